@@ -1,0 +1,212 @@
+// The emulated 8086 machine that every translated routine and every host
+// service works on: the register block, the 1 MB (+64 KB) memory, the cycle
+// clock and the hooks through which translated code reaches the host.
+// Everything here exists once, as plain globals at fixed addresses.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- registers
+
+struct RegisterBlock {
+    uint16_t AX, BX, CX, DX, SI, DI, BP, SP, ES, DS, SS, CS;
+    uint8_t CF, ZF, SF, OF, PF, AF, DF;  // each 0 or 1
+    uint16_t other_flags;                // FLAGS bits 12-14 only; 7000h at start
+    uint8_t IF;                          // 0 or 1
+};
+
+extern RegisterBlock cpu_regs;
+extern uint16_t cpu_ip;                  // runtime IP within CS
+extern uint64_t cpu_cycles;              // cycles since the program start
+extern uint64_t cpu_video_wait_cycles;   // the share of cpu_cycles added as waits
+extern int32_t cpu_countdown;            // poll countdown; ticks at <= 0
+
+// The FLAGS word as PUSHF and interrupt entry build it, and its take-back
+// (POPF, IRET).
+uint16_t cpu_flags_word();
+void cpu_flags_set(uint16_t word);
+
+// ------------------------------------------------------------------ memory
+
+constexpr uint32_t MEMORY_SIZE = 0x110000;  // 1 MB plus the 64 KB above it
+extern uint8_t cpu_memory[MEMORY_SIZE];
+
+// Linear address of seg:off; no wrap at 1 MB, so the result is always inside
+// cpu_memory.
+inline uint32_t cpu_linear(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16u + off; }
+
+constexpr uint16_t PSP_SEGMENT = 0x0813;
+constexpr uint16_t PROGRAM_LOAD_SEGMENT = 0x0823;
+constexpr uint16_t ENV_SEGMENT = 0x07CA;
+
+// ----------------------------------------------------------- program state
+
+extern uint16_t cpu_data_segment;        // the running program's DGROUP
+extern uint16_t cpu_start_sp;
+extern uint16_t cpu_program_seg_start;   // inclusive
+extern uint16_t cpu_program_seg_end;     // exclusive
+extern uint32_t cpu_write_watch_addr;    // FFFFFFFFh: none
+extern uint8_t cpu_shadow_run;           // the cosmetic camera's shadow run is under way
+extern uint8_t cpu_replay_on;            // the replay verifier runs
+extern int32_t cpu_running_program;      // 0 MCGA/VGA, 1 EGA, 2 CGA, 3 Tandy
+extern int32_t cpu_video_card;           // the card of the run, same numbering
+extern uint8_t cpu_planar_on;            // A000h accesses go to the planar model
+
+void cpu_set_program_range(uint16_t start, uint16_t end);
+bool cpu_vector_in_program(uint8_t n);
+void cpu_write_watch(uint32_t linear, uint16_t value);
+
+// ------------------------------------------------------------------- hooks
+// Nullable; every caller tests for null first.
+
+extern void (*cpu_trace_hook)(uint32_t id);
+extern void (*cpu_irq_hook)();
+extern uint8_t (*cpu_port_in_hook)(uint16_t port);
+extern bool (*cpu_port_out_hook)(uint16_t port, uint8_t value);
+extern uint32_t (*cpu_wait_state_hook)();
+extern void (*cpu_outside_call_hook)(uint16_t seg, uint16_t off);
+extern bool (*cpu_dispatch_hook)(uint16_t cs, uint16_t ip);
+extern void (*dos_after_read_hook)(const char* name, uint16_t seg, uint16_t off, uint32_t count);
+extern void (*cpu_insn_hook)(uint16_t ip);
+extern bool (*cpu_service_hook)(uint8_t interrupt);
+extern void (*cpu_ivt_hook)(uint8_t vector);
+extern void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
+extern void (*cpu_fatal_hook)();
+
+// --------------------------------------------------------- state visitors
+
+// Called once per region of state, in a fixed order; the cursor belongs to
+// the visitor (a byte count, or the address to copy to or from).
+using StateVisitor = void (*)(void* region, uint64_t size, uint64_t* cursor);
+
+void cpu_snapshot_count(void* region, uint64_t size, uint64_t* cursor);
+void cpu_snapshot_save(void* region, uint64_t size, uint64_t* cursor);
+void cpu_snapshot_load(void* region, uint64_t size, uint64_t* cursor);
+
+void cpu_visit_state(StateVisitor visit, uint64_t* cursor);
+void cpu_visit_machine(StateVisitor visit, uint64_t* cursor);
+
+// ------------------------------------------------------- time and frames
+
+constexpr uint64_t PIT_HZ = 1193182;
+constexpr int32_t POLL_INTERVAL = 4;
+constexpr int32_t REPLAY_POLL_INTERVAL = 0x40000000;
+
+extern uint64_t cpu_pit_now;
+extern uint64_t cpu_last_irq0_time;
+extern uint64_t cpu_frame_count;
+extern uint64_t cpu_next_frame_time;
+extern uint64_t cpu_ended_frame;
+extern uint8_t cpu_quit;
+extern uint32_t cpu_cycles_per_ms;       // Q, 1 to 1,000,000
+
+void cpu_tick();
+uint64_t cpu_pit_time();
+int32_t cpu_program_index();
+uint64_t cpu_pit_from_cycles();          // PIT time computed afresh from cpu_cycles
+uint64_t cpu_frame_boundary(uint64_t n); // B(n) of the running program; B(0) = 0
+
+// -------------------------------------------------------------- interrupts
+
+constexpr int KEY_RING_SIZE = 64;
+extern uint8_t cpu_irq_request, cpu_irq_in_service, cpu_irq_mask;
+extern int32_t cpu_sb_irq_line;
+extern uint8_t cpu_key_ring[KEY_RING_SIZE];
+extern int32_t cpu_key_ring_read, cpu_key_ring_write;
+extern uint8_t cpu_port60_latch;
+
+void cpu_interrupt(uint8_t vector);
+void cpu_int(uint8_t n);
+void cpu_deliver_interrupts();
+void cpu_irq_check();
+void cpu_bios_timer_tick();
+void cpu_key_queue_push(uint8_t byte);
+void cpu_key_event(uint8_t scan_code, bool extended, bool pressed);
+
+// ----------------------------------------------------------------- ports
+
+struct JoystickPort {
+    int32_t present;
+    uint8_t a_x, b_x, a_y, b_y;
+    uint8_t buttons;                     // bits 0-3: A1, A2, B1, B2; 1 = pressed
+};
+extern JoystickPort cpu_joystick;
+extern uint64_t cpu_joystick_trigger_time;
+
+extern uint32_t cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word;
+extern uint32_t cpu_cga_wait;
+
+// Video registers the core keeps itself.
+extern uint8_t cpu_dac_palette[768];
+extern uint8_t cpu_dac_write_index, cpu_dac_component;
+extern uint32_t cpu_tandy_page_base;     // 0: no mapping
+extern uint16_t cpu_tandy_page_mask;
+extern uint8_t cpu_cga_mode_reg, cpu_cga_color_reg;
+extern uint8_t cpu_tandy_index_reg, cpu_tandy_page_reg;
+extern uint8_t cpu_tandy_palette[16];
+extern uint8_t cpu_tandy_crt_page, cpu_tandy_cpu_page;
+
+void cpu_set_port_costs(uint32_t cycles_per_ms, bool cga);
+uint8_t cpu_in_byte(uint16_t port);
+uint16_t cpu_in_word(uint16_t port);
+void cpu_out_byte(uint16_t port, uint8_t value);
+uint8_t cpu_port_in(uint16_t port);
+bool cpu_port_out(uint16_t port, uint8_t value);
+void cpu_tandy_page_write(uint8_t value);
+uint32_t cpu_cga_wait_cycles();
+
+// ------------------------------------------------- far calls and stops
+
+struct DriverEntry {
+    const char* file_name;
+    uint16_t* segment;                   // the recorded load segment; 0 = not loaded
+    bool (*entry)(uint16_t offset);
+};
+constexpr int DRIVER_COUNT = 5;
+extern DriverEntry driver_table[DRIVER_COUNT];  // SPK7, FMA7, DSP7, TNS7, LAS7
+
+void cpu_far_call(uint16_t seg, uint16_t off);
+void cpu_far_call_unresolved(uint16_t seg, uint16_t off);
+void cpu_outside_call(uint16_t seg, uint16_t off);
+void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count);
+
+[[noreturn]] void cpu_fatal();
+[[noreturn]] void cpu_divide_error(uint16_t ip);
+[[noreturn]] void cpu_unknown_far_call(uint16_t seg, uint16_t off);
+[[noreturn]] void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index);
+[[noreturn]] void cpu_untranslated_instruction();
+
+// ------------------------------------------------ program run and services
+
+struct LaunchRecord {
+    const char* game_folder;
+    const char* program_name;
+    const char* command_tail;            // at most 255 characters
+    bool (*frame_callback)(void* user, uint64_t frame);
+    void (*midi_out)(void* user, uint8_t byte, uint64_t pit_time);
+    void* user;
+    uint32_t cycles_per_ms;
+    int64_t epoch;
+    int64_t clock_offset;
+    uint64_t start_tick;
+    const char* save_folder;             // null: the game writes into its folder
+};
+extern const LaunchRecord* cpu_launch;
+
+constexpr uint64_t CORO_STACK_SIZE = 0x800000;
+constexpr int START_ERROR_SIZE = 1200;
+
+extern uint8_t cpu_program_done;
+extern int32_t cpu_exit_code;
+extern char cpu_start_error[START_ERROR_SIZE];
+
+int32_t cpu_program_body();
+[[noreturn]] void cpu_exit_program(int32_t code);
+[[noreturn]] void cpu_exit(int32_t code);
+
+const uint8_t* cpu_frame_picture();
+const uint8_t* cpu_frame_palette();
+uint8_t cpu_video_mode();
+uint32_t cpu_clock_date_time(void* context, uint8_t function);
+void cpu_midi_out(uint8_t byte, uint64_t pit_time);
+const char* cpu_start_error_text();
