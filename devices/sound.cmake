@@ -1,0 +1,1 @@
+add_library(devices_sound INTERFACE)  # replaced when it arrives

@@ -1,0 +1,1 @@
+add_library(devices_video INTERFACE)  # replaced when it arrives

@@ -1,0 +1,1 @@
+add_library(dos_loader INTERFACE)    # replaced when it arrives

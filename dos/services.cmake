@@ -1,0 +1,1 @@
+add_library(dos_services INTERFACE)  # replaced when it arrives

@@ -1,0 +1,1 @@
+add_library(frontend_settings INTERFACE)  # replaced when it arrives

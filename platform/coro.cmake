@@ -1,0 +1,1 @@
+add_library(platform_coro INTERFACE)   # replaced by the real library when it arrives
