@@ -50,7 +50,7 @@ extern uint8_t cpu_shadow_run;           // the cosmetic camera's shadow run is 
 extern uint8_t cpu_replay_on;            // the replay verifier runs
 extern int32_t cpu_running_program;      // 0 MCGA/VGA, 1 EGA, 2 CGA, 3 Tandy
 extern int32_t cpu_video_card;           // the card of the run, same numbering
-extern uint8_t cpu_planar_on;            // A000h accesses go to the planar model
+extern uint8_t cpu_planar_on;            // A000h accesses go to the planar model (set by the video model)
 
 void cpu_set_program_range(uint16_t start, uint16_t end);
 bool cpu_vector_in_program(uint8_t n);
@@ -72,6 +72,19 @@ extern bool (*cpu_service_hook)(uint8_t interrupt);
 extern void (*cpu_ivt_hook)(uint8_t vector);
 extern void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
 extern void (*cpu_fatal_hook)();
+
+// The planar video model behind segments A000h-AFFFh while cpu_planar_on is
+// set; filled in by the wiring, null reads FFh and drops writes.
+extern uint8_t (*cpu_planar_read_hook)(uint16_t seg, uint16_t off);
+extern void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
+
+// The memory rules every access on the CPU's behalf obeys, in this order: CGA
+// wait, planar video, Tandy page mapping, write watch, flat memory. Translated
+// modules expose these under their own names (rt_read_byte, ...).
+uint8_t cpu_read_byte(uint16_t seg, uint16_t off);
+uint16_t cpu_read_word(uint16_t seg, uint16_t off);
+void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value);
+void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value);
 
 // --------------------------------------------------------- state visitors
 

@@ -1,0 +1,59 @@
+// The time-stamped write queue every sound model keeps: a ring of records,
+// each a PIT time stamp and the model's payload. Stamps never go backwards
+// (each write takes the larger of its own time and the latest stamp), a full
+// ring drops the write, and nothing is queued during the cosmetic camera's
+// shadow run, which must not be heard twice.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/cpu.h"
+
+template <class Payload, uint32_t SLOTS>
+struct SoundQueue {
+    static_assert((SLOTS & (SLOTS - 1)) == 0, "the ring size is a power of two");
+    struct Record {
+        uint64_t stamp;
+        Payload payload;
+    };
+    Record ring[SLOTS];
+    uint32_t producer;  // counting modulo SLOTS
+    uint32_t consumer;
+    uint64_t latest_stamp;
+
+    void reset() {
+        producer = consumer = 0;
+        latest_stamp = 0;
+    }
+    // The stamp a write at PIT time t gets; it becomes the latest stamp.
+    uint64_t stamp(uint64_t t) {
+        if (t > latest_stamp) latest_stamp = t;
+        return latest_stamp;
+    }
+    // Queues a record stamped earlier with stamp(); false when it was not
+    // queued (shadow run or a full ring).
+    bool push(uint64_t stamp_value, const Payload& p) {
+        if (cpu_shadow_run) return false;
+        if (((producer + 1) & (SLOTS - 1)) == (consumer & (SLOTS - 1))) return false;
+        ring[producer & (SLOTS - 1)] = Record{stamp_value, p};
+        producer = (producer + 1) & (SLOTS - 1);
+        return true;
+    }
+    bool empty() const { return producer == consumer; }
+    const Record& front() const { return ring[consumer & (SLOTS - 1)]; }
+    void pop() { consumer = (consumer + 1) & (SLOTS - 1); }
+};
+
+// The exact length of one output sample in PIT ticks. Every model steps by
+// this same interval so that all of them make the same number of samples in a
+// frame.
+inline double sound_sample_ticks(int32_t rate) { return double(PIT_HZ) / double(rate); }
+
+// The look-back limit: a model whose rendered-up-to time lies more than half
+// a second before now skips ahead to now minus half a second.
+constexpr uint64_t SOUND_LOOKBACK_TICKS = 596591;
+inline double sound_apply_lookback(double rendered_to, uint64_t now) {
+    if (now > SOUND_LOOKBACK_TICKS && rendered_to < double(now - SOUND_LOOKBACK_TICKS))
+        return double(now - SOUND_LOOKBACK_TICKS);
+    return rendered_to;
+}
