@@ -81,10 +81,11 @@ extern void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
 // The memory rules every access on the CPU's behalf obeys, in this order: CGA
 // wait, planar video, Tandy page mapping, write watch, flat memory. Translated
 // modules expose these under their own names (rt_read_byte, ...).
-uint8_t cpu_read_byte(uint16_t seg, uint16_t off);
-uint16_t cpu_read_word(uint16_t seg, uint16_t off);
-void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value);
-void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value);
+// Defined in line in machine/memory.h, included at the end of this header.
+inline uint8_t cpu_read_byte(uint16_t seg, uint16_t off);
+inline uint16_t cpu_read_word(uint16_t seg, uint16_t off);
+inline void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value);
+inline void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value);
 
 // --------------------------------------------------------- state visitors
 
@@ -223,3 +224,9 @@ uint8_t cpu_video_mode();
 uint32_t cpu_clock_date_time(void* context, uint8_t function);
 void cpu_midi_out(uint8_t byte, uint64_t pit_time);
 const char* cpu_start_error_text();
+
+// Puts every machine global back to its value before the first run (hooks
+// null, mask B8h, ...); for tests and for a host that runs more than once.
+void cpu_reset_machine();
+
+#include "machine/memory.h"

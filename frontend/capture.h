@@ -1,0 +1,23 @@
+// Capture for testing and recording: screenshots of chosen frames as TGA
+// files and a WAV recording of the whole mixed sound.
+#pragma once
+
+#include <cstdint>
+
+// Writes "shot-N.tga" in the working folder: the 320x200 ARGB frame doubled
+// to 640x400, 24-bit, rows from the top. 0 when the file cannot be created,
+// else the result of closing it.
+int32_t capture_write_screenshot(uint64_t frame, const uint32_t* argb);
+
+// The WAV recording: 44100 Hz, mono, signed 16-bit. capture_wav_open creates
+// the file and writes a header for 0 samples; a file that cannot be created
+// is reported on standard error and nothing is recorded.
+bool capture_wav_open(const char* path);
+bool capture_wav_is_open();
+void capture_wav_append(const int16_t* samples, int32_t count);
+uint32_t capture_wav_sample_count();
+// Seeks to the start and writes the 44-byte header for n samples.
+void capture_write_wav_header(uint32_t n);
+// Writes the final header and closes the file; does nothing when no
+// recording runs, so every way out of the program may call it.
+void capture_wav_finish();

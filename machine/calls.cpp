@@ -1,0 +1,194 @@
+// Far calls through pointers, outside calls to BIOS/DOS entry points and
+// sound drivers, the driver table, and the run-time stops.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/cpu.h"
+#include "machine/internal.h"
+#include "machine/links.h"
+
+uint16_t cpu_driver_segments[DRIVER_COUNT];
+
+// Entries stay null until the drivers are wired in; a null entry declines.
+DriverEntry driver_table[DRIVER_COUNT] = {
+    {"SPK7.DRV", &cpu_driver_segments[0], nullptr},
+    {"FMA7.DRV", &cpu_driver_segments[1], nullptr},
+    {"DSP7.DRV", &cpu_driver_segments[2], nullptr},
+    {"TNS7.DRV", &cpu_driver_segments[3], nullptr},
+    {"LAS7.DRV", &cpu_driver_segments[4], nullptr},
+};
+
+namespace {
+
+void serve(uint8_t n) {
+    if (cpu_links.bios_serve_interrupt) cpu_links.bios_serve_interrupt(n);
+}
+
+bool same_name(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
+        char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+bool is_hardware_vector(int n) { return (n >= 0x09 && n <= 0x0F) || (n >= 0x70 && n <= 0x77); }
+
+// The mouse interrupt's BIOS handler: only the stack it leaves behind.
+void mouse_handler_footprint() {
+    uint16_t sp = cpu_regs.SP;
+    const RegisterBlock& r = cpu_regs;
+    cpu_stack_write(uint16_t(sp - 2), r.DS);
+    cpu_stack_write(uint16_t(sp - 4), r.ES);
+    const uint16_t saved[8] = {r.AX, r.CX, r.DX, r.BX, uint16_t(sp - 4), r.BP, r.SI, r.DI};
+    for (int k = 0; k < 8; ++k) {
+        uint16_t at = uint16_t(sp - 8 - 4 * k);
+        cpu_stack_write(at, saved[k]);
+        cpu_stack_write(uint16_t(at + 2), 0);
+    }
+}
+
+// The IRET of a host-served handler: drop the frame, take FLAGS back.
+void iret_from(uint16_t old_sp) {
+    cpu_regs.SP = uint16_t(old_sp + 6);
+    cpu_take_back_flags_at(uint16_t(old_sp + 4));
+}
+
+}  // namespace
+
+void cpu_far_call(uint16_t seg, uint16_t off) {
+    if (cpu_dispatch_hook && cpu_dispatch_hook(seg, off)) return;
+    cpu_far_call_unresolved(seg, off);
+}
+
+void cpu_far_call_unresolved(uint16_t seg, uint16_t off) {
+    // A three-byte stub INT xx; RETF built by the game's run-time library.
+    uint32_t at = cpu_linear(seg, off);
+    if (cpu_memory[at] == 0xCD && cpu_memory[at + 2] == 0xCB) {
+        uint16_t kept_cs = cpu_regs.CS, kept_ip = cpu_ip;
+        cpu_regs.CS = seg;
+        cpu_ip = uint16_t(off + 2);
+        cpu_int(cpu_memory[at + 1]);
+        cpu_regs.CS = kept_cs;
+        cpu_ip = kept_ip;
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
+        return;
+    }
+    if (cpu_outside_call_hook) {
+        cpu_outside_call_hook(seg, off);
+        return;
+    }
+    if (seg == 0xF000 && off >= 0xFE00 && off <= 0xFEFF) {
+        serve(uint8_t(off));
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 6);
+        return;
+    }
+    cpu_unknown_far_call(seg, off);
+}
+
+void cpu_outside_call(uint16_t seg, uint16_t off) {
+    for (const DriverEntry& row : driver_table)
+        if (*row.segment != 0 && *row.segment == seg && row.entry && row.entry(off)) return;
+
+    // A null far pointer is a fault of the caller, never a shared handler.
+    if (seg == 0 && off == 0) cpu_unknown_far_call(seg, off);
+
+    int n = cpu_links.bios_vector_of_address ? cpu_links.bios_vector_of_address(seg, off) : -1;
+    uint16_t sp = cpu_regs.SP;
+    if (n == -2) {
+        iret_from(sp);  // the bare IRET handler that several vectors share
+        return;
+    }
+    if (n >= 0) {
+        switch (n) {
+        case 0x08: cpu_bios_timer_tick(); return;
+        case 0x74:
+            mouse_handler_footprint();
+            iret_from(sp);
+            return;
+        case 0x09:
+            cpu_irq_in_service &= uint8_t(~0x02);
+            serve(0x09);
+            iret_from(sp);
+            return;
+        case 0x21:
+            if (cpu_links.dos_entry_stack_footprint) cpu_links.dos_entry_stack_footprint(sp);
+            serve(0x21);
+            cpu_regs.SP = uint16_t(sp + 6);  // the caller sees DOS's flags
+            return;
+        default:
+            serve(uint8_t(n));
+            if (is_hardware_vector(n)) iret_from(sp);
+            else cpu_regs.SP = uint16_t(sp + 6);
+            return;
+        }
+    }
+    if (seg == 0xF000) {
+        if (off == 0xFE08) {
+            cpu_bios_timer_tick();
+            return;
+        }
+        if (off >= 0xFE00 && off <= 0xFEFF) {
+            if (off == 0xFE09) cpu_irq_in_service &= uint8_t(~0x02);
+            serve(uint8_t(off));
+        }
+        cpu_regs.SP = uint16_t(sp + 6);
+        return;
+    }
+    std::fprintf(stderr, "game: outside call %04X:%04X (driver at %04X)\n", seg, off, *driver_table[0].segment);
+    if (cpu_replay_on && cpu_links.replay_diverged) {
+        char text[64];
+        std::snprintf(text, sizeof text, "a call to %04X:%04X, which is not recompiled", seg, off);
+        cpu_links.replay_diverged(text);
+        return;
+    }
+    cpu_unknown_far_call(seg, off);
+}
+
+void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count) {
+    if (off != 0 || !name) return;
+    size_t len = std::strlen(name);
+    if (len <= 4 || !same_name(name + len - 4, ".DRV")) return;
+    for (const DriverEntry& row : driver_table) {
+        if (same_name(name, row.file_name)) {
+            *row.segment = seg;
+            return;
+        }
+    }
+    std::fprintf(stderr, "game: the sound driver %s is not known\n", name);
+}
+
+void cpu_fatal() {
+    if (cpu_fatal_hook) cpu_fatal_hook();
+    std::fflush(nullptr);
+    if (std::getenv("JABWELL_DUMP")) std::_Exit(3);
+    std::abort();
+}
+
+void cpu_divide_error(uint16_t ip) {
+    std::fprintf(stderr, "rekode: divide error at %04X:%04X\n", cpu_regs.CS, ip);
+    cpu_fatal();
+}
+
+void cpu_unknown_far_call(uint16_t seg, uint16_t off) {
+    std::fprintf(stderr, "rekode: call to %04X:%04X, which is not known\n", seg, off);
+    cpu_fatal();
+}
+
+void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) {
+    std::fprintf(stderr, "rekode: a jump table index out of range at %04X:%04X (Ghidra's segment): index %04X\n", seg,
+                 off, index);
+    if (cpu_replay_on) {
+        unsigned long long at = cpu_links.replay_instruction_count ? cpu_links.replay_instruction_count() : 0;
+        std::fprintf(stderr, "rekode: (the replay at instruction %llu)\n", at);
+        if (cpu_links.replay_finish) cpu_links.replay_finish();
+    }
+    cpu_fatal();
+}
+
+void cpu_untranslated_instruction() {
+    std::fprintf(stderr, "rekode: an instruction the recompiler could not translate\n");
+    cpu_fatal();
+}

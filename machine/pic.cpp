@@ -1,0 +1,143 @@
+// The 8259 interrupt controller, interrupt entry, the INT instruction, the
+// BIOS timer service and the keyboard's scan-code ring.
+#include <cstdio>
+
+#include "machine/cpu.h"
+#include "machine/internal.h"
+#include "machine/links.h"
+
+uint8_t cpu_irq_request;
+uint8_t cpu_irq_in_service;
+uint8_t cpu_irq_mask = 0xB8;
+int32_t cpu_sb_irq_line = 7;
+uint8_t cpu_key_ring[KEY_RING_SIZE];
+int32_t cpu_key_ring_read;
+int32_t cpu_key_ring_write;
+uint8_t cpu_port60_latch;
+
+void cpu_deliver_interrupts() {
+    while (cpu_regs.IF) {
+        int line = -1;
+        for (int i = 0; i < 8; ++i) {
+            uint8_t bit = uint8_t(1u << i);
+            if (cpu_irq_in_service & bit) break;  // covers i and every lower priority
+            if ((cpu_irq_request & bit) && !(cpu_irq_mask & bit)) {
+                line = i;
+                break;
+            }
+        }
+        if (line < 0) return;
+        uint8_t bit = uint8_t(1u << line);
+        cpu_irq_in_service |= bit;
+        cpu_irq_request &= uint8_t(~bit);
+        if (line == 1 && cpu_key_ring_read != cpu_key_ring_write) {
+            cpu_port60_latch = cpu_key_ring[cpu_key_ring_read];
+            cpu_key_ring_read = (cpu_key_ring_read + 1) % KEY_RING_SIZE;
+        }
+        cpu_interrupt(uint8_t(0x08 + line));
+    }
+}
+
+void cpu_irq_check() {
+    if (!cpu_replay_on) cpu_deliver_interrupts();
+}
+
+void cpu_interrupt(uint8_t vector) {
+    uint16_t kept_cs = cpu_regs.CS, kept_ip = cpu_ip;
+    uint32_t at = 4u * vector;
+    uint16_t off = uint16_t(cpu_memory[at] | cpu_memory[at + 1] << 8);
+    uint16_t seg = uint16_t(cpu_memory[at + 2] | cpu_memory[at + 3] << 8);
+    if (cpu_ivt_hook) cpu_ivt_hook(vector);
+    cpu_push_word(cpu_flags_word());
+    cpu_push_word(cpu_regs.CS);
+    cpu_push_word(cpu_ip);
+    cpu_regs.IF = 0;
+    if (!(cpu_dispatch_hook && cpu_dispatch_hook(seg, off))) cpu_far_call_unresolved(seg, off);
+    cpu_regs.CS = kept_cs;
+    cpu_ip = kept_ip;
+}
+
+void cpu_int(uint8_t n) {
+    if (cpu_vector_in_program(n)) {
+        cpu_interrupt(n);
+        return;
+    }
+    // The host serves it; the frame an interrupt entry would leave is
+    // written below the stack without moving SP.
+    uint16_t sp = cpu_regs.SP;
+    cpu_stack_write(uint16_t(sp - 2), cpu_flags_word());
+    cpu_stack_write(uint16_t(sp - 4), cpu_regs.CS);
+    cpu_stack_write(uint16_t(sp - 6), cpu_ip);
+    bool replay = cpu_replay_on && cpu_links.replay_excursion_check;
+    if (replay) {
+        char text[40];
+        std::snprintf(text, sizeof text, "int %02Xh AX=%04X", n, cpu_regs.AX);
+        cpu_links.replay_excursion_check(text, 0);
+    }
+    if (n == 0x21 && cpu_links.dos_entry_stack_footprint) cpu_links.dos_entry_stack_footprint(uint16_t(sp - 6));
+    if (cpu_links.bios_serve_interrupt) cpu_links.bios_serve_interrupt(n);
+    if (replay && cpu_links.replay_return_check) cpu_links.replay_return_check();
+    cpu_stack_write(uint16_t(sp - 2), cpu_flags_word());
+}
+
+void cpu_bios_timer_tick() {
+    uint16_t s = cpu_regs.SP;
+    uint16_t entry_cs = cpu_regs.CS, entry_ip = cpu_ip;
+
+    uint32_t count = uint32_t(cpu_memory[0x46C] | cpu_memory[0x46D] << 8 | cpu_memory[0x46E] << 16 |
+                              uint32_t(cpu_memory[0x46F]) << 24) + 1;
+    if (count > 0x1800AF) {
+        count = 0;
+        cpu_memory[0x470] = uint8_t(cpu_memory[0x470] + 1);
+    }
+    cpu_memory[0x46C] = uint8_t(count);
+    cpu_memory[0x46D] = uint8_t(count >> 8);
+    cpu_memory[0x46E] = uint8_t(count >> 16);
+    cpu_memory[0x46F] = 0;
+
+    if (cpu_memory[0x440] != 0) {
+        if (--cpu_memory[0x440] == 0) cpu_memory[0x43F] &= 0xF0;
+    } else if (cpu_video_card > 1) {
+        cpu_memory[0x440] = 0xFF;
+    }
+
+    cpu_stack_write(uint16_t(s - 2), cpu_regs.DS);
+    cpu_stack_write(uint16_t(s - 4), cpu_regs.AX);
+    cpu_stack_write(uint16_t(s - 6), cpu_regs.DX);
+    cpu_regs.SP = uint16_t(s - 6);
+    cpu_regs.IF = 1;
+    cpu_regs.CS = 0xF000;
+    cpu_ip = 0xFEAF;
+
+    if (cpu_vector_in_program(0x1C)) {
+        cpu_interrupt(0x1C);
+    } else {
+        cpu_stack_write(uint16_t(s - 8), cpu_flags_word());
+        cpu_stack_write(uint16_t(s - 10), 0xF000);
+        cpu_stack_write(uint16_t(s - 12), 0xFEAF);
+    }
+
+    cpu_regs.CS = entry_cs;
+    cpu_ip = entry_ip;
+    cpu_regs.IF = 0;
+    cpu_irq_in_service &= uint8_t(cpu_irq_in_service - 1);
+    cpu_regs.SP = uint16_t(s + 6);
+    cpu_take_back_flags_at(uint16_t(s + 4));
+}
+
+void cpu_key_queue_push(uint8_t byte) {
+    int32_t next = (cpu_key_ring_write + 1) % KEY_RING_SIZE;
+    if (next == cpu_key_ring_read) return;  // full: dropped
+    cpu_key_ring[cpu_key_ring_write] = byte;
+    cpu_key_ring_write = next;
+}
+
+void cpu_key_event(uint8_t scan_code, bool extended, bool pressed) {
+    if (extended) {
+        cpu_key_queue_push(0xE0);
+        if (cpu_links.camera_log_key) cpu_links.camera_log_key(0xE0);
+    }
+    uint8_t byte = pressed ? scan_code : uint8_t(scan_code | 0x80);
+    cpu_key_queue_push(byte);
+    if (cpu_links.camera_log_key) cpu_links.camera_log_key(byte);
+}

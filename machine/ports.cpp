@@ -1,0 +1,189 @@
+// Port I/O: the routing of IN and OUT to their owners, the video registers
+// the core keeps itself, the joystick port, the retrace status and the CGA
+// memory wait.
+#include <cassert>
+
+#include "machine/cpu.h"
+#include "machine/links.h"
+
+JoystickPort cpu_joystick;
+uint64_t cpu_joystick_trigger_time;
+
+uint32_t cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word;
+uint32_t cpu_cga_wait;
+
+uint8_t cpu_dac_palette[768];
+uint8_t cpu_dac_write_index, cpu_dac_component;
+uint32_t cpu_tandy_page_base;
+uint16_t cpu_tandy_page_mask = 0x7FFF;
+uint8_t cpu_cga_mode_reg, cpu_cga_color_reg;
+uint8_t cpu_tandy_index_reg, cpu_tandy_page_reg;
+uint8_t cpu_tandy_palette[16];
+uint8_t cpu_tandy_crt_page, cpu_tandy_cpu_page;
+
+void cpu_set_port_costs(uint32_t cycles_per_ms, bool cga) {
+    assert(cycles_per_ms >= 1 && cycles_per_ms <= 1000000);
+    uint64_t q = cycles_per_ms;
+    cpu_io_wait_in_byte = uint32_t(q * 1020 / 1000000);
+    cpu_io_wait_in_word = uint32_t(q * 660 / 1000000);
+    cpu_io_wait_out_byte = uint32_t(q * 3060 / 4000000);
+    cpu_io_wait_out_word = uint32_t(q * 1980 / 4000000);
+    cpu_cga_wait = cga ? uint32_t(q / 365) : 0;
+}
+
+uint8_t cpu_in_byte(uint16_t port) {
+    uint8_t v = cpu_port_in_hook ? cpu_port_in_hook(port) : 0xFF;
+    if (cpu_replay_on && cpu_links.replay_port_read) v = uint8_t(cpu_links.replay_port_read(port, 1, v));
+    return v;
+}
+
+uint16_t cpu_in_word(uint16_t port) {
+    uint16_t v = 0xFFFF;
+    if (cpu_port_in_hook) {
+        uint8_t lo = cpu_port_in_hook(port);
+        v = uint16_t(lo | cpu_port_in_hook(uint16_t(port + 1)) << 8);
+    }
+    if (cpu_replay_on && cpu_links.replay_port_read) v = cpu_links.replay_port_read(port, 2, v);
+    return v;
+}
+
+void cpu_tandy_page_write(uint8_t value) {
+    cpu_tandy_page_reg = value;
+    if (cpu_video_card != 3) return;
+    cpu_tandy_crt_page = (value & 0x80) ? (value & 6) : (value & 7);
+    cpu_tandy_cpu_page = (value >> 3) & 7;
+    cpu_tandy_page_base = 0x80000u + cpu_tandy_cpu_page * 0x4000u;
+    cpu_tandy_page_mask = (value & 0x08) ? 0x3FFF : 0x7FFF;
+}
+
+void cpu_out_byte(uint16_t port, uint8_t value) {
+    if (cpu_port_out_hook && cpu_port_out_hook(port, value)) return;
+    if (cpu_links.vga_port_write && cpu_links.vga_port_write(port, value)) return;
+    switch (port) {
+    case 0x3C8:
+        cpu_dac_write_index = value;
+        cpu_dac_component = 0;
+        break;
+    case 0x3C9:
+        cpu_dac_palette[cpu_dac_write_index * 3 + cpu_dac_component] = value & 0x3F;
+        if (++cpu_dac_component == 3) {
+            cpu_dac_component = 0;
+            ++cpu_dac_write_index;  // wraps from 255 to 0
+        }
+        break;
+    case 0x3D8: cpu_cga_mode_reg = value; break;
+    case 0x3D9: cpu_cga_color_reg = value; break;
+    case 0x3DA: cpu_tandy_index_reg = value; break;
+    case 0x3DE:
+        if ((cpu_tandy_index_reg & 0x10) && cpu_tandy_index_reg <= 0x1F)
+            cpu_tandy_palette[cpu_tandy_index_reg & 0x0F] = value & 0x0F;
+        break;
+    case 0x3DF: cpu_tandy_page_write(value); break;
+    default: break;
+    }
+}
+
+namespace {
+
+// The Sound Blaster's line follows the highest line the game newly unmasks.
+void write_irq_mask(uint8_t value) {
+    uint8_t unmasked = uint8_t(~value & cpu_irq_mask);
+    for (int line = 7; line >= 2; --line) {
+        if (unmasked & (1u << line)) {
+            cpu_sb_irq_line = line;
+            break;
+        }
+    }
+    cpu_irq_mask = value;
+    if (cpu_links.pit_port_write) cpu_links.pit_port_write(0x21, value, cpu_pit_now);
+}
+
+void end_of_interrupt(uint8_t value) {
+    if (value == 0x20) cpu_irq_in_service &= uint8_t(cpu_irq_in_service - 1);
+    else if (value >= 0x60 && value <= 0x67) cpu_irq_in_service &= uint8_t(~(1u << (value & 7)));
+}
+
+uint8_t joystick_status() {
+    if (!cpu_joystick.present) return 0xFF;
+    uint64_t now = cpu_pit_from_cycles();
+    uint64_t e = now > cpu_joystick_trigger_time ? now - cpu_joystick_trigger_time : 0;
+    auto charged = [e](uint8_t axis) { return e < uint64_t(axis) * 1312 / 255 + 29; };
+    uint8_t v = uint8_t((~cpu_joystick.buttons & 0x0F) << 4);
+    if (charged(cpu_joystick.a_x)) v |= 0x01;
+    if (charged(cpu_joystick.a_y)) v |= 0x02;
+    if (charged(cpu_joystick.b_x)) v |= 0x04;
+    if (charged(cpu_joystick.b_y)) v |= 0x08;
+    return v;
+}
+
+// Bit 0: display off (either blank); bit 3: vertical retrace. Placed in the
+// frame with the same arithmetic as the frame boundaries.
+uint8_t retrace_status() {
+    cpu_pit_now = cpu_pit_from_cycles();
+    if (cpu_links.vga_attribute_flip_flop_reset) cpu_links.vga_attribute_flip_flop_reset();
+    uint64_t f0 = cpu_frame_boundary(cpu_frame_count);
+    uint64_t period = cpu_frame_boundary(cpu_frame_count + 1) - f0;
+    if (period == 0) return 1;
+    uint64_t p = cpu_pit_now > f0 ? cpu_pit_now - f0 : 0;
+    if (p > period - 1) p = period - 1;
+    if (cpu_running_program == 0) {
+        uint64_t line = p * 449 / period;
+        uint64_t dot = (p * 449 % period) * 800 / period;
+        if (dot < 640 && line < 400) return 0;
+        return (line == 412 || line == 413) ? 9 : 1;
+    }
+    uint64_t line = p * 262 / period;
+    bool ega = cpu_running_program == 1;
+    if (line < 200) {
+        uint64_t unit = (p * 262 % period) * 57 / period;
+        return ega ? (unit >= 45 && unit <= 55) : (unit >= 40 && unit <= 56);
+    }
+    bool vretrace = ega ? (line >= 225 && line <= 228) : (line >= 224 && line <= 239);
+    return vretrace ? 9 : 1;
+}
+
+}  // namespace
+
+bool cpu_port_out(uint16_t port, uint8_t value) {
+    switch (port) {
+    case 0x20: end_of_interrupt(value); return true;
+    case 0x201: cpu_joystick_trigger_time = cpu_pit_from_cycles(); return true;
+    case 0x21: write_irq_mask(value); return true;
+    default: break;
+    }
+    const MachineLinks& l = cpu_links;
+    if (l.sb_port_write && l.sb_port_write(port, value, cpu_pit_now)) return true;
+    if (l.pit_port_write && l.pit_port_write(port, value, cpu_pit_now)) return true;
+    if (l.opl_port_write && l.opl_port_write(port, value, cpu_pit_now)) return true;
+    if (l.psg_port_write && l.psg_port_write(port, value, cpu_pit_now)) return true;
+    return l.mpu_port_write && l.mpu_port_write(port, value, cpu_pit_now, cpu_midi_out);
+}
+
+uint8_t cpu_port_in(uint16_t port) {
+    switch (port) {
+    case 0x201: return joystick_status();
+    case 0x60: return cpu_port60_latch;
+    case 0x61: return 0;
+    case 0x21: return cpu_irq_mask;
+    case 0x3DA: return retrace_status();
+    default: break;
+    }
+    const MachineLinks& l = cpu_links;
+    uint8_t v = 0xFF;
+    if (l.pit_port_read && l.pit_port_read(port, cpu_pit_now, &v)) return v;
+    if (l.opl_port_read && l.opl_port_read(port, cpu_pit_now, &v)) return v;
+    if (l.mpu_port_read && l.mpu_port_read(port, &v)) return v;
+    if (l.sb_port_read && l.sb_port_read(port, cpu_pit_now, &v)) return v;
+    return 0xFF;
+}
+
+uint32_t cpu_cga_wait_cycles() {
+    uint64_t t = cpu_pit_from_cycles();
+    uint64_t f0 = cpu_frame_boundary(cpu_frame_count);
+    uint64_t period = cpu_frame_boundary(cpu_frame_count + 1) - f0;
+    if (t < f0 || period <= 261) return cpu_cga_wait;
+    uint64_t line = period / 262;
+    uint64_t left = line - (t - f0) % line;
+    uint64_t cycles = left * cpu_cycles_per_ms * 1000 / PIT_HZ;
+    return cycles < 3ull * cpu_cga_wait ? 0 : cpu_cga_wait;
+}

@@ -1,0 +1,210 @@
+// Machine state: the register block, memory, hooks, the FLAGS word, the
+// program range, the write watch and the state visits behind snapshots.
+#include <cstring>
+#include <initializer_list>
+
+#include "machine/cpu.h"
+#include "machine/internal.h"
+#include "machine/links.h"
+
+RegisterBlock cpu_regs;
+uint16_t cpu_ip;
+uint64_t cpu_cycles;
+uint64_t cpu_video_wait_cycles;
+int32_t cpu_countdown = 1;
+alignas(64) uint8_t cpu_memory[MEMORY_SIZE];
+
+uint16_t cpu_data_segment;
+uint16_t cpu_start_sp = 0xFFFE;
+uint16_t cpu_program_seg_start = 0x0823;
+uint16_t cpu_program_seg_end = 0x3A00;
+uint32_t cpu_write_watch_addr = 0xFFFFFFFFu;
+uint8_t cpu_shadow_run;
+uint8_t cpu_replay_on;
+int32_t cpu_running_program;
+int32_t cpu_video_card;
+uint8_t cpu_planar_on;
+
+void (*cpu_trace_hook)(uint32_t id);
+void (*cpu_irq_hook)();
+uint8_t (*cpu_port_in_hook)(uint16_t port);
+bool (*cpu_port_out_hook)(uint16_t port, uint8_t value);
+uint32_t (*cpu_wait_state_hook)();
+void (*cpu_outside_call_hook)(uint16_t seg, uint16_t off);
+bool (*cpu_dispatch_hook)(uint16_t cs, uint16_t ip);
+void (*dos_after_read_hook)(const char* name, uint16_t seg, uint16_t off, uint32_t count);
+void (*cpu_insn_hook)(uint16_t ip);
+bool (*cpu_service_hook)(uint8_t interrupt);
+void (*cpu_ivt_hook)(uint8_t vector);
+void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
+void (*cpu_fatal_hook)();
+uint8_t (*cpu_planar_read_hook)(uint16_t seg, uint16_t off);
+void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
+
+MachineLinks cpu_links;
+
+uint16_t cpu_flags_word() {
+    const RegisterBlock& r = cpu_regs;
+    return uint16_t(r.CF | 0x0002 | r.PF << 2 | r.AF << 4 | r.ZF << 6 | r.SF << 7 | r.IF << 9 | r.DF << 10 |
+                    r.OF << 11 | r.other_flags);
+}
+
+void cpu_flags_set(uint16_t word) {
+    RegisterBlock& r = cpu_regs;
+    r.CF = word & 1;
+    r.PF = (word >> 2) & 1;
+    r.AF = (word >> 4) & 1;
+    r.ZF = (word >> 6) & 1;
+    r.SF = (word >> 7) & 1;
+    r.IF = (word >> 9) & 1;
+    r.DF = (word >> 10) & 1;
+    r.OF = (word >> 11) & 1;
+    r.other_flags = word & 0x7000;
+}
+
+void cpu_set_program_range(uint16_t start, uint16_t end) {
+    cpu_program_seg_start = start;
+    cpu_program_seg_end = end;
+}
+
+bool cpu_vector_in_program(uint8_t n) {
+    uint16_t seg = uint16_t(cpu_memory[4u * n + 2] | cpu_memory[4u * n + 3] << 8);
+    return seg >= cpu_program_seg_start && seg < cpu_program_seg_end;
+}
+
+void cpu_write_watch(uint32_t linear, uint16_t value) {
+    if (cpu_write_watch_hook) cpu_write_watch_hook(linear, value);
+}
+
+void cpu_snapshot_count(void*, uint64_t size, uint64_t* cursor) { *cursor += size; }
+
+void cpu_snapshot_save(void* region, uint64_t size, uint64_t* cursor) {
+    std::memcpy(reinterpret_cast<void*>(*cursor), region, size);
+    *cursor += size;
+}
+
+void cpu_snapshot_load(void* region, uint64_t size, uint64_t* cursor) {
+    std::memcpy(region, reinterpret_cast<const void*>(*cursor), size);
+    *cursor += size;
+}
+
+namespace {
+template <class T>
+void visit_one(StateVisitor visit, uint64_t* cursor, T& value) {
+    visit(&value, sizeof(T), cursor);
+}
+void visit_owner(VisitFn owner, StateVisitor visit, uint64_t* cursor) {
+    if (owner) owner(visit, cursor);
+}
+}  // namespace
+
+void cpu_visit_state(StateVisitor visit, uint64_t* cursor) {
+    visit(cpu_memory, MEMORY_SIZE, cursor);
+    visit_owner(cpu_links.bios_mouse_visit, visit, cursor);
+    visit_one(visit, cursor, cpu_joystick);
+    visit_one(visit, cursor, cpu_ip);
+    visit_one(visit, cursor, cpu_data_segment);
+    visit_one(visit, cursor, cpu_start_sp);
+    visit_one(visit, cursor, cpu_regs);
+    visit_one(visit, cursor, cpu_countdown);
+    visit_one(visit, cursor, cpu_cycles);
+    visit_one(visit, cursor, cpu_video_wait_cycles);
+    visit(cpu_dac_palette, sizeof cpu_dac_palette, cursor);
+    visit_one(visit, cursor, cpu_dac_write_index);
+    visit_one(visit, cursor, cpu_dac_component);
+    visit_one(visit, cursor, cpu_tandy_page_base);
+    visit_one(visit, cursor, cpu_tandy_page_mask);
+    if (cpu_links.bios_current_mode) visit(cpu_links.bios_current_mode, 1, cursor);
+    visit_one(visit, cursor, cpu_cga_mode_reg);
+    visit_one(visit, cursor, cpu_cga_color_reg);
+    visit_one(visit, cursor, cpu_tandy_index_reg);
+    visit_one(visit, cursor, cpu_tandy_page_reg);
+    visit(cpu_tandy_palette, sizeof cpu_tandy_palette, cursor);
+    visit_one(visit, cursor, cpu_tandy_crt_page);
+    visit_one(visit, cursor, cpu_tandy_cpu_page);
+    if (cpu_links.dos_entry_sp) visit(cpu_links.dos_entry_sp, 2, cursor);
+}
+
+void cpu_visit_machine(StateVisitor visit, uint64_t* cursor) {
+    cpu_visit_state(visit, cursor);
+    visit_one(visit, cursor, cpu_exit_code);
+    visit_one(visit, cursor, cpu_pit_now);
+    visit_one(visit, cursor, cpu_last_irq0_time);
+    visit_one(visit, cursor, cpu_frame_count);
+    visit_one(visit, cursor, cpu_next_frame_time);
+    visit(cpu_key_ring, sizeof cpu_key_ring, cursor);
+    visit_one(visit, cursor, cpu_key_ring_read);
+    visit_one(visit, cursor, cpu_key_ring_write);
+    visit_one(visit, cursor, cpu_port60_latch);
+    visit_one(visit, cursor, cpu_irq_mask);
+    visit_one(visit, cursor, cpu_irq_request);
+    visit_one(visit, cursor, cpu_irq_in_service);
+    visit_one(visit, cursor, cpu_sb_irq_line);
+    visit_one(visit, cursor, cpu_joystick_trigger_time);
+    for (uint16_t& seg : cpu_driver_segments) visit_one(visit, cursor, seg);
+    const MachineLinks& l = cpu_links;
+    for (VisitFn owner : {l.dos_files_visit, l.dos_mem_visit, l.pit_visit, l.vga_visit, l.opl_visit, l.sb_visit,
+                          l.psg_visit, l.mpu_visit, l.cheat_visit})
+        visit_owner(owner, visit, cursor);
+}
+
+void cpu_reset_machine() {
+    cpu_regs = {};
+    cpu_ip = 0;
+    cpu_cycles = 0;
+    cpu_video_wait_cycles = 0;
+    cpu_countdown = 1;
+    std::memset(cpu_memory, 0, MEMORY_SIZE);
+    cpu_data_segment = 0;
+    cpu_start_sp = 0xFFFE;
+    cpu_program_seg_start = 0x0823;
+    cpu_program_seg_end = 0x3A00;
+    cpu_write_watch_addr = 0xFFFFFFFFu;
+    cpu_shadow_run = 0;
+    cpu_replay_on = 0;
+    cpu_running_program = 0;
+    cpu_video_card = 0;
+    cpu_planar_on = 0;
+    cpu_trace_hook = nullptr;
+    cpu_irq_hook = nullptr;
+    cpu_port_in_hook = nullptr;
+    cpu_port_out_hook = nullptr;
+    cpu_wait_state_hook = nullptr;
+    cpu_outside_call_hook = nullptr;
+    cpu_dispatch_hook = nullptr;
+    dos_after_read_hook = nullptr;
+    cpu_insn_hook = nullptr;
+    cpu_service_hook = nullptr;
+    cpu_ivt_hook = nullptr;
+    cpu_write_watch_hook = nullptr;
+    cpu_fatal_hook = nullptr;
+    cpu_planar_read_hook = nullptr;
+    cpu_planar_write_hook = nullptr;
+
+    cpu_pit_now = cpu_last_irq0_time = cpu_frame_count = cpu_next_frame_time = cpu_ended_frame = 0;
+    cpu_quit = 0;
+    cpu_cycles_per_ms = 22000;
+
+    cpu_irq_request = cpu_irq_in_service = 0;
+    cpu_irq_mask = 0xB8;
+    cpu_sb_irq_line = 7;
+    std::memset(cpu_key_ring, 0, sizeof cpu_key_ring);
+    cpu_key_ring_read = cpu_key_ring_write = 0;
+    cpu_port60_latch = 0;
+
+    cpu_joystick = {};
+    cpu_joystick_trigger_time = 0;
+    cpu_io_wait_in_byte = cpu_io_wait_in_word = cpu_io_wait_out_byte = cpu_io_wait_out_word = 0;
+    cpu_cga_wait = 0;
+    std::memset(cpu_dac_palette, 0, sizeof cpu_dac_palette);
+    cpu_dac_write_index = cpu_dac_component = 0;
+    cpu_tandy_page_base = 0;
+    cpu_tandy_page_mask = 0x7FFF;
+    cpu_cga_mode_reg = cpu_cga_color_reg = 0;
+    cpu_tandy_index_reg = cpu_tandy_page_reg = 0;
+    std::memset(cpu_tandy_palette, 0, sizeof cpu_tandy_palette);
+    cpu_tandy_crt_page = cpu_tandy_cpu_page = 0;
+
+    for (uint16_t& seg : cpu_driver_segments) seg = 0;
+    cpu_reset_run_state();
+}

@@ -1,0 +1,233 @@
+// Far calls through pointers, outside calls, the driver table and the
+// run-time stops.
+#include <csignal>
+#include <cstdlib>
+
+#include "machine/tests/fixture.h"
+
+namespace {
+
+struct Served { uint8_t n; uint16_t cs, ip; };
+std::vector<Served> g_served;
+void serve(uint8_t n) { g_served.push_back({n, cpu_regs.CS, cpu_ip}); }
+std::vector<uint16_t> g_footprints;
+void footprint(uint16_t sp) { g_footprints.push_back(sp); }
+
+// Initial vectors of the fake start memory: 08h F000:FEA5, 09h F000:E987,
+// 10h F000:F065, 0Dh F000:FF57, 21h 0123:0456, 74h F000:E000, F000:CA60 and
+// 0000:0000 shared by several.
+int vector_of(uint16_t seg, uint16_t off) {
+    uint32_t at = uint32_t(seg) << 16 | off;
+    switch (at) {
+    case 0xF000FEA5: return 0x08;
+    case 0xF000E987: return 0x09;
+    case 0xF000F065: return 0x10;
+    case 0xF000FF57: return 0x0D;
+    case 0x01230456: return 0x21;
+    case 0xF000E000: return 0x74;
+    case 0xF000CA60: case 0x00000000: return -2;
+    default: return -1;
+    }
+}
+
+int g_fma7_slot = -1;
+bool fma7_entry(uint16_t off) {
+    if (off % 3) return false;
+    g_fma7_slot = off / 3;
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 4);  // its far return
+    return true;
+}
+
+class CallsTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        g_served.clear();
+        g_footprints.clear();
+        cpu_links.bios_serve_interrupt = serve;
+        cpu_links.dos_entry_stack_footprint = footprint;
+        cpu_links.bios_vector_of_address = vector_of;
+        cpu_outside_call_hook = cpu_outside_call;
+        driver_table[1].entry = fma7_entry;
+        cpu_regs.CS = 0x0900;
+        cpu_ip = 0x0042;
+    }
+    void TearDown() override {
+        driver_table[1].entry = nullptr;
+        MachineTest::TearDown();
+    }
+    // What a PUSHF; CALL FAR leaves, or an interrupt entry: FLAGS, CS, IP.
+    void push_frame(uint16_t flags) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 6);
+        cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4), flags);
+        cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2), 0x0900);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, 0x0042);
+    }
+};
+
+TEST_F(CallsTest, AnIntStubRunsTheServiceAtTheStubsAddress) {
+    cpu_memory[0x50100] = 0xCD;
+    cpu_memory[0x50101] = 0x21;
+    cpu_memory[0x50102] = 0xCB;
+    cpu_regs.AX = 0x3000;
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 4);  // the caller's far return address
+    cpu_far_call(0x5000, 0x0100);
+    ASSERT_EQ(g_served.size(), 1u);
+    EXPECT_EQ(g_served[0].n, 0x21);
+    EXPECT_EQ(g_served[0].cs, 0x5000);
+    EXPECT_EQ(g_served[0].ip, 0x0102);
+    EXPECT_EQ(g_footprints, (std::vector<uint16_t>{0x0FF6}));
+    EXPECT_EQ(cpu_regs.SP, 0x1000);
+    EXPECT_EQ(cpu_regs.CS, 0x0900);
+    EXPECT_EQ(cpu_ip, 0x0042);
+}
+
+bool dispatch_seen;
+bool dispatch_5000(uint16_t cs, uint16_t) { return dispatch_seen = (cs == 0x5000); }
+
+TEST_F(CallsTest, TheDispatcherComesFirst) {
+    cpu_dispatch_hook = dispatch_5000;
+    cpu_memory[0x50100] = 0xCD;
+    cpu_memory[0x50102] = 0xCB;
+    cpu_far_call(0x5000, 0x0100);
+    EXPECT_TRUE(dispatch_seen);
+    EXPECT_TRUE(g_served.empty());
+    EXPECT_EQ(cpu_regs.SP, 0x1000);
+}
+
+TEST_F(CallsTest, ARecordedDriverRunsItsSlot) {
+    cpu_driver_read_hook("fma7.drv", 0x2F00, 0, 4000);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 4);
+    cpu_far_call(0x2F00, 0x0006);
+    EXPECT_EQ(g_fma7_slot, 2);
+    EXPECT_EQ(cpu_regs.SP, 0x1000);
+}
+
+TEST_F(CallsTest, InitialVectorsAreServedAsTheirHandlers) {
+    struct Case { uint16_t seg, off; uint16_t flags_pushed; std::vector<uint8_t> served; uint8_t cf_after, if_after; uint8_t in_service_after; const char* why; } cases[] = {
+        {0xF000, 0xCA60, 0x0201, {}, 1, 1, 0x03, "shared bare IRET takes FLAGS back"},
+        {0xF000, 0xE987, 0x0201, {0x09}, 1, 1, 0x01, "keyboard: EOI of line 1, IRET"},
+        {0xF000, 0xFF57, 0x0201, {0x0D}, 1, 1, 0x03, "hardware vector 0Dh: IRET"},
+        {0xF000, 0xF065, 0x0201, {0x10}, 0, 0, 0x03, "int 10h: flags stay as the service left them"},
+        {0x0123, 0x0456, 0x0201, {0x21}, 0, 0, 0x03, "int 21h: DOS's flags stay"},
+        {0xF000, 0xFE12, 0x0201, {0x12}, 0, 0, 0x03, "a BIOS entry no vector uses"},
+        {0xF000, 0xFE09, 0x0201, {0x09}, 0, 0, 0x01, "FE09h clears line 1 first"},
+        {0xF000, 0x1234, 0x0201, {}, 0, 0, 0x03, "another F000h offset only returns"},
+    };
+    for (const auto& c : cases) {
+        g_served.clear();
+        g_footprints.clear();
+        cpu_regs.SP = 0x1000;
+        cpu_irq_in_service = 0x03;
+        push_frame(c.flags_pushed);
+        cpu_regs.CF = 0;
+        cpu_regs.IF = 0;
+        cpu_far_call(c.seg, c.off);
+        std::vector<uint8_t> served;
+        for (const Served& s : g_served) served.push_back(s.n);
+        EXPECT_EQ(served, c.served) << c.why;
+        EXPECT_EQ(cpu_regs.SP, 0x1000) << c.why;
+        EXPECT_EQ(cpu_regs.CF, c.cf_after) << c.why;
+        EXPECT_EQ(cpu_regs.IF, c.if_after) << c.why;
+        EXPECT_EQ(cpu_irq_in_service, c.in_service_after) << c.why;
+    }
+}
+
+TEST_F(CallsTest, Int21hEntryWritesTheFootprintAtTheFrame) {
+    push_frame(0x0202);
+    cpu_far_call(0x0123, 0x0456);
+    EXPECT_EQ(g_footprints, (std::vector<uint16_t>{0x0FFA}));
+}
+
+TEST_F(CallsTest, TheTimerVectorRunsTheBiosTick) {
+    cpu_irq_in_service = 0x01;
+    push_frame(0x0203);
+    cpu_memory[0x46C] = 41;
+    cpu_far_call(0xF000, 0xFEA5);
+    EXPECT_EQ(cpu_memory[0x46C], 42);
+    EXPECT_EQ(cpu_regs.SP, 0x1000);
+    EXPECT_EQ(cpu_irq_in_service, 0);
+    EXPECT_EQ(cpu_regs.IF, 1);
+    EXPECT_EQ(cpu_regs.CF, 1);
+    push_frame(0x0202);
+    cpu_far_call(0xF000, 0xFE08);  // the same service at its fixed entry
+    EXPECT_EQ(cpu_memory[0x46C], 43);
+}
+
+TEST_F(CallsTest, TheMouseVectorLeavesTheBiosHandlersStack) {
+    cpu_regs.AX = 0x1111, cpu_regs.CX = 0x2222, cpu_regs.DX = 0x3333, cpu_regs.BX = 0x4444;
+    cpu_regs.BP = 0x5555, cpu_regs.SI = 0x6666, cpu_regs.DI = 0x7777, cpu_regs.DS = 0x8888, cpu_regs.ES = 0x9999;
+    push_frame(0x0201);
+    uint16_t sp = cpu_regs.SP;
+    cpu_far_call(0xF000, 0xE000);
+    EXPECT_EQ(cpu_read_word(0x2000, uint16_t(sp - 2)), 0x8888);
+    EXPECT_EQ(cpu_read_word(0x2000, uint16_t(sp - 4)), 0x9999);
+    const uint16_t regs[8] = {0x1111, 0x2222, 0x3333, 0x4444, uint16_t(sp - 4), 0x5555, 0x6666, 0x7777};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(cpu_read_word(0x2000, uint16_t(sp - 8 - 4 * k)), regs[k]) << k;
+        EXPECT_EQ(cpu_read_word(0x2000, uint16_t(sp - 6 - 4 * k)), 0) << k;
+    }
+    EXPECT_EQ(cpu_regs.SP, 0x1000);
+    EXPECT_EQ(cpu_regs.CF, 1);
+}
+
+TEST_F(CallsTest, WithoutTheOutsideHookOnlyBiosEntriesAreServed) {
+    cpu_outside_call_hook = nullptr;
+    push_frame(0x0202);
+    cpu_far_call(0xF000, 0xFE1A);
+    EXPECT_EQ(g_served.size(), 1u);
+    EXPECT_EQ(g_served[0].n, 0x1A);
+    EXPECT_EQ(cpu_regs.SP, 0x1000);
+    EXPECT_DEATH(cpu_far_call(0xF000, 0xFD00), "rekode: call to F000:FD00, which is not known");
+}
+
+TEST_F(CallsTest, DriverFilesAreRecordedWhenReadToOffsetZero) {
+    testing::internal::CaptureStderr();
+    cpu_driver_read_hook("fma7.drv", 0x3000, 0, 100);
+    cpu_driver_read_hook("FMA7.DRV", 0x3100, 0x10, 100);
+    cpu_driver_read_hook("XYZ.DRV", 0x3200, 0, 100);
+    cpu_driver_read_hook(".DRV", 0x3300, 0, 100);
+    cpu_driver_read_hook("LAS7.EXE", 0x3400, 0, 100);
+    cpu_driver_read_hook("las7.Drv", 0x3500, 0, 100);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "game: the sound driver XYZ.DRV is not known\n");
+    EXPECT_EQ(*driver_table[1].segment, 0x3000);
+    EXPECT_EQ(*driver_table[4].segment, 0x3500);
+    EXPECT_EQ(*driver_table[0].segment, 0);
+}
+
+using StopsDeathTest = CallsTest;
+
+TEST_F(StopsDeathTest, AnUnknownTargetPrintsTheOutsideLineThenStops) {
+    cpu_driver_read_hook("SPK7.DRV", 0x2E00, 0, 10);
+    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
+                "game: outside call 2F00:0006 \\(driver at 2E00\\)\n"
+                "rekode: call to 2F00:0006, which is not known");
+}
+
+TEST_F(StopsDeathTest, ANullFarPointerStopsInsteadOfReturning) {
+    push_frame(0x0202);
+    EXPECT_EXIT((setenv("JABWELL_DUMP", "", 1), cpu_far_call(0, 0)), testing::ExitedWithCode(3),
+                "rekode: call to 0000:0000, which is not known");
+}
+
+void fatal_hook() { fprintf(stderr, "fatal hook ran\n"); }
+
+TEST_F(StopsDeathTest, EachStopPrintsItsLineAndEndsByTheDumpSwitch) {
+    cpu_regs.CS = 0x231F;
+    cpu_fatal_hook = fatal_hook;
+    unsetenv("JABWELL_DUMP");
+    EXPECT_EXIT(cpu_divide_error(0x0123), testing::KilledBySignal(SIGABRT),
+                "rekode: divide error at 231F:0123\nfatal hook ran");
+    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_divide_error(0x0123)), testing::ExitedWithCode(3),
+                "rekode: divide error at 231F:0123");
+    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_jump_table_out_of_range_at(0x2AFC, 0x1234, 9)),
+                testing::ExitedWithCode(3),
+                "rekode: a jump table index out of range at 2AFC:1234 \\(Ghidra's segment\\): index 0009");
+    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_untranslated_instruction()), testing::ExitedWithCode(3),
+                "rekode: an instruction the recompiler could not translate");
+    EXPECT_EXIT(cpu_unknown_far_call(0x1000, 0x0010), testing::KilledBySignal(SIGABRT),
+                "rekode: call to 1000:0010, which is not known");
+}
+
+}  // namespace

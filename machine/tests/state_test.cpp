@@ -1,0 +1,228 @@
+// Machine state: the FLAGS word, the program range, the memory rules and the
+// state visits behind snapshots.
+#include <cstring>
+#include <vector>
+
+#include "machine/tests/fixture.h"
+
+namespace {
+
+using FlagsTest = MachineTest;
+
+TEST_F(FlagsTest, BuildAndTakeBack) {
+    cpu_flags_set(0xFFFF);
+    const RegisterBlock& r = cpu_regs;
+    for (uint8_t f : {r.CF, r.PF, r.AF, r.ZF, r.SF, r.IF, r.DF, r.OF}) EXPECT_EQ(f, 1);
+    EXPECT_EQ(r.other_flags, 0x7000);
+    EXPECT_EQ(cpu_flags_word(), 0x7ED7);
+
+    cpu_flags_set(0x0000);
+    EXPECT_EQ(cpu_flags_word(), 0x0002);
+
+    struct Case { uint16_t in, out; } cases[] = {
+        {0x0001, 0x0003}, {0x0004, 0x0006}, {0x0010, 0x0012}, {0x0040, 0x0042}, {0x0080, 0x0082},
+        {0x0200, 0x0202}, {0x0400, 0x0402}, {0x0800, 0x0802}, {0x8128, 0x0002}, {0x3000, 0x3002},
+    };
+    for (const Case& c : cases) {
+        cpu_flags_set(c.in);
+        EXPECT_EQ(cpu_flags_word(), c.out) << std::hex << c.in;
+    }
+}
+
+using ProgramRangeTest = MachineTest;
+
+TEST_F(ProgramRangeTest, VectorSegmentAgainstTheRange) {
+    cpu_set_program_range(0x0823, 0x2000);
+    auto vector_at = [](uint8_t n, uint16_t seg) {
+        cpu_memory[4 * n + 2] = uint8_t(seg);
+        cpu_memory[4 * n + 3] = uint8_t(seg >> 8);
+    };
+    vector_at(0x08, 0x0823);
+    vector_at(0x09, 0x2000);
+    vector_at(0x1C, 0x1FFF);
+    vector_at(0xFF, 0x0822);
+    EXPECT_TRUE(cpu_vector_in_program(0x08));
+    EXPECT_FALSE(cpu_vector_in_program(0x09));
+    EXPECT_TRUE(cpu_vector_in_program(0x1C));
+    EXPECT_FALSE(cpu_vector_in_program(0xFF));
+}
+
+// Records what the planar model and the watch see.
+struct Seen { uint16_t seg, off; int value; };
+std::vector<Seen> g_planar;
+std::vector<Seen> g_watch;
+uint32_t g_wait_answer;
+
+uint8_t planar_read(uint16_t seg, uint16_t off) {
+    g_planar.push_back({seg, off, -1});
+    return uint8_t(off);
+}
+void planar_write(uint16_t seg, uint16_t off, uint8_t v) { g_planar.push_back({seg, off, v}); }
+void watch(uint32_t linear, uint16_t v) { g_watch.push_back({uint16_t(linear >> 16), uint16_t(linear), v}); }
+uint32_t wait_hook() { return g_wait_answer; }
+
+class MemoryRulesTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        g_planar.clear();
+        g_watch.clear();
+        cpu_planar_read_hook = planar_read;
+        cpu_planar_write_hook = planar_write;
+        cpu_write_watch_hook = watch;
+    }
+};
+
+TEST_F(MemoryRulesTest, FlatMemoryHasNoWrapAtOneMegabyte) {
+    cpu_write_byte(0xFFFF, 0x0010, 0xAB);
+    EXPECT_EQ(cpu_memory[0x100000], 0xAB);
+    EXPECT_EQ(cpu_memory[0], 0);
+    cpu_write_word(0xFFFF, 0xFFFF, 0x1234);  // the highest byte there is
+    EXPECT_EQ(cpu_memory[0x10FFEF], 0x34);
+    EXPECT_EQ(cpu_memory[0x10FFF0], 0x12);
+    cpu_memory[0x1FFFF] = 0x11;
+    cpu_memory[0x20000] = 0x22;
+    EXPECT_EQ(cpu_read_word(0x1000, 0xFFFF), 0x2211);
+}
+
+TEST_F(MemoryRulesTest, CgaWaitPerByteOnlyForTheSegmentValue) {
+    cpu_cga_wait = 60;
+    cpu_wait_state_hook = wait_hook;
+    g_wait_answer = 60;
+    cpu_memory[0xB8000] = 7;
+    EXPECT_EQ(cpu_read_byte(0xB800, 0), 7);
+    EXPECT_EQ(cpu_cycles, 60u);
+    cpu_read_word(0xB800, 0);
+    EXPECT_EQ(cpu_cycles, 180u);
+    EXPECT_EQ(cpu_video_wait_cycles, 180u);
+    EXPECT_EQ(cpu_read_byte(0xB000, 0x8000), 7);  // same linear address, not the segment
+    EXPECT_EQ(cpu_cycles, 180u);
+    cpu_wait_state_hook = nullptr;
+    cpu_write_byte(0xBFFF, 0, 1);
+    EXPECT_EQ(cpu_cycles, 240u);
+    cpu_cga_wait = 0;
+    cpu_read_byte(0xB800, 0);
+    EXPECT_EQ(cpu_cycles, 240u);
+}
+
+TEST_F(MemoryRulesTest, PlanarSegmentsGoToTheModelAndWrapInside) {
+    cpu_planar_on = 1;
+    cpu_write_word(0xA000, 0xFFFF, 0x0201);
+    ASSERT_EQ(g_planar.size(), 2u);
+    EXPECT_EQ(g_planar[0].off, 0xFFFF);
+    EXPECT_EQ(g_planar[0].value, 0x01);
+    EXPECT_EQ(g_planar[1].off, 0x0000);
+    EXPECT_EQ(g_planar[1].value, 0x02);
+    EXPECT_EQ(cpu_read_word(0xA800, 0x1000), 0x0100);  // offset bytes 00h, 01h from the fake
+    cpu_memory[0x9FFFF] = 5;
+    EXPECT_EQ(cpu_read_byte(0x9000, 0xFFFF), 5);  // next to A0000h but ordinary memory
+    EXPECT_EQ(g_planar.size(), 4u);
+    EXPECT_TRUE(g_watch.empty());
+    cpu_planar_on = 0;
+    cpu_write_byte(0xA000, 0, 9);
+    EXPECT_EQ(cpu_memory[0xA0000], 9);
+    EXPECT_EQ(g_planar.size(), 4u);
+}
+
+TEST_F(MemoryRulesTest, TandyWindowIsMappedOnTheLinearAddress) {
+    cpu_tandy_page_base = 0x8C000;
+    cpu_tandy_page_mask = 0x3FFF;
+    cpu_write_byte(0xB800, 0x4001, 0x5A);
+    EXPECT_EQ(cpu_memory[0x8C001], 0x5A);
+    EXPECT_EQ(cpu_read_byte(0xB800, 0x0001), 0x5A);
+    EXPECT_EQ(cpu_read_byte(0xB000, 0x8001), 0x5A);
+    EXPECT_EQ(cpu_memory[0xB8001], 0);
+    cpu_write_word(0xB800, 0x3FFF, 0xBBAA);  // each byte mapped on its own
+    EXPECT_EQ(cpu_memory[0x8FFFF], 0xAA);
+    EXPECT_EQ(cpu_memory[0x8C000], 0xBB);
+}
+
+TEST_F(MemoryRulesTest, WriteWatchOncePerWordWithTheFirstAddress) {
+    cpu_write_watch_addr = 0x12345;
+    cpu_write_word(0x1234, 0x0004, 0xBEEF);  // high byte lands on the watch
+    ASSERT_EQ(g_watch.size(), 1u);
+    EXPECT_EQ((uint32_t(g_watch[0].seg) << 16) | g_watch[0].off, 0x12344u);
+    EXPECT_EQ(g_watch[0].value, 0xBEEF);
+    cpu_write_byte(0x1234, 0x0005, 0x77);
+    EXPECT_EQ(g_watch.size(), 2u);
+    cpu_write_byte(0x1234, 0x0006, 0x77);
+    EXPECT_EQ(g_watch.size(), 2u);
+}
+
+using VisitTest = MachineTest;
+
+TEST_F(VisitTest, CountSaveAndLoadReproduceEveryVisitedByte) {
+    for (uint32_t i = 0; i < MEMORY_SIZE; i += 4099) cpu_memory[i] = uint8_t(i * 7 + 1);
+    cpu_regs.AX = 0x1234;
+    cpu_regs.IF = 1;
+    cpu_ip = 0x55;
+    cpu_cycles = 123456789;
+    cpu_frame_count = 42;
+    cpu_dac_palette[767] = 63;
+    cpu_key_ring[5] = 0x1E;
+    cpu_key_ring_write = 6;
+    cpu_irq_mask = 0x12;
+    cpu_driver_read_hook("LAS7.DRV", 0x3000, 0, 10);
+    cpu_exit_code = 9;
+
+    uint64_t size = 0;
+    cpu_visit_machine(cpu_snapshot_count, &size);
+    std::vector<uint8_t> buffer(size);
+    uint64_t cursor = reinterpret_cast<uint64_t>(buffer.data());
+    cpu_visit_machine(cpu_snapshot_save, &cursor);
+    EXPECT_EQ(cursor - reinterpret_cast<uint64_t>(buffer.data()), size);
+
+    cpu_reset_machine();
+    cursor = reinterpret_cast<uint64_t>(buffer.data());
+    cpu_visit_machine(cpu_snapshot_load, &cursor);
+    for (uint32_t i = 0; i < MEMORY_SIZE; i += 4099) ASSERT_EQ(cpu_memory[i], uint8_t(i * 7 + 1));
+    EXPECT_EQ(cpu_regs.AX, 0x1234);
+    EXPECT_EQ(cpu_regs.IF, 1);
+    EXPECT_EQ(cpu_ip, 0x55);
+    EXPECT_EQ(cpu_cycles, 123456789u);
+    EXPECT_EQ(cpu_frame_count, 42u);
+    EXPECT_EQ(cpu_dac_palette[767], 63);
+    EXPECT_EQ(cpu_key_ring[5], 0x1E);
+    EXPECT_EQ(cpu_key_ring_write, 6);
+    EXPECT_EQ(cpu_irq_mask, 0x12);
+    EXPECT_EQ(*driver_table[4].segment, 0x3000);
+    EXPECT_EQ(cpu_exit_code, 9);
+
+    // Again from the reloaded machine: the same bytes.
+    std::vector<uint8_t> again(size);
+    cursor = reinterpret_cast<uint64_t>(again.data());
+    cpu_visit_machine(cpu_snapshot_save, &cursor);
+    EXPECT_EQ(std::memcmp(buffer.data(), again.data(), size), 0);
+}
+
+uint8_t g_owner_state[3];
+std::vector<int> g_visit_order;
+template <int N>
+void owner(StateVisitor visit, uint64_t* cursor) {
+    g_visit_order.push_back(N);
+    visit(&g_owner_state[N % 3], 1, cursor);
+}
+
+TEST_F(VisitTest, OtherOwnersFollowInTheirFixedOrder) {
+    MachineLinks& l = cpu_links;
+    l.cheat_visit = owner<9>;
+    l.mpu_visit = owner<8>;
+    l.psg_visit = owner<7>;
+    l.sb_visit = owner<6>;
+    l.opl_visit = owner<5>;
+    l.vga_visit = owner<4>;
+    l.pit_visit = owner<3>;
+    l.dos_mem_visit = owner<2>;
+    l.dos_files_visit = owner<1>;
+    l.bios_mouse_visit = owner<0>;
+    g_visit_order.clear();
+    uint64_t size = 0;
+    cpu_visit_machine(cpu_snapshot_count, &size);
+    EXPECT_EQ(g_visit_order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    uint64_t bare = 0;
+    cpu_links = {};
+    cpu_visit_machine(cpu_snapshot_count, &bare);
+    EXPECT_EQ(size, bare + 10);
+}
+
+}  // namespace
