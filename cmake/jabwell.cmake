@@ -39,5 +39,5 @@ function(jabwell_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "JABWELL_SOURCE_DIR=${CMAKE_SOURCE_DIR};JABWELL_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "JABWELL_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;JABWELL_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

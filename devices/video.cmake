@@ -1,1 +1,6 @@
-add_library(devices_video INTERFACE)  # replaced when it arrives
+# Planar video model, frame builders and palette.
+jabwell_library(devices_video SOURCES vga_planar.cpp frame.cpp DEPS machine)
+
+jabwell_test(devices_video_tests
+  SOURCES tests/video_planar_test.cpp tests/video_frame_test.cpp tests/video_png.cpp
+  DEPS devices_video)

@@ -1,0 +1,144 @@
+// The Tandy sound chip: three square-wave voices and a noise voice on a clock
+// of 3/16 of the PIT's, averaged per output sample and DC-blocked.
+#include "devices/psg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "devices/sound_queue.h"
+
+namespace {
+
+struct PsgVoice {
+    uint16_t value;        // tone: 10-bit period; noise: bits 0-1 rate, bit 2 white
+    uint8_t attenuation;   // 0 loudest .. 15 silent
+    int32_t counter;       // chip ticks to the next polarity change
+    int32_t polarity;      // +1 or -1
+};
+
+constexpr double CHIP_TICKS_PER_PIT_TICK = 0.1875;
+constexpr int NOISE = 3;
+// 2 dB per attenuation step; 15 is off.
+constexpr double ATTENUATION[16] = {1.0,      0.794328, 0.630957, 0.501187, 0.398107, 0.316228,
+                                    0.251189, 0.199526, 0.158489, 0.125893, 0.1,      0.079433,
+                                    0.063096, 0.050119, 0.039811, 0.0};
+
+PsgVoice psg_voices[4];
+uint8_t psg_latched;       // bits 2-1 voice, bit 0 attenuation
+uint16_t psg_shift;        // 15-bit noise shift register
+SoundQueue<uint8_t, 16384> psg_queue;
+
+double psg_rendered_to;    // PIT ticks
+double psg_chip_time;      // chip ticks
+double psg_previous_average;
+double psg_filter;
+
+void apply_byte(uint8_t b) {
+    if (b & 0x80) psg_latched = (b >> 4) & 7;
+    PsgVoice& v = psg_voices[psg_latched >> 1];
+    if (psg_latched & 1) {
+        v.attenuation = b & 0x0F;
+    } else if ((psg_latched >> 1) == NOISE) {
+        v.value = b & 7;
+        psg_shift = 0x4000;
+    } else if (b & 0x80) {
+        v.value = uint16_t((v.value & 0x3F0) | (b & 0x0F));
+    } else {
+        v.value = uint16_t(((b << 4) & 0x3F0) | (v.value & 0x0F));
+    }
+}
+
+// Runs one chip tick and returns the chip's summed output.
+double chip_tick() {
+    while (!psg_queue.empty() && double(psg_queue.front().stamp) * CHIP_TICKS_PER_PIT_TICK <= psg_chip_time) {
+        apply_byte(psg_queue.front().payload);
+        psg_queue.pop();
+    }
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        PsgVoice& v = psg_voices[i];
+        if (v.counter <= 1) {
+            v.counter = v.value ? v.value : 1024;
+            v.polarity = -v.polarity;
+        } else {
+            --v.counter;
+        }
+        int level = v.value == 1 ? 1 : v.polarity;
+        sum += level * ATTENUATION[v.attenuation];
+    }
+    PsgVoice& nv = psg_voices[NOISE];
+    if (nv.counter <= 1) {
+        int32_t w;
+        switch (nv.value & 3) {
+        case 0: w = 16; break;
+        case 1: w = 32; break;
+        case 2: w = 64; break;
+        default: w = psg_voices[2].value ? psg_voices[2].value : 1024; break;
+        }
+        nv.counter = w;
+        bool was_low = nv.polarity == -1;
+        nv.polarity = -nv.polarity;
+        if (was_low) {  // the register moves on every second flip
+            uint16_t white = (nv.value >> 2) & 1;
+            uint16_t feedback = (psg_shift & 1) ^ (white & ((psg_shift >> 1) & 1));
+            psg_shift = uint16_t((psg_shift >> 1) | (feedback << 14));
+        }
+    } else {
+        --nv.counter;
+    }
+    sum += ((psg_shift & 1) ? 1 : -1) * ATTENUATION[nv.attenuation];
+    psg_chip_time += 1;
+    return sum;
+}
+
+}  // namespace
+
+void psg_reset() {
+    psg_latched = 0;
+    for (PsgVoice& v : psg_voices) v = PsgVoice{0, 15, 0, 1};
+    psg_shift = 0x4000;
+    psg_queue.reset();
+    psg_rendered_to = psg_chip_time = psg_previous_average = psg_filter = 0;
+}
+
+bool psg_port_write(uint16_t port, uint8_t value, uint64_t pit_time) {
+    // The Tandy sound driver sends its tone data bytes to C1h.
+    if (port != 0xC0 && port != 0xC1) return false;
+    psg_queue.push(psg_queue.stamp(pit_time), value);
+    return true;
+}
+
+
+void psg_visit(StateVisitor visit, uint64_t* cursor) {
+    visit(psg_voices, sizeof psg_voices, cursor);
+    visit(&psg_shift, sizeof psg_shift, cursor);
+    visit(&psg_queue.latest_stamp, sizeof psg_queue.latest_stamp, cursor);
+}
+
+int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
+    psg_rendered_to = sound_apply_lookback(psg_rendered_to, now);
+    if (count <= 0 || rate <= 0) return 0;
+    const double step = sound_sample_ticks(rate);
+    int32_t n = 0;
+    while (n < count && psg_rendered_to + step <= double(now)) {
+        double begin = psg_rendered_to * CHIP_TICKS_PER_PIT_TICK;
+        double end = (psg_rendered_to + step) * CHIP_TICKS_PER_PIT_TICK;
+        if (psg_chip_time < begin) psg_chip_time = begin;
+        double average = 0;
+        if (psg_chip_time < end) {
+            double sum = 0;
+            int ticks = 0;
+            while (psg_chip_time < end) {
+                sum += chip_tick();
+                ++ticks;
+            }
+            average = sum / ticks;
+        }
+        psg_filter = psg_filter * 0.995 + (average - psg_previous_average);
+        psg_previous_average = average;
+        double v = buf[n] + std::trunc(5000.0 * psg_filter);
+        buf[n++] = int16_t(std::clamp(v, -32768.0, 32767.0));
+        psg_rendered_to += step;
+    }
+    return n;
+}

@@ -1,0 +1,200 @@
+// The Tandy sound chip measured as sound: tone and noise frequencies against
+// the chip's clock, 2 dB attenuation steps, and the register protocol.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "devices/psg.h"
+#include "devices/tests/sound_test_util.h"
+
+using namespace sound_test;
+
+namespace {
+
+constexpr double CHIP_HZ = 3579545.0 / 16;  // the chip's tick rate
+
+void out(uint8_t v, uint64_t t, uint16_t port = 0xC0) { ASSERT_TRUE(psg_port_write(port, v, t)); }
+
+// Sets a tone voice's divisor (low nibble by latch at C0h, the rest as a data
+// byte at C1h, as the Tandy driver does) and its attenuation.
+void tone(int voice, uint16_t n, uint8_t attenuation, uint64_t t) {
+    out(uint8_t(0x80 | voice << 5 | (n & 0x0F)), t);
+    out(uint8_t((n >> 4) & 0x3F), t, 0xC1);
+    out(uint8_t(0x90 | voice << 5 | attenuation), t);
+}
+void noise(uint8_t control, uint8_t attenuation, uint64_t t) {
+    out(uint8_t(0xE0 | control), t);
+    out(uint8_t(0xF0 | attenuation), t);
+}
+
+std::vector<uint64_t> frames(uint64_t from, uint64_t to, uint64_t every = 17045) {
+    std::vector<uint64_t> ends;
+    for (uint64_t t = from + every; t < to; t += every) ends.push_back(t);
+    ends.push_back(to);
+    return ends;
+}
+std::vector<int16_t> render_until(uint64_t to) { return render_in_steps(psg_render, frames(0, to)); }
+
+class Psg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cpu_shadow_run = 0;
+        psg_reset();
+    }
+};
+
+TEST_F(Psg, ToneSoundsAtChipClockOver32TimesDivisor) {
+    const std::pair<uint16_t, double> cases[] = {{100, 100}, {254, 254}, {500, 500}, {1000, 1000}, {0, 1024}};
+    for (auto [n, divisor] : cases) {
+        SCOPED_TRACE(n);
+        psg_reset();
+        tone(0, n, 0, 0);
+        std::vector<int16_t> s = render_until(PIT_HZ);
+        double want = 3579545.0 / (32 * divisor);
+        EXPECT_NEAR(measure_frequency(s, 4410), want, want * 0.001);
+    }
+    EXPECT_FALSE(psg_port_write(0xC4, 0x9F, 0));
+}
+
+TEST_F(Psg, EachAttenuationStepIsTwoDecibels) {
+    double previous = 0;
+    for (uint8_t a = 0; a < 16; ++a) {
+        psg_reset();
+        tone(1, 200, a, 0);
+        double level = rms(render_until(PIT_HZ / 5), 2205);
+        if (a == 15) {
+            EXPECT_EQ(level, 0) << "attenuation 15 is silent";
+        } else if (a > 0) {
+            EXPECT_NEAR(20 * std::log10(level / previous), -2.0, 0.05) << int(a);
+        }
+        previous = level;
+    }
+}
+
+TEST_F(Psg, DataByteAfterAnAttenuationLatchSetsTheAttenuation) {
+    tone(0, 300, 0, 0);
+    out(0x90, 0);          // latch voice 0's attenuation (0)
+    out(0x05, 0, 0xC1);    // data: attenuation 5, not the period
+    std::vector<int16_t> s = render_until(PIT_HZ / 5);
+    psg_reset();
+    tone(0, 300, 5, 0);
+    std::vector<int16_t> want = render_until(PIT_HZ / 5);
+    EXPECT_EQ(s, want);
+}
+
+TEST_F(Psg, PeriodOneIsALevelThatWritingAttenuationsTurnsIntoSamples) {
+    tone(2, 1, 15, 0);
+    out(0xD0, 10000);      // attenuation 0: the constant level appears at once
+    std::vector<int16_t> s = render_until(10000 + 700 * 28);
+    size_t k = size_t(10000 / (1193182.0 / RATE));
+    int peak = 0;
+    for (size_t i = k; i < k + 3; ++i) peak = std::max(peak, int(s[i]));
+    EXPECT_NEAR(peak, 5000, 300);
+    EXPECT_LT(std::abs(s[k + 650]), 5000 * 0.05);  // the DC blocker lets it decay
+}
+
+TEST_F(Psg, PeriodicNoiseRepeatsEvery15ShiftsAndRate3FollowsVoice2) {
+    // Rate 0: the register shifts every 2 x 16 chip ticks, one pulse in 15 shifts.
+    noise(0x00, 0, 0);
+    std::vector<int16_t> s = render_until(PIT_HZ / 2);
+    EXPECT_NEAR(measure_frequency(s, 2205), CHIP_HZ / (2 * 16 * 15), 0.5);
+
+    psg_reset();
+    tone(2, 100, 15, 0);   // voice 2 silent; its period still drives the noise
+    noise(0x03, 0, 0);
+    tone(2, 50, 15, PIT_HZ / 2);
+    s = render_until(PIT_HZ);
+    std::vector<int16_t> first(s.begin(), s.begin() + 22050), second(s.begin() + 22050, s.end());
+    EXPECT_NEAR(measure_frequency(first, 2205), CHIP_HZ / (2 * 100 * 15), 0.3);
+    EXPECT_NEAR(measure_frequency(second, 2205), CHIP_HZ / (2 * 50 * 15), 0.3);
+}
+
+TEST_F(Psg, NoiseControlWriteRestartsTheShiftRegister) {
+    // Two runs with the same shift rate but different register contents
+    // (white against periodic noise) become the same sound once the same
+    // control byte is written to both, although it repeats run A's own.
+    noise(0x04, 0, 0);
+    noise(0x04, 0, PIT_HZ / 4);
+    std::vector<int16_t> a = render_until(PIT_HZ / 2);
+    psg_reset();
+    noise(0x00, 0, 0);
+    noise(0x04, 0, PIT_HZ / 4);
+    std::vector<int16_t> b = render_until(PIT_HZ / 2);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(std::vector<int16_t>(a.begin(), a.begin() + 11000), std::vector<int16_t>(b.begin(), b.begin() + 11000));
+    int worst = 0;  // what remains is the DC blocker's memory of the past
+    for (size_t i = 11025 + 2000; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(rms(a, 11025), 1000);
+}
+
+TEST_F(Psg, BacklogRendersOnlyTheLastHalfSecondWithEarlierWritesApplied) {
+    tone(0, 254, 0, 0);
+    std::vector<int16_t> buf(RATE * 2);
+    int32_t n = psg_render(2 * PIT_HZ, RATE, buf.data(), int32_t(buf.size()));
+    EXPECT_NEAR(n, 596591 / (1193182.0 / RATE), 1.0);
+    buf.resize(size_t(n));
+    EXPECT_NEAR(measure_frequency(buf, 2205), 3579545.0 / (32 * 254), 0.5);
+}
+
+// Three voices and the noise, changed at odd times.
+void play_tune(uint64_t note_ticks) {
+    static const uint16_t notes[] = {427, 380, 339, 320, 285, 254, 226, 213};
+    for (int i = 0; i < 8; ++i) {
+        uint64_t t = uint64_t(i) * note_ticks + 13 * uint64_t(i);
+        tone(0, notes[i], 2, t);
+        tone(1, uint16_t(notes[i] * 3 / 2), 6, t + note_ticks / 3);
+        tone(2, uint16_t(notes[i] * 2), 8, t + note_ticks / 2);
+        noise(uint8_t(i % 2 ? 0x05 : 0x02), uint8_t(i % 2 ? 4 : 15), t);
+        noise(0x05, 15, t + note_ticks / 8);
+        out(0x9F, t + note_ticks * 7 / 8);
+    }
+}
+
+TEST_F(Psg, OneCallOrManyGiveTheSameSamplesEveryTime) {
+    const uint64_t end = 8 * 20011 + 5000;
+    play_tune(20011);
+    std::vector<int16_t> one = render_in_steps(psg_render, {end});
+    psg_reset();
+    play_tune(20011);
+    std::vector<int16_t> many = render_in_steps(psg_render, {1, 27, 30, 1000, 1001, 50000, 100003, end - 1, end});
+    psg_reset();
+    play_tune(20011);
+    std::vector<int16_t> again = render_in_steps(psg_render, {end});
+    EXPECT_EQ(one, many);
+    EXPECT_EQ(one, again);
+    EXPECT_GT(rms(one, 0), 1000);
+}
+
+TEST_F(Psg, VisitRoundTripUndoesAShadowRun) {
+    auto run = [](bool shadow_detour) {
+        psg_reset();
+        tone(0, 300, 3, 0);
+        noise(0x06, 5, 1000);
+        std::vector<int16_t> s = render_until(30000);
+        if (shadow_detour) {
+            std::vector<uint8_t> saved = save_state(psg_visit);
+            cpu_shadow_run = 1;
+            tone(1, 100, 0, 90000);         // not heard, but stamps far ahead
+            cpu_shadow_run = 0;
+            load_state(psg_visit, saved);
+        }
+        tone(2, 200, 0, 40000);              // stamped at its own time again
+        std::vector<int16_t> more = render_in_steps(psg_render, frames(30000, 80000));
+        s.insert(s.end(), more.begin(), more.end());
+        return s;
+    };
+    EXPECT_EQ(run(false), run(true));
+}
+
+TEST_F(Psg, TuneWavForListening) {
+    play_tune(PIT_HZ / 6);
+    std::vector<int16_t> s = render_until(8 * (PIT_HZ / 6) + 20000);
+    std::string path = write_wav("sound_psg_tune.wav", s);
+    ASSERT_FALSE(path.empty());
+    double peak = sox_strongest_frequency(path, 0.01, 0.04);  // voice 0 alone, before voice 1 enters
+    if (peak < 0) GTEST_SKIP() << "sox not available";
+    EXPECT_NEAR(peak, 3579545.0 / (32 * 427), 44100.0 / 4096);
+}
+
+}  // namespace

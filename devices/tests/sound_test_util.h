@@ -1,0 +1,121 @@
+// Helpers for the sound models' tests: measuring rendered sound, writing a
+// WAV to listen to, and a snapshot visitor that saves to and loads from a
+// byte buffer.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace sound_test {
+
+constexpr int32_t RATE = 44100;
+
+// Frequency from the upward zero crossings (linearly interpolated) of
+// samples[from..]: whole cycles divided by the time they span.
+inline double measure_frequency(const std::vector<int16_t>& s, size_t from, int32_t rate = RATE) {
+    double first = -1, last = -1;
+    int cycles = -1;
+    for (size_t i = from + 1; i < s.size(); ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            double t = double(i - 1) + double(-s[i - 1]) / double(s[i] - s[i - 1]);
+            if (first < 0) first = t;
+            last = t;
+            ++cycles;
+        }
+    }
+    if (cycles <= 0) return 0;
+    return cycles / (last - first) * rate;
+}
+
+inline double rms(const std::vector<int16_t>& s, size_t from) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return s.size() > from ? std::sqrt(sum / double(s.size() - from)) : 0;
+}
+
+// Writes a mono 16-bit WAV into the build folder (JABWELL_BUILD_DIR, else the
+// current folder); returns its path, or "" when it could not be written.
+inline std::string write_wav(const char* name, const std::vector<int16_t>& s, int32_t rate = RATE) {
+    const char* dir = std::getenv("JABWELL_BUILD_DIR");
+    std::string path = std::string(dir && *dir ? dir : ".") + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return "";
+    auto u32 = [&](uint32_t v) { uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; std::fwrite(b, 1, 4, f); };
+    auto u16 = [&](uint16_t v) { uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)}; std::fwrite(b, 1, 2, f); };
+    uint32_t bytes = uint32_t(s.size() * 2);
+    std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16); u16(1); u16(1); u32(uint32_t(rate)); u32(uint32_t(rate) * 2); u16(2); u16(16);
+    std::fwrite("data", 1, 4, f); u32(bytes);
+    for (int16_t v : s) u16(uint16_t(v));
+    bool ok = std::fclose(f) == 0;
+    return ok ? path : "";
+}
+
+// The frequency of the strongest line in sox's frequency analysis of the stretch
+// [start, start + length) seconds of a WAV; -1 when sox cannot be run.
+inline double sox_strongest_frequency(const std::string& path, double start, double length) {
+#ifdef _WIN32
+    (void)path, (void)start, (void)length;
+    return -1;
+#else
+    char cmd[1024];
+    std::snprintf(cmd, sizeof cmd, "sox '%s' -n trim %g %g stat -freq 2>&1", path.c_str(), start, length);
+    FILE* p = popen(cmd, "r");
+    if (!p) return -1;
+    char line[256];
+    double best_freq = -1, best_power = -1, f, power;
+    while (std::fgets(line, sizeof line, p))
+        if (std::sscanf(line, "%lf %lf", &f, &power) == 2 && power > best_power) {
+            best_power = power;
+            best_freq = f;
+        }
+    pclose(p);
+    return best_freq;
+#endif
+}
+
+// StateVisitor pair: the cursor is the address to copy to or from.
+inline void visit_save(void* region, uint64_t size, uint64_t* cursor) {
+    std::memcpy(reinterpret_cast<void*>(uintptr_t(*cursor)), region, size);
+    *cursor += size;
+}
+inline void visit_load(void* region, uint64_t size, uint64_t* cursor) {
+    std::memcpy(region, reinterpret_cast<const void*>(uintptr_t(*cursor)), size);
+    *cursor += size;
+}
+inline void visit_count(void*, uint64_t size, uint64_t* cursor) { *cursor += size; }
+
+template <class Visit>
+std::vector<uint8_t> save_state(Visit visit) {
+    uint64_t n = 0;
+    visit(visit_count, &n);
+    std::vector<uint8_t> bytes(n);
+    uint64_t c = uint64_t(uintptr_t(bytes.data()));
+    visit(visit_save, &c);
+    return bytes;
+}
+template <class Visit>
+void load_state(Visit visit, std::vector<uint8_t>& bytes) {
+    uint64_t c = uint64_t(uintptr_t(bytes.data()));
+    visit(visit_load, &c);
+}
+
+// Renders up to time now in calls that each end at the next of the given
+// times (the last being now), appending every sample made.
+template <class Render>
+std::vector<int16_t> render_in_steps(Render render, const std::vector<uint64_t>& ends, int32_t rate = RATE) {
+    std::vector<int16_t> out;
+    for (uint64_t now : ends) {
+        std::vector<int16_t> buf(size_t(rate), 0);
+        int32_t n = render(now, rate, buf.data(), int32_t(buf.size()));
+        out.insert(out.end(), buf.begin(), buf.begin() + n);
+    }
+    return out;
+}
+
+}  // namespace sound_test

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "devices/tests/video_fixture.h"
+
+namespace {
+
+class PlanarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vga_attribute_flip_flop_reset();
+        vga_mode_reset(0x0D);
+    }
+};
+
+TEST_F(PlanarTest, ModeResetSetsPlanarFlagAndRegisterTables) {
+    struct Case { uint8_t mode; uint8_t planar; uint8_t offset; uint8_t attr6, attr8; };
+    const Case cases[] = {
+        {0x0D, 1, 0x14, 0x06, 0x10}, {0x0E, 1, 0x28, 0x06, 0x10}, {0x10, 1, 0x28, 0x14, 0x38},
+        {0x12, 1, 0x28, 0x14, 0x38}, {0x13, 0, 0x28, 0x14, 0x38}, {0x04, 0, 0x28, 0x14, 0x38},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // Dirty every register the reset sets.
+        for (uint8_t i = 0; i < 8; i++) vga_test_seq(i, 0xAA);
+        for (uint8_t i = 0; i < 16; i++) vga_test_gfx(i, 0xAA);
+        for (uint8_t i = 0; i < 32; i++) vga_test_attr(i, 0xAA);
+        vga_test_crtc(0x0C, 0xAA);
+        vga_test_crtc(0x0D, 0xAA);
+        vga_test_crtc(0x13, 0xAA);
+        vga_test_crtc(0x0A, 0x5B);
+
+        vga_mode_reset(c.mode);
+        VgaTestState s = vga_test_state();
+        EXPECT_EQ(cpu_planar_on, c.planar);
+        EXPECT_EQ(s.planar_on, c.planar);
+        EXPECT_EQ(s.mode, c.mode);
+        const uint8_t seq[8] = {0, 0, 0x0F, 0, 0x06, 0, 0, 0};
+        EXPECT_EQ(0, std::memcmp(s.seq, seq, 8));
+        const uint8_t gfx[16] = {0, 0, 0, 0, 0, 0, 0x05, 0x0F, 0xFF, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(0, std::memcmp(s.gfx, gfx, 16));
+        EXPECT_EQ(s.attr[6], c.attr6);
+        EXPECT_EQ(s.attr[8], c.attr8);
+        EXPECT_EQ(s.attr[0x0F], c.attr8 + 7);
+        EXPECT_EQ(s.attr[0x10], 0x01);
+        EXPECT_EQ(s.attr[0x11], 0xAA);  // overscan is not among the reset values
+        EXPECT_EQ(s.attr[0x12], 0x0F);
+        EXPECT_EQ(s.attr[0x14], 0x00);
+        EXPECT_EQ(s.crtc[0x0C], 0);
+        EXPECT_EQ(s.crtc[0x0D], 0);
+        EXPECT_EQ(s.crtc[0x13], c.offset);
+        EXPECT_EQ(s.crtc[0x0A], 0x5B);  // other CRTC registers and the indexes stay
+        EXPECT_EQ(s.crtc_index, 0x0A);
+    }
+}
+
+TEST_F(PlanarTest, PlanarModeClearsPlanesAndLatchesButMode13hKeepsThem) {
+    vga_test_put(0x1234, 1, 2, 3, 4);
+    vga_test_plane(0x1234, 0);  // latches now hold 1..4
+    vga_mode_reset(0x13);
+    EXPECT_EQ(cpu_planar_on, 0);
+    const uint8_t latches[4] = {1, 2, 3, 4};
+    EXPECT_EQ(0, std::memcmp(vga_test_state().latches, latches, 4));
+    EXPECT_EQ(vga_test_plane(0x1234, 3), 4);
+
+    vga_mode_reset(0x10);
+    const uint8_t zero[4] = {};
+    EXPECT_EQ(0, std::memcmp(vga_test_state().latches, zero, 4));
+    for (int p = 0; p < 4; p++) EXPECT_EQ(vga_test_plane(0x1234, p), 0);
+}
+
+// Each write lands at 0200h, whose planes hold 5Ah beforehand, with the
+// latches loaded from 0100h.
+TEST_F(PlanarTest, WriteModesFunctionsMasksAndRotate) {
+    const uint8_t L[4] = {0x0F, 0xF0, 0x33, 0xCC};
+    struct Case {
+        const char* name;
+        uint8_t mode, rotate, set_reset, enable, bit_mask, map_mask, value;
+        uint8_t planes[4];
+    };
+    const Case cases[] = {
+        {"mode 0 replace", 0, 0x00, 0, 0, 0xFF, 0x0F, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
+        {"mode 0 rotate 4", 0, 0x04, 0, 0, 0xFF, 0x0F, 0x12, {0x21, 0x21, 0x21, 0x21}},
+        {"mode 0 rotate 1", 0, 0x01, 0, 0, 0xFF, 0x0F, 0x01, {0x80, 0x80, 0x80, 0x80}},
+        {"mode 0 set/reset on planes 0 and 2", 0, 0x00, 0x01, 0x05, 0xFF, 0x0F, 0x3C, {0xFF, 0x3C, 0x00, 0x3C}},
+        {"mode 0 AND", 0, 0x08, 0, 0, 0xFF, 0x0F, 0xF0, {0x00, 0xF0, 0x30, 0xC0}},
+        {"mode 0 OR", 0, 0x10, 0, 0, 0xFF, 0x0F, 0x81, {0x8F, 0xF1, 0xB3, 0xCD}},
+        {"mode 0 XOR", 0, 0x18, 0, 0, 0xFF, 0x0F, 0xFF, {0xF0, 0x0F, 0xCC, 0x33}},
+        {"mode 0 XOR after rotate 2", 0, 0x1A, 0, 0, 0xFF, 0x0F, 0x03, {0xCF, 0x30, 0xF3, 0x0C}},
+        {"mode 0 bit mask keeps latch bits", 0, 0x00, 0, 0, 0x0F, 0x0F, 0xFF, {0x0F, 0xFF, 0x3F, 0xCF}},
+        {"mode 0 map mask", 0, 0x00, 0, 0, 0xFF, 0x05, 0x00, {0x00, 0x5A, 0x00, 0x5A}},
+        {"mode 1 copies latches", 1, 0x18, 0x0F, 0x0F, 0x00, 0x03, 0x77, {0x0F, 0xF0, 0x5A, 0x5A}},
+        {"mode 2 ignores rotate and set/reset", 2, 0x04, 0x06, 0x0F, 0xFF, 0x0F, 0x09, {0xFF, 0x00, 0x00, 0xFF}},
+        {"mode 2 OR under bit mask", 2, 0x10, 0, 0, 0x3C, 0x0F, 0x09, {0x3F, 0xF0, 0x33, 0xFC}},
+        {"mode 3 full mask writes set/reset", 3, 0x00, 0x06, 0x00, 0xFF, 0x0F, 0xFF, {0x00, 0xFF, 0xFF, 0x00}},
+        {"mode 3 value ANDs the bit mask", 3, 0x00, 0x0F, 0x00, 0x3C, 0x0F, 0x0F, {0x0F, 0xFC, 0x3F, 0xCC}},
+        {"mode 3 rotates before masking", 3, 0x04, 0x00, 0x00, 0xFF, 0x0F, 0xF0, {0x00, 0xF0, 0x30, 0xC0}},
+        {"mode 3 XOR", 3, 0x18, 0x0F, 0x00, 0xFF, 0x0B, 0xFF, {0xF0, 0x0F, 0x5A, 0x33}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vga_test_put(0x0200, 0x5A, 0x5A, 0x5A, 0x5A);
+        vga_test_put(0x0100, L[0], L[1], L[2], L[3]);
+        vga_planar_read(0xA000, 0x0100);
+
+        vga_test_gfx(0, c.set_reset);
+        vga_test_gfx(1, c.enable);
+        vga_test_gfx(3, c.rotate);
+        vga_test_gfx(5, c.mode);
+        vga_test_gfx(8, c.bit_mask);
+        vga_test_seq(2, c.map_mask);
+        vga_planar_write(0xA000, 0x0200, c.value);
+        EXPECT_EQ(0, std::memcmp(vga_test_state().latches, L, 4)) << "a write changed the latches";
+
+        vga_test_seq(2, 0x0F);
+        for (int p = 0; p < 4; p++) EXPECT_EQ(vga_test_plane(0x0200, p), c.planes[p]) << "plane " << p;
+    }
+}
+
+TEST_F(PlanarTest, ReadModes) {
+    vga_test_put(0x0040, 0xF0, 0xCC, 0xAA, 0x00);
+    struct Case { uint8_t mode, read_map, compare, dont_care, expected; };
+    const Case cases[] = {
+        {0x00, 0, 0, 0x0F, 0xF0}, {0x00, 1, 0, 0x0F, 0xCC}, {0x00, 2, 0, 0x0F, 0xAA},
+        {0x00, 3, 0, 0x0F, 0x00}, {0x00, 6, 0, 0x0F, 0xAA},  // only bits 0-1 select
+        {0x08, 0, 0x05, 0x0F, 0x20},  // planes 0 and 2 set, 1 and 3 clear: bit 5 only
+        {0x08, 0, 0x01, 0x01, 0xF0},  // only plane 0 takes part
+        {0x08, 0, 0x00, 0x03, 0x03},  // planes 0 and 1 both clear
+        {0x08, 0, 0x0F, 0x00, 0xFF},  // no plane takes part
+        {0x0B, 3, 0x05, 0x0F, 0x20},  // write mode bits do not affect the read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " map " << int(c.read_map)
+                                        << " cc " << int(c.compare) << " cdc " << int(c.dont_care));
+        vga_test_gfx(2, c.compare);
+        vga_test_gfx(4, c.read_map);
+        vga_test_gfx(5, c.mode);
+        vga_test_gfx(7, c.dont_care);
+        EXPECT_EQ(vga_planar_read(0xA000, 0x0040), c.expected);
+        const uint8_t latches[4] = {0xF0, 0xCC, 0xAA, 0x00};
+        EXPECT_EQ(0, std::memcmp(vga_test_state().latches, latches, 4));
+    }
+}
+
+TEST_F(PlanarTest, AddressesFoldSegmentAndStopAtSixtyFourKilobytes) {
+    vga_test_put(0xFFFF, 1, 2, 3, 4);
+    vga_test_gfx(4, 2);
+    EXPECT_EQ(vga_planar_read(0xAFFF, 0x000F), 3);  // the last byte
+    vga_test_put(0x1000, 9, 9, 9, 9);
+    EXPECT_EQ(vga_planar_read(0xA100, 0x0000), 9);
+
+    // Past the planes: FFh, the latches untouched, the write dropped.
+    vga_planar_write(0xAFFF, 0x0010, 0x77);
+    EXPECT_EQ(vga_planar_read(0xAFFF, 0x0010), 0xFF);
+    const uint8_t latches[4] = {9, 9, 9, 9};
+    EXPECT_EQ(0, std::memcmp(vga_test_state().latches, latches, 4));
+    EXPECT_EQ(vga_test_plane(0x0000, 0), 0) << "a write past the planes wrapped to the start";
+}
+
+TEST_F(PlanarTest, AttributeFlipFlopAndPaletteSourceBit) {
+    vga_port_write(0x3C0, 0x25);  // index 5, palette source 1
+    vga_port_write(0x3C0, 0x2A);
+    VgaTestState s = vga_test_state();
+    EXPECT_EQ(s.attr[5], 0x2A);
+    EXPECT_EQ(s.attr_index, 5);
+    EXPECT_EQ(s.palette_source, 1);
+    EXPECT_EQ(s.flip_flop, 0);
+
+    uint8_t attr_1f = s.attr[0x1F];
+    vga_port_write(0x3C0, 0x1F);  // index 1Fh, palette source 0
+    EXPECT_EQ(vga_test_state().flip_flop, 1);
+    vga_attribute_flip_flop_reset();  // a 3DAh read: the next byte is an index again
+    vga_port_write(0x3C0, 0xC7);      // index 7 (bits 5-7 dropped from the index)
+    vga_port_write(0x3C0, 0x3B);
+    s = vga_test_state();
+    EXPECT_EQ(s.attr[7], 0x3B);
+    EXPECT_EQ(s.attr[0x1F], attr_1f);
+    EXPECT_EQ(s.palette_source, 0);
+
+    vga_attribute_palette_write(0x14, 0x0C);
+    EXPECT_EQ(vga_test_state().attr[0x14], 0x0C);
+    VgaTestState before = vga_test_state();
+    vga_attribute_palette_write(32, 0x99);
+    VgaTestState after = vga_test_state();
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+}
+
+TEST_F(PlanarTest, PortOwnershipAndOutOfRangeIndexes) {
+    for (uint16_t port : {0x3C0, 0x3C4, 0x3C5, 0x3CE, 0x3CF, 0x3D4, 0x3D5})
+        EXPECT_TRUE(vga_port_write(port, 0)) << std::hex << port;
+    for (uint16_t port : {0x3C1, 0x3C8, 0x3C9, 0x3D8, 0x3D9, 0x3DA, 0x3DE, 0x3DF, 0x21})
+        EXPECT_FALSE(vga_port_write(port, 0)) << std::hex << port;
+
+    VgaTestState before = vga_test_state();
+    vga_test_seq(8, 0x77);
+    vga_test_gfx(16, 0x77);
+    vga_test_crtc(32, 0x77);
+    VgaTestState after = vga_test_state();
+    EXPECT_EQ(after.seq_index, 8);
+    EXPECT_EQ(after.gfx_index, 16);
+    EXPECT_EQ(after.crtc_index, 32);
+    EXPECT_EQ(0, std::memcmp(before.seq, after.seq, 8 + 16 + 32 + 32));
+}
+
+TEST_F(PlanarTest, VisitLaysOutStateAndRoundTrips) {
+    uint64_t count = 0;
+    vga_visit(vga_test_count_visitor, &count);
+    EXPECT_EQ(count, 100u);
+
+    vga_mode_reset(0x10);
+    vga_test_put(0x0010, 0x11, 0x22, 0x33, 0x44);
+    vga_planar_read(0xA000, 0x0010);
+    vga_test_gfx(3, 0x1B);
+    vga_test_crtc(0x0D, 0x50);
+    vga_test_attr(0x14, 0x05);
+    vga_port_write(0x3C0, 0x33);  // leaves the flip-flop in the data phase
+    vga_test_seq(4, 0x0E);
+
+    uint8_t saved[100];
+    uint64_t cursor = reinterpret_cast<uint64_t>(saved);
+    vga_visit(vga_test_save_visitor, &cursor);
+    // The layout, byte by byte.
+    EXPECT_EQ(saved[0], 1);     // planar on
+    EXPECT_EQ(saved[1], 0x10);  // mode
+    EXPECT_EQ(saved[2], 0x11);  // latch 0
+    EXPECT_EQ(saved[5], 0x44);  // latch 3
+    EXPECT_EQ(saved[6 + 4], 0x0E);
+    EXPECT_EQ(saved[14 + 3], 0x1B);
+    EXPECT_EQ(saved[30 + 0x0D], 0x50);
+    EXPECT_EQ(saved[62 + 0x14], 0x05);
+    EXPECT_EQ(saved[94], 4);     // sequencer index
+    EXPECT_EQ(saved[95], 3);     // graphics index
+    EXPECT_EQ(saved[96], 0x0D);  // CRTC index
+    EXPECT_EQ(saved[97], 0x13);  // attribute index
+    EXPECT_EQ(saved[98], 1);     // flip-flop
+    EXPECT_EQ(saved[99], 1);     // palette source
+
+    vga_mode_reset(0x13);
+    vga_attribute_flip_flop_reset();
+    vga_test_attr(0x02, 0x3F);
+    vga_test_gfx(5, 0x08);
+    cursor = reinterpret_cast<uint64_t>(saved);
+    vga_visit(vga_test_load_visitor, &cursor);
+    EXPECT_EQ(cpu_planar_on, 1);
+    uint8_t again[100];
+    cursor = reinterpret_cast<uint64_t>(again);
+    vga_visit(vga_test_save_visitor, &cursor);
+    EXPECT_EQ(0, std::memcmp(saved, again, 100));
+}
+
+}  // namespace
