@@ -34,10 +34,10 @@ function(jabwell_test name)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   jabwell_target_settings(${name})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "JABWELL_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;JABWELL_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp TARGET_DIRECTORY ${name} PROPERTIES
+    COMPILE_DEFINITIONS "JABWELL_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";JABWELL_BUILD_DIR=\"${PROJECT_BINARY_DIR}\"")
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
