@@ -1,0 +1,258 @@
+// Flag-exact 8086 arithmetic for translated code. Each helper takes its
+// operands as values, returns the result for the caller to store, and sets
+// the flags it names in cpu_regs; flags it does not name keep their values.
+// The values are fixed also where the 8086 leaves a flag undefined, so that
+// every program behaves the same whatever the flags are later used for.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/cpu.h"
+
+// 1 when the low byte of v has an even number of one bits.
+inline uint8_t kit_parity(uint32_t v) {
+    return uint8_t(~__builtin_popcount(v & 0xFFu) & 1u);
+}
+
+inline void kit_szp8(uint32_t r) {
+    cpu_regs.ZF = (r & 0xFFu) == 0;
+    cpu_regs.SF = (r >> 7) & 1u;
+    cpu_regs.PF = kit_parity(r);
+}
+
+inline void kit_szp16(uint32_t r) {
+    cpu_regs.ZF = (r & 0xFFFFu) == 0;
+    cpu_regs.SF = (r >> 15) & 1u;
+    cpu_regs.PF = kit_parity(r);
+}
+
+// ADD r/m8: b with its low byte replaced by the sum.
+inline uint32_t kit_add8(uint32_t a, uint32_t b) {
+    uint32_t s = (a & 0xFFu) + (b & 0xFFu);
+    cpu_regs.CF = (s >> 8) & 1u;
+    cpu_regs.OF = (((a ^ s) & (b ^ s)) >> 7) & 1u;
+    cpu_regs.AF = ((a ^ b ^ s) >> 4) & 1u;
+    kit_szp8(s);
+    return (b & ~0xFFu) | (s & 0xFFu);
+}
+
+// ADD r/m16: b with its low word replaced by the sum.
+inline uint32_t kit_add16(uint32_t a, uint32_t b) {
+    uint32_t s = (a & 0xFFFFu) + (b & 0xFFFFu);
+    cpu_regs.CF = (s >> 16) & 1u;
+    cpu_regs.OF = (((a ^ s) & (b ^ s)) >> 15) & 1u;
+    cpu_regs.AF = ((a ^ b ^ s) >> 4) & 1u;
+    kit_szp16(s);
+    return (b & ~0xFFFFu) | (s & 0xFFFFu);
+}
+
+// ADC: a + b + CF as a 17-bit sum.
+inline uint32_t kit_adc16(uint32_t a, uint32_t b) {
+    a &= 0xFFFFu;
+    b &= 0xFFFFu;
+    uint32_t s = a + b + cpu_regs.CF;
+    cpu_regs.CF = (s >> 16) & 1u;
+    cpu_regs.OF = (((a ^ s) & (b ^ s)) >> 15) & 1u;
+    cpu_regs.AF = ((a ^ b ^ s) >> 4) & 1u;
+    kit_szp16(s);
+    return s;
+}
+
+inline uint32_t kit_adc0_16(uint32_t a) { return kit_adc16(a, 0); }
+
+// SUB or CMP of bytes: a - b.
+inline uint32_t kit_sub8(uint32_t a, uint32_t b) {
+    uint32_t d = a - b;
+    cpu_regs.CF = (a & 0xFFu) < (b & 0xFFu);
+    cpu_regs.OF = (((a ^ b) & (a ^ d)) >> 7) & 1u;
+    cpu_regs.AF = ((a ^ b ^ d) >> 4) & 1u;
+    kit_szp8(d);
+    return d;
+}
+
+// SUB or CMP of words: a - b.
+inline uint32_t kit_sub16(uint32_t a, uint32_t b) {
+    uint32_t d = a - b;
+    cpu_regs.CF = (a & 0xFFFFu) < (b & 0xFFFFu);
+    cpu_regs.OF = (((a ^ b) & (a ^ d)) >> 15) & 1u;
+    cpu_regs.AF = ((a ^ b ^ d) >> 4) & 1u;
+    kit_szp16(d);
+    return d;
+}
+
+// SBB: a - b - CF.
+inline uint32_t kit_sbb16(uint32_t a, uint32_t b) {
+    a &= 0xFFFFu;
+    b &= 0xFFFFu;
+    uint32_t c = cpu_regs.CF;
+    uint32_t d = a - b - c;
+    cpu_regs.CF = a < b + c;
+    cpu_regs.OF = (((a ^ b) & (a ^ d)) >> 15) & 1u;
+    cpu_regs.AF = ((a ^ b ^ d) >> 4) & 1u;
+    kit_szp16(d);
+    return d;
+}
+
+inline uint32_t kit_sbb0_16(uint32_t a) { return kit_sbb16(a, 0); }
+
+inline uint32_t kit_neg8(uint32_t a) {
+    uint32_t r = 0u - a;
+    cpu_regs.CF = (a & 0xFFu) != 0;
+    cpu_regs.OF = (a & 0xFFu) == 0x80u;
+    cpu_regs.AF = ((a ^ r) >> 4) & 1u;
+    kit_szp8(r);
+    return r;
+}
+
+inline uint32_t kit_neg16(uint32_t a) {
+    uint32_t r = 0u - a;
+    cpu_regs.CF = (a & 0xFFFFu) != 0;
+    cpu_regs.OF = (a & 0xFFFFu) == 0x8000u;
+    cpu_regs.AF = ((a ^ r) >> 4) & 1u;
+    kit_szp16(r);
+    return r;
+}
+
+// SHL by 1: a with its low byte (word) replaced.
+inline uint32_t kit_shl1_8(uint32_t a) {
+    uint32_t r = (a << 1) & 0xFFu;
+    cpu_regs.CF = (a >> 7) & 1u;
+    cpu_regs.OF = ((a >> 7) ^ (a >> 6)) & 1u;
+    cpu_regs.AF = 1;
+    kit_szp8(r);
+    return (a & ~0xFFu) | r;
+}
+
+inline uint32_t kit_shl1_16(uint32_t a) {
+    uint32_t r = (a << 1) & 0xFFFFu;
+    cpu_regs.CF = (a >> 15) & 1u;
+    cpu_regs.OF = ((a >> 15) ^ (a >> 14)) & 1u;
+    cpu_regs.AF = 1;
+    kit_szp16(r);
+    return (a & ~0xFFFFu) | r;
+}
+
+inline uint32_t kit_shr1_8(uint32_t a) {
+    a &= 0xFFu;
+    uint32_t r = a >> 1;
+    cpu_regs.CF = a & 1u;
+    cpu_regs.OF = (a >> 7) & 1u;
+    cpu_regs.AF = 1;
+    kit_szp8(r);
+    return r;
+}
+
+inline uint32_t kit_shr1_16(uint32_t a) {
+    a &= 0xFFFFu;
+    uint32_t r = a >> 1;
+    cpu_regs.CF = a & 1u;
+    cpu_regs.OF = (a >> 15) & 1u;
+    cpu_regs.AF = 1;
+    kit_szp16(r);
+    return r;
+}
+
+inline uint32_t kit_sar1_16(uint32_t a) {
+    a &= 0xFFFFu;
+    uint32_t r = (a >> 1) | (a & 0x8000u);
+    cpu_regs.CF = a & 1u;
+    cpu_regs.OF = 0;
+    cpu_regs.AF = 1;
+    kit_szp16(r);
+    return r;
+}
+
+// SHL r/m16, CL: the 32-bit shifted value; CF is its bit 16, so a count above
+// 16 leaves CF 0. A count of 0 after masking changes nothing.
+inline uint32_t kit_shl16(uint32_t a, uint32_t c) {
+    uint32_t n = c & 0x1Fu;
+    a &= 0xFFFFu;
+    if (n == 0) return a;
+    uint32_t v = uint32_t(uint64_t(a) << n);
+    cpu_regs.CF = (v >> 16) & 1u;
+    cpu_regs.OF = ((v >> 15) ^ cpu_regs.CF) & 1u;
+    cpu_regs.AF = 1;
+    kit_szp16(v);
+    return v;
+}
+
+inline uint32_t kit_shr16(uint32_t a, uint32_t c) {
+    uint32_t n = c & 0x1Fu;
+    a &= 0xFFFFu;
+    if (n == 0) return a;
+    uint32_t r = n >= 16 ? 0u : a >> n;
+    cpu_regs.CF = n <= 16 ? (a >> (n - 1)) & 1u : 0u;
+    cpu_regs.OF = n == 1 ? (a >> 15) & 1u : 0u;
+    cpu_regs.AF = 1;
+    kit_szp16(r);
+    cpu_regs.SF = 0;
+    return r;
+}
+
+inline uint32_t kit_sar16(uint32_t a, uint32_t c) {
+    uint32_t n = c & 0x1Fu;
+    a &= 0xFFFFu;
+    if (n == 0) return a;
+    int32_t s = int16_t(uint16_t(a));
+    uint32_t r = uint32_t(n >= 16 ? (s < 0 ? -1 : 0) : s >> n) & 0xFFFFu;
+    cpu_regs.CF = uint32_t(s >> (n - 1)) & 1u;
+    cpu_regs.OF = 0;
+    cpu_regs.AF = 1;
+    kit_szp16(r);
+    return r;
+}
+
+// MUL r/m8: AX = AL * x.
+inline void kit_mul8(uint32_t x) {
+    uint32_t p = (cpu_regs.AX & 0xFFu) * (x & 0xFFu);
+    cpu_regs.AX = uint16_t(p);
+    cpu_regs.CF = cpu_regs.OF = (p >> 8) != 0;
+    cpu_regs.ZF = (p & 0xFFu) == 0;
+    cpu_regs.PF = kit_parity(p ^ (p >> 8));
+}
+
+// MUL r/m16: DX:AX = AX * x.
+inline void kit_mul16(uint32_t x) {
+    uint32_t p = uint32_t(cpu_regs.AX) * (x & 0xFFFFu);
+    cpu_regs.AX = uint16_t(p);
+    cpu_regs.DX = uint16_t(p >> 16);
+    cpu_regs.CF = cpu_regs.OF = (p >> 16) != 0;
+    cpu_regs.ZF = (p & 0xFFFFu) == 0;
+    cpu_regs.PF = kit_parity(p ^ (p >> 8) ^ (p >> 16) ^ (p >> 24));
+}
+
+// The flags a division leaves: ZF is bit 0 of the quotient when the
+// remainder is 0, CF is set for remainders ending in 01 or 10 (binary), PF
+// counts all 16 bits of quotient XOR remainder.
+inline void kit_div_flags(uint16_t q, uint16_t r) {
+    cpu_regs.ZF = r == 0 ? (q & 1u) : 0;
+    cpu_regs.CF = (r & 3u) == 1 || (r & 3u) == 2;
+    cpu_regs.PF = uint8_t(~__builtin_popcount(unsigned(q ^ r)) & 1u);
+    cpu_regs.SF = cpu_regs.OF = cpu_regs.AF = 0;
+}
+
+// DIV r/m16: DX:AX / d; ip is the dividing instruction's offset for the
+// divide-error stop, which leaves the registers as they were.
+inline void kit_div16(uint32_t d, uint16_t ip) {
+    uint32_t n = (uint32_t(cpu_regs.DX) << 16) | cpu_regs.AX;
+    d &= 0xFFFFu;
+    if (d == 0 || n / d > 0xFFFFu) cpu_divide_error(ip);
+    uint16_t q = uint16_t(n / d), r = uint16_t(n % d);
+    cpu_regs.AX = q;
+    cpu_regs.DX = r;
+    kit_div_flags(q, r);
+}
+
+// IDIV r/m16: truncating signed division; the remainder has the dividend's
+// sign. 8000:0000 / -1 does not fit and is the divide-error stop.
+inline void kit_idiv16(uint32_t d, uint16_t ip) {
+    int64_t n = int32_t((uint32_t(cpu_regs.DX) << 16) | cpu_regs.AX);
+    int64_t dv = int16_t(uint16_t(d));
+    if (dv == 0) cpu_divide_error(ip);
+    int64_t q = n / dv;
+    if (q < -32768 || q > 32767) cpu_divide_error(ip);
+    uint16_t qw = uint16_t(q), rw = uint16_t(n - q * dv);
+    cpu_regs.AX = qw;
+    cpu_regs.DX = rw;
+    kit_div_flags(qw, rw);
+}

@@ -1,0 +1,412 @@
+// The conventions every translated routine is written with: its identity and
+// entry, time (blocks and poll points), the emulated stack (frames, locals,
+// arguments, returns), calls by routine id and through far pointers, string
+// and port instructions, interrupts and the run-time stops. A routine builds
+// a Here<P> on entry and does everything through it; the context owns nothing
+// and has no destructor, so the program may end from any depth by longjmp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/kit/alu.h"
+#include "machine/cpu.h"
+
+// ----------------------------------------------------------- identities
+
+enum class RoutineKind : uint8_t { FAR, NEAR, ISR };
+using RoutineFn = void (*)();
+
+// One routine entry of a program's table, in the game's own numbering.
+struct RoutineAddr {
+    uint16_t seg, off;
+    RoutineKind kind;
+    const char* name;
+};
+
+// A far pointer as it lies in memory: offset word, then segment word.
+struct Far {
+    uint16_t off, seg;
+    friend bool operator==(const Far&, const Far&) = default;
+};
+
+// An exact instruction offset that a description gives (a return offset, a
+// poll target, a block start). Where none is given the routine's own entry
+// offset stands in; every exact value in routine code is written Ip{...}.
+struct Ip {
+    uint16_t value;
+};
+
+// Runtime CS of a code segment in the game's numbering (first segment 1000h).
+constexpr uint16_t kit_runtime_cs(uint16_t game_seg) {
+    return uint16_t(game_seg - 0x1000 + PROGRAM_LOAD_SEGMENT);
+}
+constexpr uint32_t kit_trace_id(uint16_t game_seg, uint16_t off) {
+    return (uint32_t(game_seg) << 16) | off;
+}
+// A far pointer that a description writes in the game's numbering
+// (38F7:0000), with its runtime segment.
+constexpr Far game_far(uint16_t game_seg, uint16_t off) { return Far{off, kit_runtime_cs(game_seg)}; }
+
+// Register halves and pairs.
+inline uint8_t lo(uint16_t r) { return uint8_t(r); }
+inline uint8_t hi(uint16_t r) { return uint8_t(r >> 8); }
+inline void set_lo(uint16_t& r, uint8_t v) { r = uint16_t((r & 0xFF00u) | v); }
+inline void set_hi(uint16_t& r, uint8_t v) { r = uint16_t((r & 0x00FFu) | (v << 8)); }
+inline uint32_t dx_ax() { return (uint32_t(cpu_regs.DX) << 16) | cpu_regs.AX; }
+inline void set_dx_ax(uint32_t v) {
+    cpu_regs.DX = uint16_t(v >> 16);
+    cpu_regs.AX = uint16_t(v);
+}
+
+// Called when a callee came back with SP elsewhere than its return popped to;
+// tests install it, a run leaves it null and goes on as the 8086 would.
+extern void (*kit_unbalanced_hook)(uint16_t callee_seg, uint16_t callee_off, uint16_t sp_expected);
+
+// A call to a table entry that has no host function yet: the unknown-call
+// stop with the entry's address in the game's numbering.
+[[noreturn]] void kit_not_written(uint16_t game_seg, uint16_t off);
+
+// ------------------------------------------------------ stacked arguments
+// Words are uint16_t, int16_t or uint8_t; 32-bit values uint32_t or int32_t
+// (high word pushed first); far pointers Far (segment pushed first). A plain
+// int is refused, so that the width of every argument is written down.
+
+template <class T>
+struct KitArg {
+    static_assert(sizeof(T) == 0, "say uint16_t(...), int16_t(...), uint32_t(...) or Far{...}");
+};
+template <> struct KitArg<uint16_t> {
+    static constexpr int words = 1;
+    static void put(uint16_t* w, uint16_t v) { w[0] = v; }
+};
+template <> struct KitArg<int16_t> {
+    static constexpr int words = 1;
+    static void put(uint16_t* w, int16_t v) { w[0] = uint16_t(v); }
+};
+template <> struct KitArg<uint8_t> {
+    static constexpr int words = 1;
+    static void put(uint16_t* w, uint8_t v) { w[0] = v; }
+};
+template <> struct KitArg<uint32_t> {
+    static constexpr int words = 2;
+    static void put(uint16_t* w, uint32_t v) { w[0] = uint16_t(v), w[1] = uint16_t(v >> 16); }
+};
+template <> struct KitArg<int32_t> {
+    static constexpr int words = 2;
+    static void put(uint16_t* w, int32_t v) { KitArg<uint32_t>::put(w, uint32_t(v)); }
+};
+template <> struct KitArg<Far> {
+    static constexpr int words = 2;
+    static void put(uint16_t* w, Far v) { w[0] = v.off, w[1] = v.seg; }
+};
+
+// The arguments as words in memory order (first argument lowest).
+template <class... A>
+struct KitArgs {
+    static constexpr int count = (0 + ... + KitArg<A>::words);
+    uint16_t w[count > 0 ? count : 1];
+    explicit KitArgs(A... a) {
+        int i = 0;
+        ((KitArg<A>::put(w + i, a), i += KitArg<A>::words), ...);
+        (void)i;
+    }
+};
+
+// String instructions: DS:SI (or the given source segment) and ES:DI, stepped
+// by DF, wrapping at 64 KB. A REP form repeats while CX is not 0 and charges
+// one cycle per repetition; REPE and REPNE also stop on ZF.
+void kit_movsb(uint16_t src_seg);
+void kit_movsw(uint16_t src_seg);
+void kit_stosb();
+void kit_stosw();
+void kit_lodsb(uint16_t src_seg);
+void kit_lodsw(uint16_t src_seg);
+void kit_cmpsb(uint16_t src_seg);
+void kit_cmpsw(uint16_t src_seg);
+void kit_scasb();
+void kit_scasw();
+void kit_rep_movsb(uint16_t src_seg);
+void kit_rep_movsw(uint16_t src_seg);
+void kit_rep_stosb();
+void kit_rep_stosw();
+void kit_repe_cmpsb(uint16_t src_seg);
+void kit_repne_cmpsb(uint16_t src_seg);
+void kit_repe_scasb();
+void kit_repne_scasb();
+void kit_repe_scasw();
+void kit_repne_scasw();
+
+// -------------------------------------------------------- the context
+
+struct Routine {
+    uint16_t game_seg;  // the routine's segment in the game's numbering (drivers: their segment)
+    uint16_t entry;     // entry offset: the placeholder for unknown instruction offsets
+    uint16_t cs;        // runtime CS
+    uint8_t arg_base;   // [BP + arg_base] is the first argument: 6 far, 4 near
+
+    // Time. A block adds its instruction count; a loop's back edge polls.
+    void block(uint32_t n) const { block(n, Ip{entry}); }
+    void block(uint32_t n, Ip at) const {
+        cpu_cycles += n;
+        if (auto h = cpu_insn_hook) h(at.value);
+    }
+    void poll() const { poll(Ip{entry}); }
+    void poll(Ip target) const {
+        cpu_ip = target.value;
+        if (--cpu_countdown <= 0) cpu_tick();
+    }
+
+    // Memory through the machine's accessor rules; offsets wrap at 64 KB.
+    static uint8_t byte_at(uint16_t seg, uint16_t off) { return cpu_read_byte(seg, off); }
+    static uint16_t word_at(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
+    static uint32_t dword_at(uint16_t seg, uint16_t off) {
+        return word_at(seg, off) | (uint32_t(word_at(seg, uint16_t(off + 2))) << 16);
+    }
+    static Far far_at(uint16_t seg, uint16_t off) { return Far{word_at(seg, off), word_at(seg, uint16_t(off + 2))}; }
+    static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) { cpu_write_byte(seg, off, v); }
+    static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) { cpu_write_word(seg, off, v); }
+    static void set_dword_at(uint16_t seg, uint16_t off, uint32_t v) {
+        set_word_at(seg, off, uint16_t(v));
+        set_word_at(seg, uint16_t(off + 2), uint16_t(v >> 16));
+    }
+    static void set_far_at(uint16_t seg, uint16_t off, Far v) {
+        set_word_at(seg, off, v.off);
+        set_word_at(seg, uint16_t(off + 2), v.seg);
+    }
+
+    // The data segment (the DS register, normally the program's DGROUP).
+    static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }
+    static uint16_t ds_word(uint16_t off) { return word_at(cpu_regs.DS, off); }
+    static uint32_t ds_dword(uint16_t off) { return dword_at(cpu_regs.DS, off); }
+    static Far ds_far(uint16_t off) { return far_at(cpu_regs.DS, off); }
+    static void set_ds_byte(uint16_t off, uint8_t v) { set_byte_at(cpu_regs.DS, off, v); }
+    static void set_ds_word(uint16_t off, uint16_t v) { set_word_at(cpu_regs.DS, off, v); }
+    static void set_ds_dword(uint16_t off, uint32_t v) { set_dword_at(cpu_regs.DS, off, v); }
+    static void set_ds_far(uint16_t off, Far v) { set_far_at(cpu_regs.DS, off, v); }
+
+    // Stack.
+    static void push(uint16_t v) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, v);
+    }
+    static uint16_t pop() {
+        uint16_t v = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
+        return v;
+    }
+    static void pushf() { push(cpu_flags_word()); }
+    static void popf() { cpu_flags_set(pop()); }
+
+    // Frames: PUSH BP; MOV BP,SP; SUB SP,n and MOV SP,BP; POP BP.
+    static void enter(uint16_t locals) {
+        push(cpu_regs.BP);
+        cpu_regs.BP = cpu_regs.SP;
+        cpu_regs.SP = uint16_t(cpu_regs.SP - locals);
+    }
+    static void leave() {
+        cpu_regs.SP = cpu_regs.BP;
+        cpu_regs.BP = pop();
+    }
+    // Argument i counts words: arg(0) at [BP+6] in a far routine, [BP+4] in a near one.
+    uint16_t arg_off(int i) const { return uint16_t(cpu_regs.BP + arg_base + 2 * i); }
+    uint16_t arg(int i) const { return word_at(cpu_regs.SS, arg_off(i)); }
+    uint32_t arg_dword(int i) const { return dword_at(cpu_regs.SS, arg_off(i)); }
+    Far arg_far(int i) const { return far_at(cpu_regs.SS, arg_off(i)); }
+    void set_arg(int i, uint16_t v) const { set_word_at(cpu_regs.SS, arg_off(i), v); }
+    // Locals at [BP+d], d negative.
+    static uint16_t local_addr(int d) { return uint16_t(cpu_regs.BP + d); }
+    static uint16_t local(int d) { return word_at(cpu_regs.SS, local_addr(d)); }
+    static uint8_t local_byte(int d) { return byte_at(cpu_regs.SS, local_addr(d)); }
+    static uint32_t local_dword(int d) { return dword_at(cpu_regs.SS, local_addr(d)); }
+    static void set_local(int d, uint16_t v) { set_word_at(cpu_regs.SS, local_addr(d), v); }
+    static void set_local_byte(int d, uint8_t v) { set_byte_at(cpu_regs.SS, local_addr(d), v); }
+    static void set_local_dword(int d, uint32_t v) { set_dword_at(cpu_regs.SS, local_addr(d), v); }
+
+    // Returns: the caller's return address (and n bytes of arguments) popped.
+    static void ret_far(uint16_t n = 0) { cpu_regs.SP = uint16_t(cpu_regs.SP + 4 + n); }
+    static void ret_near(uint16_t n = 0) { cpu_regs.SP = uint16_t(cpu_regs.SP + 2 + n); }
+    static void iret() {
+        uint16_t flags = word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 6);
+        cpu_flags_set(flags);
+    }
+
+    // A far call through a pointer: CS and the return offset pushed, the
+    // target found by the machine (dispatcher, stubs, drivers, BIOS), the
+    // arguments removed afterwards.
+    template <class... A>
+    void call_ptr(Far target, A... a) const { call_ptr(Ip{entry}, target, a...); }
+    template <class... A>
+    void call_ptr(Ip ret, Far target, A... a) const {
+        KitArgs<A...> args(a...);
+        push_args(args.w, args.count);
+        push(cs);
+        push(ret.value);
+        uint16_t expect = uint16_t(cpu_regs.SP + 4);
+        cpu_far_call(target.seg, target.off);
+        after_call(target.seg, target.off, expect, args.count);
+    }
+
+    // Ports, each access charged its cost on top of the block's count.
+    static uint8_t in8(uint16_t port) {
+        charge(cpu_io_wait_in_byte);
+        return cpu_in_byte(port);
+    }
+    static uint16_t in16(uint16_t port) {
+        charge(cpu_io_wait_in_word);
+        return cpu_in_word(port);
+    }
+    static void out8(uint16_t port, uint8_t v) {
+        charge(cpu_io_wait_out_byte);
+        cpu_out_byte(port, v);
+    }
+    static void out16(uint16_t port, uint16_t v) {
+        charge(cpu_io_wait_out_word);
+        cpu_out_byte(port, uint8_t(v));
+        cpu_out_byte(uint16_t(port + 1), uint8_t(v >> 8));
+    }
+
+    // INT n; `next` is the offset of the instruction after it.
+    void intr(uint8_t n) const { intr(n, Ip{entry}); }
+    static void intr(uint8_t n, Ip next) {
+        cpu_ip = next.value;
+        cpu_int(n);
+        cpu_ip = next.value;
+        if (cpu_regs.IF)
+            if (auto h = cpu_irq_hook) h();
+    }
+    static void cli() { cpu_regs.IF = 0; }
+    void sti() const { sti(Ip{entry}); }
+    static void sti(Ip next) {
+        cpu_ip = next.value;
+        if (!cpu_regs.IF) {
+            cpu_regs.IF = 1;
+            if (auto h = cpu_irq_hook) h();
+        }
+    }
+
+    // Multiplication and division; a division stops the run on a zero
+    // divisor or a quotient that does not fit.
+    static void mul8(uint8_t x) { kit_mul8(x); }
+    static void mul16(uint16_t x) { kit_mul16(x); }
+    void div16(uint16_t d) const { kit_div16(d, entry); }
+    static void div16(uint16_t d, Ip at) { kit_div16(d, at.value); }
+    void idiv16(uint16_t d) const { kit_idiv16(d, entry); }
+    static void idiv16(uint16_t d, Ip at) { kit_idiv16(d, at.value); }
+
+    // A JMP through a table whose index the translation does not hold.
+    [[noreturn]] void jump_table_out_of_range(uint16_t index) const {
+        cpu_jump_table_out_of_range_at(game_seg, entry, index);
+    }
+    [[noreturn]] void jump_table_out_of_range(uint16_t index, Ip at) const {
+        cpu_jump_table_out_of_range_at(game_seg, at.value, index);
+    }
+
+    // String instructions; the source segment is DS unless overridden.
+    static void movsb(uint16_t src = cpu_regs.DS) { kit_movsb(src); }
+    static void movsw(uint16_t src = cpu_regs.DS) { kit_movsw(src); }
+    static void stosb() { kit_stosb(); }
+    static void stosw() { kit_stosw(); }
+    static void lodsb(uint16_t src = cpu_regs.DS) { kit_lodsb(src); }
+    static void lodsw(uint16_t src = cpu_regs.DS) { kit_lodsw(src); }
+    static void cmpsb(uint16_t src = cpu_regs.DS) { kit_cmpsb(src); }
+    static void scasb() { kit_scasb(); }
+    static void rep_movsb(uint16_t src = cpu_regs.DS) { kit_rep_movsb(src); }
+    static void rep_movsw(uint16_t src = cpu_regs.DS) { kit_rep_movsw(src); }
+    static void rep_stosb() { kit_rep_stosb(); }
+    static void rep_stosw() { kit_rep_stosw(); }
+    static void repe_cmpsb(uint16_t src = cpu_regs.DS) { kit_repe_cmpsb(src); }
+    static void repne_cmpsb(uint16_t src = cpu_regs.DS) { kit_repne_cmpsb(src); }
+    static void repe_scasb() { kit_repe_scasb(); }
+    static void repne_scasb() { kit_repne_scasb(); }
+
+    // Cost on top of the block count (ports, REP repetitions).
+    static void charge(uint64_t n) {
+        cpu_cycles += n;
+        cpu_video_wait_cycles += n;
+    }
+
+    static void push_args(const uint16_t* w, int count) {
+        for (int i = count; i-- > 0;) push(w[i]);
+    }
+    // Back from a callee: check what it popped, take our CS back, drop the arguments.
+    void after_call(uint16_t callee_seg, uint16_t callee_off, uint16_t expect, int arg_words) const {
+        if (cpu_regs.SP != expect)
+            if (auto h = kit_unbalanced_hook) h(callee_seg, callee_off, expect);
+        cpu_regs.CS = cs;
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * arg_words);
+    }
+};
+
+// Entry of a routine at game_seg:off: the trace hook (read afresh, game
+// programs only) and CS. Drivers build their Routine with their recorded
+// segment and call no trace hook.
+inline Routine kit_enter(uint16_t game_seg, uint16_t off, RoutineKind kind) {
+    if (auto h = cpu_trace_hook) h(kit_trace_id(game_seg, off));
+    Routine r{game_seg, off, kit_runtime_cs(game_seg), uint8_t(kind == RoutineKind::NEAR ? 4 : 6)};
+    cpu_regs.CS = r.cs;
+    return r;
+}
+
+// ------------------------------------------------- a program's routine
+
+// The context of a routine of program P: P::Rid names the entry, P::addr
+// gives its address and kind, P::fn its host function (tests swap them).
+template <class P>
+struct Here : Routine {
+    using Rid = typename P::Rid;
+
+    static constexpr const RoutineAddr& at(Rid id) { return P::addr[size_t(id)]; }
+    static constexpr uint32_t id_of(Rid id) { return kit_trace_id(at(id).seg, at(id).off); }
+
+    explicit Here(Rid id) : Routine(kit_enter(at(id).seg, at(id).off, at(id).kind)) {}
+
+    // The code runs on into another entry point of the same body.
+    static void pass(Rid id) {
+        if (auto h = cpu_trace_hook) h(id_of(id));
+    }
+
+    // A routine's entry as a far pointer with its runtime segment.
+    static constexpr Far far_to(Rid id) { return Far{at(id).off, kit_runtime_cs(at(id).seg)}; }
+
+    // Direct calls: the arguments pushed last first, CS (far) and the return
+    // offset pushed, the callee run, CS restored and the arguments removed.
+    template <class... A>
+    void call_far(Rid id, A... a) const { call(Ip{entry}, id, true, false, a...); }
+    template <class... A>
+    void call_far(Ip ret, Rid id, A... a) const { call(ret, id, true, false, a...); }
+    template <class... A>
+    void call_near(Rid id, A... a) const { call(Ip{entry}, id, false, false, a...); }
+    template <class... A>
+    void call_near(Ip ret, Rid id, A... a) const { call(ret, id, false, false, a...); }
+    // A callee that removes its own arguments (RETF n).
+    template <class... A>
+    void call_far_callee_pops(Rid id, A... a) const { call(Ip{entry}, id, true, true, a...); }
+    // PUSHF and a far call into an interrupt handler, which ends with IRET.
+    void call_isr(Rid id) const {
+        const RoutineAddr& to = at(id);
+        uint16_t expect = cpu_regs.SP;
+        pushf();
+        push(cs);
+        push(entry);
+        RoutineFn fn = P::fn[size_t(id)];
+        if (!fn) kit_not_written(to.seg, to.off);
+        fn();
+        after_call(to.seg, to.off, expect, 0);
+    }
+
+    template <class... A>
+    void call(Ip ret, Rid id, bool far, bool callee_pops, A... a) const {
+        KitArgs<A...> args(a...);
+        const RoutineAddr& to = at(id);
+        push_args(args.w, args.count);
+        uint16_t expect = callee_pops ? uint16_t(cpu_regs.SP + 2 * args.count) : cpu_regs.SP;
+        if (far) push(cs);
+        push(ret.value);
+        RoutineFn fn = P::fn[size_t(id)];
+        if (!fn) kit_not_written(to.seg, to.off);
+        fn();
+        after_call(to.seg, to.off, expect, callee_pops ? 0 : args.count);
+    }
+};

@@ -1,0 +1,278 @@
+// The routine conventions on a small program of routines written here:
+// calls with stacked arguments, frames, poll points, string and port
+// instructions, INT and STI, the stops, and the fixture's own checks.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "game/kit/fixture.h"
+#include "game/kit/routine.h"
+#include "machine/links.h"
+
+namespace {
+
+struct Toy;
+bool toy_dispatch(uint16_t cs, uint16_t ip);
+
+struct Toy {
+    static constexpr uint16_t dgroup = 0x3000;
+    enum class Rid : uint16_t { caller, callee, near_sum, loop, hang, unwritten, calls_unwritten, table_jump, via_ptr, isr };
+    static constexpr RoutineAddr addr[] = {
+        {0x1000, 0x0100, RoutineKind::FAR, "caller"},          {0x1000, 0x0200, RoutineKind::FAR, "callee"},
+        {0x1000, 0x0300, RoutineKind::NEAR, "near_sum"},       {0x1000, 0x0400, RoutineKind::FAR, "loop"},
+        {0x1000, 0x0500, RoutineKind::FAR, "hang"},            {0x1000, 0x0600, RoutineKind::FAR, "unwritten"},
+        {0x1000, 0x0700, RoutineKind::FAR, "calls_unwritten"}, {0x1001, 0x0800, RoutineKind::FAR, "table_jump"},
+        {0x1000, 0x0900, RoutineKind::FAR, "via_ptr"},         {0x1000, 0x0A00, RoutineKind::ISR, "isr"},
+    };
+    static constexpr size_t routine_count = std::size(addr);
+    static RoutineFn fn[routine_count];
+    static bool dispatch(uint16_t cs, uint16_t ip) { return toy_dispatch(cs, ip); }
+};
+
+void caller() {  // 1000:0100
+    Here<Toy> R{Toy::Rid::caller};
+    R.enter(4);
+    R.block(3);
+    R.set_local(-2, 0x1111);
+    R.call_far(Ip{0x0123}, Toy::Rid::callee, uint16_t(0xAAAA), Far{0x2222, 0x3333}, uint32_t(0x44445555));
+    R.block(2);
+    cpu_regs.AX = R.local(-2);
+    R.call_near(Toy::Rid::near_sum, uint16_t(5), uint16_t(7));
+    R.leave();
+    R.ret_far();
+}
+
+void near_sum() {  // 1000:0300, near: arguments from [BP+4]
+    Here<Toy> R{Toy::Rid::near_sum};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.BX = uint16_t(R.arg(0) + R.arg(1));
+    R.leave();
+    R.ret_near();
+}
+
+void loop() {  // 1000:0400, 1000 passes of a loop
+    Here<Toy> R{Toy::Rid::loop};
+    for (int i = 0; i < 1000; i++) {
+        R.block(2);
+        R.poll(Ip{0x0402});
+    }
+    R.ret_far();
+}
+
+void hang() {  // 1000:0500, a wait that never ends
+    Here<Toy> R{Toy::Rid::hang};
+    for (;;) {
+        R.block(2);
+        R.poll();
+    }
+}
+
+void calls_unwritten() {  // 1000:0700
+    Here<Toy> R{Toy::Rid::calls_unwritten};
+    R.block(1);
+    R.call_far(Toy::Rid::unwritten);
+    R.ret_far();
+}
+
+void table_jump() {  // 1001:0800
+    Here<Toy> R{Toy::Rid::table_jump};
+    R.block(2);
+    switch (cpu_regs.BX) {
+    case 0: break;
+    default: R.jump_table_out_of_range(cpu_regs.BX);
+    }
+    R.ret_far();
+}
+
+void via_ptr() {  // 1000:0900: a far call through the pointer at DS:0040
+    Here<Toy> R{Toy::Rid::via_ptr};
+    R.block(2);
+    R.call_ptr(R.ds_far(0x0040), uint16_t(0x0BBB));
+    R.ret_far();
+}
+
+RoutineFn Toy::fn[] = {caller, nullptr, near_sum, loop, hang, nullptr, calls_unwritten, table_jump, via_ptr, nullptr};
+
+bool toy_dispatch(uint16_t cs, uint16_t ip) {
+    for (size_t i = 0; i < Toy::routine_count; i++)
+        if (kit_runtime_cs(Toy::addr[i].seg) == cs && Toy::addr[i].off == ip && Toy::fn[i]) {
+            Toy::fn[i]();
+            return true;
+        }
+    return false;
+}
+
+using M = GameMachine<Toy>;
+
+TEST(Routine, FarCallPushesArgumentsFirstNearestTheReturnAndCleansUp) {
+    M m;
+    Fake& callee = m.fake(Toy::Rid::callee);
+    callee.action = [] { EXPECT_EQ(cpu_regs.CS, 0x0823) << "the caller's CS when the callee starts"; cpu_regs.CS = 0x1234; };
+    CallResult r = m.call(Toy::Rid::caller);
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(callee.count(), 1u);
+    const Fake::Call& c = callee.calls[0];
+    // Return offset, CS, then the word, the far pointer (offset lowest) and the dword (low word lowest).
+    EXPECT_EQ(m.word(0x3000, c.regs.SP), 0x0123);
+    EXPECT_EQ(m.word(0x3000, uint16_t(c.regs.SP + 2)), 0x0823);
+    EXPECT_EQ((std::vector<uint16_t>(c.args.begin(), c.args.begin() + 5)),
+              (std::vector<uint16_t>{0xAAAA, 0x2222, 0x3333, 0x5555, 0x4444}));
+    EXPECT_EQ(r.regs.AX, 0x1111) << "the local survives the call";
+    EXPECT_EQ(r.regs.BX, 12) << "near routine read its arguments at [BP+4]";
+    EXPECT_EQ(r.regs.CS, 0x0823) << "CS taken back after the callee changed it";
+    EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x10000100, 0x10000300}));
+    EXPECT_TRUE(m.writes().empty()) << "only the stack was written";
+}
+
+TEST(Routine, PollPointsTickAtEveryFourthBackEdge) {
+    static int ticks;
+    struct Case {
+        int32_t countdown;
+        int want;
+    };
+    for (Case c : {Case{4, 250}, Case{1, 250}}) {
+        M m;
+        ticks = 0;
+        cpu_links.sb_irq_due = [](uint64_t) { ticks++; return false; };
+        cpu_countdown = c.countdown;
+        ASSERT_TRUE(m.call(Toy::Rid::loop).returned);
+        EXPECT_EQ(ticks, c.want) << "countdown " << c.countdown;
+        EXPECT_EQ(cpu_ip, 0x0402);
+    }
+    M m;
+    ticks = 0;
+    cpu_links.sb_irq_due = [](uint64_t) { ticks++; return false; };
+    cpu_countdown = 1;
+    m.fake(Toy::Rid::callee);
+    m.budget = 2;
+    EXPECT_NONFATAL_FAILURE(m.call(Toy::Rid::hang), "budget");
+    EXPECT_EQ(ticks, 1) << "right after a start the first back edge ticks";
+}
+
+TEST(Routine, RunTimeStopsAreCapturedWithTheirAddress) {
+    M m;
+    testing::internal::CaptureStderr();
+    CallResult r = m.call(Toy::Rid::calls_unwritten);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 1000:0600, which is not known\n");
+
+    cpu_regs.BX = 7;
+    testing::internal::CaptureStderr();
+    r = m.call(Toy::Rid::table_jump);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "rekode: a jump table index out of range at 1001:0800 (Ghidra's segment): index 0007\n");
+    cpu_regs.BX = 0;
+    EXPECT_TRUE(m.call(Toy::Rid::table_jump).returned);
+}
+
+TEST(Routine, FarCallThroughAPointerReachesTheDispatcher) {
+    M m;
+    Fake& callee = m.fake(Toy::Rid::callee);
+    m.poke_word(0x3000, 0x0040, 0x0200);
+    m.poke_word(0x3000, 0x0042, 0x0823);
+    ASSERT_TRUE(m.call(Toy::Rid::via_ptr).returned);
+    ASSERT_EQ(callee.count(), 1u);
+    EXPECT_EQ(callee.arg(0, 0), 0x0BBB);
+}
+
+TEST(Routine, TheFixtureReportsAnUnbalancedCallee) {
+    M m;
+    m.fake(Toy::Rid::callee).pops = 2;  // a RETF 2 where the caller removes its own arguments
+    EXPECT_NONFATAL_FAILURE(m.call(Toy::Rid::caller), "came back with SP");
+}
+
+// String instructions: the step follows DF, offsets wrap at 64 KB, and REP
+// charges one cycle per repetition on top of the block.
+TEST(Routine, StringInstructions) {
+    M m;
+    static const auto body = [] {
+        Routine R = kit_enter(0x1000, 0x0B00, RoutineKind::FAR);
+        R.block(1);
+        R.rep_movsw();
+        R.ret_far();
+    };
+    m.poke(0x3000, 0xFFFE, {0x11, 0x22});
+    m.poke(0x3000, 0x0000, {0x33, 0x44});
+    cpu_regs.ES = 0x4000;
+    cpu_regs.SI = 0xFFFE;
+    cpu_regs.DI = 0x0010;
+    cpu_regs.CX = 2;
+    uint64_t cycles = cpu_cycles, waits = cpu_video_wait_cycles;
+    ASSERT_TRUE(m.run(+body, RoutineKind::FAR, {}).returned);
+    EXPECT_EQ(m.word(0x4000, 0x0010), 0x2211);
+    EXPECT_EQ(m.word(0x4000, 0x0012), 0x4433) << "SI wrapped from FFFEh to 0";
+    EXPECT_EQ(cpu_regs.SI, 0x0002);
+    EXPECT_EQ(cpu_regs.CX, 0);
+    EXPECT_EQ(cpu_cycles - cycles, 3u);
+    EXPECT_EQ(cpu_video_wait_cycles - waits, 2u);
+    EXPECT_EQ(m.writes(), (ByteRanges{{0x40010, 4}}));
+
+    // STOSB downwards; REPE CMPSB stops at the first difference.
+    cpu_regs.DF = 1;
+    cpu_regs.DI = 0x0005;
+    cpu_regs.CX = 3;
+    cpu_regs.AX = 0x00EE;
+    Routine::rep_stosb();
+    EXPECT_EQ(cpu_regs.DI, 0x0002);
+    EXPECT_EQ(m.byte(0x4000, 3), 0xEE);
+    EXPECT_EQ(m.byte(0x4000, 2), 0x00);
+    cpu_regs.DF = 0;
+    m.poke_text(0x3000, 0x0100, "abcx");
+    m.poke_text(0x4000, 0x0200, "abdx");
+    cpu_regs.SI = 0x0100, cpu_regs.DI = 0x0200, cpu_regs.CX = 4;
+    Routine::repe_cmpsb();
+    EXPECT_EQ(cpu_regs.CX, 1);
+    EXPECT_EQ(cpu_regs.SI, 0x0103);
+    EXPECT_EQ(cpu_regs.ZF, 0);
+    EXPECT_EQ(cpu_regs.CF, 1) << "c is below d";
+    cpu_regs.CX = 0;
+    Routine::repe_cmpsb();
+    EXPECT_EQ(cpu_regs.SI, 0x0103) << "CX 0 repeats nothing";
+}
+
+TEST(Routine, PortsInterruptsAndSti) {
+    M m;
+    static int irq_checks;
+    irq_checks = 0;
+    cpu_irq_hook = [] { irq_checks++; };
+    cpu_io_wait_out_word = 10;
+    cpu_io_wait_in_byte = 22;
+    m.on_in(0x3DA, [] { return uint8_t(0x08); });
+    uint64_t cycles = cpu_cycles;
+    Routine::out16(0x3C8, 0x1234);
+    EXPECT_EQ(Routine::in8(0x3DA), 0x08);
+    EXPECT_EQ(cpu_cycles - cycles, 32u) << "one word cost for the pair, one byte cost for the read";
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3C8, 0x34}, {0x3C9, 0x12}}));
+
+    cpu_regs.IF = 0;
+    Routine::sti(Ip{0x0777});
+    Routine::sti(Ip{0x0778});
+    EXPECT_EQ(irq_checks, 1) << "only the STI that enables interrupts asks for them";
+    EXPECT_EQ(cpu_ip, 0x0778);
+
+    m.on_int(0x16, [] { cpu_regs.AX = 0x1C0D; cpu_regs.CF = 1; });
+    cpu_regs.AX = 0x0000;
+    Routine::intr(0x16, Ip{0x0102});
+    EXPECT_EQ(cpu_regs.AX, 0x1C0D);
+    EXPECT_EQ(cpu_regs.CF, 1);
+    EXPECT_EQ(irq_checks, 2) << "INT with IF 1 asks for interrupts";
+    EXPECT_EQ(cpu_ip, 0x0102);
+    EXPECT_EQ(cpu_regs.SP, RoutineMachine::STACK_TOP) << "a served INT leaves SP where it was";
+}
+
+TEST(Routine, TheProgramExitIsCaptured) {
+    M m;
+    static const auto body = [] {
+        Routine R = kit_enter(0x1000, 0x0C00, RoutineKind::FAR);
+        R.block(2);
+        cpu_regs.AX = 0x4C03;
+        R.intr(0x21);
+        ADD_FAILURE() << "the program went on after its exit";
+    };
+    CallResult r = m.run(+body, RoutineKind::FAR, {});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 3);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The MCGA/VGA dispatcher and its routine table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/rt.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+
+// Runs rt_dispatch as a far call through a pointer does: the caller's CS and
+// return offset already pushed.
+bool dispatch_from_stack(uint16_t cs, uint16_t ip) {
+    Routine::push(0x1111);
+    Routine::push(0x2222);
+    return rt_dispatch(cs, ip);
+}
+
+TEST(VgaDispatch, FindsAWrittenEntryByItsRuntimeAddress) {
+    M m;
+    Fake& f = m.fake(Vga::Rid::timer_ticks_since);
+    uint16_t sp = cpu_regs.SP;
+    EXPECT_TRUE(dispatch_from_stack(0x231F, 0x3808));
+    EXPECT_EQ(f.count(), 1u);
+    EXPECT_EQ(cpu_regs.SP, sp) << "the routine's RETF popped the return address";
+}
+
+TEST(VgaDispatch, NullDriverSlotsReturnAndTouchNothingElse) {
+    const uint16_t slots[] = {0x000C, 0x0012, 0x0015, 0x0018, 0x001B, 0x001E, 0x0021, 0x0024,
+                              0x0027, 0x002A, 0x002D, 0x0030, 0x0033, 0x003C, 0x004B, 0x004E};
+    for (uint16_t off : slots) {
+        M m;
+        cpu_regs.AX = 0x1234;
+        cpu_regs.CF = 1;
+        cpu_regs.ZF = 1;
+        Routine::push(0x1111);
+        Routine::push(0x2222);
+        RegisterBlock before = cpu_regs;
+        std::vector<uint8_t> memory(cpu_memory, cpu_memory + MEMORY_SIZE);
+        uint64_t cycles = cpu_cycles;
+        EXPECT_TRUE(rt_dispatch(0x3114, off));
+        RegisterBlock want = before;
+        want.SP = uint16_t(before.SP + 4);
+        want.CS = 0x3114;
+        EXPECT_EQ(std::memcmp(&cpu_regs, &want, sizeof want), 0) << std::hex << off;
+        EXPECT_EQ(m.traces, std::vector<uint32_t>{0x38F10000u + off});
+        EXPECT_EQ(m.blocks, std::vector<uint16_t>{off});
+        EXPECT_EQ(cpu_cycles - cycles, 1u);
+        EXPECT_TRUE(std::equal(memory.begin(), memory.end(), cpu_memory)) << "no memory written";
+    }
+    M m;
+    EXPECT_FALSE(dispatch_from_stack(0x3114, 0x000D)) << "not a slot";
+}
+
+TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
+    struct Case {
+        uint16_t cs, ip;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x231F, 0x3809, "inside timer_ticks_since"},
+        {0xF000, 0xFEA5, "the BIOS timer entry"},
+        {0x231F, 0x3808, "an entry not written yet"},
+        {0x0000, 0x0000, "below every key"},
+        {0xFFFF, 0xFFFF, "above every key"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Routine::push(0x1111);
+        Routine::push(0x2222);
+        RegisterBlock before = cpu_regs;
+        uint64_t cycles = cpu_cycles;
+        EXPECT_FALSE(rt_dispatch(c.cs, c.ip)) << c.why;
+        EXPECT_EQ(std::memcmp(&cpu_regs, &before, sizeof before), 0) << c.why;
+        EXPECT_EQ(cpu_cycles, cycles) << c.why;
+        EXPECT_TRUE(m.traces.empty()) << c.why;
+    }
+}
+
+TEST(VgaRoutineTable, KeysAreSortedAndUnique) {
+    std::set<uint32_t> addresses;
+    std::set<std::string> names;
+    for (size_t i = 0; i < Vga::routine_count; i++) {
+        const RoutineAddr& a = Vga::addr[i];
+        EXPECT_TRUE(addresses.insert(kit_trace_id(a.seg, a.off)).second) << a.name << " shares its address";
+        EXPECT_TRUE(names.insert(a.name).second) << a.name << " twice";
+        EXPECT_GE(a.seg, 0x1000) << a.name;
+        EXPECT_LE(a.seg, 0x38F1) << a.name;
+        if (i > 0) {
+            EXPECT_LT(rt_dispatch_key(i - 1), rt_dispatch_key(i)) << "key " << i << " out of order";
+        }
+    }
+    // Identity arithmetic: 2AFC:3808 runs as 231F:3808 with the trace id 2AFC3808h.
+    EXPECT_EQ(Here<Vga>::far_to(Vga::Rid::timer_ticks_since), (Far{0x3808, 0x231F}));
+    EXPECT_EQ(Here<Vga>::id_of(Vga::Rid::timer_ticks_since), 0x2AFC3808u);
+    EXPECT_EQ(Vga::Rid::sys_detect_adapter, Vga::Rid::sys_hercules_graphics_mode);
+    EXPECT_EQ(Vga::cs::null_driver, (Far{0x000C, 0x3114}));
+}
+
+// A call to an entry that is known but not written ends in the unknown-call
+// stop with the entry's address in the game's numbering.
+TEST(VgaRoutineTable, CallingAnEntryNotWrittenStops) {
+    M m;
+    static const auto body = [] {
+        Here<Vga> R{Vga::Rid::game_null_hotkey};
+        R.block(1);
+        R.call_far(Vga::Rid::front_main_menu);
+        R.ret_far();
+    };
+    m.install(Vga::Rid::game_null_hotkey, +body);
+    testing::internal::CaptureStderr();
+    CallResult r = m.call(Vga::Rid::game_null_hotkey);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 113B:2B26, which is not known\n");
+}
+
+}  // namespace
