@@ -1,0 +1,509 @@
+// The menu loop driven by scripted SDL events, checked through the menu's
+// state and its canvas; each page is also written as a PNG for a person to
+// look at.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/cheat_flags.h"
+#include "frontend/menu/menu.h"
+#include "frontend/menu/menu_canvas.h"
+#include "frontend/menu/menu_items.h"
+#include "frontend/menu/tests/png_writer.h"
+#include "frontend/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int32_t> applied;
+void record_apply(int32_t flags) { applied.push_back(flags); }
+
+SDL_Event key_event(Uint32 type, int scancode, int mod = 0, int repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = SDL_Scancode(scancode);
+    e.key.keysym.mod = Uint16(mod);
+    e.key.repeat = Uint8(repeat);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event button_event(Uint32 type, int button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = Uint8(button);
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+class MenuLoop : public ::testing::Test {
+protected:
+    Settings settings;
+    CheatFlags cheats{};
+    MenuSetup setup{};
+    fs::path dir;
+    std::string cfg;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("jabwell_menu_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        cfg = (dir / "Jabwell.cfg").string();
+        init(true);
+    }
+    void TearDown() override {
+        menu_close();
+        fs::remove_all(dir);
+    }
+    void init(bool with_cheats) {
+        cfg_defaults(&settings);
+        cheats = CheatFlags{};
+        setup = MenuSetup{};
+        setup.settings = &settings;
+        setup.apply = record_apply;
+        std::snprintf(setup.cfg_path, sizeof setup.cfg_path, "%s", cfg.c_str());
+        setup.cheats = with_cheats ? &cheats : nullptr;
+        menu_close();
+        menu_init(&setup);
+        std::memset(menu_key_swallow, 0, sizeof menu_key_swallow);
+        std::memset(menu_key_down, 0, sizeof menu_key_down);
+        menu_list_page = 0;  // as in a fresh process
+        menu_selected_kind = 1;
+        applied.clear();
+        menu_changed = 0;
+    }
+    // Opens the menu and runs its first frame.
+    void open() {
+        menu_open();
+        ASSERT_EQ(menu_frame(), 0);
+        ASSERT_EQ(menu_open_state, 2);
+    }
+    void press(int scancode, int mod = 0) {
+        SDL_Event down = key_event(SDL_KEYDOWN, scancode, mod), up = key_event(SDL_KEYUP, scancode, mod);
+        EXPECT_EQ(menu_collect_event(&down), 1);
+        EXPECT_EQ(menu_collect_event(&up), 1);
+    }
+    // One key and its frame, then the idle frame after it, as the host's
+    // 70 frames a second would run them.
+    int32_t key(int scancode, int mod = 0) {
+        press(scancode, mod);
+        int32_t result = menu_frame();
+        menu_frame();
+        return result;
+    }
+    int32_t click(int x, int y) {
+        SDL_Event down = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        SDL_Event up = button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+        menu_collect_event(&down);
+        menu_collect_event(&up);
+        int32_t result = menu_frame();
+        menu_frame();
+        return result;
+    }
+    void move_mouse(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        EXPECT_EQ(menu_collect_event(&e), 1);
+    }
+    std::string where() {
+        int32_t group, dialog;
+        const char *item, *tab, *setting;
+        menu_state_text(&group, &item, &tab, &setting, &dialog);
+        return std::to_string(group) + "|" + item + "|" + tab + "|" + setting + "|" + std::to_string(dialog);
+    }
+    static uint8_t pixel(int y, int x) { return menu_page_canvas->pixels[y * 320 + x]; }
+    // How many pixels of a colour lie in a rectangle of the page canvas.
+    static int count(int colour, int top, int left, int bottom, int right) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += pixel(y, x) == colour;
+        return n;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The menu over a made-up game picture, twice enlarged, as a PNG.
+    static void snapshot(const char* name) {
+        std::vector<uint32_t> frame(64000);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                frame[size_t(y * 320 + x)] =
+                    0xFF000000u | uint32_t(x * 255 / 320) << 16 | uint32_t(y * 255 / 200) << 8 | (((x / 16 + y / 16) & 1) ? 0x90u : 0x30u);
+        menu_composite_overlay(frame.data());
+        std::vector<uint32_t> big(size_t(640) * 400);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 640; ++x) big[size_t(y) * 640 + size_t(x)] = frame[size_t(y / 2 * 320 + x / 2)];
+        const char* build = std::getenv("JABWELL_BUILD_DIR");
+        fs::path out = fs::path(build ? build : ".") / "menu_pages";
+        fs::create_directories(out);
+        EXPECT_TRUE(png_write((out / (std::string(name) + ".png")).string(), big.data(), 640, 400));
+    }
+};
+
+TEST(PngWriter, ChecksumsOfKnownData) {
+    const uint8_t text[] = "123456789";
+    EXPECT_EQ(png_crc32(text, 9), 0xCBF43926u);
+    EXPECT_EQ(png_adler32(reinterpret_cast<const uint8_t*>("Wikipedia"), 9), 0x11E60398u);
+    uint32_t pixel = 0xFF102030u;
+    std::vector<uint8_t> png = png_encode(&pixel, 1, 1);
+    EXPECT_EQ(png[1], 'P');
+    EXPECT_EQ(png.size(), 8u + 25 + (12 + 2 + 5 + 4 + 4) + 12);
+}
+
+TEST_F(MenuLoop, GameEventFilter) {
+    SDL_Event f4 = key_event(SDL_KEYDOWN, SDL_SCANCODE_F4);
+    SDL_Event f4_repeat = key_event(SDL_KEYDOWN, SDL_SCANCODE_F4, 0, 1);
+    SDL_Event ctrl_f4 = key_event(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LCTRL);
+    SDL_Event f4_up = key_event(SDL_KEYUP, SDL_SCANCODE_F4);
+    SDL_Event a_down = key_event(SDL_KEYDOWN, SDL_SCANCODE_A), a_up = key_event(SDL_KEYUP, SDL_SCANCODE_A);
+    SDL_Event left = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 17, 23);
+    SDL_Event right = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1);
+    SDL_Event start{}, pad_a{};
+    start.type = pad_a.type = SDL_CONTROLLERBUTTONDOWN;
+    start.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    pad_a.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    EXPECT_EQ(menu_filter_game_event(&f4), 1);
+    EXPECT_EQ(menu_filter_game_event(&f4_repeat), 2);
+    EXPECT_EQ(menu_filter_game_event(&ctrl_f4), 2);
+    EXPECT_EQ(menu_filter_game_event(&f4_up), 2);
+    EXPECT_EQ(menu_filter_game_event(&a_down), 0);
+    EXPECT_EQ(menu_filter_game_event(&a_up), 0);
+    EXPECT_EQ(menu_filter_game_event(&left), 1);
+    EXPECT_EQ(menu_event_x, 17);
+    EXPECT_EQ(menu_event_y, 23);
+    EXPECT_EQ(menu_filter_game_event(&right), 0);
+    EXPECT_EQ(menu_filter_game_event(&start), 1);
+    EXPECT_EQ(menu_filter_game_event(&pad_a), 0);
+
+    // A key held when the menu closes reaches the game only with its release.
+    open();
+    EXPECT_EQ(menu_collect_event(&a_down), 1);
+    EXPECT_EQ(key(SDL_SCANCODE_F4), 0);
+    EXPECT_EQ(menu_is_open(), 0);
+    EXPECT_EQ(menu_filter_game_event(&a_down), 2);
+    EXPECT_EQ(menu_filter_game_event(&a_up), 0);
+    EXPECT_EQ(menu_filter_game_event(&a_down), 0);
+
+    // Without settings the menu is inert.
+    setup.settings = nullptr;
+    menu_init(&setup);
+    EXPECT_EQ(menu_filter_game_event(&f4), 0);
+    menu_open();
+    EXPECT_EQ(menu_is_open(), 0);
+}
+
+TEST_F(MenuLoop, MainPage) {
+    open();
+    EXPECT_EQ(where(), "0|RESUME|||0");
+    // COMMANDS is grey, the others white; RESUME is outlined.
+    EXPECT_GT(count(7, 68, 115, 77, 205), 0);
+    EXPECT_EQ(count(15, 68, 115, 77, 205), 0);
+    EXPECT_GT(count(15, 81, 115, 90, 205), 0);
+    EXPECT_EQ(pixel(52, 115), 7);
+    // The banner stays clear for the backdrop's "GAME PAUSED".
+    EXPECT_EQ(menu_palette[pixel(195, 100)][3], 0);
+    EXPECT_EQ(menu_palette[pixel(100, 10)][3], 120);
+    snapshot("main");
+
+    key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(menu_focus, MENU_CHEATS);
+    key(SDL_SCANCODE_UP);
+    key(SDL_SCANCODE_UP);
+    EXPECT_EQ(menu_focus, MENU_QUIT);
+    key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(menu_focus, MENU_RESUME);
+    EXPECT_EQ(key(SDL_SCANCODE_RETURN), 0);
+    EXPECT_EQ(menu_is_open(), 0);
+
+    init(false);  // without cheats Down skips CHEATS too
+    open();
+    key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(menu_focus, MENU_SETTINGS);
+}
+
+TEST_F(MenuLoop, EscapeLeavesTheListThenThePageThenTheMenu) {
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(where(), "1|GENERAL|||0");
+    EXPECT_EQ(menu_list_page, 0);
+    EXPECT_EQ(menu_palette[pixel(100, 200)][3], 220);
+    snapshot("settings");
+    key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(where(), "1|VISUALS|||0");
+    key(SDL_SCANCODE_UP);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(where(), "1||GENERAL|Sound|0");
+    EXPECT_EQ(menu_in_list, 1);
+    EXPECT_EQ(menu_palette[pixel(100, 200)][3], 255);
+    snapshot("general");
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(where(), "1|GENERAL|||0");
+    EXPECT_EQ(menu_list_page, 0);
+    key(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(where(), "0|SETTINGS|||0");
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(menu_is_open(), 0);
+}
+
+TEST_F(MenuLoop, ChangingSettingsSavesTheCfgAtClose) {
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RIGHT);  // Sound: Sound Blaster -> Tandy, nothing re-applied
+    EXPECT_EQ(settings.sound, 3);
+    EXPECT_EQ(menu_changed, 1);
+    EXPECT_TRUE(applied.empty());
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(where(), "1||GENERAL|Volume|0");
+    key(SDL_SCANCODE_RIGHT);  // already 15: no wrap-around, no change
+    EXPECT_EQ(settings.volume, 15);
+    EXPECT_TRUE(applied.empty());
+    key(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(settings.volume, 14);
+    EXPECT_EQ(applied, std::vector<int32_t>{MENU_APPLY_VOLUME});
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RIGHT);  // Cosmetic camera on
+    EXPECT_EQ(settings.cosmetic_camera, 1);
+    key(SDL_SCANCODE_END);
+    EXPECT_EQ(where(), "1||GENERAL|Restore defaults...|0");
+    key(SDL_SCANCODE_HOME);
+    EXPECT_EQ(where(), "1||GENERAL|Sound|0");
+
+    // The VISUALS tab by mouse: a click on its label.
+    key(SDL_SCANCODE_ESCAPE);
+    click(40, 70);
+    EXPECT_EQ(where(), "1|VISUALS|VISUALS|Start fullscreen|0");
+    click(295, 25);  // ON of "Start fullscreen"
+    EXPECT_EQ(settings.start_fullscreen, 1);
+    EXPECT_EQ(applied.back(), MENU_APPLY_FULLSCREEN);
+    click(200, 65);  // the row of "Scaling method" selects it
+    EXPECT_EQ(where(), "1|VISUALS|VISUALS|Scaling method|0");
+    click(300, 65);  // its right arrow
+    EXPECT_EQ(settings.scaling_type, 1);
+    EXPECT_EQ(applied.back(), MENU_APPLY_TEXTURES);
+    menu_frame();
+    snapshot("visuals");
+
+    EXPECT_FALSE(fs::exists(cfg));
+    key(SDL_SCANCODE_F4);
+    EXPECT_EQ(menu_is_open(), 0);
+    EXPECT_EQ(menu_changed, 0);
+    std::string text = read(cfg);
+    for (const char* line : {"sound = tandy\n", "volume = 14\n", "cosmetic_camera = true\n",
+                             "start_fullscreen = true\n", "scaling_type = fuzzy\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(MenuLoop, CheatsApplyButAreNotSaved) {
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(where(), "3||CHEATS|Invulnerable|0");
+    key(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(cheats.invulnerable, 1u);
+    EXPECT_EQ(applied, std::vector<int32_t>{MENU_APPLY_CHEATS});
+    EXPECT_EQ(menu_changed, 0);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);  // stays on the last item
+    EXPECT_EQ(where(), "3||CHEATS|One-punch knockouts|0");
+    menu_frame();
+    snapshot("cheats");
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(where(), "3|CHEATS|||0");
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(where(), "0|CHEATS|||0");
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(menu_is_open(), 0);
+    EXPECT_FALSE(fs::exists(cfg));
+}
+
+TEST_F(MenuLoop, RestoreDefaultsDialog) {
+    settings.volume = 3;
+    settings.window_width = 800;
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_END);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(menu_dialog, MENU_DIALOG_RESTORE);
+    menu_frame();  // the dialog's first frame draws it
+    EXPECT_EQ(pixel(10, 10), 0);    // the game is hidden
+    EXPECT_EQ(pixel(58, 100), 15);  // the border
+    EXPECT_EQ(pixel(104, 110), 8);  // OK chosen
+    EXPECT_GT(count(15, 61, 58, 109, 262), 0);
+    snapshot("restore_dialog");
+
+    key(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(menu_dialog_choice, 0);
+    EXPECT_EQ(pixel(104, 164), 8);
+    key(SDL_SCANCODE_RETURN);  // Cancel
+    EXPECT_EQ(menu_dialog, 0);
+    EXPECT_EQ(settings.volume, 3);
+
+    key(SDL_SCANCODE_RETURN);
+    menu_frame();
+    key(SDL_SCANCODE_ESCAPE);  // Esc ends it too
+    EXPECT_EQ(menu_dialog, 0);
+    EXPECT_EQ(menu_is_open(), 1);
+
+    key(SDL_SCANCODE_RETURN);
+    menu_frame();
+    click(5, 5);  // a click outside both buttons confirms the highlighted OK
+    EXPECT_EQ(menu_dialog, 0);
+    EXPECT_EQ(settings.volume, 15);
+    EXPECT_EQ(settings.window_width, 800);
+    EXPECT_EQ(applied, std::vector<int32_t>{MENU_APPLY_TEXTURES | MENU_APPLY_VOLUME});
+    EXPECT_EQ(menu_changed, 1);
+}
+
+TEST_F(MenuLoop, QuitDialog) {
+    open();
+    key(SDL_SCANCODE_UP);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(menu_dialog, MENU_DIALOG_QUIT);
+    EXPECT_EQ(where(), "0|QUIT GAME|||2");
+    menu_frame();
+    snapshot("quit_dialog");
+    key(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(key(SDL_SCANCODE_RETURN), 0);  // Cancel
+    EXPECT_EQ(menu_is_open(), 1);
+
+    // Quit confirmed with a changed setting: the cfg is written first.
+    settings.video = 1;
+    menu_changed = 1;
+    key(SDL_SCANCODE_RETURN);
+    move_mouse(120, 108);  // over OK
+    EXPECT_EQ(menu_frame(), 0);
+    EXPECT_EQ(menu_dialog_choice, 1);
+    EXPECT_EQ(key(SDL_SCANCODE_RETURN), MENU_QUIT_PROGRAM);
+    EXPECT_EQ(menu_is_open(), 0);
+    EXPECT_NE(read(cfg).find("video = ega\n"), std::string::npos);
+}
+
+TEST_F(MenuLoop, CtrlOrAltKeysCloseTheMenu) {
+    open();
+    EXPECT_EQ(key(SDL_SCANCODE_V, KMOD_LALT), MENU_CLOSED_BY_KEY);
+    EXPECT_EQ(menu_is_open(), 0);
+    open();
+    EXPECT_EQ(key(SDL_SCANCODE_DOWN, KMOD_LSHIFT), 0);  // Shift alone changes nothing
+    EXPECT_EQ(menu_focus, MENU_RESUME);
+    // F4 during a dialog waits for the dialog's end.
+    key(SDL_SCANCODE_UP);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(key(SDL_SCANCODE_F4), 0);
+    EXPECT_EQ(menu_is_open(), 1);
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(menu_is_open(), 0);
+}
+
+TEST_F(MenuLoop, KeyQueueHoldsThirtyTwo) {
+    open();
+    for (int i = 0; i < 40; ++i) press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(menu_key_count, 32);
+    SDL_Event shift = key_event(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
+    menu_key_count = 0;
+    menu_collect_event(&shift);
+    EXPECT_EQ(menu_key_queue[0], 0);
+    SDL_Event shifted = key_event(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_RSHIFT | KMOD_RCTRL);
+    menu_collect_event(&shifted);
+    EXPECT_EQ(menu_key_queue[1], int32_t(SDL_SCANCODE_A) | MENU_KEY_SHIFT | MENU_KEY_CTRL);
+    menu_key_count = 0;
+}
+
+TEST_F(MenuLoop, RedrawsOnlyAfterInput) {
+    open();
+    menu_frame();  // the second frame after opening
+    menu_page_canvas->pixels[0] = 99;
+    menu_frame();
+    EXPECT_EQ(pixel(0, 0), 99);  // idle: not drawn
+    press(SDL_SCANCODE_DOWN);
+    menu_frame();
+    EXPECT_NE(pixel(0, 0), 99);
+    menu_page_canvas->pixels[0] = 99;
+    menu_frame();
+    EXPECT_NE(pixel(0, 0), 99);  // the second frame after input
+    menu_page_canvas->pixels[0] = 99;
+    menu_frame();
+    EXPECT_EQ(pixel(0, 0), 99);
+}
+
+TEST_F(MenuLoop, MouseHoverFocusesAndWheelIsHarmless) {
+    open();
+    move_mouse(160, 96);  // over SETTINGS
+    menu_frame();
+    EXPECT_EQ(menu_focus, MENU_SETTINGS);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    EXPECT_EQ(menu_collect_event(&wheel), 1);
+    menu_frame();
+    EXPECT_EQ(menu_scroll, 0);
+    // The right button is back: on the main page it closes the menu.
+    SDL_Event right = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 160, 96);
+    menu_collect_event(&right);
+    menu_frame();
+    EXPECT_EQ(menu_is_open(), 0);
+}
+
+TEST_F(MenuLoop, FailedSaveIsReported) {
+    std::snprintf(setup.cfg_path, sizeof setup.cfg_path, "%s", (dir / "none" / "Jabwell.cfg").string().c_str());
+    menu_init(&setup);
+    open();
+    menu_changed = 1;
+    ::testing::internal::CaptureStderr();
+    key(SDL_SCANCODE_ESCAPE);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "jabwell: cannot write " + (dir / "none" / "Jabwell.cfg").string() +
+                       ": the menu's settings are not saved\n");
+    EXPECT_EQ(menu_changed, 0);
+}
+
+TEST_F(MenuLoop, PointerInFullscreen) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 320, 200, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) GTEST_SKIP() << "no fullscreen here";
+    setup.window = window;
+    menu_init(&setup);
+    open();
+    key(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    move_mouse(10, 10);
+    menu_frame();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);  // closed in fullscreen
+    setup.window = nullptr;
+    menu_init(&setup);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace

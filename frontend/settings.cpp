@@ -1,0 +1,292 @@
+// Jabwell.ini and Jabwell.cfg: defaults, the key table and the reader.
+#include "frontend/settings.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+
+#define CFG_ROW(section, key, kind, min, max) \
+    {section, #key, kind, offsetof(Settings, key), sizeof(Settings::key), min, max}
+
+const IniKey cfg_keys[CFG_KEY_COUNT] = {
+    CFG_ROW("General", start_fullscreen, CFG_KIND_BOOL, 0, 1),
+    CFG_ROW("General", window_width, CFG_KIND_INT_OR_AUTO, 0, 16384),
+    CFG_ROW("General", window_height, CFG_KIND_INT_OR_AUTO, 0, 16384),
+    CFG_ROW("General", use_correct_aspect_ratio, CFG_KIND_BOOL, 0, 1),
+    CFG_ROW("General", use_integer_scaling, CFG_KIND_BOOL, 0, 1),
+    CFG_ROW("General", scaling_type, CFG_KIND_SCALING, 0, 2),
+    CFG_ROW("General", sound, CFG_KIND_SOUND, 0, 4),
+    CFG_ROW("General", video, CFG_KIND_VIDEO, 0, 3),
+    CFG_ROW("General", volume, CFG_KIND_INT, 0, 15),
+    CFG_ROW("General", mt32_roms, CFG_KIND_TEXT, 0, 0),
+    CFG_ROW("General", cosmetic_camera, CFG_KIND_BOOL, 0, 1),
+    CFG_ROW("Controller", enable_joystick, CFG_KIND_BOOL, 0, 1),
+};
+
+#undef CFG_ROW
+
+void cfg_defaults(Settings* settings) {
+    std::memset(settings, 0, sizeof *settings);
+    settings->use_correct_aspect_ratio = 1;
+    settings->sound = 2;
+    settings->volume = 15;
+    settings->enable_joystick = 1;
+}
+
+void cfg_sanitize_text(char* text) {
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F) *p = '?';
+}
+
+void cfg_print_diagnostic(const char* text) { std::fprintf(stderr, "jabwell: %s\n", text); }
+
+void cfg_default_diagnostic_sink(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Trims white space at both ends of a zero-terminated buffer, in place.
+char* trim(char* s) {
+    while (is_space(*s)) ++s;
+    size_t n = std::strlen(s);
+    while (n > 0 && is_space(s[n - 1])) s[--n] = 0;
+    return s;
+}
+
+bool equal_nocase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// A whole number as C writes it (sign, then decimal, 0x hexadecimal or 0
+// octal); false unless the whole text is the number and it fits in 32 bits.
+bool parse_number(const char* s, int64_t* out) {
+    bool negative = false;
+    if (*s == '+' || *s == '-') negative = *s++ == '-';
+    int base = 10;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s += 2;
+    } else if (s[0] == '0') {
+        base = 8;
+    }
+    if (!*s) return false;
+    int64_t value = 0;
+    for (; *s; ++s) {
+        int digit;
+        if (*s >= '0' && *s <= '9') digit = *s - '0';
+        else if (*s >= 'a' && *s <= 'f') digit = *s - 'a' + 10;
+        else if (*s >= 'A' && *s <= 'F') digit = *s - 'A' + 10;
+        else return false;
+        if (digit >= base) return false;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFll) return false;
+    }
+    *out = negative ? -value : value;
+    return true;
+}
+
+int word_index(const char* value, const char* const* words, int count) {
+    for (int i = 0; i < count; ++i)
+        if (equal_nocase(value, words[i])) return i;
+    return -1;
+}
+
+// Reads a value by the row's kind; false when it does not fit.
+bool parse_value(const IniKey& row, const char* value, int32_t* out) {
+    static const char* const TRUE_WORDS[] = {"true", "yes", "on", "1"};
+    static const char* const FALSE_WORDS[] = {"false", "no", "off", "0"};
+    static const char* const SCALING[] = {"sharp", "fuzzy", "blurry"};
+    static const char* const SOUND[] = {"speaker", "adlib", "sb", "tandy", "mt32"};
+    static const char* const VIDEO[] = {"mcga", "ega", "cga", "tandy"};
+    int index = -1;
+    switch (row.kind) {
+    case CFG_KIND_BOOL:
+        if (word_index(value, TRUE_WORDS, 4) >= 0) index = 1;
+        else if (word_index(value, FALSE_WORDS, 4) >= 0) index = 0;
+        break;
+    case CFG_KIND_INT_OR_AUTO:
+        if (equal_nocase(value, "auto")) {
+            index = 0;
+            break;
+        }
+        [[fallthrough]];
+    case CFG_KIND_INT: {
+        int64_t number;
+        if (parse_number(value, &number) && number >= row.min && number <= row.max) index = int(number);
+        break;
+    }
+    case CFG_KIND_SCALING: index = word_index(value, SCALING, 3); break;
+    case CFG_KIND_SOUND: index = word_index(value, SOUND, 5); break;
+    case CFG_KIND_VIDEO: index = word_index(value, VIDEO, 4); break;
+    default: break;
+    }
+    if (index < 0) return false;
+    *out = index;
+    return true;
+}
+
+struct Parser {
+    const char* path;
+    CfgMessageSink sink;
+    int line;
+    int32_t messages;
+};
+
+void message(Parser* p, const char* format, ...) {
+    char text[512];
+    int n = std::snprintf(text, sizeof text, "%s:%d: ", p->path, p->line);
+    if (n < 0) n = 0;
+    if (size_t(n) < sizeof text) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text + n, sizeof text - size_t(n), format, args);
+        va_end(args);
+    }
+    cfg_sanitize_text(text);
+    p->sink(text);
+    ++p->messages;
+}
+
+}  // namespace
+
+int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, CfgMessageSink sink) {
+    Parser p{path ? path : "", sink ? sink : cfg_default_diagnostic_sink, 0, 0};
+    Settings defaults;
+    cfg_defaults(&defaults);
+    char section[64] = "";
+    const char* at = text;
+    while (*at) {
+        ++p.line;
+        char buffer[1024];
+        size_t n = 0;
+        while (*at && *at != '\n') {
+            if (n < sizeof buffer - 1) buffer[n++] = *at;
+            ++at;
+        }
+        if (*at == '\n') ++at;
+        buffer[n] = 0;
+        if (char* semicolon = std::strchr(buffer, ';')) *semicolon = 0;
+        char* line = trim(buffer);
+        if (!*line) continue;
+
+        if (line[0] == '[') {
+            char* close = std::strchr(line, ']');
+            if (!close) {
+                message(&p, "bad section line");
+                section[0] = 0;
+                continue;
+            }
+            *close = 0;
+            char* name = trim(line + 1);
+            std::snprintf(section, sizeof section, "%s", name);
+            if (std::strcmp(section, "General") != 0 && std::strcmp(section, "Controller") != 0 &&
+                std::strcmp(section, "AdditionalFeatures") != 0) {
+                message(&p, "unknown section [%s]", section);
+                section[0] = 0;
+            }
+            continue;
+        }
+
+        char* equals = std::strchr(line, '=');
+        if (!equals) {
+            message(&p, "expected key = value");
+            continue;
+        }
+        *equals = 0;
+        char* key = trim(line);
+        char* value = trim(equals + 1);
+        if (!section[0]) {
+            message(&p, "'%s' outside a known section", key);
+            continue;
+        }
+        const IniKey* row = nullptr;
+        for (const IniKey& candidate : cfg_keys)
+            if (std::strcmp(candidate.section, section) == 0 && std::strcmp(candidate.key, key) == 0) row = &candidate;
+        if (!row) {
+            message(&p, "unknown option '%s' in [%s]", key, section);
+            continue;
+        }
+        char* field = reinterpret_cast<char*>(settings) + row->offset;
+        if (equal_nocase(value, "default")) {
+            std::memcpy(field, reinterpret_cast<const char*>(&defaults) + row->offset, row->size);
+            continue;
+        }
+        if (row->kind == CFG_KIND_TEXT) {
+            std::snprintf(field, row->size, "%s", value);
+            continue;
+        }
+        int32_t number;
+        if (!*value || !parse_value(*row, value, &number)) {
+            message(&p, "bad value '%s' for '%s' (kept as it was)", value, key);
+            continue;
+        }
+        std::memcpy(field, &number, sizeof number);
+    }
+    return p.messages;
+}
+
+int32_t cfg_read_file(Settings* settings, const char* path, CfgMessageSink sink) {
+    if (!sink) sink = cfg_default_diagnostic_sink;
+    if (!path || !*path) return 0;
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) return 0;
+    char text[1200];
+    if (!std::filesystem::is_regular_file(status)) {
+        std::snprintf(text, sizeof text, "%s: not a regular file, not read", path);
+        cfg_sanitize_text(text);
+        sink(text);
+        return 0;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return 0;
+    size_t capacity = 64 * 1024, size = 0;
+    char* buffer = static_cast<char*>(std::malloc(capacity + 1));
+    bool too_big = false;
+    while (buffer) {
+        size += std::fread(buffer + size, 1, capacity - size, file);
+        if (size > size_t(CFG_MAX_FILE_SIZE)) {
+            too_big = true;
+            break;
+        }
+        if (size < capacity) break;
+        capacity *= 2;
+        char* bigger = static_cast<char*>(std::realloc(buffer, capacity + 1));
+        if (!bigger) std::free(buffer);
+        buffer = bigger;
+    }
+    std::fclose(file);
+    if (!buffer) return 0;
+    if (too_big) {
+        std::free(buffer);
+        std::snprintf(text, sizeof text, "%s: larger than 1 MB, not read", path);
+        cfg_sanitize_text(text);
+        sink(text);
+        return 0;
+    }
+    buffer[size] = 0;
+    cfg_parse_ini(settings, buffer, path, sink);
+    std::free(buffer);
+    return 1;
+}
+
+int32_t cfg_read_menu_cfg(Settings* settings, const char* cfg_path, const char* ini_path,
+                          CfgMessageSink sink) {
+    int64_t cfg_time = 0, ini_time = 0;
+    if (!cfg_path || !*cfg_path || !platform_file_mtime(cfg_path, &cfg_time)) return 0;
+    if (ini_path && *ini_path && platform_file_mtime(ini_path, &ini_time) && ini_time > cfg_time) return 0;
+    return cfg_read_file(settings, cfg_path, sink);
+}

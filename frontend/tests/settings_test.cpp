@@ -1,0 +1,310 @@
+// Jabwell.ini and Jabwell.cfg: parsing, reading files, the modification-time
+// rule and the writer of Jabwell.cfg.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/menu/menu_items.h"
+#include "frontend/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> messages;
+void record(const char* text) { messages.push_back(text); }
+
+// Defaults with a few fields moved off them, so "kept" and "default" show.
+Settings start_settings() {
+    Settings s;
+    cfg_defaults(&s);
+    s.volume = 7;
+    s.window_width = 123;
+    s.sound = 0;
+    s.start_fullscreen = 1;
+    s.enable_joystick = 0;
+    std::strcpy(s.mt32_roms, "roms");
+    return s;
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    size_t offset;  // the field looked at
+    int32_t expected;
+    std::vector<std::string> expected_messages;
+};
+
+int32_t field(const Settings& s, size_t offset) {
+    int32_t v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&s) + offset, 4);
+    return v;
+}
+
+const size_t VOLUME = offsetof(Settings, volume);
+const size_t WIDTH = offsetof(Settings, window_width);
+const size_t SOUND = offsetof(Settings, sound);
+const size_t FULLSCREEN = offsetof(Settings, start_fullscreen);
+const size_t SCALING = offsetof(Settings, scaling_type);
+const size_t VIDEO = offsetof(Settings, video);
+const size_t JOYSTICK = offsetof(Settings, enable_joystick);
+
+TEST(SettingsParse, TableOfLines) {
+    const ParseCase cases[] = {
+        {"hex", "[General]\nvolume = 0x0F\n", VOLUME, 15, {}},
+        {"octal", "[General]\nvolume = 017", VOLUME, 15, {}},
+        {"out of range", "[General]\nvolume = 16\n", VOLUME, 7, {"t.ini:2: bad value '16' for 'volume' (kept as it was)"}},
+        {"trailing junk", "[General]\nvolume = 15abc\n", VOLUME, 7,
+         {"t.ini:2: bad value '15abc' for 'volume' (kept as it was)"}},
+        {"bad octal digit", "[General]\nvolume = 09\n", VOLUME, 7, {"t.ini:2: bad value '09' for 'volume' (kept as it was)"}},
+        {"bare 0x", "[General]\nvolume = 0x\n", VOLUME, 7, {"t.ini:2: bad value '0x' for 'volume' (kept as it was)"}},
+        {"auto", "[General]\nwindow_width = AUTO\n", WIDTH, 0, {}},
+        {"negative width", "[General]\nwindow_width = -5\n", WIDTH, 123,
+         {"t.ini:2: bad value '-5' for 'window_width' (kept as it was)"}},
+        {"sound name any case", "[General]\nsound = SB\n", SOUND, 2, {}},
+        {"sound name whole word", "[General]\nsound = sb16\n", SOUND, 0,
+         {"t.ini:2: bad value 'sb16' for 'sound' (kept as it was)"}},
+        {"video name", "[General]\nvideo = Tandy\n", VIDEO, 3, {}},
+        {"empty boolean", "[General]\nstart_fullscreen =\n", FULLSCREEN, 1,
+         {"t.ini:2: bad value '' for 'start_fullscreen' (kept as it was)"}},
+        {"boolean word", "[General]\nstart_fullscreen = No\n", FULLSCREEN, 0, {}},
+        {"boolean 2", "[Controller]\nenable_joystick = 2\n", JOYSTICK, 0,
+         {"t.ini:2: bad value '2' for 'enable_joystick' (kept as it was)"}},
+        {"lower-case section", "[general]\nvolume = 3\n[General]\nvolume = 4\n", VOLUME, 4,
+         {"t.ini:1: unknown section [general]", "t.ini:2: 'volume' outside a known section"}},
+        {"key before any section", "volume = 3\n", VOLUME, 7, {"t.ini:1: 'volume' outside a known section"}},
+        {"key of another section", "[Controller]\ncosmetic_camera = on\n", VOLUME, 7,
+         {"t.ini:2: unknown option 'cosmetic_camera' in [Controller]"}},
+        {"keys match case", "[General]\nVolume = 3\n", VOLUME, 7, {"t.ini:2: unknown option 'Volume' in [General]"}},
+        {"no keys in AdditionalFeatures", "[AdditionalFeatures]\nfoo = 1\n", VOLUME, 7,
+         {"t.ini:2: unknown option 'foo' in [AdditionalFeatures]"}},
+        {"default", "[General]\nvolume = DEFAULT\n", VOLUME, 15, {}},
+        {"comment cut before the value", "[General]\nscaling_type = fuzzy ; soft\n", SCALING, 1, {}},
+        {"CR-LF", "; settings\r\n[General]\r\nvolume = 3\r\n\r\n", VOLUME, 3, {}},
+        {"section without ]", "[General\nvolume = 3\n", VOLUME, 7,
+         {"t.ini:1: bad section line", "t.ini:2: 'volume' outside a known section"}},
+        {"blanks and text after ]", "[ General ] extra\nvolume=3", VOLUME, 3, {}},
+        {"no =", "[General]\n\njust words\nvolume = 2\n", VOLUME, 2, {"t.ini:3: expected key = value"}},
+        {"control characters echoed safely", "[General]\nvolume = a\x1b[2Jb\n", VOLUME, 7,
+         {"t.ini:2: bad value 'a?[2Jb' for 'volume' (kept as it was)"}},
+        {"overlong line cut, the next still read",
+         "[General]\nmt32_roms = " + std::string(2000, 'a') + "\nvolume = 3\n", VOLUME, 3, {}},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = start_settings();
+        messages.clear();
+        int32_t count = cfg_parse_ini(&s, c.text.c_str(), "t.ini", record);
+        EXPECT_EQ(field(s, c.offset), c.expected);
+        EXPECT_EQ(messages, c.expected_messages);
+        EXPECT_EQ(count, int32_t(c.expected_messages.size()));
+    }
+}
+
+TEST(SettingsParse, TextValues) {
+    Settings s = start_settings();
+    EXPECT_EQ(cfg_parse_ini(&s, "[General]\nmt32_roms =\n", "t.ini", record), 0);
+    EXPECT_STREQ(s.mt32_roms, "");
+
+    s = start_settings();
+    cfg_parse_ini(&s, "[General]\nmt32_roms = Default\n", "t.ini", record);
+    EXPECT_STREQ(s.mt32_roms, "");
+
+    s = start_settings();
+    std::string long_value(300, 'r');
+    cfg_parse_ini(&s, ("[General]\nmt32_roms = " + long_value + "\n").c_str(), "t.ini", record);
+    EXPECT_EQ(std::string(s.mt32_roms), long_value.substr(0, 255));
+
+    // A line is read up to 1023 characters; the rest of it is skipped.
+    s = start_settings();
+    std::string line = "mt32_roms = " + std::string(1100, 'b');
+    cfg_parse_ini(&s, ("[General]\n" + line + "\n").c_str(), "t.ini", record);
+    EXPECT_EQ(std::strlen(s.mt32_roms), 255u);
+}
+
+TEST(SettingsParse, Defaults) {
+    Settings s;
+    std::memset(&s, 0x55, sizeof s);
+    cfg_defaults(&s);
+    EXPECT_EQ(s.use_correct_aspect_ratio, 1);
+    EXPECT_EQ(s.sound, 2);
+    EXPECT_EQ(s.volume, 15);
+    EXPECT_EQ(s.enable_joystick, 1);
+    EXPECT_EQ(s.start_fullscreen | s.window_width | s.window_height | s.use_integer_scaling | s.scaling_type |
+                  s.video | s.cosmetic_camera,
+              0);
+    EXPECT_STREQ(s.mt32_roms, "");
+}
+
+// A folder of its own for each test, removed afterwards.
+class SettingsFiles : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("jabwell_settings_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        messages.clear();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string write(const char* name, const std::string& text) {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(SettingsFiles, ReadFile) {
+    Settings s = start_settings();
+    std::string path = write("Jabwell.ini", "[General]\nvolume = 9\nsound = nope\n");
+    EXPECT_EQ(cfg_read_file(&s, path.c_str(), record), 1);
+    EXPECT_EQ(s.volume, 9);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], path + ":3: bad value 'nope' for 'sound' (kept as it was)");
+
+    messages.clear();
+    EXPECT_EQ(cfg_read_file(&s, (dir / "missing.ini").string().c_str(), record), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsFiles, RefusesFoldersAndHugeFiles) {
+    Settings s = start_settings();
+    fs::create_directory(dir / "folder.ini");
+    EXPECT_EQ(cfg_read_file(&s, (dir / "folder.ini").string().c_str(), record), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("not a regular file"), std::string::npos);
+
+    // Just over 1 MB: refused whole, though its first line is good.
+    messages.clear();
+    std::string big = "[General]\nvolume = 3\n" + std::string(CFG_MAX_FILE_SIZE, ';');
+    std::string path = write("big.ini", big);
+    EXPECT_EQ(cfg_read_file(&s, path.c_str(), record), 0);
+    EXPECT_EQ(s.volume, 7);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("larger than 1 MB"), std::string::npos);
+
+    // Exactly 1 MB is still read (the buffer grows past 64 KB on the way).
+    messages.clear();
+    std::string fits = "[General]\nvolume = 3\n";
+    fits += std::string(size_t(CFG_MAX_FILE_SIZE) - fits.size(), '\n');
+    path = write("fits.ini", fits);
+    EXPECT_EQ(cfg_read_file(&s, path.c_str(), record), 1);
+    EXPECT_EQ(s.volume, 3);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsFiles, MenuCfgReadUnlessIniIsNewer) {
+    std::string cfg = write("Jabwell.cfg", "[General]\nvolume = 4\n");
+    std::string ini = write("Jabwell.ini", "[General]\n");
+    fs::file_time_type cfg_time = fs::last_write_time(cfg);
+    struct Case {
+        const char* name;
+        int seconds;  // the ini's time against the cfg's
+        int32_t read;
+    } cases[] = {{"ini newer", 10, 0}, {"same time", 0, 1}, {"ini older", -10, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::last_write_time(ini, cfg_time + std::chrono::seconds(c.seconds));
+        Settings s = start_settings();
+        EXPECT_EQ(cfg_read_menu_cfg(&s, cfg.c_str(), ini.c_str(), record), c.read);
+        EXPECT_EQ(s.volume, c.read ? 4 : 7);
+    }
+    Settings s = start_settings();
+    EXPECT_EQ(cfg_read_menu_cfg(&s, cfg.c_str(), (dir / "none.ini").string().c_str(), record), 1);
+    EXPECT_EQ(cfg_read_menu_cfg(&s, cfg.c_str(), "", record), 1);
+    EXPECT_EQ(cfg_read_menu_cfg(&s, "", ini.c_str(), record), 0);
+    EXPECT_EQ(cfg_read_menu_cfg(&s, (dir / "none.cfg").string().c_str(), ini.c_str(), record), 0);
+}
+
+const char DEFAULT_CFG[] =
+    "; Jabwell.cfg: the settings of Jabwell's in-game menu (Jabwell.ini's syntax). They are read after\n"
+    "; Jabwell.ini unless Jabwell.ini is newer. Delete this file to go back to Jabwell.ini's settings.\n"
+    "\n"
+    "[General]\n"
+    "sound = sb\n"
+    "video = mcga\n"
+    "volume = 15\n"
+    "cosmetic_camera = false\n"
+    "start_fullscreen = false\n"
+    "use_correct_aspect_ratio = true\n"
+    "use_integer_scaling = false\n"
+    "scaling_type = sharp\n"
+    "\n"
+    "[Controller]\n"
+    "enable_joystick = true\n";
+
+TEST_F(SettingsFiles, WritesTheDefaultCfgText) {
+    Settings s;
+    cfg_defaults(&s);
+    std::string path = (dir / "Jabwell.cfg").string();
+    ASSERT_EQ(cfg_write_menu_cfg(&s, path.c_str()), 1);
+    EXPECT_EQ(read(path), DEFAULT_CFG);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(SettingsFiles, WriteThenReadRoundTrip) {
+    Settings written;
+    cfg_defaults(&written);
+    written.sound = 4;
+    written.video = 2;
+    written.volume = 0;
+    written.cosmetic_camera = 1;
+    written.start_fullscreen = 1;
+    written.use_correct_aspect_ratio = 0;
+    written.use_integer_scaling = 1;
+    written.scaling_type = 2;
+    written.enable_joystick = 0;
+    written.window_width = 800;
+    std::strcpy(written.mt32_roms, "/roms");
+    std::string path = (dir / "Jabwell.cfg").string();
+    write("Jabwell.cfg", "old");
+    ASSERT_EQ(cfg_write_menu_cfg(&written, path.c_str()), 1);
+
+    Settings back;
+    cfg_defaults(&back);
+    EXPECT_EQ(cfg_read_file(&back, path.c_str(), record), 1);
+    EXPECT_TRUE(messages.empty());
+    Settings expected = written;
+    expected.window_width = 0;  // the window size and the ROM folder come from Jabwell.ini only
+    std::memset(expected.mt32_roms, 0, sizeof expected.mt32_roms);
+    EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0);
+}
+
+TEST_F(SettingsFiles, WriteFailuresKeepTheOldFile) {
+    Settings s;
+    cfg_defaults(&s);
+    EXPECT_EQ(cfg_write_menu_cfg(&s, ""), 0);
+    EXPECT_EQ(cfg_write_menu_cfg(&s, (dir / "no" / "Jabwell.cfg").string().c_str()), 0);
+
+    std::string path = write("Jabwell.cfg", "the player's file");
+    fs::create_directory(path + ".tmp");  // the temporary file cannot be made
+    EXPECT_EQ(cfg_write_menu_cfg(&s, path.c_str()), 0);
+    EXPECT_EQ(read(path), "the player's file");
+}
+
+TEST_F(SettingsFiles, OutOfRangeChoiceIsWrittenAsANumber) {
+    Settings s;
+    cfg_defaults(&s);
+    s.sound = 9;
+    std::string path = (dir / "Jabwell.cfg").string();
+    ASSERT_EQ(cfg_write_menu_cfg(&s, path.c_str()), 1);
+    EXPECT_NE(read(path).find("\nsound = 9\n"), std::string::npos);
+}
+
+}  // namespace
