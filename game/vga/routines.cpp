@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "game/common/rtl_startup.h"
-#include "game/common/snd_null.h"
+#include "game/vga/modules.h"
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 
