@@ -26,6 +26,14 @@ struct Vga {
         static constexpr uint16_t debug_switch = 0x68FC;
         static constexpr uint16_t snd_driver_ptr = 0x81BA;     // far pointer, offset then segment
         static constexpr uint16_t sound_setting = 0xA7A6;
+
+        // Keyboard, control words, input poll, joystick, hotkeys.
+
+        // Timer, exit chain, retrace wait, debug console, run-time library output.
+
+        // Memory manager, file helpers, run-length decompression.
+
+        // Main module: title sequence, text printing, music and effects, statistics panel.
     };
 
     // Code-segment data, in the game's numbering.
