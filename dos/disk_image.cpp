@@ -1,0 +1,197 @@
+// FAT12 floppy images read whole into the image file list: the root
+// directory's files of disk1.img, then disk2.img.
+#include "dos/disk_image.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/disk_fat12.h"
+#include "dos/exe_load.h"
+#include "platform/files.h"
+
+namespace {
+
+const char* const REASON_UNREADABLE = "cannot be read";
+const char* const REASON_SHORT = "not a disk's image (too short)";
+const char* const REASON_FIGURES = "not a FAT disk's image (its boot sector's figures)";
+const char* const REASON_NOT_FAT12 = "not a floppy's FAT12 image";
+const char* const REASON_TOO_LONG = "a file longer than the disk";
+const char* const REASON_CLUSTERS = "a file's clusters are missing (a damaged image)";
+const char* const REASON_NO_MEMORY = "no memory for its files";
+
+constexpr uint64_t FAT12_MAX_CLUSTERS = 4085;
+constexpr uint8_t ATTR_VOLUME = 0x08;
+constexpr uint8_t ATTR_DIRECTORY = 0x10;
+constexpr uint8_t ATTR_LONG_NAME = 0x0F;
+
+uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
+
+// The growing list being built; freed whole on any failure.
+struct FileList {
+    ImageFile* files = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+// Base name up to its first blank, then '.' and the extension when it has one.
+void entry_name(const uint8_t* entry, char name[13]) {
+    int n = 0;
+    for (int i = 0; i < 8 && entry[i] != ' '; ++i) name[n++] = char(i == 0 && entry[0] == 0x05 ? 0xE5 : entry[i]);
+    if (entry[8] != ' ') {
+        name[n++] = '.';
+        for (int i = 8; i < 11 && entry[i] != ' '; ++i) name[n++] = char(entry[i]);
+    }
+    name[n] = 0;
+}
+
+// Copies a file's cluster chain into data (size bytes). false: a damaged chain.
+bool read_chain(const uint8_t* image, uint64_t image_size, const DiskLayout& d, uint64_t first,
+                uint8_t* data, uint64_t size) {
+    if (first < 2 || first >= d.clusters + 2) return false;
+    std::vector<uint8_t> visited(d.clusters + 2, 0);
+    uint64_t cluster = first;
+    uint64_t done = 0;
+    uint64_t followed = 0;
+    for (;;) {
+        visited[cluster] = 1;
+        ++followed;
+        const uint64_t at = d.data_start + (cluster - 2) * d.cluster_bytes;
+        if (at >= image_size) return false;
+        uint64_t take = d.cluster_bytes;
+        if (take > image_size - at) take = image_size - at;
+        if (take > size - done) take = size - done;
+        std::memcpy(data + done, image + at, take);
+        done += take;
+        if (done == size) return true;
+        const uint64_t entry_at = d.fat_start + cluster * 3 / 2;
+        if (entry_at + 2 > image_size) return false;
+        const uint8_t b0 = image[entry_at], b1 = image[entry_at + 1];
+        const uint64_t next = (cluster & 1) ? uint64_t((b0 >> 4) | (b1 << 4)) : uint64_t(b0 | ((b1 & 0x0F) << 8));
+        if (next < 2 || next >= d.clusters + 2 || followed >= d.clusters || visited[next]) return false;
+        cluster = next;
+    }
+}
+
+// Adds a file, or replaces the data of the entry with the same name.
+bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size) {
+    for (int32_t i = 0; i < list->count; ++i) {
+        ImageFile& f = list->files[i];
+        if (platform_names_equal_nocase(f.name, name)) {
+            std::free(f.data);
+            std::memcpy(f.name, name, 13);
+            f.data = data;
+            f.size = size;
+            return true;
+        }
+    }
+    if (list->count == list->capacity) {
+        const int32_t capacity = list->capacity ? list->capacity * 2 : 32;
+        void* grown = std::realloc(list->files, size_t(capacity) * sizeof(ImageFile));
+        if (!grown) return false;
+        list->files = static_cast<ImageFile*>(grown);
+        list->capacity = capacity;
+    }
+    ImageFile& f = list->files[list->count++];
+    std::memcpy(f.name, name, 13);
+    f.data = data;
+    f.size = size;
+    return true;
+}
+
+// Adds the root directory's files of one image held whole; returns the reason
+// on failure.
+const char* read_root(const uint8_t* image, uint64_t size, FileList* list) {
+    DiskLayout d;
+    if (const char* reason = disk_layout(image, size, &d)) return reason;
+    for (uint64_t i = 0; i < d.root_entries; ++i) {
+        const uint8_t* entry = image + d.root_start + i * 32;
+        if (entry[0] == 0x00) break;
+        if (entry[0] == 0x2E || entry[0] == 0xE5) continue;
+        const uint8_t attr = entry[11];
+        if (attr == ATTR_LONG_NAME || (attr & (ATTR_VOLUME | ATTR_DIRECTORY))) continue;
+        char name[13];
+        entry_name(entry, name);
+        const uint64_t file_size = le32(entry + 28);
+        if (file_size > size) return REASON_TOO_LONG;
+        uint8_t* data = static_cast<uint8_t*>(std::malloc(file_size ? file_size : 1));
+        if (!data) return REASON_NO_MEMORY;
+        if (file_size > 0 && !read_chain(image, size, d, le16(entry + 26), data, file_size)) {
+            std::free(data);
+            return REASON_CLUSTERS;
+        }
+        if (!list_put(list, name, data, uint32_t(file_size))) {
+            std::free(data);
+            return REASON_NO_MEMORY;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout) {
+    if (size < 512) return REASON_SHORT;
+    const uint64_t s = le16(image + 11);
+    const uint64_t p = image[13];
+    const uint64_t r = le16(image + 14);
+    const uint64_t f = image[16];
+    const uint64_t n = le16(image + 17);
+    uint64_t total = le16(image + 19);
+    if (total == 0) total = le32(image + 32);
+    const uint64_t z = le16(image + 22);
+    const bool power_of_two = s >= 128 && s <= 4096 && (s & (s - 1)) == 0;
+    if (!power_of_two || p == 0 || r == 0 || f == 0 || z == 0 || n == 0) return REASON_FIGURES;
+
+    layout->sector_size = s;
+    layout->cluster_bytes = s * p;
+    layout->fat_start = r * s;
+    layout->root_start = r * s + f * z * s;
+    layout->root_entries = n;
+    layout->data_start = layout->root_start + (n * 32 + s - 1) / s * s;
+    const uint64_t end = s * total;
+    layout->clusters = layout->data_start >= end ? 0 : (end - layout->data_start) / layout->cluster_bytes;
+    if (layout->root_start + n * 32 > size || layout->clusters >= FAT12_MAX_CLUSTERS) return REASON_NOT_FAT12;
+    return nullptr;
+}
+
+bool disk_has_images(const char* folder) {
+    std::string found;
+    return folder && platform_find_file_nocase(folder, "disk1.img", &found) &&
+           platform_find_file_nocase(folder, "disk2.img", &found);
+}
+
+int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size) {
+    static const char* const IMAGE_NAMES[2] = {"disk1.img", "disk2.img"};
+    FileList files;
+    *list = nullptr;
+    for (const char* image_name : IMAGE_NAMES) {
+        const char* reason = REASON_UNREADABLE;
+        std::string found;
+        if (folder && platform_find_file_nocase(folder, image_name, &found)) {
+            const std::string path = std::string(folder) + "/" + found;
+            size_t size = 0;
+            uint8_t* image = exe_read_file_max(path.c_str(), DISK_MAX_IMAGE_SIZE, &size);
+            if (image) {
+                reason = read_root(image, size, &files);
+                std::free(image);
+            }
+        }
+        if (reason) {
+            if (error && error_size) std::snprintf(error, error_size, "%s/%s: %s", folder ? folder : "", image_name, reason);
+            disk_free_file_list(files.files, files.count);
+            return -1;
+        }
+    }
+    *list = files.files;
+    return files.count;
+}
+
+void disk_free_file_list(ImageFile* list, int32_t count) {
+    if (!list) return;
+    for (int32_t i = 0; i < count; ++i) std::free(list[i].data);
+    std::free(list);
+}

@@ -1,0 +1,31 @@
+// The game's files as the player brings them: the images of its two floppies
+// ("disk1.img", "disk2.img", FAT12, root directory only) read whole into one
+// list of in-memory files, or (without images) the game folder itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One file of the images' root directories.
+struct ImageFile {
+    char name[13];   // as on the disk: base name, '.', extension; zero-terminated
+    uint8_t* data;   // owned (malloc); a file of size 0 still has 1 byte
+    uint32_t size;   // bytes
+};
+
+// Largest disk image read whole.
+constexpr uint64_t DISK_MAX_IMAGE_SIZE = 4u * 1024 * 1024;
+
+// True when the folder can be listed and holds regular files named
+// "disk1.img" and "disk2.img" (any letter case).
+bool disk_has_images(const char* folder);
+
+// Reads the root directories of both images into a new list (*list, freed with
+// disk_free_file_list). A name on both disks is listed once, at the first
+// disk's place, with the second disk's spelling, bytes and size. Returns the
+// number of entries, or -1 with "folder/image: reason" in `error` (cut to
+// error_size) and *list set to none.
+int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size);
+
+// Frees every entry's data and the list; none and a count of 0 are allowed.
+void disk_free_file_list(ImageFile* list, int32_t count);

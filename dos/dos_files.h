@@ -1,0 +1,70 @@
+// The DOS file layer: every int 21h function but the memory ones. Files come
+// from the save folder, the floppy images' file list, or (without images) the
+// game folder; open files live in a 64-entry table reached through the PSP's
+// 20-slot job file table.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/cpu.h"
+
+struct ImageFile;
+
+// What the program start hands to the file layer; kept by reference.
+struct DosLayer {
+    const char* game_folder;            // null: "."
+    const char* save_folder;            // null: no save folder
+    uint32_t (*clock)(void* user, uint8_t function);  // date and time (cpu_clock_date_time)
+    void (*exit)(int32_t code);         // program end; does not return in a run
+    void* user;                         // handed to clock
+    const ImageFile* image_files;       // null: the game folder is used
+    int32_t image_file_count;
+};
+
+constexpr int DOS_FILE_COUNT = 64;
+constexpr int DOS_JFT_SIZE = 20;
+constexpr int DOS_NAME_SIZE = 80;
+constexpr int DOS_PATH_SIZE = 1024;
+
+enum : int32_t { DOS_DEVICE_FILE = 0, DOS_DEVICE_CON = 1, DOS_DEVICE_AUX = 2, DOS_DEVICE_PRN = 3 };
+
+// One entry of the file table. Plain data only: snapshots copy and restore
+// it freely. The host file behind an entry sits in a side table that is never
+// copied, matched by the serial number, so a restored entry whose host file
+// is gone simply has none.
+struct DosFile {
+    uint32_t host_file;                 // serial of the open host file; 0 none
+    int32_t refs;                       // job-file-table slots referring here; <= 0 free
+    int32_t device;                     // DOS_DEVICE_*
+    char name[DOS_NAME_SIZE];           // last path component it was opened under
+    uint8_t written;                    // a write of at least one byte succeeded
+    uint8_t read_only;                  // opened for reading only
+    int32_t image_file;                 // index into the image file list; -1 none
+    int64_t position;                   // file position (image and host files)
+};
+
+extern DosFile dos_file_table[DOS_FILE_COUNT];
+
+// Keeps the record and resets the table: entries 0 AUX, 1 CON, 2 PRN; the
+// DTA becomes PSP:0080h.
+void dos_files_init(const DosLayer* layer);
+// Closes every host file (program end).
+void dos_close_all();
+
+// Serves the int 21h call in cpu_regs; false when the function is not served.
+bool dos_file_services();
+
+// Copies the name at DS:DX (at most 79 characters) and leaves in `name` only
+// what follows the last '/', ':' or '\'.
+void dos_read_path_name(char name[DOS_NAME_SIZE]);
+// True when the name is one DOS-legal 8.3 component and no device name.
+bool dos_name_is_safe(const char* name);
+// Case-insensitive look-up: save folder, then the image list, else the game
+// folder. The host path, or empty for a file of the image list.
+bool dos_find_file(const char* name, char path[DOS_PATH_SIZE]);
+// The host path to write the file to, after copy-on-write into the save folder.
+bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]);
+// The stack residue a file-stamping DOS call leaves below dos_entry_sp.
+void dos_stack_residue();
+
+void dos_files_visit(StateVisitor visit, uint64_t* cursor);

@@ -1,0 +1,287 @@
+// The floppy images: files put in with mtools read back exactly, across
+// geometries and with the directory's odd entries; damaged images fail with
+// their reasons; the second disk's files replace the first's.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "dos/disk_fat12.h"
+#include "dos/disk_image.h"
+#include "dos/tests/fixtures/loader_fat12.h"
+
+namespace {
+
+Bytes content(size_t n, uint32_t seed) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        b[i] = uint8_t(seed >> 24);
+    }
+    return b;
+}
+
+using FileMap = std::map<std::string, Bytes>;
+
+// Reads the folder's images; the list as a name -> bytes map (names in list
+// order are also returned), or the error text.
+struct Listing {
+    int32_t count = -1;
+    std::vector<std::string> names;
+    FileMap files;
+    std::string error;
+};
+
+Listing read_images(const std::string& folder) {
+    Listing l;
+    ImageFile* list = nullptr;
+    char error[1200] = "";
+    l.count = disk_read_images(folder.c_str(), &list, error, sizeof error);
+    l.error = error;
+    if (l.count < 0) {
+        EXPECT_EQ(list, nullptr);
+        return l;
+    }
+    for (int32_t i = 0; i < l.count; ++i) {
+        l.names.push_back(list[i].name);
+        l.files[list[i].name] = Bytes(list[i].data, list[i].data + list[i].size);
+    }
+    disk_free_file_list(list, l.count);
+    return l;
+}
+
+class LoaderDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string missing = fat12_tools_missing();
+        if (!missing.empty()) GTEST_SKIP() << "missing " << missing << " (scripts/deps.sh installs them)";
+    }
+    // Host files to copy in, by name.
+    std::vector<std::string> host_files(const FileMap& files) {
+        std::vector<std::string> paths;
+        for (const auto& [name, bytes] : files) {
+            paths.push_back(tmp.file("in/" + name));
+            write_file(paths.back(), bytes);
+        }
+        return paths;
+    }
+    void fresh_input() {
+        std::filesystem::remove_all(tmp.file("in"));
+        std::filesystem::create_directory(tmp.file("in"));
+    }
+    // A small valid second disk.
+    void small_disk2() {
+        fresh_input();
+        ASSERT_TRUE(fat12_make(tmp.file("disk2.img"), {360, 2, 2, 112}));
+        ASSERT_TRUE(fat12_copy(tmp.file("disk2.img"), host_files({{"TWO.DAT", content(700, 2)}})));
+    }
+    TempFolder tmp;
+};
+
+}  // namespace
+
+TEST_F(LoaderDiskTest, GeometriesReadBackWhatMcopyPutIn) {
+    const Fat12Geometry geometries[] = {
+        {360, 1, 2, 112}, {360, 8, 1, 512}, {720, 2, 2, 112}, {1200, 1, 2, 224},
+        {1440, 1, 2, 224}, {1440, 4, 1, 16}, {2880, 2, 2, 240}, {2880, 8, 2, 64},
+    };
+    small_disk2();
+    for (const Fat12Geometry& g : geometries) {
+        SCOPED_TRACE(std::to_string(g.kib) + " KB, " + std::to_string(g.sectors_per_cluster) + " per cluster, " +
+                     std::to_string(g.fats) + " FATs, root " + std::to_string(g.root_entries));
+        const size_t cluster = 512 * size_t(g.sectors_per_cluster);
+        const FileMap files = {
+            {"EMPTY.TXT", {}},
+            {"ONE", content(1, 1)},
+            {"CLUSTER.BIN", content(cluster, 3)},
+            {"CLUSTER1.BIN", content(cluster + 1, 4)},
+            {"BIG.DAT", content(30000, 5)},
+        };
+        fresh_input();
+        const std::string image = tmp.file("disk1.img");
+        ASSERT_TRUE(fat12_make(image, g));
+        ASSERT_TRUE(fat12_copy(image, host_files(files)));
+        const Listing l = read_images(tmp.path);
+        ASSERT_EQ(l.count, 6) << l.error;
+        FileMap expect = files;
+        expect["TWO.DAT"] = content(700, 2);
+        EXPECT_EQ(l.files, expect);
+
+        const Bytes bytes = read_file(image);
+        DiskLayout layout;
+        ASSERT_EQ(disk_layout(bytes.data(), bytes.size(), &layout), nullptr);
+        EXPECT_EQ(long(layout.clusters), fat12_fsck_clusters(image));
+    }
+}
+
+TEST_F(LoaderDiskTest, DirectoryEntriesOfEveryKind) {
+    const std::string image = tmp.file("disk1.img");
+    ASSERT_TRUE(fat12_make(image, {720, 2, 2, 112}, "GAMEDISK"));
+    fresh_input();
+    const FileMap first = {{"A.BIN", content(5000, 11)}, {"B.BIN", content(3000, 12)}, {"C.BIN", content(4000, 13)}};
+    ASSERT_TRUE(fat12_copy(image, host_files(first)));
+    const long b_entry = fat12_root_entry(read_file(image), "B       BIN");
+    ASSERT_GE(b_entry, 0);
+    const Bytes before = read_file(image);
+    const uint16_t b_cluster = uint16_t(before[size_t(b_entry) + 26] | (before[size_t(b_entry) + 27] << 8));
+
+    // Free B's clusters and copy a larger D: it starts in B's hole and goes on
+    // after C.
+    ASSERT_TRUE(fat12_delete(image, "B.BIN"));
+    fresh_input();
+    const FileMap later = {{"D.BIN", content(9000, 14)}, {"LongFileName.txt", content(40, 15)}, {"ZERO", {}},
+                           {"E5NAME.TXT", content(10, 16)}};
+    ASSERT_TRUE(fat12_copy(image, host_files(later)));
+    ASSERT_TRUE(fat12_mkdir(image, "SUB"));
+    fresh_input();
+    ASSERT_TRUE(fat12_copy(image, host_files({{"INSIDE.TXT", content(100, 17)}}), "::SUB"));
+
+    Bytes bytes = read_file(image);
+    const long d_entry = fat12_root_entry(bytes, "D       BIN");
+    ASSERT_GE(d_entry, 0);
+    EXPECT_EQ(bytes[size_t(d_entry) + 26] | (bytes[size_t(d_entry) + 27] << 8), b_cluster) << "D is not fragmented";
+    // A first name byte of 05h stands for E5h.
+    const long e5_entry = fat12_root_entry(bytes, "E5NAME  TXT");
+    ASSERT_GE(e5_entry, 0);
+    bytes[size_t(e5_entry)] = 0x05;
+    write_file(image, bytes);
+
+    small_disk2();
+    const Listing l = read_images(tmp.path);
+    ASSERT_GE(l.count, 0) << l.error;
+    const FileMap expect = {
+        {"A.BIN", first.at("A.BIN")},    {"C.BIN", first.at("C.BIN")},
+        {"D.BIN", later.at("D.BIN")},    {"LONGFI~1.TXT", later.at("LongFileName.txt")},
+        {"ZERO", {}},                    {"\xE5" "5NAME.TXT", later.at("E5NAME.TXT")},
+        {"TWO.DAT", content(700, 2)},
+    };
+    EXPECT_EQ(l.files, expect);  // no label, no SUB, no deleted B, no long-name entries
+    EXPECT_EQ(l.count, 7);
+}
+
+TEST_F(LoaderDiskTest, SecondDiskReplacesByNameInPlace) {
+    fresh_input();
+    ASSERT_TRUE(fat12_make(tmp.file("disk1.img"), {360, 1, 2, 112}));
+    ASSERT_TRUE(fat12_copy(tmp.file("disk1.img"), host_files({{"FIRST.TXT", content(10, 1)}})));
+    fresh_input();
+    ASSERT_TRUE(fat12_copy(tmp.file("disk1.img"), host_files({{"SAME.DAT", content(2000, 2)}})));
+    fresh_input();
+    ASSERT_TRUE(fat12_copy(tmp.file("disk1.img"), host_files({{"LAST.TXT", content(10, 3)}})));
+    fresh_input();
+    ASSERT_TRUE(fat12_make(tmp.file("disk2.img"), {360, 1, 2, 112}));
+    ASSERT_TRUE(fat12_copy(tmp.file("disk2.img"), host_files({{"NEW.TXT", content(5, 4)}, {"SAME.DAT", content(300, 5)}})));
+    // The second disk spells the name in its own letter case.
+    Bytes disk2 = read_file(tmp.file("disk2.img"));
+    const long same = fat12_root_entry(disk2, "SAME    DAT");
+    ASSERT_GE(same, 0);
+    std::memcpy(disk2.data() + same, "Same    Dat", 11);
+    write_file(tmp.file("disk2.img"), disk2);
+
+    const Listing l = read_images(tmp.path);
+    ASSERT_EQ(l.count, 4) << l.error;
+    EXPECT_EQ(l.names, (std::vector<std::string>{"FIRST.TXT", "Same.Dat", "LAST.TXT", "NEW.TXT"}));
+    EXPECT_EQ(l.files.at("Same.Dat"), content(300, 5));
+}
+
+TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
+    fresh_input();
+    const std::string image = tmp.file("disk1.img");
+    ASSERT_TRUE(fat12_make(image, {360, 1, 2, 112}));
+    ASSERT_TRUE(fat12_copy(image, host_files({{"FILE.BIN", content(3000, 7)}})));
+    small_disk2();
+    const Bytes good = read_file(image);
+    const long entry = fat12_root_entry(good, "FILE    BIN");
+    ASSERT_GE(entry, 0);
+    const size_t e = size_t(entry);
+    const uint16_t first = uint16_t(good[e + 26] | (good[e + 27] << 8));
+    ASSERT_EQ(first, 2);  // FILE.BIN takes clusters 2..7; cluster 2's FAT entry is at 512 + 3
+    DiskLayout layout;
+    ASSERT_EQ(disk_layout(good.data(), good.size(), &layout), nullptr);
+    const char* const FIGURES = "not a FAT disk's image (its boot sector's figures)";
+    const char* const CLUSTERS = "a file's clusters are missing (a damaged image)";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<size_t, uint8_t>> patch;
+        size_t cut;  // 0: keep the whole image
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"shorter than a sector", {}, 511, "not a disk's image (too short)"},
+        {"0 sectors per cluster", {{13, 0}}, 0, FIGURES},
+        {"sector size not a power of two", {{11, 0x00}, {12, 0x03}}, 0, FIGURES},
+        {"sector size 64", {{11, 64}, {12, 0}}, 0, FIGURES},
+        {"sector size 8192", {{11, 0}, {12, 0x20}}, 0, FIGURES},
+        {"0 reserved sectors", {{14, 0}, {15, 0}}, 0, FIGURES},
+        {"0 FATs", {{16, 0}}, 0, FIGURES},
+        {"0 root entries", {{17, 0}, {18, 0}}, 0, FIGURES},
+        {"0 sectors per FAT", {{22, 0}, {23, 0}}, 0, FIGURES},
+        {"4085 clusters or more", {{19, 0}, {20, 0}, {32, 0x00}, {33, 0x20}, {34, 0}, {35, 0}}, 0,
+         "not a floppy's FAT12 image"},
+        {"root directory past the image", {{14, 0x00}, {15, 0x10}}, 0, "not a floppy's FAT12 image"},
+        {"file longer than the disk", {{e + 31, 0x10}}, 0, "a file longer than the disk"},
+        {"first cluster 1", {{e + 26, 1}}, 0, CLUSTERS},
+        {"first cluster past the disk", {{e + 26, 0xFF}, {e + 27, 0x0F}}, 0, CLUSTERS},
+        {"chain to a free cluster", {{512 + 3, 0x00}, {512 + 4, 0x00}}, 0, CLUSTERS},
+        {"chain ends early", {{512 + 3, 0xFF}, {512 + 4, 0xFF}}, 0, CLUSTERS},
+        {"chain loops back to its first cluster", {{512 + 4, 0x02}, {512 + 5, 0x00}}, 0, CLUSTERS},
+        {"data area cut inside the file's fourth cluster", {}, layout.data_start + 3 * 512 + 100, CLUSTERS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        for (auto [at, value] : c.patch) bytes[at] = value;
+        if (c.cut) bytes.resize(c.cut);
+        write_file(image, bytes);
+        const Listing l = read_images(tmp.path);
+        EXPECT_EQ(l.count, -1);
+        EXPECT_EQ(l.error, tmp.path + "/disk1.img: " + c.reason);
+    }
+    write_file(image, good);
+    ASSERT_EQ(read_images(tmp.path).count, 2);
+}
+
+TEST_F(LoaderDiskTest, ImagesThatCannotBeRead) {
+    fresh_input();
+    ASSERT_TRUE(fat12_make(tmp.file("disk1.img"), {360, 1, 2, 112}));
+    Listing l = read_images(tmp.path);
+    EXPECT_EQ(l.error, tmp.path + "/disk2.img: cannot be read");
+    write_file(tmp.file("disk2.img"), {});
+    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/disk2.img: cannot be read");
+    write_file(tmp.file("disk2.img"), Bytes(DISK_MAX_IMAGE_SIZE + 1, 0));
+    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/disk2.img: cannot be read");
+    EXPECT_EQ(read_images(tmp.file("nowhere")).error, tmp.file("nowhere") + "/disk1.img: cannot be read");
+
+    // The error text is cut to the buffer it is given.
+    ImageFile* list = nullptr;
+    char small[12];
+    EXPECT_EQ(disk_read_images(tmp.file("nowhere").c_str(), &list, small, sizeof small), -1);
+    EXPECT_EQ(std::string(small), (tmp.file("nowhere") + "/disk1.img").substr(0, 11));
+    disk_free_file_list(nullptr, 0);
+}
+
+TEST_F(LoaderDiskTest, HasImagesInAnyLetterCase) {
+    struct Case {
+        std::vector<std::string> files;
+        bool folder_disk2;  // disk2.img is a folder, not a file
+        bool expect;
+    };
+    const Case cases[] = {
+        {{"disk1.img", "disk2.img"}, false, true},
+        {{"DISK1.IMG", "Disk2.Img"}, false, true},
+        {{"disk1.img"}, false, false},
+        {{"disk1.img"}, true, false},
+        {{}, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = tmp.file("case" + std::to_string(n++));
+        std::filesystem::create_directory(folder);
+        for (const std::string& f : c.files) write_file(folder + "/" + f, {1});
+        if (c.folder_disk2) std::filesystem::create_directory(folder + "/disk2.img");
+        EXPECT_EQ(disk_has_images(folder.c_str()), c.expect) << folder;
+    }
+    EXPECT_FALSE(disk_has_images(tmp.file("missing").c_str()));
+    EXPECT_FALSE(disk_has_images(nullptr));
+}

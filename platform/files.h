@@ -1,0 +1,53 @@
+// Host file-system services that differ between Windows and POSIX: listing a
+// folder, case-insensitive look-up of a file in it, making a folder, and a
+// file's modification time. Paths are plain narrow strings as the C library
+// takes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The names of the regular files in a folder (no folders, no "." or ".."),
+// sorted bytewise. false when the folder cannot be listed.
+bool platform_list_files(const char* folder, std::vector<std::string>* names);
+
+// True when the two names are equal under ASCII case folding.
+inline bool platform_names_equal_nocase(const char* a, const char* b) {
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (;; ++a, ++b) {
+        if (fold(*a) != fold(*b)) return false;
+        if (*a == 0) return true;
+    }
+}
+
+// Looks for a regular file in the folder whose name equals `name` under ASCII
+// case folding and gives its own spelling in *found. Where several match, the
+// exact spelling wins, else the first in bytewise order, so that runs on
+// case-sensitive file systems are deterministic. false when none matches or
+// the folder cannot be listed.
+inline bool platform_find_file_nocase(const char* folder, const char* name, std::string* found) {
+    std::vector<std::string> names;
+    if (!name || !platform_list_files(folder, &names)) return false;
+    const std::string* first = nullptr;
+    for (const std::string& candidate : names) {  // sorted: the first match is the smallest
+        if (candidate == name) {
+            *found = candidate;
+            return true;
+        }
+        if (!first && platform_names_equal_nocase(candidate.c_str(), name)) first = &candidate;
+    }
+    if (!first) return false;
+    *found = *first;
+    return true;
+}
+
+// True when the path names an existing folder.
+bool platform_is_folder(const char* path);
+
+// Makes a folder (one level); true when it was made or already exists.
+bool platform_make_folder(const char* path);
+
+// The file's modification time in seconds since 1970-01-01 UTC; false when the
+// file cannot be examined.
+bool platform_file_mtime(const char* path, int64_t* seconds);
