@@ -9,17 +9,10 @@ set(DOS_SERVICES_DEPS machine dos_loader)
 include(${CMAKE_CURRENT_LIST_DIR}/files.cmake OPTIONAL)
 jabwell_library(dos_services SOURCES ${DOS_SERVICES_SOURCES} DEPS ${DOS_SERVICES_DEPS})
 
-# Until the file layer is there, the tests answer int 21h file calls with a
-# stand-in that serves nothing.
-set(DOS_SERVICES_TEST_STUBS)
-if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/dos_files.cpp)
-  list(APPEND DOS_SERVICES_TEST_STUBS ${CMAKE_CURRENT_LIST_DIR}/tests/services_files_stub.cpp)
-endif()
 jabwell_test(dos_services_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/services_start_memory_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/services_memory_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/services_video_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/services_bios_test.cpp
-    ${DOS_SERVICES_TEST_STUBS}
   DEPS dos_services)

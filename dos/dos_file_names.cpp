@@ -1,0 +1,154 @@
+// Names the game hands to DOS, and where a name lives on the host: the
+// look-up order (save folder, image list, game folder) and copy-on-write
+// into the save folder.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dos/disk_image.h"
+#include "dos/dos_files.h"
+#include "dos/dos_file_internal.h"
+#include "platform/files.h"
+
+namespace {
+
+bool is_name_char(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_{}~", c) != nullptr;
+}
+
+// DOS's reserved device names, which answer whatever extension follows.
+bool is_device_name(const char* base, size_t len) {
+    static const char* const devices[] = {"CON", "NUL", "AUX", "PRN", "CLOCK$"};
+    char upper[9] = {};
+    for (size_t i = 0; i < len && i < 8; ++i) upper[i] = char(std::toupper(static_cast<unsigned char>(base[i])));
+    for (const char* d : devices)
+        if (std::strcmp(upper, d) == 0) return true;
+    if (len == 4 && (std::strncmp(upper, "COM", 3) == 0 || std::strncmp(upper, "LPT", 3) == 0))
+        return upper[3] >= '1' && upper[3] <= '9';
+    return false;
+}
+
+bool join(char out[DOS_PATH_SIZE], const char* folder, const char* name) {
+    int n = std::snprintf(out, DOS_PATH_SIZE, "%s/%s", folder, name);
+    if (n < 0 || n >= DOS_PATH_SIZE) {
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+const char* game_folder() {
+    const DosLayer* l = dos_layer();
+    return l && l->game_folder ? l->game_folder : ".";
+}
+
+// Writes the bytes to a temporary file beside `path` and renames it into
+// place; on any failure the temporary file is removed and nothing is left.
+bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
+    std::string temp = std::string(path) + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), path) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
+// Copies a host file in chunks of 64 KB the same way.
+bool copy_via_temp(const char* from, const char* to) {
+    std::FILE* in = std::fopen(from, "rb");
+    if (!in) return false;
+    std::string temp = std::string(to) + ".tmp";
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    static uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, in);
+        if (n > 0 && std::fwrite(chunk, 1, n, out) != n) ok = false;
+        if (!ok || n < sizeof chunk) break;
+    }
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    ok = (std::fclose(out) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), to) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool dos_name_is_safe(const char* name) {
+    size_t len = std::strlen(name);
+    if (len == 0 || len > 12) return false;
+    const char* dot = std::strchr(name, '.');
+    size_t base = dot ? size_t(dot - name) : len;
+    if (base == 0 || base > 8) return false;
+    if (dot) {
+        size_t ext = len - base - 1;
+        if (ext == 0 || ext > 3 || std::strchr(dot + 1, '.')) return false;
+    }
+    for (size_t i = 0; i < len; ++i)
+        if (i != base && !is_name_char(static_cast<unsigned char>(name[i]))) return false;
+    return !is_device_name(name, base);
+}
+
+bool dos_lookup(const char* name, char path[DOS_PATH_SIZE], int32_t* image) {
+    const DosLayer* l = dos_layer();
+    path[0] = 0;
+    *image = -1;
+    std::string found;
+    if (l && l->save_folder && platform_find_file_nocase(l->save_folder, name, &found))
+        return join(path, l->save_folder, found.c_str());
+    if (l && l->image_files) {
+        for (int32_t i = 0; i < l->image_file_count; ++i) {
+            if (platform_names_equal_nocase(l->image_files[i].name, name)) {
+                *image = i;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (platform_find_file_nocase(game_folder(), name, &found)) return join(path, game_folder(), found.c_str());
+    return false;
+}
+
+bool dos_find_file(const char* name, char path[DOS_PATH_SIZE]) {
+    int32_t image;
+    return dos_lookup(name, path, &image);
+}
+
+bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy) {
+    const DosLayer* l = dos_layer();
+    path[0] = 0;
+    bool images = l && l->image_files;
+    const char* save = l ? l->save_folder : nullptr;
+    std::string found;
+    if (save) {
+        if (platform_find_file_nocase(save, name, &found)) return join(path, save, found.c_str());
+        if (!join(path, save, name)) return false;
+        if (!copy) return true;
+        if (images) {
+            for (int32_t i = 0; i < l->image_file_count; ++i) {
+                const ImageFile& f = l->image_files[i];
+                if (platform_names_equal_nocase(f.name, name)) return write_whole_via_temp(path, f.data, f.size);
+            }
+            return true;
+        }
+        char from[DOS_PATH_SIZE];
+        if (platform_find_file_nocase(game_folder(), name, &found) && join(from, game_folder(), found.c_str()))
+            return copy_via_temp(from, path);
+        return true;
+    }
+    if (images) return false;
+    if (platform_find_file_nocase(game_folder(), name, &found)) return join(path, game_folder(), found.c_str());
+    return join(path, game_folder(), name);
+}
+
+bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]) { return dos_writable_path_for(name, path, true); }

@@ -1,0 +1,609 @@
+// The DOS file layer's int 21h functions: file table and handles, reads and
+// writes, the DTA and find first, console, vectors, clock, overlays and exit.
+#include "dos/dos_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "dos/bios_services.h"
+#include "dos/disk_image.h"
+#include "dos/dos_file_internal.h"
+#include "dos/dos_memory.h"
+#include "dos/exe_load.h"
+#include "machine/cpu.h"
+
+DosFile dos_file_table[DOS_FILE_COUNT];
+
+namespace {
+
+// The host files behind table entries, never copied into a snapshot: an entry's
+// host file is the one here with the entry's serial, else it has none.
+struct HostSlot {
+    std::FILE* file;
+    uint32_t serial;
+};
+HostSlot host_slots[DOS_FILE_COUNT];
+uint32_t next_serial;
+
+const DosLayer* layer;
+uint16_t dta_segment = PSP_SEGMENT, dta_offset = 0x0080;
+char last_name[DOS_NAME_SIZE];
+int debug_level = -1;  // DOS_DEBUG, read at the first call
+uint8_t io_buffer[65536];
+
+RegisterBlock& R = cpu_regs;
+
+uint8_t ah() { return uint8_t(R.AX >> 8); }
+uint8_t al() { return uint8_t(R.AX); }
+void set_al(uint8_t v) { R.AX = uint16_t((R.AX & 0xFF00) | v); }
+void ok() { R.CF = 0; }
+void fail(uint16_t code) {
+    R.AX = code;
+    R.CF = 1;
+}
+
+void log(const char* format, ...) {
+    if (debug_level <= 0) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+std::FILE* host_of(int entry) {
+    const DosFile& e = dos_file_table[entry];
+    if (e.host_file == 0 || host_slots[entry].serial != e.host_file) return nullptr;
+    return host_slots[entry].file;
+}
+
+void close_host_slot(int entry) {
+    if (host_slots[entry].file) std::fclose(host_slots[entry].file);
+    host_slots[entry] = {};
+}
+
+uint32_t jft_address(int slot) { return cpu_linear(dos_current_psp, uint16_t(0x18 + slot)); }
+
+// The table entry behind handle BX, or -1 for an invalid handle.
+int entry_of_handle(uint16_t handle) {
+    if (handle >= DOS_JFT_SIZE) return -1;
+    uint8_t index = cpu_memory[jft_address(handle)];
+    if (index >= DOS_FILE_COUNT) return -1;  // FFh (free) and anything past the table
+    return dos_file_table[index].refs >= 1 ? index : -1;
+}
+
+bool find_free(int* entry, int* slot) {
+    *entry = *slot = -1;
+    for (int i = 0; i < DOS_FILE_COUNT && *entry < 0; ++i)
+        if (dos_file_table[i].refs <= 0) *entry = i;
+    for (int j = 0; j < DOS_JFT_SIZE && *slot < 0; ++j)
+        if (cpu_memory[jft_address(j)] == 0xFF) *slot = j;
+    return *entry >= 0 && *slot >= 0;
+}
+
+// Takes the first free entry and job-file-table slot; without one the host
+// file is closed and AX = 4.
+void alloc_handle(std::FILE* file, int32_t image, const char* name, bool read_only) {
+    int entry, slot;
+    if (!find_free(&entry, &slot)) {
+        if (file) std::fclose(file);
+        fail(4);
+        return;
+    }
+    close_host_slot(entry);  // a host file left by a restored snapshot
+    DosFile& e = dos_file_table[entry];
+    e = DosFile{};
+    if (file) {
+        if (++next_serial == 0) ++next_serial;  // 0 stands for none
+        host_slots[entry] = {file, next_serial};
+        e.host_file = host_slots[entry].serial;
+    }
+    e.refs = 1;
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    e.image_file = image;
+    e.read_only = read_only;
+    cpu_memory[jft_address(slot)] = uint8_t(entry);
+    R.AX = uint16_t(slot);
+    ok();
+}
+
+void preset(int entry, const char* name, int32_t refs, int32_t device) {
+    DosFile& e = dos_file_table[entry];
+    e = DosFile{};
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    e.refs = refs;
+    e.device = device;
+    e.image_file = -1;
+}
+
+// The zero-terminated text at seg:off (offset wrapping), at most size-1 bytes.
+void read_guest_text(uint16_t seg, uint16_t off, char* out, size_t size) {
+    size_t i = 0;
+    for (; i + 1 < size; ++i) {
+        char c = char(cpu_read_byte(seg, uint16_t(off + i)));
+        if (c == 0) break;
+        out[i] = c;
+    }
+    out[i] = 0;
+}
+
+// A drive other than C: or Z: is no drive at all.
+bool on_no_drive(const char* full) {
+    if (full[0] == 0 || full[1] != ':') return false;
+    char d = full[0];
+    return !(d == 'C' || d == 'c' || d == 'Z' || d == 'z');
+}
+
+const ImageFile* image_at(int32_t index) {
+    return layer && index >= 0 && index < layer->image_file_count ? &layer->image_files[index] : nullptr;
+}
+
+int64_t host_size(std::FILE* f) {
+    if (!f || std::fseek(f, 0, SEEK_END) != 0) return 0;
+    long n = std::ftell(f);
+    return n < 0 ? 0 : n;
+}
+
+uint16_t flags_image() { return uint16_t((cpu_flags_word() & ~0x0100) | 0x0202); }
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = unsigned(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+// ------------------------------------------------------------ functions
+
+void create_file() {
+    char full[DOS_NAME_SIZE], name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    dos_read_path_name(name);
+    std::memcpy(full, last_name, sizeof full);
+    if (on_no_drive(full)) {
+        log("dos: create %s: no such drive\n", full);
+        return fail(3);
+    }
+    if (!dos_name_is_safe(name)) {
+        log("dos: create %s -> failed\n", full);
+        return fail(3);
+    }
+    int entry, slot;
+    if (!find_free(&entry, &slot)) return fail(4);  // before anything is truncated
+    int32_t image;
+    bool existed = dos_lookup(name, path, &image);
+    std::FILE* f = nullptr;
+    if (dos_writable_path_for(name, path, false)) f = std::fopen(path, "w+b");
+    log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
+    if (!f) return fail(3);
+    if (!existed) dos_stack_residue();
+    alloc_handle(f, -1, name, false);
+}
+
+void open_file() {
+    char full[DOS_NAME_SIZE], name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    dos_read_path_name(name);
+    std::memcpy(full, last_name, sizeof full);
+    if (on_no_drive(full)) {
+        log("dos: open %s: no such drive\n", full);
+        return fail(3);
+    }
+    uint8_t mode = al();
+    int32_t image = -1;
+    std::FILE* f = nullptr;
+    bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
+    bool opened = false;
+    if (found && (mode & 3) != 0) {
+        if (layer && layer->save_folder) {
+            if (dos_writable_path(name, path)) f = std::fopen(path, "r+b");
+        } else if (path[0]) {
+            f = std::fopen(path, "r+b");
+        }
+        image = -1;
+        opened = f != nullptr;
+    } else if (found) {
+        if (path[0]) f = std::fopen(path, "rb");
+        opened = f != nullptr || image >= 0;
+        if (f) image = -1;
+    }
+    log("dos: open %s (%d) -> %s\n", full, mode, opened ? "ok" : "not found");
+    if (!opened) return fail(2);
+    alloc_handle(f, image, name, (mode & 3) == 0);
+}
+
+void close_file() {
+    int entry = entry_of_handle(R.BX);
+    log("dos: close %d (entry %d)\n", R.BX, entry);
+    if (entry < 0) return fail(6);
+    DosFile& e = dos_file_table[entry];
+    if (e.written) dos_stack_residue();
+    cpu_memory[jft_address(R.BX)] = 0xFF;
+    int32_t before = e.refs;
+    if (--e.refs == 0) {
+        if (host_of(entry)) close_host_slot(entry);
+        e.host_file = 0;
+    }
+    set_al(uint8_t(before));
+    ok();
+}
+
+void read_file() {
+    int entry = entry_of_handle(R.BX);
+    if (entry < 0) return fail(6);
+    DosFile& e = dos_file_table[entry];
+    uint32_t count = 0;
+    if (e.device == DOS_DEVICE_FILE) {
+        if (const ImageFile* img = image_at(e.image_file)) {
+            if (e.position >= 0 && e.position < int64_t(img->size)) {
+                count = uint32_t(std::min<int64_t>(R.CX, int64_t(img->size) - e.position));
+                std::memcpy(io_buffer, img->data + e.position, count);
+            }
+        } else if (std::FILE* f = host_of(entry)) {
+            if (std::fseek(f, long(e.position), SEEK_SET) == 0) count = uint32_t(std::fread(io_buffer, 1, R.CX, f));
+        }
+        for (uint32_t i = 0; i < count; ++i) cpu_write_byte(R.DS, uint16_t(R.DX + i), io_buffer[i]);
+        e.position += count;
+    }
+    log("dos: read %d %04X:%04X %u -> %u\n", R.BX, R.DS, R.DX, R.CX, count);
+    if (e.device == DOS_DEVICE_FILE && dos_after_read_hook) dos_after_read_hook(e.name, R.DS, R.DX, count);
+    R.AX = uint16_t(count);
+    ok();
+}
+
+void write_file() {
+    int entry = entry_of_handle(R.BX);
+    if (entry < 0) return fail(6);
+    DosFile& e = dos_file_table[entry];
+    uint16_t n = R.CX;
+    for (uint32_t i = 0; i < n; ++i) io_buffer[i] = cpu_read_byte(R.DS, uint16_t(R.DX + i));
+    if (e.device != DOS_DEVICE_FILE) {
+        if (debug_level > 0) std::fwrite(io_buffer, 1, n, stderr);
+        R.AX = n;
+        return ok();
+    }
+    if (e.read_only || e.image_file >= 0) {
+        log("dos: write %d %u -> denied\n", R.BX, n);
+        return fail(5);
+    }
+    uint32_t written = 0;
+    std::FILE* f = host_of(entry);
+    if (n > 0 && f && std::fseek(f, long(e.position), SEEK_SET) == 0) {
+        written = uint32_t(std::fwrite(io_buffer, 1, n, f));
+        if (std::fflush(f) != 0 && written == n) written = 0;
+    }
+    e.position += written;
+    if (written > 0) e.written = 1;
+    log("dos: write %d %u -> %u\n", R.BX, n, written);
+    R.AX = uint16_t(written);
+    ok();
+}
+
+void seek_file() {
+    int entry = entry_of_handle(R.BX);
+    if (entry < 0) return fail(6);
+    DosFile& e = dos_file_table[entry];
+    if (e.device != DOS_DEVICE_FILE) {
+        R.AX = R.DX = 0;
+        return ok();
+    }
+    int64_t distance = int32_t(uint32_t(R.CX) << 16 | R.DX);
+    int64_t base = e.position;
+    if (al() == 0) base = 0;
+    else if (al() != 1) {
+        const ImageFile* img = image_at(e.image_file);
+        base = img ? int64_t(img->size) : host_size(host_of(entry));
+    }
+    int64_t target = base + distance;
+    if (target >= 0 && target <= 0x7FFFFFFF) e.position = target;
+    R.AX = uint16_t(e.position);
+    R.DX = uint16_t(e.position >> 16);
+    ok();
+}
+
+void ioctl() {
+    int entry = entry_of_handle(R.BX);
+    if (entry < 0) return fail(6);
+    if (dos_file_table[entry].device != DOS_DEVICE_FILE) {
+        R.DX = R.AX = 0x80D3;
+        uint16_t a = dos_entry_sp;
+        bool empty = cpu_read_word(0x0040, 0x001A) == cpu_read_word(0x0040, 0x001C);
+        uint16_t flags = uint16_t((flags_image() & ~0x0040) | (empty ? 0x0040 : 0));
+        cpu_write_word(R.SS, uint16_t(a - 6), 0xDA86);
+        cpu_write_word(R.SS, uint16_t(a - 4), 0xF000);
+        cpu_write_word(R.SS, uint16_t(a - 2), flags);
+    } else {
+        R.DX = R.AX = 2;
+    }
+    ok();
+}
+
+void delete_file() {
+    char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    dos_read_path_name(name);
+    if (on_no_drive(last_name)) return fail(3);
+    int32_t image;
+    bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] && std::remove(path) == 0;
+    log("dos: delete %s -> %s\n", last_name, removed ? "ok" : "not found");
+    if (!removed) return fail(2);
+    ok();
+}
+
+void attributes() {
+    char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    dos_read_path_name(name);
+    if (on_no_drive(last_name)) return fail(3);
+    int32_t image;
+    if (!(dos_name_is_safe(name) && dos_lookup(name, path, &image))) return fail(2);
+    R.CX = 0x20;
+    ok();
+}
+
+void load_overlay() {
+    char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    dos_read_path_name(name);
+    uint16_t segment = cpu_read_word(R.ES, R.BX);
+    int32_t image = -1;
+    bool loaded = false;
+    ExeLoadResult result;
+    if (dos_name_is_safe(name) && dos_lookup(name, path, &image)) {
+        if (const ImageFile* img = image_at(image)) loaded = exe_load(img->data, img->size, segment, &result);
+        else loaded = exe_load_file(path, segment, &result);
+    }
+    log("dos: overlay %s at %04X -> %s\n", last_name, segment, loaded ? "ok" : "not found");
+    if (!loaded) return fail(2);
+    ok();
+}
+
+void find_first() {
+    char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    dos_read_path_name(name);
+    if (on_no_drive(last_name)) return fail(3);
+    int32_t image = -1;
+    bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
+    log("dos: find first %s -> %s\n", last_name, found ? "found" : "not found");
+    if (!found) return fail(0x12);
+    uint32_t size = 0;
+    if (const ImageFile* img = image_at(image)) {
+        size = img->size;
+    } else {
+        std::error_code error;
+        uintmax_t n = std::filesystem::file_size(path, error);
+        size = error ? 0 : uint32_t(n);
+    }
+    for (uint16_t i = 0; i <= 0x2A; ++i) cpu_write_byte(dta_segment, uint16_t(dta_offset + i), 0);
+    cpu_write_byte(dta_segment, uint16_t(dta_offset + 0x15), 0x20);
+    cpu_write_word(dta_segment, uint16_t(dta_offset + 0x1A), uint16_t(size));
+    cpu_write_word(dta_segment, uint16_t(dta_offset + 0x1C), uint16_t(size >> 16));
+    for (uint16_t i = 0; i < 12 && name[i]; ++i)
+        cpu_write_byte(dta_segment, uint16_t(dta_offset + 0x1E + i), uint8_t(std::toupper(uint8_t(name[i]))));
+    R.AX = 0;
+    ok();
+}
+
+// Function 11h: only whether the FCB's name exists; the DTA is not written.
+void fcb_find_first() {
+    char name[16];
+    size_t n = 0;
+    for (uint16_t i = 1; i <= 8; ++i) {
+        char c = char(cpu_read_byte(R.DS, uint16_t(R.DX + i)));
+        if (c == ' ') break;
+        name[n++] = c;
+    }
+    if (cpu_read_byte(R.DS, uint16_t(R.DX + 9)) != ' ') {
+        name[n++] = '.';
+        for (uint16_t i = 9; i <= 11; ++i) {
+            char c = char(cpu_read_byte(R.DS, uint16_t(R.DX + i)));
+            if (c == ' ') break;
+            name[n++] = c;
+        }
+    }
+    name[n] = 0;
+    char path[DOS_PATH_SIZE];
+    int32_t image;
+    bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
+    log("dos: find %s -> %s\n", name, found ? "found" : "not found");
+    set_al(found ? 0x00 : 0xFF);
+}
+
+// Function 29h: the name at DS:SI into the FCB at ES:DI.
+void parse_name() {
+    uint8_t flags = al();
+    auto at = [](uint16_t off) { return uint8_t(cpu_read_byte(R.DS, off)); };
+    auto put = [](uint16_t i, uint8_t v) { cpu_write_byte(R.ES, uint16_t(R.DI + i), v); };
+    auto upper = [](uint8_t c) { return uint8_t(c >= 'a' && c <= 'z' ? c - 0x20 : c); };
+    auto ends = [](uint8_t c) { return c <= 0x20 || c == '.' || c == '/' || c == '\\'; };
+    uint16_t si = R.SI;
+    if (flags & 1)
+        while (at(si) == ' ' || at(si) == '\t') ++si;
+    if (at(uint16_t(si + 1)) == ':') {
+        put(0, uint8_t(upper(at(si)) - 0x40));
+        si = uint16_t(si + 2);
+    } else if (!(flags & 2)) {
+        put(0, 0);
+    }
+    if (!(flags & 4))
+        for (uint16_t i = 1; i <= 8; ++i) put(i, ' ');
+    if (!(flags & 8))
+        for (uint16_t i = 9; i <= 11; ++i) put(i, ' ');
+    bool wild = false;
+    if (at(si) > 0x20) {
+        auto take = [&](uint16_t first, uint16_t count) {
+            for (uint32_t k = 0, stored = 0; k < 0x10000 && !ends(at(si)); ++k, si = uint16_t(si + 1)) {
+                if (stored >= count) continue;
+                uint8_t c = upper(at(si));
+                wild = wild || c == '?' || c == '*';
+                put(uint16_t(first + stored++), c);
+            }
+        };
+        take(1, 8);
+        if (at(si) == '.') {
+            si = uint16_t(si + 1);
+            take(9, 3);
+        }
+    }
+    R.SI = si;
+    set_al(wild ? 1 : 0);
+}
+
+void print_string() {
+    if (debug_level <= 0) return;
+    for (uint32_t i = 0; i < 0x10000; ++i) {
+        char c = char(cpu_read_byte(R.DS, uint16_t(R.DX + i)));
+        if (c == '$') break;
+        std::fputc(c, stderr);
+    }
+    std::fputc('\n', stderr);
+}
+
+uint32_t clock_answer(uint8_t function) { return layer && layer->clock ? layer->clock(layer->user, function) : 0; }
+
+}  // namespace
+
+const DosLayer* dos_layer() { return layer; }
+
+void dos_files_init(const DosLayer* l) {
+    layer = l;
+    dos_close_all();
+    for (int i = 0; i < DOS_FILE_COUNT; ++i) preset(i, "", 0, DOS_DEVICE_FILE);
+    preset(0, "AUX", 2, DOS_DEVICE_AUX);
+    preset(1, "CON", 6, DOS_DEVICE_CON);
+    preset(2, "PRN", 2, DOS_DEVICE_PRN);
+    dta_segment = PSP_SEGMENT;
+    dta_offset = 0x0080;
+    last_name[0] = 0;
+}
+
+void dos_close_all() {
+    for (int i = 0; i < DOS_FILE_COUNT; ++i) {
+        close_host_slot(i);
+        dos_file_table[i].host_file = 0;
+    }
+}
+
+void dos_read_path_name(char name[DOS_NAME_SIZE]) {
+    read_guest_text(R.DS, R.DX, last_name, sizeof last_name);
+    const char* start = last_name;
+    for (const char* p = last_name; *p; ++p)
+        if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
+    std::snprintf(name, DOS_NAME_SIZE, "%s", start);
+}
+
+void dos_stack_residue() {
+    uint16_t a = dos_entry_sp, ss = R.SS;
+    uint16_t weekday = 6, year = 0, month_day = 0;
+    if (layer && layer->clock) {
+        uint32_t date = clock_answer(0x2A);
+        unsigned y = date >> 16, m = (date >> 8) & 0xFF, d = date & 0xFF;
+        year = uint16_t(y);
+        month_day = uint16_t(m << 8 | d);
+        if (m >= 1 && m <= 12) {
+            int64_t days = days_from_civil(y, m, d);
+            weekday = uint16_t(((days + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+        }
+    }
+    uint32_t ticks = uint32_t(cpu_memory[0x46C] | cpu_memory[0x46D] << 8 | cpu_memory[0x46E] << 16 |
+                              uint32_t(cpu_memory[0x46F]) << 24);
+    uint64_t minutes = uint64_t(double(ticks) * 5.492540115422458 / 6000.0);
+    const uint16_t words[12] = {uint16_t(0x2C00 + weekday), R.BX, year, month_day, R.SI, R.DI,
+                                0xDA9E, 0xF000, uint16_t((minutes / 60) << 8 | minutes % 60),
+                                0xDAC8, 0xF000, flags_image()};
+    for (int i = 0; i < 12; ++i) cpu_write_word(ss, uint16_t(a - 24 + 2 * i), words[i]);
+    cpu_memory[0x470] = 0;
+    cpu_write_word(PSP_SEGMENT, 0x002E, uint16_t(a - 24));
+    cpu_write_word(PSP_SEGMENT, 0x0030, ss);
+}
+
+void dos_files_visit(StateVisitor visit, uint64_t* cursor) {
+    visit(dos_file_table, sizeof dos_file_table, cursor);
+    visit(&dta_segment, sizeof dta_segment, cursor);
+    visit(&dta_offset, sizeof dta_offset, cursor);
+}
+
+bool dos_file_services() {
+    if (debug_level < 0) {
+        const char* text = std::getenv("DOS_DEBUG");
+        debug_level = text ? std::atoi(text) : 0;
+    }
+    if (debug_level > 1)
+        std::fprintf(stderr, "dos: int 21h AX=%04X BX=%04X CX=%04X DX=%04X\n", R.AX, R.BX, R.CX, R.DX);
+    switch (ah()) {
+    case 0x07: case 0x08: case 0x0B: set_al(uint8_t(clock_answer(ah()))); break;
+    case 0x09: print_string(); break;
+    case 0x11: fcb_find_first(); break;
+    case 0x19: set_al(2); break;
+    case 0x1A:
+        dta_segment = R.DS;
+        dta_offset = R.DX;
+        break;
+    case 0x25:
+        cpu_memory[4u * al()] = uint8_t(R.DX);
+        cpu_memory[4u * al() + 1] = uint8_t(R.DX >> 8);
+        cpu_memory[4u * al() + 2] = uint8_t(R.DS);
+        cpu_memory[4u * al() + 3] = uint8_t(R.DS >> 8);
+        break;
+    case 0x29: parse_name(); break;
+    case 0x2A: {
+        uint32_t date = clock_answer(0x2A);
+        R.CX = uint16_t(date >> 16);
+        R.DX = uint16_t(date);
+        break;
+    }
+    case 0x2C: {
+        uint32_t time = clock_answer(0x2C);
+        R.CX = uint16_t(time >> 16);
+        R.DX = uint16_t(time);
+        break;
+    }
+    case 0x2F:
+        R.ES = dta_segment;
+        R.BX = dta_offset;
+        break;
+    case 0x30:
+        if (al() == 0) R.BX = 0xFF00;
+        else R.BX &= 0xFF00;
+        R.AX = 0x0005;
+        R.CX = 0;
+        break;
+    case 0x33:
+        if (al() == 0) R.DX &= 0xFF00;
+        break;
+    case 0x35:
+        R.BX = uint16_t(cpu_memory[4u * al()] | cpu_memory[4u * al() + 1] << 8);
+        R.ES = uint16_t(cpu_memory[4u * al() + 2] | cpu_memory[4u * al() + 3] << 8);
+        break;
+    case 0x3C: create_file(); break;
+    case 0x3D: open_file(); break;
+    case 0x3E: close_file(); break;
+    case 0x3F: read_file(); break;
+    case 0x40: write_file(); break;
+    case 0x41: delete_file(); break;
+    case 0x42: seek_file(); break;
+    case 0x43:
+        if (al() != 0) return false;
+        attributes();
+        break;
+    case 0x44:
+        if (al() != 0) return false;
+        ioctl();
+        break;
+    case 0x4B:
+        if (al() != 3) return false;
+        load_overlay();
+        break;
+    case 0x4C:
+        if (layer && layer->exit) layer->exit(al());
+        break;
+    case 0x4D: R.AX = 0; break;
+    case 0x4E: find_first(); break;
+    case 0x4F: fail(0x12); break;
+    case 0x62: R.BX = dos_current_psp; break;
+    default: return false;
+    }
+    return true;
+}

@@ -1,0 +1,133 @@
+// Names the game hands to DOS, the look-up order and copy-on-write into the
+// save folder, including the ways a copy can fail.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "dos/tests/files_fixture.h"
+
+namespace {
+
+TEST_F(FilesTest, UnsafeNamesAreRefusedWithoutTouchingTheHost) {
+    write_text(game + "/OPTS.DAT", "x");
+    const char* bad[] = {
+        "..", ".", "...", "c:\\..", "CON", "con.txt", "NUL", "Aux.dat", "PRN", "COM1", "lpt9.x", "CLOCK$",
+        "A*B", "A?.DAT", "*.*", "TOOLONGNM.DAT", "AB.CDEF", "A.B.C", ".HIDDEN", "NAME.", "X Y", "A\x01" "B",
+        "A|B", "A\"B", "A<B", "A>B", "A+B", "A;B", "A,B", "A=B", "A[B]", "\xC9T\xC9.DAT",
+    };
+    std::vector<std::string> before_root = listing(tmp.path), before_game = listing(game);
+    for (const char* name : bad) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(open(name, 0), -2);
+        EXPECT_EQ(open(name, 2), -2);
+        EXPECT_EQ(create(name), -3);
+        name_call(0x41, 0, name);
+        EXPECT_EQ(cpu_regs.AX, 2);
+        name_call(0x4E, 0, name);
+        EXPECT_EQ(cpu_regs.AX, 0x12);
+    }
+    EXPECT_EQ(listing(tmp.path), before_root);
+    EXPECT_EQ(listing(game), before_game);
+    EXPECT_EQ(file_text(game + "/OPTS.DAT"), "x");
+    for (const char* good : {"OPTS.DAT", "A", "12345678.123", "$X!~.{}", "COM10", "COM0.DAT", "LPT"})
+        EXPECT_TRUE(dos_name_is_safe(good)) << good;
+}
+
+TEST_F(FilesTest, TraversalIsCutToTheLastComponentInsideTheFolder) {
+    std::vector<std::string> before_root = listing(tmp.path);
+    int h = create("..\\..\\EVIL.TXT");
+    ASSERT_GE(h, 0);
+    close(h);
+    h = create("c:../../../tmp/Other.txt");
+    ASSERT_GE(h, 0);
+    close(h);
+    EXPECT_EQ(listing(tmp.path), before_root);
+    EXPECT_EQ(listing(game), (std::vector<std::string>{"EVIL.TXT", "Other.txt"}));
+}
+
+TEST_F(FilesTest, FolderFormLooksUpCaseInsensitively) {
+    write_text(game + "/Opts.Dat", "mixed");
+    int h = open("OPTS.DAT", 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(write(h, "MIX"), 3);
+    close(h);
+    EXPECT_EQ(listing(game), std::vector<std::string>{"Opts.Dat"});
+    EXPECT_EQ(file_text(game + "/Opts.Dat"), "MIXed");
+}
+
+TEST_F(FilesTest, ImagesReadFromTheListAndWriteToTheSaveFolder) {
+    write_text(game + "/OPTS.DAT", "the folder is not searched");
+    use_images({{"OPTS.DAT", "image bytes"}, {"CAREER.DAT", "c"}});
+    int h = open("opts.dat", 0);
+    EXPECT_EQ(read(h, 20), "image bytes");
+    close(h);
+    EXPECT_TRUE(listing(save).empty());
+
+    h = open("Opts.Dat", 2);  // copy-on-write, under the name as given
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(listing(save), std::vector<std::string>{"Opts.Dat"});
+    EXPECT_EQ(write(h, "SAVED"), 5);
+    close(h);
+    EXPECT_EQ(file_text(save + "/Opts.Dat"), "SAVED bytes");
+    EXPECT_EQ(std::string(image_bytes[0].begin(), image_bytes[0].end()), "image bytes");
+
+    h = open("OPTS.DAT", 0);  // the save folder's copy comes first now
+    EXPECT_EQ(read(h, 20), "SAVED bytes");
+    close(h);
+
+    h = create("NEW.SAV");
+    ASSERT_GE(h, 0);
+    close(h);
+    EXPECT_EQ(listing(save), (std::vector<std::string>{"NEW.SAV", "Opts.Dat"}));
+    EXPECT_EQ(open("MISSING.DAT", 2), -2);
+    EXPECT_TRUE(listing(game).size() == 1);
+}
+
+TEST_F(FilesTest, ImagesWithoutASaveFolderCannotWrite) {
+    use_images({{"OPTS.DAT", "x"}});
+    init(nullptr, images.data(), int32_t(images.size()));
+    EXPECT_EQ(create("NEW.SAV"), -3);
+    EXPECT_EQ(open("OPTS.DAT", 1), -2);
+    EXPECT_GE(open("OPTS.DAT", 0), 0);
+    EXPECT_TRUE(listing(game).empty());
+}
+
+TEST_F(FilesTest, SaveFolderCopiesAGameFolderFileInChunks) {
+    std::string big(150000, 0);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 65536);
+    write_text(game + "/BIG.DAT", big);
+    init(save.c_str(), nullptr, 0);
+    int h = open("big.dat", 2);
+    ASSERT_GE(h, 0);
+    close(h);
+    EXPECT_EQ(file_text(save + "/big.dat"), big);
+}
+
+TEST_F(FilesTest, FailedCopyLeavesNothingBehind) {
+    use_images({{"OPTS.DAT", std::string(5000, 'o')}});
+    // The save folder's path is a file: nothing can be made there.
+    std::string blocked = tmp.file("blocked");
+    write_text(blocked, "not a folder");
+    init(blocked.c_str(), images.data(), int32_t(images.size()));
+    EXPECT_EQ(open("OPTS.DAT", 2), -2);
+    EXPECT_EQ(create("NEW.SAV"), -3);
+    EXPECT_EQ(file_text(blocked), "not a folder");
+
+    // A copy that fails half-way (the file size limit): no temporary file and
+    // no half copy stays in the save folder.
+    init(save.c_str(), images.data(), int32_t(images.size()));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int h = open("OPTS.DAT", 2);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(h, -2);
+    EXPECT_TRUE(listing(save).empty());
+    EXPECT_GE(open("OPTS.DAT", 2), 0);  // and works once the host allows it
+}
+
+}  // namespace

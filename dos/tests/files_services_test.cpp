@@ -1,0 +1,353 @@
+// The int 21h file functions: handles, reads, writes, seeks, find first, the
+// FCB functions, IOCTL, overlays, the stack residue and snapshots.
+#include <cstdlib>
+
+#include "dos/tests/files_fixture.h"
+
+namespace {
+
+uint8_t jft(int slot) { return cpu_memory[cpu_linear(PSP_SEGMENT, uint16_t(0x18 + slot))]; }
+uint16_t word(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
+
+TEST_F(FilesTest, PresetDevicesAndClosingCon) {
+    EXPECT_EQ(dos_file_table[1].refs, 6);
+    EXPECT_EQ(close(0), 6);  // AL = the count before the decrease
+    EXPECT_EQ(dos_file_table[1].refs, 5);
+    EXPECT_EQ(jft(0), 0xFF);
+    EXPECT_EQ(close(0), -6);
+    // A device reads nothing, takes every byte written and seeks to 0.
+    EXPECT_EQ(read(1, 10), "");
+    EXPECT_EQ(write(1, "hello"), 5);
+    EXPECT_EQ(seek(1, 0, 99), 0);
+}
+
+TEST_F(FilesTest, InvalidHandlesAnswerSix) {
+    cpu_memory[cpu_linear(PSP_SEGMENT, 0x18 + 5)] = 64;  // past the table
+    cpu_memory[cpu_linear(PSP_SEGMENT, 0x18 + 6)] = 9;   // a free entry
+    for (int handle : {5, 6, 7, 20, 0xFFFF}) {
+        SCOPED_TRACE(handle);
+        for (uint8_t ah : {0x3E, 0x3F, 0x40, 0x42, 0x44}) {
+            cpu_regs.BX = uint16_t(handle);
+            cpu_regs.CX = 1;
+            call(ah, 0);
+            EXPECT_EQ(cpu_regs.CF, 1);
+            EXPECT_EQ(cpu_regs.AX, 6);
+        }
+    }
+}
+
+TEST_F(FilesTest, ReadWriteSeekOnAHostFile) {
+    write_text(game + "/data.bin", "0123456789");
+    int h = open("DATA.BIN", 2);
+    ASSERT_EQ(h, 5);
+    EXPECT_EQ(jft(5), 3);  // first free entry after the three devices
+    EXPECT_EQ(read(h, 4), "0123");
+    EXPECT_EQ(write(h, "ab"), 2);  // writing right after reading, same stream
+    EXPECT_EQ(read(h, 2), "67");
+    EXPECT_EQ(seek(h, 1, -3), 5);
+    EXPECT_EQ(read(h, 3), "b67");
+    EXPECT_EQ(seek(h, 2, -1), 9);
+    EXPECT_EQ(read(h, 5), "9");
+    EXPECT_EQ(seek(h, 0, -1), 10);  // before the start: the position stays
+    EXPECT_EQ(close(h), 1);
+    EXPECT_EQ(file_text(game + "/data.bin"), "0123ab6789");
+}
+
+TEST_F(FilesTest, ImageFileReadsSeeksAndWrapsTheOffset) {
+    use_images({{"OPTS.DAT", "ABCDEFGH"}});
+    int h = open("opts.dat");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(rw(0x3F, h, 4, 0xFFFE), 4);
+    EXPECT_EQ(text_at(DS, 0xFFFE, 4), "ABCD");
+    EXPECT_EQ(cpu_memory[cpu_linear(DS, 0) + 0x10000], 0);  // nothing past the segment
+    EXPECT_EQ(seek(h, 0, -1), 4);   // kept
+    EXPECT_EQ(seek(h, 2, 0), 8);
+    EXPECT_EQ(seek(h, 1, 100), 108);
+    EXPECT_EQ(read(h, 4), "");      // past the end: 0 bytes
+    EXPECT_EQ(write(h, "x"), -5);   // the image list is never written
+}
+
+TEST_F(FilesTest, ReadOnlyHandleRefusesWrites) {
+    write_text(game + "/a.txt", "keep");
+    int h = open("A.TXT", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(write(h, "zz"), -5);
+    EXPECT_EQ(file_text(game + "/a.txt"), "keep");
+    EXPECT_EQ(dos_file_table[jft(h)].written, 0);
+}
+
+TEST_F(FilesTest, AfterReadHookSeesEveryFileReadEvenEmpty) {
+    static std::vector<std::pair<std::string, uint32_t>> seen;
+    seen.clear();
+    dos_after_read_hook = [](const char* name, uint16_t, uint16_t off, uint32_t count) {
+        seen.emplace_back(name, count);
+    };
+    write_text(game + "/SPK7.DRV", "xy");
+    int h = open("c:\\qmvu\\spk7.drv");
+    ASSERT_GE(h, 0);
+    read(h, 0);
+    read(h, 10);
+    read(1, 10);  // a device: no hook
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(std::string("spk7.drv"), 0u));
+    EXPECT_EQ(seen[1].second, 2u);
+}
+
+TEST_F(FilesTest, DriveCheckAndPathStripping) {
+    write_text(game + "/OPTS.DAT", "x");
+    struct Case {
+        const char* name;
+        int open_result;
+    } cases[] = {
+        {"c:\\games\\qmv\\OPTS.DAT", 5}, {"a:OPTS.DAT", -3}, {"Z:OPTS.DAT", 5}, {"b:\\x\\opts.dat", -3},
+        {"sub/opts.dat", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int h = open(c.name);
+        EXPECT_EQ(h, c.open_result);
+        if (h > 0) close(h);
+    }
+    name_call(0x43, 0, "a:OPTS.DAT");
+    EXPECT_EQ(cpu_regs.AX, 3);
+    name_call(0x43, 0, "OPTS.DAT");
+    EXPECT_EQ(cpu_regs.CF, 0);
+    EXPECT_EQ(cpu_regs.CX, 0x20);
+}
+
+TEST_F(FilesTest, CreateInTheGameFolderLeavesTheResidueOnlyWhenNew) {
+    layer.clock = [](void*, uint8_t f) -> uint32_t { return f == 0x2A ? (2024u << 16 | 3 << 8 | 15) : 0; };
+    cpu_memory[0x46C] = 0x00;
+    cpu_memory[0x46D] = 0x00;
+    cpu_memory[0x46E] = 0x01;  // 65536 ticks: 3599.6 s, 59 minutes
+    cpu_memory[0x470] = 1;
+    cpu_regs.BX = 0x1234;
+    cpu_regs.SI = 0x5678;
+    int h = create("NEW.SAV");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(file_text(game + "/NEW.SAV"), "");
+    const uint16_t a = ENTRY_SP;
+    EXPECT_EQ(word(SS, a - 24), 0x2C05);  // a Friday
+    EXPECT_EQ(word(SS, a - 22), 0x1234);
+    EXPECT_EQ(word(SS, a - 20), 2024);
+    EXPECT_EQ(word(SS, a - 18), 0x030F);
+    EXPECT_EQ(word(SS, a - 16), 0x5678);
+    EXPECT_EQ(word(SS, a - 12), 0xDA9E);
+    EXPECT_EQ(word(SS, a - 8), 0x003B);
+    EXPECT_EQ(word(SS, a - 6), 0xDAC8);
+    EXPECT_EQ(word(SS, a - 2) & 0x0302, 0x0202);
+    EXPECT_EQ(cpu_memory[0x470], 0);
+    EXPECT_EQ(word(PSP_SEGMENT, 0x2E), a - 24);
+    EXPECT_EQ(word(PSP_SEGMENT, 0x30), SS);
+
+    // Written, then closed: the residue again; an existing file: none.
+    EXPECT_EQ(write(h, "data"), 4);
+    std::memset(&cpu_memory[cpu_linear(SS, a - 24)], 0, 24);
+    close(h);
+    EXPECT_EQ(word(SS, a - 24), 0x2C05);
+    std::memset(&cpu_memory[cpu_linear(SS, a - 24)], 0, 24);
+    h = create("new.sav");
+    EXPECT_GE(h, 0);
+    EXPECT_EQ(word(SS, a - 24), 0);
+    EXPECT_EQ(file_text(game + "/NEW.SAV"), "");  // truncated, same file
+    EXPECT_EQ(listing(game), std::vector<std::string>{"NEW.SAV"});
+}
+
+TEST_F(FilesTest, CreateWithoutAFreeHandleKeepsTheOldFile) {
+    write_text(game + "/GAME.SAV", "precious");
+    for (int i = 5; i < 20; ++i) cpu_memory[cpu_linear(PSP_SEGMENT, uint16_t(0x18 + i))] = 0;
+    EXPECT_EQ(create("GAME.SAV"), -4);
+    EXPECT_EQ(open("GAME.SAV"), -4);
+    EXPECT_EQ(file_text(game + "/GAME.SAV"), "precious");
+}
+
+TEST_F(FilesTest, FindFirstFillsTheDefaultDtaAtThePsp) {
+    use_images({{"RING.PIC", std::string(70000, 'r')}});
+    for (int i = 0; i < 0x80; ++i) cpu_memory[i] = 0xEE;  // vectors must stay
+    name_call(0x4E, 0, "c:ring.pic");
+    ASSERT_EQ(cpu_regs.CF, 0);
+    for (int i = 0; i < 0x80; ++i) ASSERT_EQ(cpu_memory[i], 0xEE);
+    uint32_t dta = cpu_linear(PSP_SEGMENT, 0x80);
+    EXPECT_EQ(cpu_memory[dta + 0x15], 0x20);
+    EXPECT_EQ(cpu_memory[dta + 0x1A] | cpu_memory[dta + 0x1B] << 8 | cpu_memory[dta + 0x1C] << 16, 70000);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&cpu_memory[dta + 0x1E])), "RING.PIC");
+    call(0x2F);
+    EXPECT_EQ(cpu_regs.ES, PSP_SEGMENT);
+    EXPECT_EQ(cpu_regs.BX, 0x80);
+
+    // A set DTA wraps its offset; wildcards and find next find nothing.
+    cpu_regs.DS = 0x5000;
+    cpu_regs.DX = 0xFFF0;
+    call(0x1A);
+    name_call(0x4E, 0, "RING.PIC");
+    EXPECT_EQ(cpu_read_byte(0x5000, 0x0005), 0x20);  // 15h past FFF0h
+    name_call(0x4E, 0, "*.PIC");
+    EXPECT_EQ(cpu_regs.AX, 0x12);
+    EXPECT_EQ(cpu_regs.CF, 1);
+    call(0x4F);
+    EXPECT_EQ(cpu_regs.AX, 0x12);
+}
+
+TEST_F(FilesTest, FcbFindFirstAnswersInAl) {
+    write_text(game + "/ZQKMCGA.EXE", "x");
+    struct Case {
+        const char* fcb11;
+        uint8_t al;
+    } cases[] = {{"ZQKMCGA EXE", 0x00}, {"zqkmcga exe", 0x00}, {"ZQKEGA  EXE", 0xFF}, {"ZQKMCGA    ", 0xFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fcb11);
+        for (int i = 0; i < 11; ++i) cpu_memory[cpu_linear(DS, 0x201) + i] = uint8_t(c.fcb11[i]);
+        cpu_regs.DS = DS;
+        cpu_regs.DX = 0x200;
+        call(0x11);
+        EXPECT_EQ(uint8_t(cpu_regs.AX), c.al);
+    }
+}
+
+TEST_F(FilesTest, ParseNameIntoFcb) {
+    struct Case {
+        const char* text;
+        uint8_t flags;
+        uint8_t drive;
+        const char* fcb11;
+        uint8_t al;
+        uint16_t consumed;
+    } cases[] = {
+        {"c:opts.dat rest", 0, 3, "OPTS    DAT", 0, 10},
+        {"  spk7.drv", 1, 0, "SPK7    DRV", 0, 10},
+        {"*.DAT", 0, 0, "*       DAT", 1, 5},
+        {"TOOLONGNAME.DATA", 0, 0, "TOOLONGNDAT", 0, 16},
+        {"A?B", 0, 0, "A?B        ", 1, 3},
+        {"", 0, 0, "           ", 0, 0},
+        {"x\\y", 0, 0, "X          ", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        put_text(DS, 0x300, c.text);
+        std::memset(&cpu_memory[cpu_linear(0x4000, 0)], 0x55, 16);
+        cpu_regs.DS = DS;
+        cpu_regs.SI = 0x300;
+        cpu_regs.ES = 0x4000;
+        cpu_regs.DI = 0;
+        call(0x29, c.flags);
+        EXPECT_EQ(cpu_memory[0x40000], c.drive);
+        EXPECT_EQ(text_at(0x4000, 1, 11), c.fcb11);
+        EXPECT_EQ(uint8_t(cpu_regs.AX), c.al);
+        EXPECT_EQ(cpu_regs.SI, 0x300 + c.consumed);
+    }
+}
+
+TEST_F(FilesTest, IoctlTellsDevicesFromFiles) {
+    put_text(0x40, 0x1A, "");  // head 0 == tail 0: buffer empty
+    cpu_regs.BX = 1;
+    call(0x44, 0);
+    EXPECT_EQ(cpu_regs.DX, 0x80D3);
+    EXPECT_EQ(cpu_regs.AX, 0x80D3);
+    EXPECT_EQ(word(SS, ENTRY_SP - 6), 0xDA86);
+    EXPECT_EQ(word(SS, ENTRY_SP - 4), 0xF000);
+    EXPECT_EQ(word(SS, ENTRY_SP - 2) & 0x0040, 0x0040);
+    cpu_memory[0x41C] = 2;  // a key waiting
+    call(0x44, 0);
+    EXPECT_EQ(word(SS, ENTRY_SP - 2) & 0x0040, 0);
+
+    write_text(game + "/F.DAT", "x");
+    cpu_regs.BX = uint16_t(open("F.DAT"));
+    call(0x44, 0);
+    EXPECT_EQ(cpu_regs.DX, 2);
+    EXPECT_EQ(cpu_regs.AX, 2);
+}
+
+TEST_F(FilesTest, SmallFunctionsAndWhatIsNotServed) {
+    layer.clock = [](void*, uint8_t f) -> uint32_t {
+        return f == 0x2A ? (1989u << 16 | 12 << 8 | 31) : f == 0x2C ? 0x17324B63u : 0;
+    };
+    cpu_regs.BX = 0x1234;
+    call(0x30, 1);
+    EXPECT_EQ(cpu_regs.AX, 0x0005);
+    EXPECT_EQ(cpu_regs.BX, 0x1200);
+    call(0x30, 0);
+    EXPECT_EQ(cpu_regs.BX, 0xFF00);
+    call(0x2A, 0x77);
+    EXPECT_EQ(cpu_regs.CX, 1989);
+    EXPECT_EQ(cpu_regs.DX, 0x0C1F);
+    EXPECT_EQ(uint8_t(cpu_regs.AX), 0x77);
+    call(0x2C);
+    EXPECT_EQ(cpu_regs.CX, 0x1732);
+    EXPECT_EQ(cpu_regs.DX, 0x4B63);
+    cpu_regs.DS = 0xABCD;
+    cpu_regs.DX = 0x1234;
+    call(0x25, 0x1C);
+    call(0x35, 0x1C);
+    EXPECT_EQ(cpu_regs.ES, 0xABCD);
+    EXPECT_EQ(cpu_regs.BX, 0x1234);
+    call(0x62);
+    EXPECT_EQ(cpu_regs.BX, PSP_SEGMENT);
+    call(0x4C, 7);
+    EXPECT_EQ(exit_code, 7);
+    for (uint16_t ax : {0x0000, 0x0600, 0x4301, 0x4401, 0x4B00, 0x6300, 0x5700}) {
+        SCOPED_TRACE(ax);
+        EXPECT_FALSE(call(uint8_t(ax >> 8), uint8_t(ax)));
+    }
+}
+
+TEST_F(FilesTest, OverlayLoadsAtTheSegmentGiven) {
+    // A plain MZ file: a header of two paragraphs, a 16-byte image.
+    Bytes mz(48, 0);
+    mz[0] = 'M';
+    mz[1] = 'Z';
+    mz[2] = 48;   // bytes in the last page
+    mz[4] = 1;    // pages
+    mz[8] = 2;    // header paragraphs
+    mz[0x18] = 0x1C;
+    for (int i = 0; i < 16; ++i) mz[32 + i] = uint8_t(0xA0 + i);
+    write_file(game + "/OVL.BIN", mz);
+    put_text(DS, 0x500, "");
+    cpu_write_word(DS, 0x500, 0x6000);
+    cpu_regs.ES = DS;
+    cpu_regs.BX = 0x500;
+    name_call(0x4B, 3, "c:\\x\\ovl.bin");
+    EXPECT_EQ(cpu_regs.CF, 0);
+    EXPECT_EQ(cpu_memory[0x60000], 0xA0);
+    EXPECT_EQ(cpu_memory[0x6000F], 0xAF);
+    name_call(0x4B, 3, "MISSING.BIN");
+    EXPECT_EQ(cpu_regs.AX, 2);
+    EXPECT_EQ(cpu_regs.CF, 1);
+}
+
+TEST_F(FilesTest, DeleteOnlyRemovesHostFiles) {
+    use_images({{"OPTS.DAT", "img"}});
+    write_text(save + "/SAVED.DAT", "x");
+    name_call(0x41, 0, "saved.dat");
+    EXPECT_EQ(cpu_regs.CF, 0);
+    EXPECT_TRUE(listing(save).empty());
+    name_call(0x41, 0, "OPTS.DAT");
+    EXPECT_EQ(cpu_regs.AX, 2);
+    EXPECT_EQ(cpu_regs.CF, 1);
+}
+
+// A snapshot restored after the file was closed brings back an entry whose
+// host file is gone: it reads nothing and closes cleanly.
+TEST_F(FilesTest, RestoredTableNeverReachesAClosedHostFile) {
+    write_text(game + "/A.DAT", "abc");
+    int h = open("A.DAT", 2);
+    ASSERT_GE(h, 0);
+    uint64_t size = 0;
+    dos_files_visit(cpu_snapshot_count, &size);
+    std::vector<uint8_t> snap(size);
+    uint64_t cursor = reinterpret_cast<uint64_t>(snap.data());
+    dos_files_visit(cpu_snapshot_save, &cursor);
+    uint8_t slot = jft(h);
+    EXPECT_EQ(close(h), 1);
+
+    cursor = reinterpret_cast<uint64_t>(snap.data());
+    dos_files_visit(cpu_snapshot_load, &cursor);
+    cpu_memory[cpu_linear(PSP_SEGMENT, uint16_t(0x18 + h))] = slot;
+    EXPECT_EQ(read(h, 3), "");
+    EXPECT_EQ(write(h, "z"), 0);
+    EXPECT_EQ(close(h), 1);
+    // The entry's next user gets its own host file.
+    h = open("A.DAT");
+    EXPECT_EQ(read(h, 3), "abc");
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The program start and the frame loop: everything a run uses is set up
+// afresh here, in the order the machine needs, then the program's coroutine
+// is resumed once per emulated frame until the program ends.
+#include "system/run_program.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "devices/mpu.h"
+#include "devices/opl.h"
+#include "devices/pit.h"
+#include "devices/psg.h"
+#include "devices/sb.h"
+#include "dos/disk_image.h"
+#include "dos/dos_files.h"
+#include "dos/dos_memory.h"
+#include "dos/exe_load.h"
+#include "dos/start_memory.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
+#include "machine/run.h"
+#include "platform/files.h"
+#include "system/program_table.h"
+#include "system/wiring.h"
+
+namespace {
+
+ImageFile* image_list;
+int32_t image_count;
+DosLayer dos_layer_record;
+
+// The start error, cut to its buffer; printed with "game: " when asked.
+void start_error(bool print, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(cpu_start_error, START_ERROR_SIZE, format, args);
+    va_end(args);
+    if (print) std::fprintf(stderr, "game: %s\n", cpu_start_error);
+}
+
+uint64_t mul_div(uint64_t a, uint64_t b, uint64_t c) {
+#if defined(__SIZEOF_INT128__)
+    return uint64_t((unsigned __int128)a * b / c);
+#else
+    return a * b / c;
+#endif
+}
+
+int choose_row(const char* program_name) {
+    int row = 0;
+    if (program_name)
+        for (int i = 0; i < PROGRAM_COUNT; ++i)
+            if (platform_names_equal_nocase(program_name, program_table[i].file_name)) row = i;
+    return row;
+}
+
+// Frames that end before the start tick go to the callback at once; false
+// when it refuses one.
+bool catch_up_frames(const LaunchRecord* launch, uint32_t q) {
+    uint64_t n = 1;
+    if (launch->start_tick != 0) {
+        cpu_cycles = mul_div(launch->start_tick, uint64_t(q) * 1000, PIT_HZ);
+        cpu_pit_now = cpu_last_irq0_time = mul_div(cpu_cycles, PIT_HZ, uint64_t(q) * 1000);
+        for (; cpu_pit_now >= cpu_frame_boundary(n); ++n) {
+            if (launch->frame_callback && !launch->frame_callback(launch->user, cpu_frame_count)) return false;
+            ++cpu_frame_count;
+        }
+    }
+    cpu_next_frame_time = cpu_frame_boundary(n);
+    return true;
+}
+
+// Loads the row's program at 0823h from the images or the game folder.
+bool load_program(const char* folder, const char* file_name, ExeLoadResult* result) {
+    if (image_list) {
+        for (int32_t i = 0; i < image_count; ++i) {
+            const ImageFile& f = image_list[i];
+            if (!platform_names_equal_nocase(f.name, file_name)) continue;
+            if (exe_load(f.data, f.size, PROGRAM_LOAD_SEGMENT, result)) return true;
+            start_error(true, "%s: %s %s", folder, file_name, "on the disks is not a program this loads");
+            return false;
+        }
+        start_error(true, "%s: %s %s", folder, file_name, "is not on the disks");
+        return false;
+    }
+    // The folder form finds the file as the DOS layer finds every other one.
+    std::string found, path;
+    if (platform_find_file_nocase(folder, file_name, &found)) {
+        path = std::string(folder) + "/" + found;
+        if (exe_load_file(path.c_str(), PROGRAM_LOAD_SEGMENT, result)) return true;
+    } else {
+        std::string lower(file_name);
+        for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        path = std::string(folder) + "/" + lower;
+    }
+    start_error(true, "cannot load %s", path.c_str());
+    return false;
+}
+
+void set_start_registers(const ExeLoadResult& at) {
+    RegisterBlock& r = cpu_regs;
+    r = RegisterBlock{};
+    r.CX = 0x00FF;
+    r.DX = PSP_SEGMENT;
+    r.SI = at.ip;
+    r.DI = at.sp;
+    r.BP = 0x091C;
+    r.SP = at.sp;
+    r.ES = r.DS = PSP_SEGMENT;
+    r.SS = at.ss;
+    r.CS = at.cs;
+    r.other_flags = 0x7000;
+    r.IF = 1;
+    cpu_ip = at.ip;
+    cpu_start_sp = at.sp;
+    // The far return address the start leaves below the stack.
+    const uint16_t words[2] = {at.ip, at.cs};
+    for (int i = 0; i < 2; ++i) {
+        uint16_t off = uint16_t(at.sp - 4 + 2 * i);
+        cpu_write_byte(at.ss, off, uint8_t(words[i]));
+        cpu_write_byte(at.ss, uint16_t(off + 1), uint8_t(words[i] >> 8));
+    }
+}
+
+}  // namespace
+
+void exe_free_images() {
+    disk_free_file_list(image_list, image_count);
+    image_list = nullptr;
+    image_count = 0;
+}
+
+int32_t exe_run_program(const LaunchRecord* launch) {
+    cpu_start_error[0] = 0;
+    cpu_launch = launch;
+    const char* folder = launch->game_folder ? launch->game_folder : ".";
+    uint32_t q = launch->cycles_per_ms;
+    if (q < 1) q = 1;
+    if (q > 1000000) q = 1000000;
+
+    exe_free_images();
+    if (disk_has_images(folder)) {
+        int32_t n = disk_read_images(folder, &image_list, cpu_start_error, START_ERROR_SIZE);
+        if (n < 0) {
+            image_list = nullptr;
+            image_count = 0;
+            std::fprintf(stderr, "game: %s\n", cpu_start_error);
+            return EXE_START_FAILED;
+        }
+        image_count = n;
+    }
+
+    system_wire();
+    std::memset(cpu_memory, 0, MEMORY_SIZE);
+    cpu_frame_count = cpu_cycles = cpu_video_wait_cycles = 0;
+    cpu_last_irq0_time = cpu_pit_now = cpu_ended_frame = 0;
+    cpu_irq_in_service = cpu_irq_request = 0;
+    cpu_irq_hook = cpu_irq_check;
+    cpu_regs.IF = 1;
+    cpu_cycles_per_ms = q;
+
+    int row = choose_row(launch->program_name);
+    const ProgramEntry program = program_table_row(row);
+    cpu_running_program = cpu_video_card = row;
+    if (!catch_up_frames(launch, q)) return EXE_RUN_STOPPED;
+
+    pit_reset();
+    sb_reset();
+    opl_reset();
+    psg_reset();
+    mpu_reset();
+    cpu_key_ring_read = cpu_key_ring_write = 0;
+
+    char dos_path[64];
+    std::snprintf(dos_path, sizeof dos_path, "C:\\QMVU\\%s", program.file_name);
+    uint32_t ticks = dos_start_ticks(cpu_pit_now, launch->clock_offset, launch->epoch);
+    dos_build_start_memory(ENV_SEGMENT, PSP_SEGMENT, dos_memory_top(), dos_path,
+                           launch->command_tail ? launch->command_tail : "", ticks);
+
+    cpu_tandy_page_base = 0;
+    if (row == 3) cpu_tandy_page_write(cpu_memory[0x48A]);
+
+    dos_current_psp = PSP_SEGMENT;
+    char owner[9] = {};
+    for (int i = 0; i < 8 && program.file_name[i] && program.file_name[i] != '.'; ++i) owner[i] = program.file_name[i];
+    dos_mem_set_owner_name(owner);
+    dos_mem_init(0x0812, dos_memory_top());
+    uint16_t block = dos_mem_alloc_block(dos_mem_largest_free());
+    if (block != PSP_SEGMENT) {
+        start_error(true, "the program's block is at %04X, not %04X", block, PSP_SEGMENT);
+        return EXE_START_FAILED;
+    }
+
+    ExeLoadResult at{};
+    if (!load_program(folder, program.file_name, &at)) return EXE_START_FAILED;
+    cpu_data_segment = program.data_segment;
+    cpu_set_program_range(PROGRAM_LOAD_SEGMENT, uint16_t(PROGRAM_LOAD_SEGMENT + at.image_paragraphs + 0x1000));
+
+    dos_layer_record = DosLayer{};
+    dos_layer_record.game_folder = folder;
+    dos_layer_record.save_folder = image_list ? launch->save_folder : nullptr;
+    dos_layer_record.clock = cpu_clock_date_time;
+    dos_layer_record.exit = cpu_exit_program;
+    dos_layer_record.image_files = image_list;
+    dos_layer_record.image_file_count = image_count;
+    dos_files_init(&dos_layer_record);
+
+    cpu_port_in_hook = cpu_port_in;
+    cpu_port_out_hook = cpu_port_out;
+    cpu_set_port_costs(q, row == 2);
+    cpu_dispatch_hook = program.far_call_dispatcher;
+    cpu_wait_state_hook = cpu_cga_wait_cycles;
+    cpu_outside_call_hook = cpu_outside_call;
+    if (!cpu_trace_hook) cpu_trace_hook = system_instruments.cheat_hook;
+    if (system_instruments.cheat_reset) system_instruments.cheat_reset();
+    dos_after_read_hook = cpu_driver_read_hook;
+    for (const DriverEntry& d : driver_table) *d.segment = 0;
+    cpu_links.start_routine = program.start_routine;
+
+    set_start_registers(at);
+    cpu_exit_code = 0;
+    cpu_quit = 0;
+    cpu_countdown = 1;
+    cpu_program_done = 0;
+
+    cpu_coroutine = cpu_coro_create(cpu_program_body, CORO_STACK_SIZE);
+    if (!cpu_coroutine) {
+        start_error(false, "no memory for the program's stack");
+        return EXE_START_FAILED;
+    }
+    if (system_instruments.camera_init)
+        system_instruments.camera_init(cpu_coroutine, &cpu_program_done, cpu_key_queue_push);
+
+    for (;;) {
+        if (system_instruments.camera_before_frame) system_instruments.camera_before_frame();
+        cpu_coro_resume(cpu_coroutine);
+        uint64_t frame = cpu_ended_frame;
+        if (cpu_program_done) break;
+        if (system_instruments.camera_after_frame) system_instruments.camera_after_frame();
+        cpu_quit = !(launch->frame_callback ? launch->frame_callback(launch->user, frame) : true);
+    }
+
+    cpu_coro_free(cpu_coroutine);
+    cpu_coroutine = nullptr;
+    dos_close_all();
+    return cpu_exit_code;
+}

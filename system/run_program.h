@@ -1,0 +1,17 @@
+// Running one game program: a fresh machine, the start memory, the program
+// loaded at 0823h, the hooks installed, then the frame loop to its end.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/cpu.h"
+
+constexpr int32_t EXE_RUN_STOPPED = -1;   // the host stopped the run
+constexpr int32_t EXE_START_FAILED = -2;  // the game could not be started (text in cpu_start_error)
+
+// The program's exit code (0 when its body returned), EXE_RUN_STOPPED or
+// EXE_START_FAILED. The frame callback is called after every emulated frame.
+int32_t exe_run_program(const LaunchRecord* launch);
+
+// Frees the floppy images' file list kept from the last run (end of the host).
+void exe_free_images();

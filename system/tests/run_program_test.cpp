@@ -1,0 +1,307 @@
+// The program start and frame loop, run whole on fixture games: floppy
+// images made with mkfs.fat and mtools, or a plain folder, with a small host
+// function standing in for the translated program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/tests/fixtures/loader_packers.h"
+#include "dos/tests/fixtures/loader_tools.h"
+#include "machine/cpu.h"
+#include "system/program_table.h"
+#include "system/run_program.h"
+
+namespace {
+
+// A plain MZ program: a two-paragraph header and a 64-byte image.
+Bytes plain_program() {
+    Bytes mz(32 + 64, 0);
+    mz[0] = 'M';
+    mz[1] = 'Z';
+    mz[2] = uint8_t(mz.size());
+    mz[4] = 1;         // pages
+    mz[8] = 2;         // header paragraphs
+    mz[0x0A] = 0x20;   // extra paragraphs needed
+    mz[0x0C] = 0xFF;
+    mz[0x0D] = 0xFF;
+    mz[0x0E] = 4;      // SS
+    mz[0x10] = 0x00;   // SP 0100h
+    mz[0x11] = 0x01;
+    mz[0x14] = 0x10;   // IP
+    mz[0x16] = 1;      // CS
+    mz[0x18] = 0x1C;
+    for (int i = 0; i < 64; ++i) mz[32 + i] = uint8_t(i < 32 ? 0x90 : i);
+    return mz;
+}
+
+Bytes packed_program(const char* how) {
+    MzProgram p;
+    if (!mz_parse(plain_program(), &p)) return {};
+    if (std::strcmp(how, "exepack") == 0) {
+        ExepackStats stats;
+        return exepack_encode(p, 0, &stats);
+    }
+    PkliteStats stats;
+    return pklite_encode(p, 0, &stats);
+}
+
+// --------------------------------------------------- the test program
+
+constexpr uint16_t WORK = 0x5000;  // the test program's scratch segment
+constexpr uint64_t FRAMES = 5;
+
+std::vector<uint64_t> frames_seen;
+uint64_t refuse_at = ~0ull;
+RegisterBlock regs_at_start;
+uint16_t ip_at_start;
+uint16_t below_sp[2];
+uint32_t ticks_at_start;
+
+bool record_frame(void*, uint64_t frame) {
+    frames_seen.push_back(frame);
+    return frame != refuse_at;
+}
+
+uint16_t dos_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    cpu_regs.AX = ax;
+    cpu_regs.BX = bx;
+    cpu_regs.CX = cx;
+    cpu_regs.DS = WORK;
+    cpu_regs.DX = dx;
+    cpu_int(0x21);
+    return cpu_regs.AX;
+}
+
+void put_name(const char* name) {
+    for (size_t i = 0; i <= std::strlen(name); ++i) cpu_memory[cpu_linear(WORK, uint16_t(i))] = uint8_t(name[i]);
+}
+
+// Opens DATA2.DAT from the second disk, saves its bytes as GAME.SAV, polls
+// through FRAMES frames and ends with exit code 7.
+void file_program() {
+    put_name("C:\\QMVU\\DATA2.DAT");
+    uint16_t h = dos_call(0x3D00);
+    uint16_t n = dos_call(0x3F00, h, 100, 0x100);
+    dos_call(0x3E00, h);
+    put_name("GAME.SAV");
+    h = dos_call(0x3C00);
+    dos_call(0x4000, h, n, 0x100);
+    dos_call(0x3E00, h);
+    while (cpu_frame_count < FRAMES) {
+        cpu_cycles += 5000;
+        cpu_tick();
+    }
+    dos_call(0x4C07);
+}
+
+// Keeps what the start left and ends at once.
+void capture_program() {
+    regs_at_start = cpu_regs;
+    ip_at_start = cpu_ip;
+    below_sp[0] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP - 4));
+    below_sp[1] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP - 2));
+    std::memcpy(&ticks_at_start, &cpu_memory[0x46C], 4);
+}
+
+// Polls for ever; only the host's stop ends it.
+void endless_program() {
+    for (;;) {
+        cpu_cycles += 5000;
+        cpu_tick();
+    }
+}
+
+bool dispatch_none(uint16_t, uint16_t) { return false; }
+
+class RunProgramTest : public ::testing::Test {
+protected:
+    TempFolder tmp;
+    std::string game, save;
+    LaunchRecord launch{};
+
+    void SetUp() override {
+        game = tmp.file("game");
+        save = tmp.file("save");
+        std::filesystem::create_directories(game);
+        std::filesystem::create_directories(save);
+        frames_seen.clear();
+        refuse_at = ~0ull;
+        launch.game_folder = game.c_str();
+        launch.frame_callback = record_frame;
+        launch.cycles_per_ms = 22000;
+        launch.save_folder = save.c_str();
+        program_table_override(0, file_program, dispatch_none);
+    }
+    void TearDown() override {
+        program_table_restore();
+        exe_free_images();
+    }
+
+    // A 360 KB FAT12 image holding the files, made by the real tools; false
+    // when they are missing (a failing tool fails the test).
+    bool make_image(const std::string& image, const std::vector<std::pair<std::string, Bytes>>& files) {
+        std::string mkfs = find_tool("mkfs.fat"), mcopy = find_tool("mcopy");
+        if (mkfs.empty() || mcopy.empty()) return false;
+        std::filesystem::remove(image);
+        EXPECT_EQ(run_tool({mkfs, "-C", image, "360"}), 0);
+        for (const auto& f : files) {
+            std::string src = tmp.file("src-" + f.first);
+            write_file(src, f.second);
+            EXPECT_EQ(run_tool({mcopy, "-i", image, src, "::" + f.first}, nullptr, {"MTOOLS_SKIP_CHECK=1"}), 0);
+        }
+        return true;
+    }
+    bool make_disks(const Bytes& program) {
+        return make_image(game + "/disk1.img", {{"ZQKMCGA.EXE", program}}) &&
+               make_image(game + "/DISK2.IMG", {{"DATA2.DAT", Bytes{'r', 'o', 'u', 'n', 'd', ' ', '2'}}});
+    }
+    std::string text(const std::string& path) {
+        Bytes b = read_file(path);
+        return std::string(b.begin(), b.end());
+    }
+    std::vector<uint64_t> first_frames(uint64_t n) {
+        std::vector<uint64_t> v;
+        for (uint64_t i = 0; i < n; ++i) v.push_back(i);
+        return v;
+    }
+};
+
+TEST_F(RunProgramTest, RunsFromImagesPlainAndPacked) {
+    for (const char* how : {"plain", "exepack", "pklite"}) {
+        SCOPED_TRACE(how);
+        Bytes program = std::strcmp(how, "plain") == 0 ? plain_program() : packed_program(how);
+        ASSERT_FALSE(program.empty());
+        if (!make_disks(program)) GTEST_SKIP() << "mkfs.fat or mcopy is missing";
+        std::filesystem::remove(save + "/GAME.SAV");
+        frames_seen.clear();
+        EXPECT_EQ(exe_run_program(&launch), 7) << cpu_start_error;
+        EXPECT_EQ(frames_seen, first_frames(FRAMES));
+        EXPECT_EQ(text(save + "/GAME.SAV"), "round 2");
+        EXPECT_FALSE(std::filesystem::exists(game + "/GAME.SAV"));
+        EXPECT_EQ(cpu_memory[cpu_linear(PROGRAM_LOAD_SEGMENT, 0x20)], 0x20);  // the image is in place
+    }
+}
+
+TEST_F(RunProgramTest, RunsFromAFolderAndWritesIntoIt) {
+    write_file(game + "/zqkmcga.exe", plain_program());
+    write_text(game + "/Data2.Dat", "round 2");
+    EXPECT_EQ(exe_run_program(&launch), 7) << cpu_start_error;
+    EXPECT_EQ(frames_seen, first_frames(FRAMES));
+    EXPECT_EQ(text(game + "/GAME.SAV"), "round 2");
+    EXPECT_TRUE(std::filesystem::is_empty(save));
+}
+
+TEST_F(RunProgramTest, StartRegistersAndProgramChoice) {
+    for (const char* name : {"ZQKMCGA.EXE", "ZQKEGA.EXE", "ZQKCGA.EXE", "ZQKTDY.EXE"})
+        write_file(game + "/" + name, plain_program());
+    for (int row = 0; row < PROGRAM_COUNT; ++row) program_table_override(row, capture_program, dispatch_none);
+    struct Case {
+        const char* name;
+        int row;
+        uint16_t data_segment;
+        uint32_t cga_wait;
+    } cases[] = {
+        {nullptr, 0, 0x3173, 0}, {"zqktdy.exe", 3, 0x32AF, 0}, {"ZQKCGA.EXE", 2, 0x3308, 60},
+        {"ZqkEga.Exe", 1, 0x369E, 0}, {"OTHER.EXE", 0, 0x3173, 0},
+    };
+    launch.epoch = 86400 * 365 + 3600;  // an hour after midnight
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(none)");
+        launch.program_name = c.name;
+        EXPECT_EQ(exe_run_program(&launch), 0) << cpu_start_error;
+        EXPECT_EQ(cpu_running_program, c.row);
+        EXPECT_EQ(cpu_video_card, c.row);
+        EXPECT_EQ(cpu_data_segment, c.data_segment);
+        EXPECT_EQ(cpu_cga_wait, c.cga_wait);
+        const RegisterBlock& r = regs_at_start;
+        EXPECT_EQ(r.CS, PROGRAM_LOAD_SEGMENT + 1);
+        EXPECT_EQ(ip_at_start, 0x10);
+        EXPECT_EQ(r.SS, PROGRAM_LOAD_SEGMENT + 4);
+        EXPECT_EQ(r.SP, 0x100);
+        EXPECT_EQ(r.AX, 0);
+        EXPECT_EQ(r.CX, 0x00FF);
+        EXPECT_EQ(r.DX, PSP_SEGMENT);
+        EXPECT_EQ(r.SI, 0x10);
+        EXPECT_EQ(r.DI, 0x100);
+        EXPECT_EQ(r.BP, 0x091C);
+        EXPECT_EQ(r.DS, PSP_SEGMENT);
+        EXPECT_EQ(r.ES, PSP_SEGMENT);
+        EXPECT_EQ(r.IF, 1);
+        EXPECT_EQ(r.CF | r.ZF | r.SF | r.OF | r.DF, 0);
+        EXPECT_EQ(below_sp[0], 0x10);                        // IP
+        EXPECT_EQ(below_sp[1], PROGRAM_LOAD_SEGMENT + 1);    // CS above it
+        EXPECT_EQ(ticks_at_start, 65543u);                   // 3600 x 18.2065, truncated
+    }
+    launch.epoch = -86400 * 3 + 3600;  // before 1970: the same time of day
+    EXPECT_EQ(exe_run_program(&launch), 0);
+    EXPECT_EQ(ticks_at_start, 65543u);
+}
+
+TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, Bytes>> disk1;  // none: the folder form
+        bool folder_program;
+        std::string expected;  // the start error; "*" any nonempty text
+    } cases[] = {
+        {"missing from the disks", {{"OTHER.DAT", Bytes{1}}}, false, game + ": ZQKMCGA.EXE is not on the disks"},
+        {"not a program", {{"ZQKMCGA.EXE", Bytes{'j', 'u', 'n', 'k'}}}, false,
+         game + ": ZQKMCGA.EXE on the disks is not a program this loads"},
+        {"missing from the folder", {}, false, "cannot load " + game + "/zqkmcga.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(game);
+        std::filesystem::create_directories(game);
+        if (!c.disk1.empty()) {
+            if (!make_image(game + "/disk1.img", c.disk1) || !make_image(game + "/disk2.img", {}))
+                GTEST_SKIP() << "mkfs.fat or mcopy is missing";
+        }
+        EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
+        EXPECT_EQ(std::string(cpu_start_error), c.expected);
+        EXPECT_TRUE(frames_seen.empty());
+    }
+
+    // Images that cannot be read.
+    write_text(game + "/disk1.img", "not a floppy");
+    write_text(game + "/disk2.img", "not a floppy");
+    EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
+    EXPECT_NE(std::string(cpu_start_error), "");
+
+    // A program that is not translated yet ends its run as a start failure.
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    write_file(game + "/ZQKEGA.EXE", plain_program());
+    launch.program_name = "ZQKEGA.EXE";
+    EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
+    EXPECT_EQ(std::string(cpu_start_error), "ZQKEGA.EXE is not translated yet");
+}
+
+TEST_F(RunProgramTest, TheFrameCallbackStopsTheRun) {
+    write_file(game + "/ZQKMCGA.EXE", plain_program());
+    program_table_override(0, endless_program, dispatch_none);
+    refuse_at = 2;
+    EXPECT_EQ(exe_run_program(&launch), EXE_RUN_STOPPED);
+    EXPECT_EQ(frames_seen, first_frames(3));
+
+    // Refused while catching up to the start tick: no game code runs.
+    frames_seen.clear();
+    refuse_at = 1;
+    launch.start_tick = 1193182;  // a second in: about 70 frames
+    EXPECT_EQ(exe_run_program(&launch), EXE_RUN_STOPPED);
+    EXPECT_EQ(frames_seen, first_frames(2));
+
+    // Caught up: the first frame the program ends continues the count.
+    frames_seen.clear();
+    refuse_at = ~0ull;
+    program_table_override(0, file_program, dispatch_none);
+    write_text(game + "/DATA2.DAT", "x");
+    launch.start_tick = 50000;  // past frame 2 of the MCGA/VGA program (17024 PIT ticks each)
+    EXPECT_EQ(exe_run_program(&launch), 7);
+    EXPECT_EQ(frames_seen, first_frames(FRAMES));
+}
+
+}  // namespace

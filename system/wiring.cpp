@@ -1,0 +1,90 @@
+// The wiring of the machine's fixed orders: which model answers which port,
+// the state owners visited after the machine, the frame builders, the BIOS
+// and DOS services, and the instruments.
+#include "system/wiring.h"
+
+#include "devices/frame.h"
+#include "devices/mpu.h"
+#include "devices/opl.h"
+#include "devices/pit.h"
+#include "devices/psg.h"
+#include "devices/sb.h"
+#include "devices/vga_planar.h"
+#include "dos/bios_services.h"
+#include "dos/bios_video.h"
+#include "dos/dos_files.h"
+#include "dos/dos_memory.h"
+#include "dos/links.h"
+#include "dos/start_memory.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
+
+InstrumentLinks system_instruments;
+
+void system_wire() {
+    MachineLinks& l = cpu_links;
+    l.pit_next_irq0_time = pit_next_irq0_time;
+    l.sb_irq_due = sb_irq_due;
+
+    l.sb_port_write = sb_port_write;
+    l.pit_port_write = pit_port_write;
+    l.opl_port_write = opl_port_write;
+    l.psg_port_write = psg_port_write;
+    l.mpu_port_write = mpu_port_write;
+    l.pit_port_read = pit_port_read;
+    l.opl_port_read = opl_port_read;
+    l.mpu_port_read = mpu_port_read;
+    l.sb_port_read = sb_port_read;
+    l.vga_port_write = vga_port_write;
+    l.vga_attribute_flip_flop_reset = vga_attribute_flip_flop_reset;
+
+    l.bios_serve_interrupt = bios_serve_interrupt;
+    l.dos_entry_stack_footprint = dos_entry_stack_footprint;
+    l.bios_vector_of_address = bios_vector_of_address;
+
+    l.bios_mouse_visit = bios_mouse_visit;
+    l.bios_current_mode = &bios_current_mode;
+    l.dos_entry_sp = &dos_entry_sp;
+
+    l.dos_files_visit = dos_files_visit;
+    l.dos_mem_visit = dos_mem_visit;
+    l.pit_visit = pit_visit;
+    l.vga_visit = vga_visit;
+    l.opl_visit = opl_visit;
+    l.sb_visit = sb_visit;
+    l.psg_visit = psg_visit;
+    l.mpu_visit = mpu_visit;
+    l.cheat_visit = nullptr;              // cheats: not there yet
+
+    l.vga_planar_frame = vga_planar_frame;
+    l.cga_frame = cga_frame;
+    l.tandy_frame = tandy_frame;
+    l.camera_picture = nullptr;           // cosmetic camera: not there yet
+    l.camera_palette = nullptr;           // cosmetic camera: not there yet
+    l.camera_log_key = nullptr;           // cosmetic camera: not there yet
+
+    l.replay_port_read = nullptr;         // replay verifier: not there yet
+    l.replay_excursion_check = nullptr;   // replay verifier: not there yet
+    l.replay_diverged = nullptr;          // replay verifier: not there yet
+    l.replay_return_check = nullptr;      // replay verifier: not there yet
+    l.replay_finish = nullptr;            // replay verifier: not there yet
+    l.replay_instruction_count = nullptr; // replay verifier: not there yet
+
+    dos_links.vga_mode_reset = vga_mode_reset;
+    dos_links.vga_attribute_palette_write = vga_attribute_palette_write;
+
+    cpu_planar_read_hook = vga_planar_read;
+    cpu_planar_write_hook = vga_planar_write;
+
+    driver_table[0].entry = nullptr;      // SPK7.DRV: not there yet
+    driver_table[1].entry = nullptr;      // FMA7.DRV: not there yet
+    driver_table[2].entry = nullptr;      // DSP7.DRV: not there yet
+    driver_table[3].entry = nullptr;      // TNS7.DRV: not there yet
+    driver_table[4].entry = nullptr;      // LAS7.DRV: not there yet
+
+    system_instruments.camera_init = nullptr;          // cosmetic camera: not there yet
+    system_instruments.camera_before_frame = nullptr;  // cosmetic camera: not there yet
+    system_instruments.camera_after_frame = nullptr;   // cosmetic camera: not there yet
+    system_instruments.cheat_hook = nullptr;           // cheats: not there yet
+    system_instruments.cheat_reset = nullptr;          // cheats: not there yet
+}
