@@ -1,12 +1,6 @@
-// Jabwell's entry. The game itself cannot be started yet: without a game
-// folder it prints the usage, with one it says that running is not there yet.
-#include <cstdio>
+// Jabwell's entry; SDL supplies the platform's real entry where it needs one.
+#include <SDL.h>
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fputs("usage: jabwell [GAMEDIR [ARGS]]\n", stderr);
-        return 2;
-    }
-    std::fprintf(stderr, "jabwell: this build cannot run the game yet\n");
-    return 1;
-}
+#include "frontend/host.h"
+
+int main(int argc, char* argv[]) { return host_main(argc, argv); }

@@ -1,0 +1,226 @@
+// Start-up and shut-down: the folders, the settings, the game's command
+// tail, the MT-32, SDL's window, renderer, audio and joystick, the menu and
+// the recording; then the game's run and the fixed order of tidying up.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dos/disk_image.h"
+#include "frontend/capture.h"
+#include "frontend/host.h"
+#include "frontend/host_startup.h"
+#include "frontend/host_switches.h"
+#include "frontend/menu/menu.h"
+#include "frontend/mt32.h"
+#include "machine/cpu.h"
+#include "platform/files.h"
+#include "system/run_program.h"
+
+namespace {
+
+std::string shown(const std::string& text) {
+    std::string s = text;
+    cfg_sanitize_text(s.data());
+    return s;
+}
+
+void message_box(const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Jabwell", text, host_window);
+}
+
+// Looks for MT-32 ROMs; without a synth the music goes elsewhere or nowhere.
+void set_up_mt32(const std::string& roms_folder, const std::string& program_folder, bool tail_from_settings,
+                 std::string* tail) {
+    std::vector<std::string> folders;
+    if (host_switches.mt32_roms) folders.push_back(host_switches.mt32_roms);
+    if (host_settings.mt32_roms[0]) folders.push_back(host_settings.mt32_roms);
+    folders.push_back(roms_folder);
+    folders.push_back(program_folder);
+    std::vector<const char*> list;
+    for (const std::string& f : folders) list.push_back(f.c_str());
+
+    bool loaded = mt32_load_library(MT32_LIBRARY_NAMES);
+    if (!loaded) std::fputs("jabwell: no MT-32 emulation library (libmt32emu) was found\n", stderr);
+    if (loaded && mt32_open_from_folders(list.data(), int32_t(list.size()))) return;
+    std::fputs("jabwell: no MT-32 ROMs (a control ROM and a PCM ROM, any names) in:\n", stderr);
+    for (const std::string& f : folders) std::fprintf(stderr, "  %s\n", shown(f).c_str());
+    if (tail_from_settings) {
+        *tail = host_settings_tail("dsp7.drv");
+        std::fputs("jabwell: the Sound Blaster's sound instead\n", stderr);
+    } else {
+        std::fputs("jabwell: the MT-32's music goes nowhere\n", stderr);
+    }
+}
+
+// Everything that start-up opened, closed in the fixed order.
+void shut_down() {
+    if (menu_is_open()) menu_close();
+    capture_wav_finish();
+    if (host_audio_device) SDL_CloseAudioDevice(host_audio_device);
+    host_audio_device = 0;
+    host_close_joystick();
+    mt32_unload_library();
+    exe_free_images();
+    SDL_Quit();
+}
+
+}  // namespace
+
+void host_exit_now(int32_t code) {
+    shut_down();
+    std::fflush(stderr);
+    std::exit(code);
+}
+
+int32_t host_main(int argc, char** argv) {
+    // 1. Folders: the program's (SDL's base path) and its roms folder.
+    char* base = SDL_GetBasePath();
+    bool has_base = base != nullptr;
+    std::string base_path = has_base ? base : "./";
+    SDL_free(base);
+    std::string program_folder = host_strip_separator(base_path);
+    std::string roms_folder = host_strip_separator(base_path + "roms");
+
+    // 2. The game folder: the first argument, else where the images are.
+    std::string game_folder;
+    if (argc >= 2) {
+        game_folder = argv[1];
+    } else if (disk_has_images(roms_folder.c_str())) {
+        game_folder = roms_folder;
+    } else if (disk_has_images(program_folder.c_str())) {
+        game_folder = program_folder;
+    } else {
+        std::string usage = host_usage_text(shown(roms_folder).c_str(), shown(program_folder).c_str());
+        std::fputs(usage.c_str(), stderr);
+        message_box(usage.c_str());
+        return 2;
+    }
+
+    // 3. The save folder, beside the program, when the images are used.
+    std::string save_folder;
+    bool images = disk_has_images(game_folder.c_str());
+    if (images) {
+        save_folder = host_strip_separator(base_path + "save");
+        if (!platform_make_folder(save_folder.c_str()))
+            std::fprintf(stderr, "jabwell: cannot create the save folder %s\n", shown(save_folder).c_str());
+    }
+
+    // 4-6. Switches, settings files, cheats.
+    host_read_switches();
+    cfg_defaults(&host_settings);
+    std::string ini, cfg;
+    if (!host_switches.fast) {
+        host_find_settings(has_base ? base_path.c_str() : nullptr, game_folder.c_str(), &ini, &cfg);
+        if (!ini.empty() && cfg_read_file(&host_settings, ini.c_str(), cfg_print_diagnostic))
+            std::fprintf(stderr, "jabwell: settings from %s\n", shown(ini).c_str());
+        if (cfg.size() > HOST_MAX_MENU_PATH) {
+            std::fprintf(stderr, "jabwell: the path of the menu's settings is too long, not used: %s\n",
+                         shown(cfg).c_str());
+            cfg.clear();
+        } else if (cfg_read_menu_cfg(&host_settings, cfg.c_str(), ini.c_str(), cfg_print_diagnostic)) {
+            std::fprintf(stderr, "jabwell: the in-game menu's settings from %s\n", shown(cfg).c_str());
+        }
+    }
+    cheat_flags = CheatFlags{};
+    if (const char* cheats = std::getenv("JABWELL_CHEATS"); cheats && *cheats) host_parse_cheats(cheats, &cheat_flags);
+    host_cheats_at_start = cheat_flags;
+
+    // 7-9. Command tail, program and pacing, MT-32.
+    std::string tail;
+    bool tail_from_settings = host_build_tail(argc, argv, host_settings.sound, &tail);
+    const char* program_name = host_switches.program ? host_switches.program : host_program_for_video(host_settings.video);
+    host_pacing = HostPacing{host_pacing_period(program_name), 0, 0};
+    if (tail.find("las7") != std::string::npos || tail.find("LAS7") != std::string::npos)
+        set_up_mt32(roms_folder, program_folder, tail_from_settings, &tail);
+
+    // 10. SDL.
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
+        mt32_unload_library();
+        SDL_Quit();
+        return 1;
+    }
+
+    // 11-12. Window and renderer.
+    int width = host_settings.window_width < 1 ? 960 : host_settings.window_width;
+    int height = host_settings.window_height >= 1 ? host_settings.window_height
+                 : host_settings.use_correct_aspect_ratio ? 720 : 600;
+    uint32_t window_flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (host_settings.start_fullscreen) window_flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    host_window = SDL_CreateWindow("Jabwell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, window_flags);
+    if (host_window) {
+        host_renderer = SDL_CreateRenderer(host_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!host_renderer) host_renderer = SDL_CreateRenderer(host_window, -1, 0);
+    }
+    if (!host_renderer) {
+        std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
+        shut_down();
+        return 1;
+    }
+    host_rebuild_textures();
+    if (host_settings.start_fullscreen) SDL_ShowCursor(SDL_DISABLE);
+
+    // 13. Audio: 44100 Hz, signed 16-bit, mono, queued.
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16LSB;
+    want.channels = 1;
+    want.samples = 1024;
+    host_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (host_audio_device) SDL_PauseAudioDevice(host_audio_device, 0);
+
+    // 14-16. Joystick, menu, recording.
+    if (host_settings.enable_joystick && SDL_NumJoysticks() > 0) host_open_joystick(0);
+    static MenuSetup setup;
+    setup = MenuSetup{};
+    setup.settings = &host_settings;
+    setup.window = host_window;
+    setup.renderer = host_renderer;
+    setup.apply = host_apply_settings;
+    setup.reserved = nullptr;
+    if (!host_switches.fast) std::snprintf(setup.cfg_path, sizeof setup.cfg_path, "%s", cfg.c_str());
+    setup.cheats = &host_cheats_at_start;
+    menu_init(&setup);
+    if (host_switches.wav) capture_wav_open(host_switches.wav);
+
+    // 17-19. Epoch, pacing base, the game's run.
+    int64_t now = int64_t(std::time(nullptr));
+    int64_t epoch = host_switches.has_epoch ? host_switches.epoch : host_local_epoch(now);
+    host_pacing.base_us = host_now_us();
+    host_stop = false;
+    std::memset(host_key_state, 0, sizeof host_key_state);
+
+    static LaunchRecord launch;
+    launch = LaunchRecord{};
+    launch.game_folder = game_folder.c_str();
+    launch.program_name = program_name;
+    launch.command_tail = tail.c_str();
+    launch.frame_callback = host_frame;
+    launch.midi_out = host_midi_out_to_mt32;
+    launch.user = nullptr;
+    launch.cycles_per_ms = host_switches.cycles_per_ms;
+    launch.epoch = epoch;
+    launch.clock_offset = 0;
+    launch.start_tick = 0;
+    launch.save_folder = images ? save_folder.c_str() : nullptr;
+    int32_t r = exe_run_program(&launch);
+
+    // Shut-down.
+    if (r == EXE_START_FAILED && cpu_start_error_text()[0]) {
+        char text[1400];
+        std::snprintf(text, sizeof text, "Jabwell could not start the game:\n%s\n",
+                      shown(cpu_start_error_text()).c_str());
+        std::fputs(text, stderr);
+        message_box(text);
+    }
+    shut_down();
+    host_window = nullptr;
+    host_renderer = nullptr;
+    if (r == EXE_START_FAILED) return 1;
+    return r < 0 ? 0 : r;
+}

@@ -1,0 +1,37 @@
+#include "frontend/host_mix.h"
+
+#include "frontend/menu/menu.h"
+
+void host_mix_stereo(int16_t* mono, const int16_t* stereo, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t v = mono[i] + (stereo[2 * i] + stereo[2 * i + 1]) / 2;
+        mono[i] = int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+    }
+}
+
+void host_apply_volume(int16_t* samples, int32_t count, int32_t volume) {
+    if (volume >= 15) return;
+    for (int32_t i = 0; i < count; ++i) samples[i] = int16_t(volume * samples[i] / 15);
+}
+
+int64_t host_counter_us(uint64_t counter, uint64_t frequency) {
+    if (frequency == 0) return 0;
+    return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
+}
+
+int64_t host_pace_frame(HostPacing* p, uint64_t n, int64_t now) {
+    int64_t target = p->menu_us + p->base_us + int64_t(n) * p->period_us;
+    if (now + 1000 < target) return (target - now) / 1000;
+    if (target + 200000 < now) p->base_us = now - int64_t(n) * p->period_us - p->menu_us;
+    return 0;
+}
+
+int64_t host_pace_menu(int64_t* clock, int64_t now) {
+    int64_t next = *clock + MENU_FRAME_US;
+    if (now + 1000 < next) {
+        *clock = next;
+        return (next - now) / 1000;
+    }
+    *clock = now > *clock + 114285 ? now : next;
+    return 0;
+}

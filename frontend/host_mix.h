@@ -1,0 +1,28 @@
+// The arithmetic of the per-frame host work that needs no window: mixing
+// the MT-32 in, the volume, and the pacing schedules.
+#pragma once
+
+#include <cstdint>
+
+// Adds the average of each stereo frame to the mono sample, clamped.
+void host_mix_stereo(int16_t* mono, const int16_t* stereo, int32_t count);
+// Volume 0-15: v x sample / 15 (15 leaves the samples as they are).
+void host_apply_volume(int16_t* samples, int32_t count, int32_t volume);
+
+// A performance-counter reading in microseconds, without overflow.
+int64_t host_counter_us(uint64_t counter, uint64_t frequency);
+
+// The game's frame schedule: frame n is due at menu_us + base_us + n x period_us.
+struct HostPacing {
+    int64_t period_us;
+    int64_t base_us;
+    int64_t menu_us;  // time spent in the menu, added up
+};
+
+// The milliseconds to sleep before frame n at time now (0: none); a frame
+// more than 200 ms late restarts the schedule from now.
+int64_t host_pace_frame(HostPacing* pacing, uint64_t n, int64_t now_us);
+
+// The menu's own clock: the next menu frame is due at *clock_us + 14285. The
+// milliseconds to sleep; *clock_us moves on (or to now when 100 ms late).
+int64_t host_pace_menu(int64_t* clock_us, int64_t now_us);

@@ -1,0 +1,106 @@
+#include "frontend/host_startup.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/files.h"
+#include "system/program_table.h"
+
+namespace {
+
+bool opens(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool ends_with_separator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+}  // namespace
+
+std::string host_strip_separator(std::string path) {
+    if (path.size() > 1 && ends_with_separator(path)) path.pop_back();
+    return path;
+}
+
+std::string host_usage_text(const char* roms_folder, const char* program_folder) {
+    std::string text =
+        "The game's disks are not there: put disk1.img and disk2.img, the images of Pugnara's two floppies "
+        "(see README.md), in the roms folder next to the program:\n";
+    text += "  " + std::string(roms_folder) + "\n";
+    text += "or next to the program:\n";
+    text += "  " + std::string(program_folder) + "\n";
+    text += "\n";
+    text += "usage: jabwell [GAMEDIR [ARGS]]\n";
+    text += "  GAMEDIR: a folder with disk1.img and disk2.img, or with the floppies' files\n";
+    text += "  ARGS: the game's own, as QMV.BAT's \"n spk7.drv d\"; without them the settings' sound driver\n";
+    return text;
+}
+
+void host_find_settings(const char* program_folder, const char* game_folder, std::string* ini,
+                        std::string* cfg) {
+    ini->clear();
+    std::string candidates[3];
+    candidates[0] = "Jabwell.ini";
+    if (program_folder) {
+        candidates[1] = program_folder;
+        if (!ends_with_separator(candidates[1])) candidates[1] += "/";
+        candidates[1] += "Jabwell.ini";
+    }
+    candidates[2] = std::string(game_folder) + "/Jabwell.ini";
+    for (const std::string& c : candidates) {
+        if (c.empty() || c.size() > HOST_MAX_SETTINGS_PATH) continue;
+        if (opens(c)) {
+            *ini = c;
+            break;
+        }
+    }
+    if (ini->empty()) {
+        *cfg = std::string(game_folder) + "/Jabwell.cfg";
+    } else {
+        size_t slash = ini->find_last_of("/\\");
+        *cfg = slash == std::string::npos ? "Jabwell.cfg" : ini->substr(0, slash + 1) + "Jabwell.cfg";
+    }
+}
+
+std::string host_settings_tail(const char* driver) { return std::string("n ") + driver + " d"; }
+
+bool host_build_tail(int argc, char** argv, int32_t sound, std::string* tail) {
+    static const char* const drivers[] = {"spk7.drv", "fma7.drv", "dsp7.drv", "tns7.drv", "las7.drv"};
+    if (argc <= 2) {
+        *tail = host_settings_tail(drivers[sound >= 0 && sound <= 4 ? sound : 2]);
+        return true;
+    }
+    tail->clear();
+    for (int i = 2; i < argc; ++i) {
+        if (i > 2) *tail += ' ';
+        *tail += argv[i];
+    }
+    if (tail->size() > 255) tail->resize(255);
+    return false;
+}
+
+const char* host_program_for_video(int32_t video) {
+    return program_table[video >= 0 && video < PROGRAM_COUNT ? video : 0].file_name;
+}
+
+int64_t host_pacing_period(const char* program_name) {
+    return platform_names_equal_nocase(program_name, "ZQKMCGA.EXE") ? FRAME_PERIOD_VGA_US : FRAME_PERIOD_OTHER_US;
+}
+
+int64_t host_local_epoch(int64_t t) {
+    std::time_t now = std::time_t(t);
+    std::tm utc{};
+#ifdef _WIN32
+    if (gmtime_s(&utc, &now) != 0) return t;
+#else
+    if (!gmtime_r(&now, &utc)) return t;
+#endif
+    utc.tm_isdst = -1;  // the system decides daylight saving
+    std::time_t as_local = std::mktime(&utc);
+    if (as_local == std::time_t(-1)) return t;
+    return 2 * t - int64_t(as_local);
+}

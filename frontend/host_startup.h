@@ -1,0 +1,41 @@
+// The decisions of the start-up that need no window: folders, where the
+// settings are, the game's command tail, the program and its pacing, the epoch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Longest settings file path taken (the folders' buffers hold 1100 bytes).
+constexpr size_t HOST_MAX_SETTINGS_PATH = 1099;
+// Longest menu file path the menu can keep.
+constexpr size_t HOST_MAX_MENU_PATH = 1023;
+
+constexpr int64_t FRAME_PERIOD_VGA_US = 14268;
+constexpr int64_t FRAME_PERIOD_OTHER_US = 16689;
+
+// Removes one trailing '/' or '\' from a path longer than one character.
+std::string host_strip_separator(std::string path);
+
+// The usage text with the roms folder and the program folder.
+std::string host_usage_text(const char* roms_folder, const char* program_folder);
+
+// The settings file: the first "Jabwell.ini" that opens, in the working
+// folder, the program folder (when known; with its trailing separator), the
+// game folder. *ini is empty when none did. *cfg is "Jabwell.cfg" beside it,
+// or in the game folder. A path too long for its buffer is not taken.
+void host_find_settings(const char* program_folder, const char* game_folder, std::string* ini,
+                        std::string* cfg);
+
+// The game's command tail: "n DRIVER d" from the settings' sound with one
+// argument or none, else the second and later arguments joined by blanks (at
+// most 255 characters). Answers true when it came from the settings.
+bool host_build_tail(int argc, char** argv, int32_t sound, std::string* tail);
+// The settings' tail with another driver file.
+std::string host_settings_tail(const char* driver);
+
+// The program for a video card (0-3) and the pacing period for a program.
+const char* host_program_for_video(int32_t video);
+int64_t host_pacing_period(const char* program_name);
+
+// t plus the local time's offset from UTC at t (t when that is unknown).
+int64_t host_local_epoch(int64_t t);

@@ -1,0 +1,148 @@
+#include "frontend/mt32.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "frontend/settings.h"
+#include "platform/files.h"
+
+Mt32Api mt32_api;
+mt32emu_context mt32_context;
+
+#ifdef _WIN32
+const char* const MT32_LIBRARY_NAMES[] = {"mt32emu.dll", nullptr};
+#else
+const char* const MT32_LIBRARY_NAMES[] = {"libmt32emu.so.2", "libmt32emu.so", nullptr};
+#endif
+
+const char* const MT32_MACHINE_IDS[MT32_MACHINE_COUNT] = {
+    "mt32_1_07", "mt32_1_06", "mt32_1_05", "mt32_1_04",  "mt32_bluer",  "mt32_2_07",
+    "mt32_2_06", "mt32_2_04", "mt32_2_03", "cm32l_1_02", "cm32l_1_00", "cm32ln_1_00",
+};
+
+namespace {
+
+void* library;  // SDL's handle of the loaded library
+char last_display[64];
+
+// Takes one symbol; false leaves *slot null.
+template <typename Fn>
+bool take(void* lib, const char* name, Fn* slot) {
+    *slot = reinterpret_cast<Fn>(SDL_LoadFunction(lib, name));
+    return *slot != nullptr;
+}
+
+int report_version(mt32emu_report_handler_i) { return 0; }
+void report_debug(void*, const char*, va_list) {}
+
+// The display's text, printed once per change (63 characters compared).
+void report_lcd(void*, const char* message) {
+    if (!message) return;
+    if (std::strncmp(message, last_display, sizeof last_display - 1) == 0) return;
+    std::snprintf(last_display, sizeof last_display, "%s", message);
+    char shown[64];
+    std::memcpy(shown, last_display, sizeof shown);
+    cfg_sanitize_text(shown);
+    std::fprintf(stderr, "jabwell: the MT-32's display: %s\n", shown);
+}
+
+// The regular files of a folder that may be ROMs: no hidden names, at most
+// 64 names of at most 255 characters, at most 1 MB each.
+bool rom_candidates(const char* folder, std::vector<std::string>* paths) {
+    std::vector<std::string> names;
+    if (!platform_list_files(folder, &names)) return false;
+    int taken = 0;
+    for (const std::string& name : names) {
+        if (taken == 64) break;
+        if (name.empty() || name[0] == '.' || name.size() > 255) continue;
+        ++taken;
+        std::string path = std::string(folder) + "/" + name;
+        if (path.size() > 4999) continue;
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(path, error);
+        if (error || size > MT32_MAX_ROM_SIZE) continue;
+        paths->push_back(path);
+    }
+    return true;
+}
+
+}  // namespace
+
+const mt32emu_report_handler_i_v0 mt32_report_handler = {
+    report_version, report_debug, nullptr, nullptr, report_lcd, nullptr, nullptr, nullptr,
+    nullptr,        nullptr,      nullptr, nullptr, nullptr,    nullptr, nullptr,
+};
+
+bool mt32_load_library(const char* const* names) {
+    if (library) return true;
+    for (; *names; ++names) {
+        void* lib = SDL_LoadObject(*names);
+        if (!lib) continue;
+        Mt32Api api{};
+        bool all = take(lib, "mt32emu_create_context", &api.create_context) &&
+                   take(lib, "mt32emu_free_context", &api.free_context) &&
+                   take(lib, "mt32emu_add_machine_rom_file", &api.add_machine_rom_file) &&
+                   take(lib, "mt32emu_set_stereo_output_samplerate", &api.set_stereo_output_samplerate) &&
+                   take(lib, "mt32emu_open_synth", &api.open_synth) &&
+                   take(lib, "mt32emu_convert_output_to_synth_timestamp", &api.convert_output_to_synth_timestamp) &&
+                   take(lib, "mt32emu_parse_stream_at", &api.parse_stream_at) &&
+                   take(lib, "mt32emu_render_bit16s", &api.render_bit16s);
+        if (all) {
+            library = lib;
+            mt32_api = api;
+            return true;
+        }
+        SDL_UnloadObject(lib);
+    }
+    return false;
+}
+
+void mt32_unload_library() {
+    mt32_close();
+    if (library) SDL_UnloadObject(library);
+    library = nullptr;
+    mt32_api = Mt32Api{};
+}
+
+bool mt32_open_from_folders(const char* const* folders, int32_t count) {
+    if (!library) return false;
+    mt32emu_report_handler_i handler;
+    handler.v0 = &mt32_report_handler;
+    for (int32_t f = 0; f < count; ++f) {
+        std::vector<std::string> paths;
+        if (!rom_candidates(folders[f], &paths) || paths.empty()) continue;
+        for (const char* machine : MT32_MACHINE_IDS) {
+            mt32emu_context context = mt32_api.create_context(handler, nullptr);
+            if (!context) continue;
+            bool control = false, pcm = false;
+            for (const std::string& path : paths) {
+                int answer = mt32_api.add_machine_rom_file(context, machine, path.c_str());
+                control |= answer == 1;
+                pcm |= answer == 2;
+            }
+            mt32_api.set_stereo_output_samplerate(context, 44100.0);
+            if (control && pcm && mt32_api.open_synth(context) == 0) {
+                std::string shown = folders[f];
+                cfg_sanitize_text(shown.data());
+                std::fprintf(stderr, "jabwell: the MT-32 (%s) from %s\n", machine, shown.c_str());
+                mt32_context = context;
+                return true;
+            }
+            mt32_api.free_context(context);
+        }
+    }
+    return false;
+}
+
+void mt32_close() {
+    if (mt32_context && mt32_api.free_context) mt32_api.free_context(mt32_context);
+    mt32_context = nullptr;
+}
+
+void mt32_reset_display() { last_display[0] = 0; }

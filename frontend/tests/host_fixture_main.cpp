@@ -1,0 +1,104 @@
+// jabwell_fixture: the real start-up with a small test program in every row
+// of the program table. The program logs its row, its command tail and every
+// key byte the host gives it to JABWELL_FIXTURE_LOG, draws a fixed picture,
+// and on request (JABWELL_FIXTURE, words separated by blanks) plays a speaker
+// tone ("tone"), sends a MIDI note to the MPU-401 ("midi") and ends after
+// some frames with a code ("frames=N", "exit=C").
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "frontend/host.h"
+#include "machine/cpu.h"
+#include "system/program_table.h"
+
+namespace {
+
+FILE* fixture_log;
+long fixture_frames = -1;
+int fixture_exit_code = 0;
+bool fixture_tone = false, fixture_midi = false;
+
+void read_config() {
+    const char* config = std::getenv("JABWELL_FIXTURE");
+    if (!config) return;
+    if (const char* p = std::strstr(config, "frames=")) fixture_frames = std::strtol(p + 7, nullptr, 10);
+    if (const char* p = std::strstr(config, "exit=")) fixture_exit_code = int(std::strtol(p + 5, nullptr, 10));
+    fixture_tone = std::strstr(config, "tone") != nullptr;
+    fixture_midi = std::strstr(config, "midi") != nullptr;
+}
+
+void draw_picture() {
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) cpu_memory[0xA0000 + y * 320 + x] = uint8_t(x + y);
+    for (int p = 0; p < 256; ++p) {
+        cpu_dac_palette[3 * p] = uint8_t(p & 63);
+        cpu_dac_palette[3 * p + 1] = uint8_t(63 - (p & 63));
+        cpu_dac_palette[3 * p + 2] = uint8_t(p >> 2);
+    }
+}
+
+// Nothing here owns memory: the program's end jumps out of this frame.
+void fixture_start() {
+    read_config();
+    const char* log_path = std::getenv("JABWELL_FIXTURE_LOG");
+    if (log_path && !fixture_log) fixture_log = std::fopen(log_path, "w");
+    char tail[128] = {};
+    uint32_t psp = uint32_t(PSP_SEGMENT) * 16;
+    uint8_t length = cpu_memory[psp + 0x80];
+    for (int i = 0; i < length && i < 127; ++i) tail[i] = char(cpu_memory[psp + 0x81 + i]);
+    if (fixture_log) {
+        std::fprintf(fixture_log, "program %d tail [%s]\nfolder %s\nsave %s\n", cpu_running_program, tail,
+                     cpu_launch->game_folder, cpu_launch->save_folder ? cpu_launch->save_folder : "none");
+        std::fflush(fixture_log);
+    }
+    draw_picture();
+    cpu_regs.IF = 0;  // the key bytes stay in the ring for this program to read
+    if (fixture_tone) {
+        cpu_out_byte(0x43, 0xB6);
+        cpu_out_byte(0x42, uint8_t(2712 & 0xFF));  // 440 Hz
+        cpu_out_byte(0x42, uint8_t(2712 >> 8));
+        cpu_out_byte(0x61, 0x03);
+    }
+    if (fixture_midi) cpu_out_byte(0x331, 0x3F);  // UART mode
+    bool midi_sent = false, timed = false;
+    for (;;) {
+        cpu_cycles += 1000;
+        cpu_tick();
+        while (cpu_key_ring_read != cpu_key_ring_write) {
+            uint8_t byte = cpu_key_ring[cpu_key_ring_read];
+            cpu_key_ring_read = (cpu_key_ring_read + 1) % KEY_RING_SIZE;
+            if (fixture_log) {
+                std::fprintf(fixture_log, "key %02X\n", byte);
+                std::fflush(fixture_log);
+            }
+        }
+        if (fixture_midi && !midi_sent && cpu_frame_count >= 3) {
+            midi_sent = true;
+            for (uint8_t b : {0x90, 0x3C, 0x64}) cpu_out_byte(0x330, b);
+        }
+        if (!timed && cpu_frame_count >= 10 && fixture_log) {  // host time, for the pacing tests
+            timed = true;
+            std::fprintf(fixture_log, "frame 10 at %lld us\n", static_cast<long long>(host_now_us()));
+        }
+        if (fixture_frames >= 0 && cpu_frame_count >= uint64_t(fixture_frames)) {
+            if (fixture_log) {
+                std::fprintf(fixture_log, "end at frame %llu pit %llu at %lld us\n",
+                             static_cast<unsigned long long>(cpu_frame_count),
+                             static_cast<unsigned long long>(cpu_pit_time()), static_cast<long long>(host_now_us()));
+                std::fflush(fixture_log);
+            }
+            cpu_exit_program(fixture_exit_code);
+        }
+    }
+}
+
+bool fixture_dispatch(uint16_t, uint16_t) { return false; }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    for (int row = 0; row < PROGRAM_COUNT; ++row) program_table_override(row, fixture_start, fixture_dispatch);
+    return host_main(argc, argv);
+}

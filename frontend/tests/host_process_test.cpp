@@ -1,0 +1,385 @@
+// The start-up and shut-down run as real processes with SDL's dummy drivers
+// (and one under Xvfb): the fixture build of the program runs a small test
+// program from floppy images made with mkfs.fat and mtools, which logs its
+// command tail and the key bytes it receives. Pictures are read back with
+// ImageMagick, recordings with sox.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string err;
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+int shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A small MZ program: the loader needs a real file; the test program itself
+// is the host function the fixture puts in the program table.
+void write_mz(const fs::path& path) {
+    std::vector<uint8_t> file(48, 0);
+    auto put = [&](size_t at, uint16_t v) {
+        file[at] = uint8_t(v);
+        file[at + 1] = uint8_t(v >> 8);
+    };
+    file[0] = 'M';
+    file[1] = 'Z';
+    put(2, 48);      // bytes in the last page
+    put(4, 1);       // pages
+    put(8, 2);       // header paragraphs
+    put(12, 0xFFFF); // most memory
+    put(16, 0x100);  // SP
+    put(24, 0x1C);   // relocation table
+    for (size_t i = 32; i < 48; ++i) file[i] = 0xC3;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+class HostProcess : public ::testing::Test {
+protected:
+    static inline fs::path root, images;
+
+    static void SetUpTestSuite() {
+        root = fs::temp_directory_path() / ("jabwell_proc_" + std::to_string(getpid()));
+        fs::remove_all(root);
+        images = root / "images";
+        fs::create_directories(images);
+        write_mz(images / "ZQKMCGA.EXE");
+        write_mz(images / "ZQKEGA.EXE");
+        std::string d = images.string();
+        ASSERT_EQ(shell("cd '" + d + "' && mkfs.fat -C disk1.img 360 >/dev/null && mkfs.fat -C disk2.img 360 >/dev/null"
+                        " && mcopy -i disk1.img ZQKMCGA.EXE ZQKEGA.EXE :: && rm ZQKMCGA.EXE ZQKEGA.EXE"),
+                  0);
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+
+    fs::path work;
+    std::string env;  // extra VAR=value words for the run
+
+    void SetUp() override {
+        work = root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(work);
+    }
+
+    // Runs the program in the work folder with SDL's dummy drivers and no display.
+    Outcome run(const std::string& args, const std::string& exe = JABWELL_FIXTURE_EXE) {
+        std::string command = "cd '" + work.string() + "' &&"
+                              " env -u DISPLAY -u LD_LIBRARY_PATH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
+                              " JABWELL_FIXTURE_LOG=log " + env + " '" + exe + "' " + args + " 2>err";
+        Outcome r;
+        r.code = shell(command);
+        r.err = read_file(work / "err");
+        return r;
+    }
+    std::string log() { return read_file(work / "log"); }
+    std::string game() { return "'" + images.string() + "'"; }
+    void ini(const fs::path& path, const std::string& body) { std::ofstream(path) << "[General]\n" << body; }
+
+    // The WAV's header agrees with its size; answers the sample count.
+    long wav_samples(const fs::path& p) {
+        std::string w = read_file(p);
+        if (w.size() < 44) return -1;
+        auto u32 = [&](size_t at) { return uint32_t(uint8_t(w[at]) | uint8_t(w[at + 1]) << 8 | uint8_t(w[at + 2]) << 16 | uint32_t(uint8_t(w[at + 3])) << 24); };
+        EXPECT_EQ(u32(40), w.size() - 44) << "data size in the header";
+        EXPECT_EQ(u32(4), w.size() - 8) << "RIFF size in the header";
+        std::string sox = command_output("sox --i -s '" + p.string() + "' 2>&1");
+        EXPECT_EQ(std::atol(sox.c_str()), long(u32(40) / 2)) << sox;
+        return long(u32(40) / 2);
+    }
+};
+
+TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    Outcome r = run("", (work / "bin" / "jabwell").string());
+    EXPECT_EQ(r.code, 2);
+    std::string bin = (work / "bin").string();
+    EXPECT_NE(r.err.find("The game's disks are not there:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("next to the program:\n  " + bin + "/roms\nor next to the program:\n  " + bin + "\n\nusage: jabwell"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(HostProcess, ImagesInTheRomsFolderComeFirstAndTheCodeIsTheProgramsOwn) {
+    fs::create_directories(work / "bin" / "roms");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    for (const char* disk : {"disk1.img", "disk2.img"}) {
+        fs::copy_file(images / disk, work / "bin" / disk);
+        fs::copy_file(images / disk, work / "bin" / "roms" / disk);
+    }
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 exit=7'";
+    Outcome r = run("", (work / "bin" / "jabwell").string());
+    EXPECT_EQ(r.code, 7) << r.err;
+    std::string bin = (work / "bin").string();
+    EXPECT_NE(log().find("tail [ n dsp7.drv d]\nfolder " + bin + "/roms\nsave " + bin + "/save\n"), std::string::npos) << log();
+    EXPECT_TRUE(fs::is_directory(work / "bin" / "save"));
+}
+
+TEST_F(HostProcess, ArgumentsGiveTheTailAndAFolderWithoutImagesHasNoSaveFolder) {
+    fs::create_directories(work / "game");
+    write_mz(work / "game" / "ZQKMCGA.EXE");
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=5";
+    Outcome r = run("game n spk7.drv d");
+    EXPECT_EQ(r.code, 0) << r.err;  // the host's stop
+    EXPECT_NE(log().find("tail [ n spk7.drv d]\nfolder game\nsave none\n"), std::string::npos) << log();
+}
+
+TEST_F(HostProcess, SdlThatCannotStartGivesCode1) {
+    env = "JABWELL_FAST=1 SDL_VIDEODRIVER=no_such_driver";
+    Outcome r = run(game());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("jabwell: SDL: "), std::string::npos) << r.err;
+}
+
+TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
+    env = "JABWELL_FAST=1 JABWELL_PROGRAM=zqkcga.exe JABWELL_WAV=out.wav";
+    Outcome r = run(game());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Jabwell could not start the game:\n" + images.string() + ": ZQKCGA.EXE is not on the disks\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(wav_samples(work / "out.wav"), 0);
+}
+
+TEST_F(HostProcess, TheRealProgramSaysWhatIsNotTranslated) {
+    env = "JABWELL_FAST=1 JABWELL_PROGRAM=ZQKEGA.EXE";
+    Outcome r = run(game(), JABWELL_EXE);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Jabwell could not start the game:\nZQKEGA.EXE is not translated yet\n"), std::string::npos) << r.err;
+}
+
+TEST_F(HostProcess, SettingsPrecedence) {
+    fs::create_directories(work / "game");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "game" / disk);
+    env = "JABWELL_FRAMES=1";
+    ini(work / "game" / "Jabwell.ini", "sound = tandy\n");
+    ini(work / "game" / "Jabwell.cfg", "sound = speaker\n");
+    EXPECT_EQ(run("game").code, 0);
+    EXPECT_NE(log().find("tail [ n spk7.drv d]"), std::string::npos) << log();  // the game folder's menu file
+
+    // The working folder's settings hide the game folder's; its menu file is beside it.
+    ini(work / "Jabwell.ini", "sound = adlib\n");
+    Outcome r = run("game");
+    EXPECT_NE(log().find("tail [ n fma7.drv d]"), std::string::npos) << log();
+    EXPECT_NE(r.err.find("jabwell: settings from Jabwell.ini\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("menu's settings"), std::string::npos) << r.err;
+
+    ini(work / "Jabwell.cfg", "sound = mt32\nmt32_roms = x\n");
+    ini(work / "Jabwell.cfg", "sound = sb\nvideo = ega\n");
+    fs::last_write_time(work / "Jabwell.cfg", fs::last_write_time(work / "Jabwell.ini"));  // same time: read
+    r = run("game");
+    EXPECT_NE(log().find("program 1 tail [ n dsp7.drv d]"), std::string::npos) << log();
+    EXPECT_NE(r.err.find("jabwell: the in-game menu's settings from Jabwell.cfg\n"), std::string::npos) << r.err;
+
+    fs::last_write_time(work / "Jabwell.cfg", fs::last_write_time(work / "Jabwell.ini") - std::chrono::seconds(5));
+    run("game");
+    EXPECT_NE(log().find("program 0 tail [ n fma7.drv d]"), std::string::npos) << log();  // older: ignored
+
+    env += " JABWELL_FAST=1";
+    r = run("game");
+    EXPECT_NE(log().find("tail [ n dsp7.drv d]"), std::string::npos) << log();  // no settings files at all
+    EXPECT_EQ(r.err.find("settings from"), std::string::npos) << r.err;
+}
+
+TEST_F(HostProcess, ScriptedKeysReachTheProgramAsPcKeyBytes) {
+    // JABWELL_KEYS: A down and up, right Ctrl (extended) down and up; JABWELL_TAPS:
+    // SDL's A, right Ctrl, then F11 and Num Lock, which the game never sees.
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=12 JABWELL_KEYS=1:1E,2:1e:0,3:11D,3:11D:0 JABWELL_TAPS=5:4,6:228,7:68,8:83";
+    ASSERT_EQ(run(game()).code, 0);
+    std::string keys;
+    std::istringstream lines(log());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("key ", 0) == 0) keys += line.substr(4) + " ";
+    EXPECT_EQ(keys, "1E 9E E0 1D E0 9D 1E 9E E0 1D E0 9D ");
+}
+
+TEST_F(HostProcess, ScreenshotsAre640x400TrueColourWithTheWidenedPalette) {
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=5 JABWELL_SHOTS='2 4'";
+    ASSERT_EQ(run(game()).code, 0);
+    ASSERT_TRUE(fs::exists(work / "shot-4.tga"));
+    std::string shot = (work / "shot-2.tga").string();
+    std::string header = read_file(shot).substr(0, 18);
+    EXPECT_EQ(header[2], 2);    // uncompressed true colour
+    EXPECT_EQ(header[16], 24);  // bits per pixel
+    EXPECT_EQ(command_output("identify -format '%m %w %h %z' '" + shot + "'"), "TGA 640 400 8");
+    // Picture byte x + y; palette entry p = (p & 63, 63 - (p & 63), p >> 2).
+    EXPECT_EQ(command_output("convert '" + shot + "' -format '%[pixel:p{10,0}] %[pixel:p{11,1}] %[pixel:p{0,399}]' info:"),
+              "srgb(20,235,4) srgb(20,235,4) srgb(28,227,199)");
+}
+
+TEST_F(HostProcess, RecordingHasTheRunsLength) {
+    env = "JABWELL_FAST=1 JABWELL_WAV=out.wav JABWELL_FIXTURE='frames=60 tone'";
+    ASSERT_EQ(run(game()).code, 0);
+    // Sound up to the end of frame 59: 60 frames of 800 x 449 dots at 25.175 MHz
+    // (within a millisecond: the program's clock moves in steps).
+    long expected = long(60.0 * 800 * 449 / 25175000.0 * 44100);
+    EXPECT_NEAR(wav_samples(work / "out.wav"), expected, 44);
+    std::string stat = command_output("sox '" + (work / "out.wav").string() + "' -n stat 2>&1 | grep 'RMS     amplitude'");
+    EXPECT_GT(std::atof(stat.substr(stat.find(':') + 1).c_str()), 0.01) << stat;
+}
+
+TEST_F(HostProcess, RecordingIsFinishedAfterSigterm) {
+    // SIGTERM reaches the program as a window close: during the game it stops
+    // the run; inside the menu (opened by F4 at frame 3) it ends the process.
+    for (const char* taps : {"", "JABWELL_TAPS=3:61"}) {
+        std::string command = "cd '" + work.string() +
+                              "' && (env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy JABWELL_WAV=out.wav "
+                              "JABWELL_FIXTURE=tone " + taps + " '" + JABWELL_FIXTURE_EXE + "' " + game() +
+                              " 2>err & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid)";
+        EXPECT_EQ(shell(command), 0) << taps << read_file(work / "err");
+        long samples = wav_samples(work / "out.wav");
+        EXPECT_GT(samples, 0) << taps;
+        if (!*taps) {
+            EXPECT_GT(samples, 22050);
+        }
+    }
+}
+
+TEST_F(HostProcess, FramesZeroStopsBeforeAnythingIsShown) {
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=0 JABWELL_SHOTS=0";
+    EXPECT_EQ(run(game()).code, 0);
+    EXPECT_FALSE(fs::exists(work / "shot-0.tga"));
+}
+
+TEST_F(HostProcess, QuitGameFinishesTheRecording) {
+    // F4 opens the menu, Up goes to QUIT GAME, Return asks, Return confirms.
+    env = "JABWELL_FAST=1 JABWELL_WAV=out.wav JABWELL_FIXTURE=tone JABWELL_TAPS=3:61,6:82,9:40,12:40 JABWELL_FRAMES=100";
+    Outcome r = run(game());
+    EXPECT_EQ(r.code, 0) << r.err;
+    long samples = wav_samples(work / "out.wav");
+    EXPECT_GT(samples, 0);
+    EXPECT_LT(samples, 44100);  // ended in the menu, long before frame 100
+}
+
+TEST_F(HostProcess, FramesReachedInsideTheMenuEndTheRun) {
+    env = "JABWELL_FAST=1 JABWELL_WAV=out.wav JABWELL_MENUDBG=1 JABWELL_TAPS=3:61 JABWELL_FRAMES=8";
+    Outcome r = run(game());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("menu frame 8: page 0 item RESUME"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("menu frame 9"), std::string::npos) << r.err;
+    EXPECT_GT(wav_samples(work / "out.wav"), 0);
+}
+
+TEST_F(HostProcess, PacingKeepsTheFrameRate) {
+    struct Case {
+        const char* program;
+        double period_us;
+    } cases[] = {{"ZQKMCGA.EXE", 14268}, {"ZQKEGA.EXE", 16689}};
+    for (const Case& c : cases) {
+        env = std::string("JABWELL_PROGRAM=") + c.program + " JABWELL_FIXTURE=frames=210";
+        ASSERT_EQ(run(game()).code, 0);
+        std::string l = log();
+        size_t a = l.find("frame 10 at "), b = l.find("end at frame 210");
+        ASSERT_NE(a, std::string::npos) << l;
+        ASSERT_NE(b, std::string::npos) << l;
+        double t0 = std::atof(l.c_str() + a + 12), t1 = std::atof(l.c_str() + l.find(" at ", b + 16) + 4);
+        EXPECT_NEAR((t1 - t0) / 200.0, c.period_us, c.period_us * 0.05) << c.program;
+    }
+}
+
+class HostMt32Process : public HostProcess {
+protected:
+    void SetUp() override {
+        HostProcess::SetUp();
+        fs::create_directories(work / "roms");
+        env = "JABWELL_FAST=1 MT32_FAKE_LOG=fake.log JABWELL_MT32ROMS=roms ";
+    }
+    std::string with_fake() { return " LD_LIBRARY_PATH='" + std::string(MT32_FAKE_DIR) + "'"; }
+};
+
+TEST_F(HostMt32Process, MidiReachesTheSynthWithTimeStamps) {
+    std::ofstream(work / "roms" / "a") << "MT32FAKE CONTROL mt32_2_04\n";
+    std::ofstream(work / "roms" / "b") << "MT32FAKE PCM mt32_2_04\n";
+    env += "JABWELL_WAV=out.wav JABWELL_FIXTURE='frames=8 midi'";
+    env += with_fake();
+    Outcome r = run(game() + " n las7.drv d");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("jabwell: the MT-32's display: Starting up\njabwell: the MT-32's display: Ready?[2J\n"
+                         "jabwell: the MT-32 (mt32_2_04) from roms\n"),
+              std::string::npos)
+        << r.err;
+    std::string fake = read_file(work / "fake.log");
+    size_t at = fake.find("midi 90 at ");
+    ASSERT_NE(at, std::string::npos) << fake;
+    long stamp = std::atol(fake.c_str() + at + 11);
+    // Sent after frame 3 ended: about 3 x 14.268 ms at 44100 Hz, doubled by the stand-in.
+    EXPECT_NEAR(stamp / 2, 3 * 14268 * 441 / 10000, 60);
+    EXPECT_NE(fake.find("midi 3C at " + std::to_string(stamp) + "\nmidi 64 at " + std::to_string(stamp) + "\n"),
+              std::string::npos)
+        << fake;
+    std::string stat = command_output("sox '" + (work / "out.wav").string() + "' -n stat 2>&1 | grep 'Maximum amplitude'");
+    EXPECT_NEAR(std::atof(stat.substr(stat.find(':') + 1).c_str()), 8000.0 / 32768, 0.01) << stat;  // the synth's tone
+}
+
+TEST_F(HostMt32Process, NoRomsFallsBackToTheSoundBlasterWhenTheTailIsTheSettings) {
+    ini(work / "Jabwell.ini", "sound = mt32\nmt32_roms = own\x1b]\n");
+    env.replace(env.find("JABWELL_FAST=1"), 14, "JABWELL_FRAMES=1");
+    env += with_fake();
+    Outcome r = run(game());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string bin = fs::path(JABWELL_FIXTURE_EXE).parent_path().string();
+    EXPECT_NE(r.err.find("jabwell: no MT-32 ROMs (a control ROM and a PCM ROM, any names) in:\n  roms\n  own?]\n  " + bin +
+                         "/roms\n  " + bin + "\njabwell: the Sound Blaster's sound instead\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(log().find("tail [ n dsp7.drv d]"), std::string::npos) << log();
+}
+
+TEST_F(HostMt32Process, WithoutTheLibraryTheGivenTailKeepsTheMt32Driver) {
+    std::ofstream(work / "roms" / "a") << "MT32FAKE CONTROL mt32_1_07\n";
+    std::ofstream(work / "roms" / "b") << "MT32FAKE PCM mt32_1_07\n";
+    env += "JABWELL_FRAMES=1";
+    Outcome r = run(game() + " n las7.drv d");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find("  roms\n")),
+              "jabwell: no MT-32 emulation library (libmt32emu) was found\n"
+              "jabwell: no MT-32 ROMs (a control ROM and a PCM ROM, any names) in:\n");
+    EXPECT_NE(r.err.find("jabwell: the MT-32's music goes nowhere\n"), std::string::npos) << r.err;
+    EXPECT_NE(log().find("tail [ n las7.drv d]"), std::string::npos) << log();
+}
+
+TEST_F(HostProcess, RunsInARealWindowUnderXvfb) {
+    if (shell("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
+    ini(work / "Jabwell.ini", "scaling_type = fuzzy\nuse_correct_aspect_ratio = true\nstart_fullscreen = true\n");
+    std::string command = "cd '" + work.string() +
+                          "' && xvfb-run -a env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 JABWELL_FAST=1 JABWELL_FIXTURE_LOG=log"
+                          " JABWELL_FIXTURE='frames=20 exit=5' JABWELL_TAPS=5:40 '" +
+                          JABWELL_FIXTURE_EXE + "' " + game() + " 2>err";
+    EXPECT_EQ(shell(command), 5) << read_file(work / "err");
+    EXPECT_EQ(read_file(work / "err").find("no render target"), std::string::npos);
+}
+
+}  // namespace

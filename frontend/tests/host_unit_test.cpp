@@ -1,0 +1,266 @@
+// The host's decisions that need no window: switch parsing, the key map,
+// mixing, volume and pacing, the start-up's folders, tail and epoch, and the
+// widening of the palette.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frontend/host.h"
+#include "frontend/host_keys.h"
+#include "frontend/host_startup.h"
+#include "frontend/host_switches.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(HostSwitches, KeysAreReadUpToTheFirstMalformedEntry) {
+    std::vector<HostKeyScript> keys = host_parse_keys("5:1e,6:1E:0,7:148:1,x:2,8:1C");
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].frame, 5u);
+    EXPECT_EQ(keys[0].code, 0x1Eu);
+    EXPECT_TRUE(keys[0].down);
+    EXPECT_FALSE(keys[1].down);
+    EXPECT_EQ(keys[2].code, 0x148u);
+    EXPECT_TRUE(keys[2].down);
+    EXPECT_EQ(host_parse_keys("3:1C,4").size(), 1u);  // no ':' after the frame
+    EXPECT_TRUE(host_parse_keys("99999999999999999999:1").empty());  // overflow is malformed
+    EXPECT_TRUE(host_parse_keys(nullptr).empty());
+}
+
+TEST(HostSwitches, ShotsAndTaps) {
+    EXPECT_EQ(host_parse_shots("1, 2,,3 x 40"), (std::vector<uint64_t>{1, 2, 3, 40}));
+    std::vector<HostTapScript> taps = host_parse_taps("3:41,10:228,11:");
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[1].frame, 10u);
+    EXPECT_EQ(taps[1].scancode, 228);
+}
+
+TEST(HostSwitches, CheatsSetKnownNamesAndReportOthers) {
+    CheatFlags flags{};
+    testing::internal::CaptureStderr();
+    host_parse_cheats("invulnerable,,untouchable", &flags);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(flags.invulnerable, 1u);
+    EXPECT_EQ(flags.untouchable, 1u);
+    EXPECT_EQ(flags.inexhaustible + flags.one_blow_kills, 0u);
+
+    flags = CheatFlags{};
+    testing::internal::CaptureStderr();
+    host_parse_cheats("fast \x1b[2J", &flags);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "jabwell: JABWELL_CHEATS: no cheat \"fast\"\njabwell: JABWELL_CHEATS: no cheat \"?[2J\"\n");
+    EXPECT_EQ(flags.invulnerable + flags.untouchable + flags.inexhaustible + flags.one_blow_kills, 0u);
+}
+
+TEST(HostSwitches, FramesCyclesAndEpochFromTheEnvironment) {
+    setenv("JABWELL_FRAMES", "0", 1);
+    setenv("JABWELL_CYCLES", "2000000", 1);
+    setenv("JABWELL_EPOCH", "-86400", 1);
+    testing::internal::CaptureStderr();
+    host_read_switches();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(host_switches.frames, 0);
+    EXPECT_EQ(host_switches.cycles_per_ms, 22000u);  // out of the clock's range: the default
+    EXPECT_NE(err.find("JABWELL_CYCLES"), std::string::npos);
+    EXPECT_TRUE(host_switches.has_epoch);
+    EXPECT_EQ(host_switches.epoch, -86400);
+    setenv("JABWELL_FRAMES", "-1", 1);
+    setenv("JABWELL_CYCLES", "30000", 1);
+    host_read_switches();
+    EXPECT_EQ(host_switches.frames, -1);
+    EXPECT_EQ(host_switches.cycles_per_ms, 30000u);
+    unsetenv("JABWELL_FRAMES");
+    unsetenv("JABWELL_CYCLES");
+    unsetenv("JABWELL_EPOCH");
+    host_read_switches();
+}
+
+TEST(HostKeys, MapAsThePcKeyboard) {
+    struct Case {
+        int32_t sdl;
+        int code;  // -1: ignored
+        bool ext;
+    } cases[] = {
+        {4, 0x1E, false},   {29, 0x2C, false},  {30, 0x02, false},  {39, 0x0B, false},  {40, 0x1C, false},
+        {41, 0x01, false},  {53, 0x29, false},  {57, 0x3A, false},  {58, 0x3B, false},  {62, 0x3F, false},
+        {67, 0x44, false},  {73, 0x52, true},   {78, 0x51, true},   {82, 0x48, true},   {85, 0x37, false},
+        {88, 0x1C, true},   {89, 0x4F, false},  {95, 0x47, false},  {98, 0x52, false},  {99, 0x53, false},
+        {224, 0x1D, false}, {228, 0x1D, true},  {229, 0x36, false}, {230, 0x38, true},  {50, -1, false},
+        {68, -1, false},    {69, -1, false},    {70, -1, false},    {71, -1, false},    {72, -1, false},
+        {83, -1, false},    {84, -1, false},    {227, -1, false},   {300, -1, false},   {-1, -1, false},
+    };
+    for (const Case& c : cases) {
+        uint8_t code = 0;
+        bool ext = false;
+        bool mapped = host_map_key(c.sdl, &code, &ext);
+        EXPECT_EQ(mapped, c.code >= 0) << c.sdl;
+        if (mapped) {
+            EXPECT_EQ(code, c.code) << c.sdl;
+            EXPECT_EQ(ext, c.ext) << c.sdl;
+        }
+    }
+}
+
+TEST(HostMix, StereoAverageClampAndVolume) {
+    int16_t mono[4] = {0, 0, 32000, -32000};
+    const int16_t stereo[8] = {1, 2, -1, -2, 8000, 8000, -8000, -8000};
+    host_mix_stereo(mono, stereo, 4);
+    EXPECT_EQ(mono[0], 1);  // 3 / 2 toward zero
+    EXPECT_EQ(mono[1], -1);
+    EXPECT_EQ(mono[2], 32767);
+    EXPECT_EQ(mono[3], -32768);
+
+    int16_t s[3] = {-100, 100, 32767};
+    host_apply_volume(s, 3, 15);
+    EXPECT_EQ(s[0], -100);
+    host_apply_volume(s, 3, 7);
+    EXPECT_EQ(s[0], -46);
+    EXPECT_EQ(s[1], 46);
+    EXPECT_EQ(s[2], 15291);
+    host_apply_volume(s, 3, 0);
+    EXPECT_EQ(s[0] | s[1] | s[2], 0);
+}
+
+TEST(HostPacing, SleepsToTheScheduleAndRestartsAfterAStall) {
+    HostPacing p{14268, 1000000, 0};
+    EXPECT_EQ(host_pace_frame(&p, 10, 1000000), 142);
+    EXPECT_EQ(host_pace_frame(&p, 10, 1000000 + 142680 - 999), 0);  // within a millisecond
+    // Three seconds late: no sleep, and the next frame is one period from now.
+    int64_t now = 1000000 + 142680 + 3000000;
+    EXPECT_EQ(host_pace_frame(&p, 10, now), 0);
+    EXPECT_EQ(host_pace_frame(&p, 11, now), 14);
+    // Menu time pushes the schedule back.
+    p.menu_us = 500000;
+    EXPECT_EQ(host_pace_frame(&p, 11, now), 514);
+
+    int64_t clock = 0;
+    EXPECT_EQ(host_pace_menu(&clock, 0), 14);
+    EXPECT_EQ(clock, 14285);
+    EXPECT_EQ(host_pace_menu(&clock, 50000), 0);  // late but within 100 ms: keeps its step
+    EXPECT_EQ(clock, 28570);
+    EXPECT_EQ(host_pace_menu(&clock, 200000), 0);
+    EXPECT_EQ(clock, 200000);
+
+    EXPECT_EQ(host_counter_us(35000000, 10000000), 3500000);
+    EXPECT_EQ(host_counter_us(UINT64_MAX, 1000000000), int64_t(UINT64_MAX / 1000000000 * 1000000 + 709551));
+}
+
+TEST(HostStartup, CommandTail) {
+    std::string tail;
+    char a0[] = "jabwell", a1[] = "games", a2[] = "n", a3[] = "spk7.drv", a4[] = "d";
+    char* one[] = {a0, a1};
+    EXPECT_TRUE(host_build_tail(1, one, 2, &tail));
+    EXPECT_EQ(tail, "n dsp7.drv d");
+    EXPECT_TRUE(host_build_tail(2, one, 4, &tail));
+    EXPECT_EQ(tail, "n las7.drv d");
+    char* many[] = {a0, a1, a2, a3, a4};
+    EXPECT_FALSE(host_build_tail(5, many, 4, &tail));
+    EXPECT_EQ(tail, "n spk7.drv d");
+    std::string long_word(300, 'x');
+    char* long_args[] = {a0, a1, long_word.data()};
+    host_build_tail(3, long_args, 0, &tail);
+    EXPECT_EQ(tail.size(), 255u);
+}
+
+TEST(HostStartup, ProgramPacingAndSeparators) {
+    EXPECT_STREQ(host_program_for_video(0), "ZQKMCGA.EXE");
+    EXPECT_STREQ(host_program_for_video(3), "ZQKTDY.EXE");
+    EXPECT_EQ(host_pacing_period("zqkmcga.exe"), 14268);
+    EXPECT_EQ(host_pacing_period("zqkega.exe"), 16689);
+    EXPECT_EQ(host_strip_separator("/opt/jabwell/"), "/opt/jabwell");
+    EXPECT_EQ(host_strip_separator("C:\\games\\"), "C:\\games");
+    EXPECT_EQ(host_strip_separator("/"), "/");
+}
+
+TEST(HostStartup, UsageText) {
+    std::string text = host_usage_text("/p/roms", "/p");
+    EXPECT_EQ(text.substr(0, 50), "The game's disks are not there: put disk1.img and ");
+    EXPECT_NE(text.find(":\n  /p/roms\nor next to the program:\n  /p\n\nusage: jabwell [GAMEDIR [ARGS]]\n"),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 27), "the settings' sound driver\n");
+}
+
+TEST(HostStartup, EpochIsLocalTime) {
+    const char* saved = std::getenv("TZ");
+    std::string old = saved ? saved : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    EXPECT_EQ(host_local_epoch(1700000000), 1700000000);
+    setenv("TZ", "EST5", 1);
+    tzset();
+    EXPECT_EQ(host_local_epoch(1700000000), 1700000000 - 5 * 3600);
+    if (saved) setenv("TZ", old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+class HostSettingsFiles : public ::testing::Test {
+protected:
+    fs::path dir, saved_cwd;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("jabwell_host_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        fs::create_directories(dir / "prog");
+        fs::create_directories(dir / "game");
+        saved_cwd = fs::current_path();
+        fs::current_path(dir / "work");
+    }
+    void TearDown() override {
+        fs::current_path(saved_cwd);
+        fs::remove_all(dir);
+    }
+    void touch(const fs::path& p) { std::ofstream(p) << "[General]\n"; }
+};
+
+TEST_F(HostSettingsFiles, FirstThatOpensWinsAndTheMenuFileIsBesideIt) {
+    std::string prog = (dir / "prog").string() + "/", game = (dir / "game").string(), ini, cfg;
+    touch(dir / "work" / "Jabwell.ini");
+    touch(dir / "prog" / "Jabwell.ini");
+    touch(dir / "game" / "Jabwell.ini");
+    host_find_settings(prog.c_str(), game.c_str(), &ini, &cfg);
+    EXPECT_EQ(ini, "Jabwell.ini");
+    EXPECT_EQ(cfg, "Jabwell.cfg");
+    fs::remove(dir / "work" / "Jabwell.ini");
+    host_find_settings(prog.c_str(), game.c_str(), &ini, &cfg);
+    EXPECT_EQ(ini, prog + "Jabwell.ini");
+    EXPECT_EQ(cfg, prog + "Jabwell.cfg");
+    host_find_settings(nullptr, game.c_str(), &ini, &cfg);  // no base path: the program folder is not asked
+    EXPECT_EQ(ini, game + "/Jabwell.ini");
+    fs::remove(dir / "game" / "Jabwell.ini");
+    host_find_settings(nullptr, game.c_str(), &ini, &cfg);
+    EXPECT_EQ(ini, "");
+    EXPECT_EQ(cfg, game + "/Jabwell.cfg");
+}
+
+TEST_F(HostSettingsFiles, APathTooLongIsNotTaken) {
+    // A game folder whose settings path would not fit its buffer.
+    std::string game = (dir / "game").string() + std::string(HOST_MAX_SETTINGS_PATH, '/');
+    touch(dir / "game" / "Jabwell.ini");
+    std::string ini, cfg;
+    host_find_settings(nullptr, game.c_str(), &ini, &cfg);
+    EXPECT_EQ(ini, "");
+}
+
+TEST(HostPicture, PaletteIsWidenedFromSixBits) {
+    static uint8_t picture[64000];
+    uint8_t palette[768] = {};
+    const uint8_t entries[][3] = {{0, 0, 0}, {63, 1, 32}, {0xFF, 0x40, 16}};
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 3; ++k) palette[3 * p + k] = entries[p][k];
+    picture[0] = 1;
+    picture[63999] = 2;
+    host_build_argb(picture, palette, host_argb);
+    EXPECT_EQ(host_argb[0], 0xFFFF0482u);   // 63 -> FFh, 1 -> 04h, 32 -> 82h
+    EXPECT_EQ(host_argb[1], 0xFF000000u);
+    EXPECT_EQ(host_argb[63999], 0xFFFF0041u);  // bytes above 63 keep their low six bits
+}
+
+}  // namespace

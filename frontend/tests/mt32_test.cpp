@@ -1,0 +1,130 @@
+// The MT-32 library loader, the ROM search and the MIDI sink, against a
+// stand-in library that logs what it is asked.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/host.h"
+#include "frontend/mt32.h"
+#include "machine/cpu.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Mt32 : public ::testing::Test {
+protected:
+    fs::path dir, log;
+
+    static void SetUpTestSuite() {
+        const char* incomplete[] = {MT32_INCOMPLETE_LIB, nullptr};
+        ASSERT_FALSE(mt32_load_library(incomplete));  // every function or none
+        EXPECT_EQ(mt32_api.create_context, nullptr);
+        const char* fake[] = {"no-such-libmt32emu.so", MT32_FAKE_LIB, nullptr};
+        ASSERT_TRUE(mt32_load_library(fake));
+    }
+    static void TearDownTestSuite() { mt32_unload_library(); }
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("jabwell_mt32_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        log = dir / "fake.log";
+        setenv("MT32_FAKE_LOG", log.c_str(), 1);
+        mt32_reset_display();
+    }
+    void TearDown() override {
+        mt32_close();
+        unsetenv("MT32_FAKE_LOG");
+        fs::remove_all(dir);
+    }
+    void rom(const fs::path& path, const std::string& marker, size_t pad = 0) {
+        fs::create_directories(path.parent_path());
+        std::ofstream f(path, std::ios::binary);
+        f << marker << "\n" << std::string(pad, '\0');
+    }
+    std::vector<std::string> log_lines(const char* prefix) {
+        std::ifstream f(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(f, line);)
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    bool open(std::vector<std::string> folders, std::string* err) {
+        std::vector<const char*> list;
+        for (const std::string& f : folders) list.push_back(f.c_str());
+        testing::internal::CaptureStderr();
+        bool ok = mt32_open_from_folders(list.data(), int32_t(list.size()));
+        *err = testing::internal::GetCapturedStderr();
+        return ok;
+    }
+};
+
+TEST_F(Mt32, FolderOrderBeforeMachineOrder) {
+    rom(dir / "a" / "c.rom", "MT32FAKE CONTROL cm32l_1_00");
+    rom(dir / "a" / "p.rom", "MT32FAKE PCM cm32l_1_00");
+    rom(dir / "b" / "c.rom", "MT32FAKE CONTROL mt32_1_07");
+    rom(dir / "b" / "p.rom", "MT32FAKE PCM mt32_1_07");
+    std::string err;
+    ASSERT_TRUE(open({(dir / "missing").string(), (dir / "a").string(), (dir / "b").string()}, &err));
+    EXPECT_NE(mt32_context, nullptr);
+    // The display's text: once per change, control characters replaced.
+    EXPECT_EQ(err, "jabwell: the MT-32's display: Starting up\njabwell: the MT-32's display: Ready?[2J\n"
+                   "jabwell: the MT-32 (cm32l_1_00) from " + (dir / "a").string() + "\n");
+    // Every machine id before cm32l_1_00 was tried (and freed) in its order.
+    std::vector<std::string> frees = log_lines("free");
+    ASSERT_EQ(frees.size(), 10u);
+    EXPECT_EQ(frees[0], "free mt32_1_07");
+    EXPECT_EQ(frees[4], "free mt32_bluer");
+    EXPECT_EQ(frees[9], "free cm32l_1_02");
+    EXPECT_EQ(log_lines("create version 0").size(), 11u);
+    EXPECT_EQ(log_lines("rate 44100").size(), 11u);
+}
+
+TEST_F(Mt32, OnlySmallRegularVisibleFilesAreOffered) {
+    rom(dir / "r" / ".c.rom", "MT32FAKE CONTROL mt32_1_07");
+    rom(dir / "r" / "big.rom", "MT32FAKE CONTROL mt32_1_07", MT32_MAX_ROM_SIZE);
+    rom(dir / "r" / "p.rom", "MT32FAKE PCM mt32_1_07");
+    fs::create_directories(dir / "r" / "c.dir");
+    std::string err;
+    EXPECT_FALSE(open({(dir / "r").string()}, &err));
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(mt32_context, nullptr);
+    for (const std::string& line : log_lines("add")) EXPECT_NE(line.find(" p.rom "), std::string::npos) << line;
+    EXPECT_TRUE(log_lines("open").empty());
+}
+
+TEST_F(Mt32, MidiBytesCarryTheirTimeStamps) {
+    host_midi_out_to_mt32(nullptr, 0x90, PIT_HZ);  // no synth: dropped
+    EXPECT_TRUE(log_lines("midi").empty());
+    rom(dir / "r" / "c", "MT32FAKE CONTROL mt32_1_07");
+    rom(dir / "r" / "p", "MT32FAKE PCM mt32_1_07");
+    std::string err;
+    ASSERT_TRUE(open({(dir / "r").string()}, &err));
+    host_midi_out_to_mt32(nullptr, 0x90, PIT_HZ);       // one second: 44100, doubled by the stand-in
+    host_midi_out_to_mt32(nullptr, 0x3C, 1193181);      // just under: 44099
+    EXPECT_EQ(log_lines("midi"), (std::vector<std::string>{"midi 90 at 88200", "midi 3C at 88198"}));
+}
+
+TEST_F(Mt32, DisplayTextComparesSixtyThreeCharacters) {
+    std::string a(70, 'a'), b = a;
+    b[65] = 'b';
+    testing::internal::CaptureStderr();
+    mt32_report_handler.showLCDMessage(nullptr, a.c_str());
+    mt32_report_handler.showLCDMessage(nullptr, b.c_str());
+    mt32_report_handler.showLCDMessage(nullptr, "x");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "jabwell: the MT-32's display: " + std::string(63, 'a') + "\njabwell: the MT-32's display: x\n");
+    mt32emu_report_handler_i self{&mt32_report_handler};
+    EXPECT_EQ(mt32_report_handler.getVersionID(self), 0);
+    EXPECT_EQ(mt32_report_handler.onErrorControlROM, nullptr);
+    EXPECT_EQ(mt32_report_handler.onProgramChanged, nullptr);
+}
+
+}  // namespace
