@@ -27,17 +27,22 @@ function(jabwell_library name)
   endif()
 endfunction()
 
-# jabwell_test(NAME SOURCES ... [DEPS ...]): one GoogleTest executable, its
-# tests registered with CTest when the suite runs.
+# jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL]): one GoogleTest
+# executable, its tests registered with CTest when the suite runs. SERIAL
+# tests measure time and run alone, with nothing else loading the machine.
 function(jabwell_test name)
   if(NOT JABWELL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   jabwell_target_settings(${name})
   set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp TARGET_DIRECTORY ${name} PROPERTIES
     COMPILE_DEFINITIONS "JABWELL_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";JABWELL_BUILD_DIR=\"${PROJECT_BINARY_DIR}\"")
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(serial)
+  if(A_SERIAL)
+    set(serial PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${serial})
 endfunction()
