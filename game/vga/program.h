@@ -28,17 +28,223 @@ struct Vga {
         static constexpr uint16_t sound_setting = 0xA7A6;
 
         // Keyboard, control words, input poll, joystick, hotkeys.
+        static constexpr uint16_t hotkey_chars = 0x6970;        // 128 bytes: handler number by character
+        static constexpr uint16_t hotkey_scans = 0x69F0;        // 133 bytes: handler number by scan code 00h-84h
+        static constexpr uint16_t hotkey_busy = 0x6A76;         // byte
+        static constexpr uint16_t hotkey_slots = 0x6A78;        // 64 far pointers, slot 1 first
+        static constexpr uint16_t stick_keys_b = 0x6B78;        // 16 key words by direction nibble
+        static constexpr uint16_t stick_keys_a = 0x6B98;
+        static constexpr uint16_t stick_held_b = 0x6BB8;
+        static constexpr uint16_t stick_held_a = 0x6BBA;
+        static constexpr uint16_t stick_pending_b = 0x6BBC;
+        static constexpr uint16_t stick_pending_a = 0x6BBE;
+        static constexpr uint16_t stick_confirm_b = 0x6BC0;     // byte
+        static constexpr uint16_t stick_confirm_a = 0x6BC1;     // byte
+        static constexpr uint16_t stick_delay_b = 0x6BC2;
+        static constexpr uint16_t stick_stamp_b = 0x6BC4;       // dword
+        static constexpr uint16_t stick_delay_a = 0x6BC8;
+        static constexpr uint16_t stick_stamp_a = 0x6BCA;       // dword
+        static constexpr uint16_t control_keys_first = 0x6BCE;  // 10 scan codes
+        static constexpr uint16_t control_keys_second = 0x6BD8; // 10 scan codes
+        static constexpr uint16_t nibble_table = 0x6C08;        // 16 bytes
+        static constexpr uint16_t joy_count_bx = 0x6C18;
+        static constexpr uint16_t joy_count_by = 0x6C1A;
+        static constexpr uint16_t joy_axis_bx = 0x6C1C;         // axis records, 12 bytes each
+        static constexpr uint16_t joy_axis_by = 0x6C28;
+        static constexpr uint16_t joy_scale_bx = 0x6C34;
+        static constexpr uint16_t joy_scale_by = 0x6C36;
+        static constexpr uint16_t joy_count_ax = 0x6C38;
+        static constexpr uint16_t joy_count_ay = 0x6C3A;
+        static constexpr uint16_t joy_port_image = 0x6C3C;      // byte
+        static constexpr uint16_t joy_state_a = 0x6C3D;         // byte
+        static constexpr uint16_t joy_state_b = 0x6C3E;         // byte
+        static constexpr uint16_t joy_axis_ax = 0x6C40;
+        static constexpr uint16_t joy_axis_ay = 0x6C4C;
+        static constexpr uint16_t joy_scale_ax = 0x6C58;
+        static constexpr uint16_t joy_scale_ay = 0x6C5A;
+        static constexpr uint16_t joy_axis_masks = 0x6C5C;      // 4 bytes by stick mask
+        static constexpr uint16_t kbd_saved_int09 = 0x6C70;     // far pointers: int 9, 16h, 23h
+        static constexpr uint16_t kbd_saved_int16 = 0x6C74;
+        static constexpr uint16_t kbd_saved_int23 = 0x6C78;
+        static constexpr uint16_t key_queue = 0x6C7C;           // 64 key words
+        static constexpr uint16_t key_queue_write = 0x6CFC;
+        static constexpr uint16_t key_queue_read = 0x6CFE;
+        static constexpr uint16_t key_queue_capacity = 0x6D00;  // bytes
+        static constexpr uint16_t key_queue_count = 0x6D02;     // bytes
+        static constexpr uint16_t key_last_make = 0x6D04;
+        static constexpr uint16_t key_prefix = 0x6D06;
+        static constexpr uint16_t key_table = 0x6D08;           // 90 key-down bytes
+        static constexpr uint16_t key_chars_normal = 0x6D62;    // five 91-byte translation tables
+        static constexpr uint16_t key_chars_shift = 0x6DBD;
+        static constexpr uint16_t key_chars_caps = 0x6E18;
+        static constexpr uint16_t key_chars_ctrl = 0x6E73;
+        static constexpr uint16_t key_chars_alt = 0x6ECE;
+        static constexpr uint16_t poll_hook = 0x6F2A;           // far pointer
+        static constexpr uint16_t joy_enabled = 0x6F2E;         // byte: bit 0 first stick, bit 1 second
 
         // Timer, exit chain, retrace wait, debug console, run-time library output.
+        static constexpr uint16_t divide_saved_seg = 0x68A4;     // saved interrupt 0 vector: segment, then
+        static constexpr uint16_t divide_saved_off = 0x68A6;     //   offset
+        static constexpr uint16_t divide_fault_cs = 0x68A8;      // the last divide fault's CS:IP
+        static constexpr uint16_t divide_fault_ip = 0x68AA;
+        static constexpr uint16_t exit_handlers = 0x68AC;        // 10 far pointers and a terminator slot
+        static constexpr uint16_t exit_table_full_msg = 0x68D8;
+        static constexpr uint16_t hercules_crtc = 0x68FE;        // 6845 registers 0 to 11
+        static constexpr uint16_t timer_saved_vector = 0x690A;   // far pointer, offset then segment
+        static constexpr uint16_t timer_count = 0x690E;          // dword: every timer interrupt
+        static constexpr uint16_t timer_game_ticks = 0x6912;     // dword: every game tick
+        static constexpr uint16_t timer_chain_limit = 0x6916;    // byte
+        static constexpr uint16_t timer_chain = 0x6917;          // byte
+        static constexpr uint16_t timer_chain_countdown = 0x6918;
+        static constexpr uint16_t timer_divider_reload = 0x691A;
+        static constexpr uint16_t timer_divider_left = 0x691C;
+        static constexpr uint16_t timer_pending_max = 0x691E;
+        static constexpr uint16_t timer_pending = 0x6920;
+        static constexpr uint16_t timer_busy = 0x6922;           // byte
+        static constexpr uint16_t timer_paused = 0x6924;         // byte
+        static constexpr uint16_t timer_callbacks = 0x6926;      // 5 far pointers and a terminator slot
+        static constexpr uint16_t timer_callbacks_full_msg = 0x6942;
+        static constexpr uint16_t mono_scroll_top = 0x70B6;      // byte
+        static constexpr uint16_t mono_follow = 0x70B7;          // byte
+        static constexpr uint16_t mono_attribute = 0x70B8;       // byte
+        static constexpr uint16_t mono_mark = 0x70BA;
+        static constexpr uint16_t mono_cursor = 0x70BC;
+        static constexpr uint16_t mono_return = 0x70BE;          // far return address, offset then segment
+        static constexpr uint16_t mono_buffer = 0x70C2;
+        static constexpr uint16_t mono_digits = 0x713A;          // 16 digit characters
+        static constexpr uint16_t timer_deadline = 0x718E;       // dword
 
         // Memory manager, file helpers, run-length decompression.
+        static constexpr uint16_t msg_file_missing = 0x68EE;   // format text, the path as its argument
+        static constexpr uint16_t mem_arena_end = 0x7928;      // first segment above the arena; 0 until taken
+        static constexpr uint16_t mem_arena_start = 0x792A;
+        static constexpr uint16_t mem_high_water = 0x792C;
+        static constexpr uint16_t mem_base_segment = 0x792E;   // PSP (DOS 3 and later), else CS
+        static constexpr uint16_t mem_data_segment = 0x7930;
+        static constexpr uint16_t mem_table_first = 0x7E1E;    // near pointer: bottom sentinel
+        static constexpr uint16_t mem_last_working = 0x7E20;   // near pointer: last working descriptor
+        static constexpr uint16_t mem_cache_first = 0x7E22;    // near pointer: lowest cached descriptor
+        static constexpr uint16_t mem_table_last = 0x7E24;     // near pointer: top sentinel
+        static constexpr uint16_t find_path = 0x80CE;          // 100 bytes: directory part + name found
+        static constexpr uint16_t find_name_ptr = 0x8132;      // near pointer into find_path
+        static constexpr uint16_t find_dta = 0x8134;           // 43-byte disk transfer area of the search
+        static constexpr uint16_t find_dta_name = 0x8152;      // the found name, 13 bytes
 
         // Main module: title sequence, text printing, music and effects, statistics panel.
+        // game_main: command words, file names and messages of the start-up.
+        static constexpr uint16_t no_sound_driver_name = 0x00D7;
+        static constexpr uint16_t opt_alt_driver_word = 0x00DC;     // third-word value: the driver at 00DE
+        static constexpr uint16_t alt_driver_name = 0x00DE;
+        static constexpr uint16_t opt_param_zero_word = 0x00E3;     // third-word value: driver parameter 0
+        static constexpr uint16_t disk_set_probe_file = 0x00E5;     // present: disk set 1
+        static constexpr uint16_t disk_check_file = 0x00F1;
+        static constexpr uint16_t resource_main_text_style = 0x00FA;   // names of the resident resources
+        static constexpr uint16_t resource_digit_text_style = 0x0104;
+        static constexpr uint16_t resource_title_text_style = 0x0110;
+        static constexpr uint16_t resource_fourth = 0x011C;
+        static constexpr uint16_t song_buffer_name = 0x0125;
+        static constexpr uint16_t memory_message_head = 0x012B;
+        static constexpr uint16_t memory_message_tail = 0x014C;
+        static constexpr uint16_t scene_file_name = 0x0154;
+        static constexpr uint16_t main_text_style = 0x92F2;         // far pointers of the resident resources
+        static constexpr uint16_t digit_text_style = 0xC886;
+        static constexpr uint16_t title_text_style = 0xC80A;
+        static constexpr uint16_t fourth_resource = 0xC810;
+        static constexpr uint16_t song_buffer = 0xC6F8;             // far pointer: 350 paragraphs
+        // Title sequence: bitmaps (far pointers) of pictures 11, 8 and 10, the text pages.
+        static constexpr uint16_t title_bitmap = 0xB09A;            // run-length bitmap
+        static constexpr uint16_t frame_background = 0x9304;
+        static constexpr uint16_t frame_overlay_a = 0x9308;
+        static constexpr uint16_t frame_overlay_b = 0x930C;
+        static constexpr uint16_t frame_last = 0x9310;
+        static constexpr uint16_t page_background_a = 0xA6A6;
+        static constexpr uint16_t page_background_b = 0xA6AA;
+        static constexpr uint16_t title_line_y = 0x03AE;            // 5 words: y of lines 1 to 5
+        static constexpr uint16_t title_colour_first = 0x677A;      // colour word of line 1
+        static constexpr uint16_t title_colour_rest = 0x676A;       // colour word of lines 2 to 5
+        static constexpr uint16_t title_page_lines[9][5] = {        // the strings of each page, 0 ends
+            {0x01D4, 0x01E0, 0x01FA},         {0x0209, 0x021B, 0x0228},
+            {0x0232, 0x0248, 0x0256, 0x0263}, {0x0270, 0x0286, 0x0295},
+            {0x02A1, 0x02B2, 0x02C5, 0x02D3}, {0x02DF, 0x02EC, 0x02F6, 0x0302},
+            {0x030E, 0x0321, 0x032C, 0x033A, 0x0348},
+            {0x0358, 0x036B},                 {0x0377, 0x0387, 0x0394, 0x039F},
+        };
+
+        // Text printing: the current text state's segment (its state at offset 0).
+        static constexpr uint16_t text_state_seg = 0x7198;
+        // Music and effects (the song buffer and the disk set are game_main's).
+        static constexpr uint16_t phrase_screen_up = 0x0162;       // gates the effects
+        static constexpr uint16_t current_song = 0x0174;           // -1 after a stop
+        static constexpr uint16_t effect_names = 0x0176;           // 24 near pointers
+        static constexpr uint16_t disk_table_a = 0x01C4;           // 2 disk numbers: songs
+        static constexpr uint16_t disk_table_b = 0x01C8;           // 2 disk numbers: sample banks
+        static constexpr uint16_t bank2_name_ptr = 0x03DE;         // near pointers to sample bank names
+        static constexpr uint16_t bank3_name_ptr = 0x03E0;
+        static constexpr uint16_t bank1_name_ptr = 0x03E2;
+        static constexpr uint16_t song_entry_name = 0x0442;
+        static constexpr uint16_t packed_song_names = 0x0444;      // 4 near pointers
+        static constexpr uint16_t raw_song_names = 0x044C;         // 4 near pointers (sound setting 0)
+        static constexpr uint16_t driver_error_msg = 0x0454;
+        static constexpr uint16_t effect_sequence_name = 0x047D;   // base names of the sound data files
+        static constexpr uint16_t effect_instrument_name = 0x0483;
+        static constexpr uint16_t song_instrument_name = 0x0489;
+        static constexpr uint16_t sample_file_name = 0x048F;
+        static constexpr uint16_t effects_on = 0x08E4;
+        static constexpr uint16_t song_entry = 0x8734;             // far pointers, offset then segment
+        static constexpr uint16_t effect_sequences = 0x8738;
+        static constexpr uint16_t effect_handle = 0x873C;
+        static constexpr uint16_t bank0_name = 0x92B6;             // file name of sample bank 0
+        static constexpr uint16_t effect_instruments = 0x92F8;     // far pointer
+        static constexpr uint16_t fight_phase = 0x9754;
+        static constexpr uint16_t sample_buffer = 0xA2F0;          // far pointer
+        static constexpr uint16_t sample_bank = 0xA2FE;            // bank in the effect buffer, 0 to 3
+        static constexpr uint16_t song_instruments = 0xC6F0;       // far pointer
+        static constexpr uint16_t replay_searching = 0xC766;
+        static constexpr uint16_t effect_buffer = 0xC882;          // far pointer
+        static constexpr uint16_t announcement_effect = 0xCBF4;    // far pointer: effect 99
+        static constexpr uint16_t effect_table = 0xCBF8;           // 24 far pointers
+        static constexpr uint16_t count_active = 0xCF0E;
+        static constexpr uint16_t count_step = 0xCF12;
+        // Statistics panel: values shown, the cache of values drawn, colours, gauge.
+        static constexpr uint16_t gauge_left = 0x01CC;             // marker x positions
+        static constexpr uint16_t gauge_right = 0x01CE;
+        static constexpr uint16_t gauge_bar_width = 0x01D0;        // middle bar drawn last
+        static constexpr uint16_t gauge_bar_x = 0x01D2;
+        static constexpr uint16_t gauge_rail_colour = 0x676E;
+        static constexpr uint16_t bar_colour_endurance = 0x6772;
+        static constexpr uint16_t bar_colour_player = 0x6774;
+        static constexpr uint16_t bar_colour_opponent = 0x6776;
+        static constexpr uint16_t gauge_middle_colour = 0x6778;
+        static constexpr uint16_t bar_colour_medium = 0x678E;
+        static constexpr uint16_t bar_colour_short = 0x6790;
+        static constexpr uint16_t bar_colour_alt = 0x6798;
+        static constexpr uint16_t bar_alt_switch = 0x6816;
+        static constexpr uint16_t panel_player_health = 0x873E;
+        static constexpr uint16_t panel_opponent_health = 0x8740;
+        static constexpr uint16_t panel_player_stamina = 0x8742;
+        static constexpr uint16_t panel_round = 0x8744;
+        static constexpr uint16_t panel_opponent_stamina = 0x8746;
+        static constexpr uint16_t panel_player_endurance = 0x8748;
+        static constexpr uint16_t panel_opponent_endurance = 0x874A;
+        static constexpr uint16_t round_number = 0x9302;
+        static constexpr uint16_t player_stamina = 0xC5E6;
+        static constexpr uint16_t opponent_stamina = 0xC5E8;
+        static constexpr uint16_t boxer_distance = 0xCF54;
+        static constexpr uint16_t gauge_marker_left = 0xCF6E;      // far pointers to bitmaps
+        static constexpr uint16_t gauge_marker_right = 0xCF72;
+        static constexpr uint16_t player_health = 0xCF90;
+        static constexpr uint16_t opponent_health = 0xCF92;
+        static constexpr uint16_t player_endurance = 0xD200;
+        static constexpr uint16_t opponent_endurance = 0xD202;
     };
 
     // Code-segment data, in the game's numbering.
     struct cs {
         static constexpr Far null_driver = game_far(0x38F1, 0x000C);
+        static constexpr Far copy_block16_source = game_far(0x38F7, 0x0000);  // 16 bytes game_main copies
+        // The critical-error gate's words in the system module's code segment.
+        static constexpr uint16_t crit_saved_vector = 0x0938;   // far pointer, offset then segment
+        static constexpr uint16_t crit_handler = 0x093C;        // far pointer, offset then segment
     };
 
     enum class Rid : uint16_t {

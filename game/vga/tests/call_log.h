@@ -1,0 +1,80 @@
+// A shared log for recording fakes: every watched callee appends one line
+// "name(arguments)" in call order and answers AX from a queue of its own,
+// so that a test can compare whole call sequences of a routine.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+struct CallLog {
+    std::vector<std::string> lines;
+    std::map<std::string, std::deque<uint16_t>> answers;  // AX of each call in turn, then 0
+
+    // Names only, for tests that look at order alone.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const std::string& l : lines) out.push_back(l.substr(0, l.find('(')));
+        return out;
+    }
+    size_t count(const std::string& line) const {
+        size_t n = 0;
+        for (const std::string& l : lines) n += l == line;
+        return n;
+    }
+};
+
+// Appends "name(arguments)" and sets AX to the callee's next answer.
+inline void log_call(CallLog& log, const std::string& name, const char* args, const std::array<uint16_t, 8>& a) {
+    std::string s = name + "(";
+    size_t i = 0;
+    char buf[24];
+    for (const char* p = args; *p; p++) {
+        if (p != args) s += ',';
+        switch (*p) {
+        case 'w': std::snprintf(buf, sizeof buf, "%04X", a[i]), i += 1; break;
+        case 'n': std::snprintf(buf, sizeof buf, "%u", unsigned(a[i])), i += 1; break;
+        case 'f': std::snprintf(buf, sizeof buf, "%04X:%04X", a[i + 1], a[i]), i += 2; break;
+        default:
+            std::snprintf(buf, sizeof buf, "%d", int(int32_t(uint32_t(a[i]) | (uint32_t(a[i + 1]) << 16))));
+            i += 2;
+        }
+        s += buf;
+    }
+    log.lines.push_back(s + ")");
+    auto& q = log.answers[name];
+    cpu_regs.AX = 0;
+    if (!q.empty()) {
+        cpu_regs.AX = q.front();
+        q.pop_front();
+    }
+}
+
+// Watches a callee: `args` tells how its stacked arguments are shown, one
+// letter each: w a word in hex (0010), n a word in decimal, f a far pointer
+// SEG:OFF, d a 32-bit value in decimal (signed). `then` runs after AX is set.
+inline Fake& watch(GameMachine<Vga>& m, CallLog& log, Vga::Rid id, const char* args,
+                   std::function<void()> then = {}) {
+    Fake& f = m.fake(id);
+    std::string name = Vga::addr[size_t(id)].name;
+    f.action = [&f, &log, name, args, then] {
+        log_call(log, name, args, f.calls.back().args);
+        // `then` may end the program by longjmp: nothing with a destructor is alive here.
+        if (then) then();
+    };
+    return f;
+}
+
+// A 0-terminated string of the data segment.
+inline std::string ds_text(const RoutineMachine& m, uint16_t off) {
+    std::string s;
+    while (char c = char(m.byte(Vga::dgroup, off++))) s += c;
+    return s;
+}

@@ -1,0 +1,442 @@
+// Music and effects: the sound start-up, songs by number, the rules that
+// let an effect start and the sample bank in the effect buffer. The sound
+// interface, loaders and fight services are recording fakes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t DS = 0x3173;
+
+std::vector<std::string> order;  // names of the fakes called, in order
+
+Fake& rec(M& m, Vga::Rid id, std::function<void()> then = {}) {
+    Fake& f = m.fake(id);
+    const char* name = Vga::addr[size_t(id)].name;
+    f.action = [name, then] {
+        order.push_back(name);
+        if (then) then();
+    };
+    return f;
+}
+
+void answer(uint16_t ax) { cpu_regs.AX = ax; }
+uint32_t far_at(M& m, uint16_t off) { return (uint32_t(m.ds_word(off + 2)) << 16) | m.ds_word(off); }
+
+// ------------------------------------------------------------ start-up
+
+TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
+    for (uint16_t setting : {1, 3, 6}) {
+        order.clear();
+        M m;
+        m.set_ds_word(0xA7A6, setting);
+        m.set_ds_word(0x0160, 0x473A);
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(0x0176 + 2 * i), uint16_t(0x0500 + 4 * i));
+        Fake& driver = rec(m, Vga::Rid::snd_load_driver, [] { answer(0); });
+        Fake& seq = rec(m, Vga::Rid::snd_load_sequence_file, [] { set_dx_ax(0x60000000); });
+        int instrument_files = 0;
+        Fake& instr = rec(m, Vga::Rid::snd_load_instrument_file,
+                          [&instrument_files] { set_dx_ax(instrument_files++ ? 0x62000000 : 0x61000000); });
+        Fake& sample = rec(m, Vga::Rid::snd_load_sample_file, [] { set_dx_ax(0x63000000); });
+        Fake& link = rec(m, Vga::Rid::snd_link_samples);
+        int found = 0;
+        Fake& find = rec(m, Vga::Rid::snd_find_sequence, [&found] { set_dx_ax(0x60000100u + uint32_t(found++)); });
+        Fake& fatal = rec(m, Vga::Rid::sys_fatal_error);
+
+        CallResult r = m.call(Vga::Rid::game_init_sound, {0x0164});
+        ASSERT_TRUE(r.returned) << setting;
+        EXPECT_EQ(fatal.count(), 0u);
+        EXPECT_EQ(order.front(), "snd_load_driver");
+        EXPECT_EQ(driver.arg(0, 0), 0x0164);
+        EXPECT_EQ(seq.arg(0, 0), 0x047D);
+        ASSERT_EQ(instr.count(), 2u);
+        EXPECT_EQ(instr.arg(0, 0), 0x0483);
+        EXPECT_EQ(instr.arg(1, 0), 0x0489);
+        EXPECT_EQ(far_at(m, 0x8738), 0x60000000u);
+        EXPECT_EQ(far_at(m, 0x92F8), 0x61000000u);
+        EXPECT_EQ(far_at(m, 0xC6F0), 0x62000000u);
+        bool samples = setting == 1;
+        ASSERT_EQ(sample.count(), samples ? 1u : 0u) << setting;
+        if (samples) {
+            EXPECT_EQ(sample.arg(0, 0), 0x048F);
+        }
+        EXPECT_EQ(far_at(m, 0xA2F0), samples ? 0x63000000u : 0u);
+        ASSERT_EQ(link.count(), 2u);
+        EXPECT_EQ((std::vector<uint16_t>{link.arg(0, 1), link.arg(0, 3)}),
+                  (std::vector<uint16_t>{0x6200, uint16_t(samples ? 0x6300 : 0)}))
+            << "song instruments first";
+        EXPECT_EQ(link.arg(1, 1), 0x6100) << "then the effect instruments";
+        ASSERT_EQ(find.count(), 24u);
+        for (int i = 0; i < 24; i++) {
+            EXPECT_EQ(find.arg(size_t(i), 1), 0x6000) << "the effect sequence bank";
+            EXPECT_EQ(find.arg(size_t(i), 3), 0x6100) << "the effect instruments";
+            EXPECT_EQ(find.arg(size_t(i), 4), 0x0500 + 4 * i) << "the i-th name";
+            EXPECT_EQ(far_at(m, uint16_t(0xCBF8 + 4 * i)), 0x60000100u + uint32_t(i));
+        }
+    }
+}
+
+TEST(GameSound, InitPassesTheDriverParameterAndStopsWhenTheDriverFails) {
+    order.clear();
+    M m;
+    m.set_ds_word(0x0160, 0x473A);
+    Fake& driver = rec(m, Vga::Rid::snd_load_driver, [] { answer(2); });
+    Fake& fatal = rec(m, Vga::Rid::sys_fatal_error, [] { cpu_exit_program(3); });  // does not return
+    Fake& seq = rec(m, Vga::Rid::snd_load_sequence_file);
+    CallResult r = m.call(Vga::Rid::game_init_sound, {0x0164});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ((std::vector<uint16_t>{driver.arg(0, 0), driver.arg(0, 1), driver.arg(0, 2)}),
+              (std::vector<uint16_t>{0x0164, 0, 0x473A}));
+    ASSERT_EQ(fatal.count(), 1u);
+    EXPECT_EQ(fatal.arg(0, 0), 0x0454);
+    EXPECT_EQ(seq.count(), 0u);
+}
+
+// ------------------------------------------------------------ songs
+
+struct SongFakes {
+    Fake &finished, &fade, &stop, &prompt, &packed, &copy, &free, &raw, &find, &start;
+    explicit SongFakes(M& m, bool music_playing = false)
+        : finished(rec(m, Vga::Rid::snd_music_finished, [music_playing] { answer(music_playing ? 0 : 1); })),
+          fade(rec(m, Vga::Rid::snd_fade_out_music)),
+          stop(rec(m, Vga::Rid::snd_stop_music)),
+          prompt(rec(m, Vga::Rid::front_load_file_or_prompt)),
+          packed(rec(m, Vga::Rid::res_load_packed, [] { set_dx_ax(0x70000000); })),
+          copy(rec(m, Vga::Rid::mem_copy_paragraphs)),
+          free(rec(m, Vga::Rid::mem_free)),
+          raw(rec(m, Vga::Rid::sys_load_file_into)),
+          find(rec(m, Vga::Rid::snd_find_sequence, [] { set_dx_ax(0x5000002Au); })),
+          start(rec(m, Vga::Rid::snd_start_music)) {}
+};
+
+void song_data(M& m, uint16_t setting, uint16_t current, uint16_t disk_set) {
+    m.set_ds_word(0xA7A6, setting);
+    m.set_ds_word(0x0174, current);
+    m.set_ds_word(0x01C2, disk_set);
+    m.set_ds_word(0x01C4, 2);  // disk_table_a
+    m.set_ds_word(0x01C6, 1);
+    m.set_ds_word(0x01C8, 7);  // disk_table_b: not for songs
+    m.set_ds_word(0x01CA, 8);
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(0x0444 + 2 * i), uint16_t(0x0600 + i));
+        m.set_ds_word(uint16_t(0x044C + 2 * i), uint16_t(0x0700 + i));
+    }
+    m.set_ds_word(0xC6F8, 0);
+    m.set_ds_word(0xC6FA, 0x4000);
+    m.set_ds_word(0xC6F0, 0x0010);
+    m.set_ds_word(0xC6F2, 0x4400);
+}
+
+TEST(GameSound, LoadSongUnpacksAPackedSongIntoTheSongBuffer) {
+    for (uint16_t disk_set : {0, 1}) {
+        order.clear();
+        M m;
+        song_data(m, 1, 0xFFFF, disk_set);
+        SongFakes f(m);
+        ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {2}).returned);
+        EXPECT_EQ(order, (std::vector<std::string>{"snd_music_finished", "snd_stop_music", "front_load_file_or_prompt",
+                                                   "res_load_packed", "mem_copy_paragraphs", "mem_free",
+                                                   "snd_find_sequence", "snd_start_music"}));
+        EXPECT_EQ(f.prompt.arg(0, 0), 0x0602);
+        EXPECT_EQ(f.prompt.arg(0, 1), disk_set ? 1 : 2);
+        EXPECT_EQ(f.packed.arg(0, 0), 0x0602);
+        EXPECT_EQ((std::vector<uint16_t>{f.copy.arg(0, 0), f.copy.arg(0, 1), f.copy.arg(0, 2)}),
+                  (std::vector<uint16_t>{0x7000, 0x4000, 350}));
+        EXPECT_EQ(f.free.arg(0, 0), 0x0000);
+        EXPECT_EQ(f.free.arg(0, 1), 0x7000);
+        EXPECT_EQ((std::vector<uint16_t>{f.find.arg(0, 0), f.find.arg(0, 1), f.find.arg(0, 2), f.find.arg(0, 3),
+                                         f.find.arg(0, 4)}),
+                  (std::vector<uint16_t>{0, 0x4000, 0x0010, 0x4400, 0x0442}));
+        EXPECT_EQ(far_at(m, 0x8734), 0x5000002Au);
+        EXPECT_EQ(f.start.arg(0, 0), 0x002A);
+        EXPECT_EQ(f.start.arg(0, 1), 0x5000);
+        EXPECT_EQ(m.ds_word(0x0174), 2);
+    }
+}
+
+TEST(GameSound, LoadSongReadsARawSongWithSetting0) {
+    order.clear();
+    M m;
+    song_data(m, 0, 1, 0);
+    SongFakes f(m);
+    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {3}).returned);
+    EXPECT_EQ(f.packed.count(), 0u);
+    EXPECT_EQ(f.prompt.arg(0, 0), 0x0703);
+    ASSERT_EQ(f.raw.count(), 1u);
+    EXPECT_EQ((std::vector<uint16_t>{f.raw.arg(0, 0), f.raw.arg(0, 1), f.raw.arg(0, 2)}),
+              (std::vector<uint16_t>{0x0703, 0, 0x4000}));
+    EXPECT_EQ(f.start.count(), 1u);
+    EXPECT_EQ(m.ds_word(0x0174), 3);
+}
+
+TEST(GameSound, TheSongPlayingIsNotRestartedUntilAStop) {
+    M m;
+    song_data(m, 1, 0xFFFF, 0);
+    SongFakes f(m, true);
+    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {1}).returned);
+    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {1}).returned);
+    EXPECT_EQ(f.start.count(), 1u) << "the same number again does nothing";
+    ASSERT_TRUE(m.call(Vga::Rid::game_stop_music).returned);
+    EXPECT_EQ(m.ds_word(0x0174), 0xFFFF);
+    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {1}).returned);
+    EXPECT_EQ(f.start.count(), 2u) << "after a stop it starts again";
+}
+
+TEST(GameSound, StopFadesMusicThatStillPlays) {
+    struct Case {
+        uint16_t setting;
+        bool playing;
+        size_t fades, stops;
+        uint16_t song_after;
+    };
+    const Case cases[] = {{1, true, 1, 1, 0xFFFF}, {1, false, 0, 1, 0xFFFF}, {6, true, 0, 0, 2}};
+    for (const Case& c : cases) {
+        M m;
+        song_data(m, c.setting, 2, 0);
+        SongFakes f(m, c.playing);
+        ASSERT_TRUE(m.call(Vga::Rid::game_stop_music).returned);
+        ASSERT_EQ(f.fade.count(), c.fades) << c.setting << c.playing;
+        if (c.fades) {
+            EXPECT_EQ(f.fade.arg(0, 0), 4) << "4 ticks a step";
+        }
+        EXPECT_EQ(f.stop.count(), c.stops);
+        EXPECT_EQ(m.ds_word(0x0174), c.song_after);
+    }
+    // Without sound the song number stays, so loading it again does nothing.
+    M m;
+    song_data(m, 6, 2, 0);
+    SongFakes f(m);
+    ASSERT_TRUE(m.call(Vga::Rid::game_stop_music).returned);
+    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {2}).returned);
+    EXPECT_EQ(f.start.count(), 0u);
+    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {0}).returned);
+    EXPECT_EQ(f.start.count(), 1u) << "songs are still started without sound";
+}
+
+TEST(GameSound, SoundFinishedAsksTheEffectChannel) {
+    struct Case {
+        uint16_t setting, idle, ax;
+        size_t asks;
+    };
+    const Case cases[] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}, {6, 0, 1, 0}};
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(0xA7A6, c.setting);
+        m.set_ds_word(0x873C, 0x0013);
+        uint16_t idle = c.idle;
+        Fake& channel = rec(m, Vga::Rid::snd_effect_channel_idle, [idle] { answer(idle); });
+        CallResult r = m.call(Vga::Rid::game_sound_finished);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.setting << " " << c.idle;
+        ASSERT_EQ(channel.count(), c.asks);
+        if (c.asks) {
+            EXPECT_EQ(channel.arg(0, 0), 0x0013) << "the handle of the last effect";
+        }
+    }
+}
+
+// ------------------------------------------------------------ effects
+
+struct Fight {
+    uint16_t setting = 1, phrase = 0, replay = 0, phase = 1, count = 0, step = 0, bank = 0;
+    bool finished = true;
+};
+
+struct EffectFakes {
+    Fake &idle, &play, &resync, &prompt, &load, &link, &replay_end;
+    explicit EffectFakes(M& m, bool finished)
+        : idle(rec(m, Vga::Rid::snd_effect_channel_idle, [finished] { answer(finished ? 1 : 0); })),
+          play(rec(m, Vga::Rid::snd_play_effect, [] { answer(0x0042); })),
+          resync(rec(m, Vga::Rid::ctl_request_resync)),
+          prompt(rec(m, Vga::Rid::front_load_file_or_prompt)),
+          load(rec(m, Vga::Rid::sys_load_file_into)),
+          link(rec(m, Vga::Rid::snd_link_samples)),
+          replay_end(rec(m, Vga::Rid::ctl_check_replay_end)) {}
+};
+
+void fight_data(M& m, const Fight& f) {
+    m.set_ds_word(0xA7A6, f.setting);
+    m.set_ds_word(0x0162, f.phrase);
+    m.set_ds_word(0xC766, f.replay);
+    m.set_ds_word(0x9754, f.phase);
+    m.set_ds_word(0xCF0E, f.count);
+    m.set_ds_word(0xCF12, f.step);
+    m.set_ds_word(0xA2FE, f.bank);
+    m.set_ds_word(0x08E4, 1);
+    m.set_ds_word(0x873C, 0x0099);
+    m.set_ds_word(0x01C2, 1);
+    m.set_ds_word(0x01C8, 5);
+    m.set_ds_word(0x01CA, 6);  // disk_table_b for disk set 1
+    m.set_ds_word(0x03DE, 0x0802);
+    m.set_ds_word(0x03E0, 0x0803);
+    m.set_ds_word(0x03E2, 0x0801);
+    m.set_ds_word(0xC882, 0);
+    m.set_ds_word(0xC884, 0x4800);  // effect_buffer
+    m.set_ds_word(0x92F8, 0x0020);
+    m.set_ds_word(0x92FA, 0x4900);  // effect instruments
+    for (int i = 0; i < 24; i++) {
+        m.set_ds_word(uint16_t(0xCBF8 + 4 * i), uint16_t(0x100 + i));
+        m.set_ds_word(uint16_t(0xCBFA + 4 * i), 0x4A00);
+    }
+}
+
+TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
+    struct Case {
+        int n, force;
+        Fight f;
+        bool plays;
+        const char* why;
+    };
+    auto fight = [](auto change) {
+        Fight f;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {0, 0, Fight{}, true, "the plain case"},
+        {12, 1, Fight{}, false, "effect 12 never plays"},
+        {0, 1, fight([](Fight& f) { f.setting = 6; }), false, "no sound"},
+        {0, 1, fight([](Fight& f) { f.phrase = 1; }), false, "a phrase screen is up"},
+        {0, 1, fight([](Fight& f) { f.replay = 1; }), false, "a replay is searched"},
+        {5, 1, fight([](Fight& f) { f.phase = 0; }), false, "5 waits for the fight phase"},
+        {6, 1, fight([](Fight& f) { f.phase = 0; }), false, "6 waits for the fight phase"},
+        {7, 1, fight([](Fight& f) { f.phase = 0; }), true, "7 does not"},
+        {5, 1, Fight{}, true, "5 in the fight phase"},
+        {0, 0, fight([](Fight& f) { f.finished = false; }), false, "the last effect still plays"},
+        {0, 1, fight([](Fight& f) { f.finished = false; }), true, "force starts it anyway"},
+        {2, 1, fight([](Fight& f) { f.count = 1; }), false, "a count keeps 2 out"},
+        {3, 1, fight([](Fight& f) { f.count = 1; }), true, "3 passes a count"},
+        {4, 1, fight([](Fight& f) { f.count = 1; }), true, "4 passes a count"},
+        {10, 1, fight([](Fight& f) { f.count = 1; }), true, "10 passes a count"},
+        {11, 1, fight([](Fight& f) { f.count = 1; }), false, "11 does not"},
+        {13, 1, fight([](Fight& f) { f.count = 1; }), true, "13 and above pass"},
+        {23, 1, fight([](Fight& f) { f.count = 1; }), true, "23 passes"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        fight_data(m, c.f);
+        EffectFakes e(m, c.f.finished);
+        ASSERT_TRUE(m.call(Vga::Rid::game_play_sound, {c.n, c.force}).returned) << c.why;
+        ASSERT_EQ(e.play.count(), c.plays ? 1u : 0u) << c.why;
+        EXPECT_EQ(e.idle.count(), c.force ? 0u : (c.n == 12 ? 0u : 1u)) << c.why;
+        if (!c.plays) {
+            EXPECT_EQ(m.ds_word(0x873C), 0x0099) << c.why;
+            continue;
+        }
+        EXPECT_EQ(e.play.arg(0, 0), 0x100 + c.n) << c.why << ": effect n's entry";
+        EXPECT_EQ(e.play.arg(0, 1), 0x4A00);
+        EXPECT_EQ(m.ds_word(0x873C), 0x0042) << "the handle is kept";
+    }
+}
+
+TEST(GameSound, PlaySoundSwitchesTheSampleBankWhenTheEffectNeedsAnother) {
+    struct Case {
+        int n;
+        uint16_t setting, bank_before;
+        uint16_t name;  // 0: no switch
+        uint16_t bank_after;
+    };
+    const Case cases[] = {
+        {14, 1, 0, 0x0802, 2}, {21, 1, 1, 0x0802, 2}, {17, 1, 2, 0, 2},      {23, 1, 0, 0x0803, 3},
+        {23, 1, 3, 0, 3},      {11, 1, 0, 0x0801, 1}, {11, 1, 1, 0x0801, 1}, {13, 1, 2, 0, 2},
+        {22, 1, 2, 0, 2},      {0, 1, 3, 0, 3},       {14, 3, 0, 0, 0},      {11, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        order.clear();
+        M m;
+        Fight f;
+        f.setting = c.setting;
+        f.bank = c.bank_before;
+        fight_data(m, f);
+        EffectFakes e(m, true);
+        ASSERT_TRUE(m.call(Vga::Rid::game_play_sound, {c.n, 1}).returned);
+        EXPECT_EQ(m.ds_word(0xA2FE), c.bank_after) << "effect " << c.n;
+        ASSERT_EQ(e.play.count(), 1u);
+        if (!c.name) {
+            EXPECT_EQ(e.load.count() + e.resync.count() + e.link.count(), 0u) << "effect " << c.n;
+            continue;
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"ctl_request_resync", "front_load_file_or_prompt",
+                                                   "sys_load_file_into", "snd_link_samples", "ctl_check_replay_end",
+                                                   "snd_play_effect"}))
+            << "effect " << c.n;
+        EXPECT_EQ(e.prompt.arg(0, 0), c.name);
+        EXPECT_EQ(e.prompt.arg(0, 1), 6) << "disk_table_b for disk set 1";
+        EXPECT_EQ((std::vector<uint16_t>{e.load.arg(0, 0), e.load.arg(0, 1), e.load.arg(0, 2)}),
+                  (std::vector<uint16_t>{c.name, 0, 0x4800}));
+        EXPECT_EQ((std::vector<uint16_t>{e.link.arg(0, 0), e.link.arg(0, 1), e.link.arg(0, 2), e.link.arg(0, 3)}),
+                  (std::vector<uint16_t>{0x0020, 0x4900, 0, 0x4800}));
+    }
+}
+
+TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) {
+    struct Case {
+        int n;
+        uint16_t setting, bank, effects_on, replay, count, step;
+        bool buffer;
+        bool reloads, plays;
+        uint16_t bank_after;
+    };
+    const Case cases[] = {
+        {99, 1, 2, 1, 0, 0, 0, true, true, true, 0},
+        {99, 1, 0, 1, 0, 0, 0, true, false, true, 0},
+        {5, 1, 2, 1, 0, 0, 0, true, false, false, 2},     // 0 to 9 keep the bank
+        {10, 1, 2, 1, 0, 0, 0, true, true, false, 0},     // other numbers reload, play nothing
+        {-1, 1, 3, 1, 0, 0, 0, true, true, false, 0},
+        {99, 1, 2, 1, 0, 0, 0, false, false, false, 0},   // no buffer: bank 0 noted, nothing played
+        {99, 3, 0, 1, 0, 0, 0, false, false, true, 0},    // setting 3 plays without a buffer
+        {99, 6, 2, 1, 0, 0, 0, true, false, false, 2},
+        {99, 1, 2, 0, 0, 0, 0, true, false, false, 2},    // DS:08E4 off
+        {99, 1, 2, 1, 1, 0, 0, true, false, false, 2},    // a replay is searched
+        {99, 1, 2, 1, 0, 1, 3, true, false, false, 2},    // count steps 3 to 9 are silent
+        {99, 1, 2, 1, 0, 1, 9, true, false, false, 2},
+        {99, 1, 2, 1, 0, 1, 2, true, true, true, 0},
+        {99, 1, 2, 1, 0, 1, 10, true, true, true, 0},
+        {99, 1, 2, 1, 0, 0, 5, true, true, true, 0},      // the step counts only during a count
+    };
+    for (const Case& c : cases) {
+        order.clear();
+        M m;
+        Fight f;
+        f.setting = c.setting;
+        f.bank = c.bank;
+        f.replay = c.replay;
+        f.count = c.count;
+        f.step = c.step;
+        fight_data(m, f);
+        m.set_ds_word(0x08E4, c.effects_on);
+        if (!c.buffer) m.set_ds_word(0xC884, 0);
+        m.set_ds_word(0xCBF4, 0x0077);
+        m.set_ds_word(0xCBF6, 0x4B00);
+        EffectFakes e(m, true);
+        ASSERT_TRUE(m.call(Vga::Rid::game_load_and_play_effect, {c.n}).returned);
+        std::string at = "effect " + std::to_string(c.n) + " setting " + std::to_string(c.setting) + " step " +
+                         std::to_string(c.step);
+        EXPECT_EQ(m.ds_word(0xA2FE), c.bank_after) << at;
+        ASSERT_EQ(e.load.count(), c.reloads ? 1u : 0u) << at;
+        if (c.reloads) {
+            EXPECT_EQ(order.front(), "ctl_request_resync");
+            EXPECT_EQ(e.prompt.arg(0, 0), 0x92B6) << "the bank-0 name buffer";
+            EXPECT_EQ(e.prompt.arg(0, 1), 6);
+            EXPECT_EQ((std::vector<uint16_t>{e.load.arg(0, 0), e.load.arg(0, 1), e.load.arg(0, 2)}),
+                      (std::vector<uint16_t>{0x92B6, 0, 0x4800}));
+            EXPECT_EQ(e.replay_end.count(), 1u);
+            EXPECT_EQ(e.link.count(), 0u) << "no new link";
+        }
+        ASSERT_EQ(e.play.count(), c.plays ? 1u : 0u) << at;
+        if (c.plays) {
+            EXPECT_EQ(e.play.arg(0, 0), 0x0077) << "the announcement";
+            EXPECT_EQ(e.play.arg(0, 1), 0x4B00);
+            EXPECT_EQ(m.ds_word(0x873C), 0x0042);
+        }
+    }
+}
+
+}  // namespace

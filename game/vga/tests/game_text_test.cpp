@@ -1,0 +1,134 @@
+// Text printing: where the outlined, centred and measured lines land, which
+// colours the text state holds while and after they are drawn.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t STATE = 0x5000;  // the text state's segment, held at DS:7198
+constexpr uint16_t TEXT = 0x1000;
+
+struct Drawn {
+    uint16_t text;
+    int16_t x, y;
+    uint16_t first, second;  // the text state's colours while it was drawn
+};
+std::vector<Drawn> drawn;
+
+// The renderer as its interface says: colours into words +0 and +2 of the
+// current text state; a text drawing recorded with the colours in force.
+struct Renderer {
+    Fake& colours;
+    Fake& draw;
+    Fake& width;
+    explicit Renderer(M& m, uint16_t text_width = 0)
+        : colours(m.fake(Vga::Rid::gfx_set_text_colors)), draw(m.fake(Vga::Rid::gfx_draw_text)),
+          width(m.fake(Vga::Rid::surf_text_width)) {
+        drawn.clear();
+        m.set_ds_word(0x7196, 0);
+        m.set_ds_word(0x7198, STATE);
+        m.poke_word(STATE, 0, 0x002B);
+        m.poke_word(STATE, 2, 0x0011);
+        colours.action = [] {
+            uint16_t seg = cpu_read_word(DS, 0x7198);
+            cpu_write_word(seg, 0, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) & 0xFF);
+            cpu_write_word(seg, 2, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)) & 0xFF);
+        };
+        draw.action = [] {
+            auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
+            uint16_t seg = cpu_read_word(DS, 0x7198);
+            drawn.push_back({arg(0), int16_t(arg(1)), int16_t(arg(2)), cpu_read_word(seg, 0), cpu_read_word(seg, 2)});
+        };
+        width.action = [text_width] { cpu_regs.AX = text_width; };
+    }
+};
+
+TEST(GameText, OutlinedDrawsEightNeighboursThenTheTextInItsColour) {
+    M m;
+    Renderer gfx(m);
+    CallResult r = m.call(Vga::Rid::game_print_outlined, {TEXT, 50, 20});
+    ASSERT_TRUE(r.returned);
+    const std::vector<std::pair<int, int>> at = {{50, 20}, {51, 20}, {52, 21}, {51, 22}, {50, 21},
+                                                 {52, 20}, {50, 22}, {52, 22}, {51, 21}};
+    ASSERT_EQ(drawn.size(), at.size());
+    for (size_t i = 0; i < at.size(); i++) {
+        EXPECT_EQ(drawn[i].text, TEXT);
+        EXPECT_EQ(drawn[i].x, at[i].first) << "drawing " << i;
+        EXPECT_EQ(drawn[i].y, at[i].second) << "drawing " << i;
+        EXPECT_EQ(drawn[i].first, i < 8 ? 0 : 0x2B) << "drawing " << i << ": outline in 0, text in its colour";
+        EXPECT_EQ(drawn[i].second, 0) << "drawing " << i;
+    }
+    EXPECT_EQ(m.word(STATE, 0), 0x2B) << "the first colour is put back";
+    EXPECT_EQ(m.word(STATE, 2), 0) << "the second colour is not";
+}
+
+TEST(GameText, OutlinedDrawsOnlyFromRow1ToRow192) {
+    struct Case {
+        int y;
+        bool draws;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {192, true}, {193, false}, {-1, false}, {0x7FFF, false}};
+    for (const Case& c : cases) {
+        M m;
+        Renderer gfx(m);
+        ASSERT_TRUE(m.call(Vga::Rid::game_print_outlined, {TEXT, 10, c.y}).returned);
+        EXPECT_EQ(drawn.size(), c.draws ? 9u : 0u) << "y " << c.y;
+        EXPECT_EQ(gfx.colours.count(), c.draws ? 1u : 0u) << "y " << c.y;
+        EXPECT_EQ(m.word(STATE, 2), c.draws ? 0 : 0x11) << "y " << c.y;
+    }
+}
+
+struct Centring {
+    uint16_t width;
+    int16_t x;
+};
+const Centring centring[] = {{0, 160}, {100, 110}, {101, 109}, {319, 0}, {320, 0}, {321, 0}, {323, -1}, {330, -5}};
+
+TEST(GameText, CenteredSetsTheColourThenOutlinesAtTheCentredX) {
+    for (const Centring& c : centring) {
+        M m;
+        Renderer gfx(m, c.width);
+        Fake& outlined = m.fake(Vga::Rid::game_print_outlined);
+        ASSERT_TRUE(m.call(Vga::Rid::game_print_centered, {TEXT, 0, 0x1234}).returned);
+        ASSERT_EQ(gfx.colours.count(), 1u);
+        EXPECT_EQ(m.word(STATE, 0), 0x34) << "the colour's low byte, even for a line that is not drawn";
+        EXPECT_EQ(m.word(STATE, 2), 0);
+        EXPECT_EQ(gfx.width.arg(0, 0), TEXT);
+        ASSERT_EQ(outlined.count(), 1u);
+        EXPECT_EQ(outlined.arg(0, 0), TEXT);
+        EXPECT_EQ(int16_t(outlined.arg(0, 1)), c.x) << "width " << c.width;
+        EXPECT_EQ(outlined.arg(0, 2), 0) << "y";
+    }
+}
+
+TEST(GameText, CenteredLineLandsOnePixelRightOfTheMeasuredOne) {
+    M m;
+    Renderer gfx(m, 101);
+    ASSERT_TRUE(m.call(Vga::Rid::game_print_centered, {TEXT, 40, 7}).returned);
+    ASSERT_EQ(drawn.size(), 9u);
+    EXPECT_EQ(drawn[8].x, 110);
+    EXPECT_EQ(drawn[8].y, 41);
+    EXPECT_EQ(drawn[8].first, 7);
+}
+
+TEST(GameText, MeasuredDrawsPlainAtTheCentredXOnAnyRow) {
+    for (const Centring& c : centring)
+        for (int y : {0, 100, 199}) {
+            M m;
+            Renderer gfx(m, c.width);
+            ASSERT_TRUE(m.call(Vga::Rid::game_print_measured, {TEXT, y}).returned);
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_EQ(drawn[0].x, c.x) << "width " << c.width;
+            EXPECT_EQ(drawn[0].y, y);
+            EXPECT_EQ(drawn[0].first, 0x2B) << "the current colours";
+            EXPECT_EQ(gfx.colours.count(), 0u);
+        }
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+// Control words from the keyboard and the sticks, and the joystick read:
+// its timing loop against the machine's port 201h model, the range learning
+// of each axis, the buttons and the axis positions.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+
+void hold(M& m, std::initializer_list<uint8_t> scans) {
+    for (uint8_t s : scans) m.poke(0x3173, uint16_t(0x6D08 + s), {1});
+}
+
+TEST(InputControls, FixedKeyClustersOrTheirBits) {
+    struct Case {
+        Vga::Rid routine;
+        std::vector<uint8_t> held;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Vga::Rid::input_keys_left_cluster, {}, 0x00, "nothing held"},
+        {Vga::Rid::input_keys_left_cluster, {0x11, 0x2D}, 0x03, "W and X: up and down together"},
+        {Vga::Rid::input_keys_left_cluster, {0x10}, 0x09, "Q"},
+        {Vga::Rid::input_keys_left_cluster, {0x10, 0x20}, 0x0D, "Q and D"},
+        {Vga::Rid::input_keys_left_cluster, {0x2A, 0x0F}, 0x30, "left Shift and Tab: both buttons"},
+        {Vga::Rid::input_keys_left_cluster, {0x12, 0x2E, 0x2C, 0x1E}, 0x0F, "E C Z A"},
+        {Vga::Rid::input_keys_left_cluster, {0x48, 0x1C, 0x36}, 0x00, "keypad keys do not count here"},
+        {Vga::Rid::input_keys_keypad, {0x48}, 0x01, "8 or the grey Up, which shares its byte"},
+        {Vga::Rid::input_keys_keypad, {0x36}, 0x10, "right Shift: first button"},
+        {Vga::Rid::input_keys_keypad, {0x1C}, 0x20, "Enter: second button"},
+        {Vga::Rid::input_keys_keypad, {0x47, 0x51}, 0x0F, "7 and 3"},
+        {Vga::Rid::input_keys_keypad, {0x49, 0x4D, 0x50, 0x4F, 0x4B}, 0x0F, "9 6 2 1 4"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        for (uint8_t s : c.held) hold(m, {s});
+        cpu_regs.AX = 0xFFFF;
+        CallResult r = m.call(c.routine);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+    }
+}
+
+// The two players' key lists: entries for button 1, button 2, up-left, up,
+// up-right, right, down-right, down, down-left, left.
+void write_key_lists(M& m) {
+    m.poke(0x3173, 0x6BCE, {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E});
+    m.poke(0x3173, 0x6BD8, {0x36, 0x1C, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B});
+}
+
+int port_reads;
+
+TEST(InputControls, ReadControlsJoinsBothListsAndTheSticks) {
+    struct Case {
+        std::vector<uint8_t> held;
+        uint16_t sticks;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0x11, 0x4B}, 0x0000, 0x0801, "up for the first player, left for the second"},
+        {{0x12, 0x0F, 0x1C}, 0x0000, 0x2025, "up-right and button 2; button 2"},
+        {{0x2A}, 0x0010, 0x0010, "a stick button and the same key give 10h"},
+        {{}, 0x0A06, 0x0A06, "the sticks alone"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_key_lists(m);
+        for (uint8_t s : c.held) hold(m, {s});
+        Fake& joy = m.fake(Vga::Rid::input_joystick_read);
+        uint16_t sticks = c.sticks;
+        joy.action = [sticks] { cpu_regs.AX = sticks; };
+        CallResult r = m.call(Vga::Rid::input_read_controls);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(joy.count(), 1u);
+    }
+}
+
+TEST(InputControls, ReadControlsWithoutSticksReadsNoPort) {
+    M m;
+    write_key_lists(m);
+    hold(m, {0x2D});
+    m.poke(0x3173, 0x6F2E, {0});
+    port_reads = 0;
+    m.on_in(0x201, [] { return port_reads++, uint8_t(0x00); });
+    EXPECT_EQ(m.call(Vga::Rid::input_read_controls).regs.AX, 0x0002);
+    EXPECT_EQ(port_reads, 0);
+}
+
+TEST(InputControls, ButtonsFromKeysAndThePortsButtonLines) {
+    struct Case {
+        uint8_t sticks;
+        std::vector<uint8_t> held;
+        uint8_t port;
+        uint16_t ax;
+        int reads;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, {0x2A, 0x1C}, 0x00, 0x2010, 0, "no stick: keys only, no port read"},
+        {0, {0x11, 0x48}, 0x00, 0x0000, 0, "direction keys are not buttons"},
+        {1, {}, 0xEF, 0x0010, 1, "first stick button 1 (bit 4 low)"},
+        {1, {}, 0x3F, 0x0000, 1, "the second stick's lines are not read for the first"},
+        {2, {}, 0x7F, 0x2000, 1, "second stick button 2 (bit 7 low)"},
+        {3, {0x2A}, 0xCF, 0x0030, 2, "first stick both buttons and the first key"},
+        {3, {}, 0x0F, 0x3030, 2, "every button"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_key_lists(m);
+        for (uint8_t s : c.held) hold(m, {s});
+        m.poke(0x3173, 0x6F2E, {c.sticks});
+        port_reads = 0;
+        uint8_t port = c.port;
+        m.on_in(0x201, [port] { return port_reads++, port; });
+        CallResult r = m.call(Vga::Rid::input_joystick_buttons);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(port_reads, c.reads) << c.why;
+        EXPECT_TRUE(m.outs.empty()) << "no trigger";
+    }
+}
+
+TEST(InputControls, NibbleLookupUsesTheLowFourBits) {
+    M m;
+    for (uint8_t i = 0; i < 16; i++) m.poke(0x3173, uint16_t(0x6C08 + i), {uint8_t(0xA0 + i)});
+    for (auto [n, ax] : {std::pair<uint16_t, uint16_t>{0x13, 0xA3}, {0x0F, 0xAF}, {0xFFF0, 0xA0}})
+        EXPECT_EQ(m.call(Vga::Rid::input_nibble_lookup, {n}).regs.AX, ax) << n;
+}
+
+// ------------------------------------------------------------- joystick
+
+// Port 201h as the machine models it; the trigger write reaches the model.
+void use_joystick_model() {
+    cpu_port_in_hook = [](uint16_t port) { return port == 0x201 ? cpu_port_in(port) : uint8_t(0xFF); };
+    cpu_port_out_hook = [](uint16_t port, uint8_t value) {
+        if (port == 0x201) cpu_port_out(port, value);
+        return true;
+    };
+}
+
+// A port whose awaited axis lines (bits 0 and 1) fall at loop read `fall`;
+// the buttons read `image` before the trigger and `after` afterwards.
+struct ScriptedPort {
+    int fall = 0;
+    uint8_t image = 0xFF, after = 0xFF;
+    int reads = 0;
+} script;
+void use_scripted_port() {
+    cpu_port_in_hook = [](uint16_t port) -> uint8_t {
+        if (port != 0x201) return 0xFF;
+        int k = script.reads++ - 1;  // read 0 is the one before the trigger
+        if (k < 0) return script.image;
+        return k >= script.fall ? uint8_t(script.after & 0xFC) : uint8_t(0xFF);
+    };
+}
+
+uint16_t record(const M& m, uint16_t at, int field) { return m.ds_word(uint16_t(at + 2 * field)); }
+
+// First stick enabled with both axes timed; its records as given.
+void first_stick(M& m, uint16_t min, uint16_t max, uint16_t lower, uint16_t upper) {
+    m.poke(0x3173, 0x6F2E, {1});
+    m.poke(0x3173, 0x6C5C, {0x00, 0x03, 0x0C, 0x0F});
+    for (uint16_t rec : {0x6C40, 0x6C4C}) {
+        uint16_t words[6] = {min, max, 20000, 8, lower, upper};
+        for (int i = 0; i < 6; i++) m.poke_word(0x3173, uint16_t(rec + 2 * i), words[i]);
+    }
+}
+
+uint16_t read_at(M& m, int count, uint8_t image = 0xFF, uint8_t after = 0xFF) {
+    script = ScriptedPort{count, image, after, 0};
+    CallResult r = m.call(Vga::Rid::input_joystick_read);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(0x6C38), count);
+    return r.regs.AX;
+}
+
+TEST(InputJoystick, NoStickEnabledTouchesNothing) {
+    M m;
+    m.poke(0x3173, 0x6F2E, {0});
+    m.poke(0x3173, 0x6C3D, {0x05, 0x0A});
+    port_reads = 0;
+    m.on_in(0x201, [] { return port_reads++, uint8_t(0); });
+    cpu_regs.AX = 0xFFFF;
+    CallResult r = m.call(Vga::Rid::input_joystick_read);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(port_reads, 0);
+    EXPECT_TRUE(m.outs.empty());
+    EXPECT_EQ(m.writes(), ByteRanges{});
+}
+
+TEST(InputJoystick, CountsComeFromTheTimingLoopAgainstThePortModel) {
+    // One axis timed alone (axis mask 01h): at 22000 cycles a millisecond a
+    // pass of the loop is 29 cycles, about 1.57 ticks of the port's clock.
+    struct Case {
+        uint8_t position;
+        uint16_t lowest, highest;
+    };
+    for (Case c : {Case{0, 17, 17}, Case{128, 435, 436}, Case{255, 851, 851}}) {
+        M m;
+        use_joystick_model();
+        cpu_set_port_costs(22000, false);
+        cpu_joystick = JoystickPort{1, c.position, 0, 0, 0, 0};
+        m.poke(0x3173, 0x6F2E, {1});
+        m.poke(0x3173, 0x6C5C, {0x00, 0x01, 0x00, 0x00});
+        m.poke_word(0x3173, 0x6C3A, 7);
+        ASSERT_TRUE(m.call(Vga::Rid::input_joystick_read).returned);
+        EXPECT_GE(m.ds_word(0x6C38), c.lowest) << int(c.position);
+        EXPECT_LE(m.ds_word(0x6C38), c.highest) << int(c.position);
+        EXPECT_EQ(m.ds_word(0x6C3A), 80) << "an axis not timed keeps 80";
+        EXPECT_EQ(cpu_regs.IF, 1) << "interrupts back on";
+    }
+}
+
+TEST(InputJoystick, AxesFallingInOneReadShareTheirCount) {
+    M m;
+    use_joystick_model();
+    cpu_set_port_costs(22000, false);
+    cpu_joystick = JoystickPort{1, 100, 100, 100, 100, 0};
+    m.poke(0x3173, 0x6F2E, {3});
+    m.poke(0x3173, 0x6C5C, {0x00, 0x03, 0x0C, 0x0F});
+    ASSERT_TRUE(m.call(Vga::Rid::input_joystick_read).returned);
+    uint16_t c = m.ds_word(0x6C38);
+    EXPECT_GT(c, 17);
+    for (uint16_t at : {0x6C3A, 0x6C18, 0x6C1A}) EXPECT_EQ(m.ds_word(at), c) << std::hex << at;
+}
+
+TEST(InputJoystick, NoJoystickRunsToTheBoundAndKeepsTheRestCount) {
+    M m;
+    use_joystick_model();
+    cpu_set_port_costs(22000, false);
+    cpu_joystick = JoystickPort{};  // absent: the port reads FFh
+    first_stick(m, 40, 200, 80, 160);
+    m.poke_word(0x3173, 0x6C38, 7);
+    uint64_t start = cpu_cycles;
+    uint16_t ax = m.call(Vga::Rid::input_joystick_read).regs.AX;
+    EXPECT_EQ(m.ds_word(0x6C38), 80);
+    EXPECT_EQ(m.ds_word(0x6C3A), 80);
+    EXPECT_GE(cpu_cycles - start, 4000u * 29u) << "4000 passes of a read and a count";
+    EXPECT_EQ(ax, 0x0000) << "80 lies between the thresholds; no button";
+}
+
+TEST(InputJoystick, ThresholdsGiveDirections) {
+    struct Case {
+        int count;
+        uint16_t ax;
+    };
+    for (Case c : {Case{79, 0x09}, Case{80, 0x00}, Case{159, 0x00}, Case{160, 0x06}, Case{199, 0x06}}) {
+        M m;
+        use_scripted_port();
+        first_stick(m, 40, 200, 80, 160);
+        EXPECT_EQ(read_at(m, c.count), c.ax) << c.count;
+    }
+}
+
+TEST(InputJoystick, MaximumMovesOnlyAfterARunOfEight) {
+    M m;
+    use_scripted_port();
+    first_stick(m, 0, 0, 0, 0);
+    ASSERT_TRUE(m.call(Vga::Rid::input_joystick_enable_a).returned);
+    EXPECT_EQ(m.byte(0x3173, 0x6F2E), 1);
+    EXPECT_EQ(record(m, 0x6C40, 0), 80);
+    EXPECT_EQ(record(m, 0x6C4C, 1), 0);
+    for (int i = 1; i <= 7; i++) {
+        read_at(m, 100);
+        EXPECT_EQ(record(m, 0x6C40, 1), 0) << "read " << i;
+        EXPECT_EQ(record(m, 0x6C40, 3), 8 - i);
+    }
+    uint16_t ax = read_at(m, 100);
+    EXPECT_EQ(record(m, 0x6C40, 1), 100) << "the eighth read";
+    EXPECT_EQ(record(m, 0x6C40, 0), 80);
+    EXPECT_EQ(record(m, 0x6C40, 4), 85) << "lower: 80 + 10 - 5";
+    EXPECT_EQ(record(m, 0x6C40, 5), 95) << "upper: 80 + 10 + 5";
+    EXPECT_EQ(m.ds_word(0x6C58), 0x4000 / 20);
+    EXPECT_EQ(record(m, 0x6C40, 3), 8);
+    EXPECT_EQ(record(m, 0x6C40, 2), 20000);
+    EXPECT_EQ(ax, 0x06) << "100 at or above the upper threshold: right and down";
+
+    read_at(m, 70);
+    EXPECT_EQ(record(m, 0x6C40, 0), 70) << "a new minimum at once";
+}
+
+TEST(InputJoystick, RunTakesTheSmallestOfItsFirstSevenAndASpikeIsForgotten) {
+    {
+    M m;
+    use_scripted_port();
+    first_stick(m, 40, 200, 80, 160);
+    for (int count : {300, 260, 280, 250, 270, 290, 255}) read_at(m, count);
+    EXPECT_EQ(record(m, 0x6C40, 2), 250);
+    read_at(m, 210);
+    EXPECT_EQ(record(m, 0x6C40, 1), 250) << "the eighth itself is not compared";
+    }
+    M n;
+    use_scripted_port();
+    first_stick(n, 40, 200, 80, 160);
+    read_at(n, 3000);
+    read_at(n, 100);
+    EXPECT_EQ(record(n, 0x6C40, 1), 200);
+    EXPECT_EQ(record(n, 0x6C40, 3), 8);
+    EXPECT_EQ(record(n, 0x6C40, 2), 20000);
+}
+
+TEST(InputJoystick, FirstReadAfterEnablingWrapsTheRange) {
+    M m;
+    use_scripted_port();
+    first_stick(m, 0, 0, 0, 0);
+    m.call(Vga::Rid::input_joystick_enable_a);
+    m.poke_word(0x3173, 0x6C58, 0x1234);
+    EXPECT_EQ(read_at(m, 50), 0x09) << "left and up";
+    EXPECT_EQ(record(m, 0x6C40, 4), 0x4026);
+    EXPECT_EQ(record(m, 0x6C40, 5), 0xC00C);
+    EXPECT_EQ(m.ds_word(0x6C58), 0x1234) << "no scale for a range that is not positive";
+}
+
+TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
+    struct Case {
+        uint8_t sticks, image, after;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 0xEF, 0xFF, 0x0010, "button 1 only at the trigger"},
+        {1, 0xFF, 0xEF, 0x0010, "button 1 only after the count"},
+        {1, 0xDF, 0xDF, 0x0020, "button 2"},
+        {1, 0x3F, 0x3F, 0x0000, "the second stick's buttons are not the first's"},
+        {3, 0xBF, 0x7F, 0x3000, "second stick: bit 6 at the trigger, bit 7 after"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        use_scripted_port();
+        first_stick(m, 40, 200, 80, 160);
+        m.poke(0x3173, 0x6F2E, {c.sticks});
+        for (uint16_t rec : {0x6C1C, 0x6C28}) {
+            uint16_t words[6] = {40, 200, 20000, 8, 80, 160};
+            for (int i = 0; i < 6; i++) m.poke_word(0x3173, uint16_t(rec + 2 * i), words[i]);
+        }
+        script = ScriptedPort{100, c.image, c.after, 0};
+        EXPECT_EQ(m.call(Vga::Rid::input_joystick_read).regs.AX, c.ax) << c.why;
+    }
+}
+
+TEST(InputJoystick, PositionsFromTheLastCount) {
+    struct Case {
+        Vga::Rid routine;
+        uint16_t count_at, record_at, scale_at;
+    };
+    const Case readers[] = {
+        {Vga::Rid::input_joystick_x1, 0x6C38, 0x6C40, 0x6C58},
+        {Vga::Rid::input_joystick_y1, 0x6C3A, 0x6C4C, 0x6C5A},
+        {Vga::Rid::input_joystick_x2, 0x6C18, 0x6C1C, 0x6C34},
+        {Vga::Rid::input_joystick_y2, 0x6C1A, 0x6C28, 0x6C36},
+    };
+    struct Value {
+        uint16_t count, min, scale, ax;
+    };
+    const Value values[] = {
+        {30, 40, 102, 0xFFE1},             // below the minimum: -31
+        {40, 40, 102, 0xFFE1},             // at the minimum
+        {200, 40, 102, 32},                // 160 * 102 >> 8 = 63
+        {2000, 40, 0x4000, 0xE9E1},        // unclamped: 1960 x 4000h >> 8 = 1EA00h, low word - 31
+    };
+    for (const Case& c : readers)
+        for (const Value& v : values) {
+            M m;
+            m.poke_word(0x3173, c.count_at, v.count);
+            m.poke_word(0x3173, c.record_at, v.min);
+            m.poke_word(0x3173, c.scale_at, v.scale);
+            EXPECT_EQ(m.call(c.routine).regs.AX, v.ax) << v.count;
+        }
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The game's keyboard: the int 9 handler fed through the machine's key ring,
+// port 60h and interrupt controller; the key queue; the int 16h handler and
+// the routines over it; installation and removal of the vectors.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+
+// Ports go to the machine's own models (port 60h latch, 61h, the interrupt
+// controller's mask and end of interrupt), and are recorded.
+std::vector<std::pair<uint16_t, uint8_t>> port_writes;
+void use_machine_ports() {
+    port_writes.clear();
+    cpu_port_in_hook = [](uint16_t port) { return cpu_port_in(port); };
+    cpu_port_out_hook = [](uint16_t port, uint8_t value) {
+        port_writes.push_back({port, value});
+        cpu_port_out(port, value);
+        return true;
+    };
+}
+
+// Delivers every byte of the key ring through the machine's tick.
+void pump_keys() {
+    for (int i = 0; i < 200 && cpu_key_ring_read != cpu_key_ring_write; i++) cpu_tick();
+    Routine::ret_far();
+}
+
+// Translation tables with a recognisable byte for every scan code s:
+// normal s, Shift s+20h, Caps Lock 80h+s, Ctrl A0h+(s&1Fh), Alt E0h+(s&1Fh).
+void write_key_tables(M& m) {
+    for (uint8_t s = 0; s < 0x5B; s++) {
+        m.poke(0x3173, uint16_t(0x6D62 + s), {s});
+        m.poke(0x3173, uint16_t(0x6DBD + s), {uint8_t(s + 0x20)});
+        m.poke(0x3173, uint16_t(0x6E18 + s), {uint8_t(0x80 + s)});
+        m.poke(0x3173, uint16_t(0x6E73 + s), {uint8_t(0xA0 + (s & 0x1F))});
+        m.poke(0x3173, uint16_t(0x6ECE + s), {uint8_t(0xE0 + (s & 0x1F))});
+    }
+}
+
+// A machine with the keyboard installed and a queue of n entries.
+struct Keyboard {
+    M m;
+    explicit Keyboard(int16_t entries = 64) {
+        m.fake(Vga::Rid::sys_add_exit_handler);
+        use_machine_ports();
+        write_key_tables(m);
+        EXPECT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
+        EXPECT_TRUE(m.call(Vga::Rid::input_set_key_queue_size, {entries}).returned);
+    }
+    void type(std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) cpu_key_queue_push(b);
+        EXPECT_TRUE(m.run(pump_keys, RoutineKind::FAR, {}).returned);
+    }
+    // The queue's words, oldest first.
+    std::vector<uint16_t> queued() const {
+        std::vector<uint16_t> out;
+        uint16_t read = m.ds_word(0x6CFE), capacity = m.ds_word(0x6D00);
+        for (uint16_t n = 0; n < m.ds_word(0x6D02); n += 2) {
+            out.push_back(m.ds_word(uint16_t(0x6C7C + read)));
+            read = uint16_t((read + 2) % capacity);
+        }
+        return out;
+    }
+    uint8_t down(uint8_t scan) const { return m.byte(0x3173, uint16_t(0x6D08 + scan)); }
+};
+
+TEST(InputKeyboard, KeyBytesBecomeKeyStatesAndQueuedWords) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::vector<uint16_t> queued;
+        std::vector<std::pair<uint8_t, uint8_t>> down;  // scan code, key-down byte afterwards
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0x1E}, {0x001E}, {{0x1E, 1}}, "A pressed: the normal table's byte"},
+        {{0x1E, 0x9E}, {0x001E}, {{0x1E, 0}}, "A released: nothing more queued"},
+        {{0x1E, 0x1E}, {0x001E, 0x001E}, {{0x1E, 1}}, "a repeated make code queues again"},
+        {{0xE0, 0x2A, 0xE0, 0x48}, {0x0048}, {{0x48, 1}, {0x2A, 0}}, "grey Up with Num Lock: the Shift code is dropped"},
+        {{0xE0, 0x2A, 0xE0, 0x48, 0xE0, 0xC8, 0xE0, 0xAA}, {0x0048}, {{0x48, 0}, {0x2A, 0}}, "and released"},
+        {{0xE0, 0x1D}, {0x3D00}, {{0x1D, 1}}, "right Ctrl shares Ctrl's byte"},
+        {{0xE0, 0x1C}, {0x001C}, {{0x1C, 1}}, "keypad Enter shares Enter's byte"},
+        {{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {0x3D00, 0x2500}, {{0x1D, 0}, {0x45, 0}}, "Pause: two Ctrl-table words"},
+        {{0xE0, 0x5B, 0x2A}, {}, {{0x2A, 0}}, "a Shift right after a byte of 5Ah or more is ignored"},
+        {{0x2A, 0x1E}, {0x004A, 0x003E}, {{0x2A, 1}}, "left Shift: the Shift table"},
+        {{0x36, 0x1E}, {0x0056, 0x003E}, {}, "right Shift: the Shift table"},
+        {{0x3A, 0x02}, {0x3A00, 0x8200}, {}, "Caps Lock held: table bytes 80h-84h kept as extended codes"},
+        {{0x2A, 0x1D, 0x1E}, {0x004A, 0x3D00, 0x3E00}, {}, "Ctrl wins over Shift"},
+        {{0x1D, 0x38, 0x1E}, {0x3D00, 0x7800, 0x7E00}, {{0x1E, 1}}, "Ctrl+Alt+A: the Alt table"},
+        {{0x3A, 0x38, 0x1E}, {0x3A00, 0x7800, 0x7E00}, {}, "Alt wins over Caps Lock"},
+        {{0x5A}, {}, {}, "5Ah is no key"},
+    };
+    for (const Case& c : cases) {
+        Keyboard k;
+        for (uint8_t b : c.bytes) k.type({b});
+        EXPECT_EQ(k.queued(), c.queued) << c.why;
+        for (auto [scan, value] : c.down) EXPECT_EQ(k.down(scan), value) << c.why << std::hex << " scan " << int(scan);
+        if (!c.queued.empty() && c.bytes.back() < 0x80) {
+            EXPECT_EQ(k.m.ds_word(0x6D04), c.bytes.back()) << c.why;
+        }
+    }
+}
+
+TEST(InputKeyboard, PrefixFlagRemembersOnlyTheByteBefore) {
+    Keyboard k;
+    k.type({0xE0});
+    EXPECT_EQ(k.m.ds_word(0x6D06), 1);
+    k.type({0x5B});
+    EXPECT_EQ(k.m.ds_word(0x6D06), 1) << "5Bh is no key: the flag stays";
+    k.type({0x2A});
+    EXPECT_EQ(k.m.ds_word(0x6D06), 0);
+    k.type({0x2A});
+    EXPECT_EQ(k.down(0x2A), 1) << "the second Shift make counts";
+}
+
+TEST(InputKeyboard, FullQueueKeepsTheNewestWords) {
+    Keyboard k(5);
+    k.type({0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
+    EXPECT_EQ(k.queued(), (std::vector<uint16_t>{0x0004, 0x0005, 0x0006, 0x0007, 0x0008}));
+    EXPECT_EQ(k.m.ds_word(0x6D02), 10);
+    EXPECT_EQ(k.m.ds_word(0x6CFE), k.m.ds_word(0x6CFC)) << "read offset follows the write offset";
+}
+
+TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
+    Keyboard k;
+    k.type({0x1D, 0x38});
+    k.m.ints.clear();
+    port_writes.clear();
+    k.type({0x53});
+    EXPECT_EQ(k.m.word(0x0000, 0x0472), 0x1234);
+    ASSERT_EQ(k.m.ints.size(), 1u);
+    EXPECT_EQ(k.m.ints[0].first, 0x19);
+    EXPECT_EQ(k.down(0x53), 0);
+    EXPECT_EQ(k.queued().size(), 2u) << "Ctrl and Alt only";
+    int eois = 0;
+    for (auto [port, value] : port_writes) eois += port == 0x20 && value == 0x20;
+    EXPECT_EQ(eois, 2) << "once before int 19h, once at the end";
+    k.type({0x1E});
+    EXPECT_EQ(k.queued().size(), 3u) << "the keyboard goes on";
+}
+
+TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {
+    Keyboard k;
+    port_writes.clear();
+    cpu_regs.AX = 0x1111, cpu_regs.BX = 0x2222, cpu_regs.CX = 0x3333, cpu_regs.DX = 0x4444;
+    k.type({0x1E});
+    EXPECT_EQ(port_writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x61, 0x80}, {0x61, 0x00}, {0x20, 0x20}}));
+    EXPECT_EQ(cpu_regs.AX, 0x1111);
+    EXPECT_EQ(cpu_regs.BX, 0x2222);
+    EXPECT_EQ(cpu_regs.CX, 0x3333);
+    EXPECT_EQ(cpu_regs.DX, 0x4444);
+    EXPECT_EQ(cpu_irq_in_service, 0) << "the end of interrupt reached the controller";
+}
+
+// int 16h through the installed vector, as the game's code issues it.
+struct Int16 {
+    uint16_t ax;
+    bool zf;
+};
+Int16 int16(M& m, uint16_t ax) {
+    cpu_regs.AX = ax;
+    cpu_regs.BX = 0xB0B0;
+    CallResult r = m.call(Vga::Rid::input_next_key);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.BX, 0xB0B0);
+    EXPECT_EQ(r.regs.DS, 0x3173);
+    EXPECT_EQ(r.regs.IF, 1);
+    return {r.regs.AX, r.regs.ZF != 0};
+}
+
+TEST(InputKeyboard, Int16ServesTheQueueAndTheShiftState) {
+    Keyboard k(3);
+    EXPECT_EQ(int16(k.m, 0x0000).ax, 0) << "empty: at once";
+    EXPECT_TRUE(int16(k.m, 0x0000).zf);
+    EXPECT_TRUE(int16(k.m, 0x0100).zf);
+    k.type({0x1E, 0x30, 0x2E});
+    Int16 peek = int16(k.m, 0x0100);
+    EXPECT_EQ(peek.ax, 0x001E);
+    EXPECT_FALSE(peek.zf);
+    EXPECT_EQ(k.m.ds_word(0x6D02), 6) << "function 1 leaves it queued";
+    EXPECT_EQ(int16(k.m, 0x0000).ax, 0x001E);
+    EXPECT_EQ(int16(k.m, 0x0000).ax, 0x0030);
+    Int16 last = int16(k.m, 0x0000);
+    EXPECT_EQ(last.ax, 0x002E);
+    EXPECT_TRUE(last.zf) << "the flags of the count's decrement to 0";
+    EXPECT_EQ(k.m.ds_word(0x6CFE), 0) << "read offset wrapped at the capacity";
+    k.type({0x2A, 0x36});
+    EXPECT_EQ(int16(k.m, 0x0200).ax, 0x0201) << "both Shifts: AL 1";
+    k.type({0xAA, 0xB6});
+    EXPECT_EQ(int16(k.m, 0x0200).ax, 0x0200);
+    Int16 other = int16(k.m, 0x1000);
+    EXPECT_EQ(other.ax, 0);
+    EXPECT_TRUE(other.zf);
+}
+
+TEST(InputKeyboard, RoutinesOverInt16) {
+    struct Case {
+        std::vector<uint16_t> queue;
+        Vga::Rid routine;
+        uint16_t ax;
+        size_t left;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{}, Vga::Rid::input_bios_read_key, 0, 0, "nothing waiting"},
+        {{0x1E61, 0x3B00}, Vga::Rid::input_bios_read_key, 0x0061, 1, "a character alone"},
+        {{0x3B00}, Vga::Rid::input_bios_read_key, 0x3B00, 0, "an extended key whole"},
+        {{}, Vga::Rid::input_bios_key_waiting, 0, 0, "nothing waiting"},
+        {{0x1E61}, Vga::Rid::input_bios_key_waiting, 0x0061, 1, "the key stays"},
+        {{0x3B00}, Vga::Rid::input_bios_key_waiting, 0x3B00, 1, "the key stays"},
+        {{0x0061, 0x3B00, 0x0062}, Vga::Rid::input_flush_bios_keys, 0, 0, "all taken"},
+    };
+    for (const Case& c : cases) {
+        Keyboard k(8);
+        for (size_t i = 0; i < c.queue.size(); i++) k.m.set_ds_word(uint16_t(0x6C7C + 2 * i), c.queue[i]);
+        k.m.set_ds_word(0x6CFC, uint16_t(2 * c.queue.size()));
+        k.m.set_ds_word(0x6D02, uint16_t(2 * c.queue.size()));
+        cpu_regs.AX = 0xFFFF;
+        CallResult r = k.m.call(c.routine);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(k.queued().size(), c.left) << c.why;
+    }
+}
+
+TEST(InputKeyboard, QueueSizeIsClampedAndEmptiesTheQueue) {
+    struct Case {
+        int16_t n;
+        uint16_t capacity;
+    };
+    for (Case c : {Case{5, 10}, Case{0, 2}, Case{-3, 2}, Case{1, 2}, Case{64, 128}, Case{65, 128}, Case{100, 128}}) {
+        M m;
+        m.set_ds_word(0x6CFC, 4);
+        m.set_ds_word(0x6CFE, 2);
+        m.set_ds_word(0x6D02, 6);
+        CallResult r = m.call(Vga::Rid::input_set_key_queue_size, {c.n});
+        EXPECT_EQ(m.ds_word(0x6D00), c.capacity) << c.n;
+        EXPECT_EQ(m.ds_word(0x6CFC), 0);
+        EXPECT_EQ(m.ds_word(0x6CFE), 0);
+        EXPECT_EQ(m.ds_word(0x6D02), 0);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(r.regs.IF, 1);
+    }
+}
+
+TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
+    M m;
+    Fake& exit_add = m.fake(Vga::Rid::sys_add_exit_handler);
+    use_machine_ports();
+    cpu_irq_mask = 0xB8;
+    m.poke_word(0, 0x24, 0xE987), m.poke_word(0, 0x26, 0xF000);
+    m.poke_word(0, 0x58, 0xE82E), m.poke_word(0, 0x5A, 0xF000);
+    m.poke_word(0, 0x8C, 0x0123), m.poke_word(0, 0x8E, 0x0456);
+    for (uint16_t i = 0; i < 90; i++) m.poke(0x3173, uint16_t(0x6D08 + i), {1});
+    m.poke(0x3173, 0x6D62, {0x77});
+    m.poke(0x0040, 0x0017, {0x7F});
+
+    ASSERT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
+    EXPECT_EQ(m.word(0, 0x24), 0x193A);
+    EXPECT_EQ(m.word(0, 0x26), 0x231F);
+    EXPECT_EQ(m.word(0, 0x58), 0x1A48);
+    EXPECT_EQ(m.word(0, 0x5A), 0x231F);
+    EXPECT_EQ(m.word(0, 0x8C), 0x1AB0);
+    EXPECT_EQ(m.word(0, 0x8E), 0x231F);
+    EXPECT_EQ(m.ds_word(0x6C70), 0xE987);
+    EXPECT_EQ(m.ds_word(0x6C76), 0xF000);
+    EXPECT_EQ(m.ds_word(0x6C7A), 0x0456);
+    for (uint16_t i = 0; i < 90; i++) ASSERT_EQ(m.byte(0x3173, uint16_t(0x6D08 + i)), 0) << i;
+    EXPECT_EQ(m.byte(0x3173, 0x6D62), 0x77) << "the table after the key-down bytes stays";
+    EXPECT_EQ(port_writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
+    ASSERT_EQ(exit_add.count(), 1u);
+    EXPECT_EQ(exit_add.arg(0, 0), 0x18E5);
+    EXPECT_EQ(exit_add.arg(0, 1), 0x231F);
+
+    // Installing again does not save the game's own vectors as the old ones.
+    ASSERT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
+    EXPECT_EQ(m.ds_word(0x6C70), 0xE987);
+
+    for (int pass = 0; pass < 2; pass++) {
+        ASSERT_TRUE(m.call(Vga::Rid::input_remove_keyboard).returned);
+        EXPECT_EQ(m.word(0, 0x24), 0xE987) << pass;
+        EXPECT_EQ(m.word(0, 0x5A), 0xF000) << pass;
+        EXPECT_EQ(m.word(0, 0x8C), 0x0123) << pass;
+        EXPECT_EQ(m.byte(0x0040, 0x0017), 0x70) << "the lock bits stay";
+        EXPECT_EQ(m.ds_word(0x6C70), 0xE987) << "the saved words stay";
+    }
+}
+
+TEST(InputKeyboard, RemovalWithNothingSavedOnlyMasksAndUnmasks) {
+    M m;
+    use_machine_ports();
+    m.set_ds_word(0x6C70, 0);
+    m.poke(0x0040, 0x0017, {0x0F});
+    ASSERT_TRUE(m.call(Vga::Rid::input_remove_keyboard).returned);
+    EXPECT_EQ(m.writes(), ByteRanges{});
+    EXPECT_EQ(port_writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
+}
+
+TEST(InputKeyboard, KeyDownReadsTheByteWithoutBoundCheck) {
+    M m;
+    m.poke(0x3173, 0x6D26, {1});     // 1Eh
+    m.poke(0x3173, 0x6D62, {0x9C});  // past the table: the normal translation table
+    struct Case {
+        uint16_t scan, ax;
+    };
+    for (Case c : {Case{0x1E, 1}, Case{0x1F, 0}, Case{0x5A, 0x9C}}) {
+        cpu_regs.AX = 0xFFFF;
+        CallResult r = m.call(Vga::Rid::input_key_down, {c.scan});
+        EXPECT_EQ(r.regs.AX, c.ax) << c.scan;
+        EXPECT_EQ(r.regs.BX, c.scan);
+    }
+}
+
+TEST(InputKeyboard, PauseCheckKeepsEveryRegister) {
+    M m;
+    Fake& box = m.fake(Vga::Rid::mod_pause_box);
+    box.action = [] {
+        cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = cpu_regs.SI = cpu_regs.DI = 0;
+        cpu_regs.BP = cpu_regs.ES = cpu_regs.DS = 0;
+    };
+    cpu_regs.AX = 1, cpu_regs.BX = 2, cpu_regs.CX = 3, cpu_regs.DX = 4, cpu_regs.SI = 5, cpu_regs.DI = 6;
+    cpu_regs.BP = 7, cpu_regs.ES = 8;
+    cpu_regs.CF = 1;
+    CallResult r = m.call(Vga::Rid::input_check_pause);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(box.count(), 1u);
+    EXPECT_EQ(box.calls[0].regs.DS, 0x3173) << "the interrupted code's DS";
+    const RegisterBlock& g = r.regs;
+    EXPECT_EQ((std::vector<uint16_t>{g.AX, g.BX, g.CX, g.DX, g.SI, g.DI, g.BP, g.ES, g.DS}),
+              (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 0x3173}));
+    EXPECT_EQ(g.CF, 1) << "IRET takes the flags back";
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The input poll hook, the three waits on it, and the default poll routine:
+// a queued key through the hotkey table, else the sticks as key words with
+// their press filter and repeat.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+
+// A hook that answers the scripted words in turn, then 0.
+std::vector<uint16_t> hook_words;
+size_t hook_calls;
+// The tick count that timer_read_ticks reports; each read adds `tick_step`.
+uint32_t ticks, tick_step;
+
+Fake& install_hook(M& m) {
+    hook_calls = 0;
+    Fake& hook = m.fake(Vga::Rid::game_null_hotkey);  // any far routine will do
+    hook.action = [] {
+        cpu_regs.AX = hook_calls < hook_words.size() ? hook_words[hook_calls] : 0;
+        hook_calls++;
+    };
+    m.set_ds_word(0x6F2A, 0x0404);
+    m.set_ds_word(0x6F2C, 0x0823);
+    return hook;
+}
+
+Fake& install_ticks(M& m, uint32_t start, uint32_t step) {
+    ticks = start, tick_step = step;
+    Fake& read = m.fake(Vga::Rid::timer_read_ticks);
+    read.action = [] {
+        set_dx_ax(ticks);
+        ticks += tick_step;
+    };
+    return read;
+}
+
+TEST(InputPoll, SetAndCallTheHook) {
+    M m;
+    Fake& hook = m.fake(Vga::Rid::front_quit_dialog);
+    hook.action = [] { cpu_regs.AX = 0x4D00, cpu_regs.CX = 0x7777; };
+    CallResult set = m.call(Vga::Rid::input_set_poll_hook, {m.far_to(Vga::Rid::front_quit_dialog)});
+    EXPECT_EQ(m.ds_word(0x6F2A), 0x2A40);
+    EXPECT_EQ(m.ds_word(0x6F2C), 0x095E);
+    EXPECT_EQ(set.regs.AX, 0x095E);
+    CallResult r = m.call(Vga::Rid::input_call_poll_hook);
+    EXPECT_EQ(hook.count(), 1u);
+    EXPECT_EQ(r.regs.AX, 0x4D00);
+    EXPECT_EQ(r.regs.CX, 0x7777) << "the hook's registers come back as they are";
+}
+
+TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
+    struct Case {
+        Vga::Rid wait;
+        std::vector<uint16_t> words;
+        uint32_t start, step, deadline, n;
+        uint16_t ax;
+        size_t hook_calls;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Vga::Rid::input_wait_key, {0, 0, 0, 0x0041}, 0, 1, 0, 0, 0x0041, 4, "the first nonzero word"},
+        {Vga::Rid::input_wait_ticks, {}, 100, 0, 0, 0, 0, 1, "n = 0: one poll"},
+        {Vga::Rid::input_wait_ticks, {0, 0x1C0D}, 100, 0, 0, 50, 0x1C0D, 2, "a word before the end"},
+        {Vga::Rid::input_wait_ticks, {}, 100, 1, 0, 3, 0, 3, "three ticks"},
+        {Vga::Rid::input_wait_ticks, {}, 0xFFF0, 0x10, 0, 0x20, 0, 2, "the end's low word carries"},
+        {Vga::Rid::input_wait_deadline_or_key, {}, 500, 1, 400, 0, 0, 1, "deadline passed: one poll"},
+        {Vga::Rid::input_wait_deadline_or_key, {0x0020}, 500, 1, 400, 0, 0x0020, 1, "the word wins over the deadline"},
+        {Vga::Rid::input_wait_deadline_or_key, {}, 0x1FFFE, 1, 0x20000, 0, 0, 3, "high words compared first"},
+        {Vga::Rid::input_wait_deadline_or_key, {}, 0x0FFFF, 0x10000, 0x10000, 0, 0, 2, "a higher high word"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        hook_words = c.words;
+        install_hook(m);
+        install_ticks(m, c.start, c.step);
+        m.set_ds_word(0x718E, uint16_t(c.deadline));
+        m.set_ds_word(0x7190, uint16_t(c.deadline >> 16));
+        CallResult r = c.wait == Vga::Rid::input_wait_ticks ? m.call(c.wait, {Far{uint16_t(c.n), uint16_t(c.n >> 16)}})
+                                                              : m.call(c.wait);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(hook_calls, c.hook_calls) << c.why;
+    }
+}
+
+TEST(InputPoll, WaitsLetTimeRunWhilePolling) {
+    M m;
+    hook_words = {};
+    install_hook(m);
+    install_ticks(m, 0, 0);
+    uint64_t pit = cpu_pit_now;
+    // Many polls, then a key.
+    hook_words.assign(40000, 0);
+    hook_words.push_back(0x0031);
+    CallResult r = m.call(Vga::Rid::input_wait_key);
+    EXPECT_EQ(r.regs.AX, 0x0031);
+    EXPECT_GT(cpu_pit_now, pit) << "the tick ran at the loop's poll points";
+}
+
+// ------------------------------------------------- the default poll routine
+
+// The sticks as input_joystick_read reports them, one word per call.
+std::vector<uint16_t> stick_words;
+size_t stick_calls;
+
+struct Poller {
+    M m;
+    Fake& joystick = m.fake(Vga::Rid::input_joystick_read);
+    Fake& since = m.fake(Vga::Rid::timer_ticks_since);
+    Poller() {
+        stick_calls = 0;
+        joystick.action = [] {
+            cpu_regs.AX = stick_calls < stick_words.size() ? stick_words[stick_calls] : 0;
+            stick_calls++;
+        };
+        since.action = [] {
+            uint32_t earlier = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
+                               uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
+            set_dx_ax(ticks - earlier);
+        };
+        install_ticks(m, 1000, 0);
+        m.on_int(0x16, [] { cpu_regs.AX = 0, cpu_regs.ZF = 1; });  // no key waiting
+        // Key words by direction nibble: second stick 4Bxx, first stick 48xx.
+        for (uint16_t n = 0; n < 16; n++) {
+            m.set_ds_word(uint16_t(0x6B78 + 2 * n), n ? uint16_t(0x4B00 + n) : 0);
+            m.set_ds_word(uint16_t(0x6B98 + 2 * n), n ? uint16_t(0x4800 + n) : 0);
+        }
+    }
+    uint16_t poll() { return m.call(Vga::Rid::input_poll_default).regs.AX; }
+};
+
+TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
+    Poller p;
+    stick_words.assign(100, 0x0001);  // first stick up
+    std::vector<uint16_t> got;
+    for (int i = 0; i < 4; i++) got.push_back(p.poll());
+    EXPECT_EQ(got, (std::vector<uint16_t>{0, 0, 0, 0x4801}));
+    EXPECT_EQ(p.m.ds_word(0x6BC8), 70);
+    EXPECT_EQ(p.m.ds_word(0x6BCA), 1000) << "the tick count of the report";
+    struct Step {
+        uint32_t at;
+        uint16_t ax;
+    };
+    for (Step s : {Step{1000, 0}, Step{1069, 0}, Step{1070, 0x4801}, Step{1084, 0}, Step{1085, 0x4801},
+                   Step{1099, 0}, Step{1100, 0x4801}}) {
+        ticks = s.at;
+        EXPECT_EQ(p.poll(), s.ax) << "at tick " << s.at;
+    }
+    // Released: the release passes the filter too, reported as 0.
+    stick_words.assign(100, 0x0000);
+    stick_calls = 0;
+    for (int i = 0; i < 4; i++) EXPECT_EQ(p.poll(), 0);
+    EXPECT_EQ(p.m.ds_word(0x6BBA), 0) << "the released word is in force";
+}
+
+TEST(InputPoll, StickWordsAndWhichStickIsSeen) {
+    struct Case {
+        std::vector<uint16_t> sticks;  // one per poll
+        uint16_t last;                 // the fourth poll's word
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0x0010, 0x0010, 0x0010, 0x0010}, 0x0020, "a first-stick button: Space"},
+        {{0x2000, 0x2000, 0x2000, 0x2000}, 0x000D, "a second-stick button: Enter"},
+        {{0x0305, 0x0305, 0x0305, 0x0305}, 0x4B03, "the second stick first"},
+        {{0x0001, 0x0002, 0x0001, 0x0002}, 0x0000, "a flickering stick never passes"},
+        {{0x0001, 0x0001, 0x0002, 0x0002}, 0x0000, "a change restarts the count"},
+        {{0x0008, 0x0008, 0x0108, 0x0008}, 0x0000, "the second stick moving hides the first"},
+    };
+    for (const Case& c : cases) {
+        Poller p;
+        stick_words = c.sticks;
+        uint16_t ax = 0;
+        for (size_t i = 0; i < c.sticks.size(); i++) {
+            ax = p.poll();
+            if (i + 1 < c.sticks.size()) {
+                EXPECT_EQ(ax, 0) << c.why << ", poll " << i + 1;
+            }
+        }
+        EXPECT_EQ(ax, c.last) << c.why;
+    }
+}
+
+TEST(InputPoll, AQueuedKeyGoesThroughTheHotkeyTableFirst) {
+    {
+    Poller p;
+    Fake& hotkey = p.m.fake(Vga::Rid::input_run_hotkey);
+    hotkey.action = [] { cpu_regs.AX = 0x0061; };
+    stick_words.assign(10, 0x0001);
+    // int 16h answers from the host: function 1 sees a key, function 0 takes it.
+    p.m.on_int(0x16, [] {
+        if (hi(cpu_regs.AX) == 1) cpu_regs.AX = 0x1E61, cpu_regs.ZF = 0;
+        else cpu_regs.AX = 0x1E61;
+    });
+    EXPECT_EQ(p.poll(), 0x0061);
+    ASSERT_EQ(hotkey.count(), 1u);
+    EXPECT_EQ(hotkey.arg(0, 0), 0x1E61);
+    EXPECT_EQ(stick_calls, 0u) << "the joystick is not read";
+    EXPECT_EQ(p.m.ints.size(), 2u);
+    }
+    Poller q;
+    q.m.on_int(0x16, [] { cpu_regs.AX = 0, cpu_regs.ZF = 1; });
+    stick_words.assign(10, 0x0000);
+    EXPECT_EQ(q.poll(), 0);
+    EXPECT_EQ(stick_calls, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,506 @@
+// The memory manager's set-up, free space, paragraph copies, file-name part,
+// cache compaction and cached-name look-up, on a descriptor table and a DOS
+// written by the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/rt.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+
+// A descriptor table at DS:7E40 (bottom sentinel first, top sentinel last),
+// its first and last pointers at DS:7E1E and DS:7E24 as the program's data
+// holds them.
+constexpr uint16_t TABLE = 0x7E40;
+uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+
+struct Desc {
+    std::string name;
+    uint16_t size, seg, state;
+};
+
+void write_desc(M& m, uint16_t at, const Desc& d) {
+    for (int i = 0; i < 12; i++)
+        m.poke(0x3173, uint16_t(at + i), {uint8_t(i < int(d.name.size()) ? d.name[size_t(i)] : 0)});
+    m.set_ds_word(uint16_t(at + 12), d.size);
+    m.set_ds_word(uint16_t(at + 14), d.seg);
+    m.set_ds_word(uint16_t(at + 16), d.state);
+}
+
+uint16_t seg_of(M& m, uint16_t at) { return m.ds_word(uint16_t(at + 14)); }
+uint16_t size_of(M& m, uint16_t at) { return m.ds_word(uint16_t(at + 12)); }
+uint16_t state_of(M& m, uint16_t at) { return m.ds_word(uint16_t(at + 16)); }
+
+void write_table(M& m, int slots) {
+    m.set_ds_word(0x7E1E, slot(0));
+    m.set_ds_word(0x7E24, slot(slots - 1));
+    write_desc(m, slot(0), {"", 0, 0, 2});
+    for (int i = 1; i < slots - 1; i++) write_desc(m, slot(i), {"junk", 7, 0x1234, 2});
+    write_desc(m, slot(slots - 1), {"", 0, 0, 1});
+}
+
+// DOS memory functions over one free area from `free_start` up to `dos_top`.
+struct Dos {
+    uint8_t major = 5;
+    uint16_t dos_top = 0xA000;
+    uint16_t free_start = 0x4000;
+    std::vector<uint16_t> bx_seen;  // BX at each 48h and 4Ah
+};
+
+void script_dos(M& m, Dos& dos) {
+    m.on_int(0x21, [&dos] {
+        uint8_t ah = hi(cpu_regs.AX);
+        cpu_regs.CF = 0;
+        if (cpu_regs.AX == 0x3000) {
+            cpu_regs.AX = dos.major;
+        } else if (ah == 0x62) {
+            cpu_regs.BX = 0x0813;
+        } else if (ah == 0x48) {
+            dos.bx_seen.push_back(cpu_regs.BX);
+            uint16_t largest = uint16_t(dos.dos_top - dos.free_start);
+            if (cpu_regs.BX > largest) cpu_regs.CF = 1, cpu_regs.AX = 8, cpu_regs.BX = largest;
+            else cpu_regs.AX = dos.free_start;
+        } else if (ah == 0x4A) {
+            dos.bx_seen.push_back(cpu_regs.BX);
+            uint16_t largest = uint16_t(dos.dos_top - cpu_regs.ES);
+            if (cpu_regs.BX > largest) cpu_regs.CF = 1, cpu_regs.AX = 8, cpu_regs.BX = largest;
+        }
+    });
+}
+
+std::vector<uint8_t> dos_functions(const M& m) {
+    std::vector<uint8_t> out;
+    for (auto [n, ax] : m.ints)
+        if (n == 0x21) out.push_back(hi(ax));
+    return out;
+}
+
+TEST(MemArena, InitTakesTheArenaFromDosOnceAndEmptiesTheTable) {
+    struct Case {
+        uint8_t major;
+        uint16_t dos_top, base;      // base: DS:792E
+        std::vector<uint8_t> calls;  // int 21h functions
+        std::vector<uint16_t> bx;    // BX of the 48h and both 4Ah
+        const char* why;
+    };
+    const Case cases[] = {
+        {5, 0xA000, 0x0813, {0x30, 0x62, 0x48, 0x4A, 0x4A}, {100, 0x6000, 0x6000}, "DOS 5: the PSP; the limit reached"},
+        {2, 0xA000, 0x231F, {0x30, 0x48, 0x4A, 0x4A}, {100, 0x6000, 0x6000}, "DOS 2: CS stands for the PSP"},
+        {5, 0x9000, 0x0813, {0x30, 0x62, 0x48, 0x4A, 0x4A}, {100, 0x6000, 0x5000},
+         "a limit DOS cannot reach: the second resize takes the largest size"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_table(m, 6);
+        Dos dos;
+        dos.major = c.major;
+        dos.dos_top = c.dos_top;
+        script_dos(m, dos);
+        m.set_ds_word(0x7E20, slot(3));
+        m.set_ds_word(0x7E22, slot(4));
+        CallResult r = m.call(Vga::Rid::mem_init, {0xA000});
+        EXPECT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(dos_functions(m), c.calls) << c.why;
+        EXPECT_EQ(dos.bx_seen, c.bx) << c.why;
+        EXPECT_EQ(m.ds_word(0x792E), c.base) << c.why;
+        EXPECT_EQ(m.ds_word(0x7930), 0x3173) << c.why;
+        EXPECT_EQ(m.ds_word(0x792A), 0x4000) << c.why;
+        EXPECT_EQ(m.ds_word(0x7928), c.dos_top) << c.why;
+        EXPECT_EQ(seg_of(m, slot(0)), 0x4000) << c.why;
+        EXPECT_EQ(seg_of(m, slot(5)), c.dos_top) << c.why;
+        EXPECT_EQ(m.ds_word(0x7E20), slot(0)) << c.why;
+        EXPECT_EQ(m.ds_word(0x7E22), slot(5)) << c.why;
+        for (int i = 1; i < 5; i++) EXPECT_EQ(state_of(m, slot(i)), 0) << c.why;
+        EXPECT_EQ(state_of(m, slot(0)), 2) << "sentinels are not written";
+        EXPECT_EQ(state_of(m, slot(5)), 1) << "sentinels are not written";
+        r = m.call(Vga::Rid::mem_free_paragraphs);
+        EXPECT_EQ(r.regs.AX, uint16_t(c.dos_top - 0x4000)) << c.why;
+    }
+}
+
+TEST(MemArena, ASecondInitCallsNoDosAllocationAndKeepsTheBounds) {
+    M m;
+    write_table(m, 5);
+    Dos dos;
+    script_dos(m, dos);
+    m.call(Vga::Rid::mem_init_default);
+    write_desc(m, slot(1), {"A.DAT", 0x10, 0x4000, 2});
+    write_desc(m, slot(3), {"B.DAT", 0x10, 0x9FF0, 1});
+    m.set_ds_word(0x7E20, slot(1));
+    m.set_ds_word(0x7E22, slot(3));
+    m.set_ds_word(0x7930, 0);
+    m.ints.clear();
+    m.call(Vga::Rid::mem_init, {0x8000});
+    EXPECT_EQ(dos_functions(m), (std::vector<uint8_t>{0x30, 0x62}));
+    EXPECT_EQ(m.ds_word(0x7928), 0xA000);
+    EXPECT_EQ(m.ds_word(0x792A), 0x4000);
+    EXPECT_EQ(m.ds_word(0x7930), 0x3173);
+    EXPECT_EQ(m.ds_word(0x7E20), slot(0));
+    EXPECT_EQ(m.ds_word(0x7E22), slot(4));
+    EXPECT_EQ(state_of(m, slot(1)), 0);
+    EXPECT_EQ(state_of(m, slot(3)), 0);
+}
+
+TEST(MemArena, ReserveTakesParagraphsOffTheEndOnEveryCall) {
+    M m;
+    write_table(m, 4);
+    Dos dos;
+    script_dos(m, dos);
+    EXPECT_TRUE(m.call(Vga::Rid::mem_init_reserve, {0x400}).returned);
+    EXPECT_EQ(m.ds_word(0x7928), 0x9C00);
+    EXPECT_EQ(seg_of(m, slot(3)), 0x9C00);
+    EXPECT_EQ(m.call(Vga::Rid::mem_free_paragraphs).regs.AX, 0x6000 - 0x400);
+    m.call(Vga::Rid::mem_init_reserve, {0x400});
+    EXPECT_EQ(m.ds_word(0x7928), 0x9800);
+    EXPECT_EQ(seg_of(m, slot(3)), 0x9800);
+}
+
+TEST(MemArena, ResetTakesTheSizeOrTheLargestBlock) {
+    struct Case {
+        uint16_t want, dos_top, end;
+        std::vector<uint16_t> bx;
+    };
+    const Case cases[] = {
+        {0x2000, 0xA000, 0x6000, {0x2000}},
+        {0x8000, 0x9000, 0x9000, {0x8000, 0x5000}},  // refused, then DOS's largest
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_table(m, 4);
+        Dos dos;
+        dos.dos_top = c.dos_top;
+        script_dos(m, dos);
+        m.set_ds_word(0x7E20, slot(1));
+        EXPECT_TRUE(m.call(Vga::Rid::mem_reset, {c.want}).returned);
+        EXPECT_EQ(dos.bx_seen, c.bx);
+        EXPECT_EQ(dos_functions(m), std::vector<uint8_t>(c.bx.size(), 0x48)) << "no version or PSP query";
+        EXPECT_EQ(m.ds_word(0x792E), 0x231F) << "CS";
+        EXPECT_EQ(m.ds_word(0x792A), 0x4000);
+        EXPECT_EQ(m.ds_word(0x7928), c.end);
+        EXPECT_EQ(seg_of(m, slot(0)), 0x4000);
+        EXPECT_EQ(seg_of(m, slot(3)), c.end);
+        EXPECT_EQ(m.ds_word(0x7E20), slot(0));
+        EXPECT_EQ(state_of(m, slot(1)), 0);
+    }
+}
+
+TEST(MemArena, FreeParagraphsCountFromTheLastWorkingBlockToTheTop) {
+    M m;
+    write_table(m, 5);
+    write_desc(m, slot(0), {"", 0, 0x4000, 2});
+    write_desc(m, slot(1), {"A", 0x123, 0x4000, 2});
+    write_desc(m, slot(3), {"C", 0x100, 0x9F00, 1});  // cached space counts as free
+    write_desc(m, slot(4), {"", 0, 0xA000, 1});
+    m.set_ds_word(0x7E20, slot(1));
+    m.set_ds_word(0x7E22, slot(3));
+    EXPECT_EQ(m.call(Vga::Rid::mem_free_paragraphs).regs.AX, 0xA000 - 0x4123);
+}
+
+// Pseudo-random bytes, a function of the address and a seed.
+uint8_t pattern(uint32_t at, uint32_t seed) { return uint8_t((at * 2654435761u + seed * 40503u) >> 13); }
+
+void fill(uint16_t seg, uint32_t paras, uint32_t seed) {
+    for (uint32_t a = seg * 16u; a < seg * 16u + paras * 16u; a++) cpu_memory[a] = pattern(a, seed);
+}
+
+TEST(MemArena, ParagraphCopiesRunInChunks) {
+    struct Case {
+        Vga::Rid routine;
+        uint16_t src, dst, count;
+        uint16_t es_after;  // ES is left where the last chunk ended
+        const char* why;
+    };
+    const Case cases[] = {
+        {Vga::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 0, 0x5000, "nothing copied"},
+        {Vga::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 1, 0x6000, "one paragraph"},
+        {Vga::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 0x1000, 0x6000, "exactly one chunk"},
+        {Vga::Rid::mem_copy_paragraphs, 0x8000, 0x5000, 0x2345, 0x8000, "1000h, 1000h, 345h"},
+        {Vga::Rid::mem_copy_paragraphs, 0x5001, 0x5000, 0x2345, 0x8000, "one paragraph down, overlapping"},
+        {Vga::Rid::mem_move_paragraphs, 0x5000, 0x8000, 0, 0x8000, "nothing moved"},
+        {Vga::Rid::mem_move_paragraphs, 0x5000, 0x8000, 0x2345, 0x8000, "1000h, 1000h, 345h from the top"},
+        {Vga::Rid::mem_move_paragraphs, 0x5000, 0x5001, 0x2345, 0x5001, "one paragraph up, overlapping"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        fill(0x5000, 0x8000, 7);
+        std::vector<uint8_t> want(cpu_memory, cpu_memory + MEMORY_SIZE);
+        std::vector<uint8_t> src(want.begin() + c.src * 16, want.begin() + (c.src + c.count) * 16);
+        std::copy(src.begin(), src.end(), want.begin() + c.dst * 16);
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.DF = 1;
+        CallResult r = m.call(c.routine, {c.src, c.dst, c.count});
+        EXPECT_TRUE(r.returned) << c.why;
+        EXPECT_TRUE(std::equal(want.begin() + 0x50000, want.begin() + 0xD0000, cpu_memory + 0x50000)) << c.why;
+        EXPECT_EQ(r.regs.ES, c.es_after) << c.why;
+        EXPECT_EQ(r.regs.DF, 0) << c.why;
+        EXPECT_EQ(r.regs.DS, 0x3173) << c.why;
+        EXPECT_EQ(r.regs.SI, 0x1111) << c.why;
+        EXPECT_EQ(r.regs.DI, 0x2222) << c.why;
+    }
+}
+
+// A copy the wrong way over an overlap smears: the paragraph repeated shows
+// the order.
+TEST(MemArena, CopyIsLowestFirstAndMoveHighestFirst) {
+    M m;
+    fill(0x3000, 0x20, 3);
+    std::vector<uint8_t> first(cpu_memory + 0x30000, cpu_memory + 0x30010);
+    m.call(Vga::Rid::mem_copy_paragraphs, {0x3000, 0x3001, 0x10});
+    for (uint32_t p = 0; p <= 0x10; p++)
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), cpu_memory + 0x30000 + p * 16)) << p;
+
+    fill(0x3000, 0x20, 4);
+    std::vector<uint8_t> last(cpu_memory + 0x30100, cpu_memory + 0x30110);
+    m.call(Vga::Rid::mem_move_paragraphs, {0x3001, 0x3000, 0x10});
+    for (uint32_t p = 0; p <= 0x10; p++)
+        EXPECT_TRUE(std::equal(last.begin(), last.end(), cpu_memory + 0x30000 + p * 16)) << p;
+}
+
+TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
+    struct Case {
+        const char* path;
+        uint16_t skip;
+    };
+    const Case cases[] = {
+        {"C:\\GAME\\X.DAT", 8}, {"A:FILE", 2}, {"NAME", 0}, {"C:\\GAME\\", 8}, {"DIR/SUB/F.DAT", 0}, {"", 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.poke_text(0x3173, 0x0400, c.path);
+        cpu_regs.SI = 0x5555, cpu_regs.DF = 1;
+        CallResult r = m.call(Vga::Rid::sys_file_name_part, {0x0400});
+        EXPECT_EQ(r.regs.AX, 0x0400 + c.skip) << c.path;
+        EXPECT_EQ(r.regs.BX, r.regs.AX) << c.path;
+        EXPECT_EQ(r.regs.SI, 0x5555) << c.path;
+        EXPECT_EQ(r.regs.DF, 0) << c.path;
+        EXPECT_TRUE(m.writes().empty()) << c.path;
+    }
+}
+
+// The compaction's own example: P stays, Q's 20h paragraphs are freed, R
+// moves up into Q's slot at 9FE8h.
+TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
+    M m;
+    write_table(m, 8);
+    const uint16_t d = slot(7);
+    write_desc(m, d, {"", 0, 0xA000, 1});
+    write_desc(m, uint16_t(d - 18), {"P.DAT", 0x10, 0x9FF0, 1});
+    write_desc(m, uint16_t(d - 36), {"Q.DAT", 0x20, 0x9FD0, 0});
+    write_desc(m, uint16_t(d - 54), {"R.PIC", 0x08, 0x9FC8, 1});
+    m.set_ds_word(0x7E22, uint16_t(d - 54));
+    m.set_ds_word(0x7E20, slot(0));
+    fill(0x9FC8, 0x38, 11);
+    std::vector<uint8_t> r_before(cpu_memory + 0x9FC80, cpu_memory + 0x9FD00);
+    std::vector<uint8_t> p_before(cpu_memory + 0x9FF00, cpu_memory + 0xA0000);
+    cpu_regs.SI = 1, cpu_regs.DI = 2, cpu_regs.DX = 3;
+    CallResult r = m.call(Vga::Rid::mem_compact);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(0x7E22), d - 36);
+    EXPECT_EQ(seg_of(m, uint16_t(d - 36)), 0x9FE8);
+    EXPECT_EQ(size_of(m, uint16_t(d - 36)), 8);
+    EXPECT_EQ(state_of(m, uint16_t(d - 36)), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cpu_memory + 0x31730 + d - 36)), "R.PIC");
+    EXPECT_EQ(state_of(m, uint16_t(d - 54)), 0);
+    EXPECT_EQ(seg_of(m, uint16_t(d - 18)), 0x9FF0);
+    EXPECT_TRUE(std::equal(r_before.begin(), r_before.end(), cpu_memory + 0x9FE80));
+    EXPECT_TRUE(std::equal(p_before.begin(), p_before.end(), cpu_memory + 0x9FF00));
+    EXPECT_EQ(r.regs.SI, 1);
+    EXPECT_EQ(r.regs.DI, 2);
+    EXPECT_EQ(r.regs.DX, 3);
+}
+
+TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
+    for (bool discard : {false, true}) {
+        M m;
+        write_table(m, 6);
+        write_desc(m, slot(5), {"", 0, 0xA000, 1});
+        write_desc(m, slot(4), {"A", 0x10, 0x9FF0, uint16_t(discard ? 0 : 1)});
+        write_desc(m, slot(3), {"B", 0x10, 0x9FE0, uint16_t(discard ? 0 : 1)});
+        m.set_ds_word(0x7E22, slot(3));
+        m.set_ds_word(0x7E20, slot(0));
+        Fake& move = m.fake(Vga::Rid::mem_move_paragraphs);
+        m.call(Vga::Rid::mem_compact);
+        EXPECT_EQ(move.count(), 0u) << discard;
+        EXPECT_EQ(m.ds_word(0x7E22), discard ? slot(5) : slot(3)) << discard;
+    }
+}
+
+TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
+    struct Case {
+        const char* path;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"X", 1, "a cached X.DAT"},
+        {"C:\\GAME\\X.DAT", 1, "the name part only"},
+        {"Y", 1, "a cached Y without extension"},
+        {"X.D", 0, "X.D is not X.DAT"},
+        {"x", 0, "case-sensitive"},
+        {"LONGNAME1234XYZ", 1, "twelve bytes decide"},
+        {"Z", 0, "behind a free descriptor"},
+        {"W", 0, "the top sentinel is not looked at"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_table(m, 8);
+        write_desc(m, slot(7), {"W", 0, 0xA000, 1});
+        write_desc(m, slot(6), {"Z.DAT", 1, 0x9FFF, 1});
+        write_desc(m, slot(5), {"", 1, 0x9FFE, 0});
+        write_desc(m, slot(4), {"LONGNAME1234", 1, 0x9FFD, 1});
+        write_desc(m, slot(3), {"Y", 1, 0x9FFC, 1});
+        write_desc(m, slot(2), {"X.DAT", 1, 0x9FFB, 1});
+        m.set_ds_word(0x7E22, slot(2));
+        m.poke_text(0x3173, 0x0400, c.path);
+        cpu_regs.DX = 0x7777;
+        CallResult r = m.call(Vga::Rid::mem_find_cached, {0x0400});
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        if (c.ax == 0) {
+            EXPECT_EQ(r.regs.DX, 0) << c.why;
+        }
+        EXPECT_TRUE(m.writes().empty()) << c.why;
+    }
+}
+
+// Working blocks come and go, blocks enter the cache (moved up, as the
+// resize does), cached blocks are discarded or taken back (copied down, as
+// the load does) and the cache is compacted; a model in the test keeps every
+// block's place and contents.
+TEST(MemArena, BlocksSurviveALongRandomSequence) {
+    constexpr int SLOTS = 14;
+    constexpr uint16_t START = 0x5000, END = 0x8000;  // clear of DGROUP and the stack
+    struct Block {
+        uint16_t seg, size;
+        uint32_t seed;
+    };
+    M m;
+    write_table(m, SLOTS);
+    Dos dos;
+    dos.free_start = START;
+    dos.dos_top = END;
+    script_dos(m, dos);
+    ASSERT_TRUE(m.call(Vga::Rid::mem_init_default).returned);
+    std::mt19937 rng(12345);
+    auto rnd = [&rng](uint32_t n) { return uint32_t(rng() % n); };
+    std::vector<Block> working;  // in slots 1, 2, ...
+    std::vector<Block> cached;   // lowest first, in the slots just below the top sentinel
+    uint32_t next_seed = 1;
+
+    auto working_slot = [](size_t i) { return slot(int(i) + 1); };
+    auto cached_slot = [&](size_t i) { return slot(SLOTS - 1 - int(cached.size()) + int(i)); };
+    auto working_end = [&] { return working.empty() ? START : uint16_t(working.back().seg + working.back().size); };
+    auto cache_start = [&] { return cached.empty() ? END : cached.front().seg; };
+    auto write_block = [](const Block& b) {
+        for (uint32_t a = b.seg * 16u; a < (b.seg + b.size) * 16u; a++) cpu_memory[a] = pattern(a - b.seg * 16u, b.seed);
+    };
+    auto intact = [](const Block& b) {
+        for (uint32_t a = b.seg * 16u; a < (b.seg + b.size) * 16u; a += 5)
+            if (cpu_memory[a] != pattern(a - b.seg * 16u, b.seed)) return false;
+        return true;
+    };
+    auto packed = [&] {  // the model's cache after a compaction
+        uint16_t top = END;
+        for (size_t i = cached.size(); i-- > 0;) top = cached[i].seg = uint16_t(top - cached[i].size);
+    };
+
+    int compactions = 0;
+    for (int step = 0; step < 400; step++) {
+        size_t used = working.size() + cached.size();
+        switch (rnd(5)) {
+        case 0: {  // allocate after the last working block
+            Block b{working_end(), uint16_t(1 + rnd(0x600)), next_seed++};
+            if (used >= SLOTS - 2 || b.seg + b.size > cache_start()) continue;
+            write_block(b);
+            working.push_back(b);
+            write_desc(m, working_slot(working.size() - 1), {"W" + std::to_string(b.seed), b.size, b.seg, 2});
+            break;
+        }
+        case 1: {  // the last working block goes into the cache
+            if (working.empty() || used >= SLOTS - 2) continue;
+            Block b = working.back();
+            working.pop_back();
+            m.set_ds_word(uint16_t(working_slot(working.size()) + 16), 0);
+            Block c{uint16_t(cache_start() - b.size), b.size, b.seed};
+            ASSERT_TRUE(m.call(Vga::Rid::mem_move_paragraphs, {b.seg, c.seg, b.size}).returned);
+            cached.insert(cached.begin(), c);
+            write_desc(m, cached_slot(0), {"C" + std::to_string(c.seed), c.size, c.seg, 1});
+            m.set_ds_word(0x7E22, cached_slot(0));
+            break;
+        }
+        case 2: {  // discard some cached blocks and compact
+            if (cached.empty()) continue;
+            std::vector<Block> kept;
+            for (size_t i = 0; i < cached.size(); i++) {
+                if (rnd(3) == 0) m.set_ds_word(uint16_t(cached_slot(i) + 16), 0);
+                else kept.push_back(cached[i]);
+            }
+            ASSERT_TRUE(m.call(Vga::Rid::mem_compact).returned);
+            cached = kept;
+            packed();
+            compactions++;
+            break;
+        }
+        case 3: {  // a cached block is taken back as a working block
+            if (cached.empty() || used >= SLOTS - 2) continue;
+            size_t i = rnd(uint32_t(cached.size()));
+            Block b{working_end(), cached[i].size, cached[i].seed};
+            if (b.seg + b.size > cache_start()) continue;
+            ASSERT_TRUE(m.call(Vga::Rid::mem_copy_paragraphs, {cached[i].seg, b.seg, b.size}).returned);
+            m.set_ds_word(uint16_t(cached_slot(i) + 16), 0);
+            working.push_back(b);
+            write_desc(m, working_slot(working.size() - 1), {"W", b.size, b.seg, 2});
+            ASSERT_TRUE(m.call(Vga::Rid::mem_compact).returned);
+            cached.erase(cached.begin() + long(i));
+            packed();
+            compactions++;
+            break;
+        }
+        default: {  // the last working block is freed
+            if (working.empty()) continue;
+            working.pop_back();
+            m.set_ds_word(uint16_t(working_slot(working.size()) + 16), 0);
+            break;
+        }
+        }
+        m.set_ds_word(0x7E20, working.empty() ? slot(0) : working_slot(working.size() - 1));
+        ASSERT_EQ(m.ds_word(0x7E22), cached.empty() ? slot(SLOTS - 1) : cached_slot(0)) << step;
+        for (const Block& b : working) ASSERT_TRUE(intact(b)) << "working block, step " << step;
+        for (size_t i = 0; i < cached.size(); i++) {
+            ASSERT_EQ(seg_of(m, cached_slot(i)), cached[i].seg) << step;
+            ASSERT_EQ(size_of(m, cached_slot(i)), cached[i].size) << step;
+            ASSERT_EQ(state_of(m, cached_slot(i)), 1) << step;
+            ASSERT_TRUE(intact(cached[i])) << "cached block, step " << step;
+        }
+        ASSERT_EQ(m.call(Vga::Rid::mem_free_paragraphs).regs.AX, uint16_t(END - working_end())) << step;
+    }
+    EXPECT_GT(compactions, 50);
+}
+
+TEST(MemArena, EveryEntryAnswersAtItsRuntimeAddress) {
+    const uint16_t entries[] = {0x2134, 0x21AB, 0x21B8, 0x21D7, 0x2235, 0x2247, 0x228F, 0x22E2, 0x23B7, 0x24E3};
+    static uint16_t target;
+    static const auto jump = [] { EXPECT_TRUE(rt_dispatch(0x231F, target)) << std::hex << target; };
+    for (uint16_t off : entries) {
+        M m;
+        write_table(m, 3);
+        m.set_ds_word(0x7E20, slot(0));
+        m.set_ds_word(0x7E22, slot(2));
+        m.set_ds_word(0x7928, 0x9000);  // the arena is taken: no DOS allocation
+        m.poke_text(0x3173, 0x0400, "A");
+        target = off;
+        CallResult r = m.run(+jump, RoutineKind::FAR, {0x0400, 0x0400, 0});
+        EXPECT_TRUE(r.returned) << std::hex << off;
+        ASSERT_FALSE(m.traces.empty());
+        EXPECT_EQ(m.traces.front(), 0x2AFC0000u + off) << std::hex << off;
+    }
+}
+
+}  // namespace

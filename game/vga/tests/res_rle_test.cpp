@@ -1,0 +1,277 @@
+// The method-1 decoder: the worked streams, the escape and sequence edge
+// cases, the pointer normalisation, the input count's two rules, and round
+// trips through an encoder written here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/rt.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t DST = 0x5000;  // clear of DGROUP and the stack
+
+void poke_bytes(uint16_t seg, uint16_t off, const Bytes& b) {
+    for (size_t i = 0; i < b.size(); i++) cpu_memory[RoutineMachine::lin(seg, off) + i] = b[i];
+}
+Bytes peek(uint32_t lin, size_t n) { return Bytes(cpu_memory + lin, cpu_memory + lin + n); }
+
+// A method-1 stream: header, escape codes, stage data.
+Bytes stream(uint32_t unpacked, uint8_t flags, const Bytes& codes, const Bytes& data) {
+    uint32_t l = uint32_t(data.size());
+    Bytes s = {1, uint8_t(unpacked), uint8_t(unpacked >> 8), uint8_t(unpacked >> 16),
+               uint8_t(l), uint8_t(l >> 8), uint8_t(l >> 16), uint8_t(l >> 24), flags};
+    s.insert(s.end(), codes.begin(), codes.end());
+    s.insert(s.end(), data.begin(), data.end());
+    return s;
+}
+
+// As the loader does: the stream at the top of a block of `paras`
+// paragraphs at DST, the decoder called with the block.
+CallResult unpack(M& m, const Bytes& s, uint16_t paras) {
+    uint16_t src = uint16_t(DST + paras - (s.size() + 15) / 16);
+    poke_bytes(src, 0, s);
+    return m.call(Vga::Rid::res_unpack_rle, {0, src, 0, DST, paras});
+}
+
+uint32_t result(const CallResult& r) { return uint32_t(r.regs.DX) << 16 | r.regs.AX; }
+
+TEST(ResRle, WorkedStreams) {
+    struct Case {
+        Bytes s;
+        Bytes out;
+        const char* why;
+    };
+    Bytes zeros(300, 0);
+    Bytes codes32 = zeros;
+    codes32.insert(codes32.end(), {0xF0, 0x58});
+    const Case cases[] = {
+        {{0x01, 0x09, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x84, 0xF0, 0xF1, 0xF2, 0xF3, 0xF0, 0x05, 0x41, 0x42, 0xF3, 0x00},
+         {0x41, 0x41, 0x41, 0x41, 0x41, 0x42, 0x00, 0x00, 0x00},
+         "run stage only"},
+        {{0x01, 0x2E, 0x01, 0x00, 0x07, 0x00, 0x00, 0x00, 0x83, 0xF0, 0xF1, 0xF2, 0xF2, 0x2C, 0x01, 0x00, 0xF1, 0xF0, 0x58},
+         codes32,
+         "codes 3 and 2"},
+        {{0x01, 0x0D, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x02, 0xF0, 0xF1, 0xF0, 0x05, 0x41, 0xF1, 0x12, 0x34, 0xF1, 0x04},
+         {0x41, 0x41, 0x41, 0x41, 0x41, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34},
+         "both stages"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        uint16_t paras = uint16_t((c.out.size() + 15) / 16 + 16);
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.BP = 0x3333;
+        CallResult r = unpack(m, c.s, paras);
+        EXPECT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(result(r), c.out.size()) << c.why;
+        EXPECT_EQ(peek(DST * 16u, c.out.size()), c.out) << c.why;
+        EXPECT_EQ(r.regs.DS, 0x3173) << c.why;
+        EXPECT_EQ(r.regs.SI, 0x1111) << c.why;
+        EXPECT_EQ(r.regs.DI, 0x2222) << c.why;
+        EXPECT_EQ(r.regs.BP, 0x3333) << c.why;
+        EXPECT_EQ(r.regs.DF, 0) << c.why;
+    }
+}
+
+TEST(ResRle, EscapeAndSequenceEdges) {
+    struct Case {
+        uint8_t flags;
+        Bytes codes, data, out;
+        const char* why;
+    };
+    auto times = [](Bytes b, int n) {
+        Bytes out;
+        for (int i = 0; i < n; i++) out.insert(out.end(), b.begin(), b.end());
+        return out;
+    };
+    const Case cases[] = {
+        {0x83, {0xF0, 0xF1, 0xF2}, {0xF0, 0x00, 0x41, 0x42}, {0x42}, "code 1 with n = 0 writes nothing"},
+        {0x83, {0xF0, 0xF1, 0xF2}, {0xF2, 0x00, 0x00, 0x41, 0x42}, {0x42}, "code 3 with 0 writes nothing"},
+        {0x83, {0xF0, 0xF1, 0xF2}, {0xF1, 0xF0, 0xF1, 0xF1}, {0xF0, 0xF1}, "code 2 quotes an escape code"},
+        {0x84, {0xF0, 0xF1, 0xF0, 0xF3}, {0xF0, 0x03, 0x00, 0x41}, {0x41, 0x41, 0x41}, "the later position wins"},
+        {0x86, {0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5}, {0xF5, 0x41}, times({0x41}, 5), "code 6: five copies"},
+        {0x02, {0xF0, 0xF1}, {0xF1, 0x41, 0x42, 0xF1, 0x02}, times({0x41, 0x42}, 2), "count 2: twice"},
+        {0x02, {0xF0, 0xF1}, {0xF1, 0x41, 0x42, 0xF1, 0x00}, times({0x41, 0x42}, 256), "count 0: 256 times"},
+        {0x02, {0xF0, 0xF1}, {0xF1, 0x41, 0x42, 0xF1, 0x01}, times({0x41, 0x42}, 257), "count 1: 257 times"},
+        {0x02, {0xF0, 0xF1}, {0xF1, 0xF1, 0x05, 0x5A}, {0x5A}, "an empty string writes nothing"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        uint16_t paras = uint16_t((c.out.size() + 15) / 16 + 16);
+        CallResult r = unpack(m, stream(uint32_t(c.out.size()), c.flags, c.codes, c.data), paras);
+        EXPECT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(peek(DST * 16u, c.out.size()), c.out) << c.why;
+    }
+}
+
+TEST(ResRle, TheResultIsTheHeadersSize) {
+    M m;
+    CallResult r = unpack(m, stream(0x123456, 0x81, {0xF0}, {0x41}), 0x20);
+    EXPECT_EQ(result(r), 0x123456u);
+    EXPECT_EQ(cpu_memory[DST * 16u], 0x41);
+}
+
+// Offsets are normalised before each item, only when above 8000h; an item
+// that runs past the segment's end wraps.
+TEST(ResRle, PointersAreNormalisedBetweenItems) {
+    const uint32_t base = DST * 16u;
+    struct Case {
+        Bytes data;
+        uint32_t a_run, b_at, b_run;
+        uint8_t first;  // byte 0 of the block at the end
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0xF2, 0x00, 0x80, 0x41, 0xF2, 0x01, 0x80, 0x42}, 0x8000, 0x8000, 0x8000, 0x42,
+         "8000h stays: the 8001h-byte run wraps to offset 0"},
+        {{0xF2, 0x01, 0x80, 0x41, 0xF2, 0x00, 0x80, 0x42}, 0x8001, 0x8001, 0x8000, 0x41,
+         "8001h becomes 0001h with the segment 800h higher"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        poke_bytes(0x7000, 0, stream(0x10001, 0x83, {0xF0, 0xF1, 0xF2}, c.data));
+        cpu_memory[base + 0x10000] = 0xEE;
+        cpu_memory[base + 0x10001] = 0xEE;
+        CallResult r = m.call(Vga::Rid::res_unpack_rle, {0, 0x7000, 0, DST, 0x1100});
+        EXPECT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(cpu_memory[base], c.first) << c.why;
+        EXPECT_EQ(cpu_memory[base + 1], 0x41) << c.why;
+        EXPECT_EQ(peek(base + c.b_at, c.b_run - (c.first == 0x42)), Bytes(c.b_run - (c.first == 0x42), 0x42)) << c.why;
+        EXPECT_EQ(cpu_memory[base + c.b_at + c.b_run], 0xEE) << c.why;
+    }
+
+    // The input too: the item at 7000:FFFE reads on at 7000:10000h, not at 7000:0000.
+    M m;
+    poke_bytes(0x7000, 0xFFF2, stream(4, 0x83, {0xF0, 0xF1, 0xF2}, {0xF2, 0x04, 0x00, 0x43}));
+    poke_bytes(0x7000, 0x0000, {0x01, 0x58});
+    CallResult r = m.call(Vga::Rid::res_unpack_rle, {0xFFF2, 0x7000, 0, DST, 0x20});
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(peek(base, 5), (Bytes{0x43, 0x43, 0x43, 0x43, 0x00}));
+}
+
+// The count: after a literal brings the low word to 0 the high word is taken
+// down at once, and the next item of several bytes borrows again, so the
+// stage ends 65536 bytes before L says.
+TEST(ResRle, TheInputCountFollowsItsTwoRules) {
+    Bytes data = {0x41, 0xF1, 0x42};
+    data.insert(data.end(), 0xFFFE, 0x43);
+    data.insert(data.end(), 16, 0x5A);
+    Bytes s = stream(0x10000, 0x83, {0xF0, 0xF1, 0xF2}, data);
+    s[4] = 0x01, s[5] = 0x00, s[6] = 0x02, s[7] = 0x00;  // L = 20001h
+    M m;
+    poke_bytes(0x7000, 0, s);
+    const uint32_t base = DST * 16u;
+    cpu_memory[base + 0x10000] = 0xEE;
+    CallResult r = m.call(Vga::Rid::res_unpack_rle, {0, 0x7000, 0, DST, 0x1100});
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(peek(base, 3), (Bytes{0x41, 0x42, 0x43}));
+    EXPECT_EQ(cpu_memory[base + 0xFFFF], 0x43);
+    EXPECT_EQ(cpu_memory[base + 0x10000], 0xEE) << "the stage ended";
+}
+
+// An encoder written from the format: runs by codes 1, 3 and 4 to 6, short
+// stretches as literals, escape values quoted with code 2 unless `no_quotes`
+// (the data then holds none).
+const Bytes CODES = {0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5};
+bool is_code(uint8_t b) { return b >= 0xF0 && b <= 0xF5; }
+
+Bytes encode_runs(const Bytes& d) {
+    Bytes out;
+    for (size_t i = 0; i < d.size();) {
+        size_t n = 1;
+        while (i + n < d.size() && d[i + n] == d[i] && n < 0x8000) n++;
+        uint8_t v = d[i];
+        if (n >= 6 && n <= 255) out.insert(out.end(), {0xF0, uint8_t(n), v});
+        else if (n >= 6) out.insert(out.end(), {0xF2, uint8_t(n), uint8_t(n >> 8), v});
+        else if (n >= 3) out.insert(out.end(), {uint8_t(0xF3 + n - 3), v});
+        else
+            for (size_t k = 0; k < n; k++) {
+                if (is_code(v)) out.push_back(0xF1);
+                out.push_back(v);
+            }
+        i += n;
+    }
+    return out;
+}
+
+Bytes random_data(std::mt19937& rng, size_t n, bool escapes) {
+    Bytes d;
+    auto value = [&] {
+        uint8_t v = uint8_t(rng());
+        return !escapes && is_code(v) ? uint8_t(v - 0x10) : v;
+    };
+    while (d.size() < n) {
+        if (rng() % 2) d.insert(d.end(), 1 + rng() % (rng() % 8 ? 900 : 0x8000), value());
+        else
+            for (uint32_t k = 1 + rng() % 20; k-- > 0;) d.push_back(value());
+    }
+    d.resize(n);
+    return d;
+}
+
+TEST(ResRle, RoundTripsThroughAnEncoderBeyond64K) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 3; round++) {
+        Bytes data = random_data(rng, 150000, true);
+        Bytes runs = encode_runs(data);
+        ASSERT_LT(runs.size(), 0x10000u) << "one stage's count stays below 64K";
+        M m;
+        m.budget = 50'000'000;
+        CallResult r = unpack(m, stream(uint32_t(data.size()), 0x86, CODES, runs), uint16_t((data.size() + 15) / 16 + 16));
+        EXPECT_EQ(result(r), data.size());
+        EXPECT_TRUE(peek(DST * 16u, data.size()) == data) << round;
+    }
+}
+
+// The sequence stage in front: parts of the run stage's input written once
+// or as a string with a repeat count.
+TEST(ResRle, RoundTripsWithTheSequenceStage) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3; round++) {
+        Bytes data, runs, seq;
+        while (runs.size() < 30000 && data.size() < 300000) {
+            Bytes part = random_data(rng, 1 + rng() % 3000, false);
+            Bytes part_runs = encode_runs(part);
+            int copies = rng() % 3 ? 1 : int(2 + rng() % 5);
+            for (int k = 0; k < copies; k++) {
+                data.insert(data.end(), part.begin(), part.end());
+                runs.insert(runs.end(), part_runs.begin(), part_runs.end());
+            }
+            if (copies == 1) {
+                seq.insert(seq.end(), part_runs.begin(), part_runs.end());
+            } else {
+                seq.push_back(0xF1);
+                seq.insert(seq.end(), part_runs.begin(), part_runs.end());
+                seq.insert(seq.end(), {0xF1, uint8_t(copies)});
+            }
+        }
+        ASSERT_LT(runs.size(), 0x10000u);
+        M m;
+        m.budget = 50'000'000;
+        uint16_t paras = uint16_t((data.size() + 15) / 16 + 16);
+        CallResult r = unpack(m, stream(uint32_t(data.size()), 0x06, CODES, seq), paras);
+        EXPECT_EQ(result(r), data.size());
+        EXPECT_TRUE(peek(DST * 16u, data.size()) == data) << round;
+    }
+}
+
+TEST(ResRle, EveryEntryAnswersAtItsRuntimeAddress) {
+    M m;
+    Bytes s = stream(3, 0x02, {0xF0, 0xF1}, {0xF1, 0x41, 0xF1, 0x03});
+    poke_bytes(0x7000, 0, s);
+    static const auto jump = [] { EXPECT_TRUE(rt_dispatch(0x231F, 0x1C1C)); };
+    CallResult r = m.run(+jump, RoutineKind::FAR, {0, 0x7000, 0, DST, 0x20});
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC1C1C, 0x2AFC1D89, 0x2AFC228F, 0x2AFC1CB2}));
+    EXPECT_EQ(peek(DST * 16u, 3), (Bytes{0x41, 0x41, 0x41}));
+    EXPECT_EQ(Vga::addr[size_t(Vga::Rid::res_unpack_runs)].kind, RoutineKind::NEAR);
+    EXPECT_EQ(Vga::addr[size_t(Vga::Rid::res_unpack_sequence)].kind, RoutineKind::NEAR);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The run-time library's 32-bit helpers against C++'s own 64-bit arithmetic:
+// operands on the stack low word first, DX:AX back, arguments removed by the
+// helper itself.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t ALL_POPPED = RoutineMachine::STACK_TOP;
+
+int lo_word(uint32_t v) { return int(v & 0xFFFF); }
+int hi_word(uint32_t v) { return int(v >> 16); }
+uint32_t result(const CallResult& r) { return (uint32_t(r.regs.DX) << 16) | r.regs.AX; }
+
+CallResult call2(M& m, Vga::Rid id, uint32_t a, uint32_t b) {
+    return m.call(id, {lo_word(a), hi_word(a), lo_word(b), hi_word(b)});
+}
+
+// Signed quotient truncated toward zero, remainder with the dividend's sign;
+// 80000000h / -1 wraps.
+uint32_t oracle_div(int32_t a, int32_t b) { return uint32_t(int64_t(a) / b); }
+uint32_t oracle_rem(int32_t a, int32_t b) { return uint32_t(int64_t(a) % b); }
+
+TEST(RtlMath, SignedDivideAndRemainderTable) {
+    struct Case {
+        int32_t a, b;
+        uint32_t q, r;
+    };
+    const Case cases[] = {
+        {7, 2, 3, 1},
+        {-7, 2, uint32_t(-3), uint32_t(-1)},
+        {7, -2, uint32_t(-3), 1},
+        {-7, -2, 3, uint32_t(-1)},
+        {0, -5, 0, 0},
+        {INT32_MIN, -1, 0x80000000u, 0},  // wraps: the quotient does not fit
+        {INT32_MIN, 1, 0x80000000u, 0},
+        {INT32_MIN, 0x10000, 0xFFFF8000u, 0},
+        {INT32_MIN, INT32_MIN, 1, 0},
+        {INT32_MAX, INT32_MIN, 0, uint32_t(INT32_MAX)},
+        {0x12345678, 0x00012345, 0x1000, 0x678},  // a divisor wider than a word
+        {-100000, 70000, uint32_t(-1), uint32_t(-30000)},
+        {0x4000 * 81, 0x4000, 81, 0},
+        {180000 % 60000 + 59999, 1000, 59, 999},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.q, oracle_div(c.a, c.b)) << "table row " << c.a << "/" << c.b;
+        ASSERT_EQ(c.r, oracle_rem(c.a, c.b)) << "table row " << c.a << "%" << c.b;
+        M m;
+        CallResult q = call2(m, Vga::Rid::rtl_ldiv, uint32_t(c.a), uint32_t(c.b));
+        ASSERT_TRUE(q.returned);
+        EXPECT_EQ(result(q), c.q) << c.a << " / " << c.b;
+        EXPECT_EQ(q.regs.SP, ALL_POPPED) << "RETF 8";
+        CallResult r = call2(m, Vga::Rid::rtl_lrem, uint32_t(c.a), uint32_t(c.b));
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(result(r), c.r) << c.a << " % " << c.b;
+        EXPECT_EQ(r.regs.SP, ALL_POPPED);
+    }
+}
+
+TEST(RtlMath, UnsignedDivideTreatsTheTopBitAsValue) {
+    struct Case {
+        uint32_t a, b, q;
+    };
+    const Case cases[] = {
+        {2497500000u, 2500, 999000},  // above the largest signed value
+        {0xFFFFFFFF, 1, 0xFFFFFFFF},
+        {0xFFFFFFFF, 0x10000, 0xFFFF},
+        {0x80000000, 0xFFFFFFFF, 0},
+        {0xFFFFFFFF, 0xFFFFFFFF, 1},
+        {399 * 2500 + 2499, 2500, 399},
+    };
+    for (const Case& c : cases) {
+        M m;
+        CallResult r = call2(m, Vga::Rid::rtl_uldiv, c.a, c.b);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(result(r), c.q) << c.a << " / " << c.b;
+        EXPECT_EQ(r.regs.SP, ALL_POPPED);
+    }
+}
+
+TEST(RtlMath, MultiplyKeepsTheLow32Bits) {
+    struct Case {
+        uint32_t a, b, p;
+    };
+    const Case cases[] = {
+        {0x4000, 81, 0x144000},
+        {uint32_t(-3), 7, uint32_t(-21)},
+        {uint32_t(-3), uint32_t(-7), 21},
+        {0x10000, 0x10000, 0},
+        {0x7FFFFFFF, 2, 0xFFFFFFFE},
+        {50 * 50, 999000, 2497500000u},
+        {0x12345678, 0x9ABCDEF0, uint32_t(uint64_t(0x12345678) * 0x9ABCDEF0)},
+    };
+    for (const Case& c : cases) {
+        M m;
+        CallResult r = call2(m, Vga::Rid::rtl_lmul, c.a, c.b);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(result(r), c.p) << c.a << " * " << c.b;
+        EXPECT_EQ(r.regs.SP, ALL_POPPED);
+    }
+}
+
+// Many operand pairs of every size class against the oracle.
+TEST(RtlMath, AgreesWithTheOracleOverManyOperands) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        uint32_t v = (seed >> 8) ^ (seed << 13);
+        switch ((seed >> 28) & 3) {
+        case 0: return v & 0xFF;
+        case 1: return v & 0xFFFF;
+        case 2: return uint32_t(-int32_t(v & 0xFFFFF));
+        default: return v;
+        }
+    };
+    M m;
+    for (int i = 0; i < 300; i++) {
+        uint32_t a = next(), b = next();
+        if (b == 0) b = 3;
+        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_ldiv, a, b)), oracle_div(int32_t(a), int32_t(b))) << a << " / " << b;
+        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_lrem, a, b)), oracle_rem(int32_t(a), int32_t(b))) << a << " % " << b;
+        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_uldiv, a, b)), a / b) << a << " / " << b;
+        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_lmul, a, b)), a * b) << a << " * " << b;
+    }
+}
+
+// A zero divisor is the machine's divide-error stop, whatever the dividend.
+TEST(RtlMath, AZeroDivisorIsTheDivideErrorStop) {
+    for (Vga::Rid id : {Vga::Rid::rtl_ldiv, Vga::Rid::rtl_lrem, Vga::Rid::rtl_uldiv})
+        for (uint32_t a : {0u, 5u, 0x12345678u, 0x80000000u}) {
+            M m;
+            CallResult r = call2(m, id, a, 0);
+            EXPECT_TRUE(r.stopped) << Vga::addr[size_t(id)].name << " " << a;
+        }
+}
+
+TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
+    struct Case {
+        Vga::Rid id;
+        uint32_t value, operand, out;
+    };
+    const Case cases[] = {
+        {Vga::Rid::rtl_ldiv_assign, uint32_t(-9), 2, uint32_t(-4)},
+        {Vga::Rid::rtl_ldiv_assign, 0x00100000, 0x10, 0x10000},
+        {Vga::Rid::rtl_lmul_assign, uint32_t(-9), 3, uint32_t(-27)},
+        {Vga::Rid::rtl_lmul_assign, 0x10000, 0x10000, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.poke_word(DS, 0x3000, uint16_t(c.value));
+        m.poke_word(DS, 0x3002, uint16_t(c.value >> 16));
+        CallResult r = m.call(c.id, {0x3000, lo_word(c.operand), hi_word(c.operand)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(result(r), c.out) << Vga::addr[size_t(c.id)].name;
+        EXPECT_EQ((uint32_t(m.ds_word(0x3002)) << 16) | m.ds_word(0x3000), c.out);
+        EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 6";
+    }
+}
+
+TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
+    struct Case {
+        uint32_t value;
+        uint16_t count;
+        uint32_t out;
+    };
+    const Case cases[] = {
+        {0x12345, 4, 0x1234},        {0x12345, 0, 0x12345},           {0xFFFFFFF0, 4, 0xFFFFFFFF},
+        {0x80000000, 31, 0xFFFFFFFF}, {0x80000000, 40, 0xFFFFFFFF},   {0x7FFFFFFF, 40, 0},
+        {0x100, 0x0104, 0x10},       // only the count's low byte counts
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.poke_word(DS, 0x3000, uint16_t(c.value));
+        m.poke_word(DS, 0x3002, uint16_t(c.value >> 16));
+        CallResult r = m.call(Vga::Rid::rtl_lshr_assign, {0x3000, c.count});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(result(r), c.out) << std::hex << c.value << " >> " << c.count;
+        EXPECT_EQ((uint32_t(m.ds_word(0x3002)) << 16) | m.ds_word(0x3000), c.out);
+        EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 4";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The run-time library's sprintf and printf (16-bit ints, near pointers into
+// the data segment), exit and abort through DOS.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t FMT = 0x6000, BUF = 0x6200, STR = 0x6400;
+
+std::string text_at(M& m, uint16_t seg, uint16_t off) {
+    std::string s;
+    while (char c = char(m.byte(seg, off++))) s += c;
+    return s;
+}
+
+TEST(VgaRtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
+    struct Case {
+        const char* format;
+        std::vector<uint16_t> words;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"%d|%i", {uint16_t(-5), 32767}, "-5|32767"},
+        {"%d", {0x8000}, "-32768"},
+        {"%u %x %X %o", {0xFFFF, 0xBEEF, 0xBEEF, 8}, "65535 beef BEEF 10"},
+        {"[%5d][%-5d][%05d][%+d][% d]", {42, 42, uint16_t(-42), 5, 5}, "[   42][42   ][-0042][+5][ 5]"},
+        {"[%.3d][%.0d][%8.3d][%08.3d]", {7, 0, 7, 7}, "[007][][     007][     007]"},
+        {"%#x %#X %#o %#x", {255, 255, 8, 0}, "0xff 0XFF 010 0"},
+        {"%ld %lu %lx", {0x5678, 0x1234, 0xFFFF, 0xFFFF, 0x0000, 0x8000}, "305419896 4294967295 80000000"},
+        {"%ld", {0x0000, 0x8000}, "-2147483648"},
+        {"%s|%.2s|%5s|%-5s|", {STR, STR, STR, STR}, "abc|ab|  abc|abc  |"},
+        {"%s", {0}, "(null)"},
+        {"%Fs", {0x0010, 0x4000}, "far"},
+        {"%c%c%3c", {'h', 0x169, 'x'}, "hi  x"},
+        {"%*d|%-*d|%.*d", {4, 7, uint16_t(-3), 7, 2, 7}, "   7|7  |07"},
+        {"100%% %04X %p", {0x1F, 0x0ABC}, "100% 001F 0ABC"},
+        {"%Fp", {0x0010, 0x4000}, "4000:0010"},
+        {"%q", {}, "q"},
+        {"end%", {}, "end"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.poke_text(DS, FMT, c.format);
+        m.poke_text(DS, STR, "abc");
+        m.poke_text(0x4000, 0x0010, "far");
+        uint16_t w[6] = {};
+        for (size_t i = 0; i < c.words.size(); i++) w[i] = c.words[i];
+        CallResult r = m.call(Rid::rtl_sprintf, {BUF, FMT, w[0], w[1], w[2], w[3], w[4], w[5]});
+        ASSERT_TRUE(r.returned) << c.format;
+        EXPECT_EQ(text_at(m, DS, BUF), c.expect) << c.format;
+        EXPECT_EQ(r.regs.AX, std::string(c.expect).size()) << c.format;
+    }
+}
+
+TEST(VgaRtlStdio, PercentNStoresTheCountSoFar) {
+    M m;
+    m.poke_text(DS, FMT, "abcd%n!");
+    CallResult r = m.call(Rid::rtl_sprintf, {BUF, FMT, 0x6300});
+    EXPECT_EQ(m.ds_word(0x6300), 4);
+    EXPECT_EQ(r.regs.AX, 5);
+}
+
+// printf writes to handle 1 through DOS, line feeds as CR LF, in chunks
+// when the text is long.
+TEST(VgaRtlStdio, PrintfWritesToStandardOutputInTextMode) {
+    struct Case {
+        std::string format;
+        std::string expect;
+    };
+    const std::string line(300, 'x');
+    const Case cases[] = {
+        {"a\nb%d\n", "a\r\nb9\r\n"},
+        {"", ""},
+        {line + "\n" + line, line + "\r\n" + line},
+    };
+    for (const Case& c : cases) {
+        M m;
+        std::string out;
+        int writes = 0;
+        m.on_int(0x21, [&] {
+            ASSERT_EQ(hi(cpu_regs.AX), 0x40);
+            ASSERT_EQ(cpu_regs.BX, 1);
+            for (uint16_t i = 0; i < cpu_regs.CX; i++) out += char(cpu_read_byte(cpu_regs.DS, uint16_t(cpu_regs.DX + i)));
+            cpu_regs.AX = cpu_regs.CX;
+            writes++;
+        });
+        m.poke_text(DS, FMT, c.format.c_str());
+        cpu_regs.SI = 0x1111;
+        cpu_regs.DI = 0x2222;
+        CallResult r = m.call(Rid::rtl_printf, {FMT, 9});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(out, c.expect);
+        EXPECT_EQ(r.regs.AX, c.expect.size() - std::count(c.expect.begin(), c.expect.end(), '\r'));
+        EXPECT_EQ(r.regs.DS, DS);
+        EXPECT_EQ(r.regs.SI, 0x1111);
+        EXPECT_EQ(r.regs.DI, 0x2222);
+        EXPECT_EQ(writes, int((c.expect.size() + 127) / 128));
+        EXPECT_TRUE(m.writes().empty()) << "printf writes only its own frame";
+    }
+}
+
+TEST(VgaRtlStdio, ExitAndAbortEndTheProgramThroughDos) {
+    M m;
+    CallResult r = m.call(Rid::rtl_exit, {0x1205});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 5);
+
+    std::string err;
+    m.on_int(0x21, [&] {
+        if (hi(cpu_regs.AX) == 0x40 && cpu_regs.BX == 2)
+            for (uint16_t i = 0; i < cpu_regs.CX; i++) err += char(cpu_read_byte(cpu_regs.DS, uint16_t(cpu_regs.DX + i)));
+        if (hi(cpu_regs.AX) == 0x4C) cpu_exit_program(lo(cpu_regs.AX));
+    });
+    r = m.call(Rid::rtl_abort);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(err, "Abnormal program termination\r\n");
+}
+
+}  // namespace

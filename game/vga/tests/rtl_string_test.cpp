@@ -1,0 +1,146 @@
+// The run-time library's string routines against the standard functions'
+// meaning: near pointers into the data segment, 16-bit ints.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t DS = 0x3173;
+
+std::string text_at(M& m, uint16_t off) {
+    std::string s;
+    for (uint8_t c; (c = m.byte(DS, off)) != 0 && s.size() < 80; off++) s += char(c);
+    return s;
+}
+
+TEST(RtlString, StrcpyCopiesWithItsZeroAndNothingMore) {
+    const char* cases[] = {"", "a", "DSP7.DRV", "a longer line, thirty-one bytes"};
+    for (const char* src : cases) {
+        M m;
+        m.poke_text(DS, 0x1000, src);
+        m.poke(DS, 0x2000, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                            'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
+        CallResult r = m.call(Vga::Rid::rtl_strcpy, {0x2000, 0x1000});
+        ASSERT_TRUE(r.returned) << src;
+        EXPECT_EQ(r.regs.AX, 0x2000) << "returns the destination";
+        EXPECT_EQ(text_at(m, 0x2000), src);
+        size_t n = std::string(src).size();
+        EXPECT_EQ(m.byte(DS, uint16_t(0x2000 + n + 1)), 'x') << "the byte after the zero is left";
+        EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(DS, 0x2000), uint32_t(n + 1)}})) << src;
+    }
+}
+
+TEST(RtlString, StrcatAppendsBehindTheDestinationsText) {
+    struct Case {
+        const char *dst, *src, *out;
+    };
+    const Case cases[] = {{"", "", ""}, {"", "12", "12"}, {"need ", "", "need "}, {"need ", "1234", "need 1234"}};
+    for (const Case& c : cases) {
+        M m;
+        m.poke_text(DS, 0x1000, c.src);
+        m.poke_text(DS, 0x2000, c.dst);
+        CallResult r = m.call(Vga::Rid::rtl_strcat, {0x2000, 0x1000});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x2000);
+        EXPECT_EQ(text_at(m, 0x2000), c.out) << c.dst << "+" << c.src;
+    }
+}
+
+TEST(RtlString, StrcmpOrdersByUnsignedBytes) {
+    struct Case {
+        const char *a, *b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"", "", 0},          {"d", "d", 0},      {"abc", "abd", -1},  {"abd", "abc", 1},
+        {"ab", "abc", -1},    {"abc", "ab", 1},   {"\x80", "a", 1},    {"A", "a", -1},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.poke_text(DS, 0x1000, c.a);
+        m.poke_text(DS, 0x1100, c.b);
+        CallResult r = m.call(Vga::Rid::rtl_strcmp, {0x1000, 0x1100});
+        ASSERT_TRUE(r.returned);
+        int16_t v = int16_t(r.regs.AX);
+        EXPECT_EQ((v > 0) - (v < 0), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
+        EXPECT_TRUE(m.writes().empty());
+    }
+}
+
+TEST(RtlString, ToupperChangesOnlyLowerCaseLetters) {
+    struct Case {
+        uint16_t in, out;
+    };
+    const Case cases[] = {{'a', 'A'}, {'z', 'Z'}, {'n', 'N'},    {'A', 'A'},       {'`', '`'},
+                          {'{', '{'}, {'0', '0'}, {0, 0},        {0xFFE1, 0xFFE1}, {0x0161, 0x0161}};
+    for (const Case& c : cases) {
+        M m;
+        CallResult r = m.call(Vga::Rid::rtl_toupper, {c.in});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.out) << std::hex << c.in;
+    }
+}
+
+TEST(RtlString, ItoaWritesSignedDecimalAndUnsignedOtherRadixes) {
+    struct Case {
+        uint16_t value, radix;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 10, "0"},         {7, 10, "7"},           {12, 10, "12"},       {32767, 10, "32767"},
+        {0xFFFF, 10, "-1"},   {0x8000, 10, "-32768"}, {0xFFFF, 16, "ffff"}, {0x8000, 8, "100000"},
+        {255, 2, "11111111"}, {35, 36, "z"},          {0xABC, 16, "abc"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.poke(DS, 0x2000, {'#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#'});
+        CallResult r = m.call(Vga::Rid::rtl_itoa, {c.value, 0x2000, c.radix});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x2000) << "returns the buffer";
+        EXPECT_EQ(text_at(m, 0x2000), c.text) << c.value << " radix " << c.radix;
+    }
+}
+
+TEST(RtlString, LtoaCoversTheWholeLongRange) {
+    struct Case {
+        uint32_t value;
+        uint16_t radix;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 10, "0"},
+        {1000000, 10, "1000000"},
+        {0x7FFFFFFF, 10, "2147483647"},
+        {0x80000000, 10, "-2147483648"},
+        {0xFFFFFF83, 10, "-125"},
+        {0xFFFFFFFF, 16, "ffffffff"},
+        {0x80000000, 2, "10000000000000000000000000000000"},
+        {175296, 10, "175296"},  // 10959 paragraphs in bytes
+    };
+    for (const Case& c : cases) {
+        M m;
+        CallResult r = m.call(Vga::Rid::rtl_ltoa, {int(c.value & 0xFFFF), int(c.value >> 16), 0x2000, c.radix});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x2000);
+        EXPECT_EQ(text_at(m, 0x2000), c.text) << std::hex << c.value << " radix " << std::dec << c.radix;
+    }
+}
+
+// A radix the conversion cannot write leaves the empty string.
+TEST(RtlString, ABadRadixGivesTheEmptyString) {
+    for (uint16_t radix : {0, 1, 37}) {
+        M m;
+        m.poke_text(DS, 0x2000, "old");
+        ASSERT_TRUE(m.call(Vga::Rid::rtl_itoa, {5, 0x2000, radix}).returned);
+        EXPECT_EQ(text_at(m, 0x2000), "") << radix;
+        ASSERT_TRUE(m.call(Vga::Rid::rtl_ltoa, {5, 0, 0x2000, radix}).returned);
+        EXPECT_EQ(text_at(m, 0x2000), "") << radix;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// File sizes, packed sizes and the directory search, against a DOS scripted
+// by the test.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/rt.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+
+std::string ds_text(uint16_t off) {
+    std::string s;
+    while (char c = char(cpu_memory[RoutineMachine::lin(0x3173, off++)])) s += c;
+    return s;
+}
+
+// Files by name with their bytes (or only a length), one handle at a time;
+// the directory search yields `found` in order.
+struct Dos {
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::map<std::string, uint32_t> lengths;  // files given only by their length
+    std::vector<std::string> found;
+    size_t next_found = 0;
+    std::vector<uint16_t> calls;  // AX, or AH << 8 for the functions with a subfunction in AL unset
+    std::string open_name;
+    uint16_t dta = 0, cx_at_find = 0;
+    bool open = false;
+};
+
+void script_dos(M& m, Dos& dos) {
+    m.on_int(0x21, [&dos] {
+        uint8_t ah = hi(cpu_regs.AX);
+        dos.calls.push_back(ah == 0x3D || ah == 0x42 ? cpu_regs.AX : uint16_t(ah << 8));
+        cpu_regs.CF = 0;
+        auto fail = [](uint16_t code) { cpu_regs.CF = 1, cpu_regs.AX = code; };
+        switch (ah) {
+        case 0x3D: {
+            std::string name = ds_text(cpu_regs.DX);
+            if (!dos.files.count(name) && !dos.lengths.count(name)) return fail(2);
+            dos.open_name = name;
+            dos.open = true;
+            cpu_regs.AX = 5;
+            break;
+        }
+        case 0x42: {
+            uint32_t len = dos.lengths.count(dos.open_name) ? dos.lengths[dos.open_name]
+                                                            : uint32_t(dos.files[dos.open_name].size());
+            set_dx_ax(lo(cpu_regs.AX) == 2 ? len : 0);
+            break;
+        }
+        case 0x3F: {
+            const std::vector<uint8_t>& f = dos.files[dos.open_name];
+            uint16_t n = uint16_t(std::min<size_t>(cpu_regs.CX, f.size()));
+            for (uint16_t i = 0; i < n; i++) cpu_write_byte(cpu_regs.DS, uint16_t(cpu_regs.DX + i), f[i]);
+            cpu_regs.AX = n;
+            break;
+        }
+        case 0x3E:
+            dos.open = false;
+            break;
+        case 0x1A:
+            dos.dta = cpu_regs.DX;
+            break;
+        case 0x4E:
+            dos.cx_at_find = cpu_regs.CX;
+            dos.next_found = 0;
+            [[fallthrough]];
+        case 0x4F: {
+            if (dos.next_found >= dos.found.size()) return fail(0x12);
+            const std::string& name = dos.found[dos.next_found++];
+            for (size_t i = 0; i < 13; i++)
+                cpu_write_byte(cpu_regs.DS, uint16_t(dos.dta + 0x1E + i), uint8_t(i < name.size() ? name[i] : 0));
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}
+
+// The fatal stop stands in as the game's: it keeps its message and path and ends the program with 3.
+struct Stop {
+    uint16_t msg = 0, path = 0;
+};
+Stop stop;
+
+void fake_fatal(M& m) {
+    stop = {};
+    m.fake(Vga::Rid::sys_fatal_error).action = [] {
+        stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        stop.path = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        cpu_exit_program(3);
+    };
+}
+
+constexpr uint16_t PATH = 0x0500;
+
+TEST(SysFiles, FileParagraphsRoundUpAndCloseTheFile) {
+    struct Case {
+        uint32_t length;
+        uint16_t paras;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {16, 1}, {17, 2}, {0xFFFF0, 0xFFFF}, {0x100000, 0}, {0x100001, 1}};
+    for (const Case& c : cases) {
+        M m;
+        Dos dos;
+        dos.lengths["GAME.DAT"] = c.length;
+        script_dos(m, dos);
+        m.poke_text(0x3173, PATH, "GAME.DAT");
+        cpu_regs.SI = 0x1234, cpu_regs.DI = 0x5678;
+        CallResult r = m.call(Vga::Rid::sys_file_paragraphs, {PATH, 1});
+        EXPECT_TRUE(r.returned) << c.length;
+        EXPECT_EQ(r.regs.AX, c.paras) << c.length;
+        EXPECT_EQ(dos.calls, (std::vector<uint16_t>{0x3D00, 0x4202, 0x4200, 0x3E00})) << c.length;
+        EXPECT_FALSE(dos.open) << c.length;
+        EXPECT_EQ(r.regs.SI, 0x1234);
+        EXPECT_EQ(r.regs.DI, 0x5678);
+        EXPECT_EQ(r.regs.DS, 0x3173);
+        EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC0AF2, 0x2AFC0B23})) << "runs through the shared body";
+    }
+}
+
+TEST(SysFiles, MissingFileYieldsZeroOrStops) {
+    struct Case {
+        Vga::Rid entry;
+        std::vector<int> args;  // after the path
+        bool stops;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {Vga::Rid::sys_file_paragraphs, {0}, false, 0x2AFC0AF2},
+        {Vga::Rid::sys_file_paragraphs, {2}, true, 0x2AFC0AF2},
+        {Vga::Rid::sys_file_paragraphs_opt, {}, false, 0x2AFC0B04},
+        {Vga::Rid::sys_file_paragraphs_req, {}, true, 0x2AFC0B15},
+        {Vga::Rid::res_packed_paragraphs, {0}, false, 0x2AFC0B96},
+        {Vga::Rid::res_packed_paragraphs, {1}, true, 0x2AFC0B96},
+        {Vga::Rid::res_packed_paragraphs_opt, {}, false, 0x2AFC0BA8},
+        {Vga::Rid::res_packed_paragraphs_req, {}, true, 0x2AFC0BB9},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Dos dos;
+        script_dos(m, dos);
+        fake_fatal(m);
+        m.poke_text(0x3173, PATH, "NONE.DAT");
+        cpu_regs.AX = 0x4444;
+        CallResult r = c.args.empty() ? m.call(c.entry, {PATH}) : m.call(c.entry, {PATH, c.args[0]});
+        EXPECT_EQ(m.traces.front(), c.id);
+        if (c.stops) {
+            EXPECT_TRUE(r.exited) << std::hex << c.id;
+            EXPECT_EQ(r.exit_code, 3);
+            EXPECT_EQ(stop.msg, 0x68EE);
+            EXPECT_EQ(stop.path, PATH);
+            EXPECT_EQ(r.regs.DS, 0x3173) << "DS = SS for the message";
+        } else {
+            EXPECT_TRUE(r.returned) << std::hex << c.id;
+            EXPECT_EQ(r.regs.AX, 0) << std::hex << c.id;
+        }
+    }
+}
+
+TEST(SysFiles, PackedParagraphsComeFromTheUnpackedSize) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int mode;
+        uint16_t paras;
+        bool stops;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0x01, 0x00, 0x01, 0x00, 0xAA}, 0, 0x10, false, "256 bytes"},
+        {{0x01, 0x01, 0x01, 0x00}, 0, 0x11, false, "257 bytes"},
+        {{0x7F, 0x21, 0x43, 0x05}, 0, 0x5433, false, "24 bits, method byte not looked at"},
+        {{0x01, 0x00, 0x00, 0x10}, 0, 0x0000, false, "1 MB: the low 16 bits of the count"},
+        {{0x01, 0x00, 0x01}, 0, 0, false, "shorter than 4 bytes: as if missing"},
+        {{0x01, 0x00, 0x01}, 1, 0, true, "shorter than 4 bytes, mode 1: the stop"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Dos dos;
+        dos.files["P.PAK"] = c.bytes;
+        script_dos(m, dos);
+        fake_fatal(m);
+        m.poke_text(0x3173, PATH, "P.PAK");
+        CallResult r = m.call(Vga::Rid::res_packed_paragraphs, {PATH, c.mode});
+        EXPECT_FALSE(dos.open) << c.why;
+        EXPECT_EQ(dos.calls.back(), 0x3E00) << "closed: " << c.why;
+        if (c.stops) {
+            EXPECT_TRUE(r.exited) << c.why;
+            EXPECT_EQ(stop.msg, 0x68EE) << c.why;
+        } else {
+            EXPECT_TRUE(r.returned) << c.why;
+            EXPECT_EQ(r.regs.AX, c.paras) << c.why;
+        }
+    }
+}
+
+TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
+    struct Case {
+        std::string pattern;
+        std::string want;
+    };
+    const std::string long_dir = std::string(80, 'D') + "\\EFGH\\*.DAT";  // 92 bytes
+    const Case cases[] = {
+        {"*.DAT", "X.DAT"},
+        {"C:\\DIR\\*.DAT", "C:\\DIR\\X.DAT"},
+        {"C:*.*", "C:X.DAT"},
+        {"SUB/*.DAT", "X.DAT"},
+        {long_dir, std::string(80, 'D') + "\\EFGH\\X.DAT"},  // the name after the last separator of 87 bytes
+        {std::string(86, 'D') + "\\*.DAT", std::string(86, 'D') + "\\X.DAT"},
+        {std::string(90, 'D') + "\\*.DAT", "X.DAT"},  // no separator within the 87 bytes
+    };
+    for (const Case& c : cases) {
+        M m;
+        Dos dos;
+        dos.found = {"X.DAT", "LONGNAME.DAT"};
+        script_dos(m, dos);
+        m.poke_text(0x3173, PATH, c.pattern.c_str());
+        cpu_regs.CX = 0x5500;
+        CallResult r = m.call(Vga::Rid::res_find_first_file, {PATH});
+        EXPECT_EQ(r.regs.AX, 0x80CE) << c.pattern;
+        EXPECT_EQ(ds_text(0x80CE), c.want) << c.pattern;
+        EXPECT_EQ(dos.dta, 0x8134);
+        EXPECT_EQ(dos.cx_at_find, 0x5506) << "attributes 6, CH as the caller left it";
+        EXPECT_EQ(m.ds_word(0x8132), 0x80CE + c.want.size() - 5) << c.pattern;
+
+        dos.dta = 0;
+        r = m.call(Vga::Rid::res_find_next_file);
+        EXPECT_EQ(r.regs.AX, 0x80CE);
+        EXPECT_EQ(dos.dta, 0x8134) << "the transfer area set again";
+        EXPECT_EQ(ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << c.pattern;
+
+        r = m.call(Vga::Rid::res_find_next_file);
+        EXPECT_EQ(r.regs.AX, 0) << "no further match";
+        EXPECT_EQ(ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << "left as it was";
+    }
+}
+
+TEST(SysFiles, FindWithoutAMatchLeavesTheResultPath) {
+    M m;
+    Dos dos;
+    script_dos(m, dos);
+    m.poke_text(0x3173, 0x80CE, "OLD");
+    m.set_ds_word(0x8132, 0x80D0);
+    m.poke_text(0x3173, PATH, "C:\\*.XYZ");
+    CallResult r = m.call(Vga::Rid::res_find_first_file, {PATH});
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(ds_text(0x80CE), "OLD");
+    EXPECT_EQ(m.ds_word(0x8132), 0x80D0);
+}
+
+// Every entry through the dispatcher, the body too: entered on its own it
+// runs on a frame that an entry built.
+TEST(SysFiles, EveryEntryAnswersAtItsRuntimeAddress) {
+    const uint16_t entries[] = {0x0AF2, 0x0B04, 0x0B15, 0x0B96, 0x0BA8, 0x0BB9, 0x758C, 0x75E6};
+    static uint16_t target;
+    static const auto jump = [] { EXPECT_TRUE(rt_dispatch(0x231F, target)); };
+    for (uint16_t off : entries) {
+        M m;
+        Dos dos;
+        dos.lengths["A"] = 40;
+        dos.files["A"] = {1, 0x20, 0, 0};
+        dos.found = {"A"};
+        script_dos(m, dos);
+        m.poke_text(0x3173, PATH, "A");
+        target = off;
+        CallResult r = m.run(+jump, RoutineKind::FAR, {PATH, 0});
+        EXPECT_TRUE(r.returned) << std::hex << off;
+        EXPECT_EQ(m.traces.front(), 0x2AFC0000u + off) << std::hex << off;
+        EXPECT_NE(r.regs.AX, 0) << std::hex << off;
+    }
+    M m;
+    Dos dos;
+    dos.lengths["A"] = 40;
+    script_dos(m, dos);
+    m.poke_text(0x3173, PATH, "A");
+    static const auto body = [] {
+        Routine::enter(6);
+        Routine::push(cpu_regs.DS);
+        Routine::push(cpu_regs.SI);
+        Routine::push(cpu_regs.DI);
+        Routine::set_local(-6, 0);
+        EXPECT_TRUE(rt_dispatch(0x231F, 0x0B23));
+    };
+    CallResult r = m.run(+body, RoutineKind::FAR, {PATH});
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 3);
+    EXPECT_EQ(m.traces, std::vector<uint32_t>{0x2AFC0B23});
+}
+
+}  // namespace

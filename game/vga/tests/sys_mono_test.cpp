@@ -1,0 +1,154 @@
+// The debug console on the monochrome text screen at B000h.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t MONO = 0xB000;
+
+// Every cell of row r holds its row number, so moves show.
+void fill_rows(M& m) {
+    for (uint16_t r = 0; r < 25; r++)
+        for (uint16_t c = 0; c < 80; c++) m.poke_word(MONO, uint16_t(r * 160 + c * 2), uint16_t(0x0700 | ('a' + r)));
+}
+
+TEST(VgaMono, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
+    M m;
+    m.poke(DS, 0x70B8, {0x07});
+    m.set_ds_word(0x70BA, 0);
+    m.poke_text(DS, 0x6000, "AB");
+    cpu_regs.SI = 0x1357;
+    CallResult r = m.call(Rid::sys_mono_printf, {0x6000});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.word(MONO, 0), 0x0741);
+    EXPECT_EQ(m.word(MONO, 2), 0x0742);
+    EXPECT_EQ(m.ds_word(0x70BA), 4);
+    EXPECT_EQ(m.byte(DS, 0x70B7), 1);
+    EXPECT_EQ(r.regs.SI, 0x1357);
+
+    // With values, continuing at the mark.
+    m.poke_text(DS, 0x6000, "%d-%x");
+    ASSERT_TRUE(m.call(Rid::sys_mono_printf, {0x6000, 12, 0xAB}).returned);
+    std::string row;
+    for (uint16_t i = 4; i < 14; i += 2) row += char(m.byte(MONO, i));
+    EXPECT_EQ(row, "12-ab");
+    EXPECT_EQ(m.ds_word(0x70BA), 14);
+}
+
+TEST(VgaMono, OutputObeysControlCodesAndScrollsAtTheBottom) {
+    struct Case {
+        uint16_t cursor;
+        const char* text;
+        uint16_t after;
+        bool scrolled;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0F50, "\n", 0x0F00, true, "line feed inside row 24"},
+        {0x0F00, "\n", 0x0FA0, false, "line feed at the start of row 24"},
+        {0x0F00, "\nZ", 0x0F02, true, "the next character scrolls and lands at row 24"},
+        {0x0FA0, "Z", 0x0F02, true, "a character at 4000"},
+        {0x00A2, "\n", 0x0140, false, "line feed in row 1"},
+        {0x0000, "\t", 0x0010, false, "tab at column 0"},
+        {0x0010, "\t", 0x0020, false, "tab at column 8"},
+        {0x0F96, "\t", 0x0FA0, false, "tab at 3990: no scroll"},
+        {0x0000, "\b", 0x0000, false, "backspace at 0"},
+        {0x0006, "\b", 0x0004, false, "backspace"},
+        {0x0006, "\r\x01\x1F", 0x0006, false, "other control codes are skipped"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        fill_rows(m);
+        m.poke(DS, 0x70B6, {0});
+        m.poke(DS, 0x70B7, {1});
+        m.poke(DS, 0x70B8, {0x70});
+        m.set_ds_word(0x70BC, c.cursor);
+        m.poke_text(DS, 0x70C2, c.text);
+        ASSERT_TRUE(m.call(Rid::sys_mono_putc).returned) << c.why;
+        EXPECT_EQ(m.ds_word(0x70BC), c.after) << c.why;
+        EXPECT_EQ(m.ds_word(0x70BA), c.after) << c.why << ": the mark follows";
+        EXPECT_EQ(m.byte(MONO, 0), c.scrolled ? 'b' : 'a') << c.why;
+        if (c.text[std::string(c.text).size() - 1] == 'Z') {
+            EXPECT_EQ(m.word(MONO, 0x0F00), 0x705A) << c.why;
+            EXPECT_EQ(m.word(MONO, 0x0F02), 0) << c.why << ": row 24 cleared by the scroll";
+        }
+    }
+}
+
+TEST(VgaMono, FormFeedClearsAndHomesAndScrollKeepsTheRowsAboveTheRegion) {
+    M m;
+    fill_rows(m);
+    m.poke(DS, 0x70B7, {0});
+    m.set_ds_word(0x70BA, 0x0333);
+    m.set_ds_word(0x70BC, 0x0200);
+    m.poke_text(DS, 0x70C2, "\f");
+    ASSERT_TRUE(m.call(Rid::sys_mono_putc).returned);
+    ASSERT_GE(m.traces.size(), 2u);
+    EXPECT_EQ(m.traces[0], 0x2AFC3257u);
+    EXPECT_EQ(m.traces[1], 0x2AFC3280u) << "the jump into the output loop";
+    EXPECT_EQ(m.ds_word(0x70BC), 0);
+    EXPECT_EQ(m.ds_word(0x70BA), 0x0333) << "the follow flag is clear";
+    for (uint16_t a = 0; a < 4000; a += 2) ASSERT_EQ(m.word(MONO, a), 0) << a;
+
+    fill_rows(m);
+    m.poke(DS, 0x70B6, {5});
+    cpu_regs.ES = MONO;
+    cpu_regs.DI = 0x2222;
+    CallResult r = m.call(Rid::sys_mono_scroll);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.DI, 0x2222);
+    EXPECT_EQ(r.regs.DS, DS);
+    for (uint16_t row = 0; row < 25; row++) {
+        uint8_t expect = row < 5 ? uint8_t('a' + row) : row < 24 ? uint8_t('a' + row + 1) : 0;
+        EXPECT_EQ(m.byte(MONO, uint16_t(row * 160 + 78)), expect) << "row " << row;
+    }
+}
+
+TEST(VgaMono, PrintsAtTheMarkFollowItAndPrintsAtAPlaceLeaveIt) {
+    M m;
+    m.poke_text(DS, 0x713A, "0123456789ABCDEF");
+    m.poke(DS, 0x70B8, {0x0F});
+    m.set_ds_word(0x70BA, 0x0010);
+    ASSERT_TRUE(m.call(Rid::sys_mono_print_number, {0x1C7}).returned);
+    EXPECT_EQ(m.word(MONO, 0x10), 0x0F43);
+    EXPECT_EQ(m.word(MONO, 0x12), 0x0F37);
+    EXPECT_EQ(m.ds_word(0x70BA), 0x0014);
+    ASSERT_TRUE(m.call(Rid::sys_mono_print_value, {'x'}).returned);
+    EXPECT_EQ(m.word(MONO, 0x14), 0x0F78);
+    EXPECT_EQ(m.ds_word(0x70BA), 0x0016);
+
+    ASSERT_TRUE(m.call(Rid::sys_mono_print_number_at, {3, 0x102, 0x5A}).returned);
+    EXPECT_EQ(m.word(MONO, 2 * 160 + 6), 0x0F35) << "the row is a byte";
+    EXPECT_EQ(m.word(MONO, 2 * 160 + 8), 0x0F41);
+    EXPECT_EQ(m.byte(DS, 0x70B7), 0);
+    ASSERT_TRUE(m.call(Rid::sys_mono_print_value_at, {79, 24, '!'}).returned);
+    EXPECT_EQ(m.word(MONO, 0x0F9E), 0x0F21);
+    EXPECT_EQ(m.ds_word(0x70BA), 0x0016) << "the mark stays";
+}
+
+TEST(VgaMono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
+    struct Case {
+        int row;
+        uint8_t stored;
+    };
+    for (Case c : {Case{-3, 0}, Case{40, 24}, Case{7, 7}, Case{24, 24}, Case{0, 0}}) {
+        M m;
+        ASSERT_TRUE(m.call(Rid::sys_mono_set_scroll_top, {c.row}).returned);
+        EXPECT_EQ(m.byte(DS, 0x70B6), c.stored) << c.row;
+    }
+    M m;
+    ASSERT_TRUE(m.call(Rid::sys_mono_set_attribute, {0x1270}).returned);
+    EXPECT_EQ(m.byte(DS, 0x70B8), 0x70);
+    EXPECT_EQ(m.byte(DS, 0x70B9), 0);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// The game's timer: installation, the interrupt handler with its counts,
+// BIOS chain and callbacks, the deadline and the waits. Time-driven cases run
+// on the real PIT model, interrupt controller and BIOS timer service.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "devices/pit.h"
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "machine/links.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t SYS_CS = 0x231F;  // runtime segment of 2AFC
+constexpr uint64_t PERIOD = 11932;   // PIT ticks between two interrupts at 100 Hz
+
+std::vector<std::pair<uint16_t, uint8_t>> hw_outs;
+
+// The machine's own interrupt controller, PIT model and BIOS timer service
+// in place of the fixture's port recorder; the BIOS vector on interrupt 8.
+struct RealTimer {
+    explicit RealTimer(M& m) {
+        pit_reset();
+        hw_outs.clear();
+        cpu_links.pit_port_write = pit_port_write;
+        cpu_links.pit_port_read = pit_port_read;
+        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+        cpu_port_out_hook = [](uint16_t port, uint8_t v) {
+            hw_outs.push_back({port, v});
+            return cpu_port_out(port, v);
+        };
+        cpu_port_in_hook = cpu_port_in;
+        cpu_irq_hook = cpu_irq_check;
+        cpu_outside_call_hook = cpu_outside_call;
+        m.poke_word(0, 0x20, 0xFE08);
+        m.poke_word(0, 0x22, 0xF000);
+    }
+    ~RealTimer() { cpu_outside_call_hook = nullptr; }
+    RealTimer(const RealTimer&) = delete;
+    RealTimer& operator=(const RealTimer&) = delete;
+};
+
+uint32_t dword(M& m, uint16_t off) { return m.ds_word(off) | uint32_t(m.ds_word(uint16_t(off + 2))) << 16; }
+void set_dword(M& m, uint16_t off, uint32_t v) {
+    m.set_ds_word(off, uint16_t(v));
+    m.set_ds_word(uint16_t(off + 2), uint16_t(v >> 16));
+}
+uint32_t bios_ticks(M& m) { return m.word(0x40, 0x6C) | uint32_t(m.word(0x40, 0x6E)) << 16; }
+
+// ------------------------------------------------------------ real time
+
+TEST(VgaTimer, InstalledAt100HzCountsEveryInterruptAndTicksTheGameEveryFifth) {
+    M m;
+    RealTimer hw(m);
+    Fake& callback = m.fake(Rid::ctl_poll_controls);
+    ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
+    EXPECT_EQ(m.word(0, 0x20), 0x0EC9);
+    EXPECT_EQ(m.word(0, 0x22), SYS_CS);
+    EXPECT_EQ(m.ds_word(0x690A), 0xFE08) << "the BIOS vector saved";
+    EXPECT_EQ(m.ds_word(0x690C), 0xF000);
+    const std::vector<std::pair<uint16_t, uint8_t>> pit = {{0x43, 0xB6}, {0x40, 0x9C}, {0x40, 0x2E}};
+    std::vector<std::pair<uint16_t, uint8_t>> seen;
+    for (auto o : hw_outs)
+        if (o.first == 0x40 || o.first == 0x43) seen.push_back(o);
+    EXPECT_EQ(seen, pit);
+    EXPECT_EQ(m.ds_word(0x68AC), 0x0E08) << "timer_restore is an exit routine";
+    EXPECT_EQ(m.ds_word(0x68AE), SYS_CS);
+
+    ASSERT_TRUE(m.call(Rid::timer_add_callback, {m.far_to(Rid::ctl_poll_controls)}).returned);
+    uint64_t start = cpu_pit_from_cycles();
+    ASSERT_TRUE(m.call(Rid::timer_set_deadline, {10, 0}).returned);
+    ASSERT_TRUE(m.call(Rid::timer_wait_deadline).returned);
+    uint64_t elapsed = cpu_pit_from_cycles() - start;
+
+    EXPECT_EQ(dword(m, 0x690E), 10u);
+    EXPECT_EQ(dword(m, 0x6912), 2u) << "every fifth interrupt is a game tick";
+    EXPECT_EQ(bios_ticks(m), 2u) << "game ticks reach the BIOS";
+    EXPECT_EQ(callback.count(), 10u) << "callbacks run at every interrupt";
+    EXPECT_GE(elapsed, 9 * PERIOD);
+    EXPECT_LE(elapsed, 11 * PERIOD);
+    EXPECT_EQ(cpu_irq_in_service, 0) << "every interrupt acknowledged";
+}
+
+TEST(VgaTimer, WaitsEndAfterTheirCountOfInterrupts) {
+    for (uint32_t n : {1u, 3u, 7u}) {
+        M m;
+        RealTimer hw(m);
+        ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
+        // Start in step with the interrupts, then wait n more.
+        ASSERT_TRUE(m.call(Rid::timer_wait_ticks, {1, 0}).returned);
+        uint32_t count = dword(m, 0x690E);
+        uint64_t start = cpu_pit_from_cycles();
+        ASSERT_TRUE(m.call(Rid::timer_wait_ticks, {int(n), 0}).returned) << n;
+        uint64_t elapsed = cpu_pit_from_cycles() - start;
+        EXPECT_EQ(dword(m, 0x690E) - count, n);
+        EXPECT_GE(elapsed, (n - 1) * PERIOD) << n;
+        EXPECT_LE(elapsed, (n + 1) * PERIOD) << n;
+        EXPECT_LT(cpu_pit_from_cycles() - cpu_last_irq0_time, PERIOD / 10) << "ends soon after the interrupt";
+        EXPECT_EQ(dword(m, 0x718E), 0u) << "the global deadline is left alone";
+    }
+}
+
+TEST(VgaTimer, WhilePausedGameTicksGoOnAndTheCountAndCallbacksStop) {
+    M m;
+    RealTimer hw(m);
+    Fake& callback = m.fake(Rid::ctl_poll_controls);
+    ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
+    ASSERT_TRUE(m.call(Rid::timer_add_callback, {m.far_to(Rid::ctl_poll_controls)}).returned);
+    m.poke(DS, 0x6924, {1});
+    m.poke(DS, 0x6922, {1});
+    m.set_ds_word(0x6920, 4);
+    m.budget = 8'000'000;
+    ASSERT_TRUE(m.call(Rid::timer_wait_isr_ticks, {2, 0}).returned);
+    EXPECT_EQ(dword(m, 0x6912), 2u);
+    EXPECT_EQ(dword(m, 0x690E), 0u);
+    EXPECT_EQ(callback.count(), 0u);
+    EXPECT_EQ(m.byte(DS, 0x6922), 0);
+    EXPECT_EQ(m.ds_word(0x6920), 0);
+}
+
+TEST(VgaTimer, SecondInstallationKeepsTheBiosVectorAndEmptiesTheList) {
+    M m;
+    RealTimer hw(m);
+    ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
+    m.poke_word(DS, 0x6926, 0x1111);
+    m.poke_word(DS, 0x6928, 0x2222);
+    ASSERT_TRUE(m.call(Rid::timer_install_100hz_chain).returned);
+    EXPECT_EQ(m.ds_word(0x690A), 0xFE08);
+    EXPECT_EQ(m.ds_word(0x690C), 0xF000);
+    EXPECT_EQ(m.ds_word(0x6926), 0);
+    EXPECT_EQ(m.ds_word(0x6928), 0);
+    EXPECT_EQ(m.ds_word(0x68B2), 0) << "timer_restore registered once";
+    EXPECT_EQ(m.ds_word(0x6918), 100);
+    EXPECT_EQ(m.byte(DS, 0x6916), 1);
+    EXPECT_EQ(m.byte(DS, 0x6917), 1) << "the chain flag is not changed";
+
+    // The restore puts the BIOS back at 18.2 a second with the speaker off.
+    hw_outs.clear();
+    ASSERT_TRUE(m.call(Rid::timer_restore).returned);
+    EXPECT_EQ(m.word(0, 0x20), 0xFE08);
+    EXPECT_EQ(m.word(0, 0x22), 0xF000);
+    std::vector<std::pair<uint16_t, uint8_t>> pit;
+    for (auto o : hw_outs)
+        if (o.first == 0x40 || o.first == 0x61) pit.push_back(o);
+    EXPECT_EQ(pit, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, 0}, {0x40, 0}, {0x61, 0}}));
+
+    // Somebody else's vector: nothing is touched.
+    m.poke_word(0, 0x20, 0x1234);
+    hw_outs.clear();
+    ASSERT_TRUE(m.call(Rid::timer_restore).returned);
+    EXPECT_TRUE(hw_outs.empty());
+    EXPECT_EQ(m.word(0, 0x20), 0x1234);
+}
+
+// ------------------------------------------------------------ installers
+
+TEST(VgaTimer, RateInstallersDivide10000hByTheDivisor) {
+    struct Case {
+        uint16_t d;
+        bool stops;
+        uint16_t q;
+    };
+    const Case cases[] = {
+        {3, false, 21845}, {11932, false, 5}, {32767, false, 2}, {0x8000, false, 0xFFFE},
+        {0xFFFE, false, 0x8000}, {0, true, 0}, {1, true, 0}, {2, true, 0}, {0xFFFF, true, 0},
+    };
+    for (bool chain : {false, true}) {
+        for (const Case& c : cases) {
+            M m;
+            m.fake(Rid::sys_add_exit_handler);
+            m.poke(DS, 0x6917, {0});
+            CallResult r = m.call(chain ? Rid::timer_install_rate_chain : Rid::timer_install_rate, {c.d});
+            EXPECT_EQ(r.stopped, c.stops) << c.d;
+            if (c.stops) continue;
+            EXPECT_EQ(m.ds_word(0x691A), c.q) << c.d;
+            EXPECT_EQ(m.ds_word(0x691C), c.q) << c.d;
+            std::vector<std::pair<uint16_t, uint8_t>> ch0;
+            for (auto o : m.outs)
+                if (o.first == 0x40) ch0.push_back(o);
+            EXPECT_EQ(ch0, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, lo(c.d)}, {0x40, hi(c.d)}}));
+            EXPECT_EQ(m.byte(DS, 0x6916), chain ? 1 : 0);
+            EXPECT_EQ(m.byte(DS, 0x6917), chain ? 0 : 1);
+            EXPECT_EQ(m.ds_word(0x6918), chain ? 100 : 0);
+        }
+    }
+}
+
+// ------------------------------------------------------ the interrupt itself
+
+// The interrupt handler entered directly, the old BIOS vector a recording stand-in.
+TEST(VgaTimer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
+    struct Case {
+        uint8_t chain, limit;
+        int interrupts;
+        size_t bios_calls;
+        uint16_t countdown;
+        uint8_t chain_after;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 1, 101, 100, 0, 0, "100 game ticks, the 100th included, then acknowledged here"},
+        {0, 1, 3, 0, 100, 0, "chain flag clear: never called, the countdown stays"},
+        {1, 0, 3, 3, 100, 1, "no limit: every game tick"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Fake& bios = m.fake(Rid::sys_critical_error_gate);  // an IRET handler
+        m.poke_word(DS, 0x690A, m.far_to(Rid::sys_critical_error_gate).off);
+        m.poke_word(DS, 0x690C, m.far_to(Rid::sys_critical_error_gate).seg);
+        m.poke(DS, 0x6916, {c.limit, c.chain});
+        m.set_ds_word(0x6918, 100);
+        m.set_ds_word(0x691A, 1);
+        m.set_ds_word(0x691C, 1);
+        size_t own_eoi = 0;
+        for (int i = 0; i < c.interrupts; i++) {
+            m.outs.clear();
+            ASSERT_TRUE(m.call(Rid::timer_isr).returned) << c.why;
+            own_eoi = m.outs == std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}} ? own_eoi + 1 : own_eoi;
+        }
+        EXPECT_EQ(bios.count(), c.bios_calls) << c.why;
+        EXPECT_EQ(own_eoi, size_t(c.interrupts) - c.bios_calls) << c.why;
+        EXPECT_EQ(m.ds_word(0x6918), c.countdown) << c.why;
+        EXPECT_EQ(m.byte(DS, 0x6917), c.chain_after) << c.why;
+        EXPECT_EQ(dword(m, 0x6912), uint32_t(c.interrupts)) << c.why;
+    }
+}
+
+TEST(VgaTimer, InterruptCallsTheListUpToItsFirstFreeSlot) {
+    M m;
+    Fake& first = m.fake(Rid::ctl_poll_controls);
+    Fake& third = m.fake(Rid::seq_timer_tick);
+    m.poke_word(DS, 0x6926, m.far_to(Rid::ctl_poll_controls).off);
+    m.poke_word(DS, 0x6928, m.far_to(Rid::ctl_poll_controls).seg);
+    m.poke_word(DS, 0x692E, m.far_to(Rid::seq_timer_tick).off);
+    m.poke_word(DS, 0x6930, m.far_to(Rid::seq_timer_tick).seg);
+    m.set_ds_word(0x691C, 3);
+    set_dword(m, 0x690E, 0x0000FFFF);
+    cpu_regs.DS = 0x1234;
+    cpu_regs.SI = 0x5678;
+    CallResult r = m.call(Rid::timer_isr);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(first.count(), 1u);
+    EXPECT_EQ(third.count(), 0u) << "slot 1 is free: the list ends there";
+    EXPECT_EQ(first.calls[0].regs.DS, DS);
+    EXPECT_EQ(first.calls[0].regs.IF, 1) << "callbacks run with interrupts on";
+    EXPECT_EQ(dword(m, 0x690E), 0x00010000u);
+    EXPECT_EQ(m.ds_word(0x691C), 2);
+    EXPECT_EQ(r.regs.DS, 0x1234);
+    EXPECT_EQ(r.regs.SI, 0x5678);
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}}));
+}
+
+TEST(VgaTimer, InterruptsDuringACallbackRunAreOnlyCounted) {
+    M m;
+    m.poke_word(0, 0x20, 0x0EC9);
+    m.poke_word(0, 0x22, SYS_CS);
+    Fake& callback = m.fake(Rid::ctl_poll_controls);
+    callback.action = [] {
+        for (int i = 0; i < 3; i++) cpu_interrupt(0x08);
+    };
+    uint16_t pending_inside = 0;
+    Fake& probe = m.fake(Rid::seq_timer_tick);
+    probe.action = [&] { pending_inside = cpu_read_word(0x3173, 0x6920); };
+    m.poke_word(DS, 0x6926, m.far_to(Rid::ctl_poll_controls).off);
+    m.poke_word(DS, 0x6928, m.far_to(Rid::ctl_poll_controls).seg);
+    m.poke_word(DS, 0x692A, m.far_to(Rid::seq_timer_tick).off);
+    m.poke_word(DS, 0x692C, m.far_to(Rid::seq_timer_tick).seg);
+    m.set_ds_word(0x691C, 100);
+    ASSERT_TRUE(m.call(Rid::timer_isr).returned);
+    EXPECT_EQ(callback.count(), 1u);
+    EXPECT_EQ(probe.count(), 1u);
+    EXPECT_EQ(pending_inside, 3);
+    EXPECT_EQ(m.ds_word(0x691E), 3) << "the largest pending count";
+    EXPECT_EQ(m.ds_word(0x6920), 0);
+    EXPECT_EQ(m.byte(DS, 0x6922), 0);
+    EXPECT_EQ(dword(m, 0x690E), 4u);
+}
+
+// ------------------------------------------------------------ the list
+
+TEST(VgaTimer, AddAndRemoveKeepTheListPackedInOrder) {
+    M m;
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    auto slots = [&] {
+        std::vector<uint16_t> s;
+        for (uint16_t i = 0; i < 6; i++) s.push_back(m.ds_word(uint16_t(0x6926 + 4 * i)));
+        return s;
+    };
+    m.set_ds_word(0x693C, 0xBEEF);
+    for (int i = 1; i <= 5; i++) ASSERT_TRUE(m.call(Rid::timer_add_callback, {Far{uint16_t(i), 0x5000}}).returned);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{1, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(m.ds_word(0x693C), 0) << "filling slot 4 ends the list behind it";
+    EXPECT_EQ(fatal.count(), 0u);
+
+    m.call(Rid::timer_add_callback, {Far{6, 0x5000}});
+    ASSERT_EQ(fatal.count(), 1u) << "a sixth registration";
+    EXPECT_EQ(fatal.arg(0, 0), 0x6942);
+
+    struct Step {
+        uint16_t remove;
+        std::vector<uint16_t> after;
+        const char* why;
+    };
+    const Step steps[] = {
+        {3, {1, 2, 4, 5, 0, 0}, "the middle one: the rest move down"},
+        {9, {1, 2, 4, 5, 0, 0}, "absent: nothing changes"},
+        {1, {2, 4, 5, 0, 0, 0}, "the first"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(m.call(Rid::timer_remove_callback, {Far{s.remove, 0x5000}}).returned);
+        EXPECT_EQ(slots(), s.after) << s.why;
+    }
+    for (uint16_t i = 0; i < 5; i++) EXPECT_EQ(m.ds_word(uint16_t(0x6928 + 4 * i)), i < 3 ? 0x5000 : 0);
+
+    // A routine added twice takes two slots; one removal leaves one.
+    ASSERT_TRUE(m.call(Rid::timer_add_callback, {Far{2, 0x5000}}).returned);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{2, 4, 5, 2, 0, 0}));
+    ASSERT_TRUE(m.call(Rid::timer_remove_callback, {Far{2, 0x5000}}).returned);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{4, 5, 2, 0, 0, 0}));
+}
+
+// ------------------------------------------------------- counts and deadline
+
+TEST(VgaTimer, DeadlinesCompareAsUnsigned32BitCounts) {
+    struct Case {
+        uint32_t count, n, later;
+        uint16_t passed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {500, 0, 500, 1, "a deadline of 0 has passed at once"},
+        {0, 0x00010000, 0x0000FFFF, 0, "a lower high word has not reached it"},
+        {0, 0x00010000, 0x00010000, 1, "equal"},
+        {0, 0x00010000, 0x00020000, 1, "a higher high word"},
+        {0x0001FFFF, 2, 0x00020000, 0, "the carry into the high word"},
+        {1, 0xFFFFFFFF, 1, 1, "a sum past 2^32 wraps to 0"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        set_dword(m, 0x690E, c.count);
+        ASSERT_TRUE(m.call(Rid::timer_set_deadline, {int(c.n & 0xFFFF), int(c.n >> 16)}).returned);
+        EXPECT_EQ(dword(m, 0x718E), c.count + c.n) << c.why;
+        set_dword(m, 0x690E, c.later);
+        CallResult r = m.call(Rid::timer_deadline_passed);
+        EXPECT_EQ(r.regs.AX, c.passed) << c.why;
+        if (c.passed) {
+            EXPECT_TRUE(m.call(Rid::timer_wait_deadline).returned) << c.why;
+        }
+    }
+
+    M m;
+    set_dword(m, 0x690E, 1000);
+    cpu_regs.IF = 0;
+    CallResult r = m.call(Rid::timer_ticks_since, {1010, 0});
+    EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, 0xFFFFFFF6u);
+    EXPECT_EQ(r.regs.IF, 1) << "interrupts are on afterwards";
+    set_dword(m, 0x6912, 0x00030004);
+    r = m.call(Rid::timer_read_isr_ticks);
+    EXPECT_EQ(r.regs.DX, 3);
+    EXPECT_EQ(r.regs.AX, 4);
+}
+
+TEST(VgaTimer, GameTickWaitEndsAtAnyCountPastItsEnd) {
+    M m;
+    Fake& read = m.fake(Rid::timer_read_isr_ticks);
+    const uint32_t answers[] = {0x0001FFE0, 0x0001FFEF, 0x00020005, 0x00020006};
+    read.action = [&] { set_dx_ax(answers[std::min<size_t>(read.count() - 1, 3)]); };
+    ASSERT_TRUE(m.call(Rid::timer_wait_isr_ticks, {0x10, 0}).returned);
+    EXPECT_EQ(read.count(), 3u) << "end 0001FFF0h: 0002_0005h has reached it";
+}
+
+}  // namespace
