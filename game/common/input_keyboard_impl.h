@@ -2,7 +2,6 @@
 // each program that instantiates it.
 #pragma once
 
-#include "game/common/input_flags.h"
 #include "game/common/input_keyboard.h"
 #include "game/kit/routine.h"
 
@@ -23,8 +22,7 @@ inline uint16_t key_word(uint8_t b) {
 
 // XOR AX,AX: AX 0 with ZF set.
 inline void ax_zero() {
-    cpu_regs.AX = 0;
-    input_logic16(0);
+    cpu_regs.AX = uint16_t(kit_xor16(cpu_regs.AX, cpu_regs.AX));
 }
 
 // Masks the timer and keyboard lines at the interrupt controller; the old
@@ -120,11 +118,7 @@ void input_keyboard_isr() {  // 2AFC:193A
     Here<P> R{P::Rid::input_keyboard_isr};
     R.sti();  // the timer interrupt may nest in here
     R.block(7);
-    R.push(cpu_regs.AX);
-    R.push(cpu_regs.BX);
-    R.push(cpu_regs.CX);
-    R.push(cpu_regs.DX);
-    R.push(cpu_regs.DS);
+    R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::DS);
     cpu_regs.DS = P::dgroup;
     uint8_t c = R.in8(0x60);
     uint8_t v = R.in8(0x61);  // acknowledge the keyboard
@@ -186,11 +180,7 @@ void input_keyboard_isr() {  // 2AFC:193A
     }
     R.block(7);
     R.out8(0x20, 0x20);
-    cpu_regs.DS = R.pop();
-    cpu_regs.DX = R.pop();
-    cpu_regs.CX = R.pop();
-    cpu_regs.BX = R.pop();
-    cpu_regs.AX = R.pop();
+    R.pop_regs(Reg::DS, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
     R.iret();
 }
 
@@ -233,9 +223,8 @@ void input_next_key() {  // 2AFC:1A48, int 16h; RETF 2, so its flags reach the c
         }
     } else if (function == 2) {
         R.block(4);
-        uint8_t shift = uint8_t(R.ds_byte(uint16_t(P::ds::key_table + SC_LSHIFT)) |
-                                R.ds_byte(uint16_t(P::ds::key_table + SC_RSHIFT)));
-        set_lo(cpu_regs.AX, uint8_t(input_logic8(shift)));
+        set_lo(cpu_regs.AX, uint8_t(kit_or8(R.ds_byte(uint16_t(P::ds::key_table + SC_LSHIFT)),
+                                            R.ds_byte(uint16_t(P::ds::key_table + SC_RSHIFT)))));
     } else {
         R.block(2);
         ax_zero();
@@ -251,26 +240,10 @@ template <class P>
 void input_check_pause() {  // 2AFC:1AB0, int 23h
     Here<P> R{P::Rid::input_check_pause};
     R.block(10);
-    R.push(cpu_regs.BP);
-    R.push(cpu_regs.AX);
-    R.push(cpu_regs.BX);
-    R.push(cpu_regs.CX);
-    R.push(cpu_regs.DX);
-    R.push(cpu_regs.SI);
-    R.push(cpu_regs.DI);
-    R.push(cpu_regs.DS);
-    R.push(cpu_regs.ES);
+    R.push_regs(Reg::BP, Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::DS, Reg::ES);
     R.call_far(P::Rid::mod_pause_box);
     R.block(10);
-    cpu_regs.ES = R.pop();
-    cpu_regs.DS = R.pop();
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.DX = R.pop();
-    cpu_regs.CX = R.pop();
-    cpu_regs.BX = R.pop();
-    cpu_regs.AX = R.pop();
-    cpu_regs.BP = R.pop();
+    R.pop_regs(Reg::ES, Reg::DS, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX, Reg::BP);
     R.iret();
 }
 
@@ -281,7 +254,7 @@ void input_key_down() {  // 2AFC:1AC8; no bound check on the scan code
     R.block(5);
     cpu_regs.BX = R.arg(0);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::key_table + cpu_regs.BX));
-    input_logic8(0);  // XOR AH,AH
+    set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
     R.leave();
     R.ret_far();
 }

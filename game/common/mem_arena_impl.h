@@ -153,9 +153,7 @@ void mem_copy_paragraphs() {  // 2AFC:2247: lowest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_copy_paragraphs};
     R.enter(0);
-    R.push(cpu_regs.DS);
-    R.push(cpu_regs.SI);
-    R.push(cpu_regs.DI);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(6);
     cpu_regs.DF = 0;
     uint16_t count = R.arg(2);
@@ -173,9 +171,7 @@ void mem_copy_paragraphs() {  // 2AFC:2247: lowest address first
         R.poll();
     }
     R.block(4);
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.DS = R.pop();
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave();
     R.ret_far();
 }
@@ -185,9 +181,7 @@ void mem_move_paragraphs() {  // 2AFC:228F: highest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_move_paragraphs};
     R.enter(0);
-    R.push(cpu_regs.DS);
-    R.push(cpu_regs.SI);
-    R.push(cpu_regs.DI);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(8);
     cpu_regs.DF = 1;
     uint16_t count = R.arg(2);
@@ -206,9 +200,7 @@ void mem_move_paragraphs() {  // 2AFC:228F: highest address first
     }
     R.block(5);
     cpu_regs.DF = 0;
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.DS = R.pop();
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave();
     R.ret_far();
 }

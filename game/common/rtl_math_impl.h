@@ -48,6 +48,20 @@ QuotientRemainder divide_unsigned(Here<P>& R, uint32_t n, uint32_t d) {
 
 inline uint32_t magnitude(int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); }
 
+// The compound assignments: *p = *p op value through the library's own
+// routine for op (which removes its arguments); DX:AX = the result.
+template <class P>
+void assign_through(Here<P>& R, typename P::Rid op) {
+    R.enter(0);
+    R.block(6);
+    uint16_t p = R.arg(0);
+    R.call_far_callee_pops(op, R.ds_dword(p), R.arg_dword(1));
+    R.block(3);
+    R.set_ds_dword(p, dx_ax());
+    R.leave();
+    R.ret_far(6);
+}
+
 }  // namespace rtl_math_detail
 
 // Signed quotient of dividend by divisor, truncated toward zero.
@@ -103,28 +117,14 @@ void rtl_lrem() {  // 3337:062A in the MCGA/VGA program
 template <class P>
 void rtl_ldiv_assign() {  // 3337:06CC in the MCGA/VGA program
     Here<P> R{P::Rid::rtl_ldiv_assign};
-    R.enter(0);
-    R.block(6);
-    uint16_t p = R.arg(0);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(p), R.arg_dword(1));
-    R.block(3);
-    R.set_ds_dword(p, dx_ax());
-    R.leave();
-    R.ret_far(6);
+    rtl_math_detail::assign_through(R, P::Rid::rtl_ldiv);
 }
 
 // *p = *p * factor through the long multiply; DX:AX = the product.
 template <class P>
 void rtl_lmul_assign() {  // 3337:06F0 in the MCGA/VGA program
     Here<P> R{P::Rid::rtl_lmul_assign};
-    R.enter(0);
-    R.block(6);
-    uint16_t p = R.arg(0);
-    R.call_far_callee_pops(P::Rid::rtl_lmul, R.ds_dword(p), R.arg_dword(1));
-    R.block(3);
-    R.set_ds_dword(p, dx_ax());
-    R.leave();
-    R.ret_far(6);
+    rtl_math_detail::assign_through(R, P::Rid::rtl_lmul);
 }
 
 // *p >>= count (the low byte of the word), arithmetically, one bit a step;

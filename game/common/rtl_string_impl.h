@@ -45,6 +45,20 @@ void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, u
     R.set_ds_byte(at, 0);
 }
 
+// The copy loop of strcpy and strcat: bytes from src to dst up to and with
+// the zero.
+inline void copy_with_zero(const Routine& R, uint16_t dst, uint16_t src) {
+    for (;;) {
+        R.block(3);
+        uint8_t c = R.ds_byte(src);
+        R.set_ds_byte(dst, c);
+        if (c == 0) break;
+        src = uint16_t(src + 1);
+        dst = uint16_t(dst + 1);
+        R.poll();
+    }
+}
+
 }  // namespace rtl_string_detail
 
 // strcat (destination, source): appends the source behind the destination's
@@ -60,15 +74,7 @@ void rtl_strcat() {  // 3337:027C in the MCGA/VGA program
         dst = uint16_t(dst + 1);
         R.poll();
     }
-    for (;;) {
-        R.block(3);
-        uint8_t c = R.ds_byte(src);
-        R.set_ds_byte(dst, c);
-        if (c == 0) break;
-        src = uint16_t(src + 1);
-        dst = uint16_t(dst + 1);
-        R.poll();
-    }
+    rtl_string_detail::copy_with_zero(R, dst, src);
     R.block(2);
     cpu_regs.AX = R.arg(0);
     R.leave();
@@ -83,15 +89,7 @@ void rtl_strcpy() {  // 3337:02BC in the MCGA/VGA program
     R.enter(0);
     R.block(4);
     uint16_t dst = R.arg(0), src = R.arg(1);
-    for (;;) {
-        R.block(3);
-        uint8_t c = R.ds_byte(src);
-        R.set_ds_byte(dst, c);
-        if (c == 0) break;
-        src = uint16_t(src + 1);
-        dst = uint16_t(dst + 1);
-        R.poll();
-    }
+    rtl_string_detail::copy_with_zero(R, dst, src);
     R.block(2);
     cpu_regs.AX = R.arg(0);
     R.leave();

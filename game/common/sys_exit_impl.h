@@ -41,23 +41,14 @@ template <class P>
 void sys_critical_error_gate() {  // 2AFC:0940
     Here<P> R{P::Rid::sys_critical_error_gate};
     R.block(12);
-    const uint16_t saved[] = {cpu_regs.BX, cpu_regs.DX, cpu_regs.CX, cpu_regs.DI, cpu_regs.SI,
-                              cpu_regs.DS, cpu_regs.ES, cpu_regs.BP, cpu_regs.AX};
-    for (uint16_t v : saved) R.push(v);
+    R.push_regs(Reg::BX, Reg::DX, Reg::CX, Reg::DI, Reg::SI, Reg::DS, Reg::ES, Reg::BP, Reg::AX);
     cpu_regs.BX = P::cs::crit_handler;
     cpu_regs.DS = cpu_regs.SS;
     cpu_regs.AX = R.pop();
     R.call_ptr(R.far_at(R.cs, P::cs::crit_handler));
     // The handler's AX goes back to DOS: AL is the action.
     R.block(9);
-    cpu_regs.BP = R.pop();
-    cpu_regs.ES = R.pop();
-    cpu_regs.DS = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.DI = R.pop();
-    cpu_regs.CX = R.pop();
-    cpu_regs.DX = R.pop();
-    cpu_regs.BX = R.pop();
+    R.pop_regs(Reg::BP, Reg::ES, Reg::DS, Reg::SI, Reg::DI, Reg::CX, Reg::DX, Reg::BX);
     R.iret();
 }
 
@@ -146,8 +137,7 @@ void sys_divide_handler() {  // 2AFC:0A4A
     R.block(8);
     R.push(cpu_regs.BP);
     cpu_regs.BP = cpu_regs.SP;
-    const uint16_t saved[] = {cpu_regs.DS, cpu_regs.ES, cpu_regs.SI, cpu_regs.DX, cpu_regs.CX};
-    for (uint16_t v : saved) R.push(v);
+    R.push_regs(Reg::DS, Reg::ES, Reg::SI, Reg::DX, Reg::CX);
     cpu_regs.DS = P::dgroup;
 
     // The interrupt's return address is the faulting DIV or IDIV.
@@ -165,12 +155,7 @@ void sys_divide_handler() {  // 2AFC:0A4A
     cpu_regs.AX = 0;
 
     R.block(6);
-    cpu_regs.CX = R.pop();
-    cpu_regs.DX = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.ES = R.pop();
-    cpu_regs.DS = R.pop();
-    cpu_regs.BP = R.pop();
+    R.pop_regs(Reg::CX, Reg::DX, Reg::SI, Reg::ES, Reg::DS, Reg::BP);
     R.iret();
 }
 

@@ -21,16 +21,12 @@ inline uint16_t paragraphs(uint32_t bytes) { return uint16_t(uint16_t(bytes >> 4
 template <class P>
 void frame(Here<P>& R, uint16_t locals) {
     R.enter(locals);
-    R.push(cpu_regs.DS);
-    R.push(cpu_regs.SI);
-    R.push(cpu_regs.DI);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
 }
 
 template <class P>
 void unframe(Here<P>& R) {
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.DS = R.pop();
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave();
     R.ret_far();
 }

@@ -43,10 +43,11 @@ void output(Here<P>& R) {
                 R.call_far(P::Rid::sys_mono_scroll);
                 cursor = LAST_ROW;
             } else {
-                // DIV by a byte: the quotient must fit AL.
+                // The row by a DIV of a byte: the quotient must fit AL.
                 R.block(3);
-                if (cursor / ROW_BYTES > 0xFF) cpu_divide_error(R.entry);
-                cursor = uint16_t(cursor / ROW_BYTES * ROW_BYTES + ROW_BYTES);
+                cpu_regs.AX = cursor;
+                R.div8(ROW_BYTES);
+                cursor = uint16_t(lo(cpu_regs.AX) * ROW_BYTES + ROW_BYTES);
             }
         } else if (c == 0x08) {
             R.block(2);

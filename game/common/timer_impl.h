@@ -18,17 +18,6 @@ constexpr uint8_t EOI = 0x20;
 constexpr uint8_t IRQ0_IRQ1 = 0x03, SPEAKER_BITS = 0x03;
 constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
 
-// PUSHF and a far call through a pointer to an interrupt handler, which
-// comes back with IRET and so pops the flags too.
-inline void call_handler(const Routine& R, Far target) {
-    uint16_t expect = cpu_regs.SP;
-    R.pushf();
-    R.push(R.cs);
-    R.push(R.entry);
-    cpu_far_call(target.seg, target.off);
-    R.after_call(target.seg, target.off, expect, 0);
-}
-
 inline uint16_t callback_slot(uint16_t table, uint16_t i) { return uint16_t(table + 4 * i); }
 
 // Steps 2 to 9 of every installation: the callback list emptied, the
@@ -255,9 +244,7 @@ void timer_isr() {  // 2AFC:0EC9
     Here<P> R{P::Rid::timer_isr};
     R.sti();
     R.block(11);
-    const uint16_t saved[] = {cpu_regs.DS, cpu_regs.ES, cpu_regs.AX, cpu_regs.BX, cpu_regs.CX,
-                              cpu_regs.DX, cpu_regs.SI, cpu_regs.DI, cpu_regs.BP};
-    for (uint16_t v : saved) R.push(v);
+    R.push_regs(Reg::DS, Reg::ES, Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::BP);
     cpu_regs.DS = P::dgroup;
 
     // The game tick: every reload-th interrupt, passed to the BIOS or acknowledged.
@@ -308,15 +295,7 @@ void timer_isr() {  // 2AFC:0EC9
     }
 
     R.block(10);
-    cpu_regs.BP = R.pop();
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.DX = R.pop();
-    cpu_regs.CX = R.pop();
-    cpu_regs.BX = R.pop();
-    cpu_regs.AX = R.pop();
-    cpu_regs.ES = R.pop();
-    cpu_regs.DS = R.pop();
+    R.pop_regs(Reg::BP, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX, Reg::ES, Reg::DS);
     R.iret();
 }
 
@@ -336,7 +315,7 @@ void timer_chain_bios() {  // 2AFC:0F59
         }
     }
     R.block(2);
-    call_handler(R, R.ds_far(P::ds::timer_saved_vector));
+    R.call_isr_ptr(R.ds_far(P::ds::timer_saved_vector));
     R.ret_near();
 }
 

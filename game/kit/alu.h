@@ -113,6 +113,28 @@ inline uint32_t kit_neg16(uint32_t a) {
     return r;
 }
 
+// AND, OR and XOR; TEST is an AND whose result is dropped. CF and OF are
+// cleared, SF, ZF and PF follow the result, and AF, which the 8086 leaves
+// undefined, is 0. The result is returned alone (the low byte or word).
+inline uint32_t kit_logic8(uint32_t r) {
+    cpu_regs.CF = cpu_regs.OF = cpu_regs.AF = 0;
+    kit_szp8(r);
+    return r & 0xFFu;
+}
+
+inline uint32_t kit_logic16(uint32_t r) {
+    cpu_regs.CF = cpu_regs.OF = cpu_regs.AF = 0;
+    kit_szp16(r);
+    return r & 0xFFFFu;
+}
+
+inline uint32_t kit_and8(uint32_t a, uint32_t b) { return kit_logic8(a & b); }
+inline uint32_t kit_and16(uint32_t a, uint32_t b) { return kit_logic16(a & b); }
+inline uint32_t kit_or8(uint32_t a, uint32_t b) { return kit_logic8(a | b); }
+inline uint32_t kit_or16(uint32_t a, uint32_t b) { return kit_logic16(a | b); }
+inline uint32_t kit_xor8(uint32_t a, uint32_t b) { return kit_logic8(a ^ b); }
+inline uint32_t kit_xor16(uint32_t a, uint32_t b) { return kit_logic16(a ^ b); }
+
 // SHL by 1: a with its low byte (word) replaced.
 inline uint32_t kit_shl1_8(uint32_t a) {
     uint32_t r = (a << 1) & 0xFFu;
@@ -229,6 +251,31 @@ inline void kit_div_flags(uint16_t q, uint16_t r) {
     cpu_regs.CF = (r & 3u) == 1 || (r & 3u) == 2;
     cpu_regs.PF = uint8_t(~__builtin_popcount(unsigned(q ^ r)) & 1u);
     cpu_regs.SF = cpu_regs.OF = cpu_regs.AF = 0;
+}
+
+// DIV r/m8: AX / d, the quotient in AL and the remainder in AH; ip is the
+// dividing instruction's offset for the divide-error stop, which leaves the
+// registers as they were.
+inline void kit_div8(uint32_t d, uint16_t ip) {
+    uint32_t n = cpu_regs.AX;
+    d &= 0xFFu;
+    if (d == 0 || n / d > 0xFFu) cpu_divide_error(ip);
+    uint16_t q = uint16_t(n / d), r = uint16_t(n % d);
+    cpu_regs.AX = uint16_t(r << 8 | q);
+    kit_div_flags(q, r);
+}
+
+// IDIV r/m8: AX / d truncating, signed; the remainder has the dividend's
+// sign. A quotient outside -128..127 is the divide-error stop.
+inline void kit_idiv8(uint32_t d, uint16_t ip) {
+    int32_t n = int16_t(cpu_regs.AX);
+    int32_t dv = int8_t(uint8_t(d));
+    if (dv == 0) cpu_divide_error(ip);
+    int32_t q = n / dv;
+    if (q < -128 || q > 127) cpu_divide_error(ip);
+    uint16_t qb = uint8_t(q), rb = uint8_t(n - q * dv);
+    cpu_regs.AX = uint16_t(rb << 8 | qb);
+    kit_div_flags(qb, rb);
 }
 
 // DIV r/m16: DX:AX / d; ip is the dividing instruction's offset for the

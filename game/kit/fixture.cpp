@@ -43,6 +43,7 @@ void clear_hooks() {
     cpu_port_out_hook = nullptr;
     cpu_dispatch_hook = nullptr;
     cpu_irq_hook = nullptr;
+    cpu_outside_call_hook = nullptr;
     kit_unbalanced_hook = nullptr;
 }
 
@@ -73,6 +74,11 @@ RoutineMachine::~RoutineMachine() {
     cpu_links = {};
     current = nullptr;
     slots_used = 0;
+}
+
+void RoutineMachine::use_machine_interrupts() {
+    cpu_irq_hook = cpu_irq_check;
+    cpu_outside_call_hook = cpu_outside_call;
 }
 
 uint16_t RoutineMachine::word(uint16_t seg, uint16_t off) const {
@@ -199,12 +205,13 @@ void RoutineMachine::on_int_served(uint8_t n) {
 
 uint8_t RoutineMachine::on_port_in(uint16_t port) {
     auto it = current->in_answers_.find(port);
-    return it != current->in_answers_.end() ? it->second() : 0xFF;
+    if (it != current->in_answers_.end()) return it->second();
+    return current->machine_ports_ ? cpu_port_in(port) : uint8_t(0xFF);
 }
 
 bool RoutineMachine::on_port_out(uint16_t port, uint8_t value) {
     current->outs.push_back({port, value});
-    return true;
+    return current->machine_ports_ ? cpu_port_out(port, value) : true;
 }
 
 void RoutineMachine::on_unbalanced(uint16_t seg, uint16_t off, uint16_t sp) {

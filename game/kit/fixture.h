@@ -81,6 +81,15 @@ public:
     // recorded; int 21h function 4Ch ends the program unless scripted.
     void on_int(uint8_t n, std::function<void()> answer) { int_answers_[n] = std::move(answer); }
     void on_in(uint16_t port, std::function<uint8_t()> answer) { in_answers_[port] = std::move(answer); }
+    // The machine's own hardware in place of the recorder, for routines
+    // timed against it. With machine ports, writes still go to `outs` and
+    // then to the machine's port handlers, and a read with no on_in script is
+    // answered by the machine (the models the test connects to cpu_links).
+    // With machine interrupts, requests are delivered after STI and INT, and
+    // far calls outside the program (the BIOS's own handlers) are served.
+    void use_machine_ports() { machine_ports_ = true; }
+    void use_machine_interrupts();
+
     std::vector<std::pair<uint8_t, uint16_t>> ints;     // (n, AX) of every int served
     std::vector<std::pair<uint16_t, uint8_t>> outs;     // every port write
     std::vector<uint32_t> traces;                       // trace ids, in order
@@ -119,6 +128,7 @@ private:
     RoutineFn target_ = nullptr;
     bool target_returned_ = false;
     bool running_ = false;  // inside run(): stops and hangs jump back to it
+    bool machine_ports_ = false;
     uint64_t cycle_limit_ = 0;
     uint16_t run_sp_ = 0;
 

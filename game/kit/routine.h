@@ -6,6 +6,7 @@
 // and has no destructor, so the program may end from any depth by longjmp.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +58,24 @@ inline uint32_t dx_ax() { return (uint32_t(cpu_regs.DX) << 16) | cpu_regs.AX; }
 inline void set_dx_ax(uint32_t v) {
     cpu_regs.DX = uint16_t(v >> 16);
     cpu_regs.AX = uint16_t(v);
+}
+
+// The registers a routine saves and restores by name (push_regs, pop_regs).
+enum class Reg : uint8_t { AX, BX, CX, DX, SI, DI, BP, DS, ES };
+
+inline uint16_t& kit_reg(Reg r) {
+    switch (r) {
+    case Reg::AX: return cpu_regs.AX;
+    case Reg::BX: return cpu_regs.BX;
+    case Reg::CX: return cpu_regs.CX;
+    case Reg::DX: return cpu_regs.DX;
+    case Reg::SI: return cpu_regs.SI;
+    case Reg::DI: return cpu_regs.DI;
+    case Reg::BP: return cpu_regs.BP;
+    case Reg::DS: return cpu_regs.DS;
+    case Reg::ES: break;
+    }
+    return cpu_regs.ES;
 }
 
 // Called when a callee came back with SP elsewhere than its return popped to;
@@ -196,6 +215,19 @@ struct Routine {
         return v;
     }
     static void pushf() { push(cpu_flags_word()); }
+    // A run of PUSHes and its POPs, in the order written:
+    // R.push_regs(Reg::AX, Reg::BX) ... R.pop_regs(Reg::BX, Reg::AX).
+    template <class... Rs>
+        requires(std::same_as<Rs, Reg> && ...)
+    static void push_regs(Rs... r) {
+        (push(kit_reg(r)), ...);
+    }
+    template <class... Rs>
+        requires(std::same_as<Rs, Reg> && ...)
+    static void pop_regs(Rs... r) {
+        ((kit_reg(r) = pop()), ...);
+    }
+
     static void popf() { cpu_flags_set(pop()); }
 
     // Frames: PUSH BP; MOV BP,SP; SUB SP,n and MOV SP,BP; POP BP.
@@ -248,6 +280,18 @@ struct Routine {
         after_call(target.seg, target.off, expect, args.count);
     }
 
+    // PUSHF and a far call through a pointer into an interrupt handler, which
+    // comes back with IRET and so pops the flags too.
+    void call_isr_ptr(Far target) const { call_isr_ptr(Ip{entry}, target); }
+    void call_isr_ptr(Ip ret, Far target) const {
+        uint16_t expect = cpu_regs.SP;
+        pushf();
+        push(cs);
+        push(ret.value);
+        cpu_far_call(target.seg, target.off);
+        after_call(target.seg, target.off, expect, 0);
+    }
+
     // Ports, each access charged its cost on top of the block's count.
     static uint8_t in8(uint16_t port) {
         charge(cpu_io_wait_in_byte);
@@ -290,6 +334,10 @@ struct Routine {
     // divisor or a quotient that does not fit.
     static void mul8(uint8_t x) { kit_mul8(x); }
     static void mul16(uint16_t x) { kit_mul16(x); }
+    void div8(uint8_t d) const { kit_div8(d, entry); }
+    static void div8(uint8_t d, Ip at) { kit_div8(d, at.value); }
+    void idiv8(uint8_t d) const { kit_idiv8(d, entry); }
+    static void idiv8(uint8_t d, Ip at) { kit_idiv8(d, at.value); }
     void div16(uint16_t d) const { kit_div16(d, entry); }
     static void div16(uint16_t d, Ip at) { kit_div16(d, at.value); }
     void idiv16(uint16_t d) const { kit_idiv16(d, entry); }

@@ -19,6 +19,12 @@ inline uint32_t rt_sbb16(uint32_t a, uint32_t b) { return kit_sbb16(a, b); }
 inline uint32_t rt_sbb0_16(uint32_t a) { return kit_sbb0_16(a); }
 inline uint32_t rt_neg8(uint32_t a) { return kit_neg8(a); }
 inline uint32_t rt_neg16(uint32_t a) { return kit_neg16(a); }
+inline uint32_t rt_and8(uint32_t a, uint32_t b) { return kit_and8(a, b); }
+inline uint32_t rt_and16(uint32_t a, uint32_t b) { return kit_and16(a, b); }
+inline uint32_t rt_or8(uint32_t a, uint32_t b) { return kit_or8(a, b); }
+inline uint32_t rt_or16(uint32_t a, uint32_t b) { return kit_or16(a, b); }
+inline uint32_t rt_xor8(uint32_t a, uint32_t b) { return kit_xor8(a, b); }
+inline uint32_t rt_xor16(uint32_t a, uint32_t b) { return kit_xor16(a, b); }
 inline uint32_t rt_shl1_8(uint32_t a) { return kit_shl1_8(a); }
 inline uint32_t rt_shl1_16(uint32_t a) { return kit_shl1_16(a); }
 inline uint32_t rt_shr1_8(uint32_t a) { return kit_shr1_8(a); }
@@ -29,6 +35,8 @@ inline uint32_t rt_shr16(uint32_t a, uint32_t c) { return kit_shr16(a, c); }
 inline uint32_t rt_sar16(uint32_t a, uint32_t c) { return kit_sar16(a, c); }
 inline void rt_mul8(uint32_t x) { kit_mul8(x); }
 inline void rt_mul16(uint32_t x) { kit_mul16(x); }
+inline void rt_div8(uint32_t d, uint16_t ip) { kit_div8(d, ip); }
+inline void rt_idiv8(uint32_t d, uint16_t ip) { kit_idiv8(d, ip); }
 inline void rt_div16(uint32_t d, uint16_t ip) { kit_div16(d, ip); }
 inline void rt_idiv16(uint32_t d, uint16_t ip) { kit_idiv16(d, ip); }
 

@@ -85,6 +85,40 @@ TEST(Alu, ByteUnaryAndSingleShiftsForEveryOperand) {
     }
 }
 
+// AND, OR and XOR: no carry, no overflow, AF 0 where the 8086 leaves it
+// undefined; SF, ZF and PF from the result; DF untouched.
+TEST(Alu, LogicalOperationsForEveryByteAndSampledWords) {
+    struct Op {
+        const char* name;
+        uint32_t (*op8)(uint32_t, uint32_t);
+        uint32_t (*op16)(uint32_t, uint32_t);
+        uint32_t (*want)(uint32_t, uint32_t);
+    };
+    const Op ops[] = {
+        {"and", rt_and8, rt_and16, [](uint32_t a, uint32_t b) { return a & b; }},
+        {"or", rt_or8, rt_or16, [](uint32_t a, uint32_t b) { return a | b; }},
+        {"xor", rt_xor8, rt_xor16, [](uint32_t a, uint32_t b) { return a ^ b; }},
+    };
+    for (const Op& op : ops) {
+        for (uint32_t a = 0; a < 256; a++)
+            for (uint32_t b = 0; b < 256; b++) {
+                set_flags(1);
+                uint32_t r = op.op8(0x5A00 | a, 0xA500 | b);
+                uint32_t w = op.want(a, b);
+                ASSERT_EQ(r, w) << op.name << "8 gives the byte alone";
+                ASSERT_EQ(flags(), (Flags{0, w == 0, int(w >> 7), 0, pf_of(w), 0})) << op.name << "8 " << a << " " << b;
+                ASSERT_EQ(cpu_regs.DF, 1);
+            }
+        for (auto [a, b] : word_pairs()) {
+            set_flags(1);
+            uint32_t r = op.op16(0x70000 | a, 0x80000 | b);
+            uint32_t w = op.want(a, b);
+            ASSERT_EQ(r, w) << op.name << "16 gives the word alone";
+            ASSERT_EQ(flags(), (Flags{0, w == 0, int(w >> 15), 0, pf_of(w), 0})) << op.name << "16 " << a << " " << b;
+        }
+    }
+}
+
 TEST(Alu, WordArithmeticMatchesTheFlagMeanings) {
     for (auto [a, b] : word_pairs())
         for (int carry = 0; carry < 2; carry++) {
@@ -224,6 +258,36 @@ TEST(Alu, DivisionMatchesTruncatingArithmeticAndTheFlagRules) {
     }
 }
 
+// Byte division: AL the quotient, AH the remainder, the flags by the same
+// rules as the word forms; every dividend against a spread of divisors.
+TEST(Alu, ByteDivisionMatchesTruncatingArithmeticAndTheFlagRules) {
+    for (uint32_t n = 0; n < 0x10000; n += 7)
+        for (uint32_t d : {1u, 2u, 3u, 7u, 10u, 0x7Fu, 0x80u, 0x81u, 160u, 0xFEu, 0xFFu}) {
+            cpu_regs.AX = uint16_t(n);
+            set_flags(1);
+            if (n / d <= 0xFF) {
+                rt_div8(0x300 | d, 0);
+                uint32_t q = n / d, r = n % d;
+                ASSERT_EQ(cpu_regs.AX, r << 8 | q) << n << " / " << d;
+                ASSERT_EQ(flags(), (Flags{(r & 3) == 1 || (r & 3) == 2, r == 0 ? int(q & 1) : 0, 0, 0,
+                                          even_bits(q ^ r), 0}));
+            }
+            int32_t sn = s16(n), sd = s8(d);
+            cpu_regs.AX = uint16_t(n);
+            if (sn / sd >= -128 && sn / sd <= 127) {
+                rt_idiv8(d, 0);
+                ASSERT_EQ(s8(cpu_regs.AX), sn / sd) << sn << " / " << sd;
+                ASSERT_EQ(s8(cpu_regs.AX >> 8), sn % sd) << sn << " / " << sd;
+            }
+        }
+    cpu_regs.AX = 0xFFF9;  // -7 / 2: -3 remainder -1
+    rt_idiv8(2, 0);
+    EXPECT_EQ(cpu_regs.AX, 0xFFFD);
+    cpu_regs.AX = 1599;  // the console's last row start + 159: row 9
+    rt_div8(160, 0);
+    EXPECT_EQ(cpu_regs.AX, 0x9F09);
+}
+
 TEST(Alu, EdgeCasesOfTheTable) {
     auto run = [](auto op) {
         set_flags(0);
@@ -296,6 +360,13 @@ TEST(Alu, DivideErrorsStopTheRunAndChangeNoRegister) {
         {0x00008000, 1, true, "quotient +32768 does not fit"},
         {5, 0, true, "zero divisor, signed"},
     };
+    static const Case byte_cases[] = {
+        {0x0100, 1, false, "byte quotient 100h does not fit"},
+        {0xFFFF, 0x100, false, "only the divisor's low byte counts: zero"},
+        {0x8000, 0xFF, true, "-32768 / -1 does not fit a byte"},
+        {0x0080, 1, true, "byte quotient +128 does not fit"},
+        {0xFF7F, 1, true, "byte quotient -129 does not fit"},
+    };
     static const Case* c;
     for (const Case& each : cases) {
         c = &each;
@@ -314,6 +385,23 @@ TEST(Alu, DivideErrorsStopTheRunAndChangeNoRegister) {
         EXPECT_TRUE(r.stopped) << c->why;
         EXPECT_EQ(err, "rekode: divide error at 231F:0123\n") << c->why;
         EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c->dx_ax) << c->why;
+    }
+    for (const Case& each : byte_cases) {
+        c = &each;
+        RoutineMachine m(0x3173);
+        cpu_regs.AX = uint16_t(c->dx_ax);
+        testing::internal::CaptureStderr();
+        CallResult r = m.run(
+            [] {
+                cpu_regs.CS = 0x231F;
+                if (c->is_signed) rt_idiv8(c->divisor, 0x0456);
+                else rt_div8(c->divisor, 0x0456);
+            },
+            RoutineKind::FAR, {});
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(r.stopped) << c->why;
+        EXPECT_EQ(err, "rekode: divide error at 231F:0456\n") << c->why;
+        EXPECT_EQ(r.regs.AX, c->dx_ax) << c->why;
     }
 }
 

@@ -1,6 +1,7 @@
 // The routine conventions on a small program of routines written here:
-// calls with stacked arguments, frames, poll points, string and port
-// instructions, INT and STI, the stops, and the fixture's own checks.
+// calls with stacked arguments, handler calls, register runs, frames, poll
+// points, string and port instructions, INT and STI, the stops, and the
+// fixture's own checks and machine ports.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -15,13 +16,15 @@ bool toy_dispatch(uint16_t cs, uint16_t ip);
 
 struct Toy {
     static constexpr uint16_t dgroup = 0x3000;
-    enum class Rid : uint16_t { caller, callee, near_sum, loop, hang, unwritten, calls_unwritten, table_jump, via_ptr, isr };
+    enum class Rid : uint16_t { caller, callee, near_sum, loop, hang, unwritten, calls_unwritten, table_jump, via_ptr, isr,
+                            via_isr, saves_regs };
     static constexpr RoutineAddr addr[] = {
         {0x1000, 0x0100, RoutineKind::FAR, "caller"},          {0x1000, 0x0200, RoutineKind::FAR, "callee"},
         {0x1000, 0x0300, RoutineKind::NEAR, "near_sum"},       {0x1000, 0x0400, RoutineKind::FAR, "loop"},
         {0x1000, 0x0500, RoutineKind::FAR, "hang"},            {0x1000, 0x0600, RoutineKind::FAR, "unwritten"},
         {0x1000, 0x0700, RoutineKind::FAR, "calls_unwritten"}, {0x1001, 0x0800, RoutineKind::FAR, "table_jump"},
         {0x1000, 0x0900, RoutineKind::FAR, "via_ptr"},         {0x1000, 0x0A00, RoutineKind::ISR, "isr"},
+        {0x1000, 0x0D00, RoutineKind::FAR, "via_isr"},         {0x1000, 0x0E00, RoutineKind::FAR, "saves_regs"},
     };
     static constexpr size_t routine_count = std::size(addr);
     static RoutineFn fn[routine_count];
@@ -91,7 +94,27 @@ void via_ptr() {  // 1000:0900: a far call through the pointer at DS:0040
     R.ret_far();
 }
 
-RoutineFn Toy::fn[] = {caller, nullptr, near_sum, loop, hang, nullptr, calls_unwritten, table_jump, via_ptr, nullptr};
+void via_isr() {  // 1000:0D00: the handler by id, then through the pointer at DS:0044
+    Here<Toy> R{Toy::Rid::via_isr};
+    R.block(2);
+    cpu_regs.CF = 1;
+    R.call_isr(Toy::Rid::isr);
+    cpu_regs.CF = 0;
+    R.call_isr_ptr(Ip{0x0D0C}, R.ds_far(0x0044));
+    R.ret_far();
+}
+
+void saves_regs() {  // 1000:0E00: a run of pushes, a call that clobbers, the pops
+    Here<Toy> R{Toy::Rid::saves_regs};
+    R.block(2);
+    R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::BP, Reg::DS, Reg::ES);
+    R.call_far(Toy::Rid::callee);
+    R.pop_regs(Reg::ES, Reg::DS, Reg::BP, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
+    R.ret_far();
+}
+
+RoutineFn Toy::fn[] = {caller,          nullptr,    near_sum, loop,    hang,    nullptr,
+                       calls_unwritten, table_jump, via_ptr,  nullptr, via_isr, saves_regs};
 
 bool toy_dispatch(uint16_t cs, uint16_t ip) {
     for (size_t i = 0; i < Toy::routine_count; i++)
@@ -174,6 +197,88 @@ TEST(Routine, FarCallThroughAPointerReachesTheDispatcher) {
     ASSERT_TRUE(m.call(Toy::Rid::via_ptr).returned);
     ASSERT_EQ(callee.count(), 1u);
     EXPECT_EQ(callee.arg(0, 0), 0x0BBB);
+}
+
+// An interrupt handler called by PUSHF and a far call finds the caller's
+// flags above its return address and pops them with its IRET.
+TEST(Routine, HandlerCallsPushTheFlagsForTheIret) {
+    M m;
+    Fake& isr = m.fake(Toy::Rid::isr);
+    static std::vector<uint16_t> frames;  // return offset, CS, flags as each call saw them
+    frames.clear();
+    isr.action = [] {
+        for (int i = 0; i < 3; i++) frames.push_back(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * i)));
+    };
+    m.poke_word(0x3000, 0x0044, 0x0A00);
+    m.poke_word(0x3000, 0x0046, 0x0823);
+    CallResult r = m.call(Toy::Rid::via_isr);
+    ASSERT_TRUE(r.returned);  // the stack balance of both calls is checked on the way
+    ASSERT_EQ(isr.count(), 2u);
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[0], 0x0D00) << "by id: the entry offset stands in for the return";
+    EXPECT_EQ(frames[1], 0x0823);
+    EXPECT_EQ(frames[2] & 1, 1) << "CF 1 pushed";
+    EXPECT_EQ(frames[3], 0x0D0C) << "through the pointer: the given return offset";
+    EXPECT_EQ(frames[4], 0x0823);
+    EXPECT_EQ(frames[5] & 1, 0) << "CF 0 pushed";
+    EXPECT_EQ(r.regs.CS, 0x0823);
+}
+
+// push_regs pushes in the order written (the first deepest), pop_regs pops
+// in the order written.
+TEST(Routine, RegisterRunsPushAndPopInTheOrderWritten) {
+    M m;
+    Fake& callee = m.fake(Toy::Rid::callee);
+    static std::vector<uint16_t> stacked;  // from the top of the stack down
+    stacked.clear();
+    callee.action = [] {
+        for (int i = 0; i < 9; i++) stacked.push_back(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)));
+        cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = cpu_regs.SI = cpu_regs.DI = cpu_regs.BP = 0;
+        cpu_regs.DS = cpu_regs.ES = 0;
+    };
+    cpu_regs.AX = 0x1111, cpu_regs.BX = 0x2222, cpu_regs.CX = 0x3333, cpu_regs.DX = 0x4444;
+    cpu_regs.SI = 0x5555, cpu_regs.DI = 0x6666, cpu_regs.BP = 0x7777, cpu_regs.ES = 0x9999;
+    CallResult r = m.call(Toy::Rid::saves_regs);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(stacked, (std::vector<uint16_t>{0x9999, 0x3000, 0x7777, 0x6666, 0x5555, 0x4444, 0x3333, 0x2222, 0x1111}));
+    const uint16_t back[] = {r.regs.AX, r.regs.BX, r.regs.CX, r.regs.DX, r.regs.SI,
+                             r.regs.DI, r.regs.BP, r.regs.DS, r.regs.ES};
+    EXPECT_EQ(std::vector<uint16_t>(std::begin(back), std::end(back)),
+              (std::vector<uint16_t>{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x3000, 0x9999}));
+}
+
+// With the machine's ports a write reaches the machine and is still
+// recorded, and a read the test did not script is the machine's answer.
+TEST(Routine, MachinePortsReachTheMachineAndScriptsStillWin) {
+    {
+        M m;
+        cpu_irq_mask = 0x00;
+        Routine::out8(0x21, 0xB8);
+        EXPECT_EQ(cpu_irq_mask, 0x00) << "the recorder alone swallows the write";
+        EXPECT_EQ(Routine::in8(0x21), 0xFF);
+    }
+    M m;
+    m.use_machine_ports();
+    m.on_in(0x60, [] { return uint8_t(0x1E); });
+    cpu_port60_latch = 0x9C;
+    Routine::out8(0x21, 0xB8);
+    EXPECT_EQ(cpu_irq_mask, 0xB8);
+    EXPECT_EQ(Routine::in8(0x21), 0xB8);
+    EXPECT_EQ(Routine::in8(0x60), 0x1E) << "the script, not the latch";
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xB8}}));
+    m.use_machine_interrupts();
+    EXPECT_EQ(cpu_irq_hook, &cpu_irq_check);
+    EXPECT_EQ(cpu_outside_call_hook, &cpu_outside_call);
+}
+
+TEST(Routine, MachineInterruptsEndWithTheirMachine) {
+    {
+        M m;
+        m.use_machine_interrupts();
+    }
+    M m;
+    EXPECT_EQ(cpu_irq_hook, nullptr);
+    EXPECT_EQ(cpu_outside_call_hook, nullptr) << "a BIOS call in the next test must not reach the machine";
 }
 
 TEST(Routine, TheFixtureReportsAnUnbalancedCallee) {

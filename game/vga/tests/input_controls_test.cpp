@@ -134,15 +134,6 @@ TEST(InputControls, NibbleLookupUsesTheLowFourBits) {
 
 // ------------------------------------------------------------- joystick
 
-// Port 201h as the machine models it; the trigger write reaches the model.
-void use_joystick_model() {
-    cpu_port_in_hook = [](uint16_t port) { return port == 0x201 ? cpu_port_in(port) : uint8_t(0xFF); };
-    cpu_port_out_hook = [](uint16_t port, uint8_t value) {
-        if (port == 0x201) cpu_port_out(port, value);
-        return true;
-    };
-}
-
 // A port whose awaited axis lines (bits 0 and 1) fall at loop read `fall`;
 // the buttons read `image` before the trigger and `after` afterwards.
 struct ScriptedPort {
@@ -150,13 +141,12 @@ struct ScriptedPort {
     uint8_t image = 0xFF, after = 0xFF;
     int reads = 0;
 } script;
-void use_scripted_port() {
-    cpu_port_in_hook = [](uint16_t port) -> uint8_t {
-        if (port != 0x201) return 0xFF;
+void use_scripted_port(M& m) {
+    m.on_in(0x201, []() -> uint8_t {
         int k = script.reads++ - 1;  // read 0 is the one before the trigger
         if (k < 0) return script.image;
         return k >= script.fall ? uint8_t(script.after & 0xFC) : uint8_t(0xFF);
-    };
+    });
 }
 
 uint16_t record(const M& m, uint16_t at, int field) { return m.ds_word(uint16_t(at + 2 * field)); }
@@ -202,7 +192,7 @@ TEST(InputJoystick, CountsComeFromTheTimingLoopAgainstThePortModel) {
     };
     for (Case c : {Case{0, 17, 17}, Case{128, 435, 436}, Case{255, 851, 851}}) {
         M m;
-        use_joystick_model();
+        m.use_machine_ports();  // port 201h as the machine models it
         cpu_set_port_costs(22000, false);
         cpu_joystick = JoystickPort{1, c.position, 0, 0, 0, 0};
         m.poke(0x3173, 0x6F2E, {1});
@@ -218,7 +208,7 @@ TEST(InputJoystick, CountsComeFromTheTimingLoopAgainstThePortModel) {
 
 TEST(InputJoystick, AxesFallingInOneReadShareTheirCount) {
     M m;
-    use_joystick_model();
+    m.use_machine_ports();
     cpu_set_port_costs(22000, false);
     cpu_joystick = JoystickPort{1, 100, 100, 100, 100, 0};
     m.poke(0x3173, 0x6F2E, {3});
@@ -231,7 +221,7 @@ TEST(InputJoystick, AxesFallingInOneReadShareTheirCount) {
 
 TEST(InputJoystick, NoJoystickRunsToTheBoundAndKeepsTheRestCount) {
     M m;
-    use_joystick_model();
+    m.use_machine_ports();
     cpu_set_port_costs(22000, false);
     cpu_joystick = JoystickPort{};  // absent: the port reads FFh
     first_stick(m, 40, 200, 80, 160);
@@ -251,7 +241,7 @@ TEST(InputJoystick, ThresholdsGiveDirections) {
     };
     for (Case c : {Case{79, 0x09}, Case{80, 0x00}, Case{159, 0x00}, Case{160, 0x06}, Case{199, 0x06}}) {
         M m;
-        use_scripted_port();
+        use_scripted_port(m);
         first_stick(m, 40, 200, 80, 160);
         EXPECT_EQ(read_at(m, c.count), c.ax) << c.count;
     }
@@ -259,7 +249,7 @@ TEST(InputJoystick, ThresholdsGiveDirections) {
 
 TEST(InputJoystick, MaximumMovesOnlyAfterARunOfEight) {
     M m;
-    use_scripted_port();
+    use_scripted_port(m);
     first_stick(m, 0, 0, 0, 0);
     ASSERT_TRUE(m.call(Vga::Rid::input_joystick_enable_a).returned);
     EXPECT_EQ(m.byte(0x3173, 0x6F2E), 1);
@@ -287,7 +277,7 @@ TEST(InputJoystick, MaximumMovesOnlyAfterARunOfEight) {
 TEST(InputJoystick, RunTakesTheSmallestOfItsFirstSevenAndASpikeIsForgotten) {
     {
     M m;
-    use_scripted_port();
+    use_scripted_port(m);
     first_stick(m, 40, 200, 80, 160);
     for (int count : {300, 260, 280, 250, 270, 290, 255}) read_at(m, count);
     EXPECT_EQ(record(m, 0x6C40, 2), 250);
@@ -295,7 +285,7 @@ TEST(InputJoystick, RunTakesTheSmallestOfItsFirstSevenAndASpikeIsForgotten) {
     EXPECT_EQ(record(m, 0x6C40, 1), 250) << "the eighth itself is not compared";
     }
     M n;
-    use_scripted_port();
+    use_scripted_port(n);
     first_stick(n, 40, 200, 80, 160);
     read_at(n, 3000);
     read_at(n, 100);
@@ -306,7 +296,7 @@ TEST(InputJoystick, RunTakesTheSmallestOfItsFirstSevenAndASpikeIsForgotten) {
 
 TEST(InputJoystick, FirstReadAfterEnablingWrapsTheRange) {
     M m;
-    use_scripted_port();
+    use_scripted_port(m);
     first_stick(m, 0, 0, 0, 0);
     m.call(Vga::Rid::input_joystick_enable_a);
     m.poke_word(0x3173, 0x6C58, 0x1234);
@@ -331,7 +321,7 @@ TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
     };
     for (const Case& c : cases) {
         M m;
-        use_scripted_port();
+        use_scripted_port(m);
         first_stick(m, 40, 200, 80, 160);
         m.poke(0x3173, 0x6F2E, {c.sticks});
         for (uint16_t rec : {0x6C1C, 0x6C28}) {

@@ -12,19 +12,6 @@ namespace {
 
 using M = GameMachine<Vga>;
 
-// Ports go to the machine's own models (port 60h latch, 61h, the interrupt
-// controller's mask and end of interrupt), and are recorded.
-std::vector<std::pair<uint16_t, uint8_t>> port_writes;
-void use_machine_ports() {
-    port_writes.clear();
-    cpu_port_in_hook = [](uint16_t port) { return cpu_port_in(port); };
-    cpu_port_out_hook = [](uint16_t port, uint8_t value) {
-        port_writes.push_back({port, value});
-        cpu_port_out(port, value);
-        return true;
-    };
-}
-
 // Delivers every byte of the key ring through the machine's tick.
 void pump_keys() {
     for (int i = 0; i < 200 && cpu_key_ring_read != cpu_key_ring_write; i++) cpu_tick();
@@ -48,7 +35,7 @@ struct Keyboard {
     M m;
     explicit Keyboard(int16_t entries = 64) {
         m.fake(Vga::Rid::sys_add_exit_handler);
-        use_machine_ports();
+        m.use_machine_ports();  // port 60h latch, 61h, the interrupt controller
         write_key_tables(m);
         EXPECT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
         EXPECT_TRUE(m.call(Vga::Rid::input_set_key_queue_size, {entries}).returned);
@@ -130,7 +117,7 @@ TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
     Keyboard k;
     k.type({0x1D, 0x38});
     k.m.ints.clear();
-    port_writes.clear();
+    k.m.outs.clear();
     k.type({0x53});
     EXPECT_EQ(k.m.word(0x0000, 0x0472), 0x1234);
     ASSERT_EQ(k.m.ints.size(), 1u);
@@ -138,7 +125,7 @@ TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
     EXPECT_EQ(k.down(0x53), 0);
     EXPECT_EQ(k.queued().size(), 2u) << "Ctrl and Alt only";
     int eois = 0;
-    for (auto [port, value] : port_writes) eois += port == 0x20 && value == 0x20;
+    for (auto [port, value] : k.m.outs) eois += port == 0x20 && value == 0x20;
     EXPECT_EQ(eois, 2) << "once before int 19h, once at the end";
     k.type({0x1E});
     EXPECT_EQ(k.queued().size(), 3u) << "the keyboard goes on";
@@ -146,10 +133,10 @@ TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
 
 TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {
     Keyboard k;
-    port_writes.clear();
+    k.m.outs.clear();
     cpu_regs.AX = 0x1111, cpu_regs.BX = 0x2222, cpu_regs.CX = 0x3333, cpu_regs.DX = 0x4444;
     k.type({0x1E});
-    EXPECT_EQ(port_writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x61, 0x80}, {0x61, 0x00}, {0x20, 0x20}}));
+    EXPECT_EQ(k.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x61, 0x80}, {0x61, 0x00}, {0x20, 0x20}}));
     EXPECT_EQ(cpu_regs.AX, 0x1111);
     EXPECT_EQ(cpu_regs.BX, 0x2222);
     EXPECT_EQ(cpu_regs.CX, 0x3333);
@@ -250,7 +237,7 @@ TEST(InputKeyboard, QueueSizeIsClampedAndEmptiesTheQueue) {
 TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
     M m;
     Fake& exit_add = m.fake(Vga::Rid::sys_add_exit_handler);
-    use_machine_ports();
+    m.use_machine_ports();
     cpu_irq_mask = 0xB8;
     m.poke_word(0, 0x24, 0xE987), m.poke_word(0, 0x26, 0xF000);
     m.poke_word(0, 0x58, 0xE82E), m.poke_word(0, 0x5A, 0xF000);
@@ -271,7 +258,7 @@ TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
     EXPECT_EQ(m.ds_word(0x6C7A), 0x0456);
     for (uint16_t i = 0; i < 90; i++) ASSERT_EQ(m.byte(0x3173, uint16_t(0x6D08 + i)), 0) << i;
     EXPECT_EQ(m.byte(0x3173, 0x6D62), 0x77) << "the table after the key-down bytes stays";
-    EXPECT_EQ(port_writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
     ASSERT_EQ(exit_add.count(), 1u);
     EXPECT_EQ(exit_add.arg(0, 0), 0x18E5);
     EXPECT_EQ(exit_add.arg(0, 1), 0x231F);
@@ -292,12 +279,12 @@ TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
 
 TEST(InputKeyboard, RemovalWithNothingSavedOnlyMasksAndUnmasks) {
     M m;
-    use_machine_ports();
+    m.use_machine_ports();
     m.set_ds_word(0x6C70, 0);
     m.poke(0x0040, 0x0017, {0x0F});
     ASSERT_TRUE(m.call(Vga::Rid::input_remove_keyboard).returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
-    EXPECT_EQ(port_writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
 }
 
 TEST(InputKeyboard, KeyDownReadsTheByteWithoutBoundCheck) {

@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "devices/pit.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "machine/links.h"
+#include "game/vga/tests/pit_model.h"
 
 namespace {
 
@@ -22,31 +21,15 @@ constexpr uint16_t DS = 0x3173;
 constexpr uint16_t SYS_CS = 0x231F;  // runtime segment of 2AFC
 constexpr uint64_t PERIOD = 11932;   // PIT ticks between two interrupts at 100 Hz
 
-std::vector<std::pair<uint16_t, uint8_t>> hw_outs;
-
 // The machine's own interrupt controller, PIT model and BIOS timer service
 // in place of the fixture's port recorder; the BIOS vector on interrupt 8.
-struct RealTimer {
-    explicit RealTimer(M& m) {
-        pit_reset();
-        hw_outs.clear();
-        cpu_links.pit_port_write = pit_port_write;
-        cpu_links.pit_port_read = pit_port_read;
-        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
-        cpu_port_out_hook = [](uint16_t port, uint8_t v) {
-            hw_outs.push_back({port, v});
-            return cpu_port_out(port, v);
-        };
-        cpu_port_in_hook = cpu_port_in;
-        cpu_irq_hook = cpu_irq_check;
-        cpu_outside_call_hook = cpu_outside_call;
-        m.poke_word(0, 0x20, 0xFE08);
-        m.poke_word(0, 0x22, 0xF000);
-    }
-    ~RealTimer() { cpu_outside_call_hook = nullptr; }
-    RealTimer(const RealTimer&) = delete;
-    RealTimer& operator=(const RealTimer&) = delete;
-};
+void use_real_timer(M& m) {
+    m.use_machine_ports();
+    m.use_machine_interrupts();
+    connect_pit_model();
+    m.poke_word(0, 0x20, 0xFE08);
+    m.poke_word(0, 0x22, 0xF000);
+}
 
 uint32_t dword(M& m, uint16_t off) { return m.ds_word(off) | uint32_t(m.ds_word(uint16_t(off + 2))) << 16; }
 void set_dword(M& m, uint16_t off, uint32_t v) {
@@ -59,7 +42,7 @@ uint32_t bios_ticks(M& m) { return m.word(0x40, 0x6C) | uint32_t(m.word(0x40, 0x
 
 TEST(VgaTimer, InstalledAt100HzCountsEveryInterruptAndTicksTheGameEveryFifth) {
     M m;
-    RealTimer hw(m);
+    use_real_timer(m);
     Fake& callback = m.fake(Rid::ctl_poll_controls);
     ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
     EXPECT_EQ(m.word(0, 0x20), 0x0EC9);
@@ -68,7 +51,7 @@ TEST(VgaTimer, InstalledAt100HzCountsEveryInterruptAndTicksTheGameEveryFifth) {
     EXPECT_EQ(m.ds_word(0x690C), 0xF000);
     const std::vector<std::pair<uint16_t, uint8_t>> pit = {{0x43, 0xB6}, {0x40, 0x9C}, {0x40, 0x2E}};
     std::vector<std::pair<uint16_t, uint8_t>> seen;
-    for (auto o : hw_outs)
+    for (auto o : m.outs)
         if (o.first == 0x40 || o.first == 0x43) seen.push_back(o);
     EXPECT_EQ(seen, pit);
     EXPECT_EQ(m.ds_word(0x68AC), 0x0E08) << "timer_restore is an exit routine";
@@ -92,7 +75,7 @@ TEST(VgaTimer, InstalledAt100HzCountsEveryInterruptAndTicksTheGameEveryFifth) {
 TEST(VgaTimer, WaitsEndAfterTheirCountOfInterrupts) {
     for (uint32_t n : {1u, 3u, 7u}) {
         M m;
-        RealTimer hw(m);
+        use_real_timer(m);
         ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
         // Start in step with the interrupts, then wait n more.
         ASSERT_TRUE(m.call(Rid::timer_wait_ticks, {1, 0}).returned);
@@ -110,7 +93,7 @@ TEST(VgaTimer, WaitsEndAfterTheirCountOfInterrupts) {
 
 TEST(VgaTimer, WhilePausedGameTicksGoOnAndTheCountAndCallbacksStop) {
     M m;
-    RealTimer hw(m);
+    use_real_timer(m);
     Fake& callback = m.fake(Rid::ctl_poll_controls);
     ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
     ASSERT_TRUE(m.call(Rid::timer_add_callback, {m.far_to(Rid::ctl_poll_controls)}).returned);
@@ -128,7 +111,7 @@ TEST(VgaTimer, WhilePausedGameTicksGoOnAndTheCountAndCallbacksStop) {
 
 TEST(VgaTimer, SecondInstallationKeepsTheBiosVectorAndEmptiesTheList) {
     M m;
-    RealTimer hw(m);
+    use_real_timer(m);
     ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
     m.poke_word(DS, 0x6926, 0x1111);
     m.poke_word(DS, 0x6928, 0x2222);
@@ -143,20 +126,20 @@ TEST(VgaTimer, SecondInstallationKeepsTheBiosVectorAndEmptiesTheList) {
     EXPECT_EQ(m.byte(DS, 0x6917), 1) << "the chain flag is not changed";
 
     // The restore puts the BIOS back at 18.2 a second with the speaker off.
-    hw_outs.clear();
+    m.outs.clear();
     ASSERT_TRUE(m.call(Rid::timer_restore).returned);
     EXPECT_EQ(m.word(0, 0x20), 0xFE08);
     EXPECT_EQ(m.word(0, 0x22), 0xF000);
     std::vector<std::pair<uint16_t, uint8_t>> pit;
-    for (auto o : hw_outs)
+    for (auto o : m.outs)
         if (o.first == 0x40 || o.first == 0x61) pit.push_back(o);
     EXPECT_EQ(pit, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, 0}, {0x40, 0}, {0x61, 0}}));
 
     // Somebody else's vector: nothing is touched.
     m.poke_word(0, 0x20, 0x1234);
-    hw_outs.clear();
+    m.outs.clear();
     ASSERT_TRUE(m.call(Rid::timer_restore).returned);
-    EXPECT_TRUE(hw_outs.empty());
+    EXPECT_TRUE(m.outs.empty());
     EXPECT_EQ(m.word(0, 0x20), 0x1234);
 }
 
