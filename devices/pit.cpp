@@ -195,13 +195,9 @@ void pit_visit(StateVisitor visit, uint64_t* cursor) {
 }
 
 int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
-    pit_rendered_to = sound_apply_lookback(pit_rendered_to, now);
-    if (count <= 0 || rate <= 0) return 0;
-    const double step = sound_sample_ticks(rate);
-    int32_t n = 0;
-    while (n < count && pit_rendered_to + step <= double(now)) {
-        uint64_t a = uint64_t(pit_rendered_to);
-        uint64_t b = uint64_t(pit_rendered_to + step);
+    return sound_render_intervals(&pit_rendered_to, now, rate, count, [buf](int32_t i, double begin, double end) {
+        uint64_t a = uint64_t(begin);
+        uint64_t b = uint64_t(end);
         while (!pit_queue.empty() && pit_queue.front().stamp <= a) {
             pit_current = pit_queue.front().payload;
             pit_queue.pop();
@@ -216,12 +212,7 @@ int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t cou
         }
         high += driven_ticks(pit_current, l, b);
         double duty = b > a ? double(high) / double(b - a) : 0.0;
-        // DC blocker: a constant level decays, only changes are heard.
-        pit_filter = pit_filter * 0.995 + (duty - pit_previous_duty);
-        pit_previous_duty = duty;
-        double v = std::trunc(pit_filter * 9000.0);
-        buf[n++] = int16_t(std::clamp(v, -32768.0, 32767.0));
-        pit_rendered_to += step;
-    }
-    return n;
+        double v = std::trunc(sound_dc_block(&pit_filter, &pit_previous_duty, duty) * 9000.0);
+        buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+    });
 }

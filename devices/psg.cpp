@@ -116,13 +116,9 @@ void psg_visit(StateVisitor visit, uint64_t* cursor) {
 }
 
 int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
-    psg_rendered_to = sound_apply_lookback(psg_rendered_to, now);
-    if (count <= 0 || rate <= 0) return 0;
-    const double step = sound_sample_ticks(rate);
-    int32_t n = 0;
-    while (n < count && psg_rendered_to + step <= double(now)) {
-        double begin = psg_rendered_to * CHIP_TICKS_PER_PIT_TICK;
-        double end = (psg_rendered_to + step) * CHIP_TICKS_PER_PIT_TICK;
+    return sound_render_intervals(&psg_rendered_to, now, rate, count, [buf](int32_t i, double from, double to) {
+        double begin = from * CHIP_TICKS_PER_PIT_TICK;
+        double end = to * CHIP_TICKS_PER_PIT_TICK;
         if (psg_chip_time < begin) psg_chip_time = begin;
         double average = 0;
         if (psg_chip_time < end) {
@@ -134,11 +130,7 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
             }
             average = sum / ticks;
         }
-        psg_filter = psg_filter * 0.995 + (average - psg_previous_average);
-        psg_previous_average = average;
-        double v = buf[n] + std::trunc(5000.0 * psg_filter);
-        buf[n++] = int16_t(std::clamp(v, -32768.0, 32767.0));
-        psg_rendered_to += step;
-    }
-    return n;
+        double v = buf[i] + std::trunc(5000.0 * sound_dc_block(&psg_filter, &psg_previous_average, average));
+        buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+    });
 }

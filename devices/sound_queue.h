@@ -57,3 +57,28 @@ inline double sound_apply_lookback(double rendered_to, uint64_t now) {
         return double(now - SOUND_LOOKBACK_TICKS);
     return rendered_to;
 }
+
+// The sample loop of a model that keeps its own rendered-up-to time: applies
+// the look-back, then calls sample(i, begin, end) for each whole output
+// interval [begin, end) in PIT ticks that ends by now, at most count of them,
+// for the model to fill buf[i]. Answers the number of samples made.
+template <class Sample>
+int32_t sound_render_intervals(double* rendered_to, uint64_t now, int32_t rate, int32_t count, Sample sample) {
+    *rendered_to = sound_apply_lookback(*rendered_to, now);
+    if (count <= 0 || rate <= 0) return 0;
+    const double step = sound_sample_ticks(rate);
+    int32_t n = 0;
+    while (n < count && *rendered_to + step <= double(now)) {
+        sample(n++, *rendered_to, *rendered_to + step);
+        *rendered_to += step;
+    }
+    return n;
+}
+
+// One step of the DC blocker on a model's level: a constant level decays,
+// only changes are heard. Answers the filtered level.
+inline double sound_dc_block(double* filter, double* previous, double level) {
+    *filter = *filter * 0.995 + (level - *previous);
+    *previous = level;
+    return *filter;
+}

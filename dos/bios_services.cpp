@@ -148,6 +148,19 @@ void mouse_services() {
     }
 }
 
+// Ends an allocate or resize call: AX = the segment on success; else error 8
+// (not enough memory) with the most paragraphs that would fit in BX.
+void memory_answer(RegisterBlock& r, bool ok, uint16_t segment, uint16_t fits) {
+    if (ok) {
+        r.AX = segment;
+        r.CF = 0;
+    } else {
+        r.AX = 8;
+        r.BX = fits;
+        r.CF = 1;
+    }
+}
+
 void memory_services() {
     RegisterBlock& r = cpu_regs;
     bool log = std::getenv("DOS_DEBUG") != nullptr;
@@ -157,14 +170,7 @@ void memory_services() {
         uint16_t largest = 0;
         uint16_t segment = dos_alloc(r.BX, &largest);
         if (log) std::fprintf(stderr, "dos: alloc %04X paragraphs -> %04X\n", r.BX, segment);
-        if (segment) {
-            r.AX = segment;
-            r.CF = 0;
-        } else {
-            r.AX = 8;
-            r.BX = largest;
-            r.CF = 1;
-        }
+        memory_answer(r, segment != 0, segment, largest);
         break;
     }
     case 0x49:
@@ -173,14 +179,8 @@ void memory_services() {
         break;
     default: {  // 4Ah
         uint16_t maximum = 0;
-        if (dos_resize(r.ES, r.BX, &maximum)) {
-            r.AX = r.ES;
-            r.CF = 0;
-        } else {
-            r.AX = 8;
-            r.BX = maximum;
-            r.CF = 1;
-        }
+        bool ok = dos_resize(r.ES, r.BX, &maximum);
+        memory_answer(r, ok, r.ES, maximum);
         break;
     }
     }

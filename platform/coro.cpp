@@ -107,6 +107,20 @@ void cpu_coro_free(Coroutine* co) {
     std::free(co);
 }
 
+uint8_t* coro_lay_context(uint8_t* top, uint64_t frame_size, uint64_t return_offset) {
+    uint8_t* sp = top - frame_size;
+    std::memset(sp, 0, frame_size);
+    uint32_t mxcsr;
+    uint16_t fpucw;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    __asm__ volatile("fnstcw %0" : "=m"(fpucw));
+    std::memcpy(sp, &mxcsr, 4);
+    std::memcpy(sp + 4, &fpucw, 2);
+    void (*trampoline)() = cpu_coro_trampoline;
+    std::memcpy(sp + return_offset, &trampoline, 8);
+    return sp;
+}
+
 void* cpu_coro_saved_sp(const Coroutine* co) { return co->saved_sp; }
 void cpu_coro_set_saved_sp(Coroutine* co, void* sp) { co->saved_sp = sp; }
 uint8_t* cpu_coro_stack_top(const Coroutine* co) { return co->stack + co->stack_size; }

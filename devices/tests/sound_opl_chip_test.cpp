@@ -118,7 +118,7 @@ TEST_F(OplChip, ShadowRunAnswersTimersButIsNotHeard) {
     cpu_shadow_run = 0;
     OplTestRenderer r;
     std::vector<int16_t> s = r.next(2000);
-    EXPECT_EQ(opl_test_rms(s), 0);
+    EXPECT_EQ(sound_test::rms(s), 0);
 }
 
 TEST_F(OplChip, FullQueueDropsTheWrite) {
@@ -128,7 +128,7 @@ TEST_F(OplChip, FullQueueDropsTheWrite) {
         for (int i = 0; i < filler; ++i) opl_test_reg(0x06, 0);
         opl_test_tone(0, 580, 4);  // ten writes, the last one keys on
         OplTestRenderer r;
-        double rms = opl_test_rms(r.next(1000));
+        double rms = sound_test::rms(r.next(1000));
         if (filler == int(OPL_QUEUE_SLOTS) - 10)
             EXPECT_EQ(rms, 0) << "queued past a full ring";
         else
@@ -290,20 +290,7 @@ TEST_F(OplChip, ResetLeavesEveryOperatorSilentUntilKeyed) {
     std::vector<int16_t> quiet = r.next(2000);
     for (int16_t v : quiet) ASSERT_LE(std::abs(v), 4);
     opl_test_reg(0xB0, 0x32, r.now());
-    EXPECT_GT(opl_test_rms(r.next(2000)), 1000);
-}
-
-// Visitors that save into and load from a byte buffer, the cursor being the
-// offset.
-std::vector<uint8_t> g_snapshot;
-void save_visit(void* region, uint64_t size, uint64_t* cursor) {
-    g_snapshot.resize(*cursor + size);
-    std::memcpy(g_snapshot.data() + *cursor, region, size);
-    *cursor += size;
-}
-void load_visit(void* region, uint64_t size, uint64_t* cursor) {
-    std::memcpy(region, g_snapshot.data() + *cursor, size);
-    *cursor += size;
+    EXPECT_GT(sound_test::rms(r.next(2000)), 1000);
 }
 
 TEST_F(OplChip, StateVisitRoundTripRestoresTheModel) {
@@ -314,9 +301,7 @@ TEST_F(OplChip, StateVisitRoundTripRestoresTheModel) {
     opl_test_reg(0x04, 0x01);
     OplTestRenderer r;
     r.next(3000);
-    uint64_t cursor = 0;
-    opl_visit(save_visit, &cursor);
-    const std::vector<uint8_t> saved = g_snapshot;
+    std::vector<uint8_t> saved = sound_test::save_state(opl_visit);
     OplTestState before = opl_test_state();
 
     // Change everything the visit covers, then load.
@@ -326,9 +311,7 @@ TEST_F(OplChip, StateVisitRoundTripRestoresTheModel) {
     opl_test_reg(0x03, 0x11, r.now());
     r.next(5000);
     EXPECT_NE(opl_test_state().regions, before.regions);
-    cursor = 0;
-    opl_visit(load_visit, &cursor);
-    EXPECT_EQ(cursor, saved.size());
+    EXPECT_EQ(sound_test::load_state(opl_visit, saved), saved.size());
     EXPECT_EQ(opl_test_state().regions, before.regions);
     EXPECT_EQ(before.regions.size(), 16u);
 }

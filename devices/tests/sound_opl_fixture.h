@@ -1,6 +1,6 @@
 // Helpers shared by the OPL2 tests: register writes through the ports, a
-// renderer that keeps its own clock, the model's visited state and simple
-// measurements on rendered sound.
+// renderer that keeps its own clock and the model's visited state; the
+// measurements on rendered sound are the sound models' common ones.
 #pragma once
 
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "devices/opl.h"
+#include "devices/tests/sound_test_util.h"
 
 constexpr int32_t OPL_TEST_RATE = 44100;
+static_assert(OPL_TEST_RATE == sound_test::RATE, "the measurements assume the common test rate");
 constexpr double OPL_TEST_CHIP_HZ = 3579545.0 / 72.0;  // the chip's sample rate from its clock
 
 // Register r = v through the index and data ports at PIT time t.
@@ -92,31 +94,6 @@ inline OplTestState opl_test_state() {
     uint64_t cursor = 0;
     opl_visit(opl_test_capture, &cursor);
     return s;
-}
-
-// Frequency from the rising zero crossings of s[from..to), interpolated
-// between samples.
-inline double opl_test_frequency(const std::vector<int16_t>& s, size_t from = 0, size_t to = 0) {
-    if (to == 0 || to > s.size()) to = s.size();
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            double t = double(i - 1) + double(s[i - 1]) / double(s[i - 1] - s[i]);
-            if (first < 0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    if (crossings < 2) return 0;
-    return (crossings - 1) * double(OPL_TEST_RATE) / (last - first);
-}
-
-inline double opl_test_rms(const std::vector<int16_t>& s, size_t from = 0, size_t to = 0) {
-    if (to == 0 || to > s.size()) to = s.size();
-    double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(sum / double(to - from));
 }
 
 inline double opl_test_db(double a, double b) { return 20.0 * std::log10(a / b); }

@@ -46,7 +46,7 @@ TEST_F(OplSound, NoteSoundsAtTheDatasheetPitch) {
     };
     for (const Case& c : cases) {
         std::vector<int16_t> s = tone(c.fnum, c.block, c.mult);
-        double f = opl_test_frequency(s);
+        double f = sound_test::measure_frequency(s);
         EXPECT_NEAR(f, c.hz, c.hz * 0.005) << c.fnum << " block " << int(c.block) << " mult " << int(c.mult);
         // The datasheet's formula: F-number x multiple x fs / 2^(20 - block).
         double factor = c.mult == 0 ? 0.5 : c.mult;
@@ -56,10 +56,10 @@ TEST_F(OplSound, NoteSoundsAtTheDatasheetPitch) {
 }
 
 TEST_F(OplSound, TotalLevelStepsAreThreeQuarterDecibels) {
-    double full = opl_test_rms(tone(580, 4));
+    double full = sound_test::rms(tone(580, 4));
     EXPECT_GT(full, 3000);
     for (uint8_t tl : {1, 4, 8, 16, 32}) {
-        double db = opl_test_db(opl_test_rms(tone(580, 4, 1, tl)), full);
+        double db = opl_test_db(sound_test::rms(tone(580, 4, 1, tl)), full);
         EXPECT_NEAR(db, -0.75 * tl, 0.15) << "total level " << int(tl);
     }
 }
@@ -71,7 +71,7 @@ TEST_F(OplSound, KeyScaleLevelPerOctave) {
         double level[2];
         for (int i = 0; i < 2; ++i) {
             std::vector<int16_t> s = tone(580, uint8_t(4 + i), 1, uint8_t(ksl << 6));
-            level[i] = opl_test_rms(s);
+            level[i] = sound_test::rms(s);
         }
         EXPECT_NEAR(opl_test_db(level[0], level[1]), per_octave[ksl], 0.2) << "ksl " << int(ksl);
     }
@@ -81,7 +81,7 @@ TEST_F(OplSound, RhythmDrumsSoundTwiceAsLoudAtTheirPitch) {
     // The bass drum (channel 6's carrier) and the tom (channel 8's
     // modulator) give twice their operator's output: 6 dB over the same
     // voice played as a melodic channel.
-    double melodic = opl_test_rms(tone(580, 4));
+    double melodic = sound_test::rms(tone(580, 4));
     struct Case {
         const char* drum;
         uint8_t bd;
@@ -100,8 +100,8 @@ TEST_F(OplSound, RhythmDrumsSoundTwiceAsLoudAtTheirPitch) {
         }
         opl_test_reg(0xBD, c.bd);
         std::vector<int16_t> s = OplTestRenderer().next(TONE_SAMPLES);
-        EXPECT_NEAR(opl_test_db(opl_test_rms(s), melodic), 6.02, 0.2) << c.drum;
-        EXPECT_NEAR(opl_test_frequency(s), 440.0, 2.2) << c.drum;
+        EXPECT_NEAR(opl_test_db(sound_test::rms(s), melodic), 6.02, 0.2) << c.drum;
+        EXPECT_NEAR(sound_test::measure_frequency(s), 440.0, 2.2) << c.drum;
     }
 }
 
@@ -156,10 +156,10 @@ TEST_F(OplSound, VibratoDepth) {
         std::vector<int16_t> s = OplTestRenderer().next(OPL_TEST_RATE);
         double most = 0;
         for (size_t i = 0; i + 400 <= s.size(); i += 400)
-            most = std::max(most, std::abs(opl_test_frequency(s, i, i + 400) / 440.0 - 1.0) * 100.0);
+            most = std::max(most, std::abs(sound_test::measure_frequency(s, i, i + 400) / 440.0 - 1.0) * 100.0);
         EXPECT_GT(most, c.low) << "BD " << int(c.bd);
         EXPECT_LT(most, c.high) << "BD " << int(c.bd);
-        EXPECT_NEAR(opl_test_frequency(s), 440.0, 2.2);  // the mean pitch stays
+        EXPECT_NEAR(sound_test::measure_frequency(s), 440.0, 2.2);  // the mean pitch stays
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(OplSound, WaveformsNeedTheEnableBit) {
             double quiet = double(std::count_if(s.begin(), s.end(), [](int16_t v) { return std::abs(v) <= 2; })) /
                            double(s.size());
             EXPECT_NEAR(quiet, wf == 2 ? 0.0 : 0.5, 0.05) << "waveform " << int(wf);
-            EXPECT_GT(opl_test_rms(s), 1000);
+            EXPECT_GT(sound_test::rms(s), 1000);
         }
     }
 }
@@ -292,7 +292,7 @@ TEST_F(OplSound, ManySmallCallsMatchOneCall) {
     std::vector<int16_t> whole(30000, 0);
     int32_t n = opl_render(end, OPL_TEST_RATE, whole.data(), 30000);
     whole.resize(size_t(n));
-    EXPECT_GT(opl_test_rms(whole), 1000);
+    EXPECT_GT(sound_test::rms(whole), 1000);
 
     // The same span in small calls: uneven counts and nows that stop mid-sample.
     opl_reset();
@@ -313,7 +313,7 @@ TEST_F(OplSound, ManySmallCallsMatchOneCall) {
 
 TEST_F(OplSound, TwoRunsAreIdentical) {
     std::vector<int16_t> a = render_tune(0.6), b = render_tune(0.6);
-    EXPECT_GT(opl_test_rms(a), 1000);
+    EXPECT_GT(sound_test::rms(a), 1000);
     EXPECT_EQ(a, b);
 }
 
@@ -335,7 +335,7 @@ TEST_F(OplSound, RenderStopsAtNowAndLooksBackHalfASecond) {
     int32_t n = opl_render(80 * PIT_HZ, OPL_TEST_RATE, big.data(), 44100);
     EXPECT_NEAR(n, 596591.0 * OPL_TEST_RATE / double(PIT_HZ), 1.0);
     big.resize(size_t(n));
-    EXPECT_NEAR(opl_test_frequency(big), 440.0, 2.2);
+    EXPECT_NEAR(sound_test::measure_frequency(big), 440.0, 2.2);
 }
 
 TEST_F(OplSound, AddsToTheBufferAndClamps) {
@@ -352,31 +352,6 @@ TEST_F(OplSound, AddsToTheBufferAndClamps) {
     }
 }
 
-void put_le(std::FILE* f, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) std::fputc(int((v >> (8 * i)) & 0xFF), f);
-}
-
-// A 16-bit mono WAV file.
-bool write_wav(const std::string& path, const std::vector<int16_t>& s) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    uint32_t data = uint32_t(s.size() * 2);
-    std::fputs("RIFF", f);
-    put_le(f, 36 + data, 4);
-    std::fputs("WAVEfmt ", f);
-    put_le(f, 16, 4);
-    put_le(f, 1, 2);
-    put_le(f, 1, 2);
-    put_le(f, OPL_TEST_RATE, 4);
-    put_le(f, OPL_TEST_RATE * 2, 4);
-    put_le(f, 2, 2);
-    put_le(f, 16, 2);
-    std::fputs("data", f);
-    put_le(f, data, 4);
-    for (int16_t v : s) put_le(f, uint16_t(v), 2);
-    return std::fclose(f) == 0;
-}
-
 std::string run(const std::string& command) {
     std::string out;
     if (std::FILE* p = popen(command.c_str(), "r")) {
@@ -390,9 +365,8 @@ std::string run(const std::string& command) {
 TEST_F(OplSound, WritesTheTuneAsAWavFile) {
     std::vector<int16_t> s = render_tune(3.6);
     ASSERT_GT(s.size(), size_t(3.5 * OPL_TEST_RATE));
-    const char* dir = std::getenv("JABWELL_BUILD_DIR");
-    std::string path = std::string(dir ? dir : ".") + "/opl_tune.wav";
-    ASSERT_TRUE(write_wav(path, s)) << path;
+    std::string path = sound_test::write_wav("opl_tune.wav", s, OPL_TEST_RATE);
+    ASSERT_FALSE(path.empty());
 
     if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
     // sox reads the file back with the same rate, length and loudest sample.

@@ -30,14 +30,7 @@ void speaker_tone(uint16_t n, uint64_t t) {
     out(0x61, 0x03, t);
 }
 
-std::vector<uint64_t> frames(uint64_t from, uint64_t to, uint64_t every = 17045) {
-    std::vector<uint64_t> ends;
-    for (uint64_t t = from + every; t < to; t += every) ends.push_back(t);
-    ends.push_back(to);
-    return ends;
-}
-
-std::vector<int16_t> render_until(uint64_t to, uint64_t from = 0) { return render_in_steps(pit_speaker_render, frames(from, to)); }
+std::vector<int16_t> render_until(uint64_t to, uint64_t from = 0) { return render_in_steps(pit_speaker_render, frame_ends(from, to)); }
 
 class Pit : public ::testing::Test {
 protected:
@@ -205,17 +198,8 @@ void play_tune(uint64_t note_ticks) {
 
 TEST_F(Pit, OneCallOrManyGiveTheSameSamplesEveryTime) {
     const uint64_t end = 8 * 20011 + 5000;
-    play_tune(20011);
-    std::vector<int16_t> one = render_in_steps(pit_speaker_render, {end});
-    pit_reset();
-    play_tune(20011);
-    std::vector<int16_t> many = render_in_steps(pit_speaker_render, {1, 27, 30, 1000, 1001, 50000, 100003, end - 1, end});
-    pit_reset();
-    play_tune(20011);
-    std::vector<int16_t> again = render_in_steps(pit_speaker_render, {end});
-    EXPECT_EQ(one, many);
-    EXPECT_EQ(one, again);
-    EXPECT_GT(rms(one, 0), 1000);
+    expect_same_samples_in_any_calls(pit_reset, [] { play_tune(20011); }, pit_speaker_render, {end},
+                                     {1, 27, 30, 1000, 1001, 50000, 100003, end - 1, end});
 }
 
 TEST_F(Pit, VisitRoundTripUndoesAShadowRun) {
@@ -252,13 +236,11 @@ TEST_F(Pit, VisitRoundTripUndoesAShadowRun) {
 TEST_F(Pit, TuneWavForListening) {
     play_tune(PIT_HZ / 6);
     std::vector<int16_t> s = render_until(8 * (PIT_HZ / 6) + 20000);
-    std::string path = write_wav("sound_pit_tune.wav", s);
-    ASSERT_FALSE(path.empty());
     // The first note (divisor 4560, 261.7 Hz) is the strongest line of sox's
     // frequency analysis of its stretch, to within one bin (44100 / 4096 Hz).
-    double peak = sox_strongest_frequency(path, 0.02, 0.1);
+    double peak = wav_strongest_frequency("sound_pit_tune.wav", s, 0.02, 0.1);
     if (peak < 0) GTEST_SKIP() << "sox not available";
-    EXPECT_NEAR(peak, 1193182.0 / 4560, 44100.0 / 4096);
+    EXPECT_NEAR(peak, 1193182.0 / 4560, SOX_LINE_HZ);
 }
 
 }  // namespace

@@ -27,13 +27,7 @@ void noise(uint8_t control, uint8_t attenuation, uint64_t t) {
     out(uint8_t(0xF0 | attenuation), t);
 }
 
-std::vector<uint64_t> frames(uint64_t from, uint64_t to, uint64_t every = 17045) {
-    std::vector<uint64_t> ends;
-    for (uint64_t t = from + every; t < to; t += every) ends.push_back(t);
-    ends.push_back(to);
-    return ends;
-}
-std::vector<int16_t> render_until(uint64_t to) { return render_in_steps(psg_render, frames(0, to)); }
+std::vector<int16_t> render_until(uint64_t to) { return render_in_steps(psg_render, frame_ends(0, to)); }
 
 class Psg : public ::testing::Test {
 protected:
@@ -153,17 +147,8 @@ void play_tune(uint64_t note_ticks) {
 
 TEST_F(Psg, OneCallOrManyGiveTheSameSamplesEveryTime) {
     const uint64_t end = 8 * 20011 + 5000;
-    play_tune(20011);
-    std::vector<int16_t> one = render_in_steps(psg_render, {end});
-    psg_reset();
-    play_tune(20011);
-    std::vector<int16_t> many = render_in_steps(psg_render, {1, 27, 30, 1000, 1001, 50000, 100003, end - 1, end});
-    psg_reset();
-    play_tune(20011);
-    std::vector<int16_t> again = render_in_steps(psg_render, {end});
-    EXPECT_EQ(one, many);
-    EXPECT_EQ(one, again);
-    EXPECT_GT(rms(one, 0), 1000);
+    expect_same_samples_in_any_calls(psg_reset, [] { play_tune(20011); }, psg_render, {end},
+                                     {1, 27, 30, 1000, 1001, 50000, 100003, end - 1, end});
 }
 
 TEST_F(Psg, VisitRoundTripUndoesAShadowRun) {
@@ -180,7 +165,7 @@ TEST_F(Psg, VisitRoundTripUndoesAShadowRun) {
             load_state(psg_visit, saved);
         }
         tone(2, 200, 0, 40000);              // stamped at its own time again
-        std::vector<int16_t> more = render_in_steps(psg_render, frames(30000, 80000));
+        std::vector<int16_t> more = render_in_steps(psg_render, frame_ends(30000, 80000));
         s.insert(s.end(), more.begin(), more.end());
         return s;
     };
@@ -190,11 +175,9 @@ TEST_F(Psg, VisitRoundTripUndoesAShadowRun) {
 TEST_F(Psg, TuneWavForListening) {
     play_tune(PIT_HZ / 6);
     std::vector<int16_t> s = render_until(8 * (PIT_HZ / 6) + 20000);
-    std::string path = write_wav("sound_psg_tune.wav", s);
-    ASSERT_FALSE(path.empty());
-    double peak = sox_strongest_frequency(path, 0.01, 0.04);  // voice 0 alone, before voice 1 enters
+    double peak = wav_strongest_frequency("sound_psg_tune.wav", s, 0.01, 0.04);  // voice 0 alone, before voice 1 enters
     if (peak < 0) GTEST_SKIP() << "sox not available";
-    EXPECT_NEAR(peak, 3579545.0 / (32 * 427), 44100.0 / 4096);
+    EXPECT_NEAR(peak, 3579545.0 / (32 * 427), SOX_LINE_HZ);
 }
 
 }  // namespace

@@ -50,10 +50,9 @@ uint64_t poll_until_irq(uint64_t t, uint64_t every = 100) {
     return t;
 }
 
-std::vector<uint64_t> frames(uint64_t from, uint64_t to, uint64_t every = 17045) {
-    std::vector<uint64_t> ends{from};  // the first render only fixes where rendering starts
-    for (uint64_t t = from + every; t < to; t += every) ends.push_back(t);
-    ends.push_back(to);
+std::vector<uint64_t> frames(uint64_t from, uint64_t to) {
+    std::vector<uint64_t> ends = frame_ends(from, to);
+    ends.insert(ends.begin(), from);  // the first render only fixes where rendering starts
     return ends;
 }
 
@@ -245,17 +244,8 @@ void play_mixture() {
 
 TEST_F(Sb, OneCallOrManyGiveTheSameSamplesEveryTime) {
     const uint64_t end = 60000;
-    play_mixture();
-    std::vector<int16_t> one = render_in_steps(sb_render, {0, end});
-    sb_reset();
-    play_mixture();
-    std::vector<int16_t> many = render_in_steps(sb_render, {0, 1, 27, 28, 5000, 31001, 40000, 50003, end});
-    sb_reset();
-    play_mixture();
-    std::vector<int16_t> again = render_in_steps(sb_render, {0, end});
-    EXPECT_EQ(one, many);
-    EXPECT_EQ(one, again);
-    EXPECT_GT(rms(one, 0), 1000);
+    expect_same_samples_in_any_calls(sb_reset, play_mixture, sb_render, {0, end},
+                                     {0, 1, 27, 28, 5000, 31001, 40000, 50003, end});
 }
 
 TEST_F(Sb, VisitRoundTripUndoesAShadowRun) {
@@ -305,11 +295,9 @@ TEST_F(Sb, TuneWavForListening) {
         t += PIT_HZ / 4;
     }
     std::vector<int16_t> s = render_in_steps(sb_render, frames(0, t));
-    std::string path = write_wav("sound_sb_tune.wav", s);
-    ASSERT_FALSE(path.empty());
-    double peak = sox_strongest_frequency(path, 0.05, 0.1);
+    double peak = wav_strongest_frequency("sound_sb_tune.wav", s, 0.05, 0.1);
     if (peak < 0) GTEST_SKIP() << "sox not available";
-    EXPECT_NEAR(peak, 11111.0 / 42, 44100.0 / 4096);
+    EXPECT_NEAR(peak, 11111.0 / 42, SOX_LINE_HZ);
 }
 
 }  // namespace

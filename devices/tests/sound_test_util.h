@@ -3,6 +3,8 @@
 // byte buffer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,11 +18,12 @@ namespace sound_test {
 constexpr int32_t RATE = 44100;
 
 // Frequency from the upward zero crossings (linearly interpolated) of
-// samples[from..]: whole cycles divided by the time they span.
-inline double measure_frequency(const std::vector<int16_t>& s, size_t from, int32_t rate = RATE) {
+// samples[from..to) (to 0: the end): whole cycles divided by the time they span.
+inline double measure_frequency(const std::vector<int16_t>& s, size_t from = 0, size_t to = 0, int32_t rate = RATE) {
+    if (to == 0 || to > s.size()) to = s.size();
     double first = -1, last = -1;
     int cycles = -1;
-    for (size_t i = from + 1; i < s.size(); ++i) {
+    for (size_t i = from + 1; i < to; ++i) {
         if (s[i - 1] < 0 && s[i] >= 0) {
             double t = double(i - 1) + double(-s[i - 1]) / double(s[i] - s[i - 1]);
             if (first < 0) first = t;
@@ -32,10 +35,12 @@ inline double measure_frequency(const std::vector<int16_t>& s, size_t from, int3
     return cycles / (last - first) * rate;
 }
 
-inline double rms(const std::vector<int16_t>& s, size_t from) {
+// Root mean square of samples[from..to) (to 0: the end).
+inline double rms(const std::vector<int16_t>& s, size_t from = 0, size_t to = 0) {
+    if (to == 0 || to > s.size()) to = s.size();
     double sum = 0;
-    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
-    return s.size() > from ? std::sqrt(sum / double(s.size() - from)) : 0;
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
 // Writes a mono 16-bit WAV into the build folder (JABWELL_BUILD_DIR, else the
@@ -79,6 +84,21 @@ inline double sox_strongest_frequency(const std::string& path, double start, dou
 #endif
 }
 
+// The width of one line of sox's frequency analysis at the test rate.
+constexpr double SOX_LINE_HZ = 44100.0 / 4096;
+
+// Writes the samples as the named WAV and answers the strongest line of
+// sox's analysis of [start, start + length) seconds; -1 when sox cannot be
+// run (the caller skips) or the file could not be written (a failure).
+inline double wav_strongest_frequency(const char* name, const std::vector<int16_t>& s, double start, double length) {
+    std::string path = write_wav(name, s);
+    if (path.empty()) {
+        ADD_FAILURE() << "could not write " << name;
+        return -1;
+    }
+    return sox_strongest_frequency(path, start, length);
+}
+
 // StateVisitor pair: the cursor is the address to copy to or from.
 inline void visit_save(void* region, uint64_t size, uint64_t* cursor) {
     std::memcpy(reinterpret_cast<void*>(uintptr_t(*cursor)), region, size);
@@ -99,10 +119,13 @@ std::vector<uint8_t> save_state(Visit visit) {
     visit(visit_save, &c);
     return bytes;
 }
+// Loads what save_state saved; answers the number of bytes the visit read.
 template <class Visit>
-void load_state(Visit visit, std::vector<uint8_t>& bytes) {
-    uint64_t c = uint64_t(uintptr_t(bytes.data()));
+uint64_t load_state(Visit visit, std::vector<uint8_t>& bytes) {
+    const uint64_t start = uint64_t(uintptr_t(bytes.data()));
+    uint64_t c = start;
     visit(visit_load, &c);
+    return c - start;
 }
 
 // Renders up to time now in calls that each end at the next of the given
@@ -116,6 +139,34 @@ std::vector<int16_t> render_in_steps(Render render, const std::vector<uint64_t>&
         out.insert(out.end(), buf.begin(), buf.begin() + n);
     }
     return out;
+}
+
+// The render-call ends of a stretch cut into frames: one every `every` ticks
+// after from, the last at to.
+inline std::vector<uint64_t> frame_ends(uint64_t from, uint64_t to, uint64_t every = 17045) {
+    std::vector<uint64_t> ends;
+    for (uint64_t t = from + every; t < to; t += every) ends.push_back(t);
+    ends.push_back(to);
+    return ends;
+}
+
+// Plays the same sound three times from a reset model, rendering it in one
+// call, in calls ending at each of `many`, and in one call again: all three
+// give the same samples, and they are loud enough to mean something.
+template <class Reset, class Play, class Render>
+void expect_same_samples_in_any_calls(Reset reset, Play play, Render render, const std::vector<uint64_t>& one_call,
+                                      const std::vector<uint64_t>& many) {
+    play();
+    std::vector<int16_t> one = render_in_steps(render, one_call);
+    reset();
+    play();
+    std::vector<int16_t> split = render_in_steps(render, many);
+    reset();
+    play();
+    std::vector<int16_t> again = render_in_steps(render, one_call);
+    EXPECT_EQ(one, split);
+    EXPECT_EQ(one, again);
+    EXPECT_GT(rms(one, 0), 1000);
 }
 
 }  // namespace sound_test

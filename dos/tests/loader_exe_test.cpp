@@ -13,12 +13,6 @@ namespace {
 
 constexpr uint16_t A = 0x0823;
 
-void put16(Bytes& b, size_t at, uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2, 0);
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
 uint16_t mem16(uint32_t linear) { return uint16_t(cpu_memory[linear] | (cpu_memory[linear + 1] << 8)); }
 
 std::string mem_text(uint32_t linear, size_t n) { return std::string(reinterpret_cast<char*>(cpu_memory + linear), n); }

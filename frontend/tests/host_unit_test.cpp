@@ -2,7 +2,6 @@
 // mixing, volume and pacing, the start-up's folders, tail and epoch, and the
 // widening of the palette.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +14,7 @@
 #include "frontend/host_keys.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
+#include "frontend/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -205,8 +205,7 @@ class HostSettingsFiles : public ::testing::Test {
 protected:
     fs::path dir, saved_cwd;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("jabwell_host_" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        dir = fresh_test_folder("host");
         fs::create_directories(dir / "work");
         fs::create_directories(dir / "prog");
         fs::create_directories(dir / "game");

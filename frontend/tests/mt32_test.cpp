@@ -1,7 +1,6 @@
 // The MT-32 library loader, the ROM search and the MIDI sink, against a
 // stand-in library that logs what it is asked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "frontend/host.h"
 #include "frontend/mt32.h"
+#include "frontend/tests/test_folder.h"
 #include "machine/cpu.h"
 
 namespace fs = std::filesystem;
@@ -32,9 +32,7 @@ protected:
     static void TearDownTestSuite() { mt32_unload_library(); }
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("jabwell_mt32_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("mt32");
         log = dir / "fake.log";
         setenv("MT32_FAKE_LOG", log.c_str(), 1);
         mt32_reset_display();

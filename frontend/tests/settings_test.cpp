@@ -1,7 +1,6 @@
 // Jabwell.ini and Jabwell.cfg: parsing, reading files, the modification-time
 // rule and the writer of Jabwell.cfg.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -14,6 +13,7 @@
 
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
+#include "frontend/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -149,11 +149,7 @@ class SettingsFiles : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("jabwell_settings_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("settings");
         messages.clear();
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -33,14 +33,10 @@ using ProgramRangeTest = MachineTest;
 
 TEST_F(ProgramRangeTest, VectorSegmentAgainstTheRange) {
     cpu_set_program_range(0x0823, 0x2000);
-    auto vector_at = [](uint8_t n, uint16_t seg) {
-        cpu_memory[4 * n + 2] = uint8_t(seg);
-        cpu_memory[4 * n + 3] = uint8_t(seg >> 8);
-    };
-    vector_at(0x08, 0x0823);
-    vector_at(0x09, 0x2000);
-    vector_at(0x1C, 0x1FFF);
-    vector_at(0xFF, 0x0822);
+    set_vector(0x08, 0x0823, 0);
+    set_vector(0x09, 0x2000, 0);
+    set_vector(0x1C, 0x1FFF, 0);
+    set_vector(0xFF, 0x0822, 0);
     EXPECT_TRUE(cpu_vector_in_program(0x08));
     EXPECT_FALSE(cpu_vector_in_program(0x09));
     EXPECT_TRUE(cpu_vector_in_program(0x1C));

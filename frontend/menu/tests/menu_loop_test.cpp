@@ -3,7 +3,6 @@
 // look at.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "frontend/menu/menu_items.h"
 #include "frontend/menu/tests/png_writer.h"
 #include "frontend/settings.h"
+#include "frontend/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -55,11 +55,7 @@ protected:
     std::string cfg;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("jabwell_menu_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("menu");
         cfg = (dir / "Jabwell.cfg").string();
         init(true);
     }
