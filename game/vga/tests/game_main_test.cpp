@@ -1,7 +1,8 @@
 // The game's main routine against recording fakes on a data segment written
 // here: the start-up order, the command words, the disk set, the memory
-// question, the endless title-and-menu loop, and a start from the program's
-// entry through the run-time start-up.
+// question, the endless title-and-menu loop, and starts from the program's
+// entry through the run-time start-up, the last on the machine's own timer,
+// interrupt controller and keyboard port with the game's services as written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 #include "game/vga/tests/call_log.h"
+#include "game/vga/tests/pit_model.h"
 
 namespace {
 
@@ -67,6 +69,19 @@ uint16_t write_argv(M& m, const std::vector<const char*>& words) {
     return uint16_t(words.size() + 1);
 }
 
+// What DOS leaves at the program's entry: an environment ending in the
+// program's path, the command tail " n dsp7.drv d" in the PSP, DS = ES = PSP.
+void write_program_start(M& m) {
+    m.poke_text(0x07CA, 0x0000, "PATH=Z:\\");
+    m.poke(0x07CA, 0x0009, {0, 1, 0});
+    m.poke_text(0x07CA, 0x000C, "C:\\ZQKMCGA.EXE");
+    m.poke_word(0x0813, 0x2C, 0x07CA);
+    const char tail[] = " n dsp7.drv d\r";
+    m.poke(0x0813, 0x80, {uint8_t(std::strlen(tail) - 1)});
+    for (size_t i = 0; i < std::strlen(tail); i++) m.poke(0x0813, uint16_t(0x81 + i), {uint8_t(tail[i])});
+    cpu_regs.DS = cpu_regs.ES = 0x0813;
+}
+
 uint16_t stack_arg(int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); }
 std::string text_at(uint16_t off) {
     std::string s;
@@ -85,6 +100,7 @@ struct Options {
     int menus = 1;        // main-menu visits before the test ends the run
     bool fake_title = true;
     bool real_library = false;  // the run-time library's strings and the hotkey and input set-up as written
+    bool real_services = false;  // timer, keyboard, memory set-up, file probe and DOS handlers as written
 };
 
 // Every callee of game_main as a recording fake; the run-time library's
@@ -100,21 +116,24 @@ struct MainRun {
         log.answers["sys_file_paragraphs_opt"] = {o.probe};
         log.answers["career_question_dialog"] = {o.answer};
         for (auto [id, args] : std::initializer_list<std::pair<Rid, const char*>>{
-                 {Rid::timer_install_100hz, ""},     {Rid::mem_init_default, ""},
                  {Rid::gfx_init_video, ""},          {Rid::gfx_video_module_init, ""},
-                 {Rid::mod_numlock_off, ""},         {Rid::input_install_keyboard, ""},
-                 {Rid::mod_copy_block16, "f"},       {Rid::calibrate_timing, ""},
-                 {Rid::sys_install_critical_handler, "f"}, {Rid::surf_select_screen, ""},
-                 {Rid::front_clip_full_screen, ""},  {Rid::sys_file_paragraphs_opt, "w"},
-                 {Rid::front_load_file_or_prompt, "wn"}, {Rid::front_load_picture, "n"},
-                 {Rid::mouse_init, ""},              {Rid::ui_open_screen, ""},
-                 {Rid::surf_select_text_state, "f"}, {Rid::ui_show_picture_with_palette, "n"},
-                 {Rid::snd_set_files_required, "n"}, {Rid::game_init_sound, "w"},
-                 {Rid::snd_effects_disable, ""},     {Rid::snd_music_disable, ""},
-                 {Rid::sys_install_divide_handler, ""}, {Rid::draw3d_init, ""},
-                 {Rid::mem_free_paragraphs, ""},     {Rid::career_question_dialog, "w"},
-                 {Rid::scene_init, "w"}})
+                 {Rid::mod_numlock_off, ""},         {Rid::mod_copy_block16, "f"},
+                 {Rid::calibrate_timing, ""},        {Rid::surf_select_screen, ""},
+                 {Rid::front_clip_full_screen, ""},  {Rid::front_load_file_or_prompt, "wn"},
+                 {Rid::front_load_picture, "n"},     {Rid::mouse_init, ""},
+                 {Rid::ui_open_screen, ""},          {Rid::surf_select_text_state, "f"},
+                 {Rid::ui_show_picture_with_palette, "n"}, {Rid::snd_set_files_required, "n"},
+                 {Rid::game_init_sound, "w"},        {Rid::snd_effects_disable, ""},
+                 {Rid::snd_music_disable, ""},       {Rid::draw3d_init, ""},
+                 {Rid::career_question_dialog, "w"}, {Rid::scene_init, "w"}})
             watch(m, log, id, args);
+        if (!o.real_services)
+            for (auto [id, args] : std::initializer_list<std::pair<Rid, const char*>>{
+                     {Rid::timer_install_100hz, ""},     {Rid::mem_init_default, ""},
+                     {Rid::input_install_keyboard, ""},  {Rid::sys_install_critical_handler, "f"},
+                     {Rid::sys_file_paragraphs_opt, "w"}, {Rid::sys_install_divide_handler, ""},
+                     {Rid::mem_free_paragraphs, ""}})
+                watch(m, log, id, args);
         if (o.fake_title) watch(m, log, Rid::title_sequence, "");
         if (!o.real_library) {
             hotkeys = &watch(m, log, Rid::input_add_hotkey, "wf");
@@ -407,13 +426,7 @@ TEST(GameMain, TitleAndMenuAlternateForEver) {
 TEST(GameMain, StartsFromTheProgramEntry) {
     M m;
     write_data(m);
-    m.poke_text(0x07CA, 0x0000, "PATH=Z:\\");
-    m.poke(0x07CA, 0x0009, {0, 1, 0});
-    m.poke_text(0x07CA, 0x000C, "C:\\ZQKMCGA.EXE");
-    m.poke_word(0x0813, 0x2C, 0x07CA);
-    const char tail[] = " n dsp7.drv d\r";
-    m.poke(0x0813, 0x80, {uint8_t(std::strlen(tail) - 1)});
-    for (size_t i = 0; i < std::strlen(tail); i++) m.poke(0x0813, uint16_t(0x81 + i), {uint8_t(tail[i])});
+    write_program_start(m);
     for (uint16_t off : {0xB09A, 0x92F2}) m.poke_word(DS, off, off);
 
     MainRun run(m, Options{.fake_title = false, .real_library = true});
@@ -425,7 +438,6 @@ TEST(GameMain, StartsFromTheProgramEntry) {
              {Rid::show_reveal_screen, ""},         {Rid::game_load_song, "n"},
              {Rid::surf_free_back_buffer, ""},      {Rid::front_release_picture_slot, "n"}})
         watch(m, log, id, args);
-    cpu_regs.DS = cpu_regs.ES = 0x0813;
     CallResult r = m.run(rt_entry, RoutineKind::FAR, {});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(m.traces.front(), 0x33370012u) << "the run-time start-up";
@@ -451,6 +463,163 @@ TEST(GameMain, StartsFromTheProgramEntry) {
                      "gfx_clear_clip_window", "gfx_draw_rle_bitmap", "show_reveal_screen", "game_load_song",
                      "surf_free_back_buffer", "front_release_picture_slot", "surf_select_text_state",
                      "front_main_menu"}));
+}
+
+// DOS as the start-up meets it: the version and PSP, one free area from 4000h
+// to A000h, interrupt vectors read and set in the table itself, a probe file
+// of 21h bytes, and the program's end.
+void script_dos(M& m, std::vector<std::string>& opened) {
+    m.on_int(0x21, [&opened] {
+        const uint8_t ah = hi(cpu_regs.AX), al = lo(cpu_regs.AX);
+        cpu_regs.CF = 0;
+        switch (ah) {
+        case 0x30: cpu_regs.AX = 5; break;
+        case 0x62: cpu_regs.BX = 0x0813; break;
+        case 0x48:
+            if (cpu_regs.BX > 0x6000) cpu_regs.CF = 1, cpu_regs.AX = 8, cpu_regs.BX = 0x6000;
+            else cpu_regs.AX = 0x4000;
+            break;
+        case 0x4A:
+            if (uint32_t(cpu_regs.ES) + cpu_regs.BX > 0xA000)
+                cpu_regs.CF = 1, cpu_regs.AX = 8, cpu_regs.BX = uint16_t(0xA000 - cpu_regs.ES);
+            break;
+        case 0x35:
+            cpu_regs.BX = cpu_read_word(0, uint16_t(4 * al));
+            cpu_regs.ES = cpu_read_word(0, uint16_t(4 * al + 2));
+            break;
+        case 0x25:
+            cpu_write_word(0, uint16_t(4 * al), cpu_regs.DX);
+            cpu_write_word(0, uint16_t(4 * al + 2), cpu_regs.DS);
+            break;
+        case 0x3D:
+            opened.push_back(text_at(cpu_regs.DX));
+            cpu_regs.AX = 5;
+            break;
+        case 0x42: set_dx_ax(al == 2 ? 0x21 : 0); break;
+        case 0x3E: break;
+        case 0x4C: cpu_exit_program(al);
+        default: ADD_FAILURE() << "int 21h function " << std::hex << int(ah) << " is not scripted";
+        }
+    });
+}
+
+uint32_t ds_dword(M& m, uint16_t off) { return m.ds_word(off) | uint32_t(m.ds_word(uint16_t(off + 2))) << 16; }
+uint32_t far_at(M& m, uint16_t seg, uint16_t off) { return m.word(seg, off) | uint32_t(m.word(seg, uint16_t(off + 2))) << 16; }
+
+// From the program's entry again, now with the timer, the keyboard, the
+// memory manager's set-up, the file probe and the error handlers as written,
+// on the machine's interrupt controller, PIT model and port 60h, against
+// scripted DOS. The title sequence runs up to its five-second hold; the
+// stick's fake stands in for the game port and is where the player presses
+// Enter, 30 interrupts into the hold. The screen, sound and menu modules
+// stay recording fakes.
+TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
+    constexpr uint64_t PERIOD = 11932;  // PIT ticks between two interrupts at 100 Hz
+    constexpr uint32_t BIOS_TIMER = 0xF000FE08, BIOS_KEYBOARD = 0xF000E987;
+    constexpr uint16_t SYS_CS = 0x231F;
+    M m;
+    write_data(m);
+    write_program_start(m);
+    m.use_machine_ports();
+    m.use_machine_interrupts();
+    connect_pit_model();
+    m.poke_word(0, 0x20, 0xFE08), m.poke_word(0, 0x22, 0xF000);
+    m.poke_word(0, 0x24, 0xE987), m.poke_word(0, 0x26, 0xF000);
+    m.poke(DS, 0x6D62 + 0x1C, {0x0D});  // Enter in the normal translation table
+    // The memory manager's table: two sentinels; the need for setting 2 is
+    // exactly the arena DOS gives, so no question is asked.
+    m.set_ds_word(0x7E1E, 0x7E40);
+    m.set_ds_word(0x7E24, 0x7E40 + 18);
+    m.set_ds_word(0x681C, 1);
+    m.set_ds_word(0x01BA, 0x6000);
+    std::vector<std::string> opened;
+    script_dos(m, opened);
+
+    MainRun run(m, Options{.fake_title = false, .real_library = true, .real_services = true});
+    CallLog& log = run.log;
+    log.answers["snd_channel_marker"] = {2, 4, 5};  // every marker already reached
+    for (auto [id, args] : std::initializer_list<std::pair<Rid, const char*>>{
+             {Rid::surf_select_back_buffer, ""},   {Rid::gfx_clear_clip_window, "n"},
+             {Rid::gfx_draw_rle_bitmap, "f"},      {Rid::show_reveal_screen, ""},
+             {Rid::game_load_song, "n"},           {Rid::surf_free_back_buffer, ""},
+             {Rid::front_release_picture_slot, "n"}, {Rid::front_free_picture_slot, "n"},
+             {Rid::snd_channel_marker, "n"},       {Rid::ui_fire_pressed, ""},
+             {Rid::gfx_draw_bitmap_fast, "f"},     {Rid::gfx_or_bitmap, "f"}})
+        watch(m, log, id, args);
+    struct Moment {
+        uint32_t count = 0, game_ticks = 0, bios_ticks = 0;
+        uint64_t pit = 0;
+    };
+    auto now = [&m] {
+        return Moment{ds_dword(m, 0x690E), ds_dword(m, 0x6912), far_at(m, 0x40, 0x6C), cpu_pit_from_cycles()};
+    };
+    Moment hold, press;
+    bool in_hold = false, pressed = false;
+    Fake& stick = m.fake(Rid::input_joystick_read);
+    stick.action = [&] {
+        if (!in_hold) hold = now(), in_hold = true;
+        if (!pressed && ds_dword(m, 0x690E) == hold.count + 30) {
+            press = now(), pressed = true;
+            cpu_key_event(0x1C, false, true);
+        }
+        cpu_regs.AX = 0;
+    };
+    m.budget = 20'000'000;
+    CallResult r = m.run(rt_entry, RoutineKind::FAR, {});
+    ASSERT_TRUE(r.exited);
+    ASSERT_TRUE(pressed) << "the hold ended before the press";
+    const Moment end = now();
+
+    // The game's handlers on the timer, keyboard and BIOS keyboard vectors.
+    EXPECT_EQ(far_at(m, 0, 0x20), uint32_t(SYS_CS) << 16 | 0x0EC9) << "timer_isr";
+    EXPECT_EQ(far_at(m, 0, 0x24), uint32_t(SYS_CS) << 16 | 0x193A) << "input_keyboard_isr";
+    EXPECT_EQ(far_at(m, 0, 0x58), uint32_t(SYS_CS) << 16 | 0x1A48) << "input_next_key";
+    EXPECT_EQ(ds_dword(m, 0x690A), BIOS_TIMER);
+    EXPECT_EQ(ds_dword(m, 0x6C70), BIOS_KEYBOARD);
+
+    // 100 interrupts a second, every fifth a game tick passed on to the BIOS.
+    EXPECT_NEAR(double(press.pit - hold.pit), 30.0 * PERIOD, double(PERIOD));
+    EXPECT_EQ(end.game_ticks, end.count / 5);
+    EXPECT_EQ(end.bios_ticks - hold.bios_ticks, end.game_ticks - hold.game_ticks);
+    EXPECT_EQ(ds_dword(m, 0x718E), hold.count + 500) << "the hold's deadline, five seconds on";
+    EXPECT_LE(end.count - press.count, 1u) << "the key ended the hold at once";
+    EXPECT_EQ(cpu_irq_in_service, 0) << "every interrupt acknowledged";
+
+    // Enter went through port 60h and the game's handler into its queue of
+    // five, and the poll hook took it from there.
+    EXPECT_EQ(m.ds_word(0x6D00), 10) << "queue capacity";
+    EXPECT_EQ(m.ds_word(0x6C7C), 0x000D);
+    EXPECT_EQ(m.ds_word(0x6CFC), 2) << "one word written";
+    EXPECT_EQ(m.ds_word(0x6D02), 0) << "and read";
+    EXPECT_EQ(m.ds_word(0x6D04), 0x1C);
+    EXPECT_EQ(m.byte(DS, 0x6D08 + 0x1C), 1) << "Enter held";
+    Lines names = log.names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "front_load_picture"), 3) << "no text pages";
+    EXPECT_EQ(Lines(log.lines.end() - 3, log.lines.end()),
+              (Lines{"front_release_picture_slot(8)", "surf_select_text_state(40FA:0000)", "front_main_menu()"}));
+
+    // The memory set-up's arena and the probe file's disk set.
+    EXPECT_EQ(m.ds_word(0x792A), 0x4000);
+    EXPECT_EQ(m.ds_word(0x7928), 0xA000);
+    EXPECT_EQ(log.count("career_question_dialog(FE94)"), 0u);
+    EXPECT_EQ(opened, (std::vector<std::string>{"DISKB.TAG"}));
+    EXPECT_EQ(m.ds_word(0x01C2), 1);
+
+    // The exit chain, the timer's restore first, gives the BIOS its vectors
+    // and its 18.2 interrupts a second back.
+    const std::vector<uint16_t> chain = {0x0E08, 0x18E5, 0x09A2, 0x0A39, 0};
+    for (size_t i = 0; i < chain.size(); i++) {
+        EXPECT_EQ(m.ds_word(uint16_t(0x68AC + 4 * i)), chain[i]) << i;
+        EXPECT_EQ(m.ds_word(uint16_t(0x68AE + 4 * i)), chain[i] ? SYS_CS : 0) << i;
+    }
+    m.outs.clear();
+    ASSERT_TRUE(m.call(Rid::sys_run_exit_handlers).returned);
+    EXPECT_EQ(far_at(m, 0, 0x20), BIOS_TIMER);
+    EXPECT_EQ(far_at(m, 0, 0x24), BIOS_KEYBOARD);
+    std::vector<std::pair<uint16_t, uint8_t>> channel0;
+    for (auto o : m.outs)
+        if (o.first == 0x40) channel0.push_back(o);
+    EXPECT_EQ(channel0, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, 0}, {0x40, 0}}));
 }
 
 }  // namespace
