@@ -3,6 +3,8 @@
 // trips through an encoder written here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -207,8 +209,13 @@ Bytes random_data(std::mt19937& rng, size_t n, bool escapes) {
         return !escapes && is_code(v) ? uint8_t(v - 0x10) : v;
     };
     while (d.size() < n) {
-        if (rng() % 2) d.insert(d.end(), 1 + rng() % (rng() % 8 ? 900 : 0x8000), value());
-        else
+        if (rng() % 2) {
+            // One draw per statement, so every compiler makes the same data.
+            uint32_t limit = rng() % 8 ? 900 : 0x8000;
+            uint32_t count = 1 + rng() % limit;
+            uint8_t v = value();
+            d.insert(d.end(), count, v);
+        } else
             for (uint32_t k = 1 + rng() % 20; k-- > 0;) d.push_back(value());
     }
     d.resize(n);
@@ -236,8 +243,13 @@ TEST(ResRle, RoundTripsWithTheSequenceStage) {
     for (int round = 0; round < 3; round++) {
         Bytes data, runs, seq;
         while (runs.size() < 30000 && data.size() < 300000) {
-            Bytes part = random_data(rng, 1 + rng() % 3000, false);
-            Bytes part_runs = encode_runs(part);
+            // The sequence stage has no escape for its marker, so a packer
+            // never hands it a run stream holding one (a run count can).
+            Bytes part, part_runs;
+            do {
+                part = random_data(rng, 1 + rng() % 3000, false);
+                part_runs = encode_runs(part);
+            } while (std::find(part_runs.begin(), part_runs.end(), uint8_t(0xF1)) != part_runs.end());
             int copies = rng() % 3 ? 1 : int(2 + rng() % 5);
             for (int k = 0; k < copies; k++) {
                 data.insert(data.end(), part.begin(), part.end());
