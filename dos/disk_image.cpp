@@ -186,6 +186,13 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
             return -1;
         }
     }
+    // Images without files still make a list: the run then uses the images
+    // (and the save folder), not the game folder.
+    if (!files.files) files.files = static_cast<ImageFile*>(std::malloc(sizeof(ImageFile)));
+    if (!files.files) {
+        if (error && error_size) std::snprintf(error, error_size, "%s/%s: %s", folder ? folder : "", IMAGE_NAMES[1], REASON_NO_MEMORY);
+        return -1;
+    }
     *list = files.files;
     return files.count;
 }

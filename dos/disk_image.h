@@ -23,7 +23,7 @@ bool disk_has_images(const char* folder);
 // Reads the root directories of both images into a new list (*list, freed with
 // disk_free_file_list). A name on both disks is listed once, at the first
 // disk's place, with the second disk's spelling, bytes and size. Returns the
-// number of entries, or -1 with "folder/image: reason" in `error` (cut to
+// number of entries (the list is made even for none), or -1 with "folder/image: reason" in `error` (cut to
 // error_size) and *list set to none.
 int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size);
 

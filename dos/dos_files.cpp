@@ -344,6 +344,9 @@ void attributes() {
     ok();
 }
 
+// The overlay's name is reduced to its last component and checked like
+// every other name the game hands to DOS, so it can only name a file of the
+// game folder, the images or the save folder.
 void load_overlay() {
     char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "frontend/settings.h"
 
 namespace {
 
@@ -50,7 +53,9 @@ bool capture_wav_open(const char* path) {
     wav_file = std::fopen(path, "wb");
     wav_samples = 0;
     if (!wav_file) {
-        std::fprintf(stderr, "jabwell: cannot create the sound recording %s\n", path);
+        std::string shown = path;  // the path comes from the environment
+        cfg_sanitize_text(shown.data());
+        std::fprintf(stderr, "jabwell: cannot create the sound recording %s\n", shown.c_str());
         return false;
     }
     capture_write_wav_header(0);

@@ -93,11 +93,20 @@ void game_key(const SDL_Event& e) {
     }
 }
 
+// The pointer in window coordinates. A mouse event's own position has
+// already been scaled to the logical size by the renderer, and
+// host_mouse_to_int33 scales from the window.
+void pointer_to_int33() {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    host_mouse_to_int33(x, y);
+}
+
 void game_mouse_button(const SDL_Event& e) {
     uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
     if (e.type == SDL_MOUSEBUTTONDOWN) bios_mouse.buttons |= bit;
     else bios_mouse.buttons &= uint16_t(~bit);
-    host_mouse_to_int33(e.button.x, e.button.y);
+    pointer_to_int33();
 }
 
 void take_shot(uint64_t n) {
@@ -347,7 +356,7 @@ bool host_frame(void*, uint64_t n) {
         switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: game_key(e); break;
-        case SDL_MOUSEMOTION: host_mouse_to_int33(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEMOTION: pointer_to_int33(); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: game_mouse_button(e); break;
         case SDL_JOYDEVICEADDED:

@@ -305,13 +305,18 @@ TEST_F(FilesTest, OverlayLoadsAtTheSegmentGiven) {
     cpu_write_word(DS, 0x500, 0x6000);
     cpu_regs.ES = DS;
     cpu_regs.BX = 0x500;
-    name_call(0x4B, 3, "c:\\x\\ovl.bin");
+    name_call(0x4B, 3, "c:\\x\\ovl.bin");  // reduced to its last component
     EXPECT_EQ(cpu_regs.CF, 0);
     EXPECT_EQ(cpu_memory[0x60000], 0xA0);
     EXPECT_EQ(cpu_memory[0x6000F], 0xAF);
-    name_call(0x4B, 3, "MISSING.BIN");
-    EXPECT_EQ(cpu_regs.AX, 2);
-    EXPECT_EQ(cpu_regs.CF, 1);
+    std::memset(&cpu_memory[0x60000], 0, 16);
+    for (const char* name : {"MISSING.BIN", "..\\OVL.BIN\\..", "NUL"}) {
+        SCOPED_TRACE(name);
+        name_call(0x4B, 3, name);
+        EXPECT_EQ(cpu_regs.AX, 2);
+        EXPECT_EQ(cpu_regs.CF, 1);
+        EXPECT_EQ(cpu_memory[0x60000], 0);
+    }
 }
 
 TEST_F(FilesTest, DeleteOnlyRemovesHostFiles) {

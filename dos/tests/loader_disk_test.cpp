@@ -261,6 +261,16 @@ TEST_F(LoaderDiskTest, ImagesThatCannotBeRead) {
     disk_free_file_list(nullptr, 0);
 }
 
+TEST_F(LoaderDiskTest, ImagesWithoutFilesStillMakeAList) {
+    ASSERT_TRUE(fat12_make(tmp.file("disk1.img"), {360, 2, 2, 112}));
+    ASSERT_TRUE(fat12_make(tmp.file("disk2.img"), {360, 2, 2, 112}));
+    ImageFile* list = nullptr;
+    char error[1200] = "";
+    EXPECT_EQ(disk_read_images(tmp.path.c_str(), &list, error, sizeof error), 0) << error;
+    EXPECT_NE(list, nullptr) << "an empty list, not none: the images are in use";
+    disk_free_file_list(list, 0);
+}
+
 TEST_F(LoaderDiskTest, HasImagesInAnyLetterCase) {
     struct Case {
         std::vector<std::string> files;

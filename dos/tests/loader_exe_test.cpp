@@ -122,6 +122,25 @@ TEST(LoaderPlainMz, Relocations) {
     EXPECT_EQ(0, std::memcmp(cpu_memory + A * 16, image.data(), image.size()));
 }
 
+TEST(LoaderPlainMz, RelocationWordsWrapAsTheImageBytesDo) {
+    // (A + F7DCh) mod 10000h = FFFFh: each byte of a relocated word is placed
+    // by the image bytes' own rule, ((segment + offset / 16) mod 10000h) x 16
+    // + offset mod 16, so the fix-up lands on the image word it belongs to.
+    Bytes file = plain(image_of(64));
+    put16(file, 6, 2);
+    put16(file, 0x18, 0x1C);
+    put16(file, 0x1C, 0x0020);
+    put16(file, 0x1E, 0xF7DC);
+    put16(file, 0x20, 0xFFFF);
+    put16(file, 0x22, 0xF7DC);
+    ExeLoadResult r{};
+    ASSERT_TRUE(load(file, &r));
+    EXPECT_EQ(mem16(0x000010), A);   // FFFF:0020 is segment 0001h, offset 0
+    EXPECT_EQ(mem16(0x00FFEF), A);   // FFFF:FFFF and the byte after it
+    EXPECT_EQ(mem16(0x100010), 0);   // nothing above 1 MB
+    EXPECT_EQ(mem16(0x10FFEF), 0);
+}
+
 TEST(LoaderPlainMz, NoRbAtTheEntrySegmentCopiesUnchanged) {
     Bytes image = image_of(64);
     image[16 + 16] = 'R';

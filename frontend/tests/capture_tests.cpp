@@ -111,4 +111,10 @@ TEST(WavRecording, AFileThatCannotBeCreatedIsReported) {
     EXPECT_FALSE(capture_wav_is_open());
     capture_wav_append(nullptr, 0);
     capture_wav_finish();
+
+    // The path comes from the environment: its control characters never reach the terminal.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(capture_wav_open("/nonexistent-folder/\x1b[2Jrec.wav"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "jabwell: cannot create the sound recording /nonexistent-folder/?[2Jrec.wav\n");
 }

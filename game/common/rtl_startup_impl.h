@@ -31,6 +31,17 @@ void rtl_startup() {  // 3337:0012 in the MCGA/VGA program
     cpu_regs.SP = top > base && top - base <= 0xFFFE ? uint16_t(top - base) : 0xFFFE;
     cpu_regs.SS = cpu_regs.DS = cpu_regs.ES = P::dgroup;
 
+    // The program keeps of its DOS block only what it occupies, from the PSP
+    // to the top of its stack, so that the game's own memory manager can have
+    // the memory above it from DOS.
+    R.block(5);
+    uint32_t end = cpu_linear(cpu_regs.SS, cpu_regs.SP);
+    cpu_regs.ES = psp;
+    cpu_regs.BX = uint16_t(((end + 15) >> 4) - psp);
+    set_hi(cpu_regs.AX, 0x4A);
+    R.intr(0x21);
+    cpu_regs.ES = P::dgroup;
+
     // argv[0]: the program's path behind the environment's strings, their
     // closing zero and the string count word.
     uint16_t path = 0;

@@ -98,22 +98,22 @@ void at_place(Here<P>& R, uint16_t x, uint16_t y) {
     R.set_ds_byte(P::ds::mono_follow, 0);
 }
 
-// The prints save what they use, write through sys_mono_putc and return.
+// The prints save what they use, the writer's ES (B000h), attribute in DH
+// and the scroll's and clear's AX and CX included, write through
+// sys_mono_putc and return with the caller's registers.
 template <class P>
 void print_begin(Here<P>& R) {
     R.enter(0);
-    R.block(2);
-    R.push(cpu_regs.BX);
-    R.push(cpu_regs.SI);
+    R.block(6);
+    R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::ES);
 }
 
 template <class P>
 void print_end(Here<P>& R) {
     R.block(1);
     R.call_far(P::Rid::sys_mono_putc);
-    R.block(3);
-    cpu_regs.SI = R.pop();
-    cpu_regs.BX = R.pop();
+    R.block(6);
+    R.pop_regs(Reg::ES, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
     R.leave();
     R.ret_far();
 }
@@ -206,6 +206,7 @@ void sys_mono_set_scroll_top() {  // 2AFC:3358
     int16_t row = int16_t(R.arg(0));
     if (row < 0) row = 0;
     if (row > 24) row = 24;
+    cpu_regs.AX = uint16_t(row);  // the row stored comes back in AX
     R.set_ds_byte(P::ds::mono_scroll_top, uint8_t(row));
     R.leave();
     R.ret_far();

@@ -265,6 +265,16 @@ TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
         EXPECT_TRUE(frames_seen.empty());
     }
 
+    // Images without files: the program is looked for on them only, even
+    // when the game folder holds it.
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    write_file(game + "/ZQKMCGA.EXE", plain_program());
+    if (make_image(game + "/disk1.img", {}) && make_image(game + "/disk2.img", {})) {
+        EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
+        EXPECT_EQ(std::string(cpu_start_error), game + ": ZQKMCGA.EXE is not on the disks");
+    }
+
     // Images that cannot be read.
     write_text(game + "/disk1.img", "not a floppy");
     write_text(game + "/disk2.img", "not a floppy");

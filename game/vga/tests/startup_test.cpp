@@ -3,6 +3,7 @@
 // calls game_main; main's return value becomes the exit code.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +103,47 @@ TEST(VgaStart, TheStackIsTakenIntoTheDataSegment) {
     EXPECT_LT(main.calls[0].regs.SP, 0x40100 - 0x31730);
     EXPECT_GT(main.calls[0].regs.SP, 0x40100 - 0x31730 - 0x40);
     EXPECT_EQ(seen_argv, (std::vector<std::string>{"C:\\QMVU\\ZQKMCGA.EXE", "x", "(null)"}));
+}
+
+// Before main the start-up gives back to DOS the memory above the program:
+// the PSP's block (all free memory at the start) is resized to end at the
+// top of the stack, so that the game's memory manager can allocate above it.
+TEST(VgaStart, TheProgramsBlockShrinksToEndAtTheStackTop) {
+    struct Case {
+        uint16_t sp;       // in DGROUP 3173h
+        uint16_t paragraphs;
+    };
+    const Case cases[] = {
+        {0x8000, 0x3160},  // 39730h: 3973h - 0813h
+        {0x8001, 0x3161},  // a byte into the next paragraph counts it whole
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_start_memory(m, "n");
+        Fake& main = m.fake(Vga::Rid::game_main);
+        static Fake* main_fake;
+        static std::vector<std::array<uint16_t, 3>> resizes;  // ES, BX, main's calls so far
+        main_fake = &main;
+        resizes.clear();
+        m.on_int(0x21, [] {
+            if (hi(cpu_regs.AX) == 0x4A) resizes.push_back({cpu_regs.ES, cpu_regs.BX, uint16_t(main_fake->count())});
+            if (hi(cpu_regs.AX) == 0x4C) cpu_exit_program(lo(cpu_regs.AX));
+        });
+        static uint16_t start_sp;
+        start_sp = c.sp;
+        static const auto start = [] {
+            cpu_regs.SS = 0x3173;
+            cpu_regs.SP = start_sp;
+            rt_entry();
+        };
+        m.run(+start, RoutineKind::FAR, {});
+        ASSERT_EQ(resizes.size(), 1u) << std::hex << c.sp;
+        EXPECT_EQ(resizes[0][0], 0x0813) << "the PSP's block";
+        EXPECT_EQ(resizes[0][1], c.paragraphs) << std::hex << c.sp;
+        EXPECT_EQ(resizes[0][2], 0) << "before main";
+        EXPECT_EQ(main.count(), 1u);
+        EXPECT_EQ(main.calls[0].regs.ES, 0x3173);
+    }
 }
 
 TEST(VgaStart, MainStubCallsGameMainWithoutTheStartUp) {

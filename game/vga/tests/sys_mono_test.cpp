@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "game/kit/fixture.h"
@@ -135,6 +136,34 @@ TEST(VgaMono, PrintsAtTheMarkFollowItAndPrintsAtAPlaceLeaveIt) {
     EXPECT_EQ(m.ds_word(0x70BA), 0x0016) << "the mark stays";
 }
 
+// The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
+// their text scrolls or clears the screen.
+TEST(VgaMono, PrintsKeepTheCallersRegisters) {
+    using Print = CallResult (*)(M&);
+    const Print prints[] = {
+        [](M& m) { return m.call(Rid::sys_mono_print_number, {0x41}); },            // at the mark 0FA0h: scrolls
+        [](M& m) { return m.call(Rid::sys_mono_print_value, {'\f'}); },             // form feed: clears
+        [](M& m) { return m.call(Rid::sys_mono_print_number_at, {0, 25, 0x41}); },  // row 25: scrolls
+        [](M& m) { return m.call(Rid::sys_mono_print_value_at, {0, 25, 'x'}); },
+    };
+    for (size_t i = 0; i < std::size(prints); i++) {
+        SCOPED_TRACE(i);
+        M m;
+        m.poke_text(DS, 0x713A, "0123456789ABCDEF");
+        m.set_ds_word(0x70BA, 0x0FA0);
+        cpu_regs.AX = 0x1111, cpu_regs.BX = 0x2222, cpu_regs.CX = 0x3333, cpu_regs.DX = 0x4444;
+        cpu_regs.ES = 0x5555, cpu_regs.BP = 0x6666;
+        CallResult r = prints[i](m);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x1111);
+        EXPECT_EQ(r.regs.BX, 0x2222);
+        EXPECT_EQ(r.regs.CX, 0x3333);
+        EXPECT_EQ(r.regs.DX, 0x4444);
+        EXPECT_EQ(r.regs.ES, 0x5555);
+        EXPECT_EQ(r.regs.BP, 0x6666);
+    }
+}
+
 TEST(VgaMono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
     struct Case {
         int row;
@@ -142,8 +171,10 @@ TEST(VgaMono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
     };
     for (Case c : {Case{-3, 0}, Case{40, 24}, Case{7, 7}, Case{24, 24}, Case{0, 0}}) {
         M m;
-        ASSERT_TRUE(m.call(Rid::sys_mono_set_scroll_top, {c.row}).returned);
+        CallResult r = m.call(Rid::sys_mono_set_scroll_top, {c.row});
+        ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.byte(DS, 0x70B6), c.stored) << c.row;
+        EXPECT_EQ(r.regs.AX, c.stored) << c.row;
     }
     M m;
     ASSERT_TRUE(m.call(Rid::sys_mono_set_attribute, {0x1270}).returned);
