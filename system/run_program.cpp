@@ -189,8 +189,8 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_mem_init(0x0812, dos_memory_top());
     uint16_t block = dos_mem_alloc_block(dos_mem_largest_free());
     if (block != PSP_SEGMENT) {
-        // Printed only: the start error text stays empty.
-        std::fprintf(stderr, "game: the program's block is at %04X, not %04X\n", block, PSP_SEGMENT);
+        // Printed and kept as the start error, so the player is told why.
+        start_error(true, "the program's block is at %04X, not %04X", block, PSP_SEGMENT);
         return EXE_START_FAILED;
     }
 
