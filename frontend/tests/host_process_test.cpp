@@ -148,6 +148,17 @@ TEST_F(HostProcess, ImagesInTheRomsFolderComeFirstAndTheCodeIsTheProgramsOwn) {
     EXPECT_TRUE(fs::is_directory(work / "bin" / "save"));
 }
 
+TEST_F(HostProcess, ImagesOnlyBesideTheProgramMakeItTheGameFolder) {
+    fs::create_directories(work / "bin" / "roms");  // a roms folder without images
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "bin" / disk);
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=2";
+    Outcome r = run("", (work / "bin" / "jabwell").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string bin = (work / "bin").string();
+    EXPECT_NE(log().find("tail [ n dsp7.drv d]\nfolder " + bin + "\nsave " + bin + "/save\n"), std::string::npos) << log();
+}
+
 TEST_F(HostProcess, ArgumentsGiveTheTailAndAFolderWithoutImagesHasNoSaveFolder) {
     fs::create_directories(work / "game");
     write_mz(work / "game" / "ZQKMCGA.EXE");
@@ -249,6 +260,26 @@ TEST_F(HostProcess, RecordingHasTheRunsLength) {
     EXPECT_NEAR(wav_samples(work / "out.wav"), expected, 44);
     std::string stat = command_output("sox '" + (work / "out.wav").string() + "' -n stat 2>&1 | grep 'RMS     amplitude'");
     EXPECT_GT(std::atof(stat.substr(stat.find(':') + 1).c_str()), 0.01) << stat;
+}
+
+TEST_F(HostProcess, RecordingAtVolumeZeroIsSilenceOfTheRunsLength) {
+    ini(work / "Jabwell.ini", "volume = 0\n");
+    env = "JABWELL_WAV=out.wav JABWELL_FIXTURE='frames=60 tone'";
+    ASSERT_EQ(run(game()).code, 0);
+    long expected = long(60.0 * 800 * 449 / 25175000.0 * 44100);
+    EXPECT_NEAR(wav_samples(work / "out.wav"), expected, 44);
+    std::string w = read_file(work / "out.wav");
+    EXPECT_EQ(w.find_first_not_of('\0', 44), std::string::npos) << "a sample is not silent";
+}
+
+TEST_F(HostProcess, ScreenshotInsideTheMenuShowsTheMenu) {
+    // F4 at frame 3 opens the menu; frames 1 and 2 show the game alone.
+    env = "JABWELL_FAST=1 JABWELL_TAPS=3:61 JABWELL_SHOTS='1 2 6' JABWELL_FRAMES=8";
+    ASSERT_EQ(run(game()).code, 0);
+    std::string before = read_file(work / "shot-2.tga"), inside = read_file(work / "shot-6.tga");
+    ASSERT_FALSE(inside.empty());
+    EXPECT_EQ(read_file(work / "shot-1.tga"), before);
+    EXPECT_NE(inside, before);
 }
 
 TEST_F(HostProcess, RecordingIsFinishedAfterSigterm) {

@@ -1,9 +1,11 @@
 // The host's decisions that need no window: switch parsing, the key map,
 // mixing, volume and pacing, the start-up's folders, tail and epoch, and the
 // widening of the palette.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,9 @@
 #include "frontend/host_keys.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
+#include "frontend/menu/menu.h"
+#include "frontend/settings.h"
+#include "machine/cpu.h"
 #include "frontend/tests/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +265,141 @@ TEST(HostPicture, PaletteIsWidenedFromSixBits) {
     EXPECT_EQ(host_argb[0], 0xFFFF0482u);   // 63 -> FFh, 1 -> 04h, 32 -> 82h
     EXPECT_EQ(host_argb[1], 0xFF000000u);
     EXPECT_EQ(host_argb[63999], 0xFFFF0041u);  // bytes above 63 keep their low six bits
+}
+
+// ------------------------------------------------- window events as PC input
+
+// host_frame over SDL events pushed by the test, without a window or audio.
+class HostFrameEvents : public ::testing::Test {
+protected:
+    static inline std::vector<std::pair<int32_t, bool>> camera_keys;
+    static inline bool camera_is_on = false;
+
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        host_switches = HostSwitches{};
+        host_switches.fast = true;
+        host_switches.frames = -1;
+        cfg_defaults(&host_settings);
+        host_stop = false;
+        std::memset(host_key_state, 0, sizeof host_key_state);
+        cpu_key_ring_read = cpu_key_ring_write = 0;
+        host_camera = HostCameraLinks{nullptr, [] { return camera_is_on; },
+                                      [](int32_t index, bool pressed) { camera_keys.push_back({index, pressed}); }};
+        camera_keys.clear();
+        camera_is_on = false;
+        MenuSetup setup{};
+        setup.settings = &host_settings;
+        menu_close();
+        menu_init(&setup);
+    }
+    void TearDown() override {
+        menu_close();
+        host_close_joystick();
+        host_camera = HostCameraLinks{};
+        SDL_Quit();
+    }
+    static void push_key(Uint32 type, SDL_Scancode sc, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.scancode = sc;
+        SDL_PushEvent(&e);
+    }
+    // The bytes the game's keyboard would read since the last call.
+    static std::vector<int> ring() {
+        std::vector<int> bytes;
+        while (cpu_key_ring_read != cpu_key_ring_write) {
+            bytes.push_back(cpu_key_ring[cpu_key_ring_read]);
+            cpu_key_ring_read = (cpu_key_ring_read + 1) % KEY_RING_SIZE;
+        }
+        return bytes;
+    }
+};
+
+TEST_F(HostFrameEvents, HeldKeyIsOnePressAndItsRelease) {
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, true);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, true);
+    EXPECT_TRUE(host_frame(nullptr, 1));
+    EXPECT_EQ(ring(), (std::vector<int>{0x1E}));
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, true);
+    EXPECT_TRUE(host_frame(nullptr, 2));
+    EXPECT_TRUE(ring().empty());
+    push_key(SDL_KEYUP, SDL_SCANCODE_A);
+    EXPECT_TRUE(host_frame(nullptr, 3));
+    EXPECT_EQ(ring(), (std::vector<int>{0x9E}));
+}
+
+TEST_F(HostFrameEvents, KeyHeldIntoTheMenuIsReleasedThereAndMenuKeysStayInIt) {
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    EXPECT_TRUE(host_frame(nullptr, 1));
+    EXPECT_EQ(ring(), (std::vector<int>{0x1E}));
+    // F4 opens the menu; A is let go and B tapped inside it; F4 closes it.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F4);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F4);
+    push_key(SDL_KEYUP, SDL_SCANCODE_A);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_B);
+    push_key(SDL_KEYUP, SDL_SCANCODE_B);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F4);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F4);
+    EXPECT_TRUE(host_frame(nullptr, 2));
+    EXPECT_FALSE(menu_is_open());
+    EXPECT_EQ(ring(), (std::vector<int>{0x9E}));
+}
+
+TEST_F(HostFrameEvents, FunctionKeysGoToTheCameraWhileItIsOn) {
+    camera_is_on = true;
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F5);
+    EXPECT_TRUE(host_frame(nullptr, 1));
+    EXPECT_TRUE(ring().empty());
+    EXPECT_EQ(camera_keys, (std::vector<std::pair<int32_t, bool>>{{4, true}, {4, false}}));
+
+    camera_is_on = false;
+    camera_keys.clear();
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F5);
+    EXPECT_TRUE(host_frame(nullptr, 2));
+    EXPECT_EQ(ring(), (std::vector<int>{0x3F, 0xBF}));
+    EXPECT_TRUE(camera_keys.empty());
+}
+
+TEST_F(HostFrameEvents, ControllerDpadOverridesTheStick) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    if (!SDL_IsGameController(index)) GTEST_SKIP() << "no controller mapping for a virtual joystick";
+    host_open_joystick(index);
+    ASSERT_NE(host_controller, nullptr);
+    SDL_Joystick* j = host_joystick;
+    struct Case {
+        const char* what;
+        int16_t stick_x;
+        bool left, right;
+        uint8_t x;
+    } cases[] = {
+        {"stick right alone", 32767, false, false, 255},
+        {"d-pad left wins over the stick pushed right", 32767, true, false, 0},
+        {"d-pad left and right together", 0, true, true, 255},
+        {"stick centred", 0, false, false, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, c.stick_x);
+        SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_DPAD_LEFT, c.left);
+        SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, c.right);
+        EXPECT_TRUE(host_frame(nullptr, 1));
+        EXPECT_EQ(cpu_joystick.a_x, c.x);
+    }
+    host_close_joystick();
+    SDL_JoystickDetachVirtual(index);
 }
 
 }  // namespace

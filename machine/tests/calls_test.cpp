@@ -199,6 +199,10 @@ TEST_F(CallsTest, DriverFilesAreRecordedWhenReadToOffsetZero) {
 using StopsDeathTest = CallsTest;
 
 TEST_F(StopsDeathTest, AnUnknownTargetPrintsTheOutsideLineThenStops) {
+    // No driver recorded: a driver slot's address is no vector either.
+    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
+                "game: outside call 2F00:0006 \\(driver at 0000\\)\n"
+                "rekode: call to 2F00:0006, which is not known");
     cpu_driver_read_hook("SPK7.DRV", 0x2E00, 0, 10);
     EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
                 "game: outside call 2F00:0006 \\(driver at 2E00\\)\n"

@@ -312,6 +312,22 @@ TEST_F(MenuLoop, ChangingSettingsSavesTheCfgAtClose) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+TEST_F(MenuLoop, ValueStopsAtItsMinimum) {
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(where(), "1||GENERAL|Sound|0");
+    key(SDL_SCANCODE_LEFT);
+    key(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(settings.sound, 0);
+    menu_changed = 0;
+    key(SDL_SCANCODE_LEFT);  // no wrap-around to the last choice
+    EXPECT_EQ(settings.sound, 0);
+    EXPECT_EQ(menu_changed, 0);
+}
+
 TEST_F(MenuLoop, CheatsApplyButAreNotSaved) {
     open();
     key(SDL_SCANCODE_DOWN);

@@ -302,6 +302,7 @@ TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
     const Case cases[] = {
         {0, 0, Fight{}, true, "the plain case"},
         {12, 1, Fight{}, false, "effect 12 never plays"},
+        {12, 0, Fight{}, false, "nor without force"},
         {0, 1, fight([](Fight& f) { f.setting = 6; }), false, "no sound"},
         {0, 1, fight([](Fight& f) { f.phrase = 1; }), false, "a phrase screen is up"},
         {0, 1, fight([](Fight& f) { f.replay = 1; }), false, "a replay is searched"},

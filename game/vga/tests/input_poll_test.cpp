@@ -211,4 +211,32 @@ TEST(InputPoll, AQueuedKeyGoesThroughTheHotkeyTableFirst) {
     EXPECT_EQ(stick_calls, 1u);
 }
 
+// With the default hook, a key bound to a hot-key routine polls as 0, so
+// input_wait_key runs the routine and waits on for the next key.
+std::vector<uint16_t> typed;
+
+TEST(InputPoll, WaitKeyWaitsPastAKeyBoundToAHotkey) {
+    Poller p;
+    Fake& pause = p.m.fake(Vga::Rid::front_pause_box);
+    ASSERT_TRUE(p.m.call(Vga::Rid::input_add_hotkey, {0x0010, p.m.far_to(Vga::Rid::front_pause_box)}).returned);
+    p.m.set_ds_word(0x6F2A, 0x1039);
+    p.m.set_ds_word(0x6F2C, 0x231F);
+    typed = {0x1910, 0x1E61};  // Ctrl+P, then a
+    p.m.on_int(0x16, [] {
+        bool waiting = !typed.empty();
+        if (hi(cpu_regs.AX) == 1) {
+            cpu_regs.AX = waiting ? typed.front() : 0;
+            cpu_regs.ZF = waiting ? 0 : 1;
+        } else {
+            cpu_regs.AX = waiting ? typed.front() : 0;
+            if (waiting) typed.erase(typed.begin());
+        }
+    });
+    CallResult r = p.m.call(Vga::Rid::input_wait_key);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x0061);
+    EXPECT_EQ(pause.count(), 1u) << "Ctrl+P ran its routine and was not returned";
+    EXPECT_TRUE(typed.empty());
+}
+
 }  // namespace

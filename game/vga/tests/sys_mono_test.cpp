@@ -100,17 +100,19 @@ TEST(VgaMono, FormFeedClearsAndHomesAndScrollKeepsTheRowsAboveTheRegion) {
     EXPECT_EQ(m.ds_word(0x70BA), 0x0333) << "the follow flag is clear";
     for (uint16_t a = 0; a < 4000; a += 2) ASSERT_EQ(m.word(MONO, a), 0) << a;
 
-    fill_rows(m);
-    m.poke(DS, 0x70B6, {5});
-    cpu_regs.ES = MONO;
-    cpu_regs.DI = 0x2222;
-    CallResult r = m.call(Rid::sys_mono_scroll);
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.DI, 0x2222);
-    EXPECT_EQ(r.regs.DS, DS);
-    for (uint16_t row = 0; row < 25; row++) {
-        uint8_t expect = row < 5 ? uint8_t('a' + row) : row < 24 ? uint8_t('a' + row + 1) : 0;
-        EXPECT_EQ(m.byte(MONO, uint16_t(row * 160 + 78)), expect) << "row " << row;
+    for (uint8_t top : {5, 10}) {
+        fill_rows(m);
+        m.poke(DS, 0x70B6, {top});
+        cpu_regs.ES = MONO;
+        cpu_regs.DI = 0x2222;
+        CallResult r = m.call(Rid::sys_mono_scroll);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DI, 0x2222);
+        EXPECT_EQ(r.regs.DS, DS);
+        for (uint16_t row = 0; row < 25; row++) {
+            uint8_t expect = row < top ? uint8_t('a' + row) : row < 24 ? uint8_t('a' + row + 1) : 0;
+            EXPECT_EQ(m.byte(MONO, uint16_t(row * 160 + 78)), expect) << "top " << int(top) << ", row " << row;
+        }
     }
 }
 

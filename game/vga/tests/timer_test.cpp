@@ -109,6 +109,24 @@ TEST(VgaTimer, WhilePausedGameTicksGoOnAndTheCountAndCallbacksStop) {
     EXPECT_EQ(m.ds_word(0x6920), 0);
 }
 
+// Twenty game ticks are about a second of interrupts, and the paused count
+// stays where it was all that time.
+TEST(VgaTimer, PausedWaitOfTwentyGameTicksTakesAboutASecond) {
+    M m;
+    use_real_timer(m);
+    ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
+    m.poke(DS, 0x6924, {1});
+    set_dword(m, 0x690E, 0x1234);
+    m.budget = 40'000'000;
+    uint64_t start = cpu_pit_from_cycles();
+    ASSERT_TRUE(m.call(Rid::timer_wait_isr_ticks, {20, 0}).returned);
+    uint64_t elapsed = cpu_pit_from_cycles() - start;
+    EXPECT_EQ(dword(m, 0x6912), 20u);
+    EXPECT_EQ(dword(m, 0x690E), 0x1234u) << "the interrupt count does not move";
+    EXPECT_GE(elapsed, 99 * PERIOD);
+    EXPECT_LE(elapsed, 101 * PERIOD);
+}
+
 TEST(VgaTimer, SecondInstallationKeepsTheBiosVectorAndEmptiesTheList) {
     M m;
     use_real_timer(m);
@@ -239,6 +257,19 @@ TEST(VgaTimer, InterruptCallsTheListUpToItsFirstFreeSlot) {
     EXPECT_EQ(r.regs.DS, 0x1234);
     EXPECT_EQ(r.regs.SI, 0x5678);
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}}));
+}
+
+TEST(VgaTimer, ARoutineRegisteredTwiceRunsTwicePerInterrupt) {
+    M m;
+    Fake& callback = m.fake(Rid::ctl_poll_controls);
+    for (int i = 0; i < 2; i++)
+        ASSERT_TRUE(m.call(Rid::timer_add_callback, {m.far_to(Rid::ctl_poll_controls)}).returned);
+    m.set_ds_word(0x691C, 100);
+    ASSERT_TRUE(m.call(Rid::timer_isr).returned);
+    EXPECT_EQ(callback.count(), 2u);
+    ASSERT_TRUE(m.call(Rid::timer_remove_callback, {m.far_to(Rid::ctl_poll_controls)}).returned);
+    ASSERT_TRUE(m.call(Rid::timer_isr).returned);
+    EXPECT_EQ(callback.count(), 3u) << "one removal leaves one registration";
 }
 
 TEST(VgaTimer, InterruptsDuringACallbackRunAreOnlyCounted) {
