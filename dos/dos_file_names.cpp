@@ -15,7 +15,7 @@ namespace {
 
 bool is_name_char(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_{}~", c) != nullptr;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 // DOS's reserved device names, which answer whatever extension follows.

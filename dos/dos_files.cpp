@@ -390,18 +390,21 @@ void find_first() {
 }
 
 // Function 11h: only whether the FCB's name exists; the DTA is not written.
+// The name bytes run up to a blank; the extension joins unless all three of
+// its bytes are blank.
 void fcb_find_first() {
+    auto byte = [](uint16_t i) { return char(cpu_read_byte(R.DS, uint16_t(R.DX + i))); };
     char name[16];
     size_t n = 0;
     for (uint16_t i = 1; i <= 8; ++i) {
-        char c = char(cpu_read_byte(R.DS, uint16_t(R.DX + i)));
+        char c = byte(i);
         if (c == ' ') break;
         name[n++] = c;
     }
-    if (cpu_read_byte(R.DS, uint16_t(R.DX + 9)) != ' ') {
+    if (byte(9) != ' ' || byte(10) != ' ' || byte(11) != ' ') {
         name[n++] = '.';
         for (uint16_t i = 9; i <= 11; ++i) {
-            char c = char(cpu_read_byte(R.DS, uint16_t(R.DX + i)));
+            char c = byte(i);
             if (c == ' ') break;
             name[n++] = c;
         }
@@ -409,7 +412,8 @@ void fcb_find_first() {
     name[n] = 0;
     char path[DOS_PATH_SIZE];
     int32_t image;
-    bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
+    // A zero byte inside the name is part of it, and no DOS name holds one.
+    bool found = std::strlen(name) == n && dos_name_is_safe(name) && dos_lookup(name, path, &image);
     log("dos: find %s -> %s\n", name, found ? "found" : "not found");
     set_al(found ? 0x00 : 0xFF);
 }
@@ -422,8 +426,8 @@ void parse_name() {
     auto upper = [](uint8_t c) { return uint8_t(c >= 'a' && c <= 'z' ? c - 0x20 : c); };
     auto ends = [](uint8_t c) { return c <= 0x20 || c == '.' || c == '/' || c == '\\'; };
     uint16_t si = R.SI;
-    if (flags & 1)
-        while (at(si) == ' ' || at(si) == '\t') ++si;
+    if (flags & 1)  // bounded: a segment of nothing but blanks must not hang the host
+        for (uint32_t k = 0; k < 0x10000 && (at(si) == ' ' || at(si) == '\t'); ++k) si = uint16_t(si + 1);
     if (at(uint16_t(si + 1)) == ':') {
         put(0, uint8_t(upper(at(si)) - 0x40));
         si = uint16_t(si + 2);

@@ -29,7 +29,7 @@ TEST_F(FilesTest, UnsafeNamesAreRefusedWithoutTouchingTheHost) {
     EXPECT_EQ(listing(tmp.path), before_root);
     EXPECT_EQ(listing(game), before_game);
     EXPECT_EQ(file_text(game + "/OPTS.DAT"), "x");
-    for (const char* good : {"OPTS.DAT", "A", "12345678.123", "$X!~.{}", "COM10", "COM0.DAT", "LPT"})
+    for (const char* good : {"OPTS.DAT", "A", "12345678.123", "$X!~.{}", "COM10", "COM0.DAT", "LPT", "A`B.DAT"})
         EXPECT_TRUE(dos_name_is_safe(good)) << good;
 }
 

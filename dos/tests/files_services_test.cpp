@@ -204,6 +204,39 @@ TEST_F(FilesTest, FcbFindFirstAnswersInAl) {
     }
 }
 
+// The extension joins the name unless all three of its bytes are blank, and
+// every name byte up to a blank counts, zero bytes included.
+TEST_F(FilesTest, FcbFindFirstTakesTheWholeNameFields) {
+    write_text(game + "/ZQKMCGA", "x");
+    write_text(game + "/ZQK", "x");
+    struct Case {
+        const char* fcb11;
+        uint8_t al;
+    } cases[] = {{"ZQKMCGA    ", 0x00}, {"ZQKMCGA  XE", 0xFF}, {"ZQKMCGA X  ", 0xFF},
+                 {"ZQK        ", 0x00}, {"ZQK\0\0\0\0\0   ", 0xFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.fcb11, 11)));
+        for (int i = 0; i < 11; ++i) cpu_memory[cpu_linear(DS, 0x201) + i] = uint8_t(c.fcb11[i]);
+        cpu_regs.DS = DS;
+        cpu_regs.DX = 0x200;
+        call(0x11);
+        EXPECT_EQ(uint8_t(cpu_regs.AX), c.al);
+    }
+}
+
+// Skipping blanks stops after one pass over the segment.
+TEST_F(FilesTest, ParseNameOverASegmentOfBlanksEnds) {
+    std::memset(&cpu_memory[cpu_linear(0x6000, 0)], ' ', 0x10000);
+    cpu_regs.DS = 0x6000;
+    cpu_regs.SI = 0x1234;
+    cpu_regs.ES = 0x4000;
+    cpu_regs.DI = 0;
+    call(0x29, 0x01);
+    EXPECT_EQ(uint8_t(cpu_regs.AX), 0);
+    EXPECT_EQ(cpu_regs.SI, 0x1234);
+    EXPECT_EQ(text_at(0x4000, 0, 12), std::string(1, '\0') + std::string(11, ' '));
+}
+
 TEST_F(FilesTest, ParseNameIntoFcb) {
     struct Case {
         const char* text;

@@ -12,15 +12,16 @@ constexpr uint8_t SCAN_LAST = 0x84;  // the scan-code map's last entry
 
 // Stores handler number n for the key word at [BP+6]: a character code (the
 // word compared with 7Fh as a signed number) or an extended code up to 84h.
+// A binding lets a word of 8000h or more pass the signed test as well, so it
+// lands that far from the map, inside the data segment; a removal clears
+// only the entries of character words 0001h-007Fh.
 template <class P>
-void bind_key(const Routine& R, uint8_t n) {
+void bind_key(const Routine& R, uint8_t n, bool removing) {
     uint16_t key = R.arg(0);
     R.block(3);
     if (lo(key) != 0) {
         R.block(2);
-        // A word of 8000h or more passes the signed test as well and lands
-        // that far from the map, inside the data segment.
-        if (int16_t(key) <= 0x7F) R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
+        if (removing ? key <= 0x7F : int16_t(key) <= 0x7F) R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
     } else {
         R.block(3);
         uint8_t s = hi(key);
@@ -109,7 +110,7 @@ void input_add_hotkey() {  // 2AFC:0FD0
         cpu_regs.AX = handler.off;
     } else {
         cpu_regs.AX = n;
-        bind_key<P>(R, uint8_t(n));
+        bind_key<P>(R, uint8_t(n), false);
     }
     R.leave();
     R.ret_far();
@@ -121,7 +122,7 @@ void input_remove_hotkey() {  // 2AFC:1021, the binding code entered with handle
     R.enter(0);
     R.block(2);
     cpu_regs.AX = 0;
-    input_hotkey_detail::bind_key<P>(R, 0);
+    input_hotkey_detail::bind_key<P>(R, 0, true);
     R.leave();
     R.ret_far();
 }

@@ -156,14 +156,16 @@ void input_joystick_read() {  // 2AFC:14CA
     if (sticks & 0x01) {
         // Buttons 1 and 2 count when their line read 0 now or before the trigger.
         R.block(4);
-        uint8_t bits = uint8_t(axis_update(R, AXIS_AX<P>) | axis_update(R, AXIS_AY<P>));
+        uint8_t bits = axis_update(R, AXIS_AX<P>);  // X, then Y
+        bits = uint8_t(bits | axis_update(R, AXIS_AY<P>));
         uint8_t port = R.in8(GAME_PORT);
         bits = uint8_t(bits | ((port & image & 0x30) ^ 0x30));
         R.set_ds_byte(P::ds::joy_state_a, bits);
     }
     if (sticks & 0x02) {
         R.block(4);
-        uint8_t bits = uint8_t(axis_update(R, AXIS_BX<P>) | axis_update(R, AXIS_BY<P>));
+        uint8_t bits = axis_update(R, AXIS_BX<P>);  // X, then Y
+        bits = uint8_t(bits | axis_update(R, AXIS_BY<P>));
         uint8_t port = R.in8(GAME_PORT);
         bits = uint8_t(bits | (((port & image & 0xC0) ^ 0xC0) >> 2));
         R.set_ds_byte(P::ds::joy_state_b, bits);

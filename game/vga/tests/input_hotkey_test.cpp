@@ -89,6 +89,28 @@ TEST(InputHotkey, SlotsAreSharedAndNeverFreed) {
     EXPECT_EQ(m.call(Vga::Rid::input_run_hotkey, {uint16_t(0x0018)}).regs.AX, 0) << "other keys stay bound";
 }
 
+TEST(InputHotkey, RemovalClearsOnlyACharacterOrExtendedKeysEntry) {
+    struct Case {
+        uint16_t key;
+        uint16_t entry;  // 0: nothing written
+    };
+    for (Case c : {Case{0x0011, 0x6981}, Case{0x007F, 0x69EF}, Case{0x3B00, 0x6A2B}, Case{0x8400, 0x6A74},
+                   Case{0x8500, 0}, Case{0x1910, 0}, Case{0x0080, 0}, Case{0x8001, 0}, Case{0xFF7F, 0}}) {
+        M m;
+        for (uint16_t at = 0x6970; at <= 0x6A74; at++) m.poke(0x3173, at, {5});  // both maps bound
+        // Where 8001h and FF7Fh would land from the character map.
+        m.poke(0x3173, 0xE971, {7});
+        m.poke(0x3173, 0x68EF, {7});
+        CallResult r = m.call(Vga::Rid::input_remove_hotkey, {c.key});
+        EXPECT_EQ(r.regs.AX, 0) << std::hex << c.key;
+        ByteRanges want;
+        if (c.entry) want.push_back({RoutineMachine::lin(0x3173, c.entry), 1});
+        EXPECT_EQ(m.writes(), want) << std::hex << c.key;
+        EXPECT_EQ(m.byte(0x3173, 0xE971), 7) << std::hex << c.key;
+        EXPECT_EQ(m.byte(0x3173, 0x68EF), 7) << std::hex << c.key;
+    }
+}
+
 TEST(InputHotkey, A65thRoutineBindsNothing) {
     M m;
     for (uint16_t n = 0; n < 64; n++) {
