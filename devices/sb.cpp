@@ -158,7 +158,12 @@ void dsp_data(uint8_t v, uint64_t t) {
         break;
     case 0x14: start_transfer(t, 0, word + 1); break;
     case 0x40: sb_dsp.time_constant = v; break;
-    case 0x48: sb_transfer.block_size = word + 1; break;
+    case 0x48:
+        // A running auto-initialised transfer wraps at the new size from now on,
+        // in its interrupts, its DMA count and what is heard.
+        sb_transfer.block_size = word + 1;
+        if (sb_transfer.active) queue_play(t);
+        break;
     case 0xE0: { uint8_t b = uint8_t(~v); set_read_buffer(&b, 1); break; }
     case 0xE4: sb_dsp.test_byte = v; break;
     default: break;

@@ -230,6 +230,25 @@ TEST_F(Sb, ChainedSingleCycleBlocksPlayToTheirLastByte) {
     EXPECT_NEAR(b, 100 * 44100.0 / 11111, 2);
 }
 
+TEST_F(Sb, NewBlockSizeDuringAnAutoInitialisedTransferIsHeardAsItIsCounted) {
+    // Bytes 0-99 are C0h, bytes 100-199 40h. Blocks of 100 replay only the
+    // first half; after 48h makes them 200 long, the second half plays too.
+    std::memset(cpu_memory + 0x40000, 0xC0, 100);
+    std::memset(cpu_memory + 0x40064, 0x40, 100);
+    render_in_steps(sb_render, {0});
+    program_dma(0x40000, 199);
+    dsp({0xD1, 0x48, 99, 0}, 0);
+    dsp({0x1C}, 0);
+    const double byte_ticks = 1193182.0 / 11111;
+    dsp({0x48, 199, 0}, uint64_t(50 * byte_ticks));
+    EXPECT_EQ(channel1_count(uint64_t(150.5 * byte_ticks)), 199 - 150);  // counted with the new size
+    EXPECT_FALSE(sb_irq_due(uint64_t(150.5 * byte_ticks)));
+    std::vector<int16_t> s = render_in_steps(sb_render, {uint64_t(200 * byte_ticks)});
+    int low = 0;
+    for (int16_t v : s) low += v == -64 * 64;
+    EXPECT_NEAR(low, 100 * 44100.0 / 11111, 2);
+}
+
 // Direct writes, a DMA block and speaker switching at odd times.
 void play_mixture() {
     for (int i = 0; i < 256; ++i) cpu_memory[0x60000 + i] = uint8_t(i * 7);

@@ -164,23 +164,31 @@ void sys_add_exit_handler() {  // 2AFC:0A8C
     using namespace sys_exit_detail;
     Here<P> R{P::Rid::sys_add_exit_handler};
     R.enter(0);
-    R.block(3);
-    Far routine = R.arg_far(0);
-    for (uint16_t i = 0; i < EXIT_SLOTS; i++) {
+    // AX holds the routine's offset and DX its segment, BX walks the slots
+    // and CX counts them; all four are left as the walk ends.
+    R.block(5);
+    cpu_regs.AX = R.arg(0);
+    cpu_regs.DX = R.arg(1);
+    cpu_regs.BX = P::ds::exit_handlers;
+    cpu_regs.CX = EXIT_SLOTS;
+    for (;;) {
         R.block(5);
-        uint16_t at = slot(P::ds::exit_handlers, i);
-        if (R.ds_far(at) == routine) break;  // already registered
+        uint16_t at = cpu_regs.BX;
+        if (R.ds_far(at) == Far{cpu_regs.AX, cpu_regs.DX}) break;  // already registered
         if (R.ds_word(uint16_t(at + 2)) == 0) {
             R.block(4);
             R.set_ds_word(uint16_t(at + 2), 0);
-            R.set_ds_word(at, routine.off);
+            R.set_ds_word(at, cpu_regs.AX);
             R.set_ds_word(uint16_t(at + 6), 0);
-            R.set_ds_word(uint16_t(at + 2), routine.seg);
+            R.set_ds_word(uint16_t(at + 2), cpu_regs.DX);
             break;
         }
-        if (i + 1 == EXIT_SLOTS) {
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) {
             R.block(2);
             R.call_far(P::Rid::sys_fatal_error, P::ds::exit_table_full_msg);  // does not return
+            break;
         }
         R.poll();
     }

@@ -179,12 +179,17 @@ void timer_add_callback() {  // 2AFC:0E4A
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_add_callback};
     R.enter(0);
+    // BX walks the slots, CX counts the slots left; both stay as the walk
+    // left them.
     R.block(3);
-    uint16_t slot = P::ds::timer_callbacks;
-    for (uint16_t left = CALLBACK_SLOTS;; slot = uint16_t(slot + 4)) {
+    cpu_regs.BX = P::ds::timer_callbacks;
+    cpu_regs.CX = CALLBACK_SLOTS;
+    for (;;) {
         R.block(3);
-        if (R.ds_word(uint16_t(slot + 2)) == 0) break;
-        if (--left == 0) {
+        if (R.ds_word(uint16_t(cpu_regs.BX + 2)) == 0) break;
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) {
             R.block(2);
             R.call_far(P::Rid::sys_fatal_error, P::ds::timer_callbacks_full_msg);  // does not return
             R.leave();
@@ -193,6 +198,7 @@ void timer_add_callback() {  // 2AFC:0E4A
         }
         R.poll();
     }
+    uint16_t slot = cpu_regs.BX;
     // The segment word, by which the interrupt tells a used slot, goes last
     // but for the end of the list behind it.
     R.block(5);
@@ -201,7 +207,6 @@ void timer_add_callback() {  // 2AFC:0E4A
     cpu_regs.AX = R.arg(1);
     R.set_ds_word(uint16_t(slot + 2), cpu_regs.AX);
     R.set_ds_word(uint16_t(slot + 6), 0);
-    cpu_regs.BX = slot;
     R.leave();
     R.ret_far();
 }

@@ -173,6 +173,25 @@ TEST_F(KeyRingTest, HoldsSixtyThreeBytes) {
     EXPECT_EQ(cpu_key_ring[(cpu_key_ring_write + KEY_RING_SIZE - 1) % KEY_RING_SIZE], 0x99);
 }
 
+TEST_F(KeyRingTest, Irq1WithAnEmptyRingLeavesTheRingAndLatchAlone) {
+    cpu_key_queue_push(0x1E);
+    cpu_irq_request = 0x02;
+    cpu_deliver_interrupts();
+    ASSERT_EQ(cpu_port60_latch, 0x1E);
+    cpu_irq_in_service = 0;
+    cpu_irq_request = 0x02;  // requested again with nothing left to read
+    cpu_deliver_interrupts();
+    EXPECT_EQ(g_lines, (std::vector<int>{1, 1}));
+    EXPECT_EQ(cpu_key_ring_read, 1);
+    EXPECT_EQ(cpu_key_ring_write, 1);
+    EXPECT_EQ(cpu_port60_latch, 0x1E);
+    cpu_key_queue_push(0x9E);  // the next byte is still the next one read
+    cpu_irq_in_service = 0;
+    cpu_irq_request = 0x02;
+    cpu_deliver_interrupts();
+    EXPECT_EQ(cpu_port60_latch, 0x9E);
+}
+
 std::vector<uint8_t> g_logged;
 void log_key(uint8_t b) { g_logged.push_back(b); }
 

@@ -1,6 +1,7 @@
 // Machine state: the FLAGS word, the program range, the memory rules and the
 // state visits behind snapshots.
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "machine/tests/fixture.h"
@@ -189,6 +190,53 @@ TEST_F(VisitTest, CountSaveAndLoadReproduceEveryVisitedByte) {
     cursor = reinterpret_cast<uint64_t>(again.data());
     cpu_visit_machine(cpu_snapshot_save, &cursor);
     EXPECT_EQ(std::memcmp(buffer.data(), again.data(), size), 0);
+}
+
+// Each region the visits pass, in order: where it lies and how long it is.
+struct Region {
+    const void* at;
+    uint64_t size;
+    bool operator==(const Region&) const = default;
+};
+std::vector<Region> g_regions;
+void record_region(void* region, uint64_t size, uint64_t* cursor) {
+    g_regions.push_back({region, size});
+    *cursor += size;
+}
+uint8_t g_mouse_state[24];
+void mouse_visit(StateVisitor visit, uint64_t* cursor) { visit(g_mouse_state, sizeof g_mouse_state, cursor); }
+
+TEST_F(VisitTest, TheMachinesOwnRegionsInTheirFixedOrderAndSizes) {
+    uint8_t mode = 3;
+    uint16_t dos_sp = 0;
+    cpu_links.bios_mouse_visit = mouse_visit;
+    cpu_links.bios_current_mode = &mode;
+    cpu_links.dos_entry_sp = &dos_sp;
+    std::vector<Region> expected = {
+        {cpu_memory, 0x110000}, {g_mouse_state, 24}, {&cpu_joystick, sizeof(JoystickPort)},
+        {&cpu_ip, 2}, {&cpu_data_segment, 2}, {&cpu_start_sp, 2}, {&cpu_regs, sizeof(RegisterBlock)},
+        {&cpu_countdown, 4}, {&cpu_cycles, 8}, {&cpu_video_wait_cycles, 8},
+        {cpu_dac_palette, 768}, {&cpu_dac_write_index, 1}, {&cpu_dac_component, 1},
+        {&cpu_tandy_page_base, 4}, {&cpu_tandy_page_mask, 2}, {&mode, 1},
+        {&cpu_cga_mode_reg, 1}, {&cpu_cga_color_reg, 1},
+        {&cpu_tandy_index_reg, 1}, {&cpu_tandy_page_reg, 1}, {cpu_tandy_palette, 16},
+        {&cpu_tandy_crt_page, 1}, {&cpu_tandy_cpu_page, 1}, {&dos_sp, 2},
+    };
+    g_regions.clear();
+    uint64_t size = 0;
+    cpu_visit_state(record_region, &size);
+    EXPECT_EQ(g_regions, expected);
+
+    for (Region r : std::initializer_list<Region>{
+             {&cpu_exit_code, 4}, {&cpu_pit_now, 8}, {&cpu_last_irq0_time, 8}, {&cpu_frame_count, 8},
+             {&cpu_next_frame_time, 8}, {cpu_key_ring, 64}, {&cpu_key_ring_read, 4}, {&cpu_key_ring_write, 4},
+             {&cpu_port60_latch, 1}, {&cpu_irq_mask, 1}, {&cpu_irq_request, 1}, {&cpu_irq_in_service, 1},
+             {&cpu_sb_irq_line, 4}, {&cpu_joystick_trigger_time, 8}})
+        expected.push_back(r);
+    for (const DriverEntry& row : driver_table) expected.push_back({row.segment, 2});  // SPK7 ... LAS7
+    g_regions.clear();
+    cpu_visit_machine(record_region, &size);
+    EXPECT_EQ(g_regions, expected);
 }
 
 uint8_t g_owner_state[3];

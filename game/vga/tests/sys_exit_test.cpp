@@ -74,6 +74,35 @@ TEST(VgaExit, ExitRoutinesAreRegisteredOnceAndTenFillTheTable) {
     EXPECT_EQ(fatal.arg(0, 0), 0x68D8);
 }
 
+// The registration walks the slots with BX from 68ACh and CX from 10 and
+// holds the routine in AX (offset) and DX (segment); all four stay as the
+// walk left them.
+TEST(VgaExit, ExitRegistrationLeavesTheRoutineInAxDxAndItsWalkInBxCx) {
+    struct Case {
+        Far routine;
+        uint16_t bx, cx;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Far{0x0100, 0x5000}, 0x68AC, 10, "slot 0 holds it already"},
+        {Far{0x0200, 0x5000}, 0x68B0, 9, "slot 1 holds it already"},
+        {Far{0x0300, 0x6000}, 0x68B4, 8, "a new routine takes slot 2"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(0x68AC, 0x0100);
+        m.set_ds_word(0x68AE, 0x5000);
+        m.set_ds_word(0x68B0, 0x0200);
+        m.set_ds_word(0x68B2, 0x5000);
+        CallResult r = m.call(Rid::sys_add_exit_handler, {c.routine});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.AX, c.routine.off) << c.why;
+        EXPECT_EQ(r.regs.DX, c.routine.seg) << c.why;
+        EXPECT_EQ(r.regs.BX, c.bx) << c.why;
+        EXPECT_EQ(r.regs.CX, c.cx) << c.why;
+    }
+}
+
 TEST(VgaExit, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     M m;
     Dos dos;

@@ -341,6 +341,29 @@ TEST(VgaTimer, AddAndRemoveKeepTheListPackedInOrder) {
     EXPECT_EQ(slots(), (std::vector<uint16_t>{4, 5, 2, 0, 0, 0}));
 }
 
+// The free slot is looked for with BX from 6926h and CX from 5: BX is left
+// on the slot taken, CX at the slots not yet looked at, AX at the segment.
+TEST(VgaTimer, AddingACallbackLeavesBxOnItsSlotAndCxAtTheSlotsLeft) {
+    struct Case {
+        int used;
+        uint16_t bx, cx;
+    };
+    const Case cases[] = {{0, 0x6926, 5}, {2, 0x692E, 3}, {4, 0x6936, 1}};
+    for (const Case& c : cases) {
+        M m;
+        for (int i = 0; i < c.used; i++) {
+            m.set_ds_word(uint16_t(0x6926 + 4 * i), uint16_t(i + 1));
+            m.set_ds_word(uint16_t(0x6928 + 4 * i), 0x5000);
+        }
+        CallResult r = m.call(Rid::timer_add_callback, {Far{0x0040, 0x6000}});
+        ASSERT_TRUE(r.returned) << c.used;
+        EXPECT_EQ(r.regs.BX, c.bx) << c.used;
+        EXPECT_EQ(r.regs.CX, c.cx) << c.used;
+        EXPECT_EQ(r.regs.AX, 0x6000) << c.used;
+        EXPECT_EQ(m.ds_word(c.bx), 0x0040) << c.used;
+    }
+}
+
 // ------------------------------------------------------- counts and deadline
 
 TEST(VgaTimer, DeadlinesCompareAsUnsigned32BitCounts) {
