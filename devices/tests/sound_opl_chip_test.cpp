@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "devices/tests/sound_opl_fixture.h"
@@ -269,6 +270,76 @@ TEST_F(OplChip, EnvelopeSettlesAtTheSustainLevel) {
         OplTestState s = opl_test_state();
         EXPECT_EQ(s.op(3).level, c.level) << "sl " << int(c.sl);
         EXPECT_EQ(s.op(3).state, c.state) << "sl " << int(c.sl);
+    }
+}
+
+TEST_F(OplChip, KeyScaleRateTakesTheNoteSelectBit) {
+    // Decay from level 0 at dr 10 on f-number 200h: the key scale adds
+    // block x 2 + bit 9 (note select 0) or bit 8 (note select 1), a quarter of
+    // that without ksr. Rates 40, 41 and 43 add 1 in 8, 5 in 32 and 7 in 16
+    // chip samples.
+    struct Case {
+        uint8_t reg08, ksr, block;
+        int per_32;  // level gained per 32 chip samples
+    } cases[] = {
+        {0x00, 1, 0, 5},  // k 1: rate 41
+        {0x40, 1, 0, 4},  // k 0: rate 40
+        {0x00, 0, 0, 4},  // k 1 / 4 = 0
+        {0x00, 1, 1, 7},  // k 3: rate 43
+        {0x00, 0, 1, 4},  // k 3 / 4 = 0
+        {0x00, 0, 3, 5},  // k 7 / 4 = 1
+    };
+    for (const Case& c : cases) {
+        opl_reset();
+        opl_test_reg(0x08, c.reg08);
+        opl_test_reg(0x23, uint8_t(0x20 | c.ksr << 4));
+        opl_test_reg(0x63, 0xFA);  // attack 15: level 0 at once; decay 10
+        opl_test_reg(0x83, 0xF0);  // sustain level 15: 496
+        opl_test_reg(0xA0, 0x00);
+        opl_test_reg(0xB0, uint8_t(0x22 | c.block << 2));
+        OplTestRenderer().next(1200);
+        OplTestState s = opl_test_state();
+        uint32_t chip_samples;
+        std::memcpy(&chip_samples, s.regions[6].data(), 4);  // envelope counter
+        EXPECT_EQ(s.op(3).state, OPL_DECAY);
+        EXPECT_NEAR(s.op(3).level, double(chip_samples) * c.per_32 / 32, 3)
+            << "08h " << int(c.reg08) << " ksr " << int(c.ksr) << " block " << int(c.block);
+    }
+}
+
+TEST_F(OplChip, RhythmPhasesComeFromTheNoiseAndTheHiHatAndCymbal) {
+    // Hi-hat (13), snare (16) and cymbal (17) phases are replaced each chip
+    // sample from the hi-hat's and cymbal's own phase and the noise bit. The
+    // accumulators keep running; the noise bit used is recovered from the
+    // register after its shift (old bit 0 = new bit 22 XOR new bit 13).
+    opl_test_reg(0x31, 0x03);  // hi-hat multiple 3
+    opl_test_reg(0x35, 0x07);  // cymbal multiple 7
+    opl_test_reg(0xA7, 0x55);
+    opl_test_reg(0xB7, 0x0E);  // block 3, f-number 255h, not keyed
+    opl_test_reg(0xA8, 0x9A);
+    opl_test_reg(0xB8, 0x19);  // block 6, f-number 19Ah
+    opl_test_reg(0xBD, 0x20);
+    OplTestRenderer r;
+    int high_bits[3] = {0, 0, 0};
+    for (int i = 0; i < 3000; ++i) {
+        r.next(1);
+        OplTestState s = opl_test_state();
+        uint32_t noise;
+        std::memcpy(&noise, s.regions[7].data(), 4);
+        uint32_t n = ((noise >> 22) ^ (noise >> 13)) & 1;
+        uint32_t h = (s.op(13).phase >> 9) & 0x3FF, t = (s.op(17).phase >> 9) & 0x3FF;
+        uint32_t x = (((h >> 3) ^ (t >> 5)) | ((h >> 2) ^ (h >> 7)) | ((t >> 3) ^ (t >> 5))) & 1;
+        ASSERT_EQ(s.op(13).phase_out, (x << 9) | (n != x ? 0xD0u : 0x34u)) << "chip sample " << i;
+        ASSERT_EQ(s.op(17).phase_out, (x << 9) | 0x80u) << "chip sample " << i;
+        ASSERT_EQ(s.op(16).phase_out, (((h >> 8) & 1) << 9) | ((((h >> 8) ^ n) & 1) << 8)) << "chip sample " << i;
+        high_bits[0] += s.op(13).phase_out >> 9;
+        high_bits[1] += (s.op(16).phase_out >> 8) & 1;
+        high_bits[2] += n;
+    }
+    // The cases really vary.
+    for (int b : high_bits) {
+        EXPECT_GT(b, 100);
+        EXPECT_LT(b, 2900);
     }
 }
 

@@ -53,6 +53,38 @@ TEST_F(PlanarTest, ModeResetSetsPlanarFlagAndRegisterTables) {
     }
 }
 
+// The whole 16-entry attribute palette each mode set leaves, and what it
+// leaves alone: the four index bytes, the flip-flop and the palette-source bit.
+TEST_F(PlanarTest, ModeResetPaletteTablesAndKeptIndexes) {
+    const uint8_t cga_like[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                  0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+    const uint8_t ega[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    struct Case { uint8_t mode; const uint8_t* palette; };
+    const Case cases[] = {{0x0D, cga_like}, {0x0E, cga_like}, {0x10, ega}, {0x12, ega},
+                          {0x13, ega},      {0x06, ega},      {0x09, ega}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        for (uint8_t i = 0; i < 16; i++) vga_test_attr(i, 0xAA);
+        vga_port_write(0x3C4, 0x03);
+        vga_port_write(0x3CE, 0x07);
+        vga_port_write(0x3D4, 0x11);
+        vga_attribute_flip_flop_reset();
+        vga_port_write(0x3C0, 0x29);  // index 9, palette source 1; data phase next
+
+        vga_mode_reset(c.mode);
+        VgaTestState s = vga_test_state();
+        EXPECT_EQ(0, std::memcmp(s.attr, c.palette, 16));
+        EXPECT_EQ(s.seq_index, 0x03);
+        EXPECT_EQ(s.gfx_index, 0x07);
+        EXPECT_EQ(s.crtc_index, 0x11);
+        EXPECT_EQ(s.attr_index, 0x09);
+        EXPECT_EQ(s.flip_flop, 1);
+        EXPECT_EQ(s.palette_source, 1);
+        vga_attribute_flip_flop_reset();
+    }
+}
+
 TEST_F(PlanarTest, PlanarModeClearsPlanesAndLatchesButMode13hKeepsThem) {
     vga_test_put(0x1234, 1, 2, 3, 4);
     vga_test_plane(0x1234, 0);  // latches now hold 1..4

@@ -295,3 +295,30 @@ TEST_F(LoaderDiskTest, HasImagesInAnyLetterCase) {
     EXPECT_FALSE(disk_has_images(tmp.file("missing").c_str()));
     EXPECT_FALSE(disk_has_images(nullptr));
 }
+
+// Entries written by hand after a copied file: a "." entry is skipped, names
+// end at their first blank (a blank first byte gives an empty base name), and
+// an entry whose first byte is 00h ends the walk, hiding what follows it.
+TEST_F(LoaderDiskTest, RootWalkNamesAndEndMarker) {
+    fresh_input();
+    const std::string image = tmp.file("disk1.img");
+    ASSERT_TRUE(fat12_make(image, {360, 2, 2, 112}));
+    ASSERT_TRUE(fat12_copy(image, host_files({{"A.BIN", content(600, 21)}})));
+    small_disk2();
+    Bytes bytes = read_file(image);
+    const long a = fat12_root_entry(bytes, "A       BIN");
+    ASSERT_GE(a, 0);
+    size_t at = size_t(a) + 32;
+    ASSERT_EQ(bytes[at], 0) << "the copied file is the last entry";
+    // Size-0 files: no clusters are read.
+    for (const char* name11 : {".          ", "        TXT", "AB CD   X Y", "\0OST    TXT", "AFTER   TXT"}) {
+        std::memset(bytes.data() + at, 0, 32);
+        std::memcpy(bytes.data() + at, name11, 11);
+        at += 32;
+    }
+    write_file(image, bytes);
+    const Listing l = read_images(tmp.path);
+    ASSERT_EQ(l.count, 4) << l.error;
+    EXPECT_EQ(l.names, (std::vector<std::string>{"A.BIN", ".TXT", "AB.X", "TWO.DAT"}));
+    EXPECT_EQ(l.files.at("A.BIN"), content(600, 21));
+}

@@ -408,3 +408,41 @@ TEST(LoaderPklite, BrokenFilesAreRefused) {
     mid_word.resize(st + 5);
     EXPECT_FALSE(load(mid_word, &r));
 }
+
+// The stub's figures: the stream starts at H + 2K + S - F1h rounded down to a
+// paragraph, and the MOV SI and its REP MOVSW must end inside the 96-byte
+// window at H, at least 6 bytes following the BEh there.
+TEST(LoaderPklite, StubFiguresAndWindow) {
+    const Bytes good = with_start({0x64, 0x03, 'A', 'B', 0x02, 0xFF, 0x00});
+    const size_t h = 0x60;
+    const uint16_t si = uint16_t(0x70 + 0xF1 - 2 * 0x10);  // the wrapper's S
+    struct Case {
+        const char* what;
+        uint16_t si;
+        bool loads;  // loads and gives ABABA
+    };
+    const Case si_cases[] = {
+        {"S as the wrapper sets it", si, true},
+        {"S 15 higher rounds down to the same paragraph", uint16_t(si + 15), true},
+        {"S 1 lower starts a paragraph early (NOP bytes, no ABABA)", uint16_t(si - 1), false},
+    };
+    for (const Case& c : si_cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = pklite_wrap(good, 0, 0);
+        put16(file, h + 7, c.si);
+        ExeLoadResult r{};
+        const bool same = load(file, &r) && mem_text(A * 16, 6) == std::string("ABABA\0", 6);
+        EXPECT_EQ(same, c.loads);
+    }
+    // MOV SI, S; CLD; REP MOVSW moved to window offsets 89 (6 bytes follow
+    // the BEh inside the window) and 90 (only 5 follow).
+    for (size_t at : {size_t(89), size_t(90)}) {
+        SCOPED_TRACE(at);
+        Bytes file = pklite_wrap(good, 0, 0);
+        for (size_t i = 6; i < 12; ++i) file[h + i] = 0x90;
+        const uint8_t mov_si[] = {0xBE, uint8_t(si), uint8_t(si >> 8), 0xFC, 0xF3, 0xA5};
+        std::memcpy(file.data() + h + at, mov_si, sizeof mov_si);
+        ExeLoadResult r{};
+        EXPECT_EQ(load(file, &r), at == 89);
+    }
+}

@@ -160,12 +160,12 @@ void game_stop_music() {  // 1000:1198
     R.ret_far();
 }
 
-// AX = 1 when the effect started last has ended (always without sound), else 0.
+// AX = 1 when the effect started last has ended (always without sound), else
+// 0. The routine builds no frame: its callee runs right below its return address.
 template <class P>
 void game_sound_finished() {  // 1000:11C0
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_sound_finished};
-    R.enter(0);
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) == SETTING_NO_SOUND) {
         R.block(1);
@@ -174,8 +174,7 @@ void game_sound_finished() {  // 1000:11C0
         R.block(2);
         R.call_far(P::Rid::snd_effect_channel_idle, R.ds_word(P::ds::effect_handle));
     }
-    R.block(2);
-    R.leave();
+    R.block(1);
     R.ret_far();
 }
 

@@ -221,6 +221,7 @@ void game_show_screen_until_fire() {  // 1000:0E7A, (instant): AX 1 when fire cu
             R.call_far(Rid::game_reveal_strip, uint16_t(x - STRIP), x, uint16_t(0), SCREEN_H, STRIP_TICKS);
             R.block(2);
             if (cpu_regs.AX != 0) {
+                R.poll();  // a backward jump to the code that sets the result
                 R.block(1);
                 result = 1;
                 break;
@@ -275,6 +276,8 @@ void game_print_title_page() {  // 1000:09AE, (page)
     if (page < PAGES) {  // one straight run of calls per page: no loop in the game's code
         const uint16_t* lines = ds::title_page_lines[page];
         for (int k = 0; k < 5 && lines[k] != 0; k++) {
+            // Pages 1 to 8 jump back to page 0's code for their last line.
+            if (page != 0 && (k == 4 || lines[k + 1] == 0)) R.poll();
             R.block(6);
             uint16_t colour = R.ds_word(k == 0 ? ds::title_colour_first : ds::title_colour_rest);
             R.call_far(Rid::game_print_centered, lines[k], R.ds_word(uint16_t(ds::title_line_y + 2 * k)), colour);

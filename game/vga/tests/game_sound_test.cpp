@@ -238,6 +238,9 @@ TEST(GameSound, SoundFinishedAsksTheEffectChannel) {
         ASSERT_EQ(channel.count(), c.asks);
         if (c.asks) {
             EXPECT_EQ(channel.arg(0, 0), 0x0013) << "the handle of the last effect";
+            // No frame of its own: below the test's return address lie only
+            // the handle and the return address into the routine.
+            EXPECT_EQ(channel.calls[0].regs.SP, uint16_t(M::STACK_TOP - 4 - 2 - 4));
         }
     }
 }
