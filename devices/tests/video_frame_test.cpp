@@ -5,7 +5,7 @@
 
 #include "devices/frame.h"
 #include "devices/tests/video_fixture.h"
-#include "devices/tests/video_png.h"
+#include "testing/png.h"
 
 namespace {
 
@@ -16,6 +16,16 @@ std::vector<uint8_t> build(void (*builder)(uint8_t*)) {
 }
 
 uint8_t at(const std::vector<uint8_t>& frame, int x, int y) { return frame[y * FRAME_WIDTH + x]; }
+
+// A frame of DAC indexes to RGB through a 6-bit palette, widened the way the
+// present does it.
+void png_frame_to_rgb(const uint8_t* frame, const uint8_t* palette, int pixels, uint8_t* rgb) {
+    for (int i = 0; i < pixels; i++)
+        for (int k = 0; k < 3; k++) {
+            uint8_t c = palette[frame[i] * 3 + k] & 0x3F;
+            rgb[i * 3 + k] = uint8_t((c << 2) | (c >> 4));
+        }
+}
 
 // --------------------------------------------------------------- planar
 

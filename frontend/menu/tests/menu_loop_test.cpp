@@ -16,7 +16,7 @@
 #include "frontend/menu/menu.h"
 #include "frontend/menu/menu_canvas.h"
 #include "frontend/menu/menu_items.h"
-#include "frontend/menu/tests/png_writer.h"
+#include "testing/png.h"
 #include "frontend/settings.h"
 #include "frontend/tests/test_folder.h"
 

@@ -1,8 +1,7 @@
-#include "devices/tests/video_png.h"
+#include "testing/png.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 uint32_t png_crc32(const uint8_t* data, size_t size, uint32_t crc) {
     crc = ~crc;
@@ -36,18 +35,27 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<ui
     put_be32(out, png_crc32(out.data() + start, out.size() - start));
 }
 
+bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
-bool png_write_rgb(const std::string& path, int width, int height, const uint8_t* rgb) {
+std::vector<uint8_t> png_encode_rgb(const uint8_t* rgb, int width, int height) {
     // Raw scanlines, each led by filter type 0.
     std::vector<uint8_t> raw;
     size_t row_bytes = size_t(width) * 3;
+    raw.reserve(size_t(height) * (1 + row_bytes));
     for (int y = 0; y < height; y++) {
         raw.push_back(0);
         raw.insert(raw.end(), rgb + y * row_bytes, rgb + (y + 1) * row_bytes);
     }
 
-    // zlib stream of stored blocks of at most 65535 bytes.
+    // zlib stream of stored blocks of at most 65535 bytes (one empty block
+    // for an empty image).
     std::vector<uint8_t> z = {0x78, 0x01};
     size_t pos = 0;
     do {
@@ -71,22 +79,29 @@ bool png_write_rgb(const std::string& path, int width, int height, const uint8_t
     put_chunk(file, "IHDR", header);
     put_chunk(file, "IDAT", z);
     put_chunk(file, "IEND", {});
+    return file;
+}
 
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && ok;
+std::vector<uint8_t> png_encode(const uint32_t* pixels, int width, int height) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < size_t(width) * size_t(height); i++) {
+        rgb.push_back(uint8_t(pixels[i] >> 16));
+        rgb.push_back(uint8_t(pixels[i] >> 8));
+        rgb.push_back(uint8_t(pixels[i]));
+    }
+    return png_encode_rgb(rgb.data(), width, height);
+}
+
+bool png_write_rgb(const std::string& path, int width, int height, const uint8_t* rgb) {
+    return write_file(path, png_encode_rgb(rgb, width, height));
+}
+
+bool png_write(const std::string& path, const uint32_t* pixels, int width, int height) {
+    return write_file(path, png_encode(pixels, width, height));
 }
 
 std::string png_output_path(const char* file_name) {
     const char* dir = std::getenv("JABWELL_BUILD_DIR");
     return dir && *dir ? std::string(dir) + "/" + file_name : std::string(file_name);
-}
-
-void png_frame_to_rgb(const uint8_t* frame, const uint8_t* palette, int pixels, uint8_t* rgb) {
-    for (int i = 0; i < pixels; i++)
-        for (int k = 0; k < 3; k++) {
-            uint8_t c = palette[frame[i] * 3 + k] & 0x3F;
-            rgb[i * 3 + k] = uint8_t((c << 2) | (c >> 4));
-        }
 }
