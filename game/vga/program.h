@@ -236,6 +236,16 @@ struct Vga {
         static constexpr uint16_t opponent_health = 0xCF92;
         static constexpr uint16_t player_endurance = 0xD200;
         static constexpr uint16_t opponent_endurance = 0xD202;
+
+        // Game memory manager, whole files, resources and archives, Huffman decoder.
+
+        // Fixed-point arithmetic, matrices and projection, text state, shape tables.
+
+        // Renderer core, draw contexts, fills, spans and lines.
+
+        // Polygons, discs, triangles and point shapes.
+
+        // Bitmaps, fonts and text, save-under, reveal.
     };
 
     // Code-segment data, in the game's numbering.
@@ -245,15 +255,21 @@ struct Vga {
         // The critical-error gate's words in the system module's code segment.
         static constexpr uint16_t crit_saved_vector = 0x0938;   // far pointer, offset then segment
         static constexpr uint16_t crit_handler = 0x093C;        // far pointer, offset then segment
+
+        // Memory manager and resources.
+
+        // Arithmetic tables, shape tables.
+
+        // Renderer.
     };
 
     enum class Rid : uint16_t {
-#define ROUTINE(kind, name, seg, off, fn) name,
+#define ROUTINE(kind, name, seg, off, module, fn) name,
 #define ROUTINE_ALIAS(other, name)
 #include "game/vga/routines.def"
 #undef ROUTINE
 #undef ROUTINE_ALIAS
-#define ROUTINE(kind, name, seg, off, fn)
+#define ROUTINE(kind, name, seg, off, module, fn)
 #define ROUTINE_ALIAS(other, name) other = name,
 #include "game/vga/routines.def"
 #undef ROUTINE
@@ -261,7 +277,7 @@ struct Vga {
     };
 
     static constexpr RoutineAddr addr[] = {
-#define ROUTINE(kind, name, seg, off, fn) {seg, off, RoutineKind::kind, #name},
+#define ROUTINE(kind, name, seg, off, module, fn) {seg, off, RoutineKind::kind, #name},
 #define ROUTINE_ALIAS(other, name)
 #include "game/vga/routines.def"
 #undef ROUTINE

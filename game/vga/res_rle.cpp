@@ -1,7 +1,4 @@
 // The run-length decoder of the MCGA/VGA program.
 #include "game/common/res_rle_impl.h"
-#include "game/vga/program.h"
-
-template void res_unpack_rle<Vga>();
-template void res_unpack_runs<Vga>();
-template void res_unpack_sequence<Vga>();
+#define VGA_MODULE_res_rle KIT_THIS_MODULE
+#include "game/vga/instantiate.h"

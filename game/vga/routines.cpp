@@ -11,7 +11,7 @@
 #define SND_NULL(off) snd_null_slot<0x38F1, off>
 
 RoutineFn Vga::fn[Vga::routine_count] = {
-#define ROUTINE(kind, name, seg, off, fn) fn,
+#define ROUTINE(kind, name, seg, off, module, fn) fn,
 #define ROUTINE_ALIAS(other, name)
 #include "game/vga/routines.def"
 #undef ROUTINE

@@ -1,5 +1,4 @@
 // The run-time start-up of the MCGA/VGA program.
 #include "game/common/rtl_startup_impl.h"
-#include "game/vga/program.h"
-
-template void rtl_startup<Vga>();
+#define VGA_MODULE_rtl_startup KIT_THIS_MODULE
+#include "game/vga/instantiate.h"
