@@ -1,7 +1,8 @@
 // Shared by the benchmarks: a console reporter that also keeps each
 // benchmark's time per iteration, so that a program can print its figures
 // as ratios taken in the same run (the machines are shared and noisy, so
-// an absolute time means little).
+// an absolute time means little). The figures are CPU time, which other
+// work on a loaded machine disturbs less than wall time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ns_[r.benchmark_name()] = r.GetAdjustedRealTime() * to_ns(r.time_unit);
+                ns_[r.benchmark_name()] = r.GetAdjustedCPUTime() * to_ns(r.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
     // Nanoseconds per iteration of a benchmark by name; 0 when it did not run.

@@ -77,7 +77,8 @@ void make_stream() {
     stream.insert(stream.end(), notes.begin(), notes.end());
 }
 
-std::vector<int16_t> out(CHUNK);
+// Room for stereo output too: some emulators write two values a sample.
+std::vector<int16_t> out(4 * CHUNK);
 
 // Ours: writes through the ports at their PIT times, rendered a frame's
 // worth at a time as the host does.
@@ -95,7 +96,7 @@ void ours(benchmark::State& st) {
                 opl_port_write(0x389, stream[w].value, t);
             }
             uint64_t now = uint64_t(double(end) * double(PIT_HZ) / RATE) + 1;
-            std::fill(out.begin(), out.end(), int16_t(0));
+            std::fill(out.begin(), out.begin() + CHUNK, int16_t(0));
             int got = opl_render(now, RATE, out.data(), end - done);
             for (int i = 0; i < got; ++i) sum += out[size_t(i)];
         }
