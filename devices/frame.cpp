@@ -2,6 +2,8 @@
 // the planar model in vga_planar.cpp.
 #include "devices/frame.h"
 
+#include <cstring>
+
 #include "machine/cpu.h"
 
 void cga_frame(uint8_t* frame) {
@@ -18,20 +20,20 @@ void cga_frame(uint8_t* frame) {
     uint8_t intensity = (color & 0x10) ? 8 : 0;
     for (int v = 1; v < 4; v++) colors[v] = uint8_t(table[v - 1] + intensity);
 
+    // Every byte value's 4 dots, worked out once a frame.
     bool hires = (mode & 0x10) != 0;
+    uint8_t dots[256][4];
+    for (int v = 0; v < 256; v++)
+        for (int d = 0; d < 4; d++) {
+            if (hires)  // every second dot of the 640-dot row
+                dots[v][d] = (v >> (7 - 2 * d)) & 1 ? foreground : 0;
+            else
+                dots[v][d] = colors[(v >> (2 * (3 - d))) & 3];
+        }
     for (int y = 0; y < FRAME_HEIGHT; y++) {
         const uint8_t* row = cpu_memory + CGA_BASE + (y & 1) * 0x2000 + (y / 2) * 80;
-        for (int x = 0; x < FRAME_WIDTH; x++) {
-            uint8_t byte = row[x / 4];
-            uint8_t pixel;
-            if (hires) {
-                // Every second dot of the 640-dot row.
-                pixel = (byte >> (7 - 2 * (x & 3))) & 1 ? foreground : 0;
-            } else {
-                pixel = colors[(byte >> (2 * (3 - (x & 3)))) & 3];
-            }
-            frame[y * FRAME_WIDTH + x] = pixel;
-        }
+        uint8_t* out = frame + y * FRAME_WIDTH;
+        for (int b = 0; b < FRAME_WIDTH / 4; b++) std::memcpy(out + 4 * b, dots[row[b]], 4);
     }
 }
 
@@ -39,12 +41,15 @@ void tandy_frame(uint8_t* frame) {
     // The core keeps the CRT page at 0-7; the mask keeps any other value from
     // reaching past emulated memory.
     uint32_t base = 0x80000 + uint32_t(cpu_tandy_crt_page & 7) * 0x4000;
+    // Every byte value's 2 dots, worked out once a frame.
+    uint8_t dots[256][2];
+    for (int v = 0; v < 256; v++) {
+        dots[v][0] = cpu_tandy_palette[v >> 4] & 0x0F;
+        dots[v][1] = cpu_tandy_palette[v & 0x0F] & 0x0F;
+    }
     for (int y = 0; y < FRAME_HEIGHT; y++) {
         const uint8_t* row = cpu_memory + base + (y & 3) * 0x2000 + (y / 4) * 160;
-        for (int x = 0; x < FRAME_WIDTH; x++) {
-            uint8_t byte = row[x / 2];
-            uint8_t nibble = (x & 1) ? (byte & 0x0F) : (byte >> 4);
-            frame[y * FRAME_WIDTH + x] = cpu_tandy_palette[nibble] & 0x0F;
-        }
+        uint8_t* out = frame + y * FRAME_WIDTH;
+        for (int b = 0; b < FRAME_WIDTH / 2; b++) std::memcpy(out + 2 * b, dots[row[b]], 2);
     }
 }

@@ -39,6 +39,18 @@ uint8_t timer_control, status;
 uint64_t timer_start[2];
 SoundQueue<OplWrite, OPL_QUEUE_SLOTS> queue;
 
+// Values derived from the registers that the synthesis needs every chip
+// sample, worked out when a register they depend on is written (and afresh
+// at each render, so that a loaded snapshot never meets stale ones). Not
+// state of their own: nothing here is visited.
+struct OplDerived {
+    uint32_t phase_inc;                 // phase step without vibrato
+    int32_t ksl_tl;                     // total level plus key-scale level, attenuation units
+    int32_t rate_ar, rate_dr, rate_rr;  // rate register x 4 plus key scaling, before the limit of 63
+};
+OplDerived derived[OPL_OPERATORS];
+int32_t tremolo_now;                    // this chip sample's tremolo attenuation
+
 // Render state.
 double rendered_to;
 uint64_t next_chip_time;
@@ -55,6 +67,24 @@ void set_key(OplOperator& o, uint8_t bit, bool on) {
     } else if (old != 0 && o.key == 0) {
         o.state = OPL_RELEASE;
     }
+}
+
+void derive(int i) {
+    const OplOperator& o = ops[i];
+    const OplChannel& ch = channels[o.channel];
+    OplDerived& d = derived[i];
+    int32_t k = ch.block * 2 + ((ch.fnum >> ((reg08 & 0x40) ? 8 : 9)) & 1);
+    if (!o.ksr) k /= 4;
+    d.rate_ar = o.ar * 4 + k;
+    d.rate_dr = o.dr * 4 + k;
+    d.rate_rr = o.rr * 4 + k;
+    int32_t f = ch.fnum;
+    d.phase_inc = uint32_t((((f << ch.block) >> 1) * MULTIPLIER[o.mult]) >> 1);
+    int32_t ksl = std::max(0, KSL_ROM[ch.fnum >> 6] * 4 - (8 - ch.block) * 32) >> KSL_SHIFT[o.ksl];
+    d.ksl_tl = o.tl * 4 + ksl;
+}
+void derive_all() {
+    for (int i = 0; i < OPL_OPERATORS; ++i) derive(i);
 }
 
 void apply_operator_register(uint8_t group, OplOperator& o, uint8_t v) {
@@ -98,26 +128,33 @@ void apply_write(uint8_t r, uint8_t v) {
     uint8_t group = r & 0xE0;
     if (group == 0x20 || group == 0x40 || group == 0x60 || group == 0x80 || group == 0xE0) {
         uint8_t offset = r & 0x1F;
-        if (offset < 0x16 && OPERATOR_OF_OFFSET[offset] >= 0)
+        if (offset < 0x16 && OPERATOR_OF_OFFSET[offset] >= 0) {
             apply_operator_register(group, ops[OPERATOR_OF_OFFSET[offset]], v);
+            derive(OPERATOR_OF_OFFSET[offset]);
+        }
         return;
     }
     if (r == 0x01) {
         reg01 = v;
     } else if (r == 0x08) {
         reg08 = v;
+        derive_all();
     } else if (r == 0xBD) {
         reg_bd = v;
         apply_rhythm_keys(v);
     } else if (r >= 0xA0 && r <= 0xA8) {
         OplChannel& ch = channels[r - 0xA0];
         ch.fnum = uint16_t((ch.fnum & 0x300) | v);
+        derive(MODULATOR_OF_CHANNEL[r - 0xA0]);
+        derive(MODULATOR_OF_CHANNEL[r - 0xA0] + 3);
     } else if (r >= 0xB0 && r <= 0xB8) {
         int c = r - 0xB0;
         OplChannel& ch = channels[c];
         ch.fnum = uint16_t((ch.fnum & 0xFF) | ((v & 3) << 8));
         ch.block = (v >> 2) & 7;
         ch.key_on = (v >> 5) & 1;
+        derive(MODULATOR_OF_CHANNEL[c]);
+        derive(MODULATOR_OF_CHANNEL[c] + 3);
         set_key(ops[MODULATOR_OF_CHANNEL[c]], 1, ch.key_on);
         set_key(ops[MODULATOR_OF_CHANNEL[c] + 3], 1, ch.key_on);
     } else if (r >= 0xC0 && r <= 0xC8) {
@@ -159,14 +196,9 @@ void write_timer_control(uint8_t v, uint64_t stamp) {
 
 // ------------------------------------------------------------ synthesis
 
-// Envelope increment for a rate register value (ar, dr or rr) at this chip
-// sample; raw receives the rate before it is limited to 63.
-int32_t envelope_increment(const OplOperator& o, int32_t reg, int32_t* raw = nullptr) {
-    const OplChannel& ch = channels[o.channel];
-    int32_t k = ch.block * 2 + ((ch.fnum >> ((reg08 & 0x40) ? 8 : 9)) & 1);
-    if (!o.ksr) k /= 4;
-    int32_t r = reg * 4 + k;
-    if (raw) *raw = r;
+// Envelope increment at this chip sample for a rate register value (ar, dr
+// or rr) and its rate before the limit of 63.
+int32_t envelope_increment(int32_t reg, int32_t r) {
     if (reg == 0) return 0;
     int32_t rate = std::min(63, r);
     if (rate < 52) {
@@ -179,13 +211,12 @@ int32_t envelope_increment(const OplOperator& o, int32_t reg, int32_t* raw = nul
     return ENV_INCREMENT[12][env_counter & 7];
 }
 
-void advance_envelope(OplOperator& o) {
+void advance_envelope(OplOperator& o, const OplDerived& d) {
     switch (o.state) {
         case OPL_ATTACK: {
-            int32_t raw = 0;
-            int32_t inc = envelope_increment(o, o.ar, &raw);
+            int32_t inc = envelope_increment(o.ar, d.rate_ar);
             if (o.ar != 0) {
-                if (raw >= 60)
+                if (d.rate_ar >= 60)
                     o.level = 0;
                 else
                     o.level += (~o.level * inc) >> 3;
@@ -198,7 +229,7 @@ void advance_envelope(OplOperator& o) {
         }
         case OPL_DECAY: {
             int32_t target = o.sl == 15 ? 496 : o.sl * 16;
-            int32_t inc = envelope_increment(o, o.dr);
+            int32_t inc = envelope_increment(o.dr, d.rate_dr);
             if (o.level + inc < target) {
                 o.level += inc;
             } else {
@@ -211,22 +242,25 @@ void advance_envelope(OplOperator& o) {
             if (o.egt) break;
             [[fallthrough]];
         default:
-            o.level = std::min(511, o.level + envelope_increment(o, o.rr));
+            // A released operator at the bottom stays there.
+            if (o.level < 511) o.level = std::min(511, o.level + envelope_increment(o.rr, d.rate_rr));
             break;
     }
 }
 
-void advance_phase(OplOperator& o) {
-    const OplChannel& ch = channels[o.channel];
-    int32_t f = ch.fnum;
+void advance_phase(OplOperator& o, const OplDerived& d) {
     if (o.vib) {
+        const OplChannel& ch = channels[o.channel];
+        int32_t f = ch.fnum;
         int32_t range = (f >> 7) & 7;
         if ((vibrato_pos & 3) == 0) range = 0;
         if (vibrato_pos & 1) range >>= 1;
         if (!(reg_bd & 0x40)) range >>= 1;
         f += vibrato_pos < 4 ? range : -range;
+        o.phase += uint32_t((((f << ch.block) >> 1) * MULTIPLIER[o.mult]) >> 1);
+    } else {
+        o.phase += d.phase_inc;
     }
-    o.phase += uint32_t((((f << ch.block) >> 1) * MULTIPLIER[o.mult]) >> 1);
     o.phase_out = uint16_t((o.phase >> 9) & 0x3FF);
 }
 
@@ -241,26 +275,27 @@ void rhythm_phases() {
 }
 
 // One operator's output for phase modulation m.
-int32_t opl_operator_output(OplOperator& o, int32_t m) {
+inline int32_t opl_operator_output(OplOperator& o, const OplDerived& d, int32_t m) {
     o.prev_out = o.out;
-    const OplChannel& ch = channels[o.channel];
-    int32_t ksl = std::max(0, KSL_ROM[ch.fnum >> 6] * 4 - (8 - ch.block) * 32) >> KSL_SHIFT[o.ksl];
-    int32_t a = o.level + o.tl * 4 + ksl;
-    if (o.am) {
-        int32_t t = tremolo_pos <= 104 ? int32_t(tremolo_pos) : int32_t(210 - tremolo_pos);
-        a += t >> ((reg_bd & 0x80) ? 2 : 4);
-    }
+    int32_t a = o.level + d.ksl_tl;
+    if (o.am) a += tremolo_now;
     a = std::min(a, 511);
     uint32_t p = uint32_t(int32_t(o.phase_out) + m);
     int32_t wf = (reg01 & 0x20) ? o.wf : 0;
+    // The sign of the full sine: ~0 where its magnitude has died away.
+    int32_t flip = (wf == 0 && (p & 0x200)) ? -1 : 0;
+    if (a >= 384) {
+        // log + a x 8 is at least 3072: the exponent's 12 bits shift out.
+        o.out = flip;
+        return flip;
+    }
     int32_t log_value;
     if ((wf == 1 && (p & 0x200)) || (wf == 3 && (p & 0x100)))
         log_value = 0x1000;  // the wave is silent here
     else
         log_value = opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
     int32_t e = std::min(0x1FFF, log_value + a * 8);
-    int32_t out = (opl_exp_rom[e & 0xFF] * 2) >> (e >> 8);
-    if (wf == 0 && (p & 0x200)) out = ~out;
+    int32_t out = ((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8)) ^ flip;
     o.out = out;
     return out;
 }
@@ -270,27 +305,36 @@ void chip_sample() {
         apply_write(queue.front().payload.index, queue.front().payload.value);
         queue.pop();
     }
-    for (OplOperator& o : ops) advance_envelope(o);
-    for (OplOperator& o : ops) advance_phase(o);
+    for (int i = 0; i < OPL_OPERATORS; ++i) {
+        advance_envelope(ops[i], derived[i]);
+        advance_phase(ops[i], derived[i]);
+    }
+    {
+        int32_t t = tremolo_pos <= 104 ? int32_t(tremolo_pos) : int32_t(210 - tremolo_pos);
+        tremolo_now = t >> ((reg_bd & 0x80) ? 2 : 4);
+    }
     bool rhythm = reg_bd & 0x20;
     if (rhythm) rhythm_phases();
 
     int32_t sum = 0;
     for (int c = 0; c < OPL_CHANNELS; ++c) {
         const OplChannel& ch = channels[c];
-        OplOperator& mod = ops[MODULATOR_OF_CHANNEL[c]];
-        OplOperator& car = ops[MODULATOR_OF_CHANNEL[c] + 3];
+        int mi = MODULATOR_OF_CHANNEL[c];
+        OplOperator& mod = ops[mi];
+        OplOperator& car = ops[mi + 3];
+        const OplDerived& md = derived[mi];
+        const OplDerived& cd = derived[mi + 3];
         if (rhythm && c >= 7) {
-            sum += 2 * (opl_operator_output(mod, 0) + opl_operator_output(car, 0));
+            sum += 2 * (opl_operator_output(mod, md, 0) + opl_operator_output(car, cd, 0));
             continue;
         }
         int32_t in = ch.feedback ? (mod.out + mod.prev_out) >> (9 - ch.feedback) : 0;
-        opl_operator_output(mod, in);
+        opl_operator_output(mod, md, in);
         int32_t result;
         if (ch.connection == 0)
-            result = opl_operator_output(car, mod.out);
+            result = opl_operator_output(car, cd, mod.out);
         else
-            result = mod.out + opl_operator_output(car, 0);
+            result = mod.out + opl_operator_output(car, cd, 0);
         if (rhythm && c == 6) result = 2 * car.out;
         sum += result;
     }
@@ -330,6 +374,7 @@ void opl_reset() {
     rendered_to = 0;
     next_chip_time = 0;
     chip_out = prev_chip_out = 0;
+    derive_all();
 }
 
 bool opl_port_write(uint16_t port, uint8_t value, uint64_t pit_time) {
@@ -384,6 +429,7 @@ int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     // which is no skip: resyncing there would drop chip samples.
     if (double(next_chip_time) + std::max(double(OPL_CHIP_TICKS), step) < c)
         next_chip_time = uint64_t(c) / OPL_CHIP_TICKS * OPL_CHIP_TICKS;
+    derive_all();
     int32_t n = 0;
     while (n < count && c + step <= double(now)) {
         while (double(next_chip_time) <= c) chip_sample();

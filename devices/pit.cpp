@@ -178,12 +178,27 @@ bool pit_port_read(uint16_t port, uint64_t pit_time, uint8_t* out) {
     return true;
 }
 
+// The answer for one channel-0 setting and time, kept because the tick asks
+// the same question until the next interrupt falls due; the key holds every
+// input, so a reprogrammed channel or a loaded snapshot never sees a stale one.
+namespace {
+struct NextIrq0 {
+    uint64_t t, start, answer;
+    uint32_t reload;
+    uint8_t valid;
+};
+NextIrq0 pit_next_irq0_seen;
+}  // namespace
+
 uint64_t pit_next_irq0_time(uint64_t t) {
     const PitChannel& c = pit_channels[0];
     if (!c.counting) return UINT64_MAX;
     uint64_t s = c.start_time, r = effective_reload(c);
-    if (t < s) return s + r;
-    return s + r * ((t - s) / r + 1);
+    NextIrq0& seen = pit_next_irq0_seen;
+    if (seen.valid && seen.t == t && seen.start == s && seen.reload == r) return seen.answer;
+    uint64_t answer = t < s ? s + r : s + r * ((t - s) / r + 1);
+    seen = NextIrq0{t, s, answer, uint32_t(r), 1};
+    return answer;
 }
 
 void pit_visit(StateVisitor visit, uint64_t* cursor) {

@@ -45,6 +45,19 @@ int32_t vga_plane_address(uint16_t seg, uint16_t off) {
     return linear >= 0 && linear < PLANE_SIZE ? linear : -1;
 }
 
+// A plane byte spread over 8 nibbles, one per dot from the left: nibble d
+// holds bit 7 - d of the plane byte in its bit 0.
+struct PlaneSpread {
+    uint32_t nibbles[256];
+};
+constexpr PlaneSpread make_plane_spread() {
+    PlaneSpread t{};
+    for (int v = 0; v < 256; v++)
+        for (int d = 0; d < 8; d++) t.nibbles[v] |= uint32_t((v >> (7 - d)) & 1) << (4 * d);
+    return t;
+}
+constexpr PlaneSpread PLANE_SPREAD = make_plane_spread();
+
 uint8_t vga_expand(uint8_t bits, int p) { return (bits >> p) & 1 ? 0xFF : 0x00; }
 
 uint8_t vga_rotate_right(uint8_t value, int count) {
@@ -198,13 +211,25 @@ void vga_planar_frame(uint8_t* frame) {
                                        : uint8_t((p & 0x3F) | (((color_select >> 2) & 3) << 6));
     }
 
+    // Two dots' colour numbers (low nibble the left dot) to their two DAC
+    // indexes, left first.
+    uint8_t dot_pairs[256][2];
+    for (int v = 0; v < 256; v++) {
+        dot_pairs[v][0] = dac_index[v & 0x0F];
+        dot_pairs[v][1] = dac_index[v >> 4];
+    }
+
+    // A byte of each plane covers 8 dots: the four are read once and their
+    // bits spread out into the colour numbers of the 8 dots, a nibble each.
     for (int y = 0; y < FRAME_HEIGHT; y++) {
-        for (int x = 0; x < FRAME_WIDTH; x++) {
-            uint32_t a = (start + uint32_t(y) * pitch + uint32_t(x) / 8) & 0xFFFF;
-            int bit = 7 - (x & 7);
-            int c = 0;
-            for (int p = 0; p < 4; p++) c |= ((vga_planes[p][a] >> bit) & 1) << p;
-            frame[y * FRAME_WIDTH + x] = dac_index[c];
+        uint8_t* out = frame + y * FRAME_WIDTH;
+        uint32_t row = start + uint32_t(y) * pitch;
+        for (int column = 0; column < FRAME_WIDTH / 8; column++) {
+            uint32_t a = (row + uint32_t(column)) & 0xFFFF;
+            uint32_t colours = PLANE_SPREAD.nibbles[vga_planes[0][a]] | PLANE_SPREAD.nibbles[vga_planes[1][a]] << 1 |
+                               PLANE_SPREAD.nibbles[vga_planes[2][a]] << 2 | PLANE_SPREAD.nibbles[vga_planes[3][a]] << 3;
+            for (int pair = 0; pair < 4; pair++)
+                std::memcpy(out + column * 8 + pair * 2, dot_pairs[(colours >> (8 * pair)) & 0xFF], 2);
         }
     }
 }

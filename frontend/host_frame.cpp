@@ -214,15 +214,18 @@ void read_game_port() {
 int64_t host_now_us() { return host_counter_us(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()); }
 
 void host_build_argb(const uint8_t* picture, const uint8_t* palette, uint32_t* argb) {
-    for (int i = 0; i < 64000; ++i) {
-        const uint8_t* entry = palette + 3 * picture[i];
+    // The 256 palette entries widened once, then one look-up a pixel.
+    uint32_t table[256];
+    for (int n = 0; n < 256; ++n) {
+        const uint8_t* entry = palette + 3 * n;
         uint32_t rgb = 0;
         for (int k = 0; k < 3; ++k) {
             uint32_t c = entry[k] & 0x3F;
             rgb = rgb << 8 | (c << 2 | c >> 4);
         }
-        argb[i] = 0xFF000000u | rgb;
+        table[n] = 0xFF000000u | rgb;
     }
+    for (int i = 0; i < 64000; ++i) argb[i] = table[picture[i]];
 }
 
 void host_present_frame() {

@@ -81,11 +81,8 @@ extern void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
 // The memory rules every access on the CPU's behalf obeys, in this order: CGA
 // wait, planar video, Tandy page mapping, write watch, flat memory. Translated
 // modules expose these under their own names (rt_read_byte, ...).
-// Defined in line in machine/memory.h, included at the end of this header.
-inline uint8_t cpu_read_byte(uint16_t seg, uint16_t off);
-inline uint16_t cpu_read_word(uint16_t seg, uint16_t off);
-inline void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value);
-inline void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value);
+// Defined in line in machine/memory.h, included at the end of this header:
+// cpu_read_byte, cpu_read_word, cpu_write_byte, cpu_write_word.
 
 // --------------------------------------------------------- state visitors
 

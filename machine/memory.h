@@ -1,88 +1,96 @@
-// The memory rules every access on the CPU's behalf obeys, in line because
-// they are the hottest code of the system. Included by machine/cpu.h.
+// The memory rules every access on the CPU's behalf obeys. Included by
+// machine/cpu.h. The fast path, forced in line at every call site, serves
+// ordinary memory: any segment below A000h, which no video, wait-state or
+// page-mapping rule reaches in any program's state (the Tandy window
+// B8000h-BFFFFh starts above every address such a segment can form). Only the
+// write watch is checked there. Everything else goes to the out-of-line rules
+// in machine/memory.cpp.
 #pragma once
+
+#include <bit>
+#include <cstring>
 
 #include "machine/cpu.h"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define CPU_FORCE_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define CPU_FORCE_INLINE __forceinline
+#else
+#define CPU_FORCE_INLINE inline
+#endif
+
+// Segments from here on may reach video memory, the CGA wait or the Tandy
+// page mapping.
+constexpr uint16_t CPU_VIDEO_SEGMENT = 0xA000;
+
+// The full rules, in order: CGA wait, planar video, Tandy page mapping
+// (under which a word's second byte wraps inside its segment), write watch,
+// flat memory.
+uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off);
+uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off);
+void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value);
+void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value);
+
 namespace cpu_mem_detail {
 
-inline bool cga_waits(uint16_t seg) { return cpu_cga_wait != 0 && seg >= 0xB800 && seg <= 0xBFFF; }
-inline bool planar(uint16_t seg) { return cpu_planar_on && seg >= 0xA000 && seg <= 0xAFFF; }
-
-// One CGA wait: the hook's answer when set, else the fixed cost.
-inline void cga_wait() {
-    uint32_t w = cpu_wait_state_hook ? cpu_wait_state_hook() : cpu_cga_wait;
-    cpu_cycles += w;
-    cpu_video_wait_cycles += w;
+// A word of flat memory as one load or store (words are little-endian, as on
+// the 8086).
+inline uint16_t load_word(uint32_t a) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t w;
+        std::memcpy(&w, cpu_memory + a, 2);
+        return w;
+    } else {
+        return uint16_t(cpu_memory[a] | cpu_memory[a + 1] << 8);
+    }
+}
+inline void store_word(uint32_t a, uint16_t value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(cpu_memory + a, &value, 2);
+    } else {
+        cpu_memory[a] = uint8_t(value);
+        cpu_memory[a + 1] = uint8_t(value >> 8);
+    }
 }
 
-// The Tandy window B8000h-BFFFFh onto a page of main memory, decided on the
-// linear address.
-inline uint32_t tandy_map(uint32_t linear) {
-    if (cpu_tandy_page_base != 0 && linear >= 0xB8000 && linear <= 0xBFFFF)
-        return cpu_tandy_page_base + ((linear - 0xB8000) & cpu_tandy_page_mask);
-    return linear;
-}
-
-inline uint8_t planar_read(uint16_t seg, uint16_t off) {
-    return cpu_planar_read_hook ? cpu_planar_read_hook(seg, off) : 0xFF;
-}
-inline void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
-    if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
-}
-
-// The second byte of a word: under a Tandy mapping it wraps inside the
-// segment and is mapped on its own; otherwise it is simply the next byte.
-inline uint32_t second_byte(uint16_t seg, uint16_t off, uint32_t first) {
-    if (cpu_tandy_page_base != 0) return tandy_map(cpu_linear(seg, uint16_t(off + 1)));
-    return first + 1;
-}
+// A word that lies whole in ordinary memory: offset FFFFh is left to the
+// rules, since under a Tandy mapping its second byte wraps to offset 0.
+inline bool ordinary_word(uint16_t seg, uint16_t off) { return seg < CPU_VIDEO_SEGMENT && off != 0xFFFF; }
 
 }  // namespace cpu_mem_detail
 
-inline uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
-    using namespace cpu_mem_detail;
-    if (cga_waits(seg)) cga_wait();
-    else if (planar(seg)) return planar_read(seg, off);
-    return cpu_memory[tandy_map(cpu_linear(seg, off))];
+CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
+    if (seg < CPU_VIDEO_SEGMENT) [[likely]]
+        return cpu_memory[cpu_linear(seg, off)];
+    return cpu_read_byte_rules(seg, off);
 }
 
-inline uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
-    using namespace cpu_mem_detail;
-    if (cga_waits(seg)) {
-        cga_wait();
-        cga_wait();
-    } else if (planar(seg)) {
-        uint8_t lo = planar_read(seg, off);
-        return uint16_t(lo | planar_read(seg, uint16_t(off + 1)) << 8);
-    }
-    uint32_t a0 = tandy_map(cpu_linear(seg, off));
-    uint32_t a1 = second_byte(seg, off, a0);
-    return uint16_t(cpu_memory[a0] | cpu_memory[a1] << 8);
+CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
+    if (cpu_mem_detail::ordinary_word(seg, off)) [[likely]]
+        return cpu_mem_detail::load_word(cpu_linear(seg, off));
+    return cpu_read_word_rules(seg, off);
 }
 
-inline void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value) {
-    using namespace cpu_mem_detail;
-    if (cga_waits(seg)) cga_wait();
-    else if (planar(seg)) return planar_write(seg, off, value);
-    uint32_t a = tandy_map(cpu_linear(seg, off));
-    if (a == cpu_write_watch_addr) cpu_write_watch(a, value);
-    cpu_memory[a] = value;
-}
-
-inline void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value) {
-    using namespace cpu_mem_detail;
-    if (cga_waits(seg)) {
-        cga_wait();
-        cga_wait();
-    } else if (planar(seg)) {
-        planar_write(seg, off, uint8_t(value));
-        planar_write(seg, uint16_t(off + 1), uint8_t(value >> 8));
+CPU_FORCE_INLINE void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value) {
+    if (seg < CPU_VIDEO_SEGMENT) [[likely]] {
+        uint32_t a = cpu_linear(seg, off);
+        if (a == cpu_write_watch_addr) [[unlikely]]
+            cpu_write_watch(a, value);
+        cpu_memory[a] = value;
         return;
     }
-    uint32_t a0 = tandy_map(cpu_linear(seg, off));
-    uint32_t a1 = second_byte(seg, off, a0);
-    if (a0 == cpu_write_watch_addr || a1 == cpu_write_watch_addr) cpu_write_watch(a0, value);
-    cpu_memory[a0] = uint8_t(value);
-    cpu_memory[a1] = uint8_t(value >> 8);
+    cpu_write_byte_rules(seg, off, value);
+}
+
+CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value) {
+    if (cpu_mem_detail::ordinary_word(seg, off)) [[likely]] {
+        uint32_t a = cpu_linear(seg, off);
+        // Either byte under the watch (none: FFFFFFFFh, never within reach).
+        if (uint32_t(cpu_write_watch_addr - a) < 2) [[unlikely]]
+            cpu_write_watch(a, value);
+        cpu_mem_detail::store_word(a, value);
+        return;
+    }
+    cpu_write_word_rules(seg, off, value);
 }

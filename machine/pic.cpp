@@ -17,6 +17,8 @@ uint8_t cpu_port60_latch;
 
 void cpu_deliver_interrupts() {
     while (cpu_regs.IF) {
+        // Nothing requested and unmasked: no line to look for.
+        if (!(cpu_irq_request & ~cpu_irq_mask)) return;
         int line = -1;
         for (int i = 0; i < 8; ++i) {
             uint8_t bit = uint8_t(1u << i);

@@ -33,6 +33,60 @@ uint64_t cpu_pit_from_cycles() {
     return mul_div(cpu_cycles, PIT_HZ, uint64_t(cpu_cycles_per_ms) * 1000);
 }
 
+namespace {
+
+// The tick's PIT time, carried forward from the last tick's as a quotient and
+// remainder of cycles x PIT_HZ / (Q x 1000): the few cycles run between two
+// ticks add a small product, and the full 128-bit division is done again only
+// when the clock went back (a snapshot, a new run) or Q changed. Derived from
+// cpu_cycles and Q alone, so it is no state of its own.
+struct PitCarry {
+    uint64_t cycles = 0, quotient = 0, remainder = 0;
+    uint32_t q = 0;
+};
+PitCarry pit_carry;
+
+// Products below this fit in 64 bits with a divisor of at most 10^9.
+constexpr uint64_t CARRY_LIMIT = uint64_t(1) << 62;
+
+inline uint64_t tick_pit_time() {
+    PitCarry& c = pit_carry;
+    uint64_t now = cpu_cycles;
+    uint64_t divisor = uint64_t(cpu_cycles_per_ms) * 1000;
+    if (c.q == cpu_cycles_per_ms && now >= c.cycles && now - c.cycles < CARRY_LIMIT / PIT_HZ) [[likely]] {
+        uint64_t r = c.remainder + (now - c.cycles) * PIT_HZ;
+        if (r >= divisor) {
+            // A few steps at most between two polls; a long stretch divides.
+            if (r < 4 * divisor) {
+                do {
+                    r -= divisor;
+                    ++c.quotient;
+                } while (r >= divisor);
+            } else {
+                c.quotient += r / divisor;
+                r %= divisor;
+            }
+        }
+        c.remainder = r;
+        c.cycles = now;
+        return c.quotient;
+    }
+    assert(cpu_cycles_per_ms >= 1 && cpu_cycles_per_ms <= 1000000);
+#if defined(__SIZEOF_INT128__)
+    unsigned __int128 p = (unsigned __int128)now * PIT_HZ;
+    c.quotient = uint64_t(p / divisor);
+    c.remainder = uint64_t(p % divisor);
+#else
+    c.quotient = now * PIT_HZ / divisor;
+    c.remainder = now * PIT_HZ % divisor;
+#endif
+    c.cycles = now;
+    c.q = cpu_cycles_per_ms;
+    return c.quotient;
+}
+
+}  // namespace
+
 // MCGA/VGA: 800 dots x 449 lines at 25.175 MHz; the others: 912 x 262 at
 // 14.31818 MHz. Each boundary is computed afresh from n.
 uint64_t cpu_frame_boundary(uint64_t n) {
@@ -53,7 +107,7 @@ void cpu_tick() {
         return;
     }
     cpu_countdown = POLL_INTERVAL;
-    cpu_pit_now = cpu_pit_from_cycles();
+    cpu_pit_now = tick_pit_time();
 
     // However many channel-0 events passed, one IRQ0 request.
     if (cpu_links.pit_next_irq0_time) {
@@ -66,7 +120,7 @@ void cpu_tick() {
     }
     if (cpu_links.sb_irq_due && cpu_links.sb_irq_due(cpu_pit_now)) cpu_irq_request |= uint8_t(1u << (cpu_sb_irq_line & 7));
     if (cpu_key_ring_write != cpu_key_ring_read) cpu_irq_request |= 0x02;
-    cpu_deliver_interrupts();
+    if (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();
 
     // One yield per frame boundary passed; without a coroutine (routines run
     // on the caller's own stack) the frames just advance.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Jabwell needs to build and test that this
-# Debian machine does not have yet. A second run installs nothing.
+# Debian machine does not have yet. A second run installs nothing. With
+# --bench it also installs what the benchmarks in bench/ need (scripts/bench
+# asks for it); the build and the tests never need those.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,9 @@ packages=(
   libsdl2-dev
   nasm mtools dosfstools sox xvfb xauth imagemagick
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libbenchmark-dev libadplug-dev valgrind)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -134,17 +134,53 @@ struct KitArgs {
 
 // String instructions: DS:SI (or the given source segment) and ES:DI, stepped
 // by DF, wrapping at 64 KB. A REP form repeats while CX is not 0 and charges
-// one cycle per repetition; REPE and REPNE also stop on ZF.
-void kit_movsb(uint16_t src_seg);
-void kit_movsw(uint16_t src_seg);
-void kit_stosb();
-void kit_stosw();
-void kit_lodsb(uint16_t src_seg);
-void kit_lodsw(uint16_t src_seg);
-void kit_cmpsb(uint16_t src_seg);
-void kit_cmpsw(uint16_t src_seg);
-void kit_scasb();
-void kit_scasw();
+// one cycle per repetition; REPE and REPNE also stop on ZF. One element is
+// in line at its call site; the repeated forms loop out of line.
+inline uint16_t kit_string_step(int size) { return uint16_t(cpu_regs.DF ? -size : size); }
+inline void kit_movsb(uint16_t src_seg) {
+    cpu_write_byte(cpu_regs.ES, cpu_regs.DI, cpu_read_byte(src_seg, cpu_regs.SI));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + kit_string_step(1));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(1));
+}
+inline void kit_movsw(uint16_t src_seg) {
+    cpu_write_word(cpu_regs.ES, cpu_regs.DI, cpu_read_word(src_seg, cpu_regs.SI));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + kit_string_step(2));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(2));
+}
+inline void kit_stosb() {
+    cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_regs.AX));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(1));
+}
+inline void kit_stosw() {
+    cpu_write_word(cpu_regs.ES, cpu_regs.DI, cpu_regs.AX);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(2));
+}
+inline void kit_lodsb(uint16_t src_seg) {
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | cpu_read_byte(src_seg, cpu_regs.SI));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + kit_string_step(1));
+}
+inline void kit_lodsw(uint16_t src_seg) {
+    cpu_regs.AX = cpu_read_word(src_seg, cpu_regs.SI);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + kit_string_step(2));
+}
+inline void kit_cmpsb(uint16_t src_seg) {
+    kit_sub8(cpu_read_byte(src_seg, cpu_regs.SI), cpu_read_byte(cpu_regs.ES, cpu_regs.DI));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + kit_string_step(1));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(1));
+}
+inline void kit_cmpsw(uint16_t src_seg) {
+    kit_sub16(cpu_read_word(src_seg, cpu_regs.SI), cpu_read_word(cpu_regs.ES, cpu_regs.DI));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + kit_string_step(2));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(2));
+}
+inline void kit_scasb() {
+    kit_sub8(cpu_regs.AX & 0xFFu, cpu_read_byte(cpu_regs.ES, cpu_regs.DI));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(1));
+}
+inline void kit_scasw() {
+    kit_sub16(cpu_regs.AX, cpu_read_word(cpu_regs.ES, cpu_regs.DI));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + kit_string_step(2));
+}
 void kit_rep_movsb(uint16_t src_seg);
 void kit_rep_movsw(uint16_t src_seg);
 void kit_rep_stosb();

@@ -1,0 +1,82 @@
+// The memory rules beyond ordinary memory, out of line: video segments, the
+// CGA wait, the Tandy page mapping, and words at offset FFFFh.
+#include "machine/cpu.h"
+
+namespace {
+
+bool cga_waits(uint16_t seg) { return cpu_cga_wait != 0 && seg >= 0xB800 && seg <= 0xBFFF; }
+bool planar(uint16_t seg) { return cpu_planar_on && seg >= 0xA000 && seg <= 0xAFFF; }
+
+// One CGA wait: the hook's answer when set, else the fixed cost.
+void cga_wait() {
+    uint32_t w = cpu_wait_state_hook ? cpu_wait_state_hook() : cpu_cga_wait;
+    cpu_cycles += w;
+    cpu_video_wait_cycles += w;
+}
+
+// The Tandy window B8000h-BFFFFh onto a page of main memory, decided on the
+// linear address.
+uint32_t tandy_map(uint32_t linear) {
+    if (cpu_tandy_page_base != 0 && linear >= 0xB8000 && linear <= 0xBFFFF)
+        return cpu_tandy_page_base + ((linear - 0xB8000) & cpu_tandy_page_mask);
+    return linear;
+}
+
+uint8_t planar_read(uint16_t seg, uint16_t off) {
+    return cpu_planar_read_hook ? cpu_planar_read_hook(seg, off) : 0xFF;
+}
+void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
+    if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
+}
+
+// The second byte of a word: under a Tandy mapping it wraps inside the
+// segment and is mapped on its own; otherwise it is simply the next byte.
+uint32_t second_byte(uint16_t seg, uint16_t off, uint32_t first) {
+    if (cpu_tandy_page_base != 0) return tandy_map(cpu_linear(seg, uint16_t(off + 1)));
+    return first + 1;
+}
+
+}  // namespace
+
+uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off) {
+    if (cga_waits(seg)) cga_wait();
+    else if (planar(seg)) return planar_read(seg, off);
+    return cpu_memory[tandy_map(cpu_linear(seg, off))];
+}
+
+uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
+    if (cga_waits(seg)) {
+        cga_wait();
+        cga_wait();
+    } else if (planar(seg)) {
+        uint8_t lo = planar_read(seg, off);
+        return uint16_t(lo | planar_read(seg, uint16_t(off + 1)) << 8);
+    }
+    uint32_t a0 = tandy_map(cpu_linear(seg, off));
+    uint32_t a1 = second_byte(seg, off, a0);
+    return uint16_t(cpu_memory[a0] | cpu_memory[a1] << 8);
+}
+
+void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
+    if (cga_waits(seg)) cga_wait();
+    else if (planar(seg)) return planar_write(seg, off, value);
+    uint32_t a = tandy_map(cpu_linear(seg, off));
+    if (a == cpu_write_watch_addr) cpu_write_watch(a, value);
+    cpu_memory[a] = value;
+}
+
+void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
+    if (cga_waits(seg)) {
+        cga_wait();
+        cga_wait();
+    } else if (planar(seg)) {
+        planar_write(seg, off, uint8_t(value));
+        planar_write(seg, uint16_t(off + 1), uint8_t(value >> 8));
+        return;
+    }
+    uint32_t a0 = tandy_map(cpu_linear(seg, off));
+    uint32_t a1 = second_byte(seg, off, a0);
+    if (a0 == cpu_write_watch_addr || a1 == cpu_write_watch_addr) cpu_write_watch(a0, value);
+    cpu_memory[a0] = uint8_t(value);
+    cpu_memory[a1] = uint8_t(value >> 8);
+}
