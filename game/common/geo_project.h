@@ -1,4 +1,4 @@
-// The perspective projection: its state (view size and origin, centre,
+// The 3D projection: its state (view size and origin, centre,
 // scales, half-angles), the setters from 1024-step angles or degrees, the
 // origin's move, and the projection of one camera-space point onto the
 // screen. Shared by the four programs.

@@ -1,4 +1,4 @@
-// The perspective projection (see geo_project.h). Included only by the file
+// The 3D projection (see geo_project.h). Included only by the file
 // of each program that instantiates it.
 //
 // A projected point is two words. A point at or behind the eye plane is

@@ -1,4 +1,4 @@
-// The perspective projection: the set-up from angles or degrees over a
+// The 3D projection: the set-up from angles or degrees over a
 // synthetic sine table, the origin's move, and the projection of points
 // against a 64-bit reference with its clamps (8000h, 7D00h, 8300h).
 #include <gtest/gtest.h>
