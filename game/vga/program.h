@@ -240,6 +240,19 @@ struct Vga {
         // Game memory manager, whole files, resources and archives, Huffman decoder.
 
         // Fixed-point arithmetic, matrices and projection, text state, shape tables.
+        static constexpr uint16_t geo_arctan_table = 0x72C8;     // 257 bytes: angle of tangent k / 256
+        static constexpr uint16_t geo_sine_table = 0x7E34;       // 257 Q14 words: the first quadrant
+        static constexpr uint16_t half_width = 0x714A;           // projection state, ten words
+        static constexpr uint16_t half_height = 0x714C;
+        static constexpr uint16_t origin_x = 0x714E;
+        static constexpr uint16_t origin_y = 0x7150;
+        static constexpr uint16_t centre_x = 0x7152;
+        static constexpr uint16_t centre_y = 0x7154;
+        static constexpr uint16_t scale_x = 0x7156;
+        static constexpr uint16_t scale_y = 0x7158;
+        static constexpr uint16_t angle_x = 0x715A;
+        static constexpr uint16_t angle_y = 0x715C;
+        static constexpr uint16_t geo_near_plane_depth = 0x719A;
 
         // Renderer core, draw contexts, fills, spans and lines.
 

@@ -1,0 +1,208 @@
+// Q14 arithmetic and angles (see geo_math.h). Included only by the file of
+// each program that instantiates it.
+//
+// A Q14 word w stands for w / 4000h. An angle counts 1024 steps a turn; the
+// sine table holds the first quadrant, entries 0 to 256, and the arctangent
+// table the angle (0 to 128) whose tangent is k / 256.
+#pragma once
+
+#include "game/common/geo_alu.h"
+#include "game/common/geo_math.h"
+#include "game/kit/routine.h"
+
+namespace geo_math_detail {
+
+constexpr uint16_t QUARTER = 256, HALF = 512;
+constexpr uint16_t EIGHTH = 128;  // 45 degrees
+
+// The body of the sine from the instruction after the argument's load
+// (2AFC:376A): the quadrant folds the step into the table and the sign.
+template <class P>
+void sine_of(Here<P>& R, uint16_t angle) {
+    R.block(9);
+    uint16_t step = angle & 0xFF, quadrant = (angle >> 8) & 3;
+    uint16_t index = (quadrant & 1) ? uint16_t(QUARTER - step) : step;
+    cpu_regs.BX = uint16_t(2 * index);
+    uint16_t v = R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX));
+    if (quadrant >= 2) {
+        R.block(1);
+        v = uint16_t(kit_neg16(v));
+    }
+    cpu_regs.AX = v;
+    R.leave();
+    R.ret_far();
+}
+
+inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v) : v; }
+
+}  // namespace geo_math_detail
+
+// The rounded Q14 product: bits 14..29 of a x b plus bit 13; AX = DX.
+// The arguments are read from the stack after the entry is reported, so a
+// trace hook that rewrites the first one changes the product.
+template <class P>
+void geo_fixmul() {  // 2AFC:0C44
+    Here<P> R{P::Rid::geo_fixmul};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.AX = R.arg(0);
+    geo_imul16(R.arg(1));
+    uint32_t p = dx_ax();
+    R.block(8);
+    cpu_regs.AX = uint16_t(kit_add16((p >> 13) & 1u, uint16_t(p >> 14)));
+    cpu_regs.DX = cpu_regs.AX;
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void geo_sin() {  // 2AFC:3764
+    Here<P> R{P::Rid::geo_sin};
+    R.enter(0);
+    R.block(1);
+    geo_math_detail::sine_of(R, R.arg(0));
+}
+
+// The sine a quarter turn on, through the sine's own body.
+template <class P>
+void geo_cos() {  // 2AFC:37B2
+    Here<P> R{P::Rid::geo_cos};
+    R.enter(0);
+    R.block(3);
+    geo_math_detail::sine_of(R, uint16_t(R.arg(0) + geo_math_detail::QUARTER));
+}
+
+// The angle of (y, x), -512..512, from the octant and the arctangent of the
+// smaller magnitude over the larger. Equal magnitudes give the diagonal;
+// the zero vector returns at once with AX as it came.
+template <class P>
+void geo_atan2() {  // 2AFC:00E6
+    using namespace geo_math_detail;
+    Here<P> R{P::Rid::geo_atan2};
+    R.enter(0);
+    R.block(6);
+    uint16_t code = 0;
+    uint16_t y = R.arg(0), x = R.arg(1);
+    if (int16_t(y) < 0) {
+        R.block(2);
+        code += 8;
+        y = uint16_t(0u - y);
+    }
+    if (int16_t(x) < 0) {
+        R.block(2);
+        code += 4;
+        x = uint16_t(0u - x);
+    }
+    R.block(2);
+    uint16_t v;
+    if (y == x) {
+        if (y == 0) {
+            R.block(1);
+            R.leave();
+            R.ret_far();
+            return;
+        }
+        R.block(2);
+        v = EIGHTH;
+    } else {
+        uint16_t s = y, l = x;
+        if (int16_t(y) > int16_t(x)) {
+            R.block(2);
+            code += 2;
+            s = x, l = y;
+        }
+        R.block(4);
+        cpu_regs.DX = s;
+        cpu_regs.AX = 0;
+        R.div16(l, Ip{0x0111});
+        uint16_t r = cpu_regs.AX;
+        uint16_t k = uint16_t((r >> 8) + ((r >> 7) & 1u));
+        R.block(6);
+        v = R.ds_byte(uint16_t(P::ds::geo_arctan_table + k));
+    }
+    cpu_regs.BX = code;  // the index into the eight jump targets
+    R.block(3);
+    uint16_t angle = 0;
+    switch (code) {
+    case 0: angle = v; break;
+    case 2: angle = uint16_t(QUARTER - v); break;
+    case 4: angle = uint16_t(HALF - v); break;
+    case 6: angle = uint16_t(QUARTER + v); break;
+    case 8: angle = uint16_t(0u - v); break;
+    case 10: angle = uint16_t(v - QUARTER); break;
+    case 12: angle = uint16_t(v - HALF); break;
+    default: angle = uint16_t(0u - (QUARTER + v)); break;  // 14
+    }
+    cpu_regs.AX = angle;
+    R.leave();
+    R.ret_far();
+}
+
+// The length of (y, x): the coordinate along the nearer axis divided by the
+// cosine of the angle between the vector and that axis. The zero vector has
+// no angle and is answered 0 before any of it.
+template <class P>
+void geo_vector_length() {  // 2AFC:0CB6
+    using namespace geo_math_detail;
+    Here<P> R{P::Rid::geo_vector_length};
+    R.enter(0);
+    R.block(4);
+    uint16_t y = R.arg(0), x = R.arg(1);
+    if (y == 0 && x == 0) {
+        R.block(2);
+        cpu_regs.AX = cpu_regs.DX = 0;
+        R.leave();
+        R.ret_far();
+        return;
+    }
+    R.call_far(P::Rid::geo_atan2, y, x);
+    R.block(4);
+    uint16_t f = magnitude(cpu_regs.AX);
+    if (int16_t(f) >= int16_t(QUARTER)) {
+        R.block(2);
+        f = uint16_t(HALF - f);
+    }
+    R.block(2);
+    uint16_t m;
+    Ip at{0x0CFA};
+    if (int16_t(f) <= int16_t(EIGHTH)) {
+        R.call_far(P::Rid::geo_cos, f);
+        m = magnitude(R.arg(1));
+    } else {
+        R.call_far(P::Rid::geo_sin, f);
+        m = magnitude(R.arg(0));
+        at = Ip{0x0D1C};
+    }
+    // |coordinate| x 4000h as a signed value in DX:AX, divided unsigned.
+    uint16_t divisor = cpu_regs.AX;
+    R.block(8);
+    cpu_regs.DX = uint16_t(int16_t(m) >> 2);
+    cpu_regs.AX = uint16_t((m & 3u) << 14);
+    R.div16(divisor, at);
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void geo_udiv32() {  // 2AFC:37BE
+    Here<P> R{P::Rid::geo_udiv32};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.AX = R.arg(0);
+    cpu_regs.DX = R.arg(1);
+    R.div16(R.arg(2), Ip{0x37C7});
+    R.leave();
+    R.ret_far();
+}
+
+// DX:AX = v x the horizontal projection scale, unsigned.
+template <class P>
+void geo_scale_by_focal_x() {  // 2AFC:37CC
+    Here<P> R{P::Rid::geo_scale_by_focal_x};
+    R.enter(0);
+    R.block(3);
+    cpu_regs.AX = R.arg(0);
+    R.mul16(R.ds_word(P::ds::scale_x));
+    R.leave();
+    R.ret_far();
+}

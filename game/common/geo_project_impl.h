@@ -1,0 +1,164 @@
+// The 3D projection (see geo_project.h). Included only by the file
+// of each program that instantiates it.
+//
+// A projected point is two words. A point at or behind the eye plane is
+// (8000h, 8000h); a coordinate far off the view is clamped to 7D00h (32000)
+// or 8300h (-32000).
+#pragma once
+
+#include "game/common/geo_project.h"
+#include "game/kit/routine.h"
+
+namespace geo_project_detail {
+
+constexpr uint16_t BEHIND = 0x8000, FAR_PLUS = 0x7D00, FAR_MINUS = 0x8300;
+constexpr uint16_t DEGREES_TURN = 360;  // 168h
+
+// The shared tail from 2AFC:34AE: sizes, centre, and the two scales from the
+// stored half-angles; a vertical angle of 0 derives the vertical scale as
+// 13/16 of the horizontal one and the angle from it.
+template <class P>
+void set_up(Here<P>& R) {
+    R.block(10);
+    uint16_t hw = uint16_t(R.arg(2) >> 1);
+    R.set_ds_word(P::ds::half_width, hw);
+    R.set_ds_word(P::ds::centre_x, uint16_t(hw + R.ds_word(P::ds::origin_x)));
+    uint16_t hh = uint16_t(R.arg(3) >> 1);
+    R.set_ds_word(P::ds::half_height, hh);
+    R.set_ds_word(P::ds::centre_y, uint16_t(hh + R.ds_word(P::ds::origin_y)));
+
+    const uint16_t h = R.ds_word(P::ds::angle_x);
+    R.call_far(P::Rid::geo_cos, h);
+    R.block(2);
+    R.mul16(hw);
+    uint32_t n = dx_ax();
+    R.call_far(P::Rid::geo_sin, h);
+    R.block(4);
+    uint16_t d = cpu_regs.AX;
+    set_dx_ax(n);
+    R.div16(d, Ip{0x34F2});
+    R.set_ds_word(P::ds::scale_x, cpu_regs.AX);
+
+    R.block(2);
+    const uint16_t v = R.ds_word(P::ds::angle_y);
+    if (v != 0) {
+        R.call_far(P::Rid::geo_cos, v);
+        R.block(2);
+        R.mul16(hh);
+        n = dx_ax();
+        R.call_far(P::Rid::geo_sin, v);
+        R.block(4);
+        d = cpu_regs.AX;
+        set_dx_ax(n);
+        R.div16(d, Ip{0x3525});
+        R.set_ds_word(P::ds::scale_y, cpu_regs.AX);
+    } else {
+        R.block(8);
+        uint16_t s = R.ds_word(P::ds::scale_x);
+        uint16_t sy = uint16_t(s - (s >> 3) - (s >> 4));
+        R.set_ds_word(P::ds::scale_y, sy);
+        R.call_far(P::Rid::geo_atan2, sy, hh);
+        R.block(1);
+        R.set_ds_word(P::ds::angle_y, cpu_regs.AX);
+    }
+    R.leave();
+    R.ret_far();
+}
+
+// Degrees to 1024-step angles: deg x 2048 / 360, halved.
+template <class P>
+uint16_t steps_of_degrees(Here<P>& R, uint16_t deg, Ip div_at) {
+    R.block(12);
+    set_dx_ax(uint32_t(deg) << 11);
+    R.div16(DEGREES_TURN, div_at);
+    return uint16_t(cpu_regs.AX >> 1);
+}
+
+// One screen coordinate of a coordinate c at depth z; `down` reverses the
+// direction (screen y grows downwards).
+template <class P>
+uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, uint16_t centre, bool down) {
+    R.block(6);
+    bool negative = int16_t(c) < 0;
+    cpu_regs.AX = negative ? uint16_t(0u - c) : c;
+    R.mul16(scale);
+    uint32_t p = dx_ax();
+    uint16_t t = uint16_t(p >> 15);
+    if (int16_t(t) >= int16_t(z)) {
+        R.block(3);
+        return (negative == down) ? FAR_PLUS : FAR_MINUS;
+    }
+    R.block(4);
+    R.div16(z);
+    uint16_t q = cpu_regs.AX;
+    uint16_t s = uint16_t(kit_add16(centre, (negative == down) ? q : uint16_t(0u - q)));
+    if (cpu_regs.OF) {
+        R.block(2);
+        return int16_t(s) < 0 ? FAR_PLUS : FAR_MINUS;
+    }
+    return s;
+}
+
+}  // namespace geo_project_detail
+
+// Moves the view's top-left corner and its centre with it.
+template <class P>
+void geo_set_projection_origin() {  // 2AFC:343A
+    Here<P> R{P::Rid::geo_set_projection_origin};
+    R.enter(0);
+    R.block(8);
+    uint16_t x = R.arg(0), y = R.arg(1);
+    R.set_ds_word(P::ds::origin_x, x);
+    R.set_ds_word(P::ds::centre_x, uint16_t(x + R.ds_word(P::ds::half_width)));
+    R.set_ds_word(P::ds::origin_y, y);
+    R.set_ds_word(P::ds::centre_y, uint16_t(y + R.ds_word(P::ds::half_height)));
+    R.leave();
+    R.ret_far();
+}
+
+// The projection of half-angles h and v (1024 steps a turn) and a view size.
+template <class P>
+void geo_set_projection() {  // 2AFC:3459
+    Here<P> R{P::Rid::geo_set_projection};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(P::ds::angle_x, R.arg(0));
+    R.set_ds_word(P::ds::angle_y, R.arg(1));
+    geo_project_detail::set_up(R);
+}
+
+// The same from half-angles in degrees.
+template <class P>
+void geo_set_projection_angles() {  // 2AFC:346D
+    using namespace geo_project_detail;
+    Here<P> R{P::Rid::geo_set_projection_angles};
+    R.enter(0);
+    R.set_ds_word(P::ds::angle_x, steps_of_degrees(R, R.arg(0), Ip{0x3489}));
+    R.set_ds_word(P::ds::angle_y, steps_of_degrees(R, R.arg(1), Ip{0x34A7}));
+    set_up(R);
+}
+
+// The screen point of src (x, y, z) into dst: x, then y. src is read whole
+// before dst is written.
+template <class P>
+void geo_project_point() {  // 2AFC:3553
+    using namespace geo_project_detail;
+    Here<P> R{P::Rid::geo_project_point};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
+    uint16_t src = R.arg(0), dst = R.arg(1);
+    uint16_t x = R.ds_word(src), y = R.ds_word(uint16_t(src + 2)), z = R.ds_word(uint16_t(src + 4));
+    if (int16_t(z) <= 0) {
+        R.block(3);
+        R.set_ds_word(dst, BEHIND);
+        R.set_ds_word(uint16_t(dst + 2), BEHIND);
+    } else {
+        R.set_ds_word(dst, screen_coordinate(R, x, z, R.ds_word(P::ds::scale_x), R.ds_word(P::ds::centre_x), false));
+        R.set_ds_word(uint16_t(dst + 2),
+                      screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), R.ds_word(P::ds::centre_y), true));
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave();
+    R.ret_far();
+}

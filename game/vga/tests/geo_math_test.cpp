@@ -1,0 +1,264 @@
+// Q14 arithmetic and angles against 64-bit integer and floating-point
+// references, over synthetic sine and arctangent tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t DS = 0x3173;
+
+int w(int v) { return v & 0xFFFF; }
+
+uint16_t fixmul_ref(int16_t a, int16_t b) { return uint16_t((int64_t(a) * b + 0x2000) >> 14); }
+
+TEST(GeoFixmul, WorkedExamplesAndRandomOperands) {
+    struct Case {
+        uint16_t a, b, out;
+    };
+    const Case cases[] = {
+        {0x4000, 0x4000, 0x4000}, {0x2000, 0x2000, 0x1000}, {0xC000, 0x4000, 0xC000}, {1, 0x2000, 1},
+        {0xFFFF, 0x2000, 0},      {3, 0x2000, 2},           {0xFFFD, 0x2000, 0xFFFF}, {0x8000, 0x8000, 0},
+        {0x7FFF, 0x7FFF, 0xFFFC}, {0x8000, 0x7FFF, 0x0002}, {0, 0x8000, 0},
+    };
+    M m;
+    for (const Case& c : cases) {
+        ASSERT_EQ(fixmul_ref(int16_t(c.a), int16_t(c.b)), c.out) << "table row " << c.a << " x " << c.b;
+        cpu_regs.BX = 0x5A5A;
+        CallResult r = m.call(Vga::Rid::geo_fixmul, {c.a, c.b});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.out) << std::hex << c.a << " x " << c.b;
+        EXPECT_EQ(r.regs.DX, c.out);
+        EXPECT_EQ(r.regs.BX, 0x5A5A);
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 1000; i++) {
+        uint16_t a = uint16_t(rng()), b = uint16_t(rng());
+        CallResult r = m.call(Vga::Rid::geo_fixmul, {a, b});
+        ASSERT_EQ(r.regs.AX, fixmul_ref(int16_t(a), int16_t(b))) << std::hex << a << " x " << b;
+        ASSERT_EQ(r.regs.DX, r.regs.AX);
+    }
+}
+
+// The cheats rewrite the first argument from the trace hook at the entry
+// (the word at SS:SP+4); the product must follow.
+TEST(GeoFixmul, ReadsItsArgumentsAfterTheEntryIsReported) {
+    M m;
+    cpu_trace_hook = [](uint32_t id) {
+        if (id == 0x2AFC0C44u) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4), 0);
+    };
+    CallResult r = m.call(Vga::Rid::geo_fixmul, {0x4000, 0x3000});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(r.regs.DX, 0);
+}
+
+// Runs `each(i)` for i in 0..count-1 inside one routine call, so that a sweep
+// over many arguments costs one fixture run.
+struct Sweep {
+    static inline std::vector<uint16_t> ax, bx;
+    static inline Vga::Rid id;
+    static void body() {
+        Here<Vga> R{Vga::Rid::game_null_hotkey};
+        for (uint32_t a = 0; a < 0x10000; a++) {
+            R.call_far(id, uint16_t(a));
+            ax[a] = cpu_regs.AX;
+            bx[a] = cpu_regs.BX;
+        }
+        R.ret_far();
+    }
+    static void run(M& m, Vga::Rid which) {
+        ax.assign(0x10000, 0);
+        bx.assign(0x10000, 0);
+        id = which;
+        m.install(Vga::Rid::game_null_hotkey, body);
+        m.budget = 200'000'000;
+        ASSERT_TRUE(m.call(Vga::Rid::game_null_hotkey).returned);
+    }
+};
+
+TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
+    M m;
+    geo_tables::write(m, DS);
+    Sweep::run(m, Vga::Rid::geo_sin);
+    std::vector<uint16_t> sine = Sweep::ax, index2 = Sweep::bx;
+    Sweep::run(m, Vga::Rid::geo_cos);
+    std::vector<uint16_t> cosine = Sweep::ax;
+    for (uint32_t a = 0; a < 0x10000; a++) {
+        int16_t s = int16_t(sine[a]);
+        double exact = 16384.0 * std::sin(int16_t(a) * M_PI / 512.0);
+        ASSERT_LE(std::fabs(s - exact), 0.5 + 1e-9) << "sin " << a;
+        ASSERT_EQ(sine[(a + 512) & 0xFFFF], uint16_t(-s)) << "odd over a half turn " << a;
+        ASSERT_EQ(sine[(512 - a) & 0xFFFF], sine[a]) << "mirror about the quarter turn " << a;
+        ASSERT_EQ(sine[a], sine[(a + 1024) & 0xFFFF]) << "period " << a;
+        ASSERT_EQ(cosine[a], sine[(a + 256) & 0xFFFF]) << "cos " << a;
+        ASSERT_EQ(index2[a] % 2, 0);
+        ASSERT_LE(index2[a], 512);
+        ASSERT_EQ(m.word(DS, uint16_t(0x7E34 + index2[a])), uint16_t(int16_t(a & 0x200 ? -s : s))) << a;
+    }
+}
+
+// Each quarter turn reads its own end of the table: entry 0 at 0 and 512,
+// entry 256 at 256 and 768.
+TEST(GeoSin, QuarterTurnsReadTheTableEnds) {
+    M m;
+    m.set_ds_word(0x7E34, 0x0011);
+    m.set_ds_word(0x7E34 + 512, 0x3FF0);
+    struct Case {
+        int angle;
+        uint16_t out;
+    };
+    const Case cases[] = {{0, 0x0011},     {256, 0x3FF0},   {512, 0xFFEF},    {768, 0xC010},
+                          {1024, 0x0011},  {-1024, 0x0011}, {-256, 0xC010},   {0x7FFF & ~0x3FF, 0x0011}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(m.call(Vga::Rid::geo_sin, {w(c.angle)}).regs.AX, c.out) << c.angle;
+    }
+    EXPECT_EQ(m.call(Vga::Rid::geo_cos, {0}).regs.AX, 0x3FF0);
+    EXPECT_EQ(m.call(Vga::Rid::geo_cos, {-256}).regs.AX, 0x0011);
+}
+
+uint16_t atan2_of(M& m, int y, int x) { return m.call(Vga::Rid::geo_atan2, {w(y), w(x)}).regs.AX; }
+
+TEST(GeoAtan2, AxesDiagonalsAndTheTableEntry) {
+    M m;
+    geo_tables::write(m, DS);
+    m.poke(DS, 0x72C8 + 128, {99});  // marks entry 128: the ratio of (1, 2)
+    struct Case {
+        int y, x, angle;
+    };
+    const Case cases[] = {
+        {0, 100, 0},     {100, 0, 256},    {0, -100, 512},   {-100, 0, -256},   {5, 5, 128},
+        {5, -5, 384},    {-5, 5, -128},    {-5, -5, -384},   {1, 2, 99},        {2, 1, 256 - 99},
+        {-1, -2, 99 - 512}, {-32768, -32768, -384}, {32767, 32767, 128},
+    };
+    for (const Case& c : cases) EXPECT_EQ(int16_t(atan2_of(m, c.y, c.x)), c.angle) << c.y << ", " << c.x;
+}
+
+TEST(GeoAtan2, TheZeroVectorLeavesAxAsItCame) {
+    M m;
+    cpu_regs.AX = 0x1357;
+    CallResult r = m.call(Vga::Rid::geo_atan2, {0, 0});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1357);
+}
+
+TEST(GeoAtan2, WithinOneStepOfFloatingPoint) {
+    M m;
+    geo_tables::write(m, DS);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-32767, 32767), small(-40, 40);
+    for (int i = 0; i < 1500; i++) {
+        int y = i % 2 ? coord(rng) : small(rng), x = i % 2 ? coord(rng) : small(rng);
+        if (y == 0 && x == 0) continue;
+        int got = int16_t(atan2_of(m, y, x));
+        ASSERT_GE(got, -512);
+        ASSERT_LE(got, 512);
+        double want = std::atan2(double(y), double(x)) * geo_tables::STEPS_PER_RADIAN;
+        ASSERT_LE(std::fabs(got - want), 1.0) << y << ", " << x;
+    }
+}
+
+// -32768 with another partner stays 8000h when negated and overflows the
+// ratio's division.
+TEST(GeoAtan2, TheLowestWordWithAnotherPartnerIsTheDivideErrorStop) {
+    M m;
+    testing::internal::CaptureStderr();
+    CallResult r = m.call(Vga::Rid::geo_atan2, {0x8000, 5});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:0111\n");
+}
+
+TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
+    M m;
+    geo_tables::write(m, DS);
+    EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {0, 100}).regs.AX, 100);
+    EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {100, 0}).regs.AX, 100);
+    EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {0, w(-100)}).regs.AX, 100);
+    for (uint16_t ax : {0x0000, 0x7FFF, 0x8000, 0x1234}) {
+        cpu_regs.AX = ax;
+        CallResult r = m.call(Vga::Rid::geo_vector_length, {0, 0});
+        ASSERT_TRUE(r.returned) << ax;
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(r.regs.DX, 0);
+    }
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> coord(-32767, 32767);
+    for (int i = 0; i < 1200; i++) {
+        int y = coord(rng) >> (i % 12), x = coord(rng) >> (i % 7);
+        if (y == 0 && x == 0) continue;
+        CallResult r = m.call(Vga::Rid::geo_vector_length, {w(y), w(x)});
+        ASSERT_TRUE(r.returned) << y << ", " << x;
+        double want = std::hypot(double(y), double(x));
+        // the angle comes from an 8-bit ratio and a rounded table: about 0.5%
+        ASSERT_LE(std::fabs(r.regs.AX - want), want * 0.006 + 2) << y << ", " << x;
+    }
+}
+
+// The divisions take the remainder into DX; a coordinate of -32768 makes
+// the dividend too large for them.
+TEST(GeoVectorLength, RemainderAndTheOverflowingCoordinate) {
+    M m;
+    geo_tables::write(m, DS);
+    m.set_ds_word(0x7E34 + 2 * 256, 0x3000);  // cosine of 0: three quarters
+    CallResult r = m.call(Vga::Rid::geo_vector_length, {0, 100});
+    EXPECT_EQ(r.regs.AX, 100 * 0x4000 / 0x3000);
+    EXPECT_EQ(r.regs.DX, 100 * 0x4000 % 0x3000);
+    geo_tables::write(m, DS);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(m.call(Vga::Rid::geo_vector_length, {0x8000, 0x8000}).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:0CFA\n");
+}
+
+TEST(GeoUdiv32, AgainstSixtyFourBitDivision) {
+    M m;
+    CallResult r = m.call(Vga::Rid::geo_udiv32, {0x0000, 0x0001, 2});
+    EXPECT_EQ(r.regs.AX, 0x8000);
+    EXPECT_EQ(r.regs.DX, 0);
+    r = m.call(Vga::Rid::geo_udiv32, {0x2345, 0x0001, 0x10});
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.DX, 5);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 600; i++) {
+        uint16_t d = uint16_t(rng() | 1u), lo = uint16_t(rng());
+        uint16_t hi = i % 3 == 0 ? uint16_t(d - 1) : uint16_t(rng() % d);
+        r = m.call(Vga::Rid::geo_udiv32, {lo, hi, d});
+        uint64_t n = uint64_t(hi) << 16 | lo;
+        ASSERT_EQ(r.regs.AX, n / d) << n << " / " << d;
+        ASSERT_EQ(r.regs.DX, n % d);
+    }
+}
+
+TEST(GeoUdiv32, ADivisorNotAboveTheHighWordIsTheDivideErrorStop) {
+    struct Case {
+        uint16_t lo, hi, d;
+    };
+    for (Case c : {Case{5, 0, 0}, Case{0, 7, 7}, Case{0xFFFF, 0xFFFF, 0x1000}}) {
+        M m;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m.call(Vga::Rid::geo_udiv32, {c.lo, c.hi, c.d}).stopped);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:37C7\n");
+    }
+}
+
+TEST(GeoScaleByFocalX, UnsignedProductWithTheHorizontalScale) {
+    M m;
+    std::mt19937 rng(9);
+    for (int i = 0; i < 200; i++) {
+        uint16_t v = uint16_t(rng()), s = i == 0 ? 0xFFFF : uint16_t(rng());
+        if (i == 0) v = 0xFFFF;
+        m.set_ds_word(0x7156, s);
+        CallResult r = m.call(Vga::Rid::geo_scale_by_focal_x, {v});
+        ASSERT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, uint32_t(v) * s) << v << " x " << s;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// Matrices and 3D segments against 64-bit integer references: truncated Q14
+// products summed with 16-bit wrap, the transpose, and the crossing of a
+// segment with a depth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Mat = std::array<uint16_t, 9>;
+using Vec = std::array<uint16_t, 3>;
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t A_AT = 0x2000, B_AT = 0x2020, R_AT = 0x2040, V_AT = 0x2060, OUT_AT = 0x2070;
+
+int16_t s16(uint16_t v) { return int16_t(v); }
+// floor(a x b / 4000h), 16 bits.
+uint16_t term(uint16_t a, uint16_t b) { return uint16_t((int64_t(s16(a)) * s16(b)) >> 14); }
+
+void put(M& m, uint16_t at, const uint16_t* w, int n) {
+    for (int i = 0; i < n; i++) m.set_ds_word(uint16_t(at + 2 * i), w[i]);
+}
+template <size_t N>
+std::array<uint16_t, N> get(M& m, uint16_t at) {
+    std::array<uint16_t, N> out{};
+    for (size_t i = 0; i < N; i++) out[i] = m.ds_word(uint16_t(at + 2 * i));
+    return out;
+}
+
+// Every byte that changed lies in [at, at + n) of the data segment.
+::testing::AssertionResult only_changed(const M& m, uint16_t at, uint32_t n) {
+    uint32_t lo = RoutineMachine::lin(DS, at);
+    for (auto [start, len] : m.writes())
+        if (start < lo || start + len > lo + n)
+            return ::testing::AssertionFailure() << "a write at " << std::hex << start << " outside the output";
+    return ::testing::AssertionSuccess();
+}
+
+uint16_t random_element(std::mt19937& rng) {
+    switch (rng() % 6) {
+    case 0: return 0;  // the skipped terms
+    case 1: return 0x4000;
+    case 2: return uint16_t(rng() % 2 ? 0x8000 : 0x7FFF);
+    default: return uint16_t(rng());
+    }
+}
+
+TEST(GeoMatrix, VectorTimesMatrixAgainstTheReference) {
+    M m;
+    std::mt19937 rng(21);
+    for (int n = 0; n < 300; n++) {
+        Mat a;
+        Vec v;
+        for (auto& e : a) e = random_element(rng);
+        for (auto& e : v) e = random_element(rng);
+        put(m, B_AT, a.data(), 9);
+        put(m, V_AT, v.data(), 3);
+        ASSERT_TRUE(m.call(Vga::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT}).returned);
+        for (int c = 0; c < 3; c++) {
+            uint16_t want = 0;
+            for (int r = 0; r < 3; r++) want = uint16_t(want + term(v[r], a[3 * r + c]));
+            ASSERT_EQ(m.ds_word(uint16_t(OUT_AT + 2 * c)), want) << "case " << n << " component " << c;
+        }
+        if (n % 30 == 0) {
+            ASSERT_TRUE(only_changed(m, OUT_AT, 6));
+        }
+    }
+}
+
+TEST(GeoMatrix, IdentityAndTruncationTowardsMinusInfinity) {
+    M m;
+    const Mat identity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+    const Mat a = {0x1234, 0x8000, 0x7FFF, 0xFFFF, 1, 0, 0x4000, 0xC000, 0x2AAA};
+    const Vec v = {0x8000, 0x7FFF, 0x0123};
+    put(m, B_AT, identity.data(), 9);
+    put(m, V_AT, v.data(), 3);
+    m.call(Vga::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT});
+    EXPECT_EQ(get<3>(m, OUT_AT), v);
+    put(m, A_AT, a.data(), 9);
+    m.call(Vga::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT});
+    EXPECT_EQ(get<9>(m, R_AT), a);
+
+    const Mat one = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    put(m, B_AT, one.data(), 9);
+    for (auto [x, want] : {std::pair<uint16_t, uint16_t>{1, 0}, {0xFFFF, 0xFFFF}}) {
+        const Vec vx = {x, 0, 0};
+        put(m, V_AT, vx.data(), 3);
+        m.call(Vga::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT});
+        EXPECT_EQ(m.ds_word(OUT_AT), want) << x;
+    }
+}
+
+TEST(GeoMatrix, ProductAgainstTheReference) {
+    M m;
+    std::mt19937 rng(22);
+    for (int n = 0; n < 200; n++) {
+        Mat a, b;
+        for (auto& e : a) e = random_element(rng);
+        for (auto& e : b) e = random_element(rng);
+        put(m, A_AT, a.data(), 9);
+        put(m, B_AT, b.data(), 9);
+        ASSERT_TRUE(m.call(Vga::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT}).returned);
+        Mat want{};
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                for (int k = 0; k < 3; k++) want[3 * i + j] = uint16_t(want[3 * i + j] + term(a[3 * i + k], b[3 * k + j]));
+        ASSERT_EQ(get<9>(m, R_AT), want) << "case " << n;
+        if (n % 20 == 0) {
+            ASSERT_TRUE(only_changed(m, R_AT, 18));
+        }
+    }
+}
+
+TEST(GeoMatrix, TransposeInPlaceAndIntoAnother) {
+    M m;
+    std::mt19937 rng(23);
+    Mat a;
+    for (auto& e : a) e = uint16_t(rng());
+    Mat t;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) t[3 * j + i] = a[3 * i + j];
+    put(m, A_AT, a.data(), 9);
+    m.call(Vga::Rid::geo_mat3_transpose, {A_AT, R_AT});
+    EXPECT_EQ(get<9>(m, R_AT), t);
+    EXPECT_EQ(get<9>(m, A_AT), a);
+    m.call(Vga::Rid::geo_mat3_transpose, {R_AT, B_AT});
+    EXPECT_EQ(get<9>(m, B_AT), a);
+
+    m.call(Vga::Rid::geo_mat3_transpose, {A_AT, A_AT});
+    EXPECT_EQ(get<9>(m, A_AT), t);
+    EXPECT_TRUE(only_changed(m, A_AT, 18));
+    m.call(Vga::Rid::geo_mat3_transpose, {A_AT, A_AT});
+    EXPECT_EQ(get<9>(m, A_AT), a);
+}
+
+constexpr uint16_t P_AT = 0x3000, Q_AT = 0x3008, SEG_OUT = 0x3010;
+
+Vec segment(M& m, const Vec& p, const Vec& q, uint16_t z) {
+    put(m, P_AT, p.data(), 3);
+    put(m, Q_AT, q.data(), 3);
+    CallResult r = m.call(Vga::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, z});
+    EXPECT_TRUE(r.returned);
+    return get<3>(m, SEG_OUT);
+}
+
+// The reference: the ratio (z - q.z) / (p.z - q.z) as unsigned differences,
+// both halved when the depth difference has its top bit; each coordinate
+// moved by a 32-bit product divided towards zero.
+Vec segment_ref(const Vec& p, const Vec& q, uint16_t z) {
+    uint32_t num = uint16_t(z - q[2]), den = uint16_t(p[2] - q[2]);
+    if (den & 0x8000) num >>= 1, den >>= 1;
+    Vec out{};
+    for (int c = 0; c < 2; c++) {
+        int64_t prod = int64_t(s16(uint16_t(p[c] - q[c]))) * s16(uint16_t(num));
+        out[c] = uint16_t(q[c] + prod / s16(uint16_t(den)));
+    }
+    out[2] = z;
+    return out;
+}
+
+TEST(GeoSegment, WorkedExamplesAndTheLargeDepthDifference) {
+    M m;
+    EXPECT_EQ(segment(m, {100, 50, 200}, {0, 0, 0}, 100), (Vec{50, 25, 100}));
+    EXPECT_EQ(segment(m, {uint16_t(-3), 0, 2}, {0, 0, 0}, 1), (Vec{uint16_t(-1), 0, 1}));
+    EXPECT_EQ(segment(m, {1000, 0, 0x9C40}, {0, 0, 0}, 0x4E20), (Vec{500, 0, 0x4E20}));
+}
+
+TEST(GeoSegment, RandomCrossingsAgainstTheReference) {
+    M m;
+    std::mt19937 rng(24);
+    for (int n = 0; n < 600; n++) {
+        int qz = int(rng() % 65536) - 32768;
+        if (qz == 32767) continue;
+        int span = 1 + int(rng() % uint32_t(32767 - qz));  // p.z above q.z, both in range
+        if (n % 4 == 0) span = std::min(span, 1 + int(rng() % 8));
+        int pz = qz + span;
+        int z = qz + int(rng() % uint32_t(pz - qz + 1));
+        Vec p = {uint16_t(rng()), uint16_t(rng()), uint16_t(pz)}, q = {uint16_t(rng()), uint16_t(rng()), uint16_t(qz)};
+        if (n % 3 == 0) p[0] = uint16_t(q[0] + rng() % 2001 - 1000), p[1] = uint16_t(q[1] + rng() % 2001 - 1000);
+        ASSERT_EQ(segment(m, p, q, uint16_t(z)), segment_ref(p, q, uint16_t(z))) << "case " << n;
+    }
+}
+
+TEST(GeoSegment, TheNearPlaneEntryTakesItsDepthFromTheDataSegment) {
+    M m;
+    m.set_ds_word(0x719A, 40);
+    const Vec p = {200, uint16_t(-80), 100}, q = {0, 0, 20};
+    put(m, P_AT, p.data(), 3);
+    put(m, Q_AT, q.data(), 3);
+    ASSERT_TRUE(m.call(Vga::Rid::geo_segment_at_near_plane, {P_AT, Q_AT, SEG_OUT}).returned);
+    EXPECT_EQ(get<3>(m, SEG_OUT), (Vec{50, uint16_t(-20), 40}));
+}
+
+TEST(GeoSegment, EqualDepthsAreTheDivideErrorStop) {
+    M m;
+    const Vec p = {10, 0, 7}, q = {0, 0, 7};
+    put(m, P_AT, p.data(), 3);
+    put(m, Q_AT, q.data(), 3);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(m.call(Vga::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 7}).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:3BE8\n");
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The 3D projection: the set-up from angles or degrees over a
+// synthetic sine table, the origin's move, and the projection of points
+// against a 64-bit reference with its clamps (8000h, 7D00h, 8300h).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t HALF_WIDTH = 0x714A, HALF_HEIGHT = 0x714C, ORIGIN_X = 0x714E, ORIGIN_Y = 0x7150,
+                   CENTRE_X = 0x7152, CENTRE_Y = 0x7154, SCALE_X = 0x7156, SCALE_Y = 0x7158, ANGLE_X = 0x715A,
+                   ANGLE_Y = 0x715C;
+constexpr uint16_t SRC = 0x2000, DST = 0x2010;
+
+int w(int v) { return v & 0xFFFF; }
+
+struct State {
+    uint16_t hw, hh, ox, oy, cx, cy, sx, sy, ax, ay;
+    friend bool operator==(const State&, const State&) = default;
+};
+State state(M& m) {
+    return {m.ds_word(HALF_WIDTH), m.ds_word(HALF_HEIGHT), m.ds_word(ORIGIN_X), m.ds_word(ORIGIN_Y),
+            m.ds_word(CENTRE_X),   m.ds_word(CENTRE_Y),    m.ds_word(SCALE_X),  m.ds_word(SCALE_Y),
+            m.ds_word(ANGLE_X),    m.ds_word(ANGLE_Y)};
+}
+
+uint16_t atan2_steps(double y, double x) { return uint16_t(std::lround(std::atan2(y, x) * geo_tables::STEPS_PER_RADIAN)); }
+
+TEST(GeoSetProjection, AQuarterTurnViewOfTheScreen) {
+    M m;
+    geo_tables::write(m, DS);
+    ASSERT_TRUE(m.call(Vga::Rid::geo_set_projection, {128, 0, 320, 200}).returned);
+    State s = state(m);
+    EXPECT_EQ(s.hw, 160);
+    EXPECT_EQ(s.hh, 100);
+    EXPECT_EQ(s.cx, 160);
+    EXPECT_EQ(s.cy, 100);
+    EXPECT_EQ(s.sx, 160);  // sine and cosine of 128 read the same entry
+    EXPECT_EQ(s.sy, 130);  // 13/16 of it
+    EXPECT_EQ(s.ax, 128);
+    EXPECT_NEAR(s.ay, atan2_steps(130, 100), 1);
+    EXPECT_EQ(s.ay, m.call(Vga::Rid::geo_atan2, {130, 100}).regs.AX);
+
+    // from degrees: the same state; other angles as 1024 steps
+    M d;
+    geo_tables::write(d, DS);
+    ASSERT_TRUE(d.call(Vga::Rid::geo_set_projection_angles, {45, 0, 320, 200}).returned);
+    EXPECT_EQ(state(d), s);
+    for (auto [deg, steps] : {std::pair{60, 170}, {30, 85}, {90, 256}, {1, 2}, {11519, 32765}}) {
+        d.call(Vga::Rid::geo_set_projection_angles, {deg, 45, 320, 200});
+        EXPECT_EQ(d.ds_word(ANGLE_X), steps) << deg;
+        EXPECT_EQ(d.ds_word(ANGLE_Y), 128) << deg;
+    }
+}
+
+TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
+    M m;
+    geo_tables::write(m, DS);
+    m.set_ds_word(ORIGIN_X, 10);
+    m.set_ds_word(ORIGIN_Y, w(-4));
+    struct Case {
+        int h, v, width, height;
+    };
+    for (Case c : {Case{100, 80, 320, 200}, Case{200, 150, 256, 128}, Case{64, 40, 321, 201}, Case{256, 256, 64, 64}}) {
+        ASSERT_TRUE(m.call(Vga::Rid::geo_set_projection, {c.h, c.v, c.width, c.height}).returned);
+        State s = state(m);
+        EXPECT_EQ(s.hw, c.width / 2);
+        EXPECT_EQ(s.hh, c.height / 2);
+        EXPECT_EQ(s.ox, 10);
+        EXPECT_EQ(s.cx, 10 + c.width / 2);
+        EXPECT_EQ(s.cy, w(-4 + c.height / 2));
+        EXPECT_EQ(s.ax, c.h);
+        EXPECT_EQ(s.ay, c.v);
+        double sx = (c.width / 2) / std::tan(c.h * M_PI / 512), sy = (c.height / 2) / std::tan(c.v * M_PI / 512);
+        EXPECT_NEAR(s.sx, sx, sx * 0.002 + 1) << c.h;
+        EXPECT_NEAR(s.sy, sy, sy * 0.002 + 1) << c.v;
+    }
+    // the origin moves the centre with it
+    ASSERT_TRUE(m.call(Vga::Rid::geo_set_projection, {128, 0, 320, 200}).returned);
+    m.call(Vga::Rid::geo_set_projection_origin, {0, 0});
+    EXPECT_EQ(m.ds_word(CENTRE_X), 160);
+    EXPECT_EQ(m.ds_word(CENTRE_Y), 100);
+    m.call(Vga::Rid::geo_set_projection_origin, {w(-20), 30});
+    EXPECT_EQ(m.ds_word(ORIGIN_X), w(-20));
+    EXPECT_EQ(m.ds_word(CENTRE_X), 140);
+    EXPECT_EQ(m.ds_word(CENTRE_Y), 130);
+}
+
+TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
+    struct Case {
+        Vga::Rid id;
+        int a, b;
+        const char* at;
+    };
+    const Case cases[] = {
+        {Vga::Rid::geo_set_projection, 0, 0, "34F2"},         // sine 0
+        {Vga::Rid::geo_set_projection, 511, 0, "34F2"},       // cosine negative: the quotient does not fit
+        {Vga::Rid::geo_set_projection, 128, 512, "3525"},     // vertical sine 0
+        {Vga::Rid::geo_set_projection_angles, 11520, 45, "3489"},
+        {Vga::Rid::geo_set_projection_angles, -1, 45, "3489"},
+        {Vga::Rid::geo_set_projection_angles, 45, 20000, "34A7"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        geo_tables::write(m, DS);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m.call(c.id, {w(c.a), w(c.b), 320, 200}).stopped) << c.a << " " << c.b;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("rekode: divide error at 231F:") + c.at + "\n");
+    }
+}
+
+struct Point {
+    uint16_t x, y;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// One screen coordinate from its meaning: the distance from the axis is
+// |c| x scale / z; far beyond (|c| x scale / 8000h at or past z) or past the
+// 16-bit range once the centre is added, the marker of its side.
+int16_t coordinate_ref(int16_t c, int16_t z, uint16_t scale, int16_t centre, bool down) {
+    uint64_t mag = c < 0 ? uint64_t(-int32_t(c)) : uint64_t(c);
+    uint64_t p = mag * scale;
+    bool towards_plus = (c >= 0) != down;  // screen direction of the offset
+    if (int16_t(uint16_t(p >> 15)) >= z) return towards_plus ? 32000 : -32000;
+    int64_t s = centre + (towards_plus ? 1 : -1) * int64_t(p / uint64_t(z));
+    if (s > 32767) return 32000;
+    if (s < -32768) return -32000;
+    return int16_t(s);
+}
+
+Point project(M& m, int x, int y, int z) {
+    m.set_ds_word(SRC, w(x));
+    m.set_ds_word(SRC + 2, w(y));
+    m.set_ds_word(SRC + 4, w(z));
+    CallResult r = m.call(Vga::Rid::geo_project_point, {SRC, DST});
+    EXPECT_TRUE(r.returned);
+    return {m.ds_word(DST), m.ds_word(DST + 2)};
+}
+
+void view(M& m, uint16_t sx, int cx, uint16_t sy, int cy) {
+    m.set_ds_word(SCALE_X, sx);
+    m.set_ds_word(CENTRE_X, w(cx));
+    m.set_ds_word(SCALE_Y, sy);
+    m.set_ds_word(CENTRE_Y, w(cy));
+}
+
+TEST(GeoProjectPoint, WorkedPointsMarkersAndClamps) {
+    M m;
+    view(m, 160, 160, 130, 100);
+    struct Case {
+        int x, y, z;
+        Point out;
+    };
+    const Case cases[] = {
+        {10, 0, 100, {176, 100}},        {-10, -10, 100, {144, 113}},   {5, 5, 0, {0x8000, 0x8000}},
+        {5, 5, -5, {0x8000, 0x8000}},    {0, 0, -32768, {0x8000, 0x8000}},
+        {30000, 0, 1, {0x7D00, 100}},    {-30000, 0, 1, {0x8300, 100}}, {0, 30000, 1, {160, 0x8300}},
+        {0, -30000, 1, {160, 0x7D00}},   {-32768, 0, 32767, {0, 100}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(project(m, c.x, c.y, c.z), c.out) << c.x << ", " << c.y << ", " << c.z;
+    // a centre near the edge: the sum overflows and takes the marker of its sign
+    view(m, 160, 32000, 130, -32000);
+    EXPECT_EQ(project(m, 1000, 0, 10), (Point{0x7D00, 0x8300}));
+    EXPECT_EQ(project(m, 0, 1000, 10), (Point{32000, 0x8300}));
+    EXPECT_EQ(project(m, 0, -1000, 10), (Point{32000, uint16_t(-32000 + 13000)}));
+}
+
+TEST(GeoProjectPoint, RandomPointsAgainstTheReference) {
+    M m;
+    std::mt19937 rng(31);
+    for (int n = 0; n < 1500; n++) {
+        uint16_t sx = uint16_t(rng() % 0x8000), sy = uint16_t(rng() % 0x8000);
+        int cx = int(rng() % 65536) - 32768, cy = int(rng() % 65536) - 32768;
+        if (n % 2) cx = int(rng() % 640) - 160, cy = int(rng() % 400) - 100;
+        view(m, sx, cx, sy, cy);
+        int x = int(rng() % 65536) - 32768, y = int(rng() % 65536) - 32768, z = int(rng() % 65536) - 32768;
+        if (n % 3 == 0) x >>= rng() % 16, y >>= rng() % 16, z = 1 + int(rng() % 2000);
+        Point got = project(m, x, y, z);
+        Point want = z <= 0 ? Point{0x8000, 0x8000}
+                            : Point{uint16_t(coordinate_ref(int16_t(x), int16_t(z), sx, int16_t(cx), false)),
+                                    uint16_t(coordinate_ref(int16_t(y), int16_t(z), sy, int16_t(cy), true))};
+        ASSERT_EQ(got, want) << "(" << x << ", " << y << ", " << z << ") scales " << sx << ", " << sy << " centre "
+                             << cx << ", " << cy;
+    }
+}
+
+// The clamp's comparison is signed: with a scale of 8000h or more a far
+// coordinate passes it and the division does not fit.
+TEST(GeoProjectPoint, AScaleAboveTheSignedRangeCanReachTheDivideErrorStop) {
+    M m;
+    view(m, 0xFFFF, 160, 130, 100);
+    testing::internal::CaptureStderr();
+    m.set_ds_word(SRC, 0x7FFF);
+    m.set_ds_word(SRC + 2, 0);
+    m.set_ds_word(SRC + 4, 1);
+    EXPECT_TRUE(m.call(Vga::Rid::geo_project_point, {SRC, DST}).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:3553\n");
+}
+
+// The source is read whole before the result is written over it.
+TEST(GeoProjectPoint, ResultOverItsOwnSource) {
+    M m;
+    view(m, 160, 160, 130, 100);
+    m.set_ds_word(SRC, w(-10));
+    m.set_ds_word(SRC + 2, w(-10));
+    m.set_ds_word(SRC + 4, 100);
+    m.call(Vga::Rid::geo_project_point, {SRC, SRC});
+    EXPECT_EQ(m.ds_word(SRC), 144);
+    EXPECT_EQ(m.ds_word(SRC + 2), 113);
+}
+
+}  // namespace

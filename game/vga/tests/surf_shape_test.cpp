@@ -1,0 +1,319 @@
+// Shape tables built by the test in emulated memory: the far-pointer
+// arithmetic, the entry look-ups, and the four conversions against
+// references written here (a colour map, a planar expander, transposition
+// and the row orders of the three layouts).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DS = 0x3173;
+
+uint32_t result(const CallResult& r) { return (uint32_t(r.regs.DX) << 16) | r.regs.AX; }
+
+// Memory by linear address.
+void put(M& m, uint32_t lin, const Bytes& b) {
+    for (size_t i = 0; i < b.size(); i++) m.poke(uint16_t((lin + i) >> 4), uint16_t((lin + i) & 15), {b[i]});
+}
+Bytes get(M& m, uint32_t lin, size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = m.byte(uint16_t((lin + i) >> 4), uint16_t((lin + i) & 15));
+    return b;
+}
+void put_word(Bytes& b, size_t at, uint32_t v, int bytes = 2) {
+    for (int i = 0; i < bytes; i++) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+struct Entry {
+    std::string name;  // four characters
+    uint16_t w, h;
+    uint8_t h12, h13, h14, h15;  // header bytes +12 to +15
+    uint32_t gap;                // free bytes before the entry in the data area
+    Bytes pixels;
+    Entry(std::string n, uint16_t w_, uint16_t h_, uint8_t a = 0, uint8_t b = 0, uint8_t c = 0, uint8_t d = 0,
+          uint32_t g = 0)
+        : name(std::move(n)), w(w_), h(h_), h12(a), h13(b), h14(c), h15(d), gap(g) {}
+};
+
+// A table at `lin`; returns the linear address of each entry's header.
+std::vector<uint32_t> build_table(M& m, uint32_t lin, const std::vector<Entry>& entries) {
+    uint16_t n = uint16_t(entries.size());
+    Bytes head(6 + 8 * size_t(n));
+    put_word(head, 4, n);
+    std::vector<uint32_t> at;
+    uint32_t off = 0, data = lin + 6 + 8u * n;
+    for (size_t i = 0; i < entries.size(); i++) {
+        const Entry& e = entries[i];
+        for (int c = 0; c < 4; c++) head[6 + 4 * i + size_t(c)] = uint8_t(e.name[size_t(c)]);
+        off += e.gap;
+        put_word(head, 6 + 4 * size_t(n) + 4 * i, off, 4);
+        Bytes body(16);
+        put_word(body, 0, e.w);
+        put_word(body, 2, e.h);
+        for (int k = 4; k < 12; k++) body[size_t(k)] = uint8_t(0xA0 + k);
+        body[12] = e.h12, body[13] = e.h13, body[14] = e.h14, body[15] = e.h15;
+        body.insert(body.end(), e.pixels.begin(), e.pixels.end());
+        put(m, data + off, body);
+        at.push_back(data + off);
+        off += uint32_t(body.size());
+    }
+    put_word(head, 0, 6 + 8u * n + off, 4);
+    put(m, lin, head);
+    return at;
+}
+
+Bytes random_bytes(std::mt19937& rng, size_t n) {
+    Bytes b(n);
+    for (auto& x : b) x = uint8_t(rng());
+    return b;
+}
+
+Far far_of(uint32_t lin, uint16_t off_part) { return Far{off_part, uint16_t((lin - off_part) >> 4)}; }
+
+TEST(SurfFarPointers, LinearAndBackAgainReachTheSameByte) {
+    M m;
+    std::mt19937 rng(51);
+    for (int i = 0; i < 300; i++) {
+        Far f{uint16_t(rng()), uint16_t(rng())};
+        if (i == 0) f = Far{0xFFFF, 0xFFFF};
+        CallResult a = m.call(Vga::Rid::surf_far_to_linear, {f});
+        uint32_t lin = uint32_t(f.seg) * 16 + f.off;
+        ASSERT_EQ(result(a), lin);
+        CallResult b = m.call(Vga::Rid::surf_linear_to_far, {int(lin & 0xFFFF), int(lin >> 16)});
+        ASSERT_EQ(b.regs.AX, lin & 15);
+        ASSERT_EQ(b.regs.DX, uint16_t(lin >> 4));  // above 1 MB the segment wraps
+        if (lin < 0x100000) {
+            ASSERT_EQ(uint32_t(b.regs.DX) * 16 + b.regs.AX, lin);
+        }
+        ASSERT_EQ(b.regs.BX, (lin >> 16) >> 4);
+    }
+}
+
+TEST(SurfShapeTable, EntryAddressesCountAndNames) {
+    M m;
+    // the worked table: 5000:0000, two entries at data offsets 0 and 12345h
+    m.poke_word(0x5000, 4, 2);
+    m.poke(0x5000, 6, {'B', 'O', 'X', '1', 'R', 'I', 'N', 'G'});
+    m.poke_word(0x5000, 14, 0);
+    m.poke_word(0x5000, 16, 0);
+    m.poke_word(0x5000, 18, 0x2345);
+    m.poke_word(0x5000, 20, 0x0001);
+    CallResult r = m.call(Vga::Rid::surf_shape_table_entry, {Far{0, 0x5000}, 0});
+    EXPECT_EQ(r.regs.DX, 0x5001);
+    EXPECT_EQ(r.regs.AX, 0x0006);
+    EXPECT_EQ(r.regs.BX, 0x0006);
+    r = m.call(Vga::Rid::surf_shape_table_entry, {Far{0, 0x5000}, 1});
+    EXPECT_EQ(r.regs.DX, 0x6235);
+    EXPECT_EQ(r.regs.AX, 0x000B);
+    EXPECT_EQ(m.call(Vga::Rid::surf_shape_table_count, {Far{0, 0x5000}}).regs.AX, 2);
+    m.poke(DS, 0x2004, {'z'});
+    m.call(Vga::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, 0x2000});
+    EXPECT_EQ(get(m, RoutineMachine::lin(DS, 0x2000), 5), (Bytes{'R', 'I', 'N', 'G', 'z'}));  // no terminator
+
+    // tables at odd offsets and with gaps: every entry normalised
+    std::mt19937 rng(52);
+    for (int t = 0; t < 20; t++) {
+        std::vector<Entry> entries;
+        for (int i = int(1 + rng() % 6); i > 0; i--)
+            entries.push_back(Entry{"SHP" + std::to_string(i % 10), uint16_t(1 + rng() % 9), uint16_t(1 + rng() % 9),
+                                    0, 0, 0, 0, uint32_t(rng() % 70000)});
+        for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
+        uint32_t lin = 0x20000 + uint32_t(rng() % 0x10000);
+        uint16_t off = uint16_t((lin & 15) + 16 * (rng() % 0x700));  // the same address, another split
+        std::vector<uint32_t> at = build_table(m, lin, entries);
+        Far table = far_of(lin, off);
+        for (size_t i = 0; i < entries.size(); i++) {
+            r = m.call(Vga::Rid::surf_shape_table_entry, {table, int(i)});
+            ASSERT_LT(r.regs.AX, 16);
+            ASSERT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, at[i]) << "table " << t << " entry " << i;
+        }
+    }
+}
+
+TEST(SurfShapeTable, WalkRemapsEveryPixelOfEveryEntry) {
+    M m;
+    std::mt19937 rng(53);
+    Bytes map(256);
+    for (int i = 0; i < 256; i++) map[size_t(i)] = uint8_t(i * 7 + 3);
+    put(m, RoutineMachine::lin(DS, 0x3000), map);
+    std::vector<Entry> entries = {{"AAAA", 3, 4}, {"BBBB", 17, 1}, {"CCCC", 1, 1}, {"DDDD", 40, 25}};
+    for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
+    uint32_t lin = 0x40000;
+    std::vector<uint32_t> at = build_table(m, lin, entries);
+    ASSERT_TRUE(m.call(Vga::Rid::surf_shape_table_walk, {Far{0, 0x4000}, 0x3000}).returned);
+    for (size_t i = 0; i < entries.size(); i++) {
+        Bytes want = entries[i].pixels;
+        for (auto& p : want) p = map[p];
+        EXPECT_EQ(get(m, at[i] + 16, want.size()), want) << i;
+    }
+    // an empty table changes nothing
+    m.poke_word(0x6000, 4, 0);
+    m.call(Vga::Rid::surf_shape_table_walk, {Far{0, 0x6000}, 0x3000});
+    EXPECT_TRUE(m.writes().empty());
+}
+
+// The planar expander: 8 pixels a byte, most significant bit leftmost, the
+// background first, each plane up to the first zero colour ORed in.
+Bytes expand(const Entry& e) {
+    size_t p = size_t(e.w) * e.h;
+    Bytes out(8 * p, uint8_t(e.h13 >> 4));
+    const uint8_t colours[4] = {uint8_t(e.h12 & 15), uint8_t(e.h13 & 15), uint8_t(e.h14 & 15), uint8_t(e.h15 & 15)};
+    for (size_t k = 0; k < 4 && colours[k]; k++)
+        for (size_t i = 0; i < 8 * p; i++)
+            if (e.pixels[k * p + i / 8] & (0x80 >> (i % 8))) out[i] |= colours[k];
+    return out;
+}
+
+TEST(SurfShapeTable, CopyExpandsPlanesIntoBytes) {
+    M m;
+    std::mt19937 rng(54);
+    std::vector<Entry> entries = {
+        {"ONE ", 2, 3, 0x01, 0x02, 0x04, 0x08},  // one bit a plane: values 0 to 15
+        {"TWO ", 5, 4, 0x03, 0x5C, 0x00, 0x06},  // a zero colour in +14 ends the planes after two
+        {"BIG ", 40, 200, 0x01, 0x72, 0x04, 0x08},  // 8000 bytes: 64000 pixels
+        {"OVER", 1, 8001, 0x01, 0x02, 0x04, 0x08},  // too large: header and space only
+        {"ZERO", 0, 5, 0x01, 0x92, 0, 0},
+    };
+    for (auto& e : entries) e.pixels = random_bytes(rng, 4 * size_t(e.w) * e.h);
+    const uint32_t src = 0x20000, dst = 0x50000;
+    std::vector<uint32_t> at = build_table(m, src, entries);
+    put(m, dst, Bytes(0x30000, 0xEE));
+    ASSERT_TRUE(m.call(Vga::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned);
+
+    const uint16_t n = uint16_t(entries.size());
+    EXPECT_EQ(get(m, dst + 4, 2 + 4 * n), get(m, src + 4, 2 + 4 * n));  // count and names
+    uint32_t off = 0;
+    for (size_t i = 0; i < entries.size(); i++) {
+        const Entry& e = entries[i];
+        Bytes slot = get(m, dst + 6 + 4 * n + 4 * uint32_t(i), 4);
+        ASSERT_EQ(slot[0] | slot[1] << 8 | slot[2] << 16 | uint32_t(slot[3]) << 24, off) << i;
+        uint32_t d = dst + 6 + 8u * n + off;
+        Bytes header = get(m, d, 16);
+        EXPECT_EQ(header[0] | header[1] << 8, uint16_t(e.w * 8)) << i;
+        EXPECT_EQ(Bytes(header.begin() + 2, header.begin() + 12), get(m, at[i] + 2, 10)) << i;
+        EXPECT_EQ(Bytes(header.begin() + 12, header.end()), Bytes(4, 0xEE)) << i;
+        uint32_t p = uint32_t(e.w) * e.h;
+        if (p >= 1 && p <= 8000) EXPECT_EQ(get(m, d + 16, 8 * p), expand(e)) << e.name;
+        else EXPECT_EQ(get(m, d + 16, 64), Bytes(64, 0xEE)) << e.name;
+        off += uint32_t(uint16_t(8 * p + 16));
+    }
+    Bytes total = get(m, dst, 4);
+    EXPECT_EQ(total[0] | total[1] << 8 | total[2] << 16 | uint32_t(total[3]) << 24, off + 6 + 8u * n);
+    Bytes first = get(m, dst + 6 + 8u * n + 16, 48);
+    for (uint8_t v : first) EXPECT_LT(v, 16);
+
+    // an empty table: the count and a zero first offset slot, nothing else
+    M e;
+    e.poke_word(0x2000, 4, 0);
+    put(e, 0x50000, Bytes(16, 0xEE));
+    e.call(Vga::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}});
+    EXPECT_EQ(get(e, 0x50000, 12), (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0, 0, 0, 0xEE, 0xEE}));
+}
+
+// Column order: W columns of H bytes; rows: H rows of W bytes.
+Bytes transpose(const Bytes& cols, size_t w, size_t h) {
+    Bytes rows(w * h);
+    for (size_t r = 0; r < h; r++)
+        for (size_t c = 0; c < w; c++) rows[r * w + c] = cols[c * h + r];
+    return rows;
+}
+
+TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
+    M m;
+    std::mt19937 rng(55);
+    std::vector<Entry> entries = {
+        {"MASK", 5, 3, 0, 0, 0xA0, 0x00},   // blocks 1 and 3
+        {"KEEP", 4, 4, 0, 0, 0xF0, 0x10},   // left alone
+        {"NONE", 4, 2, 0, 0, 0x00, 0x00},   // no mask
+        {"ALL ", 7, 6, 0, 0, 0xF0, 0x00},
+    };
+    for (auto& e : entries) e.pixels = random_bytes(rng, 4 * size_t(e.w) * e.h);
+    std::vector<uint32_t> at = build_table(m, 0x30000, entries);
+    ASSERT_TRUE(m.call(Vga::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
+    for (size_t i = 0; i < entries.size(); i++) {
+        const Entry& e = entries[i];
+        size_t p = size_t(e.w) * e.h;
+        uint8_t mask = (e.h15 >> 4) ? 0 : e.h14 >> 4;
+        for (size_t k = 0; k < 4; k++) {
+            Bytes block(e.pixels.begin() + long(k * p), e.pixels.begin() + long((k + 1) * p));
+            Bytes want = (mask >> k) & 1 ? transpose(block, e.w, e.h) : block;
+            EXPECT_EQ(get(m, at[i] + 16 + uint32_t(k * p), p), want) << e.name << " block " << k;
+        }
+    }
+}
+
+// The rows of a layout-coded entry: 1 plain, 2 the even rows stored first in
+// one block, 3 even and odd rows in two blocks.
+Bytes rows_of(const Entry& e, int layout) {
+    size_t w = e.w, h = e.h;
+    Bytes stored_rows(w * h);  // the source as rows in stored order
+    if (layout == 3) {
+        size_t a = (h + 1) / 2, b = h / 2;
+        Bytes even = transpose(Bytes(e.pixels.begin(), e.pixels.begin() + long(w * a)), w, a);
+        Bytes odd = transpose(Bytes(e.pixels.begin() + long(w * a), e.pixels.begin() + long(w * h)), w, b);
+        Bytes out(w * h);
+        for (size_t r = 0; r < h; r++)
+            for (size_t c = 0; c < w; c++) out[r * w + c] = r % 2 ? odd[(r / 2) * w + c] : even[(r / 2) * w + c];
+        return out;
+    }
+    Bytes t = transpose(e.pixels, w, h);
+    if (layout == 1) return t;
+    size_t evens = (h + 1) / 2;  // stored rows: the even ones, then the odd ones
+    Bytes out(w * h);
+    for (size_t r = 0; r < h; r++) {
+        size_t from = r % 2 ? evens + r / 2 : r / 2;
+        for (size_t c = 0; c < w; c++) out[r * w + c] = t[from * w + c];
+    }
+    return out;
+}
+
+TEST(SurfShapeTable, ToRowsReordersEachLayout) {
+    M m;
+    std::mt19937 rng(56);
+    std::vector<Entry> entries = {
+        {"L1  ", 6, 5, 0, 0, 0x10, 0}, {"L2EV", 4, 6, 0, 0, 0x20, 0}, {"L2OD", 3, 7, 0, 0, 0x20, 0},
+        {"L3EV", 5, 4, 0, 0, 0x30, 0}, {"L3OD", 2, 9, 0, 0, 0x30, 0}, {"KEEP", 3, 3, 0, 0, 0x20, 0x40},
+        {"PLAI", 3, 3, 0, 0, 0x00, 0}, {"ROW1", 6, 1, 0, 0, 0x20, 0},  // one row: the odd pass builds row 1
+    };
+    for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
+    std::vector<uint32_t> at = build_table(m, 0x30000, entries);
+    put(m, 0x70000, Bytes(64, 0xEE));
+    CallResult r = m.call(Vga::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    for (size_t i = 0; i < entries.size(); i++) {
+        const Entry& e = entries[i];
+        int layout = (e.h15 >> 4) ? 0 : e.h14 >> 4;
+        Bytes want = layout ? rows_of(e, layout) : e.pixels;
+        EXPECT_EQ(get(m, at[i] + 16, want.size()), want) << e.name;
+    }
+    // the one-row entry of layout 2 wrote its row 1 into the scratch buffer too
+    EXPECT_NE(get(m, 0x70000 + 6, 6), Bytes(6, 0xEE));
+}
+
+TEST(SurfShapeTable, ToRowsStopsAtAnUnsupportedLayout) {
+    M m;
+    std::mt19937 rng(57);
+    std::vector<Entry> entries = {
+        {"GOOD", 4, 3, 0, 0, 0x10, 0}, {"BAD ", 4, 3, 0, 0, 0x40, 0}, {"LATE", 4, 3, 0, 0, 0x10, 0}};
+    for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
+    std::vector<uint32_t> at = build_table(m, 0x30000, entries);
+    CallResult r = m.call(Vga::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(get(m, at[0] + 16, 12), rows_of(entries[0], 1));
+    EXPECT_EQ(get(m, at[1] + 16, 12), entries[1].pixels);
+    EXPECT_EQ(get(m, at[2] + 16, 12), entries[2].pixels);
+}
+
+}  // namespace
