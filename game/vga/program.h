@@ -259,6 +259,10 @@ struct Vga {
         // Polygons, discs, triangles and point shapes.
 
         // Bitmaps, fonts and text, save-under, reveal.
+
+        // Sound interface and music sequencer.
+
+        // Small game modules, message frames and dialogs.
     };
 
     // Code-segment data, in the game's numbering.
