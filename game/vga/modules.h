@@ -25,3 +25,4 @@
 #include "game/common/snd_null.h"
 #include "game/common/sys_files.h"
 #include "game/common/title_sequence.h"
+#include "game/vga/gfx_fill.h"
