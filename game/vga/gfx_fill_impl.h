@@ -93,10 +93,11 @@ void fill_rect_body(Here<P>& R) {
         }
         return fill_exit(R, Ip{0x42C9});
     }
+    // Odd widths: the byte store does not move DI, so the step grows by one.
     R.block(1, Ip{0x42CD});
-    R.block(1, Ip{0x42CF});
     cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
     if (R.arg(RW) != 0) {
+        R.block(1, Ip{0x42CF});
         R.block(1, Ip{0x42D1});
         for (;;) {
             R.block(6, Ip{0x42D2});
@@ -210,10 +211,11 @@ void gfx_clear_clip_window() {  // 2AFC:41AE
         }
         return fill_exit(R, Ip{0x41FB});
     }
+    // Odd widths: the byte store does not move DI, so the step grows by one.
     R.block(1, Ip{0x41FF});
-    R.block(1, Ip{0x4201});
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
     if (cpu_regs.BX != 0) {
+        R.block(1, Ip{0x4201});
         R.block(1, Ip{0x4203});
         R.block(2, Ip{0x4204});
         cpu_regs.CX = cpu_regs.BX;

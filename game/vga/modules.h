@@ -26,3 +26,5 @@
 #include "game/common/sys_files.h"
 #include "game/common/title_sequence.h"
 #include "game/vga/gfx_fill.h"
+#include "game/vga/gfx_xor.h"
+#include "game/vga/gfx_spans.h"
