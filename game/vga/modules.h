@@ -28,3 +28,7 @@
 #include "game/vga/gfx_fill.h"
 #include "game/vga/gfx_xor.h"
 #include "game/vga/gfx_spans.h"
+#include "game/vga/gfx_line.h"
+#include "game/vga/gfx_surface.h"
+#include "game/vga/gfx_video.h"
+#include "game/common/surf_context.h"
