@@ -255,6 +255,11 @@ struct Vga {
         static constexpr uint16_t geo_near_plane_depth = 0x719A;
 
         // Renderer core, draw contexts, fills, spans and lines.
+        static constexpr uint16_t surf_buffer_name = 0x7298;     // names the renderer's blocks
+        static constexpr uint16_t surf_pool_full_msg = 0x72A4;
+        static constexpr uint16_t poly_pattern = 0x7E26;         // span pattern: even rows high byte
+        static constexpr uint16_t gfx_saved_video_mode = 0x7E32; // byte: 0 until saved
+        static constexpr uint16_t gfx_saved_equipment = 0x7E33;  // byte
 
         // Polygons, discs, triangles and point shapes.
 
@@ -278,6 +283,15 @@ struct Vga {
         // Arithmetic tables, shape tables.
 
         // Renderer.
+        static constexpr uint16_t ctx_current = 0x7136;          // DrawContext, 15 words
+        static constexpr uint16_t ctx_default = 0x7154;          // the screen's DrawContext
+        static constexpr uint16_t surf_pool_top = 0x533C;        // first free byte of the surface pool
+        static constexpr uint16_t surf_pool_end = 0x614E;        // the pool ends below it
+        static constexpr uint16_t geo_slope_limit = 0x61F8;      // major extents below it use the table
+        static constexpr uint16_t geo_slope_rows = 0x61FA;       // near pointers to rows of slope words
+        static constexpr uint16_t remap_table = 0x6F9A;          // 256 bytes
+        static constexpr Far picture_module = game_far(0x358D, 0x0004);
+        static constexpr Far shape_module = game_far(0x355E, 0x000A);
     };
 
     enum class Rid : uint16_t {

@@ -65,7 +65,7 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
     const Case cases[] = {
         {0x231F, 0x3809, "inside timer_ticks_since"},
         {0xF000, 0xFEA5, "the BIOS timer entry"},
-        {0x231F, 0x4279, "an entry not written yet"},
+        {0x231F, 0x1BA9, "an entry not written yet"},
         {0x0000, 0x0000, "below every key"},
         {0xFFFF, 0xFFFF, "above every key"},
     };

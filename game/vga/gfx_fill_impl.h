@@ -1,0 +1,303 @@
+// Pixels, clears and rectangle fills (see gfx_fill.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_fill.h"
+
+namespace gfx_fill_detail {
+
+constexpr uint16_t SCREEN = 0xA000;
+constexpr uint16_t SCREEN_WORDS = 64000;  // twice the 320 x 200 bytes: the whole segment and more
+
+// x, y and colour of the pixel routines.
+constexpr int X = 0, Y = 1, COLOUR = 2;
+// x, y, width, height and colour of the rectangle fills.
+constexpr int RX = 0, RY = 1, RW = 2, RH = 3, RC = 4;
+
+// The store of both pixel entries (2AFC:51A6), then the shared epilogue.
+template <class P>
+void put_pixel_body(Here<P>& R) {
+    R.block(12, Ip{0x51A6});
+    cpu_regs.DI = R.arg(X);
+    cpu_regs.SI = uint16_t(2 * R.arg(Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.arg(COLOUR)));
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave();
+    R.ret_far();
+}
+
+// The exit of the window clear and the fills: DI, SI and BP back, RETF.
+inline void fill_exit(const Routine& R, Ip at) {
+    R.block(4, at);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave();
+    R.ret_far();
+}
+
+// The odd-width rows of the window clear from 2AFC:4208 on: the row's last
+// byte, the step to the next row, and further rows of BX words and a byte
+// while DX stays above 0; then the jump back to the exit.
+template <class P>
+void clear_odd_rows_from_last_byte(Here<P>& R) {
+    for (;;) {
+        R.block(4, Ip{0x4208});
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.SI);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll(Ip{0x4204});
+        R.block(2, Ip{0x4204});
+        cpu_regs.CX = cpu_regs.BX;
+        R.rep_stosw();
+        R.pass(P::Rid::gfx_clear_clip_window_odd_rows);
+    }
+    R.block(1, Ip{0x4210});
+    R.poll(Ip{0x41FB});
+    fill_exit(R, Ip{0x41FB});
+}
+
+// Rows of the rectangle fill from 2AFC:427E on, on the (clipped) arguments.
+template <class P>
+void fill_rect_body(Here<P>& R) {
+    if (int16_t(R.arg(RW)) <= 0) {
+        R.poll(Ip{0x4275});
+        return fill_exit(R, Ip{0x4275});
+    }
+    R.block(2, Ip{0x4285});
+    if (int16_t(R.arg(RH)) <= 0) {
+        R.poll(Ip{0x4275});
+        return fill_exit(R, Ip{0x4275});
+    }
+    R.block(16, Ip{0x428B});
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.AX = gfx_double(R.arg(RC));
+    cpu_regs.SI = R.arg(RH);
+    cpu_regs.DI = uint16_t(gfx_row<P>(R, R.arg(RY)) + R.arg(RX));
+    uint16_t width = R.arg(RW);
+    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - width);
+    R.set_arg(RW, uint16_t(int16_t(width) >> 1));
+    const bool odd = width & 1;
+    if (!odd) {
+        R.block(1, Ip{0x42BD});
+        for (;;) {
+            R.block(5, Ip{0x42BF});
+            cpu_regs.CX = R.arg(RW);
+            R.rep_stosw();
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (cpu_regs.SI == 0) break;
+            R.poll(Ip{0x42BF});
+        }
+        return fill_exit(R, Ip{0x42C9});
+    }
+    // Odd widths: the byte store does not move DI, so the step grows by one.
+    R.block(1, Ip{0x42CD});
+    cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
+    if (R.arg(RW) != 0) {
+        R.block(1, Ip{0x42CF});
+        R.block(1, Ip{0x42D1});
+        for (;;) {
+            R.block(6, Ip{0x42D2});
+            cpu_regs.CX = R.arg(RW);
+            R.rep_stosw();
+            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (cpu_regs.SI == 0) break;
+            R.poll(Ip{0x42D2});
+        }
+        R.block(1, Ip{0x42DF});
+    } else {
+        R.block(1, Ip{0x42E1});
+        for (;;) {
+            R.block(4, Ip{0x42E2});
+            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (cpu_regs.SI == 0) break;
+            R.poll(Ip{0x42E2});
+        }
+        R.block(1, Ip{0x42EA});
+    }
+    R.poll(Ip{0x42C9});
+    fill_exit(R, Ip{0x42C9});
+}
+
+}  // namespace gfx_fill_detail
+
+template <class P>
+void gfx_put_pixel() {  // 2AFC:51A1
+    Here<P> R{P::Rid::gfx_put_pixel};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    gfx_fill_detail::put_pixel_body(R);
+}
+
+template <class P>
+void gfx_put_pixel_clipped() {  // 2AFC:5176
+    using namespace gfx_fill_detail;
+    Here<P> R{P::Rid::gfx_put_pixel_clipped};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(7, Ip{0x5176});
+    bool inside = false;
+    if (!(int16_t(R.arg(X)) < gfx_signed_cell<P>(R, draw_ctx::clip_x_min))) {
+        R.block(2, Ip{0x5185});
+        if (!(int16_t(R.arg(X)) >= gfx_signed_cell<P>(R, draw_ctx::clip_x_max))) {
+            R.block(3, Ip{0x518C});
+            if (!(int16_t(R.arg(Y)) < gfx_signed_cell<P>(R, draw_ctx::clip_y_min))) {
+                R.block(2, Ip{0x5196});
+                inside = int16_t(R.arg(Y)) < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+            }
+        }
+    }
+    if (inside) return put_pixel_body(R);
+    R.block(4, Ip{0x519D});
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void gfx_clear_screen() {  // 2AFC:4196
+    using namespace gfx_fill_detail;
+    Here<P> R{P::Rid::gfx_clear_screen};
+    R.enter(0);
+    R.push(cpu_regs.DI);
+    R.block(12);
+    cpu_regs.ES = SCREEN;
+    cpu_regs.AX = R.arg(0);
+    cpu_regs.DI = 0;
+    cpu_regs.CX = SCREEN_WORDS;
+    R.rep_stosw();
+    cpu_regs.DI = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void gfx_clear_clip_window() {  // 2AFC:41AE
+    using namespace gfx_fill_detail;
+    Here<P> R{P::Rid::gfx_clear_clip_window};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(10, Ip{0x41AE});
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    cpu_regs.DX = uint16_t(y_max - y_min);
+    if (gfx_jle(y_max, y_min)) return fill_exit(R, Ip{0x41FB});
+    R.block(7, Ip{0x41C7});
+    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
+    cpu_regs.DI = uint16_t(gfx_row<P>(R, y_min) + x_min);
+    uint16_t width = uint16_t(x_max - x_min);
+    if (gfx_jle(x_max, x_min)) return fill_exit(R, Ip{0x41FB});
+    R.block(6, Ip{0x41E2});
+    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - width);
+    cpu_regs.AX = gfx_double(R.arg(0));
+    cpu_regs.BX = uint16_t(width >> 1);
+    if (!(width & 1)) {
+        for (;;) {
+            R.block(5, Ip{0x41F2});
+            cpu_regs.CX = cpu_regs.BX;
+            R.rep_stosw();
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.SI);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) break;
+            R.poll(Ip{0x41F2});
+        }
+        return fill_exit(R, Ip{0x41FB});
+    }
+    // Odd widths: the byte store does not move DI, so the step grows by one.
+    R.block(1, Ip{0x41FF});
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    if (cpu_regs.BX != 0) {
+        R.block(1, Ip{0x4201});
+        R.block(1, Ip{0x4203});
+        R.block(2, Ip{0x4204});
+        cpu_regs.CX = cpu_regs.BX;
+        R.rep_stosw();
+        R.pass(P::Rid::gfx_clear_clip_window_odd_rows);
+        return clear_odd_rows_from_last_byte(R);
+    }
+    R.block(1, Ip{0x4212});
+    for (;;) {
+        R.block(4, Ip{0x4213});
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.SI);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll(Ip{0x4213});
+    }
+    R.block(1, Ip{0x421B});
+    R.poll(Ip{0x41FB});
+    fill_exit(R, Ip{0x41FB});
+}
+
+template <class P>
+void gfx_clear_clip_window_odd_rows() {  // 2AFC:4208
+    Here<P> R{P::Rid::gfx_clear_clip_window_odd_rows};
+    gfx_fill_detail::clear_odd_rows_from_last_byte(R);
+}
+
+template <class P>
+void gfx_fill_rect() {  // 2AFC:4279
+    Here<P> R{P::Rid::gfx_fill_rect};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(7, Ip{0x4279});
+    cpu_regs.DF = 0;
+    gfx_fill_detail::fill_rect_body(R);
+}
+
+template <class P>
+void gfx_fill_rect_clipped() {  // 2AFC:421E
+    using namespace gfx_fill_detail;
+    Here<P> R{P::Rid::gfx_fill_rect_clipped};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    // The rectangle is cut to the clip window in its own argument words.
+    R.block(8, Ip{0x421E});
+    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
+    if (!gfx_jle(x_min, R.arg(RX))) {
+        R.block(3, Ip{0x422F});
+        uint16_t d = uint16_t(x_min - R.arg(RX));
+        R.set_arg(RX, x_min);
+        uint16_t w = R.arg(RW);
+        R.set_arg(RW, uint16_t(w - d));
+        if (gfx_jle(w, d)) return fill_exit(R, Ip{0x4275});
+    }
+    R.block(4, Ip{0x4237});
+    uint16_t right = uint16_t(R.arg(RX) + R.arg(RW)), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
+    if (!gfx_jle(right, x_max)) {
+        R.block(2, Ip{0x4244});
+        uint16_t e = uint16_t(right - x_max), w = R.arg(RW);
+        R.set_arg(RW, uint16_t(w - e));
+        if (gfx_jle(w, e)) return fill_exit(R, Ip{0x4275});
+    }
+    R.block(3, Ip{0x4249});
+    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    if (!gfx_jle(y_min, R.arg(RY))) {
+        R.block(2, Ip{0x4252});
+        uint16_t d = uint16_t(y_min - R.arg(RY)), h = R.arg(RH);
+        R.set_arg(RH, uint16_t(h - d));
+        if (gfx_jle(h, d)) return fill_exit(R, Ip{0x4275});
+        R.block(2, Ip{0x4257});
+        R.set_arg(RY, y_min);
+    }
+    R.block(5, Ip{0x425E});
+    uint16_t bottom = uint16_t(R.arg(RY) + R.arg(RH)), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    if (!gfx_jle(bottom, y_max)) {
+        R.block(2, Ip{0x426D});
+        uint16_t e = uint16_t(bottom - y_max), h = R.arg(RH);
+        R.set_arg(RH, uint16_t(h - e));
+        if (gfx_jle(h, e)) return fill_exit(R, Ip{0x4275});
+    }
+    R.block(1, Ip{0x4272});
+    R.block(3, Ip{0x427E});
+    cpu_regs.DF = 0;
+    fill_rect_body(R);
+}

@@ -1,0 +1,149 @@
+// Clip windows and off-screen buffers (see gfx_surface.h). Included only by
+// the module file that instantiates them.
+#pragma once
+
+#include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_surface.h"
+
+namespace gfx_surface_detail {
+
+constexpr uint16_t HEADER = 16;  // a buffer's BitmapHeader, before its pixels
+
+// Locals of surf_create_buffer.
+constexpr int WIDTH = -2, PARAGRAPHS = -4, SEGMENT = -6, POOL_AT = -8;
+
+// From the saving of SI (2AFC:3DB0) on: the stored context, and the current
+// one too when both name the same pixel segment.
+template <class P>
+void surface_clip_body(Here<P>& R) {
+    R.push(cpu_regs.SI);
+    Far ctx = R.arg_far(0);
+    cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
+    const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
+    auto stored = [&](uint16_t field, uint16_t v) { R.set_word_at(ctx.seg, uint16_t(ctx.off + field), v); };
+    auto current = [&](uint16_t field, uint16_t v) {
+        R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + field), v);
+    };
+    if (R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) == gfx_cell<P>(R, draw_ctx::target_segment)) {
+        R.block(20, Ip{0x3DC1});
+        stored(draw_ctx::line_clip_x_min, x0), current(draw_ctx::line_clip_x_min, x0);
+        stored(draw_ctx::clip_x_min, x0), current(draw_ctx::clip_x_min, x0);
+        stored(draw_ctx::line_clip_x_max, x1), current(draw_ctx::line_clip_x_max, x1);
+        stored(draw_ctx::clip_x_max, x1), current(draw_ctx::clip_x_max, x1);
+        stored(draw_ctx::clip_y_min, y0), current(draw_ctx::clip_y_min, y0);
+        stored(draw_ctx::clip_y_max, y1), current(draw_ctx::clip_y_max, y1);
+    } else {
+        R.block(14, Ip{0x3DFB});
+        stored(draw_ctx::line_clip_x_min, x0), stored(draw_ctx::clip_x_min, x0);
+        stored(draw_ctx::line_clip_x_max, x1), stored(draw_ctx::clip_x_max, x1);
+        stored(draw_ctx::clip_y_min, y0), stored(draw_ctx::clip_y_max, y1);
+    }
+    R.pop_regs(Reg::SI, Reg::DS);
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace gfx_surface_detail
+
+template <class P>
+void gfx_set_clip_window() {  // 2AFC:3E1D
+    Here<P> R{P::Rid::gfx_set_clip_window};
+    R.enter(0);
+    R.block(14);
+    auto current = [&](uint16_t field, uint16_t v) {
+        R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + field), v);
+    };
+    current(draw_ctx::line_clip_x_min, R.arg(0)), current(draw_ctx::clip_x_min, R.arg(0));
+    current(draw_ctx::line_clip_x_max, R.arg(1)), current(draw_ctx::clip_x_max, R.arg(1));
+    current(draw_ctx::clip_y_min, R.arg(2)), current(draw_ctx::clip_y_max, R.arg(3));
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void gfx_set_surface_clip_window() {  // 2AFC:3DAC
+    Here<P> R{P::Rid::gfx_set_surface_clip_window};
+    R.enter(0);
+    R.push(cpu_regs.DS);
+    R.pass(P::Rid::gfx_set_surface_clip_window_body);
+    R.block(9, Ip{0x3DAC});
+    gfx_surface_detail::surface_clip_body(R);
+}
+
+// 2AFC:3DB0: the same body for code that has already saved BP, set it and
+// saved DS.
+template <class P>
+void gfx_set_surface_clip_window_body() {  // 2AFC:3DB0
+    Here<P> R{P::Rid::gfx_set_surface_clip_window_body};
+    R.block(6, Ip{0x3DB0});
+    gfx_surface_detail::surface_clip_body(R);
+}
+
+template <class P>
+void surf_create_buffer() {  // 2AFC:5264
+    using namespace gfx_surface_detail;
+    Here<P> R{P::Rid::surf_create_buffer};
+    R.enter(8);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(20, Ip{0x5264});
+    const uint16_t width = R.arg(0), height = R.arg(1);
+    R.set_local(WIDTH, width);
+    // The block: the low word of width x height, the header, in paragraphs.
+    uint16_t paragraphs = uint16_t((uint16_t(uint16_t(width * height) + HEADER) >> 4) + 1);
+    R.set_local(PARAGRAPHS, paragraphs);
+    R.call_far(P::Rid::mem_alloc, P::ds::surf_buffer_name, paragraphs);
+    const uint16_t seg = cpu_regs.DX;
+    R.set_local(SEGMENT, seg);
+
+    R.block(21, Ip{0x5290});
+    R.set_word_at(seg, 0, width);
+    R.set_word_at(seg, 2, height);
+    R.set_word_at(seg, 8, 0);
+    R.set_word_at(seg, 10, 0);
+    R.set_word_at(seg, 4, 0);
+    R.set_word_at(seg, 6, 0);
+    const uint16_t size = uint16_t((height + 15) * 2);
+    const uint16_t at = R.word_at(R.cs, P::cs::surf_pool_top);
+    R.set_local(POOL_AT, at);
+    const uint16_t top = uint16_t(at + size);
+    if (top >= P::cs::surf_pool_end) {
+        R.block(5, Ip{0x532E});
+        cpu_regs.DS = cpu_regs.SS;
+        R.call_far(P::Rid::sys_fatal_error, P::ds::surf_pool_full_msg);
+        // sys_fatal_error ends the program; nothing follows it in the game.
+    } else {
+        R.block(19, Ip{0x52CA});
+        R.set_word_at(R.cs, P::cs::surf_pool_top, top);
+        auto field = [&](uint16_t f, uint16_t v) { R.set_word_at(R.cs, uint16_t(at + f), v); };
+        field(draw_ctx::bitmap_offset, 0);
+        field(draw_ctx::target_segment, seg);
+        field(draw_ctx::row_table, uint16_t(at + draw_ctx::BYTES));
+        field(draw_ctx::clip_x_min, 0);
+        field(draw_ctx::line_clip_x_min, 0);
+        field(draw_ctx::clip_x_max, width);
+        field(draw_ctx::row_stride, width);
+        field(draw_ctx::clip_y_min, 0);
+        field(draw_ctx::clip_y_max, height);
+        field(draw_ctx::width, width);
+        field(draw_ctx::line_clip_x_max, width);
+        // The row table after the context; a height of 0 runs the LOOP 65536 times.
+        cpu_regs.DI = uint16_t(at + draw_ctx::BYTES);
+        cpu_regs.AX = HEADER;
+        cpu_regs.CX = height;
+        for (;;) {
+            R.block(4, Ip{0x5316});
+            R.set_word_at(R.cs, cpu_regs.DI, cpu_regs.AX);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+            cpu_regs.AX = uint16_t(cpu_regs.AX + width);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll(Ip{0x5316});
+        }
+    }
+    R.block(8, Ip{0x5322});
+    cpu_regs.DX = R.cs;
+    cpu_regs.AX = R.local(POOL_AT);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave();
+    R.ret_far();
+}

@@ -1,0 +1,154 @@
+// XOR rectangles (see gfx_xor.h). Included only by the module file that
+// instantiates them.
+#pragma once
+
+#include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_xor.h"
+
+namespace gfx_xor_detail {
+
+constexpr int X = 0, Y = 1, W = 2, H = 3, VALUE = 4;
+
+inline void leave_rect(const Routine& R, Ip at) {
+    R.block(4, at);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave();
+    R.ret_far();
+}
+
+// XOR of CX words from ES:DI upward; the LOOP's back edge polls.
+inline void xor_words(const Routine& R) {
+    for (;;) {
+        R.block(4, Ip{0x73A6});
+        uint16_t w = R.word_at(cpu_regs.ES, cpu_regs.DI);
+        R.set_word_at(cpu_regs.ES, cpu_regs.DI, uint16_t(w ^ cpu_regs.AX));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll(Ip{0x73A6});
+    }
+}
+inline void xor_byte(const Routine& R) {
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
+}
+
+// The body from its direction flag on (2AFC:7362), on the argument words.
+template <class P>
+void xor_body(Here<P>& R) {
+    cpu_regs.DF = 0;
+    if (int16_t(R.arg(W)) <= 0) return leave_rect(R, Ip{0x7359});
+    R.block(2, Ip{0x7369});
+    if (int16_t(R.arg(H)) <= 0) return leave_rect(R, Ip{0x7359});
+    R.block(16, Ip{0x736F});
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DI = uint16_t(gfx_row<P>(R, R.arg(Y)) + R.arg(X));
+    uint16_t width = R.arg(W);
+    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - width);
+    cpu_regs.AX = gfx_double(R.arg(VALUE));
+    cpu_regs.SI = R.arg(H);
+    cpu_regs.BX = uint16_t(width >> 1);
+    if (!(width & 1)) {
+        R.block(1, Ip{0x73A1});
+        for (;;) {
+            R.block(1, Ip{0x73A3});
+            cpu_regs.CX = cpu_regs.BX;
+            xor_words(R);
+            R.block(3, Ip{0x73AD});
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (cpu_regs.SI == 0) break;
+            R.poll(Ip{0x73A3});
+        }
+        return leave_rect(R, Ip{0x73B2});
+    }
+    R.block(1, Ip{0x73B6});
+    if (cpu_regs.BX != 0) {
+        R.block(1, Ip{0x73B8});
+        R.block(1, Ip{0x73BA});
+        cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
+        for (;;) {
+            R.block(1, Ip{0x73BB});
+            cpu_regs.CX = cpu_regs.BX;
+            xor_words(R);
+            R.block(4, Ip{0x73C5});
+            xor_byte(R);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (cpu_regs.SI == 0) break;
+            R.poll(Ip{0x73BB});
+        }
+        R.block(1, Ip{0x73CD});
+    } else {
+        R.block(1, Ip{0x73CF});
+        cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
+        for (;;) {
+            R.block(4, Ip{0x73D0});
+            xor_byte(R);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (cpu_regs.SI == 0) break;
+            R.poll(Ip{0x73D0});
+        }
+        R.block(1, Ip{0x73D8});
+    }
+    R.poll(Ip{0x73B2});
+    leave_rect(R, Ip{0x73B2});
+}
+
+}  // namespace gfx_xor_detail
+
+template <class P>
+void gfx_xor_rect() {  // 2AFC:735D
+    Here<P> R{P::Rid::gfx_xor_rect};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(7, Ip{0x735D});
+    gfx_xor_detail::xor_body(R);
+}
+
+template <class P>
+void gfx_xor_rect_clipped() {  // 2AFC:7302
+    using namespace gfx_xor_detail;
+    Here<P> R{P::Rid::gfx_xor_rect_clipped};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    // The rectangle is cut to the clip window in its own argument words.
+    R.block(8, Ip{0x7302});
+    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
+    if (!gfx_jle(x_min, R.arg(X))) {
+        R.block(3, Ip{0x7313});
+        uint16_t d = uint16_t(x_min - R.arg(X)), w = R.arg(W);
+        R.set_arg(W, uint16_t(w - d));
+        R.set_arg(X, x_min);
+        if (gfx_jle(w, d)) return leave_rect(R, Ip{0x7359});
+    }
+    R.block(4, Ip{0x731B});
+    uint16_t right = uint16_t(R.arg(X) + R.arg(W)), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
+    if (!gfx_jle(right, x_max)) {
+        R.block(2, Ip{0x7328});
+        uint16_t e = uint16_t(right - x_max), w = R.arg(W);
+        R.set_arg(W, uint16_t(w - e));
+        if (gfx_jle(w, e)) return leave_rect(R, Ip{0x7359});
+    }
+    R.block(3, Ip{0x732D});
+    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    if (!gfx_jle(y_min, R.arg(Y))) {
+        R.block(2, Ip{0x7336});
+        uint16_t d = uint16_t(y_min - R.arg(Y)), h = R.arg(H);
+        R.set_arg(H, uint16_t(h - d));
+        if (gfx_jle(h, d)) return leave_rect(R, Ip{0x7359});
+        R.block(2, Ip{0x733B});
+        R.set_arg(Y, y_min);
+    }
+    R.block(5, Ip{0x7342});
+    uint16_t bottom = uint16_t(R.arg(Y) + R.arg(H)), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    if (!gfx_jle(bottom, y_max)) {
+        R.block(2, Ip{0x7351});
+        uint16_t e = uint16_t(bottom - y_max), h = R.arg(H);
+        R.set_arg(H, uint16_t(h - e));
+        if (gfx_jle(h, e)) return leave_rect(R, Ip{0x7359});
+    }
+    R.block(1, Ip{0x7356});
+    R.block(3, Ip{0x7362});
+    xor_body(R);
+}

@@ -1,0 +1,201 @@
+// Pixels, the screen clear, the window clear and rectangle fills, against a
+// per-pixel reference on a 16 x 8 buffer and on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "game/vga/gfx_fill.h"
+#include "game/vga/tests/gfx_surface.h"
+
+namespace {
+
+using namespace gfx_test;
+
+// dst = colour for every pixel of the rectangle inside the clip window.
+void reference_fill(Picture& p, int x, int y, int w, int h, uint8_t colour, Clip c) {
+    for (int j = std::max(y, int(c.y0)); j < std::min(y + h, int(c.y1)); j++)
+        for (int i = std::max(x, int(c.x0)); i < std::min(x + w, int(c.x1)); i++) p.at(i, j) = colour;
+}
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+
+TEST(VgaFill, RectanglesMatchThePerPixelReference) {
+    const Surface surfaces[] = {SMALL, SCREEN};
+    for (const Surface& s : surfaces)
+        for (int16_t w : {1, 2, 3, 5, 7, 33})
+            for (int16_t x : {2, 3}) {
+                if (x + w > s.width) continue;
+                M m;
+                paint_ground(m, s);
+                select(m, s);
+                Picture want = snapshot(m, s);
+                Rect r{x, 1, w, 4};
+                reference_fill(want, r.x, r.y, r.w, r.h, 0xC5, Clip{0, 320, 0, 200});
+                ASSERT_TRUE(m.call(Rid::gfx_fill_rect, {r.x, r.y, r.w, r.h, 0x7AC5}).returned);
+                Picture got = snapshot(m, s);
+                EXPECT_EQ(first_difference(got, want), -1) << "segment " << s.seg << " x " << x << " width " << w;
+                if (s.seg == SMALL.seg && x == 3 && w == 7) save_png(got, "gfx_fill_rect_7_at_3");
+            }
+}
+
+TEST(VgaFill, ClippedRectanglesStayInTheWindow) {
+    const Clip clip{2, 13, 1, 6};
+    const Rect rects[] = {
+        {-5, 2, 10, 3}, {10, 2, 10, 3}, {4, -3, 5, 6}, {4, 4, 5, 9}, {-4, -4, 40, 40},  // cut on each side
+        {-9, 2, 5, 3},  {13, 2, 5, 3},  {4, 6, 5, 2},  {4, -5, 5, 6},                   // wholly outside
+        {4, 2, 0, 3},   {4, 2, 3, 0},   {4, 2, -3, 3}, {5, 3, 1, 1},                    // empty; one pixel
+    };
+    for (Rect r : rects) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, clip);
+        Picture want = snapshot(m, SMALL);
+        reference_fill(want, r.x, r.y, r.w, r.h, 0x3C, clip);
+        ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped, {r.x, r.y, r.w, r.h, 0x3C}).returned);
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    }
+}
+
+TEST(VgaFill, ClippedFillOnTheScreenEdges) {
+    // The worked cases: left of clip x min, and past clip x max 320.
+    M m;
+    paint_ground(m, SCREEN);
+    select(m, SCREEN);
+    Picture want = snapshot(m, SCREEN);
+    reference_fill(want, 0, 10, 5, 3, 9, Clip{0, 320, 0, 200});
+    reference_fill(want, 318, 10, 2, 3, 9, Clip{0, 320, 0, 200});
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped, {-5, 10, 10, 3, 9}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped, {318, 10, 10, 3, 9}).returned);
+    EXPECT_EQ(first_difference(snapshot(m, SCREEN), want), -1);
+}
+
+TEST(VgaFill, SignedTestsHoldWhereTheSubtractionOverflows) {
+    // width 8000h less d = 1 is positive in 16 bits, but the signed branch
+    // sees -32768 <= 1 and draws nothing.
+    M m;
+    paint_ground(m, SMALL);
+    select(m, SMALL, Clip{1, 16, 0, 8});
+    Picture before = snapshot(m, SMALL);
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped, {0, 0, int16_t(-32768), 2, 7}).returned);
+    EXPECT_EQ(first_difference(snapshot(m, SMALL), before), -1);
+}
+
+TEST(VgaFill, WindowClearFillsTheClipWindowOnly) {
+    const Clip clips[] = {{0, 16, 0, 8}, {3, 10, 2, 5}, {3, 4, 1, 7}, {2, 6, 0, 3}, {4, 4, 0, 8}, {0, 16, 5, 5}, {9, 3, 0, 8}};
+    for (Clip c : clips) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, c);
+        Picture want = snapshot(m, SMALL);
+        reference_fill(want, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0, 0x81, c);
+        ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window, {0x0281}).returned);
+        Picture got = snapshot(m, SMALL);
+        EXPECT_EQ(first_difference(got, want), -1) << c.x0 << ".." << c.x1 << " " << c.y0 << ".." << c.y1;
+        if (c.x0 == 3 && c.x1 == 10) save_png(got, "gfx_clear_clip_window");
+    }
+}
+
+TEST(VgaFill, OddWindowRowsPassTheInnerEntryOncePerRow) {
+    M m;
+    select(m, SMALL, Clip{3, 10, 2, 5});
+    m.traces.clear();
+    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window, {1}).returned);
+    const uint32_t inner = 0x2AFC4208;
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), 3);
+}
+
+TEST(VgaFill, InnerEntryFinishesTheRowsFromTheRegisters) {
+    // Entered at 4208 with a frame of saved BP, SI and DI: the byte at DI,
+    // then two more rows of one word and a byte, then the exit.
+    M m;
+    paint_ground(m, SMALL);
+    select(m, SMALL);
+    Picture want = snapshot(m, SMALL);
+    want.at(5, 0) = 0x44;
+    for (int y = 1; y < 3; y++)
+        for (int x = 3; x < 6; x++) want.at(x, y) = 0x44;
+    m.install(Rid::gfx_clear_clip_window_odd_rows, [] {
+        // The routine's own prologue, which the entry expects to have run.
+        Routine::push(cpu_regs.BP);
+        cpu_regs.BP = cpu_regs.SP;
+        Routine::push_regs(Reg::SI, Reg::DI);
+        cpu_regs.AX = 0x4444, cpu_regs.ES = SMALL.seg, cpu_regs.DI = 16 + 5;
+        cpu_regs.SI = 16 - 3 + 1, cpu_regs.DX = 3, cpu_regs.BX = 1;
+        gfx_clear_clip_window_odd_rows<Vga>();
+    });
+    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_odd_rows).returned);
+    EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
+}
+
+TEST(VgaFill, PixelsClipSignedAndHalfOpen) {
+    struct Case {
+        int16_t x, y;
+        bool drawn;
+    };
+    const Clip clip{2, 12, 1, 7};
+    for (Case c : {Case{2, 1, true}, Case{11, 6, true}, Case{12, 3, false}, Case{5, 7, false}, Case{1, 3, false},
+                   Case{5, 0, false}, Case{-1, 3, false}, Case{5, -32768, false}}) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, clip);
+        Picture want = snapshot(m, SMALL);
+        if (c.drawn) want.at(c.x, c.y) = 0x5A;
+        ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped, {c.x, c.y, 0x125A}).returned);
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1) << c.x << "," << c.y;
+    }
+}
+
+TEST(VgaFill, UnclippedPixelGoesWhereTheRowTableLeads) {
+    M m;
+    paint_ground(m, SMALL);
+    select(m, SMALL, Clip{0, 0, 0, 0});
+    Picture want = snapshot(m, SMALL);
+    want.bytes[16 + 2 * 16 + 20] = 0x77;  // x 20 on row 2: past the row's end
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_put_pixel, {20, 2, 0x77}).returned);
+    EXPECT_EQ(cpu_cycles - before, 16u);
+    EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
+}
+
+TEST(VgaFill, ScreenClearWritesTheWholeSegmentAndChargesEveryStore) {
+    M m;
+    select(m, SMALL);  // not read: the clear always goes to A000h
+    paint_ground(m, SCREEN);
+    m.poke(0xB000, 0, {0xEE});
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_clear_screen, {0x0102}).returned);
+    EXPECT_EQ(cpu_cycles - before, 12u + 64000u);
+    for (uint32_t i = 0; i < 0x10000; i++) ASSERT_EQ(m.byte(0xA000, uint16_t(i)), i & 1 ? 1 : 2) << i;
+    EXPECT_EQ(m.byte(0xB000, 0), 0xEE) << "no store past the segment";
+}
+
+TEST(VgaFill, CyclesAndPollsFollowTheBlockCharges) {
+    struct Case {
+        Rect r;
+        uint64_t cycles;
+        int polls;
+    };
+    // 7 + 2 + 16, then per row and the exit; the rows' back edges poll.
+    const Case cases[] = {
+        {{0, 0, 4, 3}, 7 + 2 + 16 + 1 + 3 * (5 + 2) + 4, 2},
+        {{0, 0, 5, 3}, 7 + 2 + 16 + 3 + 3 * (6 + 2) + 1 + 4, 3},
+        {{0, 0, 1, 3}, 7 + 2 + 16 + 2 + 3 * 4 + 1 + 4, 3},
+        {{0, 0, 0, 3}, 7 + 4, 1},
+        {{0, 0, 3, 0}, 7 + 2 + 4, 1},
+    };
+    for (const Case& c : cases) {
+        M m;
+        select(m, SMALL);
+        cpu_countdown = 1'000'000;
+        uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_rect, {c.r.x, c.r.y, c.r.w, c.r.h, 1}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.r.w << "x" << c.r.h;
+        EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.r.w << "x" << c.r.h;
+    }
+}
+
+}  // namespace

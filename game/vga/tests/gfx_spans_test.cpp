@@ -1,0 +1,150 @@
+// The polygon span fill against a per-pixel reference: plain spans of every
+// width class, empty rows, the pattern's rows and its word afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/vga/tests/gfx_surface.h"
+
+namespace {
+
+using namespace gfx_test;
+
+constexpr uint16_t LEFT = 0x9000, RIGHT = 0x9100, PATTERN = 0x7E26;
+
+struct Span {
+    int16_t left, right;
+};
+
+void put_tables(M& m, const std::vector<Span>& spans) {
+    for (size_t i = 0; i < spans.size(); i++) {
+        m.set_ds_word(uint16_t(LEFT + 2 * i), uint16_t(spans[i].left));
+        m.set_ds_word(uint16_t(RIGHT + 2 * i), uint16_t(spans[i].right));
+    }
+}
+
+// Row first + i from left to right, where `paint` says so.
+template <class Paint>
+void reference_spans(Picture& p, const std::vector<Span>& spans, int first, uint8_t colour, Paint paint) {
+    for (size_t i = 0; i < spans.size(); i++)
+        for (int x = spans[i].left; x <= spans[i].right; x++)
+            if (paint(x, first + int(i))) p.at(x, first + int(i)) = colour;
+}
+
+TEST(VgaSpans, PlainSpansMatchTheReference) {
+    // Widths 1 to 7 at odd and even x, empty rows, and on the screen the
+    // word paths from 32 pixels on at both parities.
+    const std::vector<Span> small = {{2, 2}, {3, 4}, {2, 4}, {3, 7}, {2, 8}, {5, 4}, {9, -30000}, {0, 15}};
+    const std::vector<Span> screen = {{3, 34}, {2, 33}, {2, 34}, {3, 35}, {100, 132}, {101, 133}, {7, 7}, {0, 319}};
+    struct Case {
+        Surface s;
+        const std::vector<Span>* spans;
+        int16_t first;
+    };
+    for (Case c : {Case{SMALL, &small, 0}, Case{SCREEN, &screen, 150}}) {
+        M m;
+        paint_ground(m, c.s);
+        select(m, c.s, Clip{0, 1, 0, 1});  // not read: no clipping
+        put_tables(m, *c.spans);
+        Picture want = snapshot(m, c.s);
+        reference_spans(want, *c.spans, c.first, 0x6B, [](int, int) { return true; });
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, c.first, int16_t(c.spans->size()), 0x116B}).returned);
+        Picture got = snapshot(m, c.s);
+        EXPECT_EQ(first_difference(got, want), -1) << "segment " << c.s.seg;
+        if (c.s.seg == SMALL.seg) save_png(got, "gfx_fill_spans");
+    }
+}
+
+TEST(VgaSpans, NoRowsPaintNothing) {
+    for (int16_t count : {0, -1, -32768}) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        put_tables(m, {{0, 15}});
+        uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, 0, count, 1}).returned);
+        EXPECT_TRUE(m.writes().empty()) << count;
+        EXPECT_EQ(cpu_cycles - before, 7u + 5u);
+    }
+}
+
+TEST(VgaSpans, WideSpanCyclesFollowTheBlockCharges) {
+    // 32 pixels from an odd address: a byte, 15 words and a byte.
+    M m;
+    select(m, SCREEN);
+    put_tables(m, {{3, 34}});
+    cpu_countdown = 1'000'000;
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, 0, 1, 1}).returned);
+    EXPECT_EQ(cpu_cycles - before, 7u + 8 + 7 + 4 + 2 + 2 + 5 + 15 + 5 + 5);
+    EXPECT_EQ(1'000'000 - cpu_countdown, 1) << "the word path's jump to the row end";
+}
+
+bool pattern_paints(uint16_t pattern, int x, int y) {
+    uint8_t mask = y % 2 == 0 ? uint8_t(pattern >> 8) : uint8_t(pattern);
+    return (mask >> (7 - (x & 7))) & 1;
+}
+
+TEST(VgaSpans, PatternIsAnchoredToTheSurface) {
+    const std::vector<Span> spans = {{0, 15}, {3, 12}, {5, 4}, {1, 14}, {7, 9}, {2, 2}};
+    for (uint16_t pattern : {0x33CC, 0xFFFF, 0x0000, 0x8001})
+        for (int16_t first : {0, 1}) {
+            M m;
+            paint_ground(m, SMALL);
+            select(m, SMALL);
+            put_tables(m, spans);
+            m.set_ds_word(PATTERN, pattern);
+            Picture want = snapshot(m, SMALL);
+            reference_spans(want, spans, first, 0x2E, [&](int x, int y) { return pattern_paints(pattern, x, y); });
+            ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern, {LEFT, RIGHT, first, int16_t(spans.size()), 0x2E}).returned);
+            Picture got = snapshot(m, SMALL);
+            EXPECT_EQ(first_difference(got, want), -1) << std::hex << pattern << " first row " << first;
+            if (pattern == 0x33CC && first == 1) save_png(got, "gfx_fill_spans_pattern");
+        }
+}
+
+TEST(VgaSpans, PatternWordIsLeftSwappedOncePerRowAndForAnEvenStart) {
+    struct Case {
+        int16_t first, count;
+        uint16_t after;
+    };
+    for (Case c : {Case{10, 3, 0x33CC}, Case{11, 3, 0xCC33}, Case{10, 2, 0xCC33}, Case{11, 2, 0x33CC}}) {
+        M m;
+        select(m, SCREEN);
+        put_tables(m, {{0, 3}, {5, 4}, {0, 3}});
+        m.set_ds_word(PATTERN, 0x33CC);
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern, {LEFT, RIGHT, c.first, c.count, 1}).returned);
+        EXPECT_EQ(m.ds_word(PATTERN), c.after) << c.first << " " << c.count;
+    }
+}
+
+TEST(VgaSpans, PatternWordEntryStoresItsSixthArgument) {
+    M m;
+    paint_ground(m, SMALL);
+    select(m, SMALL);
+    const std::vector<Span> spans = {{0, 15}, {0, 15}};
+    put_tables(m, spans);
+    m.set_ds_word(PATTERN, 0xFFFF);
+    Picture want = snapshot(m, SMALL);
+    reference_spans(want, spans, 2, 9, [](int x, int y) { return pattern_paints(0xF00F, x, y); });
+    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern_word, {LEFT, RIGHT, 2, 2, 9, 0xF00F}).returned);
+    EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
+    EXPECT_EQ(m.ds_word(PATTERN), 0x0FF0) << "swapped three times";
+}
+
+TEST(VgaSpans, PatternCyclesChargeEveryPixel) {
+    // Row 1, x 0 to 3 with mask A0h: store, skip, store, skip; the last
+    // pixel skipped jumps back to the row end.
+    M m;
+    select(m, SMALL);
+    put_tables(m, {{0, 3}});
+    m.set_ds_word(PATTERN, 0xA0A0);
+    cpu_countdown = 1'000'000;
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern, {LEFT, RIGHT, 1, 1, 1}).returned);
+    EXPECT_EQ(cpu_cycles - before, 8u + 6 + 12 + 2 + 4 * 4 + 1 + 8 + 4);
+    EXPECT_EQ(1'000'000 - cpu_countdown, 4) << "three repeats and the jump to the row end";
+}
+
+}  // namespace

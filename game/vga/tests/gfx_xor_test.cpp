@@ -1,0 +1,96 @@
+// XOR rectangles against a per-pixel reference: clipped and unclipped, and
+// the same rectangle twice leaves the surface as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/vga/tests/gfx_surface.h"
+
+namespace {
+
+using namespace gfx_test;
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+
+void reference_xor(Picture& p, Rect r, uint8_t v, Clip c) {
+    for (int j = std::max(int(r.y), int(c.y0)); j < std::min(r.y + r.h, int(c.y1)); j++)
+        for (int i = std::max(int(r.x), int(c.x0)); i < std::min(r.x + r.w, int(c.x1)); i++) p.at(i, j) ^= v;
+}
+
+TEST(VgaXorRect, UnclippedMatchesTheReferenceForEveryWidth) {
+    const Surface surfaces[] = {SMALL, SCREEN};
+    for (const Surface& s : surfaces)
+        for (int16_t w : {1, 2, 3, 5, 7, 33})
+            for (int16_t x : {2, 3}) {
+                if (x + w > s.width) continue;
+                M m;
+                paint_ground(m, s);
+                select(m, s, Clip{4, 5, 2, 3});  // not read: the body does no clipping
+                Picture want = snapshot(m, s);
+                Rect r{x, 1, w, 5};
+                reference_xor(want, r, 0xA7, Clip{0, 320, 0, 200});
+                ASSERT_TRUE(m.call(Rid::gfx_xor_rect, {r.x, r.y, r.w, r.h, 0x55A7}).returned);
+                Picture got = snapshot(m, s);
+                EXPECT_EQ(first_difference(got, want), -1) << "segment " << s.seg << " x " << x << " width " << w;
+                if (s.seg == SMALL.seg && x == 3 && w == 7) save_png(got, "gfx_xor_rect_7_at_3");
+            }
+}
+
+TEST(VgaXorRect, ClippedStaysInTheWindowAndTwiceRestores) {
+    const Clip clip{2, 13, 1, 6};
+    const Rect rects[] = {{-5, 2, 10, 3}, {10, 2, 10, 3}, {4, -3, 5, 6}, {4, 4, 5, 9}, {-4, -4, 40, 40},
+                          {-9, 2, 5, 3},  {13, 2, 5, 3},  {4, 6, 5, 2},  {4, -5, 5, 6}, {4, 2, 0, 3},
+                          {4, 2, 3, -1},  {5, 3, 1, 4}};
+    for (Rect r : rects) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, clip);
+        Picture before = snapshot(m, SMALL), want = before;
+        reference_xor(want, r, 0xFF, clip);
+        ASSERT_TRUE(m.call(Rid::gfx_xor_rect_clipped, {r.x, r.y, r.w, r.h, 0xFF}).returned);
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        ASSERT_TRUE(m.call(Rid::gfx_xor_rect_clipped, {r.x, r.y, r.w, r.h, 0xFF}).returned);
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), before), -1) << "twice: " << r.x << "," << r.y;
+    }
+}
+
+TEST(VgaXorRect, ScreenEdgesOfTheWorkedCases) {
+    M m;
+    paint_ground(m, SCREEN);
+    select(m, SCREEN);
+    Picture want = snapshot(m, SCREEN);
+    reference_xor(want, Rect{0, 10, 5, 3}, 0xFF, Clip{0, 320, 0, 200});
+    reference_xor(want, Rect{315, 0, 5, 1}, 0x0F, Clip{0, 320, 0, 200});
+    ASSERT_TRUE(m.call(Rid::gfx_xor_rect_clipped, {-5, 10, 10, 3, 0xFF}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_xor_rect_clipped, {315, 0, 10, 1, 0x0F}).returned);
+    EXPECT_EQ(first_difference(snapshot(m, SCREEN), want), -1);
+}
+
+TEST(VgaXorRect, CyclesAndPollsFollowTheBlockCharges) {
+    struct Case {
+        Rect r;
+        uint64_t cycles;
+        int polls;
+    };
+    const Case cases[] = {
+        // 7 and 2 to the set-up of 16; words loop 4 each with a poll on each repeat.
+        {{0, 0, 4, 3}, 7 + 2 + 16 + 1 + 3 * (1 + 2 * 4 + 3) + 4, 3 * 1 + 2},
+        {{0, 0, 5, 2}, 7 + 2 + 16 + 3 + 2 * (1 + 2 * 4 + 4) + 1 + 4, 2 * 1 + 1 + 1},
+        {{0, 0, 1, 3}, 7 + 2 + 16 + 2 + 3 * 4 + 1 + 4, 2 + 1},
+        {{0, 0, 0, 3}, 7 + 4, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        select(m, SMALL);
+        cpu_countdown = 1'000'000;
+        uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_xor_rect, {c.r.x, c.r.y, c.r.w, c.r.h, 1}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.r.w << "x" << c.r.h;
+        EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.r.w << "x" << c.r.h;
+    }
+}
+
+}  // namespace
