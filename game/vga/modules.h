@@ -8,6 +8,7 @@
 #include "game/common/game_sound.h"
 #include "game/common/game_text.h"
 #include "game/common/mem_arena.h"
+#include "game/common/mem_blocks.h"
 #include "game/common/res_rle.h"
 #include "game/common/input_controls.h"
 #include "game/common/input_hotkey.h"
