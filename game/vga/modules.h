@@ -25,4 +25,5 @@
 #include "game/common/rtl_string.h"
 #include "game/common/snd_null.h"
 #include "game/common/sys_files.h"
+#include "game/common/sys_whole_file.h"
 #include "game/common/title_sequence.h"
