@@ -10,6 +10,7 @@
 #include "game/common/mem_arena.h"
 #include "game/common/mem_blocks.h"
 #include "game/common/res_rle.h"
+#include "game/common/res_huffman.h"
 #include "game/common/input_controls.h"
 #include "game/common/input_hotkey.h"
 #include "game/common/input_joystick.h"
