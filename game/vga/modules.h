@@ -9,6 +9,7 @@
 #include "game/common/game_text.h"
 #include "game/common/mem_arena.h"
 #include "game/common/mem_blocks.h"
+#include "game/common/res_load.h"
 #include "game/common/res_rle.h"
 #include "game/common/res_huffman.h"
 #include "game/common/input_controls.h"

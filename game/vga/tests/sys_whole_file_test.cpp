@@ -3,21 +3,15 @@
 // missing-file path, and the failure paths against a DOS scripted to fail.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "dos/bios_services.h"
-#include "dos/dos_files.h"
-#include "dos/dos_memory.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
+#include "game/vga/tests/dos_folder.h"
 
 namespace {
 
@@ -25,40 +19,7 @@ using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DG = 0x3173, NAME = 0x0500, BUF_SEG = 0x5000, BUF_OFF = 0x0010;
 
-// A temporary game folder served by the DOS file layer as the program's int 21h.
-struct Folder {
-    std::string path;
-    DosLayer layer{};
-    Folder() {
-        char tmpl[] = "/tmp/jabwell-wholefile-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Folder() {
-        dos_close_all();
-        std::error_code e;
-        std::filesystem::remove_all(path, e);
-    }
-    void serve(M& m) {
-        dos_current_psp = PSP_SEGMENT;
-        const uint8_t jft[5] = {1, 1, 1, 0, 2};
-        std::memcpy(&cpu_memory[cpu_linear(PSP_SEGMENT, 0x18)], jft, 5);
-        std::memset(&cpu_memory[cpu_linear(PSP_SEGMENT, 0x1D)], 0xFF, 15);
-        layer.game_folder = path.c_str();
-        dos_files_init(&layer);
-        m.on_int(0x21, [] {
-            dos_entry_sp = cpu_regs.SP;
-            dos_file_services();
-        });
-    }
-    void put(const std::string& name, const Bytes& b) const {
-        std::ofstream(path + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    }
-    bool has(const std::string& name) const { return std::filesystem::exists(path + "/" + name); }
-    Bytes get(const std::string& name) const {
-        std::ifstream f(path + "/" + name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), {});
-    }
-};
+using Folder = DosFolder;
 
 Bytes pattern(uint32_t n) {
     Bytes b(n);
@@ -162,8 +123,7 @@ TEST(SysWholeFile, SavesWholeBuffersPieceByPiece) {
         std::vector<uint16_t> pieces;
         m.on_int(0x21, [&pieces] {
             if (hi(cpu_regs.AX) == 0x40) pieces.push_back(cpu_regs.CX);
-            dos_entry_sp = cpu_regs.SP;
-            dos_file_services();
+            DosFolder::serve_int21();
         });
         cpu_regs.SI = 0x1234, cpu_regs.DI = 0x5678;
         CallResult r = m.call(Vga::Rid::sys_save_file2, {NAME, BUF_OFF, BUF_SEG, int(c.size & 0xFFFF), int(c.size >> 16)});
