@@ -1,6 +1,6 @@
 // Resource loading: raw files into blocks of their own size, packed files
 // decoded in place pass by pass through the decoder table, and look-ups of a
-// named piece in a loaded resource archive. A load first takes back a kept
+// named entry in a loaded resource archive. A load first takes back a kept
 // copy of the same name when the memory manager still has one.
 #pragma once
 

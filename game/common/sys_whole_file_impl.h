@@ -7,8 +7,8 @@
 
 namespace sys_whole_file_detail {
 
-constexpr uint16_t PIECE = 0x4000;       // bytes per DOS transfer
-constexpr uint16_t PIECE_PARAS = 0x400;  // the same in paragraphs
+constexpr uint16_t CHUNK = 0x4000;       // bytes per DOS transfer
+constexpr uint16_t CHUNK_PARAS = 0x400;  // the same in paragraphs
 // Arguments: the name, the buffer (offset, segment); the saver's 32-bit count.
 constexpr int NAME = 0, BUF_OFF = 1, BUF_SEG = 2, COUNT_LO = 3, COUNT_HI = 4, LOAD_FLAG = 3;
 // The loader's locals.
@@ -48,7 +48,7 @@ void load_body(Here<P>& R) {
             R.block(6);
             set_hi(cpu_regs.AX, 0x3F);
             cpu_regs.BX = R.local(L_HANDLE);
-            cpu_regs.CX = PIECE;
+            cpu_regs.CX = CHUNK;
             cpu_regs.DX = R.local(L_OFF);
             cpu_regs.DS = R.local(L_SEG);
             R.intr(0x21);
@@ -56,10 +56,10 @@ void load_body(Here<P>& R) {
                 failed = true;
                 break;
             }
-            // The offset stays; the segment steps by the piece.
+            // The offset stays; the segment steps by the chunk.
             R.block(3);
-            R.set_local(L_SEG, uint16_t(R.local(L_SEG) + PIECE_PARAS));
-            if (cpu_regs.AX != PIECE) break;
+            R.set_local(L_SEG, uint16_t(R.local(L_SEG) + CHUNK_PARAS));
+            if (cpu_regs.AX != CHUNK) break;
             R.poll();
         }
     }
@@ -103,22 +103,22 @@ void save_body(Here<P>& R, uint16_t flag) {
             R.block(3);
             uint16_t low = R.arg(COUNT_LO), high = R.arg(COUNT_HI);
             if (low == 0 && high == 0) break;
-            // A piece of 4000h bytes, or what is left when that borrows.
+            // A chunk of 4000h bytes, or what is left when that borrows.
             R.block(6);
-            uint16_t piece = PIECE;
-            bool borrow = high == 0 && low < PIECE;
-            R.set_arg(COUNT_LO, uint16_t(low - PIECE));
-            R.set_arg(COUNT_HI, uint16_t(high - (low < PIECE ? 1 : 0)));
+            uint16_t chunk = CHUNK;
+            bool borrow = high == 0 && low < CHUNK;
+            R.set_arg(COUNT_LO, uint16_t(low - CHUNK));
+            R.set_arg(COUNT_HI, uint16_t(high - (low < CHUNK ? 1 : 0)));
             if (borrow) {
                 R.block(3);
-                piece = low;
+                chunk = low;
                 R.set_arg(COUNT_LO, 0);
                 R.set_arg(COUNT_HI, 0);
             }
             R.block(6);
             set_hi(cpu_regs.AX, 0x40);
             cpu_regs.BX = R.local(S_HANDLE);
-            cpu_regs.CX = piece;
+            cpu_regs.CX = chunk;
             cpu_regs.DX = R.arg(BUF_OFF);
             cpu_regs.DS = R.arg(BUF_SEG);
             R.intr(0x21);
@@ -127,13 +127,13 @@ void save_body(Here<P>& R, uint16_t flag) {
                 break;
             }
             R.block(2);
-            if (cpu_regs.AX != piece) {
+            if (cpu_regs.AX != chunk) {
                 cpu_regs.AX = 1;  // the disk is full
                 failed = true;
                 break;
             }
             R.block(2);
-            R.set_arg(BUF_SEG, uint16_t(R.arg(BUF_SEG) + PIECE_PARAS));
+            R.set_arg(BUF_SEG, uint16_t(R.arg(BUF_SEG) + CHUNK_PARAS));
             R.poll();
         }
     }

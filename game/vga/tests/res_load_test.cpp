@@ -226,6 +226,27 @@ TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
     }
 }
 
+TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
+    struct Case {
+        uint32_t size;
+        uint16_t ax, dx;
+    };
+    const Case cases[] = {{0x0F, 1, 0}, {0x10, 1, 0}, {0x11, 2, 0}, {0xFFFFF, 0x0000, 0}, {0x123456, 0x2346, 1}};
+    for (const Case& c : cases) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        Bytes header = {2};
+        put24(header, c.size);
+        f.put("SIZE.PAK", header);
+        m.poke_text(DG, NAME, "SIZE.PAK");
+        cpu_regs.DX = 0x7777;
+        CallResult r = m.call(Vga::Rid::res_packed_paragraphs_req, {NAME});
+        EXPECT_EQ(r.regs.AX, c.ax) << std::hex << c.size;
+        EXPECT_EQ(r.regs.DX, c.dx) << std::hex << c.size;
+    }
+}
+
 TEST(ResLoad, AKeptCopyIsTakenBackWithoutReadingTheFile) {
     for (Vga::Rid id : {Vga::Rid::res_load_packed, Vga::Rid::res_load_raw3}) {
         M m;

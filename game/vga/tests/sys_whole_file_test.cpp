@@ -1,4 +1,4 @@
-// The whole-file loader and saver: loads and saves of the piece-size edge
+// The whole-file loader and saver: loads and saves of the chunk-size edge
 // lengths through the real DOS file layer on a temporary game folder, the
 // missing-file path, and the failure paths against a DOS scripted to fail.
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ void fake_fatal(M& m) {
     };
 }
 
-TEST(SysWholeFile, LoadsWholeFilesPieceByPiece) {
+TEST(SysWholeFile, LoadsWholeFilesChunkByChunk) {
     struct Case {
         uint32_t size;
         size_t reads;
@@ -106,10 +106,10 @@ TEST(SysWholeFile, AMissingFileReturnsZeroOrStopsAsTheEntrySays) {
     }
 }
 
-TEST(SysWholeFile, SavesWholeBuffersPieceByPiece) {
+TEST(SysWholeFile, SavesWholeBuffersChunkByChunk) {
     struct Case {
         uint32_t size;
-        std::vector<uint16_t> pieces;
+        std::vector<uint16_t> chunks;
     };
     const Case cases[] = {{0, {}}, {0x4000, {0x4000}}, {0x4001, {0x4000, 1}},
                           {0x10001, {0x4000, 0x4000, 0x4000, 0x4000, 1}}};
@@ -120,9 +120,9 @@ TEST(SysWholeFile, SavesWholeBuffersPieceByPiece) {
         Bytes data = pattern(c.size);
         if (!data.empty()) std::memcpy(&cpu_memory[buf_lin()], data.data(), data.size());
         m.poke_text(DG, NAME, "SAVE.DAT");
-        std::vector<uint16_t> pieces;
-        m.on_int(0x21, [&pieces] {
-            if (hi(cpu_regs.AX) == 0x40) pieces.push_back(cpu_regs.CX);
+        std::vector<uint16_t> chunks;
+        m.on_int(0x21, [&chunks] {
+            if (hi(cpu_regs.AX) == 0x40) chunks.push_back(cpu_regs.CX);
             DosFolder::serve_int21();
         });
         cpu_regs.SI = 0x1234, cpu_regs.DI = 0x5678;
@@ -132,7 +132,7 @@ TEST(SysWholeFile, SavesWholeBuffersPieceByPiece) {
         EXPECT_EQ(r.regs.SI, 0x1234);
         EXPECT_EQ(r.regs.DI, 0x5678);
         EXPECT_EQ(r.regs.DS, DG);
-        EXPECT_EQ(pieces, c.pieces) << c.size;
+        EXPECT_EQ(chunks, c.chunks) << c.size;
         EXPECT_EQ(f.get("SAVE.DAT"), data) << c.size;
         // And back through the loader.
         std::memset(&cpu_memory[buf_lin()], 0, 0x10010);
@@ -213,7 +213,7 @@ TEST(SysWholeFile, AFailedReadClosesTheFileFirst) {
     }
 }
 
-TEST(SysWholeFile, ThePieceLoopPollsAndStepsTheSegmentOnly) {
+TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
     M m;
     FailingDos d;
     script(m, d);
