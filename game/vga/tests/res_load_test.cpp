@@ -247,6 +247,41 @@ TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
     }
 }
 
+// Packed files whose sizes do not hold: the load goes where the sizes say,
+// inside emulated memory, and answers as the loader does.
+TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
+    {   // Longer than its block: read in below the block, decoded from there.
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        Bytes data = sample(0x10, 1);
+        Bytes file = huffman(data);
+        file.resize(0x800, 0x5A);
+        f.put("LONG.PAK", file);
+        m.poke_text(DG, NAME, "LONG.PAK");
+        CallResult r = m.call(Vga::Rid::res_load_packed_or_null, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX, START);
+        EXPECT_EQ(cpu_memory[(START + 0x11 - 0x80) * 16 + 0x7FF], 0x5A) << "the file's end lies at the block's top";
+        EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + 0x10) == data);
+    }
+    {   // A size of 10000h paragraphs wraps to 0: the failure path, no block.
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        f.put("HUGE.PAK", {2, 0xFF, 0xFF, 0x0F, 1, 1, 0});
+        m.poke_text(DG, NAME, "HUGE.PAK");
+        CallResult r = m.call(Vga::Rid::res_load_packed_or_null, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
+        EXPECT_EQ(m.ds_word(0x7E20), slot(0));
+    }
+}
+
 TEST(ResLoad, AKeptCopyIsTakenBackWithoutReadingTheFile) {
     for (Vga::Rid id : {Vga::Rid::res_load_packed, Vga::Rid::res_load_raw3}) {
         M m;
