@@ -528,7 +528,8 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
             uint16_t size = uint16_t(1 + rng() % 0x17F);  // no zero sizes: one segment, one block
             bool slot_free = low > uint16_t(last + 18) || low != top;
             if (!slot_free || alloc_end + size > END) continue;
-            std::string name = "B" + std::to_string(serial++);
+            std::string name = std::to_string(serial++);
+            name.insert(name.begin(), 'B');
             Block b{alloc(m, name, size), size, uint8_t(rng())};
             ASSERT_EQ(b.seg, alloc_end);
             fill(b.seg, size, b.fill);
