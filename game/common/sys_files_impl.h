@@ -109,6 +109,7 @@ void packed_paragraphs_body(Here<P>& R) {
             uint32_t unpacked = R.local_byte(HEADER + 1) | uint32_t(R.local_byte(HEADER + 2)) << 8 |
                                 uint32_t(R.local_byte(HEADER + 3)) << 16;
             cpu_regs.AX = paragraphs(unpacked);
+            cpu_regs.DX = uint16_t(unpacked >> 20);  // the high word of the 32-bit shift
             unframe(R);
             return;
         }

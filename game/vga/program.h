@@ -238,6 +238,17 @@ struct Vga {
         static constexpr uint16_t opponent_endurance = 0xD202;
 
         // Game memory manager, whole files, resources and archives, Huffman decoder.
+        static constexpr uint16_t msg_load_failed = 0x6F30;      // each message with its arguments
+        static constexpr uint16_t msg_packed_failed = 0x6F53;    //   as the run-time printf takes them
+        static constexpr uint16_t msg_entry_missing = 0x6F6A;
+        static constexpr uint16_t msg_entry_missing2 = 0x6F90;
+        static constexpr uint16_t msg_no_room = 0x6FB6;
+        static constexpr uint16_t msg_no_descriptor = 0x6FEE;
+        static constexpr uint16_t msg_block_not_found = 0x7021;
+        static constexpr uint16_t msg_grow_not_last = 0x704F;
+        static constexpr uint16_t msg_grow_no_room = 0x707F;
+        static constexpr uint16_t msg_surface_order = 0x715E;
+        static constexpr uint16_t msg_save_failed = 0x717E;
 
         // Fixed-point arithmetic, matrices and projection, text state, shape tables.
         static constexpr uint16_t geo_arctan_table = 0x72C8;     // 257 bytes: angle of tangent k / 256
@@ -279,6 +290,10 @@ struct Vga {
         static constexpr uint16_t crit_handler = 0x093C;        // far pointer, offset then segment
 
         // Memory manager and resources.
+        static constexpr uint16_t res_decoder_table = 0x1FBE;   // far pointers: method 1, method 2
+        static constexpr uint16_t huff_offsets = 0x6BEE;        // 16 words: symbol offset by code length
+        static constexpr uint16_t huff_limits = 0x6C0E;         // 16 words: first code past each length
+        static constexpr uint16_t huff_symbols = 0x6C2E;        // 256 bytes: the symbols in code order
 
         // Arithmetic tables, shape tables.
 

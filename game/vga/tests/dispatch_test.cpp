@@ -62,10 +62,14 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         uint16_t cs, ip;
         const char* why;
     };
+    // An entry not written yet: the first row of the table without a host function.
+    size_t unwritten = 0;
+    while (unwritten < Vga::routine_count && Vga::fn[unwritten]) unwritten++;
+    ASSERT_LT(unwritten, Vga::routine_count) << "every entry is written: pick another case";
     const Case cases[] = {
         {0x231F, 0x3809, "inside timer_ticks_since"},
         {0xF000, 0xFEA5, "the BIOS timer entry"},
-        {0x231F, 0x1BA9, "an entry not written yet"},
+        {kit_runtime_cs(Vga::addr[unwritten].seg), Vga::addr[unwritten].off, "an entry not written yet"},
         {0x0000, 0x0000, "below every key"},
         {0xFFFF, 0xFFFF, "above every key"},
     };

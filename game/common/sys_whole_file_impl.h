@@ -1,0 +1,214 @@
+// The whole-file loader and saver. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include "game/common/sys_whole_file.h"
+#include "game/kit/routine.h"
+
+namespace sys_whole_file_detail {
+
+constexpr uint16_t CHUNK = 0x4000;       // bytes per DOS transfer
+constexpr uint16_t CHUNK_PARAS = 0x400;  // the same in paragraphs
+// Arguments: the name, the buffer (offset, segment); the saver's 32-bit count.
+constexpr int NAME = 0, BUF_OFF = 1, BUF_SEG = 2, COUNT_LO = 3, COUNT_HI = 4, LOAD_FLAG = 3;
+// The loader's locals.
+constexpr int L_HANDLE = -2, L_OFF = -4, L_SEG = -6, L_FLAG = -8;
+// The saver's locals.
+constexpr int S_HANDLE = -2, S_FLAG = -4, S_RESULT = -6;
+
+template <class P>
+void load_frame(Here<P>& R) {
+    R.enter(8);
+    R.push(cpu_regs.DS);
+}
+
+template <class P>
+void close_file(Here<P>& R, uint16_t handle) {
+    R.block(3);
+    set_hi(cpu_regs.AX, 0x3E);
+    cpu_regs.BX = handle;
+    R.intr(0x21);
+}
+
+// The loader's body on an entry's frame, the failure flag set.
+template <class P>
+void load_body(Here<P>& R) {
+    R.block(6);
+    R.set_local(L_OFF, R.arg(BUF_OFF));
+    R.set_local(L_SEG, R.arg(BUF_SEG));
+    cpu_regs.AX = 0x3D00;
+    cpu_regs.DX = R.arg(NAME);
+    R.intr(0x21);
+    bool opened = !cpu_regs.CF;
+    bool failed = !opened;
+    if (opened) {
+        R.block(2);
+        R.set_local(L_HANDLE, cpu_regs.AX);
+        for (;;) {
+            R.block(6);
+            set_hi(cpu_regs.AX, 0x3F);
+            cpu_regs.BX = R.local(L_HANDLE);
+            cpu_regs.CX = CHUNK;
+            cpu_regs.DX = R.local(L_OFF);
+            cpu_regs.DS = R.local(L_SEG);
+            R.intr(0x21);
+            if (cpu_regs.CF) {
+                failed = true;
+                break;
+            }
+            // The offset stays; the segment steps by the chunk.
+            R.block(3);
+            R.set_local(L_SEG, uint16_t(R.local(L_SEG) + CHUNK_PARAS));
+            if (cpu_regs.AX != CHUNK) break;
+            R.poll();
+        }
+    }
+    if (!failed) {
+        close_file(R, R.local(L_HANDLE));
+        R.block(3);
+        cpu_regs.AX = R.arg(BUF_OFF);
+        cpu_regs.DX = R.arg(BUF_SEG);
+    } else {
+        if (opened) close_file(R, R.local(L_HANDLE));
+        R.block(2);
+        if (R.local(L_FLAG) != 0) {
+            R.block(3);
+            cpu_regs.DS = cpu_regs.SS;
+            R.call_far(P::Rid::sys_fatal_error, P::ds::msg_load_failed, R.arg(NAME));
+        }
+        R.block(2);
+        cpu_regs.AX = cpu_regs.DX = 0;
+    }
+    cpu_regs.DS = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void save_body(Here<P>& R, uint16_t flag) {
+    R.enter(6);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(5);
+    R.set_local(S_FLAG, flag);
+    set_hi(cpu_regs.AX, 0x3C);
+    cpu_regs.CX = 0;
+    cpu_regs.DX = R.arg(NAME);
+    R.intr(0x21);
+    bool created = !cpu_regs.CF;
+    bool failed = !created;
+    if (created) {
+        R.block(2);
+        R.set_local(S_HANDLE, cpu_regs.AX);
+        for (;;) {
+            R.block(3);
+            uint16_t low = R.arg(COUNT_LO), high = R.arg(COUNT_HI);
+            if (low == 0 && high == 0) break;
+            // A chunk of 4000h bytes, or what is left when that borrows.
+            R.block(6);
+            uint16_t chunk = CHUNK;
+            bool borrow = high == 0 && low < CHUNK;
+            R.set_arg(COUNT_LO, uint16_t(low - CHUNK));
+            R.set_arg(COUNT_HI, uint16_t(high - (low < CHUNK ? 1 : 0)));
+            if (borrow) {
+                R.block(3);
+                chunk = low;
+                R.set_arg(COUNT_LO, 0);
+                R.set_arg(COUNT_HI, 0);
+            }
+            R.block(6);
+            set_hi(cpu_regs.AX, 0x40);
+            cpu_regs.BX = R.local(S_HANDLE);
+            cpu_regs.CX = chunk;
+            cpu_regs.DX = R.arg(BUF_OFF);
+            cpu_regs.DS = R.arg(BUF_SEG);
+            R.intr(0x21);
+            if (cpu_regs.CF) {
+                failed = true;
+                break;
+            }
+            R.block(2);
+            if (cpu_regs.AX != chunk) {
+                cpu_regs.AX = 1;  // the disk is full
+                failed = true;
+                break;
+            }
+            R.block(2);
+            R.set_arg(BUF_SEG, uint16_t(R.arg(BUF_SEG) + CHUNK_PARAS));
+            R.poll();
+        }
+    }
+    if (!failed) {
+        close_file(R, R.local(S_HANDLE));
+        R.block(2);
+        cpu_regs.AX = 0;
+    } else {
+        R.block(2);
+        R.set_local(S_RESULT, cpu_regs.AX);
+        if (created) {
+            // No partial file stays.
+            close_file(R, R.local(S_HANDLE));
+            R.block(4);
+            cpu_regs.DS = cpu_regs.SS;
+            set_hi(cpu_regs.AX, 0x41);
+            cpu_regs.DX = R.arg(NAME);
+            R.intr(0x21);
+        }
+        R.block(2);
+        if (R.local(S_FLAG) == 0) {
+            R.block(3);
+            cpu_regs.DS = cpu_regs.SS;
+            R.call_far(P::Rid::sys_fatal_error, P::ds::msg_save_failed, R.arg(NAME));
+        }
+        R.block(1);
+        cpu_regs.AX = R.local(S_RESULT);
+    }
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace sys_whole_file_detail
+
+template <class P>
+void sys_load_file_at() {  // 2AFC:1B8A in the MCGA/VGA program: (name, buffer, flag) -> DX:AX
+    using namespace sys_whole_file_detail;
+    Here<P> R{P::Rid::sys_load_file_at};
+    load_frame(R);
+    R.block(2);
+    R.set_local(L_FLAG, R.arg(LOAD_FLAG));
+    load_body(R);
+}
+
+template <class P>
+void sys_load_file_at2() {  // 2AFC:1B9A: (name, buffer) -> DX:AX, 0:0 on failure
+    using namespace sys_whole_file_detail;
+    Here<P> R{P::Rid::sys_load_file_at2};
+    load_frame(R);
+    R.block(2);
+    R.set_local(L_FLAG, 0);
+    load_body(R);
+}
+
+template <class P>
+void sys_load_file_into() {  // 2AFC:1BA9: (name, buffer) -> DX:AX; a failure stops the game
+    using namespace sys_whole_file_detail;
+    Here<P> R{P::Rid::sys_load_file_into};
+    load_frame(R);
+    R.block(2);
+    R.set_local(L_FLAG, 1);
+    load_body(R);
+}
+
+template <class P>
+void sys_save_file() {  // 2AFC:3674: (name, buffer, count) -> AX = 0; a failure stops the game
+    using namespace sys_whole_file_detail;
+    Here<P> R{P::Rid::sys_save_file};
+    save_body(R, 0);
+}
+
+template <class P>
+void sys_save_file2() {  // 2AFC:3685: (name, buffer, count) -> AX = 0 or the failure's code
+    using namespace sys_whole_file_detail;
+    Here<P> R{P::Rid::sys_save_file2};
+    save_body(R, 1);
+}

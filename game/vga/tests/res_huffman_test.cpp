@@ -1,0 +1,235 @@
+// The method-2 decoder: hand-made streams, then round trips through a
+// canonical encoder written here (every code length from 1 to 16, plain and
+// running-sum modes, edge output sizes, pointers that cross 64 KB).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/rt.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t CS = 0x231F;  // runtime segment of 2AFC
+
+void poke_bytes(uint32_t lin, const Bytes& b) { std::copy(b.begin(), b.end(), cpu_memory + lin); }
+Bytes peek(uint32_t lin, size_t n) { return Bytes(cpu_memory + lin, cpu_memory + lin + n); }
+
+// A code: the symbols in list order with their lengths (non-decreasing).
+struct Code {
+    std::vector<uint8_t> symbols;
+    std::vector<int> lengths;
+    int max_length() const { return lengths.empty() ? 1 : lengths.back(); }
+};
+
+// The canonical encoder: counts, symbols, then each symbol's code MSB first.
+Bytes encode(const Code& code, const Bytes& out, bool delta) {
+    int L = code.max_length();
+    std::vector<int> count(size_t(L + 2), 0);
+    for (int l : code.lengths) count[size_t(l)]++;
+    std::vector<uint32_t> first(size_t(L + 2), 0);
+    for (int l = 1; l < L; l++) first[size_t(l + 1)] = (first[size_t(l)] + uint32_t(count[size_t(l)])) * 2;
+    std::vector<std::pair<uint32_t, int>> code_of(256, {0, 0});
+    std::vector<int> seen(size_t(L + 2), 0);
+    for (size_t i = 0; i < code.symbols.size(); i++) {
+        int l = code.lengths[i];
+        code_of[code.symbols[i]] = {first[size_t(l)] + uint32_t(seen[size_t(l)]++), l};
+    }
+    uint32_t s = uint32_t(out.size());
+    Bytes b = {2, uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), uint8_t(L | (delta ? 0x80 : 0))};
+    for (int l = 1; l <= L; l++) b.push_back(uint8_t(count[size_t(l)]));
+    b.insert(b.end(), code.symbols.begin(), code.symbols.end());
+    uint32_t acc = 0;
+    int nbits = 0;
+    uint8_t prev = 0;
+    for (uint8_t byte : out) {
+        uint8_t sym = delta ? uint8_t(byte - prev) : byte;
+        prev = byte;
+        auto [c, l] = code_of[sym];
+        EXPECT_NE(l, 0) << "symbol without a code";
+        for (int i = l - 1; i >= 0; i--) {
+            acc = acc << 1 | ((c >> i) & 1);
+            if (++nbits == 8) b.push_back(uint8_t(acc)), acc = 0, nbits = 0;
+        }
+    }
+    if (nbits) b.push_back(uint8_t(acc << (8 - nbits)));
+    return b;
+}
+
+// Every length from 1 to 16: lengths 1, 2, ..., 15, 16, 16 (a complete code).
+Code every_length() {
+    Code c;
+    for (int l = 1; l <= 16; l++) c.symbols.push_back(uint8_t(0x30 + l)), c.lengths.push_back(l);
+    c.symbols.push_back(0xFF), c.lengths.push_back(16);
+    return c;
+}
+
+// A random complete code over n symbols, no code longer than 16 bits.
+Code random_code(std::mt19937& rng, int n) {
+    std::vector<int> depth = {0};
+    while (int(depth.size()) < n) {
+        size_t i = rng() % depth.size();
+        if (depth[i] >= 16) continue;
+        depth[i]++;
+        depth.push_back(depth[i]);
+    }
+    if (n == 1) depth[0] = 1;
+    std::sort(depth.begin(), depth.end());
+    std::vector<uint8_t> syms(256);
+    for (int i = 0; i < 256; i++) syms[size_t(i)] = uint8_t(i);
+    std::shuffle(syms.begin(), syms.end(), rng);
+    Code c;
+    for (int i = 0; i < n; i++) c.symbols.push_back(syms[size_t(i)]), c.lengths.push_back(depth[size_t(i)]);
+    return c;
+}
+
+// Output bytes whose symbols (running differences in delta mode) come from the code.
+Bytes sample(std::mt19937& rng, const Code& c, size_t n, bool delta) {
+    Bytes out(n);
+    uint8_t prev = 0;
+    for (size_t i = 0; i < n; i++) {
+        uint8_t sym = c.symbols[rng() % c.symbols.size()];
+        out[i] = delta ? uint8_t(prev + sym) : sym;
+        prev = out[i];
+    }
+    return out;
+}
+
+struct Place {
+    uint16_t src_seg, src_off, dst_seg, dst_off;
+};
+constexpr Place PLAIN{0x7000, 0x0000, 0x5000, 0x0000};
+
+CallResult unpack(M& m, const Bytes& stream, Place p) {
+    m.budget = 100'000'000;
+    poke_bytes(RoutineMachine::lin(p.src_seg, p.src_off), stream);
+    return m.call(Vga::Rid::res_unpack_huffman, {p.src_off, p.src_seg, p.dst_off, p.dst_seg, 0x1234});
+}
+
+TEST(ResHuffman, HandMadeStreams) {
+    struct Case {
+        Bytes stream;
+        Bytes out;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{2, 8, 0, 0, 1, 2, 'A', 'B', 0x69}, {'A', 'B', 'B', 'A', 'B', 'A', 'A', 'B'}, "one bit per symbol"},
+        {{2, 3, 0, 0, 0x82, 1, 1, 0x01, 0xFF, 0x20}, {0x01, 0x02, 0x01}, "delta: 01 01 FF"},
+        // Lengths 1, 2, 3, 3: codes 0, 10, 110, 111.
+        {{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0}, {'b', 'c', 'a', 'd', 'b'}, "three lengths"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Bytes stream = c.stream;
+        stream.insert(stream.end(), {0, 0});
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222;
+        cpu_regs.DF = 1;
+        CallResult r = unpack(m, stream, PLAIN);
+        EXPECT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(peek(RoutineMachine::lin(0x5000, 0), c.out.size() + 1),
+                  [&] { Bytes b = c.out; b.push_back(0); return b; }())
+            << c.why;
+        EXPECT_EQ(r.regs.AX, c.out.size());
+        EXPECT_EQ(r.regs.DX, 0);
+        EXPECT_EQ(r.regs.SI, 0x1111);
+        EXPECT_EQ(r.regs.DI, 0x2222);
+        EXPECT_EQ(r.regs.DS, 0x3173);
+        EXPECT_EQ(r.regs.DF, 0);
+    }
+}
+
+TEST(ResHuffman, TablesLiveInTheCodeSegmentAndNothingElseIsWritten) {
+    M m;
+    std::mt19937 rng(7);
+    Code c = every_length();
+    Bytes out = sample(rng, c, 300, false);
+    CallResult r = unpack(m, encode(c, out, false), PLAIN);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(peek(RoutineMachine::lin(0x5000, 0), out.size()), out);
+    // Limits: first code of each length plus its count.
+    uint32_t first = 0;
+    for (int l = 1; l <= 16; l++) {
+        uint32_t count = l < 16 ? 1 : 2;
+        EXPECT_EQ(m.word(CS, uint16_t(0x6C0E + 2 * (l - 1))), uint16_t(first + count)) << l;
+        EXPECT_EQ(m.byte(CS, uint16_t(0x6C2E + l - 1)), c.symbols[size_t(l - 1)]);
+        first = (first + count) * 2;
+    }
+    ByteRanges w = m.writes();
+    uint32_t tables = RoutineMachine::lin(CS, 0x6BEE);
+    for (auto [at, n] : w) {
+        bool in_tables = at >= tables && at + n <= tables + 0x140;
+        bool in_output = at >= 0x50000 && at + n <= 0x50000 + out.size();
+        EXPECT_TRUE(in_tables || in_output) << std::hex << at << " " << n;
+    }
+}
+
+TEST(ResHuffman, RoundTripsOfEverySize) {
+    const uint32_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0x10001};
+    std::mt19937 rng(99);
+    for (uint32_t n : sizes) {
+        for (bool delta : {false, true}) {
+            M m;
+            Code c = every_length();
+            Bytes out = sample(rng, c, n, delta);
+            std::fill(cpu_memory + 0x50000, cpu_memory + 0x50000 + n + 16, 0xEE);
+            CallResult r = unpack(m, encode(c, out, delta), PLAIN);
+            ASSERT_TRUE(r.returned) << n;
+            EXPECT_EQ(uint32_t(r.regs.DX) << 16 | r.regs.AX, n);
+            EXPECT_TRUE(peek(0x50000, n) == out) << n << (delta ? " delta" : "");
+            EXPECT_EQ(cpu_memory[0x50000 + n], 0xEE) << "exactly S bytes";
+        }
+    }
+}
+
+TEST(ResHuffman, RandomCodesAcrossSegmentBoundaries) {
+    std::mt19937 rng(2024);
+    // The source starts in a segment's last 512 bytes (its tables fit) and the output halfway
+    // through one: both run on into the next 64 KB.
+    const Place across{0x7000, 0xFE00, 0x5000, 0x8000};
+    for (int round = 0; round < 6; round++) {
+        M m;
+        int n = round == 0 ? 1 : round == 1 ? 2 : round == 2 ? 256 : 1 + int(rng() % 256);
+        Code c = random_code(rng, n);
+        bool delta = round % 2 == 1;
+        Bytes out = sample(rng, c, 0x9000, delta);
+        CallResult r = unpack(m, encode(c, out, delta), across);
+        ASSERT_TRUE(r.returned) << round;
+        EXPECT_TRUE(peek(RoutineMachine::lin(0x5000, 0x8000), out.size()) == out)
+            << "round " << round << " with " << n << " symbols up to " << c.max_length() << " bits";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Streams that break the code's limits still decode S bytes and write only
+// the code segment's tables (however far their counts reach) and the output.
+TEST(ResHuffman, MalformedCodeTablesStayInsideTheirPlaces) {
+    Bytes over_full = {2, 0x40, 0, 0, 2, 200, 100};
+    for (int i = 0; i < 300; i++) over_full.push_back(uint8_t(i));
+    Bytes no_lengths = {2, 0x40, 0, 0, 0, 1, 'x', 0x55, 0x55};
+    Bytes too_long = {2, 0x40, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'z', 0xFF, 0xFF};
+    Bytes incomplete = {2, 0x40, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'q', 0xFF, 0xFF, 0xFF, 0xFF};
+    for (const Bytes& s : {over_full, no_lengths, too_long, incomplete}) {
+        M m;
+        Bytes stream = s;
+        stream.resize(stream.size() + 64, 0xFF);
+        CallResult r = unpack(m, stream, PLAIN);
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x40);
+        for (auto [at, n] : m.writes()) {
+            bool in_code = at >= RoutineMachine::lin(CS, 0) && at + n <= RoutineMachine::lin(CS, 0) + 0x10000;
+            bool in_output = at >= 0x50000 && at + n <= 0x50040;
+            EXPECT_TRUE(in_code || in_output) << std::hex << at << " " << n;
+        }
+    }
+}
+
+}  // namespace

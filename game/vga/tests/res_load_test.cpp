@@ -1,0 +1,478 @@
+// Raw and packed resource loading through the real memory manager and the
+// real DOS file layer on a temporary folder, with packed files made by
+// encoders written here (single streams and nested containers of both
+// methods), the failure paths, the wrappers and the archive look-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/rt.h"
+#include "game/vga/tests/dos_folder.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DG = 0x3173, CS = 0x231F, NAME = 0x0500;
+constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;
+constexpr int SLOTS = 10;
+uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+
+// An empty arena of 4000h paragraphs and the decoder table in the code segment.
+void setup(M& m) {
+    m.set_ds_word(0x7E1E, slot(0));
+    m.set_ds_word(0x7E20, slot(0));
+    m.set_ds_word(0x7E22, slot(SLOTS - 1));
+    m.set_ds_word(0x7E24, slot(SLOTS - 1));
+    m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
+    m.set_ds_word(uint16_t(slot(SLOTS - 1) + 14), END), m.set_ds_word(uint16_t(slot(SLOTS - 1) + 16), 1);
+    m.set_ds_word(0x792C, 0);
+    m.poke_word(CS, 0x1FBE, 0x1C1C), m.poke_word(CS, 0x1FC0, CS);
+    m.poke_word(CS, 0x1FC2, 0x6D2E), m.poke_word(CS, 0x1FC4, CS);
+    m.budget = 200'000'000;
+}
+
+struct Stop {
+    uint16_t msg = 0, arg = 0;
+};
+Stop stop;
+void fake_fatal(M& m) {
+    stop = {};
+    m.fake(Vga::Rid::sys_fatal_error).action = [] {
+        stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        stop.arg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        cpu_exit_program(3);
+    };
+}
+
+size_t opens(const M& m) {
+    return size_t(std::count_if(m.ints.begin(), m.ints.end(), [](auto i) { return i.first == 0x21 && hi(i.second) == 0x3D; }));
+}
+
+void put24(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)}); }
+
+// Method 1: the run stage only, one escape code E: E n b writes n copies of b.
+Bytes rle(const Bytes& in) {
+    uint8_t e = 0;
+    std::set<uint8_t> used(in.begin(), in.end());
+    while (used.count(e) && e != 0xFF) e++;
+    Bytes data;
+    for (size_t i = 0; i < in.size();) {
+        size_t run = 1;
+        while (i + run < in.size() && in[i + run] == in[i] && run < 255) run++;
+        if (run >= 4 || in[i] == e) {
+            data.insert(data.end(), {e, uint8_t(run), in[i]});
+        } else {
+            run = 1;
+            data.push_back(in[i]);
+        }
+        i += run;
+    }
+    Bytes s = {1};
+    put24(s, uint32_t(in.size()));
+    uint32_t l = uint32_t(data.size());
+    s.insert(s.end(), {uint8_t(l), uint8_t(l >> 8), uint8_t(l >> 16), uint8_t(l >> 24), 0x81, e});
+    s.insert(s.end(), data.begin(), data.end());
+    return s;
+}
+
+// Method 2: a complete canonical code over the bytes present, all of
+// length k or k - 1.
+Bytes huffman(const Bytes& in) {
+    std::set<uint8_t> present(in.begin(), in.end());
+    if (present.empty()) present.insert(0);
+    std::vector<uint8_t> syms(present.begin(), present.end());
+    int n = int(syms.size()), k = 1;
+    while ((1 << k) < n) k++;
+    int shorter = n == 1 ? 0 : (1 << k) - n;  // leaves at k - 1
+    std::vector<int> len(size_t(n), k);
+    for (int i = 0; i < shorter; i++) len[size_t(i)] = k - 1;
+    if (n == 1) len[0] = 1;
+    int L = len.back();
+    std::vector<uint32_t> count(size_t(L + 2), 0), first(size_t(L + 2), 0);
+    for (int l : len) count[size_t(l)]++;
+    for (int l = 1; l < L; l++) first[size_t(l + 1)] = (first[size_t(l)] + count[size_t(l)]) * 2;
+    std::vector<std::pair<uint32_t, int>> code(256);
+    std::vector<uint32_t> seen(size_t(L + 2), 0);
+    for (int i = 0; i < n; i++) code[syms[size_t(i)]] = {first[size_t(len[size_t(i)])] + seen[size_t(len[size_t(i)])]++, len[size_t(i)]};
+    Bytes s = {2};
+    put24(s, uint32_t(in.size()));
+    s.push_back(uint8_t(L));
+    for (int l = 1; l <= L; l++) s.push_back(uint8_t(count[size_t(l)]));
+    s.insert(s.end(), syms.begin(), syms.end());
+    uint32_t acc = 0;
+    int bits = 0;
+    for (uint8_t b : in) {
+        for (int i = code[b].second - 1; i >= 0; i--) {
+            acc = acc << 1 | ((code[b].first >> i) & 1);
+            if (++bits == 8) s.push_back(uint8_t(acc)), acc = 0, bits = 0;
+        }
+    }
+    if (bits) s.push_back(uint8_t(acc << (8 - bits)));
+    return s;
+}
+
+// Runs of a few byte values: compressible by both methods.
+Bytes sample(uint32_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b;
+    while (b.size() < n) b.insert(b.end(), size_t(1 + rng() % 12), uint8_t(0x40 + rng() % 16));
+    b.resize(n);
+    return b;
+}
+
+// A container of the given passes around the outermost stream.
+Bytes container(uint8_t head, uint32_t size, const Bytes& stream) {
+    Bytes f = {head};
+    put24(f, size);
+    f.insert(f.end(), stream.begin(), stream.end());
+    return f;
+}
+
+uint16_t paras(uint32_t n) { return uint16_t((n + 15) / 16); }
+
+TEST(ResLoad, PackedFilesUnpackInTheirBlock) {
+    Bytes data = sample(0x3001, 5);
+    struct Case {
+        Bytes file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {rle(data), "method 1"},
+        {huffman(data), "method 2"},
+        {container(0x80, uint32_t(data.size()), huffman(data)), "80h: one pass"},
+        {container(0x81, uint32_t(data.size()), rle(data)), "81h: one pass"},
+        {container(0x82, uint32_t(data.size()), rle(huffman(data))), "method 1 around method 2"},
+        {container(0x83, uint32_t(data.size()), huffman(rle(huffman(data)))), "three passes mixed"},
+        {container(0x83, uint32_t(data.size()), rle(huffman(rle(data)))), "three passes, method 1 outside"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        f.put("PIC.PAK", c.file);
+        m.poke_text(DG, NAME, "PIC.PAK");
+        cpu_regs.SI = 0x1357, cpu_regs.DI = 0x2468;
+        CallResult r = m.call(Vga::Rid::res_load_packed, {NAME});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.DX, START) << c.why;
+        EXPECT_EQ(r.regs.AX, 0) << c.why;
+        EXPECT_EQ(r.regs.DS, DG);
+        EXPECT_EQ(r.regs.SI, 0x1357);
+        EXPECT_EQ(r.regs.DI, 0x2468);
+        EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + data.size()) == data) << c.why;
+        // The block had 10h paragraphs of slack during the load and keeps the data's own size.
+        EXPECT_EQ(m.ds_word(0x792C), START + paras(uint32_t(data.size())) + 0x10) << c.why;
+        EXPECT_EQ(m.ds_word(uint16_t(slot(1) + 12)), paras(uint32_t(data.size()))) << c.why;
+        EXPECT_EQ(m.ds_word(0x7E20), slot(1));
+    }
+}
+
+TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
+    Bytes data = sample(0x200, 9);
+    struct Case {
+        Bytes file;  // empty: no file
+        uint16_t stop_msg;
+        bool block_left;
+        const char* why;
+    };
+    Bytes m00 = rle(data), m03 = rle(data);
+    m00[0] = 0x00, m03[0] = 0x03;
+    Bytes inner80 = data, innerFF = data;
+    inner80[0] = 0x80, innerFF[0] = 0xFF;
+    inner80.insert(inner80.begin() + 1, {0, 2, 0});
+    innerFF.insert(innerFF.begin() + 1, {0, 2, 0});
+    const Case cases[] = {
+        {{}, 0x68EE, false, "missing file"},
+        {{1, 0, 0, 0}, 0x6F53, false, "unpacked size 0: only the header is read"},
+        {m00, 0x6F53, true, "method 00h"},
+        {m03, 0x6F53, true, "method 03h"},
+        {container(0x82, 0x200, rle(inner80)), 0x6F53, true, "nested method 80h"},
+        {container(0x82, 0x200, rle(innerFF)), 0x6F53, true, "nested method FFh"},
+    };
+    for (const Case& c : cases) {
+        for (bool stops : {false, true}) {
+            M m;
+            DosFolder f;
+            f.serve(m);
+            fake_fatal(m);
+            setup(m);
+            if (!c.file.empty()) f.put("BAD.PAK", c.file);
+            m.poke_text(DG, NAME, "BAD.PAK");
+            Fake& huff = m.fake(Vga::Rid::res_unpack_huffman);
+            CallResult r = m.call(stops ? Vga::Rid::res_load_packed : Vga::Rid::res_load_packed_or_null, {NAME});
+            EXPECT_EQ(huff.count(), 0u) << c.why;
+            if (stops) {
+                EXPECT_TRUE(r.exited) << c.why;
+                EXPECT_EQ(stop.msg, c.stop_msg) << c.why;
+                EXPECT_EQ(stop.arg, NAME) << c.why;
+            } else {
+                ASSERT_TRUE(r.returned) << c.why;
+                EXPECT_EQ(r.regs.DX, 0) << c.why;
+                EXPECT_EQ(r.regs.AX, 0) << c.why;
+                EXPECT_EQ(r.regs.DS, DG) << c.why;
+                EXPECT_EQ(m.ds_word(0x7E20), c.block_left ? slot(1) : slot(0)) << c.why;
+            }
+        }
+    }
+}
+
+TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
+    struct Case {
+        uint32_t size;
+        uint16_t ax, dx;
+    };
+    const Case cases[] = {{0x0F, 1, 0}, {0x10, 1, 0}, {0x11, 2, 0}, {0xFFFFF, 0x0000, 0}, {0x123456, 0x2346, 1}};
+    for (const Case& c : cases) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        Bytes header = {2};
+        put24(header, c.size);
+        f.put("SIZE.PAK", header);
+        m.poke_text(DG, NAME, "SIZE.PAK");
+        cpu_regs.DX = 0x7777;
+        CallResult r = m.call(Vga::Rid::res_packed_paragraphs_req, {NAME});
+        EXPECT_EQ(r.regs.AX, c.ax) << std::hex << c.size;
+        EXPECT_EQ(r.regs.DX, c.dx) << std::hex << c.size;
+    }
+}
+
+// Packed files whose sizes do not hold: the load goes where the sizes say,
+// inside emulated memory, and answers as the loader does.
+TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
+    {   // Longer than its block: read in below the block, decoded from there.
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        Bytes data = sample(0x10, 1);
+        Bytes file = huffman(data);
+        file.resize(0x800, 0x5A);
+        f.put("LONG.PAK", file);
+        m.poke_text(DG, NAME, "LONG.PAK");
+        CallResult r = m.call(Vga::Rid::res_load_packed_or_null, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX, START);
+        EXPECT_EQ(cpu_memory[(START + 0x11 - 0x80) * 16 + 0x7FF], 0x5A) << "the file's end lies at the block's top";
+        EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + 0x10) == data);
+    }
+    {   // A size of 10000h paragraphs wraps to 0: the failure path, no block.
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        f.put("HUGE.PAK", {2, 0xFF, 0xFF, 0x0F, 1, 1, 0});
+        m.poke_text(DG, NAME, "HUGE.PAK");
+        CallResult r = m.call(Vga::Rid::res_load_packed_or_null, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
+        EXPECT_EQ(m.ds_word(0x7E20), slot(0));
+    }
+}
+
+TEST(ResLoad, AKeptCopyIsTakenBackWithoutReadingTheFile) {
+    for (Vga::Rid id : {Vga::Rid::res_load_packed, Vga::Rid::res_load_raw3}) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        Bytes data = sample(0x800, 3);
+        f.put("SONG.DAT", id == Vga::Rid::res_load_packed ? huffman(data) : data);
+        m.poke_text(DG, NAME, "SONG.DAT");
+        CallResult r = m.call(id, {NAME});
+        ASSERT_TRUE(r.returned);
+        uint16_t seg = r.regs.DX;
+        EXPECT_NE(m.call(Vga::Rid::mem_release_keep, {0, seg}).regs.DX, 0);
+        f.remove("SONG.DAT");
+        m.ints.clear();
+        r = m.call(id, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX, START);
+        EXPECT_EQ(opens(m), 0u);
+        EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + data.size()) == data);
+    }
+}
+
+TEST(ResLoad, RawFilesLoadIntoABlockOfTheirSize) {
+    struct Case {
+        Vga::Rid id;
+        int flag;  // -1: the entry has none
+        uint32_t size;  // FFFFFFFFh: missing
+        bool loads;
+        uint16_t stop_msg;
+    };
+    constexpr uint32_t MISSING = 0xFFFFFFFF;
+    const Case cases[] = {
+        {Vga::Rid::res_load_raw2, -1, 0x1234, true, 0},  {Vga::Rid::res_load_raw3, -1, 0x4001, true, 0},
+        {Vga::Rid::res_load_raw, 1, 0x10, true, 0},      {Vga::Rid::res_load_raw2, -1, 0, false, 0},
+        {Vga::Rid::res_load_raw3, -1, 0, false, 0},      {Vga::Rid::res_load_raw2, -1, MISSING, false, 0},
+        {Vga::Rid::res_load_raw, 0, MISSING, false, 0},  {Vga::Rid::res_load_raw3, -1, MISSING, false, 0x68EE},
+    };
+    for (const Case& c : cases) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        Bytes data = sample(c.size == MISSING ? 0 : c.size, 11);
+        if (c.size != MISSING) f.put("RAW.BIN", data);
+        m.poke_text(DG, NAME, "RAW.BIN");
+        CallResult r = c.flag < 0 ? m.call(c.id, {NAME}) : m.call(c.id, {NAME, c.flag});
+        const char* name = Vga::addr[size_t(c.id)].name;
+        if (c.stop_msg) {
+            EXPECT_TRUE(r.exited) << name;
+            EXPECT_EQ(stop.msg, c.stop_msg);
+            continue;
+        }
+        ASSERT_TRUE(r.returned) << name << " " << c.size;
+        EXPECT_EQ(r.regs.DX, c.loads ? START : 0) << name << " " << c.size;
+        EXPECT_EQ(r.regs.AX, 0);
+        if (c.loads) {
+            EXPECT_EQ(m.ds_word(uint16_t(slot(1) + 12)), paras(c.size));
+            EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + data.size()) == data);
+        } else {
+            EXPECT_EQ(m.ds_word(0x7E20), slot(0)) << "no block for " << c.size;
+        }
+    }
+}
+
+TEST(ResLoad, WrappersLoadThroughThePackedLoaderWithTheirFlag) {
+    struct Case {
+        Vga::Rid id;
+        uint16_t flag;
+    };
+    const Case cases[] = {{Vga::Rid::res_load_packed_a, 0}, {Vga::Rid::res_load_packed_b, 1},
+                          {Vga::Rid::res_load_packed_at, 0x55}};
+    for (const Case& c : cases) {
+        M m;
+        Fake& loader = m.fake(Vga::Rid::res_load_packed_flag);
+        loader.action = [] { set_dx_ax(0x6000000Cu); };
+        CallResult r = m.call(c.id, {NAME, 0x1111, 0x2222, c.flag});
+        EXPECT_TRUE(r.returned);
+        ASSERT_EQ(loader.count(), 1u);
+        EXPECT_EQ(loader.arg(0, 0), NAME);
+        EXPECT_EQ(loader.arg(0, 1), c.flag);
+        EXPECT_EQ(r.regs.DX, 0x6000);
+        EXPECT_EQ(r.regs.AX, 0x000C);
+    }
+}
+
+// An archive: count, 4-byte names, dword offsets, then the data area.
+Bytes archive(const std::vector<Bytes>& names, const std::vector<uint32_t>& offsets) {
+    Bytes a = {'A', 'R', 'C', 0, uint8_t(names.size()), uint8_t(names.size() >> 8)};
+    for (const Bytes& n : names) a.insert(a.end(), n.begin(), n.end());
+    for (uint32_t o : offsets) a.insert(a.end(), {uint8_t(o), uint8_t(o >> 8), uint8_t(o >> 16), uint8_t(o >> 24)});
+    return a;
+}
+
+TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
+    Bytes a = archive({{'P', 'Q', 'R', 'S'}, {'X', 'Y', 0, 0}, {'X', 'Y', ' ', ' '}}, {0x10, 0x20, 0x30});
+    struct Case {
+        Bytes name;
+        Bytes padded;
+        int entry;  // -1: absent
+    };
+    const Case cases[] = {
+        {{'X', 'Y', 0, 'q'}, {'X', 'Y', ' ', ' '}, 1},
+        {{'P', 'Q', 'R', 'S', 'T'}, {'P', 'Q', 'R', 'S', 'T'}, 0},
+        {{'X', 'Y', 'Z', 'W'}, {'X', 'Y', 'Z', 'W'}, -1},
+        {{0, 'Q', 'R', 'S'}, {' ', ' ', ' ', ' '}, -1},
+    };
+    for (const Case& c : cases) {
+        for (Vga::Rid id : {Vga::Rid::res_find_entry_opt, Vga::Rid::res_find_entry, Vga::Rid::res_find_entry2}) {
+            M m;
+            fake_fatal(m);
+            std::copy(a.begin(), a.end(), cpu_memory + RoutineMachine::lin(0x6000, 0x0004));
+            std::copy(c.name.begin(), c.name.end(), cpu_memory + RoutineMachine::lin(DG, NAME));
+            cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.DF = 1, cpu_regs.ES = 0;
+            m.traces.clear();
+            CallResult r = m.call(id, {0x0004, 0x6000, NAME});
+            EXPECT_EQ(Bytes(cpu_memory + RoutineMachine::lin(DG, NAME), cpu_memory + RoutineMachine::lin(DG, NAME) + c.padded.size()),
+                      c.padded);
+            EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), 0x2AFC206Cu), m.traces.end());
+            if (c.entry < 0 && id != Vga::Rid::res_find_entry_opt) {
+                EXPECT_TRUE(r.exited);
+                EXPECT_EQ(stop.msg, id == Vga::Rid::res_find_entry ? 0x6F6A : 0x6F90);
+                EXPECT_EQ(stop.arg, NAME);
+                continue;
+            }
+            ASSERT_TRUE(r.returned);
+            uint32_t want = c.entry < 0 ? 0 : 0x60000 + 4 + 6 + 8 * 3 + 0x10 * uint32_t(c.entry + 1);
+            EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, want);
+            EXPECT_LT(r.regs.AX, 16);
+            EXPECT_EQ(r.regs.ES, DG);
+            EXPECT_EQ(r.regs.DF, 0);
+            EXPECT_EQ(r.regs.SI, 0x1111);
+            EXPECT_EQ(r.regs.DI, 0x2222);
+            EXPECT_EQ(r.regs.DS, DG);
+        }
+    }
+}
+
+TEST(ResLoad, ArchiveEdgeCases) {
+    {   // N = 0: every look-up is absent.
+        M m;
+        Bytes a = archive({}, {});
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(DG, NAME, "PQRS");
+        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x6000, NAME});
+        EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
+    }
+    {   // At 5000:0000, entry 1 at offset 12345h: 6235:000B.
+        M m;
+        Bytes a = archive({{'A', 'A', 'A', 'A'}, {'B', 'B', 'B', 'B'}}, {0, 0x12345});
+        std::copy(a.begin(), a.end(), cpu_memory + 0x50000);
+        m.poke_text(DG, NAME, "BBBB");
+        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x5000, NAME});
+        EXPECT_EQ(r.regs.DX, 0x6235);
+        EXPECT_EQ(r.regs.AX, 0x000B);
+    }
+    {   // A count past the segment: names and offsets are read within its 64 KB window.
+        M m;
+        Bytes a = archive({}, {});
+        a[4] = 0xFF, a[5] = 0xFF;
+        std::copy(a.begin(), a.end(), cpu_memory + 0x50000);
+        m.poke(0x5000, 0xFFFE, {'Z', 'Z'});
+        m.poke(0x5000, 0x0000, {'Z', 'Z'});
+        m.poke_text(DG, NAME, "ZZZZ");
+        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x5000, NAME});
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(m.writes(), (ByteRanges{}));
+        // Slot 16382 spans FFFEh-0001h; its offset dword lies at 0002h + 4 x 16382
+        // and the data area starts 6 + 8N (in 16 bits) past the archive.
+        EXPECT_EQ(r.regs.DX, 0x5FFF);
+        EXPECT_EQ(r.regs.AX, 0x000E);
+    }
+    {   // The shared body entered directly works on the frame and mode it finds.
+        M m;
+        fake_fatal(m);
+        Bytes a = archive({{'A', 'A', 'A', 'A'}}, {0});
+        std::copy(a.begin(), a.end(), cpu_memory + 0x50000);
+        m.poke_text(DG, NAME, "QQ");
+        m.install(Vga::Rid::res_find_entry_opt, [] {
+            Here<Vga> R{Vga::Rid::res_find_entry_opt};
+            R.enter(0);
+            R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+            cpu_regs.DX = 2;
+            Vga::fn[size_t(Vga::Rid::res_find_entry_at)]();
+        });
+        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x5000, NAME});
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(stop.msg, 0x6F90);
+    }
+}
+
+}  // namespace

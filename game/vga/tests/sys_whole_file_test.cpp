@@ -1,0 +1,239 @@
+// The whole-file loader and saver: loads and saves of the chunk-size edge
+// lengths through the real DOS file layer on a temporary game folder, the
+// missing-file path, and the failure paths against a DOS scripted to fail.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/rt.h"
+#include "game/vga/tests/dos_folder.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DG = 0x3173, NAME = 0x0500, BUF_SEG = 0x5000, BUF_OFF = 0x0010;
+
+using Folder = DosFolder;
+
+Bytes pattern(uint32_t n) {
+    Bytes b(n);
+    for (uint32_t i = 0; i < n; i++) b[i] = uint8_t(i * 7 + (i >> 8));
+    return b;
+}
+uint32_t buf_lin() { return RoutineMachine::lin(BUF_SEG, BUF_OFF); }
+
+std::vector<uint16_t> functions(const M& m, uint8_t ah) {
+    std::vector<uint16_t> v;
+    for (auto [n, ax] : m.ints)
+        if (n == 0x21 && hi(ax) == ah) v.push_back(ax);
+    return v;
+}
+size_t count_fn(const M& m, uint8_t ah) { return functions(m, ah).size(); }
+
+struct Stop {
+    uint16_t msg = 0, name = 0;
+};
+Stop stop;
+void fake_fatal(M& m) {
+    stop = {};
+    m.fake(Vga::Rid::sys_fatal_error).action = [] {
+        stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        stop.name = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        cpu_exit_program(3);
+    };
+}
+
+TEST(SysWholeFile, LoadsWholeFilesChunkByChunk) {
+    struct Case {
+        uint32_t size;
+        size_t reads;
+    };
+    const Case cases[] = {{0, 1}, {0x4000, 2}, {0x4001, 2}, {0x10001, 5}};
+    for (const Case& c : cases) {
+        M m;
+        Folder f;
+        f.serve(m);
+        f.put("DATA.BIN", pattern(c.size));
+        m.poke_text(DG, NAME, "DATA.BIN");
+        std::memset(&cpu_memory[buf_lin()], 0xEE, 0x10010);
+        CallResult r = m.call(Vga::Rid::sys_load_file_at2, {NAME, BUF_OFF, BUF_SEG});
+        EXPECT_TRUE(r.returned) << c.size;
+        EXPECT_EQ(r.regs.DX, BUF_SEG) << c.size;
+        EXPECT_EQ(r.regs.AX, BUF_OFF) << c.size;
+        EXPECT_EQ(r.regs.DS, DG);
+        EXPECT_EQ(Bytes(&cpu_memory[buf_lin()], &cpu_memory[buf_lin()] + c.size), pattern(c.size)) << c.size;
+        EXPECT_EQ(cpu_memory[buf_lin() + c.size], 0xEE) << c.size;
+        EXPECT_EQ(count_fn(m, 0x3F), c.reads) << c.size;
+        EXPECT_EQ(count_fn(m, 0x3E), 1u) << "closed";
+    }
+}
+
+TEST(SysWholeFile, AMissingFileReturnsZeroOrStopsAsTheEntrySays) {
+    struct Case {
+        Vga::Rid id;
+        int flag;  // -1: the entry takes none
+        bool stops;
+    };
+    const Case cases[] = {{Vga::Rid::sys_load_file_at2, -1, false},
+                          {Vga::Rid::sys_load_file_into, -1, true},
+                          {Vga::Rid::sys_load_file_at, 0, false},
+                          {Vga::Rid::sys_load_file_at, 2, true}};
+    for (const Case& c : cases) {
+        M m;
+        Folder f;
+        f.serve(m);
+        fake_fatal(m);
+        m.poke_text(DG, NAME, "NONE.BIN");
+        CallResult r = c.flag < 0 ? m.call(c.id, {NAME, BUF_OFF, BUF_SEG})
+                                  : m.call(c.id, {NAME, BUF_OFF, BUF_SEG, c.flag});
+        EXPECT_EQ(r.exited, c.stops) << Vga::addr[size_t(c.id)].name << c.flag;
+        if (c.stops) {
+            EXPECT_EQ(stop.msg, 0x6F30);
+            EXPECT_EQ(stop.name, NAME);
+        } else {
+            EXPECT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.DX, 0);
+            EXPECT_EQ(r.regs.AX, 0);
+        }
+        EXPECT_EQ(count_fn(m, 0x3F), 0u);
+        EXPECT_EQ(count_fn(m, 0x3E), 0u) << "nothing was opened";
+    }
+}
+
+TEST(SysWholeFile, SavesWholeBuffersChunkByChunk) {
+    struct Case {
+        uint32_t size;
+        std::vector<uint16_t> chunks;
+    };
+    const Case cases[] = {{0, {}}, {0x4000, {0x4000}}, {0x4001, {0x4000, 1}},
+                          {0x10001, {0x4000, 0x4000, 0x4000, 0x4000, 1}}};
+    for (const Case& c : cases) {
+        M m;
+        Folder f;
+        f.serve(m);
+        Bytes data = pattern(c.size);
+        if (!data.empty()) std::memcpy(&cpu_memory[buf_lin()], data.data(), data.size());
+        m.poke_text(DG, NAME, "SAVE.DAT");
+        std::vector<uint16_t> chunks;
+        m.on_int(0x21, [&chunks] {
+            if (hi(cpu_regs.AX) == 0x40) chunks.push_back(cpu_regs.CX);
+            DosFolder::serve_int21();
+        });
+        cpu_regs.SI = 0x1234, cpu_regs.DI = 0x5678;
+        CallResult r = m.call(Vga::Rid::sys_save_file2, {NAME, BUF_OFF, BUF_SEG, int(c.size & 0xFFFF), int(c.size >> 16)});
+        EXPECT_TRUE(r.returned) << c.size;
+        EXPECT_EQ(r.regs.AX, 0) << c.size;
+        EXPECT_EQ(r.regs.SI, 0x1234);
+        EXPECT_EQ(r.regs.DI, 0x5678);
+        EXPECT_EQ(r.regs.DS, DG);
+        EXPECT_EQ(chunks, c.chunks) << c.size;
+        EXPECT_EQ(f.get("SAVE.DAT"), data) << c.size;
+        // And back through the loader.
+        std::memset(&cpu_memory[buf_lin()], 0, 0x10010);
+        r = m.call(Vga::Rid::sys_load_file_into, {NAME, BUF_OFF, BUF_SEG});
+        EXPECT_EQ(Bytes(&cpu_memory[buf_lin()], &cpu_memory[buf_lin()] + c.size), data) << c.size;
+    }
+}
+
+// A DOS whose create, read or write fails as the test says; the calls kept.
+struct FailingDos {
+    bool create_fails = false, read_fails = false;
+    uint16_t write_stores = 0xFFFF;  // bytes a write stores; FFFFh: all
+    bool write_fails = false;
+    std::vector<uint16_t> calls;
+};
+void script(M& m, FailingDos& d) {
+    m.on_int(0x21, [&d] {
+        uint8_t ah = hi(cpu_regs.AX);
+        d.calls.push_back(uint16_t(ah << 8));
+        cpu_regs.CF = 0;
+        if (ah == 0x3C && d.create_fails) cpu_regs.CF = 1, cpu_regs.AX = 5;
+        else if (ah == 0x3C || ah == 0x3D) cpu_regs.AX = 7;
+        else if (ah == 0x3F && d.read_fails) cpu_regs.CF = 1, cpu_regs.AX = 6;
+        else if (ah == 0x3F) cpu_regs.AX = 0x4000;
+        else if (ah == 0x40 && d.write_fails) cpu_regs.CF = 1, cpu_regs.AX = 0x1D;
+        else if (ah == 0x40) cpu_regs.AX = d.write_stores == 0xFFFF ? cpu_regs.CX : d.write_stores;
+    });
+}
+
+TEST(SysWholeFile, FailedSavesDeleteTheFileAndAnswerOrStop) {
+    struct Case {
+        FailingDos dos;
+        uint16_t code;
+        std::vector<uint16_t> calls;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {{true, false, 0xFFFF, false, {}}, 5, {0x3C00}, "create fails: nothing to undo"},
+        {{false, false, 0xFFFF, true, {}}, 0x1D, {0x3C00, 0x4000, 0x3E00, 0x4100}, "a write fails"},
+        {{false, false, 0x100, false, {}}, 1, {0x3C00, 0x4000, 0x3E00, 0x4100}, "a short write: the disk is full"},
+    };
+    for (const Case& c : cases) {
+        for (bool stops : {false, true}) {
+            M m;
+            fake_fatal(m);
+            FailingDos d = c.dos;
+            script(m, d);
+            m.poke_text(DG, NAME, "SAVE.DAT");
+            CallResult r = m.call(stops ? Vga::Rid::sys_save_file : Vga::Rid::sys_save_file2,
+                                  {NAME, BUF_OFF, BUF_SEG, 0x8000, 0});
+            EXPECT_EQ(d.calls, c.calls) << c.why;
+            if (stops) {
+                EXPECT_TRUE(r.exited) << c.why;
+                EXPECT_EQ(stop.msg, 0x717E);
+                EXPECT_EQ(stop.name, NAME);
+            } else {
+                EXPECT_TRUE(r.returned) << c.why;
+                EXPECT_EQ(r.regs.AX, c.code) << c.why;
+            }
+        }
+    }
+}
+
+TEST(SysWholeFile, AFailedReadClosesTheFileFirst) {
+    for (bool stops : {false, true}) {
+        M m;
+        fake_fatal(m);
+        FailingDos d;
+        d.read_fails = true;
+        script(m, d);
+        m.poke_text(DG, NAME, "DATA.BIN");
+        CallResult r = m.call(stops ? Vga::Rid::sys_load_file_into : Vga::Rid::sys_load_file_at2, {NAME, 0, BUF_SEG});
+        EXPECT_EQ(d.calls, (std::vector<uint16_t>{0x3D00, 0x3F00, 0x3E00}));
+        EXPECT_EQ(r.exited, stops);
+        if (!stops) {
+            EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
+        }
+    }
+}
+
+TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
+    M m;
+    FailingDos d;
+    script(m, d);
+    int reads = 0;
+    std::vector<uint32_t> targets;
+    m.on_int(0x21, [&] {
+        uint8_t ah = hi(cpu_regs.AX);
+        cpu_regs.CF = 0;
+        if (ah == 0x3D) cpu_regs.AX = 7;
+        if (ah == 0x3F) {
+            targets.push_back(uint32_t(cpu_regs.DS) << 16 | cpu_regs.DX);
+            cpu_regs.AX = ++reads < 3 ? 0x4000 : 0x20;
+        }
+    });
+    m.poke_text(DG, NAME, "DATA.BIN");
+    CallResult r = m.call(Vga::Rid::sys_load_file_at2, {NAME, 0xC000, BUF_SEG});
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(targets, (std::vector<uint32_t>{0x5000C000u, 0x5400C000u, 0x5800C000u}));
+    EXPECT_EQ(r.regs.DX, BUF_SEG);
+    EXPECT_EQ(r.regs.AX, 0xC000);
+}
+
+}  // namespace
