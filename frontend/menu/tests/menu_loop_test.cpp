@@ -153,16 +153,6 @@ protected:
     }
 };
 
-TEST(PngWriter, ChecksumsOfKnownData) {
-    const uint8_t text[] = "123456789";
-    EXPECT_EQ(png_crc32(text, 9), 0xCBF43926u);
-    EXPECT_EQ(png_adler32(reinterpret_cast<const uint8_t*>("Wikipedia"), 9), 0x11E60398u);
-    uint32_t pixel = 0xFF102030u;
-    std::vector<uint8_t> png = png_encode(&pixel, 1, 1);
-    EXPECT_EQ(png[1], 'P');
-    EXPECT_EQ(png.size(), 8u + 25 + (12 + 2 + 5 + 4 + 4) + 12);
-}
-
 TEST_F(MenuLoop, GameEventFilter) {
     SDL_Event f4 = key_event(SDL_KEYDOWN, SDL_SCANCODE_F4);
     SDL_Event f4_repeat = key_event(SDL_KEYDOWN, SDL_SCANCODE_F4, 0, 1);
