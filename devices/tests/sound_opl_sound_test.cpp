@@ -368,9 +368,11 @@ TEST_F(OplSound, TuneWrittenAsAWavFilePlaysItsScale) {
     // note's, finds the FM voice's strongest partial, its second harmonic.
     std::vector<int16_t> s = render_tune(3.6);
     ASSERT_GT(s.size(), size_t(3.5 * OPL_TEST_RATE));
+    const std::string path = sound_test::write_wav("opl_tune.wav", s);
+    ASSERT_FALSE(path.empty());
     const uint16_t scale[8] = {345, 387, 434, 460, 517, 580, 651, 345};
     for (int n = 0; n < 8; ++n) {
-        double found = sound_test::wav_strongest_frequency("opl_tune.wav", s, 0.25 * n + 0.11, 0.08);
+        double found = sound_test::sox_strongest_frequency(path, 0.25 * n + 0.11, 0.08);
         if (found < 0) GTEST_SKIP() << "sox is not installed";
         double pitch = scale[n] * OPL_TEST_CHIP_HZ / std::ldexp(1.0, 20 - (n == 7 ? 5 : 4));
         EXPECT_NEAR(found, 2 * pitch, sound_test::SOX_LINE_HZ) << "note " << n;
