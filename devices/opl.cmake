@@ -8,6 +8,7 @@ jabwell_test(sound_opl_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/sound_opl_chip_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/sound_opl_sound_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/sound_opl_reference_test.cpp
   DEPS devices_sound machine)
 
 jabwell_test(sound_opl_pin_test

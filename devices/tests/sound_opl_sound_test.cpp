@@ -1,7 +1,7 @@
 // The OPL2's sound measured as physics: pitch, levels, tremolo, vibrato and
 // envelope rates against the chip's datasheet figures, and the rendering
 // rules (chunking, determinism, look-back, mixing). One test writes a short
-// tune as a WAV file into the build folder.
+// tune as a WAV file into the build folder and checks its notes with sox.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -362,22 +362,37 @@ std::string run(const std::string& command) {
     return out;
 }
 
-TEST_F(OplSound, WritesTheTuneAsAWavFile) {
+TEST_F(OplSound, TuneWrittenAsAWavFilePlaysItsScale) {
+    // The tune goes into the build folder to be listened to; sox's frequency
+    // analysis of each scale note, between the drum's key-off and the
+    // note's, finds the FM voice's strongest partial, its second harmonic.
     std::vector<int16_t> s = render_tune(3.6);
     ASSERT_GT(s.size(), size_t(3.5 * OPL_TEST_RATE));
-    std::string path = sound_test::write_wav("opl_tune.wav", s, OPL_TEST_RATE);
+    const std::string path = sound_test::write_wav("opl_tune.wav", s);
     ASSERT_FALSE(path.empty());
+    const uint16_t scale[8] = {345, 387, 434, 460, 517, 580, 651, 345};
+    for (int n = 0; n < 8; ++n) {
+        double found = sound_test::sox_strongest_frequency(path, 0.25 * n + 0.11, 0.08);
+        if (found < 0) GTEST_SKIP() << "sox is not installed";
+        double pitch = scale[n] * OPL_TEST_CHIP_HZ / std::ldexp(1.0, 20 - (n == 7 ? 5 : 4));
+        EXPECT_NEAR(found, 2 * pitch, sound_test::SOX_LINE_HZ) << "note " << n;
+    }
+}
 
+TEST(SoundTestHelpers, WavWriterReadsBackThroughSox) {
+    // A ramp whose loudest sample is known: sox reads the same rate, length
+    // and peak.
+    std::vector<int16_t> s(3000);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(int(i % 300) * 100 - 15000);
+    std::string path = sound_test::write_wav("sound_helper_ramp.wav", s, 22050);
+    ASSERT_FALSE(path.empty());
     if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
-    // sox reads the file back with the same rate, length and loudest sample.
-    EXPECT_EQ(std::stoi(run("sox --i -r '" + path + "'")), OPL_TEST_RATE);
+    EXPECT_EQ(std::stoi(run("sox --i -r '" + path + "'")), 22050);
     EXPECT_EQ(std::stoul(run("sox --i -s '" + path + "'")), s.size());
     std::string stat = run("sox '" + path + "' -n stat 2>&1");
     size_t at = stat.find("Maximum amplitude:");
     ASSERT_NE(at, std::string::npos) << stat;
-    double max_amp = std::stod(stat.substr(at + 18));
-    int16_t top = *std::max_element(s.begin(), s.end());
-    EXPECT_NEAR(max_amp, top / 32768.0, 1e-4);
+    EXPECT_NEAR(std::stod(stat.substr(at + 18)), 14900 / 32768.0, 1e-4);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // event times, and the PC speaker measured as sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "devices/pit.h"
@@ -148,6 +150,21 @@ TEST_F(Pit, PeriodOfTwoTicksIsNearlySilent) {
     speaker_tone(1193, 0);
     std::vector<int16_t> tone = render_until(PIT_HZ / 2);
     EXPECT_LT(rms(quiet, 11025), rms(tone, 11025) * 0.05);
+}
+
+TEST_F(Pit, OddPeriodIsHighForTheLargerHalf) {
+    // Mode 3 with an odd period P is high for (P + 1) / 2 ticks, then low.
+    // The first sample, before the DC blocker has anything to remove, is
+    // the driven share of its ticks [0, 27).
+    for (uint16_t p : {3, 5, 7, 9, 11, 13}) {
+        pit_reset();
+        speaker_tone(p, 0);
+        int16_t buf[1] = {};
+        ASSERT_EQ(pit_speaker_render(28, RATE, buf, 1), 1);
+        const uint64_t h = (p + 1) / 2, ticks = 27;
+        uint64_t high = h * (ticks / p) + std::min<uint64_t>(h, ticks % p);
+        EXPECT_EQ(buf[0], int16_t(std::trunc(9000.0 * double(high) / double(ticks)))) << "period " << p;
+    }
 }
 
 TEST_F(Pit, NewReloadKeepsTheWavesPhase) {

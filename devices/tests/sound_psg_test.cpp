@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "devices/psg.h"
 #include "devices/tests/sound_test_util.h"
@@ -101,6 +102,39 @@ TEST_F(Psg, PeriodicNoiseRepeatsEvery15ShiftsAndRate3FollowsVoice2) {
     std::vector<int16_t> first(s.begin(), s.begin() + 22050), second(s.begin() + 22050, s.end());
     EXPECT_NEAR(measure_frequency(first, 2205), CHIP_HZ / (2 * 100 * 15), 0.3);
     EXPECT_NEAR(measure_frequency(second, 2205), CHIP_HZ / (2 * 50 * 15), 0.3);
+}
+
+TEST_F(Psg, NoiseShiftRegisterFeedsBackItsTaps) {
+    // Each shift moves the 15-bit register right and feeds bit 0 back into
+    // bit 14, XORed with bit 1 for white noise. Followed sample by sample
+    // through the state visit: every change is exactly one such shift.
+    for (uint8_t control : {0x04, 0x00}) {
+        psg_reset();
+        noise(control, 0, 0);
+        auto shift_register = [] {
+            // The visit's second region, after the four voice records.
+            static int region;
+            static uint16_t value;
+            region = 0;
+            uint64_t cursor = 0;
+            psg_visit([](void* p, uint64_t, uint64_t*) { if (region++ == 1) std::memcpy(&value, p, 2); }, &cursor);
+            return value;
+        };
+        uint16_t reg = shift_register();
+        int shifts = 0;
+        const double step = 1193182.0 / RATE;
+        for (int i = 1; i <= 4000; ++i) {
+            int16_t buf[1] = {};
+            ASSERT_EQ(psg_render(uint64_t(std::ceil(i * step)), RATE, buf, 1), 1);
+            uint16_t now = shift_register();
+            if (now == reg) continue;
+            uint16_t feedback = (reg ^ ((control & 4) ? reg >> 1 : 0)) & 1;
+            ASSERT_EQ(now, uint16_t(reg >> 1 | feedback << 14)) << "control " << int(control) << " shift " << shifts;
+            reg = now;
+            ++shifts;
+        }
+        EXPECT_GT(shifts, 400);
+    }
 }
 
 TEST_F(Psg, NoiseControlWriteRestartsTheShiftRegister) {

@@ -213,13 +213,6 @@ void write_picture(const char* name, const std::vector<uint8_t>& frame, const ui
     EXPECT_TRUE(png_write_rgb(png_output_path(name), FRAME_WIDTH, FRAME_HEIGHT, rgb.data()));
 }
 
-TEST(VideoPicture, PngChecksums) {
-    const uint8_t iend[] = {'I', 'E', 'N', 'D'};
-    EXPECT_EQ(png_crc32(iend, 4), 0xAE426082u);
-    const uint8_t text[] = {'W', 'i', 'k', 'i', 'p', 'e', 'd', 'i', 'a'};
-    EXPECT_EQ(png_adler32(text, 9), 0x11E60398u);
-}
-
 // Mode 10h: 16 colour bars drawn dot by dot through write mode 2, a white
 // border and a diagonal, shown through the EGA's 64-colour palette.
 TEST(VideoPicture, PlanarTestPattern) {

@@ -67,6 +67,29 @@ TEST_F(FilesTest, ImageFileReadsSeeksAndWrapsTheOffset) {
     EXPECT_EQ(write(h, "x"), -5);   // the image list is never written
 }
 
+TEST_F(FilesTest, SeekOriginsAboveTwoCountFromTheEndAndPositionZeroIsKept) {
+    // A host file and an image file of 10 bytes, each read to position 4.
+    // Every origin from 2 up counts from the end; landing on exactly 0 is
+    // a position like any other.
+    write_text(game + "/host.bin", "0123456789");
+    struct Case { uint8_t origin; int32_t distance; int64_t position; std::string next; } cases[] = {
+        {0, 0, 0, "01"}, {1, -4, 0, "01"}, {2, -10, 0, "01"}, {3, -10, 0, "01"}, {0xFF, -10, 0, "01"},
+        {3, -1, 9, "9"}, {7, -3, 7, "78"}, {0x80, 0, 10, ""},
+    };
+    for (bool image : {false, true}) {
+        if (image) use_images({{"IMAGE.BIN", "0123456789"}});
+        for (const Case& c : cases) {
+            int h = image ? open("IMAGE.BIN") : open("HOST.BIN", 2);
+            ASSERT_GE(h, 0);
+            ASSERT_EQ(read(h, 4), "0123");
+            EXPECT_EQ(seek(h, c.origin, c.distance), c.position)
+                << (image ? "image" : "host") << " origin " << int(c.origin) << " distance " << c.distance;
+            EXPECT_EQ(read(h, 2), c.next) << (image ? "image" : "host") << " origin " << int(c.origin);
+            close(h);
+        }
+    }
+}
+
 TEST_F(FilesTest, ReadOnlyHandleRefusesWrites) {
     write_text(game + "/a.txt", "keep");
     int h = open("A.TXT", 0);

@@ -296,9 +296,10 @@ TEST_F(LoaderDiskTest, HasImagesInAnyLetterCase) {
     EXPECT_FALSE(disk_has_images(nullptr));
 }
 
-// Entries written by hand after a copied file: a "." entry is skipped, names
-// end at their first blank (a blank first byte gives an empty base name), and
-// an entry whose first byte is 00h ends the walk, hiding what follows it.
+// Entries written by hand after a copied file: "." and deleted (E5h) entries
+// are skipped, names end at their first blank (a blank first byte gives an
+// empty base name), and an entry whose first byte is 00h ends the walk,
+// hiding what follows it.
 TEST_F(LoaderDiskTest, RootWalkNamesAndEndMarker) {
     fresh_input();
     const std::string image = tmp.file("disk1.img");
@@ -311,7 +312,7 @@ TEST_F(LoaderDiskTest, RootWalkNamesAndEndMarker) {
     size_t at = size_t(a) + 32;
     ASSERT_EQ(bytes[at], 0) << "the copied file is the last entry";
     // Size-0 files: no clusters are read.
-    for (const char* name11 : {".          ", "        TXT", "AB CD   X Y", "\0OST    TXT", "AFTER   TXT"}) {
+    for (const char* name11 : {".          ", "\xE5ONE    TXT", "        TXT", "AB CD   X Y", "\0OST    TXT", "AFTER   TXT"}) {
         std::memset(bytes.data() + at, 0, 32);
         std::memcpy(bytes.data() + at, name11, 11);
         at += 32;
@@ -321,4 +322,51 @@ TEST_F(LoaderDiskTest, RootWalkNamesAndEndMarker) {
     ASSERT_EQ(l.count, 4) << l.error;
     EXPECT_EQ(l.names, (std::vector<std::string>{"A.BIN", ".TXT", "AB.X", "TWO.DAT"}));
     EXPECT_EQ(l.files.at("A.BIN"), content(600, 21));
+}
+
+// A 1.44 MB disk whose second file lies in clusters 252-301: its chain runs
+// through FAT entries at even and odd clusters of 256 and above. The reader
+// gives what mtools copies back out.
+TEST_F(LoaderDiskTest, ChainsThroughClustersAbove255) {
+    fresh_input();
+    const std::string image = tmp.file("disk1.img");
+    ASSERT_TRUE(fat12_make(image, {1440, 1, 2, 224}));
+    ASSERT_TRUE(fat12_copy(image, host_files({{"FILL.BIN", content(250 * 512, 31)}})));
+    fresh_input();
+    const Bytes late = content(49 * 512 + 100, 32);
+    ASSERT_TRUE(fat12_copy(image, host_files({{"LATE.BIN", late}})));
+    const Bytes bytes = read_file(image);
+    const long entry = fat12_root_entry(bytes, "LATE    BIN");
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(bytes[size_t(entry) + 26] | (bytes[size_t(entry) + 27] << 8), 252);
+    const std::string out = tmp.file("late.out");
+    ASSERT_EQ(run_tool({find_tool("mcopy"), "-i", image, "::LATE.BIN", out}, nullptr, {"MTOOLS_SKIP_CHECK=1"}), 0);
+    ASSERT_EQ(read_file(out), late);
+
+    small_disk2();
+    const Listing l = read_images(tmp.path);
+    ASSERT_EQ(l.count, 3) << l.error;
+    EXPECT_EQ(l.files.at("LATE.BIN"), read_file(out));
+    EXPECT_EQ(l.files.at("FILL.BIN"), content(250 * 512, 31));
+}
+
+// A root directory of 100 entries fills 6 1/4 sectors: the data area starts
+// after 7. mkfs.fat makes the root whole sectors, so the count is patched
+// down afterwards, leaving the data where it was.
+TEST_F(LoaderDiskTest, DataStartsAfterTheRootRoundedUpToSectors) {
+    fresh_input();
+    const std::string image = tmp.file("disk1.img");
+    ASSERT_TRUE(fat12_make(image, {360, 2, 2, 112}));
+    const FileMap files = {{"A.BIN", content(3000, 41)}, {"B.BIN", content(1500, 42)}};
+    ASSERT_TRUE(fat12_copy(image, host_files(files)));
+    Bytes bytes = read_file(image);
+    ASSERT_EQ(bytes[0x11] | bytes[0x12] << 8, 112);
+    bytes[0x11] = 100;
+    bytes[0x12] = 0;
+    write_file(image, bytes);
+    small_disk2();
+    const Listing l = read_images(tmp.path);
+    ASSERT_EQ(l.count, 3) << l.error;
+    EXPECT_EQ(l.files.at("A.BIN"), files.at("A.BIN"));
+    EXPECT_EQ(l.files.at("B.BIN"), files.at("B.BIN"));
 }

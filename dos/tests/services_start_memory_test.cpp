@@ -2,6 +2,10 @@
 // command tail per card, and the start tick count.
 #include "dos/start_memory.h"
 
+#include <array>
+#include <cctype>
+#include <vector>
+
 #include "dos/tests/services_fixture.h"
 
 namespace {
@@ -165,50 +169,152 @@ TEST_F(StartMemoryTest, MemoryTopAndTopBytesPerCard) {
     }
 }
 
+// The BIOS data area as documented for the four cards, row by row: the
+// offsets, then the MCGA/VGA, EGA, CGA and Tandy bytes ("same": as the
+// column before, "0": zero bytes). Every byte not listed is 0.
+const char* const BIOS_DATA_ROWS[] = {
+    "| 00h-03h | F8 03 F8 02 | same | same | same |",
+    "| 10h-11h | 67 04 | same | same | same |",
+    "| 13h-14h | 80 02 | 80 02 | 80 02 | 70 02 |",
+    "| 15h-16h | 00 00 | 00 00 | 00 00 | 80 02 |",
+    "| 1Ah, 1Ch | 1E, 1E | same | same | same |",
+    "| 40h | 00 | 00 | EE | EE |",
+    "| 49h | 03 | same | same | same |",
+    "| 4Ah | 50 | same | same | same |",
+    "| 4Dh | 10 | same | same | same |",
+    "| 51h | 02 | same | same | same |",
+    "| 60h-61h | 07 06 | same | same | same |",
+    "| 63h-64h | D4 03 | same | same | same |",
+    "| 65h, 66h | 29, 30 | same | same | same |",
+    "| 6Ch-6Fh | 39 BE 0E 00 | same | same | same |",
+    "| 75h | 02 | same | same | same |",
+    "| 79h-7Ah, 7Ch-7Dh | 0A 0A, 0A 0A | same | same | same |",
+    "| 7Eh-7Fh | 01 01 | same | same | same |",
+    "| 80h, 82h | 1E, 3E | same | same | same |",
+    "| 84h | 18 | 18 | 00 | 00 |",
+    "| 85h | 10 | 0E | 00 | 08 |",
+    "| 87h, 88h, 89h | 60, F9, 51 | 60, F9, 51 | 00, 00, 00 | 00, 00, 00 |",
+    "| 8Ah | 0B | 00 | 00 | 3F |",
+    "| 96h, 97h | 10, 10 | same | same | same |",
+    "| A8h-ABh | E8 31 00 C0 | ED 1D 00 C0 | 0 | 0 |",
+};
+
+// The hex numbers of a text ("2Bh-2Dh" a range when ranges is set).
+std::vector<int> hex_numbers(const std::string& text, bool ranges) {
+    std::vector<int> out;
+    for (size_t i = 0; i < text.size();) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        size_t used = 0;
+        int v = std::stoi(text.substr(i), &used, 16);
+        i += used;
+        if (i < text.size() && text[i] == 'h') ++i;
+        if (ranges && i < text.size() && text[i] == '-') {
+            size_t more = 0;
+            int last = std::stoi(text.substr(i + 1), &more, 16);
+            i += 1 + more + 1;
+            for (int n = v; n <= last; ++n) out.push_back(n);
+        } else {
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> cells(const std::string& row) {
+    std::vector<std::string> out;
+    size_t at = row.find('|') + 1;
+    for (size_t next; (next = row.find('|', at)) != std::string::npos; at = next + 1) out.push_back(row.substr(at, next - at));
+    return out;
+}
+
 TEST_F(StartMemoryTest, BiosDataPerCard) {
-    struct Row { uint8_t offset; uint8_t value[4]; };
-    const Row rows[] = {
-        {0x00, {0xF8, 0xF8, 0xF8, 0xF8}}, {0x03, {0x02, 0x02, 0x02, 0x02}},
-        {0x10, {0x67, 0x67, 0x67, 0x67}}, {0x11, {0x04, 0x04, 0x04, 0x04}},
-        {0x13, {0x80, 0x80, 0x80, 0x70}}, {0x14, {0x02, 0x02, 0x02, 0x02}},
-        {0x15, {0x00, 0x00, 0x00, 0x80}}, {0x16, {0x00, 0x00, 0x00, 0x02}},
-        {0x1A, {0x1E, 0x1E, 0x1E, 0x1E}}, {0x1C, {0x1E, 0x1E, 0x1E, 0x1E}},
-        {0x40, {0x00, 0x00, 0xEE, 0xEE}}, {0x49, {0x03, 0x03, 0x03, 0x03}},
-        {0x4A, {0x50, 0x50, 0x50, 0x50}}, {0x4D, {0x10, 0x10, 0x10, 0x10}},
-        {0x51, {0x02, 0x02, 0x02, 0x02}}, {0x63, {0xD4, 0xD4, 0xD4, 0xD4}},
-        {0x6C, {0x78, 0x78, 0x78, 0x78}}, {0x6F, {0x12, 0x12, 0x12, 0x12}},
-        {0x7F, {0x01, 0x01, 0x01, 0x01}}, {0x82, {0x3E, 0x3E, 0x3E, 0x3E}},
-        {0x84, {0x18, 0x18, 0x00, 0x00}}, {0x85, {0x10, 0x0E, 0x00, 0x08}},
-        {0x87, {0x60, 0x60, 0x00, 0x00}}, {0x89, {0x51, 0x51, 0x00, 0x00}},
-        {0x8A, {0x0B, 0x00, 0x00, 0x3F}}, {0x97, {0x10, 0x10, 0x10, 0x10}},
-        {0xA8, {0xE8, 0xED, 0x00, 0x00}}, {0xA9, {0x31, 0x1D, 0x00, 0x00}},
-        {0xAA, {0x00, 0x00, 0x00, 0x00}}, {0xAB, {0xC0, 0xC0, 0x00, 0x00}},
-        {0x81, {0x00, 0x00, 0x00, 0x00}}, {0xFF, {0x00, 0x00, 0x00, 0x00}},
-    };
     for (int card = 0; card < 4; ++card) {
+        std::array<uint8_t, 256> want{};
+        for (const char* row : BIOS_DATA_ROWS) {
+            std::vector<std::string> c = cells(row);
+            std::vector<int> offsets = hex_numbers(c[0], true);
+            int column = card + 1;
+            while (c[size_t(column)].find("same") != std::string::npos) --column;
+            std::vector<int> values = hex_numbers(c[size_t(column)], false);
+            if (values.size() == 1 && c[size_t(column)] == " 0 ") values.assign(offsets.size(), 0);
+            ASSERT_EQ(values.size(), offsets.size()) << row;
+            for (size_t i = 0; i < offsets.size(); ++i) want[size_t(offsets[i])] = uint8_t(values[i]);
+        }
+        // The tick count is the one the start passes.
+        want[0x6C] = 0x78, want[0x6D] = 0x56, want[0x6E] = 0x34, want[0x6F] = 0x12;
         SetUp();
         build(card, "");
-        for (const Row& r : rows) EXPECT_EQ(byte_at(BIOS + r.offset), r.value[card]) << card << " " << int(r.offset);
+        for (int offset = 0; offset < 256; ++offset)
+            EXPECT_EQ(byte_at(BIOS + uint32_t(offset)), want[size_t(offset)]) << "card " << card << " offset " << std::hex << offset;
     }
 }
 
+// The initial vectors as documented: the MCGA/VGA card's in full, and the
+// other cards' differences. Groups read "segment:offset: vectors", single
+// entries "vector segment:offset".
+const char* const VGA_VECTOR_GROUPS[] = {
+    "F000:CA60: 00h, 06h, 07h, 2Bh-2Dh, 32h, 34h-40h, 42h, 44h, 45h, 47h-4Ah, 4Ch-5Fh, 66h, 68h-6Fh.",
+    "0070:000E: 01h-04h, 0Fh.",
+    "F000:CE60: 0Bh-0Dh, 72h, 73h.",
+    "0000:0000: 60h-65h, 75h, 78h-FFh.",
+};
+const char* const VGA_VECTOR_SINGLES =
+    "05h F000:FF54; 08h F000:FEA5; 09h F000:E987; 0Ah F000:FF55; 0Eh F000:CCC0; 10h C000:00EE; 11h F000:CB00; "
+    "12h F000:CB20; 13h F000:CF40; 14h F000:CB60; 15h F000:CB80; 16h F000:CFA0; 17h F000:CBA0; 18h F000:CCE0; "
+    "19h F000:CC40; 1Ah F000:CBC0; 1Bh F000:D1A0; 1Ch F000:CBE0; 1Dh F000:C958; 1Eh FC94:0002; 1Fh C000:05E9; "
+    "20h F000:D0C0; 21h F000:D0E0; 22h F000:DAC8; 23h 072F:0128; 24h 072F:0110; 25h F000:D100; 26h F000:D120; "
+    "27h F000:D140; 28h F000:D160; 29h F000:D180; 2Ah F000:D220; 2Eh 072F:0118; 2Fh F000:D200; 30h 00D1:C0EA; "
+    "31h F000:CAF0; 33h C402:0010; 41h F000:CF60; 43h C000:01E9; 46h F000:CF80; 4Bh F000:D260; 67h C401:0004; "
+    "70h F000:CC00; 71h F000:CC20; 74h F000:D000; 76h F000:CC80; 77h F000:CCA0.";
+const char* const EGA_VECTOR_CHANGES =
+    "13h F000:CEC0; 16h F000:CF20; 1Bh F000:D120; 1Fh C000:0500; 20h F000:D040; 21h F000:D060; 25h F000:D080; "
+    "26h F000:D0A0; 27h F000:D0C0; 28h F000:D0E0; 29h F000:D100; 2Ah F000:D1A0; 2Fh F000:D180; 30h 00D1:40EA; "
+    "33h C202:0010; 41h F000:CEE0; 43h C000:0100; 46h F000:CF00; 4Bh F000:D1E0; 67h C201:0004; 74h F000:CF80.";
+const char* const CGA_VECTOR_CHANGES =
+    "10h F000:CE80; 13h F000:CEA0; 16h F000:CF00; 1Bh F000:D100; 1Dh F000:C558; 1Eh FC54:0002; 1Fh FC5B:0000; "
+    "20h F000:D020; 21h F000:D040; 25h F000:D060; 26h F000:D080; 27h F000:D0A0; 28h F000:D0C0; 29h F000:D0E0; "
+    "2Ah F000:D180; 2Fh F000:D160; 30h 00D1:20EA; 33h C002:0010; 41h F000:CEC0; 43h F000:FA6E; 46h F000:CEE0; "
+    "4Bh F000:D1C0; 67h C001:0004; 68h 0000:0000; 74h F000:CF60.";
+const char* const TANDY_VECTOR_CHANGES = "43h F000:CA60, 44h F000:FA6E and 68h F000:CA60.";
+
+using Vectors = std::array<int64_t, 256>;
+
+// "vector segment:offset" entries of a text, applied to the table.
+void apply_singles(Vectors& v, const std::string& text) {
+    for (size_t at = 0; (at = text.find(':', at)) != std::string::npos; ++at) {
+        int vector = std::stoi(text.substr(at - 8, 2), nullptr, 16);
+        v[size_t(vector)] = std::stoll(text.substr(at - 4, 4), nullptr, 16) << 16 | std::stoll(text.substr(at + 1, 4), nullptr, 16);
+    }
+}
+
+Vectors documented_vectors(int card) {
+    Vectors v;
+    v.fill(-1);
+    for (const char* group : VGA_VECTOR_GROUPS) {
+        std::string g(group);
+        int64_t address = std::stoll(g.substr(0, 4), nullptr, 16) << 16 | std::stoll(g.substr(5, 4), nullptr, 16);
+        for (int n : hex_numbers(g.substr(11), true)) v[size_t(n)] = address;
+    }
+    apply_singles(v, VGA_VECTOR_SINGLES);
+    if (card == 1) apply_singles(v, EGA_VECTOR_CHANGES);
+    if (card >= 2) apply_singles(v, CGA_VECTOR_CHANGES);
+    if (card == 3) apply_singles(v, TANDY_VECTOR_CHANGES);
+    return v;
+}
+
 TEST_F(StartMemoryTest, VectorTableBytesPerCard) {
-    struct Case { int card; uint8_t vector; uint16_t seg, off; };
-    const Case cases[] = {
-        {0, 0x00, 0xF000, 0xCA60}, {0, 0x08, 0xF000, 0xFEA5}, {0, 0x0F, 0x0070, 0x000E},
-        {0, 0x10, 0xC000, 0x00EE}, {0, 0x21, 0xF000, 0xD0E0}, {0, 0x30, 0x00D1, 0xC0EA},
-        {0, 0x68, 0xF000, 0xCA60}, {0, 0x78, 0x0000, 0x0000}, {0, 0xFF, 0x0000, 0x0000},
-        {1, 0x21, 0xF000, 0xD060}, {1, 0x10, 0xC000, 0x00EE}, {1, 0x74, 0xF000, 0xCF80},
-        {2, 0x10, 0xF000, 0xCE80}, {2, 0x43, 0xF000, 0xFA6E}, {2, 0x44, 0xF000, 0xCA60},
-        {2, 0x68, 0x0000, 0x0000}, {2, 0x13, 0xF000, 0xCEA0},
-        {3, 0x10, 0xF000, 0xCE80}, {3, 0x43, 0xF000, 0xCA60}, {3, 0x44, 0xF000, 0xFA6E},
-        {3, 0x68, 0xF000, 0xCA60}, {3, 0x1E, 0xFC54, 0x0002},
-    };
-    for (const Case& c : cases) {
+    for (int card = 0; card < 4; ++card) {
+        Vectors want = documented_vectors(card);
         SetUp();
-        build(c.card, "");
-        EXPECT_EQ(word_at(c.vector * 4u), c.off) << c.card << " " << int(c.vector);
-        EXPECT_EQ(word_at(c.vector * 4u + 2), c.seg) << c.card << " " << int(c.vector);
+        build(card, "");
+        for (int n = 0; n < 256; ++n) {
+            ASSERT_GE(want[size_t(n)], 0) << "vector " << std::hex << n << " is not documented";
+            uint32_t got = uint32_t(word_at(uint32_t(n) * 4 + 2)) << 16 | word_at(uint32_t(n) * 4);
+            EXPECT_EQ(got, uint32_t(want[size_t(n)])) << "card " << card << " vector " << std::hex << n;
+        }
     }
 }
 

@@ -144,6 +144,13 @@ TEST(HostPacing, SleepsToTheScheduleAndRestartsAfterAStall) {
     // Menu time pushes the schedule back.
     p.menu_us = 500000;
     EXPECT_EQ(host_pace_frame(&p, 11, now), 514);
+    // Exactly 200 ms late keeps the schedule; a microsecond more restarts it.
+    for (int64_t late : {200000, 200001}) {
+        HostPacing q{14268, 1000000, 0};
+        int64_t due = 1000000 + 10 * 14268;
+        EXPECT_EQ(host_pace_frame(&q, 10, due + late), 0);
+        EXPECT_EQ(q.base_us, late == 200000 ? 1000000 : 1000000 + late) << "late by " << late;
+    }
 
     int64_t clock = 0;
     EXPECT_EQ(host_pace_menu(&clock, 0), 14);

@@ -15,7 +15,7 @@ void footprint(uint16_t sp) { g_footprints.push_back(sp); }
 
 // Initial vectors of the fake start memory: 08h F000:FEA5, 09h F000:E987,
 // 10h F000:F065, 0Dh F000:FF57, 21h 0123:0456, 74h F000:E000, F000:CA60 and
-// 0000:0000 shared by several.
+// 0000:0000 shared by several; 0Fh, 70h, 77h and 78h at F000:EFxx.
 int vector_of(uint16_t seg, uint16_t off) {
     uint32_t at = uint32_t(seg) << 16 | off;
     switch (at) {
@@ -23,6 +23,10 @@ int vector_of(uint16_t seg, uint16_t off) {
     case 0xF000E987: return 0x09;
     case 0xF000F065: return 0x10;
     case 0xF000FF57: return 0x0D;
+    case 0xF000EF0F: return 0x0F;
+    case 0xF000EF70: return 0x70;
+    case 0xF000EF77: return 0x77;
+    case 0xF000EF78: return 0x78;
     case 0x01230456: return 0x21;
     case 0xF000E000: return 0x74;
     case 0xF000CA60: case 0x00000000: return -2;
@@ -108,6 +112,10 @@ TEST_F(CallsTest, InitialVectorsAreServedAsTheirHandlers) {
         {0xF000, 0xCA60, 0x0201, {}, 1, 1, 0x03, "shared bare IRET takes FLAGS back"},
         {0xF000, 0xE987, 0x0201, {0x09}, 1, 1, 0x01, "keyboard: EOI of line 1, IRET"},
         {0xF000, 0xFF57, 0x0201, {0x0D}, 1, 1, 0x03, "hardware vector 0Dh: IRET"},
+        {0xF000, 0xEF0F, 0x0201, {0x0F}, 1, 1, 0x03, "hardware vector 0Fh, the last of the first line range: IRET"},
+        {0xF000, 0xEF70, 0x0201, {0x70}, 1, 1, 0x03, "hardware vector 70h: IRET"},
+        {0xF000, 0xEF77, 0x0201, {0x77}, 1, 1, 0x03, "hardware vector 77h: IRET"},
+        {0xF000, 0xEF78, 0x0201, {0x78}, 0, 0, 0x03, "vector 78h is no hardware vector: flags stay"},
         {0xF000, 0xF065, 0x0201, {0x10}, 0, 0, 0x03, "int 10h: flags stay as the service left them"},
         {0x0123, 0x0456, 0x0201, {0x21}, 0, 0, 0x03, "int 21h: DOS's flags stay"},
         {0xF000, 0xFE12, 0x0201, {0x12}, 0, 0, 0x03, "a BIOS entry no vector uses"},

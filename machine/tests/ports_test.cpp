@@ -220,6 +220,29 @@ TEST_F(PortsTest, RetraceStatusFollowsTheFrame) {
     EXPECT_EQ(g_flip_flop_resets, int(std::size(cases)));
 }
 
+TEST_F(PortsTest, RetraceStatusEdgesOfTheFourColourCards) {
+    // The 60 Hz cards' frame is 262 lines of 57 units (16 dots each); the
+    // status is read at the first PIT tick of a unit and at the tick before.
+    const uint64_t frame = 285103679808ull / 14318180;  // frame 0's length in PIT ticks
+    auto first_tick = [&](uint64_t line, uint64_t unit) { return ((line * 57 + unit) * frame + 262 * 57 - 1) / (262 * 57); };
+    struct Case { int32_t program; uint64_t line, unit; uint8_t before, at; } cases[] = {
+        {1, 10, 45, 0, 1}, {1, 10, 56, 1, 0}, {1, 199, 45, 0, 1}, {1, 200, 0, 0, 1},
+        {1, 225, 0, 1, 9}, {1, 229, 0, 9, 1}, {1, 261, 56, 1, 1},
+        {2, 10, 40, 0, 1}, {2, 11, 0, 1, 0}, {2, 199, 40, 0, 1}, {2, 224, 0, 1, 9}, {2, 240, 0, 9, 1},
+        {3, 0, 40, 0, 1}, {3, 199, 0, 1, 0}, {3, 224, 0, 1, 9}, {3, 240, 0, 9, 1},
+    };
+    for (const Case& c : cases) {
+        cpu_running_program = c.program;
+        cpu_frame_count = 0;
+        uint64_t p = first_tick(c.line, c.unit);
+        for (uint64_t t : {p - 1, p}) {
+            cpu_cycles = cycles_for(t);
+            ASSERT_EQ(cpu_in_byte(0x3DA), t == p ? c.at : c.before)
+                << "program " << c.program << " line " << c.line << " unit " << c.unit << (t == p ? "" : ", tick before");
+        }
+    }
+}
+
 TEST_F(PortsTest, CgaWaitDependsOnTheTimeLeftInTheScanline) {
     cpu_running_program = 2;
     cpu_cga_wait = 60;

@@ -1,6 +1,5 @@
 // The program's run on its coroutine: the frame loop, the exit from any
 // depth, snapshots, and the machine's services to the host.
-#include <cstring>
 
 #include "machine/tests/fixture.h"
 
@@ -142,7 +141,7 @@ TEST_F(RunTest, SnapshotRunRestoreRunGivesTheSameMachine) {
     resume();
     Observed second = observe();
     EXPECT_TRUE(first.memory == second.memory);
-    EXPECT_EQ(std::memcmp(&first.regs, &second.regs, sizeof(RegisterBlock)), 0);
+    EXPECT_TRUE(first.regs == second.regs);
     EXPECT_EQ(first.cycles, second.cycles);
     EXPECT_EQ(first.frames, second.frames);
     EXPECT_EQ(first.pit, second.pit);

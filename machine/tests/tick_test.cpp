@@ -58,6 +58,62 @@ TEST_F(TimeTest, OneIrq0RequestHoweverManyEventsPassed) {
     EXPECT_EQ(cpu_irq_request, 0);
 }
 
+int g_timer_runs;
+uint64_t g_timer_pit;
+bool timer_handler(uint16_t cs, uint16_t) {
+    if (cs != 0x1234) return false;
+    ++g_timer_runs;
+    g_timer_pit = cpu_pit_now;
+    cpu_out_byte(0x20, 0x20);
+    fake_iret();
+    return true;
+}
+
+// The cycle count of the first PIT tick at or past t, at 22000 cycles a
+// millisecond.
+uint64_t first_cycle_at(uint64_t t) { return (t * 22000000 + PIT_HZ - 1) / PIT_HZ; }
+
+TEST_F(TimeTest, Irq0RunsAtTheTickThatReachesItsEvent) {
+    cpu_port_out_hook = cpu_port_out;
+    cpu_dispatch_hook = timer_handler;
+    set_vector(0x08, 0x1234, 0x0010);
+    cpu_links.pit_next_irq0_time = every_thousand;
+    cpu_next_frame_time = ~uint64_t(0);
+    cpu_regs.IF = 1;
+    g_timer_runs = 0;
+    for (uint64_t t : {999, 1000, 1999, 2000}) {
+        cpu_cycles = first_cycle_at(t);
+        cpu_tick();
+        ASSERT_EQ(cpu_pit_now, t);
+        EXPECT_EQ(g_timer_runs, int(t / 1000)) << "at PIT time " << t;
+    }
+    EXPECT_EQ(g_timer_pit, 2000u);
+    EXPECT_EQ(cpu_last_irq0_time, 2000u);
+    EXPECT_EQ(cpu_irq_in_service, 0);
+}
+
+TEST_F(TimeTest, FourColourCardFramesEndAtTheirExactBoundary) {
+    // B(n) = n x 285103679808 / 14318180: 19912.0056 ticks a frame. The
+    // fraction adds up to a whole tick by frame 180, and n x 285103679808
+    // leaves a remainder smaller than n at frames 2337 and 14741.
+    cpu_running_program = 1;
+    for (uint64_t n : {1, 180, 2337, 14741}) {
+        auto boundary = [](uint64_t k) { return k * 285103679808ull / 14318180u; };  // no overflow this early
+        const uint64_t b = boundary(n);
+        EXPECT_EQ(cpu_frame_boundary(n), b) << "frame " << n;
+        cpu_frame_count = n - 1;
+        cpu_next_frame_time = b;
+        cpu_cycles = first_cycle_at(b) - 1;
+        cpu_tick();
+        EXPECT_EQ(cpu_frame_count, n - 1) << "one cycle before the end of frame " << n - 1;
+        cpu_cycles = first_cycle_at(b);
+        cpu_tick();
+        EXPECT_EQ(cpu_pit_now, b);
+        EXPECT_EQ(cpu_frame_count, n) << "at the end of frame " << n - 1;
+        EXPECT_EQ(cpu_next_frame_time, boundary(n + 1));
+    }
+}
+
 bool sb_due(uint64_t) { return true; }
 
 TEST_F(TimeTest, SoundBlasterRequestsItsLineAndReplayOnlySetsTheCountdown) {

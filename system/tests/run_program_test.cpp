@@ -59,6 +59,12 @@ RegisterBlock regs_at_start;
 uint16_t ip_at_start;
 uint16_t below_sp[2];
 uint32_t ticks_at_start;
+uint32_t tandy_page_base_at_start;
+uint8_t tandy_crt_page_at_start;
+bool in_program_range[4];        // segments 0822h, 0823h, end - 1, end
+uint16_t driver_segments_at_start[DRIVER_COUNT];
+char split_block_name[9];
+bool program_ran;
 
 bool record_frame(void*, uint64_t frame) {
     frames_seen.push_back(frame);
@@ -104,10 +110,28 @@ void capture_program() {
     below_sp[0] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP - 4));
     below_sp[1] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP - 2));
     std::memcpy(&ticks_at_start, &cpu_memory[0x46C], 4);
+    tandy_page_base_at_start = cpu_tandy_page_base;
+    tandy_crt_page_at_start = cpu_tandy_crt_page;
+    // The plain program's image is 4 paragraphs: the range ends at
+    // 0823h + 4 + 1000h.
+    const uint16_t segs[4] = {0x0822, 0x0823, 0x1826, 0x1827};
+    for (int i = 0; i < 4; ++i) {
+        cpu_memory[4 * 0x60 + 2] = uint8_t(segs[i]);
+        cpu_memory[4 * 0x60 + 3] = uint8_t(segs[i] >> 8);
+        in_program_range[i] = cpu_vector_in_program(0x60);
+    }
+    for (int i = 0; i < DRIVER_COUNT; ++i) driver_segments_at_start[i] = *driver_table[i].segment;
+    // A block split off after the program shrinks its own carries the
+    // owner name in its MCB.
+    dos_call(0x4A00, 0x1000);
+    uint16_t block = dos_call(0x4800, 0x10);
+    std::memcpy(split_block_name, &cpu_memory[cpu_linear(uint16_t(block - 1), 8)], 8);
+    split_block_name[8] = 0;
 }
 
 // Polls for ever; only the host's stop ends it.
 void endless_program() {
+    program_ran = true;
     for (;;) {
         cpu_cycles += 5000;
         cpu_tick();
@@ -203,14 +227,18 @@ TEST_F(RunProgramTest, StartRegistersAndProgramChoice) {
         int row;
         uint16_t data_segment;
         uint32_t cga_wait;
+        const char* owner;
+        uint32_t tandy_page_base;  // from BIOS byte 48Ah, 3Fh on the Tandy: pages 7 and 7
     } cases[] = {
-        {nullptr, 0, 0x3173, 0}, {"zqktdy.exe", 3, 0x32AF, 0}, {"ZQKCGA.EXE", 2, 0x3308, 60},
-        {"ZqkEga.Exe", 1, 0x369E, 0}, {"OTHER.EXE", 0, 0x3173, 0},
+        {nullptr, 0, 0x3173, 0, "ZQKMCGA", 0}, {"zqktdy.exe", 3, 0x32AF, 0, "ZQKTDY", 0x9C000},
+        {"ZQKCGA.EXE", 2, 0x3308, 60, "ZQKCGA", 0}, {"ZqkEga.Exe", 1, 0x369E, 0, "ZQKEGA", 0},
+        {"OTHER.EXE", 0, 0x3173, 0, "ZQKMCGA", 0},
     };
     launch.epoch = 86400 * 365 + 3600;  // an hour after midnight
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(none)");
         launch.program_name = c.name;
+        for (const DriverEntry& d : driver_table) *d.segment = 0x4321;  // left by an earlier run
         EXPECT_EQ(exe_run_program(&launch), 0) << cpu_start_error;
         EXPECT_EQ(cpu_running_program, c.row);
         EXPECT_EQ(cpu_video_card, c.row);
@@ -234,6 +262,13 @@ TEST_F(RunProgramTest, StartRegistersAndProgramChoice) {
         EXPECT_EQ(below_sp[0], 0x10);                        // IP
         EXPECT_EQ(below_sp[1], PROGRAM_LOAD_SEGMENT + 1);    // CS above it
         EXPECT_EQ(ticks_at_start, 65543u);                   // 3600 x 18.2065, truncated
+        EXPECT_EQ(tandy_page_base_at_start, c.tandy_page_base);
+        if (c.row == 3) {
+            EXPECT_EQ(tandy_crt_page_at_start, 7);
+        }
+        EXPECT_EQ(std::vector<bool>(in_program_range, in_program_range + 4), (std::vector<bool>{false, true, true, false}));
+        for (uint16_t seg : driver_segments_at_start) EXPECT_EQ(seg, 0);
+        EXPECT_STREQ(split_block_name, c.owner);
     }
     launch.epoch = -86400 * 3 + 3600;  // before 1970: the same time of day
     EXPECT_EQ(exe_run_program(&launch), 0);
@@ -303,6 +338,22 @@ TEST_F(RunProgramTest, TheFrameCallbackStopsTheRun) {
     launch.start_tick = 1193182;  // a second in: about 70 frames
     EXPECT_EQ(exe_run_program(&launch), EXE_RUN_STOPPED);
     EXPECT_EQ(frames_seen, first_frames(2));
+
+    // A start tick exactly at the end of frame 0 ends it while catching up;
+    // one tick earlier the program runs first. At 596591 cycles a
+    // millisecond, 500 cycles are exactly one PIT tick.
+    const uint64_t end_of_frame_0 = (428590974400ull >> 3) / 3146875;
+    launch.cycles_per_ms = 596591;
+    refuse_at = 0;
+    for (uint64_t start : {end_of_frame_0 - 1, end_of_frame_0}) {
+        program_ran = false;
+        frames_seen.clear();
+        launch.start_tick = start;
+        EXPECT_EQ(exe_run_program(&launch), EXE_RUN_STOPPED);
+        EXPECT_EQ(frames_seen, first_frames(1));
+        EXPECT_EQ(program_ran, start < end_of_frame_0) << "start tick " << start;
+    }
+    launch.cycles_per_ms = 22000;
 
     // Caught up: the first frame the program ends continues the count.
     frames_seen.clear();

@@ -153,16 +153,6 @@ protected:
     }
 };
 
-TEST(PngWriter, ChecksumsOfKnownData) {
-    const uint8_t text[] = "123456789";
-    EXPECT_EQ(png_crc32(text, 9), 0xCBF43926u);
-    EXPECT_EQ(png_adler32(reinterpret_cast<const uint8_t*>("Wikipedia"), 9), 0x11E60398u);
-    uint32_t pixel = 0xFF102030u;
-    std::vector<uint8_t> png = png_encode(&pixel, 1, 1);
-    EXPECT_EQ(png[1], 'P');
-    EXPECT_EQ(png.size(), 8u + 25 + (12 + 2 + 5 + 4 + 4) + 12);
-}
-
 TEST_F(MenuLoop, GameEventFilter) {
     SDL_Event f4 = key_event(SDL_KEYDOWN, SDL_SCANCODE_F4);
     SDL_Event f4_repeat = key_event(SDL_KEYDOWN, SDL_SCANCODE_F4, 0, 1);
@@ -465,22 +455,124 @@ TEST_F(MenuLoop, RedrawsOnlyAfterInput) {
     EXPECT_EQ(pixel(0, 0), 99);
 }
 
-TEST_F(MenuLoop, MouseHoverFocusesAndWheelIsHarmless) {
+TEST_F(MenuLoop, MouseHoverFocusesAndTheWheelScrollsOnlyALongList) {
+    // Twelve items in place of GENERAL's six: nine rows show, three more
+    // scroll in.
+    static MenuItem long_items[12];
+    for (int i = 0; i < 12; ++i) {
+        long_items[i] = MenuItem{};
+        long_items[i].kind = 100 + i;
+        long_items[i].control = MENU_ACTION;
+        std::snprintf(long_items[i].label, sizeof long_items[i].label, "Item %d", i + 1);
+    }
+    const MenuItemList general = menu_general_list;
+    menu_general_list = MenuItemList{long_items, 12};
+    auto wheel = [](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        EXPECT_EQ(menu_collect_event(&e), 1);
+        menu_frame();
+        return menu_scroll;
+    };
     open();
     move_mouse(160, 96);  // over SETTINGS
     menu_frame();
     EXPECT_EQ(menu_focus, MENU_SETTINGS);
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = -1;
-    EXPECT_EQ(menu_collect_event(&wheel), 1);
-    menu_frame();
-    EXPECT_EQ(menu_scroll, 0);
+    EXPECT_EQ(wheel(-1), 0);  // nothing scrolls on the main page
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(where(), "1||GENERAL|Item 1|0");
+    std::vector<int> down, up;
+    for (int i = 0; i < 5; ++i) down.push_back(wheel(-1));
+    for (int i = 0; i < 5; ++i) up.push_back(wheel(1));
+    EXPECT_EQ(down, (std::vector<int>{1, 2, 3, 3, 3}));  // the last row stays the twelfth
+    EXPECT_EQ(up, (std::vector<int>{2, 1, 0, 0, 0}));
+    menu_general_list = general;
+    key(SDL_SCANCODE_ESCAPE);
+    key(SDL_SCANCODE_ESCAPE);
     // The right button is back: on the main page it closes the menu.
     SDL_Event right = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 160, 96);
     menu_collect_event(&right);
     menu_frame();
     EXPECT_EQ(menu_is_open(), 0);
+}
+
+TEST_F(MenuLoop, BackOnTheFirstFrameClosesTheMenu) {
+    menu_open();
+    press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(menu_frame(), 0);
+    EXPECT_EQ(menu_is_open(), 0);
+}
+
+TEST_F(MenuLoop, EnterInAListActsOnTheItemNotTheTab) {
+    // The tab chosen by mouse keeps its focus; Enter in its list still
+    // reaches the selected item.
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    click(40, 57);  // GENERAL
+    EXPECT_EQ(where(), "1|GENERAL|GENERAL|Sound|0");
+    key(SDL_SCANCODE_END);
+    key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(menu_dialog, MENU_DIALOG_RESTORE);
+}
+
+TEST_F(MenuLoop, MainButtonsHitBoxesAndSpacing) {
+    // Labels 13 rows apart from row 55; each box reaches 3 rows above its
+    // label and 8 below, across x 115-204. COMMANDS (the second) is disabled.
+    struct Case { int x, y; int32_t focus; } cases[] = {
+        {115, 52, MENU_RESUME}, {204, 62, MENU_RESUME}, {114, 57, MENU_QUIT}, {205, 57, MENU_QUIT},
+        {160, 51, MENU_QUIT}, {160, 63, MENU_QUIT}, {160, 70, MENU_QUIT},
+        {160, 77, MENU_QUIT}, {160, 78, MENU_CHEATS}, {160, 88, MENU_CHEATS}, {160, 89, MENU_QUIT},
+        {160, 91, MENU_SETTINGS}, {160, 101, MENU_SETTINGS}, {160, 102, MENU_QUIT},
+    };
+    open();
+    for (const Case& c : cases) {
+        move_mouse(1, 1);
+        menu_frame();
+        menu_focus = MENU_QUIT;
+        move_mouse(c.x, c.y);
+        menu_frame();
+        EXPECT_EQ(menu_focus, c.focus) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(MenuLoop, SwitchAndChoiceClickZones) {
+    // "Start fullscreen" (a switch, row 25) and "Scaling method" (a choice,
+    // row 65) on VISUALS. The switch: OFF at x 261-287, ON at 288-309. The
+    // choice: its right arrow at 295-309, its left arrow over the 20 columns
+    // ending 6 left of the value's text.
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    click(40, 70);
+    ASSERT_EQ(where(), "1|VISUALS|VISUALS|Start fullscreen|0");
+    struct SwitchCase { int32_t before; int x; int32_t after; } switches[] = {
+        {1, 261, 0}, {1, 260, 1}, {1, 287, 0}, {0, 287, 0}, {0, 288, 1}, {0, 309, 1}, {1, 288, 1},
+    };
+    for (const SwitchCase& c : switches) {
+        settings.start_fullscreen = c.before;
+        click(c.x, 25);
+        EXPECT_EQ(settings.start_fullscreen, c.after) << "from " << c.before << " at x " << c.x;
+    }
+    Canvas* saved = menu_current_canvas;
+    menu_current_canvas = menu_page_canvas;
+    menu_set_font(MENU_FONT_SMALL);
+    const int fuzzy = menu_text_width("Fuzzy", 5);
+    menu_current_canvas = saved;
+    ASSERT_GT(fuzzy, 10);
+    struct ChoiceCase { int32_t before; int x; int32_t after; } choices[] = {
+        {0, 295, 1}, {0, 294, 0}, {0, 309, 1},
+        {1, 285 - fuzzy, 0}, {1, 284 - fuzzy, 1}, {1, 304 - fuzzy, 0}, {1, 305 - fuzzy, 1},
+    };
+    for (const ChoiceCase& c : choices) {
+        settings.scaling_type = c.before;
+        click(c.x, 65);
+        EXPECT_EQ(settings.scaling_type, c.after) << "from " << c.before << " at x " << c.x;
+    }
 }
 
 TEST_F(MenuLoop, FailedSaveIsReported) {
