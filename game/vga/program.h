@@ -279,6 +279,8 @@ struct Vga {
         // Sound interface and music sequencer.
 
         // Small game modules, message frames and dialogs.
+
+        // Screen buffers, screen objects, the per-frame redraw, palette fades.
     };
 
     // Code-segment data, in the game's numbering.
@@ -298,6 +300,10 @@ struct Vga {
         // Arithmetic tables, shape tables.
 
         // Renderer.
+
+        // Bitmaps, fonts and text.
+
+        // Screen buffers and the per-frame redraw.
         static constexpr uint16_t ctx_current = 0x7136;          // DrawContext, 15 words
         static constexpr uint16_t ctx_default = 0x7154;          // the screen's DrawContext
         static constexpr uint16_t surf_pool_top = 0x533C;        // first free byte of the surface pool
