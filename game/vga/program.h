@@ -277,6 +277,67 @@ struct Vga {
         // Bitmaps, fonts and text, save-under, reveal.
 
         // Sound interface and music sequencer.
+        static constexpr uint16_t snd_voice_masks = 0x81BE;          // one word per voice
+        static constexpr uint16_t snd_paused = 0x81E0;               // bytes
+        static constexpr uint16_t snd_music_on = 0x81E1;
+        static constexpr uint16_t snd_music_playing = 0x81E2;
+        static constexpr uint16_t snd_effects_on = 0x81E3;
+        static constexpr uint16_t snd_midi_driver = 0x81E4;
+        static constexpr uint16_t snd_alt_files = 0x81E5;
+        static constexpr uint16_t snd_sysex_block = 0x81E6;          // 4 bytes, the last the master volume
+        static constexpr uint16_t snd_master_volume = 0x81E9;
+        static constexpr uint16_t snd_busy = 0x81EA;                 // word
+        static constexpr uint16_t snd_files_required = 0x81EC;       // word
+        static constexpr uint16_t snd_driver_prefix = 0x81EE;        // empty text
+        static constexpr uint16_t snd_driver_ext = 0x81EF;
+        static constexpr uint16_t snd_driver_error_msg = 0x81F3;
+        static constexpr uint16_t snd_midi_data_name = 0x8208;
+        static constexpr uint16_t snd_prefix_3 = 0x8211;             // prefixes of the later name attempts
+        static constexpr uint16_t snd_prefix_4 = 0x8214;
+        static constexpr uint16_t snd_prefix_5 = 0x8217;
+        static constexpr uint16_t snd_prefix_6 = 0x8218;
+        static constexpr uint16_t snd_song_ext_alt = 0x8219;         // the four loaders' extensions and messages
+        static constexpr uint16_t snd_song_ext = 0x821D;
+        static constexpr uint16_t snd_song_msg = 0x8221;
+        static constexpr uint16_t snd_data2_ext = 0x8239;
+        static constexpr uint16_t snd_data2_msg = 0x823D;
+        static constexpr uint16_t snd_bank_ext_alt = 0x8256;
+        static constexpr uint16_t snd_bank_ext = 0x825A;
+        static constexpr uint16_t snd_bank_msg = 0x825E;
+        static constexpr uint16_t snd_samples_ext = 0x8278;
+        static constexpr uint16_t snd_samples_msg = 0x827C;
+        static constexpr uint16_t snd_song_header_name = 0x81B4;
+        static constexpr uint16_t snd_instr_table_name = 0x8297;
+        static constexpr uint16_t snd_drum_names = 0x829C;           // 7 names, 5 bytes apart
+        static constexpr uint16_t snd_track_table_name = 0x82BF;
+        static constexpr uint16_t seq_tick_guard = 0x82C4;           // word
+        static constexpr uint16_t snd_ext_separator = 0x82C6;
+        static constexpr uint16_t snd_pause_volumes = 0x9126;        // 24 bytes each
+        static constexpr uint16_t snd_effect_saved_volumes = 0x913E;
+        static constexpr uint16_t seq_data_buffer = 0x9156;          // 260 bytes
+        static constexpr uint16_t seq_next_event = 0x925A;           // 12-byte event records
+        static constexpr uint16_t seq_event = 0x9266;
+        static constexpr uint16_t seq_freq_event = 0x9272;
+        static constexpr uint16_t snd_drum_instr_1 = 0x92C6;         // far pointers
+        static constexpr uint16_t snd_drum_instr_2 = 0x9602;
+        static constexpr uint16_t snd_drum_instr_3 = 0x96D0;
+        static constexpr uint16_t snd_drum_instr_4 = 0xBC62;
+        static constexpr uint16_t snd_drum_instr_5 = 0xA22C;
+        static constexpr uint16_t snd_drum_instr_6 = 0x93D4;
+        static constexpr uint16_t snd_drum_instr_7 = 0xA266;
+        static constexpr uint16_t snd_name_buffer = 0x9344;          // 128 bytes
+        static constexpr uint16_t snd_driver_letters = 0x93C4;       // 3 bytes
+        static constexpr uint16_t snd_channels = 0x976A;             // 24 records of 76 bytes
+        static constexpr uint16_t snd_music_channel_count = 0xA216;  // byte
+        static constexpr uint16_t seq_last_key = 0xA87C;             // 24 bytes
+        static constexpr uint16_t seq_channel_marks = 0xAD74;        // 24 bytes
+        static constexpr uint16_t seq_tempo_accum = 0xB09E;          // word
+        static constexpr uint16_t seq_tempo_step = 0xBA02;           // word
+        static constexpr uint16_t snd_effects_volume = 0xC772;       // byte
+        static constexpr uint16_t snd_music_volume = 0xC804;         // byte
+        static constexpr uint16_t snd_voice_count = 0xC80E;          // byte
+        static constexpr uint16_t snd_voices = 0xC900;               // 46-byte records
+        static constexpr uint16_t snd_effect_reserved = 0xCEBA;      // 24 bytes
 
         // Small game modules, message frames and dialogs.
 

@@ -54,9 +54,10 @@ bool rt_dispatch(uint16_t cs, uint16_t ip) {
         switch (ip) {
 #define SLOT(off) \
     case off: snd_null_slot<0x38F1, off>(); return true;
-            SLOT(0x000C) SLOT(0x0012) SLOT(0x0015) SLOT(0x0018) SLOT(0x001B) SLOT(0x001E)
-            SLOT(0x0021) SLOT(0x0024) SLOT(0x0027) SLOT(0x002A) SLOT(0x002D) SLOT(0x0030)
-            SLOT(0x0033) SLOT(0x003C) SLOT(0x004B) SLOT(0x004E)
+            SLOT(0x000C) SLOT(0x000F) SLOT(0x0012) SLOT(0x0015) SLOT(0x0018) SLOT(0x001B)
+            SLOT(0x001E) SLOT(0x0021) SLOT(0x0024) SLOT(0x0027) SLOT(0x002A) SLOT(0x002D)
+            SLOT(0x0030) SLOT(0x0033) SLOT(0x0036) SLOT(0x0039) SLOT(0x003C) SLOT(0x003F)
+            SLOT(0x0042) SLOT(0x0045) SLOT(0x0048) SLOT(0x004B) SLOT(0x004E)
 #undef SLOT
         default: break;
         }

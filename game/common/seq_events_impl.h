@@ -1,0 +1,368 @@
+// The sequencer's clock and interpreter. Included only by the file of each
+// program that instantiates them.
+#pragma once
+
+#include "game/common/seq_events.h"
+#include "game/common/snd_core.h"
+
+namespace seq_events_detail {
+
+constexpr uint8_t FIRST_COMMAND = 0xD9, LAST_COMMAND = 0xEA;
+constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
+constexpr uint16_t LAST_EFFECT_STEPPED = 23;  // the effect pass stops when its counter reaches this
+
+}  // namespace seq_events_detail
+
+// The timer callback: the voices' tick, the music steps the tempo gives (or
+// the music voices' duration tick while no music runs) and the effect steps.
+template <class P>
+void seq_timer_tick() {  // 3774:000C
+    Here<P> R{P::Rid::seq_timer_tick};
+    R.push_regs(Reg::DS);
+    cpu_regs.DS = P::dgroup;
+    R.block(6);
+    Far drv = R.ds_far(P::ds::snd_driver_ptr);
+    if (!snd::is_null(drv) && R.ds_word(P::ds::snd_busy) == 0 && R.ds_word(P::ds::seq_tick_guard) == 0) {
+        R.block(3);
+        R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) + 1));
+        R.call_far(P::Rid::seq_update_voices);
+        R.block(4);
+        if (R.ds_byte(P::ds::snd_music_playing) == 1 && R.ds_byte(P::ds::snd_paused) == 0)
+            R.call_far(P::Rid::seq_music_tick);
+        else
+            R.call_far(P::Rid::seq_update_music_voices);
+        R.call_far(P::Rid::seq_effects_tick);
+        R.block(2);
+        R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) - 1));
+    }
+    R.pop_regs(Reg::DS);
+    R.ret_far();
+}
+
+// As many music steps as the tempo accumulator gives in this pass.
+template <class P>
+void seq_music_tick() {  // 3774:0054
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_music_tick};
+    R.block(3);
+    R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
+    while (R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step)) {
+        R.block(4);
+        R.call_far(P::Rid::seq_update_music_voices);
+        R.set_ds_word(P::ds::seq_tempo_accum,
+                      uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
+        for (uint8_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+            R.block(3);
+            R.call_far(P::Rid::seq_run_channel, uint16_t(c));
+            R.poll();
+        }
+        R.poll();
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+// One step of each effect channel, from 16 while the counter is below 23.
+template <class P>
+void seq_effects_tick() {  // 3774:00A0
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_effects_tick};
+    R.block(2);
+    for (uint16_t c = snd::FIRST_EFFECT; c < LAST_EFFECT_STEPPED; c++) {
+        R.block(3);
+        R.call_far(P::Rid::seq_run_channel, c);
+        R.poll();
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+namespace seq_events_detail {
+
+// The output channel of a new instrument: its own MIDI channel below 16,
+// else one derived from the channel number.
+inline uint8_t output_channel(const Routine& R, Far I, uint16_t c) {
+    uint8_t out = R.byte_at(I.seg, uint16_t(I.off + snd::I_MIDI_CHANNEL));
+    R.block(4);
+    return out >= 16 ? uint8_t((c & 0x0F) + 1) : out;
+}
+
+// The end of a channel's stream: notes off, the record reset without a
+// stream, then the end callback that was set.
+template <class P>
+void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
+    using namespace snd;
+    R.block(6);
+    Far cb = R.ds_far(uint16_t(K + CH_END_CB));
+    R.set_ds_far(uint16_t(K + CH_POS), Far{0, 0});
+    R.call_far(P::Rid::seq_channel_notes_off, c, c);
+    R.call_far(P::Rid::snd_set_channel_stream, c, c, Far{0, 0}, uint16_t(0),
+               uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
+    R.block(3);
+    if (!is_null(cb)) R.call_ptr(cb, c);
+}
+
+// One command D9h to EAh of channel c, with the decoded event in seq_event.
+template <class P>
+void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
+    using namespace snd;
+    const uint16_t ev = P::ds::seq_event;
+    uint8_t op = R.ds_byte(uint16_t(ev + E_BYTE));
+    uint16_t op_word = R.ds_word(uint16_t(ev + E_VALUE));
+    Far pos = R.ds_far(uint16_t(K + CH_POS));
+    R.block(4);
+    switch (code) {
+    case 0xD9: {  // return
+        uint8_t depth = R.ds_byte(uint16_t(K + CH_CALL_DEPTH));
+        if (depth == 0) return end_of_stream(R, c, K);
+        R.block(6);
+        R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth)));
+        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), uint8_t(depth - 1));
+        return;
+    }
+    case 0xDA: return end_of_stream(R, c, K);
+    case 0xDB:  // restart
+        R.block(5);
+        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), 0);
+        R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), 0);
+        R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK)));
+        return;
+    case 0xDC: {  // instrument
+        R.call_far(P::Rid::seq_lookup_instrument, uint16_t(op), K);
+        Far I = far_result();
+        R.set_ds_far(uint16_t(K + CH_INSTR), I);
+        R.block(3);
+        if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+            uint8_t out = output_channel(R, I, c);
+            R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
+            call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(out), uint16_t(0), uint16_t(R.ds_byte(uint16_t(K + CH_VOLUME))));
+            call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+        }
+        return;
+    }
+    case 0xDD:  // tempo, music channels only
+        R.block(3);
+        if (int16_t(c) < int16_t(FIRST_EFFECT)) {
+            set_dx_ax(TEMPO_DIVIDEND);
+            R.div16(op);
+            R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);
+        }
+        return;
+    case 0xDE: R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op)); return;
+    case 0xDF: R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word); return;
+    case 0xE0: R.set_ds_byte(uint16_t(K + CH_LIMIT), op); return;
+    case 0xE1: R.set_ds_byte(uint16_t(K + CH_PRIORITY), op); return;
+    case 0xE2: {  // loop start
+        uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
+        R.block(6);
+        R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), pos);
+        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(op - 1));
+        R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k + 1));
+        return;
+    }
+    case 0xE3: {  // loop end: jump back every time, close the loop on count 0
+        uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
+        if (k == 0) return;
+        R.block(8);
+        uint16_t slot = uint16_t(k - 1);
+        R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * slot)));
+        uint8_t count = R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot));
+        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot), uint8_t(count - 1));
+        if (count == 0) R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k - 1));
+        return;
+    }
+    case 0xE4: R.set_ds_byte(uint16_t(K + CH_VELOCITY), op); return;
+    case 0xE5: R.call_far(P::Rid::seq_pitch_bend, c, op_word); return;
+    case 0xE6: {  // call
+        uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
+        R.block(8);
+        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), depth);
+        R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), pos);
+        Far target = R.ds_far(uint16_t(ev + E_VALUE));
+        R.set_ds_far(uint16_t(K + CH_POS), Far{uint16_t(target.off + 4), target.seg});
+        return;
+    }
+    case 0xE7: return;
+    case 0xE8:  // data for the driver
+        call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(R.ds_byte(uint16_t(ev + E_LEN)) - 4), P::ds::seq_data_buffer);
+        return;
+    case 0xE9: R.set_ds_byte(uint16_t(K + CH_OUTPUT), op); return;
+    case 0xEA: R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op); return;
+    default: return;
+    }
+}
+
+}  // namespace seq_events_detail
+
+// (channel): one step: count down the wait, or run the events due now.
+template <class P>
+void seq_run_channel() {  // 3774:00CC
+    using namespace snd;
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_run_channel};
+    R.enter(0);
+    R.block(6);
+    uint16_t c = R.arg(0);
+    uint16_t K = channel<P>(c);
+    const uint16_t ev = P::ds::seq_event;
+    if (R.ds_dword(uint16_t(K + CH_WAIT)) == 0) {
+        if (is_null(R.ds_far(uint16_t(K + CH_POS)))) {
+            R.block(2);
+            R.leave();
+            R.ret_far();
+            return;
+        }
+        for (;;) {
+            R.block(6);
+            if (R.ds_dword(uint16_t(K + CH_WAIT)) != 0 || is_null(R.ds_far(uint16_t(K + CH_POS)))) break;
+            R.call_far(P::Rid::seq_decode_event, ev, R.ds_far(uint16_t(K + CH_POS)));
+            Far pos = R.ds_far(uint16_t(K + CH_POS));
+            R.set_ds_word(uint16_t(K + CH_POS), uint16_t(pos.off + R.ds_byte(uint16_t(ev + E_LEN))));
+            uint8_t code = R.ds_byte(uint16_t(ev + E_CODE));
+            R.block(4);
+            if (code < FIRST_COMMAND) {
+                R.block(8);
+                if (code < 0x80) R.set_ds_byte(uint16_t(ev + E_BYTE), R.ds_byte(uint16_t(K + CH_VELOCITY)));
+                R.set_ds_byte(uint16_t(ev + E_CODE), uint8_t(code & 0x7F));
+                if (R.ds_byte(P::ds::snd_music_on) == 1 || int16_t(c) >= int16_t(FIRST_EFFECT))
+                    R.call_far(P::Rid::seq_note_on, ev, c);
+            } else if (code <= LAST_COMMAND) {
+                run_command(R, c, K, code);
+            }
+            R.block(4);
+            Far next = R.ds_far(uint16_t(K + CH_POS));
+            if (!is_null(next)) {
+                R.call_far(P::Rid::seq_decode_event, P::ds::seq_next_event, next);
+                R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(P::ds::seq_next_event + E_DELTA));
+            }
+            R.poll();
+        }
+    }
+    R.block(4);
+    R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(uint16_t(K + CH_WAIT)) - 1);
+    R.leave();
+    R.ret_far();
+}
+
+// (channel, value): the channel's output channel.
+template <class P>
+void seq_set_output_channel() {  // 3774:0474
+    Here<P> R{P::Rid::seq_set_output_channel};
+    R.enter(0);
+    R.block(6);
+    R.set_ds_byte(uint16_t(snd::channel<P>(R.arg(0)) + snd::CH_OUTPUT), uint8_t(R.arg(1)));
+    R.leave();
+    R.ret_far();
+}
+
+// (index, channel record): DX:AX = entry index of the channel's instrument table.
+template <class P>
+void seq_lookup_instrument() {  // 3774:0490
+    Here<P> R{P::Rid::seq_lookup_instrument};
+    R.enter(0);
+    R.block(8);
+    Far table = R.ds_far(uint16_t(R.arg(1) + snd::CH_INSTR_TABLE));
+    snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + 4 * uint8_t(R.arg(0)))));
+    R.leave();
+    R.ret_far();
+}
+
+namespace seq_events_detail {
+
+// A variable-length number: 7 bits a byte, most significant first.
+inline uint32_t read_vlq(const Routine& R, Far& p) {
+    uint32_t v = 0;
+    uint8_t b;
+    do {
+        R.block(6);
+        b = R.byte_at(p.seg, p.off);
+        p.off = uint16_t(p.off + 1);
+        v = (v << 7) + (b & 0x7Fu);
+        R.poll();
+    } while (b & 0x80);
+    return v;
+}
+
+}  // namespace seq_events_detail
+
+// (record, event address): decodes one event; AX = its length in bytes.
+template <class P>
+void seq_decode_event() {  // 3774:0E26
+    using namespace snd;
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_decode_event};
+    R.enter(0);
+    R.block(6);
+    uint16_t rec = R.arg(0);
+    Far p = R.arg_far(1);
+    uint16_t start = p.off;
+    R.set_ds_dword(uint16_t(rec + E_DELTA), 0);
+    R.set_ds_dword(uint16_t(rec + E_DELTA), read_vlq(R, p));
+    uint8_t code = R.byte_at(p.seg, p.off);
+    p.off = uint16_t(p.off + 1);
+    R.set_ds_byte(uint16_t(rec + E_CODE), code);
+    R.block(4);
+    auto operand = [&] { return R.byte_at(p.seg, p.off); };
+    if (code >= FIRST_COMMAND && code <= LAST_COMMAND) {
+        switch (code) {
+        case 0xDC: case 0xDD: case 0xDE: case 0xE0: case 0xE1: case 0xE2: case 0xE4: case 0xE9: case 0xEA:
+            R.block(3);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            p.off = uint16_t(p.off + 1);
+            break;
+        case 0xDF:
+            R.block(6);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            R.set_ds_word(uint16_t(rec + E_VALUE), R.byte_at(p.seg, uint16_t(p.off + 1)));
+            R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
+            p.off = uint16_t(p.off + 2);
+            break;
+        case 0xE5:
+            R.call_far(P::Rid::snd_read_far_word, p);
+            R.block(3);
+            R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
+            R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
+            p.off = uint16_t(p.off + 2);
+            break;
+        case 0xE6:
+            R.block(3);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            p.off = uint16_t(p.off + 1);
+            R.call_far(P::Rid::snd_read_far_ptr, p);
+            R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
+            R.set_ds_word(uint16_t(rec + E_VALUE + 2), cpu_regs.DX);
+            p.off = uint16_t(p.off + 4);
+            break;
+        case 0xE7:
+            R.block(3);
+            p.off = uint16_t(p.off + operand() + 1);
+            break;
+        case 0xE8: {
+            uint8_t n = operand();
+            R.block(4);
+            for (uint16_t k = 0; k < n; k++) {
+                R.block(3);
+                R.set_ds_byte(uint16_t(P::ds::seq_data_buffer + k), R.byte_at(p.seg, uint16_t(p.off + 1 + k)));
+                R.poll();
+            }
+            p.off = uint16_t(p.off + n + 1);
+            break;
+        }
+        default: break;  // D9h, DAh, DBh, E3h
+        }
+    } else if (code < FIRST_COMMAND) {
+        if (code >= 0x80) {
+            R.block(3);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            p.off = uint16_t(p.off + 1);
+        }
+        R.set_ds_dword(uint16_t(rec + E_VALUE), 0);
+        R.set_ds_dword(uint16_t(rec + E_VALUE), read_vlq(R, p));
+    }
+    R.block(3);
+    uint16_t len = uint16_t(p.off - start);
+    R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
+    cpu_regs.AX = len;
+    R.leave();
+    R.ret_far();
+}

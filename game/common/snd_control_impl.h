@@ -1,0 +1,452 @@
+// The game's control of music and effects. Included only by the file of
+// each program that instantiates it.
+#pragma once
+
+#include "game/common/snd_control.h"
+#include "game/common/snd_core.h"
+
+namespace snd_control_detail {
+
+constexpr uint8_t FULL_VOLUME = 127, MASTER_VOLUME = 100, MUSIC_PRIORITY = 32, EFFECT_PRIORITY = 64;
+constexpr uint16_t MUSIC_CHANNELS = 16, TEMPO_STEP = 128, SYSEX_LENGTH = 4, FADE_PAUSE_TICKS = 50;
+constexpr uint16_t LAST_TAKEOVER = 22;  // the take-over search stops before the last effect channel
+constexpr uint16_t ALL_VOICES = 16;     // the pause's voice pass, whatever the voice count
+
+template <class P>
+void send_master_volume(const Routine& R, uint8_t v) {
+    R.block(3);
+    R.set_ds_byte(P::ds::snd_master_volume, v);
+    snd::call_slot<P>(R, snd::SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+}
+
+template <class P>
+void wait_ticks(const Here<P>& R, int32_t ticks) {
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(ticks));
+    R.call_far(P::Rid::timer_wait_deadline);
+}
+
+// The lowest free effect channel that is not reserved, or -1.
+template <class P>
+uint16_t free_effect_channel(const Routine& R) {
+    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
+        R.block(6);
+        if (snd::is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
+            R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0)
+            return c;
+        R.poll();
+    }
+    return 0xFFFF;
+}
+
+inline void done(const Routine& R) {
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace snd_control_detail
+
+// (song header): stops the music and starts the prepared song on the music
+// channels at priority 32 and the music volume.
+template <class P>
+void snd_start_music() {  // 361A:00B2
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_start_music};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    R.call_far(P::Rid::snd_stop_music);
+    Far song = R.arg_far(0);
+    R.block(8);
+    if (is_null(song) || R.byte_at(song.seg, uint16_t(song.off + 4)) != 0 ||
+        R.byte_at(song.seg, uint16_t(song.off + 5)) != 1)
+        return done(R);
+    call_slot<P>(R, SLOT_RESET_CONTROLLERS);
+    R.block(10);
+    R.set_ds_word(P::ds::seq_tempo_accum, 0);
+    R.set_ds_word(P::ds::seq_tempo_step, TEMPO_STEP);
+    uint8_t n = R.byte_at(song.seg, uint16_t(song.off + 6));
+    uint8_t m = R.byte_at(song.seg, uint16_t(song.off + 7 + 4 * n));
+    R.set_ds_byte(P::ds::snd_music_channel_count, m);
+    R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(m - 1), song, uint16_t(8 + 4 * n),
+               uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(MUSIC_PRIORITY));
+    R.block(3);
+    R.set_ds_byte(P::ds::snd_music_playing, 1);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    done(R);
+}
+
+// Notes off and no streams on all 16 music channels.
+template <class P>
+void snd_stop_music() {  // 361A:02A0
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_stop_music};
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    R.set_ds_byte(P::ds::snd_music_playing, 0);
+    R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(MUSIC_CHANNELS - 1));
+    R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(MUSIC_CHANNELS - 1), Far{0, 0}, uint16_t(0),
+               uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
+    R.block(2);
+    R.set_ds_byte(P::ds::snd_music_channel_count, 0);
+    R.call_far(P::Rid::seq_update_voices);
+    R.block(2);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.ret_far();
+}
+
+template <class P>
+void snd_music_enable() {  // 361A:02E8
+    Here<P> R{P::Rid::snd_music_enable};
+    R.block(2);
+    R.set_ds_byte(P::ds::snd_music_on, 1);
+    R.ret_far();
+}
+
+// Music notes off; the song goes on advancing silently.
+template <class P>
+void snd_music_disable() {  // 361A:02EE
+    Here<P> R{P::Rid::snd_music_disable};
+    R.block(4);
+    R.set_ds_byte(P::ds::snd_music_on, 0);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
+    if (count != 0) R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(count - 1));
+    R.call_far(P::Rid::seq_update_voices);
+    R.block(2);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.ret_far();
+}
+
+// AX = 1 when no music can be heard progressing, 0 while a music channel has a stream.
+template <class P>
+void snd_music_finished() {  // 361A:0334
+    Here<P> R{P::Rid::snd_music_finished};
+    R.block(6);
+    uint16_t result = 1;
+    if (R.ds_byte(P::ds::snd_paused) != 1 && R.ds_byte(P::ds::snd_music_on) != 0) {
+        for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+            R.block(6);
+            if (!snd::is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
+                result = 0;
+                break;
+            }
+            R.poll();
+        }
+    }
+    R.block(1);
+    cpu_regs.AX = result;
+    R.ret_far();
+}
+
+// (volume): the volume of every music channel of the song.
+template <class P>
+void snd_set_music_channels_volume() {  // 361A:079E
+    Here<P> R{P::Rid::snd_set_music_channels_volume};
+    R.enter(0);
+    R.block(3);
+    for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+        R.block(3);
+        R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
+        R.poll();
+    }
+    snd_control_detail::done(R);
+}
+
+// (volume): the music volume, and the music channels' volumes.
+template <class P>
+void snd_set_music_volume() {  // 361A:07CE
+    Here<P> R{P::Rid::snd_set_music_volume};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_byte(P::ds::snd_music_volume, uint8_t(R.arg(0)));
+    R.call_far(P::Rid::snd_set_music_channels_volume, R.arg(0));
+    snd_control_detail::done(R);
+}
+
+// (ticks per step): fades the music down step by step, then stops it.
+template <class P>
+void snd_fade_out_music() {  // 361A:06A2
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_fade_out_music};
+    R.enter(0);
+    R.block(5);
+    int32_t ticks = int16_t(R.arg(0));
+    bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
+    if (!midi) {
+        int16_t v = R.ds_byte(P::ds::snd_music_volume);
+        while (v > 0) {
+            R.block(6);
+            R.set_ds_word(P::ds::snd_busy, 1);
+            R.call_far(P::Rid::snd_set_music_channels_volume, uint16_t(v));
+            R.set_ds_word(P::ds::snd_busy, 0);
+            wait_ticks(R, ticks);
+            v = int16_t(v - 2);
+            R.poll();
+        }
+    } else {
+        int16_t v = MASTER_VOLUME;
+        do {
+            R.block(6);
+            R.set_ds_word(P::ds::snd_busy, 1);
+            send_master_volume<P>(R, uint8_t(v));
+            R.set_ds_word(P::ds::snd_busy, 0);
+            wait_ticks(R, ticks);
+            v = int16_t(v - 2);
+            R.poll();
+        } while (v > 0);
+    }
+    R.call_far(P::Rid::snd_stop_music);
+    if (midi) {
+        wait_ticks(R, FADE_PAUSE_TICKS);
+        send_master_volume<P>(R, MASTER_VOLUME);
+    }
+    done(R);
+}
+
+// (channel): AX = the channel's mark byte.
+template <class P>
+void snd_channel_marker() {  // 361A:07E4
+    Here<P> R{P::Rid::snd_channel_marker};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_channel_marks + R.arg(0)));
+    R.leave();
+    R.ret_far();
+}
+
+// (header): AX = the channel the effect plays on, or -1.
+template <class P>
+void snd_play_effect() {  // 361A:038C
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_play_effect};
+    R.enter(0);
+    R.block(5);
+    R.call_far(P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1), uint16_t(EFFECT_PRIORITY));
+    snd_control_detail::done(R);
+}
+
+// (header, channel, priority): the effect at the effects volume.
+template <class P>
+void snd_play_effect_at() {  // 361A:0430
+    Here<P> R{P::Rid::snd_play_effect_at};
+    R.enter(0);
+    R.block(6);
+    R.call_far(P::Rid::snd_start_effect, R.arg_far(0), R.arg(2), uint16_t(uint8_t(R.arg(3))),
+               uint16_t(R.ds_byte(P::ds::snd_effects_volume)));
+    snd_control_detail::done(R);
+}
+
+// (header, channel, priority, volume): AX = the channel the effect starts
+// on: the one given, a free one, or one taken over by priority; or -1.
+template <class P>
+void snd_start_effect() {  // 361A:0450
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_start_effect};
+    R.enter(0);
+    R.block(8);
+    Far h = R.arg_far(0);
+    uint16_t ch = R.arg(2);
+    uint8_t priority = uint8_t(R.arg(3));
+    auto result = [&](uint16_t v) {
+        cpu_regs.AX = v;
+        done(R);
+    };
+    if (R.ds_byte(P::ds::snd_effects_on) == 0 || is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1)
+        return result(0xFFFF);
+    uint8_t e = R.ds_byte(P::ds::snd_effects_volume);
+    uint16_t volume = 0;
+    if (e != 0) {
+        cpu_regs.DX = 0;
+        cpu_regs.AX = uint16_t(R.arg(4) << 7);
+        R.div16(e);
+        volume = uint16_t(cpu_regs.AX - 1);
+    }
+    if (ch == 0xFFFF) {
+        ch = free_effect_channel<P>(R);
+        if (ch == 0xFFFF) {
+            uint8_t best = 255;
+            for (uint16_t c = FIRST_EFFECT; c <= LAST_TAKEOVER; c++) {
+                R.block(5);
+                uint8_t pr = R.ds_byte(uint16_t(channel<P>(c) + CH_PRIORITY));
+                if (pr <= best) best = pr, ch = c;
+                R.poll();
+            }
+            R.block(4);
+            if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
+                if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0)
+                    R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + ch), 0);
+                R.call_far(P::Rid::snd_stop_effect_channel, ch);
+            }
+        }
+    }
+    if (ch == 0xFFFF) return result(0xFFFF);
+    uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
+    R.call_far(P::Rid::snd_set_channel_stream, ch, ch, h, uint16_t(8 + 4 * n), volume, uint16_t(priority));
+    result(ch);
+}
+
+// (channel): an effect channel's stream and notes stopped.
+template <class P>
+void snd_stop_effect_channel() {  // 361A:0580
+    using namespace snd;
+    Here<P> R{P::Rid::snd_stop_effect_channel};
+    R.enter(0);
+    R.block(5);
+    int16_t c = int16_t(R.arg(0));
+    if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
+        R.set_ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS), Far{0, 0});
+        R.call_far(P::Rid::seq_channel_notes_off, uint16_t(c), uint16_t(c));
+        R.call_far(P::Rid::snd_set_channel_stream, uint16_t(c), uint16_t(c), Far{0, 0}, uint16_t(0),
+                   uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
+    }
+    snd_control_detail::done(R);
+}
+
+// (channel): the reservation cleared and the channel stopped.
+template <class P>
+void snd_release_effect_channel() {  // 361A:0414
+    Here<P> R{P::Rid::snd_release_effect_channel};
+    R.enter(0);
+    R.block(4);
+    int16_t c = int16_t(R.arg(0));
+    if (c >= 0) {
+        R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 0);
+        R.call_far(P::Rid::snd_stop_effect_channel, uint16_t(c));
+    }
+    snd_control_detail::done(R);
+}
+
+// (channel, priority): AX = the channel reserved (a free one for -1), or -1.
+template <class P>
+void snd_reserve_effect_channel() {  // 361A:03A6
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_reserve_effect_channel};
+    R.enter(0);
+    R.block(4);
+    uint16_t c = R.arg(0);
+    if (c == 0xFFFF) c = free_effect_channel<P>(R);
+    if (c != 0xFFFF) {
+        R.block(4);
+        R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 1);
+        R.set_ds_byte(uint16_t(snd::channel<P>(c) + snd::CH_PRIORITY), uint8_t(R.arg(1)));
+    }
+    cpu_regs.AX = c;
+    done(R);
+}
+
+// (channel): AX = 0 while the effect channel has a stream, else 1.
+template <class P>
+void snd_effect_channel_idle() {  // 361A:0654
+    using namespace snd;
+    Here<P> R{P::Rid::snd_effect_channel_idle};
+    R.enter(0);
+    R.block(6);
+    int16_t c = int16_t(R.arg(0));
+    uint16_t idle = 1;
+    if (R.ds_byte(P::ds::snd_effects_on) != 0 && c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT) &&
+        !is_null(R.ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS))))
+        idle = 0;
+    cpu_regs.AX = idle;
+    snd_control_detail::done(R);
+}
+
+// The effect channels' volumes back from where the disable kept them.
+template <class P>
+void snd_effects_enable() {  // 361A:05CC
+    using namespace snd;
+    Here<P> R{P::Rid::snd_effects_enable};
+    R.block(3);
+    if (R.ds_byte(P::ds::snd_effects_on) != 1) {
+        for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
+            R.block(3);
+            R.call_far(P::Rid::seq_set_channel_volume, c,
+                       uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
+            R.poll();
+        }
+        R.set_ds_byte(P::ds::snd_effects_on, 1);
+    }
+    R.ret_far();
+}
+
+// The effect channels silenced, their volumes kept, new effects refused.
+template <class P>
+void snd_effects_disable() {  // 361A:0600
+    using namespace snd;
+    Here<P> R{P::Rid::snd_effects_disable};
+    R.block(3);
+    if (R.ds_byte(P::ds::snd_effects_on) != 0) {
+        for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
+            R.block(5);
+            R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
+            R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+            R.poll();
+        }
+        R.set_ds_byte(P::ds::snd_effects_on, 0);
+    }
+    R.ret_far();
+}
+
+// All sound silenced: channel volumes kept and set to 0 (or the master
+// volume 0 on a MIDI driver), the music held.
+template <class P>
+void snd_pause() {  // 361A:014C
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_pause};
+    R.block(4);
+    R.set_ds_byte(P::ds::snd_paused, 1);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+            R.block(5);
+            if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT) {
+                R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
+                R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+            }
+            R.poll();
+        }
+        for (uint16_t i = 0; i < ALL_VOICES; i++) {
+            uint16_t V = voice<P>(i);
+            R.block(6);
+            call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
+                         R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            R.poll();
+        }
+        call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
+    } else {
+        send_master_volume<P>(R, 0);
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.ret_far();
+}
+
+// The volumes from before the pause (or the master volume 100), then the
+// music runs on.
+template <class P>
+void snd_resume() {  // 361A:022A
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_resume};
+    R.block(4);
+    R.set_ds_byte(P::ds::snd_paused, 1);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+            R.block(5);
+            if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT)
+                R.call_far(P::Rid::seq_set_channel_volume, c,
+                           uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
+            R.poll();
+        }
+    } else {
+        send_master_volume<P>(R, MASTER_VOLUME);
+    }
+    R.block(3);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.set_ds_byte(P::ds::snd_paused, 0);
+    R.ret_far();
+}

@@ -1,0 +1,127 @@
+// The sound interface's foundation. Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/snd_core.h"
+
+// (flag): whether a sound file that cannot be loaded stops the game.
+template <class P>
+void snd_set_files_required() {  // 361A:0C00
+    Here<P> R{P::Rid::snd_set_files_required};
+    R.enter(0);
+    R.block(3);
+    R.set_ds_word(P::ds::snd_files_required, R.arg(0));
+    R.leave();
+    R.ret_far();
+}
+
+// (address): DX:AX = the dword stored there; the high word is read from the
+// address + 2 inside the same segment.
+template <class P>
+void snd_read_far_ptr() {  // 361A:1536
+    Here<P> R{P::Rid::snd_read_far_ptr};
+    R.enter(0);
+    R.block(6);
+    Far a = R.arg_far(0);
+    cpu_regs.AX = R.word_at(a.seg, a.off);
+    cpu_regs.DX = R.word_at(a.seg, uint16_t(a.off + 2));
+    R.leave();
+    R.ret_far();
+}
+
+// (address): AX = the word stored there.
+template <class P>
+void snd_read_far_word() {  // 361A:1550
+    Here<P> R{P::Rid::snd_read_far_word};
+    R.enter(0);
+    R.block(5);
+    Far a = R.arg_far(0);
+    cpu_regs.AX = R.word_at(a.seg, a.off);
+    R.leave();
+    R.ret_far();
+}
+
+// (destination, source): four bytes, one at a time upwards; only the offsets
+// advance, so an overlap repeats bytes.
+template <class P>
+void snd_copy_far_ptr() {  // 361A:1564
+    Here<P> R{P::Rid::snd_copy_far_ptr};
+    R.enter(0);
+    R.block(4);
+    Far d = R.arg_far(0), s = R.arg_far(2);
+    for (uint16_t k = 0; k < 4; k++) {
+        R.block(4);
+        R.set_byte_at(d.seg, uint16_t(d.off + k), R.byte_at(s.seg, uint16_t(s.off + k)));
+        R.poll();
+    }
+    R.leave();
+    R.ret_far();
+}
+
+// (first, last, header offset, header segment, track offset, volume,
+// priority): resets channels first to last; with a header each takes the
+// next 5-byte track record's stream (events 4 bytes into the entry) and the
+// header's instrument table. The position fields are written last.
+template <class P>
+void snd_set_channel_stream() {  // 361A:0DF8
+    using namespace snd;
+    Here<P> R{P::Rid::snd_set_channel_stream};
+    R.enter(0);
+    R.block(4);
+    int16_t first = int16_t(R.arg(0)), last = int16_t(R.arg(1));
+    uint16_t off = R.arg(2), seg = R.arg(3), index = R.arg(4);
+    uint8_t volume = uint8_t(R.arg(5)), priority = uint8_t(R.arg(6));
+    for (int16_t c = first; c <= last; c = int16_t(c + 1)) {
+        uint16_t ch = channel<P>(uint16_t(c));
+        R.block(24);
+        R.set_ds_far(uint16_t(ch + CH_END_CB), Far{0, 0});
+        R.set_ds_byte(uint16_t(ch + CH_VELOCITY), 127);
+        R.set_ds_byte(uint16_t(ch + CH_NUMBER), uint8_t(c));
+        R.set_ds_byte(uint16_t(ch + CH_LIMIT), 15);
+        R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), 0);
+        R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), 0);
+        R.set_ds_byte(uint16_t(ch + CH_LOOP_DEPTH), 0);
+        R.set_ds_byte(uint16_t(ch + CH_CALL_DEPTH), 0);
+        R.set_ds_byte(uint16_t(ch + CH_PRIORITY), priority);
+        R.set_ds_byte(uint16_t(ch + CH_HELD), 0);
+        R.set_ds_dword(uint16_t(ch + CH_WAIT), 0);
+        R.set_ds_byte(uint16_t(ch + CH_SPARE28), 0);
+        R.set_ds_far(uint16_t(ch + CH_INSTR), Far{0, 0});
+        R.set_ds_byte(uint16_t(ch + CH_VOLUME), volume);
+        R.set_ds_byte(uint16_t(ch + CH_SUSTAIN), 0);
+        R.set_ds_word(uint16_t(ch + CH_BEND), 0);
+        R.set_ds_dword(uint16_t(ch + CH_SPARE41), 0);
+        R.set_ds_byte(uint16_t(ch + CH_OUTPUT), 0xFF);
+        if (off != 0 || seg != 0) {
+            R.block(12);
+            R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(off + index), seg});
+            R.set_ds_far(uint16_t(ch + CH_CALL_STACK), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
+            R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(off + index), seg});
+            R.set_ds_far(uint16_t(ch + CH_POS), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
+            index = uint16_t(index + 5);
+            R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});
+        } else {
+            R.block(2);
+            R.set_ds_far(uint16_t(ch + CH_POS), Far{0, 0});
+        }
+        R.poll();
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// (channel, routine): the far routine called with the channel number when
+// the channel's stream ends.
+template <class P>
+void snd_set_end_callback() {  // 361A:0686
+    using namespace snd;
+    Here<P> R{P::Rid::snd_set_end_callback};
+    R.enter(0);
+    R.block(6);
+    uint16_t ch = channel<P>(R.arg(0));
+    R.set_ds_word(uint16_t(ch + CH_END_CB), R.arg(1));
+    R.set_ds_word(uint16_t(ch + CH_END_CB + 2), R.arg(2));
+    R.leave();
+    R.ret_far();
+}

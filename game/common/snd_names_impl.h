@@ -1,0 +1,349 @@
+// Names inside the sound data. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include "game/common/snd_core.h"
+#include "game/common/snd_names.h"
+
+namespace snd_names_detail {
+
+constexpr uint16_t NAME_LEN = 4, DRUM_COUNT = 7, DRUM_NAME_STRIDE = 5;
+constexpr uint8_t SAMPLE_KIND_A = 3, SAMPLE_KIND_B = 6, LINKED = 0xFF;
+
+// Four bytes from a far address into a frame buffer, ended by a zero byte.
+inline void name_to_local(const Routine& R, Far from, int local) {
+    R.block(8);
+    for (uint16_t k = 0; k < NAME_LEN; k++)
+        R.set_local_byte(local + k, R.byte_at(from.seg, uint16_t(from.off + k)));
+    R.set_local_byte(local + NAME_LEN, 0);
+}
+
+// The far address of entry k's data: the data area plus the low word of its offset.
+template <class P>
+Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
+    R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(offsets.off + 4 * k), offsets.seg});
+    return Far{uint16_t(data.off + cpu_regs.AX), data.seg};
+}
+
+// Stores a far value over four bytes of the sound data through a frame local.
+template <class P>
+void store_far(const Here<P>& R, Far to, Far value, int local) {
+    R.set_local(local, value.off);
+    R.set_local(local + 2, value.seg);
+    R.call_far(P::Rid::snd_copy_far_ptr, to, Far{R.local_addr(local), cpu_regs.SS});
+}
+
+}  // namespace snd_names_detail
+
+// (mode, s1, s2, n): AX = 1 when the strings agree in their first n
+// characters (a zero byte in either ends the test with a match), else 0.
+template <class P>
+void snd_far_strncmp() {  // 38BD:000C
+    Here<P> R{P::Rid::snd_far_strncmp};
+    R.enter(0);
+    R.block(6);
+    uint16_t mode = R.arg(0);
+    Far s1 = R.arg_far(1), s2 = R.arg_far(3);
+    uint16_t k = R.arg(5);
+    uint16_t result = 1;
+    while (k != 0) {
+        R.block(8);
+        uint8_t c1 = R.byte_at(s1.seg, s1.off);
+        if (c1 == 0) break;
+        uint8_t c2 = R.byte_at(s2.seg, s2.off);
+        if (c2 == 0) break;
+        if (mode != 0) {
+            if (c1 != c2) {
+                result = 0;
+                break;
+            }
+        } else {
+            R.call_far(P::Rid::mod_toupper, uint16_t(c2));
+            uint16_t u2 = cpu_regs.AX;
+            R.call_far(P::Rid::mod_toupper, uint16_t(c1));
+            if (cpu_regs.AX != u2) {
+                result = 0;
+                break;
+            }
+        }
+        s1.off = uint16_t(s1.off + 1);
+        s2.off = uint16_t(s2.off + 1);
+        k = uint16_t(k - 1);
+        R.poll();
+    }
+    R.block(2);
+    cpu_regs.AX = result;
+    R.leave();
+    R.ret_far();
+}
+
+// (step, count, name, table): AX = the index of the first entry name that
+// matches the name (letter case ignored), or -1.
+template <class P>
+void snd_find_name_index() {  // 38BD:0092
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_find_name_index};
+    R.enter(6);
+    R.block(6);
+    uint16_t step = R.arg(0), name = R.arg(2);
+    int16_t count = int16_t(R.arg(1));
+    Far table = R.arg_far(3);
+    uint16_t result = 0xFFFF;
+    for (int16_t i = 0; i < count; i++) {
+        name_to_local(R, table, -6);
+        table.off = uint16_t(table.off + NAME_LEN);
+        R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{R.local_addr(-6), cpu_regs.SS}, Far{name, cpu_regs.DS},
+                   NAME_LEN);
+        R.block(4);
+        if (cpu_regs.AX != 0) {
+            result = uint16_t(i);
+            break;
+        }
+        table.off = uint16_t(table.off + step);
+        R.poll();
+    }
+    cpu_regs.AX = result;
+    R.leave();
+    R.ret_far();
+}
+
+// (archive, name): DX:AX = the named entry's data, or 0:0.
+template <class P>
+void snd_find_named_entry() {  // 38BD:0114
+    Here<P> R{P::Rid::snd_find_named_entry};
+    R.enter(0);
+    R.block(10);
+    Far a = R.arg_far(0);
+    uint16_t name = R.arg(2);
+    auto carried = [](Far f, uint16_t add) {
+        uint16_t off = uint16_t(f.off + add);
+        return Far{off, uint16_t(off < f.off ? f.seg + 0x1000 : f.seg)};
+    };
+    Far count_at = carried(a, 4), table = carried(a, 6);
+    uint16_t n = R.word_at(count_at.seg, count_at.off);
+    R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, name, table);
+    Far result{0, 0};
+    R.block(4);
+    if (int16_t(cpu_regs.AX) >= 0) {
+        uint16_t i = cpu_regs.AX;
+        R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(a.off + 4 * n + 4 * i + 6), a.seg});
+        R.block(6);
+        result = Far{uint16_t(a.off + 8 * n + 6 + cpu_regs.AX), a.seg};
+    }
+    snd::set_far_result(result);
+    R.leave();
+    R.ret_far();
+}
+
+// (source, destination, n): n bytes upwards; nothing for n 0 or negative.
+template <class P>
+void snd_far_copy() {  // 38BD:01BC
+    Here<P> R{P::Rid::snd_far_copy};
+    R.enter(0);
+    R.block(6);
+    Far s = R.arg_far(0), d = R.arg_far(2);
+    int16_t n = int16_t(R.arg(4));
+    for (int16_t k = 0; k < n; k++) {
+        R.block(4);
+        R.set_byte_at(d.seg, uint16_t(d.off + k), R.byte_at(s.seg, uint16_t(s.off + k)));
+        R.poll();
+    }
+    R.leave();
+    R.ret_far();
+}
+
+// (code): AX = the code lowered by 32 for 'a' to 'z', else unchanged.
+template <class P>
+void mod_toupper() {  // 351E:0008
+    Here<P> R{P::Rid::mod_toupper};
+    R.enter(0);
+    R.block(5);
+    int16_t c = int16_t(R.arg(0));
+    cpu_regs.AX = uint16_t(c > 96 && c <= 122 ? c - 32 : c);
+    R.leave();
+    R.ret_far();
+}
+
+// (song file, bank, name): DX:AX = the named song's header, prepared once
+// (instruments linked, streams relocated), or 0:0.
+template <class P>
+void snd_prepare_song() {  // 361A:0008
+    using namespace snd;
+    Here<P> R{P::Rid::snd_prepare_song};
+    R.enter(0);
+    R.block(6);
+    Far file = R.arg_far(0), bank = R.arg_far(2);
+    R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
+    Far e = far_result();
+    Far h{0, 0};
+    if (!is_null(e)) {
+        R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
+        h = far_result();
+        R.block(4);
+        if (!is_null(h) && R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) {
+            R.call_far(P::Rid::snd_link_instruments, e, bank);
+            R.call_far(P::Rid::snd_relocate_song, e);
+            R.block(2);
+            R.set_byte_at(h.seg, uint16_t(h.off + 5), 1);
+        }
+    }
+    R.block(2);
+    set_far_result(h);
+    R.leave();
+    R.ret_far();
+}
+
+// (song, bank): the song's instrument names become the bank's entries, and
+// the seven drum instruments are looked up in the bank.
+template <class P>
+void snd_link_instruments() {  // 361A:0EFC
+    using namespace snd;
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_link_instruments};
+    R.enter(10);
+    R.block(6);
+    Far e = R.arg_far(0), bank = R.arg_far(2);
+    R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_instr_table_name);
+    Far h = far_result();
+    if (!is_null(h)) {
+        uint8_t c1 = R.byte_at(h.seg, uint16_t(h.off + 6));
+        for (uint16_t k = 0; k < c1; k++) {
+            Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
+            name_to_local(R, slot, -6);
+            R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
+            store_far(R, slot, far_result(), -10);
+            R.poll();
+        }
+        const uint16_t drums[DRUM_COUNT] = {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
+                                            P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
+                                            P::ds::snd_drum_instr_7};
+        for (uint16_t d = 0; d < DRUM_COUNT; d++) {
+            R.call_far(P::Rid::snd_find_named_entry, bank, uint16_t(P::ds::snd_drum_names + DRUM_NAME_STRIDE * d));
+            R.block(3);
+            R.set_ds_far(drums[d], far_result());
+        }
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// (song): the header's track names and every E6h call name of the song's
+// streams become far addresses of the song's entries.
+template <class P>
+void snd_relocate_song() {  // 361A:1290
+    using namespace snd;
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_relocate_song};
+    R.enter(10);
+    R.block(8);
+    Far e = R.arg_far(0);
+    R.call_far(P::Rid::snd_read_far_word, Far{uint16_t(e.off + 4), e.seg});
+    uint16_t n = cpu_regs.AX;
+    Far names{uint16_t(e.off + 6), e.seg};
+    Far offsets{uint16_t(e.off + 6 + 4 * n), e.seg};
+    Far data{uint16_t(e.off + 6 + 8 * n), e.seg};
+    // Looks a name at p up among the song's entries and writes its address over it.
+    auto relocate = [&](Far p) {
+        R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
+        R.set_local_byte(-6 + NAME_LEN, 0);
+        R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
+        R.block(3);
+        if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
+    };
+    for (int16_t i = 0; i < int16_t(n); i++) {
+        Far p = entry_data(R, data, offsets, uint16_t(i));
+        // The walk's bound: the entry's offset added to itself, as the game forms it.
+        uint16_t end = uint16_t(p.off + p.off);
+        p.off = uint16_t(p.off + 4);
+        R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
+                   Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
+        R.block(4);
+        if (cpu_regs.AX != 0) {
+            p.off = uint16_t(p.off + 2);
+            uint8_t c1 = R.byte_at(p.seg, p.off);
+            p.off = uint16_t(p.off + 4 * c1 + 1);
+            uint8_t c2 = R.byte_at(p.seg, p.off);
+            p.off = uint16_t(p.off + 1);
+            for (uint16_t j = 0; j < c2; j++) {
+                relocate(p);
+                p.off = uint16_t(p.off + 5);
+                R.poll();
+            }
+        } else {
+            auto at = [&](uint16_t d) { return R.byte_at(p.seg, uint16_t(p.off + d)); };
+            while (p.off < end) {
+                R.block(6);
+                while (at(0) & 0x80) {
+                    p.off = uint16_t(p.off + 1);
+                    R.poll();
+                }
+                p.off = uint16_t(p.off + 1);
+                uint8_t b = at(0);
+                if (uint8_t(b - 0xD9) > 0x11) {
+                    if (b >= 0x80) p.off = uint16_t(p.off + 1);
+                    p.off = uint16_t(p.off + 1);
+                    while (at(0) & 0x80) {
+                        p.off = uint16_t(p.off + 1);
+                        R.poll();
+                    }
+                    p.off = uint16_t(p.off + 1);
+                } else {
+                    switch (b) {
+                    case 0xD9: case 0xDA: case 0xDB: case 0xE3: p.off = uint16_t(p.off + 1); break;
+                    case 0xDF: case 0xE5: p.off = uint16_t(p.off + 3); break;
+                    case 0xE7: case 0xE8: p.off = uint16_t(p.off + 2 + at(1)); break;
+                    case 0xE6:
+                        p.off = uint16_t(p.off + 2);
+                        relocate(p);
+                        p.off = uint16_t(p.off + 4);
+                        break;
+                    default: p.off = uint16_t(p.off + 2); break;
+                    }
+                }
+                R.poll();
+            }
+        }
+        R.poll();
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// (bank, sample archive): the bank's unlinked sample instruments get the
+// far addresses of their samples.
+template <class P>
+void snd_link_samples() {  // 361A:1078
+    using namespace snd;
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_link_samples};
+    R.enter(8);
+    R.block(8);
+    Far bank = R.arg_far(0), samples = R.arg_far(2);
+    if (!is_null(samples) && !is_null(bank) && R.byte_at(bank.seg, uint16_t(bank.off + 4)) != 0) {
+        for (uint16_t i = 0; i < R.byte_at(bank.seg, uint16_t(bank.off + 4)); i++) {
+            R.block(8);
+            for (uint16_t k = 0; k < NAME_LEN; k++)
+                R.set_local_byte(-4 + k, R.byte_at(bank.seg, uint16_t(bank.off + 6 + 4 * i + k)));
+            R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-4));
+            Far r = far_result();
+            uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
+            if ((kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) && R.byte_at(r.seg, uint16_t(r.off + I_LINKED)) == 0) {
+                R.block(8);
+                for (uint16_t k = 0; k < NAME_LEN; k++)
+                    R.set_local_byte(-4 + k, R.byte_at(r.seg, uint16_t(r.off + I_SAMPLE + k)));
+                R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
+                Far s = far_result();
+                if (!is_null(s)) {
+                    store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
+                    R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
+                }
+            }
+            R.poll();
+        }
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
