@@ -117,6 +117,5 @@ void input_nibble_lookup() {  // 2AFC:148A
     R.block(5);
     cpu_regs.BX = uint16_t(R.arg(0) & 0x0F);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::nibble_table + cpu_regs.BX));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -286,8 +286,7 @@ void rtl_exit() {  // 3337:019C
     R.block(4);
     cpu_regs.AX = uint16_t(0x4C00 | lo(R.arg(0)));
     R.intr(0x21);  // does not return
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -305,8 +304,7 @@ void rtl_printf() {  // 3337:023A
     cpu_regs.AX = o.count;
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -329,8 +327,7 @@ void rtl_abort() {  // 3337:0358
     R.block(2);
     cpu_regs.AX = 0x4C00 | ABORT_CODE;
     R.intr(0x21);  // does not return
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -348,6 +345,5 @@ void rtl_sprintf() {  // 3337:03FA
     cpu_regs.AX = o.count;
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
