@@ -13,6 +13,7 @@ struct RegisterBlock {
     uint8_t CF, ZF, SF, OF, PF, AF, DF;  // each 0 or 1
     uint16_t other_flags;                // FLAGS bits 12-14 only; 7000h at start
     uint8_t IF;                          // 0 or 1
+    friend bool operator==(const RegisterBlock&, const RegisterBlock&) = default;
 };
 
 extern RegisterBlock cpu_regs;

@@ -42,6 +42,7 @@ uint8_t list_keys(const Routine& R, uint16_t list, int entries) {
     for (int i = 0; i < entries; i++) {
         R.block(4);
         if (key_held<P>(R.ds_byte(uint16_t(list + i)))) bits = uint8_t(bits | LIST_BITS[i]);
+        R.poll();
     }
     return bits;
 }

@@ -271,8 +271,12 @@ void input_bios_key_waiting() {  // 2AFC:1AEF; the key stays queued
     set_hi(cpu_regs.AX, 1);
     R.intr(0x16);
     R.block(2);
-    if (cpu_regs.ZF) R.zero_ax();
-    else if (R.block(2), lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
+    if (cpu_regs.ZF) {
+        R.zero_ax();
+    } else {
+        R.block(2);
+        if (lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
+    }
     R.ret_far();
 }
 

@@ -246,8 +246,11 @@ void mem_compact() {  // 2AFC:23B7: packs the kept cached blocks against the are
             set_desc_word(t, D_SIZE, size);
             set_desc_word(t, D_SEG, new_seg);
             set_desc_word(t, D_STATE, state);
-            for (uint16_t i = 0; i < NAME_BYTES; i++)
+            for (uint16_t i = 0; i < NAME_BYTES; i++) {
+                R.block(3);
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
+                R.poll();
+            }
             set_desc_word(s, D_STATE, 0);
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
             t = uint16_t(t - DESC_SIZE);
