@@ -81,7 +81,7 @@ void game_play_sound() {  // 1000:0EFA
         }
     }
     R.block(4);
-    R.call_far(P::Rid::snd_play_effect, R.ds_far(uint16_t(P::ds::effect_table + 4 * n)));
+    R.call_far(P::Rid::snd_play_effect, R.ds_far(far_slot(P::ds::effect_table, uint16_t(n))));
     R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     R.block(2);
     R.leave_ret_far();
