@@ -18,6 +18,7 @@ struct Settings {
     char mt32_roms[256];               // folder searched for MT-32 ROMs
     int32_t cosmetic_camera;
     int32_t enable_joystick;
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // Value kinds of the key table.

@@ -47,6 +47,7 @@ inline uint8_t vga_test_plane(uint16_t addr, int p) {
 struct VgaTestState {
     uint8_t planar_on, mode, latches[4], seq[8], gfx[16], crtc[32], attr[32];
     uint8_t seq_index, gfx_index, crtc_index, attr_index, flip_flop, palette_source;
+    friend bool operator==(const VgaTestState&, const VgaTestState&) = default;
 };
 static_assert(sizeof(VgaTestState) == 100);
 

@@ -213,7 +213,7 @@ TEST_F(PlanarTest, AttributeFlipFlopAndPaletteSourceBit) {
     VgaTestState before = vga_test_state();
     vga_attribute_palette_write(32, 0x99);
     VgaTestState after = vga_test_state();
-    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+    EXPECT_TRUE(before == after);
 }
 
 TEST_F(PlanarTest, PortOwnershipAndOutOfRangeIndexes) {
@@ -230,7 +230,9 @@ TEST_F(PlanarTest, PortOwnershipAndOutOfRangeIndexes) {
     EXPECT_EQ(after.seq_index, 8);
     EXPECT_EQ(after.gfx_index, 16);
     EXPECT_EQ(after.crtc_index, 32);
-    EXPECT_EQ(0, std::memcmp(before.seq, after.seq, 8 + 16 + 32 + 32));
+    VgaTestState expected = before;
+    expected.seq_index = 8, expected.gfx_index = 16, expected.crtc_index = 32;
+    EXPECT_TRUE(after == expected) << "no register written out of range";
 }
 
 TEST_F(PlanarTest, VisitLaysOutStateAndRoundTrips) {

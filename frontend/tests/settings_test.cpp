@@ -279,7 +279,7 @@ TEST_F(SettingsFiles, WriteThenReadRoundTrip) {
     Settings expected = written;
     expected.window_width = 0;  // the window size and the ROM folder come from Jabwell.ini only
     std::memset(expected.mt32_roms, 0, sizeof expected.mt32_roms);
-    EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0);
+    EXPECT_TRUE(back == expected);
 }
 
 TEST_F(SettingsFiles, WriteFailuresKeepTheOldFile) {

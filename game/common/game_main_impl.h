@@ -185,7 +185,7 @@ void game_main() {  // 1000:0000, far, never returns
         R.block(3);
         R.call_far(Rid::res_load_packed, names[i]);
         R.block(3);
-        R.set_ds_far(slots[i], Far{cpu_regs.AX, cpu_regs.DX});
+        R.set_ds_far(slots[i], dx_ax_far());
     }
     R.block(3);
     R.call_far(Rid::surf_select_text_state, R.ds_far(ds::main_text_style));
@@ -196,7 +196,7 @@ void game_main() {  // 1000:0000, far, never returns
     R.block(4);
     R.call_far(Rid::mem_alloc, ds::song_buffer_name, SONG_BUFFER_PARAGRAPHS);
     R.block(3);
-    R.set_ds_far(ds::song_buffer, Far{cpu_regs.AX, cpu_regs.DX});
+    R.set_ds_far(ds::song_buffer, dx_ax_far());
     R.block(3);
     R.call_far(Rid::snd_set_files_required, uint16_t(1));
     R.block(3);
@@ -276,6 +276,5 @@ void game_null_hotkey() {  // 1000:0404: the handler of a switched-off hotkey, d
     Here<P> R{P::Rid::game_null_hotkey};
     R.enter(0);
     R.block(4);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -59,8 +59,7 @@ void game_draw_bar() {  // 1000:040E
     R.block(7);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + w), y, int16_t(BAR_FIELD - w), BAR_HEIGHT, uint16_t(0));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (reset): the round number, the six bars, the gauge and the panel's numbers;
@@ -132,8 +131,7 @@ void game_draw_stats_panel() {  // 1000:0494
     R.block(4);
     R.call_far(P::Rid::bout_draw_panel_numbers, NUMBERS_X, NUMBERS_Y, uint16_t(0));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (reset): the two markers follow the boxers' distance, opening up to 8
@@ -165,9 +163,7 @@ void game_draw_distance_gauge() {  // 1000:06D4
     if (right < RIGHT_LIMIT) right = RIGHT_LIMIT;
     R.block(4);
     if (left == old_left && right == old_right && !reset) {
-        R.leave();
-        R.ret_far();
-        return;
+        return R.leave_ret_far();
     }
 
     R.call_far(P::Rid::surf_select_screen);
@@ -200,6 +196,5 @@ void game_draw_distance_gauge() {  // 1000:06D4
     R.block(3);
     R.set_ds_word(P::ds::gauge_left, uint16_t(left));
     R.set_ds_word(P::ds::gauge_right, uint16_t(right));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -15,8 +15,6 @@ constexpr uint16_t SONG_BUFFER_PARAGRAPHS = 350;
 constexpr uint16_t FADE_TICKS_PER_STEP = 4;
 constexpr int16_t ANNOUNCEMENT = 99;
 
-inline Far far_result() { return Far{cpu_regs.AX, cpu_regs.DX}; }
-
 // The disk that holds a file of the given disk-number table, for the disk set.
 template <class P>
 uint16_t disk_of(Here<P>& R, uint16_t table) {
@@ -69,9 +67,7 @@ void game_play_sound() {  // 1000:0EFA
     }
     if (!allowed) {
         R.block(2);
-        R.leave();
-        R.ret_far();
-        return;
+        return R.leave_ret_far();
     }
     if (setting != SETTING_NO_SAMPLES) {
         R.block(4);
@@ -85,11 +81,10 @@ void game_play_sound() {  // 1000:0EFA
         }
     }
     R.block(4);
-    R.call_far(P::Rid::snd_play_effect, R.ds_far(uint16_t(P::ds::effect_table + 4 * n)));
+    R.call_far(P::Rid::snd_play_effect, R.ds_far(far_slot(P::ds::effect_table, uint16_t(n))));
     R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (song): starts song n into the song buffer unless it is the song started
@@ -103,9 +98,7 @@ void game_load_song() {  // 1000:10C4
     uint16_t n = R.arg(0);
     if (n == R.ds_word(P::ds::current_song)) {
         R.block(2);
-        R.leave();
-        R.ret_far();
-        return;
+        return R.leave_ret_far();
     }
     R.call_far(P::Rid::game_stop_music);
     R.block(3);
@@ -115,7 +108,7 @@ void game_load_song() {  // 1000:10C4
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
         R.call_far(P::Rid::res_load_packed, name);
         R.block(4);
-        Far block = far_result();
+        Far block = dx_ax_far();
         R.call_far(P::Rid::mem_copy_paragraphs, block.seg, R.ds_far(P::ds::song_buffer).seg,
                    SONG_BUFFER_PARAGRAPHS);
         R.block(2);
@@ -131,12 +124,11 @@ void game_load_song() {  // 1000:10C4
     R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::song_buffer), R.ds_far(P::ds::song_instruments),
                P::ds::song_entry_name);
     R.block(2);
-    R.set_ds_far(P::ds::song_entry, far_result());
+    R.set_ds_far(P::ds::song_entry, dx_ax_far());
     R.call_far(P::Rid::snd_start_music, R.ds_far(P::ds::song_entry));
     R.block(2);
     R.set_ds_word(P::ds::current_song, n);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Fades out music that still plays, stops it and forgets the song; nothing
@@ -156,8 +148,7 @@ void game_stop_music() {  // 1000:1198
         R.set_ds_word(P::ds::current_song, 0xFFFF);
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // AX = 1 when the effect started last has ended (always without sound), else
@@ -192,17 +183,17 @@ void game_init_sound() {  // 1000:11DA
     if (cpu_regs.AX != 0) R.call_far(P::Rid::sys_fatal_error, P::ds::driver_error_msg);  // does not return
 
     R.call_far(P::Rid::snd_load_sequence_file, P::ds::effect_sequence_name);
-    R.set_ds_far(P::ds::effect_sequences, far_result());
+    R.set_ds_far(P::ds::effect_sequences, dx_ax_far());
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::effect_instrument_name);
-    R.set_ds_far(P::ds::effect_instruments, far_result());
+    R.set_ds_far(P::ds::effect_instruments, dx_ax_far());
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::song_instrument_name);
-    R.set_ds_far(P::ds::song_instruments, far_result());
+    R.set_ds_far(P::ds::song_instruments, dx_ax_far());
     R.block(6);
     uint16_t setting = R.ds_word(P::ds::sound_setting);
     if (setting != SETTING_NO_SAMPLES && setting != SETTING_NO_SOUND) {
         R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_file_name);
         R.block(2);
-        R.set_ds_far(P::ds::sample_buffer, far_result());
+        R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
     }
     R.block(4);
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::song_instruments), R.ds_far(P::ds::sample_buffer));
@@ -212,12 +203,11 @@ void game_init_sound() {  // 1000:11DA
         R.block(8);
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::effect_instruments),
                    R.ds_word(uint16_t(P::ds::effect_names + 2 * i)));
-        R.set_ds_far(uint16_t(P::ds::effect_table + 4 * i), far_result());
+        R.set_ds_far(far_slot(P::ds::effect_table, uint16_t(i)), dx_ax_far());
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (effect): puts sample bank 0 back for effects outside 0 to 9, and plays
@@ -238,9 +228,7 @@ void game_load_and_play_effect() {  // 1000:12CE
     }
     if (!allowed) {
         R.block(2);
-        R.leave();
-        R.ret_far();
-        return;
+        return R.leave_ret_far();
     }
     R.block(3);
     Far buffer = R.ds_far(P::ds::effect_buffer);
@@ -264,6 +252,5 @@ void game_load_and_play_effect() {  // 1000:12CE
         R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -39,9 +39,7 @@ void game_print_outlined() {  // 1000:0860
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
     if (y > BOTTOM_ROW || y < TOP_ROW) {
         R.block(2);
-        R.leave();
-        R.ret_far();
-        return;
+        return R.leave_ret_far();
     }
     R.block(4);
     uint16_t first_colour = R.word_at(R.ds_word(P::ds::text_state_seg), 0);
@@ -54,8 +52,7 @@ void game_print_outlined() {  // 1000:0860
     R.set_word_at(R.ds_word(P::ds::text_state_seg), 0, first_colour);
     R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + 1), int16_t(y + 1));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (text, y, colour): colours (colour, 0), then the text outlined at the x
@@ -69,8 +66,7 @@ void game_print_centered() {  // 1000:0944
     int16_t x = game_text_detail::centred_x(R, R.arg(0));
     R.call_far(P::Rid::game_print_outlined, R.arg(0), x, R.arg(1));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (text, y): the text plainly at the x that centres it, in the current colours.
@@ -82,6 +78,5 @@ void game_print_measured() {  // 1000:0980
     int16_t x = game_text_detail::centred_x(R, R.arg(0));
     R.call_far(P::Rid::gfx_draw_text, R.arg(0), x, R.arg(1));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

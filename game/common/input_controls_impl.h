@@ -42,6 +42,7 @@ uint8_t list_keys(const Routine& R, uint16_t list, int entries) {
     for (int i = 0; i < entries; i++) {
         R.block(4);
         if (key_held<P>(R.ds_byte(uint16_t(list + i)))) bits = uint8_t(bits | LIST_BITS[i]);
+        R.poll();
     }
     return bits;
 }
@@ -117,6 +118,5 @@ void input_nibble_lookup() {  // 2AFC:148A
     R.block(5);
     cpu_regs.BX = uint16_t(R.arg(0) & 0x0F);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::nibble_table + cpu_regs.BX));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

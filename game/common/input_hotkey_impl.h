@@ -42,9 +42,7 @@ void input_run_hotkey() {  // 2AFC:0F76
         // A handler is running: the key goes back untouched, AX as it came.
         R.sti();
         R.block(2);
-        R.leave();
-        R.ret_far();
-        return;
+        return R.leave_ret_far();
     }
     R.set_ds_byte(P::ds::hotkey_busy, 1);
     R.sti();
@@ -68,7 +66,7 @@ void input_run_hotkey() {  // 2AFC:0F76
         R.block(6);
         R.push(cpu_regs.SI);
         R.push(cpu_regs.DI);
-        R.call_ptr(R.ds_far(uint16_t(P::ds::hotkey_slots + 4 * (n - 1))));
+        R.call_ptr(R.ds_far(far_slot(P::ds::hotkey_slots, uint16_t(n - 1))));
         R.block(3);
         cpu_regs.DI = R.pop();
         cpu_regs.SI = R.pop();
@@ -76,8 +74,7 @@ void input_run_hotkey() {  // 2AFC:0F76
     }
     R.block(2);
     R.set_ds_byte(P::ds::hotkey_busy, 0);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -90,7 +87,7 @@ void input_add_hotkey() {  // 2AFC:0FD0
     uint16_t n = 0;
     for (uint16_t slot = 1; slot <= SLOT_COUNT; slot++) {
         R.block(6);
-        const uint16_t at = uint16_t(P::ds::hotkey_slots + 4 * (slot - 1));
+        const uint16_t at = far_slot(P::ds::hotkey_slots, uint16_t(slot - 1));
         Far held = R.ds_far(at);
         if (held == handler) {
             n = slot;
@@ -112,8 +109,7 @@ void input_add_hotkey() {  // 2AFC:0FD0
         cpu_regs.AX = n;
         bind_key<P>(R, uint8_t(n), false);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -123,6 +119,5 @@ void input_remove_hotkey() {  // 2AFC:1021, the binding code entered with handle
     R.block(2);
     cpu_regs.AX = 0;
     input_hotkey_detail::bind_key<P>(R, 0, true);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

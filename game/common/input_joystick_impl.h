@@ -45,18 +45,21 @@ inline uint8_t axis_update(const Routine& R, const Axis& a) {
     if (int16_t(r) < int16_t(field(AX_MIN))) {
         set(AX_MIN, r);
         recompute = true;
-    } else if (R.block(2), int16_t(r) <= int16_t(field(AX_MAX))) {
-        set(AX_COUNTDOWN, RUN_LENGTH);
-        set(AX_RUN, RUN_RESET);
     } else {
-        R.block(4);
-        uint16_t left = uint16_t(field(AX_COUNTDOWN) - 1);
-        set(AX_COUNTDOWN, left);
-        if (left == 0) {
-            set(AX_MAX, field(AX_RUN));
-            recompute = true;
-        } else if (int16_t(r) < int16_t(field(AX_RUN))) {
-            set(AX_RUN, r);
+        R.block(2);  // the second comparison
+        if (int16_t(r) <= int16_t(field(AX_MAX))) {
+            set(AX_COUNTDOWN, RUN_LENGTH);
+            set(AX_RUN, RUN_RESET);
+        } else {
+            R.block(4);
+            uint16_t left = uint16_t(field(AX_COUNTDOWN) - 1);
+            set(AX_COUNTDOWN, left);
+            if (left == 0) {
+                set(AX_MAX, field(AX_RUN));
+                recompute = true;
+            } else if (int16_t(r) < int16_t(field(AX_RUN))) {
+                set(AX_RUN, r);
+            }
         }
     }
     if (recompute) {
@@ -144,6 +147,7 @@ void input_joystick_read() {  // 2AFC:14CA
                     waiting = uint8_t(waiting & ~(1u << bit));
                     if (waiting == 0) measuring = false;
                 }
+                R.poll();
             }
             if (!measuring) break;
         }

@@ -20,19 +20,6 @@ inline uint16_t key_word(uint8_t b) {
     return uint16_t((b - 0x80) << 8);
 }
 
-// XOR AX,AX: AX 0 with ZF set.
-inline void ax_zero() {
-    cpu_regs.AX = uint16_t(kit_xor16(cpu_regs.AX, cpu_regs.AX));
-}
-
-// Masks the timer and keyboard lines at the interrupt controller; the old
-// mask is given back.
-inline uint8_t mask_timer_and_keyboard(const Routine& R) {
-    uint8_t mask = R.in8(0x21);
-    R.out8(0x21, uint8_t(mask | 0x03));
-    return mask;
-}
-
 // The translation table for a make code by the modifiers held, first match
 // wins; 0 for Ctrl+Alt+Del, the warm restart.
 template <class P>
@@ -60,7 +47,7 @@ void input_install_keyboard() {  // 2AFC:1856
     Here<P> R{P::Rid::input_install_keyboard};
     R.block(3);
     R.push(cpu_regs.DI);
-    uint8_t mask = mask_timer_and_keyboard(R);
+    uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
     R.block(3);
     cpu_regs.ES = 0;
     if (R.word_at(0, VEC_09) != Here<P>::far_to(P::Rid::input_keyboard_isr).off) {
@@ -74,7 +61,7 @@ void input_install_keyboard() {  // 2AFC:1856
         R.set_far_at(0, VEC_23, Here<P>::far_to(P::Rid::input_check_pause));
     }
     R.block(2);
-    R.out8(0x21, mask);
+    R.set_irq_mask(mask);
     // Clear the key-down table: REP STOSB with ES = DS.
     R.block(5);
     cpu_regs.ES = cpu_regs.DS;
@@ -95,7 +82,7 @@ void input_remove_keyboard() {  // 2AFC:18E5
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_remove_keyboard};
     R.block(2);
-    uint8_t mask = mask_timer_and_keyboard(R);
+    uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
     R.block(3);
     cpu_regs.ES = 0;
     if (R.ds_word(P::ds::kbd_saved_int09) != 0) {
@@ -108,7 +95,7 @@ void input_remove_keyboard() {  // 2AFC:18E5
         R.set_byte_at(BIOS_SEG, BIOS_SHIFT_STATE, uint8_t(R.byte_at(BIOS_SEG, BIOS_SHIFT_STATE) & 0xF0));
     }
     R.block(2);
-    R.out8(0x21, mask);
+    R.set_irq_mask(mask);
     R.ret_far();
 }
 
@@ -198,7 +185,7 @@ void input_next_key() {  // 2AFC:1A48, int 16h; RETF 2, so its flags reach the c
         R.cli();
         uint16_t count = R.ds_word(P::ds::key_queue_count);
         if (count == 0) {
-            ax_zero();  // no waiting
+            R.zero_ax();  // no waiting
         } else {
             R.block(8);
             uint16_t read = R.ds_word(P::ds::key_queue_read);
@@ -212,7 +199,7 @@ void input_next_key() {  // 2AFC:1A48, int 16h; RETF 2, so its flags reach the c
         R.block(4);
         uint16_t count = R.ds_word(P::ds::key_queue_count);
         if (count == 0) {
-            ax_zero();
+            R.zero_ax();
         } else {
             // Interrupts come in before the entry is read: a key that
             // overflows the queue there moves the read offset.
@@ -227,7 +214,7 @@ void input_next_key() {  // 2AFC:1A48, int 16h; RETF 2, so its flags reach the c
                                             R.ds_byte(uint16_t(P::ds::key_table + SC_RSHIFT)))));
     } else {
         R.block(2);
-        ax_zero();
+        R.zero_ax();
     }
     R.block(4);
     R.sti();
@@ -255,8 +242,7 @@ void input_key_down() {  // 2AFC:1AC8; no bound check on the scan code
     cpu_regs.BX = R.arg(0);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::key_table + cpu_regs.BX));
     set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -267,7 +253,7 @@ void input_bios_read_key() {  // 2AFC:1ADB
     R.intr(0x16);
     R.block(2);
     if (cpu_regs.ZF) {
-        input_keyboard_detail::ax_zero();
+        R.zero_ax();
     } else {
         R.block(4);
         set_hi(cpu_regs.AX, 0);
@@ -285,8 +271,12 @@ void input_bios_key_waiting() {  // 2AFC:1AEF; the key stays queued
     set_hi(cpu_regs.AX, 1);
     R.intr(0x16);
     R.block(2);
-    if (cpu_regs.ZF) input_keyboard_detail::ax_zero();
-    else if (R.block(2), lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
+    if (cpu_regs.ZF) {
+        R.zero_ax();
+    } else {
+        R.block(2);
+        if (lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
+    }
     R.ret_far();
 }
 
@@ -304,7 +294,7 @@ void input_flush_bios_keys() {  // 2AFC:1B22
         R.poll();
     }
     R.block(2);
-    input_keyboard_detail::ax_zero();
+    R.zero_ax();
     R.ret_far();
 }
 
@@ -324,7 +314,6 @@ void input_set_key_queue_size() {  // 2AFC:3B62
     R.set_ds_word(P::ds::key_queue_count, 0);
     R.sti();
     R.block(2);
-    input_keyboard_detail::ax_zero();
-    R.leave();
-    R.ret_far();
+    R.zero_ax();
+    R.leave_ret_far();
 }

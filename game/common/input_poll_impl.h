@@ -94,8 +94,7 @@ void input_set_poll_hook() {  // 2AFC:1AFE
     cpu_regs.AX = R.arg(1);
     R.set_ds_word(P::ds::poll_hook, R.arg(0));
     R.set_ds_word(uint16_t(P::ds::poll_hook + 2), cpu_regs.AX);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -134,8 +133,7 @@ void input_wait_ticks() {  // 2AFC:1B51
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     input_poll_detail::wait_until(R, [] { return Routine::local_dword(-4); });
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

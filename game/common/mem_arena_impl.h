@@ -77,8 +77,7 @@ void mem_init() {  // 2AFC:2134 in the MCGA/VGA program
     }
     table_reset(R);
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -102,8 +101,7 @@ void mem_init_reserve() {  // 2AFC:21B8
     uint16_t top = R.ds_word(P::ds::mem_table_last);
     set_desc_word(top, D_SEG, uint16_t(desc_word(top, D_SEG) - n));
     R.set_ds_word(P::ds::mem_arena_end, uint16_t(R.ds_word(P::ds::mem_arena_end) - n));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -133,8 +131,7 @@ void mem_reset() {  // 2AFC:21D7
     }
     table_reset(R);
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -152,8 +149,7 @@ template <class P>
 void mem_copy_paragraphs() {  // 2AFC:2247: lowest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_copy_paragraphs};
-    R.enter(0);
-    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
     R.block(6);
     cpu_regs.DF = 0;
     uint16_t count = R.arg(2);
@@ -171,8 +167,7 @@ void mem_copy_paragraphs() {  // 2AFC:2247: lowest address first
         R.poll();
     }
     R.block(4);
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
+    R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
     R.ret_far();
 }
 
@@ -180,8 +175,7 @@ template <class P>
 void mem_move_paragraphs() {  // 2AFC:228F: highest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_move_paragraphs};
-    R.enter(0);
-    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
     R.block(8);
     cpu_regs.DF = 1;
     uint16_t count = R.arg(2);
@@ -200,8 +194,7 @@ void mem_move_paragraphs() {  // 2AFC:228F: highest address first
     }
     R.block(5);
     cpu_regs.DF = 0;
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
+    R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
     R.ret_far();
 }
 
@@ -224,8 +217,7 @@ void sys_file_name_part() {  // 2AFC:22E2: the part after the last ':' or '\'
     R.block(4);
     cpu_regs.AX = cpu_regs.BX;
     cpu_regs.SI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -254,8 +246,11 @@ void mem_compact() {  // 2AFC:23B7: packs the kept cached blocks against the are
             set_desc_word(t, D_SIZE, size);
             set_desc_word(t, D_SEG, new_seg);
             set_desc_word(t, D_STATE, state);
-            for (uint16_t i = 0; i < NAME_BYTES; i++)
+            for (uint16_t i = 0; i < NAME_BYTES; i++) {
+                R.block(3);
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
+                R.poll();
+            }
             set_desc_word(s, D_STATE, 0);
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
             t = uint16_t(t - DESC_SIZE);
@@ -271,8 +266,7 @@ void mem_compact() {  // 2AFC:23B7: packs the kept cached blocks against the are
     cpu_regs.DX = R.pop();
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -320,6 +314,5 @@ void mem_find_cached() {  // 2AFC:24E3: is a file of the path's name cached?
     }
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -21,7 +21,6 @@ constexpr int ARC_OFF = 0, ARC_SEG = 1, ARC_NAME = 2;
 constexpr uint16_t ARC_COUNT = 4, ARC_NAMES = 6;
 
 // Paragraphs of DX:AX bytes, a remainder counting as one more, in 16 bits.
-inline uint16_t paragraphs(uint32_t bytes) { return uint16_t(uint16_t(bytes >> 4) + ((bytes & 15) != 0 ? 1 : 0)); }
 
 template <class P>
 void raw_body(Here<P>& R) {  // 2AFC:1E5B on
@@ -121,7 +120,7 @@ void packed_body(Here<P>& R) {
             return packed_failed(R);
         }
         R.block(8);
-        Far decoder = R.far_at(R.cs, uint16_t(P::cs::res_decoder_table + 4 * (method - 1)));
+        Far decoder = R.far_at(R.cs, far_slot(P::cs::res_decoder_table, uint16_t(method - 1)));
         uint16_t src_seg = cpu_regs.DS;
         cpu_regs.DS = P::dgroup;
         R.call_ptr(decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
@@ -130,7 +129,7 @@ void packed_body(Here<P>& R) {
         if (int16_t(R.local(PASSES)) <= 0) break;
         // The pass's output moves up to the block's top for the next pass.
         R.block(10);
-        uint16_t paras = paragraphs(dx_ax());
+        uint16_t paras = paragraphs_of(dx_ax());
         R.set_local(MOVED_SEG, uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - paras));
         R.call_far(P::Rid::mem_move_paragraphs, R.local(BLOCK_SEG), R.local(MOVED_SEG), paras);
         R.block(2);

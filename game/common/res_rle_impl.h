@@ -81,14 +81,9 @@ template <class P>
 void res_unpack_rle() {  // 2AFC:1C1C in the MCGA/VGA program
     using namespace res_rle_detail;
     Here<P> R{P::Rid::res_unpack_rle};
-    R.push(cpu_regs.BP);
-    cpu_regs.BP = cpu_regs.SP;
-    R.push(cpu_regs.DS);
-    R.push(cpu_regs.SI);
-    R.push(cpu_regs.DI);
+    R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
     R.block(12);
     cpu_regs.DF = 0;
-    cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
     cpu_regs.ES = cpu_regs.DS;
     cpu_regs.SI = fw(SRC_OFF);
     cpu_regs.DS = fw(SRC_SEG);
@@ -108,7 +103,7 @@ void res_unpack_rle() {  // 2AFC:1C1C in the MCGA/VGA program
         R.block(14);
         R.set_local_dword(LENGTH, dx_ax());
         uint32_t written = dx_ax();
-        uint16_t paras = uint16_t(uint16_t(written >> 4) + ((written & 15) != 0 ? 1 : 0));
+        uint16_t paras = paragraphs_of(written);
         uint16_t top = uint16_t(fw(DST_SEG) + fw(BLOCK_PARAS) - paras);
         R.call_far(P::Rid::mem_move_paragraphs, fw(DST_SEG), top, paras);
         R.block(3);
@@ -119,11 +114,7 @@ void res_unpack_rle() {  // 2AFC:1C1C in the MCGA/VGA program
     R.block(8);
     cpu_regs.AX = fw(UNPACKED_LO);
     cpu_regs.DX = fw(UNPACKED_HI);
-    cpu_regs.SP = uint16_t(cpu_regs.BP - 6);
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.DS = R.pop();
-    cpu_regs.BP = R.pop();
+    R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
     R.ret_far();
 }
 

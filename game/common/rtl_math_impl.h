@@ -58,8 +58,7 @@ void assign_through(Here<P>& R, typename P::Rid op) {
     R.call_far_callee_pops(op, R.ds_dword(p), R.arg_dword(1));
     R.block(3);
     R.set_ds_dword(p, dx_ax());
-    R.leave();
-    R.ret_far(6);
+    R.leave_ret_far(6);
 }
 
 }  // namespace rtl_math_detail
@@ -79,8 +78,7 @@ void rtl_ldiv() {  // 3337:055A in the MCGA/VGA program
     }
     set_dx_ax(q);
     R.block(2);
-    R.leave();
-    R.ret_far(8);
+    R.leave_ret_far(8);
 }
 
 // The low 32 bits of the product (the same for signed and unsigned values).
@@ -90,8 +88,7 @@ void rtl_lmul() {  // 3337:05F6 in the MCGA/VGA program
     R.enter(0);
     R.block(14);
     set_dx_ax(R.arg_dword(0) * R.arg_dword(2));
-    R.leave();
-    R.ret_far(8);
+    R.leave_ret_far(8);
 }
 
 // Signed remainder; it has the dividend's sign.
@@ -109,8 +106,7 @@ void rtl_lrem() {  // 3337:062A in the MCGA/VGA program
     }
     set_dx_ax(r);
     R.block(2);
-    R.leave();
-    R.ret_far(8);
+    R.leave_ret_far(8);
 }
 
 // *p = *p / divisor through the signed divide; DX:AX = the quotient.
@@ -145,8 +141,7 @@ void rtl_lshr_assign() {  // 3337:0714 in the MCGA/VGA program
     R.block(3);
     R.set_ds_dword(p, v);
     set_dx_ax(v);
-    R.leave();
-    R.ret_far(4);
+    R.leave_ret_far(4);
 }
 
 // Unsigned quotient of dividend by divisor.
@@ -159,6 +154,5 @@ void rtl_uldiv() {  // 3337:0736 in the MCGA/VGA program
     uint32_t q = divide_unsigned(R, R.arg_dword(0), R.arg_dword(2)).quotient;
     set_dx_ax(q);
     R.block(2);
-    R.leave();
-    R.ret_far(8);
+    R.leave_ret_far(8);
 }

@@ -37,7 +37,7 @@ void rtl_startup() {  // 3337:0012 in the MCGA/VGA program
     R.block(5);
     uint32_t end = cpu_linear(cpu_regs.SS, cpu_regs.SP);
     cpu_regs.ES = psp;
-    cpu_regs.BX = uint16_t(((end + 15) >> 4) - psp);
+    cpu_regs.BX = uint16_t(paragraphs_of(end) - psp);
     set_hi(cpu_regs.AX, 0x4A);
     R.intr(0x21);
     cpu_regs.ES = P::dgroup;
@@ -75,9 +75,11 @@ void rtl_startup() {  // 3337:0012 in the MCGA/VGA program
         } else {
             uint16_t start = i;
             while (i < tail_len) {
+                R.block(3);
                 uint8_t d = R.byte_at(psp, uint16_t(0x81 + i));
                 if (d == 0x0D || is_blank(d)) break;
                 i++;
+                R.poll();
             }
             word_at[argc] = uint16_t(0x81 + start);
             word_len[argc] = uint16_t(i - start);
@@ -92,18 +94,31 @@ void rtl_startup() {  // 3337:0012 in the MCGA/VGA program
     uint16_t at = cpu_regs.SP;
     uint16_t ptr[MAX_WORDS];
     ptr[0] = at;
-    for (uint16_t k = 0; k < path_len; k++) R.set_byte_at(cpu_regs.SS, at++, R.byte_at(env, uint16_t(path + k)));
+    for (uint16_t k = 0; k < path_len; k++) {
+        R.block(2);
+        R.set_byte_at(cpu_regs.SS, at++, R.byte_at(env, uint16_t(path + k)));
+        R.poll();
+    }
+    R.block(2);
     R.set_byte_at(cpu_regs.SS, at++, 0);
     for (int w = 1; w < argc; w++) {
         R.block(4);
         ptr[w] = at;
-        for (uint16_t k = 0; k < word_len[w]; k++)
+        for (uint16_t k = 0; k < word_len[w]; k++) {
+            R.block(2);
             R.set_byte_at(cpu_regs.SS, at++, R.byte_at(psp, uint16_t(word_at[w] + k)));
+            R.poll();
+        }
         R.set_byte_at(cpu_regs.SS, at++, 0);
         R.poll();
     }
+    R.block(2);
     R.push(0);
-    for (int w = argc; w-- > 0;) R.push(ptr[w]);
+    for (int w = argc; w-- > 0;) {
+        R.block(2);
+        R.push(ptr[w]);
+        R.poll();
+    }
     uint16_t argv = cpu_regs.SP;
 
     R.block(4);

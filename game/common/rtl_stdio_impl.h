@@ -106,6 +106,7 @@ void number(Here<P>& R, Out& o, const Conversion& s, uint32_t magnitude, bool ne
             R.block(4);
             digits[n++] = digit_set[magnitude % base];
             magnitude /= base;
+            R.poll();
         } while (magnitude != 0);
     }
     int32_t zeros = s.precision > n ? s.precision - n : 0;
@@ -126,9 +127,15 @@ void number(Here<P>& R, Out& o, const Conversion& s, uint32_t magnitude, bool ne
         total = s.width;
     }
     if (!s.left) pad(R, o, ' ', int32_t(s.width) - total);
-    for (int i = 0; i < p; i++) put(R, o, uint8_t(prefix[i]));
+    for (int i = 0; i < p; i++) {
+        put(R, o, uint8_t(prefix[i]));
+        R.poll();
+    }
     pad(R, o, '0', zeros);
-    while (n > 0) put(R, o, uint8_t(digits[--n]));
+    while (n > 0) {
+        put(R, o, uint8_t(digits[--n]));
+        R.poll();
+    }
     if (s.left) pad(R, o, ' ', int32_t(s.width) - total);
 }
 
@@ -157,16 +164,21 @@ void text(Here<P>& R, Out& o, const Conversion& s, uint16_t seg, uint16_t off, b
 }
 
 // Reads a decimal number of the format, or takes it from the arguments (*).
-inline uint16_t field_number(uint16_t& fmt, uint16_t& ap, bool& from_args) {
+template <class P>
+uint16_t field_number(Here<P>& R, uint16_t& fmt, uint16_t& ap, bool& from_args) {
     from_args = false;
-    if (Routine::ds_byte(fmt) == '*') {
+    if (R.ds_byte(fmt) == '*') {
+        R.block(2);
         fmt = uint16_t(fmt + 1);
         from_args = true;
         return next_word(ap);
     }
     uint16_t v = 0;
-    for (uint8_t c; (c = Routine::ds_byte(fmt)) >= '0' && c <= '9'; fmt = uint16_t(fmt + 1))
+    for (uint8_t c; (c = R.ds_byte(fmt)) >= '0' && c <= '9'; fmt = uint16_t(fmt + 1)) {
+        R.block(4);
         v = uint16_t(v * 10 + (c - '0'));
+        R.poll();
+    }
     return v;
 }
 
@@ -195,10 +207,11 @@ void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
             else if (c == '#') s.alt = true;
             else if (c == '0') s.zero = true;
             else break;
+            R.poll();
         }
         bool from_args;
         R.block(4);
-        uint16_t width = field_number(fmt, ap, from_args);
+        uint16_t width = field_number(R, fmt, ap, from_args);
         if (from_args && int16_t(width) < 0) {
             s.left = true;
             width = uint16_t(-int16_t(width));
@@ -206,7 +219,7 @@ void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
         s.width = width;
         if (R.ds_byte(fmt) == '.') {
             fmt = uint16_t(fmt + 1);
-            uint16_t prec = field_number(fmt, ap, from_args);
+            uint16_t prec = field_number(R, fmt, ap, from_args);
             s.precision = from_args && int16_t(prec) < 0 ? -1 : int32_t(from_args ? int16_t(prec) : prec);
         }
         for (;; fmt = uint16_t(fmt + 1)) {
@@ -215,6 +228,7 @@ void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
             if (c == 'l' || c == 'L') s.is_long = true;
             else if (c == 'F') s.is_far = true;
             else if (c != 'N' && c != 'h') break;
+            R.poll();
         }
         fmt = uint16_t(fmt + 1);
 
@@ -286,8 +300,7 @@ void rtl_exit() {  // 3337:019C
     R.block(4);
     cpu_regs.AX = uint16_t(0x4C00 | lo(R.arg(0)));
     R.intr(0x21);  // does not return
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -305,8 +318,7 @@ void rtl_printf() {  // 3337:023A
     cpu_regs.AX = o.count;
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -316,7 +328,11 @@ void rtl_abort() {  // 3337:0358
     constexpr uint16_t len = sizeof ABORT_TEXT - 1;
     R.enter(uint16_t((len + 1) & ~1u));
     uint16_t at = R.local_addr(-int((len + 1) & ~1u));
-    for (uint16_t i = 0; i < len; i++) R.set_byte_at(cpu_regs.SS, uint16_t(at + i), uint8_t(ABORT_TEXT[i]));
+    for (uint16_t i = 0; i < len; i++) {
+        R.block(2);
+        R.set_byte_at(cpu_regs.SS, uint16_t(at + i), uint8_t(ABORT_TEXT[i]));
+        R.poll();
+    }
     R.block(8);
     R.push(cpu_regs.DS);
     cpu_regs.DS = cpu_regs.SS;
@@ -329,8 +345,7 @@ void rtl_abort() {  // 3337:0358
     R.block(2);
     cpu_regs.AX = 0x4C00 | ABORT_CODE;
     R.intr(0x21);  // does not return
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -348,6 +363,5 @@ void rtl_sprintf() {  // 3337:03FA
     cpu_regs.AX = o.count;
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

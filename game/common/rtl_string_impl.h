@@ -77,8 +77,7 @@ void rtl_strcat() {  // 3337:027C in the MCGA/VGA program
     rtl_string_detail::copy_with_zero(R, dst, src);
     R.block(2);
     cpu_regs.AX = R.arg(0);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // strcpy (destination, source): copies the source with its zero; AX =
@@ -92,8 +91,7 @@ void rtl_strcpy() {  // 3337:02BC in the MCGA/VGA program
     rtl_string_detail::copy_with_zero(R, dst, src);
     R.block(2);
     cpu_regs.AX = R.arg(0);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // strcmp (a, b): AX = the difference of the first bytes that differ, taken
@@ -119,8 +117,7 @@ void rtl_strcmp() {  // 3337:02EE in the MCGA/VGA program
     }
     R.block(2);
     cpu_regs.AX = uint16_t(result);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // itoa (value, buffer, radix): the value's text in the radix, with a minus
@@ -138,8 +135,7 @@ void rtl_itoa() {  // 3337:031A in the MCGA/VGA program
     rtl_string_detail::write_number(R, buffer, magnitude, minus, radix);
     R.block(2);
     cpu_regs.AX = buffer;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // ltoa (value, buffer, radix): as itoa for a 32-bit value (low word first).
@@ -155,8 +151,7 @@ void rtl_ltoa() {  // 3337:0336 in the MCGA/VGA program
     rtl_string_detail::write_number(R, buffer, magnitude, minus, radix);
     R.block(2);
     cpu_regs.AX = buffer;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // toupper (c): 'a' to 'z' become 'A' to 'Z'; every other value, negative
@@ -172,6 +167,5 @@ void rtl_toupper() {  // 3337:0340 in the MCGA/VGA program
         c = int16_t(c - 0x20);
     }
     cpu_regs.AX = uint16_t(c);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -129,7 +129,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         return;
     case 0xDC: {  // instrument
         R.call_far(P::Rid::seq_lookup_instrument, uint16_t(op), K);
-        Far I = far_result();
+        Far I = dx_ax_far();
         R.set_ds_far(uint16_t(K + CH_INSTR), I);
         R.block(3);
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {

@@ -75,7 +75,6 @@ void call_slot(const Routine& R, uint16_t slot, A... a) {
 }
 
 inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
-inline Far far_result() { return Far{cpu_regs.AX, cpu_regs.DX}; }
 inline void set_far_result(Far f) {
     cpu_regs.AX = f.off;
     cpu_regs.DX = f.seg;

@@ -59,12 +59,12 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     Far r{0, 0};
     if (alt_ext != 0 && R.ds_byte(P::ds::snd_alt_files) != 0) {
         R.call_far(P::Rid::snd_load_data_file, name, alt_ext, P::ds::snd_driver_letters, dest);
-        r = snd::far_result();
+        r = dx_ax_far();
     }
     R.block(3);
     if (snd::is_null(r)) {
         R.call_far(P::Rid::snd_load_data_file, name, ext, P::ds::snd_driver_letters, dest);
-        r = snd::far_result();
+        r = dx_ax_far();
     }
     R.block(3);
     if (snd::is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
@@ -142,12 +142,12 @@ void snd_load_data_file() {  // 361A:0AC6
     auto unpacked = [&](uint16_t pre) {
         R.call_far(P::Rid::snd_build_file_name, name, ext, pre);
         R.call_far(P::Rid::snd_load_raw_data, cpu_regs.AX, dest);
-        return snd::far_result();
+        return dx_ax_far();
     };
     auto packed_try = [&](uint16_t pre) {
         R.call_far(P::Rid::snd_build_file_name, name, packed, pre);
         R.call_far(P::Rid::res_load_packed_req, cpu_regs.AX);
-        return snd::far_result();
+        return dx_ax_far();
     };
     Far r = unpacked(prefix);
     if (snd::is_null(r)) {
@@ -164,7 +164,7 @@ void snd_load_data_file() {  // 361A:0AC6
     if (snd::is_null(r)) r = packed_try(P::ds::snd_prefix_6);
     if (snd::is_null(r)) {
         R.call_far(P::Rid::snd_load_raw_data, name, dest);
-        r = snd::far_result();
+        r = dx_ax_far();
     }
     R.block(2);
     snd::set_far_result(r);
@@ -267,9 +267,9 @@ void snd_load_driver() {  // 361A:0800
         R.call_far(P::Rid::snd_build_file_name, name, P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
         uint16_t built = cpu_regs.AX;
         R.call_far(P::Rid::res_load_raw2, built);
-        R.set_ds_far(P::ds::snd_driver_ptr, far_result());
+        R.set_ds_far(P::ds::snd_driver_ptr, dx_ax_far());
         R.block(3);
-        if (is_null(far_result())) {
+        if (is_null(dx_ax_far())) {
             if (R.ds_word(P::ds::snd_files_required) != 0)
                 R.call_far(P::Rid::sys_fatal_error, P::ds::snd_driver_error_msg, built);
             return result(RESULT_FAILED);
@@ -291,7 +291,7 @@ void snd_load_driver() {  // 361A:0800
     R.block(3);
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         R.call_far(P::Rid::res_load_raw2, P::ds::snd_midi_data_name);
-        Far data = far_result();
+        Far data = dx_ax_far();
         R.block(3);
         if (!is_null(data)) {
             call_slot<P>(R, SLOT_UPLOAD_DATA, data);

@@ -174,11 +174,11 @@ void snd_prepare_song() {  // 361A:0008
     R.block(6);
     Far file = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
-    Far e = far_result();
+    Far e = dx_ax_far();
     Far h{0, 0};
     if (!is_null(e)) {
         R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
-        h = far_result();
+        h = dx_ax_far();
         R.block(4);
         if (!is_null(h) && R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) {
             R.call_far(P::Rid::snd_link_instruments, e, bank);
@@ -204,14 +204,14 @@ void snd_link_instruments() {  // 361A:0EFC
     R.block(6);
     Far e = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_instr_table_name);
-    Far h = far_result();
+    Far h = dx_ax_far();
     if (!is_null(h)) {
         uint8_t c1 = R.byte_at(h.seg, uint16_t(h.off + 6));
         for (uint16_t k = 0; k < c1; k++) {
             Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
             name_to_local(R, slot, -6);
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
-            store_far(R, slot, far_result(), -10);
+            store_far(R, slot, dx_ax_far(), -10);
             R.poll();
         }
         const uint16_t drums[DRUM_COUNT] = {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
@@ -220,7 +220,7 @@ void snd_link_instruments() {  // 361A:0EFC
         for (uint16_t d = 0; d < DRUM_COUNT; d++) {
             R.call_far(P::Rid::snd_find_named_entry, bank, uint16_t(P::ds::snd_drum_names + DRUM_NAME_STRIDE * d));
             R.block(3);
-            R.set_ds_far(drums[d], far_result());
+            R.set_ds_far(drums[d], dx_ax_far());
         }
     }
     R.block(2);
@@ -327,14 +327,14 @@ void snd_link_samples() {  // 361A:1078
             for (uint16_t k = 0; k < NAME_LEN; k++)
                 R.set_local_byte(-4 + k, R.byte_at(bank.seg, uint16_t(bank.off + 6 + 4 * i + k)));
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-4));
-            Far r = far_result();
+            Far r = dx_ax_far();
             uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
             if ((kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) && R.byte_at(r.seg, uint16_t(r.off + I_LINKED)) == 0) {
                 R.block(8);
                 for (uint16_t k = 0; k < NAME_LEN; k++)
                     R.set_local_byte(-4 + k, R.byte_at(r.seg, uint16_t(r.off + I_SAMPLE + k)));
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
-                Far s = far_result();
+                Far s = dx_ax_far();
                 if (!is_null(s)) {
                     store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
                     R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);

@@ -22,7 +22,7 @@ constexpr uint16_t UNSUPPORTED_LAYOUT = 4;
 template <class P>
 Far entry(Here<P>& R, Far table, uint16_t i) {
     R.call_far(P::Rid::surf_shape_table_entry, table, i);
-    return Far{cpu_regs.AX, cpu_regs.DX};
+    return dx_ax_far();
 }
 
 inline uint16_t pixel_count(uint16_t w, uint16_t h) { return uint16_t(uint32_t(w) * h); }

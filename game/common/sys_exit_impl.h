@@ -10,8 +10,6 @@ namespace sys_exit_detail {
 constexpr uint16_t EXIT_SLOTS = 10;  // and the terminator slot behind them
 constexpr uint16_t VECTOR24_OFF = 0x0090, VECTOR24_SEG = 0x0092;
 
-inline uint16_t slot(uint16_t table, uint16_t i) { return uint16_t(table + 4 * i); }
-
 }  // namespace sys_exit_detail
 
 template <class P>
@@ -70,8 +68,7 @@ void sys_install_critical_handler() {  // 2AFC:095D
     R.intr(0x21);
     R.block(3);
     cpu_regs.DS = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -135,9 +132,7 @@ template <class P>
 void sys_divide_handler() {  // 2AFC:0A4A
     Here<P> R{P::Rid::sys_divide_handler};
     R.block(8);
-    R.push(cpu_regs.BP);
-    cpu_regs.BP = cpu_regs.SP;
-    R.push_regs(Reg::DS, Reg::ES, Reg::SI, Reg::DX, Reg::CX);
+    R.enter_saving(0, Reg::DS, Reg::ES, Reg::SI, Reg::DX, Reg::CX);
     cpu_regs.DS = P::dgroup;
 
     // The interrupt's return address is the faulting DIV or IDIV.
@@ -155,7 +150,7 @@ void sys_divide_handler() {  // 2AFC:0A4A
     cpu_regs.AX = 0;
 
     R.block(6);
-    R.pop_regs(Reg::CX, Reg::DX, Reg::SI, Reg::ES, Reg::DS, Reg::BP);
+    R.leave_restoring(Reg::CX, Reg::DX, Reg::SI, Reg::ES, Reg::DS);
     R.iret();
 }
 
@@ -174,7 +169,7 @@ void sys_add_exit_handler() {  // 2AFC:0A8C
     for (;;) {
         R.block(5);
         uint16_t at = cpu_regs.BX;
-        if (R.ds_far(at) == Far{cpu_regs.AX, cpu_regs.DX}) break;  // already registered
+        if (R.ds_far(at) == dx_ax_far()) break;  // already registered
         if (R.ds_word(uint16_t(at + 2)) == 0) {
             R.block(4);
             R.set_ds_word(uint16_t(at + 2), 0);
@@ -192,8 +187,7 @@ void sys_add_exit_handler() {  // 2AFC:0A8C
         }
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -205,7 +199,7 @@ void sys_run_exit_handlers() {  // 2AFC:0AC9
     // The terminator slot first, then the last registered down to the first.
     for (uint16_t i = EXIT_SLOTS + 1; i-- > 0;) {
         R.block(4);
-        Far routine = R.ds_far(slot(P::ds::exit_handlers, i));
+        Far routine = R.ds_far(far_slot(P::ds::exit_handlers, i));
         if (routine.seg != 0) R.call_ptr(routine);
         R.poll();
     }

@@ -15,9 +15,6 @@ constexpr int HEADER = -6, PACKED_MODE = -8;
 constexpr uint16_t PATTERN_MAX = 87;  // pattern bytes copied into the result path
 constexpr uint16_t NAME_BYTES = 13;   // the found name with its zero
 
-// Paragraphs of a 32-bit byte count, rounded up, in 16 bits.
-inline uint16_t paragraphs(uint32_t bytes) { return uint16_t(uint16_t(bytes >> 4) + ((bytes & 15) != 0 ? 1 : 0)); }
-
 template <class P>
 void frame(Here<P>& R, uint16_t locals) {
     R.enter(locals);
@@ -27,8 +24,7 @@ void frame(Here<P>& R, uint16_t locals) {
 template <class P>
 void unframe(Here<P>& R) {
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // A file that cannot be used: 0 in mode 0, else the game's error stop with
@@ -78,7 +74,7 @@ void file_paragraphs_body(Here<P>& R) {
     cpu_regs.CX = cpu_regs.DX = 0;
     R.intr(0x21);
     R.block(10);
-    R.set_local(RESULT, paragraphs(dx_ax()));
+    R.set_local(RESULT, paragraphs_of(dx_ax()));
     cpu_regs.AX = 0x4200;  // back to the start
     cpu_regs.BX = R.local(HANDLE);
     cpu_regs.CX = cpu_regs.DX = 0;
@@ -108,7 +104,7 @@ void packed_paragraphs_body(Here<P>& R) {
             R.block(10);
             uint32_t unpacked = R.local_byte(HEADER + 1) | uint32_t(R.local_byte(HEADER + 2)) << 8 |
                                 uint32_t(R.local_byte(HEADER + 3)) << 16;
-            cpu_regs.AX = paragraphs(unpacked);
+            cpu_regs.AX = paragraphs_of(unpacked);
             cpu_regs.DX = uint16_t(unpacked >> 20);  // the high word of the 32-bit shift
             unframe(R);
             return;

@@ -114,8 +114,7 @@ void print_end(Here<P>& R) {
     R.call_far(P::Rid::sys_mono_putc);
     R.block(6);
     R.pop_regs(Reg::ES, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace sys_mono_detail
@@ -208,8 +207,7 @@ void sys_mono_set_scroll_top() {  // 2AFC:3358
     if (row > 24) row = 24;
     cpu_regs.AX = uint16_t(row);  // the row stored comes back in AX
     R.set_ds_byte(P::ds::mono_scroll_top, uint8_t(row));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -218,8 +216,7 @@ void sys_mono_set_attribute() {  // 2AFC:3372
     R.enter(0);
     R.block(2);
     R.set_ds_byte(P::ds::mono_attribute, lo(R.arg(0)));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

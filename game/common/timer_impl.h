@@ -12,13 +12,11 @@ constexpr uint16_t DIVIDER_100HZ = 5;       // every fifth interrupt is a game t
 constexpr uint16_t CHAIN_TICKS = 100;
 constexpr uint16_t CALLBACK_SLOTS = 5;
 
-constexpr uint16_t PIC_COMMAND = 0x20, PIC_MASK = 0x21;
+constexpr uint16_t PIC_COMMAND = 0x20;
 constexpr uint16_t PIT_CHANNEL0 = 0x40, PIT_CONTROL = 0x43, SPEAKER = 0x61;
 constexpr uint8_t EOI = 0x20;
-constexpr uint8_t IRQ0_IRQ1 = 0x03, SPEAKER_BITS = 0x03;
+constexpr uint8_t SPEAKER_BITS = 0x03;
 constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
-
-inline uint16_t callback_slot(uint16_t table, uint16_t i) { return uint16_t(table + 4 * i); }
 
 // Steps 2 to 9 of every installation: the callback list emptied, the
 // speaker off, channel 2's mode, the vector taken over with IRQ0 and IRQ1
@@ -35,7 +33,7 @@ void install(Here<P>& R, uint16_t divisor) {
     R.block(1);
     R.out8(PIT_CONTROL, 0xB6);
     R.block(2);
-    R.out8(PIC_MASK, uint8_t(R.in8(PIC_MASK) | IRQ0_IRQ1));
+    R.mask_irqs(Routine::IRQ0_IRQ1);
     R.cli();
 
     // The BIOS vector saved the first time stays saved.
@@ -52,7 +50,7 @@ void install(Here<P>& R, uint16_t divisor) {
         R.set_word_at(0, VECTOR8_SEG, isr_cs);
     }
     R.block(2);
-    R.out8(PIC_MASK, uint8_t(R.in8(PIC_MASK) & ~IRQ0_IRQ1));
+    R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.sti();
 
     R.block(3);
@@ -125,8 +123,7 @@ void timer_install_rate() {  // 2AFC:0D5D
     R.set_ds_byte(P::ds::timer_chain_limit, 0);
     R.set_ds_byte(P::ds::timer_chain, 1);
     install(R, d);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -142,8 +139,7 @@ void timer_install_rate_chain() {  // 2AFC:0D7E
     R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
     R.set_ds_byte(P::ds::timer_chain_limit, 1);
     install(R, d);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -157,14 +153,14 @@ void timer_restore() {  // 2AFC:0E08
         return;
     }
     R.block(2);
-    R.out8(PIC_MASK, uint8_t(R.in8(PIC_MASK) | IRQ0_IRQ1));
+    R.mask_irqs(Routine::IRQ0_IRQ1);
     R.cli();
     R.block(4);
     Far saved = R.ds_far(P::ds::timer_saved_vector);
     R.set_word_at(0, VECTOR8_OFF, saved.off);
     R.set_word_at(0, VECTOR8_SEG, saved.seg);
     R.block(2);
-    R.out8(PIC_MASK, uint8_t(R.in8(PIC_MASK) & ~IRQ0_IRQ1));
+    R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.sti();
     R.block(2);
     R.out8(PIT_CHANNEL0, 0);  // divisor 65536: the BIOS's 18.2 a second
@@ -192,9 +188,7 @@ void timer_add_callback() {  // 2AFC:0E4A
         if (cpu_regs.CX == 0) {
             R.block(2);
             R.call_far(P::Rid::sys_fatal_error, P::ds::timer_callbacks_full_msg);  // does not return
-            R.leave();
-            R.ret_far();
-            return;
+            return R.leave_ret_far();
         }
         R.poll();
     }
@@ -207,8 +201,7 @@ void timer_add_callback() {  // 2AFC:0E4A
     cpu_regs.AX = R.arg(1);
     R.set_ds_word(uint16_t(slot + 2), cpu_regs.AX);
     R.set_ds_word(uint16_t(slot + 6), 0);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -221,7 +214,7 @@ void timer_remove_callback() {  // 2AFC:0E7E
     uint16_t found = CALLBACK_SLOTS;
     for (uint16_t i = 0; i < CALLBACK_SLOTS; i++) {
         R.block(4);
-        if (R.ds_far(callback_slot(P::ds::timer_callbacks, i)) == routine) {
+        if (R.ds_far(far_slot(P::ds::timer_callbacks, i)) == routine) {
             found = i;
             break;
         }
@@ -231,16 +224,15 @@ void timer_remove_callback() {  // 2AFC:0E7E
         R.cli();
         for (uint16_t i = found; i + 1 < CALLBACK_SLOTS; i++) {
             R.block(4);
-            R.set_ds_far(callback_slot(P::ds::timer_callbacks, i),
-                         R.ds_far(callback_slot(P::ds::timer_callbacks, uint16_t(i + 1))));
+            R.set_ds_far(far_slot(P::ds::timer_callbacks, i),
+                         R.ds_far(far_slot(P::ds::timer_callbacks, uint16_t(i + 1))));
             R.poll();
         }
         R.block(3);
-        R.set_ds_far(callback_slot(P::ds::timer_callbacks, CALLBACK_SLOTS - 1), Far{0, 0});
+        R.set_ds_far(far_slot(P::ds::timer_callbacks, CALLBACK_SLOTS - 1), Far{0, 0});
         R.sti();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -288,7 +280,7 @@ void timer_isr() {  // 2AFC:0EC9
             R.sti();
             for (uint16_t i = 0;; i++) {
                 R.block(4);
-                Far routine = R.ds_far(callback_slot(P::ds::timer_callbacks, i));
+                Far routine = R.ds_far(far_slot(P::ds::timer_callbacks, i));
                 if (routine.seg == 0) break;
                 R.call_ptr(routine);
                 R.poll();
@@ -356,8 +348,7 @@ void timer_ticks_since() {  // 2AFC:3808
     R.sti();
     R.block(3);
     set_dx_ax(now - R.arg_dword(0));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -368,8 +359,7 @@ void timer_set_deadline() {  // 2AFC:3846
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_ds_dword(P::ds::timer_deadline, dx_ax() + R.arg_dword(0));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -403,8 +393,7 @@ void timer_wait_ticks() {  // 2AFC:388B
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     timer_detail::wait_until(R, P::Rid::timer_read_ticks, -4);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -416,6 +405,5 @@ void timer_wait_isr_ticks() {  // 2AFC:7522
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));
     timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, -4);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -144,8 +144,7 @@ restore_style:
     R.block(4);
     R.call_far(Rid::surf_select_text_state, R.ds_far(ds::main_text_style));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -166,8 +165,7 @@ void game_draw_picture_frames() {  // 1000:0DFC
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_last));
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -201,8 +199,7 @@ void game_wait_sound_or_fire() {  // 1000:1386, (channel, marker): AX 0 at the m
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -242,8 +239,7 @@ void game_show_screen_until_fire() {  // 1000:0E7A, (instant): AX 1 when fire cu
     R.call_far(Rid::input_flush_bios_keys);
     R.block(3);
     cpu_regs.AX = result;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -260,8 +256,7 @@ void game_reveal_strip() {  // 1000:0E48, (x0, x1, y0, y1, ticks): AX the fire s
     R.block(1);
     R.call_far(Rid::ui_fire_pressed);
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -284,6 +279,5 @@ void game_print_title_page() {  // 1000:09AE, (page)
         }
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -1,6 +1,7 @@
 // The test fixture for translated routines (see fixture.h).
 #include "game/kit/fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "machine/links.h"
@@ -83,6 +84,29 @@ void RoutineMachine::use_machine_interrupts() {
 
 uint16_t RoutineMachine::word(uint16_t seg, uint16_t off) const {
     return uint16_t(byte(seg, off) | (byte(seg, uint16_t(off + 1)) << 8));
+}
+
+uint32_t RoutineMachine::dword(uint16_t seg, uint16_t off) const {
+    return word(seg, off) | uint32_t(word(seg, uint16_t(off + 2))) << 16;
+}
+
+Far RoutineMachine::far_at(uint16_t seg, uint16_t off) const { return Far{word(seg, off), word(seg, uint16_t(off + 2))}; }
+
+std::string RoutineMachine::text(uint16_t seg, uint16_t off, size_t limit) const {
+    std::string s;
+    for (char c; s.size() < limit && (c = char(byte(seg, off))) != 0; off++) s += c;
+    return s;
+}
+
+void RoutineMachine::set_ds_dword(uint16_t off, uint32_t v) {
+    poke_word(data_segment_, off, uint16_t(v));
+    poke_word(data_segment_, uint16_t(off + 2), uint16_t(v >> 16));
+}
+
+void PrintTo(const Far& f, std::ostream* os) {
+    char buf[10];
+    std::snprintf(buf, sizeof buf, "%04X:%04X", f.seg, f.off);
+    *os << buf;
 }
 
 void RoutineMachine::poke(uint16_t seg, uint16_t off, std::initializer_list<uint8_t> bytes) {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct FixtureArg {
     FixtureArg(int v) : w{uint16_t(v), 0}, count(1) {}
     FixtureArg(Far f) : w{f.off, f.seg}, count(2) {}
 };
+
+// Far pointers print as SEG:OFF in test messages.
+void PrintTo(const Far& f, std::ostream* os);
 
 struct CallResult {
     bool returned = false;  // came back through its own return
@@ -74,8 +79,15 @@ public:
     void poke(uint16_t seg, uint16_t off, std::initializer_list<uint8_t> bytes);
     void poke_word(uint16_t seg, uint16_t off, uint16_t v);
     void poke_text(uint16_t seg, uint16_t off, const char* text);  // with its zero
+    uint32_t dword(uint16_t seg, uint16_t off) const;   // low word first
+    Far far_at(uint16_t seg, uint16_t off) const;        // offset word, then segment
+    std::string text(uint16_t seg, uint16_t off, size_t limit = 256) const;  // up to its zero
     uint16_t ds_word(uint16_t off) const { return word(data_segment_, off); }
+    uint32_t ds_dword(uint16_t off) const { return dword(data_segment_, off); }
+    Far ds_far(uint16_t off) const { return far_at(data_segment_, off); }
+    std::string ds_text(uint16_t off, size_t limit = 256) const { return text(data_segment_, off, limit); }
     void set_ds_word(uint16_t off, uint16_t v) { poke_word(data_segment_, off, v); }
+    void set_ds_dword(uint16_t off, uint32_t v);
 
     // Scripted answers. An interrupt without a script does nothing but is
     // recorded; int 21h function 4Ch ends the program unless scripted.

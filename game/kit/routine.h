@@ -59,6 +59,16 @@ inline void set_dx_ax(uint32_t v) {
     cpu_regs.DX = uint16_t(v >> 16);
     cpu_regs.AX = uint16_t(v);
 }
+// A far pointer returned in DX:AX: the segment in DX, the offset in AX.
+inline Far dx_ax_far() { return Far{cpu_regs.AX, cpu_regs.DX}; }
+
+// Paragraphs of a 32-bit byte count, rounded up, kept to 16 bits as the
+// routines' SHR/ADC arithmetic keeps it.
+constexpr uint16_t paragraphs_of(uint32_t bytes) {
+    return uint16_t(uint16_t(bytes >> 4) + ((bytes & 15) != 0 ? 1 : 0));
+}
+// The address of entry i of a table of far pointers (4 bytes each).
+constexpr uint16_t far_slot(uint16_t table, uint16_t i) { return uint16_t(table + 4 * i); }
 
 // The registers a routine saves and restores by name (push_regs, pop_regs).
 enum class Reg : uint8_t { AX, BX, CX, DX, SI, DI, BP, DS, ES };
@@ -276,6 +286,36 @@ struct Routine {
         cpu_regs.SP = cpu_regs.BP;
         cpu_regs.BP = pop();
     }
+    // A frame with saved registers between BP and the locals: PUSH BP;
+    // MOV BP,SP; PUSH each register; SUB SP,n. The locals' BP offsets count
+    // the saved words ([BP-2] is the first register saved). Its end,
+    // leave_restoring with the registers in reverse, is LEA SP,[BP-2k];
+    // POP each register; POP BP.
+    template <class... Rs>
+        requires(std::same_as<Rs, Reg> && ...)
+    static void enter_saving(uint16_t locals, Rs... r) {
+        push(cpu_regs.BP);
+        cpu_regs.BP = cpu_regs.SP;
+        push_regs(r...);
+        cpu_regs.SP = uint16_t(cpu_regs.SP - locals);
+    }
+    template <class... Rs>
+        requires(std::same_as<Rs, Reg> && ...)
+    static void leave_restoring(Rs... r) {
+        cpu_regs.SP = uint16_t(cpu_regs.BP - 2 * sizeof...(Rs));
+        pop_regs(r...);
+        cpu_regs.BP = pop();
+    }
+    // The common epilogues: MOV SP,BP; POP BP; RETF n (RET n). A routine
+    // leaving early writes `return R.leave_ret_far();`.
+    static void leave_ret_far(uint16_t n = 0) {
+        leave();
+        ret_far(n);
+    }
+    static void leave_ret_near(uint16_t n = 0) {
+        leave();
+        ret_near(n);
+    }
     // Argument i counts words: arg(0) at [BP+6] in a far routine, [BP+4] in a near one.
     uint16_t arg_off(int i) const { return uint16_t(cpu_regs.BP + arg_base + 2 * i); }
     uint16_t arg(int i) const { return word_at(cpu_regs.SS, arg_off(i)); }
@@ -357,6 +397,23 @@ struct Routine {
             if (auto h = cpu_irq_hook) h();
     }
     static void cli() { cpu_regs.IF = 0; }
+
+    // The interrupt controller's mask register (port 21h): IN AL,21h;
+    // OR AL,lines; OUT 21h,AL masks the lines and gives the old mask back;
+    // unmask_irqs clears them the same way; set_irq_mask writes a mask
+    // kept before.
+    static constexpr uint16_t PIC_MASK_PORT = 0x21;
+    static constexpr uint8_t IRQ0_IRQ1 = 0x03;  // the timer and the keyboard
+    static uint8_t mask_irqs(uint8_t lines) {
+        uint8_t mask = in8(PIC_MASK_PORT);
+        out8(PIC_MASK_PORT, uint8_t(mask | lines));
+        return mask;
+    }
+    static void unmask_irqs(uint8_t lines) { out8(PIC_MASK_PORT, uint8_t(in8(PIC_MASK_PORT) & ~lines)); }
+    static void set_irq_mask(uint8_t mask) { out8(PIC_MASK_PORT, mask); }
+
+    // XOR AX,AX: AX 0 with ZF and PF set, CF, OF, AF and SF clear.
+    static void zero_ax() { cpu_regs.AX = uint16_t(kit_xor16(cpu_regs.AX, cpu_regs.AX)); }
     void sti() const { sti(Ip{entry}); }
     static void sti(Ip next) {
         cpu_ip = next.value;

@@ -58,9 +58,9 @@ protected:
         for (int x = x0; x < 320; ++x) s += at(y, x) ? '#' : '.';
         return s.substr(0, s.find_last_of('#') + 1);
     }
-    // What the test font draws for a line of text.
-    static std::string drawn(const std::string& text) {
-        std::string s;
+    // What the test font draws for a line of text, after `lead` blank columns.
+    static std::string drawn(const std::string& text, size_t lead = 0) {
+        std::string s(lead, '.');
         for (char c : text) s += c == ' ' ? "..." : "####.";
         return s.substr(0, s.find_last_of('#') + 1);
     }
@@ -137,7 +137,7 @@ TEST_F(CanvasTest, WordWrapping) {
         {"two blanks after a full stop go", "aaa.  bb", 20, -1, {drawn("aaa."), drawn("bb")}},
         {"one blank goes", "aaa bb", 15, -1, {drawn("aaa"), drawn("bb")}},
         {"a carriage return keeps the blank", "aa\r bb", 100, -1, {drawn("aa"), drawn(" bb")}},
-        {"right: break before the blank", "aa bb", 14, 1, {std::string("....") + drawn("aa"), std::string(".") + drawn(" bb")}},
+        {"right: break before the blank", "aa bb", 14, 1, {drawn("aa", 4), drawn(" bb", 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

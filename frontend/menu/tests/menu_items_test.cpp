@@ -138,7 +138,7 @@ TEST_F(MenuItems, RestoreDefaultsTouchesOnlyTheMenusFields) {
     expected.window_width = 1024;
     expected.window_height = 768;
     std::strcpy(expected.mt32_roms, "/roms");
-    EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
+    EXPECT_TRUE(settings == expected);
     EXPECT_EQ(cheats.untouchable, 1u);
     EXPECT_TRUE(applied.empty());
 }

@@ -138,6 +138,7 @@ TEST(Alu, WordArithmeticMatchesTheFlagMeanings) {
 
             set_flags(carry);
             r = rt_sub16(a, b) & 0xFFFF;
+            ASSERT_EQ(r, (a - b) & 0xFFFF);
             ASSERT_EQ(flags(), (Flags{a < b, a == b, int(r >> 15), s16(a) - s16(b) != s16(r), pf_of(r),
                                       (a & 15) < (b & 15)}));
 
@@ -159,6 +160,7 @@ TEST(Alu, WordUnaryAndCarryOnlyForms) {
         ASSERT_EQ(cpu_regs.CF, a == 0);
         set_flags(0);
         uint32_t r = rt_neg16(a) & 0xFFFF;
+        ASSERT_EQ(r, (0x10000 - a) & 0xFFFF);
         ASSERT_EQ(flags(), (Flags{a != 0, a == 0, int(r >> 15), a == 0x8000, pf_of(r), (a & 15) != 0}));
         set_flags(0);
         r = rt_sar1_16(a);
@@ -168,6 +170,7 @@ TEST(Alu, WordUnaryAndCarryOnlyForms) {
         ASSERT_EQ(r, 0x30000 | ((a << 1) & 0xFFFF));
         ASSERT_EQ(cpu_regs.OF, ((a >> 15) ^ (a >> 14)) & 1);
         r = rt_shr1_16(a);
+        ASSERT_EQ(r, a >> 1);
         ASSERT_EQ(flags(), (Flags{int(a & 1), r == 0, 0, int(a >> 15), pf_of(r), 1}));
     }
 }

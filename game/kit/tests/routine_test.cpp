@@ -247,6 +247,50 @@ TEST(Routine, RegisterRunsPushAndPopInTheOrderWritten) {
               (std::vector<uint16_t>{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x3000, 0x9999}));
 }
 
+// A frame with saved registers between BP and the locals, undone from any
+// SP; the interrupt controller's mask; XOR AX,AX; the paragraph count.
+TEST(Routine, SavedRegisterFramesMasksAndSmallHelpers) {
+    M m;
+    cpu_regs.BP = 0x1234, cpu_regs.DS = 0x3000, cpu_regs.SI = 0x5555, cpu_regs.DI = 0x6666;
+    Routine::enter_saving(4, Reg::DS, Reg::SI, Reg::DI);
+    const uint16_t bp = cpu_regs.BP;
+    EXPECT_EQ(bp, RoutineMachine::STACK_TOP - 2);
+    EXPECT_EQ(m.word(cpu_regs.SS, bp), 0x1234);
+    EXPECT_EQ(Routine::local(-2), 0x3000);
+    EXPECT_EQ(Routine::local(-4), 0x5555);
+    EXPECT_EQ(Routine::local(-6), 0x6666);
+    EXPECT_EQ(cpu_regs.SP, bp - 6 - 4) << "the locals lie below the saved registers";
+    Routine::push(0xAAAA);
+    cpu_regs.DS = cpu_regs.SI = cpu_regs.DI = 0;
+    Routine::leave_restoring(Reg::DI, Reg::SI, Reg::DS);
+    EXPECT_EQ(cpu_regs.SP, RoutineMachine::STACK_TOP);
+    EXPECT_EQ(cpu_regs.BP, 0x1234);
+    EXPECT_EQ(cpu_regs.DS, 0x3000);
+    EXPECT_EQ(cpu_regs.SI, 0x5555);
+    EXPECT_EQ(cpu_regs.DI, 0x6666);
+
+    uint8_t mask = 0xB8;
+    m.on_in(0x21, [&mask] { return mask; });
+    EXPECT_EQ(Routine::mask_irqs(Routine::IRQ0_IRQ1), 0xB8);
+    mask = 0xBB;
+    Routine::unmask_irqs(Routine::IRQ0_IRQ1);
+    Routine::set_irq_mask(0x42);
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}, {0x21, 0x42}}));
+
+    cpu_regs.AX = 0x8001, cpu_regs.CF = cpu_regs.OF = cpu_regs.SF = 1, cpu_regs.ZF = 0;
+    Routine::zero_ax();
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(cpu_regs.ZF, 1);
+    EXPECT_EQ(cpu_regs.PF, 1);
+    EXPECT_EQ(cpu_regs.CF | cpu_regs.OF | cpu_regs.SF, 0);
+
+    cpu_regs.DX = 0x1234, cpu_regs.AX = 0x0010;
+    EXPECT_EQ(dx_ax_far(), (Far{0x0010, 0x1234}));
+    struct { uint32_t bytes; uint16_t paragraphs; } cases[] = {
+        {0, 0}, {1, 1}, {16, 1}, {17, 2}, {0xFFFF0, 0xFFFF}, {0xFFFF1, 0}, {0x100000, 0}};
+    for (auto c : cases) EXPECT_EQ(paragraphs_of(c.bytes), c.paragraphs) << std::hex << c.bytes;
+}
+
 // With the machine's ports a write reaches the machine and is still
 // recorded, and a read the test did not script is the machine's answer.
 TEST(Routine, MachinePortsReachTheMachineAndScriptsStillWin) {

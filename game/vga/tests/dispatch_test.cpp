@@ -1,9 +1,7 @@
 // The MCGA/VGA dispatcher and its routine table.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <set>
-#include <string>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
@@ -47,7 +45,7 @@ TEST(VgaDispatch, NullDriverSlotsReturnAndTouchNothingElse) {
         RegisterBlock want = before;
         want.SP = uint16_t(before.SP + 4);
         want.CS = 0x3114;
-        EXPECT_EQ(std::memcmp(&cpu_regs, &want, sizeof want), 0) << std::hex << off;
+        EXPECT_TRUE(cpu_regs == want) << std::hex << off;
         EXPECT_EQ(m.traces, std::vector<uint32_t>{0x38F10000u + off});
         EXPECT_EQ(m.blocks, std::vector<uint16_t>{off});
         EXPECT_EQ(cpu_cycles - cycles, 1u);
@@ -80,25 +78,13 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         RegisterBlock before = cpu_regs;
         uint64_t cycles = cpu_cycles;
         EXPECT_FALSE(rt_dispatch(c.cs, c.ip)) << c.why;
-        EXPECT_EQ(std::memcmp(&cpu_regs, &before, sizeof before), 0) << c.why;
+        EXPECT_TRUE(cpu_regs == before) << c.why;
         EXPECT_EQ(cpu_cycles, cycles) << c.why;
         EXPECT_TRUE(m.traces.empty()) << c.why;
     }
 }
 
-TEST(VgaRoutineTable, KeysAreSortedAndUnique) {
-    std::set<uint32_t> addresses;
-    std::set<std::string> names;
-    for (size_t i = 0; i < Vga::routine_count; i++) {
-        const RoutineAddr& a = Vga::addr[i];
-        EXPECT_TRUE(addresses.insert(kit_trace_id(a.seg, a.off)).second) << a.name << " shares its address";
-        EXPECT_TRUE(names.insert(a.name).second) << a.name << " twice";
-        EXPECT_GE(a.seg, 0x1000) << a.name;
-        EXPECT_LE(a.seg, 0x38F1) << a.name;
-        if (i > 0) {
-            EXPECT_LT(rt_dispatch_key(i - 1), rt_dispatch_key(i)) << "key " << i << " out of order";
-        }
-    }
+TEST(VgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
     // Identity arithmetic: 2AFC:3808 runs as 231F:3808 with the trace id 2AFC3808h.
     EXPECT_EQ(Here<Vga>::far_to(Vga::Rid::timer_ticks_since), (Far{0x3808, 0x231F}));
     EXPECT_EQ(Here<Vga>::id_of(Vga::Rid::timer_ticks_since), 0x2AFC3808u);

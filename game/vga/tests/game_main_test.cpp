@@ -83,15 +83,6 @@ void write_program_start(M& m) {
 }
 
 uint16_t stack_arg(int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); }
-std::string text_at(uint16_t off) {
-    std::string s;
-    while (char c = char(cpu_read_byte(cpu_regs.DS, off++))) s += c;
-    return s;
-}
-void put_text(uint16_t off, const std::string& s) {
-    for (char c : s) cpu_write_byte(cpu_regs.DS, off++, uint8_t(c));
-    cpu_write_byte(cpu_regs.DS, off, 0);
-}
 
 struct Options {
     uint16_t free_paragraphs = 0x4000;
@@ -150,25 +141,29 @@ struct MainRun {
         });
         if (o.real_library) return;
         watch(m, log, Rid::rtl_strcmp, "ww",
-              [] { cpu_regs.AX = text_at(stack_arg(0)) == text_at(stack_arg(1)) ? 0 : 1; });
-        watch(m, log, Rid::rtl_strcpy, "ww", [] {
-            put_text(stack_arg(0), text_at(stack_arg(1)));
+              [this] { cpu_regs.AX = text(stack_arg(0)) == text(stack_arg(1)) ? 0 : 1; });
+        watch(m, log, Rid::rtl_strcpy, "ww", [this] {
+            put_text(stack_arg(0), text(stack_arg(1)));
             cpu_regs.AX = stack_arg(0);
         });
-        watch(m, log, Rid::rtl_strcat, "ww", [] {
-            put_text(stack_arg(0), text_at(stack_arg(0)) + text_at(stack_arg(1)));
+        watch(m, log, Rid::rtl_strcat, "ww", [this] {
+            put_text(stack_arg(0), text(stack_arg(0)) + text(stack_arg(1)));
             cpu_regs.AX = stack_arg(0);
         });
         watch(m, log, Rid::rtl_toupper, "w", [] {
             uint16_t c = stack_arg(0);
             cpu_regs.AX = c >= 'a' && c <= 'z' ? uint16_t(c - 32) : c;
         });
-        watch(m, log, Rid::rtl_ltoa, "dwn", [] {
+        watch(m, log, Rid::rtl_ltoa, "dwn", [this] {
             int32_t v = int32_t(uint32_t(stack_arg(0)) | (uint32_t(stack_arg(1)) << 16));
             put_text(stack_arg(2), std::to_string(v));
             cpu_regs.AX = stack_arg(2);
         });
     }
+
+    // Texts of the library's stand-ins, in the caller's data segment.
+    std::string text(uint16_t off) const { return m.text(cpu_regs.DS, off); }
+    void put_text(uint16_t off, const std::string& s) const { m.poke_text(cpu_regs.DS, off, s.c_str()); }
 
     CallResult run(const std::vector<const char*>& words) {
         uint16_t argc = write_argv(m, words);
@@ -469,7 +464,7 @@ TEST(GameMain, StartsFromTheProgramEntry) {
 // to A000h, interrupt vectors read and set in the table itself, a probe file
 // of 21h bytes, and the program's end.
 void script_dos(M& m, std::vector<std::string>& opened) {
-    m.on_int(0x21, [&opened] {
+    m.on_int(0x21, [&m, &opened] {
         const uint8_t ah = hi(cpu_regs.AX), al = lo(cpu_regs.AX);
         cpu_regs.CF = 0;
         switch (ah) {
@@ -492,7 +487,7 @@ void script_dos(M& m, std::vector<std::string>& opened) {
             cpu_write_word(0, uint16_t(4 * al + 2), cpu_regs.DS);
             break;
         case 0x3D:
-            opened.push_back(text_at(cpu_regs.DX));
+            opened.push_back(m.text(cpu_regs.DS, cpu_regs.DX));
             cpu_regs.AX = 5;
             break;
         case 0x42: set_dx_ax(al == 2 ? 0x21 : 0); break;
@@ -502,9 +497,6 @@ void script_dos(M& m, std::vector<std::string>& opened) {
         }
     });
 }
-
-uint32_t ds_dword(M& m, uint16_t off) { return m.ds_word(off) | uint32_t(m.ds_word(uint16_t(off + 2))) << 16; }
-uint32_t far_at(M& m, uint16_t seg, uint16_t off) { return m.word(seg, off) | uint32_t(m.word(seg, uint16_t(off + 2))) << 16; }
 
 // From the program's entry again, now with the timer, the keyboard, the
 // memory manager's set-up, the file probe and the error handlers as written,
@@ -551,14 +543,14 @@ TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
         uint64_t pit = 0;
     };
     auto now = [&m] {
-        return Moment{ds_dword(m, 0x690E), ds_dword(m, 0x6912), far_at(m, 0x40, 0x6C), cpu_pit_from_cycles()};
+        return Moment{m.ds_dword(0x690E), m.ds_dword(0x6912), m.dword(0x40, 0x6C), cpu_pit_from_cycles()};
     };
     Moment hold, press;
     bool in_hold = false, pressed = false;
     Fake& stick = m.fake(Rid::input_joystick_read);
     stick.action = [&] {
         if (!in_hold) hold = now(), in_hold = true;
-        if (!pressed && ds_dword(m, 0x690E) == hold.count + 30) {
+        if (!pressed && m.ds_dword(0x690E) == hold.count + 30) {
             press = now(), pressed = true;
             cpu_key_event(0x1C, false, true);
         }
@@ -571,17 +563,17 @@ TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
     const Moment end = now();
 
     // The game's handlers on the timer, keyboard and BIOS keyboard vectors.
-    EXPECT_EQ(far_at(m, 0, 0x20), uint32_t(SYS_CS) << 16 | 0x0EC9) << "timer_isr";
-    EXPECT_EQ(far_at(m, 0, 0x24), uint32_t(SYS_CS) << 16 | 0x193A) << "input_keyboard_isr";
-    EXPECT_EQ(far_at(m, 0, 0x58), uint32_t(SYS_CS) << 16 | 0x1A48) << "input_next_key";
-    EXPECT_EQ(ds_dword(m, 0x690A), BIOS_TIMER);
-    EXPECT_EQ(ds_dword(m, 0x6C70), BIOS_KEYBOARD);
+    EXPECT_EQ(m.far_at(0, 0x20), (Far{0x0EC9, SYS_CS})) << "timer_isr";
+    EXPECT_EQ(m.far_at(0, 0x24), (Far{0x193A, SYS_CS})) << "input_keyboard_isr";
+    EXPECT_EQ(m.far_at(0, 0x58), (Far{0x1A48, SYS_CS})) << "input_next_key";
+    EXPECT_EQ(m.ds_dword(0x690A), BIOS_TIMER);
+    EXPECT_EQ(m.ds_dword(0x6C70), BIOS_KEYBOARD);
 
     // 100 interrupts a second, every fifth a game tick passed on to the BIOS.
     EXPECT_NEAR(double(press.pit - hold.pit), 30.0 * PERIOD, double(PERIOD));
     EXPECT_EQ(end.game_ticks, end.count / 5);
     EXPECT_EQ(end.bios_ticks - hold.bios_ticks, end.game_ticks - hold.game_ticks);
-    EXPECT_EQ(ds_dword(m, 0x718E), hold.count + 500) << "the hold's deadline, five seconds on";
+    EXPECT_EQ(m.ds_dword(0x718E), hold.count + 500) << "the hold's deadline, five seconds on";
     EXPECT_LE(end.count - press.count, 1u) << "the key ended the hold at once";
     EXPECT_EQ(cpu_irq_in_service, 0) << "every interrupt acknowledged";
 
@@ -614,8 +606,8 @@ TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
     }
     m.outs.clear();
     ASSERT_TRUE(m.call(Rid::sys_run_exit_handlers).returned);
-    EXPECT_EQ(far_at(m, 0, 0x20), BIOS_TIMER);
-    EXPECT_EQ(far_at(m, 0, 0x24), BIOS_KEYBOARD);
+    EXPECT_EQ(m.dword(0, 0x20), BIOS_TIMER);
+    EXPECT_EQ(m.dword(0, 0x24), BIOS_KEYBOARD);
     std::vector<std::pair<uint16_t, uint8_t>> channel0;
     for (auto o : m.outs)
         if (o.first == 0x40) channel0.push_back(o);

@@ -27,7 +27,6 @@ Fake& rec(M& m, Vga::Rid id, std::function<void()> then = {}) {
 }
 
 void answer(uint16_t ax) { cpu_regs.AX = ax; }
-uint32_t far_at(M& m, uint16_t off) { return (uint32_t(m.ds_word(off + 2)) << 16) | m.ds_word(off); }
 
 // ------------------------------------------------------------ start-up
 
@@ -58,15 +57,15 @@ TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
         ASSERT_EQ(instr.count(), 2u);
         EXPECT_EQ(instr.arg(0, 0), 0x0483);
         EXPECT_EQ(instr.arg(1, 0), 0x0489);
-        EXPECT_EQ(far_at(m, 0x8738), 0x60000000u);
-        EXPECT_EQ(far_at(m, 0x92F8), 0x61000000u);
-        EXPECT_EQ(far_at(m, 0xC6F0), 0x62000000u);
+        EXPECT_EQ(m.ds_dword(0x8738), 0x60000000u);
+        EXPECT_EQ(m.ds_dword(0x92F8), 0x61000000u);
+        EXPECT_EQ(m.ds_dword(0xC6F0), 0x62000000u);
         bool samples = setting == 1;
         ASSERT_EQ(sample.count(), samples ? 1u : 0u) << setting;
         if (samples) {
             EXPECT_EQ(sample.arg(0, 0), 0x048F);
         }
-        EXPECT_EQ(far_at(m, 0xA2F0), samples ? 0x63000000u : 0u);
+        EXPECT_EQ(m.ds_dword(0xA2F0), samples ? 0x63000000u : 0u);
         ASSERT_EQ(link.count(), 2u);
         EXPECT_EQ((std::vector<uint16_t>{link.arg(0, 1), link.arg(0, 3)}),
                   (std::vector<uint16_t>{0x6200, uint16_t(samples ? 0x6300 : 0)}))
@@ -77,7 +76,7 @@ TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
             EXPECT_EQ(find.arg(size_t(i), 1), 0x6000) << "the effect sequence bank";
             EXPECT_EQ(find.arg(size_t(i), 3), 0x6100) << "the effect instruments";
             EXPECT_EQ(find.arg(size_t(i), 4), 0x0500 + 4 * i) << "the i-th name";
-            EXPECT_EQ(far_at(m, uint16_t(0xCBF8 + 4 * i)), 0x60000100u + uint32_t(i));
+            EXPECT_EQ(m.ds_dword(uint16_t(0xCBF8 + 4 * i)), 0x60000100u + uint32_t(i));
         }
     }
 }
@@ -154,7 +153,7 @@ TEST(GameSound, LoadSongUnpacksAPackedSongIntoTheSongBuffer) {
         EXPECT_EQ((std::vector<uint16_t>{f.find.arg(0, 0), f.find.arg(0, 1), f.find.arg(0, 2), f.find.arg(0, 3),
                                          f.find.arg(0, 4)}),
                   (std::vector<uint16_t>{0, 0x4000, 0x0010, 0x4400, 0x0442}));
-        EXPECT_EQ(far_at(m, 0x8734), 0x5000002Au);
+        EXPECT_EQ(m.ds_dword(0x8734), 0x5000002Au);
         EXPECT_EQ(f.start.arg(0, 0), 0x002A);
         EXPECT_EQ(f.start.arg(0, 1), 0x5000);
         EXPECT_EQ(m.ds_word(0x0174), 2);

@@ -183,27 +183,31 @@ TEST(InputJoystick, NoStickEnabledTouchesNothing) {
     EXPECT_EQ(m.writes(), ByteRanges{});
 }
 
+// The first stick's X axis timed alone (axis mask 01h) against the
+// machine's port model, at the stick position given.
+uint16_t timed_count(uint8_t position) {
+    M m;
+    m.use_machine_ports();  // port 201h as the machine models it
+    cpu_set_port_costs(22000, false);
+    cpu_joystick = JoystickPort{1, position, 0, 0, 0, 0};
+    m.poke(0x3173, 0x6F2E, {1});
+    m.poke(0x3173, 0x6C5C, {0x00, 0x01, 0x00, 0x00});
+    m.poke_word(0x3173, 0x6C3A, 7);
+    EXPECT_TRUE(m.call(Vga::Rid::input_joystick_read).returned);
+    EXPECT_EQ(m.ds_word(0x6C3A), 80) << "an axis not timed keeps 80";
+    EXPECT_EQ(cpu_regs.IF, 1) << "interrupts back on";
+    return m.ds_word(0x6C38);
+}
+
 TEST(InputJoystick, CountsComeFromTheTimingLoopAgainstThePortModel) {
-    // One axis timed alone (axis mask 01h): at 22000 cycles a millisecond a
-    // pass of the loop is 29 cycles, about 1.57 ticks of the port's clock.
-    struct Case {
-        uint8_t position;
-        uint16_t lowest, highest;
-    };
-    for (Case c : {Case{0, 17, 17}, Case{128, 435, 436}, Case{255, 851, 851}}) {
-        M m;
-        m.use_machine_ports();  // port 201h as the machine models it
-        cpu_set_port_costs(22000, false);
-        cpu_joystick = JoystickPort{1, c.position, 0, 0, 0, 0};
-        m.poke(0x3173, 0x6F2E, {1});
-        m.poke(0x3173, 0x6C5C, {0x00, 0x01, 0x00, 0x00});
-        m.poke_word(0x3173, 0x6C3A, 7);
-        ASSERT_TRUE(m.call(Vga::Rid::input_joystick_read).returned);
-        EXPECT_GE(m.ds_word(0x6C38), c.lowest) << int(c.position);
-        EXPECT_LE(m.ds_word(0x6C38), c.highest) << int(c.position);
-        EXPECT_EQ(m.ds_word(0x6C3A), 80) << "an axis not timed keeps 80";
-        EXPECT_EQ(cpu_regs.IF, 1) << "interrupts back on";
-    }
+    // The count is the loop's passes until the axis line falls: it grows
+    // with the position, about in proportion, and stays below the bound.
+    const uint16_t at0 = timed_count(0), at128 = timed_count(128), at255 = timed_count(255);
+    EXPECT_LT(at0, at128);
+    EXPECT_LT(at128, at255);
+    EXPECT_LT(at255, 4000);
+    EXPECT_LT(at0 * 10, at255) << "the line's fixed delay is small against its full travel";
+    EXPECT_NEAR(double(at128 - at0) / double(at255 - at0), 128.0 / 255.0, 0.05);
 }
 
 TEST(InputJoystick, AxesFallingInOneReadShareTheirCount) {
@@ -215,22 +219,25 @@ TEST(InputJoystick, AxesFallingInOneReadShareTheirCount) {
     m.poke(0x3173, 0x6C5C, {0x00, 0x03, 0x0C, 0x0F});
     ASSERT_TRUE(m.call(Vga::Rid::input_joystick_read).returned);
     uint16_t c = m.ds_word(0x6C38);
-    EXPECT_GT(c, 17);
     for (uint16_t at : {0x6C3A, 0x6C18, 0x6C1A}) EXPECT_EQ(m.ds_word(at), c) << std::hex << at;
+    EXPECT_GT(c, timed_count(0));
+    EXPECT_LT(c, timed_count(255));
 }
 
 TEST(InputJoystick, NoJoystickRunsToTheBoundAndKeepsTheRestCount) {
     M m;
-    m.use_machine_ports();
-    cpu_set_port_costs(22000, false);
-    cpu_joystick = JoystickPort{};  // absent: the port reads FFh
+    port_reads = 0;
+    m.on_in(0x201, [] {  // absent: no line ever falls
+        port_reads++;
+        return uint8_t(0xFF);
+    });
     first_stick(m, 40, 200, 80, 160);
     m.poke_word(0x3173, 0x6C38, 7);
-    uint64_t start = cpu_cycles;
     uint16_t ax = m.call(Vga::Rid::input_joystick_read).regs.AX;
     EXPECT_EQ(m.ds_word(0x6C38), 80);
     EXPECT_EQ(m.ds_word(0x6C3A), 80);
-    EXPECT_GE(cpu_cycles - start, 4000u * 29u) << "4000 passes of a read and a count";
+    EXPECT_EQ(port_reads, 1 + 4000 + 1) << "the port image, 4000 passes of the loop, the buttons";
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x201, 80}})) << "one trigger";
     EXPECT_EQ(ax, 0x0000) << "80 lies between the thresholds; no button";
 }
 

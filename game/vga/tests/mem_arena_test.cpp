@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ struct Desc {
     std::string name;
     uint16_t size, seg, state;
 };
+
+// A block's name: its kind letter and its seed.
+std::string block_name(char kind, uint32_t seed) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%u", kind, unsigned(seed));
+    return buf;
+}
 
 void write_desc(M& m, uint16_t at, const Desc& d) {
     for (int i = 0; i < 12; i++)
@@ -420,7 +428,7 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             if (used >= SLOTS - 2 || b.seg + b.size > cache_start()) continue;
             write_block(b);
             working.push_back(b);
-            write_desc(m, working_slot(working.size() - 1), {std::string("W") + std::to_string(b.seed), b.size, b.seg, 2});
+            write_desc(m, working_slot(working.size() - 1), {block_name('W', b.seed), b.size, b.seg, 2});
             break;
         }
         case 1: {  // the last working block goes into the cache
@@ -431,7 +439,7 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             Block c{uint16_t(cache_start() - b.size), b.size, b.seed};
             ASSERT_TRUE(m.call(Vga::Rid::mem_move_paragraphs, {b.seg, c.seg, b.size}).returned);
             cached.insert(cached.begin(), c);
-            write_desc(m, cached_slot(0), {std::string("C") + std::to_string(c.seed), c.size, c.seg, 1});
+            write_desc(m, cached_slot(0), {block_name('C', c.seed), c.size, c.seg, 1});
             m.set_ds_word(0x7E22, cached_slot(0));
             break;
         }

@@ -158,7 +158,7 @@ TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
         CallResult r = m.call(c.id, {0x3000, lo_word(c.operand), hi_word(c.operand)});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.out) << Vga::addr[size_t(c.id)].name;
-        EXPECT_EQ((uint32_t(m.ds_word(0x3002)) << 16) | m.ds_word(0x3000), c.out);
+        EXPECT_EQ(m.ds_dword(0x3000), c.out);
         EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 6";
     }
 }
@@ -181,7 +181,7 @@ TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
         CallResult r = m.call(Vga::Rid::rtl_lshr_assign, {0x3000, c.count});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.out) << std::hex << c.value << " >> " << c.count;
-        EXPECT_EQ((uint32_t(m.ds_word(0x3002)) << 16) | m.ds_word(0x3000), c.out);
+        EXPECT_EQ(m.ds_dword(0x3000), c.out);
         EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 4";
     }
 }

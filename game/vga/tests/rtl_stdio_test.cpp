@@ -18,12 +18,6 @@ using Rid = Vga::Rid;
 constexpr uint16_t DS = 0x3173;
 constexpr uint16_t FMT = 0x6000, BUF = 0x6200, STR = 0x6400;
 
-std::string text_at(M& m, uint16_t seg, uint16_t off) {
-    std::string s;
-    while (char c = char(m.byte(seg, off++))) s += c;
-    return s;
-}
-
 TEST(VgaRtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
     struct Case {
         const char* format;
@@ -58,7 +52,7 @@ TEST(VgaRtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
         for (size_t i = 0; i < c.words.size(); i++) w[i] = c.words[i];
         CallResult r = m.call(Rid::rtl_sprintf, {BUF, FMT, w[0], w[1], w[2], w[3], w[4], w[5]});
         ASSERT_TRUE(r.returned) << c.format;
-        EXPECT_EQ(text_at(m, DS, BUF), c.expect) << c.format;
+        EXPECT_EQ(m.text(DS, BUF), c.expect) << c.format;
         EXPECT_EQ(r.regs.AX, std::string(c.expect).size()) << c.format;
     }
 }

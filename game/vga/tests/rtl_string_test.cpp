@@ -12,12 +12,6 @@ namespace {
 using M = GameMachine<Vga>;
 constexpr uint16_t DS = 0x3173;
 
-std::string text_at(M& m, uint16_t off) {
-    std::string s;
-    for (uint8_t c; (c = m.byte(DS, off)) != 0 && s.size() < 80; off++) s += char(c);
-    return s;
-}
-
 TEST(RtlString, StrcpyCopiesWithItsZeroAndNothingMore) {
     const char* cases[] = {"", "a", "DSP7.DRV", "a longer line, thirty-one bytes"};
     for (const char* src : cases) {
@@ -28,7 +22,7 @@ TEST(RtlString, StrcpyCopiesWithItsZeroAndNothingMore) {
         CallResult r = m.call(Vga::Rid::rtl_strcpy, {0x2000, 0x1000});
         ASSERT_TRUE(r.returned) << src;
         EXPECT_EQ(r.regs.AX, 0x2000) << "returns the destination";
-        EXPECT_EQ(text_at(m, 0x2000), src);
+        EXPECT_EQ(m.text(DS, 0x2000, 80), src);
         size_t n = std::string(src).size();
         EXPECT_EQ(m.byte(DS, uint16_t(0x2000 + n + 1)), 'x') << "the byte after the zero is left";
         EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(DS, 0x2000), uint32_t(n + 1)}})) << src;
@@ -47,7 +41,7 @@ TEST(RtlString, StrcatAppendsBehindTheDestinationsText) {
         CallResult r = m.call(Vga::Rid::rtl_strcat, {0x2000, 0x1000});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0x2000);
-        EXPECT_EQ(text_at(m, 0x2000), c.out) << c.dst << "+" << c.src;
+        EXPECT_EQ(m.text(DS, 0x2000, 80), c.out) << c.dst << "+" << c.src;
     }
 }
 
@@ -102,7 +96,7 @@ TEST(RtlString, ItoaWritesSignedDecimalAndUnsignedOtherRadixes) {
         CallResult r = m.call(Vga::Rid::rtl_itoa, {c.value, 0x2000, c.radix});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0x2000) << "returns the buffer";
-        EXPECT_EQ(text_at(m, 0x2000), c.text) << c.value << " radix " << c.radix;
+        EXPECT_EQ(m.text(DS, 0x2000, 80), c.text) << c.value << " radix " << c.radix;
     }
 }
 
@@ -127,7 +121,7 @@ TEST(RtlString, LtoaCoversTheWholeLongRange) {
         CallResult r = m.call(Vga::Rid::rtl_ltoa, {int(c.value & 0xFFFF), int(c.value >> 16), 0x2000, c.radix});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0x2000);
-        EXPECT_EQ(text_at(m, 0x2000), c.text) << std::hex << c.value << " radix " << std::dec << c.radix;
+        EXPECT_EQ(m.text(DS, 0x2000, 80), c.text) << std::hex << c.value << " radix " << std::dec << c.radix;
     }
 }
 
@@ -137,9 +131,9 @@ TEST(RtlString, ABadRadixGivesTheEmptyString) {
         M m;
         m.poke_text(DS, 0x2000, "old");
         ASSERT_TRUE(m.call(Vga::Rid::rtl_itoa, {5, 0x2000, radix}).returned);
-        EXPECT_EQ(text_at(m, 0x2000), "") << radix;
+        EXPECT_EQ(m.text(DS, 0x2000, 80), "") << radix;
         ASSERT_TRUE(m.call(Vga::Rid::rtl_ltoa, {5, 0, 0x2000, radix}).returned);
-        EXPECT_EQ(text_at(m, 0x2000), "") << radix;
+        EXPECT_EQ(m.text(DS, 0x2000, 80), "") << radix;
     }
 }
 

@@ -15,12 +15,6 @@ namespace {
 
 using M = GameMachine<Vga>;
 
-std::string ds_text(uint16_t off) {
-    std::string s;
-    while (char c = char(cpu_memory[RoutineMachine::lin(0x3173, off++)])) s += c;
-    return s;
-}
-
 // Files by name with their bytes (or only a length), one handle at a time;
 // the directory search yields `found` in order.
 struct Dos {
@@ -35,14 +29,14 @@ struct Dos {
 };
 
 void script_dos(M& m, Dos& dos) {
-    m.on_int(0x21, [&dos] {
+    m.on_int(0x21, [&m, &dos] {
         uint8_t ah = hi(cpu_regs.AX);
         dos.calls.push_back(ah == 0x3D || ah == 0x42 ? cpu_regs.AX : uint16_t(ah << 8));
         cpu_regs.CF = 0;
         auto fail = [](uint16_t code) { cpu_regs.CF = 1, cpu_regs.AX = code; };
         switch (ah) {
         case 0x3D: {
-            std::string name = ds_text(cpu_regs.DX);
+            std::string name = m.ds_text(cpu_regs.DX);
             if (!dos.files.count(name) && !dos.lengths.count(name)) return fail(2);
             dos.open_name = name;
             dos.open = true;
@@ -226,7 +220,7 @@ TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
         cpu_regs.CX = 0x5500;
         CallResult r = m.call(Vga::Rid::res_find_first_file, {PATH});
         EXPECT_EQ(r.regs.AX, 0x80CE) << c.pattern;
-        EXPECT_EQ(ds_text(0x80CE), c.want) << c.pattern;
+        EXPECT_EQ(m.ds_text(0x80CE), c.want) << c.pattern;
         EXPECT_EQ(dos.dta, 0x8134);
         EXPECT_EQ(dos.cx_at_find, 0x5506) << "attributes 6, CH as the caller left it";
         EXPECT_EQ(m.ds_word(0x8132), 0x80CE + c.want.size() - 5) << c.pattern;
@@ -235,11 +229,11 @@ TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
         r = m.call(Vga::Rid::res_find_next_file);
         EXPECT_EQ(r.regs.AX, 0x80CE);
         EXPECT_EQ(dos.dta, 0x8134) << "the transfer area set again";
-        EXPECT_EQ(ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << c.pattern;
+        EXPECT_EQ(m.ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << c.pattern;
 
         r = m.call(Vga::Rid::res_find_next_file);
         EXPECT_EQ(r.regs.AX, 0) << "no further match";
-        EXPECT_EQ(ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << "left as it was";
+        EXPECT_EQ(m.ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << "left as it was";
     }
 }
 
@@ -252,7 +246,7 @@ TEST(SysFiles, FindWithoutAMatchLeavesTheResultPath) {
     m.poke_text(0x3173, PATH, "C:\\*.XYZ");
     CallResult r = m.call(Vga::Rid::res_find_first_file, {PATH});
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(ds_text(0x80CE), "OLD");
+    EXPECT_EQ(m.ds_text(0x80CE), "OLD");
     EXPECT_EQ(m.ds_word(0x8132), 0x80D0);
 }
 

@@ -31,12 +31,7 @@ void use_real_timer(M& m) {
     m.poke_word(0, 0x22, 0xF000);
 }
 
-uint32_t dword(M& m, uint16_t off) { return m.ds_word(off) | uint32_t(m.ds_word(uint16_t(off + 2))) << 16; }
-void set_dword(M& m, uint16_t off, uint32_t v) {
-    m.set_ds_word(off, uint16_t(v));
-    m.set_ds_word(uint16_t(off + 2), uint16_t(v >> 16));
-}
-uint32_t bios_ticks(M& m) { return m.word(0x40, 0x6C) | uint32_t(m.word(0x40, 0x6E)) << 16; }
+uint32_t bios_ticks(M& m) { return m.dword(0x40, 0x6C); }
 
 // ------------------------------------------------------------ real time
 
@@ -63,8 +58,8 @@ TEST(VgaTimer, InstalledAt100HzCountsEveryInterruptAndTicksTheGameEveryFifth) {
     ASSERT_TRUE(m.call(Rid::timer_wait_deadline).returned);
     uint64_t elapsed = cpu_pit_from_cycles() - start;
 
-    EXPECT_EQ(dword(m, 0x690E), 10u);
-    EXPECT_EQ(dword(m, 0x6912), 2u) << "every fifth interrupt is a game tick";
+    EXPECT_EQ(m.ds_dword(0x690E), 10u);
+    EXPECT_EQ(m.ds_dword(0x6912), 2u) << "every fifth interrupt is a game tick";
     EXPECT_EQ(bios_ticks(m), 2u) << "game ticks reach the BIOS";
     EXPECT_EQ(callback.count(), 10u) << "callbacks run at every interrupt";
     EXPECT_GE(elapsed, 9 * PERIOD);
@@ -79,15 +74,15 @@ TEST(VgaTimer, WaitsEndAfterTheirCountOfInterrupts) {
         ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
         // Start in step with the interrupts, then wait n more.
         ASSERT_TRUE(m.call(Rid::timer_wait_ticks, {1, 0}).returned);
-        uint32_t count = dword(m, 0x690E);
+        uint32_t count = m.ds_dword(0x690E);
         uint64_t start = cpu_pit_from_cycles();
         ASSERT_TRUE(m.call(Rid::timer_wait_ticks, {int(n), 0}).returned) << n;
         uint64_t elapsed = cpu_pit_from_cycles() - start;
-        EXPECT_EQ(dword(m, 0x690E) - count, n);
+        EXPECT_EQ(m.ds_dword(0x690E) - count, n);
         EXPECT_GE(elapsed, (n - 1) * PERIOD) << n;
         EXPECT_LE(elapsed, (n + 1) * PERIOD) << n;
         EXPECT_LT(cpu_pit_from_cycles() - cpu_last_irq0_time, PERIOD / 10) << "ends soon after the interrupt";
-        EXPECT_EQ(dword(m, 0x718E), 0u) << "the global deadline is left alone";
+        EXPECT_EQ(m.ds_dword(0x718E), 0u) << "the global deadline is left alone";
     }
 }
 
@@ -102,8 +97,8 @@ TEST(VgaTimer, WhilePausedGameTicksGoOnAndTheCountAndCallbacksStop) {
     m.set_ds_word(0x6920, 4);
     m.budget = 8'000'000;
     ASSERT_TRUE(m.call(Rid::timer_wait_isr_ticks, {2, 0}).returned);
-    EXPECT_EQ(dword(m, 0x6912), 2u);
-    EXPECT_EQ(dword(m, 0x690E), 0u);
+    EXPECT_EQ(m.ds_dword(0x6912), 2u);
+    EXPECT_EQ(m.ds_dword(0x690E), 0u);
     EXPECT_EQ(callback.count(), 0u);
     EXPECT_EQ(m.byte(DS, 0x6922), 0);
     EXPECT_EQ(m.ds_word(0x6920), 0);
@@ -116,13 +111,13 @@ TEST(VgaTimer, PausedWaitOfTwentyGameTicksTakesAboutASecond) {
     use_real_timer(m);
     ASSERT_TRUE(m.call(Rid::timer_install_100hz).returned);
     m.poke(DS, 0x6924, {1});
-    set_dword(m, 0x690E, 0x1234);
+    m.set_ds_dword(0x690E, 0x1234);
     m.budget = 40'000'000;
     uint64_t start = cpu_pit_from_cycles();
     ASSERT_TRUE(m.call(Rid::timer_wait_isr_ticks, {20, 0}).returned);
     uint64_t elapsed = cpu_pit_from_cycles() - start;
-    EXPECT_EQ(dword(m, 0x6912), 20u);
-    EXPECT_EQ(dword(m, 0x690E), 0x1234u) << "the interrupt count does not move";
+    EXPECT_EQ(m.ds_dword(0x6912), 20u);
+    EXPECT_EQ(m.ds_dword(0x690E), 0x1234u) << "the interrupt count does not move";
     EXPECT_GE(elapsed, 99 * PERIOD);
     EXPECT_LE(elapsed, 101 * PERIOD);
 }
@@ -230,7 +225,7 @@ TEST(VgaTimer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
         EXPECT_EQ(own_eoi, size_t(c.interrupts) - c.bios_calls) << c.why;
         EXPECT_EQ(m.ds_word(0x6918), c.countdown) << c.why;
         EXPECT_EQ(m.byte(DS, 0x6917), c.chain_after) << c.why;
-        EXPECT_EQ(dword(m, 0x6912), uint32_t(c.interrupts)) << c.why;
+        EXPECT_EQ(m.ds_dword(0x6912), uint32_t(c.interrupts)) << c.why;
     }
 }
 
@@ -243,7 +238,7 @@ TEST(VgaTimer, InterruptCallsTheListUpToItsFirstFreeSlot) {
     m.poke_word(DS, 0x692E, m.far_to(Rid::seq_timer_tick).off);
     m.poke_word(DS, 0x6930, m.far_to(Rid::seq_timer_tick).seg);
     m.set_ds_word(0x691C, 3);
-    set_dword(m, 0x690E, 0x0000FFFF);
+    m.set_ds_dword(0x690E, 0x0000FFFF);
     cpu_regs.DS = 0x1234;
     cpu_regs.SI = 0x5678;
     CallResult r = m.call(Rid::timer_isr);
@@ -252,7 +247,7 @@ TEST(VgaTimer, InterruptCallsTheListUpToItsFirstFreeSlot) {
     EXPECT_EQ(third.count(), 0u) << "slot 1 is free: the list ends there";
     EXPECT_EQ(first.calls[0].regs.DS, DS);
     EXPECT_EQ(first.calls[0].regs.IF, 1) << "callbacks run with interrupts on";
-    EXPECT_EQ(dword(m, 0x690E), 0x00010000u);
+    EXPECT_EQ(m.ds_dword(0x690E), 0x00010000u);
     EXPECT_EQ(m.ds_word(0x691C), 2);
     EXPECT_EQ(r.regs.DS, 0x1234);
     EXPECT_EQ(r.regs.SI, 0x5678);
@@ -295,7 +290,7 @@ TEST(VgaTimer, InterruptsDuringACallbackRunAreOnlyCounted) {
     EXPECT_EQ(m.ds_word(0x691E), 3) << "the largest pending count";
     EXPECT_EQ(m.ds_word(0x6920), 0);
     EXPECT_EQ(m.byte(DS, 0x6922), 0);
-    EXPECT_EQ(dword(m, 0x690E), 4u);
+    EXPECT_EQ(m.ds_dword(0x690E), 4u);
 }
 
 // ------------------------------------------------------------ the list
@@ -382,10 +377,10 @@ TEST(VgaTimer, DeadlinesCompareAsUnsigned32BitCounts) {
     };
     for (const Case& c : cases) {
         M m;
-        set_dword(m, 0x690E, c.count);
+        m.set_ds_dword(0x690E, c.count);
         ASSERT_TRUE(m.call(Rid::timer_set_deadline, {int(c.n & 0xFFFF), int(c.n >> 16)}).returned);
-        EXPECT_EQ(dword(m, 0x718E), c.count + c.n) << c.why;
-        set_dword(m, 0x690E, c.later);
+        EXPECT_EQ(m.ds_dword(0x718E), c.count + c.n) << c.why;
+        m.set_ds_dword(0x690E, c.later);
         CallResult r = m.call(Rid::timer_deadline_passed);
         EXPECT_EQ(r.regs.AX, c.passed) << c.why;
         if (c.passed) {
@@ -394,12 +389,12 @@ TEST(VgaTimer, DeadlinesCompareAsUnsigned32BitCounts) {
     }
 
     M m;
-    set_dword(m, 0x690E, 1000);
+    m.set_ds_dword(0x690E, 1000);
     cpu_regs.IF = 0;
     CallResult r = m.call(Rid::timer_ticks_since, {1010, 0});
     EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, 0xFFFFFFF6u);
     EXPECT_EQ(r.regs.IF, 1) << "interrupts are on afterwards";
-    set_dword(m, 0x6912, 0x00030004);
+    m.set_ds_dword(0x6912, 0x00030004);
     r = m.call(Rid::timer_read_isr_ticks);
     EXPECT_EQ(r.regs.DX, 3);
     EXPECT_EQ(r.regs.AX, 4);
