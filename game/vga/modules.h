@@ -36,4 +36,7 @@
 #include "game/vga/gfx_line.h"
 #include "game/vga/gfx_surface.h"
 #include "game/vga/gfx_video.h"
+#include "game/vga/geo_clip.h"
+#include "game/vga/poly_edge.h"
+#include "game/vga/poly_fill.h"
 #include "game/common/surf_context.h"
