@@ -39,4 +39,6 @@
 #include "game/vga/geo_clip.h"
 #include "game/vga/poly_edge.h"
 #include "game/vga/poly_fill.h"
+#include "game/vga/poly_circle.h"
+#include "game/vga/gfx_shapes.h"
 #include "game/common/surf_context.h"
