@@ -273,6 +273,12 @@ struct Vga {
         static constexpr uint16_t gfx_saved_equipment = 0x7E33;  // byte
 
         // Polygons, discs, triangles and point shapes.
+        static constexpr uint16_t poly_draw_hook = 0x7E2A;       // far pointer: the span routine
+        static constexpr uint16_t poly_line_hook = 0x7E2E;       // far pointer: the line routine
+        static constexpr uint16_t poly_circle_table_count = 0x75CA;  // discs with k at or above: a polygon
+        static constexpr uint16_t poly_circle_row_tables = 0x75CC;   // near pointers to half-width bytes
+        static constexpr uint16_t shape_points = 0x9112;         // up to six (x, y) pairs of a point shape
+        static constexpr uint16_t point_disc_width = 0xCF34;     // width of a one-point shape's disc
 
         // Bitmaps, fonts and text, save-under, reveal.
 

@@ -1,0 +1,511 @@
+// The line clipper (see geo_clip.h). Included only by the module file that
+// instantiates it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "game/vga/geo_clip.h"
+#include "game/vga/gfx_cells.h"
+
+namespace geo_clip_detail {
+
+// Frame of the clipper: the mode byte (1: no region test, no clipping) and
+// the pending region bits.
+constexpr int MODE = -4, PENDING = -2;
+constexpr int X1 = 0, Y1 = 1, X2 = 2, Y2 = 3, RECORD = 4;
+
+// Region bits.
+constexpr uint16_t RIGHT = 1, LEFT = 2, ABOVE = 4, BELOW = 8;
+// Coordinates beyond these are brought in by quarter steps first.
+constexpr int16_t FAR_COORD = 16000;
+
+inline int16_t s16(int v) { return int16_t(v); }
+inline int32_t s32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+// A 16.16 value rounded half up: the whole part plus the carry of fraction + 8000h.
+inline int16_t round16(int16_t whole, uint16_t frac) { return s16(whole + (frac >= 0x8000)); }
+
+// The record as the clipper works on it; written back in one go.
+struct Rec {
+    uint16_t frac_x, frac_y, slope;
+    int16_t start_x, start_y, end_x, end_y, count;
+    uint8_t direction, reject;
+    int16_t cut_lb, cut_la, cut_rb, cut_ra;
+    bool slope_set;
+
+    uint32_t x32() const { return (uint32_t(uint16_t(start_x)) << 16) | frac_x; }
+    uint32_t y32() const { return (uint32_t(uint16_t(start_y)) << 16) | frac_y; }
+    void set_x32(uint32_t v) { start_x = int16_t(uint16_t(v >> 16)), frac_x = uint16_t(v); }
+    void set_y32(uint32_t v) { start_y = int16_t(uint16_t(v >> 16)), frac_y = uint16_t(v); }
+};
+
+struct Window {
+    int16_t ymin, ymax, xmin, xmax;  // max exclusive
+};
+
+inline void store(const Routine& R, uint16_t at, const Rec& r) {
+    using namespace line_rec;
+    R.set_ds_word(uint16_t(at + frac_x), r.frac_x);
+    R.set_ds_word(uint16_t(at + start_x), uint16_t(r.start_x));
+    R.set_ds_word(uint16_t(at + frac_y), r.frac_y);
+    R.set_ds_word(uint16_t(at + start_y), uint16_t(r.start_y));
+    R.set_ds_word(uint16_t(at + end_x), uint16_t(r.end_x));
+    R.set_ds_word(uint16_t(at + end_y), uint16_t(r.end_y));
+    if (r.slope_set) R.set_ds_word(uint16_t(at + slope), r.slope);
+    R.set_ds_word(uint16_t(at + count), uint16_t(r.count));
+    R.set_ds_byte(uint16_t(at + direction), r.direction);
+    R.set_ds_byte(uint16_t(at + reject_bits), r.reject);
+    R.set_ds_word(uint16_t(at + cut_left_before), uint16_t(r.cut_lb));
+    R.set_ds_word(uint16_t(at + cut_left_after), uint16_t(r.cut_la));
+    R.set_ds_word(uint16_t(at + cut_right_before), uint16_t(r.cut_rb));
+    R.set_ds_word(uint16_t(at + cut_right_after), uint16_t(r.cut_ra));
+}
+
+// An unsigned 32/16 division rounded: the quotient plus 1 when the remainder
+// is above half the divisor. A zero divisor or a quotient above FFFFh is the
+// divide-error stop at the division's own location.
+inline uint16_t div_round(const Routine& R, uint32_t n, uint16_t d, Ip at) {
+    set_dx_ax(n);
+    R.div16(d, at);
+    return uint16_t(cpu_regs.AX + (cpu_regs.DX > uint16_t(d >> 1)));
+}
+
+// The slope of directions 5 to 8: from the code segment's table for major
+// extents below its limit, else by one division.
+inline uint16_t slope_of(const Routine& R, uint16_t major, uint16_t minor, uint16_t limit, uint16_t rows) {
+    if (int16_t(major) < int16_t(limit)) {
+        uint16_t row = R.word_at(R.cs, uint16_t(rows + 2 * major));
+        return R.word_at(R.cs, uint16_t(row + 2 * minor));
+    }
+    return div_round(R, uint32_t(minor) << 16, major, Ip{0x028F});
+}
+
+// Rejected: the record is left with no pixel and its rows accounted for
+// (above, below, or as cut-off rows of the side it lies on).
+inline uint16_t reject(Rec& r, const Window& w, uint16_t bits) {
+    r.reject = uint8_t(bits);
+    r.count = 0;
+    if (bits & ABOVE) {
+        r.start_y = w.ymin, r.frac_y = 0, r.end_y = s16(w.ymin - 1);
+    } else if (bits & BELOW) {
+        r.start_y = w.ymax, r.frac_y = 0;
+    } else {
+        int16_t e = r.end_y >= w.ymax ? s16(w.ymax - 1) : r.end_y;
+        int16_t s = round16(r.start_y, r.frac_y);
+        if (s < w.ymin) s = w.ymin;
+        r.start_y = s, r.frac_y = 0, r.end_y = s16(s - 1);
+        int16_t rows = s16(e - s + 1);
+        if (bits & LEFT)
+            r.cut_la = s16(r.cut_la + rows);
+        else
+            r.cut_ra = s16(r.cut_ra + rows);
+    }
+    return bits;
+}
+
+// The top bound (the start lies above).
+inline void clip_top(const Routine& R, Rec& r, const Window& w) {
+    int16_t n = s16(w.ymin - r.start_y);
+    uint16_t un = uint16_t(n);
+    int16_t old_y = r.start_y;
+    r.start_y = w.ymin;
+    switch (r.direction) {
+    case 2: r.count = s16(r.count - n); break;
+    case 3: r.start_x = s16(r.start_x - n), r.count = s16(r.count - n); break;
+    case 4: r.start_x = s16(r.start_x + n), r.count = s16(r.count - n); break;
+    case 5: r.set_x32(r.x32() - un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
+    case 6: r.set_x32(r.x32() + un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
+    case 7:
+    case 8: {
+        r.start_y = old_y;
+        uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, r.direction == 7 ? Ip{0x0370} : Ip{0x03AC});
+        r.start_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
+        r.count = s16(r.count - s);
+        if (r.count <= 0) {
+            r.count = 1, r.start_y = w.ymin, r.start_x = r.end_x;
+        } else {
+            r.set_y32(r.y32() + uint32_t(s) * r.slope);
+        }
+        break;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
+    }
+}
+
+// The bottom bound (the end lies below).
+inline void clip_bottom(const Routine& R, Rec& r, const Window& w) {
+    int16_t n = s16(r.end_y - (w.ymax - 1));
+    r.end_y = s16(w.ymax - 1);
+    switch (r.direction) {
+    case 2: r.count = s16(r.count - n); break;
+    case 3: r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
+    case 4: r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
+    case 5:
+    case 6: {
+        r.count = s16(r.count - n);
+        uint32_t step = uint32_t(uint16_t(r.count - 1)) * r.slope;
+        uint32_t x = r.direction == 5 ? r.x32() - step : r.x32() + step;
+        r.end_x = round16(int16_t(uint16_t(x >> 16)), uint16_t(x));
+        break;
+    }
+    case 7:
+    case 8: {
+        int32_t d = s32(int64_t(uint32_t(uint16_t(w.ymax - 1)) << 16) - int64_t(r.y32()));
+        uint16_t s = 0;
+        if (d >= 0) s = div_round(R, uint32_t(d), r.slope, r.direction == 7 ? Ip{0x045B} : Ip{0x0484});
+        r.end_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
+        r.count = s16(s + 1);
+        break;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
+    }
+}
+
+// The left bound; returns the reject bits, 0 when something is left.
+inline uint16_t clip_left(const Routine& R, Rec& r, const Window& w) {
+    const int16_t xmin = w.xmin;
+    switch (r.direction) {
+    case 2: return LEFT;
+    case 3: {
+        int16_t c = s16(xmin - r.end_x);
+        r.end_x = xmin, r.cut_la = s16(r.cut_la + c), r.count = s16(r.count - c), r.end_y = s16(r.end_y - c);
+        return 0;
+    }
+    case 4: {
+        int16_t c = s16(xmin - r.start_x);
+        r.start_x = xmin, r.cut_lb = s16(r.cut_lb + c), r.start_y = s16(r.start_y + c), r.count = s16(r.count - c);
+        return 0;
+    }
+    case 5: {
+        r.end_x = xmin;
+        int16_t n = 1;
+        if (r.start_x >= xmin) {
+            uint32_t num = (uint32_t(uint16_t(r.start_x - xmin)) << 16) + r.frac_x;
+            n = s16(div_round(R, num, r.slope, Ip{0x04FE}) + 1);
+        }
+        r.cut_la = s16(r.cut_la + r.count - n);
+        r.count = n;
+        r.end_y = s16(r.start_y + n - 1);
+        return 0;
+    }
+    case 6: {
+        int32_t d = s32(int64_t(uint32_t(uint16_t(xmin)) << 16) - int64_t(r.x32()));
+        if (d < 0) return LEFT;
+        uint16_t n = div_round(R, uint32_t(d), r.slope, Ip{0x0533});
+        r.start_y = s16(r.start_y + n), r.cut_lb = s16(r.cut_lb + n), r.count = s16(r.count - n);
+        if (r.count <= 0) return LEFT;
+        r.set_x32(r.x32() + uint32_t(n) * r.slope);
+        return 0;
+    }
+    case 7: {
+        int16_t s = s16(r.start_x - xmin);
+        r.end_x = xmin;
+        r.count = s16(s + 1);
+        uint32_t y = r.y32() + uint32_t(uint16_t(s)) * r.slope;
+        int16_t yr = round16(int16_t(uint16_t(y >> 16)), uint16_t(y));
+        r.cut_la = s16(r.cut_la + r.end_y - yr);
+        r.end_y = yr;
+        return 0;
+    }
+    case 8: {
+        int16_t s = s16(xmin - r.start_x);
+        r.start_x = xmin;
+        r.count = s16(r.count - s);
+        int16_t before = round16(r.start_y, r.frac_y);
+        r.set_y32(r.y32() + uint32_t(uint16_t(s)) * r.slope);
+        r.cut_lb = s16(r.cut_lb + round16(r.start_y, r.frac_y) - before);
+        return 0;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
+    }
+}
+
+// The right bound; returns the reject bits, 0 when something is left.
+inline uint16_t clip_right(const Routine& R, Rec& r, const Window& w) {
+    const int16_t xr = s16(w.xmax - 1);
+    switch (r.direction) {
+    case 2: return RIGHT;
+    case 3: {
+        int16_t c = s16(r.start_x - xr);
+        r.start_x = xr, r.start_y = s16(r.start_y + c), r.count = s16(r.count - c), r.cut_rb = s16(r.cut_rb + c);
+        return 0;
+    }
+    case 4: {
+        int16_t c = s16(r.end_x - xr);
+        r.end_x = xr, r.cut_ra = s16(r.cut_ra + c), r.count = s16(r.count - c), r.end_y = s16(r.end_y - c);
+        return 0;
+    }
+    case 5: {
+        uint32_t num = (uint32_t(uint16_t(r.start_x - xr)) << 16) + r.frac_x;
+        uint16_t n = div_round(R, num, r.slope, Ip{0x06A8});
+        r.count = s16(r.count - n);
+        if (r.count <= 0) return RIGHT;
+        r.start_y = s16(r.start_y + n), r.cut_rb = s16(r.cut_rb + n);
+        r.set_x32(r.x32() - uint32_t(n) * r.slope);
+        return 0;
+    }
+    case 6: {
+        r.end_x = xr;
+        int32_t d = s32(int64_t(uint32_t(uint16_t(xr)) << 16) - int64_t(r.x32()));
+        if (d < 0) return RIGHT;
+        int16_t n = s16(div_round(R, uint32_t(d), r.slope, Ip{0x06DC}) + 1);
+        r.cut_ra = s16(r.cut_ra + r.count - n);
+        r.count = n;
+        r.end_y = s16(r.start_y + n - 1);
+        return 0;
+    }
+    case 7: {
+        int16_t s = s16(r.start_x - xr);
+        r.start_x = xr;
+        r.count = s16(r.count - s);
+        int16_t before = round16(r.start_y, r.frac_y);
+        r.set_y32(r.y32() + uint32_t(uint16_t(s)) * r.slope);
+        r.cut_rb = s16(r.cut_rb + round16(r.start_y, r.frac_y) - before);
+        return 0;
+    }
+    case 8: {
+        r.end_x = xr;
+        r.count = s16(w.xmax - r.start_x);
+        uint32_t y = r.y32() + uint32_t(uint16_t(r.count - 1)) * r.slope;
+        int16_t yr = round16(int16_t(uint16_t(y >> 16)), uint16_t(y));
+        r.cut_ra = s16(r.cut_ra + r.end_y - yr);
+        r.end_y = yr;
+        return 0;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
+    }
+}
+
+// Region bits of x against the columns; `rounded` is the x the right test uses.
+inline uint16_t x_bits(int16_t x, int16_t rounded, const Window& w) {
+    return uint16_t((x < w.xmin ? LEFT : 0) | (rounded >= w.xmax ? RIGHT : 0));
+}
+
+// The far-coordinate reduction: quarter steps toward the middle until every
+// coordinate lies strictly within +-16000, counting the rows of each removed
+// stretch that lie in the window as cut-off rows of the moved point's side.
+// A far coordinate whose quarter step is 0 never comes in: the loop goes on
+// polling, as the DOS code did.
+template <class P>
+void reduce(Here<P>& R, Rec& r, const Window& w) {
+    const int16_t qy = s16((s16(r.end_y >> 1) - s16(r.start_y >> 1)) >> 1);
+    const int16_t qx = s16((s16(r.end_x >> 1) - s16(r.start_x >> 1)) >> 1);
+    auto move_start = [&] {
+        r.start_y = s16(r.start_y + qy);
+        int16_t a = std::min(s16(r.start_y - w.ymin), qy);
+        if (a > 0 && r.start_y > w.ymax) a = s16(a - (r.start_y - w.ymax));
+        if (a > 0) {
+            if (r.start_x < w.xmin)
+                r.cut_lb = s16(r.cut_lb + a);
+            else
+                r.cut_rb = s16(r.cut_rb + a);
+        }
+        r.start_x = s16(r.start_x + qx);
+    };
+    auto move_end = [&] {
+        r.end_y = s16(r.end_y - qy);
+        int16_t a = s16(r.end_y - (w.ymax - 1));
+        if (a < 0) {
+            a = std::min(s16(-a), qy);
+            int16_t b = s16(r.end_y - w.ymin + 1);
+            if (b < 0) a = s16(a + b);
+            if (a > 0) {
+                if (r.end_x < w.xmin)
+                    r.cut_la = s16(r.cut_la + a);
+                else
+                    r.cut_ra = s16(r.cut_ra + a);
+            }
+        }
+        r.end_x = s16(r.end_x - qx);
+    };
+    for (;;) {
+        R.block(6);
+        if (r.start_y <= -FAR_COORD) {
+            move_start();
+        } else if (r.end_y >= FAR_COORD) {
+            move_end();
+        } else if (r.start_x <= -FAR_COORD || r.start_x >= FAR_COORD) {
+            move_start();
+        } else if (r.end_x <= -FAR_COORD || r.end_x >= FAR_COORD) {
+            move_end();
+        } else {
+            return;
+        }
+        R.block(8);
+        R.poll();
+    }
+}
+
+// Classifies the normalised line and sets count and slope; false when an
+// extent or the count overflows (the far-coordinate reduction follows).
+inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows) {
+    int32_t dy32 = int32_t(r.end_y) - r.start_y, dx32 = int32_t(r.end_x) - r.start_x;
+    if (dy32 != s16(dy32) || dx32 != s16(dx32)) return false;
+    int16_t dy = s16(dy32), dx = s16(dx32);
+    if (dx == 0) {
+        r.direction = 2, r.count = s16(dy + 1);
+        return true;
+    }
+    bool left = dx < 0;
+    if (left) {
+        if (dx == INT16_MIN) return false;
+        dx = s16(-dx);
+    }
+    if (dx == dy) {
+        r.direction = left ? 3 : 4, r.count = s16(dy + 1);
+        return true;
+    }
+    r.direction = dx < dy ? (left ? 5 : 6) : (left ? 7 : 8);
+    uint16_t major = uint16_t(std::max(dx, dy)), minor = uint16_t(std::min(dx, dy));
+    r.slope = slope_of(R, major, minor, limit, rows);
+    r.slope_set = true;
+    if (major == 0x7FFF) return false;
+    r.count = s16(major + 1);
+    return true;
+}
+
+// The body both entries share (2AFC:0186 on): AX is 0 when the record
+// describes what is left to draw, else the reject's region bits.
+template <class P>
+void clip_body(Here<P>& R, uint8_t mode) {
+    using namespace line_rec;
+    R.block(10, Ip{0x0186});
+    R.set_local_byte(MODE, mode);
+    const uint16_t at = R.arg(RECORD);
+    cpu_regs.SI = at;
+    const Window w{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
+                   gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max)};
+    const uint16_t limit = R.word_at(R.cs, P::cs::geo_slope_limit);
+
+    Rec r{};
+    r.direction = NONE;
+    int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
+
+    auto finish = [&](uint16_t result) {
+        store(R, at, r);
+        cpu_regs.AX = result;
+        R.block(5);
+        R.pop_regs(Reg::SI);
+        R.leave();
+        R.ret_far();
+    };
+
+    if (y1 == y2) {  // horizontal or a point: held left to right
+        R.block(8);
+        r.direction = x1 == x2 ? 9 : 1;
+        if (x1 > x2) r.direction = 0, r.start_x = x2, r.end_x = x1;
+        if (mode == 1) {
+            r.count = s16(r.end_x - r.start_x + 1);
+            return finish(0);
+        }
+        auto early = [&](uint16_t bits) {
+            r.reject = uint8_t(bits), r.count = 0;
+            finish(bits);
+        };
+        if (y1 < w.ymin) {
+            r.start_y = r.end_y = w.ymin;
+            return early(ABOVE);
+        }
+        if (y1 >= w.ymax) {
+            r.start_y = r.end_y = w.ymax;
+            return early(BELOW);
+        }
+        if (r.end_x < w.xmin) {
+            r.end_y = s16(y1 - 1), r.cut_la = 1;
+            return early(LEFT);
+        }
+        if (r.start_x >= w.xmax) {
+            r.end_y = s16(y1 - 1), r.cut_ra = 1;
+            return early(RIGHT);
+        }
+        r.count = s16(r.end_x - r.start_x + 1);
+        if (r.start_x < w.xmin) r.count = s16(r.count - (w.xmin - r.start_x)), r.start_x = w.xmin;
+        if (r.end_x > w.xmax - 1) r.count = s16(r.count - (r.end_x - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
+        return finish(0);
+    }
+
+    for (;;) {
+        // Region bits of both ends: only the start can be above, only the end below.
+        uint16_t pending = 0;
+        if (mode == 0) {
+            R.block(12);
+            if (r.start_y >= w.ymax) return finish(reject(r, w, BELOW));
+            uint16_t s = r.start_y < w.ymin ? ABOVE : 0;
+            if (r.end_y < w.ymin) return finish(reject(r, w, ABOVE));
+            uint16_t e = r.end_y >= w.ymax ? BELOW : 0;
+            s |= x_bits(r.start_x, r.start_x, w);
+            e |= x_bits(r.end_x, r.end_x, w);
+            if (s & e) return finish(reject(r, w, uint16_t(s & e)));
+            pending = uint16_t(s | e);
+            R.set_local(PENDING, pending);
+        }
+        R.block(14);
+        if (classify(R, r, limit, P::cs::geo_slope_rows)) {
+            if (pending == 0) return finish(0);
+            if (pending & (ABOVE | BELOW)) {
+                R.block(8);
+                if (pending & ABOVE) clip_top(R, r, w);
+                if (pending & BELOW) clip_bottom(R, r, w);
+                R.block(10);
+                uint16_t s = x_bits(r.start_x, round16(r.start_x, r.frac_x), w);
+                uint16_t e = x_bits(r.end_x, r.end_x, w);
+                if (s & e) return finish(reject(r, w, uint16_t(s & e)));
+                pending = uint16_t(s | e);
+                if (pending == 0) return finish(0);
+                R.set_local(PENDING, pending);
+            }
+            R.block(10);
+            if (pending & LEFT) {
+                if (uint16_t bits = clip_left(R, r, w)) return finish(reject(r, w, bits));
+                if (!(pending & RIGHT)) return finish(0);
+            }
+            if (uint16_t bits = clip_right(R, r, w)) return finish(reject(r, w, bits));
+            return finish(0);
+        }
+        reduce(R, r, w);
+        R.poll();
+    }
+}
+
+}  // namespace geo_clip_detail
+
+template <class P>
+void geo_clip_edge() {  // 2AFC:016C
+    Here<P> R{P::Rid::geo_clip_edge};
+    R.enter(4);
+    R.push_regs(Reg::SI);
+    R.block(4, Ip{0x016C});
+    geo_clip_detail::clip_body(R, 1);
+}
+
+template <class P>
+void geo_clip_line() {  // 2AFC:017A
+    Here<P> R{P::Rid::geo_clip_line};
+    R.enter(4);
+    R.push_regs(Reg::SI);
+    R.block(4, Ip{0x017A});
+    geo_clip_detail::clip_body(R, 0);
+}
+
+// Clips the line into a record of its own frame and draws what is left.
+template <class P>
+void poly_draw_line() {  // 2AFC:09C0
+    Here<P> R{P::Rid::poly_draw_line};
+    R.enter(line_rec::BYTES);
+    R.block(12, Ip{0x09C0});
+    const uint16_t rec = R.local_addr(-int(line_rec::BYTES));
+    R.set_word_at(cpu_regs.SS, uint16_t(rec + line_rec::colour), R.arg(4));
+    R.call_far(P::Rid::geo_clip_line, R.arg(0), R.arg(1), R.arg(2), R.arg(3), rec);
+    R.block(4);
+    if (cpu_regs.AX == 0 && int16_t(R.word_at(cpu_regs.SS, uint16_t(rec + line_rec::count))) > 0) {
+        R.block(3);
+        R.call_far(P::Rid::gfx_draw_line, rec);
+    }
+    R.block(3);
+    R.leave();
+    R.ret_far();
+}
