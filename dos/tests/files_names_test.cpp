@@ -1,6 +1,8 @@
 // Names the game hands to DOS, the look-up order and copy-on-write into the
 // save folder, including the ways a copy can fail.
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
@@ -113,6 +115,7 @@ TEST_F(FilesTest, FailedCopyLeavesNothingBehind) {
     EXPECT_EQ(create("NEW.SAV"), -3);
     EXPECT_EQ(file_text(blocked), "not a folder");
 
+#ifndef _WIN32  // Windows has no file size limit to make a write fail half-way
     // A copy that fails half-way (the file size limit): no temporary file and
     // no half copy stays in the save folder.
     init(save.c_str(), images.data(), int32_t(images.size()));
@@ -128,6 +131,7 @@ TEST_F(FilesTest, FailedCopyLeavesNothingBehind) {
     EXPECT_EQ(h, -2);
     EXPECT_TRUE(listing(save).empty());
     EXPECT_GE(open("OPTS.DAT", 2), 0);  // and works once the host allows it
+#endif
 }
 
 }  // namespace

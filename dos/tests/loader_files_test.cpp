@@ -11,13 +11,22 @@
 #include "dos/tests/fixtures/loader_tools.h"
 #include "platform/files.h"
 
+// Windows folds case in file names itself: a second name that differs only in
+// case opens the first file, which keeps its spelling.
+#ifdef _WIN32
+constexpr bool HOST_FOLDS_CASE = true;
+#else
+constexpr bool HOST_FOLDS_CASE = false;
+#endif
+
 TEST(LoaderPlatformFiles, ListsRegularFilesSorted) {
     TempFolder tmp;
     for (const char* name : {"b.txt", "A.TXT", "a.txt", "c"}) write_file(tmp.file(name), {1});
     std::filesystem::create_directory(tmp.file("folder"));
     std::vector<std::string> names;
     ASSERT_TRUE(platform_list_files(tmp.path.c_str(), &names));
-    EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "a.txt", "b.txt", "c"}));
+    if (HOST_FOLDS_CASE) EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "b.txt", "c"}));
+    else EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "a.txt", "b.txt", "c"}));
     EXPECT_FALSE(platform_list_files(tmp.file("missing").c_str(), &names));
     EXPECT_FALSE(platform_list_files(nullptr, &names));
 }
@@ -29,21 +38,22 @@ TEST(LoaderPlatformFiles, FindsNamesInAnyCase) {
     struct Case {
         const char* name;
         const char* found;  // none: not found
+        const char* found_folding;  // where the host keeps one of the three
     };
     const Case cases[] = {
-        {"game.dat", "game.dat"},  // the exact spelling first
-        {"Game.Dat", "Game.Dat"},
-        {"gAmE.dAt", "GAME.DAT"},  // else the first in sorted order
-        {"OTHER.TXT", "Other.txt"},
-        {"sub", nullptr},          // folders are not files
-        {"other.tx", nullptr},
-        {"Äther.txt", nullptr},    // only ASCII letters fold
+        {"game.dat", "game.dat", "Game.Dat"},  // the exact spelling first
+        {"Game.Dat", "Game.Dat", "Game.Dat"},
+        {"gAmE.dAt", "GAME.DAT", "Game.Dat"},  // else the first in sorted order
+        {"OTHER.TXT", "Other.txt", "Other.txt"},
+        {"sub", nullptr, nullptr},  // folders are not files
+        {"other.tx", nullptr, nullptr},
+        {"Äther.txt", nullptr, nullptr},  // only ASCII letters fold
     };
     for (const Case& c : cases) {
         std::string found;
         EXPECT_EQ(platform_find_file_nocase(tmp.path.c_str(), c.name, &found), c.found != nullptr) << c.name;
         if (c.found) {
-            EXPECT_EQ(found, c.found) << c.name;
+            EXPECT_EQ(found, HOST_FOLDS_CASE ? c.found_folding : c.found) << c.name;
         }
     }
 }
