@@ -4,7 +4,6 @@
 #include <xmmintrin.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -182,13 +181,13 @@ struct StackFields {
     void* deallocation;
 };
 
-// The thread information block's stack fields, as the system reads them.
+// The thread information block's stack fields, as the system reads them
+// (through gs, as the switch does).
 StackFields stack_fields() {
-    const uint8_t* teb = reinterpret_cast<const uint8_t*>(NtCurrentTeb());
     StackFields f;
-    std::memcpy(&f.base, teb + 8, 8);
-    std::memcpy(&f.limit, teb + 16, 8);
-    std::memcpy(&f.deallocation, teb + 0x1478, 8);
+    __asm__ volatile("movq %%gs:8, %0" : "=r"(f.base));
+    __asm__ volatile("movq %%gs:16, %0" : "=r"(f.limit));
+    __asm__ volatile("movq %%gs:0x1478, %0" : "=r"(f.deallocation));
     return f;
 }
 
