@@ -67,7 +67,7 @@ TEST(Coroutine, ResumesAndYieldsUntilTheBodyEndsThenComesStraightBack) {
 // Distinct words for each side, round and register, so a value that leaked
 // across a switch, or a stale one from an earlier round, cannot match.
 uint64_t probe_word(int side, int round, int i) {
-    return 0x0101010101010101ull * uint64_t(0x10 * side + i + 1) ^ (uint64_t(round) << 40);
+    return 0x0101010101010101ull * uint64_t(0x40 * side + i + 1) ^ (uint64_t(round) << 40);
 }
 
 constexpr int PROBE_ROUNDS = 1000;
