@@ -48,21 +48,21 @@ const char* game_folder() {
 // place; on any failure the temporary file is removed and nothing is left.
 bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
     std::string temp = std::string(path) + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = platform_fopen(temp.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(data, 1, size, f) == size;
     ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), path) == 0;
-    if (!ok) std::remove(temp.c_str());
+    if (ok) ok = platform_replace_file(temp.c_str(), path);
+    if (!ok) platform_remove_file(temp.c_str());
     return ok;
 }
 
 // Copies a host file in chunks of 64 KB the same way.
 bool copy_via_temp(const char* from, const char* to) {
-    std::FILE* in = std::fopen(from, "rb");
+    std::FILE* in = platform_fopen(from, "rb");
     if (!in) return false;
     std::string temp = std::string(to) + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    std::FILE* out = platform_fopen(temp.c_str(), "wb");
     if (!out) {
         std::fclose(in);
         return false;
@@ -77,8 +77,8 @@ bool copy_via_temp(const char* from, const char* to) {
     if (std::ferror(in)) ok = false;
     std::fclose(in);
     ok = (std::fclose(out) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), to) == 0;
-    if (!ok) std::remove(temp.c_str());
+    if (ok) ok = platform_replace_file(temp.c_str(), to);
+    if (!ok) platform_remove_file(temp.c_str());
     return ok;
 }
 

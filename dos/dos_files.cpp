@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "dos/bios_services.h"
 #include "dos/disk_image.h"
@@ -16,6 +15,7 @@
 #include "dos/dos_memory.h"
 #include "dos/exe_load.h"
 #include "machine/cpu.h"
+#include "platform/files.h"
 
 DosFile dos_file_table[DOS_FILE_COUNT];
 
@@ -179,7 +179,7 @@ void create_file() {
     int32_t image;
     bool existed = dos_lookup(name, path, &image);
     std::FILE* f = nullptr;
-    if (dos_writable_path_for(name, path, false)) f = std::fopen(path, "w+b");
+    if (dos_writable_path_for(name, path, false)) f = platform_fopen(path, "w+b");
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
     if (!f) return fail(3);
     if (!existed) dos_stack_residue();
@@ -201,14 +201,14 @@ void open_file() {
     bool opened = false;
     if (found && (mode & 3) != 0) {
         if (layer && layer->save_folder) {
-            if (dos_writable_path(name, path)) f = std::fopen(path, "r+b");
+            if (dos_writable_path(name, path)) f = platform_fopen(path, "r+b");
         } else if (path[0]) {
-            f = std::fopen(path, "r+b");
+            f = platform_fopen(path, "r+b");
         }
         image = -1;
         opened = f != nullptr;
     } else if (found) {
-        if (path[0]) f = std::fopen(path, "rb");
+        if (path[0]) f = platform_fopen(path, "rb");
         opened = f != nullptr || image >= 0;
         if (f) image = -1;
     }
@@ -328,7 +328,7 @@ void delete_file() {
     dos_read_path_name(name);
     if (on_no_drive(last_name)) return fail(3);
     int32_t image;
-    bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] && std::remove(path) == 0;
+    bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] && platform_remove_file(path);
     log("dos: delete %s -> %s\n", last_name, removed ? "ok" : "not found");
     if (!removed) return fail(2);
     ok();
@@ -375,9 +375,8 @@ void find_first() {
     if (const ImageFile* img = image_at(image)) {
         size = img->size;
     } else {
-        std::error_code error;
-        uintmax_t n = std::filesystem::file_size(path, error);
-        size = error ? 0 : uint32_t(n);
+        uint64_t n = 0;
+        size = platform_file_size(path, &n) ? uint32_t(n) : 0;
     }
     for (uint16_t i = 0; i <= 0x2A; ++i) cpu_write_byte(dta_segment, uint16_t(dta_offset + i), 0);
     cpu_write_byte(dta_segment, uint16_t(dta_offset + 0x15), 0x20);

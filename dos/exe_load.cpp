@@ -8,6 +8,7 @@
 
 #include "dos/exe_unpack.h"
 #include "machine/cpu.h"
+#include "platform/files.h"
 
 bool exe_fits_memory(uint16_t segment, uint64_t bytes) {
     return uint64_t(segment) * 16 + bytes <= EXE_CONVENTIONAL_TOP;
@@ -33,7 +34,7 @@ void exe_relocate(uint16_t segment, uint32_t offset, uint16_t add) {
 uint8_t* exe_read_file_max(const char* path, uint64_t max_size, size_t* size) {
     *size = 0;
     if (!path) return nullptr;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = platform_fopen(path, "rb");
     if (!file) return nullptr;
     uint8_t* buffer = nullptr;
     long length = -1;

@@ -1,10 +1,14 @@
 // Host file-system services that differ between Windows and POSIX: listing a
-// folder, case-insensitive look-up of a file in it, making a folder, and a
-// file's modification time. Paths are plain narrow strings as the C library
-// takes them.
+// folder, case-insensitive look-up of a file in it, making a folder, a file's
+// modification time and size, opening, removing and replacing files. Paths
+// are narrow strings in UTF-8 on every host: POSIX takes them as they are,
+// Windows gets them as UTF-16 through its wide functions, so a name beyond
+// ASCII works whatever the code page. On Windows a path that is not valid
+// UTF-8 names no file.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,3 +55,17 @@ bool platform_make_folder(const char* path);
 // The file's modification time in seconds since 1970-01-01 UTC; false when the
 // file cannot be examined.
 bool platform_file_mtime(const char* path, int64_t* seconds);
+
+// The file's size in bytes; false when the file cannot be examined.
+bool platform_file_size(const char* path, uint64_t* size);
+
+// std::fopen with a UTF-8 path (the same modes); null on failure.
+std::FILE* platform_fopen(const char* path, const char* mode);
+
+// Removes a file; true when it was removed.
+bool platform_remove_file(const char* path);
+
+// Renames the file `from` to `to`, replacing a file already named `to`, in one
+// step where the host allows it (Windows' own rename refuses an existing
+// target). The last step of every save: write a temporary file, then this.
+bool platform_replace_file(const char* from, const char* to);

@@ -48,3 +48,20 @@ bool platform_file_mtime(const char* path, int64_t* seconds) {
     *seconds = int64_t(st.st_mtime);
     return true;
 }
+
+bool platform_file_size(const char* path, uint64_t* size) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *size = uint64_t(st.st_size);
+    return true;
+}
+
+std::FILE* platform_fopen(const char* path, const char* mode) {
+    return path && mode ? std::fopen(path, mode) : nullptr;
+}
+
+bool platform_remove_file(const char* path) { return path && std::remove(path) == 0; }
+
+bool platform_replace_file(const char* from, const char* to) {
+    return from && to && std::rename(from, to) == 0;
+}

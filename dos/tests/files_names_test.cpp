@@ -1,10 +1,13 @@
 // Names the game hands to DOS, the look-up order and copy-on-write into the
 // save folder, including the ways a copy can fail.
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
 #include "dos/tests/files_fixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -113,6 +116,7 @@ TEST_F(FilesTest, FailedCopyLeavesNothingBehind) {
     EXPECT_EQ(create("NEW.SAV"), -3);
     EXPECT_EQ(file_text(blocked), "not a folder");
 
+#ifndef _WIN32  // Windows has no file size limit to make a write fail half-way
     // A copy that fails half-way (the file size limit): no temporary file and
     // no half copy stays in the save folder.
     init(save.c_str(), images.data(), int32_t(images.size()));
@@ -128,6 +132,47 @@ TEST_F(FilesTest, FailedCopyLeavesNothingBehind) {
     EXPECT_EQ(h, -2);
     EXPECT_TRUE(listing(save).empty());
     EXPECT_GE(open("OPTS.DAT", 2), 0);  // and works once the host allows it
+#endif
+}
+
+// Folders named beyond ASCII (UTF-8 here, as the host gives them): look-up,
+// copy-on-write into the save folder, writes, find first and delete all work.
+TEST_F(FilesTest, FoldersNamedBeyondAsciiWork) {
+    game = tmp.file("J\xC3\xA4ger-\xE6\xB8\xB8\xE6\x88\x8F");  // Jäger-游戏
+    save = tmp.file("Spielst\xC3\xA4nde");                            // Spielstände
+    ASSERT_TRUE(platform_make_folder(game.c_str()));
+    ASSERT_TRUE(platform_make_folder(save.c_str()));
+    std::FILE* f = platform_fopen((game + "/Opts.Dat").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("options", f);
+    std::fclose(f);
+    init(save.c_str(), nullptr, 0);
+
+    int h = open("OPTS.DAT", 2);  // copied into the save folder first
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(write(h, "OPT"), 3);
+    close(h);
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform_list_files(save.c_str(), &names));
+    EXPECT_EQ(names, std::vector<std::string>{"OPTS.DAT"});
+    h = open("opts.dat", 0);
+    EXPECT_EQ(read(h, 20), "OPTions");
+    close(h);
+
+    cpu_regs.CX = 0;
+    name_call(0x4E, 0, "OPTS.DAT");  // find first: the size from the host file
+    EXPECT_FALSE(cpu_regs.CF);
+    EXPECT_EQ(cpu_memory[cpu_linear(PSP_SEGMENT, 0x80 + 0x1A)], 7);
+    h = create("CAREER.SAV");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(write(h, "career"), 6);
+    close(h);
+    name_call(0x41, 0, "career.sav");  // delete
+    EXPECT_FALSE(cpu_regs.CF);
+    ASSERT_TRUE(platform_list_files(save.c_str(), &names));
+    EXPECT_EQ(names, std::vector<std::string>{"OPTS.DAT"});
+    ASSERT_TRUE(platform_list_files(game.c_str(), &names));
+    EXPECT_EQ(names, std::vector<std::string>{"Opts.Dat"});
 }
 
 }  // namespace

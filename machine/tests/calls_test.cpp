@@ -7,6 +7,23 @@
 
 namespace {
 
+// The dump switch for the stops: set (to a value) or gone.
+void set_dump(const char* value) {
+#ifdef _WIN32
+    _putenv_s("JABWELL_DUMP", value ? value : "");  // an empty value removes it here
+#else
+    if (value) setenv("JABWELL_DUMP", value, 1);
+    else unsetenv("JABWELL_DUMP");
+#endif
+}
+
+// abort() ends a Windows program with exit code 3 rather than a signal.
+#ifdef _WIN32
+const auto ABORTED = testing::ExitedWithCode(3);
+#else
+const auto ABORTED = testing::KilledBySignal(SIGABRT);
+#endif
+
 struct Served { uint8_t n; uint16_t cs, ip; };
 std::vector<Served> g_served;
 void serve(uint8_t n) { g_served.push_back({n, cpu_regs.CS, cpu_ip}); }
@@ -208,18 +225,18 @@ using StopsDeathTest = CallsTest;
 
 TEST_F(StopsDeathTest, AnUnknownTargetPrintsTheOutsideLineThenStops) {
     // No driver recorded: a driver slot's address is no vector either.
-    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
+    EXPECT_EXIT((set_dump("1"), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
                 "game: outside call 2F00:0006 \\(driver at 0000\\)\n"
                 "rekode: call to 2F00:0006, which is not known");
     cpu_driver_read_hook("SPK7.DRV", 0x2E00, 0, 10);
-    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
+    EXPECT_EXIT((set_dump("1"), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
                 "game: outside call 2F00:0006 \\(driver at 2E00\\)\n"
                 "rekode: call to 2F00:0006, which is not known");
 }
 
 TEST_F(StopsDeathTest, ANullFarPointerStopsInsteadOfReturning) {
     push_frame(0x0202);
-    EXPECT_EXIT((setenv("JABWELL_DUMP", "", 1), cpu_far_call(0, 0)), testing::ExitedWithCode(3),
+    EXPECT_EXIT((set_dump(""), cpu_far_call(0, 0)), testing::ExitedWithCode(3),
                 "rekode: call to 0000:0000, which is not known");
 }
 
@@ -228,17 +245,17 @@ void fatal_hook() { fprintf(stderr, "fatal hook ran\n"); }
 TEST_F(StopsDeathTest, EachStopPrintsItsLineAndEndsByTheDumpSwitch) {
     cpu_regs.CS = 0x231F;
     cpu_fatal_hook = fatal_hook;
-    unsetenv("JABWELL_DUMP");
-    EXPECT_EXIT(cpu_divide_error(0x0123), testing::KilledBySignal(SIGABRT),
+    set_dump(nullptr);
+    EXPECT_EXIT(cpu_divide_error(0x0123), ABORTED,
                 "rekode: divide error at 231F:0123\nfatal hook ran");
-    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_divide_error(0x0123)), testing::ExitedWithCode(3),
+    EXPECT_EXIT((set_dump("1"), cpu_divide_error(0x0123)), testing::ExitedWithCode(3),
                 "rekode: divide error at 231F:0123");
-    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_jump_table_out_of_range_at(0x2AFC, 0x1234, 9)),
+    EXPECT_EXIT((set_dump("1"), cpu_jump_table_out_of_range_at(0x2AFC, 0x1234, 9)),
                 testing::ExitedWithCode(3),
                 "rekode: a jump table index out of range at 2AFC:1234 \\(Ghidra's segment\\): index 0009");
-    EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), cpu_untranslated_instruction()), testing::ExitedWithCode(3),
+    EXPECT_EXIT((set_dump("1"), cpu_untranslated_instruction()), testing::ExitedWithCode(3),
                 "rekode: an instruction the recompiler could not translate");
-    EXPECT_EXIT(cpu_unknown_far_call(0x1000, 0x0010), testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(cpu_unknown_far_call(0x1000, 0x0010), ABORTED,
                 "rekode: call to 1000:0010, which is not known");
 }
 

@@ -1,16 +1,35 @@
 // The coroutine on its own: switching, what the switch keeps for each side,
 // deep stacks and the guard page.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 #include <xmmintrin.h>
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 #include "platform/coro.h"
 
-extern "C" void coro_probe_resume(Coroutine* co, uint64_t out[6]);
-extern "C" void coro_probe_yield(Coroutine* co);
+namespace {
+
+// The callee-saved registers as 64-bit words: rbx rbp rdi rsi r12-r15 and
+// xmm6-xmm15 under Win64, rbx rbp r12-r15 under System V.
+#ifdef _WIN32
+constexpr int PROBE_WORDS = 8 + 10 * 2;
+#else
+constexpr int PROBE_WORDS = 6;
+#endif
+
+}  // namespace
+
+// Load the registers from in, switch, and store them into out once the switch
+// comes back (machine/tests/coro_probe_*.S).
+extern "C" void coro_probe_resume(Coroutine* co, const uint64_t* in, uint64_t* out);
+extern "C" void coro_probe_yield(Coroutine* co, const uint64_t* in, uint64_t* out);
 
 namespace {
 
@@ -45,20 +64,41 @@ TEST(Coroutine, ResumesAndYieldsUntilTheBodyEndsThenComesStraightBack) {
     cpu_coro_free(nullptr);
 }
 
-int32_t body_probes() {
-    for (;;) coro_probe_yield(g_co);
+// Distinct words for each side, round and register, so a value that leaked
+// across a switch, or a stale one from an earlier round, cannot match.
+uint64_t probe_word(int side, int round, int i) {
+    return 0x0101010101010101ull * uint64_t(0x40 * side + i + 1) ^ (uint64_t(round) << 40);
 }
 
-TEST(Coroutine, EachSideKeepsItsCalleeSavedRegisters) {
+constexpr int PROBE_ROUNDS = 1000;
+uint64_t g_body_out[PROBE_ROUNDS][PROBE_WORDS];
+
+int32_t body_probes() {
+    for (int round = 0; round < PROBE_ROUNDS; ++round) {
+        uint64_t in[PROBE_WORDS];
+        for (int i = 0; i < PROBE_WORDS; ++i) in[i] = probe_word(2, round, i);
+        coro_probe_yield(g_co, in, g_body_out[round]);
+    }
+    return 0;
+}
+
+TEST(Coroutine, EachSideKeepsItsCalleeSavedRegistersOverManySwitches) {
     g_co = cpu_coro_create(body_probes, 65536);
     ASSERT_NE(g_co, nullptr);
-    for (int round = 0; round < 3; ++round) {
-        uint64_t out[6] = {};
-        coro_probe_resume(g_co, out);
-        const uint64_t want[6] = {0x1111111111111111, 0x2222222222222222, 0x3333333333333333,
-                                  0x4444444444444444, 0x5555555555555555, 0x6666666666666666};
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], want[i]) << "register " << i << " round " << round;
+    int host_faults = 0, body_faults = 0;
+    for (int round = 0; round <= PROBE_ROUNDS; ++round) {
+        uint64_t in[PROBE_WORDS], out[PROBE_WORDS] = {};
+        for (int i = 0; i < PROBE_WORDS; ++i) in[i] = probe_word(1, round, i);
+        coro_probe_resume(g_co, in, out);
+        for (int i = 0; i < PROBE_WORDS; ++i) {
+            if (out[i] != in[i] && host_faults++ < 5) ADD_FAILURE() << "host word " << i << " round " << round;
+            // The body's yield of the round before came back with this resume.
+            if (round > 0 && g_body_out[round - 1][i] != probe_word(2, round - 1, i) && body_faults++ < 5)
+                ADD_FAILURE() << "coroutine word " << i << " round " << round - 1;
+        }
     }
+    EXPECT_TRUE(g_co->done);
+    EXPECT_EQ(host_faults + body_faults, 0);
     cpu_coro_free(g_co);
 }
 
@@ -134,6 +174,78 @@ TEST(Coroutine, ADeepRecursionOfSixMegabytesFits) {
     cpu_coro_free(g_co);
 }
 
+#ifdef _WIN32
+struct StackFields {
+    void* base;
+    void* limit;
+    void* deallocation;
+};
+
+// The thread information block's stack fields, as the system reads them
+// (through gs, as the switch does).
+StackFields stack_fields() {
+    StackFields f;
+    __asm__ volatile("movq %%gs:8, %0" : "=r"(f.base));
+    __asm__ volatile("movq %%gs:16, %0" : "=r"(f.limit));
+    __asm__ volatile("movq %%gs:0x1478, %0" : "=r"(f.deallocation));
+    return f;
+}
+
+StackFields g_inner_fields;
+
+int32_t body_reads_stack_fields() {
+    g_inner_fields = stack_fields();
+    cpu_coro_yield(g_co);
+    g_inner_fields = stack_fields();
+    return 0;
+}
+
+TEST(Coroutine, TheThreadSeesTheCoroutineStackWhileItRuns) {
+    const StackFields host = stack_fields();
+    g_co = cpu_coro_create(body_reads_stack_fields, 65536);
+    ASSERT_NE(g_co, nullptr);
+    for (int resume = 0; resume < 2; ++resume) {
+        g_inner_fields = {};
+        cpu_coro_resume(g_co);
+        EXPECT_EQ(g_inner_fields.base, cpu_coro_stack_top(g_co));
+        EXPECT_EQ(g_inner_fields.limit, g_co->stack);
+        EXPECT_EQ(g_inner_fields.deallocation, g_co->stack - 4096);
+        const StackFields back = stack_fields();
+        EXPECT_EQ(back.base, host.base);
+        EXPECT_EQ(back.limit, host.limit);
+        EXPECT_EQ(back.deallocation, host.deallocation);
+    }
+    EXPECT_TRUE(g_co->done);
+    cpu_coro_free(g_co);
+}
+
+TEST(Coroutine, TheStackHasAnInaccessibleGuardPageBelowIt) {
+    Coroutine* co = cpu_coro_create(body_counts_three, 256u << 10);
+    ASSERT_NE(co, nullptr);
+    MEMORY_BASIC_INFORMATION guard{}, stack{};
+    ASSERT_NE(VirtualQuery(co->stack - 4096, &guard, sizeof guard), 0u);
+    ASSERT_NE(VirtualQuery(co->stack, &stack, sizeof stack), 0u);
+    EXPECT_EQ(guard.Protect, DWORD(PAGE_NOACCESS));
+    EXPECT_EQ(guard.RegionSize, 4096u);
+    EXPECT_EQ(stack.Protect, DWORD(PAGE_READWRITE));
+    EXPECT_EQ(stack.State, DWORD(MEM_COMMIT));
+    EXPECT_GE(stack.RegionSize, 256u << 10);
+    cpu_coro_free(co);
+}
+
+void overflow_into_guard_page() {
+    g_co = cpu_coro_create(body_digs_forever, 256u << 10);
+    cpu_coro_resume(g_co);
+    std::_Exit(7);  // not reached: the recursion never ends by itself
+}
+
+// An overflow ends the process at the guard page (the system cannot even lay
+// out an exception frame there, so no handler of ours can look at the fault):
+// it never comes back to the host. The page itself is checked above.
+TEST(CoroutineDeathTest, AnOverflowEndsTheProcess) {
+    EXPECT_EXIT(overflow_into_guard_page(), [](int code) { return code != 7; }, "");
+}
+#else
 // Ends the process with 42 when the fault lies in the guard page below the
 // coroutine's stack; runs on an alternate stack, since the fault is on ours.
 void on_fault(int, siginfo_t* info, void*) {
@@ -159,5 +271,6 @@ TEST(CoroutineDeathTest, AnOverflowHitsTheGuardPage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(overflow_into_guard_page(), ::testing::ExitedWithCode(42), "");
 }
+#endif
 
 }  // namespace

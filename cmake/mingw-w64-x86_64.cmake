@@ -1,0 +1,27 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (the posix threads
+# flavour, for std::thread and friends). Test programs run under wine64:
+#   cmake -S . -B build/windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+
+set(JABWELL_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${JABWELL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${JABWELL_MINGW_PREFIX}-g++-posix)
+set(CMAKE_ASM_COMPILER ${JABWELL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_RC_COMPILER ${JABWELL_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${JABWELL_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Static run-time libraries: the programs need no DLLs beside them under wine.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# CTest starts every test program through wine64 (Debian keeps it off PATH).
+find_program(JABWELL_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(JABWELL_WINE64 NAMES wine64)
+if(JABWELL_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${JABWELL_WINE64})
+endif()
