@@ -4,6 +4,7 @@
 #include "devices/opl.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "devices/sound_queue.h"
 
@@ -196,25 +197,25 @@ void write_timer_control(uint8_t v, uint64_t stamp) {
 
 // ------------------------------------------------------------ synthesis
 
-// Envelope increment at this chip sample for a rate register value (ar, dr
-// or rr) and its rate before the limit of 63.
-int32_t envelope_increment(int32_t reg, int32_t r) {
+// Envelope increment at envelope counter value `counter` for a rate register
+// value (ar, dr or rr) and its rate before the limit of 63.
+int32_t envelope_increment(int32_t reg, int32_t r, uint32_t counter) {
     if (reg == 0) return 0;
     int32_t rate = std::min(63, r);
     if (rate < 52) {
         int32_t shift = 12 - rate / 4;
-        if (env_counter & ((1u << shift) - 1)) return 0;
-        return ENV_INCREMENT[rate & 3][(env_counter >> shift) & 7];
+        if (counter & ((1u << shift) - 1)) return 0;
+        return ENV_INCREMENT[rate & 3][(counter >> shift) & 7];
     }
-    if (rate < 56) return ENV_INCREMENT[(rate & 3) + 4][env_counter & 7];
-    if (rate < 60) return ENV_INCREMENT[(rate & 3) + 8][env_counter & 7];
-    return ENV_INCREMENT[12][env_counter & 7];
+    if (rate < 56) return ENV_INCREMENT[(rate & 3) + 4][counter & 7];
+    if (rate < 60) return ENV_INCREMENT[(rate & 3) + 8][counter & 7];
+    return ENV_INCREMENT[12][counter & 7];
 }
 
-void advance_envelope(OplOperator& o, const OplDerived& d) {
+void advance_envelope(OplOperator& o, const OplDerived& d, uint32_t counter) {
     switch (o.state) {
         case OPL_ATTACK: {
-            int32_t inc = envelope_increment(o.ar, d.rate_ar);
+            int32_t inc = envelope_increment(o.ar, d.rate_ar, counter);
             if (o.ar != 0) {
                 if (d.rate_ar >= 60)
                     o.level = 0;
@@ -229,7 +230,7 @@ void advance_envelope(OplOperator& o, const OplDerived& d) {
         }
         case OPL_DECAY: {
             int32_t target = o.sl == 15 ? 496 : o.sl * 16;
-            int32_t inc = envelope_increment(o.dr, d.rate_dr);
+            int32_t inc = envelope_increment(o.dr, d.rate_dr, counter);
             if (o.level + inc < target) {
                 o.level += inc;
             } else {
@@ -243,25 +244,53 @@ void advance_envelope(OplOperator& o, const OplDerived& d) {
             [[fallthrough]];
         default:
             // A released operator at the bottom stays there.
-            if (o.level < 511) o.level = std::min(511, o.level + envelope_increment(o.rr, d.rate_rr));
+            if (o.level < 511) o.level = std::min(511, o.level + envelope_increment(o.rr, d.rate_rr, counter));
             break;
     }
 }
 
-void advance_phase(OplOperator& o, const OplDerived& d) {
-    if (o.vib) {
-        const OplChannel& ch = channels[o.channel];
-        int32_t f = ch.fnum;
-        int32_t range = (f >> 7) & 7;
-        if ((vibrato_pos & 3) == 0) range = 0;
-        if (vibrato_pos & 1) range >>= 1;
-        if (!(reg_bd & 0x40)) range >>= 1;
-        f += vibrato_pos < 4 ? range : -range;
-        o.phase += uint32_t((((f << ch.block) >> 1) * MULTIPLIER[o.mult]) >> 1);
-    } else {
-        o.phase += d.phase_inc;
+// The envelope counter values at which an operator's envelope step can change
+// anything: those with (counter & mask) == 0, or none for ENV_NEVER. At every
+// other value the step leaves level and state as they are (no increment, and
+// no change of state waiting), so a batch of chip samples may skip it.
+constexpr uint32_t ENV_NEVER = 0xFFFFFFFFu;
+uint32_t rate_wait_mask(int32_t r) {
+    int32_t rate = std::min(63, r);
+    return rate < 52 ? (1u << (12 - rate / 4)) - 1 : 0;
+}
+uint32_t envelope_wait_mask(const OplOperator& o, const OplDerived& d) {
+    switch (o.state) {
+        case OPL_ATTACK:
+            if (o.level <= 0) return 0;
+            return o.ar == 0 ? ENV_NEVER : rate_wait_mask(d.rate_ar);
+        case OPL_DECAY:
+            if (o.level >= (o.sl == 15 ? 496 : o.sl * 16)) return 0;
+            return o.dr == 0 ? ENV_NEVER : rate_wait_mask(d.rate_dr);
+        case OPL_SUSTAIN:
+            if (o.egt) return ENV_NEVER;
+            [[fallthrough]];
+        default:
+            return o.level >= 511 || o.rr == 0 ? ENV_NEVER : rate_wait_mask(d.rate_rr);
     }
-    o.phase_out = uint16_t((o.phase >> 9) & 0x3FF);
+}
+
+// An operator's phase step at this chip sample, vibrato included.
+uint32_t phase_step(int i) {
+    const OplOperator& o = ops[i];
+    if (!o.vib) return derived[i].phase_inc;
+    const OplChannel& ch = channels[o.channel];
+    int32_t f = ch.fnum;
+    int32_t range = (f >> 7) & 7;
+    if ((vibrato_pos & 3) == 0) range = 0;
+    if (vibrato_pos & 1) range >>= 1;
+    if (!(reg_bd & 0x40)) range >>= 1;
+    f += vibrato_pos < 4 ? range : -range;
+    return uint32_t((((f << ch.block) >> 1) * MULTIPLIER[o.mult]) >> 1);
+}
+
+int32_t tremolo_value() {
+    int32_t t = tremolo_pos <= 104 ? int32_t(tremolo_pos) : int32_t(210 - tremolo_pos);
+    return t >> ((reg_bd & 0x80) ? 2 : 4);
 }
 
 // Rhythm mode drives the hi-hat, cymbal and snare phases from the noise
@@ -274,85 +303,226 @@ void rhythm_phases() {
     ops[16].phase_out = uint16_t((((h >> 8) & 1) << 9) | ((((h >> 8) ^ noise) & 1) << 8));
 }
 
-// One operator's output for phase modulation m.
-inline int32_t opl_operator_output(OplOperator& o, const OplDerived& d, int32_t m) {
-    o.prev_out = o.out;
-    int32_t a = o.level + d.ksl_tl;
-    if (o.am) a += tremolo_now;
-    a = std::min(a, 511);
-    uint32_t p = uint32_t(int32_t(o.phase_out) + m);
-    int32_t wf = (reg01 & 0x20) ? o.wf : 0;
-    // The sign of the full sine: ~0 where its magnitude has died away.
-    int32_t flip = (wf == 0 && (p & 0x200)) ? -1 : 0;
-    if (a >= 384) {
-        // log + a x 8 is at least 3072: the exponent's 12 bits shift out.
-        o.out = flip;
-        return flip;
+// Per waveform and 10-bit phase: the wave's log-sine attenuation (0x1000
+// where the wave is silent) with the sign of the output in bit 15.
+uint16_t wave_log[4][1024];
+// The exponent ROM's output for an attenuation e (log plus level x 8) below
+// EXP_SILENT; from there on the 12-bit value shifts out entirely, so every
+// larger e reads the 0 at EXP_SILENT.
+constexpr int32_t EXP_SILENT = 3072;
+int16_t exp_out[EXP_SILENT + 1];
+
+void build_synthesis_tables() {
+    for (int p = 0; p < 1024; ++p) {
+        uint16_t log = opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
+        wave_log[0][p] = uint16_t(log | ((p & 0x200) ? 0x8000 : 0));
+        wave_log[1][p] = (p & 0x200) ? 0x1000 : log;
+        wave_log[2][p] = log;
+        wave_log[3][p] = (p & 0x100) ? 0x1000 : log;
     }
-    int32_t log_value;
-    if ((wf == 1 && (p & 0x200)) || (wf == 3 && (p & 0x100)))
-        log_value = 0x1000;  // the wave is silent here
-    else
-        log_value = opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
-    int32_t e = std::min(0x1FFF, log_value + a * 8);
-    int32_t out = ((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8)) ^ flip;
-    o.out = out;
-    return out;
+    for (int e = 0; e < EXP_SILENT; ++e) exp_out[e] = int16_t((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8));
+    exp_out[EXP_SILENT] = 0;
 }
 
-void chip_sample() {
-    while (!queue.empty() && queue.front().stamp <= next_chip_time) {
-        apply_write(queue.front().payload.index, queue.front().payload.value);
-        queue.pop();
-    }
+// One operator's output for a 10-bit phase (any higher bits are ignored) and
+// its attenuation x 8 as attenuation8() gives it.
+inline int32_t wave_output(const uint16_t* wave, uint32_t phase, int32_t att8) {
+    uint32_t w = wave[phase & 0x3FF];
+    return exp_out[std::min(int32_t(w & 0x7FFF) + att8, EXP_SILENT)] ^ -int32_t(w >> 15);
+}
+// Attenuation x 8 with tremolo: level, total and key-scale level, at most
+// 384 (the point from which the output is its sign alone).
+inline int32_t attenuation8(int i, int32_t tremolo) {
+    const OplOperator& o = ops[i];
+    return std::min(o.level + derived[i].ksl_tl + (o.am ? tremolo : 0), 384) * 8;
+}
+inline const uint16_t* wave_of(const OplOperator& o) { return wave_log[(reg01 & 0x20) ? o.wf : 0]; }
+
+// One operator's output for phase modulation m, from its phase_out.
+inline int32_t opl_operator_output(int i, int32_t m) {
+    OplOperator& o = ops[i];
+    o.prev_out = o.out;
+    o.out = wave_output(wave_of(o), uint32_t(int32_t(o.phase_out) + m), attenuation8(i, tremolo_now));
+    return o.out;
+}
+
+void advance_counters(int32_t n) {
+    env_counter += uint32_t(n);
+    timer_counter += uint32_t(n);
+    if (timer_counter % 64 == 0) tremolo_pos = (tremolo_pos + 1) % 210;
+    if (timer_counter % 1024 == 0) vibrato_pos = (vibrato_pos + 1) % 8;
+    for (int32_t k = 0; k < n; ++k) noise = ((((noise >> 14) ^ noise) & 1) << 22) | (noise >> 1);
+    next_chip_time += OPL_CHIP_TICKS * uint64_t(n);
+}
+
+// One chip sample operator by operator, as rhythm mode needs (its phases
+// cross channels); answers the chip's output.
+int32_t chip_sample_rhythm() {
     for (int i = 0; i < OPL_OPERATORS; ++i) {
-        advance_envelope(ops[i], derived[i]);
-        advance_phase(ops[i], derived[i]);
+        advance_envelope(ops[i], derived[i], env_counter);
+        ops[i].phase += phase_step(i);
+        ops[i].phase_out = uint16_t((ops[i].phase >> 9) & 0x3FF);
     }
-    {
-        int32_t t = tremolo_pos <= 104 ? int32_t(tremolo_pos) : int32_t(210 - tremolo_pos);
-        tremolo_now = t >> ((reg_bd & 0x80) ? 2 : 4);
-    }
+    tremolo_now = tremolo_value();
     bool rhythm = reg_bd & 0x20;
     if (rhythm) rhythm_phases();
 
     int32_t sum = 0;
     for (int c = 0; c < OPL_CHANNELS; ++c) {
         const OplChannel& ch = channels[c];
-        int mi = MODULATOR_OF_CHANNEL[c];
+        int mi = MODULATOR_OF_CHANNEL[c], ci = mi + 3;
         OplOperator& mod = ops[mi];
-        OplOperator& car = ops[mi + 3];
-        const OplDerived& md = derived[mi];
-        const OplDerived& cd = derived[mi + 3];
+        OplOperator& car = ops[ci];
         if (rhythm && c >= 7) {
-            sum += 2 * (opl_operator_output(mod, md, 0) + opl_operator_output(car, cd, 0));
+            sum += 2 * (opl_operator_output(mi, 0) + opl_operator_output(ci, 0));
             continue;
         }
         int32_t in = ch.feedback ? (mod.out + mod.prev_out) >> (9 - ch.feedback) : 0;
-        opl_operator_output(mod, md, in);
+        opl_operator_output(mi, in);
         int32_t result;
         if (ch.connection == 0)
-            result = opl_operator_output(car, cd, mod.out);
+            result = opl_operator_output(ci, mod.out);
         else
-            result = mod.out + opl_operator_output(car, cd, 0);
+            result = mod.out + opl_operator_output(ci, 0);
         if (rhythm && c == 6) result = 2 * car.out;
         sum += result;
     }
-    prev_chip_out = chip_out;
-    chip_out = sum * 25 / 16;
+    advance_counters(1);
+    return sum * 25 / 16;
+}
 
-    ++env_counter;
-    ++timer_counter;
-    if (timer_counter % 64 == 0) tremolo_pos = (tremolo_pos + 1) % 210;
-    if (timer_counter % 1024 == 0) vibrato_pos = (vibrato_pos + 1) % 8;
-    noise = ((((noise >> 14) ^ noise) & 1) << 22) | (noise >> 1);
-    next_chip_time += OPL_CHIP_TICKS;
+// A channel's values that a batch of chip samples outside rhythm mode works
+// on, loaded from the operators at its start and stored back at its end.
+struct Voice {
+    uint32_t mod_phase, car_phase;
+    uint32_t mod_step, car_step;
+    int32_t mod_att, car_att;           // attenuation8()
+    int32_t mod_out, mod_prev, car_out, car_prev;
+    int32_t fb_shift, fb_mask;          // feedback: ((last two modulator outputs) >> shift) & mask
+    int32_t fm_mask, add_mask;          // connection: the modulator into the carrier's phase, or into the sum
+    const uint16_t* mod_wave;
+    const uint16_t* car_wave;
+};
+
+// n chip samples outside rhythm mode with no register write among them and
+// no tremolo or vibrato step before the last. Channels are independent here,
+// and an envelope runs only at the counter values where it can change.
+void chip_batch(int32_t* out, int32_t n) {
+    const int32_t tremolo = tremolo_value();
+    Voice v[OPL_CHANNELS];
+    int32_t* att_of[OPL_OPERATORS];
+    for (int c = 0; c < OPL_CHANNELS; ++c) {
+        int mi = MODULATOR_OF_CHANNEL[c], ci = mi + 3;
+        const OplOperator& m = ops[mi];
+        const OplOperator& k = ops[ci];
+        const OplChannel& ch = channels[c];
+        Voice& x = v[c];
+        x.mod_phase = m.phase;
+        x.car_phase = k.phase;
+        x.mod_step = phase_step(mi);
+        x.car_step = phase_step(ci);
+        x.mod_att = attenuation8(mi, tremolo);
+        x.car_att = attenuation8(ci, tremolo);
+        x.mod_out = m.out;
+        x.mod_prev = m.prev_out;
+        x.car_out = k.out;
+        x.car_prev = k.prev_out;
+        x.fb_shift = ch.feedback ? 9 - ch.feedback : 0;
+        x.fb_mask = ch.feedback ? -1 : 0;
+        x.fm_mask = ch.connection ? 0 : -1;
+        x.add_mask = ch.connection ? -1 : 0;
+        x.mod_wave = wave_of(m);
+        x.car_wave = wave_of(k);
+        att_of[mi] = &x.mod_att;
+        att_of[ci] = &x.car_att;
+    }
+    // The chip sample at which each envelope next runs.
+    const uint32_t counter = env_counter;
+    auto next_run = [counter](int i, int32_t from) {
+        uint32_t mask = envelope_wait_mask(ops[i], derived[i]);
+        return mask == ENV_NEVER ? INT32_MAX : from + int32_t((0u - (counter + uint32_t(from))) & mask);
+    };
+    int32_t next[OPL_OPERATORS];
+    int32_t next_any = INT32_MAX;
+    for (int i = 0; i < OPL_OPERATORS; ++i) {
+        next[i] = next_run(i, 0);
+        next_any = std::min(next_any, next[i]);
+    }
+
+    for (int32_t k = 0; k < n;) {
+        if (k == next_any) {
+            next_any = INT32_MAX;
+            for (int i = 0; i < OPL_OPERATORS; ++i) {
+                if (next[i] == k) {
+                    advance_envelope(ops[i], derived[i], counter + uint32_t(k));
+                    *att_of[i] = attenuation8(i, tremolo);
+                    next[i] = next_run(i, k + 1);
+                }
+                next_any = std::min(next_any, next[i]);
+            }
+        }
+        for (int32_t end = std::min(n, next_any); k < end; ++k) {
+            int32_t sum = 0;
+            for (Voice& x : v) {
+                x.mod_phase += x.mod_step;
+                x.car_phase += x.car_step;
+                int32_t in = ((x.mod_out + x.mod_prev) >> x.fb_shift) & x.fb_mask;
+                int32_t m = wave_output(x.mod_wave, (x.mod_phase >> 9) + uint32_t(in), x.mod_att);
+                x.mod_prev = x.mod_out;
+                x.mod_out = m;
+                int32_t o = wave_output(x.car_wave, (x.car_phase >> 9) + uint32_t(m & x.fm_mask), x.car_att);
+                x.car_prev = x.car_out;
+                x.car_out = o;
+                sum += o + (m & x.add_mask);
+            }
+            out[k] = sum * 25 / 16;
+        }
+    }
+
+    for (int c = 0; c < OPL_CHANNELS; ++c) {
+        OplOperator& m = ops[MODULATOR_OF_CHANNEL[c]];
+        OplOperator& k = ops[MODULATOR_OF_CHANNEL[c] + 3];
+        const Voice& x = v[c];
+        m.phase = x.mod_phase;
+        k.phase = x.car_phase;
+        m.phase_out = uint16_t((x.mod_phase >> 9) & 0x3FF);
+        k.phase_out = uint16_t((x.car_phase >> 9) & 0x3FF);
+        m.out = x.mod_out;
+        m.prev_out = x.mod_prev;
+        k.out = x.car_out;
+        k.prev_out = x.car_prev;
+    }
+    advance_counters(n);
+}
+
+// The next n chip samples into out, each after the writes due by its time.
+void chip_samples(int32_t* out, int32_t n) {
+    int32_t done = 0;
+    while (done < n) {
+        while (!queue.empty() && queue.front().stamp <= next_chip_time) {
+            apply_write(queue.front().payload.index, queue.front().payload.value);
+            queue.pop();
+        }
+        if (reg_bd & 0x20) {
+            out[done++] = chip_sample_rhythm();
+            continue;
+        }
+        // Up to the next write and the next tremolo step (vibrato steps fall on them).
+        int32_t len = std::min(n - done, 64 - int32_t(timer_counter % 64));
+        if (!queue.empty()) {
+            uint64_t wait = (queue.front().stamp - next_chip_time + OPL_CHIP_TICKS - 1) / OPL_CHIP_TICKS;
+            if (wait < uint64_t(len)) len = int32_t(wait);
+        }
+        chip_batch(out + done, len);
+        done += len;
+    }
 }
 
 }  // namespace
 
 void opl_reset() {
     opl_build_tables();
+    build_synthesis_tables();
     for (int i = 0; i < OPL_OPERATORS; ++i) {
         ops[i] = OplOperator{};
         ops[i].level = 511;
@@ -430,15 +600,47 @@ int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     if (double(next_chip_time) + std::max(double(OPL_CHIP_TICKS), step) < c)
         next_chip_time = uint64_t(c) / OPL_CHIP_TICKS * OPL_CHIP_TICKS;
     derive_all();
-    int32_t n = 0;
-    while (n < count && c + step <= double(now)) {
-        while (double(next_chip_time) <= c) chip_sample();
-        double frac = 1.0 - (double(next_chip_time) - c) / double(OPL_CHIP_TICKS);
-        int32_t s = int32_t(prev_chip_out + (chip_out - prev_chip_out) * frac);
+    // The output samples this call makes and the chip samples they need,
+    // counted with the same steps as the loop below.
+    int32_t made = 0;
+    uint64_t needed = 0;
+    {
+        double e = c;
+        uint64_t t = next_chip_time;
+        while (made < count && e + step <= double(now)) {
+            while (double(t) <= e) {
+                t += OPL_CHIP_TICKS;
+                ++needed;
+            }
+            e += step;
+            ++made;
+        }
+    }
+    // Chip samples are made a block at a time, never beyond those needed.
+    constexpr int32_t BLOCK = 1024;
+    int32_t chip[BLOCK];
+    int32_t have = 0, used = 0;
+    int32_t prev = prev_chip_out, cur = chip_out;
+    uint64_t t = next_chip_time;
+    for (int32_t n = 0; n < made; ++n) {
+        while (double(t) <= c) {
+            if (used == have) {
+                have = int32_t(std::min<uint64_t>(BLOCK, needed));
+                needed -= uint64_t(have);
+                chip_samples(chip, have);
+                used = 0;
+            }
+            prev = cur;
+            cur = chip[used++];
+            t += OPL_CHIP_TICKS;
+        }
+        double frac = 1.0 - (double(t) - c) / double(OPL_CHIP_TICKS);
+        int32_t s = int32_t(prev + (cur - prev) * frac);
         buf[n] = int16_t(std::clamp(buf[n] + s, -32768, 32767));
         c += step;
-        ++n;
     }
+    prev_chip_out = prev;
+    chip_out = cur;
     rendered_to = c;
-    return n;
+    return made;
 }
