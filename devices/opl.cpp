@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "devices/sound_queue.h"
+#include "machine/memory.h"
 
 namespace {
 
@@ -303,32 +304,36 @@ void rhythm_phases() {
     ops[16].phase_out = uint16_t((((h >> 8) & 1) << 9) | ((((h >> 8) ^ noise) & 1) << 8));
 }
 
-// Per waveform and 10-bit phase: the wave's log-sine attenuation (0x1000
-// where the wave is silent) with the sign of the output in bit 15.
-uint16_t wave_log[4][1024];
-// The exponent ROM's output for an attenuation e (log plus level x 8) below
-// EXP_SILENT; from there on the 12-bit value shifts out entirely, so every
-// larger e reads the 0 at EXP_SILENT.
+// Per waveform and 10-bit phase: the wave's log-sine attenuation, or
+// EXP_SILENT where the wave is silent, negated where the output's sign is
+// flipped (the full sine's lower half).
 constexpr int32_t EXP_SILENT = 3072;
-int16_t exp_out[EXP_SILENT + 1];
+int16_t wave_log[4][1024];
+// The exponent ROM's output for an attenuation e (log plus level x 8): from
+// EXP_SILENT on, the 12-bit value shifts out entirely. A log and an
+// attenuation8() add up to at most twice EXP_SILENT.
+int16_t exp_out[2 * EXP_SILENT + 1];
 
 void build_synthesis_tables() {
     for (int p = 0; p < 1024; ++p) {
-        uint16_t log = opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
-        wave_log[0][p] = uint16_t(log | ((p & 0x200) ? 0x8000 : 0));
-        wave_log[1][p] = (p & 0x200) ? 0x1000 : log;
+        int16_t log = int16_t(opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)]);
+        wave_log[0][p] = (p & 0x200) ? int16_t(-log - 1) : log;
+        wave_log[1][p] = (p & 0x200) ? int16_t(EXP_SILENT) : log;
         wave_log[2][p] = log;
-        wave_log[3][p] = (p & 0x100) ? 0x1000 : log;
+        wave_log[3][p] = (p & 0x100) ? int16_t(EXP_SILENT) : log;
     }
-    for (int e = 0; e < EXP_SILENT; ++e) exp_out[e] = int16_t((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8));
-    exp_out[EXP_SILENT] = 0;
+    for (int e = 0; e <= 2 * EXP_SILENT; ++e)
+        exp_out[e] = e < EXP_SILENT ? int16_t((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8)) : 0;
 }
 
 // One operator's output for a 10-bit phase (any higher bits are ignored) and
-// its attenuation x 8 as attenuation8() gives it.
-inline int32_t wave_output(const uint16_t* wave, uint32_t phase, int32_t att8) {
-    uint32_t w = wave[phase & 0x3FF];
-    return exp_out[std::min(int32_t(w & 0x7FFF) + att8, EXP_SILENT)] ^ -int32_t(w >> 15);
+// its attenuation x 8 as attenuation8() gives it. A flipped entry holds the
+// log's complement: its sign gives the flip, and the log comes back by
+// xor with that sign.
+inline int32_t wave_output(const int16_t* wave, uint32_t phase, int32_t att8) {
+    int32_t w = wave[phase & 0x3FF];
+    int32_t flip = w >> 15;
+    return exp_out[(w ^ flip) + att8] ^ flip;
 }
 // Attenuation x 8 with tremolo: level, total and key-scale level, at most
 // 384 (the point from which the output is its sign alone).
@@ -336,7 +341,7 @@ inline int32_t attenuation8(int i, int32_t tremolo) {
     const OplOperator& o = ops[i];
     return std::min(o.level + derived[i].ksl_tl + (o.am ? tremolo : 0), 384) * 8;
 }
-inline const uint16_t* wave_of(const OplOperator& o) { return wave_log[(reg01 & 0x20) ? o.wf : 0]; }
+inline const int16_t* wave_of(const OplOperator& o) { return wave_log[(reg01 & 0x20) ? o.wf : 0]; }
 
 // One operator's output for phase modulation m, from its phase_out.
 inline int32_t opl_operator_output(int i, int32_t m) {
@@ -391,107 +396,130 @@ int32_t chip_sample_rhythm() {
     return sum * 25 / 16;
 }
 
-// A channel's values that a batch of chip samples outside rhythm mode works
-// on, loaded from the operators at its start and stored back at its end.
+// A channel's values that a batch of chip samples outside rhythm mode holds
+// fixed between two envelope runs.
 struct Voice {
-    uint32_t mod_phase, car_phase;
     uint32_t mod_step, car_step;
     int32_t mod_att, car_att;           // attenuation8()
-    int32_t mod_out, mod_prev, car_out, car_prev;
     int32_t fb_shift, fb_mask;          // feedback: ((last two modulator outputs) >> shift) & mask
     int32_t fm_mask, add_mask;          // connection: the modulator into the carrier's phase, or into the sum
-    const uint16_t* mod_wave;
-    const uint16_t* car_wave;
+    const int16_t* mod_wave;
+    const int16_t* car_wave;
+};
+// And those it carries from chip sample to chip sample.
+struct Lane {
+    uint32_t mod_phase, car_phase;
+    int32_t mod_out, mod_prev;
 };
 
-// n chip samples outside rhythm mode with no register write among them and
-// no tremolo or vibrato step before the last. Channels are independent here,
-// and an envelope runs only at the counter values where it can change.
+// One chip sample of one channel: answers its part of the sum and puts the
+// carrier's output in *car.
+CPU_FORCE_INLINE int32_t lane_sample(Lane& l, const Voice& x, int32_t* car) {
+    l.mod_phase += x.mod_step;
+    l.car_phase += x.car_step;
+    int32_t in = ((l.mod_out + l.mod_prev) >> x.fb_shift) & x.fb_mask;
+    int32_t m = wave_output(x.mod_wave, (l.mod_phase >> 9) + uint32_t(in), x.mod_att);
+    l.mod_prev = l.mod_out;
+    l.mod_out = m;
+    int32_t o = wave_output(x.car_wave, (l.car_phase >> 9) + uint32_t(m & x.fm_mask), x.car_att);
+    *car = o;
+    return o + (m & x.add_mask);
+}
+
+constexpr int32_t BATCH_MAX = 64;   // a batch ends at the next tremolo step
+constexpr int GROUP = 3;            // channels worked on side by side
+
+// Chip samples [k0, k1) of three channels at once: their feedback chains are
+// independent, so the processor overlaps them.
+void group_samples(Lane* lanes, const Voice* v, int32_t (*car)[BATCH_MAX], int32_t* out, int32_t k0, int32_t k1,
+                   bool first) {
+    Lane a = lanes[0], b = lanes[1], c = lanes[2];
+    const Voice va = v[0], vb = v[1], vc = v[2];
+    int32_t* ca = car[0];
+    int32_t* cb = car[1];
+    int32_t* cc = car[2];
+    for (int32_t k = k0; k < k1; ++k) {
+        int32_t s = lane_sample(a, va, ca + k) + lane_sample(b, vb, cb + k) + lane_sample(c, vc, cc + k);
+        out[k] = first ? s : out[k] + s;
+    }
+    lanes[0] = a;
+    lanes[1] = b;
+    lanes[2] = c;
+}
+
+// n chip samples (at most BATCH_MAX) outside rhythm mode with no register
+// write among them and no tremolo or vibrato step before the last. Channels
+// are independent here, and an envelope runs only at the counter values
+// where it can change.
 void chip_batch(int32_t* out, int32_t n) {
     const int32_t tremolo = tremolo_value();
-    Voice v[OPL_CHANNELS];
-    int32_t* att_of[OPL_OPERATORS];
-    for (int c = 0; c < OPL_CHANNELS; ++c) {
-        int mi = MODULATOR_OF_CHANNEL[c], ci = mi + 3;
-        const OplOperator& m = ops[mi];
-        const OplOperator& k = ops[ci];
-        const OplChannel& ch = channels[c];
-        Voice& x = v[c];
-        x.mod_phase = m.phase;
-        x.car_phase = k.phase;
-        x.mod_step = phase_step(mi);
-        x.car_step = phase_step(ci);
-        x.mod_att = attenuation8(mi, tremolo);
-        x.car_att = attenuation8(ci, tremolo);
-        x.mod_out = m.out;
-        x.mod_prev = m.prev_out;
-        x.car_out = k.out;
-        x.car_prev = k.prev_out;
-        x.fb_shift = ch.feedback ? 9 - ch.feedback : 0;
-        x.fb_mask = ch.feedback ? -1 : 0;
-        x.fm_mask = ch.connection ? 0 : -1;
-        x.add_mask = ch.connection ? -1 : 0;
-        x.mod_wave = wave_of(m);
-        x.car_wave = wave_of(k);
-        att_of[mi] = &x.mod_att;
-        att_of[ci] = &x.car_att;
-    }
-    // The chip sample at which each envelope next runs.
     const uint32_t counter = env_counter;
     auto next_run = [counter](int i, int32_t from) {
         uint32_t mask = envelope_wait_mask(ops[i], derived[i]);
         return mask == ENV_NEVER ? INT32_MAX : from + int32_t((0u - (counter + uint32_t(from))) & mask);
     };
-    int32_t next[OPL_OPERATORS];
-    int32_t next_any = INT32_MAX;
-    for (int i = 0; i < OPL_OPERATORS; ++i) {
-        next[i] = next_run(i, 0);
-        next_any = std::min(next_any, next[i]);
-    }
-
-    for (int32_t k = 0; k < n;) {
-        if (k == next_any) {
-            next_any = INT32_MAX;
-            for (int i = 0; i < OPL_OPERATORS; ++i) {
-                if (next[i] == k) {
-                    advance_envelope(ops[i], derived[i], counter + uint32_t(k));
-                    *att_of[i] = attenuation8(i, tremolo);
-                    next[i] = next_run(i, k + 1);
+    int32_t car[GROUP][BATCH_MAX];
+    for (int g = 0; g < OPL_CHANNELS; g += GROUP) {
+        Voice v[GROUP];
+        Lane lane[GROUP];
+        int op[2 * GROUP];
+        int32_t next[2 * GROUP];
+        int32_t next_any = INT32_MAX;
+        for (int j = 0; j < GROUP; ++j) {
+            int mi = MODULATOR_OF_CHANNEL[g + j], ci = mi + 3;
+            const OplOperator& m = ops[mi];
+            const OplOperator& k = ops[ci];
+            const OplChannel& ch = channels[g + j];
+            Voice& x = v[j];
+            x.mod_step = phase_step(mi);
+            x.car_step = phase_step(ci);
+            x.mod_att = attenuation8(mi, tremolo);
+            x.car_att = attenuation8(ci, tremolo);
+            x.fb_shift = ch.feedback ? 9 - ch.feedback : 0;
+            x.fb_mask = ch.feedback ? -1 : 0;
+            x.fm_mask = ch.connection ? 0 : -1;
+            x.add_mask = ch.connection ? -1 : 0;
+            x.mod_wave = wave_of(m);
+            x.car_wave = wave_of(k);
+            lane[j] = Lane{m.phase, k.phase, m.out, m.prev_out};
+            op[2 * j] = mi;
+            op[2 * j + 1] = ci;
+        }
+        for (int j = 0; j < 2 * GROUP; ++j) {
+            next[j] = next_run(op[j], 0);
+            next_any = std::min(next_any, next[j]);
+        }
+        for (int32_t k = 0; k < n;) {
+            if (k == next_any) {
+                next_any = INT32_MAX;
+                for (int j = 0; j < 2 * GROUP; ++j) {
+                    if (next[j] == k) {
+                        int i = op[j];
+                        advance_envelope(ops[i], derived[i], counter + uint32_t(k));
+                        (j & 1 ? v[j / 2].car_att : v[j / 2].mod_att) = attenuation8(i, tremolo);
+                        next[j] = next_run(i, k + 1);
+                    }
+                    next_any = std::min(next_any, next[j]);
                 }
-                next_any = std::min(next_any, next[i]);
             }
+            int32_t end = std::min(n, next_any);
+            group_samples(lane, v, car, out, k, end, g == 0);
+            k = end;
         }
-        for (int32_t end = std::min(n, next_any); k < end; ++k) {
-            int32_t sum = 0;
-            for (Voice& x : v) {
-                x.mod_phase += x.mod_step;
-                x.car_phase += x.car_step;
-                int32_t in = ((x.mod_out + x.mod_prev) >> x.fb_shift) & x.fb_mask;
-                int32_t m = wave_output(x.mod_wave, (x.mod_phase >> 9) + uint32_t(in), x.mod_att);
-                x.mod_prev = x.mod_out;
-                x.mod_out = m;
-                int32_t o = wave_output(x.car_wave, (x.car_phase >> 9) + uint32_t(m & x.fm_mask), x.car_att);
-                x.car_prev = x.car_out;
-                x.car_out = o;
-                sum += o + (m & x.add_mask);
-            }
-            out[k] = sum * 25 / 16;
+        for (int j = 0; j < GROUP; ++j) {
+            OplOperator& m = ops[op[2 * j]];
+            OplOperator& k = ops[op[2 * j + 1]];
+            m.phase = lane[j].mod_phase;
+            k.phase = lane[j].car_phase;
+            m.phase_out = uint16_t((m.phase >> 9) & 0x3FF);
+            k.phase_out = uint16_t((k.phase >> 9) & 0x3FF);
+            m.out = lane[j].mod_out;
+            m.prev_out = lane[j].mod_prev;
+            k.prev_out = n >= 2 ? car[j][n - 2] : k.out;
+            k.out = car[j][n - 1];
         }
     }
-
-    for (int c = 0; c < OPL_CHANNELS; ++c) {
-        OplOperator& m = ops[MODULATOR_OF_CHANNEL[c]];
-        OplOperator& k = ops[MODULATOR_OF_CHANNEL[c] + 3];
-        const Voice& x = v[c];
-        m.phase = x.mod_phase;
-        k.phase = x.car_phase;
-        m.phase_out = uint16_t((x.mod_phase >> 9) & 0x3FF);
-        k.phase_out = uint16_t((x.car_phase >> 9) & 0x3FF);
-        m.out = x.mod_out;
-        m.prev_out = x.mod_prev;
-        k.out = x.car_out;
-        k.prev_out = x.car_prev;
-    }
+    for (int32_t k = 0; k < n; ++k) out[k] = out[k] * 25 / 16;
     advance_counters(n);
 }
 
@@ -508,7 +536,7 @@ void chip_samples(int32_t* out, int32_t n) {
             continue;
         }
         // Up to the next write and the next tremolo step (vibrato steps fall on them).
-        int32_t len = std::min(n - done, 64 - int32_t(timer_counter % 64));
+        int32_t len = std::min(n - done, BATCH_MAX - int32_t(timer_counter % BATCH_MAX));
         if (!queue.empty()) {
             uint64_t wait = (queue.front().stamp - next_chip_time + OPL_CHIP_TICKS - 1) / OPL_CHIP_TICKS;
             if (wait < uint64_t(len)) len = int32_t(wait);
