@@ -333,7 +333,7 @@ void build_synthesis_tables() {
 inline int32_t wave_output(const int16_t* wave, uint32_t phase, int32_t att8) {
     int32_t w = wave[phase & 0x3FF];
     int32_t flip = w >> 15;
-    return exp_out[(w ^ flip) + att8] ^ flip;
+    return exp_out[uint32_t((w ^ flip) + att8)] ^ flip;
 }
 // Attenuation x 8 with tremolo: level, total and key-scale level, at most
 // 384 (the point from which the output is its sign alone).
@@ -399,7 +399,7 @@ int32_t chip_sample_rhythm() {
 // A channel's values that a batch of chip samples outside rhythm mode holds
 // fixed between two envelope runs.
 struct Voice {
-    uint32_t mod_step, car_step;
+    uint64_t steps;                     // the carrier's phase step << 32 | the modulator's
     int32_t mod_att, car_att;           // attenuation8()
     int32_t fb_shift, fb_mask;          // feedback: ((last two modulator outputs) >> shift) & mask
     int32_t fm_mask, add_mask;          // connection: the modulator into the carrier's phase, or into the sum
@@ -407,22 +407,27 @@ struct Voice {
     const int16_t* car_wave;
 };
 // And those it carries from chip sample to chip sample.
+// The two phases side by side, as far as the output reads them (bits 9-18):
+// the modulator's in bits 0-31 and the carrier's from bit 32, each starting
+// below 2^19. A phase step is below 2^20, so a batch's steps never carry
+// out of the low half; the full phases are worked out at the batch's end.
 struct Lane {
-    uint32_t mod_phase, car_phase;
+    uint64_t phases;
     int32_t mod_out, mod_prev;
 };
+constexpr uint32_t LANE_PHASE_MASK = 0x7FFFF;
 
-// One chip sample of one channel: answers its part of the sum and puts the
-// carrier's output in *car.
+// One chip sample of one channel: answers its part of the sum; with TRACK it
+// also puts the carrier's output in *car.
+template <bool TRACK>
 CPU_FORCE_INLINE int32_t lane_sample(Lane& l, const Voice& x, int32_t* car) {
-    l.mod_phase += x.mod_step;
-    l.car_phase += x.car_step;
+    l.phases += x.steps;
     int32_t in = ((l.mod_out + l.mod_prev) >> x.fb_shift) & x.fb_mask;
-    int32_t m = wave_output(x.mod_wave, (l.mod_phase >> 9) + uint32_t(in), x.mod_att);
+    int32_t m = wave_output(x.mod_wave, uint32_t(l.phases >> 9) + uint32_t(in), x.mod_att);
     l.mod_prev = l.mod_out;
     l.mod_out = m;
-    int32_t o = wave_output(x.car_wave, (l.car_phase >> 9) + uint32_t(m & x.fm_mask), x.car_att);
-    *car = o;
+    int32_t o = wave_output(x.car_wave, uint32_t(l.phases >> 41) + uint32_t(m & x.fm_mask), x.car_att);
+    if (TRACK) *car = o;
     return o + (m & x.add_mask);
 }
 
@@ -430,16 +435,22 @@ constexpr int32_t BATCH_MAX = 64;   // a batch ends at the next tremolo step
 constexpr int GROUP = 3;            // channels worked on side by side
 
 // Chip samples [k0, k1) of three channels at once: their feedback chains are
-// independent, so the processor overlaps them.
+// independent, so the processor overlaps them. The carriers' outputs are kept
+// from sample `track` on.
 void group_samples(Lane* lanes, const Voice* v, int32_t (*car)[BATCH_MAX], int32_t* out, int32_t k0, int32_t k1,
-                   bool first) {
+                   int32_t track, bool first) {
     Lane a = lanes[0], b = lanes[1], c = lanes[2];
     const Voice va = v[0], vb = v[1], vc = v[2];
     int32_t* ca = car[0];
     int32_t* cb = car[1];
     int32_t* cc = car[2];
-    for (int32_t k = k0; k < k1; ++k) {
-        int32_t s = lane_sample(a, va, ca + k) + lane_sample(b, vb, cb + k) + lane_sample(c, vc, cc + k);
+    int32_t k = k0;
+    for (int32_t end = std::min(k1, track); k < end; ++k) {
+        int32_t s = lane_sample<false>(a, va, ca) + lane_sample<false>(b, vb, cb) + lane_sample<false>(c, vc, cc);
+        out[k] = first ? s : out[k] + s;
+    }
+    for (; k < k1; ++k) {
+        int32_t s = lane_sample<true>(a, va, ca + k) + lane_sample<true>(b, vb, cb + k) + lane_sample<true>(c, vc, cc + k);
         out[k] = first ? s : out[k] + s;
     }
     lanes[0] = a;
@@ -471,8 +482,7 @@ void chip_batch(int32_t* out, int32_t n) {
             const OplOperator& k = ops[ci];
             const OplChannel& ch = channels[g + j];
             Voice& x = v[j];
-            x.mod_step = phase_step(mi);
-            x.car_step = phase_step(ci);
+            x.steps = uint64_t(phase_step(ci)) << 32 | phase_step(mi);
             x.mod_att = attenuation8(mi, tremolo);
             x.car_att = attenuation8(ci, tremolo);
             x.fb_shift = ch.feedback ? 9 - ch.feedback : 0;
@@ -481,7 +491,7 @@ void chip_batch(int32_t* out, int32_t n) {
             x.add_mask = ch.connection ? -1 : 0;
             x.mod_wave = wave_of(m);
             x.car_wave = wave_of(k);
-            lane[j] = Lane{m.phase, k.phase, m.out, m.prev_out};
+            lane[j] = Lane{uint64_t(k.phase & LANE_PHASE_MASK) << 32 | (m.phase & LANE_PHASE_MASK), m.out, m.prev_out};
             op[2 * j] = mi;
             op[2 * j + 1] = ci;
         }
@@ -503,14 +513,14 @@ void chip_batch(int32_t* out, int32_t n) {
                 }
             }
             int32_t end = std::min(n, next_any);
-            group_samples(lane, v, car, out, k, end, g == 0);
+            group_samples(lane, v, car, out, k, end, n - 2, g == 0);
             k = end;
         }
         for (int j = 0; j < GROUP; ++j) {
             OplOperator& m = ops[op[2 * j]];
             OplOperator& k = ops[op[2 * j + 1]];
-            m.phase = lane[j].mod_phase;
-            k.phase = lane[j].car_phase;
+            m.phase += uint32_t(n) * uint32_t(v[j].steps);
+            k.phase += uint32_t(n) * uint32_t(v[j].steps >> 32);
             m.phase_out = uint16_t((m.phase >> 9) & 0x3FF);
             k.phase_out = uint16_t((k.phase >> 9) & 0x3FF);
             m.out = lane[j].mod_out;

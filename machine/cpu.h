@@ -105,6 +105,11 @@ constexpr int32_t REPLAY_POLL_INTERVAL = 0x40000000;
 
 extern uint64_t cpu_pit_now;
 extern uint64_t cpu_last_irq0_time;
+// The PIT time from which the tick asks the PIT and the Sound Blaster again:
+// the earliest time either may raise an interrupt, as they answered at the
+// last asking. Whatever changes their answers (a port write, a reset, a
+// loaded snapshot, a new link) sets it to 0 so that the next tick asks.
+extern uint64_t cpu_device_due;
 extern uint64_t cpu_frame_count;
 extern uint64_t cpu_next_frame_time;
 extern uint64_t cpu_ended_frame;

@@ -14,10 +14,13 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define CPU_FORCE_INLINE inline __attribute__((always_inline))
+#define CPU_NO_INLINE __attribute__((noinline))
 #elif defined(_MSC_VER)
 #define CPU_FORCE_INLINE __forceinline
+#define CPU_NO_INLINE __declspec(noinline)
 #else
 #define CPU_FORCE_INLINE inline
+#define CPU_NO_INLINE
 #endif
 
 // Segments from here on may reach video memory, the CGA wait or the Tandy

@@ -130,6 +130,7 @@ void cpu_visit_machine(StateVisitor visit, uint64_t* cursor) {
     visit_one(visit, cursor, cpu_exit_code);
     visit_one(visit, cursor, cpu_pit_now);
     visit_one(visit, cursor, cpu_last_irq0_time);
+    cpu_device_due = 0;
     visit_one(visit, cursor, cpu_frame_count);
     visit_one(visit, cursor, cpu_next_frame_time);
     visit(cpu_key_ring, sizeof cpu_key_ring, cursor);
@@ -182,6 +183,7 @@ void cpu_reset_machine() {
     cpu_planar_write_hook = nullptr;
 
     cpu_pit_now = cpu_last_irq0_time = cpu_frame_count = cpu_next_frame_time = cpu_ended_frame = 0;
+    cpu_device_due = 0;
     cpu_quit = 0;
     cpu_cycles_per_ms = 22000;
 
