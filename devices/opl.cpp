@@ -305,35 +305,36 @@ void rhythm_phases() {
 }
 
 // Per waveform and 10-bit phase: the wave's log-sine attenuation, or
-// EXP_SILENT where the wave is silent, negated where the output's sign is
-// flipped (the full sine's lower half).
+// EXP_SILENT where the wave is silent, plus EXP_FLIPPED where the output's
+// sign is flipped (the full sine's lower half).
 constexpr int32_t EXP_SILENT = 3072;
-int16_t wave_log[4][1024];
-// The exponent ROM's output for an attenuation e (log plus level x 8): from
-// EXP_SILENT on, the 12-bit value shifts out entirely. A log and an
-// attenuation8() add up to at most twice EXP_SILENT.
-int16_t exp_out[2 * EXP_SILENT + 1];
+constexpr int32_t EXP_FLIPPED = 8192;
+uint16_t wave_log[4][1024];
+// The output for a log plus an attenuation8() e, EXP_FLIPPED on for the
+// flipped sign: the exponent ROM's value shifted by e's whole part, which
+// from EXP_SILENT on shifts out entirely. A log and an attenuation8() add up
+// to at most twice EXP_SILENT.
+int16_t exp_out[EXP_FLIPPED + 2 * EXP_SILENT + 1];
 
 void build_synthesis_tables() {
     for (int p = 0; p < 1024; ++p) {
-        int16_t log = int16_t(opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)]);
-        wave_log[0][p] = (p & 0x200) ? int16_t(-log - 1) : log;
-        wave_log[1][p] = (p & 0x200) ? int16_t(EXP_SILENT) : log;
+        uint16_t log = opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
+        wave_log[0][p] = (p & 0x200) ? uint16_t(EXP_FLIPPED + log) : log;
+        wave_log[1][p] = (p & 0x200) ? uint16_t(EXP_SILENT) : log;
         wave_log[2][p] = log;
-        wave_log[3][p] = (p & 0x100) ? int16_t(EXP_SILENT) : log;
+        wave_log[3][p] = (p & 0x100) ? uint16_t(EXP_SILENT) : log;
     }
-    for (int e = 0; e <= 2 * EXP_SILENT; ++e)
-        exp_out[e] = e < EXP_SILENT ? int16_t((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8)) : 0;
+    for (int e = 0; e <= 2 * EXP_SILENT; ++e) {
+        int16_t v = e < EXP_SILENT ? int16_t((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8)) : 0;
+        exp_out[e] = v;
+        exp_out[EXP_FLIPPED + e] = int16_t(~v);
+    }
 }
 
 // One operator's output for a 10-bit phase (any higher bits are ignored) and
-// its attenuation x 8 as attenuation8() gives it. A flipped entry holds the
-// log's complement: its sign gives the flip, and the log comes back by
-// xor with that sign.
-inline int32_t wave_output(const int16_t* wave, uint32_t phase, int32_t att8) {
-    int32_t w = wave[phase & 0x3FF];
-    int32_t flip = w >> 15;
-    return exp_out[uint32_t((w ^ flip) + att8)] ^ flip;
+// its attenuation x 8 as attenuation8() gives it.
+inline int32_t wave_output(const uint16_t* wave, uint32_t phase, int32_t att8) {
+    return exp_out[wave[phase & 0x3FF] + uint32_t(att8)];
 }
 // Attenuation x 8 with tremolo: level, total and key-scale level, at most
 // 384 (the point from which the output is its sign alone).
@@ -341,7 +342,7 @@ inline int32_t attenuation8(int i, int32_t tremolo) {
     const OplOperator& o = ops[i];
     return std::min(o.level + derived[i].ksl_tl + (o.am ? tremolo : 0), 384) * 8;
 }
-inline const int16_t* wave_of(const OplOperator& o) { return wave_log[(reg01 & 0x20) ? o.wf : 0]; }
+inline const uint16_t* wave_of(const OplOperator& o) { return wave_log[(reg01 & 0x20) ? o.wf : 0]; }
 
 // One operator's output for phase modulation m, from its phase_out.
 inline int32_t opl_operator_output(int i, int32_t m) {
@@ -354,10 +355,15 @@ inline int32_t opl_operator_output(int i, int32_t m) {
 void advance_counters(int32_t n) {
     env_counter += uint32_t(n);
     timer_counter += uint32_t(n);
+    next_chip_time += OPL_CHIP_TICKS * uint64_t(n);
     if (timer_counter % 64 == 0) tremolo_pos = (tremolo_pos + 1) % 210;
     if (timer_counter % 1024 == 0) vibrato_pos = (vibrato_pos + 1) % 8;
-    for (int32_t k = 0; k < n; ++k) noise = ((((noise >> 14) ^ noise) & 1) << 22) | (noise >> 1);
-    next_chip_time += OPL_CHIP_TICKS * uint64_t(n);
+    // The noise generator, nine steps at a time once no bit lies above its 23.
+    uint32_t x = noise;
+    for (; n > 0 && (x >> 23); --n) x = ((((x >> 14) ^ x) & 1) << 22) | (x >> 1);
+    for (; n >= 9; n -= 9) x = (x >> 9) | (((x ^ (x >> 14)) & 0x1FF) << 14);
+    for (; n > 0; --n) x = ((((x >> 14) ^ x) & 1) << 22) | (x >> 1);
+    noise = x;
 }
 
 // One chip sample operator by operator, as rhythm mode needs (its phases
@@ -403,8 +409,8 @@ struct Voice {
     int32_t mod_att, car_att;           // attenuation8()
     int32_t fb_shift, fb_mask;          // feedback: ((last two modulator outputs) >> shift) & mask
     int32_t fm_mask, add_mask;          // connection: the modulator into the carrier's phase, or into the sum
-    const int16_t* mod_wave;
-    const int16_t* car_wave;
+    const uint16_t* mod_wave;
+    const uint16_t* car_wave;
 };
 // And those it carries from chip sample to chip sample.
 // The two phases side by side, as far as the output reads them (bits 9-18):
@@ -640,19 +646,19 @@ int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     derive_all();
     // The output samples this call makes and the chip samples they need,
     // counted with the same steps as the loop below.
+    // A chip sample at (whole) time t is needed by an output sample at c when
+    // t <= c, that is t <= floor(c).
     int32_t made = 0;
     uint64_t needed = 0;
     {
-        double e = c;
-        uint64_t t = next_chip_time;
+        double e = c, last = c;
         while (made < count && e + step <= double(now)) {
-            while (double(t) <= e) {
-                t += OPL_CHIP_TICKS;
-                ++needed;
-            }
+            last = e;
             e += step;
             ++made;
         }
+        uint64_t reach = uint64_t(last);
+        if (made > 0 && reach >= next_chip_time) needed = (reach - next_chip_time) / OPL_CHIP_TICKS + 1;
     }
     // Chip samples are made a block at a time, never beyond those needed.
     constexpr int32_t BLOCK = 1024;
@@ -661,7 +667,7 @@ int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     int32_t prev = prev_chip_out, cur = chip_out;
     uint64_t t = next_chip_time;
     for (int32_t n = 0; n < made; ++n) {
-        while (double(t) <= c) {
+        for (uint64_t reach = uint64_t(c); t <= reach;) {
             if (used == have) {
                 have = int32_t(std::min<uint64_t>(BLOCK, needed));
                 needed -= uint64_t(have);
