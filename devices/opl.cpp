@@ -358,9 +358,9 @@ void advance_counters(int32_t n) {
     next_chip_time += OPL_CHIP_TICKS * uint64_t(n);
     if (timer_counter % 64 == 0) tremolo_pos = (tremolo_pos + 1) % 210;
     if (timer_counter % 1024 == 0) vibrato_pos = (vibrato_pos + 1) % 8;
-    // The noise generator, nine steps at a time once no bit lies above its 23.
+    // The noise generator nine steps at a time: the nine new bits come from
+    // bits 0-8 and 14-22, which none of the nine steps has changed yet.
     uint32_t x = noise;
-    for (; n > 0 && (x >> 23); --n) x = ((((x >> 14) ^ x) & 1) << 22) | (x >> 1);
     for (; n >= 9; n -= 9) x = (x >> 9) | (((x ^ (x >> 14)) & 0x1FF) << 14);
     for (; n > 0; --n) x = ((((x >> 14) ^ x) & 1) << 22) | (x >> 1);
     noise = x;
