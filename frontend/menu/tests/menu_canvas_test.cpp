@@ -137,7 +137,7 @@ TEST_F(CanvasTest, WordWrapping) {
         {"two blanks after a full stop go", "aaa.  bb", 20, -1, {drawn("aaa."), drawn("bb")}},
         {"one blank goes", "aaa bb", 15, -1, {drawn("aaa"), drawn("bb")}},
         {"a carriage return keeps the blank", "aa\r bb", 100, -1, {drawn("aa"), drawn(" bb")}},
-        {"right: break before the blank", "aa bb", 14, 1, {"...." + drawn("aa"), "." + drawn(" bb")}},
+        {"right: break before the blank", "aa bb", 14, 1, {std::string("....") + drawn("aa"), std::string(".") + drawn(" bb")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

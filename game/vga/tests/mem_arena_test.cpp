@@ -420,7 +420,7 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             if (used >= SLOTS - 2 || b.seg + b.size > cache_start()) continue;
             write_block(b);
             working.push_back(b);
-            write_desc(m, working_slot(working.size() - 1), {"W" + std::to_string(b.seed), b.size, b.seg, 2});
+            write_desc(m, working_slot(working.size() - 1), {std::string("W") + std::to_string(b.seed), b.size, b.seg, 2});
             break;
         }
         case 1: {  // the last working block goes into the cache
@@ -431,7 +431,7 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             Block c{uint16_t(cache_start() - b.size), b.size, b.seed};
             ASSERT_TRUE(m.call(Vga::Rid::mem_move_paragraphs, {b.seg, c.seg, b.size}).returned);
             cached.insert(cached.begin(), c);
-            write_desc(m, cached_slot(0), {"C" + std::to_string(c.seed), c.size, c.seg, 1});
+            write_desc(m, cached_slot(0), {std::string("C") + std::to_string(c.seed), c.size, c.seg, 1});
             m.set_ds_word(0x7E22, cached_slot(0));
             break;
         }
