@@ -24,6 +24,7 @@ void enter_state() {
     sb_reset();
     cpu_links.pit_next_irq0_time = pit_next_irq0_time;
     cpu_links.sb_irq_due = sb_irq_due;
+    cpu_links.sb_next_due = sb_next_due;
     cpu_regs.IF = 1;
     cpu_cycles_per_ms = 22000;
     cpu_next_frame_time = UINT64_MAX;  // no frame ends

@@ -4,8 +4,10 @@
 #include "devices/opl.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "devices/sound_queue.h"
+#include "machine/memory.h"
 
 namespace {
 
@@ -196,25 +198,25 @@ void write_timer_control(uint8_t v, uint64_t stamp) {
 
 // ------------------------------------------------------------ synthesis
 
-// Envelope increment at this chip sample for a rate register value (ar, dr
-// or rr) and its rate before the limit of 63.
-int32_t envelope_increment(int32_t reg, int32_t r) {
+// Envelope increment at envelope counter value `counter` for a rate register
+// value (ar, dr or rr) and its rate before the limit of 63.
+int32_t envelope_increment(int32_t reg, int32_t r, uint32_t counter) {
     if (reg == 0) return 0;
     int32_t rate = std::min(63, r);
     if (rate < 52) {
         int32_t shift = 12 - rate / 4;
-        if (env_counter & ((1u << shift) - 1)) return 0;
-        return ENV_INCREMENT[rate & 3][(env_counter >> shift) & 7];
+        if (counter & ((1u << shift) - 1)) return 0;
+        return ENV_INCREMENT[rate & 3][(counter >> shift) & 7];
     }
-    if (rate < 56) return ENV_INCREMENT[(rate & 3) + 4][env_counter & 7];
-    if (rate < 60) return ENV_INCREMENT[(rate & 3) + 8][env_counter & 7];
-    return ENV_INCREMENT[12][env_counter & 7];
+    if (rate < 56) return ENV_INCREMENT[(rate & 3) + 4][counter & 7];
+    if (rate < 60) return ENV_INCREMENT[(rate & 3) + 8][counter & 7];
+    return ENV_INCREMENT[12][counter & 7];
 }
 
-void advance_envelope(OplOperator& o, const OplDerived& d) {
+void advance_envelope(OplOperator& o, const OplDerived& d, uint32_t counter) {
     switch (o.state) {
         case OPL_ATTACK: {
-            int32_t inc = envelope_increment(o.ar, d.rate_ar);
+            int32_t inc = envelope_increment(o.ar, d.rate_ar, counter);
             if (o.ar != 0) {
                 if (d.rate_ar >= 60)
                     o.level = 0;
@@ -229,7 +231,7 @@ void advance_envelope(OplOperator& o, const OplDerived& d) {
         }
         case OPL_DECAY: {
             int32_t target = o.sl == 15 ? 496 : o.sl * 16;
-            int32_t inc = envelope_increment(o.dr, d.rate_dr);
+            int32_t inc = envelope_increment(o.dr, d.rate_dr, counter);
             if (o.level + inc < target) {
                 o.level += inc;
             } else {
@@ -243,25 +245,53 @@ void advance_envelope(OplOperator& o, const OplDerived& d) {
             [[fallthrough]];
         default:
             // A released operator at the bottom stays there.
-            if (o.level < 511) o.level = std::min(511, o.level + envelope_increment(o.rr, d.rate_rr));
+            if (o.level < 511) o.level = std::min(511, o.level + envelope_increment(o.rr, d.rate_rr, counter));
             break;
     }
 }
 
-void advance_phase(OplOperator& o, const OplDerived& d) {
-    if (o.vib) {
-        const OplChannel& ch = channels[o.channel];
-        int32_t f = ch.fnum;
-        int32_t range = (f >> 7) & 7;
-        if ((vibrato_pos & 3) == 0) range = 0;
-        if (vibrato_pos & 1) range >>= 1;
-        if (!(reg_bd & 0x40)) range >>= 1;
-        f += vibrato_pos < 4 ? range : -range;
-        o.phase += uint32_t((((f << ch.block) >> 1) * MULTIPLIER[o.mult]) >> 1);
-    } else {
-        o.phase += d.phase_inc;
+// The envelope counter values at which an operator's envelope step can change
+// anything: those with (counter & mask) == 0, or none for ENV_NEVER. At every
+// other value the step leaves level and state as they are (no increment, and
+// no change of state waiting), so a batch of chip samples may skip it.
+constexpr uint32_t ENV_NEVER = 0xFFFFFFFFu;
+uint32_t rate_wait_mask(int32_t r) {
+    int32_t rate = std::min(63, r);
+    return rate < 52 ? (1u << (12 - rate / 4)) - 1 : 0;
+}
+uint32_t envelope_wait_mask(const OplOperator& o, const OplDerived& d) {
+    switch (o.state) {
+        case OPL_ATTACK:
+            if (o.level <= 0) return 0;
+            return o.ar == 0 ? ENV_NEVER : rate_wait_mask(d.rate_ar);
+        case OPL_DECAY:
+            if (o.level >= (o.sl == 15 ? 496 : o.sl * 16)) return 0;
+            return o.dr == 0 ? ENV_NEVER : rate_wait_mask(d.rate_dr);
+        case OPL_SUSTAIN:
+            if (o.egt) return ENV_NEVER;
+            [[fallthrough]];
+        default:
+            return o.level >= 511 || o.rr == 0 ? ENV_NEVER : rate_wait_mask(d.rate_rr);
     }
-    o.phase_out = uint16_t((o.phase >> 9) & 0x3FF);
+}
+
+// An operator's phase step at this chip sample, vibrato included.
+uint32_t phase_step(int i) {
+    const OplOperator& o = ops[i];
+    if (!o.vib) return derived[i].phase_inc;
+    const OplChannel& ch = channels[o.channel];
+    int32_t f = ch.fnum;
+    int32_t range = (f >> 7) & 7;
+    if ((vibrato_pos & 3) == 0) range = 0;
+    if (vibrato_pos & 1) range >>= 1;
+    if (!(reg_bd & 0x40)) range >>= 1;
+    f += vibrato_pos < 4 ? range : -range;
+    return uint32_t((((f << ch.block) >> 1) * MULTIPLIER[o.mult]) >> 1);
+}
+
+int32_t tremolo_value() {
+    int32_t t = tremolo_pos <= 104 ? int32_t(tremolo_pos) : int32_t(210 - tremolo_pos);
+    return t >> ((reg_bd & 0x80) ? 2 : 4);
 }
 
 // Rhythm mode drives the hi-hat, cymbal and snare phases from the noise
@@ -274,85 +304,269 @@ void rhythm_phases() {
     ops[16].phase_out = uint16_t((((h >> 8) & 1) << 9) | ((((h >> 8) ^ noise) & 1) << 8));
 }
 
-// One operator's output for phase modulation m.
-inline int32_t opl_operator_output(OplOperator& o, const OplDerived& d, int32_t m) {
-    o.prev_out = o.out;
-    int32_t a = o.level + d.ksl_tl;
-    if (o.am) a += tremolo_now;
-    a = std::min(a, 511);
-    uint32_t p = uint32_t(int32_t(o.phase_out) + m);
-    int32_t wf = (reg01 & 0x20) ? o.wf : 0;
-    // The sign of the full sine: ~0 where its magnitude has died away.
-    int32_t flip = (wf == 0 && (p & 0x200)) ? -1 : 0;
-    if (a >= 384) {
-        // log + a x 8 is at least 3072: the exponent's 12 bits shift out.
-        o.out = flip;
-        return flip;
+// Per waveform and 10-bit phase: the wave's log-sine attenuation, or
+// EXP_SILENT where the wave is silent, plus EXP_FLIPPED where the output's
+// sign is flipped (the full sine's lower half).
+constexpr int32_t EXP_SILENT = 3072;
+constexpr int32_t EXP_FLIPPED = 8192;
+uint16_t wave_log[4][1024];
+// The output for a log plus an attenuation8() e, EXP_FLIPPED on for the
+// flipped sign: the exponent ROM's value shifted by e's whole part, which
+// from EXP_SILENT on shifts out entirely. A log and an attenuation8() add up
+// to at most twice EXP_SILENT.
+int16_t exp_out[EXP_FLIPPED + 2 * EXP_SILENT + 1];
+
+void build_synthesis_tables() {
+    for (int p = 0; p < 1024; ++p) {
+        uint16_t log = opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
+        wave_log[0][p] = (p & 0x200) ? uint16_t(EXP_FLIPPED + log) : log;
+        wave_log[1][p] = (p & 0x200) ? uint16_t(EXP_SILENT) : log;
+        wave_log[2][p] = log;
+        wave_log[3][p] = (p & 0x100) ? uint16_t(EXP_SILENT) : log;
     }
-    int32_t log_value;
-    if ((wf == 1 && (p & 0x200)) || (wf == 3 && (p & 0x100)))
-        log_value = 0x1000;  // the wave is silent here
-    else
-        log_value = opl_log_sine_rom[(p & 0x100) ? (~p & 0xFF) : (p & 0xFF)];
-    int32_t e = std::min(0x1FFF, log_value + a * 8);
-    int32_t out = ((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8)) ^ flip;
-    o.out = out;
-    return out;
+    for (int e = 0; e <= 2 * EXP_SILENT; ++e) {
+        int16_t v = e < EXP_SILENT ? int16_t((opl_exp_rom[e & 0xFF] * 2) >> (e >> 8)) : 0;
+        exp_out[e] = v;
+        exp_out[EXP_FLIPPED + e] = int16_t(~v);
+    }
 }
 
-void chip_sample() {
-    while (!queue.empty() && queue.front().stamp <= next_chip_time) {
-        apply_write(queue.front().payload.index, queue.front().payload.value);
-        queue.pop();
-    }
+// One operator's output for a 10-bit phase (any higher bits are ignored) and
+// its attenuation x 8 as attenuation8() gives it.
+inline int32_t wave_output(const uint16_t* wave, uint32_t phase, int32_t att8) {
+    return exp_out[wave[phase & 0x3FF] + uint32_t(att8)];
+}
+// Attenuation x 8 with tremolo: level, total and key-scale level, at most
+// 384 (the point from which the output is its sign alone).
+inline int32_t attenuation8(int i, int32_t tremolo) {
+    const OplOperator& o = ops[i];
+    return std::min(o.level + derived[i].ksl_tl + (o.am ? tremolo : 0), 384) * 8;
+}
+inline const uint16_t* wave_of(const OplOperator& o) { return wave_log[(reg01 & 0x20) ? o.wf : 0]; }
+
+// One operator's output for phase modulation m, from its phase_out.
+inline int32_t opl_operator_output(int i, int32_t m) {
+    OplOperator& o = ops[i];
+    o.prev_out = o.out;
+    o.out = wave_output(wave_of(o), uint32_t(int32_t(o.phase_out) + m), attenuation8(i, tremolo_now));
+    return o.out;
+}
+
+void advance_counters(int32_t n) {
+    env_counter += uint32_t(n);
+    timer_counter += uint32_t(n);
+    next_chip_time += OPL_CHIP_TICKS * uint64_t(n);
+    if (timer_counter % 64 == 0) tremolo_pos = (tremolo_pos + 1) % 210;
+    if (timer_counter % 1024 == 0) vibrato_pos = (vibrato_pos + 1) % 8;
+    // The noise generator nine steps at a time: the nine new bits come from
+    // bits 0-8 and 14-22, which none of the nine steps has changed yet.
+    uint32_t x = noise;
+    for (; n >= 9; n -= 9) x = (x >> 9) | (((x ^ (x >> 14)) & 0x1FF) << 14);
+    for (; n > 0; --n) x = ((((x >> 14) ^ x) & 1) << 22) | (x >> 1);
+    noise = x;
+}
+
+// One chip sample operator by operator, as rhythm mode needs (its phases
+// cross channels); answers the chip's output.
+int32_t chip_sample_rhythm() {
     for (int i = 0; i < OPL_OPERATORS; ++i) {
-        advance_envelope(ops[i], derived[i]);
-        advance_phase(ops[i], derived[i]);
+        advance_envelope(ops[i], derived[i], env_counter);
+        ops[i].phase += phase_step(i);
+        ops[i].phase_out = uint16_t((ops[i].phase >> 9) & 0x3FF);
     }
-    {
-        int32_t t = tremolo_pos <= 104 ? int32_t(tremolo_pos) : int32_t(210 - tremolo_pos);
-        tremolo_now = t >> ((reg_bd & 0x80) ? 2 : 4);
-    }
+    tremolo_now = tremolo_value();
     bool rhythm = reg_bd & 0x20;
     if (rhythm) rhythm_phases();
 
     int32_t sum = 0;
     for (int c = 0; c < OPL_CHANNELS; ++c) {
         const OplChannel& ch = channels[c];
-        int mi = MODULATOR_OF_CHANNEL[c];
+        int mi = MODULATOR_OF_CHANNEL[c], ci = mi + 3;
         OplOperator& mod = ops[mi];
-        OplOperator& car = ops[mi + 3];
-        const OplDerived& md = derived[mi];
-        const OplDerived& cd = derived[mi + 3];
+        OplOperator& car = ops[ci];
         if (rhythm && c >= 7) {
-            sum += 2 * (opl_operator_output(mod, md, 0) + opl_operator_output(car, cd, 0));
+            sum += 2 * (opl_operator_output(mi, 0) + opl_operator_output(ci, 0));
             continue;
         }
         int32_t in = ch.feedback ? (mod.out + mod.prev_out) >> (9 - ch.feedback) : 0;
-        opl_operator_output(mod, md, in);
+        opl_operator_output(mi, in);
         int32_t result;
         if (ch.connection == 0)
-            result = opl_operator_output(car, cd, mod.out);
+            result = opl_operator_output(ci, mod.out);
         else
-            result = mod.out + opl_operator_output(car, cd, 0);
+            result = mod.out + opl_operator_output(ci, 0);
         if (rhythm && c == 6) result = 2 * car.out;
         sum += result;
     }
-    prev_chip_out = chip_out;
-    chip_out = sum * 25 / 16;
+    advance_counters(1);
+    return sum * 25 / 16;
+}
 
-    ++env_counter;
-    ++timer_counter;
-    if (timer_counter % 64 == 0) tremolo_pos = (tremolo_pos + 1) % 210;
-    if (timer_counter % 1024 == 0) vibrato_pos = (vibrato_pos + 1) % 8;
-    noise = ((((noise >> 14) ^ noise) & 1) << 22) | (noise >> 1);
-    next_chip_time += OPL_CHIP_TICKS;
+// A channel's values that a batch of chip samples outside rhythm mode holds
+// fixed between two envelope runs.
+struct Voice {
+    uint64_t steps;                     // the carrier's phase step << 32 | the modulator's
+    int32_t mod_att, car_att;           // attenuation8()
+    int32_t fb_shift, fb_mask;          // feedback: ((last two modulator outputs) >> shift) & mask
+    int32_t fm_mask, add_mask;          // connection: the modulator into the carrier's phase, or into the sum
+    const uint16_t* mod_wave;
+    const uint16_t* car_wave;
+};
+// And those it carries from chip sample to chip sample.
+// The two phases side by side, as far as the output reads them (bits 9-18):
+// the modulator's in bits 0-31 and the carrier's from bit 32, each starting
+// below 2^19. A phase step is below 2^20, so a batch's steps never carry
+// out of the low half; the full phases are worked out at the batch's end.
+struct Lane {
+    uint64_t phases;
+    int32_t mod_out, mod_prev;
+};
+constexpr uint32_t LANE_PHASE_MASK = 0x7FFFF;
+
+// One chip sample of one channel: answers its part of the sum; with TRACK it
+// also puts the carrier's output in *car.
+template <bool TRACK>
+CPU_FORCE_INLINE int32_t lane_sample(Lane& l, const Voice& x, int32_t* car) {
+    l.phases += x.steps;
+    int32_t in = ((l.mod_out + l.mod_prev) >> x.fb_shift) & x.fb_mask;
+    int32_t m = wave_output(x.mod_wave, uint32_t(l.phases >> 9) + uint32_t(in), x.mod_att);
+    l.mod_prev = l.mod_out;
+    l.mod_out = m;
+    int32_t o = wave_output(x.car_wave, uint32_t(l.phases >> 41) + uint32_t(m & x.fm_mask), x.car_att);
+    if (TRACK) *car = o;
+    return o + (m & x.add_mask);
+}
+
+constexpr int32_t BATCH_MAX = 64;   // a batch ends at the next tremolo step
+constexpr int GROUP = 3;            // channels worked on side by side
+
+// Chip samples [k0, k1) of three channels at once: their feedback chains are
+// independent, so the processor overlaps them. The carriers' outputs are kept
+// from sample `track` on.
+void group_samples(Lane* lanes, const Voice* v, int32_t (*car)[BATCH_MAX], int32_t* out, int32_t k0, int32_t k1,
+                   int32_t track, bool first) {
+    Lane a = lanes[0], b = lanes[1], c = lanes[2];
+    const Voice va = v[0], vb = v[1], vc = v[2];
+    int32_t* ca = car[0];
+    int32_t* cb = car[1];
+    int32_t* cc = car[2];
+    int32_t k = k0;
+    for (int32_t end = std::min(k1, track); k < end; ++k) {
+        int32_t s = lane_sample<false>(a, va, ca) + lane_sample<false>(b, vb, cb) + lane_sample<false>(c, vc, cc);
+        out[k] = first ? s : out[k] + s;
+    }
+    for (; k < k1; ++k) {
+        int32_t s = lane_sample<true>(a, va, ca + k) + lane_sample<true>(b, vb, cb + k) + lane_sample<true>(c, vc, cc + k);
+        out[k] = first ? s : out[k] + s;
+    }
+    lanes[0] = a;
+    lanes[1] = b;
+    lanes[2] = c;
+}
+
+// n chip samples (at most BATCH_MAX) outside rhythm mode with no register
+// write among them and no tremolo or vibrato step before the last. Channels
+// are independent here, and an envelope runs only at the counter values
+// where it can change.
+void chip_batch(int32_t* out, int32_t n) {
+    const int32_t tremolo = tremolo_value();
+    const uint32_t counter = env_counter;
+    auto next_run = [counter](int i, int32_t from) {
+        uint32_t mask = envelope_wait_mask(ops[i], derived[i]);
+        return mask == ENV_NEVER ? INT32_MAX : from + int32_t((0u - (counter + uint32_t(from))) & mask);
+    };
+    int32_t car[GROUP][BATCH_MAX];
+    for (int g = 0; g < OPL_CHANNELS; g += GROUP) {
+        Voice v[GROUP];
+        Lane lane[GROUP];
+        int op[2 * GROUP];
+        int32_t next[2 * GROUP];
+        int32_t next_any = INT32_MAX;
+        for (int j = 0; j < GROUP; ++j) {
+            int mi = MODULATOR_OF_CHANNEL[g + j], ci = mi + 3;
+            const OplOperator& m = ops[mi];
+            const OplOperator& k = ops[ci];
+            const OplChannel& ch = channels[g + j];
+            Voice& x = v[j];
+            x.steps = uint64_t(phase_step(ci)) << 32 | phase_step(mi);
+            x.mod_att = attenuation8(mi, tremolo);
+            x.car_att = attenuation8(ci, tremolo);
+            x.fb_shift = ch.feedback ? 9 - ch.feedback : 0;
+            x.fb_mask = ch.feedback ? -1 : 0;
+            x.fm_mask = ch.connection ? 0 : -1;
+            x.add_mask = ch.connection ? -1 : 0;
+            x.mod_wave = wave_of(m);
+            x.car_wave = wave_of(k);
+            lane[j] = Lane{uint64_t(k.phase & LANE_PHASE_MASK) << 32 | (m.phase & LANE_PHASE_MASK), m.out, m.prev_out};
+            op[2 * j] = mi;
+            op[2 * j + 1] = ci;
+        }
+        for (int j = 0; j < 2 * GROUP; ++j) {
+            next[j] = next_run(op[j], 0);
+            next_any = std::min(next_any, next[j]);
+        }
+        for (int32_t k = 0; k < n;) {
+            if (k == next_any) {
+                next_any = INT32_MAX;
+                for (int j = 0; j < 2 * GROUP; ++j) {
+                    if (next[j] == k) {
+                        int i = op[j];
+                        advance_envelope(ops[i], derived[i], counter + uint32_t(k));
+                        (j & 1 ? v[j / 2].car_att : v[j / 2].mod_att) = attenuation8(i, tremolo);
+                        next[j] = next_run(i, k + 1);
+                    }
+                    next_any = std::min(next_any, next[j]);
+                }
+            }
+            int32_t end = std::min(n, next_any);
+            group_samples(lane, v, car, out, k, end, n - 2, g == 0);
+            k = end;
+        }
+        for (int j = 0; j < GROUP; ++j) {
+            OplOperator& m = ops[op[2 * j]];
+            OplOperator& k = ops[op[2 * j + 1]];
+            m.phase += uint32_t(n) * uint32_t(v[j].steps);
+            k.phase += uint32_t(n) * uint32_t(v[j].steps >> 32);
+            m.phase_out = uint16_t((m.phase >> 9) & 0x3FF);
+            k.phase_out = uint16_t((k.phase >> 9) & 0x3FF);
+            m.out = lane[j].mod_out;
+            m.prev_out = lane[j].mod_prev;
+            k.prev_out = n >= 2 ? car[j][n - 2] : k.out;
+            k.out = car[j][n - 1];
+        }
+    }
+    for (int32_t k = 0; k < n; ++k) out[k] = out[k] * 25 / 16;
+    advance_counters(n);
+}
+
+// The next n chip samples into out, each after the writes due by its time.
+void chip_samples(int32_t* out, int32_t n) {
+    int32_t done = 0;
+    while (done < n) {
+        while (!queue.empty() && queue.front().stamp <= next_chip_time) {
+            apply_write(queue.front().payload.index, queue.front().payload.value);
+            queue.pop();
+        }
+        if (reg_bd & 0x20) {
+            out[done++] = chip_sample_rhythm();
+            continue;
+        }
+        // Up to the next write and the next tremolo step (vibrato steps fall on them).
+        int32_t len = std::min(n - done, BATCH_MAX - int32_t(timer_counter % BATCH_MAX));
+        if (!queue.empty()) {
+            uint64_t wait = (queue.front().stamp - next_chip_time + OPL_CHIP_TICKS - 1) / OPL_CHIP_TICKS;
+            if (wait < uint64_t(len)) len = int32_t(wait);
+        }
+        chip_batch(out + done, len);
+        done += len;
+    }
 }
 
 }  // namespace
 
 void opl_reset() {
     opl_build_tables();
+    build_synthesis_tables();
     for (int i = 0; i < OPL_OPERATORS; ++i) {
         ops[i] = OplOperator{};
         ops[i].level = 511;
@@ -430,15 +644,47 @@ int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     if (double(next_chip_time) + std::max(double(OPL_CHIP_TICKS), step) < c)
         next_chip_time = uint64_t(c) / OPL_CHIP_TICKS * OPL_CHIP_TICKS;
     derive_all();
-    int32_t n = 0;
-    while (n < count && c + step <= double(now)) {
-        while (double(next_chip_time) <= c) chip_sample();
-        double frac = 1.0 - (double(next_chip_time) - c) / double(OPL_CHIP_TICKS);
-        int32_t s = int32_t(prev_chip_out + (chip_out - prev_chip_out) * frac);
+    // The output samples this call makes and the chip samples they need,
+    // counted with the same steps as the loop below.
+    // A chip sample at (whole) time t is needed by an output sample at c when
+    // t <= c, that is t <= floor(c).
+    int32_t made = 0;
+    uint64_t needed = 0;
+    {
+        double e = c, last = c;
+        while (made < count && e + step <= double(now)) {
+            last = e;
+            e += step;
+            ++made;
+        }
+        uint64_t reach = uint64_t(last);
+        if (made > 0 && reach >= next_chip_time) needed = (reach - next_chip_time) / OPL_CHIP_TICKS + 1;
+    }
+    // Chip samples are made a block at a time, never beyond those needed.
+    constexpr int32_t BLOCK = 1024;
+    int32_t chip[BLOCK];
+    int32_t have = 0, used = 0;
+    int32_t prev = prev_chip_out, cur = chip_out;
+    uint64_t t = next_chip_time;
+    for (int32_t n = 0; n < made; ++n) {
+        for (uint64_t reach = uint64_t(c); t <= reach;) {
+            if (used == have) {
+                have = int32_t(std::min<uint64_t>(BLOCK, needed));
+                needed -= uint64_t(have);
+                chip_samples(chip, have);
+                used = 0;
+            }
+            prev = cur;
+            cur = chip[used++];
+            t += OPL_CHIP_TICKS;
+        }
+        double frac = 1.0 - (double(t) - c) / double(OPL_CHIP_TICKS);
+        int32_t s = int32_t(prev + (cur - prev) * frac);
         buf[n] = int16_t(std::clamp(buf[n] + s, -32768, 32767));
         c += step;
-        ++n;
     }
+    prev_chip_out = prev;
+    chip_out = cur;
     rendered_to = c;
-    return n;
+    return made;
 }

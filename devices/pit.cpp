@@ -103,6 +103,7 @@ uint64_t driven_ticks(const SpeakerState& s, uint64_t x, uint64_t y) {
 }  // namespace
 
 void pit_reset() {
+    cpu_device_due = 0;
     for (PitChannel& c : pit_channels) c = PitChannel{3, 3, 0, 1, 0, 0, 0, 0, 0, 0};
     pit_port61 = 0x30;
     pit_port21_copy = 0xB8;
@@ -116,6 +117,7 @@ void pit_reset() {
 
 bool pit_port_write(uint16_t port, uint8_t value, uint64_t pit_time) {
     if (!((port >= 0x40 && port <= 0x43) || port == 0x61 || port == 0x21)) return false;
+    cpu_device_due = 0;
     uint64_t t = pit_queue.stamp(pit_time);
     if (port >= 0x40 && port <= 0x42) {
         int n = port - 0x40;
@@ -202,6 +204,7 @@ uint64_t pit_next_irq0_time(uint64_t t) {
 }
 
 void pit_visit(StateVisitor visit, uint64_t* cursor) {
+    cpu_device_due = 0;
     visit(pit_channels, sizeof pit_channels, cursor);
     visit(&pit_port61, sizeof pit_port61, cursor);
     visit(&pit_port21_copy, sizeof pit_port21_copy, cursor);

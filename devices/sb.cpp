@@ -79,6 +79,21 @@ uint64_t samples_played(uint32_t rate, uint64_t start, uint64_t t) {
     return d / PIT_HZ * rate + d % PIT_HZ * rate / PIT_HZ;  // rate x d / PIT_HZ without overflow
 }
 
+// The first time t at which samples_played(rate, start, t) reaches n, or a
+// time before it where n is too large to say exactly.
+uint64_t sample_time(uint32_t rate, uint64_t start, uint64_t n) {
+    if (n == 0) return 0;
+    if (rate == 0) return UINT64_MAX;
+    uint64_t d;
+    if (n <= (uint64_t(1) << 40)) {
+        d = (n * PIT_HZ + rate - 1) / rate;  // d x rate >= n x PIT_HZ
+    } else {
+        uint64_t s = n / rate;
+        d = s >= (uint64_t(1) << 40) ? UINT64_MAX : s * PIT_HZ;
+    }
+    return d > UINT64_MAX - start ? UINT64_MAX : start + d;
+}
+
 void queue_play(uint64_t stamp) {
     const SbTransfer& x = sb_transfer;
     sb_play_queue.push(stamp, SbPlay{sb_dsp.speaker_on, x.active, x.auto_init, x.start, x.rate, x.address,
@@ -239,11 +254,13 @@ uint8_t dma_read(uint16_t port, uint64_t t) {
 }  // namespace
 
 void sb_reset() {
+    cpu_device_due = 0;
     clear_dsp();
     clear_render_side();
 }
 
 bool sb_port_write(uint16_t port, uint8_t value, uint64_t pit_time) {
+    cpu_device_due = 0;
     if (port <= 0x0F || (port >= 0x80 && port <= 0x8F)) {
         dma_write(port, value);
         return true;
@@ -254,6 +271,7 @@ bool sb_port_write(uint16_t port, uint8_t value, uint64_t pit_time) {
 }
 
 bool sb_port_read(uint16_t port, uint64_t pit_time, uint8_t* out) {
+    cpu_device_due = 0;
     if (port <= 0x0F || (port >= 0x80 && port <= 0x8F)) {
         *out = dma_read(port, pit_time);
         return true;
@@ -276,6 +294,7 @@ bool sb_port_read(uint16_t port, uint64_t pit_time, uint8_t* out) {
 
 bool sb_irq_due(uint64_t now) {
     SbTransfer& x = sb_transfer;
+    cpu_device_due = 0;
     if (x.irq_pending && now >= x.irq_time) {
         x.irq_pending = 0;
         return true;
@@ -300,7 +319,19 @@ bool sb_irq_due(uint64_t now) {
     return false;
 }
 
+uint64_t sb_next_due() {
+    const SbTransfer& x = sb_transfer;
+    uint64_t due = x.irq_pending ? x.irq_time : UINT64_MAX;
+    if (!x.active) return due;
+    if (!x.auto_init) return std::min(due, sample_time(x.rate, x.start, x.length));
+    if (x.irq_time < x.start) return 0;  // the next asking marks the transfer's start
+    uint64_t blocks = uint64_t(x.blocks_signalled) + 1;
+    uint64_t t = sample_time(x.rate, x.start, blocks * std::max<uint32_t>(x.block_size, 1));
+    return std::min(due, std::max(t, x.start + 1));
+}
+
 void sb_visit(StateVisitor visit, uint64_t* cursor) {
+    cpu_device_due = 0;
     visit(&sb_dsp, sizeof sb_dsp, cursor);
     visit(&sb_dma, sizeof sb_dma, cursor);
     visit(&sb_transfer, sizeof sb_transfer, cursor);

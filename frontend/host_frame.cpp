@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,7 +226,16 @@ void host_build_argb(const uint8_t* picture, const uint8_t* palette, uint32_t* a
         }
         table[n] = 0xFF000000u | rgb;
     }
-    for (int i = 0; i < 64000; ++i) argb[i] = table[picture[i]];
+    // Eight pixels a read: each index comes out of the word by a shift, which
+    // is cheaper than the compiler's own vector form of the look-ups.
+    for (int i = 0; i < 64000; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, picture + i, 8);
+        for (int k = 0; k < 8; ++k) {
+            int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+            argb[i + k] = table[(eight >> shift) & 0xFF];
+        }
+    }
 }
 
 void host_present_frame() {

@@ -46,7 +46,12 @@ extern uint16_t cpu_data_segment;        // the running program's DGROUP
 extern uint16_t cpu_start_sp;
 extern uint16_t cpu_program_seg_start;   // inclusive
 extern uint16_t cpu_program_seg_end;     // exclusive
-extern uint32_t cpu_write_watch_addr;    // FFFFFFFFh: none
+extern uint32_t cpu_write_watch_addr;    // FFFFFFFFh: none; set by cpu_set_write_watch
+// Writes to segments below this take the in-line path of ordinary memory:
+// CPU_VIDEO_SEGMENT, or 0 while a write watch is set, so that every write
+// then meets the rules, which watch.
+extern uint16_t cpu_write_fast_limit;
+void cpu_set_write_watch(uint32_t linear);
 extern uint8_t cpu_shadow_run;           // the cosmetic camera's shadow run is under way
 extern uint8_t cpu_replay_on;            // the replay verifier runs
 extern int32_t cpu_running_program;      // 0 MCGA/VGA, 1 EGA, 2 CGA, 3 Tandy
@@ -106,6 +111,11 @@ constexpr int32_t REPLAY_POLL_INTERVAL = 0x40000000;
 
 extern uint64_t cpu_pit_now;
 extern uint64_t cpu_last_irq0_time;
+// The PIT time from which the tick asks the PIT and the Sound Blaster again:
+// the earliest time either may raise an interrupt, as they answered at the
+// last asking. Whatever changes their answers (a port write, a reset, a
+// loaded snapshot, a new link) sets it to 0 so that the next tick asks.
+extern uint64_t cpu_device_due;
 extern uint64_t cpu_frame_count;
 extern uint64_t cpu_next_frame_time;
 extern uint64_t cpu_ended_frame;

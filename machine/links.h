@@ -18,6 +18,9 @@ struct MachineLinks {
     // Sound Blaster's pending interrupt.
     uint64_t (*pit_next_irq0_time)(uint64_t pit_time);
     bool (*sb_irq_due)(uint64_t pit_time);
+    // The earliest PIT time at which sb_irq_due may answer true or change
+    // anything (largest u64: never). Without it the tick asks every time.
+    uint64_t (*sb_next_due)();
 
     // Device port models, asked in the order the port dispatch gives.
     bool (*sb_port_write)(uint16_t port, uint8_t value, uint64_t pit_time);

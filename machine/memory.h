@@ -14,10 +14,13 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define CPU_FORCE_INLINE inline __attribute__((always_inline))
+#define CPU_NO_INLINE __attribute__((noinline))
 #elif defined(_MSC_VER)
 #define CPU_FORCE_INLINE __forceinline
+#define CPU_NO_INLINE __declspec(noinline)
 #else
 #define CPU_FORCE_INLINE inline
+#define CPU_NO_INLINE
 #endif
 
 // Segments from here on may reach video memory, the CGA wait or the Tandy
@@ -72,24 +75,19 @@ CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
     return cpu_read_word_rules(seg, off);
 }
 
+// Writes: below cpu_write_fast_limit no rule applies (it is 0 while a watch
+// is set), so ordinary memory is one store.
 CPU_FORCE_INLINE void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value) {
-    if (seg < CPU_VIDEO_SEGMENT) [[likely]] {
-        uint32_t a = cpu_linear(seg, off);
-        if (a == cpu_write_watch_addr) [[unlikely]]
-            cpu_write_watch(a, value);
-        cpu_memory[a] = value;
+    if (seg < cpu_write_fast_limit) [[likely]] {
+        cpu_memory[cpu_linear(seg, off)] = value;
         return;
     }
     cpu_write_byte_rules(seg, off, value);
 }
 
 CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value) {
-    if (cpu_mem_detail::ordinary_word(seg, off)) [[likely]] {
-        uint32_t a = cpu_linear(seg, off);
-        // Either byte under the watch (none: FFFFFFFFh, never within reach).
-        if (uint32_t(cpu_write_watch_addr - a) < 2) [[unlikely]]
-            cpu_write_watch(a, value);
-        cpu_mem_detail::store_word(a, value);
+    if (seg < cpu_write_fast_limit && off != 0xFFFF) [[likely]] {
+        cpu_mem_detail::store_word(cpu_linear(seg, off), value);
         return;
     }
     cpu_write_word_rules(seg, off, value);

@@ -19,6 +19,7 @@ uint16_t cpu_start_sp = 0xFFFE;
 uint16_t cpu_program_seg_start = 0x0823;
 uint16_t cpu_program_seg_end = 0x3A00;
 uint32_t cpu_write_watch_addr = 0xFFFFFFFFu;
+uint16_t cpu_write_fast_limit = 0xA000;
 uint8_t cpu_shadow_run;
 uint8_t cpu_replay_on;
 int32_t cpu_running_program;
@@ -70,6 +71,11 @@ void cpu_set_program_range(uint16_t start, uint16_t end) {
 bool cpu_vector_in_program(uint8_t n) {
     uint16_t seg = uint16_t(cpu_memory[4u * n + 2] | cpu_memory[4u * n + 3] << 8);
     return seg >= cpu_program_seg_start && seg < cpu_program_seg_end;
+}
+
+void cpu_set_write_watch(uint32_t linear) {
+    cpu_write_watch_addr = linear;
+    cpu_write_fast_limit = linear == 0xFFFFFFFFu ? 0xA000 : 0;
 }
 
 void cpu_write_watch(uint32_t linear, uint16_t value) {
@@ -130,6 +136,7 @@ void cpu_visit_machine(StateVisitor visit, uint64_t* cursor) {
     visit_one(visit, cursor, cpu_exit_code);
     visit_one(visit, cursor, cpu_pit_now);
     visit_one(visit, cursor, cpu_last_irq0_time);
+    cpu_device_due = 0;
     visit_one(visit, cursor, cpu_frame_count);
     visit_one(visit, cursor, cpu_next_frame_time);
     visit(cpu_key_ring, sizeof cpu_key_ring, cursor);
@@ -159,7 +166,7 @@ void cpu_reset_machine() {
     cpu_start_sp = 0xFFFE;
     cpu_program_seg_start = 0x0823;
     cpu_program_seg_end = 0x3A00;
-    cpu_write_watch_addr = 0xFFFFFFFFu;
+    cpu_set_write_watch(0xFFFFFFFFu);
     cpu_shadow_run = 0;
     cpu_replay_on = 0;
     cpu_running_program = 0;
@@ -182,6 +189,7 @@ void cpu_reset_machine() {
     cpu_planar_write_hook = nullptr;
 
     cpu_pit_now = cpu_last_irq0_time = cpu_frame_count = cpu_next_frame_time = cpu_ended_frame = 0;
+    cpu_device_due = 0;
     cpu_quit = 0;
     cpu_cycles_per_ms = 22000;
 

@@ -1,13 +1,16 @@
 // The tick: cycles to PIT time, the interrupt requests that became due, and
 // a yield to the host for every emulated frame that ended.
+#include <algorithm>
 #include <cassert>
 
 #include "machine/cpu.h"
 #include "machine/links.h"
+#include "machine/memory.h"
 #include "platform/coro.h"
 
 uint64_t cpu_pit_now;
 uint64_t cpu_last_irq0_time;
+uint64_t cpu_device_due;
 uint64_t cpu_frame_count;
 uint64_t cpu_next_frame_time;
 uint64_t cpu_ended_frame;
@@ -37,11 +40,14 @@ namespace {
 
 // The tick's PIT time, carried forward from the last tick's as a quotient and
 // remainder of cycles x PIT_HZ / (Q x 1000): the few cycles run between two
-// ticks add a small product, and the full 128-bit division is done again only
-// when the clock went back (a snapshot, a new run) or Q changed. Derived from
-// cpu_cycles and Q alone, so it is no state of its own.
+// ticks add a small product and a step or two, and the full 128-bit division
+// is done again only when the clock went back (a snapshot, a new run), Q
+// changed or a long stretch passed. Derived from cpu_cycles and Q alone, so it
+// is no state of its own.
 struct PitCarry {
     uint64_t cycles = 0, quotient = 0, remainder = 0;
+    uint64_t divisor = 0;     // Q x 1000
+    uint64_t short_span = 0;  // fewer cycles than this since the last tick add at most 4 divisors
     uint32_t q = 0;
 };
 PitCarry pit_carry;
@@ -49,40 +55,47 @@ PitCarry pit_carry;
 // Products below this fit in 64 bits with a divisor of at most 10^9.
 constexpr uint64_t CARRY_LIMIT = uint64_t(1) << 62;
 
-inline uint64_t tick_pit_time() {
+CPU_NO_INLINE uint64_t tick_pit_time_long() {
     PitCarry& c = pit_carry;
     uint64_t now = cpu_cycles;
-    uint64_t divisor = uint64_t(cpu_cycles_per_ms) * 1000;
-    if (c.q == cpu_cycles_per_ms && now >= c.cycles && now - c.cycles < CARRY_LIMIT / PIT_HZ) [[likely]] {
+    if (c.q == cpu_cycles_per_ms && now >= c.cycles && now - c.cycles < CARRY_LIMIT / PIT_HZ) {
         uint64_t r = c.remainder + (now - c.cycles) * PIT_HZ;
-        if (r >= divisor) {
-            // A few steps at most between two polls; a long stretch divides.
-            if (r < 4 * divisor) {
-                do {
-                    r -= divisor;
-                    ++c.quotient;
-                } while (r >= divisor);
-            } else {
-                c.quotient += r / divisor;
-                r %= divisor;
-            }
-        }
-        c.remainder = r;
+        c.quotient += r / c.divisor;
+        c.remainder = r % c.divisor;
         c.cycles = now;
         return c.quotient;
     }
     assert(cpu_cycles_per_ms >= 1 && cpu_cycles_per_ms <= 1000000);
+    c.divisor = uint64_t(cpu_cycles_per_ms) * 1000;
+    c.short_span = 4 * c.divisor / PIT_HZ;
 #if defined(__SIZEOF_INT128__)
     unsigned __int128 p = (unsigned __int128)now * PIT_HZ;
-    c.quotient = uint64_t(p / divisor);
-    c.remainder = uint64_t(p % divisor);
+    c.quotient = uint64_t(p / c.divisor);
+    c.remainder = uint64_t(p % c.divisor);
 #else
-    c.quotient = now * PIT_HZ / divisor;
-    c.remainder = now * PIT_HZ % divisor;
+    c.quotient = now * PIT_HZ / c.divisor;
+    c.remainder = now * PIT_HZ % c.divisor;
 #endif
     c.cycles = now;
     c.q = cpu_cycles_per_ms;
     return c.quotient;
+}
+
+CPU_FORCE_INLINE uint64_t tick_pit_time() {
+    PitCarry& c = pit_carry;
+    uint64_t span = cpu_cycles - c.cycles;  // huge when the clock went back
+    if (span >= c.short_span || c.q != cpu_cycles_per_ms) [[unlikely]]
+        return tick_pit_time_long();
+    uint64_t r = c.remainder + span * PIT_HZ;
+    uint64_t quotient = c.quotient;
+    while (r >= c.divisor) {
+        r -= c.divisor;
+        ++quotient;
+    }
+    c.remainder = r;
+    c.quotient = quotient;
+    c.cycles = cpu_cycles;
+    return quotient;
 }
 
 }  // namespace
@@ -98,6 +111,45 @@ uint64_t cpu_frame_boundary(uint64_t n) {
     return mul_div(n, 285103679808ull, 14318180u);
 }
 
+// The PIT's and the Sound Blaster's interrupts due by now, and the time from
+// which they may next be due.
+namespace {
+
+CPU_NO_INLINE void ask_devices() {
+    uint64_t due = UINT64_MAX;
+    // However many channel-0 events passed, one IRQ0 request.
+    if (cpu_links.pit_next_irq0_time) {
+        uint64_t e = cpu_links.pit_next_irq0_time(cpu_last_irq0_time);
+        while (cpu_pit_now >= e && e > cpu_last_irq0_time) {
+            cpu_irq_request |= 0x01;
+            cpu_last_irq0_time = e;
+            e = cpu_links.pit_next_irq0_time(e);
+        }
+        // The answer depends on the PIT and the last event alone: until
+        // either changes it stays e, which lies ahead (or is no event).
+        if (e > cpu_last_irq0_time) due = e;
+    }
+    if (cpu_links.sb_irq_due) {
+        if (cpu_links.sb_irq_due(cpu_pit_now)) cpu_irq_request |= uint8_t(1u << (cpu_sb_irq_line & 7));
+        due = std::min(due, cpu_links.sb_next_due ? cpu_links.sb_next_due() : 0);
+    }
+    cpu_device_due = due;
+}
+
+// One yield per frame boundary passed; without a coroutine (routines run on
+// the caller's own stack) the frames just advance.
+CPU_NO_INLINE void end_frames() {
+    while (cpu_pit_now >= cpu_next_frame_time) {
+        cpu_ended_frame = cpu_frame_count;
+        cpu_frame_count = cpu_frame_count + 1;
+        if (Coroutine* co = cpu_coro_current()) cpu_coro_yield(co);
+        if (cpu_quit) cpu_exit(-1);
+        cpu_next_frame_time = cpu_frame_boundary(cpu_frame_count + 1);
+    }
+}
+
+}  // namespace
+
 uint64_t cpu_pit_time() { return cpu_pit_now; }
 int32_t cpu_program_index() { return cpu_running_program; }
 
@@ -109,26 +161,9 @@ void cpu_tick() {
     cpu_countdown = POLL_INTERVAL;
     cpu_pit_now = tick_pit_time();
 
-    // However many channel-0 events passed, one IRQ0 request.
-    if (cpu_links.pit_next_irq0_time) {
-        uint64_t e = cpu_links.pit_next_irq0_time(cpu_last_irq0_time);
-        while (cpu_pit_now >= e && e > cpu_last_irq0_time) {
-            cpu_irq_request |= 0x01;
-            cpu_last_irq0_time = e;
-            e = cpu_links.pit_next_irq0_time(e);
-        }
-    }
-    if (cpu_links.sb_irq_due && cpu_links.sb_irq_due(cpu_pit_now)) cpu_irq_request |= uint8_t(1u << (cpu_sb_irq_line & 7));
+    if (cpu_pit_now >= cpu_device_due) [[unlikely]] ask_devices();
     if (cpu_key_ring_write != cpu_key_ring_read) cpu_irq_request |= 0x02;
     if (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();
 
-    // One yield per frame boundary passed; without a coroutine (routines run
-    // on the caller's own stack) the frames just advance.
-    while (cpu_pit_now >= cpu_next_frame_time) {
-        cpu_ended_frame = cpu_frame_count;
-        cpu_frame_count = cpu_frame_count + 1;
-        if (Coroutine* co = cpu_coro_current()) cpu_coro_yield(co);
-        if (cpu_quit) cpu_exit(-1);
-        cpu_next_frame_time = cpu_frame_boundary(cpu_frame_count + 1);
-    }
+    if (cpu_pit_now >= cpu_next_frame_time) [[unlikely]] end_frames();
 }

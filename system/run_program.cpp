@@ -63,6 +63,7 @@ bool catch_up_frames(const LaunchRecord* launch, uint32_t q) {
     if (launch->start_tick != 0) {
         cpu_cycles = mul_div(launch->start_tick, uint64_t(q) * 1000, PIT_HZ);
         cpu_pit_now = cpu_last_irq0_time = mul_div(cpu_cycles, PIT_HZ, uint64_t(q) * 1000);
+        cpu_device_due = 0;
         for (; cpu_pit_now >= cpu_frame_boundary(n); ++n) {
             if (launch->frame_callback && !launch->frame_callback(launch->user, cpu_frame_count)) return false;
             ++cpu_frame_count;
@@ -156,6 +157,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     std::memset(cpu_memory, 0, MEMORY_SIZE);
     cpu_frame_count = cpu_cycles = cpu_video_wait_cycles = 0;
     cpu_last_irq0_time = cpu_pit_now = cpu_ended_frame = 0;
+    cpu_device_due = 0;
     cpu_irq_in_service = cpu_irq_request = 0;
     cpu_irq_hook = cpu_irq_check;
     cpu_regs.IF = 1;

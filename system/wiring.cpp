@@ -25,6 +25,8 @@ void system_wire() {
     MachineLinks& l = cpu_links;
     l.pit_next_irq0_time = pit_next_irq0_time;
     l.sb_irq_due = sb_irq_due;
+    l.sb_next_due = sb_next_due;
+    cpu_device_due = 0;
 
     l.sb_port_write = sb_port_write;
     l.pit_port_write = pit_port_write;

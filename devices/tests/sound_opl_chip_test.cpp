@@ -307,6 +307,31 @@ TEST_F(OplChip, KeyScaleRateTakesTheNoteSelectBit) {
     }
 }
 
+// The noise generator takes one step a chip sample outside rhythm mode too,
+// where the samples are made in batches, from any value a snapshot left (bits
+// above its 23 shift out).
+TEST_F(OplChip, NoiseStepsOnceAChipSampleFromAnyLoadedValue) {
+    static uint32_t loaded;
+    static int region;
+    for (uint32_t start : {1u, 0x5A5A5Au, 0xFFFFFFFFu, 0x80000001u}) {
+        opl_reset();
+        loaded = start;
+        region = 0;
+        uint64_t cursor = 0;
+        opl_visit([](void* p, uint64_t, uint64_t*) { if (region++ == 7) std::memcpy(p, &loaded, 4); }, &cursor);
+        opl_test_tone(0, 0x200, 4);
+        OplTestRenderer().next(1000);
+        OplTestState s = opl_test_state();
+        uint32_t chip_samples, noise;
+        std::memcpy(&chip_samples, s.regions[6].data(), 4);  // envelope counter
+        std::memcpy(&noise, s.regions[7].data(), 4);
+        uint32_t want = start;
+        for (uint32_t k = 0; k < chip_samples; ++k) want = ((((want >> 14) ^ want) & 1) << 22) | (want >> 1);
+        EXPECT_GT(chip_samples, 1000u);
+        EXPECT_EQ(noise, want) << std::hex << start;
+    }
+}
+
 TEST_F(OplChip, RhythmPhasesComeFromTheNoiseAndTheHiHatAndCymbal) {
     // Hi-hat (13), snare (16) and cymbal (17) phases are replaced each chip
     // sample from the hi-hat's and cymbal's own phase and the noise bit. The

@@ -8,6 +8,7 @@
 
 #include "devices/pit.h"
 #include "devices/tests/sound_test_util.h"
+#include "machine/links.h"
 
 using namespace sound_test;
 
@@ -79,6 +80,40 @@ TEST_F(Pit, AfterResetEveryChannelRunsMode3From65536) {
     EXPECT_EQ(pit_next_irq0_time(0), 65536u);  // about 18.2 a second
     EXPECT_EQ(pit_next_irq0_time(65535), 65536u);
     EXPECT_EQ(pit_next_irq0_time(65536), 131072u);
+}
+
+// The tick asks the PIT again only at the channel-0 event it is waiting for,
+// unless the PIT changed: a reload written before that event is heard at the
+// next tick.
+TEST_F(Pit, TickHearsAChannel0ReloadWrittenBeforeTheEventItWaitsFor) {
+    cpu_reset_machine();
+    pit_reset();
+    cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+    cpu_regs.IF = 0;
+    cpu_next_frame_time = UINT64_MAX;
+    auto tick_at = [](uint64_t pit) {
+        cpu_cycles = (pit * 22000000 + PIT_HZ - 1) / PIT_HZ;
+        cpu_tick();
+        EXPECT_EQ(cpu_pit_now, pit);
+        uint8_t r = cpu_irq_request;
+        cpu_irq_request = 0;
+        return r;
+    };
+    out(0x43, 0x34, 0);  // channel 0, mode 2, every 1000 ticks
+    out(0x40, 0xE8, 0);
+    out(0x40, 0x03, 0);
+    EXPECT_EQ(tick_at(500), 0);
+    EXPECT_EQ(tick_at(1000), 0x01);
+    EXPECT_EQ(tick_at(1500), 0);
+    out(0x43, 0x34, 1600);  // every 100 ticks from 1600: the next event at 1700, not 2000
+    out(0x40, 100, 1600);
+    out(0x40, 0, 1600);
+    EXPECT_EQ(tick_at(1650), 0);
+    EXPECT_EQ(tick_at(1750), 0x01);
+    EXPECT_EQ(tick_at(1790), 0);
+    EXPECT_EQ(tick_at(1800), 0x01);
+    cpu_reset_machine();
+    cpu_links.pit_next_irq0_time = nullptr;
 }
 
 TEST_F(Pit, LatchHoldsUntilItsHighByteIsRead) {

@@ -150,6 +150,37 @@ TEST_F(Sb, AutoInitialisedLatePollsGiveOneInterrupt) {
     EXPECT_FALSE(sb_irq_due(200000 + uint64_t(5 * block_ticks)));
 }
 
+// sb_next_due is the first time sb_irq_due can answer true, so that the tick
+// may leave the card alone until then: exact for a single-cycle transfer,
+// command F2h and each block of an auto-initialised transfer.
+TEST_F(Sb, NextDueIsTheFirstTimeAnInterruptCanFall) {
+    EXPECT_EQ(sb_next_due(), UINT64_MAX) << "idle";
+
+    program_dma(0x20000, 999);
+    dsp({0x14, 0xE7, 0x03}, 5000);  // 1000 bytes at 11111 a second
+    EXPECT_EQ(sb_next_due(), 5000u + 107388);
+    EXPECT_TRUE(sb_irq_due(5000 + 107388));
+    EXPECT_EQ(sb_next_due(), UINT64_MAX) << "ended";
+
+    dsp({0xF2}, 300000);
+    EXPECT_EQ(sb_next_due(), 300000u);
+    EXPECT_TRUE(sb_irq_due(300000));
+
+    sb_reset();
+    program_dma(0x20000, 99);
+    dsp({0x48, 99, 0});
+    dsp({0x1C}, 1000);
+    EXPECT_EQ(sb_next_due(), 0u) << "the first asking marks where the blocks count from";
+    EXPECT_FALSE(sb_irq_due(1000));
+    for (int block = 1; block <= 3; ++block) {
+        uint64_t due = sb_next_due();
+        EXPECT_FALSE(sb_irq_due(due - 1)) << block;
+        EXPECT_EQ(sb_next_due(), due) << block;
+        EXPECT_TRUE(sb_irq_due(due)) << block;
+        EXPECT_EQ(due, 1000 + (uint64_t(block) * 100 * PIT_HZ + 11110) / 11111) << block;
+    }
+}
+
 TEST_F(Sb, CommandF2RaisesAnInterruptThatReadingStatusClears) {
     dsp({0xF2}, 3000);
     EXPECT_FALSE(sb_irq_due(2999));

@@ -135,7 +135,7 @@ TEST_F(MemoryRulesTest, TandyWindowIsMappedOnTheLinearAddress) {
 }
 
 TEST_F(MemoryRulesTest, WriteWatchOncePerWordWithTheFirstAddress) {
-    cpu_write_watch_addr = 0x12345;
+    cpu_set_write_watch(0x12345);
     cpu_write_word(0x1234, 0x0004, 0xBEEF);  // high byte lands on the watch
     ASSERT_EQ(g_watch.size(), 1u);
     EXPECT_EQ((uint32_t(g_watch[0].seg) << 16) | g_watch[0].off, 0x12344u);

@@ -116,7 +116,7 @@ TEST_F(Accessors, TandyMappingIsDecidedOnTheLinearAddress) {
 }
 
 TEST_F(Accessors, WriteWatchSeesAWordOnce) {
-    cpu_write_watch_addr = 0x12345;
+    cpu_set_write_watch(0x12345);
     rt_write_word(0x1234, 0x0004, 0xCAFE);  // high byte at 12345h
     rt_write_byte(0x1234, 0x0005, 0x01);
     rt_write_word(0x1234, 0x0006, 0x0000);
