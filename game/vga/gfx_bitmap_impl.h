@@ -219,9 +219,19 @@ void clipped_body(Here<P>& R, Op op) {
     const int sh = clip_shift(op);
     auto at = [sh](uint16_t off) { return Ip{uint16_t(off + sh)}; };
     const uint16_t exit = uint16_t(0x4830 + sh);
+    // The OR body's exit reports its third instruction's identity on the way.
+    auto leave_body = [&R, op, exit] {
+        if (op != Op::Or) return pop_and_return(R, exit);
+        R.block(6, Ip{exit});
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.pass(P::Rid::gfx_or_bitmap_clipped_exit);
+        R.pop_regs(Reg::DS);
+        R.leave();
+        R.ret_far();
+    };
     auto nothing = [&](bool poll) {
         if (poll) R.poll(Ip{exit});
-        pop_and_return(R, exit);
+        leave_body();
     };
     const uint16_t hdr = cpu_regs.SI;
     // Vertical clip.
@@ -314,7 +324,7 @@ void clipped_body(Here<P>& R, Op op) {
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - drawn);
     if (op == Op::Copy) copy_rows(R, exit);
     else combine_rows(R, op, exit);
-    pop_and_return(R, exit);
+    leave_body();
 }
 
 template <class P>

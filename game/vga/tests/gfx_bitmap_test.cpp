@@ -187,6 +187,11 @@ TEST(VgaBitmap, OrHeaderEntryPassesItsInnerIdentity) {
     EXPECT_EQ(differs(grab(m), want), -1);
     const uint32_t inner = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_inner);
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), 1);
+    // Every return passes the exit's identity, also when nothing is drawn.
+    const uint32_t exit = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_exit);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 1);
+    ASSERT_TRUE(m.call(Rid::gfx_or_bitmap_clipped_at, {bitmap(), 30, 9}).returned);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 2);
 }
 
 TEST(VgaBitmap, CyclesAndPollsOfEachRowPath) {
