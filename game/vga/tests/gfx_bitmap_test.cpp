@@ -262,3 +262,31 @@ TEST(VgaBitmap, UnclippedRowsFollowTheStrideAndHeightZeroDrawsOneRow) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gfx_blit;
+
+// Width 0 gives the unclipped AND a pair count of 0, which its pair loop
+// (testing after each pair) runs as 65536 pairs: the whole target segment
+// twice over, ANDed with the bitmap's segment from its pixels on.
+TEST(VgaBitmap, UnclippedAndOfWidthZeroRunsTheWholeSegment) {
+    M m;
+    const Surface target{BUF.seg, 0, 0, 0, 0, BUF.row_table};
+    paint_ground(m, target);
+    select(m, BUF);
+    for (uint32_t i = 0; i < 0x10000; i++) m.poke(BMP_SEG, uint16_t(i), {uint8_t(~(i * 13 + (i >> 8)))});
+    put_bitmap(m, 0, 1, 0, 0, 0, 0, {});
+    std::vector<uint8_t> want(0x10000);
+    for (uint32_t t = 0; t < 0x10000; t++)
+        want[t] = uint8_t(m.byte(BUF.seg, uint16_t(t)) & m.byte(BMP_SEG, uint16_t(t - BUF.base + BMP_OFF + 16)));
+    cpu_countdown = 1'000'000;
+    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_at, {bitmap(), 0, 0}).returned);
+    long first_bad = -1;
+    for (uint32_t t = 0; t < 0x10000 && first_bad < 0; t++)
+        if (m.byte(BUF.seg, uint16_t(t)) != want[t]) first_bad = long(t);
+    EXPECT_EQ(first_bad, -1);
+    EXPECT_EQ(1'000'000 - cpu_countdown, 65535 + 1);  // every pair but the last, and the way to the return
+}
+
+}  // namespace
