@@ -281,6 +281,7 @@ struct Vga {
         static constexpr uint16_t point_disc_width = 0xCF34;     // width of a one-point shape's disc
 
         // Bitmaps, fonts and text, save-under, reveal.
+        static constexpr uint16_t char_text = 0x71E6;            // one-character text; 71E7 stays 00h
 
         // Sound interface and music sequencer.
         static constexpr uint16_t snd_voice_masks = 0x81BE;          // one word per voice
@@ -369,6 +370,9 @@ struct Vga {
         // Renderer.
 
         // Bitmaps, fonts and text.
+        static constexpr uint16_t reveal_pass_rows = 0x44A4;     // 12 bytes: first row of each pass
+        static constexpr uint16_t reveal_lead_gaps = 0x44B0;     // 8 bytes: pixels passed before a pick
+        static constexpr uint16_t reveal_trail_gaps = 0x44B8;    // 8 bytes: pixels passed after a pick
 
         // Screen buffers and the per-frame redraw.
         static constexpr uint16_t ctx_current = 0x7136;          // DrawContext, 15 words

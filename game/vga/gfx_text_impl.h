@@ -1,0 +1,240 @@
+// Text drawing (see gfx_text.h). Included only by the module file that
+// instantiates it.
+//
+// The transparent and the opaque routine are one body written twice; they
+// differ in the bit loop, the charges and the poll offsets.
+#pragma once
+
+#include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_text.h"
+
+namespace gfx_text_detail {
+
+// FontBlock: the TextState words, then the glyph offset table.
+constexpr uint16_t INK = 0, PAPER = 2, MARGIN = 4, CURSOR_X = 8, CURSOR_Y = 10, ROW_BYTES = 12, HEIGHT = 14,
+                   ADVANCE = 16, LINE_HEIGHT = 18, PROPORTIONAL = 20, GLYPHS = 22;
+// Frame locals.
+constexpr int LEFT = -2, ROWS_LEFT = -4;
+
+struct Body {
+    bool opaque;
+    uint16_t char_poll, row_poll, byte_poll, bit_poll;
+};
+constexpr Body TRANSPARENT{false, 0x45D7, 0x464D, 0x4657, 0x465C};
+constexpr Body OPAQUE{true, 0x4705, 0x477A, 0x4784, 0x4789};
+constexpr uint16_t ROW_CLOSE_POLL = 0x4795;  // the opaque row that ends on a clear bit
+
+inline uint16_t font(const Routine& R, uint16_t field) { return R.word_at(cpu_regs.DS, field); }
+inline void set_font(const Routine& R, uint16_t field, uint16_t v) { R.set_word_at(cpu_regs.DS, field, v); }
+
+inline void open(const Routine& R) {
+    R.enter(4);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+}
+template <class P>
+void select_font(const Routine& R) {
+    cpu_regs.DS = R.word_at(cpu_regs.DS, P::ds::text_state_seg);
+}
+inline void set_cursor(const Routine& R) {
+    set_font(R, CURSOR_X, R.arg(1));
+    set_font(R, CURSOR_Y, R.arg(2));
+}
+
+// Steps 5 to 7 for the glyph at DS:SI: set-up, rows, the cursor's advance.
+template <class P>
+void draw_glyph(Here<P>& R, const Body& b) {
+    uint16_t g = cpu_regs.SI;
+    R.block(4);
+    R.set_local(LEFT, font(R, CURSOR_X));
+    if (lo(font(R, PROPORTIONAL)) != 0) {
+        R.block(9);
+        uint8_t w = R.byte_at(cpu_regs.DS, g);
+        g = uint16_t(g + 1);
+        set_font(R, ADVANCE, w);
+        R.set_byte_at(cpu_regs.DS, ROW_BYTES, uint8_t((w + 7) >> 3));
+    }
+    R.block(7);
+    set_lo(cpu_regs.AX, lo(font(R, INK)));
+    set_hi(cpu_regs.AX, lo(font(R, PAPER)));
+    R.set_local(ROWS_LEFT, font(R, HEIGHT));
+    cpu_regs.BX = uint16_t(2 * font(R, CURSOR_Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.SI = g;
+    for (;;) {
+        R.block(3, Ip{b.row_poll});
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(LEFT));
+        set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, ROW_BYTES));
+        for (;;) {
+            R.block(2, Ip{b.byte_poll});
+            set_lo(cpu_regs.DX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+            cpu_regs.CX = 8;
+            bool last_set = false;
+            for (;;) {
+                R.block(2, Ip{b.bit_poll});
+                uint8_t dl = lo(cpu_regs.DX);
+                last_set = (dl & 0x80) != 0;
+                set_lo(cpu_regs.DX, uint8_t(dl << 1));
+                if (last_set) {
+                    R.block(b.opaque ? 2 : 1);
+                    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+                    if (!b.opaque) R.block(2);
+                } else {
+                    if (b.opaque) R.set_byte_at(cpu_regs.ES, cpu_regs.DI, hi(cpu_regs.AX));
+                    R.block(b.opaque ? 3 : 2);
+                }
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX == 0) break;
+                R.poll(Ip{b.bit_poll});
+            }
+            R.block(3);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            uint8_t dh = uint8_t(hi(cpu_regs.DX) - 1);
+            set_hi(cpu_regs.DX, dh);
+            if (int8_t(dh) <= 0) {
+                if (b.opaque && !last_set) {
+                    R.block(1);
+                    R.poll(Ip{ROW_CLOSE_POLL});
+                }
+                break;
+            }
+            R.poll(Ip{b.byte_poll});
+        }
+        R.block(4);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        uint16_t left = uint16_t(R.local(ROWS_LEFT) - 1);
+        R.set_local(ROWS_LEFT, left);
+        if (int16_t(left) <= 0) break;
+        R.poll(Ip{b.row_poll});
+    }
+    R.block(3);
+    set_font(R, CURSOR_X, uint16_t(font(R, CURSOR_X) + font(R, ADVANCE)));
+}
+
+// The character loop from step 2 to the return. `at_read` starts at the
+// reading of the byte at SS:SI with SI as it stands.
+template <class P>
+void char_loop(Here<P>& R, const Body& b, bool at_read) {
+    for (;;) {
+        if (!at_read) {
+            if (!b.opaque) R.pass(P::Rid::gfx_draw_text_next_char);
+            cpu_regs.SI = R.arg(0);
+        }
+        at_read = false;
+        R.block(4);
+        uint8_t c = R.byte_at(cpu_regs.SS, cpu_regs.SI);
+        set_lo(cpu_regs.AX, c);
+        if (c == 0) break;
+        R.block(8);
+        R.set_arg(0, uint16_t(R.arg(0) + 1));
+        uint16_t g = R.word_at(cpu_regs.DS, uint16_t(GLYPHS + 2 * c));
+        if (g == 0) {
+            R.block(2);
+            bool brk = c == 0x0D;
+            if (!brk) {
+                R.block(2);
+                brk = c == 0x0A;
+            }
+            if (brk) {
+                R.block(5);
+                set_font(R, CURSOR_X, font(R, MARGIN));
+                set_font(R, CURSOR_Y, uint16_t(font(R, CURSOR_Y) + font(R, LINE_HEIGHT)));
+            }
+        } else {
+            cpu_regs.SI = g;
+            if (b.opaque) R.pass(P::Rid::gfx_draw_text_alt_glyph);
+            draw_glyph(R, b);
+        }
+        R.poll(Ip{b.char_poll});
+    }
+    R.block(6);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave();
+    R.ret_far();
+}
+
+// The common start: DF clear, ES the target.
+template <class P>
+void start(Here<P>& R) {
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+}
+
+}  // namespace gfx_text_detail
+
+template <class P>
+void gfx_draw_text() {  // 2AFC:45A8
+    using namespace gfx_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text};
+    open(R);
+    R.block(12);
+    select_font<P>(R);
+    set_cursor(R);
+    R.block(2);
+    start(R);
+    char_loop(R, TRANSPARENT, false);
+}
+template <class P>
+void gfx_draw_text_at_cursor() {  // 2AFC:45C4
+    using namespace gfx_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_at_cursor};
+    open(R);
+    R.block(9);
+    select_font<P>(R);
+    start(R);
+    char_loop(R, TRANSPARENT, false);
+}
+// Inside the character loop: the frame, DS, ES and SI as the loop holds them.
+template <class P>
+void gfx_draw_text_next_char() {  // 2AFC:45DA
+    using namespace gfx_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_next_char};
+    R.block(3);
+    char_loop(R, TRANSPARENT, true);
+}
+
+// One character through the one-character text in DGROUP.
+template <class P>
+void gfx_draw_char_alt() {  // 2AFC:46AE
+    using namespace gfx_text_detail;
+    Here<P> R{P::Rid::gfx_draw_char_alt};
+    open(R);
+    R.block(16);
+    R.set_ds_byte(P::ds::char_text, lo(R.arg(0)));
+    R.set_arg(0, P::ds::char_text);
+    select_font<P>(R);
+    set_cursor(R);
+    R.block(2);
+    start(R);
+    char_loop(R, OPAQUE, false);
+}
+template <class P>
+void gfx_draw_text_alt() {  // 2AFC:46D6
+    using namespace gfx_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt};
+    open(R);
+    R.block(12);
+    select_font<P>(R);
+    set_cursor(R);
+    R.block(2);
+    start(R);
+    char_loop(R, OPAQUE, false);
+}
+template <class P>
+void gfx_draw_text_alt_at_cursor() {  // 2AFC:46F2
+    using namespace gfx_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_at_cursor};
+    open(R);
+    R.block(9);
+    select_font<P>(R);
+    start(R);
+    char_loop(R, OPAQUE, false);
+}
+// Inside the loop: the glyph at DS:SI set up and drawn, then the loop goes on.
+template <class P>
+void gfx_draw_text_alt_glyph() {  // 2AFC:4740
+    using namespace gfx_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_glyph};
+    draw_glyph(R, OPAQUE);
+    R.poll(Ip{OPAQUE.char_poll});
+    char_loop(R, OPAQUE, false);
+}

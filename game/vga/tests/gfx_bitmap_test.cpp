@@ -1,0 +1,292 @@
+// Raw bitmaps against a per-pixel reference: copy, AND and OR, each through
+// its three entries, clipped at every side and corner of the window and not
+// clipped, at widths that take each row path; the mask-then-image pass; the
+// cycle charges and poll points of each row path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include "game/vga/tests/gfx_blit.h"
+
+namespace {
+
+using namespace gfx_blit;
+
+enum class Op { Copy, And, Or };
+
+uint8_t apply(Op op, uint8_t t, uint8_t v) { return op == Op::Copy ? v : op == Op::And ? uint8_t(t & v) : uint8_t(t | v); }
+
+struct Family {
+    Op op;
+    bool clipped;
+    Rid origin, at, header;
+    const char* name;
+};
+const Family FAMILIES[] = {
+    {Op::Copy, true, Rid::gfx_draw_bitmap_at_origin, Rid::gfx_draw_bitmap_at, Rid::gfx_draw_bitmap, "copy"},
+    {Op::And, true, Rid::gfx_and_bitmap_clipped_at_origin, Rid::gfx_and_bitmap_clipped_at,
+     Rid::gfx_and_bitmap_clipped, "and_clipped"},
+    {Op::Or, true, Rid::gfx_or_bitmap_clipped_at_origin, Rid::gfx_or_bitmap_clipped_at, Rid::gfx_or_bitmap_clipped,
+     "or_clipped"},
+    {Op::Copy, false, Rid::gfx_draw_bitmap_fast_at_origin, Rid::gfx_draw_bitmap_fast_at, Rid::gfx_draw_bitmap_fast,
+     "fast"},
+    {Op::And, false, Rid::gfx_and_bitmap_at_origin, Rid::gfx_and_bitmap_at, Rid::gfx_and_bitmap, "and"},
+    {Op::Or, false, Rid::gfx_or_bitmap_at_origin, Rid::gfx_or_bitmap_at, Rid::gfx_or_bitmap, "or"},
+};
+
+void reference(Area& a, Op op, int x, int y, int w, int h, const std::vector<uint8_t>& data, Clip c) {
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            int px = x + i, py = y + j;
+            if (px < c.x0 || px >= c.x1 || py < c.y0 || py >= c.y1) continue;
+            uint8_t& t = a.at(px, py);
+            t = apply(op, t, data[size_t(j * w + i)]);
+        }
+}
+
+// Draws through one entry with the corner (x, y); the origin entry gets an
+// origin of (3, -2) and the corner moved by it, the header entry the corner
+// in the header.
+CallResult draw(M& m, const Family& f, Entry e, int16_t x, int16_t y, uint16_t w, uint16_t h,
+                const std::vector<uint8_t>& data) {
+    const int16_t ox = 3, oy = -2;
+    put_bitmap(m, w, h, ox, oy, e == Entry::Header ? x : int16_t(0x7777), e == Entry::Header ? y : int16_t(0x7777),
+               data);
+    switch (e) {
+        case Entry::Origin: return m.call(f.origin, {bitmap(), int16_t(x + ox), int16_t(y + oy)});
+        case Entry::At: return m.call(f.at, {bitmap(), x, y});
+        default: return m.call(f.header, {bitmap()});
+    }
+}
+
+TEST(VgaBitmap, EveryOperationEntryPositionAndWidthMatchesTheReference) {
+    const Clip c = WINDOW;
+    const uint16_t h = 4;
+    for (const Family& f : FAMILIES)
+        for (Entry e : {Entry::Origin, Entry::At, Entry::Header})
+            for (uint16_t w : {1, 2, 3, 5, 10}) {
+                struct Place {
+                    int16_t x, y;
+                    Clip clip;
+                    const char* what;
+                };
+                std::vector<Place> places;
+                const int16_t xs[3] = {int16_t(c.x0 - 2), int16_t(c.x0 + 1), int16_t(c.x1 - 2)};
+                const int16_t ys[3] = {int16_t(c.y0 - 2), int16_t(c.y0 + 1), int16_t(c.y1 - 2)};
+                if (f.clipped) {
+                    for (int16_t y : ys)
+                        for (int16_t x : xs) places.push_back({x, y, c, "grid"});
+                    places.push_back({int16_t(c.x1 + 1), int16_t(c.y0 + 1), c, "outside right"});
+                    places.push_back({int16_t(c.x0 + 1), c.y1, c, "at the bottom limit"});
+                    places.push_back({int16_t(c.x0 - 12), int16_t(c.y0 - 6), c, "outside above left"});
+                    places.push_back({int16_t(c.x0 + 1), int16_t(c.y0 + 1), Clip{8, 8, 3, 11}, "empty window"});
+                    places.push_back({int16_t(c.x0 + 1), int16_t(c.y0 + 1), Clip{4, 18, 6, 5}, "empty rows"});
+                } else {
+                    // Nothing is clipped: the window is ignored, the bitmap stays on the surface.
+                    places.push_back({1, 0, Clip{10, 11, 10, 11}, "top left"});
+                    places.push_back({int16_t(BUF.width - w), int16_t(BUF.height - h), c, "bottom right"});
+                }
+                for (const Place& p : places) {
+                    M m;
+                    paint(m);
+                    select(m, BUF, p.clip);
+                    std::vector<uint8_t> data = pixels(w * h, uint8_t(w));
+                    Area want = grab(m);
+                    reference(want, f.op, p.x, p.y, w, h, data,
+                              f.clipped ? p.clip : Clip{-1000, 1000, -1000, 1000});
+                    CallResult r = draw(m, f, e, p.x, p.y, w, h, data);
+                    ASSERT_TRUE(r.returned) << f.name;
+                    Area got = grab(m);
+                    EXPECT_EQ(differs(got, want), -1) << f.name << " " << name(e) << " width " << w << " at "
+                                                      << p.x << "," << p.y << " (" << p.what << ")";
+                    if (e == Entry::At && w == 10 && p.x == xs[2] && p.y == ys[0])
+                        save_png(got, std::string("gfx_bitmap_") + f.name + "_10_top_right");
+                }
+            }
+}
+
+TEST(VgaBitmap, WiderThanTheWindowAndTopClipBeyondOneSegment) {
+    // A bitmap wider than the window on both sides draws exactly the window's columns.
+    {
+        M m;
+        paint(m);
+        select(m, BUF, WINDOW);
+        std::vector<uint8_t> data = pixels(22 * 3, 9);
+        Area want = grab(m);
+        reference(want, Op::Copy, 1, 5, 22, 3, data, WINDOW);
+        put_bitmap(m, 22, 3, 0, 0, 0, 0, data);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at, {bitmap(), 1, 5}).returned);
+        EXPECT_EQ(differs(grab(m), want), -1);
+    }
+    // 3000 rows above the window of a 30-wide bitmap skip 90000 bytes, of
+    // which the source offset keeps the low 16 bits (90000 - 65536 = 24464).
+    {
+        M m;
+        paint(m);
+        select(m, BUF, WINDOW);
+        const uint16_t w = 30, h = 3003;
+        put_bitmap(m, w, h, 0, 0, 0, 0, {});
+        for (uint16_t i = 0; i < 3 * w; i++) m.poke(BMP_SEG, uint16_t(BMP_OFF + 16 + 24464 + i), {uint8_t(i + 1)});
+        std::vector<uint8_t> last(size_t(w) * h, 0);
+        for (uint16_t i = 0; i < 3 * w; i++) last[size_t(3000 * w + i)] = uint8_t(i + 1);
+        Area want = grab(m);
+        reference(want, Op::Copy, -8, int16_t(WINDOW.y0 - 3000), w, h, last, WINDOW);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at, {bitmap(), -8, int16_t(WINDOW.y0 - 3000)}).returned);
+        EXPECT_EQ(differs(grab(m), want), -1);
+    }
+}
+
+TEST(VgaBitmap, MaskThenImageKeepsTheBackgroundWhereTheMaskIsSet) {
+    // A 6 x 4 sprite: the mask clears a diamond, the image fills it.
+    const uint16_t w = 6, h = 4;
+    std::vector<uint8_t> mask(w * h), image(w * h);
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            bool in = std::abs(2 * i - 5) + std::abs(2 * j - 3) <= 5;
+            mask[size_t(j * w + i)] = in ? 0x00 : 0xFF;
+            image[size_t(j * w + i)] = in ? uint8_t(0x40 + i + j) : 0x00;
+        }
+    const struct {
+        Rid and_id, or_id;
+        int16_t x, y;
+        Clip clip;
+    } passes[] = {{Rid::gfx_and_bitmap_at, Rid::gfx_or_bitmap_at, 5, 5, Clip{0, 24, 0, 16}},
+                  {Rid::gfx_and_bitmap_clipped_at, Rid::gfx_or_bitmap_clipped_at, 15, 1, WINDOW}};
+    for (const auto& p : passes) {
+        M m;
+        paint(m);
+        select(m, BUF, p.clip);
+        Area want = grab(m);
+        for (int j = 0; j < h; j++)
+            for (int i = 0; i < w; i++) {
+                int x = p.x + i, y = p.y + j;
+                if (x < p.clip.x0 || x >= p.clip.x1 || y < p.clip.y0 || y >= p.clip.y1) continue;
+                if (mask[size_t(j * w + i)] == 0) want.at(x, y) = image[size_t(j * w + i)];
+            }
+        put_bitmap(m, w, h, 0, 0, 0, 0, mask);
+        ASSERT_TRUE(m.call(p.and_id, {bitmap(), p.x, p.y}).returned);
+        put_bitmap(m, w, h, 0, 0, 0, 0, image);
+        ASSERT_TRUE(m.call(p.or_id, {bitmap(), p.x, p.y}).returned);
+        Area got = grab(m);
+        EXPECT_EQ(differs(got, want), -1) << p.x;
+        if (p.x == 15) save_png(got, "gfx_bitmap_sprite_clipped");
+    }
+}
+
+TEST(VgaBitmap, OrHeaderEntryPassesItsInnerIdentity) {
+    M m;
+    paint(m);
+    select(m, BUF, WINDOW);
+    std::vector<uint8_t> data = pixels(5 * 3, 4);
+    put_bitmap(m, 5, 3, 0, 0, 15, 9, data);
+    Area want = grab(m);
+    reference(want, Op::Or, 15, 9, 5, 3, data, WINDOW);
+    ASSERT_TRUE(m.call(Rid::gfx_or_bitmap_clipped, {bitmap()}).returned);
+    EXPECT_EQ(differs(grab(m), want), -1);
+    const uint32_t inner = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_inner);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), 1);
+    // Every return passes the exit's identity, also when nothing is drawn.
+    const uint32_t exit = Here<Vga>::id_of(Rid::gfx_or_bitmap_clipped_exit);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 1);
+    ASSERT_TRUE(m.call(Rid::gfx_or_bitmap_clipped_at, {bitmap(), 30, 9}).returned);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 2);
+}
+
+TEST(VgaBitmap, CyclesAndPollsOfEachRowPath) {
+    struct Case {
+        Rid id;
+        int16_t x, y;
+        uint16_t w, h;
+        uint64_t cycles;
+        int polls;
+        const char* what;
+    };
+    const Clip c = WINDOW;  // 4..18 by 3..11
+    const Case cases[] = {
+        // Entry 13, vertical 6 + 3, horizontal 9 + 3, width test 2, set-up 16,
+        // word count 4, two even rows of 5 + 2 words, jump 1, exit 6.
+        {Rid::gfx_draw_bitmap_at, 5, 4, 4, 2, 13 + 9 + 12 + 2 + 16 + 4 + 2 * (5 + 2) + 1 + 6, 2, "copy even"},
+        {Rid::gfx_draw_bitmap_at, 5, 4, 3, 2, 13 + 9 + 12 + 2 + 16 + 4 + 1 + 2 * (6 + 1) + 1 + 6, 2, "copy odd"},
+        {Rid::gfx_draw_bitmap_at, 5, 4, 1, 3, 13 + 9 + 12 + 2 + 16 + 4 + 1 + 3 * 5 + 1 + 6, 3, "copy width 1"},
+        // Right clip 2 + 2: 5 of 10 pixels drawn by the byte move, source skip 5.
+        {Rid::gfx_draw_bitmap_at, 13, 4, 10, 2, 13 + 9 + 12 + 4 + 2 + 16 + 2 * (6 + 5) + 1 + 6, 2, "copy skip"},
+        // At the bottom limit: the bottom clip leaves nothing, no poll.
+        {Rid::gfx_draw_bitmap_at, 5, 11, 4, 2, 13 + 6 + 3 + 2 + 6, 0, "copy below"},
+        // Left of the window: left test 4, then the exit with its poll.
+        {Rid::gfx_draw_bitmap_at, -10, 4, 4, 2, 13 + 9 + 9 + 4 + 6, 1, "copy left"},
+        {Rid::gfx_and_bitmap_clipped_at, 13, 4, 10, 2, 13 + 9 + 12 + 4 + 2 + 16 + 2 * (1 + 5 * 4 + 4) + 1 + 6,
+         2 * 4 + 1 + 1, "and skip"},
+        {Rid::gfx_or_bitmap_clipped_at, 5, 4, 5, 2, 13 + 9 + 12 + 2 + 16 + 4 + 1 + 1 + 2 * (1 + 2 * 5 + 5) + 1 + 6,
+         2 * 1 + 1 + 1, "or odd"},
+        {Rid::gfx_and_bitmap_clipped_at, 5, 4, 1, 2, 13 + 9 + 12 + 2 + 16 + 4 + 1 + 1 + 2 * 6 + 1 + 6, 2,
+         "and width 1"},
+        // Unclipped: entry 13, set-up 15, rows, exit.
+        {Rid::gfx_draw_bitmap_fast_at, 1, 1, 3, 2, 13 + 15 + 1 + 2 * (6 + 1) + 6, 1, "fast odd"},
+        {Rid::gfx_draw_bitmap_fast_at, 1, 1, 4, 2, 13 + 15 + 2 * (5 + 2) + 1 + 6, 2, "fast even"},
+        {Rid::gfx_draw_bitmap_fast, 1, 1, 1, 2, 12 + 15 + 1 + 2 * 4 + 1 + 6, 2, "fast width 1"},
+        {Rid::gfx_and_bitmap_at, 1, 1, 5, 2, 13 + 15 + 2 + 2 * (1 + 2 * 5 + 5) + 6, 2 * 1 + 1, "and odd"},
+        {Rid::gfx_or_bitmap, 1, 1, 4, 2, 27 + 2 * (1 + 2 * 5 + 3) + 1 + 6, 2 * 1 + 1 + 1, "or even"},
+        {Rid::gfx_or_bitmap_at_origin, 1, 1, 1, 3, 15 + 15 + 2 + 3 * 5 + 1 + 6, 3, "or width 1"},
+    };
+    for (const Case& k : cases) {
+        M m;
+        select(m, BUF, c);
+        put_bitmap(m, k.w, k.h, 0, 0, k.x, k.y, pixels(k.w * k.h, 1));
+        cpu_countdown = 1'000'000;
+        uint64_t before = cpu_cycles;
+        bool two = k.id == Rid::gfx_draw_bitmap_fast || k.id == Rid::gfx_or_bitmap;
+        CallResult r = two ? m.call(k.id, {bitmap()}) : m.call(k.id, {bitmap(), k.x, k.y});
+        ASSERT_TRUE(r.returned) << k.what;
+        EXPECT_EQ(cpu_cycles - before, k.cycles) << k.what;
+        EXPECT_EQ(1'000'000 - cpu_countdown, k.polls) << k.what;
+    }
+}
+
+TEST(VgaBitmap, UnclippedRowsFollowTheStrideAndHeightZeroDrawsOneRow) {
+    M m;
+    paint(m);
+    select(m, BUF);
+    // Row 3's table word points elsewhere: rows after the first are found by the stride.
+    m.poke_word(CS, uint16_t(BUF.row_table + 2 * 3), 0x0300);
+    std::vector<uint8_t> data = pixels(4 * 2, 2);
+    put_bitmap(m, 4, 0, 0, 0, 2, 2, data);  // height 0: one row all the same
+    Area want = grab(m);
+    reference(want, Op::Or, 2, 2, 4, 1, data, Clip{0, 24, 0, 16});
+    ASSERT_TRUE(m.call(Rid::gfx_or_bitmap, {bitmap()}).returned);
+    put_bitmap(m, 4, 2, 0, 0, 2, 2, data);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_fast, {bitmap()}).returned);
+    reference(want, Op::Copy, 2, 2, 4, 2, data, Clip{0, 24, 0, 16});
+    EXPECT_EQ(differs(grab(m), want), -1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gfx_blit;
+
+// Width 0 gives the unclipped AND a pair count of 0, which its pair loop
+// (testing after each pair) runs as 65536 pairs: the whole target segment
+// twice over, ANDed with the bitmap's segment from its pixels on.
+TEST(VgaBitmap, UnclippedAndOfWidthZeroRunsTheWholeSegment) {
+    M m;
+    const Surface target{BUF.seg, 0, 0, 0, 0, BUF.row_table};
+    paint_ground(m, target);
+    select(m, BUF);
+    for (uint32_t i = 0; i < 0x10000; i++) m.poke(BMP_SEG, uint16_t(i), {uint8_t(~(i * 13 + (i >> 8)))});
+    put_bitmap(m, 0, 1, 0, 0, 0, 0, {});
+    std::vector<uint8_t> want(0x10000);
+    for (uint32_t t = 0; t < 0x10000; t++)
+        want[t] = uint8_t(m.byte(BUF.seg, uint16_t(t)) & m.byte(BMP_SEG, uint16_t(t - BUF.base + BMP_OFF + 16)));
+    cpu_countdown = 1'000'000;
+    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_at, {bitmap(), 0, 0}).returned);
+    long first_bad = -1;
+    for (uint32_t t = 0; t < 0x10000 && first_bad < 0; t++)
+        if (m.byte(BUF.seg, uint16_t(t)) != want[t]) first_bad = long(t);
+    EXPECT_EQ(first_bad, -1);
+    EXPECT_EQ(1'000'000 - cpu_countdown, 65535 + 1);  // every pair but the last, and the way to the return
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// Saving under and putting back, copies from the screen's surface into the
+// current one, and the patterned reveal with pattern tables made here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/vga/tests/gfx_blit.h"
+
+namespace {
+
+using namespace gfx_blit;
+
+// A second buffer standing for the screen: the default DrawContext's segment
+// and row table (rows of 24 bytes from offset 16, like BUF).
+constexpr uint16_t SHOWN_SEG = 0x5800, SHOWN_ROWS = 0x5600;
+void select_shown(M& m) {
+    for (uint16_t y = 0; y < BUF.height; y++)
+        m.poke_word(CS, uint16_t(SHOWN_ROWS + 2 * y), uint16_t(BUF.base + y * BUF.stride));
+    m.poke_word(CS, DEFAULT + 2, SHOWN_SEG);
+    m.poke_word(CS, DEFAULT + 10, SHOWN_ROWS);
+    for (uint16_t i = 0; i < SPAN; i++) m.poke(SHOWN_SEG, i, {uint8_t(0x80 ^ ground(i * 3))});
+}
+uint8_t shown(const M& m, int x, int y) { return m.byte(SHOWN_SEG, uint16_t(BUF.base + y * BUF.stride + x)); }
+
+TEST(VgaSave, SavedRectangleDrawnBackRestoresIt) {
+    M m;
+    paint(m);
+    select(m, BUF, WINDOW);
+    Area before = grab(m);
+    put_bitmap(m, 7, 4, 0, 0, 0, 0, std::vector<uint8_t>(28, 0xEE));
+    ASSERT_TRUE(m.call(Rid::gfx_save_bitmap_at, {bitmap(), 5, 6}).returned);
+    EXPECT_EQ(m.word(BMP_SEG, BMP_OFF + 8), 5);
+    EXPECT_EQ(m.word(BMP_SEG, BMP_OFF + 10), 6);
+    for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 7; i++)
+            EXPECT_EQ(m.byte(BMP_SEG, uint16_t(BMP_OFF + 16 + j * 7 + i)), before.at(5 + i, 6 + j));
+    // Something drawn over it, then the bitmap put back at its recorded place.
+    ASSERT_TRUE(m.call(Rid::gfx_xor_rect, {4, 5, 9, 6, 0x5A}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_xor_rect, {4, 5, 9, 6, 0x5A}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect, {5, 6, 7, 4, 0x01}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap, {bitmap()}).returned);
+    EXPECT_EQ(differs(grab(m), before), -1);
+}
+
+TEST(VgaSave, EntriesReadTheRectangleTheyName) {
+    struct Case {
+        Rid id;
+        int16_t x, y;  // arguments (origin entry: the origin point)
+        uint16_t w, h;
+        int want_x, want_y;
+        bool records;
+    };
+    const Case cases[] = {
+        {Rid::gfx_save_bitmap_at_origin, 10, 4, 3, 2, 10 - 2, 4 + 1, false},
+        {Rid::gfx_save_bitmap, 0, 0, 5, 3, 9, 8, false},
+        {Rid::gfx_save_bitmap_at, 3, 3, 0, 2, 0, 0, true},  // width 0: nothing read, the place still recorded
+    };
+    for (const Case& k : cases) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        put_bitmap(m, k.w, k.h, 2, -1, 9, 8, std::vector<uint8_t>(16, 0xEE));
+        Area a = grab(m);
+        bool two = k.id == Rid::gfx_save_bitmap;
+        ASSERT_TRUE((two ? m.call(k.id, {bitmap()}) : m.call(k.id, {bitmap(), k.x, k.y})).returned);
+        for (int j = 0; j < k.h; j++)
+            for (int i = 0; i < k.w; i++)
+                EXPECT_EQ(m.byte(BMP_SEG, uint16_t(BMP_OFF + 16 + j * k.w + i)), a.at(k.want_x + i, k.want_y + j));
+        if (k.w == 0) {
+            EXPECT_EQ(m.byte(BMP_SEG, BMP_OFF + 16), 0xEE);
+        }
+        EXPECT_EQ(m.word(BMP_SEG, BMP_OFF + 8), k.records ? uint16_t(k.x) : 9);
+        EXPECT_EQ(m.word(BMP_SEG, BMP_OFF + 10), k.records ? uint16_t(k.y) : 8);
+    }
+}
+
+TEST(VgaSave, SaveChargesAndPolls) {
+    M m;
+    select(m, BUF);
+    put_bitmap(m, 5, 3, 0, 0, 1, 1, {});
+    cpu_countdown = 1'000'000;
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_save_bitmap, {bitmap()}).returned);
+    EXPECT_EQ(cpu_cycles - before, 26 + 3 * (7 + 5) + 6);
+    EXPECT_EQ(1'000'000 - cpu_countdown, 2);
+}
+
+TEST(VgaSave, ScreenRectangleIntoABuffer) {
+    M m;
+    paint(m);
+    select(m, BUF);
+    select_shown(m);
+    Area want = grab(m);
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 6; i++) want.at(2 + i, 9 + j) = shown(m, 11 + i, 4 + j);
+    cpu_countdown = 1'000'000;
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect, {11, 4, 2, 9, 6, 3}).returned);
+    EXPECT_EQ(differs(grab(m), want), -1);
+    EXPECT_EQ(cpu_cycles - before, 19 + 3 * (12 + 6) + 6);
+    EXPECT_EQ(1'000'000 - cpu_countdown, 2);
+}
+
+TEST(VgaSave, ScreenRectangleMovedByAShift) {
+    const int W = BUF.width;
+    struct Case {
+        int16_t x, y, shift;
+        int dest_x, dest_y;
+    } cases[] = {
+        {10, 5, 0, 10, 5},                    // q = 0, m = 10
+        {10, 5, int16_t(-(5 * W + 10)), 0, 0},  // the buffer's top-left corner
+        {3, 2, int16_t(W + 4), 7, 3},          // one row and four columns on
+    };
+    for (const Case& k : cases) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        select_shown(m);
+        Area want = grab(m);
+        for (int j = 0; j < 2; j++)
+            for (int i = 0; i < 4; i++) want.at(k.dest_x + i, k.dest_y + j) = shown(m, k.x + i, k.y + j);
+        ASSERT_TRUE(m.call(Rid::gfx_copy_rect_from_screen, {k.x, k.y, 4, 2, k.shift}).returned);
+        EXPECT_EQ(differs(grab(m), want), -1) << k.shift;
+    }
+    // A current width of 0 is the divide-error stop.
+    M m;
+    select(m, BUF);
+    select_shown(m);
+    m.poke_word(CS, CURRENT + 24, 0);
+    EXPECT_TRUE(m.call(Rid::gfx_copy_rect_from_screen, {1, 1, 2, 2, 0}).stopped);
+}
+
+// ------------------------------------------------------------ reveal
+
+const uint8_t PASS_ROWS[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};  // entry k: the pass while the counter is k
+const uint8_t LEAD[8] = {0, 1, 0, 2, 1, 0, 3, 0};
+const uint8_t TRAIL[8] = {1, 0, 2, 0, 1, 3, 0, 1};
+
+void write_pattern(M& m) {
+    for (int i = 0; i < 12; i++) m.poke(CS, uint16_t(0x44A4 + i), {PASS_ROWS[i]});
+    for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(0x44B0 + i), {LEAD[i]});
+    for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(0x44B8 + i), {TRAIL[i]});
+}
+
+void reveal_reference(Area& a, int x, int y, int w, int h, const std::vector<uint8_t>& px, uint16_t phase) {
+    for (int p = 0; p < 12; p++) {
+        int r = PASS_ROWS[11 - p];
+        for (int j = r, n = 0; j < h; j += 12, n++) {
+            int idx = phase + p + n, col = 0, left = w;
+            for (;;) {
+                int g1 = LEAD[idx & 7];
+                left -= g1;
+                if (left <= 0) break;
+                col += g1;
+                a.at(x + col, y + j) = px[size_t(j * w + col)];
+                int g2 = TRAIL[idx & 7];
+                left -= g2;
+                col += g2;
+                idx++;
+            }
+        }
+    }
+}
+
+TEST(VgaReveal, EachPhaseCopiesThePickedPixelsAndEightPhasesBuildThePicture) {
+    const int w = 13, h = 14;  // rows 12 and 13 come from the passes that start at 0 and 1
+    std::vector<uint8_t> px = pixels(w * h, 5);
+    M m;
+    paint(m);
+    select(m, BUF, Clip{0, 1, 0, 1});  // not read
+    write_pattern(m);
+    put_bitmap(m, w, h, 0, 0, 0, 0, px);
+    Area want = grab(m);
+    for (uint16_t phase = 0; phase < 8; phase++) {
+        reveal_reference(want, 6, 1, w, h, px, phase);
+        if (phase % 2 == 0) {
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_at, {bitmap(), phase, 6, 1}).returned);
+        } else {
+            m.poke_word(BMP_SEG, BMP_OFF + 8, 6);
+            m.poke_word(BMP_SEG, BMP_OFF + 10, 1);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c, {bitmap(), phase}).returned);
+        }
+        Area got = grab(m);
+        ASSERT_EQ(differs(got, want), -1) << "phase " << phase;
+        if (phase == 0) save_png(got, "gfx_reveal_phase_0");
+    }
+    save_png(grab(m), "gfx_reveal_phase_7");
+}
+
+TEST(VgaReveal, HeightZeroDrawsNothingAndStillMovesThePhase) {
+    M m;
+    paint(m);
+    select(m, BUF);
+    write_pattern(m);
+    put_bitmap(m, 8, 0, 0, 0, 2, 2, pixels(8, 1));
+    Area before = grab(m);
+    cpu_countdown = 1'000'000;
+    uint64_t start = cpu_cycles;
+    CallResult r = m.call(Rid::gfx_draw_bitmap_variant_c, {bitmap(), 5});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(differs(grab(m), before), -1);
+    EXPECT_EQ(cpu_cycles - start, 26 + 12 * 19 + 6);
+    EXPECT_EQ(1'000'000 - cpu_countdown, 11);
+    // The phase slot sits above the bitmap pointer and the return address.
+    EXPECT_EQ(m.word(DS, uint16_t(r.regs.SP + 4)), 5 + 12);
+    const uint32_t inner = Here<Vga>::id_of(Rid::gfx_draw_bitmap_variant_c_inner);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), 1);
+}
+
+}  // namespace
