@@ -349,6 +349,10 @@ struct Vga {
         // Small game modules, message frames and dialogs.
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
+
+        // Game menus and the interface toolkit.
+
+        // 3D math and scene set-up.
     };
 
     // Code-segment data, in the game's numbering.
