@@ -41,3 +41,4 @@
 #include "game/vga/gfx_surface.h"
 #include "game/vga/gfx_video.h"
 #include "game/common/surf_context.h"
+#include "game/common/surf_rect.h"
