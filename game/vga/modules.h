@@ -42,3 +42,4 @@
 #include "game/vga/gfx_video.h"
 #include "game/common/surf_context.h"
 #include "game/common/surf_rect.h"
+#include "game/common/surf_buffer.h"
