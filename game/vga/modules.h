@@ -43,3 +43,4 @@
 #include "game/common/surf_context.h"
 #include "game/common/surf_rect.h"
 #include "game/common/surf_buffer.h"
+#include "game/common/surf_objects.h"
