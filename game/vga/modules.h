@@ -44,3 +44,4 @@
 #include "game/common/surf_rect.h"
 #include "game/common/surf_buffer.h"
 #include "game/common/surf_objects.h"
+#include "game/common/surf_redraw.h"
