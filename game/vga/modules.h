@@ -45,3 +45,4 @@
 #include "game/common/surf_buffer.h"
 #include "game/common/surf_objects.h"
 #include "game/common/surf_redraw.h"
+#include "game/vga/gfx_fade.h"

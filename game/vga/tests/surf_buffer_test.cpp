@@ -115,6 +115,14 @@ TEST(SurfBuffer, PagedModeLeavesTheBufferToTheModuleAndCopiesThroughTheVideoEntr
         EXPECT_EQ(m.ds_word(FLIP), 1);
     }
 
+    {
+        // With the real entries of this card nothing moves.
+        M real;
+        real.set_ds_word(PAGED, 1);
+        put_rect(real, 0x2000, {10, 20, 50, 35});
+        ASSERT_TRUE(real.call(Rid::surf_copy_back_buffer_rect, {0x2000}).returned);
+        EXPECT_TRUE(real.writes().empty());
+    }
     M normal;
     normal.set_ds_word(FLIP, 0);
     ASSERT_TRUE(normal.call(Rid::surf_set_flip_present, {1}).returned);
