@@ -245,7 +245,7 @@ void surf_restore_bitmap_area() {  // 29B5:030E
     const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
     R.set_local(-8 + X0, x);
     R.set_local(-8 + Y0, y);
-    R.set_local(-8 + X1, uint16_t(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))) << (shift & 0x1F)));
+    R.set_local(-8 + X1, uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift)));
     R.set_local(-8 + Y1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
     R.call_far(P::Rid::surf_restore_rect, R.local_addr(-8), RESTORE_COLOUR);
     R.leave();

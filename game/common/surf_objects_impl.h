@@ -253,7 +253,7 @@ void surf_dirty_add_bitmap() {  // 29B5:0A42
     R.block(12);
     const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
     const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
-    const uint16_t x1 = uint16_t(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))) << (shift & 0x1F));
+    const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
     R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
     R.leave();
     R.ret_far();
@@ -270,7 +270,7 @@ void surf_dirty_add_bitmap_at() {  // 29B5:0A74
     const uint16_t x = R.arg(3), y = R.arg(4);
     R.block(12);
     const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
-    const uint16_t x1 = uint16_t(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))) << (shift & 0x1F));
+    const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
     R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
     R.leave();
     R.ret_far();

@@ -38,10 +38,10 @@ void surf_align_rect() {  // 29B5:0144
     const uint16_t shift_word = R.ds_word(P::ds::align_shift);
     if (shift_word != 0) {
         R.block(10);
-        const int n = lo(shift_word) & 0x1F;
-        const int16_t x0 = int16_t(R.ds_word(uint16_t(r + X0))), x1 = int16_t(R.ds_word(uint16_t(r + X1)));
-        R.set_ds_word(uint16_t(r + X0), uint16_t(uint16_t(x0 >> n) << n));
-        R.set_ds_word(uint16_t(r + X1), uint16_t(uint16_t((int16_t(x1 - 1) >> n) + 1) << n));
+        const uint8_t n = lo(shift_word);
+        const uint16_t x0 = R.ds_word(uint16_t(r + X0)), x1 = R.ds_word(uint16_t(r + X1));
+        R.set_ds_word(uint16_t(r + X0), uint16_t(kit_shl16(kit_sar16(x0, n), n)));
+        R.set_ds_word(uint16_t(r + X1), uint16_t(kit_shl16(uint16_t(kit_sar16(uint16_t(x1 - 1), n) + 1), n)));
     }
     R.ret_far();
 }

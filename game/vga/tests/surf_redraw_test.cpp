@@ -293,6 +293,7 @@ TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
         {3, {10, 20, 30, 40}, {8, 19, 32, 42}},
         {3, {-3, 0, 5, 0}, {-8, -1, 8, 2}},
         {0x0102, {10, 20, 30, 40}, {8, 19, 32, 42}},  // only the low byte counts
+        {0x0028, {10, 20, 30, 40}, {0, 19, 256, 42}},  // a count of 40 shifts by 8, as the kit's shifts do
     };
     for (const Case& c : cases) {
         M m;
