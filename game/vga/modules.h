@@ -56,3 +56,8 @@
 #include "game/vga/poly_circle.h"
 #include "game/vga/gfx_shapes.h"
 #include "game/common/surf_context.h"
+#include "game/common/surf_rect.h"
+#include "game/common/surf_buffer.h"
+#include "game/common/surf_objects.h"
+#include "game/common/surf_redraw.h"
+#include "game/vga/gfx_fade.h"

@@ -349,6 +349,66 @@ struct Vga {
         // Small game modules, message frames and dialogs.
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
+        static constexpr uint16_t paged_video = 0x6818;         // initial data: the paged mode
+        static constexpr uint16_t flip_present = 0xA27C;
+        static constexpr uint16_t buffer_parity = 0xA26E;       // 0 or 1
+        static constexpr uint16_t full_redraw = 0xD1B0;         // 2 words by buffer_parity
+        static constexpr uint16_t objects_redraw = 0x9320;      // 2 words by buffer_parity
+        static constexpr uint16_t frame_dirty = 0xA232;
+        static constexpr uint16_t view_x = 0x92D2;
+        static constexpr uint16_t view_y = 0x92F0;
+        static constexpr uint16_t view_width = 0xA898;
+        static constexpr uint16_t view_height = 0xCF4E;
+        static constexpr uint16_t view_right = 0x92DE;          // exclusive
+        static constexpr uint16_t view_bottom = 0x92F6;         // exclusive
+        static constexpr uint16_t view_rect = 0x9318;           // Rect: x0, y0, x1, y1
+        static constexpr uint16_t view_aspect = 0xA28C;         // Q14
+        static constexpr uint16_t view_changed = 0xCEB4;
+        static constexpr uint16_t current_offscreen_buffer = 0xC5DC;  // far pointer to a DrawContext
+        static constexpr uint16_t view_surface = 0xA584;        // far pointer to a DrawContext
+        static constexpr uint16_t view_surface_present = 0xB0DC;
+        static constexpr uint16_t overlay_loaded = 0xC816;      // cleared with the view surface
+        static constexpr uint16_t present_rect = 0x675C;        // Rect
+        static constexpr uint16_t align_shift = 0x68A2;         // low byte: the column grid's shift
+        static constexpr uint16_t update_list = 0x93D8;         // 48 Rects
+        static constexpr uint16_t update_list_end = 0xCF98;     // near pointer
+        static constexpr uint16_t update_count = 0xCF9E;
+        static constexpr uint16_t object_count = 0xCD50;
+        static constexpr uint16_t objects_active = 0xAA9A;
+        static constexpr uint16_t object_static = 0xB0A0;       // 24 words
+        static constexpr uint16_t object_rects_0a = 0xCC6C;     // 24 Rects each, 24 flag words each
+        static constexpr uint16_t object_flags_0a = 0xCE3A;
+        static constexpr uint16_t object_rects_0b = 0xCD74;
+        static constexpr uint16_t object_flags_0b = 0xCE74;
+        static constexpr uint16_t object_rects_1a = 0xA5B2;
+        static constexpr uint16_t object_flags_1a = 0xC818;
+        static constexpr uint16_t object_rects_1b = 0xA6DA;
+        static constexpr uint16_t object_flags_1b = 0xC84A;
+        static constexpr uint16_t rect_set_toggle = 0xA270;
+        static constexpr uint16_t cur_object_rects = 0xA21E;    // near pointers to the sets in use
+        static constexpr uint16_t cur_object_flags = 0xB07A;
+        static constexpr uint16_t old_object_rects = 0xB0D4;
+        static constexpr uint16_t old_object_flags = 0xD1F8;
+        static constexpr uint16_t dirty_union = 0xCC64;         // Rect
+        static constexpr uint16_t dirty_union_valid = 0xA894;
+        static constexpr uint16_t align_target = 0xA272;        // near pointer to a Rect
+        static constexpr uint16_t outline_updates = 0xC848;
+        static constexpr uint16_t outline_objects = 0xCF4C;
+        static constexpr uint16_t fade_interval = 0x9100;       // the palette fade's state
+        static constexpr uint16_t fade_register = 0x9102;
+        static constexpr uint16_t fade_steps_left = 0x9104;
+        static constexpr uint16_t fade_final = 0x9106;          // 3 bytes each: red, green, blue
+        static constexpr uint16_t fade_current = 0x910A;
+        static constexpr uint16_t fade_step = 0x910E;
+        static constexpr uint16_t fade_active = 0x932A;
+        static constexpr uint16_t fade_countdown = 0xC814;
+        static constexpr uint16_t flash_enabled = 0xB0D8;       // no punch flash while 0
+        static constexpr uint16_t camera16_view = 0xA2BE;
+        static constexpr uint16_t camera17_view = 0xA2FA;
+        static constexpr uint16_t flash_register = 0x681E;
+        static constexpr uint16_t model_colours = 0x6882;       // a word per object model
+        static constexpr uint16_t preview_colour_0 = 0xAD72;
+        static constexpr uint16_t preview_colour_1 = 0xAD8C;
 
         // Game menus and the interface toolkit.
 

@@ -1,0 +1,373 @@
+// Off-screen surfaces, the 3D view and frame presentation (see
+// surf_buffer.h). Included only by the file of each program that
+// instantiates it.
+//
+// A surface is a DrawContext whose first two words point at its
+// BitmapHeader (+0 width, +2 height, +8 x, +10 y). paged_video switches the
+// copies to the video module's paged entries and leaves the back buffer to
+// the small module that keeps the paged one.
+#pragma once
+
+#include "game/common/surf_buffer.h"
+#include "game/kit/routine.h"
+
+namespace surf_buffer_detail {
+
+constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6;
+constexpr uint16_t BM_WIDTH = 0, BM_HEIGHT = 2, BM_X = 8, BM_Y = 10;
+constexpr uint16_t RESTORE_COLOUR = 3;
+
+template <class P>
+uint16_t rect_word(Here<P>& R, uint16_t rect, uint16_t f) { return R.ds_word(uint16_t(rect + f)); }
+
+template <class P>
+bool paged(Here<P>& R) { return R.ds_word(P::ds::paged_video) != 0; }
+
+// gfx_draw_bitmap of the surface whose DrawContext the far pointer at DS:ctx names.
+template <class P>
+void draw_surface(Here<P>& R, uint16_t ctx) {
+    const Far c = R.ds_far(ctx);
+    R.block(6);
+    R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
+}
+
+// The two paged-mode entries with (x0, y0, width, height, 0) on the stack,
+// the second also with the flag "the first returned 0"; the six words are
+// removed together.
+template <class P>
+void paged_copy(Here<P>& R, uint16_t x0, uint16_t y0, uint16_t w, uint16_t h) {
+    R.block(10);
+    R.push(0);
+    R.push(h);
+    R.push(w);
+    R.push(y0);
+    R.push(x0);
+    R.call_far(P::Rid::gfx_page_query);
+    R.block(5);
+    R.push(uint16_t(cpu_regs.AX == 0 ? 1 : 0));
+    R.call_far(P::Rid::gfx_page_copy_rect);
+    R.block(1);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 12);
+}
+
+template <class P>
+uint16_t per_buffer(Here<P>& R, uint16_t words) {
+    return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
+}
+
+}  // namespace surf_buffer_detail
+
+// Copies the Rect at r of the back buffer onto the current surface.
+template <class P>
+void surf_copy_back_buffer_rect() {  // 29B5:0008
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_copy_back_buffer_rect};
+    R.enter(0);
+    const uint16_t r = R.arg(0);
+    R.block(3);
+    if (paged(R)) {
+        paged_copy(R, rect_word(R, r, X0), rect_word(R, r, Y0), uint16_t(rect_word(R, r, X1) - rect_word(R, r, X0)),
+                   uint16_t(rect_word(R, r, Y1) - rect_word(R, r, Y0)));
+    } else {
+        R.call_far(P::Rid::surf_clip_to_rect, r);
+        draw_surface(R, P::ds::current_offscreen_buffer);
+    }
+    R.leave();
+    R.ret_far();
+}
+
+// The same for a rectangle given as x0, x1, y0, y1; the clip window is set in both modes.
+template <class P>
+void surf_copy_back_buffer_area() {  // 29B5:0066
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_copy_back_buffer_area};
+    R.enter(0);
+    const uint16_t x0 = R.arg(0), x1 = R.arg(1), y0 = R.arg(2), y1 = R.arg(3);
+    R.block(6);
+    R.call_far(P::Rid::gfx_set_clip_window, x0, x1, y0, y1);
+    R.block(3);
+    if (paged(R)) paged_copy(R, x0, y0, uint16_t(x1 - x0), uint16_t(y1 - y0));
+    else draw_surface(R, P::ds::current_offscreen_buffer);
+    R.leave();
+    R.ret_far();
+}
+
+// Fills (x0, y0)-(x1, y1) inclusive, unclipped; width and height are capped
+// at the view's right and bottom edge values themselves.
+template <class P>
+void surf_fill_view_rect() {  // 29B5:00FC
+    Here<P> R{P::Rid::surf_fill_view_rect};
+    R.enter(0);
+    const uint16_t x0 = R.arg(0), y0 = R.arg(1);
+    R.block(12);
+    int16_t w = int16_t(R.arg(2) - x0 + 1), h = int16_t(R.arg(3) - y0 + 1);
+    if (w > int16_t(R.ds_word(P::ds::view_right))) w = int16_t(R.ds_word(P::ds::view_right));
+    if (h > int16_t(R.ds_word(P::ds::view_bottom))) h = int16_t(R.ds_word(P::ds::view_bottom));
+    R.call_far(P::Rid::gfx_fill_rect, x0, y0, w, h, R.arg(4));
+    R.leave();
+    R.ret_far();
+}
+
+// Clip window of the current surface := the Rect at r.
+template <class P>
+void surf_clip_to_rect() {  // 29B5:01D8
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_clip_to_rect};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    const uint16_t r = R.arg(0);
+    R.block(6);
+    R.call_far(P::Rid::gfx_set_clip_window, rect_word(R, r, X0), rect_word(R, r, X1), rect_word(R, r, Y0),
+               rect_word(R, r, Y1));
+    R.pop_regs(Reg::SI);
+    R.leave();
+    R.ret_far();
+}
+
+// Clips to the Rect and fills it with the colour.
+template <class P>
+void surf_fill_rect_area() {  // 29B5:01F4
+    Here<P> R{P::Rid::surf_fill_rect_area};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    R.block(2);
+    R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+    R.leave();
+    R.ret_far();
+}
+
+// Creates the 320 x 200 back buffer unless it exists or the paged mode is on.
+template <class P>
+void surf_create_back_buffer() {  // 29B5:020E
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_create_back_buffer};
+    R.block(4);
+    if (!paged(R) && R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
+        R.block(5);
+        R.call_far(P::Rid::surf_create_buffer, uint16_t(320), uint16_t(200));
+        R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
+    }
+    R.ret_far();
+}
+
+// Makes the back buffer (created first if need be) the current surface.
+template <class P>
+void surf_select_back_buffer() {  // 29B5:023A
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_select_back_buffer};
+    R.block(3);
+    if (paged(R)) {
+        R.call_far(P::Rid::mod_select_backbuffer);
+        return R.ret_far();
+    }
+    R.block(3);
+    if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) R.call_far(P::Rid::surf_create_back_buffer);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
+    R.ret_far();
+}
+
+// Shows the frame: the whole paged buffer in the flip mode (the parity then
+// flips), else present_rect of the back buffer copied to the screen.
+template <class P>
+void surf_present_frame() {  // 29B5:0266
+    Here<P> R{P::Rid::surf_present_frame};
+    R.block(2);
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(3);
+    if (R.ds_word(P::ds::flip_present) != 0) {
+        R.call_far(P::Rid::mod_show_backbuffer);
+        R.block(4);
+        R.set_ds_word(P::ds::buffer_parity, R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0);
+        return R.ret_far();
+    }
+    R.block(2);
+    R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::present_rect);
+    R.ret_far();
+}
+
+// Frees the view surface (if any), then the back buffer.
+template <class P>
+void surf_free_back_buffer() {  // 29B5:0290
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_free_back_buffer};
+    R.block(4);
+    if (paged(R) || R.ds_dword(P::ds::current_offscreen_buffer) == 0) return R.ret_far();
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(3);
+    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
+    R.block(2);
+    R.set_ds_far(P::ds::current_offscreen_buffer, Far{0, 0});
+    R.ret_far();
+}
+
+// In the paged mode, flip_present := flag.
+template <class P>
+void surf_set_flip_present() {  // 29B5:02C4
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_set_flip_present};
+    R.enter(0);
+    R.block(3);
+    if (paged(R)) R.set_ds_word(P::ds::flip_present, R.arg(0));
+    R.leave();
+    R.ret_far();
+}
+
+// Clips to the Rect and puts the saved view background back in it, or
+// fills it with the colour while there is no view surface.
+template <class P>
+void surf_restore_rect() {  // 29B5:02D6
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_restore_rect};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_surface);
+    else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+    R.leave();
+    R.ret_far();
+}
+
+// Restores the area a bitmap covers at its header position, colour 3 when
+// there is no view surface. The right edge is shifted by align_shift's low
+// byte, the left edge not.
+template <class P>
+void surf_restore_bitmap_area() {  // 29B5:030E
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_restore_bitmap_area};
+    R.enter(8);
+    const Far b = R.arg_far(0);
+    R.block(16);
+    const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
+    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
+    R.set_local(-8 + X0, x);
+    R.set_local(-8 + Y0, y);
+    R.set_local(-8 + X1, uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift)));
+    R.set_local(-8 + Y1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
+    R.call_far(P::Rid::surf_restore_rect, R.local_addr(-8), RESTORE_COLOUR);
+    R.leave();
+    R.ret_far();
+}
+
+// Both full_redraw words (1, then 0) and frame_dirty := 1.
+template <class P>
+void surf_set_redraw_flags() {  // 29B5:0350
+    Here<P> R{P::Rid::surf_set_redraw_flags};
+    R.block(4);
+    R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 1);
+    R.set_ds_word(P::ds::full_redraw, 1);
+    R.set_ds_word(P::ds::frame_dirty, 1);
+    R.ret_far();
+}
+
+// Both full_redraw and both objects_redraw words := 0; frame_dirty stays.
+template <class P>
+void surf_clear_redraw_flags() {  // 29B5:035E
+    Here<P> R{P::Rid::surf_clear_redraw_flags};
+    R.block(5);
+    R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 0);
+    R.set_ds_word(P::ds::full_redraw, 0);
+    R.set_ds_word(uint16_t(P::ds::objects_redraw + 2), 0);
+    R.set_ds_word(P::ds::objects_redraw, 0);
+    R.ret_far();
+}
+
+template <class P>
+void surf_update_view_rect() {  // 29B5:0D24
+    Here<P> R{P::Rid::surf_update_view_rect};
+    R.block(8);
+    R.set_ds_word(P::ds::view_rect, R.ds_word(P::ds::view_x));
+    R.set_ds_word(uint16_t(P::ds::view_rect + 2), R.ds_word(P::ds::view_y));
+    R.set_ds_word(uint16_t(P::ds::view_rect + 4), R.ds_word(P::ds::view_right));
+    R.set_ds_word(uint16_t(P::ds::view_rect + 6), R.ds_word(P::ds::view_bottom));
+    R.ret_far();
+}
+
+// Moves the 3D view (and the projection origin); the view surface's header
+// position stays where it was.
+template <class P>
+void surf_set_view_position() {  // 29B5:0D3E
+    Here<P> R{P::Rid::surf_set_view_position};
+    R.enter(0);
+    const uint16_t x = R.arg(0), y = R.arg(1);
+    R.block(10);
+    R.set_ds_word(P::ds::view_x, x);
+    R.set_ds_word(P::ds::view_y, y);
+    R.set_ds_word(P::ds::view_right, uint16_t(x + R.ds_word(P::ds::view_width)));
+    R.set_ds_word(P::ds::view_bottom, uint16_t(y + R.ds_word(P::ds::view_height)));
+    R.call_far(P::Rid::surf_update_view_rect);
+    R.block(3);
+    R.call_far(P::Rid::geo_set_projection_origin, R.ds_word(P::ds::view_x), R.ds_word(P::ds::view_y));
+    R.block(2);
+    R.set_ds_word(P::ds::view_changed, 1);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.leave();
+    R.ret_far();
+}
+
+// Resizes the 3D view; view_aspect := 1.25 x height / width in Q14.
+template <class P>
+void surf_set_view_size() {  // 29B5:0D82
+    Here<P> R{P::Rid::surf_set_view_size};
+    R.enter(0);
+    const uint16_t w = R.arg(0), h = R.arg(1);
+    R.block(10);
+    R.set_ds_word(P::ds::view_width, w);
+    R.set_ds_word(P::ds::view_height, h);
+    R.set_ds_word(P::ds::view_right, uint16_t(R.ds_word(P::ds::view_x) + w));
+    R.set_ds_word(P::ds::view_bottom, uint16_t(R.ds_word(P::ds::view_y) + h));
+    R.call_far(P::Rid::m3d_div_q14, R.ds_word(P::ds::view_height), R.ds_word(P::ds::view_width));
+    R.block(3);
+    R.call_far(P::Rid::geo_fixmul, uint16_t(0x5000), cpu_regs.AX);
+    R.block(2);
+    R.set_ds_word(P::ds::view_aspect, cpu_regs.AX);
+    R.call_far(P::Rid::surf_update_view_rect);
+    R.block(2);
+    R.set_ds_word(P::ds::view_changed, 1);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void surf_clip_to_view() {  // 29B5:0E70
+    Here<P> R{P::Rid::surf_clip_to_view};
+    R.block(2);
+    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
+    R.ret_far();
+}
+
+// Creates the view surface at the view's size, its header at the view's position.
+template <class P>
+void surf_create_view_buffer() {  // 29B5:0E7C
+    Here<P> R{P::Rid::surf_create_view_buffer};
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) != 0) return R.ret_far();
+    R.block(4);
+    R.call_far(P::Rid::surf_create_buffer, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
+    R.block(10);
+    R.set_ds_far(P::ds::view_surface, Far{cpu_regs.AX, cpu_regs.DX});
+    const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);
+    R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_X), R.ds_word(P::ds::view_x));
+    R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_Y), R.ds_word(P::ds::view_y));
+    R.set_ds_word(P::ds::view_surface_present, 1);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.ret_far();
+}
+
+template <class P>
+void surf_free_view_buffer() {  // 29B5:0ECC
+    Here<P> R{P::Rid::surf_free_view_buffer};
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) == 0) return R.ret_far();
+    R.block(3);
+    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::view_surface));
+    R.block(3);
+    R.set_ds_word(P::ds::view_surface_present, 0);
+    R.set_ds_word(P::ds::overlay_loaded, 0);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.ret_far();
+}

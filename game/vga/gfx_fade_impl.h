@@ -1,0 +1,162 @@
+// Palette fades and colour selection (see gfx_fade.h). Included only by
+// gfx_fade.cpp. Block charges are the exact counts, by block IP.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/vga/gfx_fade.h"
+
+namespace gfx_fade_detail {
+
+constexpr uint16_t COMPONENTS = 3;
+constexpr uint16_t FLASH_INTERVAL = 5;
+
+template <class P>
+void write_dac(Here<P>& R, uint16_t colour) {
+    R.call_far(P::Rid::gfx_set_dac_block, R.ds_word(P::ds::fade_register), uint16_t(1), colour);
+}
+
+}  // namespace gfx_fade_detail
+
+// One step after the next retrace: the current colour, then the current
+// colour moved by the step; the step that finds no steps left writes the
+// final colour and ends the fade.
+template <class P>
+void gfx_palette_fade_step() {  // 2AD7:0004
+    using namespace gfx_fade_detail;
+    Here<P> R{P::Rid::gfx_palette_fade_step};
+    R.block(5, Ip{0x0004});
+    R.call_far(P::Rid::sys_wait_retrace);
+    R.block(4, Ip{0x0010});
+    const uint16_t n = R.ds_word(P::ds::fade_steps_left);
+    R.set_ds_word(P::ds::fade_steps_left, uint16_t(n - 1));
+    if (n != 0) {
+        R.block(6, Ip{0x001B});
+        write_dac(R, P::ds::fade_current);
+        R.block(2, Ip{0x002C});
+        for (uint16_t i = 0; i < COMPONENTS; i++) {
+            R.block(7, Ip{0x0034});
+            const uint16_t at = uint16_t(P::ds::fade_current + i);
+            R.set_ds_byte(at, uint8_t(R.ds_byte(at) + R.ds_byte(uint16_t(P::ds::fade_step + i))));
+            if (i + 1 < COMPONENTS) R.poll(Ip{0x0034});
+        }
+        R.block(6, Ip{0x004A});
+        write_dac(R, P::ds::fade_current);
+        R.block(7, Ip{0x005B});
+        R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));
+        return R.ret_far();
+    }
+    R.block(6, Ip{0x006A});
+    write_dac(R, P::ds::fade_final);
+    R.block(6, Ip{0x007B});
+    R.set_ds_word(P::ds::fade_active, 0);
+    R.ret_far();
+}
+
+// Records a fade of one DAC register from the start colour to the final
+// one in the given steps; nothing while a replay seek runs. A step count
+// of 0 is the machine's divide-error stop, as in the game.
+template <class P>
+void gfx_begin_palette_fade() {  // 2AD7:008A
+    using namespace gfx_fade_detail;
+    Here<P> R{P::Rid::gfx_begin_palette_fade};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6, Ip{0x008A});
+    if (R.ds_word(P::ds::replay_searching) == 0) {
+        R.block(8, Ip{0x0098});
+        const uint16_t steps = R.arg(1), start = R.arg(3), final_colour = R.arg(4);
+        R.set_ds_word(P::ds::fade_register, R.arg(2));
+        R.set_ds_word(P::ds::fade_interval, R.arg(0));
+        R.set_ds_word(P::ds::fade_countdown, 0);
+        R.set_ds_word(P::ds::fade_steps_left, steps);
+        for (uint16_t i = 0; i < COMPONENTS; i++) {
+            R.block(20, Ip{0x00B5});
+            const uint8_t from = R.ds_byte(uint16_t(start + i)), to = R.ds_byte(uint16_t(final_colour + i));
+            R.set_ds_byte(uint16_t(P::ds::fade_current + i), from);
+            R.set_ds_byte(uint16_t(P::ds::fade_final + i), to);
+            const int16_t diff = int16_t(int8_t(to) - int8_t(from));
+            cpu_regs.AX = uint16_t(diff);
+            cpu_regs.DX = diff < 0 ? 0xFFFF : 0;
+            R.idiv16(steps, Ip{0x00DC});
+            R.set_ds_byte(uint16_t(P::ds::fade_step + i), lo(cpu_regs.AX));
+            if (i + 1 < COMPONENTS) R.poll(Ip{0x00B5});
+        }
+        R.block(1, Ip{0x00EB});
+        R.set_ds_word(P::ds::fade_active, 1);
+    }
+    R.block(4, Ip{0x00F1});
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave();
+    R.ret_far();
+}
+
+// The punch flash: the flash register from a grey level to black, one step
+// every sixth poll; not while flashes are off or the flag's camera view is on.
+template <class P>
+void gfx_start_colour_fade() {  // 2AD7:00F6
+    using namespace gfx_fade_detail;
+    Here<P> R{P::Rid::gfx_start_colour_fade};
+    // Frame: the start colour at -6, the final colour at -3.
+    constexpr int START = -6, FINAL = -3;
+    R.enter(6);
+    R.block(5, Ip{0x00F6});
+    auto leave = [&](uint16_t at) {
+        R.block(3, Ip{at});
+        R.leave();
+        R.ret_far();
+    };
+    if (R.ds_word(P::ds::flash_enabled) == 0) return leave(0x014C);
+    R.block(2, Ip{0x0103});
+    if (R.arg(0) != 0) {
+        R.block(2, Ip{0x0109});
+        if (R.ds_word(P::ds::camera16_view) != 0) return leave(0x0110);
+    } else {
+        R.block(2, Ip{0x0114});
+        if (R.ds_word(P::ds::camera17_view) != 0) return leave(0x014C);
+    }
+    R.block(18, Ip{0x011B});
+    const uint8_t level = lo(R.arg(2));
+    for (int i = 0; i < 3; i++) {
+        R.set_local_byte(START + i, level);
+        R.set_local_byte(FINAL + i, 0);
+    }
+    R.call_far(P::Rid::gfx_begin_palette_fade, FLASH_INTERVAL, R.arg(1), R.ds_word(P::ds::flash_register),
+               R.local_addr(START), R.local_addr(FINAL));
+    R.block(1, Ip{0x0149});
+    leave(0x014C);
+}
+
+// AX = the model's colour word, copied to the preview object's colour word.
+template <class P>
+void gfx_select_palette_colour() {  // 2AD7:0168
+    Here<P> R{P::Rid::gfx_select_palette_colour};
+    R.enter(0);
+    R.block(4, Ip{0x0168});
+    cpu_regs.AX = R.ds_word(uint16_t(P::ds::model_colours + 2 * R.arg(1)));
+    if (R.arg(0) != 0) {
+        R.block(6, Ip{0x0171});
+        R.set_ds_word(P::ds::preview_colour_1, cpu_regs.AX);
+    } else {
+        R.block(6, Ip{0x0180});
+        R.set_ds_word(P::ds::preview_colour_0, cpu_regs.AX);
+    }
+    R.leave();
+    R.ret_far();
+}
+
+// The paged mode's area query: AX = 8 on this card.
+template <class P>
+void gfx_stub_return_8() {  // 2AD7:0252
+    Here<P> R{P::Rid::gfx_stub_return_8};
+    R.block(2);
+    cpu_regs.AX = 8;
+    R.ret_far();
+}
+
+// The paged mode's copy: nothing on this card.
+template <class P>
+void gfx_stub_return() {  // 2AD7:0256
+    Here<P> R{P::Rid::gfx_stub_return};
+    R.block(1);
+    R.ret_far();
+}

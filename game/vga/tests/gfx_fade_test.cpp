@@ -1,0 +1,172 @@
+// Palette fades: every DAC write of a fade checked in a model of the DAC
+// fed by the BIOS's block load, the punch flash's conditions, the colour
+// selection and the divide-error stop of a fade with no steps.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Rgb = std::array<uint8_t, 3>;
+
+constexpr uint16_t DS = 0x3173;
+constexpr uint16_t STEPS_LEFT = 0x9104, ACTIVE = 0x932A, COUNTDOWN = 0xC814, INTERVAL = 0x9100, REGISTER = 0x9102;
+constexpr uint16_t SEEK = 0xC766, FLASH_ON = 0xB0D8, CAM16 = 0xA2BE, CAM17 = 0xA2FA, FLASH_REG = 0x681E;
+
+// The DAC as int 10h function 1012h loads it; every register write kept in order.
+struct Dac {
+    std::array<Rgb, 256> regs{};
+    std::vector<std::pair<uint16_t, Rgb>> writes;
+    explicit Dac(M& m) {
+        m.on_int(0x10, [this] {
+            ASSERT_EQ(cpu_regs.AX, 0x1012);
+            for (uint16_t i = 0; i < cpu_regs.CX; i++) {
+                Rgb c;
+                for (uint16_t k = 0; k < 3; k++)
+                    c[k] = uint8_t(cpu_read_byte(cpu_regs.ES, uint16_t(cpu_regs.DX + 3 * i + k)) & 0x3F);
+                regs[size_t((cpu_regs.BX + i) & 0xFF)] = c;
+                writes.push_back({uint16_t(cpu_regs.BX + i), c});
+            }
+        });
+    }
+};
+
+void put_rgb(M& m, uint16_t at, Rgb c) { m.poke(DS, at, {c[0], c[1], c[2]}); }
+
+TEST(GfxFade, EveryStepWritesTheColoursInTheDac) {
+    struct Case {
+        Rgb start;
+        uint16_t steps;
+        std::vector<Rgb> per_step;  // the second colour each step writes
+    };
+    const Case cases[] = {
+        {{40, 40, 40}, 16, {}},
+        {{63, 63, 63}, 4, {{48, 48, 48}, {33, 33, 33}, {18, 18, 18}, {3, 3, 3}}},
+        {{10, 0, 20}, 3, {{13, 10, 16}, {16, 20, 12}, {19, 30, 8}}},  // towards (20, 30, 8): steps 3, 10, -4
+    };
+    for (const Case& c : cases) {
+        M m;
+        Dac dac(m);
+        m.fake(Rid::sys_wait_retrace);
+        const Rgb final_colour = c.steps == 3 ? Rgb{20, 30, 8} : Rgb{0, 0, 0};
+        put_rgb(m, 0x2000, c.start);
+        put_rgb(m, 0x2004, final_colour);
+        m.set_ds_word(SEEK, 0);
+        ASSERT_TRUE(m.call(Rid::gfx_begin_palette_fade, {5, c.steps, 7, 0x2000, 0x2004}).returned);
+        EXPECT_TRUE(dac.writes.empty()) << "the start writes nothing";
+        EXPECT_EQ(m.ds_word(ACTIVE), 1);
+        EXPECT_EQ(m.ds_word(COUNTDOWN), 0);
+        Rgb expect_first = c.start;
+        for (uint16_t k = 1; k <= c.steps; k++) {
+            m.set_ds_word(COUNTDOWN, 99);
+            dac.writes.clear();
+            ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step).returned);
+            Rgb second;
+            if (c.per_step.empty()) {  // the grey fade: 2 down per step, truncated from 2.5
+                second = {uint8_t(40 - 2 * k), uint8_t(40 - 2 * k), uint8_t(40 - 2 * k)};
+            } else {
+                second = c.per_step[k - 1];
+            }
+            ASSERT_EQ(dac.writes.size(), 2u);
+            EXPECT_EQ(dac.writes[0], (std::pair<uint16_t, Rgb>{7, expect_first})) << k;
+            EXPECT_EQ(dac.writes[1], (std::pair<uint16_t, Rgb>{7, second})) << k;
+            EXPECT_EQ(m.ds_word(COUNTDOWN), 5);
+            EXPECT_EQ(m.ds_word(ACTIVE), 1);
+            expect_first = second;
+        }
+        dac.writes.clear();
+        ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step).returned);
+        ASSERT_EQ(dac.writes.size(), 1u);
+        EXPECT_EQ(dac.writes[0].second, final_colour);
+        EXPECT_EQ(dac.regs[7], final_colour);
+        EXPECT_EQ(m.ds_word(ACTIVE), 0);
+        EXPECT_EQ(m.ds_word(STEPS_LEFT), 0xFFFF);
+    }
+}
+
+TEST(GfxFade, StepWaitsForTheRetraceFirst) {
+    M m;
+    Dac dac(m);
+    size_t writes_at_wait = 99;
+    m.fake(Rid::sys_wait_retrace).action = [&] { writes_at_wait = dac.writes.size(); };
+    m.set_ds_word(STEPS_LEFT, 0);
+    ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step).returned);
+    EXPECT_EQ(writes_at_wait, 0u);
+    EXPECT_EQ(dac.writes.size(), 1u);
+}
+
+TEST(GfxFade, ASeekKeepsTheRunningFade) {
+    M m;
+    m.set_ds_word(SEEK, 1);
+    m.set_ds_word(REGISTER, 9), m.set_ds_word(ACTIVE, 1), m.set_ds_word(STEPS_LEFT, 3);
+    put_rgb(m, 0x2000, {1, 2, 3});
+    ASSERT_TRUE(m.call(Rid::gfx_begin_palette_fade, {5, 16, 7, 0x2000, 0x2000}).returned);
+    EXPECT_TRUE(m.writes().empty());
+}
+
+TEST(GfxFade, NoStepsIsTheDivideErrorStop) {
+    M m;
+    m.set_ds_word(SEEK, 0);
+    put_rgb(m, 0x2000, {1, 2, 3});
+    testing::internal::CaptureStderr();
+    CallResult r = m.call(Rid::gfx_begin_palette_fade, {5, 0, 7, 0x2000, 0x2000});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 22FA:00DC\n");
+}
+
+TEST(GfxFade, PunchFlashStartsOnlyWhenAllowed) {
+    struct Case {
+        uint16_t flash_on, flag, cam16, cam17;
+        bool starts;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 1, true},  {1, 0, 1, 0, true},  {0, 1, 0, 0, false},
+        {1, 1, 1, 0, false}, {1, 0, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Fake& begin = m.fake(Rid::gfx_begin_palette_fade);
+        std::vector<uint8_t> colours;
+        begin.action = [&] {
+            const auto& a = begin.calls.back().args;
+            for (uint16_t k = 0; k < 3; k++) colours.push_back(cpu_read_byte(DS, uint16_t(a[3] + k)));
+            for (uint16_t k = 0; k < 3; k++) colours.push_back(cpu_read_byte(DS, uint16_t(a[4] + k)));
+        };
+        m.set_ds_word(FLASH_ON, c.flash_on), m.set_ds_word(CAM16, c.cam16), m.set_ds_word(CAM17, c.cam17);
+        m.set_ds_word(FLASH_REG, 0x00F0);
+        ASSERT_TRUE(m.call(Rid::gfx_start_colour_fade, {c.flag, 16, 0x0128}).returned);
+        ASSERT_EQ(begin.count(), c.starts ? 1u : 0u);
+        if (!c.starts) continue;
+        EXPECT_EQ(begin.arg(0, 0), 5);
+        EXPECT_EQ(begin.arg(0, 1), 16);
+        EXPECT_EQ(begin.arg(0, 2), 0x00F0);
+        EXPECT_EQ(colours, (std::vector<uint8_t>{0x28, 0x28, 0x28, 0, 0, 0})) << "the level's low byte, to black";
+    }
+}
+
+TEST(GfxFade, ColourSelectionAndThePagedEntries) {
+    M m;
+    m.set_ds_word(0x6888, 0x1234);
+    CallResult r = m.call(Rid::gfx_select_palette_colour, {0, 3});
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(m.ds_word(0xAD72), 0x1234);
+    m.set_ds_word(0x6888, 0x4321);
+    EXPECT_EQ(m.call(Rid::gfx_select_palette_colour, {2, 3}).regs.AX, 0x4321);
+    EXPECT_EQ(m.ds_word(0xAD8C), 0x4321);
+    EXPECT_EQ(m.ds_word(0xAD72), 0x1234);
+
+    cpu_regs.AX = 0x5555;
+    EXPECT_EQ(m.call(Rid::gfx_page_query, {1, 2, 3, 4, 0}).regs.AX, 8);
+    CallResult s = m.call(Rid::gfx_page_copy_rect, {1, 1, 2, 3, 4, 0});
+    EXPECT_TRUE(s.returned);
+    EXPECT_TRUE(m.writes().empty());
+}
+
+}  // namespace

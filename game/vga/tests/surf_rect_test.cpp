@@ -1,0 +1,223 @@
+// Rectangles and the update list: the rectangle tests, the bands an overlap
+// is cut into, and the list against a pixel-set model of the areas added.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Rect = std::array<int16_t, 4>;  // x0, y0, x1, y1
+
+constexpr uint16_t LIST = 0x93D8, LIST_END = 0xCF98, COUNT = 0xCF9E;
+constexpr uint16_t A = 0x2000, B = 0x2008, C = 0x2010;  // Rects the tests pass
+
+void put(M& m, uint16_t at, Rect r) {
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(at + 2 * i), uint16_t(r[size_t(i)]));
+}
+Rect get(const M& m, uint16_t at) {
+    Rect r;
+    for (int i = 0; i < 4; i++) r[size_t(i)] = int16_t(m.ds_word(uint16_t(at + 2 * i)));
+    return r;
+}
+// The view: x 0..200, y 0..100 unless given.
+void set_view(M& m, Rect v = {0, 0, 200, 100}) {
+    m.set_ds_word(0x92D2, uint16_t(v[0]));
+    m.set_ds_word(0x92F0, uint16_t(v[1]));
+    m.set_ds_word(0x92DE, uint16_t(v[2]));
+    m.set_ds_word(0x92F6, uint16_t(v[3]));
+    put(m, 0x9318, v);
+}
+std::vector<Rect> list(const M& m) {
+    std::vector<Rect> out;
+    for (uint16_t i = 0; i < m.ds_word(COUNT); i++) out.push_back(get(m, uint16_t(LIST + 8 * i)));
+    return out;
+}
+void set_list(M& m, const std::vector<Rect>& rs) {
+    for (size_t i = 0; i < rs.size(); i++) put(m, uint16_t(LIST + 8 * i), rs[i]);
+    m.set_ds_word(COUNT, uint16_t(rs.size()));
+    m.set_ds_word(LIST_END, uint16_t(LIST + 8 * rs.size()));
+}
+void add(M& m, Rect r) {
+    put(m, A, r);
+    ASSERT_TRUE(m.call(Rid::surf_update_list_add, {A}).returned);
+}
+uint16_t ax_of(M& m, Rid id, Rect a, Rect b) {
+    put(m, A, a);
+    put(m, B, b);
+    CallResult r = m.call(id, {A, B});
+    EXPECT_TRUE(r.returned);
+    return r.regs.AX;
+}
+
+TEST(SurfRect, ContainsAndOverlapAreSignedAndStrictAtTheEdges) {
+    M m;
+    struct Case {
+        Rect a, b;
+        uint16_t contains, overlaps;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {0, 0, 10, 10}, 1, 1},     // equal Rects contain each other
+        {{0, 0, 10, 10}, {2, 2, 8, 8}, 1, 1},
+        {{2, 2, 8, 8}, {0, 0, 10, 10}, 0, 1},
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, 0, 0},    // side by side: touching only
+        {{0, 0, 10, 10}, {10, 10, 20, 20}, 0, 0},   // corner
+        {{0, 0, 10, 10}, {9, 9, 20, 20}, 0, 1},
+        {{-20, -20, -5, -5}, {-10, -10, -6, -6}, 1, 1},  // signed
+        {{-20, -20, -5, -5}, {-10, -10, 30000, -6}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ax_of(m, Rid::surf_rect_contains, c.a, c.b), c.contains);
+        EXPECT_EQ(ax_of(m, Rid::surf_rects_overlap, c.a, c.b), c.overlaps);
+    }
+}
+
+TEST(SurfRect, MergeOnlyAlongARowEdgeWithTheSameColumns) {
+    M m;
+    struct Case {
+        Rect dst, src;
+        uint16_t ax;
+        Rect after;
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 10}, {0, 10, 40, 20}, 1, {0, 0, 40, 20}},   // below
+        {{0, 10, 40, 20}, {0, 0, 40, 10}, 1, {0, 0, 40, 20}},   // above
+        {{0, 0, 40, 10}, {0, 10, 41, 20}, 0, {0, 0, 40, 10}},   // other columns
+        {{0, 0, 40, 10}, {40, 0, 80, 10}, 0, {0, 0, 40, 10}},   // side by side
+        {{0, 0, 40, 0}, {0, 0, 40, 0}, 1, {0, 0, 40, 0}},       // empty rows: step 1 wins
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ax_of(m, Rid::surf_rect_try_merge, c.dst, c.src), c.ax);
+        EXPECT_EQ(get(m, A), c.after);
+    }
+}
+
+TEST(SurfRect, ClampAndUnion) {
+    M m;
+    set_view(m, {10, 20, 110, 70});
+    put(m, A, {0, 30, 200, 40});
+    ASSERT_TRUE(m.call(Rid::surf_clamp_rect_to_view, {A}).returned);
+    EXPECT_EQ(get(m, A), (Rect{10, 30, 110, 40}));
+    EXPECT_EQ(m.writes(), (ByteRanges{{M::lin(0x3173, A), 1}, {M::lin(0x3173, A + 4), 1}}))
+        << "only the fields that change are written";
+
+    put(m, A, {9999, 9999, 0, 0});
+    put(m, B, {-3, 5, 7, 9});
+    ASSERT_TRUE(m.call(Rid::surf_rect_union, {A, B, A}).returned);
+    EXPECT_EQ(get(m, A), (Rect{-3, 5, 7, 9}));
+    put(m, C, {0, 0, 1, 20});
+    ASSERT_TRUE(m.call(Rid::surf_rect_union, {A, C, C}).returned);
+    EXPECT_EQ(get(m, C), (Rect{-3, 0, 7, 20}));
+}
+
+TEST(SurfRect, RemoveMovesTheFollowingEntriesDown) {
+    M m;
+    set_list(m, {{1, 1, 2, 2}, {3, 3, 4, 4}, {5, 5, 6, 6}});
+    ASSERT_TRUE(m.call(Rid::surf_update_list_remove, {uint16_t(LIST + 8)}).returned);
+    EXPECT_EQ(list(m), (std::vector<Rect>{{1, 1, 2, 2}, {5, 5, 6, 6}}));
+    EXPECT_EQ(m.ds_word(LIST_END), LIST + 16);
+    EXPECT_EQ(get(m, LIST + 16), (Rect{5, 5, 6, 6})) << "slots past the end keep what they held";
+    ASSERT_TRUE(m.call(Rid::surf_update_list_remove, {uint16_t(LIST + 8)}).returned);
+    EXPECT_EQ(list(m), (std::vector<Rect>{{1, 1, 2, 2}}));
+    ASSERT_TRUE(m.call(Rid::surf_reset_update_list).returned);
+    EXPECT_EQ(m.ds_word(COUNT), 0);
+    EXPECT_EQ(m.ds_word(LIST_END), LIST);
+}
+
+TEST(SurfRect, AddDropsClampsMergesAndCutsIntoBands) {
+    struct Case {
+        const char* what;
+        std::vector<Rect> before;
+        Rect r;
+        std::vector<Rect> after;
+        Rect r_after;
+    };
+    const Case cases[] = {
+        {"first entry", {}, {10, 10, 20, 20}, {{10, 10, 20, 20}}, {10, 10, 20, 20}},
+        {"outside", {}, {300, 10, 320, 20}, {}, {300, 10, 320, 20}},
+        {"touching the right edge", {}, {200, 10, 220, 20}, {}, {200, 10, 220, 20}},
+        {"clamped", {}, {-5, 90, 20, 130}, {{0, 90, 20, 100}}, {0, 90, 20, 100}},
+        {"inside an entry", {{0, 0, 50, 50}}, {10, 10, 20, 20}, {{0, 0, 50, 50}}, {10, 10, 20, 20}},
+        {"merged below", {{0, 0, 40, 10}}, {0, 10, 40, 20}, {{0, 0, 40, 20}}, {0, 10, 40, 20}},
+        {"side by side", {{40, 10, 80, 20}}, {0, 10, 40, 20}, {{40, 10, 80, 20}, {0, 10, 40, 20}}, {0, 10, 40, 20}},
+        {"merged into the first only", {{0, 0, 40, 10}, {0, 20, 40, 30}}, {0, 10, 40, 20},
+         {{0, 0, 40, 20}, {0, 20, 40, 30}}, {0, 10, 40, 20}},
+        {"bands", {{20, 0, 40, 20}}, {10, 10, 30, 30},
+         {{20, 0, 40, 10}, {10, 10, 40, 20}, {10, 20, 30, 30}}, {10, 10, 30, 30}},
+        {"zero width", {}, {5, 5, 5, 9}, {{5, 5, 5, 9}}, {5, 5, 5, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        set_view(m);
+        set_list(m, c.before);
+        add(m, c.r);
+        EXPECT_EQ(list(m), c.after);
+        EXPECT_EQ(m.ds_word(LIST_END), LIST + 8 * c.after.size());
+        EXPECT_EQ(get(m, A), c.r_after);
+    }
+}
+
+// Every pixel of the view covered by a set of Rects.
+using Pixels = std::set<std::pair<int, int>>;
+void cover(Pixels& p, Rect r, Rect view) {
+    for (int y = std::max(r[1], view[1]); y < std::min(r[3], view[3]); y++)
+        for (int x = std::max(r[0], view[0]); x < std::min(r[2], view[2]); x++) p.insert({x, y});
+}
+
+TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
+    std::mt19937 rng(22);
+    const Rect view{16, 8, 112, 72};
+    for (int trial = 0; trial < 60; trial++) {
+        SCOPED_TRACE(trial);
+        M m;
+        set_view(m, view);
+        ASSERT_TRUE(m.call(Rid::surf_reset_update_list).returned);
+        Pixels added;
+        const int n = 1 + int(rng() % 7);
+        for (int i = 0; i < n; i++) {
+            auto coord = [&](int lo, int hi) { return int16_t(lo + int(rng() % uint32_t(hi - lo))); };
+            int16_t x0 = coord(0, 124), y0 = coord(0, 80);
+            Rect r{x0, y0, int16_t(x0 + coord(0, 40)), int16_t(y0 + coord(0, 30))};
+            cover(added, r, view);
+            add(m, r);
+            const std::vector<Rect> l = list(m);
+            ASSERT_LE(l.size(), 48u);
+            Pixels got;
+            size_t area = 0;
+            for (const Rect& e : l) {
+                EXPECT_GE(e[0], view[0]);
+                EXPECT_GE(e[1], view[1]);
+                EXPECT_LE(e[2], view[2]);
+                EXPECT_LE(e[3], view[3]);
+                if (e[2] > e[0] && e[3] > e[1]) area += size_t((e[2] - e[0]) * (e[3] - e[1]));
+                cover(got, e, view);
+            }
+            EXPECT_EQ(area, got.size()) << "entries overlap";
+            EXPECT_EQ(got, added);
+        }
+    }
+}
+
+TEST(SurfRect, AFortyNinthEntryGoesOnPastTheListAsInTheGame) {
+    M m;
+    set_view(m, {0, 0, 320, 200});
+    std::vector<Rect> full;
+    for (int16_t i = 0; i < 48; i++) full.push_back({int16_t(i * 6), 0, int16_t(i * 6 + 5), 10});
+    set_list(m, full);
+    add(m, {0, 100, 5, 110});
+    EXPECT_EQ(m.ds_word(COUNT), 49);
+    EXPECT_EQ(m.ds_word(LIST_END), 0x9560);
+    EXPECT_EQ(get(m, 0x9558), (Rect{0, 100, 5, 110})) << "the words after the list take it";
+}
+
+}  // namespace
