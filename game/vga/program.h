@@ -279,6 +279,12 @@ struct Vga {
         // Sound interface and music sequencer.
 
         // Small game modules, message frames and dialogs.
+        static constexpr uint16_t gfx_context_segment = 0x8626;  // segment of the current DrawContext
+        static constexpr uint16_t mod_back_buffer = 0x9558;      // far pointer: the module's own surface
+        static constexpr uint16_t box_message_line1 = 0x7278;    // texts of the message boxes
+        static constexpr uint16_t box_message_line2 = 0x728A;
+        static constexpr uint16_t box_pause_text = 0x8036;
+        static constexpr uint16_t box_key_text = 0x8048;
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
     };
@@ -302,6 +308,10 @@ struct Vga {
         // Renderer.
 
         // Bitmaps, fonts and text.
+
+        // Small game modules: the message boxes' text state.
+        static constexpr Far box_text_state = game_far(0x38F8, 0x0000);
+        static constexpr Far screen_context = game_far(0x2AFC, 0x7154);  // the default DrawContext
 
         // Screen buffers and the per-frame redraw.
         static constexpr uint16_t ctx_current = 0x7136;          // DrawContext, 15 words
