@@ -49,3 +49,4 @@
 #include "game/common/mod_res_table.h"
 #include "game/common/mod_rle_pack.h"
 #include "game/common/mod_boxes.h"
+#include "game/common/career_dialog.h"

@@ -285,6 +285,21 @@ struct Vga {
         static constexpr uint16_t box_message_line2 = 0x728A;
         static constexpr uint16_t box_pause_text = 0x8036;
         static constexpr uint16_t box_key_text = 0x8048;
+        static constexpr uint16_t box_fill_colour = 0x6766;      // colour words of the message frames
+        static constexpr uint16_t box_outline_colour = 0x678A;
+        static constexpr uint16_t notice_screen = 0x1D72;        // WidgetScreen records of the dialogs
+        static constexpr uint16_t question_screen = 0x1D4A;
+        static constexpr uint16_t choice_screen = 0x1E54;
+        static constexpr uint16_t stop_fight_screen = 0x1DFC;
+        static constexpr uint16_t stop_fight_text = 0x0ED2;      // near pointers to texts
+        static constexpr uint16_t effects_label = 0x0EA8;
+        static constexpr uint16_t music_label = 0x0EB2;
+        static constexpr uint16_t state_words = 0x01A6;          // 2 near pointers: off, on
+        static constexpr uint16_t delete_question = 0x08E6;
+        static constexpr uint16_t snd_effects_on = 0x81E3;       // byte
+        static constexpr uint16_t snd_music_on = 0x81E1;         // byte
+        static constexpr uint16_t career_buffer = 0x0BCE;        // far pointer, 0:0 when none
+        static constexpr uint16_t career_selection = 0x0BD6;
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
     };
