@@ -50,3 +50,4 @@
 #include "game/common/mod_rle_pack.h"
 #include "game/common/mod_boxes.h"
 #include "game/common/career_dialog.h"
+#include "game/common/mod_block_page.h"

@@ -300,6 +300,11 @@ struct Vga {
         static constexpr uint16_t snd_music_on = 0x81E1;         // byte
         static constexpr uint16_t career_buffer = 0x0BCE;        // far pointer, 0:0 when none
         static constexpr uint16_t career_selection = 0x0BD6;
+        static constexpr uint16_t block_page_header = 0x71E8;    // formats and heading of the block page
+        static constexpr uint16_t block_page_heading = 0x7203;
+        static constexpr uint16_t block_page_gap = 0x722A;
+        static constexpr uint16_t block_page_line = 0x724E;
+        static constexpr uint16_t mem_block_table = 0x7932;      // 70 descriptors of 18 bytes
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
     };
