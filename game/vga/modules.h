@@ -51,3 +51,4 @@
 #include "game/common/mod_boxes.h"
 #include "game/common/career_dialog.h"
 #include "game/common/mod_block_page.h"
+#include "game/common/mod_archive.h"

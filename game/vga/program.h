@@ -305,6 +305,7 @@ struct Vga {
         static constexpr uint16_t block_page_gap = 0x722A;
         static constexpr uint16_t block_page_line = 0x724E;
         static constexpr uint16_t mem_block_table = 0x7932;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_colour_map = 0x808E;       // 16 bytes: colours of expanded pixels
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
     };
