@@ -13,8 +13,6 @@ void snd_find_named_entry();
 template <class P>
 void snd_far_copy();
 template <class P>
-void mod_toupper();
-template <class P>
 void snd_prepare_song();
 template <class P>
 void snd_link_instruments();

@@ -152,18 +152,6 @@ void snd_far_copy() {  // 38BD:01BC
     R.ret_far();
 }
 
-// (code): AX = the code lowered by 32 for 'a' to 'z', else unchanged.
-template <class P>
-void mod_toupper() {  // 351E:0008
-    Here<P> R{P::Rid::mod_toupper};
-    R.enter(0);
-    R.block(5);
-    int16_t c = int16_t(R.arg(0));
-    cpu_regs.AX = uint16_t(c > 96 && c <= 122 ? c - 32 : c);
-    R.leave();
-    R.ret_far();
-}
-
 // (song file, bank, name): DX:AX = the named song's header, prepared once
 // (instruments linked, streams relocated), or 0:0.
 template <class P>

@@ -347,6 +347,31 @@ struct Vga {
         static constexpr uint16_t snd_effect_reserved = 0xCEBA;      // 24 bytes
 
         // Small game modules, message frames and dialogs.
+        static constexpr uint16_t gfx_context_segment = 0x8626;  // segment of the current DrawContext
+        static constexpr uint16_t mod_back_buffer = 0x9558;      // far pointer: the module's own surface
+        static constexpr uint16_t box_message_line1 = 0x7278;    // texts of the message boxes
+        static constexpr uint16_t box_message_line2 = 0x728A;
+        static constexpr uint16_t box_pause_text = 0x8036;
+        static constexpr uint16_t box_key_text = 0x8048;
+        static constexpr uint16_t box_fill_colour = 0x6766;      // colour words of the message frames
+        static constexpr uint16_t box_outline_colour = 0x678A;
+        static constexpr uint16_t notice_screen = 0x1D72;        // WidgetScreen records of the dialogs
+        static constexpr uint16_t question_screen = 0x1D4A;
+        static constexpr uint16_t choice_screen = 0x1E54;
+        static constexpr uint16_t stop_fight_screen = 0x1DFC;
+        static constexpr uint16_t stop_fight_text = 0x0ED2;      // near pointers to texts
+        static constexpr uint16_t effects_label = 0x0EA8;
+        static constexpr uint16_t music_label = 0x0EB2;
+        static constexpr uint16_t state_words = 0x01A6;          // 2 near pointers: off, on
+        static constexpr uint16_t delete_question = 0x08E6;
+        static constexpr uint16_t career_buffer = 0x0BCE;        // far pointer, 0:0 when none
+        static constexpr uint16_t career_selection = 0x0BD6;
+        static constexpr uint16_t block_page_header = 0x71E8;    // formats and heading of the block page
+        static constexpr uint16_t block_page_heading = 0x7203;
+        static constexpr uint16_t block_page_gap = 0x722A;
+        static constexpr uint16_t block_page_line = 0x724E;
+        static constexpr uint16_t mem_block_table = 0x7932;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_colour_map = 0x808E;       // 16 bytes: colours of expanded pixels
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
         static constexpr uint16_t paged_video = 0x6818;         // initial data: the paged mode
@@ -437,6 +462,10 @@ struct Vga {
         static constexpr uint16_t reveal_pass_rows = 0x44A4;     // 12 bytes: first row of each pass
         static constexpr uint16_t reveal_lead_gaps = 0x44B0;     // 8 bytes: pixels passed before a pick
         static constexpr uint16_t reveal_trail_gaps = 0x44B8;    // 8 bytes: pixels passed after a pick
+
+        // Small game modules: the message boxes' text state.
+        static constexpr Far box_text_state = game_far(0x38F8, 0x0000);
+        static constexpr Far screen_context = game_far(0x2AFC, 0x7154);  // the default DrawContext
 
         // Screen buffers and the per-frame redraw.
         static constexpr uint16_t ctx_current = 0x7136;          // DrawContext, 15 words

@@ -1,0 +1,168 @@
+// Rotation matrices, rotated quads and ellipses, in Q14 fixed point with
+// 16-bit wrapping arithmetic. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include "game/common/mod_geometry.h"
+#include "game/kit/routine.h"
+
+namespace mod_geometry_detail {
+
+constexpr uint16_t ONE = 0x4000;
+constexpr uint16_t VERTICES = 32, LIST_BYTES = 4 * VERTICES;
+
+// Weights of directions (4, k) for k = 1 to 4, and the weight of each
+// computed vertex 1 to 7, 9 to 15.
+constexpr uint16_t WEIGHT[4] = {15895, 14654, 13107, 11585};
+constexpr uint8_t WEIGHT_OF[14] = {0, 1, 2, 3, 2, 1, 0, 0, 1, 2, 3, 2, 1, 0};
+
+inline uint16_t neg(uint16_t v) { return uint16_t(0u - v); }
+inline int16_t sar(int16_t v, int n) { return int16_t(v >> n); }  // arithmetic shift
+
+// (matrix, angle): the cosine, then the sine, then the nine words in order.
+template <class P>
+void rot_matrix(Here<P>& R, int axis) {
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::geo_cos, R.arg(1));
+    uint16_t c = cpu_regs.AX;
+    R.block(3);
+    R.call_far(P::Rid::geo_sin, R.arg(1));
+    uint16_t s = cpu_regs.AX;
+    uint16_t m[3][9] = {
+        {ONE, 0, 0, 0, c, s, 0, neg(s), c},
+        {c, 0, neg(s), 0, ONE, 0, s, 0, c},
+        {c, s, 0, neg(s), c, 0, 0, 0, ONE},
+    };
+    uint16_t at = R.arg(0);
+    for (int i = 0; i < 9; i++) R.set_ds_word(uint16_t(at + 2 * i), m[axis][i]);
+    R.block(20);
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+    R.block(3);
+    R.call_far(P::Rid::geo_fixmul, a, b);
+    return cpu_regs.AX;
+}
+
+}  // namespace mod_geometry_detail
+
+template <class P>
+void mod_rot_matrix_x() {  // 32D0:000C
+    Here<P> R{P::Rid::mod_rot_matrix_x};
+    mod_geometry_detail::rot_matrix(R, 0);
+}
+
+template <class P>
+void mod_rot_matrix_y() {  // 32D0:0062
+    Here<P> R{P::Rid::mod_rot_matrix_y};
+    mod_geometry_detail::rot_matrix(R, 1);
+}
+
+template <class P>
+void mod_rot_matrix_z() {  // 32D0:00BA
+    Here<P> R{P::Rid::mod_rot_matrix_z};
+    mod_geometry_detail::rot_matrix(R, 2);
+}
+
+// (x1, y1, x2, y2, colour, width): the quadrilateral of the given width
+// around the segment. The angle is taken with the vertical scaled by 1.25
+// and the perpendicular's vertical scaled back by 0.8125.
+template <class P>
+void mod_draw_rotated_quad() {  // 32AF:0002
+    using namespace mod_geometry_detail;
+    Here<P> R{P::Rid::mod_draw_rotated_quad};
+    R.enter(0);
+    R.block(8);
+    int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
+    uint16_t colour = R.arg(4), width = R.arg(5);
+    int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
+    int16_t dy2 = int16_t(dy + sar(dy, 2));
+    R.call_far(P::Rid::geo_atan2, dx, dy2);
+    uint16_t a = cpu_regs.AX;
+    R.block(2);
+    R.call_far(P::Rid::geo_cos, a);
+    int16_t px = int16_t(fixmul(R, width, neg(cpu_regs.AX)));
+    R.block(2);
+    R.call_far(P::Rid::geo_sin, a);
+    int16_t t = int16_t(fixmul(R, width, cpu_regs.AX));
+    R.block(16);
+    int16_t py = int16_t(int16_t(t - sar(t, 2)) + sar(t, 4));
+    int16_t pxf = sar(px, 1), pxc = int16_t(px - pxf);
+    int16_t pyf = sar(py, 1), pyc = int16_t(py - pyf);
+    R.call_far(P::Rid::poly_fill_args, colour, uint16_t(4), int16_t(x1 + pxf), int16_t(y1 + pyf), int16_t(x2 + pxf),
+               int16_t(y2 + pyf), int16_t(x2 - pxc), int16_t(y2 - pyc), int16_t(x1 - pxc), int16_t(y1 - pyc));
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// (axes, colour): the 32 vertices in a local list, filled as one polygon.
+template <class P>
+void mod_fill_ellipse() {  // 3520:0000
+    using namespace mod_geometry_detail;
+    Here<P> R{P::Rid::mod_fill_ellipse};
+    R.enter(LIST_BYTES);
+    R.block(4);
+    uint16_t list = R.local_addr(-int(LIST_BYTES));
+    R.call_far(P::Rid::mod_ellipse_points, R.arg(0), list);
+    R.block(4);
+    R.call_far(P::Rid::poly_fill, R.arg(1), VERTICES, list);
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// (axes, list): U = P1 - P0 and V = P2 - P0; vertex k of each quadrant
+// lies in the direction of a square's edge point, scaled back onto the
+// ellipse by the weights 4000h x 4 / sqrt(16 + k^2).
+template <class P>
+void mod_ellipse_points() {  // 35D0:000E
+    using namespace mod_geometry_detail;
+    Here<P> R{P::Rid::mod_ellipse_points};
+    R.enter(0);
+    R.block(6);
+    uint16_t axes = R.arg(0), list = R.arg(1);
+    auto vertex = [&](int i, int c) { return uint16_t(list + 4 * i + 2 * c); };
+    uint16_t p0[2], u[2], v[2];
+    for (int c = 0; c < 2; c++) {
+        p0[c] = R.ds_word(uint16_t(axes + 2 * c));
+        u[c] = uint16_t(R.ds_word(uint16_t(axes + 4 + 2 * c)) - p0[c]);
+        v[c] = uint16_t(R.ds_word(uint16_t(axes + 8 + 2 * c)) - p0[c]);
+        R.set_ds_word(vertex(0, c), u[c]);
+        R.set_ds_word(vertex(8, c), v[c]);
+        R.block(8);
+    }
+    for (int c = 0; c < 2; c++) {
+        int16_t U = int16_t(u[c]), V = int16_t(v[c]);
+        int16_t hu = sar(U, 1), qu = sar(hu, 1), ru = int16_t(hu + qu);
+        int16_t hv = sar(V, 1), qv = sar(hv, 1), rv = int16_t(hv + qv);
+        const int16_t value[14] = {
+            int16_t(U + qv),  int16_t(U + hv),  int16_t(U + rv),  int16_t(U + V),  // 1 to 4
+            int16_t(V + ru),  int16_t(V + hu),  int16_t(V + qu),                   // 5 to 7
+            int16_t(V - qu),  int16_t(V - hu),  int16_t(V - ru),  int16_t(V - U),  // 9 to 12
+            int16_t(rv - U),  int16_t(hv - U),  int16_t(qv - U),                   // 13 to 15
+        };
+        for (int k = 0; k < 14; k++) {
+            int i = k < 7 ? k + 1 : k + 2;
+            R.set_ds_word(vertex(i, c), fixmul(R, uint16_t(value[k]), WEIGHT[WEIGHT_OF[k]]));
+            R.block(6);
+        }
+        R.block(12);
+    }
+    for (int i = 0; i < 16; i++) {
+        for (int c = 0; c < 2; c++) {
+            uint16_t d = R.ds_word(vertex(i, c));
+            R.set_ds_word(vertex(i + 16, c), uint16_t(p0[c] - d));
+            R.set_ds_word(vertex(i, c), uint16_t(p0[c] + d));
+        }
+        R.block(14);
+        R.poll();
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}

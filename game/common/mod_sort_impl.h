@@ -1,0 +1,43 @@
+// The Shell sort. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include "game/common/mod_sort.h"
+#include "game/kit/routine.h"
+
+// (n, keys, companion): near arrays of n words. Gaps n/2, n/4, ... 1; an
+// exchange only where the key at the higher index is strictly greater.
+template <class P>
+void mod_shell_sort() {  // 32C7:0006
+    Here<P> R{P::Rid::mod_shell_sort};
+    R.enter(0);
+    R.block(4);
+    int16_t n = int16_t(R.arg(0));
+    uint16_t keys = R.arg(1), items = R.arg(2);
+    auto key = [&](int16_t i) { return int16_t(R.ds_word(uint16_t(keys + 2 * i))); };
+    auto swap = [&](uint16_t base, int16_t a, int16_t b) {
+        uint16_t pa = uint16_t(base + 2 * a), pb = uint16_t(base + 2 * b);
+        uint16_t t = R.ds_word(pa);
+        R.set_ds_word(pa, R.ds_word(pb));
+        R.set_ds_word(pb, t);
+    };
+    for (int16_t gap = int16_t(n / 2); gap >= 1; gap = int16_t(gap / 2)) {
+        R.block(3);
+        for (int16_t i = gap; i < n; i = int16_t(i + 1)) {
+            R.block(3);
+            for (int16_t j = int16_t(i - gap); j >= 0; j = int16_t(j - gap)) {
+                R.block(6);
+                if (key(int16_t(j + gap)) <= key(j)) break;
+                R.block(12);
+                swap(keys, j, int16_t(j + gap));
+                swap(items, j, int16_t(j + gap));
+                R.poll();
+            }
+            R.poll();
+        }
+        R.poll();
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}

@@ -1,0 +1,109 @@
+// Archive helpers and the run-length loader: the colour map, the block
+// sizes of the worked examples, and the loader's paths through the memory
+// manager (a kept block reused without loading, a missing file, a load).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+constexpr uint16_t DS = 0x3173, ARC = 0x6000;
+
+void write_archive(M& m, const std::vector<std::pair<uint16_t, uint16_t>>& sizes) {
+    m.poke_word(ARC, 4, uint16_t(sizes.size()));
+    uint32_t offset = 0;
+    for (size_t i = 0; i < sizes.size(); i++) {
+        m.poke_word(ARC, uint16_t(6 + 4 * i), 0x4141);
+        m.poke_word(ARC, uint16_t(6 + 4 * sizes.size() + 4 * i), uint16_t(offset));
+        uint16_t at = uint16_t(6 + 8 * sizes.size() + offset);
+        m.poke_word(ARC, at, sizes[i].first);
+        m.poke_word(ARC, uint16_t(at + 2), sizes[i].second);
+        offset += 16;
+    }
+}
+
+TEST(ModArchive, ColourMapTakesSixteenBytes) {
+    M m;
+    for (int i = 0; i < 18; i++) m.poke(0x5000, uint16_t(0xFFF8 + i), {uint8_t(0x40 + i)});
+    m.poke(DS, 0x808E + 16, {0xEE});
+    ASSERT_TRUE(m.call(Rid::mod_copy_block16, {Far{0xFFF8, 0x5000}}).returned);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(m.byte(DS, uint16_t(0x808E + i)), m.byte(0x5000, uint16_t(0xFFF8 + i)));
+    EXPECT_EQ(m.byte(DS, 0x808E + 16), 0xEE);
+}
+
+TEST(ModArchive, BlockSizesOfTheWorkedExamples) {
+    struct Case {
+        Rid entry;
+        std::vector<std::pair<uint16_t, uint16_t>> sizes;  // width, height
+        uint16_t paragraphs;
+    };
+    const Case cases[] = {
+        {Rid::mod_largest_bitmap_paragraphs, {{10, 10}, {20, 5}}, 8},
+        {Rid::mod_largest_bitmap_paragraphs, {}, 0},
+        {Rid::mod_largest_bitmap_paragraphs, {{4, 4}, {100, 3}, {1, 1}}, 20},
+        {Rid::mod_expanded_paragraphs, {{2, 3}}, 6},                   // 104 bytes
+        {Rid::mod_expanded_paragraphs, {}, 2},                        // 16 + 16
+        {Rid::mod_expanded_paragraphs, {{2, 3}, {10, 10}}, 58},       // 32 + 64 + 816 + 16 = 928 bytes
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_archive(m, c.sizes);
+        ASSERT_TRUE(m.call(c.entry, {Far{0, ARC}}).returned);
+        EXPECT_EQ(cpu_regs.AX, c.paragraphs) << Vga::addr[size_t(c.entry)].name << " of " << c.sizes.size();
+    }
+}
+
+struct Loader {
+    CallLog log;
+    Loader(M& m, uint16_t kept_seg, uint16_t loaded_seg) {
+        watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x2003; });
+        watch(m, log, Rid::mem_prepare_load, "w", [kept_seg] { cpu_regs.AX = 0, cpu_regs.DX = kept_seg; });
+        watch(m, log, Rid::mod_load_archive_file, "wn", [loaded_seg] { cpu_regs.AX = 0, cpu_regs.DX = loaded_seg; });
+        watch(m, log, Rid::mem_block_size, "f", [] { cpu_regs.AX = 0x40; });
+        watch(m, log, Rid::mem_alloc, "wn", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
+        watch(m, log, Rid::mod_rle_pack_archive, "ff");
+        watch(m, log, Rid::mem_free, "f");
+        watch(m, log, Rid::mem_move_down, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6500; });
+    }
+};
+
+TEST(ModArchive, RleLoaderReusesAKeptBlock) {
+    M m;
+    Loader l(m, 0x6800, 0x6000);
+    ASSERT_TRUE(m.call(Rid::mod_load_rle_archive, {0x2000}).returned);
+    EXPECT_EQ(l.log.lines, (std::vector<std::string>{"sys_file_name_part(2000)", "mem_prepare_load(2003)"}));
+    EXPECT_EQ(cpu_regs.DX, 0x6800);
+    EXPECT_EQ(cpu_regs.AX, 0);
+}
+
+TEST(ModArchive, RleLoaderLoadsPacksAndMovesDown) {
+    for (Rid entry : {Rid::mod_load_rle_archive, Rid::mod_load_rle_archive_opt}) {
+        M m;
+        Loader l(m, 0, 0x6000);
+        ASSERT_TRUE(m.call(entry, {0x2000}).returned);
+        const std::string mode = entry == Rid::mod_load_rle_archive ? "1" : "0";
+        const std::vector<std::string> want = {
+            "sys_file_name_part(2000)",      "mem_prepare_load(2003)", "mod_load_archive_file(2000," + mode + ")",
+            "mem_block_size(6000:0000)",     "mem_alloc(2000,64)",     "mod_rle_pack_archive(6000:0000,7000:0000)",
+            "mem_free(6000:0000)",           "mem_move_down(7000:0000)"};
+        EXPECT_EQ(l.log.lines, want);
+        EXPECT_EQ(cpu_regs.DX, 0x6500);
+        EXPECT_EQ(cpu_regs.AX, 0) << "the offset word is 0";
+    }
+}
+
+TEST(ModArchive, RleLoaderOfAMissingFileAllocatesNothing) {
+    M m;
+    Loader l(m, 0, 0);
+    ASSERT_TRUE(m.call(Rid::mod_load_rle_archive_opt, {0x2000}).returned);
+    EXPECT_EQ(l.log.names().back(), "mod_load_archive_file");
+    EXPECT_EQ(cpu_regs.DX, 0);
+    EXPECT_EQ(cpu_regs.AX, 0);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The block table page: lines and gap lines from the table, the colours of
+// the marked descriptors, paging bounds, the C key and leaving with Esc.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+constexpr uint16_t DS = 0x3173;
+
+struct Drawn {
+    std::string text;
+    int y;
+    uint16_t ink, paper;
+};
+
+struct Page {
+    std::vector<std::vector<Drawn>> pages;  // one list per drawing of the page
+    uint16_t ink = 0, paper = 0;
+    std::deque<uint16_t> keys;
+    Fake* flush = nullptr;
+    Page(M& m, std::deque<uint16_t> k) : keys(std::move(k)) {
+        m.poke_text(DS, 0x71E8, "H %x %x %u");
+        m.poke_text(DS, 0x7203, "HEADING");
+        m.poke_text(DS, 0x722A, "gap %d %x %x");
+        m.poke_text(DS, 0x724E, "%d %x %u %x %x %u");
+        m.set_ds_word(0x792E, 0x1000), m.set_ds_word(0x7930, 0x2000), m.set_ds_word(0x792C, 77);
+        for (int i = 0; i < 70 * 18; i++) m.poke(DS, uint16_t(0x7932 + i), {0});
+        m.fake(Rid::surf_save_contexts), m.fake(Rid::surf_restore_contexts), m.fake(Rid::surf_select_screen);
+        m.fake(Rid::gfx_clear_clip_window);
+        flush = &m.fake(Rid::input_flush_bios_keys);
+        m.fake(Rid::gfx_clear_screen).action = [this] { pages.emplace_back(); };
+        Fake& colours = m.fake(Rid::gfx_set_text_colors);
+        colours.action = [this, &colours] { ink = colours.calls.back().args[0], paper = colours.calls.back().args[1]; };
+        Fake& centred = m.fake(Rid::mod_draw_text_centred);
+        centred.action = [this, &m, &centred] {
+            pages.back().push_back({ds_text(m, centred.calls.back().args[0]), -int(centred.calls.back().args[1]) - 1, ink, paper});
+        };
+        Fake& text = m.fake(Rid::gfx_draw_text_alt);
+        text.action = [this, &m, &text] {
+            pages.back().push_back({ds_text(m, text.calls.back().args[0]), int(text.calls.back().args[2]), ink, paper});
+        };
+        m.fake(Rid::input_bios_key_ready).action = [this] {
+            cpu_regs.AX = 0;
+            if (!keys.empty()) cpu_regs.AX = keys.front(), keys.pop_front();
+        };
+    }
+};
+
+void descriptor(M& m, int i, uint16_t size, uint16_t seg, uint16_t in_use) {
+    uint16_t d = uint16_t(0x7932 + 18 * i);
+    m.poke_text(DS, d, "NAME");
+    m.set_ds_word(uint16_t(d + 12), size), m.set_ds_word(uint16_t(d + 14), seg), m.set_ds_word(uint16_t(d + 16), in_use);
+}
+
+TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
+    M m;
+    Page p(m, {27});
+    descriptor(m, 0, 0x10, 0x3000, 1);
+    descriptor(m, 1, 0x20, 0x3010, 1);  // follows directly
+    descriptor(m, 2, 0x05, 0x3100, 0);  // not in use: not listed
+    descriptor(m, 3, 0x08, 0x3040, 2);  // a hole of 10h paragraphs before it
+    m.set_ds_word(0x7E20, 0x7932 + 18 * 3);
+    ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+    ASSERT_EQ(p.pages.size(), 1u);
+    const std::vector<Drawn> want = {
+        {"H 1000 2000 77", -1, 14, 0},
+        {"HEADING", 8, 14, 0},
+        {"0 7932 16 3000 3010 1", 18, 3, 0},
+        {"1 7944 32 3010 3030 1", 26, 3, 0},
+        {"gap 16 3030 3040", 34, 0, 4},
+        {"3 7968 8 3040 3048 2", 42, 0, 3},
+    };
+    ASSERT_EQ(p.pages[0].size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(p.pages[0][i].text, want[i].text);
+        EXPECT_EQ(p.pages[0][i].y, want[i].y) << want[i].text;
+        EXPECT_EQ(p.pages[0][i].ink, want[i].ink) << want[i].text;
+        EXPECT_EQ(p.pages[0][i].paper, want[i].paper) << want[i].text;
+    }
+    EXPECT_EQ(p.flush->count(), 1u);
+}
+
+TEST(ModBlockPage, FirstListedBlockGetsAGapOnlyAgainstDescriptorZero) {
+    M m;
+    Page p(m, {27});
+    descriptor(m, 0, 0x10, 0x3000, 0);
+    descriptor(m, 4, 0x10, 0x3050, 1);
+    ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+    ASSERT_EQ(p.pages[0].size(), 4u);
+    EXPECT_EQ(p.pages[0][2].text, "gap 80 3000 3050");
+}
+
+TEST(ModBlockPage, PagingStaysWithinFourPagesAndCClearsTheWord) {
+    M m;
+    // Page Down five times, Page Up at 60, Page Up at 0 (x3 to get there), 'c', Esc.
+    Page p(m, {0x5100, 0x5100, 0x5100, 0x5100, 0x4900, 0x4900, 0x4900, 0x4900, 0x4900, 'c', 27});
+    for (int i = 0; i < 70; i++) descriptor(m, i, 1, uint16_t(0x3000 + i), 1);
+    ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+    // The page of each drawing: its first line's number (line 0 at y 18).
+    std::vector<std::string> firsts;
+    for (auto& page : p.pages) firsts.push_back(page.size() > 2 ? page[2].text.substr(0, page[2].text.find(' ')) : "-");
+    EXPECT_EQ(firsts, (std::vector<std::string>{"0", "20", "40", "60", "60", "40", "20", "0", "0", "0", "0"}));
+    EXPECT_EQ(p.pages.back()[0].text, "H 1000 2000 0") << "the redrawn header after C";
+    EXPECT_EQ(m.ds_word(0x792C), 0);
+    for (auto& page : p.pages) EXPECT_LE(page.size(), 22u);
+}
+
+}  // namespace

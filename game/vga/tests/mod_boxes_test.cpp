@@ -1,0 +1,166 @@
+// Message boxes: the whole call sequence of each box (area, frame, texts,
+// wait, restore, release), the timer hold around it, the pause box's Y, and
+// the screen area put back byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/gfx_surface.h"
+
+namespace {
+
+using namespace gfx_test;
+
+// Every callee of the boxes watched; the surface made is 231F:5340 and its
+// bitmap lies at 6000:0010. Keys come from `keys` in turn.
+struct Boxes {
+    CallLog log;
+    std::vector<uint16_t> timer_hold_seen;  // DS:6924 while the wait runs
+    explicit Boxes(M& m, std::vector<uint16_t> keys = {0x1C0D}) {
+        m.poke_word(0x231F, 0x5340, 0x0010);
+        m.poke_word(0x231F, 0x5342, 0x6000);
+        watch(m, log, Rid::snd_pause, "");
+        watch(m, log, Rid::snd_resume, "");
+        watch(m, log, Rid::surf_create_buffer, "nn", [] { cpu_regs.AX = 0x5340, cpu_regs.DX = 0x231F; });
+        watch(m, log, Rid::surf_save_contexts, "w");
+        watch(m, log, Rid::surf_restore_contexts, "w");
+        watch(m, log, Rid::surf_store_text_state, "w");
+        watch(m, log, Rid::surf_load_text_state, "w");
+        watch(m, log, Rid::surf_select_text_state, "f");
+        watch(m, log, Rid::surf_select_context, "f");
+        watch(m, log, Rid::surf_select_screen, "");
+        watch(m, log, Rid::gfx_grab_screen_rect, "nnnnnn");
+        watch(m, log, Rid::gfx_set_clip_window, "nnnn");
+        watch(m, log, Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, Rid::mod_draw_frame, "nnnnn");
+        watch(m, log, Rid::gfx_set_text_colors, "nn");
+        watch(m, log, Rid::mod_draw_text_centred, "wn");
+        watch(m, log, Rid::gfx_draw_bitmap_fast_at, "fnn");
+        watch(m, log, Rid::res_release, "f");
+        watch(m, log, Rid::sys_exit, "");
+        watch(m, log, Rid::mod_toupper, "w", [] {
+            uint16_t c = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            cpu_regs.AX = c >= 'a' && c <= 'z' ? uint16_t(c - 32) : c;
+        });
+        auto seen = [this] { timer_hold_seen.push_back(cpu_read_byte(DS, 0x6924)); };
+        watch(m, log, Rid::timer_wait_isr_ticks, "d", seen);
+        log.answers["input_bios_read_key"] = {0, 0};
+        for (uint16_t k : keys) log.answers["input_bios_read_key"].push_back(k);
+        watch(m, log, Rid::input_bios_key_ready, "", seen);
+    }
+};
+
+TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
+    M m;
+    Boxes b(m);
+    m.poke(DS, 0x6924, {1});
+    CallResult r = m.call(Rid::mod_message_box);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_regs.AX, 1);
+    const std::vector<std::string> want = {
+        "snd_pause()",
+        "surf_create_buffer(192,34)",
+        "surf_save_contexts(FEBA)",
+        "surf_store_text_state(FEA2)",
+        "surf_select_text_state(311B:0000)",
+        "surf_select_context(231F:5340)",
+        "gfx_copy_screen_rect(64,85,0,0,192,34)",
+        "surf_select_screen()",
+        "gfx_set_clip_window(0,320,0,200)",
+        "gfx_fill_rect(64,85,192,34,0)",
+        "mod_draw_frame(68,89,251,115,4)",
+        "gfx_set_text_colors(15,0)",
+        "mod_draw_text_centred(7278,94)",
+        "mod_draw_text_centred(728A,104)",
+        "input_bios_read_key()",
+        "input_bios_read_key()",
+        "input_bios_read_key()",
+        "gfx_draw_bitmap_fast_at(6000:0010,64,85)",
+        "surf_load_text_state(FEA2)",
+        "surf_restore_contexts(FEBA)",
+        "surf_release_buffer(231F:5340)",
+        "snd_resume()",
+    };
+    EXPECT_EQ(b.log.lines, want);
+    EXPECT_EQ(b.timer_hold_seen, (std::vector<uint16_t>{1, 1, 1}));
+    EXPECT_EQ(m.byte(DS, 0x6924), 0) << "the hold is 0 after the box, though it was 1 before";
+}
+
+TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
+    M m;
+    Boxes b(m);
+    m.poke_text(DS, 0x4000, "saved");
+    ASSERT_TRUE(m.call(Rid::mod_timed_message_box, {0x4000, 0, 0}).returned);
+    const std::vector<std::string> want = {
+        "surf_create_buffer(320,10)",
+        "surf_save_contexts(FEB4)",
+        "surf_store_text_state(FE9C)",
+        "surf_select_text_state(311B:0000)",
+        "surf_select_context(231F:5340)",
+        "gfx_copy_screen_rect(0,190,0,0,320,10)",
+        "surf_select_screen()",
+        "gfx_set_clip_window(0,320,0,200)",
+        "gfx_fill_rect(0,190,320,10,0)",
+        "gfx_set_text_colors(15,0)",
+        "mod_draw_text_centred(4000,191)",
+        "timer_wait_isr_ticks(0)",
+        "gfx_draw_bitmap_fast_at(6000:0010,0,190)",
+        "surf_load_text_state(FE9C)",
+        "surf_restore_contexts(FEB4)",
+        "surf_release_buffer(231F:5340)",
+    };
+    EXPECT_EQ(b.log.lines, want);
+    EXPECT_EQ(m.byte(DS, 0x6924), 0);
+    M m2;
+    Boxes b2(m2);
+    ASSERT_TRUE(m2.call(Rid::mod_timed_message_box, {0x4000, uint16_t(70000 & 0xFFFF), 1}).returned);
+    EXPECT_EQ(b2.log.count("timer_wait_isr_ticks(70000)"), 1u);
+    EXPECT_EQ(b2.timer_hold_seen, (std::vector<uint16_t>{1}));
+}
+
+TEST(ModBoxes, KeyBoxPausesTheSoundOnlyWhileWaiting) {
+    M m;
+    Boxes b(m);
+    ASSERT_TRUE(m.call(Rid::mod_key_message_box).returned);
+    std::vector<std::string> names = b.log.names();
+    const std::vector<std::string> want = {
+        "surf_create_buffer", "surf_save_contexts", "surf_store_text_state", "surf_select_text_state",
+        "surf_select_context", "gfx_copy_screen_rect", "surf_select_screen", "gfx_set_clip_window",
+        "gfx_fill_rect", "mod_draw_frame", "gfx_set_text_colors", "mod_draw_text_centred",
+        "snd_pause", "input_bios_read_key", "input_bios_read_key", "input_bios_read_key", "snd_resume",
+        "gfx_draw_bitmap_fast_at", "surf_load_text_state", "surf_restore_contexts", "surf_release_buffer"};
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(b.log.count("surf_create_buffer(320,24)"), 1u);
+    EXPECT_EQ(b.log.count("mod_draw_frame(4,92,316,108,4)"), 1u);
+    EXPECT_EQ(b.log.count("mod_draw_text_centred(8048,96)"), 1u);
+    EXPECT_EQ(b.log.count("gfx_draw_bitmap_fast_at(6000:0010,0,88)"), 1u);
+}
+
+TEST(ModBoxes, PauseBoxEndsTheGameOnYOnly) {
+    struct Case {
+        uint16_t key;
+        bool ends;
+    };
+    const Case cases[] = {{'y', true}, {'Y', true}, {'n', false}, {0x1C0D, false}, {0x1500, false}, {0x1559, false}};
+    for (const Case& c : cases) {
+        M m;
+        Boxes b(m, {c.key});
+        ASSERT_TRUE(m.call(Rid::mod_pause_box).returned);
+        std::vector<std::string> names = b.log.names();
+        EXPECT_EQ(b.log.count("surf_create_buffer(160,24)"), 1u);
+        EXPECT_EQ(b.log.count("mod_draw_frame(84,92,235,108,4)"), 1u);
+        EXPECT_EQ(b.log.count("mod_draw_text_centred(8036,97)"), 1u);
+        EXPECT_EQ(names.front(), "snd_pause");
+        ASSERT_EQ(b.log.count("sys_exit()"), c.ends ? 1u : 0u) << "key " << c.key;
+        // The fake exit returns: what follows it is the box's own closing.
+        auto at = std::find(names.begin(), names.end(), "mod_toupper");
+        ASSERT_NE(at, names.end());
+        EXPECT_EQ(at[c.ends ? 2 : 1], "gfx_draw_bitmap_fast_at");
+        EXPECT_EQ(names.back(), "snd_resume");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Rotation matrices, rotated quads and ellipse vertices: the worked cases,
+// the wrapping negations, the odd splits, and the 32 vertices against a
+// reference written from the weights.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+constexpr uint16_t DS = 0x3173;
+
+// geo_cos and geo_sin answering fixed values, recording the order of calls.
+struct Trig {
+    Fake& cos;
+    Fake& sin;
+    Trig(M& m, uint16_t c, uint16_t s) : cos(m.fake(Rid::geo_cos)), sin(m.fake(Rid::geo_sin)) {
+        cos.action = [c] { cpu_regs.AX = c; };
+        sin.action = [s] { cpu_regs.AX = s; };
+    }
+};
+
+TEST(ModGeometry, RotationMatricesFollowTheTable) {
+    struct Case {
+        Rid entry;
+        uint16_t c, s;
+        std::array<uint16_t, 9> words;
+    };
+    const Case cases[] = {
+        {Rid::mod_rot_matrix_x, 0x4000, 0, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}},
+        {Rid::mod_rot_matrix_y, 0x4000, 0, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}},
+        {Rid::mod_rot_matrix_z, 0x4000, 0, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}},
+        {Rid::mod_rot_matrix_x, 0x1234, 0x0F00, {0x4000, 0, 0, 0, 0x1234, 0x0F00, 0, 0xF100, 0x1234}},
+        {Rid::mod_rot_matrix_y, 0x1234, 0x0F00, {0x1234, 0, 0xF100, 0, 0x4000, 0, 0x0F00, 0, 0x1234}},
+        {Rid::mod_rot_matrix_z, 0x1234, 0x0F00, {0x1234, 0x0F00, 0, 0xF100, 0x1234, 0, 0, 0, 0x4000}},
+        {Rid::mod_rot_matrix_x, 0xC000, 0x8000, {0x4000, 0, 0, 0, 0xC000, 0x8000, 0, 0x8000, 0xC000}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        for (int i = 0; i < 10; i++) m.set_ds_word(uint16_t(0x4000 + 2 * i), 0xAAAA);
+        Trig trig(m, c.c, c.s);
+        std::vector<char> order;
+        trig.cos.action = [&order, v = c.c] { order.push_back('c'), cpu_regs.AX = v; };
+        trig.sin.action = [&order, v = c.s] { order.push_back('s'), cpu_regs.AX = v; };
+        ASSERT_TRUE(m.call(c.entry, {0x4000, 0x0123}).returned);
+        EXPECT_EQ(order, (std::vector<char>{'c', 's'}));
+        EXPECT_EQ(trig.cos.arg(0, 0), 0x0123);
+        EXPECT_EQ(trig.sin.arg(0, 0), 0x0123);
+        for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(0x4000 + 2 * i)), c.words[size_t(i)]) << "word " << i;
+        EXPECT_EQ(m.ds_word(0x4012), 0xAAAA) << "nothing past the ninth word";
+    }
+}
+
+TEST(ModGeometry, RotationMatrixWithTheRealSineIsARotation) {
+    M m;
+    geo_tables::write(m, DS);
+    ASSERT_TRUE(m.call(Rid::mod_rot_matrix_z, {0x4000, 256}).returned);  // a quarter turn
+    const uint16_t want[9] = {0, 0x4000, 0, 0xC000, 0, 0, 0, 0, 0x4000};
+    for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(0x4000 + 2 * i)), want[i]) << "word " << i;
+}
+
+struct Quad {
+    int16_t x1, y1, x2, y2, width;
+    uint16_t c, s;
+    std::array<int16_t, 8> v;
+};
+
+TEST(ModGeometry, RotatedQuadVertices) {
+    const Quad cases[] = {
+        // vertical segment, width 10: px = -10 splits -5 / -5
+        {100, 100, 100, 140, 10, 0x4000, 0, {95, 100, 95, 140, 105, 140, 105, 100}},
+        // horizontal: the width lies vertical, scaled to 16 - 4 + 1 = 13, split 6 / 7
+        {10, 50, 90, 50, 16, 0, 0x4000, {10, 56, 90, 56, 90, 43, 10, 43}},
+        // px = -5: -3 / -2; px = 5: 2 / 3
+        {0, 0, 0, 9, 5, 0x4000, 0, {-3, 0, -3, 9, 2, 9, 2, 0}},
+        {0, 0, 0, 9, 5, 0xC000, 0, {2, 0, 2, 9, -3, 9, -3, 0}},
+        // width 0: four vertices on the segment
+        {3, 4, 30, 40, 0, 0x2D41, 0x2D41, {3, 4, 30, 40, 30, 40, 3, 4}},
+        // t = -16: py = -16 + 4 - 1 = -13, split -7 / -6
+        {10, 50, 90, 50, 16, 0, 0xC000, {10, 43, 90, 43, 90, 56, 10, 56}},
+    };
+    for (const Quad& q : cases) {
+        M m;
+        Trig trig(m, q.c, q.s);
+        Fake& atan = m.fake(Rid::geo_atan2);
+        atan.action = [] { cpu_regs.AX = 0x0077; };
+        Fake& fill = m.fake(Rid::poly_fill_args);
+        std::vector<uint16_t> args;  // ten words: more than a fake keeps
+        fill.action = [&args] {
+            for (int i = 0; i < 10; i++) args.push_back(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)));
+        };
+        ASSERT_TRUE(m.call(Rid::mod_draw_rotated_quad, {q.x1, q.y1, q.x2, q.y2, 0x0033, q.width}).returned);
+        EXPECT_EQ(trig.cos.arg(0, 0), 0x77);
+        EXPECT_EQ(trig.sin.arg(0, 0), 0x77);
+        ASSERT_EQ(fill.count(), 1u);
+        ASSERT_EQ(args.size(), 10u);
+        EXPECT_EQ(args[0], 0x33);
+        EXPECT_EQ(args[1], 4);
+        for (int i = 0; i < 8; i++) EXPECT_EQ(int16_t(args[size_t(2 + i)]), q.v[size_t(i)]) << "word " << i;
+    }
+}
+
+TEST(ModGeometry, RotatedQuadTakesTheAngleWithTheVerticalScaledBy1_25) {
+    const int16_t seg[][4] = {{0, 0, 3, -8}, {5, 5, 5, 9}, {0, 0, -7, 7}, {0, 0, 0, -1}};
+    const int16_t want[][2] = {{3, -10}, {0, 5}, {-7, 8}, {0, -2}};  // dy + (dy >> 2), arithmetic
+    for (int k = 0; k < 4; k++) {
+        M m;
+        Trig trig(m, 0x4000, 0);
+        Fake& atan = m.fake(Rid::geo_atan2);
+        m.fake(Rid::poly_fill_args);
+        ASSERT_TRUE(m.call(Rid::mod_draw_rotated_quad, {seg[k][0], seg[k][1], seg[k][2], seg[k][3], 1, 4}).returned);
+        EXPECT_EQ(int16_t(atan.arg(0, 0)), want[k][0]);
+        EXPECT_EQ(int16_t(atan.arg(0, 1)), want[k][1]);
+    }
+}
+
+// The vertices from the weights, written from the meaning: per component,
+// vertex k of a quadrant in the direction (4, k) of the U, V frame.
+int16_t q14(int16_t a, int16_t b) { return int16_t((int32_t(a) * b + 0x2000) >> 14); }
+std::array<std::array<int16_t, 2>, 32> reference_ellipse(const int16_t p[6]) {
+    const int16_t w[5] = {16384, 15895, 14654, 13107, 11585};
+    std::array<std::array<int16_t, 2>, 32> out{};
+    for (int c = 0; c < 2; c++) {
+        int16_t o = p[c], u = int16_t(p[2 + c] - o), v = int16_t(p[4 + c] - o);
+        auto frac = [](int16_t t, int k) {  // k quarters of t, each rounded down as the halves are
+            int16_t h = int16_t(t >> 1), q = int16_t(h >> 1);
+            return k == 0 ? int16_t(0) : k == 1 ? q : k == 2 ? h : k == 3 ? int16_t(h + q) : t;
+        };
+        for (int k = 0; k <= 4; k++) {
+            int16_t a = k == 0 ? u : q14(int16_t(u + frac(v, k)), w[k]);          // direction (4, k)
+            int16_t b = k == 0 ? v : q14(int16_t(v + frac(u, k)), w[k]);          // (k, 4)
+            int16_t c2 = k == 0 ? v : q14(int16_t(v - frac(u, k)), w[k]);         // (-k, 4)
+            int16_t d = k == 0 ? int16_t(-u) : q14(int16_t(frac(v, k) - u), w[k]);  // (-4, k)
+            if (k == 4) b = a, d = c2;  // one vertex each at the diagonals
+            out[size_t(k)][size_t(c)] = a, out[size_t(8 - k)][size_t(c)] = b;
+            out[size_t(8 + k)][size_t(c)] = c2, out[size_t(16 - k)][size_t(c)] = d;
+        }
+        out[16][size_t(c)] = int16_t(-u);
+        for (int i = 0; i < 16; i++) {
+            int16_t t = out[size_t(i)][size_t(c)];
+            out[size_t(i + 16)][size_t(c)] = int16_t(o - t), out[size_t(i)][size_t(c)] = int16_t(o + t);
+        }
+    }
+    return out;
+}
+
+std::array<std::array<int16_t, 2>, 32> run_points(M& m, const int16_t p[6]) {
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x2000 + 2 * i), uint16_t(p[i]));
+    EXPECT_TRUE(m.call(Rid::mod_ellipse_points, {0x2000, 0x3000}).returned);
+    std::array<std::array<int16_t, 2>, 32> got{};
+    for (int i = 0; i < 32; i++)
+        for (int c = 0; c < 2; c++) got[size_t(i)][size_t(c)] = int16_t(m.ds_word(uint16_t(0x3000 + 4 * i + 2 * c)));
+    return got;
+}
+
+TEST(ModGeometry, EllipsePointsWorkedCases) {
+    {
+        M m;
+        const int16_t p[6] = {160, 100, 160, 140, 200, 100};
+        auto v = run_points(m, p);
+        EXPECT_EQ(v[0], (std::array<int16_t, 2>{160, 140}));
+        EXPECT_EQ(v[8], (std::array<int16_t, 2>{200, 100}));
+        EXPECT_EQ(v[16], (std::array<int16_t, 2>{160, 60}));
+        EXPECT_EQ(v[24], (std::array<int16_t, 2>{120, 100}));
+        EXPECT_EQ(v[4], (std::array<int16_t, 2>{188, 128}));
+    }
+    {
+        M m;
+        const int16_t p[6] = {-7, 33, -7, 33, -7, 33};
+        for (auto& v : run_points(m, p)) EXPECT_EQ(v, (std::array<int16_t, 2>{-7, 33}));
+    }
+}
+
+TEST(ModGeometry, EllipsePointsMatchTheReferenceWithWrapping) {
+    std::mt19937 rng(23);
+    for (int round = 0; round < 30; round++) {
+        int16_t p[6];
+        for (auto& v : p) v = int16_t(round < 20 ? int(rng() % 401) - 200 : int16_t(rng()));
+        M m;
+        auto got = run_points(m, p);
+        auto want = reference_ellipse(p);
+        for (int i = 0; i < 32; i++) EXPECT_EQ(got[size_t(i)], want[size_t(i)]) << "round " << round << " vertex " << i;
+    }
+}
+
+TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
+    M m;
+    const int16_t p[6] = {100, 80, 100, 50, 140, 80};
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x2000 + 2 * i), uint16_t(p[i]));
+    Fake& fill = m.fake(Rid::poly_fill);
+    std::vector<int16_t> seen;
+    fill.action = [&seen] {
+        uint16_t list = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        for (int i = 0; i < 64; i++) seen.push_back(int16_t(cpu_read_word(DS, uint16_t(list + 2 * i))));
+    };
+    ASSERT_TRUE(m.call(Rid::mod_fill_ellipse, {0x2000, 0x0E}).returned);
+    ASSERT_EQ(fill.count(), 1u);
+    EXPECT_EQ(fill.arg(0, 0), 0x0E);
+    EXPECT_EQ(fill.arg(0, 1), 32);
+    EXPECT_GT(fill.arg(0, 2), fill.calls[0].regs.SP) << "the list lies in the caller's frame, above the call";
+    auto want = reference_ellipse(p);
+    ASSERT_EQ(seen.size(), 64u);
+    for (int i = 0; i < 32; i++) {
+        EXPECT_EQ(seen[size_t(2 * i)], want[size_t(i)][0]) << "vertex " << i;
+        EXPECT_EQ(seen[size_t(2 * i + 1)], want[size_t(i)][1]) << "vertex " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Resource tables: one far pointer per listed name, in list order, with
+// the archive's own look-ups.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+constexpr uint16_t DS = 0x3173, ARC = 0x6000, NAMES = 0x2000, TABLE = 0x3000;
+
+// An archive of entries "HEAD", "ARMS", "LEGS" with 8 data bytes each.
+void write_archive(M& m) {
+    const char* names[] = {"HEAD", "ARMS", "LEGS"};
+    m.poke_word(ARC, 0, 6 + 24 + 24), m.poke_word(ARC, 2, 0);
+    m.poke_word(ARC, 4, 3);
+    for (int i = 0; i < 3; i++) {
+        for (int c = 0; c < 4; c++) m.poke(ARC, uint16_t(6 + 4 * i + c), {uint8_t(names[i][c])});
+        m.poke_word(ARC, uint16_t(18 + 4 * i), uint16_t(8 * i)), m.poke_word(ARC, uint16_t(20 + 4 * i), 0);
+    }
+}
+void write_names(M& m, const std::string& list) {  // 4 characters a name, then the 0
+    for (size_t i = 0; i < list.size(); i++) m.poke(DS, uint16_t(NAMES + i), {uint8_t(list[i])});
+    m.poke(DS, uint16_t(NAMES + list.size()), {0});
+}
+void fill_table(M& m) {
+    for (int i = 0; i < 32; i++) m.set_ds_word(uint16_t(TABLE + 2 * i), 0xEEEE);
+}
+
+// The far pointer each look-up gives, asked of the look-up itself.
+Far look_up(M& m, Rid rid, uint16_t name) {
+    EXPECT_TRUE(m.call(rid, {Far{0, ARC}, name}).returned);
+    return Far{cpu_regs.AX, cpu_regs.DX};
+}
+
+TEST(ModResTable, TablesHoldOnePointerPerNameInListOrder) {
+    for (Rid entry : {Rid::mod_load_resource_table, Rid::mod_load_resource_table2}) {
+        M m;
+        write_archive(m);
+        write_names(m, "LEGSHEADARMSHEAD");
+        fill_table(m);
+        ASSERT_TRUE(m.call(entry, {Far{0, ARC}, NAMES, TABLE}).returned);
+        for (int i = 0; i < 4; i++) {
+            Far want = look_up(m, Rid::res_find_entry_opt, uint16_t(NAMES + 4 * i));
+            EXPECT_NE(want, (Far{0, 0}));
+            EXPECT_EQ(m.ds_word(uint16_t(TABLE + 4 * i)), want.off) << "entry " << i;
+            EXPECT_EQ(m.ds_word(uint16_t(TABLE + 4 * i + 2)), want.seg) << "entry " << i;
+        }
+        EXPECT_EQ(m.ds_word(TABLE + 16), 0xEEEE) << "nothing past the last name";
+    }
+}
+
+TEST(ModResTable, EmptyListWritesNothingAndOnlyTheFirstByteEndsIt) {
+    for (Rid entry : {Rid::mod_load_resource_table, Rid::mod_load_resource_table2}) {
+        M m;
+        write_archive(m);
+        write_names(m, "");
+        m.poke(DS, NAMES + 1, {'A', 'R', 'M'});
+        fill_table(m);
+        ASSERT_TRUE(m.call(entry, {Far{0, ARC}, NAMES, TABLE}).returned);
+        EXPECT_EQ(m.ds_word(TABLE), 0xEEEE);
+    }
+    M m;  // a name whose later byte is 0 is still looked up
+    Fake& find = m.fake(Rid::res_find_entry);
+    m.poke(DS, NAMES, {'A', 0, 0, 0, 0});
+    ASSERT_TRUE(m.call(Rid::mod_load_resource_table, {Far{0, ARC}, NAMES, TABLE}).returned);
+    EXPECT_EQ(find.count(), 1u);
+}
+
+TEST(ModResTable, MissingNameGivesZeroOrStopsTheGame) {
+    {
+        M m;
+        write_archive(m);
+        write_names(m, "HEADNOSELEGS");
+        fill_table(m);
+        ASSERT_TRUE(m.call(Rid::mod_load_resource_table2, {Far{0, ARC}, NAMES, TABLE}).returned);
+        EXPECT_EQ(m.ds_word(TABLE + 4), 0);
+        EXPECT_EQ(m.ds_word(TABLE + 6), 0);
+        Far legs = look_up(m, Rid::res_find_entry_opt, NAMES + 8);
+        EXPECT_EQ(m.ds_word(TABLE + 8), legs.off);
+        EXPECT_EQ(m.ds_word(TABLE + 10), legs.seg);
+    }
+    {
+        M m;
+        write_archive(m);
+        write_names(m, "HEADNOSELEGS");
+        fill_table(m);
+        CallResult r = m.call(Rid::mod_load_resource_table, {Far{0, ARC}, NAMES, TABLE});
+        EXPECT_FALSE(r.returned);
+        EXPECT_TRUE(r.exited || r.stopped);
+        EXPECT_NE(m.ds_word(TABLE), 0xEEEE) << "the names before it were stored";
+        EXPECT_EQ(m.ds_word(TABLE + 4), 0xEEEE);
+    }
+}
+
+}  // namespace

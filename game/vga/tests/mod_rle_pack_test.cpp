@@ -1,0 +1,195 @@
+// The run-length packer: the packets of the worked examples byte for
+// byte, raw "!" entries, the offsets directory by linear address, the
+// paragraphs handed to the block shrink, and the run measure.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t SRC = 0x5000, DST = 0x7000;
+
+struct Entry {
+    std::string name;  // 4 characters
+    uint16_t w, h;
+    Bytes pixels;      // w x h, then whatever follows the entry
+};
+
+uint32_t lin(uint16_t seg) { return uint32_t(seg) << 4; }
+
+// The source archive; returns the linear address where each entry starts.
+std::vector<uint32_t> write_archive(M& m, const std::vector<Entry>& entries) {
+    uint32_t at = lin(SRC);
+    auto put = [&](uint8_t b) { cpu_memory[at++] = b; };
+    auto word = [&](uint16_t w) { put(uint8_t(w)), put(uint8_t(w >> 8)); };
+    uint32_t data = 6 + 8 * uint32_t(entries.size());
+    word(0x1234), word(0x0056);  // size field: copied, not recomputed
+    word(uint16_t(entries.size()));
+    for (const Entry& e : entries)
+        for (char c : e.name) put(uint8_t(c));
+    uint32_t offset = 0;
+    std::vector<uint32_t> starts;
+    for (const Entry& e : entries) {
+        word(uint16_t(offset)), word(uint16_t(offset >> 16));
+        starts.push_back(lin(SRC) + data + offset);
+        offset += 16 + uint32_t(e.pixels.size());
+    }
+    for (const Entry& e : entries) {
+        word(e.w), word(e.h);
+        for (int i = 0; i < 12; i++) put(uint8_t(0xA0 + i));
+        for (uint8_t b : e.pixels) put(b);
+    }
+    (void)m;
+    return starts;
+}
+
+struct Packed {
+    CallResult r;
+    uint16_t paragraphs = 0;
+    std::vector<uint32_t> offsets;
+    std::vector<Bytes> entries;  // each from its offset to the next (the last: `tail` bytes)
+};
+
+Packed pack(const std::vector<Entry>& entries, uint32_t tail = 64) {
+    M m;
+    m.budget = 2'000'000'000;
+    write_archive(m, entries);
+    Fake& shrink = m.fake(Rid::mem_shrink);
+    Packed out;
+    out.r = m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}});
+    EXPECT_TRUE(out.r.returned);
+    if (shrink.count() == 1) {
+        EXPECT_EQ(shrink.arg(0, 0), 0);
+        EXPECT_EQ(shrink.arg(0, 1), DST);
+        out.paragraphs = shrink.arg(0, 2);
+    }
+    size_t n = entries.size();
+    for (uint32_t i = 0; i < 6 + 4 * n; i++) EXPECT_EQ(cpu_memory[lin(DST) + i], cpu_memory[lin(SRC) + i]) << i;
+    uint32_t data = lin(DST) + 6 + 8 * uint32_t(n);
+    for (size_t i = 0; i < n; i++) {
+        uint32_t a = lin(DST) + 6 + 4 * uint32_t(n) + 4 * uint32_t(i);
+        out.offsets.push_back(cpu_memory[a] | cpu_memory[a + 1] << 8 | cpu_memory[a + 2] << 16 | uint32_t(cpu_memory[a + 3]) << 24);
+    }
+    for (size_t i = 0; i < n; i++) {
+        uint32_t from = data + out.offsets[i];
+        uint32_t to = i + 1 < n ? data + out.offsets[i + 1] : from + 16 + tail;
+        out.entries.emplace_back(cpu_memory + from, cpu_memory + to);
+    }
+    return out;
+}
+
+Bytes header(uint16_t w, uint16_t h) {
+    Bytes b = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+    for (int i = 0; i < 12; i++) b.push_back(uint8_t(0xA0 + i));
+    return b;
+}
+Bytes cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes repeat(uint8_t v, size_t n) { return Bytes(n, v); }
+
+TEST(ModRlePack, WorkedExamplesPackByteForByte) {
+    struct Case {
+        const char* what;
+        Bytes pixels;  // one row; a byte 0x42 follows the entry
+        Bytes stream;
+    };
+    const Case cases[] = {
+        {"run of five then one", {5, 5, 5, 5, 5, 7}, {0x05, 0x05, 0xFF, 0x07, 0x00}},
+        {"short runs go literal", {1, 2, 2, 3}, {0xFC, 1, 2, 2, 3, 0x00}},
+        {"FFh splits literals", {1, 0xFF, 2}, {0xFF, 1, 0x01, 0xFF, 0xFF, 2, 0x00}},
+        {"run of 300", repeat(9, 300), {0x7F, 9, 0x7F, 9, 0x2E, 9, 0x00}},
+        {"run of 128", repeat(9, 128), {0x7F, 9, 0xFF, 9, 0x00}},
+        {"run of FFh of 2", {0xFF, 0xFF}, {0x02, 0xFF, 0x00}},
+        {"run of four", {3, 3, 3, 3}, {0x04, 3, 0x00}},
+        {"run of 130 leaves three", repeat(6, 130), {0x7F, 6, 0xFD, 6, 6, 6, 0x00}},
+    };
+    for (const Case& c : cases) {
+        Entry e{"PICT", uint16_t(c.pixels.size()), 1, cat(c.pixels, {0x42})};
+        Packed p = pack({e}, uint32_t(c.stream.size()));
+        ASSERT_EQ(p.entries.size(), 1u);
+        EXPECT_EQ(p.offsets[0], 0u);
+        EXPECT_EQ(p.entries[0], cat(header(e.w, 1), c.stream)) << c.what;
+    }
+}
+
+TEST(ModRlePack, RunIsCutAtTheEntrysLastPixelAndLiteralsBreakAtIt) {
+    Packed p = pack({Entry{"AAAA", 2, 2, {9, 9, 9, 9, 9, 9, 9}}, Entry{"BBBB", 3, 1, {4, 5, 5, 5, 5}}}, 6);
+    EXPECT_EQ(p.entries[0], cat(header(2, 2), {0x04, 9, 0x00}));
+    // A run that goes on past the entry with fewer than four pixels left in
+    // it: those pixels become a literal packet of their own.
+    EXPECT_EQ(p.entries[1], cat(header(3, 1), {0xFF, 4, 0xFE, 5, 5, 0x00}));
+}
+
+TEST(ModRlePack, RawEntriesKeepTheirPixelsWithoutAnEndByte) {
+    Packed p = pack({Entry{"!RAW", 3, 2, {5, 5, 5, 5, 0xFF, 1}}, Entry{"NEXT", 4, 1, {7, 7, 7, 7}}}, 3);
+    EXPECT_EQ(p.entries[0], cat(header(3, 2), {5, 5, 5, 5, 0xFF, 1}));
+    EXPECT_EQ(p.offsets[1], 22u) << "the next entry follows directly";
+    EXPECT_EQ(p.entries[1], cat(header(4, 1), {0x04, 7, 0x00}));
+    EXPECT_EQ(p.paragraphs, (6 + 16 + 22 + 19 + 15) / 16);
+}
+
+TEST(ModRlePack, EmptyArchiveShrinksToOneParagraph) {
+    Packed p = pack({});
+    EXPECT_EQ(p.paragraphs, 1);
+}
+
+TEST(ModRlePack, ParagraphsRoundUpUnlessExact) {
+    // 6 + 4 + 4 bytes of head, then a raw entry of 16 + n bytes.
+    EXPECT_EQ(pack({Entry{"!ABC", 2, 1, {1, 2}}}, 0).paragraphs, 2) << "32 bytes";
+    EXPECT_EQ(pack({Entry{"!ABC", 3, 1, {1, 2, 3}}}, 0).paragraphs, 3) << "33 bytes";
+    EXPECT_EQ(pack({Entry{"ABCD", 0, 5, {}}}, 1).paragraphs, 2) << "31 bytes: no pixels, the end byte";
+}
+
+TEST(ModRlePack, LongRunCountsAsNegativeUntilBelow32768) {
+    Entry e{"HUGE", 200, 200, cat(repeat(0x33, 40000), {0x44})};
+    Packed p = pack({e}, 7233 + 57 + 2 * 258 + 3);
+    Bytes want = header(200, 200);
+    for (int k = 0; k < 56; k++) want = cat(cat(want, {0x81}), repeat(0x33, 127));
+    want = cat(cat(want, {0x87}), repeat(0x33, 121));
+    for (int k = 0; k < 258; k++) want = cat(want, {0x7F, 0x33});
+    want = cat(want, {0xFF, 0x33, 0x00});
+    EXPECT_EQ(p.entries[0], want);
+}
+
+TEST(ModRlePack, OffsetsPassing64KAreLinear) {
+    Bytes alternating;
+    for (int i = 0; i < 25000; i++) alternating.push_back(i % 2 ? 0x01 : 0xFF);
+    std::vector<Entry> entries(3, Entry{"ALTS", 100, 250, alternating});
+    Packed p = pack(entries, 50001);
+    ASSERT_EQ(p.offsets.size(), 3u);
+    EXPECT_EQ(p.offsets[1], 50017u);
+    EXPECT_EQ(p.offsets[2], 100034u);
+    Bytes want = header(100, 250);
+    for (int i = 0; i < 12500; i++) want = cat(want, {0x01, 0xFF, 0xFF, 0x01});
+    want.push_back(0x00);
+    for (const Bytes& b : p.entries) EXPECT_EQ(b, want);
+    uint32_t total = 6 + 24 + 3 * 50017;
+    EXPECT_EQ(p.paragraphs, (total + 15) / 16);
+}
+
+TEST(ModRlePack, RunLengthCountsEqualBytesAndWrapsInItsSegment) {
+    struct Case {
+        uint16_t off;
+        Bytes bytes;
+        uint16_t count;
+    };
+    const Case cases[] = {{0x100, {7, 8}, 1}, {0x100, {7, 7, 7, 8}, 3}, {0xFFFE, {4, 4, 4, 4, 5}, 4}};
+    for (const Case& c : cases) {
+        M m;
+        for (size_t i = 0; i < c.bytes.size(); i++) m.poke(0x6000, uint16_t(c.off + i), {c.bytes[i]});
+        ASSERT_TRUE(m.call(Rid::mod_run_length, {Far{c.off, 0x6000}}).returned);
+        EXPECT_EQ(cpu_regs.AX, c.count);
+    }
+}
+
+}  // namespace

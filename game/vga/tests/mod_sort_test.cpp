@@ -1,0 +1,94 @@
+// The Shell sort: descending order, the companions moved along, the order
+// of ties, signed keys, and against an independent run of the same gaps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t DS = 0x3173, KEYS = 0x2000, ITEMS = 0x3000;
+
+// The same method written from its description, on host vectors.
+void reference(std::vector<int16_t>& k, std::vector<uint16_t>& c) {
+    int n = int(k.size());
+    for (int gap = n / 2; gap >= 1; gap /= 2)
+        for (int i = gap; i < n; i++)
+            for (int j = i - gap; j >= 0 && k[size_t(j + gap)] > k[size_t(j)]; j -= gap) {
+                std::swap(k[size_t(j)], k[size_t(j + gap)]);
+                std::swap(c[size_t(j)], c[size_t(j + gap)]);
+            }
+}
+
+std::pair<std::vector<int16_t>, std::vector<uint16_t>> sort(const std::vector<int16_t>& keys, int16_t n) {
+    M m;
+    for (size_t i = 0; i < keys.size() + 2; i++) {
+        m.set_ds_word(uint16_t(KEYS + 2 * i), i < keys.size() ? uint16_t(keys[i]) : 0x5555);
+        m.set_ds_word(uint16_t(ITEMS + 2 * i), uint16_t(i));
+    }
+    CallResult r = m.call(Vga::Rid::mod_shell_sort, {n, KEYS, ITEMS});
+    EXPECT_TRUE(r.returned);
+    std::pair<std::vector<int16_t>, std::vector<uint16_t>> out;
+    for (size_t i = 0; i < keys.size() + 2; i++) {
+        out.first.push_back(int16_t(m.ds_word(uint16_t(KEYS + 2 * i))));
+        out.second.push_back(m.ds_word(uint16_t(ITEMS + 2 * i)));
+    }
+    return out;
+}
+
+TEST(ModSort, WorkedCases) {
+    struct Case {
+        std::vector<int16_t> keys;
+        int16_t n;
+        std::vector<int16_t> sorted;
+        std::vector<uint16_t> items;
+    };
+    const Case cases[] = {
+        {{7, -3, 7, 12}, 4, {12, 7, 7, -3}, {3, 0, 2, 1}},             // ties: 0 before 2 here
+        {{5, 9}, 2, {9, 5}, {1, 0}},                                   // exchanged: second greater
+        {{9, 5}, 2, {9, 5}, {0, 1}},                                   // kept
+        {{4, 4}, 2, {4, 4}, {0, 1}},                                   // equal keys never exchanged directly
+        {{3, 1, 2}, 0, {3, 1, 2}, {0, 1, 2}},                          // n = 0
+        {{1, 2}, 1, {1, 2}, {0, 1}},                                   // n = 1
+        {{1, 2, 3}, -4, {1, 2, 3}, {0, 1, 2}},                         // negative n
+        {{int16_t(0x8000), 0, 0x7FFF}, 3, {0x7FFF, 0, int16_t(0x8000)}, {2, 1, 0}},  // signed compare
+        {{1, 2, 3}, 2, {2, 1, 3}, {1, 0, 2}},                          // only n words are touched
+    };
+    for (const Case& c : cases) {
+        auto [keys, items] = sort(c.keys, c.n);
+        for (size_t i = 0; i < c.keys.size(); i++) {
+            EXPECT_EQ(keys[i], c.sorted[i]) << "n " << c.n << " index " << i;
+            EXPECT_EQ(items[i], c.items[i]) << "n " << c.n << " index " << i;
+        }
+        EXPECT_EQ(uint16_t(keys[c.keys.size()]), 0x5555) << "the word past the keys";
+    }
+}
+
+TEST(ModSort, MatchesTheMethodOnRandomArraysWithTies) {
+    std::mt19937 rng(23);
+    for (int round = 0; round < 40; round++) {
+        size_t n = rng() % 40;
+        std::vector<int16_t> keys(n);
+        for (auto& k : keys) k = int16_t(int(rng() % 9) - 4 + (round % 3 == 0 ? int16_t(rng()) : 0));
+        std::vector<int16_t> want = keys;
+        std::vector<uint16_t> items(n);
+        for (size_t i = 0; i < n; i++) items[i] = uint16_t(i);
+        reference(want, items);
+        auto [got_keys, got_items] = sort(keys, int16_t(n));
+        for (size_t i = 0; i < n; i++) {
+            EXPECT_EQ(got_keys[i], want[i]) << "round " << round << " index " << i;
+            EXPECT_EQ(got_items[i], items[i]) << "round " << round << " index " << i;
+            if (i > 0) {
+                EXPECT_GE(got_keys[i - 1], got_keys[i]);
+            }
+        }
+    }
+}
+
+}  // namespace
