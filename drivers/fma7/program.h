@@ -24,6 +24,9 @@ struct Fma7 {
 
         // The voice engine.
         static constexpr uint16_t op_offset_table = 0x081F;  // modulator, carrier offset per channel
+        static constexpr uint16_t fnum_table = 0x0861;       // F-number words by signed semitone
+        static constexpr uint16_t sample_rate_table = 0x08A9;  // 60 rate words by key
+        static constexpr uint16_t note_velocity = 0x0927;    // 9 bytes, one per channel
 
         // The sample player.
         static constexpr uint16_t play_pos = 0x0C90;

@@ -99,7 +99,7 @@ const Fma7::Accepted Fma7::accepted[72] = {
 void Fma7::run_at(const Accepted& a) {
     if (a.slot_jump) {
         // The slot's JMP to the routine that serves it.
-        Fma7Here::enter(a.off, RoutineKind::FAR).block(1, Ip{a.off});
+        Fma7Here::begin(a.off, RoutineKind::FAR).block(1, Ip{a.off});
     }
     Fma7Here::run(a.rid);
 }

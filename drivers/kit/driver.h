@@ -29,9 +29,9 @@ struct DrvHere : Routine {
 
     static constexpr const DriverAddr& at(Rid id) { return D::addr[size_t(id)]; }
 
-    explicit DrvHere(Rid id) : Routine(enter(at(id).off, at(id).kind)) {}
+    explicit DrvHere(Rid id) : Routine(begin(at(id).off, at(id).kind)) {}
 
-    static Routine enter(uint16_t off, RoutineKind kind) {
+    static Routine begin(uint16_t off, RoutineKind kind) {
         uint16_t seg = D::segment();
         cpu_regs.CS = seg;
         return Routine{seg, off, seg, uint8_t(kind == RoutineKind::NEAR ? 4 : 6)};
