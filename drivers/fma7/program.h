@@ -27,6 +27,7 @@ struct Fma7 {
         static constexpr uint16_t fnum_table = 0x0861;       // F-number words by signed semitone
         static constexpr uint16_t sample_rate_table = 0x08A9;  // 60 rate words by key
         static constexpr uint16_t note_velocity = 0x0927;    // 9 bytes, one per channel
+        static constexpr uint16_t effect_table = 0x06AE;     // 5 handler offsets, codes 81h-85h
 
         // The sample player.
         static constexpr uint16_t play_pos = 0x0C90;

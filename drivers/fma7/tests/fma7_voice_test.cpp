@@ -14,42 +14,6 @@ using namespace fma7_test;
 
 namespace {
 
-constexpr uint16_t VOICE = 0x0100;   // SoundVoice record in the caller's data
-constexpr uint16_t CHANNEL = 0x0200; // SoundChannel record
-constexpr uint16_t INST = 0x0400;    // InstrumentRecord
-constexpr uint16_t FNUM_C = 0x016B;  // F-number of semitone 0 in the fixture's table
-
-struct Instrument {
-    uint8_t use_velocity = 1, connection = 0, sample_on = 0, format = 0;
-    int8_t fine_tune = 0;
-    uint8_t mod_tl = 20, mod_ksl = 2, car_tl = 10, car_ksl = 1;
-};
-
-class VoiceMachine : public Fma7Machine {
-public:
-    VoiceMachine() {
-        for (int n = -24; n < 36; n++)  // semitone words: distinct, n = 0 the fixture's C
-            poke_word(DRV_SEG, uint16_t(Fma7::cs::fnum_table + 2 * n), uint16_t(FNUM_C + 0x10 * n));
-        for (int k = 0; k < 60; k++)
-            poke_word(DRV_SEG, uint16_t(Fma7::cs::sample_rate_table + 2 * k), uint16_t(0x1000 + k));
-    }
-    void set_instrument(const Instrument& i) {
-        poke(DATA_SEG, INST + 5, {i.format});
-        poke_word(DATA_SEG, INST + 6, 0x1234);
-        poke_word(DATA_SEG, INST + 8, 0x5000);
-        poke(DATA_SEG, INST + 10, {i.sample_on});
-        poke(DATA_SEG, INST + 17, {uint8_t(i.fine_tune)});
-        poke(DATA_SEG, INST + 21, {i.use_velocity});
-        poke(DATA_SEG, INST + 68, {i.connection});
-        poke(DATA_SEG, INST + 70 + 4, {i.mod_tl, i.mod_ksl});
-        poke(DATA_SEG, INST + 82 + 4, {i.car_tl, i.car_ksl});
-    }
-    CallResult note_on(uint16_t voice, uint16_t key, uint16_t velocity, uint8_t volume) {
-        poke(DATA_SEG, CHANNEL + 40, {volume});
-        return call_at(0x09, {voice, VOICE, CHANNEL, key, velocity, Far{INST, DATA_SEG}});
-    }
-};
-
 uint8_t mod_of(int c) { return OP_OFFSETS[2 * c]; }
 uint8_t car_of(int c) { return OP_OFFSETS[2 * c + 1]; }
 
