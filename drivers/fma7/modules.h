@@ -5,3 +5,4 @@
 #include "drivers/common/fm_voice.h"
 #include "drivers/common/lifecycle.h"
 #include "drivers/common/opl_io.h"
+#include "drivers/common/opl_sample.h"

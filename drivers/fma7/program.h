@@ -30,10 +30,21 @@ struct Fma7 {
         static constexpr uint16_t effect_table = 0x06AE;     // 5 handler offsets, codes 81h-85h
 
         // The sample player.
-        static constexpr uint16_t play_pos = 0x0C90;
-        static constexpr uint16_t plays_left = 0x0C98;
+        static constexpr uint16_t data_start = 0x0C8C;          // far pointer
+        static constexpr uint16_t play_pos = 0x0C90;            // far pointer
+        static constexpr uint16_t data_end = 0x0C94;
+        static constexpr uint16_t plays_left = 0x0C98;          // byte
+        static constexpr uint16_t last_level = 0x0C9A;          // byte
+        static constexpr uint16_t saved_timer_vector = 0x0C9C;  // far pointer
+        static constexpr uint16_t game_timer_divisor = 0x0CA0;
+        static constexpr uint16_t chain_reload = 0x0CA2;
+        static constexpr uint16_t chain_count = 0x0CA4;
         static constexpr uint16_t play_idle = 0x0CA8;
-        static constexpr uint16_t nibble_phase = 0x0CBA;
+        static constexpr uint16_t delta_table = 0x0CAA;         // 16 signed steps
+        static constexpr uint16_t nibble_phase = 0x0CBA;        // byte
+        static constexpr uint16_t held_byte = 0x0CBB;
+        static constexpr uint16_t current_sample = 0x0CBC;
+        static constexpr uint16_t level_table = 0x0CBD;         // 256 bytes
     };
 
     enum class Rid : uint16_t {
