@@ -16,6 +16,7 @@
 #include "dos/dos_memory.h"
 #include "dos/links.h"
 #include "dos/start_memory.h"
+#include "drivers/fma7/program.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
 
@@ -78,11 +79,11 @@ void system_wire() {
     cpu_planar_read_hook = vga_planar_read;
     cpu_planar_write_hook = vga_planar_write;
 
-    driver_table[0].entry = nullptr;      // SPK7.DRV: not there yet
-    driver_table[1].entry = nullptr;      // FMA7.DRV: not there yet
-    driver_table[2].entry = nullptr;      // DSP7.DRV: not there yet
-    driver_table[3].entry = nullptr;      // TNS7.DRV: not there yet
-    driver_table[4].entry = nullptr;      // LAS7.DRV: not there yet
+    driver_table[0].entry = nullptr;         // SPK7.DRV: not there yet
+    driver_table[1].entry = drv_fma7_entry;  // FMA7.DRV
+    driver_table[2].entry = nullptr;         // DSP7.DRV: not there yet
+    driver_table[3].entry = nullptr;         // TNS7.DRV: not there yet
+    driver_table[4].entry = nullptr;         // LAS7.DRV: not there yet
 
     system_instruments.camera_init = nullptr;          // cosmetic camera: not there yet
     system_instruments.camera_before_frame = nullptr;  // cosmetic camera: not there yet

@@ -1,0 +1,404 @@
+#pragma once
+
+#include "drivers/common/fm_instrument.h"
+#include "drivers/common/fm_voice_impl.h"
+#include "drivers/kit/driver.h"
+
+namespace fm_instrument_detail {
+
+using fm_voice_detail::low;
+using fm_voice_detail::write_reg;
+
+namespace voice {
+constexpr uint16_t state = 1, key = 3, pitch = 4, tuned_pitch = 6, mod_a = 20, mod_b = 28, key_offset = 34;
+constexpr uint16_t instrument = 16;
+}
+namespace channel {
+constexpr uint16_t bend = 38;
+constexpr uint16_t effect_values[3] = {41, 43, 44};
+}
+namespace instrument {
+constexpr uint16_t fine_tune = 17, bend_range = 18, effect_codes = 22, code_a = 25, code_b = 40, code_key = 53;
+constexpr uint16_t connection = 68, feedback = 69, modulator = 70, carrier = 82;
+}
+constexpr uint8_t EFFECT_PITCH_WORD = 0x90, EFFECT_KEY = 0x91;
+
+// The controller pairs of set-instrument from pair `first` on (AX = c,
+// ES:BX = instrument, CX and DX as the previous pair left them).
+template <class D>
+void effect_pairs(const DrvHere<D>& R, int first) {
+    static constexpr uint16_t rets[3] = {0x00B7, 0x00C6, 0x0000};
+    uint16_t s = R.arg(2);
+    for (int i = first; i < 3; i++) {
+        R.block(4);
+        cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00u) | R.byte_at(cpu_regs.DS, uint16_t(s + channel::effect_values[i])));
+        if (cpu_regs.DX == 0) continue;
+        R.block(2);
+        cpu_regs.CX = uint16_t((cpu_regs.CX & 0xFF00u) |
+                               R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::effect_codes + i)));
+        R.call_near(Ip{i < 2 ? rets[i] : R.entry}, D::Rid::fm_effect);
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// The instrument of a voice record: ES:BX.
+template <class D>
+void instrument_of(const DrvHere<D>& R, uint16_t v_rec) {
+    Far i = R.far_at(cpu_regs.DS, uint16_t(v_rec + voice::instrument));
+    cpu_regs.ES = i.seg;
+    cpu_regs.BX = i.off;
+}
+
+// fm_set_level for channel c with its last velocity and volume x.
+template <class D>
+void set_level(const DrvHere<D>& R, uint16_t c, uint8_t x) {
+    R.block(4);
+    cpu_regs.AX = c;
+    cpu_regs.CX = uint16_t(x << 8 | R.cs_byte(uint16_t(D::cs::note_velocity + c)));
+    R.call_near(Ip{R.entry}, D::Rid::fm_set_level);
+}
+
+// CL = code, DX = value, AX = c: fm_effect.
+template <class D>
+void effect(const DrvHere<D>& R, uint8_t code, uint16_t value, uint16_t c) {
+    R.block(3);
+    cpu_regs.CX = code;
+    cpu_regs.DX = value;
+    cpu_regs.AX = c;
+    R.call_near(Ip{R.entry}, D::Rid::fm_effect);
+}
+
+// The bend step from the shifts on: DX:AX = the product, CX = p; the
+// shifted product's bits 8-23 added to p (up) or taken from it (down).
+inline uint16_t bend_finish(bool up) {
+    uint16_t w = uint16_t((cpu_regs.AX >> 8) | (cpu_regs.DX << 8));
+    return up ? uint16_t(cpu_regs.CX + w) : uint16_t(cpu_regs.CX - w);
+}
+
+// Five single arithmetic shifts of DX:AX, each a loop turn.
+template <class D>
+void shift_product(const DrvHere<D>& R) {
+    for (int i = 0; i < 5; i++) {
+        R.block(3);
+        uint32_t v = uint32_t(cpu_regs.DX) << 16 | cpu_regs.AX;
+        v = uint32_t(int32_t(v) >> 1);
+        cpu_regs.DX = uint16_t(v >> 16);
+        cpu_regs.AX = uint16_t(v);
+        if (i < 4) R.poll();
+    }
+}
+
+// p bent by b towards the key moved by r semitones; the product and p are
+// kept in DX:AX and CX.
+template <class D>
+uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b) {
+    R.block(3);
+    if (b == 0) return p;
+    bool up = int16_t(b) > 0;
+    cpu_regs.CX = p;
+    cpu_regs.AX = uint16_t((up ? r : uint8_t(-r)) << 8 | k);
+    R.call_near(Ip{R.entry}, D::Rid::fm_pitch_word);
+    R.block(6);
+    uint16_t t = cpu_regs.AX;
+    int16_t d = int16_t(up ? uint16_t(t - p) : uint16_t(p - t));
+    int16_t m = int16_t(up ? b : uint16_t(-b));
+    uint32_t product = uint32_t(int32_t(d) * int32_t(m));
+    cpu_regs.AX = uint16_t(product);
+    cpu_regs.DX = uint16_t(product >> 16);
+    shift_product(R);
+    R.block(3);
+    return bend_finish(up);
+}
+
+// voice update from step 4 on: AX = p, DI = the voice record, ES:BX = the instrument.
+template <class D>
+void voice_update_from_p(const DrvHere<D>& R) {
+    uint16_t v = R.arg(0), vr = cpu_regs.DI, s = R.arg(2);
+    uint16_t c = uint16_t(v - 1);
+    uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
+    auto ib = [&](uint16_t off) { return R.byte_at(es, uint16_t(bx + off)); };
+    uint16_t p = cpu_regs.AX;
+    R.block(4);
+    if (ib(instrument::code_b) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)));
+    R.block(4);
+    if (ib(instrument::code_a) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)));
+    uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
+    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)));
+    R.block(5);
+    p = uint16_t(p + uint16_t(int16_t(int8_t(ib(instrument::fine_tune)))));
+    R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
+    uint8_t st = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state));
+    write_reg(R, uint8_t(0xA0 + c), low(p));
+    write_reg(R, uint8_t(0xB0 + c), uint8_t(uint8_t((2 - st) << 5) | (p >> 8)));
+    cpu_regs.ES = es;
+    cpu_regs.BX = bx;
+    effect(R, ib(instrument::code_key), R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key_offset)), c);
+    effect(R, ib(instrument::code_b), R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)), c);
+    effect(R, ib(instrument::code_a), R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)), c);
+    R.block(3);
+    cpu_regs.DI = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace fm_instrument_detail
+
+// AH = operator offset, ES:BX = OperatorParams: its five registers.
+template <class D>
+void fm_load_operator() {
+    using fm_instrument_detail::write_reg;
+    DrvHere<D> R{D::Rid::fm_load_operator};
+    R.block(2);
+    R.push_regs(Reg::AX, Reg::CX);
+    uint8_t op = uint8_t(cpu_regs.AX >> 8);
+    auto P = [&](int i) { return R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + i)); };
+    R.block(16);
+    uint8_t v20 = uint8_t(uint8_t(uint8_t(uint8_t(uint8_t(P(10) << 1 | P(9)) << 1 | P(8)) << 1 | P(7)) << 4) | P(6));
+    write_reg(R, uint8_t(0x20 + op), v20);
+    R.block(5);
+    write_reg(R, uint8_t(0x40 + op), uint8_t(uint8_t(P(5) << 6) | P(4)));
+    R.block(5);
+    write_reg(R, uint8_t(0x60 + op), uint8_t(uint8_t(P(0) << 4) | P(1)));
+    R.block(5);
+    write_reg(R, uint8_t(0x80 + op), uint8_t(uint8_t(P(2) << 4) | P(3)));
+    R.block(2);
+    write_reg(R, uint8_t(0xE0 + op), P(11));
+    R.block(3);
+    R.pop_regs(Reg::CX, Reg::AX);
+    R.ret_near();
+}
+
+// CX = effect code, DX = value: codes 81h-85h call their handler from the
+// effect table. The handlers are the driver file's own code, which this
+// translation does not carry: the call comes straight back, every register
+// as it was.
+template <class D>
+void fm_effect() {
+    DrvHere<D> R{D::Rid::fm_effect};
+    R.block(6);
+    R.push_regs(Reg::CX, Reg::SI);
+    if (cpu_regs.CX >= 0x81 && cpu_regs.CX <= 0x85) {
+        R.block(5);
+        cpu_regs.CX = cpu_regs.SI = uint16_t(2 * (cpu_regs.CX - 0x81));
+        uint16_t handler = R.cs_word(uint16_t(D::cs::effect_table + cpu_regs.SI));
+        R.push(R.entry);
+        R.block(1, Ip{handler});  // its RET
+        R.ret_near();
+    }
+    R.block(3);
+    R.pop_regs(Reg::SI, Reg::CX);
+    R.ret_near();
+}
+
+// Voice, voice record (not read), channel record, far instrument: the FM
+// channel programmed with the instrument, then the channel's controller
+// values applied through the instrument's effect codes.
+template <class D>
+void drv_slot_set_instrument() {
+    using namespace fm_instrument_detail;
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::drv_slot_set_instrument};
+    R.block(4);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v == 0) {
+        R.leave();
+        return R.ret_far();
+    }
+    uint16_t c = uint16_t(v - 1);
+    Far i = R.arg_far(3);
+    cpu_regs.ES = i.seg;
+    cpu_regs.BX = i.off;
+    auto ib = [&](uint16_t off) { return R.byte_at(i.seg, uint16_t(i.off + off)); };
+    R.block(6);
+    write_reg(R, uint8_t(0xC0 + c), uint8_t(uint8_t(ib(instrument::feedback) << 1) | ib(instrument::connection)));
+    for (auto [which, params] : {std::pair{0, instrument::modulator}, std::pair{1, instrument::carrier}}) {
+        R.block(5);
+        cpu_regs.ES = i.seg;
+        cpu_regs.BX = uint16_t(i.off + params);
+        uint8_t op = R.cs_byte(uint16_t(D::cs::op_offset_table + 2 * c + which));
+        cpu_regs.AX = uint16_t(op << 8);
+        R.call_near(Ip{R.entry}, Rid::fm_load_operator);
+    }
+    R.block(6);
+    cpu_regs.CX = cpu_regs.DX = 0;
+    cpu_regs.AX = c;
+    cpu_regs.ES = i.seg;
+    cpu_regs.BX = i.off;
+    effect_pairs(R, 0);
+}
+
+template <class D>
+void drv_slot_set_instrument_at_b7() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_b7};
+    fm_instrument_detail::effect_pairs(R, 1);
+}
+
+template <class D>
+void drv_slot_set_instrument_at_c6() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_c6};
+    fm_instrument_detail::effect_pairs(R, 2);
+}
+
+// Voice, voice record, controller, value: modulation (1) and controllers 11
+// and 12 through the instrument's effect codes, volume (7) as a new level.
+template <class D>
+void drv_slot_control_change() {
+    using namespace fm_instrument_detail;
+    DrvHere<D> R{D::Rid::drv_slot_control_change};
+    R.block(6);
+    R.enter(0);
+    uint16_t v = R.arg(0), vr = R.arg(1);
+    if (R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state)) != 0 && v != 0) {
+        uint16_t c = uint16_t(v - 1);
+        instrument_of(R, vr);
+        uint8_t n = low(R.arg(2)), x = low(R.arg(3));
+        auto code = [&](int k) { return R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::effect_codes + k)); };
+        R.block(4);
+        switch (n) {
+        case 1: effect(R, code(0), x, c); break;
+        case 7: set_level(R, c, x); break;
+        case 11: effect(R, code(1), x, c); break;
+        case 12: effect(R, code(2), x, c); break;
+        default: break;
+        }
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// Voice, voice record, volume: the channel's levels for its last velocity.
+template <class D>
+void drv_slot_channel_volume() {
+    using namespace fm_instrument_detail;
+    DrvHere<D> R{D::Rid::drv_slot_channel_volume};
+    R.block(4);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v != 0) {
+        instrument_of(R, R.arg(1));
+        set_level(R, uint16_t(v - 1), low(R.arg(2)));
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// Voice, voice record, frequency word: the pitch word of that frequency in
+// both pitch fields, for a note on with key 255.
+template <class D>
+void drv_slot_set_frequency() {
+    using namespace fm_instrument_detail;
+    DrvHere<D> R{D::Rid::drv_slot_set_frequency};
+    R.block(4);
+    R.enter(0);
+    if (R.arg(0) != 0) {
+        R.block(4);
+        uint32_t x = uint32_t(R.arg(2)) << 16;
+        uint8_t n = 0;
+        while (x > 0x0185DCB0u) {
+            R.block(4);
+            x >>= 1;
+            n = uint8_t(n + 1);
+            R.poll();
+        }
+        R.block(6);
+        cpu_regs.DX = uint16_t(x >> 16);
+        cpu_regs.AX = uint16_t(x);
+        R.div16(50000);
+        uint16_t p = uint16_t(cpu_regs.AX | uint16_t(uint8_t(n << 2)) << 8);
+        uint16_t vr = R.arg(1);
+        R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::pitch), p);
+        R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// Voice (not read), voice record, pitch word: the word stored before fine tune.
+template <class D>
+void drv_slot_set_pitch() {
+    DrvHere<D> R{D::Rid::drv_slot_set_pitch};
+    R.block(7);
+    R.enter(0);
+    R.set_word_at(cpu_regs.DS, uint16_t(R.arg(1) + fm_instrument_detail::voice::pitch), R.arg(2));
+    R.leave();
+    R.ret_far();
+}
+
+// Voice (not read), key, bend, range: AX = the key's pitch word bent.
+template <class D>
+void drv_slot_bend_pitch() {
+    DrvHere<D> R{D::Rid::drv_slot_bend_pitch};
+    R.block(4);
+    R.enter(0);
+    cpu_regs.AX = fm_instrument_detail::low(R.arg(1));
+    R.call_near(Ip{0x03C7}, D::Rid::fm_pitch_word);
+    R.block(3);
+    cpu_regs.AX = fm_instrument_detail::bend(R, cpu_regs.AX, fm_instrument_detail::low(R.arg(1)),
+                                             fm_instrument_detail::low(R.arg(3)), R.arg(2));
+    R.leave();
+    R.ret_far();
+}
+
+template <class D>
+void drv_slot_bend_pitch_at_3c7() {
+    DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3c7};
+    R.block(3);
+    cpu_regs.AX = fm_instrument_detail::bend(R, cpu_regs.AX, fm_instrument_detail::low(R.arg(1)),
+                                             fm_instrument_detail::low(R.arg(3)), R.arg(2));
+    R.leave();
+    R.ret_far();
+}
+
+// After the upward bend's shifts: DX:AX the product, CX = p.
+template <class D>
+void drv_slot_bend_pitch_at_3e8() {
+    DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3e8};
+    R.block(4);
+    cpu_regs.AX = fm_instrument_detail::bend_finish(true);
+    R.leave();
+    R.ret_far();
+}
+
+// Voice, voice record, channel record: a sounding or released voice re-tuned
+// from its modulation fields and the channel's bend, its frequency registers
+// rewritten and its effect values applied again.
+template <class D>
+void drv_slot_voice_update() {
+    using namespace fm_instrument_detail;
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::drv_slot_voice_update};
+    R.block(6);
+    R.enter(0);
+    R.push(cpu_regs.DI);
+    uint16_t v = R.arg(0);
+    cpu_regs.DI = R.arg(1);
+    if (v == 0 || R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::state)) == 0) {
+        R.block(3);
+        cpu_regs.DI = R.pop();
+        R.leave();
+        return R.ret_far();
+    }
+    instrument_of(R, cpu_regs.DI);
+    R.block(5);
+    cpu_regs.AX = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch));
+    if (R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::code_key)) == EFFECT_KEY) {
+        R.block(4);
+        uint8_t key = uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key)) +
+                              R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key_offset)));
+        cpu_regs.AX = key;
+        R.call_near(Ip{0x02D4}, Rid::fm_pitch_word);
+    }
+    voice_update_from_p(R);
+}
+
+template <class D>
+void drv_slot_voice_update_at_2d4() {
+    DrvHere<D> R{D::Rid::drv_slot_voice_update_at_2d4};
+    fm_instrument_detail::voice_update_from_p(R);
+}

@@ -1,0 +1,340 @@
+#pragma once
+
+#include "drivers/common/fm_voice.h"
+#include "drivers/kit/driver.h"
+
+// AX = FM channel c: both operators silenced (key scale level 0, maximum
+// attenuation), a fast release (sustain level 0, release rate 10), key off.
+// AX and SI are kept.
+template <class D>
+void fm_key_off() {
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::fm_key_off};
+    R.block(5);
+    R.push_regs(Reg::AX, Reg::SI);
+    uint8_t c = uint8_t(cpu_regs.AX);
+    cpu_regs.SI = uint16_t(cpu_regs.AX * 2);
+    uint8_t mod = R.cs_byte(uint16_t(D::cs::op_offset_table + cpu_regs.SI));
+    uint8_t car = R.cs_byte(uint16_t(D::cs::op_offset_table + 1 + cpu_regs.SI));
+    const uint16_t writes[5] = {
+        uint16_t((0x40 + mod) << 8 | 0x3F), uint16_t((0x40 + car) << 8 | 0x3F),
+        uint16_t((0x80 + mod) << 8 | 0x0A), uint16_t((0x80 + car) << 8 | 0x0A),
+        uint16_t((0xB0 + c) << 8 | 0x01),
+    };
+    for (uint16_t w : writes) {
+        R.block(3);
+        cpu_regs.AX = uint16_t(w & 0xFFFFu);
+        R.call_near(Ip{R.entry}, Rid::opl_write);
+    }
+    R.block(3);
+    R.pop_regs(Reg::SI, Reg::AX);
+    R.ret_near();
+}
+
+// Ends a sample that plays: the player's next tick finds the data over and
+// sets the idle word; waits for it with interrupts on. AX = the idle word.
+template <class D>
+void opl_sample_stop() {
+    DrvHere<D> R{D::Rid::opl_sample_stop};
+    R.block(5);
+    R.cli();
+    R.set_cs_byte(D::cs::nibble_phase, 0);
+    R.set_cs_word(D::cs::play_pos, 0xFFFF);
+    R.set_cs_byte(D::cs::plays_left, 1);
+    R.sti();
+    for (;;) {
+        R.block(3);
+        cpu_regs.AX = R.cs_word(D::cs::play_idle);
+        kit_or16(cpu_regs.AX, cpu_regs.AX);
+        if (cpu_regs.AX != 0) break;
+        R.poll();
+    }
+    R.block(1);
+    R.ret_near();
+}
+
+namespace fm_voice_detail {
+
+// The game's records as the voice slots read them.
+namespace voice {
+constexpr uint16_t key = 3, pitch = 4, tuned_pitch = 6;
+}
+namespace channel {
+constexpr uint16_t volume = 40;
+}
+namespace instrument {
+constexpr uint16_t format = 5, sample = 6, sample_on = 10, fine_tune = 17, use_velocity = 21;
+constexpr uint16_t connection = 68, modulator = 70, carrier = 82;
+}
+namespace op {
+constexpr uint16_t total_level = 4, key_scale = 5;
+}
+
+inline uint8_t low(uint16_t w) { return uint8_t(w); }
+
+// OPL register offsets of FM channel c's modulator and carrier.
+template <class D>
+uint8_t mod_of(const DrvHere<D>& R, uint16_t c) {
+    return R.cs_byte(uint16_t(D::cs::op_offset_table + 2 * c));
+}
+template <class D>
+uint8_t car_of(const DrvHere<D>& R, uint16_t c) {
+    return R.cs_byte(uint16_t(D::cs::op_offset_table + 2 * c + 1));
+}
+
+// MOV AX,reg:value; CALL opl_write.
+template <class D>
+void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value) {
+    R.block(3);
+    cpu_regs.AX = uint16_t(reg << 8 | value);
+    R.call_near(Ip{R.entry}, D::Rid::opl_write);
+}
+
+// The scaled total level of an operator for level L.
+inline uint8_t scaled_level(uint8_t tl, uint8_t level) {
+    uint16_t product = uint16_t(uint8_t(63 - tl) * level);
+    return uint8_t(63 - ((((product >> 6) + 1) >> 1) & 0x3F));
+}
+
+// The FM path of note on from the storing of the pitch word (AX = p0, DI =
+// the voice record, ES:BX = the instrument), or, with `from_table` false,
+// from the key-255 path with the pitch word already in the record.
+template <class D>
+void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
+    using Rid = typename D::Rid;
+    uint16_t c = uint16_t(R.arg(0) - 1);
+    uint16_t p;
+    if (from_pitch) {
+        R.block(5);
+        R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.AX);
+        int8_t tune = int8_t(R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::fine_tune)));
+        p = uint16_t(kit_add16(cpu_regs.AX, uint16_t(int16_t(tune))));
+        R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), p);
+    } else {
+        R.block(2);
+        p = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch));
+    }
+    uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
+    write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);  // silence before the key-on
+    write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
+    write_reg(R, uint8_t(0xA0 + c), low(p));
+    write_reg(R, uint8_t(0xB0 + c), uint8_t((p >> 8) | 0x20));
+    R.block(6);
+    uint8_t velocity = 127;
+    if (R.byte_at(es, uint16_t(bx + instrument::use_velocity)) != 0) velocity = low(R.arg(4));
+    R.set_cs_byte(uint16_t(D::cs::note_velocity + c), velocity);
+    uint8_t volume = R.byte_at(cpu_regs.DS, uint16_t(R.arg(2) + channel::volume));
+    cpu_regs.AX = c;
+    cpu_regs.CX = uint16_t(volume << 8 | velocity);
+    cpu_regs.ES = es;
+    cpu_regs.BX = bx;
+    R.call_near(Ip{R.entry}, Rid::fm_set_level);
+    R.block(3);
+    cpu_regs.DI = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
+// After the far call of the sample start: ADD SP,10; the frame's end.
+template <class D>
+void note_on_sample_tail(const DrvHere<D>& R) {
+    R.block(4);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
+    cpu_regs.DI = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace fm_voice_detail
+
+// AL = key, AH = signed semitone shift: AX = the pitch word (block from the
+// octave, F-number from the table; keys above 95 are not clamped).
+template <class D>
+void fm_pitch_word() {
+    DrvHere<D> R{D::Rid::fm_pitch_word};
+    R.block(14);
+    R.push_regs(Reg::BX, Reg::CX, Reg::DX);
+    uint8_t key = uint8_t(cpu_regs.AX), shift = uint8_t(cpu_regs.AX >> 8);
+    int8_t n = int8_t(uint8_t(key % 12 + shift));
+    uint16_t w = R.cs_word(uint16_t(D::cs::fnum_table + 2 * n));
+    cpu_regs.AX = uint16_t(kit_or16(uint16_t((key / 12) << 10), w));
+    R.pop_regs(Reg::DX, Reg::CX, Reg::BX);
+    R.ret_near();
+}
+
+// AL = key: CX = the sample voice's rate word (keys from 60 on use key 59's).
+template <class D>
+void fm_sample_rate() {
+    DrvHere<D> R{D::Rid::fm_sample_rate};
+    R.block(9);
+    R.push_regs(Reg::AX, Reg::SI);
+    uint8_t k = uint8_t(cpu_regs.AX);
+    if (k >= 60) k = 59;
+    cpu_regs.SI = uint16_t(k * 2);
+    cpu_regs.CX = R.cs_word(uint16_t(D::cs::sample_rate_table + cpu_regs.SI));
+    R.pop_regs(Reg::SI, Reg::AX);
+    R.ret_near();
+}
+
+// AX = channel, CL = velocity, CH = channel volume, ES:BX = instrument: the
+// two operators' key scale and total level registers, the carrier's level
+// (and the modulator's in additive mode) scaled by velocity and volume.
+template <class D>
+void fm_set_level() {
+    using namespace fm_voice_detail;
+    DrvHere<D> R{D::Rid::fm_set_level};
+    R.block(8);
+    R.push_regs(Reg::AX, Reg::CX, Reg::DX, Reg::SI);
+    uint16_t c = cpu_regs.AX;
+    uint16_t product = uint16_t(uint8_t(cpu_regs.CX) * uint8_t(cpu_regs.CX >> 8));
+    uint8_t level = uint8_t(((product >> 6) + 1) >> 1);
+    uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
+    auto value = [&](uint16_t params, bool scaled) {
+        uint8_t tl = R.byte_at(es, uint16_t(bx + params + op::total_level));
+        uint8_t k = R.byte_at(es, uint16_t(bx + params + op::key_scale));
+        return uint8_t(uint8_t(k << 6) | (scaled ? scaled_level(tl, level) : tl));
+    };
+    R.block(12);
+    bool additive = R.byte_at(es, uint16_t(bx + instrument::connection)) == 1;
+    write_reg(R, uint8_t(0x40 + mod_of(R, c)), value(instrument::modulator, additive));
+    R.block(10);
+    write_reg(R, uint8_t(0x40 + car_of(R, c)), value(instrument::carrier, true));
+    R.block(5);
+    R.pop_regs(Reg::SI, Reg::DX, Reg::CX, Reg::AX);
+    R.ret_near();
+}
+
+// Voice, voice record, channel record, key, velocity, far instrument: an FM
+// note keyed on at the key's pitch (or, for key 255, the pitch the voice
+// record holds), or on voice 0 the instrument's sample started.
+template <class D>
+void drv_slot_note_on() {
+    using namespace fm_voice_detail;
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::drv_slot_note_on};
+    R.block(6);
+    R.enter(0);
+    R.push(cpu_regs.DI);
+    cpu_regs.DI = R.arg(1);
+    Far inst = R.arg_far(5);
+    cpu_regs.ES = inst.seg;
+    cpu_regs.BX = inst.off;
+    uint8_t key = low(R.arg(3));
+    if (R.arg(0) != 0) {
+        R.block(3);
+        R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
+        if (key == 0xFF) return note_on_fm_tail(R, false);
+        R.block(2);
+        cpu_regs.AX = key;  // shift 0
+        R.call_near(Ip{0x014E}, Rid::fm_pitch_word);
+        return note_on_fm_tail(R, true);
+    }
+    // The sample voice.
+    R.block(3);
+    if (R.byte_at(inst.seg, uint16_t(inst.off + instrument::sample_on)) == 0) {
+        R.block(3);
+        cpu_regs.DI = R.pop();
+        R.leave();
+        return R.ret_far();
+    }
+    R.block(6);
+    uint16_t flag = R.byte_at(inst.seg, uint16_t(inst.off + instrument::format)) == 6 ? 0 : 1;
+    R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
+    cpu_regs.AX = key;
+    R.call_near(Ip{R.entry}, Rid::fm_sample_rate);
+    R.block(8);
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.CX);
+    int8_t tune = int8_t(R.byte_at(inst.seg, uint16_t(inst.off + instrument::fine_tune)));
+    uint16_t r = uint16_t(kit_add16(cpu_regs.CX, uint16_t(int16_t(tune))));
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), r);
+    Far sample = R.far_at(inst.seg, uint16_t(inst.off + instrument::sample));
+    R.push(flag);
+    R.push(r);
+    R.push(sample.seg);
+    R.push(sample.off);
+    R.push(0);
+    R.push(R.cs);  // a far call inside the driver
+    R.call_near(Ip{0x0138}, Rid::opl_sample_start);
+    note_on_sample_tail(R);
+}
+
+template <class D>
+void drv_slot_note_on_at_138() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_138};
+    fm_voice_detail::note_on_sample_tail(R);
+}
+
+template <class D>
+void drv_slot_note_on_at_14e() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_14e};
+    fm_voice_detail::note_on_fm_tail(R, true);
+}
+
+// Voice, voice record: the FM channel keyed off at the note's pitch.
+template <class D>
+void drv_slot_note_off() {
+    using namespace fm_voice_detail;
+    DrvHere<D> R{D::Rid::drv_slot_note_off};
+    R.block(5);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v != 0) {
+        uint8_t high = R.byte_at(cpu_regs.DS, uint16_t(R.arg(1) + voice::tuned_pitch + 1));
+        write_reg(R, uint8_t(0xB0 + v - 1), high);
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// Voice: the sample stopped, or the FM channel silenced at once (key left on).
+template <class D>
+void drv_slot_voice_stop() {
+    using namespace fm_voice_detail;
+    DrvHere<D> R{D::Rid::drv_slot_voice_stop};
+    R.block(5);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v == 0) {
+        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+    } else {
+        uint16_t c = uint16_t(v - 1);
+        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
+        write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// Voice: the sample stopped, or the FM channel keyed off with a fast release.
+template <class D>
+void drv_slot_channel_notes_off() {
+    DrvHere<D> R{D::Rid::drv_slot_channel_notes_off};
+    R.block(5);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v == 0) {
+        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+    } else {
+        R.block(1);
+        cpu_regs.AX = uint16_t(v - 1);
+        R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
+    }
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// Voice: AX = the sample player's idle word for voice 0, the number itself
+// for any other.
+template <class D>
+void drv_slot_sample_status() {
+    DrvHere<D> R{D::Rid::drv_slot_sample_status};
+    R.block(6);
+    R.enter(0);
+    cpu_regs.AX = R.arg(0);
+    if (cpu_regs.AX == 0) cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    R.leave();
+    R.ret_far();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "drivers/common/lifecycle.h"
+#include "drivers/kit/driver.h"
+
+namespace lifecycle_detail {
+
+constexpr uint16_t FM_VOICES = 9;
+constexpr uint16_t FMA7_VOICE_COUNT = 10;
+
+// AX = 0..8: fm_key_off for each FM channel (it keeps AX). `call_at` is the
+// offset of the CALL, the loop's target; `ret` the offset after it.
+template <class D>
+void key_off_all(const DrvHere<D>& R, uint16_t call_at, uint16_t ret) {
+    R.block(1);
+    cpu_regs.AX = 0;
+    for (;;) {
+        R.block(1, Ip{call_at});
+        R.call_near(Ip{ret}, D::Rid::fm_key_off);
+        R.block(3, Ip{ret});
+        cpu_regs.AX = drv_inc16(cpu_regs.AX);
+        kit_sub16(cpu_regs.AX, FM_VOICES);
+        if (cpu_regs.AX >= FM_VOICES) break;
+        R.poll(Ip{call_at});
+    }
+}
+
+enum class InitFrom { start, at_967, at_96e, at_975, at_97c };
+
+template <class D>
+void init_from(const DrvHere<D>& R, InitFrom from) {
+    using Rid = typename D::Rid;
+    using F = InitFrom;
+    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) {
+        R.block(2);
+        cpu_regs.AX = uint16_t(reg << 8 | value);
+        R.call_near(Ip{ret}, Rid::opl_write);
+    };
+    switch (from) {
+    case F::start: {
+        static constexpr uint16_t ports[4] = {0x388, 0x318, 0x288, 0x218};
+        bool found = false;
+        for (uint16_t port : ports) {
+            R.block(3);
+            R.set_cs_word(D::cs::opl_base_port, port);
+            R.call_near(Ip{R.entry}, Rid::opl_detect);
+            if (!cpu_regs.CF) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            R.block(2);
+            cpu_regs.AX = 0;
+            R.ret_far();
+            return;
+        }
+        R.block(1);
+        R.call_near(Ip{0x0967}, Rid::pit2_calibrate);
+        [[fallthrough]];
+    }
+    case F::at_967: write(0x01, 0x20, 0x096E); [[fallthrough]];  // waveform select on
+    case F::at_96e: write(0x08, 0x00, 0x0975); [[fallthrough]];
+    case F::at_975: write(0xBD, 0x00, 0x097C); [[fallthrough]];  // no rhythm, depths low
+    case F::at_97c: break;
+    }
+    key_off_all(R, R.entry, R.entry);
+    R.block(2);
+    cpu_regs.AX = FMA7_VOICE_COUNT;
+    R.ret_far();
+}
+
+}  // namespace lifecycle_detail
+
+// AX = 10 when an FM chip answers at 388h, 318h, 288h or 218h (the first
+// that does), with the delays calibrated and every channel keyed off; AX = 0
+// when none does.
+template <class D>
+void drv_slot_init() {
+    DrvHere<D> R{D::Rid::drv_slot_init};
+    lifecycle_detail::init_from(R, lifecycle_detail::InitFrom::start);
+}
+#define DRV_SLOT_INIT_AT(x)                                                   \
+    template <class D>                                                        \
+    void drv_slot_init_##x() {                                                \
+        DrvHere<D> R{D::Rid::drv_slot_init_##x};                              \
+        lifecycle_detail::init_from(R, lifecycle_detail::InitFrom::x);        \
+    }
+DRV_SLOT_INIT_AT(at_967)
+DRV_SLOT_INIT_AT(at_96e)
+DRV_SLOT_INIT_AT(at_975)
+DRV_SLOT_INIT_AT(at_97c)
+#undef DRV_SLOT_INIT_AT
+
+// Every FM channel keyed off, then the sample voice stopped.
+template <class D>
+void drv_slot_silence() {
+    DrvHere<D> R{D::Rid::drv_slot_silence};
+    lifecycle_detail::key_off_all(R, 0x0042, 0x0045);
+    R.block(1);
+    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+    R.block(1, Ip{0x004E});
+    R.ret_far();
+}
+
+template <class D>
+void drv_slot_shutdown() {
+    DrvHere<D> R{D::Rid::drv_slot_shutdown};
+    lifecycle_detail::key_off_all(R, 0x098F, 0x0992);
+    R.block(1);
+    R.call_near(Ip{0x099B}, D::Rid::opl_sample_stop);
+    R.block(1, Ip{0x099B});
+    R.ret_far();
+}
+
+// MOV AX,FFFFh; RETF.
+template <class D>
+void drv_slot_unsupported() {
+    DrvHere<D> R{D::Rid::drv_slot_unsupported};
+    R.block(2);
+    cpu_regs.AX = 0xFFFF;
+    R.ret_far();
+}

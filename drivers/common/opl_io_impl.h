@@ -1,0 +1,211 @@
+#pragma once
+
+#include "drivers/common/opl_io.h"
+#include "drivers/kit/driver.h"
+
+namespace opl_io_detail {
+
+// IN AL,DX; LOOP: status reads until CX runs out (a count of 0 is 65536).
+template <class D>
+void status_delay(const DrvHere<D>& R) {
+    do {
+        R.block(2);
+        cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | R.in8(cpu_regs.DX));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX != 0) R.poll();
+    } while (cpu_regs.CX != 0);
+}
+
+// MOV AX,reg:value; CALL opl_write, returning to `ret`.
+template <class D>
+void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint16_t ret) {
+    R.block(2);
+    cpu_regs.AX = uint16_t(reg << 8 | value);
+    R.call_near(Ip{ret}, D::Rid::opl_write);
+}
+
+// Where an entry into opl_detect starts.
+enum class DetectFrom { start, at_7c9, at_7d0, at_7d7, at_7da, at_7e3, at_801, at_808 };
+
+template <class D>
+void detect_from(const DrvHere<D>& R, DetectFrom from) {
+    using Rid = typename D::Rid;
+    using F = DetectFrom;
+    switch (from) {
+    case F::start:
+        R.block(3);
+        R.push_regs(Reg::AX, Reg::CX, Reg::DX);
+        write_reg(R, 0x01, 0x00, 0x07C9);
+        [[fallthrough]];
+    case F::at_7c9: write_reg(R, 0x04, 0x60, 0x07D0); [[fallthrough]];  // mask both timers
+    case F::at_7d0: write_reg(R, 0x04, 0x80, 0x07D7); [[fallthrough]];  // reset the flags
+    case F::at_7d7:
+        R.block(1);
+        R.call_near(Ip{0x07DA}, Rid::opl_status);
+        [[fallthrough]];
+    case F::at_7da:
+        R.block(1);
+        cpu_regs.DX = cpu_regs.AX;  // the first status
+        write_reg(R, 0x02, 0xFF, 0x07E3);  // timer 1 at its shortest period
+        [[fallthrough]];
+    case F::at_7e3: {
+        write_reg(R, 0x04, 0x21, R.entry);  // start timer 1, mask timer 2
+        R.block(1);
+        cpu_regs.CX = 300;
+        for (;;) {
+            R.block(1);
+            R.call_near(Ip{R.entry}, Rid::opl_status);
+            R.block(3);
+            cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | kit_and8(cpu_regs.AX, 0xE0));
+            kit_sub8(cpu_regs.AX & 0xFFu, 0xC0);
+            if ((cpu_regs.AX & 0xFFu) == 0xC0) break;
+            R.block(1);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll();
+        }
+        R.block(1);
+        cpu_regs.CX = cpu_regs.AX;  // the last status
+        write_reg(R, 0x04, 0x60, 0x0801);
+        [[fallthrough]];
+    }
+    case F::at_801: write_reg(R, 0x04, 0x80, 0x0808); [[fallthrough]];
+    case F::at_808: break;
+    }
+    // STC; TEST DL,E0h; JNZ; STC; CMP CL,C0h; JNZ; CLC.
+    R.block(3);
+    kit_and8(cpu_regs.DX, 0xE0);
+    bool absent = (cpu_regs.DX & 0xE0u) != 0;
+    if (!absent) {
+        R.block(3);
+        kit_sub8(cpu_regs.CX & 0xFFu, 0xC0);
+        absent = (cpu_regs.CX & 0xFFu) != 0xC0;
+        if (!absent) R.block(1);
+    }
+    cpu_regs.CF = absent ? 1 : 0;
+    R.block(4);
+    R.pop_regs(Reg::DX, Reg::CX, Reg::AX);
+    R.ret_near();
+}
+
+// AX = max(1, dividend / T), the DIV at `at`.
+template <class D>
+uint16_t delay_count(const DrvHere<D>& R, uint16_t dividend, uint16_t at) {
+    R.block(3);
+    cpu_regs.AX = dividend;
+    cpu_regs.DX = 0;
+    R.div16(cpu_regs.CX, Ip{at});
+    R.block(2);
+    kit_or16(cpu_regs.AX, cpu_regs.AX);
+    if (cpu_regs.AX == 0) {
+        R.block(1);
+        cpu_regs.AX = drv_inc16(cpu_regs.AX);
+    }
+    R.block(1);
+    return cpu_regs.AX;
+}
+
+}  // namespace opl_io_detail
+
+// AH = register, AL = value: the register number to the index port, the
+// index delay, the value to the data port, the data delay; interrupts are
+// off in between and on at the end, whatever they were.
+template <class D>
+void opl_write() {
+    using namespace opl_io_detail;
+    DrvHere<D> R{D::Rid::opl_write};
+    R.block(9);
+    R.push_regs(Reg::SI, Reg::DX, Reg::CX, Reg::AX);
+    uint8_t value = uint8_t(cpu_regs.AX);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | (cpu_regs.AX >> 8));
+    cpu_regs.DX = R.cs_word(D::cs::opl_base_port);
+    R.cli();
+    R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));
+    cpu_regs.CX = R.cs_word(D::cs::opl_index_delay);
+    status_delay(R);
+    R.block(6);
+    cpu_regs.AX = R.pop();
+    cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
+    R.out8(cpu_regs.DX, value);
+    cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+    R.push(cpu_regs.AX);
+    cpu_regs.CX = R.cs_word(D::cs::opl_data_delay);
+    status_delay(R);
+    R.block(6);
+    R.sti();
+    R.pop_regs(Reg::AX, Reg::CX, Reg::DX, Reg::SI);
+    R.ret_near();
+}
+
+// AL = the status byte, AH = 0.
+template <class D>
+void opl_status() {
+    DrvHere<D> R{D::Rid::opl_status};
+    R.block(6);
+    R.push(cpu_regs.DX);
+    cpu_regs.AX = 0;
+    cpu_regs.DX = R.cs_word(D::cs::opl_base_port);
+    cpu_regs.AX = R.in8(cpu_regs.DX);
+    cpu_regs.DX = R.pop();
+    R.ret_near();
+}
+
+// CF = 0 when a chip at the base port runs its timer 1, CF = 1 otherwise.
+template <class D>
+void opl_detect() {
+    DrvHere<D> R{D::Rid::opl_detect};
+    opl_io_detail::detect_from(R, opl_io_detail::DetectFrom::start);
+}
+#define OPL_DETECT_AT(x)                                                      \
+    template <class D>                                                        \
+    void opl_detect_##x() {                                                   \
+        DrvHere<D> R{D::Rid::opl_detect_##x};                                 \
+        opl_io_detail::detect_from(R, opl_io_detail::DetectFrom::x);          \
+    }
+OPL_DETECT_AT(at_7c9)
+OPL_DETECT_AT(at_7d0)
+OPL_DETECT_AT(at_7d7)
+OPL_DETECT_AT(at_7da)
+OPL_DETECT_AT(at_7e3)
+OPL_DETECT_AT(at_801)
+OPL_DETECT_AT(at_808)
+#undef OPL_DETECT_AT
+
+// The speed of the machine in PIT channel-2 ticks over 1000 status-like
+// reads, turned into the two delay counts of opl_write.
+template <class D>
+void pit2_calibrate() {
+    DrvHere<D> R{D::Rid::pit2_calibrate};
+    auto low = [] { return uint8_t(cpu_regs.AX); };
+    auto set_low = [](uint8_t v) { cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | v); };
+    R.block(15);
+    R.push_regs(Reg::AX, Reg::CX, Reg::DX);
+    set_low(R.in8(0x61));
+    set_low(uint8_t(kit_and8(low(), 0xFE)));  // gate of channel 2 off
+    R.out8(0x61, low());
+    R.out8(0x43, 0xB0);                       // channel 2, low then high, mode 0
+    R.out8(0x42, 0x00);
+    R.out8(0x42, 0x00);
+    set_low(R.in8(0x61));
+    set_low(uint8_t(kit_or8(low(), 0x01)));   // gate on: the count runs
+    R.out8(0x61, low());
+    cpu_regs.CX = 1000;
+    do {
+        R.block(2);
+        set_low(R.in8(0x61));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX != 0) R.poll();
+    } while (cpu_regs.CX != 0);
+    R.block(9);
+    set_low(R.in8(0x61));
+    set_low(uint8_t(kit_and8(low(), 0xFE)));
+    R.out8(0x61, low());
+    uint8_t lo = R.in8(0x42);
+    uint8_t hi = R.in8(0x42);
+    cpu_regs.CX = uint16_t(kit_neg16(uint16_t(hi << 8 | lo)));  // T = 65536 - count
+    R.set_cs_word(D::cs::opl_data_delay, opl_io_detail::delay_count(R, 28000, D::cs::div_data_at));
+    R.set_cs_word(D::cs::opl_index_delay, opl_io_detail::delay_count(R, 4000, D::cs::div_index_at));
+    R.block(4);
+    R.pop_regs(Reg::DX, Reg::CX, Reg::AX);
+    R.ret_near();
+}

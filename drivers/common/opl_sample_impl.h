@@ -1,0 +1,315 @@
+#pragma once
+
+#include "drivers/common/opl_sample.h"
+#include "drivers/kit/driver.h"
+
+namespace opl_sample_detail {
+
+namespace record {
+constexpr uint16_t format = 4, length = 8, data = 0x32;
+}
+constexpr uint8_t FORMAT_DELTA = 6;
+constexpr uint16_t VECTOR_8 = 0x20;
+constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36, PIT_CH0_LATCH = 0x06;
+
+// The chip set-up of the start: a sustained sine on operator 1, operator 2
+// silent, the channel keyed on for a quarter period of a 248 Hz tone.
+struct RegWrite {
+    uint8_t reg, value;
+    uint16_t ret;
+};
+constexpr RegWrite SETUP[9] = {{0x01, 0x20, 0x0BEF}, {0x20, 0x21, 0x0BF5}, {0x60, 0xF0, 0x0BFB},
+                               {0x80, 0xF0, 0x0C01}, {0xC0, 0x01, 0x0C07}, {0xE0, 0x00, 0x0C0D},
+                               {0x43, 0x3F, 0x0C13}, {0xA0, 0x8F, 0x0C1D}, {0xB0, 0x2E, 0x0C23}};
+constexpr RegWrite HOLD[2] = {{0xB0, 0x20, 0x0C45}, {0xA0, 0x00, 0x0C4B}};
+
+template <class D>
+void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint16_t ret) {
+    R.block(2);
+    cpu_regs.AX = uint16_t(reg << 8 | value);
+    R.call_near(Ip{ret}, D::Rid::opl_write);
+}
+
+// Where an entry into the start resumes: 0 the beginning, 1 after the stop,
+// 2 + k after set-up write k, 11 + k after hold write k.
+template <class D>
+void start_from(const DrvHere<D>& R, int from) {
+    using Rid = typename D::Rid;
+    if (from == 0) {
+        R.block(4);
+        R.enter(0);
+        if (R.arg(0) != 0) {
+            R.block(2);
+            R.leave();
+            return R.ret_far();
+        }
+        R.block(3);
+        R.push(cpu_regs.DS);
+        cpu_regs.DS = R.cs;
+        R.call_near(Ip{0x0B5C}, Rid::opl_sample_stop);
+    }
+    Far rec = R.arg_far(1);
+    if (from <= 1) {
+        R.block(12);
+        R.cli();
+        R.set_cs_word(D::cs::play_idle, 0);
+        R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));
+        uint16_t a = uint16_t(rec.off + record::data);
+        uint16_t p = a;
+        bool delta = R.byte_at(rec.seg, uint16_t(rec.off + record::format)) == FORMAT_DELTA;
+        if (delta) {
+            R.block(6);
+            uint8_t ref = R.byte_at(rec.seg, a);
+            R.set_cs_byte(D::cs::held_byte, ref);
+            R.set_cs_byte(D::cs::current_sample, ref);
+            R.set_cs_byte(D::cs::nibble_phase, 0);
+            p = uint16_t(a + 1);
+        }
+        R.set_far_at(R.cs, D::cs::data_start, Far{a, rec.seg});
+        R.set_far_at(R.cs, D::cs::play_pos, Far{p, rec.seg});
+        uint16_t n = R.word_at(rec.seg, uint16_t(rec.off + record::length));
+        if (n == 0) {
+            R.block(4);
+            R.set_cs_word(D::cs::play_idle, 1);
+            R.sti();
+            cpu_regs.DS = R.pop();
+            R.leave();
+            return R.ret_far();
+        }
+        R.block(10);
+        R.set_cs_word(D::cs::data_end, uint16_t(a + n - 1));
+        R.set_far_at(R.cs, D::cs::saved_timer_vector, R.far_at(0, VECTOR_8));
+        uint16_t isr = D::addr[size_t(delta ? Rid::opl_sample_delta_isr : Rid::opl_sample_isr)].off;
+        R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
+    }
+    for (int k = from <= 1 ? 0 : from - 1; k < 9 && from <= 9; k++) {
+        if (k == 7) R.cli();  // once more before the tone's F-number
+        write_reg(R, SETUP[k].reg, SETUP[k].value, SETUP[k].ret);
+    }
+    if (from <= 10) {
+        R.block(6);
+        R.out8(0x43, PIT_CH0_LOHI_MODE3);
+        R.out8(0x40, 0);
+        R.out8(0x40, 0);
+        for (;;) {  // about 1 ms: 1194 PIT ticks at 2 counts a tick
+            R.block(7);
+            R.out8(0x43, PIT_CH0_LATCH);
+            uint8_t lo = R.in8(0x40);
+            uint8_t hi = R.in8(0x40);
+            if (int16_t(uint16_t(hi << 8 | lo)) <= int16_t(0xF6AD)) break;
+            R.poll();
+        }
+    }
+    for (int k = from <= 10 ? 0 : from - 11; k < 2; k++) write_reg(R, HOLD[k].reg, HOLD[k].value, HOLD[k].ret);
+    R.block(14);
+    uint16_t r = R.arg(3);
+    if (r < 100) r = 100;
+    else if (r >= 20000) r = 20000;
+    cpu_regs.DX = 0x0012;
+    cpu_regs.AX = 0x34DC;
+    R.div16(r);
+    uint16_t d = cpu_regs.AX;
+    cpu_regs.DX = 0;
+    cpu_regs.AX = R.cs_word(D::cs::game_timer_divisor);
+    R.div16(d);
+    R.set_cs_word(D::cs::chain_reload, cpu_regs.AX);
+    R.set_cs_word(D::cs::chain_count, cpu_regs.AX);
+    R.out8(0x43, PIT_CH0_LOHI_MODE3);
+    R.out8(0x40, uint8_t(d));
+    R.out8(0x40, uint8_t(d >> 8));
+    R.sti();
+    cpu_regs.DS = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
+// Register 40h written straight to the ports, with the index delay between.
+template <class D>
+void level_write(const DrvHere<D>& R, uint8_t level) {
+    R.block(8);
+    R.push_regs(Reg::CX, Reg::DX);
+    R.set_cs_byte(D::cs::last_level, level);
+    cpu_regs.DX = R.cs_word(D::cs::opl_base_port);
+    R.out8(cpu_regs.DX, 0x40);
+    cpu_regs.CX = R.cs_word(D::cs::opl_index_delay);
+    do {
+        R.block(2);
+        R.in8(cpu_regs.DX);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX != 0) R.poll();
+    } while (cpu_regs.CX != 0);
+    R.block(4);
+    R.out8(uint16_t(cpu_regs.DX + 1), level);
+    R.pop_regs(Reg::DX, Reg::CX);
+}
+
+template <class D>
+void level_of(const DrvHere<D>& R, uint8_t sample) {
+    R.block(4);
+    uint8_t level = R.cs_byte(uint16_t(D::cs::level_table + sample));
+    if (level != R.cs_byte(D::cs::last_level)) level_write(R, level);
+}
+
+// The end of every tick: the game's handler every chain_reload ticks (a far
+// jump into it, which ends the interrupt), else the end of interrupt here.
+template <class D>
+void chain_step(const DrvHere<D>& R) {
+    R.block(4);
+    uint16_t n = uint16_t(R.cs_word(D::cs::chain_count) - 1);
+    R.set_cs_word(D::cs::chain_count, n);
+    if (n == 0) {
+        R.block(5);
+        R.set_cs_word(D::cs::chain_count, R.cs_word(D::cs::chain_reload));
+        Far saved = R.far_at(R.cs, D::cs::saved_timer_vector);
+        R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
+        cpu_far_call(saved.seg, saved.off);
+        return;
+    }
+    R.block(6);
+    R.out8(0x20, 0x20);
+    R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
+    R.iret();
+}
+
+// The end of playback from write k on (0: the beginning), then the chain step.
+template <class D>
+void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
+    if (from_write == 0) {
+        R.block(10);
+        R.set_cs_word(D::cs::play_idle, 1);
+        R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::saved_timer_vector));
+        uint16_t div = R.cs_word(D::cs::game_timer_divisor);
+        R.out8(0x43, PIT_CH0_LOHI_MODE3);
+        R.out8(0x40, uint8_t(div));
+        R.out8(0x40, uint8_t(div >> 8));
+    }
+    static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
+    for (int k = from_write; k < 3; k++) write_reg(R, END[k].reg, END[k].value, rets[k]);
+    chain_step(R);
+}
+
+// A pass is over: the next one, or the end of playback when none is left.
+template <class D>
+bool pass_over(const DrvHere<D>& R) {
+    R.block(3);
+    uint8_t left = R.cs_byte(D::cs::plays_left);
+    if (left == 0) return false;
+    left = uint8_t(left - 1);
+    R.set_cs_byte(D::cs::plays_left, left);
+    return left == 0;
+}
+
+constexpr uint16_t ISR_ENDS[3] = {0x0A59, 0x0A5F, 0x0A64};
+constexpr uint16_t DELTA_ENDS[3] = {0x0B3E, 0x0B44, 0x0B49};
+
+template <class D>
+void enter_isr(const DrvHere<D>& R) {
+    R.block(4);
+    R.push_regs(Reg::AX, Reg::BX, Reg::DS);
+    cpu_regs.DS = R.cs;
+}
+
+}  // namespace opl_sample_detail
+
+// Far, five words: 0, far sample record, rate in Hz, passes (0: until
+// stopped). Ends the sample that plays, sets up the chip's channel 0 and
+// puts its handler into vector 8 with the PIT at the sample rate.
+template <class D>
+void opl_sample_start() {
+    DrvHere<D> R{D::Rid::opl_sample_start};
+    opl_sample_detail::start_from(R, 0);
+}
+#define OPL_SAMPLE_START_AT(x, from)                                          \
+    template <class D>                                                        \
+    void opl_sample_start_##x() {                                             \
+        DrvHere<D> R{D::Rid::opl_sample_start_##x};                           \
+        opl_sample_detail::start_from(R, from);                               \
+    }
+OPL_SAMPLE_START_AT(at_b5c, 1)
+OPL_SAMPLE_START_AT(at_bef, 2)
+OPL_SAMPLE_START_AT(at_bf5, 3)
+OPL_SAMPLE_START_AT(at_bfb, 4)
+OPL_SAMPLE_START_AT(at_c01, 5)
+OPL_SAMPLE_START_AT(at_c07, 6)
+OPL_SAMPLE_START_AT(at_c0d, 7)
+OPL_SAMPLE_START_AT(at_c13, 8)
+OPL_SAMPLE_START_AT(at_c1d, 9)
+OPL_SAMPLE_START_AT(at_c23, 10)
+OPL_SAMPLE_START_AT(at_c45, 11)
+OPL_SAMPLE_START_AT(at_c4b, 12)
+#undef OPL_SAMPLE_START_AT
+
+// One tick of an 8-bit sample: the byte's level, or at the last byte the
+// next pass or the end of playback.
+template <class D>
+void opl_sample_isr() {
+    using namespace opl_sample_detail;
+    DrvHere<D> R{D::Rid::opl_sample_isr};
+    enter_isr(R);
+    R.block(5);
+    Far pos = R.far_at(R.cs, D::cs::play_pos);
+    uint8_t b = R.byte_at(pos.seg, pos.off);
+    if (pos.off < R.cs_word(D::cs::data_end)) {
+        R.set_cs_word(D::cs::play_pos, uint16_t(pos.off + 1));
+        level_of(R, b);
+        return chain_step(R);
+    }
+    R.block(2);
+    R.set_cs_word(D::cs::play_pos, R.cs_word(D::cs::data_start));
+    if (pass_over(R)) return end_of_playback(R, 0, ISR_ENDS);
+    chain_step(R);
+}
+
+// One tick of a sample of 4-bit delta codes, the high half of a byte first.
+template <class D>
+void opl_sample_delta_isr() {
+    using namespace opl_sample_detail;
+    DrvHere<D> R{D::Rid::opl_sample_delta_isr};
+    enter_isr(R);
+    R.block(3);
+    uint8_t phase = uint8_t(R.cs_byte(D::cs::nibble_phase) ^ 0xFF);
+    R.set_cs_byte(D::cs::nibble_phase, phase);
+    uint8_t code;
+    if (phase == 0) {
+        R.block(3);
+        code = R.cs_byte(D::cs::held_byte) & 0x0F;
+    } else {
+        R.block(5);
+        Far pos = R.far_at(R.cs, D::cs::play_pos);
+        uint8_t b = R.byte_at(pos.seg, pos.off);
+        if (pos.off >= R.cs_word(D::cs::data_end)) {
+            R.block(8);
+            Far start = R.far_at(R.cs, D::cs::data_start);
+            uint8_t ref = R.byte_at(start.seg, start.off);
+            R.set_cs_byte(D::cs::held_byte, ref);
+            R.set_cs_byte(D::cs::current_sample, ref);
+            R.set_cs_byte(D::cs::nibble_phase, 0);
+            R.set_cs_word(D::cs::play_pos, uint16_t(start.off + 1));
+            if (pass_over(R)) return end_of_playback(R, 0, DELTA_ENDS);
+            return chain_step(R);
+        }
+        R.block(4);
+        R.set_cs_word(D::cs::play_pos, uint16_t(pos.off + 1));
+        R.set_cs_byte(D::cs::held_byte, b);
+        code = uint8_t(b >> 4);
+    }
+    R.block(5);
+    uint8_t s = uint8_t(R.cs_byte(D::cs::current_sample) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
+    R.set_cs_byte(D::cs::current_sample, s);
+    level_of(R, s);
+    chain_step(R);
+}
+
+#define OPL_SAMPLE_END_AT(isr, x, k, rets)                                    \
+    template <class D>                                                        \
+    void isr##_##x() {                                                        \
+        DrvHere<D> R{D::Rid::isr##_##x};                                      \
+        opl_sample_detail::end_of_playback(R, k, opl_sample_detail::rets);    \
+    }
+OPL_SAMPLE_END_AT(opl_sample_isr, at_a59, 1, ISR_ENDS)
+OPL_SAMPLE_END_AT(opl_sample_isr, at_a5f, 2, ISR_ENDS)
+OPL_SAMPLE_END_AT(opl_sample_isr, at_a64, 3, ISR_ENDS)
+OPL_SAMPLE_END_AT(opl_sample_delta_isr, at_b3e, 1, DELTA_ENDS)
+OPL_SAMPLE_END_AT(opl_sample_delta_isr, at_b44, 2, DELTA_ENDS)
+OPL_SAMPLE_END_AT(opl_sample_delta_isr, at_b49, 3, DELTA_ENDS)
+#undef OPL_SAMPLE_END_AT

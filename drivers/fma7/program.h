@@ -1,0 +1,75 @@
+// The FM driver FMA7 as its routines see it: its segment, the offsets of its
+// data, its routine ids and table, and the offsets it can be entered at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "drivers/kit/driver.h"
+
+bool drv_fma7_entry(uint16_t offset);
+
+struct Fma7 {
+    static constexpr int row = 1;  // its row of driver_table
+    static uint16_t segment() { return *driver_table[row].segment; }
+
+    // Offsets of the driver's own data.
+    struct cs {
+        // Chip access and detection.
+        static constexpr uint16_t opl_base_port = 0x0921;
+        static constexpr uint16_t opl_data_delay = 0x0923;
+        static constexpr uint16_t opl_index_delay = 0x0925;
+        static constexpr uint16_t div_data_at = 0x04C2;   // code: the calibration's two DIVs
+        static constexpr uint16_t div_index_at = 0x04D5;
+
+        // The voice engine.
+        static constexpr uint16_t op_offset_table = 0x081F;  // modulator, carrier offset per channel
+        static constexpr uint16_t fnum_table = 0x0861;       // F-number words by signed semitone
+        static constexpr uint16_t sample_rate_table = 0x08A9;  // 60 rate words by key
+        static constexpr uint16_t note_velocity = 0x0927;    // 9 bytes, one per channel
+        static constexpr uint16_t effect_table = 0x06AE;     // 5 handler offsets, codes 81h-85h
+
+        // The sample player.
+        static constexpr uint16_t data_start = 0x0C8C;          // far pointer
+        static constexpr uint16_t play_pos = 0x0C90;            // far pointer
+        static constexpr uint16_t data_end = 0x0C94;
+        static constexpr uint16_t plays_left = 0x0C98;          // byte
+        static constexpr uint16_t last_level = 0x0C9A;          // byte
+        static constexpr uint16_t saved_timer_vector = 0x0C9C;  // far pointer
+        static constexpr uint16_t game_timer_divisor = 0x0CA0;
+        static constexpr uint16_t chain_reload = 0x0CA2;
+        static constexpr uint16_t chain_count = 0x0CA4;
+        static constexpr uint16_t play_idle = 0x0CA8;
+        static constexpr uint16_t delta_table = 0x0CAA;         // 16 signed steps
+        static constexpr uint16_t nibble_phase = 0x0CBA;        // byte
+        static constexpr uint16_t held_byte = 0x0CBB;
+        static constexpr uint16_t current_sample = 0x0CBC;
+        static constexpr uint16_t level_table = 0x0CBD;         // 256 bytes
+    };
+
+    enum class Rid : uint16_t {
+#define ROUTINE(kind, name, off, module, fn) name,
+#include "drivers/fma7/routines.def"
+#undef ROUTINE
+    };
+
+    static constexpr DriverAddr addr[] = {
+#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
+#include "drivers/fma7/routines.def"
+#undef ROUTINE
+    };
+    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
+    static RoutineFn fn[routine_count];
+
+    // An offset the driver can be entered at: a slot's jump (one instruction,
+    // then the routine it leads to) or a routine entry itself.
+    struct Accepted {
+        uint16_t off;
+        Rid rid;
+        bool slot_jump;
+    };
+    static const Accepted accepted[72];
+    static void run_at(const Accepted& a);
+};
+
+using Fma7Here = DrvHere<Fma7>;

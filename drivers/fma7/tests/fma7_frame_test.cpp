@@ -1,0 +1,141 @@
+// FMA7's entry, its slot jumps and its start, silence and stop slots, driven
+// by far calls on a driver image that holds only the data the code reads.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/fma7/tests/fma7_machine.h"
+
+using namespace fma7_test;
+
+namespace {
+
+const std::vector<OplWrite> DETECTION = {{0x01, 0x00}, {0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF},
+                                         {0x04, 0x21}, {0x04, 0x60}, {0x04, 0x80}};
+
+TEST(Fma7Entry, AcceptsExactlyItsOffsets) {
+    const std::vector<uint16_t> expected = {
+        0x0, 0x3, 0x6, 0x9, 0xC, 0xF, 0x12, 0x15, 0x18, 0x1B, 0x1E, 0x21, 0x24, 0x27, 0x2A, 0x2D, 0x30, 0x33,
+        0x36, 0x39, 0x3C, 0x3F, 0xB7, 0xC6, 0x138, 0x14E, 0x2D4, 0x3C7, 0x3E8, 0x48B, 0x4E7, 0x544, 0x68A,
+        0x6B8, 0x6DF, 0x6F5, 0x78C, 0x7B4, 0x7BF, 0x7C9, 0x7D0, 0x7D7, 0x7DA, 0x7E3, 0x801, 0x808, 0x967,
+        0x96E, 0x975, 0x97C, 0x99C, 0x9BB, 0xA59, 0xA5F, 0xA64, 0xA66, 0xB3E, 0xB44, 0xB49, 0xB4B, 0xB5C,
+        0xBEF, 0xBF5, 0xBFB, 0xC01, 0xC07, 0xC0D, 0xC13, 0xC1D, 0xC23, 0xC45, 0xC4B};
+    ASSERT_EQ(expected.size(), 72u);
+    std::vector<uint16_t> got;
+    for (const auto& a : Fma7::accepted) got.push_back(a.off);
+    EXPECT_EQ(got, expected);  // sorted, so the entry's search finds each
+}
+
+TEST(Fma7Entry, DeclinesOtherOffsetsAndRunsNothing) {
+    Fma7Machine m;
+    RegisterBlock before = cpu_regs;
+    uint64_t cycles = cpu_cycles;
+    for (uint16_t off : {0x42, 0x930, 0x487, 0x1, 0xFFFF}) {
+        EXPECT_FALSE(drv_fma7_entry(off)) << std::hex << off;
+    }
+    EXPECT_EQ(cpu_regs, before);
+    EXPECT_EQ(cpu_cycles, cycles);
+}
+
+TEST(Fma7Entry, UnloadedDriverIsNotEntered) {
+    Fma7Machine m;
+    *driver_table[Fma7::row].segment = 0;
+    call_offset = 0x18;
+    CallResult r = m.call_at(0x18);
+    EXPECT_TRUE(r.stopped);  // nothing answers a far call there
+}
+
+TEST(Fma7Slots, UnsupportedSlotsAnswerFFFFAndLeaveTheArguments) {
+    for (uint16_t slot : {8, 9, 16, 19, 20}) {
+        Fma7Machine m;
+        cpu_regs.AX = 0x1234;
+        CallResult r = m.call_at(uint16_t(3 * slot), {0x11, 0x22});
+        EXPECT_TRUE(r.returned) << slot;
+        EXPECT_EQ(r.regs.AX, 0xFFFF) << slot;
+        EXPECT_EQ(r.regs.SP, RoutineMachine::STACK_TOP - 4) << slot;  // the caller removes them
+        EXPECT_TRUE(m.outs.empty()) << slot;
+    }
+}
+
+TEST(Fma7Slots, InitFindsTheChipCalibratesAndKeysEveryChannelOff) {
+    Fma7Machine m;
+    CallResult r = m.call_at(0x0);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 10);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_base_port), 0x388);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_data_delay), 21);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_index_delay), 3);
+    std::vector<OplWrite> expected = DETECTION;
+    expected.insert(expected.end(), {{0x01, 0x20}, {0x08, 0x00}, {0xBD, 0x00}});
+    auto k = key_offs();
+    expected.insert(expected.end(), k.begin(), k.end());
+    EXPECT_EQ(m.opl_writes(), expected);
+    EXPECT_EQ(r.regs.IF, 1);
+    for (auto [port, value] : m.outs) EXPECT_TRUE(port != 0x318 && port != 0x288 && port != 0x218);
+}
+
+TEST(Fma7Slots, InitWithoutAChipTriesEveryPortAndAnswersZero) {
+    Fma7Machine m(false);
+    CallResult r = m.call_at(0x0);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_base_port), 0x218);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_data_delay), 21);  // not calibrated
+    for (uint16_t base : {0x388, 0x318, 0x288, 0x218}) EXPECT_EQ(m.opl_writes(base), DETECTION) << base;
+}
+
+TEST(Fma7Slots, InitStopsWithTheDivideErrorWhenTheCountReadsZero) {
+    Fma7Machine m;
+    m.on_in(0x42, [] { return uint8_t(0); });
+    testing::internal::CaptureStderr();
+    CallResult r = m.call_at(0x0);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 2000:04C2\n");
+}
+
+TEST(Fma7Slots, SilenceAndShutdownKeyOffAllChannels) {
+    for (uint16_t off : {0x3, 0x6, 0x3F}) {
+        Fma7Machine m;
+        m.poke_word(DRV_SEG, Fma7::cs::play_pos, 0x1234);
+        CallResult r = m.call_at(off);
+        ASSERT_TRUE(r.returned) << off;
+        EXPECT_EQ(m.opl_writes(), key_offs()) << off;
+        EXPECT_EQ(r.regs.AX, 1) << off;  // the idle word
+        EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_pos), 0xFFFF) << off;
+        EXPECT_EQ(m.byte(DRV_SEG, Fma7::cs::plays_left), 1) << off;
+        EXPECT_EQ(m.byte(DRV_SEG, Fma7::cs::nibble_phase), 0) << off;
+    }
+    Fma7Machine twice;
+    twice.call_at(0x3);
+    twice.call_at(0x3);
+    auto k = key_offs();
+    std::vector<OplWrite> both = k;
+    both.insert(both.end(), k.begin(), k.end());
+    EXPECT_EQ(twice.opl_writes(), both);
+}
+
+// opl_write alone, a near call to its offset.
+void enter_opl_write() { EXPECT_TRUE(drv_fma7_entry(0x078C)); }
+
+TEST(Fma7Opl, WriteCostsItsDelaysAndEnablesInterrupts) {
+    for (uint16_t n : {1, 3, 7}) {
+        Fma7Machine m;
+        m.poke_word(DRV_SEG, Fma7::cs::opl_index_delay, n);
+        m.poke_word(DRV_SEG, Fma7::cs::opl_data_delay, uint16_t(2 * n));
+        cpu_regs.IF = 0;
+        cpu_regs.AX = 0x20A5;
+        cpu_regs.CX = 0x5555;
+        uint64_t start = cpu_cycles;
+        CallResult r = m.run(enter_opl_write, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        uint64_t ports = 2 * cpu_io_wait_out_byte + 3 * n * uint64_t(cpu_io_wait_in_byte);
+        EXPECT_EQ(cpu_cycles - start, 9 + 2 * n + 6 + 4 * n + 6 + ports) << n;
+        EXPECT_EQ(m.opl_writes(), (std::vector<OplWrite>{{0x20, 0xA5}}));
+        EXPECT_EQ(r.regs.IF, 1);
+        EXPECT_EQ(r.regs.AX, 0x20A5);
+        EXPECT_EQ(r.regs.CX, 0x5555);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// FMA7's sample player: the start's chip and timer set-up, the handlers'
+// level writes through vector 8 at the sample rate, the BIOS tick chained,
+// and the end of playback putting the timer back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/fma7/tests/fma7_machine.h"
+
+using namespace fma7_test;
+
+namespace {
+
+constexpr uint16_t REC = 0x0800;  // SampleRecord in the caller's data
+constexpr Far BIOS_TIMER{0xFE08, 0xF000};
+
+class SampleMachine : public Fma7Machine {
+public:
+    SampleMachine() {
+        for (int i = 0; i < 256; i++) poke(DRV_SEG, uint16_t(Fma7::cs::level_table + i), {uint8_t(i & 0x3F)});
+        poke(DRV_SEG, Fma7::cs::last_level, {0xFF});
+        poke_word(DRV_SEG, Fma7::cs::game_timer_divisor, 11932);
+        poke_word(0, 0x20, BIOS_TIMER.off);
+        poke_word(0, 0x22, BIOS_TIMER.seg);
+    }
+    void set_sample(uint8_t format, const std::vector<uint8_t>& data) {
+        poke(DATA_SEG, REC + 4, {format});
+        poke_word(DATA_SEG, REC + 8, uint16_t(data.size()));
+        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(REC + 0x32 + i), {data[i]});
+    }
+    CallResult start(uint16_t rate, uint16_t passes, uint16_t first = 0) {
+        return call_at(0x33, {first, Far{REC, DATA_SEG}, rate, passes});
+    }
+    std::vector<uint8_t> levels() const {
+        std::vector<uint8_t> v;
+        for (OplWrite w : opl_writes())
+            if (w.reg == 0x40) v.push_back(w.value);
+        return v;
+    }
+};
+
+// Emulated time passing at poll points, for `ms` milliseconds.
+uint32_t wait_ms;
+void wait() {
+    uint64_t end = cpu_cycles + uint64_t(wait_ms) * cpu_cycles_per_ms;
+    while (cpu_cycles < end) {
+        cpu_cycles += 20;
+        cpu_ip = 0;
+        if (--cpu_countdown <= 0) cpu_tick();
+    }
+    Routine::ret_near();
+}
+
+const std::vector<OplWrite> SET_UP = {{0x01, 0x20}, {0x20, 0x21}, {0x60, 0xF0}, {0x80, 0xF0}, {0xC0, 0x01},
+                                      {0xE0, 0x00}, {0x43, 0x3F}, {0xA0, 0x8F}, {0xB0, 0x2E}, {0xB0, 0x20},
+                                      {0xA0, 0x00}};
+
+TEST(Fma7Sample, StartSetsUpTheChipTheVectorAndTheRate) {
+    SampleMachine m;
+    m.set_sample(0, {10, 11, 12, 13, 14});
+    CallResult r = m.start(8000, 1);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.opl_writes(), SET_UP);
+    EXPECT_EQ(m.far_at(0, 0x20), (Far{0x09BB, DRV_SEG}));
+    EXPECT_EQ(m.far_at(DRV_SEG, Fma7::cs::saved_timer_vector), BIOS_TIMER);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::chain_reload), 80);  // 11932 / 149
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), 0);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::data_end), REC + 0x32 + 4);
+    std::vector<std::pair<uint16_t, uint8_t>> pit;
+    for (auto o : m.outs)
+        if (o.first == 0x40 || (o.first == 0x43 && o.second == 0x36)) pit.push_back(o);
+    EXPECT_EQ(pit, (std::vector<std::pair<uint16_t, uint8_t>>{
+                       {0x43, 0x36}, {0x40, 0}, {0x40, 0}, {0x43, 0x36}, {0x40, 149}, {0x40, 0}}));
+    EXPECT_EQ(r.regs.IF, 1);
+}
+
+TEST(Fma7Sample, RatesAreClampedAndAStartNotForThisVoiceDoesNothing) {
+    const std::pair<uint16_t, uint16_t> rates[] = {{50, 11931}, {100, 11931}, {20000, 59}, {0x9000, 59}};
+    for (auto [rate, d] : rates) {
+        SampleMachine m;
+        m.set_sample(0, {1, 2});
+        ASSERT_TRUE(m.start(rate, 1).returned);
+        EXPECT_EQ(m.outs.back(), (std::pair<uint16_t, uint8_t>{0x40, uint8_t(d >> 8)})) << rate;
+        EXPECT_EQ(m.outs[m.outs.size() - 2], (std::pair<uint16_t, uint8_t>{0x40, uint8_t(d)})) << rate;
+    }
+    SampleMachine m;
+    m.set_sample(0, {1, 2});
+    ASSERT_TRUE(m.start(8000, 1, 1).returned);
+    EXPECT_TRUE(m.outs.empty());
+    EXPECT_TRUE(m.writes().empty());
+}
+
+TEST(Fma7Sample, EightBitSamplePlaysOnceAndEnds) {
+    SampleMachine m;
+    m.set_sample(0, {10, 11, 12, 13, 14});
+    ASSERT_TRUE(m.start(8000, 1).returned);
+    m.outs.clear();
+    wait_ms = 20;
+    ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+    // The last byte is not played; the end writes 40h = 01h.
+    EXPECT_EQ(m.levels(), (std::vector<uint8_t>{10, 11, 12, 13, 1}));
+    auto w = m.opl_writes();
+    EXPECT_EQ(std::vector<OplWrite>(w.end() - 3, w.end()),
+              (std::vector<OplWrite>{{0xB0, 0x01}, {0x40, 0x01}, {0x00, 0x00}}));
+    EXPECT_EQ(m.far_at(0, 0x20), BIOS_TIMER);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), 1);
+    std::vector<std::pair<uint16_t, uint8_t>> pit;
+    for (auto o : m.outs)
+        if (o.first == 0x40 || o.first == 0x43) pit.push_back(o);
+    EXPECT_EQ(pit, (std::vector<std::pair<uint16_t, uint8_t>>{{0x43, 0x36}, {0x40, 11932 & 0xFF}, {0x40, 11932 >> 8}}));
+}
+
+TEST(Fma7Sample, DeltaCodesStepFromTheReference) {
+    SampleMachine m;
+    for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Fma7::cs::delta_table + i), {uint8_t(i < 8 ? i : i - 16)});
+    m.set_sample(6, {20, 0x1F, 0x23, 0x00});  // +1, -1, +2, +3, then the end
+    ASSERT_TRUE(m.start(8000, 1).returned);
+    EXPECT_EQ(m.far_at(0, 0x20), (Far{0x0A66, DRV_SEG}));
+    m.outs.clear();
+    wait_ms = 20;
+    ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+    EXPECT_EQ(m.levels(), (std::vector<uint8_t>{21, 20, 22, 25, 1}));
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), 1);
+}
+
+TEST(Fma7Sample, RepeatingSampleRunsAtItsRateWithTheBiosTickChained) {
+    SampleMachine m;
+    std::vector<uint8_t> data(65, 0);
+    for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i & 1 ? 30 : 40);  // a level write every tick
+    m.set_sample(0, data);
+    uint32_t ticks_before = m.word(0, 0x46C);
+    ASSERT_TRUE(m.start(8000, 0).returned);
+    m.outs.clear();
+    wait_ms = 1000;
+    m.budget = 200'000'000;
+    ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+    // 1193182 / 149 sample ticks a second, one in 65 without a write; the
+    // BIOS tick once in 80 of them.
+    double tick_rate = 1193182.0 / 149;
+    EXPECT_NEAR(double(m.levels().size()), tick_rate * 64 / 65, tick_rate * 0.01);
+    EXPECT_NEAR(double(m.word(0, 0x46C) - ticks_before), tick_rate / 80, 2);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), 0);
+    // Silence stops it at the next tick and puts the timer back.
+    ASSERT_TRUE(m.call_at(0x06).returned);
+    EXPECT_EQ(m.far_at(0, 0x20), BIOS_TIMER);
+    EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), 1);
+}
+
+}  // namespace

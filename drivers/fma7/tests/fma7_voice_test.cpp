@@ -1,0 +1,206 @@
+// FMA7's voice engine: note on, off and stop, the output level, the sample
+// voice's hand-over, and a note played on the OPL2 model at the pitch the
+// driver's tables give.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "devices/tests/sound_test_util.h"
+#include "drivers/fma7/tests/fma7_machine.h"
+
+using namespace fma7_test;
+
+namespace {
+
+uint8_t mod_of(int c) { return OP_OFFSETS[2 * c]; }
+uint8_t car_of(int c) { return OP_OFFSETS[2 * c + 1]; }
+
+TEST(Fma7Voice, NoteOnKeysTheChannelOnAndSetsItsLevel) {
+    VoiceMachine m;
+    m.set_instrument({});
+    CallResult r = m.note_on(3, 60, 100, 100);
+    ASSERT_TRUE(r.returned);
+    uint16_t p = uint16_t(5 << 10 | FNUM_C);
+    // L = 78; the carrier's 63 - 10 scaled to 32 gives 31; the modulator keeps its level (FM).
+    EXPECT_EQ(m.opl_writes(), (std::vector<OplWrite>{{uint8_t(0x40 + mod_of(2)), 0x3F},
+                                                      {uint8_t(0x40 + car_of(2)), 0x3F},
+                                                      {0xA2, uint8_t(p)},
+                                                      {0xB2, uint8_t((p >> 8) | 0x20)},
+                                                      {uint8_t(0x40 + mod_of(2)), 0x80 | 20},
+                                                      {uint8_t(0x40 + car_of(2)), 0x40 | 31}}));
+    EXPECT_EQ(m.byte(DRV_SEG, Fma7::cs::note_velocity + 2), 100);
+    EXPECT_EQ(m.byte(DATA_SEG, VOICE + 3), 60);
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), p);
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), p);
+    EXPECT_EQ(r.regs.IF, 1);
+}
+
+TEST(Fma7Voice, OutputLevels) {
+    struct Case {
+        uint8_t use_velocity, connection, velocity, volume, tl;
+        uint8_t mod, car;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 0, 127, 127, 0, 0x80 | 0, 0x40 | 1, "loudest: the carrier at 1, not 0"},
+        {1, 1, 127, 127, 0, 0x80 | 1, 0x40 | 1, "additive: both scaled"},
+        {1, 1, 0, 127, 0, 0x80 | 63, 0x40 | 63, "velocity 0 silences"},
+        {1, 1, 127, 0, 0, 0x80 | 63, 0x40 | 63, "volume 0 silences"},
+        {0, 1, 0, 127, 0, 0x80 | 1, 0x40 | 1, "velocity ignored: 127"},
+    };
+    for (const Case& c : cases) {
+        VoiceMachine m;
+        Instrument i;
+        i.use_velocity = c.use_velocity;
+        i.connection = c.connection;
+        i.mod_tl = i.car_tl = c.tl;
+        m.set_instrument(i);
+        ASSERT_TRUE(m.note_on(1, 48, c.velocity, c.volume).returned) << c.what;
+        auto w = m.opl_writes();
+        ASSERT_EQ(w.size(), 6u) << c.what;
+        EXPECT_EQ(w[4], (OplWrite{uint8_t(0x40 + mod_of(0)), c.mod})) << c.what;
+        EXPECT_EQ(w[5], (OplWrite{uint8_t(0x40 + car_of(0)), c.car})) << c.what;
+        EXPECT_EQ(m.byte(DRV_SEG, Fma7::cs::note_velocity), c.use_velocity ? c.velocity : 127) << c.what;
+    }
+}
+
+TEST(Fma7Voice, FineTuneReachesTheChipAndNoteOffKeepsThePitch) {
+    VoiceMachine m;
+    Instrument i;
+    i.fine_tune = -1;
+    m.set_instrument(i);
+    ASSERT_TRUE(m.note_on(2, 25, 64, 64).returned);  // octave 2, semitone 1
+    uint16_t p0 = uint16_t(2 << 10 | (FNUM_C + 0x10));
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), p0);
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), p0 - 1);
+    EXPECT_EQ(m.opl_writes()[2], (OplWrite{0xA1, uint8_t(p0 - 1)}));
+    m.outs.clear();
+    ASSERT_TRUE(m.call_at(0x0C, {2, VOICE}).returned);
+    EXPECT_EQ(m.opl_writes(), (std::vector<OplWrite>{{0xB1, uint8_t((p0 - 1) >> 8)}}));
+}
+
+TEST(Fma7Voice, KeyFFUsesThePitchTheVoiceHolds) {
+    VoiceMachine m;
+    m.set_instrument({});
+    m.poke_word(DATA_SEG, VOICE + 4, 0x1111);
+    m.poke_word(DATA_SEG, VOICE + 6, 0x1ABC);
+    ASSERT_TRUE(m.note_on(1, 0xFF, 64, 64).returned);
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1111);
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), 0x1ABC);
+    auto w = m.opl_writes();
+    EXPECT_EQ(w[2], (OplWrite{0xA0, 0xBC}));
+    EXPECT_EQ(w[3], (OplWrite{0xB0, 0x3A}));
+}
+
+// The sample start's place: what it finds on the stack, then RETF.
+std::array<uint16_t, 7> sample_start_stack;
+void record_sample_start() {
+    for (int i = 0; i < 7; i++) sample_start_stack[size_t(i)] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * i));
+    Routine::ret_far();
+}
+
+TEST(Fma7Voice, SampleVoiceNoteOn) {
+    {
+        VoiceMachine m;
+        m.set_instrument({});  // no sample
+        ASSERT_TRUE(m.note_on(0, 40, 64, 64).returned);
+        EXPECT_TRUE(m.writes().empty());
+        EXPECT_TRUE(m.outs.empty());
+    }
+    {
+        // The rate word of key 59 for key 70, then the hand-over to the
+        // sample start, which is not there yet and stops the run.
+        VoiceMachine m;
+        Instrument i;
+        i.sample_on = 1;
+        i.fine_tune = 2;
+        m.set_instrument(i);
+        RoutineFn kept = Fma7::fn[size_t(Fma7::Rid::opl_sample_start)];
+        Fma7::fn[size_t(Fma7::Rid::opl_sample_start)] = record_sample_start;
+        CallResult r = m.note_on(0, 70, 64, 64);
+        Fma7::fn[size_t(Fma7::Rid::opl_sample_start)] = kept;
+        EXPECT_TRUE(r.returned);  // the ten bytes removed after the far call
+        EXPECT_EQ(m.byte(DATA_SEG, VOICE + 3), 70);
+        EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1000 + 59);
+        EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), 0x1000 + 61);
+        // Its return address into the driver, then the five words.
+        EXPECT_EQ(sample_start_stack,
+                  (std::array<uint16_t, 7>{0x0138, DRV_SEG, 0, 0x1234, 0x5000, 0x1000 + 61, 1}));
+    }
+}
+
+TEST(Fma7Voice, StopsAndStatus) {
+    struct Case {
+        uint16_t slot_off, voice;
+        std::vector<OplWrite> writes;
+        const char* what;
+    };
+    const std::vector<OplWrite> all = key_offs();
+    const std::vector<OplWrite> key_off_2(all.begin() + 10, all.begin() + 15);
+    const Case cases[] = {
+        {0x0F, 3, {{uint8_t(0x40 + mod_of(2)), 0x3F}, {uint8_t(0x40 + car_of(2)), 0x3F}}, "voice stop: silence, key on"},
+        {0x1E, 3, key_off_2, "channel notes off: fm_key_off"},
+        {0x0F, 0, {}, "voice stop of the sample voice"},
+        {0x1E, 0, {}, "notes off of the sample voice"},
+        {0x0C, 0, {}, "note off of the sample voice"},
+    };
+    for (const Case& c : cases) {
+        VoiceMachine m;
+        CallResult r = m.call_at(c.slot_off, {c.voice, VOICE});
+        ASSERT_TRUE(r.returned) << c.what;
+        EXPECT_EQ(m.opl_writes(), c.writes) << c.what;
+    }
+    VoiceMachine m;
+    m.poke_word(DRV_SEG, Fma7::cs::play_idle, 0x0005);
+    EXPECT_EQ(m.call_at(0x36, {7}).regs.AX, 7);
+    EXPECT_EQ(m.call_at(0x36, {0}).regs.AX, 5);
+}
+
+// A note on channel 0 with a plain sine carrier, rendered by the OPL2 model:
+// key 60 (block 5) sounds at F x 49716 / 2^15 Hz, key 72 an octave higher.
+TEST(Fma7Voice, NotePlaysOnTheChipAtTheTablePitch) {
+    VoiceMachine m;
+    ASSERT_TRUE(m.call_at(0x0).returned);  // the chip found and quiet
+    cpu_out_byte(0x21, 0xFF);               // no timer interrupts: the image has no handlers
+    m.set_instrument({});
+    // The instrument's registers, written through the driver's own opl_write:
+    // the modulator silent, the carrier a sustained sine at multiple 1.
+    const OplWrite setup[] = {{0x20, 0x21}, {0x23, 0x21}, {0x60, 0xF0}, {0x63, 0xF0},
+                              {0x80, 0x0F}, {0x83, 0x0F}, {0xC0, 0x00}, {0xE0, 0}, {0xE3, 0}};
+    for (OplWrite w : setup) {
+        cpu_regs.AX = uint16_t(w.reg << 8 | w.value);
+        call_offset = 0x078C;
+        ASSERT_TRUE(m.run([] { drv_fma7_entry(call_offset); }, RoutineKind::NEAR, {}).returned);
+    }
+    Instrument i;
+    i.mod_tl = 63;
+    i.car_tl = 0;
+    i.mod_ksl = i.car_ksl = 0;
+    m.set_instrument(i);
+    std::vector<int16_t> sound;
+    auto play = [&](uint16_t key) {
+        std::vector<int16_t> before(sound_test::RATE);  // what the chip made so far, not kept
+        opl_render(cpu_pit_from_cycles(), sound_test::RATE, before.data(), int32_t(before.size()));
+        ASSERT_TRUE(m.note_on(1, key, 127, 127).returned);
+        uint64_t t0 = cpu_pit_from_cycles();
+        std::vector<int16_t> buf(sound_test::RATE / 2);
+        int32_t n = opl_render(t0 + PIT_HZ / 2, sound_test::RATE, buf.data(), int32_t(buf.size()));
+        sound.insert(sound.end(), buf.begin(), buf.begin() + n);
+        cpu_cycles += uint64_t(cpu_cycles_per_ms) * 500;  // half a second of emulated time passes
+        ASSERT_TRUE(m.call_at(0x0C, {1, VOICE}).returned);
+    };
+    play(60);
+    size_t half = sound.size();
+    play(72);
+    double expected = FNUM_C * 49716.0 / 32768;
+    EXPECT_NEAR(sound_test::measure_frequency(sound, half / 4, half), expected, 1.0);
+    EXPECT_NEAR(sound_test::measure_frequency(sound, half + half / 4), 2 * expected, 2.0);
+    double sox = sound_test::wav_strongest_frequency("fma7_note.wav", sound, 0.1, 0.3);
+    if (sox >= 0) {
+        EXPECT_NEAR(sox, expected, sound_test::SOX_LINE_HZ);
+    }
+}
+
+}  // namespace
