@@ -46,3 +46,33 @@ function(jabwell_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${serial})
 endfunction()
+
+# jabwell_module_header(TARGET INCLUDE_NAME SOURCES ... SEARCH dir ...): writes
+# the header INCLUDE_NAME (e.g. game/vga/modules.h) into the build folder with
+# one #include per module of a program, a module being a source file of its
+# folder other than routines.cpp, and its header the first <module>.h found in
+# the SEARCH folders (the program's own before the shared ones). So a new
+# module is its files and its table rows, nothing else.
+function(jabwell_module_header target include_name)
+  cmake_parse_arguments(A "" "" "SOURCES;SEARCH" ${ARGN})
+  set(lines "// Made by CMake from the module files: the header of each module.\n#pragma once\n")
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(module ${src} NAME_WE)
+    if(module STREQUAL "routines")
+      continue()
+    endif()
+    set(found "")
+    foreach(dir IN LISTS A_SEARCH)
+      if(NOT found AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${module}.h)
+        set(found "${dir}/${module}.h")
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "module ${module}: no ${module}.h in ${A_SEARCH}")
+    endif()
+    string(APPEND lines "#include \"${found}\"\n")
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${include_name})
+  file(CONFIGURE OUTPUT ${out} CONTENT "${lines}" @ONLY)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+endfunction()

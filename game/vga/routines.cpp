@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "game/vga/modules.h"
+#include "game/common/snd_null.h"
+#include "game/vga/modules.h"  // made by CMake from the module files
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 
