@@ -75,4 +75,54 @@ TEST(SongRelocation, CallsAreRelocatedUpToTheWalksEnd) {
     }
 }
 
+// Sampled instruments (kinds 3 and 6) not yet linked take the address of
+// their sample; a sample the archive lacks leaves the instrument for a later
+// archive, and linked instruments and other kinds are left alone.
+TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
+    GameMachine<Vga> m;
+    auto instrument = [](uint8_t kind, const char* sample, uint8_t linked) {
+        Bytes b(16, 0);
+        b[5] = kind;
+        for (int k = 0; k < 4; k++) b[size_t(6 + k)] = uint8_t(sample[k]);
+        b[10] = linked;
+        return b;
+    };
+    Bytes bank = archive({{"AAAA", instrument(3, "RING", 0)}, {"BBBB", instrument(6, "GONE", 0)},
+                          {"CCCC", instrument(1, "RING", 0)}, {"DDDD", instrument(3, "RING", 0xFF)}});
+    for (size_t i = 0; i < bank.size(); i++) m.poke(DATA, uint16_t(i), {bank[i]});
+    const Bytes first = archive({{"WOOD", Bytes(8, 1)}, {"RING", Bytes(8, 2)}});
+    const Bytes second = archive({{"GONE", Bytes(8, 3)}});
+    for (size_t i = 0; i < first.size(); i++) m.poke(0x6000, uint16_t(i), {first[i]});
+    for (size_t i = 0; i < second.size(); i++) m.poke(0x6100, uint16_t(i), {second[i]});
+    auto entry = [](int i) { return uint16_t(6 + 8 * 4 + 16 * i); };
+    auto linear = [](Far f) { return uint32_t(f.seg) * 16 + f.off; };
+    auto state = [&] {
+        std::vector<std::string> s;
+        for (int i = 0; i < 4; i++) {
+            Far f = m.far_at(DATA, uint16_t(entry(i) + 6));
+            char b[32];
+            std::snprintf(b, sizeof b, "%05X %02X", linear(f), m.byte(DATA, uint16_t(entry(i) + 10)));
+            s.push_back(b);
+        }
+        return s;
+    };
+    const std::vector<std::string> before = state();
+
+    ASSERT_TRUE(m.call(Vga::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0}}).returned);
+    EXPECT_EQ(state(), before) << "no sample archive";
+
+    m.call(Vga::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6000}});
+    std::vector<std::string> want = before;
+    char ring[32], gone[32];
+    std::snprintf(ring, sizeof ring, "%05X FF", 0x60000 + 6 + 16 + 8);
+    std::snprintf(gone, sizeof gone, "%05X FF", 0x61000 + 6 + 8);
+    want[0] = ring;
+    EXPECT_EQ(state(), want) << "the first archive lacks GONE";
+    EXPECT_EQ(text(m, uint16_t(entry(1) + 6)), "GONE");
+
+    m.call(Vga::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6100}});
+    want[1] = gone;
+    EXPECT_EQ(state(), want) << "the second archive links what was left";
+}
+
 }  // namespace
