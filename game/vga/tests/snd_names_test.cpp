@@ -2,7 +2,8 @@
 // event streams become far addresses of the song's own entries, names in any
 // letter case, unknown names left as they are; the walk of an event stream
 // skips every kind of event by its length and ends where the game's walk
-// ends, at twice the entry's offset.
+// ends, at twice the entry's offset. Then the linking of a bank's sampled
+// instruments to a sample archive.
 #include <gtest/gtest.h>
 
 #include <string>
