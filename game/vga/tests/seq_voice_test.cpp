@@ -1,0 +1,205 @@
+// Voices: which voice a new note gets (free ones first, then the oldest
+// released or sounding note the channel may take under priority, its voice
+// limit and the voice masks, with a MIDI driver without those rules), and
+// the modulation and step-table values a started note goes through tick by
+// tick, against a recording driver.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/snd_driver_log.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using V = std::vector<std::string>;
+constexpr uint16_t DATA = 0x5000, DS = Vga::dgroup, INSTR = 0x0200;
+
+uint16_t voice(int i) { return uint16_t(0xC900 + 46 * i); }
+uint16_t channel(int c) { return uint16_t(0x976A + 76 * c); }
+std::string hex(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%X", v);
+    return b;
+}
+
+struct Voices : ::testing::Test {
+    GameMachine<Vga> m;
+    DriverLog drv;
+    void SetUp() override {
+        drv.install();
+        m.set_ds_word(0x81BA, 0);
+        m.set_ds_word(0x81BC, DriverLog::SEGMENT);
+    }
+    void instrument(const Bytes& fields) {
+        for (size_t i = 0; i < fields.size(); i++) m.poke(DATA, uint16_t(INSTR + i), {fields[i]});
+    }
+};
+
+// ------------------------------------------------------------ allocation
+
+struct Voice {
+    uint8_t owner, state, priority;
+    uint32_t age;
+    uint16_t mask;
+};
+struct AllocCase {
+    const char* why;
+    bool midi;
+    std::vector<Voice> voices;  // owners are channels 0 to 3; the note is for channel 1
+    uint8_t held, limit;
+    uint16_t instr_mask;
+    int want;
+    V slots;
+    uint8_t held_after, owner0_held_after;  // channel 1's and channel 0's counts
+};
+
+TEST_F(Voices, AllocationFollowsPriorityLimitMaskAndAge) {
+    const uint16_t K = channel(1);
+    const std::string v1 = hex(voice(1)), v2 = hex(voice(2)), v3 = hex(voice(3));
+    const AllocCase cases[] = {
+        {"a free voice first, whatever its last priority", false,
+         {{0, 1, 9, 5, 1}, {0, 1, 9, 5, 1}, {0, 0, 9, 0, 1}, {0, 1, 0, 5, 1}}, 0, 15, 1, 2, {}, 1, 4},
+        {"the oldest sounding note, the lowest index among equals", false,
+         {{0, 1, 0, 3, 1}, {0, 1, 0, 9, 1}, {0, 1, 0, 9, 1}, {0, 1, 0, 1, 1}}, 0, 15, 1, 1,
+         {"4(1," + v1 + ")", "5(1," + v1 + ")"}, 1, 3},
+        {"a released note before an older sounding one", false,
+         {{0, 1, 0, 30, 1}, {0, 1, 0, 9, 1}, {0, 2, 0, 1, 1}, {0, 2, 0, 2, 1}}, 0, 15, 1, 3,
+         {"4(3," + v3 + ")", "5(3," + v3 + ")"}, 1, 3},
+        {"a higher priority is kept; an equal one is taken", false,
+         {{0, 1, 6, 30, 1}, {0, 1, 5, 2, 1}, {0, 1, 4, 1, 1}, {0, 1, 6, 40, 1}}, 0, 15, 1, 1,
+         {"4(1," + v1 + ")", "5(1," + v1 + ")"}, 1, 3},
+        {"a voice whose mask shares no bit is never used, even when free", false,
+         {{0, 0, 0, 0, 2}, {0, 1, 0, 7, 3}, {0, 0, 0, 0, 4}, {0, 1, 0, 8, 4}}, 0, 15, 1, 1,
+         {"4(1," + v1 + ")", "5(1," + v1 + ")"}, 1, 3},
+        {"a note started this tick is never taken", false,
+         {{0, 1, 0, 0, 1}, {0, 1, 0, 0, 1}, {0, 1, 0, 0, 1}, {0, 1, 0, 0, 1}}, 0, 15, 1, -1, {}, 0, 4},
+        {"an instrument without a mask gets no voice", false,
+         {{0, 0, 0, 0, 1}, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 1}}, 0, 15, 0, -1, {}, 0, 4},
+        {"at its limit, a free voice of another channel is left", false,
+         {{0, 0, 0, 0, 1}, {0, 1, 0, 50, 1}, {1, 0, 0, 0, 1}, {0, 0, 0, 0, 1}}, 1, 1, 1, 2, {}, 2, 4},
+        {"at its limit, only its own notes are taken, with no count moved", false,
+         {{0, 1, 0, 50, 1}, {1, 1, 0, 3, 1}, {2, 1, 0, 60, 1}, {1, 2, 0, 1, 1}}, 2, 2, 1, 3,
+         {"4(3," + v3 + ")", "5(3," + v3 + ")"}, 2, 4},
+        {"at its limit with no note of its own: none", false,
+         {{0, 1, 0, 50, 1}, {0, 1, 0, 3, 1}, {2, 1, 0, 60, 1}, {3, 2, 0, 1, 1}}, 2, 2, 1, -1, {}, 2, 4},
+        {"MIDI: a released voice is reused without the driver", true,
+         {{0, 1, 9, 50, 0}, {0, 2, 9, 3, 0}, {0, 1, 9, 9, 0}, {0, 2, 9, 4, 0}}, 0, 15, 1, 3, {}, 0, 4},
+        {"MIDI: a sounding voice is stopped on its MIDI channel; no mask or priority", true,
+         {{0, 1, 9, 50, 0}, {0, 1, 9, 3, 0}, {0, 1, 9, 60, 0}, {0, 1, 9, 4, 0}}, 0, 15, 1, 2,
+         {"4(C," + v2 + ")", "5(C," + v2 + ")"}, 0, 4},
+    };
+    for (const AllocCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        m.poke(DS, 0x81E4, {uint8_t(c.midi)});
+        m.poke(DS, 0xC80E, {uint8_t(c.voices.size())});
+        // With a MIDI driver all 16 records are scanned: the rest are sounding notes of age 0.
+        for (int i = 0; i < 16; i++) {
+            Voice v = i < int(c.voices.size()) ? c.voices[size_t(i)] : Voice{0, 1, 0, 0, 0};
+            uint16_t at = voice(i);
+            m.poke(DS, at, {v.owner, v.state, v.priority});
+            m.set_ds_dword(uint16_t(at + 8), v.age);
+            m.set_ds_word(uint16_t(at + 42), channel(v.owner));
+            m.poke(DS, uint16_t(at + 44), {uint8_t(0x0A + i)});
+            m.set_ds_word(uint16_t(0x81BE + 2 * i), v.mask);
+        }
+        m.poke(DS, channel(0) + 21, {4});
+        m.poke(DS, uint16_t(K + 21), {c.held, c.limit});
+        m.poke(DS, uint16_t(K + 35), {1, 5});  // its index, its priority
+        instrument({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(c.instr_mask), uint8_t(c.instr_mask >> 8)});
+        drv.take();
+        CallResult r = m.call(Vga::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K});
+        EXPECT_EQ(int16_t(r.regs.AX), c.want);
+        EXPECT_EQ(drv.take(), c.slots);
+        EXPECT_EQ(m.byte(DS, uint16_t(K + 21)), c.held_after);
+        EXPECT_EQ(m.byte(DS, uint16_t(channel(0) + 21)), c.owner0_held_after);
+    }
+}
+
+// ------------------------------------------------------------ modulation and step table
+
+// An instrument at full level for as long as the note lasts, with the given
+// modulation and step-table fields; the note started through the note-on of
+// channel 1, so the voice gets them as the note-on sets them.
+struct Shape {
+    uint16_t mod_delay, mod_time, mod_limit, mod_step;
+    uint8_t mod_period, mod_shape;
+    bool step_on;
+    uint16_t step_delay, step_time;
+    uint8_t step_period;
+};
+
+struct Modulated : Voices {
+    std::vector<int> run(const Shape& s, int ticks, uint16_t field) {
+        Bytes I(68, 0);
+        auto w = [&](int off, uint16_t v) { I[size_t(off)] = uint8_t(v), I[size_t(off + 1)] = uint8_t(v >> 8); };
+        w(12, 1), w(28, 100), w(30, 100), w(32, 100), w(36, 100);
+        I[40] = 1, I[41] = s.mod_period;
+        w(42, s.mod_delay), w(44, s.mod_time), w(46, s.mod_limit), w(48, s.mod_step);
+        I[52] = s.mod_shape;
+        I[53] = s.step_on;
+        w(54, s.step_delay), w(56, s.step_time);
+        I[58] = s.step_period;
+        for (int k = 0; k < 8; k++) I[size_t(59 + k)] = uint8_t(k + 1);
+        instrument(I);
+        m.poke(DS, 0xC80E, {1});
+        m.poke(DS, voice(0), {0xFF, 0});
+        m.set_ds_word(0x81BE, 1);
+        const uint16_t K = channel(1);
+        m.set_ds_word(uint16_t(K + 30), INSTR), m.set_ds_word(uint16_t(K + 32), DATA);
+        m.poke(DS, uint16_t(K + 21), {0, 15});
+        m.poke(DS, uint16_t(K + 35), {1, 5});
+        m.poke(DS, uint16_t(K + 71), {0xFF});
+        m.poke(DS, 0x9266, {0, 0, 0, 0, 60, 0x7F});
+        m.set_ds_dword(0x926C, 1000);
+        EXPECT_EQ(m.call(Vga::Rid::seq_note_on, {0x9266, 1}).regs.AX, 0);
+        std::vector<int> seen;
+        for (int t = 0; t < ticks; t++) {
+            m.call(Vga::Rid::seq_update_voices);
+            seen.push_back(int16_t(m.ds_word(uint16_t(voice(0) + field))));
+        }
+        return seen;
+    }
+};
+
+TEST_F(Modulated, ModulationTurnsAtItsLimitOrRestartsAtZero) {
+    struct Case {
+        const char* why;
+        Shape s;
+        int ticks;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {"shape 3 turns both ways after a delay of 2", {2, 0x7FFF, 25, 10, 0, 3, false, 0, 0, 0}, 14,
+         {0, 0, 10, 20, 30, 20, 10, 0, -10, -20, -30, -20, -10, 0}},
+        {"shape 0 restarts at 0 in the step that reaches the limit", {2, 0x7FFF, 25, 10, 0, 0, false, 0, 0, 0}, 8,
+         {0, 0, 10, 20, 0, 10, 20, 0}},
+        {"shape 2 starts downwards and, without bit 0, restarts", {0, 0x7FFF, 25, 10, 0, 2, false, 0, 0, 0}, 4,
+         {-10, -20, 0, -10}},
+        {"a duration of 5 lasts five ticks and the value stays", {1, 5, 1000, 10, 0, 0, false, 0, 0, 0}, 9,
+         {0, 10, 20, 30, 40, 50, 50, 50, 50}},
+        {"a period of 2 steps every third tick", {0, 0x7FFF, 1000, 10, 2, 0, false, 0, 0, 0}, 7,
+         {10, 10, 10, 20, 20, 20, 30}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.s, c.ticks, 28), c.want) << c.why;
+}
+
+TEST_F(Modulated, StepTableWalksItsEightBytesAndStartsAgain) {
+    Shape s{0, 0, 0, 0, 0, 0, true, 0, 100, 1};
+    std::vector<int> want;
+    for (int k = 0; k < 10; k++) want.insert(want.end(), {k % 8 + 1, k % 8 + 1});
+    std::vector<int> got = run(s, 20, 34);
+    for (int& v : got) v &= 0xFF;
+    EXPECT_EQ(got, want);
+
+    // A delay of 3 holds the value at 0; a duration of 3 then freezes it.
+    s = Shape{0, 0, 0, 0, 0, 0, true, 3, 3, 0};
+    got = run(s, 8, 34);
+    for (int& v : got) v &= 0xFF;
+    EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 1, 2, 3, 3, 3}));
+}
+
+}  // namespace

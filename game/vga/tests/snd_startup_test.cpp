@@ -1,0 +1,230 @@
+// The game's sound start-up on the real loaders: the driver image, the
+// effect sequences, both instrument banks and the sample file are read from
+// a temporary folder through the DOS file layer into the real memory
+// manager's blocks; the samples are linked into the banks, and the game's
+// own effect call then reaches the loaded driver image, whose slot calls a
+// hook records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/dos_folder.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Bytes = std::vector<uint8_t>;
+using V = std::vector<std::string>;
+constexpr uint16_t DS = Vga::dgroup, CS = 0x231F;
+constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;
+constexpr int SLOTS = 10;
+uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+
+// An empty arena of 4000h paragraphs and the decoder table in the code segment.
+void arena(M& m) {
+    m.set_ds_word(0x7E1E, slot(0));
+    m.set_ds_word(0x7E20, slot(0));
+    m.set_ds_word(0x7E22, slot(SLOTS - 1));
+    m.set_ds_word(0x7E24, slot(SLOTS - 1));
+    m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
+    m.set_ds_word(uint16_t(slot(SLOTS - 1) + 14), END), m.set_ds_word(uint16_t(slot(SLOTS - 1) + 16), 1);
+    m.set_ds_word(0x792C, 0);
+    m.poke_word(CS, 0x1FBE, 0x1C1C), m.poke_word(CS, 0x1FC0, CS);
+    m.poke_word(CS, 0x1FC2, 0x6D2E), m.poke_word(CS, 0x1FC4, CS);
+    m.budget = 200'000'000;
+}
+
+// A sound archive: count at +4, names, 32-bit offsets, then the data.
+Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes out(4, 0);
+    uint16_t n = uint16_t(entries.size());
+    out.push_back(uint8_t(n)), out.push_back(uint8_t(n >> 8));
+    for (auto& e : entries) out.insert(out.end(), e.first.begin(), e.first.end());
+    uint32_t at = 0;
+    for (auto& e : entries) {
+        for (int k = 0; k < 4; k++) out.push_back(uint8_t(at >> (8 * k)));
+        at += uint32_t(e.second.size());
+    }
+    for (auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    return out;
+}
+
+// The driver file: 32 slots of three bytes, each a far return and two
+// no-operations, so a call that lands off a slot boundary shows.
+Bytes driver_image() {
+    Bytes b;
+    for (int i = 0; i < 32; i++) b.insert(b.end(), {0xCB, 0x90, 0x90});
+    return b;
+}
+
+struct Hook {
+    static V& log() {
+        static V l;
+        return l;
+    }
+    static int arg_count(int slot) {
+        switch (slot) {
+        case 3: return 7;
+        case 4: case 5: case 19: case 22: return 2;
+        case 6: case 9: case 12: case 21: return 3;
+        case 7: return 4;
+        case 10: case 16: return 1;
+        case 11: case 13: return 5;
+        default: return 0;
+        }
+    }
+    // The call must land on a far return of the loaded image, through the
+    // driver pointer the game keeps.
+    static void on_call(uint16_t seg, uint16_t off) {
+        EXPECT_EQ(seg, cpu_read_word(Vga::dgroup, 0x81BC));
+        EXPECT_EQ(cpu_read_byte(seg, off), 0xCB) << "a slot of the loaded image";
+        int s = (off - cpu_read_word(Vga::dgroup, 0x81BA)) / 3;
+        std::string l = std::to_string(s) + "(";
+        for (int i = 0; i < arg_count(s); i++) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%s%X", i ? "," : "", cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)));
+            l += buf;
+        }
+        log().push_back(l + ")");
+        if (s == 0) cpu_regs.AX = 5;
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
+    }
+};
+
+struct SoundStartUp : ::testing::Test {
+    M m;
+    DosFolder folder;
+    Fake* fatal = nullptr;
+
+    void SetUp() override {
+        Hook::log().clear();
+        cpu_outside_call_hook = Hook::on_call;
+        arena(m);
+        folder.serve(m);
+        m.fake(Vga::Rid::sys_add_exit_handler);
+        m.fake(Vga::Rid::timer_add_callback);
+        fatal = &m.fake(Vga::Rid::sys_fatal_error);
+        fatal->action = [] { cpu_exit_program(3); };
+
+        // The loaders' texts.
+        m.poke_text(DS, 0x0164, "SPK7.DRV");
+        m.poke_text(DS, 0x81EF, "DRV");
+        m.poke_text(DS, 0x82C6, ".");
+        m.poke_text(DS, 0x821D, "SEQ");
+        m.poke_text(DS, 0x8219, "SQA");
+        m.poke_text(DS, 0x825A, "BNK");
+        m.poke_text(DS, 0x8256, "BNA");
+        m.poke_text(DS, 0x8278, "SMP");
+        for (uint16_t p : {0x8211, 0x8214, 0x8217, 0x8218}) m.poke_text(DS, p, "");
+        m.poke_text(DS, 0x047D, "EFX");
+        m.poke_text(DS, 0x0483, "EFI");
+        m.poke_text(DS, 0x0489, "SGI");
+        m.poke_text(DS, 0x048F, "SAM");
+        for (uint16_t name : {0x81B4, 0x8297, 0x82BF}) m.poke_text(DS, name, "HEAD");
+        for (uint16_t d = 0; d < 7; d++) m.poke_text(DS, uint16_t(0x829C + 5 * d), "DRUM");
+        for (uint16_t i = 0; i < 16; i++) m.set_ds_word(uint16_t(0x81BE + 2 * i), 0xFFFF);
+        m.poke_text(DS, 0x0700, "BELL");
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(0x0176 + 2 * i), 0x0700);
+        m.set_ds_word(0x81EC, 1);  // the files are required
+
+        // The files: one effect whose track plays a note for two ticks,
+        // one instrument in each bank that names a sample.
+        folder.put("SPK7.DRV", driver_image());
+        Bytes header = {0, 0, 0, 0, 0, 0, 1, 'P', 'I', 'A', 'N', 1, 'T', 'R', 'K', '0', 0};
+        Bytes track = {0, 0, 0, 0, 0x00, 0xDC, 0x00, 0x00, 0x3C, 0x02, 0x02, 0xDA};
+        folder.put("SPEFX.SEQ", archive({{"BELL", archive({{"HEAD", header}, {"TRK0", track}})}}));
+        Bytes instrument(68, 0);
+        auto w = [&](int off, uint16_t v) { instrument[off] = uint8_t(v), instrument[off + 1] = uint8_t(v >> 8); };
+        w(12, 1), w(30, 100), w(32, 100), w(36, 100), w(38, 50);
+        instrument[5] = 3;  // a sampled instrument
+        for (int k = 0; k < 4; k++) instrument[size_t(6 + k)] = uint8_t("RING"[k]);
+        folder.put("SPEFI.BNK", archive({{"pian", instrument}}));
+        folder.put("SPSGI.BNK", archive({{"pian", instrument}}));
+        folder.put("SPSAM.SMP", archive({{"WOOD", Bytes(16, 0x11)}, {"RING", Bytes(16, 0x22)}}));
+
+        // Setting 1 (with samples) and a fight that lets effect 0 play.
+        m.set_ds_word(0xA7A6, 1);
+        m.set_ds_word(0x9754, 1);
+        m.set_ds_word(0x08E4, 1);
+    }
+
+    uint32_t linear(Far f) { return uint32_t(f.seg) * 16 + f.off; }
+};
+
+TEST_F(SoundStartUp, LoadsTheFilesLinksTheSamplesAndPlaysThroughTheLoadedDriver) {
+    CallResult r = m.call(Vga::Rid::game_init_sound, {0x0164});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(fatal->count(), 0u);
+
+    // The driver image lies in a block of the arena, and the start-up spoke to it.
+    Far drv = m.ds_far(0x81BA);
+    EXPECT_GE(drv.seg, START);
+    EXPECT_LT(drv.seg, END);
+    EXPECT_EQ(Hook::log(), (V{"0()", "10(0)", "10(1)", "10(2)", "10(3)", "10(4)", "8()", "2()"}));
+    EXPECT_EQ(m.byte(DS, 0x93C4), 'S');
+    EXPECT_EQ(m.byte(DS, 0x93C5), 'P');
+    EXPECT_EQ(m.byte(DS, 0xC80E), 5);
+
+    // Every file in its own block, each holding what the folder holds.
+    Far seq = m.ds_far(0x8738), efi = m.ds_far(0x92F8), sgi = m.ds_far(0xC6F0), sam = m.ds_far(0xA2F0);
+    for (Far f : {seq, efi, sgi, sam}) {
+        EXPECT_GE(f.seg, START);
+        EXPECT_LT(f.seg, END);
+    }
+    EXPECT_EQ(m.byte(seq.seg, uint16_t(seq.off + 6)), 'B');
+    EXPECT_EQ(m.byte(sam.seg, uint16_t(sam.off + 10)), 'R');
+
+    // Both banks' instruments now lead to the second sample and are marked linked.
+    uint32_t ring = linear(sam) + 6 + 8 + 8 + 16;
+    for (Far bank : {efi, sgi}) {
+        uint32_t instr = linear(bank) + 6 + 4 + 4;
+        Far link{uint16_t(cpu_memory[instr + 6] | cpu_memory[instr + 7] << 8),
+                 uint16_t(cpu_memory[instr + 8] | cpu_memory[instr + 9] << 8)};
+        EXPECT_EQ(linear(link), ring);
+        EXPECT_EQ(cpu_memory[instr + 10], 0xFF);
+    }
+
+    // All 24 effects found the one sequence.
+    Far bell = m.ds_far(0xCBF8);
+    EXPECT_EQ(bell.seg, seq.seg);
+    for (int i = 1; i < 24; i++) EXPECT_EQ(m.ds_dword(uint16_t(0xCBF8 + 4 * i)), m.ds_dword(0xCBF8)) << i;
+
+    // The game's effect call and five timer passes reach the driver's slots.
+    Hook::log().clear();
+    ASSERT_TRUE(m.call(Vga::Rid::game_play_sound, {0, 1}).returned);
+    V log = Hook::log();
+    Hook::log().clear();
+    for (int t = 0; t < 5; t++) {
+        log.push_back("tick");
+        m.call(Vga::Rid::seq_timer_tick);
+        for (const std::string& l : Hook::log()) log.push_back(l);
+        Hook::log().clear();
+    }
+    // The effect runs on channel 16 (record 9C2A) with the effect bank's
+    // instrument, loaded at the block's start: a note for two ticks, then the
+    // stream ends and the channel's voices are silenced.
+    char instr[16];
+    std::snprintf(instr, sizeof instr, "%X,%X", efi.off + 14, efi.seg);
+    const std::string I = instr;
+    EXPECT_EQ(log, (V{"tick", "16(C900)", "11(0,C900,9C2A," + I + ")", "3(0,C900,9C2A,3C,7F," + I + ")",
+                      "tick", "13(0,C900,9C2A," + I + ")", "16(C900)",
+                      "tick", "4(0,C900)", "13(0,C900,9C2A," + I + ")", "16(C900)", "10(0)",
+                      "tick", "16(C900)",
+                      "tick", "16(C900)"}));
+    EXPECT_EQ(m.ds_word(0x873C), 16) << "the handle: the first effect channel";
+}
+
+TEST_F(SoundStartUp, AMissingDriverFileStopsTheStartUp) {
+    folder.remove("SPK7.DRV");
+    CallResult r = m.call(Vga::Rid::game_init_sound, {0x0164});
+    EXPECT_TRUE(r.exited);
+    ASSERT_EQ(fatal->count(), 1u);
+    EXPECT_EQ(fatal->arg(0, 0), 0x81F3);
+    EXPECT_TRUE(Hook::log().empty());
+}
+
+}  // namespace
