@@ -1,7 +1,15 @@
 # Shared build settings for every target of the project.
 set(JABWELL_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 set(JABWELL_SAN_FLAGS "")
-if(JABWELL_SANITIZE)
+if(JABWELL_FUZZ)
+  # The harnesses need clang's libFuzzer; every library they link is built
+  # with its coverage hooks and the same sanitizers as the test suite.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "JABWELL_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  set(JABWELL_SANITIZE ON)
+  set(JABWELL_SAN_FLAGS -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer)
+elseif(JABWELL_SANITIZE)
   set(JABWELL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/disk_fat12.h"
@@ -20,6 +21,7 @@ const char* const REASON_FIGURES = "not a FAT disk's image (its boot sector's fi
 const char* const REASON_NOT_FAT12 = "not a floppy's FAT12 image";
 const char* const REASON_TOO_LONG = "a file longer than the disk";
 const char* const REASON_CLUSTERS = "a file's clusters are missing (a damaged image)";
+const char* const REASON_SHARED = "two files share clusters (a damaged image)";
 const char* const REASON_NO_MEMORY = "no memory for its files";
 
 constexpr uint64_t FAT12_MAX_CLUSTERS = 4085;
@@ -30,12 +32,22 @@ constexpr uint8_t ATTR_LONG_NAME = 0x0F;
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
-// The growing list being built; freed whole on any failure.
+// The growing list being built; freed whole on any failure. The index finds
+// an entry by its case-folded name, so that a root of thousands of files
+// loads in linear time.
 struct FileList {
     ImageFile* files = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
+    std::unordered_map<std::string, int32_t> index;
 };
+
+std::string folded(const char* name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return key;
+}
 
 // Base name up to its first blank, then '.' and the extension when it has one.
 void entry_name(const uint8_t* entry, char name[13]) {
@@ -48,45 +60,50 @@ void entry_name(const uint8_t* entry, char name[13]) {
     name[n] = 0;
 }
 
-// Copies a file's cluster chain into data (size bytes). false: a damaged chain.
-bool read_chain(const uint8_t* image, uint64_t image_size, const DiskLayout& d, uint64_t first,
-                uint8_t* data, uint64_t size) {
-    if (first < 2 || first >= d.clusters + 2) return false;
-    std::vector<uint8_t> visited(d.clusters + 2, 0);
+// Copies a file's cluster chain into data (size bytes); none on success, else
+// the reason. owner[k] is the number (from 1) of the image's file that holds
+// cluster k: a chain that comes back to one of its own clusters is damaged,
+// and one that runs into another file's clusters is cross-linked. Refusing
+// both keeps the files' bytes within the image's own size.
+const char* read_chain(const uint8_t* image, uint64_t image_size, const DiskLayout& d, uint64_t first,
+                       uint8_t* data, uint64_t size, std::vector<uint32_t>& owner, uint32_t file) {
+    if (first < 2 || first >= d.clusters + 2) return REASON_CLUSTERS;
     uint64_t cluster = first;
     uint64_t done = 0;
     uint64_t followed = 0;
     for (;;) {
-        visited[cluster] = 1;
+        if (owner[cluster] == file) return REASON_CLUSTERS;
+        if (owner[cluster] != 0) return REASON_SHARED;
+        owner[cluster] = file;
         ++followed;
         const uint64_t at = d.data_start + (cluster - 2) * d.cluster_bytes;
-        if (at >= image_size) return false;
+        if (at >= image_size) return REASON_CLUSTERS;
         uint64_t take = d.cluster_bytes;
         if (take > image_size - at) take = image_size - at;
         if (take > size - done) take = size - done;
         std::memcpy(data + done, image + at, take);
         done += take;
-        if (done == size) return true;
+        if (done == size) return nullptr;
         const uint64_t entry_at = d.fat_start + cluster * 3 / 2;
-        if (entry_at + 2 > image_size) return false;
+        if (entry_at + 2 > image_size) return REASON_CLUSTERS;
         const uint8_t b0 = image[entry_at], b1 = image[entry_at + 1];
         const uint64_t next = (cluster & 1) ? uint64_t((b0 >> 4) | (b1 << 4)) : uint64_t(b0 | ((b1 & 0x0F) << 8));
-        if (next < 2 || next >= d.clusters + 2 || followed >= d.clusters || visited[next]) return false;
+        if (next < 2 || next >= d.clusters + 2 || followed >= d.clusters) return REASON_CLUSTERS;
         cluster = next;
     }
 }
 
 // Adds a file, or replaces the data of the entry with the same name.
 bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size) {
-    for (int32_t i = 0; i < list->count; ++i) {
-        ImageFile& f = list->files[i];
-        if (platform_names_equal_nocase(f.name, name)) {
-            std::free(f.data);
-            std::memcpy(f.name, name, 13);
-            f.data = data;
-            f.size = size;
-            return true;
-        }
+    std::string key = folded(name);
+    const auto found = list->index.find(key);
+    if (found != list->index.end()) {
+        ImageFile& f = list->files[found->second];
+        std::free(f.data);
+        std::memcpy(f.name, name, 13);
+        f.data = data;
+        f.size = size;
+        return true;
     }
     if (list->count == list->capacity) {
         const int32_t capacity = list->capacity ? list->capacity * 2 : 32;
@@ -95,6 +112,7 @@ bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size)
         list->files = static_cast<ImageFile*>(grown);
         list->capacity = capacity;
     }
+    list->index.emplace(std::move(key), list->count);
     ImageFile& f = list->files[list->count++];
     std::memcpy(f.name, name, 13);
     f.data = data;
@@ -107,6 +125,7 @@ bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size)
 const char* read_root(const uint8_t* image, uint64_t size, FileList* list) {
     DiskLayout d;
     if (const char* reason = disk_layout(image, size, &d)) return reason;
+    std::vector<uint32_t> owner(d.clusters + 2, 0);
     for (uint64_t i = 0; i < d.root_entries; ++i) {
         const uint8_t* entry = image + d.root_start + i * 32;
         if (entry[0] == 0x00) break;
@@ -119,9 +138,11 @@ const char* read_root(const uint8_t* image, uint64_t size, FileList* list) {
         if (file_size > size) return REASON_TOO_LONG;
         uint8_t* data = static_cast<uint8_t*>(std::malloc(file_size ? file_size : 1));
         if (!data) return REASON_NO_MEMORY;
-        if (file_size > 0 && !read_chain(image, size, d, le16(entry + 26), data, file_size)) {
+        const char* damage =
+            file_size > 0 ? read_chain(image, size, d, le16(entry + 26), data, file_size, owner, uint32_t(i + 1)) : nullptr;
+        if (damage) {
             std::free(data);
-            return REASON_CLUSTERS;
+            return damage;
         }
         if (!list_put(list, name, data, uint32_t(file_size))) {
             std::free(data);

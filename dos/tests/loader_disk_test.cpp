@@ -3,6 +3,8 @@
 // their reasons; the second disk's files replace the first's.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -369,4 +371,69 @@ TEST_F(LoaderDiskTest, DataStartsAfterTheRootRoundedUpToSectors) {
     ASSERT_EQ(l.count, 3) << l.error;
     EXPECT_EQ(l.files.at("A.BIN"), files.at("A.BIN"));
     EXPECT_EQ(l.files.at("B.BIN"), files.at("B.BIN"));
+}
+
+// A damaged root can point many entries at one cluster chain: each would take
+// a copy of it, so that a 4 MB image could ask for far more memory than the
+// host has. A cluster that already holds another file's data is refused.
+TEST_F(LoaderDiskTest, FilesSharingClustersAreRefused) {
+    fresh_input();
+    const std::string image = tmp.file("disk1.img");
+    ASSERT_TRUE(fat12_make(image, {360, 1, 2, 112}));
+    ASSERT_TRUE(fat12_copy(image, host_files({{"FILE.BIN", content(3000, 7)}, {"NEXT.BIN", content(1500, 8)}})));
+    small_disk2();
+    const Bytes good = read_file(image);
+    const long file = fat12_root_entry(good, "FILE    BIN"), next = fat12_root_entry(good, "NEXT    BIN");
+    ASSERT_GE(file, 0);
+    ASSERT_GE(next, 0);
+    struct Case {
+        const char* what;
+        uint16_t first;      // NEXT.BIN's first cluster
+        uint32_t size;       // and its size
+    };
+    const Case cases[] = {
+        {"the whole chain twice", 2, 3000},
+        {"the chain's tail", 5, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        put16(bytes, size_t(next) + 26, c.first);
+        put16(bytes, size_t(next) + 28, uint16_t(c.size));
+        put16(bytes, size_t(next) + 30, uint16_t(c.size >> 16));
+        write_file(image, bytes);
+        const Listing l = read_images(tmp.path);
+        EXPECT_EQ(l.count, -1);
+        EXPECT_EQ(l.error, tmp.path + "/disk1.img: two files share clusters (a damaged image)");
+    }
+    write_file(image, good);
+    EXPECT_EQ(read_images(tmp.path).count, 3);
+}
+
+// The fuzzer's hang: a root of 65,520 distinct empty files once took minutes,
+// each name compared with every name before it.
+TEST_F(LoaderDiskTest, ARootOfTensOfThousandsOfFilesLoadsQuickly) {
+    constexpr uint32_t ENTRIES = 65520;
+    Bytes bytes(4000 * 1024, 0);
+    const uint8_t boot[] = {0xEB, 0x3C, 0x90, 'J', 'A', 'B', 'W', 'E', 'L', 'L', ' ', 0x00, 0x02, 4, 1, 0, 1};
+    std::memcpy(bytes.data(), boot, sizeof boot);
+    put16(bytes, 17, uint16_t(ENTRIES));
+    put16(bytes, 19, 8000);  // sectors
+    bytes[21] = 0xF8;
+    put16(bytes, 22, 1);     // sectors per FAT
+    for (uint32_t i = 0; i < ENTRIES; ++i) {
+        char name[12];
+        std::snprintf(name, sizeof name, "F%07XDAT", unsigned(i));
+        std::memcpy(bytes.data() + 1024 + i * 32, name, 11);
+    }
+    write_file(tmp.file("disk1.img"), bytes);
+    small_disk2();
+    const auto start = std::chrono::steady_clock::now();
+    const Listing l = read_images(tmp.path);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(l.count, int32_t(ENTRIES) + 1) << l.error;
+    EXPECT_EQ(l.names.front(), "F0000000.DAT");
+    EXPECT_EQ(l.names[ENTRIES - 1], "F000FFEF.DAT");
+    EXPECT_EQ(l.names.back(), "TWO.DAT");
+    EXPECT_LT(seconds, 10.0) << "the load is not linear in the number of files";
 }

@@ -1,0 +1,179 @@
+// Writes the harnesses' seed corpora into OUT/disk_one, OUT/disk_two, OUT/exe,
+// OUT/settings and OUT/names, from the same fixtures the tests use: FAT12
+// images made by mkfs.fat and filled by mtools, the nasm-built program plain
+// and packed by the test encoders, settings examples and DOS names.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/tests/fixtures/loader_fat12.h"
+#include "dos/tests/fixtures/loader_packers.h"
+#include "dos/tests/fixtures/loader_program.h"
+#include "dos/tests/fixtures/loader_tools.h"
+
+namespace {
+
+std::string out;
+int written = 0;
+
+void seed(const std::string& corpus, const std::string& name, const Bytes& bytes) {
+    std::filesystem::create_directories(out + "/" + corpus);
+    if (!write_file(out + "/" + corpus + "/" + name, bytes)) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s/%s/%s\n", out.c_str(), corpus.c_str(), name.c_str());
+        std::exit(1);
+    }
+    ++written;
+}
+
+void seed_text(const std::string& corpus, const std::string& name, const std::string& text) {
+    seed(corpus, name, Bytes(text.begin(), text.end()));
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "fuzz_seeds: %s\n", why.c_str());
+    std::exit(1);
+}
+
+Bytes text_bytes(size_t size, char first) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i) b[i] = uint8_t(first + i % 26);
+    return b;
+}
+
+// The image without its trailing zero sectors: a shorter file still holds
+// every file's clusters, and keeps the fuzzer's inputs small.
+Bytes trimmed(const Bytes& image) {
+    size_t end = image.size();
+    while (end > 512 && image[end - 1] == 0) --end;
+    end = (end + 511) / 512 * 512;
+    return Bytes(image.begin(), image.begin() + long(std::min(end, image.size())));
+}
+
+// Three floppies: files of one and several clusters, an empty file, a
+// folder, a volume label, a deleted entry, a 05h-led name and a fragmented
+// file.
+std::vector<Bytes> make_images(const TempFolder& tmp) {
+    const std::string missing = fat12_tools_missing();
+    if (!missing.empty()) fail("missing " + missing + " (scripts/deps.sh installs them)");
+    const std::string a = tmp.file("a.img"), b = tmp.file("b.img"), c = tmp.file("c.img");
+    write_file(tmp.file("README.TXT"), text_bytes(300, 'a'));
+    write_file(tmp.file("OPTS.DAT"), text_bytes(1500, 'A'));
+    write_file(tmp.file("EMPTY.BIN"), {});
+    write_file(tmp.file("XAB.TXT"), text_bytes(40, 'x'));
+    write_file(tmp.file("GONE.TXT"), text_bytes(700, 'g'));
+    write_file(tmp.file("PART1.DAT"), text_bytes(600, 'p'));
+    write_file(tmp.file("BIG.DAT"), text_bytes(2500, 'B'));
+
+    if (!fat12_make(a, {64, 1, 2, 16}, "DISK ONE") ||
+        !fat12_copy(a, {tmp.file("README.TXT"), tmp.file("OPTS.DAT"), tmp.file("EMPTY.BIN"), tmp.file("XAB.TXT"),
+                        tmp.file("GONE.TXT")}) ||
+        !fat12_mkdir(a, "SAVES") || !fat12_delete(a, "GONE.TXT"))
+        fail("mkfs.fat or mtools failed on the first image");
+    Bytes image_a = read_file(a);
+    const long xab = fat12_root_entry(image_a, "XAB     TXT");
+    if (xab < 0) fail("XAB.TXT is not in the first image's root");
+    image_a[size_t(xab)] = 0x05;
+
+    if (!fat12_make(b, {64, 2, 1, 32}) ||
+        !fat12_copy(b, {tmp.file("PART1.DAT"), tmp.file("GONE.TXT"), tmp.file("README.TXT")}) ||
+        !fat12_delete(b, "PART1.DAT") || !fat12_copy(b, {tmp.file("BIG.DAT")}))
+        fail("mkfs.fat or mtools failed on the second image");
+
+    if (!fat12_make(c, {160, 1, 2, 64}, "GAMEDISK") ||
+        !fat12_copy(c, {tmp.file("OPTS.DAT"), tmp.file("BIG.DAT"), tmp.file("EMPTY.BIN")}))
+        fail("mkfs.fat or mtools failed on the third image");
+    return {image_a, read_file(b), read_file(c)};
+}
+
+void disk_seeds(const TempFolder& tmp) {
+    const std::vector<Bytes> images = make_images(tmp);
+    // One image whole as mkfs.fat left it; the rest trimmed, so that the
+    // fuzzer's inputs stay small.
+    seed("disk_one", "floppy0-whole.img", images[0]);
+    for (size_t i = 0; i < images.size(); ++i)
+        seed("disk_one", "floppy" + std::to_string(i) + ".img", trimmed(images[i]));
+    auto pair = [](const Bytes& one, const Bytes& two) {
+        Bytes b;
+        put16(b, 0, uint16_t(one.size()));
+        put16(b, 2, uint16_t(one.size() >> 16));
+        b.insert(b.end(), one.begin(), one.end());
+        b.insert(b.end(), two.begin(), two.end());
+        return b;
+    };
+    seed("disk_two", "pair01.bin", pair(trimmed(images[0]), trimmed(images[1])));
+    seed("disk_two", "pair10.bin", pair(trimmed(images[1]), trimmed(images[0])));
+    seed("disk_two", "pair02.bin", pair(trimmed(images[0]), trimmed(images[2])));
+    seed("disk_two", "pair00.bin", pair(trimmed(images[0]), trimmed(images[0])));
+}
+
+void exe_seeds(const TempFolder& tmp) {
+    for (bool small : {true, false}) {
+        Bytes file;
+        std::string why;
+        MzProgram program;
+        if (!build_test_program(tmp.path, small, &file, &why)) fail(why);
+        if (!mz_parse(file, &program)) fail("nasm's program does not parse as MZ");
+        const std::string stem = small ? "small" : "large";
+        seed("exe", stem + ".exe", file);
+        size_t run_at = 1;
+        while (run_at + 5 < program.image.size() &&
+               std::memcmp(&program.image[run_at], std::string(5, char(program.image[run_at])).data(), 5) != 0)
+            ++run_at;
+        seed("exe", stem + "-exepack-copy.exe", exepack_encode(program, 0, nullptr));
+        seed("exe", stem + "-exepack-fill.exe", exepack_encode(program, run_at, nullptr));
+        for (uint16_t flags : {uint16_t(0), uint16_t(PK_EXTRA), uint16_t(PK_LARGE), uint16_t(PK_EXTRA | PK_LARGE)})
+            seed("exe", stem + "-pklite" + std::to_string(flags >> 12) + ".exe", pklite_encode(program, flags, nullptr));
+    }
+}
+
+void settings_seeds() {
+    seed_text("settings", "readme.ini",
+              "[General]\n"
+              "video = mcga          ; mcga, ega, cga, tandy\n"
+              "sound = sb            ; speaker, adlib, sb, tandy, mt32\n"
+              "volume = 15           ; 0-15\n"
+              "scaling_type = sharp  ; sharp, fuzzy, blurry\n"
+              "use_correct_aspect_ratio = true\n"
+              "mt32_roms = /path/to/roms\n"
+              "[Controller]\n"
+              "enable_joystick = true\n");
+    seed_text("settings", "every-key.cfg",
+              "[General]\r\nstart_fullscreen = yes\r\nwindow_width = auto\r\nwindow_height = 0x2D0\r\n"
+              "use_correct_aspect_ratio = off\r\nuse_integer_scaling = 1\r\nscaling_type = Blurry\r\n"
+              "sound = MT32\r\nvideo = tandy\r\nvolume = 010\r\nmt32_roms = C:\\roms\r\ncosmetic_camera = on\r\n"
+              "[Controller]\r\nenable_joystick = no\r\n[AdditionalFeatures]\r\n");
+    seed_text("settings", "defaults-and-faults.ini",
+              "; comment only\n\n[General]\nvolume = default\nsound = default\nvolume = 16\nvolume = -1\n"
+              "window_width = 99999999999\nvideo = vga\n= 3\nnot a line\n[Unknown]\nvolume = 3\n[General\n"
+              "stray = 1\n   [ Controller ]   \nenable_joystick = maybe\n");
+    seed_text("settings", "long-line.ini", "[General]\nmt32_roms = " + std::string(1500, 'r') + "\nvolume = 7\n");
+}
+
+void name_seeds() {
+    const char* names[] = {"OPTS.DAT", "c:\\GAME\\ZQKVGA.EXE", "..\\..\\EVIL.TXT", "c:../../tmp/Other.txt",
+                           "CON", "com1.txt", "CLOCK$", "A`B.DAT", "12345678.123", "spk7.drv", "*.*",
+                           "TOOLONGNM.DAT", "A.B.C", " n spk7.drv d"};
+    int i = 0;
+    for (const char* name : names) seed_text("names", "name" + std::to_string(i++), name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
+        return 2;
+    }
+    out = argv[1];
+    setenv("JABWELL_SOURCE_DIR", JABWELL_SOURCE_DIR, 0);
+    TempFolder tmp;
+    disk_seeds(tmp);
+    exe_seeds(tmp);
+    settings_seeds();
+    name_seeds();
+    std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
+    return 0;
+}
