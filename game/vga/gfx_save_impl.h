@@ -4,14 +4,14 @@
 #pragma once
 
 #include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_image.h"
 #include "game/vga/gfx_save.h"
 
 namespace gfx_save_detail {
 
-// Header words.
-constexpr uint16_t WIDTH = 0, HEIGHT = 2, ORIGIN_X = 4, ORIGIN_Y = 6, POS_X = 8, POS_Y = 10, PIXELS = 16;
-
-enum class At { Origin, Explicit, Header };
+using gfx_image::At, gfx_image::WIDTH, gfx_image::HEIGHT, gfx_image::ORIGIN_X, gfx_image::ORIGIN_Y, gfx_image::POS_X,
+    gfx_image::POS_Y;
+constexpr uint16_t PIXELS = gfx_image::DATA;
 
 // A cell of the screen's (the default) DrawContext.
 template <class P>
