@@ -4,6 +4,7 @@
 
 #include "game/vga/gfx_cells.h"
 #include "game/vga/gfx_fill.h"
+#include "game/vga/gfx_rect_clip.h"
 
 namespace gfx_fill_detail {
 
@@ -260,43 +261,8 @@ void gfx_fill_rect_clipped() {  // 2AFC:421E
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     // The rectangle is cut to the clip window in its own argument words.
-    R.block(8, Ip{0x421E});
-    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
-    if (!gfx_jle(x_min, R.arg(RX))) {
-        R.block(3, Ip{0x422F});
-        uint16_t d = uint16_t(x_min - R.arg(RX));
-        R.set_arg(RX, x_min);
-        uint16_t w = R.arg(RW);
-        R.set_arg(RW, uint16_t(w - d));
-        if (gfx_jle(w, d)) return fill_exit(R, Ip{0x4275});
-    }
-    R.block(4, Ip{0x4237});
-    uint16_t right = uint16_t(R.arg(RX) + R.arg(RW)), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-    if (!gfx_jle(right, x_max)) {
-        R.block(2, Ip{0x4244});
-        uint16_t e = uint16_t(right - x_max), w = R.arg(RW);
-        R.set_arg(RW, uint16_t(w - e));
-        if (gfx_jle(w, e)) return fill_exit(R, Ip{0x4275});
-    }
-    R.block(3, Ip{0x4249});
-    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
-    if (!gfx_jle(y_min, R.arg(RY))) {
-        R.block(2, Ip{0x4252});
-        uint16_t d = uint16_t(y_min - R.arg(RY)), h = R.arg(RH);
-        R.set_arg(RH, uint16_t(h - d));
-        if (gfx_jle(h, d)) return fill_exit(R, Ip{0x4275});
-        R.block(2, Ip{0x4257});
-        R.set_arg(RY, y_min);
-    }
-    R.block(5, Ip{0x425E});
-    uint16_t bottom = uint16_t(R.arg(RY) + R.arg(RH)), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    if (!gfx_jle(bottom, y_max)) {
-        R.block(2, Ip{0x426D});
-        uint16_t e = uint16_t(bottom - y_max), h = R.arg(RH);
-        R.set_arg(RH, uint16_t(h - e));
-        if (gfx_jle(h, e)) return fill_exit(R, Ip{0x4275});
-    }
-    R.block(1, Ip{0x4272});
+    if (!gfx_rect_clip::clip<P>(R, 0x421E, gfx_rect_clip::LeftCut::XFirst))
+        return fill_exit(R, Ip{0x4275});
     R.block(3, Ip{0x427E});
     cpu_regs.DF = 0;
     fill_rect_body(R);
