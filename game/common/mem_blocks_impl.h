@@ -31,8 +31,7 @@ void frame(Here<P>& R, uint16_t locals = 0) {
 template <class P>
 void unframe(Here<P>& R) {
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -480,6 +479,5 @@ void surf_release_buffer() {  // 2AFC:3624: (context far pointer); only the newe
     R.call_far(P::Rid::mem_free, block);
     R.block(1);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

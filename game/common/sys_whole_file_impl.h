@@ -73,8 +73,7 @@ void load_body(Here<P>& R) {
         cpu_regs.AX = cpu_regs.DX = 0;
     }
     cpu_regs.DS = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -156,8 +155,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         cpu_regs.AX = R.local(S_RESULT);
     }
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace sys_whole_file_detail

@@ -193,8 +193,7 @@ void clipped_body(Here<P>& R, Op op) {
         R.pop_regs(Reg::DI, Reg::SI);
         R.pass(P::Rid::gfx_or_bitmap_clipped_exit);
         R.pop_regs(Reg::DS);
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
     auto nothing = [&](bool poll) {
         if (poll) R.poll(Ip{exit});

@@ -26,16 +26,14 @@ void put_pixel_body(Here<P>& R) {
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.arg(COLOUR)));
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The exit of the window clear and the fills: DI, SI and BP back, RETF.
 inline void fill_exit(const Routine& R, Ip at) {
     R.block(4, at);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The odd-width rows of the window clear from 2AFC:4208 on: the row's last
@@ -159,8 +157,7 @@ void gfx_put_pixel_clipped() {  // 2AFC:5176
     if (inside) return put_pixel_body(R);
     R.block(4, Ip{0x519D});
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -176,8 +173,7 @@ void gfx_clear_screen() {  // 2AFC:4196
     cpu_regs.CX = SCREEN_WORDS;
     R.rep_stosw();
     cpu_regs.DI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -77,8 +77,7 @@ void save_entry(typename P::Rid id, At at) {
     }
     R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // ---------------------------------------------------------- reveal
@@ -147,8 +146,7 @@ void reveal_rest(Here<P>& R) {
     }
     R.block(6, Ip{0x45A1});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The common set-up (44FDh) with DS:SI the header and AX the top row.
@@ -215,8 +213,7 @@ void gfx_copy_screen_rect() {  // 2AFC:70DA
     }
     R.block(6, Ip{0x712E});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -254,8 +251,7 @@ void gfx_copy_rect_from_screen() {  // 2AFC:617E
     }
     R.block(6, Ip{0x61F1});
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

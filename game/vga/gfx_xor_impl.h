@@ -13,8 +13,7 @@ constexpr int X = 0, Y = 1, W = 2, H = 3, VALUE = 4;
 inline void leave_rect(const Routine& R, Ip at) {
     R.block(4, at);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // XOR of CX words from ES:DI upward; the LOOP's back edge polls.
