@@ -34,102 +34,72 @@ void enter_state(int program) {
 }
 
 inline uint32_t lin(uint16_t s, uint16_t o) { return uint32_t(s) * 16u + o; }
-inline uint16_t plain_word(uint32_t a) {
-    uint16_t w;
-    std::memcpy(&w, plain + a, 2);
-    return w;
-}
-inline void plain_store_word(uint32_t a, uint16_t v) { std::memcpy(plain + a, &v, 2); }
 
-// --- ours
-void ours_read_byte(benchmark::State& st, int program) {
+// The two ways of reaching memory the benchmarks compare.
+struct Ours {
+    static uint8_t byte(uint16_t s, uint16_t o) { return cpu_read_byte(s, o); }
+    static uint16_t word(uint16_t s, uint16_t o) { return cpu_read_word(s, o); }
+    static void store_byte(uint16_t s, uint16_t o, uint8_t v) { cpu_write_byte(s, o, v); }
+    static void store_word(uint16_t s, uint16_t o, uint16_t v) { cpu_write_word(s, o, v); }
+};
+struct Plain {
+    static uint8_t byte(uint16_t s, uint16_t o) { return plain[lin(s, o)]; }
+    static uint16_t word(uint16_t s, uint16_t o) {
+        uint16_t w;
+        std::memcpy(&w, plain + lin(s, o), 2);
+        return w;
+    }
+    static void store_byte(uint16_t s, uint16_t o, uint8_t v) { plain[lin(s, o)] = v; }
+    static void store_word(uint16_t s, uint16_t o, uint16_t v) { std::memcpy(plain + lin(s, o), &v, 2); }
+};
+
+template <class M>
+void read_byte(benchmark::State& st, int program) {
     enter_state(program);
     for (auto _ : st) {
         uint32_t sum = 0;
-        for (uint16_t o : offsets) sum += cpu_read_byte(cpu_regs.DS, o);
+        for (uint16_t o : offsets) sum += M::byte(cpu_regs.DS, o);
         benchmark::DoNotOptimize(sum);
     }
 }
-void ours_write_byte(benchmark::State& st, int program) {
+template <class M>
+void write_byte(benchmark::State& st, int program) {
     enter_state(program);
     for (auto _ : st) {
         uint8_t v = 0;
-        for (uint16_t o : offsets) cpu_write_byte(cpu_regs.DS, o, v++);
+        for (uint16_t o : offsets) M::store_byte(cpu_regs.DS, o, v++);
         benchmark::ClobberMemory();
     }
 }
-void ours_read_word(benchmark::State& st, int program) {
+template <class M>
+void read_word(benchmark::State& st, int program) {
     enter_state(program);
     for (auto _ : st) {
         uint32_t sum = 0;
-        for (uint16_t o : offsets) sum += cpu_read_word(cpu_regs.DS, o);
+        for (uint16_t o : offsets) sum += M::word(cpu_regs.DS, o);
         benchmark::DoNotOptimize(sum);
     }
 }
-void ours_write_word(benchmark::State& st, int program) {
+template <class M>
+void write_word(benchmark::State& st, int program) {
     enter_state(program);
     for (auto _ : st) {
         uint16_t v = 0;
-        for (uint16_t o : offsets) cpu_write_word(cpu_regs.DS, o, v++);
+        for (uint16_t o : offsets) M::store_word(cpu_regs.DS, o, v++);
         benchmark::ClobberMemory();
     }
 }
 // A block as translated code writes one: a word from the data segment, a
 // byte from the extra segment, both stored back elsewhere.
-void ours_mixed(benchmark::State& st, int program) {
+template <class M>
+void mixed(benchmark::State& st, int program) {
     enter_state(program);
     for (auto _ : st) {
         for (uint16_t o : offsets) {
-            uint16_t w = cpu_read_word(cpu_regs.DS, o);
-            uint8_t b = cpu_read_byte(cpu_regs.ES, uint16_t(o ^ 0x5A5A));
-            cpu_write_word(cpu_regs.ES, uint16_t(o + 0x100), uint16_t(w + b));
-            cpu_write_byte(cpu_regs.DS, uint16_t(o ^ 0x00FF), uint8_t(w ^ b));
-        }
-        benchmark::ClobberMemory();
-    }
-}
-
-// --- the plain array
-void plain_read_byte(benchmark::State& st) {
-    enter_state(0);
-    for (auto _ : st) {
-        uint32_t sum = 0;
-        for (uint16_t o : offsets) sum += plain[lin(cpu_regs.DS, o)];
-        benchmark::DoNotOptimize(sum);
-    }
-}
-void plain_write_byte(benchmark::State& st) {
-    enter_state(0);
-    for (auto _ : st) {
-        uint8_t v = 0;
-        for (uint16_t o : offsets) plain[lin(cpu_regs.DS, o)] = v++;
-        benchmark::ClobberMemory();
-    }
-}
-void plain_read_word(benchmark::State& st) {
-    enter_state(0);
-    for (auto _ : st) {
-        uint32_t sum = 0;
-        for (uint16_t o : offsets) sum += plain_word(lin(cpu_regs.DS, o));
-        benchmark::DoNotOptimize(sum);
-    }
-}
-void plain_write_word(benchmark::State& st) {
-    enter_state(0);
-    for (auto _ : st) {
-        uint16_t v = 0;
-        for (uint16_t o : offsets) plain_store_word(lin(cpu_regs.DS, o), v++);
-        benchmark::ClobberMemory();
-    }
-}
-void plain_mixed(benchmark::State& st) {
-    enter_state(0);
-    for (auto _ : st) {
-        for (uint16_t o : offsets) {
-            uint16_t w = plain_word(lin(cpu_regs.DS, o));
-            uint8_t b = plain[lin(cpu_regs.ES, uint16_t(o ^ 0x5A5A))];
-            plain_store_word(lin(cpu_regs.ES, uint16_t(o + 0x100)), uint16_t(w + b));
-            plain[lin(cpu_regs.DS, uint16_t(o ^ 0x00FF))] = uint8_t(w ^ b);
+            uint16_t w = M::word(cpu_regs.DS, o);
+            uint8_t b = M::byte(cpu_regs.ES, uint16_t(o ^ 0x5A5A));
+            M::store_word(cpu_regs.ES, uint16_t(o + 0x100), uint16_t(w + b));
+            M::store_byte(cpu_regs.DS, uint16_t(o ^ 0x00FF), uint8_t(w ^ b));
         }
         benchmark::ClobberMemory();
     }
@@ -142,12 +112,12 @@ const char* const OPS[5] = {"read_byte", "write_byte", "read_word", "write_word"
 
 int main(int argc, char** argv) {
     make_offsets();
-    void (*ours[5])(benchmark::State&, int) = {ours_read_byte, ours_write_byte, ours_read_word, ours_write_word,
-                                               ours_mixed};
-    void (*base[5])(benchmark::State&) = {plain_read_byte, plain_write_byte, plain_read_word, plain_write_word,
-                                          plain_mixed};
+    void (*ours[5])(benchmark::State&, int) = {read_byte<Ours>, write_byte<Ours>, read_word<Ours>, write_word<Ours>,
+                                               mixed<Ours>};
+    void (*base[5])(benchmark::State&, int) = {read_byte<Plain>, write_byte<Plain>, read_word<Plain>,
+                                               write_word<Plain>, mixed<Plain>};
     for (int k = 0; k < 5; ++k) {
-        benchmark::RegisterBenchmark((std::string("plain/") + OPS[k]).c_str(), base[k]);
+        benchmark::RegisterBenchmark((std::string("plain/") + OPS[k]).c_str(), base[k], 0);
         for (int p = 0; p < 4; ++p)
             benchmark::RegisterBenchmark((std::string("ours/") + PROGRAMS[p] + "/" + OPS[k]).c_str(), ours[k], p);
     }

@@ -5,6 +5,7 @@
 # Only scripts/test-windows calls this, so playing never installs any of it.
 # A second run installs nothing.
 set -euo pipefail
+. "$(dirname "$0")/apt-install.sh"
 
 packages=(
   cmake ninja-build ccache
@@ -13,16 +14,4 @@ packages=(
   googletest
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "jabwell: installing ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_install_missing "${packages[@]}"

@@ -4,6 +4,7 @@
 # --bench it also installs what the benchmarks in bench/ need (scripts/bench
 # asks for it); the build and the tests never need those.
 set -euo pipefail
+. "$(dirname "$0")/apt-install.sh"
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
@@ -15,16 +16,4 @@ if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libadplug-dev valgrind)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "jabwell: installing ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_install_missing "${packages[@]}"

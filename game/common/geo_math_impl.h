@@ -29,8 +29,7 @@ void sine_of(Here<P>& R, uint16_t angle) {
         v = uint16_t(kit_neg16(v));
     }
     cpu_regs.AX = v;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v) : v; }
@@ -51,8 +50,7 @@ void geo_fixmul() {  // 2AFC:0C44
     R.block(8);
     cpu_regs.AX = uint16_t(kit_add16((p >> 13) & 1u, uint16_t(p >> 14)));
     cpu_regs.DX = cpu_regs.AX;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -98,8 +96,7 @@ void geo_atan2() {  // 2AFC:00E6
     if (y == x) {
         if (y == 0) {
             R.block(1);
-            R.leave();
-            R.ret_far();
+            R.leave_ret_far();
             return;
         }
         R.block(2);
@@ -134,8 +131,7 @@ void geo_atan2() {  // 2AFC:00E6
     default: angle = uint16_t(0u - (QUARTER + v)); break;  // 14
     }
     cpu_regs.AX = angle;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The length of (y, x): the coordinate along the nearer axis divided by the
@@ -151,8 +147,7 @@ void geo_vector_length() {  // 2AFC:0CB6
     if (y == 0 && x == 0) {
         R.block(2);
         cpu_regs.AX = cpu_regs.DX = 0;
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
         return;
     }
     R.call_far(P::Rid::geo_atan2, y, x);
@@ -179,8 +174,7 @@ void geo_vector_length() {  // 2AFC:0CB6
     cpu_regs.DX = uint16_t(int16_t(m) >> 2);
     cpu_regs.AX = uint16_t((m & 3u) << 14);
     R.div16(divisor, at);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -191,8 +185,7 @@ void geo_udiv32() {  // 2AFC:37BE
     cpu_regs.AX = R.arg(0);
     cpu_regs.DX = R.arg(1);
     R.div16(R.arg(2), Ip{0x37C7});
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // DX:AX = v x the horizontal projection scale, unsigned.
@@ -203,6 +196,5 @@ void geo_scale_by_focal_x() {  // 2AFC:37CC
     R.block(3);
     cpu_regs.AX = R.arg(0);
     R.mul16(R.ds_word(P::ds::scale_x));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

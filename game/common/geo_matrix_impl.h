@@ -59,8 +59,7 @@ void segment_at(Here<P>& R) {
         R.idiv16(R.local(DEN), Ip{at[c]});
         R.set_ds_word(uint16_t(out + 2 * c), uint16_t(cpu_regs.AX + qc));
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace geo_matrix_detail
@@ -78,8 +77,7 @@ void geo_mat3_mul_vec() {  // 2AFC:3974
         for (uint16_t r = 0; r < 3; r++)
             term(R, uint16_t(m + ROW * r + 2 * c), uint16_t(v + 2 * r), uint16_t(out + 2 * c), r == 0);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // R = A x B, the nine elements in row order by a counted walk; R must not
@@ -108,8 +106,7 @@ void geo_mat3_mul() {  // 2AFC:3A78
         R.poll();
     }
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // dst = the transpose of src: three swaps in place when they are one
@@ -137,8 +134,7 @@ void geo_mat3_transpose() {  // 2AFC:3AF8
             }
     }
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The crossing of q..p with the near plane; runs on into the crossing body.

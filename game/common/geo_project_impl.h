@@ -61,8 +61,7 @@ void set_up(Here<P>& R) {
         R.block(1);
         R.set_ds_word(P::ds::angle_y, cpu_regs.AX);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Degrees to 1024-step angles: deg x 2048 / 360, halved.
@@ -112,8 +111,7 @@ void geo_set_projection_origin() {  // 2AFC:343A
     R.set_ds_word(P::ds::centre_x, uint16_t(x + R.ds_word(P::ds::half_width)));
     R.set_ds_word(P::ds::origin_y, y);
     R.set_ds_word(P::ds::centre_y, uint16_t(y + R.ds_word(P::ds::half_height)));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The projection of half-angles h and v (1024 steps a turn) and a view size.
@@ -159,6 +157,5 @@ void geo_project_point() {  // 2AFC:3553
                       screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), R.ds_word(P::ds::centre_y), true));
     }
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/mem_arena.h"
+#include "game/common/mem_cache_name.h"
 #include "game/kit/routine.h"
 
 namespace mem_arena_detail {
@@ -10,7 +11,7 @@ namespace mem_arena_detail {
 // BlockDescriptor: 12 name bytes, size in paragraphs, segment, state.
 constexpr uint16_t DESC_SIZE = 18;
 constexpr uint16_t D_SIZE = 12, D_SEG = 14, D_STATE = 16;
-constexpr uint16_t NAME_BYTES = 12;
+using mem_cache_name::NAME_BYTES;
 constexpr uint16_t CHUNK = 0x1000;  // paragraphs per string move (64 KB)
 constexpr uint16_t FIRST_ALLOC = 100;
 
@@ -284,22 +285,8 @@ void mem_find_cached() {  // 2AFC:24E3: is a file of the path's name cached?
          d = uint16_t(d + DESC_SIZE)) {
         R.block(4);
         if (desc_word(d, D_STATE) == 0) break;  // a free descriptor ends the search
-        bool match = true;
-        for (uint16_t i = 0; i < NAME_BYTES; i++) {
-            R.block(4);
-            uint8_t want = R.ds_byte(uint16_t(name + i));
-            uint8_t have = R.ds_byte(uint16_t(d + i));
-            if (want == 0) {
-                match = have == '.' || have == 0;
-                break;
-            }
-            if (want != have) {
-                match = false;
-                break;
-            }
-            R.poll();
-        }
-        if (match) {
+        uint16_t i;
+        if (mem_cache_name::matches(R, name, d, i)) {
             found = true;
             break;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/mem_blocks.h"
+#include "game/common/mem_cache_name.h"
 #include "game/kit/routine.h"
 
 namespace mem_blocks_detail {
@@ -10,7 +11,7 @@ namespace mem_blocks_detail {
 // BlockDescriptor: 12 name bytes, size in paragraphs, segment, kind.
 constexpr uint16_t DESC = 18;
 constexpr uint16_t D_SIZE = 12, D_SEG = 14, D_KIND = 16;
-constexpr uint16_t NAME_BYTES = 12;
+using mem_cache_name::NAME_BYTES;
 constexpr uint16_t FREE = 0, KEPT = 1, ALLOCATED = 2;
 // The arguments: a block is (offset, segment), the segment at [BP+8].
 constexpr int BLOCK_OFF = 0, BLOCK_SEG = 1, NEW_SIZE = 2;
@@ -30,8 +31,7 @@ void frame(Here<P>& R, uint16_t locals = 0) {
 template <class P>
 void unframe(Here<P>& R) {
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -189,24 +189,8 @@ void mem_prepare_load() {  // 2AFC:2424: (name) -> DX = the kept copy taken back
     while (cpu_regs.SI < R.ds_word(P::ds::mem_table_last)) {
         R.block(4);
         if (dw(cpu_regs.SI, D_KIND) == FREE) break;
-        // The name part against the kept name: equal up to the part's zero,
-        // where the kept name has a full stop or its own zero.
-        bool match = true;
-        for (cpu_regs.BX = 0; cpu_regs.BX < NAME_BYTES; cpu_regs.BX = uint16_t(cpu_regs.BX + 1)) {
-            R.block(4);
-            uint8_t want = R.ds_byte(uint16_t(cpu_regs.DI + cpu_regs.BX));
-            uint8_t have = R.ds_byte(uint16_t(cpu_regs.SI + cpu_regs.BX));
-            if (want == 0) {
-                match = have == '.' || have == 0;
-                break;
-            }
-            if (want != have) {
-                match = false;
-                break;
-            }
-            R.poll();
-        }
-        if (match) {
+        // The name part against the kept name, BX counting the bytes.
+        if (mem_cache_name::matches(R, cpu_regs.DI, cpu_regs.SI, cpu_regs.BX)) {
             found = true;
             break;
         }
@@ -495,6 +479,5 @@ void surf_release_buffer() {  // 2AFC:3624: (context far pointer); only the newe
     R.call_far(P::Rid::mem_free, block);
     R.block(1);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

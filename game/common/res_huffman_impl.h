@@ -172,6 +172,5 @@ void res_unpack_huffman() {  // 2AFC:6D2E in the MCGA/VGA program: (source, dest
     cpu_regs.AX = R.local(SIZE_LO);
     cpu_regs.DX = R.local(SIZE_HI);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

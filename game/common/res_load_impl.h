@@ -40,8 +40,7 @@ void raw_body(Here<P>& R) {  // 2AFC:1E5B on
         }
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // An entry sets its flag: a fixed one, or its second argument word (TAKEN).
@@ -153,8 +152,7 @@ void packed_entry(Here<P>& R, int flag) {
     R.set_local(P_FLAG, flag == TAKEN ? R.arg(FLAG) : uint16_t(flag));
     packed_body(R);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The wrappers' body (2AFC:2038): the packed loader with the flag.
@@ -164,8 +162,7 @@ void wrapper_body(Here<P>& R, int flag) {
     R.block(4);
     R.call_far(P::Rid::res_load_packed_flag, R.arg(NAME), flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The archive look-up (2AFC:206C) on an entry's frame, the mode in DX.
@@ -228,8 +225,7 @@ void find_body(Here<P>& R) {
         cpu_regs.AX = cpu_regs.DX = 0;
     }
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -208,8 +208,7 @@ void seq_run_channel() {  // 3774:00CC
     if (R.ds_dword(uint16_t(K + CH_WAIT)) == 0) {
         if (is_null(R.ds_far(uint16_t(K + CH_POS)))) {
             R.block(2);
-            R.leave();
-            R.ret_far();
+            R.leave_ret_far();
             return;
         }
         for (;;) {
@@ -240,8 +239,7 @@ void seq_run_channel() {  // 3774:00CC
     }
     R.block(4);
     R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(uint16_t(K + CH_WAIT)) - 1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (channel, value): the channel's output channel.
@@ -251,8 +249,7 @@ void seq_set_output_channel() {  // 3774:0474
     R.enter(0);
     R.block(6);
     R.set_ds_byte(uint16_t(snd::channel<P>(R.arg(0)) + snd::CH_OUTPUT), uint8_t(R.arg(1)));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (index, channel record): DX:AX = entry index of the channel's instrument table.
@@ -263,8 +260,7 @@ void seq_lookup_instrument() {  // 3774:0490
     R.block(8);
     Far table = R.ds_far(uint16_t(R.arg(1) + snd::CH_INSTR_TABLE));
     snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + 4 * uint8_t(R.arg(0)))));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 namespace seq_events_detail {
@@ -363,6 +359,5 @@ void seq_decode_event() {  // 3774:0E26
     uint16_t len = uint16_t(p.off - start);
     R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
     cpu_regs.AX = len;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

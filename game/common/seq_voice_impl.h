@@ -45,8 +45,7 @@ void seq_note_on() {  // 3774:07B2
     auto give_up = [&] {
         R.block(2);
         cpu_regs.AX = 0xFFFF;
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
     if (is_null(I)) return give_up();
     if (R.byte_at(I.seg, uint16_t(I.off + I_KIND)) == 5) {
@@ -99,8 +98,7 @@ void seq_note_on() {  // 3774:07B2
     R.block(4);
     R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(req + E_CODE)));
     cpu_regs.AX = v;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (instrument, channel record): AX = a voice for the instrument, free or
@@ -118,8 +116,7 @@ void seq_alloc_voice() {  // 3774:0A94
     auto done = [&](uint16_t v) {
         R.block(2);
         cpu_regs.AX = v;
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
     if (mask == 0) return done(0xFFFF);
     uint16_t best_rel = 0xFFFF, best_snd = 0xFFFF;
@@ -195,8 +192,7 @@ void seq_play_event_note() {  // 3774:0A1C
     R.set_ds_dword(uint16_t(rec + E_VALUE), 0xFFFFFFE0u);
     R.call_far(P::Rid::seq_note_on, rec, R.arg(1));
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (voice, frequency): slot 12 for the voice; AX as the driver left it.
@@ -208,8 +204,7 @@ void seq_voice_set_frequency() {  // 3774:0A54
     R.block(6);
     uint16_t V = voice<P>(R.arg(0));
     call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, R.arg(1));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (channel): AX = the key of the last note started on it.
@@ -219,8 +214,7 @@ void snd_channel_last_key() {  // 361A:07F2
     R.enter(0);
     R.block(4);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_last_key + R.arg(0)));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (voice record): one tick of the note's duration; at its end the note-off.
@@ -242,8 +236,7 @@ void seq_voice_note_off() {  // 3774:1056
         uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
         R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The duration tick of every voice in use on a music channel.
@@ -261,8 +254,7 @@ void seq_update_music_voices() {  // 3774:1008
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 namespace seq_voice_detail {
@@ -408,8 +400,7 @@ void seq_update_voices() {  // 3774:10C8
     }
     R.block(2);
     call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (first, last): silences the channels' notes at once and frees their voices.
@@ -462,8 +453,7 @@ void seq_channel_notes_off() {  // 3774:132E
         R.set_ds_byte(uint16_t(channel<P>(uint16_t(c)) + CH_HELD), 0);
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (channel, volume): the channel's volume to the driver, for its MIDI
@@ -488,8 +478,7 @@ void seq_set_channel_volume() {  // 3774:0618
         }
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (channel, controller, value): a controller change to the driver; letting
@@ -517,8 +506,7 @@ void seq_control_change() {  // 3774:04B6
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (channel, encoded bend): the centred bend value to the channel and slot 9.
@@ -534,8 +522,7 @@ void seq_pitch_bend() {  // 3774:05B6
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);
     R.set_ds_word(uint16_t(K + CH_BEND), value);
     call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (channel, instrument): the channel's instrument and output channel, and
@@ -564,6 +551,5 @@ void seq_apply_instrument() {  // 3774:06C4
         }
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

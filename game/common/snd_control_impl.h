@@ -40,8 +40,7 @@ uint16_t free_effect_channel(const Routine& R) {
 
 inline void done(const Routine& R) {
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace snd_control_detail
@@ -212,8 +211,7 @@ void snd_channel_marker() {  // 361A:07E4
     R.enter(0);
     R.block(4);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_channel_marks + R.arg(0)));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (header): AX = the channel the effect plays on, or -1.

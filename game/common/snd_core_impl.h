@@ -11,8 +11,7 @@ void snd_set_files_required() {  // 361A:0C00
     R.enter(0);
     R.block(3);
     R.set_ds_word(P::ds::snd_files_required, R.arg(0));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (address): DX:AX = the dword stored there; the high word is read from the
@@ -25,8 +24,7 @@ void snd_read_far_ptr() {  // 361A:1536
     Far a = R.arg_far(0);
     cpu_regs.AX = R.word_at(a.seg, a.off);
     cpu_regs.DX = R.word_at(a.seg, uint16_t(a.off + 2));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (address): AX = the word stored there.
@@ -37,8 +35,7 @@ void snd_read_far_word() {  // 361A:1550
     R.block(5);
     Far a = R.arg_far(0);
     cpu_regs.AX = R.word_at(a.seg, a.off);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (destination, source): four bytes, one at a time upwards; only the offsets
@@ -54,8 +51,7 @@ void snd_copy_far_ptr() {  // 361A:1564
         R.set_byte_at(d.seg, uint16_t(d.off + k), R.byte_at(s.seg, uint16_t(s.off + k)));
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (first, last, header offset, header segment, track offset, volume,
@@ -107,8 +103,7 @@ void snd_set_channel_stream() {  // 361A:0DF8
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (channel, routine): the far routine called with the channel number when
@@ -122,6 +117,5 @@ void snd_set_end_callback() {  // 361A:0686
     uint16_t ch = channel<P>(R.arg(0));
     R.set_ds_word(uint16_t(ch + CH_END_CB), R.arg(1));
     R.set_ds_word(uint16_t(ch + CH_END_CB + 2), R.arg(2));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -69,8 +69,7 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     R.block(3);
     if (snd::is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
     snd::set_far_result(r);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The first entry of a loader: the second with the destination 0:0.
@@ -79,8 +78,7 @@ void load_new_block(const Here<P>& R, typename P::Rid second) {
     R.enter(0);
     R.block(4);
     R.call_far(second, R.arg(0), Far{0, 0});
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace snd_files_detail
@@ -110,8 +108,7 @@ void snd_build_file_name() {  // 38DD:0006
         append(R, buf, ext);
     }
     cpu_regs.AX = buf;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (name, destination): DX:AX = the file read whole to the destination, or
@@ -124,8 +121,7 @@ void snd_load_raw_data() {  // 361A:0A9A
     Far dest = R.arg_far(1);
     if (!snd::is_null(dest)) R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
     else R.call_far(P::Rid::res_load_raw2, R.arg(0));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (name, extension, prefix, destination): DX:AX = the first of seven names
@@ -168,8 +164,7 @@ void snd_load_data_file() {  // 361A:0AC6
     }
     R.block(2);
     snd::set_far_result(r);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -226,8 +221,7 @@ void snd_load_driver() {  // 361A:0800
     auto result = [&](uint16_t v) {
         R.block(2);
         cpu_regs.AX = v;
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
     if (R.arg(2) == START_WORD_ALT_FILES) R.set_ds_byte(P::ds::snd_alt_files, 1);
     Far drv = R.ds_far(P::ds::snd_driver_ptr);

@@ -73,8 +73,7 @@ void snd_far_strncmp() {  // 38BD:000C
     }
     R.block(2);
     cpu_regs.AX = result;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (step, count, name, table): AX = the index of the first entry name that
@@ -103,8 +102,7 @@ void snd_find_name_index() {  // 38BD:0092
         R.poll();
     }
     cpu_regs.AX = result;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (archive, name): DX:AX = the named entry's data, or 0:0.
@@ -131,8 +129,7 @@ void snd_find_named_entry() {  // 38BD:0114
         result = Far{uint16_t(a.off + 8 * n + 6 + cpu_regs.AX), a.seg};
     }
     snd::set_far_result(result);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (source, destination, n): n bytes upwards; nothing for n 0 or negative.
@@ -148,8 +145,7 @@ void snd_far_copy() {  // 38BD:01BC
         R.set_byte_at(d.seg, uint16_t(d.off + k), R.byte_at(s.seg, uint16_t(s.off + k)));
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (song file, bank, name): DX:AX = the named song's header, prepared once
@@ -177,8 +173,7 @@ void snd_prepare_song() {  // 361A:0008
     }
     R.block(2);
     set_far_result(h);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (song, bank): the song's instrument names become the bank's entries, and
@@ -212,8 +207,7 @@ void snd_link_instruments() {  // 361A:0EFC
         }
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (song): the header's track names and every E6h call name of the song's
@@ -295,8 +289,7 @@ void snd_relocate_song() {  // 361A:1290
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (bank, sample archive): the bank's unlinked sample instruments get the
@@ -332,6 +325,5 @@ void snd_link_samples() {  // 361A:1078
         }
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

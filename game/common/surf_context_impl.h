@@ -37,8 +37,7 @@ void surf_select_context() {  // 2AFC:614E
     surf_context_detail::copy_words(R, from.seg, draw_ctx::WORDS);
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -61,8 +60,7 @@ void surf_save_contexts() {  // 2AFC:3728
     surf_context_detail::copy_words(R, R.cs, surf_context_detail::BOTH_WORDS);
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -76,8 +74,7 @@ void surf_restore_contexts() {  // 2AFC:3748
     surf_context_detail::copy_words(R, cpu_regs.DS, surf_context_detail::BOTH_WORDS);
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -96,8 +96,7 @@ void surf_far_to_linear() {  // 2AFC:754C
     R.block(12);
     Far f = R.arg_far(0);
     set_dx_ax((uint32_t(f.seg) << 4) + f.off);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // DX:AX = the normalised pointer of a linear address (offset below 16);
@@ -111,8 +110,7 @@ void surf_linear_to_far() {  // 2AFC:756C
     cpu_regs.BX = uint16_t(R.arg(1) >> 4);
     cpu_regs.DX = uint16_t(lin >> 4);
     cpu_regs.AX = uint16_t(lin & 15u);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -123,8 +121,7 @@ void surf_shape_table_count() {  // 2AFC:75FC
     Far t = R.arg_far(0);
     cpu_regs.ES = t.seg;
     cpu_regs.AX = R.word_at(t.seg, uint16_t(t.off + surf_shape_detail::COUNT));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // DX:AX = the normalised pointer to entry i (not checked against the count).
@@ -144,8 +141,7 @@ void surf_shape_table_entry() {  // 2AFC:760D
     cpu_regs.DX = uint16_t(lin >> 4);
     cpu_regs.AX = uint16_t(lin & 15u);
     cpu_regs.BX = cpu_regs.AX;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The four name bytes of entry i into DS:buffer, no terminator.
@@ -164,8 +160,7 @@ void surf_shape_table_name() {  // 2AFC:766C
     cpu_regs.DF = 0;
     R.rep_movsw(t.seg);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Every pixel of every entry through the 256-byte colour table at DS:map.
@@ -192,8 +187,7 @@ void surf_shape_table_walk() {  // 2AFC:77F0
         R.poll();
     }
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Builds in the destination block an 8-bit table from a table of planar
@@ -274,8 +268,7 @@ void surf_shape_table_copy() {  // 2AFC:784A
         R.poll();
     }
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The blocks of every entry named in its block mask (high nibble of +14),
@@ -306,8 +299,7 @@ void surf_shape_table_convert() {  // 2AFC:799E
         return true;
     });
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Every entry with a layout code (high nibble of +14) reordered from column
@@ -360,6 +352,5 @@ void surf_shape_table_to_rows() {  // 2AFC:7696
     R.block(2);
     cpu_regs.AX = all ? 0 : 1;
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -58,8 +58,7 @@ void width_loop(Here<P>& R, uint16_t text, uint16_t count) {
     cpu_regs.DX = count;
     cpu_regs.AX = sum;
     R.pop_regs(Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -70,8 +69,7 @@ void width_n(Here<P>& R) {
     if (n == 0) {
         R.block(2);
         cpu_regs.AX = 0;
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
         return;
     }
     width_loop(R, R.arg(0), n);
@@ -90,8 +88,7 @@ void surf_store_text_state() {  // 2AFC:51F8
     uint16_t font = R.ds_word(P::ds::text_state_seg);
     R.set_ds_word(uint16_t(rec + SAVED_SEGMENT), font);
     copy_state(R, font, 0, cpu_regs.DS, rec);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Makes the record's font current again and puts its 22 bytes back.
@@ -105,8 +102,7 @@ void surf_load_text_state() {  // 2AFC:521A
     uint16_t font = R.ds_word(uint16_t(rec + SAVED_SEGMENT));
     R.set_ds_word(P::ds::text_state_seg, font);
     copy_state(R, cpu_regs.DS, rec, font, 0);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Makes the font at the pointer's segment current; its offset is not used.
@@ -117,8 +113,7 @@ void surf_select_text_state() {  // 2AFC:5236
     R.block(3);
     cpu_regs.AX = R.arg_far(0).seg;
     R.set_ds_word(P::ds::text_state_seg, cpu_regs.AX);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // AX = the width in pixels of the first n characters with a glyph.

@@ -2,6 +2,7 @@
 // that instantiates them.
 #pragma once
 
+#include "game/common/sys_dos_close.h"
 #include "game/common/sys_files.h"
 #include "game/kit/routine.h"
 
@@ -50,14 +51,6 @@ void open_path(Here<P>& R) {
     R.intr(0x21);
 }
 
-template <class P>
-void close_handle(Here<P>& R, uint16_t handle) {
-    R.block(3);
-    set_hi(cpu_regs.AX, 0x3E);
-    cpu_regs.BX = handle;
-    R.intr(0x21);
-}
-
 // The body of the three file-size entries, on their frame (2AFC:0B23 on).
 template <class P>
 void file_paragraphs_body(Here<P>& R) {
@@ -79,7 +72,7 @@ void file_paragraphs_body(Here<P>& R) {
     cpu_regs.BX = R.local(HANDLE);
     cpu_regs.CX = cpu_regs.DX = 0;
     R.intr(0x21);
-    close_handle(R, R.local(HANDLE));
+    sys_dos::close_handle(R, R.local(HANDLE));
     R.block(2);
     cpu_regs.AX = R.local(RESULT);
     unframe(R);
@@ -99,7 +92,7 @@ void packed_paragraphs_body(Here<P>& R) {
         R.intr(0x21);
         R.block(2);
         bool whole = cpu_regs.AX == 4;
-        close_handle(R, R.local(HANDLE));
+        sys_dos::close_handle(R, R.local(HANDLE));
         if (whole) {
             R.block(10);
             uint32_t unpacked = R.local_byte(HEADER + 1) | uint32_t(R.local_byte(HEADER + 2)) << 8 |

@@ -2,6 +2,7 @@
 // that instantiates them.
 #pragma once
 
+#include "game/common/sys_dos_close.h"
 #include "game/common/sys_whole_file.h"
 #include "game/kit/routine.h"
 
@@ -20,14 +21,6 @@ template <class P>
 void load_frame(Here<P>& R) {
     R.enter(8);
     R.push(cpu_regs.DS);
-}
-
-template <class P>
-void close_file(Here<P>& R, uint16_t handle) {
-    R.block(3);
-    set_hi(cpu_regs.AX, 0x3E);
-    cpu_regs.BX = handle;
-    R.intr(0x21);
 }
 
 // The loader's body on an entry's frame, the failure flag set.
@@ -64,12 +57,12 @@ void load_body(Here<P>& R) {
         }
     }
     if (!failed) {
-        close_file(R, R.local(L_HANDLE));
+        sys_dos::close_handle(R, R.local(L_HANDLE));
         R.block(3);
         cpu_regs.AX = R.arg(BUF_OFF);
         cpu_regs.DX = R.arg(BUF_SEG);
     } else {
-        if (opened) close_file(R, R.local(L_HANDLE));
+        if (opened) sys_dos::close_handle(R, R.local(L_HANDLE));
         R.block(2);
         if (R.local(L_FLAG) != 0) {
             R.block(3);
@@ -80,8 +73,7 @@ void load_body(Here<P>& R) {
         cpu_regs.AX = cpu_regs.DX = 0;
     }
     cpu_regs.DS = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -138,7 +130,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         }
     }
     if (!failed) {
-        close_file(R, R.local(S_HANDLE));
+        sys_dos::close_handle(R, R.local(S_HANDLE));
         R.block(2);
         cpu_regs.AX = 0;
     } else {
@@ -146,7 +138,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         R.set_local(S_RESULT, cpu_regs.AX);
         if (created) {
             // No partial file stays.
-            close_file(R, R.local(S_HANDLE));
+            sys_dos::close_handle(R, R.local(S_HANDLE));
             R.block(4);
             cpu_regs.DS = cpu_regs.SS;
             set_hi(cpu_regs.AX, 0x41);
@@ -163,8 +155,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         cpu_regs.AX = R.local(S_RESULT);
     }
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace sys_whole_file_detail

@@ -390,8 +390,7 @@ void clip_body(Here<P>& R, uint8_t mode) {
         cpu_regs.AX = result;
         R.block(5);
         R.pop_regs(Reg::SI);
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
 
     if (y1 == y2) {  // horizontal or a point: held left to right
@@ -506,6 +505,5 @@ void poly_draw_line() {  // 2AFC:09C0
         R.call_far(P::Rid::gfx_draw_line, rec);
     }
     R.block(3);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

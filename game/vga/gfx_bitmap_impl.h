@@ -9,20 +9,19 @@
 
 #include "game/vga/gfx_bitmap.h"
 #include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_image.h"
 
 namespace gfx_bitmap_detail {
 
 enum class Op { Copy, And, Or };
 
-// Header words.
-constexpr uint16_t WIDTH = 0, HEIGHT = 2, ORIGIN_X = 4, ORIGIN_Y = 6, POS_X = 8, POS_Y = 10, PIXELS = 16;
+using gfx_image::At, gfx_image::open, gfx_image::place, gfx_image::pop_and_return;
+using gfx_image::WIDTH, gfx_image::HEIGHT;
+constexpr uint16_t PIXELS = gfx_image::DATA;
 // Frame locals of the clipped bodies.
-constexpr int COL = -2, ROW = -4, DRAWN = -6, SKIP = -8, ROWS = -10, FIRST = -12, WORDS = -14;
+constexpr int COL = gfx_image::CORNER_X, ROW = gfx_image::CORNER_Y, DRAWN = -6, SKIP = -8, ROWS = -10, FIRST = -12, WORDS = -14;
 
 constexpr uint16_t OR_SHIFT = 0x0E12;  // the OR body lies this far above the AND body
-
-// How the corner is found.
-enum class At { Origin, Explicit, Header };
 
 // target := target op bitmap, for one byte at DS:SI (SI + 1) into ES:DI.
 inline void combine_byte(const Routine& R, Op op) {
@@ -54,38 +53,6 @@ inline void combine_words(const Routine& R, Op op, uint16_t at) {
 inline bool next_row() {
     cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
     return int16_t(cpu_regs.DX) > 0;
-}
-
-inline void pop_and_return(const Routine& R, uint16_t exit) {
-    R.block(6, Ip{exit});
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
-}
-
-// The frame and DS:SI of every entry: BP, the locals, DS, SI and DI saved.
-inline void open(const Routine& R, uint16_t locals) {
-    R.enter(locals);
-    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-}
-// The bitmap into DS:SI, the corner into BP-2 and BP-4.
-inline void place(const Routine& R, At at) {
-    cpu_regs.SI = R.arg(0);
-    cpu_regs.DS = R.arg(1);
-    uint16_t x, y;
-    if (at == At::Header) {
-        x = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_X));
-        y = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_Y));
-    } else {
-        x = R.arg(2);
-        y = R.arg(3);
-        if (at == At::Origin) {
-            x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_X)));
-            y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_Y)));
-        }
-    }
-    R.set_local(COL, x);
-    R.set_local(ROW, y);
 }
 
 // ------------------------------------------------------------ clipped
@@ -226,8 +193,7 @@ void clipped_body(Here<P>& R, Op op) {
         R.pop_regs(Reg::DI, Reg::SI);
         R.pass(P::Rid::gfx_or_bitmap_clipped_exit);
         R.pop_regs(Reg::DS);
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
     auto nothing = [&](bool poll) {
         if (poll) R.poll(Ip{exit});

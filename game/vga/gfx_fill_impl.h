@@ -4,6 +4,7 @@
 
 #include "game/vga/gfx_cells.h"
 #include "game/vga/gfx_fill.h"
+#include "game/vga/gfx_rect_clip.h"
 
 namespace gfx_fill_detail {
 
@@ -25,16 +26,14 @@ void put_pixel_body(Here<P>& R) {
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.arg(COLOUR)));
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The exit of the window clear and the fills: DI, SI and BP back, RETF.
 inline void fill_exit(const Routine& R, Ip at) {
     R.block(4, at);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The odd-width rows of the window clear from 2AFC:4208 on: the row's last
@@ -158,8 +157,7 @@ void gfx_put_pixel_clipped() {  // 2AFC:5176
     if (inside) return put_pixel_body(R);
     R.block(4, Ip{0x519D});
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -175,8 +173,7 @@ void gfx_clear_screen() {  // 2AFC:4196
     cpu_regs.CX = SCREEN_WORDS;
     R.rep_stosw();
     cpu_regs.DI = R.pop();
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -260,43 +257,8 @@ void gfx_fill_rect_clipped() {  // 2AFC:421E
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     // The rectangle is cut to the clip window in its own argument words.
-    R.block(8, Ip{0x421E});
-    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
-    if (!gfx_jle(x_min, R.arg(RX))) {
-        R.block(3, Ip{0x422F});
-        uint16_t d = uint16_t(x_min - R.arg(RX));
-        R.set_arg(RX, x_min);
-        uint16_t w = R.arg(RW);
-        R.set_arg(RW, uint16_t(w - d));
-        if (gfx_jle(w, d)) return fill_exit(R, Ip{0x4275});
-    }
-    R.block(4, Ip{0x4237});
-    uint16_t right = uint16_t(R.arg(RX) + R.arg(RW)), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-    if (!gfx_jle(right, x_max)) {
-        R.block(2, Ip{0x4244});
-        uint16_t e = uint16_t(right - x_max), w = R.arg(RW);
-        R.set_arg(RW, uint16_t(w - e));
-        if (gfx_jle(w, e)) return fill_exit(R, Ip{0x4275});
-    }
-    R.block(3, Ip{0x4249});
-    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
-    if (!gfx_jle(y_min, R.arg(RY))) {
-        R.block(2, Ip{0x4252});
-        uint16_t d = uint16_t(y_min - R.arg(RY)), h = R.arg(RH);
-        R.set_arg(RH, uint16_t(h - d));
-        if (gfx_jle(h, d)) return fill_exit(R, Ip{0x4275});
-        R.block(2, Ip{0x4257});
-        R.set_arg(RY, y_min);
-    }
-    R.block(5, Ip{0x425E});
-    uint16_t bottom = uint16_t(R.arg(RY) + R.arg(RH)), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    if (!gfx_jle(bottom, y_max)) {
-        R.block(2, Ip{0x426D});
-        uint16_t e = uint16_t(bottom - y_max), h = R.arg(RH);
-        R.set_arg(RH, uint16_t(h - e));
-        if (gfx_jle(h, e)) return fill_exit(R, Ip{0x4275});
-    }
-    R.block(1, Ip{0x4272});
+    if (!gfx_rect_clip::clip<P>(R, 0x421E, gfx_rect_clip::LeftCut::XFirst))
+        return fill_exit(R, Ip{0x4275});
     R.block(3, Ip{0x427E});
     cpu_regs.DF = 0;
     fill_rect_body(R);

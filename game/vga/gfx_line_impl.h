@@ -15,8 +15,7 @@ constexpr uint16_t LAST_CODE = 9;
 inline void leave_line(const Routine& R, Ip at) {
     R.block(5, at);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Codes 2 to 6 from the row look-up on: SI := the first row's table entry

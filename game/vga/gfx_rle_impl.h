@@ -3,47 +3,18 @@
 #pragma once
 
 #include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_image.h"
 #include "game/vga/gfx_rle.h"
 
 namespace gfx_rle_detail {
 
-// Header words.
-constexpr uint16_t WIDTH = 0, HEIGHT = 2, ORIGIN_X = 4, ORIGIN_Y = 6, POS_X = 8, POS_Y = 10, STREAM = 16;
+using gfx_image::At, gfx_image::open, gfx_image::place, gfx_image::pop_and_return;
+using gfx_image::WIDTH, gfx_image::HEIGHT;
+constexpr uint16_t STREAM = gfx_image::DATA;
 // The frame every drawer builds.
-constexpr int COL = -2, ROW = -4, ROW_WIDTH = -6, ROWS_LEFT = -8, FIRST_SKIP = -10, ROW_SKIP = -12, STREAM_AT = -14,
+constexpr int COL = gfx_image::CORNER_X, ROW = gfx_image::CORNER_Y, ROW_WIDTH = -6, ROWS_LEFT = -8, FIRST_SKIP = -10, ROW_SKIP = -12, STREAM_AT = -14,
               CURSOR = -16;
 
-enum class At { Origin, Explicit, Header };
-
-inline void open(const Routine& R) {
-    R.enter(16);
-    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-}
-// DS:SI the bitmap, the corner into BP-2 and BP-4.
-inline void place(const Routine& R, At at) {
-    cpu_regs.SI = R.arg(0);
-    cpu_regs.DS = R.arg(1);
-    uint16_t x, y;
-    if (at == At::Header) {
-        x = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_X));
-        y = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_Y));
-    } else {
-        x = R.arg(2);
-        y = R.arg(3);
-        if (at == At::Origin) {
-            x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_X)));
-            y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_Y)));
-        }
-    }
-    R.set_local(COL, x);
-    R.set_local(ROW, y);
-}
-inline void pop_and_return(const Routine& R, uint16_t at) {
-    R.block(6, Ip{at});
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
-}
 inline uint8_t fetch(const Routine& R) {
     uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -136,7 +107,7 @@ void plain_decode(Here<P>& R) {
 template <class P>
 void plain_entry(typename P::Rid id, At at) {
     Here<P> R{id};
-    open(R);
+    open(R, 16);
     place(R, at);
     if (at == At::Header) {
         R.block(27, Ip{0x4A1C});
@@ -365,7 +336,7 @@ void clipped_body(Here<P>& R, At at) {
 template <class P>
 void clipped_entry(typename P::Rid id, At at) {
     Here<P> R{id};
-    open(R);
+    open(R, 16);
     place(R, at);
     if (at == At::Header) R.block(24, Ip{0x4AEE});
     else R.block(at == At::Origin ? 15 : 13, Ip{at == At::Origin ? uint16_t(0x4AAC) : uint16_t(0x4AD0)});
@@ -487,7 +458,7 @@ void remapped_body(Here<P>& R, At at) {
 template <class P>
 void remapped_entry(typename P::Rid id, At at) {
     Here<P> R{id};
-    open(R);
+    open(R, 16);
     place(R, at);
     if (at == At::Header) R.block(28, Ip{0x5090});
     else R.block(at == At::Origin ? 15 : 13, Ip{at == At::Origin ? uint16_t(0x504E) : uint16_t(0x5072)});
@@ -565,7 +536,7 @@ void combine_body(Here<P>& R, bool is_or, At at) {
 template <class P>
 void combine_entry(typename P::Rid id, bool is_or, At at) {
     Here<P> R{id};
-    open(R);
+    open(R, 16);
     place(R, at);
     const uint16_t s = is_or ? OR_SHIFT : 0;
     if (at == At::Header) R.block(27, Ip{uint16_t(0x4100 + s)});

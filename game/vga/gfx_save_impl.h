@@ -4,14 +4,14 @@
 #pragma once
 
 #include "game/vga/gfx_cells.h"
+#include "game/vga/gfx_image.h"
 #include "game/vga/gfx_save.h"
 
 namespace gfx_save_detail {
 
-// Header words.
-constexpr uint16_t WIDTH = 0, HEIGHT = 2, ORIGIN_X = 4, ORIGIN_Y = 6, POS_X = 8, POS_Y = 10, PIXELS = 16;
-
-enum class At { Origin, Explicit, Header };
+using gfx_image::At, gfx_image::WIDTH, gfx_image::HEIGHT, gfx_image::ORIGIN_X, gfx_image::ORIGIN_Y, gfx_image::POS_X,
+    gfx_image::POS_Y;
+constexpr uint16_t PIXELS = gfx_image::DATA;
 
 // A cell of the screen's (the default) DrawContext.
 template <class P>
@@ -77,8 +77,7 @@ void save_entry(typename P::Rid id, At at) {
     }
     R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // ---------------------------------------------------------- reveal
@@ -147,8 +146,7 @@ void reveal_rest(Here<P>& R) {
     }
     R.block(6, Ip{0x45A1});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The common set-up (44FDh) with DS:SI the header and AX the top row.
@@ -215,8 +213,7 @@ void gfx_copy_screen_rect() {  // 2AFC:70DA
     }
     R.block(6, Ip{0x712E});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -254,8 +251,7 @@ void gfx_copy_rect_from_screen() {  // 2AFC:617E
     }
     R.block(6, Ip{0x61F1});
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

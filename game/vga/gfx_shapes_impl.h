@@ -16,8 +16,7 @@ constexpr int16_t NEAREST_DEPTH = 2;  // a point nearer than this drops the shap
 inline void leave_shapes(const Routine& R) {
     R.block(4, Ip{0x024D});
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace gfx_shapes_detail
@@ -30,8 +29,7 @@ void gfx_fill_triangle() {  // 2AD7:0150
     R.block(7, Ip{0x0150});
     R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
     R.block(3, Ip{0x0162});
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

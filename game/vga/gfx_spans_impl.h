@@ -13,8 +13,7 @@ constexpr int16_t WORD_STORES_FROM = 32;  // narrower spans go byte by byte
 inline void leave_spans(const Routine& R, uint32_t charge, Ip at) {
     R.block(charge, at);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Swaps the two bytes of the pattern word: the other row's mask comes low.

@@ -39,8 +39,7 @@ void surface_clip_body(Here<P>& R) {
         stored(draw_ctx::clip_y_min, y0), stored(draw_ctx::clip_y_max, y1);
     }
     R.pop_regs(Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace gfx_surface_detail
@@ -56,8 +55,7 @@ void gfx_set_clip_window() {  // 2AFC:3E1D
     current(draw_ctx::line_clip_x_min, R.arg(0)), current(draw_ctx::clip_x_min, R.arg(0));
     current(draw_ctx::line_clip_x_max, R.arg(1)), current(draw_ctx::clip_x_max, R.arg(1));
     current(draw_ctx::clip_y_min, R.arg(2)), current(draw_ctx::clip_y_max, R.arg(3));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -144,6 +142,5 @@ void surf_create_buffer() {  // 2AFC:5264
     cpu_regs.DX = R.cs;
     cpu_regs.AX = R.local(POOL_AT);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

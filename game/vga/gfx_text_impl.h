@@ -148,8 +148,7 @@ void char_loop(Here<P>& R, const Body& b, bool at_read) {
     }
     R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The common start: DF clear, ES the target.

@@ -22,8 +22,7 @@ void dac_block_body(Here<P>& R) {
     cpu_regs.CX = R.arg(1);
     cpu_regs.AX = SET_DAC_BLOCK;
     R.intr(0x10);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Copies CX bytes from seg:off into the code segment at DI, upward.
@@ -35,8 +34,7 @@ void copy_into_remap(Here<P>& R, uint16_t seg, uint16_t off) {
     cpu_regs.ES = R.cs;
     R.rep_movsb();
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace gfx_video_detail
@@ -114,8 +112,7 @@ void gfx_set_text_colors() {  // 2AFC:51C6
     cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
     R.set_word_at(cpu_regs.ES, 2, uint16_t(R.arg(1) & 0x00FF));
     R.set_word_at(cpu_regs.ES, 0, uint16_t(R.arg(0) & 0x00FF));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The trampolines jump: the target returns straight to our caller.

@@ -4,6 +4,7 @@
 
 #include "game/vga/gfx_cells.h"
 #include "game/vga/gfx_xor.h"
+#include "game/vga/gfx_rect_clip.h"
 
 namespace gfx_xor_detail {
 
@@ -12,8 +13,7 @@ constexpr int X = 0, Y = 1, W = 2, H = 3, VALUE = 4;
 inline void leave_rect(const Routine& R, Ip at) {
     R.block(4, at);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // XOR of CX words from ES:DI upward; the LOOP's back edge polls.
@@ -113,42 +113,8 @@ void gfx_xor_rect_clipped() {  // 2AFC:7302
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     // The rectangle is cut to the clip window in its own argument words.
-    R.block(8, Ip{0x7302});
-    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
-    if (!gfx_jle(x_min, R.arg(X))) {
-        R.block(3, Ip{0x7313});
-        uint16_t d = uint16_t(x_min - R.arg(X)), w = R.arg(W);
-        R.set_arg(W, uint16_t(w - d));
-        R.set_arg(X, x_min);
-        if (gfx_jle(w, d)) return leave_rect(R, Ip{0x7359});
-    }
-    R.block(4, Ip{0x731B});
-    uint16_t right = uint16_t(R.arg(X) + R.arg(W)), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
-    if (!gfx_jle(right, x_max)) {
-        R.block(2, Ip{0x7328});
-        uint16_t e = uint16_t(right - x_max), w = R.arg(W);
-        R.set_arg(W, uint16_t(w - e));
-        if (gfx_jle(w, e)) return leave_rect(R, Ip{0x7359});
-    }
-    R.block(3, Ip{0x732D});
-    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
-    if (!gfx_jle(y_min, R.arg(Y))) {
-        R.block(2, Ip{0x7336});
-        uint16_t d = uint16_t(y_min - R.arg(Y)), h = R.arg(H);
-        R.set_arg(H, uint16_t(h - d));
-        if (gfx_jle(h, d)) return leave_rect(R, Ip{0x7359});
-        R.block(2, Ip{0x733B});
-        R.set_arg(Y, y_min);
-    }
-    R.block(5, Ip{0x7342});
-    uint16_t bottom = uint16_t(R.arg(Y) + R.arg(H)), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    if (!gfx_jle(bottom, y_max)) {
-        R.block(2, Ip{0x7351});
-        uint16_t e = uint16_t(bottom - y_max), h = R.arg(H);
-        R.set_arg(H, uint16_t(h - e));
-        if (gfx_jle(h, e)) return leave_rect(R, Ip{0x7359});
-    }
-    R.block(1, Ip{0x7356});
+    if (!gfx_rect_clip::clip<P>(R, 0x7302, gfx_rect_clip::LeftCut::WidthFirst))
+        return leave_rect(R, Ip{0x7359});
     R.block(3, Ip{0x7362});
     xor_body(R);
 }

@@ -18,8 +18,7 @@ constexpr int X = 0, Y = 1, SIZE = 2, COLOUR = 3;
 inline void leave_circle(const Routine& R, uint32_t charge, Ip at) {
     R.block(charge, at);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // From the top-row clip on (2AFC:3D64, AX = clip y min, DX = 0): the rows
@@ -159,8 +158,7 @@ void geo_set_near_plane() {  // 2AFC:3C07
     R.enter(0);
     R.block(4, Ip{0x3C07});
     R.set_ds_word(P::ds::geo_near_plane_depth, R.arg(0));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -36,8 +36,7 @@ void set_hooks(const Routine& R, uint16_t spans, uint16_t line) {
 inline void leave_fill(const Routine& R) {
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 inline int16_t sword(const Routine& R, uint16_t off) { return int16_t(R.ds_word(off)); }

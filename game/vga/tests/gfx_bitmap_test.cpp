@@ -51,14 +51,7 @@ void reference(Area& a, Op op, int x, int y, int w, int h, const std::vector<uin
 // in the header.
 CallResult draw(M& m, const Family& f, Entry e, int16_t x, int16_t y, uint16_t w, uint16_t h,
                 const std::vector<uint8_t>& data) {
-    const int16_t ox = 3, oy = -2;
-    put_bitmap(m, w, h, ox, oy, e == Entry::Header ? x : int16_t(0x7777), e == Entry::Header ? y : int16_t(0x7777),
-               data);
-    switch (e) {
-        case Entry::Origin: return m.call(f.origin, {bitmap(), int16_t(x + ox), int16_t(y + oy)});
-        case Entry::At: return m.call(f.at, {bitmap(), x, y});
-        default: return m.call(f.header, {bitmap()});
-    }
+    return draw_through(m, f.origin, f.at, f.header, e, x, y, w, h, int16_t(3), int16_t(-2), data);
 }
 
 TEST(VgaBitmap, EveryOperationEntryPositionAndWidthMatchesTheReference) {

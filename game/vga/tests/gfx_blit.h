@@ -74,4 +74,19 @@ inline std::vector<uint8_t> pixels(int n, uint8_t salt) {
 enum class Entry { Origin, At, Header };
 inline const char* name(Entry e) { return e == Entry::Origin ? "origin" : e == Entry::At ? "at" : "header"; }
 
+// Puts the bitmap (origin (ox, oy)) and draws it through entry e of `origin`,
+// `at` and `header` with the corner (x, y): the origin entry gets the corner
+// moved by the origin, the header entry the corner in the header (7777h
+// there for the others).
+inline CallResult draw_through(M& m, Rid origin, Rid at, Rid header, Entry e, int16_t x, int16_t y, uint16_t w,
+                               uint16_t h, int16_t ox, int16_t oy, const std::vector<uint8_t>& data) {
+    put_bitmap(m, w, h, ox, oy, e == Entry::Header ? x : int16_t(0x7777), e == Entry::Header ? y : int16_t(0x7777),
+               data);
+    switch (e) {
+        case Entry::Origin: return m.call(origin, {bitmap(), int16_t(x + ox), int16_t(y + oy)});
+        case Entry::At: return m.call(at, {bitmap(), x, y});
+        default: return m.call(header, {bitmap()});
+    }
+}
+
 }  // namespace gfx_blit

@@ -19,10 +19,6 @@ void reference_fill(Picture& p, int x, int y, int w, int h, uint8_t colour, Clip
         for (int i = std::max(x, int(c.x0)); i < std::min(x + w, int(c.x1)); i++) p.at(i, j) = colour;
 }
 
-struct Rect {
-    int16_t x, y, w, h;
-};
-
 TEST(VgaFill, RectanglesMatchThePerPixelReference) {
     const Surface surfaces[] = {SMALL, SCREEN};
     for (const Surface& s : surfaces)
@@ -174,28 +170,15 @@ TEST(VgaFill, ScreenClearWritesTheWholeSegmentAndChargesEveryStore) {
 }
 
 TEST(VgaFill, CyclesAndPollsFollowTheBlockCharges) {
-    struct Case {
-        Rect r;
-        uint64_t cycles;
-        int polls;
-    };
     // 7 + 2 + 16, then per row and the exit; the rows' back edges poll.
-    const Case cases[] = {
+    const RectTiming cases[] = {
         {{0, 0, 4, 3}, 7 + 2 + 16 + 1 + 3 * (5 + 2) + 4, 2},
         {{0, 0, 5, 3}, 7 + 2 + 16 + 3 + 3 * (6 + 2) + 1 + 4, 3},
         {{0, 0, 1, 3}, 7 + 2 + 16 + 2 + 3 * 4 + 1 + 4, 3},
         {{0, 0, 0, 3}, 7 + 4, 1},
         {{0, 0, 3, 0}, 7 + 2 + 4, 1},
     };
-    for (const Case& c : cases) {
-        M m;
-        select(m, SMALL);
-        cpu_countdown = 1'000'000;
-        uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(Rid::gfx_fill_rect, {c.r.x, c.r.y, c.r.w, c.r.h, 1}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.r.w << "x" << c.r.h;
-        EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.r.w << "x" << c.r.h;
-    }
+    for (const RectTiming& c : cases) expect_rect_timing(Rid::gfx_fill_rect, c);
 }
 
 }  // namespace

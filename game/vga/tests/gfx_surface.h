@@ -48,6 +48,27 @@ inline void select(M& m, const Surface& s) {
     select(m, s, Clip{0, int16_t(s.width), 0, int16_t(s.height)});
 }
 
+struct Rect {
+    int16_t x, y, w, h;
+};
+// A rectangle routine's charge for one rectangle: its cycles and poll points.
+struct RectTiming {
+    Rect r;
+    uint64_t cycles;
+    int polls;
+};
+// Runs the rectangle routine `id` on SMALL with the last argument 1 and
+// checks what it charged against t.
+inline void expect_rect_timing(Rid id, const RectTiming& t) {
+    M m;
+    select(m, SMALL);
+    cpu_countdown = 1'000'000;
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(id, {t.r.x, t.r.y, t.r.w, t.r.h, 1}).returned);
+    EXPECT_EQ(cpu_cycles - before, t.cycles) << t.r.w << "x" << t.r.h;
+    EXPECT_EQ(1'000'000 - cpu_countdown, t.polls) << t.r.w << "x" << t.r.h;
+}
+
 // A byte pattern that tells pixels apart, so that a wrong source or a
 // neighbour's byte shows.
 inline uint8_t ground(uint32_t i) { return uint8_t((i * 37u + 11u) ^ (i >> 7)); }

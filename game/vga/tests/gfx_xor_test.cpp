@@ -11,10 +11,6 @@ namespace {
 
 using namespace gfx_test;
 
-struct Rect {
-    int16_t x, y, w, h;
-};
-
 void reference_xor(Picture& p, Rect r, uint8_t v, Clip c) {
     for (int j = std::max(int(r.y), int(c.y0)); j < std::min(r.y + r.h, int(c.y1)); j++)
         for (int i = std::max(int(r.x), int(c.x0)); i < std::min(r.x + r.w, int(c.x1)); i++) p.at(i, j) ^= v;
@@ -70,27 +66,14 @@ TEST(VgaXorRect, ScreenEdgesOfTheWorkedCases) {
 }
 
 TEST(VgaXorRect, CyclesAndPollsFollowTheBlockCharges) {
-    struct Case {
-        Rect r;
-        uint64_t cycles;
-        int polls;
-    };
-    const Case cases[] = {
+    const RectTiming cases[] = {
         // 7 and 2 to the set-up of 16; words loop 4 each with a poll on each repeat.
         {{0, 0, 4, 3}, 7 + 2 + 16 + 1 + 3 * (1 + 2 * 4 + 3) + 4, 3 * 1 + 2},
         {{0, 0, 5, 2}, 7 + 2 + 16 + 3 + 2 * (1 + 2 * 4 + 4) + 1 + 4, 2 * 1 + 1 + 1},
         {{0, 0, 1, 3}, 7 + 2 + 16 + 2 + 3 * 4 + 1 + 4, 2 + 1},
         {{0, 0, 0, 3}, 7 + 4, 0},
     };
-    for (const Case& c : cases) {
-        M m;
-        select(m, SMALL);
-        cpu_countdown = 1'000'000;
-        uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(Rid::gfx_xor_rect, {c.r.x, c.r.y, c.r.w, c.r.h, 1}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.r.w << "x" << c.r.h;
-        EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.r.w << "x" << c.r.h;
-    }
+    for (const RectTiming& c : cases) expect_rect_timing(Rid::gfx_xor_rect, c);
 }
 
 }  // namespace
