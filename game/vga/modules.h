@@ -56,3 +56,4 @@
 #include "game/vga/poly_circle.h"
 #include "game/vga/gfx_shapes.h"
 #include "game/common/surf_context.h"
+#include "game/vga/ui_screen.h"
