@@ -57,3 +57,4 @@
 #include "game/vga/gfx_shapes.h"
 #include "game/common/surf_context.h"
 #include "game/vga/ui_screen.h"
+#include "game/vga/ui_events.h"
