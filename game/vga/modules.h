@@ -58,3 +58,5 @@
 #include "game/common/surf_context.h"
 #include "game/vga/ui_screen.h"
 #include "game/vga/ui_events.h"
+#include "game/common/rtl_rand.h"
+#include "game/vga/ui_input.h"

@@ -389,6 +389,9 @@ struct Vga {
         static constexpr uint16_t mouse_mode = 0xD1A0;         // 1 while the pointer drives the focus
         static constexpr uint16_t mouse_drawn_x = 0xD204;
         static constexpr uint16_t mouse_drawn_y = 0xD216;
+        static constexpr uint16_t calibrate_odd_count = 0x046C;  // byte
+        static constexpr uint16_t mouse_present = 0xA220;
+        static constexpr uint16_t rand_seed = 0x8472;          // dword, the run-time random seed
 
         // 3D math and scene set-up.
     };
