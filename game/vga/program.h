@@ -436,6 +436,47 @@ struct Vga {
         static constexpr uint16_t preview_colour_1 = 0xAD8C;
 
         // Game menus and the interface toolkit.
+        static constexpr uint16_t ui_block_name = 0x0FC0;      // text: the interface buffer's block name
+        static constexpr uint16_t ui_archive_name = 0x0FC6;    // text: the first interface archive's file
+        static constexpr uint16_t ui_screen = 0x0FD0;          // near pointer to the active screen, 0 for none
+        static constexpr uint16_t ui_choice = 0x0FD2;          // number of the chosen widget, 0 for none
+        static constexpr uint16_t ui_archive = 0x0FD4;         // far pointer to the interface buffer
+        static constexpr uint16_t ui_blink = 0x0FD8;           // focus blink counter, -3 to 3
+        static constexpr uint16_t ui_text_entry = 0x0FDA;      // 1 while a field is edited
+        static constexpr uint16_t ui_screen_count = 0x1EC8;    // registered screens
+        static constexpr uint16_t ui_screen_table = 0x1ECA;    // near pointer to their near pointers
+        static constexpr uint16_t ui_archive_name_alt = 0x1ECC;  // text: the other interface archive's file
+        static constexpr uint16_t pixel_scale_x = 0x6764;      // horizontal pixel scale
+        static constexpr uint16_t mouse_in_use = 0x70B0;
+        static constexpr uint16_t ui_fire_held = 0x87DE;
+        static constexpr uint16_t ui_step_stamp = 0x87E0;
+        static constexpr uint16_t ui_edit_length = 0x87E2;
+        static constexpr uint16_t ui_step_size = 0x87E4;
+        static constexpr uint16_t ui_pass_stamp = 0x87E6;
+        static constexpr uint16_t ui_choice_state = 0x87E8;
+        static constexpr uint16_t ui_edit_width = 0x87EC;
+        static constexpr uint16_t ui_edit_buffer = 0x87F0;     // 30 bytes
+        static constexpr uint16_t ui_edit_max = 0x880E;
+        static constexpr uint16_t ui_accel_stamp = 0x8810;
+        static constexpr uint16_t ui_edit_x = 0x8812;
+        static constexpr uint16_t ui_edit_y = 0x8814;
+        static constexpr uint16_t ui_direction = 0x95F6;
+        static constexpr uint16_t ui_rect_x0 = 0x95F8;
+        static constexpr uint16_t ui_rect_y0 = 0x95FC;
+        static constexpr uint16_t ui_rect_x1 = 0x95FE;
+        static constexpr uint16_t ui_rect_y1 = 0x9600;
+        static constexpr uint16_t ui_key = 0xA22A;
+        static constexpr uint16_t mouse_x = 0xB06C;
+        static constexpr uint16_t mouse_y = 0xB0DA;
+        static constexpr uint16_t mouse_buttons = 0xCD4C;
+        static constexpr uint16_t ui_last_focus = 0xCEEE;
+        static constexpr uint16_t tick_stamp = 0xCF4A;         // advanced once per control poll
+        static constexpr uint16_t mouse_mode = 0xD1A0;         // 1 while the pointer drives the focus
+        static constexpr uint16_t mouse_drawn_x = 0xD204;
+        static constexpr uint16_t mouse_drawn_y = 0xD216;
+        static constexpr uint16_t calibrate_odd_count = 0x046C;  // byte
+        static constexpr uint16_t mouse_present = 0xA220;
+        static constexpr uint16_t rand_seed = 0x8472;          // dword, the run-time random seed
 
         // 3D math and scene set-up.
     };

@@ -1,0 +1,16 @@
+// The run-time library's random generator (see rtl_rand.h). Included only by
+// the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/rtl_rand.h"
+#include "game/kit/routine.h"
+
+template <class P>
+void rtl_rand() {  // 3337:052E in the MCGA/VGA program
+    Here<P> R{P::Rid::rtl_rand};
+    R.block(14);
+    uint32_t seed = R.ds_dword(P::ds::rand_seed) * 214013u + 2531011u;
+    R.set_ds_dword(P::ds::rand_seed, seed);
+    cpu_regs.AX = uint16_t((seed >> 16) & 0x7FFF);
+    R.ret_far();
+}
