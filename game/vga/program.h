@@ -353,6 +353,49 @@ struct Vga {
         // Game menus and the interface toolkit.
 
         // 3D math and scene set-up.
+        static constexpr uint16_t vec_add_result = 0x881A;           // Vec3
+        static constexpr uint16_t vec_sub_result = 0x8820;           // Vec3
+        static constexpr uint16_t orient_result = 0x8826;            // Matrix3Q14, 18 bytes
+        static constexpr uint16_t far_vec_sub_result = 0x8838;       // Vec3
+        static constexpr uint16_t vec_midpoint_result = 0x883E;      // Vec3
+        static constexpr uint16_t midpoint2_result = 0x8844;         // two words x, y
+        static constexpr uint16_t facing_scratch = 0x89FE;           // six words
+        static constexpr uint16_t view_matrix = 0x9330;              // Matrix3Q14, world to camera
+        static constexpr uint16_t camera_position = 0xA27E;          // Vec3
+        static constexpr uint16_t figure_words_init = 0x6860;        // words: player's, opponent's
+        static constexpr uint16_t player_figure_words = 0xA79E;      // word, paired with DS:ABC6
+        static constexpr uint16_t player_figure_words_b = 0xABC6;
+        static constexpr uint16_t opponent_figure_words = 0xA876;    // word, paired with DS:AD70
+        static constexpr uint16_t opponent_figure_words_b = 0xAD70;
+        static constexpr uint16_t cell_tilt_cos_upper = 0x8EAA;      // 32-bit values from here on:
+        static constexpr uint16_t cell_tilt_sin_upper = 0x8EAE;      //   C1, S1, C2, S2
+        static constexpr uint16_t cell_tilt_cos_lower = 0x8EB2;
+        static constexpr uint16_t cell_tilt_sin_lower = 0x8EB6;
+        static constexpr uint16_t cell_direction_table = 0x8EBA;     // 16 entries of 3 x 3 32-bit values
+        static constexpr uint16_t face_normal_result = 0x90FA;       // Vec3
+        static constexpr uint16_t player_head_object = 0xB132;       // ObjectRecord, 2256 bytes
+        static constexpr uint16_t opponent_head_object = 0xBD0C;     // ObjectRecord
+        static constexpr uint16_t model_table = 0xC8A8;              // 17 far pointers
+        static constexpr uint16_t model_frame_tables = 0x5F3E;       // 16 words each, by model:
+        static constexpr uint16_t model_face_tables = 0x5F5E;        //   DS offsets of the frame tables,
+        static constexpr uint16_t model_vertex_counts = 0x5F7E;      //   of the face lists, the vertex
+        static constexpr uint16_t model_face_counts = 0x5F9E;        //   and the face counts
+        static constexpr uint16_t boxer_profiles = 0x5E0C;           // BoxerProfile, 102 bytes a side
+        static constexpr uint16_t figure_param_table = 0x6846;       // eight words
+        static constexpr uint16_t detail_level = 0x92D6;             // word, 0..6
+        static constexpr uint16_t auto_detail = 0x9E8E;              // word
+        static constexpr uint16_t head_detail = 0x5F36;              // word; the four detail words after it:
+        static constexpr uint16_t figure_detail = 0x5F38;
+        static constexpr uint16_t object_detail = 0x5F3A;
+        static constexpr uint16_t detail_enabled = 0x5F3C;
+        static constexpr uint16_t draw_detail = 0xA896;              // word
+        static constexpr uint16_t draw3d_shoulders_off = 0xC89E;     // word
+        static constexpr uint16_t screen_redraw = 0x92FC;            // word
+        static constexpr uint16_t frame_times = 0x8A10;              // five words
+        static constexpr uint16_t frame_time_index = 0x8A1A;         // word
+        static constexpr uint16_t frame_time_total = 0x8A0A;         // word
+        static constexpr uint16_t frame_time_clock = 0x8A0C;         // dword
+        static constexpr uint16_t fight_clock = 0xCF02;              // dword
     };
 
     // Code-segment data, in the game's numbering.
