@@ -64,3 +64,5 @@
 #include "game/common/scene_objects.h"
 #include "game/common/scene_preview.h"
 #include "game/common/scene_detail.h"
+#include "game/common/scene_file.h"
+#include "game/common/scene_models.h"

@@ -396,6 +396,12 @@ struct Vga {
         static constexpr uint16_t frame_time_total = 0x8A0A;         // word
         static constexpr uint16_t frame_time_clock = 0x8A0C;         // dword
         static constexpr uint16_t fight_clock = 0xCF02;              // dword
+        static constexpr uint16_t camera_slots = 0x6082;             // 16 CameraSlot records of 26 bytes
+        static constexpr uint16_t current_camera = 0xBD08;           // word
+        static constexpr uint16_t camera_mode = 0xB0FC;              // word
+        static constexpr uint16_t view_changed = 0xCF9C;             // word
+        static constexpr uint16_t model_names = 0x6062;              // 16 words: DS offsets of file names
+        static constexpr uint16_t face_patterns_on = 0x681A;         // word
     };
 
     // Code-segment data, in the game's numbering.
