@@ -66,3 +66,4 @@
 #include "game/common/scene_detail.h"
 #include "game/common/scene_file.h"
 #include "game/common/scene_models.h"
+#include "game/common/m3d_view.h"

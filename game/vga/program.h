@@ -402,6 +402,39 @@ struct Vga {
         static constexpr uint16_t view_changed = 0xCF9C;             // word
         static constexpr uint16_t model_names = 0x6062;              // 16 words: DS offsets of file names
         static constexpr uint16_t face_patterns_on = 0x681A;         // word
+        static constexpr uint16_t camera_heading = 0xCEF0;           // angle
+        static constexpr uint16_t camera_pitch = 0xA79C;             // angle
+        static constexpr uint16_t camera_turned = 0xAD98;            // word
+        static constexpr uint16_t head_tracking = 0xB0D8;            // word
+        static constexpr uint16_t player_eye_view = 0xA2BE;          // word
+        static constexpr uint16_t eye_boxer_move = 0xA288;           // word
+        static constexpr uint16_t player_head_heading = 0xA592;      // angles
+        static constexpr uint16_t player_head_pitch = 0xA58C;
+        static constexpr uint16_t opponent_head_heading = 0xA79A;
+        static constexpr uint16_t opponent_head_pitch = 0xA6BE;
+        static constexpr uint16_t view_yaw_matrix = 0x9758;          // Matrix3Q14
+        static constexpr uint16_t view_pitch_matrix = 0xCF7C;        // Matrix3Q14
+        static constexpr uint16_t camera_view_position = 0xCED6;     // Vec3
+        static constexpr uint16_t player_figure = 0x955E;            // FigureRecord
+        static constexpr uint16_t opponent_figure = 0x9638;          // FigureRecord
+        static constexpr uint16_t player_view_heading = 0xCD72;      // angle
+        static constexpr uint16_t opponent_view_heading = 0xCE38;    // angle
+        static constexpr uint16_t player_heading_matrix = 0xA6C0;    // Matrix3Q14, work
+        static constexpr uint16_t opponent_heading_matrix = 0xAA9C;  // Matrix3Q14, work
+        static constexpr uint16_t player_figure_matrix = 0xCEDC;     // Matrix3Q14
+        static constexpr uint16_t opponent_figure_matrix = 0xCF36;   // Matrix3Q14
+        static constexpr uint16_t player_view_origin = 0xA69E;       // Vec3
+        static constexpr uint16_t opponent_view_origin = 0xA6B2;     // Vec3
+        static constexpr uint16_t player_figure_off = 0xC8FE;        // word
+        static constexpr uint16_t opponent_figure_off = 0xC880;      // word
+        static constexpr uint16_t player_figure_moved = 0xBD0A;      // word
+        static constexpr uint16_t opponent_figure_moved = 0xC5E0;    // word
+        static constexpr uint16_t player_heading_changed = 0xA6A4;   // word
+        static constexpr uint16_t opponent_heading_changed = 0xA6B8; // word
+        static constexpr uint16_t near_depth = 0x1EFA;               // word
+        static constexpr uint16_t background_points = 0x5908;        // 28 Vec3
+        static constexpr uint16_t background_view_points = 0xA160;   // 28 Vec3
+        static constexpr uint16_t background_screen_points = 0x96D8; // 28 screen points
     };
 
     // Code-segment data, in the game's numbering.
