@@ -302,7 +302,7 @@ void surf_set_view_position() {  // 29B5:0D3E
     R.block(3);
     R.call_far(P::Rid::geo_set_projection_origin, R.ds_word(P::ds::view_x), R.ds_word(P::ds::view_y));
     R.block(2);
-    R.set_ds_word(P::ds::view_changed, 1);
+    R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.leave();
     R.ret_far();
@@ -326,7 +326,7 @@ void surf_set_view_size() {  // 29B5:0D82
     R.set_ds_word(P::ds::view_aspect, cpu_regs.AX);
     R.call_far(P::Rid::surf_update_view_rect);
     R.block(2);
-    R.set_ds_word(P::ds::view_changed, 1);
+    R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.leave();
     R.ret_far();

@@ -1,0 +1,199 @@
+// View set-up (see m3d_view.h). Included only by the file of each program
+// that instantiates it.
+//
+// Matrices apply to row vectors; A x B applies A first. Only what changed
+// is rebuilt: the view matrices when the camera turned or a head is
+// tracked, a figure's matrix when the camera turned or its heading changed,
+// its origin when it moved or the view changed.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/m3d_view.h"
+#include "game/kit/routine.h"
+
+namespace m3d_view_detail {
+
+constexpr uint16_t VEC = 6, SCREEN = 4;
+constexpr uint16_t BACKGROUND_POINTS = 28;
+constexpr uint16_t FAR_DEPTH = 100, NEAR_DEPTH = 2;
+constexpr uint16_t FIGURE_HEADING = 6;
+
+// One figure's side of the set-up: the matrix and origin words it uses.
+struct Side {
+    uint16_t figure, view_heading, work, matrix, origin, off, moved, heading_changed;
+};
+
+template <class P>
+Side side(bool opponent) {
+    using d = typename P::ds;
+    if (opponent)
+        return {d::opponent_figure,      d::opponent_view_heading, d::opponent_heading_matrix, d::opponent_figure_matrix,
+                d::opponent_view_origin, d::opponent_figure_off,   d::opponent_figure_moved,   d::opponent_heading_changed};
+    return {d::player_figure,      d::player_view_heading, d::player_heading_matrix, d::player_figure_matrix,
+            d::player_view_origin, d::player_figure_off,   d::player_figure_moved,   d::player_heading_changed};
+}
+
+// The list walk shared by both list routines: arguments (n, M, offset, src,
+// dst, screen[, flags]).
+template <class P>
+void walk(Here<P>& R, bool flagged) {
+    R.enter(VEC);
+    R.block(6);
+    for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-int(VEC) + c, R.ds_word(uint16_t(R.arg(2) + c)));
+    const uint16_t m = R.arg(1);
+    uint16_t src = R.arg(3), dst = R.arg(4), screen = R.arg(5), flags = flagged ? R.arg(6) : 0;
+    for (uint16_t n = R.arg(0); n != 0; n--) {
+        R.block(3);
+        bool take = true;
+        if (flagged) {
+            take = R.ds_byte(flags) != 0;
+            flags = uint16_t(flags + 1);
+        }
+        if (take) {
+            R.call_far(P::Rid::geo_mat3_mul_vec, src, m, dst);
+            R.block(8);
+            for (uint16_t c = 0; c < VEC; c += 2)
+                R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + R.local(-int(VEC) + c)));
+            const int16_t z = int16_t(R.ds_word(uint16_t(dst + 4)));
+            bool project;
+            if (flagged) {
+                if (z < int16_t(NEAR_DEPTH)) R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
+                project = true;
+            } else {
+                project = z >= int16_t(R.ds_word(P::ds::near_depth));
+            }
+            if (project) R.call_far(P::Rid::geo_project_point, dst, screen);
+        }
+        R.block(3);
+        src = uint16_t(src + VEC);
+        dst = uint16_t(dst + VEC);
+        screen = uint16_t(screen + SCREEN);
+        R.poll();
+    }
+    R.block(1);
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace m3d_view_detail
+
+// The view of this frame, then the figures' view build.
+template <class P>
+void m3d_view_setup() {  // 1B1D:115A
+    using namespace m3d_view_detail;
+    Here<P> R{P::Rid::m3d_view_setup};
+    R.enter(VEC);
+    const uint16_t d = R.local_addr(-int(VEC));
+    R.call_far(P::Rid::m3d_view_start);
+    R.block(6);
+    const uint16_t heading = R.ds_word(P::ds::camera_heading);
+    for (bool opponent : {false, true}) {
+        const Side s = side<P>(opponent);
+        R.set_ds_word(s.view_heading, uint16_t(R.ds_word(uint16_t(s.figure + FIGURE_HEADING)) + heading));
+    }
+    for (bool opponent : {false, true}) {
+        const Side s = side<P>(opponent);
+        R.block(5);
+        if (R.ds_word(s.off) == 0 && (R.ds_word(P::ds::camera_turned) != 0 || R.ds_word(s.heading_changed) != 0)) {
+            R.call_far(P::Rid::mod_rot_matrix_y, s.work, uint16_t(0u - R.ds_word(s.view_heading)));
+            R.block(2);
+            R.call_far(P::Rid::geo_mat3_mul, s.work, P::ds::view_pitch_matrix, s.matrix);
+        }
+    }
+    R.block(2);
+    R.call_far(P::Rid::geo_mat3_mul_vec, P::ds::camera_position, P::ds::view_matrix, P::ds::camera_view_position);
+    for (bool opponent : {false, true}) {
+        const Side s = side<P>(opponent);
+        R.block(5);
+        if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_changed) != 0)) {
+            R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
+            const uint16_t diff = cpu_regs.AX;
+            for (uint16_t c = 0; c < VEC; c += 2) {
+                R.block(2);
+                R.set_ds_word(uint16_t(d + c), R.ds_word(uint16_t(diff + c)));
+            }
+            R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, s.origin);
+        }
+    }
+    R.block(5);
+    if (R.ds_word(P::ds::view_changed) != 0 && R.ds_word(P::ds::opponent_figure_off) == 0 &&
+        R.ds_word(P::ds::player_figure_off) == 0)
+        R.call_far(P::Rid::m3d_view_reset);
+    R.block(1);
+    R.call_far(P::Rid::m3d_view_build);
+    R.leave();
+    R.ret_far();
+}
+
+// The view matrices: yaw about Y, pitch about X, and their product; a
+// tracked head turns and tilts the view by its angles (halved when its
+// boxer is not in a move).
+template <class P>
+void m3d_view_start() {  // 1B1D:10A6
+    Here<P> R{P::Rid::m3d_view_start};
+    R.block(4);
+    const uint16_t tracking = R.ds_word(P::ds::head_tracking);
+    if (R.ds_word(P::ds::camera_turned) == 0 && tracking == 0) return R.ret_far();
+    const uint16_t heading = R.ds_word(P::ds::camera_heading);
+    uint16_t pitch_angle;
+    if (tracking != 0) {
+        R.block(8);
+        const bool player = R.ds_word(P::ds::player_eye_view) != 0;
+        int16_t yaw = int16_t(R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
+        int16_t pitch = int16_t(R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
+        if (R.ds_word(P::ds::eye_boxer_move) == 0) {
+            R.block(6);
+            yaw = int16_t(yaw / 2);
+            pitch = int16_t(pitch / 2);
+        }
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(uint16_t(yaw) - heading));
+        pitch_angle = uint16_t(R.ds_word(P::ds::camera_pitch) - uint16_t(pitch));
+    } else {
+        R.block(3);
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
+        pitch_angle = R.ds_word(P::ds::camera_pitch);
+    }
+    R.block(2);
+    R.call_far(P::Rid::mod_rot_matrix_x, P::ds::view_pitch_matrix, pitch_angle);
+    R.block(2);
+    R.call_far(P::Rid::geo_mat3_mul, P::ds::view_yaw_matrix, P::ds::view_pitch_matrix, P::ds::view_matrix);
+    R.ret_far();
+}
+
+// The 28 background points into camera coordinates; only those at depth
+// 100 or more are projected.
+template <class P>
+void m3d_view_reset() {  // 1B1D:105C
+    using namespace m3d_view_detail;
+    Here<P> R{P::Rid::m3d_view_reset};
+    R.enter(VEC);
+    const uint16_t off = R.local_addr(-int(VEC));
+    for (uint16_t c = 0; c < VEC; c += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(off + c), uint16_t(0u - R.ds_word(uint16_t(P::ds::camera_view_position + c))));
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::near_depth, FAR_DEPTH);
+    R.call_far(P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off, P::ds::background_points,
+               P::ds::background_view_points, P::ds::background_screen_points);
+    R.block(2);
+    R.set_ds_word(P::ds::near_depth, NEAR_DEPTH);
+    R.leave();
+    R.ret_far();
+}
+
+// Every point of the list: dst = src x M + offset, projected from the near
+// depth on; the screen slot advances either way.
+template <class P>
+void m3d_build_view_matrix() {  // 1B1D:083C
+    Here<P> R{P::Rid::m3d_build_view_matrix};
+    m3d_view_detail::walk(R, false);
+}
+
+// The flagged points of the list, each kept at depth 2 or more and projected.
+template <class P>
+void m3d_path_step() {  // 1B1D:08AA
+    Here<P> R{P::Rid::m3d_path_step};
+    m3d_view_detail::walk(R, true);
+}

@@ -1,0 +1,72 @@
+// The scene file (see scene_file.h). Included only by the file of each
+// program that instantiates it.
+//
+// Layout: the 26-byte records of camera slots 0 to 8 in slot order, then
+// the camera mode, the detail level and the automatic-detail switch.
+#pragma once
+
+#include "game/common/scene_file.h"
+#include "game/kit/routine.h"
+
+namespace scene_file_detail {
+constexpr uint16_t SLOT = 26, SLOTS = 9;
+constexpr uint16_t MODE = SLOT * SLOTS, LEVEL = MODE + 2, AUTO = MODE + 4, SIZE = MODE + 6;  // 240 bytes
+constexpr uint16_t FREE_CAMERA = 10;  // left as it is by a load
+}  // namespace scene_file_detail
+
+// Loads the named scene file and makes it current. The file's length is not
+// looked at: a shorter file leaves the block's remaining bytes to be read
+// as they are.
+template <class P>
+void scene_init() {  // 237B:0CD2
+    using namespace scene_file_detail;
+    Here<P> R{P::Rid::scene_init};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::res_load_raw3, R.arg(0));
+    const Far file = dx_ax_far();
+    for (uint16_t i = 0; i < SLOT * SLOTS; i += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(P::ds::camera_slots + i), R.word_at(file.seg, uint16_t(file.off + i)));
+        R.poll();
+    }
+    R.block(3);
+    if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_changed, 1);
+    R.block(3);
+    R.call_far(P::Rid::cam_set_mode, R.word_at(file.seg, uint16_t(file.off + MODE)));
+    R.block(3);
+    R.call_far(P::Rid::scene_set_projection, R.word_at(file.seg, uint16_t(file.off + LEVEL)));
+    R.block(3);
+    R.call_far(P::Rid::scene_set_update, R.word_at(file.seg, uint16_t(file.off + AUTO)));
+    R.block(2);
+    R.call_far(P::Rid::mem_free, file);
+    R.block(3);
+    const uint16_t camera = R.ds_word(P::ds::current_camera);
+    if (camera != FREE_CAMERA) R.call_far(P::Rid::cam_load_view, camera);
+    R.leave();
+    R.ret_far();
+}
+
+// Stores the current camera into its slot, then writes the 240 bytes from
+// a buffer on the stack. AX = the save's result (0).
+template <class P>
+void scene_save_file() {  // 237B:0C66
+    using namespace scene_file_detail;
+    Here<P> R{P::Rid::scene_save_file};
+    R.enter(SIZE);
+    const uint16_t buf = R.local_addr(-int(SIZE));
+    R.block(2);
+    R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
+    for (uint16_t i = 0; i < SLOT * SLOTS; i += 2) {
+        R.block(2);
+        R.set_word_at(cpu_regs.SS, uint16_t(buf + i), R.ds_word(uint16_t(P::ds::camera_slots + i)));
+        R.poll();
+    }
+    R.block(6);
+    R.set_word_at(cpu_regs.SS, uint16_t(buf + MODE), R.ds_word(P::ds::camera_mode));
+    R.set_word_at(cpu_regs.SS, uint16_t(buf + LEVEL), R.ds_word(P::ds::detail_level));
+    R.set_word_at(cpu_regs.SS, uint16_t(buf + AUTO), R.ds_word(P::ds::auto_detail));
+    R.call_far(P::Rid::sys_save_file, R.arg(0), Far{buf, cpu_regs.SS}, uint32_t(SIZE));
+    R.leave();
+    R.ret_far();
+}

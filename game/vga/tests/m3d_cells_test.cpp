@@ -1,0 +1,243 @@
+// View-direction cells over synthetic sine and arctangent tables: the
+// direction table, face normals and their reduction, the face masks against
+// a 64-bit reference, and the cell of a direction.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t TRI = 0x2000, VEC = 0x2100, ANY = 0x2200, ALL = 0x2204;
+constexpr uint16_t TABLE = 0x8EBA;
+
+int16_t sin_ref(uint16_t a) {
+    int step = a & 0xFF, quadrant = (a >> 8) & 3;
+    int v = geo_tables::sine_entry((quadrant & 1) ? 256 - step : step);
+    return int16_t(quadrant >= 2 ? -v : v);
+}
+int16_t cos_ref(uint16_t a) { return sin_ref(uint16_t(a + 256)); }
+
+// table[k][row][axis]
+struct Table {
+    int64_t d[16][3][3];
+};
+Table table_ref() {
+    Table t{};
+    int64_t s1 = sin_ref(0x80), c1 = cos_ref(0x80);
+    for (int k = 0; k < 15; k++) {
+        int64_t c = cos_ref(uint16_t(68 * k)), s = sin_ref(uint16_t(68 * k));
+        int64_t rows[3][3] = {{c * s1 / 0x4000, c1, s * s1 / 0x4000}, {c, 0, s}, {c * s1 / 0x4000, -c1, s * s1 / 0x4000}};
+        for (int r = 0; r < 3; r++)
+            for (int a = 0; a < 3; a++) t.d[k][r][a] = rows[r][a];
+    }
+    for (int r = 0; r < 3; r++)
+        for (int a = 0; a < 3; a++) t.d[15][r][a] = t.d[0][r][a];
+    return t;
+}
+
+struct Vec {
+    int16_t x, y, z;
+    bool operator==(const Vec&) const = default;
+};
+
+void put(M& m, uint16_t at, Vec v) {
+    m.poke_word(Vga::dgroup, at, uint16_t(v.x));
+    m.poke_word(Vga::dgroup, uint16_t(at + 2), uint16_t(v.y));
+    m.poke_word(Vga::dgroup, uint16_t(at + 4), uint16_t(v.z));
+}
+Vec get(M& m, uint16_t at) {
+    return {int16_t(m.ds_word(at)), int16_t(m.ds_word(uint16_t(at + 2))), int16_t(m.ds_word(uint16_t(at + 4)))};
+}
+
+int64_t w16(int v) { return int16_t(uint16_t(v)); }
+
+Vec normal_ref(Vec p0, Vec p1, Vec p2) {
+    int64_t ex = w16(p0.x - p1.x), ey = w16(p0.y - p1.y), ez = w16(p1.z - p0.z);
+    int64_t fx = w16(p2.x - p1.x), fy = w16(p2.y - p1.y), fz = w16(p1.z - p2.z);
+    int32_t n[3] = {int32_t(uint32_t(ey * fz - fy * ez)), int32_t(uint32_t(fx * ez - ex * fz)),
+                    int32_t(uint32_t(fx * ey - ex * fy))};
+    auto big = [](int32_t v) { return (v < 0 ? -int64_t(v) : int64_t(v)) > 0x2000; };
+    while (big(n[0]) || big(n[1]) || big(n[2]))
+        for (int32_t& v : n) v /= 2;
+    return {int16_t(n[0]), int16_t(n[1]), int16_t(n[2])};
+}
+
+// Masks from a normal, by the cells' definition.
+std::pair<uint32_t, uint32_t> masks_ref(const Table& t, Vec n) {
+    uint32_t any = 0, all = 0;
+    for (int c = 0; c < 30; c++) {
+        int k = c % 15, u = c / 15, seen = 0;
+        for (int e : {k, k + 1})
+            for (int r : {u, u + 1}) {
+                const int64_t* d = t.d[e][r];
+                if (int32_t(uint32_t(d[0] * n.x + d[1] * n.y + d[2] * n.z)) > 0) seen++;
+            }
+        any = any << 1 | (seen > 0), all = all << 1 | (seen == 4);
+    }
+    int64_t y = n.y < 0 ? -n.y : n.y;
+    double h = std::sqrt(double(n.x) * n.x + double(n.z) * n.z);  // the real length: tested only away from the edge
+    double l = h - double(y);
+    any = any << 1 | (n.y < 0 || l > 0), all = all << 1 | (n.y < 0 && l < 0);
+    any = any << 1 | (n.y > 0 || l > 0), all = all << 1 | (n.y > 0 && l < 0);
+    return {any, all};
+}
+
+M& started(M& m) {
+    geo_tables::write(m, Vga::dgroup);
+    m.set_ds_word(0x6860, 0x1111);
+    m.set_ds_word(0x6862, 0x2222);
+    EXPECT_TRUE(m.call(Vga::Rid::scene_init_geometry, {}).returned);
+    return m;
+}
+
+TEST(M3dCells, StartUpBuildsTheDirectionTable) {
+    M m;
+    started(m);
+    const Table t = table_ref();
+    EXPECT_EQ(int32_t(m.ds_dword(0x8EAA)), cos_ref(0x80));
+    EXPECT_EQ(int32_t(m.ds_dword(0x8EAE)), sin_ref(0x80));
+    EXPECT_EQ(int32_t(m.ds_dword(0x8EB2)), cos_ref(0x80));
+    EXPECT_EQ(int32_t(m.ds_dword(0x8EB6)), sin_ref(0x80));
+    for (int k = 0; k < 16; k++)
+        for (int r = 0; r < 3; r++)
+            for (int a = 0; a < 3; a++)
+                ASSERT_EQ(int32_t(m.ds_dword(uint16_t(TABLE + 36 * k + 12 * r + 4 * a))), t.d[k][r][a]) << k << r << a;
+    // Entry 14 is azimuth 952; entry 15 repeats entry 0 word for word.
+    EXPECT_EQ(int32_t(m.ds_dword(TABLE + 36 * 14 + 12)), cos_ref(952));
+    for (int i = 0; i < 36; i += 2) EXPECT_EQ(m.ds_word(uint16_t(TABLE + 36 * 15 + i)), m.ds_word(uint16_t(TABLE + i)));
+    EXPECT_EQ(m.ds_word(0xA79E), 0x1111);
+    EXPECT_EQ(m.ds_word(0xABC6), 0x1111);
+    EXPECT_EQ(m.ds_word(0xA876), 0x2222);
+    EXPECT_EQ(m.ds_word(0xAD70), 0x2222);
+}
+
+TEST(M3dCells, FaceNormalsAndTheirReduction) {
+    M m;
+    started(m);
+    struct Case {
+        Vec p0, p1, p2, n;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, -1, 0}},
+        {{3, 0, 8193}, {0, 0, 0}, {0, 1, 0}, {0x1000, 0, -1}},      // 2001h halves all three once
+        {{3, 0, 8192}, {0, 0, 0}, {0, 1, 0}, {0x2000, 0, -3}},      // 2000h stays
+        {{0, 0, 256}, {0, 0, 0}, {0, 256, 0}, {0x2000, 0, 0}},      // 10000h: the whole 32 bits count
+        {{5, 5, 5}, {5, 5, 5}, {9, 1, 2}, {0, 0, 0}},               // degenerate
+    };
+    for (const Case& c : cases) {
+        put(m, TRI, c.p0);
+        put(m, TRI + 6, c.p1);
+        put(m, TRI + 12, c.p2);
+        CallResult r = m.call(Vga::Rid::m3d_project32_setup, {TRI});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x90FA);
+        EXPECT_EQ(get(m, 0x90FA), c.n) << c.p0.x << " " << c.p0.z;
+        EXPECT_EQ(normal_ref(c.p0, c.p1, c.p2), c.n);
+    }
+    std::mt19937 rng(21);
+    for (int i = 0; i < 300; i++) {
+        Vec p[3];
+        for (Vec& v : p) v = {int16_t(rng()), int16_t(rng()), int16_t(rng())};
+        for (int j = 0; j < 3; j++) put(m, uint16_t(TRI + 6 * j), p[j]);
+        m.call(Vga::Rid::m3d_project32_setup, {TRI});
+        ASSERT_EQ(get(m, 0x90FA), normal_ref(p[0], p[1], p[2])) << i;
+    }
+}
+
+TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
+    M m;
+    started(m);
+    struct Case {
+        Vec p0, p1, p2;
+        uint32_t any, all;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, 0xFFFE0001, 0x00000001},  // normal up
+        {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, 0x0001FFFE, 0x00000002},  // normal down
+        {{2, 2, 2}, {4, 4, 4}, {6, 6, 6}, 0, 0},                    // on a line
+    };
+    for (const Case& c : cases) {
+        put(m, TRI, c.p0);
+        put(m, TRI + 6, c.p1);
+        put(m, TRI + 12, c.p2);
+        m.set_ds_dword(ANY, 0x5A5A5A5A);
+        m.set_ds_dword(ALL, 0x5A5A5A5A);
+        ASSERT_TRUE(m.call(Vga::Rid::m3d_transform32, {TRI, ANY, ALL}).returned);
+        EXPECT_EQ(m.ds_dword(ANY), c.any) << std::hex << m.ds_dword(ANY);
+        EXPECT_EQ(m.ds_dword(ALL), c.all) << std::hex << m.ds_dword(ALL);
+    }
+    const Table t = table_ref();
+    std::mt19937 rng(4);
+    for (int i = 0; i < 60; i++) {
+        Vec p[3];
+        for (Vec& v : p) v = {int16_t(rng() % 400 - 200), int16_t(rng() % 400 - 200), int16_t(rng() % 400 - 200)};
+        Vec n = normal_ref(p[0], p[1], p[2]);
+        double h = std::sqrt(double(n.x) * n.x + double(n.z) * n.z);
+        if (std::abs(h - std::abs(n.y)) < 0.02 * (h + 1)) continue;  // too near the tilt for the length's precision
+        for (int j = 0; j < 3; j++) put(m, uint16_t(TRI + 6 * j), p[j]);
+        m.call(Vga::Rid::m3d_transform32, {TRI, ANY, ALL});
+        auto [any, all] = masks_ref(t, n);
+        ASSERT_EQ(m.ds_dword(ANY), any) << i;
+        ASSERT_EQ(m.ds_dword(ALL), all) << i;
+    }
+}
+
+// Cell 14 reaches entry 15, cell 15 the level and lower rows of entries 0 and 1.
+TEST(M3dCells, BandTestsTakeTheirCornersFromTheRightRows) {
+    M m;
+    put(m, VEC, {1, 0, 0});
+    auto row = [&m](int k, int r, int32_t x) { m.set_ds_dword(uint16_t(TABLE + 36 * k + 12 * r), uint32_t(x)); };
+    row(15, 0, 1);
+    row(15, 1, 1);
+    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {14, VEC}).regs.AX, 1);
+    row(14, 0, 1);
+    row(14, 1, 1);
+    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {14, VEC}).regs.AX, 3);
+    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {29, VEC}).regs.AX, 1);  // level rows of 14 and 15 only
+    row(0, 0, 1);
+    row(1, 0, 1);
+    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 0);
+    row(0, 1, 1);
+    row(0, 2, 1);
+    row(1, 1, 1);
+    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 1);
+    row(1, 2, 1);
+    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 3);
+    row(1, 2, -1);  // dot < 0
+    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 1);
+}
+
+TEST(M3dCells, CellOfADirection) {
+    M m;
+    started(m);
+    const struct {
+        Vec d;
+        uint16_t cell;
+    } cases[] = {
+        {{0, 5, 0}, 31}, {{0, -5, 0}, 30}, {{0, 0, 0}, 0},  {{-5, 0, 0}, 0},   {{5, 0, 0}, 7},
+        {{0, 0, -5}, 3}, {{0, 0, 5}, 11},  {{5, -1, 0}, 22}, {{0, 5, 5}, 11},  {{0, -5, 5}, 26},  // h = y: a band
+        {{0, 6, 5}, 31},
+    };
+    for (auto c : cases) {
+        put(m, VEC, c.d);
+        CallResult r = m.call(Vga::Rid::m3d_bounds32, {VEC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.cell) << c.d.x << "," << c.d.y << "," << c.d.z;
+    }
+    // Unequal tilt values compare h x C1 with y x S1.
+    m.set_ds_dword(0x8EAA, 100);
+    m.set_ds_dword(0x8EAE, 300);
+    put(m, VEC, {0, 5, 14});  // 1400 < 1500: steep
+    EXPECT_EQ(m.call(Vga::Rid::m3d_bounds32, {VEC}).regs.AX, 31);
+    put(m, VEC, {0, 5, 15});  // 1500 = 1500: not steep
+    EXPECT_EQ(m.call(Vga::Rid::m3d_bounds32, {VEC}).regs.AX, 11);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The facing test of three screen points against a 64-bit cross product,
+// with the run-time library's long multiply taking part.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t PTS = 0x3000;
+
+CallResult facing(M& m, const int (&p)[6]) {
+    for (int i = 0; i < 6; i++) m.poke_word(Vga::dgroup, uint16_t(PTS + 2 * i), uint16_t(p[i]));
+    return m.call(Vga::Rid::scene_sort_depth, {PTS});
+}
+
+// With the wrapped differences, as the routine forms them.
+int ref(const int (&p)[6]) {
+    int64_t ax = int16_t(uint16_t(p[0] - p[2])), ay = int16_t(uint16_t(p[1] - p[3]));
+    int64_t bx = int16_t(uint16_t(p[4] - p[2])), by = int16_t(uint16_t(p[5] - p[3]));
+    return int32_t(uint32_t(bx * ay - ax * by)) > 0 ? 1 : 0;
+}
+
+TEST(SceneFacing, WorkedCases) {
+    struct Case {
+        int p[6];
+        uint16_t out;
+        size_t multiplies;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 0, 0, 10}, 1, 2},     // clockwise with y down
+        {{0, 0, 0, 10, 10, 0}, 0, 2},     // the other way round
+        {{0, 0, 5, 5, 10, 10}, 0, 2},     // on a slanted line
+        {{3, 0, 3, 7, 3, 9}, 0, 0},       // one vertical line
+        {{0, 4, 9, 4, -5, 4}, 0, 0},      // one horizontal line
+        {{2, 2, 2, 2, 8, 1}, 0, 2},       // two equal points
+        {{-20000, 0, 20000, 0, 0, 5}, 0, 2},  // 40000 apart: wraps to -25536
+    };
+    M m;
+    m.set_ds_word(0x8A0A, 0xBEEF);
+    Fake& mul = m.fake(Vga::Rid::rtl_lmul);
+    mul.pops = 8;
+    mul.action = [&mul] {
+        const auto& a = mul.calls.back().args;
+        set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
+    };
+    for (const Case& c : cases) {
+        mul.calls.clear();
+        CallResult r = facing(m, c.p);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.out) << c.p[0] << "," << c.p[1] << " " << c.p[2] << "," << c.p[3];
+        EXPECT_EQ(r.regs.AX, ref(c.p));
+        ASSERT_EQ(mul.count(), c.multiplies);
+        if (c.multiplies) {
+            // a.x x b.y first, then b.x x a.y, each sign-extended.
+            EXPECT_EQ(mul.arg(0, 0), uint16_t(c.p[0] - c.p[2]));
+            EXPECT_EQ(mul.arg(0, 2), uint16_t(c.p[5] - c.p[3]));
+            EXPECT_EQ(mul.arg(1, 0), uint16_t(c.p[4] - c.p[2]));
+            EXPECT_EQ(mul.arg(1, 1), int16_t(c.p[4] - c.p[2]) < 0 ? 0xFFFF : 0);
+        }
+        EXPECT_EQ(m.ds_word(0x89FE), uint16_t(c.p[0] - c.p[2]));
+        EXPECT_EQ(m.ds_word(0x8A00), uint16_t(c.p[1] - c.p[3]));
+        EXPECT_EQ(m.ds_word(0x8A02), uint16_t(c.p[2]));
+        EXPECT_EQ(m.ds_word(0x8A04), uint16_t(c.p[3]));
+        EXPECT_EQ(m.ds_word(0x8A06), uint16_t(c.p[4] - c.p[2]));
+        EXPECT_EQ(m.ds_word(0x8A08), uint16_t(c.p[5] - c.p[3]));
+        EXPECT_EQ(m.ds_word(0x8A0A), 0xBEEF);
+    }
+}
+
+// The real long multiply over random points, against the 64-bit reference.
+TEST(SceneFacing, RandomPointsAgainstTheCrossProduct) {
+    std::mt19937 rng(9);
+    M m;
+    int ones = 0;
+    for (int i = 0; i < 2000; i++) {
+        int span = (i % 2) ? 0x10000 : 200;
+        int p[6];
+        for (int& v : p) v = int(rng() % unsigned(span)) - span / 2;
+        CallResult r = facing(m, p);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(r.regs.AX, ref(p)) << i;
+        ones += r.regs.AX;
+    }
+    EXPECT_GT(ones, 500);
+    EXPECT_LT(ones, 1500);
+}
+
+}  // namespace
