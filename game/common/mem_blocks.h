@@ -14,4 +14,5 @@ template <class P> void mem_free();
 template <class P> void mem_block_size();
 template <class P> void mem_shrink();
 template <class P> void mem_move_down();
+template <class P> void mem_free_from_alias();
 template <class P> void surf_release_buffer();

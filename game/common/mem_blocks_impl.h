@@ -418,9 +418,8 @@ void mem_shrink() {  // 2AFC:275C: (block, paragraphs) -> AX = the new size, or 
 }
 
 template <class P>
-void mem_move_down() {  // 2AFC:27EC: (block) -> DX = its segment after the move
+void mem_move_down_body(Here<P>& R) {
     using namespace mem_blocks_detail;
-    Here<P> R{P::Rid::mem_move_down};
     frame(R);
     if (!find_by_segment(R)) return unframe(R);
     R.block(4);
@@ -452,6 +451,21 @@ void mem_move_down() {  // 2AFC:27EC: (block) -> DX = its segment after the move
     cpu_regs.DX = to;
     cpu_regs.AX = 0;
     unframe(R);
+}
+
+template <class P>
+void mem_move_down() {  // 2AFC:27EC: (block) -> DX = its segment after the move
+    Here<P> R{P::Rid::mem_move_down};
+    mem_move_down_body(R);
+}
+
+// 2717:663C: the same bytes under another code segment. The body reads no
+// CS cell, so it moves the block down as 27EC does; only the CS it pushes
+// for its calls differs.
+template <class P>
+void mem_free_from_alias() {
+    Here<P> R{P::Rid::mem_free_from_alias};
+    mem_move_down_body(R);
 }
 
 template <class P>

@@ -601,3 +601,21 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
 }
 
 }  // namespace
+
+// 2717:663C is 27EC's bytes under another code segment: it moves a block down
+// the same way, and the CS it pushes for its copy call is 2717's.
+TEST(MemBlocks, TheAliasUnderSegment2717MovesDownAs27ECDoes) {
+    M m;
+    fake_fatal(m);
+    setup(m, 10);
+    uint16_t a = alloc(m, "A", 0x10), c = alloc(m, "C", 0x20);
+    fill(c, 0x20, 4);
+    on_block(m, Vga::Rid::mem_free, a);
+    uint16_t pushed_cs = 0;
+    Fake& copy = m.fake(Vga::Rid::mem_copy_paragraphs);
+    copy.action = [&] { pushed_cs = Routine::word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2)); };
+    CallResult r = on_block(m, Vga::Rid::mem_free_from_alias, c);
+    EXPECT_EQ(r.regs.DX, START);
+    EXPECT_EQ(desc(m, slot(1)).name, "C");
+    EXPECT_EQ(pushed_cs, kit_runtime_cs(0x2717));
+}
