@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/vga/tests/block_arena.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
@@ -21,23 +22,10 @@ namespace {
 using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DG = 0x3173, CS = 0x231F, NAME = 0x0500;
-constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;
-constexpr int SLOTS = 10;
-uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+using block_arena::TABLE, block_arena::START, block_arena::END, block_arena::SLOTS, block_arena::slot;
 
 // An empty arena of 4000h paragraphs and the decoder table in the code segment.
-void setup(M& m) {
-    m.set_ds_word(0x7E1E, slot(0));
-    m.set_ds_word(0x7E20, slot(0));
-    m.set_ds_word(0x7E22, slot(SLOTS - 1));
-    m.set_ds_word(0x7E24, slot(SLOTS - 1));
-    m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
-    m.set_ds_word(uint16_t(slot(SLOTS - 1) + 14), END), m.set_ds_word(uint16_t(slot(SLOTS - 1) + 16), 1);
-    m.set_ds_word(0x792C, 0);
-    m.poke_word(CS, 0x1FBE, 0x1C1C), m.poke_word(CS, 0x1FC0, CS);
-    m.poke_word(CS, 0x1FC2, 0x6D2E), m.poke_word(CS, 0x1FC4, CS);
-    m.budget = 200'000'000;
-}
+void setup(M& m) { block_arena::set_up(m); }
 
 struct Stop {
     uint16_t msg = 0, arg = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/vga/tests/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
@@ -18,19 +19,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DATA = 0x5000;
 
-Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes out(4, 0);
-    uint16_t n = uint16_t(entries.size());
-    out.push_back(uint8_t(n)), out.push_back(uint8_t(n >> 8));
-    for (auto& e : entries) out.insert(out.end(), e.first.begin(), e.first.end());
-    uint32_t at = 0;
-    for (auto& e : entries) {
-        for (int k = 0; k < 4; k++) out.push_back(uint8_t(at >> (8 * k)));
-        at += uint32_t(e.second.size());
-    }
-    for (auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
-    return out;
-}
 
 std::string text(RoutineMachine& m, uint16_t off) {
     std::string s;
@@ -60,7 +48,7 @@ TEST(SongRelocation, CallsAreRelocatedUpToTheWalksEnd) {
         else track.insert(track.end(), {0x00, 0xBC, 0x50, 0x81, 0x81, 0x05});
         track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA});
         Bytes sub = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0x3C, 0x01, 0x00, 0xD9};
-        Bytes song = archive({{"HEAD", header}, {"TRK0", track}, {"SUBA", sub}});
+        Bytes song = sound_archive({{"HEAD", header}, {"TRK0", track}, {"SUBA", sub}});
         for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(i), {song[i]});
         const uint16_t sub_at = uint16_t(0x1E + header.size() + track.size());
         ASSERT_EQ(0x2E + 4 + 14 + padding.size(), 0x56u);
@@ -88,11 +76,11 @@ TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
         b[10] = linked;
         return b;
     };
-    Bytes bank = archive({{"AAAA", instrument(3, "RING", 0)}, {"BBBB", instrument(6, "GONE", 0)},
+    Bytes bank = sound_archive({{"AAAA", instrument(3, "RING", 0)}, {"BBBB", instrument(6, "GONE", 0)},
                           {"CCCC", instrument(1, "RING", 0)}, {"DDDD", instrument(3, "RING", 0xFF)}});
     for (size_t i = 0; i < bank.size(); i++) m.poke(DATA, uint16_t(i), {bank[i]});
-    const Bytes first = archive({{"WOOD", Bytes(8, 1)}, {"RING", Bytes(8, 2)}});
-    const Bytes second = archive({{"GONE", Bytes(8, 3)}});
+    const Bytes first = sound_archive({{"WOOD", Bytes(8, 1)}, {"RING", Bytes(8, 2)}});
+    const Bytes second = sound_archive({{"GONE", Bytes(8, 3)}});
     for (size_t i = 0; i < first.size(); i++) m.poke(0x6000, uint16_t(i), {first[i]});
     for (size_t i = 0; i < second.size(); i++) m.poke(0x6100, uint16_t(i), {second[i]});
     auto entry = [](int i) { return uint16_t(6 + 8 * 4 + 16 * i); };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/vga/tests/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 #include "game/vga/tests/snd_driver_log.h"
@@ -17,20 +18,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using V = std::vector<std::string>;
 
-// A sound archive: count at +4, names, 32-bit offsets, then the data.
-Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes out(4, 0);
-    uint16_t n = uint16_t(entries.size());
-    out.push_back(uint8_t(n)), out.push_back(uint8_t(n >> 8));
-    for (auto& e : entries) out.insert(out.end(), e.first.begin(), e.first.end());
-    uint32_t at = 0;
-    for (auto& e : entries) {
-        for (int k = 0; k < 4; k++) out.push_back(uint8_t(at >> (8 * k)));
-        at += uint32_t(e.second.size());
-    }
-    for (auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
-    return out;
-}
 
 void put(RoutineMachine& m, uint16_t seg, uint16_t off, const Bytes& b) {
     for (size_t i = 0; i < b.size(); i++) m.poke(seg, uint16_t(off + i), {b[i]});
@@ -64,12 +51,12 @@ struct Sequencer : ::testing::Test {
 
         Bytes header = {0, 0, 0, 0, 0, 0, 1, 'P', 'I', 'A', 'N', 1, 'T', 'R', 'K', '0', 0};
         Bytes track = {0, 0, 0, 0, 0x00, 0xDC, 0x00, 0x00, 0x3C, 0x02, 0x02, 0xDA};
-        put(m, SONGS, 0, archive({{"SONG", archive({{"HEAD", header}, {"TRK0", track}})}}));
+        put(m, SONGS, 0, sound_archive({{"SONG", sound_archive({{"HEAD", header}, {"TRK0", track}})}}));
         Bytes instrument(68, 0);
         auto w = [&](int off, uint16_t v) { instrument[off] = uint8_t(v), instrument[off + 1] = uint8_t(v >> 8); };
         w(12, 1), w(30, 100), w(32, 100), w(36, 100), w(38, 50);
         instrument[67] = 2;
-        put(m, BANK, 0, archive({{"pian", instrument}}));
+        put(m, BANK, 0, sound_archive({{"pian", instrument}}));
     }
 
     V run_song() {

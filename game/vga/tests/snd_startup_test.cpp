@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/vga/tests/block_arena.h"
+#include "game/vga/tests/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 #include "game/vga/tests/dos_folder.h"
@@ -20,38 +22,11 @@ using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;
 using V = std::vector<std::string>;
 constexpr uint16_t DS = Vga::dgroup, CS = 0x231F;
-constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;
-constexpr int SLOTS = 10;
-uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+using block_arena::TABLE, block_arena::START, block_arena::END, block_arena::SLOTS, block_arena::slot;
 
 // An empty arena of 4000h paragraphs and the decoder table in the code segment.
-void arena(M& m) {
-    m.set_ds_word(0x7E1E, slot(0));
-    m.set_ds_word(0x7E20, slot(0));
-    m.set_ds_word(0x7E22, slot(SLOTS - 1));
-    m.set_ds_word(0x7E24, slot(SLOTS - 1));
-    m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
-    m.set_ds_word(uint16_t(slot(SLOTS - 1) + 14), END), m.set_ds_word(uint16_t(slot(SLOTS - 1) + 16), 1);
-    m.set_ds_word(0x792C, 0);
-    m.poke_word(CS, 0x1FBE, 0x1C1C), m.poke_word(CS, 0x1FC0, CS);
-    m.poke_word(CS, 0x1FC2, 0x6D2E), m.poke_word(CS, 0x1FC4, CS);
-    m.budget = 200'000'000;
-}
+void arena(M& m) { block_arena::set_up(m); }
 
-// A sound archive: count at +4, names, 32-bit offsets, then the data.
-Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes out(4, 0);
-    uint16_t n = uint16_t(entries.size());
-    out.push_back(uint8_t(n)), out.push_back(uint8_t(n >> 8));
-    for (auto& e : entries) out.insert(out.end(), e.first.begin(), e.first.end());
-    uint32_t at = 0;
-    for (auto& e : entries) {
-        for (int k = 0; k < 4; k++) out.push_back(uint8_t(at >> (8 * k)));
-        at += uint32_t(e.second.size());
-    }
-    for (auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
-    return out;
-}
 
 // The driver file: 32 slots of three bytes, each a far return and two
 // no-operations, so a call that lands off a slot boundary shows.
@@ -136,15 +111,15 @@ struct SoundStartUp : ::testing::Test {
         folder.put("SPK7.DRV", driver_image());
         Bytes header = {0, 0, 0, 0, 0, 0, 1, 'P', 'I', 'A', 'N', 1, 'T', 'R', 'K', '0', 0};
         Bytes track = {0, 0, 0, 0, 0x00, 0xDC, 0x00, 0x00, 0x3C, 0x02, 0x02, 0xDA};
-        folder.put("SPEFX.SEQ", archive({{"BELL", archive({{"HEAD", header}, {"TRK0", track}})}}));
+        folder.put("SPEFX.SEQ", sound_archive({{"BELL", sound_archive({{"HEAD", header}, {"TRK0", track}})}}));
         Bytes instrument(68, 0);
         auto w = [&](int off, uint16_t v) { instrument[off] = uint8_t(v), instrument[off + 1] = uint8_t(v >> 8); };
         w(12, 1), w(30, 100), w(32, 100), w(36, 100), w(38, 50);
         instrument[5] = 3;  // a sampled instrument
         for (int k = 0; k < 4; k++) instrument[size_t(6 + k)] = uint8_t("RING"[k]);
-        folder.put("SPEFI.BNK", archive({{"pian", instrument}}));
-        folder.put("SPSGI.BNK", archive({{"pian", instrument}}));
-        folder.put("SPSAM.SMP", archive({{"WOOD", Bytes(16, 0x11)}, {"RING", Bytes(16, 0x22)}}));
+        folder.put("SPEFI.BNK", sound_archive({{"pian", instrument}}));
+        folder.put("SPSGI.BNK", sound_archive({{"pian", instrument}}));
+        folder.put("SPSAM.SMP", sound_archive({{"WOOD", Bytes(16, 0x11)}, {"RING", Bytes(16, 0x22)}}));
 
         // Setting 1 (with samples) and a fight that lets effect 0 play.
         m.set_ds_word(0xA7A6, 1);
