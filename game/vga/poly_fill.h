@@ -5,6 +5,7 @@
 #pragma once
 
 template <class P> void poly_fill_mode1();
+template <class P> void poly_fill_mode1_alias();
 template <class P> void poly_fill();
 template <class P> void poly_fill_args_mode1();
 template <class P> void poly_fill_args();

@@ -86,9 +86,11 @@ void span_call(const Routine& R) {
 }
 
 // One edge from the vertex at `from` to the vertex at DI, when it goes down:
-// the clipper's five words stay on the stack while the walker runs.
+// the clipper's five words stay on the stack while the walker runs. `shift`
+// is how far the running code's offsets lie above the renderer's own (0 but
+// for an entry that runs these bytes under a lower code segment).
 template <class P>
-void vertex_edge(Here<P>& R, uint16_t from, bool forward) {
+void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     const int16_t x0 = sword(R, from), y0 = sword(R, uint16_t(from + 2));
     const int16_t x1 = sword(R, cpu_regs.DI), y1 = sword(R, uint16_t(cpu_regs.DI + 2));
     R.block(8);
@@ -100,17 +102,25 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward) {
     R.call_far(inside ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line);
     cpu_regs.SI = rec;
     R.set_local(SAVED_DI, cpu_regs.DI);
-    R.call_near(!forward ? P::Rid::poly_span_edge_backward
-                : inside ? P::Rid::poly_span_edge_forward_mode1
-                         : P::Rid::poly_span_edge_forward);
+    const typename P::Rid writer = !forward ? P::Rid::poly_span_edge_backward
+                                   : inside ? P::Rid::poly_span_edge_forward_mode1
+                                            : P::Rid::poly_span_edge_forward;
+    // Under another code segment the near call lands at that segment's
+    // offset of the writer, where no routine is known: the game stops there.
+    if (shift != 0) {
+        R.push(R.entry);
+        kit_not_written(R.game_seg, uint16_t(Here<P>::at(writer).off + shift));
+    }
+    R.call_near(writer);
     cpu_regs.DI = R.local(SAVED_DI);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
 }
 
-// The vertex-list body (2AFC:28C4): SI is the first vertex's address.
+// The vertex-list body (2AFC:28C4): SI is the first vertex's address. The
+// clip cells are read through R's code segment.
 template <class P>
-void vertex_body(Here<P>& R) {
-    R.block(14, Ip{0x28C4});
+void vertex_body(Here<P>& R, uint16_t shift = 0) {
+    R.block(14, Ip{uint16_t(0x28C4 + shift)});
     start_body<P>(R, 4);
     const uint16_t colour = R.arg(COLOUR);
     int16_t min_x = sword(R, cpu_regs.SI), max_x = min_x;
@@ -152,7 +162,7 @@ void vertex_body(Here<P>& R) {
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
         if (cpu_regs.DI > last) cpu_regs.DI = first;
-        vertex_edge(R, from, true);
+        vertex_edge(R, from, true, shift);
         if (cpu_regs.DI == bottom) break;
         R.poll();
     }
@@ -162,7 +172,7 @@ void vertex_body(Here<P>& R) {
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
         if (cpu_regs.DI < first) cpu_regs.DI = last;
-        vertex_edge(R, from, false);
+        vertex_edge(R, from, false, shift);
         if (cpu_regs.DI == bottom) break;
         R.poll();
     }
@@ -284,13 +294,18 @@ void pattern_shift(Here<P>& R) {
 }
 
 template <class P>
-void vertex_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
-    Here<P> R{id};
+void vertex_entry_body(Here<P>& R, uint8_t mode, bool on_stack, uint16_t shift = 0) {
     enter_fill(R, mode);
     R.block(8);
     set_hooks<P>(R, SPANS, DRAW_LINE);
     cpu_regs.SI = on_stack ? R.arg_off(2) : R.arg(2);
-    vertex_body(R);
+    vertex_body(R, shift);
+}
+
+template <class P>
+void vertex_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
+    Here<P> R{id};
+    vertex_entry_body(R, mode, on_stack);
 }
 
 template <class P>
@@ -317,6 +332,16 @@ void record_entry(typename P::Rid id, uint8_t mode) {
 template <class P>
 void poly_fill_mode1() {  // 2AFC:286C
     poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill_mode1, 1, false);
+}
+// 2717:66BC: 286C's bytes under code segment 2717, 3E50h lower. The clip
+// cells come from that segment's 7146h-7152h, which are not the current
+// surface's; the hooks and the line clipper are reached as from 286C, but the
+// edge writers are near calls into 2717, where nothing is known, so any
+// polygon with an edge going down stops the game at its first such edge.
+template <class P>
+void poly_fill_mode1_alias() {
+    Here<P> R{P::Rid::poly_fill_mode1_alias};
+    poly_fill_detail::vertex_entry_body(R, 1, false, 0x3E50);
 }
 template <class P>
 void poly_fill() {  // 2AFC:287B
