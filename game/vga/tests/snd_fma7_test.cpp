@@ -1,0 +1,214 @@
+// The game's sequencer playing a small effect through the FM driver FMA7 on
+// the OPL2 model: the real start-up loads a driver image (data only, the
+// code is ours) from a temporary folder, the game's effect call starts a
+// three-note track, and timer passes run the sequencer, whose slot calls
+// reach FMA7's translated routines. The chip's output is kept in a WAV in
+// the build folder and each note is measured against the driver's table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/opl.h"
+#include "devices/pit.h"
+#include "devices/tests/sound_test_util.h"
+#include "drivers/fma7/program.h"
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/dos_folder.h"
+#include "machine/links.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DS = Vga::dgroup, CS = 0x231F;
+constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;
+constexpr int SLOTS = 10;
+uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+
+void arena(M& m) {
+    m.set_ds_word(0x7E1E, slot(0));
+    m.set_ds_word(0x7E20, slot(0));
+    m.set_ds_word(0x7E22, slot(SLOTS - 1));
+    m.set_ds_word(0x7E24, slot(SLOTS - 1));
+    m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
+    m.set_ds_word(uint16_t(slot(SLOTS - 1) + 14), END), m.set_ds_word(uint16_t(slot(SLOTS - 1) + 16), 1);
+    m.set_ds_word(0x792C, 0);
+    m.poke_word(CS, 0x1FBE, 0x1C1C), m.poke_word(CS, 0x1FC0, CS);
+    m.poke_word(CS, 0x1FC2, 0x6D2E), m.poke_word(CS, 0x1FC4, CS);
+    m.budget = 400'000'000;
+}
+
+Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes out(4, 0);
+    uint16_t n = uint16_t(entries.size());
+    out.push_back(uint8_t(n)), out.push_back(uint8_t(n >> 8));
+    for (auto& e : entries) out.insert(out.end(), e.first.begin(), e.first.end());
+    uint32_t at = 0;
+    for (auto& e : entries) {
+        for (int k = 0; k < 4; k++) out.push_back(uint8_t(at >> (8 * k)));
+        at += uint32_t(e.second.size());
+    }
+    for (auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    return out;
+}
+
+// The operator offsets of the nine channels, and F-numbers a semitone apart
+// (semitone 0 = 363) for the driver's pitch table.
+constexpr uint8_t OP_OFFSETS[18] = {0x00, 0x03, 0x01, 0x04, 0x02, 0x05, 0x08, 0x0B, 0x09,
+                                    0x0C, 0x0A, 0x0D, 0x10, 0x13, 0x11, 0x14, 0x12, 0x15};
+uint16_t fnum(int n) { return uint16_t(std::min(1023L, std::lround(363 * std::pow(2.0, n / 12.0)))); }
+
+// The driver file: only the data FMA7's code reads.
+Bytes driver_image() {
+    Bytes b(0x0E00, 0);
+    auto w = [&](uint16_t at, uint16_t v) { b[at] = uint8_t(v), b[at + 1u] = uint8_t(v >> 8); };
+    w(Fma7::cs::opl_base_port, 0x388);
+    w(Fma7::cs::opl_data_delay, 21);
+    w(Fma7::cs::opl_index_delay, 3);
+    for (int i = 0; i < 18; i++) b[Fma7::cs::op_offset_table + size_t(i)] = OP_OFFSETS[i];
+    for (int n = -24; n < 36; n++) w(uint16_t(Fma7::cs::fnum_table + 2 * n), fnum(n));
+    w(Fma7::cs::play_idle, 1);
+    return b;
+}
+
+// The recognition the DOS read of a driver file does in the whole system.
+void outside_call(uint16_t seg, uint16_t off) {
+    if (*driver_table[Fma7::row].segment == 0) *driver_table[Fma7::row].segment = cpu_read_word(DS, 0x81BC);
+    cpu_outside_call(seg, off);
+}
+
+struct SequencerOnFma7 : ::testing::Test {
+    M m;
+    DosFolder folder;
+    Fake* fatal = nullptr;
+
+    void SetUp() override {
+        cpu_cycles_per_ms = 22000;
+        cpu_set_port_costs(cpu_cycles_per_ms, false);
+        *driver_table[Fma7::row].segment = 0;
+        driver_table[Fma7::row].entry = drv_fma7_entry;
+        m.use_machine_ports();
+        m.use_machine_interrupts();
+        cpu_outside_call_hook = outside_call;
+        pit_reset();
+        opl_reset();
+        cpu_links.pit_port_write = pit_port_write;
+        cpu_links.pit_port_read = pit_port_read;
+        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+        cpu_links.opl_port_write = opl_port_write;
+        cpu_links.opl_port_read = opl_port_read;
+
+        arena(m);
+        folder.serve(m);
+        m.fake(Vga::Rid::sys_add_exit_handler);
+        m.fake(Vga::Rid::timer_add_callback);
+        fatal = &m.fake(Vga::Rid::sys_fatal_error);
+        fatal->action = [] { cpu_exit_program(3); };
+
+        m.poke_text(DS, 0x0164, "FMA7.DRV");
+        m.poke_text(DS, 0x81EF, "DRV");
+        m.poke_text(DS, 0x82C6, ".");
+        m.poke_text(DS, 0x821D, "SEQ");
+        m.poke_text(DS, 0x8219, "SQA");
+        m.poke_text(DS, 0x825A, "BNK");
+        m.poke_text(DS, 0x8256, "BNA");
+        m.poke_text(DS, 0x8278, "SMP");
+        for (uint16_t p : {0x8211, 0x8214, 0x8217, 0x8218}) m.poke_text(DS, p, "");
+        m.poke_text(DS, 0x047D, "EFX");
+        m.poke_text(DS, 0x0483, "EFI");
+        m.poke_text(DS, 0x0489, "SGI");
+        m.poke_text(DS, 0x048F, "SAM");
+        for (uint16_t name : {0x81B4, 0x8297, 0x82BF}) m.poke_text(DS, name, "HEAD");
+        for (uint16_t d = 0; d < 7; d++) m.poke_text(DS, uint16_t(0x829C + 5 * d), "DRUM");
+        // Voice 0 is FMA7's sample voice: FM instruments (mask 1) get voices 1-9.
+        m.set_ds_word(0x81BE, 2);
+        for (uint16_t i = 1; i < 16; i++) m.set_ds_word(uint16_t(0x81BE + 2 * i), 1);
+        m.poke_text(DS, 0x0700, "BELL");
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(0x0176 + 2 * i), 0x0700);
+        m.set_ds_word(0x81EC, 1);
+
+        folder.put("FMA7.DRV", driver_image());
+        // The track: the instrument, then keys 60, 67 and 72, each held for
+        // 30 ticks and started 40 ticks apart, then the end.
+        Bytes header = {0, 0, 0, 0, 0, 0, 1, 'P', 'I', 'A', 'N', 1, 'T', 'R', 'K', '0', 0};
+        Bytes track = {0, 0, 0, 0, 0x00, 0xDC, 0x00, 0x00, 0x3C, 0x1E, 0x28, 0x43, 0x1E, 0x28, 0x48, 0x1E, 0x28, 0xDA};
+        folder.put("FMEFX.SEQ", archive({{"BELL", archive({{"HEAD", header}, {"TRK0", track}})}}));
+        // An FM instrument: a silent modulator and a sustained sine carrier.
+        Bytes instrument(94, 0);
+        auto w = [&](int off, uint16_t v) { instrument[size_t(off)] = uint8_t(v), instrument[size_t(off + 1)] = uint8_t(v >> 8); };
+        w(12, 1), w(30, 100), w(32, 100), w(36, 100), w(38, 50);
+        instrument[21] = 1;  // velocity counts
+        const uint8_t mod[12] = {0xF, 0, 0, 0xF, 63, 0, 1, 0, 1, 0, 0, 0};
+        const uint8_t car[12] = {0xF, 0, 0, 0xF, 0, 0, 1, 0, 1, 0, 0, 0};
+        for (int k = 0; k < 12; k++) instrument[size_t(70 + k)] = mod[k], instrument[size_t(82 + k)] = car[k];
+        folder.put("FMEFI.BNK", archive({{"pian", instrument}}));
+        folder.put("FMSGI.BNK", archive({{"pian", instrument}}));
+        folder.put("FMSAM.SMP", archive({{"WOOD", Bytes(16, 0x11)}}));
+
+        m.set_ds_word(0xA7A6, 1);
+        m.set_ds_word(0x9754, 1);
+        m.set_ds_word(0x08E4, 1);
+    }
+    void TearDown() override {
+        driver_table[Fma7::row].entry = nullptr;
+        *driver_table[Fma7::row].segment = 0;
+    }
+};
+
+TEST_F(SequencerOnFma7, ThreeNotesSoundAtTheDriversPitches) {
+    ASSERT_TRUE(m.call(Vga::Rid::game_init_sound, {0x0164}).returned);
+    ASSERT_EQ(fatal->count(), 0u);
+    EXPECT_NE(*driver_table[Fma7::row].segment, 0);
+    EXPECT_GE(m.byte(DS, 0xC80E), 2) << "the voices FMA7's init reports";
+    cpu_out_byte(0x21, 0xFF);  // no timer interrupts: the ticks are called here
+
+    // What the chip made during the start-up is not kept.
+    std::vector<int16_t> skip(sound_test::RATE);
+    opl_render(cpu_pit_from_cycles(), sound_test::RATE, skip.data(), int32_t(skip.size()));
+
+    ASSERT_TRUE(m.call(Vga::Rid::game_play_sound, {0, 1}).returned);
+    // 130 ticks of 10 ms each, the chip rendered after each.
+    constexpr int TICKS = 130;
+    constexpr size_t PER_TICK = sound_test::RATE / 100;
+    std::vector<int16_t> sound;
+    uint64_t t = cpu_cycles;
+    for (int k = 0; k < TICKS; k++) {
+        ASSERT_TRUE(m.call(Vga::Rid::seq_timer_tick).returned);
+        t += uint64_t(cpu_cycles_per_ms) * 10;
+        if (cpu_cycles < t) cpu_cycles = t;
+        std::vector<int16_t> buf(PER_TICK * 2);
+        int32_t n = opl_render(cpu_pit_from_cycles(), sound_test::RATE, buf.data(), int32_t(buf.size()));
+        sound.insert(sound.end(), buf.begin(), buf.begin() + n);
+    }
+    ASSERT_GE(sound.size(), PER_TICK * (TICKS - 2));
+
+    // Each note measured from its fourth tick to its 28th: F x 49716 / 2^(20 - block).
+    struct Note {
+        int first_tick;
+        double hz;
+    };
+    const Note notes[] = {{1, fnum(0) * 49716.0 / 32768},
+                          {41, fnum(7) * 49716.0 / 32768},
+                          {81, fnum(0) * 49716.0 / 16384}};
+    for (const Note& n : notes) {
+        size_t from = PER_TICK * size_t(n.first_tick + 3), to = PER_TICK * size_t(n.first_tick + 27);
+        EXPECT_GT(sound_test::rms(sound, from, to), 500) << n.hz;
+        EXPECT_NEAR(sound_test::measure_frequency(sound, from, to), n.hz, n.hz / 200) << n.hz;
+    }
+    // Silence after the last note's thirty ticks and its release.
+    EXPECT_LT(sound_test::rms(sound, PER_TICK * 118, PER_TICK * 130), 50);
+    // sox finds each note as the strongest line of its stretch of the WAV.
+    std::string path = sound_test::write_wav("fma7_sequencer.wav", sound);
+    ASSERT_FALSE(path.empty());
+    for (const Note& n : notes) {
+        double sox = sound_test::sox_strongest_frequency(path, (n.first_tick + 3) / 100.0, 0.2);
+        if (sox < 0) break;  // no sox here
+        EXPECT_NEAR(sox, n.hz, sound_test::SOX_LINE_HZ) << n.hz;
+    }
+}
+
+}  // namespace
