@@ -2,13 +2,12 @@
 // layer as their int 21h; removed with its files when the test ends.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,15 @@
 struct DosFolder {
     std::string path;
     DosLayer layer{};
+    // A new folder under the system's temporary folder (Windows has no mkdtemp).
     DosFolder() {
-        char tmpl[] = "/tmp/jabwell-game-XXXXXX";
-        path = mkdtemp(tmpl);
+        std::error_code e;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(e);
+        std::random_device random;
+        for (int tries = 0; tries < 100 && path.empty(); tries++) {
+            const std::filesystem::path p = base / ("jabwell-game-" + std::to_string(random()));
+            if (std::filesystem::create_directory(p, e)) path = p.string();
+        }
     }
     ~DosFolder() {
         dos_close_all();

@@ -1,5 +1,6 @@
 // Q14 arithmetic and angles against 64-bit integer and floating-point
 // references, over synthetic sine and arctangent tables.
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,7 +96,7 @@ TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
     std::vector<uint16_t> cosine = Sweep::ax;
     for (uint32_t a = 0; a < 0x10000; a++) {
         int16_t s = int16_t(sine[a]);
-        double exact = 16384.0 * std::sin(int16_t(a) * M_PI / 512.0);
+        double exact = 16384.0 * std::sin(int16_t(a) * std::numbers::pi / 512.0);
         ASSERT_LE(std::fabs(s - exact), 0.5 + 1e-9) << "sin " << a;
         ASSERT_EQ(sine[(a + 512) & 0xFFFF], uint16_t(-s)) << "odd over a half turn " << a;
         ASSERT_EQ(sine[(512 - a) & 0xFFFF], sine[a]) << "mirror about the quarter turn " << a;

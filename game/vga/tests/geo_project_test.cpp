@@ -1,6 +1,7 @@
 // The 3D projection: the set-up from angles or degrees over a
 // synthetic sine table, the origin's move, and the projection of points
 // against a 64-bit reference with its clamps (8000h, 7D00h, 8300h).
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,7 +81,7 @@ TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
         EXPECT_EQ(s.cy, w(-4 + c.height / 2));
         EXPECT_EQ(s.ax, c.h);
         EXPECT_EQ(s.ay, c.v);
-        double sx = (c.width / 2) / std::tan(c.h * M_PI / 512), sy = (c.height / 2) / std::tan(c.v * M_PI / 512);
+        double sx = (c.width / 2) / std::tan(c.h * std::numbers::pi / 512), sy = (c.height / 2) / std::tan(c.v * std::numbers::pi / 512);
         EXPECT_NEAR(s.sx, sx, sx * 0.002 + 1) << c.h;
         EXPECT_NEAR(s.sy, sy, sy * 0.002 + 1) << c.v;
     }

@@ -4,6 +4,7 @@
 // tangent is k / 256, entry 256 = 128), both rounded from floating point.
 #pragma once
 
+#include <numbers>
 #include <cmath>
 #include <cstdint>
 
@@ -12,9 +13,9 @@
 namespace geo_tables {
 
 constexpr uint16_t SINE = 0x7E34, ARCTAN = 0x72C8;
-constexpr double STEPS_PER_RADIAN = 512.0 / M_PI;
+constexpr double STEPS_PER_RADIAN = 512.0 / std::numbers::pi;
 
-inline uint16_t sine_entry(int k) { return uint16_t(std::lround(16384.0 * std::sin(k * M_PI / 512.0))); }
+inline uint16_t sine_entry(int k) { return uint16_t(std::lround(16384.0 * std::sin(k * std::numbers::pi / 512.0))); }
 inline uint8_t arctan_entry(int k) { return uint8_t(std::lround(std::atan(k / 256.0) * STEPS_PER_RADIAN)); }
 
 inline void write(RoutineMachine& m, uint16_t ds) {
