@@ -105,8 +105,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     R.call_far(P::Rid::rtl_strcat, buffer, state);
     R.block(2);
     R.call_far(P::Rid::career_timed_message_box, buffer);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace career_dialog_detail
@@ -132,8 +131,7 @@ void career_draw_message_frame() {  // 1519:39AE
     R.call_far(P::Rid::mod_draw_frame, x, y, int16_t(x + w - 1), int16_t(y + h - 1),
                R.ds_word(P::ds::box_outline_colour));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (save): the kept area drawn back where it was taken, the surface released.
@@ -147,8 +145,7 @@ void career_close_message_frame() {  // 1519:3A1E
     R.block(3);
     R.call_far(P::Rid::res_release, R.ds_far(R.arg(0)));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (text): a one-line box for 40 ticks; nothing is read meanwhile.
@@ -167,8 +164,7 @@ void career_timed_message_box() {  // 1519:3912
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -177,8 +173,7 @@ void career_notice_dialog() {  // 1519:363C
     Here<P> R{P::Rid::career_notice_dialog};
     R.enter(LOCALS);
     run_dialog(R, R.arg(0), Dialog{P::ds::notice_screen, 1, 0, 0});
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -188,8 +183,7 @@ void career_question_dialog() {  // 1519:3720: 1 for answer 1, else 0
     R.enter(LOCALS);
     int16_t r = run_dialog(R, R.arg(0), Dialog{P::ds::question_screen, 2, 2, 0});
     cpu_regs.AX = r == 1 ? 1 : 0;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -198,8 +192,7 @@ void career_choice_dialog() {  // 1519:381C: 1, 2 or 3; Esc counts as 3
     Here<P> R{P::Rid::career_choice_dialog};
     R.enter(LOCALS);
     cpu_regs.AX = uint16_t(run_dialog(R, R.arg(0), Dialog{P::ds::choice_screen, 3, 3, 3}));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -210,8 +203,7 @@ void career_stop_fight_dialog() {  // 1519:3AE4: 0 for answer 1, else 1
     uint16_t text = R.ds_word(P::ds::stop_fight_text);
     int16_t r = run_dialog(R, text, Dialog{P::ds::stop_fight_screen, 2, 2, 0});
     cpu_regs.AX = r == 1 ? 0 : 1;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -238,15 +230,13 @@ void career_delete_entry() {  // 1519:2A4E
     R.block(4);
     Far file = R.ds_far(P::ds::career_buffer);
     if (file.off == 0 && file.seg == 0) {
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
         return;
     }
     R.block(3);
     int8_t count = int8_t(R.byte_at(file.seg, file.off));
     if (count <= 1) {
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
         return;
     }
     bool remove = true;
@@ -277,6 +267,5 @@ void career_delete_entry() {  // 1519:2A4E
         if (cpu_regs.AX == 0) break;
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -125,8 +125,7 @@ void m3d_init_angles32() {  // 2922:0584
         R.set_ds_word(uint16_t(last + i), R.ds_word(uint16_t(P::ds::cell_direction_table + i)));
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The normal (P2 - P1) x (P0 - P1), halved until each component's 32-bit
@@ -164,8 +163,7 @@ void m3d_project32_setup() {  // 2922:00FE
     R.block(4);
     for (uint16_t c = 0; c < 3; c++) R.set_ds_word(uint16_t(P::ds::face_normal_result + 2 * c), uint16_t(n[c]));
     cpu_regs.AX = P::ds::face_normal_result;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Band cell c (0..29) against the normal: bit 0 when some corner direction
@@ -198,8 +196,7 @@ void m3d_project32() {  // 2922:0352
     }
     R.block(3);
     cpu_regs.AX = uint16_t((seen > 0 ? 1 : 0) | (seen == 4 ? 2 : 0));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The polar cells against the normal: bits 0, 1 (any, all) for cell 30 and
@@ -223,8 +220,7 @@ void m3d_abs_compare32() {  // 2922:0274
     if (ny > 0 || less_steep) bits |= 4;
     if (ny > 0 && steeper) bits |= 8;
     cpu_regs.AX = bits;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The two masks of a triangle's face: cell c in bit 31 - c.
@@ -260,8 +256,7 @@ void m3d_transform32() {  // 2922:000E
     all = (all << 1) + ((r >> 3) & 1u);
     R.set_ds_dword(R.arg(1), any);
     R.set_ds_dword(R.arg(2), all);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The cell of a viewing direction: a polar cell when steeper than the
@@ -303,6 +298,5 @@ void m3d_bounds32() {  // 2922:0796
     if (a < 0) a = int16_t(a + 1024);
     const uint16_t sector = uint16_t((int32_t(ENTRIES) * a) >> 10);
     cpu_regs.AX = uint16_t(base + sector);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

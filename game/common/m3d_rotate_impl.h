@@ -22,8 +22,7 @@ void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x
     R.block(6);
     const uint16_t p = R.arg(0), q = R.arg(1);
     R.call_far(P::Rid::geo_atan2, y(R, p, q), x(R, p, q));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -59,8 +58,7 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
         R.poll();
     }
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The one-point rotations: (p, a).
@@ -75,8 +73,7 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
     rotate_one(R, R.arg(0), copy, matrix);
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -201,8 +198,7 @@ void m3d_rotate_offset() {  // 1B1D:00CE
     R.set_ds_word(dst, dx);
     R.set_ds_word(uint16_t(dst + 4), dz);
     cpu_regs.AX = 1;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // out = (p - camera) x view matrix; projected into scr when out.z >= 100.
@@ -224,8 +220,7 @@ void m3d_transform_about() {  // 1B1D:07FC
     R.block(3);
     R.call_far(P::Rid::geo_project_point, out, R.arg(2));
     cpu_regs.AX = 1;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The orientation of the frame P0, P1, P2: the points are turned in place
@@ -264,8 +259,7 @@ void m3d_orient_to_vector() {  // 1B1D:05CC
     R.call_far(P::Rid::geo_mat3_mul, r32, r1, P::ds::orient_result);
     R.block(1);
     cpu_regs.AX = P::ds::orient_result;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The transpose of the orientation into dst: world offsets into the frame.
@@ -277,8 +271,7 @@ void m3d_orient_point() {  // 1B1D:068E
     R.call_far(P::Rid::m3d_orient_to_vector, R.arg(0));
     R.block(2);
     R.call_far(P::Rid::geo_mat3_transpose, P::ds::orient_result, R.arg(1));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Pushes a out along the horizontal line from b until it lies r from b,
@@ -334,6 +327,5 @@ void m3d_aim_vector() {  // 1B1D:026A
         R.set_ds_word(uint16_t(a + c), R.ds_word(uint16_t(sum + c)));
     }
     cpu_regs.AX = 1;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -35,8 +35,7 @@ void combine(Here<P>& R, uint16_t out, Op op) {
     }
     R.block(2);
     cpu_regs.AX = out;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The 16-bit sum halved toward zero: CWD, SUB AX,DX, SAR AX,1.
@@ -67,8 +66,7 @@ void m3d_abs() {  // 2922:0922
         x = uint16_t(0u - x);
     }
     cpu_regs.AX = x;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -96,8 +94,7 @@ void m3d_far_vec_sub() {  // 1B1D:06AA
     }
     R.block(2);
     cpu_regs.AX = P::ds::far_vec_sub_result;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -119,8 +116,7 @@ void m3d_vec_midpoint2() {  // 1B1D:0726
     }
     R.block(2);
     cpu_regs.AX = P::ds::midpoint2_result;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -133,8 +129,7 @@ void m3d_vec_length() {  // 1B1D:01CC
     R.block(3);
     m3d_vector_detail::length2(R, R.ds_word(v), inner);
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -150,8 +145,7 @@ void m3d_distance() {  // 1B1D:01F0
     R.block(2);
     m3d_vector_detail::length2(R, dx, inner);
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -164,8 +158,7 @@ void m3d_distance_xz() {  // 1B1D:023A
     uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
     m3d_vector_detail::length2(R, dx, dz);
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // a + (b - a) x t.
@@ -178,8 +171,7 @@ void m3d_lerp_q14() {  // 1B1D:0082
     uint16_t p = m3d_vector_detail::fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
     R.block(2);
     cpu_regs.AX = uint16_t(a + p);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // One factor per axis; a factor of exactly 1.0 skips its multiply.
@@ -197,8 +189,7 @@ void m3d_blend_q14() {  // 1B1D:0754
         R.block(1);
     }
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -215,8 +206,7 @@ void m3d_blend_q14_b() {  // 1B1D:07B2
         }
     }
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // a / b in Q14 without saturation; 1.0 for a zero divisor.
@@ -232,8 +222,7 @@ void m3d_div_q14() {  // 1B1D:00A2
         R.block(12);
         m3d_vector_detail::div_q14(a, b);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // As m3d_div_q14, but a zero divisor gives 7FFFh for a > 0, else 8001h.
@@ -250,8 +239,7 @@ void m3d_div_q14_sat() {  // 1B1D:0036
         R.block(12);
         m3d_vector_detail::div_q14(a, b);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // v x (1 + t), t drawn evenly from -s..s: one draw on every call.
@@ -270,6 +258,5 @@ void m3d_random_offset() {  // 1B1D:0000
     uint16_t p = m3d_vector_detail::fixmul(R, v, t);
     R.block(2);
     cpu_regs.AX = uint16_t(v + p);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

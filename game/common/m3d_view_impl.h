@@ -72,8 +72,7 @@ void walk(Here<P>& R, bool flagged) {
         R.poll();
     }
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace m3d_view_detail
@@ -122,8 +121,7 @@ void m3d_view_setup() {  // 1B1D:115A
         R.call_far(P::Rid::m3d_view_reset);
     R.block(1);
     R.call_far(P::Rid::m3d_view_build);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The view matrices: yaw about Y, pitch about X, and their product; a
@@ -179,8 +177,7 @@ void m3d_view_reset() {  // 1B1D:105C
                P::ds::background_view_points, P::ds::background_screen_points);
     R.block(2);
     R.set_ds_word(P::ds::near_depth, NEAR_DEPTH);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Every point of the list: dst = src x M + offset, projected from the near

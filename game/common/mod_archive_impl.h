@@ -15,8 +15,7 @@ void load_entry(Here<P>& R, uint16_t mode) {
     R.enter(0);
     R.block(4);
     R.call_far(P::Rid::mod_load_rle_archive_file, R.arg(0), mode);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The signed product height x width of entry i, in 16 bits.
@@ -42,8 +41,7 @@ void mod_copy_block16() {  // 3334:000A
         R.set_ds_byte(uint16_t(P::ds::mod_colour_map + i), R.byte_at(q.seg, uint16_t(q.off + i)));
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (archive): AX = paragraphs of the largest entry with 32 bytes to spare.
@@ -63,8 +61,7 @@ void mod_largest_bitmap_paragraphs() {  // 360A:000E
         R.poll();
     }
     cpu_regs.AX = m;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (archive): AX = paragraphs of the archive expanded to a byte a pixel,
@@ -89,8 +86,7 @@ void mod_expanded_paragraphs() {  // 3611:000E
     R.set_local_dword(-4, total + 16);
     R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(-4), uint16_t(4));
     cpu_regs.AX = R.local(-4);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -118,16 +114,14 @@ void mod_load_rle_archive_file() {  // 358D:002A
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
     R.block(3);
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
         return;
     }
     R.call_far(P::Rid::mod_load_archive_file, name, R.arg(1));
     R.block(3);
     Far a{cpu_regs.AX, cpu_regs.DX};
     if (a.off == 0 && a.seg == 0) {
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
         return;
     }
     R.call_far(P::Rid::mem_block_size, a);
@@ -140,6 +134,5 @@ void mod_load_rle_archive_file() {  // 358D:002A
     R.call_far(P::Rid::mem_free, a);
     R.block(2);
     R.call_far(P::Rid::mem_free_from, d);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -113,6 +113,5 @@ void mod_text_prompt_screen() {  // 32F4:0000
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -120,8 +120,7 @@ void mod_message_box() {  // 331F:0000
                 {{P::ds::box_message_line1, 94}, {P::ds::box_message_line2, 104}}, 2, Wait::KEY, true};
     run(R, b, 0);
     cpu_regs.AX = 1;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The Ctrl-Break box: Y (either case) ends the game, any other key goes on.
@@ -132,8 +131,7 @@ void mod_pause_box() {  // 3522:000A
     R.enter(LOCALS);
     const Box b{80, 88, 160, 24, true, 84, 92, 235, 108, {{P::ds::box_pause_text, 97}, {0, 0}}, 1, Wait::PAUSE, true};
     run(R, b, 0);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (text, ticks): a strip over the bottom ten rows for a number of ticks.
@@ -144,8 +142,7 @@ void mod_timed_message_box() {  // 3522:016C
     R.enter(LOCALS);
     const Box b{0, 190, 320, 10, false, 0, 0, 0, 0, {{R.arg(0), 191}, {0, 0}}, 1, Wait::TICKS, false};
     run(R, b, R.arg_dword(1));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // A framed full-width box until a key, the sound paused while it waits.
@@ -157,6 +154,5 @@ void mod_key_message_box() {  // 3522:028A
     const Box b{0, 88, 320, 24, true, 4, 92, 316, 108, {{P::ds::box_key_text, 96}, {0, 0}}, 1, Wait::KEY_SOUND_PAUSED,
                 false};
     run(R, b, 0);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

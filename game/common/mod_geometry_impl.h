@@ -37,8 +37,7 @@ void rot_matrix(Here<P>& R, int axis) {
     uint16_t at = R.arg(0);
     for (int i = 0; i < 9; i++) R.set_ds_word(uint16_t(at + 2 * i), m[axis][i]);
     R.block(20);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -96,8 +95,7 @@ void mod_draw_rotated_quad() {  // 32AF:0002
     R.call_far(P::Rid::poly_fill_args, colour, uint16_t(4), int16_t(x1 + pxf), int16_t(y1 + pyf), int16_t(x2 + pxf),
                int16_t(y2 + pyf), int16_t(x2 - pxc), int16_t(y2 - pyc), int16_t(x1 - pxc), int16_t(y1 - pyc));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (axes, colour): the 32 vertices in a local list, filled as one polygon.
@@ -112,8 +110,7 @@ void mod_fill_ellipse() {  // 3520:0000
     R.block(4);
     R.call_far(P::Rid::poly_fill, R.arg(1), VERTICES, list);
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (axes, list): U = P1 - P0 and V = P2 - P0; vertex k of each quadrant
@@ -163,6 +160,5 @@ void mod_ellipse_points() {  // 35D0:000E
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

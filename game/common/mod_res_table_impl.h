@@ -24,8 +24,7 @@ void mod_load_resource_table() {  // 32BE:0000
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The same with the optional look-up: result k at table + 4k, 0:0 stored
@@ -51,6 +50,5 @@ void mod_load_resource_table2() {  // 32BE:0032
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

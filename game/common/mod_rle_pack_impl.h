@@ -58,8 +58,7 @@ void mod_run_length() {  // 358D:0410
         R.poll();
     }
     cpu_regs.AX = count;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (source, destination): the archive's head copied, then each entry at
@@ -188,6 +187,5 @@ void mod_rle_pack_archive() {  // 358D:00C8
     R.block(5);
     R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

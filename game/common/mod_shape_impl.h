@@ -56,8 +56,7 @@ void mod_flip_shape_horizontal() {  // 32E9:000C
     R.block(4);
     uint16_t at = uint16_t(bm.off + 4);
     R.set_word_at(bm.seg, at, uint16_t(w - R.word_at(bm.seg, at)));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The surface copied onto the screen, which stays the current surface.

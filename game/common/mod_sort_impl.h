@@ -38,6 +38,5 @@ void mod_shell_sort() {  // 32C7:0006
         R.poll();
     }
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

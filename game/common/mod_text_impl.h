@@ -48,8 +48,7 @@ void mod_draw_text_centred() {  // 32A2:0004
     int16_t x = int16_t(lo + int16_t(d / 2) + 1);
     R.call_far(P::Rid::gfx_draw_text_alt, R.arg(0), x, R.arg(1));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (x1, y1, x2, y2, colour): the outline through both inclusive corners,
@@ -62,8 +61,7 @@ void mod_draw_frame() {  // 32A6:0008
     int16_t w = int16_t(x2 - x1 + 1), h = int16_t(y2 - y1);
     mod_text_detail::outline(R, P::Rid::gfx_fill_rect_clipped, x1, y1, x2, y2, w, h, y1, R.arg(4));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (x1, y1, x2, y2, value): the same outline by XOR, the sides shortened so
@@ -76,8 +74,7 @@ void mod_draw_frame2() {  // 32E1:0000
     int16_t w = int16_t(x2 - x1 + 1), h = int16_t(y2 - y1 - 1);
     mod_text_detail::outline(R, P::Rid::gfx_xor_rect_clipped, x1, y1, x2, y2, w, h, int16_t(y1 + 1), R.arg(4));
     R.block(2);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // (code): AX = the code lowered by 32 when it is 'a' to 'z', else unchanged.
@@ -93,6 +90,5 @@ void mod_toupper() {  // 351E:0008
     }
     cpu_regs.AX = uint16_t(c);
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

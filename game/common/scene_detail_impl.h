@@ -48,8 +48,7 @@ void scene_set_projection() {  // 237B:09C4
     R.call_far(P::Rid::cam_projection_tables);
     R.block(2);
     R.set_ds_word(P::ds::screen_redraw, 1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // One level up (up non-zero) unless at 6, or down unless at 0: equality
@@ -68,8 +67,7 @@ void scene_set_view_distance() {  // 237B:0AB2
         if (level != 0) R.call_far(P::Rid::scene_set_projection, uint16_t(level - 1));
     }
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Restarts the measurement: five neutral durations, no clock yet.
@@ -99,8 +97,7 @@ void scene_set_update() {  // 237B:0B10
     R.block(3);
     R.set_ds_word(P::ds::auto_detail, R.arg(0));
     R.call_far(P::Rid::scene_refresh);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Once a drawn frame: the duration since the last call enters the ring, and

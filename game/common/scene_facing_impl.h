@@ -46,6 +46,5 @@ void scene_sort_depth() {  // 237B:0008
     const int32_t d = int32_t(dx_ax() - first);
     R.block(3);
     cpu_regs.AX = d > 0 ? 1 : 0;
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

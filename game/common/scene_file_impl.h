@@ -43,8 +43,7 @@ void scene_init() {  // 237B:0CD2
     R.block(3);
     const uint16_t camera = R.ds_word(P::ds::current_camera);
     if (camera != FREE_CAMERA) R.call_far(P::Rid::cam_load_view, camera);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Stores the current camera into its slot, then writes the 240 bytes from
@@ -67,6 +66,5 @@ void scene_save_file() {  // 237B:0C66
     R.set_word_at(cpu_regs.SS, uint16_t(buf + LEVEL), R.ds_word(P::ds::detail_level));
     R.set_word_at(cpu_regs.SS, uint16_t(buf + AUTO), R.ds_word(P::ds::auto_detail));
     R.call_far(P::Rid::sys_save_file, R.arg(0), Far{buf, cpu_regs.SS}, uint32_t(SIZE));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

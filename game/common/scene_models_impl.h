@@ -38,8 +38,7 @@ void scene_load_model() {  // 237B:03DA
         e = uint16_t(e + FACE);
         R.poll();
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

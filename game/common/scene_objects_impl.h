@@ -49,8 +49,7 @@ void scene_set_object_model() {  // 237B:0712
     R.call_far(P::Rid::scene_object_update, rec);
     R.block(2);
     R.call_far(P::Rid::gfx_select_palette_colour, which, n);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Loads frame f's vertices from the model's file unless f is loaded.
@@ -78,8 +77,7 @@ void scene_object_reset() {  // 237B:0672
         R.poll();
     }
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Once a fight tick: each head object loads the frame last wanted.
@@ -158,6 +156,5 @@ void scene_object_update() {  // 237B:04E0
         R.poll();
     }
     R.block(1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -43,8 +43,7 @@ void scene_set_scale() {  // 237B:07A2
         R.call_far(P::Rid::geo_fixmul, d.base, width);
         R.set_ds_word(side != 0 ? d.side1 : d.side0, cpu_regs.AX);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Entries a, b and a third index c, differing from both, of the parameter
@@ -67,6 +66,5 @@ void scene_set_object_params() {  // 237B:093C
     const uint16_t index[3] = {a, b, c};
     for (int i = 0; i < 3; i++)
         R.set_ds_word(to[i], R.ds_word(uint16_t(P::ds::figure_param_table + 2 * index[i])));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }

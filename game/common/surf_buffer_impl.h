@@ -72,8 +72,7 @@ void surf_copy_back_buffer_rect() {  // 29B5:0008
         R.call_far(P::Rid::surf_clip_to_rect, r);
         draw_surface(R, P::ds::current_offscreen_buffer);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The same for a rectangle given as x0, x1, y0, y1; the clip window is set in both modes.
@@ -88,8 +87,7 @@ void surf_copy_back_buffer_area() {  // 29B5:0066
     R.block(3);
     if (paged(R)) paged_copy(R, x0, y0, uint16_t(x1 - x0), uint16_t(y1 - y0));
     else draw_surface(R, P::ds::current_offscreen_buffer);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Fills (x0, y0)-(x1, y1) inclusive, unclipped; width and height are capped
@@ -104,8 +102,7 @@ void surf_fill_view_rect() {  // 29B5:00FC
     if (w > int16_t(R.ds_word(P::ds::view_right))) w = int16_t(R.ds_word(P::ds::view_right));
     if (h > int16_t(R.ds_word(P::ds::view_bottom))) h = int16_t(R.ds_word(P::ds::view_bottom));
     R.call_far(P::Rid::gfx_fill_rect, x0, y0, w, h, R.arg(4));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Clip window of the current surface := the Rect at r.
@@ -120,8 +117,7 @@ void surf_clip_to_rect() {  // 29B5:01D8
     R.call_far(P::Rid::gfx_set_clip_window, rect_word(R, r, X0), rect_word(R, r, X1), rect_word(R, r, Y0),
                rect_word(R, r, Y1));
     R.pop_regs(Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Clips to the Rect and fills it with the colour.
@@ -133,8 +129,7 @@ void surf_fill_rect_area() {  // 29B5:01F4
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
     R.block(2);
     R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Creates the 320 x 200 back buffer unless it exists or the paged mode is on.
@@ -211,8 +206,7 @@ void surf_set_flip_present() {  // 29B5:02C4
     R.enter(0);
     R.block(3);
     if (paged(R)) R.set_ds_word(P::ds::flip_present, R.arg(0));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Clips to the Rect and puts the saved view background back in it, or
@@ -227,8 +221,7 @@ void surf_restore_rect() {  // 29B5:02D6
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_surface);
     else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Restores the area a bitmap covers at its header position, colour 3 when
@@ -248,8 +241,7 @@ void surf_restore_bitmap_area() {  // 29B5:030E
     R.set_local(-8 + X1, uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift)));
     R.set_local(-8 + Y1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
     R.call_far(P::Rid::surf_restore_rect, R.local_addr(-8), RESTORE_COLOUR);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Both full_redraw words (1, then 0) and frame_dirty := 1.
@@ -304,8 +296,7 @@ void surf_set_view_position() {  // 29B5:0D3E
     R.block(2);
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Resizes the 3D view; view_aspect := 1.25 x height / width in Q14.
@@ -328,8 +319,7 @@ void surf_set_view_size() {  // 29B5:0D82
     R.block(2);
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>

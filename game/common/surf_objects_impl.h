@@ -38,8 +38,7 @@ bool current(Here<P>& R, uint16_t n, uint16_t& rect, uint16_t& flag) {
 template <class P>
 void done(Here<P>& R) {
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace surf_objects_detail
@@ -255,8 +254,7 @@ void surf_dirty_add_bitmap() {  // 29B5:0A42
     const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
     const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
     R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The same with the bitmap placed at (x, y).
@@ -272,8 +270,7 @@ void surf_dirty_add_bitmap_at() {  // 29B5:0A74
     const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
     const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
     R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Marks object n static; n is not checked.
@@ -283,8 +280,7 @@ void surf_mark_object_static() {  // 29B5:0DD6
     R.enter(0);
     R.block(4);
     R.set_ds_word(uint16_t(P::ds::object_static + 2 * R.arg(0)), 1);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Asks for the static objects to be restored and copied on this buffer:

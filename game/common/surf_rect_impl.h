@@ -22,8 +22,7 @@ void end_with(Here<P>& R, bool result) {
     R.block(2);
     cpu_regs.AX = result ? 1 : 0;
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -112,8 +111,7 @@ void surf_clamp_rect_to_view() {  // 29B5:051A
     v = int16_t(R.ds_word(P::ds::view_bottom));
     if (field(R, r, Y1) > v) set_field(R, r, Y1, v);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // dst = the bounding Rect of a and b, field by field (y0, x0, y1, x1), each
@@ -130,8 +128,7 @@ void surf_rect_union() {  // 29B5:054C
     set_field(R, dst, Y1, std::max(field(R, a, Y1), field(R, b, Y1)));
     set_field(R, dst, X1, std::max(field(R, a, X1), field(R, b, X1)));
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Removes the entry at e: the following entries move down one slot.
@@ -157,8 +154,7 @@ void surf_update_list_remove() {  // 29B5:05A2
     R.set_ds_word(P::ds::update_list_end, uint16_t(R.ds_word(P::ds::update_list_end) - RECT));
     R.set_ds_word(P::ds::update_count, uint16_t(R.ds_word(P::ds::update_count) - 1));
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Adds r to the update list: dropped outside the view or inside an entry,
@@ -175,8 +171,7 @@ void surf_update_list_add() {  // 29B5:05D6
     uint16_t r = R.arg(0);
     auto done = [&] {
         R.pop_regs(Reg::DI, Reg::SI);
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
     R.block(4);
     R.call_far(P::Rid::surf_rects_overlap, P::ds::view_rect, r);

@@ -64,8 +64,7 @@ void surf_align_rect_list() {  // 29B5:017A
         R.poll();
     }
     R.pop_regs(Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Outlines the exclusive Rect with inclusive corners on the current surface.
@@ -78,8 +77,7 @@ void surf_draw_object_box() {  // 29B5:01B6
     R.block(10);
     R.call_far(P::Rid::mod_draw_frame, R.ds_word(uint16_t(r + X0)), R.ds_word(uint16_t(r + Y0)),
                uint16_t(R.ds_word(uint16_t(r + X1)) - 1), uint16_t(R.ds_word(uint16_t(r + Y1)) - 1), R.arg(1));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Erases the objects from the back buffer: the areas they had when this
@@ -120,8 +118,7 @@ void surf_restore_object_backgrounds() {  // 29B5:0AA2
     R.block(2);
     R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Brings the frame's changes to the screen (the whole paged buffer, the
@@ -211,8 +208,7 @@ void surf_redraw_objects() {  // 29B5:0B42
     R.block(1);
     R.call_far(P::Rid::surf_swap_object_rects);
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Clips to the view, then to dirty_union when the last redraw built it and

@@ -86,8 +86,7 @@ void gfx_begin_palette_fade() {  // 2AD7:008A
     }
     R.block(4, Ip{0x00F1});
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The punch flash: the flash register from a grey level to black, one step
@@ -102,8 +101,7 @@ void gfx_start_colour_fade() {  // 2AD7:00F6
     R.block(5, Ip{0x00F6});
     auto leave = [&](uint16_t at) {
         R.block(3, Ip{at});
-        R.leave();
-        R.ret_far();
+        R.leave_ret_far();
     };
     if (R.ds_word(P::ds::flash_enabled) == 0) return leave(0x014C);
     R.block(2, Ip{0x0103});
@@ -140,8 +138,7 @@ void gfx_select_palette_colour() {  // 2AD7:0168
         R.block(6, Ip{0x0180});
         R.set_ds_word(P::ds::preview_colour_0, cpu_regs.AX);
     }
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The paged mode's area query: AX = 8 on this card.

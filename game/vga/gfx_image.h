@@ -46,8 +46,7 @@ inline void place(const Routine& R, At at) {
 inline void pop_and_return(const Routine& R, uint16_t exit) {
     R.block(6, Ip{exit});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 }  // namespace gfx_image

@@ -40,8 +40,7 @@ void caller() {  // 1000:0100
     R.block(2);
     cpu_regs.AX = R.local(-2);
     R.call_near(Toy::Rid::near_sum, uint16_t(5), uint16_t(7));
-    R.leave();
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 void near_sum() {  // 1000:0300, near: arguments from [BP+4]
@@ -49,8 +48,7 @@ void near_sum() {  // 1000:0300, near: arguments from [BP+4]
     R.enter(0);
     R.block(4);
     cpu_regs.BX = uint16_t(R.arg(0) + R.arg(1));
-    R.leave();
-    R.ret_near();
+    R.leave_ret_near();
 }
 
 void loop() {  // 1000:0400, 1000 passes of a loop
