@@ -561,6 +561,20 @@ struct Vga {
         static constexpr uint16_t background_points = 0x5908;        // 28 Vec3
         static constexpr uint16_t background_view_points = 0xA160;   // 28 Vec3
         static constexpr uint16_t background_screen_points = 0x96D8; // 28 screen points
+
+        // Menu toolkit: mouse, widget drawing and values, text helpers, picture display.
+
+        // Front module: pictures, boxer files, disk prompt, menus, options, calibration.
+
+        // Fight simulation, first share: commands, replay, actions, moves, scoring, the computer.
+
+        // Fight simulation, second share: state, scheduling, punches, knockdowns, data loading.
+
+        // 3D rendering, cameras and the arena.
+
+        // Bouts and their presentation.
+
+        // Boxer and career screens.
     };
 
     // Code-segment data, in the game's numbering.
@@ -600,6 +614,16 @@ struct Vga {
         static constexpr uint16_t remap_table = 0x6F9A;          // 256 bytes
         static constexpr Far picture_module = game_far(0x358D, 0x0004);
         static constexpr Far shape_module = game_far(0x355E, 0x000A);
+
+        // Menu toolkit and front module.
+
+        // Fight simulation.
+
+        // 3D rendering, cameras and the arena.
+
+        // Bouts and their presentation.
+
+        // Boxer and career screens.
     };
 
     enum class Rid : uint16_t {
