@@ -28,6 +28,10 @@ struct HostSlot {
     uint32_t serial;
 };
 HostSlot host_slots[DOS_FILE_COUNT];
+// The files the cosmetic camera's shadow frames open, apart from the real
+// run's: the two runs' file tables are two timelines over one set of host
+// files, and neither may close the other's.
+HostSlot shadow_slots[DOS_FILE_COUNT];
 uint32_t next_serial;
 
 const DosLayer* layer;
@@ -57,13 +61,26 @@ void log(const char* format, ...) {
 
 std::FILE* host_of(int entry) {
     const DosFile& e = dos_file_table[entry];
-    if (e.host_file == 0 || host_slots[entry].serial != e.host_file) return nullptr;
-    return host_slots[entry].file;
+    if (e.host_file == 0) return nullptr;
+    if (host_slots[entry].serial == e.host_file) return host_slots[entry].file;
+    if (shadow_slots[entry].serial == e.host_file) return shadow_slots[entry].file;
+    return nullptr;
 }
 
-void close_host_slot(int entry) {
-    if (host_slots[entry].file) std::fclose(host_slots[entry].file);
-    host_slots[entry] = {};
+void close_slot(HostSlot& slot) {
+    if (slot.file) std::fclose(slot.file);
+    slot = {};
+}
+
+void close_host_slot(int entry) { close_slot(cpu_shadow_run ? shadow_slots[entry] : host_slots[entry]); }
+
+// The entry's own host file closes; a shadow frame closing a file of the
+// real run's only lets go of it.
+void release_host_file(int entry) {
+    const DosFile& e = dos_file_table[entry];
+    if (e.host_file == 0) return;
+    if (shadow_slots[entry].serial == e.host_file) close_slot(shadow_slots[entry]);
+    else if (host_slots[entry].serial == e.host_file && !cpu_shadow_run) close_slot(host_slots[entry]);
 }
 
 uint32_t jft_address(int slot) { return cpu_linear(dos_current_psp, uint16_t(0x18 + slot)); }
@@ -99,8 +116,9 @@ void alloc_handle(std::FILE* file, int32_t image, const char* name, bool read_on
     e = DosFile{};
     if (file) {
         if (++next_serial == 0) ++next_serial;  // 0 stands for none
-        host_slots[entry] = {file, next_serial};
-        e.host_file = host_slots[entry].serial;
+        HostSlot& slot = cpu_shadow_run ? shadow_slots[entry] : host_slots[entry];
+        slot = {file, next_serial};
+        e.host_file = slot.serial;
     }
     e.refs = 1;
     std::snprintf(e.name, sizeof e.name, "%s", name);
@@ -178,6 +196,13 @@ void create_file() {
     if (!find_free(&entry, &slot)) return fail(4);  // before anything is truncated
     int32_t image;
     bool existed = dos_lookup(name, path, &image);
+    if (cpu_shadow_run) {
+        // The cosmetic camera's shadow frame changes no file: a handle
+        // without a host file, whose writes succeed without effect.
+        log("dos: create %s -> ok (shadow run)\n", full);
+        if (!existed) dos_stack_residue();
+        return alloc_handle(nullptr, -1, name, false);
+    }
     std::FILE* f = nullptr;
     if (dos_writable_path_for(name, path, false)) f = platform_fopen(path, "w+b");
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
@@ -199,7 +224,12 @@ void open_file() {
     std::FILE* f = nullptr;
     bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
     bool opened = false;
-    if (found && (mode & 3) != 0) {
+    if (found && (mode & 3) != 0 && cpu_shadow_run) {
+        // Opened for reading only, never copied into the save folder.
+        if (path[0]) f = platform_fopen(path, "rb");
+        opened = f != nullptr || image >= 0;
+        if (f) image = -1;
+    } else if (found && (mode & 3) != 0) {
         if (layer && layer->save_folder) {
             if (dos_writable_path(name, path)) f = platform_fopen(path, "r+b");
         } else if (path[0]) {
@@ -226,7 +256,7 @@ void close_file() {
     cpu_memory[jft_address(R.BX)] = 0xFF;
     int32_t before = e.refs;
     if (--e.refs == 0) {
-        if (host_of(entry)) close_host_slot(entry);
+        release_host_file(entry);
         e.host_file = 0;
     }
     set_al(uint8_t(before));
@@ -264,6 +294,10 @@ void write_file() {
     for (uint32_t i = 0; i < n; ++i) io_buffer[i] = cpu_read_byte(R.DS, uint16_t(R.DX + i));
     if (e.device != DOS_DEVICE_FILE) {
         if (debug_level > 0) std::fwrite(io_buffer, 1, n, stderr);
+        R.AX = n;
+        return ok();
+    }
+    if (cpu_shadow_run && !e.read_only) {
         R.AX = n;
         return ok();
     }
@@ -328,7 +362,8 @@ void delete_file() {
     dos_read_path_name(name);
     if (on_no_drive(last_name)) return fail(3);
     int32_t image;
-    bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] && platform_remove_file(path);
+    bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] &&
+                   (cpu_shadow_run || platform_remove_file(path));
     log("dos: delete %s -> %s\n", last_name, removed ? "ok" : "not found");
     if (!removed) return fail(2);
     ok();
@@ -487,7 +522,8 @@ void dos_files_init(const DosLayer* l) {
 
 void dos_close_all() {
     for (int i = 0; i < DOS_FILE_COUNT; ++i) {
-        close_host_slot(i);
+        close_slot(host_slots[i]);
+        close_slot(shadow_slots[i]);
         dos_file_table[i].host_file = 0;
     }
 }

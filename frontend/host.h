@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frontend/cheat_flags.h"
+#include "instrument/cheats.h"
 #include "frontend/host_mix.h"
 #include "frontend/settings.h"
 
@@ -23,9 +23,8 @@ struct HostCameraLinks {
 };
 extern HostCameraLinks host_camera;
 
-// The cheats the game's hook reads, and the copy made at start that the menu
-// edits and host_apply_settings copies back.
-extern CheatFlags cheat_flags;
+// The copy of the cheats (cheat_flags, read by the cheats' hook) made at
+// start that the menu edits and host_apply_settings copies back.
 extern CheatFlags host_cheats_at_start;
 
 extern Settings host_settings;

@@ -23,7 +23,6 @@
 #include "machine/cpu.h"
 
 HostCameraLinks host_camera;
-CheatFlags cheat_flags;
 CheatFlags host_cheats_at_start;
 Settings host_settings;
 SDL_Window* host_window;

@@ -17,6 +17,7 @@
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
 #include "frontend/mt32.h"
+#include "instrument/camera.h"
 #include "machine/cpu.h"
 #include "platform/files.h"
 #include "system/run_program.h"
@@ -129,6 +130,9 @@ int32_t host_main(int argc, char** argv) {
     cheat_flags = CheatFlags{};
     if (const char* cheats = std::getenv("JABWELL_CHEATS"); cheats && *cheats) host_parse_cheats(cheats, &cheat_flags);
     host_cheats_at_start = cheat_flags;
+    host_camera.enable = [](bool on) { camera_enable(on ? 1 : 0); };
+    host_camera.enabled = [] { return camera_enabled() != 0; };
+    host_camera.key = [](int32_t index, bool pressed) { camera_key(uint32_t(index), pressed ? 1 : 0); };
 
     // 7-9. Command tail, program and pacing, MT-32.
     std::string tail;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/cheat_flags.h"
+#include "instrument/cheats.h"
 #include "frontend/settings.h"
 
 HostSwitches host_switches;

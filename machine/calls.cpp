@@ -50,6 +50,13 @@ void mouse_handler_footprint() {
     }
 }
 
+// One instruction of an interrupt stub counted for the replay verifier.
+void count_for_replay(uint16_t ip) {
+    replay_ip = ip;
+    if (cpu_replay_count == cpu_replay_next && cpu_links.replay_at_event) cpu_links.replay_at_event(ip);
+    cpu_replay_count++;
+}
+
 // The IRET of a host-served handler: drop the frame, take FLAGS back.
 void iret_from(uint16_t old_sp) {
     cpu_regs.SP = uint16_t(old_sp + 6);
@@ -69,15 +76,28 @@ void cpu_far_call_unresolved(uint16_t seg, uint16_t off) {
     if (cpu_memory[at] == 0xCD && cpu_memory[at + 2] == 0xCB) {
         uint16_t kept_cs = cpu_regs.CS, kept_ip = cpu_ip;
         cpu_regs.CS = seg;
+        if (cpu_replay_on) count_for_replay(off);
         cpu_ip = uint16_t(off + 2);
         cpu_int(cpu_memory[at + 1]);
+        if (cpu_replay_on) {
+            cpu_regs.CS = seg;
+            count_for_replay(uint16_t(off + 2));
+        }
         cpu_regs.CS = kept_cs;
         cpu_ip = kept_ip;
         cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
         return;
     }
     if (cpu_outside_call_hook) {
+        bool framed = cpu_replay_on && !replay_log_interrupt && cpu_links.replay_excursion_check &&
+                      (seg < cpu_program_seg_start || seg >= cpu_program_seg_end);
+        if (framed) {
+            char text[48];
+            std::snprintf(text, sizeof text, "call %04X:%04X AX=%04X", seg, off, cpu_regs.AX);
+            cpu_links.replay_excursion_check(text, 0);
+        }
         cpu_outside_call_hook(seg, off);
+        if (framed && cpu_links.replay_return_check) cpu_links.replay_return_check();
         return;
     }
     if (seg == 0xF000 && off >= 0xFE00 && off <= 0xFEFF) {
@@ -181,8 +201,8 @@ void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) 
     std::fprintf(stderr, "rekode: a jump table index out of range at %04X:%04X (Ghidra's segment): index %04X\n", seg,
                  off, index);
     if (cpu_replay_on) {
-        unsigned long long at = cpu_links.replay_instruction_count ? cpu_links.replay_instruction_count() : 0;
-        std::fprintf(stderr, "rekode: (the replay at instruction %llu)\n", at);
+        std::fprintf(stderr, "rekode: (the replay at instruction %llu)\n",
+                     static_cast<unsigned long long>(cpu_replay_count));
         if (cpu_links.replay_finish) cpu_links.replay_finish();
     }
     cpu_fatal();

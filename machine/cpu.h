@@ -54,6 +54,16 @@ extern uint16_t cpu_write_fast_limit;
 void cpu_set_write_watch(uint32_t linear);
 extern uint8_t cpu_shadow_run;           // the cosmetic camera's shadow run is under way
 extern uint8_t cpu_replay_on;            // the replay verifier runs
+// The replay verifier's counting: instructions counted so far, the count at
+// which the verifier must look next (all ones: never), the IP of the
+// instruction being counted; the registers a service's answer may take from
+// the log without a report (bit n: ax, bx, cx, dx, si, di, bp, sp, ds, es,
+// ss); set while an interrupt the log shows inside a service is entered.
+extern uint64_t cpu_replay_count;
+extern uint64_t cpu_replay_next;
+extern uint16_t replay_ip;
+extern uint16_t replay_take_mask;
+extern uint8_t replay_log_interrupt;
 extern int32_t cpu_running_program;      // 0 MCGA/VGA, 1 EGA, 2 CGA, 3 Tandy
 extern int32_t cpu_video_card;           // the card of the run, same numbering
 extern uint8_t cpu_planar_on;            // A000h accesses go to the planar model (set by the video model)

@@ -68,11 +68,16 @@ struct MachineLinks {
 
     // The replay verifier, reached only while cpu_replay_on is set.
     uint16_t (*replay_port_read)(uint16_t port, int32_t size, uint16_t value);
-    void (*replay_excursion_check)(const char* text, int32_t kind);
+    // An instruction counted at cpu_replay_next; a service or outside call
+    // about to run (sp_adjust: what the entry pushed below the caller's SP)
+    // and its return; a call nothing answers; the end of the replay; the
+    // mouse following the log's answer to int 33h function 3.
+    void (*replay_at_event)(uint16_t ip);
+    void (*replay_excursion_check)(const char* text, int32_t sp_adjust);
     void (*replay_diverged)(const char* text);
     void (*replay_return_check)();
     void (*replay_finish)();
-    uint64_t (*replay_instruction_count)();
+    void (*replay_mouse_follow)(uint16_t buttons, uint16_t x, uint16_t y);
 };
 
 extern MachineLinks cpu_links;

@@ -74,11 +74,21 @@ void cpu_int(uint8_t n) {
     if (replay) {
         char text[40];
         std::snprintf(text, sizeof text, "int %02Xh AX=%04X", n, cpu_regs.AX);
-        cpu_links.replay_excursion_check(text, 0);
+        cpu_links.replay_excursion_check(text, 6);
     }
     if (n == 0x21 && cpu_links.dos_entry_stack_footprint) cpu_links.dos_entry_stack_footprint(uint16_t(sp - 6));
+    uint16_t mouse_function = cpu_regs.AX;
     if (cpu_links.bios_serve_interrupt) cpu_links.bios_serve_interrupt(n);
-    if (replay && cpu_links.replay_return_check) cpu_links.replay_return_check();
+    if (replay && cpu_links.replay_return_check) {
+        // The log's answers to these mouse functions are taken without a report.
+        if (n == 0x33) {
+            if (mouse_function == 3) replay_take_mask = 0x0E;
+            else if (mouse_function == 5 || mouse_function == 6 || mouse_function == 0x0B) replay_take_mask = 0x0F;
+        }
+        cpu_links.replay_return_check();
+        if (n == 0x33 && mouse_function == 3 && cpu_links.replay_mouse_follow)
+            cpu_links.replay_mouse_follow(cpu_regs.BX, cpu_regs.CX, cpu_regs.DX);
+    }
     cpu_stack_write(uint16_t(sp - 2), cpu_flags_word());
 }
 

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   libsdl2-dev
   nasm mtools dosfstools sox xvfb xauth imagemagick
+  libzstd-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libadplug-dev valgrind)

@@ -17,6 +17,9 @@
 #include "dos/links.h"
 #include "dos/start_memory.h"
 #include "drivers/fma7/program.h"
+#include "instrument/camera.h"
+#include "instrument/cheats.h"
+#include "instrument/replay.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
 
@@ -57,21 +60,22 @@ void system_wire() {
     l.sb_visit = sb_visit;
     l.psg_visit = psg_visit;
     l.mpu_visit = mpu_visit;
-    l.cheat_visit = nullptr;              // cheats: not there yet
+    l.cheat_visit = cheat_visit;
 
     l.vga_planar_frame = vga_planar_frame;
     l.cga_frame = cga_frame;
     l.tandy_frame = tandy_frame;
-    l.camera_picture = nullptr;           // cosmetic camera: not there yet
-    l.camera_palette = nullptr;           // cosmetic camera: not there yet
-    l.camera_log_key = nullptr;           // cosmetic camera: not there yet
+    l.camera_picture = camera_picture;
+    l.camera_palette = camera_palette;
+    l.camera_log_key = camera_log_key;
 
-    l.replay_port_read = nullptr;         // replay verifier: not there yet
-    l.replay_excursion_check = nullptr;   // replay verifier: not there yet
-    l.replay_diverged = nullptr;          // replay verifier: not there yet
-    l.replay_return_check = nullptr;      // replay verifier: not there yet
-    l.replay_finish = nullptr;            // replay verifier: not there yet
-    l.replay_instruction_count = nullptr; // replay verifier: not there yet
+    l.replay_port_read = replay_port_read;
+    l.replay_excursion_check = replay_excursion_check;
+    l.replay_diverged = replay_diverged_text;
+    l.replay_return_check = replay_return_check;
+    l.replay_finish = [] { replay_finish(); };
+    l.replay_at_event = replay_at_event;
+    l.replay_mouse_follow = replay_mouse_follow;
 
     dos_links.vga_mode_reset = vga_mode_reset;
     dos_links.vga_attribute_palette_write = vga_attribute_palette_write;
@@ -85,9 +89,9 @@ void system_wire() {
     driver_table[3].entry = nullptr;         // TNS7.DRV: not there yet
     driver_table[4].entry = nullptr;         // LAS7.DRV: not there yet
 
-    system_instruments.camera_init = nullptr;          // cosmetic camera: not there yet
-    system_instruments.camera_before_frame = nullptr;  // cosmetic camera: not there yet
-    system_instruments.camera_after_frame = nullptr;   // cosmetic camera: not there yet
-    system_instruments.cheat_hook = nullptr;           // cheats: not there yet
-    system_instruments.cheat_reset = nullptr;          // cheats: not there yet
+    system_instruments.camera_init = camera_init;
+    system_instruments.camera_before_frame = camera_before_frame;
+    system_instruments.camera_after_frame = camera_after_frame;
+    system_instruments.cheat_hook = cheat_hook;
+    system_instruments.cheat_reset = cheat_reset;
 }

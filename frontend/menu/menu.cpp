@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/cheat_flags.h"
+#include "instrument/cheats.h"
 #include "frontend/menu/menu_canvas.h"
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "frontend/cheat_flags.h"
+#include "instrument/cheats.h"
 #include "frontend/settings.h"
 
 int32_t menu_cheats_available = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cheat_flags.h"
+#include "instrument/cheats.h"
 #include "frontend/menu/menu.h"
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
