@@ -2,6 +2,7 @@
 // run-time stops.
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include "machine/tests/fixture.h"
 
@@ -101,6 +102,41 @@ TEST_F(CallsTest, AnIntStubRunsTheServiceAtTheStubsAddress) {
     EXPECT_EQ(cpu_regs.SP, 0x1000);
     EXPECT_EQ(cpu_regs.CS, 0x0900);
     EXPECT_EQ(cpu_ip, 0x0042);
+}
+
+// What the replay verifier is handed while a replay runs.
+std::vector<std::string> g_replay;
+void replay_event(uint16_t ip) {
+    g_replay.push_back("event " + std::to_string(cpu_replay_count) + " " + std::to_string(cpu_regs.CS) + ":" +
+                       std::to_string(ip));
+    cpu_replay_next++;
+}
+void replay_excursion(const char* text, int32_t sp_adjust) {
+    g_replay.push_back(std::string("excursion ") + text + " " + std::to_string(sp_adjust));
+}
+void replay_back() { g_replay.push_back("back"); }
+
+TEST_F(CallsTest, WhileAReplayRunsStubsAreCountedAndServicesFramed) {
+    g_replay.clear();
+    cpu_links.replay_at_event = replay_event;
+    cpu_links.replay_excursion_check = replay_excursion;
+    cpu_links.replay_return_check = replay_back;
+    cpu_replay_on = 1;
+    cpu_replay_count = 7;
+    cpu_replay_next = 7;
+    cpu_memory[0x50100] = 0xCD;
+    cpu_memory[0x50101] = 0x21;
+    cpu_memory[0x50102] = 0xCB;
+    cpu_regs.AX = 0x3000;
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 4);
+    cpu_far_call(0x5000, 0x0100);
+    cpu_set_program_range(0x0823, 0x3000);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 4);
+    cpu_far_call(0xF000, 0xFE6E);  // the BIOS's int 1Ah entry: outside the program
+    EXPECT_EQ(g_replay, (std::vector<std::string>{"event 7 20480:256", "excursion int 21h AX=3000 6", "back",
+                                                  "event 8 20480:258", "excursion call F000:FE6E AX=3000 0", "back"}));
+    EXPECT_EQ(cpu_replay_count, 9u);
+    EXPECT_EQ(replay_ip, 0x0102);
 }
 
 bool dispatch_seen;
