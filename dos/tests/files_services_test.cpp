@@ -412,3 +412,46 @@ TEST_F(FilesTest, RestoredTableNeverReachesAClosedHostFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cosmetic camera's shadow frames change no file: creating, writing and
+// deleting answer as if done, and opening for writing copies nothing into
+// the save folder. A file the real run has open stays usable after the
+// shadow closed its own view of it.
+TEST_F(FilesTest, AShadowFrameChangesNoFile) {
+    use_images({{"OPTS.DAT", "img"}});
+    write_text(save + "/SAVED.DAT", "abc");
+    int real = open("SAVED.DAT");
+    ASSERT_GE(real, 0);
+    uint64_t size = 0;
+    dos_files_visit(cpu_snapshot_count, &size);
+    std::vector<uint8_t> snap(size);
+    uint64_t cursor = reinterpret_cast<uint64_t>(snap.data());
+    dos_files_visit(cpu_snapshot_save, &cursor);
+    std::vector<uint8_t> jft_before(&cpu_memory[cpu_linear(PSP_SEGMENT, 0x18)],
+                                    &cpu_memory[cpu_linear(PSP_SEGMENT, 0x18 + 20)]);
+
+    cpu_shadow_run = 1;
+    int h = create("NEW.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(write(h, "hello"), 5);
+    EXPECT_EQ(close(h), 1);
+    h = open("OPTS.DAT", 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(write(h, "zz"), 2);
+    EXPECT_EQ(close(h), 1);
+    name_call(0x41, 0, "SAVED.DAT");
+    EXPECT_EQ(cpu_regs.CF, 0);
+    EXPECT_EQ(close(real), 1);  // the shadow lets go of the real run's file
+    cpu_shadow_run = 0;
+
+    EXPECT_EQ(listing(save), std::vector<std::string>{"SAVED.DAT"});
+    EXPECT_EQ(file_text(save + "/SAVED.DAT"), "abc");
+    cursor = reinterpret_cast<uint64_t>(snap.data());
+    dos_files_visit(cpu_snapshot_load, &cursor);
+    std::memcpy(&cpu_memory[cpu_linear(PSP_SEGMENT, 0x18)], jft_before.data(), jft_before.size());
+    EXPECT_EQ(read(real, 3), "abc");
+}
+
+}  // namespace
