@@ -17,6 +17,7 @@
 #include "dos/links.h"
 #include "dos/start_memory.h"
 #include "drivers/fma7/program.h"
+#include "drivers/spk7/program.h"
 #include "instrument/camera.h"
 #include "instrument/cheats.h"
 #include "instrument/replay.h"
@@ -83,7 +84,7 @@ void system_wire() {
     cpu_planar_read_hook = vga_planar_read;
     cpu_planar_write_hook = vga_planar_write;
 
-    driver_table[0].entry = nullptr;         // SPK7.DRV: not there yet
+    driver_table[0].entry = drv_spk7_entry;  // SPK7.DRV
     driver_table[1].entry = drv_fma7_entry;  // FMA7.DRV
     driver_table[2].entry = nullptr;         // DSP7.DRV: not there yet
     driver_table[3].entry = nullptr;         // TNS7.DRV: not there yet

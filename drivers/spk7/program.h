@@ -1,0 +1,66 @@
+// The PC-speaker driver SPK7 as its routines see it: its segment, the
+// offsets of its data, its routine ids and table, and the offsets it can be
+// entered at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "drivers/kit/driver.h"
+
+bool drv_spk7_entry(uint16_t offset);
+
+struct Spk7 {
+    static constexpr int row = 0;  // its row of driver_table
+    static uint16_t segment() { return *driver_table[row].segment; }
+
+    // Offsets of the driver's own data (the first 030Ah bytes of the file).
+    struct cs {
+        static constexpr uint16_t key_divisors = 0x0048;      // 120 words: PIT count by key
+        static constexpr uint16_t sample_rates = 0x0138;      // 60 words: voice 0's rate by key
+        static constexpr uint16_t effective_key = 0x01B0;     // byte: the key the voice update used
+        static constexpr uint16_t voice_active = 0x01B1;      // 7 bytes: FFh while the voice sounds
+        static constexpr uint16_t voice_divisor = 0x01B8;     // 7 words: the count each voice sounds at
+        static constexpr uint16_t voice_volume = 0x01C6;      // 7 bytes: 0 mutes a tone voice
+        static constexpr uint16_t voice_sounding = 0x01CD;    // 7 bytes: the tick's copy
+        static constexpr uint16_t tick_count = 0x01D4;        // byte
+        static constexpr uint16_t loop_start = 0x01D5;        // far pointer
+        static constexpr uint16_t sample_end = 0x01D9;
+        static constexpr uint16_t sample_pos = 0x01E1;        // far pointer
+        static constexpr uint16_t repeat_count = 0x01E5;      // byte; 0 endless
+        static constexpr uint16_t last_level = 0x01EA;        // byte
+        static constexpr uint16_t old_timer_vector = 0x02EB;  // far pointer
+        static constexpr uint16_t game_timer_divisor = 0x02EF;
+        static constexpr uint16_t chain_reload = 0x02F1;
+        static constexpr uint16_t chain_countdown = 0x02F3;
+        static constexpr uint16_t saved_pic_mask = 0x02F5;    // byte
+        static constexpr uint16_t delta_table = 0x02F6;       // 16 bytes
+        static constexpr uint16_t nibble_phase = 0x0306;      // byte: 00h or FFh
+        static constexpr uint16_t held_byte = 0x0307;
+        static constexpr uint16_t delta_level = 0x0308;
+    };
+
+    enum class Rid : uint16_t {
+#define ROUTINE(kind, name, off, module, fn) name,
+#include "drivers/spk7/routines.def"
+#undef ROUTINE
+    };
+
+    static constexpr DriverAddr addr[] = {
+#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
+#include "drivers/spk7/routines.def"
+#undef ROUTINE
+    };
+    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
+    static RoutineFn fn[routine_count];
+
+    struct Accepted {
+        uint16_t off;
+        Rid rid;
+        bool slot_jump;
+    };
+    static const Accepted accepted[33];
+    static void run_at(const Accepted& a);
+};
+
+using Spk7Here = DrvHere<Spk7>;

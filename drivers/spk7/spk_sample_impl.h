@@ -1,0 +1,271 @@
+#pragma once
+
+#include "drivers/kit/driver.h"
+#include "drivers/spk7/spk_sample.h"
+
+namespace spk_sample_detail {
+
+namespace record {
+constexpr uint16_t format = 4, length = 8, data = 50;
+}
+constexpr uint8_t FORMAT_DELTA = 6;
+constexpr uint16_t VECTOR_8 = 0x20;
+constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36, PIT_CH2_LOHI_MODE3 = 0xB6, PIT_CH2_LOHI_MODE2 = 0xB4;
+constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
+
+// A level as the speaker's gate (bit 0) and data (bit 1) in port 61h.
+template <class D>
+void send_level(const DrvHere<D>& R, uint8_t level) {
+    R.block(5);
+    uint8_t p = R.in8(0x61);
+    if (level < 0x56) p = uint8_t(p & 0xFD);
+    else if (level < 0xAA) p = uint8_t(p | 0x03);
+    else p = uint8_t((p & 0xFE) | 0x02);
+    R.out8(0x61, p);
+}
+
+template <class D>
+void isr_start(const DrvHere<D>& R) {
+    R.block(6);
+    R.push_regs(Reg::AX, Reg::BX, Reg::DS);
+    R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
+    R.out8(0x43, PIT_CH2_LOHI_MODE3);
+}
+
+// The vector, both PIT channels, the speaker and the mask put back.
+template <class D>
+void stop(const DrvHere<D>& R) {
+    R.block(16);
+    R.set_cs_byte(D::cs::voice_active, 0);
+    R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::old_timer_vector));
+    uint16_t div = R.cs_word(D::cs::game_timer_divisor);
+    R.out8(0x43, PIT_CH0_LOHI_MODE3);
+    R.out8(0x40, uint8_t(div));
+    R.out8(0x40, uint8_t(div >> 8));
+    R.out8(0x43, PIT_CH2_LOHI_MODE3);
+    R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));
+    R.out8(0x21, R.cs_byte(D::cs::saved_pic_mask));
+}
+
+// The end of a pass: another one, or the stop when the passes are used up.
+template <class D>
+void pass_over(const DrvHere<D>& R) {
+    R.block(3);
+    uint8_t left = R.cs_byte(D::cs::repeat_count);
+    if (left == 0) return;
+    left = uint8_t(left - 1);
+    R.set_cs_byte(D::cs::repeat_count, left);
+    if (left == 0) stop(R);
+}
+
+// Every chain_reload-th interrupt goes on to the displaced handler (a far
+// jump, its IRET ends the interrupt); the others end here.
+template <class D>
+void chain_step(const DrvHere<D>& R) {
+    R.block(4);
+    uint16_t n = uint16_t(R.cs_word(D::cs::chain_countdown) - 1);
+    R.set_cs_word(D::cs::chain_countdown, n);
+    if (n == 0) {
+        R.block(5);
+        R.set_cs_word(D::cs::chain_countdown, R.cs_word(D::cs::chain_reload));
+        Far old = R.far_at(R.cs, D::cs::old_timer_vector);
+        R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
+        cpu_far_call(old.seg, old.off);
+        return;
+    }
+    R.block(6);
+    R.out8(0x20, 0x20);
+    R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
+    R.iret();
+}
+
+template <class D>
+void play_tail(const DrvHere<D>& R) {
+    using Rid = typename D::Rid;
+    R.block(12);
+    R.cli();
+    R.set_cs_byte(D::cs::voice_active, 0xFF);
+    R.set_cs_byte(D::cs::repeat_count, uint8_t(R.arg(4)));
+    Far rec = R.arg_far(1);
+    uint16_t start = uint16_t(rec.off + record::data);
+    uint16_t first = start;
+    bool delta = R.byte_at(rec.seg, uint16_t(rec.off + record::format)) == FORMAT_DELTA;
+    if (delta) {
+        R.block(6);
+        uint8_t b = R.byte_at(rec.seg, start);
+        R.set_cs_byte(D::cs::held_byte, b);
+        R.set_cs_byte(D::cs::delta_level, b);
+        R.set_cs_byte(D::cs::nibble_phase, 0);
+        first = uint16_t(start + 1);
+    }
+    R.block(6);
+    R.set_far_at(R.cs, D::cs::loop_start, Far{start, rec.seg});
+    R.set_far_at(R.cs, D::cs::sample_pos, Far{first, rec.seg});
+    uint16_t length = R.word_at(rec.seg, uint16_t(rec.off + record::length));
+    if (length == 0) {
+        R.block(4);
+        R.set_cs_byte(D::cs::voice_active, 0);
+        R.sti();
+        cpu_regs.DS = R.pop();
+        R.leave();
+        return R.ret_far();
+    }
+    R.block(10);
+    R.set_cs_word(D::cs::sample_end, uint16_t(start + length - 1));
+    R.set_far_at(R.cs, D::cs::old_timer_vector, R.far_at(0, VECTOR_8));
+    uint16_t isr = D::addr[size_t(delta ? Rid::speaker_delta_isr : Rid::speaker_isr)].off;
+    R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
+    R.block(8);
+    cpu_regs.DX = 0x0012;
+    cpu_regs.AX = 0x34DC;
+    R.div16(R.arg(3));
+    uint16_t d = cpu_regs.AX;
+    cpu_regs.DX = 0;
+    cpu_regs.AX = R.cs_word(D::cs::game_timer_divisor);
+    R.div16(d);
+    R.set_cs_word(D::cs::chain_reload, cpu_regs.AX);
+    R.set_cs_word(D::cs::chain_countdown, cpu_regs.AX);
+    R.set_cs_word(D::cs::voice_divisor, d);
+    R.block(12);
+    R.out8(0x43, PIT_CH0_LOHI_MODE3);
+    R.out8(0x40, uint8_t(d));
+    R.out8(0x40, uint8_t(d >> 8));
+    R.out8(0x43, PIT_CH2_LOHI_MODE2);
+    R.out8(0x42, 0x02);
+    R.out8(0x42, 0x00);
+    R.set_cs_byte(D::cs::saved_pic_mask, R.in8(0x21));
+    R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
+    R.block(4);
+    R.sti(Ip{R.entry});
+    cpu_regs.DS = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace spk_sample_detail
+
+// Forces the end of a playing sound at the next interrupt and waits for it.
+template <class D>
+void spk_playback_reset() {
+    DrvHere<D> R{D::Rid::playback_reset};
+    R.block(6);
+    R.cli();
+    R.set_cs_byte(D::cs::nibble_phase, 0);
+    R.set_cs_word(D::cs::sample_pos, 0xFFFF);
+    R.set_cs_byte(D::cs::repeat_count, 1);
+    R.sti(Ip{0x06FE});
+    for (;;) {
+        R.block(2, Ip{0x06FE});
+        if (R.cs_byte(D::cs::voice_active) == 0) break;
+        R.poll(Ip{0x06FE});
+    }
+    R.block(1);
+    R.ret_near();
+}
+
+// One level of an 8-bit sound per interrupt.
+template <class D>
+void spk_isr() {
+    namespace s = spk_sample_detail;
+    DrvHere<D> R{D::Rid::speaker_isr};
+    s::isr_start(R);
+    R.block(6);
+    Far pos = R.far_at(R.cs, D::cs::sample_pos);
+    uint8_t b = R.byte_at(pos.seg, pos.off);
+    cpu_regs.DS = R.cs;
+    if (pos.off >= R.cs_word(D::cs::sample_end)) {
+        R.block(3);
+        R.set_cs_word(D::cs::sample_pos, R.cs_word(D::cs::loop_start));
+        s::pass_over(R);
+    } else {
+        R.block(2);
+        R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
+        s::send_level(R, b);
+    }
+    s::chain_step(R);
+}
+
+// Two 4-bit codes a byte, high first, each a step of delta_table.
+template <class D>
+void spk_delta_isr() {
+    namespace s = spk_sample_detail;
+    DrvHere<D> R{D::Rid::speaker_delta_isr};
+    s::isr_start(R);
+    R.block(4);
+    cpu_regs.DS = R.cs;
+    uint8_t phase = uint8_t(R.cs_byte(D::cs::nibble_phase) ^ 0xFF);
+    R.set_cs_byte(D::cs::nibble_phase, phase);
+    uint8_t code;
+    bool pass_end = false;
+    if (phase == 0) {
+        R.block(2);
+        code = uint8_t(R.cs_byte(D::cs::held_byte) & 0x0F);
+    } else {
+        R.block(5);
+        Far pos = R.far_at(R.cs, D::cs::sample_pos);
+        uint8_t b = R.byte_at(pos.seg, pos.off);
+        if (pos.off >= R.cs_word(D::cs::sample_end)) {
+            pass_end = true;
+            code = 0;
+        } else {
+            R.block(4);
+            R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
+            R.set_cs_byte(D::cs::held_byte, b);
+            code = uint8_t(b >> 4);
+        }
+    }
+    if (pass_end) {
+        R.block(8);
+        Far start = R.far_at(R.cs, D::cs::loop_start);
+        uint8_t first = R.byte_at(start.seg, start.off);
+        R.set_cs_byte(D::cs::held_byte, first);
+        R.set_cs_byte(D::cs::delta_level, first);
+        R.set_cs_byte(D::cs::nibble_phase, 0);
+        R.set_cs_word(D::cs::sample_pos, uint16_t(start.off + 1));
+        s::pass_over(R);
+    } else {
+        R.block(5);
+        uint8_t level = uint8_t(R.cs_byte(D::cs::delta_level) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
+        R.set_cs_byte(D::cs::delta_level, level);
+        if (level != R.cs_byte(D::cs::last_level)) {
+            R.set_cs_byte(D::cs::last_level, level);
+            s::send_level(R, level);
+        }
+    }
+    s::chain_step(R);
+}
+
+// Starts a sound on voice 0 (any other voice: nothing): the timer
+// interrupt taken over at the sound's rate, the speaker driven per level.
+template <class D>
+void spk_play() {
+    DrvHere<D> R{D::Rid::drv_slot_play_sample};
+    R.block(4);
+    R.enter(0);
+    if (R.arg(0) != 0) {
+        R.leave();
+        return R.ret_far();
+    }
+    R.block(3);
+    R.push(cpu_regs.DS);
+    cpu_regs.DS = R.cs;
+    R.call_near(Ip{0x08AC}, D::Rid::playback_reset);
+    spk_sample_detail::play_tail(R);
+}
+
+template <class D>
+void spk_play_at_8ac() {
+    DrvHere<D> R{D::Rid::drv_slot_play_sample_at_8ac};
+    spk_sample_detail::play_tail(R);
+}
+
+template <class D>
+void spk_sample_done() {
+    DrvHere<D> R{D::Rid::drv_slot_sample_done};
+    R.block(7);
+    R.enter(0);
+    cpu_regs.AX = 1;
+    if (R.arg(0) == 0 && R.cs_byte(D::cs::voice_active) != 0) cpu_regs.AX = 0;
+    R.leave();
+    R.ret_far();
+}

@@ -1,0 +1,289 @@
+#pragma once
+
+#include "drivers/kit/driver.h"
+#include "drivers/spk7/spk_voice.h"
+
+namespace spk_voice_detail {
+
+namespace voice {
+constexpr uint16_t in_use = 1, key = 3, base = 4, current = 6, mod2 = 20, mod1 = 28, key_offset = 34;
+}
+namespace instrument {
+constexpr uint16_t repeat = 5, sample = 6, has_sound = 10, detune = 17, bend_range = 18, mod2_to = 25, mod1_to = 40,
+                   key_mode = 53;
+}
+constexpr uint16_t channel_bend = 38;
+constexpr uint8_t FORMAT_ENDLESS = 6;
+
+template <class D>
+uint16_t key_count(const DrvHere<D>& R, uint8_t key) {
+    return R.cs_word(uint16_t(D::cs::key_divisors + 2 * key));
+}
+
+// The count moved towards the count `range` keys away by bend / 8192: up the
+// keys for a positive bend (enlarged by 80h from 1000h on), down for a
+// negative one; the product taken unsigned in 32 bits, bits 13 to 28 kept.
+template <class D>
+uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t bend, uint8_t range) {
+    if (bend == 0) return count;
+    R.block(12);
+    if (bend > 0) {
+        uint16_t d = uint16_t(count - key_count(R, uint8_t(key + range)));
+        uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
+        return uint16_t(count - uint16_t((uint32_t(d) * m) >> 13));
+    }
+    uint16_t d = uint16_t(key_count(R, uint8_t(key - range)) - count);
+    uint16_t m = uint16_t(-int32_t(bend));
+    return uint16_t(count + uint16_t((uint32_t(d) * m) >> 13));
+}
+
+template <class D>
+void note_on_tail(const DrvHere<D>& R) {
+    R.block(3);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
+    R.leave();
+    R.ret_far();
+}
+
+template <class D>
+void voice_stop_tail(const DrvHere<D>& R) {
+    R.block(4);
+    R.set_cs_byte(uint16_t(D::cs::voice_active + R.arg(0)), 0);
+    R.leave();
+    R.ret_far();
+}
+
+}  // namespace spk_voice_detail
+
+// A tone voice takes the key's count (key FFh: the count set before) and
+// sounds; voice 0 plays the instrument's sound at the key's rate.
+template <class D>
+void spk_note_on() {
+    namespace v = spk_voice_detail::voice;
+    namespace ins = spk_voice_detail::instrument;
+    DrvHere<D> R{D::Rid::drv_slot_note_on};
+    R.block(4);
+    R.enter(0);
+    uint16_t voice = R.arg(0), rec = R.arg(1);
+    uint8_t key = uint8_t(R.arg(3));
+    if (voice != 0) {
+        R.block(5);
+        R.set_ds_byte(uint16_t(rec + v::key), key);
+        if (key != 0xFF) {
+            R.block(4);
+            uint16_t count = spk_voice_detail::key_count(R, key);
+            R.set_ds_word(uint16_t(rec + v::base), count);
+            R.set_ds_word(uint16_t(rec + v::current), count);
+        }
+        R.block(3);
+        R.set_cs_byte(uint16_t(D::cs::voice_active + voice), 0xFF);
+        R.leave();
+        return R.ret_far();
+    }
+    Far inst = R.arg_far(5);
+    R.block(3);
+    if (R.byte_at(inst.seg, uint16_t(inst.off + ins::has_sound)) == 0) {
+        R.leave();
+        return R.ret_far();
+    }
+    R.block(14);
+    uint16_t repeat = R.byte_at(inst.seg, uint16_t(inst.off + ins::repeat)) == spk_voice_detail::FORMAT_ENDLESS ? 0 : 1;
+    R.set_ds_byte(uint16_t(rec + v::key), key);
+    uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
+    R.set_ds_word(uint16_t(rec + v::base), rate);
+    R.set_ds_word(uint16_t(rec + v::current), rate);
+    Far sample = R.far_at(inst.seg, uint16_t(inst.off + ins::sample));
+    R.push(repeat);
+    R.push(rate);
+    R.push(sample.seg);
+    R.push(sample.off);
+    R.push(0);
+    R.push(R.cs);
+    R.push(0x03E9);
+    DrvHere<D>::run(D::Rid::drv_slot_play_sample);
+    cpu_regs.CS = R.cs;
+    spk_voice_detail::note_on_tail(R);
+}
+
+template <class D>
+void spk_note_on_at_3e9() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_3e9};
+    spk_voice_detail::note_on_tail(R);
+}
+
+template <class D>
+void spk_channel_volume() {
+    DrvHere<D> R{D::Rid::drv_slot_channel_volume};
+    R.block(8);
+    R.enter(0);
+    R.set_cs_byte(uint16_t(D::cs::voice_volume + R.arg(0)),
+                  uint8_t(R.arg(2)));
+    R.leave();
+    R.ret_far();
+}
+
+// Voice 0 stops its sample first; the voice is then off.
+template <class D>
+void spk_voice_stop() {
+    DrvHere<D> R{D::Rid::drv_slot_voice_stop};
+    R.block(5);
+    R.enter(0);
+    if (R.arg(0) == 0) {
+        R.block(1);
+        R.call_near(Ip{0x0422}, D::Rid::playback_reset);
+    }
+    spk_voice_detail::voice_stop_tail(R);
+}
+
+template <class D>
+void spk_voice_stop_at_422() {
+    DrvHere<D> R{D::Rid::drv_slot_voice_stop_at_422};
+    spk_voice_detail::voice_stop_tail(R);
+}
+
+// A frequency in sixteenths of a hertz to a PIT count: 1234DC0h / f, 0 up to 304.
+template <class D>
+void spk_set_frequency() {
+    namespace v = spk_voice_detail::voice;
+    DrvHere<D> R{D::Rid::drv_slot_set_frequency};
+    R.block(5);
+    R.enter(0);
+    if (R.arg(0) == 0) {
+        R.leave();
+        return R.ret_far();
+    }
+    uint16_t f = R.arg(2);
+    uint16_t count = 0;
+    if (f > 0x130) {
+        R.block(4);
+        cpu_regs.DX = 0x0123;
+        cpu_regs.AX = 0x4DC0;
+        R.div16(f);
+        count = cpu_regs.AX;
+    }
+    R.block(5);
+    uint16_t rec = R.arg(1);
+    R.set_ds_word(uint16_t(rec + v::base), count);
+    R.set_ds_word(uint16_t(rec + v::current), count);
+    R.leave();
+    R.ret_far();
+}
+
+// The voice's sounding count from its key or base count, the instrument's
+// detune, the channel's bend and the selected modulation words.
+template <class D>
+void spk_voice_update() {
+    namespace v = spk_voice_detail::voice;
+    namespace ins = spk_voice_detail::instrument;
+    DrvHere<D> R{D::Rid::drv_slot_voice_update};
+    R.block(6);
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    auto done = [&] {
+        R.block(3);
+        R.pop_regs(Reg::SI);
+        R.leave();
+        R.ret_far();
+    };
+    if (R.cs_byte(D::cs::voice_active) != 0) return done();
+    uint16_t rec = R.arg(1);
+    R.block(3);
+    if (R.ds_byte(uint16_t(rec + v::in_use)) == 0) return done();
+    Far inst = R.arg_far(3);
+    cpu_regs.ES = inst.seg;
+    auto ins_byte = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
+    R.block(8);
+    uint8_t key = R.ds_byte(uint16_t(rec + v::key));
+    uint16_t count;
+    if (ins_byte(ins::key_mode) == 1) {
+        key = uint8_t(key + R.ds_byte(uint16_t(rec + v::key_offset)));
+        count = spk_voice_detail::key_count(R, key);
+    } else {
+        count = R.ds_word(uint16_t(rec + v::base));
+    }
+    R.set_cs_byte(D::cs::effective_key, key);
+    count = uint16_t(count - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
+    R.block(6);
+    int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + spk_voice_detail::channel_bend)));
+    count = spk_voice_detail::bend_count(R, count, key, bend, ins_byte(ins::bend_range));
+    R.block(6);
+    if (ins_byte(ins::mod1_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod1)));
+    if (ins_byte(ins::mod2_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod2)));
+    R.block(5);
+    R.set_cs_word(uint16_t(D::cs::voice_divisor + 2 * R.arg(0)), count);
+    R.set_ds_word(uint16_t(rec + v::current), count);
+    done();
+}
+
+template <class D>
+void spk_set_divisor() {
+    namespace v = spk_voice_detail::voice;
+    DrvHere<D> R{D::Rid::drv_slot_set_divisor};
+    R.block(9);
+    R.enter(0);
+    uint16_t rec = R.arg(1), count = R.arg(2);
+    R.set_ds_word(uint16_t(rec + v::base), count);
+    R.set_ds_word(uint16_t(rec + v::current), count);
+    R.leave();
+    R.ret_far();
+}
+
+template <class D>
+void spk_key_divisor() {
+    DrvHere<D> R{D::Rid::drv_slot_key_divisor};
+    R.block(8);
+    R.enter(0);
+    uint8_t key = uint8_t(R.arg(1));
+    uint16_t count = spk_voice_detail::key_count(R, key);
+    cpu_regs.AX = spk_voice_detail::bend_count(R, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)));
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// The one voice the speaker plays this tick: a sample leaves it alone;
+// else voice 6, 5, then the pairs 3/4 and 1/2 two ticks each in turn.
+template <class D>
+void spk_voices_tick() {
+    DrvHere<D> R{D::Rid::drv_slot_voices_tick};
+    R.block(6);
+    R.push(cpu_regs.BP);
+    R.push(cpu_regs.DS);
+    cpu_regs.AX = R.cs;
+    cpu_regs.DS = cpu_regs.AX;
+    auto sounding = [&](int v) { return R.cs_byte(uint16_t(D::cs::voice_sounding + v)) != 0; };
+    R.set_cs_byte(D::cs::voice_sounding, R.cs_byte(D::cs::voice_active));
+    for (int v = 6; v >= 1; v--) {
+        R.block(5);
+        uint8_t on = R.cs_byte(uint16_t(D::cs::voice_volume + v)) ? R.cs_byte(uint16_t(D::cs::voice_active + v)) : 0;
+        R.set_cs_byte(uint16_t(D::cs::voice_sounding + v), on);
+    }
+    R.block(3);
+    if (!sounding(0)) {
+        int chosen = 0;
+        R.block(8);
+        if (sounding(6)) chosen = 6;
+        else if (sounding(5)) chosen = 5;
+        else if (sounding(3) || sounding(4)) {
+            bool pair12 = (R.cs_byte(D::cs::tick_count) & 2) && (sounding(1) || sounding(2));
+            if (pair12) chosen = sounding(1) ? 1 : 2;
+            else chosen = sounding(3) ? 3 : 4;
+        } else if (sounding(1)) chosen = 1;
+        else if (sounding(2)) chosen = 2;
+        if (chosen == 0) {
+            R.block(3);
+            R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));
+        } else {
+            R.block(8);
+            uint16_t count = R.cs_word(uint16_t(D::cs::voice_divisor + 2 * chosen));
+            R.out8(0x42, uint8_t(count));
+            R.out8(0x42, uint8_t(count >> 8));
+            R.out8(0x61, uint8_t(R.in8(0x61) | 0x03));
+        }
+    }
+    R.block(5);
+    R.set_cs_byte(D::cs::tick_count, uint8_t(R.cs_byte(D::cs::tick_count) + 1));
+    cpu_regs.DS = R.pop();
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}

@@ -1,0 +1,364 @@
+// SPK7 on a fixture image holding only the data its code reads: the entry's
+// offsets, init and silence, the voice chosen per tick, the PIT counts of
+// keys, frequencies and bends, the voice update, sample playback through
+// its own timer interrupt, and a tone measured from the speaker model.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "devices/pit.h"
+#include "devices/tests/sound_test_util.h"
+#include "drivers/spk7/program.h"
+#include "game/kit/fixture.h"
+#include "machine/links.h"
+
+namespace {
+
+constexpr uint16_t DATA_SEG = 0x3000, DRV_SEG = 0x2000;
+constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400, REC = 0x0800;
+constexpr Far BIOS_TIMER{0xFE08, 0xF000};
+
+uint16_t call_offset;
+void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
+
+using Outs = std::vector<std::pair<uint16_t, uint8_t>>;
+
+class Spk7Machine : public RoutineMachine {
+public:
+    Spk7Machine() : RoutineMachine(DATA_SEG) {
+        cpu_cycles_per_ms = 22000;
+        cpu_set_port_costs(cpu_cycles_per_ms, false);
+        *driver_table[Spk7::row].segment = DRV_SEG;
+        driver_table[Spk7::row].entry = drv_spk7_entry;
+        use_machine_ports();
+        use_machine_interrupts();
+        pit_reset();
+        cpu_links.pit_port_write = pit_port_write;
+        cpu_links.pit_port_read = pit_port_read;
+        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+        for (int k = 0; k < 120; k++) poke_word(DRV_SEG, uint16_t(Spk7::cs::key_divisors + 2 * k), uint16_t(9000 - 60 * k));
+        for (int k = 0; k < 60; k++) poke_word(DRV_SEG, uint16_t(Spk7::cs::sample_rates + 2 * k), uint16_t(4000 + 100 * k));
+        poke_word(DRV_SEG, Spk7::cs::game_timer_divisor, 11932);
+        poke_word(0, 0x20, BIOS_TIMER.off);
+        poke_word(0, 0x22, BIOS_TIMER.seg);
+    }
+    ~Spk7Machine() { driver_table[Spk7::row].entry = nullptr; }
+    CallResult call_at(uint16_t off, std::initializer_list<FixtureArg> args = {}) {
+        call_offset = off;
+        return run(far_call_into_driver, RoutineKind::FAR, args);
+    }
+    CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) { return call_at(uint16_t(3 * n), args); }
+    uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
+    uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }
+    Outs outs_to(uint16_t port) const {
+        Outs o;
+        for (auto w : outs)
+            if (w.first == port) o.push_back(w);
+        return o;
+    }
+};
+
+TEST(Spk7Frame, ExactlyTheDriversOffsetsAnswer) {
+    Spk7Machine m;
+    int answered = 0;
+    for (uint32_t off = 0; off < 0x1000; off++) {
+        // Only the lookup: nothing runs for an offset the driver does not take.
+        bool known = false;
+        for (const Spk7::Accepted& a : Spk7::accepted) known |= a.off == off;
+        answered += known;
+    }
+    EXPECT_EQ(answered, 33);
+    EXPECT_FALSE(drv_spk7_entry(0x0001));
+    EXPECT_FALSE(drv_spk7_entry(0x0048));
+    cpu_regs.AX = 0x1234;
+    for (int n : {4, 7, 8, 9, 11, 19, 21, 22, 23}) {
+        CallResult r = m.slot(n, {0, 0, 0});
+        ASSERT_TRUE(r.returned) << n;
+        EXPECT_EQ(r.regs.AX, 0x1234) << n;
+    }
+    EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);
+}
+
+TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {
+    Spk7Machine m;
+    // Tone voices on (a sample voice on with no sound playing would wait for
+    // an interrupt that never comes, as the driver does).
+    m.poke(DRV_SEG, Spk7::cs::voice_active, {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    m.poke(DRV_SEG, Spk7::cs::voice_volume, {1, 2, 3, 4, 5, 0, 9});
+    m.poke_word(DRV_SEG, Spk7::cs::old_timer_vector, 0x1111);
+    for (int twice = 0; twice < 2; twice++) {
+        CallResult r = m.slot(0);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x0007);
+    }
+    for (int v = 0; v < 7; v++) {
+        EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_active + v)), v < 5 ? 0 : 0xFF) << v;
+        EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_volume + v)), v < 5 ? 0x7F : (v == 5 ? 0 : 9)) << v;
+    }
+    EXPECT_EQ(m.far_at(DRV_SEG, Spk7::cs::old_timer_vector), (Far{0, 0}));
+    EXPECT_EQ(m.outs_to(0x43).front(), (std::pair<uint16_t, uint8_t>{0x43, 0xB6}));
+    // An entry at 031Ch does only the end of init.
+    m.outs.clear();
+    m.poke(DRV_SEG, Spk7::cs::voice_active, {0xFF});
+    EXPECT_EQ(m.call_at(0x031C).regs.AX, 7);
+    EXPECT_TRUE(m.outs.empty());
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
+}
+
+// Which voice's count reaches channel 2 on each tick.
+TEST(Spk7Voices, TheTickChoosesOneVoice) {
+    struct Case {
+        const char* why;
+        std::vector<int> on;
+        std::vector<int> chosen;  // per tick from tick_count 0; 0 = gate off
+    } cases[] = {
+        {"none", {}, {0, 0}},
+        {"1 and 3 alternate two ticks each", {1, 3}, {3, 3, 1, 1, 3, 3}},
+        {"2 and 4", {2, 4}, {4, 4, 2, 2}},
+        {"1 and 2: the lower", {1, 2}, {1, 1, 1, 1}},
+        {"5 over the pairs", {1, 3, 5}, {5, 5, 5, 5}},
+        {"6 over 5", {5, 6}, {6, 6}},
+        {"a muted voice takes no turn", {1, 3, -3}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Spk7Machine m;
+        for (int v = 1; v <= 6; v++) {
+            m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_volume + v), {0x7F});
+            m.poke_word(DRV_SEG, uint16_t(Spk7::cs::voice_divisor + 2 * v), uint16_t(1000 * v + 1));
+        }
+        for (int v : c.on) {
+            if (v < 0) m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_volume - v), {0});
+            else m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_active + v), {0xFF});
+        }
+        for (size_t t = 0; t < c.chosen.size(); t++) {
+            m.outs.clear();
+            ASSERT_TRUE(m.slot(16, {0xC900}).returned);
+            int v = c.chosen[t];
+            if (v == 0) {
+                EXPECT_TRUE(m.outs_to(0x42).empty()) << c.why << " tick " << t;
+                EXPECT_EQ(m.outs_to(0x61).back().second & 1, 0) << c.why;
+            } else {
+                uint16_t d = uint16_t(1000 * v + 1);
+                EXPECT_EQ(m.outs_to(0x42), (Outs{{0x42, uint8_t(d)}, {0x42, uint8_t(d >> 8)}})) << c.why << " tick " << t;
+                EXPECT_EQ(m.outs_to(0x61).back().second & 3, 3) << c.why;
+            }
+        }
+        EXPECT_EQ(m.drv(Spk7::cs::tick_count), c.chosen.size()) << c.why;
+    }
+}
+
+TEST(Spk7Voices, CountsOfKeysFrequenciesAndBends) {
+    Spk7Machine m;
+    // A frequency in sixteenths of a hertz, then a note on with key FFh keeps it.
+    struct F {
+        uint16_t f, count;
+    } freqs[] = {{7040, 2711}, {304, 0}, {305, 62593}};
+    for (F f : freqs) {
+        ASSERT_TRUE(m.slot(12, {2, VOICE, f.f}).returned);
+        EXPECT_EQ(m.ds_word(VOICE + 4), f.count) << f.f;
+        EXPECT_EQ(m.ds_word(VOICE + 6), f.count) << f.f;
+    }
+    ASSERT_TRUE(m.slot(12, {2, VOICE, 7040}).returned);
+    ASSERT_TRUE(m.slot(3, {2, VOICE, DATA_SEG, 0xFF, 100, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(m.ds_word(VOICE + 4), 2711);
+    EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_active + 2)), 0xFF);
+    ASSERT_TRUE(m.slot(3, {2, VOICE, DATA_SEG, 10, 100, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(m.ds_word(VOICE + 6), 9000 - 600);
+    ASSERT_TRUE(m.slot(12, {0, VOICE, 7040}).returned);  // voice 0: nothing
+    EXPECT_EQ(m.ds_word(VOICE + 6), 9000 - 600);
+
+    // Bends from T(k) = 4560 towards T(k + 2) = 4063 or T(k - 2) = 5120.
+    m.poke_word(DRV_SEG, Spk7::cs::key_divisors + 2 * 40, 4560);
+    m.poke_word(DRV_SEG, Spk7::cs::key_divisors + 2 * 42, 4063);
+    m.poke_word(DRV_SEG, Spk7::cs::key_divisors + 2 * 38, 5120);
+    struct B {
+        int16_t bend;
+        uint16_t count;
+    } bends[] = {{0, 4560}, {2048, 4436}, {8191, 4056}, {-8192, 5120}};
+    for (B b : bends) EXPECT_EQ(m.slot(15, {0, 40, uint16_t(b.bend), 2}).regs.AX, b.count) << b.bend;
+}
+
+TEST(Spk7Voices, TheVoiceUpdate) {
+    struct Case {
+        const char* why;
+        uint8_t key_mode, key, key_offset;
+        int8_t detune;
+        int16_t bend;
+        uint8_t range, mod1_to, mod2_to;
+        uint16_t base, mod1, mod2;
+        uint16_t want;
+        uint8_t want_key;
+    } cases[] = {
+        {"base unchanged", 0, 60, 0, 0, 0, 2, 0, 0, 4000, 0, 0, 4000, 60},
+        {"key plus offset", 1, 60, 12, 0, 0, 2, 0, 0, 1, 0, 0, uint16_t(9000 - 60 * 72), 72},
+        {"detune -3", 0, 60, 0, -3, 0, 2, 0, 0, 4000, 0, 0, 4003, 60},
+        {"detune 5", 0, 60, 0, 5, 0, 2, 0, 0, 4000, 0, 0, 3995, 60},
+        {"bend up 4096", 0, 10, 0, 0, 4096, 3, 0, 0, 4000, 0, 0, 3485, 10},
+        {"bend down -8192", 0, 20, 0, 0, -8192, 3, 0, 0, 4000, 0, 0, 5000, 20},
+        {"both modulations wrap", 0, 60, 0, 0, 0, 2, 2, 2, 4000, 0xF000, 0x1000, 4000, 60},
+        {"modulation 1 only", 0, 60, 0, 0, 0, 2, 2, 1, 4000, 7, 100, 4007, 60},
+    };
+    for (const Case& c : cases) {
+        Spk7Machine m;
+        m.poke_word(DRV_SEG, Spk7::cs::key_divisors + 2 * 13, 3000);  // 3 keys above key 10
+        m.poke_word(DRV_SEG, Spk7::cs::key_divisors + 2 * 17, 5000);  // 3 keys below key 20
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke(DATA_SEG, VOICE + 3, {c.key});
+        m.poke_word(DATA_SEG, VOICE + 4, c.base);
+        m.poke_word(DATA_SEG, VOICE + 20, c.mod2);
+        m.poke_word(DATA_SEG, VOICE + 28, c.mod1);
+        m.poke(DATA_SEG, VOICE + 34, {c.key_offset});
+        m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(c.bend));
+        m.poke(DATA_SEG, INST + 17, {uint8_t(c.detune), c.range});
+        m.poke(DATA_SEG, INST + 25, {c.mod2_to});
+        m.poke(DATA_SEG, INST + 40, {c.mod1_to});
+        m.poke(DATA_SEG, INST + 53, {c.key_mode});
+        ASSERT_TRUE(m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned) << c.why;
+        EXPECT_EQ(m.ds_word(VOICE + 6), c.want) << c.why;
+        EXPECT_EQ(m.drv_word(Spk7::cs::voice_divisor + 6), c.want) << c.why;
+        EXPECT_EQ(m.drv(Spk7::cs::effective_key), c.want_key) << c.why;
+    }
+    Spk7Machine m;  // a sample playing, or a free voice: nothing written
+    m.poke(DATA_SEG, VOICE + 1, {1});
+    m.poke(DRV_SEG, Spk7::cs::voice_active, {0xFF});
+    m.poke(DRV_SEG, Spk7::cs::effective_key, {0x55});
+    ASSERT_TRUE(m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
+    m.poke(DRV_SEG, Spk7::cs::voice_active, {0});
+    m.poke(DATA_SEG, VOICE + 1, {0});
+    ASSERT_TRUE(m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(m.drv(Spk7::cs::effective_key), 0x55);
+    EXPECT_EQ(m.ds_word(VOICE + 6), 0);
+}
+
+// Emulated time passing at poll points.
+uint32_t wait_ms;
+void wait() {
+    uint64_t end = cpu_cycles + uint64_t(wait_ms) * cpu_cycles_per_ms;
+    while (cpu_cycles < end) {
+        cpu_cycles += 20;
+        cpu_ip = 0;
+        if (--cpu_countdown <= 0) cpu_tick();
+    }
+    Routine::ret_near();
+}
+
+class SampleMachine : public Spk7Machine {
+public:
+    void set_sample(uint8_t format, const std::vector<uint8_t>& data) {
+        poke(DATA_SEG, REC + 4, {format});
+        poke_word(DATA_SEG, REC + 8, uint16_t(data.size()));
+        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(REC + 50 + i), {data[i]});
+    }
+    CallResult play(uint16_t rate, uint16_t passes, uint16_t voice = 0) {
+        return slot(17, {voice, Far{REC, DATA_SEG}, rate, passes});
+    }
+    // Port 61h's gate and data after each interrupt that changed them.
+    std::vector<uint8_t> speaker() const {
+        std::vector<uint8_t> v;
+        for (auto o : outs)
+            if (o.first == 0x61) v.push_back(o.second & 3);
+        return v;
+    }
+};
+
+TEST(Spk7Sample, EightBitLevelsThenTheEnd) {
+    SampleMachine m;
+    m.set_sample(0, {0x55, 0x56, 0xA9, 0xAA, 0x00});
+    CallResult r = m.play(8000, 1);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.far_at(0, 0x20), (Far{0x070C, DRV_SEG}));
+    EXPECT_EQ(m.far_at(DRV_SEG, Spk7::cs::old_timer_vector), BIOS_TIMER);
+    EXPECT_EQ(m.drv_word(Spk7::cs::chain_reload), 11932 / 149);
+    EXPECT_EQ(m.drv_word(Spk7::cs::sample_end), REC + 50 + 4);
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
+    EXPECT_EQ(m.slot(18, {0}).regs.AX, 0);
+    EXPECT_EQ(m.slot(18, {3}).regs.AX, 1);
+    m.outs.clear();
+    wait_ms = 20;
+    ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+    // Data off; gate and data on twice; gate off, data on; then the stop turns both off.
+    EXPECT_EQ(m.speaker(), (std::vector<uint8_t>{0, 3, 3, 2, 0}));
+    EXPECT_EQ(m.far_at(0, 0x20), BIOS_TIMER);
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
+    EXPECT_EQ(m.slot(18, {0}).regs.AX, 1);
+    // Every interrupt first wrote FCh to the mask and B6h to the PIT.
+    EXPECT_EQ(m.outs.front(), (std::pair<uint16_t, uint8_t>{0x21, 0xFC}));
+}
+
+TEST(Spk7Sample, DeltaCodesHighNibbleFirstAndRepeats) {
+    SampleMachine m;
+    for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Spk7::cs::delta_table + i), {uint8_t(i < 8 ? 0x40 * i : 0)});
+    m.poke(DRV_SEG, Spk7::cs::last_level, {0x10});
+    m.set_sample(6, {0x10, 0x10, 0x01, 0x00});  // 10h, +40h, +0, +0, +40h, then the end
+    ASSERT_TRUE(m.play(8000, 2).returned);
+    EXPECT_EQ(m.far_at(0, 0x20), (Far{0x07B2, DRV_SEG}));
+    m.outs.clear();
+    wait_ms = 20;
+    ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+    // Levels 50h (data off), 50h again (nothing sent), 50h, 90h (on); the
+    // second pass starts from 10h: 50h (off), 90h (on); then the stop.
+    EXPECT_EQ(m.speaker(), (std::vector<uint8_t>{0, 3, 0, 3, 0}));
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
+}
+
+TEST(Spk7Sample, ResetStopsAnEndlessSoundAndOtherVoicesChangeNothing) {
+    SampleMachine m;
+    m.set_sample(0, {0x80, 0x80, 0x80});
+    ASSERT_TRUE(m.play(8000, 0).returned);
+    wait_ms = 5;
+    ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
+    ASSERT_TRUE(m.play(8000, 1, 3).returned);  // voice 3: nothing at all
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
+    ASSERT_TRUE(m.slot(5, {0}).returned);      // voice 0 stopped: waits for the handler
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
+    EXPECT_EQ(m.far_at(0, 0x20), BIOS_TIMER);
+    m.set_sample(0, {});
+    ASSERT_TRUE(m.play(8000, 1).returned);     // length 0: nothing plays
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
+    EXPECT_EQ(m.far_at(0, 0x20), BIOS_TIMER);
+}
+
+TEST(Spk7Sample, NoteOnOfVoiceZeroPlaysTheInstrumentsSound) {
+    SampleMachine m;
+    m.set_sample(0, {0x80, 0x80, 0x80});
+    m.poke(DATA_SEG, INST + 5, {6});
+    m.poke_word(DATA_SEG, INST + 6, REC);
+    m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
+    m.poke(DATA_SEG, INST + 10, {0});
+    ASSERT_TRUE(m.slot(3, {0, VOICE, DATA_SEG, 5, 0, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(m.ds_word(VOICE + 4), 0);
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
+    m.poke(DATA_SEG, INST + 10, {1});
+    CallResult r = m.slot(3, {0, VOICE, DATA_SEG, 5, 0, Far{INST, DATA_SEG}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(VOICE + 4), 4500);
+    EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
+    EXPECT_EQ(m.drv(Spk7::cs::repeat_count), 0);  // byte +5 = 6: endless
+    EXPECT_EQ(m.drv_word(Spk7::cs::voice_divisor), 1193180 / 4500);
+}
+
+// A tone voice through the tick, rendered by the speaker model.
+TEST(Spk7Sound, AToneAtThePitClockOverTheCount) {
+    Spk7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    constexpr uint16_t COUNT = 2711;  // 440.1 Hz
+    m.poke_word(DRV_SEG, Spk7::cs::voice_divisor + 2, COUNT);
+    m.poke(DRV_SEG, Spk7::cs::voice_active + 1, {0xFF});
+    std::vector<int16_t> before(sound_test::RATE);
+    pit_speaker_render(cpu_pit_from_cycles(), sound_test::RATE, before.data(), int32_t(before.size()));
+    ASSERT_TRUE(m.slot(16, {0xC900}).returned);
+    uint64_t t0 = cpu_pit_from_cycles();
+    std::vector<int16_t> sound(sound_test::RATE / 2);
+    int32_t n = pit_speaker_render(t0 + PIT_HZ / 2, sound_test::RATE, sound.data(), int32_t(sound.size()));
+    sound.resize(size_t(n));
+    double expected = double(PIT_HZ) / COUNT;
+    EXPECT_NEAR(sound_test::measure_frequency(sound, sound.size() / 4), expected, 1.0);
+    double sox = sound_test::wav_strongest_frequency("spk7_tone.wav", sound, 0.1, 0.3);
+    if (sox >= 0) {
+        EXPECT_NEAR(sox, expected, sound_test::SOX_LINE_HZ);
+    }
+}
+
+}  // namespace
