@@ -18,6 +18,7 @@
 #include "dos/start_memory.h"
 #include "drivers/fma7/program.h"
 #include "drivers/spk7/program.h"
+#include "drivers/tns7/program.h"
 #include "instrument/camera.h"
 #include "instrument/cheats.h"
 #include "instrument/replay.h"
@@ -87,7 +88,7 @@ void system_wire() {
     driver_table[0].entry = drv_spk7_entry;  // SPK7.DRV
     driver_table[1].entry = drv_fma7_entry;  // FMA7.DRV
     driver_table[2].entry = nullptr;         // DSP7.DRV: not there yet
-    driver_table[3].entry = nullptr;         // TNS7.DRV: not there yet
+    driver_table[3].entry = drv_tns7_entry;  // TNS7.DRV
     driver_table[4].entry = nullptr;         // LAS7.DRV: not there yet
 
     system_instruments.camera_init = camera_init;

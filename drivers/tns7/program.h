@@ -1,0 +1,72 @@
+// The Tandy sound driver TNS7 as its routines see it: its segment, the
+// offsets of its data, its routine ids and table, and the offsets it can be
+// entered at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "drivers/kit/driver.h"
+
+bool drv_tns7_entry(uint16_t offset);
+
+struct Tns7 {
+    static constexpr int row = 3;  // its row of driver_table
+    static uint16_t segment() { return *driver_table[row].segment; }
+
+    // Offsets of the driver's own data (the first 05BFh bytes of the file).
+    struct cs {
+        static constexpr uint16_t volume_matrix = 0x003F;     // 256 bytes
+        static constexpr uint16_t level_table = 0x013F;       // 256 bytes
+        static constexpr uint16_t speaker_divisors = 0x023F;  // 120 words (voice 5)
+        static constexpr uint16_t sample_rates = 0x032F;      // 60 words (voice 0's sounds)
+        static constexpr uint16_t chip_divisors = 0x03A7;     // 120 words (voices 1 to 3)
+        static constexpr uint16_t dac_divisors = 0x0497;      // 96 words (voice 0's tone)
+        static constexpr uint16_t noise_codes = 0x0557;       // 8 words (voice 4)
+        static constexpr uint16_t velocity_levels = 0x0567;   // 16 bytes
+        static constexpr uint16_t effective_key = 0x0577;     // byte
+        static constexpr uint16_t loop_start = 0x0578;        // far pointer
+        static constexpr uint16_t sample_end = 0x057C;
+        static constexpr uint16_t sample_pos = 0x057E;        // far pointer
+        static constexpr uint16_t repeat_count = 0x0582;      // byte; 0 endless
+        static constexpr uint16_t last_level = 0x0587;        // byte
+        static constexpr uint16_t old_timer_vector = 0x0588;  // far pointer
+        static constexpr uint16_t game_timer_divisor = 0x058C;
+        static constexpr uint16_t chain_reload = 0x058E;
+        static constexpr uint16_t chain_countdown = 0x0590;
+        static constexpr uint16_t saved_pic_mask = 0x0592;    // byte
+        static constexpr uint16_t sample_playing = 0x0595;    // byte: FFh while a sound plays
+        static constexpr uint16_t delta_table = 0x0596;       // 16 bytes
+        static constexpr uint16_t nibble_phase = 0x05A6;      // byte: 00h or FFh
+        static constexpr uint16_t held_byte = 0x05A7;
+        static constexpr uint16_t delta_level = 0x05A8;
+        static constexpr uint16_t velocity_volume = 0x05A9;   // 6 bytes
+        static constexpr uint16_t voice_volume = 0x05AF;      // 6 bytes
+        static constexpr uint16_t attenuation_commands = 0x05B5;  // 5 bytes
+        static constexpr uint16_t tone_commands = 0x05BA;     // 5 bytes
+    };
+
+    enum class Rid : uint16_t {
+#define ROUTINE(kind, name, off, module, fn) name,
+#include "drivers/tns7/routines.def"
+#undef ROUTINE
+    };
+
+    static constexpr DriverAddr addr[] = {
+#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
+#include "drivers/tns7/routines.def"
+#undef ROUTINE
+    };
+    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
+    static RoutineFn fn[routine_count];
+
+    struct Accepted {
+        uint16_t off;
+        Rid rid;
+        bool slot_jump;
+    };
+    static const Accepted accepted[39];
+    static void run_at(const Accepted& a);
+};
+
+using Tns7Here = DrvHere<Tns7>;

@@ -1,0 +1,302 @@
+// TNS7 on a fixture image holding only the data its code reads: the entry's
+// offsets, init and silence, divisors of keys and frequencies, the voice
+// update's chip, DAC and speaker writes, volumes, sample playback on its own
+// timer interrupt, and a tone measured from the sound chip's model.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "devices/pit.h"
+#include "devices/psg.h"
+#include "devices/tests/sound_test_util.h"
+#include "drivers/tns7/program.h"
+#include "game/kit/fixture.h"
+#include "machine/links.h"
+
+namespace {
+
+constexpr uint16_t DATA_SEG = 0x3000, DRV_SEG = 0x2000;
+constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400, REC = 0x0800;
+constexpr Far BIOS_TIMER{0xFE08, 0xF000};
+constexpr uint8_t TONE[5] = {0x80, 0x80, 0xA0, 0xC0, 0xE0};
+constexpr uint8_t ATTENUATION[5] = {0x90, 0x90, 0xB0, 0xD0, 0xF0};
+
+uint16_t call_offset;
+void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
+
+using Outs = std::vector<std::pair<uint16_t, uint8_t>>;
+
+class Tns7Machine : public RoutineMachine {
+public:
+    Tns7Machine() : RoutineMachine(DATA_SEG) {
+        cpu_cycles_per_ms = 22000;
+        cpu_set_port_costs(cpu_cycles_per_ms, false);
+        *driver_table[Tns7::row].segment = DRV_SEG;
+        driver_table[Tns7::row].entry = drv_tns7_entry;
+        use_machine_ports();
+        use_machine_interrupts();
+        pit_reset();
+        psg_reset();
+        cpu_links.pit_port_write = pit_port_write;
+        cpu_links.pit_port_read = pit_port_read;
+        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+        cpu_links.psg_port_write = psg_port_write;
+        for (int k = 0; k < 120; k++) {
+            poke_word(DRV_SEG, uint16_t(Tns7::cs::chip_divisors + 2 * k), uint16_t(1000 - 8 * k));
+            poke_word(DRV_SEG, uint16_t(Tns7::cs::speaker_divisors + 2 * k), uint16_t(9000 - 60 * k));
+        }
+        for (int k = 0; k < 96; k++) poke_word(DRV_SEG, uint16_t(Tns7::cs::dac_divisors + 2 * k), uint16_t(0x800 + k));
+        for (int k = 0; k < 60; k++) poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_rates + 2 * k), uint16_t(4000 + 100 * k));
+        for (int k = 0; k < 8; k++) poke_word(DRV_SEG, uint16_t(Tns7::cs::noise_codes + 2 * k), uint16_t(k));
+        for (int i = 0; i < 16; i++) poke(DRV_SEG, uint16_t(Tns7::cs::velocity_levels + i), {uint8_t(i)});
+        // The level is the smaller of volume and velocity level.
+        for (int i = 0; i < 256; i++) {
+            poke(DRV_SEG, uint16_t(Tns7::cs::volume_matrix + i), {uint8_t(std::min(i >> 4, i & 15))});
+            poke(DRV_SEG, uint16_t(Tns7::cs::level_table + i), {uint8_t(i & 15)});
+        }
+        for (int v = 0; v < 5; v++) {
+            poke(DRV_SEG, uint16_t(Tns7::cs::tone_commands + v), {TONE[v]});
+            poke(DRV_SEG, uint16_t(Tns7::cs::attenuation_commands + v), {ATTENUATION[v]});
+        }
+        poke_word(DRV_SEG, Tns7::cs::game_timer_divisor, 11932);
+        poke_word(0, 0x20, BIOS_TIMER.off);
+        poke_word(0, 0x22, BIOS_TIMER.seg);
+        poke(DATA_SEG, INST + 21, {1});
+    }
+    ~Tns7Machine() { driver_table[Tns7::row].entry = nullptr; }
+    CallResult call_at(uint16_t off, std::initializer_list<FixtureArg> args = {}) {
+        call_offset = off;
+        return run(far_call_into_driver, RoutineKind::FAR, args);
+    }
+    CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) { return call_at(uint16_t(3 * n), args); }
+    uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
+    uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }
+    Outs outs_to(std::initializer_list<uint16_t> ports) const {
+        Outs o;
+        for (auto w : outs)
+            for (uint16_t p : ports)
+                if (w.first == p) o.push_back(w);
+        return o;
+    }
+    CallResult update(uint16_t voice) { return slot(13, {voice, VOICE, CHANNEL, Far{INST, DATA_SEG}}); }
+};
+
+TEST(Tns7Frame, OffsetsInitAndSilence) {
+    Tns7Machine m;
+    EXPECT_EQ(std::size(Tns7::accepted), 39u);
+    EXPECT_FALSE(drv_tns7_entry(0x003F));
+    EXPECT_FALSE(drv_tns7_entry(0x0644));
+    cpu_regs.AX = 0x1234;
+    for (int n : {4, 8, 9, 15, 16, 19}) EXPECT_EQ(m.slot(n, {0, 0, 0}).regs.AX, 0x1234) << n;
+    EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);
+    for (int twice = 0; twice < 2; twice++) {
+        m.outs.clear();
+        CallResult r = m.slot(0);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 6);
+        EXPECT_EQ(r.regs.IF, 1);  // int 1Ah with AH = 85h
+        for (int v = 0; v < 6; v++) EXPECT_EQ(m.drv(uint16_t(Tns7::cs::voice_volume + v)), 0x0F);
+        EXPECT_EQ(m.outs_to({0xC0}), (Outs{{0xC0, 0x9F}, {0xC0, 0xBF}, {0xC0, 0xDF}, {0xC0, 0xFF}}));
+    }
+    m.outs.clear();
+    ASSERT_TRUE(m.call_at(0x0656).returned);  // the second to fourth attenuators only
+    EXPECT_EQ(m.outs_to({0xC0}), (Outs{{0xC0, 0xBF}, {0xC0, 0xDF}, {0xC0, 0xFF}}));
+    m.outs.clear();
+    m.poke(DRV_SEG, Tns7::cs::voice_volume, {0});
+    EXPECT_EQ(m.call_at(0x061A).regs.AX, 6);  // init's end only
+    EXPECT_TRUE(m.outs.empty());
+    EXPECT_EQ(m.drv(Tns7::cs::voice_volume), 0x0F);
+}
+
+TEST(Tns7Voices, DivisorsOfFrequenciesAndKeys) {
+    struct Case {
+        uint16_t voice, f, d;
+    } cases[] = {{1, 7040, 254}, {4, 7040, 254}, {0, 7040, 2711}, {5, 7040, 2711}, {2, 1750, 0x3FF},
+                 {2, 1751, 1022}, {5, 292, 0},  {5, 293, 65156}};
+    Tns7Machine m;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m.slot(12, {c.voice, VOICE, c.f}).returned);
+        EXPECT_EQ(m.ds_word(VOICE + 4), c.d) << c.voice << " " << c.f;
+        EXPECT_EQ(m.ds_word(VOICE + 6), c.d) << c.voice << " " << c.f;
+    }
+    ASSERT_TRUE(m.slot(12, {2, VOICE, 7040}).returned);
+    ASSERT_TRUE(m.slot(3, {2, VOICE, 0, 0xFF, 64, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(m.ds_word(VOICE + 4), 254);  // key FFh keeps the frequency's divisor
+    EXPECT_EQ(m.drv(Tns7::cs::velocity_volume + 2), 8);
+    m.poke(DATA_SEG, INST + 21, {0});      // every note at velocity 127
+    ASSERT_TRUE(m.slot(3, {4, VOICE, 0, 13, 8, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(m.drv(Tns7::cs::velocity_volume + 4), 15);
+    EXPECT_EQ(m.ds_word(VOICE + 4), 5);    // voice 4: key mod 8
+    ASSERT_TRUE(m.slot(3, {0, VOICE, 0, 3, 8, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(m.ds_word(VOICE + 4), 0x803);  // voice 0 without a sound: its DAC tone
+}
+
+TEST(Tns7Voices, TheUpdateWritesEachSource) {
+    Tns7Machine m;
+    m.poke(DATA_SEG, VOICE + 1, {1});
+    m.poke(DRV_SEG, Tns7::cs::voice_volume, {15, 15, 15, 15, 15, 15});
+    m.poke(DRV_SEG, Tns7::cs::velocity_volume, {15, 15, 15, 15, 15, 15});
+    // Voice 1, divisor 100h at level 15.
+    m.poke_word(DATA_SEG, VOICE + 4, 0x100);
+    ASSERT_TRUE(m.update(1).returned);
+    EXPECT_EQ(m.outs_to({0xC0, 0xC1}), (Outs{{0xC0, 0x90}, {0xC0, 0x80}, {0xC1, 0x10}}));
+    // A divisor above 3FFh goes as 3FFh; a volume of 5 is level 5.
+    m.outs.clear();
+    m.poke_word(DATA_SEG, VOICE + 4, 0x1234);
+    m.poke(DRV_SEG, Tns7::cs::voice_volume + 3, {5});
+    ASSERT_TRUE(m.update(3).returned);
+    EXPECT_EQ(m.outs_to({0xC0, 0xC1}), (Outs{{0xC0, 0xD0 | 10}, {0xC0, 0xCF}, {0xC1, 0x3F}}));
+    // Voice 4: the noise channel's code.
+    m.outs.clear();
+    m.poke_word(DATA_SEG, VOICE + 4, 5);
+    ASSERT_TRUE(m.update(4).returned);
+    EXPECT_EQ(m.outs_to({0xC0, 0xC1}), (Outs{{0xC0, 0xF0}, {0xC0, 0xE5}, {0xC1, 0x00}}));
+    // Voice 0: the DAC's divisor and level bits.
+    m.outs.clear();
+    m.poke_word(DATA_SEG, VOICE + 4, 0x0ABC);
+    m.poke(DRV_SEG, Tns7::cs::voice_volume, {11});
+    ASSERT_TRUE(m.update(0).returned);
+    EXPECT_EQ(m.outs_to({0xC6, 0xC7}), (Outs{{0xC6, 0xBC}, {0xC7, 0xA0 | 0x0A}}));
+    // Voice 5: the speaker at the divisor, or off at volume 0.
+    m.outs.clear();
+    m.poke_word(DATA_SEG, VOICE + 4, 4000);
+    ASSERT_TRUE(m.update(5).returned);
+    EXPECT_EQ(m.outs_to({0x42}), (Outs{{0x42, uint8_t(4000)}, {0x42, uint8_t(4000 >> 8)}}));
+    EXPECT_EQ(m.outs_to({0x61}).back().second & 3, 3);
+    m.outs.clear();
+    m.poke(DRV_SEG, Tns7::cs::voice_volume + 5, {0});
+    ASSERT_TRUE(m.update(5).returned);
+    EXPECT_TRUE(m.outs_to({0x42}).empty());
+    EXPECT_EQ(m.outs_to({0x61}).back().second & 3, 0);
+    // Bend and detune as on the other drivers: 4000 towards 3000 by 4224/8192.
+    m.poke(DATA_SEG, INST + 17, {0, 3});
+    m.poke_word(DATA_SEG, CHANNEL + 38, 4096);
+    m.poke(DATA_SEG, VOICE + 3, {10});
+    m.poke_word(DRV_SEG, Tns7::cs::chip_divisors + 2 * 13, 3000);
+    m.poke_word(DATA_SEG, VOICE + 4, 4000);
+    ASSERT_TRUE(m.update(2).returned);
+    EXPECT_EQ(m.ds_word(VOICE + 6), 3485);
+    // A free voice: nothing.
+    m.outs.clear();
+    m.poke(DATA_SEG, VOICE + 1, {0});
+    ASSERT_TRUE(m.update(1).returned);
+    EXPECT_TRUE(m.outs.empty());
+}
+
+TEST(Tns7Voices, VolumesAndControllers) {
+    Tns7Machine m;
+    ASSERT_TRUE(m.slot(6, {5, 0, 7}).returned);
+    EXPECT_EQ(m.drv(Tns7::cs::voice_volume + 5), 0);
+    EXPECT_EQ(m.outs_to({0x61}).back().second & 3, 0);
+    m.outs.clear();
+    ASSERT_TRUE(m.slot(6, {3, 0, 7}).returned);
+    EXPECT_TRUE(m.outs.empty());
+    m.poke(DRV_SEG, Tns7::cs::voice_volume + 2, {3});
+    ASSERT_TRUE(m.slot(7, {2, 0, 10, 127}).returned);
+    EXPECT_EQ(m.drv(Tns7::cs::voice_volume + 2), 3);
+    ASSERT_TRUE(m.slot(7, {2, 0, 7, 127}).returned);
+    EXPECT_EQ(m.drv(Tns7::cs::voice_volume + 2), 15);
+    m.poke(DATA_SEG, CHANNEL + 40, {64});
+    ASSERT_TRUE(m.slot(11, {2, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);  // the stack comes back whole
+    EXPECT_EQ(m.drv(Tns7::cs::voice_volume + 2), 8);
+}
+
+// Emulated time passing at poll points.
+uint32_t wait_ms;
+void wait() {
+    uint64_t end = cpu_cycles + uint64_t(wait_ms) * cpu_cycles_per_ms;
+    while (cpu_cycles < end) {
+        cpu_cycles += 20;
+        cpu_ip = 0;
+        if (--cpu_countdown <= 0) cpu_tick();
+    }
+    Routine::ret_near();
+}
+
+class SampleMachine : public Tns7Machine {
+public:
+    void set_sample(uint8_t format, const std::vector<uint8_t>& data) {
+        poke(DATA_SEG, REC + 4, {format});
+        poke_word(DATA_SEG, REC + 8, uint16_t(data.size()));
+        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(REC + 50 + i), {data[i]});
+    }
+    CallResult play(uint16_t rate, uint16_t passes, uint16_t word = 0) {
+        return slot(17, {word, Far{REC, DATA_SEG}, rate, passes});
+    }
+    std::vector<uint8_t> dac() const {
+        std::vector<uint8_t> v;
+        for (auto o : outs)
+            if (o.first == 0xC5) v.push_back(o.second);
+        return v;
+    }
+};
+
+TEST(Tns7Sample, EightBitPassesAndTheStop) {
+    for (uint16_t passes : {1, 2}) {
+        SampleMachine m;
+        m.set_sample(0, {0x11, 0x22, 0x33, 0x44});
+        ASSERT_TRUE(m.play(8000, passes).returned);
+        EXPECT_EQ(m.far_at(0, 0x20), (Far{0x0A66, DRV_SEG}));
+        EXPECT_EQ(m.drv_word(Tns7::cs::chain_reload), 11932 / 149);
+        EXPECT_EQ(m.slot(18, {0}).regs.AX, 0);
+        EXPECT_EQ(m.slot(18, {1}).regs.AX, 1);
+        m.outs.clear();
+        wait_ms = 20;
+        ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+        std::vector<uint8_t> want = {0x11, 0x22, 0x33};
+        if (passes == 2) want.insert(want.end(), {0x11, 0x22, 0x33});
+        EXPECT_EQ(m.dac(), want);
+        EXPECT_EQ(m.drv(Tns7::cs::sample_playing), 0);
+        EXPECT_EQ(m.far_at(0, 0x20), BIOS_TIMER);
+        EXPECT_EQ(m.slot(18, {0}).regs.AX, 1);
+    }
+}
+
+TEST(Tns7Sample, DeltaCodesRatesAndAStopAtAnyTime) {
+    SampleMachine m;
+    for (int k = 0; k < 16; k++) m.poke(DRV_SEG, uint16_t(Tns7::cs::delta_table + k), {uint8_t(k)});
+    m.set_sample(6, {0x40, 0x12, 0x34});
+    ASSERT_TRUE(m.play(44100, 1).returned);
+    EXPECT_EQ(m.far_at(0, 0x20), (Far{0x0AE4, DRV_SEG}));
+    EXPECT_EQ(m.drv_word(Tns7::cs::chain_reload), 11932 / 59);  // 44100 plays at 20000
+    m.outs.clear();
+    wait_ms = 20;
+    ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
+    EXPECT_EQ(m.dac(), (std::vector<uint8_t>{0x41, 0x43}));
+    EXPECT_EQ(m.drv(Tns7::cs::sample_playing), 0);
+
+    m.set_sample(0, {1, 2, 3});
+    ASSERT_TRUE(m.play(50, 0).returned);  // endless, at 100 Hz
+    EXPECT_EQ(m.drv_word(Tns7::cs::chain_reload), 1);
+    ASSERT_TRUE(m.play(8000, 1, 1).returned);  // a first word other than 0: nothing
+    EXPECT_EQ(m.drv(Tns7::cs::sample_playing), 0xFF);
+    ASSERT_TRUE(m.slot(5, {0}).returned);  // voice 0's stop leaves the sound playing
+    EXPECT_EQ(m.drv(Tns7::cs::sample_playing), 0xFF);
+    ASSERT_TRUE(m.slot(2).returned);       // the silence stops it
+    EXPECT_EQ(m.drv(Tns7::cs::sample_playing), 0);
+    EXPECT_EQ(m.far_at(0, 0x20), BIOS_TIMER);
+}
+
+TEST(Tns7Sound, AChipToneAtTheDivisorsPitch) {
+    Tns7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.poke(DATA_SEG, VOICE + 1, {1});
+    m.poke_word(DATA_SEG, VOICE + 4, 0x100);
+    m.poke(DRV_SEG, Tns7::cs::velocity_volume + 1, {15});
+    std::vector<int16_t> before(sound_test::RATE);
+    psg_render(cpu_pit_from_cycles(), sound_test::RATE, before.data(), int32_t(before.size()));
+    ASSERT_TRUE(m.update(1).returned);
+    uint64_t t0 = cpu_pit_from_cycles();
+    std::vector<int16_t> sound(sound_test::RATE / 2);
+    int32_t n = psg_render(t0 + PIT_HZ / 2, sound_test::RATE, sound.data(), int32_t(sound.size()));
+    sound.resize(size_t(n));
+    double expected = 3579545.0 / 32 / 0x100;
+    EXPECT_NEAR(sound_test::measure_frequency(sound, sound.size() / 4), expected, 1.0);
+    double sox = sound_test::wav_strongest_frequency("tns7_tone.wav", sound, 0.1, 0.3);
+    if (sox >= 0) {
+        EXPECT_NEAR(sox, expected, sound_test::SOX_LINE_HZ);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "drivers/kit/driver.h"
+#include "drivers/tns7/tns_lifecycle.h"
+
+namespace tns_lifecycle_detail {
+
+// PUSH BP; MOV BP,SP; POP BP; RETF: AX and every other register kept.
+template <class D>
+void empty_slot(typename D::Rid id) {
+    DrvHere<D> R{id};
+    R.block(4);
+    R.ret_far();
+}
+
+template <class D>
+void init_tail(const DrvHere<D>& R) {
+    R.block(8);
+    for (uint16_t v = 0; v < 6; v++) R.set_cs_byte(uint16_t(D::cs::voice_volume + v), 0x0F);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | 0x8500);
+    R.intr(0x1A, Ip{0x0639});
+    R.block(2, Ip{0x0639});
+    cpu_regs.AX = 0x0006;
+    R.ret_far();
+}
+
+template <class D>
+void call_silence(const DrvHere<D>& R, uint16_t ret) {
+    R.push(R.cs);
+    R.push(ret);
+    DrvHere<D>::run(D::Rid::drv_slot_silence);
+    cpu_regs.CS = R.cs;
+}
+
+// The chip's attenuators of voices `first` to 4 at 15, each call returning
+// to the point after it; then the far return.
+constexpr uint16_t ATTENUATION_RETURNS[4] = {0x0656, 0x065C, 0x0662, 0x0668};
+
+template <class D>
+void silence_from(const DrvHere<D>& R, uint16_t first) {
+    for (uint16_t v = first; v <= 4; v++) {
+        R.block(3);
+        cpu_regs.AX = v;
+        R.call_near(Ip{ATTENUATION_RETURNS[v - 1]}, D::Rid::tandy_chip_attenuation);
+    }
+    R.block(1, Ip{0x0668});
+    R.ret_far();
+}
+
+}  // namespace tns_lifecycle_detail
+
+template <class D>
+void tns_unsupported() {
+    DrvHere<D> R{D::Rid::drv_slot_unsupported};
+    R.block(2);
+    cpu_regs.AX = 0xFFFF;
+    R.ret_far();
+}
+
+template <class D> void tns_send_midi() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_send_midi); }
+template <class D> void tns_note_off() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_note_off); }
+template <class D> void tns_pitch_bend() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_pitch_bend); }
+template <class D> void tns_empty_15() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_empty_15); }
+template <class D> void tns_voices_tick() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_voices_tick); }
+
+template <class D>
+void tns_reset_controllers() {
+    DrvHere<D> R{D::Rid::drv_slot_reset_controllers};
+    R.block(1);
+    R.ret_far();
+}
+
+// MOV AH,85h; INT 1Ah; POP BP; RETF.
+template <class D>
+void tns_bios_wait_stub() {
+    DrvHere<D> R{D::Rid::bios_wait_stub};
+    R.block(2);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | 0x8500);
+    R.intr(0x1A, Ip{0x07B7});
+    R.block(2, Ip{0x07B7});
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// Channel 2 in mode 3, everything silenced, all six volumes 0Fh; AX = 6 voices.
+template <class D>
+void tns_init() {
+    DrvHere<D> R{D::Rid::drv_slot_init};
+    R.block(3);
+    R.out8(0x43, 0xB6);
+    tns_lifecycle_detail::call_silence(R, 0x061A);
+    tns_lifecycle_detail::init_tail(R);
+}
+
+template <class D>
+void tns_init_at_61a() {
+    DrvHere<D> R{D::Rid::drv_slot_init_at_61a};
+    tns_lifecycle_detail::init_tail(R);
+}
+
+template <class D>
+void tns_shutdown() {
+    DrvHere<D> R{D::Rid::drv_slot_shutdown};
+    R.block(2);
+    tns_lifecycle_detail::call_silence(R, 0x0646);
+    R.block(1, Ip{0x0646});
+    R.ret_far();
+}
+
+// The sound stopped, channel 2's gate off, the chip's four voices silent.
+template <class D>
+void tns_silence() {
+    DrvHere<D> R{D::Rid::drv_slot_silence};
+    R.block(1);
+    R.call_near(Ip{0x064A}, D::Rid::playback_reset);
+    R.block(3, Ip{0x064A});
+    R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));
+    tns_lifecycle_detail::silence_from(R, 1);
+}
+
+template <class D>
+void tns_silence_at_656() {
+    DrvHere<D> R{D::Rid::drv_slot_silence_at_656};
+    tns_lifecycle_detail::silence_from(R, 2);
+}
+
+template <class D>
+void tns_silence_at_65c() {
+    DrvHere<D> R{D::Rid::drv_slot_silence_at_65c};
+    tns_lifecycle_detail::silence_from(R, 3);
+}
+
+template <class D>
+void tns_silence_at_662() {
+    DrvHere<D> R{D::Rid::drv_slot_silence_at_662};
+    tns_lifecycle_detail::silence_from(R, 4);
+}

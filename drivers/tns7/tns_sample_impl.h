@@ -1,0 +1,255 @@
+#pragma once
+
+#include "drivers/kit/driver.h"
+#include "drivers/tns7/tns_sample.h"
+
+namespace tns_sample_detail {
+
+namespace record {
+constexpr uint16_t format = 4, length = 8, data = 50;
+}
+constexpr uint8_t FORMAT_DELTA = 6;
+constexpr uint16_t VECTOR_8 = 0x20;
+constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36;
+constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
+constexpr uint16_t ISR_PASS_JUMP = 0x0AC9, DELTA_PASS_JUMP = 0x0B8A;  // the end-of-pass jumps
+
+template <class D>
+void isr_start(const DrvHere<D>& R) {
+    R.block(4);
+    R.push_regs(Reg::AX, Reg::BX, Reg::DS);
+    R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
+}
+
+// The vector, channel 0 and the mask put back; int 1Ah sets IF on the way.
+template <class D>
+void stop(const DrvHere<D>& R, uint16_t after_int) {
+    R.block(12);
+    R.set_cs_byte(D::cs::sample_playing, 0);
+    R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::old_timer_vector));
+    uint16_t div = R.cs_word(D::cs::game_timer_divisor);
+    R.out8(0x43, PIT_CH0_LOHI_MODE3);
+    R.out8(0x40, uint8_t(div));
+    R.out8(0x40, uint8_t(div >> 8));
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | 0x8500);
+    R.intr(0x1A, Ip{after_int});
+    R.block(2, Ip{after_int});
+    R.out8(0x21, R.cs_byte(D::cs::saved_pic_mask));
+}
+
+template <class D>
+void pass_over(const DrvHere<D>& R, uint16_t after_int) {
+    R.block(3);
+    uint8_t left = R.cs_byte(D::cs::repeat_count);
+    if (left == 0) return;
+    left = uint8_t(left - 1);
+    R.set_cs_byte(D::cs::repeat_count, left);
+    if (left == 0) stop(R, after_int);
+}
+
+template <class D>
+void chain_step(const DrvHere<D>& R) {
+    R.block(4);
+    uint16_t n = uint16_t(R.cs_word(D::cs::chain_countdown) - 1);
+    R.set_cs_word(D::cs::chain_countdown, n);
+    if (n == 0) {
+        R.block(5);
+        R.set_cs_word(D::cs::chain_countdown, R.cs_word(D::cs::chain_reload));
+        Far old = R.far_at(R.cs, D::cs::old_timer_vector);
+        R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
+        cpu_far_call(old.seg, old.off);
+        return;
+    }
+    R.block(6);
+    R.out8(0x20, 0x20);
+    R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
+    R.iret();
+}
+
+template <class D>
+void finish_play(const DrvHere<D>& R) {
+    R.block(4);
+    R.sti(Ip{R.entry});
+    cpu_regs.DS = R.pop();
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+template <class D>
+void play_tail(const DrvHere<D>& R) {
+    using Rid = typename D::Rid;
+    R.block(12);
+    R.cli();
+    R.set_cs_byte(D::cs::sample_playing, 0xFF);
+    R.set_cs_byte(D::cs::repeat_count, uint8_t(R.arg(4)));
+    Far rec = R.arg_far(1);
+    uint16_t start = uint16_t(rec.off + record::data);
+    uint16_t first = start;
+    bool delta = R.byte_at(rec.seg, uint16_t(rec.off + record::format)) == FORMAT_DELTA;
+    if (delta) {
+        R.block(6);
+        uint8_t b = R.byte_at(rec.seg, start);
+        R.set_cs_byte(D::cs::held_byte, b);
+        R.set_cs_byte(D::cs::delta_level, b);
+        R.set_cs_byte(D::cs::nibble_phase, 0);
+        first = uint16_t(start + 1);
+    }
+    R.block(6);
+    R.set_far_at(R.cs, D::cs::loop_start, Far{start, rec.seg});
+    R.set_far_at(R.cs, D::cs::sample_pos, Far{first, rec.seg});
+    uint16_t length = R.word_at(rec.seg, uint16_t(rec.off + record::length));
+    if (length == 0) {
+        R.set_cs_byte(D::cs::sample_playing, 0);
+        return finish_play(R);
+    }
+    R.block(10);
+    R.set_cs_word(D::cs::sample_end, uint16_t(start + length - 1));
+    R.set_far_at(R.cs, D::cs::old_timer_vector, R.far_at(0, VECTOR_8));
+    uint16_t isr = D::addr[size_t(delta ? Rid::tandy_delta_isr : Rid::tandy_isr)].off;
+    R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
+    R.block(12);
+    uint16_t rate = R.arg(3);
+    if (rate < 100) rate = 100;
+    else if (rate >= 20000) rate = 20000;
+    cpu_regs.DX = 0x0012;
+    cpu_regs.AX = 0x34DC;
+    R.div16(rate);
+    uint16_t p = cpu_regs.AX;
+    cpu_regs.DX = 0;
+    cpu_regs.AX = R.cs_word(D::cs::game_timer_divisor);
+    R.div16(p);
+    R.set_cs_word(D::cs::chain_reload, cpu_regs.AX);
+    R.set_cs_word(D::cs::chain_countdown, cpu_regs.AX);
+    R.block(10);
+    R.out8(0x43, PIT_CH0_LOHI_MODE3);
+    R.out8(0x40, uint8_t(p));
+    R.out8(0x40, uint8_t(p >> 8));
+    R.out8(0xC4, 0x03);
+    R.set_cs_byte(D::cs::saved_pic_mask, R.in8(0x21));
+    R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
+    finish_play(R);
+}
+
+}  // namespace tns_sample_detail
+
+template <class D>
+void tns_playback_reset() {
+    DrvHere<D> R{D::Rid::playback_reset};
+    R.block(6);
+    R.cli();
+    R.set_cs_byte(D::cs::nibble_phase, 0);
+    R.set_cs_word(D::cs::sample_pos, 0xFFFF);
+    R.set_cs_byte(D::cs::repeat_count, 1);
+    R.sti(Ip{0x0A5B});
+    for (;;) {
+        R.block(2, Ip{0x0A5B});
+        if (R.cs_byte(D::cs::sample_playing) == 0) break;
+        R.poll(Ip{0x0A5B});
+    }
+    R.block(1);
+    R.ret_near();
+}
+
+// One 8-bit sample to the DAC's data port per interrupt.
+template <class D>
+void tns_isr() {
+    namespace s = tns_sample_detail;
+    DrvHere<D> R{D::Rid::tandy_isr};
+    s::isr_start(R);
+    R.block(5);
+    Far pos = R.far_at(R.cs, D::cs::sample_pos);
+    uint8_t b = R.byte_at(pos.seg, pos.off);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | b);
+    cpu_regs.DS = R.cs;
+    if (pos.off < R.cs_word(D::cs::sample_end)) {
+        R.block(3);
+        R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
+        R.out8(0xC5, b);
+    } else {
+        R.block(3);
+        R.set_cs_word(D::cs::sample_pos, R.cs_word(D::cs::loop_start));
+        s::pass_over(R, 0x0AC5);
+        R.poll(Ip{s::ISR_PASS_JUMP});
+    }
+    s::chain_step(R);
+}
+
+// Two 4-bit codes a byte, high first, each a step of delta_table.
+template <class D>
+void tns_delta_isr() {
+    namespace s = tns_sample_detail;
+    DrvHere<D> R{D::Rid::tandy_delta_isr};
+    s::isr_start(R);
+    R.block(3);
+    uint8_t phase = uint8_t(R.cs_byte(D::cs::nibble_phase) ^ 0xFF);
+    R.set_cs_byte(D::cs::nibble_phase, phase);
+    uint8_t code;
+    if (phase == 0xFF) {
+        R.block(5);
+        Far pos = R.far_at(R.cs, D::cs::sample_pos);
+        uint8_t b = R.byte_at(pos.seg, pos.off);
+        cpu_regs.DS = R.cs;
+        if (pos.off >= R.cs_word(D::cs::sample_end)) {
+            R.block(8);
+            Far start = R.far_at(R.cs, D::cs::loop_start);
+            uint8_t first = R.byte_at(start.seg, start.off);
+            R.set_cs_byte(D::cs::held_byte, first);
+            R.set_cs_byte(D::cs::delta_level, first);
+            R.set_cs_byte(D::cs::nibble_phase, 0);
+            R.set_cs_word(D::cs::sample_pos, uint16_t(start.off + 1));
+            s::pass_over(R, 0x0B86);
+            R.poll(Ip{s::DELTA_PASS_JUMP});
+            return s::chain_step(R);
+        }
+        R.block(4);
+        R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
+        R.set_cs_byte(D::cs::held_byte, b);
+        code = uint8_t(b >> 4);
+    } else {
+        R.block(3);
+        cpu_regs.DS = R.cs;
+        code = uint8_t(R.cs_byte(D::cs::held_byte) & 0x0F);
+    }
+    R.block(6);
+    uint8_t level = uint8_t(R.cs_byte(D::cs::delta_level) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
+    R.set_cs_byte(D::cs::delta_level, level);
+    if (level != R.cs_byte(D::cs::last_level)) {
+        R.block(3);
+        R.set_cs_byte(D::cs::last_level, level);
+        R.out8(0xC5, level);
+    }
+    s::chain_step(R);
+}
+
+template <class D>
+void tns_play() {
+    DrvHere<D> R{D::Rid::drv_slot_play_sample};
+    R.block(4);
+    R.enter(0);
+    if (R.arg(0) != 0) {
+        cpu_regs.BP = R.pop();
+        return R.ret_far();
+    }
+    R.block(3);
+    R.push(cpu_regs.DS);
+    cpu_regs.DS = R.cs;
+    R.call_near(Ip{0x0BB6}, D::Rid::playback_reset);
+    tns_sample_detail::play_tail(R);
+}
+
+template <class D>
+void tns_play_at_bb6() {
+    DrvHere<D> R{D::Rid::drv_slot_play_sample_at_bb6};
+    tns_sample_detail::play_tail(R);
+}
+
+template <class D>
+void tns_sample_done() {
+    DrvHere<D> R{D::Rid::drv_slot_sample_done};
+    R.block(7);
+    R.enter(0);
+    cpu_regs.AX = 1;
+    if (R.arg(0) == 0 && R.cs_byte(D::cs::sample_playing) != 0) cpu_regs.AX = 0;
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}

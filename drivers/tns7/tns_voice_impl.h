@@ -1,0 +1,371 @@
+#pragma once
+
+#include "drivers/kit/driver.h"
+#include "drivers/tns7/tns_voice.h"
+
+namespace tns_voice_detail {
+
+namespace voice {
+constexpr uint16_t in_use = 1, key = 3, base = 4, current = 6, mod2 = 20, mod1 = 28, key_offset = 34;
+}
+namespace instrument {
+constexpr uint16_t repeat = 5, sample = 6, has_sound = 10, detune = 17, bend_range = 18, fixed_velocity = 21,
+                   mod2_to = 25, mod1_to = 40, key_mode = 53;
+}
+namespace channel {
+constexpr uint16_t bend = 38, volume = 40;
+}
+constexpr uint8_t FORMAT_ENDLESS = 6;
+
+// The word of the voice's table for a note on's key.
+template <class D>
+uint16_t note_count(const DrvHere<D>& R, uint16_t voice, uint8_t key) {
+    if (voice == 0) return R.cs_word(uint16_t(D::cs::dac_divisors + 2 * key));
+    if (voice <= 3) return R.cs_word(uint16_t(D::cs::chip_divisors + 2 * key));
+    if (voice == 4) return R.cs_word(uint16_t(D::cs::noise_codes + ((2 * key) & 0x0F)));
+    return R.cs_word(uint16_t(D::cs::speaker_divisors + 2 * key));
+}
+
+// The table the voice update reads: the chip's for voices 0 to 3.
+template <class D>
+uint16_t update_table(uint16_t voice) {
+    if (voice <= 3) return D::cs::chip_divisors;
+    if (voice == 4) return D::cs::noise_codes;
+    return D::cs::speaker_divisors;
+}
+
+template <class D>
+void chip_write(const DrvHere<D>& R, uint8_t voice, uint16_t divisor, uint16_t ret) {
+    R.block(2);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | voice);
+    cpu_regs.DX = divisor;
+    R.call_near(Ip{ret}, D::Rid::tandy_chip_write);
+}
+
+template <class D>
+void chip_attenuation(const DrvHere<D>& R, uint8_t voice, uint8_t level, uint16_t ret) {
+    R.block(2);
+    cpu_regs.AX = uint16_t(level << 8 | voice);
+    R.call_near(Ip{ret}, D::Rid::tandy_chip_attenuation);
+}
+
+template <class D>
+void note_on_tail(const DrvHere<D>& R) {
+    R.block(4);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
+    R.pop_regs(Reg::SI);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+template <class D>
+void drop_and_return(const DrvHere<D>& R, uint16_t words) {
+    R.block(3);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * words);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// A far-style call of another slot's code with its stacked words.
+template <class D>
+void call_slot(const DrvHere<D>& R, std::initializer_list<uint16_t> words_last_first, uint16_t ret,
+               typename D::Rid id) {
+    for (uint16_t w : words_last_first) R.push(w);
+    R.push(R.cs);
+    R.push(ret);
+    DrvHere<D>::run(id);
+    cpu_regs.CS = R.cs;
+}
+
+}  // namespace tns_voice_detail
+
+// AL = voice, DX = divisor (at most 3FFh): the latch byte to C0h, the rest to C1h.
+template <class D>
+void tns_chip_write() {
+    DrvHere<D> R{D::Rid::tandy_chip_write};
+    R.block(12);
+    R.push(cpu_regs.DS);
+    cpu_regs.DS = R.cs;
+    if (cpu_regs.DX >= 0x400) cpu_regs.DX = 0x3FF;
+    cpu_regs.BX = uint8_t(cpu_regs.AX);
+    uint8_t command = R.cs_byte(uint16_t(D::cs::tone_commands + cpu_regs.BX));
+    R.out8(0xC0, uint8_t(command | (cpu_regs.DX & 0x0F)));
+    cpu_regs.DX = uint16_t(cpu_regs.DX >> 4);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | uint8_t(cpu_regs.DX));
+    R.out8(0xC1, uint8_t(cpu_regs.DX));
+    cpu_regs.DS = R.pop();
+    R.ret_near();
+}
+
+// AL = voice, AH = level 0 to 15: the attenuation byte to C0h.
+template <class D>
+void tns_chip_attenuation() {
+    DrvHere<D> R{D::Rid::tandy_chip_attenuation};
+    R.block(10);
+    R.push(cpu_regs.DS);
+    cpu_regs.DS = R.cs;
+    uint8_t cl = uint8_t(15 - uint8_t(cpu_regs.AX >> 8));
+    cpu_regs.CX = uint16_t((cpu_regs.CX & 0xFF00) | cl);
+    cpu_regs.BX = uint8_t(cpu_regs.AX);
+    uint8_t b = uint8_t(R.cs_byte(uint16_t(D::cs::attenuation_commands + cpu_regs.BX)) | cl);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | b);
+    R.out8(0xC0, b);
+    cpu_regs.DS = R.pop();
+    R.ret_near();
+}
+
+// The key's divisor and the velocity's level; voice 0 with a sound plays it.
+template <class D>
+void tns_note_on() {
+    namespace v = tns_voice_detail::voice;
+    namespace ins = tns_voice_detail::instrument;
+    DrvHere<D> R{D::Rid::drv_slot_note_on};
+    R.block(5);
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    uint16_t voice = R.arg(0), rec = R.arg(1);
+    uint8_t key = uint8_t(R.arg(3));
+    Far inst = R.arg_far(5);
+    R.set_ds_byte(uint16_t(rec + v::key), key);
+    if (key != 0xFF) {
+        R.block(5);
+        uint16_t count = tns_voice_detail::note_count(R, voice, key);
+        R.set_ds_word(uint16_t(rec + v::base), count);
+        R.set_ds_word(uint16_t(rec + v::current), count);
+    }
+    R.block(8);
+    uint8_t velocity = R.byte_at(inst.seg, uint16_t(inst.off + ins::fixed_velocity)) == 0 ? 0x7F : uint8_t(R.arg(4));
+    R.set_cs_byte(uint16_t(D::cs::velocity_volume + voice),
+                  R.cs_byte(uint16_t(D::cs::velocity_levels + (velocity >> 3))));
+    auto done = [&] {
+        R.block(3);
+        R.pop_regs(Reg::SI);
+        cpu_regs.BP = R.pop();
+        R.ret_far();
+    };
+    if (voice != 0) return done();
+    R.block(3);
+    if (R.byte_at(inst.seg, uint16_t(inst.off + ins::has_sound)) == 0) return done();
+    R.block(14);
+    uint16_t repeat = R.byte_at(inst.seg, uint16_t(inst.off + ins::repeat)) == tns_voice_detail::FORMAT_ENDLESS ? 0 : 1;
+    uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
+    R.set_ds_word(uint16_t(rec + v::base), rate);
+    R.set_ds_word(uint16_t(rec + v::current), rate);
+    Far sample = R.far_at(inst.seg, uint16_t(inst.off + ins::sample));
+    tns_voice_detail::call_slot(R, {repeat, rate, sample.seg, sample.off, 0}, 0x0739, D::Rid::drv_slot_play_sample);
+    tns_voice_detail::note_on_tail(R);
+}
+
+template <class D>
+void tns_note_on_at_739() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_739};
+    tns_voice_detail::note_on_tail(R);
+}
+
+template <class D>
+void tns_channel_volume() {
+    DrvHere<D> R{D::Rid::drv_slot_channel_volume};
+    R.block(9);
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    uint16_t voice = R.arg(0);
+    uint8_t volume = uint8_t(uint8_t(R.arg(2)) >> 3);
+    R.set_cs_byte(uint16_t(D::cs::voice_volume + voice), volume);
+    if (volume == 0 && voice == 5) {
+        R.block(3);
+        R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));
+    }
+    R.block(3);
+    R.pop_regs(Reg::SI);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// Controller 7 is the channel volume; any other does nothing.
+template <class D>
+void tns_control_change() {
+    DrvHere<D> R{D::Rid::drv_slot_control_change};
+    R.block(5);
+    R.enter(0);
+    if (uint8_t(R.arg(2)) != 7) {
+        R.block(2);
+        cpu_regs.BP = R.pop();
+        return R.ret_far();
+    }
+    R.block(4);
+    tns_voice_detail::call_slot(R, {R.arg(3), R.arg(1), R.arg(0)}, 0x0783, D::Rid::drv_slot_channel_volume);
+    tns_voice_detail::drop_and_return(R, 3);
+}
+
+template <class D>
+void tns_control_change_at_783() {
+    DrvHere<D> R{D::Rid::drv_slot_control_change_at_783};
+    tns_voice_detail::drop_and_return(R, 3);
+}
+
+// Voices 0 to 4: the chip's divisor 0 and attenuation 15; voice 5: the speaker off.
+template <class D>
+void tns_voice_stop() {
+    DrvHere<D> R{D::Rid::drv_slot_voice_stop};
+    R.block(4);
+    R.enter(0);
+    uint16_t voice = R.arg(0);
+    if (voice <= 4) {
+        tns_voice_detail::chip_write(R, uint8_t(voice), 0, 0x07A6);
+        tns_voice_detail::chip_attenuation(R, uint8_t(voice), 0, 0x07AE);
+    } else {
+        R.block(3);
+        R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));
+    }
+    R.block(2);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// The voice takes its channel's volume, through the control change's code.
+template <class D>
+void tns_set_instrument() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument};
+    R.block(8);
+    R.enter(0);
+    uint16_t volume = R.ds_byte(uint16_t(R.arg(2) + tns_voice_detail::channel::volume));
+    tns_voice_detail::call_slot(R, {volume, 7, R.arg(1), R.arg(0)}, 0x07DB, D::Rid::drv_slot_control_change);
+    tns_voice_detail::drop_and_return(R, 4);
+}
+
+template <class D>
+void tns_set_instrument_at_7db() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_7db};
+    tns_voice_detail::drop_and_return(R, 4);
+}
+
+// A frequency in sixteenths of a hertz: the PIT's count for voices 0 and 5,
+// the chip's 10-bit divisor for voices 1 to 4.
+template <class D>
+void tns_set_frequency() {
+    namespace v = tns_voice_detail::voice;
+    DrvHere<D> R{D::Rid::drv_slot_set_frequency};
+    R.block(6);
+    R.enter(0);
+    uint16_t voice = R.arg(0), f = R.arg(2);
+    uint16_t d;
+    if (voice == 0 || voice > 4) {
+        d = 0;
+        if (f > 0x124) {
+            R.block(4);
+            cpu_regs.DX = 0x0123;
+            cpu_regs.AX = 0x4DC0;
+            R.div16(f);
+            d = cpu_regs.AX;
+        }
+    } else {
+        d = 0x3FF;
+        if (f > 0x6D6) {
+            R.block(4);
+            cpu_regs.DX = 0x001B;
+            cpu_regs.AX = 0x5030;
+            R.div16(f);
+            d = cpu_regs.AX;
+        }
+    }
+    R.block(5);
+    uint16_t rec = R.arg(1);
+    R.set_ds_word(uint16_t(rec + v::base), d);
+    R.set_ds_word(uint16_t(rec + v::current), d);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+template <class D>
+void tns_set_divisor() {
+    namespace v = tns_voice_detail::voice;
+    DrvHere<D> R{D::Rid::drv_slot_set_divisor};
+    R.block(8);
+    R.enter(0);
+    uint16_t rec = R.arg(1), d = R.arg(2);
+    R.set_ds_word(uint16_t(rec + v::base), d);
+    R.set_ds_word(uint16_t(rec + v::current), d);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// The voice's divisor (key or base, detune, bend, modulation) and level
+// written to its source.
+template <class D>
+void tns_voice_update() {
+    namespace v = tns_voice_detail::voice;
+    namespace ins = tns_voice_detail::instrument;
+    DrvHere<D> R{D::Rid::drv_slot_voice_update};
+    R.block(5);
+    R.enter(0);
+    uint16_t voice = R.arg(0), rec = R.arg(1);
+    if (R.ds_byte(uint16_t(rec + v::in_use)) == 0) {
+        cpu_regs.BP = R.pop();
+        return R.ret_far();
+    }
+    R.block(10);
+    R.push_regs(Reg::SI, Reg::DI);
+    Far inst = R.arg_far(3);
+    cpu_regs.ES = inst.seg;
+    auto ins_byte = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
+    uint16_t table = tns_voice_detail::update_table<D>(voice);
+    auto T = [&](uint8_t n) { return R.cs_word(uint16_t(table + 2 * n)); };
+    uint8_t key = R.ds_byte(uint16_t(rec + v::key));
+    uint16_t d;
+    if (ins_byte(ins::key_mode) == 1) {
+        key = uint8_t(key + R.ds_byte(uint16_t(rec + v::key_offset)));
+        d = T(key);
+    } else {
+        d = R.ds_word(uint16_t(rec + v::base));
+    }
+    R.set_cs_byte(D::cs::effective_key, key);
+    d = uint16_t(d - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
+    R.block(6);
+    int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + tns_voice_detail::channel::bend)));
+    uint8_t range = ins_byte(ins::bend_range);
+    if (bend > 0) {
+        R.block(12);
+        uint16_t diff = uint16_t(d - T(uint8_t(key + range)));
+        uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
+        d = uint16_t(d - uint16_t((uint32_t(diff) * m) >> 13));
+    } else if (bend < 0) {
+        R.block(12);
+        uint16_t diff = uint16_t(T(uint8_t(key - range)) - d);
+        uint16_t m = uint16_t(-int32_t(bend));
+        d = uint16_t(d + uint16_t((uint32_t(diff) * m) >> 13));
+    }
+    R.block(8);
+    if (ins_byte(ins::mod1_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod1)));
+    if (ins_byte(ins::mod2_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod2)));
+    R.set_ds_word(uint16_t(rec + v::current), d);
+    R.block(10);
+    auto level_of = [&](uint8_t index) {
+        return R.cs_byte(uint16_t(D::cs::level_table + R.cs_byte(uint16_t(D::cs::volume_matrix + index))));
+    };
+    uint8_t level = level_of(uint8_t(R.cs_byte(uint16_t(D::cs::voice_volume + voice)) << 4 |
+                                     R.cs_byte(uint16_t(D::cs::velocity_volume + voice))));
+    if (ins_byte(ins::mod2_to) == 3) {
+        R.block(6);
+        level = level_of(uint8_t(level << 4 | R.ds_byte(uint16_t(rec + v::mod2 + 1))));
+    }
+    if (voice == 0) {
+        R.block(8);
+        R.out8(0xC6, uint8_t(d));
+        R.out8(0xC7, uint8_t(((level << 4) & 0xE0) | ((d >> 8) & 0x0F)));
+    } else if (voice <= 4) {
+        tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, 0x0A07);
+        tns_voice_detail::chip_write(R, uint8_t(voice), d, 0x0A0F);
+    } else if (R.cs_byte(uint16_t(D::cs::voice_volume + 5)) != 0) {
+        R.block(8);
+        R.out8(0x42, uint8_t(d));
+        R.out8(0x42, uint8_t(d >> 8));
+        R.out8(0x61, uint8_t(R.in8(0x61) | 0x03));
+    } else {
+        R.block(4);
+        R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));
+    }
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
