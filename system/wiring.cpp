@@ -17,6 +17,7 @@
 #include "dos/links.h"
 #include "dos/start_memory.h"
 #include "drivers/fma7/program.h"
+#include "drivers/las7/program.h"
 #include "drivers/spk7/program.h"
 #include "drivers/tns7/program.h"
 #include "instrument/camera.h"
@@ -89,7 +90,7 @@ void system_wire() {
     driver_table[1].entry = drv_fma7_entry;  // FMA7.DRV
     driver_table[2].entry = nullptr;         // DSP7.DRV: not there yet
     driver_table[3].entry = drv_tns7_entry;  // TNS7.DRV
-    driver_table[4].entry = nullptr;         // LAS7.DRV: not there yet
+    driver_table[4].entry = drv_las7_entry;  // LAS7.DRV
 
     system_instruments.camera_init = camera_init;
     system_instruments.camera_before_frame = camera_before_frame;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "drivers/las7/las_instrument.h"
+#include "drivers/las7/las_send.h"
+
+namespace las_instrument_detail {
+
+namespace instrument {
+constexpr uint16_t part_value = 0x12, program = 0x44, volume = 0x45, pan = 0x46;
+}
+constexpr uint16_t PART_BODY_LENGTH = 4;
+
+// The part number a MIDI channel addresses: (c with its low byte's low four
+// bits) - 1, but 10 for 10.
+inline uint8_t part_of(uint16_t c) {
+    uint16_t x = uint16_t(c & 0xFF0F);
+    return uint8_t(x == 10 ? 10 : x - 1);
+}
+
+enum class From { start, at_5d5, at_5e4, at_5ec };
+
+template <class D>
+void set_instrument_from(const DrvHere<D>& R, From from) {
+    using las_send_detail::send;
+    namespace ins = instrument;
+    if (from == From::start) {
+        R.block(2);
+        R.enter(0);
+    }
+    uint16_t c = R.arg(0);
+    Far rec = R.arg_far(3);
+    auto field = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
+    if (from == From::start) {
+        send(R, uint8_t(0xC0 | c), 0x058B);
+        send(R, field(ins::program), 0x0593);
+        R.block(10);
+        R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));
+        uint8_t low = R.cs_byte(uint16_t(D::cs::sysex_part_body + 2));
+        R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 2), uint8_t((low & 0x0F) | uint8_t(part_of(c) << 4)));
+        cpu_regs.ES = R.cs;
+        cpu_regs.BX = D::cs::sysex_part_body;
+        cpu_regs.CX = PART_BODY_LENGTH;
+        R.call_near(Ip{0x05C1}, D::Rid::sysex_dt1_send);
+        R.block(3, Ip{0x05C1});
+    }
+    if (from == From::start && field(ins::volume) != 0) send(R, uint8_t(0xB0 | c), 0x05D5);
+    if ((from == From::start && field(ins::volume) != 0) || from == From::at_5d5) {
+        send(R, 0x07, 0x05DA);
+        send(R, field(ins::volume), 0x05E4);
+    }
+    if (from != From::at_5ec) send(R, uint8_t(0xB0 | c), 0x05EC);
+    send(R, 0x0A, 0x05F1);
+    send(R, field(ins::pan), 0x05F6);
+    las_send_detail::frame_return(R);
+}
+
+}  // namespace las_instrument_detail
+
+// One DT1 message around the game's body (count, far pointer).
+template <class D>
+void las_send_sysex() {
+    DrvHere<D> R{D::Rid::drv_slot_send_sysex};
+    R.block(6);
+    R.enter(0);
+    Far body = R.arg_far(1);
+    cpu_regs.ES = body.seg;
+    cpu_regs.BX = body.off;
+    cpu_regs.CX = R.arg(0);
+    R.call_near(Ip{0x0327}, D::Rid::sysex_dt1_send);
+    las_send_detail::frame_return(R);
+}
+
+// A channel's program, its part's value by DT1, its volume and pan.
+template <class D>
+void las_set_instrument() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument};
+    las_instrument_detail::set_instrument_from(R, las_instrument_detail::From::start);
+}
+template <class D>
+void las_set_instrument_at_5d5() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_5d5};
+    las_instrument_detail::set_instrument_from(R, las_instrument_detail::From::at_5d5);
+}
+template <class D>
+void las_set_instrument_at_5e4() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_5e4};
+    las_instrument_detail::set_instrument_from(R, las_instrument_detail::From::at_5e4);
+}
+template <class D>
+void las_set_instrument_at_5ec() {
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_5ec};
+    las_instrument_detail::set_instrument_from(R, las_instrument_detail::From::at_5ec);
+}

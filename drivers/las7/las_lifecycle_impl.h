@@ -1,0 +1,131 @@
+#pragma once
+
+#include "drivers/las7/las_lifecycle.h"
+#include "drivers/las7/las_send.h"
+
+namespace las_lifecycle_detail {
+
+constexpr uint16_t INIT_BODY_LENGTH = 23;
+constexpr uint16_t MIDI_DRIVER = 0xFFF6;
+
+// Up to 65535 tries of an interface command until it is acknowledged.
+template <class D>
+void command_until_acknowledged(const DrvHere<D>& R, uint8_t command, uint16_t loop_at, uint16_t ret) {
+    R.block(1);
+    cpu_regs.CX = 0xFFFF;
+    for (;;) {
+        R.block(2, Ip{loop_at});
+        cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | command);
+        R.call_near(Ip{ret}, D::Rid::mpu_command);
+        R.block(3, Ip{ret});
+        if (cpu_regs.AX == 0) break;
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll(Ip{loop_at});
+    }
+}
+
+// PUSH CS and a near call of the channel reset, whose RETF drops both.
+template <class D>
+void call_reset_channels(const DrvHere<D>& R, uint16_t ret) {
+    R.block(2);
+    R.push(R.cs);
+    R.push(ret);
+    DrvHere<D>::run(D::Rid::midi_reset_channels);
+    cpu_regs.CS = R.cs;
+}
+
+template <class D>
+void init_tail(const DrvHere<D>& R) {
+    R.block(2, Ip{0x042F});
+    cpu_regs.AX = MIDI_DRIVER;
+    R.ret_far();
+}
+
+// All notes off and reset all controllers on channels 15 down to 1, the
+// channel in DH; `from` sends of the channel in DH already made.
+template <class D>
+void reset_channels_from(const DrvHere<D>& R, int from) {
+    if (from == 0) {
+        R.block(1);
+        cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0x0F00);
+    }
+    for (;;) {
+        uint8_t c = uint8_t(cpu_regs.DX >> 8);
+        const las_send_detail::Send channel[6] = {{uint8_t(0xB0 | c), 0x0457}, {0x7B, 0x045C}, {0x00, 0x0461},
+                                                  {uint8_t(0xB0 | c), 0x0468}, {0x79, 0x046D}, {0x00, 0x0472}};
+        las_send_detail::send_from(R, channel, size_t(from));
+        from = 0;
+        R.block(2);
+        uint8_t next = uint8_t(c - 1);
+        cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
+        if (int8_t(next) <= 0) break;
+        R.poll(Ip{0x0451});
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+}  // namespace las_lifecycle_detail
+
+// Reset, UART mode, the channels quiet, the start-up block; always a MIDI
+// driver (AX = FFF6h).
+template <class D>
+void las_init() {
+    namespace l = las_lifecycle_detail;
+    DrvHere<D> R{D::Rid::drv_slot_init};
+    l::command_until_acknowledged(R, 0xFF, 0x0409, 0x040D);
+    l::command_until_acknowledged(R, 0x3F, 0x0415, 0x0419);
+    l::call_reset_channels(R, 0x0422);
+    R.block(5, Ip{0x0422});
+    cpu_regs.ES = R.cs;
+    cpu_regs.BX = D::cs::sysex_init_body;
+    cpu_regs.CX = l::INIT_BODY_LENGTH;
+    R.call_near(Ip{0x042F}, D::Rid::sysex_dt1_send);
+    l::init_tail(R);
+}
+
+template <class D>
+void las_init_at_42f() {
+    DrvHere<D> R{D::Rid::drv_slot_init_at_42f};
+    las_lifecycle_detail::init_tail(R);
+}
+
+// The channels quiet, the interface reset, then 65535 reads of its data port.
+template <class D>
+void las_shutdown() {
+    namespace l = las_lifecycle_detail;
+    DrvHere<D> R{D::Rid::drv_slot_shutdown};
+    l::call_reset_channels(R, 0x0437);
+    l::command_until_acknowledged(R, 0xFF, 0x043A, 0x043E);
+    R.block(2);
+    cpu_regs.DX = 0x330;
+    cpu_regs.CX = 0xFFFF;
+    for (;;) {
+        R.block(2, Ip{0x0449});
+        cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.in8(cpu_regs.DX));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll(Ip{0x0449});
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+template <class D>
+void las_reset_channels() {
+    DrvHere<D> R{D::Rid::midi_reset_channels};
+    las_lifecycle_detail::reset_channels_from(R, 0);
+}
+#define LAS_RESET_AT(x, from)                                   \
+    template <class D>                                          \
+    void las_reset_channels_##x() {                             \
+        DrvHere<D> R{D::Rid::midi_reset_channels_##x};          \
+        las_lifecycle_detail::reset_channels_from(R, from);     \
+    }
+LAS_RESET_AT(at_457, 1)
+LAS_RESET_AT(at_45c, 2)
+LAS_RESET_AT(at_461, 3)
+LAS_RESET_AT(at_468, 4)
+LAS_RESET_AT(at_46d, 5)
+#undef LAS_RESET_AT

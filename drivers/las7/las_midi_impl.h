@@ -1,0 +1,303 @@
+#pragma once
+
+#include <array>
+
+#include "drivers/las7/las_midi.h"
+#include "drivers/las7/las_send.h"
+
+namespace las_midi_detail {
+
+using las_send_detail::Send;
+using las_send_detail::frame_return;
+using las_send_detail::send;
+using las_send_detail::send_from;
+
+namespace voice {
+constexpr uint16_t key = 3, velocity = 4, sounding = 6, mod2 = 20, mod1 = 28, key_offset = 34;
+}
+namespace instrument {
+constexpr uint16_t fixed_velocity = 21, mod2_to = 25, mod1_to = 40, key_mode = 53;
+}
+constexpr uint8_t TO_MODULATION = 4, TO_PITCH = 2;
+
+// A routine of three sends after PUSH BP; MOV BP,SP: `from` already made.
+// The sends are worked out from the arguments (BP is set at every entry).
+template <class D, class Sends>
+void three_sends(typename D::Rid id, int from, Sends sends) {
+    DrvHere<D> R{id};
+    if (from == 0) {
+        R.block(2);
+        R.enter(0);
+    }
+    R.block(3);
+    std::array<Send, 3> s = sends(R);
+    for (size_t i = size_t(from); i < 3; i++) send(R, s[i].byte, s[i].ret);
+    frame_return(R);
+}
+
+template <class D>
+void empty_frame(typename D::Rid id, bool status) {
+    DrvHere<D> R{id};
+    R.block(status ? 5 : 4);
+    if (status) cpu_regs.AX = 0x00FF;
+    R.ret_far();
+}
+
+template <class D>
+void note_on_from(const DrvHere<D>& R, int from) {
+    uint16_t rec = R.arg(1);
+    uint8_t key = uint8_t(R.arg(3));
+    if (from == 0) {
+        R.block(12);
+        Far inst = R.arg_far(5);
+        R.set_ds_byte(uint16_t(rec + voice::key), key);
+        R.set_ds_byte(uint16_t(rec + voice::sounding), key);
+        uint8_t vel = R.byte_at(inst.seg, uint16_t(inst.off + instrument::fixed_velocity)) == 0 ? 0x7F : uint8_t(R.arg(4));
+        R.set_ds_byte(uint16_t(rec + voice::velocity), vel);
+    }
+    const Send s[3] = {{uint8_t(0x90 | R.arg(0)), 0x04A6},
+                       {key, 0x04AB},
+                       {R.ds_byte(uint16_t(rec + voice::velocity)), 0x04B0}};
+    send_from(R, s, size_t(from));
+    frame_return(R);
+}
+
+template <class D>
+void reset_controllers_from(const DrvHere<D>& R, int from) {
+    if (from == 0) {
+        R.block(1);
+        cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0x0F00);
+    }
+    for (;;) {
+        uint8_t n = uint8_t(cpu_regs.DX >> 8);
+        const Send s[3] = {{uint8_t(0xB0 | n), 0x050F}, {0x79, 0x0514}, {0x00, 0x0519}};
+        send_from(R, s, size_t(from));
+        from = 0;
+        R.block(2);
+        uint8_t next = uint8_t(n - 1);
+        cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
+        if (int8_t(next) < 0) break;
+        R.poll(Ip{0x0509});
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+// The two halves of a 14-bit pitch-bend value.
+inline Send low7(uint16_t v, uint16_t ret) { return {uint8_t(v & 0x7F), ret}; }
+inline Send high7(uint16_t v, uint16_t ret) { return {uint8_t((v >> 7) & 0x7F), ret}; }
+
+// The voice update's three parts: a moved key retriggered, then what the
+// two modulation values drive. `from` names the send already made.
+enum class Update { start, at_628, at_632, at_648, at_64d, at_66f, at_678, at_691, at_6b3, at_6bc, at_6d5 };
+
+template <class D>
+void modulation(const DrvHere<D>& R, uint8_t to, uint16_t value_field, uint16_t rec, const uint16_t (&rets)[5],
+                int from_mod, int from_pitch) {
+    uint8_t v = uint8_t(R.arg(0));
+    uint8_t value = uint8_t(R.ds_word(uint16_t(rec + value_field)));
+    R.block(3);
+    if (to == TO_MODULATION) {
+        const Send s[3] = {{uint8_t(0xB0 | v), rets[0]}, {0x01, rets[1]}, {value, rets[2]}};
+        send_from(R, s, size_t(from_mod));
+    } else if (to == TO_PITCH) {
+        const Send s[3] = {{uint8_t(0xE0 | v), rets[3]}, {0x00, rets[4]}, {value, uint16_t(rets[4] + 5)}};
+        send_from(R, s, size_t(from_pitch));
+    }
+}
+
+template <class D>
+void voice_update_from(const DrvHere<D>& R, Update from) {
+    using U = Update;
+    if (from == U::start) {
+        R.block(4);
+        R.enter(0);
+    }
+    uint16_t rec = R.arg(1);
+    Far inst = R.arg_far(3);
+    auto ins = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
+    uint8_t v = uint8_t(R.arg(0));
+    if (from <= U::at_64d) {
+        // Sends of the six (note off, note on) already made; -1: none due yet.
+        int retrigger_from = from == U::at_628 ? 1 : from == U::at_632 ? 2 : from == U::at_648 ? 4 : from == U::at_64d ? 5 : -1;
+        if (retrigger_from < 0 && ins(instrument::key_mode) == 1) {
+            R.block(8);
+            uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+            if (k != R.ds_byte(uint16_t(rec + voice::sounding))) retrigger_from = 0;
+        }
+        if (retrigger_from >= 0) {
+            uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+            if (retrigger_from <= 2) {
+                const Send off[3] = {{uint8_t(0x80 | v), 0x0628},
+                                     {R.ds_byte(uint16_t(rec + voice::sounding)), 0x0632},
+                                     {0x00, 0x0637}};
+                send_from(R, off, size_t(retrigger_from));
+                R.block(2);
+                R.set_ds_byte(uint16_t(rec + voice::sounding), k);
+            }
+            const Send on[3] = {{uint8_t(0x90 | v), 0x0648},
+                                {R.ds_byte(uint16_t(rec + voice::sounding)), 0x064D},
+                                {R.ds_byte(uint16_t(rec + voice::velocity)), 0x0652}};
+            send_from(R, on, size_t(retrigger_from <= 2 ? 0 : retrigger_from - 3));
+        }
+    }
+    static constexpr uint16_t MOD1[5] = {0x066F, 0x0678, 0x067D, 0x0691, 0x0696};
+    static constexpr uint16_t MOD2[5] = {0x06B3, 0x06BC, 0x06C1, 0x06D5, 0x06DA};
+    if (from <= U::at_691) {
+        int fm = from == U::at_66f ? 1 : from == U::at_678 ? 2 : 0;
+        int fp = from == U::at_691 ? 1 : 0;
+        modulation(R, ins(instrument::mod1_to), voice::mod1, rec, MOD1, fm, fp);
+    }
+    int fm = from == U::at_6b3 ? 1 : from == U::at_6bc ? 2 : 0;
+    int fp = from == U::at_6d5 ? 1 : 0;
+    modulation(R, ins(instrument::mod2_to), voice::mod2, rec, MOD2, fm, fp);
+    frame_return(R);
+}
+
+}  // namespace las_midi_detail
+
+// The next byte of the input ring (AH = 0), or FFFFh when it is empty.
+template <class D>
+void las_midi_read() {
+    DrvHere<D> R{D::Rid::drv_slot_midi_read};
+    R.block(6);
+    R.push_regs(Reg::SI);
+    cpu_regs.AX = 0xFFFF;
+    uint16_t pos = R.cs_word(D::cs::midi_in_read_pos);
+    if (pos != R.cs_word(D::cs::midi_in_write_pos)) {
+        R.block(8);
+        cpu_regs.AX = R.cs_byte(uint16_t(D::cs::midi_in_ring + pos));
+        pos = uint16_t(pos + 1);
+        if (pos == 40) pos = 0;
+        R.set_cs_word(D::cs::midi_in_read_pos, pos);
+    }
+    R.block(2);
+    R.pop_regs(Reg::SI);
+    R.ret_far();
+}
+
+// The game's raw MIDI bytes as they stand (a count of 0 sends 65536).
+template <class D>
+void las_send_midi() {
+    DrvHere<D> R{D::Rid::drv_slot_send_midi};
+    R.block(4);
+    R.enter(0);
+    cpu_regs.CX = R.arg(0);
+    cpu_regs.BX = R.arg(1);
+    for (;;) {
+        las_send_detail::send(R, R.ds_byte(cpu_regs.BX), 0x03FF);
+        R.block(3);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll(Ip{0x03F9});
+    }
+    las_send_detail::frame_return(R);
+}
+
+template <class D>
+void las_note_on() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on};
+    R.block(2);
+    R.enter(0);
+    las_midi_detail::note_on_from(R, 0);
+}
+template <class D>
+void las_note_on_at_4a6() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_4a6};
+    las_midi_detail::note_on_from(R, 1);
+}
+
+#define LAS_THREE(name, rid, from, sends) \
+    template <class D>                    \
+    void las_##name() {                   \
+        las_midi_detail::three_sends<D>(D::Rid::rid, from, [](const DrvHere<D>& R) { return sends; }); \
+    }
+
+#define NOTE_OFF std::array<las_midi_detail::Send, 3>{{{uint8_t(0x80 | R.arg(0)), 0x04BD}, \
+    {R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x04C6}, {0x00, 0x04CB}}}
+LAS_THREE(note_off, drv_slot_note_off, 0, NOTE_OFF)
+LAS_THREE(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, NOTE_OFF)
+LAS_THREE(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, NOTE_OFF)
+#undef NOTE_OFF
+
+#define VOLUME std::array<las_midi_detail::Send, 3>{{{uint8_t(0xB0 | (R.arg(0) & 0x0F)), 0x04E0}, \
+    {0x07, 0x04E5}, {uint8_t(R.arg(2)), 0x04EA}}}
+LAS_THREE(channel_volume, drv_slot_channel_volume, 0, VOLUME)
+LAS_THREE(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, VOLUME)
+LAS_THREE(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, VOLUME)
+#undef VOLUME
+
+#define CONTROL std::array<las_midi_detail::Send, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x04F8}, \
+    {uint8_t(R.arg(2)), 0x04FE}, {uint8_t(R.arg(3)), 0x0503}}}
+LAS_THREE(control_change, drv_slot_control_change, 0, CONTROL)
+LAS_THREE(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, CONTROL)
+LAS_THREE(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, CONTROL)
+#undef CONTROL
+
+#define BEND std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(2)), 0x052C}, \
+    las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0531), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0536)}}
+LAS_THREE(pitch_bend, drv_slot_pitch_bend, 0, BEND)
+LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, 1, BEND)
+#undef BEND
+
+#define FREQUENCY std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(0)), 0x054F}, \
+    las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0554), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0559)}}
+LAS_THREE(set_frequency, drv_slot_set_frequency, 0, FREQUENCY)
+LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, 1, FREQUENCY)
+#undef FREQUENCY
+
+#define NOTES_OFF std::array<las_midi_detail::Send, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x0574}, \
+    {0x7B, 0x0579}, {0x00, 0x057E}}}
+LAS_THREE(notes_off, drv_slot_channel_notes_off, 0, NOTES_OFF)
+LAS_THREE(notes_off_at_574, drv_slot_channel_notes_off_at_574, 1, NOTES_OFF)
+LAS_THREE(notes_off_at_579, drv_slot_channel_notes_off_at_579, 2, NOTES_OFF)
+#undef NOTES_OFF
+#undef LAS_THREE
+
+// Channels 15 down to 0: reset all controllers, the channel in DH.
+template <class D>
+void las_reset_controllers() {
+    DrvHere<D> R{D::Rid::drv_slot_reset_controllers};
+    las_midi_detail::reset_controllers_from(R, 0);
+}
+template <class D>
+void las_reset_controllers_at_50f() {
+    DrvHere<D> R{D::Rid::drv_slot_reset_controllers_at_50f};
+    las_midi_detail::reset_controllers_from(R, 1);
+}
+template <class D>
+void las_reset_controllers_at_514() {
+    DrvHere<D> R{D::Rid::drv_slot_reset_controllers_at_514};
+    las_midi_detail::reset_controllers_from(R, 2);
+}
+
+#define LAS_UPDATE(x)                                                         \
+    template <class D>                                                        \
+    void las_voice_update_##x() {                                             \
+        DrvHere<D> R{D::Rid::drv_slot_voice_update_##x};                      \
+        las_midi_detail::voice_update_from(R, las_midi_detail::Update::x);    \
+    }
+template <class D>
+void las_voice_update() {
+    DrvHere<D> R{D::Rid::drv_slot_voice_update};
+    las_midi_detail::voice_update_from(R, las_midi_detail::Update::start);
+}
+LAS_UPDATE(at_628)
+LAS_UPDATE(at_632)
+LAS_UPDATE(at_648)
+LAS_UPDATE(at_64d)
+LAS_UPDATE(at_66f)
+LAS_UPDATE(at_678)
+LAS_UPDATE(at_691)
+LAS_UPDATE(at_6b3)
+LAS_UPDATE(at_6bc)
+LAS_UPDATE(at_6d5)
+#undef LAS_UPDATE
+
+template <class D> void las_voice_stop() { las_midi_detail::empty_frame<D>(D::Rid::drv_slot_voice_stop, false); }
+template <class D> void las_set_pitch() { las_midi_detail::empty_frame<D>(D::Rid::drv_slot_set_pitch, false); }
+template <class D> void las_bend_pitch() { las_midi_detail::empty_frame<D>(D::Rid::drv_slot_bend_pitch, false); }
+template <class D> void las_voices_tick() { las_midi_detail::empty_frame<D>(D::Rid::drv_slot_voices_tick, false); }
+template <class D> void las_play_sample() { las_midi_detail::empty_frame<D>(D::Rid::drv_slot_play_sample, false); }
+template <class D> void las_sample_status() { las_midi_detail::empty_frame<D>(D::Rid::drv_slot_sample_status, true); }

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "drivers/las7/las_mpu.h"
+#include "drivers/las7/las_send.h"
+
+namespace las_mpu_detail {
+
+constexpr uint16_t DATA = 0x330, STATUS = 0x331;
+constexpr uint8_t BUSY = 0x40, NOTHING_WAITS = 0x80, ACK = 0xFE;
+constexpr uint16_t RING_SIZE = 40;
+constexpr uint16_t SYSEX_BYTE_PAUSE = 1000;
+
+// DT1: F0h 41h 10h 16h 12h, the body with its sum in DX and a pause after
+// each byte, the checksum, F7h. `from`: 0 the start, 1 to 4 after header
+// byte 1 to 4, 5 the pause after a body byte, 6 the end byte.
+template <class D>
+void dt1_from(const DrvHere<D>& R, int from) {
+    using las_send_detail::send;
+    static constexpr las_send_detail::Send HEADER[5] = {
+        {0xF0, 0x02BA}, {0x41, 0x02BF}, {0x10, 0x02C4}, {0x16, 0x02C9}, {0x12, 0x02CE}};
+    if (from == 0) {
+        R.block(2);
+        R.push_regs(Reg::SI);
+        cpu_regs.SI = cpu_regs.BX;
+    }
+    if (from <= 4) {
+        las_send_detail::send_from(R, HEADER, size_t(from));
+        R.block(1);
+        cpu_regs.DX = 0;
+    }
+    if (from <= 5) {
+        bool pause_first = from == 5;
+        for (;;) {
+            if (!pause_first) {
+                R.block(5, Ip{0x02D1});
+                uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
+                cpu_regs.AX = b;
+                cpu_regs.DX = uint16_t(cpu_regs.DX + b);
+                send(R, b, 0x02DB);
+            }
+            pause_first = false;
+            R.block(2, Ip{0x02DB});
+            cpu_regs.AX = SYSEX_BYTE_PAUSE;
+            R.call_near(Ip{0x02E1}, D::Rid::pit2_delay);
+            R.block(3, Ip{0x02E1});
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll(Ip{0x02D1});
+        }
+        R.block(3);
+        send(R, uint8_t((0 - uint8_t(cpu_regs.DX)) & 0x7F), 0x02ED);
+    }
+    send(R, 0xF7, 0x02F2);
+    R.block(2, Ip{0x02F2});
+    R.pop_regs(Reg::SI);
+    R.ret_near();
+}
+
+}  // namespace las_mpu_detail
+
+// Waits until PIT channel 2, started from FFFFh, has counted down past
+// FFFFh - AX; its gate on meanwhile.
+template <class D>
+void las_pit2_delay() {
+    DrvHere<D> R{D::Rid::pit2_delay};
+    R.block(10);
+    R.push_regs(Reg::AX, Reg::CX);
+    cpu_regs.CX = uint16_t(~cpu_regs.AX);
+    R.out8(0x43, 0xB6);
+    R.out8(0x42, 0xFF);
+    R.out8(0x42, 0xFF);
+    R.out8(0x61, uint8_t(R.in8(0x61) | 0x01));
+    for (;;) {
+        R.block(8, Ip{0x01AD});
+        R.out8(0x43, 0x80);
+        uint8_t lo = R.in8(0x42);
+        uint8_t hi = R.in8(0x42);
+        uint16_t count = uint16_t(hi << 8 | lo);
+        kit_sub16(count, cpu_regs.CX);
+        if (count < cpu_regs.CX) break;
+        R.poll(Ip{0x01AD});
+    }
+    R.block(6);
+    R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));
+    R.pop_regs(Reg::CX, Reg::AX);
+    R.ret_near();
+}
+
+// AL: a command for the interface; AX = 0 when it answers FEh, else FFFFh.
+template <class D>
+void las_mpu_command() {
+    namespace m = las_mpu_detail;
+    DrvHere<D> R{D::Rid::mpu_command};
+    R.block(5);
+    R.push_regs(Reg::CX, Reg::DX, Reg::AX);
+    cpu_regs.DX = m::STATUS;
+    cpu_regs.CX = 0xFFFF;
+    bool ready = false;
+    for (;;) {
+        R.block(3, Ip{0x01D1});
+        if (!(R.in8(m::STATUS) & m::BUSY)) {
+            ready = true;
+            break;
+        }
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll(Ip{0x01D1});
+    }
+    if (!ready) {
+        R.block(2);
+        cpu_regs.AX = R.pop();
+        cpu_regs.AX = 0xFFFF;
+    } else {
+        R.block(4);
+        R.cli();
+        cpu_regs.AX = R.pop();
+        R.out8(m::STATUS, uint8_t(cpu_regs.AX));
+        cpu_regs.CX = 0xFFFF;
+        bool answered = false;
+        for (;;) {
+            R.block(3, Ip{0x01E6});
+            if (!(R.in8(m::STATUS) & m::NOTHING_WAITS)) {
+                answered = true;
+                break;
+            }
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll(Ip{0x01E6});
+        }
+        R.block(3);
+        if (answered) cpu_regs.AX = R.in8(m::DATA) == m::ACK ? 0 : 0xFFFF;
+        else cpu_regs.AX = 0xFFFF;
+    }
+    R.block(4);
+    R.sti(Ip{0x022C});
+    R.pop_regs(Reg::DX, Reg::CX);
+    R.ret_near();
+}
+
+// AL: one byte for the synthesiser, written once the interface takes it;
+// bytes the interface offers meanwhile go into the input ring.
+template <class D>
+void las_mpu_send() {
+    namespace m = las_mpu_detail;
+    DrvHere<D> R{D::Rid::mpu_send};
+    R.block(3);
+    R.push_regs(Reg::CX, Reg::DX, Reg::AX);
+    for (;;) {
+        R.block(3, Ip{0x0236});
+        uint8_t status = R.in8(m::STATUS);
+        if (!(status & m::BUSY)) break;
+        if (!(status & m::NOTHING_WAITS)) {
+            R.block(10);
+            R.push_regs(Reg::SI);
+            uint8_t b = R.in8(m::DATA);
+            uint16_t pos = R.cs_word(D::cs::midi_in_write_pos);
+            R.set_cs_byte(uint16_t(D::cs::midi_in_ring + pos), b);
+            pos = uint16_t(pos + 1);
+            if (pos == m::RING_SIZE) pos = 0;
+            R.set_cs_word(D::cs::midi_in_write_pos, pos);
+            R.pop_regs(Reg::SI);
+        }
+        R.poll(Ip{0x0236});
+    }
+    R.block(6);
+    cpu_regs.AX = R.pop();
+    R.out8(m::DATA, uint8_t(cpu_regs.AX));
+    cpu_regs.AX = 0;
+    R.pop_regs(Reg::DX, Reg::CX);
+    R.ret_near();
+}
+
+#define LAS_DT1_AT(x, from)                                 \
+    template <class D>                                      \
+    void las_dt1_##x() {                                    \
+        DrvHere<D> R{D::Rid::sysex_dt1_send_##x};           \
+        las_mpu_detail::dt1_from(R, from);                  \
+    }
+template <class D>
+void las_dt1() {
+    DrvHere<D> R{D::Rid::sysex_dt1_send};
+    las_mpu_detail::dt1_from(R, 0);
+}
+LAS_DT1_AT(at_2ba, 1)
+LAS_DT1_AT(at_2bf, 2)
+LAS_DT1_AT(at_2c4, 3)
+LAS_DT1_AT(at_2c9, 4)
+LAS_DT1_AT(at_2db, 5)
+LAS_DT1_AT(at_2ed, 6)
+#undef LAS_DT1_AT

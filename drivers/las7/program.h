@@ -1,0 +1,54 @@
+// The MT-32 driver LAS7 as its routines see it: its segment, the offsets of
+// its data, its routine ids and table, and the offsets it can be entered at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "drivers/kit/driver.h"
+
+bool drv_las7_entry(uint16_t offset);
+
+struct Las7 {
+    static constexpr int row = 4;  // its row of driver_table
+    static uint16_t segment() { return *driver_table[row].segment; }
+
+    // Offsets of the driver's own data.
+    struct cs {
+        static constexpr uint16_t upload_patch_middle = 0x0045;   // byte
+        static constexpr uint16_t upload_patch_low = 0x0046;      // byte
+        static constexpr uint16_t upload_timbre_middle = 0x0047;  // byte
+        static constexpr uint16_t upload_timbre_low = 0x0048;     // byte
+        static constexpr uint16_t upload_records_left = 0x0049;   // byte
+        static constexpr uint16_t dt1_buffer = 0x004A;            // 249 bytes
+        static constexpr uint16_t midi_in_ring = 0x014A;          // 40 bytes
+        static constexpr uint16_t midi_in_write_pos = 0x0172;
+        static constexpr uint16_t midi_in_read_pos = 0x0174;
+        static constexpr uint16_t sysex_init_body = 0x0176;       // 23 bytes
+        static constexpr uint16_t sysex_part_body = 0x0191;       // 4 bytes
+    };
+
+    enum class Rid : uint16_t {
+#define ROUTINE(kind, name, off, module, fn) name,
+#include "drivers/las7/routines.def"
+#undef ROUTINE
+    };
+
+    static constexpr DriverAddr addr[] = {
+#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
+#include "drivers/las7/routines.def"
+#undef ROUTINE
+    };
+    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
+    static RoutineFn fn[routine_count];
+
+    struct Accepted {
+        uint16_t off;
+        Rid rid;
+        bool slot_jump;
+    };
+    static const Accepted accepted[71];
+    static void run_at(const Accepted& a);
+};
+
+using Las7Here = DrvHere<Las7>;

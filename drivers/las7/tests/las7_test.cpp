@@ -1,0 +1,285 @@
+// LAS7 through the MPU-401 model, its MIDI out caught by a test sink with
+// the PIT time of each byte: start-up, silence and stop, DT1 checksums and
+// the pauses between body bytes, the MIDI slots' messages, a channel's
+// instrument, the data upload's addresses, and the input ring.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "devices/mpu.h"
+#include "devices/pit.h"
+#include "drivers/las7/program.h"
+#include "game/kit/fixture.h"
+#include "machine/links.h"
+
+namespace {
+
+constexpr uint16_t DATA_SEG = 0x3000, DRV_SEG = 0x2000;
+constexpr uint16_t VOICE = 0x0100, INST = 0x0400, BODY = 0x0600, FILE_SEG = 0x5000;
+
+uint16_t call_offset;
+void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
+
+struct Midi {
+    uint8_t byte;
+    uint64_t time;
+};
+std::vector<Midi> sink;
+void midi_out(void*, uint8_t byte, uint64_t pit_time) { sink.push_back({byte, pit_time}); }
+LaunchRecord launch;
+
+using Bytes = std::vector<uint8_t>;
+
+class Las7Machine : public RoutineMachine {
+public:
+    Las7Machine() : RoutineMachine(DATA_SEG) {
+        cpu_cycles_per_ms = 22000;
+        cpu_set_port_costs(cpu_cycles_per_ms, false);
+        *driver_table[Las7::row].segment = DRV_SEG;
+        driver_table[Las7::row].entry = drv_las7_entry;
+        use_machine_ports();
+        use_machine_interrupts();
+        pit_reset();
+        mpu_reset();
+        cpu_links.pit_port_write = pit_port_write;
+        cpu_links.pit_port_read = pit_port_read;
+        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+        cpu_links.mpu_port_write = mpu_port_write;
+        cpu_links.mpu_port_read = mpu_port_read;
+        launch = LaunchRecord{};
+        launch.midi_out = midi_out;
+        cpu_launch = &launch;
+        sink.clear();
+        budget = 400'000'000;
+        for (int i = 0; i < 23; i++) poke(DRV_SEG, uint16_t(Las7::cs::sysex_init_body + i), {uint8_t(0x10 + i)});
+        poke(DRV_SEG, Las7::cs::sysex_part_body, {0x03, 0x00, 0x05, 0x00});
+        poke_word(0, 0x20, 0xFE08);  // the timer's interrupt: the BIOS's own handler
+        poke_word(0, 0x22, 0xF000);
+    }
+    ~Las7Machine() {
+        driver_table[Las7::row].entry = nullptr;
+        cpu_launch = nullptr;
+    }
+    CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) {
+        call_offset = uint16_t(3 * n);
+        return run(far_call_into_driver, RoutineKind::FAR, args);
+    }
+    // The bytes the sink received since the last take.
+    Bytes take() {
+        Bytes b;
+        for (Midi m : sink) b.push_back(m.byte);
+        sink.clear();
+        return b;
+    }
+};
+
+Bytes reset_channels_bytes() {
+    Bytes b;
+    for (int c = 15; c >= 1; c--) b.insert(b.end(), {uint8_t(0xB0 | c), 0x7B, 0, uint8_t(0xB0 | c), 0x79, 0});
+    return b;
+}
+
+Bytes dt1(const Bytes& body) {
+    Bytes b = {0xF0, 0x41, 0x10, 0x16, 0x12};
+    unsigned sum = 0;
+    for (uint8_t x : body) b.push_back(x), sum += x;
+    b.push_back(uint8_t((0 - sum) & 0x7F));
+    b.push_back(0xF7);
+    return b;
+}
+
+TEST(Las7Lifecycle, StartSilenceAndStop) {
+    Las7Machine m;
+    CallResult r = m.slot(0);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0xFFF6);
+    std::vector<Midi> sent = sink;
+    Bytes init_body;
+    for (int i = 0; i < 23; i++) init_body.push_back(uint8_t(0x10 + i));
+    Bytes want = reset_channels_bytes();
+    Bytes message = dt1(init_body);
+    want.insert(want.end(), message.begin(), message.end());
+    EXPECT_EQ(m.take(), want);
+    // At least 501 PIT ticks after every body byte; none after the header.
+    size_t body_start = 90 + 5;
+    for (size_t i = body_start; i < body_start + 23; i++)
+        EXPECT_GE(sent[i + 1].time - sent[i].time, 501u) << i;
+    EXPECT_LT(sent[body_start].time - sent[body_start - 1].time, 501u);
+    // A second start sends the same bytes.
+    ASSERT_EQ(m.slot(0).regs.AX, 0xFFF6);
+    EXPECT_EQ(m.take(), want);
+
+    ASSERT_TRUE(m.slot(2).returned);
+    EXPECT_EQ(m.take(), reset_channels_bytes());
+    ASSERT_TRUE(m.slot(1).returned);
+    EXPECT_EQ(m.take(), reset_channels_bytes());
+    m.slot(8);  // out of UART mode: nothing reaches the synthesiser
+    EXPECT_TRUE(m.take().empty());
+}
+
+TEST(Las7Sysex, ChecksumsAndTheirMessages) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    struct Case {
+        Bytes body;
+        uint8_t checksum;
+    } cases[] = {{{0x01, 0x02, 0x03, 0x04}, 0x76}, {{0xC8, 0x64}, 0x54}, {{0x40, 0x40}, 0x00}, {{0x7F}, 0x01}};
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < c.body.size(); i++) m.poke(DATA_SEG, uint16_t(BODY + i), {c.body[i]});
+        ASSERT_TRUE(m.slot(21, {uint16_t(c.body.size()), Far{BODY, DATA_SEG}}).returned);
+        Bytes got = m.take();
+        ASSERT_EQ(got.size(), c.body.size() + 7);
+        EXPECT_EQ(got[got.size() - 2], c.checksum);
+        EXPECT_EQ(got, dt1(c.body));
+    }
+}
+
+TEST(Las7Midi, SlotsAndTheirMessages) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    auto inst = Far{INST, DATA_SEG};
+    // Note on at the argument's velocity, or 7Fh when the instrument says so.
+    m.poke(DATA_SEG, INST + 21, {5});
+    ASSERT_TRUE(m.slot(3, {2, VOICE, 0, 60, 40, inst}).returned);
+    EXPECT_EQ(m.take(), (Bytes{0x92, 60, 40}));
+    m.poke(DATA_SEG, INST + 21, {0});
+    ASSERT_TRUE(m.slot(3, {2, VOICE, 0, 60, 40, inst}).returned);
+    EXPECT_EQ(m.take(), (Bytes{0x92, 60, 0x7F}));
+    EXPECT_EQ(m.byte(DATA_SEG, VOICE + 4), 0x7F);
+    // The voice update retriggers a moved key; note off then releases it.
+    m.poke(DATA_SEG, INST + 53, {1});
+    m.poke(DATA_SEG, VOICE + 34, {2});
+    m.poke(DATA_SEG, INST + 40, {2});
+    m.poke_word(DATA_SEG, VOICE + 28, 0x0123);
+    m.poke(DATA_SEG, INST + 25, {4});
+    m.poke_word(DATA_SEG, VOICE + 20, 0x0045);
+    ASSERT_TRUE(m.slot(13, {2, VOICE, 0, inst}).returned);
+    EXPECT_EQ(m.take(), (Bytes{0x82, 60, 0, 0x92, 62, 0x7F, 0xE2, 0x00, 0x23, 0xB2, 0x01, 0x45}));
+    m.poke(DATA_SEG, INST + 40, {3});
+    m.poke(DATA_SEG, INST + 25, {0});
+    ASSERT_TRUE(m.slot(13, {2, VOICE, 0, inst}).returned);  // the same key: nothing
+    EXPECT_TRUE(m.take().empty());
+    ASSERT_TRUE(m.slot(4, {2, VOICE, 0}).returned);
+    EXPECT_EQ(m.take(), (Bytes{0x82, 62, 0}));
+
+    struct Case {
+        int slot;
+        std::vector<uint16_t> args;
+        Bytes sent;
+    } cases[] = {
+        {6, {0x13, 0, 100}, {0xB3, 0x07, 100}},
+        {7, {3, 0, 10, 64}, {0xB3, 10, 64}},
+        {9, {0, uint16_t(-8192), 1}, {0xE1, 0x00, 0x00}},
+        {9, {0, 0, 1}, {0xE1, 0x00, 0x40}},
+        {9, {0, 8191, 1}, {0xE1, 0x7F, 0x7F}},
+        {10, {5}, {0xB5, 0x7B, 0x00}},
+        {12, {4, 0, 0}, {0xE4, 0x00, 0x00}},
+        {12, {4, 0, 137}, {0xE4, 0x1C, 0x40}},
+        {12, {4, 0, 1093}, {0xE4, 0x2C, 0x00}},
+        {5, {4, 0}, {}},
+        {14, {4, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        CallResult r = c.args.size() == 1   ? m.slot(c.slot, {c.args[0]})
+                       : c.args.size() == 2 ? m.slot(c.slot, {c.args[0], c.args[1]})
+                       : c.args.size() == 3 ? m.slot(c.slot, {c.args[0], c.args[1], c.args[2]})
+                                            : m.slot(c.slot, {c.args[0], c.args[1], c.args[2], c.args[3]});
+        ASSERT_TRUE(r.returned) << c.slot;
+        EXPECT_EQ(m.take(), c.sent) << c.slot;
+    }
+    ASSERT_TRUE(m.slot(8).returned);
+    Bytes resets = m.take();
+    ASSERT_EQ(resets.size(), 48u);
+    EXPECT_EQ(resets[0], 0xBF);
+    EXPECT_EQ(resets[45], 0xB0);
+    cpu_regs.AX = 0x1234;
+    EXPECT_EQ(m.slot(18, {0}).regs.AX, 0x00FF);
+    m.poke(DATA_SEG, BODY, {0x90, 0x40, 0x7F});
+    ASSERT_TRUE(m.slot(19, {3, BODY}).returned);
+    EXPECT_EQ(m.take(), (Bytes{0x90, 0x40, 0x7F}));
+}
+
+TEST(Las7Instrument, ProgramPartVolumeAndPan) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    m.poke(DATA_SEG, INST + 0x12, {0x33});
+    m.poke(DATA_SEG, INST + 0x44, {0x05, 0x64, 0x40});
+    ASSERT_TRUE(m.slot(11, {3, 0, 0, Far{INST, DATA_SEG}}).returned);
+    Bytes want = {0xC3, 0x05};
+    Bytes part = dt1({0x03, 0x00, 0x25, 0x33});
+    want.insert(want.end(), part.begin(), part.end());
+    want.insert(want.end(), {0xB3, 0x07, 0x64, 0xB3, 0x0A, 0x40});
+    EXPECT_EQ(m.take(), want);
+    // No volume message for volume 0; channels 0 and 10 and 11 to the part table.
+    struct Case {
+        uint16_t c;
+        uint8_t part_bits;
+    } cases[] = {{0, 0xF0}, {1, 0x00}, {8, 0x70}, {9, 0x80}, {10, 0xA0}, {11, 0xA0}, {15, 0xE0}};
+    m.poke(DATA_SEG, INST + 0x45, {0});
+    for (Case c : cases) {
+        ASSERT_TRUE(m.slot(11, {c.c, 0, 0, Far{INST, DATA_SEG}}).returned);
+        Bytes got = m.take();
+        ASSERT_EQ(got.size(), 2u + 11u + 3u) << c.c;
+        EXPECT_EQ(got[9], uint8_t(c.part_bits | 0x05)) << c.c;
+        EXPECT_EQ(got[13], uint8_t(0xB0 | c.c)) << c.c;
+        EXPECT_EQ(got[14], 0x0A) << c.c;
+    }
+}
+
+TEST(Las7Upload, PatchAndTimbreAddresses) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    // Seventeen records: the first and third with a timbre.
+    std::vector<uint8_t> file = {17};
+    for (int r = 0; r < 17; r++) {
+        uint8_t group = (r == 0 || r == 2) ? 2 : 1;
+        for (int i = 0; i < 8; i++) file.push_back(i == 0 ? group : uint8_t(r + i));
+        if (group == 2)
+            for (int i = 0; i < 246; i++) file.push_back(uint8_t(i & 0x7F));
+    }
+    for (size_t i = 0; i < file.size(); i++) m.poke(FILE_SEG, uint16_t(i), {file[i]});
+    ASSERT_TRUE(m.slot(22, {Far{0, FILE_SEG}}).returned);
+    std::vector<Midi> sent = sink;
+    Bytes all = m.take();
+    // The messages' addresses, in order.
+    std::vector<std::array<uint8_t, 3>> addresses;
+    for (size_t i = 0; i + 7 < all.size(); i++)
+        if (all[i] == 0xF0 && all[i + 4] == 0x12) addresses.push_back({all[i + 5], all[i + 6], all[i + 7]});
+    ASSERT_EQ(addresses.size(), 19u);
+    EXPECT_EQ(addresses[0], (std::array<uint8_t, 3>{0x05, 0x00, 0x00}));
+    EXPECT_EQ(addresses[1], (std::array<uint8_t, 3>{0x08, 0x00, 0x00}));
+    EXPECT_EQ(addresses[2], (std::array<uint8_t, 3>{0x05, 0x00, 0x08}));
+    EXPECT_EQ(addresses[3], (std::array<uint8_t, 3>{0x05, 0x00, 0x10}));
+    EXPECT_EQ(addresses[4], (std::array<uint8_t, 3>{0x08, 0x02, 0x00}));
+    EXPECT_EQ(addresses[17], (std::array<uint8_t, 3>{0x05, 0x00, 0x78}));  // the 16th patch
+    EXPECT_EQ(addresses[18], (std::array<uint8_t, 3>{0x05, 0x01, 0x00}));  // the 17th
+    // The long pause after each message: more than 32500 ticks before the next F0h.
+    for (size_t i = 1; i < sent.size(); i++)
+        if (sent[i].byte == 0xF0) {
+            EXPECT_GT(sent[i].time - sent[i - 1].time, 32500u) << i;
+        }
+    // A file of no records sends nothing.
+    m.poke(FILE_SEG, 0, {0});
+    ASSERT_TRUE(m.slot(22, {Far{0, FILE_SEG}}).returned);
+    EXPECT_TRUE(m.take().empty());
+    EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), 0);
+}
+
+TEST(Las7Midi, TheInputRing) {
+    Las7Machine m;
+    EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);
+    m.poke(DRV_SEG, Las7::cs::midi_in_ring + 39, {0x99});
+    m.poke_word(DRV_SEG, Las7::cs::midi_in_read_pos, 39);
+    m.poke_word(DRV_SEG, Las7::cs::midi_in_write_pos, 0);
+    EXPECT_EQ(m.slot(20).regs.AX, 0x0099);
+    EXPECT_EQ(m.word(DRV_SEG, Las7::cs::midi_in_read_pos), 0);
+    EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);
+}
+
+}  // namespace
