@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "devices/mpu.h"
+#include "devices/pit.h"
+#include "drivers/las7/program.h"
 #include "frontend/host.h"
 #include "frontend/mt32.h"
 #include "frontend/tests/test_folder.h"
 #include "machine/cpu.h"
+#include "machine/links.h"
+#include "system/wiring.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +113,41 @@ TEST_F(Mt32, MidiBytesCarryTheirTimeStamps) {
     host_midi_out_to_mt32(nullptr, 0x90, PIT_HZ);       // one second: 44100, doubled by the stand-in
     host_midi_out_to_mt32(nullptr, 0x3C, 1193181);      // just under: 44099
     EXPECT_EQ(log_lines("midi"), (std::vector<std::string>{"midi 90 at 88200", "midi 3C at 88198"}));
+}
+
+// The MT-32 driver's start, run on the machine, reaches the synth through
+// the machine's MIDI out: the channels quieted, then its start-up block.
+TEST_F(Mt32, TheMt32DriversStartReachesTheSynth) {
+    rom(dir / "r" / "c", "MT32FAKE CONTROL mt32_1_07");
+    rom(dir / "r" / "p", "MT32FAKE PCM mt32_1_07");
+    std::string err;
+    ASSERT_TRUE(open({(dir / "r").string()}, &err));
+    cpu_reset_machine();
+    system_wire();
+    cpu_port_in_hook = cpu_port_in;
+    cpu_port_out_hook = cpu_port_out;
+    cpu_outside_call_hook = cpu_outside_call;
+    pit_reset();
+    mpu_reset();
+    constexpr uint16_t DRV_SEG = 0x2000;
+    *driver_table[Las7::row].segment = DRV_SEG;
+    for (int i = 0; i < 23; i++) cpu_memory[cpu_linear(DRV_SEG, uint16_t(Las7::cs::sysex_init_body + i))] = uint8_t(i);
+    cpu_write_word(0, 0x20, 0xFE08);
+    cpu_write_word(0, 0x22, 0xF000);
+    LaunchRecord launch{};
+    launch.midi_out = host_midi_out_to_mt32;
+    cpu_launch = &launch;
+    cpu_regs.SS = 0x3000;
+    cpu_regs.SP = 0xFF00 - 4;  // the far return address the driver's RETF takes
+    cpu_far_call(DRV_SEG, 0);   // slot 0
+    cpu_launch = nullptr;
+    *driver_table[Las7::row].segment = 0;
+    EXPECT_EQ(cpu_regs.AX, 0xFFF6);
+    std::vector<std::string> midi = log_lines("midi");
+    ASSERT_EQ(midi.size(), 90u + 30u);
+    EXPECT_EQ(midi[0].substr(0, 8), "midi BF ");
+    EXPECT_EQ(midi[90].substr(0, 8), "midi F0 ");
+    EXPECT_EQ(midi[119].substr(0, 8), "midi F7 ");
 }
 
 TEST_F(Mt32, DisplayTextComparesSixtyThreeCharacters) {
