@@ -33,7 +33,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     auto my = [&](uint16_t f) { return R.ds_word(uint16_t(me + f)); };
     auto its = [&](uint16_t f) { return R.ds_word(uint16_t(other + f)); };
     auto pf = [&](uint16_t f) { return R.ds_word(uint16_t(pr + f)); };
-    const bool set_piece = R.ds_word(P::ds::fight_phase) != 0;
+    const bool staged = R.ds_word(P::ds::fight_phase) != 0;
     const int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
     uint16_t cmd = 0;
     punch = false;
@@ -42,7 +42,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     if (my(rec::move) != 0 || R.ds_word(P::ds::phase_number) == 7) return 0;
     if (my(rec::posture) == 10) return 0;
     enum { DODGE, DISTANCE, PUNCH, MOVE } step = DODGE;
-    if (set_piece) {
+    if (staged) {
         R.block(2);
         if (my(rec::punch_active) == 0) {
             if (draw(R) < 592) {
@@ -88,7 +88,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     }
     // The punch decision.
     R.block(4);
-    if (my(rec::punch_active) == 0 && !(dist >= 420 && !set_piece) && pf(prof::attack) > draw(R)) {
+    if (my(rec::punch_active) == 0 && !(dist >= 420 && !staged) && pf(prof::attack) > draw(R)) {
         R.block(4);
         if (!(pf(prof::straight) > draw(R))) {
             if (pf(prof::punch_left) > draw(R)) cmd = 8;
@@ -101,7 +101,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     }
     // The movement decision.
     R.block(3);
-    if (set_piece) return 0;
+    if (staged) return 0;
     if (pf(prof::sidestep) > draw(R)) {
         uint16_t s = pf(prof::step_left);
         if (my(rec::stance) == 4) s = uint16_t(s + 0x400);

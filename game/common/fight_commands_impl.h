@@ -100,7 +100,10 @@ void ctl_read_joystick() {  // 25BB:0202
     }
     for (uint16_t i = 0; i < 2; i++) {
         R.block(3);
-        if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0) continue;
+        if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0) {
+            R.poll();
+            continue;
+        }
         uint8_t c = 0;  // a selector outside 1..4 records 0
         switch (R.ds_word(uint16_t(P::ds::control_selectors + 2 * i))) {
         case 1: c = lo(sticks); break;
@@ -117,6 +120,7 @@ void ctl_read_joystick() {  // 25BB:0202
         }
         R.block(2);
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
+        R.poll();
     }
     R.leave_ret_far();
 }
@@ -232,6 +236,7 @@ void ctl_reset_streams() {  // 25BB:071E
         R.set_ds_word(uint16_t(cur + CUR_BUDGET), 100);
         R.set_ds_far(uint16_t(P::ds::stream_ends + 4 * i), base);
         R.set_ds_word(uint16_t(P::ds::stream_counts + 2 * i), 0);
+        R.poll();
     }
     R.block(10);
     R.set_ds_dword(P::ds::slot_countdown, 0xFFFFFFFFu);

@@ -68,11 +68,13 @@ void fight_reset_boxers() {  // 1EB6:45F2
                 R.poll();
             }
             R.set_ds_word(uint16_t(s + 0x66 + 2 * j), 0);
+            R.poll();
         }
         R.block(4);
         uint16_t record = uint16_t(P::ds::player_boxer + rec::SIZE * i);
         uint16_t base = R.ds_word(uint16_t(record + rec::base_profile));
         R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + prof::endurance_limit)));
+        R.poll();
     }
     R.ret_far();
 }

@@ -103,8 +103,10 @@ void ctl_snapshot_save() {  // 25BB:03E0
     R.block(12);
     R.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), R.ds_dword(P::ds::control_clock));
     R.set_ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k), R.ds_dword(P::ds::slot_countdown));
-    for (uint16_t w = 0; w < 16; w += 2)
+    for (uint16_t w = 0; w < 16; w += 2) {
         R.set_ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w), R.ds_word(uint16_t(P::ds::command_cursors + w)));
+        R.poll();
+    }
     R.leave_ret_far();
 }
 
@@ -120,8 +122,10 @@ void ctl_snapshot_load() {  // 25BB:048A
     R.block(12);
     R.set_ds_dword(P::ds::control_clock, R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * k)));
     R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k)));
-    for (uint16_t w = 0; w < 16; w += 2)
+    for (uint16_t w = 0; w < 16; w += 2) {
         R.set_ds_word(uint16_t(P::ds::command_cursors + w), R.ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w)));
+        R.poll();
+    }
     R.leave_ret_far();
 }
 

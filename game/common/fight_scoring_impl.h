@@ -92,6 +92,7 @@ void fight_check_decision() {  // 1EB6:0EC0
             R.set_ds_word(P::ds::winner, player ? 1 : 0);
             return R.ret_far();
         }
+        R.poll();
     }
     uint16_t kind = 2, mine = 0, theirs = 0;
     for (uint16_t j = 0; j < 3; j++) {
@@ -149,6 +150,7 @@ void fight_score_round() {  // 1EB6:0FD4
             R.set_ds_word(uint16_t(s + 0x0A + 2 * round + 30 * j), p);
             uint16_t total = uint16_t(s + TOTALS + 2 * j);
             R.set_ds_word(total, uint16_t(R.ds_word(total) + p));
+            R.poll();
         }
         R.poll();
     }
@@ -200,6 +202,7 @@ void fight_end_round() {  // 1EB6:42C6
             R.call_far(P::Rid::fight_halt_action);
             return R.ret_far();
         }
+        R.poll();
     }
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_score_round);

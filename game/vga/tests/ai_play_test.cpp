@@ -172,7 +172,7 @@ TEST(AiPlay, PunchCommands) {
         EXPECT_TRUE(a.draws.next.empty());
         EXPECT_EQ(a.m.byte(Vga::dgroup, 0x89F7), 1);
     }
-    // At 420 or more no punch is considered outside a set piece.
+    // At 420 or more no punch is considered outside a staged phase.
     Ai a;
     a.m.set_ds_word(0xCF54, 420);
     a.profile(0x00, 0x4000);
@@ -203,7 +203,7 @@ TEST(AiPlay, MovementDecisions) {
     }
 }
 
-TEST(AiPlay, SetPiecesStartActionSevenOrPunchRegardlessOfDistance) {
+TEST(AiPlay, StagedPhasesStartActionSevenOrPunchRegardlessOfDistance) {
     {
         Ai a;
         a.m.set_ds_word(0x9754, 1);

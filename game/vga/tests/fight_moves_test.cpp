@@ -128,7 +128,7 @@ TEST(FightMoves, NoSlotLeavesTheFollowUpToTheNextStep) {
     EXPECT_EQ(get(s.m, PLAYER, 0x20), 1);
 }
 
-TEST(FightMoves, TheStanceCodeIsKeptInAMoveAndEverythingInASetPiece) {
+TEST(FightMoves, TheStanceCodeIsKeptInAMoveAndEverythingInAStagedPhase) {
     Stance s;
     set(s.m, PLAYER, 0x24, 4);
     set(s.m, PLAYER, 0x5C, 1);
