@@ -229,3 +229,39 @@ TEST(AiPlay, StagedPhasesStartActionSevenOrPunchRegardlessOfDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace fight_test;
+
+uint16_t next_draw(uint32_t& seed) {
+    seed = seed * 0x343FDu + 0x269EC3u;
+    return uint16_t(((seed >> 16) & 0x7FFF) >> 1);
+}
+
+// With the game's own generator: the button path makes four draws and
+// takes the last one modulo 6; a boxer in a move makes none.
+TEST(AiPlay, SeededDecisionsAdvanceTheSequenceByTheirDraws) {
+    for (uint32_t start : {1u, 0xDEADBEEFu, 77777u}) {
+        M m;
+        link_profiles(m);
+        m.set_ds_dword(0x8472, start);
+        m.set_ds_word(0xCF54, 600);
+        set(m, OPPONENT, 0x10, 0x4000);
+        m.set_ds_word(WORK1 + 0x0A, 0x4000);  // the button always
+        m.set_ds_word(0x89FA + 2, 1);
+        CallResult r = m.call(Vga::Rid::ai_choose_command, {1});
+        uint32_t seed = start;
+        for (int k = 0; k < 3; k++) next_draw(seed);
+        uint16_t last = next_draw(seed);
+        EXPECT_EQ(r.regs.AX, 0x10 | (last % 6));
+        EXPECT_EQ(m.ds_dword(0x8472), seed);
+
+        set(m, OPPONENT, 0x5C, 1);
+        m.set_ds_word(0x89FA + 2, 1);
+        m.call(Vga::Rid::ai_choose_command, {1});
+        EXPECT_EQ(m.ds_dword(0x8472), seed);
+    }
+}
+
+}  // namespace
