@@ -74,6 +74,19 @@ bool driver_enter(uint16_t off) {
     return true;
 }
 
+// The voice test of the slots that leave the sample voices alone: voice 0,
+// and on a driver with a second sample voice (D::second_sample_voice, 0 for
+// none) that one too, tested right after it.
+template <class D>
+bool drv_sample_voice(const DrvHere<D>& R, uint16_t v) {
+    if (v == 0) return true;
+    if constexpr (D::second_sample_voice != 0) {
+        R.block(2);
+        return v == D::second_sample_voice;
+    }
+    return false;
+}
+
 // INC r16: the flags of an add of one, CF kept.
 inline uint16_t drv_inc16(uint16_t v) {
     uint8_t cf = cpu_regs.CF;
