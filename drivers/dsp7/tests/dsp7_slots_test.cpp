@@ -4,6 +4,7 @@
 // driver can be entered at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -143,6 +144,48 @@ TEST(Dsp7Slots, SampleStartOnTheFmVoiceKeepsTheCallersRegisters) {
     m.outs.clear();
     ASSERT_TRUE(m.call_at(0x33, {uint16_t(3), Far{REC, DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
     EXPECT_TRUE(m.outs.empty());
+}
+
+// Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the
+// level writes at the sample rate, the end putting the timer back. The
+// delta handler waits a fixed 5 status reads between register 40h's index
+// and its value where the 8-bit handler waits the index delay (3 here).
+TEST(Dsp7Slots, FmSampleVoicePlaysThroughTheTimer) {
+    const struct {
+        uint8_t format;
+        uint16_t handler;
+        size_t reads;
+    } cases[] = {{1, 0x0E9D, 3}, {6, 0x0F48, 5}};
+    for (auto c : cases) {
+        NoteMachine m;
+        cpu_irq_mask = 0xB8;  // the timer on
+        m.poke_word(0, 0x20, 0xFE08);
+        m.poke_word(0, 0x22, 0xF000);
+        for (int i = 0; i < 256; i++) m.poke(DRV_SEG, uint16_t(Dsp7::cs::level_table + i), {uint8_t(i & 0x3F)});
+        for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Dsp7::cs::delta_table + i), {uint8_t(i)});
+        m.poke(DRV_SEG, Dsp7::cs::last_level, {0xFF});
+        m.poke(DATA_SEG, REC + 4, {c.format});
+        for (int i = 0; i < 40; i++) m.poke(DATA_SEG, uint16_t(REC + 0x32 + i), {uint8_t(i * 3 + 1)});
+        std::vector<size_t> reads;  // the number of port writes before each status read
+        m.on_in(0x388, [&] {
+            reads.push_back(m.outs.size());
+            return uint8_t(0);
+        });
+        ASSERT_TRUE(m.call_at(0x33, {uint16_t(10), Far{REC, DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
+        EXPECT_EQ(m.far_at(0, 0x20), (Far{c.handler, DRV_SEG})) << int(c.format);
+        size_t start = m.outs.size();
+        ASSERT_TRUE(m.wait_for(30).returned);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::play_idle), 1) << int(c.format);
+        EXPECT_EQ(m.far_at(0, 0x20), (Far{0xFE08, 0xF000})) << int(c.format);
+        size_t levels = 0;
+        for (size_t i = start; i + 1 < m.outs.size(); i++) {
+            if (m.outs[i] != std::pair<uint16_t, uint8_t>{0x388, 0x40} || m.outs[i + 1].first != 0x389) continue;
+            if (m.outs[i + 1].second == 0x01) continue;  // the end's write through opl_write
+            levels++;
+            EXPECT_EQ(size_t(std::count(reads.begin(), reads.end(), i + 1)), c.reads) << int(c.format);
+        }
+        EXPECT_GE(levels, 20u) << int(c.format);
+    }
 }
 
 }  // namespace
