@@ -205,7 +205,7 @@ void irq_install() {
         R.set_word_at(0, cpu_regs.BX, cpu_regs.DX);
         R.set_word_at(0, uint16_t(cpu_regs.BX + 2), R.cs);
         cpu_regs.CX = uint16_t((cpu_regs.CX & 0xFF00u) | line);
-        uint8_t bit = uint8_t(1u << (line & 7));
+        uint8_t bit = drv_shl8(1, line);  // MOV AL,1; SHL AL,CL
         uint8_t mask = R.in8(PIC_MASK);
         mask = uint8_t(kit_and8(mask, uint8_t(~bit)));
         set_lo(cpu_regs.AX, mask);
