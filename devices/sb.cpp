@@ -1,6 +1,8 @@
 // The Sound Blaster DSP and the 8237 DMA controller.
 #include "devices/sb.h"
 
+#include "devices/sb_adpcm.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,8 +43,11 @@ struct SbTransfer {
     uint64_t start;
     uint32_t rate;            // samples a second
     uint32_t address;         // 20-bit linear start
-    uint32_t length;          // bytes of a single-cycle transfer
+    uint32_t length;          // output samples of a single-cycle transfer
     uint32_t block_size;      // bytes between interrupts
+    uint32_t bytes;           // data bytes of a single-cycle transfer
+    SbFormat format;          // 8-bit samples or one of the ADPCM codings
+    uint8_t reference;        // an ADPCM block whose first byte is the reference
     uint8_t irq_pending;      // interrupt asked for by command F2h
     uint64_t irq_time;        // its time; also marks the auto-initialised transfer counted from
     uint32_t blocks_signalled;
@@ -58,6 +63,8 @@ struct SbPlay {
     uint8_t auto_init;
     uint64_t start;
     uint32_t rate, address, length, block_size;
+    SbFormat format;
+    uint8_t reference;
 };
 
 SbDsp sb_dsp;
@@ -71,6 +78,8 @@ uint8_t sb_render_started;
 double sb_rendered_to;
 uint8_t sb_render_dac;
 SbPlay sb_render_play;
+SbAdpcm sb_render_adpcm;    // the decoder of the ADPCM block that plays
+uint64_t sb_render_decoded; // its output samples decoded so far
 
 // Samples played by time t at the transfer's rate, counted from start.
 uint64_t samples_played(uint32_t rate, uint64_t start, uint64_t t) {
@@ -97,7 +106,7 @@ uint64_t sample_time(uint32_t rate, uint64_t start, uint64_t n) {
 void queue_play(uint64_t stamp) {
     const SbTransfer& x = sb_transfer;
     sb_play_queue.push(stamp, SbPlay{sb_dsp.speaker_on, x.active, x.auto_init, x.start, x.rate, x.address,
-                                     x.length, x.block_size});
+                                     x.length, x.block_size, x.format, x.reference});
 }
 
 void clear_render_side() {
@@ -107,6 +116,8 @@ void clear_render_side() {
     sb_rendered_to = 0;
     sb_render_dac = 0x80;
     sb_render_play = SbPlay{};
+    sb_render_adpcm = SbAdpcm{0x80, 0};
+    sb_render_decoded = 0;
 }
 
 // Everything both resets clear; the DMA registers' values stay.
@@ -127,15 +138,35 @@ void set_read_buffer(const uint8_t* bytes, int32_t n) {
     sb_dsp.read_position = 0;
 }
 
-void start_transfer(uint64_t t, uint8_t auto_init, uint32_t length) {
+// Output samples of a single-cycle block of n data bytes.
+uint32_t block_samples(SbFormat f, uint8_t reference, uint32_t n) {
+    if (f == SbFormat::pcm8) return n;
+    if (reference) return 1 + (n - 1) * sb_samples_per_byte(f);
+    return n * sb_samples_per_byte(f);
+}
+
+// Data bytes taken by the first n output samples of a block.
+uint64_t bytes_taken(const SbTransfer& x, uint64_t n) {
+    if (x.format == SbFormat::pcm8 || n == 0) return n;
+    uint32_t k = sb_samples_per_byte(x.format);
+    if (x.reference) return 1 + (n - 1 + k - 1) / k;
+    return (n + k - 1) / k;
+}
+
+void start_transfer(uint64_t t, uint8_t auto_init, uint32_t length, SbFormat format = SbFormat::pcm8,
+                    uint8_t reference = 0) {
     SbTransfer& x = sb_transfer;
+    x.format = format;
+    x.reference = reference;
+    x.bytes = length;
     x.start = t;
     x.irq_pending = 0;
     x.active = 1;
     x.auto_init = auto_init;
     x.rate = uint32_t(1000000 / (256 - sb_dsp.time_constant));
     x.address = uint32_t(sb_dma.page[1]) * 0x10000 + sb_dma.base_address[1];
-    x.length = x.block_size = length;
+    x.length = block_samples(format, reference, length);
+    x.block_size = length;
     queue_play(t);
 }
 
@@ -146,6 +177,8 @@ void dsp_command(uint8_t v, uint64_t t) {
     switch (v) {
     case 0x10: case 0x40: case 0xE0: case 0xE4: sb_dsp.data_needed = 1; break;
     case 0x14: case 0x48: case 0x80: sb_dsp.data_needed = 2; break;
+    // ADPCM output: each takes its count like 14h.
+    case 0x16: case 0x17: case 0x74: case 0x75: case 0x76: case 0x77: sb_dsp.data_needed = 2; break;
     case 0x1C: start_transfer(t, 1, sb_transfer.block_size ? sb_transfer.block_size : 1); break;
     case 0xD0: sb_transfer.active = 0; queue_play(t); break;
     case 0xD1: sb_dsp.speaker_on = 1; queue_play(t); break;
@@ -172,6 +205,12 @@ void dsp_data(uint8_t v, uint64_t t) {
         sb_dac_queue.push(t, v);
         break;
     case 0x14: start_transfer(t, 0, word + 1); break;
+    case 0x74: start_transfer(t, 0, word + 1, SbFormat::adpcm4, 0); break;
+    case 0x75: start_transfer(t, 0, word + 1, SbFormat::adpcm4, 1); break;
+    case 0x76: start_transfer(t, 0, word + 1, SbFormat::adpcm26, 0); break;
+    case 0x77: start_transfer(t, 0, word + 1, SbFormat::adpcm26, 1); break;
+    case 0x16: start_transfer(t, 0, word + 1, SbFormat::adpcm2, 0); break;
+    case 0x17: start_transfer(t, 0, word + 1, SbFormat::adpcm2, 1); break;
     case 0x40: sb_dsp.time_constant = v; break;
     case 0x48:
         // A running auto-initialised transfer wraps at the new size from now on,
@@ -240,7 +279,7 @@ uint8_t dma_read(uint16_t port, uint64_t t) {
         uint64_t e = 0;
         if (ch == 1 && x.active) {
             uint64_t n = samples_played(x.rate, x.start, t);
-            e = x.auto_init ? n % std::max<uint32_t>(x.block_size, 1) : std::min<uint64_t>(n, x.length);
+            e = x.auto_init ? n % std::max<uint32_t>(x.block_size, 1) : bytes_taken(x, std::min<uint64_t>(n, x.length));
         }
         uint16_t v = (port & 1) ? uint16_t(sb_dma.base_count[ch] - e) : uint16_t(sb_dma.base_address[ch] + e);
         uint8_t b = sb_dma.flip_flop ? uint8_t(v >> 8) : uint8_t(v);
@@ -337,6 +376,40 @@ void sb_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&sb_transfer, sizeof sb_transfer, cursor);
 }
 
+namespace {
+
+// Decodes the ADPCM block p up to (not including) output sample n.
+void adpcm_decode_to(const SbPlay& p, uint64_t n) {
+    const uint32_t k = sb_samples_per_byte(p.format);
+    for (; sb_render_decoded < n; ++sb_render_decoded) {
+        uint64_t i = sb_render_decoded;
+        if (p.reference) {
+            if (i == 0) {
+                sb_render_adpcm = SbAdpcm{cpu_memory[p.address & 0xFFFFF], 0};
+                continue;
+            }
+            i += k - 1;  // the codes start at byte 1
+        }
+        uint8_t byte = cpu_memory[(p.address + i / k) & 0xFFFFF];
+        sb_adpcm_decode(p.format, &sb_render_adpcm, sb_adpcm_code(p.format, byte, uint32_t(i % k)));
+    }
+}
+
+// Takes the play record q: a new ADPCM block goes on from the state in which
+// the block before it stopped (played to its end, or to q's start).
+void take_play(const SbPlay& q) {
+    const SbPlay& old = sb_render_play;
+    bool new_block = q.active && (q.start != old.start || q.address != old.address || !old.active);
+    if (new_block) {
+        if (old.active && old.format != SbFormat::pcm8 && !old.auto_init)
+            adpcm_decode_to(old, std::min<uint64_t>(old.length, samples_played(old.rate, old.start, q.start)));
+        sb_render_decoded = 0;
+    }
+    sb_render_play = q;
+}
+
+}  // namespace
+
 int32_t sb_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     if (count <= 0 || rate <= 0) return 0;
     if (!sb_render_started) {
@@ -352,7 +425,7 @@ int32_t sb_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
             sb_dac_queue.pop();
         }
         while (!sb_play_queue.empty() && sb_play_queue.front().stamp <= t) {
-            sb_render_play = sb_play_queue.front().payload;
+            take_play(sb_play_queue.front().payload);
             sb_play_queue.pop();
         }
         const SbPlay& p = sb_render_play;
@@ -361,7 +434,11 @@ int32_t sb_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
         if (p.active && t >= p.start) {
             uint64_t w = samples_played(p.rate, p.start, t);
             if (p.auto_init) v = cpu_memory[(p.address + w % std::max<uint32_t>(p.block_size, 1)) & 0xFFFFF];
-            else if (w < p.length) v = cpu_memory[(p.address + w) & 0xFFFFF];
+            else if (w < p.length && p.format == SbFormat::pcm8) v = cpu_memory[(p.address + w) & 0xFFFFF];
+            else if (w < p.length) {
+                adpcm_decode_to(p, w + 1);
+                v = sb_render_adpcm.level;
+            }
         }
         if (p.speaker_on) buf[n] = int16_t(std::clamp(buf[n] + (v - 128) * 64, -32768, 32767));
         ++n;

@@ -1,5 +1,6 @@
 // The Sound Blaster's digital part at 220h (DSP: reset, commands, direct DAC,
-// 8-bit single-cycle and auto-initialised DMA) with the 8237 DMA controller.
+// 8-bit single-cycle and auto-initialised DMA, single-cycle ADPCM in the
+// DSP's 4-bit, 2.6-bit and 2-bit codings) with the 8237 DMA controller.
 // Playback is computed from elapsed PIT time rather than moved byte by byte.
 #pragma once
 

@@ -16,6 +16,7 @@
 #include "dos/dos_memory.h"
 #include "dos/links.h"
 #include "dos/start_memory.h"
+#include "drivers/dsp7/program.h"
 #include "drivers/fma7/program.h"
 #include "drivers/las7/program.h"
 #include "drivers/spk7/program.h"
@@ -88,7 +89,7 @@ void system_wire() {
 
     driver_table[0].entry = drv_spk7_entry;  // SPK7.DRV
     driver_table[1].entry = drv_fma7_entry;  // FMA7.DRV
-    driver_table[2].entry = nullptr;         // DSP7.DRV: not there yet
+    driver_table[2].entry = drv_dsp7_entry;  // DSP7.DRV
     driver_table[3].entry = drv_tns7_entry;  // TNS7.DRV
     driver_table[4].entry = drv_las7_entry;  // LAS7.DRV
 

@@ -2,12 +2,14 @@
 // interrupt timing, and DMA and direct output measured as sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <utility>
 
 #include "devices/sb.h"
+#include "devices/tests/sb_adpcm_reference.h"
 #include "devices/tests/sound_test_util.h"
 
 using namespace sound_test;
@@ -325,6 +327,68 @@ TEST_F(Sb, VisitRoundTripUndoesAShadowRun) {
     auto restored = run(true);
     EXPECT_EQ(plain.first, restored.first);
     EXPECT_EQ(plain.second, restored.second);
+}
+
+struct AdpcmCase {
+    const char* what;
+    uint8_t first, later;  // the command with reference byte, the one without
+    const sb_test::TestAdpcm* coding;
+};
+
+// Two chained blocks: the first starts from its reference byte, the second
+// goes on without one. Each takes its two count bytes, lasts its samples at
+// the time constant's rate and ends with its interrupt; what is heard is the
+// decoded output, sample for sample.
+TEST_F(Sb, AdpcmBlocksTakeTheirCountPlayTheirTimeAndDecode) {
+    const AdpcmCase cases[] = {{"4-bit", 0x75, 0x74, &sb_test::ADPCM4}, {"2.6-bit", 0x77, 0x76, &sb_test::ADPCM26}, {"2-bit", 0x17, 0x16, &sb_test::ADPCM2}};
+    for (const AdpcmCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sb_reset();
+        uint32_t seed = 12345;
+        auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+        const uint32_t a = 0x40000, b = 0x50000;
+        const uint16_t na = 300, nb = 200;
+        cpu_memory[a] = 0x90;
+        for (uint32_t i = 1; i < na; ++i) cpu_memory[a + i] = next();
+        for (uint32_t i = 0; i < nb; ++i) cpu_memory[b + i] = next();
+        // A run of largest rises and falls reaches both clamps.
+        for (uint32_t i = 0; i < 40; ++i) cpu_memory[a + 100 + i] = i < 20 ? 0x77 : 0xFF;
+
+        int level = 0, step = 0;
+        std::vector<uint8_t> want = c.coding->decode(cpu_memory + a, na, true, &level, &step);
+        std::vector<uint8_t> second = c.coding->decode(cpu_memory + b, nb, false, &level, &step);
+        const size_t samples_a = want.size();
+        want.insert(want.end(), second.begin(), second.end());
+        EXPECT_TRUE(std::find(want.begin(), want.end(), 0) != want.end());
+        EXPECT_TRUE(std::find(want.begin(), want.end(), 255) != want.end());
+
+        render_in_steps(sb_render, {0});
+        dsp({0xD1, 0x40, 0xA6}, 0);
+        program_dma(a, na - 1);
+        dsp({c.first, uint8_t(na - 1), uint8_t((na - 1) >> 8)}, 0);
+        const uint64_t end_a = (uint64_t(samples_a) * PIT_HZ + 11110) / 11111;
+        EXPECT_FALSE(sb_irq_due(end_a - 1));
+        EXPECT_TRUE(sb_irq_due(end_a));
+        program_dma(b, nb - 1);
+        dsp({c.later, uint8_t(nb - 1), 0}, end_a);
+        uint64_t end_b = poll_until_irq(end_a, 1);
+        EXPECT_EQ(end_b, end_a + (uint64_t(second.size()) * PIT_HZ + 11110) / 11111);
+
+        // Each output sample lasts about four rendered ones: the values heard
+        // are the decoded ones in order, none skipped (a run of equal decoded
+        // samples is heard as one value).
+        std::vector<int16_t> s = render_in_steps(sb_render, {end_b - 1});
+        size_t j = 0;
+        for (size_t n = 0; n < s.size(); ++n) {
+            int heard = s[n] / 64 + 128;
+            if (heard != want[j]) {
+                while (j + 1 < want.size() && want[j + 1] == want[j]) ++j;
+                if (j + 1 < want.size()) ++j;
+            }
+            ASSERT_EQ(heard, want[j]) << "rendered sample " << n << ", decoded sample " << j;
+        }
+        EXPECT_GE(j + 2, want.size());
+    }
 }
 
 TEST_F(Sb, TuneWavForListening) {

@@ -27,7 +27,7 @@ constexpr uint8_t EFFECT_PITCH_WORD = 0x90, EFFECT_KEY = 0x91;
 // ES:BX = instrument, CX and DX as the previous pair left them).
 template <class D>
 void effect_pairs(const DrvHere<D>& R, int first) {
-    static constexpr uint16_t rets[3] = {0x00B7, 0x00C6, 0x0000};
+    static constexpr uint16_t rets[3] = {D::code(0x00B7), D::code(0x00C6), 0x0000};
     uint16_t s = R.arg(2);
     for (int i = first; i < 3; i++) {
         R.block(4);
@@ -203,7 +203,7 @@ void drv_slot_set_instrument() {
     R.block(4);
     R.enter(0);
     uint16_t v = R.arg(0);
-    if (v == 0) {
+    if (drv_sample_voice(R, v)) {
         R.leave();
         return R.ret_far();
     }
@@ -251,7 +251,7 @@ void drv_slot_control_change() {
     R.block(6);
     R.enter(0);
     uint16_t v = R.arg(0), vr = R.arg(1);
-    if (R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state)) != 0 && v != 0) {
+    if (R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state)) != 0 && !drv_sample_voice(R, v)) {
         uint16_t c = uint16_t(v - 1);
         instrument_of(R, vr);
         uint8_t n = low(R.arg(2)), x = low(R.arg(3));
@@ -278,7 +278,7 @@ void drv_slot_channel_volume() {
     R.block(4);
     R.enter(0);
     uint16_t v = R.arg(0);
-    if (v != 0) {
+    if (!drv_sample_voice(R, v)) {
         instrument_of(R, R.arg(1));
         set_level(R, uint16_t(v - 1), low(R.arg(2)));
     }
@@ -295,7 +295,7 @@ void drv_slot_set_frequency() {
     DrvHere<D> R{D::Rid::drv_slot_set_frequency};
     R.block(4);
     R.enter(0);
-    if (R.arg(0) != 0) {
+    if (!drv_sample_voice(R, R.arg(0))) {
         R.block(4);
         uint32_t x = uint32_t(R.arg(2)) << 16;
         uint8_t n = 0;
@@ -337,7 +337,7 @@ void drv_slot_bend_pitch() {
     R.block(4);
     R.enter(0);
     cpu_regs.AX = fm_instrument_detail::low(R.arg(1));
-    R.call_near(Ip{0x03C7}, D::Rid::fm_pitch_word);
+    R.call_near(Ip{D::code(0x03C7)}, D::Rid::fm_pitch_word);
     R.block(3);
     cpu_regs.AX = fm_instrument_detail::bend(R, cpu_regs.AX, fm_instrument_detail::low(R.arg(1)),
                                              fm_instrument_detail::low(R.arg(3)), R.arg(2));
@@ -378,7 +378,7 @@ void drv_slot_voice_update() {
     R.push(cpu_regs.DI);
     uint16_t v = R.arg(0);
     cpu_regs.DI = R.arg(1);
-    if (v == 0 || R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::state)) == 0) {
+    if (drv_sample_voice(R, v) || R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::state)) == 0) {
         R.block(3);
         cpu_regs.DI = R.pop();
         R.leave();
@@ -392,7 +392,7 @@ void drv_slot_voice_update() {
         uint8_t key = uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key)) +
                               R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key_offset)));
         cpu_regs.AX = key;
-        R.call_near(Ip{0x02D4}, Rid::fm_pitch_word);
+        R.call_near(Ip{D::code(0x02D4)}, Rid::fm_pitch_word);
     }
     voice_update_from_p(R);
 }

@@ -96,6 +96,16 @@ inline uint8_t scaled_level(uint8_t tl, uint8_t level) {
     return uint8_t(63 - ((((product >> 6) + 1) >> 1) & 0x3F));
 }
 
+// Note on's way out: the registers its frame saved (DI, and SI on a driver
+// that saves it too), the frame's end, RETF.
+template <class D>
+void note_on_leave(const DrvHere<D>& R) {
+    if constexpr (D::note_on_saves_si) cpu_regs.SI = R.pop();
+    cpu_regs.DI = R.pop();
+    R.leave();
+    R.ret_far();
+}
+
 // The FM path of note on from the storing of the pitch word (AX = p0, DI =
 // the voice record, ES:BX = the instrument), or, with `from_table` false,
 // from the key-255 path with the pitch word already in the record.
@@ -130,9 +140,7 @@ void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
     cpu_regs.BX = bx;
     R.call_near(Ip{R.entry}, Rid::fm_set_level);
     R.block(3);
-    cpu_regs.DI = R.pop();
-    R.leave();
-    R.ret_far();
+    note_on_leave(R);
 }
 
 // After the far call of the sample start: ADD SP,10; the frame's end.
@@ -140,9 +148,7 @@ template <class D>
 void note_on_sample_tail(const DrvHere<D>& R) {
     R.block(4);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
-    cpu_regs.DI = R.pop();
-    R.leave();
-    R.ret_far();
+    note_on_leave(R);
 }
 
 }  // namespace fm_voice_detail
@@ -226,7 +232,7 @@ void drv_slot_note_on() {
         if (key == 0xFF) return note_on_fm_tail(R, false);
         R.block(2);
         cpu_regs.AX = key;  // shift 0
-        R.call_near(Ip{0x014E}, Rid::fm_pitch_word);
+        R.call_near(Ip{D::code(0x014E)}, Rid::fm_pitch_word);
         return note_on_fm_tail(R, true);
     }
     // The sample voice.
@@ -278,7 +284,7 @@ void drv_slot_note_off() {
     R.block(5);
     R.enter(0);
     uint16_t v = R.arg(0);
-    if (v != 0) {
+    if (!drv_sample_voice(R, v)) {
         uint8_t high = R.byte_at(cpu_regs.DS, uint16_t(R.arg(1) + voice::tuned_pitch + 1));
         write_reg(R, uint8_t(0xB0 + v - 1), high);
     }

@@ -35,18 +35,18 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
     case F::start:
         R.block(3);
         R.push_regs(Reg::AX, Reg::CX, Reg::DX);
-        write_reg(R, 0x01, 0x00, 0x07C9);
+        write_reg(R, 0x01, 0x00, D::code(0x07C9));
         [[fallthrough]];
-    case F::at_7c9: write_reg(R, 0x04, 0x60, 0x07D0); [[fallthrough]];  // mask both timers
-    case F::at_7d0: write_reg(R, 0x04, 0x80, 0x07D7); [[fallthrough]];  // reset the flags
+    case F::at_7c9: write_reg(R, 0x04, 0x60, D::code(0x07D0)); [[fallthrough]];  // mask both timers
+    case F::at_7d0: write_reg(R, 0x04, 0x80, D::code(0x07D7)); [[fallthrough]];  // reset the flags
     case F::at_7d7:
         R.block(1);
-        R.call_near(Ip{0x07DA}, Rid::opl_status);
+        R.call_near(Ip{D::code(0x07DA)}, Rid::opl_status);
         [[fallthrough]];
     case F::at_7da:
         R.block(1);
         cpu_regs.DX = cpu_regs.AX;  // the first status
-        write_reg(R, 0x02, 0xFF, 0x07E3);  // timer 1 at its shortest period
+        write_reg(R, 0x02, 0xFF, D::code(0x07E3));  // timer 1 at its shortest period
         [[fallthrough]];
     case F::at_7e3: {
         write_reg(R, 0x04, 0x21, R.entry);  // start timer 1, mask timer 2
@@ -66,10 +66,10 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
         }
         R.block(1);
         cpu_regs.CX = cpu_regs.AX;  // the last status
-        write_reg(R, 0x04, 0x60, 0x0801);
+        write_reg(R, 0x04, 0x60, D::code(0x0801));
         [[fallthrough]];
     }
-    case F::at_801: write_reg(R, 0x04, 0x80, 0x0808); [[fallthrough]];
+    case F::at_801: write_reg(R, 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
     case F::at_808: break;
     }
     // STC; TEST DL,E0h; JNZ; STC; CMP CL,C0h; JNZ; CLC.

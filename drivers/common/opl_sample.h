@@ -23,3 +23,6 @@ template <class D> void opl_sample_delta_isr();
 template <class D> void opl_sample_delta_isr_at_b3e();
 template <class D> void opl_sample_delta_isr_at_b44();
 template <class D> void opl_sample_delta_isr_at_b49();
+template <class D> void opl_sample_isr_end_call();
+template <class D> void opl_sample_delta_isr_level_write();
+template <class D> void opl_sample_delta_isr_end_pit();

@@ -23,11 +23,31 @@ constexpr RegWrite SETUP[9] = {{0x01, 0x20, 0x0BEF}, {0x20, 0x21, 0x0BF5}, {0x60
                                {0x43, 0x3F, 0x0C13}, {0xA0, 0x8F, 0x0C1D}, {0xB0, 0x2E, 0x0C23}};
 constexpr RegWrite HOLD[2] = {{0xB0, 0x20, 0x0C45}, {0xA0, 0x00, 0x0C4B}};
 
+// `ret` in FMA7's numbering.
 template <class D>
 void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint16_t ret) {
     R.block(2);
     cpu_regs.AX = uint16_t(reg << 8 | value);
-    R.call_near(Ip{ret}, D::Rid::opl_write);
+    R.call_near(Ip{D::code(ret)}, D::Rid::opl_write);
+}
+
+// PUSH DS; DS = CS; the sample that plays ended.
+template <class D>
+void start_stop_first(const DrvHere<D>& R) {
+    R.block(3);
+    R.push(cpu_regs.DS);
+    cpu_regs.DS = R.cs;
+    R.call_near(Ip{D::code(0x0B5C)}, D::Rid::opl_sample_stop);
+}
+
+// The start's way out: DS back (and DI and SI where the driver saved them
+// with the frame), the frame's end, RETF.
+template <class D>
+void start_leave(const DrvHere<D>& R) {
+    cpu_regs.DS = R.pop();
+    if constexpr (D::sample_start_saves_si_di) R.pop_regs(Reg::DI, Reg::SI);
+    R.leave();
+    R.ret_far();
 }
 
 // Where an entry into the start resumes: 0 the beginning, 1 after the stop,
@@ -43,10 +63,7 @@ void start_from(const DrvHere<D>& R, int from) {
             R.leave();
             return R.ret_far();
         }
-        R.block(3);
-        R.push(cpu_regs.DS);
-        cpu_regs.DS = R.cs;
-        R.call_near(Ip{0x0B5C}, Rid::opl_sample_stop);
+        start_stop_first(R);
     }
     Far rec = R.arg_far(1);
     if (from <= 1) {
@@ -72,9 +89,7 @@ void start_from(const DrvHere<D>& R, int from) {
             R.block(4);
             R.set_cs_word(D::cs::play_idle, 1);
             R.sti();
-            cpu_regs.DS = R.pop();
-            R.leave();
-            return R.ret_far();
+            return start_leave(R);
         }
         R.block(10);
         R.set_cs_word(D::cs::data_end, uint16_t(a + n - 1));
@@ -118,20 +133,20 @@ void start_from(const DrvHere<D>& R, int from) {
     R.out8(0x40, uint8_t(d));
     R.out8(0x40, uint8_t(d >> 8));
     R.sti();
-    cpu_regs.DS = R.pop();
-    R.leave();
-    R.ret_far();
+    start_leave(R);
 }
 
-// Register 40h written straight to the ports, with the index delay between.
+// Register 40h written straight to the ports, with the index delay between
+// (the delta handler of a driver with D::delta_index_reads set waits that
+// fixed number of status reads instead).
 template <class D>
-void level_write(const DrvHere<D>& R, uint8_t level) {
+void level_write(const DrvHere<D>& R, uint8_t level, bool delta) {
     R.block(8);
     R.push_regs(Reg::CX, Reg::DX);
     R.set_cs_byte(D::cs::last_level, level);
     cpu_regs.DX = R.cs_word(D::cs::opl_base_port);
     R.out8(cpu_regs.DX, 0x40);
-    cpu_regs.CX = R.cs_word(D::cs::opl_index_delay);
+    cpu_regs.CX = delta && D::delta_index_reads ? D::delta_index_reads : R.cs_word(D::cs::opl_index_delay);
     do {
         R.block(2);
         R.in8(cpu_regs.DX);
@@ -144,10 +159,10 @@ void level_write(const DrvHere<D>& R, uint8_t level) {
 }
 
 template <class D>
-void level_of(const DrvHere<D>& R, uint8_t sample) {
+void level_of(const DrvHere<D>& R, uint8_t sample, bool delta) {
     R.block(4);
     uint8_t level = R.cs_byte(uint16_t(D::cs::level_table + sample));
-    if (level != R.cs_byte(D::cs::last_level)) level_write(R, level);
+    if (level != R.cs_byte(D::cs::last_level)) level_write(R, level, delta);
 }
 
 // The end of every tick: the game's handler every chain_reload ticks (a far
@@ -251,7 +266,7 @@ void opl_sample_isr() {
     uint8_t b = R.byte_at(pos.seg, pos.off);
     if (pos.off < R.cs_word(D::cs::data_end)) {
         R.set_cs_word(D::cs::play_pos, uint16_t(pos.off + 1));
-        level_of(R, b);
+        level_of(R, b, false);
         return chain_step(R);
     }
     R.block(2);
@@ -296,7 +311,7 @@ void opl_sample_delta_isr() {
     R.block(5);
     uint8_t s = uint8_t(R.cs_byte(D::cs::current_sample) + R.cs_byte(uint16_t(D::cs::delta_table + code)));
     R.set_cs_byte(D::cs::current_sample, s);
-    level_of(R, s);
+    level_of(R, s, true);
     chain_step(R);
 }
 
@@ -313,3 +328,36 @@ OPL_SAMPLE_END_AT(opl_sample_delta_isr, at_b3e, 1, DELTA_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_delta_isr, at_b44, 2, DELTA_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_delta_isr, at_b49, 3, DELTA_ENDS)
 #undef OPL_SAMPLE_END_AT
+
+// Entries that only a driver's own jumps reach, not FMA7's: the CALL of the
+// end's last register write, with AX as found; the register-40h write from
+// its PUSH CX, AL the level; and the end of a delta playback from the PIT's
+// low byte, AX the game's divisor.
+template <class D>
+void opl_sample_isr_end_call() {
+    using namespace opl_sample_detail;
+    DrvHere<D> R{D::Rid::opl_sample_isr_end_call};
+    R.block(1);
+    R.call_near(Ip{D::code(ISR_ENDS[2])}, D::Rid::opl_write);
+    chain_step(R);
+}
+
+template <class D>
+void opl_sample_delta_isr_level_write() {
+    using namespace opl_sample_detail;
+    DrvHere<D> R{D::Rid::opl_sample_delta_isr_level_write};
+    level_write(R, uint8_t(cpu_regs.AX), true);
+    chain_step(R);
+}
+
+template <class D>
+void opl_sample_delta_isr_end_pit() {
+    using namespace opl_sample_detail;
+    DrvHere<D> R{D::Rid::opl_sample_delta_isr_end_pit};
+    R.block(3);
+    R.out8(0x40, uint8_t(cpu_regs.AX));
+    R.out8(0x40, uint8_t(cpu_regs.AX >> 8));
+    static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
+    for (int k = 0; k < 3; k++) write_reg(R, END[k].reg, END[k].value, DELTA_ENDS[k]);
+    chain_step(R);
+}

@@ -13,6 +13,14 @@ struct Fma7 {
     static constexpr int row = 1;  // its row of driver_table
     static uint16_t segment() { return *driver_table[row].segment; }
 
+    // The routines FMA7 shares with DSP7 name their code offsets in FMA7's
+    // numbering; here they stand as they are.
+    static constexpr uint16_t code(uint16_t off) { return off; }
+    static constexpr uint16_t second_sample_voice = 0;  // voice 0 only
+    static constexpr bool sample_start_saves_si_di = false;
+    static constexpr uint16_t delta_index_reads = 0;   // the index delay word
+    static constexpr bool note_on_saves_si = false;
+
     // Offsets of the driver's own data.
     struct cs {
         // Chip access and detection.

@@ -74,6 +74,33 @@ bool driver_enter(uint16_t off) {
     return true;
 }
 
+// The voice test of the slots that leave the sample voices alone: voice 0,
+// and on a driver with a second sample voice (D::second_sample_voice, 0 for
+// none) that one too, tested right after it.
+template <class D>
+bool drv_sample_voice(const DrvHere<D>& R, uint16_t v) {
+    if (v == 0) return true;
+    if constexpr (D::second_sample_voice != 0) {
+        R.block(2);
+        return v == D::second_sample_voice;
+    }
+    return false;
+}
+
+// SHL r/m8, CL: the count masked to 5 bits (0 changes nothing); CF the last
+// bit shifted out, 0 for counts above 8.
+inline uint8_t drv_shl8(uint8_t a, uint8_t c) {
+    uint32_t n = c & 0x1Fu;
+    if (n == 0) return a;
+    uint32_t v = n > 8 ? 0 : uint32_t(a) << n;
+    cpu_regs.CF = (v >> 8) & 1u;
+    v &= 0xFFu;
+    cpu_regs.OF = ((v >> 7) ^ cpu_regs.CF) & 1u;
+    cpu_regs.AF = 1;
+    kit_szp8(v);
+    return uint8_t(v);
+}
+
 // INC r16: the flags of an add of one, CF kept.
 inline uint16_t drv_inc16(uint16_t v) {
     uint8_t cf = cpu_regs.CF;

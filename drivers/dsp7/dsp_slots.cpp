@@ -1,0 +1,340 @@
+// DSP7's own slot routines.
+#include "drivers/dsp7/dsp_slots.h"
+
+#include "drivers/common/fm_voice_impl.h"
+#include "drivers/common/lifecycle_impl.h"
+#include "drivers/kit/driver.h"
+
+namespace {
+
+constexpr uint16_t DSP7_VOICE_COUNT = 11;
+constexpr uint16_t OPL_SAMPLE_VOICE = 10;
+constexpr uint16_t OPL_PORT = 0x388;
+constexpr uint16_t NO_LINE = 0xFFFF;
+constexpr uint8_t SPEAKER_ON = 0xD1, SPEAKER_OFF = 0xD3;
+constexpr uint8_t FORMAT_REPEAT = 6;
+
+// POP BP; RETF.
+template <class D>
+void slot_end(const DrvHere<D>& R) {
+    R.block(2);
+    R.leave();
+    R.ret_far();
+}
+
+// AX = 0; RETF: the driver cannot be used.
+template <class D>
+void init_fail(const DrvHere<D>& R) {
+    R.block(2);
+    cpu_regs.AX = 0;
+    R.ret_far();
+}
+
+enum class InitFrom { start, at_9bf, at_9e2, at_9e9, at_9f0, at_a01 };
+
+template <class D>
+void init_from(const DrvHere<D>& R, InitFrom from) {
+    using Rid = typename D::Rid;
+    using F = InitFrom;
+    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) {
+        R.block(2);
+        cpu_regs.AX = uint16_t(reg << 8 | value);
+        R.call_near(Ip{ret}, Rid::opl_write);
+    };
+    switch (from) {
+    case F::start: {
+        // The DSP at the first base that resets.
+        static constexpr uint16_t bases[6] = {0x240, 0x220, 0x210, 0x230, 0x250, 0x260};
+        bool found = false;
+        for (uint16_t base : bases) {
+            R.block(3);
+            R.set_cs_word(D::cs::sb_base_port, base);
+            R.call_near(Ip{R.entry}, Rid::dsp_reset);
+            if (!cpu_regs.CF) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return init_fail(R);
+        R.block(1);
+        R.call_near(Ip{0x09BF}, Rid::pit2_calibrate);
+        [[fallthrough]];
+    }
+    case F::at_9bf:
+        R.block(1);
+        R.call_near(Ip{R.entry}, Rid::sb_irq_probe);
+        R.block(2);
+        kit_sub16(cpu_regs.AX, NO_LINE);
+        if (cpu_regs.AX == NO_LINE) return init_fail(R);
+        R.block(2);
+        R.set_cs_word(D::cs::opl_base_port, OPL_PORT);
+        R.call_near(Ip{R.entry}, Rid::opl_detect);
+        R.block(1);
+        if (cpu_regs.CF) return init_fail(R);
+        write(0x01, 0x20, 0x09E2);  // waveform select on
+        [[fallthrough]];
+    case F::at_9e2: write(0x08, 0x00, 0x09E9); [[fallthrough]];
+    case F::at_9e9: write(0xBD, 0x00, 0x09F0); [[fallthrough]];  // no rhythm, depths low
+    case F::at_9f0:
+        lifecycle_detail::key_off_all(R, 0x09F3, 0x09F6);
+        R.block(2, Ip{0x09FC});
+        cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FFu) | SPEAKER_ON << 8);
+        R.call_near(Ip{0x0A01}, Rid::dsp_write);
+        [[fallthrough]];
+    case F::at_a01: break;
+    }
+    R.block(2, Ip{0x0A01});
+    cpu_regs.AX = DSP7_VOICE_COUNT;
+    R.ret_far();
+}
+
+// The end of slots 2 and 1 from the DSP's stop on.
+template <class D>
+void stop_dsp(const DrvHere<D>& R, uint16_t ret) {
+    R.block(1);
+    R.call_near(Ip{ret}, D::Rid::dsp_play_stop);
+}
+template <class D>
+void speaker_off(const DrvHere<D>& R) {
+    R.block(2, Ip{0x0A17});
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FFu) | SPEAKER_OFF << 8);
+    R.call_near(Ip{0x0A1C}, D::Rid::dsp_write);
+    R.block(1, Ip{0x0A1C});
+    R.ret_far();
+}
+
+// Note on's sample path, for voices 0 and 10. Entered at 0120h the +10
+// test reads DS:[BX+0Ah]; at 012Ch the stray PUSH ES comes first and the
+// plays follow from the flags as found.
+enum class SampleFrom { start, at_120, at_12c };
+
+template <class D>
+void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
+    using namespace fm_voice_detail;
+    using Rid = typename D::Rid;
+    uint16_t plays;
+    if (from == SampleFrom::at_12c) {
+        R.block(2, Ip{0x012C});
+        R.push(cpu_regs.ES);
+        plays = cpu_regs.ZF ? 0 : 1;
+    } else {
+        R.block(3);
+        uint16_t seg = from == SampleFrom::at_120 ? cpu_regs.DS : cpu_regs.ES;
+        uint8_t on = R.byte_at(seg, uint16_t(cpu_regs.BX + instrument::sample_on));
+        kit_sub8(on, 0);
+        if (on == 0) {
+            R.block(4);
+            return note_on_leave(R);
+        }
+        R.block(3);
+        uint8_t format = R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::format));
+        kit_sub8(format, FORMAT_REPEAT);
+        plays = format == FORMAT_REPEAT ? 0 : 1;
+    }
+    R.block(6);
+    uint8_t key = low(R.arg(3));
+    R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
+    cpu_regs.AX = key;
+    R.call_near(Ip{R.entry}, Rid::fm_sample_rate);
+    R.block(14);
+    uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.CX);
+    int8_t tune = int8_t(R.byte_at(es, uint16_t(bx + instrument::fine_tune)));
+    uint16_t r = uint16_t(kit_add16(cpu_regs.CX, uint16_t(int16_t(tune))));
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), r);
+    Far sample = R.far_at(es, uint16_t(bx + instrument::sample));
+    R.push(plays);
+    R.push(r);
+    R.push(sample.seg);
+    R.push(sample.off);
+    R.push(R.arg(0));
+    R.push(R.cs);  // a far call inside the driver
+    R.call_near(Ip{0x0156}, Rid::dsp7_sample_start);
+    note_on_sample_tail(R);
+}
+
+}  // namespace
+
+// AX = 11 when a DSP resets at one of the six bases, raises its interrupt
+// on line 2, 3, 5 or 7, and an FM chip answers at 388h: the delays
+// calibrated, every channel keyed off, the speaker on. AX = 0 otherwise.
+template <class D>
+void dsp7_slot_init() {
+    DrvHere<D> R{D::Rid::drv_slot_init};
+    init_from(R, InitFrom::start);
+}
+#define DSP7_SLOT_INIT_AT(x)                                                  \
+    template <class D>                                                        \
+    void dsp7_slot_init_##x() {                                               \
+        DrvHere<D> R{D::Rid::drv_slot_init_##x};                              \
+        init_from(R, InitFrom::x);                                            \
+    }
+DSP7_SLOT_INIT_AT(at_9bf)
+DSP7_SLOT_INIT_AT(at_9e2)
+DSP7_SLOT_INIT_AT(at_9e9)
+DSP7_SLOT_INIT_AT(at_9f0)
+DSP7_SLOT_INIT_AT(at_a01)
+#undef DSP7_SLOT_INIT_AT
+
+// Every FM channel keyed off, then both sample voices stopped; the speaker
+// stays as it is.
+template <class D>
+void dsp7_slot_silence() {
+    DrvHere<D> R{D::Rid::drv_slot_silence};
+    lifecycle_detail::key_off_all(R, 0x0042, 0x0045);
+    R.block(1);
+    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+    stop_dsp(R, 0x0051);
+    R.block(1, Ip{0x0051});
+    R.ret_far();
+}
+
+template <class D>
+void dsp7_slot_silence_at_4e() {
+    DrvHere<D> R{D::Rid::drv_slot_silence_at_4e};
+    stop_dsp(R, 0x0051);
+    R.block(1, Ip{0x0051});
+    R.ret_far();
+}
+
+// As silence, then the speaker off.
+template <class D>
+void dsp7_slot_shutdown() {
+    DrvHere<D> R{D::Rid::drv_slot_shutdown};
+    lifecycle_detail::key_off_all(R, 0x0A08, 0x0A0B);
+    R.block(1);
+    R.call_near(Ip{0x0A14}, D::Rid::opl_sample_stop);
+    stop_dsp(R, 0x0A17);
+    speaker_off(R);
+}
+
+template <class D>
+void dsp7_slot_shutdown_at_a14() {
+    DrvHere<D> R{D::Rid::drv_slot_shutdown_at_a14};
+    stop_dsp(R, 0x0A17);
+    speaker_off(R);
+}
+
+template <class D>
+void dsp7_slot_shutdown_at_a17() {
+    DrvHere<D> R{D::Rid::drv_slot_shutdown_at_a17};
+    speaker_off(R);
+}
+
+// Voice, voice record, channel record, key, velocity, far instrument: an FM
+// note on voices 1 to 9 as FMA7 plays it; on voices 0 and 10 the
+// instrument's sample started through the DSP or the FM chip.
+template <class D>
+void dsp7_slot_note_on() {
+    using namespace fm_voice_detail;
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::drv_slot_note_on};
+    R.block(8);
+    R.enter(0);
+    R.push_regs(Reg::DI, Reg::SI);
+    cpu_regs.DI = R.arg(1);
+    Far inst = R.arg_far(5);
+    cpu_regs.ES = inst.seg;
+    cpu_regs.BX = inst.off;
+    cpu_regs.AX = R.arg(0);
+    if (drv_sample_voice(R, cpu_regs.AX)) return note_on_sample(R, SampleFrom::start);
+    uint8_t key = low(R.arg(3));
+    R.block(3);
+    R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
+    if (key == 0xFF) return note_on_fm_tail(R, false);
+    R.block(2);
+    cpu_regs.AX = key;  // shift 0
+    R.call_near(Ip{0x016C}, Rid::fm_pitch_word);
+    note_on_fm_tail(R, true);
+}
+
+template <class D>
+void dsp7_slot_note_on_at_120() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_120};
+    note_on_sample(R, SampleFrom::at_120);
+}
+
+template <class D>
+void dsp7_slot_note_on_at_12c() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_12c};
+    note_on_sample(R, SampleFrom::at_12c);
+}
+
+template <class D>
+void dsp7_slot_note_on_at_156() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_156};
+    fm_voice_detail::note_on_sample_tail(R);
+}
+
+template <class D>
+void dsp7_slot_note_on_at_16c() {
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_16c};
+    fm_voice_detail::note_on_fm_tail(R, true);
+}
+
+// Voice: the DSP's sample stopped (voice 0), the FM chip's (voice 10), or
+// the FM channel silenced at once, its key left on.
+template <class D>
+void dsp7_slot_voice_stop() {
+    using namespace fm_voice_detail;
+    DrvHere<D> R{D::Rid::drv_slot_voice_stop};
+    R.block(5);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v == 0) {
+        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
+        return slot_end(R);
+    }
+    R.block(2);
+    if (v == OPL_SAMPLE_VOICE) {
+        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+    } else {
+        uint16_t c = uint16_t(v - 1);
+        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
+        write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
+    }
+    slot_end(R);
+}
+
+// Voice: as voice stop for the sample voices; an FM channel keyed off with
+// a fast release.
+template <class D>
+void dsp7_slot_channel_notes_off() {
+    DrvHere<D> R{D::Rid::drv_slot_channel_notes_off};
+    R.block(5);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v == 0) {
+        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
+        return slot_end(R);
+    }
+    R.block(2);
+    if (v == OPL_SAMPLE_VOICE) {
+        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+    } else {
+        R.block(1);
+        cpu_regs.AX = uint16_t(v - 1);
+        R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
+    }
+    slot_end(R);
+}
+
+// Voice: AX = the DSP's idle word for voice 0, the FM sample player's for
+// voice 10, the number itself for any other.
+template <class D>
+void dsp7_slot_sample_status() {
+    DrvHere<D> R{D::Rid::drv_slot_sample_status};
+    R.block(6);
+    R.enter(0);
+    cpu_regs.AX = R.arg(0);
+    if (cpu_regs.AX == 0) {
+        cpu_regs.AX = R.cs_word(D::cs::dsp_play_idle);
+        return slot_end(R);
+    }
+    R.block(2);
+    if (cpu_regs.AX == OPL_SAMPLE_VOICE) cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    slot_end(R);
+}
+
+#define DSP7_MODULE_dsp_slots KIT_THIS_MODULE
+#include "drivers/dsp7/instantiate.h"

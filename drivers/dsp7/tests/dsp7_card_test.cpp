@@ -1,0 +1,145 @@
+// DSP7's start-up against the Sound Blaster model: the base-port search, the
+// interrupt line found by the probe, the FM chip at 388h, and what a failed
+// start leaves; and the card access routines' vectors and DMA addresses.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/dsp7/dsp_card.h"
+#include "drivers/dsp7/tests/dsp7_machine.h"
+
+using namespace dsp7_test;
+
+namespace {
+
+using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
+
+// The vectors of lines 2, 3, 5 and 7 (interrupts 0Ah, 0Bh, 0Dh, 0Fh).
+std::vector<Far> probe_vectors(const Dsp7Machine& m) {
+    return {m.far_at(0, 0x28), m.far_at(0, 0x2C), m.far_at(0, 0x34), m.far_at(0, 0x3C)};
+}
+
+TEST(Dsp7Init, FindsTheCardAt220hItsLineByTheProbeAndTheChip) {
+    Dsp7Machine m;
+    m.poke_word(0, 0x28, 0x0BAD);  // line 2's vector, which the probe borrows
+    std::vector<Far> before = probe_vectors(m);
+    CallResult r = m.call_at(0x00);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 11);
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::sb_base_port), 0x220);
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::sb_irq_line), 7);
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::opl_base_port), 0x388);
+    // 240h is tried first and gives no AAh; 220h resets.
+    EXPECT_EQ(m.outs_to({0x246, 0x226}), (Writes{{0x246, 1}, {0x246, 0}, {0x226, 1}, {0x226, 0}}));
+    // The probe's interrupt request, then the speaker on, last of all.
+    EXPECT_EQ(m.dsp_bytes(), (std::vector<uint8_t>{0xF2, 0xD1}));
+    EXPECT_EQ(m.outs.back(), (std::pair<uint16_t, uint8_t>{0x22C, 0xD1}));
+    // The probe leaves the mask, the four vectors and its slots as they were.
+    EXPECT_EQ(cpu_irq_mask, START_MASK);
+    EXPECT_EQ(probe_vectors(m), before);
+    for (uint16_t off = 0; off < 16; off += 2) EXPECT_EQ(m.word(DRV_SEG, uint16_t(Dsp7::cs::probe_vector_slots + off)), 0);
+    // Registers 01h, 08h and BDh, then every channel keyed off: 48 writes
+    // after those of the chip's detection.
+    EXPECT_GE(m.opl_write_count(), 48u);
+    EXPECT_EQ(r.regs.IF, 1);
+}
+
+struct FailCase {
+    const char* what;
+    Parts parts;
+    uint16_t base, line;
+    std::vector<uint8_t> dsp;
+    bool chip_touched;
+};
+
+TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
+    const FailCase cases[] = {
+        {"no DSP at any base", {.card = false}, 0x260, 0x0000, {}, false},
+        {"a DSP that raises no interrupt", {.card_irq = false}, 0x220, 0xFFFF, {0xF2}, false},
+        {"no FM chip at 388h", {.chip = false}, 0x220, 7, {0xF2}, true},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m(c.parts);
+        m.budget = 50'000'000;
+        CallResult r = m.call_at(0x00);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::sb_base_port), c.base);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::sb_irq_line), c.line);
+        EXPECT_EQ(m.dsp_bytes(), c.dsp);  // never the speaker
+        EXPECT_EQ(!m.outs_to({0x388, 0x389}).empty(), c.chip_touched);
+        EXPECT_EQ(cpu_irq_mask, START_MASK);
+        EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+    }
+}
+
+TEST(Dsp7Card, LinearAddressOfAFarPointer) {
+    const struct {
+        uint16_t es, di, dx, ax;
+    } cases[] = {{0x1234, 0xFFF0, 0x0002, 0x2330}, {0xF000, 0xFFFF, 0x000F, 0xFFFF}, {0x0001, 0x0002, 0, 0x0012}};
+    for (auto c : cases) {
+        Dsp7Machine m;
+        cpu_regs.ES = c.es;
+        cpu_regs.DI = c.di;
+        cpu_regs.CX = 0x5A5A;
+        CallResult r = m.run(dma_linear_address<Dsp7>, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DX, c.dx) << std::hex << c.es << ":" << c.di;
+        EXPECT_EQ(r.regs.AX, c.ax) << std::hex << c.es << ":" << c.di;
+        EXPECT_EQ(r.regs.CX, 0x5A5A);
+    }
+}
+
+// A second install on a full slot changes nothing; one put-back restores
+// the vector from before the first; a put-back from an empty slot does
+// nothing. The mask is cleared for the line by the install alone.
+TEST(Dsp7Card, InstallFillsAnEmptySlotOnlyAndRestoreEmptiesIt) {
+    Dsp7Machine m;
+    auto install = [&](uint16_t handler) {
+        cpu_regs.AX = 7;
+        cpu_regs.DX = handler;
+        cpu_regs.DI = Dsp7::cs::play_vector_slot;
+        ASSERT_TRUE(m.run(irq_install<Dsp7>, RoutineKind::NEAR, {}).returned);
+    };
+    auto restore = [&] {
+        cpu_regs.AX = 7;
+        cpu_regs.SI = Dsp7::cs::play_vector_slot;
+        ASSERT_TRUE(m.run(irq_restore<Dsp7>, RoutineKind::NEAR, {}).returned);
+    };
+    install(0x0D19);
+    EXPECT_EQ(m.far_at(0, 0x3C), (Far{0x0D19, DRV_SEG}));
+    EXPECT_EQ(cpu_irq_mask, START_MASK & 0x7F);
+    cpu_irq_mask = START_MASK;
+    install(0x0B99);
+    EXPECT_EQ(m.far_at(0, 0x3C), (Far{0x0D19, DRV_SEG}));
+    EXPECT_EQ(cpu_irq_mask, START_MASK);
+    restore();
+    EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+    EXPECT_EQ(m.dword(DRV_SEG, Dsp7::cs::play_vector_slot), 0u);
+    m.poke_word(0, 0x3C, 0x4444);
+    restore();
+    EXPECT_EQ(m.word(0, 0x3C), 0x4444);
+    EXPECT_EQ(cpu_irq_mask, START_MASK);
+}
+
+// dma1_setup's nine writes; the model's channel-1 count reads back as set.
+TEST(Dsp7Card, DmaChannelOneProgrammedForOneBlock) {
+    Dsp7Machine m;
+    m.poke(DRV_SEG, Dsp7::cs::dma_page, {0x03});
+    m.poke_word(DRV_SEG, Dsp7::cs::dma_offset, 0x1234);
+    m.poke_word(DRV_SEG, Dsp7::cs::dma_count, 0xCFFF);
+    cpu_regs.AX = 0x7777;
+    CallResult r = m.run(dma1_setup<Dsp7>, RoutineKind::NEAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x7777);
+    EXPECT_EQ(m.outs, (Writes{{0x0A, 0x05}, {0x0C, 0x00}, {0x0B, 0x49}, {0x02, 0x34}, {0x02, 0x12},
+                              {0x83, 0x03}, {0x03, 0xFF}, {0x03, 0xCF}, {0x0A, 0x01}}));
+    uint8_t lo = 0, hi = 0;
+    ASSERT_TRUE(sb_port_read(0x03, 0, &lo));  // the flip-flop is back at the low byte
+    ASSERT_TRUE(sb_port_read(0x03, 0, &hi));
+    EXPECT_EQ(hi << 8 | lo, 0xCFFF);
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// DSP7's digitised sound through the Sound Blaster model: blocks cut at 64 KB
+// pages and chained from the card's interrupt, the time constants, 8-bit
+// and ADPCM samples heard as the card plays them, and the stop putting the
+// card's vector and the interrupt mask back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "devices/tests/sb_adpcm_reference.h"
+#include "devices/tests/sound_test_util.h"
+#include "drivers/dsp7/dsp_play.h"
+#include "drivers/dsp7/tests/dsp7_machine.h"
+
+using namespace dsp7_test;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
+
+constexpr Far PLAY_HANDLER{0x0D19, DRV_SEG};
+
+// A machine whose card was found at 220h on line 7, with the speaker on.
+class PlayMachine : public Dsp7Machine {
+public:
+    PlayMachine() {
+        poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        poke_word(DRV_SEG, Dsp7::cs::sb_irq_line, 7);
+        sb_port_write(0x22C, 0xD1, 0);
+        budget = 400'000'000;
+    }
+    // A SampleRecord whose data start at `linear` (a multiple of 16).
+    Far record_at(uint32_t linear, uint8_t format, uint32_t length) {
+        Far rec{0x000E, uint16_t((linear - 0x40) >> 4)};
+        poke(rec.seg, uint16_t(rec.off + 4), {format});
+        poke_word(rec.seg, uint16_t(rec.off + 8), uint16_t(length));
+        poke_word(rec.seg, uint16_t(rec.off + 10), uint16_t(length >> 16));
+        return rec;
+    }
+    // Slot 17 for voice 0.
+    CallResult play(Far rec, uint16_t rate, uint16_t plays) { return call_at(0x33, {uint16_t(0), rec, rate, plays}); }
+};
+
+// The blocks of a sample in the order they were given to DMA channel 1:
+// page, address and count, from the DMA writes.
+struct Block {
+    uint8_t page;
+    uint16_t address, count;
+    bool operator==(const Block&) const = default;
+};
+void PrintTo(const Block& b, std::ostream* os) {
+    *os << std::hex << "{page " << int(b.page) << " at " << b.address << " count " << b.count << "}";
+}
+std::vector<Block> blocks(const Dsp7Machine& m) {
+    std::vector<Block> v;
+    Writes w = m.outs_to({0x02, 0x03, 0x83});
+    for (size_t i = 0; i + 5 <= w.size(); i += 5)
+        v.push_back({w[i + 2].second, uint16_t(w[i].second | w[i + 1].second << 8),
+                     uint16_t(w[i + 3].second | w[i + 4].second << 8)});
+    return v;
+}
+
+TEST(Dsp7Blocks, ABlockEndsWithTheSampleOrAtItsPagesEnd) {
+    const struct {
+        uint16_t offset;
+        uint32_t left, count, left_after;
+    } cases[] = {
+        {0x8000, 0x25000, 0x7FFF, 0x1D000}, {0x0000, 0x1D000, 0xFFFF, 0xD000}, {0x0000, 0xD000, 0xCFFF, 0},
+        {0xF000, 0x1000, 0x0FFF, 0},        {0xF000, 0x1001, 0x0FFF, 1},       {0x0000, 1, 0x0000, 0},
+    };
+    for (auto c : cases) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::dma_offset, c.offset);
+        m.poke_word(DRV_SEG, Dsp7::cs::bytes_left, uint16_t(c.left));
+        m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::bytes_left + 2), uint16_t(c.left >> 16));
+        cpu_regs.AX = 0x1357;
+        CallResult r = m.run(dsp_block_count<Dsp7>, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.CX, c.count) << std::hex << c.offset << " " << c.left;
+        EXPECT_EQ(m.dword(DRV_SEG, Dsp7::cs::bytes_left), c.left_after) << std::hex << c.offset << " " << c.left;
+        EXPECT_EQ(r.regs.AX, 0x1357);
+    }
+}
+
+TEST(Dsp7Blocks, TimeConstantIsTheByteNegationOfAMillionOverTheRate) {
+    const std::pair<uint16_t, uint8_t> cases[] = {{8000, 0x83}, {11025, 0xA6}, {22050, 0xD3}, {0, 0x01},
+                                                  {3906, 0x01}, {3907, 0x01}, {65535, 0xF1}};
+    for (auto [rate, tc] : cases) {
+        PlayMachine m;
+        Far rec = m.record_at(0x40000, 1, 16);
+        ASSERT_TRUE(m.play(rec, rate, 1).returned);
+        EXPECT_EQ(m.dsp_bytes(), (Bytes{0x40, tc, 0x14, 0x0F, 0x00})) << rate;
+    }
+}
+
+// A sample across three pages, each block started from the interrupt at
+// the end of the one before; after the last, the end of playback.
+TEST(Dsp7Blocks, LongSampleChainsItsBlocksFromTheCardsInterrupts) {
+    PlayMachine m;
+    Far rec = m.record_at(0x18000, 1, 0x25000);
+    ASSERT_TRUE(m.play(rec, 65535, 1).returned);  // 66666 bytes a second
+    EXPECT_EQ(m.far_at(0, 0x3C), PLAY_HANDLER);
+    EXPECT_EQ(cpu_irq_mask, START_MASK & 0x7F);
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 0);
+    EXPECT_EQ(blocks(m), (std::vector<Block>{{1, 0x8000, 0x7FFF}}));
+    ASSERT_TRUE(m.wait_for(2200).returned);  // the third block starts at 1.47 s, ends at 2.27 s
+    EXPECT_EQ(blocks(m), (std::vector<Block>{{1, 0x8000, 0x7FFF}, {2, 0, 0xFFFF}, {3, 0, 0xCFFF}}));
+    EXPECT_EQ(m.dsp_bytes(), (Bytes{0x40, 0xF1, 0x14, 0xFF, 0x7F, 0x14, 0xFF, 0xFF, 0x14, 0xFF, 0xCF}));
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 0) << "the last block still plays";
+    ASSERT_TRUE(m.wait_for(200).returned);
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+    EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+    EXPECT_EQ(cpu_irq_mask, START_MASK);
+    EXPECT_EQ(m.dword(DRV_SEG, Dsp7::cs::play_vector_slot), 0u);
+    EXPECT_EQ(m.outs_to({0x0A}).back(), (std::pair<uint16_t, uint8_t>{0x0A, 0x05}));
+    EXPECT_EQ(m.dsp_bytes().size(), 11u) << "no halt at a natural end";
+}
+
+// Plays 3: the sample three times, its time constant sent once; a block of
+// one byte at the page's start ends each play.
+TEST(Dsp7Blocks, PlaysCountDownThenTheCardIsPutBack) {
+    PlayMachine m;
+    Far rec = m.record_at(0x1F000, 1, 0x1001);
+    ASSERT_TRUE(m.play(rec, 22050, 3).returned);
+    ASSERT_TRUE(m.wait_for(700).returned);  // 3 x 4097 bytes at 22222 a second: 553 ms
+    const Bytes play = {0x14, 0xFF, 0x0F, 0x14, 0x00, 0x00};
+    Bytes want = {0x40, 0xD3};
+    for (int i = 0; i < 3; i++) want.insert(want.end(), play.begin(), play.end());
+    EXPECT_EQ(m.dsp_bytes(), want);
+    std::vector<Block> pair = {{1, 0xF000, 0x0FFF}, {2, 0, 0}};
+    EXPECT_EQ(blocks(m), (std::vector<Block>{pair[0], pair[1], pair[0], pair[1], pair[0], pair[1]}));
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+    EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+}
+
+// Renders the card from the time the test started it until now.
+std::vector<int16_t> heard_since(uint64_t start) {
+    return sound_test::render_in_steps(sb_render, sound_test::frame_ends(start, cpu_pit_now));
+}
+
+// An 8-bit tone of 500 Hz through the driver's start-up and slot 17, played
+// twice: heard at its pitch for the length of two plays at 11111 bytes a
+// second (time constant A6h), and kept as a WAV.
+TEST(Dsp7Sound, EightBitSampleIsHeardAtItsRateForItsLength) {
+    Dsp7Machine m;
+    m.budget = 400'000'000;
+    ASSERT_EQ(m.call_at(0x00).regs.AX, 11);
+    const uint32_t n = 8000;
+    Far rec{0x000E, uint16_t((0x40000 - 0x40) >> 4)};
+    m.poke(rec.seg, uint16_t(rec.off + 4), {0x01});
+    m.poke_word(rec.seg, uint16_t(rec.off + 8), uint16_t(n));
+    for (uint32_t i = 0; i < n; i++)
+        cpu_memory[0x40000 + i] = uint8_t(128 + std::lround(100 * std::sin(2 * std::numbers::pi * 500 * i / 11111.0)));
+    uint64_t start = cpu_pit_now;
+    int16_t none[1];
+    sb_render(start, sound_test::RATE, none, 1);
+    ASSERT_TRUE(m.call_at(0x33, {uint16_t(0), rec, uint16_t(11025), uint16_t(2)}).returned);
+    ASSERT_TRUE(m.wait_for(1600).returned);
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+    std::vector<int16_t> s = heard_since(start);
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < s.size(); i++)
+        if (s[i] != 0) {
+            if (first == 0) first = i;
+            last = i;
+        }
+    EXPECT_NEAR(double(last - first) / sound_test::RATE, 2.0 * n / 11111, 0.005);
+    EXPECT_NEAR(sound_test::measure_frequency(s, first, last), 500, 1);
+    double peak = sound_test::wav_strongest_frequency("dsp7_eight_bit.wav", s, 0.1, 1.0);
+    if (peak < 0) GTEST_SKIP() << "sox not available";
+    EXPECT_NEAR(peak, 500, sound_test::SOX_LINE_HZ);
+}
+
+struct AdpcmCase {
+    const char* what;
+    uint8_t format, first, later;
+    const sb_test::TestAdpcm* coding;
+};
+
+// A sample of each ADPCM format across a page, played twice: the first
+// block of each play takes the command with reference byte, the later one
+// the command without; each block ends with its interrupt; and what the card
+// plays is what the test's decoder makes of the bytes.
+TEST(Dsp7Sound, AdpcmBlocksChainAndDecode) {
+    const AdpcmCase cases[] = {{"4-bit", 3, 0x75, 0x74, &sb_test::ADPCM4},
+                               {"2.6-bit", 4, 0x77, 0x76, &sb_test::ADPCM26},
+                               {"2-bit", 5, 0x17, 0x16, &sb_test::ADPCM2}};
+    for (const AdpcmCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayMachine m;
+        const uint32_t at = 0x4FF00, length = 0x200;
+        Far rec = m.record_at(at, uint8_t(0x10 | c.format), length);  // bits 4-7 are not read
+        uint32_t seed = 99;
+        for (uint32_t i = 0; i < length; i++) cpu_memory[at + i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        cpu_memory[at] = 0x70;
+
+        int level = 0, step = 0;
+        std::vector<uint8_t> one_play = c.coding->decode(cpu_memory + at, 0x100, true, &level, &step);
+        std::vector<uint8_t> rest = c.coding->decode(cpu_memory + at + 0x100, 0x100, false, &level, &step);
+        one_play.insert(one_play.end(), rest.begin(), rest.end());
+        std::vector<uint8_t> want = one_play;
+        want.insert(want.end(), one_play.begin(), one_play.end());
+
+        uint64_t start = cpu_pit_now;
+        int16_t none[1];
+        sb_render(start, sound_test::RATE, none, 1);
+        ASSERT_TRUE(m.play(rec, 11025, 2).returned);
+        ASSERT_TRUE(m.wait_for(uint32_t(want.size() * 1000 / 11111 + 50)).returned);
+        const Bytes play = {c.first, 0xFF, 0x00, c.later, 0xFF, 0x00};
+        Bytes bytes = {0x40, 0xA6};
+        bytes.insert(bytes.end(), play.begin(), play.end());
+        bytes.insert(bytes.end(), play.begin(), play.end());
+        EXPECT_EQ(m.dsp_bytes(), bytes);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+
+        // The values heard follow the decoded ones in order (a run of equal
+        // samples heard as one); between blocks the card may be silent for
+        // the moment the interrupt takes.
+        std::vector<int16_t> s = heard_since(start);
+        size_t last_run = want.size() - 1;  // where the final run of equal samples starts
+        while (last_run > 0 && want[last_run - 1] == want.back()) last_run--;
+        size_t j = 0, gaps = 0;
+        bool started = false;
+        for (size_t i = 0; i < s.size(); i++) {
+            int heard = s[i] / 64 + 128;
+            if (!started) {
+                if (heard == 128 && want[0] != 128) continue;
+                started = true;
+            }
+            if (heard == want[j]) continue;
+            size_t k = j;
+            while (k + 1 < want.size() && want[k + 1] == want[j]) k++;
+            if (k + 1 < want.size() && heard == want[k + 1]) {
+                j = k + 1;
+                continue;
+            }
+            if (heard == 128 && j >= last_run) break;  // the end
+            if (heard == 128) {
+                gaps++;
+                continue;
+            }
+            FAIL() << "rendered sample " << i << " is " << heard << ", decoded sample " << j << " is " << int(want[j]);
+        }
+        EXPECT_GE(j, last_run);
+        EXPECT_LE(gaps, 6u);
+    }
+}
+
+struct StopCase {
+    const char* what;
+    uint16_t slot;
+    std::vector<FixtureArg> args;
+    Bytes more;  // bytes to the DSP after the halt
+};
+
+// A sample repeating until stopped; each way of stopping it halts the DSP
+// and puts back channel 1's mask, the interrupt mask and the vector.
+TEST(Dsp7Sound, StopPutsTheVectorAndTheMaskBack) {
+    const StopCase cases[] = {
+        {"voice stop", 5, {uint16_t(0), uint16_t(0x100)}, {}},
+        {"notes off", 10, {uint16_t(0)}, {}},
+        {"silence", 2, {}, {}},
+        {"shut-down", 1, {}, {0xD3}},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayMachine m;
+        Far rec = m.record_at(0x40000, 1, 300);
+        ASSERT_TRUE(m.play(rec, 11025, 0).returned);
+        ASSERT_TRUE(m.wait_for(100).returned);  // some three plays
+        EXPECT_EQ(m.far_at(0, 0x3C), PLAY_HANDLER);
+        EXPECT_EQ(m.call_at(0x36, {uint16_t(0)}).regs.AX, 0) << "playing";
+        m.outs.clear();
+        CallResult r;
+        switch (c.args.size()) {
+        case 0: r = m.call_at(uint16_t(3 * c.slot)); break;
+        case 1: r = m.call_at(uint16_t(3 * c.slot), {c.args[0]}); break;
+        default: r = m.call_at(uint16_t(3 * c.slot), {c.args[0], c.args[1]}); break;
+        }
+        ASSERT_TRUE(r.returned);
+        Bytes want = {0xD0};
+        want.insert(want.end(), c.more.begin(), c.more.end());
+        EXPECT_EQ(m.dsp_bytes(), want);
+        EXPECT_EQ(m.outs_to({0x0A, 0x21}), (Writes{{0x0A, 0x05}, {0x21, START_MASK}}));
+        EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+        EXPECT_EQ(cpu_irq_mask, START_MASK);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+        EXPECT_EQ(m.call_at(0x36, {uint16_t(0)}).regs.AX, 1);
+        // Nothing plays on: no interrupt reaches the card's old vector.
+        m.outs.clear();
+        ASSERT_TRUE(m.wait_for(100).returned);
+        EXPECT_TRUE(m.dsp_bytes().empty());
+    }
+}
+
+// A new sample on voice 0 while one plays: the old one halted and undone,
+// then the new one started with its own time constant; a stop while idle
+// sends nothing.
+TEST(Dsp7Sound, NewSampleEndsTheOneThatPlays) {
+    PlayMachine m;
+    Far a = m.record_at(0x40000, 1, 5000);
+    Far b = m.record_at(0x50000, 3, 100);
+    ASSERT_TRUE(m.play(a, 8000, 1).returned);
+    ASSERT_TRUE(m.wait_for(20).returned);
+    m.outs.clear();
+    ASSERT_TRUE(m.play(b, 22050, 1).returned);
+    EXPECT_EQ(m.dsp_bytes(), (Bytes{0xD0, 0x40, 0xD3, 0x75, 0x63, 0x00}));
+    Writes masks = m.outs_to({0x21});
+    ASSERT_EQ(masks.size(), 2u);
+    EXPECT_EQ(masks[0].second, START_MASK) << "the old start's mask back";
+    EXPECT_EQ(m.far_at(0, 0x3C), PLAY_HANDLER);
+    EXPECT_EQ(m.far_at(DRV_SEG, Dsp7::cs::play_vector_slot), LINE7_VECTOR);
+    ASSERT_TRUE(m.wait_for(100).returned);
+    EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+    m.outs.clear();
+    ASSERT_TRUE(m.call_at(0x0F, {uint16_t(0), uint16_t(0)}).returned);
+    EXPECT_TRUE(m.outs.empty());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// DSP7's slots as far as they differ from FMA7's: the voice map (voice 0
+// through the DSP, voice 10 through the FM chip's sample player), the
+// silence and shut-down slots, the sample status, and the offsets the
+// driver can be entered at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "drivers/dsp7/tests/dsp7_machine.h"
+
+using namespace dsp7_test;
+
+namespace {
+
+constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400, REC = 0x0800;
+
+TEST(Dsp7Slots, SilenceKeysEveryChannelOffAndShutDownTurnsTheSpeakerOff) {
+    for (uint16_t slot : {2, 1}) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        CallResult r = m.call_at(uint16_t(3 * slot));
+        ASSERT_TRUE(r.returned) << slot;
+        EXPECT_EQ(m.opl_write_count(), 45u) << slot;
+        EXPECT_EQ(m.dsp_bytes(), slot == 1 ? std::vector<uint8_t>{0xD3} : std::vector<uint8_t>{}) << slot;
+        EXPECT_TRUE(m.outs_to({0x0A, 0x21, 0x20}).empty()) << slot;
+    }
+}
+
+TEST(Dsp7Slots, EntriesInsideTheStopSlots) {
+    const struct {
+        uint16_t off;
+        bool accepted;
+        std::vector<uint8_t> dsp;
+    } cases[] = {{0x004E, true, {}}, {0x0A14, true, {0xD3}}, {0x0A17, true, {0xD3}}, {0x0433, false, {}}, {0x0042, false, {}}};
+    for (auto c : cases) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        CallResult r = m.call_at(c.off);
+        EXPECT_EQ(r.returned, c.accepted) << std::hex << c.off;
+        EXPECT_EQ(r.stopped, !c.accepted) << std::hex << c.off;
+        EXPECT_EQ(m.dsp_bytes(), c.dsp) << std::hex << c.off;
+        EXPECT_EQ(m.opl_write_count(), 0u) << std::hex << c.off;
+    }
+}
+
+TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
+    Dsp7Machine m;
+    m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 0);
+    m.poke_word(DRV_SEG, Dsp7::cs::play_idle, 0x00AB);
+    const std::pair<uint16_t, uint16_t> cases[] = {{0, 0}, {10, 0x00AB}, {5, 5}, {1, 1}};
+    for (auto [voice, ax] : cases) EXPECT_EQ(m.call_at(0x36, {voice}).regs.AX, ax) << voice;
+    for (uint16_t slot : {8, 9, 16, 19, 20}) EXPECT_EQ(m.call_at(uint16_t(3 * slot), {uint16_t(1)}).regs.AX, 0xFFFF) << slot;
+}
+
+// The FM slots leave the OPL sample voice alone as they leave voice 0.
+TEST(Dsp7Slots, FmSlotsOnTheSampleVoicesWriteNothing) {
+    for (uint16_t voice : {0, 10}) {
+        Dsp7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});  // in use
+        ASSERT_TRUE(m.call_at(0x0C, {voice, VOICE}).returned);                                  // note off
+        ASSERT_TRUE(m.call_at(0x12, {voice, VOICE, uint16_t(90)}).returned);                     // channel volume
+        ASSERT_TRUE(m.call_at(0x15, {voice, VOICE, uint16_t(7), uint16_t(90)}).returned);        // control change
+        ASSERT_TRUE(m.call_at(0x21, {voice, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);    // set instrument
+        ASSERT_TRUE(m.call_at(0x24, {voice, VOICE, uint16_t(440)}).returned);                    // set frequency
+        ASSERT_TRUE(m.call_at(0x27, {voice, VOICE, CHANNEL}).returned);                          // voice update
+        EXPECT_TRUE(m.outs.empty()) << voice;
+        EXPECT_TRUE(m.writes().empty()) << voice;
+        ASSERT_TRUE(m.call_at(0x2A, {voice, VOICE, uint16_t(0x1234)}).returned);                 // set pitch
+        EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1234) << voice;
+    }
+}
+
+class NoteMachine : public Dsp7Machine {
+public:
+    NoteMachine() {
+        for (int k = 0; k < 60; k++) poke_word(DRV_SEG, uint16_t(Dsp7::cs::sample_rate_table + 2 * k), uint16_t(8000 + k));
+        poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        poke_word(DRV_SEG, Dsp7::cs::sb_irq_line, 7);
+        poke_word(DRV_SEG, Dsp7::cs::game_timer_divisor, 11932);
+        poke(DATA_SEG, REC + 4, {0x01});
+        poke_word(DATA_SEG, REC + 8, 40);
+        poke_word(DATA_SEG, INST + 6, REC);
+        poke_word(DATA_SEG, INST + 8, DATA_SEG);
+        poke(DATA_SEG, INST + 17, {uint8_t(-3)});
+        budget = 50'000'000;
+    }
+    CallResult note_on(uint16_t voice, uint16_t key) {
+        return call_at(0x09, {voice, VOICE, CHANNEL, key, uint16_t(100), Far{INST, DATA_SEG}});
+    }
+};
+
+// Note on for the sample voices: the key's rate word fine-tuned, the
+// sample started through the DSP (voice 0) or the FM chip (voice 10), once
+// or (instrument format 6) until stopped; nothing at all while the
+// instrument's sample switch is off.
+TEST(Dsp7Slots, NoteOnStartsTheSampleOfTheVoicesPath) {
+    {
+        NoteMachine m;
+        m.poke(DATA_SEG, INST + 10, {1});
+        m.poke(DATA_SEG, INST + 5, {6});
+        CallResult r = m.note_on(0, 70);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 8059);  // keys above 59 take 59's rate
+        EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), 8056);
+        EXPECT_EQ(m.dsp_bytes(), (std::vector<uint8_t>{0x40, 0x84, 0x14, 39, 0}));
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_plays_left), 0) << "until stopped";
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 0);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::play_idle), 1) << "the FM chip's player untouched";
+    }
+    {
+        NoteMachine m;
+        m.poke(DATA_SEG, INST + 10, {1});
+        m.poke(DATA_SEG, INST + 5, {6});
+        ASSERT_TRUE(m.note_on(10, 12).returned);
+        EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), 8009);
+        EXPECT_EQ(m.far_at(0, 0x20), (Far{0x0E9D, DRV_SEG})) << "the FM chip's player on the timer";
+        EXPECT_EQ(m.byte(DRV_SEG, Dsp7::cs::plays_left), 0);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::play_idle), 0);
+        EXPECT_TRUE(m.dsp_bytes().empty());
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+    }
+    for (uint16_t voice : {0, 10}) {
+        NoteMachine m;
+        m.poke(DATA_SEG, INST + 10, {0});
+        ASSERT_TRUE(m.note_on(voice, 12).returned);
+        EXPECT_TRUE(m.outs.empty()) << voice;
+        EXPECT_TRUE(m.writes().empty()) << voice;
+    }
+}
+
+// Slot 17 on voice 10 keeps SI and DI, as a far routine of the driver must.
+TEST(Dsp7Slots, SampleStartOnTheFmVoiceKeepsTheCallersRegisters) {
+    NoteMachine m;
+    cpu_regs.SI = 0x5151;
+    cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call_at(0x33, {uint16_t(10), Far{REC, DATA_SEG}, uint16_t(8000), uint16_t(1)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    EXPECT_EQ(r.regs.DS, DATA_SEG);
+    // The other voices do nothing.
+    m.outs.clear();
+    ASSERT_TRUE(m.call_at(0x33, {uint16_t(3), Far{REC, DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
+    EXPECT_TRUE(m.outs.empty());
+}
+
+// Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the
+// level writes at the sample rate, the end putting the timer back. The
+// delta handler waits a fixed 5 status reads between register 40h's index
+// and its value where the 8-bit handler waits the index delay (3 here).
+TEST(Dsp7Slots, FmSampleVoicePlaysThroughTheTimer) {
+    const struct {
+        uint8_t format;
+        uint16_t handler;
+        size_t reads;
+    } cases[] = {{1, 0x0E9D, 3}, {6, 0x0F48, 5}};
+    for (auto c : cases) {
+        NoteMachine m;
+        cpu_irq_mask = 0xB8;  // the timer on
+        m.poke_word(0, 0x20, 0xFE08);
+        m.poke_word(0, 0x22, 0xF000);
+        for (int i = 0; i < 256; i++) m.poke(DRV_SEG, uint16_t(Dsp7::cs::level_table + i), {uint8_t(i & 0x3F)});
+        for (int i = 0; i < 16; i++) m.poke(DRV_SEG, uint16_t(Dsp7::cs::delta_table + i), {uint8_t(i)});
+        m.poke(DRV_SEG, Dsp7::cs::last_level, {0xFF});
+        m.poke(DATA_SEG, REC + 4, {c.format});
+        for (int i = 0; i < 40; i++) m.poke(DATA_SEG, uint16_t(REC + 0x32 + i), {uint8_t(i * 3 + 1)});
+        std::vector<size_t> reads;  // the number of port writes before each status read
+        m.on_in(0x388, [&] {
+            reads.push_back(m.outs.size());
+            return uint8_t(0);
+        });
+        ASSERT_TRUE(m.call_at(0x33, {uint16_t(10), Far{REC, DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
+        EXPECT_EQ(m.far_at(0, 0x20), (Far{c.handler, DRV_SEG})) << int(c.format);
+        size_t start = m.outs.size();
+        ASSERT_TRUE(m.wait_for(30).returned);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::play_idle), 1) << int(c.format);
+        EXPECT_EQ(m.far_at(0, 0x20), (Far{0xFE08, 0xF000})) << int(c.format);
+        size_t levels = 0;
+        for (size_t i = start; i + 1 < m.outs.size(); i++) {
+            if (m.outs[i] != std::pair<uint16_t, uint8_t>{0x388, 0x40} || m.outs[i + 1].first != 0x389) continue;
+            if (m.outs[i + 1].second == 0x01) continue;  // the end's write through opl_write
+            levels++;
+            EXPECT_EQ(size_t(std::count(reads.begin(), reads.end(), i + 1)), c.reads) << int(c.format);
+        }
+        EXPECT_GE(levels, 20u) << int(c.format);
+    }
+}
+
+}  // namespace
