@@ -371,7 +371,15 @@ struct Vga {
         static constexpr uint16_t block_page_gap = 0x722A;
         static constexpr uint16_t block_page_line = 0x724E;
         static constexpr uint16_t mem_block_table = 0x7932;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_ext_table = 0x8082;        // near pointers to extension texts, to an empty one
         static constexpr uint16_t mod_colour_map = 0x808E;       // 16 bytes: colours of expanded pixels
+        static constexpr uint16_t mod_ext_columns = 0x809E;      // texts of the archive loader: extensions
+        static constexpr uint16_t mod_columns_scratch_name = 0x80A3;  //   and the names of its blocks
+        static constexpr uint16_t mod_ext_packed = 0x80AA;
+        static constexpr uint16_t mod_ext_packed_expand = 0x80AF;
+        static constexpr uint16_t mod_convert_scratch_name = 0x80B4;
+        static constexpr uint16_t mod_ext_raw_expand = 0x80BB;
+        static constexpr uint16_t mod_colour_entry_name = 0x80C0;  // 4 characters
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
         static constexpr uint16_t paged_video = 0x6818;         // initial data: the paged mode
