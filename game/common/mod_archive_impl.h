@@ -1,4 +1,4 @@
-// Archive helpers and the run-length loader. Included only by the file of
+// Archive loaders and helpers. Included only by the file of
 // each program that instantiates them.
 #pragma once
 
@@ -8,14 +8,28 @@
 namespace mod_archive_detail {
 
 constexpr uint16_t MAP_BYTES = 16, HEADER = 16;
+// The loader's frame: the copied name (up to 99 characters) and the
+// extension text (up to 9); longer texts run on over the frame.
+constexpr int NAME_BUF = -100, EXT_BUF = -110;
+constexpr uint16_t LOCALS = 110, CONVERT_SCRATCH = 1000;
 
 // DX:AX back from the worker, the two argument words removed.
 template <class P>
-void load_entry(Here<P>& R, uint16_t mode) {
+void load_entry(Here<P>& R, typename P::Rid worker, uint16_t mode) {
     R.enter(0);
     R.block(4);
-    R.call_far(P::Rid::mod_load_rle_archive_file, R.arg(0), mode);
+    R.call_far(worker, R.arg(0), mode);
     R.leave_ret_far();
+}
+
+inline bool null(Far f) { return f.off == 0 && f.seg == 0; }
+
+// rtl_stricmp of the extension buffer against one of the module's texts.
+template <class P>
+bool extension_is(Here<P>& R, uint16_t ext, uint16_t text) {
+    R.call_far(P::Rid::rtl_stricmp, ext, text);
+    R.block(2);
+    return cpu_regs.AX == 0;
 }
 
 // The signed product height x width of entry i, in 16 bits.
@@ -41,6 +55,134 @@ void mod_copy_block16() {  // 3334:000A
         R.set_ds_byte(uint16_t(P::ds::mod_colour_map + i), R.byte_at(q.seg, uint16_t(q.off + i)));
         R.poll();
     }
+    R.leave_ret_far();
+}
+
+template <class P>
+void mod_load_archive() {  // 355E:000A: a missing file stops the game
+    Here<P> R{P::Rid::mod_load_archive};
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 1);
+}
+
+template <class P>
+void mod_load_archive_opt() {  // 355E:001E: 0:0 for a missing file
+    Here<P> R{P::Rid::mod_load_archive_opt};
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 0);
+}
+
+// (name, mode): a kept block of the name, or the file loaded by the path its
+// extension chooses. A name without extension takes each extension of the
+// list in turn until a kept block or a file is found.
+template <class P>
+void mod_load_archive_file() {  // 355E:0030
+    using namespace mod_archive_detail;
+    Here<P> R{P::Rid::mod_load_archive_file};
+    R.enter(LOCALS);
+    R.block(4);
+    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
+    R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
+    uint16_t p = buffer;
+    for (;;) {
+        R.block(3);
+        uint8_t c = R.ds_byte(p);
+        if (c == 0 || c == '.') break;
+        p = uint16_t(p + 1);
+        R.poll();
+    }
+    R.block(2);
+    if (R.ds_byte(p) == '.') {
+        R.call_far(P::Rid::mem_prepare_load, buffer);
+        R.block(3);
+        if (!null(dx_ax_far())) return R.leave_ret_far();
+    } else {
+        for (uint16_t k = 0;; k++) {
+            R.block(5);
+            uint16_t text = R.ds_word(uint16_t(P::ds::mod_ext_table + 2 * k));
+            if (R.ds_byte(text) == 0) break;
+            R.call_far(P::Rid::rtl_strcpy, p, text);
+            R.block(2);
+            R.call_far(P::Rid::mem_prepare_load, buffer);
+            R.block(3);
+            if (!null(dx_ax_far())) return R.leave_ret_far();
+            R.call_far(P::Rid::res_find_first_file, buffer);
+            R.block(2);
+            if (cpu_regs.AX != 0) break;
+            R.poll();
+        }
+    }
+    R.call_far(P::Rid::rtl_strcpy, ext, p);
+    R.block(2);
+    bool expand = false;
+    Far r{};
+    if (extension_is(R, ext, P::ds::mod_ext_columns)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        if (null(r)) return R.leave_ret_far();
+        R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
+        R.block(2);
+        R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
+        R.block(2);
+        Far s = dx_ax_far();
+        R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
+        R.block(2);
+        R.call_far(P::Rid::mem_free, s);
+    } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(2);
+        r = dx_ax_far();
+    } else if (extension_is(R, ext, P::ds::mod_ext_packed_expand)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        if (null(r)) return R.leave_ret_far();
+        R.call_far(P::Rid::mem_alloc, P::ds::mod_convert_scratch_name, CONVERT_SCRATCH);
+        R.block(2);
+        Far s = dx_ax_far();
+        R.call_far(P::Rid::surf_shape_table_convert, r, s);
+        R.block(2);
+        R.call_far(P::Rid::mem_free, s);
+        expand = true;
+    } else if (extension_is(R, ext, P::ds::mod_ext_raw_expand)) {
+        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        if (null(r)) return R.leave_ret_far();
+        expand = true;
+    } else {
+        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.block(2);
+        r = dx_ax_far();
+    }
+    R.block(2);
+    if (!expand) {
+        cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
+        return R.leave_ret_far();
+    }
+    // Expansion to a byte a pixel in a block named by the file name, the
+    // colour map taken from the archive's colour entry when it has one.
+    R.call_far(P::Rid::mod_expanded_paragraphs, r);
+    R.block(2);
+    uint16_t q = cpu_regs.AX;
+    R.call_far(P::Rid::res_find_entry_opt, r, P::ds::mod_colour_entry_name);
+    R.block(3);
+    Far e = dx_ax_far();
+    if (!null(e)) R.call_far(P::Rid::mod_set_colour_map, Far{uint16_t(e.off + HEADER), e.seg});
+    R.block(2);
+    R.call_far(P::Rid::mem_alloc, buffer, q);
+    R.block(6);
+    Far d = dx_ax_far();
+    R.set_dword_at(d.seg, d.off, uint32_t(q) << 4);
+    R.call_far(P::Rid::surf_shape_table_copy, r, d);
+    R.block(2);
+    R.call_far(P::Rid::mem_free, r);
+    R.block(2);
+    R.call_far(P::Rid::mem_free_from, d);
+    R.block(2);
+    r = dx_ax_far();
+    R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
+    R.block(2);
+    cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
     R.leave_ret_far();
 }
 
@@ -92,13 +234,13 @@ void mod_expanded_paragraphs() {  // 3611:000E
 template <class P>
 void mod_load_rle_archive() {  // 358D:0004: a missing file stops the game
     Here<P> R{P::Rid::mod_load_rle_archive};
-    mod_archive_detail::load_entry(R, 1);
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 1);
 }
 
 template <class P>
 void mod_load_rle_archive_opt() {  // 358D:0018: 0:0 for a missing file
     Here<P> R{P::Rid::mod_load_rle_archive_opt};
-    mod_archive_detail::load_entry(R, 0);
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 0);
 }
 
 // (name, mode): a kept block of the name, or the archive loaded, packed

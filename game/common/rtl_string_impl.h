@@ -120,6 +120,34 @@ void rtl_strcmp() {  // 3337:02EE in the MCGA/VGA program
     R.leave_ret_far();
 }
 
+// stricmp (a, b): as strcmp with the letters A to Z folded to lower case
+// (plus 20h) in both strings before they are compared; AX = the difference
+// of the first folded bytes that differ, 0 for strings equal but for case.
+template <class P>
+void rtl_stricmp() {  // 3337:0454 in the MCGA/VGA program
+    Here<P> R{P::Rid::rtl_stricmp};
+    R.enter(0);
+    R.block(4);
+    uint16_t a = R.arg(0), b = R.arg(1);
+    auto fold = [](uint8_t c) { return uint8_t(c >= 'A' && c <= 'Z' ? c + 0x20 : c); };
+    int16_t result = 0;
+    for (;;) {
+        R.block(8);
+        uint8_t ca = fold(R.ds_byte(a)), cb = fold(R.ds_byte(b));
+        if (ca != cb) {
+            result = int16_t(ca - cb);
+            break;
+        }
+        if (ca == 0) break;
+        a = uint16_t(a + 1);
+        b = uint16_t(b + 1);
+        R.poll();
+    }
+    R.block(2);
+    cpu_regs.AX = uint16_t(result);
+    R.leave_ret_far();
+}
+
 // itoa (value, buffer, radix): the value's text in the radix, with a minus
 // sign only in radix 10 (other radixes show the word's bits unsigned); AX =
 // buffer.

@@ -2,24 +2,9 @@
 // program that instantiates it.
 #pragma once
 
+#include "game/common/scene_object_record.h"
 #include "game/common/scene_objects.h"
 #include "game/kit/routine.h"
-
-// An object record, 2256 bytes, sized for 105 faces and 70 vertices (never
-// checked against the model's counts). Masks are 32-bit, cell c in bit 31 - c.
-namespace scene_object {
-constexpr uint16_t vertex_count = 0x000, face_count = 0x002, wanted_frame = 0x004, frame = 0x006;
-constexpr uint16_t model_data = 0x008;  // far pointer to the model's file
-constexpr uint16_t frame_table = 0x00C, face_list = 0x00E;  // DS offsets
-constexpr uint16_t face_all_mask = 0x010, face_any_mask = 0x1B4, vertex_any_mask = 0x358;
-constexpr uint16_t face_order = 0x588, vertices = 0x72C;
-
-// A model face, 18 bytes.
-constexpr uint16_t FACE = 18, face_kind = 0x0A, face_vertex_count = 0x0B, face_vertex_numbers = 0x0C;
-constexpr uint16_t FRAME = 8;     // a frame table entry: the vertex block's offset first
-constexpr uint16_t VERTEX = 6;
-constexpr int16_t LAST_MODEL = 16;
-}  // namespace scene_object
 
 // Gives a head object (which: 0 the player's, else the opponent's) model n,
 // loads frame 0, makes the masks and picks the object's colour.

@@ -9,19 +9,9 @@ namespace scene_preview_detail {
 
 constexpr uint16_t PROFILE = 102, HEIGHT = 0x16, WIDTH = 0x18, DEPTH = 0x1A;
 
-// The figure dimensions: base value, then the word of side 0 and side 1,
-// in the order they are computed.
-struct Dimension {
-    uint16_t base, side0, side1;
-};
-constexpr Dimension DIMENSIONS[10] = {
-    {80, 0xCE6E, 0xCE72}, {50, 0x96D4, 0x96D6}, {30, 0xA476, 0xA47C}, {50, 0xD214, 0xD218},
-    {35, 0xCD32, 0xCD4E}, {20, 0xA230, 0xA262}, {45, 0x92FE, 0x9300}, {60, 0xCF78, 0xCF96},
-    {50, 0x9342, 0x93D2}, {30, 0xCF94, 0xCF9A},
-};
-
-// The three parameter words of each side.
-constexpr uint16_t PARAMS[2][3] = {{0xC8FC, 0xCD2C, 0xA29E}, {0xCBE0, 0xCD2E, 0xA2AC}};
+// The base values of the figure's ten dimension words, in the order they
+// are computed.
+constexpr uint16_t DIMENSION_BASES[10] = {80, 50, 30, 50, 35, 20, 45, 60, 50, 30};
 
 }  // namespace scene_preview_detail
 
@@ -38,10 +28,11 @@ void scene_set_scale() {  // 237B:07A2
     R.set_ds_word(uint16_t(profile + HEIGHT), R.arg(1));
     R.set_ds_word(uint16_t(profile + WIDTH), width);
     R.set_ds_word(uint16_t(profile + DEPTH), R.arg(3));
-    for (const Dimension& d : DIMENSIONS) {
+    const uint16_t* to = side != 0 ? P::ds::opponent_dimensions : P::ds::player_dimensions;
+    for (int i = 0; i < 10; i++) {
         R.block(3);
-        R.call_far(P::Rid::geo_fixmul, d.base, width);
-        R.set_ds_word(side != 0 ? d.side1 : d.side0, cpu_regs.AX);
+        R.call_far(P::Rid::geo_fixmul, DIMENSION_BASES[i], width);
+        R.set_ds_word(to[i], cpu_regs.AX);
     }
     R.leave_ret_far();
 }
@@ -62,7 +53,7 @@ void scene_set_object_params() {  // 237B:093C
         c = uint16_t((c + 1) & 7);
     }
     R.block(9);
-    const uint16_t* to = PARAMS[side != 0 ? 1 : 0];
+    const uint16_t* to = side != 0 ? P::ds::opponent_params : P::ds::player_params;
     const uint16_t index[3] = {a, b, c};
     for (int i = 0; i < 3; i++)
         R.set_ds_word(to[i], R.ds_word(uint16_t(P::ds::figure_param_table + 2 * index[i])));

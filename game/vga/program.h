@@ -371,7 +371,15 @@ struct Vga {
         static constexpr uint16_t block_page_gap = 0x722A;
         static constexpr uint16_t block_page_line = 0x724E;
         static constexpr uint16_t mem_block_table = 0x7932;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_ext_table = 0x8082;        // near pointers to extension texts, to an empty one
         static constexpr uint16_t mod_colour_map = 0x808E;       // 16 bytes: colours of expanded pixels
+        static constexpr uint16_t mod_ext_columns = 0x809E;      // texts of the archive loader: extensions
+        static constexpr uint16_t mod_columns_scratch_name = 0x80A3;  //   and the names of its blocks
+        static constexpr uint16_t mod_ext_packed = 0x80AA;
+        static constexpr uint16_t mod_ext_packed_expand = 0x80AF;
+        static constexpr uint16_t mod_convert_scratch_name = 0x80B4;
+        static constexpr uint16_t mod_ext_raw_expand = 0x80BB;
+        static constexpr uint16_t mod_colour_entry_name = 0x80C0;  // 4 characters
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
         static constexpr uint16_t paged_video = 0x6818;         // initial data: the paged mode
@@ -561,6 +569,47 @@ struct Vga {
         static constexpr uint16_t background_points = 0x5908;        // 28 Vec3
         static constexpr uint16_t background_view_points = 0xA160;   // 28 Vec3
         static constexpr uint16_t background_screen_points = 0x96D8; // 28 screen points
+        static constexpr uint16_t opponent_eye_view = 0xA2FA;        // word
+        static constexpr uint16_t player_view_points = 0xBC66;       // 24 Vec3, camera coordinates
+        static constexpr uint16_t opponent_view_points = 0xC660;
+        static constexpr uint16_t player_screen_points = 0xBC02;     // 24 screen points
+        static constexpr uint16_t opponent_screen_points = 0xC5EE;
+        static constexpr uint16_t player_head_centre = 0x92CA;       // Vec3
+        static constexpr uint16_t opponent_head_centre = 0x92D8;
+        static constexpr uint16_t player_head_bearing = 0xC770;      // angles
+        static constexpr uint16_t opponent_head_bearing = 0xC798;
+        static constexpr uint16_t player_head_elevation = 0xC79A;
+        static constexpr uint16_t opponent_head_elevation = 0xC79C;
+        static constexpr uint16_t player_head_in_view = 0xD1AE;      // word
+        static constexpr uint16_t opponent_head_in_view = 0xD1B6;
+        static constexpr uint16_t player_depth_19_20 = 0xA27A;       // mean depths of two camera points
+        static constexpr uint16_t player_depth_15_16 = 0xA2F8;
+        static constexpr uint16_t player_depth_19_18 = 0xCF76;
+        static constexpr uint16_t player_depth_15_14 = 0xD1AC;
+        static constexpr uint16_t opponent_depth_19_20 = 0xA284;
+        static constexpr uint16_t opponent_depth_15_16 = 0xA2FC;
+        static constexpr uint16_t opponent_depth_19_18 = 0xCF8E;
+        static constexpr uint16_t opponent_depth_15_14 = 0xD1B4;
+        static constexpr uint16_t player_head_mirrored = 0xAEC4;     // word
+        static constexpr uint16_t opponent_head_mirrored = 0xAEC6;
+        static constexpr uint16_t player_head_view_points = 0xABCC;  // up to 70 Vec3
+        static constexpr uint16_t opponent_head_view_points = 0xAEC8;
+        static constexpr uint16_t player_head_screen_points = 0xAAAE;  // up to 70 screen points
+        static constexpr uint16_t opponent_head_screen_points = 0xADA8;
+        static constexpr uint16_t head_rest_pitch = 0xA214;          // angles
+        static constexpr uint16_t head_rest_heading = 0xA226;
+        static constexpr uint16_t head_base_matrix = 0xC64E;         // Matrix3Q14
+        static constexpr uint16_t head_base_matrix_mirrored = 0xBCF6;  // Matrix3Q14
+        static constexpr uint16_t view_clip_masks = 0x1EFC;          // 16 words
+        static constexpr uint16_t projection_scale = 0xC704;         // angle words
+        static constexpr uint16_t projection_scale_vertical = 0xC76E;
+        static constexpr uint16_t part_dirty_object = 0xC8A6;        // word, set by the head's drawer
+        static constexpr uint16_t player_dimensions[10] = {0xCE6E, 0x96D4, 0xA476, 0xD214, 0xCD32,  // words of
+                                                           0xA230, 0x92FE, 0xCF78, 0x9342, 0xCF94}; // the figure's
+        static constexpr uint16_t opponent_dimensions[10] = {0xCE72, 0x96D6, 0xA47C, 0xD218, 0xCD4E,  // scale
+                                                             0xA262, 0x9300, 0xCF96, 0x93D2, 0xCF9A};
+        static constexpr uint16_t player_params[3] = {0xC8FC, 0xCD2C, 0xA29E};  // figure parameter words;
+        static constexpr uint16_t opponent_params[3] = {0xCBE0, 0xCD2E, 0xA2AC};  //   the third the head's colour
 
         // Menu toolkit: mouse, widget drawing and values, text helpers, picture display.
         static constexpr uint16_t mouse_x_shift = 0x70B2;       // driver x = screen x << this

@@ -66,6 +66,27 @@ TEST(RtlString, StrcmpOrdersByUnsignedBytes) {
     }
 }
 
+TEST(RtlString, StricmpFoldsLettersOnly) {
+    struct Case {
+        const char *a, *b;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"", "", 0},            {".PIC", ".pic", 0},     {".Pic", ".pIC", 0},   {"abc", "ABD", -1},
+        {"ABD", "abc", 1},      {"ab", "AB3", -'3'},     {"AB3", "ab", '3'},    {"[", "a", '[' - 'a'},
+        {"_", "A", '_' - 'a'},  {"@", "`", '@' - '`'},   {"\xC1", "\xE1", -0x20}, {"\x80", "a", 0x80 - 'a'},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.poke_text(DS, 0x1000, c.a);
+        m.poke_text(DS, 0x1100, c.b);
+        CallResult r = m.call(Vga::Rid::rtl_stricmp, {0x1000, 0x1100});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(int16_t(r.regs.AX), c.result) << '"' << c.a << "\" vs \"" << c.b << '"';
+        EXPECT_TRUE(m.writes().empty());
+    }
+}
+
 TEST(RtlString, ToupperChangesOnlyLowerCaseLetters) {
     struct Case {
         uint16_t in, out;

@@ -1,0 +1,343 @@
+// The figures' view build: the extra point 70 units on, the view cell's
+// flags picked from a head object's masks, the head angles, and the build's
+// steps for each detail and view (callees the build hands work to are
+// recording fakes; the vector routines are the real ones).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+constexpr uint16_t A = 0x2000, B = 0x2010, C = 0x2020;
+
+void put(M& m, uint16_t at, int16_t x, int16_t y, int16_t z) {
+    m.set_ds_word(at, uint16_t(x)), m.set_ds_word(uint16_t(at + 2), uint16_t(y)), m.set_ds_word(uint16_t(at + 4), uint16_t(z));
+}
+int16_t s(const M& m, uint16_t at) { return int16_t(m.ds_word(at)); }
+
+TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
+    struct Case {
+        int16_t c[3];
+        int16_t want[3];  // the result's components; the result at c itself when flagged
+        bool is_c;
+        const char* why;
+    };
+    // a far behind b along x keeps c - a at the length of b - a, so V3 = c - b.
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, true, "c = b: V3 = 0, the offset of c"},
+        {{0, 71, 0}, {0, 0, 0}, false, "|V3| = 71: q = 0, b"},
+        {{0, 7, 0}, {0, 70, 0}, false, "|V3| = 7: q = 10, exact"},
+        {{0, 0, -9}, {0, 0, -70}, false, "|V3| = 9: q = 7, 63 scaled by 70/63"},
+        {{0, 70, 0}, {0, 70, 0}, false, "|V3| = 70: q = 1"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        geo_tables::write(m, Vga::dgroup);
+        put(m, A, -5000, 0, 0);
+        put(m, B, 0, 0, 0);
+        put(m, C, c.c[0], c.c[1], c.c[2]);
+        CallResult r = m.call(Rid::m3d_view_target_step, {A, B, C});
+        ASSERT_TRUE(r.returned) << c.why;
+        if (c.is_c) {
+            EXPECT_EQ(r.regs.AX, C) << c.why;
+            continue;
+        }
+        EXPECT_EQ(r.regs.AX, 0x881A) << c.why;
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(s(m, uint16_t(0x881A + 2 * k)), c.want[k], 1) << c.why << " " << k;
+        EXPECT_EQ(m.ds_word(B), 0) << "b is read only";
+    }
+    {   // A general case against a double reference: b 70 units along V3 (within a unit).
+        M m;
+        geo_tables::write(m, Vga::dgroup);
+        put(m, A, 100, 200, 300);
+        put(m, B, 160, 210, 320);
+        put(m, C, 120, 250, 330);
+        ASSERT_TRUE(m.call(Rid::m3d_view_target_step, {A, B, C}).returned);
+        double v1[3] = {60, 10, 20}, v2[3] = {20, 50, 30};
+        double l1 = std::sqrt(v1[0] * v1[0] + v1[1] * v1[1] + v1[2] * v1[2]);
+        double l2 = std::sqrt(v2[0] * v2[0] + v2[1] * v2[1] + v2[2] * v2[2]);
+        double v3[3], l3 = 0;
+        for (int k = 0; k < 3; k++) v3[k] = v2[k] * l1 / l2 - v1[k], l3 += v3[k] * v3[k];
+        l3 = std::sqrt(l3);
+        const int16_t b[3] = {160, 210, 320};
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(s(m, uint16_t(0x881A + 2 * k)), b[k] + 70 * v3[k] / l3, 2.5) << k;
+    }
+}
+
+// A head object at DS:B132 with two faces and two vertices.
+constexpr uint16_t OBJ = 0xB132;
+void masks(M& m, uint32_t any0, uint32_t all0, uint32_t any1, uint32_t all1, uint32_t v0, uint32_t v1) {
+    m.set_ds_word(OBJ, 2), m.set_ds_word(OBJ + 2, 2);
+    m.set_ds_dword(OBJ + 0x1B4, any0), m.set_ds_dword(OBJ + 0x1B8, any1);
+    m.set_ds_dword(OBJ + 0x010, all0), m.set_ds_dword(OBJ + 0x014, all1);
+    m.set_ds_dword(OBJ + 0x358, v0), m.set_ds_dword(OBJ + 0x35C, v1);
+}
+
+TEST(M3dFigures, ViewClipPicksTheCellsBitFromTheRightWord) {
+    struct Case {
+        uint16_t cell;
+        uint8_t any0, all0, any1, all1, v0, v1;
+    };
+    // Face 0 shows from cells 15 and 16, face 1 from 31 and (all) 0; vertex 0
+    // from 15, vertex 1 from 16 and 31.
+    const Case cases[] = {
+        {15, 1, 1, 0, 0, 1, 0},
+        {16, 1, 0, 0, 0, 0, 1},
+        {31, 0, 0, 1, 0, 0, 1},
+        {0, 0, 0, 0, 1, 0, 0},
+        {5, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        for (int t = 0; t < 16; t++) m.set_ds_word(uint16_t(0x1EFC + 2 * t), uint16_t(0x8000u >> t));
+        const uint32_t b15 = 1u << 16, b16 = 1u << 15, b31 = 1u, b0 = 1u << 31;
+        masks(m, b15 | b16, b15, b31, b0, b15, b16 | b31);
+        m.poke(Vga::dgroup, OBJ + 0x470, {7, 7, 7});
+        m.poke(Vga::dgroup, OBJ + 0x4D9, {7, 7, 7});
+        m.poke(Vga::dgroup, OBJ + 0x542, {7, 7, 7});
+        Fake& cell = m.fake(Rid::m3d_bounds32);
+        cell.action = [&c] { cpu_regs.AX = c.cell; };
+        ASSERT_TRUE(m.call(Rid::m3d_view_clip, {OBJ, 0x2000}).returned);
+        EXPECT_EQ(cell.arg(0, 0), 0x2000);
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x470), c.any0) << c.cell;
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x471), c.any1) << c.cell;
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x4D9), c.all0) << c.cell;
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x4DA), c.all1) << c.cell;
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x542), c.v0) << c.cell;
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x543), c.v1) << c.cell;
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x472), 7) << "only the counted faces";
+        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x544), 7) << "only the counted vertices";
+    }
+}
+
+TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
+    struct Case {
+        Rid entry;
+        uint16_t figure, eye, pitch, heading;
+        bool eye_view;
+    };
+    const Case cases[] = {
+        {Rid::m3d_view_angle_a, 0x955E, 0xA2BE, 0xA58C, 0xA592, false},
+        {Rid::m3d_view_angle_a, 0x955E, 0xA2BE, 0xA58C, 0xA592, true},
+        {Rid::m3d_view_angle_b, 0x9638, 0xA2FA, 0xA6BE, 0xA79A, false},
+        {Rid::m3d_view_angle_b, 0x9638, 0xA2FA, 0xA6BE, 0xA79A, true},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put(m, uint16_t(c.figure + 8 + 6 * 22), 1, 2, 3);
+        put(m, uint16_t(c.figure + 8 + 6 * 13), 4, 5, 6);
+        m.set_ds_word(c.eye, c.eye_view ? 1 : 0);
+        m.set_ds_word(0xA214, 30), m.set_ds_word(0xA226, uint16_t(-20));
+        m.set_ds_word(c.heading, 0x5555);
+        std::vector<std::string> log;
+        auto vec = [&m](uint16_t at) {
+            return std::to_string(s(m, at)) + " " + std::to_string(s(m, uint16_t(at + 2))) + " " +
+                   std::to_string(s(m, uint16_t(at + 4)));
+        };
+        Fake& yz = m.fake(Rid::m3d_angle_yz);
+        yz.action = [&] { log.push_back("yz " + vec(yz.calls.back().args[0]) + "/" + vec(yz.calls.back().args[1])), cpu_regs.AX = 100; };
+        Fake& rot = m.fake(Rid::m3d_rotate_x_neg);
+        rot.action = [&] { log.push_back("rot " + std::to_string(int16_t(rot.calls.back().args[1]))); };
+        Fake& xz = m.fake(Rid::m3d_heading_xz);
+        xz.action = [&] { log.push_back("xz"), cpu_regs.AX = 50; };
+        ASSERT_TRUE(m.call(c.entry, {}).returned);
+        EXPECT_EQ(s(m, c.pitch), 70);
+        if (c.eye_view) {
+            EXPECT_EQ(log, (std::vector<std::string>{"yz 1 2 3/4 5 6"}));
+            EXPECT_EQ(m.ds_word(c.heading), 0);
+        } else {
+            EXPECT_EQ(log, (std::vector<std::string>{"yz 1 2 3/4 5 6", "rot -70", "rot -70", "xz"}));
+            EXPECT_EQ(s(m, c.heading), 70);
+            EXPECT_EQ(rot.arg(0, 0), yz.arg(0, 0)) << "the local copies are turned";
+            EXPECT_EQ(rot.arg(1, 0), yz.arg(0, 1));
+        }
+    }
+}
+
+// The build with its callees recorded.
+struct Build {
+    CallLog log;
+    std::vector<uint16_t> atan;  // answers of geo_atan2 in turn
+    Build(M& m) {
+        watch(m, log, Rid::m3d_build_view_matrix, "nwwwww");
+        watch(m, log, Rid::m3d_view_target_step, "www", [] { cpu_regs.AX = 0x2000; });
+        watch(m, log, Rid::geo_atan2, "ww", [this] {
+            cpu_regs.AX = atan.empty() ? 0 : atan.front();
+            if (!atan.empty()) atan.erase(atan.begin());
+        });
+        watch(m, log, Rid::m3d_view_angle_a, "");
+        watch(m, log, Rid::m3d_view_angle_b, "");
+        watch(m, log, Rid::m3d_orient_to_vector, "w", [] { cpu_regs.AX = 0x8826; });
+        watch(m, log, Rid::geo_mat3_mul, "www");
+        watch(m, log, Rid::geo_mat3_transpose, "ww");
+        watch(m, log, Rid::geo_mat3_mul_vec, "www");
+        watch(m, log, Rid::m3d_view_clip, "ww");
+        watch(m, log, Rid::m3d_path_step, "nwwwwww");
+        m.set_ds_word(0xC704, 100), m.set_ds_word(0xC76E, 80);
+        m.set_ds_word(0x5F38, 4), m.set_ds_word(0x5F36, 2), m.set_ds_word(0xB0D8, 0);
+    }
+    std::vector<std::string> named(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind(name + "(", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TEST(M3dFigures, BuildCarriesEachFiguresPointsByDetailAndView) {
+    struct Case {
+        uint16_t figure_detail, player_eye, opponent_eye;
+        std::vector<std::string> steps, lists;
+    };
+    const Case cases[] = {
+        {4, 0, 0, {}, {"m3d_build_view_matrix(23,CEDC,A69E,9566,BC66,BC02)", "m3d_build_view_matrix(23,CF36,A6B2,9640,C660,C5EE)"}},
+        {5, 0, 0, {"m3d_view_target_step(9584,95A8,95AE)", "m3d_view_target_step(965E,9682,9688)"},
+         {"m3d_build_view_matrix(24,CEDC,A69E,9566,BC66,BC02)", "m3d_build_view_matrix(24,CF36,A6B2,9640,C660,C5EE)"}},
+        // The player's eye view: no new point 23, but points 12 to 23 carried.
+        {5, 1, 0, {"m3d_view_target_step(965E,9682,9688)"},
+         {"m3d_build_view_matrix(12,CEDC,A69E,95AE,BCAE,BC32)", "m3d_build_view_matrix(24,CF36,A6B2,9640,C660,C5EE)"}},
+        {4, 0, 1, {}, {"m3d_build_view_matrix(23,CEDC,A69E,9566,BC66,BC02)", "m3d_build_view_matrix(11,CF36,A6B2,9688,C6A8,C61E)"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Build b(m);
+        m.set_ds_word(0x5F38, c.figure_detail);
+        m.set_ds_word(0xA2BE, c.player_eye), m.set_ds_word(0xA2FA, c.opponent_eye);
+        put(m, 0x95F0, 1, 1, 1), put(m, 0x96CA, 2, 2, 2);
+        put(m, 0x2000, 7, 8, 9);
+        ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
+        EXPECT_EQ(b.named("m3d_view_target_step"), c.steps);
+        EXPECT_EQ(b.named("m3d_build_view_matrix"), c.lists);
+        const bool player_new = c.figure_detail == 5 && c.player_eye == 0;
+        const bool opponent_new = c.figure_detail == 5 && c.opponent_eye == 0;
+        EXPECT_EQ(s(m, 0x95F0), player_new ? 7 : 1) << "the player's point 23";
+        EXPECT_EQ(s(m, 0x95F4), player_new ? 9 : 1);
+        EXPECT_EQ(s(m, 0x96CA), opponent_new ? 7 : 2) << "the opponent's point 23";
+    }
+    {   // A figure that is off keeps everything.
+        M m;
+        Build b(m);
+        m.set_ds_word(0xC8FE, 1);
+        m.set_ds_word(0xD1AE, 0x77), m.set_ds_word(0xA27A, 0x77);
+        ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
+        EXPECT_EQ(b.named("m3d_build_view_matrix").size(), 1u);
+        EXPECT_EQ(m.ds_word(0xD1AE), 0x77);
+        EXPECT_EQ(m.ds_word(0xA27A), 0x77);
+    }
+}
+
+TEST(M3dFigures, BuildMeasuresTheHeadAndItsDepthWords) {
+    M m;
+    Build b(m);
+    // Camera points written by the (faked) list transform: 13 and 22 give
+    // the centre; 14 to 20 the depth words.
+    auto cam = [&m](uint16_t list, int k, int16_t x, int16_t y, int16_t z) { put(m, uint16_t(list + 6 * k), x, y, z); };
+    cam(0xBC66, 13, -3, 10, 100), cam(0xBC66, 22, 0, -11, 201);
+    cam(0xBC66, 19, 0, 0, -7), cam(0xBC66, 20, 0, 0, 2);      // -5 / 2 = -2
+    cam(0xBC66, 15, 0, 0, 0x7FFF), cam(0xBC66, 16, 0, 0, 1);  // the sum wraps: -32768 / 2
+    cam(0xBC66, 18, 0, 0, 9), cam(0xBC66, 14, 0, 0, -1);
+    cam(0xC660, 13, 4, 4, 4), cam(0xC660, 22, 6, 6, 6);
+    b.atan = {109, uint16_t(-79), 110, 0};  // player in view (just), opponent out (bearing 110)
+    ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
+    EXPECT_EQ(s(m, 0x92CA), -1) << "midpoints halve toward zero";
+    EXPECT_EQ(s(m, 0x92CC), 0);
+    EXPECT_EQ(s(m, 0x92CE), 150);
+    EXPECT_EQ(b.named("geo_atan2"),
+              (std::vector<std::string>{"geo_atan2(FFFF,0096)", "geo_atan2(0000,0096)", "geo_atan2(0005,0005)",
+                                        "geo_atan2(0005,0005)"}));
+    EXPECT_EQ(s(m, 0xC770), 109);
+    EXPECT_EQ(s(m, 0xC79A), -79);
+    EXPECT_EQ(m.ds_word(0xD1AE), 1);
+    EXPECT_EQ(s(m, 0xC798), 110);
+    EXPECT_EQ(m.ds_word(0xD1B6), 0) << "bearing = scale + 10 is out";
+    EXPECT_EQ(s(m, 0xA27A), -2);
+    EXPECT_EQ(s(m, 0xA2F8), -16384);
+    EXPECT_EQ(s(m, 0xCF76), 1);
+    EXPECT_EQ(s(m, 0xD1AC), 16383);
+    EXPECT_EQ(s(m, 0xA284), 0);
+    // head_tracking 0 and head detail 2: no head angles, no head object.
+    EXPECT_TRUE(b.named("m3d_view_angle_a").empty());
+    EXPECT_TRUE(b.named("m3d_orient_to_vector").empty());
+
+    // The elevation and -32768 (whose magnitude stays negative, so in view).
+    M m2;
+    Build b2(m2);
+    b2.atan = {0x8000, 79, 0, uint16_t(-90)};
+    ASSERT_TRUE(m2.call(Rid::m3d_view_build, {}).returned);
+    EXPECT_EQ(m2.ds_word(0xD1AE), 1);
+    EXPECT_EQ(m2.ds_word(0xD1B6), 0) << "elevation -90 against 80 + 10 is out";
+}
+
+TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
+    struct Case {
+        uint16_t head_detail, tracking, player_in, mirrored;
+        bool angles, player_head;
+    };
+    const Case cases[] = {
+        {3, 0, 1, 0, true, true},
+        {3, 0, 1, 1, true, true},
+        {3, 1, 0, 0, true, false},   // player's head out of view: untouched
+        {2, 1, 1, 0, true, false},   // tracking: angles only
+        {2, 0, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Build b(m);
+        m.set_ds_word(0x5F36, c.head_detail), m.set_ds_word(0xB0D8, c.tracking);
+        m.set_ds_word(0xAEC4, c.mirrored);
+        m.set_ds_word(0xB132, 33);  // the player's head has 33 vertices
+        m.set_ds_word(0xC8FE, 0), m.set_ds_word(0xC880, 1);  // the opponent is off
+        // Geo_atan2 answers 0: the player's head is in view unless the scale says no.
+        if (!c.player_in) m.set_ds_word(0xC704, uint16_t(-10));
+        put(m, 0x955E + 8 + 6 * 12, 1, 2, 3), put(m, 0x955E + 8 + 6 * 13, 4, 5, 6), put(m, 0x955E + 8 + 6 * 22, 7, 8, 9);
+        uint16_t list = 0;
+        Fake& orient = m.fake(Rid::m3d_orient_to_vector);
+        orient.action = [&] {
+            list = orient.calls.back().args[0];
+            b.log.lines.push_back("orient");
+            EXPECT_EQ(s(m, list), 1);
+            EXPECT_EQ(s(m, uint16_t(list + 6)), 4);
+            EXPECT_EQ(s(m, uint16_t(list + 16)), 9);
+            cpu_regs.AX = 0x8826;
+        };
+        ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
+        EXPECT_EQ(b.named("m3d_view_angle_a").size(), c.angles ? 1u : 0u);
+        EXPECT_EQ(b.named("m3d_view_angle_b").size(), c.angles ? 1u : 0u);
+        if (!c.player_head) {
+            EXPECT_EQ(orient.count(), 0u);
+            EXPECT_TRUE(b.named("m3d_path_step").empty());
+            continue;
+        }
+        ASSERT_EQ(orient.count(), 1u) << "the opponent is off";
+        auto muls = b.named("geo_mat3_mul");
+        ASSERT_EQ(muls.size(), 2u);
+        // T = B x O, V = T x the figure's matrix, W = V transposed, d = centre x W.
+        char t[8], v[8], w[8], d[8];
+        ASSERT_EQ(std::sscanf(muls[0].c_str(), "geo_mat3_mul(%*4s,8826,%4s)", t), 1);
+        EXPECT_EQ(muls[0].substr(13, 4), c.mirrored ? "BCF6" : "C64E");
+        ASSERT_EQ(std::sscanf(muls[1].c_str(), "geo_mat3_mul(%*4s,CEDC,%4s)", v), 1);
+        EXPECT_EQ(muls[1].substr(13, 4), t);
+        ASSERT_EQ(b.named("geo_mat3_transpose").size(), 1u);
+        ASSERT_EQ(std::sscanf(b.named("geo_mat3_transpose")[0].c_str(), "geo_mat3_transpose(%*4s,%4s)", w), 1);
+        EXPECT_EQ(b.named("geo_mat3_transpose")[0].substr(19, 4), v);
+        ASSERT_EQ(b.named("geo_mat3_mul_vec").size(), 1u);
+        ASSERT_EQ(std::sscanf(b.named("geo_mat3_mul_vec")[0].c_str(), "geo_mat3_mul_vec(92CA,%*4s,%4s)", d), 1);
+        EXPECT_EQ(b.named("geo_mat3_mul_vec")[0].substr(22, 4), w);
+        EXPECT_EQ(b.named("m3d_view_clip"), std::vector<std::string>{std::string("m3d_view_clip(B132,") + d + ")"});
+        EXPECT_EQ(b.named("m3d_path_step"),
+                  std::vector<std::string>{std::string("m3d_path_step(33,") + v + ",92CA,B85E,ABCC,AAAE,B674)"});
+        EXPECT_EQ(s(m, 0x955E + 8 + 6 * 12), 1) << "the figure's points are copied";
+    }
+}
+
+}  // namespace

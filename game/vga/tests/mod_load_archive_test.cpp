@@ -1,0 +1,275 @@
+// The archive loader by name and extension: its calls for each extension
+// and for a name without one (against recording fakes that show the name
+// buffer's text at each call), and whole loads through the real memory
+// manager and DOS file layer, where a kept block comes back without a read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/block_arena.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/dos_folder.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DS = 0x3173, NAME = 0x0500;
+
+// The module's texts, made up for the tests, and the list of extensions
+// tried for a bare name (at most five, then an empty text).
+void put_texts(M& m, const std::vector<const char*>& tried) {
+    m.poke_text(DS, 0x809E, ".CLM");
+    m.poke_text(DS, 0x80A3, "SCRAT1");
+    m.poke_text(DS, 0x80AA, ".PKD");
+    m.poke_text(DS, 0x80AF, ".PKX");
+    m.poke_text(DS, 0x80B4, "SCRAT2");
+    m.poke_text(DS, 0x80BB, ".RWX");
+    m.poke_text(DS, 0x80C0, "PALT");
+    for (size_t i = 0; i <= tried.size(); i++) {
+        uint16_t at = uint16_t(0x0700 + 8 * i);
+        m.poke_text(DS, at, i < tried.size() ? tried[i] : "");
+        m.set_ds_word(uint16_t(0x8082 + 2 * i), at);
+    }
+}
+
+std::string far_text(uint16_t off, uint16_t seg) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04X:%04X", seg, off);
+    return b;
+}
+
+// Recording fakes of every callee but the string routines: each logs
+// "name(arguments)", t showing a near pointer's text, f a far pointer, n a
+// word; and answers DX:AX from the script.
+struct Script {
+    std::set<std::string> kept, on_disk;  // names mem_prepare_load and res_find_first_file know
+    std::map<std::string, Far> answer;    // DX:AX of the other callees, 0:0 when absent
+    std::vector<std::string> log;
+
+    void watch(M& m, Rid id, const char* args) {
+        Fake& f = m.fake(id);
+        std::string name = Vga::addr[size_t(id)].name;
+        f.action = [this, &f, &m, name, args] {
+            const auto& a = f.calls.back().args;
+            std::string s = name + "(", first;
+            size_t i = 0;
+            for (const char* p = args; *p; p++) {
+                if (p != args) s += ',';
+                std::string v;
+                if (*p == 't') v = ds_text(m, a[i++]);
+                else if (*p == 'n') v = std::to_string(a[i++]);
+                else v = far_text(a[i], a[i + 1]), i += 2;
+                if (first.empty()) first = v;
+                s += v;
+            }
+            log.push_back(s + ")");
+            Far r{0, 0};
+            if (name == "mem_prepare_load") r = kept.count(first) ? Far{0, 0x6800} : Far{0, 0};
+            else if (name == "res_find_first_file") r = Far{uint16_t(on_disk.count(first) ? 0x7E00 : 0), 0};
+            else if (answer.count(name)) r = answer[name];
+            cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
+        };
+    }
+    Script(M& m) {
+        watch(m, Rid::mem_prepare_load, "t");
+        watch(m, Rid::res_find_first_file, "t");
+        watch(m, Rid::res_load_packed_opt, "tn");
+        watch(m, Rid::res_load_raw, "tn");
+        watch(m, Rid::mod_largest_bitmap_paragraphs, "f");
+        watch(m, Rid::mod_expanded_paragraphs, "f");
+        watch(m, Rid::mem_alloc, "tn");
+        watch(m, Rid::mem_free, "f");
+        watch(m, Rid::mem_free_from, "f");
+        watch(m, Rid::surf_shape_table_columns_to_rows, "ff");
+        watch(m, Rid::surf_shape_table_convert, "ff");
+        watch(m, Rid::surf_shape_table_copy, "ff");
+        watch(m, Rid::surf_shape_table_walk, "fn");
+        watch(m, Rid::res_find_entry_opt, "ft");
+        watch(m, Rid::mod_set_colour_map, "f");
+        answer["res_load_packed_flag"] = answer["res_load_raw"] = Far{0, 0x6000};
+        answer["mod_largest_bitmap_paragraphs"] = Far{9, 0};
+        answer["mod_expanded_paragraphs"] = Far{0x0123, 0};
+        answer["mem_alloc"] = Far{0, 0x7000};
+        answer["mem_move_down"] = Far{0, 0x6100};
+    }
+};
+
+CallResult load(M& m, Rid entry, const char* name) {
+    m.poke_text(DS, NAME, name);
+    return m.call(entry, {NAME});
+}
+
+TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> after;  // the calls after mem_prepare_load
+        uint16_t dx;
+    };
+    const std::vector<std::string> raw = {"res_load_raw(WORK.DAT,1)"};
+    const Case cases[] = {
+        {"WORK.CLM",
+         {"res_load_packed_flag(WORK.CLM,1)", "mod_largest_bitmap_paragraphs(6000:0000)", "mem_alloc(SCRAT1,9)",
+          "surf_shape_table_to_rows(6000:0000,7000:0000)", "mem_free(7000:0000)"},
+         0x6000},
+        {"work.Pkd", {"res_load_packed_flag(work.Pkd,1)"}, 0x6000},
+        {"WORK.PKX",
+         {"res_load_packed_flag(WORK.PKX,1)", "mem_alloc(SCRAT2,1000)", "surf_shape_table_convert(6000:0000,7000:0000)",
+          "mem_free(7000:0000)", "mod_expanded_paragraphs(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
+          "mem_alloc(WORK.PKX,291)", "surf_shape_table_copy(6000:0000,7000:0000)", "mem_free(6000:0000)",
+          "mem_move_down(7000:0000)", "surf_shape_table_walk(6100:0000,32910)"},
+         0x6100},
+        {"WORK.rwx",
+         {"res_load_raw(WORK.rwx,1)", "mod_expanded_paragraphs(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
+          "mem_alloc(WORK.rwx,291)", "surf_shape_table_copy(6000:0000,7000:0000)", "mem_free(6000:0000)",
+          "mem_move_down(7000:0000)", "surf_shape_table_walk(6100:0000,32910)"},
+         0x6100},
+        {"WORK.DAT", raw, 0x6000},
+        {"WORK.PK", {"res_load_raw(WORK.PK,1)"}, 0x6000},
+        {"A.B.PKD", {"res_load_raw(A.B.PKD,1)"}, 0x6000},  // the extension starts at the first '.'
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_texts(m, {".PKD"});
+        Script s(m);
+        ASSERT_TRUE(load(m, Rid::mod_load_archive, c.name).returned) << c.name;
+        std::vector<std::string> want = {std::string("mem_prepare_load(") + c.name + ")"};
+        want.insert(want.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(s.log, want) << c.name;
+        EXPECT_EQ(cpu_regs.DX, c.dx) << c.name;
+        EXPECT_EQ(cpu_regs.AX, 0) << c.name;
+        if (c.dx == 0x6100) {
+            EXPECT_EQ(m.dword(0x7000, 0), 0x1230u) << "the expanded block's size in bytes";
+        }
+    }
+}
+
+TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
+    M m;
+    put_texts(m, {".PKD"});
+    Script s(m);
+    s.kept = {"WORK.PKX"};
+    ASSERT_TRUE(load(m, Rid::mod_load_archive, "WORK.PKX").returned);
+    EXPECT_EQ(s.log, std::vector<std::string>{"mem_prepare_load(WORK.PKX)"});
+    EXPECT_EQ(cpu_regs.DX, 0x6800);
+}
+
+TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
+    M m;
+    put_texts(m, {});
+    Script s(m);
+    s.answer["res_find_entry_opt"] = Far{0xFFF8, 0x6020};
+    ASSERT_TRUE(load(m, Rid::mod_load_archive, "WORK.RWX").returned);
+    auto at = std::find(s.log.begin(), s.log.end(), "res_find_entry_opt(6000:0000,PALT)");
+    ASSERT_NE(at, s.log.end());
+    EXPECT_EQ(*(at + 1), "mod_copy_block16(6020:0008)") << "16 added to the offset alone";
+}
+
+TEST(ModLoadArchive, MissingFilesFollowTheMode) {
+    struct Case {
+        const char* name;
+        Rid entry;
+        std::string loader;
+    };
+    const Case cases[] = {
+        {"WORK.CLM", Rid::mod_load_archive_opt, "res_load_packed_flag(WORK.CLM,0)"},
+        {"WORK.PKD", Rid::mod_load_archive_opt, "res_load_packed_flag(WORK.PKD,0)"},
+        {"WORK.PKX", Rid::mod_load_archive_opt, "res_load_packed_flag(WORK.PKX,0)"},
+        {"WORK.RWX", Rid::mod_load_archive_opt, "res_load_raw(WORK.RWX,0)"},
+        {"WORK.DAT", Rid::mod_load_archive_opt, "res_load_raw(WORK.DAT,0)"},
+        {"WORK.PKX", Rid::mod_load_archive, "res_load_packed_flag(WORK.PKX,1)"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_texts(m, {});
+        Script s(m);
+        s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
+        ASSERT_TRUE(load(m, c.entry, c.name).returned);
+        EXPECT_EQ(s.log.back(), c.loader) << "nothing follows a failed load";
+        EXPECT_EQ(cpu_regs.DX, 0);
+        EXPECT_EQ(cpu_regs.AX, 0);
+    }
+}
+
+TEST(ModLoadArchive, ABareNameTriesTheListedExtensions) {
+    struct Case {
+        std::set<std::string> kept, on_disk;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        // The second candidate is on disk: it is loaded by its extension.
+        {{},
+         {"FACE.PKD"},
+         {"mem_prepare_load(FACE.RWX)", "res_find_first_file(FACE.RWX)", "mem_prepare_load(FACE.PKD)",
+          "res_find_first_file(FACE.PKD)", "res_load_packed_flag(FACE.PKD,0)"}},
+        // The second candidate is kept: no search of the disk for it.
+        {{"FACE.PKD"},
+         {"FACE.PKD"},
+         {"mem_prepare_load(FACE.RWX)", "res_find_first_file(FACE.RWX)", "mem_prepare_load(FACE.PKD)"}},
+        // None anywhere: the last candidate stays and the load fails by the mode.
+        {{},
+         {},
+         {"mem_prepare_load(FACE.RWX)", "res_find_first_file(FACE.RWX)", "mem_prepare_load(FACE.PKD)",
+          "res_find_first_file(FACE.PKD)", "mem_prepare_load(FACE.SHP)", "res_find_first_file(FACE.SHP)",
+          "res_load_raw(FACE.SHP,0)"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_texts(m, {".RWX", ".PKD", ".SHP"});
+        Script s(m);
+        s.kept = c.kept, s.on_disk = c.on_disk;
+        s.answer.erase("res_load_raw");
+        ASSERT_TRUE(load(m, Rid::mod_load_archive_opt, "FACE").returned);
+        EXPECT_EQ(s.log, c.log);
+    }
+    {   // An empty list leaves the bare name: loaded unpacked as it is.
+        M m;
+        put_texts(m, {});
+        Script s(m);
+        ASSERT_TRUE(load(m, Rid::mod_load_archive, "FACE").returned);
+        EXPECT_EQ(s.log, std::vector<std::string>{"res_load_raw(FACE,1)"});
+    }
+}
+
+// Whole loads on the real memory manager and DOS layer.
+size_t ints_of(const M& m, uint8_t ah) {
+    return size_t(std::count_if(m.ints.begin(), m.ints.end(), [ah](auto i) { return i.first == 0x21 && hi(i.second) == ah; }));
+}
+
+TEST(ModLoadArchive, KeptBlocksAreReusedWithoutASecondRead) {
+    Bytes file(300);
+    for (size_t i = 0; i < file.size(); i++) file[i] = uint8_t(i * 7 + 3);
+    for (const char* asked : {"FACE.BIN", "FACE"}) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        block_arena::set_up(m);
+        m.fake(Rid::sys_fatal_error).action = [] { cpu_exit_program(3); };
+        put_texts(m, {".PKD", ".BIN"});
+        f.put("FACE.BIN", file);
+        CallResult r = load(m, Rid::mod_load_archive, asked);
+        ASSERT_TRUE(r.returned) << asked;
+        uint16_t seg = r.regs.DX;
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_TRUE(Bytes(cpu_memory + seg * 16, cpu_memory + seg * 16 + file.size()) == file) << asked;
+        size_t reads = ints_of(m, 0x3F), opens = ints_of(m, 0x3D);
+        EXPECT_GE(reads, 1u);
+        ASSERT_TRUE(m.call(Rid::mem_release_keep, {Far{0, seg}}).returned);
+        for (int i = 0; i < int(file.size()); i++) cpu_memory[seg * 16 + i] = 0;
+        r = load(m, Rid::mod_load_archive, asked);
+        ASSERT_TRUE(r.returned) << asked;
+        EXPECT_EQ(ints_of(m, 0x3F), reads) << asked << ": no second read";
+        EXPECT_EQ(ints_of(m, 0x3D), opens) << asked << ": no second open";
+        EXPECT_TRUE(Bytes(cpu_memory + r.regs.DX * 16, cpu_memory + r.regs.DX * 16 + file.size()) == file) << asked;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The background pre-render as a switch on the view buffer, through both
+// of its entries: the calls of a render and of a drop, and the words left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+
+TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
+    const std::vector<std::string> render = {
+        "surf_create_view_buffer()",          "surf_select_context(4000:0010)",
+        "gfx_set_clip_window(0,320,0,150)",   "surf_set_view_position(0,0)",
+        "m3d_view_reset()",                   "arena_render_background(20)",
+        "surf_set_view_position(24,12)",      "m3d_view_reset()"};
+    struct Case {
+        uint16_t on, present;
+        std::vector<std::string> calls;
+        uint16_t present_after, mode_after, changed_after;
+    };
+    const Case cases[] = {
+        {1, 1, {}, 1, 0, 0},
+        {0, 0, {}, 0, 0, 0},
+        {1, 0, render, 1, 1, 1},
+        {0, 1, {"surf_free_view_buffer()"}, 0, 0, 1},
+        {2, 1, render, 1, 1, 1},  // renders into the buffer it has again
+    };
+    for (Rid entry : {Rid::scene_prerender_background, Rid::fight_prerender_alias}) {
+        for (const Case& c : cases) {
+            M m;
+            CallLog log;
+            watch(m, log, Rid::surf_create_view_buffer, "", [] { cpu_write_word(Vga::dgroup, 0xB0DC, 1); });
+            watch(m, log, Rid::surf_free_view_buffer, "", [] { cpu_write_word(Vga::dgroup, 0xB0DC, 0); });
+            watch(m, log, Rid::surf_select_context, "f");
+            watch(m, log, Rid::gfx_set_clip_window, "nnnn");
+            watch(m, log, Rid::surf_set_view_position, "nn");
+            watch(m, log, Rid::m3d_view_reset, "");
+            watch(m, log, Rid::arena_render_background, "n");
+            m.set_ds_word(0xB0DC, c.present);
+            m.set_ds_word(0xA584, 0x0010), m.set_ds_word(0xA586, 0x4000);
+            m.set_ds_word(0x92D2, 24), m.set_ds_word(0x92F0, 12);
+            m.set_ds_word(0xA898, 320), m.set_ds_word(0xCF4E, 150);
+            m.set_ds_word(0xB0FC, 0), m.set_ds_word(0xCF9C, 0);
+            ASSERT_TRUE(m.call(entry, {c.on}).returned);
+            const std::string why = std::string(Vga::addr[size_t(entry)].name) + " on " + std::to_string(c.on) +
+                                    " present " + std::to_string(c.present);
+            EXPECT_EQ(log.lines, c.calls) << why;
+            EXPECT_EQ(m.ds_word(0xB0DC), c.present_after) << why;
+            EXPECT_EQ(m.ds_word(0xB0FC), c.mode_after) << why;
+            EXPECT_EQ(m.ds_word(0xCF9C), c.changed_after) << why;
+        }
+    }
+}
+
+}  // namespace
