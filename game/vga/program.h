@@ -563,6 +563,34 @@ struct Vga {
         static constexpr uint16_t background_screen_points = 0x96D8; // 28 screen points
 
         // Menu toolkit: mouse, widget drawing and values, text helpers, picture display.
+        static constexpr uint16_t mouse_x_shift = 0x70B2;       // driver x = screen x << this
+        static constexpr uint16_t mouse_hide_count = 0x1EF2;    // 0: the pointer is drawn
+        static constexpr uint16_t mouse_save_under = 0x8816;    // far pointer to a DrawContext
+        static constexpr uint16_t mouse_regs = 0xA2B0;          // int86 record: AX BX CX DX SI DI carry
+        static constexpr uint16_t mouse_image = 0xCF5E;         // far pointer: the pointer's image (OR)
+        static constexpr uint16_t mouse_mask = 0xCF62;          // far pointer: the pointer's mask (AND)
+        static constexpr uint16_t knob_image = 0xCF66;          // far pointer: the slider knob's image (OR)
+        static constexpr uint16_t knob_mask = 0xCF6A;           // far pointer: the slider knob's mask (AND)
+        static constexpr uint16_t ui_focus_colour = 0x6780;
+        static constexpr uint16_t ui_stipple_colour = 0x6782;
+        static constexpr uint16_t ui_track_inner_colour = 0x6784;
+        static constexpr uint16_t ui_track_outer_colour = 0x6788;
+        static constexpr uint16_t ui_outline_colour = 0x678C;
+        static constexpr uint16_t ui_text_colour = 0x676A;      // entered text, caption text
+        static constexpr uint16_t ui_caption_frame_colour = 0x676C;
+        static constexpr uint16_t ui_caret_colour = 0x676E;
+        static constexpr uint16_t ui_focus_first_repeat = 0x1ED6;
+        static constexpr uint16_t ui_focus_step_x = 0x1ED8;     // 11 signed bytes by direction
+        static constexpr uint16_t ui_focus_step_y = 0x1EE4;     // 11 signed bytes by direction
+        static constexpr uint16_t ui_focus_held = 0x87EA;
+        static constexpr uint16_t ui_focus_stamp = 0x87EE;
+        static constexpr uint16_t ui_caption = 0x0FAE;          // text of the caption box
+        static constexpr uint16_t palette_archive_name = 0x67C6;  // text
+        static constexpr uint16_t palette_names = 0x67D2;       // near pointers to entry names, by palette
+        static constexpr uint16_t overlay_number = 0x08BE;      // view background to load
+        static constexpr uint16_t overlay_names = 0x680E;       // near pointers to file names, by number
+        static constexpr uint16_t overlay_entry_name = 0x6808;  // text: the picture's entry name
+        static constexpr uint16_t band_phase = 0xB100;          // fight phase, picks the band lines
 
         // Front module: pictures, boxer files, disk prompt, menus, options, calibration.
         static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted

@@ -1,0 +1,366 @@
+// Drawing the widgets: each kind's picture by its state, the focus and kind
+// frames, the disabled stipple, the slider composed off screen (pixel by
+// pixel on the real renderer), and the directional focus step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/gfx_surface.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using V = std::vector<std::string>;
+constexpr uint16_t DS = Vga::dgroup;
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000;
+
+// A screen whose record 1 is the widget under test at x 20, y 30, right 60,
+// bottom 50, data at 3000 with pictures at 5000:0000 + 100h x k (or 0:0).
+struct Drawing {
+    M m;
+    CallLog log;
+    Drawing(uint8_t kind, uint16_t focus, int16_t blink, uint8_t disabled) {
+        m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, 3), m.set_ds_word(SCREEN + 4, focus);
+        m.set_ds_word(0x0FD0, SCREEN);
+        m.set_ds_word(0x0FD8, uint16_t(blink));
+        m.poke(DS, TABLE + 14, {kind, 0});
+        m.set_ds_word(TABLE + 14 + 2, 0x3000);
+        const int16_t geo[] = {20, 30, 60, 50};
+        for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(TABLE + 14 + 4 + 2 * i), uint16_t(geo[i]));
+        m.poke(DS, TABLE + 14 + 12, {0, disabled});
+        for (uint16_t k = 0; k < 4; k++) {
+            m.set_ds_word(uint16_t(0x3004 + 8 * k), uint16_t(0x100 * k)), m.set_ds_word(uint16_t(0x3006 + 8 * k), 0x5000);
+            m.poke_word(0x5000, uint16_t(0x100 * k), uint16_t(10 + k));  // width
+            m.poke_word(0x5000, uint16_t(0x100 * k + 2), uint16_t(5 + k));  // height
+        }
+        m.set_ds_word(0x6764, 2);
+        m.set_ds_word(0x6780, 0xAA), m.set_ds_word(0x6782, 0xBB), m.set_ds_word(0x678C, 0xCC);
+        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap_at, "fnn");
+        watch(m, log, Vga::Rid::mod_draw_frame, "nnnnw");
+        // Eleven argument words, more than a fake keeps: read from the stack.
+        Fake& fill = m.fake(Vga::Rid::poly_fill_pattern_args);
+        fill.action = [this, &fill] {
+            const RegisterBlock& r = fill.calls.back().regs;
+            std::string line = "poly_fill_pattern_args(";
+            char buf[16];
+            for (uint16_t i = 0; i < 11; i++) {
+                uint16_t w = m.word(r.SS, uint16_t(r.SP + 4 + 2 * i));
+                std::snprintf(buf, sizeof buf, i < 2 ? "%s%04X" : "%s%u", i ? "," : "", unsigned(w));
+                line += buf;
+            }
+            log.lines.push_back(line + ")");
+        };
+        watch(m, log, Vga::Rid::ui_draw_slider_widget, "wnn");
+        watch(m, log, Vga::Rid::ui_mouse_hide, "");
+        watch(m, log, Vga::Rid::ui_mouse_show, "");
+    }
+    void state(uint16_t at, uint8_t v) { m.poke(DS, uint16_t(0x3000 + at), {v}); }
+    V draw() {
+        log.lines.clear();
+        EXPECT_TRUE(m.call(Vga::Rid::ui_draw_widget, {1}).returned);
+        EXPECT_EQ(log.lines.front(), "ui_mouse_hide()");
+        EXPECT_EQ(log.lines.back(), "ui_mouse_show()");
+        return V(log.lines.begin() + 1, log.lines.end() - 1);
+    }
+};
+
+const std::string FOCUS = "mod_draw_frame(20,30,59,49,00AA)";
+const std::string STIPPLE = "poly_fill_pattern_args(33CC,00BB,4,20,30,59,30,59,49,20,49)";
+std::string picture(int k, int x = 20, int y = 30) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "gfx_draw_rle_bitmap_at(5000:%04X,%d,%d)", 0x100 * k, x, y);
+    return buf;
+}
+
+TEST(UiDraw, EachKindDrawsThePictureOfItsState) {
+    struct Case {
+        uint8_t kind;
+        uint16_t at;
+        uint8_t state;
+        V want;
+    };
+    const Case cases[] = {
+        {1, 8, 0, {picture(0)}},  {2, 8, 0, {picture(0)}},  {7, 8, 0, {picture(0)}},
+        {6, 16, 0, {picture(0)}}, {6, 16, 1, {picture(1)}}, {6, 16, 2, {picture(1)}},
+        {8, 16, 1, {picture(1)}}, {8, 16, 2, {}},           {9, 24, 2, {picture(2)}},
+        {9, 24, 3, {}},           {10, 32, 3, {picture(3)}}, {10, 32, 4, {}},
+        {4, 8, 0, {}},            {0, 8, 0, {}},            {11, 8, 0, {}},
+        // The pressed look: the outline of picture 0's area (10 x 2 by 5).
+        {2, 8, 1, {"mod_draw_frame(20,30,39,34,00CC)"}},
+        {7, 8, 9, {"mod_draw_frame(20,30,39,34,00CC)"}},
+    };
+    for (const Case& c : cases) {
+        Drawing d(c.kind, 2, 1, 0);
+        d.state(c.at, c.state);
+        EXPECT_EQ(d.draw(), c.want) << int(c.kind) << " state " << int(c.state);
+    }
+}
+
+TEST(UiDraw, AMissingPictureDrawsNothingNotEvenItsOutline) {
+    for (uint8_t look : {0, 1}) {
+        Drawing d(2, 2, 1, 0);
+        d.m.set_ds_word(0x3004, 0), d.m.set_ds_word(0x3006, 0);
+        d.state(8, look);
+        EXPECT_TRUE(d.draw().empty()) << int(look);
+    }
+}
+
+TEST(UiDraw, FramesAndStippleGoOnTheWidgetRectangle) {
+    struct Case {
+        uint8_t kind;
+        uint16_t focus;
+        int16_t blink;
+        uint8_t disabled;
+        V want;
+    };
+    const std::string slider = "ui_draw_slider_widget(3000,21,33)";
+    const Case cases[] = {
+        {2, 1, 1, 0, {picture(0), FOCUS}},
+        {2, 1, 0, 0, {picture(0)}},           // the blink is off
+        {2, 1, -2, 1, {picture(0), STIPPLE}},
+        {2, 2, 3, 0, {picture(0)}},           // not focused
+        {8, 1, 3, 1, {FOCUS, STIPPLE}},       // no picture for state 2, still framed and stippled
+        // A text field's own frame is colour 0; a slider's is its background
+        // (word +14 = 77h), on the rectangles ui_widget_rect gives them.
+        {5, 2, 1, 0, {"mod_draw_frame(15,28,59,49,0000)"}},
+        {5, 1, 1, 0, {"mod_draw_frame(15,28,59,49,00AA)"}},
+        {3, 2, 1, 0, {slider, "mod_draw_frame(16,28,65,38,0077)"}},
+        {3, 1, 1, 1,
+         {slider, "mod_draw_frame(16,28,65,38,00AA)", "poly_fill_pattern_args(33CC,00BB,4,16,28,65,28,65,38,16,38)"}},
+    };
+    for (const Case& c : cases) {
+        Drawing d(c.kind, c.focus, c.blink, c.disabled);
+        d.state(8, 0), d.state(16, 2);
+        d.m.set_ds_word(0x300E, 0x77);
+        EXPECT_EQ(d.draw(), c.want) << int(c.kind) << " focus " << c.focus << " blink " << c.blink;
+    }
+}
+
+TEST(UiDraw, ASpacerFramesTheRectangleLeftFromBefore) {
+    Drawing d(4, 1, 1, 1);
+    d.m.set_ds_word(0x95F8, 1), d.m.set_ds_word(0x95FC, 2), d.m.set_ds_word(0x95FE, 11), d.m.set_ds_word(0x9600, 12);
+    EXPECT_EQ(d.draw(),
+              (V{"mod_draw_frame(1,2,10,11,00AA)", "poly_fill_pattern_args(33CC,00BB,4,1,2,10,2,10,11,1,11)"}));
+}
+
+TEST(UiDraw, AllWidgetsClearsTheChoiceAndPressedAndSkipsRecordZero) {
+    for (uint16_t count : {1, 4}) {
+        M m;
+        CallLog log;
+        m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, count);
+        m.set_ds_word(SCREEN + 6, 1), m.set_ds_word(SCREEN + 8, 1);
+        m.set_ds_word(0x0FD0, SCREEN), m.set_ds_word(0x0FD2, 3);
+        for (uint16_t n = 0; n < 4; n++) m.poke(DS, uint16_t(TABLE + 14 * n + 12), {1});
+        watch(m, log, Vga::Rid::ui_draw_widget, "n");
+        watch(m, log, Vga::Rid::ui_mouse_hide, "");
+        watch(m, log, Vga::Rid::ui_mouse_show, "");
+        ASSERT_TRUE(m.call(Vga::Rid::ui_draw_all_widgets).returned);
+        V want{"ui_mouse_hide()"};
+        for (uint16_t n = 1; n < count; n++) want.push_back("ui_draw_widget(" + std::to_string(n) + ")");
+        want.push_back("ui_mouse_show()");
+        EXPECT_EQ(log.lines, want);
+        EXPECT_EQ(m.ds_word(SCREEN + 6), 0u);
+        EXPECT_EQ(m.ds_word(SCREEN + 8), 0u);
+        EXPECT_EQ(m.ds_word(0x0FD2), 0u);
+        EXPECT_EQ(m.byte(DS, TABLE + 12), 1);  // record 0 keeps its byte
+        for (uint16_t n = 1; n < 4; n++) EXPECT_EQ(m.byte(DS, uint16_t(TABLE + 14 * n + 12)), n < count ? 0 : 1);
+    }
+}
+
+// The slider on the real renderer: the screen current, a context pool in the
+// renderer's code segment, the buffer's block from a fake allocator.
+namespace slider {
+
+using namespace gfx_test;
+constexpr uint16_t POOL_TOP = 0x533C, POOL = 0x5800, BLOCK = 0x7000;
+constexpr uint16_t DATA = 0x3000, KNOB_SEG = 0x6000, MASK = 0x0100, IMAGE = 0x0200;
+constexpr uint8_t BG = 0x21, INNER = 0x42, OUTER = 0x63;
+constexpr int KNOB_W = 3, KNOB_H = 3, HOT_X = 1, HOT_Y = 1;
+constexpr uint8_t MASK_BITS[9] = {0xF0, 0x00, 0xF0, 0x00, 0x00, 0x00, 0xF0, 0x00, 0xF0};
+constexpr uint8_t IMAGE_BITS[9] = {0x00, 0x05, 0x00, 0x06, 0x07, 0x08, 0x00, 0x09, 0x00};
+
+struct Run {
+    M m;
+    Fake& alloc = m.fake(Rid::mem_alloc);
+    Fake& free = m.fake(Rid::mem_free);
+    explicit Run(int16_t w, int16_t min, int16_t max, int16_t value) {
+        paint_ground(m, gfx_test::SCREEN);
+        select(m, gfx_test::SCREEN);
+        m.poke_word(CS, POOL_TOP, POOL);
+        alloc.action = [] { set_dx_ax(uint32_t(BLOCK) << 16); };
+        const int16_t words[8] = {w, min, max, 0, 0, value, 0x5555, BG};
+        for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(DATA + 2 * i), uint16_t(words[i]));
+        m.set_ds_word(0x6784, INNER), m.set_ds_word(0x6788, OUTER);
+        m.set_ds_word(0xCF6A, MASK), m.set_ds_word(0xCF6C, KNOB_SEG);
+        m.set_ds_word(0xCF66, IMAGE), m.set_ds_word(0xCF68, KNOB_SEG);
+        for (auto [at, bits] : {std::pair{MASK, MASK_BITS}, {IMAGE, IMAGE_BITS}}) {
+            const uint16_t header[8] = {KNOB_W, KNOB_H, HOT_X, HOT_Y, 0, 0, 0, 0};
+            for (uint16_t i = 0; i < 8; i++) m.poke_word(KNOB_SEG, uint16_t(at + 2 * i), header[i]);
+            for (uint16_t i = 0; i < 9; i++) m.poke(KNOB_SEG, uint16_t(at + 16 + i), {bits[i]});
+        }
+    }
+};
+
+// The slider of a record at (x, y), laid out independently: a buffer
+// of (w AND FFF8h) + 8 by 7 at (x - 2, y), background, the two track frames
+// cut at the buffer's edge, the knob's hot spot at (x + 1 + k, y + 3).
+Picture reference(const Run& r, int x, int y, int w, int k) {
+    Picture p = snapshot(r.m, gfx_test::SCREEN);
+    const int bufw = (w & 0xFFF8) + 8;
+    std::vector<uint8_t> buf(size_t(bufw) * 7, BG);
+    auto frame = [&](int x1, int y1, int x2, int y2, uint8_t c) {
+        for (int by = 0; by < 7; by++)
+            for (int bx = 0; bx < bufw; bx++) {
+                bool on = ((by == y1 || by == y2) && bx >= x1 && bx <= x2) || ((bx == x1 || bx == x2) && by >= y1 && by <= y2);
+                if (on) buf[size_t(by * bufw + bx)] = c;
+            }
+    };
+    frame(2, 2, w + 4, 4, INNER);
+    frame(1, 1, w + 5, 5, OUTER);
+    for (int ky = 0; ky < KNOB_H; ky++)
+        for (int kx = 0; kx < KNOB_W; kx++) {
+            int bx = k + 3 - HOT_X + kx, by = 3 - HOT_Y + ky;
+            if (bx < 0 || bx >= bufw || by < 0 || by >= 7) continue;
+            uint8_t& px = buf[size_t(by * bufw + bx)];
+            px = uint8_t((px & MASK_BITS[ky * KNOB_W + kx]) | IMAGE_BITS[ky * KNOB_W + kx]);
+        }
+    for (int by = 0; by < 7; by++)
+        for (int bx = 0; bx < bufw; bx++) p.at(x - 2 + bx, y + by) = buf[size_t(by * bufw + bx)];
+    return p;
+}
+
+}  // namespace slider
+
+TEST(UiDraw, SliderIsComposedOffScreenAndCopiedWhole) {
+    struct Case {
+        const char* name;
+        int16_t w, min, max, value, knob;
+    };
+    const Case cases[] = {
+        {"ui_slider_third", 51, 0, 100, 33, 16},   // 33 x 50 / 100, truncated
+        {"ui_slider_min", 20, -10, 10, -10, 0},
+        {"ui_slider_max", 20, -10, 10, 10, 19},
+        {"ui_slider_cut_frames", 100, 0, 100, 50, 49},  // buffer 104: the frames' right ends are cut
+        {"ui_slider_below_min", 16, 10, 20, 0, -15},   // the knob is not clamped: clipped at the buffer
+        {"ui_slider_past_max", 16, 0, 10, 30, 45},
+        {"ui_slider_knob_cut", 16, 0, 10, 14, 21},     // the knob's right column is past the buffer
+    };
+    for (const Case& c : cases) {
+        slider::Run r(c.w, c.min, c.max, c.value);
+        const int x = 60, y = 90;
+        gfx_test::Picture want = slider::reference(r, x, y, c.w, c.knob);
+        ASSERT_TRUE(r.m.call(gfx_test::Rid::ui_draw_slider_widget, {slider::DATA, x + 1, y + 3}).returned) << c.name;
+        gfx_test::Picture got = gfx_test::snapshot(r.m, gfx_test::SCREEN);
+        gfx_test::save_png(got, c.name);
+        EXPECT_EQ(int16_t(r.m.ds_word(slider::DATA + 12)), c.knob) << c.name;
+        EXPECT_EQ(gfx_test::first_difference(got, want), -1) << c.name;
+        // The buffer is given back, and the screen is current again.
+        EXPECT_EQ(r.m.word(gfx_test::CS, slider::POOL_TOP), slider::POOL) << c.name;
+        EXPECT_EQ(r.free.count(), 1u) << c.name;
+        EXPECT_EQ(r.m.word(gfx_test::CS, gfx_test::CURRENT + 2), gfx_test::SCREEN.seg) << c.name;
+    }
+}
+
+TEST(UiDraw, BoxOutlineIsInclusive) {
+    M m;
+    CallLog log;
+    m.set_ds_word(0x678C, 9);
+    watch(m, log, Vga::Rid::mod_draw_frame, "nnnnn");
+    ASSERT_TRUE(m.call(Vga::Rid::ui_draw_box_outline, {5, 6, 10, 4}).returned);
+    EXPECT_EQ(log.lines, (V{"mod_draw_frame(5,6,14,9,9)"}));
+}
+
+// Focus stepping on a screen of buttons: 1 at 10..50 x 10..30, 2 at
+// 100..140 x 10..30, 3 at 60..100 x 100..130 (disabled unless asked), and
+// the step tables: right (4) +8, 0; left (8) -5, 0; down (2) 0, +6; down and
+// right (6) +4, +9; up (1) 0, 0 (no direction).
+struct Stepping {
+    M m;
+    std::vector<uint16_t> directions;
+    Stepping(uint16_t focus, bool third_enabled = false) {
+        m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, 4), m.set_ds_word(SCREEN + 4, focus);
+        m.set_ds_word(0x0FD0, SCREEN);
+        const int16_t geo[4][4] = {{0, 0, 320, 200}, {10, 10, 50, 30}, {100, 10, 140, 30}, {60, 100, 100, 130}};
+        for (uint16_t n = 0; n < 4; n++) {
+            m.poke(DS, uint16_t(TABLE + 14 * n), {uint8_t(n == 0 ? 1 : 2), 0});
+            for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(TABLE + 14 * n + 4 + 2 * i), uint16_t(geo[n][i]));
+            m.poke(DS, uint16_t(TABLE + 14 * n + 12), {0, uint8_t(n == 3 && !third_enabled)});
+        }
+        for (uint16_t d = 0; d < 11; d++) m.poke(DS, uint16_t(0x1ED8 + d), {0}), m.poke(DS, uint16_t(0x1EE4 + d), {0});
+        m.poke(DS, 0x1ED8 + 4, {8}), m.poke(DS, 0x1ED8 + 8, {uint8_t(-5)}), m.poke(DS, 0x1EE4 + 2, {6});
+        m.poke(DS, 0x1ED8 + 6, {4}), m.poke(DS, 0x1EE4 + 6, {9});
+        m.fake(Vga::Rid::ui_read_joystick_axis).action = [this] {
+            cpu_regs.AX = 0;
+            if (!directions.empty()) cpu_regs.AX = directions.front(), directions.erase(directions.begin());
+        };
+    }
+    int16_t step(uint16_t direction, uint16_t now) {
+        directions = {direction};
+        m.set_ds_word(0xCF4A, now);
+        CallResult r = m.call(Vga::Rid::ui_step_focus);
+        EXPECT_TRUE(r.returned);
+        return int16_t(r.regs.AX);
+    }
+};
+
+TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
+    struct Case {
+        uint16_t focus, direction;
+        bool third;
+        int16_t want;
+    };
+    const Case cases[] = {
+        {1, 4, false, 2},   // right from 1 reaches 2
+        {2, 4, false, 1},   // right from 2 wraps past 319 to 0 and reaches 1
+        {2, 8, false, 1},   // left from 2
+        {1, 2, true, -1},   // down from 1 passes no widget: 40 steps and no more
+        {1, 6, false, 2},   // diagonal, 3 disabled: wraps past 199 to y 0 and reaches 2
+        {1, 6, true, 3},    // diagonal: both bytes of the entry
+        {1, 1, true, -1},   // an entry of two zero steps is no direction
+        {1, 12, true, -1},  // above 10 (left and right together) is no direction
+        {1, 0xFFFC, true, -1},  // nor is a value below 0
+    };
+    for (const Case& c : cases) {
+        Stepping s(c.focus, c.third);
+        EXPECT_EQ(s.step(c.direction, 500), c.want) << c.focus << " dir " << c.direction;
+    }
+    Stepping s(1, true);
+    s.step(6, 500);
+    EXPECT_EQ(s.m.ds_word(0xB06C), 30u + 4 * 9);  // the probe's last point: from the centre (30, 20)
+    EXPECT_EQ(s.m.ds_word(0xB0DA), 20u + 9 * 9);
+    s.step(2, 900);  // 41 moves down from y 20: the 30th reaches 200 and wraps to 0, 11 more
+    EXPECT_EQ(s.m.ds_word(0xB0DA), 66u);
+}
+
+TEST(UiDraw, StepFocusRepeatsAfter40ThenEvery20Ticks) {
+    Stepping s(1);
+    EXPECT_EQ(s.step(4, 1000), 2);   // pressed: at once
+    EXPECT_EQ(s.step(4, 1040), -1);  // 40 ticks: too soon
+    EXPECT_EQ(s.step(4, 1041), 2);   // more than 40
+    EXPECT_EQ(s.step(4, 1061), -1);
+    EXPECT_EQ(s.step(4, 1062), 2);   // more than 20
+    EXPECT_EQ(s.m.ds_word(0x87EE), 1062u);
+    EXPECT_EQ(s.step(0, 1063), -1);  // released
+    EXPECT_EQ(s.m.ds_word(0x87EA), 0u);
+    EXPECT_EQ(s.m.ds_word(0x1ED6), 0u);
+    EXPECT_EQ(s.step(4, 1064), 2);   // pressed again: at once
+    // Tick differences wrap at 16 bits.
+    Stepping u(1);
+    EXPECT_EQ(u.step(4, 0xFFF0), 2);
+    EXPECT_EQ(u.step(4, 0x0018), -1);
+    EXPECT_EQ(u.step(4, 0x0019), 2);
+    // A step that finds nothing still restarts the timing.
+    Stepping t(1);
+    EXPECT_EQ(t.step(2, 10), -1);
+    EXPECT_EQ(t.m.ds_word(0x87EE), 10u);
+    EXPECT_EQ(t.step(2, 50), -1);
+    EXPECT_EQ(t.m.ds_word(0x87EE), 10u);
+    EXPECT_EQ(t.step(2, 51), -1);
+    EXPECT_EQ(t.m.ds_word(0x87EE), 51u);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// Widget values: enabling and the focus it moves, pressing each kind from
+// code, reading values, the slider setters, and one-line text entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using V = std::vector<std::string>;
+constexpr uint16_t DS = Vga::dgroup;
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000;
+
+// A screen at 2F00 with `kinds` as records 1.. (record 0 a frame); record
+// N's data block at 3000 + 40h x N. ui_draw_widget and the pointer are
+// logged.
+struct Widgets {
+    M m;
+    CallLog log;
+    explicit Widgets(std::vector<uint8_t> kinds, uint16_t focus = 1) {
+        m.set_ds_word(SCREEN, TABLE);
+        m.set_ds_word(SCREEN + 2, uint16_t(kinds.size() + 1));
+        m.set_ds_word(SCREEN + 4, focus);
+        m.set_ds_word(SCREEN + 6, 0);
+        m.set_ds_word(0x0FD0, SCREEN);
+        kinds.insert(kinds.begin(), 1);
+        for (uint16_t n = 0; n < kinds.size(); n++) {
+            uint16_t rec = uint16_t(TABLE + 14 * n);
+            m.poke(DS, rec, {kinds[n], 0});
+            m.set_ds_word(uint16_t(rec + 2), data(n));
+            m.poke(DS, uint16_t(rec + 12), {0, 0});
+        }
+        watch(m, log, Vga::Rid::ui_draw_widget, "n");
+        watch(m, log, Vga::Rid::ui_mouse_hide, "");
+        watch(m, log, Vga::Rid::ui_mouse_show, "");
+        watch(m, log, Vga::Rid::game_play_sound, "nn");
+    }
+    static uint16_t data(uint16_t n) { return uint16_t(0x3000 + 0x40 * n); }
+    uint8_t disabled(uint16_t n) const { return m.byte(DS, uint16_t(TABLE + 14 * n + 13)); }
+    void call(Vga::Rid id, std::initializer_list<FixtureArg> args) {
+        log.lines.clear();
+        ASSERT_TRUE(m.call(id, args).returned);
+    }
+};
+
+TEST(UiValues, DisablingTheFocusedWidgetMovesTheFocusOn) {
+    Widgets w({2, 2, 2, 2, 2}, 3);
+    w.m.poke(DS, uint16_t(TABLE + 14 * 4 + 13), {1});  // 4 disabled, 5 enabled
+    w.m.set_ds_word(0x0FD8, 2);
+    w.call(Vga::Rid::ui_enable_widget, {3, 1});
+    EXPECT_EQ(w.log.lines,
+              (V{"ui_draw_widget(3)", "game_play_sound(8,0)", "ui_draw_widget(3)", "ui_draw_widget(5)"}));
+    EXPECT_EQ(w.disabled(3), 1);
+    EXPECT_EQ(w.m.ds_word(SCREEN + 4), 5u);
+    EXPECT_EQ(w.m.ds_word(0xCEEE), 5u);
+    EXPECT_EQ(w.m.ds_word(0x0FD8), 0xFFFDu);
+
+    w.call(Vga::Rid::ui_enable_widget, {3, 0});  // enabling never moves the focus
+    EXPECT_EQ(w.log.lines, (V{"ui_draw_widget(3)"}));
+    EXPECT_EQ(w.disabled(3), 0);
+    EXPECT_EQ(w.m.ds_word(SCREEN + 4), 5u);
+
+    w.call(Vga::Rid::ui_enable_widget, {2, 0x0100});  // the low byte is stored; the word decides
+    EXPECT_EQ(w.disabled(2), 0);
+    EXPECT_EQ(w.log.lines, (V{"ui_draw_widget(2)"}));  // not focused: nothing moves
+}
+
+TEST(UiValues, DisablingTheLastEnabledWidgetPutsTheFocusOnTheCount) {
+    Widgets w({2, 2, 2}, 2);
+    w.m.poke(DS, uint16_t(TABLE + 14 * 3 + 13), {1});
+    w.call(Vga::Rid::ui_enable_widget, {2, 1});
+    EXPECT_EQ(w.m.ds_word(SCREEN + 4), 4u);  // no wrap to widget 1
+    EXPECT_EQ(w.log.lines,
+              (V{"ui_draw_widget(2)", "game_play_sound(8,0)", "ui_draw_widget(2)", "ui_draw_widget(4)"}));
+}
+
+// A slider's words: track width, min, max, low, high, value.
+void put_slider(M& m, uint16_t data, int16_t min, int16_t max, int16_t low, int16_t high, int16_t value) {
+    const int16_t words[] = {51, min, max, low, high, value};
+    for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(data + 2 * i), uint16_t(words[i]));
+}
+
+TEST(UiValues, PressingASliderAppliesOnlyTheLimitsUnsigned) {
+    struct Case {
+        uint16_t value, want;
+        bool drawn;
+    };
+    // Limits 0..90 inside 0..100; the value is 40.
+    const Case cases[] = {{95, 90, true}, {0xFFFF, 90, true}, {40, 40, false}, {7, 7, true}, {90, 90, true}};
+    for (const Case& c : cases) {
+        Widgets w({3});
+        put_slider(w.m, Widgets::data(1), 0, 100, 0, 90, 40);
+        w.call(Vga::Rid::ui_press_widget, {1, c.value});
+        EXPECT_EQ(w.m.ds_word(Widgets::data(1) + 10), c.want) << c.value;
+        EXPECT_EQ(w.log.lines, c.drawn ? (V{"ui_mouse_hide()", "ui_draw_widget(1)", "ui_mouse_show()"})
+                                       : (V{"ui_mouse_hide()", "ui_mouse_show()"}))
+            << c.value;
+    }
+    Widgets w({3});  // low above high: the low limit is applied last
+    put_slider(w.m, Widgets::data(1), 0, 100, 60, 20, 0);
+    w.call(Vga::Rid::ui_press_widget, {1, 50});
+    EXPECT_EQ(w.m.ds_word(Widgets::data(1) + 10), 60u);
+}
+
+TEST(UiValues, PressingAButtonShowsItsPressedLookForOneDraw) {
+    for (uint8_t kind : {2, 7}) {
+        Widgets w({kind});
+        std::vector<uint8_t> look;
+        Fake& draw = w.m.fake(Vga::Rid::ui_draw_widget);
+        draw.action = [&] { look.push_back(w.m.byte(DS, Widgets::data(1) + 8)); };
+        w.call(Vga::Rid::ui_press_widget, {1, 0x0201});
+        EXPECT_EQ(look, (std::vector<uint8_t>{1}));
+        EXPECT_EQ(w.m.byte(DS, Widgets::data(1) + 8), 0);
+    }
+}
+
+TEST(UiValues, PressingARadioButtonSetsItsGroupOnly) {
+    // Radios 1, 2, 4 in group 5, radio 3 in group 6, a check box 5 with a
+    // group-like byte 5 at +17.
+    Widgets w({6, 6, 6, 6, 8});
+    const uint8_t groups[] = {0, 5, 5, 6, 5, 5};
+    for (uint16_t n = 1; n <= 5; n++) w.m.poke(DS, uint16_t(Widgets::data(n) + 16), {1, groups[n]});
+    w.call(Vga::Rid::ui_press_widget, {2, 0});
+    EXPECT_EQ(w.log.lines, (V{"ui_mouse_hide()", "ui_draw_widget(1)", "ui_draw_widget(2)", "ui_draw_widget(4)",
+                              "ui_mouse_show()"}));
+    const uint8_t want[] = {0, 0, 1, 1, 0, 1};
+    for (uint16_t n = 1; n <= 5; n++) EXPECT_EQ(w.m.byte(DS, uint16_t(Widgets::data(n) + 16)), want[n]) << n;
+}
+
+TEST(UiValues, StatesAreStoredUncheckedAndReadBack) {
+    struct Case {
+        uint8_t kind;
+        uint16_t press;
+        uint16_t at;  // the state byte, or 0 for none
+        uint16_t want;
+    };
+    const Case cases[] = {
+        {8, 1, 16, 1},  {8, 0x0107, 16, 7}, {9, 2, 24, 2}, {10, 3, 32, 3}, {10, 4, 32, 4},
+        {6, 1, 0, 0},   {2, 1, 0, 0},       {5, 1, 0, 0},  {1, 1, 0, 0},   {4, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Widgets w({c.kind});
+        w.m.poke(DS, uint16_t(Widgets::data(1) + 16), {0xEE, 0});
+        w.m.set_ds_word(Widgets::data(1) + 10, 0x1234);
+        w.call(Vga::Rid::ui_press_widget, {1, c.press});
+        if (c.at) {
+            EXPECT_EQ(w.m.byte(DS, uint16_t(Widgets::data(1) + c.at)), uint8_t(c.want)) << int(c.kind);
+        }
+        CallResult r = w.m.call(Vga::Rid::ui_get_widget_value, {1});
+        ASSERT_TRUE(r.returned);
+        uint16_t read = c.kind == 6 ? 0 : c.want;
+        EXPECT_EQ(r.regs.AX, read) << int(c.kind);
+    }
+    Widgets w({3});
+    w.m.set_ds_word(Widgets::data(1) + 10, 0xFFF6);
+    CallResult r = w.m.call(Vga::Rid::ui_get_widget_value, {1});
+    EXPECT_EQ(r.regs.AX, 0xFFF6);
+}
+
+TEST(UiValues, SettersChangeDataWithoutDrawing) {
+    Widgets w({3});
+    uint16_t d = Widgets::data(1);
+    put_slider(w.m, d, 0, 100, 0, 100, 70);
+    w.call(Vga::Rid::ui_set_widget_max, {1, 50});
+    EXPECT_EQ(w.m.ds_word(d + 4), 50u);
+    EXPECT_EQ(w.m.ds_word(d + 10), 50u);
+    w.call(Vga::Rid::ui_set_widget_max, {1, 80});
+    EXPECT_EQ(w.m.ds_word(d + 10), 50u);
+    w.call(Vga::Rid::ui_set_widget_min, {1, int16_t(-20)});
+    EXPECT_EQ(w.m.ds_word(d + 10), 50u);
+    w.call(Vga::Rid::ui_set_widget_min, {1, 60});  // signed: 60 > 50
+    EXPECT_EQ(w.m.ds_word(d + 2), 60u);
+    EXPECT_EQ(w.m.ds_word(d + 10), 60u);
+    w.call(Vga::Rid::ui_set_widget_max, {1, int16_t(-5)});  // signed: -5 < 60
+    EXPECT_EQ(w.m.ds_word(d + 10), 0xFFFBu);
+    w.call(Vga::Rid::ui_set_widget_data_word6, {1, 7});
+    w.call(Vga::Rid::ui_set_widget_data_word8, {1, 9});
+    EXPECT_EQ(w.m.ds_word(d + 6), 7u);
+    EXPECT_EQ(w.m.ds_word(d + 8), 9u);
+    EXPECT_EQ(w.m.ds_word(d + 10), 0xFFFBu);  // the limits do not touch the value
+    EXPECT_EQ(w.m.ds_word(d + 2), 60u);
+    EXPECT_TRUE(w.log.lines.empty());
+}
+
+// Text entry on a field at (40, 20): 6 pixels a character, keys from a
+// queue through the input poll hook, the mouse's buttons from `buttons`.
+struct Entry {
+    Widgets w{{5}};
+    std::vector<uint16_t> keys;
+    uint16_t buttons = 0;
+    Entry(int16_t max_length, int16_t field_width) {
+        M& m = w.m;
+        m.set_ds_word(0x880E, uint16_t(max_length));
+        m.set_ds_word(0x87EC, uint16_t(field_width));
+        m.set_ds_word(0x87E2, 0);
+        m.poke(DS, 0x87F0, {0});
+        m.set_ds_word(0x8812, 40), m.set_ds_word(0x8814, 20);
+        m.set_ds_word(0x0FDA, 0), m.set_ds_word(0x87DE, 0);
+        m.set_ds_word(0xA220, 1);
+        m.set_ds_word(0x676A, 15), m.set_ds_word(0x676E, 12);
+        Fake& width = m.fake(Vga::Rid::surf_text_width);
+        width.action = [this, &width] {
+            cpu_regs.AX = uint16_t(6 * ds_text(w.m, width.calls.back().args[0]).size());
+        };
+        m.fake(Vga::Rid::input_call_poll_hook).action = [this] {
+            cpu_regs.AX = 0;
+            if (!keys.empty()) cpu_regs.AX = keys.front(), keys.erase(keys.begin());
+        };
+        m.fake(Vga::Rid::mouse_read).action = [this] {
+            w.m.set_ds_word(0xCD4C, buttons);
+            cpu_regs.AX = buttons;
+        };
+        watch(m, w.log, Vga::Rid::gfx_set_text_colors, "nn");
+        Fake& text = m.fake(Vga::Rid::gfx_draw_text_alt);
+        text.action = [this, &text] {
+            const auto& a = text.calls.back().args;
+            w.log.lines.push_back("text(" + ds_text(w.m, a[0]) + "," + std::to_string(a[1]) + "," +
+                                  std::to_string(a[2]) + ")");
+        };
+        watch(m, w.log, Vga::Rid::gfx_fill_rect, "nnnnn");
+    }
+    std::string text() const { return ds_text(w.m, 0x87F0); }
+    V key(uint16_t k) {
+        w.call(Vga::Rid::ui_text_entry_key, {k});
+        return w.log.lines;
+    }
+};
+
+V redraw(const std::string& text) {
+    int t = 6 * int(text.size());
+    return {"gfx_set_text_colors(15,0)", "text(" + text + ",40,20)",
+            "gfx_fill_rect(" + std::to_string(40 + t) + ",20,12,8,0)",
+            "gfx_fill_rect(" + std::to_string(40 + t) + ",26,4,2,12)"};
+}
+
+TEST(UiValues, FirstCallOfAnEntryDrawsTheFieldWithWhatStartedIt) {
+    Entry a(8, 100);
+    EXPECT_EQ(a.key('q'), redraw("q"));
+    Entry b(8, 100);  // started by Tab: no key, the empty field and its caret
+    EXPECT_EQ(b.key(0), redraw(""));
+    Entry c(8, 100);  // started by Enter: the menu key only draws the empty field
+    EXPECT_EQ(c.key(0x000D), redraw(""));
+    EXPECT_EQ(c.w.m.ds_word(0x0FDA), 0u);
+}
+
+TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
+    Entry e(3, 100);
+    e.w.m.set_ds_word(0x0FDA, 1);
+    EXPECT_EQ(e.key('A'), redraw("A"));
+    EXPECT_EQ(e.key('b'), redraw("Ab"));
+    EXPECT_EQ(e.key(' '), redraw("Ab "));
+    EXPECT_TRUE(e.key('d').empty());  // the fourth character is past max_length
+    EXPECT_EQ(e.text(), "Ab ");
+    EXPECT_EQ(e.key(8), redraw("Ab"));  // Backspace
+    EXPECT_EQ(e.w.m.ds_word(0x87E2), 2u);
+
+    Entry n(8, 17);  // 17 pixels: two characters fit, the third is refused
+    n.w.m.set_ds_word(0x0FDA, 1);
+    n.key('1'), n.key('2');
+    EXPECT_TRUE(n.key('3').empty());
+    EXPECT_EQ(n.text(), "12");
+    EXPECT_EQ(n.w.m.ds_word(0x87E2), 2u);
+    EXPECT_EQ(n.w.m.byte(DS, 0x87F2), 0);
+
+    for (uint16_t other : {9, 27, 0x7F, 0x00E9, 0x4700, 0x3B00}) {  // Tab, Esc, DEL, é, Home, F1
+        EXPECT_TRUE(n.key(other).empty()) << other;
+        EXPECT_EQ(n.text(), "12");
+    }
+    n.key(8), n.key(8);
+    EXPECT_TRUE(n.key(8).empty());  // Backspace on the empty text
+    EXPECT_EQ(n.w.m.ds_word(0x87E2), 0u);
+}
+
+TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
+    for (uint16_t k : {0x000D, 0x4800, 0x4B00, 0x4D00, 0x5000, 0}) {
+        Entry e(8, 100);
+        e.w.m.set_ds_word(0x0FDA, 1);
+        e.w.m.set_ds_word(SCREEN + 6, 0);
+        e.w.m.set_ds_word(0x0FD2, 1);
+        e.key('H'), e.key('i');
+        if (k == 0) e.buttons = 2;  // any button
+        EXPECT_EQ(e.key(k), (V{"gfx_fill_rect(52,20,10,8,0)", "ui_mouse_show()"})) << k;
+        EXPECT_EQ(e.w.m.ds_word(0x0FDA), 0u);
+        EXPECT_EQ(e.w.m.ds_word(SCREEN + 6), 1u);  // the field is reported at the next take
+        EXPECT_EQ(e.w.m.ds_word(0x87DE), 1u);
+        EXPECT_EQ(e.text(), "Hi");
+
+        // Ended: a further call draws nothing, and the edit field call is inert.
+        e.w.log.lines.clear();
+        ASSERT_TRUE(e.w.m.call(Vga::Rid::ui_draw_edit_field).returned);
+        EXPECT_TRUE(e.w.log.lines.empty());
+        ASSERT_TRUE(e.w.m.call(Vga::Rid::ui_copy_edit_text, {0x3800}).returned);
+        EXPECT_EQ(ds_text(e.w.m, 0x3800), "Hi");
+    }
+}
+
+TEST(UiValues, AButtonHeldFromTheStartIsIgnoredUntilReleased) {
+    Entry e(8, 100);
+    e.w.m.set_ds_word(0x0FDA, 1);
+    e.w.m.set_ds_word(0x87DE, 1);  // the click that began the entry
+    e.buttons = 1;
+    EXPECT_TRUE(e.key(0).empty());
+    EXPECT_EQ(e.key('x'), redraw("x"));  // keys still count
+    EXPECT_EQ(e.w.m.ds_word(0x0FDA), 1u);
+    e.buttons = 0;
+    EXPECT_TRUE(e.key(0).empty());  // released
+    EXPECT_EQ(e.w.m.ds_word(0x87DE), 0u);
+    e.buttons = 1;
+    EXPECT_EQ(e.key(0), (V{"gfx_fill_rect(46,20,10,8,0)", "ui_mouse_show()"}));
+}
+
+TEST(UiValues, KeysComeFromThePollHookWhenNoneIsGiven) {
+    Entry e(8, 100);
+    e.w.m.set_ds_word(0x0FDA, 1);
+    e.w.m.set_ds_word(0xA220, 0);  // no mouse: not read
+    e.keys = {'Z'};
+    EXPECT_EQ(e.key(0), redraw("Z"));
+    EXPECT_TRUE(e.keys.empty());
+}
+
+}  // namespace

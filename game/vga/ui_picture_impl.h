@@ -1,0 +1,128 @@
+// Picture display (see ui_picture.h). Included only by the module file that
+// instantiates it.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/vga/ui_picture.h"
+
+namespace ui_picture_detail {
+
+constexpr uint16_t PALETTE_HEADER = 16, DAC_COLOURS = 256;
+constexpr uint16_t SAVE_BLOCK = 60;  // bytes of the drawing contexts' save block
+constexpr uint16_t PHASE_BANDS_SHORT = 9;
+
+struct Line {
+    uint16_t y, x1, x2, colour;
+};
+constexpr Line BANDS_SHORT[] = {
+    {141, 86, 233, 4}, {142, 86, 233, 4}, {150, 86, 233, 15}, {151, 86, 233, 15}, {158, 86, 233, 1}, {159, 86, 233, 1},
+};
+constexpr Line BANDS[] = {
+    {88, 15, 304, 153},  {89, 15, 304, 153},  {90, 15, 304, 4},  {91, 15, 304, 4},
+    {104, 15, 302, 231}, {105, 15, 302, 15},  {106, 15, 302, 231}, {107, 15, 302, 7},
+    {120, 17, 302, 1},   {121, 17, 302, 9},   {122, 17, 302, 1},  {123, 17, 302, 1},
+};
+
+// The disk number of a file from its pair of the disk table, by layout.
+template <class P>
+uint16_t disk_of(const Routine& R, uint16_t pair) {
+    return R.ds_word(uint16_t(pair + 2 * R.ds_word(P::ds::disk_set_index)));
+}
+
+}  // namespace ui_picture_detail
+
+template <class P>
+void ui_show_picture_with_palette() {  // 2AA4:0004
+    using namespace ui_picture_detail;
+    Here<P> R{P::Rid::ui_show_picture_with_palette};
+    R.enter(4);
+    R.block(5);
+    R.call_far(P::Rid::front_load_file_or_prompt, P::ds::palette_archive_name, disk_of<P>(R, P::ds::disk_table_a));
+    R.block(2);
+    R.call_far(P::Rid::gfx_enter_shape_module, P::ds::palette_archive_name);
+    R.block(2);
+    R.set_local(-4, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.DX);
+    Far archive{R.local(-4), R.local(-2)};
+    R.block(6);
+    R.call_far(P::Rid::res_find_entry, archive, R.ds_word(uint16_t(P::ds::palette_names + 2 * R.arg(0))));
+    Far e = dx_ax_far();
+    R.block(5);
+    R.call_far(P::Rid::gfx_set_dac_block_far, uint16_t(0), DAC_COLOURS, Far{uint16_t(e.off + PALETTE_HEADER), e.seg});
+    R.block(3);
+    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_band_lines() {  // 2AA4:0068
+    using namespace ui_picture_detail;
+    Here<P> R{P::Rid::ui_draw_band_lines};
+    R.block(2);
+    auto draw = [&](const Line& l) {
+        R.block(6);
+        R.call_far(P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
+    };
+    if (R.ds_word(P::ds::band_phase) == PHASE_BANDS_SHORT)
+        for (const Line& l : BANDS_SHORT) draw(l);
+    else
+        for (const Line& l : BANDS) draw(l);
+    R.block(1);
+    R.ret_far();
+}
+
+// The module's start: nothing to do in this program.
+template <class P>
+void gfx_video_module_init() {  // 2AA4:0266
+    Here<P> R{P::Rid::gfx_video_module_init};
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void ui_load_overlay_picture() {  // 2AA4:0268
+    using namespace ui_picture_detail;
+    Here<P> R{P::Rid::ui_load_overlay_picture};
+    R.enter(SAVE_BLOCK + 4);
+    uint16_t save = R.local_addr(-int(SAVE_BLOCK) - 4);
+    R.block(2);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(8);
+    uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of<P>(R, P::ds::disk_table_b));
+    R.block(2);
+    R.call_far(P::Rid::res_load_raw3, name);
+    R.block(2);
+    R.set_local(-4, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.DX);
+    R.call_far(P::Rid::surf_save_contexts, save);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(4);
+    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, dx_ax_far());
+    R.block(3);
+    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.block(2);
+    R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.call_far(P::Rid::surf_create_view_buffer);
+    R.block(6);
+    R.set_ds_word(P::ds::overlay_loaded, 1);
+    Far view = R.ds_far(P::ds::view_surface);
+    R.call_far(P::Rid::gfx_capture_bitmap, R.far_at(view.seg, view.off));
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, save);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_picture() {  // 2AA4:0320
+    Here<P> R{P::Rid::ui_draw_picture};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.arg_far(0));
+    R.block(1);
+    R.leave_ret_far();
+}
