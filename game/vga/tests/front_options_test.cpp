@@ -73,6 +73,25 @@ TEST(FrontOptions, FileLoadsAsItIsAndSavesBack) {
     }
 }
 
+TEST(FrontOptions, SavedFileGoesToTheSaveFolderAndIsReadFromThere) {
+    M m;
+    DosFolder game, saves;
+    game.layer.save_folder = saves.path.c_str();
+    game.serve(m);
+    block_arena::set_up(m);
+    m.fake(Vga::Rid::fight_set_option_flags);
+    m.poke_text(DS, 0x0910, "OPTIONS.DAT");
+    game.put("OPTIONS.DAT", words({0, 10, 3, 1}));
+    m.set_ds_word(0x08DC, 1), m.set_ds_word(0x08DE, 5), m.set_ds_word(0x08E0, 2), m.set_ds_word(0x08E2, 0);
+    ASSERT_TRUE(m.call(Vga::Rid::front_save_options_file).returned);
+    EXPECT_EQ(saves.get("OPTIONS.DAT"), words({1, 5, 2, 0}));
+    EXPECT_EQ(game.get("OPTIONS.DAT"), words({0, 10, 3, 1})) << "the game's copy stays";
+    m.set_ds_word(0x08DE, 0);
+    ASSERT_TRUE(m.call(Vga::Rid::front_load_options_file).returned);
+    EXPECT_EQ(m.ds_word(0x08DE), 5);
+    EXPECT_EQ(m.ds_dword(0x5ED8), 120000u);
+}
+
 TEST(FrontOptions, DefaultsWhenTheFileCannotBeLoaded) {
     OptionsFolder o;
     o.f.put("OPTIONS.DAT", words({1, 2, 3, 4}));
