@@ -92,6 +92,15 @@ TEST(FrontOptions, SavedFileGoesToTheSaveFolderAndIsReadFromThere) {
     EXPECT_EQ(m.ds_dword(0x5ED8), 120000u);
 }
 
+TEST(FrontOptions, ShortFileReadsWhatTheBlockHeld) {
+    OptionsFolder o;
+    for (uint16_t i = 0; i < 0x100; i++) o.m.poke(block_arena::START, i, {0xA5});
+    o.f.put("OPTIONS.DAT", words({1, 7}));
+    ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
+    EXPECT_EQ(o.record(), (std::vector<uint16_t>{1, 7, 0xA5A5, 0xA5A5}));
+    EXPECT_EQ(o.m.ds_word(0x5EDC), 7);
+}
+
 TEST(FrontOptions, DefaultsWhenTheFileCannotBeLoaded) {
     OptionsFolder o;
     o.f.put("OPTIONS.DAT", words({1, 2, 3, 4}));
