@@ -642,6 +642,70 @@ struct Vga {
         static constexpr uint16_t band_phase = 0xB100;          // fight phase, picks the band lines
 
         // Front module: pictures, boxer files, disk prompt, menus, options, calibration.
+        static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted
+        static constexpr uint16_t demo_file_absent = 0x08AA;
+        static constexpr uint16_t fight_kind = 0x08BA;
+        static constexpr uint16_t control_selector_0 = 0x08D6;     // 1, 2 joysticks, 3 left keys, 4 keypad,
+        static constexpr uint16_t control_selector_1 = 0x08D8;     //   5 computer
+        static constexpr uint16_t joystick_in_use = 0x08DA;
+        static constexpr uint16_t option_weight_units = 0x08DC;    // the options file's four words
+        static constexpr uint16_t option_rounds = 0x08DE;
+        static constexpr uint16_t option_round_length = 0x08E0;
+        static constexpr uint16_t option_fight = 0x08E2;
+        static constexpr uint16_t quit_question_text = 0x08F4;
+        static constexpr uint16_t pause_line_1 = 0x0902;
+        static constexpr uint16_t options_file_name = 0x0910;
+        static constexpr uint16_t picture_names = 0x0928;          // 24 near pointers to file names
+        static constexpr uint16_t picture_disks = 0x0958;          // 24 disk numbers
+        static constexpr uint16_t fight_data_name = 0x0988;
+        static constexpr uint16_t prompt_line_1 = 0x0992;          // the disk number follows it
+        static constexpr uint16_t prompt_line_2 = 0x09A6;
+        static constexpr uint16_t prompt_debug_format = 0x09B2;
+        static constexpr uint16_t pause_line_2 = 0x0AD3;
+        static constexpr uint16_t demo_file_name = 0x0AE1;
+        static constexpr uint16_t options_length_text = 0x0B08;
+        static constexpr uint16_t options_notice_text = 0x0B0D;
+        static constexpr uint16_t options_title_text = 0x0B1A;
+        static constexpr uint16_t calibration_line_1 = 0x0B27;
+        static constexpr uint16_t calibration_line_2 = 0x0B42;
+        static constexpr uint16_t stick_button_shifts = 0x0B58;    // a shift count byte every 2 bytes, by stick
+        static constexpr uint16_t career_selection_b = 0x0BD8;
+        static constexpr uint16_t main_menu_screen = 0x12FE;
+        static constexpr uint16_t options_screen = 0x17D0;
+        static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
+        static constexpr uint16_t rounds_per_bout = 0x5EDC;
+        static constexpr uint16_t front_text_colour = 0x676A;
+        static constexpr uint16_t options_value_background = 0x678E;
+        static constexpr uint16_t options_title_colour = 0x6792;
+        static constexpr uint16_t calibration_colour = 0x6794;
+        static constexpr uint16_t selected_model_0 = 0xA31F;       // bytes
+        static constexpr uint16_t selected_model_1 = 0xA3A7;
+        static constexpr uint16_t picture_slots = 0xA416;          // 24 far pointers
+        static constexpr uint16_t options_background = 0xCD52;     // far pointer
+        static constexpr uint16_t demo_saved_selector_0 = 0xCEFC;
+        static constexpr uint16_t demo_saved_selector_1 = 0xCF52;
+        // The picture slots' name lists and the far pointer tables they fill.
+        struct PictureList {
+            uint16_t names, table;
+        };
+        struct PictureSlot {
+            bool shape;  // loaded through the shape module, else the picture module
+            PictureList lists[2];  // a second list where its names are non-zero
+        };
+        static constexpr PictureSlot picture_slot_table[24] = {
+            {false, {{0x05AC, 0xA218}, {}}}, {false, {{0x05B1, 0xD1A4}, {}}}, {false, {{0x05B6, 0xA26A}, {}}},
+            {false, {{0x05BB, 0x92E2}, {}}}, {false, {{0x05C4, 0xA570}, {0x05D9, 0xA672}}},
+            {true, {{0x0606, 0xC5E2}, {}}},  {true, {{0x060B, 0xBA08}, {}}},  {false, {{0x0614, 0xBBFA}, {}}},
+            {true, {{0x061D, 0x9304}, {}}},  {false, {{0x062E, 0xB0F2}, {}}}, {true, {{0x0637, 0xA6A6}, {}}},
+            {false, {{0x0640, 0xB09A}, {}}}, {false, {{0x0645, 0xCD52}, {}}}, {false, {{}, {}}},
+            {false, {{0x073C, 0xA236}, {}}}, {true, {{0x0769, 0xC774}, {0x078E, 0xCF56}}},
+            {true, {{0x07AF, 0xB0E2}, {}}},  {false, {{0x07C0, 0x961C}, {}}}, {true, {{0x07DD, 0xD1BE}, {}}},
+            {false, {{0x0812, 0xA29A}, {}}}, {false, {{0x0817, 0x9608}, {}}}, {false, {{0x082C, 0xB102}, {}}},
+            {false, {{0x085D, 0xA59A}, {}}}, {false, {{0x0876, 0xA2C0}, {}}},
+        };
+        static constexpr uint16_t slot13_picture_name = 0x0662;    // slot 13's own file when loaded as a picture
+        static constexpr PictureList slot13_picture_list{0x066D, 0xC706};
+        static constexpr PictureList slot13_lists[2] = {{0x06CE, 0xC7A4}, {0x072F, 0xA2A0}};
 
         // Fight simulation, first share: commands, replay, actions, moves, scoring, the computer.
         static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
