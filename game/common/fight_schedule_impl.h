@@ -69,7 +69,7 @@ void fight_tick() {  // 1EB6:3624
     R.call_far(P::Rid::ctl_frame_sync);
     const uint16_t ticks = cpu_regs.AX;
     R.block(3);
-    R.set_ds_word(P::ds::frame_ticks, ticks);
+    R.set_ds_word(P::ds::fight_frame_ticks, ticks);
     R.call_far(P::Rid::fight_advance_clock, ticks);
     const uint16_t recs[2] = {P::ds::player_boxer, P::ds::opponent_boxer};
     for (uint16_t rec : recs) {

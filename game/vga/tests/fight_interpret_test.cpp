@@ -68,11 +68,11 @@ TEST(FightChooseCommand, DirectionsSetTheSteppingWishAndMotion) {
 TEST(FightChooseCommand, ButtonBArmsOncePerByteAndMirrorsTheDirection) {
     Command c;
     c.run(0x22);
-    EXPECT_EQ(c.calls(), std::vector<std::string>{"fight_boxer_set_hold(BA12,0102)"});
+    EXPECT_EQ(c.calls(), std::vector<std::string>{"fight_boxer_request_punch(BA12,0102)"});
     c.run(0x22);  // held: the same byte arms nothing
     EXPECT_TRUE(c.calls().empty());
     c.run(0x33);  // A and B together act as B; a new byte arms again
-    EXPECT_EQ(c.calls(), std::vector<std::string>{"fight_boxer_set_hold(BA12,0103)"});
+    EXPECT_EQ(c.calls(), std::vector<std::string>{"fight_boxer_request_punch(BA12,0103)"});
     c.m.set_ds_word(PLAYER + 0x28, 1);
     c.run(0x24);  // a punch is armed
     EXPECT_TRUE(c.calls().empty());
@@ -80,7 +80,7 @@ TEST(FightChooseCommand, ButtonBArmsOncePerByteAndMirrorsTheDirection) {
     Command m;
     m.m.set_ds_word(STYLE + 0x2A, 1);
     m.run(0x22);
-    EXPECT_EQ(m.calls(), std::vector<std::string>{"fight_boxer_set_hold(BA12,0108)"});
+    EXPECT_EQ(m.calls(), std::vector<std::string>{"fight_boxer_request_punch(BA12,0108)"});
 }
 
 TEST(FightChooseCommand, ReleasingBBeforeFrame8FadesThePunch) {

@@ -36,7 +36,7 @@ TEST(FightSetPhase, SetsEachPhaseUp) {
     };
     const std::vector<std::string> phase1{"ctl_set_stream_step(0)", "ctl_set_demo(1)"};
     const std::vector<std::string> screens{"ctl_set_demo(1)", "ctl_set_stream_step(0)", "ctl_reset_streams()",
-                                           "fight_pause_on()"};
+                                           "fight_release_clock()"};
     std::vector<std::string> phase0{"ctl_reset_streams()"};
     phase0.insert(phase0.end(), phase1.begin(), phase1.end());
     const PhaseCase cases[] = {
@@ -46,14 +46,14 @@ TEST(FightSetPhase, SetsEachPhaseUp) {
          with_end({"ctl_reset_streams()", "fight_reset_round_state()", "ctl_set_stream_step(1)", "ctl_set_demo(0)",
                    "fight_boxer_start_sequence(BA12,5B08,3)", "fight_boxer_start_sequence(BB06,5B08,3)"})},
         {3, {0, 0, 0, U, U, U, U, 2, U},
-         {"fight_end_round()", "ctl_set_demo(1)", "ctl_set_stream_step(0)", "fight_boxer_face_opponent(BA12)",
-          "fight_boxer_face_opponent(BB06)"}},
+         {"fight_end_round()", "ctl_set_demo(1)", "ctl_set_stream_step(0)", "fight_boxer_go_to_mark(BA12)",
+          "fight_boxer_go_to_mark(BB06)"}},
         {4, {0, 0, 0, U, 1, U, 0, 2, U},
          with_end({"ctl_set_demo(1)", "ctl_set_stream_step(0)", "draw3d_set_detail_limit(1)"})},
         {5, {1, 0, 0, U, 0, 0, U, 0, 0}, with_end(screens)},
         {6, {0, 0, 1, 0, 0, U, 0, 0, U},
          with_end({"cam_render_view(1)", "cam_render_view(0)", "ctl_reset_streams()", "ctl_set_demo(1)",
-                   "ctl_set_stream_step(0)", "fight_pause_on()"})},
+                   "ctl_set_stream_step(0)", "fight_release_clock()"})},
         {7, {1, 0, 0, U, U, U, 0, 2, U}, with_end({"fight_reset_boxers()"})},
         {8, {1, 0, 0, U, 0, 0, U, 0, 0}, with_end(screens)},
         {9, {0, 0, 0, U, U, U, U, 2, U}, end},

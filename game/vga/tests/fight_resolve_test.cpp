@@ -188,7 +188,7 @@ TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
         {"blocked at the threshold", 0x1000, 0x5A5A, 0x4000, 0, 0, 0, 7, 7, 1, {"game_play_sound(1,1)"}},
         {"moving target blocks more", 0x4000, 0x4000, 0x4000, 0, 1, -0x1000, 7, 7, 1, {}},
         {"knockdown at exactly 0", 0x4000, 0x4000, 2992, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)", "fight_knockdown(BB06)", "fight_apply_hit(BA12)",
+         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)", "fight_knockdown(BB06)", "fight_update_tactics(BA12)",
           "game_play_sound(3,1)"}},
         {"target already down", 0x4000, 0x4000, 100, 1, 0, 0, 7, 7, 1,
          {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)"}},

@@ -140,8 +140,8 @@ TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
         EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p)), uint16_t(4 * p));
         EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p + 2)), uint16_t(-4 * p));
     }
-    EXPECT_EQ(t.log.count("fight_boxer_punch_step(BB06,9640)"), 1u);
-    EXPECT_EQ(t.log.count("fight_boxer_punch_step(BA12,9566)"), 0u);
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(BB06,9640)"), 1u);
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(BA12,9566)"), 0u);
     EXPECT_EQ(t.log.count("fight_update_figures(9640)"), 1u);
     EXPECT_EQ(t.log.names().back(), "scene_update_preview_objects");
 }
@@ -157,7 +157,7 @@ TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
     t.m.set_ds_word(0x9566, 0xABCD);
     ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned);
     EXPECT_EQ(t.m.ds_word(0x9566), 0xABCD);
-    EXPECT_EQ(t.log.count("fight_set_speed_factors(9640,4100,4200,4300)"), 1u);
+    EXPECT_EQ(t.log.count("fight_scale_pose(9640,4100,4200,4300)"), 1u);
     EXPECT_EQ(t.log.names().size() - t.updates().size(), 2u + 2u + 1u + 1u + 1u);
     EXPECT_EQ(t.log.count("m3d_div_q14_sat(0032,0064)"), 1u);
 }
@@ -187,7 +187,7 @@ TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack) {
         bool ends = before + 10 >= 181000;
         EXPECT_EQ(c.m.ds_dword(0xCF02), uint32_t(ends ? 180000 : before + 10)) << before;
         EXPECT_EQ(c.log.count("fight_set_phase(3)"), ends ? 1u : 0u) << before;
-        EXPECT_EQ(c.log.count("fight_pause_off()"), ends ? 1u : 0u) << before;
+        EXPECT_EQ(c.log.count("fight_hold_clock()"), ends ? 1u : 0u) << before;
     }
 }
 
@@ -263,7 +263,7 @@ TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     ASSERT_TRUE(u.m.call(Vga::Rid::fight_boxer_update, {1}).returned);
     EXPECT_EQ(u.log.lines, (std::vector<std::string>{
                                "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(BB06)",
-                               "fight_boxer_collide(BB06,BA12)", "fight_boxer_move(BB06)", "fight_boxer_recover(BB06)",
+                               "fight_boxer_stance_step(BB06,BA12)", "fight_boxer_move(BB06)", "fight_boxer_recover(BB06)",
                                "fight_boxer_move_step(BB06)", "fight_boxer_arm_step(BB06)",
                                "fight_boxer_guard_step(BB06)", "fight_boxer_punch_update(BB06)",
                                "m3d_distance_xz(BB0C,BA18)"}));
@@ -279,7 +279,7 @@ TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     p.m.set_ds_word(PLAYER + 0x1A, 31);
     p.log.answers["m3d_distance_xz"] = {279};
     ASSERT_TRUE(p.m.call(Vga::Rid::fight_boxer_update, {0}).returned);
-    EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", "fight_boxer_collide", "fight_boxer_move",
+    EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", "fight_boxer_stance_step", "fight_boxer_move",
                                                         "fight_boxer_guard_step", "fight_boxer_punch_update",
                                                         "m3d_distance_xz", "m3d_aim_vector"}));
     EXPECT_EQ(p.log.lines.back(), "m3d_aim_vector(BA18,BB0C,0118)");

@@ -1,0 +1,224 @@
+// A bout's bookkeeping (see fight_scoring.h). Included only by the file of
+// each program that instantiates it.
+//
+// Each side has a 116-byte statistics record (the player's first): +02
+// landed this round, +04 deductions, +0A knockdowns this round, the three
+// judges' cards of 15 rounds from +0C, their totals at +66, and the result
+// flags +6E disqualified, +70 three knockdowns, +72 counted out.
+#pragma once
+
+#include "game/common/fight_common.h"
+#include "game/common/fight_scoring.h"
+#include "game/kit/routine.h"
+
+namespace fight_scoring_detail {
+
+constexpr uint16_t STATS = 116;
+constexpr uint16_t LANDED = 0x02, DEDUCTED = 0x04, KNOCKDOWNS = 0x0A, TOTALS = 0x66;
+constexpr uint16_t DISQUALIFIED = 0x6E, STOPPED = 0x70, COUNTED_OUT = 0x72;
+
+template <class P>
+uint16_t stats(uint16_t i) {
+    return uint16_t(P::ds::player_stats + STATS * i);
+}
+
+// The judge's points (player, opponent) for the player's share r.
+struct Points {
+    int16_t player, opponent;
+};
+inline Points points_for(int16_t r) {
+    if (r > 0x3500) return {10, 6};
+    if (r > 0x3000) return {10, 7};
+    if (r > 0x2800) return {10, 8};
+    if (r > 0x2200) return {10, 9};
+    if (r > 0x1E00) return {10, 10};
+    if (r > 0x1800) return {9, 10};
+    if (r > 0x1000) return {8, 10};
+    if (r > 0x0500) return {7, 10};
+    return {6, 10};
+}
+
+}  // namespace fight_scoring_detail
+
+template <class P>
+void fight_release_clock() {  // 1EB6:0074
+    Here<P> R{P::Rid::fight_release_clock};
+    R.block(2);
+    R.set_ds_word(P::ds::fight_clock_released, 1);
+    R.call_far(P::Rid::ctl_check_replay_end);
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void fight_hold_clock() {  // 1EB6:0080
+    Here<P> R{P::Rid::fight_hold_clock};
+    R.block(2);
+    R.set_ds_word(P::ds::fight_clock_released, 0);
+    R.call_far(P::Rid::ctl_request_resync);
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void fight_reset_round_state() {  // 1EB6:008C
+    Here<P> R{P::Rid::fight_reset_round_state};
+    R.block(8);
+    R.set_ds_word(P::ds::activity_slot, 0);
+    R.set_ds_dword(P::ds::last_blow_time, 18000);
+    R.set_ds_word(P::ds::activity_sum, 0);
+    R.set_ds_word(P::ds::activity_ticks, 0);
+    for (uint16_t k = 0; k < 10; k++) {
+        R.block(2);
+        R.set_ds_word(uint16_t(P::ds::activity_values + 2 * k), 0);
+        R.poll();
+    }
+    R.ret_far();
+}
+
+// The result words from the result flags, else from the judges' totals.
+template <class P>
+void fight_check_decision() {  // 1EB6:0EC0
+    using namespace fight_scoring_detail;
+    Here<P> R{P::Rid::fight_check_decision};
+    R.block(4);
+    const uint16_t flags[3] = {DISQUALIFIED, STOPPED, COUNTED_OUT};
+    const uint16_t kinds[3] = {4, 3, 1};
+    for (int n = 0; n < 3; n++) {
+        R.block(4);
+        bool player = R.ds_word(uint16_t(stats<P>(0) + flags[n])) != 0;
+        if (player || R.ds_word(uint16_t(stats<P>(1) + flags[n])) != 0) {
+            R.set_ds_word(P::ds::result_kind, kinds[n]);
+            R.set_ds_word(P::ds::winner, player ? 1 : 0);
+            return R.ret_far();
+        }
+        R.poll();
+    }
+    uint16_t kind = 2, mine = 0, theirs = 0;
+    for (uint16_t j = 0; j < 3; j++) {
+        R.block(5);
+        int16_t a = fight::s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
+        int16_t b = fight::s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
+        if (a > b) mine++;
+        else if (a < b) theirs++;
+        R.poll();
+    }
+    R.block(6);
+    R.set_ds_word(P::ds::player_judges, mine);
+    R.set_ds_word(P::ds::opponent_judges, theirs);
+    if (mine > theirs) R.set_ds_word(P::ds::winner, 0);
+    else if (theirs > mine) R.set_ds_word(P::ds::winner, 1);
+    else kind = 5;
+    if (mine == 3 || theirs == 3) kind = 6;
+    R.set_ds_word(P::ds::result_kind, kind);
+    R.ret_far();
+}
+
+template <class P>
+void fight_stop_countdown() {  // 1EB6:0FC2
+    Here<P> R{P::Rid::fight_stop_countdown};
+    R.block(2);
+    R.set_ds_word(P::ds::count_running, 0);
+    R.set_ds_word(P::ds::warning_stage, 0);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(1);
+    R.ret_far();
+}
+
+// Three judges score the current round on the blows landed; six draws, the
+// player's before the opponent's for each judge.
+template <class P>
+void fight_score_round() {  // 1EB6:0FD4
+    using namespace fight_scoring_detail;
+    using fight::s16;
+    Here<P> R{P::Rid::fight_score_round};
+    R.block(2);
+    uint16_t round = R.ds_word(P::ds::round_number);
+    for (uint16_t j = 0; j < 3; j++) {
+        R.block(4);
+        R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(0) + LANDED)), uint16_t(0x1000));
+        uint16_t a = cpu_regs.AX;
+        R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(1) + LANDED)), uint16_t(0x1000));
+        uint16_t b = cpu_regs.AX;
+        int16_t r = s16(fight::div_q14(R, a, uint16_t(a + b)));
+        Points pts = (a == 0 && b == 0) ? Points{0, 0} : points_for(r);
+        const int16_t given[2] = {pts.player, pts.opponent};
+        for (uint16_t i = 0; i < 2; i++) {
+            R.block(10);
+            uint16_t s = stats<P>(i);
+            uint16_t p = uint16_t(given[i] - R.ds_word(uint16_t(s + DEDUCTED)) - R.ds_word(uint16_t(s + KNOCKDOWNS)));
+            R.set_ds_word(uint16_t(s + 0x0A + 2 * round + 30 * j), p);
+            uint16_t total = uint16_t(s + TOTALS + 2 * j);
+            R.set_ds_word(total, uint16_t(R.ds_word(total) + p));
+            R.poll();
+        }
+        R.poll();
+    }
+    R.ret_far();
+}
+
+// Stops the fight; in live play the interrupted round is scored and decided.
+template <class P>
+void fight_halt_action() {  // 1EB6:1126
+    Here<P> R{P::Rid::fight_halt_action};
+    R.block(1);
+    R.call_far(P::Rid::fight_stop_countdown);
+    R.block(3);
+    R.set_ds_word(P::ds::clock_halted, 1);
+    R.set_ds_word(P::ds::fight_over, 1);
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.call_far(P::Rid::fight_score_round);
+        R.call_far(P::Rid::fight_check_decision);
+    }
+    R.ret_far();
+}
+
+template <class P>
+void fight_start_countdown() {  // 1EB6:1146
+    Here<P> R{P::Rid::fight_start_countdown};
+    R.block(3);
+    R.set_ds_word(P::ds::count_running, 1);
+    R.set_ds_word(P::ds::count_step, 0);
+    R.set_ds_word(P::ds::count_timer, 2000);
+    R.ret_far();
+}
+
+template <class P>
+void fight_end_round() {  // 1EB6:42C6
+    using namespace fight_scoring_detail;
+    Here<P> R{P::Rid::fight_end_round};
+    R.block(2);
+    R.set_ds_word(P::ds::clock_halted, 1);
+    R.call_far(P::Rid::fight_stop_countdown);
+    for (uint16_t i = 0; i < 2; i++) {
+        R.block(4);
+        uint16_t s = stats<P>(i);
+        if (fight::s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
+            R.set_ds_word(uint16_t(s + STOPPED), 1);
+            R.call_far(P::Rid::fight_halt_action);
+            return R.ret_far();
+        }
+        if (R.ds_word(uint16_t(s + COUNTED_OUT)) != 0) {
+            R.call_far(P::Rid::fight_halt_action);
+            return R.ret_far();
+        }
+        R.poll();
+    }
+    R.block(2);
+    if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_score_round);
+    R.block(3);
+    if (R.ds_word(P::ds::round_number) == R.ds_word(P::ds::rounds_in_fight)) {
+        R.set_ds_word(P::ds::fight_over, 1);
+        if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_check_decision);
+    }
+    R.ret_far();
+}
+
+template <class P>
+void fight_enter_replay() {  // 1EB6:47D8
+    Here<P> R{P::Rid::fight_enter_replay};
+    R.block(3);
+    R.set_ds_dword(P::ds::replay_start_time, R.ds_dword(P::ds::fight_clock));
+    R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(1));
+    R.ret_far();
+}

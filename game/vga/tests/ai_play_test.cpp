@@ -1,0 +1,231 @@
+// The computer opponent: the random source against its generator, the
+// pacing of decisions, and the decision paths with scripted draws (each
+// path's draws counted, since every draw shifts the rest of the game).
+#include <gtest/gtest.h>
+
+#include "game/vga/tests/fight_fixture.h"
+
+namespace {
+
+using namespace fight_test;
+
+TEST(AiPlay, TheRandomSourceIsTheGeneratorHalved) {
+    M m;
+    m.set_ds_dword(0x8472, 0x12345678);
+    uint32_t seed = 0x12345678;
+    for (int k = 0; k < 50; k++) {
+        seed = seed * 0x343FDu + 0x269EC3u;
+        CallResult r = m.call(Vga::Rid::ai_random);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(r.regs.AX, ((seed >> 16) & 0x7FFF) >> 1);
+    }
+    EXPECT_EQ(m.ds_dword(0x8472), seed);
+}
+
+// Boxer 1 (the opponent) deciding, with its working profile at WORK1.
+struct Ai {
+    M m;
+    Draws draws;
+    Fake& action = m.fake(Vga::Rid::fight_start_action);
+    Ai() {
+        link_profiles(m);
+        draws.install(m);
+        m.set_ds_word(0x89FA + 2, 1);  // decides at the next call
+        m.set_ds_word(0xCF54, 600);
+        set(m, OPPONENT, 0x10, 0x4000);
+        set(m, OPPONENT, 0x16, 1);
+    }
+    void profile(uint16_t field, uint16_t v) { m.set_ds_word(uint16_t(WORK1 + field), v); }
+    uint16_t decide(std::initializer_list<uint16_t> script) {
+        draws.next = script;
+        draws.made = 0;
+        m.set_ds_word(0x89FA + 2, 1);
+        CallResult r = m.call(Vga::Rid::ai_choose_command, {1});
+        EXPECT_TRUE(r.returned);
+        EXPECT_TRUE(draws.next.empty()) << draws.next.size() << " draws left";
+        EXPECT_EQ(r.regs.AX >> 8, 0);
+        return r.regs.AX;
+    }
+};
+
+TEST(AiPlay, ACounterAtZeroRepeatsOnceThenDecides) {
+    Ai a;
+    a.m.set_ds_word(0x89FA + 2, 0);
+    a.m.poke(Vga::dgroup, 0x89F9, {0x13});
+    CallResult r = a.m.call(Vga::Rid::ai_choose_command, {1});
+    EXPECT_EQ(r.regs.AX, 0x13);
+    EXPECT_EQ(a.m.ds_word(0x89FA + 2), 1);
+    EXPECT_EQ(a.draws.made, 0);
+    // The next call decides (the boxer is in a move: 0 without a draw).
+    set(a.m, OPPONENT, 0x5C, 1);
+    r = a.m.call(Vga::Rid::ai_choose_command, {1});
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(a.m.ds_word(0x89FA + 2), 0);
+    EXPECT_EQ(a.m.byte(Vga::dgroup, 0x89F9), 0);
+}
+
+TEST(AiPlay, EarlyFinishesDrawNothing) {
+    {
+        Ai a;
+        a.m.set_ds_word(0xB100, 7);
+        EXPECT_EQ(a.decide({}), 0);
+    }
+    {
+        Ai a;
+        set(a.m, OPPONENT, 0x16, 10);
+        EXPECT_EQ(a.decide({}), 0);
+    }
+    for (auto [step, want] : {std::pair{9, 0x30}, {8, 0}}) {
+        Ai a;
+        set(a.m, OPPONENT, 0x0C, 1);
+        a.m.set_ds_word(0xCF12, uint16_t(step));
+        EXPECT_EQ(a.decide({}), want);
+    }
+}
+
+TEST(AiPlay, APunchDecisionIsHeldFifteenTimesInSixteen) {
+    Ai a;
+    a.m.poke(Vga::dgroup, 0x89F7, {1});  // hold
+    a.m.poke(Vga::dgroup, 0x89F9, {0x29});
+    EXPECT_EQ(a.decide({1024}), 0x29);
+    EXPECT_EQ(a.m.byte(Vga::dgroup, 0x89F7), 0);
+    // A draw below 1024 decides afresh: no dodge, no distance change (the
+    // reaction chance 0), no punch (attack 0), no sidestep, no button.
+    a.m.poke(Vga::dgroup, 0x89F7, {1});
+    EXPECT_EQ(a.decide({1023, 0, 0, 0}), 0);
+}
+
+TEST(AiPlay, AHurtBoxerMayPressTheFirstButton) {
+    Ai a;
+    set(a.m, OPPONENT, 0x10, 0x0800);
+    a.m.poke(Vga::dgroup, 0x5F32, {0x04});
+    EXPECT_EQ(a.decide({0x3801}), 0x14);
+    EXPECT_EQ(a.decide({0x3800, 0, 0, 0}), 0);
+}
+
+TEST(AiPlay, DodgingAnIncomingPunch) {
+    auto dodge = [](uint16_t target, std::initializer_list<uint16_t> script) {
+        Ai a;
+        a.profile(0x1C, 0x4000);
+        set(a.m, PLAYER, 0x28, 1);
+        set(a.m, PLAYER, 0x0E, 0x1001);
+        set(a.m, PLAYER, 0x30, 0x5D06);
+        a.m.set_ds_word(0x5D06 + 2, target);
+        return a.decide(script);
+    };
+    EXPECT_EQ(dodge(22, {0, 0x1FFF}), 2);
+    EXPECT_EQ(dodge(22, {0, 0x2000, 0x1FFF}), 0x09);
+    EXPECT_EQ(dodge(22, {0, 0x2000, 0x2000}), 0x05);
+    EXPECT_EQ(dodge(5, {0, 0x2000}), 0x06);
+    // A tired opponent's punch is not dodged: the distance step comes next.
+    Ai a;
+    a.profile(0x1C, 0);
+    set(a.m, PLAYER, 0x28, 1);
+    set(a.m, PLAYER, 0x0E, 0x1000);
+    EXPECT_EQ(a.decide({0, 0, 0}), 0);
+}
+
+TEST(AiPlay, KeepingItsPreferredDistance) {
+    struct Case {
+        uint16_t distance, preferred, x;
+        std::initializer_list<uint16_t> script;
+        uint16_t want;
+    } cases[] = {
+        {600, 400, 0, {0}, 1},              // too far: forward
+        {281, 100, 0, {0}, 1},
+        {280, 100, 0, {0, 0x4000, 0, 0}, 0},  // close already: on to the punch and movement decisions
+        {300, 500, 750, {0}, 2},            // too close: back
+        {300, 500, 751, {0, 0x4000, 0, 0}, 0},  // unless near the ropes
+    };
+    for (const Case& c : cases) {
+        Ai a;
+        a.profile(0x1C, 1);
+        a.profile(0x0C, c.preferred);
+        a.m.set_ds_word(0xCF54, c.distance);
+        set(a.m, OPPONENT, 0x06, uint16_t(-int(c.x)));
+        EXPECT_EQ(a.decide(c.script), c.want) << c.distance << " " << c.preferred << " " << c.x;
+    }
+}
+
+TEST(AiPlay, PunchCommands) {
+    struct Case {
+        std::initializer_list<uint16_t> script;
+        uint16_t want;
+    } cases[] = {
+        {{0, 0}, 0x20},                   // straight
+        {{0, 1, 0, 0}, 0x29},             // left, up
+        {{0, 1, 1, 0x1FFF, 1, 0x1FFF}, 0x26},  // right, down
+        {{0, 1, 1, 0x2000, 1, 0x2000}, 0x20},  // both second draws miss: no direction
+    };
+    for (const Case& c : cases) {
+        Ai a;
+        a.m.set_ds_word(0xCF54, 419);
+        a.profile(0x00, 1), a.profile(0x2E, 1), a.profile(0x06, 1), a.profile(0x08, 1);
+        // The distance step draws first (reaction chance 0, so it passes).
+        std::initializer_list<uint16_t> s = c.script;
+        std::deque<uint16_t> all{0};
+        all.insert(all.end(), s.begin(), s.end());
+        a.draws.next = all;
+        a.m.set_ds_word(0x89FA + 2, 1);
+        CallResult r = a.m.call(Vga::Rid::ai_choose_command, {1});
+        EXPECT_EQ(r.regs.AX, c.want);
+        EXPECT_TRUE(a.draws.next.empty());
+        EXPECT_EQ(a.m.byte(Vga::dgroup, 0x89F7), 1);
+    }
+    // At 420 or more no punch is considered outside a staged phase.
+    Ai a;
+    a.m.set_ds_word(0xCF54, 420);
+    a.profile(0x00, 0x4000);
+    EXPECT_EQ(a.decide({0, 0, 0}), 0);
+}
+
+TEST(AiPlay, MovementDecisions) {
+    struct Case {
+        uint16_t stance;
+        std::initializer_list<uint16_t> script;
+        uint16_t want;
+    } cases[] = {
+        {0, {0, 0, 0x1FFF}, 8}, {0, {0, 0, 0x2000}, 4},
+        {4, {0, 0, 0x23FF}, 8},  // stance 4 leans the step left
+        {2, {0, 0, 0x1BFF}, 8}, {2, {0, 0, 0x1C00}, 4},
+    };
+    for (const Case& c : cases) {
+        Ai a;
+        a.profile(0x02, 1), a.profile(0x04, 0x2000);
+        set(a.m, OPPONENT, 0x22, c.stance);
+        // distance draw, sidestep draw, side draw (600 is too far to punch)
+        EXPECT_EQ(a.decide(c.script), c.want) << c.stance;
+    }
+    for (uint16_t r : {0u, 5u, 3u, 11u}) {
+        Ai a;
+        a.profile(0x0A, 1);
+        EXPECT_EQ(a.decide({0, 0x4000, 0, uint16_t(r)}), 0x10 | (r % 6));
+    }
+}
+
+TEST(AiPlay, StagedPhasesStartActionSevenOrPunchRegardlessOfDistance) {
+    {
+        Ai a;
+        a.m.set_ds_word(0x9754, 1);
+        EXPECT_EQ(a.decide({591}), 0);
+        ASSERT_EQ(a.action.count(), 1u);
+        EXPECT_EQ(a.action.arg(0, 0), OPPONENT);
+        EXPECT_EQ(a.action.arg(0, 1), 7);
+    }
+    {
+        Ai a;
+        a.m.set_ds_word(0x9754, 1);
+        a.m.set_ds_word(0xCF54, 2000);
+        a.profile(0x00, 1), a.profile(0x2E, 1);
+        EXPECT_EQ(a.decide({592, 0, 0}), 0x20);
+        EXPECT_EQ(a.action.count(), 0u);
+    }
+    {
+        Ai a;  // no punch: no movement either
+        a.m.set_ds_word(0x9754, 1);
+        set(a.m, OPPONENT, 0x28, 1);
+        EXPECT_EQ(a.decide({}), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The computer's tactics: who is left alone, the other boxer down, the lead
+// and the advantage, the round's last minute, the one random draw and the
+// pressed test.
+#include <gtest/gtest.h>
+
+#include "game/vga/tests/fight_fixture.h"
+
+namespace {
+
+using namespace fight_test;
+
+// The opponent (boxer 1) computer-driven, with a base profile of round
+// values and a working profile to rewrite.
+struct Tactics {
+    M m;
+    Draws draws;
+    Fake& heading = m.fake(Vga::Rid::m3d_heading_xz);
+    int calls = 0;
+    uint16_t angles[2] = {0, 0};
+    Tactics() {
+        link_profiles(m);
+        draws.install(m);
+        heading.action = [this] { cpu_regs.AX = angles[calls++ % 2]; };
+        m.set_ds_word(0xD20A + 2, 1);
+        m.set_ds_word(0xCF54, 800);
+        const std::pair<uint16_t, uint16_t> base[] = {{0x00, 0x2000}, {0x02, 0x0800}, {0x04, 0x1800}, {0x0A, 0x0300},
+                                                      {0x0C, 600},    {0x1E, 0x0400}, {0x22, 0x1000}, {0x28, 0x0800}};
+        for (auto [f, v] : base) m.set_ds_word(uint16_t(BASE1 + f), v);
+        for (uint16_t f = 0; f < 102; f += 2) m.set_ds_word(uint16_t(WORK1 + f), 0xEEEE);
+        set(m, OPPONENT, 0x0E, 0x4000), set(m, OPPONENT, 0x10, 0x4000);
+        set(m, PLAYER, 0x0E, 0x4000), set(m, PLAYER, 0x10, 0x4000);
+        set(m, OPPONENT, 0x1E, 3);
+        m.set_ds_dword(0x5ED8, 180000);
+        m.set_ds_dword(0xCF02, 10000);
+    }
+    void run(std::initializer_list<uint16_t> script) {
+        draws.next = script;
+        ASSERT_TRUE(m.call(Vga::Rid::fight_update_tactics, {OPPONENT}).returned);
+        EXPECT_TRUE(draws.next.empty());
+    }
+    uint16_t w(uint16_t f) { return m.ds_word(uint16_t(WORK1 + f)); }
+};
+
+TEST(AiTactics, APlayersBoxerOrAReplayOnlyClearsTheCounter) {
+    for (int replay : {0, 1}) {
+        Tactics t;
+        if (replay) t.m.set_ds_word(0xC89C, 1);
+        else t.m.set_ds_word(0xD20A + 2, 0);
+        t.run({});
+        EXPECT_EQ(get(t.m, OPPONENT, 0x1E), 0);
+        EXPECT_EQ(t.m.writes(), (ByteRanges{{RoutineMachine::lin(Vga::dgroup, OPPONENT + 0x1E), 1}}));
+    }
+}
+
+TEST(AiTactics, TheOtherBoxerDown) {
+    for (auto [distance, button, w1e] : {std::tuple{400, 0, 0x4000}, {501, 0x600, 0x500}}) {
+        Tactics t;
+        set(t.m, PLAYER, 0x0C, 1);
+        t.m.set_ds_word(0xCF54, uint16_t(distance));
+        t.run({});
+        EXPECT_EQ(t.w(0x0C), 900);
+        EXPECT_EQ(t.w(0x0A), button);
+        EXPECT_EQ(t.w(0x1E), w1e);
+        EXPECT_EQ(t.w(0x00), 0);
+        EXPECT_EQ(t.w(0x02), 0x0800);
+        EXPECT_EQ(t.w(0x04), 0x1800);
+        EXPECT_EQ(t.w(0x28), 0xEEEE);
+    }
+}
+
+TEST(AiTactics, TheLeadAndTheAdvantage) {
+    struct Case {
+        uint16_t my_health, their_health, my_stamina, draw;
+        uint16_t button, attack, distance;
+    } cases[] = {
+        {0x4000, 0x3000, 0x4000, 0x3FFF, 0, q14(q14(0x2000, 0x5000), 0x4000), q14(600, 0x3000)},
+        {0x4000, 0x2FFF, 0x4000, 0x3FFF, q14(0x1000, 0x1001), q14(q14(0x2000, 0x5001), 0x4000), q14(600, 0x2FFF)},
+        // Advantage +4000h: distance 0, then the floor of 280.
+        {0x4000, 0x0000, 0x4000, 0x3FFF, q14(0x1000, 0x4000), q14(q14(0x2000, 0x8000), 0x4000), 280},
+        // Advantage -4000h: no attack at all.
+        {0x0000, 0x4000, 0x4000, 0x3FFF, 0, 0, q14(600, 0x8000)},
+        // The draw below a quarter of word +28 adds 1000h.
+        {0x4000, 0x4000, 0x4000, 0x01FF, 0, q14(q14(0x2000, 0x5000), 0x4000), q14(600, 0x3000)},
+    };
+    for (const Case& c : cases) {
+        Tactics t;
+        set(t.m, OPPONENT, 0x10, c.my_health), set(t.m, PLAYER, 0x10, c.their_health);
+        set(t.m, OPPONENT, 0x0E, c.my_stamina);
+        t.run({c.draw});
+        EXPECT_EQ(t.w(0x0A), c.button) << c.my_health << " " << c.their_health;
+        EXPECT_EQ(t.w(0x00), c.attack) << c.my_health << " " << c.their_health;
+        EXPECT_EQ(t.w(0x0C), c.distance) << c.my_health << " " << c.their_health;
+        EXPECT_EQ(t.w(0x1E), 0x0400);
+        EXPECT_EQ(t.w(0x28), 0x0800);
+    }
+}
+
+TEST(AiTactics, WordTwentyEightRisesInTheRoundsLastMinute) {
+    struct Case {
+        uint32_t clock;
+        uint16_t want;
+    } cases[] = {{120000, 0x0800}, {119000, 0x0800}, {150000, q14(0x0800, 0x5000)}, {180000, q14(0x0800, 0x6000)}};
+    for (const Case& c : cases) {
+        Tactics t;
+        t.m.set_ds_dword(0xCF02, c.clock);
+        t.run({0x3FFF});
+        EXPECT_EQ(t.w(0x28), c.want) << c.clock;
+    }
+}
+
+TEST(AiTactics, PressedTowardTheRopesItStepsAside) {
+    // R at x = 1000, O at x = 600, 400 apart: q = B+1E.
+    for (int d : {10, -10, 0x250}) {
+        Tactics t;
+        t.m.set_ds_word(0xCF54, 400);
+        set(t.m, OPPONENT, 0x06, 1000), set(t.m, PLAYER, 0x06, 600);
+        t.angles[0] = uint16_t(0x100 + d), t.angles[1] = 0x100;
+        t.run({0x3FFF});
+        EXPECT_EQ(t.heading.arg(0, 0), OPPONENT + 6);
+        EXPECT_EQ(t.heading.arg(0, 1), 0x1EF4);
+        EXPECT_EQ(t.heading.arg(1, 1), PLAYER + 6);
+        EXPECT_EQ(t.w(0x02), 0x0800 + 0x0400);
+        // d above 200h wraps to the negative side.
+        bool negative = d < 0 || d > 0x200;
+        EXPECT_EQ(t.w(0x04), negative ? 0x2000 - 0x0400 : 0x2000 + 0x0400) << d;
+    }
+    // At 750 the test is skipped; an inner boxer is not pressed.
+    for (auto [distance, x] : {std::pair{750, 1000}, {400, 500}}) {
+        Tactics t;
+        t.m.set_ds_word(0xCF54, uint16_t(distance));
+        set(t.m, OPPONENT, 0x06, uint16_t(x)), set(t.m, PLAYER, 0x06, 100);
+        t.run({0x3FFF});
+        EXPECT_EQ(t.heading.count(), 0u);
+        EXPECT_EQ(t.w(0x02), 0x0800);
+        EXPECT_EQ(t.w(0x04), 0x1800);
+    }
+}
+
+}  // namespace

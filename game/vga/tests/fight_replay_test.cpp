@@ -1,0 +1,251 @@
+// The fight's clock and tape: periodic snapshots, the ends of a recording
+// and of a replay, seeking, the switch to a replay and back, and the block
+// copies under them.
+#include <gtest/gtest.h>
+
+#include "game/vga/tests/fight_fixture.h"
+
+namespace {
+
+using namespace fight_test;
+constexpr uint16_t TAPE = 0x4000;  // tape segment
+constexpr uint16_t BLOCK = 0x2000, BLOCK_SIZE = 6;
+
+// One registered block of 6 bytes, a tape of `slots` slots, recording.
+void tape(M& m, uint16_t slots = 22) {
+    m.set_ds_word(0x8CDC, 0x0100), m.set_ds_word(0x8CDE, TAPE);
+    m.set_ds_word(0x8D88, slots);
+    m.set_ds_word(0x8CE0, 10000);
+    m.set_ds_dword(0x8D8C, 200000);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_register_block, {BLOCK, BLOCK_SIZE}).returned);
+    m.set_ds_dword(0xA478, 0xFFFFFFFFu);
+    m.set_ds_dword(0xC700, 200000);
+    m.set_ds_word(0x6240, 1);
+}
+
+uint16_t frame(M& m, uint16_t ticks) {
+    m.set_ds_word(0xCEF6, ticks);
+    CallResult r = m.call(Vga::Rid::ctl_frame_sync);
+    EXPECT_TRUE(r.returned);
+    return r.regs.AX;
+}
+
+TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
+    M m;
+    tape(m);
+    m.set_ds_word(BLOCK, 0x1234);
+    m.set_ds_word(0x8CC8, 0xABCD);  // a cursor word
+    EXPECT_EQ(frame(m, 40), 40);
+    EXPECT_EQ(m.word(TAPE, 0x0100), 0x1234);
+    EXPECT_EQ(m.ds_dword(0x8CE2), 0u);          // its clock
+    EXPECT_EQ(m.ds_dword(0x8D94), 9999u);       // its countdown
+    EXPECT_EQ(m.ds_word(0x8A42), 0xABCD);       // its cursors
+    EXPECT_EQ(m.ds_word(0x8CC2), 1);
+    EXPECT_EQ(m.ds_dword(0xA478), 9999u - 40);
+    EXPECT_EQ(m.ds_dword(0xCC58), 40u);
+    EXPECT_EQ(m.ds_word(0xCEF6), 0);
+    EXPECT_EQ(m.ds_word(0xD1F2), 40);
+    // The next snapshot comes at the first frame after 9999 ticks.
+    frame(m, 9958);
+    EXPECT_EQ(m.ds_word(0x8CC2), 1);
+    frame(m, 1);
+    EXPECT_EQ(m.ds_word(0x8CC2), 1);
+    frame(m, 5);
+    EXPECT_EQ(m.ds_word(0x8CC2), 2);
+    EXPECT_EQ(m.ds_dword(0x8CE2 + 4), 9999u);
+}
+
+TEST(FightReplay, PassingTheRecordingsEndHoldsTheClockAndKeepsTheOvershoot) {
+    M m;
+    tape(m);
+    m.set_ds_dword(0xA478, 5000);
+    m.set_ds_dword(0xCC58, 199990);
+    EXPECT_EQ(frame(m, 20), 0);
+    EXPECT_EQ(m.ds_word(0x6234), 1);
+    EXPECT_EQ(m.ds_dword(0xCC58), 200010u);
+    // No periodic snapshot past the end: the tape has no room there.
+    m.set_ds_dword(0xA478, 0);
+    m.set_ds_word(0x8CC2, 21);
+    frame(m, 0);
+    EXPECT_EQ(m.ds_word(0x8CC2), 21);
+}
+
+TEST(FightReplay, AReplayFrameStopsAtTheRecordedLength) {
+    M m;
+    tape(m);
+    m.set_ds_word(0x6240, 0);
+    m.set_ds_word(0xC89C, 1);
+    m.set_ds_dword(0xA478, 5000);
+    m.set_ds_dword(0x8D90, 50000);
+    m.set_ds_dword(0xCC58, 49950);
+    EXPECT_EQ(frame(m, 80), 50);
+    EXPECT_EQ(m.ds_dword(0xCC58), 50000u);
+    EXPECT_EQ(m.ds_word(0x6234), 1);
+}
+
+TEST(FightReplay, TheTicksAreTakenWithInterruptsOff) {
+    M m;
+    tape(m);
+    m.set_ds_dword(0xA478, 5000);
+    bool off = false;
+    m.fake(Vga::Rid::rtl_disable_interrupts).action = [&] { off = true; };
+    m.fake(Vga::Rid::rtl_enable_interrupts).action = [&] {
+        EXPECT_TRUE(off);
+        EXPECT_EQ(m.ds_word(0xCEF6), 0);
+        EXPECT_EQ(m.ds_word(0xD1F2), 7);
+        m.set_ds_word(0xCEF6, 30);  // an interrupt delivered at the enable
+    };
+    EXPECT_EQ(frame(m, 7), 7);
+    EXPECT_EQ(m.ds_word(0xCEF6), 30);  // kept for the next frame
+}
+
+TEST(FightReplay, TheHoldIsReleasedExceptAtTheEndOfAReplay) {
+    struct Case {
+        uint16_t replay;
+        uint32_t clock;
+        bool released;
+    } cases[] = {{1, 50000, false}, {1, 49999, true}, {0, 50000, true}, {0, 60000, true}, {1, 60000, false}};
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(0xC89C, c.replay);
+        m.set_ds_dword(0x8D90, 50000);
+        m.set_ds_dword(0xCC58, c.clock);
+        m.set_ds_word(0x6234, 1), m.set_ds_word(0xC766, 1);
+        ASSERT_TRUE(m.call(Vga::Rid::ctl_check_replay_end).returned);
+        EXPECT_EQ(m.ds_word(0x6234), c.released ? 0 : 1) << c.replay << " " << c.clock;
+        EXPECT_EQ(m.ds_word(0xC766), c.released ? 0 : 1);
+    }
+}
+
+// A replay with `n` snapshots at 0, 10000, 20000 ... whose block holds the
+// slot's number.
+void recorded(M& m, uint16_t n) {
+    tape(m);
+    m.set_ds_word(0x6240, 0);
+    m.set_ds_word(0xC89C, 1);
+    m.set_ds_word(0x8A3C, n);
+    m.set_ds_dword(0x8D90, 10000u * n);
+    for (uint16_t k = 0; k < n; k++) {
+        m.set_ds_dword(uint16_t(0x8CE2 + 4 * k), 10000u * k);
+        m.poke_word(TAPE, uint16_t(0x0100 + BLOCK_SIZE * k), k);
+    }
+}
+
+TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
+    struct Case {
+        int32_t t;
+        uint16_t n, slot, pending;
+    } cases[] = {
+        {25000, 4, 2, 5000}, {20000, 4, 2, 0}, {19999, 4, 1, 9999}, {-7, 4, 0, 0},
+        {90000, 4, 3, 10000},  // past the recorded length (40000): clamped
+        {35000, 1, 0, 10000},  // one snapshot: always slot 0 (length 10000)
+    };
+    for (const Case& c : cases) {
+        M m;
+        recorded(m, c.n);
+        m.set_ds_word(0xA286, 1);
+        ASSERT_TRUE(m.call(Vga::Rid::ctl_seek, {int(uint16_t(c.t)), int(uint16_t(uint32_t(c.t) >> 16))}).returned);
+        EXPECT_EQ(m.ds_word(BLOCK), c.slot) << c.t;
+        EXPECT_EQ(m.ds_word(0x8CC2), c.slot + 1) << c.t;
+        EXPECT_EQ(m.ds_word(0xCEF6), c.pending) << c.t;
+        EXPECT_EQ(m.ds_word(0xA286), 0);
+        EXPECT_EQ(m.ds_word(0xC766), 1);
+        EXPECT_EQ(m.ds_word(0x6234), 1);
+    }
+    // Outside a replay a seek only holds the clock.
+    M m;
+    recorded(m, 4);
+    m.set_ds_word(0xC89C, 0);
+    m.call(Vga::Rid::ctl_seek, {25000, 0});
+    EXPECT_EQ(m.ds_word(0x6234), 1);
+    EXPECT_EQ(m.ds_word(0xC766), 0);
+    EXPECT_EQ(m.ds_word(0x8CC2), 0);
+}
+
+TEST(FightReplay, AReplayFeedsTheLaterSnapshotsUpToTheLastPeriodicOne) {
+    M m;
+    recorded(m, 3);
+    m.set_ds_word(0x8CC2, 1);
+    m.set_ds_dword(0xA478, 0);
+    frame(m, 10);
+    EXPECT_EQ(m.ds_word(BLOCK), 1);
+    EXPECT_EQ(m.ds_word(0x8CC2), 2);
+    m.set_ds_word(0x8CC2, 3);
+    m.set_ds_word(BLOCK, 0x55);
+    m.set_ds_dword(0xA478, 0);
+    frame(m, 10);
+    EXPECT_EQ(m.ds_word(BLOCK), 0x55);
+}
+
+TEST(FightReplay, EnteringAndLeavingAReplayBringsTheLiveMomentBack) {
+    M m;
+    tape(m);
+    m.set_ds_word(0x8CC2, 3);
+    m.set_ds_dword(0xCC58, 31234);
+    m.set_ds_word(0xCEF6, 17), m.set_ds_word(0xAEC0, 44), m.set_ds_word(0xA286, 1);
+    m.set_ds_word(BLOCK, 0x0BAD);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_set_replay_mode, {1}).returned);
+    EXPECT_EQ(m.ds_word(0xC89C), 1);
+    EXPECT_EQ(m.word(TAPE, 0x0100 + 4 * BLOCK_SIZE), 0x0BAD);  // slot 3 + 1
+    EXPECT_EQ(m.ds_dword(0x8D90), 31234u);
+    EXPECT_EQ(m.ds_word(0x8A3C), 3);
+    EXPECT_EQ(m.ds_word(0x8E46), 1);
+    EXPECT_EQ(m.ds_word(0x6240), 0);
+    EXPECT_EQ(m.ds_word(0xA286), 0);
+    EXPECT_EQ(m.ds_word(0x8E76), 1);
+    // Asking again only holds the clock.
+    m.set_ds_word(0x6234, 0);
+    m.call(Vga::Rid::ctl_set_replay_mode, {1});
+    EXPECT_EQ(m.ds_word(0x6234), 1);
+    EXPECT_EQ(m.ds_word(0x8A3C), 3);
+    // The replay moves things; leaving restores them.
+    m.set_ds_word(BLOCK, 0), m.set_ds_word(0x8CC2, 1), m.set_ds_dword(0xCC58, 5);
+    m.set_ds_word(0xCEF6, 0), m.set_ds_word(0xAEC0, 0);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_set_replay_mode, {0}).returned);
+    EXPECT_EQ(m.ds_word(BLOCK), 0x0BAD);
+    EXPECT_EQ(m.ds_dword(0xCC58), 31234u);
+    EXPECT_EQ(m.ds_word(0x8CC2), 3);
+    EXPECT_EQ(m.ds_word(0xCEF6), 17);
+    EXPECT_EQ(m.ds_word(0xAEC0), 44);
+    EXPECT_EQ(m.ds_word(0x6240), 1);
+    EXPECT_EQ(m.ds_word(0xA286), 1);
+}
+
+TEST(FightReplay, SnapshotsStayInsideTheTapeAndItsTables) {
+    M m;
+    tape(m, 4);
+    m.set_ds_word(BLOCK, 0x7777);
+    for (int k : {4, 40, -1}) {
+        ASSERT_TRUE(m.call(Vga::Rid::ctl_snapshot_save, {k}).returned);
+        EXPECT_EQ(m.writes(), ByteRanges{}) << k;
+        ASSERT_TRUE(m.call(Vga::Rid::ctl_snapshot_load, {k}).returned);
+        EXPECT_EQ(m.writes(), ByteRanges{}) << k;
+    }
+}
+
+TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
+    M m;
+    for (int k = 0; k < 11; k++) m.call(Vga::Rid::ctl_register_block, {0x1000 + 16 * k, 16});
+    EXPECT_EQ(m.ds_word(0x8A3E), 10);
+    EXPECT_EQ(m.ds_word(0x8CC4), 160);
+    EXPECT_EQ(m.ds_word(0x8E5C + 18), 0x1090);
+    EXPECT_EQ(m.ds_word(0x8E48 + 18), 16);
+
+    // Copies go upward, and the offsets wrap within their segments.
+    m.poke(0x5000, 0xFFFF, {0xA1});
+    m.poke(0x5000, 0x0000, {0xB2});
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_far_copy, {0xFFFF, 0x6000, 0xFFFF, 0x5000, 2}).returned);
+    EXPECT_EQ(m.byte(0x6000, 0xFFFF), 0xA1);
+    EXPECT_EQ(m.byte(0x6000, 0x0000), 0xB2);
+    m.call(Vga::Rid::ctl_far_copy, {0x0000, 0x7000, 0x0000, 0x5000, 0});
+    EXPECT_EQ(m.writes(), ByteRanges{});
+
+    m.set_ds_dword(0x8D8C, 200000);
+    m.set_ds_dword(0xC700, 200000);
+    m.call(Vga::Rid::ctl_set_replay_end, {int(200000 & 0xFFFF), 3});
+    EXPECT_EQ(m.ds_dword(0xC700), 200000u);
+    m.call(Vga::Rid::ctl_set_replay_end, {int(150000 & 0xFFFF), 2});
+    EXPECT_EQ(m.ds_dword(0xC700), 150000u);
+}
+
+}  // namespace

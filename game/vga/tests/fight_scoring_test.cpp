@@ -1,0 +1,239 @@
+// The bout's bookkeeping: the judges' cards with the game's own random
+// sequence, the decision, the end of a round, stoppages and the clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/vga/tests/fight_fixture.h"
+
+namespace {
+
+using namespace fight_test;
+constexpr uint16_t S0 = 0xA488, S1 = 0xA4FC;  // statistics records
+
+uint16_t card(M& m, uint16_t stats, int judge, int round) { return m.ds_word(uint16_t(stats + 0x0A + 2 * round + 30 * judge)); }
+
+// A judge's points for a share r, from the table's meaning.
+std::pair<int, int> band(int r) {
+    const int edges[] = {0x3500, 0x3000, 0x2800, 0x2200, 0x1E00, 0x1800, 0x1000, 0x0500};
+    const std::pair<int, int> pts[] = {{10, 6}, {10, 7}, {10, 8}, {10, 9}, {10, 10}, {9, 10}, {8, 10}, {7, 10}};
+    for (int k = 0; k < 8; k++)
+        if (r > edges[k]) return pts[k];
+    return {6, 10};
+}
+
+TEST(FightScoring, EqualCountsStillGiveUnevenCardsWithinTheRandomSpread) {
+    // The real random source: six draws a round, the player's first.
+    std::pair<int, int> lo{10, 10}, hi{10, 10};
+    for (uint32_t seed = 1; seed <= 60; seed++) {
+        M m;
+        m.set_ds_dword(0x8472, seed * 7919u);
+        m.set_ds_word(0x9302, 3);
+        m.set_ds_word(S0 + 2, 4), m.set_ds_word(S1 + 2, 4);
+        ASSERT_TRUE(m.call(Vga::Rid::fight_score_round).returned);
+        // Six draws advanced the seed.
+        uint32_t s = seed * 7919u;
+        for (int k = 0; k < 6; k++) s = s * 0x343FDu + 0x269EC3u;
+        EXPECT_EQ(m.ds_dword(0x8472), s);
+        for (int j = 0; j < 3; j++) {
+            std::pair<int, int> got{int16_t(card(m, S0, j, 3)), int16_t(card(m, S1, j, 3))};
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(S0 + 0x66 + 2 * j))), got.first);
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(S1 + 0x66 + 2 * j))), got.second);
+            // Each count becomes 3, 4 or 5: the share lies from 3/8 to 5/8.
+            EXPECT_TRUE(got == band(0x1800) || got == band(0x2800) || got == band(0x2000) ||
+                        got == band(0x1B6E) || got == band(0x2492) || got == band(0x1C71) ||
+                        got == band(0x238E))
+                << got.first << "-" << got.second;
+            if (got.first - got.second < lo.first - lo.second) lo = got;
+            if (got.first - got.second > hi.first - hi.second) hi = got;
+        }
+    }
+    EXPECT_EQ(lo, (std::pair<int, int>{8, 10}));
+    EXPECT_EQ(hi, (std::pair<int, int>{10, 9}));
+}
+
+TEST(FightScoring, CardsByShareWithScriptedOffsets) {
+    struct Case {
+        uint16_t a, b;
+        int player, opponent;
+    } cases[] = {
+        {0, 0, 0, 0},  // nobody landed: 0-0, not 10-10
+        {1, 0, 10, 6}, {0, 1, 6, 10},
+        {0x3501, 0x0AFF, 10, 6}, {0x3500, 0x0B00, 10, 7}, {0x2200, 0x1E00, 10, 10},
+        {0x0500, 0x3B00, 6, 10}, {0x0501, 0x3AFF, 7, 10},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(0x9302, 1);
+        m.set_ds_word(S0 + 4, 1);                    // a deduction
+        m.set_ds_word(S1 + 0x0A, 2);                 // two knockdowns
+        m.set_ds_word(S0 + 0x66 + 2, 5);             // judge 1's running total
+        Fake& offset = m.fake(Vga::Rid::m3d_random_offset);
+        int n = 0;
+        uint16_t a = c.a, b = c.b;
+        offset.action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
+        m.set_ds_word(S0 + 2, 7), m.set_ds_word(S1 + 2, 8);
+        ASSERT_TRUE(m.call(Vga::Rid::fight_score_round).returned);
+        ASSERT_EQ(offset.count(), 6u);
+        EXPECT_EQ(offset.arg(0, 0), 7);
+        EXPECT_EQ(offset.arg(0, 1), 0x1000);
+        EXPECT_EQ(offset.arg(1, 0), 8);
+        int p = c.a == 0 && c.b == 0 ? 0 : c.player;
+        int o = c.a == 0 && c.b == 0 ? 0 : c.opponent;
+        for (int j = 0; j < 3; j++) {
+            EXPECT_EQ(int16_t(card(m, S0, j, 1)), p - 1) << c.a << " " << c.b;
+            EXPECT_EQ(int16_t(card(m, S1, j, 1)), o - 2) << c.a << " " << c.b;
+        }
+        EXPECT_EQ(int16_t(m.ds_word(S0 + 0x66 + 2)), 5 + p - 1);
+    }
+}
+
+struct Decision {
+    M m;
+    void totals(std::initializer_list<int> player, std::initializer_list<int> opponent) {
+        int j = 0;
+        for (int t : player) m.set_ds_word(uint16_t(S0 + 0x66 + 2 * j++), uint16_t(t));
+        j = 0;
+        for (int t : opponent) m.set_ds_word(uint16_t(S1 + 0x66 + 2 * j++), uint16_t(t));
+    }
+    void decide() { ASSERT_TRUE(m.call(Vga::Rid::fight_check_decision).returned); }
+};
+
+TEST(FightScoring, TheDecisionKinds) {
+    struct Case {
+        std::initializer_list<int> player, opponent;
+        uint16_t kind, winner, mine, theirs;
+    } cases[] = {
+        {{30, 30, 29}, {29, 30, 30}, 5, 0x77, 1, 1},
+        {{30, 30, 30}, {30, 30, 30}, 5, 0x77, 0, 0},
+        {{30, 30, 31}, {29, 30, 30}, 2, 0, 2, 0},
+        {{30, 31, 31}, {29, 30, 30}, 6, 0, 3, 0},
+        {{-2, 0, 0}, {-1, 1, 0}, 2, 1, 0, 2},
+        {{1, 1, 1}, {2, 2, 2}, 6, 1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Decision d;
+        d.m.set_ds_word(0xD208, 0x77);
+        d.totals(c.player, c.opponent);
+        d.decide();
+        EXPECT_EQ(d.m.ds_word(0xB0D0), c.kind);
+        EXPECT_EQ(d.m.ds_word(0xD208), c.winner);
+        EXPECT_EQ(d.m.ds_word(0xB0DE), c.mine);
+        EXPECT_EQ(d.m.ds_word(0xB0E0), c.theirs);
+    }
+    // Result flags come first, in their order, and mark the loser.
+    struct Flag {
+        uint16_t stats, flag, kind, winner;
+    } flags[] = {{S0, 0x6E, 4, 1}, {S1, 0x6E, 4, 0}, {S1, 0x70, 3, 0}, {S0, 0x72, 1, 1}};
+    for (const Flag& f : flags) {
+        Decision d;
+        d.totals({30, 30, 30}, {0, 0, 0});
+        d.m.set_ds_word(uint16_t(f.stats + f.flag), 1);
+        if (f.flag == 0x72) d.m.set_ds_word(S1 + 0x70, 0), d.m.set_ds_word(S0 + 0x6E, 0);
+        d.decide();
+        EXPECT_EQ(d.m.ds_word(0xB0D0), f.kind);
+        EXPECT_EQ(d.m.ds_word(0xD208), f.winner);
+    }
+    Decision d;
+    d.m.set_ds_word(S1 + 0x72, 1);
+    d.m.set_ds_word(S0 + 0x70, 1);
+    d.decide();
+    EXPECT_EQ(d.m.ds_word(0xB0D0), 3);
+    EXPECT_EQ(d.m.ds_word(0xD208), 1);
+}
+
+struct Round {
+    M m;
+    Fake& score = m.fake(Vga::Rid::fight_score_round);
+    Fake& decide = m.fake(Vga::Rid::fight_check_decision);
+    Fake& redraw = m.fake(Vga::Rid::surf_set_redraw_flags);
+    Round() {
+        m.set_ds_word(0x9302, 2);
+        m.set_ds_word(0x5EDC, 3);
+        m.set_ds_word(0xCF0E, 1);
+        m.set_ds_word(0xCF14, 2);
+    }
+    void end() { ASSERT_TRUE(m.call(Vga::Rid::fight_end_round).returned); }
+};
+
+TEST(FightScoring, EndingARound) {
+    {
+        Round r;
+        r.end();
+        EXPECT_EQ(r.m.ds_word(0xCF0A), 1);
+        EXPECT_EQ(r.m.ds_word(0xCF0E), 0);
+        EXPECT_EQ(r.m.ds_word(0xCF14), 0);
+        EXPECT_EQ(r.redraw.count(), 1u);
+        EXPECT_EQ(r.score.count(), 1u);
+        EXPECT_EQ(r.decide.count(), 0u);
+        EXPECT_EQ(r.m.ds_word(0xCF0C), 0);
+    }
+    {
+        Round r;  // the last round: over and decided
+        r.m.set_ds_word(0x9302, 3);
+        r.end();
+        EXPECT_EQ(r.score.count(), 1u);
+        EXPECT_EQ(r.decide.count(), 1u);
+        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+    }
+    {
+        Round r;  // a replay changes the clock words only
+        r.m.set_ds_word(0x9302, 3);
+        r.m.set_ds_word(0xC89C, 1);
+        r.end();
+        EXPECT_EQ(r.score.count() + r.decide.count(), 0u);
+        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+    }
+    {
+        Round r;  // three knockdowns: stopped, the player checked first
+        r.m.set_ds_word(S0 + 0x0A, 3);
+        r.m.set_ds_word(S1 + 0x0A, 4);
+        r.end();
+        EXPECT_EQ(r.m.ds_word(S0 + 0x70), 1);
+        EXPECT_EQ(r.m.ds_word(S1 + 0x70), 0);
+        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+        EXPECT_EQ(r.score.count(), 1u);  // through the halt
+        EXPECT_EQ(r.decide.count(), 1u);
+    }
+    {
+        Round r;  // counted out
+        r.m.set_ds_word(S1 + 0x72, 1);
+        r.end();
+        EXPECT_EQ(r.m.ds_word(S1 + 0x70), 0);
+        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+        EXPECT_EQ(r.decide.count(), 1u);
+    }
+}
+
+TEST(FightScoring, RoundStateCountdownClockAndReplay) {
+    M m;
+    for (uint16_t off = 0xCF06; off < 0xCF32; off += 2) m.set_ds_word(off, 0xEEEE);
+    m.call(Vga::Rid::fight_reset_round_state);
+    EXPECT_EQ(m.ds_dword(0xCF06), 18000u);
+    for (uint16_t off : {0xCF16, 0xCF18, 0xCF1C}) EXPECT_EQ(m.ds_word(off), 0);
+    for (int k = 0; k < 10; k++) EXPECT_EQ(m.ds_word(uint16_t(0xCF1E + 2 * k)), 0);
+    EXPECT_EQ(m.ds_word(0xCF0A), 0xEEEE);
+    EXPECT_EQ(m.ds_word(0xCF1A), 0xEEEE);
+
+    m.call(Vga::Rid::fight_start_countdown);
+    EXPECT_EQ(m.ds_word(0xCF0E), 1);
+    EXPECT_EQ(m.ds_word(0xCF12), 0);
+    EXPECT_EQ(m.ds_word(0xCF10), 2000);
+
+    Fake& release = m.fake(Vga::Rid::ctl_check_replay_end);
+    Fake& hold = m.fake(Vga::Rid::ctl_request_resync);
+    m.call(Vga::Rid::fight_hold_clock);
+    EXPECT_EQ(m.ds_word(0xCD70), 0);
+    m.call(Vga::Rid::fight_release_clock);
+    EXPECT_EQ(m.ds_word(0xCD70), 1);
+    EXPECT_EQ(hold.count(), 1u);
+    EXPECT_EQ(release.count(), 1u);
+
+    Fake& mode = m.fake(Vga::Rid::ctl_set_replay_mode);
+    m.set_ds_dword(0xCF02, 0x00012345);
+    m.call(Vga::Rid::fight_enter_replay);
+    EXPECT_EQ(m.ds_dword(0x89F2), 0x00012345u);
+    EXPECT_EQ(mode.arg(0, 0), 1);
+}
+
+}  // namespace
