@@ -33,7 +33,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     auto my = [&](uint16_t f) { return R.ds_word(uint16_t(me + f)); };
     auto its = [&](uint16_t f) { return R.ds_word(uint16_t(other + f)); };
     auto pf = [&](uint16_t f) { return R.ds_word(uint16_t(pr + f)); };
-    const bool staged = R.ds_word(P::ds::fight_phase) != 0;
+    const bool staged = R.ds_word(P::ds::phase_still) != 0;
     const int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
     uint16_t cmd = 0;
     punch = false;

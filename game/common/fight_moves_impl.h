@@ -15,7 +15,7 @@ void fight_boxer_stance_step() {  // 1EB6:264E
     Here<P> R{P::Rid::fight_boxer_stance_step};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::fight_phase) != 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::phase_still) != 0) return R.leave_ret_far();
     uint16_t record = R.arg(0), other = R.arg(1);
     auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };
     auto put = [&](uint16_t f, int v) { R.set_ds_word(uint16_t(record + f), uint16_t(v)); };

@@ -113,7 +113,7 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
     uint16_t punch = uint16_t(P::ds::punch_records + 16 * get(rec::punch_kind));
     put(rec::punch_record, punch);
     put(rec::punch_word_a, 0);
-    bool staged = R.ds_word(P::ds::fight_phase) != 0;
+    bool staged = R.ds_word(P::ds::phase_still) != 0;
     if (!staged && R.ds_word(P::ds::fixed_weights) == 0) {
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);

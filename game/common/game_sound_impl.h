@@ -52,7 +52,7 @@ void game_play_sound() {  // 1000:0EFA
     uint16_t setting = R.ds_word(P::ds::sound_setting);
     bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::phrase_screen_up) == 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
-    if (allowed && R.ds_word(P::ds::fight_phase) == 0) {
+    if (allowed && R.ds_word(P::ds::phase_still) == 0) {
         R.block(3);
         allowed = n != 5 && n != 6;
     }

@@ -195,7 +195,7 @@ struct Vga {
         static constexpr uint16_t effect_handle = 0x873C;
         static constexpr uint16_t bank0_name = 0x92B6;             // file name of sample bank 0
         static constexpr uint16_t effect_instruments = 0x92F8;     // far pointer
-        static constexpr uint16_t fight_phase = 0x9754;
+        static constexpr uint16_t phase_still = 0x9754;            // non-zero outside a contest
         static constexpr uint16_t sample_buffer = 0xA2F0;          // far pointer
         static constexpr uint16_t sample_bank = 0xA2FE;            // bank in the effect buffer, 0 to 3
         static constexpr uint16_t song_instruments = 0xC6F0;       // far pointer
@@ -856,6 +856,105 @@ struct Vga {
         static constexpr uint16_t reach_left_table = 0x8932;
 
         // Fight simulation, second share: state, scheduling, punches, knockdowns, data loading.
+        static constexpr uint16_t boxer_styles = 0xA7AA;             // BoxerStyle, 102 bytes a side
+        static constexpr uint16_t boxer_line_heading = 0x955C;
+        static constexpr uint16_t player_position = 0xBA18;          // player_boxer +06, Vec3
+        static constexpr uint16_t opponent_position = 0xBB0C;        // opponent_boxer +06, Vec3
+        static constexpr uint16_t action_halted = 0xCF0A;
+        static constexpr uint16_t halt_word = 0xCF0C;
+        static constexpr uint16_t countdown_active = 0xCF0E;
+        static constexpr uint16_t countdown = 0xCF10;                // signed count timer
+        static constexpr uint16_t count = 0xCF12;                    // the number reached
+        static constexpr uint16_t blow_window_index = 0xCF16;
+        static constexpr uint16_t blow_window_sum = 0xCF18;
+        static constexpr uint16_t excitement_level = 0xCF1A;
+        static constexpr uint16_t round_ticks = 0xCF1C;
+        static constexpr uint16_t blow_window = 0xCF1E;              // ten words
+        static constexpr uint16_t fight_phase = 0xB100;
+        static constexpr uint16_t round_time_limit = 0x5ED8;         // dword
+        static constexpr uint16_t rounds_per_fight = 0x5EDC;
+        static constexpr uint16_t replay_entry_time = 0x89F2;        // dword
+        static constexpr uint16_t control_time = 0xCC58;             // dword
+        static constexpr uint16_t fight_frame_ticks = 0x9314;       // the ticks of the last fight tick
+        static constexpr uint16_t facing_off = 0x88D8;
+        static constexpr uint16_t option_off_flag = 0xB0FA;
+        static constexpr uint16_t presentation_flags = 0x895A;       // a word per boxer
+        static constexpr uint16_t boxers_midpoint = 0xA28E;          // Vec3
+        static constexpr uint16_t shown_move = 0x9E90;               // a word per boxer
+        static constexpr uint16_t downed_boxer = 0x88FC;
+        static constexpr uint16_t fall_target = 0xA294;              // Vec3
+        static constexpr uint16_t count_hold_off = 0xCD30;
+        static constexpr uint16_t boxer_mirror_copies = 0xAEC4;      // a word per boxer
+        static constexpr uint16_t start_positions = 0x5AAC;          // Vec3 per boxer
+        static constexpr uint16_t phase_positions = 0x5EE8;          // Vec3 per boxer
+        static constexpr uint16_t punch_table = 0x5D06;              // PunchEntry, 16 bytes each
+        static constexpr uint16_t punch_kind8 = 0x5D86;              // punch_table entry 8
+        static constexpr uint16_t punch_by_direction = 0x5CE0;       // words by direction number
+        static constexpr uint16_t mirror_direction = 0x5EF4;         // words by direction number
+        // AnimEntry records (8 bytes each) in the directory tables.
+        static constexpr uint16_t arena_entries = 0x556E;            // entry 0: the standing animation
+        static constexpr uint16_t standing_anim = 0x556E;
+        static constexpr uint16_t punch_anims = 0x559E;
+        static constexpr uint16_t contact_anims = 0x55E6;
+        static constexpr uint16_t walk_in_anim = 0x562E;
+        static constexpr uint16_t fight_anims = 0x5646;
+        static constexpr uint16_t reaction_anims = 0x5786;
+        static constexpr uint16_t presentation_anim = 0x57AE;
+        static constexpr uint16_t hit_body_anim = 0x57BE;
+        static constexpr uint16_t hit_body_heavy_anim = 0x57C6;
+        static constexpr uint16_t hit_anim = 0x57D6;
+        static constexpr uint16_t hit_heavy_anim = 0x57DE;
+        static constexpr uint16_t phase8_anims = 0x5806;
+        static constexpr uint16_t shuffle_anims[5] = {0x568E, 0x570E, 0x56C6, 0x56D6, 0x5696};  // effect 10
+        // MoveEntry sequences (8 bytes a move).
+        static constexpr uint16_t round_start_moves = 0x5B08;
+        static constexpr uint16_t fall_near_rope_moves = 0x5B48;
+        static constexpr uint16_t getup_moves = 0x5B78;
+        static constexpr uint16_t fall_open_moves = 0x5B80;
+        static constexpr uint16_t fall_rope_moves = 0x5BB0;
+        static constexpr uint16_t fall_rope_second_flags = 0x5BBA;
+        static constexpr uint16_t getup_rope_moves = 0x5BD8;
+        static constexpr uint16_t getup_rope_second_flags = 0x5BE2;
+        // Fight data blocks and what is derived from them.
+        static constexpr uint16_t packed_suffix = 0x5AA1;
+        static constexpr uint16_t raw_suffix = 0x5AA6;
+        static constexpr uint16_t fight_anims_name = 0x5F06;
+        static constexpr uint16_t phase8_anims_name = 0x5F0B;
+        static constexpr uint16_t punch_anims_name = 0x5F11;
+        static constexpr uint16_t reaction_anims_name = 0x5F17;
+        static constexpr uint16_t contact_anims_name = 0x5F1C;
+        static constexpr uint16_t arena_name = 0x5F21;
+        static constexpr uint16_t arena_block = 0x8966;              // far pointers, offset then segment
+        static constexpr uint16_t punch_anims_block = 0x895E;
+        static constexpr uint16_t reaction_anims_block = 0x88F2;
+        static constexpr uint16_t contact_anims_block = 0x88F8;
+        static constexpr uint16_t fight_anims_block = 0x8898;
+        static constexpr uint16_t phase8_anims_block = 0x8904;
+        static constexpr uint16_t shared_anims_loaded = 0xD1F6;
+        static constexpr uint16_t fight_anims_loaded = 0xAD9E;
+        static constexpr uint16_t phase8_anims_loaded = 0x9E8A;
+        static constexpr uint16_t standing_frames = 0xA596;          // far pointer
+        static constexpr uint16_t ring_data[5] = {0xAD8E, 0xAD94, 0xAD9A, 0xADA0, 0xADA4};
+        static constexpr uint16_t head_rest_pitch = 0xA214;
+        static constexpr uint16_t head_rest_heading = 0xA226;
+        static constexpr uint16_t head_rest_roll = 0xA28A;
+        static constexpr uint16_t head_base_matrix = 0xC64E;         // Matrix3Q14
+        static constexpr uint16_t head_base_matrix_mirrored = 0xBCF6;
+        static constexpr uint16_t boxer_record_lead = 0xBA10;        // the word before player_boxer
+        static constexpr uint16_t head_rest_height = 0x8896;
+        static constexpr uint16_t reaction_record_count = 0x88F6;
+        static constexpr uint16_t reaction_record_bytes[3] = {0x88AC, 0x890A, 0x8932};  // 20 words each
+        // Snapshot store.
+        static constexpr uint16_t record_limit = 0x8D8C;             // dword
+        static constexpr uint16_t snapshot_interval = 0x8CE0;
+        static constexpr uint16_t snapshot_slots = 0x8D88;
+        static constexpr uint16_t snapshot_slot_size = 0x8CC4;
+        static constexpr uint16_t snapshot_bytes = 0x8D86;
+        static constexpr uint16_t command_streams = 0x8E36;          // two far pointers
+        static constexpr uint16_t snapshots_allocated = 0x8CC6;
+        static constexpr uint16_t snapshot_ring_label = 0x6242;
+        static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
+        static constexpr uint16_t clock_resync = 0x6234;
 
         // 3D rendering, cameras and the arena.
 

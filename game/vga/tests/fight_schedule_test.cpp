@@ -1,0 +1,413 @@
+// The fight tick: scheduling of the two boxers' updates in time order, the
+// figures and panel copies, the fight clock with the round's end, the
+// count and the round clock; the boxer update's order of steps, the facing
+// turn and the separation; the replay seek and exit.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;
+constexpr uint16_t PFIG = 0x955E, OFIG = 0x9638;
+constexpr uint16_t FRAME_SEG = 0x6000;
+
+uint16_t rec(int i) { return uint16_t(PLAYER + 244 * i); }
+
+// The tick with every callee faked; boxer updates add the step and log i.
+struct Tick {
+    M m;
+    CallLog log;
+    explicit Tick(uint16_t ticks) {
+        watch(m, log, Vga::Rid::ctl_frame_sync, "");
+        log.answers["ctl_frame_sync"] = {ticks};
+        watch(m, log, Vga::Rid::fight_advance_clock, "n");
+        Fake& up = m.fake(Vga::Rid::fight_boxer_update);
+        up.action = [this, &up] {
+            uint16_t i = up.calls.back().args[0];
+            log.lines.push_back("update(" + std::to_string(i) + ")");
+            uint16_t r = rec(i);
+            m.poke_word(Vga::dgroup, uint16_t(r + 0x58), uint16_t(m.ds_word(uint16_t(r + 0x58)) + m.ds_word(uint16_t(r + 0x50))));
+        };
+        watch(m, log, Vga::Rid::fight_boxer_punch_step, "ww");
+        watch(m, log, Vga::Rid::fight_set_speed_factors, "wwww");
+        watch(m, log, Vga::Rid::fight_update_figures, "w");
+        watch(m, log, Vga::Rid::m3d_div_q14_sat, "ww");
+        watch(m, log, Vga::Rid::scene_update_preview_objects, "");
+        for (int i = 0; i < 2; i++) {
+            uint16_t r = rec(i);
+            m.set_ds_word(r, uint16_t(0x5E0C + 102 * i));           // profile
+            m.set_ds_word(uint16_t(r + 0x4A), 0x556E);              // word-format animation
+            m.set_ds_dword(uint16_t(r + 0x4C), uint32_t(FRAME_SEG) << 16 | uint16_t(0x100 * i));
+        }
+    }
+    std::vector<std::string> updates() const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind("update", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovered) {
+    struct Case {
+        const char* name;
+        int16_t budget0, budget1, step0, step1, ticks;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"nothing due", 0, 5, 40, 40, 0, {}},
+        {"tie goes to the opponent", -1, -1, 40, 40, 0, {"update(1)", "update(0)"}},
+        {"exactly 0 ends, -1 needs one more", 10, 9, 40, 40, 10, {"update(1)"}},
+        {"a smaller step is updated more often", 0, 0, 20, 30, 60,
+         {"update(1)", "update(0)", "update(0)", "update(1)", "update(0)"}},
+    };
+    for (const Case& c : cases) {
+        Tick t(uint16_t(c.ticks));
+        t.m.set_ds_word(uint16_t(PLAYER + 0x58), uint16_t(c.budget0));
+        t.m.set_ds_word(uint16_t(OPPONENT + 0x58), uint16_t(c.budget1));
+        t.m.set_ds_word(uint16_t(PLAYER + 0x50), uint16_t(c.step0));
+        t.m.set_ds_word(uint16_t(OPPONENT + 0x50), uint16_t(c.step1));
+        ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned) << c.name;
+        EXPECT_EQ(t.updates(), c.order) << c.name;
+        EXPECT_GE(int16_t(t.m.ds_word(uint16_t(PLAYER + 0x58))), 0) << c.name;
+        EXPECT_GE(int16_t(t.m.ds_word(uint16_t(OPPONENT + 0x58))), 0) << c.name;
+        EXPECT_EQ(t.m.ds_word(0x9314), uint16_t(c.ticks)) << c.name;
+        EXPECT_EQ(t.log.lines.at(1), "fight_advance_clock(" + std::to_string(c.ticks) + ")") << c.name;
+    }
+}
+
+// A step of 0 never covers the budget: the loop goes on polling, as on DOS.
+Tick* endless_tick;
+CallResult endless_result;
+
+TEST(FightTick, AStepOfZeroKeepsPollingUntilTheBudgetRunsOut) {
+    Tick t(5);
+    t.m.budget = 200'000;
+    endless_tick = &t;
+    EXPECT_NONFATAL_FAILURE(endless_result = endless_tick->m.call(Vga::Rid::fight_tick), "budget");
+    EXPECT_TRUE(endless_result.hung);
+    EXPECT_GT(t.updates().size(), 100u);
+}
+
+TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) {
+    Tick t(0);
+    t.m.set_ds_word(uint16_t(PLAYER + 0x08), 77);             // Y alone changed
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x06), 300);          // X changed
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x08), 12);
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x0A), uint16_t(-400));
+    t.m.set_ds_word(uint16_t(PLAYER + 0x04), 0x1F0);
+    ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned);
+    EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 2)), 0);
+    EXPECT_EQ(t.m.ds_word(0xBD0A), 0);
+    EXPECT_EQ(t.m.ds_word(OFIG), 300);
+    EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 2)), 12);
+    EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 4)), uint16_t(-400));
+    EXPECT_EQ(t.m.ds_word(0xC5E0), 1);
+    EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 6)), 0x1F0);
+    EXPECT_EQ(t.m.ds_word(0xA6A4), 1);
+    EXPECT_EQ(t.m.ds_word(0xA6B8), 0);
+    // The midpoint halves 16-bit sums toward zero: (0 + 300) / 2, (0 - 400) / 2.
+    EXPECT_EQ(t.m.ds_word(0xA28E), 150);
+    EXPECT_EQ(t.m.ds_word(0xA292), uint16_t(-200));
+}
+
+TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
+    Tick t(0);
+    // Player: words with a displacement point first. Opponent: bytes with
+    // bits 2 and 3 set (times 4, not 8), no displacement point.
+    t.m.poke(Vga::dgroup, 0x556E + 7, {0x02});
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x4A), 0x5576);
+    t.m.poke(Vga::dgroup, 0x5576 + 7, {0x0D});
+    for (int p = 0; p < 24; p++)
+        for (int c = 0; c < 3; c++) t.m.poke_word(FRAME_SEG, uint16_t(6 * p + 2 * c), uint16_t(p * 10 + c));
+    for (int p = 0; p < 23; p++)
+        t.m.poke(FRAME_SEG, uint16_t(0x100 + 3 * p), {uint8_t(p), uint8_t(-p), uint8_t(3)});
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x72), 1);   // mirrored
+    t.m.set_ds_word(uint16_t(PLAYER + 0x0C), 1);     // down: no punch step
+    t.m.set_ds_word(0xB0FA, 1);                      // no scaling
+    ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned);
+    for (int p = 0; p < 23; p++) {
+        EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 8 + 6 * p)), uint16_t((p + 1) * 10));
+        EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p)), uint16_t(4 * p));
+        EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p + 2)), uint16_t(-4 * p));
+    }
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(BB06,9640)"), 1u);
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(BA12,9566)"), 0u);
+    EXPECT_EQ(t.log.count("fight_update_figures(9640)"), 1u);
+    EXPECT_EQ(t.log.names().back(), "scene_update_preview_objects");
+}
+
+TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
+    Tick t(0);
+    t.m.set_ds_word(0xC8FE, 1);  // player's figure off
+    t.m.set_ds_word(0x5E0C + 102 + 0x18, 0x4100);
+    t.m.set_ds_word(0x5E0C + 102 + 0x16, 0x4200);
+    t.m.set_ds_word(0x5E0C + 102 + 0x1A, 0x4300);
+    t.m.set_ds_word(OPPONENT + 0x12, 50);
+    t.m.set_ds_word(0x5E0C + 102 + 0x14, 100);
+    t.m.set_ds_word(0x9566, 0xABCD);
+    ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned);
+    EXPECT_EQ(t.m.ds_word(0x9566), 0xABCD);
+    EXPECT_EQ(t.log.count("fight_scale_pose(9640,4100,4200,4300)"), 1u);
+    EXPECT_EQ(t.log.names().size() - t.updates().size(), 2u + 2u + 1u + 1u + 1u);
+    EXPECT_EQ(t.log.count("m3d_div_q14_sat(0032,0064)"), 1u);
+}
+
+// fight_advance_clock with the round's end, the count and the round clock faked.
+struct Clock {
+    M m;
+    CallLog log;
+    Clock() {
+        watch(m, log, Vga::Rid::fight_set_phase, "n");
+        watch(m, log, Vga::Rid::fight_pause_off, "");
+        watch(m, log, Vga::Rid::fight_round_clock, "");
+        watch(m, log, Vga::Rid::fight_countdown_step, "", [this] {
+            m.set_ds_word(0xCF10, uint16_t(m.ds_word(0xCF10) + 1000));
+        });
+        m.set_ds_dword(0x5ED8, 180000);
+    }
+    void run(int16_t ticks) { ASSERT_TRUE(m.call(Vga::Rid::fight_advance_clock, {int(uint16_t(ticks))}).returned); }
+};
+
+TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack) {
+    for (int32_t before : {180999 - 10, 181000 - 10}) {
+        Clock c;
+        c.m.set_ds_dword(0xCF02, uint32_t(before));
+        c.m.set_ds_word(0xC89C, 1);
+        c.run(10);
+        bool ends = before + 10 >= 181000;
+        EXPECT_EQ(c.m.ds_dword(0xCF02), uint32_t(ends ? 180000 : before + 10)) << before;
+        EXPECT_EQ(c.log.count("fight_set_phase(3)"), ends ? 1u : 0u) << before;
+        EXPECT_EQ(c.log.count("fight_hold_clock()"), ends ? 1u : 0u) << before;
+    }
+}
+
+TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStill) {
+    struct Case {
+        uint16_t round_ticks, halted, still;
+        int16_t ticks;
+        uint16_t after;
+        size_t round_clock;
+    };
+    const Case cases[] = {{990, 0, 0, 10, 1000, 0}, {991, 0, 0, 10, 1001, 1}, {991, 1, 0, 10, 991, 0},
+                          {991, 0, 1, 10, 991, 0}, {500, 0, 0, -20, 480, 0}};
+    for (const Case& k : cases) {
+        Clock c;
+        c.m.set_ds_dword(0xCF02, 100);
+        c.m.set_ds_word(0xCF1C, k.round_ticks);
+        c.m.set_ds_word(0xCF0A, k.halted);
+        c.m.set_ds_word(0x9754, k.still);
+        c.run(k.ticks);
+        EXPECT_EQ(c.m.ds_word(0xCF1C), k.after);
+        EXPECT_EQ(c.log.count("fight_round_clock()"), k.round_clock);
+        EXPECT_EQ(c.m.ds_dword(0xCF02), uint32_t(k.halted || k.still ? 100 : 100 + k.ticks));
+    }
+}
+
+TEST(FightAdvanceClock, CountStepsWhileTheTimerIsNegativeAndStopsWhenHalted) {
+    Clock c;
+    c.m.set_ds_word(0xCF0E, 1);
+    c.m.set_ds_word(0xCF10, uint16_t(-2500));
+    c.run(1);
+    EXPECT_EQ(c.log.count("fight_countdown_step()"), 3u);
+    EXPECT_EQ(c.m.ds_word(0xCF10), 500);
+
+    Clock h;
+    h.m.set_ds_word(0xCF0E, 1);
+    h.m.set_ds_word(0xCF10, uint16_t(-2500));
+    Fake& step = h.m.fake(Vga::Rid::fight_countdown_step);
+    step.action = [&h] { h.m.set_ds_word(0xCF0A, 1); };
+    h.run(1);
+    EXPECT_EQ(step.count(), 1u);
+}
+
+// The boxer update with every step faked, in the order they are called.
+struct Update {
+    M m;
+    CallLog log;
+    Update() {
+        watch(m, log, Vga::Rid::ctl_advance_cursor, "nn");
+        watch(m, log, Vga::Rid::fight_choose_command, "n");
+        watch(m, log, Vga::Rid::fight_boxer_turn, "w");
+        watch(m, log, Vga::Rid::fight_boxer_collide, "ww");
+        watch(m, log, Vga::Rid::fight_boxer_move, "w");
+        watch(m, log, Vga::Rid::fight_boxer_recover, "w");
+        watch(m, log, Vga::Rid::fight_boxer_move_step, "w");
+        watch(m, log, Vga::Rid::fight_boxer_arm_step, "w");
+        watch(m, log, Vga::Rid::fight_boxer_guard_step, "w");
+        watch(m, log, Vga::Rid::fight_boxer_punch_update, "w");
+        watch(m, log, Vga::Rid::m3d_distance_xz, "ww");
+        watch(m, log, Vga::Rid::m3d_aim_vector, "www");
+    }
+};
+
+TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
+    Update u;
+    u.m.set_ds_word(OPPONENT + 0x50, 30);
+    u.m.set_ds_word(OPPONENT + 0x58, uint16_t(-10));
+    u.m.set_ds_word(OPPONENT + 0x1A, 20);     // recovery due
+    u.m.set_ds_word(OPPONENT + 0x6C, 1);      // a sequence pending
+    u.m.set_ds_word(OPPONENT + 0x26, 1);      // a punch held
+    u.m.set_ds_word(0xCF10, 100);
+    u.log.answers["ctl_advance_cursor"] = {1};
+    u.log.answers["m3d_distance_xz"] = {300};
+    ASSERT_TRUE(u.m.call(Vga::Rid::fight_boxer_update, {1}).returned);
+    EXPECT_EQ(u.log.lines, (std::vector<std::string>{
+                               "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(BB06)",
+                               "fight_boxer_stance_step(BB06,BA12)", "fight_boxer_move(BB06)", "fight_boxer_recover(BB06)",
+                               "fight_boxer_move_step(BB06)", "fight_boxer_arm_step(BB06)",
+                               "fight_boxer_guard_step(BB06)", "fight_boxer_punch_update(BB06)",
+                               "m3d_distance_xz(BB0C,BA18)"}));
+    EXPECT_EQ(u.m.ds_word(OPPONENT + 0x58), 20);
+    EXPECT_EQ(u.m.ds_word(0xCF10), 70);  // the count runs on the opponent's slices
+    EXPECT_EQ(u.m.ds_word(0xCF54), 300);
+    EXPECT_EQ(u.m.traces.front(), Here<Vga>::id_of(Vga::Rid::fight_boxer_update));
+
+    Update p;
+    p.m.set_ds_word(0xB100, 8);
+    p.m.set_ds_word(PLAYER + 0x50, 30);
+    p.m.set_ds_word(0xCF10, 100);
+    p.m.set_ds_word(PLAYER + 0x1A, 31);
+    p.log.answers["m3d_distance_xz"] = {279};
+    ASSERT_TRUE(p.m.call(Vga::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", "fight_boxer_stance_step", "fight_boxer_move",
+                                                        "fight_boxer_guard_step", "fight_boxer_punch_update",
+                                                        "m3d_distance_xz", "m3d_aim_vector"}));
+    EXPECT_EQ(p.log.lines.back(), "m3d_aim_vector(BA18,BB0C,0118)");
+    EXPECT_EQ(p.m.ds_word(0xCF10), 100);
+    EXPECT_EQ(p.m.ds_word(0xCF54), 280);
+}
+
+TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
+    Update u;
+    u.m.set_ds_word(PLAYER + 0x7A, 0x1F0);
+    u.m.set_ds_word(PLAYER + 0x76, 0x20);
+    u.m.set_ds_word(PLAYER + 0x80, uint16_t(-0x1F0));
+    u.m.set_ds_word(PLAYER + 0x7C, 0x10);
+    u.m.set_ds_word(PLAYER + 0x2A, 1);
+    u.m.set_ds_word(PLAYER + 0x36, PLAYER + 0x8C);
+    u.m.set_ds_word(PLAYER + 0x8C + 8, 0x900);
+    u.log.answers["m3d_distance_xz"] = {400, 400};
+    ASSERT_TRUE(u.m.call(Vga::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x7A), uint16_t(-0x1F0));
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x80), uint16_t(-0x1E0));
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x8C + 8), 0x100);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 1);
+    u.m.set_ds_word(PLAYER + 0x8C + 8, 0x800);
+    ASSERT_TRUE(u.m.call(Vga::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x8C + 8), 0x800);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 0);
+}
+
+// The facing turn on real headings: player at the origin, opponent on +X.
+struct Turn {
+    M m;
+    Turn(int16_t ox, int16_t oz) {
+        geo_tables::write(m, Vga::dgroup);
+        m.set_ds_word(OPPONENT + 0x06, uint16_t(ox));
+        m.set_ds_word(OPPONENT + 0x0A, uint16_t(oz));
+        m.set_ds_word(PLAYER + 0x50, 40);
+        m.set_ds_word(OPPONENT + 0x50, 40);
+    }
+    uint16_t turn(uint16_t r) {
+        EXPECT_TRUE(m.call(Vga::Rid::fight_boxer_turn, {r}).returned);
+        return m.ds_word(uint16_t(r + 4));
+    }
+};
+
+TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
+    Turn t(0, 500);  // the opponent straight ahead of +Z: the line's heading is 0
+    t.m.set_ds_word(PLAYER + 0x1C, 10);
+    // Timer 10 - 40 < 0: the player turns toward the line's heading less
+    // 200h, a required turn of -200h taken at its sign and limited to 120.
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(-120));
+    EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), uint16_t(10 - 40 + 105));
+    EXPECT_EQ(t.m.ds_word(0x955C), 0u);
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(-120));  // timer 75 - 40 >= 0: no turn
+    // Step state 3 raises the limit to 150; the opponent's target is the line itself.
+    t.m.set_ds_word(OPPONENT + 0x04, 0x100);
+    t.m.set_ds_word(OPPONENT + 0x22, 3);
+    t.m.set_ds_word(OPPONENT + 0x1C, 0);
+    EXPECT_EQ(t.turn(OPPONENT), uint16_t(0x100 - 150));
+    // A boxer that is down does not turn, though its timer runs.
+    t.m.set_ds_word(OPPONENT + 0x0C, 1);
+    t.m.set_ds_word(OPPONENT + 0x1C, 0);
+    EXPECT_EQ(t.turn(OPPONENT), uint16_t(0x100 - 150));
+    EXPECT_EQ(t.m.ds_word(OPPONENT + 0x1C), uint16_t(65));
+}
+
+TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
+    Turn t(0, 500);
+    t.m.set_ds_word(PLAYER + 0x04, 0x1F0);
+    t.m.set_ds_word(PLAYER + 0x5C, 1);
+    t.m.set_ds_word(PLAYER + 0x6A, PLAYER + 0x8C);
+    t.m.set_ds_word(PLAYER + 0x62, 0x20);
+    EXPECT_EQ(t.turn(PLAYER), 0x210u);
+    EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), 0u);
+}
+
+TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
+    M m;
+    geo_tables::write(m, Vga::dgroup);
+    m.set_ds_word(OPPONENT + 0x06, 300);
+    m.set_ds_word(OPPONENT + 0x0A, 400);
+    ASSERT_TRUE(m.call(Vga::Rid::fight_measure_distance).returned);
+    EXPECT_NEAR(int16_t(m.ds_word(0xCF54)), 500, 1);
+    const int16_t h = int16_t(m.ds_word(PLAYER + 4));
+    EXPECT_LE(h, 0x200);
+    EXPECT_GE(h, -0x200);
+    int16_t o = int16_t(m.ds_word(OPPONENT + 4));
+    EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u);
+}
+
+TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRound) {
+    struct Case {
+        uint16_t round;
+        int32_t time;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, 100, {}},
+        {1, 100, {"ctl_seek(100)", "fight_tick()", "draw3d_set_detail_limit(0)"}},
+        {1, 70000, {"ctl_seek(65536)", "fight_tick()", "draw3d_set_detail_limit(0)"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        CallLog log;
+        watch(m, log, Vga::Rid::ctl_seek, "d");
+        watch(m, log, Vga::Rid::fight_tick, "");
+        watch(m, log, Vga::Rid::draw3d_set_detail_limit, "n");
+        m.set_ds_word(0x9302, c.round);
+        m.set_ds_dword(0x89F2, 65536);
+        ASSERT_TRUE(m.call(Vga::Rid::fight_run_until, {int(uint16_t(c.time)), int(uint16_t(c.time >> 16))}).returned);
+        EXPECT_EQ(log.lines, c.calls);
+    }
+}
+
+TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
+    for (uint16_t halted : {0, 1}) {
+        M m;
+        CallLog log;
+        watch(m, log, Vga::Rid::ctl_set_replay_mode, "n");
+        watch(m, log, Vga::Rid::fight_set_phase, "n");
+        ASSERT_TRUE(m.call(Vga::Rid::fight_leave_replay).returned);
+        EXPECT_TRUE(log.lines.empty());
+        m.set_ds_word(0xC89C, 1);
+        m.set_ds_word(0xCF0A, halted);
+        ASSERT_TRUE(m.call(Vga::Rid::fight_leave_replay).returned);
+        std::vector<std::string> want{"ctl_set_replay_mode(0)"};
+        if (halted) want.push_back("fight_set_phase(4)");
+        EXPECT_EQ(log.lines, want);
+    }
+}
+
+}  // namespace
