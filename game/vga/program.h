@@ -709,7 +709,6 @@ struct Vga {
 
         // Fight simulation, first share: commands, replay, actions, moves, scoring, the computer.
         static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
-        static constexpr uint16_t joystick_in_use = 0x08DA;
         static constexpr uint16_t computer_flags = 0xD20A;         // two words
         static constexpr uint16_t live_commands = 0x8A40;          // two bytes
         static constexpr uint16_t stream_bases = 0x8E36;           // two far pointers
@@ -871,7 +870,6 @@ struct Vga {
         static constexpr uint16_t round_ticks = 0xCF1C;
         static constexpr uint16_t blow_window = 0xCF1E;              // ten words
         static constexpr uint16_t fight_phase = 0xB100;
-        static constexpr uint16_t round_time_limit = 0x5ED8;         // dword
         static constexpr uint16_t rounds_per_fight = 0x5EDC;
         static constexpr uint16_t replay_entry_time = 0x89F2;        // dword
         static constexpr uint16_t control_time = 0xCC58;             // dword
@@ -935,11 +933,7 @@ struct Vga {
         static constexpr uint16_t phase8_anims_loaded = 0x9E8A;
         static constexpr uint16_t standing_frames = 0xA596;          // far pointer
         static constexpr uint16_t ring_data[5] = {0xAD8E, 0xAD94, 0xAD9A, 0xADA0, 0xADA4};
-        static constexpr uint16_t head_rest_pitch = 0xA214;
-        static constexpr uint16_t head_rest_heading = 0xA226;
         static constexpr uint16_t head_rest_roll = 0xA28A;
-        static constexpr uint16_t head_base_matrix = 0xC64E;         // Matrix3Q14
-        static constexpr uint16_t head_base_matrix_mirrored = 0xBCF6;
         static constexpr uint16_t boxer_record_lead = 0xBA10;        // the word before player_boxer
         static constexpr uint16_t head_rest_height = 0x8896;
         static constexpr uint16_t reaction_record_count = 0x88F6;
