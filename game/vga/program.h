@@ -614,6 +614,7 @@ struct Vga {
         static constexpr uint16_t draw3d_count_digits = 0xA66A;       // far pointers
         static constexpr uint16_t draw3d_count_box = 0xA69A;          // far pointer
         static constexpr uint16_t draw3d_joint_widths = 0x8848;       // 18 pairs of words
+        static constexpr uint16_t object_width = 0xCC5C;             // pair: the attached objects' widths
         static constexpr uint16_t boxers_in_scene = 0xCF7A;
         static constexpr uint16_t scene_animation_on = 0x9E8E;
         static constexpr uint16_t player_status = 0xBA1E;
