@@ -41,47 +41,47 @@ void cam_projection_tables() {  // 2452:0AC4
     const bool from_player = R.ds_word(P::ds::view_from_player) != 0;
     const bool from_opponent = R.ds_word(P::ds::view_from_opponent) != 0;
     if (R.ds_word(P::ds::draw3d_width_detail) == 2) {
-        if (!from_player) numerator(R, 0xA6AE, 0xCE6E);
+        if (!from_player) numerator(R, P::ds::size_object_player, P::ds::source_object_player);
         R.block(2);
-        if (!from_opponent) numerator(R, 0xA6BA, 0xCE72);
+        if (!from_opponent) numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);
     } else {
-        numerator_of(R, 0x92EC, 7);
+        numerator_of(R, P::ds::size_object_fixed, 7);
     }
     R.block(3);
     if (R.ds_word(P::ds::draw3d_toe_discs) == 1) {
-        numerator(R, 0xC8F4, 0x96D4);
-        numerator(R, 0xC8F8, 0x96D6);
+        numerator(R, P::ds::size_toe_player, P::ds::source_toe_player);
+        numerator(R, P::ds::size_toe_opponent, P::ds::source_toe_opponent);
     }
     R.block(3);
     const uint16_t detail = R.ds_word(P::ds::draw3d_body_detail);
     if (detail == 4) {
-        numerator(R, 0xCE34, 0xA230);
-        numerator(R, 0xCE6A, 0xA262);
-        numerator(R, 0xA588, 0xCD32);
-        numerator(R, 0xA58E, 0xCD4E);
-        numerator(R, 0xC6F4, 0x92FE);
-        numerator(R, 0xC6FC, 0x9300);
+        numerator(R, P::ds::size_ankle_player, P::ds::source_ankle_player);
+        numerator(R, P::ds::size_ankle_opponent, P::ds::source_ankle_opponent);
+        numerator(R, P::ds::size_knee_player, P::ds::source_knee_player);
+        numerator(R, P::ds::size_knee_opponent, P::ds::source_knee_opponent);
+        numerator(R, P::ds::size_c6f4_player, P::ds::source_c6f4_player);
+        numerator(R, P::ds::size_c6f4_opponent, P::ds::source_c6f4_opponent);
         R.block(2);
         if (!from_player) {
-            numerator(R, 0xB06E, 0xCF78);
-            numerator(R, 0xC7A0, 0x9342);
-            numerator(R, 0xB076, 0xCF94);
-            numerator(R, 0x9326, 0xD214);
+            numerator(R, P::ds::size_b06e_player, P::ds::source_b06e_player);
+            numerator(R, P::ds::size_arm_player, P::ds::source_arm_player);
+            numerator(R, P::ds::size_hand_player, P::ds::source_hand_player);
+            numerator(R, P::ds::size_base_player, P::ds::source_base_player);
         }
         R.block(2);
         if (!from_opponent) {
-            numerator(R, 0xB072, 0xCF96);
-            numerator(R, 0xC806, 0x93D2);
-            numerator(R, 0xB07C, 0xCF9A);
-            numerator(R, 0x932C, 0xD218);
+            numerator(R, P::ds::size_b06e_opponent, P::ds::source_b06e_opponent);
+            numerator(R, P::ds::size_arm_opponent, P::ds::source_arm_opponent);
+            numerator(R, P::ds::size_hand_opponent, P::ds::source_hand_opponent);
+            numerator(R, P::ds::size_base_opponent, P::ds::source_base_opponent);
         }
     } else if (detail != 1) {
-        numerator(R, 0xA7A0, 0xA476);
-        numerator(R, 0xA878, 0xA47C);
+        numerator(R, P::ds::size_thigh_player, P::ds::source_thigh_player);
+        numerator(R, P::ds::size_thigh_opponent, P::ds::source_thigh_opponent);
         R.block(2);
-        if (!from_player) numerator(R, 0x9326, 0xD214);
+        if (!from_player) numerator(R, P::ds::size_base_player, P::ds::source_base_player);
         R.block(2);
-        if (!from_opponent) numerator(R, 0x932C, 0xD218);
+        if (!from_opponent) numerator(R, P::ds::size_base_opponent, P::ds::source_base_opponent);
     }
     numerator_of(R, P::ds::draw3d_post_width_scale, 60);
     R.leave_ret_far();

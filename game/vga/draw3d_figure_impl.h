@@ -14,6 +14,11 @@
 namespace draw3d_figure_detail {
 
 inline int16_t s16(uint16_t v) { return int16_t(v); }
+
+// Offsets of the joint-width words from the start of their block, the
+// opponent's word 2 after the player's.
+constexpr uint16_t W_2 = 0x00, W_8 = 0x04, W_4 = 0x08, W_19 = 0x0C, W_6 = 0x10, W_18 = 0x14, W_15 = 0x18,
+                   W_14 = 0x1C, W_BASE = 0x20, W_20 = 0x24, W_16 = 0x28, W_3 = 0x40, W_7 = 0x44;
 inline uint16_t sar(uint16_t v, int n) { return uint16_t(int16_t(v) >> n); }
 inline uint16_t half(uint16_t w) { return uint16_t(int16_t(w) / 2); }
 
@@ -65,8 +70,9 @@ void pixel(Here<P>& R, const Arrays& f, uint16_t j, uint16_t colour) {
 }
 
 // The knee (or hip) words of detail 4: side 0 and side 1, the opponent's +2.
-inline uint16_t side_word(uint16_t n, uint16_t s, uint16_t side0, uint16_t side1) {
-    return uint16_t((s == 0 ? side0 : side1) + (n == 0 ? 0 : 2));
+template <class P>
+uint16_t side_word(uint16_t n, uint16_t s, uint16_t side0, uint16_t side1) {
+    return uint16_t(P::ds::draw3d_joint_widths + (s == 0 ? side0 : side1) + (n == 0 ? 0 : 2));
 }
 
 struct Pt {
@@ -205,10 +211,10 @@ void draw3d_figure() {  // 1C47:1658
     uint16_t w;
     if (n == 0) {
         f = arrays_of<P>(0);
-        w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + 0x20));
+        w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + W_BASE));
     } else if (n == 1) {
         f = arrays_of<P>(1);
-        w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + 0x22));
+        w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + W_BASE + 2));
     } else {
         f = {R.ds_word(P::ds::draw3d_extra_view_joints), R.ds_word(P::ds::draw3d_extra_screen_joints)};
         w = R.ds_word(P::ds::draw3d_extra_width);
@@ -252,9 +258,9 @@ void draw3d_figure() {  // 1C47:1658
             shoulder_width = w;
         } else {
             const uint16_t side = n == 0 ? 0 : 2;
-            auto word = [&](uint16_t at) { return R.ds_word(uint16_t(at + side)); };
-            const uint16_t w2 = word(0x8848), w8 = word(0x884C), w4 = word(0x8850), w6 = word(0x8858);
-            const uint16_t w3 = word(0x8888), w7 = word(0x888C);
+            auto word = [&](uint16_t off) { return R.ds_word(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
+            const uint16_t w2 = word(W_2), w8 = word(W_8), w4 = word(W_4), w6 = word(W_6);
+            const uint16_t w3 = word(W_3), w7 = word(W_7);
             if (arms != 0) {
                 taper(R, f, 8, 9, cq, w8, half(w8));
                 shape(R, f, 9, 10, cq, half(w8));
@@ -364,8 +370,8 @@ void draw3d_thigh() {  // 1C47:1EBC
     R.block(8);
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
     case 4: {
-        const uint16_t wh = R.ds_word(side_word(n, s, 0x8864, 0x885C));
-        const uint16_t wk = R.ds_word(side_word(n, s, 0x8860, 0x8854));
+        const uint16_t wh = R.ds_word(side_word<P>(n, s, W_14, W_18));
+        const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
         taper(R, f, j, k, c, wh, wk);
         disc_if_front(R, f, k, wk, c);
         disc_if_front(R, f, j, wh, c);
@@ -403,8 +409,8 @@ void draw3d_lower_leg() {  // 1C47:20A0
         R.ds_word(P::ds::alt_colour_mode) != 0 ? uint16_t(e & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
     case 4: {
-        const uint16_t wk = R.ds_word(side_word(n, s, 0x8860, 0x8854));
-        const uint16_t wa = R.ds_word(side_word(n, s, 0x8870, 0x886C));
+        const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
+        const uint16_t wa = R.ds_word(side_word<P>(n, s, W_16, W_20));
         taper(R, f, j, uint16_t(j + 1), c, wk, wa);
         disc_if_front(R, f, j, wk, c);
         shape(R, f, uint16_t(j + 1), uint16_t(j + 2), foot, wa);

@@ -61,16 +61,16 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
     R.block(4);
     if (!own_eyes) {
         if (R.ds_word(P::ds::draw3d_width_detail) == 2)
-            set(W_OBJECT, player ? 0xA6AE : 0xA6BA, 13);
+            set(W_OBJECT, player ? P::ds::size_object_player : P::ds::size_object_opponent, 13);
         else
-            R.set_ds_word(uint16_t(P::ds::object_width + side), width(R, 0x92EC, joints, 13));
+            R.set_ds_word(uint16_t(P::ds::object_width + side), width(R, P::ds::size_object_fixed, joints, 13));
     }
     R.block(3);
     if (R.ds_word(P::ds::draw3d_toe_discs) == 1) {
-        set(W_TOE1, player ? 0xC8F4 : 0xC8F8, 21);
-        set(W_TOE0, player ? 0xC8F4 : 0xC8F8, 17);
+        set(W_TOE1, player ? P::ds::size_toe_player : P::ds::size_toe_opponent, 21);
+        set(W_TOE0, player ? P::ds::size_toe_player : P::ds::size_toe_opponent, 17);
     }
-    const uint16_t base_num = player ? 0x9326 : 0x932C;
+    const uint16_t base_num = player ? P::ds::size_base_player : P::ds::size_base_opponent;
     R.block(3);
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
     case 2:
@@ -79,12 +79,12 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
         set(W_THIGH1, base_num, 3);
         break;
     case 3:
-        set(W_THIGH1, player ? 0xA7A0 : 0xA878, 19);
-        set(W_THIGH0, player ? 0xA7A0 : 0xA878, 15);
+        set(W_THIGH1, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 19);
+        set(W_THIGH0, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 15);
         if (!own_eyes) set(W_BASE, base_num, 3);
         break;
     case 4: {
-        const uint16_t ankle = player ? 0xCE34 : 0xCE6A, knee = player ? 0xA588 : 0xA58E;
+        const uint16_t ankle = player ? P::ds::size_ankle_player : P::ds::size_ankle_opponent, knee = player ? P::ds::size_knee_player : P::ds::size_knee_opponent;
         set(W_16, ankle, 16);
         set(W_20, ankle, 20);
         set(W_15, knee, 15);
@@ -92,7 +92,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
         set(W_14, knee, 14);
         set(W_18, knee, 18);
         if (!own_eyes) {
-            const uint16_t arm = player ? 0xC7A0 : 0xC806, hand = player ? 0xB076 : 0xB07C;
+            const uint16_t arm = player ? P::ds::size_arm_player : P::ds::size_arm_opponent, hand = player ? P::ds::size_hand_player : P::ds::size_hand_opponent;
             set(W_6, base_num, 6);
             set(W_4, base_num, 4);
             set(W_7, arm, 7);
@@ -181,6 +181,7 @@ void draw3d_select_draw_items() {  // 1C47:0772
 // The sorted items, each under its screen-object number; codes above 11 are skipped.
 template <class P>
 void draw3d_figures() {  // 1C47:229C
+    using namespace draw3d_scene_detail;
     Here<P> R{P::Rid::draw3d_figures};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
@@ -197,7 +198,8 @@ void draw3d_figures() {  // 1C47:229C
             const uint16_t piece = uint16_t(code % 6), side = opp ? 2 : 0, n = opp ? 1 : 0;
             const uint16_t leg1 = w(uint16_t(P::ds::draw3d_leg1_object + side));
             const uint16_t leg0 = w(uint16_t(P::ds::draw3d_leg0_object + side));
-            const uint16_t colour_r = w(opp ? 0xAD8C : 0xAD72);
+            auto jw = [&](uint16_t off) { return w(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
+            const uint16_t colour_r = w(opp ? P::ds::colour_r_opponent : P::ds::colour_r_player);
             auto object = [&R](uint16_t v) {
                 R.block(2);
                 R.set_ds_word(P::ds::draw3d_dirty_object, v);
@@ -205,34 +207,34 @@ void draw3d_figures() {  // 1C47:229C
             switch (piece) {
             case 0:
                 object(opp ? 7 : 3);
-                R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? 0xCBE0 : 0xC8FC), w(opp ? 0xCD2E : 0xCD2C),
-                           w(opp ? 0x6862 : 0x6860), colour_r);
+                R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player), w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player),
+                           w(opp ? P::ds::colour_q_opponent : P::ds::colour_q_player), colour_r);
                 break;
             case 1:
                 object(leg1);
-                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(1), w(opp ? 0x887A : 0x8878), colour_r);
+                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(1), jw(W_THIGH1), colour_r);
                 break;
             case 2:
                 object(leg0);
-                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(0), w(opp ? 0x887E : 0x887C), colour_r);
+                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(0), jw(W_THIGH0), colour_r);
                 break;
             case 3:
                 object(leg1);
-                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(1), w(opp ? 0x887A : 0x8878), w(opp ? 0x8882 : 0x8880),
-                           colour_r, w(opp ? 0xA876 : 0xA79E));
+                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(1), jw(W_THIGH1), jw(W_TOE1),
+                           colour_r, w(opp ? P::ds::toe_colour1_opponent : P::ds::toe_colour1_player));
                 break;
             case 4:
                 object(leg0);
-                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(0), w(opp ? 0x887E : 0x887C), w(opp ? 0x8886 : 0x8884),
-                           colour_r, w(opp ? 0xAD70 : 0xABC6));
+                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(0), jw(W_THIGH0), jw(W_TOE0),
+                           colour_r, w(opp ? P::ds::toe_colour0_opponent : P::ds::toe_colour0_player));
                 break;
             default:
                 object(w(uint16_t(P::ds::draw3d_attached_object + side)));
                 R.block(4);
                 R.set_ds_word(P::ds::point_disc_width, w(uint16_t(P::ds::object_width + side)));
-                if (w(opp ? 0xD1B6 : 0xD1AE) != 0)
-                    R.call_far(P::Rid::scene_draw_object_parts, n, w(opp ? 0x8876 : 0x8874), w(opp ? 0x887A : 0x8878),
-                               w(opp ? 0xA2AC : 0xA29E));
+                if (w(opp ? P::ds::object_present_opponent : P::ds::object_present_player) != 0)
+                    R.call_far(P::Rid::scene_draw_object_parts, n, jw(W_OBJECT), jw(W_THIGH1),
+                               w(opp ? P::ds::object_param_opponent : P::ds::object_param_player));
                 break;
             }
         }
@@ -284,7 +286,7 @@ void draw3d_compose_scene() {  // 1C47:245E
         R.call_far(P::Rid::gfx_and_bitmap, sprite(2));
         R.call_far(P::Rid::gfx_or_bitmap, sprite(1));
         R.block(8);
-        R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(0xCBE0), w(0xCD2E), w(0x6866), w(0xAD8C));
+        R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
     }
     R.call_far(P::Rid::draw3d_overlay_objects);
     const int16_t n = int16_t(w(P::ds::count_step));
