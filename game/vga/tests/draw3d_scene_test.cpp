@@ -183,3 +183,60 @@ TEST(VgaDrawList, ItemsDrawnInListOrderUnderTheirObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The knockdown count of one composed frame: which numeral, which sound,
+// and when nothing shows.
+TEST(VgaComposeScene, CountAnnouncedOncePerStep) {
+    struct Case {
+        uint16_t step, last, phase, phase_six, active;
+        bool shown;
+        int sound;  // 0 none, 99 the effect, else the sound number
+        uint16_t second;
+    };
+    const Case cases[] = {
+        {2, 0, 4, 0, 1, true, 99, 0}, {11, 0, 4, 0, 1, true, 23, 1}, {5, 0, 4, 0, 1, true, 16, 0},
+        {5, 16, 4, 0, 1, true, 0, 0},  // announced already
+        {1, 0, 4, 0, 1, false, 0, 0},  {5, 0, 9, 0, 1, false, 0, 0}, {5, 0, 4, 1, 1, false, 0, 0},
+        {5, 0, 4, 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        for (Rid r : {Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_objects,
+                      Rid::draw3d_overlay_objects, Rid::surf_dirty_add_bitmap_at})
+            m.fake(r);
+        Fake& rle = m.fake(Rid::gfx_draw_rle_bitmap_at);
+        Fake& effect = m.fake(Rid::game_load_and_play_effect);
+        Fake& sound = m.fake(Rid::game_play_sound);
+        m.set_ds_word(0xCF12, c.step);
+        m.set_ds_word(0x5A5C, c.last);
+        m.set_ds_word(0xB100, c.phase);
+        m.set_ds_word(0xCD30, c.phase_six);
+        m.set_ds_word(0xCF0E, c.active);
+        m.set_ds_word(0x92D2, 100);
+        m.set_ds_word(0x92F0, 50);
+        for (uint16_t n = 0; n < 12; n++) m.set_ds_word(uint16_t(0xA66A + 4 * n), uint16_t(0x100 + n));
+        m.set_ds_word(0xCF9C, 1);
+        m.set_ds_word(0xAD98, 1);
+        ASSERT_TRUE(m.call(Rid::draw3d_compose_scene).returned);
+        EXPECT_EQ(rle.count(), c.shown ? 2u : 0u) << c.step;
+        if (c.shown) {
+            EXPECT_EQ(rle.arg(0, 2), 108);
+            EXPECT_EQ(rle.arg(0, 3), 54);
+            EXPECT_EQ(rle.arg(1, 0), 0x100 + c.step);  // the numeral of the step
+            EXPECT_EQ(rle.arg(1, 2), 116);
+            EXPECT_EQ(rle.arg(1, 3), 60);
+        }
+        EXPECT_EQ(effect.count(), c.sound == 99 ? 1u : 0u);
+        EXPECT_EQ(sound.count(), c.sound != 0 && c.sound != 99 ? 1u : 0u);
+        if (sound.count()) {
+            EXPECT_EQ(sound.arg(0, 0), c.sound);
+            EXPECT_EQ(sound.arg(0, 1), c.second);
+        }
+        EXPECT_EQ(m.ds_word(0xCF9C), 0);  // the frame's change words are cleared
+        EXPECT_EQ(m.ds_word(0xAD98), 0);
+    }
+}
+
+}  // namespace
