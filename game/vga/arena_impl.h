@@ -201,7 +201,7 @@ void arena_draw_scenery() {  // 2645:018A
 
 namespace arena_detail {
 
-// The spectator models' far pointers.
+// The crowd models' far pointers.
 template <class P>
 uint16_t model_slot(uint16_t v) {
     const uint16_t slots[5] = {P::ds::crowd_models, P::ds::crowd_model_1, P::ds::crowd_model_2, P::ds::crowd_model_3,

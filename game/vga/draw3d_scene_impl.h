@@ -195,7 +195,7 @@ void draw3d_figures() {  // 1C47:229C
         p = uint16_t(p + 2);
         if (code <= 11) {
             const bool opp = code >= 6;
-            const uint16_t piece = uint16_t(code % 6), side = opp ? 2 : 0, n = opp ? 1 : 0;
+            const uint16_t limb = uint16_t(code % 6), side = opp ? 2 : 0, n = opp ? 1 : 0;
             const uint16_t leg1 = w(uint16_t(P::ds::draw3d_leg1_object + side));
             const uint16_t leg0 = w(uint16_t(P::ds::draw3d_leg0_object + side));
             auto jw = [&](uint16_t off) { return w(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
@@ -204,7 +204,7 @@ void draw3d_figures() {  // 1C47:229C
                 R.block(2);
                 R.set_ds_word(P::ds::draw3d_dirty_object, v);
             };
-            switch (piece) {
+            switch (limb) {
             case 0:
                 object(opp ? 7 : 3);
                 R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player), w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player),

@@ -44,7 +44,7 @@ TEST(VgaArenaBackground, CrowdDetailFromTheSmallerRingWord) {
         Fake& crowd = m.fake(Rid::arena_draw_crowd);
         crowd.action = [&m, &order] {
             order.push_back(3);
-            // Spectators are drawn with the single-triangle trunk and constant limbs.
+            // Crowd figures are drawn with the single-triangle trunk and constant limbs.
             EXPECT_EQ(m.ds_word(TRUNK), 3);
             EXPECT_EQ(m.ds_word(BODY), 3);
         };
@@ -118,7 +118,7 @@ struct Rand {
 
 // The rows and seats of one side walked front to back, as the crowd's rule
 // gives them: one draw for the row's start, one per seat of a thinned row,
-// then model, head colour and three colours per drawn spectator.
+// then model, head colour and three colours per drawn crowd figure.
 void reference_side(Rand& r, int rows, int first, bool remap) {
     for (int j = 0, m = 1; j < rows; j++, m++) {
         if (m > first + 6) continue;
@@ -135,7 +135,7 @@ void reference_side(Rand& r, int rows, int first, bool remap) {
     }
 }
 
-TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndSpectators) {
+TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
     for (bool remap : {false, true}) {
         M m;
         straight_view(m);

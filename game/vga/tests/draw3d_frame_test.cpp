@@ -1,5 +1,5 @@
 // The ring passes, the 3D screen's layouts and frames, and the camera keys:
-// which sides each pass draws, the post's perspective width, the layouts'
+// which sides each pass draws, the post's width by distance, the layouts'
 // rectangles and grid, the change words that let a frame draw, and which
 // keys switch which camera.
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(VgaRingPasses, SidesByTheirFlagsAndTheNearDepth) {
     }
 }
 
-TEST(VgaRingPasses, PostWidthFollowsPerspective) {
+TEST(VgaRingPasses, PostWidthFollowsDistance) {
     const int16_t cases[][2] = {{1200, 10}, {12000, 1}, {12001, 0}, {30000, 0}};
     for (const auto& c : cases) {
         M m;

@@ -19,7 +19,7 @@ using Rid = Vga::Rid;
 constexpr uint16_t DEPTHS = 0x59B0, BOTH = 0x5A14, OPP_ALONE = 0x59FC, BIAS = 0x5A2C, KEYS = 0xCD34, LIST = 0xA2AE,
                    COUNT = 0xCE70, PBASE = 0x92E0, OBASE = 0x92EA, BIAS_WORDS = 0x9800;
 
-// Depth offsets by piece and sector column, biases 10 x code (code 0: 0).
+// Depth offsets by item and sector column, biases 10 x code (code 0: 0).
 const int16_t DEPTH_TABLE[6][3] = {{0, 5, 9}, {1, 40, -40}, {2, -30, 30}, {3, 60, -60}, {4, -50, 50}, {5, 0, 0}};
 
 void scene(M& m) {
