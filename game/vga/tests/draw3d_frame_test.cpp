@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -85,6 +86,15 @@ TEST(VgaRingPasses, PostWidthFollowsDistance) {
     }
 }
 
+// "name", "name a" or "name a b".
+std::string entry(const char* name, int words, int a, int b) {
+    char text[48];
+    if (words == 0) std::snprintf(text, sizeof text, "%s", name);
+    if (words == 1) std::snprintf(text, sizeof text, "%s %d", name, a);
+    if (words == 2) std::snprintf(text, sizeof text, "%s %d %d", name, a, b);
+    return text;
+}
+
 // The 3D screen's callees, each recording its name.
 struct Screen {
     M m;
@@ -103,12 +113,8 @@ struct Screen {
         for (const auto& [id, name] : callees) {
             Fake& f = m.fake(id);
             f.action = [this, &f, n = std::string(name)] {
-                std::string s = n;
-                if (n == "position" || n == "size" || n == "render" || n == "projection") {
-                    for (int i = 0; i < (n == "render" || n == "projection" ? 1 : 2); i++)
-                        s += " " + std::to_string(int16_t(f.calls.back().args[size_t(i)]));
-                }
-                log.push_back(s);
+                const int words = n == "position" || n == "size" ? 2 : n == "render" || n == "projection" ? 1 : 0;
+                log.push_back(entry(n.c_str(), words, int16_t(f.calls.back().args[0]), int16_t(f.calls.back().args[1])));
             };
         }
     }
@@ -203,8 +209,8 @@ TEST(VgaScreenFrame, GridCellOfTheCurrentCamera) {
         }
         s.m.set_ds_word(0xBD08, c[0]);
         ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
-        EXPECT_EQ(s.log[1], "position " + std::to_string(c[1]) + " " + std::to_string(c[2]));
-        EXPECT_EQ(s.log[2], "render " + std::to_string(c[0]));
+        EXPECT_EQ(s.log[1], entry("position", 2, c[1], c[2]));
+        EXPECT_EQ(s.log[2], entry("render", 1, c[0], 0));
     }
 }
 
