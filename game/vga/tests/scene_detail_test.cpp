@@ -112,7 +112,9 @@ TEST(SceneDetail, FastFramesRaiseAndSlowFramesLowerTheLevel) {
 
 TEST(SceneDetail, DurationsUseTheClocksLowWord) {
     M m;
-    m.set_ds_word(LEVEL, 3);
+    // At the top level short frames change nothing (level changes and the
+    // refresh after them are covered above): the durations alone are followed.
+    m.set_ds_word(LEVEL, 6);
     m.call(Vga::Rid::scene_refresh, {});
     m.set_ds_dword(0xCF02, 0x0000FFF0);
     m.call(Vga::Rid::scene_update_all, {});

@@ -1,0 +1,193 @@
+// The arena background: the crowd detail thresholds, what the background
+// keeps and leaves, the side order, and the exact number of random draws of
+// a crowd render against a reference walk of the same rows and seats.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+
+constexpr uint16_t TRUNK = 0x5F38, BODY = 0xA896, OBJECT = 0xC8A6, SEED = 0x8472;
+
+TEST(VgaArenaBackground, CrowdDetailFromTheSmallerRingWord) {
+    struct Case {
+        int16_t a, b;
+        uint16_t lowest;
+        uint16_t detail;
+    };
+    const Case cases[] = {
+        {9472, 20000, 0, 1}, {20000, 9473, 0, 0}, {5376, 9000, 0, 2}, {5377, 5377, 0, 1},
+        {-1, 30000, 0, 2},   {30000, 30000, 1, 2},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(0xCF90, uint16_t(c.a));
+        m.set_ds_word(0xCF92, uint16_t(c.b));
+        m.set_ds_word(0x92D0, c.lowest);
+        m.set_ds_word(TRUNK, 5);
+        m.set_ds_word(BODY, 4);
+        m.set_ds_word(0x681E, 33);
+        std::vector<int> order;
+        Fake& clear = m.fake(Rid::gfx_clear_clip_window);
+        clear.action = [&order] { order.push_back(0); };
+        m.fake(Rid::arena_prepare_sides).action = [&order] { order.push_back(1); };
+        Fake& scenery = m.fake(Rid::arena_draw_scenery);
+        scenery.action = [&order] { order.push_back(2); };
+        Fake& crowd = m.fake(Rid::arena_draw_crowd);
+        crowd.action = [&m, &order] {
+            order.push_back(3);
+            // Crowd figures are drawn with the single-triangle trunk and constant limbs.
+            EXPECT_EQ(m.ds_word(TRUNK), 3);
+            EXPECT_EQ(m.ds_word(BODY), 3);
+        };
+        Fake& ring = m.fake(Rid::draw3d_objects);
+        ring.action = [&order] { order.push_back(4); };
+        ASSERT_TRUE(m.call(Rid::arena_render_background, {uint16_t(20)}).returned);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 2, 3}));
+        EXPECT_EQ(clear.arg(0, 0), 33);
+        for (size_t i = 0; i < 2; i++) {
+            EXPECT_EQ(crowd.arg(i, 0), 20);
+            EXPECT_EQ(crowd.arg(i, 1), i == 0 ? 1 : 0);
+            EXPECT_EQ(crowd.arg(i, 2), 3);
+            EXPECT_EQ(crowd.arg(i, 3), c.detail) << c.a << " " << c.b << " " << c.lowest;
+            EXPECT_EQ(scenery.arg(i, 1), i == 0 ? 1 : 0);
+        }
+        EXPECT_EQ(ring.arg(0, 0), 1);
+        EXPECT_EQ(m.ds_word(TRUNK), 5);
+        EXPECT_EQ(m.ds_word(BODY), 4);
+        EXPECT_EQ(m.ds_word(OBJECT), 0x0B14);
+    }
+}
+
+// An eye at the origin looking along +z with the identity view matrix.
+void straight_view(M& m) {
+    geo_tables::write(m, Vga::dgroup);
+    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(0x9330 + 2 * i), i % 4 == 0 ? 0x4000 : 0);
+    for (int i = 0; i < 3; i++) m.set_ds_word(uint16_t(0xA27E + 2 * i), 0);
+    m.set_ds_word(0x7156, 160);
+    m.set_ds_word(0x7158, 130);
+    m.set_ds_word(0x7152, 160);
+    m.set_ds_word(0x7154, 100);
+}
+
+// Sides: 0 along +z (x 0, z 1), 1 along +x, 2 along -z, 3 along -x.
+void four_sides(M& m) {
+    const int16_t xs[4] = {0, 1, 0, -1}, zs[4] = {1, 0, -1, 0};
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(0x625E + 2 * i), uint16_t(xs[i]));
+        m.set_ds_word(uint16_t(0x6266 + 2 * i), uint16_t(zs[i]));
+    }
+    m.set_ds_word(0x1EF4, 0);
+    m.set_ds_word(0x1EF6, 0);
+    m.set_ds_word(0x1EF8, 0);
+}
+
+TEST(VgaArenaBackground, SidesOrderedFarthestFrontFirst) {
+    M m;
+    straight_view(m);
+    four_sides(m);
+    ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+    // Front depths: side 0 1500, sides 1 and 3 0, side 2 -1500; ties keep their order.
+    const uint16_t order[4] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(m.ds_word(uint16_t(0x8E78 + 2 * i)), order[i]);
+    // Side 0 climbs away from the eye: walked from the back; side 2 the other way.
+    EXPECT_EQ(m.ds_word(0x8E80), 1);
+    EXPECT_EQ(m.ds_word(0x8E84), 0);
+    // Side 0 (z > 0): Q lies no nearer than F, so the inverted result is 1.
+    EXPECT_EQ(m.ds_word(0x8E90), 1);
+}
+
+// The run-time library's generator, as the reference counts it.
+struct Rand {
+    uint32_t seed;
+    int draws = 0;
+    uint16_t next() {
+        seed = seed * 214013u + 2531011u;
+        draws++;
+        return uint16_t((seed >> 16) & 0x7FFF);
+    }
+};
+
+// The rows and seats of one side walked front to back, as the crowd's rule
+// gives them: one draw for the row's start, one per seat of a thinned row,
+// then model, head colour and three colours per drawn crowd figure.
+void reference_side(Rand& r, int rows, int first, bool remap) {
+    for (int j = 0, m = 1; j < rows; j++, m++) {
+        if (m > first + 6) continue;
+        const bool thinned = m >= first;
+        const uint16_t q = uint16_t(((first + 6 - m) << 14) / 6);
+        const int n = (2 * (1000 + 500 * j) + 1) / 500;
+        r.next();
+        for (int s = 0; s < n; s++) {
+            if (thinned && q < uint16_t(r.next() >> 1)) continue;
+            r.next();
+            if (remap) r.next();
+            for (int c = 0; c < 3; c++) r.next();
+        }
+    }
+}
+
+TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
+    for (bool remap : {false, true}) {
+        M m;
+        straight_view(m);
+        four_sides(m);
+        // Only side 0 (straight ahead) belongs to pass 1, walked front to back.
+        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(0x5848 + 2 * s), s == 0 ? 1 : 0);
+        m.set_ds_word(0xAEC2, 0);
+        m.set_ds_word(0xB0D6, 0);
+        for (int k = 0; k < 4; k++) m.set_ds_word(uint16_t(0x8E78 + 2 * k), uint16_t(k));
+        m.set_ds_word(0x8E80, 0);
+        m.set_ds_word(0x8E90, 0);
+        m.set_ds_word(0x92D2, uint16_t(-32768));  // every seat on the screen
+        m.set_ds_word(0x92DE, 32767);
+        m.set_ds_word(0x92F0, uint16_t(-32768));
+        m.set_ds_word(0x681C, remap ? 1 : 0);
+        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(0x6820 + 2 * i), uint16_t(40 + i));
+        m.set_ds_word(0x6840, 4);
+        for (uint16_t at : {0xAD8E, 0xAD94, 0xAD9A, 0xADA0, 0xADA4}) {
+            m.set_ds_word(at, 0);
+            m.set_ds_word(uint16_t(at + 2), 0x6000);
+        }
+        m.set_ds_dword(SEED, 12345);
+        Fake& ai = m.fake(Rid::ai_random);
+        ai.action = [&m] {
+            const uint32_t s = m.ds_dword(SEED) * 214013u + 2531011u;
+            m.set_ds_dword(SEED, s);
+            cpu_regs.AX = uint16_t(((s >> 16) & 0x7FFF) >> 1);
+        };
+        Fake& figure = m.fake(Rid::draw3d_figure);
+        m.fake(Rid::draw3d_model_shape);
+        Fake& head = m.fake(Rid::poly_fill_circle);
+        m.budget = 200'000'000;
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(20), uint16_t(1), uint16_t(3), uint16_t(2)}).returned);
+        Rand ref{12345};
+        reference_side(ref, 20, 3, remap);
+        EXPECT_EQ(m.ds_dword(SEED), ref.seed) << remap;
+        EXPECT_GT(figure.count(), 0u);
+        EXPECT_EQ(figure.count(), head.count());
+        for (size_t i = 0; i < figure.count(); i++) {
+            EXPECT_EQ(figure.arg(i, 0), 0x25BA);
+            EXPECT_EQ(figure.arg(i, 1), 0x0BE2);
+            if (remap) {
+                EXPECT_GE(head.arg(i, 3), 48);
+                EXPECT_LE(head.arg(i, 3), 63);
+            }
+        }
+        // Pass 0: side 0 is not part of it and no other side is drawn: no draw.
+        const uint32_t before = m.ds_dword(SEED);
+        for (int s = 1; s < 4; s++) m.set_ds_word(uint16_t(0x5848 + 2 * s), 1);
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(20), uint16_t(0), uint16_t(3), uint16_t(2)}).returned);
+        EXPECT_EQ(m.ds_dword(SEED), before);
+    }
+}
+
+}  // namespace

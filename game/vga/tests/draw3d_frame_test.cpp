@@ -1,0 +1,293 @@
+// The ring passes, the 3D screen's layouts and frames, and the camera keys:
+// which sides each pass draws, the post's width by distance, the layouts'
+// rectangles and grid, the change words that let a frame draw, and which
+// keys switch which camera.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+
+TEST(VgaRingPasses, SidesByTheirFlagsAndTheNearDepth) {
+    struct Case {
+        uint16_t detail, overlay_picture;
+        uint16_t flags[4];
+        std::vector<uint16_t> behind, front;  // sides rigged in each pass
+        bool band_lines;
+    };
+    const Case cases[] = {
+        {1, 0, {0, 1, 0, 1}, {1, 3}, {0, 2}, false},
+        {1, 0, {0, 0, 0, 0}, {}, {0, 1, 2, 3}, false},
+        {1, 1, {0, 1, 0, 1}, {1, 3}, {}, true},  // an overlay picture: only the band lines
+        {0, 0, {0, 1, 0, 1}, {}, {}, false},     // no ring
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(0x5F3A, c.detail);
+        m.set_ds_word(0xC816, c.overlay_picture);
+        m.set_ds_word(0xAEC2, 2);
+        m.set_ds_word(0xB0D6, 1);
+        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(0x5848 + 48 + 8 + 2 * s), c.flags[s]);
+        m.set_ds_word(0x5846, 7);
+        std::vector<uint16_t> rigged;
+        Fake& rig = m.fake(Rid::draw3d_side_rigging);
+        rig.action = [&m, &rig, &rigged] {
+            EXPECT_EQ(m.ds_word(0x5846), 100);
+            rigged.push_back(rig.calls.back().args[0]);
+        };
+        Fake& platform = m.fake(Rid::draw3d_ring_platform);
+        Fake& bands = m.fake(Rid::ui_draw_band_lines);
+        Fake& inner = m.fake(Rid::surf_clip_to_view_inner);
+        Fake& view = m.fake(Rid::surf_clip_to_view);
+        ASSERT_TRUE(m.call(Rid::draw3d_objects, {uint16_t(1)}).returned);
+        EXPECT_EQ(rigged, c.behind);
+        EXPECT_EQ(platform.count(), c.detail ? 1u : 0u);
+        EXPECT_EQ(m.ds_word(0x5846), c.detail ? 2 : 7);
+        rigged.clear();
+        m.set_ds_word(0x5846, 7);
+        ASSERT_TRUE(m.call(Rid::draw3d_overlay_objects).returned);
+        EXPECT_EQ(rigged, c.front);
+        EXPECT_EQ(bands.count(), c.band_lines ? 1u : 0u);
+        EXPECT_EQ(m.ds_word(0x5846), c.detail && !c.overlay_picture ? 2 : 7);
+        // The inner clip window is set by each pass that starts; the view's
+        // only after a ring was drawn.
+        EXPECT_EQ(inner.count(), c.detail ? 2u : 1u);
+        EXPECT_EQ(view.count(), c.detail ? (c.overlay_picture ? 1u : 2u) : 0u);
+    }
+}
+
+TEST(VgaRingPasses, PostWidthFollowsDistance) {
+    const int16_t cases[][2] = {{1200, 10}, {12000, 1}, {12001, 0}, {30000, 0}};
+    for (const auto& c : cases) {
+        M m;
+        geo_tables::write(m, Vga::dgroup);
+        m.set_ds_dword(0xABC8, 60 * 200);
+        m.set_ds_word(0x9000, 5);  // the post's points: 5 (its first) and 6
+        m.set_ds_word(0x9002, 6);
+        m.set_ds_word(uint16_t(0xA160 + 30 + 4), uint16_t(c[0]));
+        Fake& shape = m.fake(Rid::draw3d_model_shape);
+        ASSERT_TRUE(m.call(Rid::draw3d_ring_post, {uint16_t(0x9000), uint16_t(44)}).returned);
+        EXPECT_EQ(shape.arg(0, 2), 6);
+        EXPECT_EQ(shape.arg(0, 3), 5);
+        EXPECT_EQ(shape.arg(0, 4), 44);
+        EXPECT_EQ(int16_t(shape.arg(0, 5)), c[1]) << c[0];
+    }
+}
+
+// "name", "name a" or "name a b".
+std::string entry(const char* name, int words, int a, int b) {
+    char text[48];
+    if (words == 0) std::snprintf(text, sizeof text, "%s", name);
+    if (words == 1) std::snprintf(text, sizeof text, "%s %d", name, a);
+    if (words == 2) std::snprintf(text, sizeof text, "%s %d %d", name, a, b);
+    return text;
+}
+
+// The 3D screen's callees, each recording its name.
+struct Screen {
+    M m;
+    std::vector<std::string> log;
+    Screen() {
+        const std::pair<Rid, const char*> callees[] = {
+            {Rid::surf_set_view_position, "position"}, {Rid::surf_set_view_size, "size"},
+            {Rid::cam_set_projection, "projection"},   {Rid::cam_render_view, "render"},
+            {Rid::surf_init_objects, "objects"},       {Rid::surf_mark_object_static, "mark"},
+            {Rid::cam_projection_tables, "tables"},    {Rid::fight_set_phase, "phase"},
+            {Rid::scene_set_projection, "detail"},     {Rid::cam_build_view, "build"},
+            {Rid::surf_select_back_buffer, "back"},    {Rid::draw3d_compose_scene, "compose"},
+            {Rid::surf_redraw_objects, "redraw"},      {Rid::surf_select_screen, "screen"},
+            {Rid::gfx_set_clip_window, "clip"},
+        };
+        for (const auto& [id, name] : callees) {
+            Fake& f = m.fake(id);
+            f.action = [this, &f, n = std::string(name)] {
+                const int words = n == "position" || n == "size" ? 2 : n == "render" || n == "projection" ? 1 : 0;
+                log.push_back(entry(n.c_str(), words, int16_t(f.calls.back().args[0]), int16_t(f.calls.back().args[1])));
+            };
+        }
+    }
+};
+
+TEST(VgaScreenLayouts, EachLayoutPreparesItsView) {
+    struct Case {
+        uint16_t from_mode, layout;
+        std::vector<std::string> log;
+        uint16_t mode;
+    };
+    const Case cases[] = {
+        {2, 1, {"position 5 6", "size 70 80", "projection 33", "render 1", "objects", "mark", "tables"}, 1},
+        {1, 1, {}, 1},  // already the fight view: nothing at all
+        {1, 3, {"size 80 48", "projection 33", "objects"}, 3},
+        {1, 5, {"render 9526", "size 88 112", "projection 33", "phase", "projection 100", "detail", "objects"}, 5},
+        {1, 7, {"position 80 87", "size 160 102", "projection 33", "mark", "tables"}, 7},
+        {2, 7, {"mark", "tables"}, 7},
+        {1, 9, {"mark", "tables"}, 9},
+    };
+    for (const Case& c : cases) {
+        Screen s;
+        s.m.set_ds_word(0x622A, c.from_mode);
+        const uint16_t rect[4] = {5, 6, 70, 80};
+        for (int i = 0; i < 4; i++) s.m.set_ds_word(uint16_t(0x622C + 2 * i), rect[i]);
+        s.m.set_ds_word(0xC704, 33);
+        ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_layout, {c.layout}).returned);
+        EXPECT_EQ(s.log, c.log) << c.layout << " from " << c.from_mode;
+        EXPECT_EQ(s.m.ds_word(0x622A), c.mode);
+        if (c.layout == 3) {
+            const uint16_t xs[3] = {32, 120, 208}, ys[3] = {2, 56, 110};
+            for (int i = 0; i < 3; i++) {
+                EXPECT_EQ(s.m.ds_word(uint16_t(0x8A2E + 2 * i)), xs[i]);
+                EXPECT_EQ(s.m.ds_word(uint16_t(0x8A34 + 2 * i)), ys[i]);
+            }
+        }
+        if (c.layout == 7) {
+            EXPECT_EQ(s.m.ds_word(0x6230), 160);
+        }
+    }
+}
+
+TEST(VgaScreenLayouts, ObjectNumbersFollowTheEyeViews) {
+    struct Case {
+        uint16_t from_player, from_opponent;
+        uint16_t words[8];  // leg1, leg0, attached, spare: player's then opponent's
+    };
+    const Case cases[] = {
+        {1, 0, {1, 5, 2, 6, 99, 8, 99, 7}},
+        {0, 1, {1, 5, 2, 6, 4, 99, 3, 99}},
+        {0, 0, {3, 7, 3, 7, 3, 7, 3, 7}},
+    };
+    const uint16_t at[8] = {0xCEB6, 0xCEB8, 0xCEF8, 0xCEFA, 0xA2F4, 0xA2F6, 0xBA04, 0xBA06};
+    for (const Case& c : cases) {
+        Screen s;
+        s.m.set_ds_word(0x622A, 1);
+        for (uint16_t a : at) s.m.set_ds_word(a, 99);
+        s.m.set_ds_word(0xA2BE, c.from_player);
+        s.m.set_ds_word(0xA2FA, c.from_opponent);
+        ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_params).returned);
+        for (int i = 0; i < 8; i++) EXPECT_EQ(s.m.ds_word(at[i]), c.words[i]) << i;
+    }
+}
+
+TEST(VgaScreenFrame, DrawsOnlyWhenAChangeWordIsSet) {
+    const uint16_t words[] = {0xCEF6, 0xCF9C, 0xC766, 0x92FC, 0xA232, 0xCEB4};
+    for (int which = -1; which < 6; which++) {
+        Screen s;
+        s.m.set_ds_word(0x622A, 1);
+        if (which >= 0) s.m.set_ds_word(words[which], 1);
+        ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
+        if (which < 0) {
+            EXPECT_EQ(s.log, std::vector<std::string>{"build"});
+            continue;
+        }
+        EXPECT_EQ(s.log, (std::vector<std::string>{"build", "back", "compose", "redraw", "screen", "clip"})) << which;
+        EXPECT_EQ(s.m.ds_word(0x92FC), 0);
+        EXPECT_EQ(s.m.ds_word(0xCEB4), 0);
+    }
+}
+
+TEST(VgaScreenFrame, GridCellOfTheCurrentCamera) {
+    const uint16_t cases[][3] = {{4, 120, 56}, {8, 208, 110}, {0, 32, 2}};
+    for (const auto& c : cases) {
+        Screen s;
+        s.m.set_ds_word(0x622A, 3);
+        s.m.set_ds_word(0xCF9C, 1);
+        const uint16_t xs[3] = {32, 120, 208}, ys[3] = {2, 56, 110};
+        for (int i = 0; i < 3; i++) {
+            s.m.set_ds_word(uint16_t(0x8A2E + 2 * i), xs[i]);
+            s.m.set_ds_word(uint16_t(0x8A34 + 2 * i), ys[i]);
+        }
+        s.m.set_ds_word(0xBD08, c[0]);
+        ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
+        EXPECT_EQ(s.log[1], entry("position", 2, c[1], c[2]));
+        EXPECT_EQ(s.log[2], entry("render", 1, c[0], 0));
+    }
+}
+
+TEST(VgaCameraKeys, KeysInTheirOrder) {
+    struct Case {
+        std::vector<uint16_t> held;
+        uint16_t code;
+        uint16_t result;
+        std::vector<uint16_t> cameras;
+        size_t resets, pictures, farther, nearer;
+    };
+    const Case cases[] = {
+        {{0x01, 0x3C}, 0x3300, 1, {}, 0, 0, 0, 0},       // Esc wins over everything
+        {{0x3C, 0x3D}, 0, 0, {1, 2}, 0, 0, 0, 0},         // F2 and F3: the last wins
+        {{0x3B}, 0x001F, 0, {10}, 0, 1, 0, 1},            // F1 reloads the view picture
+        {{0x39, 0x43, 0x44}, 0x3300, 0, {16, 17}, 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.fake(Rid::input_call_poll_hook).action = [&c] { cpu_regs.AX = c.code; };
+        Fake& key = m.fake(Rid::input_key_down);
+        key.action = [&key, &c] {
+            const uint16_t scan = key.calls.back().args[0];
+            cpu_regs.AX = std::find(c.held.begin(), c.held.end(), scan) != c.held.end() ? 1 : 0;
+        };
+        Fake& render = m.fake(Rid::cam_render_view);
+        Fake& reset = m.fake(Rid::cam_reset_free);
+        Fake& picture = m.fake(Rid::ui_load_overlay_picture);
+        Fake& distance = m.fake(Rid::scene_set_view_distance);
+        ASSERT_TRUE(m.call(Rid::cam_select_keys).returned);
+        EXPECT_EQ(cpu_regs.AX, c.result);
+        std::vector<uint16_t> cams;
+        for (size_t i = 0; i < render.count(); i++) cams.push_back(render.arg(i, 0));
+        EXPECT_EQ(cams, c.cameras);
+        EXPECT_EQ(reset.count(), c.resets);
+        EXPECT_EQ(picture.count(), c.pictures);
+        size_t farther = 0, nearer = 0;
+        for (size_t i = 0; i < distance.count(); i++) (distance.arg(i, 0) ? farther : nearer)++;
+        EXPECT_EQ(farther, c.farther);
+        EXPECT_EQ(nearer, c.nearer);
+    }
+}
+
+// Up held for 30 passes, then released: 20, 40, ... 500, held there, then
+// down by 10 a pass. The identity view matrix makes z the world's z.
+TEST(VgaCameraKeys, FlightAcceleratesToTheLimitAndCoasts) {
+    M m;
+    geo_tables::write(m, Vga::dgroup);
+    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(0x9330 + 2 * i), i % 4 == 0 ? 0x4000 : 0);
+    m.set_ds_word(0x8A20, 3932);
+    m.set_ds_word(0x92D4, 1);  // following at entry
+    // The boxers far away, so that nothing bumps the eye.
+    for (uint16_t fig : {0x955E, 0x9638}) m.set_ds_word(fig, uint16_t(-9000));
+    int pass = 0;
+    const int passes = 30 + 52;
+    m.fake(Rid::ui_take_choice).action = [&pass] { cpu_regs.AX = pass < passes ? 4 : 0; };
+    m.fake(Rid::ui_event_loop);
+    Fake& frame = m.fake(Rid::bout_fight_frame);
+    std::vector<int16_t> z;
+    frame.action = [&m, &z] { z.push_back(int16_t(m.ds_word(0xA282))); };
+    m.fake(Rid::ui_read_joystick_axis).action = [&pass] { cpu_regs.AX = pass++ < 30 ? 1 : 0; };
+    Fake& capture = m.fake(Rid::cam_capture_follow_offset);
+    m.set_ds_word(0xA27E, 0);
+    m.set_ds_word(0xA280, 1000);
+    m.set_ds_word(0xA282, uint16_t(-11000));
+    m.budget = 100'000'000;
+    ASSERT_TRUE(m.call(Rid::cam_edit_loop).returned);
+    // The step of each pass is the difference of the eye's z.
+    std::vector<int16_t> steps;
+    for (size_t i = 1; i < z.size(); i++) steps.push_back(int16_t(z[i] - z[i - 1]));
+    steps.push_back(int16_t(int16_t(m.ds_word(0xA282)) - z.back()));
+    ASSERT_EQ(steps.size(), size_t(passes));
+    for (int i = 0; i < 30; i++) EXPECT_EQ(steps[size_t(i)], i < 25 ? 20 * (i + 1) : 500) << i;
+    for (int i = 30; i < passes; i++) EXPECT_EQ(steps[size_t(i)], std::max(0, 500 - 10 * (i - 29))) << i;
+    EXPECT_EQ(m.ds_word(0x92D4), 1);
+    EXPECT_EQ(capture.count(), 1u);
+    EXPECT_EQ(m.ds_word(0xC768), 1);
+}
+
+}  // namespace

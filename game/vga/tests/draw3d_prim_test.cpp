@@ -1,0 +1,196 @@
+// Model edges, faces and discs: near-plane clipping of edges and faces, the
+// widths handed on, the tapered quadrilateral's corners and the disc radius.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/geo_tables.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+
+constexpr uint16_t VIEW = 0x9000, SCREEN = 0x9100, LIST = 0x9200, NEAR = 0x5846, OBJECT = 0xC8A6;
+
+struct Pt {
+    int16_t x, y, z;
+};
+
+void put(M& m, const std::vector<Pt>& pts) {
+    for (size_t i = 0; i < pts.size(); i++) {
+        m.set_ds_word(uint16_t(VIEW + 6 * i + 4), uint16_t(pts[i].z));
+        m.set_ds_word(uint16_t(SCREEN + 4 * i), uint16_t(pts[i].x));
+        m.set_ds_word(uint16_t(SCREEN + 4 * i + 2), uint16_t(pts[i].y));
+    }
+}
+
+// The crossing is recorded and projects to (-77, -88).
+struct ClipFakes {
+    Fake& seg;
+    Fake& project;
+    explicit ClipFakes(M& m) : seg(m.fake(Rid::geo_segment_at_depth)), project(m.fake(Rid::geo_project_point)) {
+        project.action = [&m, this] {
+            const uint16_t out = project.calls.back().args[1];
+            m.set_ds_word(out, uint16_t(-77));
+            m.set_ds_word(uint16_t(out + 2), uint16_t(-88));
+        };
+    }
+};
+
+TEST(VgaModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
+    struct Case {
+        int16_t zi, zj, width;
+        int drawn;                 // 0 nothing, 1 band, 2 line
+        int clipped;               // 0 none, 1 first end replaced, 2 second end
+    };
+    const Case cases[] = {
+        {50, 60, 4, 1, 0}, {50, 60, 0, 2, 0}, {50, 60, -3, 2, 0},
+        {10, 60, 4, 1, 1},  // first end behind: the crossing takes its place
+        {50, 10, 4, 1, 2},  // second end behind
+        {10, 10, 4, 0, 0},  // both behind: nothing drawn or reported
+        {20, 20, 4, 1, 0},  // at the near depth counts as in front
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(NEAR, 20);
+        m.set_ds_word(OBJECT, 5);
+        put(m, {{1, 2, c.zi}, {30, 40, c.zj}});
+        ClipFakes clip(m);
+        Fake& quad = m.fake(Rid::mod_draw_rotated_quad);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        Fake& box = m.fake(Rid::surf_dirty_add_box);
+        ASSERT_TRUE(m.call(Rid::draw3d_model_shape, {VIEW, SCREEN, uint16_t(0), uint16_t(1), uint16_t(9), c.width}).returned);
+        EXPECT_EQ(quad.count(), c.drawn == 1 ? 1u : 0u) << c.zi << " " << c.zj;
+        EXPECT_EQ(line.count(), c.drawn == 2 ? 1u : 0u);
+        EXPECT_EQ(box.count(), c.drawn ? 2u : 0u);
+        if (!c.drawn) continue;
+        Fake& used = c.drawn == 1 ? quad : line;
+        const int16_t ax = c.clipped == 1 ? -77 : 1, ay = c.clipped == 1 ? -88 : 2;
+        const int16_t bx = c.clipped == 2 ? -77 : 30, by = c.clipped == 2 ? -88 : 40;
+        EXPECT_EQ(int16_t(used.arg(0, 0)), ax);
+        EXPECT_EQ(int16_t(used.arg(0, 1)), ay);
+        EXPECT_EQ(int16_t(used.arg(0, 2)), bx);
+        EXPECT_EQ(int16_t(used.arg(0, 3)), by);
+        EXPECT_EQ(used.arg(0, 4), 9);
+        EXPECT_EQ(box.arg(0, 0), 5);
+        EXPECT_EQ(int16_t(box.arg(0, 3)), int16_t(c.width / 2));
+        if (c.clipped) {
+            ASSERT_EQ(clip.seg.count(), 1u);
+            // The end in front is the first argument, the depth the last.
+            const uint16_t front = c.clipped == 1 ? uint16_t(VIEW + 6) : VIEW;
+            EXPECT_EQ(clip.seg.arg(0, 0), front);
+            EXPECT_EQ(clip.seg.arg(0, 3), 20);
+        } else {
+            EXPECT_EQ(clip.seg.count(), 0u);
+        }
+    }
+}
+
+// Corners of the tapered quadrilateral through the real angle and Q14 code.
+TEST(VgaModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
+    struct Case {
+        int16_t x2, y2, w;
+        std::vector<int16_t> corners;
+    };
+    const Case cases[] = {
+        // Vertical: 3 to the left and 2 to the right of each end.
+        {100, 140, 5, {97, 100, 97, 140, 102, 140, 102, 100}},
+        // Horizontal: oy = 8 - 2 = 6, split 3 and 3.
+        {140, 100, 8, {100, 103, 140, 103, 140, 97, 100, 97}},
+        // Both ends on one point: angle 0, horizontal offsets.
+        {100, 100, 5, {97, 100, 97, 100, 102, 100, 102, 100}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        geo_tables::write(m, Vga::dgroup);
+        Fake& fill = m.fake(Rid::poly_fill_args);
+        std::vector<int16_t> got;
+        fill.action = [&m, &got] {
+            for (int i = 0; i < 8; i++) got.push_back(int16_t(m.word(Vga::dgroup, uint16_t(cpu_regs.SP + 4 + 2 * (2 + i)))));
+        };
+        ASSERT_TRUE(m.call(Rid::draw3d_projected_edge,
+                           {uint16_t(100), uint16_t(100), c.x2, c.y2, uint16_t(4), c.w, c.w})
+                        .returned);
+        ASSERT_EQ(fill.count(), 1u);
+        EXPECT_EQ(fill.arg(0, 0), 4);
+        EXPECT_EQ(fill.arg(0, 1), 4);
+        EXPECT_EQ(got, c.corners) << c.x2 << "," << c.y2;
+    }
+}
+
+TEST(VgaModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
+    struct Case {
+        std::vector<Pt> pts;
+        int16_t outline;
+        size_t points;  // after clipping; 0 when nothing is drawn
+        size_t lines;
+    };
+    const Case cases[] = {
+        {{{0, 0, 50}, {10, 0, 50}, {10, 10, 50}, {0, 10, 50}}, 3, 4, 4},
+        {{{0, 0, 50}, {10, 0, 50}, {10, 10, 50}, {0, 10, 50}}, 0, 4, 0},
+        {{{0, 0, 50}, {10, 0, 5}, {10, 10, 5}}, -1, 3, 0},  // one point and two crossings
+        {{{0, 0, 5}, {10, 0, 5}, {10, 10, 5}}, 3, 0, 0},    // all behind
+        {{}, 3, 0, 0},                                        // no index
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(NEAR, 20);
+        put(m, c.pts);
+        for (size_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(LIST + 2 * i), uint16_t(i));
+        ClipFakes clip(m);
+        Fake& fill = m.fake(Rid::poly_fill);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        Fake& dirty = m.fake(Rid::surf_dirty_add_points);
+        ASSERT_TRUE(m.call(Rid::draw3d_face, {VIEW, SCREEN, LIST, uint16_t(c.pts.size()), uint16_t(7), c.outline}).returned);
+        EXPECT_EQ(fill.count(), c.points ? 1u : 0u) << c.pts.size();
+        EXPECT_EQ(dirty.count(), c.points ? 1u : 0u);
+        EXPECT_EQ(line.count(), c.lines);
+        if (!c.points) continue;
+        EXPECT_EQ(fill.arg(0, 1), c.points);
+        // The buffer runs list[0], list[n-1], ..., list[1].
+        const uint16_t buf = fill.arg(0, 2);
+        EXPECT_EQ(int16_t(m.ds_word(buf)), c.pts[0].x);
+        if (c.pts[1].z < 20) {
+            // After point 0 come the crossing towards point 2, then towards point 1.
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(buf + 4))), -77);
+            EXPECT_EQ(clip.seg.arg(0, 0), VIEW);
+            EXPECT_EQ(clip.seg.arg(0, 1), VIEW + 12);
+            EXPECT_EQ(clip.seg.arg(1, 1), VIEW + 6);
+        } else {
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(buf + 4))), c.pts[3].x);
+        }
+    }
+}
+
+TEST(VgaModelDiscs, RadiusIsThreeQuartersOfTheSize) {
+    const int16_t sizes[][2] = {{8, 6}, {5, 4}, {1, 1}, {0, 0}, {-4, -3}};
+    for (const auto& s : sizes) {
+        M m;
+        m.set_ds_word(OBJECT, 2);
+        Fake& circle = m.fake(Rid::poly_fill_circle);
+        Fake& box = m.fake(Rid::surf_dirty_add_box);
+        ASSERT_TRUE(m.call(Rid::draw3d_disc, {uint16_t(30), uint16_t(40), s[0], uint16_t(6)}).returned);
+        EXPECT_EQ(int16_t(circle.arg(0, 2)), s[1]) << s[0];
+        EXPECT_EQ(circle.arg(0, 3), 6);
+        EXPECT_EQ(box.arg(0, 0), 2);
+        EXPECT_EQ(int16_t(box.arg(0, 3)), s[1]);
+    }
+}
+
+TEST(VgaFacingSector, LimitsAndSteepCameras) {
+    const int16_t cases[][3] = {
+        {0, 128, -1},   {0, 129, 0},    {-1, 0, -1},  {167, 0, -1}, {168, 0, -2}, {383, 0, -2}, {384, 0, 1},
+        {639, 0, 1},    {640, 0, 2},    {855, 0, 2},  {856, 0, -1}, {1024, 0, -1}, {-1025, 0, -1}, {-200, 0, 2},
+    };
+    for (const auto& c : cases) {
+        M m;
+        ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned);
+        EXPECT_EQ(int16_t(cpu_regs.AX), c[2]) << c[0] << " " << c[1];
+    }
+}
+
+}  // namespace
