@@ -575,6 +575,58 @@ struct Vga {
         // Bouts and their presentation.
 
         // Boxer and career screens.
+        static constexpr uint16_t side_profile = 0xA304;         // 2 BoxerProfile of 136 bytes: side 0, side 1
+        static constexpr uint16_t career_data_name = 0x0BAC;     // texts: the career data file, the records table
+        static constexpr uint16_t career_table_name = 0x0BB8;
+        static constexpr uint16_t roster_name = 0x0CE6;          // near pointer to the roster file's name
+        static constexpr uint16_t exchange_tail = 0x0E14;        // text after the letter of an exchange file
+        static constexpr uint16_t roster_buffer = 0x0BD2;        // far pointer
+        static constexpr uint16_t career_purse = 0x0BC6;         // 32-bit
+        static constexpr uint16_t opponent_number = 0x0BCA;
+        static constexpr uint16_t opponent_index = 0x0BCC;
+        static constexpr uint16_t career_over = 0x0BDA;
+        static constexpr uint16_t career_late = 0x0BDC;
+        static constexpr uint16_t roster_notice = 0x0CB8;        // notice texts
+        static constexpr uint16_t name_taken_notice = 0x0E76;
+        static constexpr uint16_t bout_result = 0xB0D0;
+        static constexpr uint16_t bout_winner = 0xD208;
+        static constexpr uint16_t bout_kind = 0x08BA;
+        static constexpr uint16_t attribute_amounts = 0x8750;    // 4 bytes: first, second, third attribute, level
+        static constexpr uint16_t attribute_gains = 0x8754;      // 4 bytes, the same order
+        static constexpr uint16_t balance_order = 0x0E8C;        // entries of 3 offsets into the work copy
+        static constexpr uint16_t stat_bar_colour = 0x676E;      // colour words of the boxer panel
+        static constexpr uint16_t gain_bar_colour = 0x6770;
+        static constexpr uint16_t panel_text_colour = 0x676A;
+        static constexpr uint16_t units_option = 0x08DC;         // 1: metric
+        static constexpr uint16_t weight_limits = 0x0B86;        // 4 bytes, pounds
+        static constexpr uint16_t class_texts = 0x0B9E;          // 5 near pointers
+        static constexpr uint16_t flip_texts = 0x0BA8;           // 2 near pointers
+        static constexpr uint16_t metric_height_unit = 0x0C16;
+        static constexpr uint16_t feet_mark = 0x0C19;
+        static constexpr uint16_t inch_mark = 0x0C1B;
+        static constexpr uint16_t metric_weight_unit = 0x0C1D;
+        static constexpr uint16_t pound_unit = 0x0C21;
+        static constexpr uint16_t control_selector = 0x08D6;     // 2 words
+        static constexpr uint16_t saved_control_0 = 0xCEFC;
+        static constexpr uint16_t saved_control_1 = 0xCF52;
+        static constexpr uint16_t round_time_limit = 0x5ED8;     // 32-bit
+        static constexpr uint16_t saved_round_time = 0x8758;     // 32-bit
+        static constexpr uint16_t fight_rounds = 0x5EDC;
+        static constexpr uint16_t saved_fight_rounds = 0x874E;
+        static constexpr uint16_t boxer_model_0 = 0x1009;        // bytes
+        static constexpr uint16_t boxer_model_1 = 0x1091;
+        static constexpr uint16_t preview_model_cache = 0x0BC4;  // -1: the next pose rebuilds the figure
+        static constexpr uint16_t preview_side = 0x0E96;
+        static constexpr uint16_t preview_buffer_left = 0xD210;  // far pointer
+        static constexpr uint16_t manage_screen = 0x1906;        // WidgetScreen records
+        static constexpr uint16_t editor_screen = 0x1AB4;
+        static constexpr uint16_t save_boxer_question = 0x0DAC;  // dialog and notice texts
+        static constexpr uint16_t load_boxer_question = 0x0DC7;
+        static constexpr uint16_t career_full_notice = 0x0DE4;
+        static constexpr uint16_t empty_name_notice = 0x0E5E;
+        static constexpr uint16_t editor_labels = 0x0E22;
+        static constexpr uint16_t fight_block_template = 0x5DA6;  // 102 bytes
+        static constexpr uint16_t preview_camera = 0xCEF2;
     };
 
     // Code-segment data, in the game's numbering.
