@@ -627,6 +627,21 @@ struct Vga {
         static constexpr uint16_t editor_labels = 0x0E22;
         static constexpr uint16_t fight_block_template = 0x5DA6;  // 102 bytes
         static constexpr uint16_t preview_camera = 0xCEF2;
+        static constexpr uint16_t editor_picture_1 = 0xD1A4;    // far pointers the picture loader fills
+        static constexpr uint16_t editor_picture_7a = 0xBBFA;
+        static constexpr uint16_t editor_picture_7b = 0xBBFE;
+        static constexpr uint16_t picture_6a = 0xBA08;
+        static constexpr uint16_t picture_6b = 0xBA0C;
+        static constexpr uint16_t records_picture = 0xA218;      // far pointer: picture 0's first picture
+        static constexpr uint16_t records_screen = 0x1DB2;
+        static constexpr uint16_t record_separator = 0x0BDE;     // texts of the records screen
+        static constexpr uint16_t career_over_notice = 0x0BE0;
+        static constexpr uint16_t career_late_notice = 0x0BFC;
+        static constexpr uint16_t records_highlight_colour = 0x677E;
+        static constexpr uint16_t records_colour = 0x677C;
+        static constexpr uint16_t opponent_colour = 0x6776;      // text, and the highlighted row's background
+        static constexpr uint16_t opponent_highlight_colour = 0x6778;
+        static constexpr uint16_t challenge_mark = 0x0D37;
     };
 
     // Code-segment data, in the game's numbering.
