@@ -642,6 +642,9 @@ struct Vga {
         static constexpr uint16_t opponent_colour = 0x6776;      // text, and the highlighted row's background
         static constexpr uint16_t opponent_highlight_colour = 0x6778;
         static constexpr uint16_t challenge_mark = 0x0D37;
+        static constexpr uint16_t attribute_screen = 0x1B4E;
+        static constexpr uint16_t attribute_labels = 0x0D3A;     // 3 texts, 10 bytes apart
+        static constexpr uint16_t attribute_picture = 0xA26A;    // far pointer: picture 2's first picture
     };
 
     // Code-segment data, in the game's numbering.
