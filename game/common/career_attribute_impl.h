@@ -28,8 +28,9 @@ void career_attribute_screen() {  // 1519:1936
     R.set_local(LAST_FOCUS, 0);
     R.call_far(P::Rid::surf_create_buffer, PREVIEW_W, PREVIEW_H);
     R.block(6);
-    Far preview = dx_ax_far();
-    R.set_ds_far(P::ds::preview_buffer_left, preview);
+    Far ctx = dx_ax_far();
+    R.set_ds_far(P::ds::preview_buffer_left, ctx);
+    Far preview = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
     R.set_word_at(preview.seg, uint16_t(preview.off + 8), PREVIEW_X);
     R.set_word_at(preview.seg, uint16_t(preview.off + 10), PREVIEW_Y);
     R.call_far(P::Rid::ui_mouse_hide);

@@ -42,8 +42,9 @@ template <class P>
 void create_preview_buffer(Here<P>& R) {
     R.call_far(P::Rid::surf_create_buffer, PREVIEW_W, PREVIEW_H);
     R.block(6);
-    Far b = dx_ax_far();
-    R.set_ds_far(P::ds::preview_buffer_left, b);
+    Far ctx = dx_ax_far();
+    R.set_ds_far(P::ds::preview_buffer_left, ctx);
+    Far b = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
     R.set_word_at(b.seg, uint16_t(b.off + 8), PREVIEW_X);
     R.set_word_at(b.seg, uint16_t(b.off + 10), PREVIEW_Y);
 }

@@ -645,6 +645,14 @@ struct Vga {
         static constexpr uint16_t attribute_screen = 0x1B4E;
         static constexpr uint16_t attribute_labels = 0x0D3A;     // 3 texts, 10 bytes apart
         static constexpr uint16_t attribute_picture = 0xA26A;    // far pointer: picture 2's first picture
+        static constexpr uint16_t record_title = 0x0C83;          // the record window's title and row labels
+        static constexpr uint16_t record_labels = 0x0C96;         // 10 near pointers
+        static constexpr uint16_t record_label_colour = 0x6772;
+        static constexpr uint16_t record_title_colour = 0x6774;
+        static constexpr uint16_t session_state = 0x08A8;        // 1 during the demonstration
+        static constexpr uint16_t caption_shapes = 0xCF56;       // 2 far pointers: side 0, side 1
+        static constexpr uint16_t refused_choice_notice = 0x0D8A;
+        static constexpr uint16_t selection_screen = 0x1840;
     };
 
     // Code-segment data, in the game's numbering.

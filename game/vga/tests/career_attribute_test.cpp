@@ -28,7 +28,9 @@ struct Attributes {
         m.poke(DS, 0x0E92, {2, 0, 1});
         m.poke(DS, P + 30, {60, 60, 60, 60});
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
-        m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4800, cpu_regs.AX = 0; };
+        // A context at 4700:0000 whose bitmap lies at 4710:0000.
+        m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+        m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
         for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::surf_select_back_buffer, Rid::surf_free_back_buffer,
                        Rid::surf_create_back_buffer, Rid::show_reveal_screen, Rid::ui_end_screen, Rid::fight_pause_on,
                        Rid::fight_pause_off, Rid::draw3d_screen_frame, Rid::ui_take_choice, Rid::career_set_fight_factors})
@@ -80,8 +82,10 @@ TEST(CareerAttribute, ConfirmingAtOnceAddsTheGainsOfTheMean) {
     EXPECT_EQ(a.log.count("career_set_fight_factors()"), 1u);
     EXPECT_EQ(a.log.count("ui_begin_screen(1B4E,0)"), 1u);
     EXPECT_EQ(a.m.byte(DS, 0x8753), 85);
+    EXPECT_EQ(a.m.word(0x4710, 8), 8) << "the preview bitmap's place";
+    EXPECT_EQ(a.m.word(0x4710, 10), 6);
     const std::vector<std::string> tail = {"fight_pause_off()", "ui_end_screen()", "surf_free_back_buffer()",
-                                           "front_select_boxer_data(2)", "surf_release_buffer(4800:0000)"};
+                                           "front_select_boxer_data(2)", "surf_release_buffer(4700:0000)"};
     EXPECT_EQ(std::vector<std::string>(a.log.lines.end() - 5, a.log.lines.end()), tail);
 }
 

@@ -102,7 +102,7 @@ struct Career {
 // Ten table positions named T0..T9 with falling earnings 10000, 9000, ... 1000.
 std::vector<Bytes> table_entries() {
     std::vector<Bytes> t;
-    for (int p = 0; p < 10; p++) t.push_back(entry("T" + std::to_string(p), 10000 - 1000 * p, uint16_t(p + 1)));
+    for (int p = 0; p < 10; p++) t.push_back(entry(std::string("T").append(std::to_string(p)), 10000 - 1000 * p, uint16_t(p + 1)));
     return t;
 }
 
@@ -243,7 +243,7 @@ TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
         k.hold(data_file({entry("Abe", 1), entry("Bea", 1), entry("Carl", 1), entry("Dora", 1)}, 3));
         Bytes roster;
         for (int i = 0; i < 50; i++) {
-            Bytes e = entry("R" + std::to_string(i), 0);
+            Bytes e = entry(std::string("R").append(std::to_string(i)), 0);
             roster.insert(roster.end(), e.begin(), e.begin() + 136);
         }
         k.f.put("ROSTER.DAT", roster);

@@ -51,7 +51,9 @@ struct Manage {
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
         log.answers["ui_take_choice"].push_back(5);  // then leave
         log.answers["career_question_dialog"] = {1};
-        m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4800, cpu_regs.AX = 0; };
+        // A context at 4700:0000 whose bitmap lies at 4710:0000.
+        m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+        m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
         for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::surf_create_back_buffer, Rid::surf_free_back_buffer,
                        Rid::fight_pause_on, Rid::fight_pause_off, Rid::ui_event_loop, Rid::draw3d_screen_frame,
                        Rid::career_draw_boxer_view, Rid::ui_end_screen, Rid::ui_draw_caption_box})
@@ -67,7 +69,7 @@ struct Manage {
         watch(m, log, Rid::surf_select_context, "f");
         watch(m, log, Rid::res_release, "f");
         watch(m, log, Rid::career_name_in_use, "w", [&m = m, this] {
-            log.lines.back() += " " + ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+            log.lines.back().append(" ").append(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
         });
         watch(m, log, Rid::ui_decode_record_text, "wf", [] {
             uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
@@ -101,7 +103,7 @@ TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
         SCOPED_TRACE(c.why);
         Manage s({3});
         std::vector<Bytes> entries;
-        for (int k = 0; k < c.stored; k++) entries.push_back(entry("Old" + std::to_string(k), uint8_t(0x30 + k)));
+        for (int k = 0; k < c.stored; k++) entries.push_back(entry(std::string("Old").append(std::to_string(k)), uint8_t(0x30 + k)));
         if (c.stored >= 0) s.f.put("CAREER.DAT", data_file(entries));
         s.log.answers["career_edit_boxer_screen"] = {c.editor};
         for (uint16_t i = 0; i < 136; i++) cpu_memory[RoutineMachine::lin(DS, uint16_t(0xA304 + i))] = uint8_t(i * 3);
@@ -129,7 +131,7 @@ TEST(CareerManage, AFullFileRefusesNewAndLoadedBoxers) {
     for (uint16_t action : {3, 8}) {
         Manage s({action});
         std::vector<Bytes> ten;
-        for (int k = 0; k < 10; k++) ten.push_back(entry("B" + std::to_string(k), 1));
+        for (int k = 0; k < 10; k++) ten.push_back(entry(std::string("B").append(std::to_string(k)), 1));
         s.f.put("CAREER.DAT", data_file(ten));
         ASSERT_TRUE(s.m.call(Rid::career_manage_screen).returned);
         EXPECT_EQ(s.log.count("career_notice_dialog(0DE4)"), 1u);

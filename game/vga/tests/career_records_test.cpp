@@ -134,7 +134,7 @@ TEST(CareerRecords, NoRowsBeforeTheFirstEntryInUseAndOneNotice) {
 TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
     Bytes table;
     for (int p = 0; p < 10; p++) {
-        Bytes e = entry("N" + std::to_string(p), uint16_t(p + 1), 4, 2, uint32_t(90000 - p), 90);
+        Bytes e = entry(std::string("N").append(std::to_string(p)), uint16_t(p + 1), 4, 2, uint32_t(90000 - p), 90);
         table.insert(table.end(), e.begin(), e.end());
     }
     for (uint16_t answer : {1, 0}) {
