@@ -369,6 +369,32 @@ void delete_file() {
     ok();
 }
 
+// Function 56h: renames the file DS:DX to ES:DI. An existing target is
+// replaced in one step (DOS itself refuses it): the last step of a save
+// written first under another name, so the old file stays until the new
+// one is complete. Within the save folder when there is one.
+void rename_file() {
+    char from[DOS_NAME_SIZE], to[DOS_NAME_SIZE], from_path[DOS_PATH_SIZE], to_path[DOS_PATH_SIZE];
+    dos_read_path_name(from);
+    if (on_no_drive(last_name)) return fail(3);
+    read_guest_text(R.ES, R.DI, last_name, sizeof last_name);
+    if (on_no_drive(last_name)) return fail(3);
+    const char* start = last_name;
+    for (const char* p = last_name; *p; ++p)
+        if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
+    std::snprintf(to, sizeof to, "%s", start);
+    if (!dos_name_is_safe(from) || !dos_name_is_safe(to)) return fail(3);
+    int32_t image;
+    if (!dos_lookup(from, from_path, &image) || !from_path[0]) {
+        log("dos: rename %s -> not found\n", from);
+        return fail(2);
+    }
+    bool renamed = dos_writable_path_for(to, to_path, false) && platform_replace_file(from_path, to_path);
+    log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
+    if (!renamed) return fail(5);
+    ok();
+}
+
 void attributes() {
     char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
@@ -634,6 +660,7 @@ bool dos_file_services() {
         if (al() != 0) return false;
         ioctl();
         break;
+    case 0x56: rename_file(); break;
     case 0x4B:
         if (al() != 3) return false;
         load_overlay();

@@ -455,3 +455,28 @@ TEST_F(FilesTest, AShadowFrameChangesNoFile) {
 }
 
 }  // namespace
+
+// Rename (56h) replaces an existing target in one step: the last step of a
+// save written under another name first. Names are checked like any other.
+TEST_F(FilesTest, RenameReplacesTheTargetInTheSaveFolder) {
+    use_images({{"CAREER.DAT", "image"}});
+    write_text(save + "/NEW.$$$", "new");
+    write_text(save + "/CAREER.DAT", "old");
+    put_text(DS, 0x0200, "career.dat");
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "NEW.$$$");
+    EXPECT_EQ(cpu_regs.CF, 0);
+    EXPECT_EQ(listing(save), (std::vector<std::string>{"CAREER.DAT"}));
+    EXPECT_EQ(file_text(save + "/CAREER.DAT"), "new");
+
+    name_call(0x56, 0, "GONE.$$$");  // no source
+    EXPECT_EQ(cpu_regs.CF, 1);
+    EXPECT_EQ(cpu_regs.AX, 2);
+    put_text(DS, 0x0200, "CON");  // a device name is no target
+    write_text(save + "/NEW.$$$", "x");
+    name_call(0x56, 0, "NEW.$$$");
+    EXPECT_EQ(cpu_regs.CF, 1);
+    EXPECT_EQ(cpu_regs.AX, 3);
+    EXPECT_EQ(file_text(save + "/CAREER.DAT"), "new");
+}

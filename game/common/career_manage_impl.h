@@ -1,0 +1,249 @@
+// The career management screen. Included only by the file of each program
+// that instantiates it.
+#pragma once
+
+#include "game/common/career_manage.h"
+#include "game/common/career_save.h"
+#include "game/kit/routine.h"
+
+namespace career_manage_detail {
+
+constexpr uint16_t ENTRY = 208, PROFILE = 136, FULL = 10, FLAGS = 158, FIRST_FLAGGED = 46, OPPONENTS = 50;
+constexpr uint16_t PREVIEW_W = 88, PREVIEW_H = 112, PREVIEW_X = 8, PREVIEW_Y = 6;
+constexpr uint16_t ESC = 1, CANCEL = 3, PICTURE = 3, LAYOUT = 4;
+constexpr int TEXT = -30;  // a file name, then a loaded boxer's name
+constexpr uint16_t LOCALS = 30;
+
+enum Action : uint16_t { PREVIOUS = 1, NEXT, NEW, DELETE, LEAVE, RECORDS, SAVE, LOAD };
+
+inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
+
+template <class P>
+Far file(Here<P>& R) {
+    R.block(2);
+    return R.ds_far(P::ds::career_buffer);
+}
+
+template <class P>
+int8_t stored(Here<P>& R) {
+    Far f = file(R);
+    R.block(2);
+    return int8_t(R.byte_at(f.seg, f.off));
+}
+
+template <class P>
+Far slot(Here<P>& R, uint16_t s) {
+    Far f = file(R);
+    R.block(2);
+    return Far{uint16_t(f.off + 2 + ENTRY * s), f.seg};
+}
+
+template <class P>
+void create_preview_buffer(Here<P>& R) {
+    R.call_far(P::Rid::surf_create_buffer, PREVIEW_W, PREVIEW_H);
+    R.block(6);
+    Far ctx = dx_ax_far();
+    R.set_ds_far(P::ds::preview_buffer_left, ctx);
+    Far b = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
+    R.set_word_at(b.seg, uint16_t(b.off + 8), PREVIEW_X);
+    R.set_word_at(b.seg, uint16_t(b.off + 10), PREVIEW_Y);
+}
+
+template <class P>
+void begin_screen(Here<P>& R) {
+    R.call_far(P::Rid::ui_begin_screen, P::ds::manage_screen, uint16_t(1));
+}
+
+template <class P>
+void full_notice(Here<P>& R) {
+    R.call_far(P::Rid::ui_end_screen);
+    R.call_far(P::Rid::career_notice_dialog, P::ds::career_full_notice);
+    begin_screen(R);
+}
+
+template <class P>
+void redraw(Here<P>& R) {
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::career_draw_boxer_view);
+    R.call_far(P::Rid::ui_mouse_show);
+}
+
+// The exchange file's name in the local text: the letter of the choice,
+// then the game's tail text.
+template <class P>
+void exchange_name(Here<P>& R, uint16_t choice) {
+    R.block(4);
+    R.set_local_byte(TEXT, uint8_t(0x40 + choice));
+    R.set_local_byte(TEXT + 1, 0);
+    R.call_far(P::Rid::rtl_strcat, R.local_addr(TEXT), P::ds::exchange_tail);
+}
+
+// A new entry after the last: side 0's profile, a clean record, the four
+// lowest-ranked opponents open.
+template <class P>
+void add_new_entry(Here<P>& R) {
+    R.block(6);
+    uint16_t s = uint16_t(uint8_t(stored(R)));
+    R.set_ds_word(P::ds::career_selection, s);
+    Far f = file(R);
+    R.set_byte_at(f.seg, f.off, uint8_t(s + 1));
+    Far e = slot(R, s);
+    for (uint16_t i = 0; i < PROFILE; i += 2) {
+        R.block(1);
+        R.set_word_at(e.seg, uint16_t(e.off + i), R.ds_word(uint16_t(P::ds::side_profile + i)));
+    }
+    for (uint16_t i = PROFILE; i < FLAGS; i += 2) {
+        R.block(1);
+        R.set_word_at(e.seg, uint16_t(e.off + i), 0);
+    }
+    for (uint16_t i = 0; i < OPPONENTS; i++) {
+        R.block(2);
+        R.set_byte_at(e.seg, uint16_t(e.off + FLAGS + i), i >= FIRST_FLAGGED ? 1 : 0);
+        R.poll();
+    }
+}
+
+}  // namespace career_manage_detail
+
+template <class P>
+void career_manage_screen() {  // 1519:25DE
+    using namespace career_manage_detail;
+    Here<P> R{P::Rid::career_manage_screen};
+    R.enter(LOCALS);
+    bool running = true;
+    R.call_far(P::Rid::career_load_data_file, uint16_t(1));
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.call_far(P::Rid::front_load_picture, PICTURE);
+    R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+    create_preview_buffer(R);
+    R.call_far(P::Rid::career_draw_boxer_view);
+    R.call_far(P::Rid::surf_create_back_buffer);
+    R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
+    R.call_far(P::Rid::fight_pause_on);
+    R.call_far(P::Rid::ui_mouse_show);
+    while (running) {
+        R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
+        R.block(2);
+        if (!is_null(file(R)) && stored(R) > 1) R.call_far(P::Rid::draw3d_screen_frame);
+        R.call_far(P::Rid::ui_event_loop);
+        R.call_far(P::Rid::input_key_down, ESC);
+        R.block(2);
+        uint16_t action = LEAVE;
+        if (cpu_regs.AX == 0) {
+            R.call_far(P::Rid::ui_take_choice);
+            R.block(2);
+            action = cpu_regs.AX;
+        }
+        R.block(4);
+        switch (action) {
+        case PREVIOUS:
+        case NEXT:
+            R.set_ds_word(P::ds::career_selection,
+                          uint16_t(R.ds_word(P::ds::career_selection) + (action == NEXT ? 1 : 0xFFFF)));
+            break;
+        case NEW:
+            if (is_null(file(R)) || stored(R) == int8_t(FULL)) {
+                full_notice(R);
+                break;
+            }
+            R.call_far(P::Rid::ui_end_screen);
+            R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
+            R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+            R.call_far(P::Rid::career_edit_boxer_screen);
+            R.block(2);
+            if (cpu_regs.AX == 0) {
+                R.set_ds_word(P::ds::preview_model_cache, 0xFFFF);
+                R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
+            } else {
+                add_new_entry(R);
+                R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(0));
+            }
+            redraw(R);
+            break;
+        case DELETE:
+            if (stored(R) > 1) {
+                R.call_far(P::Rid::ui_end_screen);
+                R.call_far(P::Rid::career_confirm_dialog, uint16_t(1));
+                R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(0));
+                redraw(R);
+            }
+            break;
+        case LEAVE: running = false; break;
+        case RECORDS:
+            R.call_far(P::Rid::ui_end_screen);
+            R.set_ds_word(P::ds::career_over, 0);
+            R.set_ds_word(P::ds::career_late, 0);
+            R.call_far(P::Rid::fight_pause_off);
+            R.call_far(P::Rid::surf_free_back_buffer);
+            R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+            R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.call_far(P::Rid::career_records_screen, int16_t(-1));
+            R.call_far(P::Rid::ui_draw_caption_box);
+            R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+            create_preview_buffer(R);
+            R.call_far(P::Rid::game_load_song, uint16_t(1));
+            R.call_far(P::Rid::career_draw_boxer_view);
+            R.call_far(P::Rid::fight_pause_on);
+            break;
+        case SAVE:
+            if (stored(R) > 1) {
+                R.call_far(P::Rid::ui_end_screen);
+                R.call_far(P::Rid::career_choice_dialog, P::ds::save_boxer_question);
+                R.block(2);
+                uint16_t c = cpu_regs.AX;
+                if (c != CANCEL) {
+                    exchange_name(R, c);
+                    career_save_replacing(R, R.local_addr(TEXT), slot(R, R.ds_word(P::ds::career_selection)),
+                                          uint32_t(ENTRY));
+                }
+                begin_screen(R);
+            }
+            break;
+        case LOAD: {
+            if (is_null(file(R)) || stored(R) == int8_t(FULL)) {
+                full_notice(R);
+                break;
+            }
+            R.call_far(P::Rid::ui_end_screen);
+            R.call_far(P::Rid::career_choice_dialog, P::ds::load_boxer_question);
+            R.block(2);
+            uint16_t c = cpu_regs.AX;
+            if (c == CANCEL) {
+                begin_screen(R);
+                break;
+            }
+            uint16_t s = uint16_t(uint8_t(stored(R)));
+            R.set_ds_word(P::ds::career_selection, s);
+            exchange_name(R, c);
+            R.call_far(P::Rid::sys_load_file_at2, R.local_addr(TEXT), slot(R, s));
+            R.block(2);
+            if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
+                begin_screen(R);
+                break;
+            }
+            R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), slot(R, s));
+            R.call_far(P::Rid::career_name_in_use, R.local_addr(TEXT));
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                begin_screen(R);
+                break;
+            }
+            Far f = file(R);
+            R.set_byte_at(f.seg, f.off, uint8_t(R.byte_at(f.seg, f.off) + 1));
+            redraw(R);
+            break;
+        }
+        default: break;
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.call_far(P::Rid::fight_pause_off);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+    R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+    R.call_far(P::Rid::front_release_picture_slot, PICTURE);
+    R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
+    R.leave_ret_far();
+}

@@ -1,0 +1,143 @@
+// The boxer detail screen: paging and taking with the widgets, Esc, the
+// demonstration's way round the ring of fifty to its target, the fire
+// button, the refused career choice and the caption's blink.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+constexpr uint16_t DS = 0x3173;
+
+struct Detail {
+    M m;
+    CallLog log;
+    std::vector<uint16_t> shown;  // the side's selection at each drawing of its boxer
+    uint32_t now = 0;             // ticks, advanced 10 by each 3D frame
+    uint16_t side;
+    Detail(uint16_t s, uint16_t computer, std::vector<uint16_t> choices, uint16_t target = 5) : side(s) {
+        log.answers["ui_random_below"] = {target};
+        log.answers["career_is_computer_boxer"] = {computer};
+        for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
+        m.set_ds_word(0xCF56, 0x1111), m.set_ds_word(0xCF58, 0x2222);
+        m.set_ds_word(0xCF5A, 0x3333), m.set_ds_word(0xCF5C, 0x4444);
+        for (Rid id : {Rid::ui_event_loop, Rid::ui_end_screen, Rid::career_draw_record_window, Rid::ui_fire_pressed})
+            watch(m, log, id, "");
+        for (Rid id : {Rid::ui_random_below, Rid::career_is_computer_boxer, Rid::input_key_down})
+            watch(m, log, id, "n");
+        watch(m, log, Rid::ui_take_choice, "");
+        watch(m, log, Rid::gfx_draw_bitmap, "f");
+        watch(m, log, Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, Rid::career_notice_dialog, "w");
+        watch(m, log, Rid::ui_begin_screen, "wn");
+        watch(m, log, Rid::career_show_roster_boxer, "n", [this] { record(50); });
+        watch(m, log, Rid::career_show_career_boxer, "nn", [this] { record(0); });
+        m.fake(Rid::draw3d_screen_frame).action = [this] { now += 10; };
+        m.fake(Rid::timer_set_deadline).action = [this] {
+            uint32_t ticks = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
+                             uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
+            deadline = now + ticks;
+        };
+        m.fake(Rid::timer_deadline_passed).action = [this] { cpu_regs.AX = now >= deadline ? 1 : 0; };
+    }
+    uint32_t deadline = 0;
+    // The views bring the selection back into the ring (of 50 roster boxers).
+    void record(uint16_t ring) {
+        uint16_t at = uint16_t(0x0BD6 + 2 * side);
+        int16_t s = int16_t(cpu_read_word(DS, at));
+        if (ring) s = int16_t((s % ring + ring) % ring);
+        cpu_write_word(DS, at, uint16_t(s));
+        shown.push_back(uint16_t(s));
+    }
+};
+
+TEST(CareerDetail, TheDemonstrationTakesTheShorterWayToItsTarget) {
+    struct Case {
+        uint16_t from;
+        size_t steps;
+        bool forwards;
+    };
+    const Case cases[] = {{20, 15, false}, {49, 6, true}, {30, 25, false}, {31, 24, true}, {5, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Detail d(1, 1, {});
+        d.m.set_ds_word(0x08A8, 1);
+        d.m.set_ds_word(0x0BD8, c.from);
+        CallResult r = d.m.call(Rid::career_boxer_detail_screen, {1, 0});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 1);
+        EXPECT_EQ(d.m.ds_word(0x0BD8), 5);
+        ASSERT_EQ(d.shown.size(), c.steps + 1);
+        if (c.steps) {
+            EXPECT_EQ(d.shown[1], (c.from + (c.forwards ? 1 : 49)) % 50);
+        }
+        EXPECT_EQ(d.log.count("ui_event_loop()"), 0u) << "the toolkit is not asked";
+        EXPECT_EQ(d.log.lines.back(), "gfx_draw_bitmap(4444:3333)") << "the caption left shown";
+    }
+}
+
+TEST(CareerDetail, FireEndsTheDemonstration) {
+    Detail d(0, 1, {});
+    d.m.set_ds_word(0x08A8, 1);
+    d.m.set_ds_word(0x0BD6, 20);
+    d.log.answers["ui_fire_pressed"] = {0, 0, 1};
+    CallResult r = d.m.call(Rid::career_boxer_detail_screen, {0, 0});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(d.m.ds_word(0x08A8), 2);
+    EXPECT_EQ(d.m.ds_word(0x0BD6), 18);
+}
+
+TEST(CareerDetail, WidgetsPageTakeOrLeave) {
+    struct Case {
+        const char* why;
+        uint16_t career;
+        std::vector<uint16_t> choices;
+        uint16_t start, result, selection;
+        size_t notices, draws;
+    };
+    const Case cases[] = {
+        {"next twice, previous, take", 0, {2, 0, 2, 1, 3}, 7, 1, 8, 0, 4},
+        {"other choices change nothing", 0, {9, 3}, 7, 1, 7, 0, 1},
+        {"career mode refuses entry 0, then Esc", 1, {3}, 0, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Detail d(0, c.career ? 1 : 0, c.choices);
+        d.m.set_ds_word(0x0BD6, c.start);
+        if (c.career) d.log.answers["input_key_down"] = {0, 0, 1};  // Esc after the notice
+        CallResult r = d.m.call(Rid::career_boxer_detail_screen, {0, c.career});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.result);
+        EXPECT_EQ(d.m.ds_word(0x0BD6), c.selection);
+        EXPECT_EQ(d.log.count("career_notice_dialog(0D8A)"), c.notices);
+        EXPECT_EQ(d.log.count("ui_begin_screen(1840,0)"), c.notices);
+        EXPECT_EQ(d.shown.size(), c.draws);
+        EXPECT_EQ(d.log.count("career_draw_record_window()"), c.career ? c.draws : 0u);
+    }
+}
+
+TEST(CareerDetail, TheCaptionBlinksTenHalfPeriods) {
+    Detail d(1, 0, {});
+    d.log.answers["input_key_down"] = std::deque<uint16_t>(40, 0);
+    d.log.answers["input_key_down"].push_back(1);
+    ASSERT_TRUE(d.m.call(Rid::career_boxer_detail_screen, {1, 0}).returned);
+    std::vector<std::string> blink;
+    for (const std::string& l : d.log.lines)
+        if (l.rfind("gfx_draw_bitmap", 0) == 0 || l.rfind("gfx_fill_rect", 0) == 0) blink.push_back(l);
+    std::vector<std::string> want;
+    for (int i = 0; i < 5; i++) {
+        want.push_back("gfx_fill_rect(116,22,90,7,0)");
+        want.push_back("gfx_draw_bitmap(4444:3333)");
+    }
+    want.push_back("gfx_draw_bitmap(4444:3333)");  // left shown on Esc
+    EXPECT_EQ(blink, want);
+    EXPECT_EQ(d.log.count("career_show_career_boxer(1,0)"), 1u);
+}
+
+}  // namespace

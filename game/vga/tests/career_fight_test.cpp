@@ -1,0 +1,241 @@
+// The career bout's booking into the player's entry, compared field by
+// field with a record worked out in the test, and the career sequence:
+// screens in order, rounds per opponent rank, settings forced and restored.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DS = 0x3173, HELD = 0x4800;
+
+struct Record {
+    uint8_t a32 = 60, a30 = 61, a31 = 62, a33 = 61, rank = 30;
+    uint16_t bouts = 10, wins = 5, losses = 3, draws = 2;
+    int32_t earnings = 50000;
+    uint16_t kinds[5] = {1, 1, 1, 1, 1};  // +148 .. +156
+    uint8_t flags[50] = {};
+
+    Bytes bytes() const {
+        Bytes e(208, 0);
+        std::memcpy(e.data(), "Pat", 3);
+        e[29] = rank, e[30] = a30, e[31] = a31, e[32] = a32, e[33] = a33;
+        auto w = [&](size_t at, uint16_t v) { e[at] = uint8_t(v), e[at + 1] = uint8_t(v >> 8); };
+        w(136, bouts), w(138, wins), w(140, losses), w(142, draws);
+        w(144, uint16_t(earnings)), w(146, uint16_t(uint32_t(earnings) >> 16));
+        for (int i = 0; i < 5; i++) w(148 + 2 * size_t(i), kinds[i]);
+        std::memcpy(e.data() + 158, flags, 50);
+        return e;
+    }
+};
+
+struct Bout {
+    M m;
+    CallLog log;
+    explicit Bout(uint16_t run_result, const Record& rec) {
+        // Slot 1 of a held file of two.
+        cpu_memory[RoutineMachine::lin(HELD, 0)] = 2;
+        Bytes e = rec.bytes();
+        for (size_t i = 0; i < 208; i++) cpu_memory[RoutineMachine::lin(HELD, uint16_t(2 + 208 + i))] = e[i];
+        m.set_ds_word(0x0BD6, 1);
+        m.poke(DS, 0x8754, {3, 4, 5});
+        log.answers["bout_run_fight"] = {run_result};
+        log.answers["career_rewrite_file"] = {4};
+        watch(m, log, Rid::bout_run_fight, "");
+        watch(m, log, Rid::career_load_data_file, "n", [] {
+            cpu_write_word(DS, 0x0BCE, 0), cpu_write_word(DS, 0x0BD0, HELD);
+        });
+        watch(m, log, Rid::career_set_fight_factors, "");
+        watch(m, log, Rid::career_set_preview_pose, "nf");
+        watch(m, log, Rid::career_rewrite_file, "n");
+        watch(m, log, Rid::career_delete_entry, "n");
+        watch(m, log, Rid::career_save_data_file, "nn");
+        watch(m, log, Rid::front_select_boxer_data, "n");
+        watch(m, log, Rid::ui_open_screen, "");
+        watch(m, log, Rid::career_records_screen, "n");
+        watch(m, log, Rid::ui_draw_caption_box, "");
+        watch(m, log, Rid::front_load_boxer_file, "n");
+        watch(m, log, Rid::game_load_song, "n");
+    }
+    Bytes slot() const {
+        return Bytes(cpu_memory + RoutineMachine::lin(HELD, 210), cpu_memory + RoutineMachine::lin(HELD, 210) + 208);
+    }
+};
+
+void window(Record& r, int low, int high) {
+    for (int i = 0; i < 50; i++) r.flags[i] = i >= low && i <= high;
+}
+
+TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
+    struct Case {
+        const char* why;
+        Record before;
+        uint16_t winner, result, rank, index;
+        int32_t purse;
+        Record after;  // without the gains and the bout, which every case adds
+        uint16_t over, late, kind;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"a win over number 1: rank 1, window 0 to 6", {}, 0, 1, 1, 0, 1000000, {}, 0, 0, 2};
+        c.after.rank = 1, c.after.wins = 6, c.after.kinds[0] = 2, c.after.earnings = 1050000;
+        window(c.after, 0, 6);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a win over a lower number keeps the rank, window around it", {}, 0, 6, 20, 19, 271129, {}, 0, 0, 1};
+        c.before.rank = 12, c.after.rank = 12, c.after.wins = 6, c.after.kinds[3] = 2, c.after.earnings = 321129;
+        window(c.after, 8, 17);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a stoppage win at rank 5 on the 46th bout ends the career", {}, 0, 7, 5, 4, 1000, {}, 1, 1, 1};
+        c.before.bouts = 45, c.after.bouts = 45, c.after.rank = 5, c.after.wins = 6, c.after.kinds[1] = 2;
+        c.after.earnings = 51000;
+        window(c.after, 2, 10);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a loss to a better number keeps the rank, the flag cleared", {}, 1, 4, 10, 9, 1000, {}, 0, 0, 1};
+        c.before.flags[9] = 1, c.before.flags[10] = 1;
+        c.after.losses = 4, c.after.kinds[4] = 2, c.after.earnings = 50100, c.after.flags[10] = 1;
+        cases.push_back(c);
+    }
+    {
+        Case c{"a loss to a worse number drops the rank; index 49 keeps its flag", {}, 1, 2, 40, 49, 1000, {}, 0, 0, 1};
+        c.before.flags[49] = 1, c.after.flags[49] = 1;
+        c.after.rank = 40, c.after.losses = 4, c.after.earnings = 50100;
+        cases.push_back(c);
+    }
+    {
+        Case c{"the 41st bout lost ends the career", {}, 1, 1, 10, 9, 1000, {}, 1, 1, 1};
+        c.before.bouts = 40, c.after.bouts = 40, c.after.losses = 4, c.after.earnings = 50100;
+        cases.push_back(c);
+    }
+    {
+        Case c{"a draw: half the purse, nothing else", {}, 5, 5, 10, 9, 1001, {}, 0, 1, 1};
+        c.before.bouts = 35, c.after.bouts = 35, c.after.draws = 3, c.after.earnings = 50500;
+        c.before.flags[9] = 1, c.after.flags[9] = 1;
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Bout b(0, c.before);
+        b.m.set_ds_word(0x0BCA, c.rank);
+        b.m.set_ds_word(0x0BCC, c.index);
+        b.m.set_ds_dword(0x0BC6, uint32_t(c.purse));
+        b.m.set_ds_word(0xD208, c.winner);
+        b.m.set_ds_word(0xB0D0, c.result);
+        b.m.set_ds_word(0x0BDA, 7), b.m.set_ds_word(0x0BDC, 7);
+        ASSERT_TRUE(b.m.call(Rid::career_play_fight).returned);
+        Record want = c.after;
+        want.bouts = uint16_t(want.bouts + 1);
+        want.a32 = 63, want.a30 = 65, want.a31 = 67, want.a33 = 65;
+        EXPECT_EQ(b.slot(), want.bytes());
+        EXPECT_EQ(b.m.ds_word(0x0BDA), c.over);
+        EXPECT_EQ(b.m.ds_word(0x0BDC), c.late);
+        EXPECT_EQ(b.m.ds_word(0x08BA), c.kind);
+        std::vector<std::string> want_calls = {"bout_run_fight()", "career_load_data_file(0)", "career_set_fight_factors()",
+                                               "career_set_preview_pose(0,4800:00D2)", "career_rewrite_file(6)"};
+        if (c.over) want_calls.push_back("career_delete_entry(0)");
+        for (const char* s : {"career_save_data_file(1,1)", "front_select_boxer_data(0)", "ui_open_screen()",
+                              "career_records_screen(4)", "ui_draw_caption_box()", "front_load_boxer_file(0)",
+                              "game_load_song(1)"})
+            want_calls.push_back(s);
+        EXPECT_EQ(b.log.lines, want_calls);
+    }
+}
+
+TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
+    Record r;
+    Bout b(1, r);
+    ASSERT_TRUE(b.m.call(Rid::career_play_fight).returned);
+    EXPECT_EQ(b.log.lines, (std::vector<std::string>{"bout_run_fight()", "game_load_song(1)"}));
+    EXPECT_EQ(b.slot(), r.bytes());
+}
+
+struct Sequence {
+    M m;
+    CallLog log;
+    std::vector<std::string> during;  // rounds and controls seen by each bout
+    Sequence(std::vector<uint16_t> select, std::vector<uint16_t> ranking, std::vector<uint16_t> attribute) {
+        for (uint16_t v : select) log.answers["career_select_boxers_screen"].push_back(v);
+        for (uint16_t v : ranking) log.answers["career_ranking_screen"].push_back(v);
+        for (uint16_t v : attribute) log.answers["career_attribute_screen"].push_back(v);
+        m.poke(DS, 0x1009, {7}), m.poke(DS, 0x1091, {12});
+        watch(m, log, Rid::ctl_set_computer, "nn");
+        watch(m, log, Rid::career_select_boxers_screen, "n");
+        watch(m, log, Rid::career_ranking_screen, "");
+        watch(m, log, Rid::career_attribute_screen, "");
+        watch(m, log, Rid::front_select_boxer_data, "n");
+        watch(m, log, Rid::scene_free_models, "");
+        watch(m, log, Rid::scene_load_model, "n");
+        watch(m, log, Rid::scene_load_all_models, "");
+        watch(m, log, Rid::scene_set_object_model, "nn");
+        watch(m, log, Rid::front_load_boxer_file, "n");
+        watch(m, log, Rid::ui_reopen_screen, "");
+        watch(m, log, Rid::ui_open_screen, "");
+        watch(m, log, Rid::career_play_fight, "", [this] {
+            during.push_back(std::to_string(cpu_read_word(DS, 0x5EDC)) + " rounds, controls " +
+                             std::to_string(cpu_read_word(DS, 0x08D6)) + "," + std::to_string(cpu_read_word(DS, 0x08D8)) +
+                             ", time " + std::to_string(cpu_read_word(DS, 0x5ED8) | cpu_read_word(DS, 0x5EDA) << 16));
+        });
+    }
+};
+
+TEST(CareerSequence, RoundsFollowTheOpponentsRank) {
+    const std::pair<uint16_t, uint16_t> cases[] = {{1, 15}, {4, 15}, {5, 14}, {12, 13}, {25, 9},
+                                                   {29, 9}, {46, 4}, {49, 4}, {50, 3},  {51, 3}};
+    for (auto [rank, rounds] : cases) {
+        Sequence s({1, 0}, {1}, {1});
+        s.m.set_ds_word(0x0BCA, rank);
+        ASSERT_TRUE(s.m.call(Rid::career_screen_sequence).returned);
+        ASSERT_EQ(s.during.size(), 1u);
+        EXPECT_EQ(s.during[0].substr(0, s.during[0].find(' ')), std::to_string(rounds)) << rank;
+    }
+}
+
+TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {
+    struct Case {
+        uint16_t control0, control1;
+        const char* during;
+        std::vector<std::string> last_calls;  // ctl_set_computer on leaving
+    };
+    const Case cases[] = {
+        {5, 2, "15 rounds, controls 4,5, time 180000", {"ctl_set_computer(0,1)", "ctl_set_computer(1,0)"}},
+        {1, 5, "15 rounds, controls 1,5, time 180000", {}},
+    };
+    for (const Case& c : cases) {
+        // Boxer choice, ranking left, boxer choice, ranking, attribute left,
+        // ranking, attribute, bout, boxer choice left.
+        Sequence s({1, 1, 0}, {0, 1, 1}, {0, 1});
+        s.m.set_ds_word(0x08D6, c.control0), s.m.set_ds_word(0x08D8, c.control1);
+        s.m.set_ds_dword(0x5ED8, 90000), s.m.set_ds_word(0x5EDC, 8);
+        s.m.set_ds_word(0x0BCA, 1);
+        ASSERT_TRUE(s.m.call(Rid::career_screen_sequence).returned);
+        EXPECT_EQ(s.during, (std::vector<std::string>{c.during}));
+        EXPECT_EQ(s.m.ds_word(0x08D6), c.control0);
+        EXPECT_EQ(s.m.ds_word(0x08D8), c.control1);
+        EXPECT_EQ(s.m.ds_dword(0x5ED8), 90000u);
+        EXPECT_EQ(s.m.ds_word(0x5EDC), 8);
+        std::vector<std::string> want = {
+            "ctl_set_computer(1,1)", "ctl_set_computer(0,0)", "career_select_boxers_screen(0)", "career_ranking_screen()",
+            "career_select_boxers_screen(0)", "career_ranking_screen()", "career_attribute_screen()",
+            "career_ranking_screen()", "career_attribute_screen()", "front_select_boxer_data(0)", "scene_free_models()",
+            "scene_load_model(7)", "scene_load_model(12)", "scene_set_object_model(0,7)", "scene_set_object_model(1,12)",
+            "front_load_boxer_file(0)", "ui_reopen_screen()", "career_play_fight()", "ui_open_screen()",
+            "front_select_boxer_data(0)", "scene_free_models()", "scene_load_all_models()", "scene_set_object_model(0,7)",
+            "scene_set_object_model(1,12)", "front_load_boxer_file(0)", "career_select_boxers_screen(0)"};
+        want.insert(want.end(), c.last_calls.begin(), c.last_calls.end());
+        EXPECT_EQ(s.log.lines, want);
+    }
+}
+
+}  // namespace

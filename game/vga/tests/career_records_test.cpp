@@ -1,0 +1,201 @@
+// The records screen on a real folder: the rows it draws and where, the
+// highlight, the notices, the erase compared byte for byte; the opponent
+// rows' purses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/block_arena.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/dos_folder.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DS = 0x3173;
+
+Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t losses, uint32_t earnings, uint8_t weight) {
+    Bytes e(208, 0x44);
+    std::memset(e.data(), 0, 25);
+    std::memcpy(e.data(), name.data(), name.size());
+    e[26] = weight;
+    auto w = [&](size_t at, uint16_t v) { e[at] = uint8_t(v), e[at + 1] = uint8_t(v >> 8); };
+    w(136, bouts), w(138, wins), w(140, losses), w(144, uint16_t(earnings)), w(146, uint16_t(earnings >> 16));
+    return e;
+}
+
+// The drawing faked; each printed text logged with its place.
+struct Records {
+    M m;
+    DosFolder f;
+    CallLog log;
+    explicit Records(std::vector<uint16_t> choices) {
+        f.serve(m);
+        block_arena::set_up(m);
+        m.poke_text(DS, 0x0BB8, "RECORDS.DAT");
+        m.poke_text(DS, 0x0BDE, "-");
+        m.poke(DS, 0x0B86, {140, 160, 190, 220});
+        m.poke_text(DS, 0x4100, "Light"), m.poke_text(DS, 0x4110, "Heavy");
+        m.set_ds_word(0x0B9E, 0x4100), m.set_ds_word(0x0B9E + 8, 0x4110);
+        m.set_ds_word(0x677E, 14), m.set_ds_word(0x677C, 7);
+        m.set_ds_word(0x08E6, 0x4444);
+        for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
+        for (Rid id : {Rid::surf_select_back_buffer, Rid::show_reveal_screen, Rid::surf_free_back_buffer,
+                       Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice})
+            watch(m, log, id, "");
+        for (Rid id : {Rid::game_load_song, Rid::front_load_picture, Rid::front_release_picture_slot})
+            watch(m, log, id, "n");
+        watch(m, log, Rid::front_load_file_or_prompt, "wn");
+        watch(m, log, Rid::gfx_draw_rle_bitmap_clipped, "f");
+        watch(m, log, Rid::gfx_set_text_colors, "nn");
+        watch(m, log, Rid::career_notice_dialog, "w");
+        watch(m, log, Rid::career_question_dialog, "w");
+        watch(m, log, Rid::ui_begin_screen, "wn");
+        watch(m, log, Rid::input_key_down, "n");
+        watch(m, log, Rid::ui_decode_record_text, "wf", [] {
+            uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+            uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+            for (uint16_t i = 0;; i++) {
+                uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
+                cpu_write_byte(DS, uint16_t(to + i), c);
+                if (c == 0) break;
+            }
+        });
+        for (Rid id : {Rid::game_print_outlined, Rid::ui_print_right_aligned}) {
+            Fake& f = m.fake(id);
+            std::string name = id == Rid::game_print_outlined ? "left" : "right";
+            f.action = [this, &f, name] {
+                const auto& a = f.calls.back().args;
+                log.lines.push_back(name + " '" + ds_text(m, a[0]) + "' " + std::to_string(a[1]) + "," +
+                                    std::to_string(a[2]));
+            };
+        }
+    }
+    std::vector<std::string> drawn() const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind("left", 0) == 0 || l.rfind("right", 0) == 0 || l.rfind("gfx_set_text_colors", 0) == 0)
+                out.push_back(l);
+        return out;
+    }
+};
+
+TEST(CareerRecords, DrawsTheRowsInUseWithTheHighlight) {
+    Records s({2});
+    s.f.put("RECORDS.DAT", [] {
+        Bytes t;
+        for (const Bytes& e : {entry("Ace", 30, 25, 5, 1234567, 80), entry("Bo", 3, 1, 2, 0x12345, 200),
+                               entry("Cy", 0, 9, 9, 999, 90), entry("Di", 5, 9, 9, 999, 90)})
+            t.insert(t.end(), e.begin(), e.end());
+        t.resize(2080, 0);
+        return t;
+    }());
+    ASSERT_TRUE(s.m.call(Rid::career_records_screen, {1}).returned);
+    const std::vector<std::string> want = {
+        "gfx_set_text_colors(7,0)", "left 'Ace' 47,36", "right '25-5' 195,36", "right '1234567' 244,36", "left 'Light' 254,36",
+        "gfx_set_text_colors(14,0)", "left 'Bo' 47,47", "right '1-2' 195,47", "right '74565' 244,47", "left 'Heavy' 254,47"};
+    EXPECT_EQ(s.drawn(), want) << "the row with no bouts ends the table";
+    std::vector<std::string> order = s.log.names();
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
+              (std::vector<std::string>{"game_load_song", "surf_select_back_buffer", "front_load_picture",
+                                        "gfx_draw_rle_bitmap_clipped", "front_release_picture_slot",
+                                        "front_load_file_or_prompt"}));
+    EXPECT_EQ(s.log.count("ui_begin_screen(1DB2,2)"), 1u);
+}
+
+TEST(CareerRecords, NoRowsBeforeTheFirstEntryInUseAndOneNotice) {
+    struct Case {
+        uint16_t over, late;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {{1, 1, {"career_notice_dialog(0BE0)"}}, {0, 1, {"career_notice_dialog(0BFC)"}}, {0, 0, {}}};
+    for (const Case& c : cases) {
+        Records s({2});
+        Bytes t = entry("Ace", 0, 25, 5, 1234567, 90);
+        Bytes more = entry("Bo", 3, 1, 2, 5, 90);
+        t.insert(t.end(), more.begin(), more.end());
+        t.resize(2080, 0);
+        s.f.put("RECORDS.DAT", t);
+        s.m.set_ds_word(0x0BDA, c.over), s.m.set_ds_word(0x0BDC, c.late);
+        ASSERT_TRUE(s.m.call(Rid::career_records_screen, {0xFFFF}).returned);
+        EXPECT_TRUE(s.drawn().empty());
+        std::vector<std::string> notices;
+        for (const std::string& l : s.log.lines)
+            if (l.rfind("career_notice_dialog", 0) == 0) notices.push_back(l);
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
+TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
+    Bytes table;
+    for (int p = 0; p < 10; p++) {
+        Bytes e = entry(std::string("N").append(std::to_string(p)), uint16_t(p + 1), 4, 2, uint32_t(90000 - p), 90);
+        table.insert(table.end(), e.begin(), e.end());
+    }
+    for (uint16_t answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        Records s({1, 0, 2});
+        s.log.answers["career_question_dialog"] = {answer};
+        s.f.put("RECORDS.DAT", table);
+        ASSERT_TRUE(s.m.call(Rid::career_records_screen, {0xFFFF}).returned);
+        Bytes want = table;
+        if (answer)
+            for (size_t p = 0; p < 10; p++)
+                for (size_t at : {136, 137, 144, 145, 146, 147}) want[208 * p + at] = 0;
+        EXPECT_EQ(s.f.get("RECORDS.DAT"), want);
+        EXPECT_EQ(s.log.count("career_question_dialog(4444)"), 1u);
+        EXPECT_EQ(s.log.count("ui_begin_screen(1DB2,2)"), answer ? 3u : 2u);
+    }
+}
+
+TEST(CareerRecords, EscLeavesTheScreen) {
+    Records s({});
+    s.log.answers["input_key_down"] = {0, 0, 1};
+    s.f.put("RECORDS.DAT", Bytes(2080, 0));
+    ASSERT_TRUE(s.m.call(Rid::career_records_screen, {0xFFFF}).returned);
+    EXPECT_EQ(s.log.count("ui_event_loop()"), 3u);
+    EXPECT_EQ(s.log.names().back(), "ui_end_screen");
+}
+
+TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
+    struct Case {
+        uint16_t n, first;
+        const char* purse;
+        uint32_t value;
+    };
+    const Case cases[] = {{0, 1, "1000000", 1000000}, {1, 1, "960439", 960439}, {3, 7, "672727", 672727},
+                          {6, 19, "271129", 271129},  {5, 44, "2598", 2598},    {6, 44, "1399", 1399},
+                          {6, 45, "1000", 1000}};
+    for (const Case& c : cases) {
+        for (uint16_t highlighted : {0, 1}) {
+            M m;
+            CallLog log;
+            m.set_ds_word(0x6776, 9), m.set_ds_word(0x6778, 4);
+            m.poke_text(DS, 0x0D37, "*");
+            m.poke_text(DS, 0xA38C, "Opp");
+            m.set_ds_dword(0x0BC6, 77);
+            watch(m, log, Rid::gfx_set_text_colors, "nn");
+            watch(m, log, Rid::gfx_fill_rect, "nnnnn");
+            Fake& text = m.fake(Rid::gfx_draw_text);
+            Fake& right = m.fake(Rid::ui_draw_text_right_aligned);
+            ASSERT_TRUE(m.call(Rid::career_draw_opponent_row, {c.n, highlighted, c.first, 1}).returned);
+            int y = 10 * c.n + 65;
+            EXPECT_EQ(ds_text(m, right.arg(0, 0)), c.purse);
+            EXPECT_EQ(right.arg(0, 1), 211);
+            EXPECT_EQ(right.arg(0, 2), y);
+            EXPECT_EQ(ds_text(m, text.arg(0, 0)), std::to_string(c.n + c.first) + "*");
+            EXPECT_EQ(ds_text(m, text.arg(1, 0)), "Opp");
+            EXPECT_EQ(m.ds_dword(0x0BC6), highlighted ? c.value : 77u);
+            std::vector<std::string> want = {highlighted ? "gfx_set_text_colors(9,4)" : "gfx_set_text_colors(9,0)"};
+            if (highlighted) want.push_back("gfx_fill_rect(1," + std::to_string(y - 1) + ",213,9,4)");
+            EXPECT_EQ(log.lines, want);
+        }
+    }
+}
+
+}  // namespace
