@@ -389,6 +389,7 @@ void rename_file() {
         log("dos: rename %s -> not found\n", from);
         return fail(2);
     }
+    if (cpu_shadow_run) return ok();  // a shadow frame renames nothing
     bool renamed = dos_writable_path_for(to, to_path, false) && platform_replace_file(from_path, to_path);
     log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
     if (!renamed) return fail(5);

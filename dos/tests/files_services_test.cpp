@@ -441,6 +441,11 @@ TEST_F(FilesTest, AShadowFrameChangesNoFile) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(write(h, "zz"), 2);
     EXPECT_EQ(close(h), 1);
+    put_text(DS, 0x0200, "MOVED.DAT");
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "SAVED.DAT");
+    EXPECT_EQ(cpu_regs.CF, 0);
     name_call(0x41, 0, "SAVED.DAT");
     EXPECT_EQ(cpu_regs.CF, 0);
     EXPECT_EQ(close(real), 1);  // the shadow lets go of the real run's file

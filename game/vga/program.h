@@ -1081,7 +1081,6 @@ struct Vga {
         static constexpr uint16_t scene_sprites = 0xB0E2;             // four far pointers
         static constexpr uint16_t round_caption_flag = 0x9E8C;
         static constexpr uint16_t round_counter = 0x9302;
-        static constexpr uint16_t countdown_active = 0xCF0E;
         static constexpr uint16_t fight_phase_word = 0xB100;
         static constexpr uint16_t phase_six = 0xCD30;
         static constexpr uint16_t bout_grid_mode = 0xCF48;
@@ -1122,7 +1121,6 @@ struct Vga {
         static constexpr uint16_t cam_zone_z = 0xB0D6;
         static constexpr uint16_t eye_view_turn = 0xA288;
         static constexpr uint16_t cam_orbit_work = 0x8A26;            // Vec3
-        static constexpr uint16_t boxers_midpoint = 0xA28E;           // Vec3
         static constexpr uint16_t boxers_heading = 0x955C;
         static constexpr uint16_t player_head_h = 0xC770;             // view angles of the heads
         static constexpr uint16_t player_head_v = 0xC79A;
@@ -1183,7 +1181,6 @@ struct Vga {
         static constexpr uint16_t control_selector = 0x08D6;     // 2 words
         static constexpr uint16_t saved_control_0 = 0xCEFC;
         static constexpr uint16_t saved_control_1 = 0xCF52;
-        static constexpr uint16_t round_time_limit = 0x5ED8;     // 32-bit
         static constexpr uint16_t saved_round_time = 0x8758;     // 32-bit
         static constexpr uint16_t fight_rounds = 0x5EDC;
         static constexpr uint16_t saved_fight_rounds = 0x874E;
@@ -1223,7 +1220,6 @@ struct Vga {
         static constexpr uint16_t record_labels = 0x0C96;         // 10 near pointers
         static constexpr uint16_t record_label_colour = 0x6772;
         static constexpr uint16_t record_title_colour = 0x6774;
-        static constexpr uint16_t session_state = 0x08A8;        // 1 during the demonstration
         static constexpr uint16_t caption_shapes = 0xCF56;       // 2 far pointers: side 0, side 1
         static constexpr uint16_t refused_choice_notice = 0x0D8A;
         static constexpr uint16_t selection_screen = 0x1840;
