@@ -84,7 +84,7 @@ TEST(CareerAttribute, ConfirmingAtOnceAddsTheGainsOfTheMean) {
     EXPECT_EQ(a.m.byte(DS, 0x8753), 85);
     EXPECT_EQ(a.m.word(0x4710, 8), 8) << "the preview bitmap's place";
     EXPECT_EQ(a.m.word(0x4710, 10), 6);
-    const std::vector<std::string> tail = {"fight_pause_off()", "ui_end_screen()", "surf_free_back_buffer()",
+    const std::vector<std::string> tail = {"fight_hold_clock()", "ui_end_screen()", "surf_free_back_buffer()",
                                            "front_select_boxer_data(2)", "surf_release_buffer(4700:0000)"};
     EXPECT_EQ(std::vector<std::string>(a.log.lines.end() - 5, a.log.lines.end()), tail);
 }

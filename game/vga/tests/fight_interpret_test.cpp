@@ -125,9 +125,9 @@ TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {
         std::vector<std::string> calls;
         uint16_t status, result_b;
     };
-    const std::vector<std::string> up7{"fight_boxer_start_sequence(BA12,5B78,1)", "draw3d_select_palette_set()",
+    const std::vector<std::string> up7{"fight_boxer_start_sequence(BA12,5B78,1)", "draw3d_select_draw_items()",
                                        "fight_stop_countdown()"};
-    const std::vector<std::string> up8{"fight_boxer_start_sequence(BA12,5BD8,2)", "draw3d_select_palette_set()",
+    const std::vector<std::string> up8{"fight_boxer_start_sequence(BA12,5BD8,2)", "draw3d_select_draw_items()",
                                        "fight_stop_countdown()"};
     std::vector<std::string> third = up7;
     third.push_back("fight_halt_action()");

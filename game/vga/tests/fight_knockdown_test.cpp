@@ -145,7 +145,7 @@ TEST(FightKnockdown, ChoosesTheFallFromTheRopesAroundAndBehindTheBoxer) {
         f.m.set_ds_word(0x5BBA, 0xEEEE);
         f.m.set_ds_word(0x5BE2, 0xEEEE);
         f.knock(OPPONENT, c.x, c.z, c.heading);
-        EXPECT_EQ(f.log.lines, (std::vector<std::string>{"fight_boxer_stand(BB06)", "draw3d_select_palette_set()",
+        EXPECT_EQ(f.log.lines, (std::vector<std::string>{"fight_boxer_stand(BB06)", "draw3d_select_draw_items()",
                                                           "fight_start_countdown()", c.sequence}))
             << c.name;
         EXPECT_EQ(f.m.ds_word(OPPONENT + 0x16), c.posture) << c.name;

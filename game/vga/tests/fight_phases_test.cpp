@@ -49,7 +49,7 @@ TEST(FightSetPhase, SetsEachPhaseUp) {
          {"fight_end_round()", "ctl_set_demo(1)", "ctl_set_stream_step(0)", "fight_boxer_go_to_mark(BA12)",
           "fight_boxer_go_to_mark(BB06)"}},
         {4, {0, 0, 0, U, 1, U, 0, 2, U},
-         with_end({"ctl_set_demo(1)", "ctl_set_stream_step(0)", "draw3d_set_detail_limit(1)"})},
+         with_end({"ctl_set_demo(1)", "ctl_set_stream_step(0)", "draw3d_set_sprite_layers(1)"})},
         {5, {1, 0, 0, U, 0, 0, U, 0, 0}, with_end(screens)},
         {6, {0, 0, 1, 0, 0, U, 0, 0, U},
          with_end({"cam_render_view(1)", "cam_render_view(0)", "ctl_reset_streams()", "ctl_set_demo(1)",
@@ -78,7 +78,7 @@ TEST(FightSetPhase, SetsEachPhaseUp) {
         EXPECT_EQ(m.ds_word(0xB100), c.n);
         for (int k = 0; k < 9; k++) EXPECT_EQ(m.ds_word(WORDS[k]), c.words[k]) << "phase " << c.n << " word " << k;
         EXPECT_EQ(m.ds_word(0xCF04), c.words[3] == 0 ? 0 : UNTOUCHED) << c.n;
-        std::vector<std::string> want{"fight_place_boxers()", "draw3d_set_detail_limit(0)"};
+        std::vector<std::string> want{"fight_place_boxers()", "draw3d_set_sprite_layers(0)"};
         want.insert(want.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(log.lines, want) << "phase " << c.n;
     }

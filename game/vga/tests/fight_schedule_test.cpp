@@ -377,8 +377,8 @@ TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRo
     };
     const Case cases[] = {
         {0, 100, {}},
-        {1, 100, {"ctl_seek(100)", "fight_tick()", "draw3d_set_detail_limit(0)"}},
-        {1, 70000, {"ctl_seek(65536)", "fight_tick()", "draw3d_set_detail_limit(0)"}},
+        {1, 100, {"ctl_seek(100)", "fight_tick()", "draw3d_set_sprite_layers(0)"}},
+        {1, 70000, {"ctl_seek(65536)", "fight_tick()", "draw3d_set_sprite_layers(0)"}},
     };
     for (const Case& c : cases) {
         M m;

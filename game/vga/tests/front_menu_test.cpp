@@ -67,7 +67,7 @@ TEST(FrontMenu, ShowsTheMenuAndWaits) {
     u.log.answers["ui_take_choice"] = {0, 4};
     ASSERT_TRUE(u.run().returned);
     const std::vector<std::string> want = {
-        "front_load_options_file()", "career_load_pose_file(0)", "career_load_pose_file(1)",
+        "front_load_options_file()", "career_pose_menu_boxer(0)", "career_pose_menu_boxer(1)",
         "front_any_control_1_or_2()", "game_load_song(1)", "ui_mouse_hide()", "front_load_picture(8)",
         "surf_select_back_buffer()", "game_draw_picture_frames(0)", "ui_begin_screen(12FE,0)",
         "show_reveal_screen()", "surf_free_back_buffer()", "front_release_picture_slot(8)", "ui_mouse_show()",

@@ -116,7 +116,7 @@ TEST(SceneParts, DiscAndBandByTheDetailWords) {
         uint16_t head_detail, draw_detail, detail_level, width;
         std::vector<std::string> calls;
     };
-    const std::string disc = "draw3d_point_quad(FFFF,0014,0009,0033)";
+    const std::string disc = "draw3d_disc(FFFF,0014,0009,0033)";
     const Case cases[] = {
         {0, 3, 1, 5, {}},
         {4, 3, 1, 5, {}},
