@@ -32,7 +32,7 @@ struct Clock {
 struct Reveal {
     CallLog log;
     Clock clock;
-    std::vector<std::string> pieces;  // text drawn by each game_print_outlined, as it stood
+    std::vector<std::string> drawn;  // text drawn by each game_print_outlined, as it stood
 
     explicit Reveal(M& m) {
         width_by_length(m);
@@ -51,7 +51,7 @@ struct Reveal {
         Fake& print = watch(m, log, Vga::Rid::game_print_outlined, "wnn");
         print.action = [this, &print, &m] {
             log_call(log, "game_print_outlined", "wnn", print.calls.back().args);
-            pieces.push_back(ds_text(m, print.calls.back().args[0]));
+            drawn.push_back(ds_text(m, print.calls.back().args[0]));
         };
         watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
         watch(m, log, Vga::Rid::gfx_draw_rle_bitmap_remapped, "f");
@@ -72,7 +72,7 @@ TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling) {
                                                           uint16_t(0x0123), uint16_t(1)});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(cpu_regs.AX, 0);
-    EXPECT_EQ(t.pieces, (std::vector<std::string>{"AB", " CD", " EFG"}));
+    EXPECT_EQ(t.drawn, (std::vector<std::string>{"AB", " CD", " EFG"}));
     std::vector<std::string> expected;
     const char* at[] = {"1000,30,165", "1002,46,165", "1005,70,165"};
     const char* frame[] = {"7000:0000", "7000:0010", "7000:0020"};
@@ -109,7 +109,7 @@ TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
         EXPECT_EQ(cpu_regs.AX, c.ax) << c.no_skip;
         // The wait under way runs out; the words after it follow at once.
         EXPECT_EQ(t.count("draw3d_screen_frame"), c.frames) << c.no_skip;
-        EXPECT_EQ(t.pieces.size(), 4u);
+        EXPECT_EQ(t.drawn.size(), 4u);
         EXPECT_EQ(t.count("gfx_draw_rle_bitmap_remapped"), 5u);
         EXPECT_EQ(t.count("gfx_draw_rle_bitmap"), 0u);
     }
