@@ -617,6 +617,30 @@ struct Vga {
         static constexpr uint16_t bout_control_tick = 0xCF4A;
         static constexpr uint16_t bout_view_size = 0xD1B8;
         static constexpr uint16_t bout_fight_winner = 0xD208;
+        static constexpr uint16_t bout_fight_result = 0xB0D0;       // how the fight ended, 1 to 7
+        static constexpr uint16_t bout_round_counter = 0x9302;
+        static constexpr uint16_t bout_player_scores = 0xA4EE;      // 3 scorecards each
+        static constexpr uint16_t bout_opponent_scores = 0xA562;
+        static constexpr uint16_t bout_scorecard_names = 0x5EDE;    // 3 near pointers
+        static constexpr uint16_t bout_round_words = 0x66B2;        // near pointers by round 0 to 3
+        static constexpr uint16_t bout_round_suffix = 0x66AE;
+        static constexpr uint16_t bout_announce_time_text = 0x8EA0; // 5 bytes: m:ss
+        static constexpr uint16_t bout_sample_file_name = 0xCEA4;
+        static constexpr uint16_t bout_fight_sound_bank = 0x92F8;   // far pointer
+        // Words holding near pointers to the announcement phrases.
+        static constexpr uint16_t bout_phrase_opening = 0x65B4;
+        static constexpr uint16_t bout_phrase_stoppage[4] = {0x65B6, 0x65B8, 0x65BA, 0x65BC};
+        static constexpr uint16_t bout_phrase_scorecard[3] = {0x65BE, 0x65C0, 0x65C2};
+        static constexpr uint16_t bout_phrase_decision = 0x65C4;
+        // Fixed announcement texts.
+        static constexpr uint16_t bout_stoppage_middle_1 = 0x65FE;
+        static constexpr uint16_t bout_stoppage_middle_3 = 0x6602;
+        static constexpr uint16_t bout_scorecards_text = 0x6607;
+        static constexpr uint16_t bout_score_separators[2] = {0x6618, 0x661A};  // player higher, otherwise
+        static constexpr uint16_t bout_draw_text = 0x661C;
+        static constexpr uint16_t bout_result_4_text = 0x6634;
+        static constexpr uint16_t bout_result_6_text = 0x6656;
+        static constexpr uint16_t bout_career_closing[2] = {0x667A, 0x6690};
 
         // Boxer and career screens.
     };
