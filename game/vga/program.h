@@ -1145,6 +1145,74 @@ struct Vga {
         static constexpr uint16_t crowd_lowest_detail = 0x92D0;
 
         // Bouts and their presentation.
+        static constexpr uint16_t bout_view_inset_x = 0x08AC;       // the 3D view's inset from the sides
+        static constexpr uint16_t bout_view_inset_y = 0x08AE;       // and from the top
+        static constexpr uint16_t bout_fight_kind = 0x08BA;         // 0 main-menu fight, 1 or 2 career fights
+        static constexpr uint16_t bout_signal_pictures_on = 0x08BC; // lets the round-end signal show pictures
+        static constexpr uint16_t bout_grid_x = 0x08C0;             // 3 words: the grid's column x
+        static constexpr uint16_t bout_grid_y = 0x08C6;             // 3 words: the grid's row y
+        static constexpr uint16_t bout_selected_camera = 0x08CC;
+        static constexpr uint16_t bout_grid_refresh = 0x08CE;       // grid cell re-rendered next, 0 to 8
+        static constexpr uint16_t bout_saved_view_size = 0x08D0;    // saved at the end of a round
+        static constexpr uint16_t bout_saved_camera = 0x08D2;
+        static constexpr uint16_t bout_saved_view_buffer = 0x08D4;
+        static constexpr uint16_t bout_inset_x_table = 0x0AF8;      // words by view size level
+        static constexpr uint16_t bout_inset_y_table = 0x0B00;
+        static constexpr uint16_t bout_round_time_limit = 0x5ED8;   // 32-bit
+        static constexpr uint16_t bout_rounds_per_fight = 0x5EDC;
+        static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
+        static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
+        static constexpr uint16_t bout_colour_panel = 0x6766;
+        static constexpr uint16_t bout_colour_player = 0x6774;
+        static constexpr uint16_t bout_colour_opponent = 0x6776;
+        static constexpr uint16_t bout_colour_heading = 0x677A;
+        static constexpr uint16_t bout_colour_grid_frame = 0x679A;
+        static constexpr uint16_t bout_sprite_remap_flag = 0x681C;
+        static constexpr uint16_t bout_compose_suffix = 0x66BA;     // texts of the billing and composed lines
+        static constexpr uint16_t bout_after_rounds_text = 0x66BC;
+        static constexpr uint16_t bout_after_minutes_text = 0x66BF;
+        static constexpr uint16_t bout_heading_texts[3] = {0x66CE, 0x66EA, 0x66FE};  // by fight kind
+        static constexpr uint16_t bout_between_names_text = 0x6715;
+        static constexpr uint16_t bout_message_line_side = 0x8EA6;  // -1 once expired
+        static constexpr uint16_t bout_message_line_stamp = 0x8EA8;
+        static constexpr uint16_t bout_default_text_state = 0x92F2; // far pointer
+        static constexpr uint16_t bout_show_text_frames = 0xA2A0;   // 3 far pointers
+        static constexpr uint16_t bout_boxer_profiles = 0xA304;     // 2 records of 136 bytes, name first
+        static constexpr uint16_t bout_panel_pictures = 0xA570;     // far pointers
+        static constexpr uint16_t bout_view_buffer_held = 0xB0DC;
+        static constexpr uint16_t bout_fight_phase = 0xB100;
+        static constexpr uint16_t bout_current_camera = 0xBD08;
+        static constexpr uint16_t bout_presentation_text_state = 0xC80A;  // far pointer
+        static constexpr uint16_t bout_fight_clock = 0xCF02;        // 32-bit
+        static constexpr uint16_t bout_round_halted = 0xCF0A;
+        static constexpr uint16_t bout_grid_mode = 0xCF48;
+        static constexpr uint16_t bout_control_tick = 0xCF4A;
+        static constexpr uint16_t bout_view_size = 0xD1B8;
+        static constexpr uint16_t bout_fight_winner = 0xD208;
+        static constexpr uint16_t bout_fight_result = 0xB0D0;       // how the fight ended, 1 to 7
+        static constexpr uint16_t bout_round_counter = 0x9302;
+        static constexpr uint16_t bout_player_scores = 0xA4EE;      // 3 scorecards each
+        static constexpr uint16_t bout_opponent_scores = 0xA562;
+        static constexpr uint16_t bout_scorecard_names = 0x5EDE;    // 3 near pointers
+        static constexpr uint16_t bout_round_words = 0x66B2;        // near pointers by round 0 to 3
+        static constexpr uint16_t bout_round_suffix = 0x66AE;
+        static constexpr uint16_t bout_announce_time_text = 0x8EA0; // 5 bytes: m:ss
+        static constexpr uint16_t bout_sample_file_name = 0xCEA4;
+        static constexpr uint16_t bout_fight_sound_bank = 0x92F8;   // far pointer
+        // Words holding near pointers to the announcement phrases.
+        static constexpr uint16_t bout_phrase_opening = 0x65B4;
+        static constexpr uint16_t bout_phrase_stoppage[4] = {0x65B6, 0x65B8, 0x65BA, 0x65BC};
+        static constexpr uint16_t bout_phrase_scorecard[3] = {0x65BE, 0x65C0, 0x65C2};
+        static constexpr uint16_t bout_phrase_decision = 0x65C4;
+        // Fixed announcement texts.
+        static constexpr uint16_t bout_stoppage_middle_1 = 0x65FE;
+        static constexpr uint16_t bout_stoppage_middle_3 = 0x6602;
+        static constexpr uint16_t bout_scorecards_text = 0x6607;
+        static constexpr uint16_t bout_score_separators[2] = {0x6618, 0x661A};  // player higher, otherwise
+        static constexpr uint16_t bout_draw_text = 0x661C;
+        static constexpr uint16_t bout_result_4_text = 0x6634;
+        static constexpr uint16_t bout_result_6_text = 0x6656;
+        static constexpr uint16_t bout_career_closing[2] = {0x667A, 0x6690};
 
         // Boxer and career screens.
         static constexpr uint16_t side_profile = 0xA304;         // 2 BoxerProfile of 136 bytes: side 0, side 1
