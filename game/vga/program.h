@@ -573,6 +573,20 @@ struct Vga {
         // 3D rendering, cameras and the arena.
 
         // Bouts and their presentation.
+        static constexpr uint16_t bout_replay_stopped = 0x08B4;        // word: 1 held, 0 playing
+        static constexpr uint16_t bout_replay_speed = 0x08B6;          // word: fight-clock units a tick
+        static constexpr uint16_t bout_replay_speed_percent = 0x08B8;  // word: 10 x the speed
+        static constexpr uint16_t bout_scene_file_a = 0x091C;          // text: camera set-up file name
+        static constexpr uint16_t bout_ask_load_a = 0x0A64;            // text: question before loading it
+        static constexpr uint16_t bout_ask_save_a = 0x0A82;            // text: question before saving it
+        static constexpr uint16_t bout_ask_load_b = 0x0AA0;            // text: question before loading the other
+        static constexpr uint16_t bout_scene_file_b = 0x0AC7;          // text: the other set-up's file name
+        static constexpr uint16_t bout_replay_screen = 0x1254;         // WidgetScreen of the replay panel
+        static constexpr uint16_t bout_settings_screen = 0x1CAE;       // WidgetScreen of the settings panel
+        static constexpr uint16_t bout_round_time_limit = 0x5ED8;      // dword: length of the round
+        static constexpr uint16_t bout_clock_hold = 0x6234;            // word: non-zero holds the fight clock
+        static constexpr uint16_t bout_replay_picture = 0xC77C;        // far pointer: replay panel picture
+        static constexpr uint16_t bout_settings_picture = 0xC794;      // far pointer: settings panel picture
 
         // Boxer and career screens.
     };
