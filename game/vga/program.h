@@ -587,6 +587,16 @@ struct Vga {
         static constexpr uint16_t bout_clock_hold = 0x6234;            // word: non-zero holds the fight clock
         static constexpr uint16_t bout_replay_picture = 0xC77C;        // far pointer: replay panel picture
         static constexpr uint16_t bout_settings_picture = 0xC794;      // far pointer: settings panel picture
+        static constexpr uint16_t bout_stop_question = 0x08E6;         // text: the stop entry's question
+        static constexpr uint16_t bout_control_selectors = 0x08D6;     // 2 words, one a boxer; 5 = computer
+        static constexpr uint16_t bout_menu_screen = 0x10DC;           // WidgetScreen of the in-fight menu
+        static constexpr uint16_t bout_menu_screen_grid = 0x1166;      // the same with the multi-view grid on
+        static constexpr uint16_t bout_final_shown = 0xAD92;           // word: 1 once the final panel was shown
+        static constexpr uint16_t bout_result = 0xB0D0;                // word: how the bout ended
+        static constexpr uint16_t bout_menu_picture = 0xC774;          // far pointer: the in-fight menu's picture
+        static constexpr uint16_t bout_multi_view = 0xCF48;            // word: the multi-view grid is on
+        static constexpr uint16_t bout_both_computer = 0xD1BA;         // word: 1 when both boxers are computer-driven
+        static constexpr uint16_t bout_winner = 0xD208;                // word: the winning boxer
 
         // Boxer and career screens.
     };

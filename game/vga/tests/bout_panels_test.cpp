@@ -160,7 +160,7 @@ TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
 
 // The play, step, pause and fast-forward buttons against the time left and
 // the state: what stays stopped, and what the clock does.
-TEST(ReplayPanel, ButtonsRespectTheTimeLeft) {
+TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
     struct Case {
         uint16_t choice;
         int32_t clock, limit;
