@@ -1,4 +1,4 @@
-// The replay control and settings panels (see bout_panels.h). Included only
+// The replay control, camera views and settings panels (see bout_panels.h). Included only
 // by bout_panels.cpp. Both run the in-fight panel loop: each pass reads the
 // camera keys and the toolkit, runs one fight frame and redraws the strip's
 // figures, so the fight goes on behind the panel.
@@ -225,6 +225,71 @@ void bout_replay_panel() {  // 113B:1580
             break;
         default:
             break;
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.ret_far();
+}
+
+namespace bout_panels_detail {
+
+constexpr uint16_t V_CHOSEN = 1, V_CAMERA_17 = 2, V_CAMERA_16 = 3, V_CLOSE = 4;
+constexpr int16_t LAST_NUMBERED_CAMERA = 8, OVERVIEW_CAMERA = 10;
+
+}  // namespace bout_panels_detail
+
+// Switches the view between the chosen camera and cameras 16 and 17; a
+// camera key marks the widget of the camera it switched to.
+template <class P>
+void bout_panel_camera_views() {  // 113B:2114
+    using namespace bout_panels_detail;
+    Here<P> R{P::Rid::bout_panel_camera_views};
+    R.block(4);
+    uint16_t running = 1;
+    uint16_t choice = 0;
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_views_picture));
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_views_screen, uint16_t(0));
+    numbers(R, 1);
+    while (running != 0) {
+        for (;;) {
+            R.call_far(P::Rid::bout_camera_keys);
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                R.block(4);
+                const int16_t camera = int16_t(R.ds_word(P::ds::current_camera));
+                const uint16_t w = camera < 16 ? V_CHOSEN : camera == 16 ? V_CAMERA_16 : V_CAMERA_17;
+                R.call_far(P::Rid::ui_press_widget, w, uint16_t(1));
+            }
+            R.call_far(P::Rid::ui_event_loop);
+            R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            numbers(R, 0);
+            if (esc_held(R)) {
+                choice = V_CLOSE;
+                break;
+            }
+            choice = take_choice(R);
+            if (choice != 0) break;
+            R.poll();
+        }
+        R.block(3);
+        switch (choice) {
+        case V_CHOSEN:
+            R.block(3);
+            if (int16_t(R.ds_word(P::ds::bout_chosen_camera)) > LAST_NUMBERED_CAMERA)
+                R.set_ds_word(P::ds::bout_chosen_camera, uint16_t(OVERVIEW_CAMERA));
+            R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_chosen_camera));
+            R.block(3);
+            if (R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA))
+                R.call_far(P::Rid::ui_load_overlay_picture);
+            break;
+        case V_CAMERA_17: R.call_far(P::Rid::cam_render_view, uint16_t(17)); break;
+        case V_CAMERA_16: R.call_far(P::Rid::cam_render_view, uint16_t(16)); break;
+        case V_CLOSE: running = 0; break;
+        default: break;
         }
         R.poll();
     }

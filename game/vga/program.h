@@ -597,6 +597,9 @@ struct Vga {
         static constexpr uint16_t bout_multi_view = 0xCF48;            // word: the multi-view grid is on
         static constexpr uint16_t bout_both_computer = 0xD1BA;         // word: 1 when both boxers are computer-driven
         static constexpr uint16_t bout_winner = 0xD208;                // word: the winning boxer
+        static constexpr uint16_t bout_chosen_camera = 0x08CC;         // word: the camera the keys chose
+        static constexpr uint16_t bout_views_screen = 0x152E;          // WidgetScreen of the camera views panel
+        static constexpr uint16_t bout_views_picture = 0xC788;         // far pointer: camera views panel picture
 
         // Boxer and career screens.
     };

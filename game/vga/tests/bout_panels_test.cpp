@@ -214,6 +214,81 @@ TEST(ReplayPanel, FastForwardRestoresTheChosenSpeed) {
     EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 1u + 2u + 1u);
 }
 
+// The camera views panel's world: cam_render_view makes its camera current.
+struct Views {
+    M m;
+    CallLog log;
+    static constexpr uint16_t CHOSEN = 0x08CC, CURRENT = 0xBD08;
+    std::deque<uint16_t> key_cameras;  // the camera each camera key switches to
+    Views() {
+        m.set_ds_word(CURRENT, 3);
+        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
+                       Rid::ui_load_overlay_picture, Rid::input_key_down})
+            watch(m, log, id, "");
+        watch(m, log, Rid::bout_camera_keys, "", [this] {
+            if (cpu_regs.AX != 0 && !key_cameras.empty()) {
+                m.set_ds_word(CURRENT, key_cameras.front());
+                key_cameras.pop_front();
+            }
+        });
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line}) watch(m, log, id, "n");
+        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget}) watch(m, log, id, "nn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+        also(watch(m, log, Rid::cam_render_view, "n"),
+             [this](const std::array<uint16_t, 8>& a) { m.set_ds_word(CURRENT, a[0]); });
+    }
+    void run(std::initializer_list<uint16_t> choices) {
+        log.answers["ui_take_choice"] = choices;
+        ASSERT_TRUE(m.call(Rid::bout_panel_camera_views).returned);
+    }
+};
+
+// A camera key marks the widget of the camera now current: 1 below 16, 3 for
+// 16, 2 above; Esc closes after the pass's fight frame.
+TEST(CameraViewsPanel, CameraKeysMarkTheCurrentCamerasWidget) {
+    Views w;
+    w.key_cameras = {3, 16, 17, 10, 0x8000};
+    w.log.answers["bout_camera_keys"] = {1, 1, 1, 1, 1, 0};
+    w.log.answers["input_key_down"] = {0, 0, 0, 0, 0, 1};
+    w.run({});
+    EXPECT_EQ(only(w.log, "ui_press_widget"),
+              (Lines{"ui_press_widget(1,1)", "ui_press_widget(3,1)", "ui_press_widget(2,1)", "ui_press_widget(1,1)",
+                     "ui_press_widget(1,1)"}));
+    EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 6u);
+    EXPECT_EQ(w.log.count("ui_take_choice()"), 5u);
+    EXPECT_EQ(w.log.lines.back(), "ui_end_screen()");
+    EXPECT_TRUE(only(w.log, "cam_render_view").empty());
+}
+
+TEST(CameraViewsPanel, WidgetsSwitchTheView) {
+    struct Case {
+        uint16_t chosen, current, choice;
+        Lines runs;
+        uint16_t chosen_after, current_after;
+    };
+    const Case cases[] = {
+        {16, 16, 1, {"cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
+        {5, 3, 1, {"cam_render_view(5)"}, 5, 5},
+        {10, 10, 1, {"cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
+        {0xFFFF, 3, 1, {"cam_render_view(65535)"}, 0xFFFF, 0xFFFF},  // -1 is not above 8
+        {5, 3, 2, {"cam_render_view(17)"}, 5, 17},
+        {17, 3, 3, {"cam_render_view(16)"}, 17, 16},
+        {5, 3, 9, {}, 5, 3},
+    };
+    for (const Case& c : cases) {
+        Views w;
+        w.m.set_ds_word(Views::CHOSEN, c.chosen), w.m.set_ds_word(Views::CURRENT, c.current);
+        w.run({c.choice, 4});
+        Lines got;
+        for (const std::string& l : w.log.lines)
+            if (l.rfind("cam_", 0) == 0 || l.rfind("ui_load_overlay", 0) == 0) got.push_back(l);
+        EXPECT_EQ(got, c.runs) << c.chosen << " " << c.choice;
+        EXPECT_EQ(w.m.ds_word(Views::CHOSEN), c.chosen_after) << c.chosen << " " << c.choice;
+        EXPECT_EQ(w.m.ds_word(Views::CURRENT), c.current_after) << c.chosen << " " << c.choice;
+    }
+}
+
 // The settings panel's world: the toolkit, the drawing, the fight and the
 // question box faked; the file routines real.
 struct Settings {
