@@ -1,4 +1,4 @@
-// The replay control, camera views and settings panels (see bout_panels.h). Included only
+// The replay control, camera views, scene and settings panels (see bout_panels.h). Included only
 // by bout_panels.cpp. Both run the in-fight panel loop: each pass reads the
 // camera keys and the toolkit, runs one fight frame and redraws the strip's
 // figures, so the fight goes on behind the panel.
@@ -300,6 +300,90 @@ void bout_panel_camera_views() {  // 113B:2114
 
 namespace bout_panels_detail {
 
+constexpr uint16_t SC_RAISE = 1, SC_LOWER = 2, SC_UPDATE = 3, SC_BIGGER = 4, SC_SMALLER = 5, SC_CLOSE = 6;
+constexpr uint16_t TOP_DETAIL = 6, LAST_SIZE_STEP = 3;
+
+}  // namespace bout_panels_detail
+
+// Detail level, scene update switch and the view window's size step.
+template <class P>
+void bout_panel_scene() {  // 113B:225A
+    using namespace bout_panels_detail;
+    Here<P> R{P::Rid::bout_panel_scene};
+    R.block(4);
+    uint16_t running = 1;
+    uint16_t choice = 0;
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
+    R.block(3);
+    if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) choice = SC_LOWER;
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_scene_screen, choice);
+    numbers(R, 1);
+    while (running != 0) {
+        R.block(4);
+        const uint16_t update = R.ds_word(P::ds::auto_detail);
+        R.call_far(P::Rid::ui_press_widget, SC_UPDATE, update);
+        R.call_far(P::Rid::ui_enable_widget, SC_RAISE, R.ds_word(P::ds::auto_detail));
+        R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
+        R.block(8);
+        const uint16_t step = R.ds_word(P::ds::bout_view_size_step);
+        const bool overview = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
+        R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(step == LAST_SIZE_STEP || overview ? 1 : 0));
+        R.block(6);
+        const uint16_t step2 = R.ds_word(P::ds::bout_view_size_step);
+        const bool overview2 = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
+        R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(overview2 || step2 == 0 ? 1 : 0));
+        for (;;) {
+            R.call_far(P::Rid::bout_camera_keys);
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                choice = 0;  // a camera change: refresh, acting on nothing
+                break;
+            }
+            R.call_far(P::Rid::ui_event_loop);
+            R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            numbers(R, 0);
+            if (esc_held(R)) {
+                choice = SC_CLOSE;
+                break;
+            }
+            choice = take_choice(R);
+            if (choice != 0) break;
+            R.poll();
+        }
+        R.block(3);
+        switch (choice) {
+        case SC_RAISE: R.call_far(P::Rid::scene_set_view_distance, uint16_t(1)); break;
+        case SC_LOWER: R.call_far(P::Rid::scene_set_view_distance, uint16_t(0)); break;
+        case SC_UPDATE:
+            R.block(3);
+            R.call_far(P::Rid::scene_set_update, uint16_t(R.ds_word(P::ds::auto_detail) == 0 ? 1 : 0));
+            break;
+        case SC_BIGGER:
+        case SC_SMALLER: {
+            R.block(6);
+            const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size_step));
+            const bool grid = R.ds_word(P::ds::bout_multi_view) != 0;
+            const bool can = choice == SC_BIGGER ? s < int16_t(LAST_SIZE_STEP) : s > 0;
+            if (!grid && can) {
+                R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? s + 1 : s - 1));
+                R.call_far(P::Rid::bout_draw_caption_bar);
+            }
+            break;
+        }
+        case SC_CLOSE: running = 0; break;
+        default: break;
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.ret_far();
+}
+
+namespace bout_panels_detail {
+
 // Ends the widget screen, asks, runs the file routine on a yes, begins the screen again.
 template <class P>
 void ask_then(Here<P>& R, uint16_t question, typename P::Rid file_routine, uint16_t name) {
@@ -361,7 +445,10 @@ void bout_panel_settings() {  // 113B:26CE
             R.block(8);
             if ((R.ds_byte(P::ds::snd_effects_on) != effects || R.ds_byte(P::ds::snd_music_on) != music) &&
                 R.ds_word(P::ds::sound_setting) != NO_SOUND)
-                break;  // a sound key changed a flag: refresh, acting on the choice as last stored
+            {
+                choice = 0;  // a sound key changed a flag: refresh, acting on nothing
+                break;
+            }
             choice = take_choice(R);
             if (choice != 0) break;
             R.poll();

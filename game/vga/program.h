@@ -600,6 +600,9 @@ struct Vga {
         static constexpr uint16_t bout_chosen_camera = 0x08CC;         // word: the camera the keys chose
         static constexpr uint16_t bout_views_screen = 0x152E;          // WidgetScreen of the camera views panel
         static constexpr uint16_t bout_views_picture = 0xC788;         // far pointer: camera views panel picture
+        static constexpr uint16_t bout_scene_screen = 0x15D6;          // WidgetScreen of the scene panel
+        static constexpr uint16_t bout_scene_picture = 0xC790;         // far pointer: scene panel picture
+        static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size
 
         // Boxer and career screens.
     };

@@ -289,6 +289,102 @@ TEST(CameraViewsPanel, WidgetsSwitchTheView) {
     }
 }
 
+// The scene panel's world: the detail and update routines and the view
+// window faked, each logging its argument.
+struct ScenePanel {
+    M m;
+    CallLog log;
+    static constexpr uint16_t LEVEL = 0x92D6, UPDATE = 0x9E8E, STEP = 0xD1B8, CURRENT = 0xBD08, GRID = 0xCF48;
+    ScenePanel(uint16_t level, uint16_t update, uint16_t step, uint16_t camera) {
+        m.set_ds_word(LEVEL, level), m.set_ds_word(UPDATE, update), m.set_ds_word(STEP, step);
+        m.set_ds_word(CURRENT, camera);
+        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
+                       Rid::input_key_down, Rid::bout_camera_keys, Rid::bout_draw_caption_bar})
+            watch(m, log, id, "");
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::scene_set_view_distance,
+                       Rid::scene_set_update, Rid::bout_frame_view_a})
+            watch(m, log, id, "n");
+        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "nn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+    }
+    void run(std::initializer_list<uint16_t> choices) {
+        log.answers["ui_take_choice"] = choices;
+        ASSERT_TRUE(m.call(Rid::bout_panel_scene).returned);
+    }
+    Lines acts() const {
+        Lines out;
+        for (const std::string& l : log.lines)
+            if (l.rfind("scene_", 0) == 0 || l.rfind("bout_frame_view_a", 0) == 0 ||
+                l.rfind("bout_draw_caption_bar", 0) == 0)
+                out.push_back(l);
+        return out;
+    }
+};
+
+TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
+    struct Case {
+        uint16_t level, update, step, camera;
+        std::string begin;
+        Lines refresh;
+    };
+    const Case cases[] = {
+        {6, 0, 0, 3, "ui_begin_screen(5590,2)",
+         {"ui_press_widget(3,0)", "ui_enable_widget(1,0)", "ui_enable_widget(2,0)", "ui_enable_widget(4,0)",
+          "ui_enable_widget(5,1)"}},
+        {3, 1, 3, 3, "ui_begin_screen(5590,0)",
+         {"ui_press_widget(3,1)", "ui_enable_widget(1,1)", "ui_enable_widget(2,1)", "ui_enable_widget(4,1)",
+          "ui_enable_widget(5,0)"}},
+        {3, 0, 2, 10, "ui_begin_screen(5590,0)",
+         {"ui_press_widget(3,0)", "ui_enable_widget(1,0)", "ui_enable_widget(2,0)", "ui_enable_widget(4,1)",
+          "ui_enable_widget(5,1)"}},
+    };
+    for (const Case& c : cases) {
+        ScenePanel w(c.level, c.update, c.step, c.camera);
+        w.run({6});
+        Lines want{"bout_draw_button_row()", "gfx_draw_bitmap_fast(0000:0000)", c.begin,
+                   "bout_draw_panel_numbers(5,165,1)"};
+        want.insert(want.end(), c.refresh.begin(), c.refresh.end());
+        EXPECT_EQ(Lines(w.log.lines.begin(), w.log.lines.begin() + 9), want) << c.level << c.update << c.step;
+    }
+}
+
+TEST(ScenePanel, ChoicesActOnTheScene) {
+    struct Case {
+        uint16_t update, step, grid, choice;
+        Lines acts;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, {"scene_set_view_distance(1)"}},
+        {0, 0, 0, 2, {"scene_set_view_distance(0)"}},
+        {0, 0, 0, 3, {"scene_set_update(1)"}},
+        {1, 0, 0, 3, {"scene_set_update(0)"}},
+        {0, 2, 0, 4, {"bout_frame_view_a(3)", "bout_draw_caption_bar()"}},
+        {0, 3, 0, 4, {}},
+        {0, 3, 0, 5, {"bout_frame_view_a(2)", "bout_draw_caption_bar()"}},
+        {0, 0, 0, 5, {}},
+        {0, 2, 1, 4, {}},  // not with the grid on
+        {0, 2, 1, 5, {}},
+        {0, 2, 0, 7, {}},
+    };
+    for (const Case& c : cases) {
+        ScenePanel w(3, c.update, c.step, 3);
+        w.m.set_ds_word(ScenePanel::GRID, c.grid);
+        w.run({c.choice, 6});
+        EXPECT_EQ(w.acts(), c.acts) << c.choice << " step " << c.step << " grid " << c.grid;
+    }
+}
+
+// A camera key ends the pass and refreshes the widgets without acting again.
+TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
+    ScenePanel w(3, 0, 1, 3);
+    w.log.answers["bout_camera_keys"] = {0, 1, 0};
+    w.run({1, 6});
+    EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
+    EXPECT_EQ(only(w.log, "ui_press_widget").size(), 3u) << "a refresh per turn";
+    EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 2u);
+}
+
 // The settings panel's world: the toolkit, the drawing, the fight and the
 // question box faked; the file routines real.
 struct Settings {
