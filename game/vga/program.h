@@ -1185,7 +1185,6 @@ struct Vga {
         static constexpr uint16_t bout_presentation_text_state = 0xC80A;  // far pointer
         static constexpr uint16_t bout_fight_clock = 0xCF02;        // 32-bit
         static constexpr uint16_t bout_round_halted = 0xCF0A;
-        static constexpr uint16_t bout_grid_mode = 0xCF48;
         static constexpr uint16_t bout_control_tick = 0xCF4A;
         static constexpr uint16_t bout_view_size = 0xD1B8;
         static constexpr uint16_t bout_fight_winner = 0xD208;
@@ -1213,6 +1212,35 @@ struct Vga {
         static constexpr uint16_t bout_result_4_text = 0x6634;
         static constexpr uint16_t bout_result_6_text = 0x6656;
         static constexpr uint16_t bout_career_closing[2] = {0x667A, 0x6690};
+        static constexpr uint16_t bout_replay_stopped = 0x08B4;        // word: 1 held, 0 playing
+        static constexpr uint16_t bout_replay_speed = 0x08B6;          // word: fight-clock units a tick
+        static constexpr uint16_t bout_replay_speed_percent = 0x08B8;  // word: 10 x the speed
+        static constexpr uint16_t bout_scene_file_a = 0x091C;          // text: camera set-up file name
+        static constexpr uint16_t bout_ask_load_a = 0x0A64;            // text: question before loading it
+        static constexpr uint16_t bout_ask_save_a = 0x0A82;            // text: question before saving it
+        static constexpr uint16_t bout_ask_load_b = 0x0AA0;            // text: question before loading the other
+        static constexpr uint16_t bout_scene_file_b = 0x0AC7;          // text: the other set-up's file name
+        static constexpr uint16_t bout_replay_screen = 0x1254;         // WidgetScreen of the replay panel
+        static constexpr uint16_t bout_settings_screen = 0x1CAE;       // WidgetScreen of the settings panel
+        static constexpr uint16_t bout_clock_hold = 0x6234;            // word: non-zero holds the fight clock
+        static constexpr uint16_t bout_replay_picture = 0xC77C;        // far pointer: replay panel picture
+        static constexpr uint16_t bout_settings_picture = 0xC794;      // far pointer: settings panel picture
+        static constexpr uint16_t bout_stop_question = 0x08E6;         // text: the stop entry's question
+        static constexpr uint16_t bout_control_selectors = 0x08D6;     // 2 words, one a boxer; 5 = computer
+        static constexpr uint16_t bout_menu_screen = 0x10DC;           // WidgetScreen of the in-fight menu
+        static constexpr uint16_t bout_menu_screen_grid = 0x1166;      // the same with the multi-view grid on
+        static constexpr uint16_t bout_final_shown = 0xAD92;           // word: 1 once the final panel was shown
+        static constexpr uint16_t bout_result = 0xB0D0;                // word: how the bout ended
+        static constexpr uint16_t bout_menu_picture = 0xC774;          // far pointer: the in-fight menu's picture
+        static constexpr uint16_t bout_multi_view = 0xCF48;            // word: the multi-view grid is on
+        static constexpr uint16_t bout_both_computer = 0xD1BA;         // word: 1 when both boxers are computer-driven
+        static constexpr uint16_t bout_winner = 0xD208;                // word: the winning boxer
+        static constexpr uint16_t bout_chosen_camera = 0x08CC;         // word: the camera the keys chose
+        static constexpr uint16_t bout_views_screen = 0x152E;          // WidgetScreen of the camera views panel
+        static constexpr uint16_t bout_views_picture = 0xC788;         // far pointer: camera views panel picture
+        static constexpr uint16_t bout_scene_screen = 0x15D6;          // WidgetScreen of the scene panel
+        static constexpr uint16_t bout_scene_picture = 0xC790;         // far pointer: scene panel picture
+        static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size
 
         // Boxer and career screens.
         static constexpr uint16_t side_profile = 0xA304;         // 2 BoxerProfile of 136 bytes: side 0, side 1
@@ -1228,8 +1256,6 @@ struct Vga {
         static constexpr uint16_t career_late = 0x0BDC;
         static constexpr uint16_t roster_notice = 0x0CB8;        // notice texts
         static constexpr uint16_t name_taken_notice = 0x0E76;
-        static constexpr uint16_t bout_result = 0xB0D0;
-        static constexpr uint16_t bout_winner = 0xD208;
         static constexpr uint16_t bout_kind = 0x08BA;
         static constexpr uint16_t attribute_amounts = 0x8750;    // 4 bytes: first, second, third attribute, level
         static constexpr uint16_t attribute_gains = 0x8754;      // 4 bytes, the same order

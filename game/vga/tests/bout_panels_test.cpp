@@ -1,0 +1,511 @@
+// The replay control and settings panels of the in-fight menu, with the
+// toolkit, the fight engine and the drawing faked: the replay's buttons
+// against a small model of the recording (clock, hold word, end of the
+// recording), and the settings panel's save and reload of the camera set-up
+// file through the real file routines on a temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/dos_folder.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t STOPPED = 0x08B4, SPEED = 0x08B6, PERCENT = 0x08B8, CLOCK = 0xCF02, LIMIT = 0x5ED8, HOLD = 0x6234,
+                   STAMP = 0xCF4A, ESC_SCAN = 1;
+
+// Runs `more` after the watched fake has logged its call, with its arguments.
+void also(Fake& f, std::function<void(const std::array<uint16_t, 8>&)> more) {
+    std::function<void()> first = f.action;
+    f.action = [first, more, &f] {
+        first();
+        more(f.calls.back().args);
+    };
+}
+
+std::vector<std::string> only(const CallLog& log, const std::string& name) {
+    std::vector<std::string> out;
+    for (const std::string& l : log.lines)
+        if (l.rfind(name + "(", 0) == 0) out.push_back(l);
+    return out;
+}
+
+// The replay panel's world: every callee logged; the fight engine is a clock
+// that a seek sets (limited to 0 and the end of the recording), a hold word
+// that pausing sets and resuming clears unless the clock is at the end, and
+// a tick stamp that each toolkit pass advances by `ticks_per_pass`.
+struct Replay {
+    M m;
+    CallLog log;
+    int32_t recording_end;
+    uint16_t ticks_per_pass = 1;
+    Fake& esc;
+
+    Replay(int32_t clock, int32_t end, int32_t limit)
+        : recording_end(end), esc(m.fake(Rid::input_key_down)) {
+        m.set_ds_dword(CLOCK, uint32_t(clock));
+        m.set_ds_dword(LIMIT, uint32_t(limit));
+        m.set_ds_word(STOPPED, 1);
+        m.set_ds_word(SPEED, 10);
+        m.set_ds_word(PERCENT, 100);
+        m.set_ds_word(HOLD, 0);
+        m.set_ds_word(STAMP, 0xFF00);  // the tick stamp wraps during the tests
+        m.budget = 50'000'000;
+        for (Rid id : {Rid::bout_draw_button_row, Rid::fight_enter_replay, Rid::bout_camera_keys, Rid::ui_end_screen})
+            watch(m, log, id, "");
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        for (Rid id : {Rid::bout_draw_counter, Rid::ctl_set_step, Rid::timer_set_deadline, Rid::ui_get_widget_value,
+                       Rid::bout_fight_frame, Rid::show_expire_message_line})
+            watch(m, log, id, "n");
+        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::bout_timed_overlay}) watch(m, log, id, "nn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+        watch(m, log, Rid::ui_take_choice, "");
+        watch(m, log, Rid::timer_deadline_passed, "");
+        watch(m, log, Rid::fight_pause_off, "", [this] { m.set_ds_word(HOLD, 1); });
+        watch(m, log, Rid::fight_pause_on, "",
+              [this] { m.set_ds_word(HOLD, int32_t(m.ds_dword(CLOCK)) >= recording_end ? 1 : 0); });
+        also(watch(m, log, Rid::fight_run_until, "d"), [this](const std::array<uint16_t, 8>& a) {
+            const int32_t t = int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 16);
+            m.set_ds_dword(CLOCK, uint32_t(std::clamp(t, int32_t(0), recording_end)));
+        });
+        watch(m, log, Rid::ui_event_loop, "",
+              [this] { m.set_ds_word(STAMP, uint16_t(m.ds_word(STAMP) + ticks_per_pass)); });
+        esc.action = [] { cpu_regs.AX = 0; };
+    }
+    void choices(std::initializer_list<uint16_t> c) { log.answers["ui_take_choice"] = c; }
+    void run() { ASSERT_TRUE(m.call(Rid::bout_replay_panel).returned); }
+    int32_t clock() const { return int32_t(m.ds_dword(CLOCK)); }
+};
+
+TEST(ReplayPanel, SetsUpThenEscClosesWithoutAChoice) {
+    Replay w(5000, 5000, 180000);
+    w.m.set_ds_dword(0xC77C, 0x12340010);
+    w.esc.action = [] { cpu_regs.AX = 1; };
+    w.run();
+    EXPECT_EQ(w.log.lines, (Lines{"bout_draw_button_row()", "gfx_draw_bitmap_fast(1234:0010)",
+                                  "ui_begin_screen(4692,0)", "fight_enter_replay()", "bout_draw_panel_numbers(5,165,1)",
+                                  "bout_draw_counter(1)", "ui_press_widget(6,10)", "ctl_set_step(10)",
+                                  "fight_pause_off()", "ui_press_widget(5,1)", "ui_press_widget(3,0)",
+                                  "bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
+                                  "bout_draw_panel_numbers(5,165,0)", "show_expire_message_line(0)",
+                                  "ui_end_screen()"}));
+    EXPECT_EQ(w.esc.arg(0, 0), ESC_SCAN);
+    EXPECT_EQ(w.m.ds_word(STOPPED), 1);
+}
+
+// The speed widget's value is limited to 1 to 20 and becomes the step and
+// the percentage shown.
+TEST(ReplayPanel, SpeedIsLimitedToOneToTwenty) {
+    struct Case {
+        int16_t value, speed;
+    };
+    for (const Case c : {Case{0, 1}, Case{-3, 1}, Case{1, 1}, Case{7, 7}, Case{20, 20}, Case{21, 20}, Case{300, 20}}) {
+        Replay w(5000, 5000, 180000);
+        w.choices({6, 9});
+        w.log.answers["ui_get_widget_value"] = {uint16_t(c.value)};
+        w.run();
+        EXPECT_EQ(w.m.ds_word(SPEED), c.speed) << c.value;
+        EXPECT_EQ(w.m.ds_word(PERCENT), 10 * c.speed) << c.value;
+        EXPECT_EQ(only(w.log, "ctl_set_step"), (Lines{"ctl_set_step(10)", "ctl_set_step(" + std::to_string(c.speed) + ")"}));
+        EXPECT_EQ(only(w.log, "bout_draw_counter"), (Lines{"bout_draw_counter(1)", "bout_draw_counter(0)"}));
+    }
+}
+
+// Held rewind: 100 units a pass for the first 300 ticks, then a jump to the
+// previous multiple of 10000 every 100 ticks (a whole 10000 from one).
+TEST(ReplayPanel, HeldRewindCreepsThenJumpsToWholeTenThousands) {
+    Replay w(25050, 25050, 180000);
+    w.ticks_per_pass = 60;
+    w.choices({2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 9});
+    w.run();
+    EXPECT_EQ(only(w.log, "fight_run_until"),
+              (Lines{"fight_run_until(24950)", "fight_run_until(24850)", "fight_run_until(24750)",
+                     "fight_run_until(24650)", "fight_run_until(24550)", "fight_run_until(20000)",
+                     "fight_run_until(10000)"}));
+    EXPECT_EQ(w.clock(), 10000);
+    EXPECT_EQ(w.m.ds_word(STOPPED), 1);
+    EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 1u + 8u + 1u) << "a frame on every held pass";
+}
+
+// Playing into the end of the recording stops within one pass; play, step
+// and fast forward then do nothing until going back to the start, and play
+// from time 0 rings the bell first.
+TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
+    Replay w(50000, 50000, 180000);
+    w.log.answers["timer_deadline_passed"] = {1};
+    w.choices({3, 3, 4, 7, 1, 3, 9});
+    w.run();
+    const Lines calls = only(w.log, "ctl_set_step");
+    EXPECT_EQ(calls, (Lines{"ctl_set_step(10)"})) << "no fast forward after the end";
+    EXPECT_EQ(w.log.count("timer_set_deadline(10)"), 0u) << "no step after the end";
+    EXPECT_EQ(only(w.log, "bout_timed_overlay"), (Lines{"bout_timed_overlay(1,0)"}));
+    // The overlay comes right after the seek to 0 has been taken and play chosen.
+    const auto seek = std::find(w.log.lines.begin(), w.log.lines.end(), "fight_run_until(0)");
+    const auto bell = std::find(w.log.lines.begin(), w.log.lines.end(), "bout_timed_overlay(1,0)");
+    EXPECT_LT(seek, bell);
+    EXPECT_EQ(w.m.ds_word(STOPPED), 0) << "playing again from the start";
+    EXPECT_EQ(w.m.ds_word(HOLD), 0);
+}
+
+// The play, step, pause and fast-forward buttons against the time left and
+// the state: what stays stopped, and what the clock does.
+TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
+    struct Case {
+        uint16_t choice;
+        int32_t clock, limit;
+        uint16_t stopped_before, stopped_after;
+        size_t steps_of_50;
+    };
+    const Case cases[] = {
+        {3, 180000, 180000, 1, 1, 0},  // play: no time left
+        {3, 1000, 180000, 1, 0, 0},    // play
+        {4, 180000, 180000, 1, 1, 0},  // step: no time left
+        {5, 181000, 180000, 1, 1, 0},  // pause cannot resume past the end of the round
+        {5, 1000, 180000, 1, 0, 0},    // pause resumes
+        {5, 1000, 180000, 0, 1, 0},    // pause stops
+        {7, 180000, 180000, 1, 1, 0},  // fast forward: no time left
+        {7, 1000, 180000, 1, 1, 1},    // fast forward while held, still stopped after
+        {8, 1000, 180000, 0, 1, 0},    // jump to the end
+    };
+    for (const Case& c : cases) {
+        Replay w(c.clock, 200000, c.limit);
+        w.m.set_ds_word(STOPPED, c.stopped_before);
+        w.choices({c.choice, 0, 9});
+        w.run();
+        EXPECT_EQ(w.m.ds_word(STOPPED), c.stopped_after) << c.choice << " at " << c.clock;
+        EXPECT_EQ(w.log.count("ctl_set_step(50)"), c.steps_of_50) << c.choice << " at " << c.clock;
+    }
+}
+
+TEST(ReplayPanel, StepPlaysTenTicksThenHolds) {
+    Replay w(1000, 200000, 180000);
+    w.log.answers["timer_deadline_passed"] = {0, 0, 1};
+    w.choices({4, 9});
+    w.run();
+    const Lines& l = w.log.lines;
+    const auto at = std::find(l.begin(), l.end(), "timer_set_deadline(10)");
+    ASSERT_NE(at, l.end());
+    EXPECT_EQ(Lines(at, at + 8), (Lines{"timer_set_deadline(10)", "fight_pause_on()", "timer_deadline_passed()",
+                                        "bout_fight_frame(0)", "bout_draw_panel_numbers(5,165,0)",
+                                        "timer_deadline_passed()", "bout_fight_frame(0)",
+                                        "bout_draw_panel_numbers(5,165,0)"}));
+    EXPECT_EQ(*(at + 8), "timer_deadline_passed()");
+    EXPECT_EQ(*(at + 9), "fight_pause_off()") << "held again on the next outer pass";
+    EXPECT_EQ(w.m.ds_word(STOPPED), 1);
+}
+
+TEST(ReplayPanel, FastForwardRestoresTheChosenSpeed) {
+    Replay w(1000, 200000, 180000);
+    w.m.set_ds_word(SPEED, 4);
+    w.choices({7, 7, 7, 0, 9});
+    w.run();
+    EXPECT_EQ(only(w.log, "ctl_set_step"), (Lines{"ctl_set_step(4)", "ctl_set_step(50)", "ctl_set_step(4)"}));
+    EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 1u + 2u + 1u);
+}
+
+// The camera views panel's world: cam_render_view makes its camera current.
+struct Views {
+    M m;
+    CallLog log;
+    static constexpr uint16_t CHOSEN = 0x08CC, CURRENT = 0xBD08;
+    std::deque<uint16_t> key_cameras;  // the camera each camera key switches to
+    Views() {
+        m.set_ds_word(CURRENT, 3);
+        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
+                       Rid::ui_load_overlay_picture, Rid::input_key_down})
+            watch(m, log, id, "");
+        watch(m, log, Rid::bout_camera_keys, "", [this] {
+            if (cpu_regs.AX != 0 && !key_cameras.empty()) {
+                m.set_ds_word(CURRENT, key_cameras.front());
+                key_cameras.pop_front();
+            }
+        });
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line}) watch(m, log, id, "n");
+        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget}) watch(m, log, id, "nn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+        also(watch(m, log, Rid::cam_render_view, "n"),
+             [this](const std::array<uint16_t, 8>& a) { m.set_ds_word(CURRENT, a[0]); });
+    }
+    void run(std::initializer_list<uint16_t> choices) {
+        log.answers["ui_take_choice"] = choices;
+        ASSERT_TRUE(m.call(Rid::bout_panel_camera_views).returned);
+    }
+};
+
+// A camera key marks the widget of the camera now current: 1 below 16, 3 for
+// 16, 2 above; Esc closes after the pass's fight frame.
+TEST(CameraViewsPanel, CameraKeysMarkTheCurrentCamerasWidget) {
+    Views w;
+    w.key_cameras = {3, 16, 17, 10, 0x8000};
+    w.log.answers["bout_camera_keys"] = {1, 1, 1, 1, 1, 0};
+    w.log.answers["input_key_down"] = {0, 0, 0, 0, 0, 1};
+    w.run({});
+    EXPECT_EQ(only(w.log, "ui_press_widget"),
+              (Lines{"ui_press_widget(1,1)", "ui_press_widget(3,1)", "ui_press_widget(2,1)", "ui_press_widget(1,1)",
+                     "ui_press_widget(1,1)"}));
+    EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 6u);
+    EXPECT_EQ(w.log.count("ui_take_choice()"), 5u);
+    EXPECT_EQ(w.log.lines.back(), "ui_end_screen()");
+    EXPECT_TRUE(only(w.log, "cam_render_view").empty());
+}
+
+TEST(CameraViewsPanel, WidgetsSwitchTheView) {
+    struct Case {
+        uint16_t chosen, current, choice;
+        Lines runs;
+        uint16_t chosen_after, current_after;
+    };
+    const Case cases[] = {
+        {16, 16, 1, {"cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
+        {5, 3, 1, {"cam_render_view(5)"}, 5, 5},
+        {10, 10, 1, {"cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
+        {0xFFFF, 3, 1, {"cam_render_view(65535)"}, 0xFFFF, 0xFFFF},  // -1 is not above 8
+        {5, 3, 2, {"cam_render_view(17)"}, 5, 17},
+        {17, 3, 3, {"cam_render_view(16)"}, 17, 16},
+        {5, 3, 9, {}, 5, 3},
+    };
+    for (const Case& c : cases) {
+        Views w;
+        w.m.set_ds_word(Views::CHOSEN, c.chosen), w.m.set_ds_word(Views::CURRENT, c.current);
+        w.run({c.choice, 4});
+        Lines got;
+        for (const std::string& l : w.log.lines)
+            if (l.rfind("cam_", 0) == 0 || l.rfind("ui_load_overlay", 0) == 0) got.push_back(l);
+        EXPECT_EQ(got, c.runs) << c.chosen << " " << c.choice;
+        EXPECT_EQ(w.m.ds_word(Views::CHOSEN), c.chosen_after) << c.chosen << " " << c.choice;
+        EXPECT_EQ(w.m.ds_word(Views::CURRENT), c.current_after) << c.chosen << " " << c.choice;
+    }
+}
+
+// The scene panel's world: the detail and update routines and the view
+// window faked, each logging its argument.
+struct ScenePanel {
+    M m;
+    CallLog log;
+    static constexpr uint16_t LEVEL = 0x92D6, UPDATE = 0x9E8E, STEP = 0xD1B8, CURRENT = 0xBD08, GRID = 0xCF48;
+    ScenePanel(uint16_t level, uint16_t update, uint16_t step, uint16_t camera) {
+        m.set_ds_word(LEVEL, level), m.set_ds_word(UPDATE, update), m.set_ds_word(STEP, step);
+        m.set_ds_word(CURRENT, camera);
+        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
+                       Rid::input_key_down, Rid::bout_camera_keys, Rid::bout_draw_caption_bar})
+            watch(m, log, id, "");
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::scene_set_view_distance,
+                       Rid::scene_set_update, Rid::bout_frame_view_a})
+            watch(m, log, id, "n");
+        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "nn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+    }
+    void run(std::initializer_list<uint16_t> choices) {
+        log.answers["ui_take_choice"] = choices;
+        ASSERT_TRUE(m.call(Rid::bout_panel_scene).returned);
+    }
+    Lines acts() const {
+        Lines out;
+        for (const std::string& l : log.lines)
+            if (l.rfind("scene_", 0) == 0 || l.rfind("bout_frame_view_a", 0) == 0 ||
+                l.rfind("bout_draw_caption_bar", 0) == 0)
+                out.push_back(l);
+        return out;
+    }
+};
+
+TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
+    struct Case {
+        uint16_t level, update, step, camera;
+        std::string begin;
+        Lines refresh;
+    };
+    const Case cases[] = {
+        {6, 0, 0, 3, "ui_begin_screen(5590,2)",
+         {"ui_press_widget(3,0)", "ui_enable_widget(1,0)", "ui_enable_widget(2,0)", "ui_enable_widget(4,0)",
+          "ui_enable_widget(5,1)"}},
+        {3, 1, 3, 3, "ui_begin_screen(5590,0)",
+         {"ui_press_widget(3,1)", "ui_enable_widget(1,1)", "ui_enable_widget(2,1)", "ui_enable_widget(4,1)",
+          "ui_enable_widget(5,0)"}},
+        {3, 0, 2, 10, "ui_begin_screen(5590,0)",
+         {"ui_press_widget(3,0)", "ui_enable_widget(1,0)", "ui_enable_widget(2,0)", "ui_enable_widget(4,1)",
+          "ui_enable_widget(5,1)"}},
+    };
+    for (const Case& c : cases) {
+        ScenePanel w(c.level, c.update, c.step, c.camera);
+        w.run({6});
+        Lines want{"bout_draw_button_row()", "gfx_draw_bitmap_fast(0000:0000)", c.begin,
+                   "bout_draw_panel_numbers(5,165,1)"};
+        want.insert(want.end(), c.refresh.begin(), c.refresh.end());
+        EXPECT_EQ(Lines(w.log.lines.begin(), w.log.lines.begin() + 9), want) << c.level << c.update << c.step;
+    }
+}
+
+TEST(ScenePanel, ChoicesActOnTheScene) {
+    struct Case {
+        uint16_t update, step, grid, choice;
+        Lines acts;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, {"scene_set_view_distance(1)"}},
+        {0, 0, 0, 2, {"scene_set_view_distance(0)"}},
+        {0, 0, 0, 3, {"scene_set_update(1)"}},
+        {1, 0, 0, 3, {"scene_set_update(0)"}},
+        {0, 2, 0, 4, {"bout_frame_view_a(3)", "bout_draw_caption_bar()"}},
+        {0, 3, 0, 4, {}},
+        {0, 3, 0, 5, {"bout_frame_view_a(2)", "bout_draw_caption_bar()"}},
+        {0, 0, 0, 5, {}},
+        {0, 2, 1, 4, {}},  // not with the grid on
+        {0, 2, 1, 5, {}},
+        {0, 2, 0, 7, {}},
+    };
+    for (const Case& c : cases) {
+        ScenePanel w(3, c.update, c.step, 3);
+        w.m.set_ds_word(ScenePanel::GRID, c.grid);
+        w.run({c.choice, 6});
+        EXPECT_EQ(w.acts(), c.acts) << c.choice << " step " << c.step << " grid " << c.grid;
+    }
+}
+
+// A camera key ends the pass and refreshes the widgets without acting again.
+TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
+    ScenePanel w(3, 0, 1, 3);
+    w.log.answers["bout_camera_keys"] = {0, 1, 0};
+    w.run({1, 6});
+    EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
+    EXPECT_EQ(only(w.log, "ui_press_widget").size(), 3u) << "a refresh per turn";
+    EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 2u);
+}
+
+// The settings panel's world: the toolkit, the drawing, the fight and the
+// question box faked; the file routines real.
+struct Settings {
+    M m;
+    DosFolder folder;
+    CallLog log;
+    Fake& esc;
+    Fake* events = nullptr;
+    static constexpr uint16_t SLOTS = 0x6082, MODE = 0xB0FC, LEVEL = 0x92D6, AUTO = 0x9E8E, TABLE = 0x7E40;
+    static constexpr uint16_t SOUND = 0xA7A6, MUSIC = 0x81E1, EFFECTS = 0x81E3;
+
+    Settings() : esc(m.fake(Rid::input_key_down)) {
+        folder.serve(m);
+        // An empty arena from 5000h to 9000h for the loader's block.
+        auto slot = [](int i) { return uint16_t(TABLE + 18 * i); };
+        m.set_ds_word(0x7E1E, slot(0)), m.set_ds_word(0x7E20, slot(0));
+        m.set_ds_word(0x7E22, slot(9)), m.set_ds_word(0x7E24, slot(9));
+        m.set_ds_word(uint16_t(slot(0) + 14), 0x5000), m.set_ds_word(uint16_t(slot(0) + 16), 2);
+        m.set_ds_word(uint16_t(slot(9) + 14), 0x9000), m.set_ds_word(uint16_t(slot(9) + 16), 1);
+        m.set_ds_word(0x792C, 0);
+        m.budget = 200'000'000;
+        m.poke_text(Vga::dgroup, 0x091C, "CAMERAS.DAT");
+        m.poke_text(Vga::dgroup, 0x0AC7, "CAMERAS2.DAT");
+        m.set_ds_word(SOUND, 1);
+        m.poke(Vga::dgroup, MUSIC, {1});
+        m.poke(Vga::dgroup, EFFECTS, {1});
+        for (Rid id : {Rid::cam_set_mode, Rid::cam_load_view, Rid::cam_store_view, Rid::cam_projection_tables})
+            m.fake(id);
+        events = &watch(m, log, Rid::ui_event_loop, "");
+        for (Rid id : {Rid::bout_draw_button_row, Rid::bout_camera_keys, Rid::ui_end_screen, Rid::ui_take_choice, Rid::snd_effects_enable, Rid::snd_effects_disable, Rid::snd_music_enable,
+                       Rid::snd_music_disable})
+            watch(m, log, id, "");
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::ui_get_widget_value,
+                       Rid::career_question_dialog})
+            watch(m, log, id, "w");
+        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "wn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+        esc.action = [] { cpu_regs.AX = 0; };
+    }
+    void choices(std::initializer_list<uint16_t> c) { log.answers["ui_take_choice"] = c; }
+    void run() { ASSERT_TRUE(m.call(Rid::bout_panel_settings).returned); }
+    std::vector<uint8_t> slots(int count) const {
+        std::vector<uint8_t> b;
+        for (int i = 0; i < count; i++) b.push_back(m.byte(Vga::dgroup, uint16_t(SLOTS + i)));
+        return b;
+    }
+};
+
+// Save, spoil the set-up, load it back; a "no" to the other file's question
+// loads nothing (the file does not exist, which would stop the game).
+TEST(SettingsPanel, SavesAndReloadsTheCameraSetUpFile) {
+    Settings w;
+    for (int i = 0; i < 26 * 9; i++) w.m.poke(Vga::dgroup, uint16_t(Settings::SLOTS + i), {uint8_t(i * 5 + 1)});
+    w.m.set_ds_word(Settings::MODE, 3), w.m.set_ds_word(Settings::LEVEL, 5), w.m.set_ds_word(Settings::AUTO, 1);
+    w.choices({2, 0, 6});
+    w.log.answers["career_question_dialog"] = {1};
+    w.run();
+    std::vector<uint8_t> want = w.slots(26 * 9);
+    for (uint16_t v : {3, 5, 1}) want.push_back(uint8_t(v)), want.push_back(0);
+    ASSERT_EQ(w.folder.get("CAMERAS.DAT"), want);
+    EXPECT_EQ(only(w.log, "career_question_dialog"), (Lines{"career_question_dialog(0A82)"}));
+
+    for (int i = 0; i < 26 * 9; i++) w.m.poke(Vga::dgroup, uint16_t(Settings::SLOTS + i), {0});
+    w.m.set_ds_word(Settings::LEVEL, 0);
+    w.log.lines.clear();
+    w.choices({1, 3, 6});
+    w.log.answers["career_question_dialog"] = {1, 0};
+    w.run();
+    EXPECT_EQ(w.slots(26 * 9), Bytes(want.begin(), want.begin() + 26 * 9));
+    EXPECT_EQ(w.m.ds_word(Settings::LEVEL), 5);
+    EXPECT_EQ(only(w.log, "career_question_dialog"),
+              (Lines{"career_question_dialog(0A64)", "career_question_dialog(0AA0)"}));
+    // Each question: the screen ended before it and begun again after, focus 0.
+    EXPECT_EQ(w.log.count("ui_begin_screen(1CAE,0)"), 3u);
+    EXPECT_EQ(w.log.count("ui_end_screen()"), 3u);
+}
+
+// Widgets 4 and 5 switch to the state the widget shows; Esc closes.
+TEST(SettingsPanel, SoundWidgetsSwitchTheirFlags) {
+    Settings w;
+    w.choices({4, 5, 4, 0});
+    w.log.answers["ui_get_widget_value"] = {0, 1, 1};
+    w.esc.action = [&w] { cpu_regs.AX = w.log.count("ui_take_choice()") == 4 ? 1 : 0; };
+    w.run();
+    const Lines calls = [&] {
+        Lines out;
+        for (const std::string& l : w.log.lines)
+            if (l.rfind("snd_", 0) == 0 || l.rfind("ui_get_widget_value", 0) == 0) out.push_back(l);
+        return out;
+    }();
+    EXPECT_EQ(calls, (Lines{"ui_get_widget_value(0004)", "snd_effects_disable()", "ui_get_widget_value(0005)",
+                            "snd_music_enable()", "ui_get_widget_value(0004)", "snd_effects_enable()"}));
+    EXPECT_EQ(w.log.lines.back(), "ui_end_screen()");
+}
+
+// A sound key changing a flag mid-pass ends the passes and the refresh shows
+// it; without sound the widgets are off and disabled and the watch is off.
+TEST(SettingsPanel, SoundKeysRefreshTheWidgetsUnlessThereIsNoSound) {
+    for (uint16_t setting : {1, 6}) {
+        Settings w;
+        w.m.set_ds_word(Settings::SOUND, setting);
+        w.choices({0, 0, 6});
+        size_t passes = 0;
+        also(*w.events, [&](const std::array<uint16_t, 8>&) {
+            if (++passes == 2) w.m.poke(Vga::dgroup, Settings::EFFECTS, {0});  // Ctrl+S
+        });
+        w.run();
+        const Lines set = only(w.log, "ui_press_widget"), off = only(w.log, "ui_enable_widget");
+        if (setting == 6) {
+            EXPECT_EQ(set, (Lines{"ui_press_widget(0004,0)", "ui_press_widget(0005,0)"}));
+            EXPECT_EQ(off, (Lines{"ui_enable_widget(0004,1)", "ui_enable_widget(0005,1)"}));
+            EXPECT_EQ(w.log.count("ui_event_loop()"), 3u) << "the watch never ends a pass";
+        } else {
+            EXPECT_EQ(set, (Lines{"ui_press_widget(0004,1)", "ui_press_widget(0005,1)", "ui_press_widget(0004,0)",
+                                  "ui_press_widget(0005,1)"}));
+            EXPECT_TRUE(off.empty());
+            EXPECT_EQ(w.log.count("ui_event_loop()"), 4u) << "the second pass ended before taking a choice";
+        }
+        EXPECT_EQ(w.log.count("snd_effects_disable()"), 0u) << "the panel itself switches nothing";
+    }
+}
+
+}  // namespace
