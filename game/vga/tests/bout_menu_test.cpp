@@ -47,7 +47,7 @@ struct Menu {
     }
 };
 
-const Lines REDRAW = {"bout_draw_button_row()",    "gfx_draw_bitmap_fast(2000:0040)", "ui_begin_screen(10DC,0)",
+const Lines REDRAW = {"bout_draw_bottom_panel()",    "gfx_draw_bitmap_fast(2000:0040)", "ui_begin_screen(10DC,0)",
                       "ui_enable_widget(4,0)",     "ui_enable_widget(5,0)",           "ui_enable_widget(6,0)",
                       "ui_enable_widget(3,0)",     "ui_enable_widget(2,0)",           "bout_draw_panel_numbers(5,165,1)"};
 

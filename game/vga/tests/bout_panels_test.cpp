@@ -93,10 +93,10 @@ TEST(ReplayPanel, SetsUpThenEscClosesWithoutAChoice) {
     w.m.set_ds_dword(0xC77C, 0x12340010);
     w.esc.action = [] { cpu_regs.AX = 1; };
     w.run();
-    EXPECT_EQ(w.log.lines, (Lines{"bout_draw_button_row()", "gfx_draw_bitmap_fast(1234:0010)",
+    EXPECT_EQ(w.log.lines, (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(1234:0010)",
                                   "ui_begin_screen(4692,0)", "fight_enter_replay()", "bout_draw_panel_numbers(5,165,1)",
                                   "bout_draw_counter(1)", "ui_press_widget(6,10)", "ctl_set_step(10)",
-                                  "fight_pause_off()", "ui_press_widget(5,1)", "ui_press_widget(3,0)",
+                                  "fight_hold_clock()", "ui_press_widget(5,1)", "ui_press_widget(3,0)",
                                   "bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
                                   "bout_draw_panel_numbers(5,165,0)", "show_expire_message_line(0)",
                                   "ui_end_screen()"}));
@@ -149,10 +149,10 @@ TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
     const Lines calls = only(w.log, "ctl_set_step");
     EXPECT_EQ(calls, (Lines{"ctl_set_step(10)"})) << "no fast forward after the end";
     EXPECT_EQ(w.log.count("timer_set_deadline(10)"), 0u) << "no step after the end";
-    EXPECT_EQ(only(w.log, "bout_timed_overlay"), (Lines{"bout_timed_overlay(1,0)"}));
+    EXPECT_EQ(only(w.log, "bout_round_signal"), (Lines{"bout_round_signal(1,0)"}));
     // The overlay comes right after the seek to 0 has been taken and play chosen.
     const auto seek = std::find(w.log.lines.begin(), w.log.lines.end(), "fight_run_until(0)");
-    const auto bell = std::find(w.log.lines.begin(), w.log.lines.end(), "bout_timed_overlay(1,0)");
+    const auto bell = std::find(w.log.lines.begin(), w.log.lines.end(), "bout_round_signal(1,0)");
     EXPECT_LT(seek, bell);
     EXPECT_EQ(w.m.ds_word(STOPPED), 0) << "playing again from the start";
     EXPECT_EQ(w.m.ds_word(HOLD), 0);
@@ -196,12 +196,12 @@ TEST(ReplayPanel, StepPlaysTenTicksThenHolds) {
     const Lines& l = w.log.lines;
     const auto at = std::find(l.begin(), l.end(), "timer_set_deadline(10)");
     ASSERT_NE(at, l.end());
-    EXPECT_EQ(Lines(at, at + 8), (Lines{"timer_set_deadline(10)", "fight_pause_on()", "timer_deadline_passed()",
+    EXPECT_EQ(Lines(at, at + 8), (Lines{"timer_set_deadline(10)", "fight_release_clock()", "timer_deadline_passed()",
                                         "bout_fight_frame(0)", "bout_draw_panel_numbers(5,165,0)",
                                         "timer_deadline_passed()", "bout_fight_frame(0)",
                                         "bout_draw_panel_numbers(5,165,0)"}));
     EXPECT_EQ(*(at + 8), "timer_deadline_passed()");
-    EXPECT_EQ(*(at + 9), "fight_pause_off()") << "held again on the next outer pass";
+    EXPECT_EQ(*(at + 9), "fight_hold_clock()") << "held again on the next outer pass";
     EXPECT_EQ(w.m.ds_word(STOPPED), 1);
 }
 
@@ -316,7 +316,7 @@ struct ScenePanel {
         Lines out;
         for (const std::string& l : log.lines)
             if (l.rfind("scene_", 0) == 0 || l.rfind("bout_frame_view_a", 0) == 0 ||
-                l.rfind("bout_draw_caption_bar", 0) == 0)
+                l.rfind("bout_draw_view_border", 0) == 0)
                 out.push_back(l);
         return out;
     }
@@ -342,7 +342,7 @@ TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
     for (const Case& c : cases) {
         ScenePanel w(c.level, c.update, c.step, c.camera);
         w.run({6});
-        Lines want{"bout_draw_button_row()", "gfx_draw_bitmap_fast(0000:0000)", c.begin,
+        Lines want{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(0000:0000)", c.begin,
                    "bout_draw_panel_numbers(5,165,1)"};
         want.insert(want.end(), c.refresh.begin(), c.refresh.end());
         EXPECT_EQ(Lines(w.log.lines.begin(), w.log.lines.begin() + 9), want) << c.level << c.update << c.step;
@@ -359,9 +359,9 @@ TEST(ScenePanel, ChoicesActOnTheScene) {
         {0, 0, 0, 2, {"scene_set_view_distance(0)"}},
         {0, 0, 0, 3, {"scene_set_update(1)"}},
         {1, 0, 0, 3, {"scene_set_update(0)"}},
-        {0, 2, 0, 4, {"bout_frame_view_a(3)", "bout_draw_caption_bar()"}},
+        {0, 2, 0, 4, {"bout_frame_view_a(3)", "bout_draw_view_border()"}},
         {0, 3, 0, 4, {}},
-        {0, 3, 0, 5, {"bout_frame_view_a(2)", "bout_draw_caption_bar()"}},
+        {0, 3, 0, 5, {"bout_frame_view_a(2)", "bout_draw_view_border()"}},
         {0, 0, 0, 5, {}},
         {0, 2, 1, 4, {}},  // not with the grid on
         {0, 2, 1, 5, {}},
