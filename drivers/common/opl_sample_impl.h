@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/common/opl_sample.h"
+#include "drivers/common/sample_chain.h"
 #include "drivers/kit/driver.h"
 
 namespace opl_sample_detail {
@@ -169,21 +170,7 @@ void level_of(const DrvHere<D>& R, uint8_t sample, bool delta) {
 // jump into it, which ends the interrupt), else the end of interrupt here.
 template <class D>
 void chain_step(const DrvHere<D>& R) {
-    R.block(4);
-    uint16_t n = uint16_t(R.cs_word(D::cs::chain_count) - 1);
-    R.set_cs_word(D::cs::chain_count, n);
-    if (n == 0) {
-        R.block(5);
-        R.set_cs_word(D::cs::chain_count, R.cs_word(D::cs::chain_reload));
-        Far saved = R.far_at(R.cs, D::cs::saved_timer_vector);
-        R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
-        cpu_far_call(saved.seg, saved.off);
-        return;
-    }
-    R.block(6);
-    R.out8(0x20, 0x20);
-    R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
-    R.iret();
+    sample_chain_step(R, SampleChain{D::cs::chain_count, D::cs::chain_reload, D::cs::saved_timer_vector});
 }
 
 // The end of playback from write k on (0: the beginning), then the chain step.

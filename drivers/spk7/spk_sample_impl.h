@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/kit/driver.h"
+#include "drivers/common/sample_chain.h"
 #include "drivers/spk7/spk_sample.h"
 
 namespace spk_sample_detail {
@@ -62,21 +63,7 @@ void pass_over(const DrvHere<D>& R) {
 // jump, its IRET ends the interrupt); the others end here.
 template <class D>
 void chain_step(const DrvHere<D>& R) {
-    R.block(4);
-    uint16_t n = uint16_t(R.cs_word(D::cs::chain_countdown) - 1);
-    R.set_cs_word(D::cs::chain_countdown, n);
-    if (n == 0) {
-        R.block(5);
-        R.set_cs_word(D::cs::chain_countdown, R.cs_word(D::cs::chain_reload));
-        Far old = R.far_at(R.cs, D::cs::old_timer_vector);
-        R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
-        cpu_far_call(old.seg, old.off);
-        return;
-    }
-    R.block(6);
-    R.out8(0x20, 0x20);
-    R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
-    R.iret();
+    sample_chain_step(R, SampleChain{D::cs::chain_countdown, D::cs::chain_reload, D::cs::old_timer_vector});
 }
 
 template <class D>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/kit/driver.h"
+#include "drivers/common/sample_chain.h"
 #include "drivers/tns7/tns_sample.h"
 
 namespace tns_sample_detail {
@@ -49,21 +50,7 @@ void pass_over(const DrvHere<D>& R, uint16_t after_int) {
 
 template <class D>
 void chain_step(const DrvHere<D>& R) {
-    R.block(4);
-    uint16_t n = uint16_t(R.cs_word(D::cs::chain_countdown) - 1);
-    R.set_cs_word(D::cs::chain_countdown, n);
-    if (n == 0) {
-        R.block(5);
-        R.set_cs_word(D::cs::chain_countdown, R.cs_word(D::cs::chain_reload));
-        Far old = R.far_at(R.cs, D::cs::old_timer_vector);
-        R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
-        cpu_far_call(old.seg, old.off);
-        return;
-    }
-    R.block(6);
-    R.out8(0x20, 0x20);
-    R.pop_regs(Reg::DS, Reg::BX, Reg::AX);
-    R.iret();
+    sample_chain_step(R, SampleChain{D::cs::chain_countdown, D::cs::chain_reload, D::cs::old_timer_vector});
 }
 
 template <class D>
