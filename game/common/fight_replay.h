@@ -4,6 +4,7 @@
 #pragma once
 
 template <class P> void ctl_far_copy();
+template <class P> void ctl_far_copy_unframed();
 template <class P> void ctl_set_replay_end();
 template <class P> void ctl_check_replay_end();
 template <class P> void ctl_request_resync();

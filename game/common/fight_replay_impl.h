@@ -42,11 +42,11 @@ void copy_blocks(Here<P>& R, uint16_t k, bool save) {
 
 }  // namespace fight_replay_detail
 
+namespace fight_replay_detail {
+
 // Copies count bytes upward; the offsets wrap inside their segments.
 template <class P>
-void ctl_far_copy() {  // 25BB:0000
-    Here<P> R{P::Rid::ctl_far_copy};
-    R.enter(0);
+void far_copy_body(Here<P>& R) {
     R.block(4);
     uint16_t dst = R.arg(0), dseg = R.arg(1), src = R.arg(2), sseg = R.arg(3);
     for (uint16_t n = R.arg(4); n != 0; n--) {
@@ -56,6 +56,26 @@ void ctl_far_copy() {  // 25BB:0000
         R.poll();
     }
     R.leave_ret_far();
+}
+
+}  // namespace fight_replay_detail
+
+template <class P>
+void ctl_far_copy() {  // 25BB:0000
+    Here<P> R{P::Rid::ctl_far_copy};
+    R.enter(0);
+    fight_replay_detail::far_copy_body(R);
+}
+
+// The same code entered after its PUSH BP: BP is set from SP, so every
+// argument is read one word lower, and the POP BP at the end takes the
+// return offset, leaving the stack a word off for the caller, as the
+// instructions do. Nothing in the game enters here.
+template <class P>
+void ctl_far_copy_unframed() {  // 25BB:0001
+    Here<P> R{P::Rid::ctl_far_copy_unframed};
+    cpu_regs.BP = cpu_regs.SP;
+    fight_replay_detail::far_copy_body(R);
 }
 
 // record_end := time when it is below record_span.

@@ -239,6 +239,20 @@ TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     EXPECT_EQ(m.byte(0x6000, 0x0000), 0xB2);
     m.call(Vga::Rid::ctl_far_copy, {0x0000, 0x7000, 0x0000, 0x5000, 0});
     EXPECT_EQ(m.writes(), ByteRanges{});
+    // The entry after PUSH BP reads every argument a word lower: the first
+    // word pushed is never read and the count comes from above the rest.
+    // (Entered by hand: its stack comes back a word off, which the fixture's
+    // call refuses.)
+    m.poke(0x5000, 0x0040, {0xC3});
+    cpu_regs.SP = 0xF000;
+    for (uint16_t w : {1, 0x5000, 0x0040, 0x6000, 0x0020, 0x1111, 0x1234, 0x5678}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    }
+    Vga::fn[size_t(Vga::Rid::ctl_far_copy_unframed)]();
+    EXPECT_EQ(m.byte(0x6000, 0x0020), 0xC3);
+    EXPECT_EQ(cpu_regs.BP, 0x5678);             // POP BP took the return offset
+    EXPECT_EQ(cpu_regs.SP, 0xF000 - 16 + 6);    // and the far return two words above it
 
     m.set_ds_dword(0x8D8C, 200000);
     m.set_ds_dword(0xC700, 200000);
