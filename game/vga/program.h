@@ -1317,6 +1317,25 @@ struct Vga {
         static constexpr uint16_t caption_shapes = 0xCF56;       // 2 far pointers: side 0, side 1
         static constexpr uint16_t refused_choice_notice = 0x0D8A;
         static constexpr uint16_t selection_screen = 0x1840;
+        static constexpr uint16_t opponent_flags = 0x875C;       // 50 words: side 0's career entry
+        static constexpr uint16_t computer_label = 0x0D76;       // control labels and their x, a byte a side
+        static constexpr uint16_t player_label = 0x0D80;
+        static constexpr uint16_t computer_label_x = 0x0D86;
+        static constexpr uint16_t player_label_x = 0x0D88;
+        static constexpr uint16_t no_career_text = 0x0B8C;
+        static constexpr uint16_t side_fight_block = 0x5E0C;     // 102 bytes a side
+        static constexpr uint16_t preview_buffer_right = 0x92B2; // far pointer
+        static constexpr uint16_t few_boxers_notice = 0x0D57;
+        static constexpr uint16_t picture_3_items = 0x92E2;      // far pointers the picture loader fills
+        static constexpr uint16_t picture_12_items = 0xCD52;
+        static constexpr uint16_t pair_screen = 0x1D00;          // WidgetScreen of the two-boxer pair view
+        static constexpr uint16_t ranking_screen = 0x1BBE;       // WidgetScreen of the ranking list
+        static constexpr uint16_t picture_9a = 0xB0F2;           // far pointers the picture loader fills
+        static constexpr uint16_t picture_9b = 0xB0F6;
+        static constexpr uint16_t challenge_notice = 0x0D1A;
+        static constexpr uint16_t ranking_debug_format = 0x0CE8;
+        static constexpr uint16_t ranking_frame_colour = 0x676C;
+        static constexpr uint16_t own_row_colour = 0x6774;
     };
 
     // Code-segment data, in the game's numbering.

@@ -1,0 +1,136 @@
+// The boxer selection screen: the whole call sequence of each mode, the
+// notice when there are too few career boxers, backing out of side 0, the
+// picture boxes' positions, and a roster that failed to load.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Lines = std::vector<std::string>;
+constexpr uint16_t CAREER = 0x6000, ROSTER = 0x5000;
+
+// Everything the screen calls faked. The data file loader puts a file with
+// `count` entries in place (none when negative); surfaces come out as
+// 4700:0000 then 4800:0000, their bitmaps at 4710:0000 and 4810:0000.
+struct Select {
+    CallLog log;
+    Select(M& m, int count, bool computer_1, std::vector<uint16_t> detail, bool roster = true) {
+        m.set_ds_word(0x08D8, computer_1 ? 5 : 1);
+        m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+        m.poke_word(0x4800, 0, 0), m.poke_word(0x4800, 2, 0x4810);
+        log.answers["career_boxer_detail_screen"] = {detail.begin(), detail.end()};
+        watch(m, log, Rid::career_load_data_file, "n", [&m, count] {
+            if (count < 0) return;
+            m.set_ds_word(0x0BCE, 0), m.set_ds_word(0x0BD0, CAREER);
+            m.poke(CAREER, 0, {uint8_t(count), 0});
+        });
+        int made = 0;
+        watch(m, log, Rid::surf_create_buffer, "nn", [made]() mutable {
+            cpu_regs.DX = uint16_t(0x4700 + 0x100 * made++), cpu_regs.AX = 0;
+        });
+        watch(m, log, Rid::career_load_file_checked, "", [&m, roster] {
+            m.set_ds_word(0x0BD2, 0), m.set_ds_word(0x0BD4, roster ? ROSTER : 0);
+        });
+        for (auto [id, args] : {std::pair{Rid::career_notice_dialog, "w"}, {Rid::ui_mouse_hide, ""},
+                                {Rid::ui_mouse_show, ""}, {Rid::career_draw_boxer_pair_view, "n"},
+                                {Rid::fight_pause_on, ""}, {Rid::fight_pause_off, ""},
+                                {Rid::career_print_control_name, "n"}, {Rid::surf_create_back_buffer, ""},
+                                {Rid::surf_free_back_buffer, ""}, {Rid::career_show_roster_boxer, "n"},
+                                {Rid::career_show_career_boxer, "nn"}, {Rid::career_boxer_detail_screen, "nn"},
+                                {Rid::mem_free, "f"}, {Rid::ui_end_screen, ""}, {Rid::res_release, "f"},
+                                {Rid::career_save_data_file, "nn"}})
+            watch(m, log, id, args);
+    }
+};
+
+const Lines OPEN = {"career_load_data_file(0)", "surf_create_buffer(88,112)", "surf_create_buffer(88,112)",
+                    "ui_mouse_hide()"};
+const Lines CLOSE = {"surf_free_back_buffer()",   "mem_free(5000:0000)",    "fight_hold_clock()",
+                     "ui_end_screen()",           "surf_release_buffer(4800:0000)", "surf_release_buffer(4700:0000)",
+                     "career_save_data_file(0,1)"};
+
+Lines joined(std::initializer_list<Lines> parts) {
+    Lines out;
+    for (const Lines& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(CareerSelect, EachModeRunsItsSequence) {
+    struct Case {
+        uint16_t mode;
+        int count;
+        bool computer_1;
+        std::vector<uint16_t> detail;
+        Lines middle;
+        uint16_t result;
+    };
+    const Lines MID = {"ui_mouse_show()", "fight_release_clock()", "career_load_file_checked()",
+                       "career_print_control_name(0)"};
+    const Case cases[] = {
+        {0, 2, true, {1},
+         joined({{"career_draw_boxer_pair_view(0)"}, MID,
+                 {"surf_create_back_buffer()", "career_boxer_detail_screen(0,1)"}}), 1},
+        {1, 1, false, {1, 1},
+         joined({{"career_draw_boxer_pair_view(1)"}, MID,
+                 {"career_print_control_name(1)", "surf_create_back_buffer()", "career_show_career_boxer(1,0)",
+                  "career_boxer_detail_screen(0,0)", "career_boxer_detail_screen(1,0)"}}), 1},
+        {7, 3, true, {1, 0},
+         joined({{"career_draw_boxer_pair_view(7)"}, MID,
+                 {"career_print_control_name(1)", "surf_create_back_buffer()", "career_show_roster_boxer(1)",
+                  "career_boxer_detail_screen(0,0)", "career_boxer_detail_screen(1,0)"}}), 0},
+        {1, 3, true, {0},  // backing out of side 0 skips side 1
+         joined({{"career_draw_boxer_pair_view(1)"}, MID,
+                 {"career_print_control_name(1)", "surf_create_back_buffer()", "career_show_roster_boxer(1)",
+                  "career_boxer_detail_screen(0,0)"}}), 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Select s(m, c.count, c.computer_1, c.detail);
+        auto r = m.call(Rid::career_select_boxers_screen, {c.mode});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_regs.AX, c.result) << "mode " << c.mode;
+        EXPECT_EQ(s.log.lines, joined({OPEN, c.middle, CLOSE})) << "mode " << c.mode;
+        EXPECT_EQ(m.word(0x3173, 0xD212), 0x4700);
+        EXPECT_EQ(m.word(0x3173, 0x92B4), 0x4800);
+        EXPECT_EQ(m.word(0x4710, 8), 8);
+        EXPECT_EQ(m.word(0x4710, 10), 6);
+        EXPECT_EQ(m.word(0x4810, 8), 224);
+        EXPECT_EQ(m.word(0x4810, 10), 6);
+    }
+}
+
+TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {
+    struct Case {
+        uint16_t mode;
+        int count;
+    };
+    for (Case c : {Case{0, -1}, Case{1, -1}, Case{0, 1}}) {
+        M m;
+        Select s(m, c.count, false, {1, 1});
+        ASSERT_TRUE(m.call(Rid::career_select_boxers_screen, {c.mode}).returned);
+        EXPECT_EQ(cpu_regs.AX, 0);
+        EXPECT_EQ(s.log.lines, (Lines{"career_load_data_file(0)", "career_notice_dialog(0D57)",
+                                      "career_save_data_file(0,1)"}))
+            << "mode " << c.mode << " count " << c.count;
+    }
+}
+
+TEST(CareerSelect, NoRosterClosesWithoutAFight) {
+    M m;
+    Select s(m, 3, true, {1, 1}, false);
+    ASSERT_TRUE(m.call(Rid::career_select_boxers_screen, {1}).returned);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(s.log.lines, joined({OPEN,
+                                   {"career_draw_boxer_pair_view(1)", "ui_mouse_show()", "fight_release_clock()",
+                                    "career_load_file_checked()", "fight_hold_clock()", "ui_end_screen()",
+                                    "surf_release_buffer(4800:0000)", "surf_release_buffer(4700:0000)",
+                                    "career_save_data_file(0,1)"}}));
+}
+
+}  // namespace
