@@ -165,10 +165,10 @@ void career_show_career_boxer() {  // 1519:2236
     uint16_t side = R.arg(0);
     bool skip = R.arg(1) != 0;
     Far b = R.ds_far(P::ds::career_buffer);
-    // No buffer counts as no entries. A damaged count outside the file's
-    // ten entries is held to 0 to 10 so that no selection leaves the buffer.
+    // No buffer counts as no entries. The count is not compared with the
+    // file's ten entries: a damaged count lets the selection reach past the
+    // buffer, inside emulated memory, as the game's code does.
     int16_t n = is_null(b) ? 0 : int16_t(int8_t(R.byte_at(b.seg, b.off)));
-    n = std::clamp<int16_t>(n, 0, 10);
     uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
     int16_t s = int16_t(R.ds_word(sel_at));
     int16_t first = skip ? 1 : 0;

@@ -220,8 +220,8 @@ TEST(CareerView, NoCareerBoxerShowsTheTextInTheLeftHalf) {
         uint8_t count;
         uint16_t side, skip;
     };
-    // No buffer; no entries; one entry with skip; a damaged negative count.
-    const Case cases[] = {{false, 0, 0, 0}, {true, 0, 1, 0}, {true, 1, 0, 1}, {true, 0xFD, 0, 0}};
+    // No buffer; no entries; one entry with skip.
+    const Case cases[] = {{false, 0, 0, 0}, {true, 0, 1, 0}, {true, 1, 0, 1}};
     for (const Case& c : cases) {
         M m;
         Views v(m);
@@ -235,17 +235,19 @@ TEST(CareerView, NoCareerBoxerShowsTheTextInTheLeftHalf) {
     }
 }
 
-TEST(CareerView, DamagedCountAboveTenIsHeldToTen) {
+// A damaged count is taken as it stands: the selection wraps at it and may
+// reach past the file's ten entries, inside emulated memory.
+TEST(CareerView, ADamagedCountIsTakenAsItStands) {
     M m;
     Views v(m);
     m.set_ds_word(0x0BD0, CAREER);
     m.poke(CAREER, 0, {100, 0});
     m.set_ds_word(SELECTION, 50);
     ASSERT_TRUE(m.call(Rid::career_show_career_boxer, {0, 0}).returned);
-    EXPECT_EQ(m.ds_word(SELECTION), 0);
+    EXPECT_EQ(m.ds_word(SELECTION), 50);
     m.set_ds_word(SELECTION, 0xFFFF);
     ASSERT_TRUE(m.call(Rid::career_show_career_boxer, {0, 0}).returned);
-    EXPECT_EQ(m.ds_word(SELECTION), 9) << "the last of the file's ten entries";
+    EXPECT_EQ(m.ds_word(SELECTION), 99);
 }
 
 // The views' drawing faked: shape 0 at 6100:0000, shape 1 at 6200:0000,
