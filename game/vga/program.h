@@ -1198,6 +1198,11 @@ struct Vga {
         static constexpr uint16_t bout_announce_time_text = 0x8EA0; // 5 bytes: m:ss
         static constexpr uint16_t bout_sample_file_name = 0xCEA4;
         static constexpr uint16_t bout_fight_sound_bank = 0x92F8;   // far pointer
+        // Pictures over the presentation scene.
+        static constexpr uint16_t overlay_sprite_file = 0xA44A;      // far pointer: picture slot 13, 0:0 when empty
+        static constexpr uint16_t overlay_sprite_masks = 0xC706;     // 24 far pointers, entry 23 the companion
+        static constexpr uint16_t overlay_sprite_pictures = 0xC7A4;  // 24 far pointers, same order
+        static constexpr uint16_t round_digit_pictures = 0xA236;     // 11 far pointers: digits 0-9, the caption
         // Words holding near pointers to the announcement phrases.
         static constexpr uint16_t bout_phrase_opening = 0x65B4;
         static constexpr uint16_t bout_phrase_stoppage[4] = {0x65B6, 0x65B8, 0x65BA, 0x65BC};
