@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,56 @@ TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksAndLoad
                   expected)
             << c.sound;
         EXPECT_EQ(t.log.count("front_load_file_or_prompt(52900)"), c.sound == 6 ? 0u : 1u) << c.sound;
+    }
+}
+
+TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
+    struct Case {
+        uint16_t sound;
+        std::vector<std::string> copies;  // the fight's sample name, then the presentation's
+        std::vector<std::string> allocs;
+        size_t song_loads;                // the song file linked into the fight's bank
+    };
+    const Case cases[] = {
+        {0, {"3000", "3005"}, {"mem_alloc(6594,1145)"}, 1},
+        {1, {"3005", "3001"}, {"mem_alloc(6594,1936)"}, 1},
+        {2, {"3005", "3005"}, {"mem_alloc(6594,1145)"}, 1},
+        {3, {"3005"}, {}, 0},
+        {6, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Intro t(m);
+        t.log.answers["input_call_poll_hook"] = {1};  // past the slideshow
+        watch(m, t.log, R::mem_alloc, "wn");
+        Fake& copy = m.fake(R::rtl_strcpy);
+        std::vector<std::string> copies;
+        copy.action = [&copy, &copies] {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%04X", copy.calls.back().args[1]);
+            uint16_t from = copy.calls.back().args[1];
+            if (from >= 0x3000 && from <= 0x3005) copies.push_back(buf);  // a sound file prefix
+        };
+        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x01AA + 2 * i), uint16_t(0x3000 + i));
+        m.set_ds_word(0xA7A6, c.sound);
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        EXPECT_EQ(copies, c.copies) << c.sound;
+        EXPECT_EQ(t.only({"mem_alloc"}), c.allocs) << c.sound;
+        EXPECT_EQ(t.log.count("sys_load_file_into()"), c.song_loads + c.allocs.size()) << c.sound;
+    }
+}
+
+TEST(ShowPreFight, OnlyFrameThreeOfTheLastAnimationPlaysItsSoundAndOnlyWithSoundOn) {
+    for (uint16_t sound : {0, 2}) {
+        M m;
+        Intro t(m);
+        watch(m, t.log, R::game_play_sound, "nn");
+        m.set_ds_word(0xA7A6, sound);
+        m.set_ds_word(0x65C6 + 2 * 4, 3);
+        m.set_ds_word(0x65C6 + 2 * 9, 3);
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        EXPECT_EQ(t.log.count("game_play_sound(0,1)"), sound == 0 ? 0u : 2u);
+        EXPECT_EQ(t.log.count("game_play_sound(7,1)"), 1u);  // the closing picture's
     }
 }
 
