@@ -295,7 +295,7 @@ void show_pre_fight_sequence() {  // 2717:079C
         R.set_ds_far(ds::pre_fight_intro_sequence, dx_ax_far());
     }
     // The presentation.
-    R.call_far(P::Rid::cam_render_preset, uint16_t(11));
+    R.call_far(P::Rid::cam_render_preset);  // camera 11, held
     R.call_far(P::Rid::m3d_view_setup);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.call_far(P::Rid::bout_draw_view_border);
