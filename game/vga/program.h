@@ -1198,6 +1198,39 @@ struct Vga {
         static constexpr uint16_t bout_announce_time_text = 0x8EA0; // 5 bytes: m:ss
         static constexpr uint16_t bout_sample_file_name = 0xCEA4;
         static constexpr uint16_t bout_fight_sound_bank = 0x92F8;   // far pointer
+        // Pictures over the presentation scene.
+        static constexpr uint16_t overlay_sprite_file = 0xA44A;      // far pointer: picture slot 13, 0:0 when empty
+        static constexpr uint16_t overlay_sprite_masks = 0xC706;     // 24 far pointers, entry 23 the companion
+        static constexpr uint16_t overlay_sprite_pictures = 0xC7A4;  // 24 far pointers, same order
+        static constexpr uint16_t round_digit_pictures = 0xA236;     // 11 far pointers: digits 0-9, the caption
+        // The introduction of a bout.
+        static constexpr uint16_t intro_pictures_23 = 0xA2C0;        // image tables of the slideshow's slots
+        static constexpr uint16_t intro_pictures_21 = 0xB102;
+        static constexpr uint16_t intro_pictures_20 = 0x9608;
+        static constexpr uint16_t intro_pictures_22 = 0xA59A;
+        static constexpr uint16_t intro_pictures_19 = 0xA29A;
+        static constexpr uint16_t intro_frame_order = 0x65C6;        // 16 words
+        static constexpr uint16_t pre_fight_weigh_in_texts[4] = {0x65AC, 0x65AE, 0x65B0, 0x65B2};  // near pointers
+        static constexpr uint16_t pre_fight_weight_0 = 0xA31E;       // byte: pounds - 60
+        static constexpr uint16_t pre_fight_weight_1 = 0xA3A6;
+        static constexpr uint16_t pre_fight_song_name = 0x65E6;      // near pointer
+        static constexpr uint16_t pre_fight_sample_suffix = 0x65E8;  // near pointer
+        static constexpr uint16_t pre_fight_sound_prefixes = 0x01AA; // near pointers
+        static constexpr uint16_t pre_fight_disk_set = 0x01C2;
+        static constexpr uint16_t pre_fight_disks_a = 0x01C4;        // words by disk set
+        static constexpr uint16_t pre_fight_disks_b = 0x01C8;
+        static constexpr uint16_t pre_fight_intro_bank = 0xCEFE;     // far pointers
+        static constexpr uint16_t pre_fight_intro_sequences = 0xCED2;
+        static constexpr uint16_t pre_fight_intro_sequence = 0xCBF4;
+        static constexpr uint16_t pre_fight_effect_buffer = 0xC882;
+        static constexpr uint16_t pre_fight_effect_buffer_set = 0xA2FE;
+        static constexpr uint16_t pre_fight_effect_file_name = 0x92B6;  // text
+        static constexpr uint16_t pre_fight_fight_bank_name = 0x6582;   // texts
+        static constexpr uint16_t pre_fight_intro_bank_name = 0x6588;
+        static constexpr uint16_t pre_fight_intro_sequences_name = 0x658E;
+        static constexpr uint16_t pre_fight_effect_block_name = 0x6594;
+        static constexpr uint16_t pre_fight_effect_suffix = 0x659C;
+        static constexpr uint16_t pre_fight_sequence_name = 0x65A6;
         // Words holding near pointers to the announcement phrases.
         static constexpr uint16_t bout_phrase_opening = 0x65B4;
         static constexpr uint16_t bout_phrase_stoppage[4] = {0x65B6, 0x65B8, 0x65BA, 0x65BC};

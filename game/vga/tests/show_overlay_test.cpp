@@ -1,0 +1,211 @@
+// Pictures over the presentation scene: the overlay sprites with and without
+// masks, the sprite window and its wait for the deadline or a key, the
+// dissolve and its skip, the prepared scene and the round caption's digits.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+
+// Far pointers of the tables: entry i of a table at `base` is 7000:base+i.
+void fill_table(M& m, uint16_t slot, uint16_t count, uint16_t seg) {
+    for (uint16_t i = 0; i < count; i++) m.set_ds_dword(uint16_t(slot + 4 * i), uint32_t(seg) << 16 | i);
+}
+
+TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLast) {
+    struct Case {
+        uint32_t file;
+        uint16_t remap;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, 0, {}},  // the sprite file is not loaded
+        {0x50000000, 0, {"gfx_and_rle_bitmap(7100:0005)", "gfx_or_rle_bitmap(7200:0005)",
+                         "gfx_and_rle_bitmap(7100:0017)", "gfx_or_rle_bitmap(7200:0017)"}},
+        {0x50000000, 1, {"gfx_draw_rle_bitmap_remapped(7200:0005)", "gfx_draw_rle_bitmap_remapped(7200:0017)"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        CallLog log;
+        for (Vga::Rid id : {Vga::Rid::gfx_and_rle_bitmap, Vga::Rid::gfx_or_rle_bitmap,
+                            Vga::Rid::gfx_draw_rle_bitmap_remapped})
+            watch(m, log, id, "f");
+        m.set_ds_dword(0xA44A, c.file);
+        m.set_ds_word(0x681C, c.remap);
+        fill_table(m, 0xC706, 24, 0x7100);
+        fill_table(m, 0xC7A4, 24, 0x7200);
+        ASSERT_TRUE(m.call(Vga::Rid::show_draw_overlay_sprites, {5}).returned);
+        EXPECT_EQ(log.lines, c.calls) << c.file << " " << c.remap;
+    }
+}
+
+// The sprite window's surroundings, with the deadline passing after `passes`
+// tests and the keys answered by scan code.
+struct Window {
+    CallLog log;
+    int passes = 0;
+    int tests = 0;
+    uint16_t fire_on = 0xFFFF;  // the pass on which fire is pressed
+    uint16_t key_down = 0;      // scan code held
+
+    explicit Window(M& m) {
+        watch(m, log, Vga::Rid::timer_set_deadline, "d");
+        Fake& passed = m.fake(Vga::Rid::timer_deadline_passed);
+        passed.action = [this] { cpu_regs.AX = tests++ >= passes ? 1 : 0; };
+        watch(m, log, Vga::Rid::draw3d_screen_frame, "");
+        Fake& fire = m.fake(Vga::Rid::ui_fire_pressed);
+        fire.action = [this, &fire] { cpu_regs.AX = fire.count() - 1 == fire_on ? 0x80 : 0; };
+        Fake& key = m.fake(Vga::Rid::input_key_down);
+        key.action = [this, &key] { cpu_regs.AX = key.calls.back().args[0] == key_down ? 0x40 : 0; };
+        for (Vga::Rid id : {Vga::Rid::surf_select_back_buffer, Vga::Rid::surf_select_screen})
+            watch(m, log, id, "");
+        watch(m, log, Vga::Rid::show_draw_overlay_sprites, "n");
+        watch(m, log, Vga::Rid::surf_copy_back_buffer_rects, "nnnn");
+        watch(m, log, Vga::Rid::gfx_set_clip_window, "nnnn");
+        watch(m, log, Vga::Rid::gfx_draw_bitmap, "f");
+        m.set_ds_dword(0xA584, 0x60000040);  // the view buffer's context at 6000:0040
+        m.poke_word(0x6000, 0x0040, 0x0008), m.poke_word(0x6000, 0x0042, 0x6100);
+    }
+};
+
+TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeTheFirstDeadlineTest) {
+    M m;
+    Window w(m);
+    CallResult r = m.call(Vga::Rid::show_overlay_until_fire, {11, 0});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(w.log.lines, (std::vector<std::string>{
+                               "timer_set_deadline(0)", "surf_select_back_buffer()", "show_draw_overlay_sprites(11)",
+                               "surf_select_screen()", "surf_copy_back_buffer_rects(112,208,10,71)",
+                               "surf_select_back_buffer()", "gfx_set_clip_window(112,208,10,71)",
+                               "gfx_draw_bitmap(6100:0008)"}));
+}
+
+TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
+    struct Case {
+        int16_t ticks;
+        uint16_t fire_on, key;
+        uint16_t ax;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {-5, 0xFFFF, 0, 0, 0},     // a negative time: no frame at all
+        {300, 0xFFFF, 0, 0, 3},    // the deadline after three frames
+        {300, 1, 0, 1, 2},         // fire on the second frame
+        {300, 0xFFFF, 0x01, 1, 1}, // Esc held
+        {300, 0xFFFF, 0x39, 1, 1}, // Space held
+        {300, 0xFFFF, 0x1C, 0, 3}, // Enter does not end it
+    };
+    for (const Case& c : cases) {
+        M m;
+        Window w(m);
+        w.passes = c.ticks <= 0 ? 0 : 3;  // the clock: a time of 0 or less has passed at once
+        w.fire_on = c.fire_on;
+        w.key_down = c.key;
+        CallResult r = m.call(Vga::Rid::show_overlay_until_fire, {-1, c.ticks});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_regs.AX, c.ax) << c.ticks << " " << c.key;
+        EXPECT_EQ(w.log.count("draw3d_screen_frame()"), c.frames) << c.key;
+        EXPECT_EQ(w.log.lines.front(), "timer_set_deadline(" + std::to_string(c.ticks) + ")");
+        EXPECT_EQ(w.log.count("show_draw_overlay_sprites(65535)"), 0u);
+        EXPECT_EQ(w.log.count("surf_select_screen()"), 0u);
+    }
+}
+
+TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
+    struct Case {
+        std::deque<uint16_t> waits;
+        uint16_t passes, ax;
+        bool whole;
+    };
+    const Case cases[] = {{{}, 8, 0, false}, {{0, 0, 1}, 3, 1, true}, {{1}, 1, 1, true}};
+    for (const Case& c : cases) {
+        M m;
+        CallLog log;
+        watch(m, log, Vga::Rid::surf_select_screen, "");
+        watch(m, log, Vga::Rid::gfx_draw_bitmap_variant_c, "fn");
+        watch(m, log, Vga::Rid::ui_wait_fire_or_timeout, "d");
+        watch(m, log, Vga::Rid::gfx_draw_bitmap_fast, "f");
+        watch(m, log, Vga::Rid::game_show_screen_until_fire, "n");
+        log.answers["ui_wait_fire_or_timeout"] = c.waits;
+        m.set_ds_dword(0xC5DC, 0x60000020);  // the back buffer's context at 6000:0020
+        m.poke_word(0x6000, 0x0020, 0x0000), m.poke_word(0x6000, 0x0022, 0x6200);
+        ASSERT_TRUE(m.call(Vga::Rid::show_reveal_screen).returned);
+        EXPECT_EQ(cpu_regs.AX, c.ax);
+        std::vector<std::string> expected{"surf_select_screen()"};
+        for (uint16_t s = 0; s < c.passes; s++) {
+            expected.push_back("gfx_draw_bitmap_variant_c(6200:0000," + std::to_string(s) + ")");
+            expected.push_back("ui_wait_fire_or_timeout(5)");
+        }
+        if (c.whole) expected.push_back("gfx_draw_bitmap_fast(6200:0000)");
+        EXPECT_EQ(log.lines, expected);
+    }
+}
+
+TEST(ShowOverlay, WithoutItsOwnBackBufferTheRevealIsTheColumnWipeAndNeverReportsFire) {
+    M m;
+    CallLog log;
+    watch(m, log, Vga::Rid::surf_select_screen, "");
+    watch(m, log, Vga::Rid::game_show_screen_until_fire, "n");
+    watch(m, log, Vga::Rid::gfx_draw_bitmap_variant_c, "fn");
+    log.answers["game_show_screen_until_fire"] = {1};
+    m.set_ds_word(0x6818, 1);
+    ASSERT_TRUE(m.call(Vga::Rid::show_reveal_screen).returned);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"surf_select_screen()", "game_show_screen_until_fire(0)"}));
+}
+
+TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenAsked) {
+    for (uint16_t with : {0, 1}) {
+        M m;
+        CallLog log;
+        watch(m, log, Vga::Rid::surf_select_back_buffer, "");
+        watch(m, log, Vga::Rid::ui_load_overlay_picture, "");
+        watch(m, log, Vga::Rid::gfx_and_bitmap, "f");
+        watch(m, log, Vga::Rid::gfx_or_bitmap, "f");
+        watch(m, log, Vga::Rid::draw3d_compose_scene, "");
+        fill_table(m, 0xB0E2, 4, 0x7300);
+        ASSERT_TRUE(m.call(Vga::Rid::show_scene_with_sprites, {with}).returned);
+        std::vector<std::string> expected{"surf_select_back_buffer()", "ui_load_overlay_picture()"};
+        if (with)
+            for (const char* s : {"gfx_and_bitmap(7300:0003)", "gfx_or_bitmap(7300:0000)",
+                                  "gfx_and_bitmap(7300:0002)", "gfx_or_bitmap(7300:0001)"})
+                expected.push_back(s);
+        expected.push_back("draw3d_compose_scene()");
+        EXPECT_EQ(log.lines, expected) << with;
+    }
+}
+
+TEST(ShowOverlay, TheRoundCaptionPlacesOneOrTwoDigits) {
+    struct Case {
+        int16_t number;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, {"gfx_draw_rle_bitmap(7400:000A)", "gfx_draw_rle_bitmap(7400:0000)"}},
+        {7, {"gfx_draw_rle_bitmap(7400:000A)", "gfx_draw_rle_bitmap(7400:0007)"}},
+        {12, {"gfx_draw_rle_bitmap(7400:000A)", "gfx_draw_rle_bitmap_at(7400:0002,160,79)",
+              "gfx_draw_rle_bitmap(7400:0001)"}},
+        {19, {"gfx_draw_rle_bitmap(7400:000A)", "gfx_draw_rle_bitmap_at(7400:0009,160,79)",
+              "gfx_draw_rle_bitmap(7400:0001)"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        CallLog log;
+        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap_at, "fnn");
+        fill_table(m, 0xA236, 11, 0x7400);
+        ASSERT_TRUE(m.call(Vga::Rid::show_draw_round_caption, {c.number}).returned);
+        EXPECT_EQ(log.lines, c.calls) << c.number;
+    }
+}
+
+}  // namespace

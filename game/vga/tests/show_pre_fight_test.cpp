@@ -1,0 +1,172 @@
+// The introduction of a bout: the skip paths of the slideshow and of the
+// presentation, in and out of a demonstration, and what each leaves loaded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using R = Vga::Rid;
+
+struct Intro {
+    CallLog log;
+    explicit Intro(M& m) {
+        for (R id : {R::ui_random_below, R::surf_select_back_buffer, R::surf_select_screen, R::surf_free_back_buffer,
+                     R::surf_free_view_buffer, R::surf_set_redraw_flags, R::surf_clear_redraw_flags,
+                     R::surf_select_text_state, R::ui_draw_caption_box, R::ui_draw_picture, R::game_stop_music,
+                     R::game_load_song, R::game_play_sound, R::game_load_and_play_effect, R::input_call_poll_hook,
+                     R::mem_alloc, R::mem_free, R::sys_load_file_into, R::snd_load_bank_at, R::snd_load_instrument_file,
+                     R::snd_load_sequence_file, R::snd_link_samples, R::snd_find_sequence, R::ctl_request_resync,
+                     R::ctl_check_replay_end, R::fight_boxer_set_presentation_pose, R::fight_clear_boxer_flag,
+                     R::m3d_view_setup, R::career_format_weight, R::cam_render_preset, R::cam_render_view,
+                     R::bout_draw_view_border, R::bout_frame_view_a, R::show_clear_text_band,
+                     R::show_print_number_lines, R::show_compose_text, R::show_text_centered_timed,
+                     R::show_scene_with_sprites, R::show_draw_overlay_sprites, R::rtl_strcpy, R::rtl_strcat,
+                     R::gfx_clear_clip_window, R::gfx_clear_screen, R::ui_wait_fire_or_timeout})
+            watch(m, log, id, "");
+        for (R id : {R::front_load_picture, R::front_free_picture_slot, R::front_release_picture_slot,
+                     R::front_load_boxer_file, R::front_select_boxer_data, R::fight_set_phase,
+                     R::game_wait_sound_or_fire, R::front_load_file_or_prompt})
+            watch(m, log, id, "n");
+        watch(m, log, R::show_reveal_screen, "");
+        watch(m, log, R::show_overlay_until_fire, "nn");
+    }
+    // The calls of the given names, in order, with their arguments.
+    std::vector<std::string> only(std::initializer_list<const char*> names) const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            for (const char* n : names)
+                if (l.rfind(std::string(n) + "(", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+const std::vector<std::string> kSlideshowFreed{"front_free_picture_slot(20)", "front_free_picture_slot(21)",
+                                              "front_free_picture_slot(23)", "front_free_picture_slot(22)",
+                                              "front_free_picture_slot(19)"};
+
+TEST(ShowPreFight, APendingKeyInADemonstrationEndsItBeforeAnyPicture) {
+    M m;
+    Intro t(m);
+    t.log.answers["input_call_poll_hook"] = {1};
+    m.set_ds_word(0x08A8, 1);
+    ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+    EXPECT_EQ(m.ds_word(0x08A8), 2);
+    EXPECT_EQ(t.only({"front_load_picture", "front_free_picture_slot", "front_select_boxer_data",
+                      "front_load_boxer_file", "fight_set_phase"}),
+              (std::vector<std::string>{"front_select_boxer_data(0)", "front_load_boxer_file(0)"}));
+}
+
+TEST(ShowPreFight, FireInTheSlideshowFreesItsPicturesAndOutsideADemonstrationTheBoutIsPresented) {
+    M m;
+    Intro t(m);
+    t.log.answers["game_wait_sound_or_fire"] = {1};  // the first cue
+    m.set_ds_word(0xA7A6, 6);                        // no sound
+    ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+    EXPECT_EQ(m.ds_word(0x08A8), 0);
+    EXPECT_EQ(m.ds_word(0xCF7A), 1);
+    std::vector<std::string> expected{"front_select_boxer_data(0)", "front_load_picture(19)",
+                                      "front_load_picture(22)",     "front_load_picture(23)",
+                                      "front_load_picture(21)",     "front_load_picture(20)"};
+    expected.insert(expected.end(), kSlideshowFreed.begin(), kSlideshowFreed.end());
+    for (const char* s : {"front_load_boxer_file(0)", "front_load_boxer_file(1)", "front_load_picture(4)",
+                          "front_load_picture(16)", "front_load_picture(13)", "front_free_picture_slot(13)",
+                          "fight_set_phase(7)"})
+        expected.push_back(s);
+    EXPECT_EQ(t.only({"front_load_picture", "front_free_picture_slot", "front_release_picture_slot",
+                      "front_select_boxer_data", "front_load_boxer_file", "fight_set_phase"}),
+              expected);
+    EXPECT_EQ(t.log.count("game_wait_sound_or_fire(1)"), 1u);
+    // Both names were presented, each boxer posed in turn.
+    EXPECT_EQ(t.log.count("show_compose_text()"), 2u);
+    EXPECT_EQ(t.log.count("show_overlay_until_fire(65535,500)"), 2u);
+    EXPECT_EQ(t.log.lines.back(), "show_reveal_screen()");
+}
+
+TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksAndLoadsTheFightSamples) {
+    struct Case {
+        uint16_t sound;
+        size_t freed;  // mem_free calls
+    };
+    for (const Case& c : {Case{1, 3}, Case{3, 2}, Case{6, 0}}) {
+        M m;
+        Intro t(m);
+        t.log.answers["show_reveal_screen"] = {0, 1};  // fire in the billing's dissolve
+        m.set_ds_word(0x08A8, 1);  // a completed slideshow does not end the demonstration
+        m.set_ds_word(0xA7A6, c.sound);
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        EXPECT_EQ(m.ds_word(0x08A8), 2) << c.sound;
+        EXPECT_EQ(t.log.count("mem_free()"), c.freed) << c.sound;
+        EXPECT_EQ(m.ds_dword(0xC882), 0u);
+        std::vector<std::string> tail{"front_free_picture_slot(13)", "front_release_picture_slot(16)",
+                                      "front_release_picture_slot(4)", "front_select_boxer_data(1)"};
+        std::vector<std::string> expected{"front_select_boxer_data(0)"};  // the completed slideshow's pictures go too
+        expected.insert(expected.end(), kSlideshowFreed.begin(), kSlideshowFreed.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(t.only({"front_free_picture_slot", "front_release_picture_slot", "front_select_boxer_data",
+                          "fight_set_phase"}),
+                  expected)
+            << c.sound;
+        EXPECT_EQ(t.log.count("front_load_file_or_prompt(52900)"), c.sound == 6 ? 0u : 1u) << c.sound;
+    }
+}
+
+TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
+    struct Case {
+        uint16_t sound;
+        std::vector<std::string> copies;  // the fight's sample name, then the presentation's
+        std::vector<std::string> allocs;
+        size_t song_loads;                // the song file linked into the fight's bank
+    };
+    const Case cases[] = {
+        {0, {"3000", "3005"}, {"mem_alloc(6594,1145)"}, 1},
+        {1, {"3005", "3001"}, {"mem_alloc(6594,1936)"}, 1},
+        {2, {"3005", "3005"}, {"mem_alloc(6594,1145)"}, 1},
+        {3, {"3005"}, {}, 0},
+        {6, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Intro t(m);
+        t.log.answers["input_call_poll_hook"] = {1};  // past the slideshow
+        watch(m, t.log, R::mem_alloc, "wn");
+        Fake& copy = m.fake(R::rtl_strcpy);
+        std::vector<std::string> copies;
+        copy.action = [&copy, &copies] {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%04X", copy.calls.back().args[1]);
+            uint16_t from = copy.calls.back().args[1];
+            if (from >= 0x3000 && from <= 0x3005) copies.push_back(buf);  // a sound file prefix
+        };
+        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x01AA + 2 * i), uint16_t(0x3000 + i));
+        m.set_ds_word(0xA7A6, c.sound);
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        EXPECT_EQ(copies, c.copies) << c.sound;
+        EXPECT_EQ(t.only({"mem_alloc"}), c.allocs) << c.sound;
+        EXPECT_EQ(t.log.count("sys_load_file_into()"), c.song_loads + c.allocs.size()) << c.sound;
+    }
+}
+
+TEST(ShowPreFight, OnlyFrameThreeOfTheLastAnimationPlaysItsSoundAndOnlyWithSoundOn) {
+    for (uint16_t sound : {0, 2}) {
+        M m;
+        Intro t(m);
+        watch(m, t.log, R::game_play_sound, "nn");
+        m.set_ds_word(0xA7A6, sound);
+        m.set_ds_word(0x65C6 + 2 * 4, 3);
+        m.set_ds_word(0x65C6 + 2 * 9, 3);
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        EXPECT_EQ(t.log.count("game_play_sound(0,1)"), sound == 0 ? 0u : 2u);
+        EXPECT_EQ(t.log.count("game_play_sound(7,1)"), 1u);  // the closing picture's
+    }
+}
+
+}  // namespace
