@@ -1238,6 +1238,14 @@ struct Vga {
         static constexpr uint16_t bout_chosen_camera = 0x08CC;         // word: the camera the keys chose
         static constexpr uint16_t bout_views_screen = 0x152E;          // WidgetScreen of the camera views panel
         static constexpr uint16_t bout_views_picture = 0xC788;         // far pointer: camera views panel picture
+        static constexpr uint16_t bout_colour_panel_edge = 0x6768;      // colour word: the strip's edges and studs
+        static constexpr uint16_t bout_colour_text = 0x676A;
+        static constexpr uint16_t bout_colour_clock = 0x6772;           // the round clock and the counter
+        static constexpr uint16_t bout_panel_font = 0xC886;             // far pointer: TextState of the strip
+        static constexpr uint16_t bout_counter_suffix = 0x0A60;         // text after the counter's figure
+        static constexpr uint16_t bout_counter_shown = 0x0A62;          // word: figure last drawn, -1 redraws
+        static constexpr uint16_t bout_clock_text = 0x0AEC;             // the clock's fixed text
+        static constexpr uint16_t bout_clock_shown = 0x0AF2;            // 3 words: minutes, seconds, tenths drawn
         static constexpr uint16_t bout_scene_screen = 0x15D6;          // WidgetScreen of the scene panel
         static constexpr uint16_t bout_scene_picture = 0xC790;         // far pointer: scene panel picture
         static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size
