@@ -1246,6 +1246,8 @@ struct Vga {
         static constexpr uint16_t bout_counter_shown = 0x0A62;          // word: figure last drawn, -1 redraws
         static constexpr uint16_t bout_clock_text = 0x0AEC;             // the clock's fixed text
         static constexpr uint16_t bout_clock_shown = 0x0AF2;            // 3 words: minutes, seconds, tenths drawn
+        static constexpr uint16_t bout_break_screen = 0x1950;           // WidgetScreen of the break panel
+        static constexpr uint16_t bout_final_screen = 0x1BFE;           // WidgetScreen of the final panel
         static constexpr uint16_t bout_scene_screen = 0x15D6;          // WidgetScreen of the scene panel
         static constexpr uint16_t bout_scene_picture = 0xC790;         // far pointer: scene panel picture
         static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size
