@@ -8,3 +8,4 @@ template <class P> void bout_draw_bottom_panel();
 template <class P> void bout_draw_corner_pixels();
 template <class P> void bout_draw_panel_numbers();
 template <class P> void bout_draw_two_texts();
+template <class P> void bout_panel_options_row();

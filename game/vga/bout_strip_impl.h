@@ -197,3 +197,22 @@ void bout_draw_two_texts() {  // 113B:3B66
     }
     R.leave_ret_far();
 }
+
+// The strip set up for the camera options panel: its picture and widgets
+// (widget 1 focused), the clock in full, and the camera mode pressed in.
+template <class P>
+void bout_panel_options_row() {  // 113B:1E00
+    using namespace bout_strip_detail;
+    Here<P> R{P::Rid::bout_panel_options_row};
+    R.call_far(P::Rid::bout_draw_bottom_panel);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_options_picture));
+    R.block(2);
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_options_screen, uint16_t(1));
+    R.block(3);
+    R.call_far(P::Rid::bout_draw_panel_numbers, CLOCK_PICTURE_X, uint16_t(165), uint16_t(1));
+    R.block(2);
+    R.call_far(P::Rid::ui_press_widget, uint16_t(4), R.ds_word(P::ds::camera_mode));
+    R.block(1);
+    R.ret_far();
+}

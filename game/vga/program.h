@@ -1248,6 +1248,8 @@ struct Vga {
         static constexpr uint16_t bout_clock_shown = 0x0AF2;            // 3 words: minutes, seconds, tenths drawn
         static constexpr uint16_t bout_break_screen = 0x1950;           // WidgetScreen of the break panel
         static constexpr uint16_t bout_final_screen = 0x1BFE;           // WidgetScreen of the final panel
+        static constexpr uint16_t bout_options_screen = 0x13DA;         // WidgetScreen of the camera options panel
+        static constexpr uint16_t bout_options_picture = 0xC780;        // far pointer: camera options panel picture
         static constexpr uint16_t bout_scene_screen = 0x15D6;          // WidgetScreen of the scene panel
         static constexpr uint16_t bout_scene_picture = 0xC790;         // far pointer: scene panel picture
         static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size

@@ -234,4 +234,19 @@ TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
     }
 }
 
+TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {
+    M m;
+    CallLog log;
+    m.set_ds_dword(0xC780, 0x20000010);
+    m.set_ds_word(0xB0FC, 3);
+    watch(m, log, Rid::bout_draw_bottom_panel, "");
+    watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+    watch(m, log, Rid::ui_begin_screen, "wn");
+    watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+    watch(m, log, Rid::ui_press_widget, "nn");
+    ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
+    EXPECT_EQ(log.lines, (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2000:0010)", "ui_begin_screen(13DA,1)",
+                                "bout_draw_panel_numbers(5,165,1)", "ui_press_widget(4,3)"}));
+}
+
 }  // namespace
