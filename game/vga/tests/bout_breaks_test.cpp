@@ -1,0 +1,144 @@
+// The round-break panels driven pass by pass: the toolkit's choices, the
+// deadline, the camera keys and Esc are scripted answers, and each pass's
+// callees are logged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Lines = std::vector<std::string>;
+constexpr uint16_t SESSION = 0x08A8, FOCUS = 0xCEEE, BOTH_COMPUTER = 0xD1BA, PANEL = 0x6766;
+
+struct Panel {
+    M m;
+    CallLog log;
+    std::vector<uint16_t> focus_by_pass;  // DS:CEEE after each toolkit pass
+    size_t passes = 0;
+    Panel(uint16_t session, uint16_t both_computer) {
+        m.set_ds_word(SESSION, session);
+        m.set_ds_word(BOTH_COMPUTER, both_computer);
+        m.set_ds_word(FOCUS, 1);
+        m.set_ds_word(PANEL, 0x0011);
+        m.budget = 5'000'000;
+        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::bout_camera_keys, Rid::ui_take_choice,
+                       Rid::timer_deadline_passed})
+            watch(m, log, id, "");
+        for (Rid id : {Rid::bout_statistics_panel, Rid::timer_set_deadline, Rid::bout_fight_frame,
+                       Rid::show_expire_message_line, Rid::input_key_down})
+            watch(m, log, id, "n");
+        watch(m, log, Rid::ui_begin_screen, "wn");
+        watch(m, log, Rid::gfx_fill_rect, "nnnnw");
+        watch(m, log, Rid::ui_event_loop, "", [this] {
+            if (passes < focus_by_pass.size()) m.set_ds_word(FOCUS, focus_by_pass[passes]);
+            ++passes;
+        });
+    }
+    void answers(const char* name, const std::vector<uint16_t>& a) { log.answers[name].assign(a.begin(), a.end()); }
+    uint16_t run(Rid id, std::initializer_list<FixtureArg> args = {}) {
+        const CallResult r = m.call(id, args);
+        EXPECT_TRUE(r.returned);
+        return r.regs.AX;
+    }
+    size_t count(const std::string& line) const { return size_t(std::count(log.lines.begin(), log.lines.end(), line)); }
+};
+
+TEST(BoutBreaks, BreakPanelSetUpRunsTheFightOnlyBeforeTheFirstRound) {
+    for (uint16_t first : {0, 1}) {
+        SCOPED_TRACE(first);
+        Panel p(0, 0);
+        p.answers("ui_take_choice", {0, 0, 1});
+        EXPECT_EQ(p.run(Rid::bout_between_rounds_panel, {first}), 0);
+        const Lines head(p.log.lines.begin(), p.log.lines.begin() + (first ? 3 : 4));
+        Lines want = {"gfx_fill_rect(112,171,82,29,0011)", "ui_begin_screen(1950,0)", "timer_set_deadline(1000)"};
+        if (!first) want.insert(want.begin(), "bout_statistics_panel(0)");
+        EXPECT_EQ(head, want);
+        EXPECT_EQ(p.passes, 3u);
+        EXPECT_EQ(p.count("bout_fight_frame(0)"), first ? 3u : 0u);
+        EXPECT_EQ(p.count("show_expire_message_line(0)"), 3u);
+        EXPECT_EQ(p.log.lines.back(), "ui_end_screen()");
+    }
+}
+
+// Which way each panel leaves: result, passes and the session state after.
+TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
+    struct Case {
+        const char* what;
+        Rid panel;
+        uint16_t session, both_computer;
+        std::vector<uint16_t> choices, deadline, camera, esc;
+        std::vector<uint16_t> focus;
+        uint16_t result;
+        size_t passes;
+        uint16_t session_after;
+    };
+    const Rid B = Rid::bout_between_rounds_panel, F = Rid::bout_final_panel;
+    const Case cases[] = {
+        {"menu widget", B, 0, 0, {0, 2}, {}, {}, {}, {}, 0xFFFF, 2, 0},
+        {"human boxer: deadline ignored", B, 0, 0, {0, 0, 1}, {1, 1, 1}, {}, {}, {}, 0, 3, 0},
+        {"two computers: deadline goes on", B, 0, 1, {0, 0}, {0, 1}, {}, {}, {}, 0, 2, 0},
+        {"choice above 2 is not acted on", B, 0, 0, {3, 2}, {}, {}, {}, {}, 0xFFFF, 2, 0},
+        {"Esc in live play opens the menu", B, 0, 0, {0}, {}, {}, {0, 1}, {}, 0xFFFF, 2, 0},
+        {"Esc in a demonstration", B, 1, 0, {0}, {}, {}, {1}, {}, 0, 1, 2},
+        {"demonstration goes on at its deadline", B, 1, 1, {0, 0}, {0, 1}, {}, {}, {}, 0, 2, 1},
+        {"a choice interrupts a demonstration", B, 1, 0, {2}, {}, {}, {}, {}, 0xFFFF, 1, 2},
+        {"a focus change interrupts a demonstration", B, 1, 0, {}, {}, {}, {}, {1, 2}, 0xFFFF, 3, 2},
+        {"a camera key interrupts a demonstration", B, 1, 0, {}, {}, {0, 1}, {}, {}, 0xFFFF, 2, 2},
+        {"final: two computers wait for the player", F, 0, 1, {0, 0, 1}, {1, 1, 1}, {}, {}, {}, 0, 3, 0},
+        {"final: Esc opens the menu", F, 0, 0, {}, {}, {}, {1}, {}, 0xFFFF, 1, 0},
+        {"final: demonstration ends at its deadline", F, 1, 0, {}, {0, 0, 1}, {}, {}, {}, 0, 3, 1},
+        {"final: a choice interrupts and is still taken", F, 1, 0, {1}, {}, {}, {}, {}, 0, 1, 2},
+        {"final: a choice above 2 interrupts", F, 1, 0, {3}, {}, {}, {}, {}, 0xFFFF, 1, 2},
+        {"final: a focus change interrupts", F, 1, 0, {}, {}, {}, {}, {2}, 0xFFFF, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Panel p(c.session, c.both_computer);
+        p.answers("ui_take_choice", c.choices);
+        p.answers("timer_deadline_passed", c.deadline);
+        p.answers("bout_camera_keys", c.camera);
+        p.answers("input_key_down", c.esc);
+        p.focus_by_pass = c.focus;
+        const uint16_t result = c.panel == B ? p.run(c.panel, {1}) : p.run(c.panel);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(p.passes, c.passes);
+        EXPECT_EQ(p.m.ds_word(SESSION), c.session_after);
+    }
+}
+
+TEST(BoutBreaks, DeadlinesByPanelAndSession) {
+    {
+        Panel p(1, 0);
+        p.answers("ui_take_choice", {0, 0});
+        p.answers("bout_camera_keys", {0, 1});
+        p.answers("timer_deadline_passed", {0, 0});
+        p.run(Rid::bout_between_rounds_panel, {1});
+        // 300 in a demonstration; a camera key sets 1000 again.
+        Lines d;
+        for (const std::string& l : p.log.lines)
+            if (l.rfind("timer_set_deadline", 0) == 0) d.push_back(l);
+        EXPECT_EQ(d, (Lines{"timer_set_deadline(300)", "timer_set_deadline(1000)"}));
+    }
+    {
+        Panel p(0, 1);
+        p.answers("ui_take_choice", {0, 1});
+        p.focus_by_pass = {1, 5};
+        p.run(Rid::bout_final_panel);
+        EXPECT_EQ(p.count("timer_set_deadline(300)"), 1u);
+        EXPECT_EQ(p.count("bout_fight_frame(0)") + p.count("show_expire_message_line(0)"), 0u);
+        const Lines head(p.log.lines.begin(), p.log.lines.begin() + 4);
+        EXPECT_EQ(head, (Lines{"bout_statistics_panel(0)", "bout_draw_bottom_panel()", "ui_begin_screen(1BFE,0)",
+                               "timer_set_deadline(300)"}));
+    }
+}
+
+}  // namespace

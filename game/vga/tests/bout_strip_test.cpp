@@ -1,0 +1,252 @@
+// The panel strip: its background, edges and studs, and the replay speed
+// counter, with the drawing callees logged (the counter's text is read from
+// emulated memory when it is drawn; the decimal conversion is the real one).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Lines = std::vector<std::string>;
+constexpr uint16_t PANEL = 0x6766, EDGE = 0x6768, TEXT = 0x676A, CLOCK_COLOUR = 0x6772, ALT = 0x6816,
+                   PERCENT = 0x08B8, SHOWN = 0x0A62, SUFFIX = 0x0A60;
+
+struct Strip {
+    M m;
+    CallLog log;
+    Strip() {
+        m.set_ds_word(PANEL, 0x0011);
+        m.set_ds_word(EDGE, 0x0022);
+        m.set_ds_word(TEXT, 0x0033);
+        m.set_ds_word(CLOCK_COLOUR, 0x0044);
+        watch(m, log, Rid::gfx_fill_rect, "nnnnw");
+        watch(m, log, Rid::poly_draw_line, "nnnnw");
+        watch(m, log, Rid::gfx_put_pixel, "nnw");
+    }
+};
+
+TEST(BoutStrip, BottomPanelFillsEdgesAndStudsInOrder) {
+    Strip s;
+    ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
+    Lines want = {"gfx_fill_rect(0,160,320,40,0011)", "poly_draw_line(0,160,319,160,0022)",
+                  "poly_draw_line(0,160,0,199,0022)"};
+    for (auto [x, y] : {std::pair{3, 163}, {3, 194}, {313, 163}, {313, 194}}) {
+        const std::string a = std::to_string(x), b = std::to_string(y), a1 = std::to_string(x + 1),
+                          b1 = std::to_string(y + 1);
+        want.push_back("gfx_put_pixel(" + a + "," + b + ",0033)");
+        want.push_back("gfx_put_pixel(" + a1 + "," + b1 + ",0033)");
+        want.push_back("gfx_put_pixel(" + a1 + "," + b + ",0022)");
+        want.push_back("gfx_put_pixel(" + a + "," + b1 + ",0022)");
+    }
+    EXPECT_EQ(s.log.lines, want);
+}
+
+TEST(BoutStrip, AlternativeColoursLeaveOutTheStuds) {
+    Strip s;
+    s.m.set_ds_word(ALT, 1);
+    ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
+    EXPECT_EQ(s.log.names(), (Lines{"gfx_fill_rect", "poly_draw_line", "poly_draw_line"}));
+}
+
+// The counter's world: the text drawn is read back when gfx_draw_text runs.
+struct Counter {
+    M m;
+    CallLog log;
+    std::vector<std::string> drawn;
+    Counter(uint16_t value, uint16_t shown) {
+        m.set_ds_word(CLOCK_COLOUR, 0x0044);
+        m.set_ds_word(PERCENT, value);
+        m.set_ds_word(SHOWN, shown);
+        m.poke_text(Vga::dgroup, SUFFIX, "%");
+        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show}) watch(m, log, id, "");
+        watch(m, log, Rid::surf_select_text_state, "f");
+        watch(m, log, Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, Rid::gfx_set_text_colors, "ww");
+        Fake& t = watch(m, log, Rid::gfx_draw_text, "wnn");
+        t.action = [this, &t, first = t.action] {
+            first();
+            drawn.push_back(ds_text(m, t.calls.back().args[0]));
+        };
+    }
+    void run(uint16_t force) { ASSERT_TRUE(m.call(Rid::bout_draw_counter, {force}).returned); }
+};
+
+TEST(BoutStrip, CounterDrawsOnlyAChangedOrForcedFigure) {
+    struct Case {
+        uint16_t value, shown, force;
+        std::vector<std::string> drawn;
+        uint16_t value_after;
+    };
+    const Case cases[] = {
+        {100, 100, 0, {}, 100},        // unchanged: nothing drawn
+        {100, 100, 1, {"100%"}, 100},  // forced
+        {150, 100, 0, {"150%"}, 150},  // changed
+        {0, 100, 0, {"1%"}, 1},        // raised to 1
+        {0xFFF6, 1, 0, {"1%"}, 1},     // negative: raised to 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Counter k(c.value, c.shown);
+        k.run(c.force);
+        EXPECT_EQ(k.drawn, c.drawn);
+        EXPECT_EQ(k.m.ds_word(PERCENT), c.value_after);
+        EXPECT_EQ(k.m.ds_word(SHOWN), c.drawn.empty() ? c.shown : c.value_after);
+    }
+}
+
+TEST(BoutStrip, CounterDrawsOverItsBackgroundWithThePanelFontThenRestoresTheDefault) {
+    Counter k(200, 0xFFFF);
+    k.m.set_ds_dword(0xC886, 0x12340010);  // the strip's text state
+    k.m.set_ds_dword(0x92F2, 0x12340020);  // the default one
+    k.m.set_ds_dword(0xA578, 0x20000008);  // the counter's background picture
+    k.run(0);
+    ASSERT_EQ(k.log.lines.size(), 7u);
+    const std::string text_line = k.log.lines[4];
+    EXPECT_EQ(text_line.substr(text_line.find(',')), ",252,165)");
+    k.log.lines[4] = "gfx_draw_text";
+    EXPECT_EQ(k.log.lines, (Lines{"surf_select_text_state(1234:0010)", "gfx_draw_rle_bitmap(2000:0008)",
+                                  "ui_mouse_hide()", "gfx_set_text_colors(0044,0000)", "gfx_draw_text",
+                                  "ui_mouse_show()", "surf_select_text_state(1234:0020)"}));
+}
+
+// The clock's world: the texts of gfx_draw_text_alt are read back as drawn.
+struct Clock {
+    M m;
+    CallLog log;
+    std::vector<std::string> drawn;  // "x,y:text"
+    Clock(int32_t left) {
+        m.set_ds_dword(0x5ED8, 180000);
+        m.set_ds_dword(0xCF02, uint32_t(180000 - left));
+        m.set_ds_word(CLOCK_COLOUR, 0x0044);
+        m.poke_text(Vga::dgroup, 0x0AEC, ":");
+        m.set_ds_dword(0xA574, 0x20000004);  // the clock's background picture
+        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show}) watch(m, log, id, "");
+        watch(m, log, Rid::surf_select_text_state, "f");
+        watch(m, log, Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, Rid::gfx_set_text_colors, "ww");
+        Fake& t = watch(m, log, Rid::gfx_draw_text_alt, "wnn");
+        t.action = [this, &t, first = t.action] {
+            first();
+            const auto& a = t.calls.back().args;
+            drawn.push_back(std::to_string(a[1]) + "," + std::to_string(a[2]) + ":" + ds_text(m, a[0]));
+        };
+    }
+    void set_left(int32_t left) { m.set_ds_dword(0xCF02, uint32_t(180000 - left)); }
+    void run(uint16_t x, uint16_t y, uint16_t full) {
+        drawn.clear();
+        log.lines.clear();
+        ASSERT_TRUE(m.call(Rid::bout_draw_panel_numbers, {x, y, full}).returned);
+    }
+};
+
+TEST(BoutStrip, ClockShowsTheTimeLeftAsMinutesSecondsAndTenths) {
+    struct Case {
+        int32_t left;
+        std::string minutes, seconds, tenths;
+    };
+    const Case cases[] = {
+        {60000, "1", "00", "0"}, {59999, "0", "59", "9"}, {-500, "0", "00", "0"},
+        {240000, "3", "60", "0"}, {125430, "2", "05", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        Clock k(c.left);
+        k.m.set_ds_dword(0x5ED8, 300000);
+        k.m.set_ds_dword(0xCF02, uint32_t(300000 - c.left));
+        k.run(5, 165, 1);
+        EXPECT_EQ(k.drawn, (Lines{"13,165::", "5,165:" + c.minutes, "21,165:" + c.seconds, "45,165:" + c.tenths}));
+    }
+}
+
+TEST(BoutStrip, ClockRedrawsOnlyChangedFieldsUntilAFullDraw) {
+    Clock k(65430);
+    k.run(5, 165, 1);
+    EXPECT_EQ(k.log.names()[3], "gfx_draw_rle_bitmap");
+    k.run(5, 165, 0);
+    EXPECT_TRUE(k.drawn.empty());
+    k.set_left(65330);  // the tenths only
+    k.run(5, 165, 0);
+    EXPECT_EQ(k.drawn, Lines{"45,165:3"});
+    k.set_left(64930);  // seconds and tenths
+    k.run(5, 165, 0);
+    EXPECT_EQ(k.drawn, (Lines{"21,165:04", "45,165:9"}));
+    k.run(136, 174, 1);  // elsewhere: no background picture, every field
+    EXPECT_EQ(k.drawn, (Lines{"144,174::", "136,174:1", "152,174:04", "176,174:9"}));
+    for (const std::string& n : k.log.names()) EXPECT_NE(n, "gfx_draw_rle_bitmap");
+}
+
+// Names under the view: widths come from the fake, the numbers are read
+// back as drawn.
+struct Names {
+    M m;
+    CallLog log;
+    std::vector<std::string> numbers;
+    Names(uint16_t player_width, uint16_t opponent_width) {
+        m.set_ds_word(TEXT, 0x0033);
+        m.set_ds_word(0x6774, 0x0055);
+        m.set_ds_word(0x6776, 0x0066);
+        m.poke(Vga::dgroup, 0xA304 + 0x1D, {27});
+        m.poke(Vga::dgroup, 0xA38C + 0x1D, {201});
+        watch(m, log, Rid::gfx_set_text_colors, "ww");
+        watch(m, log, Rid::surf_text_width, "w");
+        log.answers["surf_text_width"] = {player_width, opponent_width};
+        watch(m, log, Rid::ui_draw_text_fitted, "wnnn");
+        Fake& t = watch(m, log, Rid::gfx_draw_text, "wnn");
+        t.action = [this, &t, first = t.action] {
+            first();
+            const auto& a = t.calls.back().args;
+            numbers.push_back(std::to_string(a[1]) + "," + std::to_string(a[2]) + ":" + ds_text(m, a[0]));
+        };
+    }
+};
+
+TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
+    struct Case {
+        uint16_t alt, player_width, opponent_width;
+        Lines calls;
+    };
+    const Case cases[] = {
+        {0, 20, 31,
+         {"gfx_set_text_colors(0055,0000)", "surf_text_width(A304)", "ui_draw_text_fitted(A304,46,174,100)",
+          "gfx_set_text_colors(0066,0000)", "surf_text_width(A38C)", "ui_draw_text_fitted(A38C,248,174,100)"}},
+        {1, 200, 120,  // wider than the fitted width: the least x holds
+         {"gfx_set_text_colors(0033,0000)", "surf_text_width(A304)", "ui_draw_text_fitted(A304,6,174,100)",
+          "gfx_set_text_colors(0033,0000)", "surf_text_width(A38C)", "ui_draw_text_fitted(A38C,213,174,100)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alt);
+        Names k(c.player_width, c.opponent_width);
+        k.m.set_ds_word(ALT, c.alt);
+        ASSERT_TRUE(k.m.call(Rid::bout_draw_two_texts).returned);
+        Lines calls;
+        for (const std::string& l : k.log.lines)
+            if (l.rfind("gfx_draw_text(", 0) != 0) calls.push_back(l);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(k.numbers, (Lines{"99,189:27", "306,189:201"}));
+    }
+}
+
+TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {
+    M m;
+    CallLog log;
+    m.set_ds_dword(0xC780, 0x20000010);
+    m.set_ds_word(0xB0FC, 3);
+    watch(m, log, Rid::bout_draw_bottom_panel, "");
+    watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+    watch(m, log, Rid::ui_begin_screen, "wn");
+    watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+    watch(m, log, Rid::ui_press_widget, "nn");
+    ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
+    EXPECT_EQ(log.lines, (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2000:0010)", "ui_begin_screen(13DA,1)",
+                                "bout_draw_panel_numbers(5,165,1)", "ui_press_widget(4,3)"}));
+}
+
+}  // namespace
