@@ -342,7 +342,9 @@ void fight_boxer_turn() {  // 1EB6:2D7A
     R.block(3);
     const uint16_t a = cpu_regs.AX;
     R.set_ds_word(P::ds::boxer_line_heading, a);
-    uint16_t target = rec == P::ds::player_boxer ? fight::wrap_angle(uint16_t(a - 0x200)) : a;
+    // The line runs from the player to the opponent: the player faces along
+    // it and the opponent back against it, as the placement sets them.
+    uint16_t target = rec == P::ds::player_boxer ? a : fight::wrap_angle(uint16_t(a - 0x200));
     int16_t limit = 120;
     if (running != 0) {
         R.block(4);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -326,23 +327,41 @@ struct Turn {
 
 TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
     Turn t(0, 500);  // the opponent straight ahead of +Z: the line's heading is 0
-    t.m.set_ds_word(PLAYER + 0x1C, 10);
-    // Timer 10 - 40 < 0: the player turns toward the line's heading less
-    // 200h, a required turn of -200h taken at its sign and limited to 120.
-    EXPECT_EQ(t.turn(PLAYER), uint16_t(-120));
-    EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), uint16_t(10 - 40 + 105));
+    t.m.set_ds_word(OPPONENT + 0x1C, 10);
+    // Timer 10 - 40 < 0: the opponent turns to face back along the line,
+    // heading -200h, a required turn of -200h taken at its sign and limited to 120.
+    EXPECT_EQ(t.turn(OPPONENT), uint16_t(-120));
+    EXPECT_EQ(t.m.ds_word(OPPONENT + 0x1C), uint16_t(10 - 40 + 105));
     EXPECT_EQ(t.m.ds_word(0x955C), 0u);
-    EXPECT_EQ(t.turn(PLAYER), uint16_t(-120));  // timer 75 - 40 >= 0: no turn
-    // Step state 3 raises the limit to 150; the opponent's target is the line itself.
-    t.m.set_ds_word(OPPONENT + 0x04, 0x100);
-    t.m.set_ds_word(OPPONENT + 0x22, 3);
-    t.m.set_ds_word(OPPONENT + 0x1C, 0);
-    EXPECT_EQ(t.turn(OPPONENT), uint16_t(0x100 - 150));
+    EXPECT_EQ(t.turn(OPPONENT), uint16_t(-120));  // timer 75 - 40 >= 0: no turn
+    // Step state 3 raises the limit to 150; the player's target is the line itself.
+    t.m.set_ds_word(PLAYER + 0x04, 0x100);
+    t.m.set_ds_word(PLAYER + 0x22, 3);
+    t.m.set_ds_word(PLAYER + 0x1C, 0);
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150));
     // A boxer that is down does not turn, though its timer runs.
-    t.m.set_ds_word(OPPONENT + 0x0C, 1);
-    t.m.set_ds_word(OPPONENT + 0x1C, 0);
-    EXPECT_EQ(t.turn(OPPONENT), uint16_t(0x100 - 150));
-    EXPECT_EQ(t.m.ds_word(OPPONENT + 0x1C), uint16_t(65));
+    t.m.set_ds_word(PLAYER + 0x0C, 1);
+    t.m.set_ds_word(PLAYER + 0x1C, 0);
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150));
+    EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), uint16_t(65));
+}
+
+// Turned to rest, both boxers face each other: the same headings the
+// distance measure gives them.
+TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsThem) {
+    for (const auto& [ox, oz] : {std::pair<int16_t, int16_t>{0, 500}, {300, -400}, {-450, 20}}) {
+        Turn t(ox, oz);
+        for (int n = 0; n < 12; n++) {
+            for (uint16_t r : {PLAYER, OPPONENT}) {
+                t.m.set_ds_word(uint16_t(r + 0x1C), 0);
+                t.turn(r);
+            }
+        }
+        const uint16_t player = t.m.ds_word(PLAYER + 4), opponent = t.m.ds_word(OPPONENT + 4);
+        ASSERT_TRUE(t.m.call(Vga::Rid::fight_measure_distance).returned);
+        EXPECT_EQ(player, t.m.ds_word(PLAYER + 4)) << ox << "," << oz;
+        EXPECT_EQ(opponent, t.m.ds_word(OPPONENT + 4)) << ox << "," << oz;
+    }
 }
 
 TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {

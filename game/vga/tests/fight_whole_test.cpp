@@ -4,7 +4,7 @@
 // fight engine, with only the presentation (sounds, palette, messages,
 // head objects, camera) faked. The run is repeated and must give the same
 // FightState at every frame; invariants hold after every frame; a replay
-// seek gives the state of the run it replays.
+// seek gives the state of the run it replays, as far as the game restores it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +23,13 @@ using M = GameMachine<Vga>;
 constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;
 constexpr uint16_t FRAMES_SEG = 0x7000, REST_SEG = 0x7800;
 constexpr int FRAMES = 8, POINTS = 24;
+// The punch arms' frames: 23 byte points each, no lead point, scaled by 4.
+constexpr uint16_t ARM_FRAMES = 0x0400;
+constexpr int ARM_FRAME_COUNT = 12, FIST = 20;
+constexpr uint8_t ARM_FORMAT = 0x09;
+// The fist's forward reach per frame (before the scaling by 4): out to its
+// farthest at frame 8, then back.
+constexpr int8_t FIST_Z[ARM_FRAME_COUNT] = {0, 6, 12, 20, 28, 36, 44, 52, 58, 55, 50, 44};
 constexpr uint16_t TICKS_PER_FRAME = 55;
 
 // A fixed linear congruential sequence: the generator's only source.
@@ -34,10 +41,12 @@ struct Lcg {
     }
 };
 
-void entry(M& m, uint16_t at, int8_t count, int8_t kind, int8_t step) {
-    m.set_ds_word(at, 0);  // block-relative: every animation's frames start the block
+// A directory entry: block-relative frames (most animations share the
+// frames at the block's start), frame count, kind, frame time and format.
+void entry(M& m, uint16_t at, int8_t count, int8_t kind, int8_t step, uint16_t frames = 0, uint8_t format = 0x03) {
+    m.set_ds_word(at, frames);
     m.set_ds_word(uint16_t(at + 2), 0);
-    m.poke(Vga::dgroup, uint16_t(at + 4), {uint8_t(count), uint8_t(kind), uint8_t(step), 0x03});
+    m.poke(Vga::dgroup, uint16_t(at + 4), {uint8_t(count), uint8_t(kind), uint8_t(step), format});
 }
 
 // Tables of the data segment and the animation blocks of a small game.
@@ -52,6 +61,14 @@ void build(M& m) {
             m.poke(FRAMES_SEG, uint16_t(at + 3 * p),
                    {uint8_t(int8_t(g.next(61) - 30)), uint8_t(int8_t(g.next(100))), uint8_t(int8_t(g.next(61) - 20))});
     }
+    // Arm frames: the fist goes out and comes back, the rest stays near the body.
+    for (int f = 0; f < ARM_FRAME_COUNT; f++)
+        for (int p = 0; p < POINTS - 1; p++) {
+            const bool fist = p == FIST;
+            m.poke(FRAMES_SEG, uint16_t(ARM_FRAMES + 69 * f + 3 * p),
+                   {uint8_t(int8_t(g.next(5) - 2)), uint8_t(int8_t(fist ? 10 : g.next(20))),
+                    uint8_t(fist ? FIST_Z[f] : int8_t(g.next(5) - 2))});
+        }
     for (int p = 0; p < 23; p++)
         for (int c = 0; c < 3; c++) m.poke_word(REST_SEG, uint16_t(6 * p + 2 * c), uint16_t(int16_t(g.next(200) - 50)));
     m.set_ds_dword(0xA596, uint32_t(REST_SEG) << 16);
@@ -62,7 +79,8 @@ void build(M& m) {
         entry(m, at, int8_t(4 + g.next(5)), int8_t(layer ? 6 : (at % 3 ? 0 : 5)), int8_t(20 + g.next(30)));
     }
     entry(m, 0x556E, 6, 0, 40);  // standing
-    for (uint16_t at = 0x559E; at < 0x55E6; at += 8) m.poke(Vga::dgroup, uint16_t(at + 4), {12});  // punch arms
+    for (uint16_t at = 0x559E; at < 0x55E6; at += 8)  // punch arms
+        entry(m, at, ARM_FRAME_COUNT, 6, int8_t(20 + g.next(30)), ARM_FRAMES, ARM_FORMAT);
 
     // Move sequences: each step counts two end tests on a fight animation.
     for (uint16_t at = 0x5AB8; at < 0x5CE0; at += 8) {
@@ -93,7 +111,7 @@ void build(M& m) {
         for (int w = 0; w < 7; w++) m.set_ds_word(uint16_t(prof + 2 * w), style[w]);
         m.set_ds_word(uint16_t(prof + 0x1C), 0x1000);
         m.set_ds_word(uint16_t(prof + 0x2E), 0x2000);
-        m.set_ds_word(uint16_t(prof + 0x0E), i ? 0x3800 : 0x4000);
+        m.set_ds_word(uint16_t(prof + 0x0E), i ? 0x1800 : 0x1C00);
         m.set_ds_word(uint16_t(prof + 0x10), 0x4000);
         m.set_ds_word(uint16_t(prof + 0x14), 1000);
         m.set_ds_word(uint16_t(prof + 0x16), 0x4000);
@@ -143,7 +161,7 @@ struct Fight {
         call(Vga::Rid::fight_init);
         for (uint16_t r : {PLAYER, OPPONENT}) {  // as the boxer screens leave them
             m.set_ds_word(uint16_t(r + 0x0E), 0x4000);
-            m.set_ds_word(uint16_t(r + 0x10), 0x4000);
+            m.set_ds_word(uint16_t(r + 0x10), r == OPPONENT ? 0x1400 : 0x4000);
             m.set_ds_word(uint16_t(r + 0x12), 1000);
         }
         call(Vga::Rid::fight_start_round);
@@ -156,14 +174,21 @@ struct Fight {
         m.set_ds_word(0xCEF6, TICKS_PER_FRAME);  // the ticks the timer gathered
         call(Vga::Rid::fight_tick);
     }
+    // states[0] is the state before the first frame, states[f + 1] the one
+    // after frame f; clocks likewise.
     void run(int frames) {
+        states.push_back(fight_state_read());
+        clocks.push_back(m.ds_dword(0xCF02));
         for (int f = 0; f < frames && !testing::Test::HasFatalFailure(); f++) {
             frame();
             states.push_back(fight_state_read());
             clocks.push_back(m.ds_dword(0xCF02));
             check_invariants(f);
+            for (uint16_t st : {0xA488, 0xA4FC}) landed += m.ds_word(uint16_t(st + 0x08)) != 0;
+            for (uint16_t r : {PLAYER, OPPONENT}) downed += m.ds_word(uint16_t(r + 0x0C)) != 0;
         }
     }
+    int landed = 0, downed = 0;  // frames with a landed punch counted, with a boxer down
     void check_invariants(int f) {
         for (uint16_t r : {PLAYER, OPPONENT}) {
             EXPECT_GE(int16_t(m.ds_word(uint16_t(r + 0x0E))), 0) << "frame " << f;
@@ -196,25 +221,64 @@ TEST(FightWhole, RunsTwiceToTheSameStateAtEveryFrame) {
     b->run(FIGHT_FRAMES);
     ASSERT_EQ(b->states.size(), first.size());
     for (size_t f = 0; f < first.size(); f++) ASSERT_TRUE(b->states[f] == first[f]) << "frame " << f;
-    // The fight ran: the clock moved on and the computer armed punches.
+    // The fight ran: the clock moved on, punches landed and a boxer went down.
     EXPECT_GT(b->clocks.back(), 10000u);
+    EXPECT_GT(b->landed, 0);
+    EXPECT_GT(b->downed, 0);
 }
 
-// Disabled: on this fixture the seek comes back with the boxers' +1Eh and
-// +64h/+66h (the move's start time) different from the run's; open.
-TEST(FightWhole, DISABLED_AReplaySeekGivesTheStateOfTheRunItReplays) {
+// A seek restores the snapshot at or before the time and simulates the
+// rest in one tick, with the recorded commands. The boxer records and the
+// fight block come back as the run had them, but for two words the game
+// itself does not carry through a replay:
+// - +1Eh, the recovery steps toward the next tactics update, stands still
+//   in a replay: it keeps the snapshot's value, unless a knockdown blow
+//   clears it;
+// - +64h, the start time of a move, is stamped with the command clock,
+//   which the catch-up tick has already moved to the time sought: a move
+//   begun after the snapshot carries that time instead of its own frame's.
+// For the same reason the fight block's round-clock words (the last blow's
+// time, the blow window, the count's timer and step) are those of one long
+// tick; of the fight block the clock and the halt and count flags are compared.
+TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
     auto a = std::make_unique<Fight>();
     a->run(FIGHT_FRAMES);
     ASSERT_FALSE(HasFatalFailure());
-    const size_t k = FIGHT_FRAMES / 2 + 7;
-    const uint32_t at = a->clocks[k];
+    ASSERT_GT(a->downed, 0);
     a->call(Vga::Rid::fight_enter_replay);
-    a->call(Vga::Rid::fight_run_until, {int(uint16_t(at)), int(uint16_t(at >> 16))});
-    EXPECT_EQ(a->m.ds_dword(0xCF02), at);
-    const FightState now = fight_state_read();
-    const FightState& then = a->states[k];
-    // Both boxer records, as the run had them at that time.
-    for (size_t i = 0; i < 488; i++) EXPECT_EQ(now[i], then[i]) << "byte " << i;
+    // Before the knockdown, just after it (its fall began after snapshot 0),
+    // and during the count, from snapshot 1.
+    for (size_t k : {57, 99, 208}) {
+        const uint32_t at = a->clocks[k];
+        a->call(Vga::Rid::fight_run_until, {uint16_t(at), uint16_t(at >> 16)});
+        ASSERT_EQ(a->m.ds_dword(0xCF02), at);
+        const int16_t slot = int16_t(a->m.ds_word(0x8CC2) - 1);
+        const uint32_t taken = a->m.ds_dword(uint16_t(0x8CE2 + 4 * slot));
+        size_t s = 0;
+        while (a->clocks[s] != taken) s++;
+        const FightState now = fight_state_read();
+        const FightState &then = a->states[k], &snap = a->states[s];
+        for (size_t i = 0; i < 2 * 244; i++) {
+            const size_t field = i % 244;
+            if (field == 0x1E || field == 0x1F) {
+                EXPECT_TRUE(now[i] == snap[i] || now[i] == 0) << "frame " << k << " byte " << i;
+            } else if (field >= 0x64 && field < 0x68) {
+                const size_t w = i - (field - 0x64);
+                const uint32_t was = uint32_t(then[w] | then[w + 1] << 8 | then[w + 2] << 16 | then[w + 3] << 24);
+                const uint32_t is = uint32_t(now[w] | now[w + 1] << 8 | now[w + 2] << 16 | now[w + 3] << 24);
+                if (is != was) {
+                    EXPECT_GT(was, taken) << "frame " << k << " byte " << i;
+                    EXPECT_EQ(is, at) << "frame " << k << " byte " << i;
+                }
+            } else {
+                EXPECT_EQ(now[i], then[i]) << "frame " << k << " byte " << i;
+            }
+        }
+        // The fight block's clock and its halt and count flags (FightState's
+        // bytes 782 on: DS:CF02..CF05 and CF0A..CF0F).
+        for (size_t i : {782, 783, 784, 785, 790, 791, 792, 793, 794, 795})
+            EXPECT_EQ(now[i], then[i]) << "frame " << k << " byte " << i;
+    }
 }
 
 }  // namespace
