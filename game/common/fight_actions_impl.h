@@ -191,7 +191,7 @@ void fight_boxer_set_state() {  // 1EB6:087C
     R.set_ds_byte(uint16_t(s + slot::flags), eflags);
     uint16_t size = uint16_t(((eflags & 2) ? 24 : 23) * ((eflags & 1) ? 3 : 6));
     R.set_ds_word(uint16_t(s + slot::frame_size), size);
-    R.set_ds_byte(uint16_t(s + slot::mode), lo(mode));
+    R.set_ds_byte(uint16_t(s + slot::kind), lo(mode));
     R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(flags & 0x10));
     Far first = R.ds_far(entry);
     int8_t count = int8_t(R.ds_byte(uint16_t(entry + 4)));

@@ -121,7 +121,7 @@ void fight_boxer_pose_step() {  // 1EB6:0A3A
         uint8_t sf = R.ds_byte(uint16_t(s + slot::flags));
         Point q = frame_point(R, R.ds_far(uint16_t(s + slot::frame)), sf, uint16_t((sf & 2) ? j + 1 : j));
         uint16_t w = R.ds_word(uint16_t(s + slot::weight));
-        uint8_t mode = R.ds_byte(uint16_t(s + slot::mode));
+        uint8_t mode = R.ds_byte(uint16_t(s + slot::kind));
         if (w != ONE) {
             if (mode != 2 && mode != 4) q.x = fixmul(R, q.x, w), q.y = fixmul(R, q.y, w);
             q.z = fixmul(R, q.z, w);

@@ -35,7 +35,7 @@ void fight_apply_action_frame() {  // 1EB6:2170
     w = fixmul(R, R.ds_word(P::ds::blend_weight), w);
     R.block(4);
     uint8_t flags = R.ds_byte(uint16_t(s + slot::flags));
-    int8_t mode = int8_t(R.ds_byte(uint16_t(s + slot::mode)));
+    int8_t mode = int8_t(R.ds_byte(uint16_t(s + slot::kind)));
     Far at = R.ds_far(uint16_t(s + slot::frame));
     bool packed = flags & 1;
     if (flags & 2) at.off = uint16_t(at.off + (packed ? 3 : 6));

@@ -1,6 +1,6 @@
 // The fight engine's records: field offsets of the boxer record, its state
-// slots, the statistics record and the game data records (punch, move and
-// animation entries), shared by the fight modules.
+// slots, the statistics record and the game data records (profile, punch,
+// move and animation entries), shared by all the fight modules.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,27 @@ constexpr uint16_t profile = 0x00, style = 0x02, heading = 0x04, pos = 0x06, pos
                    punch_phase = 0x74, phase_a_rate = 0x76, phase_a = 0x7A, phase_b_rate = 0x7C,
                    phase_b = 0x80, motion_a = 0x84, motion_b = 0x86, motion_limit = 0x88,
                    slots_in_use = 0x8A, slots = 0x8C;
+constexpr uint16_t arm_param_a = 0x38, arm_param_b = 0x3A, arm_param_c = 0x3C, move_speed_a = 0x42,
+                   move_speed_b = 0x44, phase_a_size = 0x78, phase_b_size = 0x7E, phase_word = 0x82,
+                   saved_word = 0xF0, collide_mark = 0xF2;
+// The same words under the names the command, motion, pose and recovery
+// modules give them.
+constexpr uint16_t SIZE = RECORD;
+constexpr uint16_t base_profile = profile, work_profile = style, position = pos, step_factor = base_step,
+                   tactics_count = hit_word, followup_running = contact_word, stance = step_state,
+                   stance_request = step_command, punch_requested = hold, punch_active = punch_armed,
+                   punch_word_a = punch_spoiled, punch_word_b = closest_approach, punch_record = punch_entry,
+                   punch_kind = punch_index, reach_base = arm_param_a, reach_right = arm_param_b,
+                   reach_left = arm_param_c, reach_ext = fist_height, motion_active = motion_on,
+                   motion_accel = move_speed_a, motion_brake = move_speed_b, motion_command = motion_dir,
+                   motion = motion_amount, animation = anim_entry, step_period = step, entry_byte = anim_kind,
+                   frame_step = frame_index, frame_size = frame_stride, move = sequence_running,
+                   move_slot = layer_slot, seq_armed = sequence_pending, seq_length = sequence_length,
+                   seq_table = sequence_table, blend_phase = punch_phase, sway_step = phase_a_rate,
+                   sway_amp = phase_a_size, sway_phase = phase_a, wobble_step = phase_b_rate,
+                   wobble_amp = phase_b_size, wobble_phase = phase_b, condition = phase_word,
+                   side_weight = motion_a, depth_weight = motion_b, stance_rate = motion_limit,
+                   busy_slots = slots_in_use, rest_frame = saved_word, followup_code = collide_mark;
 }  // namespace rec
 
 // StateSlot, 20 bytes; slot k at rec::slots + 20 * k.
@@ -32,13 +53,17 @@ constexpr uint16_t SLOT = 20, SLOTS = 5;
 namespace slot {
 constexpr uint16_t frame = 0x00, period = 0x04, timer = 0x06, strength = 0x08, stride = 0x0A, flags = 0x0C,
                    mode = 0x0D, kind = 0x0E, frame_count = 0x0F, frame_index = 0x10, reverse = 0x11, free = 0x12;
+// The same bytes under the names the action and pose modules give them.
+constexpr uint16_t SIZE = SLOT, COUNT = SLOTS;
+constexpr uint16_t duration = period, time_left = timer, weight = strength, frame_size = stride, entry_byte = mode,
+                   frame_no = frame_index;
 }  // namespace slot
 
 // BoxerFightStats, 116 bytes.
 constexpr uint16_t STATS = 116;
 namespace stats {
 constexpr uint16_t thrown_round = 0x00, landed_round = 0x02, warnings_round = 0x04, knockdowns_round = 0x0A,
-                   result_a = 0x6E, result_b = 0x70, result_c = 0x72;
+                   score_word = 0x66, result_a = 0x6E, result_b = 0x70, result_c = 0x72;
 }  // namespace stats
 
 // BoxerProfile and its working copy BoxerStyle, 102 bytes.
@@ -47,6 +72,16 @@ namespace profile {
 constexpr uint16_t speed = 0x0E, damage = 0x10, endurance_base = 0x14, height_scale = 0x16, width_scale = 0x18,
                    depth_scale = 0x1A, mirror = 0x2A;
 }  // namespace profile
+// The profile's words as the computer opponent and the recovery read them.
+namespace prof {
+constexpr uint16_t SIZE = PROFILE;
+constexpr uint16_t attack = 0x00, sidestep = 0x02, step_left = 0x04, punch_left = 0x06, punch_up = 0x08;
+constexpr uint16_t first_button = 0x0A, distance = 0x0C, reaction = 0x1C, word_1e = 0x1E, lead_scale = 0x22,
+                   word_28 = 0x28, straight = 0x2E;
+constexpr uint16_t step_factor = profile::speed, endurance_limit = profile::endurance_base,
+                   scale_y = profile::height_scale, scale_x = profile::width_scale, scale_z = profile::depth_scale,
+                   mirrored = profile::mirror;
+}  // namespace prof
 
 // PunchEntry, 16 bytes.
 constexpr uint16_t PUNCH = 16;

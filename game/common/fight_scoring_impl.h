@@ -13,9 +13,11 @@
 
 namespace fight_scoring_detail {
 
-constexpr uint16_t STATS = 116;
-constexpr uint16_t LANDED = 0x02, DEDUCTED = 0x04, KNOCKDOWNS = 0x0A, TOTALS = 0x66;
-constexpr uint16_t DISQUALIFIED = 0x6E, STOPPED = 0x70, COUNTED_OUT = 0x72;
+namespace st = fight::stats;
+constexpr uint16_t STATS = fight::STATS;
+constexpr uint16_t LANDED = st::landed_round, DEDUCTED = st::warnings_round, KNOCKDOWNS = st::knockdowns_round,
+                   TOTALS = st::score_word;
+constexpr uint16_t DISQUALIFIED = st::result_a, STOPPED = st::result_b, COUNTED_OUT = st::result_c;
 
 template <class P>
 uint16_t stats(uint16_t i) {
