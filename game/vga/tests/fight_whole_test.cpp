@@ -7,6 +7,7 @@
 // seek gives the state of the run it replays, as far as the game restores it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ constexpr uint16_t ARM_FRAMES = 0x0400;
 constexpr int ARM_FRAME_COUNT = 12, FIST = 20;
 constexpr uint8_t ARM_FORMAT = 0x09;
 // The fist's forward reach per frame (before the scaling by 4): out to its
-// farthest at frame 8, then back.
+// farthest at frame 8, then back slowly, so that a punch in reach connects
+// as the fist turns back instead of passing as a clean miss.
 constexpr int8_t FIST_Z[ARM_FRAME_COUNT] = {0, 6, 12, 20, 28, 36, 44, 52, 58, 55, 50, 44};
 constexpr uint16_t TICKS_PER_FRAME = 55;
 
@@ -111,6 +113,7 @@ void build(M& m) {
         for (int w = 0; w < 7; w++) m.set_ds_word(uint16_t(prof + 2 * w), style[w]);
         m.set_ds_word(uint16_t(prof + 0x1C), 0x1000);
         m.set_ds_word(uint16_t(prof + 0x2E), 0x2000);
+        // Short steps: arm frames come quickly enough to reach contact.
         m.set_ds_word(uint16_t(prof + 0x0E), i ? 0x1800 : 0x1C00);
         m.set_ds_word(uint16_t(prof + 0x10), 0x4000);
         m.set_ds_word(uint16_t(prof + 0x14), 1000);
@@ -159,7 +162,8 @@ struct Fight {
         call(Vga::Rid::fight_load_common_data);
         call(Vga::Rid::fight_load_player_model);
         call(Vga::Rid::fight_init);
-        for (uint16_t r : {PLAYER, OPPONENT}) {  // as the boxer screens leave them
+        // As the boxer screens leave them; a tired opponent goes down early.
+        for (uint16_t r : {PLAYER, OPPONENT}) {
             m.set_ds_word(uint16_t(r + 0x0E), 0x4000);
             m.set_ds_word(uint16_t(r + 0x10), r == OPPONENT ? 0x1400 : 0x4000);
             m.set_ds_word(uint16_t(r + 0x12), 1000);
@@ -254,8 +258,8 @@ TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
         ASSERT_EQ(a->m.ds_dword(0xCF02), at);
         const int16_t slot = int16_t(a->m.ds_word(0x8CC2) - 1);
         const uint32_t taken = a->m.ds_dword(uint16_t(0x8CE2 + 4 * slot));
-        size_t s = 0;
-        while (a->clocks[s] != taken) s++;
+        const size_t s = size_t(std::find(a->clocks.begin(), a->clocks.end(), taken) - a->clocks.begin());
+        ASSERT_LT(s, a->clocks.size()) << "no frame at the snapshot's time " << taken;
         const FightState now = fight_state_read();
         const FightState &then = a->states[k], &snap = a->states[s];
         for (size_t i = 0; i < 2 * 244; i++) {
