@@ -279,20 +279,22 @@ TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFireOrHea
         uint16_t fire_on;      // the fire test that answers 1 (0: never)
         uint16_t health_word;  // 0, or the health copy set after the first frame
         uint16_t health;
+        bool from_start;       // the health copy is set before the replay instead
         size_t frames;
         const char* what;
     };
     const Case cases[] = {
-        {10999, 0, 0, 0, 0, 0, "less than 11000 left"},
-        {-1, 0, 0, 0, 0, 0, "past the round's end: a signed difference"},
-        {14000, 0, 0, 0, 0, 4, "1000 a frame: the fourth frame leaves 10000"},
-        {80000, 2, 0, 0, 0, 2, "the recording's end"},
-        {80000, 0, 3, 0, 0, 2, "fire on the third test"},
-        {80000, 0, 0, 0xCF92, 0, 1, "boxer 1 out"},
-        {80000, 0, 0, 0xCF90, 0xFFF6, 1, "boxer 0 below 0"},
-        {80000, 0, 0, 0xCF90, 0, 1, "boxer 0 out"},
-        {80000, 0, 0, 0xCF92, 0x8000, 1, "boxer 1 far below 0"},
-        {14000, 0, 0, 0xCF90, 1, 4, "one point of health left goes on"},
+        {10999, 0, 0, 0, 0, false, 0, "less than 11000 left"},
+        {-1, 0, 0, 0, 0, false, 0, "past the round's end: a signed difference"},
+        {14000, 0, 0, 0, 0, false, 4, "1000 a frame: the fourth frame leaves 10000"},
+        {80000, 2, 0, 0, 0, false, 2, "the recording's end"},
+        {80000, 0, 3, 0, 0, false, 2, "fire on the third test"},
+        {80000, 0, 0, 0xCF92, 0, false, 1, "boxer 1 out"},
+        {80000, 0, 0, 0xCF90, 0xFFF6, false, 1, "boxer 0 below 0"},
+        {80000, 0, 0, 0xCF90, 0, false, 1, "boxer 0 out"},
+        {80000, 0, 0, 0xCF92, 0x8000, false, 1, "boxer 1 far below 0"},
+        {80000, 0, 0, 0xCF92, 0, true, 1, "out already: tested after the frame"},
+        {14000, 0, 0, 0xCF90, 1, false, 4, "one point of health left goes on"},
     };
     for (const Case& c : cases) {
         M m;
@@ -306,6 +308,7 @@ TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFireOrHea
             if (frames == c.hold_after) m.set_ds_word(0x6234, 1);
             if (c.health_word != 0) m.set_ds_word(c.health_word, c.health);
         };
+        if (c.from_start) m.set_ds_word(c.health_word, c.health);
         for (uint16_t i = 1; i < 10; i++) s.fire.push_back(i == c.fire_on ? 1 : 0);
         s.passed = {0, 0, 1};
         ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned) << c.what;
