@@ -1286,6 +1286,37 @@ struct Vga {
         static constexpr uint16_t bout_scene_screen = 0x15D6;          // WidgetScreen of the scene panel
         static constexpr uint16_t bout_scene_picture = 0xC790;         // far pointer: scene panel picture
         static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size
+        // The result text screen after a bout.
+        static constexpr uint16_t show_side_0_number = 0xA321;        // byte: side 0's number in the ranking
+        static constexpr uint16_t show_backdrop_row = 0x08BE;         // word: row of the backdrop table
+        static constexpr uint16_t show_backdrops = 0x6498;            // rows of 4 image numbers of picture 18
+        static constexpr uint16_t show_frame_images = 0x961C;         // far pointers: images of picture 17
+        static constexpr uint16_t show_backdrop_images = 0xD1BE;      // far pointers: images of picture 18
+        static constexpr uint16_t show_result_text_state = 0xC810;    // far pointer: style of the result lines
+        static constexpr uint16_t show_health[2] = {0xCF90, 0xCF92};  // copies of the boxers' health words
+        static constexpr uint16_t show_blank_view = 0x681C;           // word: blank the view after the replay
+        static constexpr uint16_t show_blank_colour = 0x676A;
+        static constexpr uint16_t show_view_present = 0xB0DC;         // word: the 3D view has its surface
+        static constexpr uint16_t show_view_overlay = 0xC816;
+        static constexpr uint16_t show_view_surface = 0xA584;         // far pointer: the 3D view's DrawContext
+        static constexpr uint16_t show_effects_muted = 0x0162;        // word: no sound effects while set
+        static constexpr uint16_t show_top_won_again = 0x6399;        // texts of the result lines
+        static constexpr uint16_t show_top_won = 0x63B5;
+        static constexpr uint16_t show_top_lost_a = 0x63D1;
+        static constexpr uint16_t show_top_lost_b = 0x63EE;
+        static constexpr uint16_t show_split_loser = 0x6406;
+        static constexpr uint16_t show_split_winner = 0x6419;
+        static constexpr uint16_t show_stoppage_loser = 0x642B;
+        static constexpr uint16_t show_stopped_winner = 0x6439;
+        static constexpr uint16_t show_stopped_a = 0x644A;
+        static constexpr uint16_t show_stopped_b = 0x645A;
+        static constexpr uint16_t show_draw_a = 0x646B;
+        static constexpr uint16_t show_draw_b = 0x647B;
+        static constexpr uint16_t show_count_phrases = 0x64B8;        // near pointers to texts: 5 entries
+        static constexpr uint16_t show_unanimous_phrases = 0x64C2;    // 4 entries
+        static constexpr uint16_t show_count_named_phrases = 0x64CA;  // 6 entries
+        static constexpr uint16_t show_stoppage_phrases = 0x64D6;     // 3 entries
+        static constexpr uint16_t show_knockdown_phrases = 0x64DC;    // 2 entries
 
         // Boxer and career screens.
         static constexpr uint16_t side_profile = 0xA304;         // 2 BoxerProfile of 136 bytes: side 0, side 1

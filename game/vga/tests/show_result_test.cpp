@@ -1,0 +1,450 @@
+// The result text screen: the lines chosen for each result, the picture
+// composed in the back buffer and the view area blanked on the screen (pixel
+// by pixel, with the real blitters), the replay's set-up and its four ways
+// of stopping, the final wait, and the words left for the caller.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/gfx_surface.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using gfx_test::Surface;
+
+constexpr uint16_t VIEW_CONTEXT_SEG = 0x6400, VIEW_BITMAP_SEG = 0x6000;
+constexpr uint16_t FRAME_IMAGES_SEG = 0x7100, BACKDROP_IMAGES_SEG = 0x7200;
+constexpr Surface BACK{0x5000, 0, 320, 320, 200, 0x5500};
+constexpr Surface SCREEN{0xA000, 0, 320, 320, 200, 0x5800};
+
+// Far pointers of an image table: entry i is seg:i unless the test puts
+// real bitmaps there.
+void fill_table(M& m, uint16_t slot, uint16_t count, uint16_t seg) {
+    for (uint16_t i = 0; i < count; i++) m.set_ds_dword(uint16_t(slot + 4 * i), uint32_t(seg) << 16 | i);
+}
+
+uint16_t next(std::deque<uint16_t>& q) {
+    if (q.empty()) return 1;
+    uint16_t v = q.front();
+    q.pop_front();
+    return v;
+}
+
+// The screen's surroundings: every callee recorded, the surface created at
+// 6400:0000 with its bitmap at 6000:0000, fire and the deadline answered
+// from queues (then 1), the lines written as "text@y" or "winner@y" /
+// "loser@y". With `real_drawing` the blitters, the mirror, the grab, the
+// fill and the clip window run for real on BACK and SCREEN.
+struct ResultScreen {
+    CallLog log;
+    std::vector<std::string> lines;
+    std::deque<uint16_t> fire, passed;
+    std::function<void()> on_frame;  // inside each draw3d_screen_frame
+
+    ResultScreen(M& m, bool real_drawing = false) {
+        struct Watched {
+            Rid id;
+            const char* args;
+            bool drawing;
+        };
+        const Watched callees[] = {
+            {Rid::surf_free_back_buffer, "", false},        {Rid::front_release_picture_slot, "n", false},
+            {Rid::front_load_picture, "n", false},          {Rid::game_load_song, "n", false},
+            {Rid::ui_random_below, "n", false},             {Rid::surf_select_text_state, "f", false},
+            {Rid::gfx_set_text_colors, "nn", false},        {Rid::gfx_draw_rle_bitmap, "f", true},
+            {Rid::gfx_draw_bitmap_fast, "f", true},         {Rid::mod_flip_shape_horizontal, "f", true},
+            {Rid::gfx_draw_bitmap_fast_at, "fnn", true},    {Rid::gfx_draw_bitmap_variant_a, "fnn", true},
+            {Rid::draw3d_set_view_layout, "n", false},      {Rid::fight_set_phase, "n", false},
+            {Rid::fight_enter_replay, "", false},           {Rid::fight_run_until, "d", false},
+            {Rid::fight_pause_on, "", false},               {Rid::fight_tick, "", false},
+            {Rid::fight_pause_off, "", false},              {Rid::surf_present_frame, "", false},
+            {Rid::timer_set_deadline, "d", false},          {Rid::gfx_fill_rect, "nnnnn", true},
+            {Rid::surf_set_redraw_flags, "", false},        {Rid::gfx_set_clip_window, "nnnn", true},
+            {Rid::gfx_draw_bitmap_at, "fnn", true},         {Rid::fight_leave_replay, "", false},
+            {Rid::input_flush_bios_keys, "", false},        {Rid::ui_show_picture_with_palette, "n", false},
+            {Rid::res_release, "f", false},                 {Rid::gfx_clear_clip_window, "n", false},
+            {Rid::show_reveal_screen, "", false},           {Rid::front_free_picture_slot, "n", false},
+        };
+        for (const Watched& w : callees)
+            if (!(real_drawing && w.drawing)) watch(m, log, w.id, w.args);
+        watch(m, log, Rid::surf_select_back_buffer, "", [&m] { gfx_test::select(m, BACK); });
+        watch(m, log, Rid::surf_select_screen, "", [&m] { gfx_test::select(m, SCREEN); });
+        watch(m, log, Rid::surf_create_buffer, "nn", [] { cpu_regs.DX = VIEW_CONTEXT_SEG, cpu_regs.AX = 0; });
+        watch(m, log, Rid::ui_fire_pressed, "", [this] { cpu_regs.AX = next(fire); });
+        watch(m, log, Rid::timer_deadline_passed, "", [this] { cpu_regs.AX = next(passed); });
+        watch(m, log, Rid::draw3d_screen_frame, "", [this, &m] {
+            gfx_test::select(m, SCREEN);  // where the frame routine leaves the drawing
+            if (on_frame) on_frame();
+        });
+        Fake& name = m.fake(Rid::show_print_phrase);
+        name.action = [this, &name] {
+            const auto& a = name.calls.back().args;
+            lines.push_back(std::string(a[0] == 0 ? "winner" : "loser") + "@" + std::to_string(a[1]));
+            log.lines.push_back("name");
+        };
+        Fake& print = m.fake(Rid::game_print_measured);
+        print.action = [this, &print, &m] {
+            const auto& a = print.calls.back().args;
+            lines.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]));
+            log.lines.push_back("line");
+        };
+
+        m.budget = 50'000'000;
+        m.poke_word(VIEW_CONTEXT_SEG, 0, 0x0000), m.poke_word(VIEW_CONTEXT_SEG, 2, VIEW_BITMAP_SEG);
+        m.poke_word(VIEW_BITMAP_SEG, 0, 160), m.poke_word(VIEW_BITMAP_SEG, 2, 102);
+        m.set_ds_dword(0xC810, 0x73000010);  // the result lines' style
+        m.set_ds_dword(0x92F2, 0x73000020);  // the usual style
+        m.set_ds_dword(0x5ED8, 180000);      // the round's length
+        m.set_ds_dword(0xCF02, 100000);      // the fight clock
+        m.set_ds_word(0xCF90, 100), m.set_ds_word(0xCF92, 100);
+        if (!real_drawing) {
+            fill_table(m, 0x961C, 7, FRAME_IMAGES_SEG);
+            fill_table(m, 0xD1BE, 10, BACKDROP_IMAGES_SEG);
+        }
+        m.set_ds_word(0x08BE, 2);  // backdrop row 2: images 9, 4, 7, 1
+        const uint16_t row[4] = {9, 4, 7, 1};
+        for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(0x6498 + 16 + 2 * i), row[i]);
+    }
+
+    // The calls logged between the first `from` and the next `to` after it.
+    std::vector<std::string> between(const std::string& from, const std::string& to) const {
+        std::vector<std::string> out;
+        auto it = std::find(log.lines.begin(), log.lines.end(), from);
+        if (it == log.lines.end()) return out;
+        for (++it; it != log.lines.end() && *it != to; ++it) out.push_back(*it);
+        return out;
+    }
+};
+
+TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
+    M m;
+    ResultScreen s(m);
+    s.log.answers["ui_random_below"] = {2, 20};  // picture 3, then 70 ticks of run-out
+    s.fire = {0, 1, 0, 1};                       // one pass of the replay; the second test of the wait
+    s.passed = {0, 1};
+    m.set_ds_word(0xB0D0, 0xFFFF);               // not decided: no line
+    ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+    EXPECT_TRUE(s.lines.empty());
+    EXPECT_EQ(s.log.lines, (std::vector<std::string>{
+        "surf_free_back_buffer()", "front_release_picture_slot(16)", "front_release_picture_slot(4)",
+        "front_load_picture(17)", "front_load_picture(18)", "game_load_song(3)", "surf_select_back_buffer()",
+        "surf_create_buffer(160,102)",
+        "gfx_draw_rle_bitmap(7100:0000)", "ui_random_below(5)", "gfx_draw_rle_bitmap(7100:0003)",
+        "surf_select_text_state(7300:0010)", "gfx_set_text_colors(0,0)", "surf_select_text_state(7300:0020)",
+        "gfx_draw_bitmap_fast(7200:0009)", "mod_flip_shape_horizontal(7200:0009)",
+        "gfx_draw_bitmap_fast_at(7200:0009,160,71)", "gfx_draw_bitmap_fast(7200:0004)",
+        "gfx_draw_bitmap_fast(7200:0007)", "gfx_draw_bitmap_fast(7200:0001)",
+        "gfx_save_bitmap_at(6000:0000,80,71)",
+        "draw3d_set_view_layout(7)", "fight_set_phase(9)", "fight_enter_replay()", "fight_run_until(85000)",
+        "fight_release_clock()", "fight_tick()", "draw3d_screen_frame()", "draw3d_screen_frame()",
+        "fight_hold_clock()", "surf_present_frame()", "fight_release_clock()",
+        "ui_fire_pressed()", "draw3d_screen_frame()", "ui_fire_pressed()",
+        "ui_random_below(50)", "timer_set_deadline(70)",
+        "draw3d_screen_frame()", "timer_deadline_passed()", "draw3d_screen_frame()", "timer_deadline_passed()",
+        "fight_leave_replay()", "input_flush_bios_keys()", "ui_show_picture_with_palette(1)",
+        "timer_set_deadline(1000)", "ui_fire_pressed()", "ui_fire_pressed()",
+        "surf_release_buffer(6400:0000)", "surf_select_back_buffer()", "gfx_clear_clip_window(0)",
+        "show_reveal_screen()", "surf_free_back_buffer()", "front_free_picture_slot(18)",
+        "front_free_picture_slot(17)", "surf_select_text_state(7300:0020)", "ui_show_picture_with_palette(0)"}));
+}
+
+TEST(ShowResult, TheLinesFollowTheKindTheWinnerAndTheResultWithTheirDraws) {
+    struct Case {
+        uint16_t kind, winner, result;
+        uint8_t number;                 // side 0's number byte
+        std::deque<uint16_t> draws;     // answers after the picture's draw
+        std::vector<std::string> lines;
+        std::vector<std::string> bounds;  // the draws made after the picture's
+    };
+    const Case cases[] = {
+        {2, 0, 1, 1, {}, {"again@46"}, {}},
+        {2, 0, 5, 3, {}, {"won@46"}, {}},  // the result is not looked at
+        {2, 1, 1, 1, {51}, {"lost a@46"}, {"100"}},
+        {2, 1, 0xFFFF, 1, {50}, {"lost b@46"}, {"100"}},
+        {2, 5, 5, 1, {}, {"draw a@40", "draw b@52"}, {}},  // no side won: the result decides
+        {0, 0, 1, 0, {51, 5}, {"winner@34", "named 5@46", "loser@58"}, {"100", "5"}},
+        {1, 1, 1, 0, {50, 4}, {"count 4@46"}, {"100", "4"}},
+        {0, 0, 2, 0, {100}, {"loser@34", "split loser@46"}, {"100"}},
+        {0, 1, 2, 0, {0}, {"winner@34", "split winner@46"}, {"100"}},
+        {0, 0, 3, 0, {1}, {"down 1@46"}, {"1"}},
+        {1, 0, 6, 0, {3}, {"winner@34", "cards 3@46", "loser@58"}, {"3"}},
+        {0, 1, 4, 0, {2}, {"loser@34", "stoppage@46", "stop 2@58"}, {"2"}},
+        {0, 0, 7, 0, {1}, {"winner@40", "stopped winner@52"}, {"1"}},
+        {0, 0, 7, 0, {0, 1}, {"stopped a@46"}, {"1", "1"}},
+        {0, 0, 7, 0, {0, 0}, {"stopped b@46"}, {"1", "1"}},
+        {1, 1, 5, 0, {}, {"draw a@40", "draw b@52"}, {}},
+        {1, 1, 0xFFFF, 0, {}, {}, {}},
+        {0, 0, 0, 0, {}, {}, {}},
+    };
+    const std::pair<uint16_t, const char*> texts[] = {
+        {0x6399, "again"},       {0x63B5, "won"},          {0x63D1, "lost a"},         {0x63EE, "lost b"},
+        {0x6406, "split loser"}, {0x6419, "split winner"}, {0x642B, "stoppage"},       {0x6439, "stopped winner"},
+        {0x644A, "stopped a"},   {0x645A, "stopped b"},    {0x646B, "draw a"},         {0x647B, "draw b"},
+    };
+    struct Table {
+        uint16_t at, entries;
+        const char* name;
+    };
+    const Table tables[] = {{0x64B8, 5, "count"}, {0x64C2, 4, "cards"}, {0x64CA, 6, "named"},
+                            {0x64D6, 3, "stop"},  {0x64DC, 2, "down"}};
+    for (const Case& c : cases) {
+        M m;
+        ResultScreen s(m);
+        for (const auto& [at, text] : texts) m.poke_text(Vga::dgroup, at, text);
+        uint16_t store = 0x3000;
+        for (const Table& t : tables)
+            for (uint16_t r = 0; r < t.entries; r++, store += 0x10) {
+                m.set_ds_word(uint16_t(t.at + 2 * r), store);
+                m.poke_text(Vga::dgroup, store, (std::string(t.name) + " " + std::to_string(r)).c_str());
+            }
+        m.set_ds_word(0x08BA, c.kind);
+        m.set_ds_word(0xD208, c.winner);
+        m.set_ds_word(0xB0D0, c.result);
+        m.poke(Vga::dgroup, 0xA321, {c.number});
+        std::deque<uint16_t> draws = c.draws;
+        draws.push_front(0);  // the picture
+        s.log.answers["ui_random_below"] = draws;
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        EXPECT_EQ(s.lines, c.lines) << c.kind << " " << c.winner << " " << c.result;
+        std::vector<std::string> bounds;
+        for (const std::string& l : s.between("gfx_set_text_colors(0,0)", "surf_select_text_state(7300:0020)"))
+            if (l.rfind("ui_random_below(", 0) == 0) bounds.push_back(l.substr(16, l.size() - 17));
+        EXPECT_EQ(bounds, c.bounds) << c.kind << " " << c.winner << " " << c.result;
+    }
+}
+
+TEST(ShowResult, TheReplaySeeksFifteenThousandUnitsBeforeTheClock) {
+    for (uint32_t clock : {100000u, 15000u, 4000u}) {
+        M m;
+        ResultScreen s(m);
+        m.set_ds_dword(0xCF02, clock);
+        m.set_ds_dword(0x5ED8, clock);  // the replay loop ends at once
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        // A negative time goes through as it is: the seek limits it to 0.
+        EXPECT_EQ(s.log.count("fight_run_until(" + std::to_string(int32_t(clock) - 15000) + ")"), 1u) << clock;
+    }
+}
+
+// What the 3D view and the sound find while the replay runs, and what the
+// caller finds afterwards.
+TEST(ShowResult, TheViewAndTheMuteAreSetForTheReplayAndLeftAsTheCallerExpects) {
+    M m;
+    ResultScreen s(m);
+    m.set_ds_word(0xC816, 0), m.set_ds_word(0xB0DC, 0);
+    m.set_ds_dword(0xA584, 0x12345678);
+    m.set_ds_word(0x0162, 0), m.set_ds_word(0xCF48, 0);
+    std::vector<std::string> seen;
+    auto state = [&m] {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%04X %04X %08X %04X %04X", m.ds_word(0xB0DC), m.ds_word(0xC816),
+                      unsigned(m.ds_dword(0xA584)), m.ds_word(0x0162), m.ds_word(0xCF48));
+        return std::string(buf);
+    };
+    Fake& phase = m.fake(Rid::fight_set_phase);
+    phase.action = [&] { seen.push_back("phase " + state()); };
+    Fake& layout = m.fake(Rid::draw3d_set_view_layout);
+    layout.action = [&] { seen.push_back("layout " + state()); };
+    s.on_frame = [&] { seen.push_back("frame " + state()); };
+    Fake& leave = m.fake(Rid::fight_leave_replay);
+    leave.action = [&] { seen.push_back("leave " + state()); };
+    s.fire = {0, 1};
+    s.passed = {1};
+    ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "layout 0000 0000 12345678 0000 0000",
+                        "phase 0001 0001 64000000 0000 0000",
+                        "frame 0001 0001 64000000 0000 0000",  // the two frames before the picture is shown
+                        "frame 0001 0001 64000000 0000 0000",
+                        "frame 0001 0001 64000000 0001 0001",  // the replay's pass
+                        "frame 0001 0001 64000000 0001 0001",  // the run-out
+                        "leave 0001 0001 64000000 0000 0000",
+                    }));
+    EXPECT_EQ(state(), "0000 0001 64000000 0000 0000");
+}
+
+TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFireOrHealthOut) {
+    struct Case {
+        int32_t left;          // round_time_limit - fight_clock at the start
+        uint16_t hold_after;   // frames after which DS:6234 is set (0: never)
+        uint16_t fire_on;      // the fire test that answers 1 (0: never)
+        uint16_t health_word;  // 0, or the health copy set after the first frame
+        uint16_t health;
+        bool from_start;       // the health copy is set before the replay instead
+        size_t frames;
+        const char* what;
+    };
+    const Case cases[] = {
+        {10999, 0, 0, 0, 0, false, 0, "less than 11000 left"},
+        {-1, 0, 0, 0, 0, false, 0, "past the round's end: a signed difference"},
+        {14000, 0, 0, 0, 0, false, 4, "1000 a frame: the fourth frame leaves 10000"},
+        {80000, 2, 0, 0, 0, false, 2, "the recording's end"},
+        {80000, 0, 3, 0, 0, false, 2, "fire on the third test"},
+        {80000, 0, 0, 0xCF92, 0, false, 1, "boxer 1 out"},
+        {80000, 0, 0, 0xCF90, 0xFFF6, false, 1, "boxer 0 below 0"},
+        {80000, 0, 0, 0xCF90, 0, false, 1, "boxer 0 out"},
+        {80000, 0, 0, 0xCF92, 0x8000, false, 1, "boxer 1 far below 0"},
+        {80000, 0, 0, 0xCF92, 0, true, 1, "out already: tested after the frame"},
+        {14000, 0, 0, 0xCF90, 1, false, 4, "one point of health left goes on"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        ResultScreen s(m);
+        m.set_ds_dword(0xCF02, uint32_t(180000 - c.left));
+        size_t frames = 0;
+        s.on_frame = [&] {  // the replay's passes: effects muted, the run-out not begun
+            if (m.ds_word(0x0162) == 0 || s.log.count("ui_random_below(50)") != 0) return;
+            frames++;
+            m.set_ds_dword(0xCF02, m.ds_dword(0xCF02) + 1000);
+            if (frames == c.hold_after) m.set_ds_word(0x6234, 1);
+            if (c.health_word != 0) m.set_ds_word(c.health_word, c.health);
+        };
+        if (c.from_start) m.set_ds_word(c.health_word, c.health);
+        for (uint16_t i = 1; i < 10; i++) s.fire.push_back(i == c.fire_on ? 1 : 0);
+        s.passed = {0, 0, 1};
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned) << c.what;
+        EXPECT_EQ(frames, c.frames) << c.what;
+        // Then three frames of run-out whatever stopped it, before the replay is left.
+        auto after = s.between("ui_random_below(50)", "fight_leave_replay()");
+        EXPECT_EQ(std::count(after.begin(), after.end(), "draw3d_screen_frame()"), 3) << c.what;
+    }
+}
+
+TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
+    struct Case {
+        uint16_t session;
+        std::deque<uint16_t> fire, passed;  // in the wait
+        size_t fire_tests, time_tests;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0, 1}, {1, 1, 1}, 4, 0},  // no time-out outside a demonstration
+        {1, {0, 0, 0, 1}, {0, 1}, 2, 2},
+        {1, {0, 1}, {0, 0, 0}, 2, 1},        // fire is tested first
+    };
+    for (const Case& c : cases) {
+        M m;
+        ResultScreen s(m);
+        m.set_ds_word(0x08A8, c.session);
+        m.set_ds_dword(0xCF02, 175000);  // no replay pass
+        s.fire = c.fire;
+        s.passed = c.passed;
+        s.passed.push_front(1);  // the run-out
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        auto wait = s.between("timer_set_deadline(1000)", "surf_release_buffer(6400:0000)");
+        EXPECT_EQ(size_t(std::count(wait.begin(), wait.end(), "ui_fire_pressed()")), c.fire_tests) << c.session;
+        EXPECT_EQ(size_t(std::count(wait.begin(), wait.end(), "timer_deadline_passed()")), c.time_tests) << c.session;
+        EXPECT_EQ(s.between("input_flush_bios_keys()", "timer_set_deadline(1000)"),
+                  (std::vector<std::string>{"ui_show_picture_with_palette(1)"}));
+    }
+}
+
+// Pictures for the pixel test: a raw bitmap (header, then rows) and a
+// run-length one (each row one literal run).
+void put_raw(M& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y, uint8_t salt) {
+    const uint16_t header[8] = {w, h, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(off + 2 * i), header[i]);
+    for (uint16_t j = 0; j < h; j++)
+        for (uint16_t i = 0; i < w; i++)
+            m.poke(seg, uint16_t(off + 16 + j * w + i), {uint8_t(salt + i * 5 + j * 11 + (i >> 2))});
+}
+void put_rle(M& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y, uint8_t salt) {
+    const uint16_t header[8] = {w, h, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(off + 2 * i), header[i]);
+    uint16_t at = uint16_t(off + 16);
+    for (uint16_t j = 0; j < h; j++) {
+        m.poke(seg, at++, {uint8_t(256 - w)});
+        for (uint16_t i = 0; i < w; i++) m.poke(seg, at++, {uint8_t(salt + i * 5 + j * 11 + (i >> 2))});
+    }
+    m.poke(seg, at, {0});
+}
+// The same picture laid on a reference, mirrored or not.
+void lay(gfx_test::Picture& p, uint16_t w, uint16_t h, int x, int y, uint8_t salt, bool mirrored = false) {
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            int k = mirrored ? w - 1 - i : i;
+            p.at(x + i, y + j) = uint8_t(salt + k * 5 + j * 11 + (k >> 2));
+        }
+}
+uint8_t replayed(int x, int y) { return uint8_t(x * 3 + y * 7 + 1); }
+
+TEST(ShowResult, TheComposedPictureAndTheBlankedViewMatchAPlainDrawing) {
+    M m;
+    ResultScreen s(m, true);
+    gfx_test::paint_ground(m, BACK);
+    gfx_test::paint_ground(m, SCREEN);
+    // Picture 17: the background (image 0) and image 4, drawn for the draw 3.
+    put_rle(m, 0x7800, 0x0000, 100, 30, 0, 0, 0x10);
+    put_rle(m, 0x7800, 0x2000, 40, 20, 250, 170, 0x40);
+    m.set_ds_dword(0x961C, 0x78000000), m.set_ds_dword(0x961C + 16, 0x78002000);
+    // Picture 18: image 9 beside its mirror, 4 inside the view, 7 across its edge, 1 outside it.
+    put_raw(m, 0x7000, 0x0000, 80, 102, 80, 71, 0x21);
+    put_raw(m, 0x7000, 0x3000, 30, 12, 120, 100, 0x52);
+    put_raw(m, 0x7000, 0x4000, 20, 30, 230, 60, 0x63);
+    put_raw(m, 0x7000, 0x5000, 16, 8, 8, 190, 0x74);
+    const std::pair<uint16_t, uint16_t> backdrop[] = {{9, 0x0000}, {4, 0x3000}, {7, 0x4000}, {1, 0x5000}};
+    for (const auto& [n, off] : backdrop) m.set_ds_dword(uint16_t(0xD1BE + 4 * n), 0x70000000u | off);
+    s.log.answers["ui_random_below"] = {3, 0};
+    m.set_ds_word(0xB0D0, 0xFFFF);
+    m.set_ds_word(0x681C, 1);       // blank the view after the replay
+    m.set_ds_word(0x676A, 0x123C);  // its colour, low byte used
+    m.set_ds_dword(0xCF02, 175000);
+
+    gfx_test::Picture composed{}, grabbed{}, view_header{};
+    m.fake(Rid::surf_present_frame).action = [&] { composed = gfx_test::snapshot(m, BACK); };
+    m.fake(Rid::draw3d_set_view_layout).action = [&] {
+        grabbed = gfx_test::snapshot(m, Surface{VIEW_BITMAP_SEG, 16, 160, 160, 102, 0});
+    };
+    // The replay draws into the view surface's bitmap.
+    s.on_frame = [&] {
+        for (uint16_t j = 0; j < 102; j++)
+            for (uint16_t i = 0; i < 160; i++) m.poke(VIEW_BITMAP_SEG, uint16_t(16 + j * 160 + i), {replayed(i, j)});
+    };
+    s.passed = {1};
+    ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+
+    gfx_test::Picture want{BACK.seg, std::vector<uint8_t>(0x10000), BACK};
+    for (uint32_t i = 0; i < 0x10000; i++) want.bytes[i] = gfx_test::ground(i);
+    lay(want, 100, 30, 0, 0, 0x10);
+    lay(want, 40, 20, 250, 170, 0x40);
+    lay(want, 80, 102, 80, 71, 0x21);
+    lay(want, 80, 102, 160, 71, 0x21, true);
+    lay(want, 30, 12, 120, 100, 0x52);
+    lay(want, 20, 30, 230, 60, 0x63);
+    lay(want, 16, 8, 8, 190, 0x74);
+    gfx_test::save_png(composed, "show_result_composed");
+    EXPECT_EQ(gfx_test::first_difference(composed, want), -1);
+
+    // The view's bitmap holds the composed area at (80, 71), which it records as its place.
+    for (int j = 0; j < 102; j++)
+        for (int i = 0; i < 160; i++)
+            ASSERT_EQ(grabbed.bytes[size_t(16 + j * 160 + i)], want.at(80 + i, 71 + j)) << i << "," << j;
+    EXPECT_EQ(m.word(VIEW_BITMAP_SEG, 8), 80);
+    EXPECT_EQ(m.word(VIEW_BITMAP_SEG, 10), 71);
+
+    // On the screen: 159 by 100 blanked, then the replay's top 16 rows put back.
+    gfx_test::Picture screen = gfx_test::snapshot(m, SCREEN);
+    gfx_test::Picture blank = screen;
+    for (uint32_t i = 0; i < 0x10000; i++) blank.bytes[i] = gfx_test::ground(i);
+    for (int y = 71; y < 171; y++)
+        for (int x = 80; x < 239; x++) blank.at(x, y) = 0x3C;
+    for (int y = 71; y < 87; y++)
+        for (int x = 80; x < 240; x++) blank.at(x, y) = replayed(x - 80, y - 71);
+    gfx_test::save_png(screen, "show_result_blanked");
+    EXPECT_EQ(gfx_test::first_difference(screen, blank), -1);
+    // And the clip window is the whole screen again.
+    EXPECT_EQ(m.word(gfx_test::CS, uint16_t(gfx_test::CURRENT + 12)), 0);
+    EXPECT_EQ(m.word(gfx_test::CS, uint16_t(gfx_test::CURRENT + 14)), 320);
+    EXPECT_EQ(m.word(gfx_test::CS, uint16_t(gfx_test::CURRENT + 16)), 0);
+    EXPECT_EQ(m.word(gfx_test::CS, uint16_t(gfx_test::CURRENT + 18)), 200);
+}
+
+}  // namespace
