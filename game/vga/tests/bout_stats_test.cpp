@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 #include "game/vga/tests/call_log.h"
+#include "game/vga/tests/gfx_surface.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ struct Panel {
     CallLog log;
     Lines printed;
     Fake& fire;
-    Panel() : fire(m.fake(Rid::ui_fire_pressed)) {
+    // `print_real`: the real printing, text and blitting routines draw.
+    explicit Panel(bool print_real = false) : fire(m.fake(Rid::ui_fire_pressed)) {
         m.set_ds_word(TEXT_STATE_SEG, FONT);
         m.set_ds_word(0x676A, C_TEXT), m.set_ds_word(0x6774, C_PLAYER), m.set_ds_word(0x6776, C_OPPONENT);
         m.set_ds_word(0x677A, C_HEADING);
@@ -46,6 +48,12 @@ struct Panel {
             m.set_ds_word(uint16_t(0x0A4E + 2 * i), uint16_t(0x3100 + 8 * i));
             m.poke_text(Vga::dgroup, uint16_t(0x3100 + 8 * i), ("L" + std::to_string(i)).c_str());
         }
+        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
+                       Rid::bout_draw_view_border, Rid::surf_set_redraw_flags, Rid::draw3d_screen_frame})
+            watch(m, log, id, "");
+        watch(m, log, Rid::bout_frame_view_a, "n");
+        fire.action = [] { cpu_regs.AX = 0; };
+        if (print_real) return;
         Fake& out = m.fake(Rid::game_print_outlined);
         out.action = [this, &out] {
             const auto& a = out.calls.back().args;
@@ -60,11 +68,6 @@ struct Panel {
         };
         Fake& colours = m.fake(Rid::gfx_set_text_colors);
         colours.action = [this, &colours] { m.poke_word(FONT, 0, colours.calls.back().args[0]); };
-        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
-                       Rid::bout_draw_view_border, Rid::surf_set_redraw_flags, Rid::draw3d_screen_frame})
-            watch(m, log, id, "");
-        watch(m, log, Rid::bout_frame_view_a, "n");
-        fire.action = [] { cpu_regs.AX = 0; };
     }
     // Fight statistics of one side: thrown and landed this round, thrown and
     // landed this fight, knockdowns suffered this round.
@@ -151,6 +154,68 @@ TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
     EXPECT_EQ(w.log.lines, (Lines{"ui_mouse_hide()", "fight_hold_clock()", "bout_frame_view_a(0)",
                                   "bout_draw_view_border()", "surf_set_redraw_flags()", "draw3d_screen_frame()",
                                   "surf_set_redraw_flags()", "ui_mouse_show()"}));
+}
+
+// The panel on the screen, printed by the real outlined and centred
+// printing, text width and blitter with a fixed font made here (every code
+// its own 8 x 5 glyph, advance 6), against a reference that draws each text
+// in colour 0 at the eight neighbours of (x + 1, y + 1) and then in its
+// colour there.
+uint8_t glyph_row(int code, int r) { return uint8_t((code * 29 + r * 53) | 0x81); }
+
+TEST(BoutStats, ThePanelOnTheScreenPixelByPixel) {
+    using namespace gfx_test;
+    constexpr uint16_t ADVANCE = 6, ROWS = 5;
+    Panel w(true);
+    w.m.set_ds_word(INSET_Y, 6);
+    w.stats(PLAYER, 40, 30, 120, 61, 1);
+    w.stats(OPPONENT, 7, 2, 9, 3, 0);
+    // The text state: colours, margin, cursor, 1 byte a row, 5 rows, advance 6, fixed width.
+    const uint16_t state[11] = {0, 0, 0, 0, 0, 0, 1, ROWS, ADVANCE, 8, 0x0100};
+    for (uint16_t i = 0; i < 11; i++) w.m.poke_word(FONT, uint16_t(2 * i), state[i]);
+    uint16_t at = 0x300;
+    w.m.poke_word(FONT, 22, 0);
+    for (int c = 1; c < 256; c++) {
+        w.m.poke_word(FONT, uint16_t(22 + 2 * c), at);
+        for (int r = 0; r < ROWS; r++) w.m.poke(FONT, at++, {glyph_row(c, r)});
+    }
+    paint_ground(w.m, SCREEN);
+    select(w.m, SCREEN);
+    Picture want = snapshot(w.m, SCREEN);
+
+    auto text = [](const std::string& t, int x, int y, uint8_t ink, Picture& p) {
+        for (size_t i = 0; i < t.size(); i++)
+            for (int r = 0; r < ROWS; r++)
+                for (int b = 0; b < 8; b++)
+                    if (glyph_row((unsigned char)t[i], r) & (0x80 >> b)) p.at(x + int(i) * ADVANCE + b, y + r) = ink;
+    };
+    auto outlined = [&](const std::string& t, int x, int y, uint8_t ink) {
+        const int around[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}, {0, 2}, {2, 2}};
+        for (const auto& d : around) text(t, x + d[0], y + d[1], 0, want);
+        text(t, x + 1, y + 1, ink, want);
+    };
+    const std::string title = "Round 3 of 12";
+    outlined(title, (320 - ADVANCE * int(title.size())) / 2, 16, C_TEXT);
+    outlined("Ann", 18, 26, C_PLAYER);
+    outlined("Bo", 194, 26, C_OPPONENT);
+    for (int h = 0; h < 2; h++)
+        for (int x : {18, 194}) outlined("H" + std::to_string(h), x, h == 0 ? 40 : 100, C_HEADING);
+    for (int i = 0; i < 7; i++)
+        for (int x : {18, 194}) outlined("L" + std::to_string(i), x, 6 + 40 + 10 * i + (i > 3 ? 20 : 0), C_TEXT);
+    const struct {
+        const char* text;
+        int x, y;
+    } numbers[] = {{"40", 95, 46},  {"7", 271, 46},  {"30", 92, 56},  {"2", 268, 56},   {"75", 100, 66},
+                   {"28", 276, 66}, {"0", 74, 76},   {"1", 250, 76},  {"120", 82, 106}, {"9", 258, 106},
+                   {"61", 79, 116}, {"3", 255, 116}, {"50", 100, 126}, {"33", 276, 126}};
+    for (const auto& n : numbers) outlined(n.text, n.x, n.y, C_TEXT);
+
+    w.run(0);
+    const Picture got = snapshot(w.m, SCREEN);
+    save_png(got, "bout_statistics_panel");
+    save_png(want, "bout_statistics_panel_expected");
+    const long d = first_difference(got, want);
+    EXPECT_EQ(d, -1) << "x " << d % 320 << " y " << d / 320;
 }
 
 }  // namespace
