@@ -19,6 +19,8 @@ using Rid = Vga::Rid;
 using Lines = std::vector<std::string>;
 constexpr uint16_t TEXT_STATE_SEG = 0x7198, FONT = 0x7000, INSET_Y = 0x08AE, SIZE = 0xD1B8, ROUND = 0x9302,
                    ROUNDS = 0x5EDC, PAUSE = 0xCD70, PLAYER = 0xA488, OPPONENT = 0xA4FC;
+const char* const HEADINGS[2] = {"H0", "H1"};
+const char* const LABELS[7] = {"L0", "L1", "L2", "L3", "L4", "L5", "L6"};
 constexpr uint16_t C_TEXT = 0x0031, C_PLAYER = 0x0032, C_OPPONENT = 0x0033, C_HEADING = 0x0034;
 
 // The panel's world: texts and colours written into the data segment; the
@@ -42,11 +44,11 @@ struct Panel {
         m.poke_text(Vga::dgroup, 0xA38C, "Bo");
         for (uint16_t h = 0; h < 2; h++) {
             m.set_ds_word(uint16_t(0x0A5C + 2 * h), uint16_t(0x3000 + 8 * h));
-            m.poke_text(Vga::dgroup, uint16_t(0x3000 + 8 * h), ("H" + std::to_string(h)).c_str());
+            m.poke_text(Vga::dgroup, uint16_t(0x3000 + 8 * h), HEADINGS[h]);
         }
         for (uint16_t i = 0; i < 7; i++) {
             m.set_ds_word(uint16_t(0x0A4E + 2 * i), uint16_t(0x3100 + 8 * i));
-            m.poke_text(Vga::dgroup, uint16_t(0x3100 + 8 * i), ("L" + std::to_string(i)).c_str());
+            m.poke_text(Vga::dgroup, uint16_t(0x3100 + 8 * i), LABELS[i]);
         }
         for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
                        Rid::bout_draw_view_border, Rid::surf_set_redraw_flags, Rid::draw3d_screen_frame})
@@ -199,9 +201,9 @@ TEST(BoutStats, ThePanelOnTheScreenPixelByPixel) {
     outlined("Ann", 18, 26, C_PLAYER);
     outlined("Bo", 194, 26, C_OPPONENT);
     for (int h = 0; h < 2; h++)
-        for (int x : {18, 194}) outlined("H" + std::to_string(h), x, h == 0 ? 40 : 100, C_HEADING);
+        for (int x : {18, 194}) outlined(HEADINGS[h], x, h == 0 ? 40 : 100, C_HEADING);
     for (int i = 0; i < 7; i++)
-        for (int x : {18, 194}) outlined("L" + std::to_string(i), x, 6 + 40 + 10 * i + (i > 3 ? 20 : 0), C_TEXT);
+        for (int x : {18, 194}) outlined(LABELS[i], x, 6 + 40 + 10 * i + (i > 3 ? 20 : 0), C_TEXT);
     const struct {
         const char* text;
         int x, y;
