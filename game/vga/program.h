@@ -1317,6 +1317,16 @@ struct Vga {
         static constexpr uint16_t show_count_named_phrases = 0x64CA;  // 6 entries
         static constexpr uint16_t show_stoppage_phrases = 0x64D6;     // 3 entries
         static constexpr uint16_t show_knockdown_phrases = 0x64DC;    // 2 entries
+        // The grid's frame, the statistics panel, the camera options panel and the camera editor.
+        static constexpr uint16_t bout_grid_frame_picture = 0xC5E2;    // far pointer: left half of the grid's frame
+        static constexpr uint16_t bout_stats_title_a = 0x0A41;         // texts around the round in the title
+        static constexpr uint16_t bout_stats_title_b = 0x0A48;
+        static constexpr uint16_t bout_stats_row_texts = 0x0A4E;       // 7 near pointers: row labels
+        static constexpr uint16_t bout_stats_heading_texts = 0x0A5C;   // 2 near pointers: section headings
+        static constexpr uint16_t bout_opponent_stats = 0xA4FC;        // BoxerFightStats of the opponent
+        static constexpr uint16_t bout_player_camera_mode = 0x08B2;    // word: camera mode the next fight begins with
+        static constexpr uint16_t bout_editor_screen = 0x14A6;         // WidgetScreen of the camera editor
+        static constexpr uint16_t bout_editor_picture = 0xC784;        // far pointer: camera editor picture
 
         // Boxer and career screens.
         static constexpr uint16_t side_profile = 0xA304;         // 2 BoxerProfile of 136 bytes: side 0, side 1

@@ -99,14 +99,14 @@ TEST(VgaRoutineTable, CallingAnEntryNotWrittenStops) {
     static const auto body = [] {
         Here<Vga> R{Vga::Rid::game_null_hotkey};
         R.block(1);
-        R.call_far(Vga::Rid::bout_camera_editor);
+        R.call_far(Vga::Rid::gfx_or_bitmap_clipped_exit);  // an inner identity, never a call target
         R.ret_far();
     };
     m.install(Vga::Rid::game_null_hotkey, +body);
     testing::internal::CaptureStderr();
     CallResult r = m.call(Vga::Rid::game_null_hotkey);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 113B:2420, which is not known\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 2AFC:4CFA, which is not known\n");
 }
 
 }  // namespace

@@ -1,0 +1,322 @@
+// The camera options panel and the camera editor, with the toolkit, the
+// fight and the camera routines faked and logged: the refresh of the
+// widgets, each choice's actions, the camera cycle, what a camera key does
+// to a pass, and the editor's save of the camera set-up file through the
+// real file routine on a temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/dos_folder.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Lines = std::vector<std::string>;
+constexpr uint16_t CHOSEN = 0x08CC, CURRENT = 0xBD08, MODE = 0xB0FC, PLAYER_MODE = 0x08B2, BUFFER = 0xB0DC,
+                   GRID = 0xCF48, FOLLOW = 0x92D4, TARGET = 0xD1FE;
+
+Lines only(const CallLog& log, std::initializer_list<const char*> names) {
+    Lines out;
+    for (const std::string& l : log.lines)
+        for (const char* n : names)
+            if (l.rfind(std::string(n) + "(", 0) == 0) out.push_back(l);
+    return out;
+}
+
+// Both panels' world: every callee logged. The camera keys answer from their
+// queue; Esc is held once `esc_after` choices have been asked for (0: never).
+struct Panels {
+    M m;
+    CallLog log;
+    size_t esc_after = 0;
+    Fake& esc;
+    Panels() : esc(m.fake(Rid::input_key_down)) {
+        m.budget = 50'000'000;
+        for (Rid id : {Rid::bout_panel_options_row, Rid::bout_draw_bottom_panel, Rid::ui_end_screen,
+                       Rid::ui_event_loop, Rid::ui_take_choice, Rid::bout_camera_keys, Rid::bout_toggle_cell_highlight,
+                       Rid::ui_load_overlay_picture, Rid::surf_select_screen,
+                       Rid::game_sound_finished, Rid::timer_deadline_passed, Rid::bout_toggle_grid,
+                       Rid::cam_edit_loop, Rid::cam_zoom_in, Rid::cam_zoom_out})
+            watch(m, log, id, "");
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::cam_render_view,
+                       Rid::game_load_and_play_effect, Rid::cam_set_follow_target, Rid::career_question_dialog})
+            watch(m, log, id, "n");
+        watch(m, log, Rid::timer_set_deadline, "d");
+        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "nn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+        watch(m, log, Rid::scene_prerender_background, "n", [this] {
+            m.set_ds_word(BUFFER, log.lines.back() == "scene_prerender_background(0)" ? 0 : 1);
+        });
+        watch(m, log, Rid::cam_set_mode, "n", [this] { m.set_ds_word(MODE, arg_of("cam_set_mode")); });
+        watch(m, log, Rid::cam_set_follow_offset, "n",
+              [this] { m.set_ds_word(FOLLOW, arg_of("cam_set_follow_offset")); });
+        esc.action = [this] {
+            cpu_regs.AX = esc_after != 0 && log.count("ui_take_choice()") >= esc_after ? 1 : 0;
+        };
+    }
+    uint16_t arg_of(const std::string& name) const {
+        const std::string& l = log.lines.back();
+        return uint16_t(std::stoi(l.substr(name.size() + 1)));
+    }
+    void choices(std::initializer_list<uint16_t> c) { log.answers["ui_take_choice"] = c; }
+    void run(Rid panel) { ASSERT_TRUE(m.call(panel).returned); }
+    // The lines of the first action: from the first choice taken up to the
+    // next refresh (the options panel's fight frame, the editor's widgets) or pass.
+    Lines first_action() const {
+        const auto from = std::find(log.lines.begin(), log.lines.end(), "ui_take_choice()");
+        const auto to = std::find_if(from, log.lines.end(), [](const std::string& l) {
+            for (const char* n : {"bout_fight_frame(", "bout_camera_keys(", "ui_press_widget(", "ui_enable_widget("})
+                if (l.rfind(n, 0) == 0) return true;
+            return false;
+        });
+        return Lines(from + 1, to);
+    }
+};
+
+TEST(CameraOptionsPanel, RefreshShowsTheSettingsThenEscCloses) {
+    struct Case {
+        uint16_t buffer, mode, grid, follow, current;
+        Lines refresh;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 3,
+         {"ui_press_widget(5,0)", "ui_press_widget(4,1)", "ui_press_widget(6,0)", "ui_press_widget(7,0)",
+          "ui_enable_widget(5,0)", "ui_enable_widget(7,0)", "ui_enable_widget(4,0)"}},
+        {1, 2, 1, 1, 10,
+         {"ui_press_widget(5,1)", "ui_press_widget(4,0)", "ui_press_widget(6,1)", "ui_press_widget(7,1)",
+          "ui_enable_widget(5,1)", "ui_enable_widget(7,1)", "ui_enable_widget(4,1)", "ui_enable_widget(5,1)"}},
+        {0, 1, 3, 0, 4,  // the grid shown: widget 5 disabled with the grid word itself
+         {"ui_press_widget(5,0)", "ui_press_widget(4,0)", "ui_press_widget(6,3)", "ui_press_widget(7,0)",
+          "ui_enable_widget(5,0)", "ui_enable_widget(7,0)", "ui_enable_widget(4,0)", "ui_enable_widget(5,3)"}},
+    };
+    for (const Case& c : cases) {
+        Panels w;
+        w.m.set_ds_word(BUFFER, c.buffer), w.m.set_ds_word(MODE, c.mode), w.m.set_ds_word(GRID, c.grid);
+        w.m.set_ds_word(FOLLOW, c.follow), w.m.set_ds_word(CURRENT, c.current);
+        w.esc.action = [] { cpu_regs.AX = 1; };
+        w.run(Rid::bout_camera_options_panel);
+        Lines want{"bout_panel_options_row()", "bout_fight_frame(0)"};
+        want.insert(want.end(), c.refresh.begin(), c.refresh.end());
+        for (const char* s : {"bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
+                              "show_expire_message_line(0)", "bout_draw_panel_numbers(5,165,0)", "ui_end_screen()"})
+            want.push_back(s);
+        EXPECT_EQ(w.log.lines, want) << c.current;
+        EXPECT_EQ(w.esc.arg(0, 0), 1) << "Esc's scan code";
+        EXPECT_EQ(w.m.ds_word(CHOSEN), c.current);
+    }
+}
+
+// Widgets 1 and 2 step through 1 to 8 and 10; the eye views (current camera
+// 16 or 17, which the refresh keeps) step like numbers. Camera 10 shows its
+// picture only while the grid is off. The highlight is taken off before the
+// step and put back after.
+TEST(CameraOptionsPanel, NextAndPreviousCameraCycleThroughOneToEightAndTen) {
+    struct Case {
+        uint16_t current, choice, grid, after;
+    };
+    const Case cases[] = {{3, 1, 0, 4},  {8, 1, 0, 10}, {10, 1, 0, 1}, {0, 1, 0, 1},  {16, 1, 0, 10},
+                          {8, 1, 1, 10}, {1, 2, 0, 10}, {10, 2, 0, 8}, {0, 2, 0, 8},   {16, 2, 0, 15},
+                          {17, 2, 0, 16}, {5, 2, 1, 4}};
+    for (const Case& c : cases) {
+        for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
+            Panels w;
+            w.m.set_ds_word(CURRENT, c.current), w.m.set_ds_word(GRID, c.grid), w.m.set_ds_word(CHOSEN, c.current);
+            w.choices({c.choice, 8});
+            w.run(panel);
+            Lines want{"scene_prerender_background(0)", "bout_toggle_cell_highlight()",
+                       "cam_render_view(" + std::to_string(c.after) + ")"};
+            if (c.after == 10 && c.grid == 0) want.push_back("ui_load_overlay_picture()");
+            want.push_back("bout_toggle_cell_highlight()");
+            EXPECT_EQ(w.first_action(), want) << c.current << " " << c.choice << " " << Vga::addr[size_t(panel)].name;
+            const bool eye = c.current == 16 || c.current == 17;
+            const bool zero_is_ten = panel == Rid::bout_camera_editor && c.current == 0;
+            EXPECT_EQ(w.m.ds_word(CHOSEN), eye ? c.after : zero_is_ten ? 10 : c.current)
+                << "the refresh takes the current camera back unless it is an eye view";
+        }
+    }
+}
+
+TEST(CameraOptionsPanel, ModeBackgroundGridAndFollowSwitches) {
+    struct Case {
+        uint16_t choice, mode, buffer, follow;
+        Lines action;
+        uint16_t mode_after, player_mode_after, follow_after;
+    };
+    const Case cases[] = {
+        {4, 0, 0, 1, {"cam_set_mode(1)"}, 1, 1, 1},
+        {4, 7, 0, 1, {"cam_set_mode(0)"}, 0, 0, 1},
+        {5, 1, 0, 1,
+         {"scene_prerender_background(1)", "game_load_and_play_effect(99)", "cam_set_follow_offset(0)",
+          "surf_select_screen()"},
+         1, 0xAAAA, 0},
+        {5, 1, 1, 1, {"scene_prerender_background(0)", "cam_set_follow_offset(0)", "surf_select_screen()"}, 1, 0xAAAA, 0},
+        {7, 1, 0, 0, {"cam_set_follow_offset(1)"}, 1, 0xAAAA, 1},
+        {7, 1, 0, 5, {"cam_set_follow_offset(0)"}, 1, 0xAAAA, 0},
+    };
+    for (const Case& c : cases) {
+        Panels w;
+        w.m.set_ds_word(CURRENT, 2), w.m.set_ds_word(MODE, c.mode), w.m.set_ds_word(BUFFER, c.buffer);
+        w.m.set_ds_word(FOLLOW, c.follow), w.m.set_ds_word(PLAYER_MODE, 0xAAAA);
+        w.choices({c.choice, 8});
+        w.run(Rid::bout_camera_options_panel);
+        EXPECT_EQ(w.first_action(), c.action) << c.choice;
+        EXPECT_EQ(w.m.ds_word(MODE), c.mode_after) << c.choice;
+        EXPECT_EQ(w.m.ds_word(PLAYER_MODE), c.player_mode_after) << c.choice;
+        EXPECT_EQ(w.m.ds_word(FOLLOW), c.follow_after) << c.choice;
+    }
+}
+
+// The grid waits for a playing effect, at most until a 1000-tick deadline.
+TEST(CameraOptionsPanel, GridWaitsForTheEffectOrTheDeadline) {
+    struct Case {
+        std::deque<uint16_t> finished, passed;
+        size_t asks;
+    };
+    for (const Case& c : {Case{{1}, {}, 1}, Case{{0, 0, 1}, {0, 0}, 3}, Case{{0, 0, 0}, {0, 0, 1}, 3}}) {
+        Panels w;
+        w.log.answers["game_sound_finished"] = c.finished;
+        w.log.answers["timer_deadline_passed"] = c.passed;
+        w.choices({6, 8});
+        w.run(Rid::bout_camera_options_panel);
+        const Lines a = w.first_action();
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a.front(), "timer_set_deadline(1000)");
+        EXPECT_EQ(a.back(), "bout_toggle_grid()");
+        EXPECT_EQ(w.log.count("game_sound_finished()"), c.asks);
+        EXPECT_EQ(a.size(), 2 + c.asks + c.passed.size());
+    }
+}
+
+// The editor ends the panel's screen; afterwards the panel is set up again
+// (its screen begun with focus 1 inside the set-up).
+TEST(CameraOptionsPanel, EditorRunsBetweenTheScreensEndAndANewSetUp) {
+    Panels w;
+    watch(w.m, w.log, Rid::bout_camera_editor, "");
+    w.choices({3, 8});
+    w.run(Rid::bout_camera_options_panel);
+    EXPECT_EQ(w.first_action(), (Lines{"ui_end_screen()", "bout_camera_editor()", "bout_panel_options_row()"}));
+    EXPECT_EQ(w.log.count("bout_panel_options_row()"), 2u);
+    EXPECT_EQ(w.log.lines.back(), "ui_end_screen()");
+}
+
+// A camera key that changes the camera ends the passes: the widgets are
+// refreshed and nothing is acted on, even right after a choice.
+TEST(CameraOptionsPanel, ACameraKeyEndsThePassesWithoutAnAction) {
+    for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
+        Panels w;
+        w.m.set_ds_word(CURRENT, 3);
+        w.log.answers["bout_camera_keys"] = {0, 1, 0};
+        w.choices({1, 8});
+        w.run(panel);
+        EXPECT_EQ(w.log.count("scene_prerender_background(0)"), 1u) << "one step only";
+        EXPECT_EQ(w.log.count("ui_event_loop()"), 2u) << "the second pass ended at the key";
+        EXPECT_EQ(w.log.count("ui_take_choice()"), 2u);
+    }
+}
+
+TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
+    struct Case {
+        uint16_t current, follow, target;
+        Lines refresh;
+    };
+    const Case cases[] = {
+        {4, 0, 2,
+         {"ui_enable_widget(3,0)", "ui_press_widget(4,1)", "ui_enable_widget(3,0)", "ui_enable_widget(4,0)",
+          "ui_enable_widget(5,0)", "ui_enable_widget(6,0)"}},
+        // A following camera: widget 3 first disabled, then enabled again.
+        {4, 3, 0,
+         {"ui_enable_widget(3,1)", "ui_press_widget(4,0)", "ui_enable_widget(3,0)", "ui_enable_widget(4,0)",
+          "ui_enable_widget(5,0)", "ui_enable_widget(6,0)"}},
+        // Camera 0 counts as 10: widgets 3 to 6 disabled.
+        {0, 0, 3,
+         {"ui_enable_widget(3,0)", "ui_press_widget(4,2)", "ui_enable_widget(3,1)", "ui_enable_widget(4,1)",
+          "ui_enable_widget(5,1)", "ui_enable_widget(6,1)"}},
+    };
+    for (const Case& c : cases) {
+        Panels w;
+        w.m.set_ds_dword(0xC784, 0x2345'0020);
+        w.m.set_ds_word(CURRENT, c.current), w.m.set_ds_word(FOLLOW, c.follow), w.m.set_ds_word(TARGET, c.target);
+        w.esc_after = 1;
+        w.run(Rid::bout_camera_editor);
+        Lines want{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2345:0020)", "ui_begin_screen(5286,3)",
+                   "bout_draw_panel_numbers(5,165,1)"};
+        want.insert(want.end(), c.refresh.begin(), c.refresh.end());
+        for (const char* s : {"bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
+                              "show_expire_message_line(0)", "bout_draw_panel_numbers(5,165,0)", "ui_take_choice()",
+                              "bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
+                              "show_expire_message_line(0)", "bout_draw_panel_numbers(5,165,0)", "ui_end_screen()"})
+            want.push_back(s);
+        EXPECT_EQ(w.log.lines, want) << c.current;
+        EXPECT_EQ(w.m.ds_word(CHOSEN), c.current == 0 ? 10 : c.current);
+    }
+}
+
+// The follow target steps 1, 2, 3, 1, ... from the camera's own target (or
+// the last choice when the camera has none); widget 4 is pressed again only
+// when the chosen camera changes.
+TEST(CameraEditor, FollowTargetStepsFromTheCamerasOwnTarget) {
+    struct Case {
+        uint16_t target;
+        Lines set;
+    };
+    for (const Case& c : {Case{0, {"cam_set_follow_target(2)", "cam_set_follow_target(3)", "cam_set_follow_target(1)"}},
+                          Case{3, {"cam_set_follow_target(1)", "cam_set_follow_target(2)", "cam_set_follow_target(3)"}}}) {
+        Panels w;
+        w.m.set_ds_word(CURRENT, 5), w.m.set_ds_word(TARGET, c.target);
+        w.choices({4, 4, 4, 8});
+        w.run(Rid::bout_camera_editor);
+        EXPECT_EQ(only(w.log, {"cam_set_follow_target"}), c.set) << c.target;
+        EXPECT_EQ(w.log.count("ui_press_widget(4," + std::to_string(c.target == 0 ? 0 : c.target - 1) + ")"), 1u);
+    }
+}
+
+TEST(CameraEditor, SteeringAndViewAngleWidgets) {
+    Panels w;
+    w.m.set_ds_word(CURRENT, 2);
+    w.choices({3, 5, 6, 0, 9, 8});
+    w.run(Rid::bout_camera_editor);
+    EXPECT_EQ(only(w.log, {"cam_edit_loop", "cam_zoom_in", "cam_zoom_out"}),
+              (Lines{"cam_edit_loop()", "cam_zoom_in()", "cam_zoom_out()"}));
+    EXPECT_EQ(w.log.count("ui_take_choice()"), 6u) << "a choice outside 1 to 8 does nothing";
+}
+
+// Saving: the screen ends, the question is asked, the real file routine
+// writes the 240-byte scene file on a yes, and the screen begins again with
+// focus 0 either way.
+TEST(CameraEditor, SaveWritesTheSceneFileOnlyAfterAYes) {
+    for (uint16_t answer : {1, 0}) {
+        Panels w;
+        DosFolder folder;
+        folder.serve(w.m);
+        for (Rid id : {Rid::cam_load_view, Rid::cam_store_view}) w.m.fake(id);
+        w.m.poke_text(Vga::dgroup, 0x091C, "CAMERAS.DAT");
+        w.m.set_ds_word(CURRENT, 2);
+        for (int i = 0; i < 26 * 9; i++) w.m.poke(Vga::dgroup, uint16_t(0x6082 + i), {uint8_t(i * 7 + 3)});
+        w.m.set_ds_word(MODE, 1), w.m.set_ds_word(0x92D6, 4), w.m.set_ds_word(0x9E8E, 1);
+        w.log.answers["career_question_dialog"] = {answer};
+        w.choices({7, 8});
+        w.run(Rid::bout_camera_editor);
+        EXPECT_EQ(w.first_action(),
+                  (Lines{"ui_end_screen()", "career_question_dialog(2690)", "ui_begin_screen(5286,0)"}));
+        if (answer != 0) {
+            std::vector<uint8_t> want;
+            for (int i = 0; i < 26 * 9; i++) want.push_back(uint8_t(i * 7 + 3));
+            for (uint8_t v : {1, 0, 4, 0, 1, 0}) want.push_back(v);
+            EXPECT_EQ(folder.get("CAMERAS.DAT"), want);
+        } else {
+            EXPECT_TRUE(folder.get("CAMERAS.DAT").empty());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The statistics panel: what it prints where and in which colour (the
+// strings and the decimal and 32-bit arithmetic are the real routines), the
+// hit rates, and the wait for the fire button with the view put back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+#include "game/vga/tests/call_log.h"
+#include "game/vga/tests/gfx_surface.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+using Lines = std::vector<std::string>;
+constexpr uint16_t TEXT_STATE_SEG = 0x7198, FONT = 0x7000, INSET_Y = 0x08AE, SIZE = 0xD1B8, ROUND = 0x9302,
+                   ROUNDS = 0x5EDC, PAUSE = 0xCD70, PLAYER = 0xA488, OPPONENT = 0xA4FC;
+const char* const HEADINGS[2] = {"H0", "H1"};
+const char* const LABELS[7] = {"L0", "L1", "L2", "L3", "L4", "L5", "L6"};
+constexpr uint16_t C_TEXT = 0x0031, C_PLAYER = 0x0032, C_OPPONENT = 0x0033, C_HEADING = 0x0034;
+
+// The panel's world: texts and colours written into the data segment; the
+// printing routines logged as "text@x,y/colour" with the glyph colour of the
+// current text state at the time.
+struct Panel {
+    M m;
+    CallLog log;
+    Lines printed;
+    Fake& fire;
+    // `print_real`: the real printing, text and blitting routines draw.
+    explicit Panel(bool print_real = false) : fire(m.fake(Rid::ui_fire_pressed)) {
+        m.set_ds_word(TEXT_STATE_SEG, FONT);
+        m.set_ds_word(0x676A, C_TEXT), m.set_ds_word(0x6774, C_PLAYER), m.set_ds_word(0x6776, C_OPPONENT);
+        m.set_ds_word(0x677A, C_HEADING);
+        m.set_ds_word(INSET_Y, 0);
+        m.set_ds_word(ROUND, 3), m.set_ds_word(ROUNDS, 12);
+        m.poke_text(Vga::dgroup, 0x0A41, "Round ");
+        m.poke_text(Vga::dgroup, 0x0A48, " of ");
+        m.poke_text(Vga::dgroup, 0xA304, "Ann");
+        m.poke_text(Vga::dgroup, 0xA38C, "Bo");
+        for (uint16_t h = 0; h < 2; h++) {
+            m.set_ds_word(uint16_t(0x0A5C + 2 * h), uint16_t(0x3000 + 8 * h));
+            m.poke_text(Vga::dgroup, uint16_t(0x3000 + 8 * h), HEADINGS[h]);
+        }
+        for (uint16_t i = 0; i < 7; i++) {
+            m.set_ds_word(uint16_t(0x0A4E + 2 * i), uint16_t(0x3100 + 8 * i));
+            m.poke_text(Vga::dgroup, uint16_t(0x3100 + 8 * i), LABELS[i]);
+        }
+        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
+                       Rid::bout_draw_view_border, Rid::surf_set_redraw_flags, Rid::draw3d_screen_frame})
+            watch(m, log, id, "");
+        watch(m, log, Rid::bout_frame_view_a, "n");
+        fire.action = [] { cpu_regs.AX = 0; };
+        if (print_real) return;
+        Fake& out = m.fake(Rid::game_print_outlined);
+        out.action = [this, &out] {
+            const auto& a = out.calls.back().args;
+            printed.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "," + std::to_string(a[2]) + "/" +
+                              std::to_string(m.word(FONT, 0)));
+        };
+        Fake& centred = m.fake(Rid::game_print_centered);
+        centred.action = [this, &centred] {
+            const auto& a = centred.calls.back().args;
+            printed.push_back("centred " + ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "/" +
+                              std::to_string(a[2]));
+        };
+        Fake& colours = m.fake(Rid::gfx_set_text_colors);
+        colours.action = [this, &colours] { m.poke_word(FONT, 0, colours.calls.back().args[0]); };
+    }
+    // Fight statistics of one side: thrown and landed this round, thrown and
+    // landed this fight, knockdowns suffered this round.
+    void stats(uint16_t base, int16_t tr, int16_t lr, int16_t tf, int16_t lf, int16_t kd) {
+        m.set_ds_word(base, uint16_t(tr)), m.set_ds_word(uint16_t(base + 2), uint16_t(lr));
+        m.set_ds_word(uint16_t(base + 6), uint16_t(tf)), m.set_ds_word(uint16_t(base + 8), uint16_t(lf));
+        m.set_ds_word(uint16_t(base + 0x0A), uint16_t(kd));
+    }
+    void run(uint16_t wait) { ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {wait}).returned); }
+};
+
+TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
+    Panel w;
+    w.m.set_ds_word(INSET_Y, 4);
+    w.stats(PLAYER, 40, 30, 120, 61, 1);
+    w.stats(OPPONENT, 3, 2, 0, 0, 2);
+    w.run(0);
+    EXPECT_EQ(w.printed,
+              (Lines{"centred Round 3 of 12@14/49", "Ann@18,24/50", "Bo@194,24/51",
+                     // The headings stay on their rows whatever the inset.
+                     "H0@18,40/52", "H0@194,40/52", "H1@18,100/52", "H1@194,100/52",
+                     "L0@18,44/49", "L0@194,44/49", "L1@18,54/49", "L1@194,54/49", "L2@18,64/49", "L2@194,64/49",
+                     "L3@18,74/49", "L3@194,74/49", "L4@18,104/49", "L4@194,104/49", "L5@18,114/49",
+                     "L5@194,114/49", "L6@18,124/49", "L6@194,124/49",
+                     "40@95,44/49", "3@271,44/49", "30@92,54/49", "2@268,54/49", "75@100,64/49", "66@276,64/49",
+                     // Knockdowns scored: each column shows the other boxer's count.
+                     "2@74,74/49", "1@250,74/49", "120@82,104/49", "0@258,104/49", "61@79,114/49",
+                     "0@255,114/49", "50@100,124/49", "0@276,124/49"}));
+    EXPECT_EQ(w.log.lines, (Lines{"ui_mouse_hide()", "fight_hold_clock()", "surf_set_redraw_flags()",
+                                  "ui_mouse_show()"}))
+        << "size level 0 and no pause: nothing else to do";
+}
+
+// Round rates in 16 bits (the product kept to a word), fight rates in 32.
+TEST(BoutStats, HitRatesTruncateAndAreZeroWhenNothingWasThrown) {
+    struct Case {
+        int16_t thrown, landed;
+        const char* round_rate;
+        const char* fight_rate;
+    };
+    for (const Case& c : {Case{40, 30, "75", "75"}, Case{3, 2, "66", "66"}, Case{0, 0, "0", "0"},
+                          Case{0, 7, "0", "0"}, Case{500, 400, "-51", "80"}, Case{-4, 3, "-75", "-75"}}) {
+        Panel w;
+        w.stats(PLAYER, c.thrown, c.landed, c.thrown, c.landed, 0);
+        w.run(0);
+        ASSERT_EQ(w.printed.size(), 35u);
+        EXPECT_EQ(w.printed[25], std::string(c.round_rate) + "@100,60/49") << c.landed << "/" << c.thrown;
+        EXPECT_EQ(w.printed[33], std::string(c.fight_rate) + "@100,120/49") << c.landed << "/" << c.thrown;
+    }
+}
+
+TEST(BoutStats, RoundZeroShowsAsRoundOne) {
+    Panel w;
+    w.m.set_ds_word(ROUND, 0);
+    w.m.set_ds_word(ROUNDS, 4);
+    w.run(0);
+    EXPECT_EQ(w.printed[0], "centred Round 1 of 4@10/49");
+}
+
+// Waiting: the button still down from the choice must be let go and pressed
+// again; the view at its kept size and the fight's pause come back.
+TEST(BoutStats, WaitsForReleaseAndPressThenPutsTheViewAndPauseBack) {
+    Panel w;
+    w.m.set_ds_word(SIZE, 2);
+    w.m.set_ds_word(PAUSE, 1);
+    std::vector<uint16_t> answers = {1, 1, 0, 0, 0, 1};
+    size_t asked = 0;
+    w.fire.action = [&] { cpu_regs.AX = asked < answers.size() ? answers[asked++] : 1; };
+    w.run(1);
+    EXPECT_EQ(asked, answers.size());
+    EXPECT_EQ(w.log.lines,
+              (Lines{"ui_mouse_hide()", "fight_hold_clock()", "bout_frame_view_a(0)", "bout_draw_view_border()",
+                     "surf_set_redraw_flags()", "draw3d_screen_frame()", "bout_frame_view_a(2)",
+                     "bout_draw_view_border()", "fight_release_clock()", "surf_set_redraw_flags()",
+                     "ui_mouse_show()"}));
+}
+
+// Without waiting the panel stays on the view at size level 0 for the caller.
+TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
+    Panel w;
+    w.m.set_ds_word(SIZE, 3);
+    w.fire.action = [] { ADD_FAILURE() << "no wait"; };
+    w.run(0);
+    EXPECT_EQ(w.log.lines, (Lines{"ui_mouse_hide()", "fight_hold_clock()", "bout_frame_view_a(0)",
+                                  "bout_draw_view_border()", "surf_set_redraw_flags()", "draw3d_screen_frame()",
+                                  "surf_set_redraw_flags()", "ui_mouse_show()"}));
+}
+
+// The panel on the screen, printed by the real outlined and centred
+// printing, text width and blitter with a fixed font made here (every code
+// its own 8 x 5 glyph, advance 6), against a reference that draws each text
+// in colour 0 at the eight neighbours of (x + 1, y + 1) and then in its
+// colour there.
+uint8_t glyph_row(int code, int r) { return uint8_t((code * 29 + r * 53) | 0x81); }
+
+TEST(BoutStats, ThePanelOnTheScreenPixelByPixel) {
+    using namespace gfx_test;
+    constexpr uint16_t ADVANCE = 6, ROWS = 5;
+    Panel w(true);
+    w.m.set_ds_word(INSET_Y, 6);
+    w.stats(PLAYER, 40, 30, 120, 61, 1);
+    w.stats(OPPONENT, 7, 2, 9, 3, 0);
+    // The text state: colours, margin, cursor, 1 byte a row, 5 rows, advance 6, fixed width.
+    const uint16_t state[11] = {0, 0, 0, 0, 0, 0, 1, ROWS, ADVANCE, 8, 0x0100};
+    for (uint16_t i = 0; i < 11; i++) w.m.poke_word(FONT, uint16_t(2 * i), state[i]);
+    uint16_t at = 0x300;
+    w.m.poke_word(FONT, 22, 0);
+    for (int c = 1; c < 256; c++) {
+        w.m.poke_word(FONT, uint16_t(22 + 2 * c), at);
+        for (int r = 0; r < ROWS; r++) w.m.poke(FONT, at++, {glyph_row(c, r)});
+    }
+    paint_ground(w.m, SCREEN);
+    select(w.m, SCREEN);
+    Picture want = snapshot(w.m, SCREEN);
+
+    auto text = [](const std::string& t, int x, int y, uint8_t ink, Picture& p) {
+        for (size_t i = 0; i < t.size(); i++)
+            for (int r = 0; r < ROWS; r++)
+                for (int b = 0; b < 8; b++)
+                    if (glyph_row((unsigned char)t[i], r) & (0x80 >> b)) p.at(x + int(i) * ADVANCE + b, y + r) = ink;
+    };
+    auto outlined = [&](const std::string& t, int x, int y, uint8_t ink) {
+        const int around[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}, {0, 2}, {2, 2}};
+        for (const auto& d : around) text(t, x + d[0], y + d[1], 0, want);
+        text(t, x + 1, y + 1, ink, want);
+    };
+    const std::string title = "Round 3 of 12";
+    outlined(title, (320 - ADVANCE * int(title.size())) / 2, 16, C_TEXT);
+    outlined("Ann", 18, 26, C_PLAYER);
+    outlined("Bo", 194, 26, C_OPPONENT);
+    for (int h = 0; h < 2; h++)
+        for (int x : {18, 194}) outlined(HEADINGS[h], x, h == 0 ? 40 : 100, C_HEADING);
+    for (int i = 0; i < 7; i++)
+        for (int x : {18, 194}) outlined(LABELS[i], x, 6 + 40 + 10 * i + (i > 3 ? 20 : 0), C_TEXT);
+    const struct {
+        const char* text;
+        int x, y;
+    } numbers[] = {{"40", 95, 46},  {"7", 271, 46},  {"30", 92, 56},  {"2", 268, 56},   {"75", 100, 66},
+                   {"28", 276, 66}, {"0", 74, 76},   {"1", 250, 76},  {"120", 82, 106}, {"9", 258, 106},
+                   {"61", 79, 116}, {"3", 255, 116}, {"50", 100, 126}, {"33", 276, 126}};
+    for (const auto& n : numbers) outlined(n.text, n.x, n.y, C_TEXT);
+
+    w.run(0);
+    const Picture got = snapshot(w.m, SCREEN);
+    save_png(got, "bout_statistics_panel");
+    save_png(want, "bout_statistics_panel_expected");
+    const long d = first_difference(got, want);
+    EXPECT_EQ(d, -1) << "x " << d % 320 << " y " << d / 320;
+}
+
+}  // namespace
