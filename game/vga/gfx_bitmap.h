@@ -19,6 +19,7 @@ template <class P> void gfx_or_bitmap_clipped_at_origin();
 template <class P> void gfx_or_bitmap_clipped_at();
 template <class P> void gfx_or_bitmap_clipped();
 template <class P> void gfx_or_bitmap_clipped_inner();
+template <class P> void gfx_or_bitmap_clipped_exit();
 template <class P> void gfx_or_bitmap_at_origin();
 template <class P> void gfx_or_bitmap_at();
 template <class P> void gfx_or_bitmap();

@@ -503,6 +503,16 @@ void gfx_or_bitmap_clipped_inner() {  // 2AFC:4CC6
     clipped_body(R, Op::Or);
 }
 
+// The exit's third instruction, a dispatcher identity the game never calls:
+// POP DS, MOV SP,BP, POP BP, RETF.
+template <class P>
+void gfx_or_bitmap_clipped_exit() {  // 2AFC:4CFA
+    Here<P> R{P::Rid::gfx_or_bitmap_clipped_exit};
+    R.block(4, Ip{0x4CFA});
+    R.pop_regs(Reg::DS);
+    R.leave_ret_far();
+}
+
 // Unclipped copy.
 template <class P>
 void gfx_draw_bitmap_fast_at_origin() {  // 2AFC:4928

@@ -60,10 +60,8 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         uint16_t cs, ip;
         const char* why;
     };
-    // An entry not written yet: the first row of the table without a host function.
-    size_t unwritten = 0;
-    while (unwritten < Vga::routine_count && Vga::fn[unwritten]) unwritten++;
-    ASSERT_LT(unwritten, Vga::routine_count) << "every entry is written: pick another case";
+    // An entry without a host function: the exit identity, its function taken out.
+    const size_t unwritten = size_t(Vga::Rid::gfx_or_bitmap_clipped_exit);
     const Case cases[] = {
         {0x231F, 0x3809, "inside timer_ticks_since"},
         {0xF000, 0xFEA5, "the BIOS timer entry"},
@@ -73,6 +71,7 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
     };
     for (const Case& c : cases) {
         M m;
+        m.install(Vga::Rid::gfx_or_bitmap_clipped_exit, nullptr);
         Routine::push(0x1111);
         Routine::push(0x2222);
         RegisterBlock before = cpu_regs;
@@ -92,6 +91,28 @@ TEST(VgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
     EXPECT_EQ(Vga::cs::null_driver, (Far{0x000C, 0x3114}));
 }
 
+// The clipped OR routine's exit identity, answered by the dispatcher: it
+// reports itself, then POP DS, MOV SP,BP, POP BP, RETF as four instructions.
+TEST(VgaDispatch, TheClippedOrExitIdentityLeavesTheFrameAndReturnsFar) {
+    M m;
+    Routine::push(0x2000);  // the caller's CS:IP
+    Routine::push(0x1234);
+    Routine::push(0x7777);  // the caller's BP
+    cpu_regs.BP = cpu_regs.SP;
+    Routine::push(0xAAAA);  // a local
+    Routine::push(0x5555);  // the saved DS
+    Routine::push(0x9999);  // something the body left above it
+    const uint16_t frame = cpu_regs.BP;
+    cpu_regs.SP = uint16_t(frame - 4);  // SP at the saved DS, as after POP DI, POP SI
+    const uint64_t cycles = cpu_cycles;
+    ASSERT_TRUE(rt_dispatch(0x231F, 0x4CFA));
+    EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC4CFAu}));
+    EXPECT_EQ(cpu_cycles - cycles, 4u);
+    EXPECT_EQ(cpu_regs.DS, 0x5555);
+    EXPECT_EQ(cpu_regs.BP, 0x7777);
+    EXPECT_EQ(cpu_regs.SP, uint16_t(frame + 6));
+}
+
 // A call to an entry that is known but not written ends in the unknown-call
 // stop with the entry's address in the game's numbering.
 TEST(VgaRoutineTable, CallingAnEntryNotWrittenStops) {
@@ -99,10 +120,11 @@ TEST(VgaRoutineTable, CallingAnEntryNotWrittenStops) {
     static const auto body = [] {
         Here<Vga> R{Vga::Rid::game_null_hotkey};
         R.block(1);
-        R.call_far(Vga::Rid::gfx_or_bitmap_clipped_exit);  // an inner identity, never a call target
+        R.call_far(Vga::Rid::gfx_or_bitmap_clipped_exit);
         R.ret_far();
     };
     m.install(Vga::Rid::game_null_hotkey, +body);
+    m.install(Vga::Rid::gfx_or_bitmap_clipped_exit, nullptr);
     testing::internal::CaptureStderr();
     CallResult r = m.call(Vga::Rid::game_null_hotkey);
     EXPECT_TRUE(r.stopped);
