@@ -4,10 +4,11 @@
 // frames at the MCGA/VGA frame rate, per host second, and as a ratio to real
 // time. Its own program, not part of the test run.
 //
-//   bench_game [--workload=NAME]... [--seconds=S]
+//   bench_game [--workload=NAME]... [--seconds=S | --runs=N]
 //
 // Each workload runs for at least S host seconds of CPU time (3 unless
-// given); the machine is prepared again, outside the timing, whenever a run
+// given), or exactly N runs (the same work every time, for counting
+// instructions with a profiler on a busy machine); the machine is prepared again, outside the timing, whenever a run
 // of the workload is over. The workloads do no waiting: every cycle is the
 // game's own work, so the ratio is the one of a run that never idles.
 #include <chrono>
@@ -56,8 +57,8 @@ struct Figures {
 
 double cpu_now() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-bool measure(const Workload& w, double seconds, Figures& f) {
-    while (f.cpu_seconds < seconds) {
+bool measure(const Workload& w, double seconds, int runs, Figures& f) {
+    while (runs > 0 ? f.rounds < runs : f.cpu_seconds < seconds) {
         auto m = std::make_unique<M>();
         if (!w.prepare(*m)) {
             std::fprintf(stderr, "bench_game: the %s workload could not be prepared\n", w.name);
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     const Workload* all[] = {&fight_workload(), &ring_workload()};
     std::vector<const Workload*> chosen;
     double seconds = 3;
+    int runs = 0;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (std::strncmp(a, "--workload=", 11) == 0) {
@@ -120,10 +122,18 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bench_game: --seconds wants a number of seconds from 0 to 3600\n");
                 return 2;
             }
+        } else if (std::strncmp(a, "--runs=", 7) == 0) {
+            char* end = nullptr;
+            const long n = std::strtol(a + 7, &end, 10);
+            if (end == a + 7 || *end != '\0' || n < 1 || n > 1000000) {
+                std::fprintf(stderr, "bench_game: --runs wants a count from 1 to 1000000\n");
+                return 2;
+            }
+            runs = int(n);
         } else if (std::strncmp(a, "--benchmark_", 12) == 0) {
             // scripts/bench passes the other benchmarks' flags to every program
         } else {
-            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring]... [--seconds=S]\n");
+            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring]... [--seconds=S | --runs=N]\n");
             return 2;
         }
     }
@@ -131,7 +141,7 @@ int main(int argc, char** argv) {
     Figures total;
     for (const Workload* w : chosen) {
         Figures f;
-        if (!measure(*w, seconds, f)) return 1;
+        if (!measure(*w, seconds, runs, f)) return 1;
         report(*w, f);
         total.cycles += f.cycles;
         total.cpu_seconds += f.cpu_seconds;
