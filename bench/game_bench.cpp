@@ -35,6 +35,17 @@ void call(Vga::Rid id, std::initializer_list<uint16_t> words) {
     cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * words.size());
 }
 
+namespace {
+void return_far() { Routine::ret_far(); }
+void return_near() { Routine::ret_near(); }
+void return_isr() { Routine::iret(); }
+}  // namespace
+
+void stub(M& m, Vga::Rid id) {
+    const RoutineKind kind = Vga::addr[size_t(id)].kind;
+    m.install(id, kind == RoutineKind::FAR ? return_far : kind == RoutineKind::NEAR ? return_near : return_isr);
+}
+
 void as_in_a_run() {
     cpu_trace_hook = nullptr;
     cpu_insn_hook = nullptr;
@@ -51,9 +62,18 @@ constexpr double VGA_FRAME_HZ = 25175000.0 / (800.0 * 449.0);
 
 struct Figures {
     uint64_t steps = 0, cycles = 0, machine_frames = 0;
+    uint64_t memory_hash = 0;  // of the whole memory after the last run
     double cpu_seconds = 0, wall_seconds = 0;
     int rounds = 0;
 };
+
+// FNV-1a over the whole memory: a change of the host code that keeps this
+// and the cycle count for the same runs changed nothing the game could see.
+uint64_t memory_hash() {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : cpu_memory) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
 
 double cpu_now() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -78,6 +98,7 @@ bool measure(const Workload& w, double seconds, int runs, Figures& f) {
         f.cycles += cpu_cycles - cycles0;
         f.machine_frames += cpu_frame_count - frames0;
         f.rounds++;
+        f.memory_hash = memory_hash();
     }
     return true;
 }
@@ -94,7 +115,8 @@ void report(const Workload& w, const Figures& f) {
                 static_cast<unsigned long long>(f.machine_frames));
     std::printf("  %.0f emulated frames per host second, %.1f times real time (%.3f frames a second; goal 200x)\n",
                 per_second, per_second / VGA_FRAME_HZ, VGA_FRAME_HZ);
-    std::printf("  %.2f us of host time per step\n", f.steps ? 1e6 * f.cpu_seconds / double(f.steps) : 0.0);
+    std::printf("  %.2f us of host time per step; memory after the last run hashes to %016llx\n",
+                f.steps ? 1e6 * f.cpu_seconds / double(f.steps) : 0.0, static_cast<unsigned long long>(f.memory_hash));
 }
 
 }  // namespace

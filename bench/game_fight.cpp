@@ -3,7 +3,7 @@
 // the animation blocks come from a small generator; the fight runs frame by
 // frame through the real tick and both shares of the fight engine, with
 // only the presentation (sounds, palette, messages, head objects, camera)
-// faked. One step is one fight frame; a round is 400 of them.
+// stood in for. One step is one fight frame; a round is 400 of them.
 #include <cstdint>
 
 #include "bench/game_workload.h"
@@ -101,23 +101,26 @@ void build(M& m) {
     m.set_ds_word(0x5EDC, 10);
 }
 
-// The presentation around the fight, faked.
+// The presentation around the fight, stood in for.
+void load_resource() {  // every block holds the same frames
+    cpu_regs.AX = 0;
+    cpu_regs.DX = FRAMES_SEG;
+    Routine::ret_far();
+}
+void alloc() {
+    cpu_regs.AX = 0;
+    cpu_regs.DX = next_block;
+    next_block = uint16_t(next_block + 0x400);
+    Routine::ret_far();
+}
 void present(M& m) {
     for (Vga::Rid id : {Vga::Rid::draw3d_select_palette_set, Vga::Rid::draw3d_set_detail_limit,
                         Vga::Rid::cam_render_view, Vga::Rid::show_post_message_line, Vga::Rid::game_play_sound,
                         Vga::Rid::game_load_and_play_effect, Vga::Rid::gfx_start_colour_fade,
                         Vga::Rid::scene_update_preview_objects, Vga::Rid::timer_add_callback})
-        m.fake(id);
-    // The loaders' resources: every block holds the same frames.
-    m.fake(Vga::Rid::fight_load_resource).action = [] {
-        cpu_regs.AX = 0;
-        cpu_regs.DX = FRAMES_SEG;
-    };
-    m.fake(Vga::Rid::mem_alloc).action = [] {
-        cpu_regs.AX = 0;
-        cpu_regs.DX = next_block;
-        next_block = uint16_t(next_block + 0x400);
-    };
+        stub(m, id);
+    m.install(Vga::Rid::fight_load_resource, load_resource);
+    m.install(Vga::Rid::mem_alloc, alloc);
 }
 
 bool prepared_call(M& m, Vga::Rid id, std::initializer_list<FixtureArg> args = {}) {
@@ -153,7 +156,7 @@ bool step(M& m) {
 }  // namespace
 
 const Workload& fight_workload() {
-    static const Workload w{"fight", "400 fight frames of two computer boxers, presentation faked", prepare, step};
+    static const Workload w{"fight", "400 fight frames of two computer boxers, presentation stood in for", prepare, step};
     return w;
 }
 

@@ -102,7 +102,7 @@ bool prepare(M& m) {
     for (Rid r : {Rid::surf_dirty_add_point, Rid::surf_dirty_add_box, Rid::surf_dirty_add_points,
                   Rid::surf_dirty_add_rect, Rid::surf_clip_to_view_inner, Rid::surf_clip_to_view,
                   Rid::draw3d_set_view_params})
-        m.fake(r);
+        stub(m, r);
     m.set_ds_word(0x5846, 2);
     m.set_ds_word(0xA896, 3);  // body detail 3
     m.set_ds_word(0x5F38, 3);

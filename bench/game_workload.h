@@ -18,7 +18,7 @@ using M = GameMachine<Vga>;
 struct Workload {
     const char* name;
     const char* what;  // one line for the report
-    // Sets up the machine's memory and fakes; false when it failed.
+    // Sets up the machine's memory and stand-ins; false when it failed.
     bool (*prepare)(M& m);
     // One step (a fight frame, a drawn scene); false when the run is over
     // and the machine must be prepared again.
@@ -29,6 +29,12 @@ struct Workload {
 // without the fixture's checks and memory snapshots, so that the host time
 // is the routine's own. The caller removes the arguments, as the game does.
 void call(Vga::Rid id, std::initializer_list<uint16_t> words = {});
+
+// Puts a stand-in into the entry that returns at once, as the entry's kind
+// returns, and records nothing (the fixture's fakes record every call, which
+// a run does not). A stand-in with an effect is its own function ending in
+// the return.
+void stub(M& m, Vga::Rid id);
 
 // The machine's hooks as a run of the program has them: the fixture's
 // recorders of routine entries and blocks are taken off.
