@@ -8,9 +8,12 @@
 //
 // Each workload runs for at least S host seconds of CPU time (3 unless
 // given), or exactly N runs (the same work every time, for counting
-// instructions with a profiler on a busy machine); the machine is prepared again, outside the timing, whenever a run
-// of the workload is over. The workloads do no waiting: every cycle is the
-// game's own work, so the ratio is the one of a run that never idles.
+// instructions with a profiler on a busy machine); the machine is prepared
+// again, outside the timing, whenever a run of the workload is over. One
+// thread, so one core. The workloads do no waiting: every cycle is the
+// game's own work, so the ratio is the one of a run that never idles. The
+// cycle count and the memory hash printed for N runs are the check that a
+// faster host path changed nothing the game can see.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
