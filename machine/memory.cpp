@@ -1,4 +1,5 @@
-// The memory rules beyond ordinary memory, out of line: video segments, the
+// The memory rules beyond ordinary memory, out of line: the MCGA picture's
+// flat segments first (the drawing code's hot path), then video segments, the
 // CGA wait, the Tandy page mapping, and words at offset FFFFh.
 #include "machine/cpu.h"
 
@@ -39,12 +40,14 @@ uint32_t second_byte(uint16_t seg, uint16_t off, uint32_t first) {
 }  // namespace
 
 uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off) {
+    if (cpu_mem_detail::flat_video(seg)) return cpu_memory[cpu_linear(seg, off)];
     if (cga_waits(seg)) cga_wait();
     else if (planar(seg)) return planar_read(seg, off);
     return cpu_memory[tandy_map(cpu_linear(seg, off))];
 }
 
 uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
+    if (cpu_mem_detail::flat_video(seg) && off != 0xFFFF) return cpu_mem_detail::load_word(cpu_linear(seg, off));
     if (cga_waits(seg)) {
         cga_wait();
         cga_wait();
@@ -58,6 +61,10 @@ uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
 }
 
 void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
+    if (cpu_mem_detail::flat_video(seg) && cpu_write_fast_limit != 0) {
+        cpu_memory[cpu_linear(seg, off)] = value;
+        return;
+    }
     if (cga_waits(seg)) cga_wait();
     else if (planar(seg)) return planar_write(seg, off, value);
     uint32_t a = tandy_map(cpu_linear(seg, off));
@@ -66,6 +73,10 @@ void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
 }
 
 void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
+    if (cpu_mem_detail::flat_video(seg) && cpu_write_fast_limit != 0 && off != 0xFFFF) {
+        cpu_mem_detail::store_word(cpu_linear(seg, off), value);
+        return;
+    }
     if (cga_waits(seg)) {
         cga_wait();
         cga_wait();

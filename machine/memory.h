@@ -4,7 +4,9 @@
 // page-mapping rule reaches in any program's state (the Tandy window
 // B8000h-BFFFFh starts above every address such a segment can form). Only the
 // write watch is checked there. Everything else goes to the out-of-line rules
-// in machine/memory.cpp.
+// in machine/memory.cpp, which serve the MCGA picture's segments A000h-A7FFh
+// first: while planar access is off they reach no address of the Tandy window
+// or the CGA wait either, so they are flat memory too.
 #pragma once
 
 #include <bit>
@@ -26,6 +28,9 @@
 // Segments from here on may reach video memory, the CGA wait or the Tandy
 // page mapping.
 constexpr uint16_t CPU_VIDEO_SEGMENT = 0xA000;
+// Segments from CPU_VIDEO_SEGMENT up to this one (exclusive) form linear
+// addresses below B8000h only: with planar access off they are flat memory.
+constexpr uint16_t CPU_FLAT_VIDEO_END = 0xA800;
 
 // The full rules, in order: CGA wait, planar video, Tandy page mapping
 // (under which a word's second byte wraps inside its segment), write watch,
@@ -61,7 +66,23 @@ inline void store_word(uint32_t a, uint16_t value) {
 // rules, since under a Tandy mapping its second byte wraps to offset 0.
 inline bool ordinary_word(uint16_t seg, uint16_t off) { return seg < CPU_VIDEO_SEGMENT && off != 0xFFFF; }
 
+// A segment of the MCGA picture (A000h-A7FFh) while planar access is off.
+inline bool flat_video(uint16_t seg) {
+    return uint16_t(seg - CPU_VIDEO_SEGMENT) < uint16_t(CPU_FLAT_VIDEO_END - CPU_VIDEO_SEGMENT) && !cpu_planar_on;
+}
+
 }  // namespace cpu_mem_detail
+
+// Whether n bytes from seg:off on (no wrap inside the segment) are all flat
+// memory to read, or to write; the repeated string instructions then move
+// them at once.
+inline bool cpu_flat_read_run(uint16_t seg, uint16_t off, uint32_t n) {
+    return uint32_t(off) + n <= 0x10000u && (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg));
+}
+inline bool cpu_flat_write_run(uint16_t seg, uint16_t off, uint32_t n) {
+    return uint32_t(off) + n <= 0x10000u && cpu_write_fast_limit != 0 &&
+           (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg));
+}
 
 CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
     if (seg < CPU_VIDEO_SEGMENT) [[likely]]

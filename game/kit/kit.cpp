@@ -1,5 +1,7 @@
 // The out-of-line parts of the translation kit: the repeated string
 // instructions and the stop for a table entry without a host function.
+#include <cstring>
+
 #include "game/kit/routine.h"
 
 void (*kit_unbalanced_hook)(uint16_t, uint16_t, uint16_t) = nullptr;
@@ -22,10 +24,69 @@ void repeat(Op op, int until_zf) {
 
 }  // namespace
 
-void kit_rep_movsb(uint16_t src) { repeat([src] { kit_movsb(src); }, -1); }
-void kit_rep_movsw(uint16_t src) { repeat([src] { kit_movsw(src); }, -1); }
-void kit_rep_stosb() { repeat([] { kit_stosb(); }, -1); }
-void kit_rep_stosw() { repeat([] { kit_stosw(); }, -1); }
+// A forward REP MOVS or STOS whose whole run lies in flat memory, without a
+// wrap inside either segment, is done at once on the memory: the same bytes
+// in the same order of effect, the same charge of one cycle a repetition,
+// SI and DI stepped past the run and CX 0.
+namespace {
+
+void flat_done(uint32_t n, uint32_t bytes, bool moves) {
+    Routine::charge(n);
+    if (moves) cpu_regs.SI = uint16_t(cpu_regs.SI + bytes);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + bytes);
+    cpu_regs.CX = 0;
+}
+
+// Moves n elements of `size` bytes forward as MOVS does, one after the
+// other: where the destination starts inside the source, the bytes already
+// moved are moved again, as on the 8086.
+bool flat_movs(uint16_t src, int size) {
+    const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
+    if (cpu_regs.DF || n == 0 || !cpu_flat_read_run(src, cpu_regs.SI, bytes) ||
+        !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes))
+        return false;
+    const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
+    if (d <= s || d >= s + bytes) {
+        std::memmove(cpu_memory + d, cpu_memory + s, bytes);
+    } else {
+        for (uint32_t i = 0; i < bytes; i += uint32_t(size)) {
+            uint8_t e[2];
+            std::memcpy(e, cpu_memory + s + i, size_t(size));
+            std::memcpy(cpu_memory + d + i, e, size_t(size));
+        }
+    }
+    flat_done(n, bytes, true);
+    return true;
+}
+
+bool flat_stos(int size) {
+    const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
+    if (cpu_regs.DF || n == 0 || !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes)) return false;
+    uint8_t* d = cpu_memory + cpu_linear(cpu_regs.ES, cpu_regs.DI);
+    if (size == 1) {
+        std::memset(d, uint8_t(cpu_regs.AX), bytes);
+    } else {
+        const uint8_t w[2] = {uint8_t(cpu_regs.AX), uint8_t(cpu_regs.AX >> 8)};
+        for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(d + i, w, 2);
+    }
+    flat_done(n, bytes, false);
+    return true;
+}
+
+}  // namespace
+
+void kit_rep_movsb(uint16_t src) {
+    if (!flat_movs(src, 1)) repeat([src] { kit_movsb(src); }, -1);
+}
+void kit_rep_movsw(uint16_t src) {
+    if (!flat_movs(src, 2)) repeat([src] { kit_movsw(src); }, -1);
+}
+void kit_rep_stosb() {
+    if (!flat_stos(1)) repeat([] { kit_stosb(); }, -1);
+}
+void kit_rep_stosw() {
+    if (!flat_stos(2)) repeat([] { kit_stosw(); }, -1);
+}
 void kit_repe_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 0); }
 void kit_repne_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 1); }
 void kit_repe_scasb() { repeat([] { kit_scasb(); }, 0); }

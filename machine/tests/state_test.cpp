@@ -146,6 +146,48 @@ TEST_F(MemoryRulesTest, WriteWatchOncePerWordWithTheFirstAddress) {
     EXPECT_EQ(g_watch.size(), 2u);
 }
 
+// With planar access off, the MCGA picture's segments are flat memory up to
+// the last segment whose every offset stays below the Tandy window; the
+// window, the word at offset FFFFh and the watch still take their rules.
+TEST_F(MemoryRulesTest, PictureSegmentsAreFlatBelowTheTandyWindow) {
+    cpu_tandy_page_base = 0x8C000;
+    cpu_tandy_page_mask = 0x3FFF;
+    struct Case {
+        uint16_t seg, off;
+        uint32_t lands;
+    } cases[] = {
+        {0xA000, 0x0000, 0xA0000}, {0xA7FF, 0xFFFF, 0xB7FEF}, {0xA800, 0xFFFF, 0xB7FFF},
+        {0xA801, 0xFFF0, 0x8C000},  // B8000h: in the Tandy window
+        {0xAFFF, 0xFFFF, 0x8FFEF},
+    };
+    uint8_t v = 0x40;
+    for (const Case& c : cases) {
+        cpu_write_byte(c.seg, c.off, ++v);
+        EXPECT_EQ(cpu_memory[c.lands], v) << std::hex << c.seg << ":" << c.off;
+        EXPECT_EQ(cpu_read_byte(c.seg, c.off), v) << std::hex << c.seg << ":" << c.off;
+    }
+    cpu_write_word(0xA000, 0xFFFF, 0x2211);  // under the mapping the second byte wraps inside the segment
+    EXPECT_EQ(cpu_memory[0xAFFFF], 0x11);
+    EXPECT_EQ(cpu_memory[0xA0000], 0x22);
+    EXPECT_EQ(cpu_read_word(0xA000, 0xFFFF), 0x2211);
+    cpu_write_word(0xA123, 0x0010, 0x4433);
+    EXPECT_EQ(cpu_read_word(0xA000, 0x1240), 0x4433);
+    EXPECT_TRUE(g_planar.empty());
+
+    cpu_set_write_watch(0xA0011);
+    cpu_write_word(0xA000, 0x0010, 0x6655);
+    cpu_write_byte(0xA001, 0x0001, 0x77);
+    ASSERT_EQ(g_watch.size(), 2u);
+    EXPECT_EQ(g_watch[0].value, 0x6655);
+    EXPECT_EQ(g_watch[1].value, 0x77);
+    EXPECT_EQ(cpu_memory[0xA0011], 0x77);
+
+    cpu_planar_on = 1;
+    cpu_write_byte(0xA7FF, 0x0000, 1);
+    EXPECT_EQ(cpu_read_byte(0xA000, 0x0005), 0x05);  // the fake's answer: the offset's low byte
+    EXPECT_EQ(g_planar.size(), 2u);
+}
+
 using VisitTest = MachineTest;
 
 TEST_F(VisitTest, CountSaveAndLoadReproduceEveryVisitedByte) {

@@ -1,0 +1,117 @@
+// The repeated MOVS and STOS against a model of the 8086 written here, one
+// element after the other on a copy of memory: long runs in ordinary memory
+// and the MCGA picture, overlaps either way, runs that wrap inside their
+// segment, DF set, and the rules (watch, planar model) that must still see
+// every byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/kit/routine.h"
+
+namespace {
+
+enum class Op { movsb, movsw, stosb, stosw };
+
+struct Case {
+    const char* why;
+    Op op;
+    uint16_t ds, si, es, di, cx;
+    uint8_t df;
+};
+
+// What the instruction does, element by element, on flat memory.
+void model(std::vector<uint8_t>& mem, const Case& c, uint16_t ax) {
+    const int size = c.op == Op::movsb || c.op == Op::stosb ? 1 : 2;
+    const bool moves = c.op == Op::movsb || c.op == Op::movsw;
+    uint16_t si = c.si, di = c.di;
+    for (uint32_t n = c.cx; n > 0; n--) {
+        uint8_t e[2] = {uint8_t(ax), uint8_t(ax >> 8)};
+        if (moves)
+            for (int k = 0; k < size; k++) e[k] = mem[c.ds * 16u + si + uint32_t(k)];
+        for (int k = 0; k < size; k++) mem[c.es * 16u + di + uint32_t(k)] = e[k];
+        const uint16_t step = uint16_t(c.df ? -size : size);
+        si = uint16_t(si + step);
+        di = uint16_t(di + step);
+    }
+}
+
+void run(const Case& c) {
+    switch (c.op) {
+    case Op::movsb: return Routine::rep_movsb(c.ds);
+    case Op::movsw: return Routine::rep_movsw(c.ds);
+    case Op::stosb: return Routine::rep_stosb();
+    case Op::stosw: return Routine::rep_stosw();
+    }
+}
+
+TEST(RepeatedStrings, MatchTheElementByElementModel) {
+    const Case cases[] = {
+        {"a long fill", Op::stosb, 0, 0, 0x4000, 0x0100, 3000, 0},
+        {"words into the picture from an odd offset", Op::stosw, 0, 0, 0xA000, 0x0001, 32000, 0},
+        {"words across the segment's end, one at FFFFh", Op::stosw, 0, 0, 0x4000, 0xFFF1, 0x10, 0},
+        {"downwards", Op::stosb, 0, 0, 0x4000, 0x0200, 0x50, 1},
+        {"a copy apart", Op::movsb, 0x3000, 0x0010, 0x4000, 0x0100, 500, 0},
+        {"onto the next byte: the first byte repeats", Op::movsb, 0x3000, 0x0100, 0x3000, 0x0101, 64, 0},
+        {"words onto the next byte", Op::movsw, 0x3000, 0x0200, 0x3000, 0x0201, 40, 0},
+        {"words three bytes on", Op::movsw, 0x3000, 0x0200, 0x3000, 0x0203, 40, 0},
+        {"onto the bytes before", Op::movsb, 0x3000, 0x0305, 0x3000, 0x0300, 100, 0},
+        {"the same run in two segment numbers", Op::movsw, 0x3000, 0x0400, 0x3010, 0x0301, 30, 0},
+        {"the picture into ordinary memory", Op::movsw, 0xA000, 0x0010, 0x3000, 0x8000, 200, 0},
+        {"a source that wraps", Op::movsb, 0x3000, 0xFFF8, 0x4000, 0x0000, 0x20, 0},
+        {"words downwards over themselves", Op::movsw, 0x3000, 0x0500, 0x3000, 0x0502, 20, 1},
+        {"nothing", Op::movsw, 0x3000, 0x0600, 0x4000, 0x0600, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RoutineMachine m{0x3000};
+        for (uint32_t a = 0x30000; a < 0x60000; a++) cpu_memory[a] = uint8_t(a * 7 + (a >> 9));
+        for (uint32_t a = 0xA0000; a < 0xB0000; a++) cpu_memory[a] = uint8_t(a * 13 + 5);
+        std::vector<uint8_t> want(cpu_memory, cpu_memory + MEMORY_SIZE);
+        model(want, c, 0xC3A5);
+        cpu_regs.DS = c.ds, cpu_regs.SI = c.si, cpu_regs.ES = c.es, cpu_regs.DI = c.di, cpu_regs.CX = c.cx;
+        cpu_regs.DF = c.df;
+        cpu_regs.AX = 0xC3A5;
+        const uint64_t cycles = cpu_cycles, waits = cpu_video_wait_cycles;
+        run(c);
+        EXPECT_EQ(std::memcmp(want.data(), cpu_memory, MEMORY_SIZE), 0) << c.why;
+        const int size = c.op == Op::movsb || c.op == Op::stosb ? 1 : 2;
+        const uint16_t moved = uint16_t((c.df ? -size : size) * c.cx);
+        if (c.op == Op::movsb || c.op == Op::movsw) {
+            EXPECT_EQ(cpu_regs.SI, uint16_t(c.si + moved)) << c.why;
+        }
+        EXPECT_EQ(cpu_regs.DI, uint16_t(c.di + moved)) << c.why;
+        EXPECT_EQ(cpu_regs.CX, 0) << c.why;
+        EXPECT_EQ(cpu_cycles - cycles, c.cx) << c.why << ": one cycle a repetition";
+        EXPECT_EQ(cpu_video_wait_cycles - waits, c.cx) << c.why;
+    }
+}
+
+// A watched byte and the planar model inside a run still see their bytes.
+std::vector<std::pair<uint32_t, uint16_t>> watched;
+std::vector<uint16_t> planar_offsets;
+
+TEST(RepeatedStrings, RulesStillSeeEveryByteOfARun) {
+    RoutineMachine m{0x3000};
+    watched.clear();
+    planar_offsets.clear();
+    cpu_write_watch_hook = [](uint32_t a, uint16_t v) { watched.push_back({a, v}); };
+    cpu_set_write_watch(0x40105);
+    cpu_regs.ES = 0x4000, cpu_regs.DI = 0x0100, cpu_regs.CX = 8, cpu_regs.AX = 0x1234;
+    Routine::rep_stosw();
+    EXPECT_EQ(watched, (std::vector<std::pair<uint32_t, uint16_t>>{{0x40104, 0x1234}}));
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+
+    cpu_planar_on = 1;
+    cpu_planar_write_hook = [](uint16_t, uint16_t off, uint8_t) { planar_offsets.push_back(off); };
+    cpu_regs.ES = 0xA000, cpu_regs.DI = 0x0010, cpu_regs.CX = 3;
+    Routine::rep_stosb();
+    EXPECT_EQ(planar_offsets, (std::vector<uint16_t>{0x10, 0x11, 0x12}));
+    cpu_planar_write_hook = nullptr;
+    cpu_planar_on = 0;
+}
+
+}  // namespace
