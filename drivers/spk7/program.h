@@ -40,27 +40,9 @@ struct Spk7 {
         static constexpr uint16_t delta_level = 0x0308;
     };
 
-    enum class Rid : uint16_t {
-#define ROUTINE(kind, name, off, module, fn) name,
-#include "drivers/spk7/routines.def"
-#undef ROUTINE
-    };
-
-    static constexpr DriverAddr addr[] = {
-#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
-#include "drivers/spk7/routines.def"
-#undef ROUTINE
-    };
-    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
-    static RoutineFn fn[routine_count];
-
-    struct Accepted {
-        uint16_t off;
-        Rid rid;
-        bool slot_jump;
-    };
+#define DRIVER_ROUTINES "drivers/spk7/routines.def"
+#include "drivers/common/routine_rows.h"
     static const Accepted accepted[33];
-    static void run_at(const Accepted& a);
 };
 
 using Spk7Here = DrvHere<Spk7>;
