@@ -2,15 +2,13 @@
 
 #include "drivers/common/opl_sample.h"
 #include "drivers/common/sample_chain.h"
+#include "drivers/common/sound_record.h"
 #include "drivers/kit/driver.h"
 
 namespace opl_sample_detail {
 
-namespace record {
-constexpr uint16_t format = 4, length = 8, data = 0x32;
-}
-constexpr uint8_t FORMAT_DELTA = 6;
-constexpr uint16_t VECTOR_8 = 0x20;
+namespace record = sound_record;
+using sound_record::FORMAT_DELTA;
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36, PIT_CH0_LATCH = 0x06;
 
 // The chip set-up of the start: a sustained sine on operator 1, operator 2

@@ -2,6 +2,7 @@
 #include "drivers/dsp7/dsp_play.h"
 
 #include "drivers/common/opl_sample_impl.h"
+#include "drivers/common/sound_record.h"
 #include "drivers/dsp7/dsp_card_io.h"
 #include "drivers/kit/driver.h"
 
@@ -15,9 +16,7 @@ constexpr uint16_t MIN_RATE = 3907;  // 1000000 / 3907 is the largest quotient t
 constexpr uint8_t SET_TIME_CONSTANT = 0x40, OUTPUT_8BIT = 0x14, HALT = 0xD0;
 constexpr uint16_t OPL_SAMPLE_VOICE = 10;
 
-namespace record {
-constexpr uint16_t format = 4, length = 8, data = 0x32;
-}
+namespace record = sound_record;
 
 // MOV AH,v; CALL dsp_write.
 template <class D>

@@ -20,6 +20,7 @@ struct Spk7 {
         static constexpr uint16_t sample_rates = 0x0138;      // 60 words: voice 0's rate by key
         static constexpr uint16_t effective_key = 0x01B0;     // byte: the key the voice update used
         static constexpr uint16_t voice_active = 0x01B1;      // 7 bytes: FFh while the voice sounds
+        static constexpr uint16_t sample_playing = voice_active;  // voice 0's: FFh while a sound plays
         static constexpr uint16_t voice_divisor = 0x01B8;     // 7 words: the count each voice sounds at
         static constexpr uint16_t voice_volume = 0x01C6;      // 7 bytes: 0 mutes a tone voice
         static constexpr uint16_t voice_sounding = 0x01CD;    // 7 bytes: the tick's copy
