@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/common/lifecycle.h"
+#include "drivers/common/slot_stubs_impl.h"
 #include "drivers/kit/driver.h"
 
 namespace lifecycle_detail {
@@ -110,14 +111,5 @@ void drv_slot_shutdown() {
     R.block(1);
     R.call_near(Ip{0x099B}, D::Rid::opl_sample_stop);
     R.block(1, Ip{0x099B});
-    R.ret_far();
-}
-
-// MOV AX,FFFFh; RETF.
-template <class D>
-void drv_slot_unsupported() {
-    DrvHere<D> R{D::Rid::drv_slot_unsupported};
-    R.block(2);
-    cpu_regs.AX = 0xFFFF;
     R.ret_far();
 }
