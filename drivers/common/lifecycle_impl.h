@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/common/lifecycle.h"
+#include "drivers/common/opl_write_call.h"
 #include "drivers/common/slot_stubs_impl.h"
 #include "drivers/kit/driver.h"
 
@@ -32,11 +33,7 @@ template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
-    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) {
-        R.block(2);
-        cpu_regs.AX = uint16_t(reg << 8 | value);
-        R.call_near(Ip{ret}, Rid::opl_write);
-    };
+    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, reg, value, ret); };
     switch (from) {
     case F::start: {
         static constexpr uint16_t ports[4] = {0x388, 0x318, 0x288, 0x218};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/common/opl_sample.h"
+#include "drivers/common/opl_write_call.h"
 #include "drivers/common/sample_chain.h"
 #include "drivers/common/sound_record.h"
 #include "drivers/kit/driver.h"
@@ -25,9 +26,7 @@ constexpr RegWrite HOLD[2] = {{0xB0, 0x20, 0x0C45}, {0xA0, 0x00, 0x0C4B}};
 // `ret` in FMA7's numbering.
 template <class D>
 void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint16_t ret) {
-    R.block(2);
-    cpu_regs.AX = uint16_t(reg << 8 | value);
-    R.call_near(Ip{D::code(ret)}, D::Rid::opl_write);
+    opl_write_call(R, reg, value, D::code(ret));
 }
 
 // PUSH DS; DS = CS; the sample that plays ended.

@@ -3,6 +3,7 @@
 
 #include "drivers/common/fm_voice_impl.h"
 #include "drivers/common/lifecycle_impl.h"
+#include "drivers/common/opl_write_call.h"
 #include "drivers/kit/driver.h"
 
 namespace {
@@ -36,11 +37,7 @@ template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
-    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) {
-        R.block(2);
-        cpu_regs.AX = uint16_t(reg << 8 | value);
-        R.call_near(Ip{ret}, Rid::opl_write);
-    };
+    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, reg, value, ret); };
     switch (from) {
     case F::start: {
         // The DSP at the first base that resets.
