@@ -23,6 +23,24 @@ void slot_end(const DrvHere<D>& R) {
     R.ret_far();
 }
 
+// The frame of the slots that take a voice: voice 0 stops the DSP's sound,
+// voice 10 the FM chip's, any other goes to `fm_channel` with the voice.
+template <class D, class FmChannel>
+void voice_slot(typename D::Rid id, FmChannel fm_channel) {
+    DrvHere<D> R{id};
+    R.block(5);
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    if (v == 0) {
+        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
+        return slot_end(R);
+    }
+    R.block(2);
+    if (v == OPL_SAMPLE_VOICE) R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+    else fm_channel(R, v);
+    slot_end(R);
+}
+
 // AX = 0; RETF: the driver cannot be used.
 template <class D>
 void init_fail(const DrvHere<D>& R) {
@@ -273,47 +291,23 @@ void dsp7_slot_note_on_at_16c() {
 // the FM channel silenced at once, its key left on.
 template <class D>
 void dsp7_slot_voice_stop() {
-    using namespace fm_voice_detail;
-    DrvHere<D> R{D::Rid::drv_slot_voice_stop};
-    R.block(5);
-    R.enter(0);
-    uint16_t v = R.arg(0);
-    if (v == 0) {
-        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
-        return slot_end(R);
-    }
-    R.block(2);
-    if (v == OPL_SAMPLE_VOICE) {
-        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    } else {
+    voice_slot<D>(D::Rid::drv_slot_voice_stop, [](const DrvHere<D>& R, uint16_t v) {
+        using namespace fm_voice_detail;
         uint16_t c = uint16_t(v - 1);
         write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
         write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
-    }
-    slot_end(R);
+    });
 }
 
 // Voice: as voice stop for the sample voices; an FM channel keyed off with
 // a fast release.
 template <class D>
 void dsp7_slot_channel_notes_off() {
-    DrvHere<D> R{D::Rid::drv_slot_channel_notes_off};
-    R.block(5);
-    R.enter(0);
-    uint16_t v = R.arg(0);
-    if (v == 0) {
-        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
-        return slot_end(R);
-    }
-    R.block(2);
-    if (v == OPL_SAMPLE_VOICE) {
-        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    } else {
+    voice_slot<D>(D::Rid::drv_slot_channel_notes_off, [](const DrvHere<D>& R, uint16_t v) {
         R.block(1);
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
-    }
-    slot_end(R);
+    });
 }
 
 // Voice: AX = the DSP's idle word for voice 0, the FM sample player's for
