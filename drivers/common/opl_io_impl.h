@@ -149,12 +149,8 @@ void opl_detect() {
     DrvHere<D> R{D::Rid::opl_detect};
     opl_io_detail::detect_from(R, opl_io_detail::DetectFrom::start);
 }
-#define OPL_DETECT_AT(x)                                                      \
-    template <class D>                                                        \
-    void opl_detect_##x() {                                                   \
-        DrvHere<D> R{D::Rid::opl_detect_##x};                                 \
-        opl_io_detail::detect_from(R, opl_io_detail::DetectFrom::x);          \
-    }
+#define OPL_DETECT_AT(x) \
+    DRV_ENTRY_AT(opl_detect_##x, opl_detect_##x, opl_io_detail::detect_from, opl_io_detail::DetectFrom::x)
 OPL_DETECT_AT(at_7c9)
 OPL_DETECT_AT(at_7d0)
 OPL_DETECT_AT(at_7d7)

@@ -218,12 +218,8 @@ void opl_sample_start() {
     DrvHere<D> R{D::Rid::opl_sample_start};
     opl_sample_detail::start_from(R, 0);
 }
-#define OPL_SAMPLE_START_AT(x, from)                                          \
-    template <class D>                                                        \
-    void opl_sample_start_##x() {                                             \
-        DrvHere<D> R{D::Rid::opl_sample_start_##x};                           \
-        opl_sample_detail::start_from(R, from);                               \
-    }
+#define OPL_SAMPLE_START_AT(x, from) \
+    DRV_ENTRY_AT(opl_sample_start_##x, opl_sample_start_##x, opl_sample_detail::start_from, from)
 OPL_SAMPLE_START_AT(at_b5c, 1)
 OPL_SAMPLE_START_AT(at_bef, 2)
 OPL_SAMPLE_START_AT(at_bf5, 3)
@@ -299,12 +295,8 @@ void opl_sample_delta_isr() {
     chain_step(R);
 }
 
-#define OPL_SAMPLE_END_AT(isr, x, k, rets)                                    \
-    template <class D>                                                        \
-    void isr##_##x() {                                                        \
-        DrvHere<D> R{D::Rid::isr##_##x};                                      \
-        opl_sample_detail::end_of_playback(R, k, opl_sample_detail::rets);    \
-    }
+#define OPL_SAMPLE_END_AT(isr, x, k, rets) \
+    DRV_ENTRY_AT(isr##_##x, isr##_##x, opl_sample_detail::end_of_playback, k, opl_sample_detail::rets)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a59, 1, ISR_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a5f, 2, ISR_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a64, 3, ISR_ENDS)

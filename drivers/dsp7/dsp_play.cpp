@@ -255,12 +255,8 @@ void dsp_play_start() {
     DrvHere<D> R{D::Rid::dsp_play_start};
     play_start_from(R, 0);
 }
-#define DSP_PLAY_START_AT(x, from)                                            \
-    template <class D>                                                        \
-    void dsp_play_start_##x() {                                               \
-        DrvHere<D> R{D::Rid::dsp_play_start_##x};                             \
-        play_start_from(R, from);                                             \
-    }
+#define DSP_PLAY_START_AT(x, from) \
+    DRV_ENTRY_AT(dsp_play_start_##x, dsp_play_start_##x, play_start_from, from)
 DSP_PLAY_START_AT(at_c75, 1)
 DSP_PLAY_START_AT(at_c8a, 2)
 DSP_PLAY_START_AT(at_cb3, 3)
@@ -322,12 +318,8 @@ void dsp_next_block() {
     DrvHere<D> R{D::Rid::dsp_next_block};
     next_block_from(R, 0);
 }
-#define DSP_NEXT_BLOCK_AT(x, from)                                            \
-    template <class D>                                                        \
-    void dsp_next_block_##x() {                                               \
-        DrvHere<D> R{D::Rid::dsp_next_block_##x};                             \
-        next_block_from(R, from);                                             \
-    }
+#define DSP_NEXT_BLOCK_AT(x, from) \
+    DRV_ENTRY_AT(dsp_next_block_##x, dsp_next_block_##x, next_block_from, from)
 DSP_NEXT_BLOCK_AT(at_d64, 1)
 DSP_NEXT_BLOCK_AT(at_d6c, 2)
 DSP_NEXT_BLOCK_AT(at_d7b, 3)
@@ -342,12 +334,8 @@ void dsp_play_restart() {
     DrvHere<D> R{D::Rid::dsp_play_restart};
     restart_from(R, 0);
 }
-#define DSP_PLAY_RESTART_AT(x, from)                                          \
-    template <class D>                                                        \
-    void dsp_play_restart_##x() {                                             \
-        DrvHere<D> R{D::Rid::dsp_play_restart_##x};                           \
-        restart_from(R, from);                                                \
-    }
+#define DSP_PLAY_RESTART_AT(x, from) \
+    DRV_ENTRY_AT(dsp_play_restart_##x, dsp_play_restart_##x, restart_from, from)
 DSP_PLAY_RESTART_AT(at_db1, 1)
 DSP_PLAY_RESTART_AT(at_db9, 2)
 DSP_PLAY_RESTART_AT(at_dc1, 3)

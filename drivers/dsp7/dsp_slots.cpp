@@ -178,12 +178,8 @@ void dsp7_slot_init() {
     DrvHere<D> R{D::Rid::drv_slot_init};
     init_from(R, InitFrom::start);
 }
-#define DSP7_SLOT_INIT_AT(x)                                                  \
-    template <class D>                                                        \
-    void dsp7_slot_init_##x() {                                               \
-        DrvHere<D> R{D::Rid::drv_slot_init_##x};                              \
-        init_from(R, InitFrom::x);                                            \
-    }
+#define DSP7_SLOT_INIT_AT(x) \
+    DRV_ENTRY_AT(dsp7_slot_init_##x, drv_slot_init_##x, init_from, InitFrom::x)
 DSP7_SLOT_INIT_AT(at_9bf)
 DSP7_SLOT_INIT_AT(at_9e2)
 DSP7_SLOT_INIT_AT(at_9e9)
