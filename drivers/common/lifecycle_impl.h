@@ -27,6 +27,15 @@ void key_off_all(const DrvHere<D>& R, uint16_t call_at, uint16_t ret) {
     }
 }
 
+// The silence slot's start on both FM drivers: every FM channel keyed off,
+// then the FM sample player stopped, returning to 004Eh.
+template <class D>
+void silence_fm(const DrvHere<D>& R) {
+    key_off_all(R, 0x0042, 0x0045);
+    R.block(1);
+    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+}
+
 enum class InitFrom { start, at_967, at_96e, at_975, at_97c };
 
 template <class D>
@@ -90,9 +99,7 @@ DRV_SLOT_INIT_AT(at_97c)
 template <class D>
 void drv_slot_silence() {
     DrvHere<D> R{D::Rid::drv_slot_silence};
-    lifecycle_detail::key_off_all(R, 0x0042, 0x0045);
-    R.block(1);
-    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+    lifecycle_detail::silence_fm(R);
     R.block(1, Ip{0x004E});
     R.ret_far();
 }

@@ -192,9 +192,7 @@ DSP7_SLOT_INIT_AT(at_a01)
 template <class D>
 void dsp7_slot_silence() {
     DrvHere<D> R{D::Rid::drv_slot_silence};
-    lifecycle_detail::key_off_all(R, 0x0042, 0x0045);
-    R.block(1);
-    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+    lifecycle_detail::silence_fm(R);
     stop_dsp(R, 0x0051);
     R.block(1, Ip{0x0051});
     R.ret_far();
