@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "devices/pit.h"
 #include "drivers/kit/driver.h"
@@ -58,6 +59,13 @@ public:
     CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) { return call_at(uint16_t(3 * n), args); }
     uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
     uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }
+    // A sound record at `rec` in the caller's data: its format byte, its
+    // length and its data.
+    void set_sound(uint16_t rec, uint8_t format, const std::vector<uint8_t>& data) {
+        poke(DATA_SEG, uint16_t(rec + 4), {format});
+        poke_word(DATA_SEG, uint16_t(rec + 8), uint16_t(data.size()));
+        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(rec + 0x32 + i), {data[i]});
+    }
 };
 
 }  // namespace driver_test

@@ -214,11 +214,7 @@ TEST(Spk7Voices, TheVoiceUpdate) {
 
 class SampleMachine : public Spk7Machine {
 public:
-    void set_sample(uint8_t format, const std::vector<uint8_t>& data) {
-        poke(DATA_SEG, REC + 4, {format});
-        poke_word(DATA_SEG, REC + 8, uint16_t(data.size()));
-        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(REC + 50 + i), {data[i]});
-    }
+    void set_sample(uint8_t format, const std::vector<uint8_t>& data) { set_sound(REC, format, data); }
     CallResult play(uint16_t rate, uint16_t passes, uint16_t voice = 0) {
         return slot(17, {voice, Far{REC, DATA_SEG}, rate, passes});
     }
