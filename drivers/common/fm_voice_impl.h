@@ -295,16 +295,16 @@ void drv_slot_note_off() {
 
 namespace fm_voice_detail {
 
-// The frame of the slots that take a voice: voice 0 stops the sample, any
-// other goes to `fm_channel` with the voice.
-template <class D, class FmChannel>
-void voice_slot(typename D::Rid id, FmChannel fm_channel) {
+// The frame of the slots that take a voice: voice 0's sound stopped through
+// `stop_0`, any other voice handed to `other` with its number.
+template <class D, class Other>
+void voice_slot(typename D::Rid id, typename D::Rid stop_0, Other other) {
     DrvHere<D> R{id};
     R.block(5);
     R.enter(0);
     uint16_t v = R.arg(0);
-    if (v == 0) R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    else fm_channel(R, v);
+    if (v == 0) R.call_near(Ip{R.entry}, stop_0);
+    else other(R, v);
     R.block(2);
     R.leave();
     R.ret_far();
@@ -315,7 +315,8 @@ void voice_slot(typename D::Rid id, FmChannel fm_channel) {
 // Voice: the sample stopped, or the FM channel silenced at once (key left on).
 template <class D>
 void drv_slot_voice_stop() {
-    fm_voice_detail::voice_slot<D>(D::Rid::drv_slot_voice_stop, [](const DrvHere<D>& R, uint16_t v) {
+    using Rid = typename D::Rid;
+    fm_voice_detail::voice_slot<D>(Rid::drv_slot_voice_stop, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
         using namespace fm_voice_detail;
         uint16_t c = uint16_t(v - 1);
         write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
@@ -326,7 +327,8 @@ void drv_slot_voice_stop() {
 // Voice: the sample stopped, or the FM channel keyed off with a fast release.
 template <class D>
 void drv_slot_channel_notes_off() {
-    fm_voice_detail::voice_slot<D>(D::Rid::drv_slot_channel_notes_off, [](const DrvHere<D>& R, uint16_t v) {
+    using Rid = typename D::Rid;
+    fm_voice_detail::voice_slot<D>(Rid::drv_slot_channel_notes_off, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
         R.block(1);
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);

@@ -27,18 +27,11 @@ void slot_end(const DrvHere<D>& R) {
 // voice 10 the FM chip's, any other goes to `fm_channel` with the voice.
 template <class D, class FmChannel>
 void voice_slot(typename D::Rid id, FmChannel fm_channel) {
-    DrvHere<D> R{id};
-    R.block(5);
-    R.enter(0);
-    uint16_t v = R.arg(0);
-    if (v == 0) {
-        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
-        return slot_end(R);
-    }
-    R.block(2);
-    if (v == OPL_SAMPLE_VOICE) R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    else fm_channel(R, v);
-    slot_end(R);
+    fm_voice_detail::voice_slot<D>(id, D::Rid::dsp_play_stop, [&](const DrvHere<D>& R, uint16_t v) {
+        R.block(2);
+        if (v == OPL_SAMPLE_VOICE) R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+        else fm_channel(R, v);
+    });
 }
 
 // AX = 0; RETF: the driver cannot be used.
