@@ -3,6 +3,7 @@
 #include "drivers/common/opl_sample.h"
 #include "drivers/common/opl_write_call.h"
 #include "drivers/common/sample_chain.h"
+#include "drivers/common/sample_delta.h"
 #include "drivers/common/sound_record.h"
 #include "drivers/kit/driver.h"
 
@@ -274,12 +275,8 @@ void opl_sample_delta_isr() {
         uint8_t b = R.byte_at(pos.seg, pos.off);
         if (pos.off >= R.cs_word(D::cs::data_end)) {
             R.block(8);
-            Far start = R.far_at(R.cs, D::cs::data_start);
-            uint8_t ref = R.byte_at(start.seg, start.off);
-            R.set_cs_byte(D::cs::held_byte, ref);
-            R.set_cs_byte(D::cs::current_sample, ref);
-            R.set_cs_byte(D::cs::nibble_phase, 0);
-            R.set_cs_word(D::cs::play_pos, uint16_t(start.off + 1));
+            using c = typename D::cs;
+            sample_rewind_delta(R, DeltaRewind{c::data_start, c::play_pos, c::held_byte, c::current_sample, c::nibble_phase});
             if (pass_over(R)) return end_of_playback(R, 0, DELTA_ENDS);
             return chain_step(R);
         }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "drivers/common/sample_chain.h"
+#include "drivers/common/sample_delta.h"
 #include "drivers/common/sound_record.h"
 #include "drivers/kit/driver.h"
 
@@ -84,12 +85,8 @@ void timer_sample_reset(uint16_t wait_at) {
 // level, the play position just after it.
 template <class D>
 void timer_sample_rewind_delta(const DrvHere<D>& R) {
-    Far start = R.far_at(R.cs, D::cs::loop_start);
-    uint8_t first = R.byte_at(start.seg, start.off);
-    R.set_cs_byte(D::cs::held_byte, first);
-    R.set_cs_byte(D::cs::delta_level, first);
-    R.set_cs_byte(D::cs::nibble_phase, 0);
-    R.set_cs_word(D::cs::sample_pos, uint16_t(start.off + 1));
+    using c = typename D::cs;
+    sample_rewind_delta(R, DeltaRewind{c::loop_start, c::sample_pos, c::held_byte, c::delta_level, c::nibble_phase});
 }
 
 // The handler's end: every chain_reload-th interrupt goes on to the
