@@ -1,9 +1,10 @@
 // The steps that the drivers playing sounds from their own timer interrupt
 // (a PIT channel 0 handler per byte) take alike: the start's reading of the
-// record, the handler's installation and the wait for a sound's end. D::cs
-// names sample_playing (FFh while a sound plays), repeat_count, loop_start,
-// sample_pos, sample_end, held_byte, delta_level, nibble_phase,
-// old_timer_vector, chain_countdown and chain_reload.
+// record, the handler's installation, a delta sound's rewind, the chain
+// step, and the wait for a sound's end. D::cs names sample_playing (FFh
+// while a sound plays), repeat_count, loop_start, sample_pos, sample_end,
+// held_byte, delta_level, nibble_phase, old_timer_vector, chain_countdown
+// and chain_reload.
 #pragma once
 
 #include "drivers/common/sample_chain.h"
