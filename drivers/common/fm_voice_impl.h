@@ -293,43 +293,46 @@ void drv_slot_note_off() {
     R.ret_far();
 }
 
-// Voice: the sample stopped, or the FM channel silenced at once (key left on).
-template <class D>
-void drv_slot_voice_stop() {
-    using namespace fm_voice_detail;
-    DrvHere<D> R{D::Rid::drv_slot_voice_stop};
+namespace fm_voice_detail {
+
+// The frame of the slots that take a voice: voice 0's sound stopped through
+// `stop_0`, any other voice handed to `other` with its number.
+template <class D, class Other>
+void voice_slot(typename D::Rid id, typename D::Rid stop_0, Other other) {
+    DrvHere<D> R{id};
     R.block(5);
     R.enter(0);
     uint16_t v = R.arg(0);
-    if (v == 0) {
-        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    } else {
-        uint16_t c = uint16_t(v - 1);
-        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
-        write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
-    }
+    if (v == 0) R.call_near(Ip{R.entry}, stop_0);
+    else other(R, v);
     R.block(2);
     R.leave();
     R.ret_far();
 }
 
+}  // namespace fm_voice_detail
+
+// Voice: the sample stopped, or the FM channel silenced at once (key left on).
+template <class D>
+void drv_slot_voice_stop() {
+    using Rid = typename D::Rid;
+    fm_voice_detail::voice_slot<D>(Rid::drv_slot_voice_stop, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
+        using namespace fm_voice_detail;
+        uint16_t c = uint16_t(v - 1);
+        write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
+        write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
+    });
+}
+
 // Voice: the sample stopped, or the FM channel keyed off with a fast release.
 template <class D>
 void drv_slot_channel_notes_off() {
-    DrvHere<D> R{D::Rid::drv_slot_channel_notes_off};
-    R.block(5);
-    R.enter(0);
-    uint16_t v = R.arg(0);
-    if (v == 0) {
-        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    } else {
+    using Rid = typename D::Rid;
+    fm_voice_detail::voice_slot<D>(Rid::drv_slot_channel_notes_off, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
         R.block(1);
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
-    }
-    R.block(2);
-    R.leave();
-    R.ret_far();
+    });
 }
 
 // Voice: AX = the sample player's idle word for voice 0, the number itself

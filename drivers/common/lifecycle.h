@@ -2,6 +2,8 @@
 // it does not serve.
 #pragma once
 
+#include "drivers/common/slot_stubs.h"
+
 template <class D> void drv_slot_init();
 template <class D> void drv_slot_init_at_967();
 template <class D> void drv_slot_init_at_96e();
@@ -9,4 +11,3 @@ template <class D> void drv_slot_init_at_975();
 template <class D> void drv_slot_init_at_97c();
 template <class D> void drv_slot_silence();
 template <class D> void drv_slot_shutdown();
-template <class D> void drv_slot_unsupported();

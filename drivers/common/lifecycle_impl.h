@@ -1,6 +1,8 @@
 #pragma once
 
 #include "drivers/common/lifecycle.h"
+#include "drivers/common/opl_write_call.h"
+#include "drivers/common/slot_stubs_impl.h"
 #include "drivers/kit/driver.h"
 
 namespace lifecycle_detail {
@@ -25,17 +27,22 @@ void key_off_all(const DrvHere<D>& R, uint16_t call_at, uint16_t ret) {
     }
 }
 
+// The silence slot's start on both FM drivers: every FM channel keyed off,
+// then the FM sample player stopped, returning to 004Eh.
+template <class D>
+void silence_fm(const DrvHere<D>& R) {
+    key_off_all(R, 0x0042, 0x0045);
+    R.block(1);
+    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+}
+
 enum class InitFrom { start, at_967, at_96e, at_975, at_97c };
 
 template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
-    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) {
-        R.block(2);
-        cpu_regs.AX = uint16_t(reg << 8 | value);
-        R.call_near(Ip{ret}, Rid::opl_write);
-    };
+    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, reg, value, ret); };
     switch (from) {
     case F::start: {
         static constexpr uint16_t ports[4] = {0x388, 0x318, 0x288, 0x218};
@@ -80,12 +87,8 @@ void drv_slot_init() {
     DrvHere<D> R{D::Rid::drv_slot_init};
     lifecycle_detail::init_from(R, lifecycle_detail::InitFrom::start);
 }
-#define DRV_SLOT_INIT_AT(x)                                                   \
-    template <class D>                                                        \
-    void drv_slot_init_##x() {                                                \
-        DrvHere<D> R{D::Rid::drv_slot_init_##x};                              \
-        lifecycle_detail::init_from(R, lifecycle_detail::InitFrom::x);        \
-    }
+#define DRV_SLOT_INIT_AT(x) \
+    DRV_ENTRY_AT(drv_slot_init_##x, drv_slot_init_##x, lifecycle_detail::init_from, lifecycle_detail::InitFrom::x)
 DRV_SLOT_INIT_AT(at_967)
 DRV_SLOT_INIT_AT(at_96e)
 DRV_SLOT_INIT_AT(at_975)
@@ -96,9 +99,7 @@ DRV_SLOT_INIT_AT(at_97c)
 template <class D>
 void drv_slot_silence() {
     DrvHere<D> R{D::Rid::drv_slot_silence};
-    lifecycle_detail::key_off_all(R, 0x0042, 0x0045);
-    R.block(1);
-    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+    lifecycle_detail::silence_fm(R);
     R.block(1, Ip{0x004E});
     R.ret_far();
 }
@@ -110,14 +111,5 @@ void drv_slot_shutdown() {
     R.block(1);
     R.call_near(Ip{0x099B}, D::Rid::opl_sample_stop);
     R.block(1, Ip{0x099B});
-    R.ret_far();
-}
-
-// MOV AX,FFFFh; RETF.
-template <class D>
-void drv_slot_unsupported() {
-    DrvHere<D> R{D::Rid::drv_slot_unsupported};
-    R.block(2);
-    cpu_regs.AX = 0xFFFF;
     R.ret_far();
 }

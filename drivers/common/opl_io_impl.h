@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/common/opl_io.h"
+#include "drivers/common/opl_write_call.h"
 #include "drivers/kit/driver.h"
 
 namespace opl_io_detail {
@@ -16,14 +17,6 @@ void status_delay(const DrvHere<D>& R) {
     } while (cpu_regs.CX != 0);
 }
 
-// MOV AX,reg:value; CALL opl_write, returning to `ret`.
-template <class D>
-void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint16_t ret) {
-    R.block(2);
-    cpu_regs.AX = uint16_t(reg << 8 | value);
-    R.call_near(Ip{ret}, D::Rid::opl_write);
-}
-
 // Where an entry into opl_detect starts.
 enum class DetectFrom { start, at_7c9, at_7d0, at_7d7, at_7da, at_7e3, at_801, at_808 };
 
@@ -35,10 +28,10 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
     case F::start:
         R.block(3);
         R.push_regs(Reg::AX, Reg::CX, Reg::DX);
-        write_reg(R, 0x01, 0x00, D::code(0x07C9));
+        opl_write_call(R, 0x01, 0x00, D::code(0x07C9));
         [[fallthrough]];
-    case F::at_7c9: write_reg(R, 0x04, 0x60, D::code(0x07D0)); [[fallthrough]];  // mask both timers
-    case F::at_7d0: write_reg(R, 0x04, 0x80, D::code(0x07D7)); [[fallthrough]];  // reset the flags
+    case F::at_7c9: opl_write_call(R, 0x04, 0x60, D::code(0x07D0)); [[fallthrough]];  // mask both timers
+    case F::at_7d0: opl_write_call(R, 0x04, 0x80, D::code(0x07D7)); [[fallthrough]];  // reset the flags
     case F::at_7d7:
         R.block(1);
         R.call_near(Ip{D::code(0x07DA)}, Rid::opl_status);
@@ -46,10 +39,10 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
     case F::at_7da:
         R.block(1);
         cpu_regs.DX = cpu_regs.AX;  // the first status
-        write_reg(R, 0x02, 0xFF, D::code(0x07E3));  // timer 1 at its shortest period
+        opl_write_call(R, 0x02, 0xFF, D::code(0x07E3));  // timer 1 at its shortest period
         [[fallthrough]];
     case F::at_7e3: {
-        write_reg(R, 0x04, 0x21, R.entry);  // start timer 1, mask timer 2
+        opl_write_call(R, 0x04, 0x21, R.entry);  // start timer 1, mask timer 2
         R.block(1);
         cpu_regs.CX = 300;
         for (;;) {
@@ -66,10 +59,10 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
         }
         R.block(1);
         cpu_regs.CX = cpu_regs.AX;  // the last status
-        write_reg(R, 0x04, 0x60, D::code(0x0801));
+        opl_write_call(R, 0x04, 0x60, D::code(0x0801));
         [[fallthrough]];
     }
-    case F::at_801: write_reg(R, 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
+    case F::at_801: opl_write_call(R, 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
     case F::at_808: break;
     }
     // STC; TEST DL,E0h; JNZ; STC; CMP CL,C0h; JNZ; CLC.
@@ -156,12 +149,8 @@ void opl_detect() {
     DrvHere<D> R{D::Rid::opl_detect};
     opl_io_detail::detect_from(R, opl_io_detail::DetectFrom::start);
 }
-#define OPL_DETECT_AT(x)                                                      \
-    template <class D>                                                        \
-    void opl_detect_##x() {                                                   \
-        DrvHere<D> R{D::Rid::opl_detect_##x};                                 \
-        opl_io_detail::detect_from(R, opl_io_detail::DetectFrom::x);          \
-    }
+#define OPL_DETECT_AT(x) \
+    DRV_ENTRY_AT(opl_detect_##x, opl_detect_##x, opl_io_detail::detect_from, opl_io_detail::DetectFrom::x)
 OPL_DETECT_AT(at_7c9)
 OPL_DETECT_AT(at_7d0)
 OPL_DETECT_AT(at_7d7)

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "drivers/common/opl_sample.h"
+#include "drivers/common/opl_write_call.h"
 #include "drivers/common/sample_chain.h"
+#include "drivers/common/sample_delta.h"
+#include "drivers/common/sound_record.h"
 #include "drivers/kit/driver.h"
 
 namespace opl_sample_detail {
 
-namespace record {
-constexpr uint16_t format = 4, length = 8, data = 0x32;
-}
-constexpr uint8_t FORMAT_DELTA = 6;
-constexpr uint16_t VECTOR_8 = 0x20;
+namespace record = sound_record;
+using sound_record::FORMAT_DELTA;
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36, PIT_CH0_LATCH = 0x06;
 
 // The chip set-up of the start: a sustained sine on operator 1, operator 2
@@ -27,9 +27,7 @@ constexpr RegWrite HOLD[2] = {{0xB0, 0x20, 0x0C45}, {0xA0, 0x00, 0x0C4B}};
 // `ret` in FMA7's numbering.
 template <class D>
 void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint16_t ret) {
-    R.block(2);
-    cpu_regs.AX = uint16_t(reg << 8 | value);
-    R.call_near(Ip{D::code(ret)}, D::Rid::opl_write);
+    opl_write_call(R, reg, value, D::code(ret));
 }
 
 // PUSH DS; DS = CS; the sample that plays ended.
@@ -221,12 +219,8 @@ void opl_sample_start() {
     DrvHere<D> R{D::Rid::opl_sample_start};
     opl_sample_detail::start_from(R, 0);
 }
-#define OPL_SAMPLE_START_AT(x, from)                                          \
-    template <class D>                                                        \
-    void opl_sample_start_##x() {                                             \
-        DrvHere<D> R{D::Rid::opl_sample_start_##x};                           \
-        opl_sample_detail::start_from(R, from);                               \
-    }
+#define OPL_SAMPLE_START_AT(x, from) \
+    DRV_ENTRY_AT(opl_sample_start_##x, opl_sample_start_##x, opl_sample_detail::start_from, from)
 OPL_SAMPLE_START_AT(at_b5c, 1)
 OPL_SAMPLE_START_AT(at_bef, 2)
 OPL_SAMPLE_START_AT(at_bf5, 3)
@@ -281,12 +275,8 @@ void opl_sample_delta_isr() {
         uint8_t b = R.byte_at(pos.seg, pos.off);
         if (pos.off >= R.cs_word(D::cs::data_end)) {
             R.block(8);
-            Far start = R.far_at(R.cs, D::cs::data_start);
-            uint8_t ref = R.byte_at(start.seg, start.off);
-            R.set_cs_byte(D::cs::held_byte, ref);
-            R.set_cs_byte(D::cs::current_sample, ref);
-            R.set_cs_byte(D::cs::nibble_phase, 0);
-            R.set_cs_word(D::cs::play_pos, uint16_t(start.off + 1));
+            using c = typename D::cs;
+            sample_rewind_delta(R, DeltaRewind{c::data_start, c::play_pos, c::held_byte, c::current_sample, c::nibble_phase});
             if (pass_over(R)) return end_of_playback(R, 0, DELTA_ENDS);
             return chain_step(R);
         }
@@ -302,12 +292,8 @@ void opl_sample_delta_isr() {
     chain_step(R);
 }
 
-#define OPL_SAMPLE_END_AT(isr, x, k, rets)                                    \
-    template <class D>                                                        \
-    void isr##_##x() {                                                        \
-        DrvHere<D> R{D::Rid::isr##_##x};                                      \
-        opl_sample_detail::end_of_playback(R, k, opl_sample_detail::rets);    \
-    }
+#define OPL_SAMPLE_END_AT(isr, x, k, rets) \
+    DRV_ENTRY_AT(isr##_##x, isr##_##x, opl_sample_detail::end_of_playback, k, opl_sample_detail::rets)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a59, 1, ISR_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a5f, 2, ISR_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a64, 3, ISR_ENDS)

@@ -251,12 +251,7 @@ void sb_irq_probe() {
     DrvHere<D> R{D::Rid::sb_irq_probe};
     probe_from(R, 0);
 }
-#define SB_IRQ_PROBE_AT(x, from)                                              \
-    template <class D>                                                        \
-    void sb_irq_probe_##x() {                                                 \
-        DrvHere<D> R{D::Rid::sb_irq_probe_##x};                               \
-        probe_from(R, from);                                                  \
-    }
+#define SB_IRQ_PROBE_AT(x, from) DRV_ENTRY_AT(sb_irq_probe_##x, sb_irq_probe_##x, probe_from, from)
 SB_IRQ_PROBE_AT(at_b12, 1)
 SB_IRQ_PROBE_AT(at_b1d, 2)
 SB_IRQ_PROBE_AT(at_b28, 3)

@@ -2,6 +2,7 @@
 #include "drivers/dsp7/dsp_play.h"
 
 #include "drivers/common/opl_sample_impl.h"
+#include "drivers/common/sound_record.h"
 #include "drivers/dsp7/dsp_card_io.h"
 #include "drivers/kit/driver.h"
 
@@ -15,9 +16,7 @@ constexpr uint16_t MIN_RATE = 3907;  // 1000000 / 3907 is the largest quotient t
 constexpr uint8_t SET_TIME_CONSTANT = 0x40, OUTPUT_8BIT = 0x14, HALT = 0xD0;
 constexpr uint16_t OPL_SAMPLE_VOICE = 10;
 
-namespace record {
-constexpr uint16_t format = 4, length = 8, data = 0x32;
-}
+namespace record = sound_record;
 
 // MOV AH,v; CALL dsp_write.
 template <class D>
@@ -256,12 +255,8 @@ void dsp_play_start() {
     DrvHere<D> R{D::Rid::dsp_play_start};
     play_start_from(R, 0);
 }
-#define DSP_PLAY_START_AT(x, from)                                            \
-    template <class D>                                                        \
-    void dsp_play_start_##x() {                                               \
-        DrvHere<D> R{D::Rid::dsp_play_start_##x};                             \
-        play_start_from(R, from);                                             \
-    }
+#define DSP_PLAY_START_AT(x, from) \
+    DRV_ENTRY_AT(dsp_play_start_##x, dsp_play_start_##x, play_start_from, from)
 DSP_PLAY_START_AT(at_c75, 1)
 DSP_PLAY_START_AT(at_c8a, 2)
 DSP_PLAY_START_AT(at_cb3, 3)
@@ -323,12 +318,8 @@ void dsp_next_block() {
     DrvHere<D> R{D::Rid::dsp_next_block};
     next_block_from(R, 0);
 }
-#define DSP_NEXT_BLOCK_AT(x, from)                                            \
-    template <class D>                                                        \
-    void dsp_next_block_##x() {                                               \
-        DrvHere<D> R{D::Rid::dsp_next_block_##x};                             \
-        next_block_from(R, from);                                             \
-    }
+#define DSP_NEXT_BLOCK_AT(x, from) \
+    DRV_ENTRY_AT(dsp_next_block_##x, dsp_next_block_##x, next_block_from, from)
 DSP_NEXT_BLOCK_AT(at_d64, 1)
 DSP_NEXT_BLOCK_AT(at_d6c, 2)
 DSP_NEXT_BLOCK_AT(at_d7b, 3)
@@ -343,12 +334,8 @@ void dsp_play_restart() {
     DrvHere<D> R{D::Rid::dsp_play_restart};
     restart_from(R, 0);
 }
-#define DSP_PLAY_RESTART_AT(x, from)                                          \
-    template <class D>                                                        \
-    void dsp_play_restart_##x() {                                             \
-        DrvHere<D> R{D::Rid::dsp_play_restart_##x};                           \
-        restart_from(R, from);                                                \
-    }
+#define DSP_PLAY_RESTART_AT(x, from) \
+    DRV_ENTRY_AT(dsp_play_restart_##x, dsp_play_restart_##x, restart_from, from)
 DSP_PLAY_RESTART_AT(at_db1, 1)
 DSP_PLAY_RESTART_AT(at_db9, 2)
 DSP_PLAY_RESTART_AT(at_dc1, 3)

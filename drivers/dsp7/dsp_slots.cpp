@@ -3,6 +3,7 @@
 
 #include "drivers/common/fm_voice_impl.h"
 #include "drivers/common/lifecycle_impl.h"
+#include "drivers/common/opl_write_call.h"
 #include "drivers/kit/driver.h"
 
 namespace {
@@ -22,6 +23,17 @@ void slot_end(const DrvHere<D>& R) {
     R.ret_far();
 }
 
+// The frame of the slots that take a voice: voice 0 stops the DSP's sound,
+// voice 10 the FM chip's, any other goes to `fm_channel` with the voice.
+template <class D, class FmChannel>
+void voice_slot(typename D::Rid id, FmChannel fm_channel) {
+    fm_voice_detail::voice_slot<D>(id, D::Rid::dsp_play_stop, [&](const DrvHere<D>& R, uint16_t v) {
+        R.block(2);
+        if (v == OPL_SAMPLE_VOICE) R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+        else fm_channel(R, v);
+    });
+}
+
 // AX = 0; RETF: the driver cannot be used.
 template <class D>
 void init_fail(const DrvHere<D>& R) {
@@ -36,11 +48,7 @@ template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
-    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) {
-        R.block(2);
-        cpu_regs.AX = uint16_t(reg << 8 | value);
-        R.call_near(Ip{ret}, Rid::opl_write);
-    };
+    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, reg, value, ret); };
     switch (from) {
     case F::start: {
         // The DSP at the first base that resets.
@@ -163,12 +171,8 @@ void dsp7_slot_init() {
     DrvHere<D> R{D::Rid::drv_slot_init};
     init_from(R, InitFrom::start);
 }
-#define DSP7_SLOT_INIT_AT(x)                                                  \
-    template <class D>                                                        \
-    void dsp7_slot_init_##x() {                                               \
-        DrvHere<D> R{D::Rid::drv_slot_init_##x};                              \
-        init_from(R, InitFrom::x);                                            \
-    }
+#define DSP7_SLOT_INIT_AT(x) \
+    DRV_ENTRY_AT(dsp7_slot_init_##x, drv_slot_init_##x, init_from, InitFrom::x)
 DSP7_SLOT_INIT_AT(at_9bf)
 DSP7_SLOT_INIT_AT(at_9e2)
 DSP7_SLOT_INIT_AT(at_9e9)
@@ -181,9 +185,7 @@ DSP7_SLOT_INIT_AT(at_a01)
 template <class D>
 void dsp7_slot_silence() {
     DrvHere<D> R{D::Rid::drv_slot_silence};
-    lifecycle_detail::key_off_all(R, 0x0042, 0x0045);
-    R.block(1);
-    R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
+    lifecycle_detail::silence_fm(R);
     stop_dsp(R, 0x0051);
     R.block(1, Ip{0x0051});
     R.ret_far();
@@ -276,47 +278,23 @@ void dsp7_slot_note_on_at_16c() {
 // the FM channel silenced at once, its key left on.
 template <class D>
 void dsp7_slot_voice_stop() {
-    using namespace fm_voice_detail;
-    DrvHere<D> R{D::Rid::drv_slot_voice_stop};
-    R.block(5);
-    R.enter(0);
-    uint16_t v = R.arg(0);
-    if (v == 0) {
-        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
-        return slot_end(R);
-    }
-    R.block(2);
-    if (v == OPL_SAMPLE_VOICE) {
-        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    } else {
+    voice_slot<D>(D::Rid::drv_slot_voice_stop, [](const DrvHere<D>& R, uint16_t v) {
+        using namespace fm_voice_detail;
         uint16_t c = uint16_t(v - 1);
         write_reg(R, uint8_t(0x40 + mod_of(R, c)), 0x3F);
         write_reg(R, uint8_t(0x40 + car_of(R, c)), 0x3F);
-    }
-    slot_end(R);
+    });
 }
 
 // Voice: as voice stop for the sample voices; an FM channel keyed off with
 // a fast release.
 template <class D>
 void dsp7_slot_channel_notes_off() {
-    DrvHere<D> R{D::Rid::drv_slot_channel_notes_off};
-    R.block(5);
-    R.enter(0);
-    uint16_t v = R.arg(0);
-    if (v == 0) {
-        R.call_near(Ip{R.entry}, D::Rid::dsp_play_stop);
-        return slot_end(R);
-    }
-    R.block(2);
-    if (v == OPL_SAMPLE_VOICE) {
-        R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
-    } else {
+    voice_slot<D>(D::Rid::drv_slot_channel_notes_off, [](const DrvHere<D>& R, uint16_t v) {
         R.block(1);
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
-    }
-    slot_end(R);
+    });
 }
 
 // Voice: AX = the DSP's idle word for voice 0, the FM sample player's for

@@ -87,29 +87,9 @@ struct Dsp7 {
         static constexpr uint16_t level_table = 0x121B;
     };
 
-    enum class Rid : uint16_t {
-#define ROUTINE(kind, name, off, module, fn) name,
-#include "drivers/dsp7/routines.def"
-#undef ROUTINE
-    };
-
-    static constexpr DriverAddr addr[] = {
-#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
-#include "drivers/dsp7/routines.def"
-#undef ROUTINE
-    };
-    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
-    static RoutineFn fn[routine_count];
-
-    // An offset the driver can be entered at: a slot's jump or an entry of
-    // the table.
-    struct Accepted {
-        uint16_t off;
-        Rid rid;
-        bool slot_jump;
-    };
+#define DRIVER_ROUTINES "drivers/dsp7/routines.def"
+#include "drivers/common/routine_rows.h"
     static const Accepted accepted[130];
-    static void run_at(const Accepted& a);
 };
 
 using Dsp7Here = DrvHere<Dsp7>;

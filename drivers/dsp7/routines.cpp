@@ -4,20 +4,9 @@
 
 #define NONE nullptr
 
-RoutineFn Dsp7::fn[Dsp7::routine_count] = {
-#define ROUTINE(kind, name, off, module, fn) fn,
-#include "drivers/dsp7/routines.def"
-#undef ROUTINE
-};
-
-namespace {
-
-using R = Dsp7::Rid;
-
-constexpr Dsp7::Accepted slot(uint16_t n, R rid) { return {uint16_t(3 * n), rid, true}; }
-constexpr Dsp7::Accepted at(R rid) { return {Dsp7::addr[size_t(rid)].off, rid, false}; }
-
-}  // namespace
+#define DRIVER Dsp7
+#define DRIVER_ROUTINES "drivers/dsp7/routines.def"
+#include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 21 slots, the routine starts (interrupt handlers
 // included) and the points inside routines.
@@ -154,12 +143,6 @@ const Dsp7::Accepted Dsp7::accepted[130] = {
     at(R::opl_sample_start_at_c4b),
 };
 
-void Dsp7::run_at(const Accepted& a) {
-    if (a.slot_jump) {
-        // The slot's JMP to the routine that serves it.
-        Dsp7Here::begin(a.off, RoutineKind::FAR).block(1, Ip{a.off});
-    }
-    Dsp7Here::run(a.rid);
-}
+#undef DRIVER
 
 bool drv_dsp7_entry(uint16_t offset) { return driver_enter<Dsp7>(offset); }

@@ -55,29 +55,9 @@ struct Fma7 {
         static constexpr uint16_t level_table = 0x0CBD;         // 256 bytes
     };
 
-    enum class Rid : uint16_t {
-#define ROUTINE(kind, name, off, module, fn) name,
-#include "drivers/fma7/routines.def"
-#undef ROUTINE
-    };
-
-    static constexpr DriverAddr addr[] = {
-#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
-#include "drivers/fma7/routines.def"
-#undef ROUTINE
-    };
-    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
-    static RoutineFn fn[routine_count];
-
-    // An offset the driver can be entered at: a slot's jump (one instruction,
-    // then the routine it leads to) or a routine entry itself.
-    struct Accepted {
-        uint16_t off;
-        Rid rid;
-        bool slot_jump;
-    };
+#define DRIVER_ROUTINES "drivers/fma7/routines.def"
+#include "drivers/common/routine_rows.h"
     static const Accepted accepted[72];
-    static void run_at(const Accepted& a);
 };
 
 using Fma7Here = DrvHere<Fma7>;

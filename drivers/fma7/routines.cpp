@@ -4,20 +4,9 @@
 
 #define NONE nullptr
 
-RoutineFn Fma7::fn[Fma7::routine_count] = {
-#define ROUTINE(kind, name, off, module, fn) fn,
-#include "drivers/fma7/routines.def"
-#undef ROUTINE
-};
-
-namespace {
-
-using R = Fma7::Rid;
-
-constexpr Fma7::Accepted slot(uint16_t n, R rid) { return {uint16_t(3 * n), rid, true}; }
-constexpr Fma7::Accepted at(R rid) { return {Fma7::addr[size_t(rid)].off, rid, false}; }
-
-}  // namespace
+#define DRIVER Fma7
+#define DRIVER_ROUTINES "drivers/fma7/routines.def"
+#include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 21 slots, the routine starts (interrupt handlers
 // included) and the points inside routines.
@@ -96,12 +85,6 @@ const Fma7::Accepted Fma7::accepted[72] = {
     at(R::opl_sample_start_at_c4b),
 };
 
-void Fma7::run_at(const Accepted& a) {
-    if (a.slot_jump) {
-        // The slot's JMP to the routine that serves it.
-        Fma7Here::begin(a.off, RoutineKind::FAR).block(1, Ip{a.off});
-    }
-    Fma7Here::run(a.rid);
-}
+#undef DRIVER
 
 bool drv_fma7_entry(uint16_t offset) { return driver_enter<Fma7>(offset); }

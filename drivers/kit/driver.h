@@ -59,6 +59,15 @@ struct DrvHere : Routine {
     void set_cs_word(uint16_t off, uint16_t v) const { set_word_at(cs, off, v); }
 };
 
+// The host function `fn` of the entry `rid` inside a routine: the routine's
+// body `body` run from that point (its further arguments say which).
+#define DRV_ENTRY_AT(fn, rid, body, ...) \
+    template <class D>                   \
+    void fn() {                          \
+        DrvHere<D> R{D::Rid::rid};       \
+        body(R, __VA_ARGS__);            \
+    }
+
 // The entry of driver D at an offset: runs the code there when the offset is
 // one D accepts (D::accepted, sorted by offset) and says whether it did.
 template <class D>

@@ -117,12 +117,8 @@ void las_reset_channels() {
     DrvHere<D> R{D::Rid::midi_reset_channels};
     las_lifecycle_detail::reset_channels_from(R, 0);
 }
-#define LAS_RESET_AT(x, from)                                   \
-    template <class D>                                          \
-    void las_reset_channels_##x() {                             \
-        DrvHere<D> R{D::Rid::midi_reset_channels_##x};          \
-        las_lifecycle_detail::reset_channels_from(R, from);     \
-    }
+#define LAS_RESET_AT(x, from) \
+    DRV_ENTRY_AT(las_reset_channels_##x, midi_reset_channels_##x, las_lifecycle_detail::reset_channels_from, from)
 LAS_RESET_AT(at_457, 1)
 LAS_RESET_AT(at_45c, 2)
 LAS_RESET_AT(at_461, 3)

@@ -272,12 +272,8 @@ void las_reset_controllers_at_514() {
     las_midi_detail::reset_controllers_from(R, 2);
 }
 
-#define LAS_UPDATE(x)                                                         \
-    template <class D>                                                        \
-    void las_voice_update_##x() {                                             \
-        DrvHere<D> R{D::Rid::drv_slot_voice_update_##x};                      \
-        las_midi_detail::voice_update_from(R, las_midi_detail::Update::x);    \
-    }
+#define LAS_UPDATE(x) \
+    DRV_ENTRY_AT(las_voice_update_##x, drv_slot_voice_update_##x, las_midi_detail::voice_update_from, las_midi_detail::Update::x)
 template <class D>
 void las_voice_update() {
     DrvHere<D> R{D::Rid::drv_slot_voice_update};

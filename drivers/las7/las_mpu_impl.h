@@ -171,12 +171,8 @@ void las_mpu_send() {
     R.ret_near();
 }
 
-#define LAS_DT1_AT(x, from)                                 \
-    template <class D>                                      \
-    void las_dt1_##x() {                                    \
-        DrvHere<D> R{D::Rid::sysex_dt1_send_##x};           \
-        las_mpu_detail::dt1_from(R, from);                  \
-    }
+#define LAS_DT1_AT(x, from) \
+    DRV_ENTRY_AT(las_dt1_##x, sysex_dt1_send_##x, las_mpu_detail::dt1_from, from)
 template <class D>
 void las_dt1() {
     DrvHere<D> R{D::Rid::sysex_dt1_send};

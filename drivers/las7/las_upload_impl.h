@@ -119,12 +119,8 @@ void las_upload() {
     DrvHere<D> R{D::Rid::drv_slot_upload_data};
     las_upload_detail::upload_from(R, las_upload_detail::From::start);
 }
-#define LAS_UPLOAD_AT(x)                                                      \
-    template <class D>                                                        \
-    void las_upload_##x() {                                                   \
-        DrvHere<D> R{D::Rid::drv_slot_upload_data_##x};                       \
-        las_upload_detail::upload_from(R, las_upload_detail::From::x);        \
-    }
+#define LAS_UPLOAD_AT(x) \
+    DRV_ENTRY_AT(las_upload_##x, drv_slot_upload_data_##x, las_upload_detail::upload_from, las_upload_detail::From::x)
 LAS_UPLOAD_AT(at_330)
 LAS_UPLOAD_AT(at_380)
 LAS_UPLOAD_AT(at_386)

@@ -28,27 +28,9 @@ struct Las7 {
         static constexpr uint16_t sysex_part_body = 0x0191;       // 4 bytes
     };
 
-    enum class Rid : uint16_t {
-#define ROUTINE(kind, name, off, module, fn) name,
-#include "drivers/las7/routines.def"
-#undef ROUTINE
-    };
-
-    static constexpr DriverAddr addr[] = {
-#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
-#include "drivers/las7/routines.def"
-#undef ROUTINE
-    };
-    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
-    static RoutineFn fn[routine_count];
-
-    struct Accepted {
-        uint16_t off;
-        Rid rid;
-        bool slot_jump;
-    };
+#define DRIVER_ROUTINES "drivers/las7/routines.def"
+#include "drivers/common/routine_rows.h"
     static const Accepted accepted[71];
-    static void run_at(const Accepted& a);
 };
 
 using Las7Here = DrvHere<Las7>;

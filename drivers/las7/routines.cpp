@@ -2,20 +2,9 @@
 #include "drivers/las7/modules.h"
 #include "drivers/las7/program.h"
 
-RoutineFn Las7::fn[Las7::routine_count] = {
-#define ROUTINE(kind, name, off, module, fn) fn,
-#include "drivers/las7/routines.def"
-#undef ROUTINE
-};
-
-namespace {
-
-using R = Las7::Rid;
-
-constexpr Las7::Accepted slot(uint16_t n, R rid) { return {uint16_t(3 * n), rid, true}; }
-constexpr Las7::Accepted at(R rid) { return {Las7::addr[size_t(rid)].off, rid, false}; }
-
-}  // namespace
+#define DRIVER Las7
+#define DRIVER_ROUTINES "drivers/las7/routines.def"
+#include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 23 slots, five routine starts and the points inside
 // routines.
@@ -93,9 +82,6 @@ const Las7::Accepted Las7::accepted[71] = {
     at(R::drv_slot_voice_update_at_6d5),
 };
 
-void Las7::run_at(const Accepted& a) {
-    if (a.slot_jump) Las7Here::begin(a.off, RoutineKind::FAR).block(1, Ip{a.off});
-    Las7Here::run(a.rid);
-}
+#undef DRIVER
 
 bool drv_las7_entry(uint16_t offset) { return driver_enter<Las7>(offset); }

@@ -20,6 +20,7 @@ struct Spk7 {
         static constexpr uint16_t sample_rates = 0x0138;      // 60 words: voice 0's rate by key
         static constexpr uint16_t effective_key = 0x01B0;     // byte: the key the voice update used
         static constexpr uint16_t voice_active = 0x01B1;      // 7 bytes: FFh while the voice sounds
+        static constexpr uint16_t sample_playing = voice_active;  // voice 0's: FFh while a sound plays
         static constexpr uint16_t voice_divisor = 0x01B8;     // 7 words: the count each voice sounds at
         static constexpr uint16_t voice_volume = 0x01C6;      // 7 bytes: 0 mutes a tone voice
         static constexpr uint16_t voice_sounding = 0x01CD;    // 7 bytes: the tick's copy
@@ -40,27 +41,9 @@ struct Spk7 {
         static constexpr uint16_t delta_level = 0x0308;
     };
 
-    enum class Rid : uint16_t {
-#define ROUTINE(kind, name, off, module, fn) name,
-#include "drivers/spk7/routines.def"
-#undef ROUTINE
-    };
-
-    static constexpr DriverAddr addr[] = {
-#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
-#include "drivers/spk7/routines.def"
-#undef ROUTINE
-    };
-    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
-    static RoutineFn fn[routine_count];
-
-    struct Accepted {
-        uint16_t off;
-        Rid rid;
-        bool slot_jump;
-    };
+#define DRIVER_ROUTINES "drivers/spk7/routines.def"
+#include "drivers/common/routine_rows.h"
     static const Accepted accepted[33];
-    static void run_at(const Accepted& a);
 };
 
 using Spk7Here = DrvHere<Spk7>;

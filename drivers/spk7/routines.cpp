@@ -2,20 +2,9 @@
 #include "drivers/spk7/modules.h"
 #include "drivers/spk7/program.h"
 
-RoutineFn Spk7::fn[Spk7::routine_count] = {
-#define ROUTINE(kind, name, off, module, fn) fn,
-#include "drivers/spk7/routines.def"
-#undef ROUTINE
-};
-
-namespace {
-
-using R = Spk7::Rid;
-
-constexpr Spk7::Accepted slot(uint16_t n, R rid) { return {uint16_t(3 * n), rid, true}; }
-constexpr Spk7::Accepted at(R rid) { return {Spk7::addr[size_t(rid)].off, rid, false}; }
-
-}  // namespace
+#define DRIVER Spk7
+#define DRIVER_ROUTINES "drivers/spk7/routines.def"
+#include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 24 slots and the nine places control can enter.
 const Spk7::Accepted Spk7::accepted[33] = {
@@ -54,9 +43,6 @@ const Spk7::Accepted Spk7::accepted[33] = {
     at(R::drv_slot_play_sample_at_8ac),
 };
 
-void Spk7::run_at(const Accepted& a) {
-    if (a.slot_jump) Spk7Here::begin(a.off, RoutineKind::FAR).block(1, Ip{a.off});
-    Spk7Here::run(a.rid);
-}
+#undef DRIVER
 
 bool drv_spk7_entry(uint16_t offset) { return driver_enter<Spk7>(offset); }

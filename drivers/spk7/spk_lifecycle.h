@@ -1,6 +1,7 @@
 #pragma once
 
-template <class D> void spk_unsupported();
+#include "drivers/common/slot_stubs.h"
+
 template <class D> void spk_send_midi();
 template <class D> void spk_return();
 template <class D> void spk_init();

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "drivers/kit/driver.h"
-#include "drivers/common/sample_chain.h"
+#include "drivers/common/timer_sample_impl.h"
 #include "drivers/spk7/spk_sample.h"
 
 namespace spk_sample_detail {
 
-namespace record {
-constexpr uint16_t format = 4, length = 8, data = 50;
-}
-constexpr uint8_t FORMAT_DELTA = 6;
-constexpr uint16_t VECTOR_8 = 0x20;
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36, PIT_CH2_LOHI_MODE3 = 0xB6, PIT_CH2_LOHI_MODE2 = 0xB4;
 constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
 
@@ -59,37 +54,11 @@ void pass_over(const DrvHere<D>& R) {
     if (left == 0) stop(R);
 }
 
-// Every chain_reload-th interrupt goes on to the displaced handler (a far
-// jump, its IRET ends the interrupt); the others end here.
-template <class D>
-void chain_step(const DrvHere<D>& R) {
-    sample_chain_step(R, SampleChain{D::cs::chain_countdown, D::cs::chain_reload, D::cs::old_timer_vector});
-}
-
 template <class D>
 void play_tail(const DrvHere<D>& R) {
     using Rid = typename D::Rid;
-    R.block(12);
-    R.cli();
-    R.set_cs_byte(D::cs::voice_active, 0xFF);
-    R.set_cs_byte(D::cs::repeat_count, uint8_t(R.arg(4)));
-    Far rec = R.arg_far(1);
-    uint16_t start = uint16_t(rec.off + record::data);
-    uint16_t first = start;
-    bool delta = R.byte_at(rec.seg, uint16_t(rec.off + record::format)) == FORMAT_DELTA;
-    if (delta) {
-        R.block(6);
-        uint8_t b = R.byte_at(rec.seg, start);
-        R.set_cs_byte(D::cs::held_byte, b);
-        R.set_cs_byte(D::cs::delta_level, b);
-        R.set_cs_byte(D::cs::nibble_phase, 0);
-        first = uint16_t(start + 1);
-    }
-    R.block(6);
-    R.set_far_at(R.cs, D::cs::loop_start, Far{start, rec.seg});
-    R.set_far_at(R.cs, D::cs::sample_pos, Far{first, rec.seg});
-    uint16_t length = R.word_at(rec.seg, uint16_t(rec.off + record::length));
-    if (length == 0) {
+    TimerSample s = timer_sample_open(R);
+    if (s.length == 0) {
         R.block(4);
         R.set_cs_byte(D::cs::voice_active, 0);
         R.sti();
@@ -97,11 +66,7 @@ void play_tail(const DrvHere<D>& R) {
         R.leave();
         return R.ret_far();
     }
-    R.block(10);
-    R.set_cs_word(D::cs::sample_end, uint16_t(start + length - 1));
-    R.set_far_at(R.cs, D::cs::old_timer_vector, R.far_at(0, VECTOR_8));
-    uint16_t isr = D::addr[size_t(delta ? Rid::speaker_delta_isr : Rid::speaker_isr)].off;
-    R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
+    timer_sample_hook(R, s, D::addr[size_t(s.delta ? Rid::speaker_delta_isr : Rid::speaker_isr)].off);
     R.block(8);
     cpu_regs.DX = 0x0012;
     cpu_regs.AX = 0x34DC;
@@ -134,20 +99,7 @@ void play_tail(const DrvHere<D>& R) {
 // Forces the end of a playing sound at the next interrupt and waits for it.
 template <class D>
 void spk_playback_reset() {
-    DrvHere<D> R{D::Rid::playback_reset};
-    R.block(6);
-    R.cli();
-    R.set_cs_byte(D::cs::nibble_phase, 0);
-    R.set_cs_word(D::cs::sample_pos, 0xFFFF);
-    R.set_cs_byte(D::cs::repeat_count, 1);
-    R.sti(Ip{0x06FE});
-    for (;;) {
-        R.block(2, Ip{0x06FE});
-        if (R.cs_byte(D::cs::voice_active) == 0) break;
-        R.poll(Ip{0x06FE});
-    }
-    R.block(1);
-    R.ret_near();
+    timer_sample_reset<D>(0x06FE);
 }
 
 // One level of an 8-bit sound per interrupt.
@@ -169,7 +121,7 @@ void spk_isr() {
         R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
         s::send_level(R, b);
     }
-    s::chain_step(R);
+    timer_sample_chain_step(R);
 }
 
 // Two 4-bit codes a byte, high first, each a step of delta_table.
@@ -203,12 +155,7 @@ void spk_delta_isr() {
     }
     if (pass_end) {
         R.block(8);
-        Far start = R.far_at(R.cs, D::cs::loop_start);
-        uint8_t first = R.byte_at(start.seg, start.off);
-        R.set_cs_byte(D::cs::held_byte, first);
-        R.set_cs_byte(D::cs::delta_level, first);
-        R.set_cs_byte(D::cs::nibble_phase, 0);
-        R.set_cs_word(D::cs::sample_pos, uint16_t(start.off + 1));
+        timer_sample_rewind_delta(R);
         s::pass_over(R);
     } else {
         R.block(5);
@@ -219,7 +166,7 @@ void spk_delta_isr() {
             s::send_level(R, level);
         }
     }
-    s::chain_step(R);
+    timer_sample_chain_step(R);
 }
 
 // Starts a sound on voice 0 (any other voice: nothing): the timer

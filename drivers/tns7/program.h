@@ -46,27 +46,9 @@ struct Tns7 {
         static constexpr uint16_t tone_commands = 0x05BA;     // 5 bytes
     };
 
-    enum class Rid : uint16_t {
-#define ROUTINE(kind, name, off, module, fn) name,
-#include "drivers/tns7/routines.def"
-#undef ROUTINE
-    };
-
-    static constexpr DriverAddr addr[] = {
-#define ROUTINE(kind, name, off, module, fn) {off, RoutineKind::kind, #name},
-#include "drivers/tns7/routines.def"
-#undef ROUTINE
-    };
-    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
-    static RoutineFn fn[routine_count];
-
-    struct Accepted {
-        uint16_t off;
-        Rid rid;
-        bool slot_jump;
-    };
+#define DRIVER_ROUTINES "drivers/tns7/routines.def"
+#include "drivers/common/routine_rows.h"
     static const Accepted accepted[39];
-    static void run_at(const Accepted& a);
 };
 
 using Tns7Here = DrvHere<Tns7>;

@@ -2,20 +2,9 @@
 #include "drivers/tns7/modules.h"
 #include "drivers/tns7/program.h"
 
-RoutineFn Tns7::fn[Tns7::routine_count] = {
-#define ROUTINE(kind, name, off, module, fn) fn,
-#include "drivers/tns7/routines.def"
-#undef ROUTINE
-};
-
-namespace {
-
-using R = Tns7::Rid;
-
-constexpr Tns7::Accepted slot(uint16_t n, R rid) { return {uint16_t(3 * n), rid, true}; }
-constexpr Tns7::Accepted at(R rid) { return {Tns7::addr[size_t(rid)].off, rid, false}; }
-
-}  // namespace
+#define DRIVER Tns7
+#define DRIVER_ROUTINES "drivers/tns7/routines.def"
+#include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 21 slots and the 18 places control can enter.
 const Tns7::Accepted Tns7::accepted[39] = {
@@ -60,9 +49,6 @@ const Tns7::Accepted Tns7::accepted[39] = {
     at(R::drv_slot_play_sample_at_bb6),
 };
 
-void Tns7::run_at(const Accepted& a) {
-    if (a.slot_jump) Tns7Here::begin(a.off, RoutineKind::FAR).block(1, Ip{a.off});
-    Tns7Here::run(a.rid);
-}
+#undef DRIVER
 
 bool drv_tns7_entry(uint16_t offset) { return driver_enter<Tns7>(offset); }

@@ -1,6 +1,7 @@
 #pragma once
 
-template <class D> void tns_unsupported();
+#include "drivers/common/slot_stubs.h"
+
 template <class D> void tns_send_midi();
 template <class D> void tns_init();
 template <class D> void tns_init_at_61a();

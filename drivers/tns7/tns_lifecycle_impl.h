@@ -1,17 +1,10 @@
 #pragma once
 
+#include "drivers/common/slot_stubs_impl.h"
 #include "drivers/kit/driver.h"
 #include "drivers/tns7/tns_lifecycle.h"
 
 namespace tns_lifecycle_detail {
-
-// PUSH BP; MOV BP,SP; POP BP; RETF: AX and every other register kept.
-template <class D>
-void empty_slot(typename D::Rid id) {
-    DrvHere<D> R{id};
-    R.block(4);
-    R.ret_far();
-}
 
 template <class D>
 void init_tail(const DrvHere<D>& R) {
@@ -22,14 +15,6 @@ void init_tail(const DrvHere<D>& R) {
     R.block(2, Ip{0x0639});
     cpu_regs.AX = 0x0006;
     R.ret_far();
-}
-
-template <class D>
-void call_silence(const DrvHere<D>& R, uint16_t ret) {
-    R.push(R.cs);
-    R.push(ret);
-    DrvHere<D>::run(D::Rid::drv_slot_silence);
-    cpu_regs.CS = R.cs;
 }
 
 // The chip's attenuators of voices `first` to 4 at 15, each call returning
@@ -49,26 +34,13 @@ void silence_from(const DrvHere<D>& R, uint16_t first) {
 
 }  // namespace tns_lifecycle_detail
 
-template <class D>
-void tns_unsupported() {
-    DrvHere<D> R{D::Rid::drv_slot_unsupported};
-    R.block(2);
-    cpu_regs.AX = 0xFFFF;
-    R.ret_far();
-}
+template <class D> void tns_send_midi() { drv_empty_slot<D>(D::Rid::drv_slot_send_midi); }
+template <class D> void tns_note_off() { drv_empty_slot<D>(D::Rid::drv_slot_note_off); }
+template <class D> void tns_pitch_bend() { drv_empty_slot<D>(D::Rid::drv_slot_pitch_bend); }
+template <class D> void tns_empty_15() { drv_empty_slot<D>(D::Rid::drv_slot_empty_15); }
+template <class D> void tns_voices_tick() { drv_empty_slot<D>(D::Rid::drv_slot_voices_tick); }
 
-template <class D> void tns_send_midi() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_send_midi); }
-template <class D> void tns_note_off() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_note_off); }
-template <class D> void tns_pitch_bend() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_pitch_bend); }
-template <class D> void tns_empty_15() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_empty_15); }
-template <class D> void tns_voices_tick() { tns_lifecycle_detail::empty_slot<D>(D::Rid::drv_slot_voices_tick); }
-
-template <class D>
-void tns_reset_controllers() {
-    DrvHere<D> R{D::Rid::drv_slot_reset_controllers};
-    R.block(1);
-    R.ret_far();
-}
+template <class D> void tns_reset_controllers() { drv_return_at_once<D>(D::Rid::drv_slot_reset_controllers); }
 
 // MOV AH,85h; INT 1Ah; POP BP; RETF.
 template <class D>
@@ -88,7 +60,7 @@ void tns_init() {
     DrvHere<D> R{D::Rid::drv_slot_init};
     R.block(3);
     R.out8(0x43, 0xB6);
-    tns_lifecycle_detail::call_silence(R, 0x061A);
+    drv_call_silence(R, 0x061A);
     tns_lifecycle_detail::init_tail(R);
 }
 
@@ -102,7 +74,7 @@ template <class D>
 void tns_shutdown() {
     DrvHere<D> R{D::Rid::drv_slot_shutdown};
     R.block(2);
-    tns_lifecycle_detail::call_silence(R, 0x0646);
+    drv_call_silence(R, 0x0646);
     R.block(1, Ip{0x0646});
     R.ret_far();
 }

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "drivers/kit/driver.h"
-#include "drivers/common/sample_chain.h"
+#include "drivers/common/timer_sample_impl.h"
 #include "drivers/tns7/tns_sample.h"
 
 namespace tns_sample_detail {
 
-namespace record {
-constexpr uint16_t format = 4, length = 8, data = 50;
-}
-constexpr uint8_t FORMAT_DELTA = 6;
-constexpr uint16_t VECTOR_8 = 0x20;
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36;
 constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
 constexpr uint16_t ISR_PASS_JUMP = 0x0AC9, DELTA_PASS_JUMP = 0x0B8A;  // the end-of-pass jumps
@@ -49,11 +44,6 @@ void pass_over(const DrvHere<D>& R, uint16_t after_int) {
 }
 
 template <class D>
-void chain_step(const DrvHere<D>& R) {
-    sample_chain_step(R, SampleChain{D::cs::chain_countdown, D::cs::chain_reload, D::cs::old_timer_vector});
-}
-
-template <class D>
 void finish_play(const DrvHere<D>& R) {
     R.block(4);
     R.sti(Ip{R.entry});
@@ -65,35 +55,12 @@ void finish_play(const DrvHere<D>& R) {
 template <class D>
 void play_tail(const DrvHere<D>& R) {
     using Rid = typename D::Rid;
-    R.block(12);
-    R.cli();
-    R.set_cs_byte(D::cs::sample_playing, 0xFF);
-    R.set_cs_byte(D::cs::repeat_count, uint8_t(R.arg(4)));
-    Far rec = R.arg_far(1);
-    uint16_t start = uint16_t(rec.off + record::data);
-    uint16_t first = start;
-    bool delta = R.byte_at(rec.seg, uint16_t(rec.off + record::format)) == FORMAT_DELTA;
-    if (delta) {
-        R.block(6);
-        uint8_t b = R.byte_at(rec.seg, start);
-        R.set_cs_byte(D::cs::held_byte, b);
-        R.set_cs_byte(D::cs::delta_level, b);
-        R.set_cs_byte(D::cs::nibble_phase, 0);
-        first = uint16_t(start + 1);
-    }
-    R.block(6);
-    R.set_far_at(R.cs, D::cs::loop_start, Far{start, rec.seg});
-    R.set_far_at(R.cs, D::cs::sample_pos, Far{first, rec.seg});
-    uint16_t length = R.word_at(rec.seg, uint16_t(rec.off + record::length));
-    if (length == 0) {
+    TimerSample s = timer_sample_open(R);
+    if (s.length == 0) {
         R.set_cs_byte(D::cs::sample_playing, 0);
         return finish_play(R);
     }
-    R.block(10);
-    R.set_cs_word(D::cs::sample_end, uint16_t(start + length - 1));
-    R.set_far_at(R.cs, D::cs::old_timer_vector, R.far_at(0, VECTOR_8));
-    uint16_t isr = D::addr[size_t(delta ? Rid::tandy_delta_isr : Rid::tandy_isr)].off;
-    R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
+    timer_sample_hook(R, s, D::addr[size_t(s.delta ? Rid::tandy_delta_isr : Rid::tandy_isr)].off);
     R.block(12);
     uint16_t rate = R.arg(3);
     if (rate < 100) rate = 100;
@@ -121,20 +88,7 @@ void play_tail(const DrvHere<D>& R) {
 
 template <class D>
 void tns_playback_reset() {
-    DrvHere<D> R{D::Rid::playback_reset};
-    R.block(6);
-    R.cli();
-    R.set_cs_byte(D::cs::nibble_phase, 0);
-    R.set_cs_word(D::cs::sample_pos, 0xFFFF);
-    R.set_cs_byte(D::cs::repeat_count, 1);
-    R.sti(Ip{0x0A5B});
-    for (;;) {
-        R.block(2, Ip{0x0A5B});
-        if (R.cs_byte(D::cs::sample_playing) == 0) break;
-        R.poll(Ip{0x0A5B});
-    }
-    R.block(1);
-    R.ret_near();
+    timer_sample_reset<D>(0x0A5B);
 }
 
 // One 8-bit sample to the DAC's data port per interrupt.
@@ -158,7 +112,7 @@ void tns_isr() {
         s::pass_over(R, 0x0AC5);
         R.poll(Ip{s::ISR_PASS_JUMP});
     }
-    s::chain_step(R);
+    timer_sample_chain_step(R);
 }
 
 // Two 4-bit codes a byte, high first, each a step of delta_table.
@@ -178,15 +132,10 @@ void tns_delta_isr() {
         cpu_regs.DS = R.cs;
         if (pos.off >= R.cs_word(D::cs::sample_end)) {
             R.block(8);
-            Far start = R.far_at(R.cs, D::cs::loop_start);
-            uint8_t first = R.byte_at(start.seg, start.off);
-            R.set_cs_byte(D::cs::held_byte, first);
-            R.set_cs_byte(D::cs::delta_level, first);
-            R.set_cs_byte(D::cs::nibble_phase, 0);
-            R.set_cs_word(D::cs::sample_pos, uint16_t(start.off + 1));
+            timer_sample_rewind_delta(R);
             s::pass_over(R, 0x0B86);
             R.poll(Ip{s::DELTA_PASS_JUMP});
-            return s::chain_step(R);
+            return timer_sample_chain_step(R);
         }
         R.block(4);
         R.set_cs_word(D::cs::sample_pos, uint16_t(pos.off + 1));
@@ -205,7 +154,7 @@ void tns_delta_isr() {
         R.set_cs_byte(D::cs::last_level, level);
         R.out8(0xC5, level);
     }
-    s::chain_step(R);
+    timer_sample_chain_step(R);
 }
 
 template <class D>

@@ -14,22 +14,20 @@
 #include "devices/opl.h"
 #include "devices/pit.h"
 #include "devices/sb.h"
+#include "drivers/common/tests/driver_machine.h"
 #include "drivers/dsp7/program.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
 namespace dsp7_test {
 
-constexpr uint16_t DATA_SEG = 0x3000;
-constexpr uint16_t DRV_SEG = 0x2000;
+using driver_test::DATA_SEG;
+using driver_test::DRV_SEG;
 constexpr uint8_t START_MASK = 0xB9;  // lines 0, 3, 4, 5 and 7 masked
 constexpr Far LINE7_VECTOR{0x1234, 0xC800};  // what vector 0Fh holds before the driver
 
 constexpr uint8_t OP_OFFSETS[18] = {0x00, 0x03, 0x01, 0x04, 0x02, 0x05, 0x08, 0x0B, 0x09,
                                     0x0C, 0x0A, 0x0D, 0x10, 0x13, 0x11, 0x14, 0x12, 0x15};
-
-inline uint16_t call_offset;
-inline void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
 
 // Emulated time passing at poll points with interrupts on, for wait_ms.
 inline uint32_t wait_ms;
@@ -50,19 +48,9 @@ struct Parts {
     bool chip = true;      // an OPL2 at 388h
 };
 
-class Dsp7Machine : public RoutineMachine {
+class Dsp7Machine : public driver_test::DriverMachine<Dsp7> {
 public:
-    explicit Dsp7Machine(Parts parts = {}) : RoutineMachine(DATA_SEG) {
-        cpu_cycles_per_ms = 22000;
-        cpu_set_port_costs(cpu_cycles_per_ms, false);
-        *driver_table[Dsp7::row].segment = DRV_SEG;
-        driver_table[Dsp7::row].entry = drv_dsp7_entry;
-        use_machine_ports();
-        use_machine_interrupts();
-        pit_reset();
-        cpu_links.pit_port_write = pit_port_write;
-        cpu_links.pit_port_read = pit_port_read;
-        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+    explicit Dsp7Machine(Parts parts = {}) : DriverMachine(drv_dsp7_entry) {
         if (parts.chip) {
             opl_reset();
             cpu_links.opl_port_write = opl_port_write;
@@ -98,12 +86,6 @@ public:
         poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 1);
     }
 
-    ~Dsp7Machine() { driver_table[Dsp7::row].entry = nullptr; }
-
-    CallResult call_at(uint16_t off, std::initializer_list<FixtureArg> args = {}) {
-        call_offset = off;
-        return run(far_call_into_driver, RoutineKind::FAR, args);
-    }
     CallResult wait_for(uint32_t ms) {
         wait_ms = ms;
         return run(wait, RoutineKind::NEAR, {});

@@ -72,6 +72,45 @@ TEST(Dsp7Slots, FmSlotsOnTheSampleVoicesWriteNothing) {
     }
 }
 
+// Voice stop and notes off on each kind of voice: the DSP's sound stopped
+// for voice 0, the FM sample player's for voice 10, and for any other the
+// channel's operators muted (voice stop) or the channel keyed off.
+int dsp_stops, fm_sample_stops;
+void count_dsp_stop() { dsp_stops++, Routine::ret_near(); }
+void count_fm_sample_stop() { fm_sample_stops++, Routine::ret_near(); }
+
+TEST(Dsp7Slots, VoiceStopAndNotesOffRouteEachVoice) {
+    using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
+    const Writes mute = {{0x388, 0x42}, {0x389, 0x3F}, {0x388, 0x45}, {0x389, 0x3F}};
+    const struct {
+        uint16_t slot, voice;
+        int dsp, fm_sample;
+        size_t opl_writes;
+    } cases[] = {{5, 0, 1, 0, 0}, {5, 10, 0, 1, 0}, {5, 3, 0, 0, 2}, {10, 0, 1, 0, 0}, {10, 10, 0, 1, 0}, {10, 3, 0, 0, 5}};
+    // The two stops swapped for counters while the test runs.
+    struct Swap {
+        RoutineFn& entry;
+        RoutineFn saved;
+        Swap(Dsp7::Rid id, RoutineFn f) : entry(Dsp7::fn[size_t(id)]), saved(entry) { entry = f; }
+        ~Swap() { entry = saved; }
+    } swaps[2] = {{Dsp7::Rid::dsp_play_stop, count_dsp_stop}, {Dsp7::Rid::opl_sample_stop, count_fm_sample_stop}};
+    for (auto c : cases) {
+        Dsp7Machine m;
+        dsp_stops = fm_sample_stops = 0;
+        CallResult r = m.slot(c.slot, {c.voice, VOICE});
+        ASSERT_TRUE(r.returned) << c.slot << " " << c.voice;
+        EXPECT_EQ(dsp_stops, c.dsp) << c.slot << " " << c.voice;
+        EXPECT_EQ(fm_sample_stops, c.fm_sample) << c.slot << " " << c.voice;
+        EXPECT_EQ(m.opl_write_count(), c.opl_writes) << c.slot << " " << c.voice;
+        Writes opl = m.outs_to({0x388, 0x389});
+        // Channel 2's modulator and carrier levels at 3Fh first, either way.
+        if (c.opl_writes) {
+            ASSERT_GE(opl.size(), 4u);
+            EXPECT_EQ(Writes(opl.begin(), opl.begin() + 4), mute) << c.slot;
+        }
+    }
+}
+
 class NoteMachine : public Dsp7Machine {
 public:
     NoteMachine() {

@@ -12,22 +12,20 @@
 
 #include "devices/opl.h"
 #include "devices/pit.h"
+#include "drivers/common/tests/driver_machine.h"
 #include "drivers/fma7/program.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
 namespace fma7_test {
 
-
-constexpr uint16_t DATA_SEG = 0x3000;
-constexpr uint16_t DRV_SEG = 0x2000;
+using driver_test::DATA_SEG;
+using driver_test::DRV_SEG;
+using driver_test::call_offset;
 
 // The standard operator offsets of the nine FM channels.
 constexpr uint8_t OP_OFFSETS[18] = {0x00, 0x03, 0x01, 0x04, 0x02, 0x05, 0x08, 0x0B, 0x09,
                                     0x0C, 0x0A, 0x0D, 0x10, 0x13, 0x11, 0x14, 0x12, 0x15};
-
-inline uint16_t call_offset;
-inline void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
 
 struct OplWrite {
     uint8_t reg, value;
@@ -37,19 +35,9 @@ inline void PrintTo(const OplWrite& w, std::ostream* os) {
     *os << std::hex << "{" << int(w.reg) << "=" << int(w.value) << "}";
 }
 
-class Fma7Machine : public RoutineMachine {
+class Fma7Machine : public driver_test::DriverMachine<Fma7> {
 public:
-    explicit Fma7Machine(bool with_chip = true) : RoutineMachine(DATA_SEG) {
-        cpu_cycles_per_ms = 22000;
-        cpu_set_port_costs(cpu_cycles_per_ms, false);
-        *driver_table[Fma7::row].segment = DRV_SEG;
-        driver_table[Fma7::row].entry = drv_fma7_entry;
-        use_machine_ports();
-        use_machine_interrupts();
-        pit_reset();
-        cpu_links.pit_port_write = pit_port_write;
-        cpu_links.pit_port_read = pit_port_read;
-        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+    explicit Fma7Machine(bool with_chip = true) : DriverMachine(drv_fma7_entry) {
         if (with_chip) {
             opl_reset();
             cpu_links.opl_port_write = opl_port_write;
@@ -62,13 +50,6 @@ public:
         poke_word(DRV_SEG, Fma7::cs::opl_index_delay, 3);
         for (int i = 0; i < 18; i++) poke(DRV_SEG, uint16_t(Fma7::cs::op_offset_table + i), {OP_OFFSETS[i]});
         poke_word(DRV_SEG, Fma7::cs::play_idle, 1);
-    }
-
-    ~Fma7Machine() { driver_table[Fma7::row].entry = nullptr; }
-
-    CallResult call_at(uint16_t off, std::initializer_list<FixtureArg> args = {}) {
-        call_offset = off;
-        return run(far_call_into_driver, RoutineKind::FAR, args);
     }
 
     // The chip's register writes among the port writes: index, then data.

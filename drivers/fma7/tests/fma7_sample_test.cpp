@@ -9,6 +9,8 @@
 #include "drivers/fma7/tests/fma7_machine.h"
 
 using namespace fma7_test;
+using driver_test::wait;
+using driver_test::wait_ms;
 
 namespace {
 
@@ -24,11 +26,7 @@ public:
         poke_word(0, 0x20, BIOS_TIMER.off);
         poke_word(0, 0x22, BIOS_TIMER.seg);
     }
-    void set_sample(uint8_t format, const std::vector<uint8_t>& data) {
-        poke(DATA_SEG, REC + 4, {format});
-        poke_word(DATA_SEG, REC + 8, uint16_t(data.size()));
-        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(REC + 0x32 + i), {data[i]});
-    }
+    void set_sample(uint8_t format, const std::vector<uint8_t>& data) { set_sound(REC, format, data); }
     CallResult start(uint16_t rate, uint16_t passes, uint16_t first = 0) {
         return call_at(0x33, {first, Far{REC, DATA_SEG}, rate, passes});
     }
@@ -39,18 +37,6 @@ public:
         return v;
     }
 };
-
-// Emulated time passing at poll points, for `ms` milliseconds.
-uint32_t wait_ms;
-void wait() {
-    uint64_t end = cpu_cycles + uint64_t(wait_ms) * cpu_cycles_per_ms;
-    while (cpu_cycles < end) {
-        cpu_cycles += 20;
-        cpu_ip = 0;
-        if (--cpu_countdown <= 0) cpu_tick();
-    }
-    Routine::ret_near();
-}
 
 const std::vector<OplWrite> SET_UP = {{0x01, 0x20}, {0x20, 0x21}, {0x60, 0xF0}, {0x80, 0xF0}, {0xC0, 0x01},
                                       {0xE0, 0x00}, {0x43, 0x3F}, {0xA0, 0x8F}, {0xB0, 0x2E}, {0xB0, 0x20},

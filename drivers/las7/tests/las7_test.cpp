@@ -10,17 +10,17 @@
 
 #include "devices/mpu.h"
 #include "devices/pit.h"
+#include "drivers/common/tests/driver_machine.h"
 #include "drivers/las7/program.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
 namespace {
 
-constexpr uint16_t DATA_SEG = 0x3000, DRV_SEG = 0x2000;
-constexpr uint16_t VOICE = 0x0100, INST = 0x0400, BODY = 0x0600, FILE_SEG = 0x5000;
+using driver_test::DATA_SEG;
+using driver_test::DRV_SEG;
 
-uint16_t call_offset;
-void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
+constexpr uint16_t VOICE = 0x0100, INST = 0x0400, BODY = 0x0600, FILE_SEG = 0x5000;
 
 struct Midi {
     uint8_t byte;
@@ -32,20 +32,10 @@ LaunchRecord launch;
 
 using Bytes = std::vector<uint8_t>;
 
-class Las7Machine : public RoutineMachine {
+class Las7Machine : public driver_test::DriverMachine<Las7> {
 public:
-    Las7Machine() : RoutineMachine(DATA_SEG) {
-        cpu_cycles_per_ms = 22000;
-        cpu_set_port_costs(cpu_cycles_per_ms, false);
-        *driver_table[Las7::row].segment = DRV_SEG;
-        driver_table[Las7::row].entry = drv_las7_entry;
-        use_machine_ports();
-        use_machine_interrupts();
-        pit_reset();
+    Las7Machine() : DriverMachine(drv_las7_entry) {
         mpu_reset();
-        cpu_links.pit_port_write = pit_port_write;
-        cpu_links.pit_port_read = pit_port_read;
-        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
         cpu_links.mpu_port_write = mpu_port_write;
         cpu_links.mpu_port_read = mpu_port_read;
         launch = LaunchRecord{};
@@ -58,14 +48,7 @@ public:
         poke_word(0, 0x20, 0xFE08);  // the timer's interrupt: the BIOS's own handler
         poke_word(0, 0x22, 0xF000);
     }
-    ~Las7Machine() {
-        driver_table[Las7::row].entry = nullptr;
-        cpu_launch = nullptr;
-    }
-    CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) {
-        call_offset = uint16_t(3 * n);
-        return run(far_call_into_driver, RoutineKind::FAR, args);
-    }
+    ~Las7Machine() { cpu_launch = nullptr; }
     // The bytes the sink received since the last take.
     Bytes take() {
         Bytes b;

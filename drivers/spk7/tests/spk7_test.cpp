@@ -9,48 +9,29 @@
 
 #include "devices/pit.h"
 #include "devices/tests/sound_test_util.h"
+#include "drivers/common/tests/driver_machine.h"
 #include "drivers/spk7/program.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
 namespace {
 
-constexpr uint16_t DATA_SEG = 0x3000, DRV_SEG = 0x2000;
+using namespace driver_test;
+
 constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400, REC = 0x0800;
 constexpr Far BIOS_TIMER{0xFE08, 0xF000};
 
-uint16_t call_offset;
-void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
-
 using Outs = std::vector<std::pair<uint16_t, uint8_t>>;
 
-class Spk7Machine : public RoutineMachine {
+class Spk7Machine : public DriverMachine<Spk7> {
 public:
-    Spk7Machine() : RoutineMachine(DATA_SEG) {
-        cpu_cycles_per_ms = 22000;
-        cpu_set_port_costs(cpu_cycles_per_ms, false);
-        *driver_table[Spk7::row].segment = DRV_SEG;
-        driver_table[Spk7::row].entry = drv_spk7_entry;
-        use_machine_ports();
-        use_machine_interrupts();
-        pit_reset();
-        cpu_links.pit_port_write = pit_port_write;
-        cpu_links.pit_port_read = pit_port_read;
-        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+    Spk7Machine() : DriverMachine(drv_spk7_entry) {
         for (int k = 0; k < 120; k++) poke_word(DRV_SEG, uint16_t(Spk7::cs::key_divisors + 2 * k), uint16_t(9000 - 60 * k));
         for (int k = 0; k < 60; k++) poke_word(DRV_SEG, uint16_t(Spk7::cs::sample_rates + 2 * k), uint16_t(4000 + 100 * k));
         poke_word(DRV_SEG, Spk7::cs::game_timer_divisor, 11932);
         poke_word(0, 0x20, BIOS_TIMER.off);
         poke_word(0, 0x22, BIOS_TIMER.seg);
     }
-    ~Spk7Machine() { driver_table[Spk7::row].entry = nullptr; }
-    CallResult call_at(uint16_t off, std::initializer_list<FixtureArg> args = {}) {
-        call_offset = off;
-        return run(far_call_into_driver, RoutineKind::FAR, args);
-    }
-    CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) { return call_at(uint16_t(3 * n), args); }
-    uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
-    uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }
     Outs outs_to(uint16_t port) const {
         Outs o;
         for (auto w : outs)
@@ -231,25 +212,9 @@ TEST(Spk7Voices, TheVoiceUpdate) {
     EXPECT_EQ(m.ds_word(VOICE + 6), 0);
 }
 
-// Emulated time passing at poll points.
-uint32_t wait_ms;
-void wait() {
-    uint64_t end = cpu_cycles + uint64_t(wait_ms) * cpu_cycles_per_ms;
-    while (cpu_cycles < end) {
-        cpu_cycles += 20;
-        cpu_ip = 0;
-        if (--cpu_countdown <= 0) cpu_tick();
-    }
-    Routine::ret_near();
-}
-
 class SampleMachine : public Spk7Machine {
 public:
-    void set_sample(uint8_t format, const std::vector<uint8_t>& data) {
-        poke(DATA_SEG, REC + 4, {format});
-        poke_word(DATA_SEG, REC + 8, uint16_t(data.size()));
-        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(REC + 50 + i), {data[i]});
-    }
+    void set_sample(uint8_t format, const std::vector<uint8_t>& data) { set_sound(REC, format, data); }
     CallResult play(uint16_t rate, uint16_t passes, uint16_t voice = 0) {
         return slot(17, {voice, Far{REC, DATA_SEG}, rate, passes});
     }

@@ -10,37 +10,26 @@
 #include "devices/pit.h"
 #include "devices/psg.h"
 #include "devices/tests/sound_test_util.h"
+#include "drivers/common/tests/driver_machine.h"
 #include "drivers/tns7/program.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
 namespace {
 
-constexpr uint16_t DATA_SEG = 0x3000, DRV_SEG = 0x2000;
+using namespace driver_test;
+
 constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400, REC = 0x0800;
 constexpr Far BIOS_TIMER{0xFE08, 0xF000};
 constexpr uint8_t TONE[5] = {0x80, 0x80, 0xA0, 0xC0, 0xE0};
 constexpr uint8_t ATTENUATION[5] = {0x90, 0x90, 0xB0, 0xD0, 0xF0};
 
-uint16_t call_offset;
-void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
-
 using Outs = std::vector<std::pair<uint16_t, uint8_t>>;
 
-class Tns7Machine : public RoutineMachine {
+class Tns7Machine : public DriverMachine<Tns7> {
 public:
-    Tns7Machine() : RoutineMachine(DATA_SEG) {
-        cpu_cycles_per_ms = 22000;
-        cpu_set_port_costs(cpu_cycles_per_ms, false);
-        *driver_table[Tns7::row].segment = DRV_SEG;
-        driver_table[Tns7::row].entry = drv_tns7_entry;
-        use_machine_ports();
-        use_machine_interrupts();
-        pit_reset();
+    Tns7Machine() : DriverMachine(drv_tns7_entry) {
         psg_reset();
-        cpu_links.pit_port_write = pit_port_write;
-        cpu_links.pit_port_read = pit_port_read;
-        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
         cpu_links.psg_port_write = psg_port_write;
         for (int k = 0; k < 120; k++) {
             poke_word(DRV_SEG, uint16_t(Tns7::cs::chip_divisors + 2 * k), uint16_t(1000 - 8 * k));
@@ -64,14 +53,6 @@ public:
         poke_word(0, 0x22, BIOS_TIMER.seg);
         poke(DATA_SEG, INST + 21, {1});
     }
-    ~Tns7Machine() { driver_table[Tns7::row].entry = nullptr; }
-    CallResult call_at(uint16_t off, std::initializer_list<FixtureArg> args = {}) {
-        call_offset = off;
-        return run(far_call_into_driver, RoutineKind::FAR, args);
-    }
-    CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) { return call_at(uint16_t(3 * n), args); }
-    uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
-    uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }
     Outs outs_to(std::initializer_list<uint16_t> ports) const {
         Outs o;
         for (auto w : outs)
@@ -202,25 +183,9 @@ TEST(Tns7Voices, VolumesAndControllers) {
     EXPECT_EQ(m.drv(Tns7::cs::voice_volume + 2), 8);
 }
 
-// Emulated time passing at poll points.
-uint32_t wait_ms;
-void wait() {
-    uint64_t end = cpu_cycles + uint64_t(wait_ms) * cpu_cycles_per_ms;
-    while (cpu_cycles < end) {
-        cpu_cycles += 20;
-        cpu_ip = 0;
-        if (--cpu_countdown <= 0) cpu_tick();
-    }
-    Routine::ret_near();
-}
-
 class SampleMachine : public Tns7Machine {
 public:
-    void set_sample(uint8_t format, const std::vector<uint8_t>& data) {
-        poke(DATA_SEG, REC + 4, {format});
-        poke_word(DATA_SEG, REC + 8, uint16_t(data.size()));
-        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(REC + 50 + i), {data[i]});
-    }
+    void set_sample(uint8_t format, const std::vector<uint8_t>& data) { set_sound(REC, format, data); }
     CallResult play(uint16_t rate, uint16_t passes, uint16_t word = 0) {
         return slot(17, {word, Far{REC, DATA_SEG}, rate, passes});
     }

@@ -1,0 +1,71 @@
+// The test machine every sound driver's tests build on: the driver's image
+// at a fixed segment as driver D's row of driver_table, the machine's ports
+// and interrupts with the PIT on them, and far calls into the driver by
+// offset. Each driver's machine adds its own devices and image data.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "devices/pit.h"
+#include "drivers/kit/driver.h"
+#include "game/kit/fixture.h"
+#include "machine/links.h"
+
+namespace driver_test {
+
+constexpr uint16_t DATA_SEG = 0x3000;
+constexpr uint16_t DRV_SEG = 0x2000;
+
+inline uint16_t call_offset;
+inline void far_call_into_driver() { cpu_far_call(DRV_SEG, call_offset); }
+
+// A fake routine for the driver's waits: emulated time passing for wait_ms
+// at poll points, the machine's tick delivering what falls due.
+inline uint32_t wait_ms;
+inline void wait() {
+    uint64_t end = cpu_cycles + uint64_t(wait_ms) * cpu_cycles_per_ms;
+    while (cpu_cycles < end) {
+        cpu_cycles += 20;
+        cpu_ip = 0;
+        if (--cpu_countdown <= 0) cpu_tick();
+    }
+    Routine::ret_near();
+}
+
+template <class D>
+class DriverMachine : public RoutineMachine {
+public:
+    explicit DriverMachine(bool (*entry)(uint16_t)) : RoutineMachine(DATA_SEG) {
+        cpu_cycles_per_ms = 22000;
+        cpu_set_port_costs(cpu_cycles_per_ms, false);
+        *driver_table[D::row].segment = DRV_SEG;
+        driver_table[D::row].entry = entry;
+        use_machine_ports();
+        use_machine_interrupts();
+        pit_reset();
+        cpu_links.pit_port_write = pit_port_write;
+        cpu_links.pit_port_read = pit_port_read;
+        cpu_links.pit_next_irq0_time = pit_next_irq0_time;
+    }
+    ~DriverMachine() { driver_table[D::row].entry = nullptr; }
+
+    CallResult call_at(uint16_t off, std::initializer_list<FixtureArg> args = {}) {
+        call_offset = off;
+        return run(far_call_into_driver, RoutineKind::FAR, args);
+    }
+    // Slot n: the JMP at 3n.
+    CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) { return call_at(uint16_t(3 * n), args); }
+    uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
+    uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }
+    // A sound record at `rec` in the caller's data: its format byte, its
+    // length and its data.
+    void set_sound(uint16_t rec, uint8_t format, const std::vector<uint8_t>& data) {
+        poke(DATA_SEG, uint16_t(rec + 4), {format});
+        poke_word(DATA_SEG, uint16_t(rec + 8), uint16_t(data.size()));
+        for (size_t i = 0; i < data.size(); i++) poke(DATA_SEG, uint16_t(rec + 0x32 + i), {data[i]});
+    }
+};
+
+}  // namespace driver_test

@@ -1,0 +1,98 @@
+// The steps that the drivers playing sounds from their own timer interrupt
+// (a PIT channel 0 handler per byte) take alike: the start's reading of the
+// record, the handler's installation, a delta sound's rewind, the chain
+// step, and the wait for a sound's end. D::cs names sample_playing (FFh
+// while a sound plays), repeat_count, loop_start, sample_pos, sample_end,
+// held_byte, delta_level, nibble_phase, old_timer_vector, chain_countdown
+// and chain_reload.
+#pragma once
+
+#include "drivers/common/sample_chain.h"
+#include "drivers/common/sample_delta.h"
+#include "drivers/common/sound_record.h"
+#include "drivers/kit/driver.h"
+
+// The sound a start read: its record, the data's start, its length, and
+// whether it is in delta codes.
+struct TimerSample {
+    Far rec;
+    uint16_t start;
+    uint16_t length;
+    bool delta;
+};
+
+// With interrupts off: the sound marked playing with arg 4 passes, the loop
+// start and play position at the data (a delta sound's first byte taken as
+// its level and skipped), its length read.
+template <class D>
+TimerSample timer_sample_open(const DrvHere<D>& R) {
+    namespace rec = sound_record;
+    R.block(12);
+    R.cli();
+    R.set_cs_byte(D::cs::sample_playing, 0xFF);
+    R.set_cs_byte(D::cs::repeat_count, uint8_t(R.arg(4)));
+    TimerSample s;
+    s.rec = R.arg_far(1);
+    s.start = uint16_t(s.rec.off + rec::data);
+    uint16_t first = s.start;
+    s.delta = R.byte_at(s.rec.seg, uint16_t(s.rec.off + rec::format)) == rec::FORMAT_DELTA;
+    if (s.delta) {
+        R.block(6);
+        uint8_t b = R.byte_at(s.rec.seg, s.start);
+        R.set_cs_byte(D::cs::held_byte, b);
+        R.set_cs_byte(D::cs::delta_level, b);
+        R.set_cs_byte(D::cs::nibble_phase, 0);
+        first = uint16_t(s.start + 1);
+    }
+    R.block(6);
+    R.set_far_at(R.cs, D::cs::loop_start, Far{s.start, s.rec.seg});
+    R.set_far_at(R.cs, D::cs::sample_pos, Far{first, s.rec.seg});
+    s.length = R.word_at(s.rec.seg, uint16_t(s.rec.off + rec::length));
+    return s;
+}
+
+// The data's last offset kept, int 8's vector saved and pointed at `isr`
+// in the driver's segment.
+template <class D>
+void timer_sample_hook(const DrvHere<D>& R, const TimerSample& s, uint16_t isr) {
+    R.block(10);
+    R.set_cs_word(D::cs::sample_end, uint16_t(s.start + s.length - 1));
+    R.set_far_at(R.cs, D::cs::old_timer_vector, R.far_at(0, VECTOR_8));
+    R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
+}
+
+// The near routine that forces the end of a playing sound at the next
+// interrupt (the position past any end, one pass left) and waits at
+// `wait_at` until the handler has stopped it.
+template <class D>
+void timer_sample_reset(uint16_t wait_at) {
+    DrvHere<D> R{D::Rid::playback_reset};
+    R.block(6);
+    R.cli();
+    R.set_cs_byte(D::cs::nibble_phase, 0);
+    R.set_cs_word(D::cs::sample_pos, 0xFFFF);
+    R.set_cs_byte(D::cs::repeat_count, 1);
+    R.sti(Ip{wait_at});
+    for (;;) {
+        R.block(2, Ip{wait_at});
+        if (R.cs_byte(D::cs::sample_playing) == 0) break;
+        R.poll(Ip{wait_at});
+    }
+    R.block(1);
+    R.ret_near();
+}
+
+// A delta sound's next pass: its first byte again the held byte and the
+// level, the play position just after it.
+template <class D>
+void timer_sample_rewind_delta(const DrvHere<D>& R) {
+    using c = typename D::cs;
+    sample_rewind_delta(R, DeltaRewind{c::loop_start, c::sample_pos, c::held_byte, c::delta_level, c::nibble_phase});
+}
+
+// The handler's end: every chain_reload-th interrupt goes on to the
+// displaced handler, the others end here.
+template <class D>
+void timer_sample_chain_step(const DrvHere<D>& R) {
+    sample_chain_step(R, SampleChain{D::cs::chain_countdown, D::cs::chain_reload, D::cs::old_timer_vector});
+}
