@@ -48,10 +48,11 @@ struct Bout {
     void (*next_hook)(uint32_t) = nullptr;
     std::vector<uint32_t> ids;  // entries of the routines watched below, in order
     Fake* starts = nullptr;           // fight_start_round
+    Fake* announced = nullptr;        // show_announcements
     std::vector<std::string> events;  // cameras rendered and the leave effect, in order
 
     Bout(uint16_t rounds, uint32_t limit) {
-        m.budget = 2'000'000'000;
+        m.budget = 5'000'000;
         m.use_machine_ports();
         m.fake(Rid::sys_add_exit_handler);
         for (uint8_t s = 0; s < 0x5B; s++) {  // the handler's translation tables
@@ -85,7 +86,7 @@ struct Bout {
               Rid::gfx_set_clip_window, Rid::bout_draw_two_texts, Rid::game_draw_stats_panel,
               Rid::bout_draw_panel_numbers, Rid::bout_statistics_panel, Rid::ctl_set_step, Rid::ctl_request_resync,
               Rid::game_play_sound, Rid::show_scene_with_sprites,
-              Rid::show_reveal_screen, Rid::show_announcements, Rid::show_phrase_text_screen,
+              Rid::show_reveal_screen, Rid::show_phrase_text_screen,
               Rid::surf_free_back_buffer, Rid::front_select_boxer_data, Rid::ui_draw_all_widgets,
               Rid::ui_draw_widget, Rid::ui_widget_rect, Rid::ui_press_widget, Rid::surf_save_contexts,
               Rid::surf_restore_contexts, Rid::mouse_read, Rid::input_joystick_buttons, Rid::input_joystick_poll,
@@ -105,6 +106,7 @@ struct Bout {
         // The engine: a round's start, the clock in each composed frame, phase
         // 4 halting the round and deciding the last.
         m.fake(Rid::fight_init).action = [this] { m.set_ds_word(ROUND, 0); };
+        announced = &m.fake(Rid::show_announcements);
         starts = &m.fake(Rid::fight_start_round);
         starts->action = [this] {
             m.set_ds_word(ROUND, uint16_t(m.ds_word(ROUND) + 1));
@@ -195,6 +197,7 @@ TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
     EXPECT_LT(r.m.ds_dword(CLOCK), 100000u) << "stopped before the round's end";
     EXPECT_EQ(r.entries(0x113B, 0x06A0), 1u) << "only the bell that started the round";
     EXPECT_EQ(r.m.ds_word(UI_SCREEN), 0);
+    EXPECT_EQ(r.announced->count(), 1u) << "stopped in a round: the presentation runs";
 }
 
 // Key precedence and the round's single end. F3 held in the fight turns

@@ -42,7 +42,7 @@ struct Bout {
     std::map<std::string, std::function<void()>> hook;
 
     explicit Bout(uint16_t rounds = 2, uint32_t limit = 3000) {
-        m.budget = 50'000'000;
+        m.budget = 3'000'000;
         m.set_ds_word(ROUNDS, rounds);
         m.set_ds_dword(LIMIT, limit);
         m.set_ds_word(SOUND, 0);
