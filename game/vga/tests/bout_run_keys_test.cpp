@@ -200,6 +200,21 @@ TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
     EXPECT_EQ(r.announced->count(), 1u) << "stopped in a round: the presentation runs";
 }
 
+// Esc on the break panel before the first round opens the menu; the stop
+// confirmed there ends the bout before any round: AX = 1, round 1 counted,
+// no presentation.
+TEST(BoutRunKeys, StopFromTheMenuBeforeTheFirstRound) {
+    Bout r(2, 100000);
+    r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
+    const CallResult c = r.go();
+    EXPECT_EQ(c.regs.AX, 1);
+    EXPECT_EQ(r.m.ds_word(RESULT), 7);
+    EXPECT_EQ(r.m.ds_word(ROUND), 1);
+    EXPECT_EQ(r.starts->count(), 0u);
+    EXPECT_EQ(r.announced->count(), 0u);
+    EXPECT_EQ(r.entries(0x113B, 0x06A0), 0u) << "no bell";
+}
+
 // Key precedence and the round's single end. F3 held in the fight turns
 // to camera 2 each pass until Esc comes, which wins in its pass. In the
 // menu F2 chooses camera 1, and with F9 held as well camera 16 wins. Esc
