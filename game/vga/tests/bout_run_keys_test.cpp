@@ -27,11 +27,12 @@ constexpr uint16_t SESSION = 0x08A8, RESULT = 0xB0D0, WINNER = 0xD208, ROUND = 0
                    CLOCK = 0xCF02, LIMIT = 0x5ED8, HALTED = 0xCF0A, DECIDED = 0xCF0C, PHASE = 0xB100,
                    CHOSEN = 0x08CC, CURRENT = 0xBD08, UI_SCREEN = 0x0FD0;
 constexpr uint16_t MENU = 0x10DC, BREAK = 0x1950, FINAL = 0x1BFE;
+constexpr uint16_t IN_ROUND = 0xFFFF;
 constexpr uint8_t ESC = 0x01, TAB = 0x0F, F2 = 0x3C, F3 = 0x3D, F9 = 0x43, UP = 0x80;
 
 // Key groups, each fed once the handler has taken the one before and a few
 // key tests have run since; a group with a screen waits until that screen
-// is the toolkit's active one.
+// is the toolkit's active one (IN_ROUND: until a round runs with no screen).
 struct Group {
     std::vector<uint8_t> bytes;
     uint16_t screen = 0;
@@ -89,9 +90,10 @@ struct Bout {
               Rid::show_reveal_screen, Rid::show_phrase_text_screen,
               Rid::surf_free_back_buffer, Rid::front_select_boxer_data, Rid::ui_draw_all_widgets,
               Rid::ui_draw_widget, Rid::ui_widget_rect, Rid::ui_press_widget, Rid::surf_save_contexts,
-              Rid::surf_restore_contexts, Rid::mouse_read, Rid::input_joystick_buttons, Rid::input_joystick_poll,
-              Rid::ui_read_joystick_axis})
+              Rid::surf_restore_contexts, Rid::mouse_read})
             m.fake(id);
+        for (Rid id : {Rid::input_joystick_buttons, Rid::input_joystick_poll, Rid::ui_read_joystick_axis})
+            m.fake(id).action = [] { cpu_regs.AX = 0; };  // no joystick
         m.fake(Rid::timer_read_ticks).action = [this] {
             ticks++;
             set_dx_ax(ticks);
@@ -159,7 +161,9 @@ struct Bout {
         }
         if (r.groups.empty()) return;
         const Group& g = r.groups.front();
-        if (g.screen != 0 && r.m.ds_word(UI_SCREEN) != g.screen) return;
+        if (g.screen == IN_ROUND ? r.m.ds_word(ROUND) == 0 || r.m.ds_word(UI_SCREEN) != 0
+                                 : g.screen != 0 && r.m.ds_word(UI_SCREEN) != g.screen)
+            return;
         for (uint8_t b : g.bytes) cpu_key_queue_push(b);
         r.groups.pop_front();
         r.settle = 4;
@@ -213,6 +217,23 @@ TEST(BoutRunKeys, StopFromTheMenuBeforeTheFirstRound) {
     EXPECT_EQ(r.starts->count(), 0u);
     EXPECT_EQ(r.announced->count(), 0u);
     EXPECT_EQ(r.entries(0x113B, 0x06A0), 0u) << "no bell";
+}
+
+// A demonstration goes on by itself past the break panel; Esc in its round
+// ends it at once: session state 2, no presentation, the clean-up done.
+TEST(BoutRunKeys, EscEndsADemonstration) {
+    Bout r(2, 100000);
+    r.m.set_ds_word(SESSION, 1);
+    r.m.set_ds_word(0xD1BA, 1);  // both boxers computer-driven
+    r.groups = {{{ESC}, IN_ROUND}};  // the bout is over before Esc is up
+    const CallResult c = r.go();
+    EXPECT_EQ(c.regs.AX, 0);
+    EXPECT_EQ(r.m.ds_word(SESSION), 2);
+    EXPECT_EQ(r.m.ds_word(RESULT), 0xFFFF);
+    EXPECT_EQ(r.starts->count(), 1u);
+    EXPECT_EQ(r.announced->count(), 0u);
+    EXPECT_EQ(r.entries(0x113B, 0x1ED8), 1u) << "the break panel went on by its deadline";
+    EXPECT_EQ(r.events.front(), "cam 10") << "a demonstration's round starts on camera 10";
 }
 
 // Key precedence and the round's single end. F3 held in the fight turns
