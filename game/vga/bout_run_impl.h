@@ -4,8 +4,10 @@
 // panel, the start of a round, the fight screen and its loop, the round's
 // end, the Esc handling, the in-fight menu, the end of the bout); each is a
 // helper that returns the place to go next. The four words of one call live
-// in the frame: the continue flag, the first-round-pending flag, the result
-// word and the last menu result (never set before the menu first runs).
+// in the frame (in this order from BP-2; their offsets are not known): the
+// continue flag, the first-round-pending flag, the result word and the last
+// menu result, which nothing sets before the menu first runs, so the end of
+// a bout that never opened the menu reads what the stack held.
 #pragma once
 
 #include "game/kit/routine.h"
@@ -23,7 +25,7 @@ constexpr uint16_t END_PHASE = 4;
 constexpr uint16_t STILL_CAMERA = 10;
 constexpr uint16_t STOPPED = 7;                     // bout_result of a stop from the menu
 constexpr uint16_t MENU_STOP = 1, MENU_ESC = 8;     // menu results the loop acts on
-constexpr uint16_t ROUND_CARD = 14;                 // picture slots
+constexpr uint16_t ROUND_CARD = 14;                 // picture slot of the round's card
 constexpr uint16_t LEAVE_EFFECT = 9;
 constexpr int32_t DEMO_CAMERA_START = 20000, DEMO_CAMERA_SPAN = 5000;
 
