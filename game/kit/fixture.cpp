@@ -10,7 +10,7 @@ namespace {
 
 RoutineMachine* current = nullptr;
 
-constexpr int FAKE_SLOTS = 64;
+constexpr int FAKE_SLOTS = 128;
 Fake* slot_fakes[FAKE_SLOTS];
 int slots_used = 0;
 

@@ -12,7 +12,7 @@ namespace bout_breaks_detail {
 constexpr uint16_t ESC = 1;
 constexpr uint16_t GO_ON = 1, MENU = 2;
 constexpr uint16_t LIVE = 0, INTERRUPTED = 2;
-constexpr uint16_t LIVE_TICKS = 1000, DEMO_TICKS = 300;
+constexpr uint32_t LIVE_TICKS = 1000, DEMO_TICKS = 300;  // timer_set_deadline takes 32 bits
 
 template <class P>
 bool demo(Here<P>& R) {

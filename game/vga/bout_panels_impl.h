@@ -16,7 +16,7 @@ constexpr uint16_t STRIP_X = 5, STRIP_Y = 165;
 constexpr uint16_t R_START = 1, R_REWIND = 2, R_PLAY = 3, R_STEP = 4, R_PAUSE = 5, R_SPEED = 6, R_FORWARD = 7,
                    R_END = 8, R_CLOSE = 9;
 constexpr uint16_t FORWARD_STEP = 50;
-constexpr uint16_t STEP_TICKS = 10;
+constexpr uint32_t STEP_TICKS = 10;  // timer_set_deadline takes 32 bits
 constexpr int32_t CREEP = 100;
 constexpr int32_t JUMP = 10000;
 constexpr uint16_t HOLD_BEFORE_JUMPS = 300, TICKS_BETWEEN_JUMPS = 100;

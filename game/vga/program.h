@@ -1327,6 +1327,14 @@ struct Vga {
         static constexpr uint16_t bout_player_camera_mode = 0x08B2;    // word: camera mode the next fight begins with
         static constexpr uint16_t bout_editor_screen = 0x14A6;         // WidgetScreen of the camera editor
         static constexpr uint16_t bout_editor_picture = 0xC784;        // far pointer: camera editor picture
+        // The bout driver.
+        static constexpr uint16_t bout_decided = 0xCF0C;             // word: the last round ended or a stoppage
+        static constexpr uint16_t bout_fight_screen_up = 0x08BC;     // word: 1 while a round's fight screen shows
+        static constexpr uint16_t bout_round_card = 0x9E8C;          // word: frames draw the coming round's card
+        static constexpr uint16_t bout_timer_hold = 0x6924;          // word: 1 holds the timer's count (Ctrl+F)
+        static constexpr uint16_t bout_saved_camera_mode = 0x08B2;   // word: handed to the camera at set-up
+        static constexpr uint16_t bout_scene_update = 0x9E8E;        // word: handed to the scene at set-up
+        static constexpr uint16_t bout_fight_panel_picture = 0xA570; // far pointer: run-length panel picture
 
         // Boxer and career screens.
         static constexpr uint16_t side_profile = 0xA304;         // 2 BoxerProfile of 136 bytes: side 0, side 1

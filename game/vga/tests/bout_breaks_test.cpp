@@ -33,9 +33,10 @@ struct Panel {
         for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::bout_camera_keys, Rid::ui_take_choice,
                        Rid::timer_deadline_passed})
             watch(m, log, id, "");
-        for (Rid id : {Rid::bout_statistics_panel, Rid::timer_set_deadline, Rid::bout_fight_frame,
-                       Rid::show_expire_message_line, Rid::input_key_down})
+        for (Rid id : {Rid::bout_statistics_panel, Rid::bout_fight_frame, Rid::show_expire_message_line,
+                       Rid::input_key_down})
             watch(m, log, id, "n");
+        watch(m, log, Rid::timer_set_deadline, "d");  // a 32-bit tick count
         watch(m, log, Rid::ui_begin_screen, "wn");
         watch(m, log, Rid::gfx_fill_rect, "nnnnw");
         watch(m, log, Rid::ui_event_loop, "", [this] {

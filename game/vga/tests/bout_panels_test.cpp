@@ -65,9 +65,10 @@ struct Replay {
         for (Rid id : {Rid::bout_draw_button_row, Rid::fight_enter_replay, Rid::bout_camera_keys, Rid::ui_end_screen})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        for (Rid id : {Rid::bout_draw_counter, Rid::ctl_set_step, Rid::timer_set_deadline, Rid::ui_get_widget_value,
-                       Rid::bout_fight_frame, Rid::show_expire_message_line})
+        for (Rid id : {Rid::bout_draw_counter, Rid::ctl_set_step, Rid::ui_get_widget_value, Rid::bout_fight_frame,
+                       Rid::show_expire_message_line})
             watch(m, log, id, "n");
+        watch(m, log, Rid::timer_set_deadline, "d");  // a 32-bit tick count
         for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::bout_timed_overlay}) watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         watch(m, log, Rid::ui_take_choice, "");

@@ -1,0 +1,273 @@
+// Whole bouts driven by keys: the bytes go into the machine's key ring and
+// are taken by the game's own keyboard handler; the bout driver, the fight
+// frame and the bell, the camera keys, the break and final panels, the
+// in-fight menu and the toolkit's screens run as translated code. Around
+// them: a small fight engine (the clock advances a step each composed
+// frame), drawing, sound and files faked, and a clock of game ticks that
+// moves one tick each time it is read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
+
+namespace {
+
+using M = GameMachine<Vga>;
+using Rid = Vga::Rid;
+constexpr uint16_t DG = Vga::dgroup;
+
+constexpr uint16_t SESSION = 0x08A8, RESULT = 0xB0D0, WINNER = 0xD208, ROUND = 0x9302, ROUNDS = 0x5EDC,
+                   CLOCK = 0xCF02, LIMIT = 0x5ED8, HALTED = 0xCF0A, DECIDED = 0xCF0C, PHASE = 0xB100,
+                   CHOSEN = 0x08CC, CURRENT = 0xBD08, UI_SCREEN = 0x0FD0;
+constexpr uint16_t MENU = 0x10DC, BREAK = 0x1950, FINAL = 0x1BFE;
+constexpr uint16_t IN_ROUND = 0xFFFF;
+constexpr uint8_t ESC = 0x01, TAB = 0x0F, F2 = 0x3C, F3 = 0x3D, F9 = 0x43, UP = 0x80;
+
+// Key groups, each fed once the handler has taken the one before and a few
+// key tests have run since; a group with a screen waits until that screen
+// is the toolkit's active one (IN_ROUND: until a round runs with no screen).
+struct Group {
+    std::vector<uint8_t> bytes;
+    uint16_t screen = 0;
+};
+
+struct Bout;
+Bout* run_now = nullptr;
+
+struct Bout {
+    M m;
+    std::deque<Group> groups;
+    int settle = 0;
+    uint32_t ticks = 0;
+    void (*next_hook)(uint32_t) = nullptr;
+    std::vector<uint32_t> ids;  // entries of the routines watched below, in order
+    Fake* starts = nullptr;           // fight_start_round
+    Fake* announced = nullptr;        // show_announcements
+    std::vector<std::string> events;  // cameras rendered and the leave effect, in order
+
+    Bout(uint16_t rounds, uint32_t limit) {
+        m.budget = 5'000'000;
+        m.use_machine_ports();
+        m.fake(Rid::sys_add_exit_handler);
+        for (uint8_t s = 0; s < 0x5B; s++) {  // the handler's translation tables
+            m.poke(DG, uint16_t(0x6D62 + s), {s});
+            m.poke(DG, uint16_t(0x6DBD + s), {uint8_t(s + 0x20)});
+            m.poke(DG, uint16_t(0x6E18 + s), {uint8_t(0x80 + s)});
+            m.poke(DG, uint16_t(0x6E73 + s), {uint8_t(0xA0 + (s & 0x1F))});
+            m.poke(DG, uint16_t(0x6ECE + s), {uint8_t(0xE0 + (s & 0x1F))});
+        }
+        EXPECT_TRUE(m.call(Rid::input_install_keyboard).returned);
+        EXPECT_TRUE(m.call(Rid::input_set_key_queue_size, {64}).returned);
+        const Far hook = m.far_to(Rid::input_poll_default);
+        m.set_ds_word(0x6F2A, hook.off), m.set_ds_word(0x6F2C, hook.seg);
+        m.on_int(0x16, [] { cpu_regs.ZF = 1; });
+
+        m.set_ds_word(ROUNDS, rounds);
+        m.set_ds_dword(LIMIT, limit);
+        m.set_ds_word(0xA7A6, 6);  // no sound: no files around the introduction
+        m.set_ds_word(CURRENT, 10), m.set_ds_word(CHOSEN, 10);
+        m.set_ds_word(WINNER, 0x5555);
+        screen(MENU, 7, 0x2000), screen(BREAK, 2, 0x2100), screen(FINAL, 2, 0x2200);
+
+        for (Rid id :
+             {Rid::surf_create_back_buffer, Rid::draw3d_set_view_layout, Rid::show_pre_fight_sequence,
+              Rid::fight_pause_on, Rid::fight_pause_off, Rid::fight_leave_replay, Rid::scene_set_update,
+              Rid::cam_set_mode, Rid::cam_set_view_flag, Rid::front_load_picture, Rid::front_release_picture_slot,
+              Rid::surf_set_redraw_flags, Rid::ui_load_overlay_picture, Rid::bout_frame_view_a,
+              Rid::bout_draw_caption_bar, Rid::bout_draw_button_row, Rid::surf_select_back_buffer,
+              Rid::surf_select_screen, Rid::draw3d_compose_scene, Rid::scene_prerender_background,
+              Rid::scene_set_view_distance, Rid::gfx_draw_rle_bitmap, Rid::gfx_draw_bitmap_fast, Rid::gfx_fill_rect,
+              Rid::gfx_set_clip_window, Rid::bout_draw_two_texts, Rid::game_draw_stats_panel,
+              Rid::bout_draw_panel_numbers, Rid::bout_statistics_panel, Rid::ctl_set_step, Rid::ctl_request_resync,
+              Rid::game_play_sound, Rid::show_scene_with_sprites,
+              Rid::show_reveal_screen, Rid::show_phrase_text_screen,
+              Rid::surf_free_back_buffer, Rid::front_select_boxer_data, Rid::ui_draw_all_widgets,
+              Rid::ui_draw_widget, Rid::ui_widget_rect, Rid::ui_press_widget, Rid::surf_save_contexts,
+              Rid::surf_restore_contexts, Rid::mouse_read})
+            m.fake(id);
+        for (Rid id : {Rid::input_joystick_buttons, Rid::input_joystick_poll, Rid::ui_read_joystick_axis})
+            m.fake(id).action = [] { cpu_regs.AX = 0; };  // no joystick
+        m.fake(Rid::timer_read_ticks).action = [this] {
+            ticks++;
+            set_dx_ax(ticks);
+        };
+        Fake& render = m.fake(Rid::cam_render_view);
+        render.action = [this, &render] {
+            const uint16_t c = render.calls.back().args[0];
+            events.push_back("cam " + std::to_string(c));
+            m.set_ds_word(CURRENT, c);
+        };
+        m.fake(Rid::game_load_and_play_effect).action = [this] { events.push_back("effect"); };
+        // The engine: a round's start, the clock in each composed frame, phase
+        // 4 halting the round and deciding the last.
+        m.fake(Rid::fight_init).action = [this] { m.set_ds_word(ROUND, 0); };
+        announced = &m.fake(Rid::show_announcements);
+        starts = &m.fake(Rid::fight_start_round);
+        starts->action = [this] {
+            m.set_ds_word(ROUND, uint16_t(m.ds_word(ROUND) + 1));
+            m.set_ds_word(HALTED, 0), m.set_ds_word(PHASE, 1), m.set_ds_dword(CLOCK, 0);
+        };
+        m.fake(Rid::draw3d_screen_frame).action = [this] {
+            if (m.ds_word(ROUND) != 0 && m.ds_word(HALTED) == 0) m.set_ds_dword(CLOCK, m.ds_dword(CLOCK) + 1000);
+        };
+        Fake& phase = m.fake(Rid::fight_set_phase);
+        phase.action = [this, &phase] {
+            const uint16_t n = phase.calls.back().args[0];
+            m.set_ds_word(PHASE, n);
+            if (n != 4) return;
+            m.set_ds_word(HALTED, 1);
+            if (m.ds_word(ROUND) >= m.ds_word(ROUNDS)) m.set_ds_word(DECIDED, 1);
+        };
+        // Both questions of the stop entry: the first button, then yes.
+        m.fake(Rid::career_stop_fight_dialog).action = [] { cpu_regs.AX = 0; };
+        m.fake(Rid::career_question_dialog).action = [] { cpu_regs.AX = 1; };
+    }
+
+    // A widget screen of n buttons, widget 1 focused.
+    void screen(uint16_t at, uint16_t n, uint16_t table) {
+        m.poke_word(DG, at, table), m.poke_word(DG, uint16_t(at + 2), uint16_t(n + 1));
+        m.poke_word(DG, uint16_t(at + 4), 1);
+        for (uint16_t i = 6; i < 12; i += 2) m.poke_word(DG, uint16_t(at + i), 0);
+        m.poke_word(DG, uint16_t(at + 10), 0xFFFF);  // a pass at every tick stamp
+        for (uint16_t k = 0; k <= n; k++) {
+            const uint16_t rec = uint16_t(table + 14 * k);
+            m.poke(DG, rec, {uint8_t(k == 0 ? 4 : 2), 0});
+            const uint16_t words[5] = {uint16_t(table + 0xC0), uint16_t(10 + 30 * k), 170, uint16_t(38 + 30 * k),
+                                       190};
+            for (uint16_t i = 0; i < 5; i++) m.poke_word(DG, uint16_t(rec + 2 + 2 * i), words[i]);
+            m.poke(DG, uint16_t(rec + 12), {0, 0});
+        }
+    }
+
+    static void on_routine(uint32_t id) {
+        Bout& r = *run_now;
+        if (r.next_hook) r.next_hook(id);
+        for (auto [seg, off] : {std::pair{0x113B, 0x06A0}, std::pair{0x113B, 0x202A}, std::pair{0x113B, 0x1ED8}})
+            if (id == kit_trace_id(uint16_t(seg), uint16_t(off))) r.ids.push_back(id);
+        if (id != kit_trace_id(0x1951, 0x06AE) && id != kit_trace_id(0x25A2, 0x000E) &&
+            id != kit_trace_id(0x2AFC, 0x1AC8))
+            return;
+        if (cpu_key_ring_read != cpu_key_ring_write) return;
+        if (r.settle > 0) {
+            r.settle--;
+            return;
+        }
+        if (r.groups.empty()) return;
+        const Group& g = r.groups.front();
+        if (g.screen == IN_ROUND ? r.m.ds_word(ROUND) == 0 || r.m.ds_word(UI_SCREEN) != 0
+                                 : g.screen != 0 && r.m.ds_word(UI_SCREEN) != g.screen)
+            return;
+        for (uint8_t b : g.bytes) cpu_key_queue_push(b);
+        r.groups.pop_front();
+        r.settle = 4;
+    }
+
+    CallResult go() {
+        next_hook = cpu_trace_hook;
+        run_now = this;
+        cpu_trace_hook = on_routine;
+        cpu_regs.IF = 1;
+        CallResult r = m.call(Rid::bout_run_fight);
+        cpu_trace_hook = next_hook;
+        run_now = nullptr;
+        EXPECT_TRUE(r.returned);
+        EXPECT_TRUE(groups.empty()) << groups.size() << " key groups not typed";
+        return r;
+    }
+    size_t entries(uint16_t seg, uint16_t off) const {
+        return size_t(std::count(ids.begin(), ids.end(), kit_trace_id(seg, off)));
+    }
+};
+
+// Tab on the break panel starts round 1; Esc opens the menu; Tab on its
+// focused first entry stops the bout, the first button of the question
+// giving the win to boxer 1.
+TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
+    Bout r(2, 100000);
+    r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{ESC}}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
+    const CallResult c = r.go();
+    EXPECT_EQ(c.regs.AX, 0) << "the first round's fight screen was up";
+    EXPECT_EQ(r.m.ds_word(RESULT), 7);
+    EXPECT_EQ(r.m.ds_word(WINNER), 1);
+    EXPECT_EQ(r.m.ds_word(SESSION), 0);
+    EXPECT_EQ(r.starts->count(), 1u) << "one round started";
+    EXPECT_LT(r.m.ds_dword(CLOCK), 100000u) << "stopped before the round's end";
+    EXPECT_EQ(r.entries(0x113B, 0x06A0), 1u) << "only the bell that started the round";
+    EXPECT_EQ(r.m.ds_word(UI_SCREEN), 0);
+    EXPECT_EQ(r.announced->count(), 1u) << "stopped in a round: the presentation runs";
+}
+
+// Esc on the break panel before the first round opens the menu; the stop
+// confirmed there ends the bout before any round: AX = 1, round 1 counted,
+// no presentation.
+TEST(BoutRunKeys, StopFromTheMenuBeforeTheFirstRound) {
+    Bout r(2, 100000);
+    r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
+    const CallResult c = r.go();
+    EXPECT_EQ(c.regs.AX, 1);
+    EXPECT_EQ(r.m.ds_word(RESULT), 7);
+    EXPECT_EQ(r.m.ds_word(ROUND), 1);
+    EXPECT_EQ(r.starts->count(), 0u);
+    EXPECT_EQ(r.announced->count(), 0u);
+    EXPECT_EQ(r.entries(0x113B, 0x06A0), 0u) << "no bell";
+}
+
+// A demonstration goes on by itself past the break panel; Esc in its round
+// ends it at once: session state 2, no presentation, the clean-up done.
+TEST(BoutRunKeys, EscEndsADemonstration) {
+    Bout r(2, 100000);
+    r.m.set_ds_word(SESSION, 1);
+    r.m.set_ds_word(0xD1BA, 1);  // both boxers computer-driven
+    r.groups = {{{ESC}, IN_ROUND}};  // the bout is over before Esc is up
+    const CallResult c = r.go();
+    EXPECT_EQ(c.regs.AX, 0);
+    EXPECT_EQ(r.m.ds_word(SESSION), 2);
+    EXPECT_EQ(r.m.ds_word(RESULT), 0xFFFF);
+    EXPECT_EQ(r.starts->count(), 1u);
+    EXPECT_EQ(r.announced->count(), 0u);
+    EXPECT_EQ(r.entries(0x113B, 0x1ED8), 1u) << "the break panel went on by its deadline";
+    EXPECT_EQ(r.events.front(), "cam 10") << "a demonstration's round starts on camera 10";
+}
+
+// Key precedence and the round's single end. F3 held in the fight turns
+// to camera 2 each pass until Esc comes, which wins in its pass. In the
+// menu F2 chooses camera 1, and with F9 held as well camera 16 wins. Esc
+// leaves the menu; the rounds run out on the clock, each ending once (one
+// bell to start it, one to end it), and the final panel ends the bout.
+TEST(BoutRunKeys, KeyPrecedenceAndRoundsThatEndOnce) {
+    Bout r(2, 40000);
+    r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{F3}},        {{ESC}},       {{F3 | UP}},    {{ESC | UP}},
+                {{F2}, MENU},   {{F9}},       {{F2 | UP}},   {{F9 | UP}},   {{ESC}, MENU},  {{ESC | UP}},
+                {{TAB}, BREAK}, {{TAB | UP}}, {{TAB}, FINAL}, {{TAB | UP}}};
+    const CallResult c = r.go();
+    EXPECT_EQ(c.regs.AX, 0);
+    EXPECT_EQ(r.m.ds_word(RESULT), 0xFFFF);
+    EXPECT_EQ(r.m.ds_word(WINNER), 0x5555);
+    EXPECT_EQ(r.starts->count(), 2u);
+    EXPECT_EQ(r.entries(0x113B, 0x06A0), 4u) << "a bell to start and one to end each round";
+    EXPECT_EQ(r.entries(0x113B, 0x1ED8), 2u);
+    EXPECT_EQ(r.entries(0x113B, 0x202A), 1u);
+    EXPECT_EQ(r.m.ds_word(0xAD92), 1);
+
+    std::string all;
+    for (const std::string& e : r.events) all += e + "; ";
+    const auto esc = std::find(r.events.begin(), r.events.end(), "effect");
+    ASSERT_NE(esc, r.events.end()) << all;
+    ASSERT_NE(esc, r.events.begin()) << all;
+    EXPECT_EQ(*(esc - 1), "cam 2") << "F3 alone turned the camera: " << all;
+    // The pass with Esc rendered nothing: the camera before it came from an earlier pass.
+    EXPECT_GE(std::count(r.events.begin(), esc, "cam 2"), 1) << all;
+    const auto one = std::find(esc, r.events.end(), "cam 1");
+    const auto sixteen = std::find(esc, r.events.end(), "cam 16");
+    EXPECT_TRUE(one != r.events.end() && sixteen != r.events.end() && one < sixteen) << all;
+    EXPECT_EQ(std::count(sixteen, r.events.end(), "cam 1"), 0) << "F9 kept its camera while F2 was held: " << all;
+}
+
+}  // namespace
