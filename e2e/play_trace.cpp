@@ -1,0 +1,69 @@
+// A diagnostic run of the MCGA/VGA program without the front end:
+// play_trace GAMEDIR FRAMES [TAIL]. Prints each routine the first time it is
+// entered (with the frame) and, at the end, the last routines entered.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/vga/program.h"
+#include "machine/cpu.h"
+#include "system/run_program.h"
+
+namespace {
+
+uint64_t frame_limit;
+uint64_t frame_now;
+std::vector<bool> seen;
+uint32_t ring[64];
+size_t ring_at;
+
+const char* name_of(uint32_t id) {
+    for (size_t i = 0; i < Vga::routine_count; ++i)
+        if (Vga::addr[i].seg == (id >> 16) && Vga::addr[i].off == (id & 0xFFFF)) return Vga::addr[i].name;
+    return "?";
+}
+
+void on_trace(uint32_t id) {
+    ring[ring_at++ % 64] = id;
+    for (size_t i = 0; i < Vga::routine_count; ++i)
+        if (Vga::addr[i].seg == (id >> 16) && Vga::addr[i].off == (id & 0xFFFF)) {
+            if (!seen[i]) {
+                seen[i] = true;
+                std::printf("%6llu %04X:%04X %s\n", (unsigned long long)frame_now, id >> 16, id & 0xFFFF,
+                            Vga::addr[i].name);
+            }
+            break;
+        }
+}
+
+bool on_frame(void*, uint64_t frame) {
+    frame_now = frame;
+    return frame < frame_limit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: play_trace GAMEDIR FRAMES [TAIL]\n", stderr);
+        return 2;
+    }
+    seen.assign(Vga::routine_count, false);
+    frame_limit = std::strtoull(argv[2], nullptr, 10);
+    LaunchRecord launch{};
+    launch.game_folder = argv[1];
+    launch.program_name = "ZQKMCGA.EXE";
+    launch.command_tail = argc > 3 ? argv[3] : "n spk7.drv d";
+    launch.frame_callback = on_frame;
+    launch.cycles_per_ms = 22000;
+    cpu_trace_hook = on_trace;
+    int32_t r = exe_run_program(&launch);
+    std::printf("run ended: %d after frame %llu\nlast routines:\n", r, (unsigned long long)frame_now);
+    for (size_t k = 0; k < 64 && k < ring_at; ++k) {
+        uint32_t id = ring[(ring_at - 1 - k) % 64];
+        std::printf("  %04X:%04X %s\n", id >> 16, id & 0xFFFF, name_of(id));
+    }
+    exe_free_images();
+    return 0;
+}
