@@ -24,8 +24,29 @@ const char* name_of(uint32_t id) {
     return "?";
 }
 
+std::string ds_text(uint16_t off) {
+    std::string t;
+    for (uint16_t i = 0; i < 120; ++i) {
+        uint8_t c = cpu_read_byte(Vga::dgroup, uint16_t(off + i));
+        if (!c) break;
+        t += char(c);
+    }
+    return t;
+}
+
 void on_trace(uint32_t id) {
     ring[ring_at++ % 64] = id;
+    if (id == 0x113B057E && cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) != 0) {  // the disk prompt's file
+        static std::string last;
+        std::string name = ds_text(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+        if (name != last) std::printf("file asked for: \"%s\"\n", name.c_str());
+        last = name;
+    }
+    if (id == 0x2AFC00C2) {  // sys_fatal_error: its format and first argument
+        uint16_t sp = cpu_regs.SP;
+        std::printf("fatal error: \"%s\" \"%s\"\n", ds_text(cpu_read_word(cpu_regs.SS, uint16_t(sp + 4))).c_str(),
+                    ds_text(cpu_read_word(cpu_regs.SS, uint16_t(sp + 6))).c_str());
+    }
     for (size_t i = 0; i < Vga::routine_count; ++i)
         if (Vga::addr[i].seg == (id >> 16) && Vga::addr[i].off == (id & 0xFFFF)) {
             if (!seen[i]) {
@@ -60,7 +81,7 @@ int main(int argc, char** argv) {
     cpu_trace_hook = on_trace;
     int32_t r = exe_run_program(&launch);
     std::printf("run ended: %d after frame %llu\nlast routines:\n", r, (unsigned long long)frame_now);
-    for (size_t k = 0; k < 64 && k < ring_at; ++k) {
+    for (size_t k = 0; k < 16 && k < ring_at; ++k) {
         uint32_t id = ring[(ring_at - 1 - k) % 64];
         std::printf("  %04X:%04X %s\n", id >> 16, id & 0xFFFF, name_of(id));
     }

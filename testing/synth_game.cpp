@@ -1,9 +1,11 @@
 #include "testing/synth_game.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -17,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t LOAD_SEGMENT = 0x0823;     // where the loader puts the image
 constexpr uint32_t DGROUP = 0x3173;           // the program's data segment (runtime)
-constexpr uint32_t DS_IMAGE_SIZE = 0xD300;    // initialised part of the data segment kept in the file
+constexpr uint32_t DS_IMAGE_SIZE = 0xE000;    // initialised part of the data segment kept in the file
 constexpr uint16_t STACK_TOP = 0xFFFE;        // SS:SP = DGROUP:FFFE
 
 // The program image as the loader places it: image offset 0 is 0823:0000.
@@ -91,7 +93,7 @@ struct ProgramImage {
 void start_up_data(ProgramImage& p) {
     p.ds_text(0x00D3, "h");       // first word: the debug console
     p.ds_text(0x00D5, "q");       // third word: no sound
-    p.ds_text(0x00D7, "nul");
+    p.ds_text(0x00D7, "spk7");
     p.ds_text(0x00DC, "a");       // third word: the other driver
     p.ds_text(0x00DE, "las");
     p.ds_text(0x00E3, "z");       // third word: driver parameter 0
@@ -115,16 +117,256 @@ void start_up_data(ProgramImage& p) {
     }
 }
 
+// The memory manager's descriptor table: 70 records between two sentinels.
+void memory_table(ProgramImage& p) {
+    constexpr uint16_t FIRST = 0x7932, COUNT = 70, SIZE = 18;
+    const uint16_t last = uint16_t(FIRST + (COUNT - 1) * SIZE);
+    p.ds_word(0x7E1E, FIRST);
+    p.ds_word(0x7E24, last);
+    p.ds_word(uint16_t(FIRST + 16), 2);
+    p.ds_word(uint16_t(last + 16), 2);
+}
+
+// The surface pool in the graphics code segment starts empty.
+void surface_pool(ProgramImage& p) { p.word(ProgramImage::cs_at(0x2AFC, 0x533C), 0x533E); }
+
+// Texts the generator places itself: a region of the data segment above
+// every variable of the program and below its stack.
+struct TextArea {
+    uint16_t next = 0xD400;
+    uint16_t put(ProgramImage& p, const std::string& t) {
+        uint16_t at = next;
+        p.ds_text(at, t.c_str());
+        next = uint16_t(next + t.size() + 1);
+        return at;
+    }
+};
+
+// A picture entry: a bitmap header (width, height, x, y) and its pixels, a
+// colour that tells the entries apart.
+Bytes picture_entry(uint16_t width, uint16_t height, uint8_t colour) {
+    Bytes b(16 + size_t(width) * height, colour);
+    std::memset(b.data(), 0, 16);
+    b[0] = uint8_t(width);
+    b[1] = uint8_t(width >> 8);
+    b[2] = uint8_t(height);
+    b[3] = uint8_t(height >> 8);
+    return b;
+}
+
+// An archive: entry count at +4, the 4-byte names, the 32-bit offsets of the
+// entries from the end of the offset table, then the entries.
+Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes out(6, 0);
+    uint16_t n = uint16_t(entries.size());
+    out[4] = uint8_t(n);
+    out[5] = uint8_t(n >> 8);
+    for (const auto& e : entries) {
+        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
+    }
+    uint32_t offset = 0;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
+        offset += uint32_t(e.second.size());
+    }
+    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    return out;
+}
+
+// The 24 picture slots: each file is an archive whose entries are named by
+// the slot's name lists (3 letters and a zero in the data segment, as many
+// as the list's room up to the next list holds).
+void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    // Name lists in data-segment order, with the slot that reads each.
+    struct List {
+        uint16_t at;
+        int slot;
+    };
+    static const List lists[] = {
+        {0x05AC, 0},  {0x05B1, 1},  {0x05B6, 2},  {0x05BB, 3},  {0x05C4, 4},  {0x05D9, 4},  {0x0606, 5},
+        {0x060B, 6},  {0x0614, 7},  {0x061D, 8},  {0x062E, 9},  {0x0637, 10}, {0x0640, 11}, {0x0645, 12},
+        {0x066D, 13}, {0x06CE, 13}, {0x072F, 13}, {0x073C, 14}, {0x0769, 15}, {0x078E, 15}, {0x07AF, 16},
+        {0x07C0, 17}, {0x07DD, 18}, {0x0812, 19}, {0x0817, 20}, {0x082C, 21}, {0x085D, 22}, {0x0876, 23},
+    };
+    constexpr size_t LIST_COUNT = sizeof lists / sizeof lists[0];
+    std::vector<std::pair<std::string, Bytes>> entries[24];
+    for (size_t i = 0; i < LIST_COUNT; ++i) {
+        uint16_t end = i + 1 < LIST_COUNT ? lists[i + 1].at : uint16_t(lists[i].at + 25);
+        if (lists[i].at == 0x0645) end = 0x0662;  // slot 13's file name follows
+        size_t count = size_t(end - lists[i].at - 1) / 4;
+        for (size_t k = 0; k < count; ++k) {
+            std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
+            p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
+            entries[lists[i].slot].push_back({name, picture_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8))});
+        }
+        p.image[ProgramImage::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
+    }
+    for (int slot = 0; slot < 24; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PIC%02d.ARC", slot);
+        p.ds_word(uint16_t(0x0928 + 2 * slot), texts.put(p, name));
+        p.ds_word(uint16_t(0x0958 + 2 * slot), 1);
+        files.push_back({name, 1, archive(entries[slot])});
+    }
+    p.ds_text(0x0662, "PIC13.ARC");
+}
+
+// The archive loader's extensions: packed files, packed column bitmaps,
+// packed and raw files expanded to a byte a pixel; anything else is raw.
+void archive_extensions(ProgramImage& p) {
+    p.ds_text(0x809E, ".COL");
+    p.ds_text(0x80AA, ".PAK");
+    p.ds_text(0x80AF, ".PKX");
+    p.ds_text(0x80BB, ".RAX");
+    const uint16_t table[6] = {0x80AA, 0x809E, 0x80AF, 0x80BB, 0x80BF, 0x80BF};
+    for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(0x8082 + 2 * i), table[i]);
+}
+
+// The interface toolkit's two archives.
+void interface_files(ProgramImage& p, std::vector<SynthFile>& files) {
+    p.ds_text(0x0FC0, "ui");
+    p.ds_text(0x0FC6, "UI1.ARC");
+    p.ds_text(0x1ECC, "UI2.ARC");
+    files.push_back({"UI1.ARC", 1, archive({})});
+    files.push_back({"UI2.ARC", 1, archive({})});
+}
+
+// The palette archive: 12 palettes of 256 colours (6-bit DAC values after a
+// 16-byte header), palette n's colours shifted by n so each is its own.
+void palettes(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(0x67C6, "PALS.ARC");
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (int n = 0; n < 12; ++n) {
+        std::string name = {'P', 'L', char('A' + n)};
+        p.ds_word(uint16_t(0x67D2 + 2 * n), texts.put(p, name));
+        Bytes e(16 + 768, 0);
+        for (int i = 0; i < 256; ++i) {
+            int c = (i + n) & 0xFF;
+            e[16 + 3 * i] = uint8_t((c >> 5) * 9);
+            e[16 + 3 * i + 1] = uint8_t(((c >> 2) & 7) * 9);
+            e[16 + 3 * i + 2] = uint8_t((c & 3) * 21);
+        }
+        entries.push_back({name, e});
+    }
+    files.push_back({"PALS.ARC", 1, archive(entries)});
+}
+
+// Disk numbers of the songs and of the sample banks, by disk set.
+void disk_tables(ProgramImage& p) {
+    for (uint16_t at : {0x01C4, 0x01C6, 0x01C8, 0x01CA}) p.ds_word(at, 1);
+}
+
+// The sound data: the driver files' name parts, the effect sequences, the
+// two instrument banks and the sample archive, each an archive of named
+// entries; 24 effects, each a sequence of its own.
+void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(0x82C6, ".");
+    p.ds_text(0x81EF, "DRV");
+    p.ds_text(0x821D, "SNG");
+    p.ds_text(0x8219, "SNA");
+    p.ds_text(0x8239, "DT2");
+    p.ds_text(0x825A, "BNK");
+    p.ds_text(0x8256, "BNA");
+    p.ds_text(0x8278, "SMP");
+    p.ds_text(0x047D, "efseq");
+    p.ds_text(0x0483, "efins");
+    p.ds_text(0x0489, "soins");
+    p.ds_text(0x048F, "samps");
+    std::vector<std::pair<std::string, Bytes>> sequences;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = {'E', 'F', char('A' + i)};
+        p.ds_word(uint16_t(0x0176 + 2 * i), texts.put(p, name));
+        sequences.push_back({name, Bytes(32, 0)});
+    }
+    files.push_back({"EFSEQ.SNG", 1, archive(sequences)});
+    files.push_back({"EFINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
+    files.push_back({"SOINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
+    files.push_back({"SAMPS.SMP", 1, archive({{"SMA", Bytes(64, 0x80)}})});
+}
+
+// The five sound drivers' files: their code is the host's own, their data
+// the tables the drivers read. The speaker driver's PIT counts follow the
+// equal-tempered scale (key 57 at 440 Hz).
+void driver_files(std::vector<SynthFile>& files) {
+    Bytes spk(0x0400, 0);
+    for (int k = 0; k < 120; ++k) {
+        double hz = 440.0 * std::pow(2.0, (k - 57) / 12.0);
+        double count = 1193182.0 / hz;
+        uint16_t c = count > 65535.0 ? 65535 : uint16_t(count);
+        spk[0x48 + 2 * k] = uint8_t(c);
+        spk[0x48 + 2 * k + 1] = uint8_t(c >> 8);
+    }
+    for (int k = 0; k < 60; ++k) {
+        uint16_t rate = uint16_t(4000 + 100 * k);
+        spk[0x138 + 2 * k] = uint8_t(rate);
+        spk[0x138 + 2 * k + 1] = uint8_t(rate >> 8);
+    }
+    static const int8_t deltas[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0, -1, -2, -4, -8, -16, -32, -64};
+    for (int k = 0; k < 16; ++k) spk[0x2F6 + k] = uint8_t(deltas[k]);
+    files.push_back({"SPK7.DRV", 1, spk});
+    for (const char* name : {"FMA7.DRV", "DSP7.DRV", "TNS7.DRV", "LAS7.DRV"}) files.push_back({name, 1, Bytes(0x1000, 0)});
+}
+
+// The fight engine's start-up file: the arena's animations, all empty.
+void fight_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(0x5F21, "ARENA.DAT");
+    files.push_back({"ARENA.DAT", 1, Bytes(0x800, 0)});
+    // The 16 object models of the 3D scenes, all empty.
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MOD%02d.3D", i);
+        p.ds_word(uint16_t(0x6062 + 2 * i), texts.put(p, name));
+        files.push_back({name, 1, Bytes(0x100, 0)});
+    }
+}
+
+// The arithmetic tables: the sine's first quadrant in Q14 (1024 steps a
+// turn, entries 0 to 256) and the arctangent of k / 256 in the same steps.
+void arithmetic_tables(ProgramImage& p) {
+    constexpr double STEP = 2.0 * std::numbers::pi / 1024.0;
+    for (int k = 0; k <= 256; ++k) {
+        p.ds_word(uint16_t(0x7E34 + 2 * k), uint16_t(std::lround(16384.0 * std::sin(k * STEP))));
+        p.image[ProgramImage::ds_at(uint16_t(0x72C8 + k))] = uint8_t(std::lround(std::atan(k / 256.0) / STEP));
+    }
+}
+
+// The 16 camera slots (26 bytes each): every camera's view angle is 140.
+void camera_slots(ProgramImage& p) {
+    for (int n = 0; n < 16; ++n) p.ds_word(uint16_t(0x6082 + 26 * n + 0x0A), 140);
+}
+
+// The start-up scene file: camera slots 0 to 8 as in the program, camera
+// mode 0, detail level 6, automatic detail off.
+Bytes scene_file() {
+    Bytes b(240, 0);
+    for (int n = 0; n < 9; ++n) b[26 * n + 0x0A] = 140;
+    b[236] = 6;
+    return b;
+}
+
 // The resource loader's decoders by method: run-length, Huffman.
 void decoder_table(ProgramImage& p) {
     p.cs_far_to_code(0x2AFC, 0x1FBE, 0x2AFC, 0x1C1C);
     p.cs_far_to_code(0x2AFC, 0x1FC2, 0x2AFC, 0x6D2E);
 }
 
-Bytes build_program() {
+Bytes build_program(std::vector<SynthFile>& files) {
     ProgramImage p;
+    TextArea texts;
+    picture_slots(p, texts, files);
+    archive_extensions(p);
+    interface_files(p, files);
+    palettes(p, texts, files);
+    disk_tables(p);
+    sound_files(p, texts, files);
+    driver_files(files);
+    fight_files(p, texts, files);
+    arithmetic_tables(p);
+    camera_slots(p);
     start_up_data(p);
     decoder_table(p);
+    memory_table(p);
+    surface_pool(p);
     return p.file();
 }
 
@@ -179,8 +421,9 @@ bool run(const std::vector<std::string>& argv) {
 
 SynthGame synth_game_build() {
     SynthGame g;
-    g.files.push_back({"ZQKMCGA.EXE", 1, build_program()});
+    g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
+    g.files.push_back({"START.SCN", 1, scene_file()});
     for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
         g.files.push_back({name, 1, pack(Bytes(64, 0))});
     return g;
