@@ -37,7 +37,7 @@ std::string ds_text(uint16_t off) {
 void on_trace(uint32_t id) {
     ring[ring_at++ % 64] = id;
     if (id == 0x113B057E && cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) != 0) {  // the disk prompt's file
-        static std::string last;
+        static std::string last = "\x01";
         std::string name = ds_text(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
         if (name != last) std::printf("file asked for: \"%s\"\n", name.c_str());
         last = name;
@@ -56,6 +56,20 @@ void on_trace(uint32_t id) {
             }
             break;
         }
+}
+
+void print_last() {
+    std::printf("CS:IP %04X:%04X SS:SP %04X:%04X stack:", cpu_regs.CS, cpu_ip, cpu_regs.SS, cpu_regs.SP);
+    for (int i = 0; i < 8; ++i) std::printf(" %04X", cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * i)));
+    std::printf("\nvectors 8-0F:");
+    for (int v = 8; v < 16; ++v) std::printf(" %04X:%04X", cpu_read_word(0, uint16_t(4 * v + 2)), cpu_read_word(0, uint16_t(4 * v)));
+    std::printf(" irq in service %02X request %02X\n", cpu_irq_in_service, cpu_irq_request);
+    std::printf("last routines:\n");
+    for (size_t k = 0; k < 16 && k < ring_at; ++k) {
+        uint32_t id = ring[(ring_at - 1 - k) % 64];
+        std::printf("  %04X:%04X %s\n", id >> 16, id & 0xFFFF, name_of(id));
+    }
+    std::fflush(stdout);
 }
 
 bool on_frame(void*, uint64_t frame) {
@@ -79,12 +93,10 @@ int main(int argc, char** argv) {
     launch.frame_callback = on_frame;
     launch.cycles_per_ms = 22000;
     cpu_trace_hook = on_trace;
+    cpu_fatal_hook = print_last;
     int32_t r = exe_run_program(&launch);
-    std::printf("run ended: %d after frame %llu\nlast routines:\n", r, (unsigned long long)frame_now);
-    for (size_t k = 0; k < 16 && k < ring_at; ++k) {
-        uint32_t id = ring[(ring_at - 1 - k) % 64];
-        std::printf("  %04X:%04X %s\n", id >> 16, id & 0xFFFF, name_of(id));
-    }
+    std::printf("run ended: %d after frame %llu\n", r, (unsigned long long)frame_now);
+    print_last();
     exe_free_images();
     return 0;
 }

@@ -89,6 +89,24 @@ struct ProgramImage {
     }
 };
 
+// A packed file of method 1 that the run stage alone decodes: one escape
+// code, every other byte a literal, the escape byte itself as a run of one.
+Bytes pack(const Bytes& data) {
+    constexpr uint8_t ESCAPE = 0xF7;
+    Bytes body;
+    for (uint8_t b : data) {
+        if (b == ESCAPE) body.insert(body.end(), {ESCAPE, 1, ESCAPE});
+        else body.push_back(b);
+    }
+    uint32_t n = uint32_t(data.size());
+    uint32_t len = uint32_t(body.size());
+    Bytes out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
+                 uint8_t(len >> 24), 0x81, ESCAPE};
+    out.insert(out.end(), body.begin(), body.end());
+    while (out.size() < 20) out.push_back(0);  // the decoder copies a 16-byte header
+    return out;
+}
+
 // The start-up's command words, driver names and file names.
 void start_up_data(ProgramImage& p) {
     p.ds_text(0x00D3, "h");       // first word: the debug console
@@ -279,6 +297,19 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
         sequences.push_back({name, Bytes(32, 0)});
     }
     files.push_back({"EFSEQ.SNG", 1, archive(sequences)});
+    // Four songs, each an archive holding the song entry; packed for the
+    // drivers that take packed songs, raw for the speaker.
+    p.ds_text(0x0442, "S");
+    for (int n = 0; n < 4; ++n) {
+        char packed[16], raw[16];
+        std::snprintf(packed, sizeof packed, "SONG%d.PAK", n);
+        std::snprintf(raw, sizeof raw, "SONG%d.RAW", n);
+        p.ds_word(uint16_t(0x0444 + 2 * n), texts.put(p, packed));
+        p.ds_word(uint16_t(0x044C + 2 * n), texts.put(p, raw));
+        Bytes song = archive({{"S", Bytes(64, 0)}});
+        files.push_back({packed, 1, pack(song)});
+        files.push_back({raw, 1, song});
+    }
     files.push_back({"EFINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
     files.push_back({"SOINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
     files.push_back({"SAMPS.SMP", 1, archive({{"SMA", Bytes(64, 0x80)}})});
@@ -304,7 +335,14 @@ void driver_files(std::vector<SynthFile>& files) {
     static const int8_t deltas[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0, -1, -2, -4, -8, -16, -32, -64};
     for (int k = 0; k < 16; ++k) spk[0x2F6 + k] = uint8_t(deltas[k]);
     files.push_back({"SPK7.DRV", 1, spk});
-    for (const char* name : {"FMA7.DRV", "DSP7.DRV", "TNS7.DRV", "LAS7.DRV"}) files.push_back({name, 1, Bytes(0x1000, 0)});
+    // The FM and Sound Blaster drivers' sample players start idle.
+    Bytes fma(0x2000, 0), dsp(0x2000, 0);
+    fma[0x0CA8] = 1;
+    dsp[0x11E4] = 1;
+    dsp[0x1206] = 1;
+    files.push_back({"FMA7.DRV", 1, fma});
+    files.push_back({"DSP7.DRV", 1, dsp});
+    for (const char* name : {"TNS7.DRV", "LAS7.DRV"}) files.push_back({name, 1, Bytes(0x2000, 0)});
 }
 
 // The fight engine's start-up file: the arena's animations, all empty.
@@ -344,6 +382,32 @@ Bytes scene_file() {
     return b;
 }
 
+// The patterned reveal's tables before 2AFC:44C0: the twelve passes' first
+// rows, and gaps that pick every eighth pixel from the row's pattern index.
+void reveal_tables(ProgramImage& p) {
+    static const uint8_t rows[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+    for (int k = 0; k < 12; ++k) p.image[ProgramImage::cs_at(0x2AFC, uint16_t(0x44A4 + k))] = rows[k];
+    for (int i = 0; i < 8; ++i) {
+        p.image[ProgramImage::cs_at(0x2AFC, uint16_t(0x44B0 + i))] = uint8_t(i);
+        p.image[ProgramImage::cs_at(0x2AFC, uint16_t(0x44B8 + i))] = uint8_t(8 - (i + 1) % 8);
+    }
+}
+
+// The screen's default drawing context at CS:7154 of the renderer's segment:
+// mode 13h's 320 by 200 bytes at A000h, its row table in the same segment.
+void screen_context(ProgramImage& p) {
+    constexpr uint16_t SEG = 0x2AFC, CTX = 0x7154, ROWS = 0x7B00;
+    auto w = [&](uint16_t off, uint16_t v) { p.word(ProgramImage::cs_at(SEG, off), v); };
+    w(CTX + 2, 0xA000);
+    w(CTX + 10, ROWS);
+    w(CTX + 14, 320);
+    w(CTX + 18, 200);
+    w(CTX + 20, 320);
+    w(CTX + 24, 320);
+    w(CTX + 28, 320);
+    for (uint16_t y = 0; y < 200; ++y) w(uint16_t(ROWS + 2 * y), uint16_t(320 * y));
+}
+
 // The resource loader's decoders by method: run-length, Huffman.
 void decoder_table(ProgramImage& p) {
     p.cs_far_to_code(0x2AFC, 0x1FBE, 0x2AFC, 0x1C1C);
@@ -363,29 +427,13 @@ Bytes build_program(std::vector<SynthFile>& files) {
     fight_files(p, texts, files);
     arithmetic_tables(p);
     camera_slots(p);
+    reveal_tables(p);
+    screen_context(p);
     start_up_data(p);
     decoder_table(p);
     memory_table(p);
     surface_pool(p);
     return p.file();
-}
-
-// A packed file of method 1 that the run stage alone decodes: one escape
-// code, every other byte a literal, the escape byte itself as a run of one.
-Bytes pack(const Bytes& data) {
-    constexpr uint8_t ESCAPE = 0xF7;
-    Bytes body;
-    for (uint8_t b : data) {
-        if (b == ESCAPE) body.insert(body.end(), {ESCAPE, 1, ESCAPE});
-        else body.push_back(b);
-    }
-    uint32_t n = uint32_t(data.size());
-    uint32_t len = uint32_t(body.size());
-    Bytes out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
-                 uint8_t(len >> 24), 0x81, ESCAPE};
-    out.insert(out.end(), body.begin(), body.end());
-    while (out.size() < 20) out.push_back(0);  // the decoder copies a 16-byte header
-    return out;
 }
 
 bool write_bytes(const std::string& path, const Bytes& b) {

@@ -1,0 +1,194 @@
+// The MCGA/VGA program played headless by the real front end on the
+// synthetic game: floppy images made with mtools, SDL's dummy drivers,
+// JABWELL_FAST, a key script, screenshots and a WAV recording. Each run
+// leaves its pictures as PNG files in the build folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/png.h"
+#include "testing/synth_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+int shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A screenshot as the game drew it: the doubled 640x400 TGA taken back to
+// 320x200 RGB (every second pixel of every second row).
+struct Picture {
+    std::vector<uint8_t> rgb;  // 320 x 200 x 3, empty when the file was not a screenshot
+    uint32_t at(int x, int y) const {
+        size_t i = 3 * (size_t(y) * 320 + size_t(x));
+        return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+    }
+};
+
+Picture read_screenshot(const fs::path& tga) {
+    std::string t = read_file(tga);
+    Picture p;
+    if (t.size() != 18 + 640 * 400 * 3 || uint8_t(t[2]) != 2 || uint8_t(t[16]) != 24) return p;
+    p.rgb.resize(320 * 200 * 3);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            size_t from = 18 + 3 * (size_t(2 * y) * 640 + size_t(2 * x));
+            size_t to = 3 * (size_t(y) * 320 + size_t(x));
+            p.rgb[to] = uint8_t(t[from + 2]);  // stored blue, green, red
+            p.rgb[to + 1] = uint8_t(t[from + 1]);
+            p.rgb[to + 2] = uint8_t(t[from]);
+        }
+    return p;
+}
+
+// FNV-1a of the picture, for pinning a whole screen.
+uint32_t fnv(const std::vector<uint8_t>& b) {
+    uint32_t h = 2166136261u;
+    for (uint8_t c : b) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// The DAC's 6-bit colour as the front end shows it in 8 bits.
+uint32_t rgb_of_dac(int r, int g, int b) {
+    auto e = [](int c) { return uint32_t(c << 2 | c >> 4); };
+    return e(r) << 16 | e(g) << 8 | e(b);
+}
+
+// Palette 0 of the synthetic game, as the generator writes it.
+uint32_t palette0(int i) { return rgb_of_dac((i >> 5) * 9, ((i >> 2) & 7) * 9, (i & 3) * 21); }
+
+struct Outcome {
+    int code;
+    std::string err;
+    std::map<uint64_t, Picture> shots;
+    std::string wav;  // the recording's bytes
+};
+
+class SyntheticGame : public ::testing::Test {
+protected:
+    static inline fs::path root;
+    static inline std::string missing;  // why the game could not be made
+
+    static void SetUpTestSuite() {
+        root = fs::path(E2E_OUTPUT_DIR) / "play";
+        fs::remove_all(root);
+        fs::create_directories(root / "game");
+        if (!synth_game_write_images(synth_game_build(), (root / "game").string(), &missing) && missing.empty())
+            missing = "the images could not be made";
+    }
+
+    void SetUp() override {
+        if (!missing.empty()) GTEST_SKIP() << missing;
+    }
+
+    // One headless run in its own folder under the build folder: the game's
+    // command tail, the frames to run, the frames to capture, the key script.
+    Outcome play(const std::string& name, const std::string& tail, int frames, const std::vector<uint64_t>& shots,
+                 const std::string& keys = "", const std::string& extra_env = "") {
+        fs::path work = root / name;
+        fs::remove_all(work);
+        fs::create_directories(work);
+        std::string shot_list;
+        for (uint64_t s : shots) shot_list += (shot_list.empty() ? "" : ",") + std::to_string(s);
+        std::string command = "cd '" + work.string() + "' && env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
+                              " JABWELL_FAST=1 JABWELL_EPOCH=0 JABWELL_FRAMES=" + std::to_string(frames) +
+                              " JABWELL_SHOTS=" + shot_list + " JABWELL_WAV=sound.wav JABWELL_KEYS='" + keys + "' " +
+                              extra_env + " '" + JABWELL_EXE + "' '" + (root / "game").string() + "' " + tail +
+                              " 2>err";
+        Outcome o;
+        o.code = shell(command);
+        o.err = read_file(work / "err");
+        o.wav = read_file(work / "sound.wav");
+        for (uint64_t s : shots) {
+            fs::path tga = work / ("shot-" + std::to_string(s) + ".tga");
+            Picture p = read_screenshot(tga);
+            if (!p.rgb.empty()) png_write_rgb((work / ("shot-" + std::to_string(s) + ".png")).string(), 320, 200, p.rgb.data());
+            o.shots[s] = p;
+        }
+        return o;
+    }
+};
+
+// No run may end in a stop of the machine (an unknown call, a divide error,
+// an untranslated instruction) or a fatal error of the game.
+void expect_clean(const Outcome& o) {
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("game:"), std::string::npos) << o.err;
+}
+
+// Frames of the scripted run with the speaker: the title page is revealed
+// by frame 60 and still shows at 200.
+constexpr int TITLE_FRAMES = 240;
+const std::vector<uint64_t> TITLE_SHOTS = {60, 200};
+
+TEST_F(SyntheticGame, StartsAndShowsTheTitlePage) {
+    Outcome o = play("title", "n spk7.drv d", TITLE_FRAMES, TITLE_SHOTS);
+    expect_clean(o);
+    for (uint64_t s : TITLE_SHOTS) {
+        const Picture& p = o.shots[s];
+        ASSERT_FALSE(p.rgb.empty()) << "no screenshot of frame " << s;
+        // The title picture: slot 11's first entry, an 8 by 8 block of
+        // colour 104 at the top left, on the cleared screen in palette 0.
+        for (int y = 0; y < 200; y += 1)
+            for (int x = 0; x < 320; x += 1) {
+                uint32_t want = (x < 8 && y < 8) ? palette0(104) : palette0(0);
+                ASSERT_EQ(p.at(x, y), want) << "frame " << s << " at " << x << "," << y;
+            }
+    }
+}
+
+// The same script twice gives the same pictures and the same recording.
+TEST_F(SyntheticGame, TheSameRunTwiceIsTheSame) {
+    Outcome a = play("twice-a", "n spk7.drv d", TITLE_FRAMES, TITLE_SHOTS);
+    Outcome b = play("twice-b", "n spk7.drv d", TITLE_FRAMES, TITLE_SHOTS);
+    expect_clean(a);
+    expect_clean(b);
+    for (uint64_t s : TITLE_SHOTS) {
+        ASSERT_FALSE(a.shots[s].rgb.empty());
+        EXPECT_EQ(fnv(a.shots[s].rgb), fnv(b.shots[s].rgb)) << "frame " << s;
+    }
+    ASSERT_GT(a.wav.size(), 44u);
+    EXPECT_EQ(a.wav, b.wav);
+}
+
+// Each sound choice of the program starts its driver and reaches the title
+// page the same way.
+TEST_F(SyntheticGame, EverySoundChoiceStarts) {
+    struct Choice {
+        const char* name;
+        const char* tail;
+    };
+    const Choice choices[] = {
+        {"speaker", "n spk7.drv d"}, {"opl2", "n fma7.drv d"}, {"blaster", "n dsp7.drv d"}, {"none", "n spk7.drv q"},
+    };
+    uint32_t title = 0;
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.name);
+        Outcome o = play(std::string("sound-") + c.name, c.tail, TITLE_FRAMES, {200});
+        expect_clean(o);
+        ASSERT_FALSE(o.shots[200].rgb.empty());
+        if (title == 0) title = fnv(o.shots[200].rgb);
+        EXPECT_EQ(fnv(o.shots[200].rgb), title);
+    }
+}
+
+}  // namespace
