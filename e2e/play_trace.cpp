@@ -1,5 +1,5 @@
 // A diagnostic run of the MCGA/VGA program without the front end:
-// play_trace GAMEDIR FRAMES [TAIL]. Prints each routine the first time it is
+// play_trace GAMEDIR FRAMES [TAIL [KEYS]]. Prints each routine the first time it is
 // entered (with the frame) and, at the end, the last routines entered.
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +72,17 @@ void print_last() {
     std::fflush(stdout);
 }
 
+struct Key {
+    uint64_t frame;
+    uint32_t code;
+    bool down;
+};
+std::vector<Key> keys;
+
 bool on_frame(void*, uint64_t frame) {
     frame_now = frame;
+    for (const Key& k : keys)
+        if (k.frame == frame) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
     return frame < frame_limit;
 }
 
@@ -81,10 +90,20 @@ bool on_frame(void*, uint64_t frame) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: play_trace GAMEDIR FRAMES [TAIL]\n", stderr);
+        std::fputs("usage: play_trace GAMEDIR FRAMES [TAIL [KEYS]]\n", stderr);
         return 2;
     }
     seen.assign(Vga::routine_count, false);
+    // Keys as JABWELL_KEYS writes them: FRAME:CODE[:DOWN], codes in hex.
+    for (const char* p = argc > 4 ? argv[4] : ""; *p;) {
+        char* end;
+        Key k{std::strtoull(p, &end, 10), 0, true};
+        if (*end != ':') break;
+        k.code = uint32_t(std::strtoul(end + 1, &end, 16));
+        if (*end == ':') k.down = std::strtoul(end + 1, &end, 10) != 0;
+        keys.push_back(k);
+        p = *end == ',' ? end + 1 : end;
+    }
     frame_limit = std::strtoull(argv[2], nullptr, 10);
     LaunchRecord launch{};
     launch.game_folder = argv[1];

@@ -125,6 +125,11 @@ void start_up_data(ProgramImage& p) {
     p.ds_text(0x012B, "Need ");
     p.ds_text(0x014C, " more");
     p.ds_text(0x0154, "START.SCN");
+    p.ds_text(0x0910, "OPTIONS.DAT");
+    p.ds_word(0x6764, 1);     // mode 13h: one pixel a byte
+    p.ds_word(0x1EF2, 1);     // the mouse pointer starts hidden
+    p.ds_text(0x0BAC, "CAREER.DAT");
+    p.ds_text(0x0BB8, "RECORDS.DAT");
     p.ds_text(0x0164, "spk7.drv");
     // The five driver names; only their first letters count.
     static const char* const names[5] = {"s", "f", "d", "t", "l"};
@@ -408,6 +413,28 @@ void screen_context(ProgramImage& p) {
     for (uint16_t y = 0; y < 200; ++y) w(uint16_t(ROWS + 2 * y), uint16_t(320 * y));
 }
 
+// The keyboard handler's five translation tables (91 bytes each, by scan
+// code): a character below 80h, or 80h plus the scan code for a key that
+// gives an extended code.
+void key_tables(ProgramImage& p) {
+    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
+    constexpr uint16_t TABLES[5] = {0x6D62, 0x6DBD, 0x6E18, 0x6E73, 0x6ECE};  // normal, shift, caps, ctrl, alt
+    for (uint8_t sc = 0; sc < 91; ++sc) {
+        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
+        bool letter = n >= 'a' && n <= 'z';
+        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
+        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
+        for (int t = 0; t < 5; ++t) {
+            uint8_t v = values[t];
+            if (t < 4 && v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
+            if (t < 4 && sc == 0x1C) v = '\r';
+            p.image[ProgramImage::ds_at(uint16_t(TABLES[t] + sc))] = v;
+        }
+    }
+}
+
 // The resource loader's decoders by method: run-length, Huffman.
 void decoder_table(ProgramImage& p) {
     p.cs_far_to_code(0x2AFC, 0x1FBE, 0x2AFC, 0x1C1C);
@@ -429,6 +456,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     camera_slots(p);
     reveal_tables(p);
     screen_context(p);
+    key_tables(p);
     start_up_data(p);
     decoder_table(p);
     memory_table(p);
@@ -472,6 +500,12 @@ SynthGame synth_game_build() {
     g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
     g.files.push_back({"START.SCN", 1, scene_file()});
+    // The options file: weight units, rounds, round length, fight option.
+    g.files.push_back({"OPTIONS.DAT", 1, Bytes{0, 0, 1, 0, 0, 0, 0, 0}});
+    // The career data (an entry count byte, then ten 208-byte entries) and
+    // the records table, both empty.
+    g.files.push_back({"CAREER.DAT", 1, Bytes(2082, 0)});
+    g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
     for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
         g.files.push_back({name, 1, pack(Bytes(64, 0))});
     return g;
