@@ -33,12 +33,19 @@ struct ProgramImage {
     // A code-segment address in the game's numbering (first segment 1000h).
     static size_t cs_at(uint16_t seg, uint16_t off) { return size_t(seg - 0x1000) * 16 + off; }
 
-    void put(size_t at, const Bytes& b) { std::memcpy(image.data() + at, b.data(), b.size()); }
+    void put(size_t at, const Bytes& b) {
+        for (size_t i = 0; i < b.size(); ++i) image[at + i] = b[i];
+    }
     void word(size_t at, uint16_t v) {
         image[at] = uint8_t(v);
         image[at + 1] = uint8_t(v >> 8);
     }
-    void text(size_t at, const char* s) { put(at, Bytes(s, s + std::strlen(s) + 1)); }
+    void text(size_t at, const char* s) {
+        for (size_t i = 0;; ++i) {
+            image[at + i] = uint8_t(s[i]);
+            if (!s[i]) break;
+        }
+    }
     void ds_word(uint16_t off, uint16_t v) { word(ds_at(off), v); }
     void ds_text(uint16_t off, const char* s) { text(ds_at(off), s); }
     // A far pointer to a routine in the game's numbering, stored in a code
@@ -95,14 +102,17 @@ Bytes pack(const Bytes& data) {
     constexpr uint8_t ESCAPE = 0xF7;
     Bytes body;
     for (uint8_t b : data) {
-        if (b == ESCAPE) body.insert(body.end(), {ESCAPE, 1, ESCAPE});
-        else body.push_back(b);
+        if (b == ESCAPE) {
+            body.push_back(ESCAPE);
+            body.push_back(1);
+        }
+        body.push_back(b);
     }
     uint32_t n = uint32_t(data.size());
     uint32_t len = uint32_t(body.size());
     Bytes out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
                  uint8_t(len >> 24), 0x81, ESCAPE};
-    out.insert(out.end(), body.begin(), body.end());
+    for (uint8_t b : body) out.push_back(b);
     while (out.size() < 20) out.push_back(0);  // the decoder copies a 16-byte header
     return out;
 }
@@ -192,7 +202,8 @@ Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
         for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
         offset += uint32_t(e.second.size());
     }
-    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    for (const auto& e : entries)
+        for (uint8_t b : e.second) out.push_back(b);
     return out;
 }
 
@@ -245,13 +256,73 @@ void archive_extensions(ProgramImage& p) {
     for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(0x8082 + 2 * i), table[i]);
 }
 
-// The interface toolkit's two archives.
-void interface_files(ProgramImage& p, std::vector<SynthFile>& files) {
+// A widget screen: its record (widget table, count, focus, choice flags,
+// poll period) at `at`, its 14-byte widget records and each widget's
+// picture reference (a 4-byte name and the far pointer binding fills) in
+// the generator's own text area.
+struct Widget {
+    uint8_t kind;
+    const char* picture;
+    uint16_t x, y;
+};
+void widget_screen(ProgramImage& p, TextArea& texts, uint16_t at, const std::vector<Widget>& widgets) {
+    uint16_t table = texts.next;
+    texts.next = uint16_t(texts.next + 14 * widgets.size());
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const Widget& w = widgets[i];
+        uint16_t ref = texts.next;
+        p.ds_text(ref, w.picture);
+        texts.next = uint16_t(texts.next + 8);
+        uint16_t rec = uint16_t(table + 14 * i);
+        p.image[ProgramImage::ds_at(rec)] = w.kind;
+        p.ds_word(uint16_t(rec + 2), ref);
+        p.ds_word(uint16_t(rec + 4), w.x);
+        p.ds_word(uint16_t(rec + 6), w.y);
+        p.ds_word(uint16_t(rec + 8), uint16_t(w.x + 40));
+        p.ds_word(uint16_t(rec + 10), uint16_t(w.y + 12));
+    }
+    p.ds_word(at, table);
+    p.ds_word(uint16_t(at + 2), uint16_t(widgets.size()));
+    p.ds_word(uint16_t(at + 10), 1);
+}
+
+// The interface toolkit's two archives, with the buttons' pictures, and the
+// screens the scripted run goes through: the main menu (widget n is choice
+// n: bout, career, manage, quit, options) and the yes-or-no question.
+void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
     p.ds_text(0x0FC0, "ui");
     p.ds_text(0x0FC6, "UI1.ARC");
     p.ds_text(0x1ECC, "UI2.ARC");
-    files.push_back({"UI1.ARC", 1, archive({})});
-    files.push_back({"UI2.ARC", 1, archive({})});
+    std::vector<std::pair<std::string, Bytes>> pictures;
+    static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        pictures.push_back({names[i], picture_entry(40, 12, uint8_t(200 + i))});
+    files.push_back({"UI1.ARC", 1, archive(pictures)});
+    files.push_back({"UI2.ARC", 1, archive(pictures)});
+    widget_screen(p, texts, 0x12FE,
+                  {{4, "FRM", 0, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
+                   {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
+    widget_screen(p, texts, 0x1D4A, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
+    p.ds_text(0x08F4, "Quit?");
+    p.ds_word(0x6766, 8);    // message boxes: fill colour
+    p.ds_word(0x678A, 250);  // message boxes: frame and text colour
+    // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
+    for (int d = 0; d <= 10; ++d) {
+        int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;
+        p.image[ProgramImage::ds_at(uint16_t(0x1ED8 + d))] = uint8_t(int8_t(dx));
+        p.image[ProgramImage::ds_at(uint16_t(0x1EE4 + d))] = uint8_t(int8_t(dy));
+    }
+}
+
+// The players' control keys: the keypad for the first (Enter and right
+// Shift its buttons), the left-hand keys for the second.
+void control_keys(ProgramImage& p) {
+    static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
+    static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
+    for (int i = 0; i < 10; ++i) {
+        p.image[ProgramImage::ds_at(uint16_t(0x6BCE + i))] = first[i];
+        p.image[ProgramImage::ds_at(uint16_t(0x6BD8 + i))] = second[i];
+    }
 }
 
 // The palette archive: 12 palettes of 256 colours (6-bit DAC values after a
@@ -446,7 +517,8 @@ Bytes build_program(std::vector<SynthFile>& files) {
     TextArea texts;
     picture_slots(p, texts, files);
     archive_extensions(p);
-    interface_files(p, files);
+    interface_files(p, texts, files);
+    control_keys(p);
     palettes(p, texts, files);
     disk_tables(p);
     sound_files(p, texts, files);

@@ -75,6 +75,9 @@ uint32_t rgb_of_dac(int r, int g, int b) {
 // Palette 0 of the synthetic game, as the generator writes it.
 uint32_t palette0(int i) { return rgb_of_dac((i >> 5) * 9, ((i >> 2) & 7) * 9, (i & 3) * 21); }
 
+// The menu screen's checksum (FNV-1a of its 320x200 RGB bytes).
+constexpr uint32_t MENU_CHECKSUM = 2908019333u;
+
 struct Outcome {
     int code;
     std::string err;
@@ -127,6 +130,20 @@ protected:
     }
 };
 
+// The recording's length in frames of the MCGA/VGA program (14.268 ms).
+double recorded_frames(const Outcome& o) {
+    if (o.wav.size() < 44) return 0;
+    return double(o.wav.size() - 44) / 2 / 44100.0 / 0.014268;
+}
+
+// The game ended by itself, through its quit dialog, well before the frame
+// limit would have stopped it (the limit also ends the run with code 0).
+void expect_quit_by_the_game(const Outcome& o) {
+    double frames = recorded_frames(o);
+    EXPECT_GT(frames, 470);
+    EXPECT_LT(frames, 600);
+}
+
 // No run may end in a stop of the machine (an unknown call, a divide error,
 // an untranslated instruction) or a fatal error of the game.
 void expect_clean(const Outcome& o) {
@@ -135,34 +152,69 @@ void expect_clean(const Outcome& o) {
     EXPECT_EQ(o.err.find("game:"), std::string::npos) << o.err;
 }
 
-// Frames of the scripted run with the speaker: the title page is revealed
-// by frame 60 and still shows at 200.
-constexpr int TITLE_FRAMES = 240;
-const std::vector<uint64_t> TITLE_SHOTS = {60, 200};
+// The scripted run: the title page until a key (Space at frame 250), the
+// main menu until Esc (300) opens the quit dialog, Left (400) moves its
+// focus to the first answer and Enter (480) takes it: the game ends with
+// exit code 0. Screenshots: the title page (200), the menu (290), the
+// dialog (350).
+constexpr int SCRIPT_FRAMES = 700;
+const char* const SCRIPT_KEYS = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0,480:1C,483:1C:0";
+constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
+const std::vector<uint64_t> SCRIPT_SHOTS = {TITLE, MENU, DIALOG};
 
-TEST_F(SyntheticGame, StartsAndShowsTheTitlePage) {
-    Outcome o = play("title", "n spk7.drv d", TITLE_FRAMES, TITLE_SHOTS);
+// The pictures as the synthetic data draws them: the title page is slot
+// 11's first entry (8 by 8 pixels of colour 104 at the top left) on the
+// cleared screen; the menu draws slot 8's four frames there, the last
+// (colour 83) over the others;
+// the quit dialog is a 144 by 45 box at (88, 150) filled with colour 8 and
+// framed with colour 250. Palette 0 throughout.
+void expect_title(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? palette0(104) : palette0(0)) << x << "," << y;
+}
+
+void expect_menu(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(83)) << x << "," << y;
+}
+
+void expect_dialog(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int X = 88, Y = 150, W = 144, H = 45;
+    for (int y = Y; y < Y + H; ++y)
+        for (int x = X; x < X + W; ++x) {
+            bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
+            ASSERT_EQ(p.at(x, y), edge ? palette0(250) : palette0(8)) << x << "," << y;
+        }
+    EXPECT_EQ(p.at(X - 1, Y + 10), palette0(0));
+    EXPECT_EQ(p.at(X + W, Y + 10), palette0(0));
+}
+
+TEST_F(SyntheticGame, PlaysFromTheTitleToTheQuitDialog) {
+    Outcome o = play("script", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);
     expect_clean(o);
-    for (uint64_t s : TITLE_SHOTS) {
-        const Picture& p = o.shots[s];
-        ASSERT_FALSE(p.rgb.empty()) << "no screenshot of frame " << s;
-        // The title picture: slot 11's first entry, an 8 by 8 block of
-        // colour 104 at the top left, on the cleared screen in palette 0.
-        for (int y = 0; y < 200; y += 1)
-            for (int x = 0; x < 320; x += 1) {
-                uint32_t want = (x < 8 && y < 8) ? palette0(104) : palette0(0);
-                ASSERT_EQ(p.at(x, y), want) << "frame " << s << " at " << x << "," << y;
-            }
-    }
+    expect_title(o.shots[TITLE]);
+    expect_menu(o.shots[MENU]);
+    expect_dialog(o.shots[DIALOG]);
+    expect_quit_by_the_game(o);
+    // The menu's whole screen, pinned.
+    EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
+
+    // ===== The bout leg goes here: from the menu, an exhibition bout of two
+    // computer boxers to its result, then the career screens, once the
+    // bout's own routines are translated. =====
 }
 
 // The same script twice gives the same pictures and the same recording.
 TEST_F(SyntheticGame, TheSameRunTwiceIsTheSame) {
-    Outcome a = play("twice-a", "n spk7.drv d", TITLE_FRAMES, TITLE_SHOTS);
-    Outcome b = play("twice-b", "n spk7.drv d", TITLE_FRAMES, TITLE_SHOTS);
+    Outcome a = play("twice-a", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);
+    Outcome b = play("twice-b", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);
     expect_clean(a);
     expect_clean(b);
-    for (uint64_t s : TITLE_SHOTS) {
+    for (uint64_t s : SCRIPT_SHOTS) {
         ASSERT_FALSE(a.shots[s].rgb.empty());
         EXPECT_EQ(fnv(a.shots[s].rgb), fnv(b.shots[s].rgb)) << "frame " << s;
     }
@@ -170,9 +222,9 @@ TEST_F(SyntheticGame, TheSameRunTwiceIsTheSame) {
     EXPECT_EQ(a.wav, b.wav);
 }
 
-// Each sound choice of the program starts its driver and reaches the title
-// page the same way.
-TEST_F(SyntheticGame, EverySoundChoiceStarts) {
+// Each sound choice of the program starts its driver and plays the same
+// script to the same pictures and the same end.
+TEST_F(SyntheticGame, EverySoundChoicePlaysTheScript) {
     struct Choice {
         const char* name;
         const char* tail;
@@ -180,14 +232,14 @@ TEST_F(SyntheticGame, EverySoundChoiceStarts) {
     const Choice choices[] = {
         {"speaker", "n spk7.drv d"}, {"opl2", "n fma7.drv d"}, {"blaster", "n dsp7.drv d"}, {"none", "n spk7.drv q"},
     };
-    uint32_t title = 0;
     for (const Choice& c : choices) {
         SCOPED_TRACE(c.name);
-        Outcome o = play(std::string("sound-") + c.name, c.tail, TITLE_FRAMES, {200});
+        Outcome o = play(std::string("sound-") + c.name, c.tail, SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);
         expect_clean(o);
-        ASSERT_FALSE(o.shots[200].rgb.empty());
-        if (title == 0) title = fnv(o.shots[200].rgb);
-        EXPECT_EQ(fnv(o.shots[200].rgb), title);
+        expect_title(o.shots[TITLE]);
+        expect_menu(o.shots[MENU]);
+        expect_dialog(o.shots[DIALOG]);
+        expect_quit_by_the_game(o);
     }
 }
 
