@@ -87,19 +87,18 @@ struct Outcome {
 
 class SyntheticGame : public ::testing::Test {
 protected:
-    static inline fs::path root;
-    static inline std::string missing;  // why the game could not be made
-
-    static void SetUpTestSuite() {
-        root = fs::path(E2E_OUTPUT_DIR) / "play";
-        fs::remove_all(root);
-        fs::create_directories(root / "game");
-        if (!synth_game_write_images(synth_game_build(), (root / "game").string(), &missing) && missing.empty())
-            missing = "the images could not be made";
-    }
+    // Each test has its own folder (CTest runs the tests as separate
+    // processes side by side): the game's images, then one folder a run.
+    fs::path root, game;
 
     void SetUp() override {
-        if (!missing.empty()) GTEST_SKIP() << missing;
+        root = fs::path(E2E_OUTPUT_DIR) / "play" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        game = root / "game";
+        fs::remove_all(root);
+        fs::create_directories(game);
+        std::string why;
+        if (!synth_game_write_images(synth_game_build(), game.string(), &why))
+            GTEST_SKIP() << (why.empty() ? "the images could not be made" : why);
     }
 
     // One headless run in its own folder under the build folder: the game's
@@ -114,7 +113,7 @@ protected:
         std::string command = "cd '" + work.string() + "' && env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
                               " JABWELL_FAST=1 JABWELL_EPOCH=0 JABWELL_FRAMES=" + std::to_string(frames) +
                               " JABWELL_SHOTS=" + shot_list + " JABWELL_WAV=sound.wav JABWELL_KEYS='" + keys + "' " +
-                              extra_env + " '" + JABWELL_EXE + "' '" + (root / "game").string() + "' " + tail +
+                              extra_env + " '" + JABWELL_EXE + "' '" + game.string() + "' " + tail +
                               " 2>err";
         Outcome o;
         o.code = shell(command);
