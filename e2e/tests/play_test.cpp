@@ -242,4 +242,38 @@ TEST_F(SyntheticGame, EverySoundChoicePlaysTheScript) {
     }
 }
 
+// The MIDI choice with the stand-in of the MT-32 library: the synthetic
+// roms are taken, the script plays to its end, and the synth receives the
+// driver's bytes: on each of the 16 channels All Notes Off (Bn 7B 00) and
+// Reset All Controllers (Bn 79 00), each message whole and in order.
+TEST_F(SyntheticGame, TheMidiChoiceSendsTheDriversBytesToTheSynth) {
+    fs::create_directories(root / "roms");
+    std::ofstream(root / "roms" / "a") << "MT32FAKE CONTROL mt32_2_04\n";
+    std::ofstream(root / "roms" / "b") << "MT32FAKE PCM mt32_2_04\n";
+    std::string env = "MT32_FAKE_LOG='" + (root / "fake.log").string() + "' JABWELL_MT32ROMS='" +
+                      (root / "roms").string() + "' LD_LIBRARY_PATH='" + MT32_FAKE_DIR + "'";
+    Outcome o = play("midi", "n las7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS, env);
+    EXPECT_NE(o.err.find("jabwell: the MT-32 (mt32_2_04) from "), std::string::npos) << o.err;
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
+    expect_title(o.shots[TITLE]);
+    expect_dialog(o.shots[DIALOG]);
+    expect_quit_by_the_game(o);
+
+    // The bytes the synth received, in order.
+    std::vector<int> bytes;
+    std::istringstream log(read_file(root / "fake.log"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    auto has_message = [&](int a, int b, int c) {
+        for (size_t i = 0; i + 2 < bytes.size(); ++i)
+            if (bytes[i] == a && bytes[i + 1] == b && bytes[i + 2] == c) return true;
+        return false;
+    };
+    for (int channel = 0; channel < 16; ++channel) {
+        EXPECT_TRUE(has_message(0xB0 + channel, 0x7B, 0)) << "all notes off, channel " << channel;
+        EXPECT_TRUE(has_message(0xB0 + channel, 0x79, 0)) << "reset controllers, channel " << channel;
+    }
+}
+
 }  // namespace
