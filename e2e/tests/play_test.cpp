@@ -109,7 +109,10 @@ protected:
         fs::remove_all(work);
         fs::create_directories(work);
         std::string shot_list;
-        for (uint64_t s : shots) shot_list += (shot_list.empty() ? "" : ",") + std::to_string(s);
+        for (uint64_t s : shots) {
+            if (!shot_list.empty()) shot_list += ',';
+            shot_list += std::to_string(s);
+        }
         std::string command = "cd '" + work.string() + "' && env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
                               " JABWELL_FAST=1 JABWELL_EPOCH=0 JABWELL_FRAMES=" + std::to_string(frames) +
                               " JABWELL_SHOTS=" + shot_list + " JABWELL_WAV=sound.wav JABWELL_KEYS='" + keys + "' " +
