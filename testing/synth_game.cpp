@@ -1,0 +1,627 @@
+#include "testing/synth_game.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t LOAD_SEGMENT = 0x0823;     // where the loader puts the image
+constexpr uint32_t DGROUP = 0x3173;           // the program's data segment (runtime)
+constexpr uint32_t DS_IMAGE_SIZE = 0xE000;    // initialised part of the data segment kept in the file
+constexpr uint16_t STACK_TOP = 0xFFFE;        // SS:SP = DGROUP:FFFE
+
+// The program image as the loader places it: image offset 0 is 0823:0000.
+struct ProgramImage {
+    Bytes image;
+    std::vector<uint32_t> relocations;  // image offsets of segment words
+
+    ProgramImage() : image(size_t(DGROUP - LOAD_SEGMENT) * 16 + DS_IMAGE_SIZE, 0) {}
+
+    static size_t ds_at(uint16_t off) { return size_t(DGROUP - LOAD_SEGMENT) * 16 + off; }
+    // A code-segment address in the game's numbering (first segment 1000h).
+    static size_t cs_at(uint16_t seg, uint16_t off) { return size_t(seg - 0x1000) * 16 + off; }
+
+    void put(size_t at, const Bytes& b) {
+        for (size_t i = 0; i < b.size(); ++i) image[at + i] = b[i];
+    }
+    void word(size_t at, uint16_t v) {
+        image[at] = uint8_t(v);
+        image[at + 1] = uint8_t(v >> 8);
+    }
+    void text(size_t at, const char* s) {
+        for (size_t i = 0;; ++i) {
+            image[at + i] = uint8_t(s[i]);
+            if (!s[i]) break;
+        }
+    }
+    void ds_word(uint16_t off, uint16_t v) { word(ds_at(off), v); }
+    void ds_text(uint16_t off, const char* s) { text(ds_at(off), s); }
+    // A far pointer to a routine in the game's numbering, stored in a code
+    // segment; its segment is relocated at load.
+    void cs_far_to_code(uint16_t seg, uint16_t off, uint16_t to_seg, uint16_t to_off) {
+        size_t at = cs_at(seg, off);
+        word(at, to_off);
+        word(at + 2, uint16_t(to_seg - 0x1000));
+        relocations.push_back(uint32_t(at + 2));
+    }
+    // A far pointer to DGROUP:off, its segment relocated at load.
+    void ds_far_to_ds(uint16_t off, uint16_t target) {
+        word(ds_at(off), target);
+        word(ds_at(off) + 2, uint16_t(DGROUP - LOAD_SEGMENT));
+        relocations.push_back(uint32_t(ds_at(off) + 2));
+    }
+
+    // The MZ file: header with the relocation table, then the image.
+    Bytes file() const {
+        size_t header = 0x1C + relocations.size() * 4;
+        size_t header_paragraphs = (header + 15) / 16;
+        Bytes out(header_paragraphs * 16, 0);
+        out.insert(out.end(), image.begin(), image.end());
+        auto put16 = [&](size_t at, uint32_t v) {
+            out[at] = uint8_t(v);
+            out[at + 1] = uint8_t(v >> 8);
+        };
+        size_t total = out.size();
+        out[0] = 'M';
+        out[1] = 'Z';
+        put16(2, uint32_t(total % 512));
+        put16(4, uint32_t((total + 511) / 512));
+        put16(6, uint32_t(relocations.size()));
+        put16(8, uint32_t(header_paragraphs));
+        put16(0x0A, (0x10000 - DS_IMAGE_SIZE) / 16);  // the rest of the data segment and the stack
+        put16(0x0C, 0xFFFF);
+        put16(0x0E, DGROUP - LOAD_SEGMENT);
+        put16(0x10, STACK_TOP);
+        put16(0x14, 0);  // the entry: the start routine is the host's own
+        put16(0x16, 0);
+        put16(0x18, 0x1C);
+        for (size_t i = 0; i < relocations.size(); ++i) {
+            uint32_t r = relocations[i];
+            put16(0x1C + 4 * i, r % 16);
+            put16(0x1C + 4 * i + 2, r / 16);
+        }
+        return out;
+    }
+};
+
+// A packed file of method 1 that the run stage alone decodes: one escape
+// code, every other byte a literal, the escape byte itself as a run of one.
+Bytes pack(const Bytes& data) {
+    constexpr uint8_t ESCAPE = 0xF7;
+    Bytes body;
+    for (uint8_t b : data) {
+        if (b == ESCAPE) {
+            body.push_back(ESCAPE);
+            body.push_back(1);
+        }
+        body.push_back(b);
+    }
+    uint32_t n = uint32_t(data.size());
+    uint32_t len = uint32_t(body.size());
+    Bytes out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
+                 uint8_t(len >> 24), 0x81, ESCAPE};
+    for (uint8_t b : body) out.push_back(b);
+    while (out.size() < 20) out.push_back(0);  // the decoder copies a 16-byte header
+    return out;
+}
+
+// The start-up's command words, driver names and file names.
+void start_up_data(ProgramImage& p) {
+    p.ds_text(0x00D3, "h");       // first word: the debug console
+    p.ds_text(0x00D5, "q");       // third word: no sound
+    p.ds_text(0x00D7, "spk7");
+    p.ds_text(0x00DC, "a");       // third word: the other driver
+    p.ds_text(0x00DE, "las");
+    p.ds_text(0x00E3, "z");       // third word: driver parameter 0
+    p.ds_text(0x00E5, "SET1.DAT");
+    p.ds_text(0x00F1, "DISK.DAT");
+    p.ds_text(0x00FA, "FONT1.PAK");
+    p.ds_text(0x0104, "FONT2.PAK");
+    p.ds_text(0x0110, "FONT3.PAK");
+    p.ds_text(0x011C, "RES4.PAK");
+    p.ds_text(0x0125, "song");
+    p.ds_text(0x012B, "Need ");
+    p.ds_text(0x014C, " more");
+    p.ds_text(0x0154, "START.SCN");
+    p.ds_text(0x0910, "OPTIONS.DAT");
+    p.ds_word(0x6764, 1);     // mode 13h: one pixel a byte
+    p.ds_word(0x1EF2, 1);     // the mouse pointer starts hidden
+    p.ds_text(0x0BAC, "CAREER.DAT");
+    p.ds_text(0x0BB8, "RECORDS.DAT");
+    p.ds_text(0x0164, "spk7.drv");
+    // The five driver names; only their first letters count.
+    static const char* const names[5] = {"s", "f", "d", "t", "l"};
+    for (int i = 0; i < 5; ++i) {
+        uint16_t at = uint16_t(0x0190 + 2 * i);
+        p.ds_text(at, names[i]);
+        p.ds_word(uint16_t(0x01AA + 2 * i), at);
+    }
+}
+
+// The memory manager's descriptor table: 70 records between two sentinels.
+void memory_table(ProgramImage& p) {
+    constexpr uint16_t FIRST = 0x7932, COUNT = 70, SIZE = 18;
+    const uint16_t last = uint16_t(FIRST + (COUNT - 1) * SIZE);
+    p.ds_word(0x7E1E, FIRST);
+    p.ds_word(0x7E24, last);
+    p.ds_word(uint16_t(FIRST + 16), 2);
+    p.ds_word(uint16_t(last + 16), 2);
+}
+
+// The surface pool in the graphics code segment starts empty.
+void surface_pool(ProgramImage& p) { p.word(ProgramImage::cs_at(0x2AFC, 0x533C), 0x533E); }
+
+// Texts the generator places itself: a region of the data segment above
+// every variable of the program and below its stack.
+struct TextArea {
+    uint16_t next = 0xD400;
+    uint16_t put(ProgramImage& p, const std::string& t) {
+        uint16_t at = next;
+        p.ds_text(at, t.c_str());
+        next = uint16_t(next + t.size() + 1);
+        return at;
+    }
+};
+
+// A picture entry: a bitmap header (width, height, x, y) and its pixels, a
+// colour that tells the entries apart.
+Bytes picture_entry(uint16_t width, uint16_t height, uint8_t colour) {
+    Bytes b(16 + size_t(width) * height, colour);
+    std::memset(b.data(), 0, 16);
+    b[0] = uint8_t(width);
+    b[1] = uint8_t(width >> 8);
+    b[2] = uint8_t(height);
+    b[3] = uint8_t(height >> 8);
+    return b;
+}
+
+// An archive: entry count at +4, the 4-byte names, the 32-bit offsets of the
+// entries from the end of the offset table, then the entries.
+Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes out(6, 0);
+    uint16_t n = uint16_t(entries.size());
+    out[4] = uint8_t(n);
+    out[5] = uint8_t(n >> 8);
+    for (const auto& e : entries) {
+        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
+    }
+    uint32_t offset = 0;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
+        offset += uint32_t(e.second.size());
+    }
+    for (const auto& e : entries)
+        for (uint8_t b : e.second) out.push_back(b);
+    return out;
+}
+
+// The 24 picture slots: each file is an archive whose entries are named by
+// the slot's name lists (3 letters and a zero in the data segment, as many
+// as the list's room up to the next list holds).
+void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    // Name lists in data-segment order, with the slot that reads each.
+    struct List {
+        uint16_t at;
+        int slot;
+    };
+    static const List lists[] = {
+        {0x05AC, 0},  {0x05B1, 1},  {0x05B6, 2},  {0x05BB, 3},  {0x05C4, 4},  {0x05D9, 4},  {0x0606, 5},
+        {0x060B, 6},  {0x0614, 7},  {0x061D, 8},  {0x062E, 9},  {0x0637, 10}, {0x0640, 11}, {0x0645, 12},
+        {0x066D, 13}, {0x06CE, 13}, {0x072F, 13}, {0x073C, 14}, {0x0769, 15}, {0x078E, 15}, {0x07AF, 16},
+        {0x07C0, 17}, {0x07DD, 18}, {0x0812, 19}, {0x0817, 20}, {0x082C, 21}, {0x085D, 22}, {0x0876, 23},
+    };
+    constexpr size_t LIST_COUNT = sizeof lists / sizeof lists[0];
+    std::vector<std::pair<std::string, Bytes>> entries[24];
+    for (size_t i = 0; i < LIST_COUNT; ++i) {
+        uint16_t end = i + 1 < LIST_COUNT ? lists[i + 1].at : uint16_t(lists[i].at + 25);
+        if (lists[i].at == 0x0645) end = 0x0662;  // slot 13's file name follows
+        size_t count = size_t(end - lists[i].at - 1) / 4;
+        for (size_t k = 0; k < count; ++k) {
+            std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
+            p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
+            entries[lists[i].slot].push_back({name, picture_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8))});
+        }
+        p.image[ProgramImage::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
+    }
+    for (int slot = 0; slot < 24; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PIC%02d.ARC", slot);
+        p.ds_word(uint16_t(0x0928 + 2 * slot), texts.put(p, name));
+        p.ds_word(uint16_t(0x0958 + 2 * slot), 1);
+        files.push_back({name, 1, archive(entries[slot])});
+    }
+    p.ds_text(0x0662, "PIC13.ARC");
+}
+
+// The archive loader's extensions: packed files, packed column bitmaps,
+// packed and raw files expanded to a byte a pixel; anything else is raw.
+void archive_extensions(ProgramImage& p) {
+    p.ds_text(0x809E, ".COL");
+    p.ds_text(0x80AA, ".PAK");
+    p.ds_text(0x80AF, ".PKX");
+    p.ds_text(0x80BB, ".RAX");
+    const uint16_t table[6] = {0x80AA, 0x809E, 0x80AF, 0x80BB, 0x80BF, 0x80BF};
+    for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(0x8082 + 2 * i), table[i]);
+}
+
+// A widget screen: its record (widget table, count, focus, choice flags,
+// poll period) at `at`, its 14-byte widget records and each widget's
+// picture reference (a 4-byte name and the far pointer binding fills) in
+// the generator's own text area.
+struct Widget {
+    uint8_t kind;
+    const char* picture;
+    uint16_t x, y;
+};
+void widget_screen(ProgramImage& p, TextArea& texts, uint16_t at, const std::vector<Widget>& widgets) {
+    uint16_t table = texts.next;
+    texts.next = uint16_t(texts.next + 14 * widgets.size());
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const Widget& w = widgets[i];
+        uint16_t ref = texts.next;
+        p.ds_text(ref, w.picture);
+        texts.next = uint16_t(texts.next + 8);
+        uint16_t rec = uint16_t(table + 14 * i);
+        p.image[ProgramImage::ds_at(rec)] = w.kind;
+        p.ds_word(uint16_t(rec + 2), ref);
+        p.ds_word(uint16_t(rec + 4), w.x);
+        p.ds_word(uint16_t(rec + 6), w.y);
+        p.ds_word(uint16_t(rec + 8), uint16_t(w.x + 40));
+        p.ds_word(uint16_t(rec + 10), uint16_t(w.y + 12));
+    }
+    p.ds_word(at, table);
+    p.ds_word(uint16_t(at + 2), uint16_t(widgets.size()));
+    p.ds_word(uint16_t(at + 10), 1);
+}
+
+// The interface toolkit's two archives, with the buttons' pictures, and the
+// screens the scripted run goes through: the main menu (widget n is choice
+// n: bout, career, manage, quit, options) and the yes-or-no question.
+void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(0x0FC0, "ui");
+    p.ds_text(0x0FC6, "UI1.ARC");
+    p.ds_text(0x1ECC, "UI2.ARC");
+    std::vector<std::pair<std::string, Bytes>> pictures;
+    static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        pictures.push_back({names[i], picture_entry(40, 12, uint8_t(200 + i))});
+    files.push_back({"UI1.ARC", 1, archive(pictures)});
+    files.push_back({"UI2.ARC", 1, archive(pictures)});
+    widget_screen(p, texts, 0x12FE,
+                  {{4, "FRM", 0, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
+                   {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
+    widget_screen(p, texts, 0x1D4A, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
+    p.ds_text(0x08F4, "Quit?");
+    p.ds_word(0x6766, 8);    // message boxes: fill colour
+    p.ds_word(0x678A, 250);  // message boxes: frame and text colour
+    // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
+    for (int d = 0; d <= 10; ++d) {
+        int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;
+        p.image[ProgramImage::ds_at(uint16_t(0x1ED8 + d))] = uint8_t(int8_t(dx));
+        p.image[ProgramImage::ds_at(uint16_t(0x1EE4 + d))] = uint8_t(int8_t(dy));
+    }
+}
+
+// The players' control keys: the keypad for the first (Enter and right
+// Shift its buttons), the left-hand keys for the second.
+void control_keys(ProgramImage& p) {
+    static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
+    static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
+    for (int i = 0; i < 10; ++i) {
+        p.image[ProgramImage::ds_at(uint16_t(0x6BCE + i))] = first[i];
+        p.image[ProgramImage::ds_at(uint16_t(0x6BD8 + i))] = second[i];
+    }
+}
+
+// The palette archive: 12 palettes of 256 colours (6-bit DAC values after a
+// 16-byte header), palette n's colours shifted by n so each is its own.
+void palettes(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(0x67C6, "PALS.ARC");
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (int n = 0; n < 12; ++n) {
+        std::string name = {'P', 'L', char('A' + n)};
+        p.ds_word(uint16_t(0x67D2 + 2 * n), texts.put(p, name));
+        Bytes e(16 + 768, 0);
+        for (int i = 0; i < 256; ++i) {
+            int c = (i + n) & 0xFF;
+            e[16 + 3 * i] = uint8_t((c >> 5) * 9);
+            e[16 + 3 * i + 1] = uint8_t(((c >> 2) & 7) * 9);
+            e[16 + 3 * i + 2] = uint8_t((c & 3) * 21);
+        }
+        entries.push_back({name, e});
+    }
+    files.push_back({"PALS.ARC", 1, archive(entries)});
+}
+
+// Disk numbers of the songs and of the sample banks, by disk set.
+void disk_tables(ProgramImage& p) {
+    for (uint16_t at : {0x01C4, 0x01C6, 0x01C8, 0x01CA}) p.ds_word(at, 1);
+}
+
+// The sound data: the driver files' name parts, the effect sequences, the
+// two instrument banks and the sample archive, each an archive of named
+// entries; 24 effects, each a sequence of its own.
+void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(0x82C6, ".");
+    p.ds_text(0x81EF, "DRV");
+    p.ds_text(0x821D, "SNG");
+    p.ds_text(0x8219, "SNA");
+    p.ds_text(0x8239, "DT2");
+    p.ds_text(0x825A, "BNK");
+    p.ds_text(0x8256, "BNA");
+    p.ds_text(0x8278, "SMP");
+    p.ds_text(0x047D, "efseq");
+    p.ds_text(0x0483, "efins");
+    p.ds_text(0x0489, "soins");
+    p.ds_text(0x048F, "samps");
+    std::vector<std::pair<std::string, Bytes>> sequences;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = {'E', 'F', char('A' + i)};
+        p.ds_word(uint16_t(0x0176 + 2 * i), texts.put(p, name));
+        sequences.push_back({name, Bytes(32, 0)});
+    }
+    files.push_back({"EFSEQ.SNG", 1, archive(sequences)});
+    // Four songs, each an archive holding the song entry; packed for the
+    // drivers that take packed songs, raw for the speaker.
+    p.ds_text(0x0442, "S");
+    for (int n = 0; n < 4; ++n) {
+        char packed[16], raw[16];
+        std::snprintf(packed, sizeof packed, "SONG%d.PAK", n);
+        std::snprintf(raw, sizeof raw, "SONG%d.RAW", n);
+        p.ds_word(uint16_t(0x0444 + 2 * n), texts.put(p, packed));
+        p.ds_word(uint16_t(0x044C + 2 * n), texts.put(p, raw));
+        Bytes song = archive({{"S", Bytes(64, 0)}});
+        files.push_back({packed, 1, pack(song)});
+        files.push_back({raw, 1, song});
+    }
+    files.push_back({"EFINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
+    files.push_back({"SOINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
+    files.push_back({"SAMPS.SMP", 1, archive({{"SMA", Bytes(64, 0x80)}})});
+}
+
+// The five sound drivers' files: their code is the host's own, their data
+// the tables the drivers read. The speaker driver's PIT counts follow the
+// equal-tempered scale (key 57 at 440 Hz).
+void driver_files(std::vector<SynthFile>& files) {
+    Bytes spk(0x0400, 0);
+    for (int k = 0; k < 120; ++k) {
+        double hz = 440.0 * std::pow(2.0, (k - 57) / 12.0);
+        double count = 1193182.0 / hz;
+        uint16_t c = count > 65535.0 ? 65535 : uint16_t(count);
+        spk[0x48 + 2 * k] = uint8_t(c);
+        spk[0x48 + 2 * k + 1] = uint8_t(c >> 8);
+    }
+    for (int k = 0; k < 60; ++k) {
+        uint16_t rate = uint16_t(4000 + 100 * k);
+        spk[0x138 + 2 * k] = uint8_t(rate);
+        spk[0x138 + 2 * k + 1] = uint8_t(rate >> 8);
+    }
+    static const int8_t deltas[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0, -1, -2, -4, -8, -16, -32, -64};
+    for (int k = 0; k < 16; ++k) spk[0x2F6 + k] = uint8_t(deltas[k]);
+    files.push_back({"SPK7.DRV", 1, spk});
+    // The FM and Sound Blaster drivers' sample players start idle.
+    Bytes fma(0x2000, 0), dsp(0x2000, 0);
+    fma[0x0CA8] = 1;
+    dsp[0x11E4] = 1;
+    dsp[0x1206] = 1;
+    files.push_back({"FMA7.DRV", 1, fma});
+    files.push_back({"DSP7.DRV", 1, dsp});
+    for (const char* name : {"TNS7.DRV", "LAS7.DRV"}) files.push_back({name, 1, Bytes(0x2000, 0)});
+}
+
+// The fight engine's start-up file: the arena's animations, all empty.
+void fight_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(0x5F21, "ARENA.DAT");
+    files.push_back({"ARENA.DAT", 1, Bytes(0x800, 0)});
+    // The 16 object models of the 3D scenes, all empty.
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MOD%02d.3D", i);
+        p.ds_word(uint16_t(0x6062 + 2 * i), texts.put(p, name));
+        files.push_back({name, 1, Bytes(0x100, 0)});
+    }
+}
+
+// The arithmetic tables: the sine's first quadrant in Q14 (1024 steps a
+// turn, entries 0 to 256) and the arctangent of k / 256 in the same steps.
+void arithmetic_tables(ProgramImage& p) {
+    constexpr double STEP = 2.0 * std::numbers::pi / 1024.0;
+    for (int k = 0; k <= 256; ++k) {
+        p.ds_word(uint16_t(0x7E34 + 2 * k), uint16_t(std::lround(16384.0 * std::sin(k * STEP))));
+        p.image[ProgramImage::ds_at(uint16_t(0x72C8 + k))] = uint8_t(std::lround(std::atan(k / 256.0) / STEP));
+    }
+}
+
+// The 16 camera slots (26 bytes each): every camera's view angle is 140.
+void camera_slots(ProgramImage& p) {
+    for (int n = 0; n < 16; ++n) p.ds_word(uint16_t(0x6082 + 26 * n + 0x0A), 140);
+}
+
+// The start-up scene file: camera slots 0 to 8 as in the program, camera
+// mode 0, detail level 6, automatic detail off.
+Bytes scene_file() {
+    Bytes b(240, 0);
+    for (int n = 0; n < 9; ++n) b[26 * n + 0x0A] = 140;
+    b[236] = 6;
+    return b;
+}
+
+// The patterned reveal's tables before 2AFC:44C0: the twelve passes' first
+// rows, and gaps that pick every eighth pixel from the row's pattern index.
+void reveal_tables(ProgramImage& p) {
+    static const uint8_t rows[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+    for (int k = 0; k < 12; ++k) p.image[ProgramImage::cs_at(0x2AFC, uint16_t(0x44A4 + k))] = rows[k];
+    for (int i = 0; i < 8; ++i) {
+        p.image[ProgramImage::cs_at(0x2AFC, uint16_t(0x44B0 + i))] = uint8_t(i);
+        p.image[ProgramImage::cs_at(0x2AFC, uint16_t(0x44B8 + i))] = uint8_t(8 - (i + 1) % 8);
+    }
+}
+
+// The screen's default drawing context at CS:7154 of the renderer's segment:
+// mode 13h's 320 by 200 bytes at A000h, its row table in the same segment.
+void screen_context(ProgramImage& p) {
+    constexpr uint16_t SEG = 0x2AFC, CTX = 0x7154, ROWS = 0x7B00;
+    auto w = [&](uint16_t off, uint16_t v) { p.word(ProgramImage::cs_at(SEG, off), v); };
+    w(CTX + 2, 0xA000);
+    w(CTX + 10, ROWS);
+    w(CTX + 14, 320);
+    w(CTX + 18, 200);
+    w(CTX + 20, 320);
+    w(CTX + 24, 320);
+    w(CTX + 28, 320);
+    for (uint16_t y = 0; y < 200; ++y) w(uint16_t(ROWS + 2 * y), uint16_t(320 * y));
+}
+
+// The keyboard handler's five translation tables (91 bytes each, by scan
+// code): a character below 80h, or 80h plus the scan code for a key that
+// gives an extended code.
+void key_tables(ProgramImage& p) {
+    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
+    constexpr uint16_t TABLES[5] = {0x6D62, 0x6DBD, 0x6E18, 0x6E73, 0x6ECE};  // normal, shift, caps, ctrl, alt
+    for (uint8_t sc = 0; sc < 91; ++sc) {
+        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
+        bool letter = n >= 'a' && n <= 'z';
+        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
+        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
+        for (int t = 0; t < 5; ++t) {
+            uint8_t v = values[t];
+            if (t < 4 && v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
+            if (t < 4 && sc == 0x1C) v = '\r';
+            p.image[ProgramImage::ds_at(uint16_t(TABLES[t] + sc))] = v;
+        }
+    }
+}
+
+// The resource loader's decoders by method: run-length, Huffman.
+void decoder_table(ProgramImage& p) {
+    p.cs_far_to_code(0x2AFC, 0x1FBE, 0x2AFC, 0x1C1C);
+    p.cs_far_to_code(0x2AFC, 0x1FC2, 0x2AFC, 0x6D2E);
+}
+
+Bytes build_program(std::vector<SynthFile>& files) {
+    ProgramImage p;
+    TextArea texts;
+    picture_slots(p, texts, files);
+    archive_extensions(p);
+    interface_files(p, texts, files);
+    control_keys(p);
+    palettes(p, texts, files);
+    disk_tables(p);
+    sound_files(p, texts, files);
+    driver_files(files);
+    fight_files(p, texts, files);
+    arithmetic_tables(p);
+    camera_slots(p);
+    reveal_tables(p);
+    screen_context(p);
+    key_tables(p);
+    start_up_data(p);
+    decoder_table(p);
+    memory_table(p);
+    surface_pool(p);
+    return p.file();
+}
+
+bool write_bytes(const std::string& path, const Bytes& b) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return bool(out);
+}
+
+#ifndef _WIN32
+// Runs a tool without a shell; true when it exits with 0.
+bool run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
+
+}  // namespace
+
+SynthGame synth_game_build() {
+    SynthGame g;
+    g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
+    g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
+    g.files.push_back({"START.SCN", 1, scene_file()});
+    // The options file: weight units, rounds, round length, fight option.
+    g.files.push_back({"OPTIONS.DAT", 1, Bytes{0, 0, 1, 0, 0, 0, 0, 0}});
+    // The career data (an entry count byte, then ten 208-byte entries) and
+    // the records table, both empty.
+    g.files.push_back({"CAREER.DAT", 1, Bytes(2082, 0)});
+    g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
+    for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
+        g.files.push_back({name, 1, pack(Bytes(64, 0))});
+    return g;
+}
+
+bool synth_game_write_files(const SynthGame& game, const std::string& folder, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const SynthFile& f : game.files)
+        if (!write_bytes(folder + "/" + f.name, f.bytes)) {
+            *error = "cannot write " + folder + "/" + f.name;
+            return false;
+        }
+    return true;
+}
+
+bool synth_game_write_images(const SynthGame& game, const std::string& folder, std::string* error) {
+#ifdef _WIN32
+    (void)game;
+    (void)folder;
+    *error = "the images are made with mtools, which this system lacks";
+    return false;
+#else
+    std::string staging = folder + "/staging";
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    if (!synth_game_write_files(game, staging, error)) return false;
+    for (int disk = 1; disk <= 2; ++disk) {
+        std::string image = folder + "/disk" + std::to_string(disk) + ".img";
+        std::filesystem::remove(image, ec);
+        if (!run({"mformat", "-C", "-f", "1440", "-v", "PUGNARA" + std::to_string(disk), "-i", image, "::"})) {
+            *error = "mformat failed for " + image;
+            return false;
+        }
+        std::vector<std::string> copy = {"mcopy", "-i", image};
+        for (const SynthFile& f : game.files)
+            if (f.disk == disk) copy.push_back(staging + "/" + f.name);
+        copy.push_back("::");
+        if (copy.size() > 4 && !run(copy)) {
+            *error = "mcopy failed for " + image;
+            return false;
+        }
+    }
+    std::filesystem::remove_all(staging, ec);
+    return true;
+#endif
+}

@@ -1,0 +1,29 @@
+// A small synthetic game for the MCGA/VGA program: its program file (an MZ
+// image whose data segment and code-segment tables hold made-up values at
+// the offsets the program reads) and the game files it opens, written as the
+// two floppy images the player brings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SynthFile {
+    std::string name;  // DOS 8.3 name, upper case
+    int disk;          // 1 or 2
+    std::vector<uint8_t> bytes;
+};
+
+struct SynthGame {
+    std::vector<SynthFile> files;
+};
+
+// The program file and every game file.
+SynthGame synth_game_build();
+
+// Writes the files into `folder` one by one (the folder form).
+bool synth_game_write_files(const SynthGame& game, const std::string& folder, std::string* error);
+
+// Writes disk1.img and disk2.img (1.44 MB, FAT12) into `folder` with mtools'
+// mformat and mcopy. False with a reason when a tool is missing or fails.
+bool synth_game_write_images(const SynthGame& game, const std::string& folder, std::string* error);
