@@ -7,6 +7,8 @@
 #include <fstream>
 #include <numbers>
 
+#include "testing/synth_sound.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -370,7 +372,7 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
     for (int i = 0; i < 24; ++i) {
         std::string name = {'E', 'F', char('A' + i)};
         p.ds_word(uint16_t(0x0176 + 2 * i), texts.put(p, name));
-        sequences.push_back({name, Bytes(32, 0)});
+        sequences.push_back({name, synth_sound::song({uint8_t(72 + i % 12)}, false)});
     }
     files.push_back({"EFSEQ.SNG", 1, archive(sequences)});
     // Four songs, each an archive holding the song entry; packed for the
@@ -382,12 +384,14 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
         std::snprintf(raw, sizeof raw, "SONG%d.RAW", n);
         p.ds_word(uint16_t(0x0444 + 2 * n), texts.put(p, packed));
         p.ds_word(uint16_t(0x044C + 2 * n), texts.put(p, raw));
-        Bytes song = archive({{"S", Bytes(64, 0)}});
+        Bytes song = archive({{"S", synth_sound::song({60, 64, 67, 72}, true)}});
         files.push_back({packed, 1, pack(song)});
         files.push_back({raw, 1, song});
     }
-    files.push_back({"EFINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
-    files.push_back({"SOINS.BNK", 1, archive({{"INA", Bytes(32, 0)}})});
+    files.push_back({"EFINS.BNK", 1, archive({{"INA", synth_sound::instrument()}})});
+    files.push_back({"SOINS.BNK", 1, archive({{"INA", synth_sound::instrument()}})});
+    for (const synth_sound::Word& w : synth_sound::program_words()) p.ds_word(w.at, w.value);
+    for (const synth_sound::Text& t : synth_sound::program_texts()) p.ds_text(t.at, t.text);
     files.push_back({"SAMPS.SMP", 1, archive({{"SMA", Bytes(64, 0x80)}})});
 }
 
@@ -416,6 +420,7 @@ void driver_files(std::vector<SynthFile>& files) {
     fma[0x0CA8] = 1;
     dsp[0x11E4] = 1;
     dsp[0x1206] = 1;
+    synth_sound::driver_tables({{"FMA7.DRV", &fma}, {"DSP7.DRV", &dsp}});
     files.push_back({"FMA7.DRV", 1, fma});
     files.push_back({"DSP7.DRV", 1, dsp});
     for (const char* name : {"TNS7.DRV", "LAS7.DRV"}) files.push_back({name, 1, Bytes(0x2000, 0)});

@@ -1,0 +1,129 @@
+#include "testing/synth_sound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace synth_sound {
+
+namespace {
+
+// A sound archive: entry count at +4, the 4-byte names, the 32-bit offsets
+// of the entries from the data area, then the entries.
+Bytes sound_archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes out(6, 0);
+    out[4] = uint8_t(entries.size());
+    out[5] = uint8_t(entries.size() >> 8);
+    for (const auto& e : entries)
+        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
+    uint32_t offset = 0;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
+        offset += uint32_t(e.second.size());
+    }
+    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    return out;
+}
+
+// The header entry's name, as the three strings of the program give it.
+constexpr const char* HEADER = "HDR";
+
+constexpr uint8_t NOTE_TICKS = 6;   // a note sounds this many ticks
+constexpr uint8_t NOTE_STEP = 8;    // and the next starts this many ticks after it
+constexpr uint8_t SET_INSTRUMENT = 0xDC, RESTART = 0xDB, END = 0xDA;
+
+}  // namespace
+
+Bytes song(const std::vector<uint8_t>& notes, bool loop) {
+    // The header: 4 unread bytes, 0, not prepared, one instrument named
+    // like the bank's, one track record naming the track entry.
+    Bytes header = {0, 0, 0, 0, 0, 0, 1, 'I', 'N', 'A', 0, 1, 'T', 'R', 'K', 0, 0};
+    // The track: 4 skipped bytes, then events (a delta time, a code and its
+    // operands): the instrument, the notes (keys below 80h take the
+    // channel's velocity; their duration follows), the end or the restart.
+    Bytes track = {0, 0, 0, 0, 0, SET_INSTRUMENT, 0};
+    for (size_t i = 0; i < notes.size(); ++i) {
+        track.push_back(i == 0 ? 0 : NOTE_STEP);
+        track.push_back(notes[i] & 0x7F);
+        track.push_back(NOTE_TICKS);
+    }
+    track.push_back(NOTE_STEP);
+    track.push_back(loop ? RESTART : END);
+    return sound_archive({{HEADER, header}, {"TRK", track}});
+}
+
+Bytes instrument() {
+    Bytes b(96, 0);
+    auto word = [&](size_t at, uint16_t v) {
+        b[at] = uint8_t(v);
+        b[at + 1] = uint8_t(v >> 8);
+    };
+    b[5] = 0;             // a plain instrument: no sample, no drum kit
+    word(12, 0x0001);     // plays on the tone voices (mask bit 0)
+    word(28, 0x2000);     // envelope: start, peak, attack, decay, sustain, release
+    word(30, 0x7F00);
+    word(32, 0x1000);
+    word(34, 0x0400);
+    word(36, 0x6000);
+    word(38, 0x0800);
+    b[67] = 0;            // MIDI channel 0 (the first)
+    b[68] = 0;            // FM: the modulator feeds the carrier
+    b[69] = 3;            // feedback
+    // The two operators: attack, decay, sustain, release, total level, key
+    // scale, multiple, rate scaling, sustaining, vibrato, tremolo, waveform.
+    const uint8_t modulator[12] = {15, 2, 2, 4, 24, 0, 1, 0, 1, 0, 0, 0};
+    const uint8_t carrier[12] = {15, 2, 2, 5, 0, 0, 1, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) {
+        b[70 + size_t(i)] = modulator[i];
+        b[82 + size_t(i)] = carrier[i];
+    }
+    return b;
+}
+
+std::vector<Word> program_words() {
+    // Voice 0 of the speaker is its sample voice (mask bit 1); the others
+    // play tones (bit 0).
+    std::vector<Word> w = {{0x81BE, 0x0002}};
+    for (uint16_t i = 1; i < 17; ++i) w.push_back({uint16_t(0x81BE + 2 * i), 0x0001});
+    return w;
+}
+
+void driver_tables(const std::vector<DriverFile>& drivers) {
+    // The FM tables of the OPL driver and of the Sound Blaster's (its FM
+    // data lies 3Fh further on).
+    struct Fm {
+        const char* name;
+        size_t operators, fnums;
+    };
+    static const Fm fm[2] = {{"FMA7.DRV", 0x081F, 0x0861}, {"DSP7.DRV", 0x085E, 0x08A0}};
+    for (const DriverFile& d : drivers)
+        for (const Fm& f : fm) {
+            if (std::strcmp(d.name, f.name) != 0) continue;
+            Bytes& b = *d.bytes;
+            // The nine channels' modulator and carrier operators.
+            static const uint8_t modulators[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+            for (size_t c = 0; c < 9; ++c) {
+                b[f.operators + 2 * c] = modulators[c];
+                b[f.operators + 2 * c + 1] = uint8_t(modulators[c] + 3);
+            }
+            // F-numbers by semitone above the octave's C, with the block
+            // taken from the key's octave (key 69 at 440 Hz).
+            for (int n = 0; n < 36; ++n) {
+                double fnum = 440.0 * std::pow(2.0, (n - 69) / 12.0) * 1048576.0 / 49716.0;
+                auto w = uint16_t(std::lround(std::min(fnum, 1023.0)));
+                b[f.fnums + 2 * size_t(n)] = uint8_t(w);
+                b[f.fnums + 2 * size_t(n) + 1] = uint8_t(w >> 8);
+            }
+        }
+}
+
+std::vector<Text> program_texts() {
+    std::vector<Text> t = {{0x81B4, HEADER}, {0x8297, HEADER}, {0x82BF, HEADER}};
+    static const char* const drums[7] = {"DRA", "DRB", "DRC", "DRD", "DRE", "DRF", "DRG"};
+    for (uint16_t d = 0; d < 7; ++d) t.push_back({uint16_t(0x829C + 5 * d), drums[d]});
+    return t;
+}
+
+}  // namespace synth_sound
