@@ -388,8 +388,8 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
         files.push_back({packed, 1, pack(song)});
         files.push_back({raw, 1, song});
     }
-    files.push_back({"EFINS.BNK", 1, archive({{"INA", synth_sound::instrument()}})});
-    files.push_back({"SOINS.BNK", 1, archive({{"INA", synth_sound::instrument()}})});
+    files.push_back({"EFINS.BNK", 1, archive({{"INA", synth_sound::instrument(1)}})});
+    files.push_back({"SOINS.BNK", 1, archive({{"INA", synth_sound::instrument(0)}})});
     for (const synth_sound::Word& w : synth_sound::program_words()) p.ds_word(w.at, w.value);
     for (const synth_sound::Text& t : synth_sound::program_texts()) p.ds_text(t.at, t.text);
     files.push_back({"SAMPS.SMP", 1, archive({{"SMA", Bytes(64, 0x80)}})});

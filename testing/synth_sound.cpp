@@ -54,7 +54,7 @@ Bytes song(const std::vector<uint8_t>& notes, bool loop) {
     return sound_archive({{HEADER, header}, {"TRK", track}});
 }
 
-Bytes instrument() {
+Bytes instrument(uint8_t midi_channel) {
     Bytes b(96, 0);
     auto word = [&](size_t at, uint16_t v) {
         b[at] = uint8_t(v);
@@ -68,7 +68,7 @@ Bytes instrument() {
     word(34, 0x0400);
     word(36, 0x6000);
     word(38, 0x0800);
-    b[67] = 0;            // MIDI channel 0 (the first)
+    b[67] = midi_channel;
     b[68] = 0;            // FM: the modulator feeds the carrier
     b[69] = 3;            // feedback
     // The two operators: attack, decay, sustain, release, total level, key

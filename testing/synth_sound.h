@@ -16,8 +16,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes song(const std::vector<uint8_t>& notes, bool loop);
 
 // A bank entry: an instrument every driver sounds (an FM voice, a speaker
-// tone, MIDI channel 0) with a plain envelope.
-Bytes instrument();
+// tone, the given MIDI channel) with a plain envelope.
+Bytes instrument(uint8_t midi_channel);
 
 // The program's words the sound needs: the header entry's three name
 // strings, the drum names and the voice masks.
