@@ -71,6 +71,8 @@ struct Choice {
     const char* tail;
 };
 
+void PrintTo(const Choice& c, std::ostream* os) { *os << c.name; }
+
 class SoundChoice : public SyntheticGame, public ::testing::WithParamInterface<Choice> {};
 
 // The title song is heard all through the title page, and sox measures the
