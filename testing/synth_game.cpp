@@ -372,7 +372,9 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
     for (int i = 0; i < 24; ++i) {
         std::string name = {'E', 'F', char('A' + i)};
         p.ds_word(uint16_t(0x0176 + 2 * i), texts.put(p, name));
-        sequences.push_back({name, synth_sound::song({uint8_t(72 + i % 12)}, false)});
+        sequences.push_back({name, i == synth_sound::SAMPLE_EFFECT
+                                       ? synth_sound::song({synth_sound::SAMPLE_KEY}, false, synth_sound::SAMPLE_INSTRUMENT)
+                                       : synth_sound::song({uint8_t(72 + i % 12)}, false)});
     }
     files.push_back({"EFSEQ.SNG", 1, archive(sequences)});
     // Four songs, each an archive holding the song entry; packed for the
@@ -388,11 +390,12 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
         files.push_back({packed, 1, pack(song)});
         files.push_back({raw, 1, song});
     }
-    files.push_back({"EFINS.BNK", 1, archive({{"INA", synth_sound::instrument(1)}})});
+    files.push_back({"EFINS.BNK", 1, archive({{"INA", synth_sound::instrument(1)},
+                                                    {synth_sound::SAMPLE_INSTRUMENT, synth_sound::sample_instrument(1)}})});
     files.push_back({"SOINS.BNK", 1, archive({{"INA", synth_sound::instrument(0)}})});
     for (const synth_sound::Word& w : synth_sound::program_words()) p.ds_word(w.at, w.value);
     for (const synth_sound::Text& t : synth_sound::program_texts()) p.ds_text(t.at, t.text);
-    files.push_back({"SAMPS.SMP", 1, archive({{"SMA", Bytes(64, 0x80)}})});
+    files.push_back({"SAMPS.SMP", 1, archive({{synth_sound::SAMPLE_NAME, synth_sound::sample()}})});
 }
 
 // The five sound drivers' files: their code is the host's own, their data

@@ -36,10 +36,11 @@ constexpr uint8_t SET_INSTRUMENT = 0xDC, RESTART = 0xDB, END = 0xDA;
 
 }  // namespace
 
-Bytes song(const std::vector<uint8_t>& notes, bool loop) {
+Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument) {
     // The header: 4 unread bytes, 0, not prepared, one instrument named
     // like the bank's, one track record naming the track entry.
-    Bytes header = {0, 0, 0, 0, 0, 0, 1, 'I', 'N', 'A', 0, 1, 'T', 'R', 'K', 0, 0};
+    Bytes header = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 'T', 'R', 'K', 0, 0};
+    for (size_t k = 0; k < 3 && instrument[k]; ++k) header[7 + k] = uint8_t(instrument[k]);
     // The track: 4 skipped bytes, then events (a delta time, a code and its
     // operands): the instrument, the notes (keys below 80h take the
     // channel's velocity; their duration follows), the end or the restart.
@@ -82,6 +83,26 @@ Bytes instrument(uint8_t midi_channel) {
     return b;
 }
 
+Bytes sample_instrument(uint8_t midi_channel) {
+    Bytes b = instrument(midi_channel);
+    b[5] = 3;  // a sample, played once
+    for (size_t k = 0; k < 4; ++k) b[6 + k] = k < 3 ? uint8_t(SAMPLE_NAME[k]) : 0;
+    b[10] = 0;    // linked when the game loads the samples
+    b[12] = 0x0002;  // the sample voice only
+    return b;
+}
+
+Bytes sample() {
+    constexpr size_t HEADER = 0x32, LENGTH = 2000;
+    Bytes b(HEADER + LENGTH, 0);
+    b[4] = 1;  // 8-bit levels (the code the Sound Blaster plays as such)
+    b[8] = uint8_t(LENGTH);
+    b[9] = uint8_t(LENGTH >> 8);
+    // A square wave of 16-byte half periods about the middle level 80h.
+    for (size_t i = 0; i < LENGTH; ++i) b[HEADER + i] = (i / 16) % 2 ? 0x20 : 0xE0;
+    return b;
+}
+
 std::vector<Word> program_words() {
     // Voice 0 of the speaker is its sample voice (mask bit 1); the others
     // play tones (bit 0).
@@ -95,9 +116,10 @@ void driver_tables(const std::vector<DriverFile>& drivers) {
     // data lies 3Fh further on).
     struct Fm {
         const char* name;
-        size_t operators, fnums;
+        size_t operators, fnums, rates, levels;
     };
-    static const Fm fm[2] = {{"FMA7.DRV", 0x081F, 0x0861}, {"DSP7.DRV", 0x085E, 0x08A0}};
+    static const Fm fm[2] = {{"FMA7.DRV", 0x081F, 0x0861, 0x08A9, 0x0CBD},
+                             {"DSP7.DRV", 0x085E, 0x08A0, 0x08E8, 0x121B}};
     for (const DriverFile& d : drivers)
         for (const Fm& f : fm) {
             if (std::strcmp(d.name, f.name) != 0) continue;
@@ -115,6 +137,15 @@ void driver_tables(const std::vector<DriverFile>& drivers) {
                 auto w = uint16_t(std::lround(std::min(fnum, 1023.0)));
                 b[f.fnums + 2 * size_t(n)] = uint8_t(w);
                 b[f.fnums + 2 * size_t(n) + 1] = uint8_t(w >> 8);
+            }
+            // The OPL sample player's attenuation (total level) by sample
+            // byte: 3Fh for the lowest, 0 for the highest.
+            for (size_t v = 0; v < 256; ++v) b[f.levels + v] = uint8_t(63 - v / 4);
+            // The sample voice's rate in Hz by key.
+            for (size_t k = 0; k < 60; ++k) {
+                auto hz = uint16_t(8000 + 100 * k);
+                b[f.rates + 2 * k] = uint8_t(hz);
+                b[f.rates + 2 * k + 1] = uint8_t(hz >> 8);
             }
         }
 }

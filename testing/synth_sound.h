@@ -11,13 +11,29 @@ namespace synth_sound {
 using Bytes = std::vector<uint8_t>;
 
 // A song (or an effect): a sound archive of the header entry and one track
-// that plays `notes` keys with the bank's first instrument; `loop` makes the
-// track start again at its end, else it ends there.
-Bytes song(const std::vector<uint8_t>& notes, bool loop);
+// that plays `notes` keys with the bank's instrument of that name; `loop`
+// makes the track start again at its end, else it ends there.
+Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument = "INA");
+
+// The effect that plays the sample (the one the menu's focus move starts),
+// the key it plays it at (within the drivers' 60 sample rates), and the
+// sample instrument's and the sample's names.
+constexpr int SAMPLE_EFFECT = 8;
+constexpr uint8_t SAMPLE_KEY = 48;
+constexpr const char* SAMPLE_INSTRUMENT = "INB";
+constexpr const char* SAMPLE_NAME = "SMA";
 
 // A bank entry: an instrument every driver sounds (an FM voice, a speaker
 // tone, the given MIDI channel) with a plain envelope.
 Bytes instrument(uint8_t midi_channel);
+
+// A bank entry that plays the sample archive's sample on the drivers'
+// sample voice (voice 0).
+Bytes sample_instrument(uint8_t midi_channel);
+
+// A sample archive entry: a short 8-bit tone as the drivers read a sound
+// (format at +4, length at +8, the data from +32h).
+Bytes sample();
 
 // The program's words the sound needs: the header entry's three name
 // strings, the drum names and the voice masks.
@@ -32,7 +48,8 @@ struct Text {
 std::vector<Word> program_words();
 
 // Fills the sound drivers' tables in their files (by the files' names):
-// the FM drivers' operator offsets and F-numbers.
+// the FM drivers' operator offsets, F-numbers, sample rates and sample
+// levels.
 struct DriverFile {
     const char* name;
     Bytes* bytes;

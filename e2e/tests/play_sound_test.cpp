@@ -27,6 +27,12 @@ const char* const SCRIPT_KEYS = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0
 constexpr int MUSIC_FROM = 120, MUSIC_TO = 280, WINDOW = 40;
 constexpr double MUSIC_FLOOR = 1000.0;  // RMS in 16-bit units; silence is 0
 
+// The quit dialog is quiet (the title song faded out at Esc) until Left
+// moves its focus at frame 400: that effect plays the synthetic sample on
+// the driver's sample voice.
+constexpr int QUIET_FROM = 340, QUIET_TO = 398, SAMPLE_FROM = 401, SAMPLE_TO = 410;
+constexpr double QUIET_CEILING = 50.0;
+
 constexpr double SAMPLES_PER_FRAME = 44100.0 * 0.014268;
 
 // The recording's 16-bit mono samples.
@@ -75,15 +81,17 @@ void PrintTo(const Choice& c, std::ostream* os) { *os << c.name; }
 
 class SoundChoice : public SyntheticGame, public ::testing::WithParamInterface<Choice> {};
 
-// The title song is heard all through the title page, and sox measures the
-// same loudness as the test does.
-TEST_P(SoundChoice, TheTitleSongIsHeard) {
+// The title song is heard all through the title page, the sample when the
+// dialog's focus moves, and sox measures the same loudness as the test does.
+TEST_P(SoundChoice, TheTitleSongAndTheSampleAreHeard) {
     Outcome o = play("run", GetParam().tail, SCRIPT_FRAMES, {}, SCRIPT_KEYS);
     expect_clean(o);
     expect_quit_by_the_game(o);
     std::vector<int16_t> s = samples_of(o);
     for (int f = MUSIC_FROM; f < MUSIC_TO; f += WINDOW)
         EXPECT_GT(rms(s, f, f + WINDOW), MUSIC_FLOOR) << "frames " << f << " to " << f + WINDOW;
+    EXPECT_LT(rms(s, QUIET_FROM, QUIET_TO), QUIET_CEILING);
+    EXPECT_GT(rms(s, SAMPLE_FROM, SAMPLE_TO), MUSIC_FLOOR);
 
     double theirs = sox_rms(root / "run" / "sound.wav", MUSIC_FROM, MUSIC_TO);
     if (theirs < 0) GTEST_SKIP() << "sox is not installed";
