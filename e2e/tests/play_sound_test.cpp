@@ -4,9 +4,11 @@
 // the MIDI driver's notes reach the stand-in MT-32 library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
