@@ -62,8 +62,8 @@ void career_is_computer_boxer() {  // 1519:2122
     R.enter(0);
     R.block(5);
     uint16_t side = R.arg(0);
-    bool computer = (side == 0 && R.ds_word(P::ds::control_selector) == COMPUTER) ||
-                    (side == 1 && R.ds_word(uint16_t(P::ds::control_selector + 2)) == COMPUTER);
+    bool computer = (side == 0 && R.ds_word(P::ds::control_selectors) == COMPUTER) ||
+                    (side == 1 && R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER);
     cpu_regs.AX = computer ? 1 : 0;
     R.leave_ret_far();
 }
@@ -104,7 +104,7 @@ void career_set_preview_pose() {  // 1519:344C
         if ((i & 0x3F) == 0x3F) R.poll();
     }
     R.block(3);
-    uint16_t block = uint16_t(P::ds::side_fight_block + BLOCK * side);
+    uint16_t block = uint16_t(P::ds::profiles + BLOCK * side);
     for (uint16_t i = 0; i < BLOCK; i++) {
         R.block(1);
         R.set_ds_byte(uint16_t(block + i), R.ds_byte(uint16_t(p + 34 + i)));

@@ -300,7 +300,7 @@ void fight_data_init() {  // 1EB6:3DE0
     R.block(5);
     R.set_ds_dword(P::ds::round_time_limit, 180000);
     R.set_ds_word(P::ds::boxer_record_lead, 1);
-    R.set_ds_word(P::ds::rounds_per_fight, 10);
+    R.set_ds_word(P::ds::rounds_per_bout, 10);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

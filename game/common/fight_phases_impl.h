@@ -44,7 +44,7 @@ void fight_place_boxers() {  // 1EB6:407C
     for (uint16_t i = 0; i < 2; i++) {
         R.block(6);
         const uint16_t rec = uint16_t(P::ds::player_boxer + fight::RECORD * i);
-        const uint16_t prof = uint16_t(P::ds::boxer_profiles + fight::PROFILE * i);
+        const uint16_t prof = uint16_t(P::ds::profiles + fight::PROFILE * i);
         const uint16_t style = uint16_t(P::ds::boxer_styles + fight::PROFILE * i);
         R.set_ds_word(uint16_t(rec + r::profile), prof);
         R.set_ds_word(uint16_t(rec + r::style), style);
@@ -269,7 +269,7 @@ void fight_init() {  // 1EB6:469A
     R.set_ds_word(P::ds::round_number, 0);
     R.call_far(P::Rid::fight_set_phase, uint16_t(0));
     R.block(10);
-    const uint16_t h0 = uint16_t(P::ds::boxer_profiles + fight::profile::height_scale);
+    const uint16_t h0 = uint16_t(P::ds::profiles + fight::profile::height_scale);
     const uint16_t h1 = uint16_t(h0 + fight::PROFILE);
     uint16_t x0 = R.ds_word(h0), x1 = R.ds_word(h1);
     const uint16_t d = uint16_t(x0 - x1);

@@ -110,7 +110,7 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
     if (get(rec::punch_active) != 0 || get(rec::motion_active) != 0) return R.leave_ret_far();
     R.block(6);
     uint16_t f = ONE;
-    uint16_t punch = uint16_t(P::ds::punch_records + 16 * get(rec::punch_kind));
+    uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_kind));
     put(rec::punch_record, punch);
     put(rec::punch_word_a, 0);
     bool staged = R.ds_word(P::ds::phase_still) != 0;
@@ -127,7 +127,7 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
         }
     }
     R.call_far(P::Rid::fight_boxer_set_state, record,
-               uint16_t(P::ds::punch_animations + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
+               uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
                get(rec::step_period), f, uint16_t(0));
     uint16_t slot = cpu_regs.AX;
     put(rec::punch_slot, slot);

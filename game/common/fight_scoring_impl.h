@@ -209,7 +209,7 @@ void fight_end_round() {  // 1EB6:42C6
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_score_round);
     R.block(3);
-    if (R.ds_word(P::ds::round_number) == R.ds_word(P::ds::rounds_in_fight)) {
+    if (R.ds_word(P::ds::round_number) == R.ds_word(P::ds::rounds_per_bout)) {
         R.set_ds_word(P::ds::fight_over, 1);
         if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_check_decision);
     }

@@ -50,7 +50,7 @@ void game_play_sound() {  // 1000:0EFA
     R.block(8);
     int16_t n = int16_t(R.arg(0));
     uint16_t setting = R.ds_word(P::ds::sound_setting);
-    bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::phrase_screen_up) == 0 &&
+    bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::show_effects_muted) == 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
     if (allowed && R.ds_word(P::ds::phase_still) == 0) {
         R.block(3);
@@ -191,7 +191,7 @@ void game_init_sound() {  // 1000:11DA
     R.block(6);
     uint16_t setting = R.ds_word(P::ds::sound_setting);
     if (setting != SETTING_NO_SAMPLES && setting != SETTING_NO_SOUND) {
-        R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_file_name);
+        R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_archive_name);
         R.block(2);
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
     }

@@ -284,7 +284,7 @@ void m3d_view_build() {  // 1B1D:0C20
     const uint16_t d = R.local_addr(-int(3 * VEC + 3 * MATRIX + VEC));
     R.block(4);
     uint16_t n = EXTRA_POINT;
-    if (R.ds_word(P::ds::figure_detail) == FIGURE_DETAIL_EXTRA) {
+    if (R.ds_word(P::ds::draw3d_trunk_style) == FIGURE_DETAIL_EXTRA) {
         for (bool opponent : {false, true}) {
             const Side s = side<P>(opponent);
             R.block(3);

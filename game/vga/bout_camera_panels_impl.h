@@ -45,7 +45,7 @@ template <class P>
 void chosen_from_current(Here<P>& R) {
     R.block(4);
     const uint16_t current = R.ds_word(P::ds::bout_current_camera);
-    if (current != PLAYER_EYE && current != OPPONENT_EYE) R.set_ds_word(P::ds::bout_chosen_camera, current);
+    if (current != PLAYER_EYE && current != OPPONENT_EYE) R.set_ds_word(P::ds::bout_selected_camera, current);
 }
 
 // Steps the chosen camera through 1, 2, ..., 8, 10 (forward) or back, with
@@ -56,7 +56,7 @@ void step_camera(Here<P>& R, bool forward) {
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(6);
-    int16_t c = int16_t(R.ds_word(P::ds::bout_chosen_camera));
+    int16_t c = int16_t(R.ds_word(P::ds::bout_selected_camera));
     if (forward) {
         if (c == int16_t(OVERVIEW_CAMERA)) {
             c = FIRST_CAMERA;
@@ -70,14 +70,14 @@ void step_camera(Here<P>& R, bool forward) {
             c = int16_t(OVERVIEW_CAMERA);
         }
     }
-    R.set_ds_word(P::ds::bout_chosen_camera, uint16_t(c));
+    R.set_ds_word(P::ds::bout_selected_camera, uint16_t(c));
     R.block(4);
     if (c == int16_t(OVERVIEW_CAMERA) && R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.call_far(P::Rid::cam_render_view, OVERVIEW_CAMERA);
         R.call_far(P::Rid::ui_load_overlay_picture);
     } else {
         R.block(1);
-        R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_chosen_camera));
+        R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
     }
     R.call_far(P::Rid::bout_toggle_cell_highlight);
 }
@@ -205,7 +205,7 @@ void bout_camera_editor() {  // 113B:2420
     while (running != 0) {
         chosen_from_current(R);
         R.block(3);
-        if (R.ds_word(P::ds::bout_chosen_camera) != last_shown) {
+        if (R.ds_word(P::ds::bout_selected_camera) != last_shown) {
             R.block(3);
             if (R.ds_word(P::ds::cam_target) != 0) target = int16_t(R.ds_word(P::ds::cam_target));
             R.block(3);
@@ -213,12 +213,12 @@ void bout_camera_editor() {  // 113B:2420
             R.block(2);
             R.call_far(P::Rid::ui_press_widget, E_TARGET, uint16_t(target - 1));
             R.block(2);
-            last_shown = R.ds_word(P::ds::bout_chosen_camera);
+            last_shown = R.ds_word(P::ds::bout_selected_camera);
         }
         R.block(3);
-        if (R.ds_word(P::ds::bout_chosen_camera) == 0) R.set_ds_word(P::ds::bout_chosen_camera, OVERVIEW_CAMERA);
+        if (R.ds_word(P::ds::bout_selected_camera) == 0) R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
         R.block(3);
-        const uint16_t overview = R.ds_word(P::ds::bout_chosen_camera) == OVERVIEW_CAMERA ? 1 : 0;
+        const uint16_t overview = R.ds_word(P::ds::bout_selected_camera) == OVERVIEW_CAMERA ? 1 : 0;
         for (uint16_t w : {E_STEER, E_TARGET, E_NARROWER, E_WIDER}) {
             R.block(1);
             R.call_far(P::Rid::ui_enable_widget, w, overview);

@@ -145,7 +145,7 @@ void bout_fight_frame() {  // 113B:28E4
         R.set_ds_word(P::ds::bout_grid_refresh, int16_t(next) > 8 ? uint16_t(0) : next);
     }
     R.block(6);
-    int32_t remaining = int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
+    int32_t remaining = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
     if (remaining > 0 && R.ds_word(P::ds::bout_round_halted) == 0) return R.leave_ret_far();
     R.block(2);
     if (R.ds_word(P::ds::bout_fight_phase) == END_PHASE) return R.leave_ret_far();

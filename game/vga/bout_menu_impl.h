@@ -31,8 +31,8 @@ template <class P>
 void stop_entry(Here<P>& R) {
     R.call_far(P::Rid::ui_end_screen);
     R.block(6);
-    const bool cpu0 = R.ds_word(P::ds::bout_control_selectors) == COMPUTER;
-    const bool cpu1 = R.ds_word(uint16_t(P::ds::bout_control_selectors + 2)) == COMPUTER;
+    const bool cpu0 = R.ds_word(P::ds::control_selectors) == COMPUTER;
+    const bool cpu1 = R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER;
     if (cpu0 && !cpu1) {
         R.set_ds_word(P::ds::bout_winner, 0);
     } else if (cpu1 && !cpu0) {
@@ -43,7 +43,7 @@ void stop_entry(Here<P>& R) {
         R.block(3);
         R.set_ds_word(P::ds::bout_winner, cpu_regs.AX == 0 ? 1 : 0);
     }
-    R.call_far(P::Rid::career_question_dialog, P::ds::bout_stop_question);
+    R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);
     R.block(2);
     if (cpu_regs.AX != 0) {
         R.block(3);

@@ -48,7 +48,7 @@ uint16_t take_choice(Here<P>& R) {
 template <class P>
 int32_t time_left(Here<P>& R) {
     R.block(6);
-    return int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    return int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
 }
 
 // "more than n ticks since stamp": stamp + n - now, read as a signed word, is negative.
@@ -217,7 +217,7 @@ void bout_replay_panel() {  // 113B:1580
             break;
         case R_END:
             R.call_far(P::Rid::fight_pause_off);
-            R.call_far(P::Rid::fight_run_until, R.ds_dword(P::ds::bout_round_time_limit));
+            R.call_far(P::Rid::fight_run_until, R.ds_dword(P::ds::round_time_limit));
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_CLOSE:
@@ -279,9 +279,9 @@ void bout_panel_camera_views() {  // 113B:2114
         switch (choice) {
         case V_CHOSEN:
             R.block(3);
-            if (int16_t(R.ds_word(P::ds::bout_chosen_camera)) > LAST_NUMBERED_CAMERA)
-                R.set_ds_word(P::ds::bout_chosen_camera, uint16_t(OVERVIEW_CAMERA));
-            R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_chosen_camera));
+            if (int16_t(R.ds_word(P::ds::bout_selected_camera)) > LAST_NUMBERED_CAMERA)
+                R.set_ds_word(P::ds::bout_selected_camera, uint16_t(OVERVIEW_CAMERA));
+            R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
             R.block(3);
             if (R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA))
                 R.call_far(P::Rid::ui_load_overlay_picture);

@@ -148,7 +148,7 @@ At start_round(Here<P>& R) {
             if (R.ds_word(P::ds::bout_saved_camera) == 0) R.set_ds_word(P::ds::bout_saved_camera, STILL_CAMERA);
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_saved_camera));
             R.block(3);
-            R.set_ds_word(P::ds::bout_chosen_camera, R.ds_word(P::ds::bout_saved_camera));
+            R.set_ds_word(P::ds::bout_selected_camera, R.ds_word(P::ds::bout_saved_camera));
             if (R.ds_word(P::ds::bout_saved_camera) == STILL_CAMERA) R.call_far(P::Rid::ui_load_overlay_picture);
         }
         R.block(3);
@@ -181,7 +181,7 @@ At fight_screen(Here<P>& R) {
     R.call_far(P::Rid::ctl_set_step, uint16_t(10));
     R.block(4);
     R.set_local(RESULT_WORD, 0);
-    R.set_ds_word(P::ds::bout_fight_screen_up, 1);
+    R.set_ds_word(P::ds::bout_signal_pictures_on, 1);
     if (session(R) == DEMO) {
         R.call_far(P::Rid::cam_render_view, STILL_CAMERA);
         R.call_far(P::Rid::ui_load_overlay_picture);
@@ -235,7 +235,7 @@ At fight_loop(Here<P>& R) {
         ctrl_f_pause(R);
         R.block(8);
         const int32_t left =
-            int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
+            int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
         if (left <= 0 || R.ds_word(P::ds::bout_round_halted) != 0) return At::round_end;
         R.poll();
     }
@@ -273,9 +273,9 @@ template <class P>
 At esc_handling(Here<P>& R) {
     R.call_far(P::Rid::game_load_and_play_effect, LEAVE_EFFECT);
     R.block(6);
-    R.set_ds_word(P::ds::bout_fight_screen_up, 0);
+    R.set_ds_word(P::ds::bout_signal_pictures_on, 0);
     const uint16_t camera = R.ds_word(P::ds::bout_current_camera);
-    R.set_ds_word(P::ds::bout_chosen_camera, camera == 0 ? STILL_CAMERA : camera);
+    R.set_ds_word(P::ds::bout_selected_camera, camera == 0 ? STILL_CAMERA : camera);
     wait_esc_released(R);
     R.block(2);
     return R.ds_word(P::ds::bout_round_halted) != 0 ? At::break_or_resume : At::menu;
@@ -361,7 +361,7 @@ void end_of_bout(Here<P>& R) {
     }
     s = sound(R);
     if (s != SOUND_NO_SAMPLES && s != SOUND_NONE)
-        load_linked(R, P::ds::bout_sample_file_name, P::ds::disk_table_a, P::ds::sample_buffer);
+        load_linked(R, P::ds::sample_file_name, P::ds::disk_table_a, P::ds::sample_buffer);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
@@ -404,7 +404,7 @@ void bout_run_fight() {  // 113B:0776
     R.set_ds_word(P::ds::bout_result, 0xFFFF);
     R.call_far(P::Rid::fight_pause_on);
     R.call_far(P::Rid::scene_set_update, R.ds_word(P::ds::bout_scene_update));
-    R.call_far(P::Rid::cam_set_mode, R.ds_word(P::ds::bout_saved_camera_mode));
+    R.call_far(P::Rid::cam_set_mode, R.ds_word(P::ds::bout_player_camera_mode));
 
     At at = At::loop_head;
     while (at != At::end) {

@@ -110,7 +110,7 @@ void bout_statistics_panel() {  // 113B:107E
     R.call_far(P::Rid::rtl_strcat, title, number);
     R.call_far(P::Rid::rtl_strcat, title, P::ds::bout_stats_title_b);
     R.block(1);
-    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_rounds_per_fight), number, uint16_t(10));
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), number, uint16_t(10));
     R.call_far(P::Rid::rtl_strcat, title, number);
     R.block(3);
     R.call_far(P::Rid::game_print_centered, title, uint16_t(inset_y(R) + 10), R.ds_word(P::ds::bout_colour_text));

@@ -144,7 +144,7 @@ void bout_draw_panel_numbers() {  // 113B:2ED0
         for (uint16_t i = 0; i < 3; ++i) R.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
     }
     R.block(6);
-    int32_t left = int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
+    int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
     if (left < 0) left = 0;
     R.block(8);
     int16_t minutes = left >= 3 * MINUTE ? 3 : left >= 2 * MINUTE ? 2 : left >= MINUTE ? 1 : 0;

@@ -40,7 +40,7 @@ void cam_projection_tables() {  // 2452:0AC4
     R.block(4);
     const bool from_player = R.ds_word(P::ds::view_from_player) != 0;
     const bool from_opponent = R.ds_word(P::ds::view_from_opponent) != 0;
-    if (R.ds_word(P::ds::draw3d_width_detail) == 2) {
+    if (R.ds_word(P::ds::head_detail) == 2) {
         if (!from_player) numerator(R, P::ds::size_object_player, P::ds::source_object_player);
         R.block(2);
         if (!from_opponent) numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);

@@ -60,7 +60,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
     const bool player = side == 0;
     R.block(4);
     if (!own_eyes) {
-        if (R.ds_word(P::ds::draw3d_width_detail) == 2)
+        if (R.ds_word(P::ds::head_detail) == 2)
             set(W_OBJECT, player ? P::ds::size_object_player : P::ds::size_object_opponent, 13);
         else
             R.set_ds_word(uint16_t(P::ds::object_width + side), width(R, P::ds::size_object_fixed, joints, 13));
@@ -120,7 +120,7 @@ void draw3d_sort_draw_list() {  // 1C47:0054
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t depth = R.local_addr(-24);
     R.block(5);
-    if (R.ds_word(P::ds::draw3d_body_detail) == 0 && R.ds_word(P::ds::draw3d_width_detail) == 0) {
+    if (R.ds_word(P::ds::draw3d_body_detail) == 0 && R.ds_word(P::ds::head_detail) == 0) {
         R.pop_regs(Reg::DI, Reg::SI);
         return R.leave_ret_far();
     }

@@ -18,9 +18,9 @@ struct Vga {
         static constexpr uint16_t opt_no_sound_word = 0x00D5;  // third-word value: no sound
         static constexpr uint16_t driver_param = 0x0160;
         static constexpr uint16_t driver_name = 0x0164;
-        static constexpr uint16_t driver_table = 0x01AA;
+        static constexpr uint16_t driver_table = 0x01AA;   // near pointers; also the pre-fight's sound name prefixes
         static constexpr uint16_t memory_table = 0x01B6;
-        static constexpr uint16_t disk_set_index = 0x01C2;
+        static constexpr uint16_t disk_set_index = 0x01C2; // word
         static constexpr uint16_t memory_mode_a = 0x6818;
         static constexpr uint16_t memory_mode_b = 0x681C;
         static constexpr uint16_t debug_switch = 0x68FC;
@@ -173,7 +173,6 @@ struct Vga {
         // Text printing: the current text state's segment (its state at offset 0).
         static constexpr uint16_t text_state_seg = 0x7198;
         // Music and effects (the song buffer and the disk set are game_main's).
-        static constexpr uint16_t phrase_screen_up = 0x0162;       // gates the effects
         static constexpr uint16_t current_song = 0x0174;           // -1 after a stop
         static constexpr uint16_t effect_names = 0x0176;           // 24 near pointers
         static constexpr uint16_t disk_table_a = 0x01C4;           // 2 disk numbers: songs
@@ -188,7 +187,7 @@ struct Vga {
         static constexpr uint16_t effect_sequence_name = 0x047D;   // base names of the sound data files
         static constexpr uint16_t effect_instrument_name = 0x0483;
         static constexpr uint16_t song_instrument_name = 0x0489;
-        static constexpr uint16_t sample_file_name = 0x048F;
+        static constexpr uint16_t sample_archive_name = 0x048F; // the sample archive's base name
         static constexpr uint16_t effects_on = 0x08E4;
         static constexpr uint16_t song_entry = 0x8734;             // far pointers, offset then segment
         static constexpr uint16_t effect_sequences = 0x8738;
@@ -363,7 +362,7 @@ struct Vga {
         static constexpr uint16_t effects_label = 0x0EA8;
         static constexpr uint16_t music_label = 0x0EB2;
         static constexpr uint16_t state_words = 0x01A6;          // 2 near pointers: off, on
-        static constexpr uint16_t delete_question = 0x08E6;
+        static constexpr uint16_t delete_question = 0x08E6; // text; also the bout's stop question
         static constexpr uint16_t career_buffer = 0x0BCE;        // far pointer, 0:0 when none
         static constexpr uint16_t career_selection = 0x0BD6;
         static constexpr uint16_t block_page_header = 0x71E8;    // formats and heading of the block page
@@ -514,14 +513,11 @@ struct Vga {
         static constexpr uint16_t model_face_tables = 0x5F5E;        //   DS offsets of the frame tables,
         static constexpr uint16_t model_vertex_counts = 0x5F7E;      //   of the face lists, the vertex
         static constexpr uint16_t model_face_counts = 0x5F9E;        //   and the face counts
-        static constexpr uint16_t boxer_profiles = 0x5E0C;           // BoxerProfile, 102 bytes a side
         static constexpr uint16_t figure_param_table = 0x6846;       // eight words
         static constexpr uint16_t detail_level = 0x92D6;             // word, 0..6
         static constexpr uint16_t auto_detail = 0x9E8E;              // word
-        static constexpr uint16_t head_detail = 0x5F36;              // word; the four detail words after it:
-        static constexpr uint16_t figure_detail = 0x5F38;
-        static constexpr uint16_t object_detail = 0x5F3A;
-        static constexpr uint16_t detail_enabled = 0x5F3C;
+        static constexpr uint16_t head_detail = 0x5F36;    // word; the four detail words start here
+        static constexpr uint16_t object_detail = 0x5F3A;  // word; also the ring's detail
         static constexpr uint16_t draw_detail = 0xA896;              // word
         static constexpr uint16_t draw3d_shoulders_off = 0xC89E;     // word
         static constexpr uint16_t screen_redraw = 0x92FC;            // word
@@ -636,7 +632,7 @@ struct Vga {
         static constexpr uint16_t ui_caption = 0x0FAE;          // text of the caption box
         static constexpr uint16_t palette_archive_name = 0x67C6;  // text
         static constexpr uint16_t palette_names = 0x67D2;       // near pointers to entry names, by palette
-        static constexpr uint16_t overlay_number = 0x08BE;      // view background to load
+        static constexpr uint16_t overlay_number = 0x08BE; // view background to load: the row of the backdrop table
         static constexpr uint16_t overlay_names = 0x680E;       // near pointers to file names, by number
         static constexpr uint16_t overlay_entry_name = 0x6808;  // text: the picture's entry name
         static constexpr uint16_t band_phase = 0xB100;          // fight phase, picks the band lines
@@ -644,11 +640,10 @@ struct Vga {
         // Front module: pictures, boxer files, disk prompt, menus, options, calibration.
         static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted
         static constexpr uint16_t demo_file_absent = 0x08AA;
-        static constexpr uint16_t fight_kind = 0x08BA;
-        static constexpr uint16_t control_selector_0 = 0x08D6;     // 1, 2 joysticks, 3 left keys, 4 keypad,
-        static constexpr uint16_t control_selector_1 = 0x08D8;     //   5 computer
+        static constexpr uint16_t fight_kind = 0x08BA;     // 0 main-menu fight, 1 or 2 career fights
+        static constexpr uint16_t control_selector_1 = 0x08D8; // the opponent's word of control_selectors
         static constexpr uint16_t joystick_in_use = 0x08DA;
-        static constexpr uint16_t option_weight_units = 0x08DC;    // the options file's four words
+        static constexpr uint16_t option_weight_units = 0x08DC; // 1: metric; first of the options file's four words
         static constexpr uint16_t option_rounds = 0x08DE;
         static constexpr uint16_t option_round_length = 0x08E0;
         static constexpr uint16_t option_fight = 0x08E2;
@@ -673,7 +668,7 @@ struct Vga {
         static constexpr uint16_t main_menu_screen = 0x12FE;
         static constexpr uint16_t options_screen = 0x17D0;
         static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
-        static constexpr uint16_t rounds_per_bout = 0x5EDC;
+        static constexpr uint16_t rounds_per_bout = 0x5EDC; // word
         static constexpr uint16_t front_text_colour = 0x676A;
         static constexpr uint16_t options_value_background = 0x678E;
         static constexpr uint16_t options_title_colour = 0x6792;
@@ -752,7 +747,6 @@ struct Vga {
         static constexpr uint16_t saved_demo_flag = 0x8E76;
         static constexpr uint16_t player_boxer = 0xBA12;           // BoxerRecord, 244 bytes each
         static constexpr uint16_t opponent_boxer = 0xBB06;
-        static constexpr uint16_t punch_records = 0x5D06;          // nine 16-byte records
         static constexpr uint16_t player_stats = 0xA488;           // BoxerFightStats, 116 bytes each
         static constexpr uint16_t fixed_weights = 0xB0FA;          // option word
         static constexpr uint16_t player_frame_wanted = 0xB136;
@@ -784,11 +778,9 @@ struct Vga {
         static constexpr uint16_t winner = 0xD208;
         static constexpr uint16_t player_judges = 0xB0DE;
         static constexpr uint16_t opponent_judges = 0xB0E0;
-        static constexpr uint16_t rounds_in_fight = 0x5EDC;
-        static constexpr uint16_t round_end_time = 0x5ED8;         // dword
         static constexpr uint16_t fight_clock_released = 0xCD70;
         static constexpr uint16_t replay_start_time = 0x89F2;      // dword
-        static constexpr uint16_t profiles = 0x5E0C;               // BoxerProfile, 102 bytes each
+        static constexpr uint16_t profiles = 0x5E0C;       // BoxerProfile, 102 bytes a side
         static constexpr uint16_t mirror_words = 0xAEC4;           // two words
         static constexpr uint16_t phase8_mode = 0xC5EA;
         static constexpr uint16_t ai_punch_hold = 0x89F6;          // two bytes
@@ -796,14 +788,9 @@ struct Vga {
         static constexpr uint16_t ai_decision_counter = 0x89FA;    // two words
         static constexpr uint16_t phase_number = 0xB100;
         static constexpr uint16_t ai_button_bits = 0x5F32;         // byte
-        static constexpr uint16_t ring_reference = 0x1EF4;         // Vec3
         // Animation tables, layer records and move sequences of the fight's data.
-        static constexpr uint16_t standing_animation = 0x556E;     // AnimationEntry
-        static constexpr uint16_t punch_animations = 0x559E;       // AnimationEntry table
-        static constexpr uint16_t stance_followups = 0x55E6;       // AnimationEntry table
         static constexpr uint16_t walk_animation_a = 0x561E;
         static constexpr uint16_t walk_animation_b = 0x5626;
-        static constexpr uint16_t marks = 0x5AAC;                  // two Vec3
         static constexpr uint16_t turn_back_player = 0x5AB8;       // two-step walk-back
         static constexpr uint16_t walk_back_player = 0x5AC8;       // three-step walk-back
         static constexpr uint16_t turn_back_opponent = 0x5AE0;
@@ -870,7 +857,6 @@ struct Vga {
         static constexpr uint16_t round_ticks = 0xCF1C;
         static constexpr uint16_t blow_window = 0xCF1E;              // ten words
         static constexpr uint16_t fight_phase = 0xB100;
-        static constexpr uint16_t rounds_per_fight = 0x5EDC;
         static constexpr uint16_t replay_entry_time = 0x89F2;        // dword
         static constexpr uint16_t control_time = 0xCC58;             // dword
         static constexpr uint16_t fight_frame_ticks = 0x9314;       // the ticks of the last fight tick
@@ -891,9 +877,9 @@ struct Vga {
         static constexpr uint16_t mirror_direction = 0x5EF4;         // words by direction number
         // AnimEntry records (8 bytes each) in the directory tables.
         static constexpr uint16_t arena_entries = 0x556E;            // entry 0: the standing animation
-        static constexpr uint16_t standing_anim = 0x556E;
-        static constexpr uint16_t punch_anims = 0x559E;
-        static constexpr uint16_t contact_anims = 0x55E6;
+        static constexpr uint16_t standing_anim = 0x556E;  // AnimationEntry: entry 0 of arena_entries
+        static constexpr uint16_t punch_anims = 0x559E;    // AnimationEntry table
+        static constexpr uint16_t contact_anims = 0x55E6;  // AnimationEntry table
         static constexpr uint16_t walk_in_anim = 0x562E;
         static constexpr uint16_t fight_anims = 0x5646;
         static constexpr uint16_t reaction_anims = 0x5786;
@@ -1067,9 +1053,8 @@ struct Vga {
         static constexpr uint16_t draw3d_extra_screen_joints = 0xC5EC;
         static constexpr uint16_t draw3d_extra_width = 0x92B0;
         static constexpr uint16_t draw3d_body_detail = 0xA896;
-        static constexpr uint16_t draw3d_trunk_style = 0x5F38;
-        static constexpr uint16_t draw3d_toe_discs = 0x5F3C;
-        static constexpr uint16_t draw3d_width_detail = 0x5F36;
+        static constexpr uint16_t draw3d_trunk_style = 0x5F38; // word
+        static constexpr uint16_t draw3d_toe_discs = 0x5F3C; // word; also the detail switch
         static constexpr uint16_t draw3d_foot_colour = 0x685E;
         static constexpr uint16_t alt_colour_mode = 0x6816;
         static constexpr uint16_t alt_buffer_mode = 0x6818;
@@ -1096,7 +1081,6 @@ struct Vga {
         static constexpr uint16_t draw3d_ring_top_colour = 0x686A;
         static constexpr uint16_t draw3d_ring_side_colour = 0x6874;
         static constexpr uint16_t draw3d_ring_far_sides = 0x5848;     // [zone x][zone z][side]
-        static constexpr uint16_t draw3d_ring_detail = 0x5F3A;
         static constexpr uint16_t draw3d_post_width_scale = 0xABC8;   // dword
         static constexpr uint16_t draw3d_overlay_picture = 0xC816;
         static constexpr uint16_t cam_slots = 0x6082;                 // 16 CameraSlot, 26 bytes each
@@ -1147,19 +1131,16 @@ struct Vga {
         // Bouts and their presentation.
         static constexpr uint16_t bout_view_inset_x = 0x08AC;       // the 3D view's inset from the sides
         static constexpr uint16_t bout_view_inset_y = 0x08AE;       // and from the top
-        static constexpr uint16_t bout_fight_kind = 0x08BA;         // 0 main-menu fight, 1 or 2 career fights
-        static constexpr uint16_t bout_signal_pictures_on = 0x08BC; // lets the round-end signal show pictures
+        static constexpr uint16_t bout_signal_pictures_on = 0x08BC; // 1 while a round's screen shows: round-end pictures on
         static constexpr uint16_t bout_grid_x = 0x08C0;             // 3 words: the grid's column x
         static constexpr uint16_t bout_grid_y = 0x08C6;             // 3 words: the grid's row y
-        static constexpr uint16_t bout_selected_camera = 0x08CC;
+        static constexpr uint16_t bout_selected_camera = 0x08CC; // word: the camera the keys chose
         static constexpr uint16_t bout_grid_refresh = 0x08CE;       // grid cell re-rendered next, 0 to 8
         static constexpr uint16_t bout_saved_view_size = 0x08D0;    // saved at the end of a round
         static constexpr uint16_t bout_saved_camera = 0x08D2;
         static constexpr uint16_t bout_saved_view_buffer = 0x08D4;
         static constexpr uint16_t bout_inset_x_table = 0x0AF8;      // words by view size level
         static constexpr uint16_t bout_inset_y_table = 0x0B00;
-        static constexpr uint16_t bout_round_time_limit = 0x5ED8;   // 32-bit
-        static constexpr uint16_t bout_rounds_per_fight = 0x5EDC;
         static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
         static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
         static constexpr uint16_t bout_colour_panel = 0x6766;
@@ -1196,7 +1177,7 @@ struct Vga {
         static constexpr uint16_t bout_round_words = 0x66B2;        // near pointers by round 0 to 3
         static constexpr uint16_t bout_round_suffix = 0x66AE;
         static constexpr uint16_t bout_announce_time_text = 0x8EA0; // 5 bytes: m:ss
-        static constexpr uint16_t bout_sample_file_name = 0xCEA4;
+        static constexpr uint16_t sample_file_name = 0xCEA4; // the fight's sample file name, composed by the pre-fight
         static constexpr uint16_t bout_fight_sound_bank = 0x92F8;   // far pointer
         // Pictures over the presentation scene.
         static constexpr uint16_t overlay_sprite_file = 0xA44A;      // far pointer: picture slot 13, 0:0 when empty
@@ -1215,10 +1196,6 @@ struct Vga {
         static constexpr uint16_t pre_fight_weight_1 = 0xA3A6;
         static constexpr uint16_t pre_fight_song_name = 0x65E6;      // near pointer
         static constexpr uint16_t pre_fight_sample_suffix = 0x65E8;  // near pointer
-        static constexpr uint16_t pre_fight_sound_prefixes = 0x01AA; // near pointers
-        static constexpr uint16_t pre_fight_disk_set = 0x01C2;
-        static constexpr uint16_t pre_fight_disks_a = 0x01C4;        // words by disk set
-        static constexpr uint16_t pre_fight_disks_b = 0x01C8;
         static constexpr uint16_t pre_fight_intro_bank = 0xCEFE;     // far pointers
         static constexpr uint16_t pre_fight_intro_sequences = 0xCED2;
         static constexpr uint16_t pre_fight_intro_sequence = 0xCBF4;
@@ -1258,8 +1235,6 @@ struct Vga {
         static constexpr uint16_t bout_clock_hold = 0x6234;            // word: non-zero holds the fight clock
         static constexpr uint16_t bout_replay_picture = 0xC77C;        // far pointer: replay panel picture
         static constexpr uint16_t bout_settings_picture = 0xC794;      // far pointer: settings panel picture
-        static constexpr uint16_t bout_stop_question = 0x08E6;         // text: the stop entry's question
-        static constexpr uint16_t bout_control_selectors = 0x08D6;     // 2 words, one a boxer; 5 = computer
         static constexpr uint16_t bout_menu_screen = 0x10DC;           // WidgetScreen of the in-fight menu
         static constexpr uint16_t bout_menu_screen_grid = 0x1166;      // the same with the multi-view grid on
         static constexpr uint16_t bout_final_shown = 0xAD92;           // word: 1 once the final panel was shown
@@ -1268,7 +1243,6 @@ struct Vga {
         static constexpr uint16_t bout_multi_view = 0xCF48;            // word: the multi-view grid is on
         static constexpr uint16_t bout_both_computer = 0xD1BA;         // word: 1 when both boxers are computer-driven
         static constexpr uint16_t bout_winner = 0xD208;                // word: the winning boxer
-        static constexpr uint16_t bout_chosen_camera = 0x08CC;         // word: the camera the keys chose
         static constexpr uint16_t bout_views_screen = 0x152E;          // WidgetScreen of the camera views panel
         static constexpr uint16_t bout_views_picture = 0xC788;         // far pointer: camera views panel picture
         static constexpr uint16_t bout_colour_panel_edge = 0x6768;      // colour word: the strip's edges and studs
@@ -1288,7 +1262,6 @@ struct Vga {
         static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size
         // The result text screen after a bout.
         static constexpr uint16_t show_side_0_number = 0xA321;        // byte: side 0's number in the ranking
-        static constexpr uint16_t show_backdrop_row = 0x08BE;         // word: row of the backdrop table
         static constexpr uint16_t show_backdrops = 0x6498;            // rows of 4 image numbers of picture 18
         static constexpr uint16_t show_frame_images = 0x961C;         // far pointers: images of picture 17
         static constexpr uint16_t show_backdrop_images = 0xD1BE;      // far pointers: images of picture 18
@@ -1324,15 +1297,13 @@ struct Vga {
         static constexpr uint16_t bout_stats_row_texts = 0x0A4E;       // 7 near pointers: row labels
         static constexpr uint16_t bout_stats_heading_texts = 0x0A5C;   // 2 near pointers: section headings
         static constexpr uint16_t bout_opponent_stats = 0xA4FC;        // BoxerFightStats of the opponent
-        static constexpr uint16_t bout_player_camera_mode = 0x08B2;    // word: camera mode the next fight begins with
+        static constexpr uint16_t bout_player_camera_mode = 0x08B2; // word: the next fight's camera mode, for its set-up
         static constexpr uint16_t bout_editor_screen = 0x14A6;         // WidgetScreen of the camera editor
         static constexpr uint16_t bout_editor_picture = 0xC784;        // far pointer: camera editor picture
         // The bout driver.
         static constexpr uint16_t bout_decided = 0xCF0C;             // word: the last round ended or a stoppage
-        static constexpr uint16_t bout_fight_screen_up = 0x08BC;     // word: 1 while a round's fight screen shows
         static constexpr uint16_t bout_round_card = 0x9E8C;          // word: frames draw the coming round's card
         static constexpr uint16_t bout_timer_hold = 0x6924;          // word: 1 holds the timer's count (Ctrl+F)
-        static constexpr uint16_t bout_saved_camera_mode = 0x08B2;   // word: handed to the camera at set-up
         static constexpr uint16_t bout_scene_update = 0x9E8E;        // word: handed to the scene at set-up
         static constexpr uint16_t bout_fight_panel_picture = 0xA570; // far pointer: run-length panel picture
 
@@ -1350,14 +1321,12 @@ struct Vga {
         static constexpr uint16_t career_late = 0x0BDC;
         static constexpr uint16_t roster_notice = 0x0CB8;        // notice texts
         static constexpr uint16_t name_taken_notice = 0x0E76;
-        static constexpr uint16_t bout_kind = 0x08BA;
         static constexpr uint16_t attribute_amounts = 0x8750;    // 4 bytes: first, second, third attribute, level
         static constexpr uint16_t attribute_gains = 0x8754;      // 4 bytes, the same order
         static constexpr uint16_t balance_order = 0x0E8C;        // entries of 3 offsets into the work copy
         static constexpr uint16_t stat_bar_colour = 0x676E;      // colour words of the boxer panel
         static constexpr uint16_t gain_bar_colour = 0x6770;
         static constexpr uint16_t panel_text_colour = 0x676A;
-        static constexpr uint16_t units_option = 0x08DC;         // 1: metric
         static constexpr uint16_t weight_limits = 0x0B86;        // 4 bytes, pounds
         static constexpr uint16_t class_texts = 0x0B9E;          // 5 near pointers
         static constexpr uint16_t flip_texts = 0x0BA8;           // 2 near pointers
@@ -1366,11 +1335,9 @@ struct Vga {
         static constexpr uint16_t inch_mark = 0x0C1B;
         static constexpr uint16_t metric_weight_unit = 0x0C1D;
         static constexpr uint16_t pound_unit = 0x0C21;
-        static constexpr uint16_t control_selector = 0x08D6;     // 2 words
         static constexpr uint16_t saved_control_0 = 0xCEFC;
         static constexpr uint16_t saved_control_1 = 0xCF52;
         static constexpr uint16_t saved_round_time = 0x8758;     // 32-bit
-        static constexpr uint16_t fight_rounds = 0x5EDC;
         static constexpr uint16_t saved_fight_rounds = 0x874E;
         static constexpr uint16_t boxer_model_0 = 0x1009;        // bytes
         static constexpr uint16_t boxer_model_1 = 0x1091;
@@ -1417,7 +1384,6 @@ struct Vga {
         static constexpr uint16_t computer_label_x = 0x0D86;
         static constexpr uint16_t player_label_x = 0x0D88;
         static constexpr uint16_t no_career_text = 0x0B8C;
-        static constexpr uint16_t side_fight_block = 0x5E0C;     // 102 bytes a side
         static constexpr uint16_t preview_buffer_right = 0x92B2; // far pointer
         static constexpr uint16_t few_boxers_notice = 0x0D57;
         static constexpr uint16_t picture_3_items = 0x92E2;      // far pointers the picture loader fills

@@ -247,7 +247,7 @@ void show_announcements() {  // 2717:14C4
         pose(R, winner);
     }
     R.block(4);
-    if (R.ds_word(P::ds::bout_fight_kind) == 2 && R.ds_word(P::ds::bout_fight_winner) == 0) {
+    if (R.ds_word(P::ds::fight_kind) == 2 && R.ds_word(P::ds::bout_fight_winner) == 0) {
         R.call_far(P::Rid::show_clear_text_band);
         R.block(3);
         bool first = R.ds_byte(uint16_t(P::ds::bout_boxer_profiles + 0x1D)) == 1;
@@ -261,9 +261,9 @@ void show_announcements() {  // 2717:14C4
     uint16_t sound = R.ds_word(P::ds::sound_setting);
     if (sound != 3 && sound != 6) {
         R.block(3);
-        R.call_far(P::Rid::front_load_file_or_prompt, P::ds::bout_sample_file_name,
+        R.call_far(P::Rid::front_load_file_or_prompt, P::ds::sample_file_name,
                    R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index))));
-        R.call_far(P::Rid::sys_load_file_into, P::ds::bout_sample_file_name, R.ds_far(P::ds::sample_buffer));
+        R.call_far(P::Rid::sys_load_file_into, P::ds::sample_file_name, R.ds_far(P::ds::sample_buffer));
         R.block(2);
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
         R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));

@@ -179,7 +179,7 @@ bool presentation(Here<P>& R) {
     uint16_t sound = R.ds_word(ds::sound_setting);
     if (sound != SOUND_NO_SAMPLES && sound != SOUND_NONE) {
         R.block(6);
-        uint16_t disk = R.ds_word(uint16_t(ds::pre_fight_disks_b + 2 * R.ds_word(ds::pre_fight_disk_set)));
+        uint16_t disk = R.ds_word(uint16_t(ds::disk_table_b + 2 * R.ds_word(ds::disk_set_index)));
         R.call_far(P::Rid::front_load_file_or_prompt, R.ds_word(ds::pre_fight_song_name), disk);
         R.block(2);
         R.call_far(P::Rid::sys_load_file_into, R.ds_word(ds::pre_fight_song_name), R.ds_far(ds::song_buffer));
@@ -267,9 +267,9 @@ void show_pre_fight_sequence() {  // 2717:079C
     if (sound != SOUND_NONE) {
         uint16_t name = R.local_addr(L_TEXT);
         R.block(4);
-        R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::pre_fight_sound_prefixes + (sound == 0 ? 0 : 10))));
+        R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::driver_table + (sound == 0 ? 0 : 10))));
         R.call_far(P::Rid::rtl_strcat, name, R.ds_word(ds::pre_fight_sample_suffix));
-        R.call_far(P::Rid::rtl_strcpy, ds::bout_sample_file_name, name);
+        R.call_far(P::Rid::rtl_strcpy, ds::sample_file_name, name);
         R.call_far(P::Rid::snd_load_instrument_file, ds::pre_fight_intro_bank_name);
         R.block(2);
         R.set_ds_far(ds::pre_fight_intro_bank, dx_ax_far());
@@ -282,7 +282,7 @@ void show_pre_fight_sequence() {  // 2717:079C
             R.block(2);
             R.set_ds_far(ds::pre_fight_effect_buffer, dx_ax_far());
             R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name,
-                       R.ds_word(uint16_t(ds::pre_fight_sound_prefixes + (sound == 1 ? 2 : 10))));
+                       R.ds_word(uint16_t(ds::driver_table + (sound == 1 ? 2 : 10))));
             R.call_far(P::Rid::rtl_strcat, ds::pre_fight_effect_file_name, ds::pre_fight_effect_suffix);
             R.block(2);
             R.set_ds_word(ds::pre_fight_effect_buffer_set, 0);
@@ -323,9 +323,9 @@ void show_pre_fight_sequence() {  // 2717:079C
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_sequences));
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_bank));
             R.block(6);
-            uint16_t disk = R.ds_word(uint16_t(ds::pre_fight_disks_a + 2 * R.ds_word(ds::pre_fight_disk_set)));
-            R.call_far(P::Rid::front_load_file_or_prompt, ds::bout_sample_file_name, disk);
-            R.call_far(P::Rid::sys_load_file_into, ds::bout_sample_file_name, R.ds_far(ds::sample_buffer));
+            uint16_t disk = R.ds_word(uint16_t(ds::disk_table_a + 2 * R.ds_word(ds::disk_set_index)));
+            R.call_far(P::Rid::front_load_file_or_prompt, ds::sample_file_name, disk);
+            R.call_far(P::Rid::sys_load_file_into, ds::sample_file_name, R.ds_far(ds::sample_buffer));
             R.block(2);
             R.set_ds_far(ds::sample_buffer, dx_ax_far());
             R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::sample_buffer));

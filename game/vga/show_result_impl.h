@@ -53,7 +53,7 @@ void phrase_line(Here<P>& R, uint16_t table, uint16_t r, uint16_t y) {
 template <class P>
 void result_lines(Here<P>& R) {
     R.block(4);
-    uint16_t kind = R.ds_word(P::ds::bout_kind), winner = R.ds_word(P::ds::bout_winner);
+    uint16_t kind = R.ds_word(P::ds::fight_kind), winner = R.ds_word(P::ds::bout_winner);
     if (kind == 2 && winner == 0) {
         R.block(2);
         text_line(R, R.ds_byte(P::ds::show_side_0_number) == 1 ? P::ds::show_top_won_again : P::ds::show_top_won,
@@ -129,7 +129,7 @@ Far image(Here<P>& R, uint16_t table, uint16_t n) {
 template <class P>
 void backdrop(Here<P>& R) {
     R.block(4);
-    uint16_t row = uint16_t(P::ds::show_backdrops + 8 * R.ds_word(P::ds::show_backdrop_row));
+    uint16_t row = uint16_t(P::ds::show_backdrops + 8 * R.ds_word(P::ds::overlay_number));
     Far first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
     R.call_far(P::Rid::gfx_draw_bitmap_fast, first);
     first = image(R, P::ds::show_backdrop_images, R.ds_word(row));

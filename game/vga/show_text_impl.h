@@ -162,12 +162,12 @@ void show_print_number_lines() {  // 2717:1CBE
     R.enter(54);  // line -40, minutes -42, minutes text -48, rounds text -54
     uint16_t line = R.local_addr(-40), minutes_text = R.local_addr(-48), rounds_text = R.local_addr(-54);
     R.block(4);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(P::ds::bout_round_time_limit), uint32_t(60000));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(P::ds::round_time_limit), uint32_t(60000));
     R.block(2);
     R.set_local(-42, cpu_regs.AX);
     R.call_far(P::Rid::rtl_itoa, R.local(-42), minutes_text, uint16_t(10));
     R.block(3);
-    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_rounds_per_fight), rounds_text, uint16_t(10));
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), rounds_text, uint16_t(10));
     R.block(2);
     R.call_far(P::Rid::rtl_strcpy, line, rounds_text);
     R.block(2);
@@ -179,7 +179,7 @@ void show_print_number_lines() {  // 2717:1CBE
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_presentation_text_state));
     R.block(4);
-    uint16_t kind = R.ds_word(P::ds::bout_fight_kind);
+    uint16_t kind = R.ds_word(P::ds::fight_kind);
     uint16_t heading = P::ds::bout_heading_texts[kind == 0 ? 0 : kind == 1 ? 1 : 2];
     const uint16_t heading_colour = P::ds::bout_colour_heading;
     const uint16_t lines[5][3] = {
