@@ -49,8 +49,8 @@ void career_screen_sequence() {  // 1519:000C
     R.set_ds_dword(P::ds::saved_round_time, R.ds_dword(P::ds::round_time_limit));
     R.set_ds_word(P::ds::saved_fight_rounds, R.ds_word(P::ds::rounds_per_bout));
     R.set_ds_dword(P::ds::round_time_limit, CAREER_ROUND_TIME);
-    R.set_ds_word(P::ds::saved_control_0, R.ds_word(P::ds::control_selectors));
-    R.set_ds_word(P::ds::saved_control_1, R.ds_word(uint16_t(P::ds::control_selectors + 2)));
+    R.set_ds_word(P::ds::demo_saved_selector_0, R.ds_word(P::ds::control_selectors));
+    R.set_ds_word(P::ds::demo_saved_selector_1, R.ds_word(uint16_t(P::ds::control_selectors + 2)));
     if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::control_selectors, PLAYER);
     R.set_ds_word(uint16_t(P::ds::control_selectors + 2), COMPUTER);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(1));
@@ -92,8 +92,8 @@ void career_screen_sequence() {  // 1519:000C
     R.block(12);
     R.set_ds_dword(P::ds::round_time_limit, R.ds_dword(P::ds::saved_round_time));
     R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::saved_fight_rounds));
-    R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::saved_control_0));
-    R.set_ds_word(uint16_t(P::ds::control_selectors + 2), R.ds_word(P::ds::saved_control_1));
+    R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::demo_saved_selector_0));
+    R.set_ds_word(uint16_t(P::ds::control_selectors + 2), R.ds_word(P::ds::demo_saved_selector_1));
     if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
     R.block(2);
     if (R.ds_word(uint16_t(P::ds::control_selectors + 2)) != COMPUTER)

@@ -20,7 +20,7 @@ void no_career(Here<P>& R) {
     R.block(6);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(3), int16_t(140), int16_t(153), int16_t(56), uint16_t(0));
     R.block(3);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::panel_text_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::no_career_text, int16_t(10), int16_t(150));
 }
@@ -79,7 +79,7 @@ void career_print_control_name() {  // 1519:1EA6
     R.call_far(P::Rid::career_is_computer_boxer, side);
     bool computer = cpu_regs.AX != 0;
     R.block(3);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::panel_text_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(4);
     uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
     uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;

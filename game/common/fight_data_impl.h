@@ -176,7 +176,7 @@ void fight_load_common_data() {  // 1EB6:3A46
     const Far standing = R.ds_far(P::ds::standing_frames);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
     const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
-    for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::reaction_record_count)); r++) {
+    for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::largest_condition)); r++) {
         R.block(8);
         const uint16_t q = uint16_t(records.off + uint16_t(int16_t(RECORD_SIZE) * r));
         for (int t = 0; t < 3; t++) {

@@ -53,7 +53,7 @@ void fight_boxer_stance_step() {  // 1EB6:264E
         }
     }
     R.block(3);
-    if (get(rec::move) != 0 || R.ds_word(P::ds::clock_halted) != 0) return R.leave_ret_far();
+    if (get(rec::move) != 0 || R.ds_word(P::ds::action_halted) != 0) return R.leave_ret_far();
     put(rec::stance, s);
     if (get(rec::followup_running) != 0 || s == 0) return R.leave_ret_far();
     R.block(4);

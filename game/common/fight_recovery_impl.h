@@ -83,7 +83,7 @@ void fight_boxer_recover() {  // 1EB6:2EE2
     R.block(8);
     uint16_t level = get(rec::condition);
     uint16_t f = R.ds_word(uint16_t(work + prof::scale_y));
-    uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::reach_addend));
+    uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::head_rest_height));
     put(rec::reach_base, fixmul(R, rb, f));
     put(rec::reach_right, fixmul(R, R.ds_word(uint16_t(P::ds::reach_right_table + 2 * level)), f));
     put(rec::reach_left, fixmul(R, R.ds_word(uint16_t(P::ds::reach_left_table + 2 * level)), f));
@@ -114,7 +114,7 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
     put(rec::punch_record, punch);
     put(rec::punch_word_a, 0);
     bool staged = R.ds_word(P::ds::phase_still) != 0;
-    if (!staged && R.ds_word(P::ds::fixed_weights) == 0) {
+    if (!staged && R.ds_word(P::ds::option_off_flag) == 0) {
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
         uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);

@@ -40,7 +40,7 @@ void scene_set_projection() {  // 237B:09C4
         R.set_ds_word(P::ds::head_detail, r.head);
         R.set_ds_word(P::ds::draw3d_trunk_style, r.figure);
         R.set_ds_word(P::ds::object_detail, r.object);
-        R.set_ds_word(P::ds::draw_detail, r.draw);
+        R.set_ds_word(P::ds::draw3d_body_detail, r.draw);
         R.set_ds_word(P::ds::draw3d_toe_discs, 1);
         R.set_ds_word(P::ds::draw3d_shoulders_off, r.shoulders_off);
     }

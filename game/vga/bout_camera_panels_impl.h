@@ -44,7 +44,7 @@ uint16_t run_passes(Here<P>& R, uint16_t close) {
 template <class P>
 void chosen_from_current(Here<P>& R) {
     R.block(4);
-    const uint16_t current = R.ds_word(P::ds::bout_current_camera);
+    const uint16_t current = R.ds_word(P::ds::current_camera);
     if (current != PLAYER_EYE && current != OPPONENT_EYE) R.set_ds_word(P::ds::bout_selected_camera, current);
 }
 
@@ -110,19 +110,19 @@ void bout_camera_options_panel() {  // 113B:1B5E
     while (running != 0) {
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.block(1);
-        R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::bout_view_buffer_held));
+        R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::view_surface_present));
         R.call_far(P::Rid::ui_press_widget, O_MODE, not_word(R, P::ds::camera_mode));
         R.block(1);
         R.call_far(P::Rid::ui_press_widget, O_GRID, R.ds_word(P::ds::bout_grid_mode));
         R.block(1);
         R.call_far(P::Rid::ui_press_widget, O_FOLLOW, R.ds_word(P::ds::cam_follow));
         R.block(3);
-        const uint16_t overview = R.ds_word(P::ds::bout_current_camera) == OVERVIEW_CAMERA ? 1 : 0;
+        const uint16_t overview = R.ds_word(P::ds::current_camera) == OVERVIEW_CAMERA ? 1 : 0;
         R.call_far(P::Rid::ui_enable_widget, O_BACKGROUND, overview);
         R.block(1);
-        R.call_far(P::Rid::ui_enable_widget, O_FOLLOW, R.ds_word(P::ds::bout_view_buffer_held));
+        R.call_far(P::Rid::ui_enable_widget, O_FOLLOW, R.ds_word(P::ds::view_surface_present));
         R.block(1);
-        R.call_far(P::Rid::ui_enable_widget, O_MODE, R.ds_word(P::ds::bout_view_buffer_held));
+        R.call_far(P::Rid::ui_enable_widget, O_MODE, R.ds_word(P::ds::view_surface_present));
         chosen_from_current(R);
         R.block(2);
         if (R.ds_word(P::ds::bout_grid_mode) != 0)
@@ -144,9 +144,9 @@ void bout_camera_options_panel() {  // 113B:1B5E
             R.set_ds_word(P::ds::bout_player_camera_mode, R.ds_word(P::ds::camera_mode));
             break;
         case O_BACKGROUND:
-            R.call_far(P::Rid::scene_prerender_background, not_word(R, P::ds::bout_view_buffer_held));
+            R.call_far(P::Rid::scene_prerender_background, not_word(R, P::ds::view_surface_present));
             R.block(2);
-            if (R.ds_word(P::ds::bout_view_buffer_held) != 0)
+            if (R.ds_word(P::ds::view_surface_present) != 0)
                 R.call_far(P::Rid::game_load_and_play_effect, BACKGROUND_EFFECT);
             R.call_far(P::Rid::cam_set_follow_offset, uint16_t(0));
             R.call_far(P::Rid::surf_select_screen);

@@ -221,10 +221,10 @@ void front_pause_box() {  // 113B:2A96
                uint16_t(128), uint16_t(45));
     R.block(4);
     R.call_far(P::Rid::game_print_centered, P::ds::pause_line_1, uint16_t(155),
-               R.ds_word(P::ds::box_outline_colour));
+               R.ds_word(P::ds::colour_frame));
     R.block(4);
     R.call_far(P::Rid::game_print_centered, P::ds::pause_line_2, uint16_t(170),
-               R.ds_word(P::ds::box_outline_colour));
+               R.ds_word(P::ds::colour_frame));
     R.block(1);
     R.call_far(P::Rid::input_shutdown);
     R.block(3);

@@ -21,8 +21,6 @@ struct Vga {
         static constexpr uint16_t driver_table = 0x01AA;   // near pointers; also the pre-fight's sound name prefixes
         static constexpr uint16_t memory_table = 0x01B6;
         static constexpr uint16_t disk_set_index = 0x01C2; // word
-        static constexpr uint16_t memory_mode_a = 0x6818;
-        static constexpr uint16_t memory_mode_b = 0x681C;
         static constexpr uint16_t debug_switch = 0x68FC;
         static constexpr uint16_t snd_driver_ptr = 0x81BA;     // far pointer, offset then segment
         static constexpr uint16_t sound_setting = 0xA7A6;
@@ -101,7 +99,7 @@ struct Vga {
         static constexpr uint16_t timer_pending_max = 0x691E;
         static constexpr uint16_t timer_pending = 0x6920;
         static constexpr uint16_t timer_busy = 0x6922;           // byte
-        static constexpr uint16_t timer_paused = 0x6924;         // byte
+        static constexpr uint16_t timer_paused = 0x6924;   // byte; the bout's Ctrl+F sets it as a word
         static constexpr uint16_t timer_callbacks = 0x6926;      // 5 far pointers and a terminator slot
         static constexpr uint16_t timer_callbacks_full_msg = 0x6942;
         static constexpr uint16_t mono_scroll_top = 0x70B6;      // byte
@@ -146,10 +144,8 @@ struct Vga {
         static constexpr uint16_t memory_message_head = 0x012B;
         static constexpr uint16_t memory_message_tail = 0x014C;
         static constexpr uint16_t scene_file_name = 0x0154;
-        static constexpr uint16_t main_text_style = 0x92F2;         // far pointers of the resident resources
-        static constexpr uint16_t digit_text_style = 0xC886;
         static constexpr uint16_t title_text_style = 0xC80A;
-        static constexpr uint16_t fourth_resource = 0xC810;
+        static constexpr uint16_t show_result_text_state = 0xC810; // far pointer: a resident text style, the result lines'
         static constexpr uint16_t song_buffer = 0xC6F8;             // far pointer: 350 paragraphs
         // Title sequence: bitmaps (far pointers) of pictures 11, 8 and 10, the text pages.
         static constexpr uint16_t title_bitmap = 0xB09A;            // run-length bitmap
@@ -160,8 +156,6 @@ struct Vga {
         static constexpr uint16_t page_background_a = 0xA6A6;
         static constexpr uint16_t page_background_b = 0xA6AA;
         static constexpr uint16_t title_line_y = 0x03AE;            // 5 words: y of lines 1 to 5
-        static constexpr uint16_t title_colour_first = 0x677A;      // colour word of line 1
-        static constexpr uint16_t title_colour_rest = 0x676A;       // colour word of lines 2 to 5
         static constexpr uint16_t title_page_lines[9][5] = {        // the strings of each page, 0 ends
             {0x01D4, 0x01E0, 0x01FA},         {0x0209, 0x021B, 0x0228},
             {0x0232, 0x0248, 0x0256, 0x0263}, {0x0270, 0x0286, 0x0295},
@@ -192,8 +186,6 @@ struct Vga {
         static constexpr uint16_t song_entry = 0x8734;             // far pointers, offset then segment
         static constexpr uint16_t effect_sequences = 0x8738;
         static constexpr uint16_t effect_handle = 0x873C;
-        static constexpr uint16_t bank0_name = 0x92B6;             // file name of sample bank 0
-        static constexpr uint16_t effect_instruments = 0x92F8;     // far pointer
         static constexpr uint16_t phase_still = 0x9754;            // non-zero outside a contest
         static constexpr uint16_t sample_buffer = 0xA2F0;          // far pointer
         static constexpr uint16_t sample_bank = 0xA2FE;            // bank in the effect buffer, 0 to 3
@@ -202,22 +194,14 @@ struct Vga {
         static constexpr uint16_t effect_buffer = 0xC882;          // far pointer
         static constexpr uint16_t announcement_effect = 0xCBF4;    // far pointer: effect 99
         static constexpr uint16_t effect_table = 0xCBF8;           // 24 far pointers
-        static constexpr uint16_t count_active = 0xCF0E;
-        static constexpr uint16_t count_step = 0xCF12;
         // Statistics panel: values shown, the cache of values drawn, colours, gauge.
         static constexpr uint16_t gauge_left = 0x01CC;             // marker x positions
         static constexpr uint16_t gauge_right = 0x01CE;
         static constexpr uint16_t gauge_bar_width = 0x01D0;        // middle bar drawn last
         static constexpr uint16_t gauge_bar_x = 0x01D2;
-        static constexpr uint16_t gauge_rail_colour = 0x676E;
-        static constexpr uint16_t bar_colour_endurance = 0x6772;
-        static constexpr uint16_t bar_colour_player = 0x6774;
-        static constexpr uint16_t bar_colour_opponent = 0x6776;
-        static constexpr uint16_t gauge_middle_colour = 0x6778;
-        static constexpr uint16_t bar_colour_medium = 0x678E;
+        static constexpr uint16_t bar_colour_endurance = 0x6772; // colour word; also the round clock and the counter
         static constexpr uint16_t bar_colour_short = 0x6790;
         static constexpr uint16_t bar_colour_alt = 0x6798;
-        static constexpr uint16_t bar_alt_switch = 0x6816;
         static constexpr uint16_t panel_player_health = 0x873E;
         static constexpr uint16_t panel_opponent_health = 0x8740;
         static constexpr uint16_t panel_player_stamina = 0x8742;
@@ -225,14 +209,13 @@ struct Vga {
         static constexpr uint16_t panel_opponent_stamina = 0x8746;
         static constexpr uint16_t panel_player_endurance = 0x8748;
         static constexpr uint16_t panel_opponent_endurance = 0x874A;
-        static constexpr uint16_t round_number = 0x9302;
         static constexpr uint16_t player_stamina = 0xC5E6;
         static constexpr uint16_t opponent_stamina = 0xC5E8;
         static constexpr uint16_t boxer_distance = 0xCF54;
         static constexpr uint16_t gauge_marker_left = 0xCF6E;      // far pointers to bitmaps
         static constexpr uint16_t gauge_marker_right = 0xCF72;
-        static constexpr uint16_t player_health = 0xCF90;
-        static constexpr uint16_t opponent_health = 0xCF92;
+        static constexpr uint16_t player_health = 0xCF90;  // the fight tick's copy, also read as the ring bounds
+        static constexpr uint16_t opponent_health = 0xCF92; // the fight tick's copy, also read as the ring bounds
         static constexpr uint16_t player_endurance = 0xD200;
         static constexpr uint16_t opponent_endurance = 0xD202;
 
@@ -352,8 +335,6 @@ struct Vga {
         static constexpr uint16_t box_message_line2 = 0x728A;
         static constexpr uint16_t box_pause_text = 0x8036;
         static constexpr uint16_t box_key_text = 0x8048;
-        static constexpr uint16_t box_fill_colour = 0x6766;      // colour words of the message frames
-        static constexpr uint16_t box_outline_colour = 0x678A;
         static constexpr uint16_t notice_screen = 0x1D72;        // WidgetScreen records of the dialogs
         static constexpr uint16_t question_screen = 0x1D4A;
         static constexpr uint16_t choice_screen = 0x1E54;
@@ -381,7 +362,6 @@ struct Vga {
         static constexpr uint16_t mod_colour_entry_name = 0x80C0;  // 4 characters
 
         // Screen buffers, screen objects, the per-frame redraw, palette fades.
-        static constexpr uint16_t paged_video = 0x6818;         // initial data: the paged mode
         static constexpr uint16_t flip_present = 0xA27C;
         static constexpr uint16_t buffer_parity = 0xA26E;       // 0 or 1
         static constexpr uint16_t full_redraw = 0xD1B0;         // 2 words by buffer_parity
@@ -397,9 +377,7 @@ struct Vga {
         static constexpr uint16_t view_aspect = 0xA28C;         // Q14
         static constexpr uint16_t view_geometry_changed = 0xCEB4;  // set when the view position or size is set
         static constexpr uint16_t current_offscreen_buffer = 0xC5DC;  // far pointer to a DrawContext
-        static constexpr uint16_t view_surface = 0xA584;        // far pointer to a DrawContext
-        static constexpr uint16_t view_surface_present = 0xB0DC;
-        static constexpr uint16_t overlay_loaded = 0xC816;      // cleared with the view surface
+        static constexpr uint16_t view_surface_present = 0xB0DC; // word: the 3D view has its surface
         static constexpr uint16_t present_rect = 0x675C;        // Rect
         static constexpr uint16_t align_shift = 0x68A2;         // low byte: the column grid's shift
         static constexpr uint16_t update_list = 0x93D8;         // 48 Rects
@@ -434,13 +412,8 @@ struct Vga {
         static constexpr uint16_t fade_step = 0x910E;
         static constexpr uint16_t fade_active = 0x932A;
         static constexpr uint16_t fade_countdown = 0xC814;
-        static constexpr uint16_t flash_enabled = 0xB0D8;       // no punch flash while 0
-        static constexpr uint16_t camera16_view = 0xA2BE;
-        static constexpr uint16_t camera17_view = 0xA2FA;
-        static constexpr uint16_t flash_register = 0x681E;
         static constexpr uint16_t model_colours = 0x6882;       // a word per object model
-        static constexpr uint16_t preview_colour_0 = 0xAD72;
-        static constexpr uint16_t preview_colour_1 = 0xAD8C;
+        static constexpr uint16_t preview_colour_0 = 0xAD72; // word; also colour R of the player
 
         // Game menus and the interface toolkit.
         static constexpr uint16_t ui_block_name = 0x0FC0;      // text: the interface buffer's block name
@@ -495,11 +468,11 @@ struct Vga {
         static constexpr uint16_t facing_scratch = 0x89FE;           // six words
         static constexpr uint16_t view_matrix = 0x9330;              // Matrix3Q14, world to camera
         static constexpr uint16_t camera_position = 0xA27E;          // Vec3
-        static constexpr uint16_t figure_words_init = 0x6860;        // words: player's, opponent's
-        static constexpr uint16_t player_figure_words = 0xA79E;      // word, paired with DS:ABC6
-        static constexpr uint16_t player_figure_words_b = 0xABC6;
-        static constexpr uint16_t opponent_figure_words = 0xA876;    // word, paired with DS:AD70
-        static constexpr uint16_t opponent_figure_words_b = 0xAD70;
+        static constexpr uint16_t figure_words_init = 0x6860; // words: player's, opponent's; also their colour Q
+        static constexpr uint16_t player_figure_words = 0xA79E; // word, paired with DS:ABC6; also toe colour 1
+        static constexpr uint16_t player_figure_words_b = 0xABC6; // word; also toe colour 0
+        static constexpr uint16_t opponent_figure_words = 0xA876; // word, paired with DS:AD70; also toe colour 1
+        static constexpr uint16_t opponent_figure_words_b = 0xAD70; // word; also toe colour 0
         static constexpr uint16_t cell_tilt_cos_upper = 0x8EAA;      // 32-bit values from here on:
         static constexpr uint16_t cell_tilt_sin_upper = 0x8EAE;      //   C1, S1, C2, S2
         static constexpr uint16_t cell_tilt_cos_lower = 0x8EB2;
@@ -515,10 +488,9 @@ struct Vga {
         static constexpr uint16_t model_face_counts = 0x5F9E;        //   and the face counts
         static constexpr uint16_t figure_param_table = 0x6846;       // eight words
         static constexpr uint16_t detail_level = 0x92D6;             // word, 0..6
-        static constexpr uint16_t auto_detail = 0x9E8E;              // word
+        static constexpr uint16_t auto_detail = 0x9E8E;    // word; also handed to the scene at set-up
         static constexpr uint16_t head_detail = 0x5F36;    // word; the four detail words start here
         static constexpr uint16_t object_detail = 0x5F3A;  // word; also the ring's detail
-        static constexpr uint16_t draw_detail = 0xA896;              // word
         static constexpr uint16_t draw3d_shoulders_off = 0xC89E;     // word
         static constexpr uint16_t screen_redraw = 0x92FC;            // word
         static constexpr uint16_t frame_times = 0x8A10;              // five words
@@ -529,14 +501,9 @@ struct Vga {
         static constexpr uint16_t camera_slots = 0x6082;             // 16 CameraSlot records of 26 bytes
         static constexpr uint16_t current_camera = 0xBD08;           // word
         static constexpr uint16_t camera_mode = 0xB0FC;              // word
-        static constexpr uint16_t view_changed = 0xCF9C;             // word
         static constexpr uint16_t model_names = 0x6062;              // 16 words: DS offsets of file names
         static constexpr uint16_t face_patterns_on = 0x681A;         // word
-        static constexpr uint16_t camera_heading = 0xCEF0;           // angle
-        static constexpr uint16_t camera_pitch = 0xA79C;             // angle
-        static constexpr uint16_t camera_turned = 0xAD98;            // word
-        static constexpr uint16_t head_tracking = 0xB0D8;            // word
-        static constexpr uint16_t player_eye_view = 0xA2BE;          // word
+        static constexpr uint16_t head_tracking = 0xB0D8;  // word; also view from a boxer, pose exclusion, punch flash
         static constexpr uint16_t eye_boxer_move = 0xA288;           // word
         static constexpr uint16_t player_head_heading = 0xA592;      // angles
         static constexpr uint16_t player_head_pitch = 0xA58C;
@@ -563,11 +530,6 @@ struct Vga {
         static constexpr uint16_t opponent_heading_changed = 0xA6B8; // word
         static constexpr uint16_t near_depth = 0x1EFA;               // word
         static constexpr uint16_t background_points = 0x5908;        // 28 Vec3
-        static constexpr uint16_t background_view_points = 0xA160;   // 28 Vec3
-        static constexpr uint16_t background_screen_points = 0x96D8; // 28 screen points
-        static constexpr uint16_t opponent_eye_view = 0xA2FA;        // word
-        static constexpr uint16_t player_view_points = 0xBC66;       // 24 Vec3, camera coordinates
-        static constexpr uint16_t opponent_view_points = 0xC660;
         static constexpr uint16_t player_screen_points = 0xBC02;     // 24 screen points
         static constexpr uint16_t opponent_screen_points = 0xC5EE;
         static constexpr uint16_t player_head_centre = 0x92CA;       // Vec3
@@ -586,7 +548,7 @@ struct Vga {
         static constexpr uint16_t opponent_depth_15_16 = 0xA2FC;
         static constexpr uint16_t opponent_depth_19_18 = 0xCF8E;
         static constexpr uint16_t opponent_depth_15_14 = 0xD1B4;
-        static constexpr uint16_t player_head_mirrored = 0xAEC4;     // word
+        static constexpr uint16_t player_head_mirrored = 0xAEC4; // a word per boxer: mirror copies
         static constexpr uint16_t opponent_head_mirrored = 0xAEC6;
         static constexpr uint16_t player_head_view_points = 0xABCC;  // up to 70 Vec3
         static constexpr uint16_t opponent_head_view_points = 0xAEC8;
@@ -599,7 +561,6 @@ struct Vga {
         static constexpr uint16_t view_clip_masks = 0x1EFC;          // 16 words
         static constexpr uint16_t projection_scale = 0xC704;         // angle words
         static constexpr uint16_t projection_scale_vertical = 0xC76E;
-        static constexpr uint16_t part_dirty_object = 0xC8A6;        // word, set by the head's drawer
         static constexpr uint16_t player_dimensions[10] = {0xCE6E, 0x96D4, 0xA476, 0xD214, 0xCD32,  // words of
                                                            0xA230, 0x92FE, 0xCF78, 0x9342, 0xCF94}; // the figure's
         static constexpr uint16_t opponent_dimensions[10] = {0xCE72, 0x96D6, 0xA47C, 0xD218, 0xCD4E,  // scale
@@ -621,9 +582,9 @@ struct Vga {
         static constexpr uint16_t ui_track_inner_colour = 0x6784;
         static constexpr uint16_t ui_track_outer_colour = 0x6788;
         static constexpr uint16_t ui_outline_colour = 0x678C;
-        static constexpr uint16_t ui_text_colour = 0x676A;      // entered text, caption text
+        static constexpr uint16_t ui_text_colour = 0x676A; // colour word: entered and caption text, title lines 2-5
         static constexpr uint16_t ui_caption_frame_colour = 0x676C;
-        static constexpr uint16_t ui_caret_colour = 0x676E;
+        static constexpr uint16_t ui_caret_colour = 0x676E; // colour word: caret, gauge rail, boxer panel bars
         static constexpr uint16_t ui_focus_first_repeat = 0x1ED6;
         static constexpr uint16_t ui_focus_step_x = 0x1ED8;     // 11 signed bytes by direction
         static constexpr uint16_t ui_focus_step_y = 0x1EE4;     // 11 signed bytes by direction
@@ -635,7 +596,6 @@ struct Vga {
         static constexpr uint16_t overlay_number = 0x08BE; // view background to load: the row of the backdrop table
         static constexpr uint16_t overlay_names = 0x680E;       // near pointers to file names, by number
         static constexpr uint16_t overlay_entry_name = 0x6808;  // text: the picture's entry name
-        static constexpr uint16_t band_phase = 0xB100;          // fight phase, picks the band lines
 
         // Front module: pictures, boxer files, disk prompt, menus, options, calibration.
         static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted
@@ -669,14 +629,12 @@ struct Vga {
         static constexpr uint16_t options_screen = 0x17D0;
         static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
         static constexpr uint16_t rounds_per_bout = 0x5EDC; // word
-        static constexpr uint16_t front_text_colour = 0x676A;
         static constexpr uint16_t options_value_background = 0x678E;
         static constexpr uint16_t options_title_colour = 0x6792;
         static constexpr uint16_t calibration_colour = 0x6794;
         static constexpr uint16_t selected_model_0 = 0xA31F;       // bytes
         static constexpr uint16_t selected_model_1 = 0xA3A7;
         static constexpr uint16_t picture_slots = 0xA416;          // 24 far pointers
-        static constexpr uint16_t options_background = 0xCD52;     // far pointer
         static constexpr uint16_t demo_saved_selector_0 = 0xCEFC;
         static constexpr uint16_t demo_saved_selector_1 = 0xCF52;
         // The picture slots' name lists and the far pointer tables they fill.
@@ -710,7 +668,7 @@ struct Vga {
         static constexpr uint16_t stream_ends = 0x8E3E;            // two far pointers: next write
         static constexpr uint16_t stream_counts = 0x8D82;          // two words
         static constexpr uint16_t demo_flag = 0xA286;
-        static constexpr uint16_t no_human_flag = 0xD1BA;
+        static constexpr uint16_t no_human_flag = 0xD1BA;  // word: 1 when both boxers are computer-driven
         static constexpr uint16_t replay_flag = 0xC89C;
         static constexpr uint16_t recording_flag = 0x6240;
         static constexpr uint16_t saved_recording_flag = 0x8E46;
@@ -718,23 +676,17 @@ struct Vga {
         static constexpr uint16_t command_period = 0x623A;
         static constexpr uint16_t time_step = 0x6238;
         static constexpr uint16_t sample_countdown = 0xAEC0;
-        static constexpr uint16_t pending_ticks = 0xCEF6;
-        static constexpr uint16_t clock_hold = 0x6234;
+        static constexpr uint16_t pending_ticks = 0xCEF6;  // word; also the frame's resync word
+        static constexpr uint16_t clock_hold = 0x6234;     // word: non-zero holds the fight clock
         static constexpr uint16_t poll_busy = 0x625C;
         static constexpr uint16_t command_cursors = 0x8CC8;        // two 8-byte cursors
         static constexpr uint16_t block_count = 0x8A3E;
         static constexpr uint16_t block_sizes = 0x8E48;            // ten words
         static constexpr uint16_t block_pointers = 0x8E5C;         // ten words
-        static constexpr uint16_t slot_size = 0x8CC4;
         static constexpr uint16_t snapshot_ring = 0x8CDC;          // far pointer
-        static constexpr uint16_t ring_slots = 0x8D88;
-        static constexpr uint16_t ring_bytes = 0x8D86;
-        static constexpr uint16_t ring_allocated = 0x8CC6;
-        static constexpr uint16_t slot_interval = 0x8CE0;
         static constexpr uint16_t record_span = 0x8D8C;            // dword
         static constexpr uint16_t slot_index = 0x8CC2;
         static constexpr uint16_t slot_countdown = 0xA478;         // dword
-        static constexpr uint16_t control_clock = 0xCC58;          // dword
         static constexpr uint16_t record_end = 0xC700;             // dword
         static constexpr uint16_t frame_ticks = 0xD1F2;
         static constexpr uint16_t slot_cursors = 0x8A42;           // 40 x 16 bytes
@@ -748,7 +700,6 @@ struct Vga {
         static constexpr uint16_t player_boxer = 0xBA12;           // BoxerRecord, 244 bytes each
         static constexpr uint16_t opponent_boxer = 0xBB06;
         static constexpr uint16_t player_stats = 0xA488;           // BoxerFightStats, 116 bytes each
-        static constexpr uint16_t fixed_weights = 0xB0FA;          // option word
         static constexpr uint16_t player_frame_wanted = 0xB136;
         static constexpr uint16_t opponent_frame_wanted = 0xBD10;
         static constexpr uint16_t blend_weight = 0xA414;
@@ -757,36 +708,20 @@ struct Vga {
         static constexpr uint16_t wobble_layer_off = 0xCC62;
         static constexpr uint16_t motion_layer_off = 0xC8A0;
         static constexpr uint16_t slot_layers_off = 0x9324;
-        static constexpr uint16_t pose_exclude = 0xB0D8;
-        static constexpr uint16_t pose_exclude_side = 0xA2FA;
-        static constexpr uint16_t clock_halted = 0xCF0A;
         static constexpr uint16_t pose_result = 0x89EC;            // Vec3
         static constexpr uint16_t pose_scale_x = 0xD1A2;
         static constexpr uint16_t pose_scale_y = 0xD1F4;
         static constexpr uint16_t pose_scale_z = 0xD20E;
-        static constexpr uint16_t self_acting = 0x895A;            // two words
         static constexpr uint16_t last_blow_time = 0xCF06;         // dword
-        static constexpr uint16_t fight_over = 0xCF0C;
-        static constexpr uint16_t count_running = 0xCF0E;
-        static constexpr uint16_t count_timer = 0xCF10;
         static constexpr uint16_t warning_stage = 0xCF14;
-        static constexpr uint16_t activity_slot = 0xCF16;
-        static constexpr uint16_t activity_sum = 0xCF18;
-        static constexpr uint16_t activity_ticks = 0xCF1C;
-        static constexpr uint16_t activity_values = 0xCF1E;        // ten words
-        static constexpr uint16_t result_kind = 0xB0D0;
-        static constexpr uint16_t winner = 0xD208;
         static constexpr uint16_t player_judges = 0xB0DE;
         static constexpr uint16_t opponent_judges = 0xB0E0;
         static constexpr uint16_t fight_clock_released = 0xCD70;
-        static constexpr uint16_t replay_start_time = 0x89F2;      // dword
         static constexpr uint16_t profiles = 0x5E0C;       // BoxerProfile, 102 bytes a side
-        static constexpr uint16_t mirror_words = 0xAEC4;           // two words
         static constexpr uint16_t phase8_mode = 0xC5EA;
         static constexpr uint16_t ai_punch_hold = 0x89F6;          // two bytes
         static constexpr uint16_t ai_last_command = 0x89F8;        // two bytes
         static constexpr uint16_t ai_decision_counter = 0x89FA;    // two words
-        static constexpr uint16_t phase_number = 0xB100;
         static constexpr uint16_t ai_button_bits = 0x5F32;         // byte
         // Animation tables, layer records and move sequences of the fight's data.
         static constexpr uint16_t walk_animation_a = 0x561E;
@@ -835,40 +770,36 @@ struct Vga {
         static constexpr uint16_t depth_scale = 0x889C;
         static constexpr uint16_t largest_sway = 0x8890;
         static constexpr uint16_t largest_wobble = 0x8908;
-        static constexpr uint16_t largest_condition = 0x88F6;
-        static constexpr uint16_t reach_addend = 0x8896;
+        static constexpr uint16_t largest_condition = 0x88F6; // word; also the count of reaction records
         static constexpr uint16_t reach_base_table = 0x88AC;       // words by condition level
         static constexpr uint16_t reach_right_table = 0x890A;
         static constexpr uint16_t reach_left_table = 0x8932;
 
         // Fight simulation, second share: state, scheduling, punches, knockdowns, data loading.
         static constexpr uint16_t boxer_styles = 0xA7AA;             // BoxerStyle, 102 bytes a side
-        static constexpr uint16_t boxer_line_heading = 0x955C;
         static constexpr uint16_t player_position = 0xBA18;          // player_boxer +06, Vec3
         static constexpr uint16_t opponent_position = 0xBB0C;        // opponent_boxer +06, Vec3
         static constexpr uint16_t action_halted = 0xCF0A;
-        static constexpr uint16_t halt_word = 0xCF0C;
-        static constexpr uint16_t countdown_active = 0xCF0E;
+        static constexpr uint16_t halt_word = 0xCF0C;      // word: the last round ended or a stoppage
+        static constexpr uint16_t countdown_active = 0xCF0E; // word: the count runs
         static constexpr uint16_t countdown = 0xCF10;                // signed count timer
-        static constexpr uint16_t count = 0xCF12;                    // the number reached
+        static constexpr uint16_t count = 0xCF12;          // the number reached, by count steps
         static constexpr uint16_t blow_window_index = 0xCF16;
         static constexpr uint16_t blow_window_sum = 0xCF18;
         static constexpr uint16_t excitement_level = 0xCF1A;
         static constexpr uint16_t round_ticks = 0xCF1C;
-        static constexpr uint16_t blow_window = 0xCF1E;              // ten words
-        static constexpr uint16_t fight_phase = 0xB100;
+        static constexpr uint16_t blow_window = 0xCF1E;    // ten words
+        static constexpr uint16_t fight_phase = 0xB100;    // word; also picks the band lines
         static constexpr uint16_t replay_entry_time = 0x89F2;        // dword
         static constexpr uint16_t control_time = 0xCC58;             // dword
         static constexpr uint16_t fight_frame_ticks = 0x9314;       // the ticks of the last fight tick
         static constexpr uint16_t facing_off = 0x88D8;
-        static constexpr uint16_t option_off_flag = 0xB0FA;
-        static constexpr uint16_t presentation_flags = 0x895A;       // a word per boxer
+        static constexpr uint16_t option_off_flag = 0xB0FA; // option word: fixed weights
+        static constexpr uint16_t presentation_flags = 0x895A; // a word per boxer
         static constexpr uint16_t boxers_midpoint = 0xA28E;          // Vec3
-        static constexpr uint16_t shown_move = 0x9E90;               // a word per boxer
         static constexpr uint16_t downed_boxer = 0x88FC;
         static constexpr uint16_t fall_target = 0xA294;              // Vec3
         static constexpr uint16_t count_hold_off = 0xCD30;
-        static constexpr uint16_t boxer_mirror_copies = 0xAEC4;      // a word per boxer
         static constexpr uint16_t start_positions = 0x5AAC;          // Vec3 per boxer
         static constexpr uint16_t phase_positions = 0x5EE8;          // Vec3 per boxer
         static constexpr uint16_t punch_table = 0x5D06;              // PunchEntry, 16 bytes each
@@ -922,23 +853,19 @@ struct Vga {
         static constexpr uint16_t head_rest_roll = 0xA28A;
         static constexpr uint16_t boxer_record_lead = 0xBA10;        // the word before player_boxer
         static constexpr uint16_t head_rest_height = 0x8896;
-        static constexpr uint16_t reaction_record_count = 0x88F6;
         static constexpr uint16_t reaction_record_bytes[3] = {0x88AC, 0x890A, 0x8932};  // 20 words each
         // Snapshot store.
-        static constexpr uint16_t record_limit = 0x8D8C;             // dword
         static constexpr uint16_t snapshot_interval = 0x8CE0;
         static constexpr uint16_t snapshot_slots = 0x8D88;
         static constexpr uint16_t snapshot_slot_size = 0x8CC4;
         static constexpr uint16_t snapshot_bytes = 0x8D86;
-        static constexpr uint16_t command_streams = 0x8E36;          // two far pointers
         static constexpr uint16_t snapshots_allocated = 0x8CC6;
         static constexpr uint16_t snapshot_ring_label = 0x6242;
         static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
-        static constexpr uint16_t clock_resync = 0x6234;
 
         // 3D rendering, cameras and the arena.
         static constexpr uint16_t draw3d_near_depth = 0x5846;         // signed word
-        static constexpr uint16_t draw3d_dirty_object = 0xC8A6;       // word
+        static constexpr uint16_t draw3d_dirty_object = 0xC8A6; // word, set by the head's drawer
         static constexpr uint16_t draw3d_frame_mode = 0x622A;         // word 1..7
         static constexpr uint16_t draw3d_view_rect = 0x622C;          // x, y, width, height
         static constexpr uint16_t draw3d_grid_x = 0x8A2E;             // three words
@@ -947,22 +874,10 @@ struct Vga {
         static constexpr uint16_t draw3d_leg0_object = 0xCEF8;
         static constexpr uint16_t draw3d_attached_object = 0xA2F4;
         static constexpr uint16_t draw3d_spare_object = 0xBA04;
-        static constexpr uint16_t draw3d_player_only = 0xC880;
-        static constexpr uint16_t draw3d_opponent_only = 0xC8FE;
         static constexpr uint16_t draw3d_player_closeup = 0xCEF2;
         static constexpr uint16_t draw3d_opponent_closeup = 0xCEF4;
-        static constexpr uint16_t draw3d_player_backdrop = 0xD210;    // far pointer
-        static constexpr uint16_t draw3d_opponent_backdrop = 0x92B2;  // far pointer
         static constexpr uint16_t draw3d_portrait_camera = 0x1EF4;    // Vec3
-        static constexpr uint16_t fight_resync = 0xCEF6;              // the frame's change words:
-        static constexpr uint16_t fight_seeking = 0xC766;
-        static constexpr uint16_t projection_changed = 0x92FC;
-        static constexpr uint16_t redraw_requested = 0xA232;
-        static constexpr uint16_t view_moved = 0xCEB4;
         static constexpr uint16_t view_buffer = 0xA584;               // far pointer to a DrawContext
-        static constexpr uint16_t view_buffer_present = 0xB0DC;
-        static constexpr uint16_t view_left = 0x92D2;
-        static constexpr uint16_t view_top = 0x92F0;
         static constexpr uint16_t draw3d_item_list = 0xA2AE;          // near pointer
         static constexpr uint16_t draw3d_item_count = 0xCE70;
         static constexpr uint16_t draw3d_player_item_base = 0x92E0;
@@ -1026,29 +941,18 @@ struct Vga {
         static constexpr uint16_t trunk_colour_opponent = 0xCBE0;
         static constexpr uint16_t colour_p_player = 0xCD2C;
         static constexpr uint16_t colour_p_opponent = 0xCD2E;
-        static constexpr uint16_t colour_q_player = 0x6860;
         static constexpr uint16_t colour_q_opponent = 0x6862;
         static constexpr uint16_t colour_q_layered = 0x6866;
-        static constexpr uint16_t colour_r_player = 0xAD72;
-        static constexpr uint16_t colour_r_opponent = 0xAD8C;
-        static constexpr uint16_t toe_colour1_player = 0xA79E;
-        static constexpr uint16_t toe_colour1_opponent = 0xA876;
-        static constexpr uint16_t toe_colour0_player = 0xABC6;
-        static constexpr uint16_t toe_colour0_opponent = 0xAD70;
+        static constexpr uint16_t colour_r_opponent = 0xAD8C; // word; also the preview's second colour
         static constexpr uint16_t object_param_player = 0xA29E;
         static constexpr uint16_t object_param_opponent = 0xA2AC;
-        static constexpr uint16_t object_present_player = 0xD1AE;
-        static constexpr uint16_t object_present_opponent = 0xD1B6;
         static constexpr uint16_t boxers_in_scene = 0xCF7A;
-        static constexpr uint16_t scene_animation_on = 0x9E8E;
         static constexpr uint16_t player_status = 0xBA1E;
         static constexpr uint16_t opponent_status = 0xBB12;
-        static constexpr uint16_t player_turn = 0x9E90;
+        static constexpr uint16_t player_turn = 0x9E90;    // a word per boxer: the move shown
         static constexpr uint16_t opponent_turn = 0x9E92;
         static constexpr uint16_t draw3d_player_view_joints = 0xBC66; // 24 Vec3
         static constexpr uint16_t draw3d_opponent_view_joints = 0xC660;
-        static constexpr uint16_t draw3d_player_screen_joints = 0xBC02; // 24 ScreenPoint
-        static constexpr uint16_t draw3d_opponent_screen_joints = 0xC5EE;
         static constexpr uint16_t draw3d_extra_view_joints = 0xA234;  // near pointers
         static constexpr uint16_t draw3d_extra_screen_joints = 0xC5EC;
         static constexpr uint16_t draw3d_extra_width = 0x92B0;
@@ -1057,18 +961,15 @@ struct Vga {
         static constexpr uint16_t draw3d_toe_discs = 0x5F3C; // word; also the detail switch
         static constexpr uint16_t draw3d_foot_colour = 0x685E;
         static constexpr uint16_t alt_colour_mode = 0x6816;
-        static constexpr uint16_t alt_buffer_mode = 0x6818;
-        static constexpr uint16_t remap_colour_mode = 0x681A;
-        static constexpr uint16_t sprite_remap_flag = 0x681C;
-        static constexpr uint16_t colour_background = 0x681E;
-        static constexpr uint16_t colour_panel = 0x6766;
+        static constexpr uint16_t alt_buffer_mode = 0x6818; // initial data: the paged mode
+        static constexpr uint16_t sprite_remap_flag = 0x681C; // word; also blanks the view after the replay
+        static constexpr uint16_t colour_background = 0x681E; // word; also the punch flash's register
+        static constexpr uint16_t colour_panel = 0x6766;   // colour word: message frames, the bout's panel
         static constexpr uint16_t colour_frame = 0x678A;
         static constexpr uint16_t scene_sprites = 0xB0E2;             // four far pointers
-        static constexpr uint16_t round_caption_flag = 0x9E8C;
+        static constexpr uint16_t round_caption_flag = 0x9E8C; // word: frames draw the coming round's card
         static constexpr uint16_t round_counter = 0x9302;
-        static constexpr uint16_t fight_phase_word = 0xB100;
-        static constexpr uint16_t phase_six = 0xCD30;
-        static constexpr uint16_t bout_grid_mode = 0xCF48;
+        static constexpr uint16_t bout_grid_mode = 0xCF48; // word: the multi-view grid is on
         static constexpr uint16_t draw3d_ring_view_points = 0xA160;   // 28 Vec3
         static constexpr uint16_t draw3d_ring_screen_points = 0x96D8; // 28 ScreenPoint
         static constexpr uint16_t draw3d_ring_top_face = 0x58A0;
@@ -1082,34 +983,24 @@ struct Vga {
         static constexpr uint16_t draw3d_ring_side_colour = 0x6874;
         static constexpr uint16_t draw3d_ring_far_sides = 0x5848;     // [zone x][zone z][side]
         static constexpr uint16_t draw3d_post_width_scale = 0xABC8;   // dword
-        static constexpr uint16_t draw3d_overlay_picture = 0xC816;
-        static constexpr uint16_t cam_slots = 0x6082;                 // 16 CameraSlot, 26 bytes each
-        static constexpr uint16_t cam_position = 0xA27E;              // Vec3
+        static constexpr uint16_t draw3d_overlay_picture = 0xC816; // cleared with the view surface
         static constexpr uint16_t cam_heading = 0xCEF0;
         static constexpr uint16_t cam_pitch = 0xA79C;
-        static constexpr uint16_t view_half_angle = 0xC704;
-        static constexpr uint16_t view_half_angle_v = 0xC76E;
         static constexpr uint16_t cam_auto_zoom_on = 0xA21C;
         static constexpr uint16_t cam_target = 0xD1FE;
         static constexpr uint16_t cam_follow = 0x92D4;
         static constexpr uint16_t cam_follow_offset = 0xC87A;         // Vec3
         static constexpr uint16_t cam_snap = 0xC768;
-        static constexpr uint16_t view_from_player = 0xA2BE;
-        static constexpr uint16_t view_from_opponent = 0xA2FA;
-        static constexpr uint16_t view_from_boxer = 0xB0D8;
+        static constexpr uint16_t view_from_player = 0xA2BE; // word: camera 16, the player's eyes
+        static constexpr uint16_t view_from_opponent = 0xA2FA; // word: camera 17; also the side a pose skips
         static constexpr uint16_t view_dirty = 0xCF9C;
         static constexpr uint16_t cam_turned = 0xAD98;
         static constexpr uint16_t cam_view_flag = 0xB0D2;
         static constexpr uint16_t cam_min_height_slope = 0x8A20;
         static constexpr uint16_t cam_zone_x = 0xAEC2;
         static constexpr uint16_t cam_zone_z = 0xB0D6;
-        static constexpr uint16_t eye_view_turn = 0xA288;
         static constexpr uint16_t cam_orbit_work = 0x8A26;            // Vec3
         static constexpr uint16_t boxers_heading = 0x955C;
-        static constexpr uint16_t player_head_h = 0xC770;             // view angles of the heads
-        static constexpr uint16_t player_head_v = 0xC79A;
-        static constexpr uint16_t opponent_head_h = 0xC798;
-        static constexpr uint16_t opponent_head_v = 0xC79C;
         static constexpr uint16_t arena_side_x = 0x625E;
         static constexpr uint16_t arena_side_z = 0x6266;
         static constexpr uint16_t arena_side_order = 0x8E78;
@@ -1124,8 +1015,6 @@ struct Vga {
         static constexpr uint16_t crowd_model_2 = 0xAD9A;
         static constexpr uint16_t crowd_model_3 = 0xADA0;
         static constexpr uint16_t crowd_model_4 = 0xADA4;
-        static constexpr uint16_t ring_bound_a = 0xCF90;
-        static constexpr uint16_t ring_bound_b = 0xCF92;
         static constexpr uint16_t crowd_lowest_detail = 0x92D0;
 
         // Bouts and their presentation.
@@ -1143,12 +1032,10 @@ struct Vga {
         static constexpr uint16_t bout_inset_y_table = 0x0B00;
         static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
         static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
-        static constexpr uint16_t bout_colour_panel = 0x6766;
         static constexpr uint16_t bout_colour_player = 0x6774;
-        static constexpr uint16_t bout_colour_opponent = 0x6776;
-        static constexpr uint16_t bout_colour_heading = 0x677A;
+        static constexpr uint16_t bout_colour_opponent = 0x6776; // colour word; also the highlighted row's background
+        static constexpr uint16_t bout_colour_heading = 0x677A; // colour word; also line 1 of the title texts
         static constexpr uint16_t bout_colour_grid_frame = 0x679A;
-        static constexpr uint16_t bout_sprite_remap_flag = 0x681C;
         static constexpr uint16_t bout_compose_suffix = 0x66BA;     // texts of the billing and composed lines
         static constexpr uint16_t bout_after_rounds_text = 0x66BC;
         static constexpr uint16_t bout_after_minutes_text = 0x66BF;
@@ -1158,26 +1045,15 @@ struct Vga {
         static constexpr uint16_t bout_message_line_stamp = 0x8EA8;
         static constexpr uint16_t bout_default_text_state = 0x92F2; // far pointer
         static constexpr uint16_t bout_show_text_frames = 0xA2A0;   // 3 far pointers
-        static constexpr uint16_t bout_boxer_profiles = 0xA304;     // 2 records of 136 bytes, name first
         static constexpr uint16_t bout_panel_pictures = 0xA570;     // far pointers
-        static constexpr uint16_t bout_view_buffer_held = 0xB0DC;
-        static constexpr uint16_t bout_fight_phase = 0xB100;
-        static constexpr uint16_t bout_current_camera = 0xBD08;
-        static constexpr uint16_t bout_presentation_text_state = 0xC80A;  // far pointer
-        static constexpr uint16_t bout_fight_clock = 0xCF02;        // 32-bit
-        static constexpr uint16_t bout_round_halted = 0xCF0A;
-        static constexpr uint16_t bout_control_tick = 0xCF4A;
-        static constexpr uint16_t bout_view_size = 0xD1B8;
-        static constexpr uint16_t bout_fight_winner = 0xD208;
-        static constexpr uint16_t bout_fight_result = 0xB0D0;       // how the fight ended, 1 to 7
-        static constexpr uint16_t bout_round_counter = 0x9302;
+        static constexpr uint16_t bout_view_size = 0xD1B8; // word: 0 to 3, the view window's size
         static constexpr uint16_t bout_player_scores = 0xA4EE;      // 3 scorecards each
         static constexpr uint16_t bout_opponent_scores = 0xA562;
         static constexpr uint16_t bout_scorecard_names = 0x5EDE;    // 3 near pointers
         static constexpr uint16_t bout_round_words = 0x66B2;        // near pointers by round 0 to 3
         static constexpr uint16_t bout_round_suffix = 0x66AE;
         static constexpr uint16_t bout_announce_time_text = 0x8EA0; // 5 bytes: m:ss
-        static constexpr uint16_t sample_file_name = 0xCEA4; // the fight's sample file name, composed by the pre-fight
+        static constexpr uint16_t sample_file_name = 0xCEA4; // the fight's sample file, named by the pre-fight
         static constexpr uint16_t bout_fight_sound_bank = 0x92F8;   // far pointer
         // Pictures over the presentation scene.
         static constexpr uint16_t overlay_sprite_file = 0xA44A;      // far pointer: picture slot 13, 0:0 when empty
@@ -1198,9 +1074,6 @@ struct Vga {
         static constexpr uint16_t pre_fight_sample_suffix = 0x65E8;  // near pointer
         static constexpr uint16_t pre_fight_intro_bank = 0xCEFE;     // far pointers
         static constexpr uint16_t pre_fight_intro_sequences = 0xCED2;
-        static constexpr uint16_t pre_fight_intro_sequence = 0xCBF4;
-        static constexpr uint16_t pre_fight_effect_buffer = 0xC882;
-        static constexpr uint16_t pre_fight_effect_buffer_set = 0xA2FE;
         static constexpr uint16_t pre_fight_effect_file_name = 0x92B6;  // text
         static constexpr uint16_t pre_fight_fight_bank_name = 0x6582;   // texts
         static constexpr uint16_t pre_fight_intro_bank_name = 0x6588;
@@ -1232,22 +1105,17 @@ struct Vga {
         static constexpr uint16_t bout_scene_file_b = 0x0AC7;          // text: the other set-up's file name
         static constexpr uint16_t bout_replay_screen = 0x1254;         // WidgetScreen of the replay panel
         static constexpr uint16_t bout_settings_screen = 0x1CAE;       // WidgetScreen of the settings panel
-        static constexpr uint16_t bout_clock_hold = 0x6234;            // word: non-zero holds the fight clock
         static constexpr uint16_t bout_replay_picture = 0xC77C;        // far pointer: replay panel picture
         static constexpr uint16_t bout_settings_picture = 0xC794;      // far pointer: settings panel picture
         static constexpr uint16_t bout_menu_screen = 0x10DC;           // WidgetScreen of the in-fight menu
         static constexpr uint16_t bout_menu_screen_grid = 0x1166;      // the same with the multi-view grid on
         static constexpr uint16_t bout_final_shown = 0xAD92;           // word: 1 once the final panel was shown
-        static constexpr uint16_t bout_result = 0xB0D0;                // word: how the bout ended
+        static constexpr uint16_t bout_result = 0xB0D0;    // word: how the bout ended, 1 to 7
         static constexpr uint16_t bout_menu_picture = 0xC774;          // far pointer: the in-fight menu's picture
-        static constexpr uint16_t bout_multi_view = 0xCF48;            // word: the multi-view grid is on
-        static constexpr uint16_t bout_both_computer = 0xD1BA;         // word: 1 when both boxers are computer-driven
-        static constexpr uint16_t bout_winner = 0xD208;                // word: the winning boxer
+        static constexpr uint16_t bout_winner = 0xD208;    // word: the winning boxer
         static constexpr uint16_t bout_views_screen = 0x152E;          // WidgetScreen of the camera views panel
         static constexpr uint16_t bout_views_picture = 0xC788;         // far pointer: camera views panel picture
         static constexpr uint16_t bout_colour_panel_edge = 0x6768;      // colour word: the strip's edges and studs
-        static constexpr uint16_t bout_colour_text = 0x676A;
-        static constexpr uint16_t bout_colour_clock = 0x6772;           // the round clock and the counter
         static constexpr uint16_t bout_panel_font = 0xC886;             // far pointer: TextState of the strip
         static constexpr uint16_t bout_counter_suffix = 0x0A60;         // text after the counter's figure
         static constexpr uint16_t bout_counter_shown = 0x0A62;          // word: figure last drawn, -1 redraws
@@ -1259,19 +1127,12 @@ struct Vga {
         static constexpr uint16_t bout_options_picture = 0xC780;        // far pointer: camera options panel picture
         static constexpr uint16_t bout_scene_screen = 0x15D6;          // WidgetScreen of the scene panel
         static constexpr uint16_t bout_scene_picture = 0xC790;         // far pointer: scene panel picture
-        static constexpr uint16_t bout_view_size_step = 0xD1B8;        // word: 0 to 3, the view window's size
         // The result text screen after a bout.
         static constexpr uint16_t show_side_0_number = 0xA321;        // byte: side 0's number in the ranking
         static constexpr uint16_t show_backdrops = 0x6498;            // rows of 4 image numbers of picture 18
         static constexpr uint16_t show_frame_images = 0x961C;         // far pointers: images of picture 17
         static constexpr uint16_t show_backdrop_images = 0xD1BE;      // far pointers: images of picture 18
-        static constexpr uint16_t show_result_text_state = 0xC810;    // far pointer: style of the result lines
         static constexpr uint16_t show_health[2] = {0xCF90, 0xCF92};  // copies of the boxers' health words
-        static constexpr uint16_t show_blank_view = 0x681C;           // word: blank the view after the replay
-        static constexpr uint16_t show_blank_colour = 0x676A;
-        static constexpr uint16_t show_view_present = 0xB0DC;         // word: the 3D view has its surface
-        static constexpr uint16_t show_view_overlay = 0xC816;
-        static constexpr uint16_t show_view_surface = 0xA584;         // far pointer: the 3D view's DrawContext
         static constexpr uint16_t show_effects_muted = 0x0162;        // word: no sound effects while set
         static constexpr uint16_t show_top_won_again = 0x6399;        // texts of the result lines
         static constexpr uint16_t show_top_won = 0x63B5;
@@ -1301,11 +1162,6 @@ struct Vga {
         static constexpr uint16_t bout_editor_screen = 0x14A6;         // WidgetScreen of the camera editor
         static constexpr uint16_t bout_editor_picture = 0xC784;        // far pointer: camera editor picture
         // The bout driver.
-        static constexpr uint16_t bout_decided = 0xCF0C;             // word: the last round ended or a stoppage
-        static constexpr uint16_t bout_round_card = 0x9E8C;          // word: frames draw the coming round's card
-        static constexpr uint16_t bout_timer_hold = 0x6924;          // word: 1 holds the timer's count (Ctrl+F)
-        static constexpr uint16_t bout_scene_update = 0x9E8E;        // word: handed to the scene at set-up
-        static constexpr uint16_t bout_fight_panel_picture = 0xA570; // far pointer: run-length panel picture
 
         // Boxer and career screens.
         static constexpr uint16_t side_profile = 0xA304;         // 2 BoxerProfile of 136 bytes: side 0, side 1
@@ -1324,9 +1180,7 @@ struct Vga {
         static constexpr uint16_t attribute_amounts = 0x8750;    // 4 bytes: first, second, third attribute, level
         static constexpr uint16_t attribute_gains = 0x8754;      // 4 bytes, the same order
         static constexpr uint16_t balance_order = 0x0E8C;        // entries of 3 offsets into the work copy
-        static constexpr uint16_t stat_bar_colour = 0x676E;      // colour words of the boxer panel
         static constexpr uint16_t gain_bar_colour = 0x6770;
-        static constexpr uint16_t panel_text_colour = 0x676A;
         static constexpr uint16_t weight_limits = 0x0B86;        // 4 bytes, pounds
         static constexpr uint16_t class_texts = 0x0B9E;          // 5 near pointers
         static constexpr uint16_t flip_texts = 0x0BA8;           // 2 near pointers
@@ -1335,8 +1189,6 @@ struct Vga {
         static constexpr uint16_t inch_mark = 0x0C1B;
         static constexpr uint16_t metric_weight_unit = 0x0C1D;
         static constexpr uint16_t pound_unit = 0x0C21;
-        static constexpr uint16_t saved_control_0 = 0xCEFC;
-        static constexpr uint16_t saved_control_1 = 0xCF52;
         static constexpr uint16_t saved_round_time = 0x8758;     // 32-bit
         static constexpr uint16_t saved_fight_rounds = 0x874E;
         static constexpr uint16_t boxer_model_0 = 0x1009;        // bytes
@@ -1352,7 +1204,6 @@ struct Vga {
         static constexpr uint16_t empty_name_notice = 0x0E5E;
         static constexpr uint16_t editor_labels = 0x0E22;
         static constexpr uint16_t fight_block_template = 0x5DA6;  // 102 bytes
-        static constexpr uint16_t preview_camera = 0xCEF2;
         static constexpr uint16_t editor_picture_1 = 0xD1A4;    // far pointers the picture loader fills
         static constexpr uint16_t editor_picture_7a = 0xBBFA;
         static constexpr uint16_t editor_picture_7b = 0xBBFE;
@@ -1365,7 +1216,6 @@ struct Vga {
         static constexpr uint16_t career_late_notice = 0x0BFC;
         static constexpr uint16_t records_highlight_colour = 0x677E;
         static constexpr uint16_t records_colour = 0x677C;
-        static constexpr uint16_t opponent_colour = 0x6776;      // text, and the highlighted row's background
         static constexpr uint16_t opponent_highlight_colour = 0x6778;
         static constexpr uint16_t challenge_mark = 0x0D37;
         static constexpr uint16_t attribute_screen = 0x1B4E;
@@ -1373,8 +1223,6 @@ struct Vga {
         static constexpr uint16_t attribute_picture = 0xA26A;    // far pointer: picture 2's first picture
         static constexpr uint16_t record_title = 0x0C83;          // the record window's title and row labels
         static constexpr uint16_t record_labels = 0x0C96;         // 10 near pointers
-        static constexpr uint16_t record_label_colour = 0x6772;
-        static constexpr uint16_t record_title_colour = 0x6774;
         static constexpr uint16_t caption_shapes = 0xCF56;       // 2 far pointers: side 0, side 1
         static constexpr uint16_t refused_choice_notice = 0x0D8A;
         static constexpr uint16_t selection_screen = 0x1840;
@@ -1394,8 +1242,6 @@ struct Vga {
         static constexpr uint16_t picture_9b = 0xB0F6;
         static constexpr uint16_t challenge_notice = 0x0D1A;
         static constexpr uint16_t ranking_debug_format = 0x0CE8;
-        static constexpr uint16_t ranking_frame_colour = 0x676C;
-        static constexpr uint16_t own_row_colour = 0x6774;
     };
 
     // Code-segment data, in the game's numbering.
