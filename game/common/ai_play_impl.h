@@ -39,7 +39,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     punch = false;
 
     R.block(4);
-    if (my(rec::move) != 0 || R.ds_word(P::ds::phase_number) == 7) return 0;
+    if (my(rec::move) != 0 || R.ds_word(P::ds::fight_phase) == 7) return 0;
     if (my(rec::posture) == 10) return 0;
     enum { DODGE, DISTANCE, PUNCH, MOVE } step = DODGE;
     if (staged) {
@@ -53,7 +53,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
         step = PUNCH;
     } else {
         R.block(3);
-        if (my(rec::status) != 0) return s16(R.ds_word(P::ds::count_step)) > 8 ? 0x30 : 0;
+        if (my(rec::status) != 0) return s16(R.ds_word(P::ds::count)) > 8 ? 0x30 : 0;
         if (R.ds_byte(uint16_t(P::ds::ai_punch_hold + i)) == 1) {
             if (draw(R) >= 1024) return R.ds_byte(uint16_t(P::ds::ai_last_command + i));
         } else if (s16(my(rec::health)) < 0x1000) {

@@ -41,7 +41,7 @@ void fight_update_tactics() {  // 1EB6:15F0
 
         // Seconds into the round's last minute.
         R.block(6);
-        uint32_t behind = R.ds_dword(P::ds::fight_clock) - R.ds_dword(P::ds::round_end_time) + 60000u;
+        uint32_t behind = R.ds_dword(P::ds::fight_clock) - R.ds_dword(P::ds::round_time_limit) + 60000u;
         R.call_far_callee_pops(P::Rid::rtl_ldiv, behind, uint32_t(1000));
         int16_t s = s16(cpu_regs.AX);
         if (s <= 0) put(prof::word_28, b(prof::word_28));
@@ -70,7 +70,7 @@ void fight_update_tactics() {  // 1EB6:15F0
             int16_t m = az > ax ? az : ax;
             uint16_t q = fixmul(R, b(prof::word_1e), div_q14(R, uint16_t(m - 500), 500));
             put(prof::sidestep, uint16_t(R.ds_word(uint16_t(work + prof::sidestep)) + q));
-            R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::position), P::ds::ring_reference);
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::position), P::ds::draw3d_portrait_camera);
             uint16_t ha = cpu_regs.AX;
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::position), uint16_t(other + rec::position));
             R.block(6);

@@ -45,7 +45,7 @@ void career_attribute_screen() {  // 1519:1936
     for (uint16_t at : {P::ds::attribute_picture, P::ds::editor_picture_7a, P::ds::editor_picture_7b})
         R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(at));
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::stat_bar_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_caret_colour), uint16_t(0));
     for (uint16_t k = 0; k < 3; k++)
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::attribute_labels + 10 * k), LABEL_X, LABEL_Y[k]);
     R.block(4);

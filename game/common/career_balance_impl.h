@@ -80,6 +80,6 @@ void career_set_fight_factors() {  // 1519:3522
     R.set_ds_word(uint16_t(p + FACTOR_3), uint16_t(FACTOR_FLOOR + FACTOR_STEP * R.ds_byte(uint16_t(p + 31))));
     R.block(6);
     for (uint16_t off : {FACTOR_1, FACTOR_2, FACTOR_3})
-        R.set_ds_word(uint16_t(P::ds::boxer_profiles + off - BLOCK_START), R.ds_word(uint16_t(p + off)));
+        R.set_ds_word(uint16_t(P::ds::profiles + off - BLOCK_START), R.ds_word(uint16_t(p + off)));
     R.ret_far();
 }

@@ -39,7 +39,7 @@ void open_box(Here<P>& R, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t t
     R.block(6);
     R.call_far(P::Rid::career_draw_message_frame, R.local_addr(SAVE), b.x, y, b.w, h);
     R.block(3);
-    R.call_far(P::Rid::game_print_centered, text, ty, R.ds_word(P::ds::box_outline_colour));
+    R.call_far(P::Rid::game_print_centered, text, ty, R.ds_word(P::ds::colour_frame));
 }
 
 struct Dialog {
@@ -126,10 +126,10 @@ void career_draw_message_frame() {  // 1519:39AE
     Far ctx{cpu_regs.AX, cpu_regs.DX};
     R.call_far(P::Rid::gfx_draw_bitmap_variant_a, R.far_at(ctx.seg, ctx.off), x, y);
     R.block(4);
-    R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::box_fill_colour));
+    R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
     R.block(6);
     R.call_far(P::Rid::mod_draw_frame, x, y, int16_t(x + w - 1), int16_t(y + h - 1),
-               R.ds_word(P::ds::box_outline_colour));
+               R.ds_word(P::ds::colour_frame));
     R.block(2);
     R.leave_ret_far();
 }

@@ -165,7 +165,7 @@ void frame_loop(Here<P>& R) {
         R.call_far(P::Rid::draw3d_screen_frame);
         R.call_far(P::Rid::ui_event_loop);
         R.block(4);
-        R.set_ds_word(P::ds::preview_camera, R.ds_word(P::ds::ui_last_focus) == MODEL ? 1 : 0);
+        R.set_ds_word(P::ds::draw3d_player_closeup, R.ds_word(P::ds::ui_last_focus) == MODEL ? 1 : 0);
         R.call_far(P::Rid::input_key_down, ESC);
         R.block(2);
         bool handled = true;
@@ -194,7 +194,7 @@ void frame_loop(Here<P>& R) {
         R.poll();
     }
     R.block(3);
-    R.set_ds_word(P::ds::preview_camera, 0);
+    R.set_ds_word(P::ds::draw3d_player_closeup, 0);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     cpu_regs.AX = R.local(CHOICE) == ACCEPT ? 1 : 0;
@@ -227,7 +227,7 @@ void career_edit_boxer_screen() {  // 1519:2C42
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(7));
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(1));
     R.block(2);
-    R.call_far(P::Rid::gfx_set_text_colors, uint16_t(R.ds_byte(P::ds::stat_bar_colour)), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, uint16_t(R.ds_byte(P::ds::ui_caret_colour)), uint16_t(0));
     for (const Label& l : LABELS) {
         R.block(3);
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::editor_labels + l.text), l.x, l.y);

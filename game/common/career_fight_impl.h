@@ -47,12 +47,12 @@ void career_screen_sequence() {  // 1519:000C
     R.enter(0);
     R.block(12);
     R.set_ds_dword(P::ds::saved_round_time, R.ds_dword(P::ds::round_time_limit));
-    R.set_ds_word(P::ds::saved_fight_rounds, R.ds_word(P::ds::fight_rounds));
+    R.set_ds_word(P::ds::saved_fight_rounds, R.ds_word(P::ds::rounds_per_bout));
     R.set_ds_dword(P::ds::round_time_limit, CAREER_ROUND_TIME);
-    R.set_ds_word(P::ds::saved_control_0, R.ds_word(P::ds::control_selector));
-    R.set_ds_word(P::ds::saved_control_1, R.ds_word(uint16_t(P::ds::control_selector + 2)));
-    if (R.ds_word(P::ds::control_selector) == COMPUTER) R.set_ds_word(P::ds::control_selector, PLAYER);
-    R.set_ds_word(uint16_t(P::ds::control_selector + 2), COMPUTER);
+    R.set_ds_word(P::ds::demo_saved_selector_0, R.ds_word(P::ds::control_selectors));
+    R.set_ds_word(P::ds::demo_saved_selector_1, R.ds_word(uint16_t(P::ds::control_selectors + 2)));
+    if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::control_selectors, PLAYER);
+    R.set_ds_word(uint16_t(P::ds::control_selectors + 2), COMPUTER);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(1));
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(0));
     for (;;) {
@@ -72,7 +72,7 @@ void career_screen_sequence() {  // 1519:000C
         if (bout) {
             R.block(8);
             int16_t rank = int16_t(R.ds_word(P::ds::opponent_number));
-            R.set_ds_word(P::ds::fight_rounds, uint16_t(15 - int16_t(12 * rank) / 50));
+            R.set_ds_word(P::ds::rounds_per_bout, uint16_t(15 - int16_t(12 * rank) / 50));
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.call_far(P::Rid::scene_free_models);
             R.block(4);
@@ -91,12 +91,12 @@ void career_screen_sequence() {  // 1519:000C
     }
     R.block(12);
     R.set_ds_dword(P::ds::round_time_limit, R.ds_dword(P::ds::saved_round_time));
-    R.set_ds_word(P::ds::fight_rounds, R.ds_word(P::ds::saved_fight_rounds));
-    R.set_ds_word(P::ds::control_selector, R.ds_word(P::ds::saved_control_0));
-    R.set_ds_word(uint16_t(P::ds::control_selector + 2), R.ds_word(P::ds::saved_control_1));
-    if (R.ds_word(P::ds::control_selector) == COMPUTER) R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
+    R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::saved_fight_rounds));
+    R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::demo_saved_selector_0));
+    R.set_ds_word(uint16_t(P::ds::control_selectors + 2), R.ds_word(P::ds::demo_saved_selector_1));
+    if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
     R.block(2);
-    if (R.ds_word(uint16_t(P::ds::control_selector + 2)) != COMPUTER)
+    if (R.ds_word(uint16_t(P::ds::control_selectors + 2)) != COMPUTER)
         R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(0));
     R.leave_ret_far();
 }
@@ -111,7 +111,7 @@ void career_play_fight() {  // 1519:16A2
     R.enter(2);
     R.block(4);
     uint16_t rank = R.ds_word(P::ds::opponent_number);
-    R.set_ds_word(P::ds::bout_kind, rank == 1 ? 2 : 1);
+    R.set_ds_word(P::ds::fight_kind, rank == 1 ? 2 : 1);
     R.call_far(P::Rid::bout_run_fight);
     R.block(2);
     if (cpu_regs.AX == 0) {

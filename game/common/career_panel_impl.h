@@ -81,7 +81,7 @@ void career_format_weight() {  // 1519:0A10
     R.enter(0);
     R.block(4);
     uint16_t pounds = R.arg(0), buffer = R.arg(1);
-    bool metric = R.ds_word(P::ds::units_option) == 1;
+    bool metric = R.ds_word(P::ds::option_weight_units) == 1;
     uint16_t value = metric ? uint16_t(int16_t(pounds * 10) / 22) : pounds;
     R.call_far(P::Rid::rtl_itoa, value, buffer, RADIX);
     R.block(2);
@@ -102,17 +102,17 @@ void career_draw_boxer_panel() {  // 1519:071A
     for (uint16_t row = 0; row < 4; row++) {
         R.block(4);
         R.call_far(P::Rid::career_draw_stat_bar, uint16_t(R.ds_byte(uint16_t(p + ROW_FIELD[row]))), row, x0,
-                   R.ds_word(P::ds::stat_bar_colour), FIELD);
+                   R.ds_word(P::ds::ui_caret_colour), FIELD);
         R.poll();
     }
     R.block(2);
     if (R.arg(1) != 0) return R.leave_ret_far();
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::panel_text_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     draw_field(R, p, x0, NAME);
 
     uint16_t h = R.ds_byte(uint16_t(p + 25));
     R.block(3);
-    if (R.ds_word(P::ds::units_option) == 1) {
+    if (R.ds_word(P::ds::option_weight_units) == 1) {
         itoa(R, uint16_t(uint16_t(h * 254) / 100), TEXT);
         append(R, P::ds::metric_height_unit);
     } else {

@@ -109,7 +109,7 @@ void career_ranking_screen() {  // 1519:0EEA
             int16_t y = int16_t(ROW_Y + ROW_H * r), i = int16_t(f + r - 1);
             if (i > LAST) {
             } else if (i == rank - 1) {
-                R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::own_row_colour), uint16_t(0));
+                R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
                 R.block(3);
                 R.call_far(P::Rid::rtl_itoa, uint16_t(rank), R.local_addr(TEXT), uint16_t(10));
                 R.block(4);
@@ -128,7 +128,7 @@ void career_ranking_screen() {  // 1519:0EEA
             R.poll();
         }
         R.call_far(P::Rid::mod_draw_frame, uint16_t(0), uint16_t(63), uint16_t(214), uint16_t(135),
-                   R.ds_word(P::ds::ranking_frame_colour));
+                   R.ds_word(P::ds::ui_caption_frame_colour));
         R.call_far(P::Rid::surf_select_screen);
         R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(216), uint16_t(63), uint16_t(136));
         R.call_far(P::Rid::front_clip_full_screen);

@@ -36,16 +36,16 @@ void career_draw_record_window() {  // 1519:0BF0
     R.push(window.seg), R.push(window.off);  // kept over the drawing
     R.call_far(P::Rid::surf_select_context, window);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::record_label_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     for (uint16_t r = 0; r < ROWS; r++) {
         R.block(3);
         R.call_far(P::Rid::gfx_draw_text_alt, R.ds_word(uint16_t(P::ds::record_labels + 2 * r)), int16_t(0),
                    int16_t(10 + 10 * r));
         R.poll();
     }
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::record_title_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::record_title, int16_t(0), int16_t(0));
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::panel_text_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(6);
     Far file = R.ds_far(P::ds::career_buffer);
     uint16_t selection = R.ds_word(P::ds::career_selection);

@@ -141,13 +141,13 @@ void career_draw_opponent_row() {  // 1519:155A
     int32_t v = 51 - r;
     uint32_t purse = uint32_t(v * v) * 999000u / 2500u + 1000u;  // the product taken unsigned
     if (R.arg(1) != 0) {
-        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::opponent_colour), R.ds_word(P::ds::opponent_highlight_colour));
+        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), R.ds_word(P::ds::opponent_highlight_colour));
         R.call_far(P::Rid::gfx_fill_rect, int16_t(1), int16_t(y - 1), int16_t(213), int16_t(9),
                    R.ds_word(P::ds::opponent_highlight_colour));
         R.block(2);
         R.set_ds_dword(P::ds::career_purse, purse);
     } else {
-        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::opponent_colour), uint16_t(0));
+        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), uint16_t(0));
     }
     R.call_far(P::Rid::rtl_itoa, uint16_t(r), R.local_addr(NUMBER), RADIX);
     R.block(2);

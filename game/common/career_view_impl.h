@@ -20,7 +20,7 @@ void no_career(Here<P>& R) {
     R.block(6);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(3), int16_t(140), int16_t(153), int16_t(56), uint16_t(0));
     R.block(3);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::panel_text_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::no_career_text, int16_t(10), int16_t(150));
 }
@@ -62,8 +62,8 @@ void career_is_computer_boxer() {  // 1519:2122
     R.enter(0);
     R.block(5);
     uint16_t side = R.arg(0);
-    bool computer = (side == 0 && R.ds_word(P::ds::control_selector) == COMPUTER) ||
-                    (side == 1 && R.ds_word(uint16_t(P::ds::control_selector + 2)) == COMPUTER);
+    bool computer = (side == 0 && R.ds_word(P::ds::control_selectors) == COMPUTER) ||
+                    (side == 1 && R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER);
     cpu_regs.AX = computer ? 1 : 0;
     R.leave_ret_far();
 }
@@ -79,7 +79,7 @@ void career_print_control_name() {  // 1519:1EA6
     R.call_far(P::Rid::career_is_computer_boxer, side);
     bool computer = cpu_regs.AX != 0;
     R.block(3);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::panel_text_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(4);
     uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
     uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;
@@ -104,7 +104,7 @@ void career_set_preview_pose() {  // 1519:344C
         if ((i & 0x3F) == 0x3F) R.poll();
     }
     R.block(3);
-    uint16_t block = uint16_t(P::ds::side_fight_block + BLOCK * side);
+    uint16_t block = uint16_t(P::ds::profiles + BLOCK * side);
     for (uint16_t i = 0; i < BLOCK; i++) {
         R.block(1);
         R.set_ds_byte(uint16_t(block + i), R.ds_byte(uint16_t(p + 34 + i)));

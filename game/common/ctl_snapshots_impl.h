@@ -16,7 +16,7 @@ void ctl_alloc_snapshots() {  // 25BB:0818
     R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(a), int32_t(1000));
     R.block(3);
     const uint32_t limit = dx_ax();
-    R.set_ds_dword(P::ds::record_limit, limit);
+    R.set_ds_dword(P::ds::record_span, limit);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, limit, int32_t(b));
     R.block(6);
     R.set_ds_word(P::ds::stream_capacity, cpu_regs.AX);
@@ -30,7 +30,7 @@ void ctl_alloc_snapshots() {  // 25BB:0818
     R.call_far(P::Rid::ctl_alloc_snapshot_buffer);
     R.block(3);
     R.set_ds_word(P::ds::tick_stamp, 0);
-    R.set_ds_word(P::ds::clock_resync, 1);
+    R.set_ds_word(P::ds::clock_hold, 1);
     R.call_far(P::Rid::timer_add_callback, Here<P>::far_to(P::Rid::ctl_poll_controls));
     R.block(1);
     R.leave_ret_far();
@@ -51,7 +51,7 @@ void ctl_alloc_snapshot_buffer() {  // 25BB:0062
             R.block(3);
             R.call_far(P::Rid::mem_alloc, P::ds::stream_labels[k], size);
             R.block(2);
-            R.set_ds_far(uint16_t(P::ds::command_streams + 4 * k), dx_ax_far());
+            R.set_ds_far(uint16_t(P::ds::stream_bases + 4 * k), dx_ax_far());
         }
     }
     R.block(1);
@@ -68,9 +68,9 @@ void ctl_free_snapshots() {  // 25BB:0024
         R.block(2);
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snapshot_ring));
         R.block(2);
-        R.call_far(P::Rid::mem_free, R.ds_far(uint16_t(P::ds::command_streams + 4)));
+        R.call_far(P::Rid::mem_free, R.ds_far(uint16_t(P::ds::stream_bases + 4)));
         R.block(2);
-        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::command_streams));
+        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::stream_bases));
     }
     R.block(1);
     R.set_ds_word(P::ds::snapshots_allocated, 0);

@@ -202,7 +202,7 @@ void fight_boxer_set_state() {  // 1EB6:087C
     if (s16(duration) < 0) duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + 6)))));
     R.set_ds_word(uint16_t(s + slot::duration), duration);
     R.set_ds_word(uint16_t(s + slot::time_left), duration);
-    R.set_ds_word(uint16_t(s + slot::weight), R.ds_word(P::ds::fixed_weights) != 0 ? ONE : weight);
+    R.set_ds_word(uint16_t(s + slot::weight), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : weight);
     cpu_regs.AX = s;
     R.leave_ret_far();
 }

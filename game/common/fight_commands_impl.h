@@ -242,7 +242,7 @@ void ctl_reset_streams() {  // 25BB:071E
     R.set_ds_dword(P::ds::slot_countdown, 0xFFFFFFFFu);
     R.set_ds_word(P::ds::slot_index, 0);
     R.set_ds_word(P::ds::pending_ticks, 0);
-    R.set_ds_dword(P::ds::control_clock, 0);
+    R.set_ds_dword(P::ds::control_time, 0);
     R.set_ds_dword(P::ds::record_end, R.ds_dword(P::ds::record_span));
     R.set_ds_word(P::ds::sample_countdown, 0);
     R.leave_ret_far();

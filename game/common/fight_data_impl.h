@@ -176,7 +176,7 @@ void fight_load_common_data() {  // 1EB6:3A46
     const Far standing = R.ds_far(P::ds::standing_frames);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
     const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
-    for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::reaction_record_count)); r++) {
+    for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::largest_condition)); r++) {
         R.block(8);
         const uint16_t q = uint16_t(records.off + uint16_t(int16_t(RECORD_SIZE) * r));
         for (int t = 0; t < 3; t++) {
@@ -300,7 +300,7 @@ void fight_data_init() {  // 1EB6:3DE0
     R.block(5);
     R.set_ds_dword(P::ds::round_time_limit, 180000);
     R.set_ds_word(P::ds::boxer_record_lead, 1);
-    R.set_ds_word(P::ds::rounds_per_fight, 10);
+    R.set_ds_word(P::ds::rounds_per_bout, 10);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -53,7 +53,7 @@ void fight_boxer_stance_step() {  // 1EB6:264E
         }
     }
     R.block(3);
-    if (get(rec::move) != 0 || R.ds_word(P::ds::clock_halted) != 0) return R.leave_ret_far();
+    if (get(rec::move) != 0 || R.ds_word(P::ds::action_halted) != 0) return R.leave_ret_far();
     put(rec::stance, s);
     if (get(rec::followup_running) != 0 || s == 0) return R.leave_ret_far();
     R.block(4);
@@ -69,7 +69,7 @@ void fight_boxer_stance_step() {  // 1EB6:264E
     default: k = 7, put(rec::followup_code, 10); break;
     }
     if (k != 0) {
-        R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::stance_followups + 8 * k), uint16_t(3),
+        R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::contact_anims + 8 * k), uint16_t(3),
                    uint16_t(get(rec::step_period)), ONE, uint16_t(0));
         R.block(2);
         if (cpu_regs.AX != 0) put(rec::followup_running, 1);
@@ -122,7 +122,7 @@ void fight_boxer_go_to_mark() {  // 1EB6:433E
     uint16_t record = R.arg(0);
     uint16_t side = side_of<P>(record);
     if (R.ds_word(uint16_t(record + rec::status)) != 0) return R.leave_ret_far();
-    R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::position), uint16_t(P::ds::marks + 6 * side));
+    R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::position), uint16_t(P::ds::start_positions + 6 * side));
     R.block(5);
     uint16_t d = uint16_t(R.ds_word(uint16_t(record + rec::heading)) - cpu_regs.AX);
     if (s16(abs16(d)) > 256)

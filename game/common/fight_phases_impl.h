@@ -44,7 +44,7 @@ void fight_place_boxers() {  // 1EB6:407C
     for (uint16_t i = 0; i < 2; i++) {
         R.block(6);
         const uint16_t rec = uint16_t(P::ds::player_boxer + fight::RECORD * i);
-        const uint16_t prof = uint16_t(P::ds::boxer_profiles + fight::PROFILE * i);
+        const uint16_t prof = uint16_t(P::ds::profiles + fight::PROFILE * i);
         const uint16_t style = uint16_t(P::ds::boxer_styles + fight::PROFILE * i);
         R.set_ds_word(uint16_t(rec + r::profile), prof);
         R.set_ds_word(uint16_t(rec + r::style), style);
@@ -83,7 +83,7 @@ void fight_place_boxers() {  // 1EB6:407C
             break;
         case 2:
             place(P::ds::start_positions);
-            if (int16_t(R.ds_word(P::ds::round_number)) > 1) pose(P::ds::walk_in_anim, 2);
+            if (int16_t(R.ds_word(P::ds::round_counter)) > 1) pose(P::ds::walk_in_anim, 2);
             else pose(P::ds::standing_anim, 1);
             break;
         case 4:
@@ -112,7 +112,7 @@ void fight_place_boxers() {  // 1EB6:407C
         R.set_ds_word(uint16_t(rec + r::hit_word), 0);
         const uint16_t mirror = R.ds_word(uint16_t(style + fight::profile::mirror));
         R.set_ds_word(uint16_t(rec + r::mirrored), mirror);
-        R.set_ds_word(uint16_t(P::ds::boxer_mirror_copies + 2 * i), mirror);
+        R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), mirror);
         R.set_ds_word(uint16_t(rec + r::base_step), R.ds_word(uint16_t(prof + fight::profile::speed)));
         R.set_ds_word(uint16_t(rec + r::status), 0);
         R.call_far(P::Rid::draw3d_select_palette_set);
@@ -181,7 +181,7 @@ void fight_set_phase() {  // 1EB6:43D6
         call(P::Rid::ctl_reset_streams);
         set_word(R, P::ds::replay_flag, 0);
         set_word(R, P::ds::action_halted, 0);
-        set_word(R, P::ds::round_number, 0);
+        set_word(R, P::ds::round_counter, 0);
         set_word(R, P::ds::halt_word, 0);
         set_word(R, P::ds::phase_still, 1);
         call(P::Rid::fight_pause_on);
@@ -208,7 +208,7 @@ void fight_set_phase() {  // 1EB6:43D6
         clear_clock();
         set_word(R, P::ds::action_halted, 0);
         R.block(2);
-        if (int16_t(R.ds_word(P::ds::round_number)) > 1) {
+        if (int16_t(R.ds_word(P::ds::round_counter)) > 1) {
             call(P::Rid::fight_boxer_start_sequence, P::ds::player_boxer, P::ds::round_start_moves, ROUND_START_MOVES);
             call(P::Rid::fight_boxer_start_sequence, P::ds::opponent_boxer, P::ds::round_start_moves,
                  ROUND_START_MOVES);
@@ -234,7 +234,7 @@ void fight_set_phase() {  // 1EB6:43D6
         set_word(R, P::ds::count_hold_off, 1);
         call(P::Rid::cam_render_view, uint16_t(1));
         call(P::Rid::cam_render_view, uint16_t(0));
-        set_word(R, P::ds::round_number, 0);
+        set_word(R, P::ds::round_counter, 0);
         call(P::Rid::ctl_reset_streams);
         demo_off_recording();
         clear_clock();
@@ -266,10 +266,10 @@ void fight_init() {  // 1EB6:469A
     R.block(1);
     R.call_far(P::Rid::fight_reset_boxers);
     R.block(2);
-    R.set_ds_word(P::ds::round_number, 0);
+    R.set_ds_word(P::ds::round_counter, 0);
     R.call_far(P::Rid::fight_set_phase, uint16_t(0));
     R.block(10);
-    const uint16_t h0 = uint16_t(P::ds::boxer_profiles + fight::profile::height_scale);
+    const uint16_t h0 = uint16_t(P::ds::profiles + fight::profile::height_scale);
     const uint16_t h1 = uint16_t(h0 + fight::PROFILE);
     uint16_t x0 = R.ds_word(h0), x1 = R.ds_word(h1);
     const uint16_t d = uint16_t(x0 - x1);
@@ -300,7 +300,7 @@ void fight_start_round() {  // 1EB6:478A
     Here<P> R{P::Rid::fight_start_round};
     R.enter(0);
     R.block(2);
-    R.set_ds_word(P::ds::round_number, uint16_t(R.ds_word(P::ds::round_number) + 1));
+    R.set_ds_word(P::ds::round_counter, uint16_t(R.ds_word(P::ds::round_counter) + 1));
     R.call_far(P::Rid::fight_set_phase, uint16_t(2));
     for (uint16_t i = 0; i < 2; i++) {
         R.block(6);

@@ -85,8 +85,8 @@ void fight_boxer_compose_pose() {  // 1EB6:22E6
     }
     R.set_ds_word(P::ds::blend_weight, blend);
     R.block(5);
-    bool excluded = R.ds_word(P::ds::pose_exclude) != 0 &&
-                    ((record == P::ds::player_boxer ? 1 : 0) ^ R.ds_word(P::ds::pose_exclude_side)) != 0;
+    bool excluded = R.ds_word(P::ds::head_tracking) != 0 &&
+                    ((record == P::ds::player_boxer ? 1 : 0) ^ R.ds_word(P::ds::view_from_opponent)) != 0;
     if (R.ds_word(P::ds::base_layer_off) == 0 && !excluded)
         apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::condition), pose);
     R.block(3);

@@ -84,7 +84,7 @@ void fight_clear_boxer_flag() {  // 1EB6:477A
     Here<P> R{P::Rid::fight_clear_boxer_flag};
     R.enter(0);
     R.block(3);
-    R.set_ds_word(uint16_t(P::ds::self_acting + 2 * R.arg(0)), 0);
+    R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * R.arg(0)), 0);
     R.leave_ret_far();
 }
 
@@ -99,7 +99,7 @@ void fight_preview_boxer_setup() {  // 1EB6:4878
     uint16_t i = R.arg(0), v = R.arg(1);
     uint16_t record = uint16_t(P::ds::player_boxer + rec::SIZE * i);
     R.set_ds_word(uint16_t(P::ds::profiles + prof::SIZE * i + prof::mirrored), v);
-    R.set_ds_word(uint16_t(P::ds::mirror_words + 2 * i), v);
+    R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), v);
     if (R.ds_word(uint16_t(record + rec::mirrored)) != v) R.call_far(P::Rid::fight_boxer_flip_flag, record);
     R.block(8);
     uint16_t walk = i == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent;
@@ -125,6 +125,6 @@ void fight_set_option_flags() {  // 1EB6:4918
     R.set_ds_word(P::ds::sway_layer_off, off);
     R.set_ds_word(P::ds::wobble_layer_off, off);
     R.set_ds_word(P::ds::base_layer_off, off);
-    R.set_ds_word(P::ds::fixed_weights, off);
+    R.set_ds_word(P::ds::option_off_flag, off);
     R.leave_ret_far();
 }

@@ -83,7 +83,7 @@ void fight_boxer_recover() {  // 1EB6:2EE2
     R.block(8);
     uint16_t level = get(rec::condition);
     uint16_t f = R.ds_word(uint16_t(work + prof::scale_y));
-    uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::reach_addend));
+    uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::head_rest_height));
     put(rec::reach_base, fixmul(R, rb, f));
     put(rec::reach_right, fixmul(R, R.ds_word(uint16_t(P::ds::reach_right_table + 2 * level)), f));
     put(rec::reach_left, fixmul(R, R.ds_word(uint16_t(P::ds::reach_left_table + 2 * level)), f));
@@ -110,11 +110,11 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
     if (get(rec::punch_active) != 0 || get(rec::motion_active) != 0) return R.leave_ret_far();
     R.block(6);
     uint16_t f = ONE;
-    uint16_t punch = uint16_t(P::ds::punch_records + 16 * get(rec::punch_kind));
+    uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_kind));
     put(rec::punch_record, punch);
     put(rec::punch_word_a, 0);
     bool staged = R.ds_word(P::ds::phase_still) != 0;
-    if (!staged && R.ds_word(P::ds::fixed_weights) == 0) {
+    if (!staged && R.ds_word(P::ds::option_off_flag) == 0) {
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
         uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
@@ -127,7 +127,7 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
         }
     }
     R.call_far(P::Rid::fight_boxer_set_state, record,
-               uint16_t(P::ds::punch_animations + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
+               uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
                get(rec::step_period), f, uint16_t(0));
     uint16_t slot = cpu_regs.AX;
     put(rec::punch_slot, slot);

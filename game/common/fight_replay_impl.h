@@ -18,14 +18,14 @@ constexpr uint16_t TABLE_SLOTS = 40;  // the side tables' room
 // A slot inside both the tape and the side tables; others are not touched.
 template <class P>
 bool slot_fits(Here<P>& R, uint16_t k) {
-    return k < TABLE_SLOTS && k < R.ds_word(P::ds::ring_slots);
+    return k < TABLE_SLOTS && k < R.ds_word(P::ds::snapshot_slots);
 }
 
 // Copies every registered block between DGROUP and slot k, in order.
 template <class P>
 void copy_blocks(Here<P>& R, uint16_t k, bool save) {
     Far ring = R.ds_far(P::ds::snapshot_ring);
-    uint16_t at = uint16_t(ring.off + k * R.ds_word(P::ds::slot_size));
+    uint16_t at = uint16_t(ring.off + k * R.ds_word(P::ds::snapshot_slot_size));
     uint16_t n = R.ds_word(P::ds::block_count);
     for (uint16_t j = 0; j < n; j++) {
         R.block(8);
@@ -95,7 +95,7 @@ void ctl_check_replay_end() {  // 25BB:0164
     Here<P> R{P::Rid::ctl_check_replay_end};
     R.block(4);
     if (R.ds_word(P::ds::replay_flag) != 0 &&
-        fight::s32(R.ds_dword(P::ds::control_clock)) >= fight::s32(R.ds_dword(P::ds::recorded_length)))
+        fight::s32(R.ds_dword(P::ds::control_time)) >= fight::s32(R.ds_dword(P::ds::recorded_length)))
         return R.ret_far();
     R.block(2);
     R.set_ds_word(P::ds::clock_hold, 0);
@@ -121,7 +121,7 @@ void ctl_snapshot_save() {  // 25BB:03E0
     if (!slot_fits(R, k)) return R.leave_ret_far();
     copy_blocks(R, k, true);
     R.block(12);
-    R.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), R.ds_dword(P::ds::control_clock));
+    R.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), R.ds_dword(P::ds::control_time));
     R.set_ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k), R.ds_dword(P::ds::slot_countdown));
     for (uint16_t w = 0; w < 16; w += 2) {
         R.set_ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w), R.ds_word(uint16_t(P::ds::command_cursors + w)));
@@ -140,7 +140,7 @@ void ctl_snapshot_load() {  // 25BB:048A
     if (!slot_fits(R, k)) return R.leave_ret_far();
     copy_blocks(R, k, false);
     R.block(12);
-    R.set_ds_dword(P::ds::control_clock, R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * k)));
+    R.set_ds_dword(P::ds::control_time, R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * k)));
     R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k)));
     for (uint16_t w = 0; w < 16; w += 2) {
         R.set_ds_word(uint16_t(P::ds::command_cursors + w), R.ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w)));
@@ -178,7 +178,7 @@ void ctl_seek() {  // 25BB:0534
     R.call_far(P::Rid::ctl_snapshot_load, k);
     R.block(8);
     R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
-    R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - uint16_t(R.ds_dword(P::ds::control_clock))));
+    R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - uint16_t(R.ds_dword(P::ds::control_time))));
     R.set_ds_word(P::ds::demo_flag, 0);
     R.set_ds_word(P::ds::replay_searching, 1);
     R.leave_ret_far();
@@ -192,7 +192,7 @@ void ctl_save_context() {  // 25BB:05D0
     R.call_far(P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.block(12);
     R.set_ds_word(P::ds::saved_sample_countdown, R.ds_word(P::ds::sample_countdown));
-    R.set_ds_dword(P::ds::recorded_length, R.ds_dword(P::ds::control_clock));
+    R.set_ds_dword(P::ds::recorded_length, R.ds_dword(P::ds::control_time));
     R.set_ds_word(P::ds::saved_pending_ticks, R.ds_word(P::ds::pending_ticks));
     R.set_ds_word(P::ds::saved_slot_index, R.ds_word(P::ds::slot_index));
     R.set_ds_word(P::ds::saved_recording_flag, R.ds_word(P::ds::recording_flag));
@@ -205,7 +205,7 @@ void ctl_restore_context() {  // 25BB:060A
     Here<P> R{P::Rid::ctl_restore_context};
     R.block(12);
     R.set_ds_word(P::ds::sample_countdown, R.ds_word(P::ds::saved_sample_countdown));
-    R.set_ds_dword(P::ds::control_clock, R.ds_dword(P::ds::recorded_length));
+    R.set_ds_dword(P::ds::control_time, R.ds_dword(P::ds::recorded_length));
     R.set_ds_word(P::ds::pending_ticks, R.ds_word(P::ds::saved_pending_ticks));
     R.set_ds_word(P::ds::slot_index, R.ds_word(P::ds::saved_slot_index));
     R.set_ds_word(P::ds::recording_flag, R.ds_word(P::ds::saved_recording_flag));
@@ -224,12 +224,12 @@ void ctl_frame_sync() {  // 25BB:063E
     uint32_t countdown = R.ds_dword(P::ds::slot_countdown);
     if (s32(countdown) <= 0) {
         R.block(4);
-        R.set_ds_dword(P::ds::slot_countdown, countdown + R.ds_word(P::ds::slot_interval));
+        R.set_ds_dword(P::ds::slot_countdown, countdown + R.ds_word(P::ds::snapshot_interval));
         uint16_t k = R.ds_word(P::ds::slot_index);
         if (R.ds_word(P::ds::recording_flag) != 0) {
             // No periodic snapshot once the recording has passed its end:
             // the tape has no room past it.
-            if (s32(R.ds_dword(P::ds::control_clock)) <= s32(R.ds_dword(P::ds::record_end))) {
+            if (s32(R.ds_dword(P::ds::control_time)) <= s32(R.ds_dword(P::ds::record_end))) {
                 R.call_far(P::Rid::ctl_snapshot_save, k);
                 R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
             }
@@ -248,8 +248,8 @@ void ctl_frame_sync() {  // 25BB:063E
     R.block(10);
     uint32_t wide = uint32_t(int32_t(int16_t(R.ds_word(P::ds::frame_ticks))));
     R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(P::ds::slot_countdown) - wide);
-    uint32_t clock = R.ds_dword(P::ds::control_clock) + wide;
-    R.set_ds_dword(P::ds::control_clock, clock);
+    uint32_t clock = R.ds_dword(P::ds::control_time) + wide;
+    R.set_ds_dword(P::ds::control_time, clock);
     if (R.ds_word(P::ds::recording_flag) != 0 && s32(clock) > s32(R.ds_dword(P::ds::record_end))) {
         R.call_far(P::Rid::ctl_request_resync);
         R.block(1);
@@ -262,7 +262,7 @@ void ctl_frame_sync() {  // 25BB:063E
         R.block(5);
         uint16_t over = uint16_t(uint16_t(clock) - uint16_t(length));
         R.set_ds_word(P::ds::frame_ticks, uint16_t(R.ds_word(P::ds::frame_ticks) - over));
-        R.set_ds_dword(P::ds::control_clock, length);
+        R.set_ds_dword(P::ds::control_time, length);
     }
     R.block(1);
     cpu_regs.AX = R.ds_word(P::ds::frame_ticks);
@@ -305,6 +305,6 @@ void ctl_register_block() {  // 25BB:07F4
     R.set_ds_word(uint16_t(P::ds::block_pointers + 2 * n), R.arg(0));
     R.set_ds_word(uint16_t(P::ds::block_sizes + 2 * n), R.arg(1));
     R.set_ds_word(P::ds::block_count, uint16_t(n + 1));
-    R.set_ds_word(P::ds::slot_size, uint16_t(R.ds_word(P::ds::slot_size) + R.arg(1)));
+    R.set_ds_word(P::ds::snapshot_slot_size, uint16_t(R.ds_word(P::ds::snapshot_slot_size) + R.arg(1)));
     R.leave_ret_far();
 }

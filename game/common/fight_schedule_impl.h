@@ -149,7 +149,7 @@ void fight_tick() {  // 1EB6:3624
                    R.ds_word(uint16_t(prof + fight::profile::endurance_base)));
         R.block(2);
         R.set_ds_word(uint16_t(P::ds::player_endurance + 2 * i), cpu_regs.AX);
-        R.set_ds_word(uint16_t(P::ds::shown_move + 2 * i), R.ds_word(uint16_t(rec + r::sequence_running)));
+        R.set_ds_word(uint16_t(P::ds::player_turn + 2 * i), R.ds_word(uint16_t(rec + r::sequence_running)));
     }
     R.block(2);
     R.set_ds_word(P::ds::replay_searching, 0);
@@ -203,7 +203,7 @@ void fight_run_until() {  // 1EB6:481A
     Here<P> R{P::Rid::fight_run_until};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::round_number) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::round_counter) == 0) return R.leave_ret_far();
     R.block(6);
     int32_t time = int32_t(R.arg_dword(0));
     const int32_t entry = int32_t(R.ds_dword(P::ds::replay_entry_time));
@@ -341,7 +341,7 @@ void fight_boxer_turn() {  // 1EB6:2D7A
     R.call_far(P::Rid::m3d_heading_xz, P::ds::player_position, P::ds::opponent_position);
     R.block(3);
     const uint16_t a = cpu_regs.AX;
-    R.set_ds_word(P::ds::boxer_line_heading, a);
+    R.set_ds_word(P::ds::boxers_heading, a);
     // The line runs from the player to the opponent: the player faces along
     // it and the opponent back against it, as the placement sets them.
     uint16_t target = rec == P::ds::player_boxer ? a : fight::wrap_angle(uint16_t(a - 0x200));

@@ -66,13 +66,13 @@ template <class P>
 void fight_reset_round_state() {  // 1EB6:008C
     Here<P> R{P::Rid::fight_reset_round_state};
     R.block(8);
-    R.set_ds_word(P::ds::activity_slot, 0);
+    R.set_ds_word(P::ds::blow_window_index, 0);
     R.set_ds_dword(P::ds::last_blow_time, 18000);
-    R.set_ds_word(P::ds::activity_sum, 0);
-    R.set_ds_word(P::ds::activity_ticks, 0);
+    R.set_ds_word(P::ds::blow_window_sum, 0);
+    R.set_ds_word(P::ds::round_ticks, 0);
     for (uint16_t k = 0; k < 10; k++) {
         R.block(2);
-        R.set_ds_word(uint16_t(P::ds::activity_values + 2 * k), 0);
+        R.set_ds_word(uint16_t(P::ds::blow_window + 2 * k), 0);
         R.poll();
     }
     R.ret_far();
@@ -90,8 +90,8 @@ void fight_check_decision() {  // 1EB6:0EC0
         R.block(4);
         bool player = R.ds_word(uint16_t(stats<P>(0) + flags[n])) != 0;
         if (player || R.ds_word(uint16_t(stats<P>(1) + flags[n])) != 0) {
-            R.set_ds_word(P::ds::result_kind, kinds[n]);
-            R.set_ds_word(P::ds::winner, player ? 1 : 0);
+            R.set_ds_word(P::ds::bout_result, kinds[n]);
+            R.set_ds_word(P::ds::bout_winner, player ? 1 : 0);
             return R.ret_far();
         }
         R.poll();
@@ -108,11 +108,11 @@ void fight_check_decision() {  // 1EB6:0EC0
     R.block(6);
     R.set_ds_word(P::ds::player_judges, mine);
     R.set_ds_word(P::ds::opponent_judges, theirs);
-    if (mine > theirs) R.set_ds_word(P::ds::winner, 0);
-    else if (theirs > mine) R.set_ds_word(P::ds::winner, 1);
+    if (mine > theirs) R.set_ds_word(P::ds::bout_winner, 0);
+    else if (theirs > mine) R.set_ds_word(P::ds::bout_winner, 1);
     else kind = 5;
     if (mine == 3 || theirs == 3) kind = 6;
-    R.set_ds_word(P::ds::result_kind, kind);
+    R.set_ds_word(P::ds::bout_result, kind);
     R.ret_far();
 }
 
@@ -120,7 +120,7 @@ template <class P>
 void fight_stop_countdown() {  // 1EB6:0FC2
     Here<P> R{P::Rid::fight_stop_countdown};
     R.block(2);
-    R.set_ds_word(P::ds::count_running, 0);
+    R.set_ds_word(P::ds::countdown_active, 0);
     R.set_ds_word(P::ds::warning_stage, 0);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(1);
@@ -135,7 +135,7 @@ void fight_score_round() {  // 1EB6:0FD4
     using fight::s16;
     Here<P> R{P::Rid::fight_score_round};
     R.block(2);
-    uint16_t round = R.ds_word(P::ds::round_number);
+    uint16_t round = R.ds_word(P::ds::round_counter);
     for (uint16_t j = 0; j < 3; j++) {
         R.block(4);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(0) + LANDED)), uint16_t(0x1000));
@@ -166,8 +166,8 @@ void fight_halt_action() {  // 1EB6:1126
     R.block(1);
     R.call_far(P::Rid::fight_stop_countdown);
     R.block(3);
-    R.set_ds_word(P::ds::clock_halted, 1);
-    R.set_ds_word(P::ds::fight_over, 1);
+    R.set_ds_word(P::ds::action_halted, 1);
+    R.set_ds_word(P::ds::halt_word, 1);
     if (R.ds_word(P::ds::replay_flag) == 0) {
         R.call_far(P::Rid::fight_score_round);
         R.call_far(P::Rid::fight_check_decision);
@@ -179,9 +179,9 @@ template <class P>
 void fight_start_countdown() {  // 1EB6:1146
     Here<P> R{P::Rid::fight_start_countdown};
     R.block(3);
-    R.set_ds_word(P::ds::count_running, 1);
-    R.set_ds_word(P::ds::count_step, 0);
-    R.set_ds_word(P::ds::count_timer, 2000);
+    R.set_ds_word(P::ds::countdown_active, 1);
+    R.set_ds_word(P::ds::count, 0);
+    R.set_ds_word(P::ds::countdown, 2000);
     R.ret_far();
 }
 
@@ -190,7 +190,7 @@ void fight_end_round() {  // 1EB6:42C6
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_end_round};
     R.block(2);
-    R.set_ds_word(P::ds::clock_halted, 1);
+    R.set_ds_word(P::ds::action_halted, 1);
     R.call_far(P::Rid::fight_stop_countdown);
     for (uint16_t i = 0; i < 2; i++) {
         R.block(4);
@@ -209,8 +209,8 @@ void fight_end_round() {  // 1EB6:42C6
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_score_round);
     R.block(3);
-    if (R.ds_word(P::ds::round_number) == R.ds_word(P::ds::rounds_in_fight)) {
-        R.set_ds_word(P::ds::fight_over, 1);
+    if (R.ds_word(P::ds::round_counter) == R.ds_word(P::ds::rounds_per_bout)) {
+        R.set_ds_word(P::ds::halt_word, 1);
         if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_check_decision);
     }
     R.ret_far();
@@ -220,7 +220,7 @@ template <class P>
 void fight_enter_replay() {  // 1EB6:47D8
     Here<P> R{P::Rid::fight_enter_replay};
     R.block(3);
-    R.set_ds_dword(P::ds::replay_start_time, R.ds_dword(P::ds::fight_clock));
+    R.set_ds_dword(P::ds::replay_entry_time, R.ds_dword(P::ds::fight_clock));
     R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(1));
     R.ret_far();
 }

@@ -179,8 +179,8 @@ void game_main() {  // 1000:0000, far, never returns
     // The resident resources, the text style, the palette picture.
     const uint16_t names[4] = {ds::resource_main_text_style, ds::resource_digit_text_style,
                                ds::resource_title_text_style, ds::resource_fourth};
-    const uint16_t slots[4] = {ds::main_text_style, ds::digit_text_style, ds::title_text_style,
-                               ds::fourth_resource};
+    const uint16_t slots[4] = {ds::bout_default_text_state, ds::bout_panel_font, ds::title_text_style,
+                               ds::show_result_text_state};
     for (int i = 0; i < 4; i++) {
         R.block(3);
         R.call_far(Rid::res_load_packed, names[i]);
@@ -188,7 +188,7 @@ void game_main() {  // 1000:0000, far, never returns
         R.set_ds_far(slots[i], dx_ax_far());
     }
     R.block(3);
-    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::main_text_style));
+    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
     R.block(3);
     R.call_far(Rid::ui_show_picture_with_palette, uint16_t(0));
 
@@ -224,11 +224,11 @@ void game_main() {  // 1000:0000, far, never returns
     };
     bool short_of_memory = false;
     R.block(2);
-    if (R.ds_word(ds::memory_mode_b) != 0) {
+    if (R.ds_word(ds::sprite_remap_flag) != 0) {
         R.block(5);
         short_of_memory = table_need() > free_paragraphs;
     }
-    if (!short_of_memory && R.ds_word(ds::memory_mode_a) != 0) {
+    if (!short_of_memory && R.ds_word(ds::alt_buffer_mode) != 0) {
         R.block(3);
         short_of_memory = free_paragraphs < LOW_MEMORY_PARAGRAPHS;
     }
@@ -236,7 +236,7 @@ void game_main() {  // 1000:0000, far, never returns
         R.block(6);
         R.set_local_dword(NEED_BYTES, times_16(R, uint32_t(int32_t(table_need()))));
         R.block(2);
-        if (R.ds_word(ds::memory_mode_a) != 0) {
+        if (R.ds_word(ds::alt_buffer_mode) != 0) {
             R.block(2);
             R.set_local_dword(NEED_BYTES, LOW_MEMORY_NEED);
         }

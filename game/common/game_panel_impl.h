@@ -42,7 +42,7 @@ void game_draw_bar() {  // 1000:040E
     R.block(3);
     int16_t w = int16_t(cpu_regs.AX);
     uint16_t colour = R.arg(4);
-    if (R.ds_word(P::ds::bar_alt_switch) != 0) {
+    if (R.ds_word(P::ds::alt_colour_mode) != 0) {
         R.block(2);
         colour = R.ds_word(P::ds::bar_colour_alt);
     }
@@ -52,7 +52,7 @@ void game_draw_bar() {  // 1000:040E
         colour = R.ds_word(P::ds::bar_colour_short);
     } else if (w < MEDIUM_BAR) {
         R.block(3);
-        colour = R.ds_word(P::ds::bar_colour_medium);
+        colour = R.ds_word(P::ds::options_value_background);
     }
     R.block(6);
     R.call_far(P::Rid::gfx_fill_rect, x, y, w, BAR_HEIGHT, colour);
@@ -82,19 +82,19 @@ void game_draw_stats_panel() {  // 1000:0494
     }
 
     R.block(3);
-    uint16_t round = R.ds_word(P::ds::round_number);
+    uint16_t round = R.ds_word(P::ds::round_counter);
     if (round != R.ds_word(P::ds::panel_round)) {
         R.block(4);
         uint16_t text = R.local_addr(-4);
         R.call_far(P::Rid::rtl_itoa, round, text, uint16_t(10));
         R.block(3);
-        R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::digit_text_style));
+        R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
         R.block(2);
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
         R.block(4);
         R.call_far(P::Rid::gfx_draw_text_alt, text, ROUND_X, ROUND_Y);
         R.block(3);
-        R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::main_text_style));
+        R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
         R.block(2);
         R.set_ds_word(P::ds::panel_round, round);
     }
@@ -106,10 +106,10 @@ void game_draw_stats_panel() {  // 1000:0494
         bool capped;  // also clamped above at 4000h
     };
     const Bar bars[6] = {
-        {P::ds::player_health, P::ds::panel_player_health, 12, 185, P::ds::bar_colour_player, true},
-        {P::ds::opponent_health, P::ds::panel_opponent_health, 219, 185, P::ds::bar_colour_opponent, true},
-        {P::ds::player_stamina, P::ds::panel_player_stamina, 12, 190, P::ds::bar_colour_player, true},
-        {P::ds::opponent_stamina, P::ds::panel_opponent_stamina, 219, 190, P::ds::bar_colour_opponent, true},
+        {P::ds::player_health, P::ds::panel_player_health, 12, 185, P::ds::bout_colour_player, true},
+        {P::ds::opponent_health, P::ds::panel_opponent_health, 219, 185, P::ds::bout_colour_opponent, true},
+        {P::ds::player_stamina, P::ds::panel_player_stamina, 12, 190, P::ds::bout_colour_player, true},
+        {P::ds::opponent_stamina, P::ds::panel_opponent_stamina, 219, 190, P::ds::bout_colour_opponent, true},
         {P::ds::player_endurance, P::ds::panel_player_endurance, 12, 195, P::ds::bar_colour_endurance, false},
         {P::ds::opponent_endurance, P::ds::panel_opponent_endurance, 219, 195, P::ds::bar_colour_endurance, false},
     };
@@ -171,10 +171,10 @@ void game_draw_distance_gauge() {  // 1000:06D4
     if (reset) {
         R.block(6);
         R.call_far(P::Rid::gfx_fill_rect, RAIL_LEFT_X, RAIL_Y, int16_t(left - RAIL_LEFT_X), RAIL_HEIGHT,
-                   R.ds_word(P::ds::gauge_rail_colour));
+                   R.ds_word(P::ds::ui_caret_colour));
         R.block(7);
         R.call_far(P::Rid::gfx_fill_rect, int16_t(right + MARKER_WIDTH), RAIL_Y, int16_t(RAIL_RIGHT_END - right),
-                   RAIL_HEIGHT, R.ds_word(P::ds::gauge_rail_colour));
+                   RAIL_HEIGHT, R.ds_word(P::ds::ui_caret_colour));
     }
     R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.ds_far(P::ds::gauge_marker_left), left, MARKER_Y);
@@ -187,7 +187,7 @@ void game_draw_distance_gauge() {  // 1000:06D4
         R.set_ds_word(P::ds::gauge_bar_width, uint16_t(gap));
         R.set_ds_word(P::ds::gauge_bar_x, uint16_t(left + MIDDLE_BAR_SHIFT));
         R.call_far(P::Rid::gfx_fill_rect, int16_t(left + MIDDLE_BAR_SHIFT), RAIL_Y, gap, RAIL_HEIGHT,
-                   R.ds_word(P::ds::gauge_middle_colour));
+                   R.ds_word(P::ds::opponent_highlight_colour));
     } else {
         R.block(6);
         R.call_far(P::Rid::gfx_fill_rect, R.ds_word(P::ds::gauge_bar_x), RAIL_Y, R.ds_word(P::ds::gauge_bar_width),

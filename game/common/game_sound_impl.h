@@ -31,7 +31,7 @@ void switch_bank(Here<P>& R, uint16_t name, uint16_t bank) {
     R.block(2);
     R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::effect_buffer));
     R.block(2);
-    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::effect_instruments), R.ds_far(P::ds::effect_buffer));
+    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::effect_buffer));
     R.block(2);
     R.set_ds_word(P::ds::sample_bank, bank);
     R.call_far(P::Rid::ctl_check_replay_end);
@@ -50,7 +50,7 @@ void game_play_sound() {  // 1000:0EFA
     R.block(8);
     int16_t n = int16_t(R.arg(0));
     uint16_t setting = R.ds_word(P::ds::sound_setting);
-    bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::phrase_screen_up) == 0 &&
+    bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::show_effects_muted) == 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
     if (allowed && R.ds_word(P::ds::phase_still) == 0) {
         R.block(3);
@@ -61,7 +61,7 @@ void game_play_sound() {  // 1000:0EFA
         R.call_far(P::Rid::game_sound_finished);
         allowed = cpu_regs.AX == 1;
     }
-    if (allowed && R.ds_word(P::ds::count_active) != 0) {
+    if (allowed && R.ds_word(P::ds::countdown_active) != 0) {
         R.block(4);
         allowed = n == 3 || n == 4 || n == 10 || n >= 13;
     }
@@ -185,23 +185,23 @@ void game_init_sound() {  // 1000:11DA
     R.call_far(P::Rid::snd_load_sequence_file, P::ds::effect_sequence_name);
     R.set_ds_far(P::ds::effect_sequences, dx_ax_far());
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::effect_instrument_name);
-    R.set_ds_far(P::ds::effect_instruments, dx_ax_far());
+    R.set_ds_far(P::ds::bout_fight_sound_bank, dx_ax_far());
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::song_instrument_name);
     R.set_ds_far(P::ds::song_instruments, dx_ax_far());
     R.block(6);
     uint16_t setting = R.ds_word(P::ds::sound_setting);
     if (setting != SETTING_NO_SAMPLES && setting != SETTING_NO_SOUND) {
-        R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_file_name);
+        R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_archive_name);
         R.block(2);
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
     }
     R.block(4);
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::song_instruments), R.ds_far(P::ds::sample_buffer));
     R.block(4);
-    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::effect_instruments), R.ds_far(P::ds::sample_buffer));
+    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
     for (int i = 0; i < EFFECT_COUNT; i++) {
         R.block(8);
-        R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::effect_instruments),
+        R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::bout_fight_sound_bank),
                    R.ds_word(uint16_t(P::ds::effect_names + 2 * i)));
         R.set_ds_far(far_slot(P::ds::effect_table, uint16_t(i)), dx_ax_far());
         R.poll();
@@ -221,9 +221,9 @@ void game_load_and_play_effect() {  // 1000:12CE
     int16_t n = int16_t(R.arg(0));
     bool allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND && R.ds_word(P::ds::effects_on) != 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
-    if (allowed && R.ds_word(P::ds::count_active) != 0) {
+    if (allowed && R.ds_word(P::ds::countdown_active) != 0) {
         R.block(3);
-        int16_t step = int16_t(R.ds_word(P::ds::count_step));
+        int16_t step = int16_t(R.ds_word(P::ds::count));
         allowed = !(step > 2 && step < 10);
     }
     if (!allowed) {
@@ -237,9 +237,9 @@ void game_load_and_play_effect() {  // 1000:12CE
         R.block(3);
         if (has_buffer) {
             R.call_far(P::Rid::ctl_request_resync);
-            R.call_far(P::Rid::front_load_file_or_prompt, P::ds::bank0_name, disk_of(R, P::ds::disk_table_b));
+            R.call_far(P::Rid::front_load_file_or_prompt, P::ds::pre_fight_effect_file_name, disk_of(R, P::ds::disk_table_b));
             R.block(2);
-            R.call_far(P::Rid::sys_load_file_into, P::ds::bank0_name, R.ds_far(P::ds::effect_buffer));
+            R.call_far(P::Rid::sys_load_file_into, P::ds::pre_fight_effect_file_name, R.ds_far(P::ds::effect_buffer));
             R.call_far(P::Rid::ctl_check_replay_end);
         }
         R.block(1);

@@ -31,11 +31,11 @@ Side side(bool opponent) {
     using d = typename P::ds;
     if (opponent)
         return {d::opponent_figure,
-                d::opponent_eye_view,
+                d::view_from_opponent,
                 d::opponent_figure_off,
                 d::opponent_figure_matrix,
                 d::opponent_view_origin,
-                d::opponent_view_points,
+                d::draw3d_opponent_view_joints,
                 d::opponent_screen_points,
                 d::opponent_head_centre,
                 d::opponent_head_bearing,
@@ -49,11 +49,11 @@ Side side(bool opponent) {
                 d::opponent_head_pitch,
                 d::opponent_head_heading};
     return {d::player_figure,
-            d::player_eye_view,
+            d::view_from_player,
             d::player_figure_off,
             d::player_figure_matrix,
             d::player_view_origin,
-            d::player_view_points,
+            d::draw3d_player_view_joints,
             d::player_screen_points,
             d::player_head_centre,
             d::player_head_bearing,
@@ -284,7 +284,7 @@ void m3d_view_build() {  // 1B1D:0C20
     const uint16_t d = R.local_addr(-int(3 * VEC + 3 * MATRIX + VEC));
     R.block(4);
     uint16_t n = EXTRA_POINT;
-    if (R.ds_word(P::ds::figure_detail) == FIGURE_DETAIL_EXTRA) {
+    if (R.ds_word(P::ds::draw3d_trunk_style) == FIGURE_DETAIL_EXTRA) {
         for (bool opponent : {false, true}) {
             const Side s = side<P>(opponent);
             R.block(3);

@@ -86,7 +86,7 @@ void m3d_view_setup() {  // 1B1D:115A
     const uint16_t d = R.local_addr(-int(VEC));
     R.call_far(P::Rid::m3d_view_start);
     R.block(6);
-    const uint16_t heading = R.ds_word(P::ds::camera_heading);
+    const uint16_t heading = R.ds_word(P::ds::cam_heading);
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
         R.set_ds_word(s.view_heading, uint16_t(R.ds_word(uint16_t(s.figure + FIGURE_HEADING)) + heading));
@@ -94,7 +94,7 @@ void m3d_view_setup() {  // 1B1D:115A
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
         R.block(5);
-        if (R.ds_word(s.off) == 0 && (R.ds_word(P::ds::camera_turned) != 0 || R.ds_word(s.heading_changed) != 0)) {
+        if (R.ds_word(s.off) == 0 && (R.ds_word(P::ds::cam_turned) != 0 || R.ds_word(s.heading_changed) != 0)) {
             R.call_far(P::Rid::mod_rot_matrix_y, s.work, uint16_t(0u - R.ds_word(s.view_heading)));
             R.block(2);
             R.call_far(P::Rid::geo_mat3_mul, s.work, P::ds::view_pitch_matrix, s.matrix);
@@ -105,7 +105,7 @@ void m3d_view_setup() {  // 1B1D:115A
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
         R.block(5);
-        if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_changed) != 0)) {
+        if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_dirty) != 0)) {
             R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
             const uint16_t diff = cpu_regs.AX;
             for (uint16_t c = 0; c < VEC; c += 2) {
@@ -116,7 +116,7 @@ void m3d_view_setup() {  // 1B1D:115A
         }
     }
     R.block(5);
-    if (R.ds_word(P::ds::view_changed) != 0 && R.ds_word(P::ds::opponent_figure_off) == 0 &&
+    if (R.ds_word(P::ds::view_dirty) != 0 && R.ds_word(P::ds::opponent_figure_off) == 0 &&
         R.ds_word(P::ds::player_figure_off) == 0)
         R.call_far(P::Rid::m3d_view_reset);
     R.block(1);
@@ -132,12 +132,12 @@ void m3d_view_start() {  // 1B1D:10A6
     Here<P> R{P::Rid::m3d_view_start};
     R.block(4);
     const uint16_t tracking = R.ds_word(P::ds::head_tracking);
-    if (R.ds_word(P::ds::camera_turned) == 0 && tracking == 0) return R.ret_far();
-    const uint16_t heading = R.ds_word(P::ds::camera_heading);
+    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) return R.ret_far();
+    const uint16_t heading = R.ds_word(P::ds::cam_heading);
     uint16_t pitch_angle;
     if (tracking != 0) {
         R.block(8);
-        const bool player = R.ds_word(P::ds::player_eye_view) != 0;
+        const bool player = R.ds_word(P::ds::view_from_player) != 0;
         int16_t yaw = int16_t(R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
         int16_t pitch = int16_t(R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
         if (R.ds_word(P::ds::eye_boxer_move) == 0) {
@@ -146,11 +146,11 @@ void m3d_view_start() {  // 1B1D:10A6
             pitch = int16_t(pitch / 2);
         }
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(uint16_t(yaw) - heading));
-        pitch_angle = uint16_t(R.ds_word(P::ds::camera_pitch) - uint16_t(pitch));
+        pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - uint16_t(pitch));
     } else {
         R.block(3);
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
-        pitch_angle = R.ds_word(P::ds::camera_pitch);
+        pitch_angle = R.ds_word(P::ds::cam_pitch);
     }
     R.block(2);
     R.call_far(P::Rid::mod_rot_matrix_x, P::ds::view_pitch_matrix, pitch_angle);
@@ -174,7 +174,7 @@ void m3d_view_reset() {  // 1B1D:105C
     R.block(2);
     R.set_ds_word(P::ds::near_depth, FAR_DEPTH);
     R.call_far(P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off, P::ds::background_points,
-               P::ds::background_view_points, P::ds::background_screen_points);
+               P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points);
     R.block(2);
     R.set_ds_word(P::ds::near_depth, NEAR_DEPTH);
     R.leave_ret_far();

@@ -38,10 +38,10 @@ void scene_set_projection() {  // 237B:09C4
         R.block(12);
         const Row& r = ROWS[level];
         R.set_ds_word(P::ds::head_detail, r.head);
-        R.set_ds_word(P::ds::figure_detail, r.figure);
+        R.set_ds_word(P::ds::draw3d_trunk_style, r.figure);
         R.set_ds_word(P::ds::object_detail, r.object);
-        R.set_ds_word(P::ds::draw_detail, r.draw);
-        R.set_ds_word(P::ds::detail_enabled, 1);
+        R.set_ds_word(P::ds::draw3d_body_detail, r.draw);
+        R.set_ds_word(P::ds::draw3d_toe_discs, 1);
         R.set_ds_word(P::ds::draw3d_shoulders_off, r.shoulders_off);
     }
     R.block(1);

@@ -31,7 +31,7 @@ void scene_init() {  // 237B:0CD2
         R.poll();
     }
     R.block(3);
-    if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_changed, 1);
+    if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_dirty, 1);
     R.block(3);
     R.call_far(P::Rid::cam_set_mode, R.word_at(file.seg, uint16_t(file.off + MODE)));
     R.block(3);

@@ -115,7 +115,7 @@ void scene_draw_object_parts() {  // 237B:01F8
     if (detail == BAND) {
         R.block(5);
         uint16_t w = R.arg(2);
-        if (R.ds_word(P::ds::draw_detail) == THIN_DETAIL && int16_t(w) > THIN_BAND) w = uint16_t(THIN_BAND);
+        if (R.ds_word(P::ds::draw3d_body_detail) == THIN_DETAIL && int16_t(w) > THIN_BAND) w = uint16_t(THIN_BAND);
         if (R.ds_word(P::ds::detail_level) != 0) {
             const uint16_t p12 = uint16_t(h.screen_points + SCREEN * 12);
             R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(p12), R.ds_word(uint16_t(p12 + 2)), mx, my, colour, w);
@@ -144,7 +144,7 @@ void scene_draw_object_parts() {  // 237B:01F8
         R.poll();
     }
     R.block(3);
-    R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::part_dirty_object), x0, y0, x1, y1);
+    R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::draw3d_dirty_object), x0, y0, x1, y1);
     const int16_t faces = int16_t(R.ds_word(uint16_t(obj + o::face_count)));
     for (int16_t k = 0; k < faces; k++) {
         R.block(6);

@@ -21,7 +21,7 @@ void body(Here<P>& R) {
     if (on != 0) {
         R.call_far(P::Rid::surf_create_view_buffer);
         R.block(2);
-        R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::view_surface));
+        R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::view_buffer));
         R.block(2);
         R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), R.ds_word(P::ds::view_width), uint16_t(0),
                    R.ds_word(P::ds::view_height));
@@ -39,7 +39,7 @@ void body(Here<P>& R) {
         R.call_far(P::Rid::surf_free_view_buffer);
     }
     R.block(1);
-    R.set_ds_word(P::ds::view_changed, 1);
+    R.set_ds_word(P::ds::view_dirty, 1);
     R.leave_ret_far();
 }
 

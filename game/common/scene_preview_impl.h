@@ -24,7 +24,7 @@ void scene_set_scale() {  // 237B:07A2
     R.enter(0);
     R.block(8);
     const uint16_t side = R.arg(0), width = R.arg(2);
-    const uint16_t profile = uint16_t(P::ds::boxer_profiles + PROFILE * side);
+    const uint16_t profile = uint16_t(P::ds::profiles + PROFILE * side);
     R.set_ds_word(uint16_t(profile + HEIGHT), R.arg(1));
     R.set_ds_word(uint16_t(profile + WIDTH), width);
     R.set_ds_word(uint16_t(profile + DEPTH), R.arg(3));

@@ -21,7 +21,7 @@ template <class P>
 uint16_t rect_word(Here<P>& R, uint16_t rect, uint16_t f) { return R.ds_word(uint16_t(rect + f)); }
 
 template <class P>
-bool paged(Here<P>& R) { return R.ds_word(P::ds::paged_video) != 0; }
+bool paged(Here<P>& R) { return R.ds_word(P::ds::alt_buffer_mode) != 0; }
 
 // gfx_draw_bitmap of the surface whose DrawContext the far pointer at DS:ctx names.
 template <class P>
@@ -219,7 +219,7 @@ void surf_restore_rect() {  // 29B5:02D6
     R.block(3);
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
     R.block(3);
-    if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_surface);
+    if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_buffer);
     else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
     R.leave_ret_far();
 }
@@ -339,7 +339,7 @@ void surf_create_view_buffer() {  // 29B5:0E7C
     R.block(4);
     R.call_far(P::Rid::surf_create_buffer, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
     R.block(10);
-    R.set_ds_far(P::ds::view_surface, Far{cpu_regs.AX, cpu_regs.DX});
+    R.set_ds_far(P::ds::view_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);
     R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_X), R.ds_word(P::ds::view_x));
     R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_Y), R.ds_word(P::ds::view_y));
@@ -354,10 +354,10 @@ void surf_free_view_buffer() {  // 29B5:0ECC
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) == 0) return R.ret_far();
     R.block(3);
-    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::view_surface));
+    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::view_buffer));
     R.block(3);
     R.set_ds_word(P::ds::view_surface_present, 0);
-    R.set_ds_word(P::ds::overlay_loaded, 0);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 0);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.ret_far();
 }

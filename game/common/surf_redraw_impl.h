@@ -109,7 +109,7 @@ void surf_restore_object_backgrounds() {  // 29B5:0AA2
         }
     } else if (R.ds_word(P::ds::view_surface_present) != 0) {
         R.block(6);
-        const Far c = R.ds_far(P::ds::view_surface);
+        const Far c = R.ds_far(P::ds::view_buffer);
         R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
     } else {
         R.block(2);

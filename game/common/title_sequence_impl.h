@@ -142,7 +142,7 @@ release_frames:
 
 restore_style:
     R.block(4);
-    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::main_text_style));
+    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
     R.block(2);
     R.leave_ret_far();
 }
@@ -274,7 +274,7 @@ void game_print_title_page() {  // 1000:09AE, (page)
             // Pages 1 to 8 jump back to page 0's code for their last line.
             if (page != 0 && (k == 4 || lines[k + 1] == 0)) R.poll();
             R.block(6);
-            uint16_t colour = R.ds_word(k == 0 ? ds::title_colour_first : ds::title_colour_rest);
+            uint16_t colour = R.ds_word(k == 0 ? ds::bout_colour_heading : ds::ui_text_colour);
             R.call_far(Rid::game_print_centered, lines[k], R.ds_word(uint16_t(ds::title_line_y + 2 * k)), colour);
         }
     }

@@ -237,7 +237,7 @@ void arena_draw_crowd() {  // 2645:0632
     R.block(6);
     if (R.ds_word(P::ds::alt_buffer_mode) != 0)
         R.set_local(s16(head_at), 8);
-    else if (R.ds_word(P::ds::remap_colour_mode) != 0)
+    else if (R.ds_word(P::ds::face_patterns_on) != 0)
         R.set_local(s16(head_at), 0x8888);
     else if (R.ds_word(P::ds::alt_colour_mode) != 0)
         R.set_local(s16(head_at), 0xFFFF);
@@ -298,13 +298,13 @@ void arena_draw_crowd() {  // 2645:0632
                     if (drawn) {
                         R.block(8);
                         const int16_t sx = s16(R.ds_word(seat_screen)), sy = s16(R.ds_word(uint16_t(seat_screen + 2)));
-                        drawn = !(sx < s16(R.ds_word(P::ds::view_left)) || sx > s16(R.ds_word(P::ds::view_right)) ||
-                                  sy < s16(R.ds_word(P::ds::view_top)));
+                        drawn = !(sx < s16(R.ds_word(P::ds::view_x)) || sx > s16(R.ds_word(P::ds::view_right)) ||
+                                  sy < s16(R.ds_word(P::ds::view_y)));
                     }
                     if (drawn) {
                         const uint16_t v = uint16_t(remainder(R, rand(R), 3) + detail);
                         const Far model = R.ds_far(model_slot<P>(v));
-                        R.call_far(P::Rid::m3d_distance, P::ds::cam_position, seat);
+                        R.call_far(P::Rid::m3d_distance, P::ds::camera_position, seat);
                         const uint16_t d = cpu_regs.AX;
                         R.block(3);
                         if (R.ds_word(P::ds::sprite_remap_flag) != 0)
@@ -376,7 +376,7 @@ void arena_render_background() {  // 2645:0C5E
     R.set_ds_word(P::ds::draw3d_trunk_style, 3);
     R.set_ds_word(P::ds::draw3d_body_detail, 3);
     R.block(8);
-    const int16_t a = int16_t(R.ds_word(P::ds::ring_bound_a)), b = int16_t(R.ds_word(P::ds::ring_bound_b));
+    const int16_t a = int16_t(R.ds_word(P::ds::player_health)), b = int16_t(R.ds_word(P::ds::opponent_health));
     const int16_t m = a < b ? a : b;
     uint16_t detail;
     if (R.ds_word(P::ds::crowd_lowest_detail) != 0)

@@ -62,7 +62,7 @@ void bout_between_rounds_panel() {  // 113B:1ED8
     if (first == 0) R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(112), uint16_t(171), uint16_t(82), uint16_t(29),
-               R.ds_word(P::ds::bout_colour_panel));
+               R.ds_word(P::ds::colour_panel));
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_break_screen, uint16_t(0));
     R.call_far(P::Rid::timer_set_deadline, demo(R) ? DEMO_TICKS : LIVE_TICKS);
     R.block(2);
@@ -88,7 +88,7 @@ void bout_between_rounds_panel() {  // 113B:1ED8
             interrupt(R);
             break;
         }
-        if (ax_of(R, P::Rid::timer_deadline_passed) != 0 && R.ds_word(P::ds::bout_both_computer) != 0) {
+        if (ax_of(R, P::Rid::timer_deadline_passed) != 0 && R.ds_word(P::ds::no_human_flag) != 0) {
             choice = GO_ON;
             break;
         }

@@ -44,8 +44,8 @@ uint16_t run_passes(Here<P>& R, uint16_t close) {
 template <class P>
 void chosen_from_current(Here<P>& R) {
     R.block(4);
-    const uint16_t current = R.ds_word(P::ds::bout_current_camera);
-    if (current != PLAYER_EYE && current != OPPONENT_EYE) R.set_ds_word(P::ds::bout_chosen_camera, current);
+    const uint16_t current = R.ds_word(P::ds::current_camera);
+    if (current != PLAYER_EYE && current != OPPONENT_EYE) R.set_ds_word(P::ds::bout_selected_camera, current);
 }
 
 // Steps the chosen camera through 1, 2, ..., 8, 10 (forward) or back, with
@@ -56,7 +56,7 @@ void step_camera(Here<P>& R, bool forward) {
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(6);
-    int16_t c = int16_t(R.ds_word(P::ds::bout_chosen_camera));
+    int16_t c = int16_t(R.ds_word(P::ds::bout_selected_camera));
     if (forward) {
         if (c == int16_t(OVERVIEW_CAMERA)) {
             c = FIRST_CAMERA;
@@ -70,14 +70,14 @@ void step_camera(Here<P>& R, bool forward) {
             c = int16_t(OVERVIEW_CAMERA);
         }
     }
-    R.set_ds_word(P::ds::bout_chosen_camera, uint16_t(c));
+    R.set_ds_word(P::ds::bout_selected_camera, uint16_t(c));
     R.block(4);
     if (c == int16_t(OVERVIEW_CAMERA) && R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.call_far(P::Rid::cam_render_view, OVERVIEW_CAMERA);
         R.call_far(P::Rid::ui_load_overlay_picture);
     } else {
         R.block(1);
-        R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_chosen_camera));
+        R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
     }
     R.call_far(P::Rid::bout_toggle_cell_highlight);
 }
@@ -110,19 +110,19 @@ void bout_camera_options_panel() {  // 113B:1B5E
     while (running != 0) {
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.block(1);
-        R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::bout_view_buffer_held));
+        R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::view_surface_present));
         R.call_far(P::Rid::ui_press_widget, O_MODE, not_word(R, P::ds::camera_mode));
         R.block(1);
         R.call_far(P::Rid::ui_press_widget, O_GRID, R.ds_word(P::ds::bout_grid_mode));
         R.block(1);
         R.call_far(P::Rid::ui_press_widget, O_FOLLOW, R.ds_word(P::ds::cam_follow));
         R.block(3);
-        const uint16_t overview = R.ds_word(P::ds::bout_current_camera) == OVERVIEW_CAMERA ? 1 : 0;
+        const uint16_t overview = R.ds_word(P::ds::current_camera) == OVERVIEW_CAMERA ? 1 : 0;
         R.call_far(P::Rid::ui_enable_widget, O_BACKGROUND, overview);
         R.block(1);
-        R.call_far(P::Rid::ui_enable_widget, O_FOLLOW, R.ds_word(P::ds::bout_view_buffer_held));
+        R.call_far(P::Rid::ui_enable_widget, O_FOLLOW, R.ds_word(P::ds::view_surface_present));
         R.block(1);
-        R.call_far(P::Rid::ui_enable_widget, O_MODE, R.ds_word(P::ds::bout_view_buffer_held));
+        R.call_far(P::Rid::ui_enable_widget, O_MODE, R.ds_word(P::ds::view_surface_present));
         chosen_from_current(R);
         R.block(2);
         if (R.ds_word(P::ds::bout_grid_mode) != 0)
@@ -144,9 +144,9 @@ void bout_camera_options_panel() {  // 113B:1B5E
             R.set_ds_word(P::ds::bout_player_camera_mode, R.ds_word(P::ds::camera_mode));
             break;
         case O_BACKGROUND:
-            R.call_far(P::Rid::scene_prerender_background, not_word(R, P::ds::bout_view_buffer_held));
+            R.call_far(P::Rid::scene_prerender_background, not_word(R, P::ds::view_surface_present));
             R.block(2);
-            if (R.ds_word(P::ds::bout_view_buffer_held) != 0)
+            if (R.ds_word(P::ds::view_surface_present) != 0)
                 R.call_far(P::Rid::game_load_and_play_effect, BACKGROUND_EFFECT);
             R.call_far(P::Rid::cam_set_follow_offset, uint16_t(0));
             R.call_far(P::Rid::surf_select_screen);
@@ -205,7 +205,7 @@ void bout_camera_editor() {  // 113B:2420
     while (running != 0) {
         chosen_from_current(R);
         R.block(3);
-        if (R.ds_word(P::ds::bout_chosen_camera) != last_shown) {
+        if (R.ds_word(P::ds::bout_selected_camera) != last_shown) {
             R.block(3);
             if (R.ds_word(P::ds::cam_target) != 0) target = int16_t(R.ds_word(P::ds::cam_target));
             R.block(3);
@@ -213,12 +213,12 @@ void bout_camera_editor() {  // 113B:2420
             R.block(2);
             R.call_far(P::Rid::ui_press_widget, E_TARGET, uint16_t(target - 1));
             R.block(2);
-            last_shown = R.ds_word(P::ds::bout_chosen_camera);
+            last_shown = R.ds_word(P::ds::bout_selected_camera);
         }
         R.block(3);
-        if (R.ds_word(P::ds::bout_chosen_camera) == 0) R.set_ds_word(P::ds::bout_chosen_camera, OVERVIEW_CAMERA);
+        if (R.ds_word(P::ds::bout_selected_camera) == 0) R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
         R.block(3);
-        const uint16_t overview = R.ds_word(P::ds::bout_chosen_camera) == OVERVIEW_CAMERA ? 1 : 0;
+        const uint16_t overview = R.ds_word(P::ds::bout_selected_camera) == OVERVIEW_CAMERA ? 1 : 0;
         for (uint16_t w : {E_STEER, E_TARGET, E_NARROWER, E_WIDER}) {
             R.block(1);
             R.call_far(P::Rid::ui_enable_widget, w, overview);

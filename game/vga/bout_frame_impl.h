@@ -145,15 +145,15 @@ void bout_fight_frame() {  // 113B:28E4
         R.set_ds_word(P::ds::bout_grid_refresh, int16_t(next) > 8 ? uint16_t(0) : next);
     }
     R.block(6);
-    int32_t remaining = int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
-    if (remaining > 0 && R.ds_word(P::ds::bout_round_halted) == 0) return R.leave_ret_far();
+    int32_t remaining = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    if (remaining > 0 && R.ds_word(P::ds::action_halted) == 0) return R.leave_ret_far();
     R.block(2);
-    if (R.ds_word(P::ds::bout_fight_phase) == END_PHASE) return R.leave_ret_far();
+    if (R.ds_word(P::ds::fight_phase) == END_PHASE) return R.leave_ret_far();
     R.block(10);
-    uint16_t camera = R.ds_word(P::ds::bout_current_camera);
+    uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
     R.set_ds_word(P::ds::bout_saved_camera, camera);
-    bool held = R.ds_word(P::ds::bout_view_buffer_held) != 0 && int16_t(camera) >= 1 && int16_t(camera) <= 9;
+    bool held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) >= 1 && int16_t(camera) <= 9;
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     R.block(4);
     uint16_t show = R.arg(0) != 0 && R.ds_word(P::ds::bout_signal_pictures_on) != 0 ? 1 : 0;
@@ -197,7 +197,7 @@ void bout_draw_view_border() {  // 113B:310C
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(0), uint16_t(320), uint16_t(160),
-               R.ds_word(P::ds::bout_colour_panel));
+               R.ds_word(P::ds::colour_panel));
     R.call_far(P::Rid::bout_clear_view_area);
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, block);

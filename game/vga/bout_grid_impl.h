@@ -48,7 +48,7 @@ void bout_toggle_grid() {  // 113B:1A58
     R.call_far(P::Rid::surf_free_back_buffer);
     R.call_far(P::Rid::draw3d_set_view_layout, GRID_LAYOUT);
     R.block(3);
-    if (R.ds_word(P::ds::bout_current_camera) == OVERVIEW_CAMERA)
+    if (R.ds_word(P::ds::current_camera) == OVERVIEW_CAMERA)
         R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
     R.call_far(P::Rid::front_load_picture, FRAME_PICTURE_FILE);
     R.call_far(P::Rid::ui_mouse_hide);

@@ -17,13 +17,13 @@ constexpr uint16_t STOPPED_FROM_MENU = 7;
 template <class P>
 uint16_t menu_screen(Here<P>& R) {
     R.block(3);
-    return R.ds_word(P::ds::bout_multi_view) != 0 ? P::ds::bout_menu_screen_grid : P::ds::bout_menu_screen;
+    return R.ds_word(P::ds::bout_grid_mode) != 0 ? P::ds::bout_menu_screen_grid : P::ds::bout_menu_screen;
 }
 
 template <class P>
 void begin_menu(Here<P>& R) {
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
-    R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_multi_view));
+    R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
 }
 
 // The stop entry: who wins a stopped bout, then the question.
@@ -31,8 +31,8 @@ template <class P>
 void stop_entry(Here<P>& R) {
     R.call_far(P::Rid::ui_end_screen);
     R.block(6);
-    const bool cpu0 = R.ds_word(P::ds::bout_control_selectors) == COMPUTER;
-    const bool cpu1 = R.ds_word(uint16_t(P::ds::bout_control_selectors + 2)) == COMPUTER;
+    const bool cpu0 = R.ds_word(P::ds::control_selectors) == COMPUTER;
+    const bool cpu1 = R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER;
     if (cpu0 && !cpu1) {
         R.set_ds_word(P::ds::bout_winner, 0);
     } else if (cpu1 && !cpu0) {
@@ -43,12 +43,12 @@ void stop_entry(Here<P>& R) {
         R.block(3);
         R.set_ds_word(P::ds::bout_winner, cpu_regs.AX == 0 ? 1 : 0);
     }
-    R.call_far(P::Rid::career_question_dialog, P::ds::bout_stop_question);
+    R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);
     R.block(2);
     if (cpu_regs.AX != 0) {
         R.block(3);
         R.set_ds_word(P::ds::bout_result, STOPPED_FROM_MENU);
-        if (R.ds_word(P::ds::round_number) == 0) R.set_ds_word(P::ds::round_number, 1);
+        if (R.ds_word(P::ds::round_counter) == 0) R.set_ds_word(P::ds::round_counter, 1);
     } else {
         begin_menu(R);
     }
@@ -67,7 +67,7 @@ void bout_enable_menu_entries() {  // 113B:0E92
     const uint16_t multi = R.arg(0);
     for (uint16_t w : {CAMERA_VIEWS, SCENE, STATISTICS}) R.call_far(P::Rid::ui_enable_widget, w, multi);
     R.block(3);
-    R.call_far(P::Rid::ui_enable_widget, REPLAY, uint16_t(R.ds_word(P::ds::round_number) == 0 ? 1 : 0));
+    R.call_far(P::Rid::ui_enable_widget, REPLAY, uint16_t(R.ds_word(P::ds::round_counter) == 0 ? 1 : 0));
     R.block(4);
     const uint16_t camera = R.ds_word(P::ds::current_camera);
     R.call_far(P::Rid::ui_enable_widget, CAMERA_OPTIONS, uint16_t(camera == 16 || camera == 17 ? 1 : 0));

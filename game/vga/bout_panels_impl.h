@@ -48,7 +48,7 @@ uint16_t take_choice(Here<P>& R) {
 template <class P>
 int32_t time_left(Here<P>& R) {
     R.block(6);
-    return int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    return int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
 }
 
 // "more than n ticks since stamp": stamp + n - now, read as a signed word, is negative.
@@ -138,7 +138,7 @@ void bout_replay_panel() {  // 113B:1580
                 break;
             }
             R.block(4);
-            if (R.ds_word(P::ds::bout_clock_hold) != 0 && R.ds_word(P::ds::bout_replay_stopped) == 0) {
+            if (R.ds_word(P::ds::clock_hold) != 0 && R.ds_word(P::ds::bout_replay_stopped) == 0) {
                 // The end of the recording: held, and only going back lets it
                 // run again. The last choice taken is handled once more when it
                 // is one of those that can leave the replay playing (3 to 7,
@@ -217,7 +217,7 @@ void bout_replay_panel() {  // 113B:1580
             break;
         case R_END:
             R.call_far(P::Rid::fight_pause_off);
-            R.call_far(P::Rid::fight_run_until, R.ds_dword(P::ds::bout_round_time_limit));
+            R.call_far(P::Rid::fight_run_until, R.ds_dword(P::ds::round_time_limit));
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_CLOSE:
@@ -279,9 +279,9 @@ void bout_panel_camera_views() {  // 113B:2114
         switch (choice) {
         case V_CHOSEN:
             R.block(3);
-            if (int16_t(R.ds_word(P::ds::bout_chosen_camera)) > LAST_NUMBERED_CAMERA)
-                R.set_ds_word(P::ds::bout_chosen_camera, uint16_t(OVERVIEW_CAMERA));
-            R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_chosen_camera));
+            if (int16_t(R.ds_word(P::ds::bout_selected_camera)) > LAST_NUMBERED_CAMERA)
+                R.set_ds_word(P::ds::bout_selected_camera, uint16_t(OVERVIEW_CAMERA));
+            R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
             R.block(3);
             if (R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA))
                 R.call_far(P::Rid::ui_load_overlay_picture);
@@ -326,11 +326,11 @@ void bout_panel_scene() {  // 113B:225A
         R.call_far(P::Rid::ui_enable_widget, SC_RAISE, R.ds_word(P::ds::auto_detail));
         R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
         R.block(8);
-        const uint16_t step = R.ds_word(P::ds::bout_view_size_step);
+        const uint16_t step = R.ds_word(P::ds::bout_view_size);
         const bool overview = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
         R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(step == LAST_SIZE_STEP || overview ? 1 : 0));
         R.block(6);
-        const uint16_t step2 = R.ds_word(P::ds::bout_view_size_step);
+        const uint16_t step2 = R.ds_word(P::ds::bout_view_size);
         const bool overview2 = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
         R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(overview2 || step2 == 0 ? 1 : 0));
         for (;;) {
@@ -363,8 +363,8 @@ void bout_panel_scene() {  // 113B:225A
         case SC_BIGGER:
         case SC_SMALLER: {
             R.block(6);
-            const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size_step));
-            const bool grid = R.ds_word(P::ds::bout_multi_view) != 0;
+            const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
+            const bool grid = R.ds_word(P::ds::bout_grid_mode) != 0;
             const bool can = choice == SC_BIGGER ? s < int16_t(LAST_SIZE_STEP) : s > 0;
             if (!grid && can) {
                 R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? s + 1 : s - 1));

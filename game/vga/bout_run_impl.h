@@ -81,14 +81,14 @@ void load_linked(Here<P>& R, uint16_t name, uint16_t disk_table, uint16_t buffer
 // The fight screen's panel: picture, the two texts.
 template <class P>
 void draw_fight_panel(Here<P>& R) {
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::bout_fight_panel_picture));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::bout_panel_pictures));
     R.call_far(P::Rid::bout_draw_two_texts);
 }
 
 template <class P>
 uint16_t menu_screen(Here<P>& R) {
     R.block(3);
-    return R.ds_word(P::ds::bout_multi_view) != 0 ? P::ds::bout_menu_screen_grid : P::ds::bout_menu_screen;
+    return R.ds_word(P::ds::bout_grid_mode) != 0 ? P::ds::bout_menu_screen_grid : P::ds::bout_menu_screen;
 }
 
 // Loop head, from its step 4: a running round resumes; a decided bout shows
@@ -96,9 +96,9 @@ uint16_t menu_screen(Here<P>& R) {
 template <class P>
 At break_or_resume(Here<P>& R) {
     R.block(4);
-    if (R.ds_word(P::ds::bout_round_halted) == 0 && R.local(FIRST_PENDING) == 0) return At::fight_screen;
+    if (R.ds_word(P::ds::action_halted) == 0 && R.local(FIRST_PENDING) == 0) return At::fight_screen;
     R.block(2);
-    if (R.ds_word(P::ds::bout_decided) != 0) {
+    if (R.ds_word(P::ds::halt_word) != 0) {
         R.set_ds_word(P::ds::bout_final_shown, 1);
         const uint16_t r = ax_of(R, P::Rid::bout_final_panel);
         if (r == 0 || session(R) == INTERRUPTED) return At::end;
@@ -132,32 +132,32 @@ At start_round(Here<P>& R) {
     R.set_local(FIRST_PENDING, 0);
     R.call_far(P::Rid::front_load_picture, ROUND_CARD);
     R.block(2);
-    R.set_ds_word(P::ds::bout_round_card, 1);
+    R.set_ds_word(P::ds::round_caption_flag, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(40));
     R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(1));
     R.block(2);
-    R.set_ds_word(P::ds::bout_round_card, 0);
+    R.set_ds_word(P::ds::round_caption_flag, 0);
     R.call_far(P::Rid::front_release_picture_slot, ROUND_CARD);
     R.block(2);
-    if (R.ds_word(P::ds::bout_round_counter) != 0) {
+    if (R.ds_word(P::ds::round_counter) != 0) {
         R.block(3);
-        if (R.ds_word(P::ds::bout_current_camera) != R.ds_word(P::ds::bout_saved_camera)) {
+        if (R.ds_word(P::ds::current_camera) != R.ds_word(P::ds::bout_saved_camera)) {
             R.block(2);
             if (R.ds_word(P::ds::bout_saved_camera) == 0) R.set_ds_word(P::ds::bout_saved_camera, STILL_CAMERA);
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_saved_camera));
             R.block(3);
-            R.set_ds_word(P::ds::bout_chosen_camera, R.ds_word(P::ds::bout_saved_camera));
+            R.set_ds_word(P::ds::bout_selected_camera, R.ds_word(P::ds::bout_saved_camera));
             if (R.ds_word(P::ds::bout_saved_camera) == STILL_CAMERA) R.call_far(P::Rid::ui_load_overlay_picture);
         }
         R.block(3);
-        if (R.ds_word(P::ds::bout_view_size_step) != R.ds_word(P::ds::bout_saved_view_size)) {
+        if (R.ds_word(P::ds::bout_view_size) != R.ds_word(P::ds::bout_saved_view_size)) {
             R.call_far(P::Rid::bout_frame_view_a, R.ds_word(P::ds::bout_saved_view_size));
             R.call_far(P::Rid::bout_draw_caption_bar);
         }
         R.block(4);
-        if (R.ds_word(P::ds::bout_saved_view_buffer) != 0 && R.ds_word(P::ds::bout_view_buffer_held) == 0) {
+        if (R.ds_word(P::ds::bout_saved_view_buffer) != 0 && R.ds_word(P::ds::view_surface_present) == 0) {
             R.call_far(P::Rid::surf_select_back_buffer);
             R.call_far(P::Rid::draw3d_compose_scene);
             R.call_far(P::Rid::scene_prerender_background, uint16_t(1));
@@ -181,7 +181,7 @@ At fight_screen(Here<P>& R) {
     R.call_far(P::Rid::ctl_set_step, uint16_t(10));
     R.block(4);
     R.set_local(RESULT_WORD, 0);
-    R.set_ds_word(P::ds::bout_fight_screen_up, 1);
+    R.set_ds_word(P::ds::bout_signal_pictures_on, 1);
     if (session(R) == DEMO) {
         R.call_far(P::Rid::cam_render_view, STILL_CAMERA);
         R.call_far(P::Rid::ui_load_overlay_picture);
@@ -195,11 +195,11 @@ void ctrl_f_pause(Here<P>& R) {
     if (!key_down(R, KEY_F) || !key_down(R, KEY_CTRL)) return;
     R.call_far(P::Rid::snd_pause);
     R.block(2);
-    R.set_ds_word(P::ds::bout_timer_hold, 1);
+    R.set_ds_word(P::ds::timer_paused, 1);
     R.call_far(P::Rid::input_flush_bios_keys);
     R.call_far(P::Rid::input_shutdown);
     R.block(2);
-    R.set_ds_word(P::ds::bout_timer_hold, 0);
+    R.set_ds_word(P::ds::timer_paused, 0);
     R.call_far(P::Rid::snd_resume);
 }
 
@@ -210,7 +210,7 @@ At fight_loop(Here<P>& R) {
     for (;;) {
         if (session(R) == DEMO) {
             R.block(4);
-            const int32_t clock = int32_t(R.ds_dword(P::ds::bout_fight_clock));
+            const int32_t clock = int32_t(R.ds_dword(P::ds::fight_clock));
             if (clock >= DEMO_CAMERA_START) {
                 R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(clock - DEMO_CAMERA_START),
                                        uint32_t(DEMO_CAMERA_SPAN));
@@ -235,8 +235,8 @@ At fight_loop(Here<P>& R) {
         ctrl_f_pause(R);
         R.block(8);
         const int32_t left =
-            int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
-        if (left <= 0 || R.ds_word(P::ds::bout_round_halted) != 0) return At::round_end;
+            int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+        if (left <= 0 || R.ds_word(P::ds::action_halted) != 0) return At::round_end;
         R.poll();
     }
 }
@@ -246,13 +246,13 @@ At fight_loop(Here<P>& R) {
 template <class P>
 At round_end(Here<P>& R) {
     R.block(10);
-    const uint16_t camera = R.ds_word(P::ds::bout_current_camera);
-    R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size_step));
+    const uint16_t camera = R.ds_word(P::ds::current_camera);
+    R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
     R.set_ds_word(P::ds::bout_saved_camera, camera);
-    const bool held = R.ds_word(P::ds::bout_view_buffer_held) != 0 && int16_t(camera) > 0 && int16_t(camera) < 10;
+    const bool held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) > 0 && int16_t(camera) < 10;
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     R.block(2);
-    if (R.ds_word(P::ds::bout_fight_phase) != END_PHASE)
+    if (R.ds_word(P::ds::fight_phase) != END_PHASE)
         R.call_far(P::Rid::bout_timed_overlay, uint16_t(4), uint16_t(1));
     R.call_far(P::Rid::ctl_request_resync);
     R.call_far(P::Rid::fight_set_phase, END_PHASE);
@@ -263,7 +263,7 @@ At round_end(Here<P>& R) {
     draw_fight_panel(R);
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
-               R.ds_word(P::ds::bout_colour_panel));
+               R.ds_word(P::ds::colour_panel));
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(1));
     R.call_far(P::Rid::show_reveal_screen);
     return At::esc;
@@ -273,12 +273,12 @@ template <class P>
 At esc_handling(Here<P>& R) {
     R.call_far(P::Rid::game_load_and_play_effect, LEAVE_EFFECT);
     R.block(6);
-    R.set_ds_word(P::ds::bout_fight_screen_up, 0);
-    const uint16_t camera = R.ds_word(P::ds::bout_current_camera);
-    R.set_ds_word(P::ds::bout_chosen_camera, camera == 0 ? STILL_CAMERA : camera);
+    R.set_ds_word(P::ds::bout_signal_pictures_on, 0);
+    const uint16_t camera = R.ds_word(P::ds::current_camera);
+    R.set_ds_word(P::ds::bout_selected_camera, camera == 0 ? STILL_CAMERA : camera);
     wait_esc_released(R);
     R.block(2);
-    return R.ds_word(P::ds::bout_round_halted) != 0 ? At::break_or_resume : At::menu;
+    return R.ds_word(P::ds::action_halted) != 0 ? At::break_or_resume : At::menu;
 }
 
 // The in-fight menu: opened over the running fight, one fight frame a pass,
@@ -289,12 +289,12 @@ At in_fight_menu(Here<P>& R) {
     R.set_ds_word(P::ds::bout_replay_stopped, 1);
     R.call_far(P::Rid::cam_set_view_flag, uint16_t(0));
     R.block(2);
-    if (R.ds_word(P::ds::bout_both_computer) == 0) R.call_far(P::Rid::fight_pause_off);
+    if (R.ds_word(P::ds::no_human_flag) == 0) R.call_far(P::Rid::fight_pause_off);
     R.call_far(P::Rid::bout_draw_button_row);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
     R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
-    R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_multi_view));
+    R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
     R.call_far(P::Rid::ui_enable_widget, uint16_t(1), R.ds_word(P::ds::bout_final_shown));
     for (;;) {
         if (ax_of(R, P::Rid::bout_camera_keys) != 0) R.call_far(P::Rid::ui_enable_widget, uint16_t(2), uint16_t(0));
@@ -314,14 +314,14 @@ At in_fight_menu(Here<P>& R) {
             }
         } else if (r == MENU_ESC) {
             R.block(2);
-            if (R.ds_word(P::ds::bout_multi_view) == 0) {
+            if (R.ds_word(P::ds::bout_grid_mode) == 0) {
                 R.call_far(P::Rid::ui_end_screen);
                 return At::loop_head;
             }
             R.call_far(P::Rid::ui_end_screen);
             R.call_far(P::Rid::bout_show_overlay_view);
             R.call_far(P::Rid::ui_begin_screen, P::ds::bout_menu_screen, uint16_t(0));
-            R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_multi_view));
+            R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
         }
         R.poll();
     }
@@ -361,7 +361,7 @@ void end_of_bout(Here<P>& R) {
     }
     s = sound(R);
     if (s != SOUND_NO_SAMPLES && s != SOUND_NONE)
-        load_linked(R, P::ds::bout_sample_file_name, P::ds::disk_table_a, P::ds::sample_buffer);
+        load_linked(R, P::ds::sample_file_name, P::ds::disk_table_a, P::ds::sample_buffer);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
@@ -399,12 +399,12 @@ void bout_run_fight() {  // 113B:0776
             load_linked(R, R.ds_word(P::ds::pre_fight_song_name), P::ds::disk_table_b, P::ds::song_buffer);
     }
     R.block(4);
-    R.set_ds_word(P::ds::bout_multi_view, 0);
+    R.set_ds_word(P::ds::bout_grid_mode, 0);
     R.set_ds_word(P::ds::bout_final_shown, 0);
     R.set_ds_word(P::ds::bout_result, 0xFFFF);
     R.call_far(P::Rid::fight_pause_on);
-    R.call_far(P::Rid::scene_set_update, R.ds_word(P::ds::bout_scene_update));
-    R.call_far(P::Rid::cam_set_mode, R.ds_word(P::ds::bout_saved_camera_mode));
+    R.call_far(P::Rid::scene_set_update, R.ds_word(P::ds::auto_detail));
+    R.call_far(P::Rid::cam_set_mode, R.ds_word(P::ds::bout_player_camera_mode));
 
     At at = At::loop_head;
     while (at != At::end) {

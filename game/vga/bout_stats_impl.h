@@ -103,24 +103,24 @@ void bout_statistics_panel() {  // 113B:107E
     }
 
     R.block(3);
-    uint16_t round = R.ds_word(P::ds::bout_round_counter);
+    uint16_t round = R.ds_word(P::ds::round_counter);
     if (round == 0) round = 1;
     R.call_far(P::Rid::rtl_strcpy, title, P::ds::bout_stats_title_a);
     R.call_far(P::Rid::rtl_itoa, round, number, uint16_t(10));
     R.call_far(P::Rid::rtl_strcat, title, number);
     R.call_far(P::Rid::rtl_strcat, title, P::ds::bout_stats_title_b);
     R.block(1);
-    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_rounds_per_fight), number, uint16_t(10));
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), number, uint16_t(10));
     R.call_far(P::Rid::rtl_strcat, title, number);
     R.block(3);
-    R.call_far(P::Rid::game_print_centered, title, uint16_t(inset_y(R) + 10), R.ds_word(P::ds::bout_colour_text));
+    R.call_far(P::Rid::game_print_centered, title, uint16_t(inset_y(R) + 10), R.ds_word(P::ds::ui_text_colour));
 
     R.block(2);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
-    print(R, P::ds::bout_boxer_profiles, LEFT_X, uint16_t(inset_y(R) + 20));
+    print(R, P::ds::side_profile, LEFT_X, uint16_t(inset_y(R) + 20));
     R.block(2);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), uint16_t(0));
-    print(R, uint16_t(P::ds::bout_boxer_profiles + PROFILE_SIZE), RIGHT_X, uint16_t(inset_y(R) + 20));
+    print(R, uint16_t(P::ds::side_profile + PROFILE_SIZE), RIGHT_X, uint16_t(inset_y(R) + 20));
 
     set_glyph_colour(R, P::ds::bout_colour_heading);
     for (uint16_t h = 0; h < 2; h++) {
@@ -129,7 +129,7 @@ void bout_statistics_panel() {  // 113B:107E
         print(R, text, RIGHT_X, HEADING_Y[h]);
         R.poll();
     }
-    set_glyph_colour(R, P::ds::bout_colour_text);
+    set_glyph_colour(R, P::ds::ui_text_colour);
     for (uint16_t i = 0; i < ROWS; i++) {
         const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i));
         const uint16_t y = uint16_t(inset_y(R) + 40 + 10 * i + (i > 3 ? 20 : 0));

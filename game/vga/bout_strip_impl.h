@@ -45,7 +45,7 @@ void bout_draw_counter() {  // 113B:19A2
     R.call_far(P::Rid::rtl_strcat, text, P::ds::bout_counter_suffix);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_clock), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::gfx_draw_text, text, COUNTER_X, COUNTER_Y);
     R.call_far(P::Rid::ui_mouse_show);
@@ -63,7 +63,7 @@ void bout_draw_bottom_panel() {  // 113B:3968
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_bottom_panel};
     R.block(3);
-    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), STRIP_Y, SCREEN_W, STRIP_H, R.ds_word(P::ds::bout_colour_panel));
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), STRIP_Y, SCREEN_W, STRIP_H, R.ds_word(P::ds::colour_panel));
     R.block(3);
     R.call_far(P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(SCREEN_W - 1), STRIP_Y,
                R.ds_word(P::ds::bout_colour_panel_edge));
@@ -87,7 +87,7 @@ void bout_draw_corner_pixels() {  // 113B:39FC
     Here<P> R{P::Rid::bout_draw_corner_pixels};
     R.enter(0);
     const uint16_t x = R.arg(0), y = R.arg(1);
-    const uint16_t text = R.ds_word(P::ds::bout_colour_text), edge = R.ds_word(P::ds::bout_colour_panel_edge);
+    const uint16_t text = R.ds_word(P::ds::ui_text_colour), edge = R.ds_word(P::ds::bout_colour_panel_edge);
     R.block(4);
     R.call_far(P::Rid::gfx_put_pixel, x, y, text);
     R.block(4);
@@ -130,7 +130,7 @@ void bout_draw_panel_numbers() {  // 113B:2ED0
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
     R.block(2);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_clock), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     R.block(2);
     if (R.arg(2) != 0) {
         R.call_far(P::Rid::ui_mouse_hide);
@@ -144,7 +144,7 @@ void bout_draw_panel_numbers() {  // 113B:2ED0
         for (uint16_t i = 0; i < 3; ++i) R.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
     }
     R.block(6);
-    int32_t left = int32_t(R.ds_dword(P::ds::bout_round_time_limit) - R.ds_dword(P::ds::bout_fight_clock));
+    int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
     if (left < 0) left = 0;
     R.block(8);
     int16_t minutes = left >= 3 * MINUTE ? 3 : left >= 2 * MINUTE ? 2 : left >= MINUTE ? 1 : 0;
@@ -179,9 +179,9 @@ void bout_draw_two_texts() {  // 113B:3B66
     const uint16_t text = R.local_addr(-int(NUMBER_TEXT));
     const uint16_t colours[2] = {P::ds::bout_colour_player, P::ds::bout_colour_opponent};
     for (uint16_t side = 0; side < 2; ++side) {
-        const uint16_t profile = uint16_t(P::ds::bout_boxer_profiles + PROFILE_SIZE * side);
+        const uint16_t profile = uint16_t(P::ds::side_profile + PROFILE_SIZE * side);
         R.block(4);
-        const uint16_t colour = R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::bout_colour_text : colours[side]);
+        const uint16_t colour = R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]);
         R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
         R.block(1);
         R.call_far(P::Rid::surf_text_width, profile);

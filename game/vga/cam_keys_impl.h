@@ -90,7 +90,7 @@ void cam_edit_loop() {  // 2452:000E
         for (int i = 0; i < 3; i++) set_v(i, limit(v(i)));
         R.call_far(P::Rid::geo_mat3_transpose, P::ds::view_matrix, mat);
         R.call_far(P::Rid::geo_mat3_mul_vec, vel, mat, w);
-        R.call_far(P::Rid::m3d_vec_add, P::ds::cam_position, w);
+        R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, w);
         R.block(6);
         const uint16_t sum = cpu_regs.AX;
         for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(p + c), R.ds_word(uint16_t(sum + c)));

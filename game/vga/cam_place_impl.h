@@ -60,13 +60,13 @@ void cam_place_eye() {  // 2452:0280
     const uint16_t e = R.arg(0);
     R.block(8);
     const uint16_t x = R.ds_word(e), y = R.ds_word(uint16_t(e + 2)), z = R.ds_word(uint16_t(e + 4));
-    if (x == R.ds_word(P::ds::cam_position) && y == R.ds_word(uint16_t(P::ds::cam_position + 2)) &&
-        z == R.ds_word(uint16_t(P::ds::cam_position + 4)))
+    if (x == R.ds_word(P::ds::camera_position) && y == R.ds_word(uint16_t(P::ds::camera_position + 2)) &&
+        z == R.ds_word(uint16_t(P::ds::camera_position + 4)))
         return R.leave_ret_far();
     R.block(14);
-    R.set_ds_word(P::ds::cam_position, x);
-    R.set_ds_word(uint16_t(P::ds::cam_position + 2), y);
-    R.set_ds_word(uint16_t(P::ds::cam_position + 4), z);
+    R.set_ds_word(P::ds::camera_position, x);
+    R.set_ds_word(uint16_t(P::ds::camera_position + 2), y);
+    R.set_ds_word(uint16_t(P::ds::camera_position + 4), z);
     R.set_ds_word(P::ds::cam_zone_x, zone(s16(x)));
     R.set_ds_word(P::ds::cam_zone_z, zone(s16(z)));
     R.set_ds_word(P::ds::view_dirty, 1);
@@ -80,9 +80,9 @@ void cam_aim_at_target() {  // 2452:0452
     R.enter(0);
     const uint16_t l = R.arg(0);
     R.block(10);
-    const uint16_t dx = uint16_t(R.ds_word(l) - R.ds_word(P::ds::cam_position));
-    const uint16_t dy = uint16_t(R.ds_word(uint16_t(l + 2)) - R.ds_word(uint16_t(P::ds::cam_position + 2)));
-    const uint16_t dz = uint16_t(R.ds_word(uint16_t(l + 4)) - R.ds_word(uint16_t(P::ds::cam_position + 4)));
+    const uint16_t dx = uint16_t(R.ds_word(l) - R.ds_word(P::ds::camera_position));
+    const uint16_t dy = uint16_t(R.ds_word(uint16_t(l + 2)) - R.ds_word(uint16_t(P::ds::camera_position + 2)));
+    const uint16_t dz = uint16_t(R.ds_word(uint16_t(l + 4)) - R.ds_word(uint16_t(P::ds::camera_position + 4)));
     const uint16_t heading = atan2(R, dx, dz);
     R.call_far(P::Rid::geo_vector_length, dx, dz);
     const uint16_t pitch = atan2(R, dy, cpu_regs.AX);
@@ -103,29 +103,29 @@ void cam_auto_zoom() {  // 2452:04B0
     R.block(4);
     switch (R.ds_word(P::ds::cam_target)) {
     case 3:
-        dh = uint16_t(R.ds_word(P::ds::player_head_h) - R.ds_word(P::ds::opponent_head_h));
-        dv = uint16_t(R.ds_word(P::ds::player_head_v) - R.ds_word(P::ds::opponent_head_v));
+        dh = uint16_t(R.ds_word(P::ds::player_head_bearing) - R.ds_word(P::ds::opponent_head_bearing));
+        dv = uint16_t(R.ds_word(P::ds::player_head_elevation) - R.ds_word(P::ds::opponent_head_elevation));
         break;
     case 1: {
         const uint16_t j5 = uint16_t(P::ds::draw3d_opponent_view_joints + 30);
         const uint16_t h = atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4)));
-        dh = uint16_t(R.ds_word(P::ds::opponent_head_h) - h);
+        dh = uint16_t(R.ds_word(P::ds::opponent_head_bearing) - h);
         const uint16_t v = atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4)));
-        dv = uint16_t(R.ds_word(P::ds::opponent_head_v) - v);
+        dv = uint16_t(R.ds_word(P::ds::opponent_head_elevation) - v);
         break;
     }
     default: {
         const uint16_t j5 = uint16_t(P::ds::draw3d_player_view_joints + 30);
         const uint16_t h = atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4)));
-        dh = uint16_t(R.ds_word(P::ds::player_head_h) - h);
+        dh = uint16_t(R.ds_word(P::ds::player_head_bearing) - h);
         const uint16_t v = atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4)));
-        dv = uint16_t(R.ds_word(P::ds::player_head_v) - v);
+        dv = uint16_t(R.ds_word(P::ds::player_head_elevation) - v);
         break;
     }
     }
     R.block(12);
     const int16_t h = wrapped_abs(dh), v = wrapped_abs(dv);
-    const int16_t half = s16(R.ds_word(P::ds::view_half_angle)), half_v = s16(R.ds_word(P::ds::view_half_angle_v));
+    const int16_t half = s16(R.ds_word(P::ds::projection_scale)), half_v = s16(R.ds_word(P::ds::projection_scale_vertical));
     if (h > int16_t(half - 5) || v > int16_t(half_v - 5))
         R.call_far(P::Rid::cam_zoom_out);
     else if (h < int16_t(half - 25) && v < int16_t(half_v - 20))
@@ -190,7 +190,7 @@ void cam_capture_follow_offset() {  // 2452:0668
     const uint16_t v = R.local_addr(-6);
     uint16_t k, a;
     if (!target_frame(R, k, a)) return R.leave_ret_far();
-    R.call_far(P::Rid::m3d_vec_sub, P::ds::cam_position, k);
+    R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, k);
     copy_vec(R, v, cpu_regs.AX);
     R.block(3);
     R.call_far(P::Rid::m3d_rotate_y_neg, v, uint16_t(0u - a));
@@ -210,13 +210,13 @@ void cam_move_eye_toward() {  // 2452:06F4
         R.call_far(P::Rid::cam_place_eye, g);
         return R.leave_ret_far();
     }
-    R.call_far(P::Rid::m3d_vec_sub, g, P::ds::cam_position);
+    R.call_far(P::Rid::m3d_vec_sub, g, P::ds::camera_position);
     copy_vec(R, d, cpu_regs.AX);
     for (uint16_t c = 0; c < 6; c += 2) {
         R.block(4);
         R.set_ds_word(uint16_t(d + c), uint16_t(s16(R.ds_word(uint16_t(d + c))) / 4));
     }
-    R.call_far(P::Rid::m3d_vec_add, P::ds::cam_position, d);
+    R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, d);
     R.block(2);
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
     R.leave_ret_far();
@@ -246,14 +246,14 @@ void cam_build_view() {  // 2452:0790
     if (R.ds_word(P::ds::view_from_player) != 0) {
         R.call_far(P::Rid::cam_eye_view, P::ds::player_figure, P::ds::opponent_figure);
         R.block(2);
-        R.set_ds_word(P::ds::eye_view_turn, R.ds_word(P::ds::player_turn));
+        R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::player_turn));
         return R.leave_ret_far();
     }
     R.block(3);
     if (R.ds_word(P::ds::view_from_opponent) != 0) {
         R.call_far(P::Rid::cam_eye_view, P::ds::opponent_figure, P::ds::player_figure);
         R.block(2);
-        R.set_ds_word(P::ds::eye_view_turn, R.ds_word(P::ds::opponent_turn));
+        R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::opponent_turn));
         return R.leave_ret_far();
     }
     R.block(4);
@@ -290,7 +290,7 @@ void cam_blend_slots() {  // 2452:0900
     R.enter(6);
     const uint16_t eye = R.local_addr(-6);
     R.block(8);
-    const uint16_t a = uint16_t(P::ds::cam_slots + 26 * R.arg(0)), b = uint16_t(P::ds::cam_slots + 26 * R.arg(1));
+    const uint16_t a = uint16_t(P::ds::camera_slots + 26 * R.arg(0)), b = uint16_t(P::ds::camera_slots + 26 * R.arg(1));
     R.set_ds_word(P::ds::cam_snap, 1);
     R.call_far(P::Rid::m3d_div_q14, R.arg(3), R.arg(2));
     const uint16_t t = cpu_regs.AX;

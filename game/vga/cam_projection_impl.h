@@ -40,7 +40,7 @@ void cam_projection_tables() {  // 2452:0AC4
     R.block(4);
     const bool from_player = R.ds_word(P::ds::view_from_player) != 0;
     const bool from_opponent = R.ds_word(P::ds::view_from_opponent) != 0;
-    if (R.ds_word(P::ds::draw3d_width_detail) == 2) {
+    if (R.ds_word(P::ds::head_detail) == 2) {
         if (!from_player) numerator(R, P::ds::size_object_player, P::ds::source_object_player);
         R.block(2);
         if (!from_opponent) numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);
@@ -97,10 +97,10 @@ void cam_set_projection() {  // 2452:0CCE
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     const uint16_t a = R.arg(0);
     R.block(4);
-    R.set_ds_word(P::ds::view_half_angle, a);
+    R.set_ds_word(P::ds::projection_scale, a);
     R.call_far(P::Rid::geo_fixmul, a, R.ds_word(P::ds::view_aspect));
     R.block(2);
-    R.set_ds_word(P::ds::view_half_angle_v, cpu_regs.AX);
+    R.set_ds_word(P::ds::projection_scale_vertical, cpu_regs.AX);
     R.block(5);
     R.call_far(P::Rid::geo_set_projection, a, uint16_t(0), R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
     R.call_far(P::Rid::cam_projection_tables);
@@ -114,7 +114,7 @@ void cam_zoom_in() {  // 2452:0D16
     Here<P> R{P::Rid::cam_zoom_in};
     R.enter(0);
     R.block(4);
-    const int16_t a = int16_t(R.ds_word(P::ds::view_half_angle));
+    const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a > 20) R.call_far(P::Rid::cam_set_projection, uint16_t(a - 1));
     R.leave_ret_far();
 }
@@ -124,7 +124,7 @@ void cam_zoom_out() {  // 2452:0D2A
     Here<P> R{P::Rid::cam_zoom_out};
     R.enter(0);
     R.block(4);
-    const int16_t a = int16_t(R.ds_word(P::ds::view_half_angle));
+    const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a < 140) R.call_far(P::Rid::cam_set_projection, uint16_t(a + 1));
     R.leave_ret_far();
 }

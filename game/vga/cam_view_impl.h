@@ -69,7 +69,7 @@ void cam_reset_free() {  // 2452:08D2
     Here<P> R{P::Rid::cam_reset_free};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::view_from_boxer) == 0) {
+    if (R.ds_word(P::ds::head_tracking) == 0) {
         R.block(6);
         const uint16_t mode = R.ds_word(P::ds::camera_mode);
         R.push(mode);
@@ -98,7 +98,7 @@ void cam_load_view() {  // 2452:0D40
         R.set_ds_word(P::ds::cam_auto_zoom_on, 0);
         R.set_ds_word(P::ds::cam_target, 0);
     } else {
-        const uint16_t r = uint16_t(P::ds::cam_slots + SLOT_BYTES * n);
+        const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * n);
         R.block(4);
         R.call_far(P::Rid::cam_place_eye, r);
         R.block(4);
@@ -126,12 +126,12 @@ void cam_store_view() {  // 2452:0DFC
     const int16_t n = int16_t(R.arg(0));
     R.block(4);
     if (n != 0 && n < 9) {
-        const uint16_t r = uint16_t(P::ds::cam_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
+        const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
         R.block(24);
-        for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(r + c), R.ds_word(uint16_t(P::ds::cam_position + c)));
+        for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(r + c), R.ds_word(uint16_t(P::ds::camera_position + c)));
         R.set_ds_word(uint16_t(r + 6), R.ds_word(P::ds::cam_heading));
         R.set_ds_word(uint16_t(r + 8), R.ds_word(P::ds::cam_pitch));
-        R.set_ds_word(uint16_t(r + 0x0A), R.ds_word(P::ds::view_half_angle));
+        R.set_ds_word(uint16_t(r + 0x0A), R.ds_word(P::ds::projection_scale));
         R.set_ds_word(uint16_t(r + 0x0C), R.ds_word(P::ds::cam_auto_zoom_on));
         R.set_ds_word(uint16_t(r + 0x0E), R.ds_word(P::ds::cam_target));
         R.set_ds_word(uint16_t(r + 0x10), R.ds_word(P::ds::cam_follow));
@@ -159,13 +159,13 @@ void cam_render_view() {  // 2452:0E5C
         const uint16_t fp = n == 16 ? 1 : 0, fo = n == 17 ? 1 : 0;
         R.set_ds_word(P::ds::view_from_player, fp);
         R.set_ds_word(P::ds::view_from_opponent, fo);
-        R.set_ds_word(P::ds::view_from_boxer, (fp | fo) != 0 ? 1 : 0);
+        R.set_ds_word(P::ds::head_tracking, (fp | fo) != 0 ? 1 : 0);
     }
     R.call_far(P::Rid::draw3d_select_draw_items);
     R.call_far(P::Rid::draw3d_set_view_params);
     R.call_far(P::Rid::cam_build_view);
     R.block(3);
-    if (R.ds_word(P::ds::view_from_boxer) != 0) R.call_far(P::Rid::m3d_view_setup);
+    if (R.ds_word(P::ds::head_tracking) != 0) R.call_far(P::Rid::m3d_view_setup);
     R.block(2);
     R.set_ds_word(P::ds::view_dirty, 1);
     R.leave_ret_far();

@@ -28,8 +28,8 @@ struct Arrays {
 
 template <class P>
 Arrays arrays_of(uint16_t n) {
-    if (n == 0) return {P::ds::draw3d_player_view_joints, P::ds::draw3d_player_screen_joints};
-    return {P::ds::draw3d_opponent_view_joints, P::ds::draw3d_opponent_screen_joints};
+    if (n == 0) return {P::ds::draw3d_player_view_joints, P::ds::player_screen_points};
+    return {P::ds::draw3d_opponent_view_joints, P::ds::opponent_screen_points};
 }
 
 template <class P>

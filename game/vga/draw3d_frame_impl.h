@@ -52,14 +52,14 @@ void portrait(Here<P>& R, const Portrait& p, uint16_t v) {
     R.call_far(P::Rid::cam_aim_at_target, v);
     R.call_far(P::Rid::m3d_view_setup);
     R.block(4);
-    R.set_ds_word(P::ds::view_buffer_present, 1);
+    R.set_ds_word(P::ds::view_surface_present, 1);
     R.set_ds_far(P::ds::view_buffer, R.ds_far(p.backdrop));
     R.call_far(P::Rid::surf_restore_object_backgrounds, uint16_t(0));
     R.call_far(P::Rid::ui_event_loop);
     R.call_far(P::Rid::draw3d_figures);
     R.call_far(P::Rid::surf_redraw_objects);
     R.block(2);
-    R.set_ds_word(P::ds::view_buffer_present, 0);
+    R.set_ds_word(P::ds::view_surface_present, 0);
     R.call_far(P::Rid::ui_event_loop);
     R.block(2);
     R.set_ds_word(p.only, 0);
@@ -95,7 +95,7 @@ void draw3d_set_viewport() {  // 2550:0054
     if (R.ds_word(P::ds::draw3d_frame_mode) == 1) {
         R.call_far(P::Rid::surf_set_view_position, R.arg(0), R.arg(1));
         R.call_far(P::Rid::surf_set_view_size, R.arg(2), R.arg(3));
-        R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::view_half_angle));
+        R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::projection_scale));
     }
     R.leave_ret_far();
 }
@@ -141,7 +141,7 @@ void draw3d_set_view_layout() {  // 2550:016C
     R.enter(0);
     const uint16_t n = R.arg(0);
     auto rect = [&R](int i) { return R.ds_word(uint16_t(P::ds::draw3d_view_rect + 2 * i)); };
-    auto projection = [&R] { R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::view_half_angle)); };
+    auto projection = [&R] { R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::projection_scale)); };
     R.block(4);
     if (uint16_t(n - 1) <= 6) {
         R.block(3);
@@ -193,8 +193,8 @@ void draw3d_screen_frame() {  // 2550:02AC
     const uint16_t v = R.local_addr(-6);
     R.call_far(P::Rid::cam_build_view);
     bool changed = false;
-    for (uint16_t at : {P::ds::fight_resync, P::ds::view_dirty, P::ds::fight_seeking, P::ds::projection_changed,
-                        P::ds::redraw_requested, P::ds::view_moved}) {
+    for (uint16_t at : {P::ds::pending_ticks, P::ds::view_dirty, P::ds::replay_searching, P::ds::screen_redraw,
+                        P::ds::frame_dirty, P::ds::view_geometry_changed}) {
         R.block(2);
         if (R.ds_word(at) != 0) {
             changed = true;
@@ -203,12 +203,12 @@ void draw3d_screen_frame() {  // 2550:02AC
     }
     if (!changed) return R.leave_ret_far();
     R.block(4);
-    R.set_ds_word(P::ds::projection_changed, 0);
-    R.set_ds_word(P::ds::view_moved, 0);
-    const Portrait player{P::ds::draw3d_player_only, 8, P::ds::player_figure, P::ds::draw3d_player_closeup,
-                          P::ds::draw3d_player_backdrop};
-    const Portrait opponent{P::ds::draw3d_opponent_only, 224, P::ds::opponent_figure, P::ds::draw3d_opponent_closeup,
-                            P::ds::draw3d_opponent_backdrop};
+    R.set_ds_word(P::ds::screen_redraw, 0);
+    R.set_ds_word(P::ds::view_geometry_changed, 0);
+    const Portrait player{P::ds::opponent_figure_off, 8, P::ds::player_figure, P::ds::draw3d_player_closeup,
+                          P::ds::preview_buffer_left};
+    const Portrait opponent{P::ds::player_figure_off, 224, P::ds::opponent_figure, P::ds::draw3d_opponent_closeup,
+                            P::ds::preview_buffer_right};
     R.block(4);
     switch (R.ds_word(P::ds::draw3d_frame_mode)) {
     case 1:

@@ -119,7 +119,7 @@ void draw3d_objects() {  // 1C47:0FF2
     Here<P> R{P::Rid::draw3d_objects};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::draw3d_ring_detail) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::object_detail) == 0) return R.leave_ret_far();
     R.call_far(P::Rid::surf_clip_to_view_inner);
     near_depth(R, RING_NEAR);
     R.call_far(P::Rid::draw3d_ring_platform, R.arg(0));
@@ -146,7 +146,7 @@ void draw3d_overlay_objects() {  // 1C47:105A
         return R.leave_ret_far();
     }
     R.block(3);
-    if (R.ds_word(P::ds::draw3d_ring_detail) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::object_detail) == 0) return R.leave_ret_far();
     near_depth(R, RING_NEAR);
     for (uint16_t s = 0; s < 4; s++) {
         if (far_side(R, s) == 0) R.call_far(P::Rid::draw3d_side_rigging, s);

@@ -60,7 +60,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
     const bool player = side == 0;
     R.block(4);
     if (!own_eyes) {
-        if (R.ds_word(P::ds::draw3d_width_detail) == 2)
+        if (R.ds_word(P::ds::head_detail) == 2)
             set(W_OBJECT, player ? P::ds::size_object_player : P::ds::size_object_opponent, 13);
         else
             R.set_ds_word(uint16_t(P::ds::object_width + side), width(R, P::ds::size_object_fixed, joints, 13));
@@ -120,7 +120,7 @@ void draw3d_sort_draw_list() {  // 1C47:0054
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t depth = R.local_addr(-24);
     R.block(5);
-    if (R.ds_word(P::ds::draw3d_body_detail) == 0 && R.ds_word(P::ds::draw3d_width_detail) == 0) {
+    if (R.ds_word(P::ds::draw3d_body_detail) == 0 && R.ds_word(P::ds::head_detail) == 0) {
         R.pop_regs(Reg::DI, Reg::SI);
         return R.leave_ret_far();
     }
@@ -139,10 +139,10 @@ void draw3d_sort_draw_list() {  // 1C47:0054
     R.block(4);
     R.call_far(P::Rid::mod_shell_sort, count, P::ds::draw3d_draw_keys, list);
     R.block(3);
-    if (R.ds_word(P::ds::draw3d_opponent_only) == 0)
+    if (R.ds_word(P::ds::player_figure_off) == 0)
         boxer_widths(R, 0, P::ds::draw3d_player_view_joints, R.ds_word(P::ds::view_from_player) != 0);
     R.block(3);
-    if (R.ds_word(P::ds::draw3d_player_only) == 0)
+    if (R.ds_word(P::ds::opponent_figure_off) == 0)
         boxer_widths(R, 2, P::ds::draw3d_opponent_view_joints, R.ds_word(P::ds::view_from_opponent) != 0);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
@@ -162,9 +162,9 @@ void draw3d_select_draw_items() {  // 1C47:0772
         list = P::ds::draw3d_items_player_eye, count = 10, pb = -1, ob = 0;
     } else if (vo && R.ds_word(P::ds::opponent_status) == 0) {
         list = P::ds::draw3d_items_opponent_eye, count = 10, pb = 0, ob = -1;
-    } else if (vo || R.ds_word(P::ds::draw3d_player_only) != 0) {
+    } else if (vo || R.ds_word(P::ds::opponent_figure_off) != 0) {
         list = P::ds::draw3d_items_player, count = 6, pb = 0, ob = -1;
-    } else if (R.ds_word(P::ds::draw3d_opponent_only) != 0) {
+    } else if (R.ds_word(P::ds::player_figure_off) != 0) {
         list = P::ds::draw3d_items_opponent, count = 6, pb = -1, ob = 0;
     } else {
         list = P::ds::draw3d_items_both, count = 12, pb = 0, ob = 6;
@@ -199,7 +199,7 @@ void draw3d_figures() {  // 1C47:229C
             const uint16_t leg1 = w(uint16_t(P::ds::draw3d_leg1_object + side));
             const uint16_t leg0 = w(uint16_t(P::ds::draw3d_leg0_object + side));
             auto jw = [&](uint16_t off) { return w(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
-            const uint16_t colour_r = w(opp ? P::ds::colour_r_opponent : P::ds::colour_r_player);
+            const uint16_t colour_r = w(opp ? P::ds::colour_r_opponent : P::ds::preview_colour_0);
             auto object = [&R](uint16_t v) {
                 R.block(2);
                 R.set_ds_word(P::ds::draw3d_dirty_object, v);
@@ -208,7 +208,7 @@ void draw3d_figures() {  // 1C47:229C
             case 0:
                 object(opp ? 7 : 3);
                 R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player), w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player),
-                           w(opp ? P::ds::colour_q_opponent : P::ds::colour_q_player), colour_r);
+                           w(opp ? P::ds::colour_q_opponent : P::ds::figure_words_init), colour_r);
                 break;
             case 1:
                 object(leg1);
@@ -221,18 +221,18 @@ void draw3d_figures() {  // 1C47:229C
             case 3:
                 object(leg1);
                 R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(1), jw(W_THIGH1), jw(W_TOE1),
-                           colour_r, w(opp ? P::ds::toe_colour1_opponent : P::ds::toe_colour1_player));
+                           colour_r, w(opp ? P::ds::opponent_figure_words : P::ds::player_figure_words));
                 break;
             case 4:
                 object(leg0);
                 R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(0), jw(W_THIGH0), jw(W_TOE0),
-                           colour_r, w(opp ? P::ds::toe_colour0_opponent : P::ds::toe_colour0_player));
+                           colour_r, w(opp ? P::ds::opponent_figure_words_b : P::ds::player_figure_words_b));
                 break;
             default:
                 object(w(uint16_t(P::ds::draw3d_attached_object + side)));
                 R.block(4);
                 R.set_ds_word(P::ds::point_disc_width, w(uint16_t(P::ds::object_width + side)));
-                if (w(opp ? P::ds::object_present_opponent : P::ds::object_present_player) != 0)
+                if (w(opp ? P::ds::opponent_head_in_view : P::ds::player_head_in_view) != 0)
                     R.call_far(P::Rid::scene_draw_object_parts, n, jw(W_OBJECT), jw(W_THIGH1),
                                w(opp ? P::ds::object_param_opponent : P::ds::object_param_player));
                 break;
@@ -265,7 +265,7 @@ void draw3d_compose_scene() {  // 1C47:245E
     R.block(3);
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::fight_tick);
     R.block(3);
-    if (w(P::ds::scene_animation_on) != 0) R.call_far(P::Rid::scene_update_all);
+    if (w(P::ds::auto_detail) != 0) R.call_far(P::Rid::scene_update_all);
     R.block(3);
     if (w(P::ds::view_dirty) != 0) R.call_far(P::Rid::surf_mark_objects_for_redraw);
     R.call_far(P::Rid::m3d_view_setup);
@@ -273,7 +273,7 @@ void draw3d_compose_scene() {  // 1C47:245E
     R.call_far(P::Rid::surf_restore_object_backgrounds, w(P::ds::colour_background));
     const bool layers = w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10;
     R.block(4);
-    if (w(P::ds::view_buffer_present) == 0) {
+    if (w(P::ds::view_surface_present) == 0) {
         R.call_far(P::Rid::draw3d_objects, uint16_t(0));
     } else if (layers) {
         R.call_far(P::Rid::gfx_and_bitmap, sprite(3));
@@ -282,17 +282,17 @@ void draw3d_compose_scene() {  // 1C47:245E
     R.block(3);
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::draw3d_figures);
     R.block(4);
-    if (w(P::ds::view_buffer_present) != 0 && w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
+    if (w(P::ds::view_surface_present) != 0 && w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
         R.call_far(P::Rid::gfx_and_bitmap, sprite(2));
         R.call_far(P::Rid::gfx_or_bitmap, sprite(1));
         R.block(8);
         R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
     }
     R.call_far(P::Rid::draw3d_overlay_objects);
-    const int16_t n = int16_t(w(P::ds::count_step));
+    const int16_t n = int16_t(w(P::ds::count));
     R.block(8);
-    if (w(P::ds::phase_six) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase_word) != 9 && n > 1) {
-        const uint16_t vx = w(P::ds::view_left), vy = w(P::ds::view_top);
+    if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 && n > 1) {
+        const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
         if (w(P::ds::bout_grid_mode) == 0) {
             const uint16_t x = uint16_t(vx + 8), y = uint16_t(vy + 4);
             const Far box = R.ds_far(P::ds::draw3d_count_box);

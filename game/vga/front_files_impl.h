@@ -76,7 +76,7 @@ void front_load_picture() {  // 113B:000A
         auto free = int16_t(cpu_regs.AX);
         R.block(6);
         R.set_ds_far(at, Far{0, 0});
-        if (R.ds_word(P::ds::memory_mode_b) == 0) {
+        if (R.ds_word(P::ds::sprite_remap_flag) == 0) {
             R.block(2);
             if (free > RAW_PICTURE_MIN) {
                 R.block(3);
@@ -184,10 +184,10 @@ void front_load_file_or_prompt() {  // 113B:057E
     auto x = int16_t(int16_t(320 - w) / 2 & ~7);
     R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), x, PROMPT_Y, w, PROMPT_HEIGHT);
     R.block(4);
-    R.call_far(P::Rid::game_print_centered, line, uint16_t(155), R.ds_word(P::ds::box_outline_colour));
+    R.call_far(P::Rid::game_print_centered, line, uint16_t(155), R.ds_word(P::ds::colour_frame));
     R.block(4);
     R.call_far(P::Rid::game_print_centered, P::ds::prompt_line_2, uint16_t(170),
-               R.ds_word(P::ds::box_outline_colour));
+               R.ds_word(P::ds::colour_frame));
 
     for (;;) {
         R.block(3);

@@ -81,9 +81,9 @@ template <class P>
 void demonstration(Here<P>& R) {
     R.block(12);
     R.set_ds_word(P::ds::session_state, 1);
-    R.set_ds_word(P::ds::demo_saved_selector_0, R.ds_word(P::ds::control_selector_0));
+    R.set_ds_word(P::ds::demo_saved_selector_0, R.ds_word(P::ds::control_selectors));
     R.set_ds_word(P::ds::demo_saved_selector_1, R.ds_word(P::ds::control_selector_1));
-    R.set_ds_word(P::ds::control_selector_0, COMPUTER);
+    R.set_ds_word(P::ds::control_selectors, COMPUTER);
     R.set_ds_word(P::ds::control_selector_1, COMPUTER);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
     R.block(3);
@@ -96,7 +96,7 @@ void demonstration(Here<P>& R) {
     R.block(2);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
     R.block(6);
-    R.set_ds_word(P::ds::control_selector_0, R.ds_word(P::ds::demo_saved_selector_0));
+    R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::demo_saved_selector_0));
     R.set_ds_word(P::ds::control_selector_1, R.ds_word(P::ds::demo_saved_selector_1));
     R.call_far(P::Rid::front_any_control_1_or_2);
     R.block(10);
@@ -221,10 +221,10 @@ void front_pause_box() {  // 113B:2A96
                uint16_t(128), uint16_t(45));
     R.block(4);
     R.call_far(P::Rid::game_print_centered, P::ds::pause_line_1, uint16_t(155),
-               R.ds_word(P::ds::box_outline_colour));
+               R.ds_word(P::ds::colour_frame));
     R.block(4);
     R.call_far(P::Rid::game_print_centered, P::ds::pause_line_2, uint16_t(170),
-               R.ds_word(P::ds::box_outline_colour));
+               R.ds_word(P::ds::colour_frame));
     R.block(1);
     R.call_far(P::Rid::input_shutdown);
     R.block(3);

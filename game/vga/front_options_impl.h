@@ -110,7 +110,7 @@ void draw_round_values(Here<P>& R) {
     R.block(5);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_rounds), buffer, uint16_t(10));
     R.block(4);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::front_text_colour),
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour),
                R.ds_word(P::ds::options_value_background));
     R.block(6);
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(138), uint16_t(111), uint16_t(10),
@@ -130,7 +130,7 @@ void draw_round_values(Here<P>& R) {
 template <class P>
 void press_selectors(Here<P>& R) {
     R.block(4);
-    R.call_far(P::Rid::ui_press_widget, uint16_t(R.ds_word(P::ds::control_selector_0) + 5), uint16_t(0));
+    R.call_far(P::Rid::ui_press_widget, uint16_t(R.ds_word(P::ds::control_selectors) + 5), uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::control_selector_1), uint16_t(0));
 }
@@ -182,9 +182,9 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
     default:
         R.block(3);
         if (choice >= 1 && choice <= 5) {
-            choose_control(R, P::ds::control_selector_1, P::ds::control_selector_0, choice);
+            choose_control(R, P::ds::control_selector_1, P::ds::control_selectors, choice);
         } else if (choice >= 6 && choice <= 10) {
-            choose_control(R, P::ds::control_selector_0, P::ds::control_selector_1, uint16_t(choice - 5));
+            choose_control(R, P::ds::control_selectors, P::ds::control_selector_1, uint16_t(choice - 5));
         }
         break;
     }
@@ -261,14 +261,14 @@ void front_options_screen() {  // 113B:319C
     R.block(2);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::options_background));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::picture_12_items));
     R.block(4);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
     R.block(4);
     R.call_far(P::Rid::game_print_centered, P::ds::options_title_text, uint16_t(27),
                R.ds_word(P::ds::options_title_colour));
     R.block(4);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::main_text_style));
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
     R.block(3);
     R.call_far(P::Rid::ui_begin_screen, P::ds::options_screen, uint16_t(0));
     R.block(1);
@@ -318,7 +318,7 @@ void front_options_screen() {  // 113B:319C
     R.block(1);
     R.call_far(P::Rid::front_save_options_file);
     R.block(3);
-    if (R.ds_word(P::ds::control_selector_0) == COMPUTER) R.set_ds_word(P::ds::career_selection, CAREER_COMPUTER);
+    if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::career_selection, CAREER_COMPUTER);
     R.block(3);
     if (R.ds_word(P::ds::control_selector_1) == COMPUTER) R.set_ds_word(P::ds::career_selection_b, CAREER_COMPUTER);
     R.block(1);
@@ -340,7 +340,7 @@ void front_joystick_calibration() {  // 113B:3686
     R.block(2);
     R.call_far(n == 1 ? P::Rid::input_joystick_button1 : P::Rid::input_joystick_button2);
     R.block(4);
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::front_text_colour), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::mod_draw_text_centred, P::ds::calibration_line_1, uint16_t(133));
     R.block(3);
@@ -399,12 +399,12 @@ void front_any_control_1_or_2() {  // 113B:3908
     Here<P> R{P::Rid::front_any_control_1_or_2};
     R.block(5);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0),
-               uint16_t(R.ds_word(P::ds::control_selector_0) == COMPUTER ? 1 : 0));
+               uint16_t(R.ds_word(P::ds::control_selectors) == COMPUTER ? 1 : 0));
     R.block(5);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1),
                uint16_t(R.ds_word(P::ds::control_selector_1) == COMPUTER ? 1 : 0));
     R.block(10);
-    uint16_t s0 = R.ds_word(P::ds::control_selector_0), s1 = R.ds_word(P::ds::control_selector_1);
+    uint16_t s0 = R.ds_word(P::ds::control_selectors), s1 = R.ds_word(P::ds::control_selector_1);
     bool joystick = s0 == JOY_2 || s0 == JOY_1 || s1 == JOY_2 || s1 == JOY_1;
     R.set_ds_word(P::ds::joystick_in_use, joystick ? 1 : 0);
     R.ret_far();

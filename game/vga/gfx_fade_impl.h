@@ -103,14 +103,14 @@ void gfx_start_colour_fade() {  // 2AD7:00F6
         R.block(3, Ip{at});
         R.leave_ret_far();
     };
-    if (R.ds_word(P::ds::flash_enabled) == 0) return leave(0x014C);
+    if (R.ds_word(P::ds::head_tracking) == 0) return leave(0x014C);
     R.block(2, Ip{0x0103});
     if (R.arg(0) != 0) {
         R.block(2, Ip{0x0109});
-        if (R.ds_word(P::ds::camera16_view) != 0) return leave(0x0110);
+        if (R.ds_word(P::ds::view_from_player) != 0) return leave(0x0110);
     } else {
         R.block(2, Ip{0x0114});
-        if (R.ds_word(P::ds::camera17_view) != 0) return leave(0x014C);
+        if (R.ds_word(P::ds::view_from_opponent) != 0) return leave(0x014C);
     }
     R.block(18, Ip{0x011B});
     const uint8_t level = lo(R.arg(2));
@@ -118,7 +118,7 @@ void gfx_start_colour_fade() {  // 2AD7:00F6
         R.set_local_byte(START + i, level);
         R.set_local_byte(FINAL + i, 0);
     }
-    R.call_far(P::Rid::gfx_begin_palette_fade, FLASH_INTERVAL, R.arg(1), R.ds_word(P::ds::flash_register),
+    R.call_far(P::Rid::gfx_begin_palette_fade, FLASH_INTERVAL, R.arg(1), R.ds_word(P::ds::colour_background),
                R.local_addr(START), R.local_addr(FINAL));
     R.block(1, Ip{0x0149});
     leave(0x014C);
@@ -133,7 +133,7 @@ void gfx_select_palette_colour() {  // 2AD7:0168
     cpu_regs.AX = R.ds_word(uint16_t(P::ds::model_colours + 2 * R.arg(1)));
     if (R.arg(0) != 0) {
         R.block(6, Ip{0x0171});
-        R.set_ds_word(P::ds::preview_colour_1, cpu_regs.AX);
+        R.set_ds_word(P::ds::colour_r_opponent, cpu_regs.AX);
     } else {
         R.block(6, Ip{0x0180});
         R.set_ds_word(P::ds::preview_colour_0, cpu_regs.AX);

@@ -64,7 +64,7 @@ void stoppage_line(Here<P>& R, uint16_t line, uint16_t round, uint16_t middle) {
 template <class P>
 void round_and_time(Here<P>& R, uint16_t round) {
     R.block(4);
-    int16_t counter = int16_t(R.ds_word(P::ds::bout_round_counter));
+    int16_t counter = int16_t(R.ds_word(P::ds::round_counter));
     if (counter >= 4) {
         R.call_far(P::Rid::rtl_itoa, uint16_t(counter), round, uint16_t(10));
         append(R, round, P::ds::bout_round_suffix);
@@ -73,7 +73,7 @@ void round_and_time(Here<P>& R, uint16_t round) {
         R.call_far(P::Rid::rtl_strcpy, round, R.ds_word(uint16_t(P::ds::bout_round_words + 2 * counter)));
     }
     R.block(6);
-    int32_t c = int32_t(R.ds_dword(P::ds::bout_fight_clock));
+    int32_t c = int32_t(R.ds_dword(P::ds::fight_clock));
     if (c > CLOCK_CAP) c = CLOCK_CAP;
     R.call_far_callee_pops(P::Rid::rtl_lrem, uint32_t(c), uint32_t(60000));
     R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), uint32_t(1000));
@@ -107,7 +107,7 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         R.block(2);
         if (p != o) {
             append(R, line, phrase(R, P::ds::bout_phrase_scorecard[2]));
-            append(R, line, uint16_t(P::ds::bout_boxer_profiles + (p > o ? 0 : PROFILE_SIZE)));
+            append(R, line, uint16_t(P::ds::side_profile + (p > o ? 0 : PROFILE_SIZE)));
         }
         for (uint16_t i = line;; i++) {  // strupr
             R.block(3);
@@ -169,7 +169,7 @@ void show_announcements() {  // 2717:14C4
 
     round_and_time(R, round);
     R.block(3);
-    uint16_t result = R.ds_word(P::ds::bout_fight_result);
+    uint16_t result = R.ds_word(P::ds::bout_result);
     bool name = true;
     switch (result) {
     case 1: stoppage_line(R, line, round, P::ds::bout_stoppage_middle_1); break;
@@ -189,9 +189,9 @@ void show_announcements() {  // 2717:14C4
             show_line(R, phrase(R, P::ds::bout_phrase_decision));
             hold(R, -1, 200);
             R.block(2);
-            name = R.ds_word(P::ds::bout_fight_winner) <= 1;
+            name = R.ds_word(P::ds::bout_winner) <= 1;
         } else {
-            R.set_ds_word(P::ds::bout_fight_winner, uint16_t(0xFFFF));
+            R.set_ds_word(P::ds::bout_winner, uint16_t(0xFFFF));
             show_line(R, P::ds::bout_draw_text);
             name = false;
         }
@@ -204,9 +204,9 @@ void show_announcements() {  // 2717:14C4
     default: name = false;
     }
     R.block(3);
-    uint16_t winner = R.ds_word(P::ds::bout_fight_winner);
+    uint16_t winner = R.ds_word(P::ds::bout_winner);
     if (name)
-        R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::bout_boxer_profiles + PROFILE_SIZE * winner));
+        R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::side_profile + PROFILE_SIZE * winner));
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
 
     // The winner's animation, then until the effect ends (fire after 10 s).
@@ -247,10 +247,10 @@ void show_announcements() {  // 2717:14C4
         pose(R, winner);
     }
     R.block(4);
-    if (R.ds_word(P::ds::bout_fight_kind) == 2 && R.ds_word(P::ds::bout_fight_winner) == 0) {
+    if (R.ds_word(P::ds::fight_kind) == 2 && R.ds_word(P::ds::bout_winner) == 0) {
         R.call_far(P::Rid::show_clear_text_band);
         R.block(3);
-        bool first = R.ds_byte(uint16_t(P::ds::bout_boxer_profiles + 0x1D)) == 1;
+        bool first = R.ds_byte(uint16_t(P::ds::side_profile + 0x1D)) == 1;
         show_line(R, P::ds::bout_career_closing[first ? 0 : 1], NAME_Y);
         pose(R, 0);
     }
@@ -261,9 +261,9 @@ void show_announcements() {  // 2717:14C4
     uint16_t sound = R.ds_word(P::ds::sound_setting);
     if (sound != 3 && sound != 6) {
         R.block(3);
-        R.call_far(P::Rid::front_load_file_or_prompt, P::ds::bout_sample_file_name,
+        R.call_far(P::Rid::front_load_file_or_prompt, P::ds::sample_file_name,
                    R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index))));
-        R.call_far(P::Rid::sys_load_file_into, P::ds::bout_sample_file_name, R.ds_far(P::ds::sample_buffer));
+        R.call_far(P::Rid::sys_load_file_into, P::ds::sample_file_name, R.ds_far(P::ds::sample_buffer));
         R.block(2);
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
         R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
@@ -273,7 +273,7 @@ void show_announcements() {  // 2717:14C4
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
-    if (R.ds_word(P::ds::bout_view_buffer_held) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
     R.block(1);
     R.leave_ret_far();
 }

@@ -172,7 +172,7 @@ void show_draw_overlay_sprites() {  // 2717:203A
     }
     uint16_t sprite = R.arg(0);
     R.block(2);
-    if (R.ds_word(P::ds::bout_sprite_remap_flag) != 0) {
+    if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
         for (uint16_t s : {sprite, COMPANION}) {
             R.block(4);
             R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, R.ds_far(uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));

@@ -148,7 +148,7 @@ template <class P>
 void boxer_name(Here<P>& R, uint16_t side) {
     using ds = typename P::ds;
     R.block(3);
-    R.call_far(P::Rid::show_compose_text, uint16_t(ds::bout_boxer_profiles + 136 * side));
+    R.call_far(P::Rid::show_compose_text, uint16_t(ds::side_profile + 136 * side));
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
     R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
     sprite(R, -1, 500);  // only shortened by fire
@@ -179,7 +179,7 @@ bool presentation(Here<P>& R) {
     uint16_t sound = R.ds_word(ds::sound_setting);
     if (sound != SOUND_NO_SAMPLES && sound != SOUND_NONE) {
         R.block(6);
-        uint16_t disk = R.ds_word(uint16_t(ds::pre_fight_disks_b + 2 * R.ds_word(ds::pre_fight_disk_set)));
+        uint16_t disk = R.ds_word(uint16_t(ds::disk_table_b + 2 * R.ds_word(ds::disk_set_index)));
         R.call_far(P::Rid::front_load_file_or_prompt, R.ds_word(ds::pre_fight_song_name), disk);
         R.block(2);
         R.call_far(P::Rid::sys_load_file_into, R.ds_word(ds::pre_fight_song_name), R.ds_far(ds::song_buffer));
@@ -252,13 +252,13 @@ void show_pre_fight_sequence() {  // 2717:079C
     R.set_ds_word(ds::boxers_in_scene, 0);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(2);
-    if (R.ds_word(ds::bout_view_buffer_held) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(1));
     R.call_far(P::Rid::front_load_picture, uint16_t(4));
     R.call_far(P::Rid::front_load_picture, uint16_t(16));
     R.call_far(P::Rid::game_stop_music);
     R.block(6);
-    R.set_ds_dword(ds::pre_fight_effect_buffer, 0);
+    R.set_ds_dword(ds::effect_buffer, 0);
     R.set_ds_dword(ds::pre_fight_intro_sequences, 0);
     R.set_ds_dword(ds::pre_fight_intro_bank, 0);
     R.call_far(P::Rid::snd_load_bank_at, ds::pre_fight_fight_bank_name, R.ds_far(ds::bout_fight_sound_bank));
@@ -267,9 +267,9 @@ void show_pre_fight_sequence() {  // 2717:079C
     if (sound != SOUND_NONE) {
         uint16_t name = R.local_addr(L_TEXT);
         R.block(4);
-        R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::pre_fight_sound_prefixes + (sound == 0 ? 0 : 10))));
+        R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::driver_table + (sound == 0 ? 0 : 10))));
         R.call_far(P::Rid::rtl_strcat, name, R.ds_word(ds::pre_fight_sample_suffix));
-        R.call_far(P::Rid::rtl_strcpy, ds::bout_sample_file_name, name);
+        R.call_far(P::Rid::rtl_strcpy, ds::sample_file_name, name);
         R.call_far(P::Rid::snd_load_instrument_file, ds::pre_fight_intro_bank_name);
         R.block(2);
         R.set_ds_far(ds::pre_fight_intro_bank, dx_ax_far());
@@ -280,19 +280,19 @@ void show_pre_fight_sequence() {  // 2717:079C
             R.block(4);
             R.call_far(P::Rid::mem_alloc, ds::pre_fight_effect_block_name, uint16_t(sound == 1 ? 1936 : 1145));
             R.block(2);
-            R.set_ds_far(ds::pre_fight_effect_buffer, dx_ax_far());
+            R.set_ds_far(ds::effect_buffer, dx_ax_far());
             R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name,
-                       R.ds_word(uint16_t(ds::pre_fight_sound_prefixes + (sound == 1 ? 2 : 10))));
+                       R.ds_word(uint16_t(ds::driver_table + (sound == 1 ? 2 : 10))));
             R.call_far(P::Rid::rtl_strcat, ds::pre_fight_effect_file_name, ds::pre_fight_effect_suffix);
             R.block(2);
-            R.set_ds_word(ds::pre_fight_effect_buffer_set, 0);
-            R.call_far(P::Rid::sys_load_file_into, ds::pre_fight_effect_file_name, R.ds_far(ds::pre_fight_effect_buffer));
-            R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::pre_fight_intro_bank), R.ds_far(ds::pre_fight_effect_buffer));
+            R.set_ds_word(ds::sample_bank, 0);
+            R.call_far(P::Rid::sys_load_file_into, ds::pre_fight_effect_file_name, R.ds_far(ds::effect_buffer));
+            R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::pre_fight_intro_bank), R.ds_far(ds::effect_buffer));
         }
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(ds::pre_fight_intro_sequences), R.ds_far(ds::pre_fight_intro_bank),
                    ds::pre_fight_sequence_name);
         R.block(2);
-        R.set_ds_far(ds::pre_fight_intro_sequence, dx_ax_far());
+        R.set_ds_far(ds::announcement_effect, dx_ax_far());
     }
     // The presentation.
     R.call_far(P::Rid::cam_render_preset);  // camera 11, held
@@ -312,20 +312,20 @@ void show_pre_fight_sequence() {  // 2717:079C
     if (skipped && R.ds_word(ds::session_state) != 0) {
         R.set_ds_word(ds::session_state, 2);
         R.block(2);
-        if (R.ds_word(ds::bout_view_buffer_held) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+        if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
         R.call_far(P::Rid::surf_free_back_buffer);
         R.block(3);
         sound = R.ds_word(ds::sound_setting);
         if (sound != SOUND_NONE) {
-            if (sound != SOUND_NO_SAMPLES) R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_effect_buffer));
+            if (sound != SOUND_NO_SAMPLES) R.call_far(P::Rid::mem_free, R.ds_far(ds::effect_buffer));
             R.block(2);
-            R.set_ds_dword(ds::pre_fight_effect_buffer, 0);
+            R.set_ds_dword(ds::effect_buffer, 0);
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_sequences));
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_bank));
             R.block(6);
-            uint16_t disk = R.ds_word(uint16_t(ds::pre_fight_disks_a + 2 * R.ds_word(ds::pre_fight_disk_set)));
-            R.call_far(P::Rid::front_load_file_or_prompt, ds::bout_sample_file_name, disk);
-            R.call_far(P::Rid::sys_load_file_into, ds::bout_sample_file_name, R.ds_far(ds::sample_buffer));
+            uint16_t disk = R.ds_word(uint16_t(ds::disk_table_a + 2 * R.ds_word(ds::disk_set_index)));
+            R.call_far(P::Rid::front_load_file_or_prompt, ds::sample_file_name, disk);
+            R.call_far(P::Rid::sys_load_file_into, ds::sample_file_name, R.ds_far(ds::sample_buffer));
             R.block(2);
             R.set_ds_far(ds::sample_buffer, dx_ax_far());
             R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::sample_buffer));

@@ -53,7 +53,7 @@ void phrase_line(Here<P>& R, uint16_t table, uint16_t r, uint16_t y) {
 template <class P>
 void result_lines(Here<P>& R) {
     R.block(4);
-    uint16_t kind = R.ds_word(P::ds::bout_kind), winner = R.ds_word(P::ds::bout_winner);
+    uint16_t kind = R.ds_word(P::ds::fight_kind), winner = R.ds_word(P::ds::bout_winner);
     if (kind == 2 && winner == 0) {
         R.block(2);
         text_line(R, R.ds_byte(P::ds::show_side_0_number) == 1 ? P::ds::show_top_won_again : P::ds::show_top_won,
@@ -129,7 +129,7 @@ Far image(Here<P>& R, uint16_t table, uint16_t n) {
 template <class P>
 void backdrop(Here<P>& R) {
     R.block(4);
-    uint16_t row = uint16_t(P::ds::show_backdrops + 8 * R.ds_word(P::ds::show_backdrop_row));
+    uint16_t row = uint16_t(P::ds::show_backdrops + 8 * R.ds_word(P::ds::overlay_number));
     Far first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
     R.call_far(P::Rid::gfx_draw_bitmap_fast, first);
     first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
@@ -152,7 +152,7 @@ void replay_until_done(Here<P>& R) {
         int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
         if (left < REPLAY_END) break;
         R.block(2);
-        if (R.ds_word(P::ds::bout_clock_hold) != 0) break;
+        if (R.ds_word(P::ds::clock_hold) != 0) break;
         R.call_far(P::Rid::ui_fire_pressed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
@@ -209,9 +209,9 @@ void show_phrase_text_screen() {  // 2717:0004
     R.block(2);
     R.call_far(P::Rid::draw3d_set_view_layout, VIEW_LAYOUT);
     R.block(5);
-    R.set_ds_word(P::ds::show_view_present, 1);
-    R.set_ds_word(P::ds::show_view_overlay, 1);
-    R.set_ds_far(P::ds::show_view_surface, view);
+    R.set_ds_word(P::ds::view_surface_present, 1);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    R.set_ds_far(P::ds::view_buffer, view);
     R.call_far(P::Rid::fight_set_phase, REPLAY_PHASE);
     R.call_far(P::Rid::fight_enter_replay);
     R.block(4);
@@ -240,10 +240,10 @@ void show_phrase_text_screen() {  // 2717:0004
         R.poll();
     }
     R.block(2);
-    if (R.ds_word(P::ds::show_blank_view) != 0) {
+    if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
         R.block(3);
         R.call_far(P::Rid::gfx_fill_rect, VIEW_X, VIEW_Y, uint16_t(159), uint16_t(100),
-                   R.ds_word(P::ds::show_blank_colour));
+                   R.ds_word(P::ds::ui_text_colour));
         R.call_far(P::Rid::surf_set_redraw_flags);
         R.call_far(P::Rid::surf_select_screen);
         R.block(4);
@@ -279,7 +279,7 @@ void show_phrase_text_screen() {  // 2717:0004
     }
 
     R.block(2);
-    R.set_ds_word(P::ds::show_view_present, 0);
+    R.set_ds_word(P::ds::view_surface_present, 0);
     R.call_far(P::Rid::res_release, view);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(1);

@@ -32,7 +32,7 @@ template <class P>
 void draw_text_frame(Here<P>& R, uint16_t frame) {
     R.block(4);
     Far picture = R.ds_far(uint16_t(P::ds::bout_show_text_frames + 4 * frame));
-    if (R.ds_word(P::ds::bout_sprite_remap_flag) != 0)
+    if (R.ds_word(P::ds::sprite_remap_flag) != 0)
         R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, picture);
     else
         R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
@@ -46,7 +46,7 @@ void show_clear_text_band() {  // 2717:064C
     Here<P> R{P::Rid::show_clear_text_band};
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
-               uint16_t(R.ds_word(P::ds::bout_colour_panel) & 0xFF));
+               uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
     R.block(1);
     R.ret_far();
 }
@@ -145,7 +145,7 @@ void show_compose_text() {  // 2717:1BFE
     R.call_far(P::Rid::rtl_strcat, buffer, P::ds::bout_compose_suffix);
     upper_case(R, buffer);
     R.block(2);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_presentation_text_state));
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
     R.block(2);
     R.call_far(P::Rid::show_text_centered_timed, buffer, COMPOSED_Y, uint16_t(0));
     R.block(2);
@@ -162,12 +162,12 @@ void show_print_number_lines() {  // 2717:1CBE
     R.enter(54);  // line -40, minutes -42, minutes text -48, rounds text -54
     uint16_t line = R.local_addr(-40), minutes_text = R.local_addr(-48), rounds_text = R.local_addr(-54);
     R.block(4);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(P::ds::bout_round_time_limit), uint32_t(60000));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(P::ds::round_time_limit), uint32_t(60000));
     R.block(2);
     R.set_local(-42, cpu_regs.AX);
     R.call_far(P::Rid::rtl_itoa, R.local(-42), minutes_text, uint16_t(10));
     R.block(3);
-    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_rounds_per_fight), rounds_text, uint16_t(10));
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), rounds_text, uint16_t(10));
     R.block(2);
     R.call_far(P::Rid::rtl_strcpy, line, rounds_text);
     R.block(2);
@@ -177,17 +177,17 @@ void show_print_number_lines() {  // 2717:1CBE
     R.block(2);
     R.call_far(P::Rid::rtl_strcat, line, P::ds::bout_after_minutes_text);
     R.block(2);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_presentation_text_state));
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
     R.block(4);
-    uint16_t kind = R.ds_word(P::ds::bout_fight_kind);
+    uint16_t kind = R.ds_word(P::ds::fight_kind);
     uint16_t heading = P::ds::bout_heading_texts[kind == 0 ? 0 : kind == 1 ? 1 : 2];
     const uint16_t heading_colour = P::ds::bout_colour_heading;
     const uint16_t lines[5][3] = {
         {heading, 40, heading_colour},
         {line, 60, heading_colour},
-        {P::ds::bout_boxer_profiles, 80, P::ds::bout_colour_player},
+        {P::ds::side_profile, 80, P::ds::bout_colour_player},
         {P::ds::bout_between_names_text, 90, heading_colour},
-        {uint16_t(P::ds::bout_boxer_profiles + show_text_detail::PROFILE_SIZE), 100, P::ds::bout_colour_opponent},
+        {uint16_t(P::ds::side_profile + show_text_detail::PROFILE_SIZE), 100, P::ds::bout_colour_opponent},
     };
     for (const auto& l : lines) {  // five calls in a row, not a loop
         R.block(4);
@@ -207,10 +207,10 @@ void show_print_boxer_name() {  // 2717:05FC
     Here<P> R{P::Rid::show_print_boxer_name};
     R.enter(30);
     R.block(5);
-    uint16_t winner = R.ds_word(P::ds::bout_fight_winner);
+    uint16_t winner = R.ds_word(P::ds::bout_winner);
     uint16_t index = R.arg(0) != 0 ? (winner == 0 ? 1 : 0) : winner;
     uint16_t buffer = R.local_addr(-30);
-    R.call_far(P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::bout_boxer_profiles + PROFILE_SIZE * index));
+    R.call_far(P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::side_profile + PROFILE_SIZE * index));
     upper_case(R, buffer);
     R.block(3);
     R.call_far(P::Rid::game_print_measured, buffer, R.arg(1));
@@ -242,7 +242,7 @@ void show_post_message_line() {  // 2717:1F96
     }
     R.block(4);
     R.set_ds_word(P::ds::bout_message_line_side, side);
-    R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::bout_control_tick));
+    R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();
 }
 
@@ -255,13 +255,13 @@ void show_expire_message_line() {  // 2717:1FF6
     R.enter(0);
     R.block(5);
     uint16_t left = uint16_t(R.ds_word(P::ds::bout_message_line_stamp) + MESSAGE_LIFE -
-                             R.ds_word(P::ds::bout_control_tick));
+                             R.ds_word(P::ds::tick_stamp));
     if (R.arg(0) == 0 && left <= 0x7FFF) return R.leave_ret_far();
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(6);
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
-                   uint16_t(R.ds_word(P::ds::bout_colour_panel) & 0xFF));
+                   uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
     }
     R.block(2);
     R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));

@@ -64,7 +64,7 @@ void ui_draw_band_lines() {  // 2AA4:0068
         R.block(6);
         R.call_far(P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
     };
-    if (R.ds_word(P::ds::band_phase) == PHASE_BANDS_SHORT)
+    if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT)
         for (const Line& l : BANDS_SHORT) draw(l);
     else
         for (const Line& l : BANDS) draw(l);
@@ -108,8 +108,8 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
-    R.set_ds_word(P::ds::overlay_loaded, 1);
-    Far view = R.ds_far(P::ds::view_surface);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    Far view = R.ds_far(P::ds::view_buffer);
     R.call_far(P::Rid::gfx_capture_bitmap, R.far_at(view.seg, view.off));
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, save);

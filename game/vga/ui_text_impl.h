@@ -160,7 +160,7 @@ void ui_draw_caption_box() {  // 1916:030C
     R.block(4);
     R.call_far(P::Rid::gfx_draw_text, P::ds::ui_caption, uint16_t(x + 2), CAPTION_TEXT_Y);
     R.block(3);
-    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::main_text_style));
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
     R.block(1);
     R.leave_ret_far();
 }
