@@ -159,7 +159,7 @@ void memory_table(ProgramImage& p) {
     p.ds_word(0x7E1E, FIRST);
     p.ds_word(0x7E24, last);
     p.ds_word(uint16_t(FIRST + 16), 2);
-    p.ds_word(uint16_t(last + 16), 2);
+    p.ds_word(uint16_t(last + 16), 1);  // the top one reads as kept: compaction packs below it
 }
 
 // The surface pool in the graphics code segment starts empty.

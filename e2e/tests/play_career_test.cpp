@@ -16,18 +16,23 @@ using namespace e2e;
 
 // Space (250) leaves the title page; Down twice (300, 320) walks the menu's
 // focus from its spacer to the second button, the career, and Enter (340)
-// takes it. The detail screen is shot at 420, while its preview runs.
-const char* const CAREER_KEYS = "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0";
-constexpr uint64_t DETAIL = 420;
+// takes it. Esc (450) leaves the detail screen for the menu, where Esc (550)
+// opens the quit dialog, Left (650) and Enter (730) quit. Shots: the detail
+// screen (420) while its preview runs, the menu again (520).
+const char* const CAREER_KEYS =
+    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,450:01,453:01:0,"
+    "550:01,556:01:0,650:4B,660:4B:0,730:1C,733:1C:0";
+constexpr uint64_t DETAIL = 420, BACK = 520;
 
 // The detail screen's whole picture, pinned (FNV-1a of its RGB bytes).
 constexpr uint32_t DETAIL_CHECKSUM = 294601582u;
 
 // The career choice reaches the detail screen of the first career's boxer
 // with no stop on the way: the menu's picture at the top left (slot 8, colour
-// 83) gives way to slot 15's first picture (colour 136).
-TEST_F(SyntheticGame, TheCareerChoiceOpensTheBoxerDetailScreen) {
-    Outcome o = play("career", "n spk7.drv d", 440, {DETAIL}, CAREER_KEYS);
+// 83) gives way to slot 15's first picture (colour 136). Leaving it returns
+// to the menu, and the game then ends through its quit dialog.
+TEST_F(SyntheticGame, TheCareerScreensOpenAndLeaveForTheMenu) {
+    Outcome o = play("career", "n spk7.drv d", 1000, {DETAIL, BACK}, CAREER_KEYS);
     expect_clean(o);
     const Picture& p = o.shots[DETAIL];
     ASSERT_FALSE(p.rgb.empty());
@@ -35,6 +40,14 @@ TEST_F(SyntheticGame, TheCareerChoiceOpensTheBoxerDetailScreen) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(136)) << x << "," << y;
     EXPECT_NE(fnv(p.rgb), MENU_CHECKSUM);
     EXPECT_EQ(fnv(p.rgb), DETAIL_CHECKSUM);
+
+    const Picture& back = o.shots[BACK];
+    ASSERT_FALSE(back.rgb.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(back.at(x, y), palette0(83)) << x << "," << y;
+    // Ended by the game at the scripted Enter, not by the frame limit.
+    EXPECT_GT(recorded_frames(o), 720);
+    EXPECT_LT(recorded_frames(o), 850);
 }
 
 }  // namespace
