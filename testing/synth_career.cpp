@@ -12,7 +12,7 @@ constexpr uint32_t LOAD_SEGMENT = 0x0823;  // where the loader puts the image
 constexpr uint32_t DGROUP = 0x3173;        // the program's data segment (runtime)
 // Texts of this share: the top of the initialised data, above the texts the
 // main generator places from D400h.
-constexpr uint16_t TEXTS = 0xDF00;
+constexpr uint16_t TEXTS = 0xDE00;
 
 // The data segment of the program file, written in place: the MZ header's
 // size in paragraphs tells where the image starts.
@@ -108,6 +108,51 @@ void career_files(SynthGame& g, DataSegment& ds) {
     add_or_replace(g, "ROSTER.DAT", 1, roster);
 }
 
+// A widget screen as the interface toolkit reads it: its record (widget
+// table, count, focus, choice flags, poll period) at `at`, the 14-byte widget
+// records (kind, picture reference, rectangle) and each reference (a 4-byte
+// picture name of the interface archives, then the far pointer the binding
+// fills) in this share's text area from `texts` on; returns the next free.
+struct Widget {
+    uint8_t kind;
+    const char* picture;
+    uint16_t x, y;
+};
+uint16_t widget_screen(DataSegment& ds, uint16_t texts, uint16_t at, const std::vector<Widget>& widgets) {
+    uint16_t table = texts;
+    texts = uint16_t(texts + 14 * widgets.size());
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const Widget& w = widgets[i];
+        uint16_t ref = texts;
+        ds.text(ref, w.picture);
+        texts = uint16_t(texts + 8);
+        uint16_t rec = uint16_t(table + 14 * i);
+        ds.at(rec) = w.kind;
+        ds.word(uint16_t(rec + 2), ref);
+        ds.word(uint16_t(rec + 4), w.x);
+        ds.word(uint16_t(rec + 6), w.y);
+        ds.word(uint16_t(rec + 8), uint16_t(w.x + 40));
+        ds.word(uint16_t(rec + 10), uint16_t(w.y + 12));
+    }
+    ds.word(at, table);
+    ds.word(uint16_t(at + 2), uint16_t(widgets.size()));
+    ds.word(uint16_t(at + 10), 1);
+    return texts;
+}
+
+// The career management screen (widget n is action n: previous, next, new,
+// delete, leave, records, save, load; it opens on the first) with the
+// records button straight below the first, and the records screen (erase,
+// leave; it opens on leave).
+void career_screens(DataSegment& ds) {
+    uint16_t texts = uint16_t(TEXTS + 16);
+    texts = widget_screen(ds, texts, 0x1906,
+                          {{4, "FRM", 20, 180}, {2, "BT1", 140, 20}, {2, "BT2", 20, 20}, {2, "BT3", 20, 40},
+                           {2, "BT4", 20, 60}, {2, "BT5", 20, 80}, {2, "BT1", 140, 40}, {2, "BT2", 20, 100},
+                           {2, "BT3", 20, 120}});
+    widget_screen(ds, texts, 0x1DB2, {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+}
+
 }  // namespace
 
 void synth_career_add(SynthGame& game) {
@@ -116,4 +161,5 @@ void synth_career_add(SynthGame& game) {
     DataSegment ds(program->bytes);
     shared_animations(game, ds);
     career_files(game, ds);
+    career_screens(ds);
 }
