@@ -129,6 +129,88 @@ void roster(Writes& w, Area& area, std::vector<SynthFile>& files) {
     files.push_back({"ROSTER.DAT", 1, b});
 }
 
+// An archive of named entries (count at +4, 4-byte names, 32-bit offsets
+// from the end of the offset table, the entries).
+Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes out(6, 0);
+    out[4] = uint8_t(entries.size());
+    for (const auto& e : entries)
+        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
+    uint32_t offset = 0;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
+        offset += uint32_t(e.second.size());
+    }
+    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    return out;
+}
+
+// The bout's sound files: the fight's instrument bank, the introduction's
+// bank, sequences and samples, each under the names the bout's start reads.
+void bout_sounds(Writes& w, Area& area, std::vector<SynthFile>& files) {
+    text(w, 0x6582, "fbnk");
+    text(w, 0x6588, "ibnk");
+    text(w, 0x658E, "iseq");
+    text(w, 0x6594, "effblk");
+    text(w, 0x659C, "EFF.SMP");
+    text(w, 0x65A6, "ISQ");
+    word(w, 0x65E6, area.put(w, "SONG3.RAW"));
+    word(w, 0x65E8, area.put(w, "BOUT.SMP"));
+    const Bytes bank = archive({{"INA", Bytes(32, 0)}});
+    files.push_back({"FBNK.BNK", 1, bank});
+    files.push_back({"IBNK.BNK", 1, bank});
+    files.push_back({"ISEQ.SNG", 1, archive({{"ISQ", Bytes(32, 0)}})});
+    // The effect sample banks the fight switches to (2, 3 and 1).
+    for (uint16_t k = 0; k < 3; ++k) {
+        const std::string name = "BANK" + std::to_string(k + 1) + ".SMP";
+        word(w, uint16_t(0x03DE + 2 * k), area.put(w, name));
+        files.push_back({name, 1, archive({{"SMA", Bytes(64, 0x80)}})});
+    }
+    for (const char* name : {"EFF.SMP", "SEFF.SMP", "FEFF.SMP", "DEFF.SMP", "TEFF.SMP", "LEFF.SMP", "SBOUT.SMP", "FBOUT.SMP",
+                             "DBOUT.SMP", "TBOUT.SMP", "LBOUT.SMP"})
+        files.push_back({name, 1, archive({{"SMA", Bytes(64, 0x80)}})});
+}
+
+// A run-length picture: the 16-byte header (width, height, origin,
+// position) and its stream, runs of one colour ending in a zero byte.
+Bytes rle_picture(uint16_t width, uint16_t height, uint16_t x, uint16_t y, uint8_t colour) {
+    Bytes b(16, 0);
+    const uint16_t header[6] = {width, height, 0, 0, x, y};
+    for (int k = 0; k < 6; ++k) {
+        b[2 * size_t(k)] = uint8_t(header[k]);
+        b[2 * size_t(k) + 1] = uint8_t(header[k] >> 8);
+    }
+    for (uint32_t left = uint32_t(width) * height; left > 0;) {
+        uint8_t n = uint8_t(left > 100 ? 100 : left);
+        b.push_back(n);
+        b.push_back(colour);
+        left -= n;
+    }
+    b.push_back(0);
+    return b;
+}
+
+// The fight view's background picture, one of three drawn at random: all
+// three the same file, a 16 by 8 block of colour 60 at the top left.
+void overlay(Writes& w, Area& area, std::vector<SynthFile>& files) {
+    text(w, 0x6808, "OVL");
+    const uint16_t name = area.put(w, "OVL.ARC");
+    for (uint16_t k = 0; k < 3; ++k) word(w, uint16_t(0x680E + 2 * k), name);
+    files.push_back({"OVL.ARC", 1, archive({{"OVL", rle_picture(16, 8, 0, 0, 60)}})});
+}
+
+// The fixed cameras of the bout's presentation (slots 9 to 15; the scene
+// file sets 0 to 8): back from the ring and above it, looking at its centre,
+// so that no joint of a boxer is at the eye.
+void bout_cameras(Writes& w) {
+    for (uint16_t n = 9; n < 16; ++n) {
+        const uint16_t at = uint16_t(0x6082 + 26 * n);
+        word(w, at, 0);
+        word(w, uint16_t(at + 2), uint16_t(-400));
+        word(w, uint16_t(at + 4), uint16_t(-3000));
+    }
+}
+
 }  // namespace
 
 SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
@@ -141,6 +223,9 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
     fight_data(w, files);
     roster(w, area, files);
     selection_screen(w, area);
+    bout_sounds(w, area, files);
+    overlay(w, area, files);
+    bout_cameras(w);
     return d;
 }
 
