@@ -53,7 +53,7 @@ void fight_data(Writes& w, std::vector<SynthFile>& files) {
 
 // The bout's own texts and records, above the generator's text area.
 struct Area {
-    uint16_t next = 0xDE00;
+    uint16_t next = 0xD800;
     uint16_t put(Writes& w, const std::string& s) {
         uint16_t at = next;
         text(w, at, s);
@@ -72,7 +72,8 @@ void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v
 // A widget screen as the interface toolkit reads it: the screen record
 // (widget table, count, focus, ..., flags at +10) and 14-byte widget
 // records (kind, picture reference, rectangle); each picture reference is a
-// 4-byte name and the far pointer the binding fills.
+// 4-byte name and the far pointer the binding fills; the toolkit writes
+// past those eight bytes, so each reference has twelve.
 struct Widget {
     uint8_t kind;
     const char* picture;
@@ -82,7 +83,7 @@ void widget_screen(Writes& w, Area& area, uint16_t at, const std::vector<Widget>
     uint16_t table = area.reserve(uint16_t(14 * widgets.size()));
     for (size_t i = 0; i < widgets.size(); ++i) {
         const Widget& g = widgets[i];
-        uint16_t ref = area.reserve(8);
+        uint16_t ref = area.reserve(12);
         text(w, ref, g.picture);
         uint16_t rec = uint16_t(table + 14 * i);
         w.push_back({rec, Bytes{g.kind, 0}});
@@ -222,8 +223,8 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
     Area area;
     fight_data(w, files);
     roster(w, area, files);
-    selection_screen(w, area);
     bout_sounds(w, area, files);
+    selection_screen(w, area);
     overlay(w, area, files);
     bout_cameras(w);
     return d;
