@@ -49,6 +49,11 @@ void fight_data(Writes& w, std::vector<SynthFile>& files) {
     // frame count, kind, time step and format. Every animation is one frame
     // of the rest pose, 4 ticks long.
     for (uint16_t at = 0x556E; at < 0x5846; at = uint16_t(at + 8)) w.push_back({at, Bytes{0, 0, 0, 0, 1, 0, 4, 0}});
+    // The move sequences of the walks back to the marks, the round's start,
+    // the falls and the getting up
+    // (8 bytes a move: animation, flags, target, parameter): every move
+    // plays the fight set's first animation.
+    for (uint16_t at = 0x5AB8; at < 0x5C08; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
 }
 
 // The bout's own texts and records, above the generator's text area.
@@ -212,6 +217,13 @@ void bout_cameras(Writes& w) {
     }
 }
 
+// The panels between rounds and after the bout: widget 1 goes on, widget 2
+// leaves for the menu; going on sits straight below the frame.
+void bout_panels(Writes& w, Area& area) {
+    for (uint16_t at : {uint16_t(0x1950), uint16_t(0x1BFE)})
+        widget_screen(w, area, at, {{4, "FRM", 140, 150}, {2, "BT1", 140, 176}, {2, "BT2", 20, 176}});
+}
+
 }  // namespace
 
 SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
@@ -227,6 +239,7 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
     selection_screen(w, area);
     overlay(w, area, files);
     bout_cameras(w);
+    bout_panels(w, area);
     return d;
 }
 

@@ -43,7 +43,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutFromTheMenuToTheBreak) {
     // Both screens pinned whole: the same run gives the same pictures.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1034405563u);
     ASSERT_FALSE(o.shots[BREAK].rgb.empty());
-    EXPECT_EQ(fnv(o.shots[BREAK].rgb), 4089599694u);
+    EXPECT_EQ(fnv(o.shots[BREAK].rgb), 894019736u);
     EXPECT_NE(fnv(o.shots[BREAK].rgb), fnv(o.shots[FIGHT].rgb));
 }
 
