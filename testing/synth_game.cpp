@@ -1,7 +1,5 @@
 #include "testing/synth_game.h"
 
-#include "testing/synth_fight.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -522,16 +520,6 @@ void decoder_table(ProgramImage& p) {
     p.cs_far_to_code(0x2AFC, 0x1FC2, 0x2AFC, 0x6D2E);
 }
 
-// The exhibition bout's data, written into the image.
-void add_fight_data(ProgramImage& p, const SynthFightData& d) {
-    for (const auto& [at, bytes] : d.writes) p.put(ProgramImage::ds_at(at), bytes);
-    for (const auto& c : d.code_pointers) {
-        p.word(ProgramImage::ds_at(c.at), c.off);
-        p.word(ProgramImage::ds_at(c.at) + 2, uint16_t(c.seg - 0x1000));
-        p.relocations.push_back(uint32_t(ProgramImage::ds_at(c.at) + 2));
-    }
-}
-
 Bytes build_program(std::vector<SynthFile>& files) {
     ProgramImage p;
     TextArea texts;
@@ -544,7 +532,6 @@ Bytes build_program(std::vector<SynthFile>& files) {
     sound_files(p, texts, files);
     driver_files(files);
     fight_files(p, texts, files);
-    add_fight_data(p, synth_fight_build(files));
     arithmetic_tables(p);
     camera_slots(p);
     reveal_tables(p);
@@ -596,8 +583,8 @@ SynthGame synth_game_build() {
     // The options file: weight units, rounds, round length, fight option.
     g.files.push_back({"OPTIONS.DAT", 1, Bytes{0, 0, 1, 0, 0, 0, 0, 0}});
     // The career data (an entry count byte, then ten 208-byte entries) and
-    // the records table, empty.
-    g.files.push_back({"CAREER.DAT", 1, synth_fight_career_file()});
+    // the records table, both empty.
+    g.files.push_back({"CAREER.DAT", 1, Bytes(2082, 0)});
     g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
     for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
         g.files.push_back({name, 1, pack(Bytes(64, 0))});
