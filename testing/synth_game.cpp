@@ -421,16 +421,31 @@ void driver_files(std::vector<SynthFile>& files) {
     }
     static const int8_t deltas[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0, -1, -2, -4, -8, -16, -32, -64};
     for (int k = 0; k < 16; ++k) spk[0x2F6 + k] = uint8_t(deltas[k]);
+    // Every driver that takes the timer over for a sample carries the PIT
+    // count of the game's own 100 Hz timer: it chains the game's handler at
+    // that rate while the sample plays and puts channel 0 back to it after.
+    // Left at 0, the game's clock stops for the sample and then runs at the
+    // BIOS's 18.2 a second.
+    constexpr uint16_t GAME_TIMER_COUNT = 11932;
+    auto put_count = [](Bytes& b, size_t at) {
+        b[at] = uint8_t(GAME_TIMER_COUNT);
+        b[at + 1] = uint8_t(GAME_TIMER_COUNT >> 8);
+    };
+    put_count(spk, 0x02EF);
     files.push_back({"SPK7.DRV", 1, spk});
     // The FM and Sound Blaster drivers' sample players start idle.
-    Bytes fma(0x2000, 0), dsp(0x2000, 0);
+    Bytes fma(0x2000, 0), dsp(0x2000, 0), tns(0x2000, 0);
     fma[0x0CA8] = 1;
     dsp[0x11E4] = 1;
     dsp[0x1206] = 1;
+    put_count(fma, 0x0CA0);
+    put_count(dsp, 0x11FE);
+    put_count(tns, 0x058C);
     synth_sound::driver_tables({{"FMA7.DRV", &fma}, {"DSP7.DRV", &dsp}});
     files.push_back({"FMA7.DRV", 1, fma});
     files.push_back({"DSP7.DRV", 1, dsp});
-    for (const char* name : {"TNS7.DRV", "LAS7.DRV"}) files.push_back({name, 1, Bytes(0x2000, 0)});
+    files.push_back({"TNS7.DRV", 1, tns});
+    files.push_back({"LAS7.DRV", 1, Bytes(0x2000, 0)});
 }
 
 // The fight engine's start-up file: the arena's animations, all empty.

@@ -59,14 +59,16 @@ using namespace e2e;
 // The management choice: Down three times (300, 320, 340) reaches the third
 // menu button and Enter (360) opens the career management screen on its
 // first button; Down (450) reaches the records button below it and Enter
-// (480) opens the records screen on its leave button, taken by Enter (560).
-// Esc (640) leaves the management screen, Esc (740) opens the quit dialog,
-// Left (840) and Enter (920) quit. Shots: the records screen (530), the
-// management screen again (600).
+// (480) opens the records screen on its leave button, taken by Enter (760).
+// The screen first fades the playing song out step by step (about 180
+// frames) before it loads its own files and draws, and leaving it fades
+// its own song out the same way. Esc (1040) leaves the management screen,
+// Esc (1140) opens the quit dialog, Left (1240) and Enter (1320) quit.
+// Shots: the records screen (730), the management screen again (1000).
 const char* const RECORDS_KEYS =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,450:50,453:50:0,"
-    "480:1C,483:1C:0,560:1C,563:1C:0,640:01,643:01:0,740:01,746:01:0,840:4B,850:4B:0,920:1C,923:1C:0";
-constexpr uint64_t RECORDS = 530, MANAGE = 600;
+    "480:1C,483:1C:0,760:1C,763:1C:0,1040:01,1043:01:0,1140:01,1146:01:0,1240:4B,1250:4B:0,1320:1C,1323:1C:0";
+constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 
 // The records screen's whole picture, pinned (FNV-1a of its RGB bytes).
 constexpr uint32_t RECORDS_CHECKSUM = 585741610u;
@@ -74,7 +76,7 @@ constexpr uint32_t RECORDS_CHECKSUM = 585741610u;
 // The records screen draws slot 0's first picture (colour 16) at the top
 // left, the file the screen loads (PIC00.ARC).
 TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
-    Outcome o = play("records", "n spk7.drv d", 1200, {RECORDS, MANAGE}, RECORDS_KEYS);
+    Outcome o = play("records", "n spk7.drv d", 1600, {RECORDS, MANAGE}, RECORDS_KEYS);
     expect_clean(o);
     const Picture& p = o.shots[RECORDS];
     ASSERT_FALSE(p.rgb.empty());
@@ -83,8 +85,8 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
     EXPECT_EQ(fnv(p.rgb), RECORDS_CHECKSUM);
     ASSERT_FALSE(o.shots[MANAGE].rgb.empty());
     EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);
-    EXPECT_GT(recorded_frames(o), 910);
-    EXPECT_LT(recorded_frames(o), 1000);
+    EXPECT_GT(recorded_frames(o), 1310);
+    EXPECT_LT(recorded_frames(o), 1400);
 }
 
 }  // namespace
