@@ -1,5 +1,7 @@
 #include "testing/synth_game.h"
 
+#include "testing/synth_career.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -159,7 +161,7 @@ void memory_table(ProgramImage& p) {
     p.ds_word(0x7E1E, FIRST);
     p.ds_word(0x7E24, last);
     p.ds_word(uint16_t(FIRST + 16), 2);
-    p.ds_word(uint16_t(last + 16), 2);
+    p.ds_word(uint16_t(last + 16), 1);  // the top one reads as kept: compaction packs below it
 }
 
 // The surface pool in the graphics code segment starts empty.
@@ -301,8 +303,10 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
         pictures.push_back({names[i], picture_entry(40, 12, uint8_t(200 + i))});
     files.push_back({"UI1.ARC", 1, archive(pictures)});
     files.push_back({"UI2.ARC", 1, archive(pictures)});
+    // The menu's spacer (focused first, never drawn) stands above the
+    // buttons' column, so Down walks the focus onto them.
     widget_screen(p, texts, 0x12FE,
-                  {{4, "FRM", 0, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
+                  {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
                    {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
     widget_screen(p, texts, 0x1D4A, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
     p.ds_text(0x08F4, "Quit?");
@@ -417,16 +421,31 @@ void driver_files(std::vector<SynthFile>& files) {
     }
     static const int8_t deltas[16] = {0, 1, 2, 4, 8, 16, 32, 64, 0, -1, -2, -4, -8, -16, -32, -64};
     for (int k = 0; k < 16; ++k) spk[0x2F6 + k] = uint8_t(deltas[k]);
+    // Every driver that takes the timer over for a sample carries the PIT
+    // count of the game's own 100 Hz timer: it chains the game's handler at
+    // that rate while the sample plays and puts channel 0 back to it after.
+    // Left at 0, the game's clock stops for the sample and then runs at the
+    // BIOS's 18.2 a second.
+    constexpr uint16_t GAME_TIMER_COUNT = 11932;
+    auto put_count = [](Bytes& b, size_t at) {
+        b[at] = uint8_t(GAME_TIMER_COUNT);
+        b[at + 1] = uint8_t(GAME_TIMER_COUNT >> 8);
+    };
+    put_count(spk, 0x02EF);
     files.push_back({"SPK7.DRV", 1, spk});
     // The FM and Sound Blaster drivers' sample players start idle.
-    Bytes fma(0x2000, 0), dsp(0x2000, 0);
+    Bytes fma(0x2000, 0), dsp(0x2000, 0), tns(0x2000, 0);
     fma[0x0CA8] = 1;
     dsp[0x11E4] = 1;
     dsp[0x1206] = 1;
+    put_count(fma, 0x0CA0);
+    put_count(dsp, 0x11FE);
+    put_count(tns, 0x058C);
     synth_sound::driver_tables({{"FMA7.DRV", &fma}, {"DSP7.DRV", &dsp}});
     files.push_back({"FMA7.DRV", 1, fma});
     files.push_back({"DSP7.DRV", 1, dsp});
-    for (const char* name : {"TNS7.DRV", "LAS7.DRV"}) files.push_back({name, 1, Bytes(0x2000, 0)});
+    files.push_back({"TNS7.DRV", 1, tns});
+    files.push_back({"LAS7.DRV", 1, Bytes(0x2000, 0)});
 }
 
 // The fight engine's start-up file: the arena's animations, all empty.
@@ -520,6 +539,15 @@ void decoder_table(ProgramImage& p) {
     p.cs_far_to_code(0x2AFC, 0x1FC2, 0x2AFC, 0x6D2E);
 }
 
+// The polygon filler's two hooks: far pointers whose segment, the
+// renderer's, the loader relocates (the fillers set only the offsets).
+void polygon_hooks(ProgramImage& p) {
+    for (uint16_t off : {uint16_t(0x7E2C), uint16_t(0x7E30)}) {
+        p.ds_word(off, 0x2AFC - 0x1000);
+        p.relocations.push_back(uint32_t(ProgramImage::ds_at(off)));
+    }
+}
+
 Bytes build_program(std::vector<SynthFile>& files) {
     ProgramImage p;
     TextArea texts;
@@ -541,6 +569,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     decoder_table(p);
     memory_table(p);
     surface_pool(p);
+    polygon_hooks(p);
     return p.file();
 }
 
@@ -588,6 +617,7 @@ SynthGame synth_game_build() {
     g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
     for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
         g.files.push_back({name, 1, pack(Bytes(64, 0))});
+    synth_career_add(g);
     return g;
 }
 

@@ -76,8 +76,9 @@ inline uint32_t rgb_of_dac(int r, int g, int b) {
 // Palette 0 of the synthetic game, as the generator writes it.
 inline uint32_t palette0(int i) { return rgb_of_dac((i >> 5) * 9, ((i >> 2) & 7) * 9, (i & 3) * 21); }
 
-// The menu screen's checksum (FNV-1a of its 320x200 RGB bytes).
-constexpr uint32_t MENU_CHECKSUM = 2908019333u;
+// The menu screen's checksum (FNV-1a of its 320x200 RGB bytes), the pointer at
+// the focused spacer above the buttons.
+constexpr uint32_t MENU_CHECKSUM = 3897671941u;
 
 struct Outcome {
     int code;

@@ -1,0 +1,92 @@
+// The career screens on the synthetic game: from the main menu the career
+// choice loads the boxers' shared animations, the career data file and the
+// roster, and opens the boxer selection screen with the first career's
+// detail view and its 3D preview.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "e2e/tests/synthetic_game.h"
+
+namespace {
+
+using namespace e2e;
+
+// Space (250) leaves the title page; Down twice (300, 320) walks the menu's
+// focus from its spacer to the second button, the career, and Enter (340)
+// takes it. Esc (450) leaves the detail screen for the menu, where Esc (550)
+// opens the quit dialog, Left (650) and Enter (730) quit. Shots: the detail
+// screen (420) while its preview runs, the menu again (520).
+const char* const CAREER_KEYS =
+    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,450:01,453:01:0,"
+    "550:01,556:01:0,650:4B,660:4B:0,730:1C,733:1C:0";
+constexpr uint64_t DETAIL = 420, BACK = 520;
+
+// The detail screen's whole picture, pinned (FNV-1a of its RGB bytes).
+constexpr uint32_t DETAIL_CHECKSUM = 294601582u;
+
+// The career choice reaches the detail screen of the first career's boxer
+// with no stop on the way: the menu's picture at the top left (slot 8, colour
+// 83) gives way to slot 15's first picture (colour 136). Leaving it returns
+// to the menu, and the game then ends through its quit dialog.
+TEST_F(SyntheticGame, TheCareerScreensOpenAndLeaveForTheMenu) {
+    Outcome o = play("career", "n spk7.drv d", 1000, {DETAIL, BACK}, CAREER_KEYS);
+    expect_clean(o);
+    const Picture& p = o.shots[DETAIL];
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(136)) << x << "," << y;
+    EXPECT_NE(fnv(p.rgb), MENU_CHECKSUM);
+    EXPECT_EQ(fnv(p.rgb), DETAIL_CHECKSUM);
+
+    const Picture& back = o.shots[BACK];
+    ASSERT_FALSE(back.rgb.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(back.at(x, y), palette0(83)) << x << "," << y;
+    // Ended by the game at the scripted Enter, not by the frame limit.
+    EXPECT_GT(recorded_frames(o), 720);
+    EXPECT_LT(recorded_frames(o), 850);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// The management choice: Down three times (300, 320, 340) reaches the third
+// menu button and Enter (360) opens the career management screen on its
+// first button; Down (450) reaches the records button below it and Enter
+// (480) opens the records screen on its leave button, taken by Enter (760).
+// The screen first fades the playing song out step by step (about 180
+// frames) before it loads its own files and draws, and leaving it fades
+// its own song out the same way. Esc (1040) leaves the management screen,
+// Esc (1140) opens the quit dialog, Left (1240) and Enter (1320) quit.
+// Shots: the records screen (730), the management screen again (1000).
+const char* const RECORDS_KEYS =
+    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,450:50,453:50:0,"
+    "480:1C,483:1C:0,760:1C,763:1C:0,1040:01,1043:01:0,1140:01,1146:01:0,1240:4B,1250:4B:0,1320:1C,1323:1C:0";
+constexpr uint64_t RECORDS = 730, MANAGE = 1000;
+
+// The records screen's whole picture, pinned (FNV-1a of its RGB bytes).
+constexpr uint32_t RECORDS_CHECKSUM = 585741610u;
+
+// The records screen draws slot 0's first picture (colour 16) at the top
+// left, the file the screen loads (PIC00.ARC).
+TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
+    Outcome o = play("records", "n spk7.drv d", 1600, {RECORDS, MANAGE}, RECORDS_KEYS);
+    expect_clean(o);
+    const Picture& p = o.shots[RECORDS];
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(16)) << x << "," << y;
+    EXPECT_EQ(fnv(p.rgb), RECORDS_CHECKSUM);
+    ASSERT_FALSE(o.shots[MANAGE].rgb.empty());
+    EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);
+    EXPECT_GT(recorded_frames(o), 1310);
+    EXPECT_LT(recorded_frames(o), 1400);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "testing/synth_career.h"
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t LOAD_SEGMENT = 0x0823;  // where the loader puts the image
+constexpr uint32_t DGROUP = 0x3173;        // the program's data segment (runtime)
+// Texts of this share: the top of the initialised data, above the texts the
+// main generator places from D400h.
+constexpr uint16_t TEXTS = 0xDE00;
+
+// The data segment of the program file, written in place: the MZ header's
+// size in paragraphs tells where the image starts.
+struct DataSegment {
+    Bytes& file;
+    size_t base;
+
+    explicit DataSegment(Bytes& f) : file(f), base(size_t(f[8] | f[9] << 8) * 16 + (DGROUP - LOAD_SEGMENT) * 16) {}
+
+    uint8_t& at(uint16_t off) {
+        if (base + off >= file.size()) throw std::logic_error("past the program's initialised data");
+        return file[base + off];
+    }
+    void word(uint16_t off, uint16_t v) {
+        at(off) = uint8_t(v);
+        at(uint16_t(off + 1)) = uint8_t(v >> 8);
+    }
+    void text(uint16_t off, const char* s) {
+        for (size_t i = 0;; ++i) {
+            at(uint16_t(off + i)) = uint8_t(s[i]);
+            if (!s[i]) break;
+        }
+    }
+};
+
+SynthFile* find(SynthGame& g, const char* name) {
+    for (SynthFile& f : g.files)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+void add_or_replace(SynthGame& g, const char* name, int disk, Bytes bytes) {
+    if (SynthFile* f = find(g, name)) {
+        f->disk = disk;
+        f->bytes = std::move(bytes);
+    } else {
+        g.files.push_back({name, disk, std::move(bytes)});
+    }
+}
+
+// The boxers' shared animations the career path loads before its screens:
+// the file whose presence the disk prompt checks, and the punch, reaction
+// and contact animation sets, raw and empty (no frames, no records).
+void shared_animations(SynthGame& g, DataSegment& ds) {
+    ds.text(0x0988, "FIGHT.DAT");
+    add_or_replace(g, "FIGHT.DAT", 1, Bytes(16, 0));
+    ds.text(0x5AA6, ".RAW");
+    ds.text(0x5F11, "PNCH");
+    ds.text(0x5F17, "REAC");
+    ds.text(0x5F1C, "CONT");
+    for (const char* name : {"PNCH.RAW", "REAC.RAW", "CONT.RAW"}) add_or_replace(g, name, 1, Bytes(0x800, 0));
+}
+
+void put_word(Bytes& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+// A boxer's profile (136 bytes, the first of a career entry): the name
+// first, three attributes at 30 to 32 and the level at 33, and from 34 on
+// the fight's own profile, whose speed, damage and endurance factors follow
+// from the attributes as the game derives them; the body scales are 1.0.
+void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, uint8_t c) {
+    std::memcpy(&b[at], name, std::strlen(name) + 1);
+    b[at + 30] = b2;
+    b[at + 31] = c;
+    b[at + 32] = a;
+    b[at + 33] = 1;
+    put_word(b, at + 48, uint16_t(21300 - 38 * a));
+    put_word(b, at + 50, uint16_t(11468 + 38 * b2));
+    put_word(b, at + 54, uint16_t(11468 + 38 * c));
+    for (size_t k : {0x16, 0x18, 0x1A}) put_word(b, at + 34 + k, 0x4000);
+}
+
+// The career data file (an entry count, a byte, then ten 208-byte entries)
+// with two careers, and the roster of fifty computer boxers (136 bytes
+// each), every record named.
+void career_files(SynthGame& g, DataSegment& ds) {
+    constexpr size_t ENTRY = 208, PROFILE = 136, ROSTER = 50;
+    Bytes career(2082, 0);
+    career[0] = 2;
+    put_profile(career, 2, "ALPHA", 100, 120, 80);
+    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120);
+    add_or_replace(g, "CAREER.DAT", 1, career);
+    Bytes roster(PROFILE * ROSTER, 0);
+    for (size_t k = 0; k < ROSTER; ++k) {
+        char name[8] = {'C', 'P', char('0' + k / 10), char('0' + k % 10), 0};
+        put_profile(roster, PROFILE * k, name, uint8_t(60 + 2 * k), uint8_t(160 - 2 * k), uint8_t(100 + k));
+    }
+    if (ds.at(TEXTS) != 0) throw std::logic_error("the main generator's texts reach this share's");
+    ds.text(TEXTS, "ROSTER.DAT");
+    ds.word(0x0CE6, TEXTS);
+    add_or_replace(g, "ROSTER.DAT", 1, roster);
+}
+
+// A widget screen as the interface toolkit reads it: its record (widget
+// table, count, focus, choice flags, poll period) at `at`, the 14-byte widget
+// records (kind, picture reference, rectangle) and each reference (a 4-byte
+// picture name of the interface archives, then the far pointer the binding
+// fills) in this share's text area from `texts` on; returns the next free.
+struct Widget {
+    uint8_t kind;
+    const char* picture;
+    uint16_t x, y;
+};
+uint16_t widget_screen(DataSegment& ds, uint16_t texts, uint16_t at, const std::vector<Widget>& widgets) {
+    uint16_t table = texts;
+    texts = uint16_t(texts + 14 * widgets.size());
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const Widget& w = widgets[i];
+        uint16_t ref = texts;
+        ds.text(ref, w.picture);
+        texts = uint16_t(texts + 8);
+        uint16_t rec = uint16_t(table + 14 * i);
+        ds.at(rec) = w.kind;
+        ds.word(uint16_t(rec + 2), ref);
+        ds.word(uint16_t(rec + 4), w.x);
+        ds.word(uint16_t(rec + 6), w.y);
+        ds.word(uint16_t(rec + 8), uint16_t(w.x + 40));
+        ds.word(uint16_t(rec + 10), uint16_t(w.y + 12));
+    }
+    ds.word(at, table);
+    ds.word(uint16_t(at + 2), uint16_t(widgets.size()));
+    ds.word(uint16_t(at + 10), 1);
+    return texts;
+}
+
+// The career management screen (widget n is action n: previous, next, new,
+// delete, leave, records, save, load; it opens on the first) with the
+// records button straight below the first, and the records screen (erase,
+// leave; it opens on leave).
+void career_screens(DataSegment& ds) {
+    uint16_t texts = uint16_t(TEXTS + 16);
+    texts = widget_screen(ds, texts, 0x1906,
+                          {{4, "FRM", 20, 180}, {2, "BT1", 140, 20}, {2, "BT2", 20, 20}, {2, "BT3", 20, 40},
+                           {2, "BT4", 20, 60}, {2, "BT5", 20, 80}, {2, "BT1", 140, 40}, {2, "BT2", 20, 100},
+                           {2, "BT3", 20, 120}});
+    widget_screen(ds, texts, 0x1DB2, {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+}
+
+}  // namespace
+
+void synth_career_add(SynthGame& game) {
+    SynthFile* program = find(game, "ZQKMCGA.EXE");
+    if (!program) return;
+    DataSegment ds(program->bytes);
+    shared_animations(game, ds);
+    career_files(game, ds);
+    career_screens(ds);
+}
