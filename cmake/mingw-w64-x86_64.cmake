@@ -19,9 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static run-time libraries: the programs need no DLLs beside them under wine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# CTest starts every test program through wine64 (Debian keeps it off PATH).
+# CTest starts every test program through wine64 (Debian keeps it off PATH),
+# by way of wine-run, which starts again a program wine failed to start.
 find_program(JABWELL_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(JABWELL_WINE64 NAMES wine64)
 if(JABWELL_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${JABWELL_WINE64})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${JABWELL_WINE64})
 endif()
