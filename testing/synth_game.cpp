@@ -313,6 +313,7 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     p.ds_text(0x08F4, "Quit?");
     p.ds_word(0x6766, 8);    // message boxes: fill colour
     p.ds_word(0x678A, 250);  // message boxes: frame and text colour
+    p.ds_word(0x676A, synth_font::INK);  // captions, labels and entered text
     // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
     for (int d = 0; d <= 10; ++d) {
         int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;
