@@ -1,6 +1,7 @@
 #include "testing/synth_game.h"
 
 #include "testing/synth_career.h"
+#include "testing/synth_font.h"
 
 #include <cmath>
 #include <cstdio>
@@ -312,6 +313,7 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     p.ds_text(0x08F4, "Quit?");
     p.ds_word(0x6766, 8);    // message boxes: fill colour
     p.ds_word(0x678A, 250);  // message boxes: frame and text colour
+    p.ds_word(0x676A, synth_font::INK);  // captions, labels and entered text
     // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
     for (int d = 0; d <= 10; ++d) {
         int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;
@@ -615,8 +617,9 @@ SynthGame synth_game_build() {
     // the records table, both empty.
     g.files.push_back({"CAREER.DAT", 1, Bytes(2082, 0)});
     g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
-    for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
-        g.files.push_back({name, 1, pack(Bytes(64, 0))});
+    for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK"})
+        g.files.push_back({name, 1, pack(synth_font::block())});
+    g.files.push_back({"RES4.PAK", 1, pack(Bytes(64, 0))});
     synth_career_add(g);
     return g;
 }

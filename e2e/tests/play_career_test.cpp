@@ -24,8 +24,9 @@ const char* const CAREER_KEYS =
     "550:01,556:01:0,650:4B,660:4B:0,730:1C,733:1C:0";
 constexpr uint64_t DETAIL = 420, BACK = 520;
 
-// The detail screen's whole picture, pinned (FNV-1a of its RGB bytes).
-constexpr uint32_t DETAIL_CHECKSUM = 294601582u;
+// The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): with
+// its texts in the synthetic font, the first career's name and its numbers.
+constexpr uint32_t DETAIL_CHECKSUM = 4097987470u;
 
 // The career choice reaches the detail screen of the first career's boxer
 // with no stop on the way: the menu's picture at the top left (slot 8, colour
@@ -70,8 +71,9 @@ const char* const RECORDS_KEYS =
     "480:1C,483:1C:0,760:1C,763:1C:0,1040:01,1043:01:0,1140:01,1146:01:0,1240:4B,1250:4B:0,1320:1C,1323:1C:0";
 constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 
-// The records screen's whole picture, pinned (FNV-1a of its RGB bytes).
-constexpr uint32_t RECORDS_CHECKSUM = 585741610u;
+// The records screen's whole picture, pinned (FNV-1a of its RGB bytes), its
+// caption at the foot in the synthetic font.
+constexpr uint32_t RECORDS_CHECKSUM = 2787094254u;
 
 // The records screen draws slot 0's first picture (colour 16) at the top
 // left, the file the screen loads (PIC00.ARC).
