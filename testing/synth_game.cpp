@@ -617,9 +617,10 @@ SynthGame synth_game_build() {
     // the records table, both empty.
     g.files.push_back({"CAREER.DAT", 1, Bytes(2082, 0)});
     g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
-    for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK"})
+    // The three fonts and the fourth resident text style (the bout's result
+    // lines), all one font.
+    for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
         g.files.push_back({name, 1, pack(synth_font::block())});
-    g.files.push_back({"RES4.PAK", 1, pack(Bytes(64, 0))});
     synth_career_add(g);
     return g;
 }
