@@ -109,9 +109,13 @@ void game_mouse_button(const SDL_Event& e) {
     pointer_to_int33();
 }
 
-void take_shot(uint64_t n) {
+bool shot_due(uint64_t n) {
     const std::vector<uint64_t>& shots = host_switches.shots;
-    if (std::find(shots.begin(), shots.end(), n) != shots.end()) capture_write_screenshot(n, host_argb);
+    return std::find(shots.begin(), shots.end(), n) != shots.end();
+}
+
+void take_shot(uint64_t n) {
+    if (shot_due(n)) capture_write_screenshot(n, host_argb);
 }
 
 void debug_menu_line() {
@@ -360,8 +364,10 @@ bool host_frame(void*, uint64_t n) {
     host_apply_key_taps(n);
     if (host_switches.frames >= 0 && n >= uint64_t(host_switches.frames)) return false;
     if (host_switches.fast) {
-        build_frame();
-        if (host_show_due(&show_due_us, host_now_us())) show_frame();
+        // The picture is built only for the window and the screenshots.
+        const bool show = host_show_due(&show_due_us, host_now_us());
+        if (show || shot_due(n)) build_frame();
+        if (show) show_frame();
     } else {
         host_present_frame();
     }

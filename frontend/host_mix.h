@@ -29,8 +29,8 @@ int64_t host_pace_frame(HostPacing* pacing, uint64_t n, int64_t now_us);
 int64_t host_pace_menu(int64_t* clock_us, int64_t now_us);
 
 // Unpaced, the window is shown at most one frame a display refresh: the
-// software scaler would otherwise cost more than the game's own run. Every
-// frame's picture is still built (the screenshots take it).
+// software scaler would otherwise cost more than the game's own run. The
+// picture is built for the frames shown and the screenshots.
 constexpr int64_t HOST_SHOW_PERIOD_US = 16667;
 // Whether the frame built at now is shown; *next_us is when the next one is
 // due (0 before the first, which is always shown) and moves on when it is.
