@@ -6,6 +6,7 @@
 // folder); the run is the composition root's own frame loop without the
 // front end, unpaced. One step is the whole run.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -81,7 +82,10 @@ bool step(M&) {
     launch.frame_callback = on_frame;
     launch.cycles_per_ms = 22000;
     const int32_t code = exe_run_program(&launch);
-    if (code != 0) std::fprintf(stderr, "bench_game: the game run ended with %d\n", int(code));
+    if (code != 0) {  // a run that went wrong gives no figures
+        std::fprintf(stderr, "bench_game: the game run ended with %d, not 0\n", int(code));
+        std::exit(1);
+    }
     return false;
 }
 
