@@ -1,8 +1,8 @@
 // A workload of the MCGA/VGA program's benchmark: a machine prepared once,
 // then stepped until the run is over. Each step runs translated code on the
 // emulated machine; the benchmark reads the emulated time it charged from
-// cpu_cycles, so a workload only has to run code. A further workload (a
-// whole synthetic game, say) is one more entry of game_workloads().
+// cpu_cycles, so a workload only has to run code. A further workload is one
+// more entry of the list in game_bench.cpp.
 #pragma once
 
 #include <memory>
@@ -42,5 +42,6 @@ void as_in_a_run();
 
 const Workload& fight_workload();
 const Workload& ring_workload();
+const Workload& game_workload();  // the whole program on the synthetic game
 
 }  // namespace game_bench

@@ -109,9 +109,13 @@ void game_mouse_button(const SDL_Event& e) {
     pointer_to_int33();
 }
 
-void take_shot(uint64_t n) {
+bool shot_due(uint64_t n) {
     const std::vector<uint64_t>& shots = host_switches.shots;
-    if (std::find(shots.begin(), shots.end(), n) != shots.end()) capture_write_screenshot(n, host_argb);
+    return std::find(shots.begin(), shots.end(), n) != shots.end();
+}
+
+void take_shot(uint64_t n) {
+    if (shot_due(n)) capture_write_screenshot(n, host_argb);
 }
 
 void debug_menu_line() {
@@ -237,9 +241,16 @@ void host_build_argb(const uint8_t* picture, const uint8_t* palette, uint32_t* a
     }
 }
 
-void host_present_frame() {
+namespace {
+
+int64_t show_due_us;  // unpaced: when the window is next shown
+
+void build_frame() {
     host_build_argb(cpu_frame_picture(), cpu_frame_palette(), host_argb);
     menu_composite_overlay(host_argb);
+}
+
+void show_frame() {
     if (!host_renderer || !stream_texture) return;
     SDL_UpdateTexture(stream_texture, nullptr, host_argb, 320 * 4);
     SDL_RenderClear(host_renderer);
@@ -252,6 +263,13 @@ void host_present_frame() {
         SDL_RenderCopy(host_renderer, stream_texture, nullptr, nullptr);
     }
     SDL_RenderPresent(host_renderer);
+}
+
+}  // namespace
+
+void host_present_frame() {
+    build_frame();
+    show_frame();
 }
 
 void host_rebuild_textures() {
@@ -345,7 +363,14 @@ bool host_frame(void*, uint64_t n) {
         if (k.frame == n) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
     host_apply_key_taps(n);
     if (host_switches.frames >= 0 && n >= uint64_t(host_switches.frames)) return false;
-    host_present_frame();
+    if (host_switches.fast) {
+        // The picture is built only for the window and the screenshots.
+        const bool show = host_show_due(&show_due_us, host_now_us());
+        if (show || shot_due(n)) build_frame();
+        if (show) show_frame();
+    } else {
+        host_present_frame();
+    }
     take_shot(n);
     mix_sound();
 

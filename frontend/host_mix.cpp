@@ -35,3 +35,9 @@ int64_t host_pace_menu(int64_t* clock, int64_t now) {
     *clock = now > *clock + 114285 ? now : next;
     return 0;
 }
+
+bool host_show_due(int64_t* next_us, int64_t now_us) {
+    if (now_us < *next_us) return false;
+    *next_us = now_us + HOST_SHOW_PERIOD_US;
+    return true;
+}

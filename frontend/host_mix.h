@@ -1,5 +1,6 @@
 // The arithmetic of the per-frame host work that needs no window: mixing
-// the MT-32 in, the volume, and the pacing schedules.
+// the MT-32 in, the volume, the pacing schedules and the unpaced run's
+// window refresh.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +27,11 @@ int64_t host_pace_frame(HostPacing* pacing, uint64_t n, int64_t now_us);
 // The menu's own clock: the next menu frame is due at *clock_us + 14285. The
 // milliseconds to sleep; *clock_us moves on (or to now when 100 ms late).
 int64_t host_pace_menu(int64_t* clock_us, int64_t now_us);
+
+// Unpaced, the window is shown at most one frame a display refresh: the
+// software scaler would otherwise cost more than the game's own run. The
+// picture is built for the frames shown and the screenshots.
+constexpr int64_t HOST_SHOW_PERIOD_US = 16667;
+// Whether the frame built at now is shown; *next_us is when the next one is
+// due (0 before the first, which is always shown) and moves on when it is.
+bool host_show_due(int64_t* next_us, int64_t now_us);

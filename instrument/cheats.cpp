@@ -100,7 +100,11 @@ void on_resolve_punch() {
 
 void cheat_reset() { cheat_putback_count = 0; }
 
-void cheat_hook(uint32_t id) {
+namespace {
+
+// The hook's work once a word waits to be put back or one of the three
+// routines is entered.
+CPU_NO_INLINE void cheat_act(uint32_t id) {
     if (cheat_putback_count > 0) put_back();
     if (id != FIXMUL && id != CHARGE_PUNCH && id != RESOLVE_PUNCH) return;
     const CheatFlags& f = cheat_flags;
@@ -109,6 +113,14 @@ void cheat_hook(uint32_t id) {
     if (id == FIXMUL) on_multiply();
     else if (id == CHARGE_PUNCH) on_charge_punch();
     else on_resolve_punch();
+}
+
+}  // namespace
+
+// Called at every routine entry: the common case, nothing to do, is two
+// compares and no stack frame.
+void cheat_hook(uint32_t id) {
+    if (cheat_putback_count > 0 || id == FIXMUL || id == CHARGE_PUNCH || id == RESOLVE_PUNCH) cheat_act(id);
 }
 
 void cheat_visit(StateVisitor visit, uint64_t* cursor) {

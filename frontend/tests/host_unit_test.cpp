@@ -164,6 +164,27 @@ TEST(HostPacing, SleepsToTheScheduleAndRestartsAfterAStall) {
     EXPECT_EQ(host_counter_us(UINT64_MAX, 1000000000), int64_t(UINT64_MAX / 1000000000 * 1000000 + 709551));
 }
 
+// Unpaced, the window shows the first frame, then one a display refresh
+// however many frames were built between.
+TEST(HostPacing, AnUnpacedRunShowsOneFrameADisplayRefresh) {
+    struct Step {
+        int64_t now_us;
+        bool shown;
+    };
+    const Step steps[] = {
+        {5, true},         // the first frame
+        {6, false},        // within the refresh
+        {16671, false},
+        {16672, true},     // exactly one refresh on
+        {20000, false},
+        {1000000, true},   // after a long frame: shown, and the next waits again
+        {1016666, false},
+        {1016667, true},
+    };
+    int64_t next = 0;
+    for (const Step& s : steps) EXPECT_EQ(host_show_due(&next, s.now_us), s.shown) << "at " << s.now_us;
+}
+
 TEST(HostStartup, CommandTail) {
     std::string tail;
     char a0[] = "jabwell", a1[] = "games", a2[] = "n", a3[] = "spk7.drv", a4[] = "d";

@@ -2,6 +2,7 @@
 // start routines, all made from routines.def.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "game/common/snd_null.h"
 #include "game/vga/modules.h"  // made by CMake from the module files
@@ -45,6 +46,44 @@ static_assert(keys_unique(), "two routine entries share one address");
 
 constexpr uint16_t NULL_DRIVER_CS = kit_runtime_cs(0x38F1);
 
+// The dispatcher's lookup: an open-addressed table of the keys, at most half
+// full, probed on from the key's hash until the key or an empty slot. Far
+// calls through pointers and interrupts come here on every call, and most
+// of them hit a few addresses over and over, so one multiply and a probe or
+// two beat a binary search over every entry.
+constexpr size_t SLOT_BITS = std::bit_width(2 * Vga::routine_count - 1);
+constexpr size_t SLOTS = size_t(1) << SLOT_BITS;
+constexpr uint16_t EMPTY = 0xFFFF;
+static_assert(Vga::routine_count < EMPTY, "routine ids fit the table's slots");
+
+constexpr size_t slot_of(uint32_t key) { return size_t(uint32_t(key * 0x9E3779B1u) >> (32 - SLOT_BITS)); }
+
+struct Slot {
+    uint32_t key;
+    uint16_t rid;  // EMPTY: no entry
+};
+
+constexpr std::array<Slot, SLOTS> make_slots() {
+    std::array<Slot, SLOTS> t{};
+    for (Slot& s : t) s = Slot{0, EMPTY};
+    for (const Key& k : keys) {
+        size_t i = slot_of(k.key);
+        while (t[i].rid != EMPTY) i = (i + 1) & (SLOTS - 1);
+        t[i] = Slot{k.key, k.rid};
+    }
+    return t;
+}
+
+constexpr std::array<Slot, SLOTS> slots = make_slots();
+
+// The routine id at runtime CS:IP, or EMPTY.
+inline uint16_t find_rid(uint32_t key) {
+    for (size_t i = slot_of(key);; i = (i + 1) & (SLOTS - 1)) {
+        const Slot& s = slots[i];
+        if (s.rid == EMPTY || s.key == key) return s.rid;
+    }
+}
+
 }  // namespace
 
 uint32_t rt_dispatch_key(size_t i) { return keys[i].key; }
@@ -63,15 +102,9 @@ bool rt_dispatch(uint16_t cs, uint16_t ip) {
         default: break;
         }
     }
-    uint32_t key = (uint32_t(cs) << 16) | ip;
-    size_t lo = 0, hi = keys.size();
-    while (lo < hi) {
-        size_t mid = (lo + hi) / 2;
-        if (keys[mid].key < key) lo = mid + 1;
-        else hi = mid;
-    }
-    if (lo == keys.size() || keys[lo].key != key) return false;
-    RoutineFn f = Vga::fn[keys[lo].rid];
+    const uint16_t rid = find_rid((uint32_t(cs) << 16) | ip);
+    if (rid == EMPTY) return false;
+    RoutineFn f = Vga::fn[rid];
     if (!f) return false;
     f();
     return true;

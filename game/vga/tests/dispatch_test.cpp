@@ -1,6 +1,7 @@
 // The MCGA/VGA dispatcher and its routine table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -80,6 +81,24 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         EXPECT_TRUE(cpu_regs == before) << c.why;
         EXPECT_EQ(cpu_cycles, cycles) << c.why;
         EXPECT_TRUE(m.traces.empty()) << c.why;
+    }
+}
+
+// Every entry of the table is found at its own runtime address and at no
+// other: with only that entry's function in place, the call reaches it.
+TEST(VgaDispatch, FindsEveryEntryOfTheTable) {
+    M m;
+    static size_t reached;
+    static const auto recorder = [] { ++reached; };
+    const uint16_t null_driver_cs = kit_runtime_cs(0x38F1);  // answered before the table
+    for (size_t i = 0; i < Vga::routine_count; ++i) {
+        const uint16_t cs = kit_runtime_cs(Vga::addr[i].seg), ip = Vga::addr[i].off;
+        if (cs == null_driver_cs) continue;
+        std::fill(std::begin(Vga::fn), std::end(Vga::fn), nullptr);
+        Vga::fn[i] = +recorder;
+        reached = 0;
+        EXPECT_TRUE(rt_dispatch(cs, ip)) << Vga::addr[i].name;
+        EXPECT_EQ(reached, 1u) << Vga::addr[i].name;
     }
 }
 

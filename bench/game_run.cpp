@@ -1,0 +1,100 @@
+// The game workload: the whole program run on the synthetic game, from its
+// start through the title page and the main menu to the quit dialog and the
+// game's own end, with the key script of the headless play test. The
+// generator writes the program file and the game files into a temporary
+// folder of their own, afresh for every run (the game may write into its
+// folder); the run is the composition root's own frame loop without the
+// front end, unpaced. One step is the whole run.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "bench/game_workload.h"
+#include "machine/links.h"
+#include "system/run_program.h"
+#include "testing/synth_game.h"
+
+namespace game_bench {
+namespace {
+
+// Space on the title page (frame 250), Esc on the menu (300), Left in the
+// quit dialog (400) and Enter (480): the game ends with exit code 0.
+struct Key {
+    uint64_t frame;
+    uint8_t code;
+    bool down;
+};
+constexpr Key KEYS[] = {{250, 0x39, true}, {253, 0x39, false}, {300, 0x01, true}, {306, 0x01, false},
+                        {400, 0x4B, true}, {410, 0x4B, false}, {480, 0x1C, true}, {483, 0x1C, false}};
+constexpr uint64_t FRAME_LIMIT = 2000;  // a run that never ends is stopped here
+
+struct Folder {
+    std::filesystem::path path;
+    ~Folder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+Folder folder;
+std::string folder_text;
+
+bool on_frame(void*, uint64_t frame) {
+    for (const Key& k : KEYS)
+        if (k.frame == frame) cpu_key_event(k.code, false, k.down);
+    return frame < FRAME_LIMIT;
+}
+
+bool prepare(M&) {
+    static const SynthGame game = synth_game_build();
+    std::error_code ec;
+    if (folder.path.empty()) {
+        // A name of its own: other runs of the benchmark may share the folder.
+        folder.path = std::filesystem::temp_directory_path(ec) /
+                      ("jabwell-bench-game-" + std::to_string(std::random_device{}()));
+        folder_text = folder.path.string();
+    }
+    std::filesystem::remove_all(folder.path, ec);
+    std::string error;
+    if (!synth_game_write_files(game, folder_text, &error)) {
+        std::fprintf(stderr, "bench_game: %s\n", error.c_str());
+        return false;
+    }
+    // A machine as a fresh host has it: the fixture's hooks taken off.
+    cpu_reset_machine();
+    cpu_links = {};
+    cpu_fatal_hook = nullptr;
+    cpu_port_in_hook = nullptr;
+    cpu_port_out_hook = nullptr;
+    cpu_dispatch_hook = nullptr;
+    cpu_irq_hook = nullptr;
+    cpu_outside_call_hook = nullptr;
+    kit_unbalanced_hook = nullptr;
+    return true;
+}
+
+bool step(M&) {
+    LaunchRecord launch{};
+    launch.game_folder = folder_text.c_str();
+    launch.program_name = "ZQKMCGA.EXE";
+    launch.command_tail = "n spk7.drv d";
+    launch.frame_callback = on_frame;
+    launch.cycles_per_ms = 22000;
+    const int32_t code = exe_run_program(&launch);
+    if (code != 0) {  // a run that went wrong gives no figures
+        std::fprintf(stderr, "bench_game: the game run ended with %d, not 0\n", int(code));
+        std::exit(1);
+    }
+    return false;
+}
+
+}  // namespace
+
+const Workload& game_workload() {
+    static const Workload w{"game", "the synthetic game from its start through the title and the menu to its end",
+                            prepare, step};
+    return w;
+}
+
+}  // namespace game_bench
