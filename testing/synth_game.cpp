@@ -1,6 +1,7 @@
 #include "testing/synth_game.h"
 
 #include "testing/synth_career.h"
+#include "testing/synth_fight.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <stdexcept>
 
 #include "testing/synth_sound.h"
 
@@ -548,6 +550,13 @@ void polygon_hooks(ProgramImage& p) {
     }
 }
 
+// The exhibition bout's data, written into the image; its texts sit above
+// the generator's own.
+void add_fight_data(ProgramImage& p, const TextArea& texts, const SynthFightData& d) {
+    if (texts.next > d.texts_from) throw std::logic_error("the generator's texts reach the bout's");
+    for (const auto& [at, bytes] : d.writes) p.put(ProgramImage::ds_at(at), bytes);
+}
+
 Bytes build_program(std::vector<SynthFile>& files) {
     ProgramImage p;
     TextArea texts;
@@ -570,6 +579,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     memory_table(p);
     surface_pool(p);
     polygon_hooks(p);
+    add_fight_data(p, texts, synth_fight_build(files));
     return p.file();
 }
 
@@ -611,9 +621,7 @@ SynthGame synth_game_build() {
     g.files.push_back({"START.SCN", 1, scene_file()});
     // The options file: weight units, rounds, round length, fight option.
     g.files.push_back({"OPTIONS.DAT", 1, Bytes{0, 0, 1, 0, 0, 0, 0, 0}});
-    // The career data (an entry count byte, then ten 208-byte entries) and
-    // the records table, both empty.
-    g.files.push_back({"CAREER.DAT", 1, Bytes(2082, 0)});
+    // The records table, empty; the career data comes with the career screens.
     g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
     for (const char* name : {"FONT1.PAK", "FONT2.PAK", "FONT3.PAK", "RES4.PAK"})
         g.files.push_back({name, 1, pack(Bytes(64, 0))});
