@@ -53,9 +53,9 @@ void fight_data(Writes& w, std::vector<SynthFile>& files) {
     for (uint16_t at = 0x5AB8; at < 0x5C08; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
 }
 
-// The bout's own texts and records, above the generator's text area.
+// The bout's own texts and records, in its band above the generator's.
 struct Area {
-    uint16_t next = SYNTH_FIGHT_TEXTS;
+    uint16_t next = SYNTH_TEXTS_FIGHT;
     uint16_t put(Writes& w, const std::string& s) {
         uint16_t at = next;
         text(w, at, s);
@@ -230,6 +230,6 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
     overlay(w, area, files);
     bout_cameras(w);
     bout_panels(w, area);
-    if (area.next > 0xDE00) throw std::logic_error("the bout's texts reach the career screens'");
+    if (area.next > SYNTH_TEXTS_CAREER) throw std::logic_error("the bout's texts reach the career screens'");
     return d;
 }

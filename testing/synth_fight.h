@@ -9,14 +9,11 @@
 
 #include "testing/synth_game.h"
 
-// The bout's texts and records start here, above the generator's own.
-constexpr uint16_t SYNTH_FIGHT_TEXTS = 0xD800;
-
 // What the bout adds to the program file: data-segment writes (offset,
 // bytes), its own texts from `texts_from` on.
 struct SynthFightData {
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> writes;
-    uint16_t texts_from = SYNTH_FIGHT_TEXTS;
+    uint16_t texts_from = SYNTH_TEXTS_FIGHT;
 };
 
 // The bout's data for the program file; its game files are appended to `files`.

@@ -25,7 +25,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t LOAD_SEGMENT = 0x0823;     // where the loader puts the image
 constexpr uint32_t DGROUP = 0x3173;           // the program's data segment (runtime)
-constexpr uint32_t DS_IMAGE_SIZE = 0xE000;    // initialised part of the data segment kept in the file
+constexpr uint32_t DS_IMAGE_SIZE = SYNTH_TEXTS_END;  // initialised part of the data segment kept in the file
 constexpr uint16_t STACK_TOP = 0xFFFE;        // SS:SP = DGROUP:FFFE
 
 // The program image as the loader places it: image offset 0 is 0823:0000.
@@ -169,10 +169,10 @@ void memory_table(ProgramImage& p) {
 // The surface pool in the graphics code segment starts empty.
 void surface_pool(ProgramImage& p) { p.word(ProgramImage::cs_at(0x2AFC, 0x533C), 0x533E); }
 
-// Texts the generator places itself: a region of the data segment above
+// Texts the generator places itself: its band of the data segment above
 // every variable of the program and below its stack.
 struct TextArea {
-    uint16_t next = 0xD400;
+    uint16_t next = SYNTH_TEXTS_MAIN;
     uint16_t put(ProgramImage& p, const std::string& t) {
         uint16_t at = next;
         p.ds_text(at, t.c_str());
