@@ -10,9 +10,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t LOAD_SEGMENT = 0x0823;  // where the loader puts the image
 constexpr uint32_t DGROUP = 0x3173;        // the program's data segment (runtime)
-// Texts of this share: the top of the initialised data, above the texts the
-// main generator places from D400h.
-constexpr uint16_t TEXTS = 0xDE00;
+// Texts of this share: its band at the top of the initialised data.
+constexpr uint16_t TEXTS = SYNTH_TEXTS_CAREER;
 
 // The data segment of the program file, written in place: the MZ header's
 // size in paragraphs tells where the image starts.

@@ -1,6 +1,7 @@
 #include "testing/synth_game.h"
 
 #include "testing/synth_career.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <stdexcept>
 
 #include "testing/synth_sound.h"
 
@@ -24,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t LOAD_SEGMENT = 0x0823;     // where the loader puts the image
 constexpr uint32_t DGROUP = 0x3173;           // the program's data segment (runtime)
-constexpr uint32_t DS_IMAGE_SIZE = 0xE000;    // initialised part of the data segment kept in the file
+constexpr uint32_t DS_IMAGE_SIZE = SYNTH_TEXTS_END;  // initialised part of the data segment kept in the file
 constexpr uint16_t STACK_TOP = 0xFFFE;        // SS:SP = DGROUP:FFFE
 
 // The program image as the loader places it: image offset 0 is 0823:0000.
@@ -168,10 +170,10 @@ void memory_table(ProgramImage& p) {
 // The surface pool in the graphics code segment starts empty.
 void surface_pool(ProgramImage& p) { p.word(ProgramImage::cs_at(0x2AFC, 0x533C), 0x533E); }
 
-// Texts the generator places itself: a region of the data segment above
+// Texts the generator places itself: its band of the data segment above
 // every variable of the program and below its stack.
 struct TextArea {
-    uint16_t next = 0xD400;
+    uint16_t next = SYNTH_TEXTS_MAIN;
     uint16_t put(ProgramImage& p, const std::string& t) {
         uint16_t at = next;
         p.ds_text(at, t.c_str());
@@ -550,6 +552,13 @@ void polygon_hooks(ProgramImage& p) {
     }
 }
 
+// The exhibition bout's data, written into the image; its texts sit above
+// the generator's own.
+void add_fight_data(ProgramImage& p, const TextArea& texts, const SynthFightData& d) {
+    if (texts.next > d.texts_from) throw std::logic_error("the generator's texts reach the bout's");
+    for (const auto& [at, bytes] : d.writes) p.put(ProgramImage::ds_at(at), bytes);
+}
+
 Bytes build_program(std::vector<SynthFile>& files) {
     ProgramImage p;
     TextArea texts;
@@ -572,6 +581,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     memory_table(p);
     surface_pool(p);
     polygon_hooks(p);
+    add_fight_data(p, texts, synth_fight_build(files));
     return p.file();
 }
 
@@ -613,9 +623,7 @@ SynthGame synth_game_build() {
     g.files.push_back({"START.SCN", 1, scene_file()});
     // The options file: weight units, rounds, round length, fight option.
     g.files.push_back({"OPTIONS.DAT", 1, Bytes{0, 0, 1, 0, 0, 0, 0, 0}});
-    // The career data (an entry count byte, then ten 208-byte entries) and
-    // the records table, both empty.
-    g.files.push_back({"CAREER.DAT", 1, Bytes(2082, 0)});
+    // The records table, empty; the career data comes with the career screens.
     g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
     // The three fonts and the fourth resident text style (the bout's result
     // lines), all one font.

@@ -18,6 +18,16 @@ struct SynthGame {
     std::vector<SynthFile> files;
 };
 
+// Where the generator and its shares place their own texts and records in
+// the program's data segment: past the program's last variable (DS:D8A8 is
+// the highest the program uses; everything from D400h up to it is written
+// at run time) and well below the stack, which grows down from FFFEh. Each
+// share has its band; the initialised image ends at SYNTH_TEXTS_END.
+constexpr uint16_t SYNTH_TEXTS_MAIN = 0xD900;    // the generator's own
+constexpr uint16_t SYNTH_TEXTS_FIGHT = 0xDD00;   // the exhibition bout's
+constexpr uint16_t SYNTH_TEXTS_CAREER = 0xE100;  // the career screens'
+constexpr uint16_t SYNTH_TEXTS_END = 0xE800;
+
 // The program file and every game file.
 SynthGame synth_game_build();
 

@@ -93,24 +93,14 @@ TEST_F(SyntheticGame, PlaysFromTheTitleToTheQuitDialog) {
     expect_quit_by_the_game(o);
     // The menu's whole screen, pinned.
     EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
-
-    // ===== The bout leg goes here: from the menu, an exhibition bout of two
-    // computer boxers to its result, then the career screens, once the
-    // bout's own routines are translated. =====
+    // The exhibition bout from this menu is played in play_bout_test.cpp.
 }
 
 // The same script twice gives the same pictures and the same recording.
 TEST_F(SyntheticGame, TheSameRunTwiceIsTheSame) {
     Outcome a = play("twice-a", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);
     Outcome b = play("twice-b", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);
-    expect_clean(a);
-    expect_clean(b);
-    for (uint64_t s : SCRIPT_SHOTS) {
-        ASSERT_FALSE(a.shots[s].rgb.empty());
-        EXPECT_EQ(fnv(a.shots[s].rgb), fnv(b.shots[s].rgb)) << "frame " << s;
-    }
-    ASSERT_GT(a.wav.size(), 44u);
-    EXPECT_EQ(a.wav, b.wav);
+    expect_same_runs(a, b, SCRIPT_SHOTS);
 }
 
 // Each sound choice of the program starts its driver and plays the same

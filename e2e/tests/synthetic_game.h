@@ -156,4 +156,17 @@ inline void expect_clean(const Outcome& o) {
     EXPECT_EQ(o.err.find("game:"), std::string::npos) << o.err;
 }
 
+// Two runs of one script gave the same pictures at `shots` and the same
+// recording, byte for byte.
+inline void expect_same_runs(const Outcome& a, const Outcome& b, const std::vector<uint64_t>& shots) {
+    expect_clean(a);
+    expect_clean(b);
+    for (uint64_t s : shots) {
+        ASSERT_FALSE(a.shots.at(s).rgb.empty()) << "frame " << s;
+        EXPECT_EQ(a.shots.at(s).rgb, b.shots.at(s).rgb) << "frame " << s;
+    }
+    ASSERT_GT(a.wav.size(), 44u);
+    EXPECT_EQ(a.wav, b.wav);
+}
+
 }  // namespace e2e

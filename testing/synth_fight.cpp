@@ -1,0 +1,235 @@
+#include "testing/synth_fight.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Writes = std::vector<std::pair<uint16_t, Bytes>>;
+
+void text(Writes& w, uint16_t at, const std::string& s) {
+    Bytes b(s.begin(), s.end());
+    b.push_back(0);
+    w.push_back({at, b});
+}
+
+// A packed file of method 1 holding `data` unchanged (no escapes used: the
+// escape byte F7h never occurs in what the generator writes here).
+Bytes packed(const Bytes& data) {
+    uint32_t n = uint32_t(data.size());
+    Bytes out;
+    out.reserve(data.size() + 20);
+    out.push_back(1);
+    for (int k = 0; k < 3; ++k) out.push_back(uint8_t(n >> (8 * k)));
+    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(n >> (8 * k)));
+    out.push_back(0x81);
+    out.push_back(0xF7);
+    out.insert(out.end(), data.begin(), data.end());
+    while (out.size() < 20) out.push_back(0);
+    return out;
+}
+
+// The fight's own and the eighth phase's animation sets, each a packed
+// block the animation tables point into (the career screens' share brings
+// the punch, reaction and contact sets, raw, and the fight data file).
+void fight_data(Writes& w, std::vector<SynthFile>& files) {
+    text(w, 0x5AA1, ".PAK");
+    const std::pair<uint16_t, const char*> sets[] = {{0x5F06, "FAN"}, {0x5F0B, "PH8"}};
+    for (const auto& [at, name] : sets) {
+        text(w, at, name);
+        files.push_back({std::string(name) + ".PAK", 1, packed(Bytes(0x400, 0))});
+    }
+    // The animation tables of the arena and the five sets (punches, contacts, the fight's
+    // own, reactions, the eighth phase's), 8 bytes an animation: the offset
+    // of its frames in the set's block (made a far pointer at load), the
+    // frame count, kind, time step and format. Every animation is one frame
+    // of the rest pose, 4 ticks long.
+    for (uint16_t at = 0x556E; at < 0x5846; at = uint16_t(at + 8)) w.push_back({at, Bytes{0, 0, 0, 0, 1, 0, 4, 0}});
+    // The move sequences of the walks back to the marks, the round's start,
+    // the falls and the getting up
+    // (8 bytes a move: animation, flags, target, parameter): every move
+    // plays the fight set's first animation.
+    for (uint16_t at = 0x5AB8; at < 0x5C08; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
+}
+
+// The bout's own texts and records, in its band above the generator's.
+struct Area {
+    uint16_t next = SYNTH_TEXTS_FIGHT;
+    uint16_t put(Writes& w, const std::string& s) {
+        uint16_t at = next;
+        text(w, at, s);
+        next = uint16_t(next + s.size() + 1);
+        return at;
+    }
+    uint16_t reserve(uint16_t n) {
+        uint16_t at = next;
+        next = uint16_t(next + n);
+        return at;
+    }
+};
+
+void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
+
+// A widget screen as the interface toolkit reads it: the screen record
+// (widget table, count, focus, ..., flags at +10) and 14-byte widget
+// records (kind, picture reference, rectangle); each picture reference is a
+// 4-byte name and the far pointer the binding fills; the toolkit writes
+// past those eight bytes, so each reference has twelve.
+struct Widget {
+    uint8_t kind;
+    const char* picture;
+    uint16_t x, y;
+};
+void widget_screen(Writes& w, Area& area, uint16_t at, const std::vector<Widget>& widgets) {
+    uint16_t table = area.reserve(uint16_t(14 * widgets.size()));
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const Widget& g = widgets[i];
+        uint16_t ref = area.reserve(12);
+        text(w, ref, g.picture);
+        uint16_t rec = uint16_t(table + 14 * i);
+        w.push_back({rec, Bytes{g.kind, 0}});
+        word(w, uint16_t(rec + 2), ref);
+        word(w, uint16_t(rec + 4), g.x);
+        word(w, uint16_t(rec + 6), g.y);
+        word(w, uint16_t(rec + 8), uint16_t(g.x + 40));
+        word(w, uint16_t(rec + 10), uint16_t(g.y + 12));
+    }
+    word(w, at, table);
+    word(w, uint16_t(at + 2), uint16_t(widgets.size()));
+    word(w, uint16_t(at + 10), 1);
+}
+
+// The two-boxer selection screen: widget n is step n (previous, next, take),
+// the take button straight below the frame so that Down reaches it.
+void selection_screen(Writes& w, Area& area) {
+    widget_screen(w, area, 0x1D00,
+                  {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
+}
+
+// An archive of named entries (count at +4, 4-byte names, 32-bit offsets
+// from the end of the offset table, the entries).
+Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+    Bytes out(6, 0);
+    out[4] = uint8_t(entries.size());
+    for (const auto& e : entries)
+        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
+    uint32_t offset = 0;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
+        offset += uint32_t(e.second.size());
+    }
+    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
+    return out;
+}
+
+// The bout's sound files: the fight's instrument bank, the introduction's
+// bank, sequences and samples, each under the names the bout's start reads.
+void bout_sounds(Writes& w, Area& area, std::vector<SynthFile>& files) {
+    text(w, 0x6582, "fbnk");
+    text(w, 0x6588, "ibnk");
+    text(w, 0x658E, "iseq");
+    text(w, 0x6594, "effblk");
+    text(w, 0x659C, "EFF.SMP");
+    text(w, 0x65A6, "ISQ");
+    word(w, 0x65E6, area.put(w, "SONG3.RAW"));
+    word(w, 0x65E8, area.put(w, "BOUT.SMP"));
+    const Bytes bank = archive({{"INA", Bytes(32, 0)}});
+    files.push_back({"FBNK.BNK", 1, bank});
+    files.push_back({"IBNK.BNK", 1, bank});
+    files.push_back({"ISEQ.SNG", 1, archive({{"ISQ", Bytes(32, 0)}})});
+    // The effect sample banks the fight switches to (2, 3 and 1).
+    for (uint16_t k = 0; k < 3; ++k) {
+        const std::string name = "BANK" + std::to_string(k + 1) + ".SMP";
+        word(w, uint16_t(0x03DE + 2 * k), area.put(w, name));
+        files.push_back({name, 1, archive({{"SMA", Bytes(64, 0x80)}})});
+    }
+    for (const char* name : {"EFF.SMP", "SEFF.SMP", "FEFF.SMP", "DEFF.SMP", "TEFF.SMP", "LEFF.SMP", "SBOUT.SMP", "FBOUT.SMP",
+                             "DBOUT.SMP", "TBOUT.SMP", "LBOUT.SMP"})
+        files.push_back({name, 1, archive({{"SMA", Bytes(64, 0x80)}})});
+}
+
+// A run-length picture: the 16-byte header (width, height, origin,
+// position) and its stream, runs of one colour ending in a zero byte.
+Bytes rle_picture(uint16_t width, uint16_t height, uint16_t x, uint16_t y, uint8_t colour) {
+    Bytes b(16, 0);
+    const uint16_t header[6] = {width, height, 0, 0, x, y};
+    for (int k = 0; k < 6; ++k) {
+        b[2 * size_t(k)] = uint8_t(header[k]);
+        b[2 * size_t(k) + 1] = uint8_t(header[k] >> 8);
+    }
+    for (uint32_t left = uint32_t(width) * height; left > 0;) {
+        uint8_t n = uint8_t(left > 100 ? 100 : left);
+        b.push_back(n);
+        b.push_back(colour);
+        left -= n;
+    }
+    b.push_back(0);
+    return b;
+}
+
+// The fight view's background picture, one of three drawn at random: all
+// three the same file, a 16 by 8 block of colour 60 at the top left.
+void overlay(Writes& w, Area& area, std::vector<SynthFile>& files) {
+    text(w, 0x6808, "OVL");
+    const uint16_t name = area.put(w, "OVL.ARC");
+    for (uint16_t k = 0; k < 3; ++k) word(w, uint16_t(0x680E + 2 * k), name);
+    files.push_back({"OVL.ARC", 1, archive({{"OVL", rle_picture(16, 8, 0, 0, 60)}})});
+}
+
+// The fixed cameras of the bout's presentation (slots 9 to 15; the scene
+// file sets 0 to 8): back from the ring and above it, looking at its centre,
+// so that no joint of a boxer is at the eye.
+void bout_cameras(Writes& w) {
+    for (uint16_t n = 9; n < 16; ++n) {
+        const uint16_t at = uint16_t(0x6082 + 26 * n);
+        word(w, at, 0);
+        word(w, uint16_t(at + 2), uint16_t(-400));
+        word(w, uint16_t(at + 4), uint16_t(-3000));
+    }
+}
+
+// The panels between rounds and after the bout: widget 1 goes on, widget 2
+// leaves for the menu; going on sits straight below the frame.
+void bout_panels(Writes& w, Area& area) {
+    for (uint16_t at : {uint16_t(0x1950), uint16_t(0x1BFE)})
+        widget_screen(w, area, at, {{4, "FRM", 140, 150}, {2, "BT1", 140, 176}, {2, "BT2", 20, 176}});
+}
+
+// The options screen (widget n is choice n: boxer 1's controls 1 to 5,
+// boxer 0's 6 to 10, then units, the fight option, rounds, round length,
+// the notice and leave). Below the spacer the focus walks down one column:
+// boxer 0 to the computer, boxer 1 to the computer, leave; the rest stand
+// in a column of their own at the left.
+void options_screen(Writes& w, Area& area) {
+    std::vector<Widget> widgets(17);
+    widgets[0] = {4, "FRM", 140, 0};
+    widgets[10] = {2, "BT1", 140, 20};
+    widgets[5] = {2, "BT2", 140, 40};
+    widgets[16] = {2, "BT3", 140, 60};
+    uint16_t y = 0;
+    for (size_t n = 1; n < 16; ++n)
+        if (n != 5 && n != 10) {
+            widgets[n] = {2, "BT4", 20, y};
+            y = uint16_t(y + 14);
+        }
+    widget_screen(w, area, 0x17D0, widgets);
+}
+
+}  // namespace
+
+SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
+    SynthFightData d;
+    Writes& w = d.writes;
+    Area area;
+    d.texts_from = area.next;
+    fight_data(w, files);
+    bout_sounds(w, area, files);
+    selection_screen(w, area);
+    options_screen(w, area);
+    overlay(w, area, files);
+    bout_cameras(w);
+    bout_panels(w, area);
+    if (area.next > SYNTH_TEXTS_CAREER) throw std::logic_error("the bout's texts reach the career screens'");
+    return d;
+}
