@@ -64,13 +64,7 @@ bool prepare(M&) {
     // A machine as a fresh host has it: the fixture's hooks taken off.
     cpu_reset_machine();
     cpu_links = {};
-    cpu_fatal_hook = nullptr;
-    cpu_port_in_hook = nullptr;
-    cpu_port_out_hook = nullptr;
-    cpu_dispatch_hook = nullptr;
-    cpu_irq_hook = nullptr;
-    cpu_outside_call_hook = nullptr;
-    kit_unbalanced_hook = nullptr;
+    fixture_clear_hooks();
     return true;
 }
 

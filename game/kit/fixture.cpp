@@ -36,7 +36,9 @@ int enter_body(std::jmp_buf& escape) {
     return 0;
 }
 
-void clear_hooks() {
+}  // namespace
+
+void fixture_clear_hooks() {
     cpu_trace_hook = nullptr;
     cpu_insn_hook = nullptr;
     cpu_fatal_hook = nullptr;
@@ -48,12 +50,10 @@ void clear_hooks() {
     kit_unbalanced_hook = nullptr;
 }
 
-}  // namespace
-
 RoutineMachine::RoutineMachine(uint16_t data_segment) : data_segment_(data_segment) {
     cpu_reset_machine();
     cpu_links = {};
-    clear_hooks();
+    fixture_clear_hooks();
     current = this;
     slots_used = 0;
     cpu_fatal_hook = on_fatal;
@@ -71,7 +71,7 @@ RoutineMachine::RoutineMachine(uint16_t data_segment) : data_segment_(data_segme
 }
 
 RoutineMachine::~RoutineMachine() {
-    clear_hooks();
+    fixture_clear_hooks();
     cpu_links = {};
     current = nullptr;
     slots_used = 0;

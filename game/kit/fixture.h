@@ -30,6 +30,9 @@ struct FixtureArg {
     FixtureArg(Far f) : w{f.off, f.seg}, count(2) {}
 };
 
+// Takes every hook of the machine off, as a fresh host has it.
+void fixture_clear_hooks();
+
 // Far pointers print as SEG:OFF in test messages.
 void PrintTo(const Far& f, std::ostream* os);
 
