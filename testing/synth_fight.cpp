@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "testing/synth_result.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -230,6 +232,7 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
     overlay(w, area, files);
     bout_cameras(w);
     bout_panels(w, area);
+    synth_result::data(w, area.next);
     if (area.next > SYNTH_TEXTS_CAREER) throw std::logic_error("the bout's texts reach the career screens'");
     return d;
 }

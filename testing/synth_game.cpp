@@ -3,6 +3,7 @@
 #include "testing/synth_career.h"
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
+#include "testing/synth_result.h"
 
 #include <cmath>
 #include <cstdio>
@@ -238,7 +239,12 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
         for (size_t k = 0; k < count; ++k) {
             std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
-            entries[lists[i].slot].push_back({name, picture_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8))});
+            // The result screen's pictures are the bout's; every other entry
+            // is a small block of the slot's own colours.
+            Bytes entry;
+            if (!synth_result::picture(lists[i].slot, entries[lists[i].slot].size(), entry))
+                entry = picture_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8));
+            entries[lists[i].slot].push_back({name, entry});
         }
         p.image[ProgramImage::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
     }

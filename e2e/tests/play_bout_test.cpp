@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_font.h"
+#include "testing/synth_result.h"
 
 namespace {
 
@@ -47,19 +50,50 @@ void expect_fight_frame(const Picture& p) {
     for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(160, y), 0x004900u) << y;  // the panel
 }
 
-// The result screen over the replay: the ring's three ropes seen from afar,
-// lines two rows high from x 86 to 233 in colours 4, 15 and 1 of palette 0,
-// on black.
+// The result screen of the drawn bout (two like computer boxers trade no
+// punches, so the cards end level), built from the synthetic data: on black,
+// the frame picture and one of its six variants; the draw's two lines in the
+// synthetic font, centred at rows 40 and 52 in ink 0; the backdrop's first
+// image at its place and mirrored beside it, with its three boxes around
+// the view; over that the replay's view of layout 7 (160 by 102 at 80, 87),
+// the ring's three ropes seen from afar on black. All in palette 0.
 void expect_result_screen(const Picture& p) {
+    using namespace synth_result;
     ASSERT_FALSE(p.rgb.empty());
-    auto rope = [](int y) {
-        return y == 141 || y == 142 ? 4 : y == 150 || y == 151 ? 15 : y == 158 || y == 159 ? 1 : -1;
+    std::vector<int> want(320 * 200, 0);
+    auto box = [&](const Box& b, uint8_t colour) {
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
     };
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            int c = x >= 86 && x <= 233 ? rope(y) : -1;
-            ASSERT_EQ(p.at(x, y), c < 0 ? palette0(0) : palette0(c)) << x << "," << y;
+    box(FRAME, FRAME.colour);
+    int variant = -1;
+    for (int k = 0; k < VARIANTS; ++k)
+        if (p.at(VARIANT.x, VARIANT.y) == palette0(VARIANT.colour + k)) variant = k;
+    ASSERT_GE(variant, 0) << "no variant of the frame at its place";
+    box(VARIANT, uint8_t(VARIANT.colour + variant));
+    auto line = [&](const std::string& text, int y) {
+        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        for (size_t i = 0; i < text.size(); ++i) {
+            uint8_t rows[synth_font::CELL];
+            ASSERT_TRUE(synth_font::glyph(uint8_t(text[i]), rows));
+            for (int r = 0; r < synth_font::CELL; ++r)
+                for (int c = 0; c < 8; ++c)
+                    if (rows[r] & (0x80 >> c)) want[size_t(y + r) * 320 + size_t(x0 + synth_font::CELL * int(i) + c)] = 0;
         }
+    };
+    line(DRAW_A, 40);
+    line(DRAW_B, 52);
+    const uint16_t half = uint16_t(BACKDROP.w / 2);
+    box({BACKDROP.x, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
+    box({uint16_t(BACKDROP.x + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
+    box({160, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
+    box({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
+    for (const Box& b : AROUND) box(b, b.colour);
+    box({80, 87, 160, 102, 0}, 0);
+    for (const auto& [y, colour] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
+        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), palette0(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
 }
 
 TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
@@ -69,7 +103,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3711851680u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2107430045u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3470170661u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
