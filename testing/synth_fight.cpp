@@ -109,21 +109,6 @@ void selection_screen(Writes& w, Area& area) {
                   {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
 }
 
-// An archive of named entries (count at +4, 4-byte names, 32-bit offsets
-// from the end of the offset table, the entries).
-Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes out(6, 0);
-    out[4] = uint8_t(entries.size());
-    for (const auto& e : entries)
-        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
-    uint32_t offset = 0;
-    for (const auto& e : entries) {
-        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
-        offset += uint32_t(e.second.size());
-    }
-    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
-    return out;
-}
 
 // The bout's sound files: the fight's instrument bank, the introduction's
 // bank, sequences and samples, each under the names the bout's start reads.
@@ -136,19 +121,19 @@ void bout_sounds(Writes& w, Area& area, std::vector<SynthFile>& files) {
     text(w, 0x65A6, "ISQ");
     word(w, 0x65E6, area.put(w, "SONG3.RAW"));
     word(w, 0x65E8, area.put(w, "BOUT.SMP"));
-    const Bytes bank = archive({{"INA", Bytes(32, 0)}});
+    const Bytes bank = synth_archive({{"INA", Bytes(32, 0)}});
     files.push_back({"FBNK.BNK", 1, bank});
     files.push_back({"IBNK.BNK", 1, bank});
-    files.push_back({"ISEQ.SNG", 1, archive({{"ISQ", Bytes(32, 0)}})});
+    files.push_back({"ISEQ.SNG", 1, synth_archive({{"ISQ", Bytes(32, 0)}})});
     // The effect sample banks the fight switches to (2, 3 and 1).
     for (uint16_t k = 0; k < 3; ++k) {
         const std::string name = "BANK" + std::to_string(k + 1) + ".SMP";
         word(w, uint16_t(0x03DE + 2 * k), area.put(w, name));
-        files.push_back({name, 1, archive({{"SMA", Bytes(64, 0x80)}})});
+        files.push_back({name, 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
     }
     for (const char* name : {"EFF.SMP", "SEFF.SMP", "FEFF.SMP", "DEFF.SMP", "TEFF.SMP", "LEFF.SMP", "SBOUT.SMP", "FBOUT.SMP",
                              "DBOUT.SMP", "TBOUT.SMP", "LBOUT.SMP"})
-        files.push_back({name, 1, archive({{"SMA", Bytes(64, 0x80)}})});
+        files.push_back({name, 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
 }
 
 // A run-length picture: the 16-byte header (width, height, origin,
@@ -176,7 +161,7 @@ void overlay(Writes& w, Area& area, std::vector<SynthFile>& files) {
     text(w, 0x6808, "OVL");
     const uint16_t name = area.put(w, "OVL.ARC");
     for (uint16_t k = 0; k < 3; ++k) word(w, uint16_t(0x680E + 2 * k), name);
-    files.push_back({"OVL.ARC", 1, archive({{"OVL", rle_picture(16, 8, 0, 0, 60)}})});
+    files.push_back({"OVL.ARC", 1, synth_archive({{"OVL", rle_picture(16, 8, 0, 0, 60)}})});
 }
 
 // The fixed cameras of the bout's presentation (slots 9 to 15; the scene

@@ -195,25 +195,6 @@ Bytes picture_entry(uint16_t width, uint16_t height, uint8_t colour) {
     return b;
 }
 
-// An archive: entry count at +4, the 4-byte names, the 32-bit offsets of the
-// entries from the end of the offset table, then the entries.
-Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes out(6, 0);
-    uint16_t n = uint16_t(entries.size());
-    out[4] = uint8_t(n);
-    out[5] = uint8_t(n >> 8);
-    for (const auto& e : entries) {
-        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
-    }
-    uint32_t offset = 0;
-    for (const auto& e : entries) {
-        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
-        offset += uint32_t(e.second.size());
-    }
-    for (const auto& e : entries)
-        for (uint8_t b : e.second) out.push_back(b);
-    return out;
-}
 
 // The 24 picture slots: each file is an archive whose entries are named by
 // the slot's name lists (3 letters and a zero in the data segment, as many
@@ -253,7 +234,7 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
         std::snprintf(name, sizeof name, "PIC%02d.ARC", slot);
         p.ds_word(uint16_t(0x0928 + 2 * slot), texts.put(p, name));
         p.ds_word(uint16_t(0x0958 + 2 * slot), 1);
-        files.push_back({name, 1, archive(entries[slot])});
+        files.push_back({name, 1, synth_archive(entries[slot])});
     }
     p.ds_text(0x0662, "PIC13.ARC");
 }
@@ -310,8 +291,8 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
         pictures.push_back({names[i], picture_entry(40, 12, uint8_t(200 + i))});
-    files.push_back({"UI1.ARC", 1, archive(pictures)});
-    files.push_back({"UI2.ARC", 1, archive(pictures)});
+    files.push_back({"UI1.ARC", 1, synth_archive(pictures)});
+    files.push_back({"UI2.ARC", 1, synth_archive(pictures)});
     // The menu's spacer (focused first, never drawn) stands above the
     // buttons' column, so Down walks the focus onto them.
     widget_screen(p, texts, 0x12FE,
@@ -358,7 +339,7 @@ void palettes(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
         }
         entries.push_back({name, e});
     }
-    files.push_back({"PALS.ARC", 1, archive(entries)});
+    files.push_back({"PALS.ARC", 1, synth_archive(entries)});
 }
 
 // Disk numbers of the songs and of the sample banks, by disk set.
@@ -390,7 +371,7 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
                                        ? synth_sound::song({synth_sound::SAMPLE_KEY}, false, synth_sound::SAMPLE_INSTRUMENT)
                                        : synth_sound::song({uint8_t(72 + i % 12)}, false)});
     }
-    files.push_back({"EFSEQ.SNG", 1, archive(sequences)});
+    files.push_back({"EFSEQ.SNG", 1, synth_archive(sequences)});
     // Four songs, each an archive holding the song entry; packed for the
     // drivers that take packed songs, raw for the speaker.
     p.ds_text(0x0442, "S");
@@ -400,16 +381,16 @@ void sound_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files
         std::snprintf(raw, sizeof raw, "SONG%d.RAW", n);
         p.ds_word(uint16_t(0x0444 + 2 * n), texts.put(p, packed));
         p.ds_word(uint16_t(0x044C + 2 * n), texts.put(p, raw));
-        Bytes song = archive({{"S", synth_sound::song({60, 64, 67, 72}, true)}});
+        Bytes song = synth_archive({{"S", synth_sound::song({60, 64, 67, 72}, true)}});
         files.push_back({packed, 1, pack(song)});
         files.push_back({raw, 1, song});
     }
-    files.push_back({"EFINS.BNK", 1, archive({{"INA", synth_sound::instrument(1)},
+    files.push_back({"EFINS.BNK", 1, synth_archive({{"INA", synth_sound::instrument(1)},
                                                     {synth_sound::SAMPLE_INSTRUMENT, synth_sound::sample_instrument(1)}})});
-    files.push_back({"SOINS.BNK", 1, archive({{"INA", synth_sound::instrument(0)}})});
+    files.push_back({"SOINS.BNK", 1, synth_archive({{"INA", synth_sound::instrument(0)}})});
     for (const synth_sound::Word& w : synth_sound::program_words()) p.ds_word(w.at, w.value);
     for (const synth_sound::Text& t : synth_sound::program_texts()) p.ds_text(t.at, t.text);
-    files.push_back({"SAMPS.SMP", 1, archive({{synth_sound::SAMPLE_NAME, synth_sound::sample()}})});
+    files.push_back({"SAMPS.SMP", 1, synth_archive({{synth_sound::SAMPLE_NAME, synth_sound::sample()}})});
 }
 
 // The five sound drivers' files: their code is the host's own, their data
@@ -621,6 +602,24 @@ bool run(const std::vector<std::string>& argv) {
 #endif
 
 }  // namespace
+
+std::vector<uint8_t> synth_archive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
+    std::vector<uint8_t> out(6, 0);
+    uint16_t n = uint16_t(entries.size());
+    out[4] = uint8_t(n);
+    out[5] = uint8_t(n >> 8);
+    for (const auto& e : entries) {
+        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
+    }
+    uint32_t offset = 0;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
+        offset += uint32_t(e.second.size());
+    }
+    for (const auto& e : entries)
+        for (uint8_t b : e.second) out.push_back(b);
+    return out;
+}
 
 SynthGame synth_game_build() {
     SynthGame g;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SynthFile {
@@ -27,6 +28,11 @@ constexpr uint16_t SYNTH_TEXTS_MAIN = 0xD900;    // the generator's own
 constexpr uint16_t SYNTH_TEXTS_FIGHT = 0xDD00;   // the exhibition bout's
 constexpr uint16_t SYNTH_TEXTS_CAREER = 0xE100;  // the career screens'
 constexpr uint16_t SYNTH_TEXTS_END = 0xE800;
+
+// An archive of named entries as the game reads them: the entry count at
+// +4, the 4-byte names, the 32-bit offsets of the entries from the end of
+// the offset table, then the entries.
+std::vector<uint8_t> synth_archive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries);
 
 // The program file and every game file.
 SynthGame synth_game_build();

@@ -1,5 +1,7 @@
 #include "testing/synth_sound.h"
 
+#include "testing/synth_game.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,22 +12,6 @@ namespace synth_sound {
 
 namespace {
 
-// A sound archive: entry count at +4, the 4-byte names, the 32-bit offsets
-// of the entries from the data area, then the entries.
-Bytes sound_archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes out(6, 0);
-    out[4] = uint8_t(entries.size());
-    out[5] = uint8_t(entries.size() >> 8);
-    for (const auto& e : entries)
-        for (size_t k = 0; k < 4; ++k) out.push_back(k < e.first.size() ? uint8_t(e.first[k]) : 0);
-    uint32_t offset = 0;
-    for (const auto& e : entries) {
-        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(offset >> (8 * k)));
-        offset += uint32_t(e.second.size());
-    }
-    for (const auto& e : entries) out.insert(out.end(), e.second.begin(), e.second.end());
-    return out;
-}
 
 // The header entry's name, as the three strings of the program give it.
 constexpr const char* HEADER = "HDR";
@@ -52,7 +38,7 @@ Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument)
     }
     track.push_back(NOTE_STEP);
     track.push_back(loop ? RESTART : END);
-    return sound_archive({{HEADER, header}, {"TRK", track}});
+    return synth_archive({{HEADER, header}, {"TRK", track}});
 }
 
 Bytes instrument(uint8_t midi_channel) {
