@@ -239,6 +239,25 @@ struct Routine {
         set_word_at(seg, off, v.off);
         set_word_at(seg, uint16_t(off + 2), v.seg);
     }
+    // n consecutive words from seg:off up (m[0] at off), read or written one
+    // after the other in that order; at once where all of them lie in
+    // ordinary memory without a wrap, as each word alone would have.
+    static void words_at(uint16_t seg, uint16_t off, uint16_t* m, int n) {
+        if (seg < CPU_VIDEO_SEGMENT && off + 2u * n <= 0x10000u) [[likely]] {
+            const size_t base = cpu_mem_detail::flat_index(seg, off);
+            for (int i = 0; i < n; i++) m[i] = cpu_mem_detail::load_word(base + 2 * size_t(i));
+            return;
+        }
+        for (int i = 0; i < n; i++) m[i] = word_at(seg, uint16_t(off + 2 * i));
+    }
+    static void set_words_at(uint16_t seg, uint16_t off, const uint16_t* m, int n) {
+        if (seg < cpu_write_fast_limit && off + 2u * n <= 0x10000u) [[likely]] {
+            const size_t base = cpu_mem_detail::flat_index(seg, off);
+            for (int i = 0; i < n; i++) cpu_mem_detail::store_word(base + 2 * size_t(i), m[i]);
+            return;
+        }
+        for (int i = 0; i < n; i++) set_word_at(seg, uint16_t(off + 2 * i), m[i]);
+    }
 
     // The data segment (the DS register, normally the program's DGROUP).
     static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }

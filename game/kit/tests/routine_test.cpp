@@ -307,6 +307,40 @@ TEST(Routine, StackRunsWrapAtTheSegmentAndMeetTheWatch) {
     }
 }
 
+// Runs of consecutive words read and written at once give what word after
+// word gives, wherever they start: near the end of the segment, across it,
+// on odd offsets, and under a watch.
+TEST(Routine, WordRunsReadAndWriteAsWordAfterWord) {
+    static std::vector<uint32_t> watched;
+    for (uint32_t start = 0xFFE0; start <= 0x10010; start++) {
+        const auto off = uint16_t(start);
+        for (bool watch : {false, true}) {
+            M m;
+            watched.clear();
+            const uint16_t seg = 0x2000;
+            for (uint32_t a = cpu_linear(seg, 0) - 32; a < cpu_linear(seg, 0) + 0x10020; a++) cpu_memory[a] = uint8_t(a * 7 + 3);
+            uint16_t got[7];
+            Routine::words_at(seg, off, got, 7);
+            for (int i = 0; i < 7; i++)
+                EXPECT_EQ(got[i], cpu_read_word(seg, uint16_t(off + 2 * i))) << std::hex << off << " word " << i;
+
+            if (watch) {
+                cpu_set_write_watch(cpu_linear(seg, uint16_t(off + 4)));
+                cpu_write_watch_hook = [](uint32_t, uint16_t v) { watched.push_back(v); };
+            }
+            const uint16_t put[7] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777};
+            Routine::set_words_at(seg, off, put, 7);
+            for (int i = 0; i < 7; i++)
+                EXPECT_EQ(cpu_read_word(seg, uint16_t(off + 2 * i)), put[i]) << std::hex << off << " word " << i;
+            if (watch) {
+                EXPECT_EQ(watched, (std::vector<uint32_t>{0x3333})) << std::hex << off;
+            }
+            cpu_set_write_watch(0xFFFFFFFFu);
+            cpu_write_watch_hook = nullptr;
+        }
+    }
+}
+
 // A frame with saved registers between BP and the locals, undone from any
 // SP; the interrupt controller's mask; XOR AX,AX; the paragraph count.
 TEST(Routine, SavedRegisterFramesMasksAndSmallHelpers) {
