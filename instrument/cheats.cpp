@@ -123,6 +123,11 @@ void cheat_hook(uint32_t id) {
     if (cheat_putback_count > 0 || id == FIXMUL || id == CHARGE_PUNCH || id == RESOLVE_PUNCH) cheat_act(id);
 }
 
+bool cheat_armed() {
+    const CheatFlags& f = cheat_flags;
+    return cheat_putback_count > 0 || f.invulnerable || f.untouchable || f.inexhaustible || f.one_blow_kills;
+}
+
 void cheat_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&cheat_flags, sizeof cheat_flags, cursor);
     visit(cheat_putback, sizeof cheat_putback, cursor);

@@ -36,5 +36,8 @@ extern int32_t cheat_debug;
 void cheat_reset();
 // The trace hook: id is the entered routine's SEG<<16 | OFF.
 void cheat_hook(uint32_t id);
+// Whether the hook can do anything: a cheat is on or a word waits to be put
+// back. While not, a run may leave the hook out.
+bool cheat_armed();
 // The flags, the put-back list and its count, for snapshots.
 void cheat_visit(StateVisitor visit, uint64_t* cursor);

@@ -23,9 +23,24 @@ extern uint64_t cpu_video_wait_cycles;   // the share of cpu_cycles added as wai
 extern int32_t cpu_countdown;            // poll countdown; ticks at <= 0
 
 // The FLAGS word as PUSHF and interrupt entry build it, and its take-back
-// (POPF, IRET).
-uint16_t cpu_flags_word();
-void cpu_flags_set(uint16_t word);
+// (POPF, IRET); in line, since every interrupt and PUSHF builds it.
+inline uint16_t cpu_flags_word() {
+    const RegisterBlock& r = cpu_regs;
+    return uint16_t(r.CF | 0x0002 | r.PF << 2 | r.AF << 4 | r.ZF << 6 | r.SF << 7 | r.IF << 9 | r.DF << 10 |
+                    r.OF << 11 | r.other_flags);
+}
+inline void cpu_flags_set(uint16_t word) {
+    RegisterBlock& r = cpu_regs;
+    r.CF = word & 1;
+    r.PF = (word >> 2) & 1;
+    r.AF = (word >> 4) & 1;
+    r.ZF = (word >> 6) & 1;
+    r.SF = (word >> 7) & 1;
+    r.IF = (word >> 9) & 1;
+    r.DF = (word >> 10) & 1;
+    r.OF = (word >> 11) & 1;
+    r.other_flags = word & 0x7000;
+}
 
 // ------------------------------------------------------------------ memory
 
@@ -69,7 +84,12 @@ extern int32_t cpu_video_card;           // the card of the run, same numbering
 extern uint8_t cpu_planar_on;            // A000h accesses go to the planar model (set by the video model)
 
 void cpu_set_program_range(uint16_t start, uint16_t end);
-bool cpu_vector_in_program(uint8_t n);
+// Whether interrupt vector n points into the program's own code (INT n runs
+// the program's handler, not the host's service).
+inline bool cpu_vector_in_program(uint8_t n) {
+    uint16_t seg = uint16_t(cpu_memory[4u * n + 2] | cpu_memory[4u * n + 3] << 8);
+    return seg >= cpu_program_seg_start && seg < cpu_program_seg_end;
+}
 void cpu_write_watch(uint32_t linear, uint16_t value);
 
 // ------------------------------------------------------------------- hooks

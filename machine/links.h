@@ -13,6 +13,10 @@ using MidiOutFn = void (*)(uint8_t byte, uint64_t pit_time);
 struct MachineLinks {
     // The running program's start routine, run by the program body.
     void (*start_routine)();
+    // Called each time the program's coroutine comes back from a frame's
+    // yield, before it runs on: the host may have changed what the hooks
+    // must do while it was away.
+    void (*frame_resumed)();
 
     // Time: the PIT's next channel-0 event after t (largest u64: none), the
     // Sound Blaster's pending interrupt.

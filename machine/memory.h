@@ -10,6 +10,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "machine/cpu.h"
@@ -42,9 +43,13 @@ void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value);
 
 namespace cpu_mem_detail {
 
+// The index of seg:off in cpu_memory, as cpu_linear gives it, computed at
+// the host's pointer width so that no extra widening is needed to index.
+inline size_t flat_index(uint16_t seg, uint16_t off) { return size_t(seg) * 16u + off; }
+
 // A word of flat memory as one load or store (words are little-endian, as on
 // the 8086).
-inline uint16_t load_word(uint32_t a) {
+inline uint16_t load_word(size_t a) {
     if constexpr (std::endian::native == std::endian::little) {
         uint16_t w;
         std::memcpy(&w, cpu_memory + a, 2);
@@ -53,7 +58,7 @@ inline uint16_t load_word(uint32_t a) {
         return uint16_t(cpu_memory[a] | cpu_memory[a + 1] << 8);
     }
 }
-inline void store_word(uint32_t a, uint16_t value) {
+inline void store_word(size_t a, uint16_t value) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(cpu_memory + a, &value, 2);
     } else {
@@ -86,13 +91,13 @@ inline bool cpu_flat_write_run(uint16_t seg, uint16_t off, uint32_t n) {
 
 CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
     if (seg < CPU_VIDEO_SEGMENT) [[likely]]
-        return cpu_memory[cpu_linear(seg, off)];
+        return cpu_memory[cpu_mem_detail::flat_index(seg, off)];
     return cpu_read_byte_rules(seg, off);
 }
 
 CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
     if (cpu_mem_detail::ordinary_word(seg, off)) [[likely]]
-        return cpu_mem_detail::load_word(cpu_linear(seg, off));
+        return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
     return cpu_read_word_rules(seg, off);
 }
 
@@ -100,7 +105,7 @@ CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
 // is set), so ordinary memory is one store.
 CPU_FORCE_INLINE void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value) {
     if (seg < cpu_write_fast_limit) [[likely]] {
-        cpu_memory[cpu_linear(seg, off)] = value;
+        cpu_memory[cpu_mem_detail::flat_index(seg, off)] = value;
         return;
     }
     cpu_write_byte_rules(seg, off, value);
@@ -108,7 +113,7 @@ CPU_FORCE_INLINE void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value) 
 
 CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value) {
     if (seg < cpu_write_fast_limit && off != 0xFFFF) [[likely]] {
-        cpu_mem_detail::store_word(cpu_linear(seg, off), value);
+        cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
         return;
     }
     cpu_write_word_rules(seg, off, value);

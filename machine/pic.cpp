@@ -50,9 +50,13 @@ void cpu_interrupt(uint8_t vector) {
     uint16_t off = uint16_t(cpu_memory[at] | cpu_memory[at + 1] << 8);
     uint16_t seg = uint16_t(cpu_memory[at + 2] | cpu_memory[at + 3] << 8);
     if (cpu_ivt_hook) cpu_ivt_hook(vector);
-    cpu_push_word(cpu_flags_word());
-    cpu_push_word(cpu_regs.CS);
-    cpu_push_word(cpu_ip);
+    const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
+    if (cpu_stack_run_fits(cpu_regs.SP, 3)) {
+        cpu_stack_store_below(cpu_regs.SP, frame, 3);
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 6);
+    } else {
+        for (int i = 3; i-- > 0;) cpu_push_word(frame[i]);
+    }
     cpu_regs.IF = 0;
     if (!(cpu_dispatch_hook && cpu_dispatch_hook(seg, off))) cpu_far_call_unresolved(seg, off);
     cpu_regs.CS = kept_cs;
@@ -67,9 +71,12 @@ void cpu_int(uint8_t n) {
     // The host serves it; the frame an interrupt entry would leave is
     // written below the stack without moving SP.
     uint16_t sp = cpu_regs.SP;
-    cpu_stack_write(uint16_t(sp - 2), cpu_flags_word());
-    cpu_stack_write(uint16_t(sp - 4), cpu_regs.CS);
-    cpu_stack_write(uint16_t(sp - 6), cpu_ip);
+    const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
+    if (cpu_stack_run_fits(sp, 3)) {
+        cpu_stack_store_below(sp, frame, 3);
+    } else {
+        for (int i = 3; i-- > 0;) cpu_stack_write(uint16_t(sp - 2 * (3 - i)), frame[i]);
+    }
     bool replay = cpu_replay_on && cpu_links.replay_excursion_check;
     if (replay) {
         char text[40];

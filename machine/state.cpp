@@ -49,33 +49,9 @@ void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
 
 MachineLinks cpu_links;
 
-uint16_t cpu_flags_word() {
-    const RegisterBlock& r = cpu_regs;
-    return uint16_t(r.CF | 0x0002 | r.PF << 2 | r.AF << 4 | r.ZF << 6 | r.SF << 7 | r.IF << 9 | r.DF << 10 |
-                    r.OF << 11 | r.other_flags);
-}
-
-void cpu_flags_set(uint16_t word) {
-    RegisterBlock& r = cpu_regs;
-    r.CF = word & 1;
-    r.PF = (word >> 2) & 1;
-    r.AF = (word >> 4) & 1;
-    r.ZF = (word >> 6) & 1;
-    r.SF = (word >> 7) & 1;
-    r.IF = (word >> 9) & 1;
-    r.DF = (word >> 10) & 1;
-    r.OF = (word >> 11) & 1;
-    r.other_flags = word & 0x7000;
-}
-
 void cpu_set_program_range(uint16_t start, uint16_t end) {
     cpu_program_seg_start = start;
     cpu_program_seg_end = end;
-}
-
-bool cpu_vector_in_program(uint8_t n) {
-    uint16_t seg = uint16_t(cpu_memory[4u * n + 2] | cpu_memory[4u * n + 3] << 8);
-    return seg >= cpu_program_seg_start && seg < cpu_program_seg_end;
 }
 
 void cpu_set_write_watch(uint32_t linear) {

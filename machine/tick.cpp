@@ -142,7 +142,10 @@ CPU_NO_INLINE void end_frames() {
     while (cpu_pit_now >= cpu_next_frame_time) {
         cpu_ended_frame = cpu_frame_count;
         cpu_frame_count = cpu_frame_count + 1;
-        if (Coroutine* co = cpu_coro_current()) cpu_coro_yield(co);
+        if (Coroutine* co = cpu_coro_current()) {
+            cpu_coro_yield(co);
+            if (cpu_links.frame_resumed) cpu_links.frame_resumed();
+        }
         if (cpu_quit) cpu_exit(-1);
         cpu_next_frame_time = cpu_frame_boundary(cpu_frame_count + 1);
     }

@@ -125,6 +125,21 @@ void set_start_registers(const ExeLoadResult& at) {
     }
 }
 
+// Whether this run holds the trace slot for the cheats' hook (nothing else
+// was in it).
+bool cheats_hold_trace;
+
+// The cheats' hook sits in the trace slot, which every routine entry tests,
+// only while it can act. The host changes the cheats, and a loaded snapshot
+// the words waiting to be put back, only while the program is away between
+// frames, so the slot is set at the start and after every frame.
+void place_cheat_hook() {
+    void (*hook)(uint32_t) = system_instruments.cheat_hook;
+    if (!cheats_hold_trace || (cpu_trace_hook && cpu_trace_hook != hook)) return;
+    bool armed = !system_instruments.cheat_armed || system_instruments.cheat_armed();
+    cpu_trace_hook = armed ? hook : nullptr;
+}
+
 }  // namespace
 
 void exe_free_images() {
@@ -216,8 +231,11 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     cpu_dispatch_hook = program.far_call_dispatcher;
     cpu_wait_state_hook = cpu_cga_wait_cycles;
     cpu_outside_call_hook = cpu_outside_call;
-    if (!cpu_trace_hook) cpu_trace_hook = system_instruments.cheat_hook;
+    cheats_hold_trace = system_instruments.cheat_hook &&
+                        (!cpu_trace_hook || cpu_trace_hook == system_instruments.cheat_hook);
     if (system_instruments.cheat_reset) system_instruments.cheat_reset();
+    place_cheat_hook();
+    cpu_links.frame_resumed = place_cheat_hook;
     dos_after_read_hook = cpu_driver_read_hook;
     for (const DriverEntry& d : driver_table) *d.segment = 0;
     cpu_links.start_routine = program.start_routine;
@@ -245,6 +263,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
         cpu_quit = !(launch->frame_callback ? launch->frame_callback(launch->user, frame) : true);
     }
 
+    cpu_links.frame_resumed = nullptr;
     cpu_coro_free(cpu_coroutine);
     cpu_coroutine = nullptr;
     dos_close_all();

@@ -97,5 +97,6 @@ void system_wire() {
     system_instruments.camera_before_frame = camera_before_frame;
     system_instruments.camera_after_frame = camera_after_frame;
     system_instruments.cheat_hook = cheat_hook;
+    system_instruments.cheat_armed = cheat_armed;
     system_instruments.cheat_reset = cheat_reset;
 }

@@ -13,6 +13,7 @@ struct InstrumentLinks {
     void (*camera_before_frame)();
     void (*camera_after_frame)();
     void (*cheat_hook)(uint32_t id);
+    bool (*cheat_armed)();
     void (*cheat_reset)();
 };
 

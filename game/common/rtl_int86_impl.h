@@ -8,6 +8,7 @@
 // A register record: words AX, BX, CX, DX, SI, DI, then the carry flag.
 namespace rtl_int86_detail {
 constexpr uint16_t REG_AX = 0, REG_BX = 2, REG_CX = 4, REG_DX = 6, REG_SI = 8, REG_DI = 10, REG_CFLAG = 12;
+constexpr int RECORD_WORDS = 7;  // read as the first six, written whole, in this order
 }
 
 // int86 (number, input record, output record): loads AX, BX, CX, DX, SI and
@@ -21,22 +22,25 @@ void rtl_int86() {  // 3337:037A in the MCGA/VGA program
     R.block(10);
     auto n = uint8_t(R.arg(0));
     uint16_t in = R.arg(1);
-    cpu_regs.AX = R.ds_word(uint16_t(in + REG_AX));
-    cpu_regs.BX = R.ds_word(uint16_t(in + REG_BX));
-    cpu_regs.CX = R.ds_word(uint16_t(in + REG_CX));
-    cpu_regs.DX = R.ds_word(uint16_t(in + REG_DX));
-    cpu_regs.SI = R.ds_word(uint16_t(in + REG_SI));
-    cpu_regs.DI = R.ds_word(uint16_t(in + REG_DI));
+    uint16_t w[RECORD_WORDS];
+    R.words_at(cpu_regs.DS, in, w, REG_CFLAG / 2);
+    cpu_regs.AX = w[REG_AX / 2];
+    cpu_regs.BX = w[REG_BX / 2];
+    cpu_regs.CX = w[REG_CX / 2];
+    cpu_regs.DX = w[REG_DX / 2];
+    cpu_regs.SI = w[REG_SI / 2];
+    cpu_regs.DI = w[REG_DI / 2];
     R.intr(n);
     R.block(12);
     uint16_t out = R.arg(2);
-    R.set_ds_word(uint16_t(out + REG_AX), cpu_regs.AX);
-    R.set_ds_word(uint16_t(out + REG_BX), cpu_regs.BX);
-    R.set_ds_word(uint16_t(out + REG_CX), cpu_regs.CX);
-    R.set_ds_word(uint16_t(out + REG_DX), cpu_regs.DX);
-    R.set_ds_word(uint16_t(out + REG_SI), cpu_regs.SI);
-    R.set_ds_word(uint16_t(out + REG_DI), cpu_regs.DI);
-    R.set_ds_word(uint16_t(out + REG_CFLAG), cpu_regs.CF ? 1 : 0);
+    w[REG_AX / 2] = cpu_regs.AX;
+    w[REG_BX / 2] = cpu_regs.BX;
+    w[REG_CX / 2] = cpu_regs.CX;
+    w[REG_DX / 2] = cpu_regs.DX;
+    w[REG_SI / 2] = cpu_regs.SI;
+    w[REG_DI / 2] = cpu_regs.DI;
+    w[REG_CFLAG / 2] = cpu_regs.CF ? 1 : 0;
+    R.set_words_at(cpu_regs.DS, out, w, RECORD_WORDS);
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }

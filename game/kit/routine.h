@@ -239,6 +239,25 @@ struct Routine {
         set_word_at(seg, off, v.off);
         set_word_at(seg, uint16_t(off + 2), v.seg);
     }
+    // n consecutive words from seg:off up (m[0] at off), read or written one
+    // after the other in that order; at once where all of them lie in
+    // ordinary memory without a wrap, as each word alone would have.
+    static void words_at(uint16_t seg, uint16_t off, uint16_t* m, int n) {
+        if (seg < CPU_VIDEO_SEGMENT && off + 2u * n <= 0x10000u) [[likely]] {
+            const size_t base = cpu_mem_detail::flat_index(seg, off);
+            for (int i = 0; i < n; i++) m[i] = cpu_mem_detail::load_word(base + 2 * size_t(i));
+            return;
+        }
+        for (int i = 0; i < n; i++) m[i] = word_at(seg, uint16_t(off + 2 * i));
+    }
+    static void set_words_at(uint16_t seg, uint16_t off, const uint16_t* m, int n) {
+        if (seg < cpu_write_fast_limit && off + 2u * n <= 0x10000u) [[likely]] {
+            const size_t base = cpu_mem_detail::flat_index(seg, off);
+            for (int i = 0; i < n; i++) cpu_mem_detail::store_word(base + 2 * size_t(i), m[i]);
+            return;
+        }
+        for (int i = 0; i < n; i++) set_word_at(seg, uint16_t(off + 2 * i), m[i]);
+    }
 
     // The data segment (the DS register, normally the program's DGROUP).
     static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }
@@ -261,6 +280,23 @@ struct Routine {
         return v;
     }
     static void pushf() { push(cpu_flags_word()); }
+    // Whether n words pushed from SP on lie in ordinary memory without a
+    // wrap and no watch is set: then each push would be a plain store, and
+    // the run is stored at once (store_run, m[0] at the new SP).
+    static bool run_fits(int n) { return cpu_regs.SS < cpu_write_fast_limit && cpu_regs.SP >= 2 * n; }
+    static void store_run(const uint16_t* m, int n) {
+        const uint16_t sp = uint16_t(cpu_regs.SP - 2 * n);
+        const size_t base = cpu_mem_detail::flat_index(cpu_regs.SS, sp);
+        for (int i = 0; i < n; i++) cpu_mem_detail::store_word(base + 2 * size_t(i), m[i]);
+        cpu_regs.SP = sp;
+    }
+    // n words pushed one after another, given in their memory order: m[0]
+    // ends at the new SP, so m[n-1] is the one pushed first.
+    static void push_run(const uint16_t* m, int n) {
+        if (run_fits(n)) [[likely]]
+            return store_run(m, n);
+        for (int i = n; i-- > 0;) push(m[i]);
+    }
     // A run of PUSHes and its POPs, in the order written:
     // R.push_regs(Reg::AX, Reg::BX) ... R.pop_regs(Reg::BX, Reg::AX).
     template <class... Rs>
@@ -268,9 +304,18 @@ struct Routine {
     static void push_regs(Rs... r) {
         (push(kit_reg(r)), ...);
     }
+    // The POPs load at once where every word lies in ordinary memory
+    // without a wrap, as each POP would have.
     template <class... Rs>
         requires(std::same_as<Rs, Reg> && ...)
     static void pop_regs(Rs... r) {
+        constexpr uint32_t bytes = 2 * sizeof...(Rs);
+        if (cpu_regs.SS < CPU_VIDEO_SEGMENT && cpu_regs.SP + bytes <= 0x10000u) [[likely]] {
+            [[maybe_unused]] size_t at = cpu_mem_detail::flat_index(cpu_regs.SS, cpu_regs.SP);
+            ((kit_reg(r) = cpu_mem_detail::load_word(at), at += 2), ...);
+            cpu_regs.SP = uint16_t(cpu_regs.SP + bytes);
+            return;
+        }
         ((kit_reg(r) = pop()), ...);
     }
 
@@ -294,9 +339,21 @@ struct Routine {
     template <class... Rs>
         requires(std::same_as<Rs, Reg> && ...)
     static void enter_saving(uint16_t locals, Rs... r) {
-        push(cpu_regs.BP);
-        cpu_regs.BP = cpu_regs.SP;
-        push_regs(r...);
+        // BP and the registers in one run where it fits; BP takes its new
+        // value before the registers are read, as between the PUSHes.
+        constexpr int n = int(sizeof...(Rs)) + 1;
+        if (run_fits(n)) [[likely]] {
+            uint16_t m[n];
+            int i = n - 1;
+            m[i] = cpu_regs.BP;
+            cpu_regs.BP = uint16_t(cpu_regs.SP - 2);
+            ((m[--i] = kit_reg(r)), ...);
+            store_run(m, n);
+        } else {
+            push(cpu_regs.BP);
+            cpu_regs.BP = cpu_regs.SP;
+            push_regs(r...);
+        }
         cpu_regs.SP = uint16_t(cpu_regs.SP - locals);
     }
     template <class... Rs>
@@ -348,10 +405,8 @@ struct Routine {
     template <class... A>
     void call_ptr(Ip ret, Far target, A... a) const {
         KitArgs<A...> args(a...);
-        push_args(args.w, args.count);
-        push(cs);
-        push(ret.value);
-        uint16_t expect = uint16_t(cpu_regs.SP + 4);
+        uint16_t expect = uint16_t(cpu_regs.SP - 2 * args.count);
+        push_call(args, ret, true);
         cpu_far_call(target.seg, target.off);
         after_call(target.seg, target.off, expect, args.count);
     }
@@ -361,9 +416,7 @@ struct Routine {
     void call_isr_ptr(Far target) const { call_isr_ptr(Ip{entry}, target); }
     void call_isr_ptr(Ip ret, Far target) const {
         uint16_t expect = cpu_regs.SP;
-        pushf();
-        push(cs);
-        push(ret.value);
+        push_isr_call(ret);
         cpu_far_call(target.seg, target.off);
         after_call(target.seg, target.off, expect, 0);
     }
@@ -468,8 +521,21 @@ struct Routine {
         cpu_video_wait_cycles += n;
     }
 
-    static void push_args(const uint16_t* w, int count) {
-        for (int i = count; i-- > 0;) push(w[i]);
+    // A call's pushes in one run: the arguments (last first), CS for a far
+    // call, then the return offset.
+    template <class... A>
+    void push_call(const KitArgs<A...>& args, Ip ret, bool far) const {
+        uint16_t m[KitArgs<A...>::count + 2];
+        int n = 0;
+        m[n++] = ret.value;
+        if (far) m[n++] = cs;
+        for (int i = 0; i < args.count; i++) m[n++] = args.w[i];
+        push_run(m, n);
+    }
+    // PUSHF and a far call's pushes.
+    void push_isr_call(Ip ret) const {
+        const uint16_t m[3] = {ret.value, cs, cpu_flags_word()};
+        push_run(m, 3);
     }
     // Back from a callee: check what it popped, take our CS back, drop the arguments.
     void after_call(uint16_t callee_seg, uint16_t callee_off, uint16_t expect, int arg_words) const {
@@ -528,9 +594,7 @@ struct Here : Routine {
     void call_isr(Rid id) const {
         const RoutineAddr& to = at(id);
         uint16_t expect = cpu_regs.SP;
-        pushf();
-        push(cs);
-        push(entry);
+        push_isr_call(Ip{entry});
         RoutineFn fn = P::fn[size_t(id)];
         if (!fn) kit_not_written(to.seg, to.off);
         fn();
@@ -541,10 +605,8 @@ struct Here : Routine {
     void call(Ip ret, Rid id, bool far, bool callee_pops, A... a) const {
         KitArgs<A...> args(a...);
         const RoutineAddr& to = at(id);
-        push_args(args.w, args.count);
-        uint16_t expect = callee_pops ? uint16_t(cpu_regs.SP + 2 * args.count) : cpu_regs.SP;
-        if (far) push(cs);
-        push(ret.value);
+        uint16_t expect = callee_pops ? cpu_regs.SP : uint16_t(cpu_regs.SP - 2 * args.count);
+        push_call(args, ret, far);
         RoutineFn fn = P::fn[size_t(id)];
         if (!fn) kit_not_written(to.seg, to.off);
         fn();

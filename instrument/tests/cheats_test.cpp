@@ -161,6 +161,27 @@ TEST_F(CheatsTest, PutBackRunsWithEveryFlagOffAndInAnyProgram) {
     EXPECT_EQ(data(COUNTDOWN), 7);
 }
 
+// A run leaves the hook out while it is not armed, so armed must cover
+// every case in which the hook acts: each cheat, and a word still to put
+// back after every cheat was turned off.
+TEST_F(CheatsTest, ArmedWhileACheatIsOnOrAWordWaits) {
+    EXPECT_FALSE(cheat_armed());
+    for (uint32_t CheatFlags::*flag : {&CheatFlags::invulnerable, &CheatFlags::untouchable,
+                                       &CheatFlags::inexhaustible, &CheatFlags::one_blow_kills}) {
+        cheat_flags = {};
+        cheat_flags.*flag = 1;
+        EXPECT_TRUE(cheat_armed());
+    }
+    cheat_flags = {};
+    cheat_flags.untouchable = 1;
+    enter(RESOLVE, {OPPONENT});
+    leave(1);
+    cheat_flags = {};
+    EXPECT_TRUE(cheat_armed()) << "the countdown word waits";
+    enter(OTHER, {});
+    EXPECT_FALSE(cheat_armed());
+}
+
 TEST_F(CheatsTest, AFullListStillChangesButKeepsNothing) {
     cheat_flags.untouchable = 1;
     cheat_flags.inexhaustible = 1;

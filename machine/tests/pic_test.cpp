@@ -157,6 +157,40 @@ TEST_F(PicTest, IntServedByTheHostLeavesTheFrameBelowTheStack) {
     EXPECT_EQ(g_served.size(), 2u);
 }
 
+// Interrupt entry and a host-served INT leave FLAGS, CS and IP at their own
+// offsets below SP, modulo 64 KB, wherever SP starts (the frame wraps below
+// offset 0 or puts a word on FFFFh), and a watched word is seen written.
+TEST_F(PicTest, InterruptFramesWrapAtTheSegmentAndMeetTheWatch) {
+    cpu_links.bios_serve_interrupt = serve_sets_carry;
+    set_vector(0x16, 0xF000, 0xE82E);
+    static std::vector<uint16_t> watched;
+    cpu_write_watch_hook = [](uint32_t, uint16_t v) { watched.push_back(v); };
+    for (uint16_t sp : {0x0000, 0x0001, 0x0002, 0x0004, 0x0005, 0x0006, 0x0007, 0x1000}) {
+        for (bool host : {false, true}) {
+            for (bool watch : {false, true}) {
+                cpu_regs.SP = sp;
+                cpu_regs.CS = 0x0900;
+                cpu_ip = 0x0123;
+                cpu_regs.CF = 0;
+                watched.clear();
+                if (watch) cpu_set_write_watch(cpu_linear(cpu_regs.SS, uint16_t(sp - 4)));
+                if (host) cpu_int(0x16);
+                else cpu_interrupt(0x0B);
+                cpu_set_write_watch(0xFFFFFFFFu);
+                const uint16_t flags = host ? 0x0203 : 0x0202;  // the service set CF after the first write
+                EXPECT_EQ(cpu_read_word(cpu_regs.SS, uint16_t(sp - 2)), flags) << sp << host << watch;
+                EXPECT_EQ(cpu_read_word(cpu_regs.SS, uint16_t(sp - 4)), 0x0900) << sp << host << watch;
+                EXPECT_EQ(cpu_read_word(cpu_regs.SS, uint16_t(sp - 6)), 0x0123) << sp << host << watch;
+                EXPECT_EQ(cpu_regs.SP, sp) << sp << host << watch;
+                if (watch) {
+                    EXPECT_EQ(watched, (std::vector<uint16_t>{0x0900})) << sp << host;
+                }
+            }
+        }
+    }
+    cpu_write_watch_hook = nullptr;
+}
+
 using KeyRingTest = PicTest;
 
 TEST_F(KeyRingTest, HoldsSixtyThreeBytes) {

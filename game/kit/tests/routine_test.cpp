@@ -5,6 +5,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/kit/fixture.h"
 #include "game/kit/routine.h"
 #include "machine/links.h"
@@ -243,6 +245,100 @@ TEST(Routine, RegisterRunsPushAndPopInTheOrderWritten) {
                              r.regs.DI, r.regs.BP, r.regs.DS, r.regs.ES};
     EXPECT_EQ(std::vector<uint16_t>(std::begin(back), std::end(back)),
               (std::vector<uint16_t>{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x3000, 0x9999}));
+}
+
+// A call's pushes and a frame of saved registers with their pops put each
+// word at its own offset, modulo 64 KB, wherever SP starts: where the
+// stack wraps below offset 0 or a word falls on offset FFFFh as where it
+// does not, and under a write watch, which sees the word written on it.
+TEST(Routine, StackRunsWrapAtTheSegmentAndMeetTheWatch) {
+    struct Case {
+        std::string why;
+        uint16_t sp;
+        bool watch;
+    };
+    // Every SP from which the runs reach offset 0 or wrap, odd ones too.
+    std::vector<Case> cases = {{"plain", 0x0100, false}, {"watched", 0x0100, true}};
+    for (uint16_t sp = 0; sp < 0x20; sp++) cases.push_back({"SP " + std::to_string(sp), sp, false});
+    static std::vector<uint32_t> watched;
+    for (const Case& c : cases) {
+        M m;
+        watched.clear();
+        const uint16_t ss = cpu_regs.SS;
+        // The return offset is the last of the call's seven words.
+        if (c.watch) {
+            cpu_set_write_watch(cpu_linear(ss, uint16_t(c.sp - 14)));
+            cpu_write_watch_hook = [](uint32_t, uint16_t v) { watched.push_back(v); };
+        }
+        Fake& callee = m.fake(Toy::Rid::callee);
+        static uint16_t entry_sp;
+        callee.action = [] { entry_sp = cpu_regs.SP; };
+        cpu_regs.SP = c.sp;
+        {
+            Here<Toy> R{Toy::Rid::caller};
+            R.call_far(Ip{0x0123}, Toy::Rid::callee, uint16_t(0xAAAA), Far{0x2222, 0x3333}, uint32_t(0x44445555));
+        }
+        EXPECT_EQ(cpu_regs.SP, c.sp) << c.why;
+        EXPECT_EQ(entry_sp, uint16_t(c.sp - 14)) << c.why;
+        const uint16_t pushed[] = {0x4444, 0x5555, 0x3333, 0x2222, 0xAAAA, 0x0823, 0x0123};  // first pushed first
+        for (int k = 0; k < 7; k++)
+            EXPECT_EQ(cpu_read_word(ss, uint16_t(c.sp - 2 * (k + 1))), pushed[k]) << c.why << ", word " << k;
+        if (c.watch) {
+            EXPECT_EQ(watched, (std::vector<uint32_t>{0x0123})) << c.why;
+        }
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+
+        cpu_regs.SP = c.sp;
+        cpu_regs.BP = 0x1234, cpu_regs.DS = 0x3000, cpu_regs.SI = 0x5555, cpu_regs.DI = 0x6666;
+        Routine::enter_saving(2, Reg::DS, Reg::SI, Reg::BP, Reg::DI);
+        EXPECT_EQ(cpu_regs.BP, uint16_t(c.sp - 2)) << c.why;
+        const uint16_t saved[] = {0x1234, 0x3000, 0x5555, uint16_t(c.sp - 2), 0x6666};  // BP first, then as written
+        for (int k = 0; k < 5; k++)
+            EXPECT_EQ(cpu_read_word(ss, uint16_t(c.sp - 2 * (k + 1))), saved[k]) << c.why << ", saved " << k;
+        EXPECT_EQ(cpu_regs.SP, uint16_t(c.sp - 12)) << c.why;
+        cpu_regs.DS = cpu_regs.SI = cpu_regs.DI = 0;
+        Routine::leave_restoring(Reg::DI, Reg::BP, Reg::SI, Reg::DS);
+        EXPECT_EQ(cpu_regs.SP, c.sp) << c.why;
+        EXPECT_EQ(cpu_regs.BP, 0x1234) << c.why;
+        EXPECT_EQ(cpu_regs.DS, 0x3000) << c.why;
+        EXPECT_EQ(cpu_regs.SI, 0x5555) << c.why;
+        EXPECT_EQ(cpu_regs.DI, 0x6666) << c.why;
+    }
+}
+
+// Runs of consecutive words read and written at once give what word after
+// word gives, wherever they start: near the end of the segment, across it,
+// on odd offsets, and under a watch.
+TEST(Routine, WordRunsReadAndWriteAsWordAfterWord) {
+    static std::vector<uint32_t> watched;
+    for (uint32_t start = 0xFFE0; start <= 0x10010; start++) {
+        const auto off = uint16_t(start);
+        for (bool watch : {false, true}) {
+            M m;
+            watched.clear();
+            const uint16_t seg = 0x2000;
+            for (uint32_t a = cpu_linear(seg, 0) - 32; a < cpu_linear(seg, 0) + 0x10020; a++) cpu_memory[a] = uint8_t(a * 7 + 3);
+            uint16_t got[7];
+            Routine::words_at(seg, off, got, 7);
+            for (int i = 0; i < 7; i++)
+                EXPECT_EQ(got[i], cpu_read_word(seg, uint16_t(off + 2 * i))) << std::hex << off << " word " << i;
+
+            if (watch) {
+                cpu_set_write_watch(cpu_linear(seg, uint16_t(off + 4)));
+                cpu_write_watch_hook = [](uint32_t, uint16_t v) { watched.push_back(v); };
+            }
+            const uint16_t put[7] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777};
+            Routine::set_words_at(seg, off, put, 7);
+            for (int i = 0; i < 7; i++)
+                EXPECT_EQ(cpu_read_word(seg, uint16_t(off + 2 * i)), put[i]) << std::hex << off << " word " << i;
+            if (watch) {
+                EXPECT_EQ(watched, (std::vector<uint32_t>{0x3333})) << std::hex << off;
+            }
+            cpu_set_write_watch(0xFFFFFFFFu);
+            cpu_write_watch_hook = nullptr;
+        }
+    }
 }
 
 // A frame with saved registers between BP and the locals, undone from any
