@@ -15,19 +15,14 @@
 #include "machine/links.h"
 #include "system/run_program.h"
 #include "testing/synth_game.h"
+#include "testing/synth_keys.h"
 
 namespace game_bench {
 namespace {
 
-// Space on the title page (frame 250), Esc on the menu (300), Left in the
-// quit dialog (400) and Enter (480): the game ends with exit code 0.
-struct Key {
-    uint64_t frame;
-    uint8_t code;
-    bool down;
-};
-constexpr Key KEYS[] = {{250, 0x39, true}, {253, 0x39, false}, {300, 0x01, true}, {306, 0x01, false},
-                        {400, 0x4B, true}, {410, 0x4B, false}, {480, 0x1C, true}, {483, 0x1C, false}};
+// The headless play test's script: Space on the title page, Esc on the
+// menu, Left and Enter in the quit dialog; the game ends with exit code 0.
+const std::vector<SynthKey> KEYS = synth_parse_keys(SYNTH_KEYS_QUIT);
 constexpr uint64_t FRAME_LIMIT = 2000;  // a run that never ends is stopped here
 
 struct Folder {
@@ -41,8 +36,8 @@ Folder folder;
 std::string folder_text;
 
 bool on_frame(void*, uint64_t frame) {
-    for (const Key& k : KEYS)
-        if (k.frame == frame) cpu_key_event(k.code, false, k.down);
+    for (const SynthKey& k : KEYS)
+        if (k.frame == frame) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
     return frame < FRAME_LIMIT;
 }
 

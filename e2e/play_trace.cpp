@@ -9,6 +9,7 @@
 #include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "system/run_program.h"
+#include "testing/synth_keys.h"
 
 namespace {
 
@@ -72,16 +73,11 @@ void print_last() {
     std::fflush(stdout);
 }
 
-struct Key {
-    uint64_t frame;
-    uint32_t code;
-    bool down;
-};
-std::vector<Key> keys;
+std::vector<SynthKey> keys;
 
 bool on_frame(void*, uint64_t frame) {
     frame_now = frame;
-    for (const Key& k : keys)
+    for (const SynthKey& k : keys)
         if (k.frame == frame) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
     return frame < frame_limit;
 }
@@ -95,15 +91,7 @@ int main(int argc, char** argv) {
     }
     seen.assign(Vga::routine_count, false);
     // Keys as JABWELL_KEYS writes them: FRAME:CODE[:DOWN], codes in hex.
-    for (const char* p = argc > 4 ? argv[4] : ""; *p;) {
-        char* end;
-        Key k{std::strtoull(p, &end, 10), 0, true};
-        if (*end != ':') break;
-        k.code = uint32_t(std::strtoul(end + 1, &end, 16));
-        if (*end == ':') k.down = std::strtoul(end + 1, &end, 10) != 0;
-        keys.push_back(k);
-        p = *end == ',' ? end + 1 : end;
-    }
+    keys = synth_parse_keys(argc > 4 ? argv[4] : "");
     frame_limit = std::strtoull(argv[2], nullptr, 10);
     LaunchRecord launch{};
     launch.game_folder = argv[1];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_keys.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using namespace e2e;
 // The scripted run of play_test.cpp: the title until Space (250), the menu
 // until Esc (300), the quit dialog answered with Left (400) and Enter (480).
 constexpr int SCRIPT_FRAMES = 700;
-const char* const SCRIPT_KEYS = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0,480:1C,483:1C:0";
+const char* const SCRIPT_KEYS = SYNTH_KEYS_QUIT;
 
 // The title song plays from its start (about frame 100) until the menu's
 // Esc: the frames in between, in windows short enough that music stopping

@@ -10,18 +10,18 @@
 
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_font.h"
+#include "testing/synth_keys.h"
 
 namespace {
 
 using namespace e2e;
 
-// The scripted run: the title page until a key (Space at frame 250), the
-// main menu until Esc (300) opens the quit dialog, Left (400) moves its
-// focus to the first answer and Enter (480) takes it: the game ends with
-// exit code 0. Screenshots: the title page (200), the menu (290), the
-// dialog (350).
+// The scripted run: the title page until Space (250), the main menu until
+// Esc (300) opens the quit dialog, answered with Left (400) and Enter (480):
+// the game ends with exit code 0. Screenshots: the title page (200), the
+// menu (290), the dialog (350).
 constexpr int SCRIPT_FRAMES = 700;
-const char* const SCRIPT_KEYS = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0,480:1C,483:1C:0";
+const char* const SCRIPT_KEYS = SYNTH_KEYS_QUIT;
 constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
 const std::vector<uint64_t> SCRIPT_SHOTS = {TITLE, MENU, DIALOG};
 
