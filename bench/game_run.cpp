@@ -1,6 +1,7 @@
-// The game workload: the whole program run on the synthetic game, from its
-// start through the title page and the main menu to the quit dialog and the
-// game's own end, with the key script of the headless play test. The
+// The game workloads: the whole program run on the synthetic game with the
+// key script of a headless play test, from its start through the title page
+// and the main menu to the quit dialog and the game's own end, and the same
+// with an exhibition bout of two computer boxers on the way. The
 // generator writes the program file and the game files into a temporary
 // folder of their own, afresh for every run (the game may write into its
 // folder); the run is the composition root's own frame loop without the
@@ -20,10 +21,21 @@
 namespace game_bench {
 namespace {
 
-// The headless play test's script: Space on the title page, Esc on the
-// menu, Left and Enter in the quit dialog; the game ends with exit code 0.
-const std::vector<SynthKey> KEYS = synth_parse_keys(SYNTH_KEYS_QUIT);
-constexpr uint64_t FRAME_LIMIT = 2000;  // a run that never ends is stopped here
+// A run's key script (one of the headless play tests') and the frame at
+// which a run that never ends is stopped.
+struct Script {
+    const char* keys;
+    uint64_t frame_limit;
+};
+// Space on the title page, Esc on the menu, Left and Enter in the quit
+// dialog; the game ends with exit code 0.
+const Script QUIT{SYNTH_KEYS_QUIT, 2000};
+// From the title through the options and the menu to an exhibition bout of
+// two computer boxers, its result screen, the menu again and the quit.
+const Script BOUT{SYNTH_KEYS_BOUT, 7600};
+
+const Script* script = &QUIT;
+std::vector<SynthKey> keys;
 
 struct Folder {
     std::filesystem::path path;
@@ -36,12 +48,14 @@ Folder folder;
 std::string folder_text;
 
 bool on_frame(void*, uint64_t frame) {
-    for (const SynthKey& k : KEYS)
+    for (const SynthKey& k : keys)
         if (k.frame == frame) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
-    return frame < FRAME_LIMIT;
+    return frame < script->frame_limit;
 }
 
-bool prepare(M&) {
+bool prepare(const Script& run) {
+    script = &run;
+    keys = synth_parse_keys(run.keys);
     static const SynthGame game = synth_game_build();
     std::error_code ec;
     if (folder.path.empty()) {
@@ -78,11 +92,20 @@ bool step(M&) {
     return false;
 }
 
+bool prepare_quit(M&) { return prepare(QUIT); }
+bool prepare_bout(M&) { return prepare(BOUT); }
+
 }  // namespace
 
 const Workload& game_workload() {
     static const Workload w{"game", "the synthetic game from its start through the title and the menu to its end",
-                            prepare, step};
+                            prepare_quit, step};
+    return w;
+}
+
+const Workload& bout_workload() {
+    static const Workload w{"bout", "the synthetic game from its start through an exhibition bout to its end",
+                            prepare_bout, step};
     return w;
 }
 

@@ -43,5 +43,6 @@ void as_in_a_run();
 const Workload& fight_workload();
 const Workload& ring_workload();
 const Workload& game_workload();  // the whole program on the synthetic game
+const Workload& bout_workload();  // the same, through an exhibition bout
 
 }  // namespace game_bench

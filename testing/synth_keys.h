@@ -11,6 +11,21 @@
 // answer and Enter (480) takes it: the game ends with exit code 0.
 extern const char* const SYNTH_KEYS_QUIT;
 
+// An exhibition bout of two computer boxers, from the title to the quit.
+// Space (250) leaves the title. Down five times (300-380) walks the menu's
+// focus from its spacer to the options button, Enter (400) opens the options
+// screen; there Down and Enter set boxer 0 to the computer (500, 520), then
+// boxer 1 (560, 580), then leave (620, 640). Down (750) and Enter (770) take
+// the menu's bout choice. On each corner's detail screen Down (900) reaches
+// the take button and Enter takes the computer boxer shown (930, 1000).
+// Space (1100) skips the slideshow (its song carries no cues); the
+// presentation plays out and the panel before the round closes by itself, as
+// it does when both boxers are the computer's. After the round Down (4100)
+// and Enter (4130) go on from the final panel to the announcements; Space
+// (6750) leaves the result screen for the menu, where Esc (7100) opens the
+// quit dialog, Left (7200) and Enter (7280) quit.
+extern const char* const SYNTH_KEYS_BOUT;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key

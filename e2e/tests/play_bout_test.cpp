@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_keys.h"
 #include "testing/synth_font.h"
 #include "testing/synth_result.h"
 
@@ -18,24 +19,8 @@ namespace {
 
 using namespace e2e;
 
-// Space (250) leaves the title. Down five times (300-380) walks the menu's
-// focus from its spacer to the options button, Enter (400) opens the options
-// screen; there Down and Enter set boxer 0 to the computer (500, 520), then
-// boxer 1 (560, 580), then leave (620, 640). Down (750) and Enter (770) take
-// the menu's bout choice. On each corner's detail screen Down (900) reaches
-// the take button and Enter takes the computer boxer shown (930, 1000).
-// Space (1100) skips the slideshow (its song carries no cues); the
-// presentation plays out and the panel before the round closes by itself, as
-// it does when both boxers are the computer's. After the round Down (4100)
-// and Enter (4130) go on from the final panel to the announcements; Space
-// (6750) leaves the result screen for the menu, where Esc (7100) opens the
-// quit dialog, Left (7200) and Enter (7280) quit.
-const char* const BOUT_KEYS =
-    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:50,363:50:0,380:50,383:50:0,"
-    "400:1C,403:1C:0,500:50,503:50:0,520:1C,523:1C:0,560:50,563:50:0,580:1C,583:1C:0,620:50,623:50:0,"
-    "640:1C,643:1C:0,750:50,753:50:0,770:1C,773:1C:0,900:50,903:50:0,930:1C,933:1C:0,1000:1C,1003:1C:0,"
-    "1100:39,1103:39:0,4100:50,4103:50:0,4130:1C,4133:1C:0,6750:39,6753:39:0,7100:01,7106:01:0,"
-    "7200:4B,7210:4B:0,7280:1C,7283:1C:0";
+// The bout's script; testing/synth_keys.h says what each key does when.
+const char* const BOUT_KEYS = SYNTH_KEYS_BOUT;
 constexpr int BOUT_FRAMES = 7600;
 constexpr uint64_t FIGHT = 3000, RESULT = 6700, MENU_AGAIN = 7050, DIALOG = 7150;
 
