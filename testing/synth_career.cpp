@@ -107,35 +107,11 @@ void career_files(SynthGame& g, DataSegment& ds) {
     add_or_replace(g, "ROSTER.DAT", 1, roster);
 }
 
-// A widget screen as the interface toolkit reads it: its record (widget
-// table, count, focus, choice flags, poll period) at `at`, the 14-byte widget
-// records (kind, picture reference, rectangle) and each reference (a 4-byte
-// picture name of the interface archives, then the far pointer the binding
-// fills) in this share's text area from `texts` on; returns the next free.
-struct Widget {
-    uint8_t kind;
-    const char* picture;
-    uint16_t x, y;
-};
-uint16_t widget_screen(DataSegment& ds, uint16_t texts, uint16_t at, const std::vector<Widget>& widgets) {
-    uint16_t table = texts;
-    texts = uint16_t(texts + 14 * widgets.size());
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        const Widget& w = widgets[i];
-        uint16_t ref = texts;
-        ds.text(ref, w.picture);
-        texts = uint16_t(texts + 8);
-        uint16_t rec = uint16_t(table + 14 * i);
-        ds.at(rec) = w.kind;
-        ds.word(uint16_t(rec + 2), ref);
-        ds.word(uint16_t(rec + 4), w.x);
-        ds.word(uint16_t(rec + 6), w.y);
-        ds.word(uint16_t(rec + 8), uint16_t(w.x + 40));
-        ds.word(uint16_t(rec + 10), uint16_t(w.y + 12));
-    }
-    ds.word(at, table);
-    ds.word(uint16_t(at + 2), uint16_t(widgets.size()));
-    ds.word(uint16_t(at + 10), 1);
+// A widget screen in the career screens' text area; the result is where
+// the area's free room starts after it.
+uint16_t widget_screen(DataSegment& ds, uint16_t texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
+    for (const auto& [off, bytes] : synth_widget_screen(texts, at, widgets))
+        for (size_t i = 0; i < bytes.size(); ++i) ds.at(uint16_t(off + i)) = bytes[i];
     return texts;
 }
 

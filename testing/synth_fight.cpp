@@ -73,33 +73,10 @@ struct Area {
 
 void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
 
-// A widget screen as the interface toolkit reads it: the screen record
-// (widget table, count, focus, ..., flags at +10) and 14-byte widget
-// records (kind, picture reference, rectangle); each picture reference is a
-// 4-byte name and the far pointer the binding fills; the toolkit writes
-// past those eight bytes, so each reference has twelve.
-struct Widget {
-    uint8_t kind;
-    const char* picture;
-    uint16_t x, y;
-};
-void widget_screen(Writes& w, Area& area, uint16_t at, const std::vector<Widget>& widgets) {
-    uint16_t table = area.reserve(uint16_t(14 * widgets.size()));
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        const Widget& g = widgets[i];
-        uint16_t ref = area.reserve(12);
-        text(w, ref, g.picture);
-        uint16_t rec = uint16_t(table + 14 * i);
-        w.push_back({rec, Bytes{g.kind, 0}});
-        word(w, uint16_t(rec + 2), ref);
-        word(w, uint16_t(rec + 4), g.x);
-        word(w, uint16_t(rec + 6), g.y);
-        word(w, uint16_t(rec + 8), uint16_t(g.x + 40));
-        word(w, uint16_t(rec + 10), uint16_t(g.y + 12));
-    }
-    word(w, at, table);
-    word(w, uint16_t(at + 2), uint16_t(widgets.size()));
-    word(w, uint16_t(at + 10), 1);
+// A widget screen in the bout's text area.
+void widget_screen(Writes& w, Area& area, uint16_t at, const std::vector<SynthWidget>& widgets) {
+    auto screen = synth_widget_screen(area.next, at, widgets);
+    w.insert(w.end(), screen.begin(), screen.end());
 }
 
 // The two-boxer selection screen: widget n is step n (previous, next, take),
@@ -189,7 +166,7 @@ void bout_panels(Writes& w, Area& area) {
 // boxer 0 to the computer, boxer 1 to the computer, leave; the rest stand
 // in a column of their own at the left.
 void options_screen(Writes& w, Area& area) {
-    std::vector<Widget> widgets(17);
+    std::vector<SynthWidget> widgets(17);
     widgets[0] = {4, "FRM", 140, 0};
     widgets[10] = {2, "BT1", 140, 20};
     widgets[5] = {2, "BT2", 140, 40};

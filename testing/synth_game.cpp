@@ -250,34 +250,9 @@ void archive_extensions(ProgramImage& p) {
     for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(0x8082 + 2 * i), table[i]);
 }
 
-// A widget screen: its record (widget table, count, focus, choice flags,
-// poll period) at `at`, its 14-byte widget records and each widget's
-// picture reference (a 4-byte name and the far pointer binding fills) in
-// the generator's own text area.
-struct Widget {
-    uint8_t kind;
-    const char* picture;
-    uint16_t x, y;
-};
-void widget_screen(ProgramImage& p, TextArea& texts, uint16_t at, const std::vector<Widget>& widgets) {
-    uint16_t table = texts.next;
-    texts.next = uint16_t(texts.next + 14 * widgets.size());
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        const Widget& w = widgets[i];
-        uint16_t ref = texts.next;
-        p.ds_text(ref, w.picture);
-        texts.next = uint16_t(texts.next + 8);
-        uint16_t rec = uint16_t(table + 14 * i);
-        p.image[ProgramImage::ds_at(rec)] = w.kind;
-        p.ds_word(uint16_t(rec + 2), ref);
-        p.ds_word(uint16_t(rec + 4), w.x);
-        p.ds_word(uint16_t(rec + 6), w.y);
-        p.ds_word(uint16_t(rec + 8), uint16_t(w.x + 40));
-        p.ds_word(uint16_t(rec + 10), uint16_t(w.y + 12));
-    }
-    p.ds_word(at, table);
-    p.ds_word(uint16_t(at + 2), uint16_t(widgets.size()));
-    p.ds_word(uint16_t(at + 10), 1);
+// A widget screen in the generator's own text area.
+void widget_screen(ProgramImage& p, TextArea& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
+    for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(ProgramImage::ds_at(off), bytes);
 }
 
 // The interface toolkit's two archives, with the buttons' pictures, and the
@@ -602,6 +577,32 @@ bool run(const std::vector<std::string>& argv) {
 #endif
 
 }  // namespace
+
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>> synth_widget_screen(uint16_t& next, uint16_t at,
+                                                                            const std::vector<SynthWidget>& widgets) {
+    std::vector<std::pair<uint16_t, Bytes>> w;
+    auto word = [&](uint16_t off, uint16_t v) { w.push_back({off, Bytes{uint8_t(v), uint8_t(v >> 8)}}); };
+    uint16_t table = next;
+    next = uint16_t(next + 14 * widgets.size());
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const SynthWidget& g = widgets[i];
+        uint16_t ref = next;
+        next = uint16_t(next + 12);
+        Bytes name(g.picture, g.picture + std::strlen(g.picture) + 1);
+        w.push_back({ref, name});
+        uint16_t rec = uint16_t(table + 14 * i);
+        w.push_back({rec, Bytes{g.kind, 0}});
+        word(uint16_t(rec + 2), ref);
+        word(uint16_t(rec + 4), g.x);
+        word(uint16_t(rec + 6), g.y);
+        word(uint16_t(rec + 8), uint16_t(g.x + 40));
+        word(uint16_t(rec + 10), uint16_t(g.y + 12));
+    }
+    word(at, table);
+    word(uint16_t(at + 2), uint16_t(widgets.size()));
+    word(uint16_t(at + 10), 1);
+    return w;
+}
 
 std::vector<uint8_t> synth_archive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
     std::vector<uint8_t> out(6, 0);

@@ -34,6 +34,21 @@ constexpr uint16_t SYNTH_TEXTS_END = 0xE800;
 // the offset table, then the entries.
 std::vector<uint8_t> synth_archive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries);
 
+// A widget screen as the interface toolkit reads it: the screen record at
+// `at` (widget table, count, focus, ..., flags at +10) and 14-byte widget
+// records (kind, picture reference, a 40x12 rectangle at x, y). Each
+// picture reference is a 4-byte name and the far pointer the binding
+// fills; the toolkit writes past those eight bytes, so each has twelve.
+// The table and the references take room from `next` on, which is moved
+// past them; the result is the data-segment writes (offset, bytes).
+struct SynthWidget {
+    uint8_t kind;
+    const char* picture;
+    uint16_t x, y;
+};
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>> synth_widget_screen(uint16_t& next, uint16_t at,
+                                                                            const std::vector<SynthWidget>& widgets);
+
 // The program file and every game file.
 SynthGame synth_game_build();
 
