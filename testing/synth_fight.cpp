@@ -1,5 +1,7 @@
 #include "testing/synth_fight.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -38,9 +40,12 @@ Bytes packed(const Bytes& data) {
 void fight_data(Writes& w, std::vector<SynthFile>& files) {
     text(w, 0x5AA1, ".PAK");
     const std::pair<uint16_t, const char*> sets[] = {{0x5F06, "FAN"}, {0x5F0B, "PH8"}};
+    Bytes block(0x400, 0);
+    const Bytes pose = synth_fight_standing_pose();
+    std::copy(pose.begin(), pose.end(), block.begin());
     for (const auto& [at, name] : sets) {
         text(w, at, name);
-        files.push_back({std::string(name) + ".PAK", 1, packed(Bytes(0x400, 0))});
+        files.push_back({std::string(name) + ".PAK", 1, packed(block)});
     }
     // The animation tables of the arena and the five sets (punches, contacts, the fight's
     // own, reactions, the eighth phase's), 8 bytes an animation: the offset
@@ -54,6 +59,8 @@ void fight_data(Writes& w, std::vector<SynthFile>& files) {
     // plays the fight set's first animation.
     for (uint16_t at = 0x5AB8; at < 0x5C08; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
 }
+
+void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
 
 // The bout's own texts and records, in its band above the generator's.
 struct Area {
@@ -70,8 +77,6 @@ struct Area {
         return at;
     }
 };
-
-void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
 
 // A widget screen as the interface toolkit reads it: the screen record
 // (widget table, count, focus, ..., flags at +10) and 14-byte widget
@@ -171,8 +176,8 @@ void bout_cameras(Writes& w) {
     for (uint16_t n = 9; n < 16; ++n) {
         const uint16_t at = uint16_t(0x6082 + 26 * n);
         word(w, at, 0);
-        word(w, uint16_t(at + 2), uint16_t(-400));
-        word(w, uint16_t(at + 4), uint16_t(-3000));
+        word(w, uint16_t(at + 2), uint16_t(-200));
+        word(w, uint16_t(at + 4), uint16_t(-800));
     }
 }
 
@@ -203,7 +208,64 @@ void options_screen(Writes& w, Area& area) {
     widget_screen(w, area, 0x17D0, widgets);
 }
 
+// What the figure drawing reads besides the pose: the draw lists by view
+// (item codes 0 to 5 the player's trunk, thighs, lower legs and head, 6 to
+// 11 the opponent's; seen through a boxer's eyes, its own legs only), one
+// zero depth bias for every item, the near depth before the ring first
+// sets it, the colour table the profiles' colour byte indexes (the player's
+// entries 0 to 2 red, the opponent's 3 to 5 cyan), each side's own leg
+// colour, and the boxers' marks either side of the ring's centre.
+void figures(Writes& w, Area& area) {
+    auto words = [&w](uint16_t at, std::initializer_list<uint16_t> vs) {
+        for (uint16_t v : vs) {
+            word(w, at, v);
+            at = uint16_t(at + 2);
+        }
+    };
+    words(0x59D4, {6, 7, 8, 9, 10, 11, 1, 2, 3, 4});
+    words(0x59E8, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10});
+    words(0x59FC, {6, 7, 8, 9, 10, 11});
+    words(0x5A08, {0, 1, 2, 3, 4, 5});
+    words(0x5A14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    const uint16_t zero = area.reserve(2);
+    word(w, zero, 0);
+    for (uint16_t c = 0; c < 12; ++c) word(w, uint16_t(0x5A2C + 2 * c), zero);
+    word(w, 0x5846, 64);
+    words(0x6846, {FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, 0, 0});
+    words(0x6860, {FIGURE_PLAYER, FIGURE_OPPONENT});
+    word(w, 0x6866, FIGURE_OPPONENT);
+    words(0x6882, {FIGURE_BODY, FIGURE_BODY});
+    word(w, 0x685E, FIGURE_BODY);
+    for (uint16_t at : {uint16_t(0x5AAC)}) {
+        words(at, {uint16_t(-MARK_X), 0, 0});
+        words(uint16_t(at + 6), {MARK_X, 0, 0});
+    }
+}
+
 }  // namespace
+
+std::vector<uint8_t> synth_fight_standing_pose() {
+    // A man's measures in centimetres, made POSE_SCALE times as large so
+    // that the bout's cameras, far back from its wide ring, see him tens of
+    // pixels tall. Joints: 0-3 left fist to shoulder, 4 and 6 the chest, 5 the neck,
+    // 7-10 right shoulder to fist, 11 the waist, 12 the pelvis, 13 the
+    // crown, 14-17 left hip to toe, 18-21 right, 22 the chin. The table is
+    // written with y down; the frames have y up.
+    static const int16_t points[23][3] = {
+        {-15, -145, 35}, {-18, -140, 30}, {-28, -122, 10}, {-22, -150, 0}, {-12, -140, 0}, {0, -155, 0},
+        {12, -140, 0},   {22, -150, 0},   {28, -122, 10},  {18, -140, 30}, {15, -145, 35}, {0, -115, 0},
+        {0, -100, 0},    {0, -185, 0},    {-15, -95, 0},   {-15, -50, 0},  {-15, -8, 0},   {-15, 0, 10},
+        {15, -95, 0},    {15, -50, 0},    {15, -8, 0},     {15, 0, 10},    {0, -165, 5}};
+    Bytes b;
+    for (const auto& p : points)
+        for (int c = 0; c < 3; ++c) {
+            const int16_t v = int16_t(c == 1 ? -p[c] : p[c]);
+            const uint16_t u = uint16_t(v * POSE_SCALE);
+            b.push_back(uint8_t(u));
+            b.push_back(uint8_t(u >> 8));
+        }
+    return b;
+}
 
 SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
     SynthFightData d;
@@ -217,6 +279,7 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
     overlay(w, area, files);
     bout_cameras(w);
     bout_panels(w, area);
+    figures(w, area);
     synth_result::data(w, area.next);
     if (area.next > SYNTH_TEXTS_CAREER) throw std::logic_error("the bout's texts reach the career screens'");
     return d;

@@ -12,6 +12,7 @@
 
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_result.h"
 
@@ -21,8 +22,8 @@ using namespace e2e;
 
 // The bout's script; testing/synth_keys.h says what each key does when.
 const char* const BOUT_KEYS = SYNTH_KEYS_BOUT;
-constexpr int BOUT_FRAMES = 7600;
-constexpr uint64_t FIGHT = 3000, RESULT = 6700, MENU_AGAIN = 7050, DIALOG = 7150;
+constexpr int BOUT_FRAMES = 5800;
+constexpr uint64_t FIGHT = 2120, RESULT = 4940, MENU_AGAIN = 5250, DIALOG = 5350;
 
 // A frame of the bout: the ring's ropes across the view (colours of
 // palette 0) and the bottom panel below it.
@@ -32,7 +33,21 @@ void expect_fight_frame(const Picture& p) {
     EXPECT_EQ(p.at(160, 88), 0x92DB55u);   // the top rope
     EXPECT_EQ(p.at(160, 104), 0xFF24FFu);  // the middle rope
     EXPECT_EQ(p.at(160, 120), 0x000055u);  // the bottom rope
-    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(160, y), 0x004900u) << y;  // the panel
+    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), 0x004900u) << y;  // the panel
+    // The boxers on their marks above the ropes, each with its own colour
+    // (the arms) and none of the other's: the player left, the opponent right.
+    auto count = [&p](int x0, int x1, uint16_t colour) {
+        int n = 0;
+        for (int y = 0; y < 87; ++y)
+            for (int x = x0; x < x1; ++x) n += p.at(x, y) == palette0(colour);
+        return n;
+    };
+    EXPECT_GE(count(80, 140, FIGURE_PLAYER), 30);
+    EXPECT_EQ(count(80, 140, FIGURE_OPPONENT), 0);
+    EXPECT_GE(count(180, 240, FIGURE_OPPONENT), 30);
+    EXPECT_EQ(count(180, 240, FIGURE_PLAYER), 0);
+    EXPECT_GE(count(80, 140, FIGURE_BODY), 100);
+    EXPECT_GE(count(180, 240, FIGURE_BODY), 100);
 }
 
 // The result screen of the drawn bout (two like computer boxers trade no
@@ -45,6 +60,13 @@ void expect_fight_frame(const Picture& p) {
 void expect_result_screen(const Picture& p) {
     using namespace synth_result;
     ASSERT_FALSE(p.rgb.empty());
+    // The screen's palette, one of the archive's (palette n shows colour i
+    // as palette 0's colour i + n), told by the black corner.
+    int pal = -1;
+    for (int n = 0; n < 12 && pal < 0; ++n)
+        if (p.at(0, 0) == palette0(n)) pal = n;
+    ASSERT_GE(pal, 0) << "the corner is in none of the palettes";
+    auto colour = [pal](int i) { return palette0((i + pal) & 0xFF); };
     std::vector<int> want(320 * 200, 0);
     auto box = [&](const Box& b, uint8_t colour) {
         for (int y = b.y; y < b.y + b.h; ++y)
@@ -53,7 +75,7 @@ void expect_result_screen(const Picture& p) {
     box(FRAME, FRAME.colour);
     int variant = -1;
     for (int k = 0; k < VARIANTS; ++k)
-        if (p.at(VARIANT.x, VARIANT.y) == palette0(VARIANT.colour + k)) variant = k;
+        if (p.at(VARIANT.x, VARIANT.y) == colour(VARIANT.colour + k)) variant = k;
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     box(VARIANT, uint8_t(VARIANT.colour + variant));
     auto line = [&](const std::string& text, int y) {
@@ -78,7 +100,7 @@ void expect_result_screen(const Picture& p) {
     for (const auto& [y, colour] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
         for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), palette0(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), colour(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
 }
 
 TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
@@ -97,8 +119,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The quit dialog's box, then the game's own end at the scripted Enter.
     EXPECT_EQ(o.shots[DIALOG].at(88, 150), palette0(250));
     EXPECT_EQ(o.shots[DIALOG].at(100, 170), palette0(8));
-    EXPECT_GT(recorded_frames(o), 7270);
-    EXPECT_LT(recorded_frames(o), 7400);
+    EXPECT_GT(recorded_frames(o), 5470);
+    EXPECT_LT(recorded_frames(o), 5600);
 }
 
 // The same bout twice, through its presentation to the fight frame (the
