@@ -51,12 +51,6 @@ TEST_F(SyntheticGame, TheCareerScreensOpenAndLeaveForTheMenu) {
     EXPECT_LT(recorded_frames(o), 850);
 }
 
-}  // namespace
-
-namespace {
-
-using namespace e2e;
-
 // The management choice: Down three times (300, 320, 340) reaches the third
 // menu button and Enter (360) opens the career management screen on its
 // first button; Down (450) reaches the records button below it and Enter

@@ -147,11 +147,7 @@ std::vector<std::vector<int>> midi_messages(const std::vector<int>& bytes) {
 // each a note-on at the channel's velocity ended by its note-off before the
 // next begins; the menu's effect sounds on the effect instrument's channel 2.
 TEST_F(SyntheticGame, TheMidiSynthReceivesTheSongsNotes) {
-    fs::create_directories(root / "roms");
-    std::ofstream(root / "roms" / "a") << "MT32FAKE CONTROL mt32_2_04\n";
-    std::ofstream(root / "roms" / "b") << "MT32FAKE PCM mt32_2_04\n";
-    std::string env = "MT32_FAKE_LOG='" + (root / "fake.log").string() + "' JABWELL_MT32ROMS='" +
-                      (root / "roms").string() + "' LD_LIBRARY_PATH='" + MT32_FAKE_DIR + "'";
+    const std::string env = midi_env();
     Outcome o = play("midi", "n las7.drv d", SCRIPT_FRAMES, {}, SCRIPT_KEYS, env);
     expect_clean(o);
     expect_quit_by_the_game(o);

@@ -129,11 +129,7 @@ TEST_F(SyntheticGame, EverySoundChoicePlaysTheScript) {
 // driver's bytes: on each of the 16 channels All Notes Off (Bn 7B 00) and
 // Reset All Controllers (Bn 79 00), each message whole and in order.
 TEST_F(SyntheticGame, TheMidiChoiceSendsTheDriversBytesToTheSynth) {
-    fs::create_directories(root / "roms");
-    std::ofstream(root / "roms" / "a") << "MT32FAKE CONTROL mt32_2_04\n";
-    std::ofstream(root / "roms" / "b") << "MT32FAKE PCM mt32_2_04\n";
-    std::string env = "MT32_FAKE_LOG='" + (root / "fake.log").string() + "' JABWELL_MT32ROMS='" +
-                      (root / "roms").string() + "' LD_LIBRARY_PATH='" + MT32_FAKE_DIR + "'";
+    const std::string env = midi_env();
     Outcome o = play("midi", "n las7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS, env);
     EXPECT_NE(o.err.find("jabwell: the MT-32 (mt32_2_04) from "), std::string::npos) << o.err;
     EXPECT_EQ(o.code, 0) << o.err;

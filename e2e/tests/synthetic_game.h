@@ -103,6 +103,17 @@ protected:
             GTEST_SKIP() << (why.empty() ? "the images could not be made" : why);
     }
 
+    // The environment of a run with the MIDI choice: the stand-in of the
+    // MT-32 library on the library path, its two synthetic roms, and the log
+    // the stand-in writes of what the synth receives (root/fake.log).
+    std::string midi_env() const {
+        fs::create_directories(root / "roms");
+        std::ofstream(root / "roms" / "a") << "MT32FAKE CONTROL mt32_2_04\n";
+        std::ofstream(root / "roms" / "b") << "MT32FAKE PCM mt32_2_04\n";
+        return "MT32_FAKE_LOG='" + (root / "fake.log").string() + "' JABWELL_MT32ROMS='" + (root / "roms").string() +
+               "' LD_LIBRARY_PATH='" + MT32_FAKE_DIR + "'";
+    }
+
     // One headless run in its own folder under the build folder: the game's
     // command tail, the frames to run, the frames to capture, the key script.
     Outcome play(const std::string& name, const std::string& tail, int frames, const std::vector<uint64_t>& shots,

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/vga/bout_calls.h"
 #include "game/vga/bout_breaks.h"
 
 namespace bout_breaks_detail {
+
+using namespace bout_calls;
 
 constexpr uint16_t ESC = 1;
 constexpr uint16_t GO_ON = 1, MENU = 2;
@@ -24,20 +27,6 @@ template <class P>
 void interrupt(Here<P>& R) {
     R.block(2);
     R.set_ds_word(P::ds::session_state, INTERRUPTED);
-}
-
-template <class P>
-uint16_t ax_of(Here<P>& R, typename P::Rid id) {
-    R.call_far(id);
-    R.block(2);
-    return cpu_regs.AX;
-}
-
-template <class P>
-bool esc_down(Here<P>& R) {
-    R.call_far(P::Rid::input_key_down, ESC);
-    R.block(2);
-    return cpu_regs.AX != 0;
 }
 
 template <class P>
@@ -94,7 +83,7 @@ void bout_between_rounds_panel() {  // 113B:1ED8
         }
         R.block(4);
         if (choice == GO_ON || choice == MENU) break;
-        if (esc_down(R)) {
+        if (key_down(R, ESC)) {
             if (demo(R)) {
                 interrupt(R);
                 choice = GO_ON;
@@ -135,7 +124,7 @@ void bout_final_panel() {  // 113B:202A
         }
         R.block(4);
         if (choice == GO_ON || choice == MENU) break;
-        if (esc_down(R)) {
+        if (key_down(R, ESC)) {
             if (demo(R)) {
                 interrupt(R);
                 choice = GO_ON;

@@ -11,9 +11,12 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/vga/bout_calls.h"
 #include "game/vga/bout_run.h"
 
 namespace bout_run_detail {
+
+using namespace bout_calls;
 
 constexpr int GOING_ON = -2, FIRST_PENDING = -4, RESULT_WORD = -6, MENU_RESULT = -8;
 constexpr uint16_t LOCALS = 8;
@@ -30,20 +33,6 @@ constexpr uint16_t LEAVE_EFFECT = 9;
 constexpr int32_t DEMO_CAMERA_START = 20000, DEMO_CAMERA_SPAN = 5000;
 
 enum class At { loop_head, break_or_resume, start_round, fight_screen, fight_loop, round_end, esc, menu, end };
-
-template <class P>
-uint16_t ax_of(Here<P>& R, typename P::Rid id) {
-    R.call_far(id);
-    R.block(2);
-    return cpu_regs.AX;
-}
-
-template <class P>
-bool key_down(Here<P>& R, uint16_t scan) {
-    R.call_far(P::Rid::input_key_down, scan);
-    R.block(2);
-    return cpu_regs.AX != 0;
-}
 
 template <class P>
 void wait_esc_released(Here<P>& R) {
