@@ -55,18 +55,18 @@ void expect_fight_frame(const Picture& p) {
 // the frame picture and one of its six variants; the draw's two lines in the
 // synthetic font, centred at rows 40 and 52 in ink 0; the backdrop's first
 // image at its place and mirrored beside it, with its three boxes around
-// the view; over that the replay's view of layout 7 (160 by 102 at 80, 87),
-// the ring's three ropes seen from afar on black. All in palette 0.
+// the view; over that the replay's last frame in the view of layout 7 (160
+// by 102 at 80, 87): the ring's three ropes and the two boxers on the
+// backdrop, which shows wherever the view is empty. The figures are checked
+// by their colours and sides only (the whole screen is pinned by its
+// checksum). After the replay the screen waits for fire in palette 1 (the
+// synthetic palette n shows colour i as palette 0's colour i + n).
+constexpr int RESULT_PALETTE = 1;
+
 void expect_result_screen(const Picture& p) {
     using namespace synth_result;
     ASSERT_FALSE(p.rgb.empty());
-    // The screen's palette, one of the archive's (palette n shows colour i
-    // as palette 0's colour i + n), told by the black corner.
-    int pal = -1;
-    for (int n = 0; n < 12 && pal < 0; ++n)
-        if (p.at(0, 0) == palette0(n)) pal = n;
-    ASSERT_GE(pal, 0) << "the corner is in none of the palettes";
-    auto colour = [pal](int i) { return palette0((i + pal) & 0xFF); };
+    auto colour = [](int i) { return palette0((i + RESULT_PALETTE) & 0xFF); };
     std::vector<int> want(320 * 200, 0);
     auto box = [&](const Box& b, uint8_t colour) {
         for (int y = b.y; y < b.y + b.h; ++y)
@@ -96,11 +96,32 @@ void expect_result_screen(const Picture& p) {
     box({160, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
     box({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
     for (const Box& b : AROUND) box(b, b.colour);
-    box({80, 87, 160, 102, 0}, 0);
     for (const auto& [y, colour] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
         for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
+    // Inside the view a pixel in one of the figures' colours is a boxer's
+    // (counted by side and colour); every other pixel is what the screen
+    // shows without the figures.
+    const Box view{80, 87, 160, 102, 0};
+    int seen[2][3] = {};  // left and right of the centre; player, opponent, body
+    const uint16_t figure[3] = {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY};
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), colour(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= view.x && x < view.x + view.w && y >= view.y && y < view.y + view.h;
+            int part = -1;
+            for (int k = 0; k < 3 && inside; ++k)
+                if (p.at(x, y) == colour(figure[k])) part = k;
+            if (part >= 0)
+                ++seen[x < 160 ? 0 : 1][part];
+            else
+                ASSERT_EQ(p.at(x, y), colour(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        }
+    // The player on the left, the opponent on the right, each whole.
+    EXPECT_GE(seen[0][0], 10);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], 10);
+    EXPECT_EQ(seen[1][0], 0);
+    EXPECT_GE(seen[0][2], 30);
+    EXPECT_GE(seen[1][2], 30);
 }
 
 TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
@@ -109,8 +130,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3711851680u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3470170661u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 4046472299u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 665414298u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
