@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/synth_result.h"
 
@@ -142,31 +144,44 @@ void bout_sounds(Writes& w, Area& area, std::vector<SynthFile>& files) {
 }
 
 // A run-length picture: the 16-byte header (width, height, origin,
-// position) and its stream, runs of one colour ending in a zero byte.
-Bytes rle_picture(uint16_t width, uint16_t height, uint16_t x, uint16_t y, uint8_t colour) {
+// position) and its stream, runs of one colour ending in a zero byte; the
+// rows' pixels in `runs` (count, colour), one after the other.
+Bytes rle_runs(uint16_t width, uint16_t height, uint16_t x, uint16_t y,
+               const std::vector<std::pair<uint32_t, uint8_t>>& runs) {
     Bytes b(16, 0);
     const uint16_t header[6] = {width, height, 0, 0, x, y};
     for (int k = 0; k < 6; ++k) {
         b[2 * size_t(k)] = uint8_t(header[k]);
         b[2 * size_t(k) + 1] = uint8_t(header[k] >> 8);
     }
-    for (uint32_t left = uint32_t(width) * height; left > 0;) {
-        uint8_t n = uint8_t(left > 100 ? 100 : left);
-        b.push_back(n);
-        b.push_back(colour);
-        left -= n;
-    }
+    for (const auto& [count, colour] : runs)
+        for (uint32_t left = count; left > 0;) {
+            uint8_t n = uint8_t(left > 100 ? 100 : left);
+            b.push_back(n);
+            b.push_back(colour);
+            left -= n;
+        }
     b.push_back(0);
     return b;
 }
 
-// The fight view's background picture, one of three drawn at random: all
-// three the same file, a 16 by 8 block of colour 60 at the top left.
+// The fight view's background picture (camera 10's), one of three drawn
+// at random: all three the same file, the whole view (320 by 159 at the top
+// left) in black with a 16 by 8 block of colour 60 at its top left. Like the
+// game's own pictures it covers the view, so that nothing drawn there before
+// it is kept in the view's background.
 void overlay(Writes& w, Area& area, std::vector<SynthFile>& files) {
     text(w, 0x6808, "OVL");
     const uint16_t name = area.put(w, "OVL.ARC");
     for (uint16_t k = 0; k < 3; ++k) word(w, uint16_t(0x680E + 2 * k), name);
-    files.push_back({"OVL.ARC", 1, synth_archive({{"OVL", rle_picture(16, 8, 0, 0, 60)}})});
+    constexpr uint16_t W = 320, H = 159, MARK_W = 16, MARK_H = 8;
+    std::vector<std::pair<uint32_t, uint8_t>> runs;
+    for (uint16_t row = 0; row < MARK_H; ++row) {
+        runs.push_back({MARK_W, 60});
+        runs.push_back({W - MARK_W, 0});
+    }
+    runs.push_back({uint32_t(W) * (H - MARK_H), 0});
+    files.push_back({"OVL.ARC", 1, synth_archive({{"OVL", rle_runs(W, H, 0, 0, runs)}})});
 }
 
 // The fixed cameras of the bout's presentation (slots 9 to 15; the scene

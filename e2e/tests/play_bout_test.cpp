@@ -35,7 +35,9 @@ void expect_fight_frame(const Picture& p) {
     EXPECT_EQ(p.at(160, 120), 0x000055u);  // the bottom rope
     for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), 0x004900u) << y;  // the panel
     // The boxers on their marks above the ropes, each with its own colour
-    // (the arms) and none of the other's: the player left, the opponent right.
+    // (the arms) and none of the other's: the player left, the opponent right,
+    // and nobody between them (the presentation's frame of the two at the
+    // ring's centre is not kept in the view's background).
     auto count = [&p](int x0, int x1, uint16_t colour) {
         int n = 0;
         for (int y = 0; y < 87; ++y)
@@ -48,6 +50,7 @@ void expect_fight_frame(const Picture& p) {
     EXPECT_EQ(count(180, 240, FIGURE_PLAYER), 0);
     EXPECT_GE(count(80, 140, FIGURE_BODY), 100);
     EXPECT_GE(count(180, 240, FIGURE_BODY), 100);
+    for (uint16_t colour : {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY}) EXPECT_EQ(count(140, 180, colour), 0) << colour;
 }
 
 // The result screen of the drawn bout (two like computer boxers trade no
@@ -130,7 +133,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 4046472299u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1153834023u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 665414298u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
