@@ -56,10 +56,12 @@ void fight_data(Writes& w, std::vector<SynthFile>& files) {
     // of the rest pose, 4 ticks long.
     for (uint16_t at = 0x556E; at < 0x5846; at = uint16_t(at + 8)) w.push_back({at, Bytes{0, 0, 0, 0, 1, 0, 4, 0}});
     // The move sequences of the walks back to the marks, the round's start,
-    // the falls and the getting up
-    // (8 bytes a move: animation, flags, target, parameter): every move
-    // plays the fight set's first animation.
-    for (uint16_t at = 0x5AB8; at < 0x5C08; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
+    // the falls, the getting up and the boxers' canned actions, up to the
+    // last action's at DS:5CD8 (8 bytes a move: animation, flags, target,
+    // parameter): every move plays the fight set's first animation. A move
+    // left empty would play the "animation" at DS:0000, whose time step is
+    // 0: the fight's tick would then update that boxer for ever.
+    for (uint16_t at = 0x5AB8; at < 0x5CE0; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
 }
 
 void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
@@ -229,7 +231,8 @@ void options_screen(Writes& w, Area& area) {
 // zero depth bias for every item, the near depth before the ring first
 // sets it, the colour table the profiles' colour byte indexes (the player's
 // entries 0 to 2 red, the opponent's 3 to 5 cyan), each side's own leg
-// colour, and the boxers' marks either side of the ring's centre.
+// colour, and the boxers' marks either side of the ring's centre, for the
+// round (DS:5AAC) and for the presentations before and after it (DS:5EE8).
 void figures(Writes& w, Area& area) {
     auto words = [&w](uint16_t at, std::initializer_list<uint16_t> vs) {
         for (uint16_t v : vs) {
@@ -251,7 +254,7 @@ void figures(Writes& w, Area& area) {
     word(w, 0x6866, FIGURE_OPPONENT);
     words(0x6882, {FIGURE_BODY, FIGURE_BODY});
     word(w, 0x685E, FIGURE_BODY);
-    for (uint16_t at : {uint16_t(0x5AAC)}) {
+    for (uint16_t at : {uint16_t(0x5AAC), uint16_t(0x5EE8)}) {
         words(at, {uint16_t(-MARK_X), 0, 0});
         words(uint16_t(at + 6), {MARK_X, 0, 0});
     }

@@ -134,7 +134,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1153834023u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 665414298u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 717920794u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
