@@ -48,6 +48,8 @@ void on_trace(uint32_t id) {
         std::printf("fatal error: \"%s\" \"%s\"\n", ds_text(cpu_read_word(cpu_regs.SS, uint16_t(sp + 4))).c_str(),
                     ds_text(cpu_read_word(cpu_regs.SS, uint16_t(sp + 6))).c_str());
     }
+    if (id == 0x2AA40004)  // every palette the game sets, with its number
+        std::printf("%6llu palette %u\n", (unsigned long long)frame_now, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
     for (size_t i = 0; i < Vga::routine_count; ++i)
         if (Vga::addr[i].seg == (id >> 16) && Vga::addr[i].off == (id & 0xFFFF)) {
             if (!seen[i]) {

@@ -1,8 +1,11 @@
 #include "testing/synth_career.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include "testing/synth_fight.h"
 
 namespace {
 
@@ -12,6 +15,13 @@ constexpr uint32_t LOAD_SEGMENT = 0x0823;  // where the loader puts the image
 constexpr uint32_t DGROUP = 0x3173;        // the program's data segment (runtime)
 // Texts of this share: its band at the top of the initialised data.
 constexpr uint16_t TEXTS = SYNTH_TEXTS_CAREER;
+// A profile's height and weight bytes: height scale 227 x 72 and width
+// scale 113 x 85 + 6780, both about 1.0 (16384).
+constexpr uint8_t HEIGHT = 72, WEIGHT = 85;
+// Colour bytes (trunk entry x 8 + colour entry; the third entry is the one
+// after the trunk's, or after that when it is the colour entry): entries 0
+// to 2 of the bout's colour table, or 3 to 5.
+constexpr uint8_t PLAYER_COLOURS = 0 * 8 + 1, OPPONENT_COLOURS = 3 * 8 + 4;
 
 // The data segment of the program file, written in place: the MZ header's
 // size in paragraphs tells where the image starts.
@@ -62,7 +72,10 @@ void shared_animations(SynthGame& g, DataSegment& ds) {
     ds.text(0x5F11, "PNCH");
     ds.text(0x5F17, "REAC");
     ds.text(0x5F1C, "CONT");
-    for (const char* name : {"PNCH.RAW", "REAC.RAW", "CONT.RAW"}) add_or_replace(g, name, 1, Bytes(0x800, 0));
+    Bytes set(0x800, 0);
+    const Bytes pose = synth_fight_standing_pose();
+    std::copy(pose.begin(), pose.end(), set.begin());
+    for (const char* name : {"PNCH.RAW", "REAC.RAW", "CONT.RAW"}) add_or_replace(g, name, 1, set);
 }
 
 void put_word(Bytes& b, size_t at, uint16_t v) {
@@ -73,9 +86,14 @@ void put_word(Bytes& b, size_t at, uint16_t v) {
 // A boxer's profile (136 bytes, the first of a career entry): the name
 // first, three attributes at 30 to 32 and the level at 33, and from 34 on
 // the fight's own profile, whose speed, damage and endurance factors follow
-// from the attributes as the game derives them; the body scales are 1.0.
-void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, uint8_t c) {
+// from the attributes as the game derives them; the body scales are 1.0. The
+// height and weight bytes (25, 26) make the figure's scales about 1.0 too,
+// and the colour byte (28) picks the colour table's entries of `colours`.
+void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, uint8_t c, uint8_t colours) {
     std::memcpy(&b[at], name, std::strlen(name) + 1);
+    b[at + 25] = HEIGHT;
+    b[at + 26] = WEIGHT;
+    b[at + 28] = colours;
     b[at + 30] = b2;
     b[at + 31] = c;
     b[at + 32] = a;
@@ -93,14 +111,19 @@ void career_files(SynthGame& g, DataSegment& ds) {
     constexpr size_t ENTRY = 208, PROFILE = 136, ROSTER = 50;
     Bytes career(2082, 0);
     career[0] = 2;
-    put_profile(career, 2, "ALPHA", 100, 120, 80);
-    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120);
+    put_profile(career, 2, "ALPHA", 100, 120, 80, PLAYER_COLOURS);
+    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120, OPPONENT_COLOURS);
     add_or_replace(g, "CAREER.DAT", 1, career);
     Bytes roster(PROFILE * ROSTER, 0);
     for (size_t k = 0; k < ROSTER; ++k) {
         char name[8] = {'C', 'P', char('0' + k / 10), char('0' + k % 10), 0};
-        put_profile(roster, PROFILE * k, name, uint8_t(60 + 2 * k), uint8_t(160 - 2 * k), uint8_t(100 + k));
+        put_profile(roster, PROFILE * k, name, uint8_t(60 + 2 * k), uint8_t(160 - 2 * k), uint8_t(100 + k),
+                    k % 2 ? OPPONENT_COLOURS : PLAYER_COLOURS);
     }
+    // The weight classes' upper limits in pounds (a weight byte is the
+    // weight less 60: WEIGHT is in class 1).
+    const uint8_t limits[4] = {130, 150, 170, 200};
+    for (uint16_t k = 0; k < 4; ++k) ds.at(uint16_t(0x0B86 + k)) = limits[k];
     if (ds.at(TEXTS) != 0) throw std::logic_error("the main generator's texts reach this share's");
     ds.text(TEXTS, "ROSTER.DAT");
     ds.word(0x0CE6, TEXTS);

@@ -16,5 +16,16 @@ struct SynthFightData {
     uint16_t texts_from = SYNTH_TEXTS_FIGHT;
 };
 
+// The boxers' colours in the fight (palette 0: red for the player, cyan for
+// the opponent) and their marks' distance from the ring's centre.
+constexpr uint16_t FIGURE_PLAYER = 0xE0, FIGURE_OPPONENT = 0x1F, FIGURE_BODY = 0xFF;
+constexpr uint16_t MARK_X = 300;
+// How much larger than a man the boxers' standing pose is.
+constexpr int16_t POSE_SCALE = 1;
+
+// A boxer standing on guard: the 23 part points of an animation frame as
+// words (x, y, z; y up, z ahead), 138 bytes.
+std::vector<uint8_t> synth_fight_standing_pose();
+
 // The bout's data for the program file; its game files are appended to `files`.
 SynthFightData synth_fight_build(std::vector<SynthFile>& files);

@@ -5,6 +5,7 @@
 #include "testing/synth_font.h"
 #include "testing/synth_result.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -414,10 +415,14 @@ void driver_files(std::vector<SynthFile>& files) {
     files.push_back({"LAS7.DRV", 1, Bytes(0x2000, 0)});
 }
 
-// The fight engine's start-up file: the arena's animations, all empty.
+// The fight engine's start-up file: the arena's animations, every one the
+// standing pose at the block's start.
 void fight_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& files) {
     p.ds_text(0x5F21, "ARENA.DAT");
-    files.push_back({"ARENA.DAT", 1, Bytes(0x800, 0)});
+    Bytes arena(0x800, 0);
+    const Bytes pose = synth_fight_standing_pose();
+    std::copy(pose.begin(), pose.end(), arena.begin());
+    files.push_back({"ARENA.DAT", 1, arena});
     // The 16 object models of the 3D scenes, all empty.
     for (int i = 0; i < 16; ++i) {
         char name[16];

@@ -20,10 +20,10 @@ extern const char* const SYNTH_KEYS_QUIT;
 // the take button and Enter takes the computer boxer shown (930, 1000).
 // Space (1100) skips the slideshow (its song carries no cues); the
 // presentation plays out and the panel before the round closes by itself, as
-// it does when both boxers are the computer's. After the round Down (4100)
-// and Enter (4130) go on from the final panel to the announcements; Space
-// (6750) leaves the result screen for the menu, where Esc (7100) opens the
-// quit dialog, Left (7200) and Enter (7280) quit.
+// it does when both boxers are the computer's. After the round Down (2300)
+// and Enter (2330) go on from the final panel to the announcements; Space
+// (4950) leaves the result screen for the menu, where Esc (5300) opens the
+// quit dialog, Left (5400) and Enter (5480) quit.
 extern const char* const SYNTH_KEYS_BOUT;
 
 struct SynthKey {

@@ -12,6 +12,7 @@
 
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_result.h"
 
@@ -21,8 +22,8 @@ using namespace e2e;
 
 // The bout's script; testing/synth_keys.h says what each key does when.
 const char* const BOUT_KEYS = SYNTH_KEYS_BOUT;
-constexpr int BOUT_FRAMES = 7600;
-constexpr uint64_t FIGHT = 3000, RESULT = 6700, MENU_AGAIN = 7050, DIALOG = 7150;
+constexpr int BOUT_FRAMES = 5800;
+constexpr uint64_t FIGHT = 2120, RESULT = 4940, MENU_AGAIN = 5250, DIALOG = 5350;
 
 // A frame of the bout: the ring's ropes across the view (colours of
 // palette 0) and the bottom panel below it.
@@ -32,7 +33,24 @@ void expect_fight_frame(const Picture& p) {
     EXPECT_EQ(p.at(160, 88), 0x92DB55u);   // the top rope
     EXPECT_EQ(p.at(160, 104), 0xFF24FFu);  // the middle rope
     EXPECT_EQ(p.at(160, 120), 0x000055u);  // the bottom rope
-    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(160, y), 0x004900u) << y;  // the panel
+    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), 0x004900u) << y;  // the panel
+    // The boxers on their marks above the ropes, each with its own colour
+    // (the arms) and none of the other's: the player left, the opponent right,
+    // and nobody between them (the presentation's frame of the two at the
+    // ring's centre is not kept in the view's background).
+    auto count = [&p](int x0, int x1, uint16_t colour) {
+        int n = 0;
+        for (int y = 0; y < 87; ++y)
+            for (int x = x0; x < x1; ++x) n += p.at(x, y) == palette0(colour);
+        return n;
+    };
+    EXPECT_GE(count(80, 140, FIGURE_PLAYER), 30);
+    EXPECT_EQ(count(80, 140, FIGURE_OPPONENT), 0);
+    EXPECT_GE(count(180, 240, FIGURE_OPPONENT), 30);
+    EXPECT_EQ(count(180, 240, FIGURE_PLAYER), 0);
+    EXPECT_GE(count(80, 140, FIGURE_BODY), 100);
+    EXPECT_GE(count(180, 240, FIGURE_BODY), 100);
+    for (uint16_t colour : {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY}) EXPECT_EQ(count(140, 180, colour), 0) << colour;
 }
 
 // The result screen of the drawn bout (two like computer boxers trade no
@@ -40,11 +58,18 @@ void expect_fight_frame(const Picture& p) {
 // the frame picture and one of its six variants; the draw's two lines in the
 // synthetic font, centred at rows 40 and 52 in ink 0; the backdrop's first
 // image at its place and mirrored beside it, with its three boxes around
-// the view; over that the replay's view of layout 7 (160 by 102 at 80, 87),
-// the ring's three ropes seen from afar on black. All in palette 0.
+// the view; over that the replay's last frame in the view of layout 7 (160
+// by 102 at 80, 87): the ring's three ropes and the two boxers on the
+// backdrop, which shows wherever the view is empty. The figures are checked
+// by their colours and sides only (the whole screen is pinned by its
+// checksum). After the replay the screen waits for fire in palette 1 (the
+// synthetic palette n shows colour i as palette 0's colour i + n).
+constexpr int RESULT_PALETTE = 1;
+
 void expect_result_screen(const Picture& p) {
     using namespace synth_result;
     ASSERT_FALSE(p.rgb.empty());
+    auto colour = [](int i) { return palette0((i + RESULT_PALETTE) & 0xFF); };
     std::vector<int> want(320 * 200, 0);
     auto box = [&](const Box& b, uint8_t colour) {
         for (int y = b.y; y < b.y + b.h; ++y)
@@ -53,7 +78,7 @@ void expect_result_screen(const Picture& p) {
     box(FRAME, FRAME.colour);
     int variant = -1;
     for (int k = 0; k < VARIANTS; ++k)
-        if (p.at(VARIANT.x, VARIANT.y) == palette0(VARIANT.colour + k)) variant = k;
+        if (p.at(VARIANT.x, VARIANT.y) == colour(VARIANT.colour + k)) variant = k;
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     box(VARIANT, uint8_t(VARIANT.colour + variant));
     auto line = [&](const std::string& text, int y) {
@@ -74,11 +99,32 @@ void expect_result_screen(const Picture& p) {
     box({160, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
     box({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
     for (const Box& b : AROUND) box(b, b.colour);
-    box({80, 87, 160, 102, 0}, 0);
     for (const auto& [y, colour] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
         for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
+    // Inside the view a pixel in one of the figures' colours is a boxer's
+    // (counted by side and colour); every other pixel is what the screen
+    // shows without the figures.
+    const Box view{80, 87, 160, 102, 0};
+    int seen[2][3] = {};  // left and right of the centre; player, opponent, body
+    const uint16_t figure[3] = {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY};
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), palette0(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= view.x && x < view.x + view.w && y >= view.y && y < view.y + view.h;
+            int part = -1;
+            for (int k = 0; k < 3 && inside; ++k)
+                if (p.at(x, y) == colour(figure[k])) part = k;
+            if (part >= 0)
+                ++seen[x < 160 ? 0 : 1][part];
+            else
+                ASSERT_EQ(p.at(x, y), colour(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        }
+    // The player on the left, the opponent on the right, each whole.
+    EXPECT_GE(seen[0][0], 10);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], 10);
+    EXPECT_EQ(seen[1][0], 0);
+    EXPECT_GE(seen[0][2], 30);
+    EXPECT_GE(seen[1][2], 30);
 }
 
 TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
@@ -87,8 +133,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3711851680u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3470170661u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 740832214u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 665414298u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
@@ -97,8 +143,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The quit dialog's box, then the game's own end at the scripted Enter.
     EXPECT_EQ(o.shots[DIALOG].at(88, 150), palette0(250));
     EXPECT_EQ(o.shots[DIALOG].at(100, 170), palette0(8));
-    EXPECT_GT(recorded_frames(o), 7270);
-    EXPECT_LT(recorded_frames(o), 7400);
+    EXPECT_GT(recorded_frames(o), 5470);
+    EXPECT_LT(recorded_frames(o), 5600);
 }
 
 // The same bout twice, through its presentation to the fight frame (the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_fight.h"
 
 namespace {
 
@@ -25,8 +26,18 @@ const char* const CAREER_KEYS =
 constexpr uint64_t DETAIL = 420, BACK = 520;
 
 // The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): with
-// its texts in the synthetic font, the first career's name and its numbers.
-constexpr uint32_t DETAIL_CHECKSUM = 4097987470u;
+// its texts in the synthetic font (the name BRAVO and its numbers),
+// and its 3D preview a close-up of the boxer (red arms, white body).
+constexpr uint32_t DETAIL_CHECKSUM = 429151903u;
+
+// Pixels of the figure's arm colour (palette 0) in a screen: the preview's
+// boxer drawn, not an empty view.
+int figure_pixels(const Picture& p) {
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) n += p.at(x, y) == palette0(FIGURE_PLAYER);
+    return n;
+}
 
 // The career choice reaches the detail screen of the first career's boxer
 // with no stop on the way: the menu's picture at the top left (slot 8, colour
@@ -40,6 +51,7 @@ TEST_F(SyntheticGame, TheCareerScreensOpenAndLeaveForTheMenu) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(136)) << x << "," << y;
     EXPECT_NE(fnv(p.rgb), MENU_CHECKSUM);
+    EXPECT_GE(figure_pixels(p), 40);
     EXPECT_EQ(fnv(p.rgb), DETAIL_CHECKSUM);
 
     const Picture& back = o.shots[BACK];
@@ -66,8 +78,9 @@ const char* const RECORDS_KEYS =
 constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 
 // The records screen's whole picture, pinned (FNV-1a of its RGB bytes), its
-// caption at the foot in the synthetic font.
-constexpr uint32_t RECORDS_CHECKSUM = 2787094254u;
+// caption at the foot in the synthetic font and its 3D preview a close-up
+// of the boxer.
+constexpr uint32_t RECORDS_CHECKSUM = 2472110283u;
 
 // The records screen draws slot 0's first picture (colour 16) at the top
 // left, the file the screen loads (PIC00.ARC).
@@ -78,6 +91,7 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(16)) << x << "," << y;
+    EXPECT_GE(figure_pixels(p), 40);
     EXPECT_EQ(fnv(p.rgb), RECORDS_CHECKSUM);
     ASSERT_FALSE(o.shots[MANAGE].rgb.empty());
     EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);
