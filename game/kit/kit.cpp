@@ -81,11 +81,12 @@ void fill_words(uint8_t* d, uint16_t v, uint32_t bytes) {
     else fill_pattern(d, lo, hi, bytes);
 }
 
-bool flat_stos(int size) {
-    const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
+template <int Size>
+bool flat_stos() {
+    const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(Size);
     if (cpu_regs.DF || n == 0 || !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes)) return false;
     uint8_t* d = cpu_memory + cpu_linear(cpu_regs.ES, cpu_regs.DI);
-    if (size == 1) std::memset(d, uint8_t(cpu_regs.AX), bytes);
+    if constexpr (Size == 1) std::memset(d, uint8_t(cpu_regs.AX), bytes);
     else fill_words(d, cpu_regs.AX, bytes);
     flat_done(n, bytes, false);
     return true;
@@ -100,10 +101,10 @@ void kit_rep_movsw(uint16_t src) {
     if (!flat_movs(src, 2)) repeat([src] { kit_movsw(src); }, -1);
 }
 void kit_rep_stosb() {
-    if (!flat_stos(1)) repeat([] { kit_stosb(); }, -1);
+    if (!flat_stos<1>()) repeat([] { kit_stosb(); }, -1);
 }
 void kit_rep_stosw() {
-    if (!flat_stos(2)) repeat([] { kit_stosw(); }, -1);
+    if (!flat_stos<2>()) repeat([] { kit_stosw(); }, -1);
 }
 void kit_repe_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 0); }
 void kit_repne_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 1); }
