@@ -625,6 +625,33 @@ struct Here : Routine {
     // A callee that removes its own arguments (RETF n).
     template <class... A>
     void call_far_callee_pops(Rid id, A... a) const { call(Ip{entry}, id, true, true, a...); }
+    // A far call to a leaf routine of the program with word arguments: one
+    // that builds its frame (PUSH BP; MOV BP,SP), reads its arguments,
+    // computes and leaves (MOV SP,BP; POP BP; RETF) without a call, a poll,
+    // an interrupt or any other use of the stack, BP or CS. While no
+    // instrument looks on and the table holds the program's own routine
+    // (`own`), the words of the call and the frame are stored as they would
+    // be and `steps` (the routine's body inside its frame) runs in line with
+    // the callee's context and its arguments by number; else the call goes
+    // through the table.
+    template <class Steps, class... A>
+    void call_far_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
+        constexpr int n = int(sizeof...(A));
+        static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
+        if (P::fn[size_t(id)] == own && !cpu_trace_hook && !cpu_insn_hook && !cpu_replay_on && run_fits(n + 3))
+            [[likely]] {
+            const uint16_t m[n + 3] = {cpu_regs.BP, ret.value, cs, a...};
+            store_run(m, n + 3);
+            const uint16_t w[n] = {a...};
+            const RoutineAddr& to = at(id);
+            steps(Routine{to.seg, to.off, kit_runtime_cs(to.seg), 6}, [&w](int i) { return w[i]; });
+            cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
+            cpu_regs.CS = cs;
+            return;
+        }
+        call(ret, id, true, false, a...);
+    }
+
     // PUSHF and a far call into an interrupt handler, which ends with IRET.
     void call_isr(Rid id) const {
         const RoutineAddr& to = at(id);
