@@ -95,7 +95,7 @@ void tandy_set_pages(bool graphics_16) {
     cpu_memory[BIOS_DATA + 0x8A] = page;
     cpu_tandy_crt_page = uint8_t(page & (graphics_16 ? 6 : 7));
     cpu_tandy_cpu_page = uint8_t((page >> 3) & 7);
-    cpu_tandy_page_base = uint32_t(cpu_tandy_cpu_page | 0x20) * 0x4000;
+    cpu_set_tandy_page_base(uint32_t(cpu_tandy_cpu_page | 0x20) * 0x4000);
     cpu_tandy_page_mask = (page & 0x08) ? 0x3FFF : 0x7FFF;
     std::memset(&cpu_memory[0x80000 + cpu_tandy_cpu_page * 0x4000u], 0, cpu_tandy_page_mask + 1u);
 }

@@ -66,6 +66,12 @@ extern uint32_t cpu_write_watch_addr;    // FFFFFFFFh: none; set by cpu_set_writ
 // CPU_VIDEO_SEGMENT, or 0 while a write watch is set, so that every write
 // then meets the rules, which watch.
 extern uint16_t cpu_write_fast_limit;
+// The same for word accesses, which are also 0 while a Tandy page mapping is
+// on: under it the second byte of a word at offset FFFFh wraps to offset 0,
+// so every word then meets the rules. Without it that byte is simply the
+// next one, as the in-line path takes it.
+extern uint16_t cpu_word_read_fast_limit;
+extern uint16_t cpu_word_write_fast_limit;
 void cpu_set_write_watch(uint32_t linear);
 extern uint8_t cpu_shadow_run;           // the cosmetic camera's shadow run is under way
 extern uint8_t cpu_replay_on;            // the replay verifier runs
@@ -191,8 +197,9 @@ extern uint32_t cpu_cga_wait;
 // Video registers the core keeps itself.
 extern uint8_t cpu_dac_palette[768];
 extern uint8_t cpu_dac_write_index, cpu_dac_component;
-extern uint32_t cpu_tandy_page_base;     // 0: no mapping
+extern uint32_t cpu_tandy_page_base;     // 0: no mapping; set by cpu_set_tandy_page_base
 extern uint16_t cpu_tandy_page_mask;
+void cpu_set_tandy_page_base(uint32_t base);
 extern uint8_t cpu_cga_mode_reg, cpu_cga_color_reg;
 extern uint8_t cpu_tandy_index_reg, cpu_tandy_page_reg;
 extern uint8_t cpu_tandy_palette[16];

@@ -2,11 +2,13 @@
 // machine/cpu.h. The fast path, forced in line at every call site, serves
 // ordinary memory: any segment below A000h, which no video, wait-state or
 // page-mapping rule reaches in any program's state (the Tandy window
-// B8000h-BFFFFh starts above every address such a segment can form). Only the
-// write watch is checked there. Everything else goes to the out-of-line rules
-// in machine/memory.cpp, which serve the MCGA picture's segments A000h-A7FFh
-// first: while planar access is off they reach no address of the Tandy window
-// or the CGA wait either, so they are flat memory too.
+// B8000h-BFFFFh starts above every address such a segment can form). Its
+// limits (cpu.h) leave to the rules every write while the write watch is set
+// and every word while a Tandy mapping is on, under which a word at offset
+// FFFFh wraps inside its segment. Everything else goes to the out-of-line
+// rules in machine/memory.cpp, which serve the MCGA picture's segments
+// A000h-A7FFh first: while planar access is off they reach no address of the
+// Tandy window or the CGA wait either, so they are flat memory too.
 #pragma once
 
 #include <bit>
@@ -67,10 +69,6 @@ inline void store_word(size_t a, uint16_t value) {
     }
 }
 
-// A word that lies whole in ordinary memory: offset FFFFh is left to the
-// rules, since under a Tandy mapping its second byte wraps to offset 0.
-inline bool ordinary_word(uint16_t seg, uint16_t off) { return seg < CPU_VIDEO_SEGMENT && off != 0xFFFF; }
-
 // A segment of the MCGA picture (A000h-A7FFh) while planar access is off.
 inline bool flat_video(uint16_t seg) {
     return uint16_t(seg - CPU_VIDEO_SEGMENT) < uint16_t(CPU_FLAT_VIDEO_END - CPU_VIDEO_SEGMENT) && !cpu_planar_on;
@@ -95,8 +93,10 @@ CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
     return cpu_read_byte_rules(seg, off);
 }
 
+// Words: below cpu_word_read_fast_limit (cpu_word_write_fast_limit) a word
+// is two flat bytes wherever it lies in its segment, offset FFFFh included.
 CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
-    if (cpu_mem_detail::ordinary_word(seg, off)) [[likely]]
+    if (seg < cpu_word_read_fast_limit) [[likely]]
         return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
     return cpu_read_word_rules(seg, off);
 }
@@ -112,7 +112,7 @@ CPU_FORCE_INLINE void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value) 
 }
 
 CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value) {
-    if (seg < cpu_write_fast_limit && off != 0xFFFF) [[likely]] {
+    if (seg < cpu_word_write_fast_limit) [[likely]] {
         cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
         return;
     }

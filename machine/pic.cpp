@@ -40,8 +40,10 @@ void cpu_deliver_interrupts() {
     }
 }
 
+// Called after every STI and INT: nothing to deliver is the common answer,
+// found here without entering the delivery loop.
 void cpu_irq_check() {
-    if (!cpu_replay_on) cpu_deliver_interrupts();
+    if (!cpu_replay_on && cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();
 }
 
 void cpu_interrupt(uint8_t vector) {
@@ -63,30 +65,18 @@ void cpu_interrupt(uint8_t vector) {
     cpu_ip = kept_ip;
 }
 
-void cpu_int(uint8_t n) {
-    if (cpu_vector_in_program(n)) {
-        cpu_interrupt(n);
-        return;
-    }
-    // The host serves it; the frame an interrupt entry would leave is
-    // written below the stack without moving SP.
-    uint16_t sp = cpu_regs.SP;
-    const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
-    if (cpu_stack_run_fits(sp, 3)) {
-        cpu_stack_store_below(sp, frame, 3);
-    } else {
-        for (int i = 3; i-- > 0;) cpu_stack_write(uint16_t(sp - 2 * (3 - i)), frame[i]);
-    }
-    bool replay = cpu_replay_on && cpu_links.replay_excursion_check;
-    if (replay) {
-        char text[40];
-        std::snprintf(text, sizeof text, "int %02Xh AX=%04X", n, cpu_regs.AX);
-        cpu_links.replay_excursion_check(text, 6);
-    }
+namespace {
+
+// The replay verifier's view of a host service: the excursion reported before
+// it, the answer checked after it. Out of line: only a verifying run comes here.
+CPU_NO_INLINE void replayed_service(uint8_t n, uint16_t sp) {
+    char text[40];
+    std::snprintf(text, sizeof text, "int %02Xh AX=%04X", n, cpu_regs.AX);
+    cpu_links.replay_excursion_check(text, 6);
     if (n == 0x21 && cpu_links.dos_entry_stack_footprint) cpu_links.dos_entry_stack_footprint(uint16_t(sp - 6));
     uint16_t mouse_function = cpu_regs.AX;
     if (cpu_links.bios_serve_interrupt) cpu_links.bios_serve_interrupt(n);
-    if (replay && cpu_links.replay_return_check) {
+    if (cpu_links.replay_return_check) {
         // The log's answers to these mouse functions are taken without a report.
         if (n == 0x33) {
             if (mouse_function == 3) replay_take_mask = 0x0E;
@@ -96,7 +86,34 @@ void cpu_int(uint8_t n) {
         if (n == 0x33 && mouse_function == 3 && cpu_links.replay_mouse_follow)
             cpu_links.replay_mouse_follow(cpu_regs.BX, cpu_regs.CX, cpu_regs.DX);
     }
+}
+
+// INT n served by the host; the frame an interrupt entry would leave is
+// written below the stack without moving SP.
+CPU_NO_INLINE void host_int(uint8_t n) {
+    uint16_t sp = cpu_regs.SP;
+    const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
+    if (cpu_stack_run_fits(sp, 3)) {
+        cpu_stack_store_below(sp, frame, 3);
+    } else {
+        for (int i = 3; i-- > 0;) cpu_stack_write(uint16_t(sp - 2 * (3 - i)), frame[i]);
+    }
+    if (cpu_replay_on && cpu_links.replay_excursion_check) [[unlikely]] {
+        replayed_service(n, sp);
+    } else {
+        if (n == 0x21 && cpu_links.dos_entry_stack_footprint) cpu_links.dos_entry_stack_footprint(uint16_t(sp - 6));
+        if (cpu_links.bios_serve_interrupt) cpu_links.bios_serve_interrupt(n);
+    }
     cpu_stack_write(uint16_t(sp - 2), cpu_flags_word());
+}
+
+}  // namespace
+
+// The program's own handler where its vector points into the program, else
+// the host's service.
+void cpu_int(uint8_t n) {
+    if (cpu_vector_in_program(n)) cpu_interrupt(n);
+    else host_int(n);
 }
 
 void cpu_bios_timer_tick() {

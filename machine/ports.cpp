@@ -52,7 +52,7 @@ void cpu_tandy_page_write(uint8_t value) {
     if (cpu_video_card != 3) return;
     cpu_tandy_crt_page = (value & 0x80) ? (value & 6) : (value & 7);
     cpu_tandy_cpu_page = (value >> 3) & 7;
-    cpu_tandy_page_base = 0x80000u + cpu_tandy_cpu_page * 0x4000u;
+    cpu_set_tandy_page_base(0x80000u + cpu_tandy_cpu_page * 0x4000u);
     cpu_tandy_page_mask = (value & 0x08) ? 0x3FFF : 0x7FFF;
 }
 

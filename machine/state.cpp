@@ -20,6 +20,8 @@ uint16_t cpu_program_seg_start = 0x0823;
 uint16_t cpu_program_seg_end = 0x3A00;
 uint32_t cpu_write_watch_addr = 0xFFFFFFFFu;
 uint16_t cpu_write_fast_limit = 0xA000;
+uint16_t cpu_word_read_fast_limit = 0xA000;
+uint16_t cpu_word_write_fast_limit = 0xA000;
 uint8_t cpu_shadow_run;
 uint8_t cpu_replay_on;
 uint64_t cpu_replay_count;
@@ -54,9 +56,26 @@ void cpu_set_program_range(uint16_t start, uint16_t end) {
     cpu_program_seg_end = end;
 }
 
+namespace {
+
+// The in-line limits follow the write watch and the Tandy page mapping.
+void update_fast_limits() {
+    const bool watch = cpu_write_watch_addr != 0xFFFFFFFFu, tandy = cpu_tandy_page_base != 0;
+    cpu_write_fast_limit = watch ? 0 : CPU_VIDEO_SEGMENT;
+    cpu_word_read_fast_limit = tandy ? 0 : CPU_VIDEO_SEGMENT;
+    cpu_word_write_fast_limit = watch || tandy ? 0 : CPU_VIDEO_SEGMENT;
+}
+
+}  // namespace
+
 void cpu_set_write_watch(uint32_t linear) {
     cpu_write_watch_addr = linear;
-    cpu_write_fast_limit = linear == 0xFFFFFFFFu ? 0xA000 : 0;
+    update_fast_limits();
+}
+
+void cpu_set_tandy_page_base(uint32_t base) {
+    cpu_tandy_page_base = base;
+    update_fast_limits();
 }
 
 void cpu_write_watch(uint32_t linear, uint16_t value) {
@@ -110,6 +129,7 @@ void cpu_visit_state(StateVisitor visit, uint64_t* cursor) {
     visit_one(visit, cursor, cpu_tandy_crt_page);
     visit_one(visit, cursor, cpu_tandy_cpu_page);
     if (cpu_links.dos_entry_sp) visit(cpu_links.dos_entry_sp, 2, cursor);
+    update_fast_limits();  // a loaded snapshot brings its own mapping
 }
 
 void cpu_visit_machine(StateVisitor visit, uint64_t* cursor) {
@@ -192,7 +212,7 @@ void cpu_reset_machine() {
     cpu_cga_wait = 0;
     std::memset(cpu_dac_palette, 0, sizeof cpu_dac_palette);
     cpu_dac_write_index = cpu_dac_component = 0;
-    cpu_tandy_page_base = 0;
+    cpu_set_tandy_page_base(0);
     cpu_tandy_page_mask = 0x7FFF;
     cpu_cga_mode_reg = cpu_cga_color_reg = 0;
     cpu_tandy_index_reg = cpu_tandy_page_reg = 0;

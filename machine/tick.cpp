@@ -47,6 +47,7 @@ namespace {
 struct PitCarry {
     uint64_t cycles = 0, quotient = 0, remainder = 0;
     uint64_t divisor = 0;     // Q x 1000
+    uint64_t reciprocal = 0;  // floor((2^64 - 1) / divisor)
     uint64_t short_span = 0;  // fewer cycles than this since the last tick add at most 4 divisors
     uint32_t q = 0;
 };
@@ -55,18 +56,37 @@ PitCarry pit_carry;
 // Products below this fit in 64 bits with a divisor of at most 10^9.
 constexpr uint64_t CARRY_LIMIT = uint64_t(1) << 62;
 
+// r / divisor and its remainder: where the compiler has a 128-bit product,
+// from the reciprocal, which gives the quotient or up to two below it, put
+// right by the remainder; else by a division.
+inline uint64_t carry_divide(const PitCarry& c, uint64_t r, uint64_t* remainder) {
+#if defined(__SIZEOF_INT128__)
+    uint64_t q = uint64_t((unsigned __int128)r * c.reciprocal >> 64);
+    uint64_t rest = r - q * c.divisor;
+    while (rest >= c.divisor) {
+        rest -= c.divisor;
+        ++q;
+    }
+    *remainder = rest;
+    return q;
+#else
+    *remainder = r % c.divisor;
+    return r / c.divisor;
+#endif
+}
+
 CPU_NO_INLINE uint64_t tick_pit_time_long() {
     PitCarry& c = pit_carry;
     uint64_t now = cpu_cycles;
     if (c.q == cpu_cycles_per_ms && now >= c.cycles && now - c.cycles < CARRY_LIMIT / PIT_HZ) {
         uint64_t r = c.remainder + (now - c.cycles) * PIT_HZ;
-        c.quotient += r / c.divisor;
-        c.remainder = r % c.divisor;
+        c.quotient += carry_divide(c, r, &c.remainder);
         c.cycles = now;
         return c.quotient;
     }
     assert(cpu_cycles_per_ms >= 1 && cpu_cycles_per_ms <= 1000000);
     c.divisor = uint64_t(cpu_cycles_per_ms) * 1000;
+    c.reciprocal = UINT64_MAX / c.divisor;
     c.short_span = 4 * c.divisor / PIT_HZ;
 #if defined(__SIZEOF_INT128__)
     unsigned __int128 p = (unsigned __int128)now * PIT_HZ;

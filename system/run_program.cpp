@@ -196,7 +196,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_build_start_memory(ENV_SEGMENT, PSP_SEGMENT, dos_memory_top(), dos_path,
                            launch->command_tail ? launch->command_tail : "", ticks);
 
-    cpu_tandy_page_base = 0;
+    cpu_set_tandy_page_base(0);
     if (row == 3) cpu_tandy_page_write(cpu_memory[0x48A]);
 
     dos_current_psp = PSP_SEGMENT;

@@ -26,7 +26,7 @@ protected:
         std::memset(cpu_dac_palette, 0x77, sizeof cpu_dac_palette);
         cpu_cga_mode_reg = cpu_cga_color_reg = 0x99;
         std::memset(cpu_tandy_palette, 0, sizeof cpu_tandy_palette);
-        cpu_tandy_page_base = 0;
+        cpu_set_tandy_page_base(0);
         cpu_tandy_page_mask = 0;
         bios_current_mode = 3;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/common/fight_record.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace fight {
@@ -12,8 +13,7 @@ constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
 
 template <class P>
 uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b) {
-    R.call_far(P::Rid::geo_fixmul, a, b);
-    return cpu_regs.AX;
+    return geo_fixmul_call(R, a, b);
 }
 
 template <class P>

@@ -4,6 +4,7 @@
 
 #include "game/common/fight_record.h"
 #include "game/common/fight_resolve.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace fight_resolve_detail {
@@ -22,8 +23,7 @@ constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 
 template <class P>
 uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
-    R.call_far(ret, P::Rid::geo_fixmul, a, b);
-    return cpu_regs.AX;
+    return geo_fixmul_call(R, a, b, ret);
 }
 template <class P>
 uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {

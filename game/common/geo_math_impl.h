@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/common/geo_alu.h"
+#include "game/common/geo_fixmul.h"
 #include "game/common/geo_math.h"
 #include "game/kit/routine.h"
 
@@ -43,13 +44,7 @@ template <class P>
 void geo_fixmul() {  // 2AFC:0C44
     Here<P> R{P::Rid::geo_fixmul};
     R.enter(0);
-    R.block(4);
-    cpu_regs.AX = R.arg(0);
-    geo_imul16(R.arg(1));
-    uint32_t p = dx_ax();
-    R.block(8);
-    cpu_regs.AX = uint16_t(kit_add16((p >> 13) & 1u, uint16_t(p >> 14)));
-    cpu_regs.DX = cpu_regs.AX;
+    geo_fixmul_detail::steps(R, [&R](int i) { return R.arg(i); });
     R.leave_ret_far();
 }
 

@@ -7,6 +7,7 @@
 // rotation, so a rotation undoes its angle.
 #pragma once
 
+#include "game/common/geo_fixmul.h"
 #include "game/common/m3d_rotate.h"
 #include "game/kit/routine.h"
 
@@ -79,8 +80,7 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
 template <class P>
 uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(2);
-    R.call_far(P::Rid::geo_fixmul, a, b);
-    return cpu_regs.AX;
+    return geo_fixmul_call(R, a, b);
 }
 
 }  // namespace m3d_rotate_detail

@@ -3,6 +3,7 @@
 // that instantiates them.
 #pragma once
 
+#include "game/common/geo_fixmul.h"
 #include "game/common/mod_geometry.h"
 #include "game/kit/routine.h"
 
@@ -43,8 +44,7 @@ void rot_matrix(Here<P>& R, int axis) {
 template <class P>
 uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(3);
-    R.call_far(P::Rid::geo_fixmul, a, b);
-    return cpu_regs.AX;
+    return geo_fixmul_call(R, a, b);
 }
 
 }  // namespace mod_geometry_detail

@@ -70,15 +70,25 @@ uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
     return cpu_regs.AX;
 }
 
+// Whether a wait's reading routine is the program's own (a test may have
+// swapped it): only then are its idle passes alike (see IdlePass).
+template <class P>
+bool own_reader(typename P::Rid read) {
+    const RoutineFn fn = P::fn[size_t(read)];
+    return (read == P::Rid::timer_read_ticks && fn == &timer_read_ticks<P>) ||
+           (read == P::Rid::timer_read_isr_ticks && fn == &timer_read_isr_ticks<P>);
+}
+
 // Waits until the count that `read` returns in DX:AX has reached `end`
 // (unsigned 32-bit).
 template <class P>
 void wait_until(Here<P>& R, typename P::Rid read, int end_local) {
     for (;;) {
+        const IdlePass pass = R.idle_pass(own_reader<P>(read));
         R.block(5);
         R.call_far(read);
         if (dx_ax() >= R.local_dword(end_local)) break;
-        R.poll();
+        R.poll_idle(pass);
     }
 }
 
@@ -366,10 +376,11 @@ template <class P>
 void timer_wait_deadline() {  // 2AFC:385D
     Here<P> R{P::Rid::timer_wait_deadline};
     for (;;) {
+        const IdlePass pass = R.idle_pass(timer_detail::own_reader<P>(P::Rid::timer_read_ticks));
         R.block(5);
         R.call_far(P::Rid::timer_read_ticks);
         if (dx_ax() >= R.ds_dword(P::ds::timer_deadline)) break;
-        R.poll();
+        R.poll_idle(pass);
     }
     R.ret_far();
 }

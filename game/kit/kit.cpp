@@ -59,16 +59,35 @@ bool flat_movs(uint16_t src, int size) {
     return true;
 }
 
-bool flat_stos(int size) {
-    const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
+// `bytes` (even) bytes of two different bytes lo, hi in turn from d on:
+// eight bytes a store, the last store overlapping the one before where the
+// run is no multiple of eight.
+CPU_NO_INLINE void fill_pattern(uint8_t* d, uint8_t lo, uint8_t hi, uint32_t bytes) {
+    const uint8_t p[8] = {lo, hi, lo, hi, lo, hi, lo, hi};
+    if (bytes < 8) {
+        for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(d + i, p, 2);
+        return;
+    }
+    uint32_t i = 0;
+    for (; i + 8 <= bytes; i += 8) std::memcpy(d + i, p, 8);
+    if (i < bytes) std::memcpy(d + bytes - 8, p, 8);
+}
+
+// A word fill: one memset where both bytes are alike (a fill with one
+// colour, the common case), else the pattern.
+void fill_words(uint8_t* d, uint16_t v, uint32_t bytes) {
+    const uint8_t lo = uint8_t(v), hi = uint8_t(v >> 8);
+    if (lo == hi) std::memset(d, lo, bytes);
+    else fill_pattern(d, lo, hi, bytes);
+}
+
+template <int Size>
+bool flat_stos() {
+    const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(Size);
     if (cpu_regs.DF || n == 0 || !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes)) return false;
     uint8_t* d = cpu_memory + cpu_linear(cpu_regs.ES, cpu_regs.DI);
-    if (size == 1) {
-        std::memset(d, uint8_t(cpu_regs.AX), bytes);
-    } else {
-        const uint8_t w[2] = {uint8_t(cpu_regs.AX), uint8_t(cpu_regs.AX >> 8)};
-        for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(d + i, w, 2);
-    }
+    if constexpr (Size == 1) std::memset(d, uint8_t(cpu_regs.AX), bytes);
+    else fill_words(d, cpu_regs.AX, bytes);
     flat_done(n, bytes, false);
     return true;
 }
@@ -82,10 +101,10 @@ void kit_rep_movsw(uint16_t src) {
     if (!flat_movs(src, 2)) repeat([src] { kit_movsw(src); }, -1);
 }
 void kit_rep_stosb() {
-    if (!flat_stos(1)) repeat([] { kit_stosb(); }, -1);
+    if (!flat_stos<1>()) repeat([] { kit_stosb(); }, -1);
 }
 void kit_rep_stosw() {
-    if (!flat_stos(2)) repeat([] { kit_stosw(); }, -1);
+    if (!flat_stos<2>()) repeat([] { kit_stosw(); }, -1);
 }
 void kit_repe_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 0); }
 void kit_repne_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 1); }

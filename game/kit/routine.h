@@ -202,6 +202,27 @@ void kit_repne_scasb();
 void kit_repe_scasw();
 void kit_repne_scasw();
 
+// ------------------------------------------------------------ idle passes
+// A wait loop that calls a reading routine until a count in memory moves
+// (the timer's) spends most passes finding nothing changed. Such a pass,
+// while no instrument looks on, no interrupt is requested and unmasked, no
+// write is watched and every access lies in ordinary memory, leaves the
+// machine as the next pass finds it: the same registers, the same stack
+// bytes, the same answer. Only a tick changes that, so the passes up to the
+// next tick are counted at once: their cycles, then their poll points, the
+// last of which ticks. The loop asks for this only where its pass reads
+// memory and calls nothing but the program's own reading routine (no ports).
+struct IdlePass {
+    uint64_t cycles, waits;  // cpu_cycles and cpu_video_wait_cycles at the pass's start
+    bool quiet;              // nothing could tell this pass from the next
+};
+
+inline bool kit_nothing_looks_on() {
+    return !cpu_trace_hook && !cpu_insn_hook && !cpu_replay_on && (!cpu_irq_hook || cpu_irq_hook == cpu_irq_check) &&
+           !(cpu_irq_request & ~cpu_irq_mask) && cpu_regs.DS < CPU_VIDEO_SEGMENT &&
+           cpu_regs.SS < cpu_write_fast_limit;
+}
+
 // -------------------------------------------------------- the context
 
 struct Routine {
@@ -220,6 +241,20 @@ struct Routine {
     void poll(Ip target) const {
         cpu_ip = target.value;
         if (--cpu_countdown <= 0) cpu_tick();
+    }
+    // An idle pass (see IdlePass): begun before its first step, with
+    // whether its callee is the program's own; its back edge, where it found
+    // nothing, polls for it and for the like passes up to the next tick.
+    static IdlePass idle_pass(bool own_callee) {
+        return IdlePass{cpu_cycles, cpu_video_wait_cycles, own_callee && kit_nothing_looks_on()};
+    }
+    void poll_idle(const IdlePass& pass) const {
+        if (pass.quiet && cpu_countdown > 1 && cpu_video_wait_cycles == pass.waits && kit_nothing_looks_on()) {
+            const int32_t like = cpu_countdown - 1;  // passes whose polls would not tick
+            cpu_cycles += (cpu_cycles - pass.cycles) * uint64_t(like);
+            cpu_countdown = 1;
+        }
+        poll();
     }
 
     // Memory through the machine's accessor rules; offsets wrap at 64 KB.
@@ -590,6 +625,33 @@ struct Here : Routine {
     // A callee that removes its own arguments (RETF n).
     template <class... A>
     void call_far_callee_pops(Rid id, A... a) const { call(Ip{entry}, id, true, true, a...); }
+    // A far call to a leaf routine of the program with word arguments: one
+    // that builds its frame (PUSH BP; MOV BP,SP), reads its arguments,
+    // computes and leaves (MOV SP,BP; POP BP; RETF) without a call, a poll,
+    // an interrupt or any other use of the stack, BP or CS. While no
+    // instrument looks on and the table holds the program's own routine
+    // (`own`), the words of the call and the frame are stored as they would
+    // be and `steps` (the routine's body inside its frame) runs in line with
+    // the callee's context and its arguments by number; else the call goes
+    // through the table.
+    template <class Steps, class... A>
+    void call_far_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
+        constexpr int n = int(sizeof...(A));
+        static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
+        if (P::fn[size_t(id)] == own && !cpu_trace_hook && !cpu_insn_hook && !cpu_replay_on && run_fits(n + 3))
+            [[likely]] {
+            const uint16_t m[n + 3] = {cpu_regs.BP, ret.value, cs, a...};
+            store_run(m, n + 3);
+            const uint16_t w[n] = {a...};
+            const RoutineAddr& to = at(id);
+            steps(Routine{to.seg, to.off, kit_runtime_cs(to.seg), 6}, [&w](int i) { return w[i]; });
+            cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
+            cpu_regs.CS = cs;
+            return;
+        }
+        call(ret, id, true, false, a...);
+    }
+
     // PUSHF and a far call into an interrupt handler, which ends with IRET.
     void call_isr(Rid id) const {
         const RoutineAddr& to = at(id);

@@ -122,7 +122,7 @@ TEST_F(MemoryRulesTest, PlanarSegmentsGoToTheModelAndWrapInside) {
 }
 
 TEST_F(MemoryRulesTest, TandyWindowIsMappedOnTheLinearAddress) {
-    cpu_tandy_page_base = 0x8C000;
+    cpu_set_tandy_page_base(0x8C000);
     cpu_tandy_page_mask = 0x3FFF;
     cpu_write_byte(0xB800, 0x4001, 0x5A);
     EXPECT_EQ(cpu_memory[0x8C001], 0x5A);
@@ -132,6 +132,36 @@ TEST_F(MemoryRulesTest, TandyWindowIsMappedOnTheLinearAddress) {
     cpu_write_word(0xB800, 0x3FFF, 0xBBAA);  // each byte mapped on its own
     EXPECT_EQ(cpu_memory[0x8FFFF], 0xAA);
     EXPECT_EQ(cpu_memory[0x8C000], 0xBB);
+}
+
+// A word at offset FFFFh of ordinary memory: without a Tandy mapping its
+// second byte is the next linear byte; under one it wraps to offset 0 of the
+// segment, whether the mapping was set, reset or came with a snapshot.
+TEST_F(MemoryRulesTest, WordAtTheSegmentEndWrapsOnlyUnderATandyMapping) {
+    auto word_lands = [](uint16_t v) {
+        std::memset(cpu_memory + 0x1FFF0, 0, 0x20);
+        cpu_memory[0x10000] = 0;
+        cpu_write_word(0x1000, 0xFFFF, v);
+        EXPECT_EQ(cpu_read_word(0x1000, 0xFFFF), v);
+        EXPECT_EQ(cpu_memory[0x1FFFF], uint8_t(v));
+        return cpu_memory[0x20000] == uint8_t(v >> 8) ? 0x20000u : cpu_memory[0x10000] == uint8_t(v >> 8) ? 0x10000u : 0u;
+    };
+    EXPECT_EQ(word_lands(0x1122), 0x20000u) << "no mapping";
+    cpu_set_tandy_page_base(0x8C000);
+    EXPECT_EQ(word_lands(0x3344), 0x10000u) << "mapping on";
+
+    uint64_t size = 0;
+    cpu_visit_machine(cpu_snapshot_count, &size);
+    std::vector<uint8_t> buffer(size);
+    uint64_t cursor = reinterpret_cast<uint64_t>(buffer.data());
+    cpu_visit_machine(cpu_snapshot_save, &cursor);
+    cpu_set_tandy_page_base(0);
+    EXPECT_EQ(word_lands(0x5566), 0x20000u) << "mapping off again";
+    cursor = reinterpret_cast<uint64_t>(buffer.data());
+    cpu_visit_machine(cpu_snapshot_load, &cursor);
+    EXPECT_EQ(word_lands(0x7788), 0x10000u) << "the snapshot's mapping";
+    cpu_reset_machine();
+    EXPECT_EQ(word_lands(0x99AA), 0x20000u) << "after a reset";
 }
 
 TEST_F(MemoryRulesTest, WriteWatchOncePerWordWithTheFirstAddress) {
@@ -150,7 +180,7 @@ TEST_F(MemoryRulesTest, WriteWatchOncePerWordWithTheFirstAddress) {
 // the last segment whose every offset stays below the Tandy window; the
 // window, the word at offset FFFFh and the watch still take their rules.
 TEST_F(MemoryRulesTest, PictureSegmentsAreFlatBelowTheTandyWindow) {
-    cpu_tandy_page_base = 0x8C000;
+    cpu_set_tandy_page_base(0x8C000);
     cpu_tandy_page_mask = 0x3FFF;
     struct Case {
         uint16_t seg, off;

@@ -21,6 +21,26 @@ TEST_F(TimeTest, PitTimeFromCycles) {
     }
 }
 
+// The tick carries its PIT time from the last tick's; after any run of
+// spans, short or long, and a clock set back, it is the time computed afresh.
+TEST_F(TimeTest, TheTicksCarriedPitTimeIsTheTimeComputedAfresh) {
+    cpu_next_frame_time = ~uint64_t(0);
+    cpu_device_due = ~uint64_t(0);
+    for (uint32_t q : {1u, 4772u, 22000u, 999983u, 1000000u}) {
+        cpu_cycles_per_ms = q;
+        cpu_cycles = 0;
+        uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < 4000; i++) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            const uint64_t spans[] = {x % 20, x % 3000, x % 5000000, uint64_t(1) << (x % 60)};
+            if (i % 500 == 499) cpu_cycles /= 3;  // back in time, as after a loaded snapshot
+            else cpu_cycles += spans[(x >> 32) % 4];
+            cpu_tick();
+            ASSERT_EQ(cpu_pit_now, cpu_pit_from_cycles()) << "Q " << q << ", tick " << i << ", cycles " << cpu_cycles;
+        }
+    }
+}
+
 TEST_F(TimeTest, FrameBoundariesOfBothFormulas) {
     struct Case { int32_t program; uint64_t n, b; } cases[] = {
         {0, 0, 0}, {0, 1, 17024}, {0, 2, 34048}, {0, 3, 51073},

@@ -21,6 +21,7 @@ struct Case {
     Op op;
     uint16_t ds, si, es, di, cx;
     uint8_t df;
+    uint16_t ax;
 };
 
 // What the instruction does, element by element, on flat memory.
@@ -50,30 +51,34 @@ void run(const Case& c) {
 
 TEST(RepeatedStrings, MatchTheElementByElementModel) {
     const Case cases[] = {
-        {"a long fill", Op::stosb, 0, 0, 0x4000, 0x0100, 3000, 0},
-        {"words into the picture from an odd offset", Op::stosw, 0, 0, 0xA000, 0x0001, 32000, 0},
-        {"words across the segment's end, one at FFFFh", Op::stosw, 0, 0, 0x4000, 0xFFF1, 0x10, 0},
-        {"downwards", Op::stosb, 0, 0, 0x4000, 0x0200, 0x50, 1},
-        {"a copy apart", Op::movsb, 0x3000, 0x0010, 0x4000, 0x0100, 500, 0},
-        {"onto the next byte: the first byte repeats", Op::movsb, 0x3000, 0x0100, 0x3000, 0x0101, 64, 0},
-        {"words onto the next byte", Op::movsw, 0x3000, 0x0200, 0x3000, 0x0201, 40, 0},
-        {"words three bytes on", Op::movsw, 0x3000, 0x0200, 0x3000, 0x0203, 40, 0},
-        {"onto the bytes before", Op::movsb, 0x3000, 0x0305, 0x3000, 0x0300, 100, 0},
-        {"the same run in two segment numbers", Op::movsw, 0x3000, 0x0400, 0x3010, 0x0301, 30, 0},
-        {"the picture into ordinary memory", Op::movsw, 0xA000, 0x0010, 0x3000, 0x8000, 200, 0},
-        {"a source that wraps", Op::movsb, 0x3000, 0xFFF8, 0x4000, 0x0000, 0x20, 0},
-        {"words downwards over themselves", Op::movsw, 0x3000, 0x0500, 0x3000, 0x0502, 20, 1},
-        {"nothing", Op::movsw, 0x3000, 0x0600, 0x4000, 0x0600, 0, 0},
+        {"a long fill", Op::stosb, 0, 0, 0x4000, 0x0100, 3000, 0, 0xC3A5},
+        {"words into the picture from an odd offset", Op::stosw, 0, 0, 0xA000, 0x0001, 32000, 0, 0xC3A5},
+        {"words across the segment's end, one at FFFFh", Op::stosw, 0, 0, 0x4000, 0xFFF1, 0x10, 0, 0xC3A5},
+        {"downwards", Op::stosb, 0, 0, 0x4000, 0x0200, 0x50, 1, 0xC3A5},
+        {"a copy apart", Op::movsb, 0x3000, 0x0010, 0x4000, 0x0100, 500, 0, 0xC3A5},
+        {"onto the next byte: the first byte repeats", Op::movsb, 0x3000, 0x0100, 0x3000, 0x0101, 64, 0, 0xC3A5},
+        {"words onto the next byte", Op::movsw, 0x3000, 0x0200, 0x3000, 0x0201, 40, 0, 0xC3A5},
+        {"words three bytes on", Op::movsw, 0x3000, 0x0200, 0x3000, 0x0203, 40, 0, 0xC3A5},
+        {"onto the bytes before", Op::movsb, 0x3000, 0x0305, 0x3000, 0x0300, 100, 0, 0xC3A5},
+        {"the same run in two segment numbers", Op::movsw, 0x3000, 0x0400, 0x3010, 0x0301, 30, 0, 0xC3A5},
+        {"the picture into ordinary memory", Op::movsw, 0xA000, 0x0010, 0x3000, 0x8000, 200, 0, 0xC3A5},
+        {"a source that wraps", Op::movsb, 0x3000, 0xFFF8, 0x4000, 0x0000, 0x20, 0, 0xC3A5},
+        {"words downwards over themselves", Op::movsw, 0x3000, 0x0500, 0x3000, 0x0502, 20, 1, 0xC3A5},
+        {"nothing", Op::movsw, 0x3000, 0x0600, 0x4000, 0x0600, 0, 0, 0xC3A5},
+        {"three words", Op::stosw, 0, 0, 0x4000, 0x0101, 3, 0, 0xC3A5},
+        {"four words", Op::stosw, 0, 0, 0x4000, 0x0101, 4, 0, 0xC3A5},
+        {"seven words: the last eight bytes overlap", Op::stosw, 0, 0, 0x4000, 0x0101, 7, 0, 0xC3A5},
+        {"one colour in both bytes", Op::stosw, 0, 0, 0xA000, 0x0141, 13, 0, 0x3737},
     };
     for (const Case& c : cases) {
         RoutineMachine m{0x3000};
         for (uint32_t a = 0x30000; a < 0x60000; a++) cpu_memory[a] = uint8_t(a * 7 + (a >> 9));
         for (uint32_t a = 0xA0000; a < 0xB0000; a++) cpu_memory[a] = uint8_t(a * 13 + 5);
         std::vector<uint8_t> want(cpu_memory, cpu_memory + MEMORY_SIZE);
-        model(want, c, 0xC3A5);
+        model(want, c, c.ax);
         cpu_regs.DS = c.ds, cpu_regs.SI = c.si, cpu_regs.ES = c.es, cpu_regs.DI = c.di, cpu_regs.CX = c.cx;
         cpu_regs.DF = c.df;
-        cpu_regs.AX = 0xC3A5;
+        cpu_regs.AX = c.ax;
         const uint64_t cycles = cpu_cycles, waits = cpu_video_wait_cycles;
         run(c);
         EXPECT_EQ(std::memcmp(want.data(), cpu_memory, MEMORY_SIZE), 0) << c.why;

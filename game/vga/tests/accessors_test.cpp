@@ -102,7 +102,7 @@ TEST_F(Accessors, FlatWordsReachIntoTheNextSegment) {
 }
 
 TEST_F(Accessors, TandyMappingIsDecidedOnTheLinearAddress) {
-    cpu_tandy_page_base = 0x8C000;
+    cpu_set_tandy_page_base(0x8C000);
     cpu_tandy_page_mask = 0x3FFF;
     rt_write_byte(0xB800, 0x4001, 0x11);
     EXPECT_EQ(cpu_memory[0x8C001], 0x11);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/geo_fixmul.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 #include "game/vga/tests/geo_tables.h"
@@ -61,6 +62,56 @@ TEST(GeoFixmul, ReadsItsArgumentsAfterTheEntryIsReported) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
     EXPECT_EQ(r.regs.DX, 0);
+}
+
+// While no instrument looks on, callers run geo_fixmul's steps in line (the
+// kit's leaf call); the machine must go through the same states as with the
+// call through the table, which the fixture's instruments make it take: the
+// registers and flags after each product, the cycles, every byte of memory.
+// The last products are taken with SP too low for the words to be stored
+// at once, where the call goes through the table either way.
+struct LeafCaller {
+    static inline std::vector<RegisterBlock> after;
+    static void body() {
+        Here<Vga> R{Vga::Rid::game_null_hotkey};
+        const uint16_t operands[][2] = {{0x4000, 0x3000}, {0xC000, 0x4000}, {3, 0x2000},
+                                        {0x8000, 0x8000}, {0x7FFF, 0x7FFF}, {0xFFFD, 0x2000}};
+        for (auto [a, b] : operands) {
+            R.block(1);
+            geo_fixmul_call(R, a, b, Ip{0x0123});
+            after.push_back(cpu_regs);
+        }
+        const uint16_t sp = cpu_regs.SP;
+        cpu_regs.SP = 8;
+        geo_fixmul_call(R, 0x1234, 0x5678);
+        after.push_back(cpu_regs);
+        cpu_regs.SP = sp;
+        R.ret_far();
+    }
+};
+
+TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
+    struct End {
+        std::vector<RegisterBlock> after;
+        uint64_t cycles;
+        std::vector<uint8_t> memory;
+    };
+    auto run = [](bool instruments) {
+        M m;
+        m.install(Vga::Rid::game_null_hotkey, LeafCaller::body);
+        LeafCaller::after.clear();
+        cpu_regs.BP = 0x1357;
+        cpu_flags_set(0x08D5);
+        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        EXPECT_TRUE(m.call(Vga::Rid::game_null_hotkey).returned);
+        return End{LeafCaller::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+    };
+    const End a = run(true), b = run(false);
+    ASSERT_EQ(a.after.size(), 7u);
+    EXPECT_TRUE(b.after == a.after);
+    EXPECT_EQ(a.after[0].AX, 0x3000);
+    EXPECT_EQ(b.cycles, a.cycles);
+    EXPECT_TRUE(b.memory == a.memory);
 }
 
 // Runs `each(i)` for i in 0..count-1 inside one routine call, so that a sweep

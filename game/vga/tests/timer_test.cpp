@@ -359,6 +359,38 @@ TEST(VgaTimer, AddingACallbackLeavesBxOnItsSlotAndCxAtTheSlotsLeft) {
     }
 }
 
+// With no instrument looking on, a wait counts its passes up to each tick at
+// once; the machine must end as it does pass by pass, which is how the
+// fixture's instruments (the block and trace hooks) make it run.
+TEST(VgaTimer, WaitsWithNoInstrumentEndAsPassByPass) {
+    struct End {
+        uint64_t cycles, pit;
+        int32_t countdown;
+        RegisterBlock regs;
+        std::vector<uint8_t> memory;
+    };
+    auto run = [](bool instruments, uint16_t ticks) {
+        M m;
+        use_real_timer(m);
+        EXPECT_TRUE(m.call(Rid::timer_install_100hz).returned);
+        EXPECT_TRUE(m.call(Rid::timer_set_deadline, {int(ticks), 0}).returned);
+        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        EXPECT_TRUE(m.call(Rid::timer_wait_deadline).returned);
+        EXPECT_TRUE(m.call(Rid::timer_wait_ticks, {int(ticks), 0}).returned);
+        EXPECT_TRUE(m.call(Rid::timer_wait_isr_ticks, {1, 0}).returned);
+        return End{cpu_cycles, cpu_pit_time(), cpu_countdown, cpu_regs,
+                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+    };
+    for (uint16_t ticks : {uint16_t(1), uint16_t(6)}) {
+        const End a = run(true, ticks), b = run(false, ticks);
+        EXPECT_EQ(b.cycles, a.cycles) << ticks;
+        EXPECT_EQ(b.pit, a.pit) << ticks;
+        EXPECT_EQ(b.countdown, a.countdown) << ticks;
+        EXPECT_TRUE(b.regs == a.regs) << ticks;
+        EXPECT_TRUE(b.memory == a.memory) << ticks;
+    }
+}
+
 // ------------------------------------------------------- counts and deadline
 
 TEST(VgaTimer, DeadlinesCompareAsUnsigned32BitCounts) {

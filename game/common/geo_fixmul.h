@@ -1,0 +1,39 @@
+// The rounded Q14 product (geo_fixmul) as its callers use it: its steps
+// inside its frame, shared by the routine and by the in-line leaf call
+// (Here<P>::call_far_leaf) that runs them while no instrument looks on.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/geo_alu.h"
+#include "game/common/geo_math.h"
+#include "game/kit/routine.h"
+
+namespace geo_fixmul_detail {
+
+// Bits 14..29 of a x b plus bit 13, in AX and DX, with the flags of the
+// ADD that rounds; the arguments are read after the first block.
+template <class Arg>
+void steps(const Routine& R, Arg arg) {
+    R.block(4);
+    cpu_regs.AX = arg(0);
+    geo_imul16(arg(1));
+    uint32_t p = dx_ax();
+    R.block(8);
+    cpu_regs.AX = uint16_t(kit_add16((p >> 13) & 1u, uint16_t(p >> 14)));
+    cpu_regs.DX = cpu_regs.AX;
+}
+
+}  // namespace geo_fixmul_detail
+
+// CALL FAR geo_fixmul with a and b pushed; AX (= DX) is the product.
+template <class P>
+uint16_t geo_fixmul_call(const Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
+    R.call_far_leaf(ret, P::Rid::geo_fixmul, &geo_fixmul<P>,
+                    [](const Routine& callee, auto arg) { geo_fixmul_detail::steps(callee, arg); }, a, b);
+    return cpu_regs.AX;
+}
+template <class P>
+uint16_t geo_fixmul_call(const Here<P>& R, uint16_t a, uint16_t b) {
+    return geo_fixmul_call(R, a, b, Ip{R.entry});
+}
