@@ -133,8 +133,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 740832214u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 665414298u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1153834023u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 717920794u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
@@ -145,6 +145,9 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     EXPECT_EQ(o.shots[DIALOG].at(100, 170), palette0(8));
     EXPECT_GT(recorded_frames(o), 5470);
     EXPECT_LT(recorded_frames(o), 5600);
+    // The options the run chose were saved, in the save folder beside the
+    // run's own program, where no other run reads them.
+    EXPECT_TRUE(fs::exists(root / "bout" / "save" / "OPTIONS.DAT"));
 }
 
 // The same bout twice, through its presentation to the fight frame (the

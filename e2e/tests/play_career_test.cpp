@@ -28,7 +28,7 @@ constexpr uint64_t DETAIL = 420, BACK = 520;
 // The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): with
 // its texts in the synthetic font (the name BRAVO and its numbers),
 // and its 3D preview a close-up of the boxer (red arms, white body).
-constexpr uint32_t DETAIL_CHECKSUM = 429151903u;
+constexpr uint32_t DETAIL_CHECKSUM = 1574122555u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -51,7 +51,7 @@ TEST_F(SyntheticGame, TheCareerScreensOpenAndLeaveForTheMenu) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(136)) << x << "," << y;
     EXPECT_NE(fnv(p.rgb), MENU_CHECKSUM);
-    EXPECT_GE(figure_pixels(p), 40);
+    EXPECT_GE(figure_pixels(p), 100);
     EXPECT_EQ(fnv(p.rgb), DETAIL_CHECKSUM);
 
     const Picture& back = o.shots[BACK];
@@ -80,7 +80,7 @@ constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 // The records screen's whole picture, pinned (FNV-1a of its RGB bytes), its
 // caption at the foot in the synthetic font and its 3D preview a close-up
 // of the boxer.
-constexpr uint32_t RECORDS_CHECKSUM = 2472110283u;
+constexpr uint32_t RECORDS_CHECKSUM = 1561666055u;
 
 // The records screen draws slot 0's first picture (colour 16) at the top
 // left, the file the screen loads (PIC00.ARC).
@@ -91,7 +91,7 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(16)) << x << "," << y;
-    EXPECT_GE(figure_pixels(p), 40);
+    EXPECT_GE(figure_pixels(p), 100);
     EXPECT_EQ(fnv(p.rgb), RECORDS_CHECKSUM);
     ASSERT_FALSE(o.shots[MANAGE].rgb.empty());
     EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);

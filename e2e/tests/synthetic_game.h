@@ -114,6 +114,18 @@ protected:
                "' LD_LIBRARY_PATH='" + MT32_FAKE_DIR + "'";
     }
 
+    // The program as a run starts it: linked (else copied) into the run's
+    // folder, since the program keeps what the game saves in a folder beside
+    // itself; each run thus starts from the images alone, whatever other
+    // runs, side by side or before, have saved.
+    static fs::path own_program(const fs::path& work) {
+        fs::path exe = work / fs::path(JABWELL_EXE).filename();
+        std::error_code ec;
+        fs::create_hard_link(JABWELL_EXE, exe, ec);
+        if (ec) fs::copy_file(JABWELL_EXE, exe, fs::copy_options::overwrite_existing);
+        return exe;
+    }
+
     // One headless run in its own folder under the build folder: the game's
     // command tail, the frames to run, the frames to capture, the key script.
     Outcome play(const std::string& name, const std::string& tail, int frames, const std::vector<uint64_t>& shots,
@@ -121,6 +133,7 @@ protected:
         fs::path work = root / name;
         fs::remove_all(work);
         fs::create_directories(work);
+        const fs::path exe = own_program(work);
         std::string shot_list;
         for (uint64_t s : shots) {
             if (!shot_list.empty()) shot_list += ',';
@@ -129,7 +142,7 @@ protected:
         std::string command = "cd '" + work.string() + "' && env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
                               " JABWELL_FAST=1 JABWELL_EPOCH=0 JABWELL_FRAMES=" + std::to_string(frames) +
                               " JABWELL_SHOTS=" + shot_list + " JABWELL_WAV=sound.wav JABWELL_KEYS='" + keys + "' " +
-                              extra_env + " '" + JABWELL_EXE + "' '" + game.string() + "' " + tail +
+                              extra_env + " '" + exe.string() + "' '" + game.string() + "' " + tail +
                               " 2>err";
         Outcome o;
         o.code = shell(command);
