@@ -1,10 +1,14 @@
 // The out-of-line parts of the translation kit: the repeated string
-// instructions and the stop for a table entry without a host function.
+// instructions, the calls of the instruments' hooks and the stop for a
+// table entry without a host function.
 #include <cstring>
 
 #include "game/kit/routine.h"
 
 void (*kit_unbalanced_hook)(uint16_t, uint16_t, uint16_t) = nullptr;
+
+void kit_call_insn_hook(uint16_t ip) { cpu_insn_hook(ip); }
+void kit_call_trace_hook(uint32_t id) { cpu_trace_hook(id); }
 
 void kit_not_written(uint16_t game_seg, uint16_t off) { cpu_unknown_far_call(game_seg, off); }
 

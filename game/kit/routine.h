@@ -88,6 +88,17 @@ inline uint16_t& kit_reg(Reg r) {
     return cpu_regs.ES;
 }
 
+// The instruments' hooks as the kit calls them: out of line and cold, so
+// that where no instrument is on a block or an entry costs one compare of
+// the hook with null and no call set-up. Each reads its hook afresh.
+#if defined(__GNUC__) || defined(__clang__)
+#define KIT_COLD __attribute__((cold, noinline))
+#else
+#define KIT_COLD CPU_NO_INLINE
+#endif
+KIT_COLD void kit_call_insn_hook(uint16_t ip);
+KIT_COLD void kit_call_trace_hook(uint32_t id);
+
 // Called when a callee came back with SP elsewhere than its return popped to;
 // tests install it, a run leaves it null and goes on as the 8086 would.
 extern void (*kit_unbalanced_hook)(uint16_t callee_seg, uint16_t callee_off, uint16_t sp_expected);
@@ -235,7 +246,8 @@ struct Routine {
     void block(uint32_t n) const { block(n, Ip{entry}); }
     void block(uint32_t n, Ip at) const {
         cpu_cycles += n;
-        if (auto h = cpu_insn_hook) h(at.value);
+        if (cpu_insn_hook) [[unlikely]]
+            kit_call_insn_hook(at.value);
     }
     void poll() const { poll(Ip{entry}); }
     void poll(Ip target) const {
@@ -585,7 +597,8 @@ struct Routine {
 // programs only) and CS. Drivers build their Routine with their recorded
 // segment and call no trace hook.
 inline Routine kit_enter(uint16_t game_seg, uint16_t off, RoutineKind kind) {
-    if (auto h = cpu_trace_hook) h(kit_trace_id(game_seg, off));
+    if (cpu_trace_hook) [[unlikely]]
+        kit_call_trace_hook(kit_trace_id(game_seg, off));
     Routine r{game_seg, off, kit_runtime_cs(game_seg), uint8_t(kind == RoutineKind::NEAR ? 4 : 6)};
     cpu_regs.CS = r.cs;
     return r;
@@ -606,7 +619,8 @@ struct Here : Routine {
 
     // The code runs on into another entry point of the same body.
     static void pass(Rid id) {
-        if (auto h = cpu_trace_hook) h(id_of(id));
+        if (cpu_trace_hook) [[unlikely]]
+            kit_call_trace_hook(id_of(id));
     }
 
     // A routine's entry as a far pointer with its runtime segment.

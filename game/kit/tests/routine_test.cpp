@@ -39,7 +39,7 @@ void caller() {  // 1000:0100
     R.block(3);
     R.set_local(-2, 0x1111);
     R.call_far(Ip{0x0123}, Toy::Rid::callee, uint16_t(0xAAAA), Far{0x2222, 0x3333}, uint32_t(0x44445555));
-    R.block(2);
+    R.block(2, Ip{0x0130});
     cpu_regs.AX = R.local(-2);
     R.call_near(Toy::Rid::near_sum, uint16_t(5), uint16_t(7));
     R.leave_ret_far();
@@ -144,6 +144,9 @@ TEST(Routine, FarCallPushesArgumentsFirstNearestTheReturnAndCleansUp) {
     EXPECT_EQ(r.regs.BX, 12) << "near routine read its arguments at [BP+4]";
     EXPECT_EQ(r.regs.CS, 0x0823) << "CS taken back after the callee changed it";
     EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x10000100, 0x10000300}));
+    // Every block reaches the instruction hook: at the entry where no offset
+    // is given, else at its own.
+    EXPECT_EQ(m.blocks, (std::vector<uint16_t>{0x0100, 0x0130, 0x0300}));
     EXPECT_TRUE(m.writes().empty()) << "only the stack was written";
 }
 
