@@ -173,7 +173,8 @@ void cpu_set_program_range(uint16_t start, uint16_t end);
 // Whether interrupt vector n points into the program's own code (INT n runs
 // the program's handler, not the host's service).
 inline bool cpu_vector_in_program(uint8_t n) {
-    uint16_t seg = uint16_t(cpu_memory[4u * n + 2] | cpu_memory[4u * n + 3] << 8);
+    const uint8_t* v = cpu_memory + 4 * size_t(n);
+    uint16_t seg = uint16_t(v[2] | v[3] << 8);
     return seg >= cpu_program_seg_start && seg < cpu_program_seg_end;
 }
 void cpu_write_watch(uint32_t linear, uint16_t value);
