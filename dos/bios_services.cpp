@@ -207,13 +207,15 @@ void bios_mouse_visit(StateVisitor visit, uint64_t* cursor) { visit(&bios_mouse,
 
 void bios_serve_interrupt(uint8_t n) {
     if (cpu_service_hook && cpu_service_hook(n)) return;
+    // The mouse first: the menus ask it on every pass of their wait.
+    if (n == 0x33) [[likely]]
+        return mouse_services();
     switch (n) {
     case 0x10: bios_video_services(); break;
     case 0x15: system_services(); break;
     case 0x16: keyboard_services(); break;
     case 0x1A: clock_services(); break;
     case 0x21: dos_services(); break;
-    case 0x33: mouse_services(); break;
     case 0x74: break;  // the mouse's own interrupt
     default: not_served(n); break;
     }

@@ -4,7 +4,10 @@
 // Everything here exists once, as plain globals at fixed addresses.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ---------------------------------------------------------------- registers
 
@@ -23,23 +26,100 @@ extern uint64_t cpu_video_wait_cycles;   // the share of cpu_cycles added as wai
 extern int32_t cpu_countdown;            // poll countdown; ticks at <= 0
 
 // The FLAGS word as PUSHF and interrupt entry build it, and its take-back
-// (POPF, IRET); in line, since every interrupt and PUSHF builds it.
+// (POPF, IRET); in line, since every interrupt and PUSHF builds it. The seven
+// flag bytes from CF to DF lie side by side, each 0 or 1: on a little-endian
+// host they are read into one word, whose byte i holds its flag in bit 8i, and
+// a multiply gathers those bits into a 7-bit index (bit i: byte i) for
+// a table of their FLAGS bits. The take-back spreads FLAGS back to the seven
+// bytes through two tables of their byte images, one per FLAGS byte.
+namespace cpu_flags_detail {
+
+constexpr size_t FLAG_BYTES = 7;  // CF, ZF, SF, OF, PF, AF, DF
+// The FLAGS bit of each flag byte, in their order in the register block.
+constexpr uint16_t FLAG_BITS[FLAG_BYTES] = {0x0001, 0x0040, 0x0080, 0x0800, 0x0004, 0x0010, 0x0400};
+constexpr uint16_t ALWAYS_SET = 0x0002;
+constexpr uint16_t OTHER_BITS = 0x7000;  // bits 12-14, kept as they are
+
+// Byte i's bit (8i) moved to bit 56 + i; no two partial products meet, so
+// nothing carries.
+constexpr uint64_t GATHER = 0x0102040810204080u;
+
+struct Tables {
+    uint16_t word_of[1u << FLAG_BYTES];  // gathered index -> FLAGS bits
+    uint64_t bytes_of_low[256];          // FLAGS bits 0-7 -> flag bytes
+    uint64_t bytes_of_high[16];          // FLAGS bits 8-11 -> flag bytes
+};
+constexpr Tables make_tables() {
+    Tables t{};
+    for (uint32_t index = 0; index < (1u << FLAG_BYTES); ++index) {
+        uint16_t word = ALWAYS_SET;
+        for (size_t i = 0; i < FLAG_BYTES; ++i)
+            if (index & (1u << i)) word = uint16_t(word | FLAG_BITS[i]);
+        t.word_of[index] = word;
+    }
+    for (uint32_t bits = 0; bits < 256; ++bits)
+        for (size_t i = 0; i < FLAG_BYTES; ++i)
+            if (bits & FLAG_BITS[i]) t.bytes_of_low[bits] |= uint64_t(1) << (8 * i);
+    for (uint32_t bits = 0; bits < 16; ++bits)
+        for (size_t i = 0; i < FLAG_BYTES; ++i)
+            if ((bits << 8) & FLAG_BITS[i]) t.bytes_of_high[bits] |= uint64_t(1) << (8 * i);
+    return t;
+}
+inline constexpr Tables TABLES = make_tables();
+
+static_assert(offsetof(RegisterBlock, ZF) == offsetof(RegisterBlock, CF) + 1 &&
+              offsetof(RegisterBlock, SF) == offsetof(RegisterBlock, CF) + 2 &&
+              offsetof(RegisterBlock, OF) == offsetof(RegisterBlock, CF) + 3 &&
+              offsetof(RegisterBlock, PF) == offsetof(RegisterBlock, CF) + 4 &&
+              offsetof(RegisterBlock, AF) == offsetof(RegisterBlock, CF) + 5 &&
+              offsetof(RegisterBlock, DF) == offsetof(RegisterBlock, CF) + 6,
+              "the flag bytes CF to DF lie side by side");
+
+inline unsigned char* flag_bytes(RegisterBlock& r) {
+    return reinterpret_cast<unsigned char*>(&r) + offsetof(RegisterBlock, CF);
+}
+inline const unsigned char* flag_bytes(const RegisterBlock& r) {
+    return reinterpret_cast<const unsigned char*>(&r) + offsetof(RegisterBlock, CF);
+}
+
+}  // namespace cpu_flags_detail
+
 inline uint16_t cpu_flags_word() {
+    using namespace cpu_flags_detail;
     const RegisterBlock& r = cpu_regs;
-    return uint16_t(r.CF | 0x0002 | r.PF << 2 | r.AF << 4 | r.ZF << 6 | r.SF << 7 | r.IF << 9 | r.DF << 10 |
-                    r.OF << 11 | r.other_flags);
+    if constexpr (std::endian::native == std::endian::little) {
+        // CF to OF and OF to DF, as two loads; OF, in both, ORs with itself.
+        uint32_t low, high;
+        std::memcpy(&low, flag_bytes(r), 4);
+        std::memcpy(&high, flag_bytes(r) + 3, 4);
+        const uint64_t bytes = low | uint64_t(high) << 24;
+        const uint16_t gathered = TABLES.word_of[(bytes * GATHER) >> 56];
+        return uint16_t(gathered | r.IF << 9 | r.other_flags);
+    } else {
+        return uint16_t(r.CF | ALWAYS_SET | r.PF << 2 | r.AF << 4 | r.ZF << 6 | r.SF << 7 | r.IF << 9 |
+                        r.DF << 10 | r.OF << 11 | r.other_flags);
+    }
 }
 inline void cpu_flags_set(uint16_t word) {
+    using namespace cpu_flags_detail;
     RegisterBlock& r = cpu_regs;
-    r.CF = word & 1;
-    r.PF = (word >> 2) & 1;
-    r.AF = (word >> 4) & 1;
-    r.ZF = (word >> 6) & 1;
-    r.SF = (word >> 7) & 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t bytes = TABLES.bytes_of_low[word & 0xFF] | TABLES.bytes_of_high[(word >> 8) & 0x0F];
+        // CF to OF, then OF to DF: two stores, OF written twice alike.
+        const uint32_t low = uint32_t(bytes), high = uint32_t(bytes >> 24);
+        std::memcpy(flag_bytes(r), &low, 4);
+        std::memcpy(flag_bytes(r) + 3, &high, 4);
+    } else {
+        r.CF = word & 1;
+        r.PF = (word >> 2) & 1;
+        r.AF = (word >> 4) & 1;
+        r.ZF = (word >> 6) & 1;
+        r.SF = (word >> 7) & 1;
+        r.DF = (word >> 10) & 1;
+        r.OF = (word >> 11) & 1;
+    }
     r.IF = (word >> 9) & 1;
-    r.DF = (word >> 10) & 1;
-    r.OF = (word >> 11) & 1;
-    r.other_flags = word & 0x7000;
+    r.other_flags = word & OTHER_BITS;
 }
 
 // ------------------------------------------------------------------ memory
@@ -93,7 +173,8 @@ void cpu_set_program_range(uint16_t start, uint16_t end);
 // Whether interrupt vector n points into the program's own code (INT n runs
 // the program's handler, not the host's service).
 inline bool cpu_vector_in_program(uint8_t n) {
-    uint16_t seg = uint16_t(cpu_memory[4u * n + 2] | cpu_memory[4u * n + 3] << 8);
+    const uint8_t* v = cpu_memory + 4 * size_t(n);
+    uint16_t seg = uint16_t(v[2] | v[3] << 8);
     return seg >= cpu_program_seg_start && seg < cpu_program_seg_end;
 }
 void cpu_write_watch(uint32_t linear, uint16_t value);

@@ -1,5 +1,6 @@
 // The 8259 interrupt controller, interrupt entry, the INT instruction, the
 // BIOS timer service and the keyboard's scan-code ring.
+#include <cstddef>
 #include <cstdio>
 
 #include "machine/cpu.h"
@@ -46,18 +47,33 @@ void cpu_irq_check() {
     if (!cpu_replay_on && cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();
 }
 
-void cpu_interrupt(uint8_t vector) {
-    uint16_t kept_cs = cpu_regs.CS, kept_ip = cpu_ip;
-    uint32_t at = 4u * vector;
-    uint16_t off = uint16_t(cpu_memory[at] | cpu_memory[at + 1] << 8);
-    uint16_t seg = uint16_t(cpu_memory[at + 2] | cpu_memory[at + 3] << 8);
-    if (cpu_ivt_hook) cpu_ivt_hook(vector);
+namespace {
+
+// The offset and segment of interrupt vector n.
+inline uint16_t vector_word(uint8_t n, size_t i) {
+    const uint8_t* v = cpu_memory + 4 * size_t(n) + 2 * i;
+    return uint16_t(v[0] | v[1] << 8);
+}
+
+// Interrupt entry's pushes (FLAGS, CS, IP) one by one through the memory
+// rules, where the three words do not lie in ordinary memory together.
+CPU_NO_INLINE void push_entry_frame_by_words() {
     const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
-    if (cpu_stack_run_fits(cpu_regs.SP, 3)) {
+    for (int i = 3; i-- > 0;) cpu_push_word(frame[i]);
+}
+
+}  // namespace
+
+void cpu_interrupt(uint8_t vector) {
+    const uint16_t kept_cs = cpu_regs.CS, kept_ip = cpu_ip;
+    const uint16_t off = vector_word(vector, 0), seg = vector_word(vector, 1);
+    if (cpu_ivt_hook) cpu_ivt_hook(vector);
+    if (cpu_stack_run_fits(cpu_regs.SP, 3)) [[likely]] {
+        const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
         cpu_stack_store_below(cpu_regs.SP, frame, 3);
         cpu_regs.SP = uint16_t(cpu_regs.SP - 6);
     } else {
-        for (int i = 3; i-- > 0;) cpu_push_word(frame[i]);
+        push_entry_frame_by_words();
     }
     cpu_regs.IF = 0;
     if (!(cpu_dispatch_hook && cpu_dispatch_hook(seg, off))) cpu_far_call_unresolved(seg, off);
@@ -88,15 +104,23 @@ CPU_NO_INLINE void replayed_service(uint8_t n, uint16_t sp) {
     }
 }
 
-// INT n served by the host; the frame an interrupt entry would leave is
-// written below the stack without moving SP.
-CPU_NO_INLINE void host_int(uint8_t n) {
-    uint16_t sp = cpu_regs.SP;
+// The frame of host_int below SS:sp, word by word through the memory rules
+// (FLAGS first), where it does not lie in ordinary memory as a whole.
+CPU_NO_INLINE void write_entry_frame_by_words(uint16_t sp) {
     const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
-    if (cpu_stack_run_fits(sp, 3)) {
+    for (int i = 3; i-- > 0;) cpu_stack_write(uint16_t(sp - 2 * (3 - i)), frame[i]);
+}
+
+// INT n served by the host; the frame an interrupt entry would leave is
+// written below the stack without moving SP. The frame is stored before the
+// service is asked, so that only SP is kept across the call.
+CPU_NO_INLINE void host_int(uint8_t n) {
+    const uint16_t sp = cpu_regs.SP;
+    if (cpu_stack_run_fits(sp, 3)) [[likely]] {
+        const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
         cpu_stack_store_below(sp, frame, 3);
     } else {
-        for (int i = 3; i-- > 0;) cpu_stack_write(uint16_t(sp - 2 * (3 - i)), frame[i]);
+        write_entry_frame_by_words(sp);
     }
     if (cpu_replay_on && cpu_links.replay_excursion_check) [[unlikely]] {
         replayed_service(n, sp);

@@ -30,6 +30,35 @@ TEST_F(FlagsTest, BuildAndTakeBack) {
     }
 }
 
+// Every FLAGS word: each flag byte takes its own bit, the rest of the block
+// stays, and the word built back keeps exactly the bits the 8086 keeps.
+TEST_F(FlagsTest, EveryWordTakenBackAndBuiltAgain) {
+    struct Bit { uint8_t RegisterBlock::*flag; int bit; } bits[] = {
+        {&RegisterBlock::CF, 0}, {&RegisterBlock::PF, 2}, {&RegisterBlock::AF, 4},  {&RegisterBlock::ZF, 6},
+        {&RegisterBlock::SF, 7}, {&RegisterBlock::IF, 9}, {&RegisterBlock::DF, 10}, {&RegisterBlock::OF, 11},
+    };
+    cpu_regs.AX = 0x1234;
+    cpu_regs.CS = 0x5678;
+    int wrong = 0;
+    for (uint32_t word = 0; word <= 0xFFFF && wrong < 5; ++word) {
+        cpu_flags_set(uint16_t(word));
+        for (const Bit& b : bits)
+            if (cpu_regs.*b.flag != ((word >> b.bit) & 1)) {
+                ADD_FAILURE() << std::hex << "word " << word << ", bit " << b.bit;
+                ++wrong;
+            }
+        if (cpu_regs.other_flags != (word & 0x7000) || cpu_regs.AX != 0x1234 || cpu_regs.CS != 0x5678) {
+            ADD_FAILURE() << std::hex << "word " << word << " reached past the flags";
+            ++wrong;
+        }
+        uint16_t built = cpu_flags_word();
+        if (built != ((word & 0x7ED5) | 0x0002)) {  // no TF here: bit 8 is never kept
+            ADD_FAILURE() << std::hex << "word " << word << " built back as " << built;
+            ++wrong;
+        }
+    }
+}
+
 using ProgramRangeTest = MachineTest;
 
 TEST_F(ProgramRangeTest, VectorSegmentAgainstTheRange) {
