@@ -228,8 +228,11 @@ struct IdlePass {
     bool quiet;              // nothing could tell this pass from the next
 };
 
+// No instrument is on: no trace or instruction hook, no replay.
+inline bool kit_no_instruments() { return !cpu_trace_hook && !cpu_insn_hook && !cpu_replay_on; }
+
 inline bool kit_nothing_looks_on() {
-    return !cpu_trace_hook && !cpu_insn_hook && !cpu_replay_on && (!cpu_irq_hook || cpu_irq_hook == cpu_irq_check) &&
+    return kit_no_instruments() && (!cpu_irq_hook || cpu_irq_hook == cpu_irq_check) &&
            !(cpu_irq_request & ~cpu_irq_mask) && cpu_regs.DS < CPU_VIDEO_SEGMENT &&
            cpu_regs.SS < cpu_write_fast_limit;
 }
@@ -652,7 +655,7 @@ struct Here : Routine {
     void call_far_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
         constexpr int n = int(sizeof...(A));
         static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
-        if (P::fn[size_t(id)] == own && !cpu_trace_hook && !cpu_insn_hook && !cpu_replay_on && run_fits(n + 3))
+        if (P::fn[size_t(id)] == own && kit_no_instruments() && run_fits(n + 3))
             [[likely]] {
             const uint16_t m[n + 3] = {cpu_regs.BP, ret.value, cs, a...};
             store_run(m, n + 3);
