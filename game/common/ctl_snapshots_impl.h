@@ -24,7 +24,10 @@ void ctl_alloc_snapshots() {  // 25BB:0818
     R.set_ds_word(P::ds::snapshot_interval, uint16_t(1000u * uint16_t(c)));
     R.call_far_callee_pops(P::Rid::rtl_ldiv, int32_t(a), int32_t(c));
     R.block(6);
-    const uint16_t slots = uint16_t(cpu_regs.AX + 2);
+    // One slot per snapshot of a recording that runs its whole span
+    // (span / interval + 1), one for the live context parked beside them
+    // while a replay runs, and one to spare.
+    const uint16_t slots = uint16_t(cpu_regs.AX + 3);
     R.set_ds_word(P::ds::snapshot_slots, slots);
     R.set_ds_word(P::ds::snapshot_bytes, uint16_t(uint32_t(slots) * R.ds_word(P::ds::snapshot_slot_size)));
     R.call_far(P::Rid::ctl_alloc_snapshot_buffer);
@@ -43,7 +46,8 @@ void ctl_alloc_snapshot_buffer() {  // 25BB:0062
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) == 0) {
         R.block(4);
-        R.call_far(P::Rid::mem_alloc, P::ds::snapshot_ring_label, uint16_t(R.ds_word(P::ds::snapshot_bytes) >> 4));
+        // Whole paragraphs, rounded up: the last slot lies inside the block.
+        R.call_far(P::Rid::mem_alloc, P::ds::snapshot_ring_label, paragraphs_of(R.ds_word(P::ds::snapshot_bytes)));
         R.block(2);
         R.set_ds_far(P::ds::snapshot_ring, dx_ax_far());
         const uint16_t size = uint16_t((R.ds_word(P::ds::stream_capacity) >> 4) + 1);

@@ -156,8 +156,8 @@ TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
     EXPECT_EQ(m.ds_word(0x8E34), 2000);
     EXPECT_EQ(m.ds_word(0x623A), 100);
     EXPECT_EQ(m.ds_word(0x8CE0), 10000);
-    EXPECT_EQ(m.ds_word(0x8D88), 22);
-    EXPECT_EQ(m.ds_word(0x8D86), 11792);
+    EXPECT_EQ(m.ds_word(0x8D88), 23);
+    EXPECT_EQ(m.ds_word(0x8D86), 12328);
     EXPECT_EQ(m.ds_word(0x8CC6), 1);
     EXPECT_EQ(m.ds_word(0x6234), 1);
     const std::string poll = "timer_add_callback(" + [] {
@@ -165,12 +165,12 @@ TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
         std::snprintf(b, sizeof b, "%04X:02B8", unsigned(0x25BB - 0x1000 + 0x0823));
         return std::string(b);
     }() + ")";
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"mem_alloc(6242,737)", "mem_alloc(624C,126)", "mem_alloc(6254,126)",
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"mem_alloc(6242,771)", "mem_alloc(624C,126)", "mem_alloc(6254,126)",
                                                     poll}));
     log.lines.clear();
-    m.set_ds_word(0x8CC4, 5000);  // 22 x 5000 keeps its low 16 bits; nothing allocated again
+    m.set_ds_word(0x8CC4, 5000);  // 23 x 5000 keeps its low 16 bits; nothing allocated again
     ASSERT_TRUE(m.call(Vga::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
-    EXPECT_EQ(m.ds_word(0x8D86), uint16_t(22 * 5000));
+    EXPECT_EQ(m.ds_word(0x8D86), uint16_t(23 * 5000));
     EXPECT_EQ(log.lines, std::vector<std::string>{poll});
 
     watch(m, log, Vga::Rid::mem_free, "f");

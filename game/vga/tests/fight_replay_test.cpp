@@ -211,6 +211,46 @@ TEST(FightReplay, EnteringAndLeavingAReplayBringsTheLiveMomentBack) {
     EXPECT_EQ(m.ds_word(0xA286), 1);
 }
 
+// The game's own tape (both boxers and the bout's first 48 bytes, sized by
+// the set-up) through a recording that runs its whole span: the replay
+// parks the live moment beside the last periodic snapshot, inside the
+// block, and leaving the replay brings it back whole.
+TEST(FightReplay, LeavingAReplayAfterAFullSpanRecordingBringsTheLiveFightBack) {
+    using ds = Vga::ds;
+    constexpr uint16_t RING = 0x5000;
+    M m;
+    Fake& alloc = m.fake(Vga::Rid::mem_alloc);
+    alloc.action = [] { cpu_regs.AX = 0, cpu_regs.DX = RING; };
+    m.fake(Vga::Rid::timer_add_callback);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_register_block, {ds::player_boxer, 488}).returned);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_register_block, {ds::fight_clock, 48}).returned);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+    // A recording from its start to past its end.
+    m.set_ds_word(ds::recording_flag, 1);
+    m.set_ds_dword(ds::slot_countdown, 0xFFFFFFFFu);
+    m.set_ds_dword(ds::record_end, m.ds_dword(ds::record_span));
+    for (int f = 0; f < 100; f++) {
+        m.set_ds_word(ds::player_boxer, uint16_t(f));
+        frame(m, 2500);
+    }
+    ASSERT_EQ(m.ds_word(ds::slot_index), 21);  // every periodic snapshot of the span
+    const uint32_t live_clock = m.ds_dword(ds::control_time);
+    m.set_ds_word(ds::player_boxer, 0x1111);
+    m.set_ds_word(uint16_t(ds::fight_clock + 46), 0x2222);  // the last word of the slot
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_set_replay_mode, {1}).returned);
+    EXPECT_LE(uint32_t(m.ds_word(ds::saved_slot_index) + 2) * 536, uint32_t(alloc.arg(0, 1)) * 16);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_seek, {5000, 0}).returned);
+    EXPECT_EQ(m.ds_word(ds::player_boxer), 0);  // the recording's first moment
+    frame(m, 300);
+    m.set_ds_word(uint16_t(ds::fight_clock + 46), 0);
+    ASSERT_TRUE(m.call(Vga::Rid::ctl_set_replay_mode, {0}).returned);
+    EXPECT_EQ(m.ds_word(ds::player_boxer), 0x1111);
+    EXPECT_EQ(m.ds_word(uint16_t(ds::fight_clock + 46)), 0x2222);
+    EXPECT_EQ(m.ds_dword(ds::control_time), live_clock);
+    EXPECT_EQ(m.ds_word(ds::slot_index), 21);
+    EXPECT_EQ(m.ds_word(ds::recording_flag), 1);
+}
+
 TEST(FightReplay, SnapshotsStayInsideTheTapeAndItsTables) {
     M m;
     tape(m, 4);
