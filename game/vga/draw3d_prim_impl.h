@@ -14,6 +14,8 @@ namespace draw3d_prim_detail {
 
 inline int16_t s16(uint16_t v) { return int16_t(v); }
 
+constexpr uint16_t FACE_POINTS = 10;  // the face's outline buffer
+
 template <class P>
 bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
     return s16(R.ds_word(uint16_t(view + 6 * i + 4))) >= s16(R.ds_word(P::ds::draw3d_near_depth));
@@ -186,7 +188,7 @@ void draw3d_face() {  // 1C47:0A94
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_face};
     R.enter(48);
-    const uint16_t count_at = R.local_addr(-2), m = R.local_addr(-8), buf = R.local_addr(-48);
+    const uint16_t count_at = R.local_addr(-2), m = R.local_addr(-8), buf = R.local_addr(-8 - 4 * FACE_POINTS);
     const uint16_t view = R.arg(0), screen = R.arg(1), list = R.arg(2), n = R.arg(3);
     R.block(6);
     R.set_ds_word(count_at, 0);
@@ -199,6 +201,10 @@ void draw3d_face() {  // 1C47:0A94
         R.set_ds_word(uint16_t(to + 2), R.ds_word(uint16_t(from + 2)));
         bump();
     };
+    // The outline is built in ten points: a list of more than nine (one
+    // crossing may add a point), or an outline that would still outgrow
+    // the buffer, is refused and nothing is drawn.
+    if (s16(n) > int16_t(FACE_POINTS - 1)) return R.leave_ret_far();
     uint16_t cur = R.ds_word(list);
     for (int k = int(s16(n)) - 1; k >= 0; k--) {
         R.block(8);
@@ -206,6 +212,7 @@ void draw3d_face() {  // 1C47:0A94
         cur = R.ds_word(uint16_t(list + 2 * k));
         const bool pf = in_front(R, view, prev), qf = in_front(R, view, cur);
         const uint16_t pp = uint16_t(view + 6 * prev), qp = uint16_t(view + 6 * cur);
+        if (R.ds_word(count_at) + (pf ? 1 : 0) + (pf != qf ? 1 : 0) > FACE_POINTS) return R.leave_ret_far();
         if (pf) append_screen(prev);
         if (pf && !qf) {
             clip_point(R, pp, qp, m, next());

@@ -166,6 +166,43 @@ TEST(VgaModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
     }
 }
 
+// The outline buffer holds ten points: nine indices fit even with a
+// crossing, ten never do, and a nine-point face crossing the near plane
+// back and forth would need thirteen.
+TEST(VgaModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
+    struct Case {
+        const char* why;
+        std::vector<int16_t> depths;
+        size_t points;  // 0: not drawn
+    };
+    const Case cases[] = {
+        {"nine in front", {50, 50, 50, 50, 50, 50, 50, 50, 50}, 9},
+        {"nine, one behind: ten", {50, 50, 50, 50, 5, 50, 50, 50, 50}, 10},
+        {"ten in front", {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}, 0},
+        {"nine in and out", {50, 5, 50, 5, 50, 5, 50, 5, 50}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        M m;
+        m.set_ds_word(NEAR, 20);
+        std::vector<Pt> pts;
+        for (size_t i = 0; i < c.depths.size(); i++) pts.push_back({int16_t(10 * i), int16_t(i), c.depths[i]});
+        put(m, pts);
+        for (size_t i = 0; i < pts.size(); i++) m.set_ds_word(uint16_t(LIST + 2 * i), uint16_t(i));
+        ClipFakes clip(m);
+        Fake& fill = m.fake(Rid::poly_fill);
+        Fake& dirty = m.fake(Rid::surf_dirty_add_points);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        ASSERT_TRUE(m.call(Rid::draw3d_face, {VIEW, SCREEN, LIST, uint16_t(pts.size()), uint16_t(7), uint16_t(3)}).returned);
+        EXPECT_EQ(fill.count(), c.points ? 1u : 0u);
+        EXPECT_EQ(dirty.count(), c.points ? 1u : 0u);
+        EXPECT_EQ(line.count(), c.points);
+        if (c.points) {
+            EXPECT_EQ(fill.arg(0, 1), c.points);
+        }
+    }
+}
+
 TEST(VgaModelDiscs, RadiusIsThreeQuartersOfTheSize) {
     const int16_t sizes[][2] = {{8, 6}, {5, 4}, {1, 1}, {0, 0}, {-4, -3}};
     for (const auto& s : sizes) {
