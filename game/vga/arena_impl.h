@@ -210,14 +210,15 @@ uint16_t model_slot(uint16_t v) {
 }
 
 constexpr uint16_t JOINTS = 23;
+constexpr uint16_t HEAD_COLOURS = 48;  // the first of the sixteen random head colours
 constexpr uint16_t LEG_PAIRS[6][2] = {{14, 15}, {15, 16}, {15, 17}, {18, 19}, {19, 20}, {19, 21}};
 
 }  // namespace arena_detail
 
 // Arguments: rows, pass, first thinned row, detail. Locals: the joint
 // buffer, the screen buffer, the seat point, its view and screen points and
-// the head colour (not set when no colour mode asks for one: it keeps what
-// the stack holds).
+// the head colour. With no colour mode set the heads take the first colour
+// of the random heads' range, the same every run.
 template <class P>
 void arena_draw_crowd() {  // 2645:0632
     using namespace arena_detail;
@@ -241,6 +242,8 @@ void arena_draw_crowd() {  // 2645:0632
         R.set_local(s16(head_at), 0x8888);
     else if (R.ds_word(P::ds::alt_colour_mode) != 0)
         R.set_local(s16(head_at), 0xFFFF);
+    else
+        R.set_local(s16(head_at), HEAD_COLOURS);
     for (uint16_t k = 0; k < 4; k++) {
         R.block(4);
         const uint16_t s = R.ds_word(uint16_t(P::ds::arena_side_order + 2 * k));
@@ -308,7 +311,7 @@ void arena_draw_crowd() {  // 2645:0632
                         const uint16_t d = cpu_regs.AX;
                         R.block(3);
                         if (R.ds_word(P::ds::sprite_remap_flag) != 0)
-                            R.set_local(s16(head_at), uint16_t(48 + remainder(R, rand(R), 16)));
+                            R.set_local(s16(head_at), uint16_t(HEAD_COLOURS + remainder(R, rand(R), 16)));
                         for (uint16_t b = 0; b < 6 * JOINTS; b += 2) {
                             R.block(1);
                             R.set_ds_word(uint16_t(joints + b), R.word_at(model.seg, uint16_t(model.off + b)));

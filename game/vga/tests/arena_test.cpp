@@ -190,4 +190,89 @@ TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
     }
 }
 
+// One full row of one side, seat by seat: where the seat stands, which
+// model the detail allows, which colours of the table its figure wears, and
+// the head colour when no colour mode chooses one (the same every run,
+// whatever the stack held).
+TEST(VgaArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
+    using ds = Vga::ds;
+    struct Case {
+        const char* why;
+        uint16_t side, from_back, sweep, detail;
+        int16_t r, h, start;  // the row's distance and height, the first seat before its random shift
+        int16_t step;
+        int seats;
+    };
+    const Case cases[] = {
+        {"along +z, front to back, downwards, detail 0", 0, 0, 0, 0, 1500, -600, 500, -500, 4},
+        {"along +x, back to front, upwards, detail 2", 1, 1, 1, 2, 2000, -480, -2000, 500, 6},
+        {"along -x, front to back, upwards, detail 1", 3, 0, 1, 1, -1500, -600, -1500, 500, 4},
+    };
+    const int16_t xs[4] = {0, 1, 0, -1}, zs[4] = {1, 0, -1, 0};
+    const uint16_t colours[5] = {0x0141, 0x0242, 0x0343, 0x0444, 0x0545};
+    const uint16_t models[5] = {ds::crowd_models, ds::crowd_model_1, ds::crowd_model_2, ds::crowd_model_3,
+                                ds::crowd_model_4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        M m;
+        for (int i = 0; i < 4; i++) {
+            m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(xs[i]));
+            m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(zs[i]));
+            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == c.side ? 1 : 0);
+        }
+        m.set_ds_word(uint16_t(ds::arena_side_from_back + 2 * c.side), c.from_back);
+        m.set_ds_word(uint16_t(ds::arena_side_sweep + 2 * c.side), c.sweep);
+        for (int i = 0; i < 5; i++) m.set_ds_word(uint16_t(ds::arena_crowd_colours + 2 * i), colours[i]);
+        m.set_ds_word(ds::arena_crowd_colour_count, 5);
+        for (uint16_t v = 0; v < 5; v++) {
+            m.set_ds_word(models[v], uint16_t(0x100 * v));
+            m.set_ds_word(uint16_t(models[v] + 2), 0x6000);
+            m.poke_word(0x6000, uint16_t(0x100 * v), uint16_t(0xAB00 + v));  // joint 0's x marks the model
+        }
+        m.set_ds_dword(SEED, 4711);
+        for (uint16_t at = 0xFD00; at < 0xFF00; at += 2) m.poke_word(Vga::dgroup, at, 0x5A5A);  // the stack's leftovers
+        // Every seat lies in front and on the screen.
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.set_ds_word(ds::view_x, uint16_t(-32768));
+        m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        struct Seat {
+            int16_t x, y, z;
+            uint16_t model;
+        };
+        std::vector<Seat> seats;
+        Fake& distance = m.fake(Rid::m3d_distance);
+        distance.action = [&m, &seats, &distance] {
+            const uint16_t v = distance.calls.back().args[1];
+            seats.push_back({int16_t(m.ds_word(v)), int16_t(m.ds_word(uint16_t(v + 2))),
+                             int16_t(m.ds_word(uint16_t(v + 4))), 0});
+            cpu_regs.AX = 1000;
+        };
+        Fake& turn = m.fake(Rid::m3d_rotate_points_y);
+        turn.action = [&m, &seats, &turn] { seats.back().model = m.ds_word(turn.calls.back().args[0]); };
+        Fake& figure = m.fake(Rid::draw3d_figure);
+        m.fake(Rid::draw3d_model_shape);
+        Fake& head = m.fake(Rid::poly_fill_circle);
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(1), uint16_t(1), uint16_t(3), c.detail}).returned);
+
+        Rand ref{4711};
+        int16_t x = int16_t(c.start + ref.next() % 500);
+        ASSERT_EQ(seats.size(), size_t(c.seats));
+        ASSERT_EQ(figure.count(), size_t(c.seats));
+        for (int i = 0; i < c.seats; i++, x = int16_t(x + c.step)) {
+            SCOPED_TRACE(i);
+            const Seat want = xs[c.side] != 0 ? Seat{c.r, c.h, x, 0} : Seat{x, c.h, c.r, 0};
+            EXPECT_EQ(seats[i].x, want.x);
+            EXPECT_EQ(seats[i].y, want.y);
+            EXPECT_EQ(seats[i].z, want.z);
+            EXPECT_EQ(seats[i].model, 0xAB00 + ref.next() % 3 + c.detail);
+            for (size_t k = 0; k < 3; k++) EXPECT_EQ(figure.arg(size_t(i), 2 + k), colours[ref.next() % 5]);
+            EXPECT_EQ(figure.arg(size_t(i), 5), 48);
+            EXPECT_EQ(head.arg(size_t(i), 3), 48);
+        }
+        EXPECT_EQ(m.ds_dword(SEED), ref.seed);
+    }
+}
+
 }  // namespace
