@@ -99,7 +99,7 @@ struct Vga {
         static constexpr uint16_t timer_pending_max = 0x691E;
         static constexpr uint16_t timer_pending = 0x6920;
         static constexpr uint16_t timer_busy = 0x6922;           // byte
-        static constexpr uint16_t timer_paused = 0x6924;   // byte; the bout's Ctrl+F sets it as a word
+        static constexpr uint16_t timer_paused = 0x6924;   // word; the timer and the message boxes use its low byte
         static constexpr uint16_t timer_callbacks = 0x6926;      // 5 far pointers and a terminator slot
         static constexpr uint16_t timer_callbacks_full_msg = 0x6942;
         static constexpr uint16_t mono_scroll_top = 0x70B6;      // byte

@@ -153,11 +153,11 @@ void ui_event_loop() {  // 1951:06AE
                 R.call_far(P::Rid::input_key_down, SC_F);
                 if (cpu_regs.AX != 0) {
                     R.block(1);
-                    R.set_ds_byte(P::ds::timer_paused, 1);
+                    R.set_ds_word(P::ds::timer_paused, 1);
                     R.call_far(P::Rid::input_flush_bios_keys);
                     R.call_far(P::Rid::input_shutdown);
                     R.block(1);
-                    R.set_ds_byte(P::ds::timer_paused, 0);
+                    R.set_ds_word(P::ds::timer_paused, 0);
                 }
             }
             R.block(2);

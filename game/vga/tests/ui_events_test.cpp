@@ -73,7 +73,8 @@ struct Ui {
         watch(m, log, Vga::Rid::ui_mouse_show, "");
         watch(m, log, Vga::Rid::ui_draw_widget, "n");
         watch(m, log, Vga::Rid::game_play_sound, "nn");
-        watch(m, log, Vga::Rid::input_flush_bios_keys, "", [this] { paused_at_flush = m.byte(DS, 0x6924); });
+        watch(m, log, Vga::Rid::input_flush_bios_keys, "",
+              [this] { paused_at_flush = m.ds_word(Vga::ds::timer_paused); });
         watch(m, log, Vga::Rid::input_shutdown, "");
         watch(m, log, Vga::Rid::gfx_fill_rect, "nnnnn");
         watch(m, log, Vga::Rid::ui_text_entry_key, "w");
@@ -86,7 +87,7 @@ struct Ui {
             if (n == SELECT4_N) cpu_write_byte(DS, SELECT4 + 32, uint8_t(v));
         });
     }
-    uint8_t paused_at_flush = 0xFF;
+    uint16_t paused_at_flush = 0xFFFF;
 
     void set_slider(int16_t tw, int16_t min, int16_t max, int16_t value, int16_t knob) {
         const int16_t w[] = {tw, min, max, min, max, value, knob, 0};
@@ -296,13 +297,15 @@ TEST(UiEvents, BlinkCyclesOverSevenActingPasses) {
     EXPECT_EQ(int16_t(ui.m.ds_word(0x0FD8)), 1);
 }
 
+// The hold is a word: set and cleared whole, whatever its high byte held.
 TEST(UiEvents, CtrlFPausesTheClockUntilAKey) {
     Ui ui;
     ui.held = {0x1D, 0x21};
+    ui.m.set_ds_word(Vga::ds::timer_paused, 0x7700);
     ui.pass();
     EXPECT_EQ(ui.paused_at_flush, 1);
     EXPECT_EQ(ui.log.count("input_wait_key()"), 1u);  // the pause waits through this entry
-    EXPECT_EQ(ui.m.byte(DS, 0x6924), 0);
+    EXPECT_EQ(ui.m.ds_word(Vga::ds::timer_paused), 0);
 }
 
 TEST(UiEvents, KeysHideThePointerAndMovingShowsIt) {
