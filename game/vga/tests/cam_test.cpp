@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
@@ -208,6 +210,232 @@ TEST(VgaCameraPlacement, FollowingEyeClosesAQuarterOfTheGap) {
     ASSERT_TRUE(m.call(Rid::cam_move_eye_toward, {g}).returned);
     EXPECT_EQ(m.ds_word(POSITION), 103);
     EXPECT_EQ(int16_t(m.ds_word(uint16_t(POSITION + 4))), -3);
+}
+
+struct V3 {
+    int16_t x, y, z;
+    bool operator==(const V3&) const = default;
+};
+
+void put_vec(M& m, uint16_t at, V3 v) {
+    m.set_ds_word(at, uint16_t(v.x));
+    m.set_ds_word(uint16_t(at + 2), uint16_t(v.y));
+    m.set_ds_word(uint16_t(at + 4), uint16_t(v.z));
+}
+
+V3 vec_at(M& m, uint16_t at) {
+    return {int16_t(m.ds_word(at)), int16_t(m.ds_word(uint16_t(at + 2))), int16_t(m.ds_word(uint16_t(at + 4)))};
+}
+
+std::ostream& operator<<(std::ostream& o, const V3& v) { return o << "(" << v.x << "," << v.y << "," << v.z << ")"; }
+
+// The two figures, the point between them and a follow offset, with
+// headings of a quarter and half turn so that every turn is exact:
+// turn(v, -256) is (-z, y, x), turn(v, -512) is (-x, y, -z).
+void two_boxers(M& m) {
+    using ds = Vga::ds;
+    geo_tables::write(m, Vga::dgroup);
+    put_vec(m, ds::opponent_figure, {400, 0, -300});
+    m.set_ds_word(uint16_t(ds::opponent_figure + 6), 256);
+    put_vec(m, uint16_t(ds::opponent_figure + 0x8C), {10, 1200, 20});  // joint 22
+    put_vec(m, ds::player_figure, {-400, 0, 300});
+    m.set_ds_word(uint16_t(ds::player_figure + 6), 0);
+    put_vec(m, uint16_t(ds::player_figure + 0x8C), {5, 1100, 7});
+    put_vec(m, ds::boxers_midpoint, {0, 1000, 0});
+    m.set_ds_word(ds::boxers_heading, 512);
+    put_vec(m, ds::cam_follow_offset, {100, 500, -2000});
+}
+
+// A tracking camera eases its eye towards the orbit point of its subject
+// (when it follows) and aims at the subject's head or the point between the
+// boxers; the automatic zoom runs for every target but 0; the eye views
+// take over whatever the target, and a held camera waits for a jump.
+TEST(VgaCameraTracking, BuildViewPlacesAndAimsByTarget) {
+    using ds = Vga::ds;
+    struct Case {
+        const char* why;
+        uint16_t target, follow, zoom, mode = 0, snap = 0, from_player = 0, from_opponent = 0;
+        std::vector<V3> moved, aimed;
+        size_t zooms;
+        std::vector<uint16_t> eyes = {};  // cam_eye_view's two figures
+        uint16_t turn = 0;                 // the eye-view turn word after
+    };
+    const V3 opp_orbit{2400, 500, -200}, opp_head{380, 1200, -290};
+    const V3 pl_orbit{-300, 500, -1700}, pl_head{-395, 1100, 307};
+    const V3 mid_orbit{-100, 1500, 2000}, mid{0, 1000, 0};
+    const Case cases[] = {
+        {"target 0: fixed, no zoom", 0, 1, 1, 0, 0, 0, 0, {}, {}, 0},
+        {"the opponent, following", 1, 1, 1, 0, 0, 0, 0, {opp_orbit}, {opp_head}, 1},
+        {"the opponent, not following, no zoom", 1, 0, 0, 0, 0, 0, 0, {}, {opp_head}, 0},
+        {"the player, following", 2, 1, 1, 0, 0, 0, 0, {pl_orbit}, {pl_head}, 1},
+        {"both boxers, following", 3, 1, 1, 0, 0, 0, 0, {mid_orbit}, {mid}, 1},
+        {"both boxers, not following", 3, 0, 1, 0, 0, 0, 0, {}, {mid}, 1},
+        {"another target: only the zoom", 5, 1, 1, 0, 0, 0, 0, {}, {}, 1},
+        {"held, no jump pending", 1, 1, 1, 1, 0, 0, 0, {}, {}, 0},
+        {"held, a jump pending", 1, 1, 1, 1, 1, 0, 0, {opp_orbit}, {opp_head}, 1},
+        {"the player's eyes", 1, 1, 1, 0, 0, 1, 0, {}, {}, 0, {ds::player_figure, ds::opponent_figure}, 0x1234},
+        {"the opponent's eyes", 0, 0, 1, 1, 0, 0, 1, {}, {}, 0, {ds::opponent_figure, ds::player_figure}, 0x5678},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        M m;
+        two_boxers(m);
+        m.set_ds_word(ds::cam_target, c.target);
+        m.set_ds_word(ds::cam_follow, c.follow);
+        m.set_ds_word(ds::cam_auto_zoom_on, c.zoom);
+        m.set_ds_word(ds::camera_mode, c.mode);
+        m.set_ds_word(ds::cam_snap, c.snap);
+        m.set_ds_word(ds::view_from_player, c.from_player);
+        m.set_ds_word(ds::view_from_opponent, c.from_opponent);
+        m.set_ds_word(ds::player_turn, 0x1234);
+        m.set_ds_word(ds::opponent_turn, 0x5678);
+        std::vector<V3> moved, aimed;
+        Fake& move = m.fake(Rid::cam_move_eye_toward);
+        move.action = [&] { moved.push_back(vec_at(m, move.calls.back().args[0])); };
+        Fake& aim = m.fake(Rid::cam_aim_at_target);
+        aim.action = [&] { aimed.push_back(vec_at(m, aim.calls.back().args[0])); };
+        Fake& zoom = m.fake(Rid::cam_auto_zoom);
+        Fake& eye = m.fake(Rid::cam_eye_view);
+        ASSERT_TRUE(m.call(Rid::cam_build_view).returned);
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(aimed, c.aimed);
+        EXPECT_EQ(zoom.count(), c.zooms);
+        EXPECT_EQ(eye.count(), c.eyes.empty() ? 0u : 1u);
+        if (!c.eyes.empty()) {
+            EXPECT_EQ(eye.arg(0, 0), c.eyes[0]);
+            EXPECT_EQ(eye.arg(0, 1), c.eyes[1]);
+            EXPECT_EQ(m.ds_word(ds::eye_boxer_move), c.turn);
+        }
+    }
+}
+
+// The eye sits between the viewing boxer's joints 13 and 22, turned into
+// the world by its heading; it looks at the other boxer's position at the
+// height of that boxer's joint 22.
+TEST(VgaCameraTracking, EyeViewSitsInTheViewersHeadAndLooksAtTheOther) {
+    using ds = Vga::ds;
+    M m;
+    geo_tables::write(m, Vga::dgroup);
+    const uint16_t p = ds::player_figure, q = ds::opponent_figure;
+    put_vec(m, p, {100, 0, 200});
+    m.set_ds_word(uint16_t(p + 6), 256);
+    put_vec(m, uint16_t(p + 0x56), {10, 1500, 30});  // joint 13
+    put_vec(m, uint16_t(p + 0x8C), {30, 1300, 10});  // joint 22: midpoint (20, 1400, 20)
+    put_vec(m, q, {-500, 0, 900});
+    put_vec(m, uint16_t(q + 0x8C), {7, 1250, 9});
+    Fake& aim = m.fake(Rid::cam_aim_at_target);
+    V3 aimed{};
+    aim.action = [&] { aimed = vec_at(m, aim.calls.back().args[0]); };
+    ASSERT_TRUE(m.call(Rid::cam_eye_view, {p, q}).returned);
+    EXPECT_EQ(vec_at(m, ds::camera_position), (V3{80, 1400, 220}));
+    EXPECT_EQ(m.ds_word(ds::cam_zone_x), 1);
+    EXPECT_EQ(m.ds_word(ds::cam_zone_z), 1);
+    EXPECT_EQ(m.ds_word(ds::view_dirty), 1);
+    EXPECT_EQ(aimed, (V3{-500, 1250, 900}));
+}
+
+// Zoom out when a tracked point comes within 5 units of the half angle,
+// in when both lie more than 25 (horizontally) and 20 (vertically) inside;
+// differences wrap at half a turn; the grid of views keeps the zoom.
+TEST(VgaCameraTracking, AutoZoomThresholds) {
+    using ds = Vga::ds;
+    struct Case {
+        int16_t dh, dv;
+        uint16_t grid;
+        int want;  // 1 out, -1 in, 0 none
+    };
+    const Case cases[] = {
+        {95, 0, 0, 0},  {96, 0, 0, 1},   {0, 75, 0, 0},   {0, 76, 0, 1},   {-96, 0, 0, 1},
+        {75, 0, 0, 0},  {74, 59, 0, -1}, {74, 60, 0, 0},  {-74, -59, 0, -1},
+        {950, 0, 0, -1},  // 950 - 1024 = -74
+        {-950, 0, 0, -1}, {600, 0, 0, 1},  // 600 - 1024 = -424
+        {96, 0, 1, 0},    {74, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(ds::projection_scale, 100);
+        m.set_ds_word(ds::projection_scale_vertical, 80);
+        m.set_ds_word(ds::cam_target, 3);
+        m.set_ds_word(ds::player_head_bearing, uint16_t(c.dh + 7));
+        m.set_ds_word(ds::opponent_head_bearing, 7);
+        m.set_ds_word(ds::player_head_elevation, uint16_t(c.dv - 3));
+        m.set_ds_word(ds::opponent_head_elevation, uint16_t(-3));
+        m.set_ds_word(ds::bout_grid_mode, c.grid);
+        Fake& out = m.fake(Rid::cam_zoom_out);
+        Fake& in = m.fake(Rid::cam_zoom_in);
+        ASSERT_TRUE(m.call(Rid::cam_auto_zoom).returned);
+        EXPECT_EQ(out.count(), c.want == 1 ? 1u : 0u) << c.dh << " " << c.dv << " " << c.grid;
+        EXPECT_EQ(in.count(), c.want == -1 ? 1u : 0u) << c.dh << " " << c.dv << " " << c.grid;
+    }
+}
+
+// Which points the zoom measures: both heads for target 3, the opponent's
+// head against its joint 5 for target 1, the player's for any other.
+TEST(VgaCameraTracking, AutoZoomMeasuresTheTrackedBoxer) {
+    using ds = Vga::ds;
+    struct Case {
+        uint16_t target;
+        int want;            // 1 out, -1 in, 0 none
+        uint16_t joint_z;    // the depth handed to both arctangents; 0 for none
+    };
+    const Case cases[] = {{3, 1, 0}, {1, -1, 61}, {2, 0, 51}, {0, 0, 51}, {7, 0, 51}};
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(ds::projection_scale, 100);
+        m.set_ds_word(ds::projection_scale_vertical, 80);
+        m.set_ds_word(ds::cam_target, c.target);
+        // Heads: the player's at 200, the opponent's at 0; joint 5: the
+        // player's at 120, the opponent's at 0 (the fake arctangent gives x).
+        m.set_ds_word(ds::player_head_bearing, 200);
+        m.set_ds_word(ds::opponent_head_bearing, 0);
+        put_vec(m, uint16_t(ds::draw3d_player_view_joints + 30), {120, 0, 51});
+        put_vec(m, uint16_t(ds::draw3d_opponent_view_joints + 30), {0, 0, 61});
+        Fake& atan = m.fake(Rid::geo_atan2);
+        atan.action = [&atan] { cpu_regs.AX = atan.calls.back().args[0]; };
+        Fake& out = m.fake(Rid::cam_zoom_out);
+        Fake& in = m.fake(Rid::cam_zoom_in);
+        ASSERT_TRUE(m.call(Rid::cam_auto_zoom).returned);
+        EXPECT_EQ(out.count(), c.want == 1 ? 1u : 0u) << c.target;
+        EXPECT_EQ(in.count(), c.want == -1 ? 1u : 0u) << c.target;
+        ASSERT_EQ(atan.count(), c.joint_z ? 2u : 0u) << c.target;
+        for (size_t i = 0; i < atan.count(); i++) EXPECT_EQ(atan.arg(i, 1), c.joint_z) << c.target;
+    }
+}
+
+// Blending two slots: step 0 is the first slot's camera, the last step the
+// second's, halfway the angles pass through 0 as plain numbers; a total of
+// 0 counts as the whole way.
+TEST(VgaCameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
+    using ds = Vga::ds;
+    struct Case {
+        uint16_t step, total;
+        V3 eye;
+        int16_t heading, pitch, half;
+    };
+    const Case cases[] = {
+        {0, 8, {1000, 500, -2000}, 500, 20, 60},
+        {8, 8, {-3000, 1500, 4000}, -500, -40, 120},
+        {4, 8, {-1000, 1000, 1000}, 0, -10, 90},
+        {3, 0, {-3000, 1500, 4000}, -500, -40, 120},
+    };
+    const int16_t a[6] = {1000, 500, -2000, 500, 20, 60}, b[6] = {-3000, 1500, 4000, -500, -40, 120};
+    for (const Case& c : cases) {
+        M m;
+        for (int w = 0; w < 6; w++) {
+            m.set_ds_word(uint16_t(ds::camera_slots + 26 * 2 + 2 * w), uint16_t(a[w]));
+            m.set_ds_word(uint16_t(ds::camera_slots + 26 * 5 + 2 * w), uint16_t(b[w]));
+        }
+        Fake& view = m.fake(Rid::cam_apply_view);
+        Fake& projection = m.fake(Rid::cam_set_projection);
+        ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(2), uint16_t(5), c.total, c.step}).returned);
+        EXPECT_EQ(vec_at(m, ds::camera_position), c.eye) << c.step << "/" << c.total;
+        EXPECT_EQ(m.ds_word(ds::cam_snap), 1);
+        ASSERT_EQ(view.count(), 1u);
+        EXPECT_EQ(int16_t(view.arg(0, 0)), c.heading);
+        EXPECT_EQ(int16_t(view.arg(0, 1)), c.pitch);
+        ASSERT_EQ(projection.count(), 1u);
+        EXPECT_EQ(int16_t(projection.arg(0, 0)), c.half);
+    }
 }
 
 }  // namespace
