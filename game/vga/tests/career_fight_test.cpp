@@ -95,6 +95,14 @@ TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
         window(c.after, 8, 17);
         cases.push_back(c);
     }
+    // Below rank 10 the window reaches three numbers up, from 10 on four.
+    for (uint16_t rank : {9, 10}) {
+        Case c{rank == 9 ? "a win to rank 9: window 6 to 14" : "a win to rank 10: window 6 to 15",
+               {}, 0, 1, rank, uint16_t(rank - 1), 1000, {}, 0, 0, 1};
+        c.after.rank = uint8_t(rank), c.after.wins = 6, c.after.kinds[0] = 2, c.after.earnings = 51000;
+        window(c.after, 6, rank + 5);
+        cases.push_back(c);
+    }
     {
         Case c{"a stoppage win at rank 5 on the 46th bout ends the career", {}, 0, 7, 5, 4, 1000, {}, 1, 1, 1};
         c.before.bouts = 45, c.after.bouts = 45, c.after.rank = 5, c.after.wins = 6, c.after.kinds[1] = 2;
