@@ -55,7 +55,9 @@ void clear_input() {
 }
 
 const MenuRect WHOLE = {0, 0, MENU_HEIGHT, MENU_WIDTH};
-const MenuRect BANNER = {193, 70, 202, 250};
+// The "GAME PAUSED" banner: nine rows, the large font's ascent and descent,
+// ending at the canvas's last row so that none of it is cut off.
+const MenuRect BANNER = {MENU_HEIGHT - 9, 70, MENU_HEIGHT, 250};
 const MenuRect DIALOG_OK = {103, 108, 116, 158};
 const MenuRect DIALOG_CANCEL = {103, 162, 116, 212};
 
