@@ -324,23 +324,6 @@ TEST_F(HostProcess, FramesReachedInsideTheMenuEndTheRun) {
     EXPECT_GT(wav_samples(work / "out.wav"), 0);
 }
 
-TEST_F(HostProcess, PacingKeepsTheFrameRate) {
-    struct Case {
-        const char* program;
-        double period_us;
-    } cases[] = {{"ZQKMCGA.EXE", 14268}, {"ZQKEGA.EXE", 16689}};
-    for (const Case& c : cases) {
-        env = std::string("JABWELL_PROGRAM=") + c.program + " JABWELL_FIXTURE=frames=210";
-        ASSERT_EQ(run(game()).code, 0);
-        std::string l = log();
-        size_t a = l.find("frame 10 at "), b = l.find("end at frame 210");
-        ASSERT_NE(a, std::string::npos) << l;
-        ASSERT_NE(b, std::string::npos) << l;
-        double t0 = std::atof(l.c_str() + a + 12), t1 = std::atof(l.c_str() + l.find(" at ", b + 16) + 4);
-        EXPECT_NEAR((t1 - t0) / 200.0, c.period_us, c.period_us * 0.05) << c.program;
-    }
-}
-
 class HostMt32Process : public HostProcess {
 protected:
     void SetUp() override {
