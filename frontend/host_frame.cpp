@@ -382,8 +382,8 @@ bool host_frame(void*, uint64_t n) {
         const bool show = host_show_due(&show_due_us, host_now_us());
         if (show || shot_due(n)) build_frame();
         if (show) show_frame();
-    } else {
-        build_frame();  // shown at the end, when it fits the display
+    } else if (shot_due(n)) {
+        build_frame();  // for the screenshot; the window gets the frame at the end, when it fits
     }
     take_shot(n);
     mix_sound();
@@ -422,6 +422,6 @@ bool host_frame(void*, uint64_t n) {
     }
     read_game_port();
     // The menu's frames moved the count on; the schedule is the game's own frame.
-    if (!host_switches.fast) host_present_and_pace(&host_pacing, &host_display, n, {host_now_us, show_frame, sleep_ms});
+    if (!host_switches.fast) host_present_and_pace(&host_pacing, &host_display, n, {host_now_us, host_present_frame, sleep_ms});
     return !host_stop;
 }

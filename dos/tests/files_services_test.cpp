@@ -490,6 +490,9 @@ TEST_F(FilesTest, RenameReplacesTheTargetInTheSaveFolder) {
 // success: a folder that cannot be written (even by the administrator) or a
 // file that takes no bytes is access denied (5).
 TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the refusing folder and file are Linux's";
+#endif
     if (std::system("touch /sys/kernel/jabwell-test 2>/dev/null") == 0 || !std::filesystem::is_directory("/sys/kernel"))
         GTEST_SKIP() << "no folder that refuses files";
     std::string refusing = tmp.file("refusing");

@@ -286,6 +286,15 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     EXPECT_EQ(shell(command), 0);
     EXPECT_EQ(read_file(work / "err"),
               "jabwell: no display: the game runs without a window\njabwell: no audio device: sound is off\n");
+
+    // A start failure's window cannot be shown either: that is said too.
+    command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + bin +
+              "/jabwell' nothere 2>err";
+    EXPECT_EQ(shell(command), 1);
+    std::string err = read_file(work / "err");
+    EXPECT_EQ(err.rfind("Jabwell could not start the game:\nnothere does not exist\n"
+                        "jabwell: the message cannot be shown in a window (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
 }
 
 TEST_F(HostProcess, SettingsPrecedence) {
