@@ -96,6 +96,12 @@ std::string program_choice(const std::string& settings_file) {
            " chose it: set video = " + cfg_video_names[0] + " there";
 }
 
+// Removes a folder this start made when it stayed empty.
+void remove_if_empty(const std::string& folder) {
+    std::error_code ignored;
+    fs::remove(fs::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);  // refuses a folder with files
+}
+
 bool contains_nocase(const std::string& text, const char* word) {
     auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
     std::string a = text, b = word;
@@ -245,6 +251,7 @@ int32_t host_main(int argc, char** argv) {
         std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
         mt32_unload_library();
         SDL_Quit();
+        if (made_save_folder) remove_if_empty(save_folder);
         return 1;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -265,6 +272,7 @@ int32_t host_main(int argc, char** argv) {
     if (!host_renderer) {
         std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
         shut_down();
+        if (made_save_folder) remove_if_empty(save_folder);
         return 1;
     }
     host_display = HostDisplay{0, -1};
@@ -283,6 +291,7 @@ int32_t host_main(int argc, char** argv) {
     restore_stderr(saved_stderr);
     if (host_audio_device) SDL_PauseAudioDevice(host_audio_device, 0);
     else std::fputs("jabwell: no audio device: sound is off\n", stderr);
+
     // 14-16. Joystick, menu, recording.
     if (host_settings.enable_joystick && SDL_NumJoysticks() > 0) host_open_joystick(0);
     static MenuSetup setup;
@@ -325,10 +334,7 @@ int32_t host_main(int argc, char** argv) {
         std::string text = cpu_start_error_text();
         tell_start_failure(text, contains_nocase(text, program_name) ? program_choice(video_file) : std::string());
     }
-    if (r == EXE_START_FAILED && made_save_folder) {
-        std::error_code ignored;
-        fs::remove(fs::path(reinterpret_cast<const char8_t*>(save_folder.c_str())), ignored);  // only when empty
-    }
+    if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
     shut_down();
     host_window = nullptr;
     host_renderer = nullptr;

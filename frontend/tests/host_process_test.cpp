@@ -169,11 +169,14 @@ TEST_F(HostProcess, ArgumentsGiveTheTailAndAFolderWithoutImagesHasNoSaveFolder) 
     EXPECT_NE(log().find("tail [ n spk7.drv d]\nfolder game\nsave none\n"), std::string::npos) << log();
 }
 
-TEST_F(HostProcess, SdlThatCannotStartGivesCode1) {
+TEST_F(HostProcess, SdlThatCannotStartGivesCode1AndLeavesNoSaveFolder) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     env = "JABWELL_FAST=1 SDL_VIDEODRIVER=no_such_driver";
-    Outcome r = run(game());
+    Outcome r = run(game(), (work / "bin" / "jabwell").string());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("jabwell: SDL: "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(work / "bin" / "save"));
 }
 
 TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
