@@ -282,17 +282,19 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     fs::remove(work / "bin" / "save");
 
-    // No display and no audio device: SDL's own choice of drivers.
+    // No display and no audio device: SDL's own choice of drivers (whose
+    // probes of the display libraries leave allocations behind).
     std::string command = "cd '" + work.string() +
                           "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=no_such_driver"
-                          " JABWELL_FAST=1 JABWELL_FRAMES=3 '" + bin + "/jabwell' " + game() + " 2>err";
+                          " ASAN_OPTIONS=detect_leaks=0 JABWELL_FAST=1 JABWELL_FRAMES=3 '" + bin + "/jabwell' " + game() +
+                          " 2>err";
     EXPECT_EQ(shell(command), 0);
     EXPECT_EQ(read_file(work / "err"),
               "jabwell: no display: the game runs without a window\njabwell: no audio device: sound is off\n");
 
     // A start failure's window cannot be shown either: that is said too.
-    command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + bin +
-              "/jabwell' nothere 2>err";
+    command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
+              bin + "/jabwell' nothere 2>err";
     EXPECT_EQ(shell(command), 1);
     std::string err = read_file(work / "err");
     EXPECT_EQ(err.rfind("Jabwell could not start the game:\nnothere does not exist\n"
