@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,26 @@ int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + int64_t(doe) - 719468;
 }
 
+// The DOS error for a host file that could not be made or opened for
+// writing: refused (a folder that cannot be written, a read-only or full
+// disk) is access denied, too many open files is 4, otherwise `missing`.
+uint16_t host_open_error(int error, uint16_t missing) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+    case EISDIR: return 5;
+    case EMFILE:
+    case ENFILE: return 4;
+    default: return missing;
+    }
+}
+
+// A full disk is told as DOS tells it, by a short count; any other failed
+// write is an error.
+bool disk_full(int error) { return error == ENOSPC || error == EFBIG; }
+
 // ------------------------------------------------------------ functions
 
 void create_file() {
@@ -204,9 +225,10 @@ void create_file() {
         return alloc_handle(nullptr, -1, name, false);
     }
     std::FILE* f = nullptr;
+    errno = 0;
     if (dos_writable_path_for(name, path, false)) f = platform_fopen(path, "w+b");
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
-    if (!f) return fail(3);
+    if (!f) return fail(host_open_error(errno, 3));
     if (!existed) dos_stack_residue();
     alloc_handle(f, -1, name, false);
 }
@@ -224,6 +246,7 @@ void open_file() {
     std::FILE* f = nullptr;
     bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
     bool opened = false;
+    errno = 0;
     if (found && (mode & 3) != 0 && cpu_shadow_run) {
         // Opened for reading only, never copied into the save folder.
         if (path[0]) f = platform_fopen(path, "rb");
@@ -243,7 +266,8 @@ void open_file() {
         if (f) image = -1;
     }
     log("dos: open %s (%d) -> %s\n", full, mode, opened ? "ok" : "not found");
-    if (!opened) return fail(2);
+    // A file that is there but cannot be opened for writing is refused, not missing.
+    if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
     alloc_handle(f, image, name, (mode & 3) == 0);
 }
 
@@ -307,9 +331,17 @@ void write_file() {
     }
     uint32_t written = 0;
     std::FILE* f = host_of(entry);
-    if (n > 0 && f && std::fseek(f, long(e.position), SEEK_SET) == 0) {
-        written = uint32_t(std::fwrite(io_buffer, 1, n, f));
+    int error = 0;
+    if (n > 0 && f) {
+        errno = 0;
+        if (std::fseek(f, long(e.position), SEEK_SET) == 0) written = uint32_t(std::fwrite(io_buffer, 1, n, f));
         if (std::fflush(f) != 0 && written == n) written = 0;
+        if (written < n) error = errno ? errno : EIO;
+        std::clearerr(f);
+    }
+    if (error && !disk_full(error)) {
+        log("dos: write %d %u -> failed\n", R.BX, n);
+        return fail(5);
     }
     e.position += written;
     if (written > 0) e.written = 1;

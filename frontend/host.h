@@ -34,6 +34,7 @@ extern uint32_t host_audio_device;  // 0: none
 extern _SDL_Joystick* host_joystick;
 extern _SDL_GameController* host_controller;
 extern HostPacing host_pacing;
+extern HostDisplay host_display;
 extern uint64_t host_frame_number;  // the frame count of the last call (menu frames included)
 extern bool host_stop;              // a window close asked the run to end
 extern uint8_t host_key_state[256];  // index code + 128 x extended: down for the game

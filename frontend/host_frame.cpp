@@ -31,6 +31,7 @@ uint32_t host_audio_device;
 SDL_Joystick* host_joystick;
 SDL_GameController* host_controller;
 HostPacing host_pacing;
+HostDisplay host_display{0, -1};
 uint64_t host_frame_number;
 bool host_stop;
 uint8_t host_key_state[256];
@@ -265,6 +266,18 @@ void show_frame() {
     SDL_RenderPresent(host_renderer);
 }
 
+// The display's refresh as the pacing needs it: none without vsync.
+void read_display() {
+    host_display.refresh_us = 0;
+    if (!host_renderer || !host_window) return;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(host_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
+    SDL_DisplayMode mode;
+    int index = SDL_GetWindowDisplayIndex(host_window);
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0)
+        host_display.refresh_us = 1000000 / mode.refresh_rate;
+}
+
 }  // namespace
 
 void host_present_frame() {
@@ -274,6 +287,7 @@ void host_present_frame() {
 
 void host_rebuild_textures() {
     if (!host_renderer) return;
+    read_display();
     SDL_RenderSetLogicalSize(host_renderer, 320, host_settings.use_correct_aspect_ratio ? 240 : 200);
     SDL_RenderSetIntegerScale(host_renderer, host_settings.use_integer_scaling ? SDL_TRUE : SDL_FALSE);
     if (stream_texture) SDL_DestroyTexture(stream_texture);
@@ -368,8 +382,8 @@ bool host_frame(void*, uint64_t n) {
         const bool show = host_show_due(&show_due_us, host_now_us());
         if (show || shot_due(n)) build_frame();
         if (show) show_frame();
-    } else {
-        host_present_frame();
+    } else if (shot_due(n)) {
+        build_frame();  // for the screenshot; the window gets the frame at the end, when it fits
     }
     take_shot(n);
     mix_sound();
@@ -396,6 +410,7 @@ bool host_frame(void*, uint64_t n) {
         case SDL_MOUSEMOTION: pointer_to_int33(); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: game_mouse_button(e); break;
+        case SDL_WINDOWEVENT: read_display(); break;  // moved to another display, perhaps
         case SDL_JOYDEVICEADDED:
             if (!host_joystick && host_settings.enable_joystick) host_open_joystick(e.jdevice.which);
             break;
@@ -407,6 +422,6 @@ bool host_frame(void*, uint64_t n) {
     }
     read_game_port();
     // The menu's frames moved the count on; the schedule is the game's own frame.
-    if (!host_switches.fast) sleep_ms(host_pace_frame(&host_pacing, n, host_now_us()));
+    if (!host_switches.fast) host_present_and_pace(&host_pacing, &host_display, n, {host_now_us, host_present_frame, sleep_ms});
     return !host_stop;
 }

@@ -2,11 +2,19 @@
 // tail, the MT-32, SDL's window, renderer, audio and joystick, the menu and
 // the recording; then the game's run and the fixed order of tidying up.
 #include <SDL.h>
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,8 @@
 #include "platform/files.h"
 #include "system/run_program.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 std::string shown(const std::string& text) {
@@ -30,8 +40,74 @@ std::string shown(const std::string& text) {
     return s;
 }
 
-void message_box(const char* text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Jabwell", text, host_window);
+// True when SDL was told to run without a window (tests, recordings).
+bool windowless_on_purpose() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
+    if (SDL_ShowSimpleMessageBox(kind, "Jabwell", text, host_window) != 0 && !windowless_on_purpose())
+        std::fprintf(stderr, "jabwell: the message cannot be shown in a window (%s)\n", SDL_GetError());
+}
+
+// A start that cannot go on: said once, on standard error and in a window.
+void tell_start_failure(const std::string& text, const std::string& cause = std::string()) {
+    std::string message = "Jabwell could not start the game:\n" + shown(text) + "\n";
+    if (!cause.empty()) message += shown(cause) + "\n";
+    std::fputs(message.c_str(), stderr);
+    message_box(message.c_str());
+}
+
+// Standard error sent nowhere while SDL looks for a display and an audio
+// device: the libraries below it say in many lines what Jabwell says in one.
+int quiet_stderr() {
+    std::fflush(stderr);
+#ifdef _WIN32
+    int saved = _dup(2), nowhere = _open("NUL", _O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) _dup2(nowhere, 2);
+    if (nowhere >= 0) _close(nowhere);
+#else
+    int saved = dup(2), nowhere = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, 2);
+    if (nowhere >= 0) close(nowhere);
+#endif
+    return saved;
+}
+
+void restore_stderr(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+#ifdef _WIN32
+    _dup2(saved, 2);
+    _close(saved);
+#else
+    dup2(saved, 2);
+    close(saved);
+#endif
+}
+
+// Which setting chose the program, for a start that fails with it: the
+// variable, the key and the file to change; empty for the default program.
+std::string program_choice(const std::string& settings_file) {
+    if (host_switches.program) return std::string("JABWELL_PROGRAM=") + host_switches.program + " chose it: unset it";
+    if (host_settings.video <= 0 || host_settings.video > 3 || settings_file.empty()) return std::string();
+    return std::string("the setting video = ") + cfg_video_names[host_settings.video] + " in " + settings_file +
+           " chose it: set video = " + cfg_video_names[0] + " there";
+}
+
+// Removes a folder this start made when it stayed empty.
+void remove_if_empty(const std::string& folder) {
+    std::error_code ignored;
+    fs::remove(fs::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);  // refuses a folder with files
+}
+
+bool contains_nocase(const std::string& text, const char* word) {
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    std::string a = text, b = word;
+    for (char& c : a) c = fold(c);
+    for (char& c : b) c = fold(c);
+    return a.find(b) != std::string::npos;
 }
 
 // Looks for MT-32 ROMs; without a synth the music goes elsewhere or nowhere.
@@ -79,6 +155,12 @@ void host_exit_now(int32_t code) {
 }
 
 int32_t host_main(int argc, char** argv) {
+    if (argc >= 2 && host_asks_for_help(argv[1])) {
+        std::fputs(host_usage_lines().c_str(), stdout);
+        return 0;
+    }
+    exe_print_start_errors = false;  // each start failure is told once, below
+
     // 1. Folders: the program's (SDL's base path) and its roms folder.
     char* base = SDL_GetBasePath();
     bool has_base = base != nullptr;
@@ -102,29 +184,23 @@ int32_t host_main(int argc, char** argv) {
         return 2;
     }
 
-    // 3. The save folder, beside the program, when the images are used.
-    std::string save_folder;
-    bool images = disk_has_images(game_folder.c_str());
-    if (images) {
-        save_folder = host_strip_separator(base_path + "save");
-        if (!platform_make_folder(save_folder.c_str()))
-            std::fprintf(stderr, "jabwell: cannot create the save folder %s\n", shown(save_folder).c_str());
-    }
-
     // 4-6. Switches, settings files, cheats.
     host_read_switches();
     cfg_defaults(&host_settings);
-    std::string ini, cfg;
+    std::string ini, cfg, video_file;
     if (!host_switches.fast) {
         host_find_settings(has_base ? base_path.c_str() : nullptr, game_folder.c_str(), &ini, &cfg);
         if (!ini.empty() && cfg_read_file(&host_settings, ini.c_str(), cfg_print_diagnostic))
             std::fprintf(stderr, "jabwell: settings from %s\n", shown(ini).c_str());
+        int32_t video = host_settings.video;
+        if (video != 0) video_file = ini;
         if (cfg.size() > HOST_MAX_MENU_PATH) {
             std::fprintf(stderr, "jabwell: the path of the menu's settings is too long, not used: %s\n",
                          shown(cfg).c_str());
             cfg.clear();
         } else if (cfg_read_menu_cfg(&host_settings, cfg.c_str(), ini.c_str(), cfg_print_diagnostic)) {
             std::fprintf(stderr, "jabwell: the in-game menu's settings from %s\n", shown(cfg).c_str());
+            if (host_settings.video != video) video_file = cfg;
         }
     }
     cheat_flags = CheatFlags{};
@@ -134,21 +210,53 @@ int32_t host_main(int argc, char** argv) {
     host_camera.enabled = [] { return camera_enabled() != 0; };
     host_camera.key = [](int32_t index, bool pressed) { camera_key(uint32_t(index), pressed ? 1 : 0); };
 
-    // 7-9. Command tail, program and pacing, MT-32.
+    // 7-8. Command tail, program and pacing; a game folder that cannot start
+    // the program is said here, in the player's words, before anything is made.
     std::string tail;
     bool tail_from_settings = host_build_tail(argc, argv, host_settings.sound, &tail);
     const char* program_name = host_switches.program ? host_switches.program : host_program_for_video(host_settings.video);
     host_pacing = HostPacing{host_pacing_period(program_name), 0, 0};
+    if (std::string problem = host_game_folder_problem(game_folder, program_name); !problem.empty()) {
+        tell_start_failure(problem);
+        return 1;
+    }
+
+    // 3. The save folder, beside the program, when the images are used; saves
+    // that cannot be kept are said at once.
+    std::string save_folder, unsaved;
+    bool images = disk_has_images(game_folder.c_str());
+    bool made_save_folder = false;
+    if (images) {
+        save_folder = host_strip_separator(base_path + "save");
+        made_save_folder = !platform_is_folder(save_folder.c_str());
+        unsaved = host_make_folder_problem(save_folder);
+        if (!unsaved.empty()) made_save_folder = false;
+    }
+    if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
+    if (!unsaved.empty()) {
+        unsaved = "saves cannot be kept: " + shown(unsaved);
+        std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());
+    }
+
+    // 9. MT-32.
     if (tail.find("las7") != std::string::npos || tail.find("LAS7") != std::string::npos)
         set_up_mt32(roms_folder, program_folder, tail_from_settings, &tail);
 
-    // 10. SDL.
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    // 10. SDL; the audio is started on its own below. The display libraries'
+    // own complaints while SDL looks for a display are said in one line.
+    int saved_stderr = quiet_stderr();
+    int sdl_started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    restore_stderr(saved_stderr);
+    if (sdl_started != 0) {
         std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
         mt32_unload_library();
         SDL_Quit();
+        if (made_save_folder) remove_if_empty(save_folder);
         return 1;
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && !windowless_on_purpose() && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
+        std::fputs("jabwell: no display: the game runs without a window\n", stderr);
 
     // 11-12. Window and renderer.
     int width = host_settings.window_width < 1 ? 960 : host_settings.window_width;
@@ -164,10 +272,13 @@ int32_t host_main(int argc, char** argv) {
     if (!host_renderer) {
         std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
         shut_down();
+        if (made_save_folder) remove_if_empty(save_folder);
         return 1;
     }
+    host_display = HostDisplay{0, -1};
     host_rebuild_textures();
     if (host_settings.start_fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (!unsaved.empty()) message_box(("Jabwell: " + unsaved).c_str(), SDL_MESSAGEBOX_WARNING);
 
     // 13. Audio: 44100 Hz, signed 16-bit, mono, queued.
     SDL_AudioSpec want{}, have{};
@@ -175,8 +286,11 @@ int32_t host_main(int argc, char** argv) {
     want.format = AUDIO_S16LSB;
     want.channels = 1;
     want.samples = 1024;
-    host_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    saved_stderr = quiet_stderr();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) host_audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    restore_stderr(saved_stderr);
     if (host_audio_device) SDL_PauseAudioDevice(host_audio_device, 0);
+    else std::fputs("jabwell: no audio device: sound is off\n", stderr);
 
     // 14-16. Joystick, menu, recording.
     if (host_settings.enable_joystick && SDL_NumJoysticks() > 0) host_open_joystick(0);
@@ -214,14 +328,13 @@ int32_t host_main(int argc, char** argv) {
     launch.save_folder = images ? save_folder.c_str() : nullptr;
     int32_t r = exe_run_program(&launch);
 
-    // Shut-down.
+    // Shut-down. A start failure a setting caused says which; a save folder
+    // made for a start that failed is not left behind empty.
     if (r == EXE_START_FAILED && cpu_start_error_text()[0]) {
-        char text[1400];
-        std::snprintf(text, sizeof text, "Jabwell could not start the game:\n%s\n",
-                      shown(cpu_start_error_text()).c_str());
-        std::fputs(text, stderr);
-        message_box(text);
+        std::string text = cpu_start_error_text();
+        tell_start_failure(text, contains_nocase(text, program_name) ? program_choice(video_file) : std::string());
     }
+    if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
     shut_down();
     host_window = nullptr;
     host_renderer = nullptr;

@@ -19,11 +19,29 @@ int64_t host_counter_us(uint64_t counter, uint64_t frequency) {
     return int64_t(counter / frequency * 1000000 + counter % frequency * 1000000 / frequency);
 }
 
+int64_t host_frame_due(const HostPacing& p, uint64_t n) { return p.menu_us + p.base_us + int64_t(n) * p.period_us; }
+
 int64_t host_pace_frame(HostPacing* p, uint64_t n, int64_t now) {
-    int64_t target = p->menu_us + p->base_us + int64_t(n) * p->period_us;
+    int64_t target = host_frame_due(*p, n);
     if (now + 1000 < target) return (target - now) / 1000;
     if (target + 200000 < now) p->base_us = now - int64_t(n) * p->period_us - p->menu_us;
     return 0;
+}
+
+bool host_present_fits(const HostDisplay& d, int64_t now, int64_t due) {
+    if (d.refresh_us <= 0 || d.last_us < 0 || now >= d.last_us + HOST_PRESENT_AT_LEAST_US) return true;
+    int64_t since = now - d.last_us;
+    int64_t refresh = since <= 0 ? d.last_us : d.last_us + (since + d.refresh_us - 1) / d.refresh_us * d.refresh_us;
+    return refresh <= due + 1000;  // the schedule's own tolerance
+}
+
+void host_present_and_pace(HostPacing* pacing, HostDisplay* display, uint64_t n, const HostFrameClock& clock) {
+    if (host_present_fits(*display, clock.now_us(), host_frame_due(*pacing, n))) {
+        clock.present();
+        display->last_us = clock.now_us();
+    }
+    int64_t ms = host_pace_frame(pacing, n, clock.now_us());
+    if (ms > 0) clock.sleep_ms(ms);
 }
 
 int64_t host_pace_menu(int64_t* clock, int64_t now) {

@@ -20,9 +20,41 @@ struct HostPacing {
     int64_t menu_us;  // time spent in the menu, added up
 };
 
+// When the game's frame after frame n is due to start.
+int64_t host_frame_due(const HostPacing& pacing, uint64_t n);
+
 // The milliseconds to sleep before frame n at time now (0: none); a frame
 // more than 200 ms late restarts the schedule from now.
 int64_t host_pace_frame(HostPacing* pacing, uint64_t n, int64_t now_us);
+
+// The display as the pacing sees it: with vsync a present returns at one of
+// the display's refreshes, which come every refresh_us after the last one
+// seen. A display slower than the game would hold every frame back to its
+// own rate, so a frame whose present would end after the game's next frame is
+// due is not presented: game time and sound stay at real time.
+struct HostDisplay {
+    int64_t refresh_us;  // 0: a present does not wait (no vsync, or the rate is unknown)
+    int64_t last_us;     // when the last present returned; -1 before the first
+};
+
+// However the display and the game meet, a frame is presented at least this
+// often, so that a host too slow for the game still shows it.
+constexpr int64_t HOST_PRESENT_AT_LEAST_US = 50000;
+
+// Whether a frame ready at now is presented when the game moves on at due.
+bool host_present_fits(const HostDisplay& display, int64_t now_us, int64_t due_us);
+
+// The clocks a paced frame works against: the window's present (which may
+// wait for the display), the time and the sleep. Tests give their own.
+struct HostFrameClock {
+    int64_t (*now_us)();
+    void (*present)();
+    void (*sleep_ms)(int64_t ms);
+};
+
+// The end of paced frame n: its present when it fits, then the wait for the
+// schedule.
+void host_present_and_pace(HostPacing* pacing, HostDisplay* display, uint64_t n, const HostFrameClock& clock);
 
 // The menu's own clock: the next menu frame is due at *clock_us + 14285. The
 // milliseconds to sleep; *clock_us moves on (or to now when 100 ms late).

@@ -1,7 +1,11 @@
 #include "frontend/host_startup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <initializer_list>
+#include <vector>
 
 #include "platform/files.h"
 #include "system/program_table.h"
@@ -19,6 +23,14 @@ bool ends_with_separator(const std::string& path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
+// The system's text for an error number, starting in lower case.
+std::string reason(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
+        text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}
+
 }  // namespace
 
 std::string host_strip_separator(std::string path) {
@@ -34,10 +46,58 @@ std::string host_usage_text(const char* roms_folder, const char* program_folder)
     text += "or next to the program:\n";
     text += "  " + std::string(program_folder) + "\n";
     text += "\n";
-    text += "usage: jabwell [GAMEDIR [ARGS]]\n";
-    text += "  GAMEDIR: a folder with disk1.img and disk2.img, or with the floppies' files\n";
-    text += "  ARGS: the game's own, as QMV.BAT's \"n spk7.drv d\"; without them the settings' sound driver\n";
-    return text;
+    return text + host_usage_lines();
+}
+
+std::string host_usage_lines() {
+    return "usage: jabwell [GAMEDIR [ARGS]]\n"
+           "  GAMEDIR: a folder with disk1.img and disk2.img, or with the floppies' files\n"
+           "  ARGS: the game's own, as QMV.BAT's \"n spk7.drv d\"; without them the settings' sound driver\n";
+}
+
+bool host_asks_for_help(const char* argument) {
+    for (const char* word : {"--help", "-h", "-?", "/?"})
+        if (std::strcmp(argument, word) == 0) return true;
+    return false;
+}
+
+std::string host_game_folder_problem(const std::string& folder, const char* program_name) {
+    if (!platform_is_folder(folder.c_str())) {
+        uint64_t size;
+        return folder + (platform_file_size(folder.c_str(), &size) ? " is not a folder" : " does not exist");
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    if (!platform_list_files(folder.c_str(), &names)) {
+        int error = errno;
+        return "cannot read the folder " + folder + (error ? ": " + reason(error) : std::string());
+    }
+    std::string found;
+    bool first = platform_find_file_nocase(folder.c_str(), "disk1.img", &found);
+    bool second = platform_find_file_nocase(folder.c_str(), "disk2.img", &found);
+    if (first != second) return folder + (first ? "/disk2.img" : "/disk1.img") + " is missing";
+    if (!first && !platform_find_file_nocase(folder.c_str(), program_name, &found))
+        return folder + " holds neither the floppy images disk1.img and disk2.img nor the game's " + program_name;
+    return std::string();
+}
+
+std::string host_make_folder_problem(const std::string& folder) {
+    errno = 0;
+    if (platform_make_folder(folder.c_str())) return std::string();
+    int error = errno;
+    return "cannot make the folder " + folder + (error ? ": " + reason(error) : std::string());
+}
+
+std::string host_folder_write_problem(const std::string& folder) {
+    std::string probe = folder + "/.jabwell-write-test";
+    errno = 0;
+    std::FILE* f = platform_fopen(probe.c_str(), "wb");
+    int error = errno;
+    bool written = f && std::fputc('J', f) != EOF;
+    if (f && std::fclose(f) != 0) written = false;
+    if (f) platform_remove_file(probe.c_str());
+    if (written) return std::string();
+    return "cannot write in the folder " + folder + (error ? ": " + reason(error) : std::string());
 }
 
 void host_find_settings(const char* program_folder, const char* game_folder, std::string* ini,

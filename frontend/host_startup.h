@@ -18,6 +18,23 @@ std::string host_strip_separator(std::string path);
 
 // The usage text with the roms folder and the program folder.
 std::string host_usage_text(const char* roms_folder, const char* program_folder);
+// Its last lines: the command and its arguments (what --help prints).
+std::string host_usage_lines();
+// True for an argument that asks for the usage ("--help", "-h", "-?", "/?").
+bool host_asks_for_help(const char* argument);
+
+// What keeps the game folder from starting the game, in the player's words,
+// or empty: it does not exist or is no folder, cannot be listed, holds one
+// floppy image without the other, or holds neither the images nor the
+// program's file.
+std::string host_game_folder_problem(const std::string& folder, const char* program_name);
+
+// Makes the folder (one that is there is fine); why it could not, or empty.
+std::string host_make_folder_problem(const std::string& folder);
+
+// Why files cannot be written in the folder (a file is made there and
+// removed again), or empty when they can.
+std::string host_folder_write_problem(const std::string& folder);
 
 // The settings file: the first "Jabwell.ini" that opens, in the working
 // folder, the program folder (when known; with its trailing separator), the

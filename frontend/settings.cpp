@@ -31,6 +31,8 @@ const IniKey cfg_keys[CFG_KEY_COUNT] = {
 
 #undef CFG_ROW
 
+const char* const cfg_video_names[4] = {"mcga", "ega", "cga", "tandy"};
+
 void cfg_defaults(Settings* settings) {
     std::memset(settings, 0, sizeof *settings);
     settings->use_correct_aspect_ratio = 1;
@@ -110,7 +112,6 @@ bool parse_value(const IniKey& row, const char* value, int32_t* out) {
     static const char* const FALSE_WORDS[] = {"false", "no", "off", "0"};
     static const char* const SCALING[] = {"sharp", "fuzzy", "blurry"};
     static const char* const SOUND[] = {"speaker", "adlib", "sb", "tandy", "mt32"};
-    static const char* const VIDEO[] = {"mcga", "ega", "cga", "tandy"};
     int index = -1;
     switch (row.kind) {
     case CFG_KIND_BOOL:
@@ -130,7 +131,7 @@ bool parse_value(const IniKey& row, const char* value, int32_t* out) {
     }
     case CFG_KIND_SCALING: index = word_index(value, SCALING, 3); break;
     case CFG_KIND_SOUND: index = word_index(value, SOUND, 5); break;
-    case CFG_KIND_VIDEO: index = word_index(value, VIDEO, 4); break;
+    case CFG_KIND_VIDEO: index = word_index(value, cfg_video_names, 4); break;
     default: break;
     }
     if (index < 0) return false;

@@ -43,6 +43,9 @@ struct IniKey {
     int32_t max;
 };
 
+// The value words of `video`, by its value.
+extern const char* const cfg_video_names[4];
+
 constexpr int CFG_KEY_COUNT = 12;
 extern const IniKey cfg_keys[CFG_KEY_COUNT];
 

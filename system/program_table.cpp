@@ -14,7 +14,7 @@ namespace {
 void start_not_translated() {
     std::snprintf(cpu_start_error, START_ERROR_SIZE, "%s is not translated yet",
                   program_table[cpu_running_program & 3].file_name);
-    std::fprintf(stderr, "game: %s\n", cpu_start_error);
+    if (exe_print_start_errors) std::fprintf(stderr, "game: %s\n", cpu_start_error);
     cpu_exit_program(EXE_START_FAILED);
 }
 

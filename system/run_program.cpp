@@ -37,7 +37,7 @@ void start_error(bool print, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(cpu_start_error, START_ERROR_SIZE, format, args);
     va_end(args);
-    if (print) std::fprintf(stderr, "game: %s\n", cpu_start_error);
+    if (print && exe_print_start_errors) std::fprintf(stderr, "game: %s\n", cpu_start_error);
 }
 
 uint64_t mul_div(uint64_t a, uint64_t b, uint64_t c) {
@@ -142,6 +142,8 @@ void place_cheat_hook() {
 
 }  // namespace
 
+bool exe_print_start_errors = true;
+
 void exe_free_images() {
     disk_free_file_list(image_list, image_count);
     image_list = nullptr;
@@ -162,7 +164,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
         if (n < 0) {
             image_list = nullptr;
             image_count = 0;
-            std::fprintf(stderr, "game: %s\n", cpu_start_error);
+            if (exe_print_start_errors) std::fprintf(stderr, "game: %s\n", cpu_start_error);
             return EXE_START_FAILED;
         }
         image_count = n;

@@ -13,5 +13,10 @@ constexpr int32_t EXE_START_FAILED = -2;  // the game could not be started (text
 // EXE_START_FAILED. The frame callback is called after every emulated frame.
 int32_t exe_run_program(const LaunchRecord* launch);
 
+// Whether a start failure is also printed here as "game: TEXT" (true): a
+// front end that tells the player the text itself turns it off, so that each
+// failure is said once.
+extern bool exe_print_start_errors;
+
 // Frees the floppy images' file list kept from the last run (end of the host).
 void exe_free_images();

@@ -224,8 +224,14 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
             // The result screen's pictures are the bout's; every other entry
             // is a small block of the slot's own colours.
             Bytes entry;
-            if (!synth_result::picture(lists[i].slot, entries[lists[i].slot].size(), entry))
+            if (lists[i].slot == 8 && k == 0) {
+                // The main menu's first picture covers the whole screen, as a
+                // menu's backdrop does: the surface it is drawn on holds what
+                // its memory held before.
+                entry = picture_entry(320, 200, 0);
+            } else if (!synth_result::picture(lists[i].slot, entries[lists[i].slot].size(), entry)) {
                 entry = picture_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8));
+            }
             entries[lists[i].slot].push_back({name, entry});
         }
         p.image[ProgramImage::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;

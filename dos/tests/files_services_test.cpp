@@ -485,3 +485,32 @@ TEST_F(FilesTest, RenameReplacesTheTargetInTheSaveFolder) {
     EXPECT_EQ(cpu_regs.AX, 3);
     EXPECT_EQ(file_text(save + "/CAREER.DAT"), "new");
 }
+
+// A save that the host refuses reaches the game as DOS's error, never as a
+// success: a folder that cannot be written (even by the administrator) or a
+// file that takes no bytes is access denied (5).
+TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the refusing folder and file are Linux's";
+#endif
+    if (std::system("touch /sys/kernel/jabwell-test 2>/dev/null") == 0 || !std::filesystem::is_directory("/sys/kernel"))
+        GTEST_SKIP() << "no folder that refuses files";
+    std::string refusing = tmp.file("refusing");
+    std::filesystem::create_directory_symlink("/sys/kernel", refusing);
+    image_bytes.assign(1, std::vector<uint8_t>{'o', 'l', 'd'});
+    images.assign(1, ImageFile{});
+    std::snprintf(images[0].name, sizeof images[0].name, "OPTIONS.DAT");
+    images[0].data = image_bytes[0].data();
+    images[0].size = 3;
+    init(refusing.c_str(), images.data(), 1);
+    EXPECT_EQ(create("CAREER.DAT"), -5);
+    EXPECT_EQ(open("OPTIONS.DAT", 2), -5);  // its copy cannot be made
+    EXPECT_EQ(read(open("OPTIONS.DAT", 0), 3), "old");  // reading still works
+
+    // A file the host opens for writing but whose bytes it refuses.
+    use_images({});
+    std::filesystem::create_symlink("/proc/version", save + "/TAKES.NOT");
+    int handle = open("TAKES.NOT", 2);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(write(handle, "abc"), -5);
+}

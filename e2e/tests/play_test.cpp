@@ -40,8 +40,9 @@ bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
 
 // The pictures as the synthetic data draws them: the title page is slot
 // 11's first entry (8 by 8 pixels of colour 104 at the top left) on the
-// cleared screen; the menu draws slot 8's four frames there, the last
-// (colour 83) over the others. Palette 0 throughout.
+// cleared screen; the menu draws slot 8's four frames: a whole screen of
+// colour 0, then three at the top left, the last (colour 83) over the
+// others. Palette 0 throughout.
 void expect_title(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 200; ++y)
@@ -104,14 +105,16 @@ TEST_F(SyntheticGame, TheSameRunTwiceIsTheSame) {
 }
 
 // Each sound choice of the program starts its driver and plays the same
-// script to the same pictures and the same end.
+// script to the same pictures and the same end; the menu's whole screen is
+// the same whatever the driver left in memory.
 TEST_F(SyntheticGame, EverySoundChoicePlaysTheScript) {
     struct Choice {
         const char* name;
         const char* tail;
     };
     const Choice choices[] = {
-        {"speaker", "n spk7.drv d"}, {"opl2", "n fma7.drv d"}, {"blaster", "n dsp7.drv d"}, {"none", "n spk7.drv q"},
+        {"speaker", "n spk7.drv d"}, {"opl2", "n fma7.drv d"}, {"blaster", "n dsp7.drv d"},
+        {"tandy", "n tns7.drv d"},   {"none", "n spk7.drv q"},
     };
     for (const Choice& c : choices) {
         SCOPED_TRACE(c.name);
@@ -119,6 +122,7 @@ TEST_F(SyntheticGame, EverySoundChoicePlaysTheScript) {
         expect_clean(o);
         expect_title(o.shots[TITLE]);
         expect_menu(o.shots[MENU]);
+        EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
         expect_dialog(o.shots[DIALOG]);
         expect_quit_by_the_game(o);
     }
@@ -135,6 +139,7 @@ TEST_F(SyntheticGame, TheMidiChoiceSendsTheDriversBytesToTheSynth) {
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
     expect_title(o.shots[TITLE]);
+    EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
     expect_dialog(o.shots[DIALOG]);
     expect_quit_by_the_game(o);
 

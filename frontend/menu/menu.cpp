@@ -38,6 +38,7 @@ Canvas* menu_backdrop_canvas = nullptr;
 namespace {
 
 MenuSetup setup;
+Settings saved_settings;  // the settings as Jabwell.cfg was read or last saved
 int32_t pending_click = 0, pending_back_click = 0, pending_wheel = 0;
 int32_t dialog_seen = MENU_DIALOG_NONE;
 bool small_font_filled = false;
@@ -55,7 +56,9 @@ void clear_input() {
 }
 
 const MenuRect WHOLE = {0, 0, MENU_HEIGHT, MENU_WIDTH};
-const MenuRect BANNER = {193, 70, 202, 250};
+// The "GAME PAUSED" banner: nine rows, the large font's ascent and descent,
+// ending at the canvas's last row so that none of it is cut off.
+const MenuRect BANNER = {MENU_HEIGHT - 9, 70, MENU_HEIGHT, 250};
 const MenuRect DIALOG_OK = {103, 108, 116, 158};
 const MenuRect DIALOG_CANCEL = {103, 162, 116, 212};
 
@@ -444,6 +447,7 @@ bool page_step(int32_t code) {
 
 void menu_init(const MenuSetup* s) {
     setup = *s;
+    if (setup.settings) saved_settings = *setup.settings;
     menu_settings = setup.settings;
     menu_cheats = setup.cheats;
     menu_apply = setup.apply;
@@ -596,7 +600,9 @@ void menu_close() {
     std::memcpy(menu_key_swallow, menu_key_down, sizeof menu_key_swallow);
     menu_open_state = 0;
     if (menu_changed) {
-        if (!cfg_write_menu_cfg(setup.settings, setup.cfg_path) && setup.cfg_path[0]) {
+        if (cfg_update_menu_cfg(setup.settings, &saved_settings, setup.cfg_path)) {
+            saved_settings = *setup.settings;
+        } else if (setup.cfg_path[0]) {
             char path[1024];
             std::snprintf(path, sizeof path, "%s", setup.cfg_path);
             cfg_sanitize_text(path);

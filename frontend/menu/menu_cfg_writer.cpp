@@ -1,17 +1,52 @@
 // Jabwell.cfg's writer: the keys and values of the menu's GENERAL and VISUALS
-// items, section by section. It writes a temporary file beside the old one
-// and renames it over, so a failed write never loses the player's file.
+// items, section by section, or, into a file that is there, only the values
+// that changed, every other line kept as the player left it. It writes a
+// temporary file beside the old one and renames it over, so a failed write
+// never loses the player's file.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
 
 namespace {
+
+int32_t value_of(const Settings* settings, const MenuItem& item) {
+    int32_t value;
+    std::memcpy(&value, reinterpret_cast<const char*>(settings) + item.settings_offset - 1, 4);
+    return value;
+}
+
+// The value as the file spells it.
+std::string value_text(const MenuItem& item, int32_t value) {
+    if (item.control == MENU_SWITCH) return value ? "true" : "false";
+    if (item.cfg_names && value >= item.min && value <= item.max) return item.cfg_names[value];
+    return std::to_string(value);
+}
+
+// Calls `each` with the section name, the key and the item of every item the
+// file keeps.
+template <typename Each>
+void for_each_kept_item(Each each) {
+    for (const MenuItemList& list : {menu_general_list, menu_visuals_list}) {
+        for (int i = 0; i < list.count; ++i) {
+            const MenuItem& item = list.items[i];
+            if (!item.cfg_key || !item.settings_offset) continue;
+            const char* slash = std::strchr(item.cfg_key, '/');
+            if (!slash) continue;
+            each(std::string(item.cfg_key, slash), std::string(slash + 1), item);
+        }
+    }
+}
 
 bool write_sections(std::FILE* file, const Settings* settings) {
     bool ok = std::fputs("; Jabwell.cfg: the settings of Jabwell's in-game menu (Jabwell.ini's syntax). They are read "
@@ -28,35 +63,155 @@ bool write_sections(std::FILE* file, const Settings* settings) {
                 if (std::strncmp(item.cfg_key, section, length) != 0 || item.cfg_key[length] != '/') continue;
                 if (!started) ok = ok && std::fprintf(file, "\n[%s]\n", section) >= 0;
                 started = true;
-                int32_t value;
-                std::memcpy(&value, reinterpret_cast<const char*>(settings) + item.settings_offset - 1, 4);
-                ok = ok && std::fprintf(file, "%s = ", item.cfg_key + length + 1) >= 0;
-                if (item.control == MENU_SWITCH)
-                    ok = ok && std::fputs(value ? "true\n" : "false\n", file) >= 0;
-                else if (item.cfg_names && value >= item.min && value <= item.max)
-                    ok = ok && std::fprintf(file, "%s\n", item.cfg_names[value]) >= 0;
-                else
-                    ok = ok && std::fprintf(file, "%d\n", value) >= 0;
+                std::string value = value_text(item, value_of(settings, item));
+                ok = ok && std::fprintf(file, "%s = %s\n", item.cfg_key + length + 1, value.c_str()) >= 0;
             }
         }
     }
     return ok;
 }
 
-}  // namespace
+constexpr const char* BLANKS = " \t\v\f\r\n";
 
-int32_t cfg_write_menu_cfg(const Settings* settings, const char* path) {
-    if (!settings || !path || !*path) return 0;
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
+
+// One line of the file with its line end, read as the reader reads it.
+struct Line {
+    std::string text;  // without the line end
+    const char* end;   // "\n", "\r\n", or "" (or "\r") for a last line without one
+    std::string section;  // the section it lies in (for a section line, its own)
+    std::string key;      // the key of a "key = value" line, else empty
+};
+
+std::vector<Line> split_lines(const std::string& body) {
+    std::vector<Line> lines;
+    std::string section;
+    size_t at = 0;
+    while (at < body.size()) {
+        size_t feed = body.find('\n', at);
+        const bool fed = feed != std::string::npos;
+        Line line;
+        line.text = body.substr(at, fed ? feed - at : std::string::npos);
+        line.end = fed ? "\n" : "";
+        if (!line.text.empty() && line.text.back() == '\r') {
+            line.text.pop_back();
+            line.end = fed ? "\r\n" : "\r";
+        }
+        at = feed == std::string::npos ? body.size() : feed + 1;
+        std::string content = trimmed(line.text.substr(0, line.text.find(';')));
+        if (!content.empty() && content[0] == '[') {
+            size_t close = content.find(']');
+            section = close == std::string::npos ? std::string() : trimmed(content.substr(1, close - 1));
+        } else if (size_t equals = content.find('='); equals != std::string::npos) {
+            line.key = trimmed(content.substr(0, equals));
+        }
+        line.section = section;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The line with its value (between '=' and a comment) replaced.
+void set_value(Line& line, const std::string& value) {
+    size_t equals = line.text.find('=');
+    size_t end = std::min(line.text.find(';'), line.text.size());
+    while (end > equals + 1 && std::strchr(" \t\v\f", line.text[end - 1])) --end;
+    size_t start = equals + 1;
+    while (start < end && std::strchr(" \t\v\f", line.text[start])) ++start;
+    std::string before = line.text.substr(0, start);
+    if (start == equals + 1) before += ' ';
+    line.text = before + value + line.text.substr(end);
+}
+
+// The file's text with the changed values in place; keys it lacks are added
+// at the end of their section, or in a new section at the end.
+std::string updated_text(const std::string& body, const Settings* settings, const Settings* before) {
+    std::vector<Line> lines = split_lines(body);
+    const char* eol = !lines.empty() && std::strcmp(lines[0].end, "\r\n") == 0 ? "\r\n" : "\n";
+    std::vector<std::string> appended_sections;
+    std::vector<std::vector<std::string>> appended_keys;
+    for_each_kept_item([&](const std::string& section, const std::string& key, const MenuItem& item) {
+        int32_t value = value_of(settings, item);
+        if (value == value_of(before, item)) return;
+        std::string text = value_text(item, value);
+        bool found = false;
+        size_t last_of_section = std::string::npos;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].section != section) continue;
+            if (lines[i].key == key) {
+                set_value(lines[i], text);
+                found = true;
+            }
+            if (!trimmed(lines[i].text.substr(0, lines[i].text.find(';'))).empty()) last_of_section = i;
+        }
+        if (found) return;
+        std::string added = key + " = " + text;
+        if (last_of_section != std::string::npos) {
+            Line line{added, eol, section, key};
+            if (!std::strchr(lines[last_of_section].end, '\n')) lines[last_of_section].end = eol;
+            lines.insert(lines.begin() + std::ptrdiff_t(last_of_section) + 1, line);
+            return;
+        }
+        size_t k = 0;
+        while (k < appended_sections.size() && appended_sections[k] != section) ++k;
+        if (k == appended_sections.size()) {
+            appended_sections.push_back(section);
+            appended_keys.emplace_back();
+        }
+        appended_keys[k].push_back(added);
+    });
+    std::string text;
+    for (const Line& line : lines) text += line.text + line.end;
+    if (!appended_sections.empty() && !text.empty() && text.back() != '\n') text += eol;
+    for (size_t k = 0; k < appended_sections.size(); ++k) {
+        text += eol;
+        text += "[" + appended_sections[k] + "]";
+        text += eol;
+        for (const std::string& added : appended_keys[k]) text += added + eol;
+    }
+    return text;
+}
+
+// Writes the file through a temporary file renamed over it.
+bool replace_file(const char* path, const char* mode, bool (*write)(std::FILE*, const void*), const void* what) {
     std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return 0;
-    bool ok = write_sections(file, settings);
+    std::FILE* file = std::fopen(temporary.c_str(), mode);
+    if (!file) return false;
+    bool ok = write(file, what);
     ok = std::fclose(file) == 0 && ok;
     std::error_code error;
     if (ok) std::filesystem::rename(temporary, path, error);
     if (!ok || error) {
         std::filesystem::remove(temporary, error);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
+}
+
+}  // namespace
+
+int32_t cfg_write_menu_cfg(const Settings* settings, const char* path) {
+    if (!settings || !path || !*path) return 0;
+    auto write = [](std::FILE* file, const void* what) { return write_sections(file, static_cast<const Settings*>(what)); };
+    return replace_file(path, "w", write, settings) ? 1 : 0;
+}
+
+int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path) {
+    if (!settings || !before || !path || !*path) return 0;
+    std::ifstream old(path, std::ios::binary);
+    if (!old) return cfg_write_menu_cfg(settings, path);
+    std::stringstream body;
+    body << old.rdbuf();
+    if (old.bad()) return 0;
+    old.close();
+    const std::string text = updated_text(body.str(), settings, before);
+    auto write = [](std::FILE* file, const void* what) {
+        const std::string& t = *static_cast<const std::string*>(what);
+        return std::fwrite(t.data(), 1, t.size(), file) == t.size();
+    };
+    return replace_file(path, "wb", write, &text) ? 1 : 0;  // the line ends as they were
 }

@@ -96,3 +96,7 @@ void menu_restore_defaults();
 // Writes Jabwell.cfg from the GENERAL and VISUALS lists; 1 on success.
 // The old file stays intact until the new one is complete.
 int32_t cfg_write_menu_cfg(const Settings* settings, const char* path);
+// Saves the menu's choices into Jabwell.cfg: in a file that is there only the
+// values that differ from `before` change, and every other line stays as it
+// was; a missing file is written whole. 1 on success.
+int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path);

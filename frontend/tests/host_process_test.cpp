@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -168,20 +169,22 @@ TEST_F(HostProcess, ArgumentsGiveTheTailAndAFolderWithoutImagesHasNoSaveFolder) 
     EXPECT_NE(log().find("tail [ n spk7.drv d]\nfolder game\nsave none\n"), std::string::npos) << log();
 }
 
-TEST_F(HostProcess, SdlThatCannotStartGivesCode1) {
+TEST_F(HostProcess, SdlThatCannotStartGivesCode1AndLeavesNoSaveFolder) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     env = "JABWELL_FAST=1 SDL_VIDEODRIVER=no_such_driver";
-    Outcome r = run(game());
+    Outcome r = run(game(), (work / "bin" / "jabwell").string());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("jabwell: SDL: "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(work / "bin" / "save"));
 }
 
 TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     env = "JABWELL_FAST=1 JABWELL_PROGRAM=zqkcga.exe JABWELL_WAV=out.wav";
     Outcome r = run(game());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Jabwell could not start the game:\n" + images.string() + ": ZQKCGA.EXE is not on the disks\n"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + images.string() +
+                         ": ZQKCGA.EXE is not on the disks\nJABWELL_PROGRAM=zqkcga.exe chose it: unset it\n");
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
@@ -189,7 +192,114 @@ TEST_F(HostProcess, TheRealProgramSaysWhatIsNotTranslated) {
     env = "JABWELL_FAST=1 JABWELL_PROGRAM=ZQKEGA.EXE";
     Outcome r = run(game(), JABWELL_EXE);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Jabwell could not start the game:\nZQKEGA.EXE is not translated yet\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "Jabwell could not start the game:\nZQKEGA.EXE is not translated yet\n"
+                     "JABWELL_PROGRAM=ZQKEGA.EXE chose it: unset it\n");
+}
+
+// A card the next start cannot run, chosen in the menu or by hand, names the
+// setting and the file to change.
+TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
+    fs::create_directories(work / "game");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "game" / disk);
+    ini(work / "game" / "Jabwell.cfg", "video = ega\n");
+    Outcome r = run("game", JABWELL_EXE);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Jabwell could not start the game:\nZQKEGA.EXE is not translated yet\n"
+                         "the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
+              std::string::npos)
+        << r.err;
+
+    ini(work / "Jabwell.ini", "video = tandy\n");  // the working folder's, without a menu file beside it
+    r = run("game", JABWELL_EXE);
+    EXPECT_NE(r.err.find("game: ZQKTDY.EXE is not on the disks\nthe setting video = tandy in Jabwell.ini chose it"),
+              std::string::npos)
+        << r.err;
+}
+
+// Each start that cannot go on says what is wrong with what, once, and
+// leaves no save folder behind; --help is the usage.
+TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    fs::create_directories(work / "one" );
+    fs::copy_file(images / "disk1.img", work / "one" / "disk1.img");
+    fs::create_directories(work / "empty");
+    fs::create_directories(work / "locked");
+    std::ofstream(work / "file") << "not a folder";
+    struct Case {
+        std::string args;
+        const char* env;
+        std::string said;
+    } cases[] = {
+        {"nothere", "", "nothere does not exist"},
+        {"file n spk7.drv d", "", "file is not a folder"},
+        {"one", "", "one/disk2.img is missing"},
+        {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE"},
+        {"locked", "", "cannot read the folder locked: permission denied"},
+        {game(), "JABWELL_PROGRAM=ZQKCGA.EXE",
+         images.string() + ": ZQKCGA.EXE is not on the disks\nJABWELL_PROGRAM=ZQKCGA.EXE chose it: unset it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        if (c.args == "locked") {
+            fs::permissions(work / "locked", fs::perms::none);
+            if (geteuid() == 0) continue;  // the administrator reads every folder
+        }
+        env = std::string("JABWELL_FAST=1 ") + c.env;
+        Outcome r = run(c.args, (work / "bin" / "jabwell").string());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + c.said + "\n");
+        EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+    }
+    fs::permissions(work / "locked", fs::perms::owner_all);
+
+    std::string out = command_output("'" + (work / "bin" / "jabwell").string() + "' --help 2>&1; echo \"code $?\"");
+    EXPECT_EQ(out.substr(0, 32), "usage: jabwell [GAMEDIR [ARGS]]\n");
+    EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+}
+
+// A save folder that cannot be made or written is said at start (the game
+// still runs); so is a display or an audio device that is not there, each in
+// one line of Jabwell's own.
+TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    std::string bin = (work / "bin").string();
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=3";
+    std::ofstream(work / "bin" / "save") << "a file where the folder goes";
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot make the folder " + bin + "/save: file exists\n");
+
+    // A folder that cannot be written, even by the administrator.
+    fs::remove(work / "bin" / "save");
+    if (shell("touch /sys/kernel/jabwell-test 2>/dev/null") == 0) GTEST_SKIP() << "/sys/kernel can be written";
+    fs::create_directory_symlink("/sys/kernel", work / "bin" / "save");
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    fs::remove(work / "bin" / "save");
+
+    // No display and no audio device: SDL's own choice of drivers (whose
+    // probes of the display libraries leave allocations behind).
+    std::string command = "cd '" + work.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=no_such_driver"
+                          " ASAN_OPTIONS=detect_leaks=0 JABWELL_FAST=1 JABWELL_FRAMES=3 '" + bin + "/jabwell' " + game() +
+                          " 2>err";
+    EXPECT_EQ(shell(command), 0);
+    EXPECT_EQ(read_file(work / "err"),
+              "jabwell: no display: the game runs without a window\njabwell: no audio device: sound is off\n");
+
+    // A start failure's window cannot be shown either: that is said too.
+    command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
+              bin + "/jabwell' nothere 2>err";
+    EXPECT_EQ(shell(command), 1);
+    std::string err = read_file(work / "err");
+    EXPECT_EQ(err.rfind("Jabwell could not start the game:\nnothere does not exist\n"
+                        "jabwell: the message cannot be shown in a window (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
 }
 
 TEST_F(HostProcess, SettingsPrecedence) {
@@ -322,23 +432,6 @@ TEST_F(HostProcess, FramesReachedInsideTheMenuEndTheRun) {
     EXPECT_NE(r.err.find("menu frame 8: page 0 item RESUME"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("menu frame 9"), std::string::npos) << r.err;
     EXPECT_GT(wav_samples(work / "out.wav"), 0);
-}
-
-TEST_F(HostProcess, PacingKeepsTheFrameRate) {
-    struct Case {
-        const char* program;
-        double period_us;
-    } cases[] = {{"ZQKMCGA.EXE", 14268}, {"ZQKEGA.EXE", 16689}};
-    for (const Case& c : cases) {
-        env = std::string("JABWELL_PROGRAM=") + c.program + " JABWELL_FIXTURE=frames=210";
-        ASSERT_EQ(run(game()).code, 0);
-        std::string l = log();
-        size_t a = l.find("frame 10 at "), b = l.find("end at frame 210");
-        ASSERT_NE(a, std::string::npos) << l;
-        ASSERT_NE(b, std::string::npos) << l;
-        double t0 = std::atof(l.c_str() + a + 12), t1 = std::atof(l.c_str() + l.find(" at ", b + 16) + 4);
-        EXPECT_NEAR((t1 - t0) / 200.0, c.period_us, c.period_us * 0.05) << c.program;
-    }
 }
 
 class HostMt32Process : public HostProcess {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -162,6 +163,64 @@ TEST(HostPacing, SleepsToTheScheduleAndRestartsAfterAStall) {
 
     EXPECT_EQ(host_counter_us(35000000, 10000000), 3500000);
     EXPECT_EQ(host_counter_us(UINT64_MAX, 1000000000), int64_t(UINT64_MAX / 1000000000 * 1000000 + 709551));
+}
+
+// A display the test controls: a present returns at its next refresh (a
+// multiple of its period), a sleep moves time on by its milliseconds, and
+// the game spends 2 ms emulating each frame.
+struct TestDisplay {
+    static inline int64_t now = 0, period = 0, presents = 0;
+    static int64_t now_us() { return now; }
+    static void present() {
+        if (period) now = (now + period - 1) / period * period;
+        ++presents;
+    }
+    static void sleep_ms(int64_t ms) { now += ms * 1000; }
+};
+
+// Whatever the display's rate, 4200 game frames take their own time (within
+// one frame), and the display shows as many of them as it can.
+TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
+    struct Case {
+        const char* name;
+        int64_t frame_us;     // the game's period
+        int64_t refresh_us;   // the display's real period
+        int64_t reported_us;  // the period the pacing is told (0: the present does not wait)
+        int64_t least_presents;
+    } cases[] = {
+        {"60 Hz display, 70 Hz game", 14268, 16667, 16666, 3400},
+        {"59.94 Hz display reported as 60", 14268, 16683, 16666, 3400},
+        {"50 Hz display", 14268, 20000, 20000, 2800},
+        {"144 Hz display", 14268, 6944, 6944, 4200},
+        {"60 Hz display, 60 Hz game", 16689, 16667, 16666, 4000},
+        {"no vsync", 16689, 0, 0, 4200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDisplay::now = 0;
+        TestDisplay::period = c.refresh_us;
+        TestDisplay::presents = 0;
+        HostPacing pacing{c.frame_us, 0, 0};
+        HostDisplay display{c.reported_us, -1};
+        const HostFrameClock clock{TestDisplay::now_us, TestDisplay::present, TestDisplay::sleep_ms};
+        int64_t longest_unshown = 0, last_shown = 0;
+        for (uint64_t n = 1; n <= 4200; ++n) {
+            TestDisplay::now += 2000;
+            int64_t before = TestDisplay::presents;
+            host_present_and_pace(&pacing, &display, n, clock);
+            if (TestDisplay::presents != before) last_shown = TestDisplay::now;
+            longest_unshown = std::max(longest_unshown, TestDisplay::now - last_shown);
+        }
+        EXPECT_NEAR(double(TestDisplay::now), 4200.0 * double(c.frame_us), double(c.frame_us));
+        EXPECT_GE(TestDisplay::presents, c.least_presents);
+        EXPECT_LE(longest_unshown, 2 * c.frame_us + 1000);  // never two frames in a row unshown
+    }
+
+    // However late the game is, it is shown ten or more times a second.
+    HostDisplay display{16666, 0};
+    EXPECT_FALSE(host_present_fits(display, 20000, 10000));
+    EXPECT_TRUE(host_present_fits(display, HOST_PRESENT_AT_LEAST_US, 10000));
+    EXPECT_TRUE(host_present_fits(HostDisplay{16666, -1}, 20000, 10000));  // the first frame
 }
 
 // Unpaced, the window shows the first frame, then one a display refresh

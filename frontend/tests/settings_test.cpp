@@ -282,6 +282,59 @@ TEST_F(SettingsFiles, WriteThenReadRoundTrip) {
     EXPECT_TRUE(back == expected);
 }
 
+// Saving from the menu into a Jabwell.cfg that is there changes only the
+// values the player changed and keeps every other line as it was: keys the
+// menu does not show, comments, spacing and line ends.
+TEST_F(SettingsFiles, SavingKeepsEveryOtherLine) {
+    struct Case {
+        const char* name;
+        const char* before;
+        void (*change)(Settings*);
+        const char* after;
+    } cases[] = {
+        {"values in place, a missing key at its section's end",
+         "; tuned by hand\r\n[General]\r\nwindow_width = 1280   ; wide\r\nvolume = 15          ; 0-15\r\n"
+         "mt32_roms = /roms\r\n\r\n[Controller]\r\nenable_joystick = true\r\n",
+         [](Settings* s) {
+             s->volume = 9;
+             s->video = 2;
+             s->enable_joystick = 0;
+         },
+         "; tuned by hand\r\n[General]\r\nwindow_width = 1280   ; wide\r\nvolume = 9          ; 0-15\r\n"
+         "mt32_roms = /roms\r\nvideo = cga\r\n\r\n[Controller]\r\nenable_joystick = false\r\n"},
+        {"a missing section at the end, a value that was empty",
+         "[General]\nvolume =\nsound = adlib",
+         [](Settings* s) {
+             s->volume = 4;
+             s->enable_joystick = 0;
+         },
+         "[General]\nvolume = 4\nsound = adlib\n\n[Controller]\nenable_joystick = false\n"},
+        {"nothing changed", "[General]\n  Volume = 3\n; end", [](Settings*) {}, "[General]\n  Volume = 3\n; end"},
+        {"a key in an unknown section is not the menu's",
+         "[Other]\nvolume = 2\n[General]\n",
+         [](Settings* s) { s->volume = 7; },
+         "[Other]\nvolume = 2\n[General]\nvolume = 7\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = write("Jabwell.cfg", c.before);
+        Settings before, after;
+        cfg_defaults(&before);
+        after = before;
+        c.change(&after);
+        ASSERT_EQ(cfg_update_menu_cfg(&after, &before, path.c_str()), 1);
+        EXPECT_EQ(read(path), c.after);
+    }
+
+    // Without a file the menu's whole set is written.
+    Settings s;
+    cfg_defaults(&s);
+    fs::remove(dir / "Jabwell.cfg");
+    std::string path = (dir / "Jabwell.cfg").string();
+    ASSERT_EQ(cfg_update_menu_cfg(&s, &s, path.c_str()), 1);
+    EXPECT_EQ(read(path), DEFAULT_CFG);
+}
+
 TEST_F(SettingsFiles, WriteFailuresKeepTheOldFile) {
     Settings s;
     cfg_defaults(&s);

@@ -203,8 +203,21 @@ TEST_F(MenuLoop, MainPage) {
     EXPECT_EQ(count(15, 68, 115, 77, 205), 0);
     EXPECT_GT(count(15, 81, 115, 90, 205), 0);
     EXPECT_EQ(pixel(52, 115), 7);
-    // The banner stays clear for the backdrop's "GAME PAUSED".
+    // The banner stays clear for the backdrop's "GAME PAUSED", which lies
+    // whole on the screen: white letters on a black box of nine rows whose
+    // last two, below the baseline, are the screen's last.
     EXPECT_EQ(menu_palette[pixel(195, 100)][3], 0);
+    const uint8_t* backdrop = menu_backdrop_canvas->pixels;
+    int ink = 0, ink_rows_below_baseline = 0;
+    for (int y = 191; y < 200; ++y)
+        for (int x = 70; x < 250; ++x) {
+            ASSERT_TRUE(backdrop[y * 320 + x] == 0 || backdrop[y * 320 + x] == 15) << x << "," << y;
+            ink += backdrop[y * 320 + x] == 15;
+            ink_rows_below_baseline += y >= 198 && backdrop[y * 320 + x] == 15;
+        }
+    EXPECT_EQ(menu_palette[backdrop[190 * 320 + 100]][3], 0);  // above the box: clear
+    EXPECT_EQ(ink, 169);  // every pixel of the ten glyphs
+    EXPECT_EQ(ink_rows_below_baseline, 0);
     EXPECT_EQ(menu_palette[pixel(100, 10)][3], 120);
     snapshot("main");
 
