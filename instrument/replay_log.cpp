@@ -49,6 +49,40 @@ bool parse_registers_line(const char* line, TraceEvent* e) {
     return true;
 }
 
+// The count of the last record taken into the window.
+uint64_t last_count;
+
+// A record the run cannot follow: a count that goes back or does not fit
+// (it would read as "never"), or start memory reaching past conventional
+// memory. It is a divergence that names its line, and it is dropped.
+bool record_fits(const TraceEvent& e) {
+    unsigned long long line = replay_lines;
+    if (e.kind == 'M') {
+        if (e.address < 0xA0000 && e.address + 64 > 0xA0000) {
+            replay_diverged("the log's line %llu: its memory at %05X reaches past conventional memory", line,
+                            unsigned(e.address));
+            return false;
+        }
+        return true;
+    }
+    if (e.count == REPLAY_NEVER || e.last_count == REPLAY_NEVER) {
+        replay_diverged("the log's line %llu: its count is out of range", line);
+        return false;
+    }
+    if (e.count < last_count) {
+        replay_diverged("the log's line %llu: its count %llu goes back from %llu", line,
+                        static_cast<unsigned long long>(e.count), static_cast<unsigned long long>(last_count));
+        return false;
+    }
+    if (e.last_count != 0 && e.last_count < e.count) {
+        replay_diverged("the log's line %llu: its last read at %llu comes before its first at %llu", line,
+                        static_cast<unsigned long long>(e.last_count), static_cast<unsigned long long>(e.count));
+        return false;
+    }
+    last_count = e.count;
+    return true;
+}
+
 }  // namespace
 
 bool replay_parse_line(const char* line, TraceEvent* e) {
@@ -140,6 +174,7 @@ bool replay_start(const char* path, bool (*frame_callback)(int32_t frame)) {
     replay_log = source;
     replay_log_piped = compressed;
     replay_log_ended = 0;
+    last_count = 0;
     replay_frame_callback = frame_callback;
     cpu_replay_on = 1;
     if (std::getenv("JABWELL_REPLAY_KEEPGOING")) replay_stop_on_divergence = 0;
@@ -167,7 +202,7 @@ bool replay_read_line() {
             return false;
         }
         replay_lines++;
-        if (replay_parse_line(line, &record)) break;
+        if (replay_parse_line(line, &record) && record_fits(record)) break;
     }
     if (replay_window_count == replay_window_capacity) {
         if (replay_pos > 0) {

@@ -114,7 +114,7 @@ void start_from(const DrvHere<D>& R, int from) {
             R.poll();
         }
     }
-    for (int k = from <= 10 ? 0 : from - 11; k < 2; k++) write_reg(R, HOLD[k].reg, HOLD[k].value, HOLD[k].ret);
+    for (int k = from <= 10 ? 0 : from - 10; k < 2; k++) write_reg(R, HOLD[k].reg, HOLD[k].value, HOLD[k].ret);
     R.block(14);
     uint16_t r = R.arg(3);
     if (r < 100) r = 100;

@@ -1,14 +1,27 @@
-// The definitions a driver's routines.cpp makes from its routines.def: the
-// host-function table, the helpers that write its entry list (slot n's JMP
-// at 3n, a routine's own offset) and the entry's run. Included once, with
-// DRIVER naming the driver's struct and DRIVER_ROUTINES its routines.def.
+// A driver's routine table and its entry function, made from its
+// routines.def: the host-function table, the helpers that write its entry
+// list (slot n's JMP at 3n, a routine's own offset), the entry's run and
+// drv_<folder>_entry. Included once by the driver's routines.cpp, with
+// DRIVER naming the driver's struct and DRIVER_FOLDER its folder under
+// drivers/; the list of accepted offsets follows it there.
 // No include guard: each driver's routines.cpp includes it once.
 
+#define DRV_TABLE_TEXT(x) #x
+#define DRV_TABLE_FILE(folder, file) DRV_TABLE_TEXT(drivers/folder/file)
+#define DRV_TABLE_JOIN(a, b, c) a##b##c
+#define DRV_TABLE_ENTRY(folder) DRV_TABLE_JOIN(drv_, folder, _entry)
+
+#include DRV_TABLE_FILE(DRIVER_FOLDER, modules.h)
+#include DRV_TABLE_FILE(DRIVER_FOLDER, program.h)
+
+// Rows whose host function is NONE are known but not written.
+#define NONE nullptr
 RoutineFn DRIVER::fn[DRIVER::routine_count] = {
 #define ROUTINE(kind, name, off, module, fn) fn,
-#include DRIVER_ROUTINES
+#include DRV_TABLE_FILE(DRIVER_FOLDER, routines.def)
 #undef ROUTINE
 };
+#undef NONE
 
 namespace {
 
@@ -25,4 +38,11 @@ void DRIVER::run_at(const Accepted& a) {
     DrvHere<DRIVER>::run(a.rid);
 }
 
-#undef DRIVER_ROUTINES
+bool DRV_TABLE_ENTRY(DRIVER_FOLDER)(uint16_t offset) { return driver_enter<DRIVER>(offset); }
+
+#undef DRV_TABLE_TEXT
+#undef DRV_TABLE_FILE
+#undef DRV_TABLE_JOIN
+#undef DRV_TABLE_ENTRY
+#undef DRIVER
+#undef DRIVER_FOLDER

@@ -1,10 +1,10 @@
 // The steps that the drivers playing sounds from their own timer interrupt
 // (a PIT channel 0 handler per byte) take alike: the start's reading of the
-// record, the handler's installation, a delta sound's rewind, the chain
-// step, and the wait for a sound's end. D::cs names sample_playing (FFh
-// while a sound plays), repeat_count, loop_start, sample_pos, sample_end,
-// held_byte, delta_level, nibble_phase, old_timer_vector, chain_countdown
-// and chain_reload.
+// record, the handler's installation, a delta sound's rewind, the end of a
+// pass and the chain step. D::cs names sample_playing (FFh while a sound
+// plays), repeat_count, loop_start, sample_pos, sample_end, held_byte,
+// delta_level, nibble_phase, old_timer_vector, chain_countdown and
+// chain_reload.
 #pragma once
 
 #include "drivers/common/sample_chain.h"
@@ -61,33 +61,24 @@ void timer_sample_hook(const DrvHere<D>& R, const TimerSample& s, uint16_t isr) 
     R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
 }
 
-// The near routine that forces the end of a playing sound at the next
-// interrupt (the position past any end, one pass left) and waits at
-// `wait_at` until the handler has stopped it.
-template <class D>
-void timer_sample_reset(uint16_t wait_at) {
-    DrvHere<D> R{D::Rid::playback_reset};
-    R.block(6);
-    R.cli();
-    R.set_cs_byte(D::cs::nibble_phase, 0);
-    R.set_cs_word(D::cs::sample_pos, 0xFFFF);
-    R.set_cs_byte(D::cs::repeat_count, 1);
-    R.sti(Ip{wait_at});
-    for (;;) {
-        R.block(2, Ip{wait_at});
-        if (R.cs_byte(D::cs::sample_playing) == 0) break;
-        R.poll(Ip{wait_at});
-    }
-    R.block(1);
-    R.ret_near();
-}
-
 // A delta sound's next pass: its first byte again the held byte and the
 // level, the play position just after it.
 template <class D>
 void timer_sample_rewind_delta(const DrvHere<D>& R) {
     using c = typename D::cs;
     sample_rewind_delta(R, DeltaRewind{c::loop_start, c::sample_pos, c::held_byte, c::delta_level, c::nibble_phase});
+}
+
+// The end of a pass: another one, or `stop` when the passes are used up
+// (repeat_count 0 plays on without end).
+template <class D, class Stop>
+void timer_sample_pass_over(const DrvHere<D>& R, Stop stop) {
+    R.block(3);
+    uint8_t left = R.cs_byte(D::cs::repeat_count);
+    if (left == 0) return;
+    left = uint8_t(left - 1);
+    R.set_cs_byte(D::cs::repeat_count, left);
+    if (left == 0) stop();
 }
 
 // The handler's end: every chain_reload-th interrupt goes on to the

@@ -468,7 +468,9 @@ void dsp7_sample_start() {
         cpu_regs.DI = uint16_t(kit_add16(cpu_regs.DI, record::data));
         cpu_regs.CX = R.arg(3);
         cpu_regs.BX = R.arg(4);
-        R.call_near(Ip{R.entry}, Rid::dsp_play_start);
+        // A sample of length 0 plays nothing: its one block would be
+        // counted FFFFh, 64 KB of whatever lies behind the record.
+        if (cpu_regs.AX != 0 || cpu_regs.DX != 0) R.call_near(Ip{R.entry}, Rid::dsp_play_start);
     }
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);

@@ -1,11 +1,6 @@
 // DSP7's routine table and its entry function, made from routines.def.
-#include "drivers/dsp7/modules.h"
-#include "drivers/dsp7/program.h"
-
-#define NONE nullptr
-
 #define DRIVER Dsp7
-#define DRIVER_ROUTINES "drivers/dsp7/routines.def"
+#define DRIVER_FOLDER dsp7
 #include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 21 slots, the routine starts (interrupt handlers
@@ -142,7 +137,3 @@ const Dsp7::Accepted Dsp7::accepted[130] = {
     at(R::opl_sample_start_at_c45),
     at(R::opl_sample_start_at_c4b),
 };
-
-#undef DRIVER
-
-bool drv_dsp7_entry(uint16_t offset) { return driver_enter<Dsp7>(offset); }

@@ -1,11 +1,6 @@
 // FMA7's routine table and its entry function, made from routines.def.
-#include "drivers/fma7/modules.h"
-#include "drivers/fma7/program.h"
-
-#define NONE nullptr
-
 #define DRIVER Fma7
-#define DRIVER_ROUTINES "drivers/fma7/routines.def"
+#define DRIVER_FOLDER fma7
 #include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 21 slots, the routine starts (interrupt handlers
@@ -84,7 +79,3 @@ const Fma7::Accepted Fma7::accepted[72] = {
     at(R::opl_sample_start_at_c45),
     at(R::opl_sample_start_at_c4b),
 };
-
-#undef DRIVER
-
-bool drv_fma7_entry(uint16_t offset) { return driver_enter<Fma7>(offset); }

@@ -1,9 +1,6 @@
 // LAS7's routine table and its entry function, made from routines.def.
-#include "drivers/las7/modules.h"
-#include "drivers/las7/program.h"
-
 #define DRIVER Las7
-#define DRIVER_ROUTINES "drivers/las7/routines.def"
+#define DRIVER_FOLDER las7
 #include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 23 slots, five routine starts and the points inside
@@ -81,7 +78,3 @@ const Las7::Accepted Las7::accepted[71] = {
     at(R::drv_slot_voice_update_at_6bc),
     at(R::drv_slot_voice_update_at_6d5),
 };
-
-#undef DRIVER
-
-bool drv_las7_entry(uint16_t offset) { return driver_enter<Las7>(offset); }

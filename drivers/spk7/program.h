@@ -41,6 +41,15 @@ struct Spk7 {
         static constexpr uint16_t delta_level = 0x0308;
     };
 
+    // The offsets that the routines this driver shares with its sibling
+    // (drivers/common/timer_driver_impl.h) take from its code.
+    struct timer_driver {
+        static constexpr uint16_t init_return = 0x031C;      // init, after its silence call
+        static constexpr uint16_t shutdown_return = 0x0344;  // shutdown, after its silence call
+        static constexpr uint16_t play_return = 0x08AC;      // the play routine, after playback_reset
+        static constexpr uint16_t reset_wait = 0x06FE;       // playback_reset's wait for the stop
+    };
+
 #define DRIVER_ROUTINES "drivers/spk7/routines.def"
 #include "drivers/common/routine_rows.h"
     static const Accepted accepted[33];

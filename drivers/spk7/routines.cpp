@@ -1,9 +1,6 @@
 // SPK7's routine table and its entry function, made from routines.def.
-#include "drivers/spk7/modules.h"
-#include "drivers/spk7/program.h"
-
 #define DRIVER Spk7
-#define DRIVER_ROUTINES "drivers/spk7/routines.def"
+#define DRIVER_FOLDER spk7
 #include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 24 slots and the nine places control can enter.
@@ -42,7 +39,3 @@ const Spk7::Accepted Spk7::accepted[33] = {
     at(R::drv_slot_play_sample),
     at(R::drv_slot_play_sample_at_8ac),
 };
-
-#undef DRIVER
-
-bool drv_spk7_entry(uint16_t offset) { return driver_enter<Spk7>(offset); }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "drivers/common/slot_stubs_impl.h"
+#include "drivers/common/timer_driver_impl.h"
 #include "drivers/kit/driver.h"
 #include "drivers/spk7/spk_lifecycle.h"
 
 namespace spk_lifecycle_detail {
-
-constexpr uint8_t PIT_CH2_LOHI_MODE3 = 0xB6;
 
 // Init from the return point of its call of the silence routine.
 template <class D>
@@ -20,41 +18,21 @@ void init_tail(const DrvHere<D>& R) {
 
 }  // namespace spk_lifecycle_detail
 
-template <class D> void spk_send_midi() { drv_empty_slot<D>(D::Rid::drv_slot_send_midi); }
-template <class D> void spk_note_off() { drv_empty_slot<D>(D::Rid::drv_slot_note_off); }
 template <class D> void spk_control_change() { drv_empty_slot<D>(D::Rid::drv_slot_control_change); }
-template <class D> void spk_pitch_bend() { drv_empty_slot<D>(D::Rid::drv_slot_pitch_bend); }
 template <class D> void spk_set_instrument() { drv_empty_slot<D>(D::Rid::drv_slot_set_instrument); }
 template <class D> void spk_return() { drv_return_at_once<D>(D::Rid::drv_slot_return); }
-template <class D>
-void spk_reset_controllers() {
-    drv_return_at_once<D>(D::Rid::drv_slot_reset_controllers);
-}
 
 // Channel 2 in mode 3, everything silenced, the saved vector cleared, voices
 // 0 to 4 at volume 7Fh; AX = 7 voices.
 template <class D>
 void spk_init() {
-    DrvHere<D> R{D::Rid::drv_slot_init};
-    R.block(3);
-    R.out8(0x43, spk_lifecycle_detail::PIT_CH2_LOHI_MODE3);
-    drv_call_silence(R, 0x031C);
-    spk_lifecycle_detail::init_tail(R);
+    timer_init_then<D>(spk_lifecycle_detail::init_tail<D>);
 }
 
 template <class D>
 void spk_init_at_31c() {
     DrvHere<D> R{D::Rid::drv_slot_init_at_31c};
     spk_lifecycle_detail::init_tail(R);
-}
-
-template <class D>
-void spk_shutdown() {
-    DrvHere<D> R{D::Rid::drv_slot_shutdown};
-    R.block(2);
-    drv_call_silence(R, 0x0344);
-    R.block(1, Ip{0x0344});
-    R.ret_far();
 }
 
 // The sample stopped, the speaker's gate and data off, voices 0 to 4 off.

@@ -1,8 +1,6 @@
 #pragma once
 
-template <class D> void spk_playback_reset();
 template <class D> void spk_isr();
 template <class D> void spk_delta_isr();
 template <class D> void spk_play();
 template <class D> void spk_play_at_8ac();
-template <class D> void spk_sample_done();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drivers/kit/driver.h"
-#include "drivers/common/timer_sample_impl.h"
+#include "drivers/common/timer_driver_impl.h"
 #include "drivers/spk7/spk_sample.h"
 
 namespace spk_sample_detail {
@@ -46,14 +46,10 @@ void stop(const DrvHere<D>& R) {
 // The end of a pass: another one, or the stop when the passes are used up.
 template <class D>
 void pass_over(const DrvHere<D>& R) {
-    R.block(3);
-    uint8_t left = R.cs_byte(D::cs::repeat_count);
-    if (left == 0) return;
-    left = uint8_t(left - 1);
-    R.set_cs_byte(D::cs::repeat_count, left);
-    if (left == 0) stop(R);
+    timer_sample_pass_over(R, [&] { stop(R); });
 }
 
+// The play routine from its return from playback_reset on.
 template <class D>
 void play_tail(const DrvHere<D>& R) {
     using Rid = typename D::Rid;
@@ -95,12 +91,6 @@ void play_tail(const DrvHere<D>& R) {
 }
 
 }  // namespace spk_sample_detail
-
-// Forces the end of a playing sound at the next interrupt and waits for it.
-template <class D>
-void spk_playback_reset() {
-    timer_sample_reset<D>(0x06FE);
-}
 
 // One level of an 8-bit sound per interrupt.
 template <class D>
@@ -173,33 +163,11 @@ void spk_delta_isr() {
 // interrupt taken over at the sound's rate, the speaker driven per level.
 template <class D>
 void spk_play() {
-    DrvHere<D> R{D::Rid::drv_slot_play_sample};
-    R.block(4);
-    R.enter(0);
-    if (R.arg(0) != 0) {
-        R.leave();
-        return R.ret_far();
-    }
-    R.block(3);
-    R.push(cpu_regs.DS);
-    cpu_regs.DS = R.cs;
-    R.call_near(Ip{0x08AC}, D::Rid::playback_reset);
-    spk_sample_detail::play_tail(R);
+    timer_play_then<D>(spk_sample_detail::play_tail<D>);
 }
 
 template <class D>
 void spk_play_at_8ac() {
     DrvHere<D> R{D::Rid::drv_slot_play_sample_at_8ac};
     spk_sample_detail::play_tail(R);
-}
-
-template <class D>
-void spk_sample_done() {
-    DrvHere<D> R{D::Rid::drv_slot_sample_done};
-    R.block(7);
-    R.enter(0);
-    cpu_regs.AX = 1;
-    if (R.arg(0) == 0 && R.cs_byte(D::cs::voice_active) != 0) cpu_regs.AX = 0;
-    R.leave();
-    R.ret_far();
 }

@@ -46,6 +46,15 @@ struct Tns7 {
         static constexpr uint16_t tone_commands = 0x05BA;     // 5 bytes
     };
 
+    // The offsets that the routines this driver shares with its sibling
+    // (drivers/common/timer_driver_impl.h) take from its code.
+    struct timer_driver {
+        static constexpr uint16_t init_return = 0x061A;      // init, after its silence call
+        static constexpr uint16_t shutdown_return = 0x0646;  // shutdown, after its silence call
+        static constexpr uint16_t play_return = 0x0BB6;      // the play routine, after playback_reset
+        static constexpr uint16_t reset_wait = 0x0A5B;       // playback_reset's wait for the stop
+    };
+
 #define DRIVER_ROUTINES "drivers/tns7/routines.def"
 #include "drivers/common/routine_rows.h"
     static const Accepted accepted[39];

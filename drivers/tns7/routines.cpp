@@ -1,9 +1,6 @@
 // TNS7's routine table and its entry function, made from routines.def.
-#include "drivers/tns7/modules.h"
-#include "drivers/tns7/program.h"
-
 #define DRIVER Tns7
-#define DRIVER_ROUTINES "drivers/tns7/routines.def"
+#define DRIVER_FOLDER tns7
 #include "drivers/common/routine_table.h"
 
 // Sorted by offset: the 21 slots and the 18 places control can enter.
@@ -48,7 +45,3 @@ const Tns7::Accepted Tns7::accepted[39] = {
     at(R::drv_slot_play_sample),
     at(R::drv_slot_play_sample_at_bb6),
 };
-
-#undef DRIVER
-
-bool drv_tns7_entry(uint16_t offset) { return driver_enter<Tns7>(offset); }

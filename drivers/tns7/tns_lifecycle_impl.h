@@ -1,11 +1,12 @@
 #pragma once
 
-#include "drivers/common/slot_stubs_impl.h"
+#include "drivers/common/timer_driver_impl.h"
 #include "drivers/kit/driver.h"
 #include "drivers/tns7/tns_lifecycle.h"
 
 namespace tns_lifecycle_detail {
 
+// Init from the return point of its call of the silence routine.
 template <class D>
 void init_tail(const DrvHere<D>& R) {
     R.block(8);
@@ -34,13 +35,8 @@ void silence_from(const DrvHere<D>& R, uint16_t first) {
 
 }  // namespace tns_lifecycle_detail
 
-template <class D> void tns_send_midi() { drv_empty_slot<D>(D::Rid::drv_slot_send_midi); }
-template <class D> void tns_note_off() { drv_empty_slot<D>(D::Rid::drv_slot_note_off); }
-template <class D> void tns_pitch_bend() { drv_empty_slot<D>(D::Rid::drv_slot_pitch_bend); }
 template <class D> void tns_empty_15() { drv_empty_slot<D>(D::Rid::drv_slot_empty_15); }
 template <class D> void tns_voices_tick() { drv_empty_slot<D>(D::Rid::drv_slot_voices_tick); }
-
-template <class D> void tns_reset_controllers() { drv_return_at_once<D>(D::Rid::drv_slot_reset_controllers); }
 
 // MOV AH,85h; INT 1Ah; POP BP; RETF.
 template <class D>
@@ -57,26 +53,13 @@ void tns_bios_wait_stub() {
 // Channel 2 in mode 3, everything silenced, all six volumes 0Fh; AX = 6 voices.
 template <class D>
 void tns_init() {
-    DrvHere<D> R{D::Rid::drv_slot_init};
-    R.block(3);
-    R.out8(0x43, 0xB6);
-    drv_call_silence(R, 0x061A);
-    tns_lifecycle_detail::init_tail(R);
+    timer_init_then<D>(tns_lifecycle_detail::init_tail<D>);
 }
 
 template <class D>
 void tns_init_at_61a() {
     DrvHere<D> R{D::Rid::drv_slot_init_at_61a};
     tns_lifecycle_detail::init_tail(R);
-}
-
-template <class D>
-void tns_shutdown() {
-    DrvHere<D> R{D::Rid::drv_slot_shutdown};
-    R.block(2);
-    drv_call_silence(R, 0x0646);
-    R.block(1, Ip{0x0646});
-    R.ret_far();
 }
 
 // The sound stopped, channel 2's gate off, the chip's four voices silent.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drivers/kit/driver.h"
-#include "drivers/common/timer_sample_impl.h"
+#include "drivers/common/timer_driver_impl.h"
 #include "drivers/tns7/tns_sample.h"
 
 namespace tns_sample_detail {
@@ -35,12 +35,7 @@ void stop(const DrvHere<D>& R, uint16_t after_int) {
 
 template <class D>
 void pass_over(const DrvHere<D>& R, uint16_t after_int) {
-    R.block(3);
-    uint8_t left = R.cs_byte(D::cs::repeat_count);
-    if (left == 0) return;
-    left = uint8_t(left - 1);
-    R.set_cs_byte(D::cs::repeat_count, left);
-    if (left == 0) stop(R, after_int);
+    timer_sample_pass_over(R, [&] { stop(R, after_int); });
 }
 
 template <class D>
@@ -52,6 +47,7 @@ void finish_play(const DrvHere<D>& R) {
     R.ret_far();
 }
 
+// The play routine from its return from playback_reset on.
 template <class D>
 void play_tail(const DrvHere<D>& R) {
     using Rid = typename D::Rid;
@@ -85,11 +81,6 @@ void play_tail(const DrvHere<D>& R) {
 }
 
 }  // namespace tns_sample_detail
-
-template <class D>
-void tns_playback_reset() {
-    timer_sample_reset<D>(0x0A5B);
-}
 
 // One 8-bit sample to the DAC's data port per interrupt.
 template <class D>
@@ -157,35 +148,15 @@ void tns_delta_isr() {
     timer_sample_chain_step(R);
 }
 
+// Starts a sound on voice 0 (any other voice: nothing): the timer
+// interrupt taken over at the sound's rate, each level to the DAC.
 template <class D>
 void tns_play() {
-    DrvHere<D> R{D::Rid::drv_slot_play_sample};
-    R.block(4);
-    R.enter(0);
-    if (R.arg(0) != 0) {
-        cpu_regs.BP = R.pop();
-        return R.ret_far();
-    }
-    R.block(3);
-    R.push(cpu_regs.DS);
-    cpu_regs.DS = R.cs;
-    R.call_near(Ip{0x0BB6}, D::Rid::playback_reset);
-    tns_sample_detail::play_tail(R);
+    timer_play_then<D>(tns_sample_detail::play_tail<D>);
 }
 
 template <class D>
 void tns_play_at_bb6() {
     DrvHere<D> R{D::Rid::drv_slot_play_sample_at_bb6};
     tns_sample_detail::play_tail(R);
-}
-
-template <class D>
-void tns_sample_done() {
-    DrvHere<D> R{D::Rid::drv_slot_sample_done};
-    R.block(7);
-    R.enter(0);
-    cpu_regs.AX = 1;
-    if (R.arg(0) == 0 && R.cs_byte(D::cs::sample_playing) != 0) cpu_regs.AX = 0;
-    cpu_regs.BP = R.pop();
-    R.ret_far();
 }

@@ -140,9 +140,9 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         }
         return;
     }
-    case 0xDD:  // tempo, music channels only
+    case 0xDD:  // tempo, music channels only; 0 has no step and is ignored
         R.block(3);
-        if (int16_t(c) < int16_t(FIRST_EFFECT)) {
+        if (int16_t(c) < int16_t(FIRST_EFFECT) && op != 0) {
             set_dx_ax(TEMPO_DIVIDEND);
             R.div16(op);
             R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);

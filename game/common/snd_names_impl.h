@@ -25,6 +25,20 @@ Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
     return Far{uint16_t(data.off + cpu_regs.AX), data.seg};
 }
 
+// The end of the entry whose data starts at `start`: the nearest start of
+// another entry above it, or the segment's end (10000h) for the entry lying
+// highest. The archive keeps no lengths, so this is the most a walk over the
+// entry may cover.
+template <class P>
+uint32_t entry_end(const Here<P>& R, Far data, Far offsets, uint16_t n, uint16_t start) {
+    uint32_t end = 0x10000;
+    for (uint16_t k = 0; k < n; k++) {
+        uint16_t s = uint16_t(data.off + R.word_at(offsets.seg, uint16_t(offsets.off + 4 * k)));
+        if (s > start && s < end) end = s;
+    }
+    return end;
+}
+
 // Stores a far value over four bytes of the sound data through a frame local.
 template <class P>
 void store_far(const Here<P>& R, Far to, Far value, int local) {
@@ -211,7 +225,8 @@ void snd_link_instruments() {  // 361A:0EFC
 }
 
 // (song): the header's track names and every E6h call name of the song's
-// streams become far addresses of the song's entries.
+// streams become far addresses of the song's entries. The walk over a
+// stream stays inside its entry and ends after the stream's end event.
 template <class P>
 void snd_relocate_song() {  // 361A:1290
     using namespace snd;
@@ -235,8 +250,7 @@ void snd_relocate_song() {  // 361A:1290
     };
     for (int16_t i = 0; i < int16_t(n); i++) {
         Far p = entry_data(R, data, offsets, uint16_t(i));
-        // The walk's bound: the entry's offset added to itself, as the game forms it.
-        uint16_t end = uint16_t(p.off + p.off);
+        uint32_t end = entry_end(R, data, offsets, n, p.off);
         p.off = uint16_t(p.off + 4);
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
                    Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
@@ -253,34 +267,40 @@ void snd_relocate_song() {  // 361A:1290
                 R.poll();
             }
         } else {
-            auto at = [&](uint16_t d) { return R.byte_at(p.seg, uint16_t(p.off + d)); };
-            while (p.off < end) {
+            // The position runs in 32 bits so that the segment's end stops it.
+            uint32_t q = p.off;
+            auto at = [&](uint32_t d) { return R.byte_at(p.seg, uint16_t(q + d)); };
+            while (q < end) {
                 R.block(6);
                 while (at(0) & 0x80) {
-                    p.off = uint16_t(p.off + 1);
+                    q += 1;
                     R.poll();
                 }
-                p.off = uint16_t(p.off + 1);
+                q += 1;
                 uint8_t b = at(0);
                 if (uint8_t(b - 0xD9) > 0x11) {
-                    if (b >= 0x80) p.off = uint16_t(p.off + 1);
-                    p.off = uint16_t(p.off + 1);
+                    if (b >= 0x80) q += 1;
+                    q += 1;
                     while (at(0) & 0x80) {
-                        p.off = uint16_t(p.off + 1);
+                        q += 1;
                         R.poll();
                     }
-                    p.off = uint16_t(p.off + 1);
+                    q += 1;
                 } else {
                     switch (b) {
-                    case 0xD9: case 0xDA: case 0xDB: case 0xE3: p.off = uint16_t(p.off + 1); break;
-                    case 0xDF: case 0xE5: p.off = uint16_t(p.off + 3); break;
-                    case 0xE7: case 0xE8: p.off = uint16_t(p.off + 2 + at(1)); break;
-                    case 0xE6:
-                        p.off = uint16_t(p.off + 2);
-                        relocate(p);
-                        p.off = uint16_t(p.off + 4);
+                    case 0xD9: case 0xDA: case 0xDB:  // the stream's end: nothing after it plays
+                        q += 1;
+                        end = q;
                         break;
-                    default: p.off = uint16_t(p.off + 2); break;
+                    case 0xE3: q += 1; break;
+                    case 0xDF: case 0xE5: q += 3; break;
+                    case 0xE7: case 0xE8: q += 2u + at(1); break;
+                    case 0xE6:  // a name cut off by the entry's end is left alone
+                        q += 2;
+                        if (q + 4 <= end) relocate(Far{uint16_t(q), p.seg});
+                        q += 4;
+                        break;
+                    default: q += 2; break;
                     }
                 }
                 R.poll();

@@ -113,6 +113,22 @@ TEST_F(CheatsTest, InexhaustibleKeepsThePlayersStaminaAndEnduranceOnly) {
     EXPECT_EQ(cheat_putback_count, 0u);
 }
 
+// A routine entry at the very SP of the charge's entry (a jump on into
+// another routine) is still inside it: nothing goes back before SP rises.
+TEST_F(CheatsTest, AnEntryAtTheChargesOwnSpPutsNothingBack) {
+    cheat_flags.inexhaustible = 1;
+    set_data(P_STAMINA, 4000);
+    uint16_t sp = enter(CHARGE, {PLAYER});
+    set_data(P_STAMINA, 3900);
+    cheat_hook(OTHER);
+    EXPECT_EQ(data(P_STAMINA), 3900);
+    EXPECT_EQ(cheat_putback_count, 2u);
+    cpu_regs.SP = uint16_t(sp + 2);
+    cheat_hook(OTHER);
+    EXPECT_EQ(data(P_STAMINA), 4000);
+    EXPECT_EQ(cheat_putback_count, 0u);
+}
+
 TEST_F(CheatsTest, UntouchableSetsTheCountdownWordForOneResolution) {
     cheat_flags.untouchable = 1;
     set_data(COUNTDOWN, 0);

@@ -223,6 +223,39 @@ TEST_F(ReplayTest, KeepGoingCountsEveryDivergenceAndShowsForty) {
     EXPECT_FALSE(replay_finish());
 }
 
+// Records the run cannot follow are divergences naming their line and are
+// dropped, so the records after them are still served: a count that goes
+// back, one that does not fit 64 bits (read as all ones, "never"), a port
+// line whose last read comes before its first, and start memory reaching
+// past conventional memory.
+TEST_F(ReplayTest, ABadRecordIsADivergenceThatNamesItsLine) {
+    const struct {
+        std::string log;
+        const char* report;
+    } cases[] = {
+        {"F 1 10 1\nF 2 5 1\n", "the log's line 2: its count 5 goes back from 10"},
+        {"I 18446744073709551616 8 1000:0020 cx=1 fl=202 1\n", "the log's line 1: its count is out of range"},
+        {"P 7 60 1 1c 1000:0107 2 3\n", "the log's line 1: its last read at 3 comes before its first at 7"},
+        {memory_line(0x9FFF0, 0), "the log's line 1: its memory at 9FFF0 reaches past conventional memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        replay_reset();
+        frames.clear();
+        set_env("JABWELL_REPLAY_KEEPGOING", "1");
+        cpu_memory[0xA0000] = 0x5A;
+        ::testing::internal::CaptureStderr();
+        bool started = replay_start(write_log("log.txt", c.log + "F 7 20 1\n").c_str(), on_frame);
+        run_instructions(25);
+        std::string out = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(replay_diverged_count, 1u) << out;
+        EXPECT_NE(out.find(c.report), std::string::npos) << out;
+        EXPECT_EQ(frames.back(), 7) << "the frame after it";
+        EXPECT_EQ(cpu_memory[0xA0000], 0x5A);
+    }
+}
+
 TEST_F(ReplayTest, TheStartTakesTheOraclesMemoryAndNotesTheRegisters) {
     const uint16_t regs[12] = {0, 0, 0xFF, 0, 0, 0, 0x91C, 0x800, 0x813, 0x813, 0x2000, 0x7202};
     std::string text = memory_line(0x0, 0x01) + memory_line(0x8000, 0x40) + registers_line('S', 0, 0x1000, 0x100, regs);

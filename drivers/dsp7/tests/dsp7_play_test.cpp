@@ -296,6 +296,27 @@ TEST(Dsp7Sound, StopPutsTheVectorAndTheMaskBack) {
     }
 }
 
+// A sample of length 0 plays nothing, on an idle card and on one that
+// plays: the playing sample is stopped as for any new one, and no block,
+// command or vector follows.
+TEST(Dsp7Sound, EmptySamplePlaysNothing) {
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing);
+        PlayMachine m;
+        if (playing) {
+            ASSERT_TRUE(m.play(m.record_at(0x40000, 1, 5000), 8000, 1).returned);
+            ASSERT_TRUE(m.wait_for(20).returned);
+        }
+        m.outs.clear();
+        ASSERT_TRUE(m.play(m.record_at(0x50000, 1, 0), 8000, 1).returned);
+        EXPECT_EQ(m.dsp_bytes(), playing ? Bytes{0xD0} : Bytes{});
+        EXPECT_TRUE(blocks(m).empty());
+        EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+        EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
+        EXPECT_EQ(m.call_at(0x36, {uint16_t(0)}).regs.AX, 1) << "idle";
+    }
+}
+
 // A new sample on voice 0 while one plays: the old one halted and undone,
 // then the new one started with its own time constant; a stop while idle
 // sends nothing.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
 
 using namespace dsp7_test;
@@ -183,6 +184,10 @@ TEST(Dsp7Slots, SampleStartOnTheFmVoiceKeepsTheCallersRegisters) {
     m.outs.clear();
     ASSERT_TRUE(m.call_at(0x33, {uint16_t(3), Far{REC, DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
     EXPECT_TRUE(m.outs.empty());
+}
+
+TEST(Dsp7Slots, FmSampleStartEnteredAfterEachCallWritesWhatFollows) {
+    opl_sample_test::expect_start_entries_write_what_follows<Dsp7, Dsp7Machine>();
 }
 
 // Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the

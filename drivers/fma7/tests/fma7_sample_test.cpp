@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 
 using namespace fma7_test;
@@ -59,6 +60,10 @@ TEST(Fma7Sample, StartSetsUpTheChipTheVectorAndTheRate) {
     EXPECT_EQ(pit, (std::vector<std::pair<uint16_t, uint8_t>>{
                        {0x43, 0x36}, {0x40, 0}, {0x40, 0}, {0x43, 0x36}, {0x40, 149}, {0x40, 0}}));
     EXPECT_EQ(r.regs.IF, 1);
+}
+
+TEST(Fma7Sample, StartEnteredAfterEachCallWritesWhatFollows) {
+    opl_sample_test::expect_start_entries_write_what_follows<Fma7, Fma7Machine>();
 }
 
 TEST(Fma7Sample, RatesAreClampedAndAStartNotForThisVoiceDoesNothing) {

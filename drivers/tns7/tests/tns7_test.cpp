@@ -122,12 +122,14 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
     m.poke_word(DATA_SEG, VOICE + 4, 0x100);
     ASSERT_TRUE(m.update(1).returned);
     EXPECT_EQ(m.outs_to({0xC0, 0xC1}), (Outs{{0xC0, 0x90}, {0xC0, 0x80}, {0xC1, 0x10}}));
-    // A divisor above 3FFh goes as 3FFh; a volume of 5 is level 5.
-    m.outs.clear();
-    m.poke_word(DATA_SEG, VOICE + 4, 0x1234);
+    // A divisor from 400h up goes as 3FFh; a volume of 5 is level 5.
     m.poke(DRV_SEG, Tns7::cs::voice_volume + 3, {5});
-    ASSERT_TRUE(m.update(3).returned);
-    EXPECT_EQ(m.outs_to({0xC0, 0xC1}), (Outs{{0xC0, 0xD0 | 10}, {0xC0, 0xCF}, {0xC1, 0x3F}}));
+    for (uint16_t d : {0x3FF, 0x400, 0x1234}) {
+        m.outs.clear();
+        m.poke_word(DATA_SEG, VOICE + 4, d);
+        ASSERT_TRUE(m.update(3).returned);
+        EXPECT_EQ(m.outs_to({0xC0, 0xC1}), (Outs{{0xC0, 0xD0 | 10}, {0xC0, 0xCF}, {0xC1, 0x3F}})) << d;
+    }
     // Voice 4: the noise channel's code.
     m.outs.clear();
     m.poke_word(DATA_SEG, VOICE + 4, 5);

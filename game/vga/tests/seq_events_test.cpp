@@ -1,6 +1,6 @@
 // The channel interpreter's call and tempo commands: nested calls run their
 // streams and come back to the event after the call; the tempo command sets
-// the music step on music channels only, and the step decides how many
+// the music step on music channels only (operand 0 ignored), and the step decides how many
 // music steps a timer pass runs.
 #include <gtest/gtest.h>
 
@@ -75,12 +75,17 @@ TEST_F(Events, TempoSetsTheMusicStepOnMusicChannelsOnly) {
         uint8_t t;
         uint16_t step;
     };
-    const Case cases[] = {{0, 250, 128}, {0, 255, 125}, {15, 125, 256}, {3, 1, 32000}, {16, 10, 0x1234}, {23, 10, 0x1234}};
+    // Operand 0 has no step: the event is ignored and the stream goes on to its end.
+    const Case cases[] = {{0, 250, 128},     {0, 255, 125},     {15, 125, 256}, {3, 1, 32000},
+                          {16, 10, 0x1234}, {23, 10, 0x1234}, {0, 0, 0x1234}};
     for (const Case& c : cases) {
         m.set_ds_word(0xBA02, 0x1234);
         stream(c.c, {0x00, 0xDD, c.t, 0x00, 0xDA});
-        m.call(Vga::Rid::seq_run_channel, {c.c});
+        size_t ends = off->count();
+        CallResult r = m.call(Vga::Rid::seq_run_channel, {c.c});
+        EXPECT_TRUE(r.returned) << c.c << " " << int(c.t);
         EXPECT_EQ(m.ds_word(0xBA02), c.step) << c.c << " " << int(c.t);
+        EXPECT_EQ(off->count(), ends + 1) << "the stream's end ran";
     }
 }
 

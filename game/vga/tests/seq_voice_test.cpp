@@ -5,6 +5,7 @@
 // tick, against a recording driver.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,51 @@ struct Voices : ::testing::Test {
         for (size_t i = 0; i < fields.size(); i++) m.poke(DATA, uint16_t(INSTR + i), {fields[i]});
     }
 };
+
+// ------------------------------------------------------------ drum kit
+
+// A drum-kit instrument (kind 5) gives way to the drum instrument its key
+// selects: keys 24, 26, 30, 32 and 34, 37 and 39 their own, every other key
+// (FFh too) the third. The voice search is handed the one chosen.
+TEST_F(Voices, DrumKitKeysSelectTheirDrumInstruments) {
+    const uint16_t drums[7] = {Vga::ds::snd_drum_instr_1, Vga::ds::snd_drum_instr_2, Vga::ds::snd_drum_instr_3,
+                               Vga::ds::snd_drum_instr_4, Vga::ds::snd_drum_instr_5, Vga::ds::snd_drum_instr_6,
+                               Vga::ds::snd_drum_instr_7};
+    for (uint16_t d = 0; d < 7; d++) {
+        m.set_ds_word(drums[d], uint16_t(0x1000 + 0x100 * d));
+        m.set_ds_word(uint16_t(drums[d] + 2), DATA);
+    }
+    instrument({0, 0, 0, 0, 0, 5});
+    const uint16_t K = channel(1);
+    m.set_ds_word(uint16_t(K + 30), INSTR), m.set_ds_word(uint16_t(K + 32), DATA);
+    Fake& alloc = m.fake(Vga::Rid::seq_alloc_voice);
+    alloc.action = [] { cpu_regs.AX = 0xFFFF; };
+    const struct {
+        uint8_t key;
+        int drum;  // 1 to 7
+    } cases[] = {{23, 3}, {24, 1}, {25, 3}, {26, 2}, {27, 3}, {29, 3}, {30, 6}, {31, 3}, {32, 7}, {33, 3},
+                 {34, 7}, {35, 3}, {36, 3}, {37, 4}, {38, 3}, {39, 5}, {40, 3}, {0xFF, 3}};
+    for (auto c : cases) {
+        m.poke(DS, Vga::ds::seq_event, {0, 0, 0, 0, c.key, 0x7F});
+        EXPECT_EQ(m.call(Vga::Rid::seq_note_on, {Vga::ds::seq_event, 1}).regs.AX, 0xFFFF);
+        ASSERT_GT(alloc.count(), 0u);
+        EXPECT_EQ(alloc.arg(alloc.count() - 1, 0), 0x1000 + 0x100 * (c.drum - 1)) << int(c.key);
+    }
+    EXPECT_EQ(alloc.count(), std::size(cases));
+}
+
+// Slot 12 for a voice of the table; an index outside it (-1 included) calls
+// no driver.
+TEST_F(Voices, FrequencyOfAVoiceOutsideTheTableIsIgnored) {
+    m.poke(DS, Vga::ds::snd_voice_count, {3});
+    m.poke(DS, uint16_t(voice(2) + 44), {7});
+    for (uint16_t v : {3, 0x00FF, 0xFFFF}) {
+        ASSERT_TRUE(m.call(Vga::Rid::seq_voice_set_frequency, {v, uint16_t(0x1234)}).returned) << v;
+        EXPECT_EQ(drv.take(), V{}) << v;
+    }
+    ASSERT_TRUE(m.call(Vga::Rid::seq_voice_set_frequency, {uint16_t(2), uint16_t(0x1234)}).returned);
+    EXPECT_EQ(drv.take(), (V{"12(7," + hex(voice(2)) + ",1234)"}));
+}
 
 // ------------------------------------------------------------ allocation
 

@@ -1,9 +1,9 @@
 // A song's relocation: the header's track records and the E6h calls of its
 // event streams become far addresses of the song's own entries, names in any
 // letter case, unknown names left as they are; the walk of an event stream
-// skips every kind of event by its length and ends where the game's walk
-// ends, at twice the entry's offset. Then the linking of a bank's sampled
-// instruments to a sample archive.
+// skips every kind of event by its length and stays inside its entry, ending
+// there or after the stream's end event. Then the linking of a bank's
+// sampled instruments to a sample archive.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,41 +26,62 @@ std::string text(RoutineMachine& m, uint16_t off) {
     return s;
 }
 
-// The song at DATA:0000 with three entries (data area from 1Eh): the header
-// (1Eh, 16 bytes), the track (2Eh, so the walk ends before 5Ch) and a
-// sub-sequence after it. The track calls "SubA", then "ZZZZ", then pads with
-// one event of each length up to `last`, where a third call names "SUBA".
-TEST(SongRelocation, CallsAreRelocatedUpToTheWalksEnd) {
-    for (uint16_t last : {0x5B, 0x5C}) {
-        SCOPED_TRACE(last);
+// A song with five entries, at the segment's start and from 8000h on: the
+// header; a track that calls "SubA", "ZZZZ", pads with one event of each
+// length, calls "SUBA" further on than twice its own offset and ends, with
+// a call naming entry 0 (a zero byte) after its end; a stream without an
+// end event that calls "sUbA" as its last event; one whose last call has
+// only two bytes of its name before the next entry; and "SUBA", whose four
+// unread bytes would read as a call of entry 0 to a walk that ran into
+// them, with another such call after its return.
+TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
+    for (uint16_t base : {0x0000, 0x8000}) {
+        SCOPED_TRACE(base);
         GameMachine<Vga> m;
         m.poke_text(Vga::dgroup, 0x82BF, "HEAD");
+        const Bytes stray = {0x00, 0xE6, 0x00, 0x00, 'J', 'J', 'J'};
         Bytes header = {0, 0, 0, 0, 0, 0, 0, 1, 'T', 'R', 'K', '0', 0, 0, 0, 0};
         Bytes track = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 'S', 'u', 'b', 'A', 0x00, 0xE6, 0x00, 'Z', 'Z', 'Z', 'Z'};
-        const Bytes padding = {0x00, 0xE7, 0x00,                   // E7h of length 0
-                               0x00, 0xE8, 0x02, 0xE6, 0xE6,       // E8h with two data bytes
-                               0x00, 0xEA, 0x01, 0x00, 0xE9, 0x02, // marks and output channel
-                               0x00, 0xDF, 0x07, 0x40,             // a controller
-                               0x81, 0x00, 0xE0, 0x05};            // a limit after a two-byte delta
+        Bytes padding = {0x00, 0xE7, 0x00,                   // E7h of length 0
+                         0x00, 0xE8, 0x02, 0xE6, 0xE6,       // E8h with two data bytes
+                         0x00, 0xEA, 0x01, 0x00, 0xE9, 0x02, // marks and output channel
+                         0x00, 0xDF, 0x07, 0x40,             // a controller
+                         0x81, 0x00, 0xE0, 0x05,             // a limit after a two-byte delta
+                         0x00, 0xBC, 0x50, 0x81, 0x81, 0x05, // a note with velocity, two-byte duration
+                         0x00, 0x3C, 0x01, 0x00, 0xE3,       // a plain note, a loop end
+                         0x00, 0xE7, 0x0C};                  // E7h over twelve bytes
+        padding.insert(padding.end(), 12, 0xE6);
         track.insert(track.end(), padding.begin(), padding.end());
-        // A note with velocity and a duration of one byte or two.
-        if (last == 0x5B) track.insert(track.end(), {0x00, 0xBC, 0x50, 0x81, 0x05});
-        else track.insert(track.end(), {0x00, 0xBC, 0x50, 0x81, 0x81, 0x05});
+        const uint16_t late_call = uint16_t(track.size() + 3);
         track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA});
-        Bytes sub = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0x3C, 0x01, 0x00, 0xD9};
-        Bytes song = sound_archive({{"HEAD", header}, {"TRK0", track}, {"SUBA", sub}});
-        for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(i), {song[i]});
-        const uint16_t sub_at = uint16_t(0x1E + header.size() + track.size());
-        ASSERT_EQ(0x2E + 4 + 14 + padding.size(), 0x56u);
+        const uint16_t track_stray = uint16_t(track.size());
+        track.insert(track.end(), stray.begin(), stray.end());
+        const Bytes open = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 's', 'U', 'b', 'A'};
+        const Bytes cut = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 'S', 'U'};
+        const Bytes sub = {0x00, 0xE6, 0x00, 0x00, 0x00, 0x3C, 0x01, 0x00, 0xD9, 0x00, 0xE6, 0x00, 0x00, 'J', 'J', 'J'};
+        Bytes song = sound_archive({{"HEAD", header}, {"TRK0", track}, {"OPEN", open}, {"CUT_", cut}, {"SUBA", sub}});
+        for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(base + i), {song[i]});
+        const uint16_t data = uint16_t(base + 6 + 8 * 5);
+        const uint16_t track_at = uint16_t(data + header.size());
+        const uint16_t open_at = uint16_t(track_at + track.size());
+        const uint16_t cut_at = uint16_t(open_at + open.size());
+        const Far sub_at{uint16_t(cut_at + cut.size()), DATA};
+        ASSERT_GE(track_at + late_call - 3 - base, 2 * (track_at - base)) << "the call lies past twice the entry's offset";
 
-        ASSERT_TRUE(m.call(Vga::Rid::snd_relocate_song, {Far{0, DATA}}).returned);
-        EXPECT_EQ(m.far_at(DATA, 0x1E + 8), (Far{0x2E, DATA})) << "the track record";
-        EXPECT_EQ(m.far_at(DATA, 0x2E + 7), (Far{sub_at, DATA})) << "a name in other letters";
-        EXPECT_EQ(text(m, 0x2E + 14), "ZZZZ") << "no such entry";
-        if (last == 0x5B)
-            EXPECT_EQ(m.far_at(DATA, uint16_t(last + 3)), (Far{sub_at, DATA})) << "the last event the walk reads";
-        else
-            EXPECT_EQ(text(m, uint16_t(last + 3)), "SUBA") << "past the walk's end";
+        ASSERT_TRUE(m.call(Vga::Rid::snd_relocate_song, {Far{base, DATA}}).returned);
+        EXPECT_EQ(m.far_at(DATA, uint16_t(data + 8)), (Far{track_at, DATA})) << "the track record";
+        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + 7)), sub_at) << "a name in other letters";
+        EXPECT_EQ(text(m, uint16_t(track_at + 14)), "ZZZZ") << "no such entry";
+        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + late_call)), sub_at) << "the track's last call";
+        EXPECT_EQ(m.far_at(DATA, uint16_t(open_at + 7)), sub_at) << "the call right before the next entry";
+        auto untouched = [&](uint16_t at, const Bytes& want) {
+            Bytes got;
+            for (size_t k = 0; k < want.size(); k++) got.push_back(m.byte(DATA, uint16_t(at + k)));
+            return got == want;
+        };
+        EXPECT_TRUE(untouched(uint16_t(track_at + track_stray), stray)) << "after the track's end";
+        EXPECT_TRUE(untouched(cut_at, cut)) << "a call whose name the entry's end cuts off";
+        EXPECT_TRUE(untouched(sub_at.off, sub)) << "the next entry's unread bytes and what follows its end";
     }
 }
 

@@ -1,0 +1,77 @@
+// The OPL sample start entered at each point after one of its calls, with
+// the frame that the start has built by then: the chip writes that follow
+// that point, none before it, and the start's own way out. For the drivers
+// that carry the start (their offsets through D::code).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/common/tests/driver_machine.h"
+
+namespace opl_sample_test {
+
+struct Write {
+    uint8_t reg, value;
+    bool operator==(const Write&) const = default;
+};
+inline void PrintTo(const Write& w, std::ostream* os) { *os << std::hex << "{" << int(w.reg) << "=" << int(w.value) << "}"; }
+
+// The start's chip writes in order, and the points after each call: the
+// stop's return (0B5Ch), then the return of each write.
+inline const std::vector<Write> START_WRITES = {{0x01, 0x20}, {0x20, 0x21}, {0x60, 0xF0}, {0x80, 0xF0},
+                                                {0xC0, 0x01}, {0xE0, 0x00}, {0x43, 0x3F}, {0xA0, 0x8F},
+                                                {0xB0, 0x2E}, {0xB0, 0x20}, {0xA0, 0x00}};
+constexpr uint16_t AFTER_STOP = 0x0B5C;
+constexpr uint16_t AFTER_WRITE[11] = {0x0BEF, 0x0BF5, 0x0BFB, 0x0C01, 0x0C07, 0x0C0D,
+                                      0x0C13, 0x0C1D, 0x0C23, 0x0C45, 0x0C4B};
+
+inline std::vector<Write> writes_at(const RoutineMachine& m, uint16_t base = 0x388) {
+    std::vector<Write> w;
+    int reg = -1;
+    for (auto [port, value] : m.outs) {
+        if (port == base) reg = value;
+        else if (port == base + 1 && reg >= 0) w.push_back({uint8_t(reg), value}), reg = -1;
+    }
+    return w;
+}
+
+inline uint16_t entry_offset;
+
+// The frame as the start has it past its first steps: BP, the registers
+// the driver saves with it, DS; then the jump to the entry.
+template <class D>
+void enter_start() {
+    auto push = [](uint16_t v) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, v);
+    };
+    push(cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    if constexpr (D::sample_start_saves_si_di) push(cpu_regs.SI), push(cpu_regs.DI);
+    push(cpu_regs.DS);
+    EXPECT_TRUE(driver_table[D::row].entry(entry_offset)) << std::hex << entry_offset;
+}
+
+template <class D, class M>
+void expect_start_entries_write_what_follows() {
+    constexpr uint16_t REC = 0x0800;
+    std::vector<std::pair<uint16_t, size_t>> entries = {{AFTER_STOP, 0}};
+    for (size_t k = 0; k < std::size(AFTER_WRITE); k++) entries.push_back({AFTER_WRITE[k], k + 1});
+    for (auto [fma7_off, first] : entries) {
+        SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
+        M m;
+        m.set_sound(REC, 0, {1, 2, 3});
+        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+        entry_offset = D::code(fma7_off);
+        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
+                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(writes_at(m), std::vector<Write>(START_WRITES.begin() + long(first), START_WRITES.end()));
+        EXPECT_EQ(r.regs.IF, 1);
+    }
+}
+
+}  // namespace opl_sample_test
