@@ -251,7 +251,7 @@ int32_t cfg_read_file(Settings* settings, const char* path, CfgMessageSink sink)
         sink(text);
         return 0;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_fopen(path, "rb");
     if (!file) return 0;
     size_t capacity = 64 * 1024, size = 0;
     char* buffer = static_cast<char*>(std::malloc(capacity + 1));

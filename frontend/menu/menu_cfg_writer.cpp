@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -48,14 +47,12 @@ bool write_sections(std::FILE* file, const Settings* settings) {
 int32_t cfg_write_menu_cfg(const Settings* settings, const char* path) {
     if (!settings || !path || !*path) return 0;
     std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    std::FILE* file = platform_fopen(temporary.c_str(), "w");
     if (!file) return 0;
     bool ok = write_sections(file, settings);
     ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (ok) std::filesystem::rename(temporary, path, error);
-    if (!ok || error) {
-        std::filesystem::remove(temporary, error);
+    if (!ok || !platform_replace_file(temporary.c_str(), path)) {
+        platform_remove_file(temporary.c_str());
         return 0;
     }
     return 1;
