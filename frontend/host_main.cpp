@@ -31,7 +31,15 @@ std::string shown(const std::string& text) {
 }
 
 void message_box(const char* text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Jabwell", text, host_window);
+    SDL_Window* parent = host_window;
+#ifdef _WIN32
+    // SDL's Windows message box takes its parent's window handle, which only
+    // a window of the Windows video driver has (not the dummy driver's of a
+    // headless run).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "windows") != 0) parent = nullptr;
+#endif
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Jabwell", text, parent);
 }
 
 // Looks for MT-32 ROMs; without a synth the music goes elsewhere or nowhere.

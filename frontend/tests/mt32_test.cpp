@@ -14,6 +14,7 @@
 #include "drivers/las7/program.h"
 #include "frontend/host.h"
 #include "frontend/mt32.h"
+#include "frontend/tests/test_env.h"
 #include "frontend/tests/test_folder.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -39,12 +40,12 @@ protected:
     void SetUp() override {
         dir = fresh_test_folder("mt32");
         log = dir / "fake.log";
-        setenv("MT32_FAKE_LOG", log.c_str(), 1);
+        test_setenv("MT32_FAKE_LOG", log.string().c_str());
         mt32_reset_display();
     }
     void TearDown() override {
         mt32_close();
-        unsetenv("MT32_FAKE_LOG");
+        test_unsetenv("MT32_FAKE_LOG");
         fs::remove_all(dir);
     }
     void rom(const fs::path& path, const std::string& marker, size_t pad = 0) {

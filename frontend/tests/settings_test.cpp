@@ -158,8 +158,9 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+    // Read as text: Jabwell.cfg is written as one, with CR LF line ends on Windows.
     static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
