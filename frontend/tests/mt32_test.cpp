@@ -104,6 +104,24 @@ TEST_F(Mt32, OnlySmallRegularVisibleFilesAreOffered) {
     EXPECT_TRUE(log_lines("open").empty());
 }
 
+// The library is loaded by its path in UTF-8, on Windows through the wide
+// loader: a folder beyond ASCII does not matter.
+TEST_F(Mt32, TheLibraryLoadsFromAFolderBeyondAscii) {
+    const fs::path folder = dir / fs::path(u8"bibliothèque-ü");
+    fs::create_directories(folder);
+    const fs::path copy = folder / fs::path(MT32_FAKE_LIB).filename();
+    fs::copy_file(MT32_FAKE_LIB, copy);
+    const std::u8string utf8 = copy.u8string();
+    const std::string path(utf8.begin(), utf8.end());
+    mt32_unload_library();
+    const char* names[] = {path.c_str(), nullptr};
+    EXPECT_TRUE(mt32_load_library(names));
+    EXPECT_NE(mt32_api.render_bit16s, nullptr);
+    mt32_unload_library();
+    const char* fake[] = {MT32_FAKE_LIB, nullptr};
+    ASSERT_TRUE(mt32_load_library(fake));  // as the other tests have it
+}
+
 TEST_F(Mt32, MidiBytesCarryTheirTimeStamps) {
     host_midi_out_to_mt32(nullptr, 0x90, PIT_HZ);  // no synth: dropped
     EXPECT_TRUE(log_lines("midi").empty());
