@@ -23,7 +23,8 @@ else()
   set(sdl2_prefix "${sdl2_root}/install")
   # Only what the front end calls: window, renderer (Direct3D and software),
   # audio (with the dummy driver the headless runs use), events, joysticks
-  # and game controllers, timers, threads, the base path and the loader.
+  # and game controllers (HIDAPI's too, and the virtual joystick the tests
+  # use), timers, threads, the base path and the loader.
   set(sdl2_options
     -DCMAKE_BUILD_TYPE=Release
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
