@@ -16,8 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static run-time libraries: the programs need no DLLs beside them under wine.
+# Static run-time libraries: the programs and the test DLLs need no DLLs
+# beside them, under wine or on a player's Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # CTest starts every test program through wine64 (Debian keeps it off PATH),
 # by way of wine-run, which starts again a program wine failed to start.

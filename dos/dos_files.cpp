@@ -162,8 +162,8 @@ const ImageFile* image_at(int32_t index) {
 }
 
 int64_t host_size(std::FILE* f) {
-    if (!f || std::fseek(f, 0, SEEK_END) != 0) return 0;
-    long n = std::ftell(f);
+    if (!platform_fseek(f, 0, SEEK_END)) return 0;
+    int64_t n = platform_ftell(f);
     return n < 0 ? 0 : n;
 }
 
@@ -299,7 +299,7 @@ void read_file() {
                 std::memcpy(io_buffer, img->data + e.position, count);
             }
         } else if (std::FILE* f = host_of(entry)) {
-            if (std::fseek(f, long(e.position), SEEK_SET) == 0) count = uint32_t(std::fread(io_buffer, 1, R.CX, f));
+            if (platform_fseek(f, e.position, SEEK_SET)) count = uint32_t(std::fread(io_buffer, 1, R.CX, f));
         }
         for (uint32_t i = 0; i < count; ++i) cpu_write_byte(R.DS, uint16_t(R.DX + i), io_buffer[i]);
         e.position += count;
@@ -334,7 +334,7 @@ void write_file() {
     int error = 0;
     if (n > 0 && f) {
         errno = 0;
-        if (std::fseek(f, long(e.position), SEEK_SET) == 0) written = uint32_t(std::fwrite(io_buffer, 1, n, f));
+        if (platform_fseek(f, e.position, SEEK_SET)) written = uint32_t(std::fwrite(io_buffer, 1, n, f));
         if (std::fflush(f) != 0 && written == n) written = 0;
         if (written < n) error = errno ? errno : EIO;
         std::clearerr(f);

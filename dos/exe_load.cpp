@@ -37,9 +37,9 @@ uint8_t* exe_read_file_max(const char* path, uint64_t max_size, size_t* size) {
     FILE* file = platform_fopen(path, "rb");
     if (!file) return nullptr;
     uint8_t* buffer = nullptr;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length > 0 && uint64_t(length) <= max_size && std::fseek(file, 0, SEEK_SET) == 0) {
+    int64_t length = -1;
+    if (platform_fseek(file, 0, SEEK_END)) length = platform_ftell(file);
+    if (length > 0 && uint64_t(length) <= max_size && platform_fseek(file, 0, SEEK_SET)) {
         buffer = static_cast<uint8_t*>(std::malloc(size_t(length)));
         if (buffer && std::fread(buffer, 1, size_t(length), file) == size_t(length)) {
             *size = size_t(length);

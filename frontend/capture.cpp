@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/settings.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void put32(uint8_t* p, uint32_t v) {
 int32_t capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
     char name[64];
     std::snprintf(name, sizeof name, "shot-%llu.tga", static_cast<unsigned long long>(frame));
-    FILE* f = std::fopen(name, "wb");
+    FILE* f = platform_fopen(name, "wb");
     if (!f) return 0;
     uint8_t header[18] = {};
     header[2] = 2;  // uncompressed true colour
@@ -50,7 +51,7 @@ int32_t capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
 
 bool capture_wav_open(const char* path) {
     capture_wav_finish();
-    wav_file = std::fopen(path, "wb");
+    wav_file = platform_fopen(path, "wb");
     wav_samples = 0;
     if (!wav_file) {
         std::string shown = path;  // the path comes from the environment
@@ -95,9 +96,9 @@ void capture_write_wav_header(uint32_t n) {
     put16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, 2 * n);
-    std::fseek(wav_file, 0, SEEK_SET);
+    platform_fseek(wav_file, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, wav_file);
-    std::fseek(wav_file, 0, SEEK_END);
+    platform_fseek(wav_file, 0, SEEK_END);  // past 2 GB too
 }
 
 void capture_wav_finish() {

@@ -47,7 +47,15 @@ bool windowless_on_purpose() {
 }
 
 void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
-    if (SDL_ShowSimpleMessageBox(kind, "Jabwell", text, host_window) != 0 && !windowless_on_purpose())
+    SDL_Window* parent = host_window;
+#ifdef _WIN32
+    // SDL's Windows message box takes its parent's window handle, which only
+    // a window of the Windows video driver has (not the dummy driver's of a
+    // headless run).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "windows") != 0) parent = nullptr;
+#endif
+    if (SDL_ShowSimpleMessageBox(kind, "Jabwell", text, parent) != 0 && !windowless_on_purpose())
         std::fprintf(stderr, "jabwell: the message cannot be shown in a window (%s)\n", SDL_GetError());
 }
 

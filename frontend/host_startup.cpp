@@ -13,7 +13,7 @@
 namespace {
 
 bool opens(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = platform_fopen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
     return true;

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "frontend/settings.h"
@@ -64,9 +62,8 @@ bool rom_candidates(const char* folder, std::vector<std::string>* paths) {
         ++taken;
         std::string path = std::string(folder) + "/" + name;
         if (path.size() > 4999) continue;
-        std::error_code error;
-        uintmax_t size = std::filesystem::file_size(path, error);
-        if (error || size > MT32_MAX_ROM_SIZE) continue;
+        uint64_t size;
+        if (!platform_file_size(path.c_str(), &size) || size > MT32_MAX_ROM_SIZE) continue;
         paths->push_back(path);
     }
     return true;

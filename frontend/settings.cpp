@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/files.h"
 
@@ -242,17 +240,17 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
 int32_t cfg_read_file(Settings* settings, const char* path, CfgMessageSink sink) {
     if (!sink) sink = cfg_default_diagnostic_sink;
     if (!path || !*path) return 0;
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) return 0;
+    int64_t modified;
+    uint64_t file_size;
+    if (!platform_file_mtime(path, &modified)) return 0;  // no such file
     char text[1200];
-    if (!std::filesystem::is_regular_file(status)) {
+    if (!platform_file_size(path, &file_size)) {  // a folder, a device, ...
         std::snprintf(text, sizeof text, "%s: not a regular file, not read", path);
         cfg_sanitize_text(text);
         sink(text);
         return 0;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_fopen(path, "rb");
     if (!file) return 0;
     size_t capacity = 64 * 1024, size = 0;
     char* buffer = static_cast<char*>(std::malloc(capacity + 1));

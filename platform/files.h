@@ -62,6 +62,12 @@ bool platform_file_size(const char* path, uint64_t* size);
 // std::fopen with a UTF-8 path (the same modes); null on failure.
 std::FILE* platform_fopen(const char* path, const char* mode);
 
+// std::fseek and std::ftell with 64-bit offsets, so that files over 2 GB
+// seek on Windows too, whose long has 32 bits. platform_fseek: true when the
+// seek succeeded; platform_ftell: the position, -1 on failure.
+bool platform_fseek(std::FILE* file, int64_t offset, int whence);
+int64_t platform_ftell(std::FILE* file);
+
 // Removes a file; true when it was removed.
 bool platform_remove_file(const char* path);
 

@@ -60,6 +60,12 @@ std::FILE* platform_fopen(const char* path, const char* mode) {
     return path && mode ? std::fopen(path, mode) : nullptr;
 }
 
+bool platform_fseek(std::FILE* file, int64_t offset, int whence) {
+    return file && fseeko(file, off_t(offset), whence) == 0;
+}
+
+int64_t platform_ftell(std::FILE* file) { return file ? int64_t(ftello(file)) : -1; }
+
 bool platform_remove_file(const char* path) { return path && std::remove(path) == 0; }
 
 bool platform_replace_file(const char* from, const char* to) {

@@ -101,6 +101,12 @@ std::FILE* platform_fopen(const char* path, const char* mode) {
     return _wfopen(wide_path.c_str(), wide_mode.c_str());
 }
 
+bool platform_fseek(std::FILE* file, int64_t offset, int whence) {
+    return file && _fseeki64(file, offset, whence) == 0;
+}
+
+int64_t platform_ftell(std::FILE* file) { return file ? int64_t(_ftelli64(file)) : -1; }
+
 bool platform_remove_file(const char* path) {
     std::wstring wide;
     return widen(path, &wide) && !wide.empty() && DeleteFileW(wide.c_str());

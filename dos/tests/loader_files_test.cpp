@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dos/exe_load.h"
 #include "dos/tests/fixtures/loader_tools.h"
 #include "platform/files.h"
 
@@ -150,4 +151,30 @@ TEST(LoaderPlatformFiles, ReplacingTakesTheNewFileInOneStep) {
     EXPECT_EQ(platform_fopen(tmp.file("bad\xFF.dat").c_str(), "wb"), nullptr);
     EXPECT_FALSE(platform_make_folder(tmp.file("bad\xC3").c_str()));
 #endif
+}
+
+// Host files past 4 GB (sparse here): sizes and positions come back whole,
+// which Windows' 32-bit long cannot hold, and a program file that large is
+// refused rather than read as its size cut to 32 bits (11 bytes here).
+TEST(LoaderPlatformFiles, SeeksPastFourGigabytes) {
+    TempFolder tmp;
+    const std::string path = tmp.file("BIG.DAT");
+    std::FILE* f = platform_fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    const int64_t last = (int64_t(1) << 32) + 10;
+    ASSERT_TRUE(platform_fseek(f, last, SEEK_SET));
+    ASSERT_EQ(std::fputc('x', f), 'x');
+    ASSERT_TRUE(platform_fseek(f, 0, SEEK_END));
+    EXPECT_EQ(platform_ftell(f), last + 1);
+    ASSERT_TRUE(platform_fseek(f, -1, SEEK_CUR));
+    EXPECT_EQ(platform_ftell(f), last);
+    EXPECT_EQ(std::fgetc(f), 'x');
+    std::fclose(f);
+    uint64_t size = 0;
+    ASSERT_TRUE(platform_file_size(path.c_str(), &size));
+    EXPECT_EQ(size, uint64_t(last + 1));
+    size_t read = 1;
+    EXPECT_EQ(exe_read_file_max(path.c_str(), 1 << 20, &read), nullptr);
+    EXPECT_EQ(read, 0u);
+    EXPECT_TRUE(platform_remove_file(path.c_str()));
 }

@@ -7,16 +7,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <filesystem>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -179,14 +176,12 @@ std::string updated_text(const std::string& body, const Settings* settings, cons
 // Writes the file through a temporary file renamed over it.
 bool replace_file(const char* path, const char* mode, bool (*write)(std::FILE*, const void*), const void* what) {
     std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), mode);
+    std::FILE* file = platform_fopen(temporary.c_str(), mode);
     if (!file) return false;
     bool ok = write(file, what);
     ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (ok) std::filesystem::rename(temporary, path, error);
-    if (!ok || error) {
-        std::filesystem::remove(temporary, error);
+    if (!ok || !platform_replace_file(temporary.c_str(), path)) {
+        platform_remove_file(temporary.c_str());
         return false;
     }
     return true;
@@ -202,13 +197,15 @@ int32_t cfg_write_menu_cfg(const Settings* settings, const char* path) {
 
 int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path) {
     if (!settings || !before || !path || !*path) return 0;
-    std::ifstream old(path, std::ios::binary);
+    std::FILE* old = platform_fopen(path, "rb");
     if (!old) return cfg_write_menu_cfg(settings, path);
-    std::stringstream body;
-    body << old.rdbuf();
-    if (old.bad()) return 0;
-    old.close();
-    const std::string text = updated_text(body.str(), settings, before);
+    std::string body;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, old)) > 0;) body.append(chunk, got);
+    const bool read_failed = std::ferror(old) != 0;
+    std::fclose(old);
+    if (read_failed) return 0;
+    const std::string text = updated_text(body, settings, before);
     auto write = [](std::FILE* file, const void* what) {
         const std::string& t = *static_cast<const std::string*>(what);
         return std::fwrite(t.data(), 1, t.size(), file) == t.size();

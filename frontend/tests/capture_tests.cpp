@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "frontend/capture.h"
+#include "frontend/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +31,19 @@ std::string run(const std::string& cmd) {
     return out;
 }
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+#ifdef _WIN32
+    return false;  // the tools are Linux programs, which wine cannot wait for
+#else
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+#endif
+}
 
 struct TempDir {
     fs::path path, old;
     TempDir() {
         old = fs::current_path();
-        char tmpl[] = "/tmp/jabwell-capture-XXXXXX";
-        path = mkdtemp(tmpl);
+        path = fresh_test_folder("capture");
         fs::current_path(path);
     }
     ~TempDir() {

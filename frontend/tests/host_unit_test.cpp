@@ -19,6 +19,7 @@
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
 #include "frontend/settings.h"
+#include "frontend/tests/test_env.h"
 #include "machine/cpu.h"
 #include "frontend/tests/test_folder.h"
 
@@ -66,9 +67,9 @@ TEST(HostSwitches, CheatsSetKnownNamesAndReportOthers) {
 }
 
 TEST(HostSwitches, FramesCyclesAndEpochFromTheEnvironment) {
-    setenv("JABWELL_FRAMES", "0", 1);
-    setenv("JABWELL_CYCLES", "2000000", 1);
-    setenv("JABWELL_EPOCH", "-86400", 1);
+    test_setenv("JABWELL_FRAMES", "0");
+    test_setenv("JABWELL_CYCLES", "2000000");
+    test_setenv("JABWELL_EPOCH", "-86400");
     testing::internal::CaptureStderr();
     host_read_switches();
     std::string err = testing::internal::GetCapturedStderr();
@@ -77,14 +78,14 @@ TEST(HostSwitches, FramesCyclesAndEpochFromTheEnvironment) {
     EXPECT_NE(err.find("JABWELL_CYCLES"), std::string::npos);
     EXPECT_TRUE(host_switches.has_epoch);
     EXPECT_EQ(host_switches.epoch, -86400);
-    setenv("JABWELL_FRAMES", "-1", 1);
-    setenv("JABWELL_CYCLES", "30000", 1);
+    test_setenv("JABWELL_FRAMES", "-1");
+    test_setenv("JABWELL_CYCLES", "30000");
     host_read_switches();
     EXPECT_EQ(host_switches.frames, -1);
     EXPECT_EQ(host_switches.cycles_per_ms, 30000u);
-    unsetenv("JABWELL_FRAMES");
-    unsetenv("JABWELL_CYCLES");
-    unsetenv("JABWELL_EPOCH");
+    test_unsetenv("JABWELL_FRAMES");
+    test_unsetenv("JABWELL_CYCLES");
+    test_unsetenv("JABWELL_EPOCH");
     host_read_switches();
 }
 
@@ -282,14 +283,14 @@ TEST(HostStartup, UsageText) {
 TEST(HostStartup, EpochIsLocalTime) {
     const char* saved = std::getenv("TZ");
     std::string old = saved ? saved : "";
-    setenv("TZ", "UTC0", 1);
+    test_setenv("TZ", "UTC0");
     tzset();
     EXPECT_EQ(host_local_epoch(1700000000), 1700000000);
-    setenv("TZ", "EST5", 1);
+    test_setenv("TZ", "EST5");
     tzset();
     EXPECT_EQ(host_local_epoch(1700000000), 1700000000 - 5 * 3600);
-    if (saved) setenv("TZ", old.c_str(), 1);
-    else unsetenv("TZ");
+    if (saved) test_setenv("TZ", old.c_str());
+    else test_unsetenv("TZ");
     tzset();
 }
 

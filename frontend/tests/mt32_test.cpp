@@ -14,6 +14,7 @@
 #include "drivers/las7/program.h"
 #include "frontend/host.h"
 #include "frontend/mt32.h"
+#include "frontend/tests/test_env.h"
 #include "frontend/tests/test_folder.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -39,12 +40,12 @@ protected:
     void SetUp() override {
         dir = fresh_test_folder("mt32");
         log = dir / "fake.log";
-        setenv("MT32_FAKE_LOG", log.c_str(), 1);
+        test_setenv("MT32_FAKE_LOG", log.string().c_str());
         mt32_reset_display();
     }
     void TearDown() override {
         mt32_close();
-        unsetenv("MT32_FAKE_LOG");
+        test_unsetenv("MT32_FAKE_LOG");
         fs::remove_all(dir);
     }
     void rom(const fs::path& path, const std::string& marker, size_t pad = 0) {
@@ -101,6 +102,24 @@ TEST_F(Mt32, OnlySmallRegularVisibleFilesAreOffered) {
     EXPECT_EQ(mt32_context, nullptr);
     for (const std::string& line : log_lines("add")) EXPECT_NE(line.find(" p.rom "), std::string::npos) << line;
     EXPECT_TRUE(log_lines("open").empty());
+}
+
+// The library is loaded by its path in UTF-8, on Windows through the wide
+// loader: a folder beyond ASCII does not matter.
+TEST_F(Mt32, TheLibraryLoadsFromAFolderBeyondAscii) {
+    const fs::path folder = dir / fs::path(u8"bibliothèque-ü");
+    fs::create_directories(folder);
+    const fs::path copy = folder / fs::path(MT32_FAKE_LIB).filename();
+    fs::copy_file(MT32_FAKE_LIB, copy);
+    const std::u8string utf8 = copy.u8string();
+    const std::string path(utf8.begin(), utf8.end());
+    mt32_unload_library();
+    const char* names[] = {path.c_str(), nullptr};
+    EXPECT_TRUE(mt32_load_library(names));
+    EXPECT_NE(mt32_api.render_bit16s, nullptr);
+    mt32_unload_library();
+    const char* fake[] = {MT32_FAKE_LIB, nullptr};
+    ASSERT_TRUE(mt32_load_library(fake));  // as the other tests have it
 }
 
 TEST_F(Mt32, MidiBytesCarryTheirTimeStamps) {

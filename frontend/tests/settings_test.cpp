@@ -158,8 +158,9 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+    // Read as text: Jabwell.cfg is written as one, with CR LF line ends on Windows.
     static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -176,6 +177,24 @@ TEST_F(SettingsFiles, ReadFile) {
 
     messages.clear();
     EXPECT_EQ(cfg_read_file(&s, (dir / "missing.ini").string().c_str(), record), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+// Paths are UTF-8: a settings file and the menu's file in a folder beyond
+// ASCII are read and written (on Windows through the wide functions).
+TEST_F(SettingsFiles, FolderBeyondAscii) {
+    const fs::path folder = dir / fs::path(u8"réglages-ü");
+    fs::create_directories(folder);
+    std::ofstream(folder / "Jabwell.ini", std::ios::binary) << "[General]\nvolume = 9\n";
+    const std::u8string utf8 = folder.u8string();
+    const std::string base(utf8.begin(), utf8.end());
+    Settings s = start_settings();
+    EXPECT_EQ(cfg_read_file(&s, (base + "/Jabwell.ini").c_str(), record), 1);
+    EXPECT_EQ(s.volume, 9);
+    ASSERT_EQ(cfg_write_menu_cfg(&s, (base + "/Jabwell.cfg").c_str()), 1);
+    Settings t = start_settings();
+    EXPECT_EQ(cfg_read_menu_cfg(&t, (base + "/Jabwell.cfg").c_str(), nullptr, record), 1);
+    EXPECT_EQ(t.volume, 9);
     EXPECT_TRUE(messages.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/tests/test_env.h"
 #include "instrument/cheats.h"
 #include "frontend/menu/menu.h"
 #include "frontend/menu/menu_canvas.h"
@@ -129,8 +130,9 @@ protected:
             for (int x = left; x < right; ++x) n += pixel(y, x) == colour;
         return n;
     }
+    // Read as text: Jabwell.cfg is written as one, with CR LF line ends on Windows.
     static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -602,7 +604,7 @@ TEST_F(MenuLoop, FailedSaveIsReported) {
 }
 
 TEST_F(MenuLoop, PointerInFullscreen) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    test_setenv("SDL_VIDEODRIVER", "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("t", 0, 0, 320, 200, SDL_WINDOW_FULLSCREEN_DESKTOP);
     ASSERT_NE(window, nullptr) << SDL_GetError();

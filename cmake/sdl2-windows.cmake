@@ -1,0 +1,78 @@
+# SDL2 for the Windows cross build, which has no SDL2 package: built once per
+# build folder from the source archive kept beside the repository (shared/
+# third_party), with the same mingw-w64 toolchain, as a static library, so
+# that jabwell.exe needs no other file. A maintainer without that archive
+# names an SDL2 mingw development kit instead (its x86_64-w64-mingw32
+# folder) in JABWELL_SDL2_KIT.
+#
+# Sets JABWELL_SDL2_LIBS to SDL2::SDL2-static (the static library with the
+# system libraries it needs); SDL2::SDL2main is the entry that hands main its
+# arguments in UTF-8, taken from the wide command line.
+
+set(JABWELL_SDL2_SOURCE "${CMAKE_SOURCE_DIR}/../shared/third_party/SDL2-2.26.5-src.tar.xz"
+  CACHE FILEPATH "SDL2's source archive for the Windows build")
+set(JABWELL_SDL2_SHA256 776eaf6c48b740f5dd4de244f9e4c119985d6181a58ad3e0e71b3e388e4e7013
+  CACHE STRING "SHA-256 that JABWELL_SDL2_SOURCE must have")
+set(JABWELL_SDL2_KIT "" CACHE PATH
+  "An SDL2 mingw development kit's x86_64-w64-mingw32 folder, used instead of JABWELL_SDL2_SOURCE")
+
+if(JABWELL_SDL2_KIT)
+  set(sdl2_prefix "${JABWELL_SDL2_KIT}")
+else()
+  set(sdl2_root "${CMAKE_BINARY_DIR}/sdl2")
+  set(sdl2_prefix "${sdl2_root}/install")
+  # Only what the front end calls: window, renderer (Direct3D and software),
+  # audio (with the dummy driver the headless runs use), events, joysticks
+  # and game controllers (HIDAPI's too, and the virtual joystick the tests
+  # use), timers, threads, the base path and the loader.
+  set(sdl2_options
+    -DCMAKE_BUILD_TYPE=Release
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
+    -DSDL_HAPTIC=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+    -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DISKAUDIO=OFF -DSDL_OFFSCREEN=OFF)
+  # The stamp names the archive's checksum and the options: a change of
+  # either builds again, anything else keeps the library already built.
+  string(SHA256 sdl2_stamp_text "${JABWELL_SDL2_SHA256};${sdl2_options};${CMAKE_TOOLCHAIN_FILE}")
+  set(sdl2_stamp "${sdl2_root}/built-${sdl2_stamp_text}")
+  if(NOT EXISTS "${sdl2_stamp}")
+    if(NOT EXISTS "${JABWELL_SDL2_SOURCE}")
+      message(FATAL_ERROR "No SDL2 source archive at ${JABWELL_SDL2_SOURCE}: set JABWELL_SDL2_SOURCE to "
+        "SDL2-2.26.5-src.tar.xz, or JABWELL_SDL2_KIT to an SDL2 mingw development kit's x86_64-w64-mingw32 folder")
+    endif()
+    file(SHA256 "${JABWELL_SDL2_SOURCE}" sdl2_sha)
+    if(NOT sdl2_sha STREQUAL JABWELL_SDL2_SHA256)
+      message(FATAL_ERROR "${JABWELL_SDL2_SOURCE} has SHA-256 ${sdl2_sha}, not ${JABWELL_SDL2_SHA256}")
+    endif()
+    message(STATUS "Building SDL2 from ${JABWELL_SDL2_SOURCE}")
+    file(REMOVE_RECURSE "${sdl2_root}")
+    file(MAKE_DIRECTORY "${sdl2_root}")
+    file(ARCHIVE_EXTRACT INPUT "${JABWELL_SDL2_SOURCE}" DESTINATION "${sdl2_root}")
+    file(GLOB sdl2_source LIST_DIRECTORIES true "${sdl2_root}/SDL2-*")
+    cmake_host_system_information(RESULT sdl2_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+    set(sdl2_step 0)
+    foreach(step
+        "-S;${sdl2_source};-B;${sdl2_root}/build;-G;Ninja;--toolchain;${CMAKE_TOOLCHAIN_FILE};-DCMAKE_INSTALL_PREFIX=${sdl2_prefix};${sdl2_options}"
+        "--build;${sdl2_root}/build;-j;${sdl2_jobs}"
+        "--install;${sdl2_root}/build")
+      math(EXPR sdl2_step "${sdl2_step} + 1")
+      set(sdl2_log "${sdl2_root}/step-${sdl2_step}.log")
+      # Paths below the build folder's sdl2/ count as relative for ccache,
+      # so a fresh clone or another build folder on this machine finds the
+      # objects already compiled.
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env "CCACHE_BASEDIR=${sdl2_root}" ${CMAKE_COMMAND} ${step}
+        OUTPUT_FILE "${sdl2_log}" ERROR_FILE "${sdl2_log}" RESULT_VARIABLE sdl2_result)
+      if(NOT sdl2_result EQUAL 0)
+        message(FATAL_ERROR "Building SDL2 failed (cmake ${step}); see ${sdl2_log}")
+      endif()
+    endforeach()
+    # The sources and objects are not needed once the library is installed.
+    file(REMOVE_RECURSE "${sdl2_source}" "${sdl2_root}/build")
+    file(TOUCH "${sdl2_stamp}")
+  endif()
+endif()
+
+find_package(SDL2 CONFIG REQUIRED PATHS "${sdl2_prefix}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT TARGET SDL2::SDL2-static OR NOT TARGET SDL2::SDL2main)
+  message(FATAL_ERROR "${sdl2_prefix} has no static SDL2 (SDL2::SDL2-static and SDL2::SDL2main)")
+endif()
+set(JABWELL_SDL2_LIBS SDL2::SDL2-static)
