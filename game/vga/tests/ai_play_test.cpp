@@ -101,6 +101,11 @@ TEST(AiPlay, AHurtBoxerMayPressTheFirstButton) {
     a.m.poke(Vga::dgroup, 0x5F32, {0x04});
     EXPECT_EQ(a.decide({0x3801}), 0x14);
     EXPECT_EQ(a.decide({0x3800, 0, 0, 0}), 0);
+    set(a.m, OPPONENT, 0x10, 0xFF00);  // health gone below 0 is hurt all the more
+    EXPECT_EQ(a.decide({0x2F01}), 0x14);
+    EXPECT_EQ(a.decide({0x2F00, 0, 0, 0}), 0);
+    set(a.m, OPPONENT, 0x10, 0x1000);  // 1000h is not hurt: no draw for the button
+    EXPECT_EQ(a.decide({0, 0, 0}), 0);
 }
 
 TEST(AiPlay, DodgingAnIncomingPunch) {
