@@ -134,6 +134,7 @@ TEST(VgaModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
         {{{0, 0, 50}, {10, 0, 50}, {10, 10, 50}, {0, 10, 50}}, 0, 4, 0},
         {{{0, 0, 50}, {10, 0, 5}, {10, 10, 5}}, -1, 3, 0},  // one point and two crossings
         {{{0, 0, 5}, {10, 0, 5}, {10, 10, 5}}, 3, 0, 0},    // all behind
+        {{{0, 0, 50}, {10, 0, 50}}, 3, 0, 0},               // two points in front: two kept
         {{}, 3, 0, 0},                                        // no index
     };
     for (const Case& c : cases) {
