@@ -57,6 +57,7 @@ TEST(VgaClipLine, WorkedRecords) {
         {5, -30, 9, -1, 4, 255, 5, 0, 9, -1, 0, 0},          // the lower point at ymin - 1
         {-5, 10, -5, 30, 2, 255, -5, 10, -5, 9, 0, 21},      // wholly left, rows 10 to 30
         {-10, 5, 10, 5, 0, 1, 0, 5, 10, 5, 11, 0},           // a row cut at the left
+        {17, 10, -3, 20, 0, 7, 17, 10, 0, 19, 18, 1},        // cut at the left on row 18.5: rounds to 19
     };
     for (const Case& c : cases) {
         M m;
