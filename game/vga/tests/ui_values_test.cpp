@@ -266,10 +266,6 @@ TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
     EXPECT_EQ(n.text(), "12");
     EXPECT_EQ(n.w.m.ds_word(0x87E2), 2u);
     EXPECT_EQ(n.w.m.byte(DS, 0x87F2), 0);
-    Entry full(8, 18);  // 18 pixels: the third character fills the field exactly and is taken
-    full.w.m.set_ds_word(0x0FDA, 1);
-    full.key('1'), full.key('2');
-    EXPECT_EQ(full.key('3'), redraw("123"));
 
     for (uint16_t other : {9, 27, 0x7F, 0x00E9, 0x4700, 0x3B00}) {  // Tab, Esc, DEL, é, Home, F1
         EXPECT_TRUE(n.key(other).empty()) << other;
@@ -278,6 +274,11 @@ TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
     n.key(8), n.key(8);
     EXPECT_TRUE(n.key(8).empty());  // Backspace on the empty text
     EXPECT_EQ(n.w.m.ds_word(0x87E2), 0u);
+
+    Entry full(8, 18);  // 18 pixels: the third character fills the field exactly and is taken
+    full.w.m.set_ds_word(0x0FDA, 1);
+    full.key('1'), full.key('2');
+    EXPECT_EQ(full.key('3'), redraw("123"));
 }
 
 TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
