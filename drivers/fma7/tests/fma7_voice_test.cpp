@@ -49,6 +49,7 @@ TEST(Fma7Voice, OutputLevels) {
         {1, 1, 0, 127, 0, 0x80 | 63, 0x40 | 63, "velocity 0 silences"},
         {1, 1, 127, 0, 0, 0x80 | 63, 0x40 | 63, "volume 0 silences"},
         {0, 1, 0, 127, 0, 0x80 | 1, 0x40 | 1, "velocity ignored: 127"},
+        {1, 1, 127, 64, 0, 0x80 | 31, 0x40 | 31, "level 63.5 rounds up to 64, 31.5 of 63 up to 32"},
     };
     for (const Case& c : cases) {
         VoiceMachine m;

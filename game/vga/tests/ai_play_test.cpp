@@ -101,6 +101,11 @@ TEST(AiPlay, AHurtBoxerMayPressTheFirstButton) {
     a.m.poke(Vga::dgroup, 0x5F32, {0x04});
     EXPECT_EQ(a.decide({0x3801}), 0x14);
     EXPECT_EQ(a.decide({0x3800, 0, 0, 0}), 0);
+    set(a.m, OPPONENT, 0x10, 0xFF00);  // health gone below 0 is hurt all the more
+    EXPECT_EQ(a.decide({0x2F01}), 0x14);
+    EXPECT_EQ(a.decide({0x2F00, 0, 0, 0}), 0);
+    set(a.m, OPPONENT, 0x10, 0x1000);  // 1000h is not hurt: no draw for the button
+    EXPECT_EQ(a.decide({0, 0, 0}), 0);
 }
 
 TEST(AiPlay, DodgingAnIncomingPunch) {
@@ -123,6 +128,13 @@ TEST(AiPlay, DodgingAnIncomingPunch) {
     set(a.m, PLAYER, 0x28, 1);
     set(a.m, PLAYER, 0x0E, 0x1000);
     EXPECT_EQ(a.decide({0, 0, 0}), 0);
+    // Nor is one thrown from 750 away: the boxer closes in instead.
+    Ai far;
+    far.profile(0x1C, 0x4000);
+    set(far.m, PLAYER, 0x28, 1);
+    set(far.m, PLAYER, 0x0E, 0x1001);
+    far.m.set_ds_word(0xCF54, 750);
+    EXPECT_EQ(far.decide({0}), 1);
 }
 
 TEST(AiPlay, KeepingItsPreferredDistance) {
@@ -136,6 +148,8 @@ TEST(AiPlay, KeepingItsPreferredDistance) {
         {280, 100, 0, {0, 0x4000, 0, 0}, 0},  // close already: on to the punch and movement decisions
         {300, 500, 750, {0}, 2},            // too close: back
         {300, 500, 751, {0, 0x4000, 0, 0}, 0},  // unless near the ropes
+        {500, 400, 0, {0, 0, 0}, 0},            // exactly 100 too far is near enough
+        {300, 400, 0, {0, 0x4000, 0, 0}, 0},    // and exactly 100 too close too
     };
     for (const Case& c : cases) {
         Ai a;

@@ -42,7 +42,8 @@ TEST(BoutFrame, TheRoundEndsOnceWhenTimeIsUpOrTheRoundHalts) {
         bool ends;
     };
     for (const Case& c : {Case{179999, 0, 3, false}, Case{180000, 0, 3, true}, Case{190000, 0, 3, true},
-                          Case{1000, 1, 3, true}, Case{180000, 0, 4, false}, Case{1000, 1, 4, false}}) {
+                          Case{1000, 1, 3, true}, Case{180000, 0, 4, false}, Case{1000, 1, 4, false},
+                          Case{180000 - 0x10000, 0, 3, false}}) {
         M m;
         Frame f(m);
         m.set_ds_dword(0xCF02, c.clock);

@@ -155,6 +155,7 @@ TEST(BoutStrip, ClockShowsTheTimeLeftAsMinutesSecondsAndTenths) {
     const Case cases[] = {
         {60000, "1", "00", "0"}, {59999, "0", "59", "9"}, {-500, "0", "00", "0"},
         {240000, "3", "60", "0"}, {125430, "2", "05", "4"},
+        {120000, "2", "00", "0"}, {180000, "3", "00", "0"}, {179999, "2", "59", "9"}, {0, "0", "00", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);

@@ -134,6 +134,8 @@ TEST(VgaModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
         {{{0, 0, 50}, {10, 0, 50}, {10, 10, 50}, {0, 10, 50}}, 0, 4, 0},
         {{{0, 0, 50}, {10, 0, 5}, {10, 10, 5}}, -1, 3, 0},  // one point and two crossings
         {{{0, 0, 5}, {10, 0, 5}, {10, 10, 5}}, 3, 0, 0},    // all behind
+        {{{0, 0, 50}, {10, 0, 50}}, 3, 0, 0},               // two points in front: two kept
+        {{{0, 0, 50}, {10, 0, -5}, {10, 10, -5}}, -1, 3, 0}, // depths below 0 are behind
         {{}, 3, 0, 0},                                        // no index
     };
     for (const Case& c : cases) {
@@ -204,7 +206,7 @@ TEST(VgaModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
 }
 
 TEST(VgaModelDiscs, RadiusIsThreeQuartersOfTheSize) {
-    const int16_t sizes[][2] = {{8, 6}, {5, 4}, {1, 1}, {0, 0}, {-4, -3}};
+    const int16_t sizes[][2] = {{8, 6}, {5, 4}, {1, 1}, {0, 0}, {-4, -3}, {7, 6}, {6, 5}};
     for (const auto& s : sizes) {
         M m;
         m.set_ds_word(OBJECT, 2);

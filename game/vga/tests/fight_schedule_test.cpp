@@ -344,6 +344,11 @@ TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
     t.m.set_ds_word(PLAYER + 0x1C, 0);
     EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150));
     EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), uint16_t(65));
+    // Up again in step state 1: the limit falls to 90, short of the line.
+    t.m.set_ds_word(PLAYER + 0x0C, 0);
+    t.m.set_ds_word(PLAYER + 0x22, 1);
+    t.m.set_ds_word(PLAYER + 0x1C, 0);
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150 - 90));
 }
 
 // Turned to rest, both boxers face each other: the same headings the

@@ -61,6 +61,8 @@ TEST(FightScoring, CardsByShareWithScriptedOffsets) {
         {1, 0, 10, 6}, {0, 1, 6, 10},
         {0x3501, 0x0AFF, 10, 6}, {0x3500, 0x0B00, 10, 7}, {0x2200, 0x1E00, 10, 10},
         {0x0500, 0x3B00, 6, 10}, {0x0501, 0x3AFF, 7, 10},
+        {0x3000, 0x1000, 10, 8}, {0x2800, 0x1800, 10, 9}, {0x1E00, 0x2200, 9, 10}, {0x1800, 0x2800, 8, 10},
+        {0x1000, 0x3000, 7, 10},  // each share at a band's upper edge belongs to that band
     };
     for (const Case& c : cases) {
         M m;

@@ -57,6 +57,7 @@ TEST(VgaClipLine, WorkedRecords) {
         {5, -30, 9, -1, 4, 255, 5, 0, 9, -1, 0, 0},          // the lower point at ymin - 1
         {-5, 10, -5, 30, 2, 255, -5, 10, -5, 9, 0, 21},      // wholly left, rows 10 to 30
         {-10, 5, 10, 5, 0, 1, 0, 5, 10, 5, 11, 0},           // a row cut at the left
+        {17, 10, -3, 20, 0, 7, 17, 10, 0, 19, 18, 1},        // cut at the left on row 18.5: rounds to 19
     };
     for (const Case& c : cases) {
         M m;
@@ -119,6 +120,32 @@ TEST(VgaClipLine, SlopeTableBelowItsLimit) {
     EXPECT_EQ(read(m).slope, 0x7003);
     ASSERT_TRUE(clip(m, Rid::geo_clip_line, 10, 10, 18, 13).returned);
     EXPECT_EQ(read(m).slope, uint16_t((3 * 65536 + 4) / 8));
+}
+
+// The division path's slope rounds up only when the remainder is above half
+// the major extent: a remainder of exactly half (major / 2, truncated) stays.
+TEST(VgaClipLine, SlopeRoundsUpOnlyAboveHalf) {
+    struct Case {
+        int dx, dy;
+        uint8_t direction;
+        uint16_t slope;
+    };
+    const Case cases[] = {
+        {7, 5, 8, 46811},     // 5 x 65536 = 46811 x 7 + 3: 3 is 7 / 2, not above it
+        {7, 2, 8, 18725},     // remainder 4: up
+        {2, 7, 6, 18725},     // the same on the steep side
+        {-7, 5, 7, 46811},    // and leftward
+        {150, 30, 8, 13107},  // remainder 30 of 150
+    };
+    for (const Case& c : cases) {
+        M m;
+        select(m, SCREEN);
+        m.poke_word(CS, SLOPE_LIMIT, 0);
+        ASSERT_TRUE(clip(m, Rid::geo_clip_line, 100, 50, 100 + c.dx, 50 + c.dy).returned);
+        Rec got = read(m);
+        EXPECT_EQ(got.direction, c.direction) << c.dx << "," << c.dy;
+        EXPECT_EQ(got.slope, c.slope) << c.dx << "," << c.dy;
+    }
 }
 
 // Pixels of a record drawn on a fresh screen.

@@ -44,6 +44,7 @@ TEST(VgaFill, ClippedRectanglesStayInTheWindow) {
         {-5, 2, 10, 3}, {10, 2, 10, 3}, {4, -3, 5, 6}, {4, 4, 5, 9}, {-4, -4, 40, 40},  // cut on each side
         {-9, 2, 5, 3},  {13, 2, 5, 3},  {4, 6, 5, 2},  {4, -5, 5, 6},                   // wholly outside
         {4, 2, 0, 3},   {4, 2, 3, 0},   {4, 2, -3, 3}, {5, 3, 1, 1},                    // empty; one pixel
+        {4, 5, 3, -3},                                                                  // negative height
     };
     for (Rect r : rects) {
         M m;

@@ -36,8 +36,8 @@ struct Walk {
     }
     int16_t t1(int y) const { return int16_t(m.word(DS, uint16_t(TABLE1 + 2 * y))); }
     int16_t t2(int y) const { return int16_t(m.word(DS, uint16_t(TABLE2 + 2 * y))); }
-    void run(Rid id, const Edge& e) {
-        const uint16_t w[14] = {0, uint16_t(e.start_x), 0, uint16_t(e.start_y), 0, uint16_t(e.end_y), e.slope,
+    void run(Rid id, const Edge& e, uint16_t frac_x = 0, uint16_t frac_y = 0) {
+        const uint16_t w[14] = {frac_x, uint16_t(e.start_x), frac_y, uint16_t(e.start_y), 0, uint16_t(e.end_y), e.slope,
                                 uint16_t(e.count), 7, uint16_t(e.direction), uint16_t(e.cut_lb), uint16_t(e.cut_la),
                                 uint16_t(e.cut_rb), uint16_t(e.cut_ra)};
         for (int i = 0; i < 14; i++) m.set_ds_word(uint16_t(REC + 2 * i), w[i]);
@@ -108,6 +108,36 @@ TEST(VgaPolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
         Walk h(0, 0);
         h.run(Rid::poly_span_edge_forward_mode1, Edge{40, 5, 5, 6, d, 0, 0, 0, 0, 0});
         EXPECT_EQ(h.t1(5), 1000);
+    }
+}
+
+// A fraction of exactly one half rounds to the next row or column: the first
+// row of the cut-off rows, the row a shallow edge starts on, the column of a
+// steep edge's first row.
+TEST(VgaPolyEdge, HalvesRoundOnToTheNextRowOrColumn) {
+    struct Case {
+        const char* what;
+        Edge e;
+        uint16_t frac_x, frac_y;
+        int row;
+        int16_t t1, t2;
+    };
+    const Edge vertical{40, 10, 12, 3, 2, 0, 2, 0, 0, 0}, shallow{0, 0, 2, 10, 8, 14564, 0, 0, 0, 0},
+               steep{40, 5, 7, 3, 6, 0x4000, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"cut rows above row 11", vertical, 0, 0x8000, 8, 1000, -1000},
+        {"cut rows above row 10", vertical, 0, 0x7FFF, 8, XMIN, XMIN - 1},
+        {"shallow from row 1", shallow, 0, 0x8000, 0, 1000, -1000},
+        {"shallow from row 0", shallow, 0, 0x7FFF, 0, 0, 0},
+        {"steep from column 41", steep, 0x8000, 0, 5, 41, 41},
+        {"steep from column 40", steep, 0x7FFF, 0, 5, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walk w(0, 0);
+        w.run(Rid::poly_span_edge_forward, c.e, c.frac_x, c.frac_y);
+        EXPECT_EQ(w.t1(c.row), c.t1);
+        EXPECT_EQ(w.t2(c.row), c.t2);
     }
 }
 

@@ -115,7 +115,8 @@ TEST(ShowAnnounce, StoppageLinesGiveTheTimeAndRound) {
     for (const Case& k : {Case{1, 2, 83500, "<KO|at 1:23 of the r2 round>@175", false},
                           Case{3, 5, 200000, "<TKO|at 3:00 of the 5th round>@175", true},
                           Case{7, 0, 180000, "<TKO|at 3:00 of the r0 round>@175", true},
-                          Case{1, 3, 59999, "<KO|at 0:59 of the r3 round>@175", false}}) {
+                          Case{1, 3, 59999, "<KO|at 0:59 of the r3 round>@175", false},
+                          Case{3, 4, 120000, "<TKO|at 2:00 of the 4th round>@175", true}}) {
         M m;
         Ceremony c(m);
         m.set_ds_word(0xB0D0, k.result);

@@ -112,6 +112,11 @@ TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
         EXPECT_EQ(t.drawn.size(), 4u);
         EXPECT_EQ(t.count("gfx_draw_rle_bitmap_remapped"), 5u);
         EXPECT_EQ(t.count("gfx_draw_rle_bitmap"), 0u);
+        // The fourth word's picture is frame 0 again: the cycle is three long.
+        std::vector<std::string> pictures;
+        for (const std::string& l : t.log.lines)
+            if (l.rfind("gfx_draw_rle_bitmap_remapped(", 0) == 0) pictures.push_back(l.substr(29, 9));
+        EXPECT_EQ(pictures, (std::vector<std::string>{"7000:0000", "7000:0010", "7000:0020", "7000:0000", "7000:0010"}));
     }
 }
 

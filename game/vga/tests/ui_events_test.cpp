@@ -189,6 +189,8 @@ TEST(UiEvents, SliderFollowsThePointer) {
         {101, 100, 10, 10, 10, 10},  // on the knob
         {101, 100, 10, 10, 8, 9},    // nudge left
         {101, 100, 10, 10, -30, 0},  // a jump left of the track, clamped
+        {101, 100, 10, 10, 13, 12},  // three from the knob is a jump already
+        {101, 100, 10, 10, 7, 6},    // and so is three to its left
     };
     for (const Case& c : cases) {
         Ui ui;

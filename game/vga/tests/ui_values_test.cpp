@@ -274,6 +274,11 @@ TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
     n.key(8), n.key(8);
     EXPECT_TRUE(n.key(8).empty());  // Backspace on the empty text
     EXPECT_EQ(n.w.m.ds_word(0x87E2), 0u);
+
+    Entry full(8, 18);  // 18 pixels: the third character fills the field exactly and is taken
+    full.w.m.set_ds_word(0x0FDA, 1);
+    full.key('1'), full.key('2');
+    EXPECT_EQ(full.key('3'), redraw("123"));
 }
 
 TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
