@@ -84,3 +84,48 @@ function(jabwell_module_header target include_name)
   file(CONFIGURE OUTPUT ${out} CONTENT "${lines}" @ONLY)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 endfunction()
+
+# jabwell_grouped_modules(TARGET ROUTINES routines.def PREFIX VGA_MODULE_ FIELD n):
+# builds a program's module files in groups (CMake's unity build, a property
+# of the target, so new module files join a group by themselves): a group
+# parses the kit's headers once and emits the kit's inline functions once,
+# which is most of a module file's compile time. Each module file marks
+# itself with PREFIX<module> (see game/kit/module.h); the header put after
+# each file of a group takes every module's mark away again, so that the
+# next file instantiates only its own rows. The module names come from the
+# table's FIELD-th column. Names at file scope (anonymous namespaces, static
+# functions, macros) are therefore shared by a group's files and must not
+# clash. JABWELL_GROUP_SIZE module files make a group; 0 or 1 builds each
+# file alone.
+set(JABWELL_GROUP_SIZE 16 CACHE STRING "Module files compiled together in one group (0: each alone)")
+function(jabwell_grouped_modules target)
+  cmake_parse_arguments(A "" "ROUTINES;PREFIX;FIELD" "" ${ARGN})
+  if(JABWELL_GROUP_SIZE LESS 2)
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${A_ROUTINES})
+  file(STRINGS ${A_ROUTINES} rows REGEX "^ROUTINE\\(")
+  math(EXPR column "${A_FIELD} - 1")
+  set(modules "")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^ROUTINE\\(([^)]*)\\).*" "\\1" row "${row}")
+    string(REPLACE "," ";" fields "${row}")
+    list(GET fields ${column} module)
+    string(STRIP "${module}" module)
+    if(NOT module STREQUAL "NONE")
+      list(APPEND modules ${module})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES modules)
+  set(lines "// Made by CMake from the routine table: ends a module file within a group.\n")
+  foreach(module IN LISTS modules)
+    string(APPEND lines "#undef ${A_PREFIX}${module}\n")
+  endforeach()
+  set(header ${target}_module_end.h)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/${header} CONTENT "${lines}" @ONLY)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE}
+    UNITY_BUILD_CODE_AFTER_INCLUDE "#include \"${header}\"")
+endfunction()
