@@ -48,6 +48,9 @@ function(jabwell_test name)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp TARGET_DIRECTORY ${name} PROPERTIES
     COMPILE_DEFINITIONS "JABWELL_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";JABWELL_BUILD_DIR=\"${PROJECT_BINARY_DIR}\"")
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  # GoogleTest's headers and the standard library's they bring are most of a
+  # test file's compile: parsed once per test program.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set(serial)
   if(A_SERIAL)
     set(serial PROPERTIES RUN_SERIAL TRUE)
