@@ -35,14 +35,19 @@ function(jabwell_library name)
   endif()
 endfunction()
 
-# jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL]): one GoogleTest
-# executable, its tests registered with CTest when the suite runs. SERIAL
-# tests measure time and run alone, with nothing else loading the machine.
+# jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL] [SHARD_SIZE n]): one
+# GoogleTest executable, its tests registered with CTest when the suite runs:
+# each case a test of its own (so `ctest -R Suite.Case` runs one), or, when
+# CTest runs with JABWELL_TEST_SHARDS set in its environment (as the scripts
+# in scripts/ do), the program in shards of about SHARD_SIZE cases (default
+# 25) that each start the program once; SHARD_SIZE 1 keeps one test per case
+# there too, for programs whose cases are long. SERIAL tests run alone, with
+# nothing else loading the machine.
 function(jabwell_test name)
   if(NOT JABWELL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "SHARD_SIZE" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   jabwell_target_settings(${name})
   set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp TARGET_DIRECTORY ${name} PROPERTIES
@@ -56,6 +61,32 @@ function(jabwell_test name)
     set(serial PROPERTIES RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${serial})
+  if(NOT A_SHARD_SIZE)
+    set(A_SHARD_SIZE 25)
+  endif()
+  if(A_SHARD_SIZE GREATER 1)
+    # CTest reads this file in place of the one per case that
+    # gtest_discover_tests has just added, and chooses between the two.
+    get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    list(POP_BACK includes cases)
+    get_property(emulator TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+    set(choice ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake)
+    set(serial_word "")
+    if(A_SERIAL)
+      set(serial_word SERIAL)
+    endif()
+    file(GENERATE OUTPUT ${choice} CONTENT
+"if(DEFINED ENV{JABWELL_TEST_SHARDS} AND EXISTS [==[$<TARGET_FILE:${name}>]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/test_shards.cmake]==])
+  jabwell_test_shards(NAME ${name} EXE [==[$<TARGET_FILE:${name}>]==] EMULATOR [==[${emulator}]==]
+    WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==] SHARD_SIZE ${A_SHARD_SIZE}
+    COUNT_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.txt]==] ${serial_word})
+else()
+  include([==[${cases}]==])
+endif()
+")
+    set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${choice})
+  endif()
 endfunction()
 
 # jabwell_module_header(TARGET INCLUDE_NAME SOURCES ... SEARCH dir ...): writes
