@@ -53,9 +53,13 @@ function(jabwell_test name)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp TARGET_DIRECTORY ${name} PROPERTIES
     COMPILE_DEFINITIONS "JABWELL_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";JABWELL_BUILD_DIR=\"${PROJECT_BINARY_DIR}\"")
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
-  # GoogleTest's headers and the standard library's they bring are most of a
-  # test file's compile: parsed once per test program.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # GoogleTest's headers and the standard library's they bring, parsed once
+  # per test program: worth it for a program's many test files (a game
+  # program's), not for a few, since the header costs about two files.
+  list(LENGTH A_SOURCES source_count)
+  if(source_count GREATER_EQUAL 20)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   set(serial)
   if(A_SERIAL)
     set(serial PROPERTIES RUN_SERIAL TRUE)
