@@ -167,3 +167,22 @@ function(jabwell_grouped_modules target)
     UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE}
     UNITY_BUILD_CODE_AFTER_INCLUDE "#include \"${header}\"")
 endfunction()
+
+# jabwell_grouped_tests(TARGET): builds a test program's files in groups of
+# eight, as the module files are grouped, since a test file's compile is
+# mostly its headers. Each test file keeps its helpers in
+# `namespace JABWELL_TEST_ID {` rather than `namespace {`: a namespace of
+# its own within a group, the anonymous namespace when built alone.
+function(jabwell_grouped_tests target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(JABWELL_GROUP_SIZE LESS 2)
+    target_compile_definitions(${target} PRIVATE JABWELL_TEST_ID=)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE 8
+    UNITY_BUILD_UNIQUE_ID JABWELL_TEST_ID)
+endfunction()
