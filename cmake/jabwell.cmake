@@ -135,7 +135,7 @@ endfunction()
 # functions, macros) are therefore shared by a group's files and must not
 # clash. JABWELL_GROUP_SIZE module files make a group; 0 or 1 builds each
 # file alone.
-set(JABWELL_GROUP_SIZE 16 CACHE STRING "Module files compiled together in one group (0: each alone)")
+set(JABWELL_GROUP_SIZE 16 CACHE STRING "Module or test files compiled together in one group (0: each alone)")
 function(jabwell_grouped_modules target)
   cmake_parse_arguments(A "" "ROUTINES;PREFIX;FIELD" "" ${ARGN})
   if(JABWELL_GROUP_SIZE LESS 2)
@@ -168,9 +168,9 @@ function(jabwell_grouped_modules target)
     UNITY_BUILD_CODE_AFTER_INCLUDE "#include \"${header}\"")
 endfunction()
 
-# jabwell_grouped_tests(TARGET): builds a test program's files in groups of
-# eight, as the module files are grouped, since a test file's compile is
-# mostly its headers. Each test file keeps its helpers in
+# jabwell_grouped_tests(TARGET): builds a test program's files in groups, as
+# the module files are grouped, since a test file's compile is mostly its
+# headers. Each test file keeps its helpers in
 # `namespace JABWELL_TEST_ID {` rather than `namespace {`: a namespace of
 # its own within a group, the anonymous namespace when built alone.
 function(jabwell_grouped_tests target)
@@ -183,6 +183,6 @@ function(jabwell_grouped_tests target)
   endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON
-    UNITY_BUILD_BATCH_SIZE 8
+    UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE}
     UNITY_BUILD_UNIQUE_ID JABWELL_TEST_ID)
 endfunction()
