@@ -185,4 +185,11 @@ function(jabwell_grouped_tests target)
     UNITY_BUILD ON
     UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE}
     UNITY_BUILD_UNIQUE_ID JABWELL_TEST_ID)
+  # GCC 12 at -O2 and above, with a group's many test bodies in one unit,
+  # inlines std::string's copies far enough to warn of bounds and lengths it
+  # cannot see (memcpy within a string's own buffer); the test code is not
+  # the game's, which keeps every warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow -Wno-restrict)
+  endif()
 endfunction()
