@@ -35,24 +35,62 @@ function(jabwell_library name)
   endif()
 endfunction()
 
-# jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL]): one GoogleTest
-# executable, its tests registered with CTest when the suite runs. SERIAL
-# tests measure time and run alone, with nothing else loading the machine.
+# jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL] [SHARD_SIZE n]): one
+# GoogleTest executable, its tests registered with CTest when the suite runs:
+# each case a test of its own (so `ctest -R Suite.Case` runs one), or, when
+# CTest runs with JABWELL_TEST_SHARDS set in its environment (as the scripts
+# in scripts/ do), the program in shards of about SHARD_SIZE cases (default
+# 25) that each start the program once; SHARD_SIZE 1 keeps one test per case
+# there too, for programs whose cases are long. SERIAL tests run alone, with
+# nothing else loading the machine.
 function(jabwell_test name)
   if(NOT JABWELL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "SHARD_SIZE" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   jabwell_target_settings(${name})
   set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp TARGET_DIRECTORY ${name} PROPERTIES
     COMPILE_DEFINITIONS "JABWELL_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";JABWELL_BUILD_DIR=\"${PROJECT_BINARY_DIR}\"")
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  # GoogleTest's headers and the standard library's they bring, parsed once
+  # per test program: worth it for a program's many test files (a game
+  # program's), not for a few, since the header costs about two files.
+  list(LENGTH A_SOURCES source_count)
+  if(source_count GREATER_EQUAL 20)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   set(serial)
   if(A_SERIAL)
     set(serial PROPERTIES RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${serial})
+  if(NOT A_SHARD_SIZE)
+    set(A_SHARD_SIZE 25)
+  endif()
+  if(A_SHARD_SIZE GREATER 1)
+    # CTest reads this file in place of the one per case that
+    # gtest_discover_tests has just added, and chooses between the two.
+    get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    list(POP_BACK includes cases)
+    get_property(emulator TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+    set(choice ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake)
+    set(serial_word "")
+    if(A_SERIAL)
+      set(serial_word SERIAL)
+    endif()
+    file(GENERATE OUTPUT ${choice} CONTENT
+"if(DEFINED ENV{JABWELL_TEST_SHARDS} AND EXISTS [==[$<TARGET_FILE:${name}>]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/test_shards.cmake]==])
+  jabwell_test_shards(NAME ${name} EXE [==[$<TARGET_FILE:${name}>]==] EMULATOR [==[${emulator}]==]
+    WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==] SHARD_SIZE ${A_SHARD_SIZE}
+    COUNT_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.txt]==] ${serial_word})
+else()
+  include([==[${cases}]==])
+endif()
+")
+    set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${choice})
+  endif()
 endfunction()
 
 # jabwell_module_header(TARGET INCLUDE_NAME SOURCES ... SEARCH dir ...): writes
@@ -83,4 +121,75 @@ function(jabwell_module_header target include_name)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${include_name})
   file(CONFIGURE OUTPUT ${out} CONTENT "${lines}" @ONLY)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+endfunction()
+
+# jabwell_grouped_modules(TARGET ROUTINES routines.def PREFIX VGA_MODULE_ FIELD n):
+# builds a program's module files in groups (CMake's unity build, a property
+# of the target, so new module files join a group by themselves): a group
+# parses the kit's headers once and emits the kit's inline functions once,
+# which is most of a module file's compile time. Each module file marks
+# itself with PREFIX<module> (see game/kit/module.h); the header put after
+# each file of a group takes every module's mark away again, so that the
+# next file instantiates only its own rows. The module names come from the
+# table's FIELD-th column. Names at file scope (anonymous namespaces, static
+# functions, macros) are therefore shared by a group's files and must not
+# clash. JABWELL_GROUP_SIZE module files make a group; 0 or 1 builds each
+# file alone.
+set(JABWELL_GROUP_SIZE 16 CACHE STRING "Module or test files compiled together in one group (0: each alone)")
+function(jabwell_grouped_modules target)
+  cmake_parse_arguments(A "" "ROUTINES;PREFIX;FIELD" "" ${ARGN})
+  if(JABWELL_GROUP_SIZE LESS 2)
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${A_ROUTINES})
+  file(STRINGS ${A_ROUTINES} rows REGEX "^ROUTINE\\(")
+  math(EXPR column "${A_FIELD} - 1")
+  set(modules "")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^ROUTINE\\(([^)]*)\\).*" "\\1" row "${row}")
+    string(REPLACE "," ";" fields "${row}")
+    list(GET fields ${column} module)
+    string(STRIP "${module}" module)
+    if(NOT module STREQUAL "NONE")
+      list(APPEND modules ${module})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES modules)
+  set(lines "// Made by CMake from the routine table: ends a module file within a group.\n")
+  foreach(module IN LISTS modules)
+    string(APPEND lines "#undef ${A_PREFIX}${module}\n")
+  endforeach()
+  set(header ${target}_module_end.h)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/${header} CONTENT "${lines}" @ONLY)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE}
+    UNITY_BUILD_CODE_AFTER_INCLUDE "#include \"${header}\"")
+endfunction()
+
+# jabwell_grouped_tests(TARGET): builds a test program's files in groups, as
+# the module files are grouped, since a test file's compile is mostly its
+# headers. Each test file keeps its helpers in
+# `namespace JABWELL_TEST_ID {` rather than `namespace {`: a namespace of
+# its own within a group, the anonymous namespace when built alone.
+function(jabwell_grouped_tests target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(JABWELL_GROUP_SIZE LESS 2)
+    target_compile_definitions(${target} PRIVATE JABWELL_TEST_ID=)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE}
+    UNITY_BUILD_UNIQUE_ID JABWELL_TEST_ID)
+  # GCC 12 at -O2 and above, with a group's many test bodies in one unit,
+  # inlines std::string's copies far enough to warn of bounds and lengths it
+  # cannot see (memcpy within a string's own buffer); the test code is not
+  # the game's, which keeps every warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow -Wno-restrict)
+  endif()
 endfunction()

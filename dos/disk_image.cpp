@@ -2,6 +2,7 @@
 // directory's files of disk1.img, then disk2.img.
 #include "dos/disk_image.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,17 @@ constexpr uint8_t ATTR_LONG_NAME = 0x0F;
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
+// Every comparison of two names the listing makes, counted for
+// disk_name_comparisons.
+std::atomic<uint64_t> name_comparisons{0};
+
+struct SameName {
+    bool operator()(const std::string& a, const std::string& b) const {
+        name_comparisons.fetch_add(1, std::memory_order_relaxed);
+        return a == b;
+    }
+};
+
 // The growing list being built; freed whole on any failure. The index finds
 // an entry by its case-folded name, so that a root of thousands of files
 // loads in linear time.
@@ -39,7 +51,7 @@ struct FileList {
     ImageFile* files = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
-    std::unordered_map<std::string, int32_t> index;
+    std::unordered_map<std::string, int32_t, std::hash<std::string>, SameName> index;
 };
 
 std::string folded(const char* name) {
@@ -178,6 +190,8 @@ const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout)
     if (layout->root_start + n * 32 > size || layout->clusters >= FAT12_MAX_CLUSTERS) return REASON_NOT_FAT12;
     return nullptr;
 }
+
+uint64_t disk_name_comparisons() { return name_comparisons.load(std::memory_order_relaxed); }
 
 bool disk_has_images(const char* folder) {
     std::string found;

@@ -27,5 +27,9 @@ bool disk_has_images(const char* folder);
 // error_size) and *list set to none.
 int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size);
 
+// How many times disk_read_images has compared two file names since the
+// program started: a few per file, however many files a root holds.
+uint64_t disk_name_comparisons();
+
 // Frees every entry's data and the list; none and a count of 0 are allowed.
 void disk_free_file_list(ImageFile* list, int32_t count);

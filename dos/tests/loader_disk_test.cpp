@@ -3,7 +3,6 @@
 // their reasons; the second disk's files replace the first's.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -411,29 +410,41 @@ TEST_F(LoaderDiskTest, FilesSharingClustersAreRefused) {
 }
 
 // The fuzzer's hang: a root of 65,520 distinct empty files once took minutes,
-// each name compared with every name before it.
-TEST_F(LoaderDiskTest, ARootOfTensOfThousandsOfFilesLoadsQuickly) {
-    constexpr uint32_t ENTRIES = 65520;
-    Bytes bytes(4000 * 1024, 0);
-    const uint8_t boot[] = {0xEB, 0x3C, 0x90, 'J', 'A', 'B', 'W', 'E', 'L', 'L', ' ', 0x00, 0x02, 4, 1, 0, 1};
-    std::memcpy(bytes.data(), boot, sizeof boot);
-    put16(bytes, 17, uint16_t(ENTRIES));
-    put16(bytes, 19, 8000);  // sectors
-    bytes[21] = 0xF8;
-    put16(bytes, 22, 1);     // sectors per FAT
-    for (uint32_t i = 0; i < ENTRIES; ++i) {
-        char name[12];
-        std::snprintf(name, sizeof name, "F%07XDAT", unsigned(i));
-        std::memcpy(bytes.data() + 1024 + i * 32, name, 11);
+// each name compared with every name before it. The names compared grow with
+// the files, not with their square: checked at two sizes, the larger the
+// fuzzer's own.
+TEST_F(LoaderDiskTest, ARootOfTensOfThousandsOfFilesComparesNamesLinearly) {
+    for (const uint32_t entries : {4000u, 65520u}) {
+        SCOPED_TRACE(entries);
+        Bytes bytes(4000 * 1024, 0);
+        const uint8_t boot[] = {0xEB, 0x3C, 0x90, 'J', 'A', 'B', 'W', 'E', 'L', 'L', ' ', 0x00, 0x02, 4, 1, 0, 1};
+        std::memcpy(bytes.data(), boot, sizeof boot);
+        put16(bytes, 17, uint16_t(entries));
+        put16(bytes, 19, 8000);  // sectors
+        bytes[21] = 0xF8;
+        put16(bytes, 22, 1);     // sectors per FAT
+        for (uint32_t i = 0; i < entries; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%07XDAT", unsigned(i));
+            std::memcpy(bytes.data() + 1024 + i * 32, name, 11);
+        }
+        write_file(tmp.file("disk1.img"), bytes);
+        // The second disk's copy of the first file is found by its name.
+        fresh_input();
+        ASSERT_TRUE(fat12_make(tmp.file("disk2.img"), {360, 2, 2, 112}));
+        ASSERT_TRUE(fat12_copy(tmp.file("disk2.img"),
+                               host_files({{"TWO.DAT", content(700, 2)}, {"F0000000.DAT", content(5, 3)}})));
+        const uint64_t before = disk_name_comparisons();
+        const Listing l = read_images(tmp.path);
+        const uint64_t compared = disk_name_comparisons() - before;
+        ASSERT_EQ(l.count, int32_t(entries) + 1) << l.error;
+        EXPECT_EQ(l.names.front(), "F0000000.DAT");
+        char last[16];
+        std::snprintf(last, sizeof last, "F%07X.DAT", unsigned(entries - 1));
+        EXPECT_EQ(l.names[entries - 1], last);
+        EXPECT_EQ(l.names.back(), "TWO.DAT");
+        EXPECT_EQ(l.files.at("F0000000.DAT").size(), 5u);
+        EXPECT_GE(compared, 1u);
+        EXPECT_LE(compared, 2u * (entries + 1)) << "the load is not linear in the number of files";
     }
-    write_file(tmp.file("disk1.img"), bytes);
-    small_disk2();
-    const auto start = std::chrono::steady_clock::now();
-    const Listing l = read_images(tmp.path);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_EQ(l.count, int32_t(ENTRIES) + 1) << l.error;
-    EXPECT_EQ(l.names.front(), "F0000000.DAT");
-    EXPECT_EQ(l.names[ENTRIES - 1], "F000FFEF.DAT");
-    EXPECT_EQ(l.names.back(), "TWO.DAT");
-    EXPECT_LT(seconds, 10.0) << "the load is not linear in the number of files";
 }

@@ -11,8 +11,6 @@ namespace {
 using namespace dsp_io;
 
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
-constexpr uint16_t PIC_MASK = 0x21, PIC_COMMAND = 0x20;
-constexpr uint8_t EOI = 0x20;
 constexpr uint8_t DSP_READY = 0xAA;
 
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }

@@ -1,5 +1,6 @@
-// What DSP7's card access and playback share: the DSP's ports and the
-// bounded status wait.
+// What DSP7's card access, playback and slot routines share: the DSP's
+// ports, the interrupt controller's, the sample voice and the bounded status
+// wait.
 #pragma once
 
 #include "drivers/kit/driver.h"
@@ -14,6 +15,13 @@ uint16_t port(const DrvHere<D>& R, uint8_t distance) {
 }
 
 constexpr uint8_t RESET = 0x06, READ_DATA = 0x0A, WRITE = 0x0C, READ_STATUS = 0x0E;
+
+// The interrupt controller's ports and its end-of-interrupt command.
+constexpr uint16_t PIC_MASK = 0x21, PIC_COMMAND = 0x20;
+constexpr uint8_t EOI = 0x20;
+
+// The voice that the OPL sample routines play.
+constexpr uint16_t OPL_SAMPLE_VOICE = 10;
 
 // DEC CX; JZ out; IN AL,DX; TEST AL,80h; Jcc back: status reads at DX until
 // bit 7 is `until_set`, or until CX runs down from its value (100: at most

@@ -10,11 +10,8 @@ namespace {
 
 using namespace dsp_io;
 
-constexpr uint16_t PIC_MASK = 0x21, PIC_COMMAND = 0x20;
-constexpr uint8_t EOI = 0x20;
 constexpr uint16_t MIN_RATE = 3907;  // 1000000 / 3907 is the largest quotient that fits a byte
 constexpr uint8_t SET_TIME_CONSTANT = 0x40, OUTPUT_8BIT = 0x14, HALT = 0xD0;
-constexpr uint16_t OPL_SAMPLE_VOICE = 10;
 
 namespace record = sound_record;
 

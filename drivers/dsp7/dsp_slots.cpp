@@ -4,12 +4,13 @@
 #include "drivers/common/fm_voice_impl.h"
 #include "drivers/common/lifecycle_impl.h"
 #include "drivers/common/opl_write_call.h"
+#include "drivers/dsp7/dsp_card_io.h"
 #include "drivers/kit/driver.h"
 
 namespace {
 
 constexpr uint16_t DSP7_VOICE_COUNT = 11;
-constexpr uint16_t OPL_SAMPLE_VOICE = 10;
+using dsp_io::OPL_SAMPLE_VOICE;
 constexpr uint16_t OPL_PORT = 0x388;
 constexpr uint16_t NO_LINE = 0xFFFF;
 constexpr uint8_t SPEAKER_ON = 0xD1, SPEAKER_OFF = 0xD3;

@@ -81,6 +81,7 @@ void fixture_start() {
         if (!timed && cpu_frame_count >= 10 && fixture_log) {  // host time, for the pacing tests
             timed = true;
             std::fprintf(fixture_log, "frame 10 at %lld us\n", static_cast<long long>(host_now_us()));
+            std::fflush(fixture_log);  // a test waits for this line
         }
         if (fixture_frames >= 0 && cpu_frame_count >= uint64_t(fixture_frames)) {
             if (fixture_log) {

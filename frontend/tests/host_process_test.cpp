@@ -395,16 +395,26 @@ TEST_F(HostProcess, ScreenshotInsideTheMenuShowsTheMenu) {
 TEST_F(HostProcess, RecordingIsFinishedAfterSigterm) {
     // SIGTERM reaches the program as a window close: during the game it stops
     // the run; inside the menu (opened by F4 at frame 3) it ends the process.
-    for (const char* taps : {"", "JABWELL_TAPS=3:61"}) {
+    // The signal comes once the game has logged its tenth frame, or the menu
+    // its first, however long the start took.
+    struct Case {
+        const char* taps;
+        const char* ready;  // grep arguments: what shows the moment has come
+    } cases[] = {{"", "'frame 10 at' log"}, {"JABWELL_TAPS=3:61", "'^menu frame' err"}};
+    for (const Case& c : cases) {
         std::string command = "cd '" + work.string() +
-                              "' && (env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy JABWELL_WAV=out.wav "
-                              "JABWELL_FIXTURE=tone " + taps + " '" + JABWELL_FIXTURE_EXE + "' " + game() +
-                              " 2>err & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid)";
-        EXPECT_EQ(shell(command), 0) << taps << read_file(work / "err");
+                              "' && rm -f log err && (env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                              "JABWELL_WAV=out.wav JABWELL_FIXTURE_LOG=log JABWELL_MENUDBG=1 JABWELL_FIXTURE=tone " +
+                              c.taps + " '" + JABWELL_FIXTURE_EXE + "' " + game() +
+                              " 2>err & pid=$!; until grep -q " + c.ready +
+                              " 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done;"
+                              " kill -TERM $pid; wait $pid)";
+        EXPECT_EQ(shell(command), 0) << c.taps << read_file(work / "err");
         long samples = wav_samples(work / "out.wav");
-        EXPECT_GT(samples, 0) << taps;
-        if (!*taps) {
-            EXPECT_GT(samples, 22050);
+        EXPECT_GT(samples, 0) << c.taps;
+        if (!*c.taps) {
+            // The sound of nine whole frames at the least.
+            EXPECT_GE(samples, long(9 * 800 * 449 / 25175000.0 * 44100)) << read_file(work / "log");
         }
     }
 }

@@ -7,7 +7,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/rt.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 struct Planar {
     bool write;

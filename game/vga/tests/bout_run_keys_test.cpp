@@ -17,7 +17,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Rid = Vga::Rid;

@@ -8,7 +8,7 @@
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 

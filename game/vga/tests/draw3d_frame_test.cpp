@@ -15,7 +15,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/geo_tables.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Rid = Vga::Rid;

@@ -10,7 +10,7 @@
 #include "game/vga/tests/gfx_surface.h"
 #include "game/vga/tests/ring_scene.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_test;
 using namespace ring_scene;

@@ -11,7 +11,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/geo_tables.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Rid = Vga::Rid;
@@ -184,7 +184,7 @@ TEST(VgaDrawList, ItemsDrawnInListOrderUnderTheirObjects) {
 
 }  // namespace
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // The knockdown count of one composed frame: which numeral, which sound,
 // and when nothing shows.

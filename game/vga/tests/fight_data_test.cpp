@@ -12,7 +12,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/call_log.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t DATA_SEG = 0x6000;

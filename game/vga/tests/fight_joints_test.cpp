@@ -5,7 +5,7 @@
 
 #include "game/vga/tests/fight_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace fight_test;
 constexpr uint16_t FRAMES = 0x3000;  // segment of the test's frames and tables

@@ -10,7 +10,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/call_log.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;

@@ -5,7 +5,7 @@
 
 #include "game/vga/tests/fight_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace fight_test;
 constexpr uint16_t TAPE = 0x4000;  // tape segment

@@ -14,7 +14,7 @@
 #include "game/vga/tests/call_log.h"
 #include "game/vga/tests/geo_tables.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;

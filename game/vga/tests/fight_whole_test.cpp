@@ -18,7 +18,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/fight_whole_data.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using namespace fight_whole_data;

@@ -13,7 +13,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/gfx_surface.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_test;
 constexpr uint16_t DG = Vga::dgroup;

@@ -13,7 +13,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/call_log.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t DS = Vga::dgroup;

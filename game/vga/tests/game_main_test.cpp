@@ -17,7 +17,7 @@
 #include "game/vga/tests/call_log.h"
 #include "game/vga/tests/pit_model.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Rid = Vga::Rid;

@@ -14,7 +14,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/geo_tables.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t DS = 0x3173;

@@ -12,7 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Mat = std::array<uint16_t, 9>;

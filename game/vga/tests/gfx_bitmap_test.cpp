@@ -10,7 +10,7 @@
 
 #include "game/vga/tests/gfx_blit.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_blit;
 
@@ -256,7 +256,7 @@ TEST(VgaBitmap, UnclippedRowsFollowTheStrideAndHeightZeroDrawsOneRow) {
 
 }  // namespace
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_blit;
 

@@ -9,7 +9,7 @@
 #include "game/vga/gfx_fill.h"
 #include "game/vga/tests/gfx_surface.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_test;
 

@@ -7,7 +7,7 @@
 
 #include "game/vga/tests/gfx_blit.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_blit;
 

@@ -6,7 +6,7 @@
 
 #include "game/vga/tests/gfx_surface.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_test;
 

@@ -10,7 +10,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/geo_tables.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t TRI = 0x2000, VEC = 0x2100, ANY = 0x2200, ALL = 0x2204;

@@ -13,7 +13,7 @@
 #include "game/vga/tests/call_log.h"
 #include "game/vga/tests/geo_tables.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Rid = Vga::Rid;

@@ -10,7 +10,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/geo_tables.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t PTS = 0x2000, MAT = 0x2100, DST = 0x2200;

@@ -7,7 +7,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t MAT = 0x2000, OFF = 0x2020, SRC = 0x2100, DST = 0x2200, SCR = 0x2300, FLAGS = 0x2400;

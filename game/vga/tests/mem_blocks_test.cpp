@@ -14,7 +14,7 @@
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t DG = 0x3173;
@@ -600,8 +600,6 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
     EXPECT_GT(moved, 2);
 }
 
-}  // namespace
-
 // 2717:663C is 27EC's bytes under another code segment: it moves a block down
 // the same way, and the CS it pushes for its copy call is 2717's.
 TEST(MemBlocks, TheAliasUnderSegment2717MovesDownAs27ECDoes) {
@@ -619,3 +617,5 @@ TEST(MemBlocks, TheAliasUnderSegment2717MovesDownAs27ECDoes) {
     EXPECT_EQ(desc(m, slot(1)).name, "C");
     EXPECT_EQ(pushed_cs, kit_runtime_cs(0x2717));
 }
+
+}  // namespace

@@ -8,7 +8,7 @@
 
 #include "game/vga/tests/call_log.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Rid = Vga::Rid;

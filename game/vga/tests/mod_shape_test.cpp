@@ -8,7 +8,7 @@
 #include "game/vga/program.h"
 #include "testing/png.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Rid = Vga::Rid;

@@ -12,7 +12,7 @@
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;
@@ -207,7 +207,7 @@ TEST(ResHuffman, RandomCodesAcrossSegmentBoundaries) {
 
 }  // namespace
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // Streams that break the code's limits still decode S bytes and write only
 // the code segment's tables (however far their counts reach) and the output.

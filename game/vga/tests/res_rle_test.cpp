@@ -13,7 +13,7 @@
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;

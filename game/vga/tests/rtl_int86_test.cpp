@@ -7,7 +7,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 TEST(RtlInt86, RegistersInAndOutWithTheCarry) {
     for (int c : {0, 1}) {

@@ -7,7 +7,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t LEVEL = 0x92D6, REDRAW = 0x92FC, TOTAL = 0x8A0A, CLOCK = 0x8A0C, INDEX = 0x8A1A, TIMES = 0x8A10;

@@ -7,7 +7,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 constexpr uint16_t TABLE = 0xC8A8, NAMES = 0x6062, FACE_TABLES = 0x5F5E, FACE_COUNTS = 0x5F9E, PATTERNS_ON = 0x681A;

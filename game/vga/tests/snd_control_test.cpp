@@ -10,7 +10,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/snd_driver_log.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using V = std::vector<std::string>;
 constexpr uint16_t DATA = 0x5000, DS = Vga::dgroup, SONG = 0x0040;

@@ -20,7 +20,7 @@
 #include "game/vga/tests/dos_folder.h"
 #include "machine/links.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;

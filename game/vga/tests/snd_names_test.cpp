@@ -14,7 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DATA = 0x5000;

@@ -8,7 +8,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using Rid = Vga::Rid;
 constexpr uint16_t DATA = 0x5000, DS = Vga::dgroup;

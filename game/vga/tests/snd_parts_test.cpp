@@ -10,7 +10,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/snd_driver_log.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using Bytes = std::vector<uint8_t>;
 using V = std::vector<std::string>;

@@ -16,7 +16,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/dos_folder.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;

@@ -11,7 +11,7 @@
 #include "game/vga/program.h"
 #include "game/vga/rt.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 

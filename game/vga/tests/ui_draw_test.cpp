@@ -11,7 +11,7 @@
 #include "game/vga/tests/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using V = std::vector<std::string>;

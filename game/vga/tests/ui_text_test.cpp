@@ -9,7 +9,7 @@
 #include "game/vga/program.h"
 #include "game/vga/tests/call_log.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 using V = std::vector<std::string>;
