@@ -2,7 +2,8 @@
 // benchmark's time per iteration, so that a program can print its figures
 // as ratios taken in the same run (the machines are shared and noisy, so
 // an absolute time means little). The figures are CPU time, which other
-// work on a loaded machine disturbs less than wall time.
+// work on a loaded machine disturbs less than wall time; with
+// --benchmark_repetitions=N the least of the N.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,8 +16,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ns_[r.benchmark_name()] = r.GetAdjustedCPUTime() * to_ns(r.time_unit);
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                // With repetitions the least time stands: on a shared machine
+                // the others are mostly time lost to other work.
+                const double ns = r.GetAdjustedCPUTime() * to_ns(r.time_unit);
+                auto [it, fresh] = ns_.try_emplace(r.benchmark_name(), ns);
+                if (!fresh && ns < it->second) it->second = ns;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     // Nanoseconds per iteration of a benchmark by name; 0 when it did not run.

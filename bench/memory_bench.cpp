@@ -1,6 +1,7 @@
 // The memory accessors on ordinary memory against a plain array access in the
 // same binary, in each program's machine state: byte and word, read and
-// write, and a mixed block shaped like a translated routine's.
+// write, words also one by one as translated code reaches them, and a mixed
+// block shaped like a translated routine's.
 #include <cstring>
 
 #include "bench/bench_ratio.h"
@@ -71,21 +72,31 @@ void write_byte(benchmark::State& st, int program) {
         benchmark::ClobberMemory();
     }
 }
-template <class M>
+// Words, in a tight loop or one by one (EACH) as translated code reaches
+// them: between two accesses it stores to the register block, so the
+// segment (and the accessors' limits) are read afresh each time and no test
+// can leave the loop.
+template <class M, bool EACH>
 void read_word(benchmark::State& st, int program) {
     enter_state(program);
     for (auto _ : st) {
         uint32_t sum = 0;
-        for (uint16_t o : offsets) sum += M::word(cpu_regs.DS, o);
+        for (uint16_t o : offsets) {
+            sum += M::word(cpu_regs.DS, o);
+            if constexpr (EACH) benchmark::ClobberMemory();
+        }
         benchmark::DoNotOptimize(sum);
     }
 }
-template <class M>
+template <class M, bool EACH>
 void write_word(benchmark::State& st, int program) {
     enter_state(program);
     for (auto _ : st) {
         uint16_t v = 0;
-        for (uint16_t o : offsets) M::store_word(cpu_regs.DS, o, v++);
+        for (uint16_t o : offsets) {
+            M::store_word(cpu_regs.DS, o, v++);
+            if constexpr (EACH) benchmark::ClobberMemory();
+        }
         benchmark::ClobberMemory();
     }
 }
@@ -106,17 +117,21 @@ void mixed(benchmark::State& st, int program) {
 }
 
 const char* const PROGRAMS[4] = {"vga", "ega", "cga", "tandy"};
-const char* const OPS[5] = {"read_byte", "write_byte", "read_word", "write_word", "mixed"};
+constexpr int OP_COUNT = 7;
+const char* const OPS[OP_COUNT] = {"read_byte",      "write_byte",      "read_word", "write_word",
+                                   "read_word_each", "write_word_each", "mixed"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     make_offsets();
-    void (*ours[5])(benchmark::State&, int) = {read_byte<Ours>, write_byte<Ours>, read_word<Ours>, write_word<Ours>,
-                                               mixed<Ours>};
-    void (*base[5])(benchmark::State&, int) = {read_byte<Plain>, write_byte<Plain>, read_word<Plain>,
-                                               write_word<Plain>, mixed<Plain>};
-    for (int k = 0; k < 5; ++k) {
+    void (*ours[OP_COUNT])(benchmark::State&, int) = {
+        read_byte<Ours>,       write_byte<Ours>,       read_word<Ours, false>, write_word<Ours, false>,
+        read_word<Ours, true>, write_word<Ours, true>, mixed<Ours>};
+    void (*base[OP_COUNT])(benchmark::State&, int) = {
+        read_byte<Plain>,       write_byte<Plain>,       read_word<Plain, false>, write_word<Plain, false>,
+        read_word<Plain, true>, write_word<Plain, true>, mixed<Plain>};
+    for (int k = 0; k < OP_COUNT; ++k) {
         benchmark::RegisterBenchmark((std::string("plain/") + OPS[k]).c_str(), base[k], 0);
         for (int p = 0; p < 4; ++p)
             benchmark::RegisterBenchmark((std::string("ours/") + PROGRAMS[p] + "/" + OPS[k]).c_str(), ours[k], p);
@@ -126,7 +141,7 @@ int main(int argc, char** argv) {
     std::printf("memory accessors on ordinary memory vs a plain array access (%d accesses an iteration)\n", ACCESSES);
     double worst = 0;
     for (int p = 0; p < 4; ++p)
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < OP_COUNT; ++k) {
             double r = reporter.ratio(std::string("ours/") + PROGRAMS[p] + "/" + OPS[k], std::string("plain/") + OPS[k],
                                       "<= 1.5x");
             if (r > worst) worst = r;

@@ -39,16 +39,15 @@ uint64_t cpu_pit_from_cycles() {
 namespace {
 
 // The tick's PIT time, carried forward from the last tick's as a quotient and
-// remainder of cycles x PIT_HZ / (Q x 1000): the few cycles run between two
-// ticks add a small product and a step or two, and the full 128-bit division
-// is done again only when the clock went back (a snapshot, a new run), Q
-// changed or a long stretch passed. Derived from cpu_cycles and Q alone, so it
-// is no state of its own.
+// remainder of cycles x PIT_HZ / (Q x 1000): the cycles run between two
+// ticks add a product, divided through the divisor's reciprocal, and the full
+// 128-bit division is done again only when the clock went back (a snapshot, a
+// new run), Q changed or a very long stretch passed. Derived from cpu_cycles
+// and Q alone, so it is no state of its own.
 struct PitCarry {
     uint64_t cycles = 0, quotient = 0, remainder = 0;
     uint64_t divisor = 0;     // Q x 1000
     uint64_t reciprocal = 0;  // floor((2^64 - 1) / divisor)
-    uint64_t short_span = 0;  // fewer cycles than this since the last tick add at most 4 divisors
     uint32_t q = 0;
 };
 PitCarry pit_carry;
@@ -75,19 +74,14 @@ inline uint64_t carry_divide(const PitCarry& c, uint64_t r, uint64_t* remainder)
 #endif
 }
 
-CPU_NO_INLINE uint64_t tick_pit_time_long() {
+// The clock went back (a snapshot, a new run), Q changed or a very long
+// stretch passed: the full division, and the carry set up again.
+CPU_NO_INLINE uint64_t tick_pit_time_afresh() {
     PitCarry& c = pit_carry;
-    uint64_t now = cpu_cycles;
-    if (c.q == cpu_cycles_per_ms && now >= c.cycles && now - c.cycles < CARRY_LIMIT / PIT_HZ) {
-        uint64_t r = c.remainder + (now - c.cycles) * PIT_HZ;
-        c.quotient += carry_divide(c, r, &c.remainder);
-        c.cycles = now;
-        return c.quotient;
-    }
+    const uint64_t now = cpu_cycles;
     assert(cpu_cycles_per_ms >= 1 && cpu_cycles_per_ms <= 1000000);
     c.divisor = uint64_t(cpu_cycles_per_ms) * 1000;
     c.reciprocal = UINT64_MAX / c.divisor;
-    c.short_span = 4 * c.divisor / PIT_HZ;
 #if defined(__SIZEOF_INT128__)
     unsigned __int128 p = (unsigned __int128)now * PIT_HZ;
     c.quotient = uint64_t(p / c.divisor);
@@ -101,21 +95,16 @@ CPU_NO_INLINE uint64_t tick_pit_time_long() {
     return c.quotient;
 }
 
+// The cycles since the last tick carried forward by the reciprocal; the span
+// is unsigned, so a clock that went back counts as very long.
 CPU_FORCE_INLINE uint64_t tick_pit_time() {
     PitCarry& c = pit_carry;
-    uint64_t span = cpu_cycles - c.cycles;  // huge when the clock went back
-    if (span >= c.short_span || c.q != cpu_cycles_per_ms) [[unlikely]]
-        return tick_pit_time_long();
-    uint64_t r = c.remainder + span * PIT_HZ;
-    uint64_t quotient = c.quotient;
-    while (r >= c.divisor) {
-        r -= c.divisor;
-        ++quotient;
-    }
-    c.remainder = r;
-    c.quotient = quotient;
+    const uint64_t span = cpu_cycles - c.cycles;
+    if (span >= CARRY_LIMIT / PIT_HZ || c.q != cpu_cycles_per_ms) [[unlikely]]
+        return tick_pit_time_afresh();
+    c.quotient += carry_divide(c, c.remainder + span * PIT_HZ, &c.remainder);
     c.cycles = cpu_cycles;
-    return quotient;
+    return c.quotient;
 }
 
 }  // namespace

@@ -99,6 +99,17 @@ inline uint16_t& kit_reg(Reg r) {
 KIT_COLD void kit_call_insn_hook(uint16_t ip);
 KIT_COLD void kit_call_trace_hook(uint32_t id);
 
+// Where interrupts may be taken (after STI, after INT with IF set): the
+// interrupt hook, which the machine's own check (cpu_irq_check) would leave
+// at once where no line is both requested and unmasked; that answer is
+// given here without the call.
+inline void kit_irq_window() {
+    if (auto h = cpu_irq_hook) {
+        if (h == cpu_irq_check && !(cpu_irq_request & ~cpu_irq_mask)) return;
+        h();
+    }
+}
+
 // Called when a callee came back with SP elsewhere than its return popped to;
 // tests install it, a run leaves it null and goes on as the 8086 would.
 extern void (*kit_unbalanced_hook)(uint16_t callee_seg, uint16_t callee_off, uint16_t sp_expected);
@@ -496,8 +507,7 @@ struct Routine {
         cpu_ip = next.value;
         cpu_int(n);
         cpu_ip = next.value;
-        if (cpu_regs.IF)
-            if (auto h = cpu_irq_hook) h();
+        if (cpu_regs.IF) kit_irq_window();
     }
     static void cli() { cpu_regs.IF = 0; }
 
@@ -522,7 +532,7 @@ struct Routine {
         cpu_ip = next.value;
         if (!cpu_regs.IF) {
             cpu_regs.IF = 1;
-            if (auto h = cpu_irq_hook) h();
+            kit_irq_window();
         }
     }
 

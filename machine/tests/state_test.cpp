@@ -193,6 +193,31 @@ TEST_F(MemoryRulesTest, WordAtTheSegmentEndWrapsOnlyUnderATandyMapping) {
     EXPECT_EQ(word_lands(0x99AA), 0x20000u) << "after a reset";
 }
 
+// Under a Tandy mapping every other word of ordinary memory is still its
+// two flat bytes, up to the last segment below the picture's, and a watched
+// word is still seen written.
+TEST_F(MemoryRulesTest, OrdinaryWordsUnderATandyMappingAreFlatAndWatched) {
+    cpu_set_tandy_page_base(0x8C000);
+    cpu_tandy_page_mask = 0x3FFF;
+    struct Case {
+        uint16_t seg, off;
+        uint32_t lands;
+    } cases[] = {{0x1000, 0xFFFE, 0x1FFFE}, {0x9FFF, 0xFFFE, 0xAFFEE}, {0x0000, 0x0000, 0x00000}};
+    uint16_t v = 0x1111;
+    for (const Case& c : cases) {
+        v = uint16_t(v + 0x0101);
+        cpu_write_word(c.seg, c.off, v);
+        EXPECT_EQ(cpu_memory[c.lands], uint8_t(v)) << std::hex << c.seg << ":" << c.off;
+        EXPECT_EQ(cpu_memory[c.lands + 1], uint8_t(v >> 8)) << std::hex << c.seg << ":" << c.off;
+        EXPECT_EQ(cpu_read_word(c.seg, c.off), v) << std::hex << c.seg << ":" << c.off;
+    }
+    cpu_set_write_watch(0x20001);
+    cpu_write_word(0x2000, 0x0000, 0xCDAB);
+    ASSERT_EQ(g_watch.size(), 1u);
+    EXPECT_EQ(g_watch[0].value, 0xCDAB);
+    EXPECT_EQ(cpu_read_word(0x2000, 0x0000), 0xCDAB);
+}
+
 TEST_F(MemoryRulesTest, WriteWatchOncePerWordWithTheFirstAddress) {
     cpu_set_write_watch(0x12345);
     cpu_write_word(0x1234, 0x0004, 0xBEEF);  // high byte lands on the watch

@@ -507,6 +507,38 @@ TEST(Routine, PortsInterruptsAndSti) {
     EXPECT_EQ(cpu_regs.SP, RoutineMachine::STACK_TOP) << "a served INT leaves SP where it was";
 }
 
+// With the machine's own check as the hook, STI and INT deliver a requested
+// line that is not masked, and nothing while none is (or it is masked).
+TEST(Routine, InterruptWindowsDeliverWhatTheMachineRequests) {
+    M m;
+    m.use_machine_interrupts();
+    Fake& isr = m.fake(Toy::Rid::isr);
+    const Far handler = m.far_to(Toy::Rid::isr);
+    m.poke_word(0x0000, 4 * 0x08, handler.off);
+    m.poke_word(0x0000, 4 * 0x08 + 2, handler.seg);
+    m.on_int(0x16, [] { cpu_regs.AX = 0x1C0D; });
+    cpu_irq_mask = 0xFE;
+    cpu_irq_in_service = 0;
+
+    cpu_irq_request = 0x02;  // the keyboard, masked
+    cpu_regs.IF = 0;
+    Routine::sti(Ip{0x0777});
+    Routine::intr(0x16, Ip{0x0102});
+    EXPECT_EQ(isr.count(), 0u);
+    EXPECT_EQ(cpu_irq_request, 0x02);
+
+    cpu_irq_request = 0x01;  // the timer
+    cpu_regs.IF = 0;
+    Routine::sti(Ip{0x0778});
+    ASSERT_EQ(isr.count(), 1u) << "STI";
+    EXPECT_EQ(isr.calls[0].regs.IF, 0) << "taken as an interrupt";
+    cpu_irq_in_service = 0;
+    cpu_irq_request = 0x01;
+    Routine::intr(0x16, Ip{0x0103});
+    EXPECT_EQ(isr.count(), 2u) << "INT";
+    EXPECT_EQ(cpu_regs.SP, RoutineMachine::STACK_TOP);
+}
+
 TEST(Routine, TheProgramExitIsCaptured) {
     M m;
     static const auto body = [] {
