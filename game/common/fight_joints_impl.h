@@ -208,7 +208,7 @@ void fight_boxer_set_presentation_pose() {  // 1EB6:4724
     R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 1);
     if (R.ds_word(uint16_t(record + rec::posture)) != 10) return R.leave_ret_far();
     R.block(3);
-    R.set_ds_word(uint16_t(record + rec::animation), P::ds::standing_anim);
+    R.set_ds_word(uint16_t(record + rec::animation), P::ds::arena_entries);
     R.call_far(P::Rid::fight_boxer_load_frame, record);
     R.block(2);
     R.set_ds_word(uint16_t(record + rec::posture), 1);

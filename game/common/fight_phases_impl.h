@@ -75,7 +75,7 @@ void fight_place_boxers() {  // 1EB6:407C
         switch (phase) {
         case 0: case 5: case 8:
             place(P::ds::phase_positions);
-            pose(P::ds::standing_anim, 1);
+            pose(P::ds::arena_entries, 1);
             break;
         case 1:
             place(P::ds::phase_positions);
@@ -84,7 +84,7 @@ void fight_place_boxers() {  // 1EB6:407C
         case 2:
             place(P::ds::start_positions);
             if (int16_t(R.ds_word(P::ds::round_counter)) > 1) pose(P::ds::walk_in_anim, 2);
-            else pose(P::ds::standing_anim, 1);
+            else pose(P::ds::arena_entries, 1);
             break;
         case 4:
             place(P::ds::start_positions);
@@ -93,7 +93,7 @@ void fight_place_boxers() {  // 1EB6:407C
             break;
         case 6: case 7:
             place(P::ds::start_positions);
-            pose(P::ds::standing_anim, 1);
+            pose(P::ds::arena_entries, 1);
             break;
         default:
             break;

@@ -145,7 +145,7 @@ void fight_boxer_move_step() {  // 1EB6:053A
     const uint16_t fl = R.ds_word(uint16_t(m + mv::flags));
     if (fl & mv::STAND) {
         R.block(2);
-        R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::standing_anim);
+        R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
         standing_step(R, rec);
         R.call_far(P::Rid::fight_boxer_load_frame, rec);
         R.block(1);
@@ -232,7 +232,7 @@ void fight_boxer_stand() {  // 1EB6:09F2
     const uint16_t rec = R.arg(0);
     R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
     R.set_ds_word(uint16_t(rec + r::sequence_pending), 0);
-    R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::standing_anim);
+    R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
     standing_step(R, rec);
     R.block(2);
     const uint16_t layer = R.ds_word(uint16_t(rec + r::layer_slot));

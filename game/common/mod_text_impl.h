@@ -2,12 +2,11 @@
 // instantiates them.
 #pragma once
 
+#include "game/common/draw_context.h"
 #include "game/common/mod_text.h"
 #include "game/kit/routine.h"
 
 namespace mod_text_detail {
-
-constexpr uint16_t LINE_CLIP_X_MIN = 0x7150, LINE_CLIP_X_MAX = 0x7152;  // cells of the current DrawContext
 
 // The four edges of an outline: top and bottom bars of w pixels, then the
 // two sides of h rows starting at row `side_y`.
@@ -43,7 +42,8 @@ void mod_draw_text_centred() {  // 32A2:0004
     R.block(8);
     int16_t w = int16_t(cpu_regs.AX);
     uint16_t seg = R.ds_word(P::ds::gfx_context_segment);
-    int16_t lo = int16_t(R.word_at(seg, LINE_CLIP_X_MIN)), hi = int16_t(R.word_at(seg, LINE_CLIP_X_MAX));
+    int16_t lo = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min)));
+    int16_t hi = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max)));
     int16_t d = int16_t(int16_t(hi - w) - lo);
     int16_t x = int16_t(lo + int16_t(d / 2) + 1);
     R.call_far(P::Rid::gfx_draw_text_alt, R.arg(0), x, R.arg(1));

@@ -31,6 +31,11 @@ struct Far {
     friend bool operator==(const Far&, const Far&) = default;
 };
 
+// A range of a program's data segment.
+struct DataRange {
+    uint16_t offset, bytes;
+};
+
 // An exact instruction offset that a description gives (a return offset, a
 // poll target, a block start). Where none is given the routine's own entry
 // offset stands in; every exact value in routine code is written Ip{...}.
