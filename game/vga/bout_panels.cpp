@@ -1,4 +1,4 @@
 // The MCGA/VGA program's replay control and settings panels.
-#include "game/vga/bout_panels_impl.h"
+#include "game/common/bout_panels_impl.h"
 #define VGA_MODULE_bout_panels KIT_THIS_MODULE
 #include "game/vga/instantiate.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "game/vga/geo_clip.h"
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 
 namespace geo_clip_detail {
 

@@ -1,4 +1,4 @@
 // The MCGA/VGA program's mouse.
-#include "game/vga/ui_mouse_impl.h"
+#include "game/common/ui_mouse_impl.h"
 #define VGA_MODULE_ui_mouse KIT_THIS_MODULE
 #include "game/vga/instantiate.h"
