@@ -122,7 +122,7 @@ void fight_knockdown() {  // 1EB6:128C
         R.block(8);
         face = 1;
         for (uint16_t c = 0; c < 6; c += 2)
-            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos + c)));
+            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
         if (magnitude(sx) >= magnitude(sz)) {
             R.set_ds_word(P::ds::fall_target, uint16_t(-x));
             dir = side_z > 0;

@@ -63,7 +63,7 @@ void fight_place_boxers() {  // 1EB6:407C
         auto place = [&](uint16_t table) {
             R.block(3);
             for (uint16_t c = 0; c < 6; c += 2)
-                R.set_ds_word(uint16_t(rec + r::pos + c), R.ds_word(uint16_t(table + 6 * i + c)));
+                R.set_ds_word(uint16_t(rec + r::pos_x + c), R.ds_word(uint16_t(table + 6 * i + c)));
         };
         place(P::ds::start_positions);
         set_word(R, uint16_t(rec + r::punch_phase), 2);

@@ -71,9 +71,9 @@ void fight_reset_boxers() {  // 1EB6:45F2
             R.poll();
         }
         R.block(4);
-        uint16_t record = uint16_t(P::ds::player_boxer + rec::SIZE * i);
-        uint16_t base = R.ds_word(uint16_t(record + rec::base_profile));
-        R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + prof::endurance_limit)));
+        uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+        uint16_t base = R.ds_word(uint16_t(record + rec::profile));
+        R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
         R.poll();
     }
     R.ret_far();
@@ -97,8 +97,8 @@ void fight_preview_boxer_setup() {  // 1EB6:4878
     R.enter(0);
     R.block(6);
     uint16_t i = R.arg(0), v = R.arg(1);
-    uint16_t record = uint16_t(P::ds::player_boxer + rec::SIZE * i);
-    R.set_ds_word(uint16_t(P::ds::profiles + prof::SIZE * i + prof::mirrored), v);
+    uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+    R.set_ds_word(uint16_t(P::ds::profiles + fight::PROFILE * i + profile::mirror), v);
     R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), v);
     if (R.ds_word(uint16_t(record + rec::mirrored)) != v) R.call_far(P::Rid::fight_boxer_flip_flag, record);
     R.block(8);
@@ -106,12 +106,12 @@ void fight_preview_boxer_setup() {  // 1EB6:4878
     uint16_t anim = v != 0 ? P::ds::walk_animation_b : P::ds::walk_animation_a;
     R.set_ds_word(walk, anim);
     R.set_ds_word(uint16_t(walk + 8), anim);
-    uint16_t base = R.ds_word(uint16_t(record + rec::base_profile));
-    R.set_ds_word(uint16_t(record + rec::step_factor), R.ds_word(uint16_t(base + prof::step_factor)));
-    R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + prof::endurance_limit)));
+    uint16_t base = R.ds_word(uint16_t(record + rec::profile));
+    R.set_ds_word(uint16_t(record + rec::base_step), R.ds_word(uint16_t(base + profile::speed)));
+    R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
     R.set_ds_word(uint16_t(record + rec::stamina), ONE);
     R.set_ds_word(uint16_t(record + rec::health), ONE);
-    R.set_ds_word(uint16_t(record + rec::step_period), fixmul(R, R.ds_word(uint16_t(record + rec::step_factor)), 40));
+    R.set_ds_word(uint16_t(record + rec::step), fixmul(R, R.ds_word(uint16_t(record + rec::base_step)), 40));
     R.leave_ret_far();
 }
 

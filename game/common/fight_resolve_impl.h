@@ -186,7 +186,7 @@ void fight_punch_pose() {  // 1EB6:1EB2
         R.block(3);
         const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
         if (R.ds_byte(uint16_t(m + fight::move::flags)) & fight::move::REACH) {
-            R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + fight::move::target)));
+            R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
             R.block(2);
             if (int16_t(cpu_regs.AX) < 100) return done();
         }
@@ -441,12 +441,12 @@ void fight_boxer_hit_reaction() {  // 1EB6:025A
     }
     R.block(2);
     if (flags & mv::REACH) {
-        R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
         return answer(int16_t(cpu_regs.AX) < 100 ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::FACE) {
-        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
         return answer(cpu_regs.AX == R.ds_word(uint16_t(rec + r::heading)) ? 1 : 0);
     }
     R.block(3);

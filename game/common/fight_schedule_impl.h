@@ -97,7 +97,7 @@ void fight_tick() {  // 1EB6:3624
         if (R.ds_word(fig) != R.ds_word(uint16_t(rec + r::pos_x)) ||
             R.ds_word(uint16_t(fig + 4)) != R.ds_word(uint16_t(rec + r::pos_z))) {
             R.block(6);
-            for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(fig + c), R.ds_word(uint16_t(rec + r::pos + c)));
+            for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(fig + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
             R.set_ds_word(moved[i], 1);
         }
     }
@@ -289,7 +289,7 @@ void fight_boxer_update() {  // 1EB6:3354
     R.call_far(P::Rid::fight_boxer_punch_update, rec);
 
     R.block(4);
-    const uint16_t pos = uint16_t(rec + r::pos), other_pos = uint16_t(other + r::pos);
+    const uint16_t pos = uint16_t(rec + r::pos_x), other_pos = uint16_t(other + r::pos_x);
     R.call_far(P::Rid::m3d_distance_xz, pos, other_pos);
     R.block(3);
     const uint16_t d = cpu_regs.AX;
@@ -353,7 +353,7 @@ void fight_boxer_turn() {  // 1EB6:2D7A
         if (flags & (fight::move::AIM | fight::move::REACH)) return done();
         if (flags & fight::move::FACE) {
             R.block(3);
-            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + fight::move::target)));
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
             target = cpu_regs.AX;
         } else {
             R.block(2);

@@ -56,7 +56,7 @@ void fight_boxer_begin_move() {  // 1EB6:038C
         else if (fl & mv::PHASE_ON) R.set_ds_word(uint16_t(rec + r::punch_phase), 1);
         R.block(2);
         if (fl & mv::AIM) {
-            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
             R.block(10);
             uint16_t d = normalise(uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading))));
             d = normalise(uint16_t(d + R.ds_word(uint16_t(m + mv::param))));
@@ -153,7 +153,7 @@ void fight_boxer_move_step() {  // 1EB6:053A
     }
     R.block(2);
     if (fl & mv::AIM) {
-        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
         R.block(1);
         R.set_ds_word(uint16_t(rec + r::heading), cpu_regs.AX);
     }
