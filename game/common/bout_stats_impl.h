@@ -138,7 +138,7 @@ void bout_statistics_panel() {  // 113B:107E
         R.poll();
     }
 
-    const uint16_t stats[2] = {P::ds::player_stats, P::ds::bout_opponent_stats};
+    const uint16_t stats[2] = {P::ds::player_stats, P::ds::opponent_stats};
     for (const Number& n : NUMBERS) {
         for (int side = 0; side < 2; side++) {
             uint16_t v;

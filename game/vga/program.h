@@ -1151,7 +1151,7 @@ struct Vga {
         static constexpr uint16_t bout_stats_title_b = 0x0A48;
         static constexpr uint16_t bout_stats_row_texts = 0x0A4E;       // 7 near pointers: row labels
         static constexpr uint16_t bout_stats_heading_texts = 0x0A5C;   // 2 near pointers: section headings
-        static constexpr uint16_t bout_opponent_stats = 0xA4FC;        // BoxerFightStats of the opponent
+        static constexpr uint16_t opponent_stats = 0xA4FC;  // BoxerFightStats of the opponent (bout_opponent_stats)
         static constexpr uint16_t bout_player_camera_mode = 0x08B2; // word: the next fight's camera mode, for its set-up
         static constexpr uint16_t bout_editor_screen = 0x14A6;         // WidgetScreen of the camera editor
         static constexpr uint16_t bout_editor_picture = 0xC784;        // far pointer: camera editor picture
@@ -1283,7 +1283,7 @@ struct Vga {
             {player_boxer, 244},
             {opponent_boxer, 244},
             {player_stats, 116},
-            {bout_opponent_stats, 116},  // opponent_stats
+            {opponent_stats, 116},
             {rand_seed, 4},
             {ai_punch_hold, 8},  // the computer opponent's words
             {live_commands, 2},
