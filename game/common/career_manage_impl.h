@@ -107,7 +107,7 @@ void add_new_entry(Here<P>& R) {
 }  // namespace career_manage_detail
 
 template <class P>
-void career_manage_screen() {  // 1519:25DE
+void career_manage_screen() {
     using namespace career_manage_detail;
     Here<P> R{P::Rid::career_manage_screen};
     R.enter(LOCALS);

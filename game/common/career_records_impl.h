@@ -81,7 +81,7 @@ void erase(Here<P>& R) {
 // (highlight): the table with the row of that position highlighted, the
 // career's end or near end told, the erase offered.
 template <class P>
-void career_records_screen() {  // 1519:03F6
+void career_records_screen() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_records_screen};
     R.enter(LOCALS);
@@ -131,7 +131,7 @@ void career_records_screen() {  // 1519:03F6
 // (n, highlighted, first, mark): row n of the opponent list; a highlighted
 // row also keeps its purse in career_purse.
 template <class P>
-void career_draw_opponent_row() {  // 1519:155A
+void career_draw_opponent_row() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_draw_opponent_row};
     R.enter(24);

@@ -27,7 +27,7 @@ void create_box(Here<P>& R, uint16_t slot, uint16_t x) {
 // (mode): 0 chooses side 0 from the career entries after the first; any
 // other value chooses both sides. AX: 1 when the fight can go ahead.
 template <class P>
-void career_select_boxers_screen() {  // 1519:1D10
+void career_select_boxers_screen() {
     using namespace career_select_detail;
     Here<P> R{P::Rid::career_select_boxers_screen};
     R.enter(0);

@@ -73,7 +73,7 @@ inline uint16_t half(uint16_t w) { return uint16_t(int16_t(w) / 2); }
 
 // Frame of the edge routines: M at [BP-6], its screen point at [BP-10].
 template <class P>
-void draw3d_model_part() {  // 1C47:097C
+void draw3d_model_part() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_model_part};
     R.enter(10 + line_rec::BYTES);
@@ -97,7 +97,7 @@ void draw3d_model_part() {  // 1C47:097C
 }
 
 template <class P>
-void draw3d_model_shape() {  // 1C47:0D34
+void draw3d_model_shape() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_model_shape};
     R.enter(10);
@@ -119,7 +119,7 @@ void draw3d_model_shape() {  // 1C47:0D34
 }
 
 template <class P>
-void draw3d_tapered_edge() {  // 1C47:0BFC
+void draw3d_tapered_edge() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_tapered_edge};
     R.enter(10);
@@ -143,7 +143,7 @@ void draw3d_tapered_edge() {  // 1C47:0BFC
 // The quadrilateral w1 pixels across at (x1, y1) and w2 at (x2, y2); the
 // vertical is stretched by 5/4 for the angle and shrunk back by 3/4.
 template <class P>
-void draw3d_projected_edge() {  // 1C47:081A
+void draw3d_projected_edge() {
     using draw3d_prim_detail::s16;
     Here<P> R{P::Rid::draw3d_projected_edge};
     R.enter(0);
@@ -182,7 +182,7 @@ void draw3d_projected_edge() {  // 1C47:081A
 // face that makes more points writes on over M and the count, as the
 // original frame did.
 template <class P>
-void draw3d_face() {  // 1C47:0A94
+void draw3d_face() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_face};
     R.enter(48);
@@ -237,7 +237,7 @@ void draw3d_face() {  // 1C47:0A94
 
 // A disc of three quarters of `size` (the quarter rounded down).
 template <class P>
-void draw3d_disc() {  // 1C47:0944
+void draw3d_disc() {
     Here<P> R{P::Rid::draw3d_disc};
     R.enter(0);
     R.block(8);

@@ -55,7 +55,7 @@ uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t pha
 
 // Makes the record's animation entry current.
 template <class P>
-void fight_boxer_load_frame() {  // 1EB6:0808
+void fight_boxer_load_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_load_frame};
     R.enter(0);
@@ -75,7 +75,7 @@ void fight_boxer_load_frame() {  // 1EB6:0808
 // Joint j of the boxer: frame point, posture offsets, busy slots, then the
 // body proportions; AX = the result Vec3 (overwritten by each call).
 template <class P>
-void fight_boxer_pose_step() {  // 1EB6:0A3A
+void fight_boxer_pose_step() {
     using namespace fight;
     using namespace fight_joints_detail;
     Here<P> R{P::Rid::fight_boxer_pose_step};
@@ -142,7 +142,7 @@ void fight_boxer_pose_step() {  // 1EB6:0A3A
 }
 
 template <class P>
-void fight_scale_joint_y() {  // 1EB6:34AC
+void fight_scale_joint_y() {
     Here<P> R{P::Rid::fight_scale_joint_y};
     R.enter(0);
     R.block(4);
@@ -152,7 +152,7 @@ void fight_scale_joint_y() {  // 1EB6:34AC
 }
 
 template <class P>
-void fight_scale_joint_xyz() {  // 1EB6:34CA
+void fight_scale_joint_xyz() {
     Here<P> R{P::Rid::fight_scale_joint_xyz};
     R.enter(0);
     const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
@@ -166,7 +166,7 @@ void fight_scale_joint_xyz() {  // 1EB6:34CA
 
 // Joints 0 to 10 get the y factor only, 11 to 22 all three.
 template <class P>
-void fight_scale_pose() {  // 1EB6:3510
+void fight_scale_pose() {
     Here<P> R{P::Rid::fight_scale_pose};
     R.enter(0);
     R.block(6);
@@ -183,7 +183,7 @@ void fight_scale_pose() {  // 1EB6:3510
 
 // Mirrors a figure pose: x := -x for every joint.
 template <class P>
-void fight_update_figures() {  // 1EB6:3568
+void fight_update_figures() {
     Here<P> R{P::Rid::fight_update_figures};
     R.enter(0);
     for (uint16_t j = 0; j < 23; j++) {
@@ -198,7 +198,7 @@ void fight_update_figures() {  // 1EB6:3568
 // Marks boxer i self-acting; a boxer just placed for the presentation
 // (posture 10) also stands up in its standing animation at full health.
 template <class P>
-void fight_boxer_set_presentation_pose() {  // 1EB6:4724
+void fight_boxer_set_presentation_pose() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_presentation_pose};
     R.enter(0);

@@ -43,7 +43,7 @@ inline Points points_for(int16_t r) {
 }  // namespace fight_scoring_detail
 
 template <class P>
-void fight_release_clock() {  // 1EB6:0074
+void fight_release_clock() {
     Here<P> R{P::Rid::fight_release_clock};
     R.block(2);
     R.set_ds_word(P::ds::fight_clock_released, 1);
@@ -53,7 +53,7 @@ void fight_release_clock() {  // 1EB6:0074
 }
 
 template <class P>
-void fight_hold_clock() {  // 1EB6:0080
+void fight_hold_clock() {
     Here<P> R{P::Rid::fight_hold_clock};
     R.block(2);
     R.set_ds_word(P::ds::fight_clock_released, 0);
@@ -63,7 +63,7 @@ void fight_hold_clock() {  // 1EB6:0080
 }
 
 template <class P>
-void fight_reset_round_state() {  // 1EB6:008C
+void fight_reset_round_state() {
     Here<P> R{P::Rid::fight_reset_round_state};
     R.block(8);
     R.set_ds_word(P::ds::blow_window_index, 0);
@@ -80,7 +80,7 @@ void fight_reset_round_state() {  // 1EB6:008C
 
 // The result words from the result flags, else from the judges' totals.
 template <class P>
-void fight_check_decision() {  // 1EB6:0EC0
+void fight_check_decision() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_check_decision};
     R.block(4);
@@ -117,7 +117,7 @@ void fight_check_decision() {  // 1EB6:0EC0
 }
 
 template <class P>
-void fight_stop_countdown() {  // 1EB6:0FC2
+void fight_stop_countdown() {
     Here<P> R{P::Rid::fight_stop_countdown};
     R.block(2);
     R.set_ds_word(P::ds::countdown_active, 0);
@@ -130,7 +130,7 @@ void fight_stop_countdown() {  // 1EB6:0FC2
 // Three judges score the current round on the blows landed; six draws, the
 // player's before the opponent's for each judge.
 template <class P>
-void fight_score_round() {  // 1EB6:0FD4
+void fight_score_round() {
     using namespace fight_scoring_detail;
     using fight::s16;
     Here<P> R{P::Rid::fight_score_round};
@@ -161,7 +161,7 @@ void fight_score_round() {  // 1EB6:0FD4
 
 // Stops the fight; in live play the interrupted round is scored and decided.
 template <class P>
-void fight_halt_action() {  // 1EB6:1126
+void fight_halt_action() {
     Here<P> R{P::Rid::fight_halt_action};
     R.block(1);
     R.call_far(P::Rid::fight_stop_countdown);
@@ -176,7 +176,7 @@ void fight_halt_action() {  // 1EB6:1126
 }
 
 template <class P>
-void fight_start_countdown() {  // 1EB6:1146
+void fight_start_countdown() {
     Here<P> R{P::Rid::fight_start_countdown};
     R.block(3);
     R.set_ds_word(P::ds::countdown_active, 1);
@@ -186,7 +186,7 @@ void fight_start_countdown() {  // 1EB6:1146
 }
 
 template <class P>
-void fight_end_round() {  // 1EB6:42C6
+void fight_end_round() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_end_round};
     R.block(2);
@@ -217,7 +217,7 @@ void fight_end_round() {  // 1EB6:42C6
 }
 
 template <class P>
-void fight_enter_replay() {  // 1EB6:47D8
+void fight_enter_replay() {
     Here<P> R{P::Rid::fight_enter_replay};
     R.block(3);
     R.set_ds_dword(P::ds::replay_entry_time, R.ds_dword(P::ds::fight_clock));

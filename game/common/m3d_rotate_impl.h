@@ -87,7 +87,7 @@ uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
 
 // geo_atan2(q.z - p.z, q.y - p.y): 0 along +Y, growing toward +Z.
 template <class P>
-void m3d_angle_yz() {  // 1B1D:0388
+void m3d_angle_yz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_yz};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); },
@@ -96,7 +96,7 @@ void m3d_angle_yz() {  // 1B1D:0388
 
 // geo_atan2(p.x - q.x, q.z - p.z): 0 along +Z, growing toward -X.
 template <class P>
-void m3d_heading_xz() {  // 1B1D:03B4
+void m3d_heading_xz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_heading_xz};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, q, p, 0); },
@@ -105,7 +105,7 @@ void m3d_heading_xz() {  // 1B1D:03B4
 
 // geo_atan2(q.y - p.y, q.x - p.x): 0 along +X, growing toward +Y.
 template <class P>
-void m3d_angle_xy() {  // 1B1D:03DC
+void m3d_angle_xy() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_xy};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); },
@@ -113,38 +113,38 @@ void m3d_angle_xy() {  // 1B1D:03DC
 }
 
 template <class P>
-void m3d_rotate_points_x() {  // 1B1D:0406
+void m3d_rotate_points_x() {
     Here<P> R{P::Rid::m3d_rotate_points_x};
     m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_x, false);
 }
 
 template <class P>
-void m3d_rotate_points_y() {  // 1B1D:049C
+void m3d_rotate_points_y() {
     Here<P> R{P::Rid::m3d_rotate_points_y};
     m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_y, true);
 }
 
 template <class P>
-void m3d_rotate_points_z() {  // 1B1D:0536
+void m3d_rotate_points_z() {
     Here<P> R{P::Rid::m3d_rotate_points_z};
     m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_z, false);
 }
 
 // Only the Y rotation negates its angle, whatever the names say.
 template <class P>
-void m3d_rotate_x_neg() {  // 1B1D:0458
+void m3d_rotate_x_neg() {
     Here<P> R{P::Rid::m3d_rotate_x_neg};
     m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_x, false);
 }
 
 template <class P>
-void m3d_rotate_y_neg() {  // 1B1D:04F0
+void m3d_rotate_y_neg() {
     Here<P> R{P::Rid::m3d_rotate_y_neg};
     m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_y, true);
 }
 
 template <class P>
-void m3d_rotate_z_neg() {  // 1B1D:0588
+void m3d_rotate_z_neg() {
     Here<P> R{P::Rid::m3d_rotate_z_neg};
     m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_z, false);
 }
@@ -153,7 +153,7 @@ void m3d_rotate_z_neg() {  // 1B1D:0588
 // one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
 // dst.y is never written.
 template <class P>
-void m3d_rotate_offset() {  // 1B1D:00CE
+void m3d_rotate_offset() {
     using m3d_rotate_detail::fixmul;
     Here<P> R{P::Rid::m3d_rotate_offset};
     R.enter(0);
@@ -203,7 +203,7 @@ void m3d_rotate_offset() {  // 1B1D:00CE
 
 // out = (p - camera) x view matrix; projected into scr when out.z >= 100.
 template <class P>
-void m3d_transform_about() {  // 1B1D:07FC
+void m3d_transform_about() {
     Here<P> R{P::Rid::m3d_transform_about};
     R.enter(0);
     R.block(3);
@@ -227,7 +227,7 @@ void m3d_transform_about() {  // 1B1D:07FC
 // until P1 - P0 lies along +X; the three angles' matrices combine into the
 // result record. AX = its offset.
 template <class P>
-void m3d_orient_to_vector() {  // 1B1D:05CC
+void m3d_orient_to_vector() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_orient_to_vector};
     R.enter(4 * MATRIX);
@@ -264,7 +264,7 @@ void m3d_orient_to_vector() {  // 1B1D:05CC
 
 // The transpose of the orientation into dst: world offsets into the frame.
 template <class P>
-void m3d_orient_point() {  // 1B1D:068E
+void m3d_orient_point() {
     Here<P> R{P::Rid::m3d_orient_point};
     R.enter(0);
     R.block(2);
@@ -278,7 +278,7 @@ void m3d_orient_point() {  // 1B1D:068E
 // when it lies within r - 10. AX = 1 when a moved or lies straight above
 // or below b; a.y never changes.
 template <class P>
-void m3d_aim_vector() {  // 1B1D:026A
+void m3d_aim_vector() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_aim_vector};
     R.enter(VEC + 2);

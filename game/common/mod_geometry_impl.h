@@ -50,19 +50,19 @@ uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
 }  // namespace mod_geometry_detail
 
 template <class P>
-void mod_rot_matrix_x() {  // 32D0:000C
+void mod_rot_matrix_x() {
     Here<P> R{P::Rid::mod_rot_matrix_x};
     mod_geometry_detail::rot_matrix(R, 0);
 }
 
 template <class P>
-void mod_rot_matrix_y() {  // 32D0:0062
+void mod_rot_matrix_y() {
     Here<P> R{P::Rid::mod_rot_matrix_y};
     mod_geometry_detail::rot_matrix(R, 1);
 }
 
 template <class P>
-void mod_rot_matrix_z() {  // 32D0:00BA
+void mod_rot_matrix_z() {
     Here<P> R{P::Rid::mod_rot_matrix_z};
     mod_geometry_detail::rot_matrix(R, 2);
 }
@@ -71,7 +71,7 @@ void mod_rot_matrix_z() {  // 32D0:00BA
 // around the segment. The angle is taken with the vertical scaled by 1.25
 // and the perpendicular's vertical scaled back by 0.8125.
 template <class P>
-void mod_draw_rotated_quad() {  // 32AF:0002
+void mod_draw_rotated_quad() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_draw_rotated_quad};
     R.enter(0);
@@ -100,7 +100,7 @@ void mod_draw_rotated_quad() {  // 32AF:0002
 
 // (axes, colour): the 32 vertices in a local list, filled as one polygon.
 template <class P>
-void mod_fill_ellipse() {  // 3520:0000
+void mod_fill_ellipse() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_fill_ellipse};
     R.enter(LIST_BYTES);
@@ -117,7 +117,7 @@ void mod_fill_ellipse() {  // 3520:0000
 // lies in the direction of a square's edge point, scaled back onto the
 // ellipse by the weights 4000h x 4 / sqrt(16 + k^2).
 template <class P>
-void mod_ellipse_points() {  // 35D0:000E
+void mod_ellipse_points() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_ellipse_points};
     R.enter(0);
