@@ -12,7 +12,6 @@
 
 namespace arena_detail {
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
 inline uint16_t mul(int a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
 
 template <class P>

@@ -13,8 +13,6 @@ namespace cam_place_detail {
 
 constexpr uint16_t HEADING = 6, JOINT13 = 0x56, JOINT22 = 0x8C;
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
-
 template <class P>
 void copy_vec(Here<P>& R, uint16_t dst, uint16_t src) {
     R.block(6);

@@ -13,7 +13,6 @@ constexpr uint16_t DATA_BYTES = 2082, TABLE_BYTES = 2080, NEW_PARAGRAPHS = 131;
 constexpr uint16_t BOUTS = 136, EARNINGS = 144;
 constexpr uint16_t NAME_BUFFER = 30;  // the name check's local text
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
 inline Far entry_of(Far file, uint16_t k) { return Far{uint16_t(file.off + 2 + ENTRY * k), file.seg}; }
 inline Far at(Far f, uint16_t d) { return Far{uint16_t(f.off + d), f.seg}; }
 

@@ -16,8 +16,6 @@ constexpr uint16_t LOCALS = 30;
 
 enum Action : uint16_t { PREVIOUS = 1, NEXT, NEW, DELETE, LEAVE, RECORDS, SAVE, LOAD };
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
-
 template <class P>
 Far file(Here<P>& R) {
     R.block(2);

@@ -14,8 +14,6 @@ constexpr int NAME = -30, RECORD = -50, PART = -62, EARNED = -74;  // local text
 constexpr uint16_t LOCALS = 74;
 constexpr int16_t NAME_X = 47, RECORD_X = 195, EARNINGS_X = 244, CLASS_X = 254, ROW_Y = 36, ROW_H = 11;
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
-
 template <class P>
 Far load_table(Here<P>& R) {
     R.block(3);

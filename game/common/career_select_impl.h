@@ -9,8 +9,6 @@ namespace career_select_detail {
 
 constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_Y = 6, LEFT_X = 8, RIGHT_X = 224;
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
-
 template <class P>
 void create_box(Here<P>& R, uint16_t slot, uint16_t x) {
     R.call_far(P::Rid::surf_create_buffer, BOX_W, BOX_H);

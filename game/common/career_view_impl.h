@@ -12,7 +12,6 @@ namespace career_view_detail {
 constexpr uint16_t PROFILE = 136, BLOCK = 102, ENTRY = 208, ROSTER = 50, OPPONENTS = 158;
 constexpr uint16_t COMPUTER = 5, LABEL_Y = 121;
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
 
 // The left panel area cleared and the no-career text drawn in it.
 template <class P>

@@ -13,8 +13,6 @@
 
 namespace draw3d_figure_detail {
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
-
 // Offsets of the joint-width words from the start of their block, the
 // opponent's word 2 after the player's.
 constexpr uint16_t W_2 = 0x00, W_8 = 0x04, W_4 = 0x08, W_19 = 0x0C, W_6 = 0x10, W_18 = 0x14, W_15 = 0x18,

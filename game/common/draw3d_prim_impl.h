@@ -12,8 +12,6 @@
 
 namespace draw3d_prim_detail {
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
-
 template <class P>
 bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
     return s16(R.ds_word(uint16_t(view + 6 * i + 4))) >= s16(R.ds_word(P::ds::draw3d_near_depth));
@@ -144,7 +142,6 @@ void draw3d_tapered_edge() {
 // vertical is stretched by 5/4 for the angle and shrunk back by 3/4.
 template <class P>
 void draw3d_projected_edge() {
-    using draw3d_prim_detail::s16;
     Here<P> R{P::Rid::draw3d_projected_edge};
     R.enter(0);
     const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);

@@ -47,7 +47,7 @@ void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
 template <class P>
 uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t phase, uint16_t centre) {
     R.call_far(P::Rid::geo_sin, R.ds_word(uint16_t(record + phase)));
-    uint16_t v = fight::fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
+    uint16_t v = fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
     return uint16_t(v + R.ds_word(centre));
 }
 
@@ -147,7 +147,7 @@ void fight_scale_joint_y() {
     R.enter(0);
     R.block(4);
     uint16_t y = uint16_t(R.arg(0) + 2);
-    R.set_ds_word(y, fight::fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
+    R.set_ds_word(y, fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
     R.leave_ret_far();
 }
 
@@ -159,7 +159,7 @@ void fight_scale_joint_xyz() {
     for (uint16_t c = 0; c < 3; c++) {
         R.block(4);
         uint16_t at = uint16_t(R.arg(0) + 2 * c);
-        R.set_ds_word(at, fight::fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
+        R.set_ds_word(at, fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
     }
     R.leave_ret_far();
 }

@@ -21,15 +21,6 @@ constexpr int T_LOCAL = -0x06, F_LOCAL = -0x0C, DAMAGE_LOCAL = -0x12, THRESHOLD_
 constexpr uint16_t RESOLVE_LOCALS = 0x26;
 constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 
-template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
-    return geo_fixmul_call(R, a, b, ret);
-}
-template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
-    return fixmul(R, a, b, Ip{R.entry});
-}
-
 inline uint16_t clamp_ring(uint16_t v) {
     if (int16_t(v) > RING) return uint16_t(RING);
     if (int16_t(v) < -RING) return uint16_t(-RING);

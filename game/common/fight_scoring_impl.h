@@ -99,8 +99,8 @@ void fight_check_decision() {
     uint16_t kind = 2, mine = 0, theirs = 0;
     for (uint16_t j = 0; j < 3; j++) {
         R.block(5);
-        int16_t a = fight::s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
-        int16_t b = fight::s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
+        int16_t a = s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
+        int16_t b = s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
         if (a > b) mine++;
         else if (a < b) theirs++;
         R.poll();
@@ -132,7 +132,6 @@ void fight_stop_countdown() {
 template <class P>
 void fight_score_round() {
     using namespace fight_scoring_detail;
-    using fight::s16;
     Here<P> R{P::Rid::fight_score_round};
     R.block(2);
     uint16_t round = R.ds_word(P::ds::round_counter);
@@ -195,7 +194,7 @@ void fight_end_round() {
     for (uint16_t i = 0; i < 2; i++) {
         R.block(4);
         uint16_t s = stats<P>(i);
-        if (fight::s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
+        if (s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
             R.set_ds_word(uint16_t(s + STOPPED), 1);
             R.call_far(P::Rid::fight_halt_action);
             return R.ret_far();

@@ -77,10 +77,11 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     R.leave_ret_far();
 }
 
+// The two pushes of the factors, then the product.
 template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(2);
-    return geo_fixmul_call(R, a, b);
+    return fixmul(R, a, b);
 }
 
 }  // namespace m3d_rotate_detail
@@ -154,7 +155,7 @@ void m3d_rotate_z_neg() {
 // dst.y is never written.
 template <class P>
 void m3d_rotate_offset() {
-    using m3d_rotate_detail::fixmul;
+    using m3d_rotate_detail::pushed_fixmul;
     Here<P> R{P::Rid::m3d_rotate_offset};
     R.enter(0);
     R.block(5);
@@ -174,21 +175,21 @@ void m3d_rotate_offset() {
     uint16_t dx, dz;
     switch (mode) {
     case 2: {
-        const uint16_t cx = fixmul(R, c, x), sz = fixmul(R, s, z);
+        const uint16_t cx = pushed_fixmul(R, c, x), sz = pushed_fixmul(R, s, z);
         dx = uint16_t(cx - sz);
-        const uint16_t sx = fixmul(R, s, x), cz = fixmul(R, c, z);
+        const uint16_t sx = pushed_fixmul(R, s, x), cz = pushed_fixmul(R, c, z);
         dz = uint16_t(sx + cz);
         break;
     }
     case 3:
     case 9:
-        dx = fixmul(R, c, x);
-        dz = fixmul(R, s, x);
+        dx = pushed_fixmul(R, c, x);
+        dz = pushed_fixmul(R, s, x);
         break;
     case 5:
     case 11:
-        dx = uint16_t(0u - fixmul(R, s, z));
-        dz = fixmul(R, c, z);
+        dx = uint16_t(0u - pushed_fixmul(R, s, z));
+        dz = pushed_fixmul(R, c, z);
         break;
     default:
         cpu_regs.AX = 0;

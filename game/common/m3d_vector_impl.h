@@ -14,11 +14,6 @@ namespace m3d_vector_detail {
 constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
 
 template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
-    return geo_fixmul_call(R, a, b);
-}
-
-template <class P>
 uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
     R.call_far(P::Rid::geo_vector_length, a, b);
     return cpu_regs.AX;
@@ -168,7 +163,7 @@ void m3d_lerp_q14() {
     R.enter(0);
     R.block(3);
     uint16_t a = R.arg(0);
-    uint16_t p = m3d_vector_detail::fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
+    uint16_t p = fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
     R.block(2);
     cpu_regs.AX = uint16_t(a + p);
     R.leave_ret_far();
@@ -185,7 +180,7 @@ void m3d_blend_q14() {
         uint16_t f = R.arg(1 + c);
         if (f == m3d_vector_detail::ONE) continue;
         uint16_t at = uint16_t(v + 2 * c);
-        R.set_ds_word(at, m3d_vector_detail::fixmul(R, R.ds_word(at), f));
+        R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
         R.block(1);
     }
     R.block(1);
@@ -202,7 +197,7 @@ void m3d_blend_q14_b() {
         for (uint16_t c = 0; c < 6; c += 2) {
             R.block(3);
             uint16_t at = uint16_t(v + c);
-            R.set_ds_word(at, m3d_vector_detail::fixmul(R, R.ds_word(at), f));
+            R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
         }
     }
     R.block(1);
@@ -252,10 +247,10 @@ void m3d_random_offset() {
     uint16_t r = cpu_regs.AX;
     R.block(4);
     uint16_t s = R.arg(1);
-    uint16_t t = uint16_t(m3d_vector_detail::fixmul(R, uint16_t(s + s), r) - s);
+    uint16_t t = uint16_t(fixmul(R, uint16_t(s + s), r) - s);
     R.block(3);
     uint16_t v = R.arg(0);
-    uint16_t p = m3d_vector_detail::fixmul(R, v, t);
+    uint16_t p = fixmul(R, v, t);
     R.block(2);
     cpu_regs.AX = uint16_t(v + p);
     R.leave_ret_far();

@@ -41,10 +41,11 @@ void rot_matrix(Here<P>& R, int axis) {
     R.leave_ret_far();
 }
 
+// The three loads and pushes of the factors, then the product.
 template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(3);
-    return geo_fixmul_call(R, a, b);
+    return fixmul(R, a, b);
 }
 
 }  // namespace mod_geometry_detail
@@ -84,10 +85,10 @@ void mod_draw_rotated_quad() {
     uint16_t a = cpu_regs.AX;
     R.block(2);
     R.call_far(P::Rid::geo_cos, a);
-    int16_t px = int16_t(fixmul(R, width, neg(cpu_regs.AX)));
+    int16_t px = int16_t(pushed_fixmul(R, width, neg(cpu_regs.AX)));
     R.block(2);
     R.call_far(P::Rid::geo_sin, a);
-    int16_t t = int16_t(fixmul(R, width, cpu_regs.AX));
+    int16_t t = int16_t(pushed_fixmul(R, width, cpu_regs.AX));
     R.block(16);
     int16_t py = int16_t(int16_t(t - sar(t, 2)) + sar(t, 4));
     int16_t pxf = sar(px, 1), pxc = int16_t(px - pxf);
@@ -145,7 +146,7 @@ void mod_ellipse_points() {
         };
         for (int k = 0; k < 14; k++) {
             int i = k < 7 ? k + 1 : k + 2;
-            R.set_ds_word(vertex(i, c), fixmul(R, uint16_t(value[k]), WEIGHT[WEIGHT_OF[k]]));
+            R.set_ds_word(vertex(i, c), pushed_fixmul(R, uint16_t(value[k]), WEIGHT[WEIGHT_OF[k]]));
             R.block(6);
         }
         R.block(12);

@@ -13,8 +13,6 @@ namespace poly_edge_detail {
 constexpr int MODE = -10, CLIP_FLAG = -12, TABLE1 = -24;
 constexpr uint16_t TABLE2_DISTANCE = 0x3C0;  // 480 words
 
-inline int16_t s16(int v) { return int16_t(v); }
-
 // The fields the walkers read of the record at DS:SI.
 struct Edge {
     uint16_t frac_x, frac_y, slope;

@@ -22,7 +22,7 @@ void seq_timer_tick() {
     cpu_regs.DS = P::dgroup;
     R.block(6);
     Far drv = R.ds_far(P::ds::snd_driver_ptr);
-    if (!snd::is_null(drv) && R.ds_word(P::ds::snd_busy) == 0 && R.ds_word(P::ds::seq_tick_guard) == 0) {
+    if (!is_null(drv) && R.ds_word(P::ds::snd_busy) == 0 && R.ds_word(P::ds::seq_tick_guard) == 0) {
         R.block(3);
         R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) + 1));
         R.call_far(P::Rid::seq_update_voices);

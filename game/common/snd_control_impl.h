@@ -30,7 +30,7 @@ template <class P>
 uint16_t free_effect_channel(const Routine& R) {
     for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
         R.block(6);
-        if (snd::is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
+        if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
             R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0)
             return c;
         R.poll();
@@ -127,7 +127,7 @@ void snd_music_finished() {
     if (R.ds_byte(P::ds::snd_paused) != 1 && R.ds_byte(P::ds::snd_music_on) != 0) {
         for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
             R.block(6);
-            if (!snd::is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
+            if (!is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
                 result = 0;
                 break;
             }

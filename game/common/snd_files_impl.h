@@ -62,12 +62,12 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
         r = dx_ax_far();
     }
     R.block(3);
-    if (snd::is_null(r)) {
+    if (is_null(r)) {
         R.call_far(P::Rid::snd_load_data_file, name, ext, P::ds::snd_driver_letters, dest);
         r = dx_ax_far();
     }
     R.block(3);
-    if (snd::is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
+    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
     snd::set_far_result(r);
     R.leave_ret_far();
 }
@@ -119,7 +119,7 @@ void snd_load_raw_data() {
     R.enter(0);
     R.block(6);
     Far dest = R.arg_far(1);
-    if (!snd::is_null(dest)) R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
+    if (!is_null(dest)) R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
     else R.call_far(P::Rid::res_load_raw2, R.arg(0));
     R.leave_ret_far();
 }
@@ -146,7 +146,7 @@ void snd_load_data_file() {
         return dx_ax_far();
     };
     Far r = unpacked(prefix);
-    if (snd::is_null(r)) {
+    if (is_null(r)) {
         R.block(6);
         R.set_local_byte(-4, 'P');
         R.set_local_byte(-3, R.ds_byte(ext));
@@ -154,11 +154,11 @@ void snd_load_data_file() {
         R.set_local_byte(-1, 0);
         r = packed_try(prefix);
     }
-    if (snd::is_null(r)) r = unpacked(P::ds::snd_prefix_3);
-    if (snd::is_null(r)) r = packed_try(P::ds::snd_prefix_4);
-    if (snd::is_null(r)) r = unpacked(P::ds::snd_prefix_5);
-    if (snd::is_null(r)) r = packed_try(P::ds::snd_prefix_6);
-    if (snd::is_null(r)) {
+    if (is_null(r)) r = unpacked(P::ds::snd_prefix_3);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_4);
+    if (is_null(r)) r = unpacked(P::ds::snd_prefix_5);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_6);
+    if (is_null(r)) {
         R.call_far(P::Rid::snd_load_raw_data, name, dest);
         r = dx_ax_far();
     }

@@ -31,6 +31,9 @@ struct Far {
     friend bool operator==(const Far&, const Far&) = default;
 };
 
+// The null far pointer 0000:0000.
+constexpr bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
+
 // An exact instruction offset that a description gives (a return offset, a
 // poll target, a block start). Where none is given the routine's own entry
 // offset stands in; every exact value in routine code is written Ip{...}.
