@@ -12,7 +12,7 @@
 
 // rand() halved: 0..16383.
 template <class P>
-void ai_random() {  // 234A:000A
+void ai_random() {
     Here<P> R{P::Rid::ai_random};
     R.block(1);
     R.call_far(P::Rid::rtl_rand);
@@ -121,7 +121,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
 
 // Boxer i's command: every second call decides, the calls between repeat.
 template <class P>
-void ai_choose_command() {  // 234A:0012
+void ai_choose_command() {
     Here<P> R{P::Rid::ai_choose_command};
     R.enter(0);
     R.block(5);

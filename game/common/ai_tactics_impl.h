@@ -8,7 +8,7 @@
 #include "game/kit/routine.h"
 
 template <class P>
-void fight_update_tactics() {  // 1EB6:15F0
+void fight_update_tactics() {
     using namespace fight;
     Here<P> R{P::Rid::fight_update_tactics};
     R.enter(0);

@@ -12,7 +12,6 @@
 
 namespace arena_detail {
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
 inline uint16_t mul(int a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
 
 template <class P>
@@ -63,7 +62,7 @@ uint16_t remainder(Here<P>& R, uint16_t a, uint16_t b) {
 
 // Locals: three points and their view and screen points, the four keys.
 template <class P>
-void arena_prepare_sides() {  // 2645:000E
+void arena_prepare_sides() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_prepare_sides};
     R.enter(6 + 18 + 4 + 8);
@@ -101,7 +100,7 @@ void arena_prepare_sides() {  // 2645:000E
 // Locals: the row edges A_i, B_i (8 Vec3), the view slots (4 Vec3), the
 // screen slots (4 points) and a midpoint.
 template <class P>
-void arena_draw_scenery() {  // 2645:018A
+void arena_draw_scenery() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_draw_scenery};
     R.enter(48 + 24 + 16 + 6);
@@ -219,7 +218,7 @@ constexpr uint16_t LEG_PAIRS[6][2] = {{14, 15}, {15, 16}, {15, 17}, {18, 19}, {1
 // the head colour (not set when no colour mode asks for one: it keeps what
 // the stack holds).
 template <class P>
-void arena_draw_crowd() {  // 2645:0632
+void arena_draw_crowd() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_draw_crowd};
     R.enter(248);
@@ -365,7 +364,7 @@ void arena_draw_crowd() {  // 2645:0632
 // The whole background: the far pass, the ring, the near pass. The crowd
 // detail comes from the smaller of the two ring words.
 template <class P>
-void arena_render_background() {  // 2645:0C5E
+void arena_render_background() {
     Here<P> R{P::Rid::arena_render_background};
     R.enter(0);
     const uint16_t rows = R.arg(0);

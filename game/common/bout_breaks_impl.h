@@ -42,7 +42,7 @@ void leave_panel(Here<P>& R, uint16_t choice) {
 // (first): before the first round the fight runs behind the panel; between
 // rounds the statistics stand over a still view.
 template <class P>
-void bout_between_rounds_panel() {  // 113B:1ED8
+void bout_between_rounds_panel() {
     using namespace bout_breaks_detail;
     Here<P> R{P::Rid::bout_between_rounds_panel};
     R.enter(4);
@@ -100,7 +100,7 @@ void bout_between_rounds_panel() {  // 113B:1ED8
 // The bout is decided: the statistics over a still view; only a
 // demonstration ends by itself.
 template <class P>
-void bout_final_panel() {  // 113B:202A
+void bout_final_panel() {
     using namespace bout_breaks_detail;
     Here<P> R{P::Rid::bout_final_panel};
     R.enter(4);

@@ -101,7 +101,7 @@ constexpr uint32_t GRID_WAIT_TICKS = 1000;
 // switches the camera mode, the static background, the grid and the follow
 // switch, whose widgets show the settings at every refresh.
 template <class P>
-void bout_camera_options_panel() {  // 113B:1B5E
+void bout_camera_options_panel() {
     using namespace bout_camera_panels_detail;
     Here<P> R{P::Rid::bout_camera_options_panel};
     R.block(3);
@@ -190,7 +190,7 @@ constexpr int16_t LAST_TARGET = 3;
 // choose whom it follows, narrow or widen its view, and save every camera
 // with the scene settings to the camera set-up file after a question.
 template <class P>
-void bout_camera_editor() {  // 113B:2420
+void bout_camera_editor() {
     using namespace bout_camera_panels_detail;
     Here<P> R{P::Rid::bout_camera_editor};
     R.block(6);

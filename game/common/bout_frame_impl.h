@@ -70,7 +70,7 @@ void draw_panel_picture(Here<P>& R, uint16_t i) {
 // of a tenth of a second, the sound and picture 4 on every other one
 // (picture 3 between them), then 0.7 seconds of frames.
 template <class P>
-void bout_round_signal() {  // 113B:06A0
+void bout_round_signal() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_round_signal};
     R.enter(0);
@@ -104,7 +104,7 @@ void bout_round_signal() {  // 113B:06A0
 // XORs the two nested outlines around the selected cell (grid mode only):
 // a second call at the same cell takes them away.
 template <class P>
-void bout_toggle_cell_highlight() {  // 113B:1E48
+void bout_toggle_cell_highlight() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_toggle_cell_highlight};
     R.enter(0);
@@ -129,7 +129,7 @@ void bout_toggle_cell_highlight() {  // 113B:1E48
 // round halted) saves the view, rings the bell four times and enters phase
 // 4, so the round ends once.
 template <class P>
-void bout_fight_frame() {  // 113B:28E4
+void bout_fight_frame() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_fight_frame};
     R.enter(0);
@@ -168,7 +168,7 @@ void bout_fight_frame() {  // 113B:28E4
 // (n): the view's insets for size level n, and the viewport that leaves
 // them (159 rows high at inset 0, so row 159 stays border).
 template <class P>
-void bout_frame_view_a() {  // 113B:30C8
+void bout_frame_view_a() {
     Here<P> R{P::Rid::bout_frame_view_a};
     R.enter(0);
     R.block(8);
@@ -187,7 +187,7 @@ void bout_frame_view_a() {  // 113B:30C8
 // The border around the 3D view: the top 320 x 160 of the back buffer in
 // the panel colour with the view cleared, then copied to the screen.
 template <class P>
-void bout_draw_view_border() {  // 113B:310C
+void bout_draw_view_border() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_draw_view_border};
     R.enter(CONTEXT_BLOCK);
@@ -210,7 +210,7 @@ void bout_draw_view_border() {  // 113B:310C
 
 // The view's rectangle in colour 0 (the single view only).
 template <class P>
-void bout_clear_view_area() {  // 113B:316A
+void bout_clear_view_area() {
     Here<P> R{P::Rid::bout_clear_view_area};
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
@@ -226,7 +226,7 @@ void bout_clear_view_area() {  // 113B:316A
 // The ten camera keys F1 to F10 (a later key wins when several are down)
 // and the view distance keys; AX = 1 when the selected camera changed.
 template <class P>
-void bout_camera_keys() {  // 113B:3C76
+void bout_camera_keys() {
     Here<P> R{P::Rid::bout_camera_keys};
     R.enter(0);
     R.block(2);

@@ -20,7 +20,7 @@ constexpr uint16_t MIRROR_X = 160, GRID_W = 320, GRID_H = 160;
 // picture and its mirror image) with the highlight in a back buffer, puts it
 // on the screen and ends with a fresh back buffer.
 template <class P>
-void bout_toggle_grid() {  // 113B:1A58
+void bout_toggle_grid() {
     using namespace bout_grid_detail;
     Here<P> R{P::Rid::bout_toggle_grid};
     R.block(4);

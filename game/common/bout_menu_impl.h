@@ -59,7 +59,7 @@ void stop_entry(Here<P>& R) {
 // Widgets 4 to 6 follow the multi-view flag; the replay needs a round; the
 // camera options need a camera other than 16 and 17.
 template <class P>
-void bout_enable_menu_entries() {  // 113B:0E92
+void bout_enable_menu_entries() {
     using namespace bout_menu_detail;
     Here<P> R{P::Rid::bout_enable_menu_entries};
     R.enter(0);
@@ -76,7 +76,7 @@ void bout_enable_menu_entries() {  // 113B:0E92
 }
 
 template <class P>
-void bout_in_fight_menu() {  // 113B:0EFE
+void bout_in_fight_menu() {
     using namespace bout_menu_detail;
     Here<P> R{P::Rid::bout_in_fight_menu};
     R.call_far(P::Rid::ui_take_choice);

@@ -101,7 +101,7 @@ void rewind_while_held(Here<P>& R, uint16_t& can_advance) {
 }  // namespace bout_panels_detail
 
 template <class P>
-void bout_replay_panel() {  // 113B:1580
+void bout_replay_panel() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_replay_panel};
     R.block(4);
@@ -243,7 +243,7 @@ constexpr int16_t LAST_NUMBERED_CAMERA = 8, OVERVIEW_CAMERA = 10;
 // Switches the view between the chosen camera and cameras 16 and 17; a
 // camera key marks the widget of the camera it switched to.
 template <class P>
-void bout_panel_camera_views() {  // 113B:2114
+void bout_panel_camera_views() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_camera_views};
     R.block(4);
@@ -307,7 +307,7 @@ constexpr uint16_t TOP_DETAIL = 6, LAST_SIZE_STEP = 3;
 
 // Detail level, scene update switch and the view window's size step.
 template <class P>
-void bout_panel_scene() {  // 113B:225A
+void bout_panel_scene() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_scene};
     R.block(4);
@@ -404,7 +404,7 @@ void switch_sound(Here<P>& R, uint16_t widget, typename P::Rid on, typename P::R
 }  // namespace bout_panels_detail
 
 template <class P>
-void bout_panel_settings() {  // 113B:26CE
+void bout_panel_settings() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_settings};
     R.block(4);

@@ -362,7 +362,7 @@ void end_of_bout(Here<P>& R) {
 }  // namespace bout_run_detail
 
 template <class P>
-void bout_run_fight() {  // 113B:0776
+void bout_run_fight() {
     using namespace bout_run_detail;
     Here<P> R{P::Rid::bout_run_fight};
     R.enter(LOCALS);

@@ -84,7 +84,7 @@ uint16_t hit_rate(Here<P>& R, uint16_t stats, Value kind) {
 // waits for the fire button to be released and pressed again, then puts the
 // view back; the fight's pause word and the mouse pointer are left as found.
 template <class P>
-void bout_statistics_panel() {  // 113B:107E
+void bout_statistics_panel() {
     using namespace bout_stats_detail;
     Here<P> R{P::Rid::bout_statistics_panel};
     R.enter(TITLE_BYTES + NUMBER_BYTES);

@@ -23,7 +23,7 @@ constexpr uint16_t STUDS[4][2] = {{3, 163}, {3, 194}, {313, 163}, {313, 194}};
 // (force): the replay speed figure and its suffix at (252, 165), drawn only
 // when it changed (or when forced); a figure below 1 is raised to 1 first.
 template <class P>
-void bout_draw_counter() {  // 113B:19A2
+void bout_draw_counter() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_counter};
     R.enter(COUNTER_TEXT);
@@ -59,7 +59,7 @@ void bout_draw_counter() {  // 113B:19A2
 // The strip (y 160 to 199) in the panel colour, its top and left edges,
 // and the four corner studs unless the alternative colours are on.
 template <class P>
-void bout_draw_bottom_panel() {  // 113B:3968
+void bout_draw_bottom_panel() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_bottom_panel};
     R.block(3);
@@ -83,7 +83,7 @@ void bout_draw_bottom_panel() {  // 113B:3968
 
 // (x, y): a two-by-two stud, text colour on its diagonal, edge colour off it.
 template <class P>
-void bout_draw_corner_pixels() {  // 113B:39FC
+void bout_draw_corner_pixels() {
     Here<P> R{P::Rid::bout_draw_corner_pixels};
     R.enter(0);
     const uint16_t x = R.arg(0), y = R.arg(1);
@@ -121,7 +121,7 @@ void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint1
 // drawn only when it changed; full draws the background (only at x 5), the
 // fixed text and then every field.
 template <class P>
-void bout_draw_panel_numbers() {  // 113B:2ED0
+void bout_draw_panel_numbers() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_panel_numbers};
     R.enter(NUMBER_TEXT);
@@ -172,7 +172,7 @@ void bout_draw_panel_numbers() {  // 113B:2ED0
 // left of its least x) and shortened to 100 pixels, with each boxer's
 // number below. The current text state draws them.
 template <class P>
-void bout_draw_two_texts() {  // 113B:3B66
+void bout_draw_two_texts() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_two_texts};
     R.enter(NUMBER_TEXT);
@@ -201,7 +201,7 @@ void bout_draw_two_texts() {  // 113B:3B66
 // The strip set up for the camera options panel: its picture and widgets
 // (widget 1 focused), the clock in full, and the camera mode pressed in.
 template <class P>
-void bout_panel_options_row() {  // 113B:1E00
+void bout_panel_options_row() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_panel_options_row};
     R.call_far(P::Rid::bout_draw_bottom_panel);

@@ -33,7 +33,7 @@ inline int16_t limit(int16_t v) { return v > LIMIT ? LIMIT : v < -LIMIT ? int16_
 
 // AX = 1 when Esc is down (nothing else acts then), else 0.
 template <class P>
-void cam_select_keys() {  // 25A2:000E
+void cam_select_keys() {
     using namespace cam_keys_detail;
     Here<P> R{P::Rid::cam_select_keys};
     R.enter(0);
@@ -64,7 +64,7 @@ void cam_select_keys() {  // 25A2:000E
 // reporting a choice. Locals: the velocity (x, y, z) in view space, the
 // transposed view matrix, the velocity in world space and the candidate.
 template <class P>
-void cam_edit_loop() {  // 2452:000E
+void cam_edit_loop() {
     using namespace cam_keys_detail;
     Here<P> R{P::Rid::cam_edit_loop};
     R.enter(6 + 18 + 6 + 6);

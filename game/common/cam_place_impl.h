@@ -13,8 +13,6 @@ namespace cam_place_detail {
 
 constexpr uint16_t HEADING = 6, JOINT13 = 0x56, JOINT22 = 0x8C;
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
-
 template <class P>
 void copy_vec(Here<P>& R, uint16_t dst, uint16_t src) {
     R.block(6);
@@ -53,7 +51,7 @@ inline int16_t wrapped_abs(uint16_t d) {
 }  // namespace cam_place_detail
 
 template <class P>
-void cam_place_eye() {  // 2452:0280
+void cam_place_eye() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_place_eye};
     R.enter(0);
@@ -74,7 +72,7 @@ void cam_place_eye() {  // 2452:0280
 }
 
 template <class P>
-void cam_aim_at_target() {  // 2452:0452
+void cam_aim_at_target() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_aim_at_target};
     R.enter(0);
@@ -93,7 +91,7 @@ void cam_aim_at_target() {  // 2452:0452
 // One step out when a tracked point nears the picture's edge, one step in
 // when both lie well inside.
 template <class P>
-void cam_auto_zoom() {  // 2452:04B0
+void cam_auto_zoom() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_auto_zoom};
     R.enter(0);
@@ -135,7 +133,7 @@ void cam_auto_zoom() {  // 2452:04B0
 
 // The eye between the joints 13 and 22 of P's figure, looking at Q's joint-22 height.
 template <class P>
-void cam_eye_view() {  // 2452:05DC
+void cam_eye_view() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_eye_view};
     R.enter(18 + 6 + 6 + 6);
@@ -183,7 +181,7 @@ bool target_frame(Here<P>& R, uint16_t& k, uint16_t& a) {
 }
 
 template <class P>
-void cam_capture_follow_offset() {  // 2452:0668
+void cam_capture_follow_offset() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_capture_follow_offset};
     R.enter(6);
@@ -200,7 +198,7 @@ void cam_capture_follow_offset() {  // 2452:0668
 
 // A quarter of the way to G (each component truncated), or onto G on a snap.
 template <class P>
-void cam_move_eye_toward() {  // 2452:06F4
+void cam_move_eye_toward() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_move_eye_toward};
     R.enter(6);
@@ -224,7 +222,7 @@ void cam_move_eye_toward() {  // 2452:06F4
 
 // AX = the offset of K + turn(cam_follow_offset, -a), the vector sum's record.
 template <class P>
-void cam_orbit_point() {  // 2452:075E
+void cam_orbit_point() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_orbit_point};
     R.enter(0);
@@ -237,7 +235,7 @@ void cam_orbit_point() {  // 2452:075E
 }
 
 template <class P>
-void cam_build_view() {  // 2452:0790
+void cam_build_view() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_build_view};
     R.enter(6);
@@ -285,7 +283,7 @@ void cam_build_view() {  // 2452:0790
 // The camera between slots a and b at the fraction step / total, angles
 // taken as plain numbers and at once.
 template <class P>
-void cam_blend_slots() {  // 2452:0900
+void cam_blend_slots() {
     Here<P> R{P::Rid::cam_blend_slots};
     R.enter(6);
     const uint16_t eye = R.local_addr(-6);
@@ -309,7 +307,7 @@ void cam_blend_slots() {  // 2452:0900
 
 // E limited to the arena and raised above the minimum eye height, then the eye.
 template <class P>
-void cam_clamp_position() {  // 2452:09E2
+void cam_clamp_position() {
     using namespace cam_place_detail;
     Here<P> R{P::Rid::cam_clamp_position};
     R.enter(0);

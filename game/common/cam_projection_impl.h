@@ -33,7 +33,7 @@ void numerator_of(Here<P>& R, uint16_t dst, uint16_t v) {
 }  // namespace cam_projection_detail
 
 template <class P>
-void cam_projection_tables() {  // 2452:0AC4
+void cam_projection_tables() {
     using namespace cam_projection_detail;
     Here<P> R{P::Rid::cam_projection_tables};
     R.enter(0);
@@ -90,7 +90,7 @@ void cam_projection_tables() {  // 2452:0AC4
 // Sets the view half angle and everything derived from it; a pre-rendered
 // background no longer fits and is given up first.
 template <class P>
-void cam_set_projection() {  // 2452:0CCE
+void cam_set_projection() {
     Here<P> R{P::Rid::cam_set_projection};
     R.enter(0);
     R.block(3);
@@ -110,7 +110,7 @@ void cam_set_projection() {  // 2452:0CCE
 }
 
 template <class P>
-void cam_zoom_in() {  // 2452:0D16
+void cam_zoom_in() {
     Here<P> R{P::Rid::cam_zoom_in};
     R.enter(0);
     R.block(4);
@@ -120,7 +120,7 @@ void cam_zoom_in() {  // 2452:0D16
 }
 
 template <class P>
-void cam_zoom_out() {  // 2452:0D2A
+void cam_zoom_out() {
     Here<P> R{P::Rid::cam_zoom_out};
     R.enter(0);
     R.block(4);

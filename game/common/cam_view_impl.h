@@ -40,7 +40,7 @@ bool ease(Here<P>& R, uint16_t at, uint16_t goal) {
 }  // namespace cam_view_detail
 
 template <class P>
-void cam_apply_view() {  // 2452:0308
+void cam_apply_view() {
     Here<P> R{P::Rid::cam_apply_view};
     R.enter(0);
     R.block(3);
@@ -65,7 +65,7 @@ void cam_apply_view() {  // 2452:0308
 
 // Places and aims a tracking camera at once, even a held one.
 template <class P>
-void cam_reset_free() {  // 2452:08D2
+void cam_reset_free() {
     Here<P> R{P::Rid::cam_reset_free};
     R.enter(0);
     R.block(3);
@@ -84,7 +84,7 @@ void cam_reset_free() {  // 2452:08D2
 
 // Cameras 16 and above (unsigned) have no record: angle 140, no zoom, no target.
 template <class P>
-void cam_load_view() {  // 2452:0D40
+void cam_load_view() {
     using namespace cam_view_detail;
     Here<P> R{P::Rid::cam_load_view};
     R.enter(0);
@@ -120,7 +120,7 @@ void cam_load_view() {  // 2452:0D40
 
 // Only the tracking cameras 1 to 8 keep their live state.
 template <class P>
-void cam_store_view() {  // 2452:0DFC
+void cam_store_view() {
     Here<P> R{P::Rid::cam_store_view};
     R.enter(0);
     const int16_t n = int16_t(R.arg(0));
@@ -143,7 +143,7 @@ void cam_store_view() {  // 2452:0DFC
 
 // Camera 12 redraws from the current camera without switching.
 template <class P>
-void cam_render_view() {  // 2452:0E5C
+void cam_render_view() {
     Here<P> R{P::Rid::cam_render_view};
     R.enter(0);
     const uint16_t n = R.arg(0);
@@ -172,7 +172,7 @@ void cam_render_view() {  // 2452:0E5C
 }
 
 template <class P>
-void cam_init() {  // 2452:0EE0
+void cam_init() {
     Here<P> R{P::Rid::cam_init};
     R.enter(0);
     R.block(3);
@@ -200,22 +200,22 @@ void store_arg(typename P::Rid id, uint16_t at) {
 }  // namespace cam_view_detail
 
 template <class P>
-void cam_set_mode() {  // 2452:0F04
+void cam_set_mode() {
     cam_view_detail::store_arg<P>(P::Rid::cam_set_mode, P::ds::camera_mode);
 }
 
 template <class P>
-void cam_set_auto_zoom() {  // 2452:0F24
+void cam_set_auto_zoom() {
     cam_view_detail::store_arg<P>(P::Rid::cam_set_auto_zoom, P::ds::cam_auto_zoom_on);
 }
 
 template <class P>
-void cam_set_view_flag() {  // 2452:0F52
+void cam_set_view_flag() {
     cam_view_detail::store_arg<P>(P::Rid::cam_set_view_flag, P::ds::cam_view_flag);
 }
 
 template <class P>
-void cam_set_follow_offset() {  // 2452:0F10
+void cam_set_follow_offset() {
     Here<P> R{P::Rid::cam_set_follow_offset};
     R.enter(0);
     R.block(4);
@@ -226,7 +226,7 @@ void cam_set_follow_offset() {  // 2452:0F10
 
 // A held camera jumps to its new subject at the next build, a moving one eases.
 template <class P>
-void cam_set_follow_target() {  // 2452:0F30
+void cam_set_follow_target() {
     Here<P> R{P::Rid::cam_set_follow_target};
     R.enter(0);
     R.block(6);
@@ -239,7 +239,7 @@ void cam_set_follow_target() {  // 2452:0F30
 }
 
 template <class P>
-void cam_render_preset() {  // 2452:0F84
+void cam_render_preset() {
     Here<P> R{P::Rid::cam_render_preset};
     R.enter(0);
     R.block(3);

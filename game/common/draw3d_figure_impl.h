@@ -13,8 +13,6 @@
 
 namespace draw3d_figure_detail {
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
-
 // Offsets of the joint-width words from the start of their block, the
 // opponent's word 2 after the player's.
 constexpr uint16_t W_2 = 0x00, W_8 = 0x04, W_4 = 0x08, W_19 = 0x0C, W_6 = 0x10, W_18 = 0x14, W_15 = 0x18,
@@ -126,7 +124,7 @@ void fill(Here<P>& R, uint16_t colour, Pt a, Pt b, Pt c, Pt d) {
 // Sector -2..2 of the heading h as the camera sees it; 0 for a camera
 // looking down by more than 128 units.
 template <class P>
-void draw3d_facing_sector() {  // 1C47:000C
+void draw3d_facing_sector() {
     Here<P> R{P::Rid::draw3d_facing_sector};
     R.enter(0);
     R.block(4);
@@ -147,7 +145,7 @@ void draw3d_facing_sector() {  // 1C47:000C
 
 // Arguments: screen joints, band colour Q, colour P, width W.
 template <class P>
-void draw3d_shoulders() {  // 1C47:10CA
+void draw3d_shoulders() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_shoulders};
     R.enter(0);
@@ -199,7 +197,7 @@ void draw3d_shoulders() {  // 1C47:10CA
 // figure number other than 0 and 1 is the third figure of the pointers at
 // DS:A234 and DS:C5EC with the base width DS:92B0. Locals: four vertices.
 template <class P>
-void draw3d_figure() {  // 1C47:1658
+void draw3d_figure() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_figure};
     R.enter(16);
@@ -360,7 +358,7 @@ void draw3d_figure() {  // 1C47:1658
 
 // Arguments: figure number (0 the player, else the opponent), side, width, colour.
 template <class P>
-void draw3d_thigh() {  // 1C47:1EBC
+void draw3d_thigh() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_thigh};
     R.enter(0);
@@ -397,7 +395,7 @@ void draw3d_thigh() {  // 1C47:1EBC
 
 // Arguments: figure number, side, width, toe size, leg colour, toe colour.
 template <class P>
-void draw3d_lower_leg() {  // 1C47:20A0
+void draw3d_lower_leg() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_lower_leg};
     R.enter(0);

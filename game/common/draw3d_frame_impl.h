@@ -68,7 +68,7 @@ void portrait(Here<P>& R, const Portrait& p, uint16_t v) {
 }  // namespace draw3d_frame_detail
 
 template <class P>
-void draw3d_init() {  // 2550:0002
+void draw3d_init() {
     using draw3d_frame_detail::set_pair;
     Here<P> R{P::Rid::draw3d_init};
     R.enter(0);
@@ -86,7 +86,7 @@ void draw3d_init() {  // 2550:0002
 
 // Stored always; applied at once only in the fight view.
 template <class P>
-void draw3d_set_viewport() {  // 2550:0054
+void draw3d_set_viewport() {
     Here<P> R{P::Rid::draw3d_set_viewport};
     R.enter(0);
     R.block(8);
@@ -101,7 +101,7 @@ void draw3d_set_viewport() {  // 2550:0054
 }
 
 template <class P>
-void draw3d_set_view_params() {  // 2550:00A4
+void draw3d_set_view_params() {
     using draw3d_frame_detail::set_pair;
     Here<P> R{P::Rid::draw3d_set_view_params};
     R.enter(0);
@@ -136,7 +136,7 @@ void draw3d_set_view_params() {  // 2550:00A4
 }
 
 template <class P>
-void draw3d_set_view_layout() {  // 2550:016C
+void draw3d_set_view_layout() {
     Here<P> R{P::Rid::draw3d_set_view_layout};
     R.enter(0);
     const uint16_t n = R.arg(0);
@@ -186,7 +186,7 @@ void draw3d_set_view_layout() {  // 2550:016C
 // One frame of the current 3D screen; nothing is drawn when none of the
 // six change words is set. Locals: a Vec3 for the portraits' camera.
 template <class P>
-void draw3d_screen_frame() {  // 2550:02AC
+void draw3d_screen_frame() {
     using namespace draw3d_frame_detail;
     Here<P> R{P::Rid::draw3d_screen_frame};
     R.enter(6);

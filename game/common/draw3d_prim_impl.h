@@ -12,8 +12,6 @@
 
 namespace draw3d_prim_detail {
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
-
 template <class P>
 bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
     return s16(R.ds_word(uint16_t(view + 6 * i + 4))) >= s16(R.ds_word(P::ds::draw3d_near_depth));
@@ -73,7 +71,7 @@ inline uint16_t half(uint16_t w) { return uint16_t(int16_t(w) / 2); }
 
 // Frame of the edge routines: M at [BP-6], its screen point at [BP-10].
 template <class P>
-void draw3d_model_part() {  // 1C47:097C
+void draw3d_model_part() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_model_part};
     R.enter(10 + line_rec::BYTES);
@@ -97,7 +95,7 @@ void draw3d_model_part() {  // 1C47:097C
 }
 
 template <class P>
-void draw3d_model_shape() {  // 1C47:0D34
+void draw3d_model_shape() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_model_shape};
     R.enter(10);
@@ -119,7 +117,7 @@ void draw3d_model_shape() {  // 1C47:0D34
 }
 
 template <class P>
-void draw3d_tapered_edge() {  // 1C47:0BFC
+void draw3d_tapered_edge() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_tapered_edge};
     R.enter(10);
@@ -143,8 +141,7 @@ void draw3d_tapered_edge() {  // 1C47:0BFC
 // The quadrilateral w1 pixels across at (x1, y1) and w2 at (x2, y2); the
 // vertical is stretched by 5/4 for the angle and shrunk back by 3/4.
 template <class P>
-void draw3d_projected_edge() {  // 1C47:081A
-    using draw3d_prim_detail::s16;
+void draw3d_projected_edge() {
     Here<P> R{P::Rid::draw3d_projected_edge};
     R.enter(0);
     const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);
@@ -182,7 +179,7 @@ void draw3d_projected_edge() {  // 1C47:081A
 // face that makes more points writes on over M and the count, as the
 // original frame did.
 template <class P>
-void draw3d_face() {  // 1C47:0A94
+void draw3d_face() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_face};
     R.enter(48);
@@ -237,7 +234,7 @@ void draw3d_face() {  // 1C47:0A94
 
 // A disc of three quarters of `size` (the quarter rounded down).
 template <class P>
-void draw3d_disc() {  // 1C47:0944
+void draw3d_disc() {
     Here<P> R{P::Rid::draw3d_disc};
     R.enter(0);
     R.block(8);

@@ -37,7 +37,7 @@ void part(Here<P>& R, uint16_t i, uint16_t j, uint16_t colour) {
 
 // A post 60 world units thick: (60 x the horizontal scale) / its distance.
 template <class P>
-void draw3d_ring_post() {  // 1C47:0E48
+void draw3d_ring_post() {
     Here<P> R{P::Rid::draw3d_ring_post};
     R.enter(0);
     const uint16_t pair = R.arg(0);
@@ -55,7 +55,7 @@ void draw3d_ring_post() {  // 1C47:0E48
 }
 
 template <class P>
-void draw3d_ring_ropes() {  // 1C47:0EB2
+void draw3d_ring_ropes() {
     Here<P> R{P::Rid::draw3d_ring_ropes};
     R.enter(0);
     const uint16_t pairs = R.arg(0);
@@ -69,7 +69,7 @@ void draw3d_ring_ropes() {  // 1C47:0EB2
 }
 
 template <class P>
-void draw3d_ring_platform() {  // 1C47:0EFC
+void draw3d_ring_platform() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_ring_platform};
     R.enter(0);
@@ -99,7 +99,7 @@ void draw3d_ring_platform() {  // 1C47:0EFC
 }
 
 template <class P>
-void draw3d_side_rigging() {  // 1C47:0FC6
+void draw3d_side_rigging() {
     Here<P> R{P::Rid::draw3d_side_rigging};
     R.enter(0);
     const uint16_t s = R.arg(0);
@@ -114,7 +114,7 @@ void draw3d_side_rigging() {  // 1C47:0FC6
 
 // The platform and the posts and ropes of the sides turned away.
 template <class P>
-void draw3d_objects() {  // 1C47:0FF2
+void draw3d_objects() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_objects};
     R.enter(0);
@@ -135,7 +135,7 @@ void draw3d_objects() {  // 1C47:0FF2
 // The posts and ropes facing the camera, or the band lines while an
 // overlay picture is held.
 template <class P>
-void draw3d_overlay_objects() {  // 1C47:105A
+void draw3d_overlay_objects() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_overlay_objects};
     R.enter(0);

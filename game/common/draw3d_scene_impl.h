@@ -12,8 +12,6 @@
 
 namespace draw3d_scene_detail {
 
-inline int16_t s16(uint16_t v) { return int16_t(v); }
-
 // Offsets of the joint-width words from the start of their block; the
 // opponent's word follows the player's.
 constexpr uint16_t W_2 = 0x00, W_8 = 0x04, W_4 = 0x08, W_19 = 0x0C, W_6 = 0x10, W_18 = 0x14, W_15 = 0x18,
@@ -113,7 +111,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
 // Depth keys of the current item list, the sort (largest key first) and
 // the joint widths. Locals: depth[12].
 template <class P>
-void draw3d_sort_draw_list() {  // 1C47:0054
+void draw3d_sort_draw_list() {
     using namespace draw3d_scene_detail;
     Here<P> R{P::Rid::draw3d_sort_draw_list};
     R.enter(24);
@@ -149,7 +147,7 @@ void draw3d_sort_draw_list() {  // 1C47:0054
 }
 
 template <class P>
-void draw3d_select_draw_items() {  // 1C47:0772
+void draw3d_select_draw_items() {
     Here<P> R{P::Rid::draw3d_select_draw_items};
     R.enter(0);
     R.block(6);
@@ -180,7 +178,7 @@ void draw3d_select_draw_items() {  // 1C47:0772
 
 // The sorted items, each under its screen-object number; codes above 11 are skipped.
 template <class P>
-void draw3d_figures() {  // 1C47:229C
+void draw3d_figures() {
     using namespace draw3d_scene_detail;
     Here<P> R{P::Rid::draw3d_figures};
     R.enter(0);
@@ -245,7 +243,7 @@ void draw3d_figures() {  // 1C47:229C
 }
 
 template <class P>
-void draw3d_set_sprite_layers() {  // 1C47:26E0
+void draw3d_set_sprite_layers() {
     Here<P> R{P::Rid::draw3d_set_sprite_layers};
     R.enter(0);
     R.block(4);
@@ -256,7 +254,7 @@ void draw3d_set_sprite_layers() {  // 1C47:26E0
 // One frame of the scene into the current surface. Locals: a text buffer
 // of 8 bytes and four words.
 template <class P>
-void draw3d_compose_scene() {  // 1C47:245E
+void draw3d_compose_scene() {
     Here<P> R{P::Rid::draw3d_compose_scene};
     R.enter(16);
     const uint16_t text = R.local_addr(-8);

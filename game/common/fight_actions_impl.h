@@ -48,7 +48,7 @@ Sequence sequence_of(uint16_t code, bool alternative) {
 }  // namespace fight_actions_detail
 
 template <class P>
-void fight_set_boxer_global() {  // 1EB6:01C4
+void fight_set_boxer_global() {
     Here<P> R{P::Rid::fight_set_boxer_global};
     R.enter(0);
     R.block(4);
@@ -58,7 +58,7 @@ void fight_set_boxer_global() {  // 1EB6:01C4
 
 // The figure frame word := the record's rest frame word.
 template <class P>
-void fight_copy_boxer_f0() {  // 1EB6:01DE
+void fight_copy_boxer_f0() {
     Here<P> R{P::Rid::fight_copy_boxer_f0};
     R.enter(0);
     R.block(5);
@@ -68,7 +68,7 @@ void fight_copy_boxer_f0() {  // 1EB6:01DE
 }
 
 template <class P>
-void fight_boxer_set_f0() {  // 1EB6:0200
+void fight_boxer_set_f0() {
     Here<P> R{P::Rid::fight_boxer_set_f0};
     R.enter(0);
     R.block(3);
@@ -78,7 +78,7 @@ void fight_boxer_set_f0() {  // 1EB6:0200
 
 // Toggles the mirrored flag and swaps the boxer's two part-list words.
 template <class P>
-void fight_boxer_flip_flag() {  // 1EB6:0210
+void fight_boxer_flip_flag() {
     Here<P> R{P::Rid::fight_boxer_flip_flag};
     R.enter(0);
     R.block(8);
@@ -96,7 +96,7 @@ void fight_boxer_flip_flag() {  // 1EB6:0210
 
 // Arms a move sequence for the engine's next move step; AX = count.
 template <class P>
-void fight_boxer_start_sequence() {  // 1EB6:064A
+void fight_boxer_start_sequence() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_start_sequence};
     R.enter(0);
@@ -113,7 +113,7 @@ void fight_boxer_start_sequence() {  // 1EB6:064A
 // Starts a canned action, silently refused when the boxer is busy, not
 // upright, too close, or the code is out of range.
 template <class P>
-void fight_start_action() {  // 1EB6:0668
+void fight_start_action() {
     using namespace fight;
     Here<P> R{P::Rid::fight_start_action};
     R.enter(0);
@@ -140,7 +140,7 @@ void fight_start_action() {  // 1EB6:0668
 }
 
 template <class P>
-void fight_boxer_request_punch() {  // 1EB6:07E8
+void fight_boxer_request_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_request_punch};
     R.enter(0);
@@ -155,7 +155,7 @@ void fight_boxer_request_punch() {  // 1EB6:07E8
 // Starts an animation in the first free action slot; AX = the slot, 0 when
 // four are busy already.
 template <class P>
-void fight_boxer_set_state() {  // 1EB6:087C
+void fight_boxer_set_state() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_state};
     R.enter(0);
@@ -210,7 +210,7 @@ void fight_boxer_set_state() {  // 1EB6:087C
 // Charges a thrown punch against the thrower's stamina and endurance and
 // counts it in the side's statistics (live play only).
 template <class P>
-void fight_charge_punch() {  // 1EB6:1928
+void fight_charge_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_charge_punch};
     R.enter(0);

@@ -99,7 +99,7 @@ void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_
 
 // Loads a resource, packed form first: DX:AX the block.
 template <class P>
-void fight_load_resource() {  // 1EB6:0004
+void fight_load_resource() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_load_resource};
     R.enter(NAME_BUFFER);
@@ -120,28 +120,28 @@ void fight_load_resource() {  // 1EB6:0004
 }
 
 template <class P>
-void fight_load_player_model() {  // 1EB6:3972
+void fight_load_player_model() {
     Here<P> R{P::Rid::fight_load_player_model};
     fight_data_detail::load_set(R, P::ds::fight_anims_loaded, P::ds::fight_anims_name, P::ds::fight_anims_block,
                                 P::ds::fight_anims, fight_data_detail::FIGHT_ANIMS);
 }
 
 template <class P>
-void fight_free_player_model() {  // 1EB6:39A6
+void fight_free_player_model() {
     Here<P> R{P::Rid::fight_free_player_model};
     fight_data_detail::free_set(R, P::ds::fight_anims_loaded, P::ds::fight_anims_block, P::ds::fight_anims,
                                 fight_data_detail::FIGHT_ANIMS);
 }
 
 template <class P>
-void fight_load_opponent_model() {  // 1EB6:39DC
+void fight_load_opponent_model() {
     Here<P> R{P::Rid::fight_load_opponent_model};
     fight_data_detail::load_set(R, P::ds::phase8_anims_loaded, P::ds::phase8_anims_name, P::ds::phase8_anims_block,
                                 P::ds::phase8_anims, fight_data_detail::PHASE8_ANIMS);
 }
 
 template <class P>
-void fight_free_opponent_model() {  // 1EB6:3A10
+void fight_free_opponent_model() {
     Here<P> R{P::Rid::fight_free_opponent_model};
     fight_data_detail::free_set(R, P::ds::phase8_anims_loaded, P::ds::phase8_anims_block, P::ds::phase8_anims,
                                 fight_data_detail::PHASE8_ANIMS);
@@ -150,7 +150,7 @@ void fight_free_opponent_model() {  // 1EB6:3A10
 // Loads the punch, reaction and contact animations and derives the values
 // the fight reads from them, among them each punch's reach and best frame.
 template <class P>
-void fight_load_common_data() {  // 1EB6:3A46
+void fight_load_common_data() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_load_common_data};
     R.enter(0x20);
@@ -230,7 +230,7 @@ void fight_load_common_data() {  // 1EB6:3A46
 
 // Releases the three shared animation blocks, newest first.
 template <class P>
-void fight_free_boxer_data() {  // 1EB6:3D50
+void fight_free_boxer_data() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_free_boxer_data};
     R.enter(0);
@@ -250,7 +250,7 @@ void fight_free_boxer_data() {  // 1EB6:3D50
 
 // The fight engine's one-time set-up at start-up.
 template <class P>
-void fight_data_init() {  // 1EB6:3DE0
+void fight_data_init() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_data_init};
     R.enter(0x12);

@@ -47,7 +47,7 @@ void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
 template <class P>
 uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t phase, uint16_t centre) {
     R.call_far(P::Rid::geo_sin, R.ds_word(uint16_t(record + phase)));
-    uint16_t v = fight::fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
+    uint16_t v = fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
     return uint16_t(v + R.ds_word(centre));
 }
 
@@ -55,7 +55,7 @@ uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t pha
 
 // Makes the record's animation entry current.
 template <class P>
-void fight_boxer_load_frame() {  // 1EB6:0808
+void fight_boxer_load_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_load_frame};
     R.enter(0);
@@ -75,7 +75,7 @@ void fight_boxer_load_frame() {  // 1EB6:0808
 // Joint j of the boxer: frame point, posture offsets, busy slots, then the
 // body proportions; AX = the result Vec3 (overwritten by each call).
 template <class P>
-void fight_boxer_pose_step() {  // 1EB6:0A3A
+void fight_boxer_pose_step() {
     using namespace fight;
     using namespace fight_joints_detail;
     Here<P> R{P::Rid::fight_boxer_pose_step};
@@ -142,31 +142,31 @@ void fight_boxer_pose_step() {  // 1EB6:0A3A
 }
 
 template <class P>
-void fight_scale_joint_y() {  // 1EB6:34AC
+void fight_scale_joint_y() {
     Here<P> R{P::Rid::fight_scale_joint_y};
     R.enter(0);
     R.block(4);
     uint16_t y = uint16_t(R.arg(0) + 2);
-    R.set_ds_word(y, fight::fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
+    R.set_ds_word(y, fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
     R.leave_ret_far();
 }
 
 template <class P>
-void fight_scale_joint_xyz() {  // 1EB6:34CA
+void fight_scale_joint_xyz() {
     Here<P> R{P::Rid::fight_scale_joint_xyz};
     R.enter(0);
     const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
     for (uint16_t c = 0; c < 3; c++) {
         R.block(4);
         uint16_t at = uint16_t(R.arg(0) + 2 * c);
-        R.set_ds_word(at, fight::fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
+        R.set_ds_word(at, fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
     }
     R.leave_ret_far();
 }
 
 // Joints 0 to 10 get the y factor only, 11 to 22 all three.
 template <class P>
-void fight_scale_pose() {  // 1EB6:3510
+void fight_scale_pose() {
     Here<P> R{P::Rid::fight_scale_pose};
     R.enter(0);
     R.block(6);
@@ -183,7 +183,7 @@ void fight_scale_pose() {  // 1EB6:3510
 
 // Mirrors a figure pose: x := -x for every joint.
 template <class P>
-void fight_update_figures() {  // 1EB6:3568
+void fight_update_figures() {
     Here<P> R{P::Rid::fight_update_figures};
     R.enter(0);
     for (uint16_t j = 0; j < 23; j++) {
@@ -198,7 +198,7 @@ void fight_update_figures() {  // 1EB6:3568
 // Marks boxer i self-acting; a boxer just placed for the presentation
 // (posture 10) also stands up in its standing animation at full health.
 template <class P>
-void fight_boxer_set_presentation_pose() {  // 1EB6:4724
+void fight_boxer_set_presentation_pose() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_presentation_pose};
     R.enter(0);

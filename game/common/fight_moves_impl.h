@@ -10,7 +10,7 @@
 // Moves the side and depth weights toward the requested stance, keeps the
 // stance reached and starts its follow-up animation.
 template <class P>
-void fight_boxer_stance_step() {  // 1EB6:264E
+void fight_boxer_stance_step() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_stance_step};
     R.enter(0);
@@ -79,7 +79,7 @@ void fight_boxer_stance_step() {  // 1EB6:264E
 
 // Ramps the motion value toward the motion command, or brakes it to 0.
 template <class P>
-void fight_boxer_move() {  // 1EB6:2864
+void fight_boxer_move() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_move};
     R.enter(0);
@@ -114,7 +114,7 @@ void fight_boxer_move() {  // 1EB6:2864
 // Arms the walk back to the boxer's mark: two steps when the mark lies more
 // than a quarter turn from the heading (a plain difference), else three.
 template <class P>
-void fight_boxer_go_to_mark() {  // 1EB6:433E
+void fight_boxer_go_to_mark() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_go_to_mark};
     R.enter(0);

@@ -24,7 +24,7 @@ void apply_layer(Here<P>& R, uint16_t layer, uint16_t frames, uint16_t index, ui
 // Adds the slot's current frame to the pose, weighted by the slot's weight
 // times the blend weight.
 template <class P>
-void fight_apply_action_frame() {  // 1EB6:2170
+void fight_apply_action_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_apply_action_frame};
     R.enter(0);
@@ -63,7 +63,7 @@ void fight_apply_action_frame() {  // 1EB6:2170
 
 // The layers in their fixed order, the busy slots, then the punch's reach.
 template <class P>
-void fight_boxer_compose_pose() {  // 1EB6:22E6
+void fight_boxer_compose_pose() {
     using namespace fight;
     using fight_pose_detail::apply_layer;
     Here<P> R{P::Rid::fight_boxer_compose_pose};

@@ -9,7 +9,7 @@
 
 // Once per 300 ticks of the boxer's time.
 template <class P>
-void fight_boxer_recover() {  // 1EB6:2EE2
+void fight_boxer_recover() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_recover};
     R.enter(0);
@@ -99,7 +99,7 @@ void fight_boxer_recover() {  // 1EB6:2EE2
 // Starts the requested punch, weighted by the target's distance over the
 // punch's reach; a busy boxer or a full set of slots keeps the request.
 template <class P>
-void fight_boxer_arm_step() {  // 1EB6:31F2
+void fight_boxer_arm_step() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_arm_step};
     R.enter(0);

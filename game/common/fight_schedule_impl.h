@@ -60,7 +60,7 @@ inline uint16_t half_sum(uint16_t a, uint16_t b) {
 
 // Advances the fight by one displayed frame.
 template <class P>
-void fight_tick() {  // 1EB6:3624
+void fight_tick() {
     using namespace fight_schedule_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_tick};
@@ -161,7 +161,7 @@ void fight_tick() {  // 1EB6:3624
 
 // Runs the fight clock, the knockdown count and the round clock.
 template <class P>
-void fight_advance_clock() {  // 1EB6:3592
+void fight_advance_clock() {
     using namespace fight_schedule_detail;
     Here<P> R{P::Rid::fight_advance_clock};
     R.enter(0);
@@ -199,7 +199,7 @@ void fight_advance_clock() {  // 1EB6:3592
 
 // Moves a replay to the given fight time (not past the replay's entry).
 template <class P>
-void fight_run_until() {  // 1EB6:481A
+void fight_run_until() {
     Here<P> R{P::Rid::fight_run_until};
     R.enter(0);
     R.block(3);
@@ -219,7 +219,7 @@ void fight_run_until() {  // 1EB6:481A
 
 // Returns from a replay to live play.
 template <class P>
-void fight_leave_replay() {  // 1EB6:47F4
+void fight_leave_replay() {
     using namespace fight_schedule_detail;
     Here<P> R{P::Rid::fight_leave_replay};
     R.block(3);
@@ -234,7 +234,7 @@ void fight_leave_replay() {  // 1EB6:47F4
 
 // One time step of boxer i, standing for the boxer's step in clock ticks.
 template <class P>
-void fight_boxer_update() {  // 1EB6:3354
+void fight_boxer_update() {
     using namespace fight_schedule_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_update};
@@ -308,7 +308,7 @@ void fight_boxer_update() {  // 1EB6:3354
 // The facing turn: a turning move's own turn, else once per 105 ticks a
 // turn toward the other boxer (or the move's target), within a limit.
 template <class P>
-void fight_boxer_turn() {  // 1EB6:2D7A
+void fight_boxer_turn() {
     using namespace fight_schedule_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_turn};
@@ -380,7 +380,7 @@ void fight_boxer_turn() {  // 1EB6:2D7A
 
 // The boxers' distance and both headings from the line between them.
 template <class P>
-void fight_measure_distance() {  // 1EB6:3FFC
+void fight_measure_distance() {
     Here<P> R{P::Rid::fight_measure_distance};
     R.enter(0);
     R.block(8);

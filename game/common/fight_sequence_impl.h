@@ -32,7 +32,7 @@ void standing_step(Here<P>& R, uint16_t rec) {
 // Begins the record's current move (start non-zero) or re-applies its
 // animation (start 0); extra_step when it begins in the middle of a cycle.
 template <class P>
-void fight_boxer_begin_move() {  // 1EB6:038C
+void fight_boxer_begin_move() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     namespace mv = fight::move;
@@ -108,7 +108,7 @@ void fight_boxer_begin_move() {  // 1EB6:038C
 
 // Takes a pending sequence, or tests the running move and steps on.
 template <class P>
-void fight_boxer_move_step() {  // 1EB6:053A
+void fight_boxer_move_step() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     namespace mv = fight::move;
@@ -175,7 +175,7 @@ void fight_boxer_move_step() {  // 1EB6:053A
 
 // Frees a state slot whose animation has ended and runs its kind's end action.
 template <class P>
-void fight_boxer_state_check() {  // 1EB6:097A
+void fight_boxer_state_check() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_state_check};
@@ -222,7 +222,7 @@ void fight_boxer_state_check() {  // 1EB6:097A
 
 // Back to the standing animation, dropping any sequence without its end actions.
 template <class P>
-void fight_boxer_stand() {  // 1EB6:09F2
+void fight_boxer_stand() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_stand};
@@ -247,7 +247,7 @@ void fight_boxer_stand() {  // 1EB6:09F2
 // One frame of the base animation; at the end of a cycle the running move
 // steps on and the animation restarts (drawn at random in fight phase 8).
 template <class P>
-void fight_boxer_guard_step() {  // 1EB6:2C7A
+void fight_boxer_guard_step() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_guard_step};

@@ -44,7 +44,7 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
 }  // namespace front_files_detail
 
 template <class P>
-void front_load_picture() {  // 113B:000A
+void front_load_picture() {
     using namespace front_files_detail;
     Here<P> R{P::Rid::front_load_picture};
     R.enter_saving(0, Reg::SI);
@@ -106,19 +106,19 @@ void front_load_picture() {  // 113B:000A
 }
 
 template <class P>
-void front_release_picture_slot() {  // 113B:048C
+void front_release_picture_slot() {
     Here<P> R{P::Rid::front_release_picture_slot};
     front_files_detail::empty_slot(R, P::Rid::mem_resize);
 }
 
 template <class P>
-void front_free_picture_slot() {  // 113B:04CC
+void front_free_picture_slot() {
     Here<P> R{P::Rid::front_free_picture_slot};
     front_files_detail::empty_slot(R, P::Rid::mem_free);
 }
 
 template <class P>
-void front_load_boxer_file() {  // 113B:050C
+void front_load_boxer_file() {
     Here<P> R{P::Rid::front_load_boxer_file};
     R.enter(0);
     R.block(8);
@@ -136,7 +136,7 @@ void front_load_boxer_file() {  // 113B:050C
 }
 
 template <class P>
-void front_select_boxer_data() {  // 113B:0550
+void front_select_boxer_data() {
     Here<P> R{P::Rid::front_select_boxer_data};
     R.enter(0);
     R.block(3);
@@ -151,7 +151,7 @@ void front_select_boxer_data() {  // 113B:0550
 }
 
 template <class P>
-void front_load_file_or_prompt() {  // 113B:057E
+void front_load_file_or_prompt() {
     using namespace front_files_detail;
     Here<P> R{P::Rid::front_load_file_or_prompt};
     R.enter(PROMPT_LOCALS);

@@ -168,7 +168,7 @@ uint16_t wait_for_choice(Here<P>& R) {
 }  // namespace front_menu_detail
 
 template <class P>
-void front_start_fight() {  // 113B:076A
+void front_start_fight() {
     Here<P> R{P::Rid::front_start_fight};
     R.block(2);
     R.set_ds_word(P::ds::fight_kind, 0);
@@ -178,7 +178,7 @@ void front_start_fight() {  // 113B:076A
 }
 
 template <class P>
-void front_quit_dialog() {  // 113B:2A40
+void front_quit_dialog() {
     Here<P> R{P::Rid::front_quit_dialog};
     R.enter(4);
     R.block(1);
@@ -205,7 +205,7 @@ void front_quit_dialog() {  // 113B:2A40
 }
 
 template <class P>
-void front_pause_box() {  // 113B:2A96
+void front_pause_box() {
     using namespace front_menu_detail;
     Here<P> R{P::Rid::front_pause_box};
     R.enter(64);
@@ -239,7 +239,7 @@ void front_pause_box() {  // 113B:2A96
 }
 
 template <class P>
-void front_main_menu() {  // 113B:2B26
+void front_main_menu() {
     using namespace front_menu_detail;
     Here<P> R{P::Rid::front_main_menu};
     R.enter(MENU_LOCALS);

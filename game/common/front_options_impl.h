@@ -248,7 +248,7 @@ uint16_t options_disk(Here<P>& R) {
 }  // namespace front_options_detail
 
 template <class P>
-void front_options_screen() {  // 113B:319C
+void front_options_screen() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_options_screen};
     R.enter(SCREEN_LOCALS);
@@ -326,7 +326,7 @@ void front_options_screen() {  // 113B:319C
 }
 
 template <class P>
-void front_joystick_calibration() {  // 113B:3686
+void front_joystick_calibration() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_joystick_calibration};
     R.enter(CALIBRATION_LOCALS);
@@ -394,7 +394,7 @@ void front_joystick_calibration() {  // 113B:3686
 }
 
 template <class P>
-void front_any_control_1_or_2() {  // 113B:3908
+void front_any_control_1_or_2() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_any_control_1_or_2};
     R.block(5);
@@ -411,7 +411,7 @@ void front_any_control_1_or_2() {  // 113B:3908
 }
 
 template <class P>
-void front_load_options_file() {  // 113B:3A52
+void front_load_options_file() {
     using namespace front_options_detail;
     Here<P> R{P::Rid::front_load_options_file};
     R.enter(4);
@@ -443,7 +443,7 @@ void front_load_options_file() {  // 113B:3A52
 }
 
 template <class P>
-void front_save_options_file() {  // 113B:3B08
+void front_save_options_file() {
     Here<P> R{P::Rid::front_save_options_file};
     R.enter(4);
     R.block(3);

@@ -33,7 +33,7 @@ void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x
 
 // (text, y): the text at the x that centres it in the current line clip range.
 template <class P>
-void mod_draw_text_centred() {  // 32A2:0004
+void mod_draw_text_centred() {
     using namespace mod_text_detail;
     Here<P> R{P::Rid::mod_draw_text_centred};
     R.enter(0);
@@ -54,7 +54,7 @@ void mod_draw_text_centred() {  // 32A2:0004
 // (x1, y1, x2, y2, colour): the outline through both inclusive corners,
 // in filled bars; the sides cover rows y1 to y2 - 1.
 template <class P>
-void mod_draw_frame() {  // 32A6:0008
+void mod_draw_frame() {
     Here<P> R{P::Rid::mod_draw_frame};
     R.enter(0);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
@@ -67,7 +67,7 @@ void mod_draw_frame() {  // 32A6:0008
 // (x1, y1, x2, y2, value): the same outline by XOR, the sides shortened so
 // that no pixel of a frame taller than one row is touched twice.
 template <class P>
-void mod_draw_frame2() {  // 32E1:0000
+void mod_draw_frame2() {
     Here<P> R{P::Rid::mod_draw_frame2};
     R.enter(0);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
@@ -79,7 +79,7 @@ void mod_draw_frame2() {  // 32E1:0000
 
 // (code): AX = the code lowered by 32 when it is 'a' to 'z', else unchanged.
 template <class P>
-void mod_toupper() {  // 351E:0008
+void mod_toupper() {
     Here<P> R{P::Rid::mod_toupper};
     R.enter(0);
     R.block(4);

@@ -153,7 +153,7 @@ void body(Here<P>& R) {
 // Stores the depth of the near plane; returns (the bytes after it are the
 // disc's entry, which no caller reaches this way).
 template <class P>
-void geo_set_near_plane() {  // 2AFC:3C07
+void geo_set_near_plane() {
     Here<P> R{P::Rid::geo_set_near_plane};
     R.enter(0);
     R.block(4, Ip{0x3C07});
@@ -162,7 +162,7 @@ void geo_set_near_plane() {  // 2AFC:3C07
 }
 
 template <class P>
-void poly_fill_circle() {  // 2AFC:3C10
+void poly_fill_circle() {
     Here<P> R{P::Rid::poly_fill_circle};
     R.enter(poly_circle_detail::FRAME);
     R.push_regs(Reg::SI, Reg::DI);
@@ -174,14 +174,14 @@ void poly_fill_circle() {  // 2AFC:3C10
 }
 
 template <class P>
-void poly_fill_circle_body() {  // 2AFC:3C20
+void poly_fill_circle_body() {
     Here<P> R{P::Rid::poly_fill_circle_body};
     poly_circle_detail::body(R);
 }
 
 // AX = clip y min, DX = 0, the frame with the tables filled.
 template <class P>
-void poly_fill_circle_rows() {  // 2AFC:3D64
+void poly_fill_circle_rows() {
     Here<P> R{P::Rid::poly_fill_circle_rows};
     R.block(2, Ip{0x3D64});
     poly_circle_detail::rows_from_clip(R);

@@ -13,8 +13,6 @@ namespace poly_edge_detail {
 constexpr int MODE = -10, CLIP_FLAG = -12, TABLE1 = -24;
 constexpr uint16_t TABLE2_DISTANCE = 0x3C0;  // 480 words
 
-inline int16_t s16(int v) { return int16_t(v); }
-
 // The fields the walkers read of the record at DS:SI.
 struct Edge {
     uint16_t frac_x, frac_y, slope;
@@ -143,7 +141,7 @@ void forward_rows(Here<P>& R) {
 // The rows clipping cut away as empty markers of their side (xmin, xmin - 1)
 // or (xmax, xmax - 1), then the edge's own rows.
 template <class P>
-void poly_span_edge_forward() {  // 2AFC:2A87
+void poly_span_edge_forward() {
     using namespace poly_edge_detail;
     Here<P> R{P::Rid::poly_span_edge_forward};
     R.block(4, Ip{0x2A87});
@@ -169,7 +167,7 @@ void poly_span_edge_forward() {  // 2AFC:2A87
 }
 
 template <class P>
-void poly_span_edge_forward_mode1() {  // 2AFC:2B21
+void poly_span_edge_forward_mode1() {
     Here<P> R{P::Rid::poly_span_edge_forward_mode1};
     poly_edge_detail::forward_rows(R);
 }
@@ -179,7 +177,7 @@ void poly_span_edge_forward_mode1() {  // 2AFC:2B21
 // range on and writes that side of every remaining row. Then, when the
 // outline crosses the window, the cut-off rows as bounds of the window.
 template <class P>
-void poly_span_edge_backward() {  // 2AFC:2C18
+void poly_span_edge_backward() {
     using namespace poly_edge_detail;
     Here<P> R{P::Rid::poly_span_edge_backward};
     R.block(4, Ip{0x2C18});

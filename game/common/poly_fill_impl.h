@@ -330,7 +330,7 @@ void record_entry(typename P::Rid id, uint8_t mode) {
 }  // namespace poly_fill_detail
 
 template <class P>
-void poly_fill_mode1() {  // 2AFC:286C
+void poly_fill_mode1() {
     poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill_mode1, 1, false);
 }
 // 2717:66BC: 286C's bytes under code segment 2717, 3E50h lower. The clip
@@ -344,44 +344,44 @@ void poly_fill_mode1_alias() {
     poly_fill_detail::vertex_entry_body(R, 1, false, 0x3E50);
 }
 template <class P>
-void poly_fill() {  // 2AFC:287B
+void poly_fill() {
     poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill, 0, false);
 }
 template <class P>
-void poly_fill_args_mode1() {  // 2AFC:2899
+void poly_fill_args_mode1() {
     poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill_args_mode1, 1, true);
 }
 template <class P>
-void poly_fill_args() {  // 2AFC:28A8
+void poly_fill_args() {
     poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill_args, 0, true);
 }
 template <class P>
-void poly_fill_line_records_mode1() {  // 2AFC:2FF3
+void poly_fill_line_records_mode1() {
     poly_fill_detail::record_entry<P>(P::Rid::poly_fill_line_records_mode1, 1);
 }
 template <class P>
-void poly_fill_line_records() {  // 2AFC:300F
+void poly_fill_line_records() {
     poly_fill_detail::record_entry<P>(P::Rid::poly_fill_line_records, 0);
 }
 template <class P>
-void poly_fill_pattern_mode1() {  // 2AFC:390C
+void poly_fill_pattern_mode1() {
     poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern_mode1, 1, false);
 }
 template <class P>
-void poly_fill_pattern() {  // 2AFC:391E
+void poly_fill_pattern() {
     poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern, 0, false);
 }
 // Reached with the frame, SI and the mode byte set by a pattern entry.
 template <class P>
-void poly_fill_pattern_shift() {  // 2AFC:392E
+void poly_fill_pattern_shift() {
     Here<P> R{P::Rid::poly_fill_pattern_shift};
     poly_fill_detail::pattern_shift(R);
 }
 template <class P>
-void poly_fill_pattern_args_mode1() {  // 2AFC:394F
+void poly_fill_pattern_args_mode1() {
     poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern_args_mode1, 1, true);
 }
 template <class P>
-void poly_fill_pattern_args() {  // 2AFC:3961
+void poly_fill_pattern_args() {
     poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern_args, 0, true);
 }

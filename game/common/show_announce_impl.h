@@ -131,7 +131,7 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
 // winner's name, animation and pose, then the fight's samples are loaded
 // again and a clean screen is revealed.
 template <class P>
-void show_announcements() {  // 2717:14C4
+void show_announcements() {
     using namespace show_announce_detail;
     Here<P> R{P::Rid::show_announcements};
     R.enter(LOCALS);

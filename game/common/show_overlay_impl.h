@@ -27,7 +27,7 @@ Far context_bitmap(Here<P>& R, uint16_t slot) {
 // fire puts the whole picture there at once (AX = 1). Without a back buffer
 // of its own the screen's column wipe stands in, and AX is 0.
 template <class P>
-void show_reveal_screen() {  // 2717:0668
+void show_reveal_screen() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_reveal_screen};
     R.enter(0);
@@ -66,7 +66,7 @@ void show_reveal_screen() {  // 2717:0668
 // picture; then 3D frames run until the deadline (AX = 0) or fire, Esc or
 // Space (AX = 1). The deadline is tested before the first frame.
 template <class P>
-void show_overlay_until_fire() {  // 2717:06E2
+void show_overlay_until_fire() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_overlay_until_fire};
     R.enter(0);
@@ -114,7 +114,7 @@ void show_overlay_until_fire() {  // 2717:06E2
 // (with_sprites): the back buffer receives a fresh view picture, the two
 // scene sprites when asked, and the 3D scene composed over them.
 template <class P>
-void show_scene_with_sprites() {  // 2717:146A
+void show_scene_with_sprites() {
     Here<P> R{P::Rid::show_scene_with_sprites};
     R.enter(0);
     R.call_far(P::Rid::surf_select_back_buffer);
@@ -137,7 +137,7 @@ void show_scene_with_sprites() {  // 2717:146A
 // (number): the round caption and the number 0 to 19 after it; for 10 to 19
 // the units digit stands at (160, 79) and the digit 1 at its own place.
 template <class P>
-void show_draw_round_caption() {  // 2717:1C60
+void show_draw_round_caption() {
     Here<P> R{P::Rid::show_draw_round_caption};
     R.enter(0);
     R.block(3);
@@ -161,7 +161,7 @@ void show_draw_round_caption() {  // 2717:1C60
 // cut out by its mask and ORed in, or colour-translated without masks while
 // the sprites are remapped. Nothing when the file is not loaded.
 template <class P>
-void show_draw_overlay_sprites() {  // 2717:203A
+void show_draw_overlay_sprites() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_draw_overlay_sprites};
     R.enter(0);

@@ -203,7 +203,7 @@ bool presentation(Here<P>& R) {
 // ring and both boxers; returns with the fight in phase 7 and the ring on the
 // screen, or with the session state 2 when the player ended a demonstration.
 template <class P>
-void show_pre_fight_sequence() {  // 2717:079C
+void show_pre_fight_sequence() {
     using namespace show_pre_fight_detail;
     using ds = typename P::ds;
     Here<P> R{P::Rid::show_pre_fight_sequence};

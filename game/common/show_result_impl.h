@@ -170,7 +170,7 @@ void replay_until_done(Here<P>& R) {
 // the end of the bout replayed inside the backdrop (effects muted), then held
 // until fire (or ten seconds in a demonstration) and cleared away.
 template <class P>
-void show_phrase_text_screen() {  // 2717:0004
+void show_phrase_text_screen() {
     using namespace show_result_detail;
     Here<P> R{P::Rid::show_phrase_text_screen};
     R.enter(6);  // the view surface and the last random index

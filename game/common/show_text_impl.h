@@ -42,7 +42,7 @@ void draw_text_frame(Here<P>& R, uint16_t frame) {
 
 // The text band under the view (x 0, y 160, 320 x 40) in the panel colour.
 template <class P>
-void show_clear_text_band() {  // 2717:064C
+void show_clear_text_band() {
     Here<P> R{P::Rid::show_clear_text_band};
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
@@ -57,7 +57,7 @@ void show_clear_text_band() {  // 2717:064C
 // The text is cut in place while it runs and whole again at the end. AX = 1
 // when fire hurried it.
 template <class P>
-void show_text_over_frame() {  // 2717:1E2C
+void show_text_over_frame() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_text_over_frame};
     R.enter(0);
@@ -118,7 +118,7 @@ void show_text_over_frame() {  // 2717:1E2C
 // (text, y, no_skip): the text revealed centred on the line, in the heading
 // colour; AX as show_text_over_frame.
 template <class P>
-void show_text_centered_timed() {  // 2717:1DEE
+void show_text_centered_timed() {
     Here<P> R{P::Rid::show_text_centered_timed};
     R.enter(0);
     R.block(2);
@@ -134,7 +134,7 @@ void show_text_centered_timed() {  // 2717:1DEE
 // (text): the text with the composed suffix, in capitals, revealed centred
 // at y 185 in the presentation's text state; the default state afterwards.
 template <class P>
-void show_compose_text() {  // 2717:1BFE
+void show_compose_text() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_compose_text};
     R.enter(30);
@@ -157,7 +157,7 @@ void show_compose_text() {  // 2717:1BFE
 // The five centred billing lines: the fight's heading, rounds and minutes,
 // the two names with the line between them.
 template <class P>
-void show_print_number_lines() {  // 2717:1CBE
+void show_print_number_lines() {
     Here<P> R{P::Rid::show_print_number_lines};
     R.enter(54);  // line -40, minutes -42, minutes text -48, rounds text -54
     uint16_t line = R.local_addr(-40), minutes_text = R.local_addr(-48), rounds_text = R.local_addr(-54);
@@ -202,7 +202,7 @@ void show_print_number_lines() {  // 2717:1CBE
 // (other, y): the winner's name (other 0) or the other boxer's, in capitals,
 // centred plainly on row y in the current colours.
 template <class P>
-void show_print_boxer_name() {  // 2717:05FC
+void show_print_boxer_name() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_print_boxer_name};
     R.enter(30);
@@ -221,7 +221,7 @@ void show_print_boxer_name() {  // 2717:05FC
 // (side, message): the old message goes at once; the new one is drawn in
 // the side's colour (unless the grid is shown) and stamped with the tick.
 template <class P>
-void show_post_message_line() {  // 2717:1F96
+void show_post_message_line() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_post_message_line};
     R.enter(0);
@@ -249,7 +249,7 @@ void show_post_message_line() {  // 2717:1F96
 // (force): clears the message line once more than 100 ticks have passed
 // since the last post (modulo 65536), or at once when forced.
 template <class P>
-void show_expire_message_line() {  // 2717:1FF6
+void show_expire_message_line() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_expire_message_line};
     R.enter(0);

@@ -95,7 +95,7 @@ void knob_part(Here<P>& R, typename P::Rid inside, typename P::Rid clipped, Far 
 }  // namespace ui_draw_detail
 
 template <class P>
-void ui_draw_all_widgets() {  // 1951:04B6
+void ui_draw_all_widgets() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_all_widgets};
     R.enter_saving(0, Reg::SI);
@@ -120,7 +120,7 @@ void ui_draw_all_widgets() {  // 1951:04B6
 }
 
 template <class P>
-void ui_draw_widget() {  // 1951:051A
+void ui_draw_widget() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_widget};
     R.enter_saving(0, Reg::SI, Reg::DI);
@@ -183,13 +183,13 @@ void ui_draw_widget() {  // 1951:051A
 }
 
 template <class P>
-void ui_draw_picture_widget() {  // 1951:09EE
+void ui_draw_picture_widget() {
     Here<P> R{P::Rid::ui_draw_picture_widget};
     ui_draw_detail::picture_drawer(R);
 }
 
 template <class P>
-void ui_draw_radio_widget() {  // 1951:0A3E
+void ui_draw_radio_widget() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_radio_widget};
     R.enter(0);
@@ -201,31 +201,31 @@ void ui_draw_radio_widget() {  // 1951:0A3E
 }
 
 template <class P>
-void ui_draw_picture_widget_alt() {  // 1951:0A6E
+void ui_draw_picture_widget_alt() {
     Here<P> R{P::Rid::ui_draw_picture_widget_alt};
     ui_draw_detail::picture_drawer(R);
 }
 
 template <class P>
-void ui_draw_toggle_widget() {  // 1951:0ABE
+void ui_draw_toggle_widget() {
     Here<P> R{P::Rid::ui_draw_toggle_widget};
     ui_draw_detail::state_drawer(R, ui_draw_detail::CHECK_STATE, 2);
 }
 
 template <class P>
-void ui_draw_three_state_widget() {  // 1951:0AFC
+void ui_draw_three_state_widget() {
     Here<P> R{P::Rid::ui_draw_three_state_widget};
     ui_draw_detail::state_drawer(R, ui_draw_detail::SELECT3_STATE, 3);
 }
 
 template <class P>
-void ui_draw_four_state_widget() {  // 1951:0B4E
+void ui_draw_four_state_widget() {
     Here<P> R{P::Rid::ui_draw_four_state_widget};
     ui_draw_detail::state_drawer(R, ui_draw_detail::SELECT4_STATE, 4);
 }
 
 template <class P>
-void ui_draw_slider_widget() {  // 1951:0BB2
+void ui_draw_slider_widget() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_slider_widget};
     // Locals under the saved SI and DI: the buffer's far pointer at [BP-8],
@@ -279,7 +279,7 @@ void ui_draw_slider_widget() {  // 1951:0BB2
 }
 
 template <class P>
-void ui_draw_box_outline() {  // 1951:0CFE
+void ui_draw_box_outline() {
     Here<P> R{P::Rid::ui_draw_box_outline};
     R.enter(0);
     R.block(8);
@@ -291,7 +291,7 @@ void ui_draw_box_outline() {  // 1951:0CFE
 }
 
 template <class P>
-void ui_step_focus() {  // 1951:0D26
+void ui_step_focus() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_step_focus};
     R.enter_saving(2, Reg::SI, Reg::DI);

@@ -130,7 +130,7 @@ void press_once(Here<P>& R, uint16_t s) {
 }  // namespace ui_events_detail
 
 template <class P>
-void ui_event_loop() {  // 1951:06AE
+void ui_event_loop() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_event_loop};
     R.enter(SAVE_AREA);
@@ -284,7 +284,7 @@ void ui_event_loop() {  // 1951:06AE
 }
 
 template <class P>
-void ui_update_focus() {  // 1951:0976
+void ui_update_focus() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_update_focus};
     R.enter_saving(0, Reg::SI);
@@ -317,7 +317,7 @@ void ui_update_focus() {  // 1951:0976
 }
 
 template <class P>
-void ui_activate_focus() {  // 1951:0FD0
+void ui_activate_focus() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_activate_focus};
     R.enter_saving(0, Reg::SI, Reg::DI);
@@ -376,7 +376,7 @@ void ui_activate_focus() {  // 1951:0FD0
 }
 
 template <class P>
-void ui_take_choice() {  // 1951:1382
+void ui_take_choice() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_take_choice};
     R.block(4);

@@ -29,7 +29,7 @@ uint16_t stir(Here<P>& R, uint16_t count) {
 }  // namespace ui_input_detail
 
 template <class P>
-void calibrate_timing() {  // 1916:0002
+void calibrate_timing() {
     using namespace ui_input_detail;
     Here<P> R{P::Rid::calibrate_timing};
     R.enter_saving(0, Reg::SI, Reg::DI);
@@ -55,7 +55,7 @@ void calibrate_timing() {  // 1916:0002
 }
 
 template <class P>
-void ui_random_below() {  // 1916:0074
+void ui_random_below() {
     Here<P> R{P::Rid::ui_random_below};
     R.enter(0);
     R.block(1);
@@ -67,7 +67,7 @@ void ui_random_below() {  // 1916:0074
 }
 
 template <class P>
-void ui_is_menu_key() {  // 1916:008C
+void ui_is_menu_key() {
     Here<P> R{P::Rid::ui_is_menu_key};
     R.enter(0);
     uint16_t key = R.arg(0);
@@ -84,7 +84,7 @@ void ui_is_menu_key() {  // 1916:008C
 }
 
 template <class P>
-void ui_read_joystick_axis() {  // 1916:00BA
+void ui_read_joystick_axis() {
     Here<P> R{P::Rid::ui_read_joystick_axis};
     R.block(1);
     R.call_far(P::Rid::input_joystick_poll);
@@ -94,7 +94,7 @@ void ui_read_joystick_axis() {  // 1916:00BA
 }
 
 template <class P>
-void ui_fire_pressed() {  // 1916:00DE
+void ui_fire_pressed() {
     Here<P> R{P::Rid::ui_fire_pressed};
     R.enter_saving(0, Reg::SI);
     R.block(1);
@@ -115,7 +115,7 @@ void ui_fire_pressed() {  // 1916:00DE
 }
 
 template <class P>
-void ui_wait_fire_or_timeout() {  // 1916:0110
+void ui_wait_fire_or_timeout() {
     Here<P> R{P::Rid::ui_wait_fire_or_timeout};
     R.enter(0);
     R.block(4);

@@ -61,7 +61,7 @@ Far save_under(const Routine& R) {
 }  // namespace ui_mouse_detail
 
 template <class P>
-void mouse_init() {  // 1AE4:000C
+void mouse_init() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_init};
     R.enter(0);
@@ -88,7 +88,7 @@ void mouse_init() {  // 1AE4:000C
 }
 
 template <class P>
-void ui_mouse_hide() {  // 1AE4:005C
+void ui_mouse_hide() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_hide};
     R.enter(0);
@@ -106,7 +106,7 @@ void ui_mouse_hide() {  // 1AE4:005C
 }
 
 template <class P>
-void ui_mouse_show() {  // 1AE4:008A
+void ui_mouse_show() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_show};
     R.enter(0);
@@ -140,7 +140,7 @@ void ui_mouse_show() {  // 1AE4:008A
 }
 
 template <class P>
-void ui_mouse_moved() {  // 1AE4:0114
+void ui_mouse_moved() {
     Here<P> R{P::Rid::ui_mouse_moved};
     R.enter(0);
     R.block(2);
@@ -164,7 +164,7 @@ void ui_mouse_moved() {  // 1AE4:0114
 }
 
 template <class P>
-void mouse_set_ratio() {  // 1AE4:0148
+void mouse_set_ratio() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_ratio};
     R.enter(0);
@@ -174,7 +174,7 @@ void mouse_set_ratio() {  // 1AE4:0148
 }
 
 template <class P>
-void mouse_reset() {  // 1AE4:0170
+void mouse_reset() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_reset};
     R.enter(2);
@@ -202,7 +202,7 @@ void mouse_reset() {  // 1AE4:0170
 }
 
 template <class P>
-void ui_mouse_set_range() {  // 1AE4:01FA
+void ui_mouse_set_range() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::ui_mouse_set_range};
     R.enter(0);
@@ -215,7 +215,7 @@ void ui_mouse_set_range() {  // 1AE4:01FA
 }
 
 template <class P>
-void mouse_read() {  // 1AE4:024E
+void mouse_read() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_read};
     R.enter(0);
@@ -229,7 +229,7 @@ void mouse_read() {  // 1AE4:024E
 }
 
 template <class P>
-void mouse_set_position() {  // 1AE4:02CA
+void mouse_set_position() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_position};
     R.enter(0);
@@ -242,7 +242,7 @@ void mouse_set_position() {  // 1AE4:02CA
 }
 
 template <class P>
-void mouse_get_state() {  // 1AE4:02FE
+void mouse_get_state() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_get_state};
     R.enter(0);
@@ -255,7 +255,7 @@ void mouse_get_state() {  // 1AE4:02FE
 }
 
 template <class P>
-void mouse_set_x_range() {  // 1AE4:0338
+void mouse_set_x_range() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_x_range};
     R.enter(0);
@@ -267,7 +267,7 @@ void mouse_set_x_range() {  // 1AE4:0338
 }
 
 template <class P>
-void mouse_set_y_range() {  // 1AE4:0368
+void mouse_set_y_range() {
     using namespace ui_mouse_detail;
     Here<P> R{P::Rid::mouse_set_y_range};
     R.enter(0);

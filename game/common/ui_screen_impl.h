@@ -64,7 +64,7 @@ void bind_and_fit(Here<P>& R, uint16_t rec, uint16_t data, typename P::Rid binde
 }  // namespace ui_screen_detail
 
 template <class P>
-void front_clip_full_screen() {  // 113B:3DD4
+void front_clip_full_screen() {
     Here<P> R{P::Rid::front_clip_full_screen};
     R.block(5);
     R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
@@ -73,7 +73,7 @@ void front_clip_full_screen() {  // 113B:3DD4
 }
 
 template <class P>
-void ui_open_screen() {  // 1951:0002
+void ui_open_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_open_screen};
     R.enter(0);
@@ -91,7 +91,7 @@ void ui_open_screen() {  // 1951:0002
 }
 
 template <class P>
-void ui_reopen_screen() {  // 1951:0062
+void ui_reopen_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_reopen_screen};
     R.enter(0);
@@ -101,7 +101,7 @@ void ui_reopen_screen() {  // 1951:0062
 }
 
 template <class P>
-void ui_bind_screen_resources() {  // 1951:00A2
+void ui_bind_screen_resources() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_bind_screen_resources};
     R.enter_saving(4, Reg::SI, Reg::DI);
@@ -148,7 +148,7 @@ void ui_bind_screen_resources() {  // 1951:00A2
 }
 
 template <class P>
-void ui_begin_screen() {  // 1951:0272
+void ui_begin_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_begin_screen};
     R.enter_saving(0, Reg::SI);
@@ -204,7 +204,7 @@ void ui_begin_screen() {  // 1951:0272
 }
 
 template <class P>
-void ui_end_screen() {  // 1951:0348
+void ui_end_screen() {
     Here<P> R{P::Rid::ui_end_screen};
     R.block(2);
     if (R.ds_word(P::ds::ui_screen) != 0) {
@@ -221,7 +221,7 @@ void ui_end_screen() {  // 1951:0348
 }
 
 template <class P>
-void ui_fit_record_to_picture() {  // 1951:0368
+void ui_fit_record_to_picture() {
     using namespace ui_widget;
     Here<P> R{P::Rid::ui_fit_record_to_picture};
     R.enter(0);
@@ -246,7 +246,7 @@ void ui_fit_record_to_picture() {  // 1951:0368
 }
 
 template <class P>
-void ui_find_resource() {  // 1951:03B2
+void ui_find_resource() {
     Here<P> R{P::Rid::ui_find_resource};
     R.enter(0);
     R.block(5);
@@ -256,31 +256,31 @@ void ui_find_resource() {  // 1951:03B2
 }
 
 template <class P>
-void ui_bind_one_picture() {  // 1951:03D2
+void ui_bind_one_picture() {
     Here<P> R{P::Rid::ui_bind_one_picture};
     ui_screen_detail::bind_pictures(R, 1);
 }
 
 template <class P>
-void ui_bind_two_pictures() {  // 1951:03EA
+void ui_bind_two_pictures() {
     Here<P> R{P::Rid::ui_bind_two_pictures};
     ui_screen_detail::bind_pictures(R, 2);
 }
 
 template <class P>
-void ui_bind_three_pictures() {  // 1951:0418
+void ui_bind_three_pictures() {
     Here<P> R{P::Rid::ui_bind_three_pictures};
     ui_screen_detail::bind_pictures(R, 3);
 }
 
 template <class P>
-void ui_bind_four_pictures() {  // 1951:045C
+void ui_bind_four_pictures() {
     Here<P> R{P::Rid::ui_bind_four_pictures};
     ui_screen_detail::bind_pictures(R, 4);
 }
 
 template <class P>
-void ui_hit_test() {  // 1951:0E6E
+void ui_hit_test() {
     using namespace ui_widget;
     Here<P> R{P::Rid::ui_hit_test};
     R.enter_saving(0, Reg::SI);
@@ -310,7 +310,7 @@ void ui_hit_test() {  // 1951:0E6E
 }
 
 template <class P>
-void ui_widget_rect() {  // 1951:0EF4
+void ui_widget_rect() {
     using namespace ui_widget;
     Here<P> R{P::Rid::ui_widget_rect};
     R.enter(0);
@@ -342,7 +342,7 @@ void ui_widget_rect() {  // 1951:0EF4
 }
 
 template <class P>
-void ui_clamp_value() {  // 1951:0F8C
+void ui_clamp_value() {
     using namespace ui_widget;
     Here<P> R{P::Rid::ui_clamp_value};
     R.enter(0);

@@ -77,19 +77,19 @@ void copy_text(Here<P>& R, Far dst, Far src) {
 }  // namespace ui_text_detail
 
 template <class P>
-void ui_print_right_aligned() {  // 1916:0148
+void ui_print_right_aligned() {
     Here<P> R{P::Rid::ui_print_right_aligned};
     ui_text_detail::right_aligned(R, P::Rid::game_print_outlined);
 }
 
 template <class P>
-void ui_draw_text_right_aligned() {  // 1916:0172
+void ui_draw_text_right_aligned() {
     Here<P> R{P::Rid::ui_draw_text_right_aligned};
     ui_text_detail::right_aligned(R, P::Rid::gfx_draw_text);
 }
 
 template <class P>
-void ui_draw_text_in_field() {  // 1916:019C
+void ui_draw_text_in_field() {
     using namespace ui_text_detail;
     Here<P> R{P::Rid::ui_draw_text_in_field};
     R.enter(0);
@@ -108,21 +108,21 @@ void ui_draw_text_in_field() {  // 1916:019C
 }
 
 template <class P>
-void ui_draw_text_fitted_alt() {  // 1916:01EA
+void ui_draw_text_fitted_alt() {
     using namespace ui_text_detail;
     Here<P> R{P::Rid::ui_draw_text_fitted_alt};
     fitted(R, FIT_LIMIT_ALT, P::Rid::gfx_draw_text_alt);
 }
 
 template <class P>
-void ui_draw_text_fitted() {  // 1916:0250
+void ui_draw_text_fitted() {
     using namespace ui_text_detail;
     Here<P> R{P::Rid::ui_draw_text_fitted};
     fitted(R, FIT_LIMIT, P::Rid::gfx_draw_text);
 }
 
 template <class P>
-void ui_decode_record_text() {  // 1916:02B6
+void ui_decode_record_text() {
     Here<P> R{P::Rid::ui_decode_record_text};
     R.enter(0);
     R.block(3);
@@ -132,7 +132,7 @@ void ui_decode_record_text() {  // 1916:02B6
 }
 
 template <class P>
-void ui_copy_text_to_far() {  // 1916:02E2
+void ui_copy_text_to_far() {
     Here<P> R{P::Rid::ui_copy_text_to_far};
     R.enter(0);
     R.block(3);
@@ -142,7 +142,7 @@ void ui_copy_text_to_far() {  // 1916:02E2
 }
 
 template <class P>
-void ui_draw_caption_box() {  // 1916:030C
+void ui_draw_caption_box() {
     using namespace ui_text_detail;
     Here<P> R{P::Rid::ui_draw_caption_box};
     R.enter(0);

@@ -70,7 +70,7 @@ void set_data_word(Here<P>& R, uint16_t field, F then) {
 }  // namespace ui_values_detail
 
 template <class P>
-void ui_enable_widget() {  // 1951:13AC
+void ui_enable_widget() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_enable_widget};
     R.enter_saving(0, Reg::SI, Reg::DI);
@@ -104,7 +104,7 @@ void ui_enable_widget() {  // 1951:13AC
 }
 
 template <class P>
-void ui_press_widget() {  // 1951:145A
+void ui_press_widget() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_press_widget};
     R.enter_saving(0, Reg::SI, Reg::DI);
@@ -168,7 +168,7 @@ void ui_press_widget() {  // 1951:145A
 }
 
 template <class P>
-void ui_draw_edit_field() {  // 1951:15EC
+void ui_draw_edit_field() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_draw_edit_field};
     R.enter(0);
@@ -188,7 +188,7 @@ void ui_draw_edit_field() {  // 1951:15EC
 }
 
 template <class P>
-void ui_text_entry_key() {  // 1951:1636
+void ui_text_entry_key() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_text_entry_key};
     R.enter_saving(0, Reg::SI, Reg::DI);
@@ -267,7 +267,7 @@ void ui_text_entry_key() {  // 1951:1636
 }
 
 template <class P>
-void ui_get_widget_value() {  // 1951:17BC
+void ui_get_widget_value() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_get_widget_value};
     R.enter(0);
@@ -288,7 +288,7 @@ void ui_get_widget_value() {  // 1951:17BC
 }
 
 template <class P>
-void ui_set_widget_min() {  // 1951:1840
+void ui_set_widget_min() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_set_widget_min};
     set_data_word(R, SL_MIN, [&](uint16_t data, int16_t v) {
@@ -298,7 +298,7 @@ void ui_set_widget_min() {  // 1951:1840
 }
 
 template <class P>
-void ui_set_widget_max() {  // 1951:1882
+void ui_set_widget_max() {
     using namespace ui_values_detail;
     Here<P> R{P::Rid::ui_set_widget_max};
     set_data_word(R, SL_MAX, [&](uint16_t data, int16_t v) {
@@ -308,19 +308,19 @@ void ui_set_widget_max() {  // 1951:1882
 }
 
 template <class P>
-void ui_set_widget_data_word6() {  // 1951:18C4
+void ui_set_widget_data_word6() {
     Here<P> R{P::Rid::ui_set_widget_data_word6};
     ui_values_detail::set_data_word(R, ui_widget::SL_LOW, [](uint16_t, int16_t) {});
 }
 
 template <class P>
-void ui_set_widget_data_word8() {  // 1951:18F6
+void ui_set_widget_data_word8() {
     Here<P> R{P::Rid::ui_set_widget_data_word8};
     ui_values_detail::set_data_word(R, ui_widget::SL_HIGH, [](uint16_t, int16_t) {});
 }
 
 template <class P>
-void ui_copy_edit_text() {  // 1951:1928
+void ui_copy_edit_text() {
     Here<P> R{P::Rid::ui_copy_edit_text};
     R.enter(0);
     R.block(3);

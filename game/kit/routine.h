@@ -31,6 +31,9 @@ struct Far {
     friend bool operator==(const Far&, const Far&) = default;
 };
 
+// The null far pointer 0000:0000.
+constexpr bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
+
 // A range of a program's data segment.
 struct DataRange {
     uint16_t offset, bytes;

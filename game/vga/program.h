@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
-
-bool rt_dispatch(uint16_t cs, uint16_t ip);
 
 struct Vga {
     static constexpr uint16_t dgroup = 0x3173;
+    static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
 
     // Data-segment offsets, by name.
     struct ds {
@@ -1300,7 +1300,7 @@ struct Vga {
 
     // Code-segment data, in the game's numbering.
     struct cs {
-        static constexpr Far null_driver = game_far(0x38F1, 0x000C);
+        static constexpr Far null_driver = game_far(null_driver_seg, 0x000C);
         static constexpr Far copy_block16_source = game_far(0x38F7, 0x0000);  // 16 bytes game_main copies
         // The critical-error gate's words in the system module's code segment.
         static constexpr uint16_t crit_saved_vector = 0x0938;   // far pointer, offset then segment
@@ -1372,5 +1372,5 @@ struct Vga {
     // Host function of each entry, null while not written; tests swap entries.
     static RoutineFn fn[routine_count];
 
-    static bool dispatch(uint16_t cs, uint16_t ip) { return rt_dispatch(cs, ip); }
+    static bool dispatch(uint16_t cs, uint16_t ip) { return kit_dispatch<Vga>(cs, ip); }
 };
