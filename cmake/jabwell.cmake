@@ -93,34 +93,83 @@ endif()
   endif()
 endfunction()
 
-# jabwell_module_header(TARGET INCLUDE_NAME SOURCES ... SEARCH dir ...): writes
-# the header INCLUDE_NAME (e.g. game/vga/modules.h) into the build folder with
-# one #include per module of a program, a module being a source file of its
-# folder other than routines.cpp, and its header the first <module>.h found in
-# the SEARCH folders (the program's own before the shared ones). So a new
-# module is its files and its table rows, nothing else.
-function(jabwell_module_header target include_name)
-  cmake_parse_arguments(A "" "" "SOURCES;SEARCH" ${ARGN})
-  set(lines "// Made by CMake from the module files: the header of each module.\n#pragma once\n")
-  foreach(src IN LISTS A_SOURCES)
-    get_filename_component(module ${src} NAME_WE)
-    if(module STREQUAL "routines")
-      continue()
+# jabwell_program(TARGET FOLDER folder TYPE type [DEPS ...]): the library of
+# one game program, made from the module column of <folder>/routines.def.
+# Each module the table names gets one unit that includes <module>_impl.h
+# (the program's folder first, then game/common) and instantiates the rows
+# naming that module; one more unit defines the program's routine table,
+# dispatcher and entries (game/kit/routine_table.h) for `type`, and
+# includes every module's header <module>.h, found the same way, through the
+# made header <folder>/modules.h. A module with a header and no _impl.h
+# defines its routines in the header (the null sound driver's slots), and
+# the table's unit instantiates them. A row naming a module that has
+# neither stops the configuration. So a new module is its files and its
+# table rows, nothing else.
+function(jabwell_program target)
+  cmake_parse_arguments(A "" "FOLDER;TYPE" "DEPS" ${ARGN})
+  set(def ${PROJECT_SOURCE_DIR}/${A_FOLDER}/routines.def)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  file(STRINGS ${def} rows REGEX "^[ \t]*ROUTINE[ \t]*\\(")
+  set(modules "")
+  foreach(row IN LISTS rows)
+    if(NOT row MATCHES "^[ \t]*ROUTINE[ \t]*\\([^,]*,[^,]*,[^,]*,[^,]*,[ \t]*([A-Za-z0-9_]+)[ \t]*,")
+      message(FATAL_ERROR "${A_FOLDER}/routines.def: no module column in: ${row}")
     endif()
-    set(found "")
-    foreach(dir IN LISTS A_SEARCH)
-      if(NOT found AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${module}.h)
-        set(found "${dir}/${module}.h")
+    if(NOT CMAKE_MATCH_1 STREQUAL "NONE")
+      list(APPEND modules ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES modules)
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(headers "// Made by CMake from routines.def: the header of each module.\n#pragma once\n")
+  set(units "")
+  foreach(module IN LISTS modules)
+    set(header "")
+    set(impl "")
+    foreach(dir IN ITEMS ${A_FOLDER} game/common)
+      if(NOT header AND EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${module}.h)
+        set(header "${dir}/${module}.h")
+      endif()
+      if(NOT impl AND EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${module}_impl.h)
+        set(impl "${dir}/${module}_impl.h")
       endif()
     endforeach()
-    if(NOT found)
-      message(FATAL_ERROR "module ${module}: no ${module}.h in ${A_SEARCH}")
+    if(NOT header)
+      message(FATAL_ERROR "${A_FOLDER}/routines.def names the module ${module}, "
+                          "but neither ${A_FOLDER} nor game/common has ${module}.h")
     endif()
-    string(APPEND lines "#include \"${found}\"\n")
+    string(APPEND headers "#include \"${header}\"\n")
+    if(impl)
+      set(unit ${gen}/${A_FOLDER}/modules/${module}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT
+"// Made by CMake from routines.def: the routines of the module ${module} in the program ${A_TYPE}.
+#include \"${impl}\"
+#include \"${A_FOLDER}/program.h\"
+#define KIT_MODULE_${module} KIT_THIS_MODULE
+#define KIT_ROUTINES \"${A_FOLDER}/routines.def\"
+#include \"game/kit/instantiate.h\"
+#undef KIT_MODULE_${module}
+" @ONLY)
+      list(APPEND units ${unit})
+    endif()
   endforeach()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${include_name})
-  file(CONFIGURE OUTPUT ${out} CONTENT "${lines}" @ONLY)
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  file(CONFIGURE OUTPUT ${gen}/${A_FOLDER}/modules.h CONTENT "${headers}" @ONLY)
+  set(table ${gen}/${A_FOLDER}/routines.cpp)
+  file(CONFIGURE OUTPUT ${table} CONTENT
+"// Made by CMake: the routine table, dispatcher and entries of the program ${A_TYPE}.
+#include \"${A_FOLDER}/program.h\"
+#include \"${A_FOLDER}/modules.h\"
+#define KIT_PROGRAM ${A_TYPE}
+#define KIT_ROUTINES \"${A_FOLDER}/routines.def\"
+#include \"game/kit/routine_table.h\"
+" @ONLY)
+  jabwell_library(${target} SOURCES ${table} ${units} DEPS ${A_DEPS})
+  target_include_directories(${target} PRIVATE ${gen})
+  # Compiled in groups (see jabwell_grouped_modules): each unit ends by
+  # undefining its own module mark, so units can share a group.
+  if(JABWELL_GROUP_SIZE GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE})
+  endif()
 endfunction()
 
 # jabwell_grouped_modules(TARGET ROUTINES routines.def PREFIX VGA_MODULE_ FIELD n):

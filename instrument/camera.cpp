@@ -4,21 +4,13 @@
 #include <cstring>
 
 #include "dos/bios_services.h"
+#include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "machine/run.h"
 
 namespace {
 
-// The fight state both runs must share: DGROUP offset and length.
-struct Range {
-    uint16_t offset, bytes;
-};
-constexpr Range FIGHT_STATE_RANGES[15] = {
-    {0xBA12, 244}, {0xBB06, 244}, {0xA488, 116}, {0xA4FC, 116}, {0x8472, 4},  {0x89F6, 8},
-    {0x8A40, 2},   {0x8CC8, 16},  {0x8E3E, 8},   {0x9302, 2},   {0xAEC0, 2},  {0xB130, 16},
-    {0xCC58, 4},   {0xCF02, 50},  {0xCF48, 26},
-};
-
+// The shadow run shares the program's fight state (Vga::ds::fight_state) with the real one.
 constexpr uint8_t F1 = 0x3B;
 
 uint8_t camera_on;
@@ -79,7 +71,7 @@ void fork_shadow() {
 
 bool fight_state_matches() {
     uint32_t base = dgroup_base();
-    for (const Range& r : FIGHT_STATE_RANGES) {
+    for (const DataRange& r : Vga::ds::fight_state) {
         uint32_t at = base + r.offset;
         if (std::memcmp(&cpu_memory[at], &camera_real.state[at], r.bytes) != 0) return false;
     }
@@ -90,7 +82,7 @@ void run_shadow_frame() {
     if (!cpu_snapshot_take(&camera_real)) return;
     cpu_snapshot_restore(&camera_shadow);
     uint32_t base = dgroup_base();
-    for (const Range& r : FIGHT_STATE_RANGES)
+    for (const DataRange& r : Vga::ds::fight_state)
         std::memcpy(&cpu_memory[base + r.offset], &camera_dgroup_copy[r.offset], r.bytes);
     bios_mouse = camera_mouse_copy;
     for (int32_t k = 0; k < camera_key_log_len; ++k) camera_key_push(camera_key_log[k]);

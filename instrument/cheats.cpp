@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/common/fight_record.h"
+#include "game/vga/program.h"
+
 CheatFlags cheat_flags;
 PutBackEntry cheat_putback[CHEAT_PUTBACK_MAX];
 uint32_t cheat_putback_count;
@@ -17,10 +20,11 @@ constexpr uint32_t RESOLVE_PUNCH = 0x1EB619FA;  // lands (or not) a punch on the
 constexpr uint16_t FIGHT_CODE_SEGMENT = 0x16D9; // the runtime segment of 1EB6
 constexpr uint16_t HEALTH_LOSS_RETURN = 0x1CF6;
 constexpr uint16_t STAMINA_LOSS_RETURN = 0x1E90;
-constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;  // the two boxers' records
-constexpr uint16_t PLAYER_STAMINA = 0xBA20, PLAYER_HEALTH = 0xBA22, PLAYER_ENDURANCE = 0xBA24;
-constexpr uint16_t OPPONENT_HEALTH = 0xBB16;
-constexpr uint16_t COUNTDOWN_ACTIVE = 0xCF0E;
+constexpr uint16_t PLAYER = Vga::ds::player_boxer, OPPONENT = Vga::ds::opponent_boxer;
+constexpr uint16_t PLAYER_STAMINA = PLAYER + fight::rec::stamina, PLAYER_HEALTH = PLAYER + fight::rec::health,
+                   PLAYER_ENDURANCE = PLAYER + fight::rec::endurance;
+constexpr uint16_t OPPONENT_HEALTH = OPPONENT + fight::rec::health;
+constexpr uint16_t COUNTDOWN_ACTIVE = Vga::ds::countdown_active;
 
 bool log_on() {
     if (cheat_debug == -1) cheat_debug = std::getenv("JABWELL_CHEATDBG") ? 1 : 0;

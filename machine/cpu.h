@@ -204,7 +204,7 @@ extern void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
 
 // The memory rules every access on the CPU's behalf obeys, in this order: CGA
 // wait, planar video, Tandy page mapping, write watch, flat memory. Translated
-// modules expose these under their own names (rt_read_byte, ...).
+// routines reach them through the kit.
 // Defined in line in machine/memory.h, included at the end of this header:
 // cpu_read_byte, cpu_read_word, cpu_write_byte, cpu_write_word.
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "game/vga/rt.h"
+#include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "system/run_program.h"
 
@@ -30,7 +30,7 @@ Override overrides[PROGRAM_COUNT];
 }  // namespace
 
 const ProgramEntry program_table[PROGRAM_COUNT] = {
-    {"ZQKMCGA.EXE", 0x3173, rt_entry, rt_dispatch},
+    {"ZQKMCGA.EXE", Vga::dgroup, kit_entry<Vga>, kit_dispatch<Vga>},
     {"ZQKEGA.EXE", 0x369E, start_not_translated, dispatch_nothing},  // EGA: not translated yet
     {"ZQKCGA.EXE", 0x3308, start_not_translated, dispatch_nothing},  // CGA: not translated yet
     {"ZQKTDY.EXE", 0x32AF, start_not_translated, dispatch_nothing},  // Tandy: not translated yet

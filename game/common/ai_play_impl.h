@@ -12,7 +12,7 @@
 
 // rand() halved: 0..16383.
 template <class P>
-void ai_random() {  // 234A:000A
+void ai_random() {
     Here<P> R{P::Rid::ai_random};
     R.block(1);
     R.call_far(P::Rid::rtl_rand);
@@ -27,9 +27,9 @@ namespace ai_play_detail {
 template <class P>
 uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     using namespace fight;
-    const uint16_t me = uint16_t(P::ds::player_boxer + rec::SIZE * i);
-    const uint16_t other = uint16_t(P::ds::player_boxer + rec::SIZE * (1 - i));
-    const uint16_t pr = R.ds_word(uint16_t(me + rec::work_profile));
+    const uint16_t me = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+    const uint16_t other = uint16_t(P::ds::player_boxer + fight::RECORD * (1 - i));
+    const uint16_t pr = R.ds_word(uint16_t(me + rec::style));
     auto my = [&](uint16_t f) { return R.ds_word(uint16_t(me + f)); };
     auto its = [&](uint16_t f) { return R.ds_word(uint16_t(other + f)); };
     auto pf = [&](uint16_t f) { return R.ds_word(uint16_t(pr + f)); };
@@ -39,12 +39,12 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     punch = false;
 
     R.block(4);
-    if (my(rec::move) != 0 || R.ds_word(P::ds::fight_phase) == 7) return 0;
+    if (my(rec::sequence_running) != 0 || R.ds_word(P::ds::fight_phase) == 7) return 0;
     if (my(rec::posture) == 10) return 0;
     enum { DODGE, DISTANCE, PUNCH, MOVE } step = DODGE;
     if (staged) {
         R.block(2);
-        if (my(rec::punch_active) == 0) {
+        if (my(rec::punch_armed) == 0) {
             if (draw(R) < 592) {
                 R.call_far(P::Rid::fight_start_action, me, uint16_t(7));
                 return 0;
@@ -62,10 +62,10 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     }
     if (step == DODGE) {
         R.block(4);
-        if (dist < 750 && my(rec::punch_active) == 0 && its(rec::punch_active) != 0 &&
-            s16(its(rec::stamina)) > 0x1000 && pf(prof::reaction) > draw(R)) {
+        if (dist < 750 && my(rec::punch_armed) == 0 && its(rec::punch_armed) != 0 &&
+            s16(its(rec::stamina)) > 0x1000 && pf(profile::reaction) > draw(R)) {
             R.block(3);
-            if (R.ds_word(uint16_t(its(rec::punch_record) + 2)) == 22) {
+            if (R.ds_word(uint16_t(its(rec::punch_entry) + 2)) == 22) {
                 if (draw(R) < 0x2000) return 2;
                 cmd = 1;
             } else {
@@ -77,23 +77,23 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     }
     if (step == DISTANCE) {
         R.block(4);
-        int16_t d = s16(uint16_t(dist - pf(prof::distance)));
-        if (pf(prof::reaction) > draw(R)) {
+        int16_t d = s16(uint16_t(dist - pf(profile::distance)));
+        if (pf(profile::reaction) > draw(R)) {
             if (d > 100) {
                 if (dist > 280) return 1;
-            } else if (d < -100 && s16(abs16(my(rec::position))) <= 750 && s16(abs16(my(rec::pos_z))) <= 750) {
+            } else if (d < -100 && s16(abs16(my(rec::pos_x))) <= 750 && s16(abs16(my(rec::pos_z))) <= 750) {
                 return 2;
             }
         }
     }
     // The punch decision.
     R.block(4);
-    if (my(rec::punch_active) == 0 && !(dist >= 420 && !staged) && pf(prof::attack) > draw(R)) {
+    if (my(rec::punch_armed) == 0 && !(dist >= 420 && !staged) && pf(profile::attack) > draw(R)) {
         R.block(4);
-        if (!(pf(prof::straight) > draw(R))) {
-            if (pf(prof::punch_left) > draw(R)) cmd = 8;
+        if (!(pf(profile::straight) > draw(R))) {
+            if (pf(profile::punch_left) > draw(R)) cmd = 8;
             else if (draw(R) < 0x2000) cmd = 4;
-            if (pf(prof::punch_up) > draw(R)) cmd |= 1;
+            if (pf(profile::punch_up) > draw(R)) cmd |= 1;
             else if (draw(R) < 0x2000) cmd |= 2;
         }
         punch = true;
@@ -102,15 +102,15 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     // The movement decision.
     R.block(3);
     if (staged) return 0;
-    if (pf(prof::sidestep) > draw(R)) {
-        uint16_t s = pf(prof::step_left);
-        if (my(rec::stance) == 4) s = uint16_t(s + 0x400);
-        else if (my(rec::stance) == 2) s = uint16_t(s - 0x400);
+    if (pf(profile::sidestep) > draw(R)) {
+        uint16_t s = pf(profile::step_left);
+        if (my(rec::step_state) == 4) s = uint16_t(s + 0x400);
+        else if (my(rec::step_state) == 2) s = uint16_t(s - 0x400);
         return s > draw(R) ? 8 : 4;
     }
     R.block(3);
-    if (my(rec::punch_active) != 0 || my(rec::move) != 0) return 0;
-    if (pf(prof::first_button) > draw(R)) {
+    if (my(rec::punch_armed) != 0 || my(rec::sequence_running) != 0) return 0;
+    if (pf(profile::first_button) > draw(R)) {
         R.block(4);
         return uint16_t(0x10 | (draw(R) % 6));
     }
@@ -121,7 +121,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
 
 // Boxer i's command: every second call decides, the calls between repeat.
 template <class P>
-void ai_choose_command() {  // 234A:0012
+void ai_choose_command() {
     Here<P> R{P::Rid::ai_choose_command};
     R.enter(0);
     R.block(5);

@@ -19,7 +19,7 @@ constexpr uint16_t ATTRIBUTE[3] = {32, 30, 31};
 
 // Result 1 when the gains were confirmed (the bout follows), 0 for Esc.
 template <class P>
-void career_attribute_screen() {  // 1519:1936
+void career_attribute_screen() {
     using namespace career_attribute_detail;
     Here<P> R{P::Rid::career_attribute_screen};
     R.enter(6);

@@ -30,7 +30,7 @@ inline bool step(uint8_t& v, int16_t& d) {
 // (side, order, source): the first three bytes moved until they add up to
 // three times the level; source non-zero works on the career amounts.
 template <class P>
-void career_balance_attributes() {  // 1519:32DE
+void career_balance_attributes() {
     using namespace career_balance_detail;
     Here<P> R{P::Rid::career_balance_attributes};
     R.enter(4);
@@ -70,7 +70,7 @@ void career_balance_attributes() {  // 1519:32DE
 // The three factors of side 0's profile, stored there and then copied into
 // side 0's live fight block.
 template <class P>
-void career_set_fight_factors() {  // 1519:3522
+void career_set_fight_factors() {
     using namespace career_balance_detail;
     Here<P> R{P::Rid::career_set_fight_factors};
     R.block(10);

@@ -21,7 +21,7 @@ void draw_caption(Here<P>& R, uint16_t side) {
 
 // (side, career): 1 when the boxer shown was taken, 0 when the player left.
 template <class P>
-void career_boxer_detail_screen() {  // 1519:1F02
+void career_boxer_detail_screen() {
     using namespace career_detail_detail;
     Here<P> R{P::Rid::career_boxer_detail_screen};
     R.enter(LOCALS);

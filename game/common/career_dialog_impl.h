@@ -113,7 +113,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
 // (save, x, y, w, h): the area kept in a new surface, then the box filled
 // and outlined.
 template <class P>
-void career_draw_message_frame() {  // 1519:39AE
+void career_draw_message_frame() {
     Here<P> R{P::Rid::career_draw_message_frame};
     R.enter(0);
     R.block(4);
@@ -136,7 +136,7 @@ void career_draw_message_frame() {  // 1519:39AE
 
 // (save): the kept area drawn back where it was taken, the surface released.
 template <class P>
-void career_close_message_frame() {  // 1519:3A1E
+void career_close_message_frame() {
     Here<P> R{P::Rid::career_close_message_frame};
     R.enter(0);
     R.block(4);
@@ -150,7 +150,7 @@ void career_close_message_frame() {  // 1519:3A1E
 
 // (text): a one-line box for 40 ticks; nothing is read meanwhile.
 template <class P>
-void career_timed_message_box() {  // 1519:3912
+void career_timed_message_box() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_timed_message_box};
     R.enter(LOCALS);
@@ -168,7 +168,7 @@ void career_timed_message_box() {  // 1519:3912
 }
 
 template <class P>
-void career_notice_dialog() {  // 1519:363C
+void career_notice_dialog() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_notice_dialog};
     R.enter(LOCALS);
@@ -177,7 +177,7 @@ void career_notice_dialog() {  // 1519:363C
 }
 
 template <class P>
-void career_question_dialog() {  // 1519:3720: 1 for answer 1, else 0
+void career_question_dialog() {  // 1 for answer 1, else 0
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_question_dialog};
     R.enter(LOCALS);
@@ -187,7 +187,7 @@ void career_question_dialog() {  // 1519:3720: 1 for answer 1, else 0
 }
 
 template <class P>
-void career_choice_dialog() {  // 1519:381C: 1, 2 or 3; Esc counts as 3
+void career_choice_dialog() {  // 1, 2 or 3; Esc counts as 3
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_choice_dialog};
     R.enter(LOCALS);
@@ -196,7 +196,7 @@ void career_choice_dialog() {  // 1519:381C: 1, 2 or 3; Esc counts as 3
 }
 
 template <class P>
-void career_stop_fight_dialog() {  // 1519:3AE4: 0 for answer 1, else 1
+void career_stop_fight_dialog() {  // 0 for answer 1, else 1
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_stop_fight_dialog};
     R.enter(LOCALS);
@@ -207,14 +207,14 @@ void career_stop_fight_dialog() {  // 1519:3AE4: 0 for answer 1, else 1
 }
 
 template <class P>
-void career_sound_toggle_box() {  // 1519:3A48: Ctrl+S
+void career_sound_toggle_box() {  // Ctrl+S
     Here<P> R{P::Rid::career_sound_toggle_box};
     career_dialog_detail::toggle(R, P::ds::snd_effects_on, P::Rid::snd_effects_disable, P::Rid::snd_effects_enable,
                                  P::ds::effects_label, 20);
 }
 
 template <class P>
-void career_sound_toggle_box_alt() {  // 1519:3A96: Alt+M
+void career_sound_toggle_box_alt() {  // Alt+M
     Here<P> R{P::Rid::career_sound_toggle_box_alt};
     career_dialog_detail::toggle(R, P::ds::snd_music_on, P::Rid::snd_music_disable, P::Rid::snd_music_enable,
                                  P::ds::music_label, 10);
@@ -223,7 +223,7 @@ void career_sound_toggle_box_alt() {  // 1519:3A96: Alt+M
 // (ask): the selected entry removed from the held career file, the later
 // ones moved down; the last entry is never removed.
 template <class P>
-void career_delete_entry() {  // 1519:2A4E
+void career_delete_entry() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_delete_entry};
     R.enter(0);

@@ -206,7 +206,7 @@ void frame_loop(Here<P>& R) {
 // Result 1 when a boxer with a free name was accepted, 0 when cancelled;
 // side 0's profile keeps the edits either way.
 template <class P>
-void career_edit_boxer_screen() {  // 1519:2C42
+void career_edit_boxer_screen() {
     using namespace career_editor_detail;
     Here<P> R{P::Rid::career_edit_boxer_screen};
     R.enter(LOCALS);
@@ -275,13 +275,13 @@ void career_edit_boxer_screen() {  // 1519:2C42
 }
 
 template <class P>
-void career_edit_frame_loop() {  // 1519:2FC2
+void career_edit_frame_loop() {
     Here<P> R{P::Rid::career_edit_frame_loop};
     career_editor_detail::frame_loop(R);
 }
 
 template <class P>
-void career_edit_redraw_panel() {  // 1519:3083
+void career_edit_redraw_panel() {
     Here<P> R{P::Rid::career_edit_redraw_panel};
     career_editor_detail::redraw_panel(R);
     R.poll();
@@ -289,7 +289,7 @@ void career_edit_redraw_panel() {  // 1519:3083
 }
 
 template <class P>
-void career_edit_flip_pose() {  // 1519:3195
+void career_edit_flip_pose() {
     Here<P> R{P::Rid::career_edit_flip_pose};
     career_editor_detail::flip_pose(R);
     R.poll();
@@ -297,7 +297,7 @@ void career_edit_flip_pose() {  // 1519:3195
 }
 
 template <class P>
-void career_edit_refresh() {  // 1519:320C
+void career_edit_refresh() {
     Here<P> R{P::Rid::career_edit_refresh};
     career_editor_detail::refresh(R);
     R.poll();

@@ -41,7 +41,7 @@ void set_models(Here<P>& R) {
 // loop until the boxer choice is left; the player's match settings forced
 // meanwhile and restored on the way out.
 template <class P>
-void career_screen_sequence() {  // 1519:000C
+void career_screen_sequence() {
     using namespace career_fight_detail;
     Here<P> R{P::Rid::career_screen_sequence};
     R.enter(0);
@@ -105,7 +105,7 @@ void career_screen_sequence() {  // 1519:000C
 // records table updated and shown; a career run to its end is retired. A
 // bout left before its end, or no career entry held, books nothing.
 template <class P>
-void career_play_fight() {  // 1519:16A2
+void career_play_fight() {
     using namespace career_fight_detail;
     Here<P> R{P::Rid::career_play_fight};
     R.enter(2);

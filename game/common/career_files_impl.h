@@ -13,7 +13,6 @@ constexpr uint16_t DATA_BYTES = 2082, TABLE_BYTES = 2080, NEW_PARAGRAPHS = 131;
 constexpr uint16_t BOUTS = 136, EARNINGS = 144;
 constexpr uint16_t NAME_BUFFER = 30;  // the name check's local text
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
 inline Far entry_of(Far file, uint16_t k) { return Far{uint16_t(file.off + 2 + ENTRY * k), file.seg}; }
 inline Far at(Far f, uint16_t d) { return Far{uint16_t(f.off + d), f.seg}; }
 
@@ -73,7 +72,7 @@ bool same_text(Here<P>& R, Far a, Far b) {
 // (create): the career data file into career_buffer; a file without
 // entries is not held, and with create a new empty one takes its place.
 template <class P>
-void career_load_data_file() {  // 1519:2370
+void career_load_data_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_load_data_file};
     R.enter(0);
@@ -98,7 +97,7 @@ void career_load_data_file() {  // 1519:2370
 // (write, release): the held file written whole, then its block released.
 // Nothing is written while no file is held.
 template <class P>
-void career_save_data_file() {  // 1519:23EC
+void career_save_data_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_save_data_file};
     R.enter(0);
@@ -118,7 +117,7 @@ void career_save_data_file() {  // 1519:23EC
 // (profile, entry): a side profile stored over an entry's first 136 bytes,
 // the file written and released.
 template <class P>
-void career_store_profile() {  // 1519:35FA
+void career_store_profile() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_store_profile};
     R.enter(0);
@@ -136,7 +135,7 @@ void career_store_profile() {  // 1519:35FA
 // The career entry of the selection entered into the records table by its
 // earnings, its older entry there removed; AX the position, or -1.
 template <class P>
-void career_rewrite_file() {  // 1519:01AA
+void career_rewrite_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_rewrite_file};
     R.enter(ENTRY);
@@ -184,7 +183,7 @@ void career_rewrite_file() {  // 1519:01AA
 
 // The roster into roster_buffer; 1 (after the notice) when it did not load.
 template <class P>
-void career_load_file_checked() {  // 1519:0EAA
+void career_load_file_checked() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_load_file_checked};
     R.enter(0);
@@ -206,7 +205,7 @@ void career_load_file_checked() {  // 1519:0EAA
 // records-table entry with earnings has the name, else 0. A roster that did
 // not load is neither searched nor released.
 template <class P>
-void career_name_in_use() {  // 1519:3BE2
+void career_name_in_use() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_name_in_use};
     R.enter(NAME_BUFFER);
@@ -256,7 +255,7 @@ void career_name_in_use() {  // 1519:3BE2
 // (side): the main menu's figure of the side posed after a career entry:
 // entry 0 and 1 for two or more entries, entry 0 on both sides for one.
 template <class P>
-void career_pose_menu_boxer() {  // 1519:356A
+void career_pose_menu_boxer() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_pose_menu_boxer};
     R.enter(0);

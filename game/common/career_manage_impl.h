@@ -16,8 +16,6 @@ constexpr uint16_t LOCALS = 30;
 
 enum Action : uint16_t { PREVIOUS = 1, NEXT, NEW, DELETE, LEAVE, RECORDS, SAVE, LOAD };
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
-
 template <class P>
 Far file(Here<P>& R) {
     R.block(2);
@@ -107,7 +105,7 @@ void add_new_entry(Here<P>& R) {
 }  // namespace career_manage_detail
 
 template <class P>
-void career_manage_screen() {  // 1519:25DE
+void career_manage_screen() {
     using namespace career_manage_detail;
     Here<P> R{P::Rid::career_manage_screen};
     R.enter(LOCALS);

@@ -42,7 +42,7 @@ void append(Here<P>& R, uint16_t text) {
 
 // (value, row, x, colour, width): a bar of value/2 pixels, the rest of the field cleared.
 template <class P>
-void career_draw_stat_bar() {  // 1519:097E
+void career_draw_stat_bar() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_stat_bar};
     R.enter(0);
@@ -57,7 +57,7 @@ void career_draw_stat_bar() {  // 1519:097E
 
 // (weight byte): the class 0 to 4, the first whose limit reaches the weight.
 template <class P>
-void career_scan_table() {  // 1519:09DE
+void career_scan_table() {
     Here<P> R{P::Rid::career_scan_table};
     R.enter(0);
     R.block(4);
@@ -75,7 +75,7 @@ void career_scan_table() {  // 1519:09DE
 
 // (pounds, buffer): the weight in kilograms or pounds with its unit.
 template <class P>
-void career_format_weight() {  // 1519:0A10
+void career_format_weight() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_format_weight};
     R.enter(0);
@@ -91,7 +91,7 @@ void career_format_weight() {  // 1519:0A10
 
 // (side, bars only): the side's four bars, then unless bars only its texts.
 template <class P>
-void career_draw_boxer_panel() {  // 1519:071A
+void career_draw_boxer_panel() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_boxer_panel};
     R.enter(LOCALS);
@@ -144,7 +144,7 @@ void career_draw_boxer_panel() {  // 1519:071A
 
 // Side 0's gains from the training amounts, drawn after its attribute bars.
 template <class P>
-void career_draw_gain_bars() {  // 1519:0A68
+void career_draw_gain_bars() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_gain_bars};
     R.enter(0);

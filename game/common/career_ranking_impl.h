@@ -47,7 +47,7 @@ inline uint8_t position(int16_t n, int16_t rank) { return uint8_t(n + (n >= rank
 
 // AX: 1 when an opponent was chosen, 0 when the player left or there is no roster.
 template <class P>
-void career_ranking_screen() {  // 1519:0EEA
+void career_ranking_screen() {
     using namespace career_ranking_detail;
     using career_view_detail::PROFILE;
     Here<P> R{P::Rid::career_ranking_screen};

@@ -25,7 +25,7 @@ constexpr Row ROW[ROWS] = {{136, 57}, {138, 22}, {140, 33}, {142, 30}, {148, 22}
 // side 0 selection, drawn off-screen and put at (224, 4). A selection
 // beyond the held entries shows the labels only.
 template <class P>
-void career_draw_record_window() {  // 1519:0BF0
+void career_draw_record_window() {
     using namespace career_record_window_detail;
     Here<P> R{P::Rid::career_draw_record_window};
     R.enter(LOCALS);

@@ -14,8 +14,6 @@ constexpr int NAME = -30, RECORD = -50, PART = -62, EARNED = -74;  // local text
 constexpr uint16_t LOCALS = 74;
 constexpr int16_t NAME_X = 47, RECORD_X = 195, EARNINGS_X = 244, CLASS_X = 254, ROW_Y = 36, ROW_H = 11;
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
-
 template <class P>
 Far load_table(Here<P>& R) {
     R.block(3);
@@ -81,7 +79,7 @@ void erase(Here<P>& R) {
 // (highlight): the table with the row of that position highlighted, the
 // career's end or near end told, the erase offered.
 template <class P>
-void career_records_screen() {  // 1519:03F6
+void career_records_screen() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_records_screen};
     R.enter(LOCALS);
@@ -131,7 +129,7 @@ void career_records_screen() {  // 1519:03F6
 // (n, highlighted, first, mark): row n of the opponent list; a highlighted
 // row also keeps its purse in career_purse.
 template <class P>
-void career_draw_opponent_row() {  // 1519:155A
+void career_draw_opponent_row() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_draw_opponent_row};
     R.enter(24);

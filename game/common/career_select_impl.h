@@ -9,8 +9,6 @@ namespace career_select_detail {
 
 constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_Y = 6, LEFT_X = 8, RIGHT_X = 224;
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
-
 template <class P>
 void create_box(Here<P>& R, uint16_t slot, uint16_t x) {
     R.call_far(P::Rid::surf_create_buffer, BOX_W, BOX_H);
@@ -27,7 +25,7 @@ void create_box(Here<P>& R, uint16_t slot, uint16_t x) {
 // (mode): 0 chooses side 0 from the career entries after the first; any
 // other value chooses both sides. AX: 1 when the fight can go ahead.
 template <class P>
-void career_select_boxers_screen() {  // 1519:1D10
+void career_select_boxers_screen() {
     using namespace career_select_detail;
     Here<P> R{P::Rid::career_select_boxers_screen};
     R.enter(0);

@@ -12,7 +12,6 @@ namespace career_view_detail {
 constexpr uint16_t PROFILE = 136, BLOCK = 102, ENTRY = 208, ROSTER = 50, OPPONENTS = 158;
 constexpr uint16_t COMPUTER = 5, LABEL_Y = 121;
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
 
 // The left panel area cleared and the no-career text drawn in it.
 template <class P>
@@ -56,7 +55,7 @@ void roster_weights(Here<P>& R, Far roster) {
 
 // (side): 1 when the computer controls the side.
 template <class P>
-void career_is_computer_boxer() {  // 1519:2122
+void career_is_computer_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_is_computer_boxer};
     R.enter(0);
@@ -70,7 +69,7 @@ void career_is_computer_boxer() {  // 1519:2122
 
 // (side): the control label under the side's picture box.
 template <class P>
-void career_print_control_name() {  // 1519:1EA6
+void career_print_control_name() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_print_control_name};
     R.enter(0);
@@ -90,7 +89,7 @@ void career_print_control_name() {  // 1519:1EA6
 // (side, far profile): the profile and its fight parameters copied to the
 // side, the figure scaled, modelled, coloured and prepared for the preview.
 template <class P>
-void career_set_preview_pose() {  // 1519:344C
+void career_set_preview_pose() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_set_preview_pose};
     R.enter(0);
@@ -132,7 +131,7 @@ void career_set_preview_pose() {  // 1519:344C
 // (side): roster boxer `career_selection`[side] on the side; on side 1 the
 // roster's weights are drawn again within side 0's weight class first.
 template <class P>
-void career_show_roster_boxer() {  // 1519:2148
+void career_show_roster_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_show_roster_boxer};
     R.enter(0);
@@ -157,7 +156,7 @@ void career_show_roster_boxer() {  // 1519:2148
 // (side, skip first): career entry `career_selection`[side] on the side, or
 // the no-career text in the left panel area when there is none to show.
 template <class P>
-void career_show_career_boxer() {  // 1519:2236
+void career_show_career_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_show_career_boxer};
     R.enter(0);
@@ -234,7 +233,7 @@ void draw_item(Here<P>& R, uint16_t items, uint16_t k) {
 // (two boxers): the pair view's background, its picture-box frames and its
 // widget screen, shown on the screen.
 template <class P>
-void career_draw_boxer_pair_view() {  // 1519:2438
+void career_draw_boxer_pair_view() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_draw_boxer_pair_view};
     R.enter(0);
@@ -279,7 +278,7 @@ void career_draw_boxer_pair_view() {  // 1519:2438
 // The one-boxer view of the management screen, with side 0's panel when
 // there is a career boxer to show. Picture 3 is loaded by the caller.
 template <class P>
-void career_draw_boxer_view() {  // 1519:2AEC
+void career_draw_boxer_view() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_draw_boxer_view};
     R.enter(0);

@@ -8,7 +8,7 @@
 // Sizes the recordings (a seconds, a command every b ticks, a snapshot
 // every c seconds), allocates them and registers the control poll.
 template <class P>
-void ctl_alloc_snapshots() {  // 25BB:0818
+void ctl_alloc_snapshots() {
     Here<P> R{P::Rid::ctl_alloc_snapshots};
     R.enter(0);
     R.block(4);
@@ -41,7 +41,7 @@ void ctl_alloc_snapshots() {  // 25BB:0818
 
 // Allocates the snapshot ring and the two command streams once.
 template <class P>
-void ctl_alloc_snapshot_buffer() {  // 25BB:0062
+void ctl_alloc_snapshot_buffer() {
     Here<P> R{P::Rid::ctl_alloc_snapshot_buffer};
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) == 0) {
@@ -65,7 +65,7 @@ void ctl_alloc_snapshot_buffer() {  // 25BB:0062
 
 // Frees the ring and the streams (the pointers keep their values).
 template <class P>
-void ctl_free_snapshots() {  // 25BB:0024
+void ctl_free_snapshots() {
     Here<P> R{P::Rid::ctl_free_snapshots};
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) != 0) {
@@ -83,7 +83,7 @@ void ctl_free_snapshots() {  // 25BB:0024
 
 // Removes the control poll from the timer and frees the store.
 template <class P>
-void ctl_shutdown() {  // 25BB:0898
+void ctl_shutdown() {
     Here<P> R{P::Rid::ctl_shutdown};
     R.block(2);
     R.call_far(P::Rid::timer_remove_callback, Here<P>::far_to(P::Rid::ctl_poll_controls));

@@ -48,7 +48,7 @@ Sequence sequence_of(uint16_t code, bool alternative) {
 }  // namespace fight_actions_detail
 
 template <class P>
-void fight_set_boxer_global() {  // 1EB6:01C4
+void fight_set_boxer_global() {
     Here<P> R{P::Rid::fight_set_boxer_global};
     R.enter(0);
     R.block(4);
@@ -58,27 +58,27 @@ void fight_set_boxer_global() {  // 1EB6:01C4
 
 // The figure frame word := the record's rest frame word.
 template <class P>
-void fight_copy_boxer_f0() {  // 1EB6:01DE
+void fight_copy_boxer_f0() {
     Here<P> R{P::Rid::fight_copy_boxer_f0};
     R.enter(0);
     R.block(5);
     uint16_t record = R.arg(0);
-    R.set_ds_word(fight_actions_detail::frame_word<P>(record), R.ds_word(uint16_t(record + fight::rec::rest_frame)));
+    R.set_ds_word(fight_actions_detail::frame_word<P>(record), R.ds_word(uint16_t(record + fight::rec::saved_word)));
     R.leave_ret_far();
 }
 
 template <class P>
-void fight_boxer_set_f0() {  // 1EB6:0200
+void fight_boxer_set_f0() {
     Here<P> R{P::Rid::fight_boxer_set_f0};
     R.enter(0);
     R.block(3);
-    R.set_ds_word(uint16_t(R.arg(0) + fight::rec::rest_frame), R.arg(1));
+    R.set_ds_word(uint16_t(R.arg(0) + fight::rec::saved_word), R.arg(1));
     R.leave_ret_far();
 }
 
 // Toggles the mirrored flag and swaps the boxer's two part-list words.
 template <class P>
-void fight_boxer_flip_flag() {  // 1EB6:0210
+void fight_boxer_flip_flag() {
     Here<P> R{P::Rid::fight_boxer_flip_flag};
     R.enter(0);
     R.block(8);
@@ -96,30 +96,30 @@ void fight_boxer_flip_flag() {  // 1EB6:0210
 
 // Arms a move sequence for the engine's next move step; AX = count.
 template <class P>
-void fight_boxer_start_sequence() {  // 1EB6:064A
+void fight_boxer_start_sequence() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_start_sequence};
     R.enter(0);
     R.block(6);
     uint16_t record = R.arg(0);
-    R.set_ds_word(uint16_t(record + rec::seq_armed), 1);
-    R.set_ds_word(uint16_t(record + rec::seq_table), R.arg(1));
+    R.set_ds_word(uint16_t(record + rec::sequence_pending), 1);
+    R.set_ds_word(uint16_t(record + rec::sequence_table), R.arg(1));
     cpu_regs.AX = R.arg(2);
-    R.set_ds_word(uint16_t(record + rec::seq_length), cpu_regs.AX);
-    R.set_ds_word(uint16_t(record + rec::stance), 0);
+    R.set_ds_word(uint16_t(record + rec::sequence_length), cpu_regs.AX);
+    R.set_ds_word(uint16_t(record + rec::step_state), 0);
     R.leave_ret_far();
 }
 
 // Starts a canned action, silently refused when the boxer is busy, not
 // upright, too close, or the code is out of range.
 template <class P>
-void fight_start_action() {  // 1EB6:0668
+void fight_start_action() {
     using namespace fight;
     Here<P> R{P::Rid::fight_start_action};
     R.enter(0);
     R.block(4);
     uint16_t record = R.arg(0);
-    if (R.ds_word(uint16_t(record + rec::move)) != 0) return R.leave_ret_far();
+    if (R.ds_word(uint16_t(record + rec::sequence_running)) != 0) return R.leave_ret_far();
     if (R.ds_word(uint16_t(record + rec::posture)) != 1) return R.leave_ret_far();
     R.block(2);
     if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return R.leave_ret_far();
@@ -140,14 +140,14 @@ void fight_start_action() {  // 1EB6:0668
 }
 
 template <class P>
-void fight_boxer_request_punch() {  // 1EB6:07E8
+void fight_boxer_request_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_request_punch};
     R.enter(0);
     R.block(5);
     uint16_t record = R.arg(0);
-    R.set_ds_word(uint16_t(record + rec::punch_requested), 1);
-    R.set_ds_word(uint16_t(record + rec::punch_kind), R.arg(1));
+    R.set_ds_word(uint16_t(record + rec::hold), 1);
+    R.set_ds_word(uint16_t(record + rec::punch_index), R.arg(1));
     R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(1));
     R.leave_ret_far();
 }
@@ -155,14 +155,14 @@ void fight_boxer_request_punch() {  // 1EB6:07E8
 // Starts an animation in the first free action slot; AX = the slot, 0 when
 // four are busy already.
 template <class P>
-void fight_boxer_set_state() {  // 1EB6:087C
+void fight_boxer_set_state() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_state};
     R.enter(0);
     R.block(4);
     uint16_t record = R.arg(0), entry = R.arg(1), mode = R.arg(2), duration = R.arg(3);
     uint16_t weight = R.arg(4), flags = R.arg(5);
-    uint16_t busy_at = uint16_t(record + rec::busy_slots);
+    uint16_t busy_at = uint16_t(record + rec::slots_in_use);
     if (R.ds_word(busy_at) == 4) {
         cpu_regs.AX = 0;
         return R.leave_ret_far();
@@ -170,9 +170,9 @@ void fight_boxer_set_state() {  // 1EB6:087C
     // The slot search stays within the five slots: a record whose count and
     // flags disagree so that none is free gets no slot.
     uint16_t s = 0;
-    for (uint16_t k = 0; k < slot::COUNT; k++) {
+    for (uint16_t k = 0; k < fight::SLOTS; k++) {
         R.block(3);
-        uint16_t at = uint16_t(record + rec::slots + slot::SIZE * k);
+        uint16_t at = uint16_t(record + rec::slots + fight::SLOT * k);
         if (R.ds_byte(uint16_t(at + slot::free)) != 0) {
             s = at;
             break;
@@ -187,22 +187,22 @@ void fight_boxer_set_state() {  // 1EB6:087C
     R.set_ds_word(busy_at, uint16_t(R.ds_word(busy_at) + 1));
     R.set_ds_byte(uint16_t(s + slot::free), 0);
     uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
-    R.set_ds_byte(uint16_t(s + slot::entry_byte), R.ds_byte(uint16_t(entry + 5)));
+    R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(entry + 5)));
     R.set_ds_byte(uint16_t(s + slot::flags), eflags);
     uint16_t size = uint16_t(((eflags & 2) ? 24 : 23) * ((eflags & 1) ? 3 : 6));
-    R.set_ds_word(uint16_t(s + slot::frame_size), size);
+    R.set_ds_word(uint16_t(s + slot::stride), size);
     R.set_ds_byte(uint16_t(s + slot::kind), lo(mode));
     R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(flags & 0x10));
     Far first = R.ds_far(entry);
     int8_t count = int8_t(R.ds_byte(uint16_t(entry + 4)));
     if (flags & 0x10) first.off = uint16_t(first.off + uint16_t((count - 1) * size));
     R.set_ds_far(uint16_t(s + slot::frame), first);
-    R.set_ds_byte(uint16_t(s + slot::frame_no), 0);
+    R.set_ds_byte(uint16_t(s + slot::frame_index), 0);
     R.set_ds_byte(uint16_t(s + slot::frame_count), uint8_t(count));
     if (s16(duration) < 0) duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + 6)))));
-    R.set_ds_word(uint16_t(s + slot::duration), duration);
-    R.set_ds_word(uint16_t(s + slot::time_left), duration);
-    R.set_ds_word(uint16_t(s + slot::weight), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : weight);
+    R.set_ds_word(uint16_t(s + slot::period), duration);
+    R.set_ds_word(uint16_t(s + slot::timer), duration);
+    R.set_ds_word(uint16_t(s + slot::strength), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : weight);
     cpu_regs.AX = s;
     R.leave_ret_far();
 }
@@ -210,7 +210,7 @@ void fight_boxer_set_state() {  // 1EB6:087C
 // Charges a thrown punch against the thrower's stamina and endurance and
 // counts it in the side's statistics (live play only).
 template <class P>
-void fight_charge_punch() {  // 1EB6:1928
+void fight_charge_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_charge_punch};
     R.enter(0);

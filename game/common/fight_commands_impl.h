@@ -25,7 +25,7 @@ uint16_t cursor(uint16_t i) {
 
 // time_step := ticks when above 0 (signed).
 template <class P>
-void ctl_set_step() {  // 25BB:00C4
+void ctl_set_step() {
     Here<P> R{P::Rid::ctl_set_step};
     R.enter(0);
     R.block(3);
@@ -34,7 +34,7 @@ void ctl_set_step() {  // 25BB:00C4
 }
 
 template <class P>
-void ctl_set_computer() {  // 25BB:00D6
+void ctl_set_computer() {
     Here<P> R{P::Rid::ctl_set_computer};
     R.enter(0);
     R.block(4);
@@ -48,7 +48,7 @@ void ctl_set_computer() {  // 25BB:00D6
 
 // During a replay the live context's flag is parked: the value goes there.
 template <class P>
-void ctl_set_stream_step() {  // 25BB:0124
+void ctl_set_stream_step() {
     Here<P> R{P::Rid::ctl_set_stream_step};
     R.enter(0);
     R.block(3);
@@ -59,7 +59,7 @@ void ctl_set_stream_step() {  // 25BB:0124
 // Appends the command to the boxer's stream, or keeps it as the live command
 // while nothing is recorded; a full stream ends the recording.
 template <class P>
-void ctl_record_command() {  // 25BB:0196
+void ctl_record_command() {
     Here<P> R{P::Rid::ctl_record_command};
     R.enter(0);
     R.block(3);
@@ -88,7 +88,7 @@ void ctl_record_command() {  // 25BB:0196
 
 // One sample of the human boxers' controls into their streams.
 template <class P>
-void ctl_read_joystick() {  // 25BB:0202
+void ctl_read_joystick() {
     Here<P> R{P::Rid::ctl_read_joystick};
     R.enter(0);
     R.block(2);
@@ -128,7 +128,7 @@ void ctl_read_joystick() {  // 25BB:0202
 // The timer callback: the fade's delay, the tick stamp, the pending time and
 // at most one sample of the controls per interrupt.
 template <class P>
-void ctl_poll_controls() {  // 25BB:02B8
+void ctl_poll_controls() {
     Here<P> R{P::Rid::ctl_poll_controls};
     R.enter(0);
     R.block(2);
@@ -169,7 +169,7 @@ void ctl_poll_controls() {  // 25BB:02B8
 
 // budget -= ticks; AX = 1 when it went negative.
 template <class P>
-void ctl_advance_cursor() {  // 25BB:0324
+void ctl_advance_cursor() {
     using namespace fight_commands_detail;
     Here<P> R{P::Rid::ctl_advance_cursor};
     R.enter(0);
@@ -184,7 +184,7 @@ void ctl_advance_cursor() {  // 25BB:0324
 // The boxer's next command: the computer's choice is recorded first; then
 // the live byte, or the byte at the cursor of the boxer's stream.
 template <class P>
-void ctl_next_command() {  // 25BB:0346
+void ctl_next_command() {
     using namespace fight_commands_detail;
     Here<P> R{P::Rid::ctl_next_command};
     R.enter(0);
@@ -221,7 +221,7 @@ void ctl_next_command() {  // 25BB:0346
 
 // Empty streams, cursors at their starts, the replay clocks from 0.
 template <class P>
-void ctl_reset_streams() {  // 25BB:071E
+void ctl_reset_streams() {
     using namespace fight_commands_detail;
     Here<P> R{P::Rid::ctl_reset_streams};
     R.enter(0);
@@ -249,7 +249,7 @@ void ctl_reset_streams() {  // 25BB:071E
 }
 
 template <class P>
-void ctl_set_demo() {  // 25BB:07E8
+void ctl_set_demo() {
     Here<P> R{P::Rid::ctl_set_demo};
     R.enter(0);
     R.block(2);

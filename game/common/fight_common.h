@@ -12,11 +12,6 @@ namespace fight {
 constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
 
 template <class P>
-uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b) {
-    return geo_fixmul_call(R, a, b);
-}
-
-template <class P>
 uint16_t div_q14(const Here<P>& R, uint16_t a, uint16_t b) {
     R.call_far(P::Rid::m3d_div_q14, a, b);
     return cpu_regs.AX;
@@ -46,7 +41,6 @@ uint16_t other_of(uint16_t record) {
 }
 
 inline uint16_t abs16(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v) : v; }
-inline int16_t s16(uint16_t v) { return int16_t(v); }
 
 // Signed 32-bit compare of two dwords, as the game compares them.
 inline int32_t s32(uint32_t v) { return int32_t(v); }

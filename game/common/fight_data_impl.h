@@ -26,11 +26,17 @@ struct Reaction {
     uint16_t halves[2];       // count / 2 there, or 0
     uint16_t half_less_one;   // count / 2 - 1 there, or 0
 };
+template <class P>
 constexpr Reaction REACTIONS[6] = {
-    {3, 0x8962, 0x88E6, 0, {0x89D6, 0}, 0x8890}, {15, 0x8892, 0x8972, 0, {0x8902, 0x8908}, 0},
-    {2, 0x88A8, 0x89A2, 0x889E, {0, 0}, 0},      {12, 0x88DA, 0x89CA, 0x88A6, {0, 0}, 0},
-    {9, 0x88D4, 0x89B6, 0x88A0, {0, 0}, 0},      {1, 0x88A2, 0x898E, 0x889C, {0, 0}, 0}};
-constexpr Reaction RECORDS = {RECORDS_ENTRY, 0x88FE, 0x89E0, 0x88F6, {0, 0}, 0};
+    {3, P::ds::sway_frames, P::ds::sway_descriptor, 0, {P::ds::sway_centre, 0}, P::ds::largest_sway},
+    {15, P::ds::wobble_frames, P::ds::wobble_descriptor, 0, {P::ds::wobble_centre, P::ds::largest_wobble}, 0},
+    {2, P::ds::motion_frames, P::ds::motion_descriptor, P::ds::motion_scale, {0, 0}, 0},
+    {12, P::ds::side_plus_frames, P::ds::side_plus_descriptor, P::ds::side_plus_scale, {0, 0}, 0},
+    {9, P::ds::side_minus_frames, P::ds::side_minus_descriptor, P::ds::side_minus_scale, {0, 0}, 0},
+    {1, P::ds::depth_frames, P::ds::depth_descriptor, P::ds::depth_scale, {0, 0}, 0}};
+template <class P>
+constexpr Reaction RECORDS = {RECORDS_ENTRY, P::ds::base_frames, P::ds::base_descriptor, P::ds::largest_condition,
+                              {0, 0}, 0};
 
 // Rest-pose points of the standing animation's first frame.
 constexpr uint16_t PART12 = 0x48, PART13 = 0x4E, PART22 = 0x84, PART13_Y = 0x50;
@@ -93,7 +99,7 @@ void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_
 
 // Loads a resource, packed form first: DX:AX the block.
 template <class P>
-void fight_load_resource() {  // 1EB6:0004
+void fight_load_resource() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_load_resource};
     R.enter(NAME_BUFFER);
@@ -114,28 +120,28 @@ void fight_load_resource() {  // 1EB6:0004
 }
 
 template <class P>
-void fight_load_player_model() {  // 1EB6:3972
+void fight_load_player_model() {
     Here<P> R{P::Rid::fight_load_player_model};
     fight_data_detail::load_set(R, P::ds::fight_anims_loaded, P::ds::fight_anims_name, P::ds::fight_anims_block,
                                 P::ds::fight_anims, fight_data_detail::FIGHT_ANIMS);
 }
 
 template <class P>
-void fight_free_player_model() {  // 1EB6:39A6
+void fight_free_player_model() {
     Here<P> R{P::Rid::fight_free_player_model};
     fight_data_detail::free_set(R, P::ds::fight_anims_loaded, P::ds::fight_anims_block, P::ds::fight_anims,
                                 fight_data_detail::FIGHT_ANIMS);
 }
 
 template <class P>
-void fight_load_opponent_model() {  // 1EB6:39DC
+void fight_load_opponent_model() {
     Here<P> R{P::Rid::fight_load_opponent_model};
     fight_data_detail::load_set(R, P::ds::phase8_anims_loaded, P::ds::phase8_anims_name, P::ds::phase8_anims_block,
                                 P::ds::phase8_anims, fight_data_detail::PHASE8_ANIMS);
 }
 
 template <class P>
-void fight_free_opponent_model() {  // 1EB6:3A10
+void fight_free_opponent_model() {
     Here<P> R{P::Rid::fight_free_opponent_model};
     fight_data_detail::free_set(R, P::ds::phase8_anims_loaded, P::ds::phase8_anims_block, P::ds::phase8_anims,
                                 fight_data_detail::PHASE8_ANIMS);
@@ -144,7 +150,7 @@ void fight_free_opponent_model() {  // 1EB6:3A10
 // Loads the punch, reaction and contact animations and derives the values
 // the fight reads from them, among them each punch's reach and best frame.
 template <class P>
-void fight_load_common_data() {  // 1EB6:3A46
+void fight_load_common_data() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_load_common_data};
     R.enter(0x20);
@@ -172,7 +178,7 @@ void fight_load_common_data() {  // 1EB6:3A46
     R.block(6);
     const uint16_t e14 = uint16_t(P::ds::reaction_anims + fight::ANIM * RECORDS_ENTRY);
     for (int c = 0; c < 8; c += 2) R.set_local(ENTRY_LOCAL + c, R.ds_word(uint16_t(e14 + c)));
-    take_reaction(R, RECORDS);
+    take_reaction(R, RECORDS<P>);
     const Far standing = R.ds_far(P::ds::standing_frames);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
     const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
@@ -185,7 +191,7 @@ void fight_load_common_data() {  // 1EB6:3A46
         }
         R.poll();
     }
-    for (const Reaction& e : REACTIONS) take_reaction(R, e);
+    for (const Reaction& e : REACTIONS<P>) take_reaction(R, e);
 
     // Each punch's farthest forward reach of its fist, and the frame of it.
     for (uint16_t k = FIRST_PUNCH; int16_t(k) < int16_t(PUNCHES); k++) {
@@ -224,7 +230,7 @@ void fight_load_common_data() {  // 1EB6:3A46
 
 // Releases the three shared animation blocks, newest first.
 template <class P>
-void fight_free_boxer_data() {  // 1EB6:3D50
+void fight_free_boxer_data() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_free_boxer_data};
     R.enter(0);
@@ -244,7 +250,7 @@ void fight_free_boxer_data() {  // 1EB6:3D50
 
 // The fight engine's one-time set-up at start-up.
 template <class P>
-void fight_data_init() {  // 1EB6:3DE0
+void fight_data_init() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_data_init};
     R.enter(0x12);

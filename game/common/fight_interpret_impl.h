@@ -27,7 +27,7 @@ constexpr Step STEPS[9] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {2, 1, 2, 4}, {0, 0, 2, 4
 
 // Turns boxer i's next command byte into actions on its record.
 template <class P>
-void fight_choose_command() {  // 1EB6:298C
+void fight_choose_command() {
     using namespace fight_interpret_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_choose_command};

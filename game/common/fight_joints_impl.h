@@ -47,7 +47,7 @@ void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
 template <class P>
 uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t phase, uint16_t centre) {
     R.call_far(P::Rid::geo_sin, R.ds_word(uint16_t(record + phase)));
-    uint16_t v = fight::fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
+    uint16_t v = fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
     return uint16_t(v + R.ds_word(centre));
 }
 
@@ -55,27 +55,27 @@ uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t pha
 
 // Makes the record's animation entry current.
 template <class P>
-void fight_boxer_load_frame() {  // 1EB6:0808
+void fight_boxer_load_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_load_frame};
     R.enter(0);
     R.block(12);
     uint16_t record = R.arg(0);
-    uint16_t e = R.ds_word(uint16_t(record + rec::animation));
+    uint16_t e = R.ds_word(uint16_t(record + rec::anim_entry));
     R.set_ds_far(uint16_t(record + rec::frame), R.ds_far(e));
     R.set_ds_word(uint16_t(record + rec::frame_count), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 4))))));
-    R.set_ds_word(uint16_t(record + rec::entry_byte), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 5))))));
-    R.set_ds_word(uint16_t(record + rec::frame_step), 0);
+    R.set_ds_word(uint16_t(record + rec::anim_kind), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 5))))));
+    R.set_ds_word(uint16_t(record + rec::frame_index), 0);
     uint8_t flags = R.ds_byte(uint16_t(e + 7));
     uint16_t n = (flags & 2) ? 24 : 23;
-    R.set_ds_word(uint16_t(record + rec::frame_size), uint16_t(n * ((flags & 1) ? 3 : 6)));
+    R.set_ds_word(uint16_t(record + rec::frame_stride), uint16_t(n * ((flags & 1) ? 3 : 6)));
     R.leave_ret_far();
 }
 
 // Joint j of the boxer: frame point, posture offsets, busy slots, then the
 // body proportions; AX = the result Vec3 (overwritten by each call).
 template <class P>
-void fight_boxer_pose_step() {  // 1EB6:0A3A
+void fight_boxer_pose_step() {
     using namespace fight;
     using namespace fight_joints_detail;
     Here<P> R{P::Rid::fight_boxer_pose_step};
@@ -83,36 +83,36 @@ void fight_boxer_pose_step() {  // 1EB6:0A3A
     R.block(8);
     uint16_t record = R.arg(0), j = R.arg(1);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
-    uint8_t f = R.ds_byte(uint16_t(get(rec::animation) + 7));
+    uint8_t f = R.ds_byte(uint16_t(get(rec::anim_entry) + 7));
     Point p = frame_point(R, R.ds_far(uint16_t(record + rec::frame)), f, uint16_t((f & 2) ? j + 1 : j));
     R.set_ds_word(P::ds::pose_result, p.x);
     R.set_ds_word(uint16_t(P::ds::pose_result + 2), p.y);
     R.set_ds_word(uint16_t(P::ds::pose_result + 4), p.z);
     R.block(2);
-    if (R.ds_word(P::ds::base_layer_off) == 0) add_offset(R, P::ds::base_frames, get(rec::condition), j);
+    if (R.ds_word(P::ds::base_layer_off) == 0) add_offset(R, P::ds::base_frames, get(rec::phase_word), j);
     R.block(2);
     if (R.ds_word(P::ds::sway_layer_off) == 0)
-        add_offset(R, P::ds::sway_frames, oscillation_row(R, record, rec::sway_amp, rec::sway_phase, P::ds::sway_centre), j);
+        add_offset(R, P::ds::sway_frames, oscillation_row(R, record, rec::phase_a_size, rec::phase_a, P::ds::sway_centre), j);
     R.block(2);
     if (R.ds_word(P::ds::wobble_layer_off) == 0)
         add_offset(R, P::ds::wobble_frames,
-                   oscillation_row(R, record, rec::wobble_amp, rec::wobble_phase, P::ds::wobble_centre), j);
+                   oscillation_row(R, record, rec::phase_b_size, rec::phase_b, P::ds::wobble_centre), j);
     R.block(3);
-    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion) != 0)
+    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)
         add_offset(R, P::ds::motion_frames,
-                   fixmul(R, uint16_t(get(rec::motion) + 0x2000), R.ds_word(P::ds::motion_scale)), j);
+                   fixmul(R, uint16_t(get(rec::motion_amount) + 0x2000), R.ds_word(P::ds::motion_scale)), j);
     R.block(3);
-    int16_t side = s16(get(rec::side_weight));
+    int16_t side = s16(get(rec::motion_a));
     if (side > 0)
         add_offset(R, P::ds::side_plus_frames, fixmul(R, R.ds_word(P::ds::side_plus_scale), uint16_t(side)), j);
     else if (side < 0)
         add_offset(R, P::ds::side_minus_frames, fixmul(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side)), j);
     R.block(2);
-    if (get(rec::depth_weight) != 0)
-        add_offset(R, P::ds::depth_frames, fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::depth_weight)), j);
-    for (uint16_t k = 0; k < slot::COUNT; k++) {
+    if (get(rec::motion_b) != 0)
+        add_offset(R, P::ds::depth_frames, fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b)), j);
+    for (uint16_t k = 0; k < fight::SLOTS; k++) {
         R.block(3);
-        uint16_t s = uint16_t(record + rec::slots + slot::SIZE * k);
+        uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
         if (R.ds_byte(uint16_t(s + slot::free)) != 0) {
             R.poll();
             continue;
@@ -120,7 +120,7 @@ void fight_boxer_pose_step() {  // 1EB6:0A3A
         R.block(8);
         uint8_t sf = R.ds_byte(uint16_t(s + slot::flags));
         Point q = frame_point(R, R.ds_far(uint16_t(s + slot::frame)), sf, uint16_t((sf & 2) ? j + 1 : j));
-        uint16_t w = R.ds_word(uint16_t(s + slot::weight));
+        uint16_t w = R.ds_word(uint16_t(s + slot::strength));
         uint8_t mode = R.ds_byte(uint16_t(s + slot::kind));
         if (w != ONE) {
             if (mode != 2 && mode != 4) q.x = fixmul(R, q.x, w), q.y = fixmul(R, q.y, w);
@@ -134,39 +134,39 @@ void fight_boxer_pose_step() {  // 1EB6:0A3A
         R.poll();
     }
     R.block(6);
-    uint16_t base = get(rec::base_profile);
-    R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + prof::scale_x)),
-               R.ds_word(uint16_t(base + prof::scale_y)), R.ds_word(uint16_t(base + prof::scale_z)));
+    uint16_t base = get(rec::profile);
+    R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + profile::width_scale)),
+               R.ds_word(uint16_t(base + profile::height_scale)), R.ds_word(uint16_t(base + profile::depth_scale)));
     cpu_regs.AX = P::ds::pose_result;
     R.leave_ret_far();
 }
 
 template <class P>
-void fight_scale_joint_y() {  // 1EB6:34AC
+void fight_scale_joint_y() {
     Here<P> R{P::Rid::fight_scale_joint_y};
     R.enter(0);
     R.block(4);
     uint16_t y = uint16_t(R.arg(0) + 2);
-    R.set_ds_word(y, fight::fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
+    R.set_ds_word(y, fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
     R.leave_ret_far();
 }
 
 template <class P>
-void fight_scale_joint_xyz() {  // 1EB6:34CA
+void fight_scale_joint_xyz() {
     Here<P> R{P::Rid::fight_scale_joint_xyz};
     R.enter(0);
     const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
     for (uint16_t c = 0; c < 3; c++) {
         R.block(4);
         uint16_t at = uint16_t(R.arg(0) + 2 * c);
-        R.set_ds_word(at, fight::fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
+        R.set_ds_word(at, fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
     }
     R.leave_ret_far();
 }
 
 // Joints 0 to 10 get the y factor only, 11 to 22 all three.
 template <class P>
-void fight_scale_pose() {  // 1EB6:3510
+void fight_scale_pose() {
     Here<P> R{P::Rid::fight_scale_pose};
     R.enter(0);
     R.block(6);
@@ -183,7 +183,7 @@ void fight_scale_pose() {  // 1EB6:3510
 
 // Mirrors a figure pose: x := -x for every joint.
 template <class P>
-void fight_update_figures() {  // 1EB6:3568
+void fight_update_figures() {
     Here<P> R{P::Rid::fight_update_figures};
     R.enter(0);
     for (uint16_t j = 0; j < 23; j++) {
@@ -198,17 +198,17 @@ void fight_update_figures() {  // 1EB6:3568
 // Marks boxer i self-acting; a boxer just placed for the presentation
 // (posture 10) also stands up in its standing animation at full health.
 template <class P>
-void fight_boxer_set_presentation_pose() {  // 1EB6:4724
+void fight_boxer_set_presentation_pose() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_presentation_pose};
     R.enter(0);
     R.block(5);
     uint16_t i = R.arg(0);
-    uint16_t record = uint16_t(P::ds::player_boxer + rec::SIZE * i);
+    uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
     R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 1);
     if (R.ds_word(uint16_t(record + rec::posture)) != 10) return R.leave_ret_far();
     R.block(3);
-    R.set_ds_word(uint16_t(record + rec::animation), P::ds::standing_anim);
+    R.set_ds_word(uint16_t(record + rec::anim_entry), P::ds::arena_entries);
     R.call_far(P::Rid::fight_boxer_load_frame, record);
     R.block(2);
     R.set_ds_word(uint16_t(record + rec::posture), 1);

@@ -58,7 +58,7 @@ uint16_t stats_of(uint16_t i) {
 // Puts a boxer on the canvas: counts it, starts the count and chooses the
 // fall from where the boxer stands and the ropes behind him.
 template <class P>
-void fight_knockdown() {  // 1EB6:128C
+void fight_knockdown() {
     using namespace fight_knockdown_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_knockdown};
@@ -122,7 +122,7 @@ void fight_knockdown() {  // 1EB6:128C
         R.block(8);
         face = 1;
         for (uint16_t c = 0; c < 6; c += 2)
-            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos + c)));
+            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
         if (magnitude(sx) >= magnitude(sz)) {
             R.set_ds_word(P::ds::fall_target, uint16_t(-x));
             dir = side_z > 0;
@@ -145,7 +145,7 @@ void fight_knockdown() {  // 1EB6:128C
 // One step of the count: the cue at one, holds while a player-controlled
 // standing boxer stays close, the knockout at ten, the end at eleven.
 template <class P>
-void fight_countdown_step() {  // 1EB6:115A
+void fight_countdown_step() {
     using namespace fight_knockdown_detail;
     Here<P> R{P::Rid::fight_countdown_step};
     R.enter(0);
@@ -207,7 +207,7 @@ void fight_countdown_step() {  // 1EB6:115A
 
 // Scores a blow's excess in the current interval of the window.
 template <class P>
-void fight_score_blow() {  // 1EB6:0192
+void fight_score_blow() {
     Here<P> R{P::Rid::fight_score_blow};
     R.enter(0);
     R.block(10);
@@ -224,7 +224,7 @@ void fight_score_blow() {  // 1EB6:0192
 
 // Moves the window on by one interval of 1000 ticks.
 template <class P>
-void fight_round_clock() {  // 1EB6:014A
+void fight_round_clock() {
     Here<P> R{P::Rid::fight_round_clock};
     R.push_regs(Reg::SI);
     R.block(8);
@@ -247,7 +247,7 @@ void fight_round_clock() {  // 1EB6:014A
 // The excitement level from the weaker boxer's health, the window and the
 // time since the last blow, handed to the digitised effects.
 template <class P>
-void fight_ring_bounds() {  // 1EB6:00CE
+void fight_ring_bounds() {
     Here<P> R{P::Rid::fight_ring_bounds};
     R.enter(4);
     auto product = [&](uint16_t a, uint16_t b) {

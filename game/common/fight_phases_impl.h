@@ -27,7 +27,7 @@ void set_word(Here<P>& R, uint16_t off, uint16_t v) {
 
 // Places both boxers for the phase in fight_phase.
 template <class P>
-void fight_place_boxers() {  // 1EB6:407C
+void fight_place_boxers() {
     using namespace fight_phases_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_place_boxers};
@@ -63,7 +63,7 @@ void fight_place_boxers() {  // 1EB6:407C
         auto place = [&](uint16_t table) {
             R.block(3);
             for (uint16_t c = 0; c < 6; c += 2)
-                R.set_ds_word(uint16_t(rec + r::pos + c), R.ds_word(uint16_t(table + 6 * i + c)));
+                R.set_ds_word(uint16_t(rec + r::pos_x + c), R.ds_word(uint16_t(table + 6 * i + c)));
         };
         place(P::ds::start_positions);
         set_word(R, uint16_t(rec + r::punch_phase), 2);
@@ -75,7 +75,7 @@ void fight_place_boxers() {  // 1EB6:407C
         switch (phase) {
         case 0: case 5: case 8:
             place(P::ds::phase_positions);
-            pose(P::ds::standing_anim, 1);
+            pose(P::ds::arena_entries, 1);
             break;
         case 1:
             place(P::ds::phase_positions);
@@ -84,7 +84,7 @@ void fight_place_boxers() {  // 1EB6:407C
         case 2:
             place(P::ds::start_positions);
             if (int16_t(R.ds_word(P::ds::round_counter)) > 1) pose(P::ds::walk_in_anim, 2);
-            else pose(P::ds::standing_anim, 1);
+            else pose(P::ds::arena_entries, 1);
             break;
         case 4:
             place(P::ds::start_positions);
@@ -93,7 +93,7 @@ void fight_place_boxers() {  // 1EB6:407C
             break;
         case 6: case 7:
             place(P::ds::start_positions);
-            pose(P::ds::standing_anim, 1);
+            pose(P::ds::arena_entries, 1);
             break;
         default:
             break;
@@ -150,7 +150,7 @@ void fight_place_boxers() {  // 1EB6:407C
 
 // Enters fight phase n: places the boxers and sets the phase up.
 template <class P>
-void fight_set_phase() {  // 1EB6:43D6
+void fight_set_phase() {
     using namespace fight_phases_detail;
     Here<P> R{P::Rid::fight_set_phase};
     R.enter(2);
@@ -259,7 +259,7 @@ void fight_set_phase() {  // 1EB6:43D6
 // The start of a fight: statistics cleared, phase 0, the boxers' heights
 // brought within 700h of each other.
 template <class P>
-void fight_init() {  // 1EB6:469A
+void fight_init() {
     using namespace fight_phases_detail;
     Here<P> R{P::Rid::fight_init};
     R.enter(0);
@@ -295,7 +295,7 @@ void fight_init() {  // 1EB6:469A
 
 // The start of a round: the counter, phase 2, the round's statistics cleared.
 template <class P>
-void fight_start_round() {  // 1EB6:478A
+void fight_start_round() {
     namespace st = fight::stats;
     Here<P> R{P::Rid::fight_start_round};
     R.enter(0);

@@ -24,13 +24,13 @@ void apply_layer(Here<P>& R, uint16_t layer, uint16_t frames, uint16_t index, ui
 // Adds the slot's current frame to the pose, weighted by the slot's weight
 // times the blend weight.
 template <class P>
-void fight_apply_action_frame() {  // 1EB6:2170
+void fight_apply_action_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_apply_action_frame};
     R.enter(0);
     R.block(4);
     uint16_t s = R.arg(0), pose = R.arg(1);
-    uint16_t w = R.ds_word(uint16_t(s + slot::weight));
+    uint16_t w = R.ds_word(uint16_t(s + slot::strength));
     if (w == 0) return R.leave_ret_far();
     w = fixmul(R, R.ds_word(P::ds::blend_weight), w);
     R.block(4);
@@ -63,7 +63,7 @@ void fight_apply_action_frame() {  // 1EB6:2170
 
 // The layers in their fixed order, the busy slots, then the punch's reach.
 template <class P>
-void fight_boxer_compose_pose() {  // 1EB6:22E6
+void fight_boxer_compose_pose() {
     using namespace fight;
     using fight_pose_detail::apply_layer;
     Here<P> R{P::Rid::fight_boxer_compose_pose};
@@ -71,16 +71,16 @@ void fight_boxer_compose_pose() {  // 1EB6:22E6
     R.block(4);
     uint16_t record = R.arg(0), pose = R.arg(1);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
-    uint16_t phase = get(rec::blend_phase);
+    uint16_t phase = get(rec::punch_phase);
     if (phase == 0) {
-        if (get(rec::move) != 0 && get(rec::move_slot) != 0)
-            R.call_far(P::Rid::fight_apply_action_frame, get(rec::move_slot), pose);
+        if (get(rec::sequence_running) != 0 && get(rec::layer_slot) != 0)
+            R.call_far(P::Rid::fight_apply_action_frame, get(rec::layer_slot), pose);
         return R.leave_ret_far();
     }
     R.block(3);
     uint16_t blend = ONE;
     if (phase != 2) {
-        blend = div_q14(R, get(rec::frame_step), get(rec::frame_count));
+        blend = div_q14(R, get(rec::frame_index), get(rec::frame_count));
         if (phase != 1) blend = uint16_t(ONE - blend);
     }
     R.set_ds_word(P::ds::blend_weight, blend);
@@ -88,25 +88,25 @@ void fight_boxer_compose_pose() {  // 1EB6:22E6
     bool excluded = R.ds_word(P::ds::head_tracking) != 0 &&
                     ((record == P::ds::player_boxer ? 1 : 0) ^ R.ds_word(P::ds::view_from_opponent)) != 0;
     if (R.ds_word(P::ds::base_layer_off) == 0 && !excluded)
-        apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::condition), pose);
+        apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
     R.block(3);
     if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) == 0 || !excluded)) {
-        R.call_far(P::Rid::geo_sin, get(rec::sway_phase));
-        uint16_t row = uint16_t(fixmul(R, get(rec::sway_amp), cpu_regs.AX) + R.ds_word(P::ds::sway_centre));
+        R.call_far(P::Rid::geo_sin, get(rec::phase_a));
+        uint16_t row = uint16_t(fixmul(R, get(rec::phase_a_size), cpu_regs.AX) + R.ds_word(P::ds::sway_centre));
         apply_layer(R, P::ds::sway_layer, P::ds::sway_frames, row, pose);
     }
     R.block(2);
     if (R.ds_word(P::ds::wobble_layer_off) == 0) {
-        R.call_far(P::Rid::geo_sin, get(rec::wobble_phase));
-        uint16_t row = uint16_t(fixmul(R, get(rec::wobble_amp), cpu_regs.AX) + R.ds_word(P::ds::wobble_centre));
+        R.call_far(P::Rid::geo_sin, get(rec::phase_b));
+        uint16_t row = uint16_t(fixmul(R, get(rec::phase_b_size), cpu_regs.AX) + R.ds_word(P::ds::wobble_centre));
         apply_layer(R, P::ds::wobble_layer, P::ds::wobble_frames, row, pose);
     }
     R.block(3);
-    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion) != 0)
+    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)
         apply_layer(R, P::ds::motion_layer, P::ds::motion_frames,
-                    fixmul(R, R.ds_word(P::ds::motion_scale), uint16_t(get(rec::motion) + 0x2000)), pose);
+                    fixmul(R, R.ds_word(P::ds::motion_scale), uint16_t(get(rec::motion_amount) + 0x2000)), pose);
     R.block(3);
-    int16_t side = s16(get(rec::side_weight));
+    int16_t side = s16(get(rec::motion_a));
     if (side > 0)
         apply_layer(R, P::ds::side_plus_layer, P::ds::side_plus_frames,
                     fixmul(R, R.ds_word(P::ds::side_plus_scale), uint16_t(side)), pose);
@@ -114,28 +114,28 @@ void fight_boxer_compose_pose() {  // 1EB6:22E6
         apply_layer(R, P::ds::side_minus_layer, P::ds::side_minus_frames,
                     fixmul(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side)), pose);
     R.block(2);
-    if (get(rec::depth_weight) != 0)
+    if (get(rec::motion_b) != 0)
         apply_layer(R, P::ds::depth_layer, P::ds::depth_frames,
-                    fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::depth_weight)), pose);
+                    fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b)), pose);
     R.block(2);
     if (R.ds_word(P::ds::slot_layers_off) == 0) {
-        for (uint16_t k = 0; k < slot::COUNT; k++) {
+        for (uint16_t k = 0; k < fight::SLOTS; k++) {
             R.block(4);
-            uint16_t s = uint16_t(record + rec::slots + slot::SIZE * k);
-            if (R.ds_byte(uint16_t(s + slot::free)) == 0 && R.ds_word(uint16_t(s + slot::weight)) != 0)
+            uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
+            if (R.ds_byte(uint16_t(s + slot::free)) == 0 && R.ds_word(uint16_t(s + slot::strength)) != 0)
                 R.call_far(P::Rid::fight_apply_action_frame, s, pose);
             R.poll();
         }
     }
     R.block(2);
-    if (get(rec::punch_active) == 0) return R.leave_ret_far();
+    if (get(rec::punch_armed) == 0) return R.leave_ret_far();
     R.block(8);
-    uint16_t punch = get(rec::punch_record);
+    uint16_t punch = get(rec::punch_entry);
     int16_t peak = s16(R.ds_word(uint16_t(punch + 0x0C)));
-    int16_t frame_no = int8_t(R.ds_byte(uint16_t(get(rec::punch_slot) + slot::frame_no)));
+    int16_t frame_no = int8_t(R.ds_byte(uint16_t(get(rec::punch_slot) + slot::frame_index)));
     int16_t d = s16(abs16(uint16_t(peak - frame_no)));
     if (d >= peak) return R.leave_ret_far();
-    uint16_t reach = fixmul(R, get(rec::reach_ext), uint16_t(ONE - div_q14(R, uint16_t(d), uint16_t(peak))));
+    uint16_t reach = fixmul(R, get(rec::fist_height), uint16_t(ONE - div_q14(R, uint16_t(d), uint16_t(peak))));
     if (reach == 0) return R.leave_ret_far();
     R.block(8);
     uint16_t half = uint16_t(int16_t(uint16_t(reach - (s16(reach) < 0 ? 0xFFFF : 0))) >> 1);

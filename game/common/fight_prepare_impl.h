@@ -9,7 +9,7 @@
 // Each entry's first dword: an offset into the block becomes a far pointer
 // into it (the high offset word is ignored).
 template <class P>
-void fight_prepare_model() {  // 1EB6:3924
+void fight_prepare_model() {
     Here<P> R{P::Rid::fight_prepare_model};
     R.enter(0);
     R.block(4);
@@ -26,7 +26,7 @@ void fight_prepare_model() {  // 1EB6:3924
 
 // The inverse: the pointer's offset less the block's, sign-extended.
 template <class P>
-void fight_release_block() {  // 1EB6:394E
+void fight_release_block() {
     Here<P> R{P::Rid::fight_release_block};
     R.enter(0);
     R.block(4);
@@ -42,7 +42,7 @@ void fight_release_block() {  // 1EB6:394E
 }
 
 template <class P>
-void fight_set_phase8_mode() {  // 1EB6:3DD4
+void fight_set_phase8_mode() {
     Here<P> R{P::Rid::fight_set_phase8_mode};
     R.enter(0);
     R.block(2);
@@ -53,7 +53,7 @@ void fight_set_phase8_mode() {  // 1EB6:3DD4
 // Clears both boxers' statistics (not the word +6C) and fills their
 // endurance to their profiles' limits.
 template <class P>
-void fight_reset_boxers() {  // 1EB6:45F2
+void fight_reset_boxers() {
     using namespace fight;
     Here<P> R{P::Rid::fight_reset_boxers};
     for (uint16_t i = 0; i < 2; i++) {
@@ -71,16 +71,16 @@ void fight_reset_boxers() {  // 1EB6:45F2
             R.poll();
         }
         R.block(4);
-        uint16_t record = uint16_t(P::ds::player_boxer + rec::SIZE * i);
-        uint16_t base = R.ds_word(uint16_t(record + rec::base_profile));
-        R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + prof::endurance_limit)));
+        uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+        uint16_t base = R.ds_word(uint16_t(record + rec::profile));
+        R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
         R.poll();
     }
     R.ret_far();
 }
 
 template <class P>
-void fight_clear_boxer_flag() {  // 1EB6:477A
+void fight_clear_boxer_flag() {
     Here<P> R{P::Rid::fight_clear_boxer_flag};
     R.enter(0);
     R.block(3);
@@ -91,14 +91,14 @@ void fight_clear_boxer_flag() {  // 1EB6:477A
 // Boxer i for a career preview: mirrored or not, fresh, and its walk-back
 // sequence turned to the matching side.
 template <class P>
-void fight_preview_boxer_setup() {  // 1EB6:4878
+void fight_preview_boxer_setup() {
     using namespace fight;
     Here<P> R{P::Rid::fight_preview_boxer_setup};
     R.enter(0);
     R.block(6);
     uint16_t i = R.arg(0), v = R.arg(1);
-    uint16_t record = uint16_t(P::ds::player_boxer + rec::SIZE * i);
-    R.set_ds_word(uint16_t(P::ds::profiles + prof::SIZE * i + prof::mirrored), v);
+    uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+    R.set_ds_word(uint16_t(P::ds::profiles + fight::PROFILE * i + profile::mirror), v);
     R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), v);
     if (R.ds_word(uint16_t(record + rec::mirrored)) != v) R.call_far(P::Rid::fight_boxer_flip_flag, record);
     R.block(8);
@@ -106,18 +106,18 @@ void fight_preview_boxer_setup() {  // 1EB6:4878
     uint16_t anim = v != 0 ? P::ds::walk_animation_b : P::ds::walk_animation_a;
     R.set_ds_word(walk, anim);
     R.set_ds_word(uint16_t(walk + 8), anim);
-    uint16_t base = R.ds_word(uint16_t(record + rec::base_profile));
-    R.set_ds_word(uint16_t(record + rec::step_factor), R.ds_word(uint16_t(base + prof::step_factor)));
-    R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + prof::endurance_limit)));
+    uint16_t base = R.ds_word(uint16_t(record + rec::profile));
+    R.set_ds_word(uint16_t(record + rec::base_step), R.ds_word(uint16_t(base + profile::speed)));
+    R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
     R.set_ds_word(uint16_t(record + rec::stamina), ONE);
     R.set_ds_word(uint16_t(record + rec::health), ONE);
-    R.set_ds_word(uint16_t(record + rec::step_period), fixmul(R, R.ds_word(uint16_t(record + rec::step_factor)), 40));
+    R.set_ds_word(uint16_t(record + rec::step), fixmul(R, R.ds_word(uint16_t(record + rec::base_step)), 40));
     R.leave_ret_far();
 }
 
 // 0 switches the four animation features off (their words := 1).
 template <class P>
-void fight_set_option_flags() {  // 1EB6:4918
+void fight_set_option_flags() {
     Here<P> R{P::Rid::fight_set_option_flags};
     R.enter(0);
     R.block(6);

@@ -9,7 +9,7 @@
 
 // Once per 300 ticks of the boxer's time.
 template <class P>
-void fight_boxer_recover() {  // 1EB6:2EE2
+void fight_boxer_recover() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_recover};
     R.enter(0);
@@ -17,9 +17,9 @@ void fight_boxer_recover() {  // 1EB6:2EE2
     uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(record + f), v); };
-    uint16_t base = get(rec::base_profile), work = get(rec::work_profile);
+    uint16_t base = get(rec::profile), work = get(rec::style);
     put(rec::recover_timer, uint16_t(get(rec::recover_timer) + 300));
-    int16_t limit = s16(R.ds_word(uint16_t(base + prof::endurance_limit)));
+    int16_t limit = s16(R.ds_word(uint16_t(base + profile::endurance_base)));
     int16_t d = int16_t(limit - s16(get(rec::endurance)));
 
     // Stamina, then health (twice while getting up), each under its cap.
@@ -39,8 +39,8 @@ void fight_boxer_recover() {  // 1EB6:2EE2
 
     int16_t health = s16(get(rec::health));
     R.block(4);
-    if (health < 0x1000 && get(rec::rest_frame) == 0) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
-    else if (health >= 0x1000 && get(rec::rest_frame) == 3) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(0));
+    if (health < 0x1000 && get(rec::saved_word) == 0) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
+    else if (health >= 0x1000 && get(rec::saved_word) == 3) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(0));
 
     // Endurance drains with the health missing below its cap.
     R.block(6);
@@ -49,7 +49,7 @@ void fight_boxer_recover() {  // 1EB6:2EE2
     put(rec::endurance, uint16_t(endurance < 0 ? 0 : endurance));
 
     R.block(4);
-    if (get(rec::status) != 0 && health > 0 && get(rec::seq_armed) == 0) {
+    if (get(rec::status) != 0 && health > 0 && get(rec::sequence_pending) == 0) {
         if (posture == 3) {
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_3, uint16_t(3));
             put(rec::posture, 7);
@@ -62,36 +62,36 @@ void fight_boxer_recover() {  // 1EB6:2EE2
         }
     }
     R.block(3);
-    if (get(rec::move) == 0) put(rec::step_period, fixmul(R, get(rec::step_factor), 40));
+    if (get(rec::sequence_running) == 0) put(rec::step, fixmul(R, get(rec::base_step), 40));
     uint16_t h = health < 0 ? 100 : health > 0x4000 ? ONE : uint16_t(health);
 
     // The values that follow the boxer's condition.
     R.block(4);
-    put(rec::sway_step, fixmul(R, lerp(R, 0x22, 0x44, h), get(rec::step_factor)));
-    put(rec::sway_amp, lerp(R, 0, R.ds_word(P::ds::largest_sway), h));
-    put(rec::wobble_step, 25);
-    put(rec::wobble_amp, lerp(R, R.ds_word(P::ds::largest_wobble), 0, h));
-    put(rec::condition, lerp(R, R.ds_word(P::ds::largest_condition), 0, h));
+    put(rec::phase_a_rate, fixmul(R, lerp(R, 0x22, 0x44, h), get(rec::base_step)));
+    put(rec::phase_a_size, lerp(R, 0, R.ds_word(P::ds::largest_sway), h));
+    put(rec::phase_b_rate, 25);
+    put(rec::phase_b_size, lerp(R, R.ds_word(P::ds::largest_wobble), 0, h));
+    put(rec::phase_word, lerp(R, R.ds_word(P::ds::largest_condition), 0, h));
     R.block(4);
-    uint16_t s = R.ds_word(uint16_t(base + prof::step_factor));
+    uint16_t s = R.ds_word(uint16_t(base + profile::speed));
     int16_t e = s16(get(rec::endurance));
     if (e < 0x2000) s = fixmul(R, s, uint16_t(0x6000 - e));
-    put(rec::step_factor, s);
-    put(rec::motion_accel, lerp(R, 0x800, 0xA00, h));
-    put(rec::motion_brake, lerp(R, 0x20, 0x40, h));
+    put(rec::base_step, s);
+    put(rec::move_speed_a, lerp(R, 0x800, 0xA00, h));
+    put(rec::move_speed_b, lerp(R, 0x20, 0x40, h));
 
     R.block(8);
-    uint16_t level = get(rec::condition);
-    uint16_t f = R.ds_word(uint16_t(work + prof::scale_y));
+    uint16_t level = get(rec::phase_word);
+    uint16_t f = R.ds_word(uint16_t(work + profile::height_scale));
     uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::head_rest_height));
-    put(rec::reach_base, fixmul(R, rb, f));
-    put(rec::reach_right, fixmul(R, R.ds_word(uint16_t(P::ds::reach_right_table + 2 * level)), f));
-    put(rec::reach_left, fixmul(R, R.ds_word(uint16_t(P::ds::reach_left_table + 2 * level)), f));
+    put(rec::arm_param_a, fixmul(R, rb, f));
+    put(rec::arm_param_b, fixmul(R, R.ds_word(uint16_t(P::ds::reach_right_table + 2 * level)), f));
+    put(rec::arm_param_c, fixmul(R, R.ds_word(uint16_t(P::ds::reach_left_table + 2 * level)), f));
 
     R.block(3);
     if (R.ds_word(P::ds::replay_flag) == 0) {
-        put(rec::tactics_count, uint16_t(get(rec::tactics_count) + 1));
-        if (s16(get(rec::tactics_count)) > 2) R.call_far(P::Rid::fight_update_tactics, record);
+        put(rec::hit_word, uint16_t(get(rec::hit_word) + 1));
+        if (s16(get(rec::hit_word)) > 2) R.call_far(P::Rid::fight_update_tactics, record);
     }
     R.leave_ret_far();
 }
@@ -99,7 +99,7 @@ void fight_boxer_recover() {  // 1EB6:2EE2
 // Starts the requested punch, weighted by the target's distance over the
 // punch's reach; a busy boxer or a full set of slots keeps the request.
 template <class P>
-void fight_boxer_arm_step() {  // 1EB6:31F2
+void fight_boxer_arm_step() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_arm_step};
     R.enter(0);
@@ -107,19 +107,19 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
     uint16_t record = R.arg(0), other = other_of<P>(record);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(record + f), v); };
-    if (get(rec::punch_active) != 0 || get(rec::motion_active) != 0) return R.leave_ret_far();
+    if (get(rec::punch_armed) != 0 || get(rec::motion_on) != 0) return R.leave_ret_far();
     R.block(6);
     uint16_t f = ONE;
-    uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_kind));
-    put(rec::punch_record, punch);
-    put(rec::punch_word_a, 0);
+    uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_index));
+    put(rec::punch_entry, punch);
+    put(rec::punch_spoiled, 0);
     bool staged = R.ds_word(P::ds::phase_still) != 0;
     if (!staged && R.ds_word(P::ds::option_off_flag) == 0) {
         R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
         R.block(6);
         uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
         uint16_t r = fixmul(R, R.ds_word(uint16_t(punch + 0x0E)),
-                            R.ds_word(uint16_t(get(rec::work_profile) + prof::scale_z)));
+                            R.ds_word(uint16_t(get(rec::style) + profile::depth_scale)));
         if (s16(uint16_t(2 * r)) > s16(dist)) {
             f = div_q14(R, dist, r);
             if (s16(f) > 0x4300) f = 0x4300;
@@ -128,17 +128,17 @@ void fight_boxer_arm_step() {  // 1EB6:31F2
     }
     R.call_far(P::Rid::fight_boxer_set_state, record,
                uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
-               get(rec::step_period), f, uint16_t(0));
+               get(rec::step), f, uint16_t(0));
     uint16_t slot = cpu_regs.AX;
     put(rec::punch_slot, slot);
     if (slot == 0) return R.leave_ret_far();
     R.block(10);
-    put(rec::punch_requested, 0);
-    put(rec::punch_active, 1);
-    put(rec::punch_word_b, 9999);
+    put(rec::hold, 0);
+    put(rec::punch_armed, 1);
+    put(rec::closest_approach, 9999);
     uint16_t e = staged ? 0
-                        : uint16_t(R.ds_word(uint16_t(other + rec::reach_base)) - get(rec::reach_base) + 30);
-    e = uint16_t(e - (R.ds_word(punch) == 21 ? get(rec::reach_right) : get(rec::reach_left)));
-    put(rec::reach_ext, staged ? 0 : e);
+                        : uint16_t(R.ds_word(uint16_t(other + rec::arm_param_a)) - get(rec::arm_param_a) + 30);
+    e = uint16_t(e - (R.ds_word(punch) == 21 ? get(rec::arm_param_b) : get(rec::arm_param_c)));
+    put(rec::fist_height, staged ? 0 : e);
     R.leave_ret_far();
 }

@@ -61,7 +61,7 @@ void far_copy_body(Here<P>& R) {
 }  // namespace fight_replay_detail
 
 template <class P>
-void ctl_far_copy() {  // 25BB:0000
+void ctl_far_copy() {
     Here<P> R{P::Rid::ctl_far_copy};
     R.enter(0);
     fight_replay_detail::far_copy_body(R);
@@ -72,7 +72,7 @@ void ctl_far_copy() {  // 25BB:0000
 // return offset, leaving the stack a word off for the caller, as the
 // instructions do. Nothing in the game enters here.
 template <class P>
-void ctl_far_copy_unframed() {  // 25BB:0001
+void ctl_far_copy_unframed() {
     Here<P> R{P::Rid::ctl_far_copy_unframed};
     cpu_regs.BP = cpu_regs.SP;
     fight_replay_detail::far_copy_body(R);
@@ -80,7 +80,7 @@ void ctl_far_copy_unframed() {  // 25BB:0001
 
 // record_end := time when it is below record_span.
 template <class P>
-void ctl_set_replay_end() {  // 25BB:013E
+void ctl_set_replay_end() {
     Here<P> R{P::Rid::ctl_set_replay_end};
     R.enter(0);
     R.block(5);
@@ -91,7 +91,7 @@ void ctl_set_replay_end() {  // 25BB:013E
 
 // Releases the hold, except in a replay that has reached its recorded end.
 template <class P>
-void ctl_check_replay_end() {  // 25BB:0164
+void ctl_check_replay_end() {
     Here<P> R{P::Rid::ctl_check_replay_end};
     R.block(4);
     if (R.ds_word(P::ds::replay_flag) != 0 &&
@@ -104,7 +104,7 @@ void ctl_check_replay_end() {  // 25BB:0164
 }
 
 template <class P>
-void ctl_request_resync() {  // 25BB:018E
+void ctl_request_resync() {
     Here<P> R{P::Rid::ctl_request_resync};
     R.block(2);
     R.set_ds_word(P::ds::clock_hold, 1);
@@ -112,7 +112,7 @@ void ctl_request_resync() {  // 25BB:018E
 }
 
 template <class P>
-void ctl_snapshot_save() {  // 25BB:03E0
+void ctl_snapshot_save() {
     using namespace fight_replay_detail;
     Here<P> R{P::Rid::ctl_snapshot_save};
     R.enter(0);
@@ -131,7 +131,7 @@ void ctl_snapshot_save() {  // 25BB:03E0
 }
 
 template <class P>
-void ctl_snapshot_load() {  // 25BB:048A
+void ctl_snapshot_load() {
     using namespace fight_replay_detail;
     Here<P> R{P::Rid::ctl_snapshot_load};
     R.enter(0);
@@ -152,7 +152,7 @@ void ctl_snapshot_load() {  // 25BB:048A
 // Within a replay: the last snapshot at or before t, then the ticks from it
 // to t for the next frame.
 template <class P>
-void ctl_seek() {  // 25BB:0534
+void ctl_seek() {
     using fight::s32;
     Here<P> R{P::Rid::ctl_seek};
     R.enter(0);
@@ -186,7 +186,7 @@ void ctl_seek() {  // 25BB:0534
 
 // Parks the live context; its state goes to the slot after the next periodic one.
 template <class P>
-void ctl_save_context() {  // 25BB:05D0
+void ctl_save_context() {
     Here<P> R{P::Rid::ctl_save_context};
     R.block(3);
     R.call_far(P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
@@ -201,7 +201,7 @@ void ctl_save_context() {  // 25BB:05D0
 }
 
 template <class P>
-void ctl_restore_context() {  // 25BB:060A
+void ctl_restore_context() {
     Here<P> R{P::Rid::ctl_restore_context};
     R.block(12);
     R.set_ds_word(P::ds::sample_countdown, R.ds_word(P::ds::saved_sample_countdown));
@@ -217,7 +217,7 @@ void ctl_restore_context() {  // 25BB:060A
 // The ticks this frame simulates: all that the timer gathered since the last
 // frame, less what passes the recording's or the replay's end.
 template <class P>
-void ctl_frame_sync() {  // 25BB:063E
+void ctl_frame_sync() {
     using fight::s32;
     Here<P> R{P::Rid::ctl_frame_sync};
     R.block(4);
@@ -270,7 +270,7 @@ void ctl_frame_sync() {  // 25BB:063E
 }
 
 template <class P>
-void ctl_set_replay_mode() {  // 25BB:07B0
+void ctl_set_replay_mode() {
     Here<P> R{P::Rid::ctl_set_replay_mode};
     R.enter(0);
     R.block(2);
@@ -295,7 +295,7 @@ void ctl_set_replay_mode() {  // 25BB:07B0
 // Adds a block to every snapshot; the tables hold ten, and an eleventh is
 // refused.
 template <class P>
-void ctl_register_block() {  // 25BB:07F4
+void ctl_register_block() {
     Here<P> R{P::Rid::ctl_register_block};
     R.enter(0);
     R.block(4);

@@ -21,15 +21,6 @@ constexpr int T_LOCAL = -0x06, F_LOCAL = -0x0C, DAMAGE_LOCAL = -0x12, THRESHOLD_
 constexpr uint16_t RESOLVE_LOCALS = 0x26;
 constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 
-template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
-    return geo_fixmul_call(R, a, b, ret);
-}
-template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
-    return fixmul(R, a, b, Ip{R.entry});
-}
-
 inline uint16_t clamp_ring(uint16_t v) {
     if (int16_t(v) > RING) return uint16_t(RING);
     if (int16_t(v) < -RING) return uint16_t(-RING);
@@ -56,7 +47,7 @@ void book(Here<P>& R, uint16_t rec, uint16_t entry, uint16_t kind) {
 // Runs the timers of the record's five state slots down; a slot whose timer
 // has run out takes its frame steps.
 template <class P>
-void fight_boxer_punch_update() {  // 1EB6:2128
+void fight_boxer_punch_update() {
     namespace r = fight::rec;
     namespace s = fight::slot;
     Here<P> R{P::Rid::fight_boxer_punch_update};
@@ -88,7 +79,7 @@ void fight_boxer_punch_update() {  // 1EB6:2128
 // plays a punch's swing, asks the punch resolution from frame 7 on, and
 // ends the slot after its last frame.
 template <class P>
-void fight_punch_phase() {  // 1EB6:1FD8
+void fight_punch_phase() {
     using namespace fight_resolve_detail;
     namespace r = fight::rec;
     namespace s = fight::slot;
@@ -164,7 +155,7 @@ void fight_punch_phase() {  // 1EB6:1FD8
 // Moves the boxer by the displacement point at the start of a frame, turned
 // to the boxer's heading and kept inside the ring.
 template <class P>
-void fight_punch_pose() {  // 1EB6:1EB2
+void fight_punch_pose() {
     using namespace fight_resolve_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_punch_pose};
@@ -186,7 +177,7 @@ void fight_punch_pose() {  // 1EB6:1EB2
         R.block(3);
         const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
         if (R.ds_byte(uint16_t(m + fight::move::flags)) & fight::move::REACH) {
-            R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + fight::move::target)));
+            R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
             R.block(2);
             if (int16_t(cpu_regs.AX) < 100) return done();
         }
@@ -221,7 +212,7 @@ void fight_punch_pose() {  // 1EB6:1EB2
 // Decides what becomes of a punch: 0 not yet, 1 blocked or got through,
 // 2 missed or expired. Every answer is booked to the attacker.
 template <class P>
-void fight_resolve_punch() {  // 1EB6:19FA
+void fight_resolve_punch() {
     using namespace fight_resolve_detail;
     namespace r = fight::rec;
     namespace pe = fight::punch;
@@ -392,7 +383,7 @@ void fight_resolve_punch() {  // 1EB6:19FA
 
 // The end test of a move step: 1 when the current step is over.
 template <class P>
-void fight_boxer_hit_reaction() {  // 1EB6:025A
+void fight_boxer_hit_reaction() {
     namespace r = fight::rec;
     namespace mv = fight::move;
     Here<P> R{P::Rid::fight_boxer_hit_reaction};
@@ -441,12 +432,12 @@ void fight_boxer_hit_reaction() {  // 1EB6:025A
     }
     R.block(2);
     if (flags & mv::REACH) {
-        R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
         return answer(int16_t(cpu_regs.AX) < 100 ? 1 : 0);
     }
     R.block(2);
     if (flags & mv::FACE) {
-        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
         return answer(cpu_regs.AX == R.ds_word(uint16_t(rec + r::heading)) ? 1 : 0);
     }
     R.block(3);

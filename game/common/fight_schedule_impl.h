@@ -60,7 +60,7 @@ inline uint16_t half_sum(uint16_t a, uint16_t b) {
 
 // Advances the fight by one displayed frame.
 template <class P>
-void fight_tick() {  // 1EB6:3624
+void fight_tick() {
     using namespace fight_schedule_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_tick};
@@ -97,7 +97,7 @@ void fight_tick() {  // 1EB6:3624
         if (R.ds_word(fig) != R.ds_word(uint16_t(rec + r::pos_x)) ||
             R.ds_word(uint16_t(fig + 4)) != R.ds_word(uint16_t(rec + r::pos_z))) {
             R.block(6);
-            for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(fig + c), R.ds_word(uint16_t(rec + r::pos + c)));
+            for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(fig + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
             R.set_ds_word(moved[i], 1);
         }
     }
@@ -161,7 +161,7 @@ void fight_tick() {  // 1EB6:3624
 
 // Runs the fight clock, the knockdown count and the round clock.
 template <class P>
-void fight_advance_clock() {  // 1EB6:3592
+void fight_advance_clock() {
     using namespace fight_schedule_detail;
     Here<P> R{P::Rid::fight_advance_clock};
     R.enter(0);
@@ -199,7 +199,7 @@ void fight_advance_clock() {  // 1EB6:3592
 
 // Moves a replay to the given fight time (not past the replay's entry).
 template <class P>
-void fight_run_until() {  // 1EB6:481A
+void fight_run_until() {
     Here<P> R{P::Rid::fight_run_until};
     R.enter(0);
     R.block(3);
@@ -219,7 +219,7 @@ void fight_run_until() {  // 1EB6:481A
 
 // Returns from a replay to live play.
 template <class P>
-void fight_leave_replay() {  // 1EB6:47F4
+void fight_leave_replay() {
     using namespace fight_schedule_detail;
     Here<P> R{P::Rid::fight_leave_replay};
     R.block(3);
@@ -234,7 +234,7 @@ void fight_leave_replay() {  // 1EB6:47F4
 
 // One time step of boxer i, standing for the boxer's step in clock ticks.
 template <class P>
-void fight_boxer_update() {  // 1EB6:3354
+void fight_boxer_update() {
     using namespace fight_schedule_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_update};
@@ -289,7 +289,7 @@ void fight_boxer_update() {  // 1EB6:3354
     R.call_far(P::Rid::fight_boxer_punch_update, rec);
 
     R.block(4);
-    const uint16_t pos = uint16_t(rec + r::pos), other_pos = uint16_t(other + r::pos);
+    const uint16_t pos = uint16_t(rec + r::pos_x), other_pos = uint16_t(other + r::pos_x);
     R.call_far(P::Rid::m3d_distance_xz, pos, other_pos);
     R.block(3);
     const uint16_t d = cpu_regs.AX;
@@ -308,7 +308,7 @@ void fight_boxer_update() {  // 1EB6:3354
 // The facing turn: a turning move's own turn, else once per 105 ticks a
 // turn toward the other boxer (or the move's target), within a limit.
 template <class P>
-void fight_boxer_turn() {  // 1EB6:2D7A
+void fight_boxer_turn() {
     using namespace fight_schedule_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_turn};
@@ -353,7 +353,7 @@ void fight_boxer_turn() {  // 1EB6:2D7A
         if (flags & (fight::move::AIM | fight::move::REACH)) return done();
         if (flags & fight::move::FACE) {
             R.block(3);
-            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + fight::move::target)));
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
             target = cpu_regs.AX;
         } else {
             R.block(2);
@@ -380,7 +380,7 @@ void fight_boxer_turn() {  // 1EB6:2D7A
 
 // The boxers' distance and both headings from the line between them.
 template <class P>
-void fight_measure_distance() {  // 1EB6:3FFC
+void fight_measure_distance() {
     Here<P> R{P::Rid::fight_measure_distance};
     R.enter(0);
     R.block(8);

@@ -43,7 +43,7 @@ inline Points points_for(int16_t r) {
 }  // namespace fight_scoring_detail
 
 template <class P>
-void fight_release_clock() {  // 1EB6:0074
+void fight_release_clock() {
     Here<P> R{P::Rid::fight_release_clock};
     R.block(2);
     R.set_ds_word(P::ds::fight_clock_released, 1);
@@ -53,7 +53,7 @@ void fight_release_clock() {  // 1EB6:0074
 }
 
 template <class P>
-void fight_hold_clock() {  // 1EB6:0080
+void fight_hold_clock() {
     Here<P> R{P::Rid::fight_hold_clock};
     R.block(2);
     R.set_ds_word(P::ds::fight_clock_released, 0);
@@ -63,7 +63,7 @@ void fight_hold_clock() {  // 1EB6:0080
 }
 
 template <class P>
-void fight_reset_round_state() {  // 1EB6:008C
+void fight_reset_round_state() {
     Here<P> R{P::Rid::fight_reset_round_state};
     R.block(8);
     R.set_ds_word(P::ds::blow_window_index, 0);
@@ -80,7 +80,7 @@ void fight_reset_round_state() {  // 1EB6:008C
 
 // The result words from the result flags, else from the judges' totals.
 template <class P>
-void fight_check_decision() {  // 1EB6:0EC0
+void fight_check_decision() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_check_decision};
     R.block(4);
@@ -99,8 +99,8 @@ void fight_check_decision() {  // 1EB6:0EC0
     uint16_t kind = 2, mine = 0, theirs = 0;
     for (uint16_t j = 0; j < 3; j++) {
         R.block(5);
-        int16_t a = fight::s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
-        int16_t b = fight::s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
+        int16_t a = s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
+        int16_t b = s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
         if (a > b) mine++;
         else if (a < b) theirs++;
         R.poll();
@@ -117,7 +117,7 @@ void fight_check_decision() {  // 1EB6:0EC0
 }
 
 template <class P>
-void fight_stop_countdown() {  // 1EB6:0FC2
+void fight_stop_countdown() {
     Here<P> R{P::Rid::fight_stop_countdown};
     R.block(2);
     R.set_ds_word(P::ds::countdown_active, 0);
@@ -130,9 +130,8 @@ void fight_stop_countdown() {  // 1EB6:0FC2
 // Three judges score the current round on the blows landed; six draws, the
 // player's before the opponent's for each judge.
 template <class P>
-void fight_score_round() {  // 1EB6:0FD4
+void fight_score_round() {
     using namespace fight_scoring_detail;
-    using fight::s16;
     Here<P> R{P::Rid::fight_score_round};
     R.block(2);
     uint16_t round = R.ds_word(P::ds::round_counter);
@@ -161,7 +160,7 @@ void fight_score_round() {  // 1EB6:0FD4
 
 // Stops the fight; in live play the interrupted round is scored and decided.
 template <class P>
-void fight_halt_action() {  // 1EB6:1126
+void fight_halt_action() {
     Here<P> R{P::Rid::fight_halt_action};
     R.block(1);
     R.call_far(P::Rid::fight_stop_countdown);
@@ -176,7 +175,7 @@ void fight_halt_action() {  // 1EB6:1126
 }
 
 template <class P>
-void fight_start_countdown() {  // 1EB6:1146
+void fight_start_countdown() {
     Here<P> R{P::Rid::fight_start_countdown};
     R.block(3);
     R.set_ds_word(P::ds::countdown_active, 1);
@@ -186,7 +185,7 @@ void fight_start_countdown() {  // 1EB6:1146
 }
 
 template <class P>
-void fight_end_round() {  // 1EB6:42C6
+void fight_end_round() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_end_round};
     R.block(2);
@@ -195,7 +194,7 @@ void fight_end_round() {  // 1EB6:42C6
     for (uint16_t i = 0; i < 2; i++) {
         R.block(4);
         uint16_t s = stats<P>(i);
-        if (fight::s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
+        if (s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
             R.set_ds_word(uint16_t(s + STOPPED), 1);
             R.call_far(P::Rid::fight_halt_action);
             return R.ret_far();
@@ -217,7 +216,7 @@ void fight_end_round() {  // 1EB6:42C6
 }
 
 template <class P>
-void fight_enter_replay() {  // 1EB6:47D8
+void fight_enter_replay() {
     Here<P> R{P::Rid::fight_enter_replay};
     R.block(3);
     R.set_ds_dword(P::ds::replay_entry_time, R.ds_dword(P::ds::fight_clock));

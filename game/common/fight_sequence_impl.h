@@ -32,7 +32,7 @@ void standing_step(Here<P>& R, uint16_t rec) {
 // Begins the record's current move (start non-zero) or re-applies its
 // animation (start 0); extra_step when it begins in the middle of a cycle.
 template <class P>
-void fight_boxer_begin_move() {  // 1EB6:038C
+void fight_boxer_begin_move() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     namespace mv = fight::move;
@@ -56,7 +56,7 @@ void fight_boxer_begin_move() {  // 1EB6:038C
         else if (fl & mv::PHASE_ON) R.set_ds_word(uint16_t(rec + r::punch_phase), 1);
         R.block(2);
         if (fl & mv::AIM) {
-            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
             R.block(10);
             uint16_t d = normalise(uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading))));
             d = normalise(uint16_t(d + R.ds_word(uint16_t(m + mv::param))));
@@ -108,7 +108,7 @@ void fight_boxer_begin_move() {  // 1EB6:038C
 
 // Takes a pending sequence, or tests the running move and steps on.
 template <class P>
-void fight_boxer_move_step() {  // 1EB6:053A
+void fight_boxer_move_step() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     namespace mv = fight::move;
@@ -145,7 +145,7 @@ void fight_boxer_move_step() {  // 1EB6:053A
     const uint16_t fl = R.ds_word(uint16_t(m + mv::flags));
     if (fl & mv::STAND) {
         R.block(2);
-        R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::standing_anim);
+        R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
         standing_step(R, rec);
         R.call_far(P::Rid::fight_boxer_load_frame, rec);
         R.block(1);
@@ -153,7 +153,7 @@ void fight_boxer_move_step() {  // 1EB6:053A
     }
     R.block(2);
     if (fl & mv::AIM) {
-        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
         R.block(1);
         R.set_ds_word(uint16_t(rec + r::heading), cpu_regs.AX);
     }
@@ -175,7 +175,7 @@ void fight_boxer_move_step() {  // 1EB6:053A
 
 // Frees a state slot whose animation has ended and runs its kind's end action.
 template <class P>
-void fight_boxer_state_check() {  // 1EB6:097A
+void fight_boxer_state_check() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_state_check};
@@ -222,7 +222,7 @@ void fight_boxer_state_check() {  // 1EB6:097A
 
 // Back to the standing animation, dropping any sequence without its end actions.
 template <class P>
-void fight_boxer_stand() {  // 1EB6:09F2
+void fight_boxer_stand() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_stand};
@@ -232,7 +232,7 @@ void fight_boxer_stand() {  // 1EB6:09F2
     const uint16_t rec = R.arg(0);
     R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
     R.set_ds_word(uint16_t(rec + r::sequence_pending), 0);
-    R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::standing_anim);
+    R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
     standing_step(R, rec);
     R.block(2);
     const uint16_t layer = R.ds_word(uint16_t(rec + r::layer_slot));
@@ -247,7 +247,7 @@ void fight_boxer_stand() {  // 1EB6:09F2
 // One frame of the base animation; at the end of a cycle the running move
 // steps on and the animation restarts (drawn at random in fight phase 8).
 template <class P>
-void fight_boxer_guard_step() {  // 1EB6:2C7A
+void fight_boxer_guard_step() {
     using namespace fight_sequence_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_boxer_guard_step};

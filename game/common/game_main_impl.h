@@ -42,7 +42,7 @@ inline uint32_t times_16(const Routine& R, uint32_t v) {
 }  // namespace game_main_detail
 
 template <class P>
-void game_main() {  // 1000:0000, far, never returns
+void game_main() {  // far, never returns
     using namespace game_main_detail;
     using Rid = typename P::Rid;
     using ds = typename P::ds;
@@ -272,7 +272,7 @@ void game_main() {  // 1000:0000, far, never returns
 }
 
 template <class P>
-void game_null_hotkey() {  // 1000:0404: the handler of a switched-off hotkey, does nothing
+void game_null_hotkey() {  // the handler of a switched-off hotkey, does nothing
     Here<P> R{P::Rid::game_null_hotkey};
     R.enter(0);
     R.block(4);

@@ -30,7 +30,7 @@ constexpr int16_t MIDDLE_BAR_FROM = 118, MIDDLE_BAR_SHIFT = 24;
 // (x, y, value as 32 bits, colour): a bar of value * 81 / 4000h pixels and the
 // rest of the 81-pixel field in colour 0; short bars take warning colours.
 template <class P>
-void game_draw_bar() {  // 1000:040E
+void game_draw_bar() {
     using namespace game_panel_detail;
     Here<P> R{P::Rid::game_draw_bar};
     R.enter(0);
@@ -65,7 +65,7 @@ void game_draw_bar() {  // 1000:040E
 // (reset): the round number, the six bars, the gauge and the panel's numbers;
 // with reset the cache is cleared first, so every non-zero value is drawn.
 template <class P>
-void game_draw_stats_panel() {  // 1000:0494
+void game_draw_stats_panel() {
     using namespace game_panel_detail;
     Here<P> R{P::Rid::game_draw_stats_panel};
     R.enter(4);  // the round number's text
@@ -139,7 +139,7 @@ void game_draw_stats_panel() {  // 1000:0494
 // marker stands right of x = 118. With reset the markers jump to their
 // targets and the rails are drawn.
 template <class P>
-void game_draw_distance_gauge() {  // 1000:06D4
+void game_draw_distance_gauge() {
     using namespace game_panel_detail;
     Here<P> R{P::Rid::game_draw_distance_gauge};
     R.enter(0);

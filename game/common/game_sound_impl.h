@@ -43,7 +43,7 @@ void switch_bank(Here<P>& R, uint16_t name, uint16_t bank) {
 // switching the effect buffer's sample bank first when the effect needs
 // another one.
 template <class P>
-void game_play_sound() {  // 1000:0EFA
+void game_play_sound() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_play_sound};
     R.enter(0);
@@ -90,7 +90,7 @@ void game_play_sound() {  // 1000:0EFA
 // (song): starts song n into the song buffer unless it is the song started
 // last; packed song files, or raw ones with sound setting 0.
 template <class P>
-void game_load_song() {  // 1000:10C4
+void game_load_song() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_load_song};
     R.enter(0);
@@ -134,7 +134,7 @@ void game_load_song() {  // 1000:10C4
 // Fades out music that still plays, stops it and forgets the song; nothing
 // without sound.
 template <class P>
-void game_stop_music() {  // 1000:1198
+void game_stop_music() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_stop_music};
     R.enter(0);
@@ -154,7 +154,7 @@ void game_stop_music() {  // 1000:1198
 // AX = 1 when the effect started last has ended (always without sound), else
 // 0. The routine builds no frame: its callee runs right below its return address.
 template <class P>
-void game_sound_finished() {  // 1000:11C0
+void game_sound_finished() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_sound_finished};
     R.block(3);
@@ -173,7 +173,7 @@ void game_sound_finished() {  // 1000:11C0
 // effect sequences, both instrument files and, unless the setting has no
 // samples, the sample file; links them and finds the 24 effects.
 template <class P>
-void game_init_sound() {  // 1000:11DA
+void game_init_sound() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_init_sound};
     R.enter(0);
@@ -213,7 +213,7 @@ void game_init_sound() {  // 1000:11DA
 // (effect): puts sample bank 0 back for effects outside 0 to 9, and plays
 // the announcement for 99; no other effect is played here.
 template <class P>
-void game_load_and_play_effect() {  // 1000:12CE
+void game_load_and_play_effect() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_load_and_play_effect};
     R.enter(0);

@@ -30,7 +30,7 @@ int16_t centred_x(Here<P>& R, uint16_t text) {
 // (text, x, y): the text at (x + 1, y + 1) in the first colour inside a
 // one-pixel outline in colour 0. Afterwards the second colour is 0.
 template <class P>
-void game_print_outlined() {  // 1000:0860
+void game_print_outlined() {
     using namespace game_text_detail;
     Here<P> R{P::Rid::game_print_outlined};
     R.enter(0);
@@ -58,7 +58,7 @@ void game_print_outlined() {  // 1000:0860
 // (text, y, colour): colours (colour, 0), then the text outlined at the x
 // that centres it; the outline's one-pixel shift centres it on 321 pixels.
 template <class P>
-void game_print_centered() {  // 1000:0944
+void game_print_centered() {
     Here<P> R{P::Rid::game_print_centered};
     R.enter(0);
     R.block(4);
@@ -71,7 +71,7 @@ void game_print_centered() {  // 1000:0944
 
 // (text, y): the text plainly at the x that centres it, in the current colours.
 template <class P>
-void game_print_measured() {  // 1000:0980
+void game_print_measured() {
     Here<P> R{P::Rid::game_print_measured};
     R.enter(0);
     R.block(3);

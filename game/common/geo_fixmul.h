@@ -28,12 +28,12 @@ void steps(const Routine& R, Arg arg) {
 
 // CALL FAR geo_fixmul with a and b pushed; AX (= DX) is the product.
 template <class P>
-uint16_t geo_fixmul_call(const Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
+uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
     R.call_far_leaf(ret, P::Rid::geo_fixmul, &geo_fixmul<P>,
                     [](const Routine& callee, auto arg) { geo_fixmul_detail::steps(callee, arg); }, a, b);
     return cpu_regs.AX;
 }
 template <class P>
-uint16_t geo_fixmul_call(const Here<P>& R, uint16_t a, uint16_t b) {
-    return geo_fixmul_call(R, a, b, Ip{R.entry});
+uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b) {
+    return fixmul(R, a, b, Ip{R.entry});
 }

@@ -41,7 +41,7 @@ inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v)
 // The arguments are read from the stack after the entry is reported, so a
 // trace hook that rewrites the first one changes the product.
 template <class P>
-void geo_fixmul() {  // 2AFC:0C44
+void geo_fixmul() {
     Here<P> R{P::Rid::geo_fixmul};
     R.enter(0);
     geo_fixmul_detail::steps(R, [&R](int i) { return R.arg(i); });
@@ -49,7 +49,7 @@ void geo_fixmul() {  // 2AFC:0C44
 }
 
 template <class P>
-void geo_sin() {  // 2AFC:3764
+void geo_sin() {
     Here<P> R{P::Rid::geo_sin};
     R.enter(0);
     R.block(1);
@@ -58,7 +58,7 @@ void geo_sin() {  // 2AFC:3764
 
 // The sine a quarter turn on, through the sine's own body.
 template <class P>
-void geo_cos() {  // 2AFC:37B2
+void geo_cos() {
     Here<P> R{P::Rid::geo_cos};
     R.enter(0);
     R.block(3);
@@ -69,7 +69,7 @@ void geo_cos() {  // 2AFC:37B2
 // smaller magnitude over the larger. Equal magnitudes give the diagonal;
 // the zero vector returns at once with AX as it came.
 template <class P>
-void geo_atan2() {  // 2AFC:00E6
+void geo_atan2() {
     using namespace geo_math_detail;
     Here<P> R{P::Rid::geo_atan2};
     R.enter(0);
@@ -133,7 +133,7 @@ void geo_atan2() {  // 2AFC:00E6
 // cosine of the angle between the vector and that axis. The zero vector has
 // no angle and is answered 0 before any of it.
 template <class P>
-void geo_vector_length() {  // 2AFC:0CB6
+void geo_vector_length() {
     using namespace geo_math_detail;
     Here<P> R{P::Rid::geo_vector_length};
     R.enter(0);
@@ -173,7 +173,7 @@ void geo_vector_length() {  // 2AFC:0CB6
 }
 
 template <class P>
-void geo_udiv32() {  // 2AFC:37BE
+void geo_udiv32() {
     Here<P> R{P::Rid::geo_udiv32};
     R.enter(0);
     R.block(4);
@@ -185,7 +185,7 @@ void geo_udiv32() {  // 2AFC:37BE
 
 // DX:AX = v x the horizontal projection scale, unsigned.
 template <class P>
-void geo_scale_by_focal_x() {  // 2AFC:37CC
+void geo_scale_by_focal_x() {
     Here<P> R{P::Rid::geo_scale_by_focal_x};
     R.enter(0);
     R.block(3);

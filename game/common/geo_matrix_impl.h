@@ -66,7 +66,7 @@ void segment_at(Here<P>& R) {
 
 // out = v x M, component by component; out must not share storage with v or M.
 template <class P>
-void geo_mat3_mul_vec() {  // 2AFC:3974
+void geo_mat3_mul_vec() {
     using namespace geo_matrix_detail;
     Here<P> R{P::Rid::geo_mat3_mul_vec};
     R.enter(0);
@@ -83,7 +83,7 @@ void geo_mat3_mul_vec() {  // 2AFC:3974
 // R = A x B, the nine elements in row order by a counted walk; R must not
 // share storage with A or B.
 template <class P>
-void geo_mat3_mul() {  // 2AFC:3A78
+void geo_mat3_mul() {
     using namespace geo_matrix_detail;
     Here<P> R{P::Rid::geo_mat3_mul};
     R.enter(0);
@@ -112,7 +112,7 @@ void geo_mat3_mul() {  // 2AFC:3A78
 // dst = the transpose of src: three swaps in place when they are one
 // matrix, else all nine words copied across the diagonal.
 template <class P>
-void geo_mat3_transpose() {  // 2AFC:3AF8
+void geo_mat3_transpose() {
     Here<P> R{P::Rid::geo_mat3_transpose};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
@@ -139,7 +139,7 @@ void geo_mat3_transpose() {  // 2AFC:3AF8
 
 // The crossing of q..p with the near plane; runs on into the crossing body.
 template <class P>
-void geo_segment_at_near_plane() {  // 2AFC:3BA4
+void geo_segment_at_near_plane() {
     Here<P> R{P::Rid::geo_segment_at_near_plane};
     R.enter(4);
     R.block(3);
@@ -148,7 +148,7 @@ void geo_segment_at_near_plane() {  // 2AFC:3BA4
 }
 
 template <class P>
-void geo_segment_at_depth() {  // 2AFC:3BB2
+void geo_segment_at_depth() {
     Here<P> R{P::Rid::geo_segment_at_depth};
     R.enter(4);
     R.block(3);

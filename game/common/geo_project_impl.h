@@ -102,7 +102,7 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
 
 // Moves the view's top-left corner and its centre with it.
 template <class P>
-void geo_set_projection_origin() {  // 2AFC:343A
+void geo_set_projection_origin() {
     Here<P> R{P::Rid::geo_set_projection_origin};
     R.enter(0);
     R.block(8);
@@ -116,7 +116,7 @@ void geo_set_projection_origin() {  // 2AFC:343A
 
 // The projection of half-angles h and v (1024 steps a turn) and a view size.
 template <class P>
-void geo_set_projection() {  // 2AFC:3459
+void geo_set_projection() {
     Here<P> R{P::Rid::geo_set_projection};
     R.enter(0);
     R.block(4);
@@ -127,7 +127,7 @@ void geo_set_projection() {  // 2AFC:3459
 
 // The same from half-angles in degrees.
 template <class P>
-void geo_set_projection_angles() {  // 2AFC:346D
+void geo_set_projection_angles() {
     using namespace geo_project_detail;
     Here<P> R{P::Rid::geo_set_projection_angles};
     R.enter(0);
@@ -139,7 +139,7 @@ void geo_set_projection_angles() {  // 2AFC:346D
 // The screen point of src (x, y, z) into dst: x, then y. src is read whole
 // before dst is written.
 template <class P>
-void geo_project_point() {  // 2AFC:3553
+void geo_project_point() {
     using namespace geo_project_detail;
     Here<P> R{P::Rid::geo_project_point};
     R.enter(0);

@@ -50,7 +50,7 @@ uint8_t list_keys(const Routine& R, uint16_t list, int entries) {
 }  // namespace input_controls_detail
 
 template <class P>
-void input_keys_left_cluster() {  // 2AFC:0008
+void input_keys_left_cluster() {
     Here<P> R{P::Rid::input_keys_left_cluster};
     R.block(1);
     cpu_regs.AX = input_controls_detail::fixed_keys<P>(R, input_controls_detail::LEFT_CLUSTER);
@@ -58,7 +58,7 @@ void input_keys_left_cluster() {  // 2AFC:0008
 }
 
 template <class P>
-void input_keys_keypad() {  // 2AFC:0065
+void input_keys_keypad() {
     Here<P> R{P::Rid::input_keys_keypad};
     R.block(1);
     cpu_regs.AX = input_controls_detail::fixed_keys<P>(R, input_controls_detail::KEYPAD);
@@ -66,7 +66,7 @@ void input_keys_keypad() {  // 2AFC:0065
 }
 
 template <class P>
-void input_read_controls() {  // 2AFC:1134
+void input_read_controls() {
     using namespace input_controls_detail;
     Here<P> R{P::Rid::input_read_controls};
     R.block(2);
@@ -83,7 +83,7 @@ void input_read_controls() {  // 2AFC:1134
 }
 
 template <class P>
-void input_joystick_buttons() {  // 2AFC:1250; the buttons only, no axis timing
+void input_joystick_buttons() {  // the buttons only, no axis timing
     using namespace input_controls_detail;
     Here<P> R{P::Rid::input_joystick_buttons};
     R.block(2);
@@ -112,7 +112,7 @@ void input_joystick_buttons() {  // 2AFC:1250; the buttons only, no axis timing
 }
 
 template <class P>
-void input_nibble_lookup() {  // 2AFC:148A
+void input_nibble_lookup() {
     Here<P> R{P::Rid::input_nibble_lookup};
     R.enter(0);
     R.block(5);

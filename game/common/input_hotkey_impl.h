@@ -32,7 +32,7 @@ void bind_key(const Routine& R, uint8_t n, bool removing) {
 }  // namespace input_hotkey_detail
 
 template <class P>
-void input_run_hotkey() {  // 2AFC:0F76
+void input_run_hotkey() {
     using namespace input_hotkey_detail;
     Here<P> R{P::Rid::input_run_hotkey};
     R.enter(0);
@@ -78,7 +78,7 @@ void input_run_hotkey() {  // 2AFC:0F76
 }
 
 template <class P>
-void input_add_hotkey() {  // 2AFC:0FD0
+void input_add_hotkey() {
     using namespace input_hotkey_detail;
     Here<P> R{P::Rid::input_add_hotkey};
     R.enter(0);
@@ -113,7 +113,7 @@ void input_add_hotkey() {  // 2AFC:0FD0
 }
 
 template <class P>
-void input_remove_hotkey() {  // 2AFC:1021, the binding code entered with handler number 0
+void input_remove_hotkey() {  // the binding code entered with handler number 0
     Here<P> R{P::Rid::input_remove_hotkey};
     R.enter(0);
     R.block(2);

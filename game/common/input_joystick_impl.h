@@ -96,7 +96,7 @@ inline void axis_position(const Routine& R, const Axis& a) {
 }  // namespace input_joystick_detail
 
 template <class P>
-void input_joystick_read() {  // 2AFC:14CA
+void input_joystick_read() {
     using namespace input_joystick_detail;
     Here<P> R{P::Rid::input_joystick_read};
     R.block(3);
@@ -180,7 +180,7 @@ void input_joystick_read() {  // 2AFC:14CA
 }
 
 template <class P>
-void input_joystick_probe() {  // 2AFC:12CB
+void input_joystick_probe() {
     Here<P> R{P::Rid::input_joystick_probe};
     // Not the start of a routine: its first instructions read port 6Bh and
     // loop on a CX that no caller sets, and no code of the program comes
@@ -191,7 +191,7 @@ void input_joystick_probe() {  // 2AFC:12CB
 }
 
 template <class P>
-void input_joystick_enable_a() {  // 2AFC:17BD
+void input_joystick_enable_a() {
     Here<P> R{P::Rid::input_joystick_enable_a};
     R.block(5);
     R.set_ds_byte(P::ds::joy_enabled, uint8_t(R.ds_byte(P::ds::joy_enabled) | 0x01));
@@ -203,7 +203,7 @@ void input_joystick_enable_a() {  // 2AFC:17BD
 }
 
 template <class P>
-void input_joystick_enable_b() {  // 2AFC:17DB
+void input_joystick_enable_b() {
     Here<P> R{P::Rid::input_joystick_enable_b};
     R.block(5);
     R.set_ds_byte(P::ds::joy_enabled, uint8_t(R.ds_byte(P::ds::joy_enabled) | 0x02));
@@ -215,28 +215,28 @@ void input_joystick_enable_b() {  // 2AFC:17DB
 }
 
 template <class P>
-void input_joystick_x1() {  // 2AFC:17F9
+void input_joystick_x1() {
     Here<P> R{P::Rid::input_joystick_x1};
     input_joystick_detail::axis_position(R, input_joystick_detail::AXIS_AX<P>);
     R.ret_far();
 }
 
 template <class P>
-void input_joystick_y1() {  // 2AFC:1810
+void input_joystick_y1() {
     Here<P> R{P::Rid::input_joystick_y1};
     input_joystick_detail::axis_position(R, input_joystick_detail::AXIS_AY<P>);
     R.ret_far();
 }
 
 template <class P>
-void input_joystick_x2() {  // 2AFC:1827
+void input_joystick_x2() {
     Here<P> R{P::Rid::input_joystick_x2};
     input_joystick_detail::axis_position(R, input_joystick_detail::AXIS_BX<P>);
     R.ret_far();
 }
 
 template <class P>
-void input_joystick_y2() {  // 2AFC:183E
+void input_joystick_y2() {
     Here<P> R{P::Rid::input_joystick_y2};
     input_joystick_detail::axis_position(R, input_joystick_detail::AXIS_BY<P>);
     R.ret_far();

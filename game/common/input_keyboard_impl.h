@@ -42,7 +42,7 @@ uint16_t key_chars_table(const Routine& R) {
 }  // namespace input_keyboard_detail
 
 template <class P>
-void input_install_keyboard() {  // 2AFC:1856
+void input_install_keyboard() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_install_keyboard};
     R.block(3);
@@ -78,7 +78,7 @@ void input_install_keyboard() {  // 2AFC:1856
 }
 
 template <class P>
-void input_remove_keyboard() {  // 2AFC:18E5
+void input_remove_keyboard() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_remove_keyboard};
     R.block(2);
@@ -100,7 +100,7 @@ void input_remove_keyboard() {  // 2AFC:18E5
 }
 
 template <class P>
-void input_keyboard_isr() {  // 2AFC:193A
+void input_keyboard_isr() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_keyboard_isr};
     R.sti();  // the timer interrupt may nest in here
@@ -172,7 +172,7 @@ void input_keyboard_isr() {  // 2AFC:193A
 }
 
 template <class P>
-void input_next_key() {  // 2AFC:1A48, int 16h; RETF 2, so its flags reach the caller
+void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_next_key};
     R.block(4);
@@ -224,7 +224,7 @@ void input_next_key() {  // 2AFC:1A48, int 16h; RETF 2, so its flags reach the c
 }
 
 template <class P>
-void input_check_pause() {  // 2AFC:1AB0, int 23h
+void input_check_pause() {  // int 23h
     Here<P> R{P::Rid::input_check_pause};
     R.block(10);
     R.push_regs(Reg::BP, Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::DS, Reg::ES);
@@ -235,7 +235,7 @@ void input_check_pause() {  // 2AFC:1AB0, int 23h
 }
 
 template <class P>
-void input_key_down() {  // 2AFC:1AC8; no bound check on the scan code
+void input_key_down() {  // no bound check on the scan code
     Here<P> R{P::Rid::input_key_down};
     R.enter(0);
     R.block(5);
@@ -246,7 +246,7 @@ void input_key_down() {  // 2AFC:1AC8; no bound check on the scan code
 }
 
 template <class P>
-void input_bios_read_key() {  // 2AFC:1ADB
+void input_bios_read_key() {
     Here<P> R{P::Rid::input_bios_read_key};
     R.block(2);
     set_hi(cpu_regs.AX, 1);
@@ -265,7 +265,7 @@ void input_bios_read_key() {  // 2AFC:1ADB
 }
 
 template <class P>
-void input_bios_key_waiting() {  // 2AFC:1AEF; the key stays queued
+void input_bios_key_waiting() {  // the key stays queued
     Here<P> R{P::Rid::input_bios_key_waiting};
     R.block(2);
     set_hi(cpu_regs.AX, 1);
@@ -281,7 +281,7 @@ void input_bios_key_waiting() {  // 2AFC:1AEF; the key stays queued
 }
 
 template <class P>
-void input_flush_bios_keys() {  // 2AFC:1B22
+void input_flush_bios_keys() {
     Here<P> R{P::Rid::input_flush_bios_keys};
     for (;;) {
         R.block(3);
@@ -299,7 +299,7 @@ void input_flush_bios_keys() {  // 2AFC:1B22
 }
 
 template <class P>
-void input_set_key_queue_size() {  // 2AFC:3B62
+void input_set_key_queue_size() {
     Here<P> R{P::Rid::input_set_key_queue_size};
     R.enter(0);
     R.block(5);

@@ -87,7 +87,7 @@ void wait_until(const Here<P>& R, uint32_t (*end)()) {
 }  // namespace input_poll_detail
 
 template <class P>
-void input_set_poll_hook() {  // 2AFC:1AFE
+void input_set_poll_hook() {
     Here<P> R{P::Rid::input_set_poll_hook};
     R.enter(0);
     R.block(4);
@@ -98,7 +98,7 @@ void input_set_poll_hook() {  // 2AFC:1AFE
 }
 
 template <class P>
-void input_call_poll_hook() {  // 2AFC:1AD6; the pointer is not looked at
+void input_call_poll_hook() {  // the pointer is not looked at
     Here<P> R{P::Rid::input_call_poll_hook};
     R.block(1);
     R.call_ptr(R.ds_far(P::ds::poll_hook));
@@ -106,7 +106,7 @@ void input_call_poll_hook() {  // 2AFC:1AD6; the pointer is not looked at
 }
 
 template <class P>
-void input_wait_key() {  // 2AFC:1B17; no time limit
+void input_wait_key() {  // no time limit
     Here<P> R{P::Rid::input_wait_key};
     for (;;) {
         R.block(2);
@@ -118,14 +118,14 @@ void input_wait_key() {  // 2AFC:1B17; no time limit
 }
 
 template <class P>
-void input_wait_deadline_or_key() {  // 2AFC:1B31
+void input_wait_deadline_or_key() {
     Here<P> R{P::Rid::input_wait_deadline_or_key};
     input_poll_detail::wait_until(R, [] { return Routine::ds_dword(P::ds::timer_deadline); });
     R.ret_far();
 }
 
 template <class P>
-void input_wait_ticks() {  // 2AFC:1B51
+void input_wait_ticks() {
     Here<P> R{P::Rid::input_wait_ticks};
     R.enter(4);
     R.block(2);
@@ -137,7 +137,7 @@ void input_wait_ticks() {  // 2AFC:1B51
 }
 
 template <class P>
-void input_poll_default() {  // 2AFC:1039; never waits
+void input_poll_default() {  // never waits
     using namespace input_poll_detail;
     Here<P> R{P::Rid::input_poll_default};
     R.block(2);

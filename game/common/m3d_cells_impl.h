@@ -69,7 +69,7 @@ void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
 
 // Start-up of the cells, and the per-boxer words of the figure drawing.
 template <class P>
-void scene_init_geometry() {  // 237B:0C48
+void scene_init_geometry() {
     Here<P> R{P::Rid::scene_init_geometry};
     R.block(1);
     R.call_far(P::Rid::m3d_init_angles32);
@@ -86,7 +86,7 @@ void scene_init_geometry() {  // 237B:0C48
 }
 
 template <class P>
-void m3d_init_tilt() {  // 2922:08D0
+void m3d_init_tilt() {
     Here<P> R{P::Rid::m3d_init_tilt};
     m3d_cells_detail::store_tilt(R);
     R.block(1);
@@ -96,7 +96,7 @@ void m3d_init_tilt() {  // 2922:08D0
 // The direction table: 15 azimuths 68 units apart, each with an upper,
 // level and lower row; entry 15 repeats entry 0.
 template <class P>
-void m3d_init_angles32() {  // 2922:0584
+void m3d_init_angles32() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_init_angles32};
     R.enter(0);
@@ -131,7 +131,7 @@ void m3d_init_angles32() {  // 2922:0584
 // The normal (P2 - P1) x (P0 - P1), halved until each component's 32-bit
 // magnitude is at most 2000h; AX = the result record.
 template <class P>
-void m3d_project32_setup() {  // 2922:00FE
+void m3d_project32_setup() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_project32_setup};
     R.enter(0);
@@ -169,7 +169,7 @@ void m3d_project32_setup() {  // 2922:00FE
 // Band cell c (0..29) against the normal: bit 0 when some corner direction
 // sees the front, bit 1 when all four do.
 template <class P>
-void m3d_project32() {  // 2922:0352
+void m3d_project32() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_project32};
     R.enter(0);
@@ -202,7 +202,7 @@ void m3d_project32() {  // 2922:0352
 // The polar cells against the normal: bits 0, 1 (any, all) for cell 30 and
 // bits 2, 3 for cell 31.
 template <class P>
-void m3d_abs_compare32() {  // 2922:0274
+void m3d_abs_compare32() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_abs_compare32};
     R.enter(0);
@@ -225,7 +225,7 @@ void m3d_abs_compare32() {  // 2922:0274
 
 // The two masks of a triangle's face: cell c in bit 31 - c.
 template <class P>
-void m3d_transform32() {  // 2922:000E
+void m3d_transform32() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_transform32};
     R.enter(6);
@@ -262,7 +262,7 @@ void m3d_transform32() {  // 2922:000E
 // The cell of a viewing direction: a polar cell when steeper than the
 // tilt, else the band by the sign of y and the sector of the azimuth.
 template <class P>
-void m3d_bounds32() {  // 2922:0796
+void m3d_bounds32() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_bounds32};
     R.enter(0);

@@ -176,13 +176,13 @@ void head_object(Here<P>& R, const Side& s, uint16_t list, uint16_t t, uint16_t 
 }  // namespace m3d_figures_detail
 
 template <class P>
-void m3d_view_angle_a() {  // 1B1D:0928: the player's head
+void m3d_view_angle_a() {  // the player's head
     Here<P> R{P::Rid::m3d_view_angle_a};
     m3d_figures_detail::head_angles(R, m3d_figures_detail::side<P>(false));
 }
 
 template <class P>
-void m3d_view_angle_b() {  // 1B1D:09B2: the opponent's head
+void m3d_view_angle_b() {  // the opponent's head
     Here<P> R{P::Rid::m3d_view_angle_b};
     m3d_figures_detail::head_angles(R, m3d_figures_detail::side<P>(true));
 }
@@ -191,7 +191,7 @@ void m3d_view_angle_b() {  // 1B1D:09B2: the opponent's head
 // view cell of dir: cells 0 to 15 in the masks' high words, 16 to 31 in the
 // low words, each by its bit of the table.
 template <class P>
-void m3d_view_clip() {  // 1B1D:0A3C
+void m3d_view_clip() {
     namespace o = scene_object;
     Here<P> R{P::Rid::m3d_view_clip};
     R.enter(0);
@@ -227,7 +227,7 @@ void m3d_view_clip() {  // 1B1D:0A3C
 // (c - a scaled to the length of b - a, minus b - a), or c itself when that
 // difference is zero.
 template <class P>
-void m3d_view_target_step() {  // 1B1D:0B2A
+void m3d_view_target_step() {
     using namespace m3d_figures_detail;
     Here<P> R{P::Rid::m3d_view_target_step};
     R.enter(3 * VEC);
@@ -275,7 +275,7 @@ void m3d_view_target_step() {  // 1B1D:0B2A
 // The figures into camera coordinates and onto the screen, their heads'
 // angles, and at head detail 3 the head objects for this view.
 template <class P>
-void m3d_view_build() {  // 1B1D:0C20
+void m3d_view_build() {
     using namespace m3d_figures_detail;
     Here<P> R{P::Rid::m3d_view_build};
     R.enter(3 * VEC + 3 * MATRIX + VEC);

@@ -77,17 +77,18 @@ void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     R.leave_ret_far();
 }
 
+// The two pushes of the factors, then the product.
 template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(2);
-    return geo_fixmul_call(R, a, b);
+    return fixmul(R, a, b);
 }
 
 }  // namespace m3d_rotate_detail
 
 // geo_atan2(q.z - p.z, q.y - p.y): 0 along +Y, growing toward +Z.
 template <class P>
-void m3d_angle_yz() {  // 1B1D:0388
+void m3d_angle_yz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_yz};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); },
@@ -96,7 +97,7 @@ void m3d_angle_yz() {  // 1B1D:0388
 
 // geo_atan2(p.x - q.x, q.z - p.z): 0 along +Z, growing toward -X.
 template <class P>
-void m3d_heading_xz() {  // 1B1D:03B4
+void m3d_heading_xz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_heading_xz};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, q, p, 0); },
@@ -105,7 +106,7 @@ void m3d_heading_xz() {  // 1B1D:03B4
 
 // geo_atan2(q.y - p.y, q.x - p.x): 0 along +X, growing toward +Y.
 template <class P>
-void m3d_angle_xy() {  // 1B1D:03DC
+void m3d_angle_xy() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_xy};
     angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); },
@@ -113,38 +114,38 @@ void m3d_angle_xy() {  // 1B1D:03DC
 }
 
 template <class P>
-void m3d_rotate_points_x() {  // 1B1D:0406
+void m3d_rotate_points_x() {
     Here<P> R{P::Rid::m3d_rotate_points_x};
     m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_x, false);
 }
 
 template <class P>
-void m3d_rotate_points_y() {  // 1B1D:049C
+void m3d_rotate_points_y() {
     Here<P> R{P::Rid::m3d_rotate_points_y};
     m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_y, true);
 }
 
 template <class P>
-void m3d_rotate_points_z() {  // 1B1D:0536
+void m3d_rotate_points_z() {
     Here<P> R{P::Rid::m3d_rotate_points_z};
     m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_z, false);
 }
 
 // Only the Y rotation negates its angle, whatever the names say.
 template <class P>
-void m3d_rotate_x_neg() {  // 1B1D:0458
+void m3d_rotate_x_neg() {
     Here<P> R{P::Rid::m3d_rotate_x_neg};
     m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_x, false);
 }
 
 template <class P>
-void m3d_rotate_y_neg() {  // 1B1D:04F0
+void m3d_rotate_y_neg() {
     Here<P> R{P::Rid::m3d_rotate_y_neg};
     m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_y, true);
 }
 
 template <class P>
-void m3d_rotate_z_neg() {  // 1B1D:0588
+void m3d_rotate_z_neg() {
     Here<P> R{P::Rid::m3d_rotate_z_neg};
     m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_z, false);
 }
@@ -153,8 +154,8 @@ void m3d_rotate_z_neg() {  // 1B1D:0588
 // one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
 // dst.y is never written.
 template <class P>
-void m3d_rotate_offset() {  // 1B1D:00CE
-    using m3d_rotate_detail::fixmul;
+void m3d_rotate_offset() {
+    using m3d_rotate_detail::pushed_fixmul;
     Here<P> R{P::Rid::m3d_rotate_offset};
     R.enter(0);
     R.block(5);
@@ -174,21 +175,21 @@ void m3d_rotate_offset() {  // 1B1D:00CE
     uint16_t dx, dz;
     switch (mode) {
     case 2: {
-        const uint16_t cx = fixmul(R, c, x), sz = fixmul(R, s, z);
+        const uint16_t cx = pushed_fixmul(R, c, x), sz = pushed_fixmul(R, s, z);
         dx = uint16_t(cx - sz);
-        const uint16_t sx = fixmul(R, s, x), cz = fixmul(R, c, z);
+        const uint16_t sx = pushed_fixmul(R, s, x), cz = pushed_fixmul(R, c, z);
         dz = uint16_t(sx + cz);
         break;
     }
     case 3:
     case 9:
-        dx = fixmul(R, c, x);
-        dz = fixmul(R, s, x);
+        dx = pushed_fixmul(R, c, x);
+        dz = pushed_fixmul(R, s, x);
         break;
     case 5:
     case 11:
-        dx = uint16_t(0u - fixmul(R, s, z));
-        dz = fixmul(R, c, z);
+        dx = uint16_t(0u - pushed_fixmul(R, s, z));
+        dz = pushed_fixmul(R, c, z);
         break;
     default:
         cpu_regs.AX = 0;
@@ -203,7 +204,7 @@ void m3d_rotate_offset() {  // 1B1D:00CE
 
 // out = (p - camera) x view matrix; projected into scr when out.z >= 100.
 template <class P>
-void m3d_transform_about() {  // 1B1D:07FC
+void m3d_transform_about() {
     Here<P> R{P::Rid::m3d_transform_about};
     R.enter(0);
     R.block(3);
@@ -227,7 +228,7 @@ void m3d_transform_about() {  // 1B1D:07FC
 // until P1 - P0 lies along +X; the three angles' matrices combine into the
 // result record. AX = its offset.
 template <class P>
-void m3d_orient_to_vector() {  // 1B1D:05CC
+void m3d_orient_to_vector() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_orient_to_vector};
     R.enter(4 * MATRIX);
@@ -264,7 +265,7 @@ void m3d_orient_to_vector() {  // 1B1D:05CC
 
 // The transpose of the orientation into dst: world offsets into the frame.
 template <class P>
-void m3d_orient_point() {  // 1B1D:068E
+void m3d_orient_point() {
     Here<P> R{P::Rid::m3d_orient_point};
     R.enter(0);
     R.block(2);
@@ -278,7 +279,7 @@ void m3d_orient_point() {  // 1B1D:068E
 // when it lies within r - 10. AX = 1 when a moved or lies straight above
 // or below b; a.y never changes.
 template <class P>
-void m3d_aim_vector() {  // 1B1D:026A
+void m3d_aim_vector() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_aim_vector};
     R.enter(VEC + 2);

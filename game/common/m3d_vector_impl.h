@@ -14,11 +14,6 @@ namespace m3d_vector_detail {
 constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
 
 template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
-    return geo_fixmul_call(R, a, b);
-}
-
-template <class P>
 uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
     R.call_far(P::Rid::geo_vector_length, a, b);
     return cpu_regs.AX;
@@ -56,7 +51,7 @@ inline void div_q14(uint16_t a, uint16_t b) {
 
 // |x| in 16 bits: 8000h stays 8000h.
 template <class P>
-void m3d_abs() {  // 2922:0922
+void m3d_abs() {
     Here<P> R{P::Rid::m3d_abs};
     R.enter(0);
     R.block(3);
@@ -70,20 +65,20 @@ void m3d_abs() {  // 2922:0922
 }
 
 template <class P>
-void m3d_vec_add() {  // 1B1D:0320
+void m3d_vec_add() {
     Here<P> R{P::Rid::m3d_vec_add};
     m3d_vector_detail::combine(R, P::ds::vec_add_result, [](uint16_t a, uint16_t b) { return uint16_t(a + b); });
 }
 
 template <class P>
-void m3d_vec_sub() {  // 1B1D:0354
+void m3d_vec_sub() {
     Here<P> R{P::Rid::m3d_vec_sub};
     m3d_vector_detail::combine(R, P::ds::vec_sub_result, [](uint16_t a, uint16_t b) { return uint16_t(a - b); });
 }
 
 // a - b through two far pointers into the near record.
 template <class P>
-void m3d_far_vec_sub() {  // 1B1D:06AA
+void m3d_far_vec_sub() {
     Here<P> R{P::Rid::m3d_far_vec_sub};
     R.enter(0);
     Far a = R.arg_far(0), b = R.arg_far(2);
@@ -98,14 +93,14 @@ void m3d_far_vec_sub() {  // 1B1D:06AA
 }
 
 template <class P>
-void m3d_vec_midpoint() {  // 1B1D:06E4
+void m3d_vec_midpoint() {
     Here<P> R{P::Rid::m3d_vec_midpoint};
     m3d_vector_detail::combine(R, P::ds::vec_midpoint_result, m3d_vector_detail::half_sum);
 }
 
 // x and y only: the drawing code hands it two-word screen points.
 template <class P>
-void m3d_vec_midpoint2() {  // 1B1D:0726
+void m3d_vec_midpoint2() {
     Here<P> R{P::Rid::m3d_vec_midpoint2};
     R.enter(0);
     uint16_t a = R.arg(0), b = R.arg(1);
@@ -120,7 +115,7 @@ void m3d_vec_midpoint2() {  // 1B1D:0726
 }
 
 template <class P>
-void m3d_vec_length() {  // 1B1D:01CC
+void m3d_vec_length() {
     Here<P> R{P::Rid::m3d_vec_length};
     R.enter(0);
     R.block(4);
@@ -133,7 +128,7 @@ void m3d_vec_length() {  // 1B1D:01CC
 }
 
 template <class P>
-void m3d_distance() {  // 1B1D:01F0
+void m3d_distance() {
     Here<P> R{P::Rid::m3d_distance};
     R.enter(0);
     uint16_t p = R.arg(0), q = R.arg(1);
@@ -149,7 +144,7 @@ void m3d_distance() {  // 1B1D:01F0
 }
 
 template <class P>
-void m3d_distance_xz() {  // 1B1D:023A
+void m3d_distance_xz() {
     Here<P> R{P::Rid::m3d_distance_xz};
     R.enter(0);
     uint16_t p = R.arg(0), q = R.arg(1);
@@ -163,12 +158,12 @@ void m3d_distance_xz() {  // 1B1D:023A
 
 // a + (b - a) x t.
 template <class P>
-void m3d_lerp_q14() {  // 1B1D:0082
+void m3d_lerp_q14() {
     Here<P> R{P::Rid::m3d_lerp_q14};
     R.enter(0);
     R.block(3);
     uint16_t a = R.arg(0);
-    uint16_t p = m3d_vector_detail::fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
+    uint16_t p = fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
     R.block(2);
     cpu_regs.AX = uint16_t(a + p);
     R.leave_ret_far();
@@ -176,7 +171,7 @@ void m3d_lerp_q14() {  // 1B1D:0082
 
 // One factor per axis; a factor of exactly 1.0 skips its multiply.
 template <class P>
-void m3d_blend_q14() {  // 1B1D:0754
+void m3d_blend_q14() {
     Here<P> R{P::Rid::m3d_blend_q14};
     R.enter(0);
     uint16_t v = R.arg(0);
@@ -185,7 +180,7 @@ void m3d_blend_q14() {  // 1B1D:0754
         uint16_t f = R.arg(1 + c);
         if (f == m3d_vector_detail::ONE) continue;
         uint16_t at = uint16_t(v + 2 * c);
-        R.set_ds_word(at, m3d_vector_detail::fixmul(R, R.ds_word(at), f));
+        R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
         R.block(1);
     }
     R.block(1);
@@ -193,7 +188,7 @@ void m3d_blend_q14() {  // 1B1D:0754
 }
 
 template <class P>
-void m3d_blend_q14_b() {  // 1B1D:07B2
+void m3d_blend_q14_b() {
     Here<P> R{P::Rid::m3d_blend_q14_b};
     R.enter(0);
     R.block(3);
@@ -202,7 +197,7 @@ void m3d_blend_q14_b() {  // 1B1D:07B2
         for (uint16_t c = 0; c < 6; c += 2) {
             R.block(3);
             uint16_t at = uint16_t(v + c);
-            R.set_ds_word(at, m3d_vector_detail::fixmul(R, R.ds_word(at), f));
+            R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
         }
     }
     R.block(1);
@@ -211,7 +206,7 @@ void m3d_blend_q14_b() {  // 1B1D:07B2
 
 // a / b in Q14 without saturation; 1.0 for a zero divisor.
 template <class P>
-void m3d_div_q14() {  // 1B1D:00A2
+void m3d_div_q14() {
     Here<P> R{P::Rid::m3d_div_q14};
     R.enter(0);
     R.block(3);
@@ -227,7 +222,7 @@ void m3d_div_q14() {  // 1B1D:00A2
 
 // As m3d_div_q14, but a zero divisor gives 7FFFh for a > 0, else 8001h.
 template <class P>
-void m3d_div_q14_sat() {  // 1B1D:0036
+void m3d_div_q14_sat() {
     Here<P> R{P::Rid::m3d_div_q14_sat};
     R.enter(0);
     R.block(3);
@@ -244,7 +239,7 @@ void m3d_div_q14_sat() {  // 1B1D:0036
 
 // v x (1 + t), t drawn evenly from -s..s: one draw on every call.
 template <class P>
-void m3d_random_offset() {  // 1B1D:0000
+void m3d_random_offset() {
     Here<P> R{P::Rid::m3d_random_offset};
     R.enter(0);
     R.block(2);
@@ -252,10 +247,10 @@ void m3d_random_offset() {  // 1B1D:0000
     uint16_t r = cpu_regs.AX;
     R.block(4);
     uint16_t s = R.arg(1);
-    uint16_t t = uint16_t(m3d_vector_detail::fixmul(R, uint16_t(s + s), r) - s);
+    uint16_t t = uint16_t(fixmul(R, uint16_t(s + s), r) - s);
     R.block(3);
     uint16_t v = R.arg(0);
-    uint16_t p = m3d_vector_detail::fixmul(R, v, t);
+    uint16_t p = fixmul(R, v, t);
     R.block(2);
     cpu_regs.AX = uint16_t(v + p);
     R.leave_ret_far();

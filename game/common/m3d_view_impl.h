@@ -79,7 +79,7 @@ void walk(Here<P>& R, bool flagged) {
 
 // The view of this frame, then the figures' view build.
 template <class P>
-void m3d_view_setup() {  // 1B1D:115A
+void m3d_view_setup() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_view_setup};
     R.enter(VEC);
@@ -128,7 +128,7 @@ void m3d_view_setup() {  // 1B1D:115A
 // tracked head turns and tilts the view by its angles (halved when its
 // boxer is not in a move).
 template <class P>
-void m3d_view_start() {  // 1B1D:10A6
+void m3d_view_start() {
     Here<P> R{P::Rid::m3d_view_start};
     R.block(4);
     const uint16_t tracking = R.ds_word(P::ds::head_tracking);
@@ -162,7 +162,7 @@ void m3d_view_start() {  // 1B1D:10A6
 // The 28 background points into camera coordinates; only those at depth
 // 100 or more are projected.
 template <class P>
-void m3d_view_reset() {  // 1B1D:105C
+void m3d_view_reset() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_view_reset};
     R.enter(VEC);
@@ -183,14 +183,14 @@ void m3d_view_reset() {  // 1B1D:105C
 // Every point of the list: dst = src x M + offset, projected from the near
 // depth on; the screen slot advances either way.
 template <class P>
-void m3d_build_view_matrix() {  // 1B1D:083C
+void m3d_build_view_matrix() {
     Here<P> R{P::Rid::m3d_build_view_matrix};
     m3d_view_detail::walk(R, false);
 }
 
 // The flagged points of the list, each kept at depth 2 or more and projected.
 template <class P>
-void m3d_path_step() {  // 1B1D:08AA
+void m3d_path_step() {
     Here<P> R{P::Rid::m3d_path_step};
     m3d_view_detail::walk(R, true);
 }

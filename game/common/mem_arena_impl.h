@@ -36,7 +36,7 @@ void table_reset(Here<P>& R) {
 }  // namespace mem_arena_detail
 
 template <class P>
-void mem_init() {  // 2AFC:2134 in the MCGA/VGA program
+void mem_init() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_init};
     R.enter(0);
@@ -82,7 +82,7 @@ void mem_init() {  // 2AFC:2134 in the MCGA/VGA program
 }
 
 template <class P>
-void mem_init_default() {  // 2AFC:21AB
+void mem_init_default() {
     Here<P> R{P::Rid::mem_init_default};
     R.block(3);
     R.call_far(P::Rid::mem_init, uint16_t(0xA000));
@@ -91,7 +91,7 @@ void mem_init_default() {  // 2AFC:21AB
 }
 
 template <class P>
-void mem_init_reserve() {  // 2AFC:21B8
+void mem_init_reserve() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_init_reserve};
     R.enter(0);
@@ -106,7 +106,7 @@ void mem_init_reserve() {  // 2AFC:21B8
 }
 
 template <class P>
-void mem_reset() {  // 2AFC:21D7
+void mem_reset() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_reset};
     R.enter(0);
@@ -136,7 +136,7 @@ void mem_reset() {  // 2AFC:21D7
 }
 
 template <class P>
-void mem_free_paragraphs() {  // 2AFC:2235
+void mem_free_paragraphs() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_free_paragraphs};
     R.block(6);
@@ -147,7 +147,7 @@ void mem_free_paragraphs() {  // 2AFC:2235
 }
 
 template <class P>
-void mem_copy_paragraphs() {  // 2AFC:2247: lowest address first
+void mem_copy_paragraphs() {  // lowest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_copy_paragraphs};
     R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
@@ -173,7 +173,7 @@ void mem_copy_paragraphs() {  // 2AFC:2247: lowest address first
 }
 
 template <class P>
-void mem_move_paragraphs() {  // 2AFC:228F: highest address first
+void mem_move_paragraphs() {  // highest address first
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_move_paragraphs};
     R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
@@ -200,7 +200,7 @@ void mem_move_paragraphs() {  // 2AFC:228F: highest address first
 }
 
 template <class P>
-void sys_file_name_part() {  // 2AFC:22E2: the part after the last ':' or '\'
+void sys_file_name_part() {  // the part after the last ':' or '\'
     Here<P> R{P::Rid::sys_file_name_part};
     R.enter(0);
     R.push(cpu_regs.SI);
@@ -222,7 +222,7 @@ void sys_file_name_part() {  // 2AFC:22E2: the part after the last ':' or '\'
 }
 
 template <class P>
-void mem_compact() {  // 2AFC:23B7: packs the kept cached blocks against the arena end
+void mem_compact() {  // packs the kept cached blocks against the arena end
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_compact};
     R.enter(0);
@@ -271,7 +271,7 @@ void mem_compact() {  // 2AFC:23B7: packs the kept cached blocks against the are
 }
 
 template <class P>
-void mem_find_cached() {  // 2AFC:24E3: is a file of the path's name cached?
+void mem_find_cached() {  // is a file of the path's name cached?
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_find_cached};
     R.enter(0);

@@ -136,7 +136,7 @@ void alloc_from_loop(Here<P>& R) {
 }  // namespace mem_blocks_detail
 
 template <class P>
-void mem_alloc() {  // 2AFC:2302 in the MCGA/VGA program: (name, paragraphs) -> DX = segment
+void mem_alloc() {  // (name, paragraphs) -> DX = segment
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_alloc};
     frame(R);
@@ -170,14 +170,14 @@ void mem_alloc() {  // 2AFC:2302 in the MCGA/VGA program: (name, paragraphs) -> 
 }
 
 template <class P>
-void mem_alloc_loop_entry() {  // 2AFC:2337: mem_alloc's copy loop, on the caller's registers and frame
+void mem_alloc_loop_entry() {  // mem_alloc's copy loop, on the caller's registers and frame
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_alloc_loop_entry};
     alloc_from_loop(R);
 }
 
 template <class P>
-void mem_prepare_load() {  // 2AFC:2424: (name) -> DX = the kept copy taken back, or 0
+void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_prepare_load};
     frame(R);
@@ -242,7 +242,7 @@ void mem_prepare_load() {  // 2AFC:2424: (name) -> DX = the kept copy taken back
 }
 
 template <class P>
-void mem_release_keep() {  // 2AFC:2536: (block) -> DX = the kept copy's segment, or 0
+void mem_release_keep() {  // (block) -> DX = the kept copy's segment, or 0
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_release_keep};
     frame(R);
@@ -283,14 +283,14 @@ void mem_release_keep() {  // 2AFC:2536: (block) -> DX = the kept copy's segment
 }
 
 template <class P>
-void mem_search_failed() {  // 2AFC:2552: jumped to on a search's frame; does not return
+void mem_search_failed() {  // jumped to on a search's frame; does not return
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_search_failed};
     search_failed(R);
 }
 
 template <class P>
-void mem_release_keep_newest() {  // 2AFC:25DF: (block) -> DX = 0; the copy goes to the arena end
+void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the arena end
     using namespace mem_blocks_detail;
     constexpr int LOW = -2, SHIFTED = -4;
     Here<P> R{P::Rid::mem_release_keep_newest};
@@ -362,7 +362,7 @@ void mem_release_keep_newest() {  // 2AFC:25DF: (block) -> DX = 0; the copy goes
 }
 
 template <class P>
-void mem_free() {  // 2AFC:26FB: (block)
+void mem_free() {  // (block)
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_free};
     frame(R);
@@ -375,7 +375,7 @@ void mem_free() {  // 2AFC:26FB: (block)
 }
 
 template <class P>
-void mem_block_size() {  // 2AFC:2736: (block) -> AX = paragraphs
+void mem_block_size() {  // (block) -> AX = paragraphs
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_block_size};
     frame(R);
@@ -386,7 +386,7 @@ void mem_block_size() {  // 2AFC:2736: (block) -> AX = paragraphs
 }
 
 template <class P>
-void mem_shrink() {  // 2AFC:275C: (block, paragraphs) -> AX = the new size, or 0 after growing
+void mem_shrink() {  // (block, paragraphs) -> AX = the new size, or 0 after growing
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::mem_shrink};
     frame(R);
@@ -454,7 +454,7 @@ void mem_move_down_body(Here<P>& R) {
 }
 
 template <class P>
-void mem_move_down() {  // 2AFC:27EC: (block) -> DX = its segment after the move
+void mem_move_down() {  // (block) -> DX = its segment after the move
     Here<P> R{P::Rid::mem_move_down};
     mem_move_down_body(R);
 }
@@ -469,7 +469,7 @@ void mem_free_from_alias() {
 }
 
 template <class P>
-void surf_release_buffer() {  // 2AFC:3624: (context far pointer); only the newest context may go
+void surf_release_buffer() {  // (context far pointer); only the newest context may go
     using namespace mem_blocks_detail;
     Here<P> R{P::Rid::surf_release_buffer};
     R.enter(0);

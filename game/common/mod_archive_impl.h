@@ -45,7 +45,7 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
 
 // (map): the 16 bytes become the colour map.
 template <class P>
-void mod_copy_block16() {  // 3334:000A
+void mod_copy_block16() {
     Here<P> R{P::Rid::mod_copy_block16};
     R.enter(0);
     R.block(3);
@@ -59,13 +59,13 @@ void mod_copy_block16() {  // 3334:000A
 }
 
 template <class P>
-void mod_load_archive() {  // 355E:000A: a missing file stops the game
+void mod_load_archive() {  // a missing file stops the game
     Here<P> R{P::Rid::mod_load_archive};
     mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 1);
 }
 
 template <class P>
-void mod_load_archive_opt() {  // 355E:001E: 0:0 for a missing file
+void mod_load_archive_opt() {  // 0:0 for a missing file
     Here<P> R{P::Rid::mod_load_archive_opt};
     mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 0);
 }
@@ -74,7 +74,7 @@ void mod_load_archive_opt() {  // 355E:001E: 0:0 for a missing file
 // extension chooses. A name without extension takes each extension of the
 // list in turn until a kept block or a file is found.
 template <class P>
-void mod_load_archive_file() {  // 355E:0030
+void mod_load_archive_file() {
     using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_load_archive_file};
     R.enter(LOCALS);
@@ -188,7 +188,7 @@ void mod_load_archive_file() {  // 355E:0030
 
 // (archive): AX = paragraphs of the largest entry with 32 bytes to spare.
 template <class P>
-void mod_largest_bitmap_paragraphs() {  // 360A:000E
+void mod_largest_bitmap_paragraphs() {
     Here<P> R{P::Rid::mod_largest_bitmap_paragraphs};
     R.enter(0);
     R.block(3);
@@ -209,7 +209,7 @@ void mod_largest_bitmap_paragraphs() {  // 360A:000E
 // (archive): AX = paragraphs of the archive expanded to a byte a pixel,
 // 16 + 8N + the entries' (16 + 8 x pixels) + 16 bytes, rounded down.
 template <class P>
-void mod_expanded_paragraphs() {  // 3611:000E
+void mod_expanded_paragraphs() {
     Here<P> R{P::Rid::mod_expanded_paragraphs};
     R.enter(4);
     R.block(3);
@@ -232,13 +232,13 @@ void mod_expanded_paragraphs() {  // 3611:000E
 }
 
 template <class P>
-void mod_load_rle_archive() {  // 358D:0004: a missing file stops the game
+void mod_load_rle_archive() {  // a missing file stops the game
     Here<P> R{P::Rid::mod_load_rle_archive};
     mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 1);
 }
 
 template <class P>
-void mod_load_rle_archive_opt() {  // 358D:0018: 0:0 for a missing file
+void mod_load_rle_archive_opt() {  // 0:0 for a missing file
     Here<P> R{P::Rid::mod_load_rle_archive_opt};
     mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 0);
 }
@@ -246,7 +246,7 @@ void mod_load_rle_archive_opt() {  // 358D:0018: 0:0 for a missing file
 // (name, mode): a kept block of the name, or the archive loaded, packed
 // into a new block of the name and moved down where the plain copy was.
 template <class P>
-void mod_load_rle_archive_file() {  // 358D:002A
+void mod_load_rle_archive_file() {
     Here<P> R{P::Rid::mod_load_rle_archive_file};
     R.enter(0);
     R.block(3);

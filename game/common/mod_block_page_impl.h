@@ -74,7 +74,7 @@ void draw_page(Here<P>& R) {
 
 // Reached only through a far pointer (a hot key of the game's main).
 template <class P>
-void mod_text_prompt_screen() {  // 32F4:0000
+void mod_text_prompt_screen() {
     using namespace mod_block_page_detail;
     Here<P> R{P::Rid::mod_text_prompt_screen};
     R.enter(LOCALS);

@@ -112,7 +112,7 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
 
 // The two-line box of the critical-error gate; AX = 1.
 template <class P>
-void mod_message_box() {  // 331F:0000
+void mod_message_box() {
     using namespace mod_boxes_detail;
     Here<P> R{P::Rid::mod_message_box};
     R.enter(LOCALS);
@@ -125,7 +125,7 @@ void mod_message_box() {  // 331F:0000
 
 // The Ctrl-Break box: Y (either case) ends the game, any other key goes on.
 template <class P>
-void mod_pause_box() {  // 3522:000A
+void mod_pause_box() {
     using namespace mod_boxes_detail;
     Here<P> R{P::Rid::mod_pause_box};
     R.enter(LOCALS);
@@ -136,7 +136,7 @@ void mod_pause_box() {  // 3522:000A
 
 // (text, ticks): a strip over the bottom ten rows for a number of ticks.
 template <class P>
-void mod_timed_message_box() {  // 3522:016C
+void mod_timed_message_box() {
     using namespace mod_boxes_detail;
     Here<P> R{P::Rid::mod_timed_message_box};
     R.enter(LOCALS);
@@ -147,7 +147,7 @@ void mod_timed_message_box() {  // 3522:016C
 
 // A framed full-width box until a key, the sound paused while it waits.
 template <class P>
-void mod_key_message_box() {  // 3522:028A
+void mod_key_message_box() {
     using namespace mod_boxes_detail;
     Here<P> R{P::Rid::mod_key_message_box};
     R.enter(LOCALS);

@@ -41,28 +41,29 @@ void rot_matrix(Here<P>& R, int axis) {
     R.leave_ret_far();
 }
 
+// The three loads and pushes of the factors, then the product.
 template <class P>
-uint16_t fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(3);
-    return geo_fixmul_call(R, a, b);
+    return fixmul(R, a, b);
 }
 
 }  // namespace mod_geometry_detail
 
 template <class P>
-void mod_rot_matrix_x() {  // 32D0:000C
+void mod_rot_matrix_x() {
     Here<P> R{P::Rid::mod_rot_matrix_x};
     mod_geometry_detail::rot_matrix(R, 0);
 }
 
 template <class P>
-void mod_rot_matrix_y() {  // 32D0:0062
+void mod_rot_matrix_y() {
     Here<P> R{P::Rid::mod_rot_matrix_y};
     mod_geometry_detail::rot_matrix(R, 1);
 }
 
 template <class P>
-void mod_rot_matrix_z() {  // 32D0:00BA
+void mod_rot_matrix_z() {
     Here<P> R{P::Rid::mod_rot_matrix_z};
     mod_geometry_detail::rot_matrix(R, 2);
 }
@@ -71,7 +72,7 @@ void mod_rot_matrix_z() {  // 32D0:00BA
 // around the segment. The angle is taken with the vertical scaled by 1.25
 // and the perpendicular's vertical scaled back by 0.8125.
 template <class P>
-void mod_draw_rotated_quad() {  // 32AF:0002
+void mod_draw_rotated_quad() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_draw_rotated_quad};
     R.enter(0);
@@ -84,10 +85,10 @@ void mod_draw_rotated_quad() {  // 32AF:0002
     uint16_t a = cpu_regs.AX;
     R.block(2);
     R.call_far(P::Rid::geo_cos, a);
-    int16_t px = int16_t(fixmul(R, width, neg(cpu_regs.AX)));
+    int16_t px = int16_t(pushed_fixmul(R, width, neg(cpu_regs.AX)));
     R.block(2);
     R.call_far(P::Rid::geo_sin, a);
-    int16_t t = int16_t(fixmul(R, width, cpu_regs.AX));
+    int16_t t = int16_t(pushed_fixmul(R, width, cpu_regs.AX));
     R.block(16);
     int16_t py = int16_t(int16_t(t - sar(t, 2)) + sar(t, 4));
     int16_t pxf = sar(px, 1), pxc = int16_t(px - pxf);
@@ -100,7 +101,7 @@ void mod_draw_rotated_quad() {  // 32AF:0002
 
 // (axes, colour): the 32 vertices in a local list, filled as one polygon.
 template <class P>
-void mod_fill_ellipse() {  // 3520:0000
+void mod_fill_ellipse() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_fill_ellipse};
     R.enter(LIST_BYTES);
@@ -117,7 +118,7 @@ void mod_fill_ellipse() {  // 3520:0000
 // lies in the direction of a square's edge point, scaled back onto the
 // ellipse by the weights 4000h x 4 / sqrt(16 + k^2).
 template <class P>
-void mod_ellipse_points() {  // 35D0:000E
+void mod_ellipse_points() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_ellipse_points};
     R.enter(0);
@@ -145,7 +146,7 @@ void mod_ellipse_points() {  // 35D0:000E
         };
         for (int k = 0; k < 14; k++) {
             int i = k < 7 ? k + 1 : k + 2;
-            R.set_ds_word(vertex(i, c), fixmul(R, uint16_t(value[k]), WEIGHT[WEIGHT_OF[k]]));
+            R.set_ds_word(vertex(i, c), pushed_fixmul(R, uint16_t(value[k]), WEIGHT[WEIGHT_OF[k]]));
             R.block(6);
         }
         R.block(12);

@@ -22,13 +22,13 @@ void keep(Here<P>& R, uint8_t mask) {
 }  // namespace mod_input_detail
 
 template <class P>
-void mod_joystick_keep_second() {  // 32BD:0004
+void mod_joystick_keep_second() {
     Here<P> R{P::Rid::mod_joystick_keep_second};
     mod_input_detail::keep(R, 0x02);
 }
 
 template <class P>
-void mod_joystick_keep_first() {  // 32BD:000A
+void mod_joystick_keep_first() {
     Here<P> R{P::Rid::mod_joystick_keep_first};
     mod_input_detail::keep(R, 0x01);
 }
@@ -36,7 +36,7 @@ void mod_joystick_keep_first() {  // 32BD:000A
 // Clears Num Lock in the BIOS keyboard flags, then polls the BIOS keyboard
 // once; AX is that poll's result.
 template <class P>
-void mod_numlock_off() {  // 32C5:0015
+void mod_numlock_off() {
     using namespace mod_input_detail;
     Here<P> R{P::Rid::mod_numlock_off};
     R.block(4);

@@ -8,7 +8,7 @@
 // (archive, names, table): the list ends at a name whose first byte is 0; a
 // missing name stops the game inside the look-up.
 template <class P>
-void mod_load_resource_table() {  // 32BE:0000
+void mod_load_resource_table() {
     Here<P> R{P::Rid::mod_load_resource_table};
     R.enter(0);
     R.block(3);
@@ -30,7 +30,7 @@ void mod_load_resource_table() {  // 32BE:0000
 // The same with the optional look-up: result k at table + 4k, 0:0 stored
 // for a name the archive does not hold.
 template <class P>
-void mod_load_resource_table2() {  // 32BE:0032
+void mod_load_resource_table2() {
     Here<P> R{P::Rid::mod_load_resource_table2};
     R.enter(2);
     R.block(4);

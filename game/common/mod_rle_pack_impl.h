@@ -42,7 +42,7 @@ void put(Here<P>& R, Far& to, uint8_t v) {
 
 // (pointer): AX = how many bytes from the pointer on equal the first.
 template <class P>
-void mod_run_length() {  // 358D:0410
+void mod_run_length() {
     Here<P> R{P::Rid::mod_run_length};
     R.enter(0);
     R.block(6);
@@ -65,7 +65,7 @@ void mod_run_length() {  // 358D:0410
 // a normalised pointer, its offset from the data area by linear address,
 // its header, and its pixels as packets; "!" entries stay raw.
 template <class P>
-void mod_rle_pack_archive() {  // 358D:00C8
+void mod_rle_pack_archive() {
     using namespace mod_rle_pack_detail;
     Here<P> R{P::Rid::mod_rle_pack_archive};
     R.enter(LOCALS);

@@ -29,7 +29,7 @@ Far back_buffer(Here<P>& R) {
 // (bitmap): every row mirrored, the middle pixel of an odd row kept; then
 // header +4 becomes width - (header +4). Offsets wrap in the bitmap's segment.
 template <class P>
-void mod_flip_shape_horizontal() {  // 32E9:000C
+void mod_flip_shape_horizontal() {
     Here<P> R{P::Rid::mod_flip_shape_horizontal};
     R.enter(0);
     R.block(8);
@@ -61,7 +61,7 @@ void mod_flip_shape_horizontal() {  // 32E9:000C
 
 // The surface copied onto the screen, which stays the current surface.
 template <class P>
-void mod_show_backbuffer() {  // 3317:0002
+void mod_show_backbuffer() {
     Here<P> R{P::Rid::mod_show_backbuffer};
     Far b = mod_shape_detail::back_buffer(R);
     R.block(3);
@@ -75,7 +75,7 @@ void mod_show_backbuffer() {  // 3317:0002
 
 // The surface becomes the current drawing target.
 template <class P>
-void mod_select_backbuffer() {  // 3317:004A
+void mod_select_backbuffer() {
     Here<P> R{P::Rid::mod_select_backbuffer};
     Far b = mod_shape_detail::back_buffer(R);
     R.block(3);

@@ -8,7 +8,7 @@
 // (n, keys, companion): near arrays of n words. Gaps n/2, n/4, ... 1; an
 // exchange only where the key at the higher index is strictly greater.
 template <class P>
-void mod_shell_sort() {  // 32C7:0006
+void mod_shell_sort() {
     Here<P> R{P::Rid::mod_shell_sort};
     R.enter(0);
     R.block(4);

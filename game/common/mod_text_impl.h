@@ -2,12 +2,11 @@
 // instantiates them.
 #pragma once
 
+#include "game/common/draw_context.h"
 #include "game/common/mod_text.h"
 #include "game/kit/routine.h"
 
 namespace mod_text_detail {
-
-constexpr uint16_t LINE_CLIP_X_MIN = 0x7150, LINE_CLIP_X_MAX = 0x7152;  // cells of the current DrawContext
 
 // The four edges of an outline: top and bottom bars of w pixels, then the
 // two sides of h rows starting at row `side_y`.
@@ -34,7 +33,7 @@ void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x
 
 // (text, y): the text at the x that centres it in the current line clip range.
 template <class P>
-void mod_draw_text_centred() {  // 32A2:0004
+void mod_draw_text_centred() {
     using namespace mod_text_detail;
     Here<P> R{P::Rid::mod_draw_text_centred};
     R.enter(0);
@@ -43,7 +42,8 @@ void mod_draw_text_centred() {  // 32A2:0004
     R.block(8);
     int16_t w = int16_t(cpu_regs.AX);
     uint16_t seg = R.ds_word(P::ds::gfx_context_segment);
-    int16_t lo = int16_t(R.word_at(seg, LINE_CLIP_X_MIN)), hi = int16_t(R.word_at(seg, LINE_CLIP_X_MAX));
+    int16_t lo = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min)));
+    int16_t hi = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max)));
     int16_t d = int16_t(int16_t(hi - w) - lo);
     int16_t x = int16_t(lo + int16_t(d / 2) + 1);
     R.call_far(P::Rid::gfx_draw_text_alt, R.arg(0), x, R.arg(1));
@@ -54,7 +54,7 @@ void mod_draw_text_centred() {  // 32A2:0004
 // (x1, y1, x2, y2, colour): the outline through both inclusive corners,
 // in filled bars; the sides cover rows y1 to y2 - 1.
 template <class P>
-void mod_draw_frame() {  // 32A6:0008
+void mod_draw_frame() {
     Here<P> R{P::Rid::mod_draw_frame};
     R.enter(0);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
@@ -67,7 +67,7 @@ void mod_draw_frame() {  // 32A6:0008
 // (x1, y1, x2, y2, value): the same outline by XOR, the sides shortened so
 // that no pixel of a frame taller than one row is touched twice.
 template <class P>
-void mod_draw_frame2() {  // 32E1:0000
+void mod_draw_frame2() {
     Here<P> R{P::Rid::mod_draw_frame2};
     R.enter(0);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
@@ -79,7 +79,7 @@ void mod_draw_frame2() {  // 32E1:0000
 
 // (code): AX = the code lowered by 32 when it is 'a' to 'z', else unchanged.
 template <class P>
-void mod_toupper() {  // 351E:0008
+void mod_toupper() {
     Here<P> R{P::Rid::mod_toupper};
     R.enter(0);
     R.block(4);

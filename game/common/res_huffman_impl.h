@@ -52,7 +52,7 @@ inline uint8_t cs_byte(uint16_t cs, uint16_t off) { return Routine::byte_at(cs, 
 }  // namespace res_huffman_detail
 
 template <class P>
-void res_unpack_huffman() {  // 2AFC:6D2E in the MCGA/VGA program: (source, destination, block) -> DX:AX = size
+void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     using namespace res_huffman_detail;
     Here<P> R{P::Rid::res_unpack_huffman};
     R.enter(LOCALS);

@@ -23,7 +23,7 @@ constexpr uint16_t ARC_COUNT = 4, ARC_NAMES = 6;
 // Paragraphs of DX:AX bytes, a remainder counting as one more, in 16 bits.
 
 template <class P>
-void raw_body(Here<P>& R) {  // 2AFC:1E5B on
+void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
     R.block(3);
     R.call_far(P::Rid::mem_prepare_load, R.arg(NAME));
     if (cpu_regs.DX == 0) {
@@ -241,79 +241,79 @@ void find_entry(Here<P>& R, uint16_t mode) {
 }  // namespace res_load_detail
 
 template <class P>
-void res_load_raw() {  // 2AFC:1E33 in the MCGA/VGA program: (name, flag) -> DX:AX = the block, or 0:0
+void res_load_raw() {  // (name, flag) -> DX:AX = the block, or 0:0
     Here<P> R{P::Rid::res_load_raw};
     res_load_detail::raw_entry(R, res_load_detail::TAKEN);
 }
 
 template <class P>
-void res_load_raw2() {  // 2AFC:1E42: (name), flag 0
+void res_load_raw2() {  // (name), flag 0
     Here<P> R{P::Rid::res_load_raw2};
     res_load_detail::raw_entry(R, 0);
 }
 
 template <class P>
-void res_load_raw3() {  // 2AFC:1E50: (name), flag 1
+void res_load_raw3() {  // (name), flag 1
     Here<P> R{P::Rid::res_load_raw3};
     res_load_detail::raw_entry(R, 1);
 }
 
 template <class P>
-void res_load_packed_flag() {  // 2AFC:1EA0: (name, flag) -> DX:AX = the unpacked block, or 0:0
+void res_load_packed_flag() {  // (name, flag) -> DX:AX = the unpacked block, or 0:0
     Here<P> R{P::Rid::res_load_packed_flag};
     res_load_detail::packed_entry(R, res_load_detail::TAKEN);
 }
 
 template <class P>
-void res_load_packed_or_null() {  // 2AFC:1EB1: (name); a failure returns 0:0
+void res_load_packed_or_null() {  // (name); a failure returns 0:0
     Here<P> R{P::Rid::res_load_packed_or_null};
     res_load_detail::packed_entry(R, 0);
 }
 
 template <class P>
-void res_load_packed() {  // 2AFC:1EC1: (name); a failure stops the game
+void res_load_packed() {  // (name); a failure stops the game
     Here<P> R{P::Rid::res_load_packed};
     res_load_detail::packed_entry(R, 1);
 }
 
 template <class P>
-void res_load_packed_at() {  // 2AFC:200A: (name, two words not read, flag)
+void res_load_packed_at() {  // (name, two words not read, flag)
     Here<P> R{P::Rid::res_load_packed_at};
     res_load_detail::wrapper_body(R, res_load_detail::TAKEN);
 }
 
 template <class P>
-void res_load_packed_a() {  // 2AFC:201B: (name, two words not read), flag 0
+void res_load_packed_a() {  // (name, two words not read), flag 0
     Here<P> R{P::Rid::res_load_packed_a};
     res_load_detail::wrapper_body(R, 0);
 }
 
 template <class P>
-void res_load_packed_b() {  // 2AFC:202B: (name, two words not read), flag 1
+void res_load_packed_b() {  // (name, two words not read), flag 1
     Here<P> R{P::Rid::res_load_packed_b};
     res_load_detail::wrapper_body(R, 1);
 }
 
 template <class P>
-void res_find_entry_opt() {  // 2AFC:204C: (archive, name) -> DX:AX = the entry, or 0:0
+void res_find_entry_opt() {  // (archive, name) -> DX:AX = the entry, or 0:0
     Here<P> R{P::Rid::res_find_entry_opt};
     res_load_detail::find_entry(R, 0);
 }
 
 template <class P>
-void res_find_entry() {  // 2AFC:2057: (archive, name); an absent name stops the game
+void res_find_entry() {  // (archive, name); an absent name stops the game
     Here<P> R{P::Rid::res_find_entry};
     res_load_detail::find_entry(R, 1);
 }
 
 template <class P>
-void res_find_entry2() {  // 2AFC:2063: (archive, name); an absent name stops the game
+void res_find_entry2() {  // (archive, name); an absent name stops the game
     Here<P> R{P::Rid::res_find_entry2};
     res_load_detail::find_entry(R, 2);
 }
 
 template <class P>
-void res_find_entry_at() {  // 2AFC:206C: the shared body, on the frame and mode it finds
+void res_find_entry_at() {  // the shared body, on the frame and mode it finds
     Here<P> R{P::Rid::res_find_entry_at};
     res_load_detail::find_body(R);
 }

@@ -78,7 +78,7 @@ inline uint16_t start_stage() {
 }  // namespace res_rle_detail
 
 template <class P>
-void res_unpack_rle() {  // 2AFC:1C1C in the MCGA/VGA program
+void res_unpack_rle() {
     using namespace res_rle_detail;
     Here<P> R{P::Rid::res_unpack_rle};
     R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
@@ -119,7 +119,7 @@ void res_unpack_rle() {  // 2AFC:1C1C in the MCGA/VGA program
 }
 
 template <class P>
-void res_unpack_sequence() {  // 2AFC:1D89: near, on res_unpack_rle's frame
+void res_unpack_sequence() {  // near, on res_unpack_rle's frame
     using namespace res_rle_detail;
     Here<P> R{P::Rid::res_unpack_sequence};
     R.block(2);
@@ -178,7 +178,7 @@ void res_unpack_sequence() {  // 2AFC:1D89: near, on res_unpack_rle's frame
 }
 
 template <class P>
-void res_unpack_runs() {  // 2AFC:1CB2: near, on res_unpack_rle's frame
+void res_unpack_runs() {  // near, on res_unpack_rle's frame
     using namespace res_rle_detail;
     Here<P> R{P::Rid::res_unpack_runs};
     // The escape table: entry b = b's 1-based position among the codes. The

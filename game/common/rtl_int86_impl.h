@@ -15,7 +15,7 @@ constexpr int RECORD_WORDS = 7;  // read as the first six, written whole, in thi
 // DI from the input record, raises the interrupt, stores the six registers
 // and the carry flag (0 or 1) in the output record; AX = the AX returned.
 template <class P>
-void rtl_int86() {  // 3337:037A in the MCGA/VGA program
+void rtl_int86() {
     using namespace rtl_int86_detail;
     Here<P> R{P::Rid::rtl_int86};
     R.enter_saving(0, Reg::SI, Reg::DI);

@@ -7,7 +7,7 @@
 
 // CLI; RETF.
 template <class P>
-void rtl_disable_interrupts() {  // 3337:0556 in the MCGA/VGA program
+void rtl_disable_interrupts() {
     Here<P> R{P::Rid::rtl_disable_interrupts};
     R.block(1);
     R.cli();
@@ -16,7 +16,7 @@ void rtl_disable_interrupts() {  // 3337:0556 in the MCGA/VGA program
 
 // STI; RETF: interrupts that came due meanwhile are delivered here.
 template <class P>
-void rtl_enable_interrupts() {  // 3337:0558 in the MCGA/VGA program
+void rtl_enable_interrupts() {
     Here<P> R{P::Rid::rtl_enable_interrupts};
     R.block(1);
     R.sti();

@@ -65,7 +65,7 @@ void assign_through(Here<P>& R, typename P::Rid op) {
 
 // Signed quotient of dividend by divisor, truncated toward zero.
 template <class P>
-void rtl_ldiv() {  // 3337:055A in the MCGA/VGA program
+void rtl_ldiv() {
     using namespace rtl_math_detail;
     Here<P> R{P::Rid::rtl_ldiv};
     R.enter(0);
@@ -83,7 +83,7 @@ void rtl_ldiv() {  // 3337:055A in the MCGA/VGA program
 
 // The low 32 bits of the product (the same for signed and unsigned values).
 template <class P>
-void rtl_lmul() {  // 3337:05F6 in the MCGA/VGA program
+void rtl_lmul() {
     Here<P> R{P::Rid::rtl_lmul};
     R.enter(0);
     R.block(14);
@@ -93,7 +93,7 @@ void rtl_lmul() {  // 3337:05F6 in the MCGA/VGA program
 
 // Signed remainder; it has the dividend's sign.
 template <class P>
-void rtl_lrem() {  // 3337:062A in the MCGA/VGA program
+void rtl_lrem() {
     using namespace rtl_math_detail;
     Here<P> R{P::Rid::rtl_lrem};
     R.enter(0);
@@ -111,14 +111,14 @@ void rtl_lrem() {  // 3337:062A in the MCGA/VGA program
 
 // *p = *p / divisor through the signed divide; DX:AX = the quotient.
 template <class P>
-void rtl_ldiv_assign() {  // 3337:06CC in the MCGA/VGA program
+void rtl_ldiv_assign() {
     Here<P> R{P::Rid::rtl_ldiv_assign};
     rtl_math_detail::assign_through(R, P::Rid::rtl_ldiv);
 }
 
 // *p = *p * factor through the long multiply; DX:AX = the product.
 template <class P>
-void rtl_lmul_assign() {  // 3337:06F0 in the MCGA/VGA program
+void rtl_lmul_assign() {
     Here<P> R{P::Rid::rtl_lmul_assign};
     rtl_math_detail::assign_through(R, P::Rid::rtl_lmul);
 }
@@ -126,7 +126,7 @@ void rtl_lmul_assign() {  // 3337:06F0 in the MCGA/VGA program
 // *p >>= count (the low byte of the word), arithmetically, one bit a step;
 // a count of 0 leaves the value. DX:AX = the result.
 template <class P>
-void rtl_lshr_assign() {  // 3337:0714 in the MCGA/VGA program
+void rtl_lshr_assign() {
     Here<P> R{P::Rid::rtl_lshr_assign};
     R.enter(0);
     R.block(6);
@@ -146,7 +146,7 @@ void rtl_lshr_assign() {  // 3337:0714 in the MCGA/VGA program
 
 // Unsigned quotient of dividend by divisor.
 template <class P>
-void rtl_uldiv() {  // 3337:0736 in the MCGA/VGA program
+void rtl_uldiv() {
     using namespace rtl_math_detail;
     Here<P> R{P::Rid::rtl_uldiv};
     R.enter(0);

@@ -6,7 +6,7 @@
 #include "game/kit/routine.h"
 
 template <class P>
-void rtl_rand() {  // 3337:052E in the MCGA/VGA program
+void rtl_rand() {
     Here<P> R{P::Rid::rtl_rand};
     R.block(14);
     uint32_t seed = R.ds_dword(P::ds::rand_seed) * 214013u + 2531011u;

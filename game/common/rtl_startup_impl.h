@@ -16,7 +16,7 @@ inline bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 }  // namespace rtl_startup_detail
 
 template <class P>
-void rtl_startup() {  // 3337:0012 in the MCGA/VGA program
+void rtl_startup() {
     using namespace rtl_startup_detail;
     Here<P> R{P::Rid::rtl_startup};
     R.block(6);

@@ -294,7 +294,7 @@ void format(Here<P>& R, Out& o, uint16_t fmt, uint16_t ap) {
 }  // namespace rtl_stdio_detail
 
 template <class P>
-void rtl_exit() {  // 3337:019C
+void rtl_exit() {
     Here<P> R{P::Rid::rtl_exit};
     R.enter(0);
     R.block(4);
@@ -304,7 +304,7 @@ void rtl_exit() {  // 3337:019C
 }
 
 template <class P>
-void rtl_printf() {  // 3337:023A
+void rtl_printf() {
     using namespace rtl_stdio_detail;
     Here<P> R{P::Rid::rtl_printf};
     R.enter(STAGE_BYTES);
@@ -322,7 +322,7 @@ void rtl_printf() {  // 3337:023A
 }
 
 template <class P>
-void rtl_abort() {  // 3337:0358
+void rtl_abort() {
     using namespace rtl_stdio_detail;
     Here<P> R{P::Rid::rtl_abort};
     constexpr uint16_t len = sizeof ABORT_TEXT - 1;
@@ -349,7 +349,7 @@ void rtl_abort() {  // 3337:0358
 }
 
 template <class P>
-void rtl_sprintf() {  // 3337:03FA
+void rtl_sprintf() {
     using namespace rtl_stdio_detail;
     Here<P> R{P::Rid::rtl_sprintf};
     R.enter(0);

@@ -64,7 +64,7 @@ inline void copy_with_zero(const Routine& R, uint16_t dst, uint16_t src) {
 // strcat (destination, source): appends the source behind the destination's
 // text; AX = destination.
 template <class P>
-void rtl_strcat() {  // 3337:027C in the MCGA/VGA program
+void rtl_strcat() {
     Here<P> R{P::Rid::rtl_strcat};
     R.enter(0);
     R.block(4);
@@ -83,7 +83,7 @@ void rtl_strcat() {  // 3337:027C in the MCGA/VGA program
 // strcpy (destination, source): copies the source with its zero; AX =
 // destination.
 template <class P>
-void rtl_strcpy() {  // 3337:02BC in the MCGA/VGA program
+void rtl_strcpy() {
     Here<P> R{P::Rid::rtl_strcpy};
     R.enter(0);
     R.block(4);
@@ -97,7 +97,7 @@ void rtl_strcpy() {  // 3337:02BC in the MCGA/VGA program
 // strcmp (a, b): AX = the difference of the first bytes that differ, taken
 // as unsigned characters (negative, zero or positive), 0 for equal strings.
 template <class P>
-void rtl_strcmp() {  // 3337:02EE in the MCGA/VGA program
+void rtl_strcmp() {
     Here<P> R{P::Rid::rtl_strcmp};
     R.enter(0);
     R.block(4);
@@ -124,7 +124,7 @@ void rtl_strcmp() {  // 3337:02EE in the MCGA/VGA program
 // (plus 20h) in both strings before they are compared; AX = the difference
 // of the first folded bytes that differ, 0 for strings equal but for case.
 template <class P>
-void rtl_stricmp() {  // 3337:0454 in the MCGA/VGA program
+void rtl_stricmp() {
     Here<P> R{P::Rid::rtl_stricmp};
     R.enter(0);
     R.block(4);
@@ -152,7 +152,7 @@ void rtl_stricmp() {  // 3337:0454 in the MCGA/VGA program
 // sign only in radix 10 (other radixes show the word's bits unsigned); AX =
 // buffer.
 template <class P>
-void rtl_itoa() {  // 3337:031A in the MCGA/VGA program
+void rtl_itoa() {
     Here<P> R{P::Rid::rtl_itoa};
     R.enter(0);
     R.block(5);
@@ -168,7 +168,7 @@ void rtl_itoa() {  // 3337:031A in the MCGA/VGA program
 
 // ltoa (value, buffer, radix): as itoa for a 32-bit value (low word first).
 template <class P>
-void rtl_ltoa() {  // 3337:0336 in the MCGA/VGA program
+void rtl_ltoa() {
     Here<P> R{P::Rid::rtl_ltoa};
     R.enter(0);
     R.block(6);
@@ -185,7 +185,7 @@ void rtl_ltoa() {  // 3337:0336 in the MCGA/VGA program
 // toupper (c): 'a' to 'z' become 'A' to 'Z'; every other value, negative
 // ones included, comes back as it is.
 template <class P>
-void rtl_toupper() {  // 3337:0340 in the MCGA/VGA program
+void rtl_toupper() {
     Here<P> R{P::Rid::rtl_toupper};
     R.enter(0);
     R.block(5);

@@ -27,7 +27,7 @@ constexpr Row ROWS[TOP + 1] = {
 // other leaves them. The projection tables are recomputed and the screen
 // redrawn either way.
 template <class P>
-void scene_set_projection() {  // 237B:09C4
+void scene_set_projection() {
     using namespace scene_detail_detail;
     Here<P> R{P::Rid::scene_set_projection};
     R.enter(0);
@@ -54,7 +54,7 @@ void scene_set_projection() {  // 237B:09C4
 // One level up (up non-zero) unless at 6, or down unless at 0: equality
 // tests only, so a level above 6 keeps rising.
 template <class P>
-void scene_set_view_distance() {  // 237B:0AB2
+void scene_set_view_distance() {
     using scene_detail_detail::TOP;
     Here<P> R{P::Rid::scene_set_view_distance};
     R.enter(0);
@@ -72,7 +72,7 @@ void scene_set_view_distance() {  // 237B:0AB2
 
 // Restarts the measurement: five neutral durations, no clock yet.
 template <class P>
-void scene_refresh() {  // 237B:0ADE
+void scene_refresh() {
     using namespace scene_detail_detail;
     Here<P> R{P::Rid::scene_refresh};
     R.set_ds_word(P::ds::frame_time_index, 0);
@@ -91,7 +91,7 @@ void scene_refresh() {  // 237B:0ADE
 }
 
 template <class P>
-void scene_set_update() {  // 237B:0B10
+void scene_set_update() {
     Here<P> R{P::Rid::scene_set_update};
     R.enter(0);
     R.block(3);
@@ -103,7 +103,7 @@ void scene_set_update() {  // 237B:0B10
 // Once a drawn frame: the duration since the last call enters the ring, and
 // a total below 600 raises the level, above 1000 lowers it.
 template <class P>
-void scene_update_all() {  // 237B:0B20
+void scene_update_all() {
     using namespace scene_detail_detail;
     Here<P> R{P::Rid::scene_update_all};
     R.block(4);

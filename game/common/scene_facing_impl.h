@@ -10,7 +10,7 @@
 // Points on one vertical or one horizontal line answer 0 without the two
 // long multiplies.
 template <class P>
-void scene_sort_depth() {  // 237B:0008
+void scene_sort_depth() {
     Here<P> R{P::Rid::scene_sort_depth};
     R.enter(0);
     const uint16_t pts = R.arg(0), w = P::ds::facing_scratch;

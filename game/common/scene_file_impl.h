@@ -18,7 +18,7 @@ constexpr uint16_t FREE_CAMERA = 10;  // left as it is by a load
 // looked at: a shorter file leaves the block's remaining bytes to be read
 // as they are.
 template <class P>
-void scene_init() {  // 237B:0CD2
+void scene_init() {
     using namespace scene_file_detail;
     Here<P> R{P::Rid::scene_init};
     R.enter(0);
@@ -49,7 +49,7 @@ void scene_init() {  // 237B:0CD2
 // Stores the current camera into its slot, then writes the 240 bytes from
 // a buffer on the stack. AX = the save's result (0).
 template <class P>
-void scene_save_file() {  // 237B:0C66
+void scene_save_file() {
     using namespace scene_file_detail;
     Here<P> R{P::Rid::scene_save_file};
     R.enter(SIZE);

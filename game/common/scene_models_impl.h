@@ -14,7 +14,7 @@ constexpr uint8_t LAST_PATTERN_COLOUR = 15;
 // Loads model i's file unless it is loaded, and builds its faces' pattern
 // words when they are on. The number is used as given.
 template <class P>
-void scene_load_model() {  // 237B:03DA
+void scene_load_model() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_load_model};
     R.enter(0);
@@ -42,7 +42,7 @@ void scene_load_model() {  // 237B:03DA
 }
 
 template <class P>
-void scene_load_all_models() {  // 237B:047E
+void scene_load_all_models() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_load_all_models};
     for (uint16_t i = 0; i < MODELS; i++) {
@@ -55,7 +55,7 @@ void scene_load_all_models() {  // 237B:047E
 
 // Every loaded entry of the table, the seventeenth included, is released.
 template <class P>
-void scene_free_models() {  // 237B:04A0
+void scene_free_models() {
     using namespace scene_models_detail;
     Here<P> R{P::Rid::scene_free_models};
     for (uint16_t i = 0; i < TABLE_ENTRIES; i++) {

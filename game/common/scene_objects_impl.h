@@ -9,7 +9,7 @@
 // Gives a head object (which: 0 the player's, else the opponent's) model n,
 // loads frame 0, makes the masks and picks the object's colour.
 template <class P>
-void scene_set_object_model() {  // 237B:0712
+void scene_set_object_model() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_set_object_model};
     R.enter(0);
@@ -39,7 +39,7 @@ void scene_set_object_model() {  // 237B:0712
 
 // Loads frame f's vertices from the model's file unless f is loaded.
 template <class P>
-void scene_object_reset() {  // 237B:0672
+void scene_object_reset() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_object_reset};
     R.enter(0);
@@ -67,7 +67,7 @@ void scene_object_reset() {  // 237B:0672
 
 // Once a fight tick: each head object loads the frame last wanted.
 template <class P>
-void scene_update_preview_objects() {  // 237B:06E0
+void scene_update_preview_objects() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_update_preview_objects};
     const uint16_t records[2] = {P::ds::player_head_object, P::ds::opponent_head_object};
@@ -83,7 +83,7 @@ void scene_update_preview_objects() {  // 237B:06E0
 // The identity face order, the faces' view-cell masks from the loaded
 // vertices, and each vertex's OR of its faces' any masks.
 template <class P>
-void scene_object_update() {  // 237B:04E0
+void scene_object_update() {
     namespace o = scene_object;
     Here<P> R{P::Rid::scene_object_update};
     R.enter(3 * o::VERTEX);

@@ -58,7 +58,7 @@ void sort_faces(Here<P>& R, const Head& h) {
 // (points, face): AX = the face's depth key: a disc 10 nearer than its
 // vertex, a polygon the mean depth of its first two vertices.
 template <class P>
-void scene_part_vertex() {  // 237B:00B0
+void scene_part_vertex() {
     namespace o = scene_object;
     using namespace scene_parts_detail;
     Here<P> R{P::Rid::scene_part_vertex};
@@ -79,13 +79,13 @@ void scene_part_vertex() {  // 237B:00B0
 }
 
 template <class P>
-void scene_part_transform_a() {  // 237B:0118: the player's head object
+void scene_part_transform_a() {  // the player's head object
     Here<P> R{P::Rid::scene_part_transform_a};
     scene_parts_detail::sort_faces(R, scene_parts_detail::head<P>(false));
 }
 
 template <class P>
-void scene_part_transform_b() {  // 237B:0188: the opponent's head object
+void scene_part_transform_b() {  // the opponent's head object
     Here<P> R{P::Rid::scene_part_transform_b};
     scene_parts_detail::sort_faces(R, scene_parts_detail::head<P>(true));
 }
@@ -94,7 +94,7 @@ void scene_part_transform_b() {  // 237B:0188: the opponent's head object
 // the head detail: 1 a disc, 2 a band from point 12 and a disc, 3 the head
 // object's faces seen from this view, deepest first.
 template <class P>
-void scene_draw_object_parts() {  // 237B:01F8
+void scene_draw_object_parts() {
     namespace o = scene_object;
     using namespace scene_parts_detail;
     Here<P> R{P::Rid::scene_draw_object_parts};

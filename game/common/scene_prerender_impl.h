@@ -46,7 +46,7 @@ void body(Here<P>& R) {
 }  // namespace scene_prerender_detail
 
 template <class P>
-void scene_prerender_background() {  // 237B:0BB6
+void scene_prerender_background() {
     Here<P> R{P::Rid::scene_prerender_background};
     scene_prerender_detail::body(R);
 }

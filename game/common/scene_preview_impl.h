@@ -18,7 +18,7 @@ constexpr uint16_t DIMENSION_BASES[10] = {80, 50, 30, 50, 35, 20, 45, 60, 50, 30
 // Any side reaches its profile record (5E0Ch + 102 x side); any non-zero
 // side takes the second column of dimension words.
 template <class P>
-void scene_set_scale() {  // 237B:07A2
+void scene_set_scale() {
     using namespace scene_preview_detail;
     Here<P> R{P::Rid::scene_set_scale};
     R.enter(0);
@@ -41,7 +41,7 @@ void scene_set_scale() {  // 237B:07A2
 // table. The indices are the low bytes as given: entries past the eighth
 // are whatever words follow the table.
 template <class P>
-void scene_set_object_params() {  // 237B:093C
+void scene_set_object_params() {
     using namespace scene_preview_detail;
     Here<P> R{P::Rid::scene_set_object_params};
     R.enter(0);

@@ -16,13 +16,13 @@ constexpr uint16_t LAST_EFFECT_STEPPED = 23;  // the effect pass stops when its 
 // The timer callback: the voices' tick, the music steps the tempo gives (or
 // the music voices' duration tick while no music runs) and the effect steps.
 template <class P>
-void seq_timer_tick() {  // 3774:000C
+void seq_timer_tick() {
     Here<P> R{P::Rid::seq_timer_tick};
     R.push_regs(Reg::DS);
     cpu_regs.DS = P::dgroup;
     R.block(6);
     Far drv = R.ds_far(P::ds::snd_driver_ptr);
-    if (!snd::is_null(drv) && R.ds_word(P::ds::snd_busy) == 0 && R.ds_word(P::ds::seq_tick_guard) == 0) {
+    if (!is_null(drv) && R.ds_word(P::ds::snd_busy) == 0 && R.ds_word(P::ds::seq_tick_guard) == 0) {
         R.block(3);
         R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) + 1));
         R.call_far(P::Rid::seq_update_voices);
@@ -41,7 +41,7 @@ void seq_timer_tick() {  // 3774:000C
 
 // As many music steps as the tempo accumulator gives in this pass.
 template <class P>
-void seq_music_tick() {  // 3774:0054
+void seq_music_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_music_tick};
     R.block(3);
@@ -64,7 +64,7 @@ void seq_music_tick() {  // 3774:0054
 
 // One step of each effect channel, from 16 while the counter is below 23.
 template <class P>
-void seq_effects_tick() {  // 3774:00A0
+void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
     R.block(2);
@@ -196,7 +196,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
 
 // (channel): one step: count down the wait, or run the events due now.
 template <class P>
-void seq_run_channel() {  // 3774:00CC
+void seq_run_channel() {
     using namespace snd;
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_run_channel};
@@ -244,7 +244,7 @@ void seq_run_channel() {  // 3774:00CC
 
 // (channel, value): the channel's output channel.
 template <class P>
-void seq_set_output_channel() {  // 3774:0474
+void seq_set_output_channel() {
     Here<P> R{P::Rid::seq_set_output_channel};
     R.enter(0);
     R.block(6);
@@ -254,7 +254,7 @@ void seq_set_output_channel() {  // 3774:0474
 
 // (index, channel record): DX:AX = entry index of the channel's instrument table.
 template <class P>
-void seq_lookup_instrument() {  // 3774:0490
+void seq_lookup_instrument() {
     Here<P> R{P::Rid::seq_lookup_instrument};
     R.enter(0);
     R.block(8);
@@ -283,7 +283,7 @@ inline uint32_t read_vlq(const Routine& R, Far& p) {
 
 // (record, event address): decodes one event; AX = its length in bytes.
 template <class P>
-void seq_decode_event() {  // 3774:0E26
+void seq_decode_event() {
     using namespace snd;
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_decode_event};

@@ -33,7 +33,7 @@ inline Far far_at(uint16_t seg, uint16_t off) { return Routine::far_at(seg, off)
 
 // (event record, channel): AX = the voice the note got, or -1.
 template <class P>
-void seq_note_on() {  // 3774:07B2
+void seq_note_on() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_note_on};
@@ -104,7 +104,7 @@ void seq_note_on() {  // 3774:07B2
 // (instrument, channel record): AX = a voice for the instrument, free or
 // taken from the oldest note the rules allow, or -1.
 template <class P>
-void seq_alloc_voice() {  // 3774:0A94
+void seq_alloc_voice() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_alloc_voice};
@@ -180,7 +180,7 @@ void seq_alloc_voice() {  // 3774:0A94
 
 // (frequency, channel): a note at a frequency on the channel; AX as seq_note_on.
 template <class P>
-void seq_play_event_note() {  // 3774:0A1C
+void seq_play_event_note() {
     using namespace snd;
     Here<P> R{P::Rid::seq_play_event_note};
     R.enter(0);
@@ -197,7 +197,7 @@ void seq_play_event_note() {  // 3774:0A1C
 
 // (voice, frequency): slot 12 for the voice; AX as the driver left it.
 template <class P>
-void seq_voice_set_frequency() {  // 3774:0A54
+void seq_voice_set_frequency() {
     using namespace snd;
     Here<P> R{P::Rid::seq_voice_set_frequency};
     R.enter(0);
@@ -212,7 +212,7 @@ void seq_voice_set_frequency() {  // 3774:0A54
 
 // (channel): AX = the key of the last note started on it.
 template <class P>
-void snd_channel_last_key() {  // 361A:07F2
+void snd_channel_last_key() {
     Here<P> R{P::Rid::snd_channel_last_key};
     R.enter(0);
     R.block(4);
@@ -222,7 +222,7 @@ void snd_channel_last_key() {  // 361A:07F2
 
 // (voice record): one tick of the note's duration; at its end the note-off.
 template <class P>
-void seq_voice_note_off() {  // 3774:1056
+void seq_voice_note_off() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_voice_note_off};
@@ -244,7 +244,7 @@ void seq_voice_note_off() {  // 3774:1056
 
 // The duration tick of every voice in use on a music channel.
 template <class P>
-void seq_update_music_voices() {  // 3774:1008
+void seq_update_music_voices() {
     using namespace snd;
     Here<P> R{P::Rid::seq_update_music_voices};
     R.enter(0);
@@ -380,7 +380,7 @@ inline void run_step_table(const Routine& R, uint16_t V, Far I) {
 // The timer tick of the voice table: effect durations, envelopes,
 // modulation and step tables, slot 13 per voice in use, then slot 16.
 template <class P>
-void seq_update_voices() {  // 3774:10C8
+void seq_update_voices() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_update_voices};
@@ -408,7 +408,7 @@ void seq_update_voices() {  // 3774:10C8
 
 // (first, last): silences the channels' notes at once and frees their voices.
 template <class P>
-void seq_channel_notes_off() {  // 3774:132E
+void seq_channel_notes_off() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_channel_notes_off};
@@ -462,7 +462,7 @@ void seq_channel_notes_off() {  // 3774:132E
 // (channel, volume): the channel's volume to the driver, for its MIDI
 // channel or for every voice it owns.
 template <class P>
-void seq_set_channel_volume() {  // 3774:0618
+void seq_set_channel_volume() {
     using namespace snd;
     Here<P> R{P::Rid::seq_set_channel_volume};
     R.enter(0);
@@ -487,7 +487,7 @@ void seq_set_channel_volume() {  // 3774:0618
 // (channel, controller, value): a controller change to the driver; letting
 // go of the sustain pedal moves the channel's released voices to release.
 template <class P>
-void seq_control_change() {  // 3774:04B6
+void seq_control_change() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_control_change};
@@ -514,7 +514,7 @@ void seq_control_change() {  // 3774:04B6
 
 // (channel, encoded bend): the centred bend value to the channel and slot 9.
 template <class P>
-void seq_pitch_bend() {  // 3774:05B6
+void seq_pitch_bend() {
     using namespace snd;
     Here<P> R{P::Rid::seq_pitch_bend};
     R.enter(0);
@@ -531,7 +531,7 @@ void seq_pitch_bend() {  // 3774:05B6
 // (channel, instrument): the channel's instrument and output channel, and
 // the instrument to the driver for the MIDI channel or every voice it owns.
 template <class P>
-void seq_apply_instrument() {  // 3774:06C4
+void seq_apply_instrument() {
     using namespace snd;
     Here<P> R{P::Rid::seq_apply_instrument};
     R.enter(0);

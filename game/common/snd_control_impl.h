@@ -30,7 +30,7 @@ template <class P>
 uint16_t free_effect_channel(const Routine& R) {
     for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
         R.block(6);
-        if (snd::is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
+        if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
             R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0)
             return c;
         R.poll();
@@ -48,7 +48,7 @@ inline void done(const Routine& R) {
 // (song header): stops the music and starts the prepared song on the music
 // channels at priority 32 and the music volume.
 template <class P>
-void snd_start_music() {  // 361A:00B2
+void snd_start_music() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_start_music};
@@ -78,7 +78,7 @@ void snd_start_music() {  // 361A:00B2
 
 // Notes off and no streams on all 16 music channels.
 template <class P>
-void snd_stop_music() {  // 361A:02A0
+void snd_stop_music() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_stop_music};
     R.block(4);
@@ -96,7 +96,7 @@ void snd_stop_music() {  // 361A:02A0
 }
 
 template <class P>
-void snd_music_enable() {  // 361A:02E8
+void snd_music_enable() {
     Here<P> R{P::Rid::snd_music_enable};
     R.block(2);
     R.set_ds_byte(P::ds::snd_music_on, 1);
@@ -105,7 +105,7 @@ void snd_music_enable() {  // 361A:02E8
 
 // Music notes off; the song goes on advancing silently.
 template <class P>
-void snd_music_disable() {  // 361A:02EE
+void snd_music_disable() {
     Here<P> R{P::Rid::snd_music_disable};
     R.block(4);
     R.set_ds_byte(P::ds::snd_music_on, 0);
@@ -120,14 +120,14 @@ void snd_music_disable() {  // 361A:02EE
 
 // AX = 1 when no music can be heard progressing, 0 while a music channel has a stream.
 template <class P>
-void snd_music_finished() {  // 361A:0334
+void snd_music_finished() {
     Here<P> R{P::Rid::snd_music_finished};
     R.block(6);
     uint16_t result = 1;
     if (R.ds_byte(P::ds::snd_paused) != 1 && R.ds_byte(P::ds::snd_music_on) != 0) {
         for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
             R.block(6);
-            if (!snd::is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
+            if (!is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
                 result = 0;
                 break;
             }
@@ -141,7 +141,7 @@ void snd_music_finished() {  // 361A:0334
 
 // (volume): the volume of every music channel of the song.
 template <class P>
-void snd_set_music_channels_volume() {  // 361A:079E
+void snd_set_music_channels_volume() {
     Here<P> R{P::Rid::snd_set_music_channels_volume};
     R.enter(0);
     R.block(3);
@@ -155,7 +155,7 @@ void snd_set_music_channels_volume() {  // 361A:079E
 
 // (volume): the music volume, and the music channels' volumes.
 template <class P>
-void snd_set_music_volume() {  // 361A:07CE
+void snd_set_music_volume() {
     Here<P> R{P::Rid::snd_set_music_volume};
     R.enter(0);
     R.block(4);
@@ -166,7 +166,7 @@ void snd_set_music_volume() {  // 361A:07CE
 
 // (ticks per step): fades the music down step by step, then stops it.
 template <class P>
-void snd_fade_out_music() {  // 361A:06A2
+void snd_fade_out_music() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_fade_out_music};
     R.enter(0);
@@ -206,7 +206,7 @@ void snd_fade_out_music() {  // 361A:06A2
 
 // (channel): AX = the channel's mark byte.
 template <class P>
-void snd_channel_marker() {  // 361A:07E4
+void snd_channel_marker() {
     Here<P> R{P::Rid::snd_channel_marker};
     R.enter(0);
     R.block(4);
@@ -216,7 +216,7 @@ void snd_channel_marker() {  // 361A:07E4
 
 // (header): AX = the channel the effect plays on, or -1.
 template <class P>
-void snd_play_effect() {  // 361A:038C
+void snd_play_effect() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_play_effect};
     R.enter(0);
@@ -227,7 +227,7 @@ void snd_play_effect() {  // 361A:038C
 
 // (header, channel, priority): the effect at the effects volume.
 template <class P>
-void snd_play_effect_at() {  // 361A:0430
+void snd_play_effect_at() {
     Here<P> R{P::Rid::snd_play_effect_at};
     R.enter(0);
     R.block(6);
@@ -239,7 +239,7 @@ void snd_play_effect_at() {  // 361A:0430
 // (header, channel, priority, volume): AX = the channel the effect starts
 // on: the one given, a free one, or one taken over by priority; or -1.
 template <class P>
-void snd_start_effect() {  // 361A:0450
+void snd_start_effect() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_start_effect};
@@ -288,7 +288,7 @@ void snd_start_effect() {  // 361A:0450
 
 // (channel): an effect channel's stream and notes stopped.
 template <class P>
-void snd_stop_effect_channel() {  // 361A:0580
+void snd_stop_effect_channel() {
     using namespace snd;
     Here<P> R{P::Rid::snd_stop_effect_channel};
     R.enter(0);
@@ -305,7 +305,7 @@ void snd_stop_effect_channel() {  // 361A:0580
 
 // (channel): the reservation cleared and the channel stopped.
 template <class P>
-void snd_release_effect_channel() {  // 361A:0414
+void snd_release_effect_channel() {
     Here<P> R{P::Rid::snd_release_effect_channel};
     R.enter(0);
     R.block(4);
@@ -319,7 +319,7 @@ void snd_release_effect_channel() {  // 361A:0414
 
 // (channel, priority): AX = the channel reserved (a free one for -1), or -1.
 template <class P>
-void snd_reserve_effect_channel() {  // 361A:03A6
+void snd_reserve_effect_channel() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_reserve_effect_channel};
     R.enter(0);
@@ -337,7 +337,7 @@ void snd_reserve_effect_channel() {  // 361A:03A6
 
 // (channel): AX = 0 while the effect channel has a stream, else 1.
 template <class P>
-void snd_effect_channel_idle() {  // 361A:0654
+void snd_effect_channel_idle() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effect_channel_idle};
     R.enter(0);
@@ -353,7 +353,7 @@ void snd_effect_channel_idle() {  // 361A:0654
 
 // The effect channels' volumes back from where the disable kept them.
 template <class P>
-void snd_effects_enable() {  // 361A:05CC
+void snd_effects_enable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_enable};
     R.block(3);
@@ -371,7 +371,7 @@ void snd_effects_enable() {  // 361A:05CC
 
 // The effect channels silenced, their volumes kept, new effects refused.
 template <class P>
-void snd_effects_disable() {  // 361A:0600
+void snd_effects_disable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_disable};
     R.block(3);
@@ -390,7 +390,7 @@ void snd_effects_disable() {  // 361A:0600
 // All sound silenced: channel volumes kept and set to 0 (or the master
 // volume 0 on a MIDI driver), the music held.
 template <class P>
-void snd_pause() {  // 361A:014C
+void snd_pause() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_pause};
@@ -425,7 +425,7 @@ void snd_pause() {  // 361A:014C
 // The volumes from before the pause (or the master volume 100), then the
 // music runs on.
 template <class P>
-void snd_resume() {  // 361A:022A
+void snd_resume() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_resume};

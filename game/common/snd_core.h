@@ -74,7 +74,6 @@ void call_slot(const Routine& R, uint16_t slot, A... a) {
     R.call_ptr(Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
 }
 
-inline bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
 inline void set_far_result(Far f) {
     cpu_regs.AX = f.off;
     cpu_regs.DX = f.seg;

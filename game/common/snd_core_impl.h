@@ -6,7 +6,7 @@
 
 // (flag): whether a sound file that cannot be loaded stops the game.
 template <class P>
-void snd_set_files_required() {  // 361A:0C00
+void snd_set_files_required() {
     Here<P> R{P::Rid::snd_set_files_required};
     R.enter(0);
     R.block(3);
@@ -17,7 +17,7 @@ void snd_set_files_required() {  // 361A:0C00
 // (address): DX:AX = the dword stored there; the high word is read from the
 // address + 2 inside the same segment.
 template <class P>
-void snd_read_far_ptr() {  // 361A:1536
+void snd_read_far_ptr() {
     Here<P> R{P::Rid::snd_read_far_ptr};
     R.enter(0);
     R.block(6);
@@ -29,7 +29,7 @@ void snd_read_far_ptr() {  // 361A:1536
 
 // (address): AX = the word stored there.
 template <class P>
-void snd_read_far_word() {  // 361A:1550
+void snd_read_far_word() {
     Here<P> R{P::Rid::snd_read_far_word};
     R.enter(0);
     R.block(5);
@@ -41,7 +41,7 @@ void snd_read_far_word() {  // 361A:1550
 // (destination, source): four bytes, one at a time upwards; only the offsets
 // advance, so an overlap repeats bytes.
 template <class P>
-void snd_copy_far_ptr() {  // 361A:1564
+void snd_copy_far_ptr() {
     Here<P> R{P::Rid::snd_copy_far_ptr};
     R.enter(0);
     R.block(4);
@@ -59,7 +59,7 @@ void snd_copy_far_ptr() {  // 361A:1564
 // next 5-byte track record's stream (events 4 bytes into the entry) and the
 // header's instrument table. The position fields are written last.
 template <class P>
-void snd_set_channel_stream() {  // 361A:0DF8
+void snd_set_channel_stream() {
     using namespace snd;
     Here<P> R{P::Rid::snd_set_channel_stream};
     R.enter(0);
@@ -109,7 +109,7 @@ void snd_set_channel_stream() {  // 361A:0DF8
 // (channel, routine): the far routine called with the channel number when
 // the channel's stream ends.
 template <class P>
-void snd_set_end_callback() {  // 361A:0686
+void snd_set_end_callback() {
     using namespace snd;
     Here<P> R{P::Rid::snd_set_end_callback};
     R.enter(0);

@@ -62,12 +62,12 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
         r = dx_ax_far();
     }
     R.block(3);
-    if (snd::is_null(r)) {
+    if (is_null(r)) {
         R.call_far(P::Rid::snd_load_data_file, name, ext, P::ds::snd_driver_letters, dest);
         r = dx_ax_far();
     }
     R.block(3);
-    if (snd::is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
+    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
     snd::set_far_result(r);
     R.leave_ret_far();
 }
@@ -87,7 +87,7 @@ void load_new_block(const Here<P>& R, typename P::Rid second) {
 // directory, the prefix, the base name and (unless the name has one) the
 // separator text and the extension.
 template <class P>
-void snd_build_file_name() {  // 38DD:0006
+void snd_build_file_name() {
     using namespace snd_files_detail;
     Here<P> R{P::Rid::snd_build_file_name};
     R.enter(0);
@@ -114,12 +114,12 @@ void snd_build_file_name() {  // 38DD:0006
 // (name, destination): DX:AX = the file read whole to the destination, or
 // into a new block for 0:0; 0:0 when it cannot be read.
 template <class P>
-void snd_load_raw_data() {  // 361A:0A9A
+void snd_load_raw_data() {
     Here<P> R{P::Rid::snd_load_raw_data};
     R.enter(0);
     R.block(6);
     Far dest = R.arg_far(1);
-    if (!snd::is_null(dest)) R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
+    if (!is_null(dest)) R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
     else R.call_far(P::Rid::res_load_raw2, R.arg(0));
     R.leave_ret_far();
 }
@@ -127,7 +127,7 @@ void snd_load_raw_data() {  // 361A:0A9A
 // (name, extension, prefix, destination): DX:AX = the first of seven names
 // that loads, unpacked or packed, or 0:0.
 template <class P>
-void snd_load_data_file() {  // 361A:0AC6
+void snd_load_data_file() {
     using namespace snd_files_detail;
     Here<P> R{P::Rid::snd_load_data_file};
     R.enter(4);
@@ -146,7 +146,7 @@ void snd_load_data_file() {  // 361A:0AC6
         return dx_ax_far();
     };
     Far r = unpacked(prefix);
-    if (snd::is_null(r)) {
+    if (is_null(r)) {
         R.block(6);
         R.set_local_byte(-4, 'P');
         R.set_local_byte(-3, R.ds_byte(ext));
@@ -154,11 +154,11 @@ void snd_load_data_file() {  // 361A:0AC6
         R.set_local_byte(-1, 0);
         r = packed_try(prefix);
     }
-    if (snd::is_null(r)) r = unpacked(P::ds::snd_prefix_3);
-    if (snd::is_null(r)) r = packed_try(P::ds::snd_prefix_4);
-    if (snd::is_null(r)) r = unpacked(P::ds::snd_prefix_5);
-    if (snd::is_null(r)) r = packed_try(P::ds::snd_prefix_6);
-    if (snd::is_null(r)) {
+    if (is_null(r)) r = unpacked(P::ds::snd_prefix_3);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_4);
+    if (is_null(r)) r = unpacked(P::ds::snd_prefix_5);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_6);
+    if (is_null(r)) {
         R.call_far(P::Rid::snd_load_raw_data, name, dest);
         r = dx_ax_far();
     }
@@ -168,42 +168,42 @@ void snd_load_data_file() {  // 361A:0AC6
 }
 
 template <class P>
-void snd_load_song_archive() {  // 361A:0C0C
+void snd_load_song_archive() {
     Here<P> R{P::Rid::snd_load_song_archive};
     snd_files_detail::load_new_block(R, P::Rid::snd_load_song_archive_at);
 }
 template <class P>
-void snd_load_song_archive_at() {  // 361A:0C20
+void snd_load_song_archive_at() {
     Here<P> R{P::Rid::snd_load_song_archive_at};
     snd_files_detail::load_sound_file(R, P::ds::snd_song_ext_alt, P::ds::snd_song_ext, P::ds::snd_song_msg);
 }
 template <class P>
-void snd_load_data_2() {  // 361A:0CA2
+void snd_load_data_2() {
     Here<P> R{P::Rid::snd_load_data_2};
     snd_files_detail::load_new_block(R, P::Rid::snd_load_data_2_at);
 }
 template <class P>
-void snd_load_data_2_at() {  // 361A:0CB6
+void snd_load_data_2_at() {
     Here<P> R{P::Rid::snd_load_data_2_at};
     snd_files_detail::load_sound_file(R, 0, P::ds::snd_data2_ext, P::ds::snd_data2_msg);
 }
 template <class P>
-void snd_load_bank() {  // 361A:0D06
+void snd_load_bank() {
     Here<P> R{P::Rid::snd_load_bank};
     snd_files_detail::load_new_block(R, P::Rid::snd_load_bank_at);
 }
 template <class P>
-void snd_load_bank_at() {  // 361A:0D1A
+void snd_load_bank_at() {
     Here<P> R{P::Rid::snd_load_bank_at};
     snd_files_detail::load_sound_file(R, P::ds::snd_bank_ext_alt, P::ds::snd_bank_ext, P::ds::snd_bank_msg);
 }
 template <class P>
-void snd_load_samples() {  // 361A:0D9C
+void snd_load_samples() {
     Here<P> R{P::Rid::snd_load_samples};
     snd_files_detail::load_new_block(R, P::Rid::snd_load_samples_at);
 }
 template <class P>
-void snd_load_samples_at() {  // 361A:0DB0
+void snd_load_samples_at() {
     Here<P> R{P::Rid::snd_load_samples_at};
     snd_files_detail::load_sound_file(R, 0, P::ds::snd_samples_ext, P::ds::snd_samples_msg);
 }
@@ -211,7 +211,7 @@ void snd_load_samples_at() {  // 361A:0DB0
 // (name or 0, unused, start word): AX = 0 with a driver (or the null
 // driver) running, 2 when none could be started.
 template <class P>
-void snd_load_driver() {  // 361A:0800
+void snd_load_driver() {
     using namespace snd;
     using namespace snd_files_detail;
     Here<P> R{P::Rid::snd_load_driver};
@@ -304,7 +304,7 @@ void snd_load_driver() {  // 361A:0800
 
 // The exit handler: a loaded driver silenced, shut down and freed.
 template <class P>
-void snd_unload_driver() {  // 361A:09D6
+void snd_unload_driver() {
     using namespace snd;
     using namespace snd_files_detail;
     Here<P> R{P::Rid::snd_unload_driver};
@@ -335,7 +335,7 @@ void snd_unload_driver() {  // 361A:09D6
 
 // Every channel reset without a stream, every voice silenced and freed.
 template <class P>
-void snd_reset_voices() {  // 361A:11B4
+void snd_reset_voices() {
     using namespace snd;
     Here<P> R{P::Rid::snd_reset_voices};
     R.block(3);

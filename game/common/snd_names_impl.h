@@ -52,7 +52,7 @@ void store_far(const Here<P>& R, Far to, Far value, int local) {
 // (mode, s1, s2, n): AX = 1 when the strings agree in their first n
 // characters (a zero byte in either ends the test with a match), else 0.
 template <class P>
-void snd_far_strncmp() {  // 38BD:000C
+void snd_far_strncmp() {
     Here<P> R{P::Rid::snd_far_strncmp};
     R.enter(0);
     R.block(6);
@@ -93,7 +93,7 @@ void snd_far_strncmp() {  // 38BD:000C
 // (step, count, name, table): AX = the index of the first entry name that
 // matches the name (letter case ignored), or -1.
 template <class P>
-void snd_find_name_index() {  // 38BD:0092
+void snd_find_name_index() {
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_find_name_index};
     R.enter(6);
@@ -121,7 +121,7 @@ void snd_find_name_index() {  // 38BD:0092
 
 // (archive, name): DX:AX = the named entry's data, or 0:0.
 template <class P>
-void snd_find_named_entry() {  // 38BD:0114
+void snd_find_named_entry() {
     Here<P> R{P::Rid::snd_find_named_entry};
     R.enter(0);
     R.block(10);
@@ -148,7 +148,7 @@ void snd_find_named_entry() {  // 38BD:0114
 
 // (source, destination, n): n bytes upwards; nothing for n 0 or negative.
 template <class P>
-void snd_far_copy() {  // 38BD:01BC
+void snd_far_copy() {
     Here<P> R{P::Rid::snd_far_copy};
     R.enter(0);
     R.block(6);
@@ -165,7 +165,7 @@ void snd_far_copy() {  // 38BD:01BC
 // (song file, bank, name): DX:AX = the named song's header, prepared once
 // (instruments linked, streams relocated), or 0:0.
 template <class P>
-void snd_prepare_song() {  // 361A:0008
+void snd_prepare_song() {
     using namespace snd;
     Here<P> R{P::Rid::snd_prepare_song};
     R.enter(0);
@@ -193,7 +193,7 @@ void snd_prepare_song() {  // 361A:0008
 // (song, bank): the song's instrument names become the bank's entries, and
 // the seven drum instruments are looked up in the bank.
 template <class P>
-void snd_link_instruments() {  // 361A:0EFC
+void snd_link_instruments() {
     using namespace snd;
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_link_instruments};
@@ -228,7 +228,7 @@ void snd_link_instruments() {  // 361A:0EFC
 // streams become far addresses of the song's entries. The walk over a
 // stream stays inside its entry and ends after the stream's end event.
 template <class P>
-void snd_relocate_song() {  // 361A:1290
+void snd_relocate_song() {
     using namespace snd;
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_relocate_song};
@@ -315,7 +315,7 @@ void snd_relocate_song() {  // 361A:1290
 // (bank, sample archive): the bank's unlinked sample instruments get the
 // far addresses of their samples.
 template <class P>
-void snd_link_samples() {  // 361A:1078
+void snd_link_samples() {
     using namespace snd;
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_link_samples};

@@ -59,7 +59,7 @@ uint16_t per_buffer(Here<P>& R, uint16_t words) {
 
 // Copies the Rect at r of the back buffer onto the current surface.
 template <class P>
-void surf_copy_back_buffer_rect() {  // 29B5:0008
+void surf_copy_back_buffer_rect() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_copy_back_buffer_rect};
     R.enter(0);
@@ -77,7 +77,7 @@ void surf_copy_back_buffer_rect() {  // 29B5:0008
 
 // The same for a rectangle given as x0, x1, y0, y1; the clip window is set in both modes.
 template <class P>
-void surf_copy_back_buffer_area() {  // 29B5:0066
+void surf_copy_back_buffer_area() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_copy_back_buffer_area};
     R.enter(0);
@@ -93,7 +93,7 @@ void surf_copy_back_buffer_area() {  // 29B5:0066
 // Fills (x0, y0)-(x1, y1) inclusive, unclipped; width and height are capped
 // at the view's right and bottom edge values themselves.
 template <class P>
-void surf_fill_view_rect() {  // 29B5:00FC
+void surf_fill_view_rect() {
     Here<P> R{P::Rid::surf_fill_view_rect};
     R.enter(0);
     const uint16_t x0 = R.arg(0), y0 = R.arg(1);
@@ -107,7 +107,7 @@ void surf_fill_view_rect() {  // 29B5:00FC
 
 // Clip window of the current surface := the Rect at r.
 template <class P>
-void surf_clip_to_rect() {  // 29B5:01D8
+void surf_clip_to_rect() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_clip_to_rect};
     R.enter(0);
@@ -122,7 +122,7 @@ void surf_clip_to_rect() {  // 29B5:01D8
 
 // Clips to the Rect and fills it with the colour.
 template <class P>
-void surf_fill_rect_area() {  // 29B5:01F4
+void surf_fill_rect_area() {
     Here<P> R{P::Rid::surf_fill_rect_area};
     R.enter(0);
     R.block(3);
@@ -134,7 +134,7 @@ void surf_fill_rect_area() {  // 29B5:01F4
 
 // Creates the 320 x 200 back buffer unless it exists or the paged mode is on.
 template <class P>
-void surf_create_back_buffer() {  // 29B5:020E
+void surf_create_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_create_back_buffer};
     R.block(4);
@@ -148,7 +148,7 @@ void surf_create_back_buffer() {  // 29B5:020E
 
 // Makes the back buffer (created first if need be) the current surface.
 template <class P>
-void surf_select_back_buffer() {  // 29B5:023A
+void surf_select_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_select_back_buffer};
     R.block(3);
@@ -166,7 +166,7 @@ void surf_select_back_buffer() {  // 29B5:023A
 // Shows the frame: the whole paged buffer in the flip mode (the parity then
 // flips), else present_rect of the back buffer copied to the screen.
 template <class P>
-void surf_present_frame() {  // 29B5:0266
+void surf_present_frame() {
     Here<P> R{P::Rid::surf_present_frame};
     R.block(2);
     R.call_far(P::Rid::surf_select_screen);
@@ -184,7 +184,7 @@ void surf_present_frame() {  // 29B5:0266
 
 // Frees the view surface (if any), then the back buffer.
 template <class P>
-void surf_free_back_buffer() {  // 29B5:0290
+void surf_free_back_buffer() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_free_back_buffer};
     R.block(4);
@@ -200,7 +200,7 @@ void surf_free_back_buffer() {  // 29B5:0290
 
 // In the paged mode, flip_present := flag.
 template <class P>
-void surf_set_flip_present() {  // 29B5:02C4
+void surf_set_flip_present() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_set_flip_present};
     R.enter(0);
@@ -212,7 +212,7 @@ void surf_set_flip_present() {  // 29B5:02C4
 // Clips to the Rect and puts the saved view background back in it, or
 // fills it with the colour while there is no view surface.
 template <class P>
-void surf_restore_rect() {  // 29B5:02D6
+void surf_restore_rect() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_restore_rect};
     R.enter(0);
@@ -228,7 +228,7 @@ void surf_restore_rect() {  // 29B5:02D6
 // there is no view surface. The right edge is shifted by align_shift's low
 // byte, the left edge not.
 template <class P>
-void surf_restore_bitmap_area() {  // 29B5:030E
+void surf_restore_bitmap_area() {
     using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_restore_bitmap_area};
     R.enter(8);
@@ -246,7 +246,7 @@ void surf_restore_bitmap_area() {  // 29B5:030E
 
 // Both full_redraw words (1, then 0) and frame_dirty := 1.
 template <class P>
-void surf_set_redraw_flags() {  // 29B5:0350
+void surf_set_redraw_flags() {
     Here<P> R{P::Rid::surf_set_redraw_flags};
     R.block(4);
     R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 1);
@@ -257,7 +257,7 @@ void surf_set_redraw_flags() {  // 29B5:0350
 
 // Both full_redraw and both objects_redraw words := 0; frame_dirty stays.
 template <class P>
-void surf_clear_redraw_flags() {  // 29B5:035E
+void surf_clear_redraw_flags() {
     Here<P> R{P::Rid::surf_clear_redraw_flags};
     R.block(5);
     R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 0);
@@ -268,7 +268,7 @@ void surf_clear_redraw_flags() {  // 29B5:035E
 }
 
 template <class P>
-void surf_update_view_rect() {  // 29B5:0D24
+void surf_update_view_rect() {
     Here<P> R{P::Rid::surf_update_view_rect};
     R.block(8);
     R.set_ds_word(P::ds::view_rect, R.ds_word(P::ds::view_x));
@@ -281,7 +281,7 @@ void surf_update_view_rect() {  // 29B5:0D24
 // Moves the 3D view (and the projection origin); the view surface's header
 // position stays where it was.
 template <class P>
-void surf_set_view_position() {  // 29B5:0D3E
+void surf_set_view_position() {
     Here<P> R{P::Rid::surf_set_view_position};
     R.enter(0);
     const uint16_t x = R.arg(0), y = R.arg(1);
@@ -301,7 +301,7 @@ void surf_set_view_position() {  // 29B5:0D3E
 
 // Resizes the 3D view; view_aspect := 1.25 x height / width in Q14.
 template <class P>
-void surf_set_view_size() {  // 29B5:0D82
+void surf_set_view_size() {
     Here<P> R{P::Rid::surf_set_view_size};
     R.enter(0);
     const uint16_t w = R.arg(0), h = R.arg(1);
@@ -323,7 +323,7 @@ void surf_set_view_size() {  // 29B5:0D82
 }
 
 template <class P>
-void surf_clip_to_view() {  // 29B5:0E70
+void surf_clip_to_view() {
     Here<P> R{P::Rid::surf_clip_to_view};
     R.block(2);
     R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
@@ -332,7 +332,7 @@ void surf_clip_to_view() {  // 29B5:0E70
 
 // Creates the view surface at the view's size, its header at the view's position.
 template <class P>
-void surf_create_view_buffer() {  // 29B5:0E7C
+void surf_create_view_buffer() {
     Here<P> R{P::Rid::surf_create_view_buffer};
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) != 0) return R.ret_far();
@@ -349,7 +349,7 @@ void surf_create_view_buffer() {  // 29B5:0E7C
 }
 
 template <class P>
-void surf_free_view_buffer() {  // 29B5:0ECC
+void surf_free_view_buffer() {
     Here<P> R{P::Rid::surf_free_view_buffer};
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) == 0) return R.ret_far();

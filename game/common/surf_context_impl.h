@@ -26,7 +26,7 @@ void copy_words(Here<P>& R, uint16_t src, uint16_t words) {
 }  // namespace surf_context_detail
 
 template <class P>
-void surf_select_context() {  // 2AFC:614E
+void surf_select_context() {
     Here<P> R{P::Rid::surf_select_context};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
@@ -41,7 +41,7 @@ void surf_select_context() {  // 2AFC:614E
 }
 
 template <class P>
-void surf_select_screen() {  // 2AFC:616C
+void surf_select_screen() {
     Here<P> R{P::Rid::surf_select_screen};
     R.block(4);
     R.call_far(P::Rid::surf_select_context, Far{P::cs::ctx_default, R.cs});
@@ -50,7 +50,7 @@ void surf_select_screen() {  // 2AFC:616C
 }
 
 template <class P>
-void surf_save_contexts() {  // 2AFC:3728
+void surf_save_contexts() {
     Here<P> R{P::Rid::surf_save_contexts};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
@@ -64,7 +64,7 @@ void surf_save_contexts() {  // 2AFC:3728
 }
 
 template <class P>
-void surf_restore_contexts() {  // 2AFC:3748
+void surf_restore_contexts() {
     Here<P> R{P::Rid::surf_restore_contexts};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
@@ -78,7 +78,7 @@ void surf_restore_contexts() {  // 2AFC:3748
 }
 
 template <class P>
-void gfx_save_video_mode() {  // 2AFC:6B8E
+void gfx_save_video_mode() {
     using namespace surf_context_detail;
     Here<P> R{P::Rid::gfx_save_video_mode};
     R.block(3);
@@ -95,7 +95,7 @@ void gfx_save_video_mode() {  // 2AFC:6B8E
 }
 
 template <class P>
-void gfx_restore_video_mode() {  // 2AFC:6BB6
+void gfx_restore_video_mode() {
     using namespace surf_context_detail;
     Here<P> R{P::Rid::gfx_restore_video_mode};
     R.block(5);

@@ -46,7 +46,7 @@ void done(Here<P>& R) {
 // Points the current and old Rect sets at this buffer's pair and clears the
 // current flags, keeping static objects' unless a full redraw is pending.
 template <class P>
-void surf_swap_object_rects() {  // 29B5:036E
+void surf_swap_object_rects() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_swap_object_rects};
     R.enter(0);
@@ -77,7 +77,7 @@ void surf_swap_object_rects() {  // 29B5:036E
 // Adds the flagged Rects of a set to the update list; static objects only
 // while this buffer's objects_redraw is set.
 template <class P>
-void surf_collect_dirty_rects() {  // 29B5:0788
+void surf_collect_dirty_rects() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_collect_dirty_rects};
     R.enter(0);
@@ -100,7 +100,7 @@ void surf_collect_dirty_rects() {  // 29B5:0788
 // n non-zero: tracking on for n objects, all their flags and marks cleared,
 // a full redraw asked for, set a current. 0: tracking off, nothing else.
 template <class P>
-void surf_init_objects() {  // 29B5:07DA
+void surf_init_objects() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_init_objects};
     R.enter(0);
@@ -133,7 +133,7 @@ void surf_init_objects() {  // 29B5:07DA
 
 // Grows object n's Rect by the point at p (x, y); a cleared Rect becomes the point.
 template <class P>
-void surf_dirty_add_point() {  // 29B5:0840
+void surf_dirty_add_point() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_point};
     R.enter(0);
@@ -163,7 +163,7 @@ void surf_dirty_add_point() {  // 29B5:0840
 // Grows object n's Rect by (x0, y0, x1, y1); a cleared Rect takes the four
 // values as given.
 template <class P>
-void surf_dirty_add_rect() {  // 29B5:08D0
+void surf_dirty_add_rect() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_rect};
     R.enter(0);
@@ -192,7 +192,7 @@ void surf_dirty_add_rect() {  // 29B5:08D0
 // Grows object n's Rect by the bounding box of count points at p. The
 // first point is read whatever the count; a count of 0 or less reads no other.
 template <class P>
-void surf_dirty_add_points() {  // 29B5:095E
+void surf_dirty_add_points() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_points};
     R.enter(0);
@@ -221,7 +221,7 @@ void surf_dirty_add_points() {  // 29B5:095E
 // Grows object n's Rect by a box around (x, y): 2 size + 1 columns, 2 s - 1
 // rows with s = size less a quarter of it; size 0 is the point itself.
 template <class P>
-void surf_dirty_add_box() {  // 29B5:09E0
+void surf_dirty_add_box() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_box};
     R.enter(0);
@@ -243,7 +243,7 @@ void surf_dirty_add_box() {  // 29B5:09E0
 // Grows object n's Rect by the bitmap's area at its header position; the
 // right edge (x + width) is shifted by align_shift's low byte.
 template <class P>
-void surf_dirty_add_bitmap() {  // 29B5:0A42
+void surf_dirty_add_bitmap() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_bitmap};
     R.enter(0);
@@ -259,7 +259,7 @@ void surf_dirty_add_bitmap() {  // 29B5:0A42
 
 // The same with the bitmap placed at (x, y).
 template <class P>
-void surf_dirty_add_bitmap_at() {  // 29B5:0A74
+void surf_dirty_add_bitmap_at() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_bitmap_at};
     R.enter(0);
@@ -275,7 +275,7 @@ void surf_dirty_add_bitmap_at() {  // 29B5:0A74
 
 // Marks object n static; n is not checked.
 template <class P>
-void surf_mark_object_static() {  // 29B5:0DD6
+void surf_mark_object_static() {
     Here<P> R{P::Rid::surf_mark_object_static};
     R.enter(0);
     R.block(4);
@@ -286,7 +286,7 @@ void surf_mark_object_static() {  // 29B5:0DD6
 // Asks for the static objects to be restored and copied on this buffer:
 // their current flags are cleared so that their next drawing starts afresh.
 template <class P>
-void surf_mark_objects_for_redraw() {  // 29B5:0DE6
+void surf_mark_objects_for_redraw() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_mark_objects_for_redraw};
     R.enter(0);

@@ -35,7 +35,7 @@ void begin(Here<P>& R, uint16_t locals = 0) {
 
 // Empties the update list.
 template <class P>
-void surf_reset_update_list() {  // 29B5:0438
+void surf_reset_update_list() {
     Here<P> R{P::Rid::surf_reset_update_list};
     R.block(3);
     R.set_ds_word(P::ds::update_list_end, P::ds::update_list);
@@ -45,7 +45,7 @@ void surf_reset_update_list() {  // 29B5:0438
 
 // AX = 1 when the outer Rect contains the inner one; the tests stop at the first that fails.
 template <class P>
-void surf_rect_contains() {  // 29B5:0446
+void surf_rect_contains() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_rect_contains};
     begin(R);
@@ -61,7 +61,7 @@ void surf_rect_contains() {  // 29B5:0446
 // AX = 1 when src continues dst straight down or up over the same columns:
 // dst then grows to cover it.
 template <class P>
-void surf_rect_try_merge() {  // 29B5:0480
+void surf_rect_try_merge() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_rect_try_merge};
     begin(R);
@@ -81,7 +81,7 @@ void surf_rect_try_merge() {  // 29B5:0480
 
 // AX = 1 when the two Rects share an area; touching edges do not.
 template <class P>
-void surf_rects_overlap() {  // 29B5:04DC
+void surf_rects_overlap() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_rects_overlap};
     begin(R);
@@ -96,7 +96,7 @@ void surf_rects_overlap() {  // 29B5:04DC
 
 // Clamps the Rect in place to the view edges; only fields that change are written.
 template <class P>
-void surf_clamp_rect_to_view() {  // 29B5:051A
+void surf_clamp_rect_to_view() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_clamp_rect_to_view};
     begin(R);
@@ -117,7 +117,7 @@ void surf_clamp_rect_to_view() {  // 29B5:051A
 // dst = the bounding Rect of a and b, field by field (y0, x0, y1, x1), each
 // read just before it is written, so dst may be a or b.
 template <class P>
-void surf_rect_union() {  // 29B5:054C
+void surf_rect_union() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_rect_union};
     begin(R);
@@ -133,7 +133,7 @@ void surf_rect_union() {  // 29B5:054C
 
 // Removes the entry at e: the following entries move down one slot.
 template <class P>
-void surf_update_list_remove() {  // 29B5:05A2
+void surf_update_list_remove() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_update_list_remove};
     begin(R);
@@ -162,7 +162,7 @@ void surf_update_list_remove() {  // 29B5:05A2
 // continues vertically, else appended. The list's room is not checked: a
 // 49th entry goes on into the words after the list, as in the game.
 template <class P>
-void surf_update_list_add() {  // 29B5:05D6
+void surf_update_list_add() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_update_list_add};
     // Frame: T at -8, M at -16, B at -24, T present at -26, B present at -28.

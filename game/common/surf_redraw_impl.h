@@ -26,7 +26,7 @@ uint16_t flip(Here<P>& R, uint16_t at) {
 // Widens the Rect at align_target by one pixel left and up, two right and
 // down, then rounds its columns out to the grid of align_shift.
 template <class P>
-void surf_align_rect() {  // 29B5:0144
+void surf_align_rect() {
     using namespace surf_redraw_detail;
     Here<P> R{P::Rid::surf_align_rect};
     R.block(10);
@@ -48,7 +48,7 @@ void surf_align_rect() {  // 29B5:0144
 
 // surf_align_rect on every flagged entry of object_count Rects.
 template <class P>
-void surf_align_rect_list() {  // 29B5:017A
+void surf_align_rect_list() {
     Here<P> R{P::Rid::surf_align_rect_list};
     R.enter(0);
     R.push_regs(Reg::SI);
@@ -69,7 +69,7 @@ void surf_align_rect_list() {  // 29B5:017A
 
 // Outlines the exclusive Rect with inclusive corners on the current surface.
 template <class P>
-void surf_draw_object_box() {  // 29B5:01B6
+void surf_draw_object_box() {
     using namespace surf_redraw_detail;
     Here<P> R{P::Rid::surf_draw_object_box};
     R.enter(0);
@@ -84,7 +84,7 @@ void surf_draw_object_box() {  // 29B5:01B6
 // buffer was last drawn, or the whole view when a full redraw is pending or
 // there are no objects.
 template <class P>
-void surf_restore_object_backgrounds() {  // 29B5:0AA2
+void surf_restore_object_backgrounds() {
     using namespace surf_redraw_detail;
     Here<P> R{P::Rid::surf_restore_object_backgrounds};
     R.enter(0);
@@ -125,7 +125,7 @@ void surf_restore_object_backgrounds() {  // 29B5:0AA2
 // whole view, or the old and new object areas sorted top first), then
 // advances the Rect sets.
 template <class P>
-void surf_redraw_objects() {  // 29B5:0B42
+void surf_redraw_objects() {
     using namespace surf_redraw_detail;
     Here<P> R{P::Rid::surf_redraw_objects};
     // Frame: index array at -96, key array at -192, counter, list and index pointers below.
@@ -214,7 +214,7 @@ void surf_redraw_objects() {  // 29B5:0B42
 // Clips to the view, then to dirty_union when the last redraw built it and
 // no full or static redraw is pending on this buffer.
 template <class P>
-void surf_clip_to_view_inner() {  // 29B5:0E34
+void surf_clip_to_view_inner() {
     using namespace surf_redraw_detail;
     Here<P> R{P::Rid::surf_clip_to_view_inner};
     R.block(2);

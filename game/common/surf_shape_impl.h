@@ -90,7 +90,7 @@ void build_row(Here<P>& R, Far scratch, Far from, uint16_t w, uint16_t r, uint16
 
 // DX:AX = segment x 16 + offset.
 template <class P>
-void surf_far_to_linear() {  // 2AFC:754C
+void surf_far_to_linear() {
     Here<P> R{P::Rid::surf_far_to_linear};
     R.enter(0);
     R.block(12);
@@ -102,7 +102,7 @@ void surf_far_to_linear() {  // 2AFC:754C
 // DX:AX = the normalised pointer of a linear address (offset below 16);
 // BX = the high word shifted right by 4.
 template <class P>
-void surf_linear_to_far() {  // 2AFC:756C
+void surf_linear_to_far() {
     Here<P> R{P::Rid::surf_linear_to_far};
     R.enter(0);
     R.block(14);
@@ -114,7 +114,7 @@ void surf_linear_to_far() {  // 2AFC:756C
 }
 
 template <class P>
-void surf_shape_table_count() {  // 2AFC:75FC
+void surf_shape_table_count() {
     Here<P> R{P::Rid::surf_shape_table_count};
     R.enter(0);
     R.block(4);
@@ -126,7 +126,7 @@ void surf_shape_table_count() {  // 2AFC:75FC
 
 // DX:AX = the normalised pointer to entry i (not checked against the count).
 template <class P>
-void surf_shape_table_entry() {  // 2AFC:760D
+void surf_shape_table_entry() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_entry};
     R.enter(0);
@@ -146,7 +146,7 @@ void surf_shape_table_entry() {  // 2AFC:760D
 
 // The four name bytes of entry i into DS:buffer, no terminator.
 template <class P>
-void surf_shape_table_name() {  // 2AFC:766C
+void surf_shape_table_name() {
     Here<P> R{P::Rid::surf_shape_table_name};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
@@ -165,7 +165,7 @@ void surf_shape_table_name() {  // 2AFC:766C
 
 // Every pixel of every entry through the 256-byte colour table at DS:map.
 template <class P>
-void surf_shape_table_walk() {  // 2AFC:77F0
+void surf_shape_table_walk() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_walk};
     R.enter(0);
@@ -196,7 +196,7 @@ void surf_shape_table_walk() {  // 2AFC:77F0
 // with the background and each coloured plane ORed in. Entries of more
 // than 8000 source bytes keep their pixels as they were.
 template <class P>
-void surf_shape_table_copy() {  // 2AFC:784A
+void surf_shape_table_copy() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_copy};
     R.enter(0);
@@ -274,7 +274,7 @@ void surf_shape_table_copy() {  // 2AFC:784A
 // The blocks of every entry named in its block mask (high nibble of +14),
 // stored as W columns of H bytes, turned into rows in place.
 template <class P>
-void surf_shape_table_convert() {  // 2AFC:799E
+void surf_shape_table_convert() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_convert};
     R.enter(0);
@@ -307,7 +307,7 @@ void surf_shape_table_convert() {  // 2AFC:799E
 // in two blocks. AX = 1 at the first entry with a code of 4 or more, which
 // and all after it stay as they were; else 0.
 template <class P>
-void surf_shape_table_to_rows() {  // 2AFC:7696
+void surf_shape_table_to_rows() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_to_rows};
     R.enter(0);

@@ -79,7 +79,7 @@ void width_n(Here<P>& R) {
 
 // Saves the current font's segment and its 22 bytes into the record.
 template <class P>
-void surf_store_text_state() {  // 2AFC:51F8
+void surf_store_text_state() {
     using namespace surf_text_detail;
     Here<P> R{P::Rid::surf_store_text_state};
     R.enter(0);
@@ -93,7 +93,7 @@ void surf_store_text_state() {  // 2AFC:51F8
 
 // Makes the record's font current again and puts its 22 bytes back.
 template <class P>
-void surf_load_text_state() {  // 2AFC:521A
+void surf_load_text_state() {
     using namespace surf_text_detail;
     Here<P> R{P::Rid::surf_load_text_state};
     R.enter(0);
@@ -107,7 +107,7 @@ void surf_load_text_state() {  // 2AFC:521A
 
 // Makes the font at the pointer's segment current; its offset is not used.
 template <class P>
-void surf_select_text_state() {  // 2AFC:5236
+void surf_select_text_state() {
     Here<P> R{P::Rid::surf_select_text_state};
     R.enter(0);
     R.block(3);
@@ -118,14 +118,14 @@ void surf_select_text_state() {  // 2AFC:5236
 
 // AX = the width in pixels of the first n characters with a glyph.
 template <class P>
-void surf_text_width_n() {  // 2AFC:38B8
+void surf_text_width_n() {
     Here<P> R{P::Rid::surf_text_width_n};
     surf_text_detail::width_n(R);
 }
 
 // AX = the width in pixels of the whole text: the same loop with the count at 0.
 template <class P>
-void surf_text_width() {  // 2AFC:38C9
+void surf_text_width() {
     Here<P> R{P::Rid::surf_text_width};
     R.enter(0);
     R.block(2);
@@ -135,7 +135,7 @@ void surf_text_width() {  // 2AFC:38C9
 // The code of surf_text_width_n reached under another segment base (the
 // same linear address), reporting that identity.
 template <class P>
-void surf_text_width_n_alias() {  // 25BB:8CC8
+void surf_text_width_n_alias() {
     Here<P> R{P::Rid::surf_text_width_n_alias};
     surf_text_detail::width_n(R);
 }

@@ -13,7 +13,7 @@ constexpr uint16_t VECTOR24_OFF = 0x0090, VECTOR24_SEG = 0x0092;
 }  // namespace sys_exit_detail
 
 template <class P>
-void sys_fatal_error() {  // 2AFC:00C2
+void sys_fatal_error() {
     Here<P> R{P::Rid::sys_fatal_error};
     // Never returns: its own return address goes, so that the caller's
     // format and values lie at the top of the stack for the calls below.
@@ -36,7 +36,7 @@ void sys_fatal_error() {  // 2AFC:00C2
 }
 
 template <class P>
-void sys_critical_error_gate() {  // 2AFC:0940
+void sys_critical_error_gate() {
     Here<P> R{P::Rid::sys_critical_error_gate};
     R.block(12);
     R.push_regs(Reg::BX, Reg::DX, Reg::CX, Reg::DI, Reg::SI, Reg::DS, Reg::ES, Reg::BP, Reg::AX);
@@ -51,7 +51,7 @@ void sys_critical_error_gate() {  // 2AFC:0940
 }
 
 template <class P>
-void sys_install_critical_handler() {  // 2AFC:095D
+void sys_install_critical_handler() {
     using namespace sys_exit_detail;
     Here<P> R{P::Rid::sys_install_critical_handler};
     R.enter(0);
@@ -72,7 +72,7 @@ void sys_install_critical_handler() {  // 2AFC:095D
 }
 
 template <class P>
-void sys_restore_critical_handler() {  // 2AFC:09A2
+void sys_restore_critical_handler() {
     Here<P> R{P::Rid::sys_restore_critical_handler};
     R.block(4);
     R.push(cpu_regs.DS);
@@ -93,7 +93,7 @@ void sys_restore_critical_handler() {  // 2AFC:09A2
 }
 
 template <class P>
-void sys_install_divide_handler() {  // 2AFC:09FE
+void sys_install_divide_handler() {
     Here<P> R{P::Rid::sys_install_divide_handler};
     R.block(4);
     if (R.ds_word(P::ds::divide_saved_seg) == 0 && R.ds_word(P::ds::divide_saved_off) == 0) {
@@ -115,7 +115,7 @@ void sys_install_divide_handler() {  // 2AFC:09FE
 }
 
 template <class P>
-void sys_restore_divide_handler() {  // 2AFC:0A39
+void sys_restore_divide_handler() {
     Here<P> R{P::Rid::sys_restore_divide_handler};
     R.block(5);
     R.push(cpu_regs.DS);
@@ -129,7 +129,7 @@ void sys_restore_divide_handler() {  // 2AFC:0A39
 }
 
 template <class P>
-void sys_divide_handler() {  // 2AFC:0A4A
+void sys_divide_handler() {
     Here<P> R{P::Rid::sys_divide_handler};
     R.block(8);
     R.enter_saving(0, Reg::DS, Reg::ES, Reg::SI, Reg::DX, Reg::CX);
@@ -155,7 +155,7 @@ void sys_divide_handler() {  // 2AFC:0A4A
 }
 
 template <class P>
-void sys_add_exit_handler() {  // 2AFC:0A8C
+void sys_add_exit_handler() {
     using namespace sys_exit_detail;
     Here<P> R{P::Rid::sys_add_exit_handler};
     R.enter(0);
@@ -191,7 +191,7 @@ void sys_add_exit_handler() {  // 2AFC:0A8C
 }
 
 template <class P>
-void sys_run_exit_handlers() {  // 2AFC:0AC9
+void sys_run_exit_handlers() {
     using namespace sys_exit_detail;
     Here<P> R{P::Rid::sys_run_exit_handlers};
     R.block(3);
@@ -209,7 +209,7 @@ void sys_run_exit_handlers() {  // 2AFC:0AC9
 }
 
 template <class P>
-void sys_exit() {  // 2AFC:0AE4
+void sys_exit() {
     Here<P> R{P::Rid::sys_exit};
     R.block(1);
     R.call_far(P::Rid::sys_run_exit_handlers);
@@ -218,7 +218,7 @@ void sys_exit() {  // 2AFC:0AE4
 }
 
 template <class P>
-void sys_stack_is_dgroup() {  // 2AFC:0EBD
+void sys_stack_is_dgroup() {
     Here<P> R{P::Rid::sys_stack_is_dgroup};
     R.block(5);
     cpu_regs.AX = 0;

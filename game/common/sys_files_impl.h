@@ -132,7 +132,7 @@ void set_find_dta(Here<P>& R) {
 }  // namespace sys_files_detail
 
 template <class P>
-void sys_file_paragraphs() {  // 2AFC:0AF2 in the MCGA/VGA program: (path, mode)
+void sys_file_paragraphs() {  // (path, mode)
     using namespace sys_files_detail;
     Here<P> R{P::Rid::sys_file_paragraphs};
     frame(R, 6);
@@ -143,7 +143,7 @@ void sys_file_paragraphs() {  // 2AFC:0AF2 in the MCGA/VGA program: (path, mode)
 }
 
 template <class P>
-void sys_file_paragraphs_opt() {  // 2AFC:0B04: (path), a missing file yields 0
+void sys_file_paragraphs_opt() {  // (path), a missing file yields 0
     using namespace sys_files_detail;
     Here<P> R{P::Rid::sys_file_paragraphs_opt};
     frame(R, 6);
@@ -154,7 +154,7 @@ void sys_file_paragraphs_opt() {  // 2AFC:0B04: (path), a missing file yields 0
 }
 
 template <class P>
-void sys_file_paragraphs_req() {  // 2AFC:0B15: (path), a missing file stops the game
+void sys_file_paragraphs_req() {  // (path), a missing file stops the game
     using namespace sys_files_detail;
     Here<P> R{P::Rid::sys_file_paragraphs_req};
     frame(R, 6);
@@ -165,14 +165,14 @@ void sys_file_paragraphs_req() {  // 2AFC:0B15: (path), a missing file stops the
 }
 
 template <class P>
-void sys_file_paragraphs_body() {  // 2AFC:0B23: only a jump target; expects an entry's frame
+void sys_file_paragraphs_body() {  // only a jump target; expects an entry's frame
     using namespace sys_files_detail;
     Here<P> R{P::Rid::sys_file_paragraphs_body};
     file_paragraphs_body(R);
 }
 
 template <class P>
-void res_packed_paragraphs() {  // 2AFC:0B96: (path, mode)
+void res_packed_paragraphs() {  // (path, mode)
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_packed_paragraphs};
     frame(R, 8);
@@ -182,7 +182,7 @@ void res_packed_paragraphs() {  // 2AFC:0B96: (path, mode)
 }
 
 template <class P>
-void res_packed_paragraphs_opt() {  // 2AFC:0BA8: (path), mode 0
+void res_packed_paragraphs_opt() {  // (path), mode 0
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_packed_paragraphs_opt};
     frame(R, 8);
@@ -192,7 +192,7 @@ void res_packed_paragraphs_opt() {  // 2AFC:0BA8: (path), mode 0
 }
 
 template <class P>
-void res_packed_paragraphs_req() {  // 2AFC:0BB9: (path), mode 1
+void res_packed_paragraphs_req() {  // (path), mode 1
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_packed_paragraphs_req};
     frame(R, 8);
@@ -202,7 +202,7 @@ void res_packed_paragraphs_req() {  // 2AFC:0BB9: (path), mode 1
 }
 
 template <class P>
-void res_find_first_file() {  // 2AFC:758C: (pattern) -> the first match's path, or 0
+void res_find_first_file() {  // (pattern) -> the first match's path, or 0
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_find_first_file};
     frame(R, 0);
@@ -236,7 +236,7 @@ void res_find_first_file() {  // 2AFC:758C: (pattern) -> the first match's path,
 }
 
 template <class P>
-void res_find_next_file() {  // 2AFC:75E6: () -> the next match's path, or 0
+void res_find_next_file() {  // () -> the next match's path, or 0
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_find_next_file};
     frame(R, 0);

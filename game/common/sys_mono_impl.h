@@ -120,7 +120,7 @@ void print_end(Here<P>& R) {
 }  // namespace sys_mono_detail
 
 template <class P>
-void sys_mono_clear() {  // 2AFC:3214
+void sys_mono_clear() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_clear};
     R.block(6);
@@ -136,7 +136,7 @@ void sys_mono_clear() {  // 2AFC:3214
 }
 
 template <class P>
-void sys_mono_scroll() {  // 2AFC:3226
+void sys_mono_scroll() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_scroll};
     R.block(10);
@@ -162,7 +162,7 @@ void sys_mono_scroll() {  // 2AFC:3226
 }
 
 template <class P>
-void sys_mono_putc() {  // 2AFC:3257, a jump to the output loop at 2AFC:3280
+void sys_mono_putc() {  // a jump to the output loop at 2AFC:3280
     Here<P> R{P::Rid::sys_mono_putc};
     R.block(1);
     R.pass(P::Rid::sys_mono_output);
@@ -171,7 +171,7 @@ void sys_mono_putc() {  // 2AFC:3257, a jump to the output loop at 2AFC:3280
 }
 
 template <class P>
-void sys_mono_printf() {  // 2AFC:3259
+void sys_mono_printf() {
     Here<P> R{P::Rid::sys_mono_printf};
     // The caller's return address is kept aside, so that its format and
     // values are the formatter's arguments behind the buffer.
@@ -191,14 +191,14 @@ void sys_mono_printf() {  // 2AFC:3259
 }
 
 template <class P>
-void sys_mono_output() {  // 2AFC:3280, the output loop of sys_mono_printf
+void sys_mono_output() {  // the output loop of sys_mono_printf
     Here<P> R{P::Rid::sys_mono_output};
     sys_mono_detail::output(R);
     R.ret_far();
 }
 
 template <class P>
-void sys_mono_set_scroll_top() {  // 2AFC:3358
+void sys_mono_set_scroll_top() {
     Here<P> R{P::Rid::sys_mono_set_scroll_top};
     R.enter(0);
     R.block(6);
@@ -211,7 +211,7 @@ void sys_mono_set_scroll_top() {  // 2AFC:3358
 }
 
 template <class P>
-void sys_mono_set_attribute() {  // 2AFC:3372
+void sys_mono_set_attribute() {
     Here<P> R{P::Rid::sys_mono_set_attribute};
     R.enter(0);
     R.block(2);
@@ -220,7 +220,7 @@ void sys_mono_set_attribute() {  // 2AFC:3372
 }
 
 template <class P>
-void sys_mono_print_number() {  // 2AFC:337D
+void sys_mono_print_number() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_print_number};
     print_begin(R);
@@ -230,7 +230,7 @@ void sys_mono_print_number() {  // 2AFC:337D
 }
 
 template <class P>
-void sys_mono_print_number_at() {  // 2AFC:3396
+void sys_mono_print_number_at() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_print_number_at};
     print_begin(R);
@@ -240,7 +240,7 @@ void sys_mono_print_number_at() {  // 2AFC:3396
 }
 
 template <class P>
-void sys_mono_print_value() {  // 2AFC:33E9
+void sys_mono_print_value() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_print_value};
     print_begin(R);
@@ -250,7 +250,7 @@ void sys_mono_print_value() {  // 2AFC:33E9
 }
 
 template <class P>
-void sys_mono_print_value_at() {  // 2AFC:3402
+void sys_mono_print_value_at() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_print_value_at};
     print_begin(R);

@@ -16,7 +16,7 @@ constexpr uint16_t GRAPHICS_PAGE = 0xB800;
 }  // namespace sys_retrace_detail
 
 template <class P>
-void sys_wait_retrace() {  // 2AFC:3B8C
+void sys_wait_retrace() {
     using namespace sys_retrace_detail;
     Here<P> R{P::Rid::sys_wait_retrace};
     R.block(1);
@@ -35,7 +35,7 @@ void sys_wait_retrace() {  // 2AFC:3B8C
 }
 
 template <class P>
-void sys_read_input_status() {  // 2AFC:3B9A
+void sys_read_input_status() {
     using namespace sys_retrace_detail;
     Here<P> R{P::Rid::sys_read_input_status};
     R.block(3);
@@ -46,7 +46,7 @@ void sys_read_input_status() {  // 2AFC:3B9A
 }
 
 template <class P>
-void sys_hercules_graphics_mode() {  // 2AFC:0C5E
+void sys_hercules_graphics_mode() {
     using namespace sys_retrace_detail;
     Here<P> R{P::Rid::sys_hercules_graphics_mode};
     R.block(4);

@@ -161,7 +161,7 @@ void save_body(Here<P>& R, uint16_t flag) {
 }  // namespace sys_whole_file_detail
 
 template <class P>
-void sys_load_file_at() {  // 2AFC:1B8A in the MCGA/VGA program: (name, buffer, flag) -> DX:AX
+void sys_load_file_at() {  // (name, buffer, flag) -> DX:AX
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_load_file_at};
     load_frame(R);
@@ -171,7 +171,7 @@ void sys_load_file_at() {  // 2AFC:1B8A in the MCGA/VGA program: (name, buffer, 
 }
 
 template <class P>
-void sys_load_file_at2() {  // 2AFC:1B9A: (name, buffer) -> DX:AX, 0:0 on failure
+void sys_load_file_at2() {  // (name, buffer) -> DX:AX, 0:0 on failure
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_load_file_at2};
     load_frame(R);
@@ -181,7 +181,7 @@ void sys_load_file_at2() {  // 2AFC:1B9A: (name, buffer) -> DX:AX, 0:0 on failur
 }
 
 template <class P>
-void sys_load_file_into() {  // 2AFC:1BA9: (name, buffer) -> DX:AX; a failure stops the game
+void sys_load_file_into() {  // (name, buffer) -> DX:AX; a failure stops the game
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_load_file_into};
     load_frame(R);
@@ -191,14 +191,14 @@ void sys_load_file_into() {  // 2AFC:1BA9: (name, buffer) -> DX:AX; a failure st
 }
 
 template <class P>
-void sys_save_file() {  // 2AFC:3674: (name, buffer, count) -> AX = 0; a failure stops the game
+void sys_save_file() {  // (name, buffer, count) -> AX = 0; a failure stops the game
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_save_file};
     save_body(R, 0);
 }
 
 template <class P>
-void sys_save_file2() {  // 2AFC:3685: (name, buffer, count) -> AX = 0 or the failure's code
+void sys_save_file2() {  // (name, buffer, count) -> AX = 0 or the failure's code
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_save_file2};
     save_body(R, 1);

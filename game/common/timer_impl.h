@@ -95,7 +95,7 @@ void wait_until(Here<P>& R, typename P::Rid read, int end_local) {
 }  // namespace timer_detail
 
 template <class P>
-void timer_install_100hz_chain() {  // 2AFC:0D20
+void timer_install_100hz_chain() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz_chain};
     R.block(5);
@@ -108,7 +108,7 @@ void timer_install_100hz_chain() {  // 2AFC:0D20
 }
 
 template <class P>
-void timer_install_100hz() {  // 2AFC:0D40
+void timer_install_100hz() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz};
     R.block(5);
@@ -121,7 +121,7 @@ void timer_install_100hz() {  // 2AFC:0D40
 }
 
 template <class P>
-void timer_install_rate() {  // 2AFC:0D5D
+void timer_install_rate() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_rate};
     R.enter(0);
@@ -137,7 +137,7 @@ void timer_install_rate() {  // 2AFC:0D5D
 }
 
 template <class P>
-void timer_install_rate_chain() {  // 2AFC:0D7E
+void timer_install_rate_chain() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_rate_chain};
     R.enter(0);
@@ -153,7 +153,7 @@ void timer_install_rate_chain() {  // 2AFC:0D7E
 }
 
 template <class P>
-void timer_restore() {  // 2AFC:0E08
+void timer_restore() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_restore};
     R.block(4);
@@ -181,7 +181,7 @@ void timer_restore() {  // 2AFC:0E08
 }
 
 template <class P>
-void timer_add_callback() {  // 2AFC:0E4A
+void timer_add_callback() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_add_callback};
     R.enter(0);
@@ -215,7 +215,7 @@ void timer_add_callback() {  // 2AFC:0E4A
 }
 
 template <class P>
-void timer_remove_callback() {  // 2AFC:0E7E
+void timer_remove_callback() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_remove_callback};
     R.enter(0);
@@ -246,7 +246,7 @@ void timer_remove_callback() {  // 2AFC:0E7E
 }
 
 template <class P>
-void timer_isr() {  // 2AFC:0EC9
+void timer_isr() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_isr};
     R.sti();
@@ -307,7 +307,7 @@ void timer_isr() {  // 2AFC:0EC9
 }
 
 template <class P>
-void timer_chain_bios() {  // 2AFC:0F59
+void timer_chain_bios() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_chain_bios};
     R.block(2);
@@ -329,7 +329,7 @@ void timer_chain_bios() {  // 2AFC:0F59
 // ------------------------------------------------- counts, deadline, waits
 
 template <class P>
-void timer_read_ticks() {  // 2AFC:37FE
+void timer_read_ticks() {
     Here<P> R{P::Rid::timer_read_ticks};
     R.cli();
     R.block(3);
@@ -339,7 +339,7 @@ void timer_read_ticks() {  // 2AFC:37FE
 }
 
 template <class P>
-void timer_read_isr_ticks() {  // 2AFC:74D8
+void timer_read_isr_ticks() {
     Here<P> R{P::Rid::timer_read_isr_ticks};
     R.cli();
     R.block(3);
@@ -349,7 +349,7 @@ void timer_read_isr_ticks() {  // 2AFC:74D8
 }
 
 template <class P>
-void timer_ticks_since() {  // 2AFC:3808
+void timer_ticks_since() {
     Here<P> R{P::Rid::timer_ticks_since};
     R.enter(0);
     R.cli();
@@ -362,7 +362,7 @@ void timer_ticks_since() {  // 2AFC:3808
 }
 
 template <class P>
-void timer_set_deadline() {  // 2AFC:3846
+void timer_set_deadline() {
     Here<P> R{P::Rid::timer_set_deadline};
     R.enter(0);
     R.block(1);
@@ -373,7 +373,7 @@ void timer_set_deadline() {  // 2AFC:3846
 }
 
 template <class P>
-void timer_wait_deadline() {  // 2AFC:385D
+void timer_wait_deadline() {
     Here<P> R{P::Rid::timer_wait_deadline};
     for (;;) {
         const IdlePass pass = R.idle_pass(timer_detail::own_reader<P>(P::Rid::timer_read_ticks));
@@ -386,7 +386,7 @@ void timer_wait_deadline() {  // 2AFC:385D
 }
 
 template <class P>
-void timer_deadline_passed() {  // 2AFC:3871
+void timer_deadline_passed() {
     Here<P> R{P::Rid::timer_deadline_passed};
     R.block(1);
     R.call_far(P::Rid::timer_read_ticks);
@@ -396,7 +396,7 @@ void timer_deadline_passed() {  // 2AFC:3871
 }
 
 template <class P>
-void timer_wait_ticks() {  // 2AFC:388B
+void timer_wait_ticks() {
     Here<P> R{P::Rid::timer_wait_ticks};
     R.enter(4);
     R.block(1);
@@ -408,7 +408,7 @@ void timer_wait_ticks() {  // 2AFC:388B
 }
 
 template <class P>
-void timer_wait_isr_ticks() {  // 2AFC:7522
+void timer_wait_isr_ticks() {
     Here<P> R{P::Rid::timer_wait_isr_ticks};
     R.enter(4);
     R.block(1);

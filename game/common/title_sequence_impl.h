@@ -18,7 +18,7 @@ constexpr uint16_t STRIP = 8, SCREEN_W = 320, SCREEN_H = 200, STRIP_TICKS = 5;
 }  // namespace title_sequence_detail
 
 template <class P>
-void title_sequence() {  // 1000:0C18
+void title_sequence() {
     using namespace title_sequence_detail;
     using Rid = typename P::Rid;
     using ds = typename P::ds;
@@ -148,7 +148,7 @@ restore_style:
 }
 
 template <class P>
-void game_draw_picture_frames() {  // 1000:0DFC
+void game_draw_picture_frames() {
     using Rid = typename P::Rid;
     using ds = typename P::ds;
     Here<P> R{Rid::game_draw_picture_frames};
@@ -169,7 +169,7 @@ void game_draw_picture_frames() {  // 1000:0DFC
 }
 
 template <class P>
-void game_wait_sound_or_fire() {  // 1000:1386, (channel, marker): AX 0 at the marker, 1 on fire
+void game_wait_sound_or_fire() {  // (channel, marker): AX 0 at the marker, 1 on fire
     using Rid = typename P::Rid;
     using ds = typename P::ds;
     Here<P> R{Rid::game_wait_sound_or_fire};
@@ -203,7 +203,7 @@ void game_wait_sound_or_fire() {  // 1000:1386, (channel, marker): AX 0 at the m
 }
 
 template <class P>
-void game_show_screen_until_fire() {  // 1000:0E7A, (instant): AX 1 when fire cut the wipe short
+void game_show_screen_until_fire() {  // (instant): AX 1 when fire cut the wipe short
     using namespace title_sequence_detail;
     using Rid = typename P::Rid;
     Here<P> R{Rid::game_show_screen_until_fire};
@@ -243,7 +243,7 @@ void game_show_screen_until_fire() {  // 1000:0E7A, (instant): AX 1 when fire cu
 }
 
 template <class P>
-void game_reveal_strip() {  // 1000:0E48, (x0, x1, y0, y1, ticks): AX the fire state after the wait
+void game_reveal_strip() {  // (x0, x1, y0, y1, ticks): AX the fire state after the wait
     using Rid = typename P::Rid;
     Here<P> R{Rid::game_reveal_strip};
     R.enter(0);
@@ -260,7 +260,7 @@ void game_reveal_strip() {  // 1000:0E48, (x0, x1, y0, y1, ticks): AX the fire s
 }
 
 template <class P>
-void game_print_title_page() {  // 1000:09AE, (page)
+void game_print_title_page() {  // (page)
     using namespace title_sequence_detail;
     using Rid = typename P::Rid;
     using ds = typename P::ds;

@@ -9,6 +9,9 @@
 
 #include "machine/cpu.h"
 
+// A word as the signed value a signed comparison or jump reads.
+constexpr int16_t s16(uint16_t v) { return int16_t(v); }
+
 // 1 when the low byte of v has an even number of one bits.
 inline uint8_t kit_parity(uint32_t v) {
     return uint8_t(~__builtin_popcount(v & 0xFFu) & 1u);

@@ -1,11 +1,14 @@
-// A program's module file instantiates exactly the rows of the program's
+// A program's module unit instantiates exactly the rows of the program's
 // routine table that name it, so that adding a routine means its table line
-// and its body only. The file says which module it is and includes the
-// program's instantiation header:
+// and its body only. The build writes the unit from the table: it includes
+// the module's _impl.h and the program's header, says which module it is
+// and includes game/kit/instantiate.h with the table's path:
 //
 //   #include "game/common/timer_impl.h"
-//   #define VGA_MODULE_timer KIT_THIS_MODULE
-//   #include "game/vga/instantiate.h"
+//   #include "game/vga/program.h"
+//   #define KIT_MODULE_timer KIT_THIS_MODULE
+//   #define KIT_ROUTINES "game/vga/routines.def"
+//   #include "game/kit/instantiate.h"
 //
 // KIT_IF_MODULE(PREFIX_, m, text) gives text when PREFIX_m is defined as
 // KIT_THIS_MODULE and nothing otherwise (a macro that is not defined stays a

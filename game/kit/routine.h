@@ -31,6 +31,14 @@ struct Far {
     friend bool operator==(const Far&, const Far&) = default;
 };
 
+// The null far pointer 0000:0000.
+constexpr bool is_null(Far f) { return f.off == 0 && f.seg == 0; }
+
+// A range of a program's data segment.
+struct DataRange {
+    uint16_t offset, bytes;
+};
+
 // An exact instruction offset that a description gives (a return offset, a
 // poll target, a block start). Where none is given the routine's own entry
 // offset stands in; every exact value in routine code is written Ip{...}.

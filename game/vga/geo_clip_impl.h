@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "game/vga/geo_clip.h"
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 
 namespace geo_clip_detail {
 
@@ -21,7 +21,6 @@ constexpr uint16_t RIGHT = 1, LEFT = 2, ABOVE = 4, BELOW = 8;
 // Coordinates beyond these are brought in by quarter steps first.
 constexpr int16_t FAR_COORD = 16000;
 
-inline int16_t s16(int v) { return int16_t(v); }
 inline int32_t s32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
 // A 16.16 value rounded half up: the whole part plus the carry of fraction + 8000h.

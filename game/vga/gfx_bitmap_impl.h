@@ -8,7 +8,7 @@
 #pragma once
 
 #include "game/vga/gfx_bitmap.h"
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_image.h"
 
 namespace gfx_bitmap_detail {

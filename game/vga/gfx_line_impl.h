@@ -2,7 +2,7 @@
 // instantiates it.
 #pragma once
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_line.h"
 
 namespace gfx_line_detail {

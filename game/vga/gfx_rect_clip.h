@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 
 namespace gfx_rect_clip {
 

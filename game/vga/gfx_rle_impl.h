@@ -2,7 +2,7 @@
 // file that instantiates them.
 #pragma once
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_image.h"
 #include "game/vga/gfx_rle.h"
 

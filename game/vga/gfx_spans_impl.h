@@ -2,7 +2,7 @@
 // that instantiates it.
 #pragma once
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_spans.h"
 
 namespace gfx_spans_detail {

@@ -2,7 +2,7 @@
 // the module file that instantiates them.
 #pragma once
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_surface.h"
 
 namespace gfx_surface_detail {

@@ -5,7 +5,7 @@
 // differ in the bit loop, the charges and the poll offsets.
 #pragma once
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_text.h"
 
 namespace gfx_text_detail {

@@ -2,7 +2,7 @@
 // gfx_video.h). Included only by the module file that instantiates them.
 #pragma once
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_video.h"
 
 namespace gfx_video_detail {

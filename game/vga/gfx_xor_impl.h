@@ -2,7 +2,7 @@
 // instantiates them.
 #pragma once
 
-#include "game/vga/gfx_cells.h"
+#include "game/common/gfx_cells.h"
 #include "game/vga/gfx_xor.h"
 #include "game/vga/gfx_rect_clip.h"
 

@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
-
-bool rt_dispatch(uint16_t cs, uint16_t ip);
 
 struct Vga {
     static constexpr uint16_t dgroup = 0x3173;
+    static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
 
     // Data-segment offsets, by name.
     struct ds {
@@ -479,6 +479,7 @@ struct Vga {
         static constexpr uint16_t cell_tilt_sin_lower = 0x8EB6;
         static constexpr uint16_t cell_direction_table = 0x8EBA;     // 16 entries of 3 x 3 32-bit values
         static constexpr uint16_t face_normal_result = 0x90FA;       // Vec3
+        static constexpr uint16_t player_head_object_lead = 0xB130;  // the word before player_head_object
         static constexpr uint16_t player_head_object = 0xB132;       // ObjectRecord, 2256 bytes
         static constexpr uint16_t opponent_head_object = 0xBD0C;     // ObjectRecord
         static constexpr uint16_t model_table = 0xC8A8;              // 17 far pointers
@@ -561,12 +562,6 @@ struct Vga {
         static constexpr uint16_t view_clip_masks = 0x1EFC;          // 16 words
         static constexpr uint16_t projection_scale = 0xC704;         // angle words
         static constexpr uint16_t projection_scale_vertical = 0xC76E;
-        static constexpr uint16_t player_dimensions[10] = {0xCE6E, 0x96D4, 0xA476, 0xD214, 0xCD32,  // words of
-                                                           0xA230, 0x92FE, 0xCF78, 0x9342, 0xCF94}; // the figure's
-        static constexpr uint16_t opponent_dimensions[10] = {0xCE72, 0x96D6, 0xA47C, 0xD218, 0xCD4E,  // scale
-                                                             0xA262, 0x9300, 0xCF96, 0x93D2, 0xCF9A};
-        static constexpr uint16_t player_params[3] = {0xC8FC, 0xCD2C, 0xA29E};  // figure parameter words;
-        static constexpr uint16_t opponent_params[3] = {0xCBE0, 0xCD2E, 0xA2AC};  //   the third the head's colour
 
         // Menu toolkit: mouse, widget drawing and values, text helpers, picture display.
         static constexpr uint16_t mouse_x_shift = 0x70B2;       // driver x = screen x << this
@@ -637,28 +632,6 @@ struct Vga {
         static constexpr uint16_t picture_slots = 0xA416;          // 24 far pointers
         static constexpr uint16_t demo_saved_selector_0 = 0xCEFC;
         static constexpr uint16_t demo_saved_selector_1 = 0xCF52;
-        // The picture slots' name lists and the far pointer tables they fill.
-        struct PictureList {
-            uint16_t names, table;
-        };
-        struct PictureSlot {
-            bool shape;  // loaded through the shape module, else the picture module
-            PictureList lists[2];  // a second list where its names are non-zero
-        };
-        static constexpr PictureSlot picture_slot_table[24] = {
-            {false, {{0x05AC, 0xA218}, {}}}, {false, {{0x05B1, 0xD1A4}, {}}}, {false, {{0x05B6, 0xA26A}, {}}},
-            {false, {{0x05BB, 0x92E2}, {}}}, {false, {{0x05C4, 0xA570}, {0x05D9, 0xA672}}},
-            {true, {{0x0606, 0xC5E2}, {}}},  {true, {{0x060B, 0xBA08}, {}}},  {false, {{0x0614, 0xBBFA}, {}}},
-            {true, {{0x061D, 0x9304}, {}}},  {false, {{0x062E, 0xB0F2}, {}}}, {true, {{0x0637, 0xA6A6}, {}}},
-            {false, {{0x0640, 0xB09A}, {}}}, {false, {{0x0645, 0xCD52}, {}}}, {false, {{}, {}}},
-            {false, {{0x073C, 0xA236}, {}}}, {true, {{0x0769, 0xC774}, {0x078E, 0xCF56}}},
-            {true, {{0x07AF, 0xB0E2}, {}}},  {false, {{0x07C0, 0x961C}, {}}}, {true, {{0x07DD, 0xD1BE}, {}}},
-            {false, {{0x0812, 0xA29A}, {}}}, {false, {{0x0817, 0x9608}, {}}}, {false, {{0x082C, 0xB102}, {}}},
-            {false, {{0x085D, 0xA59A}, {}}}, {false, {{0x0876, 0xA2C0}, {}}},
-        };
-        static constexpr uint16_t slot13_picture_name = 0x0662;    // slot 13's own file when loaded as a picture
-        static constexpr PictureList slot13_picture_list{0x066D, 0xC706};
-        static constexpr PictureList slot13_lists[2] = {{0x06CE, 0xC7A4}, {0x072F, 0xA2A0}};
 
         // Fight simulation, first share: commands, replay, actions, moves, scoring, the computer.
         static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
@@ -774,6 +747,14 @@ struct Vga {
         static constexpr uint16_t reach_base_table = 0x88AC;       // words by condition level
         static constexpr uint16_t reach_right_table = 0x890A;
         static constexpr uint16_t reach_left_table = 0x8932;
+        // Each layer record's descriptor (4000h, 23, the format byte) that the fight data's loading writes.
+        static constexpr uint16_t base_descriptor = 0x89E0;
+        static constexpr uint16_t sway_descriptor = 0x88E6;
+        static constexpr uint16_t wobble_descriptor = 0x8972;
+        static constexpr uint16_t motion_descriptor = 0x89A2;
+        static constexpr uint16_t side_plus_descriptor = 0x89CA;
+        static constexpr uint16_t side_minus_descriptor = 0x89B6;
+        static constexpr uint16_t depth_descriptor = 0x898E;
 
         // Fight simulation, second share: state, scheduling, punches, knockdowns, data loading.
         static constexpr uint16_t boxer_styles = 0xA7AA;             // BoxerStyle, 102 bytes a side
@@ -807,8 +788,7 @@ struct Vga {
         static constexpr uint16_t punch_by_direction = 0x5CE0;       // words by direction number
         static constexpr uint16_t mirror_direction = 0x5EF4;         // words by direction number
         // AnimEntry records (8 bytes each) in the directory tables.
-        static constexpr uint16_t arena_entries = 0x556E;            // entry 0: the standing animation
-        static constexpr uint16_t standing_anim = 0x556E;  // AnimationEntry: entry 0 of arena_entries
+        static constexpr uint16_t arena_entries = 0x556E;  // entry 0: the standing animation (standing_anim)
         static constexpr uint16_t punch_anims = 0x559E;    // AnimationEntry table
         static constexpr uint16_t contact_anims = 0x55E6;  // AnimationEntry table
         static constexpr uint16_t walk_in_anim = 0x562E;
@@ -849,11 +829,11 @@ struct Vga {
         static constexpr uint16_t fight_anims_loaded = 0xAD9E;
         static constexpr uint16_t phase8_anims_loaded = 0x9E8A;
         static constexpr uint16_t standing_frames = 0xA596;          // far pointer
-        static constexpr uint16_t ring_data[5] = {0xAD8E, 0xAD94, 0xAD9A, 0xADA0, 0xADA4};
         static constexpr uint16_t head_rest_roll = 0xA28A;
         static constexpr uint16_t boxer_record_lead = 0xBA10;        // the word before player_boxer
         static constexpr uint16_t head_rest_height = 0x8896;
-        static constexpr uint16_t reaction_record_bytes[3] = {0x88AC, 0x890A, 0x8932};  // 20 words each
+        static constexpr uint16_t reaction_record_bytes[3] = {reach_base_table, reach_right_table,
+                                                              reach_left_table};  // 20 words each
         // Snapshot store.
         static constexpr uint16_t snapshot_interval = 0x8CE0;
         static constexpr uint16_t snapshot_slots = 0x8D88;
@@ -946,6 +926,17 @@ struct Vga {
         static constexpr uint16_t colour_r_opponent = 0xAD8C; // word; also the preview's second colour
         static constexpr uint16_t object_param_player = 0xA29E;
         static constexpr uint16_t object_param_opponent = 0xA2AC;
+        // The words of each figure's scale, and its parameter words (the third the head's colour).
+        static constexpr uint16_t player_dimensions[10] = {
+            source_object_player, source_toe_player,  source_thigh_player, source_base_player, source_knee_player,
+            source_ankle_player,  source_c6f4_player, source_b06e_player,  source_arm_player,  source_hand_player};
+        static constexpr uint16_t opponent_dimensions[10] = {
+            source_object_opponent, source_toe_opponent,  source_thigh_opponent, source_base_opponent,
+            source_knee_opponent,   source_ankle_opponent, source_c6f4_opponent, source_b06e_opponent,
+            source_arm_opponent,    source_hand_opponent};
+        static constexpr uint16_t player_params[3] = {trunk_colour_player, colour_p_player, object_param_player};
+        static constexpr uint16_t opponent_params[3] = {trunk_colour_opponent, colour_p_opponent,
+                                                        object_param_opponent};
         static constexpr uint16_t boxers_in_scene = 0xCF7A;
         static constexpr uint16_t player_status = 0xBA1E;
         static constexpr uint16_t opponent_status = 0xBB12;
@@ -1016,6 +1007,9 @@ struct Vga {
         static constexpr uint16_t crowd_model_3 = 0xADA0;
         static constexpr uint16_t crowd_model_4 = 0xADA4;
         static constexpr uint16_t crowd_lowest_detail = 0x92D0;
+        // The far pointers of arena_entries 1 to 5 as the fight data's loading fills them.
+        static constexpr uint16_t ring_data[5] = {crowd_models, crowd_model_1, crowd_model_2, crowd_model_3,
+                                                  crowd_model_4};
 
         // Bouts and their presentation.
         static constexpr uint16_t bout_view_inset_x = 0x08AC;       // the 3D view's inset from the sides
@@ -1132,7 +1126,7 @@ struct Vga {
         static constexpr uint16_t show_backdrops = 0x6498;            // rows of 4 image numbers of picture 18
         static constexpr uint16_t show_frame_images = 0x961C;         // far pointers: images of picture 17
         static constexpr uint16_t show_backdrop_images = 0xD1BE;      // far pointers: images of picture 18
-        static constexpr uint16_t show_health[2] = {0xCF90, 0xCF92};  // copies of the boxers' health words
+        static constexpr uint16_t show_health[2] = {player_health, opponent_health};  // the boxers' health copies
         static constexpr uint16_t show_effects_muted = 0x0162;        // word: no sound effects while set
         static constexpr uint16_t show_top_won_again = 0x6399;        // texts of the result lines
         static constexpr uint16_t show_top_won = 0x63B5;
@@ -1157,7 +1151,7 @@ struct Vga {
         static constexpr uint16_t bout_stats_title_b = 0x0A48;
         static constexpr uint16_t bout_stats_row_texts = 0x0A4E;       // 7 near pointers: row labels
         static constexpr uint16_t bout_stats_heading_texts = 0x0A5C;   // 2 near pointers: section headings
-        static constexpr uint16_t bout_opponent_stats = 0xA4FC;        // BoxerFightStats of the opponent
+        static constexpr uint16_t opponent_stats = 0xA4FC;  // BoxerFightStats of the opponent (bout_opponent_stats)
         static constexpr uint16_t bout_player_camera_mode = 0x08B2; // word: the next fight's camera mode, for its set-up
         static constexpr uint16_t bout_editor_screen = 0x14A6;         // WidgetScreen of the camera editor
         static constexpr uint16_t bout_editor_picture = 0xC784;        // far pointer: camera editor picture
@@ -1242,11 +1236,71 @@ struct Vga {
         static constexpr uint16_t picture_9b = 0xB0F6;
         static constexpr uint16_t challenge_notice = 0x0D1A;
         static constexpr uint16_t ranking_debug_format = 0x0CE8;
+
+        // The picture slots' name lists and the far pointer tables they fill.
+        struct PictureList {
+            uint16_t names, table;
+        };
+        struct PictureSlot {
+            bool shape;  // loaded through the shape module, else the picture module
+            PictureList lists[2];  // a second list where its names are non-zero
+        };
+        static constexpr PictureSlot picture_slot_table[24] = {
+            {false, {{0x05AC, records_picture}, {}}},
+            {false, {{0x05B1, editor_picture_1}, {}}},
+            {false, {{0x05B6, attribute_picture}, {}}},
+            {false, {{0x05BB, picture_3_items}, {}}},
+            {false, {{0x05C4, bout_panel_pictures}, {0x05D9, 0xA672}}},
+            {true, {{0x0606, bout_grid_frame_picture}, {}}},
+            {true, {{0x060B, picture_6a}, {}}},
+            {false, {{0x0614, editor_picture_7a}, {}}},
+            {true, {{0x061D, frame_background}, {}}},
+            {false, {{0x062E, picture_9a}, {}}},
+            {true, {{0x0637, page_background_a}, {}}},
+            {false, {{0x0640, title_bitmap}, {}}},
+            {false, {{0x0645, picture_12_items}, {}}},
+            {false, {{}, {}}},
+            {false, {{0x073C, round_digit_pictures}, {}}},
+            {true, {{0x0769, bout_menu_picture}, {0x078E, caption_shapes}}},
+            {true, {{0x07AF, scene_sprites}, {}}},
+            {false, {{0x07C0, show_frame_images}, {}}},
+            {true, {{0x07DD, show_backdrop_images}, {}}},
+            {false, {{0x0812, intro_pictures_19}, {}}},
+            {false, {{0x0817, intro_pictures_20}, {}}},
+            {false, {{0x082C, intro_pictures_21}, {}}},
+            {false, {{0x085D, intro_pictures_22}, {}}},
+            {false, {{0x0876, intro_pictures_23}, {}}},
+        };
+        static constexpr uint16_t slot13_picture_name = 0x0662;    // slot 13's own file when loaded as a picture
+        static constexpr PictureList slot13_picture_list{0x066D, overlay_sprite_masks};
+        static constexpr PictureList slot13_lists[2] = {{0x06CE, overlay_sprite_pictures},
+                                                        {0x072F, bout_show_text_frames}};
+
+        // The fight state: the ranges that hold everything a fight's future depends on, in the order the
+        // cosmetic camera copies and compares them. Two runs that start from equal ranges and get equal
+        // command streams stay equal.
+        static constexpr DataRange fight_state[15] = {
+            {player_boxer, 244},
+            {opponent_boxer, 244},
+            {player_stats, 116},
+            {opponent_stats, 116},
+            {rand_seed, 4},
+            {ai_punch_hold, 8},  // the computer opponent's words
+            {live_commands, 2},
+            {command_cursors, 16},
+            {stream_ends, 8},
+            {round_counter, 2},
+            {sample_countdown, 2},          // the control context word
+            {player_head_object_lead, 16},  // to the head of the preview object record
+            {control_time, 4},
+            {fight_clock, 50},     // BoutState
+            {bout_grid_mode, 26},  // SessionFlags
+        };
     };
 
     // Code-segment data, in the game's numbering.
     struct cs {
-        static constexpr Far null_driver = game_far(0x38F1, 0x000C);
+        static constexpr Far null_driver = game_far(null_driver_seg, 0x000C);
         static constexpr Far copy_block16_source = game_far(0x38F7, 0x0000);  // 16 bytes game_main copies
         // The critical-error gate's words in the system module's code segment.
         static constexpr uint16_t crit_saved_vector = 0x0938;   // far pointer, offset then segment
@@ -1318,5 +1372,5 @@ struct Vga {
     // Host function of each entry, null while not written; tests swap entries.
     static RoutineFn fn[routine_count];
 
-    static bool dispatch(uint16_t cs, uint16_t ip) { return rt_dispatch(cs, ip); }
+    static bool dispatch(uint16_t cs, uint16_t ip) { return kit_dispatch<Vga>(cs, ip); }
 };

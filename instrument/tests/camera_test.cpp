@@ -10,6 +10,7 @@
 
 #include "devices/psg.h"
 #include "dos/bios_services.h"
+#include "game/vga/program.h"
 #include "instrument/camera.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -20,8 +21,8 @@ namespace {
 constexpr uint16_t DGROUP = 0x3173;
 constexpr uint16_t CAMERA = 0x0100;   // the program's camera number (not fight state)
 constexpr uint16_t KEYS_SEEN = 0x0102; // count, then the bytes from 0x0104
-constexpr uint16_t ROUND = 0x9302;    // fight state: frames counted by the program
-constexpr uint16_t SHADOW_ONLY = 0xCF48; // fight state the shadow writes apart
+constexpr uint16_t ROUND = Vga::ds::round_counter;         // fight state: frames counted by the program
+constexpr uint16_t SHADOW_ONLY = Vga::ds::bout_grid_mode;  // fight state the shadow writes apart
 
 // Reads its key ring, draws, counts and plays a tone at its camera's pitch.
 void camera_program() {

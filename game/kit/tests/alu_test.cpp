@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <random>
 
+#include "game/kit/alu.h"
 #include "game/kit/fixture.h"
-#include "game/vga/rt.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(Alu, ByteAddAndSubtractMatchTheFlagMeaningsForEveryOperand) {
     for (uint32_t a = 0; a < 256; a++)
         for (uint32_t b = 0; b < 256; b++) {
             set_flags(1);
-            uint32_t r = rt_add8(a, 0xAB00 | b);
+            uint32_t r = kit_add8(a, 0xAB00 | b);
             uint32_t s = (a + b) & 0xFF;
             ASSERT_EQ(r, 0xAB00 | s);
             Flags want{a + b > 0xFF, s == 0, int(s >> 7), s8(a) + s8(b) != s8(s), pf_of(s), (a & 15) + (b & 15) > 15};
@@ -57,7 +57,7 @@ TEST(Alu, ByteAddAndSubtractMatchTheFlagMeaningsForEveryOperand) {
             ASSERT_EQ(cpu_regs.DF, 1);
 
             set_flags(0);
-            uint32_t d = rt_sub8(a, b) & 0xFF;
+            uint32_t d = kit_sub8(a, b) & 0xFF;
             ASSERT_EQ(d, (a - b) & 0xFF);
             want = {a < b, a == b, int(d >> 7), s8(a) - s8(b) != s8(d), pf_of(d), (a & 15) < (b & 15)};
             ASSERT_EQ(flags(), want) << "sub8 " << a << " " << b;
@@ -67,18 +67,18 @@ TEST(Alu, ByteAddAndSubtractMatchTheFlagMeaningsForEveryOperand) {
 TEST(Alu, ByteUnaryAndSingleShiftsForEveryOperand) {
     for (uint32_t a = 0; a < 256; a++) {
         set_flags(0);
-        uint32_t r = rt_neg8(a) & 0xFF;
+        uint32_t r = kit_neg8(a) & 0xFF;
         ASSERT_EQ(r, (0x100 - a) & 0xFF);
         Flags want{a != 0, r == 0, int(r >> 7), a == 0x80, pf_of(r), (a & 15) != 0};
         ASSERT_EQ(flags(), want) << "neg8 " << a;
 
-        r = rt_shl1_8(0x1200 | a);
+        r = kit_shl1_8(0x1200 | a);
         uint32_t s = (a << 1) & 0xFF;
         ASSERT_EQ(r, 0x1200 | s);
         want = {int(a >> 7), s == 0, int((a >> 6) & 1), int(((a >> 7) ^ (a >> 6)) & 1), pf_of(s), 1};
         ASSERT_EQ(flags(), want) << "shl1_8 " << a;
 
-        r = rt_shr1_8(a);
+        r = kit_shr1_8(a);
         ASSERT_EQ(r, a >> 1);
         want = {int(a & 1), (a >> 1) == 0, 0, int(a >> 7), pf_of(a >> 1), 1};
         ASSERT_EQ(flags(), want) << "shr1_8 " << a;
@@ -95,9 +95,9 @@ TEST(Alu, LogicalOperationsForEveryByteAndSampledWords) {
         uint32_t (*want)(uint32_t, uint32_t);
     };
     const Op ops[] = {
-        {"and", rt_and8, rt_and16, [](uint32_t a, uint32_t b) { return a & b; }},
-        {"or", rt_or8, rt_or16, [](uint32_t a, uint32_t b) { return a | b; }},
-        {"xor", rt_xor8, rt_xor16, [](uint32_t a, uint32_t b) { return a ^ b; }},
+        {"and", kit_and8, kit_and16, [](uint32_t a, uint32_t b) { return a & b; }},
+        {"or", kit_or8, kit_or16, [](uint32_t a, uint32_t b) { return a | b; }},
+        {"xor", kit_xor8, kit_xor16, [](uint32_t a, uint32_t b) { return a ^ b; }},
     };
     for (const Op& op : ops) {
         for (uint32_t a = 0; a < 256; a++)
@@ -123,27 +123,27 @@ TEST(Alu, WordArithmeticMatchesTheFlagMeanings) {
     for (auto [a, b] : word_pairs())
         for (int carry = 0; carry < 2; carry++) {
             set_flags(carry);
-            uint32_t r = rt_add16(a, 0x50000 | b) ;
+            uint32_t r = kit_add16(a, 0x50000 | b) ;
             uint32_t s = (a + b) & 0xFFFF;
             ASSERT_EQ(r, 0x50000 | s);
             ASSERT_EQ(flags(), (Flags{a + b > 0xFFFF, s == 0, int(s >> 15), s16(a) + s16(b) != s16(s), pf_of(s),
                                       (a & 15) + (b & 15) > 15}));
 
             set_flags(carry);
-            r = rt_adc16(a, b);
+            r = kit_adc16(a, b);
             ASSERT_EQ(r, a + b + carry);
             s = r & 0xFFFF;
             ASSERT_EQ(flags(), (Flags{r > 0xFFFF, s == 0, int(s >> 15), s16(a) + s16(b) + carry != s16(s), pf_of(s),
                                       (a & 15) + (b & 15) + carry > 15}));
 
             set_flags(carry);
-            r = rt_sub16(a, b) & 0xFFFF;
+            r = kit_sub16(a, b) & 0xFFFF;
             ASSERT_EQ(r, (a - b) & 0xFFFF);
             ASSERT_EQ(flags(), (Flags{a < b, a == b, int(r >> 15), s16(a) - s16(b) != s16(r), pf_of(r),
                                       (a & 15) < (b & 15)}));
 
             set_flags(carry);
-            r = rt_sbb16(a, b) & 0xFFFF;
+            r = kit_sbb16(a, b) & 0xFFFF;
             ASSERT_EQ(r, (a - b - carry) & 0xFFFF);
             ASSERT_EQ(flags(), (Flags{a < b + carry, r == 0, int(r >> 15), s16(a) - s16(b) - carry != s16(r),
                                       pf_of(r), (a & 15) < (b & 15) + carry}));
@@ -154,22 +154,22 @@ TEST(Alu, WordUnaryAndCarryOnlyForms) {
     for (auto [a, unused] : word_pairs()) {
         (void)unused;
         set_flags(1);
-        ASSERT_EQ(rt_adc0_16(a), a + 1);
+        ASSERT_EQ(kit_adc0_16(a), a + 1);
         set_flags(1);
-        ASSERT_EQ(rt_sbb0_16(a) & 0xFFFF, (a - 1) & 0xFFFF);
+        ASSERT_EQ(kit_sbb0_16(a) & 0xFFFF, (a - 1) & 0xFFFF);
         ASSERT_EQ(cpu_regs.CF, a == 0);
         set_flags(0);
-        uint32_t r = rt_neg16(a) & 0xFFFF;
+        uint32_t r = kit_neg16(a) & 0xFFFF;
         ASSERT_EQ(r, (0x10000 - a) & 0xFFFF);
         ASSERT_EQ(flags(), (Flags{a != 0, a == 0, int(r >> 15), a == 0x8000, pf_of(r), (a & 15) != 0}));
         set_flags(0);
-        r = rt_sar1_16(a);
+        r = kit_sar1_16(a);
         ASSERT_EQ(r, uint32_t(s16(a) >> 1) & 0xFFFF);
         ASSERT_EQ(flags(), (Flags{int(a & 1), r == 0, int(a >> 15), 0, pf_of(r), 1}));
-        r = rt_shl1_16(0x30000 | a);
+        r = kit_shl1_16(0x30000 | a);
         ASSERT_EQ(r, 0x30000 | ((a << 1) & 0xFFFF));
         ASSERT_EQ(cpu_regs.OF, ((a >> 15) ^ (a >> 14)) & 1);
-        r = rt_shr1_16(a);
+        r = kit_shr1_16(a);
         ASSERT_EQ(r, a >> 1);
         ASSERT_EQ(flags(), (Flags{int(a & 1), r == 0, 0, int(a >> 15), pf_of(r), 1}));
     }
@@ -192,7 +192,7 @@ TEST(Alu, CountedShiftsFollowABitAtATimeReference) {
                 cs = s & 1, s = (s >> 1) | (s & 0x8000);
             }
             set_flags(1);
-            uint32_t got = rt_shl16(a, c);
+            uint32_t got = kit_shl16(a, c);
             if (n == 0) {
                 ASSERT_EQ(got, a);
                 ASSERT_EQ(flags(), (Flags{1, 1, 1, 1, 1, 1})) << "a count of 0 changes no flag";
@@ -202,14 +202,14 @@ TEST(Alu, CountedShiftsFollowABitAtATimeReference) {
                     << std::hex << a << " shl " << n;
             }
             set_flags(1);
-            got = rt_shr16(a, c);
+            got = kit_shr16(a, c);
             ASSERT_EQ(got, n == 0 ? a : r);
             if (n != 0) {
                 ASSERT_EQ(flags(), (Flags{cr, r == 0, 0, n == 1 ? int(a >> 15) : 0, pf_of(r), 1}))
                     << std::hex << a << " shr " << n;
             }
             set_flags(1);
-            got = rt_sar16(a, c);
+            got = kit_sar16(a, c);
             ASSERT_EQ(got, n == 0 ? a : s);
             if (n != 0) {
                 ASSERT_EQ(flags(), (Flags{cs, s == 0, int(s >> 15), 0, pf_of(s), 1}))
@@ -223,7 +223,7 @@ TEST(Alu, MultiplicationSetsOnlyItsFlags) {
         for (uint32_t x = 0; x < 256; x++) {
             set_flags(1);
             cpu_regs.AX = uint16_t(0x5500 | al);
-            rt_mul8(0x300 | x);
+            kit_mul8(0x300 | x);
             uint32_t p = al * x;
             ASSERT_EQ(cpu_regs.AX, p);
             ASSERT_EQ(flags(), (Flags{p > 0xFF, (p & 0xFF) == 0, 1, p > 0xFF, even_bits(p), 1}));
@@ -231,7 +231,7 @@ TEST(Alu, MultiplicationSetsOnlyItsFlags) {
     for (auto [a, b] : word_pairs()) {
         set_flags(0);
         cpu_regs.AX = uint16_t(a);
-        rt_mul16(b);
+        kit_mul16(b);
         uint32_t p = a * b;
         ASSERT_EQ(dx_ax(), p);
         ASSERT_EQ(flags(), (Flags{p > 0xFFFF, (p & 0xFFFF) == 0, 0, p > 0xFFFF, even_bits(p), 0}));
@@ -245,7 +245,7 @@ TEST(Alu, DivisionMatchesTruncatingArithmeticAndTheFlagRules) {
         if (d == 0) continue;
         set_dx_ax(n);
         if (n / d <= 0xFFFF) {
-            rt_div16(d, 0);
+            kit_div16(d, 0);
             uint16_t q = uint16_t(n / d), r = uint16_t(n % d);
             ASSERT_EQ(cpu_regs.AX, q);
             ASSERT_EQ(cpu_regs.DX, r);
@@ -254,7 +254,7 @@ TEST(Alu, DivisionMatchesTruncatingArithmeticAndTheFlagRules) {
         int64_t sn = int32_t(n), sd = s16(d);
         set_dx_ax(n);
         if (sn / sd >= -32768 && sn / sd <= 32767) {
-            rt_idiv16(d, 0);
+            kit_idiv16(d, 0);
             ASSERT_EQ(int16_t(cpu_regs.AX), sn / sd);
             ASSERT_EQ(int16_t(cpu_regs.DX), sn % sd);
         }
@@ -269,7 +269,7 @@ TEST(Alu, ByteDivisionMatchesTruncatingArithmeticAndTheFlagRules) {
             cpu_regs.AX = uint16_t(n);
             set_flags(1);
             if (n / d <= 0xFF) {
-                rt_div8(0x300 | d, 0);
+                kit_div8(0x300 | d, 0);
                 uint32_t q = n / d, r = n % d;
                 ASSERT_EQ(cpu_regs.AX, r << 8 | q) << n << " / " << d;
                 ASSERT_EQ(flags(), (Flags{(r & 3) == 1 || (r & 3) == 2, r == 0 ? int(q & 1) : 0, 0, 0,
@@ -278,16 +278,16 @@ TEST(Alu, ByteDivisionMatchesTruncatingArithmeticAndTheFlagRules) {
             int32_t sn = s16(n), sd = s8(d);
             cpu_regs.AX = uint16_t(n);
             if (sn / sd >= -128 && sn / sd <= 127) {
-                rt_idiv8(d, 0);
+                kit_idiv8(d, 0);
                 ASSERT_EQ(s8(cpu_regs.AX), sn / sd) << sn << " / " << sd;
                 ASSERT_EQ(s8(cpu_regs.AX >> 8), sn % sd) << sn << " / " << sd;
             }
         }
     cpu_regs.AX = 0xFFF9;  // -7 / 2: -3 remainder -1
-    rt_idiv8(2, 0);
+    kit_idiv8(2, 0);
     EXPECT_EQ(cpu_regs.AX, 0xFFFD);
     cpu_regs.AX = 1599;  // the console's last row start + 159: row 9
-    rt_div8(160, 0);
+    kit_div8(160, 0);
     EXPECT_EQ(cpu_regs.AX, 0x9F09);
 }
 
@@ -297,53 +297,53 @@ TEST(Alu, EdgeCasesOfTheTable) {
         uint32_t r = op();
         return std::pair{r, flags()};
     };
-    auto [r1, f1] = run([] { return rt_add8(0xFF, 0x1201); });
+    auto [r1, f1] = run([] { return kit_add8(0xFF, 0x1201); });
     EXPECT_EQ(r1, 0x1200u);
     EXPECT_EQ(f1, (Flags{1, 1, 0, 0, 1, 1}));
-    auto [r2, f2] = run([] { return rt_sub16(0, 1); });
+    auto [r2, f2] = run([] { return kit_sub16(0, 1); });
     EXPECT_EQ(r2 & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(f2, (Flags{1, 0, 1, 0, 1, 1}));
-    auto [r3, f3] = run([] { return rt_neg16(0x8000); });
+    auto [r3, f3] = run([] { return kit_neg16(0x8000); });
     EXPECT_EQ(r3 & 0xFFFF, 0x8000u);
     EXPECT_EQ(f3.cf + f3.of, 2);
-    auto [r4, f4] = run([] { return rt_neg8(0); });
+    auto [r4, f4] = run([] { return kit_neg8(0); });
     EXPECT_EQ(r4 & 0xFF, 0u);
     EXPECT_EQ(f4.cf, 0);
     EXPECT_EQ(f4.zf, 1);
-    auto [r5, f5] = run([] { return rt_shl16(0x8001, 1); });
+    auto [r5, f5] = run([] { return kit_shl16(0x8001, 1); });
     EXPECT_EQ(r5 & 0xFFFF, 0x0002u);
     EXPECT_EQ(f5.cf + f5.of, 2);
     set_flags(1);
-    EXPECT_EQ(rt_shl16(0x1234, 32), 0x1234u);
+    EXPECT_EQ(kit_shl16(0x1234, 32), 0x1234u);
     EXPECT_EQ(flags(), (Flags{1, 1, 1, 1, 1, 1}));
-    auto [r6, f6] = run([] { return rt_shr16(0x8000, 17); });
+    auto [r6, f6] = run([] { return kit_shr16(0x8000, 17); });
     EXPECT_EQ(r6, 0u);
     EXPECT_EQ(f6, (Flags{0, 1, 0, 0, 1, 1}));
-    auto [r7, f7] = run([] { return rt_sar16(0x8000, 20); });
+    auto [r7, f7] = run([] { return kit_sar16(0x8000, 20); });
     EXPECT_EQ(r7, 0xFFFFu);
     EXPECT_EQ(f7.cf, 1);
-    EXPECT_EQ(rt_shr16(0x8000, 16), 0u);
+    EXPECT_EQ(kit_shr16(0x8000, 16), 0u);
     EXPECT_EQ(cpu_regs.CF, 1) << "exactly 16: CF is bit 15";
-    rt_shl16(0x0001, 16);
+    kit_shl16(0x0001, 16);
     EXPECT_EQ(cpu_regs.CF, 1) << "exactly 16: CF is old bit 0";
 
     set_dx_ax(0x00010000);
-    rt_div16(2, 0);
+    kit_div16(2, 0);
     EXPECT_EQ(cpu_regs.AX, 0x8000);
     EXPECT_EQ(cpu_regs.DX, 0);
     EXPECT_EQ(cpu_regs.ZF, 0);
     EXPECT_EQ(cpu_regs.CF, 0);
     set_dx_ax(0xFFFFFFF9);
-    rt_idiv16(2, 0);
+    kit_idiv16(2, 0);
     EXPECT_EQ(cpu_regs.AX, 0xFFFD);
     EXPECT_EQ(cpu_regs.DX, 0xFFFF);
     EXPECT_EQ(flags().cf + flags().zf + flags().pf, 0);
     set_dx_ax(7);
-    rt_idiv16(2, 0);
+    kit_idiv16(2, 0);
     EXPECT_EQ(dx_ax(), 0x00010003u);
     EXPECT_EQ(cpu_regs.CF, 1);
     cpu_regs.AX = 0x10;
-    rt_mul8(0x10);
+    kit_mul8(0x10);
     EXPECT_EQ(cpu_regs.AX, 0x0100);
     EXPECT_EQ(cpu_regs.CF + cpu_regs.OF + cpu_regs.ZF, 3);
 }
@@ -380,8 +380,8 @@ TEST(Alu, DivideErrorsStopTheRunAndChangeNoRegister) {
         CallResult r = m.run(
             [] {
                 cpu_regs.CS = 0x231F;
-                if (c->is_signed) rt_idiv16(c->divisor, 0x0123);
-                else rt_div16(c->divisor, 0x0123);
+                if (c->is_signed) kit_idiv16(c->divisor, 0x0123);
+                else kit_div16(c->divisor, 0x0123);
             },
             RoutineKind::FAR, {});
         std::string err = testing::internal::GetCapturedStderr();
@@ -397,8 +397,8 @@ TEST(Alu, DivideErrorsStopTheRunAndChangeNoRegister) {
         CallResult r = m.run(
             [] {
                 cpu_regs.CS = 0x231F;
-                if (c->is_signed) rt_idiv8(c->divisor, 0x0456);
-                else rt_div8(c->divisor, 0x0456);
+                if (c->is_signed) kit_idiv8(c->divisor, 0x0456);
+                else kit_div8(c->divisor, 0x0456);
             },
             RoutineKind::FAR, {});
         std::string err = testing::internal::GetCapturedStderr();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/rt.h"
+#include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -60,43 +60,43 @@ TEST_F(Accessors, CgaWaitIsAskedOncePerByteOfItsSegments) {
     for (const Case& c : cases) {
         int asks = wait_asks;
         uint64_t cycles = cpu_cycles, waits = cpu_video_wait_cycles;
-        if (c.word) rt_read_word(c.seg, c.off);
-        else rt_read_byte(c.seg, c.off);
+        if (c.word) cpu_read_word(c.seg, c.off);
+        else cpu_read_byte(c.seg, c.off);
         EXPECT_EQ(wait_asks - asks, c.asks) << c.why;
         EXPECT_EQ(cpu_cycles - cycles, c.cycles) << c.why;
         EXPECT_EQ(cpu_video_wait_cycles - waits, c.cycles) << c.why;
     }
     cpu_wait_state_hook = nullptr;
     uint64_t cycles = cpu_cycles;
-    rt_write_word(0xB800, 0x0002, 0x1234);
+    cpu_write_word(0xB800, 0x0002, 0x1234);
     EXPECT_EQ(cpu_cycles - cycles, 120u) << "without the hook each byte costs cpu_cga_wait";
     EXPECT_EQ(m.word(0xB800, 0x0002), 0x1234);
 }
 
 TEST_F(Accessors, PlanarSegmentsGoToTheModelAndWrapInsideTheSegment) {
     cpu_planar_on = 1;
-    rt_write_word(0xA000, 0xFFFF, 0xBEEF);
-    rt_write_byte(0xA800, 0x1000, 0x55);
-    EXPECT_EQ(rt_read_word(0xAFFF, 0x0010), 0x1110);
+    cpu_write_word(0xA000, 0xFFFF, 0xBEEF);
+    cpu_write_byte(0xA800, 0x1000, 0x55);
+    EXPECT_EQ(cpu_read_word(0xAFFF, 0x0010), 0x1110);
     EXPECT_EQ(planar_log, (std::vector<Planar>{{true, 0xA000, 0xFFFF, 0xEF},
                                                {true, 0xA000, 0x0000, 0xBE},
                                                {true, 0xA800, 0x1000, 0x55},
                                                {false, 0xAFFF, 0x0010, 0},
                                                {false, 0xAFFF, 0x0011, 0}}));
-    rt_write_word(0x9000, 0xFFFF, 0x4321);
+    cpu_write_word(0x9000, 0xFFFF, 0x4321);
     EXPECT_EQ(planar_log.size(), 5u) << "9000:FFFF is ordinary memory";
     EXPECT_EQ(cpu_memory[0x9FFFF], 0x21);
     EXPECT_EQ(cpu_memory[0xA0000], 0x43);
     cpu_planar_on = 0;
-    rt_write_byte(0xA000, 0x0001, 0x77);
+    cpu_write_byte(0xA000, 0x0001, 0x77);
     EXPECT_EQ(cpu_memory[0xA0001], 0x77) << "planar mode off: flat memory";
 }
 
 TEST_F(Accessors, FlatWordsReachIntoTheNextSegment) {
     cpu_memory[0x1FFFF] = 0x34;
     cpu_memory[0x20000] = 0x12;
-    EXPECT_EQ(rt_read_word(0x1000, 0xFFFF), 0x1234);
-    rt_write_word(0xFFFF, 0xFFFF, 0xA55A);
+    EXPECT_EQ(cpu_read_word(0x1000, 0xFFFF), 0x1234);
+    cpu_write_word(0xFFFF, 0xFFFF, 0xA55A);
     EXPECT_EQ(cpu_memory[0x10FFEF], 0x5A);
     EXPECT_EQ(cpu_memory[0x10FFF0], 0xA5);
 }
@@ -104,12 +104,12 @@ TEST_F(Accessors, FlatWordsReachIntoTheNextSegment) {
 TEST_F(Accessors, TandyMappingIsDecidedOnTheLinearAddress) {
     cpu_set_tandy_page_base(0x8C000);
     cpu_tandy_page_mask = 0x3FFF;
-    rt_write_byte(0xB800, 0x4001, 0x11);
+    cpu_write_byte(0xB800, 0x4001, 0x11);
     EXPECT_EQ(cpu_memory[0x8C001], 0x11);
-    EXPECT_EQ(rt_read_byte(0xB800, 0x0001), 0x11);
-    rt_write_byte(0xB000, 0x8000, 0x22);
+    EXPECT_EQ(cpu_read_byte(0xB800, 0x0001), 0x11);
+    cpu_write_byte(0xB000, 0x8000, 0x22);
     EXPECT_EQ(cpu_memory[0x8C000], 0x22) << "B000:8000 is B8000h";
-    rt_write_word(0xB000, 0xFFFF, 0x4433);  // BFFFFh, then B000:0000
+    cpu_write_word(0xB000, 0xFFFF, 0x4433);  // BFFFFh, then B000:0000
     EXPECT_EQ(cpu_memory[0x8FFFF], 0x33);
     EXPECT_EQ(cpu_memory[0xB0000], 0x44) << "the second byte wraps inside the segment and is mapped on its own";
     EXPECT_EQ(cpu_memory[0xC0000], 0x00);
@@ -117,9 +117,9 @@ TEST_F(Accessors, TandyMappingIsDecidedOnTheLinearAddress) {
 
 TEST_F(Accessors, WriteWatchSeesAWordOnce) {
     cpu_set_write_watch(0x12345);
-    rt_write_word(0x1234, 0x0004, 0xCAFE);  // high byte at 12345h
-    rt_write_byte(0x1234, 0x0005, 0x01);
-    rt_write_word(0x1234, 0x0006, 0x0000);
+    cpu_write_word(0x1234, 0x0004, 0xCAFE);  // high byte at 12345h
+    cpu_write_byte(0x1234, 0x0005, 0x01);
+    cpu_write_word(0x1234, 0x0006, 0x0000);
     EXPECT_EQ(watch_log, (std::vector<std::pair<uint32_t, uint16_t>>{{0x12344, 0xCAFE}, {0x12345, 0x01}}));
     EXPECT_EQ(cpu_memory[0x12345], 0x01);
 }

@@ -6,18 +6,17 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 
 namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 
-// Runs rt_dispatch as a far call through a pointer does: the caller's CS and
+// Runs the dispatcher as a far call through a pointer does: the caller's CS and
 // return offset already pushed.
 bool dispatch_from_stack(uint16_t cs, uint16_t ip) {
     Routine::push(0x1111);
     Routine::push(0x2222);
-    return rt_dispatch(cs, ip);
+    return kit_dispatch<Vga>(cs, ip);
 }
 
 TEST(VgaDispatch, FindsAWrittenEntryByItsRuntimeAddress) {
@@ -42,7 +41,7 @@ TEST(VgaDispatch, NullDriverSlotsReturnAndTouchNothingElse) {
         RegisterBlock before = cpu_regs;
         std::vector<uint8_t> memory(cpu_memory, cpu_memory + MEMORY_SIZE);
         uint64_t cycles = cpu_cycles;
-        EXPECT_TRUE(rt_dispatch(0x3114, off));
+        EXPECT_TRUE(kit_dispatch<Vga>(0x3114, off));
         RegisterBlock want = before;
         want.SP = uint16_t(before.SP + 4);
         want.CS = 0x3114;
@@ -77,7 +76,7 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         Routine::push(0x2222);
         RegisterBlock before = cpu_regs;
         uint64_t cycles = cpu_cycles;
-        EXPECT_FALSE(rt_dispatch(c.cs, c.ip)) << c.why;
+        EXPECT_FALSE(kit_dispatch<Vga>(c.cs, c.ip)) << c.why;
         EXPECT_TRUE(cpu_regs == before) << c.why;
         EXPECT_EQ(cpu_cycles, cycles) << c.why;
         EXPECT_TRUE(m.traces.empty()) << c.why;
@@ -90,14 +89,14 @@ TEST(VgaDispatch, FindsEveryEntryOfTheTable) {
     M m;
     static size_t reached;
     static const auto recorder = [] { ++reached; };
-    const uint16_t null_driver_cs = kit_runtime_cs(0x38F1);  // answered before the table
+    const uint16_t null_driver_cs = kit_runtime_cs(Vga::null_driver_seg);  // answered before the table
     for (size_t i = 0; i < Vga::routine_count; ++i) {
         const uint16_t cs = kit_runtime_cs(Vga::addr[i].seg), ip = Vga::addr[i].off;
         if (cs == null_driver_cs) continue;
         std::fill(std::begin(Vga::fn), std::end(Vga::fn), nullptr);
         Vga::fn[i] = +recorder;
         reached = 0;
-        EXPECT_TRUE(rt_dispatch(cs, ip)) << Vga::addr[i].name;
+        EXPECT_TRUE(kit_dispatch<Vga>(cs, ip)) << Vga::addr[i].name;
         EXPECT_EQ(reached, 1u) << Vga::addr[i].name;
     }
 }
@@ -124,7 +123,7 @@ TEST(VgaDispatch, TheClippedOrExitIdentityLeavesTheFrameAndReturnsFar) {
     const uint16_t frame = cpu_regs.BP;
     cpu_regs.SP = uint16_t(frame - 4);  // SP at the saved DS, as after POP DI, POP SI
     const uint64_t cycles = cpu_cycles;
-    ASSERT_TRUE(rt_dispatch(0x231F, 0x4CFA));
+    ASSERT_TRUE(kit_dispatch<Vga>(0x231F, 0x4CFA));
     EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC4CFAu}));
     EXPECT_EQ(cpu_cycles - cycles, 4u);
     EXPECT_EQ(cpu_regs.DS, 0x5555);

@@ -13,7 +13,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 #include "game/vga/tests/call_log.h"
 #include "game/vga/tests/pit_model.h"
 
@@ -433,7 +432,7 @@ TEST(GameMain, StartsFromTheProgramEntry) {
              {Rid::show_reveal_screen, ""},         {Rid::game_load_song, "n"},
              {Rid::surf_free_back_buffer, ""},      {Rid::front_release_picture_slot, "n"}})
         watch(m, log, id, args);
-    CallResult r = m.run(rt_entry, RoutineKind::FAR, {});
+    CallResult r = m.run(kit_entry<Vga>, RoutineKind::FAR, {});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(m.traces.front(), 0x33370012u) << "the run-time start-up";
     EXPECT_EQ(m.ds_word(0xA7A6), 2) << "dsp7.drv from the tail";
@@ -557,7 +556,7 @@ TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
         cpu_regs.AX = 0;
     };
     m.budget = 20'000'000;
-    CallResult r = m.run(rt_entry, RoutineKind::FAR, {});
+    CallResult r = m.run(kit_entry<Vga>, RoutineKind::FAR, {});
     ASSERT_TRUE(r.exited);
     ASSERT_TRUE(pressed) << "the hold ended before the press";
     const Moment end = now();

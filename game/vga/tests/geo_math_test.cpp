@@ -78,12 +78,12 @@ struct LeafCaller {
                                         {0x8000, 0x8000}, {0x7FFF, 0x7FFF}, {0xFFFD, 0x2000}};
         for (auto [a, b] : operands) {
             R.block(1);
-            geo_fixmul_call(R, a, b, Ip{0x0123});
+            fixmul(R, a, b, Ip{0x0123});
             after.push_back(cpu_regs);
         }
         const uint16_t sp = cpu_regs.SP;
         cpu_regs.SP = 8;
-        geo_fixmul_call(R, 0x1234, 0x5678);
+        fixmul(R, 0x1234, 0x5678);
         after.push_back(cpu_regs);
         cpu_regs.SP = sp;
         R.ret_far();

@@ -20,7 +20,6 @@ using Vec = std::array<uint16_t, 3>;
 constexpr uint16_t DS = 0x3173;
 constexpr uint16_t A_AT = 0x2000, B_AT = 0x2020, R_AT = 0x2040, V_AT = 0x2060, OUT_AT = 0x2070;
 
-int16_t s16(uint16_t v) { return int16_t(v); }
 // floor(a x b / 4000h), 16 bits.
 uint16_t term(uint16_t a, uint16_t b) { return uint16_t((int64_t(s16(a)) * s16(b)) >> 14); }
 

@@ -4,7 +4,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -12,7 +11,7 @@ using M = GameMachine<Vga>;
 
 uint16_t target_off;
 void via_dispatcher() {
-    if (!rt_dispatch(0x231F, target_off)) ADD_FAILURE() << std::hex << "nothing at 231F:" << target_off;
+    if (!kit_dispatch<Vga>(0x231F, target_off)) ADD_FAILURE() << std::hex << "nothing at 231F:" << target_off;
 }
 
 TEST(InputTable, EntriesAnswerAtTheirRuntimeAddresses) {

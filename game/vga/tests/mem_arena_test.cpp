@@ -12,7 +12,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -495,7 +494,7 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
 TEST(MemArena, EveryEntryAnswersAtItsRuntimeAddress) {
     const uint16_t entries[] = {0x2134, 0x21AB, 0x21B8, 0x21D7, 0x2235, 0x2247, 0x228F, 0x22E2, 0x23B7, 0x24E3};
     static uint16_t target;
-    static const auto jump = [] { EXPECT_TRUE(rt_dispatch(0x231F, target)) << std::hex << target; };
+    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<Vga>(0x231F, target)) << std::hex << target; };
     for (uint16_t off : entries) {
         M m;
         write_table(m, 3);

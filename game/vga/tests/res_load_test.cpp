@@ -14,7 +14,6 @@
 #include "game/vga/tests/block_arena.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 #include "game/vga/tests/dos_folder.h"
 
 namespace JABWELL_TEST_ID {

@@ -11,7 +11,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -277,7 +276,7 @@ TEST(ResRle, EveryEntryAnswersAtItsRuntimeAddress) {
     M m;
     Bytes s = stream(3, 0x02, {0xF0, 0xF1}, {0xF1, 0x41, 0xF1, 0x03});
     poke_bytes(0x7000, 0, s);
-    static const auto jump = [] { EXPECT_TRUE(rt_dispatch(0x231F, 0x1C1C)); };
+    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<Vga>(0x231F, 0x1C1C)); };
     CallResult r = m.run(+jump, RoutineKind::FAR, {0, 0x7000, 0, DST, 0x20});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC1C1C, 0x2AFC1D89, 0x2AFC228F, 0x2AFC1CB2}));

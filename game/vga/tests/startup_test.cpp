@@ -1,4 +1,4 @@
-// The program's start: rt_entry runs the run-time start-up, which builds
+// The program's start: kit_entry<Vga> runs the run-time start-up, which builds
 // argc and argv from the PSP's command tail and the environment block and
 // calls game_main; main's return value becomes the exit code.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -74,7 +73,7 @@ TEST(VgaStart, EntryBuildsArgcAndArgvFromTheCommandTail) {
         write_start_memory(m, c.tail);
         Fake& main = m.fake(Vga::Rid::game_main);
         main.action = record_main_arguments;
-        CallResult r = m.run(rt_entry, RoutineKind::FAR, {});
+        CallResult r = m.run(kit_entry<Vga>, RoutineKind::FAR, {});
         ASSERT_EQ(main.count(), 1u) << c.tail;
         EXPECT_EQ(seen_argc, int(c.argv.size()) - 1) << c.tail;
         EXPECT_EQ(seen_argv, c.argv) << c.tail;
@@ -95,7 +94,7 @@ TEST(VgaStart, TheStackIsTakenIntoTheDataSegment) {
     static const auto start = [] {
         cpu_regs.SS = 0x4000;
         cpu_regs.SP = 0x0100;
-        rt_entry();
+        kit_entry<Vga>();
     };
     m.run(+start, RoutineKind::FAR, {});
     ASSERT_EQ(main.count(), 1u);
@@ -134,7 +133,7 @@ TEST(VgaStart, TheProgramsBlockShrinksToEndAtTheStackTop) {
         static const auto start = [] {
             cpu_regs.SS = 0x3173;
             cpu_regs.SP = start_sp;
-            rt_entry();
+            kit_entry<Vga>();
         };
         m.run(+start, RoutineKind::FAR, {});
         ASSERT_EQ(resizes.size(), 1u) << std::hex << c.sp;
@@ -151,7 +150,7 @@ TEST(VgaStart, MainStubCallsGameMainWithoutTheStartUp) {
     Fake& main = m.fake(Vga::Rid::game_main);
     Fake& startup = m.fake(Vga::Rid::rtl_startup);
     static const auto start = [] {
-        rt_entry_main_stub();
+        kit_entry_main_stub<Vga>();
         Routine::ret_near();
     };
     CallResult r = m.run(+start, RoutineKind::NEAR, {});

@@ -42,7 +42,7 @@ TEST(VgaSysEntries, EveryEntryAnswersAtItsRuntimeAddress) {
         static uint16_t cs, ip;
         cs = c.cs;
         ip = c.ip;
-        CallResult r = m.run(+[] { rt_dispatch(cs, ip); }, RoutineKind::FAR, {});
+        CallResult r = m.run(+[] { kit_dispatch<Vga>(cs, ip); }, RoutineKind::FAR, {});
         EXPECT_TRUE(r.stopped) << std::hex << c.cs << ":" << c.ip << " did not answer";
         uint32_t game_seg = c.cs - 0x0823 + 0x1000;
         EXPECT_EQ(entered, std::vector<uint32_t>{game_seg << 16 | c.ip}) << std::hex << c.cs << ":" << c.ip;

@@ -9,7 +9,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -255,7 +254,7 @@ TEST(SysFiles, FindWithoutAMatchLeavesTheResultPath) {
 TEST(SysFiles, EveryEntryAnswersAtItsRuntimeAddress) {
     const uint16_t entries[] = {0x0AF2, 0x0B04, 0x0B15, 0x0B96, 0x0BA8, 0x0BB9, 0x758C, 0x75E6};
     static uint16_t target;
-    static const auto jump = [] { EXPECT_TRUE(rt_dispatch(0x231F, target)); };
+    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<Vga>(0x231F, target)); };
     for (uint16_t off : entries) {
         M m;
         Dos dos;
@@ -281,7 +280,7 @@ TEST(SysFiles, EveryEntryAnswersAtItsRuntimeAddress) {
         Routine::push(cpu_regs.SI);
         Routine::push(cpu_regs.DI);
         Routine::set_local(-6, 0);
-        EXPECT_TRUE(rt_dispatch(0x231F, 0x0B23));
+        EXPECT_TRUE(kit_dispatch<Vga>(0x231F, 0x0B23));
     };
     CallResult r = m.run(+body, RoutineKind::FAR, {PATH});
     EXPECT_TRUE(r.returned);

@@ -10,7 +10,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/rt.h"
 #include "game/vga/tests/dos_folder.h"
 
 namespace JABWELL_TEST_ID {

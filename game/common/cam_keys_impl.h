@@ -1,0 +1,124 @@
+// Camera keys and the camera editor's flight (see cam_keys.h). Included only
+// by the file of each program that instantiates it.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/cam_keys.h"
+#include "game/kit/routine.h"
+
+namespace cam_keys_detail {
+
+constexpr uint16_t KEY_ESC = 0x01, KEY_SPACE = 0x39, KEY_F1 = 0x3B;
+constexpr uint16_t CODE_FARTHER = 0x3300, CODE_NEARER = 0x001F;
+
+// F2 to F10 and their cameras, in the order they are tested.
+constexpr uint16_t CAMERA_KEYS[9][2] = {{0x3C, 1}, {0x3D, 2}, {0x3E, 3}, {0x3F, 4}, {0x40, 5},
+                                        {0x41, 6}, {0x42, 7}, {0x43, 16}, {0x44, 17}};
+
+template <class P>
+bool down(Here<P>& R, uint16_t scan) {
+    R.block(3);
+    R.call_far(P::Rid::input_key_down, scan);
+    return cpu_regs.AX != 0;
+}
+
+constexpr int16_t ACCEL = 20, EASE = 10, LIMIT = 500, REACH = 200;
+
+// Rule E: towards rest by 10, to 0 from within 10.
+inline int16_t ease(int16_t v) { return v > EASE ? int16_t(v - EASE) : v < -EASE ? int16_t(v + EASE) : int16_t(0); }
+inline int16_t limit(int16_t v) { return v > LIMIT ? LIMIT : v < -LIMIT ? int16_t(-LIMIT) : v; }
+
+}  // namespace cam_keys_detail
+
+// AX = 1 when Esc is down (nothing else acts then), else 0.
+template <class P>
+void cam_select_keys() {
+    using namespace cam_keys_detail;
+    Here<P> R{P::Rid::cam_select_keys};
+    R.enter(0);
+    R.call_far(P::Rid::input_call_poll_hook);
+    const uint16_t code = cpu_regs.AX;
+    if (down(R, KEY_ESC)) {
+        cpu_regs.AX = 1;
+        return R.leave_ret_far();
+    }
+    if (down(R, KEY_SPACE)) R.call_far(P::Rid::cam_reset_free);
+    for (const auto& k : CAMERA_KEYS)
+        if (down(R, k[0])) R.call_far(P::Rid::cam_render_view, k[1]);
+    if (down(R, KEY_F1)) {
+        R.call_far(P::Rid::cam_render_view, uint16_t(10));
+        R.call_far(P::Rid::ui_load_overlay_picture);
+    }
+    R.block(4);
+    if (code == CODE_FARTHER)
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
+    else if (code == CODE_NEARER)
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.leave_ret_far();
+}
+
+// Flies the eye with the controls' direction bits while the toolkit keeps
+// reporting a choice. Locals: the velocity (x, y, z) in view space, the
+// transposed view matrix, the velocity in world space and the candidate.
+template <class P>
+void cam_edit_loop() {
+    using namespace cam_keys_detail;
+    Here<P> R{P::Rid::cam_edit_loop};
+    R.enter(6 + 18 + 6 + 6);
+    const uint16_t vel = R.local_addr(-6), mat = R.local_addr(-24), w = R.local_addr(-30), p = R.local_addr(-36);
+    R.block(6);
+    const uint16_t saved_follow = R.ds_word(P::ds::cam_follow);
+    R.push(saved_follow);
+    R.set_ds_word(P::ds::cam_follow, 0);
+    for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(vel + c), 0);
+    auto v = [&R, vel](int i) { return int16_t(R.ds_word(uint16_t(vel + 2 * i))); };
+    auto set_v = [&R, vel](int i, int16_t x) { R.set_ds_word(uint16_t(vel + 2 * i), uint16_t(x)); };
+    for (;;) {
+        R.call_far(P::Rid::ui_take_choice);
+        if (cpu_regs.AX == 0) break;
+        R.call_far(P::Rid::ui_event_loop);
+        R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        R.call_far(P::Rid::ui_read_joystick_axis);
+        const uint16_t d = uint16_t(cpu_regs.AX & 0x0F);
+        R.block(20);
+        set_v(1, d == 9 || d == 5 ? int16_t(v(1) + ACCEL) : d == 10 || d == 6 ? int16_t(v(1) - ACCEL) : ease(v(1)));
+        set_v(2, d == 1 ? int16_t(v(2) + ACCEL) : d == 2 ? int16_t(v(2) - ACCEL) : ease(v(2)));
+        set_v(0, d == 8 ? int16_t(v(0) - ACCEL) : d == 4 ? int16_t(v(0) + ACCEL) : ease(v(0)));
+        for (int i = 0; i < 3; i++) set_v(i, limit(v(i)));
+        R.call_far(P::Rid::geo_mat3_transpose, P::ds::view_matrix, mat);
+        R.call_far(P::Rid::geo_mat3_mul_vec, vel, mat, w);
+        R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, w);
+        R.block(6);
+        const uint16_t sum = cpu_regs.AX;
+        for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(p + c), R.ds_word(uint16_t(sum + c)));
+        uint16_t bumped = 0;
+        R.block(3);
+        if (R.ds_word(P::ds::cam_target) == 3) {
+            R.call_far(P::Rid::m3d_aim_vector, p, P::ds::boxers_midpoint, uint16_t(REACH));
+            bumped |= cpu_regs.AX;
+        }
+        for (uint16_t fig : {P::ds::player_figure, P::ds::opponent_figure}) {
+            const uint16_t q = w;  // the world velocity is no longer needed
+            R.block(6);
+            for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(q + c), R.ds_word(uint16_t(fig + 0x8C + c)));
+            R.call_far(P::Rid::m3d_rotate_y_neg, q, R.ds_word(uint16_t(fig + 6)));
+            R.call_far(P::Rid::m3d_vec_add, q, fig);
+            R.call_far(P::Rid::m3d_aim_vector, p, cpu_regs.AX, uint16_t(REACH));
+            bumped |= cpu_regs.AX;
+        }
+        R.block(4);
+        if (bumped != 0 && v(2) > 0) set_v(2, 0);
+        R.call_far(P::Rid::cam_clamp_position, p);
+        R.block(2);
+        R.set_ds_word(P::ds::cam_snap, 1);
+        R.poll();
+    }
+    R.block(4);
+    const uint16_t follow = R.pop();
+    R.set_ds_word(P::ds::cam_follow, follow);
+    if (follow != 0) R.call_far(P::Rid::cam_capture_follow_offset);
+    R.leave_ret_far();
+}

@@ -1,0 +1,137 @@
+// Menu input and timing helpers (see ui_input.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/kit/routine.h"
+#include "game/common/ui_input.h"
+
+namespace ui_input_detail {
+
+constexpr uint16_t COUNT_LIMIT = 12000, ODD_COUNT = 1024;
+
+// Calls ui_random_below(100) while the count, tested before its decrement,
+// is nonzero; the count ends at FFFFh.
+template <class P>
+uint16_t stir(Here<P>& R, uint16_t count) {
+    for (;;) {
+        R.block(3);
+        uint16_t was = count;
+        count = uint16_t(count - 1);
+        if (was == 0) break;
+        R.call_far(P::Rid::ui_random_below, uint16_t(100));
+        R.poll();
+    }
+    return count;
+}
+
+}  // namespace ui_input_detail
+
+template <class P>
+void calibrate_timing() {
+    using namespace ui_input_detail;
+    Here<P> R{P::Rid::calibrate_timing};
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.block(2);
+    R.call_far(P::Rid::sys_read_input_status);
+    uint16_t s0 = cpu_regs.AX, count = 0;
+    for (;;) {
+        R.block(3);
+        R.call_far(P::Rid::sys_read_input_status);
+        R.block(3);
+        if (cpu_regs.AX != s0 || count >= COUNT_LIMIT) break;
+        count++;
+        R.poll();
+    }
+    R.block(2);
+    if (count == ODD_COUNT) count = uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count))));
+    count = stir(R, count);
+    R.block(1);
+    stir(R, uint16_t(count & 0x00FF));
+    R.block(1);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_random_below() {
+    Here<P> R{P::Rid::ui_random_below};
+    R.enter(0);
+    R.block(1);
+    R.call_far(P::Rid::rtl_rand);
+    R.block(3);
+    R.call_far(P::Rid::geo_fixmul, uint16_t(cpu_regs.AX >> 1), R.arg(0));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_is_menu_key() {
+    Here<P> R{P::Rid::ui_is_menu_key};
+    R.enter(0);
+    uint16_t key = R.arg(0);
+    cpu_regs.AX = 0;
+    for (uint16_t k : {uint16_t(0x000D), uint16_t(0x4800), uint16_t(0x4B00), uint16_t(0x5000), uint16_t(0x4D00)}) {
+        R.block(2);
+        if (key == k) {
+            cpu_regs.AX = 1;
+            break;
+        }
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_read_joystick_axis() {
+    Here<P> R{P::Rid::ui_read_joystick_axis};
+    R.block(1);
+    R.call_far(P::Rid::input_joystick_poll);
+    R.block(5);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | uint16_t(int16_t(cpu_regs.AX) >> 8));
+    R.ret_far();
+}
+
+template <class P>
+void ui_fire_pressed() {
+    Here<P> R{P::Rid::ui_fire_pressed};
+    R.enter_saving(0, Reg::SI);
+    R.block(1);
+    R.call_far(P::Rid::input_joystick_buttons);
+    uint16_t w = cpu_regs.AX;
+    R.block(2);
+    if (R.ds_word(P::ds::mouse_present) == 1) {
+        R.call_far(P::Rid::mouse_read);
+        R.block(3);
+        w = uint16_t(w | (R.ds_word(P::ds::mouse_buttons) & 1));
+    }
+    R.block(1);
+    R.call_far(P::Rid::input_call_poll_hook);
+    R.block(2);
+    cpu_regs.AX = uint16_t(w | cpu_regs.AX);
+    R.leave_restoring(Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_wait_fire_or_timeout() {
+    Here<P> R{P::Rid::ui_wait_fire_or_timeout};
+    R.enter(0);
+    R.block(4);
+    R.call_far(P::Rid::timer_set_deadline, R.arg_dword(0));
+    uint16_t result = 0;
+    for (;;) {
+        R.block(1);
+        R.call_far(P::Rid::timer_deadline_passed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::ui_fire_pressed);
+        R.block(2);
+        result = cpu_regs.AX;
+        if (result != 0) break;
+        R.poll();
+    }
+    cpu_regs.AX = result;
+    R.leave_ret_far();
+}

@@ -1,5 +1,0 @@
-// Everything a translated routine file includes.
-#pragma once
-
-#include "game/kit/alu.h"
-#include "game/kit/routine.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's arena background.
-#include "game/vga/arena_impl.h"
-#define VGA_MODULE_arena KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's camera options panel and camera editor.
-#include "game/vga/bout_camera_panels_impl.h"
-#define VGA_MODULE_bout_camera_panels KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

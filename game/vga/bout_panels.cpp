@@ -1,4 +1,0 @@
-// The MCGA/VGA program's replay control and settings panels.
-#include "game/vga/bout_panels_impl.h"
-#define VGA_MODULE_bout_panels KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

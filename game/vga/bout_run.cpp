@@ -1,4 +1,0 @@
-// The MCGA/VGA program's bout driver.
-#include "game/vga/bout_run_impl.h"
-#define VGA_MODULE_bout_run KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's camera keys and camera flight.
-#include "game/vga/cam_keys_impl.h"
-#define VGA_MODULE_cam_keys KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's camera placement.
-#include "game/vga/cam_place_impl.h"
-#define VGA_MODULE_cam_place KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

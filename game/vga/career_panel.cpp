@@ -1,4 +1,0 @@
-// The MCGA/VGA program's boxer panel.
-#include "game/common/career_panel_impl.h"
-#define VGA_MODULE_career_panel KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's figure drawing.
-#include "game/vga/draw3d_figure_impl.h"
-#define VGA_MODULE_draw3d_figure KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

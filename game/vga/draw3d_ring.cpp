@@ -1,4 +1,0 @@
-// The MCGA/VGA program's ring drawing.
-#include "game/vga/draw3d_ring_impl.h"
-#define VGA_MODULE_draw3d_ring KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

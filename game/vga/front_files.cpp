@@ -1,4 +1,0 @@
-// The MCGA/VGA program's game files, disk prompt and picture slots.
-#include "game/vga/front_files_impl.h"
-#define VGA_MODULE_front_files KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's main menu, quit question and pause box.
-#include "game/vga/front_menu_impl.h"
-#define VGA_MODULE_front_menu KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

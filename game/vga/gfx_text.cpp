@@ -1,4 +1,0 @@
-// The MCGA/VGA program's text drawing.
-#include "game/vga/gfx_text_impl.h"
-#define VGA_MODULE_gfx_text KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's filled disc.
-#include "game/vga/poly_circle_impl.h"
-#define VGA_MODULE_poly_circle KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

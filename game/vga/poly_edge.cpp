@@ -1,4 +1,0 @@
-// The MCGA/VGA program's polygon edge walkers.
-#include "game/vga/poly_edge_impl.h"
-#define VGA_MODULE_poly_edge KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's announcements after a fight.
-#include "game/vga/show_announce_impl.h"
-#define VGA_MODULE_show_announce KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

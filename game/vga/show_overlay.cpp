@@ -1,4 +1,0 @@
-// The MCGA/VGA program's pictures over the presentation scene.
-#include "game/vga/show_overlay_impl.h"
-#define VGA_MODULE_show_overlay KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

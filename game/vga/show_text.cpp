@@ -1,4 +1,0 @@
-// The MCGA/VGA program's presentation texts and message line.
-#include "game/vga/show_text_impl.h"
-#define VGA_MODULE_show_text KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

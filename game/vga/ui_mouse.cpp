@@ -1,4 +1,0 @@
-// The MCGA/VGA program's mouse.
-#include "game/vga/ui_mouse_impl.h"
-#define VGA_MODULE_ui_mouse KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's interface screens, binding and hit testing.
-#include "game/vga/ui_screen_impl.h"
-#define VGA_MODULE_ui_screen KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's text and caption helpers.
-#include "game/vga/ui_text_impl.h"
-#define VGA_MODULE_ui_text KIT_THIS_MODULE
-#include "game/vga/instantiate.h"

@@ -1,4 +1,0 @@
-// The MCGA/VGA program's widget values and text entry.
-#include "game/vga/ui_values_impl.h"
-#define VGA_MODULE_ui_values KIT_THIS_MODULE
-#include "game/vga/instantiate.h"
