@@ -7,7 +7,7 @@
 
 #include "game/vga/fight_state.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 TEST(FightState, RangesAreTheFifteenOfTheDescription) {
     const std::vector<std::pair<uint16_t, uint16_t>> want = {
