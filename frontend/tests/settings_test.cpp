@@ -165,6 +165,13 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Read byte for byte: an update keeps the line ends the file had.
+    static std::string read_bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
 };
 
 TEST_F(SettingsFiles, ReadFile) {
@@ -342,7 +349,7 @@ TEST_F(SettingsFiles, SavingKeepsEveryOtherLine) {
         after = before;
         c.change(&after);
         ASSERT_EQ(cfg_update_menu_cfg(&after, &before, path.c_str()), 1);
-        EXPECT_EQ(read(path), c.after);
+        EXPECT_EQ(read_bytes(path), c.after);
     }
 
     // Without a file the menu's whole set is written.
