@@ -158,19 +158,13 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    // Read as text: Jabwell.cfg is written as one, with CR LF line ends on Windows.
-    static std::string read(const std::string& path) {
-        std::ifstream in(path);
+    // Read as text (Jabwell.cfg is written as one, with CR LF line ends on
+    // Windows), or byte for byte where an update keeps the file's line ends.
+    static std::string read(const std::string& path, bool bytes = false) {
+        std::ifstream in(path, bytes ? std::ios::in | std::ios::binary : std::ios::in);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-    // Read byte for byte: an update keeps the line ends the file had.
-    static std::string read_bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
     }
 };
 
@@ -349,7 +343,7 @@ TEST_F(SettingsFiles, SavingKeepsEveryOtherLine) {
         after = before;
         c.change(&after);
         ASSERT_EQ(cfg_update_menu_cfg(&after, &before, path.c_str()), 1);
-        EXPECT_EQ(read_bytes(path), c.after);
+        EXPECT_EQ(read(path, true), c.after);
     }
 
     // Without a file the menu's whole set is written.
