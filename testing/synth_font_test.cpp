@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/vga/tests/block_arena.h"
-#include "game/vga/tests/dos_folder.h"
+#include "game/common/tests/block_arena.h"
+#include "game/kit/testing/dos_folder.h"
 #include "game/vga/tests/gfx_surface.h"
 #include "testing/synth_font.h"
 #include "testing/synth_game.h"

@@ -9,6 +9,7 @@
 #include "game/kit/routine.h"
 
 struct Vga {
+    static constexpr const char* name = "Vga";
     static constexpr uint16_t dgroup = 0x3173;
     static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
 

@@ -3,7 +3,7 @@
 // path's draws counted, since every draw shifts the rest of the game).
 #include <gtest/gtest.h>
 
-#include "game/vga/tests/fight_fixture.h"
+#include "game/common/tests/fight_fixture.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -8,7 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -69,7 +69,7 @@ TEST(VgaArenaBackground, CrowdDetailFromTheSmallerRingWord) {
 
 // An eye at the origin looking along +z with the identity view matrix.
 void straight_view(M& m) {
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(0x9330 + 2 * i), i % 4 == 0 ? 0x4000 : 0);
     for (int i = 0; i < 3; i++) m.set_ds_word(uint16_t(0xA27E + 2 * i), 0);
     m.set_ds_word(0x7156, 160);

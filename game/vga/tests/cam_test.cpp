@@ -9,7 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -176,7 +176,7 @@ TEST(VgaCameraPlacement, ClampKeepsTheEyeInsideAndAboveTheMinimumHeight) {
 TEST(VgaCameraPlacement, OrbitPointInvertsTheCapturedOffset) {
     for (int16_t heading : {0, 100, 300, -450}) {
         M m;
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         const uint16_t fig = 0x9638;  // the opponent's figure record
         m.set_ds_word(fig, 400);
         m.set_ds_word(uint16_t(fig + 2), 0);
@@ -234,7 +234,7 @@ std::ostream& operator<<(std::ostream& o, const V3& v) { return o << "(" << v.x 
 // turn(v, -256) is (-z, y, x), turn(v, -512) is (-x, y, -z).
 void two_boxers(M& m) {
     using ds = Vga::ds;
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     put_vec(m, ds::opponent_figure, {400, 0, -300});
     m.set_ds_word(uint16_t(ds::opponent_figure + 6), 256);
     put_vec(m, uint16_t(ds::opponent_figure + 0x8C), {10, 1200, 20});  // joint 22
@@ -315,7 +315,7 @@ TEST(VgaCameraTracking, BuildViewPlacesAndAimsByTarget) {
 TEST(VgaCameraTracking, EyeViewSitsInTheViewersHeadAndLooksAtTheOther) {
     using ds = Vga::ds;
     M m;
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     const uint16_t p = ds::player_figure, q = ds::opponent_figure;
     put_vec(m, p, {100, 0, 200});
     m.set_ds_word(uint16_t(p + 6), 256);

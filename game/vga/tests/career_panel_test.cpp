@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/vga/tests/call_log.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 

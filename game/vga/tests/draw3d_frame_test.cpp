@@ -13,7 +13,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -72,7 +72,7 @@ TEST(VgaRingPasses, PostWidthFollowsDistance) {
     const int16_t cases[][2] = {{1200, 10}, {12000, 1}, {12001, 0}, {30000, 0}};
     for (const auto& c : cases) {
         M m;
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         m.set_ds_dword(0xABC8, 60 * 200);
         m.set_ds_word(0x9000, 5);  // the post's points: 5 (its first) and 6
         m.set_ds_word(0x9002, 6);
@@ -258,7 +258,7 @@ TEST(VgaCameraKeys, KeysInTheirOrder) {
 // down by 10 a pass. The identity view matrix makes z the world's z.
 TEST(VgaCameraKeys, FlightAcceleratesToTheLimitAndCoasts) {
     M m;
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(0x9330 + 2 * i), i % 4 == 0 ? 0x4000 : 0);
     m.set_ds_word(0x8A20, 3932);
     m.set_ds_word(0x92D4, 1);  // following at entry

@@ -7,7 +7,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -106,7 +106,7 @@ TEST(VgaModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
     };
     for (const Case& c : cases) {
         M m;
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         Fake& fill = m.fake(Rid::poly_fill_args);
         std::vector<int16_t> got;
         fill.action = [&m, &got] {

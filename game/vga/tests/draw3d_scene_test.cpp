@@ -9,7 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -23,7 +23,7 @@ constexpr uint16_t DEPTHS = 0x59B0, BOTH = 0x5A14, OPP_ALONE = 0x59FC, BIAS = 0x
 const int16_t DEPTH_TABLE[6][3] = {{0, 5, 9}, {1, 40, -40}, {2, -30, 30}, {3, 60, -60}, {4, -50, 50}, {5, 0, 0}};
 
 void scene(M& m) {
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     for (int i = 0; i < 6; i++)
         for (int a = 0; a < 3; a++) m.set_ds_word(uint16_t(DEPTHS + 6 * i + 2 * a), uint16_t(DEPTH_TABLE[i][a]));
     for (int c = 0; c < 12; c++) {

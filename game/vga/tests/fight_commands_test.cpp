@@ -3,7 +3,7 @@
 // timer callback's sampling and the reset of streams and clocks.
 #include <gtest/gtest.h>
 
-#include "game/vga/tests/fight_fixture.h"
+#include "game/common/tests/fight_fixture.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -8,8 +8,8 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/call_log.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -105,7 +105,7 @@ struct Fall {
     M m;
     CallLog log;
     explicit Fall(uint16_t rec = OPPONENT) {
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         watch(m, log, Vga::Rid::fight_boxer_stand, "w");
         watch(m, log, Vga::Rid::draw3d_select_palette_set, "");
         watch(m, log, Vga::Rid::fight_start_countdown, "");

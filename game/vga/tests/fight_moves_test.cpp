@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/vga/tests/fight_fixture.h"
+#include "game/common/tests/fight_fixture.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -2,7 +2,7 @@
 // tables to a loaded block and back, the preview boxer and the option words.
 #include <gtest/gtest.h>
 
-#include "game/vga/tests/fight_fixture.h"
+#include "game/common/tests/fight_fixture.h"
 
 namespace JABWELL_TEST_ID {
 

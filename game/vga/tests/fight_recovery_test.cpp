@@ -3,7 +3,7 @@
 // tactics counter, and the punch's weight by distance.
 #include <gtest/gtest.h>
 
-#include "game/vga/tests/fight_fixture.h"
+#include "game/common/tests/fight_fixture.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -11,8 +11,8 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/call_log.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -57,7 +57,7 @@ struct Punch {
     std::map<std::pair<uint16_t, uint16_t>, std::array<int16_t, 3>> pose;
 
     Punch(int16_t fist_z, int frame, int contact = 7) {
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         m.fake(Vga::Rid::fight_boxer_pose_step).action = [this] {
             const uint16_t r = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             const uint16_t p = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
@@ -352,7 +352,7 @@ TEST(FightPunchPose, MovesByTheTurnedDisplacementAndStopsAtTheRopes) {
     };
     for (const Case& c : cases) {
         M m;
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         m.poke(0x7000, 0x0010, {c.point[0], c.point[1], c.point[2], c.point[3], c.point[4], c.point[5]});
         m.set_ds_word(PLAYER + 0x06, uint16_t(c.x));
         m.set_ds_word(PLAYER + 0x0A, uint16_t(c.z));
@@ -397,7 +397,7 @@ TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
     };
     for (const Case& c : cases) {
         M m;
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         m.set_ds_word(PLAYER + 0x68, MOVE);
         m.set_ds_word(MOVE + 2, c.flags);
         m.set_ds_word(MOVE + 4, TARGET);

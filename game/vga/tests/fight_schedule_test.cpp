@@ -11,8 +11,8 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/call_log.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -313,7 +313,7 @@ TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
 struct Turn {
     M m;
     Turn(int16_t ox, int16_t oz) {
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         m.set_ds_word(OPPONENT + 0x06, uint16_t(ox));
         m.set_ds_word(OPPONENT + 0x0A, uint16_t(oz));
         m.set_ds_word(PLAYER + 0x50, 40);
@@ -381,7 +381,7 @@ TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
 
 TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
     M m;
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     m.set_ds_word(OPPONENT + 0x06, 300);
     m.set_ds_word(OPPONENT + 0x0A, 400);
     ASSERT_TRUE(m.call(Vga::Rid::fight_measure_distance).returned);

@@ -16,7 +16,7 @@
 #include "game/kit/fixture.h"
 #include "game/vga/fight_state.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/fight_whole_data.h"
+#include "game/common/tests/fight_whole_data.h"
 
 namespace JABWELL_TEST_ID {
 

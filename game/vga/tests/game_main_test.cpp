@@ -13,8 +13,8 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/call_log.h"
-#include "game/vga/tests/pit_model.h"
+#include "game/kit/testing/call_log.h"
+#include "game/kit/testing/pit_model.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -12,7 +12,7 @@
 #include "game/common/geo_fixmul.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -140,7 +140,7 @@ struct Sweep {
 
 TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     Sweep::run(m, Vga::Rid::geo_sin);
     std::vector<uint16_t> sine = Sweep::ax, index2 = Sweep::bx;
     Sweep::run(m, Vga::Rid::geo_cos);
@@ -182,7 +182,7 @@ uint16_t atan2_of(M& m, int y, int x) { return m.call(Vga::Rid::geo_atan2, {w(y)
 
 TEST(GeoAtan2, AxesDiagonalsAndTheTableEntry) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     m.poke(DS, 0x72C8 + 128, {99});  // marks entry 128: the ratio of (1, 2)
     struct Case {
         int y, x, angle;
@@ -205,7 +205,7 @@ TEST(GeoAtan2, TheZeroVectorLeavesAxAsItCame) {
 
 TEST(GeoAtan2, WithinOneStepOfFloatingPoint) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> coord(-32767, 32767), small(-40, 40);
     for (int i = 0; i < 1500; i++) {
@@ -231,7 +231,7 @@ TEST(GeoAtan2, TheLowestWordWithAnotherPartnerIsTheDivideErrorStop) {
 
 TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {0, 100}).regs.AX, 100);
     EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {100, 0}).regs.AX, 100);
     EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {0, w(-100)}).regs.AX, 100);
@@ -259,12 +259,12 @@ TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
 // the dividend too large for them.
 TEST(GeoVectorLength, RemainderAndTheOverflowingCoordinate) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     m.set_ds_word(0x7E34 + 2 * 256, 0x3000);  // cosine of 0: three quarters
     CallResult r = m.call(Vga::Rid::geo_vector_length, {0, 100});
     EXPECT_EQ(r.regs.AX, 100 * 0x4000 / 0x3000);
     EXPECT_EQ(r.regs.DX, 100 * 0x4000 % 0x3000);
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(m.call(Vga::Rid::geo_vector_length, {0x8000, 0x8000}).stopped);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:0CFA\n");

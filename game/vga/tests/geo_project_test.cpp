@@ -11,7 +11,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -38,7 +38,7 @@ uint16_t atan2_steps(double y, double x) { return uint16_t(std::lround(std::atan
 
 TEST(GeoSetProjection, AQuarterTurnViewOfTheScreen) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     ASSERT_TRUE(m.call(Vga::Rid::geo_set_projection, {128, 0, 320, 200}).returned);
     State s = state(m);
     EXPECT_EQ(s.hw, 160);
@@ -53,7 +53,7 @@ TEST(GeoSetProjection, AQuarterTurnViewOfTheScreen) {
 
     // from degrees: the same state; other angles as 1024 steps
     M d;
-    geo_tables::write(d, DS);
+    geo_tables::write<Vga>(d);
     ASSERT_TRUE(d.call(Vga::Rid::geo_set_projection_angles, {45, 0, 320, 200}).returned);
     EXPECT_EQ(state(d), s);
     for (auto [deg, steps] : {std::pair{60, 170}, {30, 85}, {90, 256}, {1, 2}, {11519, 32765}}) {
@@ -65,7 +65,7 @@ TEST(GeoSetProjection, AQuarterTurnViewOfTheScreen) {
 
 TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     m.set_ds_word(ORIGIN_X, 10);
     m.set_ds_word(ORIGIN_Y, w(-4));
     struct Case {
@@ -112,7 +112,7 @@ TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
     };
     for (const Case& c : cases) {
         M m;
-        geo_tables::write(m, DS);
+        geo_tables::write<Vga>(m);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(m.call(c.id, {w(c.a), w(c.b), 320, 200}).stopped) << c.a << " " << c.b;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("rekode: divide error at 231F:") + c.at + "\n");

@@ -8,7 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -89,7 +89,7 @@ std::pair<uint32_t, uint32_t> masks_ref(const Table& t, Vec n) {
 }
 
 M& started(M& m) {
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     m.set_ds_word(0x6860, 0x1111);
     m.set_ds_word(0x6862, 0x2222);
     EXPECT_TRUE(m.call(Vga::Rid::scene_init_geometry, {}).returned);

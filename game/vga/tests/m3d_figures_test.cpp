@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/vga/tests/call_log.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -41,7 +41,7 @@ TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
     };
     for (const Case& c : cases) {
         M m;
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         put(m, A, -5000, 0, 0);
         put(m, B, 0, 0, 0);
         put(m, C, c.c[0], c.c[1], c.c[2]);
@@ -57,7 +57,7 @@ TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
     }
     {   // A general case against a double reference: b 70 units along V3 (within a unit).
         M m;
-        geo_tables::write(m, Vga::dgroup);
+        geo_tables::write<Vga>(m);
         put(m, A, 100, 200, 300);
         put(m, B, 160, 210, 320);
         put(m, C, 120, 250, 330);

@@ -8,7 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -58,7 +58,7 @@ Vec mul_ref(Vec v, const Mat& m) {
 }
 
 M& tables(M& m) {
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     return m;
 }
 

@@ -10,7 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -61,7 +61,7 @@ TEST(ModGeometry, RotationMatricesFollowTheTable) {
 
 TEST(ModGeometry, RotationMatrixWithTheRealSineIsARotation) {
     M m;
-    geo_tables::write(m, DS);
+    geo_tables::write<Vga>(m);
     ASSERT_TRUE(m.call(Rid::mod_rot_matrix_z, {0x4000, 256}).returned);  // a quarter turn
     const uint16_t want[9] = {0, 0x4000, 0, 0xC000, 0, 0, 0, 0, 0x4000};
     for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(0x4000 + 2 * i)), want[i]) << "word " << i;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace ring_scene {
@@ -99,7 +99,7 @@ inline void set_up(M& m, void (*stand_in)(M&, Vga::Rid), P3 player, P3 opponent,
     m.poke_word(CS, 0x61F8, 0);
     m.set_ds_word(0x7E2C, CS);
     m.set_ds_word(0x7E30, CS);
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     for (Rid r : {Rid::surf_dirty_add_point, Rid::surf_dirty_add_box, Rid::surf_dirty_add_points,
                   Rid::surf_dirty_add_rect, Rid::surf_clip_to_view_inner, Rid::surf_clip_to_view,
                   Rid::draw3d_set_view_params})

@@ -8,7 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -196,7 +196,7 @@ TEST(SceneObjects, NoFacesLeaveTheFaceArraysButClearTheVertexMasks) {
 // The whole chain: a face over (1, 0, 0), (0, 0, 0), (0, 0, 1) looks down.
 TEST(SceneObjects, MasksThroughTheCells) {
     M m;
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     ASSERT_TRUE(m.call(Vga::Rid::scene_init_geometry, {}).returned);
     model(m);
     const int16_t pts[3][3] = {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}};

@@ -8,7 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/snd_driver_log.h"
+#include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
 

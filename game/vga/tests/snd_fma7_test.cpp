@@ -17,7 +17,7 @@
 #include "drivers/fma7/program.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/dos_folder.h"
+#include "game/kit/testing/dos_folder.h"
 #include "machine/links.h"
 
 namespace JABWELL_TEST_ID {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/vga/tests/sound_archive.h"
+#include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/vga/tests/sound_archive.h"
+#include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/snd_driver_log.h"
+#include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "game/vga/tests/block_arena.h"
-#include "game/vga/tests/sound_archive.h"
+#include "game/common/tests/block_arena.h"
+#include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/dos_folder.h"
+#include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -10,7 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/dos_folder.h"
+#include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -10,7 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/pit_model.h"
+#include "game/kit/testing/pit_model.h"
 
 namespace JABWELL_TEST_ID {
 

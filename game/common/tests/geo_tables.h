@@ -1,5 +1,5 @@
-// Synthetic angle tables for the geometry tests, written into the data
-// segment: a quarter-wave sine table (257 Q14 words, entry 256 = 4000h) and
+// Synthetic angle tables for the geometry tests, written into program P's
+// data segment: a quarter-wave sine table (257 Q14 words, entry 256 = 4000h) and
 // an arctangent table (257 bytes, the angle in 1024 steps a turn whose
 // tangent is k / 256, entry 256 = 128), both rounded from floating point.
 #pragma once
@@ -12,16 +12,16 @@
 
 namespace geo_tables {
 
-constexpr uint16_t SINE = 0x7E34, ARCTAN = 0x72C8;
 constexpr double STEPS_PER_RADIAN = 512.0 / std::numbers::pi;
 
 inline uint16_t sine_entry(int k) { return uint16_t(std::lround(16384.0 * std::sin(k * std::numbers::pi / 512.0))); }
 inline uint8_t arctan_entry(int k) { return uint8_t(std::lround(std::atan(k / 256.0) * STEPS_PER_RADIAN)); }
 
-inline void write(RoutineMachine& m, uint16_t ds) {
+template <class P>
+void write(RoutineMachine& m) {
     for (int k = 0; k <= 256; k++) {
-        m.poke_word(ds, uint16_t(SINE + 2 * k), sine_entry(k));
-        m.poke(ds, uint16_t(ARCTAN + k), {arctan_entry(k)});
+        m.poke_word(P::dgroup, uint16_t(P::ds::geo_sine_table + 2 * k), sine_entry(k));
+        m.poke(P::dgroup, uint16_t(P::ds::geo_arctan_table + k), {arctan_entry(k)});
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
-#include "game/vga/tests/geo_tables.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace fight_whole_data {
 
@@ -45,7 +45,7 @@ inline void entry(GameMachine<Vga>& m, uint16_t at, int8_t count, int8_t kind, i
 // Tables of the data segment and the animation blocks of a small game.
 inline void build(GameMachine<Vga>& m) {
     Lcg g{27};
-    geo_tables::write(m, Vga::dgroup);
+    geo_tables::write<Vga>(m);
     // Frames: 24 byte points each, a small displacement first.
     for (int f = 0; f < FRAMES; f++) {
         const uint16_t at = uint16_t(72 * f);

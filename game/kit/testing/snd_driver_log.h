@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 
 struct DriverLog {
     static constexpr uint16_t SEGMENT = 0x9000;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 
 struct CallLog {
     std::vector<std::string> lines;
@@ -60,10 +59,10 @@ inline void log_call(CallLog& log, const std::string& name, const char* args, co
 // Watches a callee: `args` tells how its stacked arguments are shown, one
 // letter each: w a word in hex (0010), n a word in decimal, f a far pointer
 // SEG:OFF, d a 32-bit value in decimal (signed). `then` runs after AX is set.
-inline Fake& watch(GameMachine<Vga>& m, CallLog& log, Vga::Rid id, const char* args,
-                   std::function<void()> then = {}) {
+template <class P>
+Fake& watch(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* args, std::function<void()> then = {}) {
     Fake& f = m.fake(id);
-    std::string name = Vga::addr[size_t(id)].name;
+    std::string name = P::addr[size_t(id)].name;
     f.action = [&f, &log, name, args, then] {
         log_call(log, name, args, f.calls.back().args);
         // `then` may end the program by longjmp: nothing with a destructor is alive here.
@@ -73,8 +72,9 @@ inline Fake& watch(GameMachine<Vga>& m, CallLog& log, Vga::Rid id, const char* a
 }
 
 // A 0-terminated string of the data segment.
-inline std::string ds_text(const RoutineMachine& m, uint16_t off) {
+template <class P>
+std::string ds_text(const GameMachine<P>& m, uint16_t off) {
     std::string s;
-    while (char c = char(m.byte(Vga::dgroup, off++))) s += c;
+    while (char c = char(m.byte(P::dgroup, off++))) s += c;
     return s;
 }

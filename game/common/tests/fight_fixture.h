@@ -1,0 +1,62 @@
+// Small helpers for the fight modules' tests: the two boxer records, their
+// profiles, and a scripted random source.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"  // LEGACY
+
+namespace fight_test {
+
+// Program P's two boxer records and their base profiles (102 bytes a side).
+template <class P>
+struct Boxers {
+    static constexpr uint16_t player = P::ds::player_boxer, opponent = P::ds::opponent_boxer;
+    static constexpr uint16_t base0 = P::ds::profiles, base1 = uint16_t(P::ds::profiles + 102);
+};
+constexpr uint16_t WORK0 = 0x7000, WORK1 = 0x7100;  // working profiles (test's own place)
+
+inline uint16_t q14(int64_t a, int64_t b) { return uint16_t((int64_t(int16_t(a)) * int16_t(b) + 0x2000) >> 14); }
+
+inline void set(RoutineMachine& m, uint16_t record, uint16_t field, uint16_t v) { m.set_ds_word(uint16_t(record + field), v); }
+inline uint16_t get(const RoutineMachine& m, uint16_t record, uint16_t field) { return m.ds_word(uint16_t(record + field)); }
+
+// Both records point at their profiles.
+template <class P>
+void link_profiles(GameMachine<P>& m) {
+    using B = Boxers<P>;
+    set(m, B::player, 0x00, B::base0), set(m, B::player, 0x02, WORK0);
+    set(m, B::opponent, 0x00, B::base1), set(m, B::opponent, 0x02, WORK1);
+}
+
+// ai_random answers from a queue and counts the draws; an empty queue
+// fails the test.
+struct Draws {
+    std::deque<uint16_t> next;
+    int made = 0;
+    template <class P>
+    void install(GameMachine<P>& m) {
+        m.fake(P::Rid::ai_random).action = [this] {
+            made++;
+            if (next.empty()) {
+                ADD_FAILURE() << "unexpected draw " << made;
+                cpu_regs.AX = 0;
+                return;
+            }
+            cpu_regs.AX = next.front();
+            next.pop_front();
+        };
+    }
+};
+
+// LEGACY: the MCGA/VGA names of the tests not yet typed over the program;
+// goes when the last of them is.
+using M = GameMachine<Vga>;
+constexpr uint16_t PLAYER = Boxers<Vga>::player, OPPONENT = Boxers<Vga>::opponent;
+constexpr uint16_t BASE0 = Boxers<Vga>::base0, BASE1 = Boxers<Vga>::base1;
+
+}  // namespace fight_test

@@ -1,0 +1,345 @@
+// Widget values: enabling and the focus it moves, pressing each kind from
+// code, reading values, the slider setters, and one-line text entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(UiValues, Vga);
+
+using V = std::vector<std::string>;
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000;  // the test's own place
+
+// A screen at 2F00 with `kinds` as records 1.. (record 0 a frame); record
+// N's data block at 3000 + 40h x N. ui_draw_widget and the pointer are
+// logged.
+template <class P>
+struct Widgets {
+    GameMachine<P> m;
+    CallLog log;
+    explicit Widgets(std::vector<uint8_t> kinds, uint16_t focus = 1) {
+        m.set_ds_word(SCREEN, TABLE);
+        m.set_ds_word(SCREEN + 2, uint16_t(kinds.size() + 1));
+        m.set_ds_word(SCREEN + 4, focus);
+        m.set_ds_word(SCREEN + 6, 0);
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
+        kinds.insert(kinds.begin(), 1);
+        for (uint16_t n = 0; n < kinds.size(); n++) {
+            uint16_t rec = uint16_t(TABLE + 14 * n);
+            m.poke(P::dgroup, rec, {kinds[n], 0});
+            m.set_ds_word(uint16_t(rec + 2), data(n));
+            m.poke(P::dgroup, uint16_t(rec + 12), {0, 0});
+        }
+        watch(m, log, P::Rid::ui_draw_widget, "n");
+        watch(m, log, P::Rid::ui_mouse_hide, "");
+        watch(m, log, P::Rid::ui_mouse_show, "");
+        watch(m, log, P::Rid::game_play_sound, "nn");
+    }
+    static uint16_t data(uint16_t n) { return uint16_t(0x3000 + 0x40 * n); }
+    uint8_t disabled(uint16_t n) const { return m.byte(P::dgroup, uint16_t(TABLE + 14 * n + 13)); }
+    void call(typename P::Rid id, std::initializer_list<FixtureArg> args) {
+        log.lines.clear();
+        ASSERT_TRUE(m.call(id, args).returned);
+    }
+};
+
+TYPED_TEST(UiValues, DisablingTheFocusedWidgetMovesTheFocusOn) {
+    using P = TypeParam;
+    Widgets<P> w({2, 2, 2, 2, 2}, 3);
+    w.m.poke(P::dgroup, uint16_t(TABLE + 14 * 4 + 13), {1});  // 4 disabled, 5 enabled
+    w.m.set_ds_word(P::ds::ui_blink, 2);
+    w.call(P::Rid::ui_enable_widget, {3, 1});
+    EXPECT_EQ(w.log.lines,
+              (V{"ui_draw_widget(3)", "game_play_sound(8,0)", "ui_draw_widget(3)", "ui_draw_widget(5)"}));
+    EXPECT_EQ(w.disabled(3), 1);
+    EXPECT_EQ(w.m.ds_word(SCREEN + 4), 5u);
+    EXPECT_EQ(w.m.ds_word(P::ds::ui_last_focus), 5u);
+    EXPECT_EQ(w.m.ds_word(P::ds::ui_blink), 0xFFFDu);
+
+    w.call(P::Rid::ui_enable_widget, {3, 0});  // enabling never moves the focus
+    EXPECT_EQ(w.log.lines, (V{"ui_draw_widget(3)"}));
+    EXPECT_EQ(w.disabled(3), 0);
+    EXPECT_EQ(w.m.ds_word(SCREEN + 4), 5u);
+
+    w.call(P::Rid::ui_enable_widget, {2, 0x0100});  // the low byte is stored; the word decides
+    EXPECT_EQ(w.disabled(2), 0);
+    EXPECT_EQ(w.log.lines, (V{"ui_draw_widget(2)"}));  // not focused: nothing moves
+}
+
+TYPED_TEST(UiValues, DisablingTheLastEnabledWidgetPutsTheFocusOnTheCount) {
+    using P = TypeParam;
+    Widgets<P> w({2, 2, 2}, 2);
+    w.m.poke(P::dgroup, uint16_t(TABLE + 14 * 3 + 13), {1});
+    w.call(P::Rid::ui_enable_widget, {2, 1});
+    EXPECT_EQ(w.m.ds_word(SCREEN + 4), 4u);  // no wrap to widget 1
+    EXPECT_EQ(w.log.lines,
+              (V{"ui_draw_widget(2)", "game_play_sound(8,0)", "ui_draw_widget(2)", "ui_draw_widget(4)"}));
+}
+
+// A slider's words: track width, min, max, low, high, value.
+void put_slider(RoutineMachine& m, uint16_t data, int16_t min, int16_t max, int16_t low, int16_t high, int16_t value) {
+    const int16_t words[] = {51, min, max, low, high, value};
+    for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(data + 2 * i), uint16_t(words[i]));
+}
+
+TYPED_TEST(UiValues, PressingASliderAppliesOnlyTheLimitsUnsigned) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t value, want;
+        bool drawn;
+    };
+    // Limits 0..90 inside 0..100; the value is 40.
+    const Case cases[] = {{95, 90, true}, {0xFFFF, 90, true}, {40, 40, false}, {7, 7, true}, {90, 90, true}};
+    for (const Case& c : cases) {
+        Widgets<P> w({3});
+        put_slider(w.m, Widgets<P>::data(1), 0, 100, 0, 90, 40);
+        w.call(P::Rid::ui_press_widget, {1, c.value});
+        EXPECT_EQ(w.m.ds_word(Widgets<P>::data(1) + 10), c.want) << c.value;
+        EXPECT_EQ(w.log.lines, c.drawn ? (V{"ui_mouse_hide()", "ui_draw_widget(1)", "ui_mouse_show()"})
+                                       : (V{"ui_mouse_hide()", "ui_mouse_show()"}))
+            << c.value;
+    }
+    Widgets<P> w({3});  // low above high: the low limit is applied last
+    put_slider(w.m, Widgets<P>::data(1), 0, 100, 60, 20, 0);
+    w.call(P::Rid::ui_press_widget, {1, 50});
+    EXPECT_EQ(w.m.ds_word(Widgets<P>::data(1) + 10), 60u);
+}
+
+TYPED_TEST(UiValues, PressingAButtonShowsItsPressedLookForOneDraw) {
+    using P = TypeParam;
+    for (uint8_t kind : {2, 7}) {
+        Widgets<P> w({kind});
+        std::vector<uint8_t> look;
+        Fake& draw = w.m.fake(P::Rid::ui_draw_widget);
+        draw.action = [&] { look.push_back(w.m.byte(P::dgroup, Widgets<P>::data(1) + 8)); };
+        w.call(P::Rid::ui_press_widget, {1, 0x0201});
+        EXPECT_EQ(look, (std::vector<uint8_t>{1}));
+        EXPECT_EQ(w.m.byte(P::dgroup, Widgets<P>::data(1) + 8), 0);
+    }
+}
+
+TYPED_TEST(UiValues, PressingARadioButtonSetsItsGroupOnly) {
+    using P = TypeParam;
+    // Radios 1, 2, 4 in group 5, radio 3 in group 6, a check box 5 with a
+    // group-like byte 5 at +17.
+    Widgets<P> w({6, 6, 6, 6, 8});
+    const uint8_t groups[] = {0, 5, 5, 6, 5, 5};
+    for (uint16_t n = 1; n <= 5; n++) w.m.poke(P::dgroup, uint16_t(Widgets<P>::data(n) + 16), {1, groups[n]});
+    w.call(P::Rid::ui_press_widget, {2, 0});
+    EXPECT_EQ(w.log.lines, (V{"ui_mouse_hide()", "ui_draw_widget(1)", "ui_draw_widget(2)", "ui_draw_widget(4)",
+                              "ui_mouse_show()"}));
+    const uint8_t want[] = {0, 0, 1, 1, 0, 1};
+    for (uint16_t n = 1; n <= 5; n++) EXPECT_EQ(w.m.byte(P::dgroup, uint16_t(Widgets<P>::data(n) + 16)), want[n]) << n;
+}
+
+TYPED_TEST(UiValues, StatesAreStoredUncheckedAndReadBack) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t kind;
+        uint16_t press;
+        uint16_t at;  // the state byte, or 0 for none
+        uint16_t want;
+    };
+    const Case cases[] = {
+        {8, 1, 16, 1},  {8, 0x0107, 16, 7}, {9, 2, 24, 2}, {10, 3, 32, 3}, {10, 4, 32, 4},
+        {6, 1, 0, 0},   {2, 1, 0, 0},       {5, 1, 0, 0},  {1, 1, 0, 0},   {4, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Widgets<P> w({c.kind});
+        w.m.poke(P::dgroup, uint16_t(Widgets<P>::data(1) + 16), {0xEE, 0});
+        w.m.set_ds_word(Widgets<P>::data(1) + 10, 0x1234);
+        w.call(P::Rid::ui_press_widget, {1, c.press});
+        if (c.at) {
+            EXPECT_EQ(w.m.byte(P::dgroup, uint16_t(Widgets<P>::data(1) + c.at)), uint8_t(c.want)) << int(c.kind);
+        }
+        CallResult r = w.m.call(P::Rid::ui_get_widget_value, {1});
+        ASSERT_TRUE(r.returned);
+        uint16_t read = c.kind == 6 ? 0 : c.want;
+        EXPECT_EQ(r.regs.AX, read) << int(c.kind);
+    }
+    Widgets<P> w({3});
+    w.m.set_ds_word(Widgets<P>::data(1) + 10, 0xFFF6);
+    CallResult r = w.m.call(P::Rid::ui_get_widget_value, {1});
+    EXPECT_EQ(r.regs.AX, 0xFFF6);
+}
+
+TYPED_TEST(UiValues, SettersChangeDataWithoutDrawing) {
+    using P = TypeParam;
+    Widgets<P> w({3});
+    uint16_t d = Widgets<P>::data(1);
+    put_slider(w.m, d, 0, 100, 0, 100, 70);
+    w.call(P::Rid::ui_set_widget_max, {1, 50});
+    EXPECT_EQ(w.m.ds_word(d + 4), 50u);
+    EXPECT_EQ(w.m.ds_word(d + 10), 50u);
+    w.call(P::Rid::ui_set_widget_max, {1, 80});
+    EXPECT_EQ(w.m.ds_word(d + 10), 50u);
+    w.call(P::Rid::ui_set_widget_min, {1, int16_t(-20)});
+    EXPECT_EQ(w.m.ds_word(d + 10), 50u);
+    w.call(P::Rid::ui_set_widget_min, {1, 60});  // signed: 60 > 50
+    EXPECT_EQ(w.m.ds_word(d + 2), 60u);
+    EXPECT_EQ(w.m.ds_word(d + 10), 60u);
+    w.call(P::Rid::ui_set_widget_max, {1, int16_t(-5)});  // signed: -5 < 60
+    EXPECT_EQ(w.m.ds_word(d + 10), 0xFFFBu);
+    w.call(P::Rid::ui_set_widget_data_word6, {1, 7});
+    w.call(P::Rid::ui_set_widget_data_word8, {1, 9});
+    EXPECT_EQ(w.m.ds_word(d + 6), 7u);
+    EXPECT_EQ(w.m.ds_word(d + 8), 9u);
+    EXPECT_EQ(w.m.ds_word(d + 10), 0xFFFBu);  // the limits do not touch the value
+    EXPECT_EQ(w.m.ds_word(d + 2), 60u);
+    EXPECT_TRUE(w.log.lines.empty());
+}
+
+// Text entry on a field at (40, 20): 6 pixels a character, keys from a
+// queue through the input poll hook, the mouse's buttons from `buttons`.
+template <class P>
+struct Entry {
+    Widgets<P> w{{5}};
+    std::vector<uint16_t> keys;
+    uint16_t buttons = 0;
+    Entry(int16_t max_length, int16_t field_width) {
+        GameMachine<P>& m = w.m;
+        m.set_ds_word(P::ds::ui_edit_max, uint16_t(max_length));
+        m.set_ds_word(P::ds::ui_edit_width, uint16_t(field_width));
+        m.set_ds_word(P::ds::ui_edit_length, 0);
+        m.poke(P::dgroup, P::ds::ui_edit_buffer, {0});
+        m.set_ds_word(P::ds::ui_edit_x, 40), m.set_ds_word(P::ds::ui_edit_y, 20);
+        m.set_ds_word(P::ds::ui_text_entry, 0), m.set_ds_word(P::ds::ui_fire_held, 0);
+        m.set_ds_word(P::ds::mouse_present, 1);
+        m.set_ds_word(P::ds::ui_text_colour, 15), m.set_ds_word(P::ds::ui_caret_colour, 12);
+        Fake& width = m.fake(P::Rid::surf_text_width);
+        width.action = [this, &width] {
+            cpu_regs.AX = uint16_t(6 * ds_text(w.m, width.calls.back().args[0]).size());
+        };
+        m.fake(P::Rid::input_call_poll_hook).action = [this] {
+            cpu_regs.AX = 0;
+            if (!keys.empty()) cpu_regs.AX = keys.front(), keys.erase(keys.begin());
+        };
+        m.fake(P::Rid::mouse_read).action = [this] {
+            w.m.set_ds_word(P::ds::mouse_buttons, buttons);
+            cpu_regs.AX = buttons;
+        };
+        watch(m, w.log, P::Rid::gfx_set_text_colors, "nn");
+        Fake& text = m.fake(P::Rid::gfx_draw_text_alt);
+        text.action = [this, &text] {
+            const auto& a = text.calls.back().args;
+            w.log.lines.push_back("text(" + ds_text(w.m, a[0]) + "," + std::to_string(a[1]) + "," +
+                                  std::to_string(a[2]) + ")");
+        };
+        watch(m, w.log, P::Rid::gfx_fill_rect, "nnnnn");
+    }
+    std::string text() const { return ds_text(w.m, P::ds::ui_edit_buffer); }
+    V key(uint16_t k) {
+        w.call(P::Rid::ui_text_entry_key, {k});
+        return w.log.lines;
+    }
+};
+
+V redraw(const std::string& text) {
+    int t = 6 * int(text.size());
+    return {"gfx_set_text_colors(15,0)", "text(" + text + ",40,20)",
+            "gfx_fill_rect(" + std::to_string(40 + t) + ",20,12,8,0)",
+            "gfx_fill_rect(" + std::to_string(40 + t) + ",26,4,2,12)"};
+}
+
+TYPED_TEST(UiValues, FirstCallOfAnEntryDrawsTheFieldWithWhatStartedIt) {
+    using P = TypeParam;
+    Entry<P> a(8, 100);
+    EXPECT_EQ(a.key('q'), redraw("q"));
+    Entry<P> b(8, 100);  // started by Tab: no key, the empty field and its caret
+    EXPECT_EQ(b.key(0), redraw(""));
+    Entry<P> c(8, 100);  // started by Enter: the menu key only draws the empty field
+    EXPECT_EQ(c.key(0x000D), redraw(""));
+    EXPECT_EQ(c.w.m.ds_word(P::ds::ui_text_entry), 0u);
+}
+
+TYPED_TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
+    using P = TypeParam;
+    Entry<P> e(3, 100);
+    e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+    EXPECT_EQ(e.key('A'), redraw("A"));
+    EXPECT_EQ(e.key('b'), redraw("Ab"));
+    EXPECT_EQ(e.key(' '), redraw("Ab "));
+    EXPECT_TRUE(e.key('d').empty());  // the fourth character is past max_length
+    EXPECT_EQ(e.text(), "Ab ");
+    EXPECT_EQ(e.key(8), redraw("Ab"));  // Backspace
+    EXPECT_EQ(e.w.m.ds_word(P::ds::ui_edit_length), 2u);
+
+    Entry<P> n(8, 17);  // 17 pixels: two characters fit, the third is refused
+    n.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+    n.key('1'), n.key('2');
+    EXPECT_TRUE(n.key('3').empty());
+    EXPECT_EQ(n.text(), "12");
+    EXPECT_EQ(n.w.m.ds_word(P::ds::ui_edit_length), 2u);
+    EXPECT_EQ(n.w.m.byte(P::dgroup, P::ds::ui_edit_buffer + 2), 0);
+
+    for (uint16_t other : {9, 27, 0x7F, 0x00E9, 0x4700, 0x3B00}) {  // Tab, Esc, DEL, é, Home, F1
+        EXPECT_TRUE(n.key(other).empty()) << other;
+        EXPECT_EQ(n.text(), "12");
+    }
+    n.key(8), n.key(8);
+    EXPECT_TRUE(n.key(8).empty());  // Backspace on the empty text
+    EXPECT_EQ(n.w.m.ds_word(P::ds::ui_edit_length), 0u);
+
+    Entry<P> full(8, 18);  // 18 pixels: the third character fills the field exactly and is taken
+    full.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+    full.key('1'), full.key('2');
+    EXPECT_EQ(full.key('3'), redraw("123"));
+}
+
+TYPED_TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
+    using P = TypeParam;
+    for (uint16_t k : {0x000D, 0x4800, 0x4B00, 0x4D00, 0x5000, 0}) {
+        Entry<P> e(8, 100);
+        e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+        e.w.m.set_ds_word(SCREEN + 6, 0);
+        e.w.m.set_ds_word(P::ds::ui_choice, 1);
+        e.key('H'), e.key('i');
+        if (k == 0) e.buttons = 2;  // any button
+        EXPECT_EQ(e.key(k), (V{"gfx_fill_rect(52,20,10,8,0)", "ui_mouse_show()"})) << k;
+        EXPECT_EQ(e.w.m.ds_word(P::ds::ui_text_entry), 0u);
+        EXPECT_EQ(e.w.m.ds_word(SCREEN + 6), 1u);  // the field is reported at the next take
+        EXPECT_EQ(e.w.m.ds_word(P::ds::ui_fire_held), 1u);
+        EXPECT_EQ(e.text(), "Hi");
+
+        // Ended: a further call draws nothing, and the edit field call is inert.
+        e.w.log.lines.clear();
+        ASSERT_TRUE(e.w.m.call(P::Rid::ui_draw_edit_field).returned);
+        EXPECT_TRUE(e.w.log.lines.empty());
+        ASSERT_TRUE(e.w.m.call(P::Rid::ui_copy_edit_text, {0x3800}).returned);
+        EXPECT_EQ(ds_text(e.w.m, 0x3800), "Hi");
+    }
+}
+
+TYPED_TEST(UiValues, AButtonHeldFromTheStartIsIgnoredUntilReleased) {
+    using P = TypeParam;
+    Entry<P> e(8, 100);
+    e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+    e.w.m.set_ds_word(P::ds::ui_fire_held, 1);  // the click that began the entry
+    e.buttons = 1;
+    EXPECT_TRUE(e.key(0).empty());
+    EXPECT_EQ(e.key('x'), redraw("x"));  // keys still count
+    EXPECT_EQ(e.w.m.ds_word(P::ds::ui_text_entry), 1u);
+    e.buttons = 0;
+    EXPECT_TRUE(e.key(0).empty());  // released
+    EXPECT_EQ(e.w.m.ds_word(P::ds::ui_fire_held), 0u);
+    e.buttons = 1;
+    EXPECT_EQ(e.key(0), (V{"gfx_fill_rect(46,20,10,8,0)", "ui_mouse_show()"}));
+}
+
+TYPED_TEST(UiValues, KeysComeFromThePollHookWhenNoneIsGiven) {
+    using P = TypeParam;
+    Entry<P> e(8, 100);
+    e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+    e.w.m.set_ds_word(P::ds::mouse_present, 0);  // no mouse: not read
+    e.keys = {'Z'};
+    EXPECT_EQ(e.key(0), redraw("Z"));
+    EXPECT_TRUE(e.keys.empty());
+}
+
+}  // namespace
