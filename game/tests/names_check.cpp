@@ -1,6 +1,8 @@
 #include "game/tests/names_check.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 
@@ -163,6 +165,47 @@ std::vector<Literal> hex4_literals(std::string_view source) {
         for (size_t k = 0; k < h.at; k++) line += code[k] == '\n';
         out.push_back({line, uint16_t(h.value)});
     }
+    return out;
+}
+
+std::vector<Literal> ds_offset_literals(std::string_view source) {
+    const std::string code = code_only(source);
+    std::vector<Literal> out;
+    // The argument at `at`, past spaces and casts such as uint16_t(: a number there is a literal offset.
+    auto check = [&](size_t at) {
+        for (;;) {
+            while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) at++;
+            if (code.compare(at, 9, "uint16_t(") == 0) at += 9;
+            else if (code[at] == '(') at++;
+            else break;
+        }
+        if (at >= code.size() || !std::isdigit(static_cast<unsigned char>(code[at]))) return;
+        const std::string digits = code.substr(at, 8);
+        const unsigned long value = std::strtoul(digits.c_str(), nullptr, 0);
+        int line = 1;
+        for (size_t k = 0; k < at; k++) line += code[k] == '\n';
+        out.push_back({line, uint16_t(value)});
+    };
+    // The position just past "name(" for each call of `name` that is a word of its own.
+    auto calls = [&](const char* name, auto then) {
+        const size_t n = std::string_view(name).size();
+        for (size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+            if ((at > 0 && word_char(code[at - 1])) || code.compare(at + n, 1, "(") != 0) continue;
+            then(at + n + 1);
+        }
+    };
+    for (const char* f : {"ds_word", "set_ds_word", "ds_dword", "set_ds_dword"}) calls(f, check);
+    calls("ds_text", [&](size_t at) {
+        const size_t comma = code.find(',', at);
+        if (comma != std::string::npos) check(comma + 1);
+    });
+    for (const char* f : {"poke", "poke_word", "poke_text", "byte", "word", "dword", "text", "far_at"})
+        calls(f, [&](size_t at) {
+            while (at < code.size() && code[at] == ' ') at++;
+            for (const char* seg : {"P::dgroup,", "DS,"})
+                if (code.compare(at, std::string_view(seg).size(), seg) == 0) check(at + std::string_view(seg).size());
+        });
+    std::sort(out.begin(), out.end(), [](const Literal& a, const Literal& b) { return a.line < b.line; });
     return out;
 }
 

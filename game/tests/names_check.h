@@ -18,7 +18,8 @@ struct NamedOffset {
     std::string name;
 };
 
-// A four-digit hexadecimal literal of a source file, by line (from 1).
+// A four-digit hexadecimal literal of a source file, by line (from 1); in
+// ds_offset_literals, any number written as an offset.
 struct Literal {
     int line;
     uint16_t value;
@@ -37,6 +38,14 @@ std::set<uint16_t> code_segments(std::string_view routines_def, std::string_view
 // The four-digit hexadecimal literals of a source, outside comments, texts
 // and exact instruction offsets (Ip{...}, which are code offsets).
 std::vector<Literal> hex4_literals(std::string_view source);
+
+// The numbers a test source writes where a data-segment offset goes: the
+// first argument of ds_word, set_ds_word, ds_dword, set_ds_dword and
+// ds_text's offset, and the offset after the data segment (P::dgroup, DS)
+// in poke, poke_word, poke_text, byte, word, dword, text and far_at. A
+// shared module's test names each such place (`P::ds::name`, or a named
+// place of the test's own).
+std::vector<Literal> ds_offset_literals(std::string_view source);
 
 // The literals that may equal a program's offset or segment: a value in a
 // file ("" for every file), and why.

@@ -37,11 +37,26 @@ std::vector<fs::path> programs() {
 // Offsets and code segments of a program that a shared module names by number.
 std::vector<std::string> literals_in_common(const std::set<uint16_t>& taken) {
     std::vector<std::string> out;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(source_dir() / "game" / "common")) {
+    for (const fs::directory_entry& e : fs::directory_iterator(source_dir() / "game" / "common")) {
         const std::string ext = e.path().extension().string();
         if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         for (const Literal& l : hex4_literals(read(e.path()))) {
             if (!taken.count(l.value) || allowed(l.value, e.path().string())) continue;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", unsigned(l.value));
+            out.push_back(fs::relative(e.path(), source_dir()).generic_string() + ":" + std::to_string(l.line) + ": " + hex);
+        }
+    }
+    return out;
+}
+
+// The numbers the shared modules' tests write as data-segment offsets.
+std::vector<std::string> offsets_in_shared_tests() {
+    std::vector<std::string> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(source_dir() / "game" / "common" / "tests")) {
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        for (const Literal& l : ds_offset_literals(read(e.path()))) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%04X", unsigned(l.value));
             out.push_back(fs::relative(e.path(), source_dir()).generic_string() + ":" + std::to_string(l.line) + ": " + hex);
@@ -96,6 +111,16 @@ TEST(NameCheck, LiteralsAreFourDigitsOfCodeOnly) {
     EXPECT_EQ(got, (std::vector<std::pair<int, uint16_t>>{{1, 0x556E}, {3, 0x6666}, {4, 0x9ABC}}));
 }
 
+TEST(NameCheck, TestsWriteNoNumberWhereADataSegmentOffsetGoes) {
+    const char* source = "m.set_ds_word(0x556E, 0); m.set_ds_word(P::ds::x, 0x1234);\n"
+                         "m.poke(P::dgroup, uint16_t(0x3000 + 2), {1}); m.poke(seg, 0x4000, {1});\n"
+                         "m.ds_word(SCREEN + 4); ds_text(m, 0x87F0); m.byte(DS, 12); x.word(P::dgroup, TABLE);\n"
+                         "// m.ds_word(0x1111)\n m.ds_dword( 0x2222u); subset_ds_word(0x3333);\n";
+    std::vector<std::pair<int, uint16_t>> got;
+    for (const Literal& l : ds_offset_literals(source)) got.push_back({l.line, l.value});
+    EXPECT_EQ(got, (std::vector<std::pair<int, uint16_t>>{{1, 0x556E}, {2, 0x3000}, {3, 0x87F0}, {3, 12}, {5, 0x2222}}));
+}
+
 TEST(NameCheck, AllowListHoldsItsValuesOnlyWhereItSays) {
     EXPECT_TRUE(allowed(0x1000, "game/common/any_impl.h"));
     EXPECT_TRUE(allowed(0x0B00, "/src/game/common/surf_context_impl.h"));
@@ -138,6 +163,7 @@ TEST(NameCheck, EveryProgramNamesEachOffsetOnceAndNoSharedModuleWritesOne) {
         for (const NamedOffset& o : offsets) taken.insert(o.value);
         EXPECT_EQ(literals_in_common(taken), std::vector<std::string>{});
     }
+    EXPECT_EQ(offsets_in_shared_tests(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(UiValues, Vga);
 
 using V = std::vector<std::string>;
-constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000;  // the test's own place
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, COPY = 0x3800;  // the test's own places
 
 // A screen at 2F00 with `kinds` as records 1.. (record 0 a frame); record
 // N's data block at 3000 + 40h x N. ui_draw_widget and the pointer are
@@ -311,8 +311,8 @@ TYPED_TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
         e.w.log.lines.clear();
         ASSERT_TRUE(e.w.m.call(P::Rid::ui_draw_edit_field).returned);
         EXPECT_TRUE(e.w.log.lines.empty());
-        ASSERT_TRUE(e.w.m.call(P::Rid::ui_copy_edit_text, {0x3800}).returned);
-        EXPECT_EQ(ds_text(e.w.m, 0x3800), "Hi");
+        ASSERT_TRUE(e.w.m.call(P::Rid::ui_copy_edit_text, {COPY}).returned);
+        EXPECT_EQ(ds_text(e.w.m, COPY), "Hi");
     }
 }
 
