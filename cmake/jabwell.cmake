@@ -48,10 +48,16 @@ function(jabwell_test name)
     return()
   endif()
   cmake_parse_arguments(A "SERIAL" "SHARD_SIZE" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  # One main for every test program, compiled once per build.
+  if(NOT TARGET jabwell_test_main)
+    add_library(jabwell_test_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+    jabwell_target_settings(jabwell_test_main)
+    target_compile_definitions(jabwell_test_main PRIVATE
+      JABWELL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" JABWELL_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    target_link_libraries(jabwell_test_main PRIVATE GTest::gtest)
+  endif()
+  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:jabwell_test_main>)
   jabwell_target_settings(${name})
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp TARGET_DIRECTORY ${name} PROPERTIES
-    COMPILE_DEFINITIONS "JABWELL_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";JABWELL_BUILD_DIR=\"${PROJECT_BINARY_DIR}\"")
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   # GoogleTest's headers and the standard library's they bring, parsed once
   # per test program: worth it for a program's many test files (a game
