@@ -21,6 +21,15 @@ function(jabwell_target_settings target)
   endif()
 endfunction()
 
+# Test code is built to check, not to run fast: in an optimised build the
+# libraries it links keep their optimisation (the code players run), and
+# the test programs' own files take -O1, which about halves their compile.
+function(jabwell_test_code_settings target)
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # jabwell_library(NAME SOURCES ... [DEPS ...])
 function(jabwell_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
@@ -52,12 +61,15 @@ function(jabwell_test name)
   if(NOT TARGET jabwell_test_main)
     add_library(jabwell_test_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
     jabwell_target_settings(jabwell_test_main)
+    jabwell_test_code_settings(jabwell_test_main)
     target_compile_definitions(jabwell_test_main PRIVATE
       JABWELL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" JABWELL_BUILD_DIR="${PROJECT_BINARY_DIR}")
     target_link_libraries(jabwell_test_main PRIVATE GTest::gtest)
   endif()
   add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:jabwell_test_main>)
   jabwell_target_settings(${name})
+  jabwell_test_code_settings(${name})
+  jabwell_grouped_tests(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   # GoogleTest's headers and the standard library's they bring, parsed once
   # per test program: worth it for a program's many test files (a game
@@ -225,9 +237,10 @@ endfunction()
 
 # jabwell_grouped_tests(TARGET): builds a test program's files in groups, as
 # the module files are grouped, since a test file's compile is mostly its
-# headers. Each test file keeps its helpers in
-# `namespace JABWELL_TEST_ID {` rather than `namespace {`: a namespace of
-# its own within a group, the anonymous namespace when built alone.
+# headers (jabwell_test does it for every test program). Each test file
+# keeps its helpers in `namespace JABWELL_TEST_ID {` rather than
+# `namespace {`: a namespace of its own within a group, the anonymous
+# namespace when built alone.
 function(jabwell_grouped_tests target)
   if(NOT TARGET ${target})
     return()

@@ -4,7 +4,7 @@
 
 #include "testing/png.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 TEST(PngWriter, ChecksumsOfKnownData) {
     const uint8_t text[] = "123456789";

@@ -14,7 +14,7 @@
 #include "testing/synth_font.h"
 #include "testing/synth_game.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace gfx_test;
 constexpr uint16_t NAME = 0x0500, TEXT = 0x0600;

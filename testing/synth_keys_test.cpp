@@ -4,7 +4,7 @@
 
 #include "testing/synth_keys.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 TEST(SynthKeys, ScriptsParseAsTheFrontEndReadsThem) {
     struct Case {

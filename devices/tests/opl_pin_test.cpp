@@ -10,7 +10,7 @@
 
 #include "devices/tests/sound_opl_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 uint64_t fnv(uint64_t h, const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);

@@ -7,7 +7,7 @@
 #include "devices/mpu.h"
 #include "devices/tests/sound_test_util.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 std::vector<std::pair<uint8_t, uint64_t>> midi_sent;
 void midi_out(uint8_t byte, uint64_t t) { midi_sent.push_back({byte, t}); }

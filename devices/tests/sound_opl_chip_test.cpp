@@ -8,7 +8,7 @@
 
 #include "devices/tests/sound_opl_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 class OplChip : public ::testing::Test {
 protected:

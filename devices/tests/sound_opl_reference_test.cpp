@@ -8,7 +8,7 @@
 
 #include "devices/tests/sound_opl_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // The chip's envelope increment table: 13 rows of 8 steps.
 constexpr int INCREMENT[13][8] = {

@@ -16,7 +16,7 @@
 #define pclose _pclose
 #endif
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 class OplSound : public ::testing::Test {
 protected:

@@ -12,7 +12,7 @@
 
 using namespace sound_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 void out(uint16_t port, uint8_t v, uint64_t t) { ASSERT_TRUE(pit_port_write(port, v, t)); }
 uint8_t in(uint16_t port, uint64_t t) {

@@ -10,7 +10,7 @@
 
 using namespace sound_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr double CHIP_HZ = 3579545.0 / 16;  // the chip's tick rate
 

@@ -14,7 +14,7 @@
 
 using namespace sound_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 void out(uint16_t port, uint8_t v, uint64_t t = 0) { ASSERT_TRUE(sb_port_write(port, v, t)); }
 uint8_t in(uint16_t port, uint64_t t = 0) {

@@ -7,7 +7,7 @@
 #include "devices/tests/video_fixture.h"
 #include "testing/png.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 std::vector<uint8_t> build(void (*builder)(uint8_t*)) {
     std::vector<uint8_t> frame(FRAME_SIZE, 0xEE);

@@ -10,7 +10,7 @@
 #include "devices/frame.h"
 #include "devices/tests/video_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 uint64_t fnv(const uint8_t* p, size_t size) {
     uint64_t h = 0xCBF29CE484222325ull;

@@ -2,7 +2,7 @@
 
 #include "devices/tests/video_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 class PlanarTest : public ::testing::Test {
 protected:

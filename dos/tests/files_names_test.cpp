@@ -9,7 +9,7 @@
 #include "dos/tests/files_fixture.h"
 #include "platform/files.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 TEST_F(FilesTest, UnsafeNamesAreRefusedWithoutTouchingTheHost) {
     write_text(game + "/OPTS.DAT", "x");

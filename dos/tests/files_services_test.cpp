@@ -4,7 +4,7 @@
 
 #include "dos/tests/files_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 uint8_t jft(int slot) { return cpu_memory[cpu_linear(PSP_SEGMENT, uint16_t(0x18 + slot))]; }
 uint16_t word(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
@@ -411,9 +411,7 @@ TEST_F(FilesTest, RestoredTableNeverReachesAClosedHostFile) {
     EXPECT_EQ(read(h, 3), "abc");
 }
 
-}  // namespace
 
-namespace {
 
 // The cosmetic camera's shadow frames change no file: creating, writing and
 // deleting answer as if done, and opening for writing copies nothing into
@@ -459,7 +457,6 @@ TEST_F(FilesTest, AShadowFrameChangesNoFile) {
     EXPECT_EQ(read(real, 3), "abc");
 }
 
-}  // namespace
 
 // Rename (56h) replaces an existing target in one step: the last step of a
 // save written under another name first. Names are checked like any other.
@@ -514,3 +511,5 @@ TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
     ASSERT_GT(handle, 0);
     EXPECT_EQ(write(handle, "abc"), -5);
 }
+
+}  // namespace JABWELL_TEST_ID

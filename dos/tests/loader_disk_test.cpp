@@ -13,7 +13,7 @@
 #include "dos/disk_image.h"
 #include "dos/tests/fixtures/loader_fat12.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 Bytes content(size_t n, uint32_t seed) {
     Bytes b(n);
@@ -81,7 +81,6 @@ protected:
     TempFolder tmp;
 };
 
-}  // namespace
 
 TEST_F(LoaderDiskTest, GeometriesReadBackWhatMcopyPutIn) {
     const Fat12Geometry geometries[] = {
@@ -448,3 +447,5 @@ TEST_F(LoaderDiskTest, ARootOfTensOfThousandsOfFilesComparesNamesLinearly) {
         EXPECT_LE(compared, 2u * (entries + 1)) << "the load is not linear in the number of files";
     }
 }
+
+}  // namespace JABWELL_TEST_ID

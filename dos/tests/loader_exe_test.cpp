@@ -9,7 +9,7 @@
 #include "dos/tests/fixtures/loader_packers.h"
 #include "machine/cpu.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint16_t A = 0x0823;
 
@@ -33,7 +33,6 @@ Bytes image_of(size_t n) {
     return b;
 }
 
-}  // namespace
 
 TEST(LoaderPlainMz, StartFiguresAndImage) {
     const Bytes image = image_of(100);
@@ -153,7 +152,6 @@ TEST(LoaderPlainMz, NoRbAtTheEntrySegmentCopiesUnchanged) {
 
 // ------------------------------------------------------------------ EXEPACK
 
-namespace {
 
 // Output "ABCD" (kept as it is), "xyz" (copy, the last command run) and 25
 // bytes of 55h (fill, the first command run): two paragraphs.
@@ -188,7 +186,6 @@ Bytes hand_exepack(const Bytes& packed, uint16_t paragraphs = 2, const char* tex
     return mz_wrap(image, 2, uint16_t(e / 16), 0x12, 0, 0x80, 3, 4);
 }
 
-}  // namespace
 
 TEST(LoaderExepack, HandWorkedStream) {
     ExeLoadResult r{};
@@ -254,7 +251,6 @@ TEST(LoaderExepack, BrokenFilesAreRefused) {
 
 // ------------------------------------------------------------------- PKLITE
 
-namespace {
 
 Bytes with_start(Bytes stream) {
     // Relative SS 0010h, SP 0200h, relative CS 0000h, IP 0003h.
@@ -263,7 +259,6 @@ Bytes with_start(Bytes stream) {
     return stream;
 }
 
-}  // namespace
 
 // Small table: literal 'A', literal 'B', copy length 3 (code 00) offset 2
 // (high code 1, low byte 02h), end (escape 011, FFh). Bits from bit 0 of the
@@ -446,3 +441,5 @@ TEST(LoaderPklite, StubFiguresAndWindow) {
         EXPECT_EQ(load(file, &r), at == 89);
     }
 }
+
+}  // namespace JABWELL_TEST_ID

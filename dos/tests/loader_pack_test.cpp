@@ -12,7 +12,7 @@
 #include "dos/tests/fixtures/loader_program.h"
 #include "machine/cpu.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint16_t A = 0x0823;
 
@@ -85,7 +85,6 @@ bool same_start(const ExeLoadResult& a, const ExeLoadResult& b) {
     return a.cs == b.cs && a.ip == b.ip && a.ss == b.ss && a.sp == b.sp && a.image_paragraphs == b.image_paragraphs;
 }
 
-}  // namespace
 
 TEST_F(LoaderPackTest, EveryFormGivesThePlainImage) {
     std::memset(cpu_memory, 0, MEMORY_SIZE);
@@ -177,3 +176,5 @@ TEST_F(LoaderPackTest, FlippedBytesFailOrFit) {
         (void)loaded;
     }
 }
+
+}  // namespace JABWELL_TEST_ID

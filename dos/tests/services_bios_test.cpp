@@ -5,7 +5,7 @@
 #include "dos/start_memory.h"
 #include "dos/tests/services_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 class BiosTest : public ServicesTest {
 protected:

@@ -10,7 +10,7 @@
 #include "dos/bios_services.h"
 #include "dos/tests/services_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 struct Result {
     uint16_t ax, bx;

@@ -8,7 +8,7 @@
 
 #include "dos/tests/services_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint32_t ENV = 0x7CA0;
 constexpr uint32_t PSP = 0x8130;

@@ -8,7 +8,7 @@
 #include "dos/start_memory.h"
 #include "dos/tests/services_fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint32_t BIOS = 0x400;
 

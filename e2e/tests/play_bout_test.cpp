@@ -16,7 +16,7 @@
 #include "testing/synth_font.h"
 #include "testing/synth_result.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace e2e;
 

@@ -11,7 +11,7 @@
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_fight.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace e2e;
 

@@ -15,7 +15,7 @@
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_keys.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace e2e;
 

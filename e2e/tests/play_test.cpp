@@ -12,7 +12,7 @@
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace e2e;
 

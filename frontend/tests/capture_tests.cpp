@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 std::vector<uint8_t> read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -52,7 +52,6 @@ struct TempDir {
     }
 };
 
-}  // namespace
 
 TEST(Screenshot, DoublesEachPixelIntoBgrRowsFromTheTop) {
     TempDir dir;
@@ -123,3 +122,5 @@ TEST(WavRecording, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "jabwell: cannot create the sound recording /nonexistent-folder/?[2Jrec.wav\n");
 }
+
+}  // namespace JABWELL_TEST_ID

@@ -7,7 +7,7 @@
 
 #include "frontend/host.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 TEST(HostPicturePin, EveryIndexAndComponentWidensExactly) {
     std::vector<uint8_t> picture(64000), palette(768);

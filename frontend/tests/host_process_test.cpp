@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 struct Outcome {
     int code;

@@ -25,7 +25,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 TEST(HostSwitches, KeysAreReadUpToTheFirstMalformedEntry) {
     std::vector<HostKeyScript> keys = host_parse_keys("5:1e,6:1E:0,7:148:1,x:2,8:1C");

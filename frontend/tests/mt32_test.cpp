@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 class Mt32 : public ::testing::Test {
 protected:

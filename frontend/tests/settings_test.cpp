@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 std::vector<std::string> messages;
 void record(const char* text) { messages.push_back(text); }

@@ -12,7 +12,7 @@
 #include "game/tests/names_check.h"
 #include "game/vga/program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 namespace fs = std::filesystem;
 using namespace names_check;

@@ -16,7 +16,7 @@
 #include "machine/links.h"
 #include "machine/run.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint16_t DGROUP = 0x3173;
 constexpr uint16_t CAMERA = 0x0100;   // the program's camera number (not fight state)

@@ -9,7 +9,7 @@
 #include "instrument/cheats.h"
 #include "machine/cpu.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint16_t DGROUP = 0x3173;
 constexpr uint32_t FIXMUL = 0x2AFC0C44, CHARGE = 0x1EB61928, RESOLVE = 0x1EB619FA, OTHER = 0x2AFC2302;

@@ -21,7 +21,7 @@
 #include <zstd.h>
 #endif
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 namespace fs = std::filesystem;
 

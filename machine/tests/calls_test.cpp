@@ -6,7 +6,7 @@
 
 #include "machine/tests/fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // The dump switch for the stops: set (to a value) or gone.
 void set_dump(const char* value) {

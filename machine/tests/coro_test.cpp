@@ -14,7 +14,7 @@
 
 #include "platform/coro.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // The callee-saved registers as 64-bit words: rbx rbp rdi rsi r12-r15 and
 // xmm6-xmm15 under Win64, rbx rbp r12-r15 under System V.
@@ -24,14 +24,12 @@ constexpr int PROBE_WORDS = 8 + 10 * 2;
 constexpr int PROBE_WORDS = 6;
 #endif
 
-}  // namespace
 
 // Load the registers from in, switch, and store them into out once the switch
 // comes back (machine/tests/coro_probe_*.S).
 extern "C" void coro_probe_resume(Coroutine* co, const uint64_t* in, uint64_t* out);
 extern "C" void coro_probe_yield(Coroutine* co, const uint64_t* in, uint64_t* out);
 
-namespace {
 
 Coroutine* g_co;
 int g_steps;
@@ -273,4 +271,5 @@ TEST(CoroutineDeathTest, AnOverflowHitsTheGuardPage) {
 }
 #endif
 
-}  // namespace
+
+}  // namespace JABWELL_TEST_ID

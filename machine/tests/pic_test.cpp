@@ -2,7 +2,7 @@
 // the key ring.
 #include "machine/tests/fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // Vector 08h + i leads to segment 1000h + i; the fake handler records the
 // line, runs an optional inner action, and returns with IRET (no EOI).

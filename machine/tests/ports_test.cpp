@@ -4,7 +4,7 @@
 
 #include "machine/tests/fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // Cycles that put the PIT time at p (one cycle is less than a PIT tick).
 uint64_t cycles_for(uint64_t p) { return (p * 22000000 + PIT_HZ - 1) / PIT_HZ; }

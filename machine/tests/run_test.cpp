@@ -3,7 +3,7 @@
 
 #include "machine/tests/fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // A program that only burns cycles and polls, as translated code does.
 uint64_t g_polls;

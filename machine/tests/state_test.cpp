@@ -6,7 +6,7 @@
 
 #include "machine/tests/fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using FlagsTest = MachineTest;
 

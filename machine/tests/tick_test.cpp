@@ -2,7 +2,7 @@
 // requests it raises and the yields at frame ends.
 #include "machine/tests/fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using TimeTest = MachineTest;
 

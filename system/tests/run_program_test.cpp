@@ -14,7 +14,7 @@
 #include "system/program_table.h"
 #include "system/run_program.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // A plain MZ program: a two-paragraph header and a 64-byte image.
 Bytes plain_program() {

@@ -11,7 +11,7 @@
 
 using namespace dsp7_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
 

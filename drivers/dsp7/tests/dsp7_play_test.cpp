@@ -16,7 +16,7 @@
 
 using namespace dsp7_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using Bytes = std::vector<uint8_t>;
 using Writes = std::vector<std::pair<uint16_t, uint8_t>>;

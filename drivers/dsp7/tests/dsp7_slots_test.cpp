@@ -13,7 +13,7 @@
 
 using namespace dsp7_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400, REC = 0x0800;
 

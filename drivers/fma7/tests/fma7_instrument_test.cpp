@@ -9,7 +9,7 @@
 
 using namespace fma7_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // The effect handlers' offsets in the image: code 81h + i at 0E00h + 10h i.
 constexpr uint16_t handler(int i) { return uint16_t(0x0E00 + 0x10 * i); }

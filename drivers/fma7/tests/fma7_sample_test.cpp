@@ -13,7 +13,7 @@ using namespace fma7_test;
 using driver_test::wait;
 using driver_test::wait_ms;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 constexpr uint16_t REC = 0x0800;  // SampleRecord in the caller's data
 constexpr Far BIOS_TIMER{0xFE08, 0xF000};

@@ -12,7 +12,7 @@
 
 using namespace fma7_test;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 uint8_t mod_of(int c) { return OP_OFFSETS[2 * c]; }
 uint8_t car_of(int c) { return OP_OFFSETS[2 * c + 1]; }

@@ -15,7 +15,7 @@
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using driver_test::DATA_SEG;
 using driver_test::DRV_SEG;

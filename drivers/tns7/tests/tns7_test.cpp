@@ -15,7 +15,7 @@
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 using namespace driver_test;
 

@@ -8,7 +8,7 @@
 
 #include "frontend/menu/menu_canvas.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 // A font of the test's own: codes 32-126, every glyph one full row 4 pixels
 // wide except the blank (0 rows, 2 wide); ascent 3, descent 1, leading 1,

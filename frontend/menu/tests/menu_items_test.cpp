@@ -11,7 +11,7 @@
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 std::vector<int32_t> applied;
 void record_apply(int32_t flags) { applied.push_back(flags); }

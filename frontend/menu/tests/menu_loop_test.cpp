@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 std::vector<int32_t> applied;
 void record_apply(int32_t flags) { applied.push_back(flags); }

@@ -10,7 +10,7 @@
 #include "game/kit/alu.h"
 #include "game/kit/fixture.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 struct Flags {
     int cf, zf, sf, of, pf, af;

@@ -11,7 +11,7 @@
 #include "game/kit/routine.h"
 #include "machine/links.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 struct Toy;
 bool toy_dispatch(uint16_t cs, uint16_t ip);

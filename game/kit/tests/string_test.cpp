@@ -12,7 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/routine.h"
 
-namespace {
+namespace JABWELL_TEST_ID {
 
 enum class Op { movsb, movsw, stosb, stosw };
 
