@@ -15,27 +15,29 @@
 
 #include "game/kit/fixture.h"
 #include "game/vga/fight_state.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/fight_whole_data.h"
 
 namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightWhole, Vga);
 
 using M = GameMachine<Vga>;
 using namespace fight_whole_data;
 
 // The presentation around the fight, faked: nothing here reaches FightState.
 void present(M& m, uint16_t& next_block) {
-    for (Vga::Rid id : {Vga::Rid::draw3d_select_palette_set, Vga::Rid::draw3d_set_detail_limit,
-                        Vga::Rid::cam_render_view, Vga::Rid::show_post_message_line, Vga::Rid::game_play_sound,
-                        Vga::Rid::game_load_and_play_effect, Vga::Rid::gfx_start_colour_fade,
-                        Vga::Rid::scene_update_preview_objects, Vga::Rid::timer_add_callback})
+    for (P::Rid id : {P::Rid::draw3d_select_palette_set, P::Rid::draw3d_set_detail_limit,
+                        P::Rid::cam_render_view, P::Rid::show_post_message_line, P::Rid::game_play_sound,
+                        P::Rid::game_load_and_play_effect, P::Rid::gfx_start_colour_fade,
+                        P::Rid::scene_update_preview_objects, P::Rid::timer_add_callback})
         m.fake(id);
     // The loaders' resources: every block holds the same frames.
-    m.fake(Vga::Rid::fight_load_resource).action = [] {
+    m.fake(P::Rid::fight_load_resource).action = [] {
         cpu_regs.AX = 0;
         cpu_regs.DX = FRAMES_SEG;
     };
-    m.fake(Vga::Rid::mem_alloc).action = [&next_block] {
+    m.fake(P::Rid::mem_alloc).action = [&next_block] {
         cpu_regs.AX = 0;
         cpu_regs.DX = next_block;
         next_block = uint16_t(next_block + 0x400);
@@ -51,37 +53,37 @@ struct Fight {
         build(m);
         present(m, next_block);
         m.budget = 50'000'000;
-        call(Vga::Rid::ctl_register_block, {PLAYER, 488});
-        call(Vga::Rid::ctl_register_block, {0xCF02, 48});
-        call(Vga::Rid::ctl_alloc_snapshots, {200, 100, 10});
-        call(Vga::Rid::fight_load_common_data);
-        call(Vga::Rid::fight_load_player_model);
-        call(Vga::Rid::fight_init);
+        call(P::Rid::ctl_register_block, {PLAYER, 488});
+        call(P::Rid::ctl_register_block, {0xCF02, 48});
+        call(P::Rid::ctl_alloc_snapshots, {200, 100, 10});
+        call(P::Rid::fight_load_common_data);
+        call(P::Rid::fight_load_player_model);
+        call(P::Rid::fight_init);
         // As the boxer screens leave them; a tired opponent goes down early.
         for (uint16_t r : {PLAYER, OPPONENT}) {
             m.set_ds_word(uint16_t(r + 0x0E), 0x4000);
             m.set_ds_word(uint16_t(r + 0x10), r == OPPONENT ? 0x1400 : 0x4000);
             m.set_ds_word(uint16_t(r + 0x12), 1000);
         }
-        call(Vga::Rid::fight_start_round);
+        call(P::Rid::fight_start_round);
     }
-    void call(Vga::Rid id, std::initializer_list<FixtureArg> args = {}) {
+    void call(P::Rid id, std::initializer_list<FixtureArg> args = {}) {
         CallResult r = m.call(id, args);
         ASSERT_TRUE(r.returned) << Vga::addr[size_t(id)].name;
     }
     void frame() {
-        m.set_ds_word(0xCEF6, TICKS_PER_FRAME);  // the ticks the timer gathered
-        call(Vga::Rid::fight_tick);
+        m.set_ds_word(P::ds::pending_ticks, TICKS_PER_FRAME);  // the ticks the timer gathered
+        call(P::Rid::fight_tick);
     }
     // states[0] is the state before the first frame, states[f + 1] the one
     // after frame f; clocks likewise.
     void run(int frames) {
         states.push_back(fight_state_read());
-        clocks.push_back(m.ds_dword(0xCF02));
+        clocks.push_back(m.ds_dword(P::ds::fight_clock));
         for (int f = 0; f < frames && !testing::Test::HasFatalFailure(); f++) {
             frame();
             states.push_back(fight_state_read());
-            clocks.push_back(m.ds_dword(0xCF02));
+            clocks.push_back(m.ds_dword(P::ds::fight_clock));
             check_invariants(f);
             for (uint16_t st : {0xA488, 0xA4FC}) landed += m.ds_word(uint16_t(st + 0x08)) != 0;
             for (uint16_t r : {PLAYER, OPPONENT}) downed += m.ds_word(uint16_t(r + 0x0C)) != 0;
@@ -100,7 +102,7 @@ struct Fight {
                 EXPECT_GE(v, -850) << "frame " << f;
             }
         }
-        EXPECT_GE(int16_t(m.ds_word(0xCF54)), 280) << "frame " << f;
+        EXPECT_GE(int16_t(m.ds_word(P::ds::boxer_distance)), 280) << "frame " << f;
         for (uint16_t s : {0xA488, 0xA4FC}) {
             EXPECT_LE(m.ds_word(uint16_t(s + 0x02)), m.ds_word(s)) << "frame " << f;
             EXPECT_LE(m.ds_word(uint16_t(s + 0x08)), m.ds_word(uint16_t(s + 0x06))) << "frame " << f;
@@ -110,7 +112,8 @@ struct Fight {
 
 constexpr int FIGHT_FRAMES = 400;
 
-TEST(FightWhole, RunsTwiceToTheSameStateAtEveryFrame) {
+TYPED_TEST(FightWhole, RunsTwiceToTheSameStateAtEveryFrame) {
+    using P = TypeParam;
     auto a = std::make_unique<Fight>();
     a->run(FIGHT_FRAMES);
     ASSERT_FALSE(HasFatalFailure());
@@ -139,19 +142,20 @@ TEST(FightWhole, RunsTwiceToTheSameStateAtEveryFrame) {
 // For the same reason the fight block's round-clock words (the last blow's
 // time, the blow window, the count's timer and step) are those of one long
 // tick; of the fight block the clock and the halt and count flags are compared.
-TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
+TYPED_TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
+    using P = TypeParam;
     auto a = std::make_unique<Fight>();
     a->run(FIGHT_FRAMES);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_GT(a->downed, 0);
-    a->call(Vga::Rid::fight_enter_replay);
+    a->call(P::Rid::fight_enter_replay);
     // Before the knockdown, just after it (its fall began after snapshot 0),
     // and during the count, from snapshot 1.
     for (size_t k : {57, 99, 208}) {
         const uint32_t at = a->clocks[k];
-        a->call(Vga::Rid::fight_run_until, {uint16_t(at), uint16_t(at >> 16)});
-        ASSERT_EQ(a->m.ds_dword(0xCF02), at);
-        const int16_t slot = int16_t(a->m.ds_word(0x8CC2) - 1);
+        a->call(P::Rid::fight_run_until, {uint16_t(at), uint16_t(at >> 16)});
+        ASSERT_EQ(a->m.ds_dword(P::ds::fight_clock), at);
+        const int16_t slot = int16_t(a->m.ds_word(P::ds::slot_index) - 1);
         const uint32_t taken = a->m.ds_dword(uint16_t(0x8CE2 + 4 * slot));
         const size_t s = size_t(std::find(a->clocks.begin(), a->clocks.end(), taken) - a->clocks.begin());
         ASSERT_LT(s, a->clocks.size()) << "no frame at the snapshot's time " << taken;

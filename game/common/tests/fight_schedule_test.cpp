@@ -10,11 +10,19 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightTick, Vga);
+JABWELL_PROGRAMS(FightAdvanceClock, Vga);
+JABWELL_PROGRAMS(FightBoxerUpdate, Vga);
+JABWELL_PROGRAMS(FightBoxerTurn, Vga);
+JABWELL_PROGRAMS(FightMeasureDistance, Vga);
+JABWELL_PROGRAMS(FightRunUntil, Vga);
+JABWELL_PROGRAMS(FightLeaveReplay, Vga);
 
 using M = GameMachine<Vga>;
 constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;
@@ -28,21 +36,21 @@ struct Tick {
     M m;
     CallLog log;
     explicit Tick(uint16_t ticks) {
-        watch(m, log, Vga::Rid::ctl_frame_sync, "");
+        watch(m, log, P::Rid::ctl_frame_sync, "");
         log.answers["ctl_frame_sync"] = {ticks};
-        watch(m, log, Vga::Rid::fight_advance_clock, "n");
-        Fake& up = m.fake(Vga::Rid::fight_boxer_update);
+        watch(m, log, P::Rid::fight_advance_clock, "n");
+        Fake& up = m.fake(P::Rid::fight_boxer_update);
         up.action = [this, &up] {
             uint16_t i = up.calls.back().args[0];
             log.lines.push_back("update(" + std::to_string(i) + ")");
             uint16_t r = rec(i);
-            m.poke_word(Vga::dgroup, uint16_t(r + 0x58), uint16_t(m.ds_word(uint16_t(r + 0x58)) + m.ds_word(uint16_t(r + 0x50))));
+            m.poke_word(P::dgroup, uint16_t(r + 0x58), uint16_t(m.ds_word(uint16_t(r + 0x58)) + m.ds_word(uint16_t(r + 0x50))));
         };
-        watch(m, log, Vga::Rid::fight_boxer_punch_step, "ww");
-        watch(m, log, Vga::Rid::fight_set_speed_factors, "wwww");
-        watch(m, log, Vga::Rid::fight_update_figures, "w");
-        watch(m, log, Vga::Rid::m3d_div_q14_sat, "ww");
-        watch(m, log, Vga::Rid::scene_update_preview_objects, "");
+        watch(m, log, P::Rid::fight_boxer_punch_step, "ww");
+        watch(m, log, P::Rid::fight_set_speed_factors, "wwww");
+        watch(m, log, P::Rid::fight_update_figures, "w");
+        watch(m, log, P::Rid::m3d_div_q14_sat, "ww");
+        watch(m, log, P::Rid::scene_update_preview_objects, "");
         for (int i = 0; i < 2; i++) {
             uint16_t r = rec(i);
             m.set_ds_word(r, uint16_t(0x5E0C + 102 * i));           // profile
@@ -58,7 +66,8 @@ struct Tick {
     }
 };
 
-TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovered) {
+TYPED_TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovered) {
+    using P = TypeParam;
     struct Case {
         const char* name;
         int16_t budget0, budget1, step0, step1, ticks;
@@ -77,11 +86,11 @@ TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovered) {
         t.m.set_ds_word(uint16_t(OPPONENT + 0x58), uint16_t(c.budget1));
         t.m.set_ds_word(uint16_t(PLAYER + 0x50), uint16_t(c.step0));
         t.m.set_ds_word(uint16_t(OPPONENT + 0x50), uint16_t(c.step1));
-        ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned) << c.name;
+        ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned) << c.name;
         EXPECT_EQ(t.updates(), c.order) << c.name;
         EXPECT_GE(int16_t(t.m.ds_word(uint16_t(PLAYER + 0x58))), 0) << c.name;
         EXPECT_GE(int16_t(t.m.ds_word(uint16_t(OPPONENT + 0x58))), 0) << c.name;
-        EXPECT_EQ(t.m.ds_word(0x9314), uint16_t(c.ticks)) << c.name;
+        EXPECT_EQ(t.m.ds_word(P::ds::fight_frame_ticks), uint16_t(c.ticks)) << c.name;
         EXPECT_EQ(t.log.lines.at(1), "fight_advance_clock(" + std::to_string(c.ticks) + ")") << c.name;
     }
 }
@@ -90,52 +99,55 @@ TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovered) {
 Tick* endless_tick;
 CallResult endless_result;
 
-TEST(FightTick, AStepOfZeroKeepsPollingUntilTheBudgetRunsOut) {
+TYPED_TEST(FightTick, AStepOfZeroKeepsPollingUntilTheBudgetRunsOut) {
+    using P = TypeParam;
     Tick t(5);
     t.m.budget = 200'000;
     endless_tick = &t;
-    EXPECT_NONFATAL_FAILURE(endless_result = endless_tick->m.call(Vga::Rid::fight_tick), "budget");
+    EXPECT_NONFATAL_FAILURE(endless_result = endless_tick->m.call(P::Rid::fight_tick), "budget");
     EXPECT_TRUE(endless_result.hung);
     EXPECT_GT(t.updates().size(), 100u);
 }
 
-TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) {
+TYPED_TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) {
+    using P = TypeParam;
     Tick t(0);
     t.m.set_ds_word(uint16_t(PLAYER + 0x08), 77);             // Y alone changed
     t.m.set_ds_word(uint16_t(OPPONENT + 0x06), 300);          // X changed
     t.m.set_ds_word(uint16_t(OPPONENT + 0x08), 12);
     t.m.set_ds_word(uint16_t(OPPONENT + 0x0A), uint16_t(-400));
     t.m.set_ds_word(uint16_t(PLAYER + 0x04), 0x1F0);
-    ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned);
+    ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
     EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 2)), 0);
-    EXPECT_EQ(t.m.ds_word(0xBD0A), 0);
+    EXPECT_EQ(t.m.ds_word(P::ds::player_figure_moved), 0);
     EXPECT_EQ(t.m.ds_word(OFIG), 300);
     EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 2)), 12);
     EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 4)), uint16_t(-400));
-    EXPECT_EQ(t.m.ds_word(0xC5E0), 1);
+    EXPECT_EQ(t.m.ds_word(P::ds::opponent_figure_moved), 1);
     EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 6)), 0x1F0);
-    EXPECT_EQ(t.m.ds_word(0xA6A4), 1);
-    EXPECT_EQ(t.m.ds_word(0xA6B8), 0);
+    EXPECT_EQ(t.m.ds_word(P::ds::player_heading_changed), 1);
+    EXPECT_EQ(t.m.ds_word(P::ds::opponent_heading_changed), 0);
     // The midpoint halves 16-bit sums toward zero: (0 + 300) / 2, (0 - 400) / 2.
-    EXPECT_EQ(t.m.ds_word(0xA28E), 150);
+    EXPECT_EQ(t.m.ds_word(P::ds::boxers_midpoint), 150);
     EXPECT_EQ(t.m.ds_word(0xA292), uint16_t(-200));
 }
 
-TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
+TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
+    using P = TypeParam;
     Tick t(0);
     // Player: words with a displacement point first. Opponent: bytes with
     // bits 2 and 3 set (times 4, not 8), no displacement point.
-    t.m.poke(Vga::dgroup, 0x556E + 7, {0x02});
+    t.m.poke(P::dgroup, P::ds::arena_entries + 7, {0x02});
     t.m.set_ds_word(uint16_t(OPPONENT + 0x4A), 0x5576);
-    t.m.poke(Vga::dgroup, 0x5576 + 7, {0x0D});
+    t.m.poke(P::dgroup, 0x5576 + 7, {0x0D});
     for (int p = 0; p < 24; p++)
         for (int c = 0; c < 3; c++) t.m.poke_word(FRAME_SEG, uint16_t(6 * p + 2 * c), uint16_t(p * 10 + c));
     for (int p = 0; p < 23; p++)
         t.m.poke(FRAME_SEG, uint16_t(0x100 + 3 * p), {uint8_t(p), uint8_t(-p), uint8_t(3)});
     t.m.set_ds_word(uint16_t(OPPONENT + 0x72), 1);   // mirrored
     t.m.set_ds_word(uint16_t(PLAYER + 0x0C), 1);     // down: no punch step
-    t.m.set_ds_word(0xB0FA, 1);                      // no scaling
-    ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned);
+    t.m.set_ds_word(P::ds::option_off_flag, 1);                      // no scaling
+    ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
     for (int p = 0; p < 23; p++) {
         EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 8 + 6 * p)), uint16_t((p + 1) * 10));
         EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p)), uint16_t(4 * p));
@@ -147,16 +159,17 @@ TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
     EXPECT_EQ(t.log.names().back(), "scene_update_preview_objects");
 }
 
-TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
+TYPED_TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
+    using P = TypeParam;
     Tick t(0);
-    t.m.set_ds_word(0xC8FE, 1);  // player's figure off
-    t.m.set_ds_word(0x5E0C + 102 + 0x18, 0x4100);
-    t.m.set_ds_word(0x5E0C + 102 + 0x16, 0x4200);
-    t.m.set_ds_word(0x5E0C + 102 + 0x1A, 0x4300);
+    t.m.set_ds_word(P::ds::player_figure_off, 1);  // player's figure off
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x18, 0x4100);
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x16, 0x4200);
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x1A, 0x4300);
     t.m.set_ds_word(OPPONENT + 0x12, 50);
-    t.m.set_ds_word(0x5E0C + 102 + 0x14, 100);
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x14, 100);
     t.m.set_ds_word(0x9566, 0xABCD);
-    ASSERT_TRUE(t.m.call(Vga::Rid::fight_tick).returned);
+    ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
     EXPECT_EQ(t.m.ds_word(0x9566), 0xABCD);
     EXPECT_EQ(t.log.count("fight_scale_pose(9640,4100,4200,4300)"), 1u);
     EXPECT_EQ(t.log.names().size() - t.updates().size(), 2u + 2u + 1u + 1u + 1u);
@@ -168,31 +181,33 @@ struct Clock {
     M m;
     CallLog log;
     Clock() {
-        watch(m, log, Vga::Rid::fight_set_phase, "n");
-        watch(m, log, Vga::Rid::fight_pause_off, "");
-        watch(m, log, Vga::Rid::fight_round_clock, "");
-        watch(m, log, Vga::Rid::fight_countdown_step, "", [this] {
-            m.set_ds_word(0xCF10, uint16_t(m.ds_word(0xCF10) + 1000));
+        watch(m, log, P::Rid::fight_set_phase, "n");
+        watch(m, log, P::Rid::fight_pause_off, "");
+        watch(m, log, P::Rid::fight_round_clock, "");
+        watch(m, log, P::Rid::fight_countdown_step, "", [this] {
+            m.set_ds_word(P::ds::countdown, uint16_t(m.ds_word(P::ds::countdown) + 1000));
         });
-        m.set_ds_dword(0x5ED8, 180000);
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
     }
-    void run(int16_t ticks) { ASSERT_TRUE(m.call(Vga::Rid::fight_advance_clock, {int(uint16_t(ticks))}).returned); }
+    void run(int16_t ticks) { ASSERT_TRUE(m.call(P::Rid::fight_advance_clock, {int(uint16_t(ticks))}).returned); }
 };
 
-TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack) {
+TYPED_TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack) {
+    using P = TypeParam;
     for (int32_t before : {180999 - 10, 181000 - 10}) {
         Clock c;
-        c.m.set_ds_dword(0xCF02, uint32_t(before));
-        c.m.set_ds_word(0xC89C, 1);
+        c.m.set_ds_dword(P::ds::fight_clock, uint32_t(before));
+        c.m.set_ds_word(P::ds::replay_flag, 1);
         c.run(10);
         bool ends = before + 10 >= 181000;
-        EXPECT_EQ(c.m.ds_dword(0xCF02), uint32_t(ends ? 180000 : before + 10)) << before;
+        EXPECT_EQ(c.m.ds_dword(P::ds::fight_clock), uint32_t(ends ? 180000 : before + 10)) << before;
         EXPECT_EQ(c.log.count("fight_set_phase(3)"), ends ? 1u : 0u) << before;
         EXPECT_EQ(c.log.count("fight_hold_clock()"), ends ? 1u : 0u) << before;
     }
 }
 
-TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStill) {
+TYPED_TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStill) {
+    using P = TypeParam;
     struct Case {
         uint16_t round_ticks, halted, still;
         int16_t ticks;
@@ -203,30 +218,31 @@ TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStill) {
                           {991, 0, 1, 10, 991, 0}, {500, 0, 0, -20, 480, 0}};
     for (const Case& k : cases) {
         Clock c;
-        c.m.set_ds_dword(0xCF02, 100);
-        c.m.set_ds_word(0xCF1C, k.round_ticks);
-        c.m.set_ds_word(0xCF0A, k.halted);
-        c.m.set_ds_word(0x9754, k.still);
+        c.m.set_ds_dword(P::ds::fight_clock, 100);
+        c.m.set_ds_word(P::ds::round_ticks, k.round_ticks);
+        c.m.set_ds_word(P::ds::action_halted, k.halted);
+        c.m.set_ds_word(P::ds::phase_still, k.still);
         c.run(k.ticks);
-        EXPECT_EQ(c.m.ds_word(0xCF1C), k.after);
+        EXPECT_EQ(c.m.ds_word(P::ds::round_ticks), k.after);
         EXPECT_EQ(c.log.count("fight_round_clock()"), k.round_clock);
-        EXPECT_EQ(c.m.ds_dword(0xCF02), uint32_t(k.halted || k.still ? 100 : 100 + k.ticks));
+        EXPECT_EQ(c.m.ds_dword(P::ds::fight_clock), uint32_t(k.halted || k.still ? 100 : 100 + k.ticks));
     }
 }
 
-TEST(FightAdvanceClock, CountStepsWhileTheTimerIsNegativeAndStopsWhenHalted) {
+TYPED_TEST(FightAdvanceClock, CountStepsWhileTheTimerIsNegativeAndStopsWhenHalted) {
+    using P = TypeParam;
     Clock c;
-    c.m.set_ds_word(0xCF0E, 1);
-    c.m.set_ds_word(0xCF10, uint16_t(-2500));
+    c.m.set_ds_word(P::ds::countdown_active, 1);
+    c.m.set_ds_word(P::ds::countdown, uint16_t(-2500));
     c.run(1);
     EXPECT_EQ(c.log.count("fight_countdown_step()"), 3u);
-    EXPECT_EQ(c.m.ds_word(0xCF10), 500);
+    EXPECT_EQ(c.m.ds_word(P::ds::countdown), 500);
 
     Clock h;
-    h.m.set_ds_word(0xCF0E, 1);
-    h.m.set_ds_word(0xCF10, uint16_t(-2500));
-    Fake& step = h.m.fake(Vga::Rid::fight_countdown_step);
-    step.action = [&h] { h.m.set_ds_word(0xCF0A, 1); };
+    h.m.set_ds_word(P::ds::countdown_active, 1);
+    h.m.set_ds_word(P::ds::countdown, uint16_t(-2500));
+    Fake& step = h.m.fake(P::Rid::fight_countdown_step);
+    step.action = [&h] { h.m.set_ds_word(P::ds::action_halted, 1); };
     h.run(1);
     EXPECT_EQ(step.count(), 1u);
 }
@@ -236,32 +252,33 @@ struct Update {
     M m;
     CallLog log;
     Update() {
-        watch(m, log, Vga::Rid::ctl_advance_cursor, "nn");
-        watch(m, log, Vga::Rid::fight_choose_command, "n");
-        watch(m, log, Vga::Rid::fight_boxer_turn, "w");
-        watch(m, log, Vga::Rid::fight_boxer_collide, "ww");
-        watch(m, log, Vga::Rid::fight_boxer_move, "w");
-        watch(m, log, Vga::Rid::fight_boxer_recover, "w");
-        watch(m, log, Vga::Rid::fight_boxer_move_step, "w");
-        watch(m, log, Vga::Rid::fight_boxer_arm_step, "w");
-        watch(m, log, Vga::Rid::fight_boxer_guard_step, "w");
-        watch(m, log, Vga::Rid::fight_boxer_punch_update, "w");
-        watch(m, log, Vga::Rid::m3d_distance_xz, "ww");
-        watch(m, log, Vga::Rid::m3d_aim_vector, "www");
+        watch(m, log, P::Rid::ctl_advance_cursor, "nn");
+        watch(m, log, P::Rid::fight_choose_command, "n");
+        watch(m, log, P::Rid::fight_boxer_turn, "w");
+        watch(m, log, P::Rid::fight_boxer_collide, "ww");
+        watch(m, log, P::Rid::fight_boxer_move, "w");
+        watch(m, log, P::Rid::fight_boxer_recover, "w");
+        watch(m, log, P::Rid::fight_boxer_move_step, "w");
+        watch(m, log, P::Rid::fight_boxer_arm_step, "w");
+        watch(m, log, P::Rid::fight_boxer_guard_step, "w");
+        watch(m, log, P::Rid::fight_boxer_punch_update, "w");
+        watch(m, log, P::Rid::m3d_distance_xz, "ww");
+        watch(m, log, P::Rid::m3d_aim_vector, "www");
     }
 };
 
-TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
+TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
+    using P = TypeParam;
     Update u;
     u.m.set_ds_word(OPPONENT + 0x50, 30);
     u.m.set_ds_word(OPPONENT + 0x58, uint16_t(-10));
     u.m.set_ds_word(OPPONENT + 0x1A, 20);     // recovery due
     u.m.set_ds_word(OPPONENT + 0x6C, 1);      // a sequence pending
     u.m.set_ds_word(OPPONENT + 0x26, 1);      // a punch held
-    u.m.set_ds_word(0xCF10, 100);
+    u.m.set_ds_word(P::ds::countdown, 100);
     u.log.answers["ctl_advance_cursor"] = {1};
     u.log.answers["m3d_distance_xz"] = {300};
-    ASSERT_TRUE(u.m.call(Vga::Rid::fight_boxer_update, {1}).returned);
+    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
     EXPECT_EQ(u.log.lines, (std::vector<std::string>{
                                "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(BB06)",
                                "fight_boxer_stance_step(BB06,BA12)", "fight_boxer_move(BB06)", "fight_boxer_recover(BB06)",
@@ -269,26 +286,27 @@ TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
                                "fight_boxer_guard_step(BB06)", "fight_boxer_punch_update(BB06)",
                                "m3d_distance_xz(BB0C,BA18)"}));
     EXPECT_EQ(u.m.ds_word(OPPONENT + 0x58), 20);
-    EXPECT_EQ(u.m.ds_word(0xCF10), 70);  // the count runs on the opponent's slices
-    EXPECT_EQ(u.m.ds_word(0xCF54), 300);
-    EXPECT_EQ(u.m.traces.front(), Here<Vga>::id_of(Vga::Rid::fight_boxer_update));
+    EXPECT_EQ(u.m.ds_word(P::ds::countdown), 70);  // the count runs on the opponent's slices
+    EXPECT_EQ(u.m.ds_word(P::ds::boxer_distance), 300);
+    EXPECT_EQ(u.m.traces.front(), Here<Vga>::id_of(P::Rid::fight_boxer_update));
 
     Update p;
-    p.m.set_ds_word(0xB100, 8);
+    p.m.set_ds_word(P::ds::fight_phase, 8);
     p.m.set_ds_word(PLAYER + 0x50, 30);
-    p.m.set_ds_word(0xCF10, 100);
+    p.m.set_ds_word(P::ds::countdown, 100);
     p.m.set_ds_word(PLAYER + 0x1A, 31);
     p.log.answers["m3d_distance_xz"] = {279};
-    ASSERT_TRUE(p.m.call(Vga::Rid::fight_boxer_update, {0}).returned);
+    ASSERT_TRUE(p.m.call(P::Rid::fight_boxer_update, {0}).returned);
     EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", "fight_boxer_stance_step", "fight_boxer_move",
                                                         "fight_boxer_guard_step", "fight_boxer_punch_update",
                                                         "m3d_distance_xz", "m3d_aim_vector"}));
     EXPECT_EQ(p.log.lines.back(), "m3d_aim_vector(BA18,BB0C,0118)");
-    EXPECT_EQ(p.m.ds_word(0xCF10), 100);
-    EXPECT_EQ(p.m.ds_word(0xCF54), 280);
+    EXPECT_EQ(p.m.ds_word(P::ds::countdown), 100);
+    EXPECT_EQ(p.m.ds_word(P::ds::boxer_distance), 280);
 }
 
-TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
+TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
+    using P = TypeParam;
     Update u;
     u.m.set_ds_word(PLAYER + 0x7A, 0x1F0);
     u.m.set_ds_word(PLAYER + 0x76, 0x20);
@@ -298,13 +316,13 @@ TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
     u.m.set_ds_word(PLAYER + 0x36, PLAYER + 0x8C);
     u.m.set_ds_word(PLAYER + 0x8C + 8, 0x900);
     u.log.answers["m3d_distance_xz"] = {400, 400};
-    ASSERT_TRUE(u.m.call(Vga::Rid::fight_boxer_update, {0}).returned);
+    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x7A), uint16_t(-0x1F0));
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x80), uint16_t(-0x1E0));
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x8C + 8), 0x100);
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 1);
     u.m.set_ds_word(PLAYER + 0x8C + 8, 0x800);
-    ASSERT_TRUE(u.m.call(Vga::Rid::fight_boxer_update, {0}).returned);
+    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x8C + 8), 0x800);
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 0);
 }
@@ -320,19 +338,20 @@ struct Turn {
         m.set_ds_word(OPPONENT + 0x50, 40);
     }
     uint16_t turn(uint16_t r) {
-        EXPECT_TRUE(m.call(Vga::Rid::fight_boxer_turn, {r}).returned);
+        EXPECT_TRUE(m.call(P::Rid::fight_boxer_turn, {r}).returned);
         return m.ds_word(uint16_t(r + 4));
     }
 };
 
-TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
+TYPED_TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
+    using P = TypeParam;
     Turn t(0, 500);  // the opponent straight ahead of +Z: the line's heading is 0
     t.m.set_ds_word(OPPONENT + 0x1C, 10);
     // Timer 10 - 40 < 0: the opponent turns to face back along the line,
     // heading -200h, a required turn of -200h taken at its sign and limited to 120.
     EXPECT_EQ(t.turn(OPPONENT), uint16_t(-120));
     EXPECT_EQ(t.m.ds_word(OPPONENT + 0x1C), uint16_t(10 - 40 + 105));
-    EXPECT_EQ(t.m.ds_word(0x955C), 0u);
+    EXPECT_EQ(t.m.ds_word(P::ds::boxers_heading), 0u);
     EXPECT_EQ(t.turn(OPPONENT), uint16_t(-120));  // timer 75 - 40 >= 0: no turn
     // Step state 3 raises the limit to 150; the player's target is the line itself.
     t.m.set_ds_word(PLAYER + 0x04, 0x100);
@@ -353,7 +372,8 @@ TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
 
 // Turned to rest, both boxers face each other: the same headings the
 // distance measure gives them.
-TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsThem) {
+TYPED_TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsThem) {
+    using P = TypeParam;
     for (const auto& [ox, oz] : {std::pair<int16_t, int16_t>{0, 500}, {300, -400}, {-450, 20}}) {
         Turn t(ox, oz);
         for (int n = 0; n < 12; n++) {
@@ -363,13 +383,14 @@ TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsThem) {
             }
         }
         const uint16_t player = t.m.ds_word(PLAYER + 4), opponent = t.m.ds_word(OPPONENT + 4);
-        ASSERT_TRUE(t.m.call(Vga::Rid::fight_measure_distance).returned);
+        ASSERT_TRUE(t.m.call(P::Rid::fight_measure_distance).returned);
         EXPECT_EQ(player, t.m.ds_word(PLAYER + 4)) << ox << "," << oz;
         EXPECT_EQ(opponent, t.m.ds_word(OPPONENT + 4)) << ox << "," << oz;
     }
 }
 
-TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
+TYPED_TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
+    using P = TypeParam;
     Turn t(0, 500);
     t.m.set_ds_word(PLAYER + 0x04, 0x1F0);
     t.m.set_ds_word(PLAYER + 0x5C, 1);
@@ -379,13 +400,14 @@ TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
     EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), 0u);
 }
 
-TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
+TYPED_TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
+    using P = TypeParam;
     M m;
     geo_tables::write<Vga>(m);
     m.set_ds_word(OPPONENT + 0x06, 300);
     m.set_ds_word(OPPONENT + 0x0A, 400);
-    ASSERT_TRUE(m.call(Vga::Rid::fight_measure_distance).returned);
-    EXPECT_NEAR(int16_t(m.ds_word(0xCF54)), 500, 1);
+    ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+    EXPECT_NEAR(int16_t(m.ds_word(P::ds::boxer_distance)), 500, 1);
     const int16_t h = int16_t(m.ds_word(PLAYER + 4));
     EXPECT_LE(h, 0x200);
     EXPECT_GE(h, -0x200);
@@ -393,7 +415,8 @@ TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
     EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u);
 }
 
-TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRound) {
+TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRound) {
+    using P = TypeParam;
     struct Case {
         uint16_t round;
         int32_t time;
@@ -407,27 +430,28 @@ TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRo
     for (const Case& c : cases) {
         M m;
         CallLog log;
-        watch(m, log, Vga::Rid::ctl_seek, "d");
-        watch(m, log, Vga::Rid::fight_tick, "");
-        watch(m, log, Vga::Rid::draw3d_set_detail_limit, "n");
-        m.set_ds_word(0x9302, c.round);
-        m.set_ds_dword(0x89F2, 65536);
-        ASSERT_TRUE(m.call(Vga::Rid::fight_run_until, {int(uint16_t(c.time)), int(uint16_t(c.time >> 16))}).returned);
+        watch(m, log, P::Rid::ctl_seek, "d");
+        watch(m, log, P::Rid::fight_tick, "");
+        watch(m, log, P::Rid::draw3d_set_detail_limit, "n");
+        m.set_ds_word(P::ds::round_counter, c.round);
+        m.set_ds_dword(P::ds::replay_entry_time, 65536);
+        ASSERT_TRUE(m.call(P::Rid::fight_run_until, {int(uint16_t(c.time)), int(uint16_t(c.time >> 16))}).returned);
         EXPECT_EQ(log.lines, c.calls);
     }
 }
 
-TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
+TYPED_TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
+    using P = TypeParam;
     for (uint16_t halted : {0, 1}) {
         M m;
         CallLog log;
-        watch(m, log, Vga::Rid::ctl_set_replay_mode, "n");
-        watch(m, log, Vga::Rid::fight_set_phase, "n");
-        ASSERT_TRUE(m.call(Vga::Rid::fight_leave_replay).returned);
+        watch(m, log, P::Rid::ctl_set_replay_mode, "n");
+        watch(m, log, P::Rid::fight_set_phase, "n");
+        ASSERT_TRUE(m.call(P::Rid::fight_leave_replay).returned);
         EXPECT_TRUE(log.lines.empty());
-        m.set_ds_word(0xC89C, 1);
-        m.set_ds_word(0xCF0A, halted);
-        ASSERT_TRUE(m.call(Vga::Rid::fight_leave_replay).returned);
+        m.set_ds_word(P::ds::replay_flag, 1);
+        m.set_ds_word(P::ds::action_halted, halted);
+        ASSERT_TRUE(m.call(P::Rid::fight_leave_replay).returned);
         std::vector<std::string> want{"ctl_set_replay_mode(0)"};
         if (halted) want.push_back("fight_set_phase(4)");
         EXPECT_EQ(log.lines, want);
