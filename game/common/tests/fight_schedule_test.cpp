@@ -24,16 +24,22 @@ JABWELL_PROGRAMS(FightMeasureDistance, Vga);
 JABWELL_PROGRAMS(FightRunUntil, Vga);
 JABWELL_PROGRAMS(FightLeaveReplay, Vga);
 
-using M = GameMachine<Vga>;
-constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;
-constexpr uint16_t PFIG = 0x955E, OFIG = 0x9638;
 constexpr uint16_t FRAME_SEG = 0x6000;
 
-uint16_t rec(int i) { return uint16_t(PLAYER + 244 * i); }
+// A word as the call log shows it.
+std::string hx(uint16_t w) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", w);
+    return buf;
+}
+
+template <class P>
+uint16_t rec(int i) { return uint16_t(P::ds::player_boxer + 244 * i); }
 
 // The tick with every callee faked; boxer updates add the step and log i.
+template <class P>
 struct Tick {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     explicit Tick(uint16_t ticks) {
         watch(m, log, P::Rid::ctl_frame_sync, "");
@@ -43,7 +49,7 @@ struct Tick {
         up.action = [this, &up] {
             uint16_t i = up.calls.back().args[0];
             log.lines.push_back("update(" + std::to_string(i) + ")");
-            uint16_t r = rec(i);
+            uint16_t r = rec<P>(i);
             m.poke_word(P::dgroup, uint16_t(r + 0x58), uint16_t(m.ds_word(uint16_t(r + 0x58)) + m.ds_word(uint16_t(r + 0x50))));
         };
         watch(m, log, P::Rid::fight_boxer_punch_step, "ww");
@@ -52,9 +58,9 @@ struct Tick {
         watch(m, log, P::Rid::m3d_div_q14_sat, "ww");
         watch(m, log, P::Rid::scene_update_preview_objects, "");
         for (int i = 0; i < 2; i++) {
-            uint16_t r = rec(i);
-            m.set_ds_word(r, uint16_t(0x5E0C + 102 * i));           // profile
-            m.set_ds_word(uint16_t(r + 0x4A), 0x556E);              // word-format animation
+            uint16_t r = rec<P>(i);
+            m.set_ds_word(r, uint16_t(P::ds::profiles + 102 * i));           // profile
+            m.set_ds_word(uint16_t(r + 0x4A), P::ds::arena_entries);              // word-format animation
             m.set_ds_dword(uint16_t(r + 0x4C), uint32_t(FRAME_SEG) << 16 | uint16_t(0x100 * i));
         }
     }
@@ -68,6 +74,8 @@ struct Tick {
 
 TYPED_TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovered) {
     using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
     struct Case {
         const char* name;
         int16_t budget0, budget1, step0, step1, ticks;
@@ -81,7 +89,7 @@ TYPED_TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovere
          {"update(1)", "update(0)", "update(0)", "update(1)", "update(0)"}},
     };
     for (const Case& c : cases) {
-        Tick t(uint16_t(c.ticks));
+        Tick<P> t(uint16_t(c.ticks));
         t.m.set_ds_word(uint16_t(PLAYER + 0x58), uint16_t(c.budget0));
         t.m.set_ds_word(uint16_t(OPPONENT + 0x58), uint16_t(c.budget1));
         t.m.set_ds_word(uint16_t(PLAYER + 0x50), uint16_t(c.step0));
@@ -96,22 +104,27 @@ TYPED_TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovere
 }
 
 // A step of 0 never covers the budget: the loop goes on polling, as on DOS.
-Tick* endless_tick;
+template <class P>
+Tick<P>* endless_tick;
 CallResult endless_result;
 
 TYPED_TEST(FightTick, AStepOfZeroKeepsPollingUntilTheBudgetRunsOut) {
     using P = TypeParam;
-    Tick t(5);
+    Tick<P> t(5);
     t.m.budget = 200'000;
-    endless_tick = &t;
-    EXPECT_NONFATAL_FAILURE(endless_result = endless_tick->m.call(P::Rid::fight_tick), "budget");
+    endless_tick<P> = &t;
+    EXPECT_NONFATAL_FAILURE(endless_result = endless_tick<P>->m.call(P::Rid::fight_tick), "budget");
     EXPECT_TRUE(endless_result.hung);
     EXPECT_GT(t.updates().size(), 100u);
 }
 
 TYPED_TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) {
     using P = TypeParam;
-    Tick t(0);
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t PFIG = P::ds::player_figure;
+    constexpr uint16_t OFIG = P::ds::opponent_figure;
+    Tick<P> t(0);
     t.m.set_ds_word(uint16_t(PLAYER + 0x08), 77);             // Y alone changed
     t.m.set_ds_word(uint16_t(OPPONENT + 0x06), 300);          // X changed
     t.m.set_ds_word(uint16_t(OPPONENT + 0x08), 12);
@@ -129,17 +142,21 @@ TYPED_TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) 
     EXPECT_EQ(t.m.ds_word(P::ds::opponent_heading_changed), 0);
     // The midpoint halves 16-bit sums toward zero: (0 + 300) / 2, (0 - 400) / 2.
     EXPECT_EQ(t.m.ds_word(P::ds::boxers_midpoint), 150);
-    EXPECT_EQ(t.m.ds_word(0xA292), uint16_t(-200));
+    EXPECT_EQ(t.m.ds_word(P::ds::boxers_midpoint + 4), uint16_t(-200));
 }
 
 TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
     using P = TypeParam;
-    Tick t(0);
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t PFIG = P::ds::player_figure;
+    constexpr uint16_t OFIG = P::ds::opponent_figure;
+    Tick<P> t(0);
     // Player: words with a displacement point first. Opponent: bytes with
     // bits 2 and 3 set (times 4, not 8), no displacement point.
     t.m.poke(P::dgroup, P::ds::arena_entries + 7, {0x02});
-    t.m.set_ds_word(uint16_t(OPPONENT + 0x4A), 0x5576);
-    t.m.poke(P::dgroup, 0x5576 + 7, {0x0D});
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x4A), P::ds::arena_entries + 8);
+    t.m.poke(P::dgroup, P::ds::arena_entries + 8 + 7, {0x0D});
     for (int p = 0; p < 24; p++)
         for (int c = 0; c < 3; c++) t.m.poke_word(FRAME_SEG, uint16_t(6 * p + 2 * c), uint16_t(p * 10 + c));
     for (int p = 0; p < 23; p++)
@@ -153,32 +170,36 @@ TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
         EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p)), uint16_t(4 * p));
         EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p + 2)), uint16_t(-4 * p));
     }
-    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(BB06,9640)"), 1u);
-    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(BA12,9566)"), 0u);
-    EXPECT_EQ(t.log.count("fight_update_figures(9640)"), 1u);
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(" + hx(OPPONENT) + "," + hx(OFIG + 8) + ")"), 1u);
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(" + hx(PLAYER) + "," + hx(PFIG + 8) + ")"), 0u);
+    EXPECT_EQ(t.log.count("fight_update_figures(" + hx(OFIG + 8) + ")"), 1u);
     EXPECT_EQ(t.log.names().back(), "scene_update_preview_objects");
 }
 
 TYPED_TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
     using P = TypeParam;
-    Tick t(0);
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t PFIG = P::ds::player_figure;
+    constexpr uint16_t OFIG = P::ds::opponent_figure;
+    Tick<P> t(0);
     t.m.set_ds_word(P::ds::player_figure_off, 1);  // player's figure off
     t.m.set_ds_word(P::ds::profiles + 102 + 0x18, 0x4100);
     t.m.set_ds_word(P::ds::profiles + 102 + 0x16, 0x4200);
     t.m.set_ds_word(P::ds::profiles + 102 + 0x1A, 0x4300);
     t.m.set_ds_word(OPPONENT + 0x12, 50);
     t.m.set_ds_word(P::ds::profiles + 102 + 0x14, 100);
-    t.m.set_ds_word(0x9566, 0xABCD);
+    t.m.set_ds_word(PFIG + 8, 0xABCD);
     ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
-    EXPECT_EQ(t.m.ds_word(0x9566), 0xABCD);
-    EXPECT_EQ(t.log.count("fight_scale_pose(9640,4100,4200,4300)"), 1u);
+    EXPECT_EQ(t.m.ds_word(PFIG + 8), 0xABCD);
+    EXPECT_EQ(t.log.count("fight_scale_pose(" + hx(OFIG + 8) + ",4100,4200,4300)"), 1u);
     EXPECT_EQ(t.log.names().size() - t.updates().size(), 2u + 2u + 1u + 1u + 1u);
     EXPECT_EQ(t.log.count("m3d_div_q14_sat(0032,0064)"), 1u);
 }
 
 // fight_advance_clock with the round's end, the count and the round clock faked.
+template <class P>
 struct Clock {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     Clock() {
         watch(m, log, P::Rid::fight_set_phase, "n");
@@ -195,7 +216,7 @@ struct Clock {
 TYPED_TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack) {
     using P = TypeParam;
     for (int32_t before : {180999 - 10, 181000 - 10}) {
-        Clock c;
+        Clock<P> c;
         c.m.set_ds_dword(P::ds::fight_clock, uint32_t(before));
         c.m.set_ds_word(P::ds::replay_flag, 1);
         c.run(10);
@@ -217,7 +238,7 @@ TYPED_TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStil
     const Case cases[] = {{990, 0, 0, 10, 1000, 0}, {991, 0, 0, 10, 1001, 1}, {991, 1, 0, 10, 991, 0},
                           {991, 0, 1, 10, 991, 0}, {500, 0, 0, -20, 480, 0}};
     for (const Case& k : cases) {
-        Clock c;
+        Clock<P> c;
         c.m.set_ds_dword(P::ds::fight_clock, 100);
         c.m.set_ds_word(P::ds::round_ticks, k.round_ticks);
         c.m.set_ds_word(P::ds::action_halted, k.halted);
@@ -231,14 +252,14 @@ TYPED_TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStil
 
 TYPED_TEST(FightAdvanceClock, CountStepsWhileTheTimerIsNegativeAndStopsWhenHalted) {
     using P = TypeParam;
-    Clock c;
+    Clock<P> c;
     c.m.set_ds_word(P::ds::countdown_active, 1);
     c.m.set_ds_word(P::ds::countdown, uint16_t(-2500));
     c.run(1);
     EXPECT_EQ(c.log.count("fight_countdown_step()"), 3u);
     EXPECT_EQ(c.m.ds_word(P::ds::countdown), 500);
 
-    Clock h;
+    Clock<P> h;
     h.m.set_ds_word(P::ds::countdown_active, 1);
     h.m.set_ds_word(P::ds::countdown, uint16_t(-2500));
     Fake& step = h.m.fake(P::Rid::fight_countdown_step);
@@ -248,8 +269,9 @@ TYPED_TEST(FightAdvanceClock, CountStepsWhileTheTimerIsNegativeAndStopsWhenHalte
 }
 
 // The boxer update with every step faked, in the order they are called.
+template <class P>
 struct Update {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     Update() {
         watch(m, log, P::Rid::ctl_advance_cursor, "nn");
@@ -269,7 +291,9 @@ struct Update {
 
 TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     using P = TypeParam;
-    Update u;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    Update<P> u;
     u.m.set_ds_word(OPPONENT + 0x50, 30);
     u.m.set_ds_word(OPPONENT + 0x58, uint16_t(-10));
     u.m.set_ds_word(OPPONENT + 0x1A, 20);     // recovery due
@@ -280,17 +304,17 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     u.log.answers["m3d_distance_xz"] = {300};
     ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
     EXPECT_EQ(u.log.lines, (std::vector<std::string>{
-                               "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(BB06)",
-                               "fight_boxer_stance_step(BB06,BA12)", "fight_boxer_move(BB06)", "fight_boxer_recover(BB06)",
-                               "fight_boxer_move_step(BB06)", "fight_boxer_arm_step(BB06)",
-                               "fight_boxer_guard_step(BB06)", "fight_boxer_punch_update(BB06)",
-                               "m3d_distance_xz(BB0C,BA18)"}));
+                               "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(" + hx(OPPONENT) + ")",
+                               "fight_boxer_stance_step(" + hx(OPPONENT) + "," + hx(PLAYER) + ")", "fight_boxer_move(" + hx(OPPONENT) + ")", "fight_boxer_recover(" + hx(OPPONENT) + ")",
+                               "fight_boxer_move_step(" + hx(OPPONENT) + ")", "fight_boxer_arm_step(" + hx(OPPONENT) + ")",
+                               "fight_boxer_guard_step(" + hx(OPPONENT) + ")", "fight_boxer_punch_update(" + hx(OPPONENT) + ")",
+                               "m3d_distance_xz(" + hx(P::ds::opponent_position) + "," + hx(P::ds::player_position) + ")"}));
     EXPECT_EQ(u.m.ds_word(OPPONENT + 0x58), 20);
     EXPECT_EQ(u.m.ds_word(P::ds::countdown), 70);  // the count runs on the opponent's slices
     EXPECT_EQ(u.m.ds_word(P::ds::boxer_distance), 300);
-    EXPECT_EQ(u.m.traces.front(), Here<Vga>::id_of(P::Rid::fight_boxer_update));
+    EXPECT_EQ(u.m.traces.front(), Here<P>::id_of(P::Rid::fight_boxer_update));
 
-    Update p;
+    Update<P> p;
     p.m.set_ds_word(P::ds::fight_phase, 8);
     p.m.set_ds_word(PLAYER + 0x50, 30);
     p.m.set_ds_word(P::ds::countdown, 100);
@@ -300,14 +324,15 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", "fight_boxer_stance_step", "fight_boxer_move",
                                                         "fight_boxer_guard_step", "fight_boxer_punch_update",
                                                         "m3d_distance_xz", "m3d_aim_vector"}));
-    EXPECT_EQ(p.log.lines.back(), "m3d_aim_vector(BA18,BB0C,0118)");
+    EXPECT_EQ(p.log.lines.back(), "m3d_aim_vector(" + hx(P::ds::player_position) + "," + hx(P::ds::opponent_position) + ",0118)");
     EXPECT_EQ(p.m.ds_word(P::ds::countdown), 100);
     EXPECT_EQ(p.m.ds_word(P::ds::boxer_distance), 280);
 }
 
 TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
     using P = TypeParam;
-    Update u;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    Update<P> u;
     u.m.set_ds_word(PLAYER + 0x7A, 0x1F0);
     u.m.set_ds_word(PLAYER + 0x76, 0x20);
     u.m.set_ds_word(PLAYER + 0x80, uint16_t(-0x1F0));
@@ -328,10 +353,13 @@ TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
 }
 
 // The facing turn on real headings: player at the origin, opponent on +X.
+template <class P>
 struct Turn {
-    M m;
+    static constexpr uint16_t PLAYER = P::ds::player_boxer;
+    static constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    GameMachine<P> m;
     Turn(int16_t ox, int16_t oz) {
-        geo_tables::write<Vga>(m);
+        geo_tables::write<P>(m);
         m.set_ds_word(OPPONENT + 0x06, uint16_t(ox));
         m.set_ds_word(OPPONENT + 0x0A, uint16_t(oz));
         m.set_ds_word(PLAYER + 0x50, 40);
@@ -345,7 +373,9 @@ struct Turn {
 
 TYPED_TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
     using P = TypeParam;
-    Turn t(0, 500);  // the opponent straight ahead of +Z: the line's heading is 0
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    Turn<P> t(0, 500);  // the opponent straight ahead of +Z: the line's heading is 0
     t.m.set_ds_word(OPPONENT + 0x1C, 10);
     // Timer 10 - 40 < 0: the opponent turns to face back along the line,
     // heading -200h, a required turn of -200h taken at its sign and limited to 120.
@@ -374,8 +404,10 @@ TYPED_TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks
 // distance measure gives them.
 TYPED_TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsThem) {
     using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
     for (const auto& [ox, oz] : {std::pair<int16_t, int16_t>{0, 500}, {300, -400}, {-450, 20}}) {
-        Turn t(ox, oz);
+        Turn<P> t(ox, oz);
         for (int n = 0; n < 12; n++) {
             for (uint16_t r : {PLAYER, OPPONENT}) {
                 t.m.set_ds_word(uint16_t(r + 0x1C), 0);
@@ -391,7 +423,8 @@ TYPED_TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsTh
 
 TYPED_TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
     using P = TypeParam;
-    Turn t(0, 500);
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    Turn<P> t(0, 500);
     t.m.set_ds_word(PLAYER + 0x04, 0x1F0);
     t.m.set_ds_word(PLAYER + 0x5C, 1);
     t.m.set_ds_word(PLAYER + 0x6A, PLAYER + 0x8C);
@@ -402,8 +435,10 @@ TYPED_TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping
 
 TYPED_TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
     using P = TypeParam;
-    M m;
-    geo_tables::write<Vga>(m);
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
     m.set_ds_word(OPPONENT + 0x06, 300);
     m.set_ds_word(OPPONENT + 0x0A, 400);
     ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
@@ -428,7 +463,7 @@ TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheF
         {1, 70000, {"ctl_seek(65536)", "fight_tick()", "draw3d_set_sprite_layers(0)"}},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
         watch(m, log, P::Rid::ctl_seek, "d");
         watch(m, log, P::Rid::fight_tick, "");
@@ -443,7 +478,7 @@ TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheF
 TYPED_TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
     using P = TypeParam;
     for (uint16_t halted : {0, 1}) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
         watch(m, log, P::Rid::ctl_set_replay_mode, "n");
         watch(m, log, P::Rid::fight_set_phase, "n");
