@@ -50,13 +50,13 @@ bool prepare(M& m) {
     build(m);
     present(m);
     m.budget = 50'000'000;
-    if (!prepared_call(m, Vga::Rid::ctl_register_block, {PLAYER, 488}) ||
-        !prepared_call(m, Vga::Rid::ctl_register_block, {0xCF02, 48}) ||
+    if (!prepared_call(m, Vga::Rid::ctl_register_block, {Vga::ds::player_boxer, 488}) ||
+        !prepared_call(m, Vga::Rid::ctl_register_block, {Vga::ds::fight_clock, 48}) ||
         !prepared_call(m, Vga::Rid::ctl_alloc_snapshots, {200, 100, 10}) ||
         !prepared_call(m, Vga::Rid::fight_load_common_data) || !prepared_call(m, Vga::Rid::fight_load_player_model) ||
         !prepared_call(m, Vga::Rid::fight_init))
         return false;
-    for (uint16_t r : {PLAYER, OPPONENT}) {  // as the boxer screens leave them
+    for (uint16_t r : {Vga::ds::player_boxer, Vga::ds::opponent_boxer}) {  // as the boxer screens leave them
         m.set_ds_word(uint16_t(r + 0x0E), 0x4000);
         m.set_ds_word(uint16_t(r + 0x10), 0x4000);
         m.set_ds_word(uint16_t(r + 0x12), 1000);
@@ -65,7 +65,7 @@ bool prepare(M& m) {
 }
 
 bool step(M& m) {
-    m.set_ds_word(0xCEF6, TICKS_PER_FRAME);  // the ticks the timer gathered
+    m.set_ds_word(Vga::ds::pending_ticks, TICKS_PER_FRAME);  // the ticks the timer gathered
     call(Vga::Rid::fight_tick);
     return ++frames_run < ROUND_FRAMES;
 }

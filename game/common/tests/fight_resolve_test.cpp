@@ -10,29 +10,39 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t PLAYER = 0xBA12, OPPONENT = 0xBB06;
-constexpr uint16_t SLOT0 = PLAYER + 0x8C;
-constexpr uint16_t ENTRY = 0x5D06 + 16 * 3;
-constexpr uint16_t STYLE = 0xA7AA;
+JABWELL_PROGRAMS(FightResolvePunch, Vga);
+JABWELL_PROGRAMS(FightPunchPhase, Vga);
+JABWELL_PROGRAMS(FightPunchPose, Vga);
+JABWELL_PROGRAMS(FightBoxerHitReaction, Vga);
+
+// A word as the call log shows it.
+std::string hx(uint16_t w) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", w);
+    return buf;
+}
+
+// The return offsets of the resolution's two products, as its module fixes them.
+constexpr uint16_t HEALTH_PRODUCT = 0x1CF6, MISS_PRODUCT = 0x1E90;
 
 // (a * b + 2000h) >> 14 on signed words: the product the routines use.
 uint16_t q14(int a, int b) { return uint16_t((int16_t(a) * int16_t(b) + 0x2000) >> 14); }
 
 // geo_fixmul faked with the reference product; each call keeps its return offset.
+template <class P>
 struct Products {
     struct Call {
         uint16_t ret, a, b;
     };
     std::vector<Call> calls;
-    explicit Products(M& m) {
-        Fake& f = m.fake(Vga::Rid::geo_fixmul);
+    explicit Products(GameMachine<P>& m) {
+        Fake& f = m.fake(P::Rid::geo_fixmul);
         f.action = [this, &f] {
             const auto& a = f.calls.back().args;
             calls.push_back({cpu_read_word(cpu_regs.SS, cpu_regs.SP), a[0], a[1]});
@@ -50,32 +60,38 @@ struct Products {
 // no turn); the opponent's aimed point sits at z = 100 from the player's
 // origin and the fist at z = fist_z, so the gap is fist_z and the miss
 // distance |100 - fist_z| - fist_z.
+template <class P>
 struct Punch {
-    M m;
+    static constexpr uint16_t PLAYER = P::ds::player_boxer;
+    static constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    static constexpr uint16_t SLOT0 = uint16_t(P::ds::player_boxer + 0x8C);  // the player's first slot
+    static constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
+    static constexpr uint16_t STYLE = P::ds::boxer_styles;
+    GameMachine<P> m;
     CallLog log;
-    Products products{m};
+    Products<P> products{m};
     std::map<std::pair<uint16_t, uint16_t>, std::array<int16_t, 3>> pose;
 
     Punch(int16_t fist_z, int frame, int contact = 7) {
-        geo_tables::write<Vga>(m);
-        m.fake(Vga::Rid::fight_boxer_pose_step).action = [this] {
+        geo_tables::write<P>(m);
+        m.fake(P::Rid::fight_boxer_pose_step).action = [this] {
             const uint16_t r = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             const uint16_t p = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             const auto v = pose.at({r, p});
-            for (int c = 0; c < 3; c++) m.set_ds_word(uint16_t(0x89EC + 2 * c), uint16_t(v[size_t(c)]));
-            cpu_regs.AX = 0x89EC;
+            for (int c = 0; c < 3; c++) m.set_ds_word(uint16_t(P::ds::pose_result + 2 * c), uint16_t(v[size_t(c)]));
+            cpu_regs.AX = P::ds::pose_result;
         };
-        watch(m, log, Vga::Rid::fight_charge_punch, "wwn");
-        watch(m, log, Vga::Rid::fight_score_blow, "w");
-        watch(m, log, Vga::Rid::fight_knockdown, "w");
-        watch(m, log, Vga::Rid::fight_apply_hit, "w");
-        watch(m, log, Vga::Rid::fight_boxer_set_state, "wwnwww");
-        watch(m, log, Vga::Rid::fight_set_boxer_global, "wn");
-        watch(m, log, Vga::Rid::gfx_start_colour_fade, "nnn");
-        watch(m, log, Vga::Rid::game_play_sound, "nn");
+        watch(m, log, P::Rid::fight_charge_punch, "wwn");
+        watch(m, log, P::Rid::fight_score_blow, "w");
+        watch(m, log, P::Rid::fight_knockdown, "w");
+        watch(m, log, P::Rid::fight_apply_hit, "w");
+        watch(m, log, P::Rid::fight_boxer_set_state, "wwnwww");
+        watch(m, log, P::Rid::fight_set_boxer_global, "wn");
+        watch(m, log, P::Rid::gfx_start_colour_fade, "nnn");
+        watch(m, log, P::Rid::game_play_sound, "nn");
         pose[{OPPONENT, 5}] = {0, 0, 0};   // aimed point 5: +100 forward, -50 up
         pose[{PLAYER, 2}] = {0, 30, fist_z};
-        m.set_ds_word(0xCF54, 100);                  // boxer_distance
+        m.set_ds_word(P::ds::boxer_distance, 100);                  // boxer_distance
         m.set_ds_word(PLAYER + 0x02, STYLE);
         m.set_ds_word(STYLE + 0x10, 0x4000);         // damage factor
         m.set_ds_word(PLAYER + 0x0E, 0x4000);        // stamina
@@ -88,11 +104,11 @@ struct Punch {
         m.set_ds_word(ENTRY + 0x02, 5);
         m.set_ds_word(ENTRY + 0x06, 0x4000);         // power
         m.set_ds_word(ENTRY + 0x0C, uint16_t(contact));
-        m.poke(Vga::dgroup, SLOT0 + 0x10, {uint8_t(frame)});
+        m.poke(P::dgroup, SLOT0 + 0x10, {uint8_t(frame)});
         m.set_ds_word(SLOT0 + 0x08, 0x4000);         // strength
     }
     uint16_t run() {
-        CallResult r = m.call(Vga::Rid::fight_resolve_punch, {PLAYER, SLOT0});
+        CallResult r = m.call(P::Rid::fight_resolve_punch, {PLAYER, SLOT0});
         EXPECT_TRUE(r.returned);
         return r.regs.AX;
     }
@@ -110,9 +126,11 @@ int reference_damage(int power, int stamina, int style, int t, int strength) {
     return int16_t(q14(d, 0x4000 - (off < 0 ? -off : off)));
 }
 
-TEST(FightResolvePunch, AnswersNothingWhileStillOrCountingAndTouchesNothing) {
-    for (uint16_t word : {0x9754, 0xCF0E}) {
-        Punch p(20, 7);
+TYPED_TEST(FightResolvePunch, AnswersNothingWhileStillOrCountingAndTouchesNothing) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    for (uint16_t word : {P::ds::phase_still, P::ds::countdown_active}) {
+        Punch<P> p(20, 7);
         p.m.set_ds_word(word, 1);
         EXPECT_EQ(p.run(), 0);
         EXPECT_TRUE(p.log.lines.empty());
@@ -120,57 +138,71 @@ TEST(FightResolvePunch, AnswersNothingWhileStillOrCountingAndTouchesNothing) {
     }
 }
 
-TEST(FightResolvePunch, ExpiresAtContactPlus7OrWhenSpoiled) {
+TYPED_TEST(FightResolvePunch, ExpiresAtContactPlus7OrWhenSpoiled) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
     struct Case {
         int frame;
         uint16_t spoiled, answer;
     };
     for (const Case& c : {Case{14, 0, 2}, Case{13, 0, 0}, Case{8, 1, 2}}) {
-        Punch p(-10, c.frame);  // the fist still short: undecided unless expired
+        Punch<P> p(-10, c.frame);  // the fist still short: undecided unless expired
         p.m.set_ds_word(PLAYER + 0x2C, c.spoiled);
         EXPECT_EQ(p.run(), c.answer) << c.frame;
-        EXPECT_EQ(p.log.lines, c.answer ? std::vector<std::string>{"fight_charge_punch(BA12,5D36,2)"}
+        EXPECT_EQ(p.log.lines, c.answer ? std::vector<std::string>{"fight_charge_punch(" + hx(PLAYER) + "," + hx(ENTRY) + ",2)"}
                                         : std::vector<std::string>{})
             << c.frame;
     }
 }
 
-TEST(FightResolvePunch, FollowsTheClosestApproachUntilTheFistMovesAway) {
+TYPED_TEST(FightResolvePunch, FollowsTheClosestApproachUntilTheFistMovesAway) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
     // Short of the target with no approach yet: 0 and no distance taken.
-    Punch shortp(-10, 7);
+    Punch<P> shortp(-10, 7);
     EXPECT_EQ(shortp.run(), 0);
     EXPECT_EQ(shortp.m.ds_word(PLAYER + 0x2E), 9999);
     // Closing in: the miss distance 100 is recorded; an equal one still closes.
-    Punch closing(0, 7);
+    Punch<P> closing(0, 7);
     EXPECT_EQ(closing.run(), 0);
     EXPECT_EQ(closing.m.ds_word(PLAYER + 0x2E), 100);
     EXPECT_EQ(closing.run(), 0);
     EXPECT_TRUE(closing.log.lines.empty());
 }
 
-TEST(FightResolvePunch, ACleanMissTiresTheTargetByTheWordTheStackHolds) {
+TYPED_TEST(FightResolvePunch, ACleanMissTiresTheTargetByTheWordTheStackHolds) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
     // Entry SP FF00 - 4 (arguments) - 4 (return) - 2 (BP): BP = FEF6, BP-12h = FEE4.
     for (uint16_t stamina : {0x1000, 0x0300}) {
-        Punch p(0, 7);
+        Punch<P> p(0, 7);
         p.m.set_ds_word(PLAYER + 0x2E, 50);
-        p.m.poke_word(Vga::dgroup, 0xFEE4, 0x2000);
+        p.m.poke_word(P::dgroup, 0xFEE4, 0x2000);
         EXPECT_EQ(p.run(), 2);
-        const Products::Call* c = p.products.at(0x1E90);
+        const typename Products<P>::Call* c = p.products.at(MISS_PRODUCT);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->a, 0x700);
         EXPECT_EQ(c->b, 0x2000);
         const int left = int16_t(stamina) - 0x380;
         p.m.set_ds_word(OPPONENT + 0x0E, stamina);
         p.m.set_ds_word(PLAYER + 0x2E, 50);
-        p.m.poke_word(Vga::dgroup, 0xFEE4, 0x2000);
+        p.m.poke_word(P::dgroup, 0xFEE4, 0x2000);
         p.log.lines.clear();
         EXPECT_EQ(p.run(), 2);
         EXPECT_EQ(p.m.ds_word(OPPONENT + 0x0E), uint16_t(left < 0 ? 0 : left));
-        EXPECT_EQ(p.log.lines, std::vector<std::string>{"fight_charge_punch(BA12,5D36,3)"});
+        EXPECT_EQ(p.log.lines, std::vector<std::string>{"fight_charge_punch(" + hx(PLAYER) + "," + hx(ENTRY) + ",3)"});
     }
 }
 
-TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
+TYPED_TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
+    constexpr uint16_t STYLE = P::ds::boxer_styles;
     struct Case {
         const char* name;
         uint16_t power, style, health, target_down, motion_on;
@@ -181,23 +213,23 @@ TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
     };
     const Case cases[] = {
         {"landed", 0x4000, 0x4000, 0x4000, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "fight_boxer_set_state(BB06,57D6,9,FFFF,2C00,0000)", "game_play_sound(2,1)",
-          "fight_set_boxer_global(BB06,2)", "gfx_start_colour_fade(1,4,63)"}},
+         {"fight_score_blow(1600)", "fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_anim) + ",9,FFFF,2C00,0000)", "game_play_sound(2,1)",
+          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", "gfx_start_colour_fade(1,4,63)"}},
         {"late by two", 0x4000, 0x4000, 0x4000, 0, 0, 0, 9, 7, 1, {}},
         {"early by two", 0x4000, 0x4000, 0x4000, 0, 0, 0, 5, 7, 1, {}},
         {"blocked at the threshold", 0x1000, 0x5A5A, 0x4000, 0, 0, 0, 7, 7, 1, {"game_play_sound(1,1)"}},
         {"moving target blocks more", 0x4000, 0x4000, 0x4000, 0, 1, -0x1000, 7, 7, 1, {}},
         {"knockdown at exactly 0", 0x4000, 0x4000, 2992, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)", "fight_knockdown(BB06)", "fight_update_tactics(BA12)",
+         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)", "fight_knockdown(" + hx(OPPONENT) + ")", "fight_update_tactics(" + hx(PLAYER) + ")",
           "game_play_sound(3,1)"}},
         {"target already down", 0x4000, 0x4000, 100, 1, 0, 0, 7, 7, 1,
          {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)"}},
         {"heavy, doubled excess wraps", 0x7FFF, 0x4800, 0x4000, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(407F)", "fight_boxer_set_state(BB06,57DE,9,FFFF,4000,0000)", "game_play_sound(2,1)",
-          "fight_set_boxer_global(BB06,2)", "gfx_start_colour_fade(1,4,63)"}},
+         {"fight_score_blow(407F)", "fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_heavy_anim) + ",9,FFFF,4000,0000)", "game_play_sound(2,1)",
+          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", "gfx_start_colour_fade(1,4,63)"}},
     };
     for (const Case& c : cases) {
-        Punch p(20, c.frame, c.contact);  // gap 20, miss distance 60 after an approach of 50
+        Punch<P> p(20, c.frame, c.contact);  // gap 20, miss distance 60 after an approach of 50
         p.m.set_ds_word(PLAYER + 0x2E, 50);
         p.m.set_ds_word(ENTRY + 0x06, c.power);
         p.m.set_ds_word(STYLE + 0x10, c.style);
@@ -217,11 +249,11 @@ TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
         const std::string booked = calls.back();
         calls.pop_back();
         if (d <= b) {
-            EXPECT_EQ(booked, "fight_charge_punch(BA12,5D36,3)") << c.name;
+            EXPECT_EQ(booked, "fight_charge_punch(" + hx(PLAYER) + "," + hx(ENTRY) + ",3)") << c.name;
             EXPECT_EQ(p.m.ds_word(OPPONENT + 0x10), c.health) << c.name;
         } else {
-            EXPECT_EQ(booked, "fight_charge_punch(BA12,5D36,1)") << c.name;
-            const Products::Call* loss = p.products.at(0x1CF6);
+            EXPECT_EQ(booked, "fight_charge_punch(" + hx(PLAYER) + "," + hx(ENTRY) + ",1)") << c.name;
+            const typename Products<P>::Call* loss = p.products.at(HEALTH_PRODUCT);
             ASSERT_NE(loss, nullptr) << c.name;
             EXPECT_EQ(loss->a, uint16_t(d - b)) << c.name;
             EXPECT_EQ(loss->b, 0x2200) << c.name;
@@ -233,75 +265,93 @@ TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
     }
 }
 
-TEST(FightResolvePunch, ACaughtPuncherHasItsOwnPunchSpoiled) {
-    Punch p(20, 7);
+TYPED_TEST(FightResolvePunch, ACaughtPuncherHasItsOwnPunchSpoiled) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    Punch<P> p(20, 7);
     p.m.set_ds_word(PLAYER + 0x2E, 50);
     p.m.set_ds_word(OPPONENT + 0x28, 1);
     EXPECT_EQ(p.run(), 1);
     EXPECT_EQ(p.m.ds_word(OPPONENT + 0x2C), 1);
 }
 
-TEST(FightResolvePunch, TheBodyPointIsAimedWithAForwardAllowance) {
+TYPED_TEST(FightResolvePunch, TheBodyPointIsAimedWithAForwardAllowance) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
     // Aim 22: no adjustment, a = 100; the fist at 0 gives a gap of 0 and a
     // miss distance of |0 - 0| - 0 = 0 after an approach of -5: it connects.
-    Punch p(0, 7);
+    Punch<P> p(0, 7);
     p.m.set_ds_word(ENTRY + 0x02, 22);
     p.pose[{OPPONENT, 22}] = {0, 30, 0};
-    p.m.set_ds_word(0xCF54, 100);
+    p.m.set_ds_word(P::ds::boxer_distance, 100);
     p.m.set_ds_word(PLAYER + 0x2E, uint16_t(-5));
     EXPECT_EQ(p.run(), 1);
-    EXPECT_EQ(p.log.count("fight_boxer_set_state(BB06,57BE,9,FFFF,2C00,0000)"), 1u);
+    EXPECT_EQ(p.log.count("fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_body_anim) + ",9,FFFF,2C00,0000)"), 1u);
     EXPECT_EQ(p.log.count("game_play_sound(3,1)"), 1u);
 }
 
 // The slot steps with the resolution, the end check, the sound and the pose faked.
+template <class P>
 struct Slots {
-    M m;
+    static constexpr uint16_t PLAYER = P::ds::player_boxer;
+    static constexpr uint16_t SLOT0 = uint16_t(P::ds::player_boxer + 0x8C);  // the player's first slot
+    static constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
+    GameMachine<P> m;
     CallLog log;
     Slots() {
-        watch(m, log, Vga::Rid::fight_resolve_punch, "ww");
-        watch(m, log, Vga::Rid::fight_boxer_state_check, "ww");
-        watch(m, log, Vga::Rid::game_play_sound, "nn");
-        watch(m, log, Vga::Rid::fight_punch_pose, "wwwww");
-        for (int k = 0; k < 5; k++) m.poke(Vga::dgroup, uint16_t(SLOT0 + 20 * k + 0x12), {1});
+        watch(m, log, P::Rid::fight_resolve_punch, "ww");
+        watch(m, log, P::Rid::fight_boxer_state_check, "ww");
+        watch(m, log, P::Rid::game_play_sound, "nn");
+        watch(m, log, P::Rid::fight_punch_pose, "wwwww");
+        for (int k = 0; k < 5; k++) m.poke(P::dgroup, uint16_t(SLOT0 + 20 * k + 0x12), {1});
         m.set_ds_word(PLAYER + 0x50, 3);
         m.set_ds_word(PLAYER + 0x30, ENTRY);
     }
     void slot(int k, int8_t count, int16_t period, int16_t timer, uint8_t kind, uint8_t flags = 0) {
         const uint16_t s = uint16_t(SLOT0 + 20 * k);
-        m.poke(Vga::dgroup, uint16_t(s + 0x12), {0});
+        m.poke(P::dgroup, uint16_t(s + 0x12), {0});
         m.set_ds_word(uint16_t(s + 0x04), uint16_t(period));
         m.set_ds_word(uint16_t(s + 0x06), uint16_t(timer));
         m.set_ds_word(uint16_t(s + 0x0A), 69);
         m.set_ds_word(uint16_t(s + 0x00), 0x1000);
         m.set_ds_word(uint16_t(s + 0x02), 0x7000);
         m.set_ds_word(uint16_t(s + 0x08), 0x4000);
-        m.poke(Vga::dgroup, uint16_t(s + 0x0C), {flags, 3, kind, uint8_t(count), 0, 0});
+        m.poke(P::dgroup, uint16_t(s + 0x0C), {flags, 3, kind, uint8_t(count), 0, 0});
     }
-    void update() { ASSERT_TRUE(m.call(Vga::Rid::fight_boxer_punch_update, {PLAYER}).returned); }
+    void update() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_punch_update, {PLAYER}).returned); }
 };
 
-TEST(FightPunchPhase, TakesEveryDueFrameStepAndEndsAfterTheLastFrame) {
-    Slots s;
+TYPED_TEST(FightPunchPhase, TakesEveryDueFrameStepAndEndsAfterTheLastFrame) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = uint16_t(P::ds::player_boxer + 0x8C);  // the player's first slot
+    Slots<P> s;
     s.slot(1, 10, 1, 1, 8, 0x02);  // timer 1 - 3 = -2: three steps, reloading to -1, 0, 1
     s.update();
     const uint16_t slot = SLOT0 + 20;
     EXPECT_EQ(s.m.ds_word(slot + 0x06), 1);
-    EXPECT_EQ(s.m.byte(Vga::dgroup, slot + 0x10), 3);
+    EXPECT_EQ(s.m.byte(P::dgroup, slot + 0x10), 3);
     EXPECT_EQ(s.m.ds_word(slot), 0x1000 + 3 * 69);
-    EXPECT_EQ(s.log.lines, (std::vector<std::string>{"fight_punch_pose(BA12,1045,7000,0003,0002)",
-                                                      "fight_punch_pose(BA12,108A,7000,0003,0002)",
-                                                      "fight_punch_pose(BA12,10CF,7000,0003,0002)"}));
+    EXPECT_EQ(s.log.lines, (std::vector<std::string>{"fight_punch_pose(" + hx(PLAYER) + ",1045,7000,0003,0002)",
+                                                      "fight_punch_pose(" + hx(PLAYER) + ",108A,7000,0003,0002)",
+                                                      "fight_punch_pose(" + hx(PLAYER) + ",10CF,7000,0003,0002)"}));
 
-    Slots e;
+    Slots<P> e;
     e.slot(4, 1, 5, 0, 8);  // a count of 1 ends at the first step, nothing reloaded
     e.update();
-    EXPECT_EQ(e.log.lines, std::vector<std::string>{"fight_boxer_state_check(BA12,BAEE)"});
+    EXPECT_EQ(e.log.lines, std::vector<std::string>{"fight_boxer_state_check(" + hx(PLAYER) + "," + hx(uint16_t(SLOT0 + 80)) + ")"});
     EXPECT_EQ(e.m.ds_word(SLOT0 + 80 + 0x06), uint16_t(-3));
     EXPECT_EQ(e.m.ds_word(SLOT0 + 80), 0x1000);
 }
 
-TEST(FightPunchPhase, ThePunchArmSwingsAtFrame5AndIsResolvedFromFrame7) {
+TYPED_TEST(FightPunchPhase, ThePunchArmSwingsAtFrame5AndIsResolvedFromFrame7) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = uint16_t(P::ds::player_boxer + 0x8C);  // the player's first slot
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
     struct Case {
         uint8_t frame;
         uint16_t armed, power, answer;
@@ -314,26 +364,28 @@ TEST(FightPunchPhase, ThePunchArmSwingsAtFrame5AndIsResolvedFromFrame7) {
         {4, 1, 0x3001, 0, 2, 40, 0x4000, {"game_play_sound(5,1)"}},
         {4, 0, 0x3001, 0, 4, 40, 0x4000, {}},
         {5, 1, 0x3001, 0, 2, 40, 0x4000, {}},
-        {6, 1, 0x3001, 0, 2, 40, 0x4000, {"fight_resolve_punch(BA12,BA9E)"}},
-        {6, 1, 0x3001, 1, 6, q14(40, 0x3000), q14(0x4000, 0x3800), {"fight_resolve_punch(BA12,BA9E)"}},
-        {6, 1, 0x3001, 2, 4, q14(40, 0x4500), 0x4000, {"fight_resolve_punch(BA12,BA9E)"}},
+        {6, 1, 0x3001, 0, 2, 40, 0x4000, {"fight_resolve_punch(" + hx(PLAYER) + "," + hx(SLOT0) + ")"}},
+        {6, 1, 0x3001, 1, 6, q14(40, 0x3000), q14(0x4000, 0x3800), {"fight_resolve_punch(" + hx(PLAYER) + "," + hx(SLOT0) + ")"}},
+        {6, 1, 0x3001, 2, 4, q14(40, 0x4500), 0x4000, {"fight_resolve_punch(" + hx(PLAYER) + "," + hx(SLOT0) + ")"}},
     };
     for (const Case& c : cases) {
-        Slots s;
+        Slots<P> s;
         s.slot(0, 20, 40, 0, 2);
-        s.m.poke(Vga::dgroup, SLOT0 + 0x10, {c.frame});
+        s.m.poke(P::dgroup, SLOT0 + 0x10, {c.frame});
         s.m.set_ds_word(PLAYER + 0x28, c.armed);
         s.m.set_ds_word(ENTRY + 0x06, c.power);
         s.log.answers["fight_resolve_punch"] = {c.answer};
         s.update();
         EXPECT_EQ(s.log.lines, c.calls) << int(c.frame) << " " << c.answer;
-        EXPECT_EQ(s.m.byte(Vga::dgroup, SLOT0 + 0x0E), c.kind);
+        EXPECT_EQ(s.m.byte(P::dgroup, SLOT0 + 0x0E), c.kind);
         EXPECT_EQ(s.m.ds_word(SLOT0 + 0x04), c.period);
         EXPECT_EQ(s.m.ds_word(SLOT0 + 0x08), c.strength);
     }
 }
 
-TEST(FightPunchPose, MovesByTheTurnedDisplacementAndStopsAtTheRopes) {
+TYPED_TEST(FightPunchPose, MovesByTheTurnedDisplacementAndStopsAtTheRopes) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
     struct Case {
         const char* name;
         uint16_t mode, flags;
@@ -351,21 +403,24 @@ TEST(FightPunchPose, MovesByTheTurnedDisplacementAndStopsAtTheRopes) {
         {"zero horizontal offset", 2, 1, {0, 100, 0, 0, 0, 0}, 5, 5, 0, 0, 5, 5},
     };
     for (const Case& c : cases) {
-        M m;
-        geo_tables::write<Vga>(m);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
         m.poke(0x7000, 0x0010, {c.point[0], c.point[1], c.point[2], c.point[3], c.point[4], c.point[5]});
         m.set_ds_word(PLAYER + 0x06, uint16_t(c.x));
         m.set_ds_word(PLAYER + 0x0A, uint16_t(c.z));
         m.set_ds_word(PLAYER + 0x04, uint16_t(c.heading));
         m.set_ds_word(PLAYER + 0x72, c.mirrored);
-        ASSERT_TRUE(m.call(Vga::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, c.mode, c.flags}).returned);
+        ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, c.mode, c.flags}).returned);
         EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x06)), c.want_x) << c.name;
         EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x0A)), c.want_z) << c.name;
     }
 }
 
-TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
-    constexpr uint16_t MOVE = 0x5B08, TARGET = 0x6000;
+TYPED_TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = P::ds::round_start_moves;  // a move of the program's tables
+    constexpr uint16_t TARGET = 0x6000;                   // the test's own place
     struct Case {
         const char* name;
         uint16_t flags;
@@ -396,22 +451,22 @@ TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
         {"face: heading equal", 0x0002, 0, 0, 0, 0, 600, 0, 0, 0, 100, 1, 0},
     };
     for (const Case& c : cases) {
-        M m;
-        geo_tables::write<Vga>(m);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
         m.set_ds_word(PLAYER + 0x68, MOVE);
         m.set_ds_word(MOVE + 2, c.flags);
         m.set_ds_word(MOVE + 4, TARGET);
         m.set_ds_word(MOVE + 6, uint16_t(c.param));
         m.set_ds_word(TARGET + 4, uint16_t(c.target_z));
-        m.set_ds_word(0xD20A, c.computer);
-        m.set_ds_word(0x9754, c.still);
-        m.poke(Vga::dgroup, PLAYER + 0x19, {uint8_t(c.button)});
-        m.set_ds_word(0xCF54, c.distance);
+        m.set_ds_word(P::ds::computer_flags, c.computer);
+        m.set_ds_word(P::ds::phase_still, c.still);
+        m.poke(P::dgroup, PLAYER + 0x19, {uint8_t(c.button)});
+        m.set_ds_word(P::ds::boxer_distance, c.distance);
         m.set_ds_word(PLAYER + 0x60, uint16_t(c.steps));
-        m.set_ds_dword(0xCC58, c.now);
+        m.set_ds_dword(P::ds::control_time, c.now);
         m.set_ds_dword(PLAYER + 0x64, c.started);
         m.set_ds_word(PLAYER + 0x74, 1);
-        CallResult r = m.call(Vga::Rid::fight_boxer_hit_reaction, {PLAYER});
+        CallResult r = m.call(P::Rid::fight_boxer_hit_reaction, {PLAYER});
         ASSERT_TRUE(r.returned) << c.name;
         EXPECT_EQ(r.regs.AX, c.answer) << c.name;
         EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x60)), c.steps_after) << c.name;

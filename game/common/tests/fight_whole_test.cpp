@@ -3,7 +3,7 @@
 // fight runs frame by frame through the real tick and both shares of the
 // fight engine, with only the presentation (sounds, palette, messages,
 // head objects, camera) faked. The run is repeated and must give the same
-// FightState at every frame; invariants hold after every frame; a replay
+// fight state at every frame; invariants hold after every frame; a replay
 // seek gives the state of the run it replays, as far as the game restores it.
 #include <gtest/gtest.h>
 
@@ -14,76 +14,101 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/fight_state.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/fight_whole_data.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(FightWhole, Vga);
+
 using namespace fight_whole_data;
 
-// The presentation around the fight, faked: nothing here reaches FightState.
-void present(M& m, uint16_t& next_block) {
-    for (Vga::Rid id : {Vga::Rid::draw3d_select_palette_set, Vga::Rid::draw3d_set_detail_limit,
-                        Vga::Rid::cam_render_view, Vga::Rid::show_post_message_line, Vga::Rid::game_play_sound,
-                        Vga::Rid::game_load_and_play_effect, Vga::Rid::gfx_start_colour_fade,
-                        Vga::Rid::scene_update_preview_objects, Vga::Rid::timer_add_callback})
+// The fight state of program P: its ranges (P::ds::fight_state) read back to
+// back, so two runs can be compared.
+using State = std::vector<uint8_t>;
+template <class P>
+State state_read() {
+    State s;
+    for (const DataRange& r : P::ds::fight_state)
+        for (uint16_t k = 0; k < r.bytes; k++) s.push_back(cpu_read_byte(P::dgroup, uint16_t(r.offset + k)));
+    return s;
+}
+// Where a data-segment byte stands in the state.
+template <class P>
+size_t state_index(uint16_t offset) {
+    size_t at = 0;
+    for (const DataRange& r : P::ds::fight_state) {
+        if (offset >= r.offset && offset < r.offset + r.bytes) return at + (offset - r.offset);
+        at += r.bytes;
+    }
+    ADD_FAILURE() << std::hex << offset << " is not in the fight state";
+    return 0;
+}
+
+// The presentation around the fight, faked: nothing here reaches the fight state.
+template <class P>
+void present(GameMachine<P>& m, uint16_t& next_block) {
+    for (typename P::Rid id : {P::Rid::draw3d_select_palette_set, P::Rid::draw3d_set_detail_limit,
+                        P::Rid::cam_render_view, P::Rid::show_post_message_line, P::Rid::game_play_sound,
+                        P::Rid::game_load_and_play_effect, P::Rid::gfx_start_colour_fade,
+                        P::Rid::scene_update_preview_objects, P::Rid::timer_add_callback})
         m.fake(id);
     // The loaders' resources: every block holds the same frames.
-    m.fake(Vga::Rid::fight_load_resource).action = [] {
+    m.fake(P::Rid::fight_load_resource).action = [] {
         cpu_regs.AX = 0;
         cpu_regs.DX = FRAMES_SEG;
     };
-    m.fake(Vga::Rid::mem_alloc).action = [&next_block] {
+    m.fake(P::Rid::mem_alloc).action = [&next_block] {
         cpu_regs.AX = 0;
         cpu_regs.DX = next_block;
         next_block = uint16_t(next_block + 0x400);
     };
 }
 
+template <class P>
 struct Fight {
-    M m;
+    static constexpr uint16_t PLAYER = P::ds::player_boxer, OPPONENT = P::ds::opponent_boxer;
+    GameMachine<P> m;
     uint16_t next_block = 0x8000;
-    std::vector<FightState> states;
+    std::vector<State> states;
     std::vector<uint32_t> clocks;
     Fight() {
         build(m);
         present(m, next_block);
         m.budget = 50'000'000;
-        call(Vga::Rid::ctl_register_block, {PLAYER, 488});
-        call(Vga::Rid::ctl_register_block, {0xCF02, 48});
-        call(Vga::Rid::ctl_alloc_snapshots, {200, 100, 10});
-        call(Vga::Rid::fight_load_common_data);
-        call(Vga::Rid::fight_load_player_model);
-        call(Vga::Rid::fight_init);
+        call(P::Rid::ctl_register_block, {PLAYER, 488});
+        call(P::Rid::ctl_register_block, {P::ds::fight_clock, 48});
+        call(P::Rid::ctl_alloc_snapshots, {200, 100, 10});
+        call(P::Rid::fight_load_common_data);
+        call(P::Rid::fight_load_player_model);
+        call(P::Rid::fight_init);
         // As the boxer screens leave them; a tired opponent goes down early.
         for (uint16_t r : {PLAYER, OPPONENT}) {
             m.set_ds_word(uint16_t(r + 0x0E), 0x4000);
             m.set_ds_word(uint16_t(r + 0x10), r == OPPONENT ? 0x1400 : 0x4000);
             m.set_ds_word(uint16_t(r + 0x12), 1000);
         }
-        call(Vga::Rid::fight_start_round);
+        call(P::Rid::fight_start_round);
     }
-    void call(Vga::Rid id, std::initializer_list<FixtureArg> args = {}) {
+    void call(typename P::Rid id, std::initializer_list<FixtureArg> args = {}) {
         CallResult r = m.call(id, args);
-        ASSERT_TRUE(r.returned) << Vga::addr[size_t(id)].name;
+        ASSERT_TRUE(r.returned) << P::addr[size_t(id)].name;
     }
     void frame() {
-        m.set_ds_word(0xCEF6, TICKS_PER_FRAME);  // the ticks the timer gathered
-        call(Vga::Rid::fight_tick);
+        m.set_ds_word(P::ds::pending_ticks, TICKS_PER_FRAME);  // the ticks the timer gathered
+        call(P::Rid::fight_tick);
     }
     // states[0] is the state before the first frame, states[f + 1] the one
     // after frame f; clocks likewise.
     void run(int frames) {
-        states.push_back(fight_state_read());
-        clocks.push_back(m.ds_dword(0xCF02));
+        states.push_back(state_read<P>());
+        clocks.push_back(m.ds_dword(P::ds::fight_clock));
         for (int f = 0; f < frames && !testing::Test::HasFatalFailure(); f++) {
             frame();
-            states.push_back(fight_state_read());
-            clocks.push_back(m.ds_dword(0xCF02));
+            states.push_back(state_read<P>());
+            clocks.push_back(m.ds_dword(P::ds::fight_clock));
             check_invariants(f);
-            for (uint16_t st : {0xA488, 0xA4FC}) landed += m.ds_word(uint16_t(st + 0x08)) != 0;
+            for (uint16_t st : {P::ds::player_stats, P::ds::opponent_stats}) landed += m.ds_word(uint16_t(st + 0x08)) != 0;
             for (uint16_t r : {PLAYER, OPPONENT}) downed += m.ds_word(uint16_t(r + 0x0C)) != 0;
         }
     }
@@ -100,8 +125,8 @@ struct Fight {
                 EXPECT_GE(v, -850) << "frame " << f;
             }
         }
-        EXPECT_GE(int16_t(m.ds_word(0xCF54)), 280) << "frame " << f;
-        for (uint16_t s : {0xA488, 0xA4FC}) {
+        EXPECT_GE(int16_t(m.ds_word(P::ds::boxer_distance)), 280) << "frame " << f;
+        for (uint16_t s : {P::ds::player_stats, P::ds::opponent_stats}) {
             EXPECT_LE(m.ds_word(uint16_t(s + 0x02)), m.ds_word(s)) << "frame " << f;
             EXPECT_LE(m.ds_word(uint16_t(s + 0x08)), m.ds_word(uint16_t(s + 0x06))) << "frame " << f;
         }
@@ -110,13 +135,14 @@ struct Fight {
 
 constexpr int FIGHT_FRAMES = 400;
 
-TEST(FightWhole, RunsTwiceToTheSameStateAtEveryFrame) {
-    auto a = std::make_unique<Fight>();
+TYPED_TEST(FightWhole, RunsTwiceToTheSameStateAtEveryFrame) {
+    using P = TypeParam;
+    auto a = std::make_unique<Fight<P>>();
     a->run(FIGHT_FRAMES);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::vector<FightState> first = a->states;
+    ASSERT_FALSE(this->HasFatalFailure());
+    const std::vector<State> first = a->states;
     a.reset();
-    auto b = std::make_unique<Fight>();
+    auto b = std::make_unique<Fight<P>>();
     b->run(FIGHT_FRAMES);
     ASSERT_EQ(b->states.size(), first.size());
     for (size_t f = 0; f < first.size(); f++) ASSERT_TRUE(b->states[f] == first[f]) << "frame " << f;
@@ -139,24 +165,25 @@ TEST(FightWhole, RunsTwiceToTheSameStateAtEveryFrame) {
 // For the same reason the fight block's round-clock words (the last blow's
 // time, the blow window, the count's timer and step) are those of one long
 // tick; of the fight block the clock and the halt and count flags are compared.
-TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
-    auto a = std::make_unique<Fight>();
+TYPED_TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
+    using P = TypeParam;
+    auto a = std::make_unique<Fight<P>>();
     a->run(FIGHT_FRAMES);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(this->HasFatalFailure());
     ASSERT_GT(a->downed, 0);
-    a->call(Vga::Rid::fight_enter_replay);
+    a->call(P::Rid::fight_enter_replay);
     // Before the knockdown, just after it (its fall began after snapshot 0),
     // and during the count, from snapshot 1.
     for (size_t k : {57, 99, 208}) {
         const uint32_t at = a->clocks[k];
-        a->call(Vga::Rid::fight_run_until, {uint16_t(at), uint16_t(at >> 16)});
-        ASSERT_EQ(a->m.ds_dword(0xCF02), at);
-        const int16_t slot = int16_t(a->m.ds_word(0x8CC2) - 1);
-        const uint32_t taken = a->m.ds_dword(uint16_t(0x8CE2 + 4 * slot));
+        a->call(P::Rid::fight_run_until, {uint16_t(at), uint16_t(at >> 16)});
+        ASSERT_EQ(a->m.ds_dword(P::ds::fight_clock), at);
+        const int16_t slot = int16_t(a->m.ds_word(P::ds::slot_index) - 1);
+        const uint32_t taken = a->m.ds_dword(uint16_t(P::ds::slot_clocks + 4 * slot));
         const size_t s = size_t(std::find(a->clocks.begin(), a->clocks.end(), taken) - a->clocks.begin());
         ASSERT_LT(s, a->clocks.size()) << "no frame at the snapshot's time " << taken;
-        const FightState now = fight_state_read();
-        const FightState &then = a->states[k], &snap = a->states[s];
+        const State now = state_read<P>();
+        const State &then = a->states[k], &snap = a->states[s];
         for (size_t i = 0; i < 2 * 244; i++) {
             const size_t field = i % 244;
             if (field == 0x1E || field == 0x1F) {
@@ -173,9 +200,10 @@ TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
                 EXPECT_EQ(now[i], then[i]) << "frame " << k << " byte " << i;
             }
         }
-        // The fight block's clock and its halt and count flags (FightState's
-        // bytes 782 on: DS:CF02..CF05 and CF0A..CF0F).
-        for (size_t i : {782, 783, 784, 785, 790, 791, 792, 793, 794, 795})
+        // The fight block's clock and its halt and count flags (the clock's
+        // dword, the halted, halt and count-running words).
+        const size_t clock = state_index<P>(P::ds::fight_clock), flags = state_index<P>(P::ds::action_halted);
+        for (size_t i : {clock, clock + 1, clock + 2, clock + 3, flags, flags + 1, flags + 2, flags + 3, flags + 4, flags + 5})
             EXPECT_EQ(now[i], then[i]) << "frame " << k << " byte " << i;
     }
 }

@@ -5,13 +5,15 @@
 #include <algorithm>
 
 #include "game/common/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using namespace fight_test;
-constexpr uint16_t S0 = 0xA488, S1 = 0xA4FC;  // statistics records
+JABWELL_PROGRAMS(FightScoring, Vga);
 
-uint16_t card(M& m, uint16_t stats, int judge, int round) { return m.ds_word(uint16_t(stats + 0x0A + 2 * round + 30 * judge)); }
+using namespace fight_test;
+template <class P>
+uint16_t card(GameMachine<P>& m, uint16_t stats, int judge, int round) { return m.ds_word(uint16_t(stats + 0x0A + 2 * round + 30 * judge)); }
 
 // A judge's points for a share r, from the table's meaning.
 std::pair<int, int> band(int r) {
@@ -22,19 +24,21 @@ std::pair<int, int> band(int r) {
     return {6, 10};
 }
 
-TEST(FightScoring, EqualCountsStillGiveUnevenCardsWithinTheRandomSpread) {
+TYPED_TEST(FightScoring, EqualCountsStillGiveUnevenCardsWithinTheRandomSpread) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
     // The real random source: six draws a round, the player's first.
     std::pair<int, int> lo{10, 10}, hi{10, 10};
     for (uint32_t seed = 1; seed <= 60; seed++) {
-        M m;
-        m.set_ds_dword(0x8472, seed * 7919u);
-        m.set_ds_word(0x9302, 3);
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::rand_seed, seed * 7919u);
+        m.set_ds_word(P::ds::round_counter, 3);
         m.set_ds_word(S0 + 2, 4), m.set_ds_word(S1 + 2, 4);
-        ASSERT_TRUE(m.call(Vga::Rid::fight_score_round).returned);
+        ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned);
         // Six draws advanced the seed.
         uint32_t s = seed * 7919u;
         for (int k = 0; k < 6; k++) s = s * 0x343FDu + 0x269EC3u;
-        EXPECT_EQ(m.ds_dword(0x8472), s);
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), s);
         for (int j = 0; j < 3; j++) {
             std::pair<int, int> got{int16_t(card(m, S0, j, 3)), int16_t(card(m, S1, j, 3))};
             EXPECT_EQ(int16_t(m.ds_word(uint16_t(S0 + 0x66 + 2 * j))), got.first);
@@ -52,7 +56,9 @@ TEST(FightScoring, EqualCountsStillGiveUnevenCardsWithinTheRandomSpread) {
     EXPECT_EQ(hi, (std::pair<int, int>{10, 9}));
 }
 
-TEST(FightScoring, CardsByShareWithScriptedOffsets) {
+TYPED_TEST(FightScoring, CardsByShareWithScriptedOffsets) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
     struct Case {
         uint16_t a, b;
         int player, opponent;
@@ -65,17 +71,17 @@ TEST(FightScoring, CardsByShareWithScriptedOffsets) {
         {0x1000, 0x3000, 7, 10},  // each share at a band's upper edge belongs to that band
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(0x9302, 1);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::round_counter, 1);
         m.set_ds_word(S0 + 4, 1);                    // a deduction
         m.set_ds_word(S1 + 0x0A, 2);                 // two knockdowns
         m.set_ds_word(S0 + 0x66 + 2, 5);             // judge 1's running total
-        Fake& offset = m.fake(Vga::Rid::m3d_random_offset);
+        Fake& offset = m.fake(P::Rid::m3d_random_offset);
         int n = 0;
         uint16_t a = c.a, b = c.b;
         offset.action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
         m.set_ds_word(S0 + 2, 7), m.set_ds_word(S1 + 2, 8);
-        ASSERT_TRUE(m.call(Vga::Rid::fight_score_round).returned);
+        ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned);
         ASSERT_EQ(offset.count(), 6u);
         EXPECT_EQ(offset.arg(0, 0), 7);
         EXPECT_EQ(offset.arg(0, 1), 0x1000);
@@ -90,18 +96,22 @@ TEST(FightScoring, CardsByShareWithScriptedOffsets) {
     }
 }
 
+template <class P>
 struct Decision {
-    M m;
+    static constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    GameMachine<P> m;
     void totals(std::initializer_list<int> player, std::initializer_list<int> opponent) {
         int j = 0;
         for (int t : player) m.set_ds_word(uint16_t(S0 + 0x66 + 2 * j++), uint16_t(t));
         j = 0;
         for (int t : opponent) m.set_ds_word(uint16_t(S1 + 0x66 + 2 * j++), uint16_t(t));
     }
-    void decide() { ASSERT_TRUE(m.call(Vga::Rid::fight_check_decision).returned); }
+    void decide() { ASSERT_TRUE(m.call(P::Rid::fight_check_decision).returned); }
 };
 
-TEST(FightScoring, TheDecisionKinds) {
+TYPED_TEST(FightScoring, TheDecisionKinds) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
     struct Case {
         std::initializer_list<int> player, opponent;
         uint16_t kind, winner, mine, theirs;
@@ -114,127 +124,132 @@ TEST(FightScoring, TheDecisionKinds) {
         {{1, 1, 1}, {2, 2, 2}, 6, 1, 0, 3},
     };
     for (const Case& c : cases) {
-        Decision d;
-        d.m.set_ds_word(0xD208, 0x77);
+        Decision<P> d;
+        d.m.set_ds_word(P::ds::bout_winner, 0x77);
         d.totals(c.player, c.opponent);
         d.decide();
-        EXPECT_EQ(d.m.ds_word(0xB0D0), c.kind);
-        EXPECT_EQ(d.m.ds_word(0xD208), c.winner);
-        EXPECT_EQ(d.m.ds_word(0xB0DE), c.mine);
-        EXPECT_EQ(d.m.ds_word(0xB0E0), c.theirs);
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_result), c.kind);
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_winner), c.winner);
+        EXPECT_EQ(d.m.ds_word(P::ds::player_judges), c.mine);
+        EXPECT_EQ(d.m.ds_word(P::ds::opponent_judges), c.theirs);
     }
     // Result flags come first, in their order, and mark the loser.
     struct Flag {
         uint16_t stats, flag, kind, winner;
     } flags[] = {{S0, 0x6E, 4, 1}, {S1, 0x6E, 4, 0}, {S1, 0x70, 3, 0}, {S0, 0x72, 1, 1}};
     for (const Flag& f : flags) {
-        Decision d;
+        Decision<P> d;
         d.totals({30, 30, 30}, {0, 0, 0});
         d.m.set_ds_word(uint16_t(f.stats + f.flag), 1);
         if (f.flag == 0x72) d.m.set_ds_word(S1 + 0x70, 0), d.m.set_ds_word(S0 + 0x6E, 0);
         d.decide();
-        EXPECT_EQ(d.m.ds_word(0xB0D0), f.kind);
-        EXPECT_EQ(d.m.ds_word(0xD208), f.winner);
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_result), f.kind);
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_winner), f.winner);
     }
-    Decision d;
+    Decision<P> d;
     d.m.set_ds_word(S1 + 0x72, 1);
     d.m.set_ds_word(S0 + 0x70, 1);
     d.decide();
-    EXPECT_EQ(d.m.ds_word(0xB0D0), 3);
-    EXPECT_EQ(d.m.ds_word(0xD208), 1);
+    EXPECT_EQ(d.m.ds_word(P::ds::bout_result), 3);
+    EXPECT_EQ(d.m.ds_word(P::ds::bout_winner), 1);
 }
 
+template <class P>
 struct Round {
-    M m;
-    Fake& score = m.fake(Vga::Rid::fight_score_round);
-    Fake& decide = m.fake(Vga::Rid::fight_check_decision);
-    Fake& redraw = m.fake(Vga::Rid::surf_set_redraw_flags);
+    static constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    GameMachine<P> m;
+    Fake& score = m.fake(P::Rid::fight_score_round);
+    Fake& decide = m.fake(P::Rid::fight_check_decision);
+    Fake& redraw = m.fake(P::Rid::surf_set_redraw_flags);
     Round() {
-        m.set_ds_word(0x9302, 2);
-        m.set_ds_word(0x5EDC, 3);
-        m.set_ds_word(0xCF0E, 1);
-        m.set_ds_word(0xCF14, 2);
+        m.set_ds_word(P::ds::round_counter, 2);
+        m.set_ds_word(P::ds::rounds_per_bout, 3);
+        m.set_ds_word(P::ds::countdown_active, 1);
+        m.set_ds_word(P::ds::warning_stage, 2);
     }
-    void end() { ASSERT_TRUE(m.call(Vga::Rid::fight_end_round).returned); }
+    void end() { ASSERT_TRUE(m.call(P::Rid::fight_end_round).returned); }
 };
 
-TEST(FightScoring, EndingARound) {
+TYPED_TEST(FightScoring, EndingARound) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
     {
-        Round r;
+        Round<P> r;
         r.end();
-        EXPECT_EQ(r.m.ds_word(0xCF0A), 1);
-        EXPECT_EQ(r.m.ds_word(0xCF0E), 0);
-        EXPECT_EQ(r.m.ds_word(0xCF14), 0);
+        EXPECT_EQ(r.m.ds_word(P::ds::action_halted), 1);
+        EXPECT_EQ(r.m.ds_word(P::ds::countdown_active), 0);
+        EXPECT_EQ(r.m.ds_word(P::ds::warning_stage), 0);
         EXPECT_EQ(r.redraw.count(), 1u);
         EXPECT_EQ(r.score.count(), 1u);
         EXPECT_EQ(r.decide.count(), 0u);
-        EXPECT_EQ(r.m.ds_word(0xCF0C), 0);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 0);
     }
     {
-        Round r;  // the last round: over and decided
-        r.m.set_ds_word(0x9302, 3);
+        Round<P> r;  // the last round: over and decided
+        r.m.set_ds_word(P::ds::round_counter, 3);
         r.end();
         EXPECT_EQ(r.score.count(), 1u);
         EXPECT_EQ(r.decide.count(), 1u);
-        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
     }
     {
-        Round r;  // a replay changes the clock words only
-        r.m.set_ds_word(0x9302, 3);
-        r.m.set_ds_word(0xC89C, 1);
+        Round<P> r;  // a replay changes the clock words only
+        r.m.set_ds_word(P::ds::round_counter, 3);
+        r.m.set_ds_word(P::ds::replay_flag, 1);
         r.end();
         EXPECT_EQ(r.score.count() + r.decide.count(), 0u);
-        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
     }
     {
-        Round r;  // three knockdowns: stopped, the player checked first
+        Round<P> r;  // three knockdowns: stopped, the player checked first
         r.m.set_ds_word(S0 + 0x0A, 3);
         r.m.set_ds_word(S1 + 0x0A, 4);
         r.end();
         EXPECT_EQ(r.m.ds_word(S0 + 0x70), 1);
         EXPECT_EQ(r.m.ds_word(S1 + 0x70), 0);
-        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
         EXPECT_EQ(r.score.count(), 1u);  // through the halt
         EXPECT_EQ(r.decide.count(), 1u);
     }
     {
-        Round r;  // counted out
+        Round<P> r;  // counted out
         r.m.set_ds_word(S1 + 0x72, 1);
         r.end();
         EXPECT_EQ(r.m.ds_word(S1 + 0x70), 0);
-        EXPECT_EQ(r.m.ds_word(0xCF0C), 1);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
         EXPECT_EQ(r.decide.count(), 1u);
     }
 }
 
-TEST(FightScoring, RoundStateCountdownClockAndReplay) {
-    M m;
-    for (uint16_t off = 0xCF06; off < 0xCF32; off += 2) m.set_ds_word(off, 0xEEEE);
-    m.call(Vga::Rid::fight_reset_round_state);
-    EXPECT_EQ(m.ds_dword(0xCF06), 18000u);
-    for (uint16_t off : {0xCF16, 0xCF18, 0xCF1C}) EXPECT_EQ(m.ds_word(off), 0);
-    for (int k = 0; k < 10; k++) EXPECT_EQ(m.ds_word(uint16_t(0xCF1E + 2 * k)), 0);
-    EXPECT_EQ(m.ds_word(0xCF0A), 0xEEEE);
-    EXPECT_EQ(m.ds_word(0xCF1A), 0xEEEE);
+TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (uint16_t off = P::ds::last_blow_time; off < P::ds::last_blow_time + 0x2C; off += 2) m.set_ds_word(off, 0xEEEE);
+    m.call(P::Rid::fight_reset_round_state);
+    EXPECT_EQ(m.ds_dword(P::ds::last_blow_time), 18000u);
+    for (uint16_t off : {P::ds::blow_window_index, P::ds::blow_window_sum, P::ds::round_ticks}) EXPECT_EQ(m.ds_word(off), 0);
+    for (int k = 0; k < 10; k++) EXPECT_EQ(m.ds_word(uint16_t(P::ds::blow_window + 2 * k)), 0);
+    EXPECT_EQ(m.ds_word(P::ds::action_halted), 0xEEEE);
+    EXPECT_EQ(m.ds_word(P::ds::excitement_level), 0xEEEE);
 
-    m.call(Vga::Rid::fight_start_countdown);
-    EXPECT_EQ(m.ds_word(0xCF0E), 1);
-    EXPECT_EQ(m.ds_word(0xCF12), 0);
-    EXPECT_EQ(m.ds_word(0xCF10), 2000);
+    m.call(P::Rid::fight_start_countdown);
+    EXPECT_EQ(m.ds_word(P::ds::countdown_active), 1);
+    EXPECT_EQ(m.ds_word(P::ds::count), 0);
+    EXPECT_EQ(m.ds_word(P::ds::countdown), 2000);
 
-    Fake& release = m.fake(Vga::Rid::ctl_check_replay_end);
-    Fake& hold = m.fake(Vga::Rid::ctl_request_resync);
-    m.call(Vga::Rid::fight_hold_clock);
-    EXPECT_EQ(m.ds_word(0xCD70), 0);
-    m.call(Vga::Rid::fight_release_clock);
-    EXPECT_EQ(m.ds_word(0xCD70), 1);
+    Fake& release = m.fake(P::Rid::ctl_check_replay_end);
+    Fake& hold = m.fake(P::Rid::ctl_request_resync);
+    m.call(P::Rid::fight_hold_clock);
+    EXPECT_EQ(m.ds_word(P::ds::fight_clock_released), 0);
+    m.call(P::Rid::fight_release_clock);
+    EXPECT_EQ(m.ds_word(P::ds::fight_clock_released), 1);
     EXPECT_EQ(hold.count(), 1u);
     EXPECT_EQ(release.count(), 1u);
 
-    Fake& mode = m.fake(Vga::Rid::ctl_set_replay_mode);
-    m.set_ds_dword(0xCF02, 0x00012345);
-    m.call(Vga::Rid::fight_enter_replay);
-    EXPECT_EQ(m.ds_dword(0x89F2), 0x00012345u);
+    Fake& mode = m.fake(P::Rid::ctl_set_replay_mode);
+    m.set_ds_dword(P::ds::fight_clock, 0x00012345);
+    m.call(P::Rid::fight_enter_replay);
+    EXPECT_EQ(m.ds_dword(P::ds::replay_entry_time), 0x00012345u);
     EXPECT_EQ(mode.arg(0, 0), 1);
 }
 

@@ -1,0 +1,496 @@
+// The fight tick: scheduling of the two boxers' updates in time order, the
+// figures and panel copies, the fight clock with the round's end, the
+// count and the round clock; the boxer update's order of steps, the facing
+// turn and the separation; the replay seek and exit.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/geo_tables.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightTick, Vga);
+JABWELL_PROGRAMS(FightAdvanceClock, Vga);
+JABWELL_PROGRAMS(FightBoxerUpdate, Vga);
+JABWELL_PROGRAMS(FightBoxerTurn, Vga);
+JABWELL_PROGRAMS(FightMeasureDistance, Vga);
+JABWELL_PROGRAMS(FightRunUntil, Vga);
+JABWELL_PROGRAMS(FightLeaveReplay, Vga);
+
+constexpr uint16_t FRAME_SEG = 0x6000;
+
+// A word as the call log shows it.
+std::string hx(uint16_t w) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", w);
+    return buf;
+}
+
+template <class P>
+uint16_t rec(int i) { return uint16_t(P::ds::player_boxer + 244 * i); }
+
+// The tick with every callee faked; boxer updates add the step and log i.
+template <class P>
+struct Tick {
+    GameMachine<P> m;
+    CallLog log;
+    explicit Tick(uint16_t ticks) {
+        watch(m, log, P::Rid::ctl_frame_sync, "");
+        log.answers["ctl_frame_sync"] = {ticks};
+        watch(m, log, P::Rid::fight_advance_clock, "n");
+        Fake& up = m.fake(P::Rid::fight_boxer_update);
+        up.action = [this, &up] {
+            uint16_t i = up.calls.back().args[0];
+            log.lines.push_back("update(" + std::to_string(i) + ")");
+            uint16_t r = rec<P>(i);
+            m.poke_word(P::dgroup, uint16_t(r + 0x58), uint16_t(m.ds_word(uint16_t(r + 0x58)) + m.ds_word(uint16_t(r + 0x50))));
+        };
+        watch(m, log, P::Rid::fight_boxer_punch_step, "ww");
+        watch(m, log, P::Rid::fight_set_speed_factors, "wwww");
+        watch(m, log, P::Rid::fight_update_figures, "w");
+        watch(m, log, P::Rid::m3d_div_q14_sat, "ww");
+        watch(m, log, P::Rid::scene_update_preview_objects, "");
+        for (int i = 0; i < 2; i++) {
+            uint16_t r = rec<P>(i);
+            m.set_ds_word(r, uint16_t(P::ds::profiles + 102 * i));           // profile
+            m.set_ds_word(uint16_t(r + 0x4A), P::ds::arena_entries);              // word-format animation
+            m.set_ds_dword(uint16_t(r + 0x4C), uint32_t(FRAME_SEG) << 16 | uint16_t(0x100 * i));
+        }
+    }
+    std::vector<std::string> updates() const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind("update", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TYPED_TEST(FightTick, UpdatesTheBoxerFurtherBehindFirstUntilBothBudgetsAreCovered) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    struct Case {
+        const char* name;
+        int16_t budget0, budget1, step0, step1, ticks;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"nothing due", 0, 5, 40, 40, 0, {}},
+        {"tie goes to the opponent", -1, -1, 40, 40, 0, {"update(1)", "update(0)"}},
+        {"exactly 0 ends, -1 needs one more", 10, 9, 40, 40, 10, {"update(1)"}},
+        {"a smaller step is updated more often", 0, 0, 20, 30, 60,
+         {"update(1)", "update(0)", "update(0)", "update(1)", "update(0)"}},
+    };
+    for (const Case& c : cases) {
+        Tick<P> t(uint16_t(c.ticks));
+        t.m.set_ds_word(uint16_t(PLAYER + 0x58), uint16_t(c.budget0));
+        t.m.set_ds_word(uint16_t(OPPONENT + 0x58), uint16_t(c.budget1));
+        t.m.set_ds_word(uint16_t(PLAYER + 0x50), uint16_t(c.step0));
+        t.m.set_ds_word(uint16_t(OPPONENT + 0x50), uint16_t(c.step1));
+        ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned) << c.name;
+        EXPECT_EQ(t.updates(), c.order) << c.name;
+        EXPECT_GE(int16_t(t.m.ds_word(uint16_t(PLAYER + 0x58))), 0) << c.name;
+        EXPECT_GE(int16_t(t.m.ds_word(uint16_t(OPPONENT + 0x58))), 0) << c.name;
+        EXPECT_EQ(t.m.ds_word(P::ds::fight_frame_ticks), uint16_t(c.ticks)) << c.name;
+        EXPECT_EQ(t.log.lines.at(1), "fight_advance_clock(" + std::to_string(c.ticks) + ")") << c.name;
+    }
+}
+
+// A step of 0 never covers the budget: the loop goes on polling, as on DOS.
+template <class P>
+Tick<P>* endless_tick;
+CallResult endless_result;
+
+TYPED_TEST(FightTick, AStepOfZeroKeepsPollingUntilTheBudgetRunsOut) {
+    using P = TypeParam;
+    Tick<P> t(5);
+    t.m.budget = 200'000;
+    endless_tick<P> = &t;
+    EXPECT_NONFATAL_FAILURE(endless_result = endless_tick<P>->m.call(P::Rid::fight_tick), "budget");
+    EXPECT_TRUE(endless_result.hung);
+    EXPECT_GT(t.updates().size(), 100u);
+}
+
+TYPED_TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t PFIG = P::ds::player_figure;
+    constexpr uint16_t OFIG = P::ds::opponent_figure;
+    Tick<P> t(0);
+    t.m.set_ds_word(uint16_t(PLAYER + 0x08), 77);             // Y alone changed
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x06), 300);          // X changed
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x08), 12);
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x0A), uint16_t(-400));
+    t.m.set_ds_word(uint16_t(PLAYER + 0x04), 0x1F0);
+    ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+    EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 2)), 0);
+    EXPECT_EQ(t.m.ds_word(P::ds::player_figure_moved), 0);
+    EXPECT_EQ(t.m.ds_word(OFIG), 300);
+    EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 2)), 12);
+    EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 4)), uint16_t(-400));
+    EXPECT_EQ(t.m.ds_word(P::ds::opponent_figure_moved), 1);
+    EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 6)), 0x1F0);
+    EXPECT_EQ(t.m.ds_word(P::ds::player_heading_changed), 1);
+    EXPECT_EQ(t.m.ds_word(P::ds::opponent_heading_changed), 0);
+    // The midpoint halves 16-bit sums toward zero: (0 + 300) / 2, (0 - 400) / 2.
+    EXPECT_EQ(t.m.ds_word(P::ds::boxers_midpoint), 150);
+    EXPECT_EQ(t.m.ds_word(P::ds::boxers_midpoint + 4), uint16_t(-200));
+}
+
+TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t PFIG = P::ds::player_figure;
+    constexpr uint16_t OFIG = P::ds::opponent_figure;
+    Tick<P> t(0);
+    // Player: words with a displacement point first. Opponent: bytes with
+    // bits 2 and 3 set (times 4, not 8), no displacement point.
+    t.m.poke(P::dgroup, P::ds::arena_entries + 7, {0x02});
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x4A), P::ds::arena_entries + 8);
+    t.m.poke(P::dgroup, P::ds::arena_entries + 8 + 7, {0x0D});
+    for (int p = 0; p < 24; p++)
+        for (int c = 0; c < 3; c++) t.m.poke_word(FRAME_SEG, uint16_t(6 * p + 2 * c), uint16_t(p * 10 + c));
+    for (int p = 0; p < 23; p++)
+        t.m.poke(FRAME_SEG, uint16_t(0x100 + 3 * p), {uint8_t(p), uint8_t(-p), uint8_t(3)});
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x72), 1);   // mirrored
+    t.m.set_ds_word(uint16_t(PLAYER + 0x0C), 1);     // down: no punch step
+    t.m.set_ds_word(P::ds::option_off_flag, 1);                      // no scaling
+    ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+    for (int p = 0; p < 23; p++) {
+        EXPECT_EQ(t.m.ds_word(uint16_t(PFIG + 8 + 6 * p)), uint16_t((p + 1) * 10));
+        EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p)), uint16_t(4 * p));
+        EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p + 2)), uint16_t(-4 * p));
+    }
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(" + hx(OPPONENT) + "," + hx(OFIG + 8) + ")"), 1u);
+    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(" + hx(PLAYER) + "," + hx(PFIG + 8) + ")"), 0u);
+    EXPECT_EQ(t.log.count("fight_update_figures(" + hx(OFIG + 8) + ")"), 1u);
+    EXPECT_EQ(t.log.names().back(), "scene_update_preview_objects");
+}
+
+TYPED_TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
+    using P = TypeParam;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t PFIG = P::ds::player_figure;
+    constexpr uint16_t OFIG = P::ds::opponent_figure;
+    Tick<P> t(0);
+    t.m.set_ds_word(P::ds::player_figure_off, 1);  // player's figure off
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x18, 0x4100);
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x16, 0x4200);
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x1A, 0x4300);
+    t.m.set_ds_word(OPPONENT + 0x12, 50);
+    t.m.set_ds_word(P::ds::profiles + 102 + 0x14, 100);
+    t.m.set_ds_word(PFIG + 8, 0xABCD);
+    ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+    EXPECT_EQ(t.m.ds_word(PFIG + 8), 0xABCD);
+    EXPECT_EQ(t.log.count("fight_scale_pose(" + hx(OFIG + 8) + ",4100,4200,4300)"), 1u);
+    EXPECT_EQ(t.log.names().size() - t.updates().size(), 2u + 2u + 1u + 1u + 1u);
+    EXPECT_EQ(t.log.count("m3d_div_q14_sat(0032,0064)"), 1u);
+}
+
+// fight_advance_clock with the round's end, the count and the round clock faked.
+template <class P>
+struct Clock {
+    GameMachine<P> m;
+    CallLog log;
+    Clock() {
+        watch(m, log, P::Rid::fight_set_phase, "n");
+        watch(m, log, P::Rid::fight_pause_off, "");
+        watch(m, log, P::Rid::fight_round_clock, "");
+        watch(m, log, P::Rid::fight_countdown_step, "", [this] {
+            m.set_ds_word(P::ds::countdown, uint16_t(m.ds_word(P::ds::countdown) + 1000));
+        });
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
+    }
+    void run(int16_t ticks) { ASSERT_TRUE(m.call(P::Rid::fight_advance_clock, {int(uint16_t(ticks))}).returned); }
+};
+
+TYPED_TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack) {
+    using P = TypeParam;
+    for (int32_t before : {180999 - 10, 181000 - 10}) {
+        Clock<P> c;
+        c.m.set_ds_dword(P::ds::fight_clock, uint32_t(before));
+        c.m.set_ds_word(P::ds::replay_flag, 1);
+        c.run(10);
+        bool ends = before + 10 >= 181000;
+        EXPECT_EQ(c.m.ds_dword(P::ds::fight_clock), uint32_t(ends ? 180000 : before + 10)) << before;
+        EXPECT_EQ(c.log.count("fight_set_phase(3)"), ends ? 1u : 0u) << before;
+        EXPECT_EQ(c.log.count("fight_hold_clock()"), ends ? 1u : 0u) << before;
+    }
+}
+
+TYPED_TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStill) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t round_ticks, halted, still;
+        int16_t ticks;
+        uint16_t after;
+        size_t round_clock;
+    };
+    const Case cases[] = {{990, 0, 0, 10, 1000, 0}, {991, 0, 0, 10, 1001, 1}, {991, 1, 0, 10, 991, 0},
+                          {991, 0, 1, 10, 991, 0}, {500, 0, 0, -20, 480, 0}};
+    for (const Case& k : cases) {
+        Clock<P> c;
+        c.m.set_ds_dword(P::ds::fight_clock, 100);
+        c.m.set_ds_word(P::ds::round_ticks, k.round_ticks);
+        c.m.set_ds_word(P::ds::action_halted, k.halted);
+        c.m.set_ds_word(P::ds::phase_still, k.still);
+        c.run(k.ticks);
+        EXPECT_EQ(c.m.ds_word(P::ds::round_ticks), k.after);
+        EXPECT_EQ(c.log.count("fight_round_clock()"), k.round_clock);
+        EXPECT_EQ(c.m.ds_dword(P::ds::fight_clock), uint32_t(k.halted || k.still ? 100 : 100 + k.ticks));
+    }
+}
+
+TYPED_TEST(FightAdvanceClock, CountStepsWhileTheTimerIsNegativeAndStopsWhenHalted) {
+    using P = TypeParam;
+    Clock<P> c;
+    c.m.set_ds_word(P::ds::countdown_active, 1);
+    c.m.set_ds_word(P::ds::countdown, uint16_t(-2500));
+    c.run(1);
+    EXPECT_EQ(c.log.count("fight_countdown_step()"), 3u);
+    EXPECT_EQ(c.m.ds_word(P::ds::countdown), 500);
+
+    Clock<P> h;
+    h.m.set_ds_word(P::ds::countdown_active, 1);
+    h.m.set_ds_word(P::ds::countdown, uint16_t(-2500));
+    Fake& step = h.m.fake(P::Rid::fight_countdown_step);
+    step.action = [&h] { h.m.set_ds_word(P::ds::action_halted, 1); };
+    h.run(1);
+    EXPECT_EQ(step.count(), 1u);
+}
+
+// The boxer update with every step faked, in the order they are called.
+template <class P>
+struct Update {
+    GameMachine<P> m;
+    CallLog log;
+    Update() {
+        watch(m, log, P::Rid::ctl_advance_cursor, "nn");
+        watch(m, log, P::Rid::fight_choose_command, "n");
+        watch(m, log, P::Rid::fight_boxer_turn, "w");
+        watch(m, log, P::Rid::fight_boxer_collide, "ww");
+        watch(m, log, P::Rid::fight_boxer_move, "w");
+        watch(m, log, P::Rid::fight_boxer_recover, "w");
+        watch(m, log, P::Rid::fight_boxer_move_step, "w");
+        watch(m, log, P::Rid::fight_boxer_arm_step, "w");
+        watch(m, log, P::Rid::fight_boxer_guard_step, "w");
+        watch(m, log, P::Rid::fight_boxer_punch_update, "w");
+        watch(m, log, P::Rid::m3d_distance_xz, "ww");
+        watch(m, log, P::Rid::m3d_aim_vector, "www");
+    }
+};
+
+TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    Update<P> u;
+    u.m.set_ds_word(OPPONENT + 0x50, 30);
+    u.m.set_ds_word(OPPONENT + 0x58, uint16_t(-10));
+    u.m.set_ds_word(OPPONENT + 0x1A, 20);     // recovery due
+    u.m.set_ds_word(OPPONENT + 0x6C, 1);      // a sequence pending
+    u.m.set_ds_word(OPPONENT + 0x26, 1);      // a punch held
+    u.m.set_ds_word(P::ds::countdown, 100);
+    u.log.answers["ctl_advance_cursor"] = {1};
+    u.log.answers["m3d_distance_xz"] = {300};
+    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
+    EXPECT_EQ(u.log.lines, (std::vector<std::string>{
+                               "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(" + hx(OPPONENT) + ")",
+                               "fight_boxer_stance_step(" + hx(OPPONENT) + "," + hx(PLAYER) + ")", "fight_boxer_move(" + hx(OPPONENT) + ")", "fight_boxer_recover(" + hx(OPPONENT) + ")",
+                               "fight_boxer_move_step(" + hx(OPPONENT) + ")", "fight_boxer_arm_step(" + hx(OPPONENT) + ")",
+                               "fight_boxer_guard_step(" + hx(OPPONENT) + ")", "fight_boxer_punch_update(" + hx(OPPONENT) + ")",
+                               "m3d_distance_xz(" + hx(P::ds::opponent_position) + "," + hx(P::ds::player_position) + ")"}));
+    EXPECT_EQ(u.m.ds_word(OPPONENT + 0x58), 20);
+    EXPECT_EQ(u.m.ds_word(P::ds::countdown), 70);  // the count runs on the opponent's slices
+    EXPECT_EQ(u.m.ds_word(P::ds::boxer_distance), 300);
+    EXPECT_EQ(u.m.traces.front(), Here<P>::id_of(P::Rid::fight_boxer_update));
+
+    Update<P> p;
+    p.m.set_ds_word(P::ds::fight_phase, 8);
+    p.m.set_ds_word(PLAYER + 0x50, 30);
+    p.m.set_ds_word(P::ds::countdown, 100);
+    p.m.set_ds_word(PLAYER + 0x1A, 31);
+    p.log.answers["m3d_distance_xz"] = {279};
+    ASSERT_TRUE(p.m.call(P::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", "fight_boxer_stance_step", "fight_boxer_move",
+                                                        "fight_boxer_guard_step", "fight_boxer_punch_update",
+                                                        "m3d_distance_xz", "m3d_aim_vector"}));
+    EXPECT_EQ(p.log.lines.back(), "m3d_aim_vector(" + hx(P::ds::player_position) + "," + hx(P::ds::opponent_position) + ",0118)");
+    EXPECT_EQ(p.m.ds_word(P::ds::countdown), 100);
+    EXPECT_EQ(p.m.ds_word(P::ds::boxer_distance), 280);
+}
+
+TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    Update<P> u;
+    u.m.set_ds_word(PLAYER + 0x7A, 0x1F0);
+    u.m.set_ds_word(PLAYER + 0x76, 0x20);
+    u.m.set_ds_word(PLAYER + 0x80, uint16_t(-0x1F0));
+    u.m.set_ds_word(PLAYER + 0x7C, 0x10);
+    u.m.set_ds_word(PLAYER + 0x2A, 1);
+    u.m.set_ds_word(PLAYER + 0x36, PLAYER + 0x8C);
+    u.m.set_ds_word(PLAYER + 0x8C + 8, 0x900);
+    u.log.answers["m3d_distance_xz"] = {400, 400};
+    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x7A), uint16_t(-0x1F0));
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x80), uint16_t(-0x1E0));
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x8C + 8), 0x100);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 1);
+    u.m.set_ds_word(PLAYER + 0x8C + 8, 0x800);
+    ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x8C + 8), 0x800);
+    EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 0);
+}
+
+// The facing turn on real headings: player at the origin, opponent on +X.
+template <class P>
+struct Turn {
+    static constexpr uint16_t PLAYER = P::ds::player_boxer;
+    static constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    GameMachine<P> m;
+    Turn(int16_t ox, int16_t oz) {
+        geo_tables::write<P>(m);
+        m.set_ds_word(OPPONENT + 0x06, uint16_t(ox));
+        m.set_ds_word(OPPONENT + 0x0A, uint16_t(oz));
+        m.set_ds_word(PLAYER + 0x50, 40);
+        m.set_ds_word(OPPONENT + 0x50, 40);
+    }
+    uint16_t turn(uint16_t r) {
+        EXPECT_TRUE(m.call(P::Rid::fight_boxer_turn, {r}).returned);
+        return m.ds_word(uint16_t(r + 4));
+    }
+};
+
+TYPED_TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    Turn<P> t(0, 500);  // the opponent straight ahead of +Z: the line's heading is 0
+    t.m.set_ds_word(OPPONENT + 0x1C, 10);
+    // Timer 10 - 40 < 0: the opponent turns to face back along the line,
+    // heading -200h, a required turn of -200h taken at its sign and limited to 120.
+    EXPECT_EQ(t.turn(OPPONENT), uint16_t(-120));
+    EXPECT_EQ(t.m.ds_word(OPPONENT + 0x1C), uint16_t(10 - 40 + 105));
+    EXPECT_EQ(t.m.ds_word(P::ds::boxers_heading), 0u);
+    EXPECT_EQ(t.turn(OPPONENT), uint16_t(-120));  // timer 75 - 40 >= 0: no turn
+    // Step state 3 raises the limit to 150; the player's target is the line itself.
+    t.m.set_ds_word(PLAYER + 0x04, 0x100);
+    t.m.set_ds_word(PLAYER + 0x22, 3);
+    t.m.set_ds_word(PLAYER + 0x1C, 0);
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150));
+    // A boxer that is down does not turn, though its timer runs.
+    t.m.set_ds_word(PLAYER + 0x0C, 1);
+    t.m.set_ds_word(PLAYER + 0x1C, 0);
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150));
+    EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), uint16_t(65));
+    // Up again in step state 1: the limit falls to 90, short of the line.
+    t.m.set_ds_word(PLAYER + 0x0C, 0);
+    t.m.set_ds_word(PLAYER + 0x22, 1);
+    t.m.set_ds_word(PLAYER + 0x1C, 0);
+    EXPECT_EQ(t.turn(PLAYER), uint16_t(0x100 - 150 - 90));
+}
+
+// Turned to rest, both boxers face each other: the same headings the
+// distance measure gives them.
+TYPED_TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsThem) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    for (const auto& [ox, oz] : {std::pair<int16_t, int16_t>{0, 500}, {300, -400}, {-450, 20}}) {
+        Turn<P> t(ox, oz);
+        for (int n = 0; n < 12; n++) {
+            for (uint16_t r : {PLAYER, OPPONENT}) {
+                t.m.set_ds_word(uint16_t(r + 0x1C), 0);
+                t.turn(r);
+            }
+        }
+        const uint16_t player = t.m.ds_word(PLAYER + 4), opponent = t.m.ds_word(OPPONENT + 4);
+        ASSERT_TRUE(t.m.call(P::Rid::fight_measure_distance).returned);
+        EXPECT_EQ(player, t.m.ds_word(PLAYER + 4)) << ox << "," << oz;
+        EXPECT_EQ(opponent, t.m.ds_word(OPPONENT + 4)) << ox << "," << oz;
+    }
+}
+
+TYPED_TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    Turn<P> t(0, 500);
+    t.m.set_ds_word(PLAYER + 0x04, 0x1F0);
+    t.m.set_ds_word(PLAYER + 0x5C, 1);
+    t.m.set_ds_word(PLAYER + 0x6A, PLAYER + 0x8C);
+    t.m.set_ds_word(PLAYER + 0x62, 0x20);
+    EXPECT_EQ(t.turn(PLAYER), 0x210u);
+    EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), 0u);
+}
+
+TYPED_TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(OPPONENT + 0x06, 300);
+    m.set_ds_word(OPPONENT + 0x0A, 400);
+    ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+    EXPECT_NEAR(int16_t(m.ds_word(P::ds::boxer_distance)), 500, 1);
+    const int16_t h = int16_t(m.ds_word(PLAYER + 4));
+    EXPECT_LE(h, 0x200);
+    EXPECT_GE(h, -0x200);
+    int16_t o = int16_t(m.ds_word(OPPONENT + 4));
+    EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u);
+}
+
+TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRound) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t round;
+        int32_t time;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, 100, {}},
+        {1, 100, {"ctl_seek(100)", "fight_tick()", "draw3d_set_sprite_layers(0)"}},
+        {1, 70000, {"ctl_seek(65536)", "fight_tick()", "draw3d_set_sprite_layers(0)"}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::ctl_seek, "d");
+        watch(m, log, P::Rid::fight_tick, "");
+        watch(m, log, P::Rid::draw3d_set_detail_limit, "n");
+        m.set_ds_word(P::ds::round_counter, c.round);
+        m.set_ds_dword(P::ds::replay_entry_time, 65536);
+        ASSERT_TRUE(m.call(P::Rid::fight_run_until, {int(uint16_t(c.time)), int(uint16_t(c.time >> 16))}).returned);
+        EXPECT_EQ(log.lines, c.calls);
+    }
+}
+
+TYPED_TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
+    using P = TypeParam;
+    for (uint16_t halted : {0, 1}) {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::ctl_set_replay_mode, "n");
+        watch(m, log, P::Rid::fight_set_phase, "n");
+        ASSERT_TRUE(m.call(P::Rid::fight_leave_replay).returned);
+        EXPECT_TRUE(log.lines.empty());
+        m.set_ds_word(P::ds::replay_flag, 1);
+        m.set_ds_word(P::ds::action_halted, halted);
+        ASSERT_TRUE(m.call(P::Rid::fight_leave_replay).returned);
+        std::vector<std::string> want{"ctl_set_replay_mode(0)"};
+        if (halted) want.push_back("fight_set_phase(4)");
+        EXPECT_EQ(log.lines, want);
+    }
+}
+
+}  // namespace

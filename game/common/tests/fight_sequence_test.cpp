@@ -1,0 +1,290 @@
+// Move sequences: beginning a move (aiming turns, layers, the shuffle
+// sound), stepping through a sequence to its end, skipped computer-only
+// moves, the end actions of state slots, standing, and the frame step of
+// the base animation with phase 8's random animations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightBoxerBeginMove, Vga);
+JABWELL_PROGRAMS(FightBoxerMoveStep, Vga);
+JABWELL_PROGRAMS(FightBoxerStateCheck, Vga);
+JABWELL_PROGRAMS(FightBoxerStand, Vga);
+JABWELL_PROGRAMS(FightBoxerGuardStep, Vga);
+
+constexpr uint16_t MOVES = 0x6100, ANIM = 0x6200, LAYER_ANIM = 0x6208, TARGET = 0x6300;  // the test's own place
+
+// A word as the call log shows it.
+std::string hx(uint16_t w) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", w);
+    return buf;
+}
+
+template <class P>
+struct Seq {
+    static constexpr uint16_t PLAYER = P::ds::player_boxer;
+    GameMachine<P> m;
+    CallLog log;
+    Seq() {
+        watch(m, log, P::Rid::m3d_heading_xz, "ww");
+        watch(m, log, P::Rid::fight_boxer_set_state, "wwnwww");
+        watch(m, log, P::Rid::fight_boxer_load_frame, "w");
+        watch(m, log, P::Rid::fight_copy_boxer_f0, "w");
+        watch(m, log, P::Rid::game_play_sound, "nn");
+        m.poke(P::dgroup, ANIM + 4, {6, 2, 33, 0});         // 6 frames, kind 2, step 33
+        m.poke(P::dgroup, LAYER_ANIM + 4, {4, 6, 20, 0});   // a layered animation
+        m.set_ds_word(PLAYER + 0x14, 0x4000);
+    }
+    void move(int k, uint16_t anim, uint16_t flags, int16_t param = 0) {
+        const uint16_t e = uint16_t(MOVES + 8 * k);
+        m.set_ds_word(e, anim);
+        m.set_ds_word(uint16_t(e + 2), flags);
+        m.set_ds_word(uint16_t(e + 4), TARGET);
+        m.set_ds_word(uint16_t(e + 6), uint16_t(param));
+    }
+    void begin(uint16_t start, uint16_t extra) {
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_begin_move, {PLAYER, start, extra}).returned);
+    }
+    void step() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_move_step, {PLAYER}).returned); }
+};
+
+TYPED_TEST(FightBoxerBeginMove, AnAimingMoveTurnsOverTheAnimation) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        int16_t heading, target, param;
+        int16_t turn;
+    };
+    // d = 700 normalises to -324, / (6 + 2) = -40; 512 and -512 stay; 450 + 100 = 550 becomes -474.
+    const Case cases[] = {{-400, 300, 0, -40}, {0, 512, 0, 64}, {0, -512, 0, -64}, {0, 450, 100, -59}};
+    for (const Case& c : cases) {
+        Seq<P> s;
+        s.move(0, ANIM, 0x0080, c.param);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        s.m.set_ds_word(PLAYER + 0x04, uint16_t(c.heading));
+        s.log.answers["m3d_heading_xz"] = {uint16_t(c.target)};
+        s.begin(1, 1);
+        EXPECT_EQ(int16_t(s.m.ds_word(PLAYER + 0x62)), c.turn) << c.heading << " " << c.target;
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x60), uint16_t(-1));
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x4A), ANIM);
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x50), 33);
+    }
+}
+
+TYPED_TEST(FightBoxerBeginMove, ReapplyingKeepsTheMoveStateAndALayerTakesASlot) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = PLAYER + 0x8C;  // the player's first slot
+    Seq<P> s;
+    s.move(0, P::ds::shuffle_anims[0], 0x2300);  // phase back, mirror toggle; a shuffle animation
+    s.m.poke(P::dgroup, P::ds::shuffle_anims[0] + 4, {8, 1, 25, 0});
+    s.m.set_ds_word(PLAYER + 0x68, MOVES);
+    s.m.set_ds_dword(P::ds::control_time, 0x12345);
+    s.begin(1, 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x74), 0xFFFF);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x72), 1);
+    EXPECT_EQ(s.m.ds_dword(PLAYER + 0x64), 0x12345u);
+    s.m.set_ds_word(PLAYER + 0x74, 7);
+    s.m.set_ds_word(PLAYER + 0x60, 4);
+    s.m.set_ds_dword(P::ds::control_time, 0x99);
+    s.begin(0, 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x74), 7);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x72), 1);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x60), 4);
+    EXPECT_EQ(s.m.ds_dword(PLAYER + 0x64), 0x12345u);
+    EXPECT_EQ(s.log.count("game_play_sound(10,1)"), 2u);
+
+    Seq<P> l;
+    l.move(0, LAYER_ANIM, 0x0010);
+    l.m.set_ds_word(PLAYER + 0x68, MOVES);
+    l.m.set_ds_word(PLAYER + 0x4A, ANIM);
+    l.log.answers["fight_boxer_set_state"] = {SLOT0};
+    l.begin(1, 1);
+    EXPECT_EQ(l.log.lines, std::vector<std::string>{"fight_boxer_set_state(" + hx(PLAYER) + ",6208,8,FFFF,4000,0010)"});
+    EXPECT_EQ(l.m.ds_word(PLAYER + 0x6A), SLOT0);
+    EXPECT_EQ(l.m.ds_word(PLAYER + 0x4A), ANIM);
+    EXPECT_EQ(l.m.ds_word(PLAYER + 0x60), 0);
+}
+
+TYPED_TEST(FightBoxerMoveStep, TakesAPendingSequenceAndStepsItToItsEnd) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    Seq<P> s;
+    watch(s.m, s.log, P::Rid::fight_boxer_hit_reaction, "w");
+    s.move(0, ANIM, 0x0000);
+    s.move(1, ANIM, 0x00A0);  // back to standing and face the target at its end
+    s.m.set_ds_word(PLAYER + 0x6C, 1);
+    s.m.set_ds_word(PLAYER + 0x6E, 2);
+    s.m.set_ds_word(PLAYER + 0x70, MOVES);
+    s.step();
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x5C), 1);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x6C), 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x5E), 2);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x68), MOVES);
+    s.log.answers["fight_boxer_hit_reaction"] = {0, 1, 1};
+    s.log.answers["m3d_heading_xz"] = {0, 0x123};
+    s.step();  // not over: re-applied
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x68), MOVES);
+    s.step();  // over: the next move begins
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x68), MOVES + 8);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x5E), 1);
+    s.log.lines.clear();
+    s.step();  // the last move is over
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x5C), 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x4A), P::ds::arena_entries);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x50), 40);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x16), 1);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x04), 0x123);
+    EXPECT_EQ(s.log.lines, (std::vector<std::string>{"fight_boxer_hit_reaction(" + hx(PLAYER) + ")", "fight_boxer_load_frame(" + hx(PLAYER) + ")",
+                                                      "m3d_heading_xz(" + hx(P::ds::player_position) + ",6300)", "fight_copy_boxer_f0(" + hx(PLAYER) + ")"}));
+}
+
+TYPED_TEST(FightBoxerMoveStep, AHumanSkipsComputerOnlyMovesInOneCall) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    Seq<P> s;  // the real end test: a computer-only move is over at once for a human
+    s.move(0, ANIM, 0x1000);
+    s.move(1, ANIM, 0x1020);
+    s.move(2, ANIM, 0x0001, 5);
+    s.m.set_ds_word(PLAYER + 0x6C, 1);
+    s.m.set_ds_word(PLAYER + 0x6E, 3);
+    s.m.set_ds_word(PLAYER + 0x70, MOVES);
+    s.step();
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x68), MOVES + 16);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x5E), 1);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x5C), 1);
+    EXPECT_EQ(s.log.count("fight_boxer_load_frame(" + hx(PLAYER) + ")"), 1u);  // the skipped move's stand still happens
+}
+
+TYPED_TEST(FightBoxerStateCheck, FreesTheSlotAndRunsItsKindsEndAction) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = PLAYER + 0x8C;  // the player's first slot
+    struct Case {
+        int8_t kind;
+        std::vector<std::string> calls;
+        uint16_t armed, contact, layer;
+    };
+    const Case cases[] = {{2, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0},
+                          {3, {}, 1, 0, SLOT0},
+                          {4, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0},
+                          {8, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0},
+                          {9, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 1, 1, SLOT0},
+                          {6, {}, 1, 1, SLOT0}};
+    for (const Case& c : cases) {
+        Seq<P> s;
+        watch(s.m, s.log, P::Rid::fight_boxer_move_step, "w");
+        s.m.set_ds_word(PLAYER + 0x8A, 2);
+        s.m.set_ds_word(PLAYER + 0x28, 1);
+        s.m.set_ds_word(PLAYER + 0x20, 1);
+        s.m.set_ds_word(PLAYER + 0x6A, SLOT0);
+        s.m.poke(P::dgroup, SLOT0 + 0x0E, {uint8_t(c.kind)});
+        ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_state_check, {PLAYER, SLOT0}).returned);
+        EXPECT_EQ(s.log.lines, c.calls) << int(c.kind);
+        EXPECT_EQ(s.m.byte(P::dgroup, SLOT0 + 0x12), 1);
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x8A), 1);
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x28), c.armed);
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x20), c.contact);
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x6A), c.layer);
+        s.log.lines.clear();
+        ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_state_check, {PLAYER, SLOT0}).returned);  // already free
+        EXPECT_TRUE(s.log.lines.empty());
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x8A), 1);
+    }
+}
+
+TYPED_TEST(FightBoxerStand, DropsTheSequenceAndReleasesTheLayer) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = PLAYER + 0x8C;  // the player's first slot
+    Seq<P> s;
+    s.m.set_ds_word(PLAYER + 0x5C, 1);
+    s.m.set_ds_word(PLAYER + 0x6C, 1);
+    s.m.set_ds_word(PLAYER + 0x6A, SLOT0);
+    s.m.set_ds_word(PLAYER + 0x8A, 1);
+    s.m.poke(P::dgroup, SLOT0 + 0x0E, {8});
+    ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_stand, {PLAYER}).returned);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x5C), 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x6C), 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x6A), 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x8A), 0);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x4A), P::ds::arena_entries);
+    EXPECT_EQ(s.m.ds_word(PLAYER + 0x50), 40);
+    EXPECT_EQ(s.log.lines.back(), "fight_boxer_load_frame(" + hx(PLAYER) + ")");
+}
+
+template <class P>
+struct Frames {
+    static constexpr uint16_t PLAYER = P::ds::player_boxer;
+    GameMachine<P> m;
+    CallLog log;
+    Frames() {
+        watch(m, log, P::Rid::fight_punch_pose, "wwwww");
+        watch(m, log, P::Rid::fight_boxer_move_step, "w");
+        watch(m, log, P::Rid::fight_boxer_load_frame, "w");
+        watch(m, log, P::Rid::ai_random, "");
+        m.set_ds_word(PLAYER + 0x4A, ANIM);
+        m.poke(P::dgroup, ANIM + 7, {0x83});
+        m.set_ds_word(PLAYER + 0x4C, 0x0100);
+        m.set_ds_word(PLAYER + 0x4E, 0x7000);
+        m.set_ds_word(PLAYER + 0x5A, 72);
+        m.set_ds_word(PLAYER + 0x54, 2);
+    }
+    void step() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_guard_step, {PLAYER}).returned); }
+};
+
+TYPED_TEST(FightBoxerGuardStep, AdvancesAFrameAndRestartsAtTheCyclesEnd) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = PLAYER + 0x8C;  // the player's first slot
+    Frames<P> f;
+    f.m.set_ds_word(PLAYER + 0x52, 4);
+    f.m.set_ds_word(PLAYER + 0x5C, 1);
+    for (int k = 0; k < 3; k++) f.step();
+    EXPECT_EQ(f.log.lines, (std::vector<std::string>{"fight_punch_pose(" + hx(PLAYER) + ",0148,7000,0002,FF83)",
+                                                      "fight_punch_pose(" + hx(PLAYER) + ",0190,7000,0002,FF83)",
+                                                      "fight_punch_pose(" + hx(PLAYER) + ",01D8,7000,0002,FF83)"}));
+    f.log.lines.clear();
+    f.step();
+    EXPECT_EQ(f.log.lines, (std::vector<std::string>{"fight_boxer_move_step(" + hx(PLAYER) + ")", "fight_boxer_load_frame(" + hx(PLAYER) + ")"}));
+    f.log.lines.clear();
+    f.m.set_ds_word(PLAYER + 0x56, 0);
+    f.m.set_ds_word(PLAYER + 0x52, 1);
+    f.m.set_ds_word(PLAYER + 0x6A, SLOT0);  // a layer waits: no move step
+    f.step();
+    EXPECT_EQ(f.log.lines, std::vector<std::string>{"fight_boxer_load_frame(" + hx(PLAYER) + ")"});
+}
+
+TYPED_TEST(FightBoxerGuardStep, Phase8DrawsItsAnimationAtTheCyclesEnd) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        uint16_t mode, random, anim;
+        size_t draws;
+    };
+    const Case cases[] = {{0, 0, uint16_t(P::ds::phase8_anims + 56), 0}, {1, 0, uint16_t(P::ds::phase8_anims + 8), 1}, {1, 6, uint16_t(P::ds::phase8_anims + 16), 1}, {1, 2, uint16_t(P::ds::phase8_anims + 24), 1},
+                          {1, 4, uint16_t(P::ds::phase8_anims + 24), 1}, {2, 0, uint16_t(P::ds::phase8_anims + 32), 1}, {2, 4, uint16_t(P::ds::phase8_anims + 40), 1}, {2, 5, uint16_t(P::ds::phase8_anims + 48), 1}};
+    for (const Case& c : cases) {
+        Frames<P> f;
+        f.m.set_ds_word(P::ds::fight_phase, 8);
+        f.m.set_ds_word(P::ds::phase8_mode, c.mode);
+        f.m.set_ds_word(PLAYER + 0x52, 0);
+        f.m.set_ds_word(PLAYER + 0x5C, 1);
+        f.log.answers["ai_random"] = {c.random};
+        f.step();
+        EXPECT_EQ(f.m.ds_word(PLAYER + 0x4A), c.anim) << c.mode << " " << c.random;
+        EXPECT_EQ(f.m.ds_word(PLAYER + 0x50), 150);
+        EXPECT_EQ(f.log.count("ai_random()"), c.draws);
+        EXPECT_EQ(f.log.lines.back(), "fight_boxer_load_frame(" + hx(PLAYER) + ")");
+    }
+}
+
+}  // namespace
