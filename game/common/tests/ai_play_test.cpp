@@ -129,7 +129,7 @@ TYPED_TEST(AiPlay, DodgingAnIncomingPunch) {
         a.profile(0x1C, 0x4000);
         set(a.m, B::player, 0x28, 1);
         set(a.m, B::player, 0x0E, 0x1001);
-        set(a.m, B::player, 0x30, 0x5D06);
+        set(a.m, B::player, 0x30, P::ds::punch_table);
         a.m.set_ds_word(P::ds::punch_table + 2, target);
         return a.decide(script);
     };
