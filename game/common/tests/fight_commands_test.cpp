@@ -72,8 +72,8 @@ TYPED_TEST(FightCommands, RecordedCommandsComeBackOldestFirstAndTheReaderWaitsFo
     EXPECT_EQ(r.regs.AX & 0xFF, 0x77);
     EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
     EXPECT_EQ(m.ds_word(P::ds::command_cursors + 4), 4);
-    // Boxer index 5 records for boxer 1.
-    m.call(P::Rid::ctl_record_command, {5, 0x0104});
+    // Boxer index 5 records for boxer 1; only the low byte is kept.
+    m.call(P::Rid::ctl_record_command, {5, 0x100 | 0x04});
     EXPECT_EQ(m.byte(BUF, 0x1000), 0x04);
 }
 

@@ -44,7 +44,7 @@ TYPED_TEST(FightMoves, WithoutACommandTheMotionBrakes) {
         {0x0000, 0, 0, 0x0000},  // stays 0
         {0x000F, 0, 0, 0x0000},  // smaller than a quarter of the braking: 0
         {0x0FFF, 0, 0, 0x0FEF},  // below 1000h: a quarter (10h)
-        {0x1000, 0, 0, 0x0FC0},  // exactly 1000h: the whole braking value
+        {0x1000, 0, 0, 0x1000 - 0x40},  // exactly 1000h: the whole braking value
         {0x1000, 1, 0, 0x0800},  // a punch requested: the acceleration brakes
         {0xE800, 0, 1, 0xF000},  // a sequence, negative side
     };
