@@ -28,11 +28,20 @@ TYPED_TEST(FightActions, EachActionArmsItsSequence) {
         int code;
         uint16_t other_status, table, entries, frame;
     } cases[] = {
-        {0, 0, P::ds::seq_action0, 4, 4}, {1, 0, P::ds::seq_action1, 4, 4}, {2, 0, P::ds::seq_action2, 4, 4}, {3, 0, P::ds::seq_action3, 1, 4},
-        {4, 0, P::ds::seq_action4, 4, 4}, {5, 0, P::ds::seq_action5, 4, 4}, {8, 0, P::ds::seq_action5, 4, 4}, {6, 0, P::ds::seq_action6, 1, 0x99},
+        {0, 0, P::ds::seq_action0, 4, 4},
+        {1, 0, P::ds::seq_action1, 4, 4},
+        {2, 0, P::ds::seq_action2, 4, 4},
+        {3, 0, P::ds::seq_action3, 1, 4},
+        {4, 0, P::ds::seq_action4, 4, 4},
+        {5, 0, P::ds::seq_action5, 4, 4},
+        {8, 0, P::ds::seq_action5, 4, 4},
+        {6, 0, P::ds::seq_action6, 1, 0x99},
         {7, 0, P::ds::seq_action7, 3, 0x99},
         // The alternative set: a negative code or the other boxer down.
-        {-3, 0, P::ds::seq_alt3, 3, 4}, {-8, 0, P::ds::seq_alt0, 3, 4}, {5, 1, P::ds::seq_alt1, 3, 4}, {6, 1, P::ds::seq_alt2, 1, 4},
+        {-3, 0, P::ds::seq_alt3, 3, 4},
+        {-8, 0, P::ds::seq_alt0, 3, 4},
+        {5, 1, P::ds::seq_alt1, 3, 4},
+        {6, 1, P::ds::seq_alt2, 1, 4},
         {7, 1, P::ds::seq_alt3, 3, 4},
     };
     for (const Case& c : cases) {

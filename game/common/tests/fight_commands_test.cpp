@@ -258,7 +258,8 @@ TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
     m.set_ds_word(P::ds::stream_bases, 0x0010), m.set_ds_word(P::ds::stream_bases + 2, BUF);
     m.set_ds_word(P::ds::stream_bases + 4, 0x1010), m.set_ds_word(P::ds::stream_bases + 6, BUF);
     m.set_ds_dword(P::ds::record_span, 200000);
-    m.set_ds_word(P::ds::stream_counts, 7), m.set_ds_word(P::ds::slot_index, 5), m.set_ds_word(P::ds::pending_ticks, 99), m.set_ds_word(P::ds::sample_countdown, 40);
+    m.set_ds_word(P::ds::stream_counts, 7), m.set_ds_word(P::ds::slot_index, 5);
+    m.set_ds_word(P::ds::pending_ticks, 99), m.set_ds_word(P::ds::sample_countdown, 40);
     m.set_ds_dword(P::ds::control_time, 12345), m.set_ds_dword(P::ds::record_end, 5);
     m.poke(BUF, 0x0010, {0x5A});
     ASSERT_TRUE(m.call(P::Rid::ctl_reset_streams).returned);

@@ -91,9 +91,10 @@ TYPED_TEST(FightLoadPlayerModel, LoadsAndReleasesOnceEach) {
     ASSERT_TRUE(m.call(P::Rid::fight_free_player_model).returned);
     EXPECT_EQ(m.ds_word(P::ds::fight_anims_loaded), 0);
     const std::string anims = hex4(P::ds::fight_anims);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"fight_load_resource(" + hex4(P::ds::fight_anims_name) + ")",
-                                                    "fight_prepare_model(" + anims + ",0000:0030,40)",
-                                                    "fight_release_block(" + anims + ",0000:0030,40)", "mem_free(0000:0030)"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"fight_load_resource(" + hex4(P::ds::fight_anims_name) + ")",
+                                        "fight_prepare_model(" + anims + ",0000:0030,40)",
+                                        "fight_release_block(" + anims + ",0000:0030,40)", "mem_free(0000:0030)"}));
 }
 
 // The shared animations on fixture data: punch entry 1 aims part 3 with arm

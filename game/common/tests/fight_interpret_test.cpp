@@ -47,7 +47,8 @@ struct Command {
         watch(m, log, P::Rid::fight_boxer_set_hold, "ww");
         watch(m, log, P::Rid::fight_start_action, "ww");
         watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
-        for (int k = 0; k < 16; k++) m.poke(P::dgroup, uint16_t(P::ds::nibble_table + k), {uint8_t(k)});  // code = direction
+        for (int k = 0; k < 16; k++)
+            m.poke(P::dgroup, uint16_t(P::ds::nibble_table + k), {uint8_t(k)});  // code = direction
         for (int v = 0; v < 16; v++) {
             m.set_ds_word(uint16_t(P::ds::punch_by_direction + 2 * v), uint16_t(0x100 + v));
             m.set_ds_word(uint16_t(P::ds::mirror_direction + 2 * v), uint16_t(v ? 10 - v : 0));
@@ -151,10 +152,10 @@ TYPED_TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {
         std::vector<std::string> calls;
         uint16_t status, result_b;
     };
-    const std::vector<std::string> up7{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_moves) + ",1"), "draw3d_select_draw_items()",
-                                       "fight_stop_countdown()"};
-    const std::vector<std::string> up8{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_rope_moves) + ",2"), "draw3d_select_draw_items()",
-                                       "fight_stop_countdown()"};
+    const std::vector<std::string> up7{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_moves) + ",1"),
+                                       "draw3d_select_draw_items()", "fight_stop_countdown()"};
+    const std::vector<std::string> up8{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_rope_moves) + ",2"),
+                                       "draw3d_select_draw_items()", "fight_stop_countdown()"};
     std::vector<std::string> third = up7;
     third.push_back("fight_halt_action()");
     const Case cases[] = {

@@ -49,7 +49,9 @@ struct Joint {
     GameMachine<P> m;
     Joint(uint8_t flags) {
         link_profiles(m);
-        for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off, P::ds::motion_layer_off}) m.set_ds_word(w, 1);
+        for (uint16_t w :
+             {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off, P::ds::motion_layer_off})
+            m.set_ds_word(w, 1);
         for (int k = 0; k < 5; k++) m.poke(P::dgroup, uint16_t(B::player + 0x8C + 20 * k + 0x12), {1});
         entry(m, ENTRY, 0x0100, 1, flags);
         set(m, B::player, 0x4A, ENTRY);
@@ -63,7 +65,8 @@ struct Joint {
         CallResult r = m.call(P::Rid::fight_boxer_pose_step, {B::player, j});
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, P::ds::pose_result);
-        return {int16_t(m.ds_word(P::ds::pose_result)), int16_t(m.ds_word(uint16_t(P::ds::pose_result + 2))), int16_t(m.ds_word(uint16_t(P::ds::pose_result + 4)))};
+        return {int16_t(m.ds_word(P::ds::pose_result)), int16_t(m.ds_word(uint16_t(P::ds::pose_result + 2))),
+                int16_t(m.ds_word(uint16_t(P::ds::pose_result + 4)))};
     }
 };
 
@@ -166,7 +169,8 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
     set(m, B::opponent, 0x16, 3);
     m.call(P::Rid::fight_boxer_set_presentation_pose, {1});
     EXPECT_EQ(m.ds_word(P::ds::presentation_flags + 2), 1);
-    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::presentation_flags + 2), 1}}));  // its low byte
+    EXPECT_EQ(m.writes(),
+              (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::presentation_flags + 2), 1}}));  // its low byte
     set(m, B::opponent, 0x16, 10);
     m.call(P::Rid::fight_boxer_set_presentation_pose, {1});
     EXPECT_EQ(get(m, B::opponent, 0x4A), P::ds::arena_entries);

@@ -43,7 +43,8 @@ struct Count {
         });
         watch(m, log, P::Rid::game_load_and_play_effect, "n");
         watch(m, log, P::Rid::show_post_message_line, "nn");
-        watch(m, log, P::Rid::fight_round_clock, "", [this] { m.set_ds_word(P::ds::round_ticks, uint16_t(m.ds_word(P::ds::round_ticks) - 1000)); });
+        watch(m, log, P::Rid::fight_round_clock, "",
+              [this] { m.set_ds_word(P::ds::round_ticks, uint16_t(m.ds_word(P::ds::round_ticks) - 1000)); });
         m.set_ds_dword(P::ds::round_time_limit, 180000);
         m.set_ds_word(P::ds::downed_boxer, 1);        // the opponent is down
         m.set_ds_word(P::ds::countdown_active, 1);        // fight_start_countdown's state
@@ -166,9 +167,10 @@ TYPED_TEST(FightKnockdown, ChoosesTheFallFromTheRopesAroundAndBehindTheBoxer) {
         f.m.set_ds_word(P::ds::getup_rope_second_flags, 0xEEEE);
         f.knock(OPPONENT<P>, c.x, c.z, c.heading);
         const std::string me = hex4(OPPONENT<P>);
-        EXPECT_EQ(f.log.lines, (std::vector<std::string>{"fight_boxer_stand(" + me + ")", "draw3d_select_draw_items()",
-                                                          "fight_start_countdown()",
-                                                          "fight_boxer_start_sequence(" + me + "," + hex4(c.sequence) + ",3)"}))
+        EXPECT_EQ(f.log.lines,
+                  (std::vector<std::string>{"fight_boxer_stand(" + me + ")", "draw3d_select_draw_items()",
+                                            "fight_start_countdown()",
+                                            "fight_boxer_start_sequence(" + me + "," + hex4(c.sequence) + ",3)"}))
             << c.name;
         EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x16), c.posture) << c.name;
         EXPECT_EQ(f.m.ds_word(P::ds::fall_rope_second_flags), c.rope_second) << c.name;

@@ -17,7 +17,8 @@ template <class P>
 std::vector<uint16_t> ramp(uint16_t v, uint16_t command, int steps, uint16_t accel = 0x800, uint16_t brake = 0x40) {
     using B = Boxers<P>;
     GameMachine<P> m;
-    set(m, B::player, 0x48, v), set(m, B::player, 0x42, accel), set(m, B::player, 0x44, brake), set(m, B::player, 0x46, command);
+    set(m, B::player, 0x48, v), set(m, B::player, 0x42, accel), set(m, B::player, 0x44, brake),
+        set(m, B::player, 0x46, command);
     std::vector<uint16_t> out;
     for (int k = 0; k < steps; k++) {
         m.call(P::Rid::fight_boxer_move, {B::player});

@@ -84,8 +84,9 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
     for (const PhaseCase& c : cases) {
         GameMachine<P> m;
         CallLog log;
-        for (typename P::Rid id : {P::Rid::fight_place_boxers, P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state,
-                            P::Rid::fight_end_round, P::Rid::fight_pause_on, P::Rid::fight_reset_boxers})
+        for (typename P::Rid id :
+             {P::Rid::fight_place_boxers, P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state,
+              P::Rid::fight_end_round, P::Rid::fight_pause_on, P::Rid::fight_reset_boxers})
             watch(m, log, id, "");
         for (typename P::Rid id : {P::Rid::draw3d_set_detail_limit, P::Rid::ctl_set_stream_step, P::Rid::ctl_set_demo,
                             P::Rid::ctl_set_step, P::Rid::cam_render_view})
@@ -110,7 +111,8 @@ TYPED_TEST(FightSetPhase, TheFirstRoundStartsNoWalkOut) {
     for (uint16_t round : {1, 0x8000}) {
         GameMachine<P> m;
         CallLog log;
-        for (typename P::Rid id : {P::Rid::fight_place_boxers, P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state})
+        for (typename P::Rid id :
+             {P::Rid::fight_place_boxers, P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state})
             watch(m, log, id, "");
         for (typename P::Rid id : {P::Rid::draw3d_set_detail_limit, P::Rid::ctl_set_stream_step, P::Rid::ctl_set_demo,
                             P::Rid::ctl_set_step})
@@ -118,7 +120,9 @@ TYPED_TEST(FightSetPhase, TheFirstRoundStartsNoWalkOut) {
         watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
         m.set_ds_word(P::ds::round_counter, round);
         ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {2}).returned);
-        EXPECT_EQ(log.count("fight_boxer_start_sequence(" + hex4(PLAYER<P>) + "," + hex4(P::ds::round_start_moves) + ",3)"), 0u)
+        EXPECT_EQ(
+            log.count("fight_boxer_start_sequence(" + hex4(PLAYER<P>) + "," + hex4(P::ds::round_start_moves) + ",3)"),
+            0u)
             << round;
     }
 }

@@ -53,9 +53,12 @@ struct Ceremony {
         m.poke_text(P::dgroup, P::ds::bout_career_closing[0], "Champ");
         m.poke_text(P::dgroup, P::ds::bout_career_closing[1], "Again");
         m.poke_text(P::dgroup, P::ds::bout_round_suffix, "th");
-        for (uint16_t r = 0; r < 4; r++) phrase(m, uint16_t(P::ds::bout_round_words + 2 * r), uint16_t(0x3100 + 8 * r), (std::string("r") + char('0' + r)).c_str());
+        for (uint16_t r = 0; r < 4; r++)
+            phrase(m, uint16_t(P::ds::bout_round_words + 2 * r), uint16_t(0x3100 + 8 * r),
+                   (std::string("r") + char('0' + r)).c_str());
         const char* judges[3] = {"ann", "bo", "cy"};
-        for (uint16_t j = 0; j < 3; j++) phrase(m, uint16_t(P::ds::bout_scorecard_names + 2 * j), uint16_t(0x3180 + 8 * j), judges[j]);
+        for (uint16_t j = 0; j < 3; j++)
+            phrase(m, uint16_t(P::ds::bout_scorecard_names + 2 * j), uint16_t(0x3180 + 8 * j), judges[j]);
         m.poke_text(P::dgroup, P::ds::side_profile, "Red");
         m.poke_text(P::dgroup, uint16_t(P::ds::side_profile + 136), "Blue");
         m.set_ds_word(P::ds::round_counter, 2);
@@ -185,9 +188,11 @@ TYPED_TEST(ShowAnnounce, DrawNamesNobodyAndPosesBothBoxers) {
     EXPECT_EQ(std::count(h.begin(), h.end(), "000C,000A") + std::count(h.begin(), h.end(), "0001,000A"), 0);
     std::vector<std::string> poses;
     for (const std::string& l : c.log.lines)
-        if (l.find("presentation_pose") != std::string::npos || l.find("boxer_flag") != std::string::npos) poses.push_back(l);
-    EXPECT_EQ(poses, (std::vector<std::string>{"fight_boxer_set_presentation_pose(0)", "fight_boxer_set_presentation_pose(1)",
-                                               "fight_clear_boxer_flag(0)", "fight_clear_boxer_flag(1)"}));
+        if (l.find("presentation_pose") != std::string::npos || l.find("boxer_flag") != std::string::npos)
+            poses.push_back(l);
+    EXPECT_EQ(poses,
+              (std::vector<std::string>{"fight_boxer_set_presentation_pose(0)", "fight_boxer_set_presentation_pose(1)",
+                                        "fight_clear_boxer_flag(0)", "fight_clear_boxer_flag(1)"}));
 }
 
 TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
@@ -228,7 +233,8 @@ TYPED_TEST(ShowAnnounce, TheFightsSamplesAreLoadedAgainUnlessSoundIsOffOrSamples
         run(m, c);
         std::vector<std::string> loads;
         for (const std::string& l : c.log.lines)
-            if (l.rfind("front_load", 0) == 0 || l.rfind("sys_load", 0) == 0 || l.rfind("snd_link", 0) == 0) loads.push_back(l);
+            if (l.rfind("front_load", 0) == 0 || l.rfind("sys_load", 0) == 0 || l.rfind("snd_link", 0) == 0)
+                loads.push_back(l);
         if (sound == 0) {
             const std::string name = hex4(P::ds::sample_file_name);
             EXPECT_EQ(loads, (std::vector<std::string>{"front_load_file_or_prompt(" + name + ",0002)",

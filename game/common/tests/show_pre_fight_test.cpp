@@ -129,7 +129,9 @@ TYPED_TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksA
                           "fight_set_phase"}),
                   expected)
             << c.sound;
-        EXPECT_EQ(t.log.count("front_load_file_or_prompt(" + std::to_string(P::ds::sample_file_name) + ")"), c.sound == 6 ? 0u : 1u) << c.sound;
+        EXPECT_EQ(t.log.count("front_load_file_or_prompt(" + std::to_string(P::ds::sample_file_name) + ")"),
+                  c.sound == 6 ? 0u : 1u)
+            << c.sound;
     }
 }
 

@@ -196,16 +196,22 @@ TYPED_TEST(ShowResult, TheLinesFollowTheKindTheWinnerAndTheResultWithTheirDraws)
         {0, 0, 0, 0, {}, {}, {}},
     };
     const std::pair<uint16_t, const char*> texts[] = {
-        {P::ds::show_top_won_again, "again"},       {P::ds::show_top_won, "won"},          {P::ds::show_top_lost_a, "lost a"},         {P::ds::show_top_lost_b, "lost b"},
-        {P::ds::show_split_loser, "split loser"}, {P::ds::show_split_winner, "split winner"}, {P::ds::show_stoppage_loser, "stoppage"},       {P::ds::show_stopped_winner, "stopped winner"},
-        {P::ds::show_stopped_a, "stopped a"},   {P::ds::show_stopped_b, "stopped b"},    {P::ds::show_draw_a, "draw a"},         {P::ds::show_draw_b, "draw b"},
+        {P::ds::show_top_won_again, "again"},     {P::ds::show_top_won, "won"},
+        {P::ds::show_top_lost_a, "lost a"},       {P::ds::show_top_lost_b, "lost b"},
+        {P::ds::show_split_loser, "split loser"}, {P::ds::show_split_winner, "split winner"},
+        {P::ds::show_stoppage_loser, "stoppage"}, {P::ds::show_stopped_winner, "stopped winner"},
+        {P::ds::show_stopped_a, "stopped a"},     {P::ds::show_stopped_b, "stopped b"},
+        {P::ds::show_draw_a, "draw a"},           {P::ds::show_draw_b, "draw b"},
     };
     struct Table {
         uint16_t at, entries;
         const char* name;
     };
-    const Table tables[] = {{P::ds::show_count_phrases, 5, "count"}, {P::ds::show_unanimous_phrases, 4, "cards"}, {P::ds::show_count_named_phrases, 6, "named"},
-                            {P::ds::show_stoppage_phrases, 3, "stop"},  {P::ds::show_knockdown_phrases, 2, "down"}};
+    const Table tables[] = {{P::ds::show_count_phrases, 5, "count"},
+                            {P::ds::show_unanimous_phrases, 4, "cards"},
+                            {P::ds::show_count_named_phrases, 6, "named"},
+                            {P::ds::show_stoppage_phrases, 3, "stop"},
+                            {P::ds::show_knockdown_phrases, 2, "down"}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         ResultScreen<P> s(m);
@@ -259,8 +265,9 @@ TYPED_TEST(ShowResult, TheViewAndTheMuteAreSetForTheReplayAndLeftAsTheCallerExpe
     std::vector<std::string> seen;
     auto state = [&m] {
         char buf[80];
-        std::snprintf(buf, sizeof buf, "%04X %04X %08X %04X %04X", m.ds_word(P::ds::view_surface_present), m.ds_word(P::ds::draw3d_overlay_picture),
-                      unsigned(m.ds_dword(P::ds::view_buffer)), m.ds_word(P::ds::show_effects_muted), m.ds_word(P::ds::bout_grid_mode));
+        std::snprintf(buf, sizeof buf, "%04X %04X %08X %04X %04X", m.ds_word(P::ds::view_surface_present),
+                      m.ds_word(P::ds::draw3d_overlay_picture), unsigned(m.ds_dword(P::ds::view_buffer)),
+                      m.ds_word(P::ds::show_effects_muted), m.ds_word(P::ds::bout_grid_mode));
         return std::string(buf);
     };
     Fake& phase = m.fake(Rid::fight_set_phase);
@@ -367,7 +374,8 @@ TYPED_TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
 // Pictures for the pixel test: a raw bitmap (header, then rows) and a
 // run-length one (each row one literal run).
 template <class P>
-void put_raw(GameMachine<P>& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y, uint8_t salt) {
+void put_raw(GameMachine<P>& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y,
+             uint8_t salt) {
     const uint16_t header[8] = {w, h, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
     for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(off + 2 * i), header[i]);
     for (uint16_t j = 0; j < h; j++)
@@ -375,7 +383,8 @@ void put_raw(GameMachine<P>& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t
             m.poke(seg, uint16_t(off + 16 + j * w + i), {uint8_t(salt + i * 5 + j * 11 + (i >> 2))});
 }
 template <class P>
-void put_rle(GameMachine<P>& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y, uint8_t salt) {
+void put_rle(GameMachine<P>& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y,
+             uint8_t salt) {
     const uint16_t header[8] = {w, h, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
     for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(off + 2 * i), header[i]);
     uint16_t at = uint16_t(off + 16);
@@ -412,7 +421,8 @@ TYPED_TEST(ShowResult, TheComposedPictureAndTheBlankedViewMatchAPlainDrawing) {
     put_raw(m, 0x7000, 0x4000, 20, 30, 230, 60, 0x63);
     put_raw(m, 0x7000, 0x5000, 16, 8, 8, 190, 0x74);
     const std::pair<uint16_t, uint16_t> backdrop[] = {{9, 0x0000}, {4, 0x3000}, {7, 0x4000}, {1, 0x5000}};
-    for (const auto& [n, off] : backdrop) m.set_ds_dword(uint16_t(P::ds::show_backdrop_images + 4 * n), 0x70000000u | off);
+    for (const auto& [n, off] : backdrop)
+        m.set_ds_dword(uint16_t(P::ds::show_backdrop_images + 4 * n), 0x70000000u | off);
     s.log.answers["ui_random_below"] = {3, 0};
     m.set_ds_word(P::ds::bout_result, 0xFFFF);
     m.set_ds_word(P::ds::sprite_remap_flag, 1);       // blank the view after the replay

@@ -58,7 +58,8 @@ struct Reveal {
         };
         watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
         watch(m, log, P::Rid::gfx_draw_rle_bitmap_remapped, "f");
-        for (uint16_t i = 0; i < 3; i++) m.set_ds_dword(uint16_t(P::ds::bout_show_text_frames + 4 * i), 0x70000000u + 0x10u * i);
+        for (uint16_t i = 0; i < 3; i++)
+            m.set_ds_dword(uint16_t(P::ds::bout_show_text_frames + 4 * i), 0x70000000u + 0x10u * i);
     }
     size_t count(const std::string& name) const {
         size_t n = 0;
@@ -121,7 +122,8 @@ TYPED_TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
         std::vector<std::string> pictures;
         for (const std::string& l : t.log.lines)
             if (l.rfind("gfx_draw_rle_bitmap_remapped(", 0) == 0) pictures.push_back(l.substr(29, 9));
-        EXPECT_EQ(pictures, (std::vector<std::string>{"7000:0000", "7000:0010", "7000:0020", "7000:0000", "7000:0010"}));
+        EXPECT_EQ(pictures,
+                  (std::vector<std::string>{"7000:0000", "7000:0010", "7000:0020", "7000:0000", "7000:0010"}));
     }
 }
 
