@@ -10,6 +10,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/kit/testing/call_log.h"
+#include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/kit/testing/call_log.h"
+#include "game/vga/program.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {

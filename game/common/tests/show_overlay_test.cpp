@@ -8,19 +8,21 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(ShowOverlay, Vga);
 
 // Far pointers of the tables: entry i of a table at `base` is 7000:base+i.
-void fill_table(M& m, uint16_t slot, uint16_t count, uint16_t seg) {
+template <class P>
+void fill_table(GameMachine<P>& m, uint16_t slot, uint16_t count, uint16_t seg) {
     for (uint16_t i = 0; i < count; i++) m.set_ds_dword(uint16_t(slot + 4 * i), uint32_t(seg) << 16 | i);
 }
 
-TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLast) {
+TYPED_TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLast) {
+    using P = TypeParam;
     struct Case {
         uint32_t file;
         uint16_t remap;
@@ -33,22 +35,23 @@ TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLast) {
         {0x50000000, 1, {"gfx_draw_rle_bitmap_remapped(7200:0005)", "gfx_draw_rle_bitmap_remapped(7200:0017)"}},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
-        for (Vga::Rid id : {Vga::Rid::gfx_and_rle_bitmap, Vga::Rid::gfx_or_rle_bitmap,
-                            Vga::Rid::gfx_draw_rle_bitmap_remapped})
+        for (typename P::Rid id : {P::Rid::gfx_and_rle_bitmap, P::Rid::gfx_or_rle_bitmap,
+                            P::Rid::gfx_draw_rle_bitmap_remapped})
             watch(m, log, id, "f");
-        m.set_ds_dword(0xA44A, c.file);
-        m.set_ds_word(0x681C, c.remap);
-        fill_table(m, 0xC706, 24, 0x7100);
-        fill_table(m, 0xC7A4, 24, 0x7200);
-        ASSERT_TRUE(m.call(Vga::Rid::show_draw_overlay_sprites, {5}).returned);
+        m.set_ds_dword(P::ds::overlay_sprite_file, c.file);
+        m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
+        fill_table(m, P::ds::overlay_sprite_masks, 24, 0x7100);
+        fill_table(m, P::ds::overlay_sprite_pictures, 24, 0x7200);
+        ASSERT_TRUE(m.call(P::Rid::show_draw_overlay_sprites, {5}).returned);
         EXPECT_EQ(log.lines, c.calls) << c.file << " " << c.remap;
     }
 }
 
 // The sprite window's surroundings, with the deadline passing after `passes`
 // tests and the keys answered by scan code.
+template <class P>
 struct Window {
     CallLog log;
     int passes = 0;
@@ -56,30 +59,31 @@ struct Window {
     uint16_t fire_on = 0xFFFF;  // the pass on which fire is pressed
     uint16_t key_down = 0;      // scan code held
 
-    explicit Window(M& m) {
-        watch(m, log, Vga::Rid::timer_set_deadline, "d");
-        Fake& passed = m.fake(Vga::Rid::timer_deadline_passed);
+    explicit Window(GameMachine<P>& m) {
+        watch(m, log, P::Rid::timer_set_deadline, "d");
+        Fake& passed = m.fake(P::Rid::timer_deadline_passed);
         passed.action = [this] { cpu_regs.AX = tests++ >= passes ? 1 : 0; };
-        watch(m, log, Vga::Rid::draw3d_screen_frame, "");
-        Fake& fire = m.fake(Vga::Rid::ui_fire_pressed);
+        watch(m, log, P::Rid::draw3d_screen_frame, "");
+        Fake& fire = m.fake(P::Rid::ui_fire_pressed);
         fire.action = [this, &fire] { cpu_regs.AX = fire.count() - 1 == fire_on ? 0x80 : 0; };
-        Fake& key = m.fake(Vga::Rid::input_key_down);
+        Fake& key = m.fake(P::Rid::input_key_down);
         key.action = [this, &key] { cpu_regs.AX = key.calls.back().args[0] == key_down ? 0x40 : 0; };
-        for (Vga::Rid id : {Vga::Rid::surf_select_back_buffer, Vga::Rid::surf_select_screen})
+        for (typename P::Rid id : {P::Rid::surf_select_back_buffer, P::Rid::surf_select_screen})
             watch(m, log, id, "");
-        watch(m, log, Vga::Rid::show_draw_overlay_sprites, "n");
-        watch(m, log, Vga::Rid::surf_copy_back_buffer_rects, "nnnn");
-        watch(m, log, Vga::Rid::gfx_set_clip_window, "nnnn");
-        watch(m, log, Vga::Rid::gfx_draw_bitmap, "f");
-        m.set_ds_dword(0xA584, 0x60000040);  // the view buffer's context at 6000:0040
+        watch(m, log, P::Rid::show_draw_overlay_sprites, "n");
+        watch(m, log, P::Rid::surf_copy_back_buffer_rects, "nnnn");
+        watch(m, log, P::Rid::gfx_set_clip_window, "nnnn");
+        watch(m, log, P::Rid::gfx_draw_bitmap, "f");
+        m.set_ds_dword(P::ds::view_buffer, 0x60000040);  // the view buffer's context at 6000:0040
         m.poke_word(0x6000, 0x0040, 0x0008), m.poke_word(0x6000, 0x0042, 0x6100);
     }
 };
 
-TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeTheFirstDeadlineTest) {
-    M m;
-    Window w(m);
-    CallResult r = m.call(Vga::Rid::show_overlay_until_fire, {11, 0});
+TYPED_TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeTheFirstDeadlineTest) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Window<P> w(m);
+    CallResult r = m.call(P::Rid::show_overlay_until_fire, {11, 0});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(w.log.lines, (std::vector<std::string>{
@@ -89,7 +93,8 @@ TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeTheFirs
                                "gfx_draw_bitmap(6100:0008)"}));
 }
 
-TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
+TYPED_TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
+    using P = TypeParam;
     struct Case {
         int16_t ticks;
         uint16_t fire_on, key;
@@ -105,12 +110,12 @@ TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
         {300, 0xFFFF, 0x1C, 0, 3}, // Enter does not end it
     };
     for (const Case& c : cases) {
-        M m;
-        Window w(m);
+        GameMachine<P> m;
+        Window<P> w(m);
         w.passes = c.ticks <= 0 ? 0 : 3;  // the clock: a time of 0 or less has passed at once
         w.fire_on = c.fire_on;
         w.key_down = c.key;
-        CallResult r = m.call(Vga::Rid::show_overlay_until_fire, {-1, c.ticks});
+        CallResult r = m.call(P::Rid::show_overlay_until_fire, {-1, c.ticks});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(cpu_regs.AX, c.ax) << c.ticks << " " << c.key;
         EXPECT_EQ(w.log.count("draw3d_screen_frame()"), c.frames) << c.key;
@@ -120,7 +125,8 @@ TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
     }
 }
 
-TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
+TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
+    using P = TypeParam;
     struct Case {
         std::deque<uint16_t> waits;
         uint16_t passes, ax;
@@ -128,17 +134,17 @@ TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
     };
     const Case cases[] = {{{}, 8, 0, false}, {{0, 0, 1}, 3, 1, true}, {{1}, 1, 1, true}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
-        watch(m, log, Vga::Rid::surf_select_screen, "");
-        watch(m, log, Vga::Rid::gfx_draw_bitmap_variant_c, "fn");
-        watch(m, log, Vga::Rid::ui_wait_fire_or_timeout, "d");
-        watch(m, log, Vga::Rid::gfx_draw_bitmap_fast, "f");
-        watch(m, log, Vga::Rid::game_show_screen_until_fire, "n");
+        watch(m, log, P::Rid::surf_select_screen, "");
+        watch(m, log, P::Rid::gfx_draw_bitmap_variant_c, "fn");
+        watch(m, log, P::Rid::ui_wait_fire_or_timeout, "d");
+        watch(m, log, P::Rid::gfx_draw_bitmap_fast, "f");
+        watch(m, log, P::Rid::game_show_screen_until_fire, "n");
         log.answers["ui_wait_fire_or_timeout"] = c.waits;
-        m.set_ds_dword(0xC5DC, 0x60000020);  // the back buffer's context at 6000:0020
+        m.set_ds_dword(P::ds::current_offscreen_buffer, 0x60000020);  // the back buffer's context at 6000:0020
         m.poke_word(0x6000, 0x0020, 0x0000), m.poke_word(0x6000, 0x0022, 0x6200);
-        ASSERT_TRUE(m.call(Vga::Rid::show_reveal_screen).returned);
+        ASSERT_TRUE(m.call(P::Rid::show_reveal_screen).returned);
         EXPECT_EQ(cpu_regs.AX, c.ax);
         std::vector<std::string> expected{"surf_select_screen()"};
         for (uint16_t s = 0; s < c.passes; s++) {
@@ -150,30 +156,32 @@ TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
     }
 }
 
-TEST(ShowOverlay, WithoutItsOwnBackBufferTheRevealIsTheColumnWipeAndNeverReportsFire) {
-    M m;
+TYPED_TEST(ShowOverlay, WithoutItsOwnBackBufferTheRevealIsTheColumnWipeAndNeverReportsFire) {
+    using P = TypeParam;
+    GameMachine<P> m;
     CallLog log;
-    watch(m, log, Vga::Rid::surf_select_screen, "");
-    watch(m, log, Vga::Rid::game_show_screen_until_fire, "n");
-    watch(m, log, Vga::Rid::gfx_draw_bitmap_variant_c, "fn");
+    watch(m, log, P::Rid::surf_select_screen, "");
+    watch(m, log, P::Rid::game_show_screen_until_fire, "n");
+    watch(m, log, P::Rid::gfx_draw_bitmap_variant_c, "fn");
     log.answers["game_show_screen_until_fire"] = {1};
-    m.set_ds_word(0x6818, 1);
-    ASSERT_TRUE(m.call(Vga::Rid::show_reveal_screen).returned);
+    m.set_ds_word(P::ds::alt_buffer_mode, 1);
+    ASSERT_TRUE(m.call(P::Rid::show_reveal_screen).returned);
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"surf_select_screen()", "game_show_screen_until_fire(0)"}));
 }
 
-TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenAsked) {
+TYPED_TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenAsked) {
+    using P = TypeParam;
     for (uint16_t with : {0, 1}) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
-        watch(m, log, Vga::Rid::surf_select_back_buffer, "");
-        watch(m, log, Vga::Rid::ui_load_overlay_picture, "");
-        watch(m, log, Vga::Rid::gfx_and_bitmap, "f");
-        watch(m, log, Vga::Rid::gfx_or_bitmap, "f");
-        watch(m, log, Vga::Rid::draw3d_compose_scene, "");
-        fill_table(m, 0xB0E2, 4, 0x7300);
-        ASSERT_TRUE(m.call(Vga::Rid::show_scene_with_sprites, {with}).returned);
+        watch(m, log, P::Rid::surf_select_back_buffer, "");
+        watch(m, log, P::Rid::ui_load_overlay_picture, "");
+        watch(m, log, P::Rid::gfx_and_bitmap, "f");
+        watch(m, log, P::Rid::gfx_or_bitmap, "f");
+        watch(m, log, P::Rid::draw3d_compose_scene, "");
+        fill_table(m, P::ds::scene_sprites, 4, 0x7300);
+        ASSERT_TRUE(m.call(P::Rid::show_scene_with_sprites, {with}).returned);
         std::vector<std::string> expected{"surf_select_back_buffer()", "ui_load_overlay_picture()"};
         if (with)
             for (const char* s : {"gfx_and_bitmap(7300:0003)", "gfx_or_bitmap(7300:0000)",
@@ -184,7 +192,8 @@ TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenAsked) 
     }
 }
 
-TEST(ShowOverlay, TheRoundCaptionPlacesOneOrTwoDigits) {
+TYPED_TEST(ShowOverlay, TheRoundCaptionPlacesOneOrTwoDigits) {
+    using P = TypeParam;
     struct Case {
         int16_t number;
         std::vector<std::string> calls;
@@ -198,12 +207,12 @@ TEST(ShowOverlay, TheRoundCaptionPlacesOneOrTwoDigits) {
               "gfx_draw_rle_bitmap(7400:0001)"}},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
-        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
-        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap_at, "fnn");
-        fill_table(m, 0xA236, 11, 0x7400);
-        ASSERT_TRUE(m.call(Vga::Rid::show_draw_round_caption, {c.number}).returned);
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
+        fill_table(m, P::ds::round_digit_pictures, 11, 0x7400);
+        ASSERT_TRUE(m.call(P::Rid::show_draw_round_caption, {c.number}).returned);
         EXPECT_EQ(log.lines, c.calls) << c.number;
     }
 }

@@ -12,16 +12,18 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+// Its pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(ShowResult, Vga);
+
 using gfx_test::Surface;
 
+// The test's own places.
 constexpr uint16_t VIEW_CONTEXT_SEG = 0x6400, VIEW_BITMAP_SEG = 0x6000;
 constexpr uint16_t FRAME_IMAGES_SEG = 0x7100, BACKDROP_IMAGES_SEG = 0x7200;
 constexpr Surface BACK{0x5000, 0, 320, 320, 200, 0x5500};
@@ -29,7 +31,8 @@ constexpr Surface SCREEN{0xA000, 0, 320, 320, 200, 0x5800};
 
 // Far pointers of an image table: entry i is seg:i unless the test puts
 // real bitmaps there.
-void fill_table(M& m, uint16_t slot, uint16_t count, uint16_t seg) {
+template <class P>
+void fill_table(GameMachine<P>& m, uint16_t slot, uint16_t count, uint16_t seg) {
     for (uint16_t i = 0; i < count; i++) m.set_ds_dword(uint16_t(slot + 4 * i), uint32_t(seg) << 16 | i);
 }
 
@@ -45,13 +48,15 @@ uint16_t next(std::deque<uint16_t>& q) {
 // from queues (then 1), the lines written as "text@y" or "winner@y" /
 // "loser@y". With `real_drawing` the blitters, the mirror, the grab, the
 // fill and the clip window run for real on BACK and SCREEN.
+template <class P>
 struct ResultScreen {
+    using Rid = typename P::Rid;
     CallLog log;
     std::vector<std::string> lines;
     std::deque<uint16_t> fire, passed;
     std::function<void()> on_frame;  // inside each draw3d_screen_frame
 
-    ResultScreen(M& m, bool real_drawing = false) {
+    ResultScreen(GameMachine<P>& m, bool real_drawing = false) {
         struct Watched {
             Rid id;
             const char* args;
@@ -102,18 +107,18 @@ struct ResultScreen {
         m.budget = 50'000'000;
         m.poke_word(VIEW_CONTEXT_SEG, 0, 0x0000), m.poke_word(VIEW_CONTEXT_SEG, 2, VIEW_BITMAP_SEG);
         m.poke_word(VIEW_BITMAP_SEG, 0, 160), m.poke_word(VIEW_BITMAP_SEG, 2, 102);
-        m.set_ds_dword(0xC810, 0x73000010);  // the result lines' style
-        m.set_ds_dword(0x92F2, 0x73000020);  // the usual style
-        m.set_ds_dword(0x5ED8, 180000);      // the round's length
-        m.set_ds_dword(0xCF02, 100000);      // the fight clock
-        m.set_ds_word(0xCF90, 100), m.set_ds_word(0xCF92, 100);
+        m.set_ds_dword(P::ds::show_result_text_state, 0x73000010);  // the result lines' style
+        m.set_ds_dword(P::ds::bout_default_text_state, 0x73000020);  // the usual style
+        m.set_ds_dword(P::ds::round_time_limit, 180000);      // the round's length
+        m.set_ds_dword(P::ds::fight_clock, 100000);      // the fight clock
+        m.set_ds_word(P::ds::player_health, 100), m.set_ds_word(P::ds::opponent_health, 100);
         if (!real_drawing) {
-            fill_table(m, 0x961C, 7, FRAME_IMAGES_SEG);
-            fill_table(m, 0xD1BE, 10, BACKDROP_IMAGES_SEG);
+            fill_table(m, P::ds::show_frame_images, 7, FRAME_IMAGES_SEG);
+            fill_table(m, P::ds::show_backdrop_images, 10, BACKDROP_IMAGES_SEG);
         }
-        m.set_ds_word(0x08BE, 2);  // backdrop row 2: images 9, 4, 7, 1
+        m.set_ds_word(P::ds::overlay_number, 2);  // backdrop row 2: images 9, 4, 7, 1
         const uint16_t row[4] = {9, 4, 7, 1};
-        for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(0x6498 + 16 + 2 * i), row[i]);
+        for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::show_backdrops + 16 + 2 * i), row[i]);
     }
 
     // The calls logged between the first `from` and the next `to` after it.
@@ -126,13 +131,15 @@ struct ResultScreen {
     }
 };
 
-TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
-    M m;
-    ResultScreen s(m);
+TYPED_TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    ResultScreen<P> s(m);
     s.log.answers["ui_random_below"] = {2, 20};  // picture 3, then 70 ticks of run-out
     s.fire = {0, 1, 0, 1};                       // one pass of the replay; the second test of the wait
     s.passed = {0, 1};
-    m.set_ds_word(0xB0D0, 0xFFFF);               // not decided: no line
+    m.set_ds_word(P::ds::bout_result, 0xFFFF);               // not decided: no line
     ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
     EXPECT_TRUE(s.lines.empty());
     EXPECT_EQ(s.log.lines, (std::vector<std::string>{
@@ -158,7 +165,9 @@ TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
         "front_free_picture_slot(17)", "surf_select_text_state(7300:0020)", "ui_show_picture_with_palette(0)"}));
 }
 
-TEST(ShowResult, TheLinesFollowTheKindTheWinnerAndTheResultWithTheirDraws) {
+TYPED_TEST(ShowResult, TheLinesFollowTheKindTheWinnerAndTheResultWithTheirDraws) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t kind, winner, result;
         uint8_t number;                 // side 0's number byte
@@ -187,30 +196,36 @@ TEST(ShowResult, TheLinesFollowTheKindTheWinnerAndTheResultWithTheirDraws) {
         {0, 0, 0, 0, {}, {}, {}},
     };
     const std::pair<uint16_t, const char*> texts[] = {
-        {0x6399, "again"},       {0x63B5, "won"},          {0x63D1, "lost a"},         {0x63EE, "lost b"},
-        {0x6406, "split loser"}, {0x6419, "split winner"}, {0x642B, "stoppage"},       {0x6439, "stopped winner"},
-        {0x644A, "stopped a"},   {0x645A, "stopped b"},    {0x646B, "draw a"},         {0x647B, "draw b"},
+        {P::ds::show_top_won_again, "again"},     {P::ds::show_top_won, "won"},
+        {P::ds::show_top_lost_a, "lost a"},       {P::ds::show_top_lost_b, "lost b"},
+        {P::ds::show_split_loser, "split loser"}, {P::ds::show_split_winner, "split winner"},
+        {P::ds::show_stoppage_loser, "stoppage"}, {P::ds::show_stopped_winner, "stopped winner"},
+        {P::ds::show_stopped_a, "stopped a"},     {P::ds::show_stopped_b, "stopped b"},
+        {P::ds::show_draw_a, "draw a"},           {P::ds::show_draw_b, "draw b"},
     };
     struct Table {
         uint16_t at, entries;
         const char* name;
     };
-    const Table tables[] = {{0x64B8, 5, "count"}, {0x64C2, 4, "cards"}, {0x64CA, 6, "named"},
-                            {0x64D6, 3, "stop"},  {0x64DC, 2, "down"}};
+    const Table tables[] = {{P::ds::show_count_phrases, 5, "count"},
+                            {P::ds::show_unanimous_phrases, 4, "cards"},
+                            {P::ds::show_count_named_phrases, 6, "named"},
+                            {P::ds::show_stoppage_phrases, 3, "stop"},
+                            {P::ds::show_knockdown_phrases, 2, "down"}};
     for (const Case& c : cases) {
-        M m;
-        ResultScreen s(m);
-        for (const auto& [at, text] : texts) m.poke_text(Vga::dgroup, at, text);
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        for (const auto& [at, text] : texts) m.poke_text(P::dgroup, at, text);
         uint16_t store = 0x3000;
         for (const Table& t : tables)
             for (uint16_t r = 0; r < t.entries; r++, store += 0x10) {
                 m.set_ds_word(uint16_t(t.at + 2 * r), store);
-                m.poke_text(Vga::dgroup, store, (std::string(t.name) + " " + std::to_string(r)).c_str());
+                m.poke_text(P::dgroup, store, (std::string(t.name) + " " + std::to_string(r)).c_str());
             }
-        m.set_ds_word(0x08BA, c.kind);
-        m.set_ds_word(0xD208, c.winner);
-        m.set_ds_word(0xB0D0, c.result);
-        m.poke(Vga::dgroup, 0xA321, {c.number});
+        m.set_ds_word(P::ds::fight_kind, c.kind);
+        m.set_ds_word(P::ds::bout_winner, c.winner);
+        m.set_ds_word(P::ds::bout_result, c.result);
+        m.poke(P::dgroup, P::ds::show_side_0_number, {c.number});
         std::deque<uint16_t> draws = c.draws;
         draws.push_front(0);  // the picture
         s.log.answers["ui_random_below"] = draws;
@@ -223,12 +238,14 @@ TEST(ShowResult, TheLinesFollowTheKindTheWinnerAndTheResultWithTheirDraws) {
     }
 }
 
-TEST(ShowResult, TheReplaySeeksFifteenThousandUnitsBeforeTheClock) {
+TYPED_TEST(ShowResult, TheReplaySeeksFifteenThousandUnitsBeforeTheClock) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (uint32_t clock : {100000u, 15000u, 4000u}) {
-        M m;
-        ResultScreen s(m);
-        m.set_ds_dword(0xCF02, clock);
-        m.set_ds_dword(0x5ED8, clock);  // the replay loop ends at once
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_dword(P::ds::fight_clock, clock);
+        m.set_ds_dword(P::ds::round_time_limit, clock);  // the replay loop ends at once
         ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
         // A negative time goes through as it is: the seek limits it to 0.
         EXPECT_EQ(s.log.count("fight_run_until(" + std::to_string(int32_t(clock) - 15000) + ")"), 1u) << clock;
@@ -237,17 +254,20 @@ TEST(ShowResult, TheReplaySeeksFifteenThousandUnitsBeforeTheClock) {
 
 // What the 3D view and the sound find while the replay runs, and what the
 // caller finds afterwards.
-TEST(ShowResult, TheViewAndTheMuteAreSetForTheReplayAndLeftAsTheCallerExpects) {
-    M m;
-    ResultScreen s(m);
-    m.set_ds_word(0xC816, 0), m.set_ds_word(0xB0DC, 0);
-    m.set_ds_dword(0xA584, 0x12345678);
-    m.set_ds_word(0x0162, 0), m.set_ds_word(0xCF48, 0);
+TYPED_TEST(ShowResult, TheViewAndTheMuteAreSetForTheReplayAndLeftAsTheCallerExpects) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    ResultScreen<P> s(m);
+    m.set_ds_word(P::ds::draw3d_overlay_picture, 0), m.set_ds_word(P::ds::view_surface_present, 0);
+    m.set_ds_dword(P::ds::view_buffer, 0x12345678);
+    m.set_ds_word(P::ds::show_effects_muted, 0), m.set_ds_word(P::ds::bout_grid_mode, 0);
     std::vector<std::string> seen;
     auto state = [&m] {
         char buf[80];
-        std::snprintf(buf, sizeof buf, "%04X %04X %08X %04X %04X", m.ds_word(0xB0DC), m.ds_word(0xC816),
-                      unsigned(m.ds_dword(0xA584)), m.ds_word(0x0162), m.ds_word(0xCF48));
+        std::snprintf(buf, sizeof buf, "%04X %04X %08X %04X %04X", m.ds_word(P::ds::view_surface_present),
+                      m.ds_word(P::ds::draw3d_overlay_picture), unsigned(m.ds_dword(P::ds::view_buffer)),
+                      m.ds_word(P::ds::show_effects_muted), m.ds_word(P::ds::bout_grid_mode));
         return std::string(buf);
     };
     Fake& phase = m.fake(Rid::fight_set_phase);
@@ -272,10 +292,12 @@ TEST(ShowResult, TheViewAndTheMuteAreSetForTheReplayAndLeftAsTheCallerExpects) {
     EXPECT_EQ(state(), "0000 0001 64000000 0000 0000");
 }
 
-TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFireOrHealthOut) {
+TYPED_TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFireOrHealthOut) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int32_t left;          // round_time_limit - fight_clock at the start
-        uint16_t hold_after;   // frames after which DS:6234 is set (0: never)
+        uint16_t hold_after;   // frames after which clock_hold is set (0: never)
         uint16_t fire_on;      // the fire test that answers 1 (0: never)
         uint16_t health_word;  // 0, or the health copy set after the first frame
         uint16_t health;
@@ -289,23 +311,23 @@ TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFireOrHea
         {14000, 0, 0, 0, 0, false, 4, "1000 a frame: the fourth frame leaves 10000"},
         {80000, 2, 0, 0, 0, false, 2, "the recording's end"},
         {80000, 0, 3, 0, 0, false, 2, "fire on the third test"},
-        {80000, 0, 0, 0xCF92, 0, false, 1, "boxer 1 out"},
-        {80000, 0, 0, 0xCF90, 0xFFF6, false, 1, "boxer 0 below 0"},
-        {80000, 0, 0, 0xCF90, 0, false, 1, "boxer 0 out"},
-        {80000, 0, 0, 0xCF92, 0x8000, false, 1, "boxer 1 far below 0"},
-        {80000, 0, 0, 0xCF92, 0, true, 1, "out already: tested after the frame"},
-        {14000, 0, 0, 0xCF90, 1, false, 4, "one point of health left goes on"},
+        {80000, 0, 0, P::ds::opponent_health, 0, false, 1, "boxer 1 out"},
+        {80000, 0, 0, P::ds::player_health, 0xFFF6, false, 1, "boxer 0 below 0"},
+        {80000, 0, 0, P::ds::player_health, 0, false, 1, "boxer 0 out"},
+        {80000, 0, 0, P::ds::opponent_health, 0x8000, false, 1, "boxer 1 far below 0"},
+        {80000, 0, 0, P::ds::opponent_health, 0, true, 1, "out already: tested after the frame"},
+        {14000, 0, 0, P::ds::player_health, 1, false, 4, "one point of health left goes on"},
     };
     for (const Case& c : cases) {
-        M m;
-        ResultScreen s(m);
-        m.set_ds_dword(0xCF02, uint32_t(180000 - c.left));
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_dword(P::ds::fight_clock, uint32_t(180000 - c.left));
         size_t frames = 0;
         s.on_frame = [&] {  // the replay's passes: effects muted, the run-out not begun
-            if (m.ds_word(0x0162) == 0 || s.log.count("ui_random_below(50)") != 0) return;
+            if (m.ds_word(P::ds::show_effects_muted) == 0 || s.log.count("ui_random_below(50)") != 0) return;
             frames++;
-            m.set_ds_dword(0xCF02, m.ds_dword(0xCF02) + 1000);
-            if (frames == c.hold_after) m.set_ds_word(0x6234, 1);
+            m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + 1000);
+            if (frames == c.hold_after) m.set_ds_word(P::ds::clock_hold, 1);
             if (c.health_word != 0) m.set_ds_word(c.health_word, c.health);
         };
         if (c.from_start) m.set_ds_word(c.health_word, c.health);
@@ -319,7 +341,9 @@ TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFireOrHea
     }
 }
 
-TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
+TYPED_TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t session;
         std::deque<uint16_t> fire, passed;  // in the wait
@@ -331,10 +355,10 @@ TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
         {1, {0, 1}, {0, 0, 0}, 2, 1},        // fire is tested first
     };
     for (const Case& c : cases) {
-        M m;
-        ResultScreen s(m);
-        m.set_ds_word(0x08A8, c.session);
-        m.set_ds_dword(0xCF02, 175000);  // no replay pass
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_word(P::ds::session_state, c.session);
+        m.set_ds_dword(P::ds::fight_clock, 175000);  // no replay pass
         s.fire = c.fire;
         s.passed = c.passed;
         s.passed.push_front(1);  // the run-out
@@ -349,14 +373,18 @@ TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
 
 // Pictures for the pixel test: a raw bitmap (header, then rows) and a
 // run-length one (each row one literal run).
-void put_raw(M& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y, uint8_t salt) {
+template <class P>
+void put_raw(GameMachine<P>& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y,
+             uint8_t salt) {
     const uint16_t header[8] = {w, h, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
     for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(off + 2 * i), header[i]);
     for (uint16_t j = 0; j < h; j++)
         for (uint16_t i = 0; i < w; i++)
             m.poke(seg, uint16_t(off + 16 + j * w + i), {uint8_t(salt + i * 5 + j * 11 + (i >> 2))});
 }
-void put_rle(M& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y, uint8_t salt) {
+template <class P>
+void put_rle(GameMachine<P>& m, uint16_t seg, uint16_t off, uint16_t w, uint16_t h, int16_t x, int16_t y,
+             uint8_t salt) {
     const uint16_t header[8] = {w, h, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
     for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(off + 2 * i), header[i]);
     uint16_t at = uint16_t(off + 16);
@@ -376,27 +404,30 @@ void lay(gfx_test::Picture& p, uint16_t w, uint16_t h, int x, int y, uint8_t sal
 }
 uint8_t replayed(int x, int y) { return uint8_t(x * 3 + y * 7 + 1); }
 
-TEST(ShowResult, TheComposedPictureAndTheBlankedViewMatchAPlainDrawing) {
-    M m;
-    ResultScreen s(m, true);
+TYPED_TEST(ShowResult, TheComposedPictureAndTheBlankedViewMatchAPlainDrawing) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    ResultScreen<P> s(m, true);
     gfx_test::paint_ground(m, BACK);
     gfx_test::paint_ground(m, SCREEN);
     // Picture 17: the background (image 0) and image 4, drawn for the draw 3.
     put_rle(m, 0x7800, 0x0000, 100, 30, 0, 0, 0x10);
     put_rle(m, 0x7800, 0x2000, 40, 20, 250, 170, 0x40);
-    m.set_ds_dword(0x961C, 0x78000000), m.set_ds_dword(0x961C + 16, 0x78002000);
+    m.set_ds_dword(P::ds::show_frame_images, 0x78000000), m.set_ds_dword(P::ds::show_frame_images + 16, 0x78002000);
     // Picture 18: image 9 beside its mirror, 4 inside the view, 7 across its edge, 1 outside it.
     put_raw(m, 0x7000, 0x0000, 80, 102, 80, 71, 0x21);
     put_raw(m, 0x7000, 0x3000, 30, 12, 120, 100, 0x52);
     put_raw(m, 0x7000, 0x4000, 20, 30, 230, 60, 0x63);
     put_raw(m, 0x7000, 0x5000, 16, 8, 8, 190, 0x74);
     const std::pair<uint16_t, uint16_t> backdrop[] = {{9, 0x0000}, {4, 0x3000}, {7, 0x4000}, {1, 0x5000}};
-    for (const auto& [n, off] : backdrop) m.set_ds_dword(uint16_t(0xD1BE + 4 * n), 0x70000000u | off);
+    for (const auto& [n, off] : backdrop)
+        m.set_ds_dword(uint16_t(P::ds::show_backdrop_images + 4 * n), 0x70000000u | off);
     s.log.answers["ui_random_below"] = {3, 0};
-    m.set_ds_word(0xB0D0, 0xFFFF);
-    m.set_ds_word(0x681C, 1);       // blank the view after the replay
-    m.set_ds_word(0x676A, 0x123C);  // its colour, low byte used
-    m.set_ds_dword(0xCF02, 175000);
+    m.set_ds_word(P::ds::bout_result, 0xFFFF);
+    m.set_ds_word(P::ds::sprite_remap_flag, 1);       // blank the view after the replay
+    m.set_ds_word(P::ds::ui_text_colour, 0x123C);  // its colour, low byte used
+    m.set_ds_dword(P::ds::fight_clock, 175000);
 
     gfx_test::Picture composed{}, grabbed{}, view_header{};
     m.fake(Rid::surf_present_frame).action = [&] { composed = gfx_test::snapshot(m, BACK); };

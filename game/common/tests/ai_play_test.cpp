@@ -4,43 +4,49 @@
 #include <gtest/gtest.h>
 
 #include "game/common/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
+JABWELL_PROGRAMS(AiPlay, Vga);
+
 using namespace fight_test;
 
-TEST(AiPlay, TheRandomSourceIsTheGeneratorHalved) {
-    M m;
-    m.set_ds_dword(0x8472, 0x12345678);
+TYPED_TEST(AiPlay, TheRandomSourceIsTheGeneratorHalved) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_dword(P::ds::rand_seed, 0x12345678);
     uint32_t seed = 0x12345678;
     for (int k = 0; k < 50; k++) {
         seed = seed * 0x343FDu + 0x269EC3u;
-        CallResult r = m.call(Vga::Rid::ai_random);
+        CallResult r = m.call(P::Rid::ai_random);
         ASSERT_TRUE(r.returned);
         ASSERT_EQ(r.regs.AX, ((seed >> 16) & 0x7FFF) >> 1);
     }
-    EXPECT_EQ(m.ds_dword(0x8472), seed);
+    EXPECT_EQ(m.ds_dword(P::ds::rand_seed), seed);
 }
 
 // Boxer 1 (the opponent) deciding, with its working profile at WORK1.
+template <class P>
 struct Ai {
-    M m;
+    using B = Boxers<P>;
+    GameMachine<P> m;
     Draws draws;
-    Fake& action = m.fake(Vga::Rid::fight_start_action);
+    Fake& action = m.fake(P::Rid::fight_start_action);
     Ai() {
         link_profiles(m);
         draws.install(m);
-        m.set_ds_word(0x89FA + 2, 1);  // decides at the next call
-        m.set_ds_word(0xCF54, 600);
-        set(m, OPPONENT, 0x10, 0x4000);
-        set(m, OPPONENT, 0x16, 1);
+        m.set_ds_word(P::ds::ai_decision_counter + 2, 1);  // decides at the next call
+        m.set_ds_word(P::ds::boxer_distance, 600);
+        set(m, B::opponent, 0x10, 0x4000);
+        set(m, B::opponent, 0x16, 1);
     }
     void profile(uint16_t field, uint16_t v) { m.set_ds_word(uint16_t(WORK1 + field), v); }
     uint16_t decide(std::initializer_list<uint16_t> script) {
         draws.next = script;
         draws.made = 0;
-        m.set_ds_word(0x89FA + 2, 1);
-        CallResult r = m.call(Vga::Rid::ai_choose_command, {1});
+        m.set_ds_word(P::ds::ai_decision_counter + 2, 1);
+        CallResult r = m.call(P::Rid::ai_choose_command, {1});
         EXPECT_TRUE(r.returned);
         EXPECT_TRUE(draws.next.empty()) << draws.next.size() << " draws left";
         EXPECT_EQ(r.regs.AX >> 8, 0);
@@ -48,74 +54,83 @@ struct Ai {
     }
 };
 
-TEST(AiPlay, ACounterAtZeroRepeatsOnceThenDecides) {
-    Ai a;
-    a.m.set_ds_word(0x89FA + 2, 0);
-    a.m.poke(Vga::dgroup, 0x89F9, {0x13});
-    CallResult r = a.m.call(Vga::Rid::ai_choose_command, {1});
+TYPED_TEST(AiPlay, ACounterAtZeroRepeatsOnceThenDecides) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Ai<P> a;
+    a.m.set_ds_word(P::ds::ai_decision_counter + 2, 0);
+    a.m.poke(P::dgroup, uint16_t(P::ds::ai_last_command + 1), {0x13});
+    CallResult r = a.m.call(P::Rid::ai_choose_command, {1});
     EXPECT_EQ(r.regs.AX, 0x13);
-    EXPECT_EQ(a.m.ds_word(0x89FA + 2), 1);
+    EXPECT_EQ(a.m.ds_word(P::ds::ai_decision_counter + 2), 1);
     EXPECT_EQ(a.draws.made, 0);
     // The next call decides (the boxer is in a move: 0 without a draw).
-    set(a.m, OPPONENT, 0x5C, 1);
-    r = a.m.call(Vga::Rid::ai_choose_command, {1});
+    set(a.m, B::opponent, 0x5C, 1);
+    r = a.m.call(P::Rid::ai_choose_command, {1});
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(a.m.ds_word(0x89FA + 2), 0);
-    EXPECT_EQ(a.m.byte(Vga::dgroup, 0x89F9), 0);
+    EXPECT_EQ(a.m.ds_word(P::ds::ai_decision_counter + 2), 0);
+    EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::ai_last_command + 1)), 0);
 }
 
-TEST(AiPlay, EarlyFinishesDrawNothing) {
+TYPED_TEST(AiPlay, EarlyFinishesDrawNothing) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     {
-        Ai a;
-        a.m.set_ds_word(0xB100, 7);
+        Ai<P> a;
+        a.m.set_ds_word(P::ds::fight_phase, 7);
         EXPECT_EQ(a.decide({}), 0);
     }
     {
-        Ai a;
-        set(a.m, OPPONENT, 0x16, 10);
+        Ai<P> a;
+        set(a.m, B::opponent, 0x16, 10);
         EXPECT_EQ(a.decide({}), 0);
     }
     for (auto [step, want] : {std::pair{9, 0x30}, {8, 0}}) {
-        Ai a;
-        set(a.m, OPPONENT, 0x0C, 1);
-        a.m.set_ds_word(0xCF12, uint16_t(step));
+        Ai<P> a;
+        set(a.m, B::opponent, 0x0C, 1);
+        a.m.set_ds_word(P::ds::count, uint16_t(step));
         EXPECT_EQ(a.decide({}), want);
     }
 }
 
-TEST(AiPlay, APunchDecisionIsHeldFifteenTimesInSixteen) {
-    Ai a;
-    a.m.poke(Vga::dgroup, 0x89F7, {1});  // hold
-    a.m.poke(Vga::dgroup, 0x89F9, {0x29});
+TYPED_TEST(AiPlay, APunchDecisionIsHeldFifteenTimesInSixteen) {
+    using P = TypeParam;
+    Ai<P> a;
+    a.m.poke(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1), {1});  // hold
+    a.m.poke(P::dgroup, uint16_t(P::ds::ai_last_command + 1), {0x29});
     EXPECT_EQ(a.decide({1024}), 0x29);
-    EXPECT_EQ(a.m.byte(Vga::dgroup, 0x89F7), 0);
+    EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1)), 0);
     // A draw below 1024 decides afresh: no dodge, no distance change (the
     // reaction chance 0), no punch (attack 0), no sidestep, no button.
-    a.m.poke(Vga::dgroup, 0x89F7, {1});
+    a.m.poke(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1), {1});
     EXPECT_EQ(a.decide({1023, 0, 0, 0}), 0);
 }
 
-TEST(AiPlay, AHurtBoxerMayPressTheFirstButton) {
-    Ai a;
-    set(a.m, OPPONENT, 0x10, 0x0800);
-    a.m.poke(Vga::dgroup, 0x5F32, {0x04});
+TYPED_TEST(AiPlay, AHurtBoxerMayPressTheFirstButton) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Ai<P> a;
+    set(a.m, B::opponent, 0x10, 0x0800);
+    a.m.poke(P::dgroup, P::ds::ai_button_bits, {0x04});
     EXPECT_EQ(a.decide({0x3801}), 0x14);
     EXPECT_EQ(a.decide({0x3800, 0, 0, 0}), 0);
-    set(a.m, OPPONENT, 0x10, 0xFF00);  // health gone below 0 is hurt all the more
+    set(a.m, B::opponent, 0x10, 0xFF00);  // health gone below 0 is hurt all the more
     EXPECT_EQ(a.decide({0x2F01}), 0x14);
     EXPECT_EQ(a.decide({0x2F00, 0, 0, 0}), 0);
-    set(a.m, OPPONENT, 0x10, 0x1000);  // 1000h is not hurt: no draw for the button
+    set(a.m, B::opponent, 0x10, 0x1000);  // 1000h is not hurt: no draw for the button
     EXPECT_EQ(a.decide({0, 0, 0}), 0);
 }
 
-TEST(AiPlay, DodgingAnIncomingPunch) {
+TYPED_TEST(AiPlay, DodgingAnIncomingPunch) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     auto dodge = [](uint16_t target, std::initializer_list<uint16_t> script) {
-        Ai a;
+        Ai<P> a;
         a.profile(0x1C, 0x4000);
-        set(a.m, PLAYER, 0x28, 1);
-        set(a.m, PLAYER, 0x0E, 0x1001);
-        set(a.m, PLAYER, 0x30, 0x5D06);
-        a.m.set_ds_word(0x5D06 + 2, target);
+        set(a.m, B::player, 0x28, 1);
+        set(a.m, B::player, 0x0E, 0x1001);
+        set(a.m, B::player, 0x30, P::ds::punch_table);
+        a.m.set_ds_word(P::ds::punch_table + 2, target);
         return a.decide(script);
     };
     EXPECT_EQ(dodge(22, {0, 0x1FFF}), 2);
@@ -123,21 +138,23 @@ TEST(AiPlay, DodgingAnIncomingPunch) {
     EXPECT_EQ(dodge(22, {0, 0x2000, 0x2000}), 0x05);
     EXPECT_EQ(dodge(5, {0, 0x2000}), 0x06);
     // A tired opponent's punch is not dodged: the distance step comes next.
-    Ai a;
+    Ai<P> a;
     a.profile(0x1C, 0);
-    set(a.m, PLAYER, 0x28, 1);
-    set(a.m, PLAYER, 0x0E, 0x1000);
+    set(a.m, B::player, 0x28, 1);
+    set(a.m, B::player, 0x0E, 0x1000);
     EXPECT_EQ(a.decide({0, 0, 0}), 0);
     // Nor is one thrown from 750 away: the boxer closes in instead.
-    Ai far;
+    Ai<P> far;
     far.profile(0x1C, 0x4000);
-    set(far.m, PLAYER, 0x28, 1);
-    set(far.m, PLAYER, 0x0E, 0x1001);
-    far.m.set_ds_word(0xCF54, 750);
+    set(far.m, B::player, 0x28, 1);
+    set(far.m, B::player, 0x0E, 0x1001);
+    far.m.set_ds_word(P::ds::boxer_distance, 750);
     EXPECT_EQ(far.decide({0}), 1);
 }
 
-TEST(AiPlay, KeepingItsPreferredDistance) {
+TYPED_TEST(AiPlay, KeepingItsPreferredDistance) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     struct Case {
         uint16_t distance, preferred, x;
         std::initializer_list<uint16_t> script;
@@ -152,16 +169,17 @@ TEST(AiPlay, KeepingItsPreferredDistance) {
         {300, 400, 0, {0, 0x4000, 0, 0}, 0},    // and exactly 100 too close too
     };
     for (const Case& c : cases) {
-        Ai a;
+        Ai<P> a;
         a.profile(0x1C, 1);
         a.profile(0x0C, c.preferred);
-        a.m.set_ds_word(0xCF54, c.distance);
-        set(a.m, OPPONENT, 0x06, uint16_t(-int(c.x)));
+        a.m.set_ds_word(P::ds::boxer_distance, c.distance);
+        set(a.m, B::opponent, 0x06, uint16_t(-int(c.x)));
         EXPECT_EQ(a.decide(c.script), c.want) << c.distance << " " << c.preferred << " " << c.x;
     }
 }
 
-TEST(AiPlay, PunchCommands) {
+TYPED_TEST(AiPlay, PunchCommands) {
+    using P = TypeParam;
     struct Case {
         std::initializer_list<uint16_t> script;
         uint16_t want;
@@ -172,28 +190,30 @@ TEST(AiPlay, PunchCommands) {
         {{0, 1, 1, 0x2000, 1, 0x2000}, 0x20},  // both second draws miss: no direction
     };
     for (const Case& c : cases) {
-        Ai a;
-        a.m.set_ds_word(0xCF54, 419);
+        Ai<P> a;
+        a.m.set_ds_word(P::ds::boxer_distance, 419);
         a.profile(0x00, 1), a.profile(0x2E, 1), a.profile(0x06, 1), a.profile(0x08, 1);
         // The distance step draws first (reaction chance 0, so it passes).
         std::initializer_list<uint16_t> s = c.script;
         std::deque<uint16_t> all{0};
         all.insert(all.end(), s.begin(), s.end());
         a.draws.next = all;
-        a.m.set_ds_word(0x89FA + 2, 1);
-        CallResult r = a.m.call(Vga::Rid::ai_choose_command, {1});
+        a.m.set_ds_word(P::ds::ai_decision_counter + 2, 1);
+        CallResult r = a.m.call(P::Rid::ai_choose_command, {1});
         EXPECT_EQ(r.regs.AX, c.want);
         EXPECT_TRUE(a.draws.next.empty());
-        EXPECT_EQ(a.m.byte(Vga::dgroup, 0x89F7), 1);
+        EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1)), 1);
     }
     // At 420 or more no punch is considered outside a staged phase.
-    Ai a;
-    a.m.set_ds_word(0xCF54, 420);
+    Ai<P> a;
+    a.m.set_ds_word(P::ds::boxer_distance, 420);
     a.profile(0x00, 0x4000);
     EXPECT_EQ(a.decide({0, 0, 0}), 0);
 }
 
-TEST(AiPlay, MovementDecisions) {
+TYPED_TEST(AiPlay, MovementDecisions) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     struct Case {
         uint16_t stance;
         std::initializer_list<uint16_t> script;
@@ -204,40 +224,42 @@ TEST(AiPlay, MovementDecisions) {
         {2, {0, 0, 0x1BFF}, 8}, {2, {0, 0, 0x1C00}, 4},
     };
     for (const Case& c : cases) {
-        Ai a;
+        Ai<P> a;
         a.profile(0x02, 1), a.profile(0x04, 0x2000);
-        set(a.m, OPPONENT, 0x22, c.stance);
+        set(a.m, B::opponent, 0x22, c.stance);
         // distance draw, sidestep draw, side draw (600 is too far to punch)
         EXPECT_EQ(a.decide(c.script), c.want) << c.stance;
     }
     for (uint16_t r : {0u, 5u, 3u, 11u}) {
-        Ai a;
+        Ai<P> a;
         a.profile(0x0A, 1);
         EXPECT_EQ(a.decide({0, 0x4000, 0, uint16_t(r)}), 0x10 | (r % 6));
     }
 }
 
-TEST(AiPlay, StagedPhasesStartActionSevenOrPunchRegardlessOfDistance) {
+TYPED_TEST(AiPlay, StagedPhasesStartActionSevenOrPunchRegardlessOfDistance) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     {
-        Ai a;
-        a.m.set_ds_word(0x9754, 1);
+        Ai<P> a;
+        a.m.set_ds_word(P::ds::phase_still, 1);
         EXPECT_EQ(a.decide({591}), 0);
         ASSERT_EQ(a.action.count(), 1u);
-        EXPECT_EQ(a.action.arg(0, 0), OPPONENT);
+        EXPECT_EQ(a.action.arg(0, 0), B::opponent);
         EXPECT_EQ(a.action.arg(0, 1), 7);
     }
     {
-        Ai a;
-        a.m.set_ds_word(0x9754, 1);
-        a.m.set_ds_word(0xCF54, 2000);
+        Ai<P> a;
+        a.m.set_ds_word(P::ds::phase_still, 1);
+        a.m.set_ds_word(P::ds::boxer_distance, 2000);
         a.profile(0x00, 1), a.profile(0x2E, 1);
         EXPECT_EQ(a.decide({592, 0, 0}), 0x20);
         EXPECT_EQ(a.action.count(), 0u);
     }
     {
-        Ai a;  // no punch: no movement either
-        a.m.set_ds_word(0x9754, 1);
-        set(a.m, OPPONENT, 0x28, 1);
+        Ai<P> a;  // no punch: no movement either
+        a.m.set_ds_word(P::ds::phase_still, 1);
+        set(a.m, B::opponent, 0x28, 1);
         EXPECT_EQ(a.decide({}), 0);
     }
 }
@@ -255,26 +277,28 @@ uint16_t next_draw(uint32_t& seed) {
 
 // With the game's own generator: the button path makes four draws and
 // takes the last one modulo 6; a boxer in a move makes none.
-TEST(AiPlay, SeededDecisionsAdvanceTheSequenceByTheirDraws) {
+TYPED_TEST(AiPlay, SeededDecisionsAdvanceTheSequenceByTheirDraws) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     for (uint32_t start : {1u, 0xDEADBEEFu, 77777u}) {
-        M m;
+        GameMachine<P> m;
         link_profiles(m);
-        m.set_ds_dword(0x8472, start);
-        m.set_ds_word(0xCF54, 600);
-        set(m, OPPONENT, 0x10, 0x4000);
-        m.set_ds_word(WORK1 + 0x0A, 0x4000);  // the button always
-        m.set_ds_word(0x89FA + 2, 1);
-        CallResult r = m.call(Vga::Rid::ai_choose_command, {1});
+        m.set_ds_dword(P::ds::rand_seed, start);
+        m.set_ds_word(P::ds::boxer_distance, 600);
+        set(m, B::opponent, 0x10, 0x4000);
+        m.set_ds_word(uint16_t(WORK1 + 0x0A), 0x4000);  // the button always
+        m.set_ds_word(P::ds::ai_decision_counter + 2, 1);
+        CallResult r = m.call(P::Rid::ai_choose_command, {1});
         uint32_t seed = start;
         for (int k = 0; k < 3; k++) next_draw(seed);
         uint16_t last = next_draw(seed);
         EXPECT_EQ(r.regs.AX, 0x10 | (last % 6));
-        EXPECT_EQ(m.ds_dword(0x8472), seed);
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), seed);
 
-        set(m, OPPONENT, 0x5C, 1);
-        m.set_ds_word(0x89FA + 2, 1);
-        m.call(Vga::Rid::ai_choose_command, {1});
-        EXPECT_EQ(m.ds_dword(0x8472), seed);
+        set(m, B::opponent, 0x5C, 1);
+        m.set_ds_word(P::ds::ai_decision_counter + 2, 1);
+        m.call(P::Rid::ai_choose_command, {1});
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), seed);
     }
 }
 

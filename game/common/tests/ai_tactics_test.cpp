@@ -4,59 +4,68 @@
 #include <gtest/gtest.h>
 
 #include "game/common/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(AiTactics, Vga);
 
 using namespace fight_test;
 
 // The opponent (boxer 1) computer-driven, with a base profile of round
 // values and a working profile to rewrite.
+template <class P>
 struct Tactics {
-    M m;
+    using B = Boxers<P>;
+    GameMachine<P> m;
     Draws draws;
-    Fake& heading = m.fake(Vga::Rid::m3d_heading_xz);
+    Fake& heading = m.fake(P::Rid::m3d_heading_xz);
     int calls = 0;
     uint16_t angles[2] = {0, 0};
     Tactics() {
         link_profiles(m);
         draws.install(m);
         heading.action = [this] { cpu_regs.AX = angles[calls++ % 2]; };
-        m.set_ds_word(0xD20A + 2, 1);
-        m.set_ds_word(0xCF54, 800);
+        m.set_ds_word(P::ds::computer_flags + 2, 1);
+        m.set_ds_word(P::ds::boxer_distance, 800);
         const std::pair<uint16_t, uint16_t> base[] = {{0x00, 0x2000}, {0x02, 0x0800}, {0x04, 0x1800}, {0x0A, 0x0300},
                                                       {0x0C, 600},    {0x1E, 0x0400}, {0x22, 0x1000}, {0x28, 0x0800}};
-        for (auto [f, v] : base) m.set_ds_word(uint16_t(BASE1 + f), v);
+        for (auto [f, v] : base) m.set_ds_word(uint16_t(B::base1 + f), v);
         for (uint16_t f = 0; f < 102; f += 2) m.set_ds_word(uint16_t(WORK1 + f), 0xEEEE);
-        set(m, OPPONENT, 0x0E, 0x4000), set(m, OPPONENT, 0x10, 0x4000);
-        set(m, PLAYER, 0x0E, 0x4000), set(m, PLAYER, 0x10, 0x4000);
-        set(m, OPPONENT, 0x1E, 3);
-        m.set_ds_dword(0x5ED8, 180000);
-        m.set_ds_dword(0xCF02, 10000);
+        set(m, B::opponent, 0x0E, 0x4000), set(m, B::opponent, 0x10, 0x4000);
+        set(m, B::player, 0x0E, 0x4000), set(m, B::player, 0x10, 0x4000);
+        set(m, B::opponent, 0x1E, 3);
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
+        m.set_ds_dword(P::ds::fight_clock, 10000);
     }
     void run(std::initializer_list<uint16_t> script) {
         draws.next = script;
-        ASSERT_TRUE(m.call(Vga::Rid::fight_update_tactics, {OPPONENT}).returned);
+        ASSERT_TRUE(m.call(P::Rid::fight_update_tactics, {B::opponent}).returned);
         EXPECT_TRUE(draws.next.empty());
     }
     uint16_t w(uint16_t f) { return m.ds_word(uint16_t(WORK1 + f)); }
 };
 
-TEST(AiTactics, APlayersBoxerOrAReplayOnlyClearsTheCounter) {
+TYPED_TEST(AiTactics, APlayersBoxerOrAReplayOnlyClearsTheCounter) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     for (int replay : {0, 1}) {
-        Tactics t;
-        if (replay) t.m.set_ds_word(0xC89C, 1);
-        else t.m.set_ds_word(0xD20A + 2, 0);
+        Tactics<P> t;
+        if (replay) t.m.set_ds_word(P::ds::replay_flag, 1);
+        else t.m.set_ds_word(P::ds::computer_flags + 2, 0);
         t.run({});
-        EXPECT_EQ(get(t.m, OPPONENT, 0x1E), 0);
-        EXPECT_EQ(t.m.writes(), (ByteRanges{{RoutineMachine::lin(Vga::dgroup, OPPONENT + 0x1E), 1}}));
+        EXPECT_EQ(get(t.m, B::opponent, 0x1E), 0);
+        EXPECT_EQ(t.m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::opponent + 0x1E), 1}}));
     }
 }
 
-TEST(AiTactics, TheOtherBoxerDown) {
+TYPED_TEST(AiTactics, TheOtherBoxerDown) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     for (auto [distance, button, w1e] : {std::tuple{400, 0, 0x4000}, {501, 0x600, 0x500}}) {
-        Tactics t;
-        set(t.m, PLAYER, 0x0C, 1);
-        t.m.set_ds_word(0xCF54, uint16_t(distance));
+        Tactics<P> t;
+        set(t.m, B::player, 0x0C, 1);
+        t.m.set_ds_word(P::ds::boxer_distance, uint16_t(distance));
         t.run({});
         EXPECT_EQ(t.w(0x0C), 900);
         EXPECT_EQ(t.w(0x0A), button);
@@ -68,7 +77,9 @@ TEST(AiTactics, TheOtherBoxerDown) {
     }
 }
 
-TEST(AiTactics, TheLeadAndTheAdvantage) {
+TYPED_TEST(AiTactics, TheLeadAndTheAdvantage) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     struct Case {
         uint16_t my_health, their_health, my_stamina, draw;
         uint16_t button, attack, distance;
@@ -83,9 +94,9 @@ TEST(AiTactics, TheLeadAndTheAdvantage) {
         {0x4000, 0x4000, 0x4000, 0x01FF, 0, q14(q14(0x2000, 0x5000), 0x4000), q14(600, 0x3000)},
     };
     for (const Case& c : cases) {
-        Tactics t;
-        set(t.m, OPPONENT, 0x10, c.my_health), set(t.m, PLAYER, 0x10, c.their_health);
-        set(t.m, OPPONENT, 0x0E, c.my_stamina);
+        Tactics<P> t;
+        set(t.m, B::opponent, 0x10, c.my_health), set(t.m, B::player, 0x10, c.their_health);
+        set(t.m, B::opponent, 0x0E, c.my_stamina);
         t.run({c.draw});
         EXPECT_EQ(t.w(0x0A), c.button) << c.my_health << " " << c.their_health;
         EXPECT_EQ(t.w(0x00), c.attack) << c.my_health << " " << c.their_health;
@@ -95,30 +106,33 @@ TEST(AiTactics, TheLeadAndTheAdvantage) {
     }
 }
 
-TEST(AiTactics, WordTwentyEightRisesInTheRoundsLastMinute) {
+TYPED_TEST(AiTactics, WordTwentyEightRisesInTheRoundsLastMinute) {
+    using P = TypeParam;
     struct Case {
         uint32_t clock;
         uint16_t want;
     } cases[] = {{120000, 0x0800}, {119000, 0x0800}, {150000, q14(0x0800, 0x5000)}, {180000, q14(0x0800, 0x6000)}};
     for (const Case& c : cases) {
-        Tactics t;
-        t.m.set_ds_dword(0xCF02, c.clock);
+        Tactics<P> t;
+        t.m.set_ds_dword(P::ds::fight_clock, c.clock);
         t.run({0x3FFF});
         EXPECT_EQ(t.w(0x28), c.want) << c.clock;
     }
 }
 
-TEST(AiTactics, PressedTowardTheRopesItStepsAside) {
+TYPED_TEST(AiTactics, PressedTowardTheRopesItStepsAside) {
+    using P = TypeParam;
+    using B = Boxers<P>;
     // R at x = 1000, O at x = 600, 400 apart: q = B+1E.
     for (int d : {10, -10, 0x250}) {
-        Tactics t;
-        t.m.set_ds_word(0xCF54, 400);
-        set(t.m, OPPONENT, 0x06, 1000), set(t.m, PLAYER, 0x06, 600);
+        Tactics<P> t;
+        t.m.set_ds_word(P::ds::boxer_distance, 400);
+        set(t.m, B::opponent, 0x06, 1000), set(t.m, B::player, 0x06, 600);
         t.angles[0] = uint16_t(0x100 + d), t.angles[1] = 0x100;
         t.run({0x3FFF});
-        EXPECT_EQ(t.heading.arg(0, 0), OPPONENT + 6);
-        EXPECT_EQ(t.heading.arg(0, 1), 0x1EF4);
-        EXPECT_EQ(t.heading.arg(1, 1), PLAYER + 6);
+        EXPECT_EQ(t.heading.arg(0, 0), B::opponent + 6);
+        EXPECT_EQ(t.heading.arg(0, 1), P::ds::draw3d_portrait_camera);
+        EXPECT_EQ(t.heading.arg(1, 1), B::player + 6);
         EXPECT_EQ(t.w(0x02), 0x0800 + 0x0400);
         // d above 200h wraps to the negative side.
         bool negative = d < 0 || d > 0x200;
@@ -126,9 +140,9 @@ TEST(AiTactics, PressedTowardTheRopesItStepsAside) {
     }
     // At 750 the test is skipped; an inner boxer is not pressed.
     for (auto [distance, x] : {std::pair{750, 1000}, {400, 500}}) {
-        Tactics t;
-        t.m.set_ds_word(0xCF54, uint16_t(distance));
-        set(t.m, OPPONENT, 0x06, uint16_t(x)), set(t.m, PLAYER, 0x06, 100);
+        Tactics<P> t;
+        t.m.set_ds_word(P::ds::boxer_distance, uint16_t(distance));
+        set(t.m, B::opponent, 0x06, uint16_t(x)), set(t.m, B::player, 0x06, 100);
         t.run({0x3FFF});
         EXPECT_EQ(t.heading.count(), 0u);
         EXPECT_EQ(t.w(0x02), 0x0800);

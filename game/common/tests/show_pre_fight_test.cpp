@@ -8,17 +8,25 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using R = Vga::Rid;
+JABWELL_PROGRAMS(ShowPreFight, Vga);
 
+// A word as the call log shows it.
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", unsigned(v));
+    return b;
+}
+
+template <class P>
 struct Intro {
+    using R = typename P::Rid;
     CallLog log;
-    explicit Intro(M& m) {
+    explicit Intro(GameMachine<P>& m) {
         for (R id : {R::ui_random_below, R::surf_select_back_buffer, R::surf_select_screen, R::surf_free_back_buffer,
                      R::surf_free_view_buffer, R::surf_set_redraw_flags, R::surf_clear_redraw_flags,
                      R::surf_select_text_state, R::ui_draw_caption_box, R::ui_draw_picture, R::game_stop_music,
@@ -53,26 +61,30 @@ const std::vector<std::string> kSlideshowFreed{"front_free_picture_slot(20)", "f
                                               "front_free_picture_slot(23)", "front_free_picture_slot(22)",
                                               "front_free_picture_slot(19)"};
 
-TEST(ShowPreFight, APendingKeyInADemonstrationEndsItBeforeAnyPicture) {
-    M m;
-    Intro t(m);
+TYPED_TEST(ShowPreFight, APendingKeyInADemonstrationEndsItBeforeAnyPicture) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    GameMachine<P> m;
+    Intro<P> t(m);
     t.log.answers["input_call_poll_hook"] = {1};
-    m.set_ds_word(0x08A8, 1);
+    m.set_ds_word(P::ds::session_state, 1);
     ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
-    EXPECT_EQ(m.ds_word(0x08A8), 2);
+    EXPECT_EQ(m.ds_word(P::ds::session_state), 2);
     EXPECT_EQ(t.only({"front_load_picture", "front_free_picture_slot", "front_select_boxer_data",
                       "front_load_boxer_file", "fight_set_phase"}),
               (std::vector<std::string>{"front_select_boxer_data(0)", "front_load_boxer_file(0)"}));
 }
 
-TEST(ShowPreFight, FireInTheSlideshowFreesItsPicturesAndOutsideADemonstrationTheBoutIsPresented) {
-    M m;
-    Intro t(m);
+TYPED_TEST(ShowPreFight, FireInTheSlideshowFreesItsPicturesAndOutsideADemonstrationTheBoutIsPresented) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    GameMachine<P> m;
+    Intro<P> t(m);
     t.log.answers["game_wait_sound_or_fire"] = {1};  // the first cue
-    m.set_ds_word(0xA7A6, 6);                        // no sound
+    m.set_ds_word(P::ds::sound_setting, 6);                        // no sound
     ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
-    EXPECT_EQ(m.ds_word(0x08A8), 0);
-    EXPECT_EQ(m.ds_word(0xCF7A), 1);
+    EXPECT_EQ(m.ds_word(P::ds::session_state), 0);
+    EXPECT_EQ(m.ds_word(P::ds::boxers_in_scene), 1);
     std::vector<std::string> expected{"front_select_boxer_data(0)", "front_load_picture(19)",
                                       "front_load_picture(22)",     "front_load_picture(23)",
                                       "front_load_picture(21)",     "front_load_picture(20)"};
@@ -91,21 +103,23 @@ TEST(ShowPreFight, FireInTheSlideshowFreesItsPicturesAndOutsideADemonstrationThe
     EXPECT_EQ(t.log.lines.back(), "show_reveal_screen()");
 }
 
-TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksAndLoadsTheFightSamples) {
+TYPED_TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksAndLoadsTheFightSamples) {
+    using P = TypeParam;
+    using R = typename P::Rid;
     struct Case {
         uint16_t sound;
         size_t freed;  // mem_free calls
     };
     for (const Case& c : {Case{1, 3}, Case{3, 2}, Case{6, 0}}) {
-        M m;
-        Intro t(m);
+        GameMachine<P> m;
+        Intro<P> t(m);
         t.log.answers["show_reveal_screen"] = {0, 1};  // fire in the billing's dissolve
-        m.set_ds_word(0x08A8, 1);  // a completed slideshow does not end the demonstration
-        m.set_ds_word(0xA7A6, c.sound);
+        m.set_ds_word(P::ds::session_state, 1);  // a completed slideshow does not end the demonstration
+        m.set_ds_word(P::ds::sound_setting, c.sound);
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
-        EXPECT_EQ(m.ds_word(0x08A8), 2) << c.sound;
+        EXPECT_EQ(m.ds_word(P::ds::session_state), 2) << c.sound;
         EXPECT_EQ(t.log.count("mem_free()"), c.freed) << c.sound;
-        EXPECT_EQ(m.ds_dword(0xC882), 0u);
+        EXPECT_EQ(m.ds_dword(P::ds::effect_buffer), 0u);
         std::vector<std::string> tail{"front_free_picture_slot(13)", "front_release_picture_slot(16)",
                                       "front_release_picture_slot(4)", "front_select_boxer_data(1)"};
         std::vector<std::string> expected{"front_select_boxer_data(0)"};  // the completed slideshow's pictures go too
@@ -115,27 +129,32 @@ TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksAndLoad
                           "fight_set_phase"}),
                   expected)
             << c.sound;
-        EXPECT_EQ(t.log.count("front_load_file_or_prompt(52900)"), c.sound == 6 ? 0u : 1u) << c.sound;
+        EXPECT_EQ(t.log.count("front_load_file_or_prompt(" + std::to_string(P::ds::sample_file_name) + ")"),
+                  c.sound == 6 ? 0u : 1u)
+            << c.sound;
     }
 }
 
-TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
+TYPED_TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
+    using P = TypeParam;
+    using R = typename P::Rid;
     struct Case {
         uint16_t sound;
         std::vector<std::string> copies;  // the fight's sample name, then the presentation's
         std::vector<std::string> allocs;
         size_t song_loads;                // the song file linked into the fight's bank
     };
+    const std::string block = "mem_alloc(" + hex4(P::ds::pre_fight_effect_block_name);
     const Case cases[] = {
-        {0, {"3000", "3005"}, {"mem_alloc(6594,1145)"}, 1},
-        {1, {"3005", "3001"}, {"mem_alloc(6594,1936)"}, 1},
-        {2, {"3005", "3005"}, {"mem_alloc(6594,1145)"}, 1},
+        {0, {"3000", "3005"}, {block + ",1145)"}, 1},
+        {1, {"3005", "3001"}, {block + ",1936)"}, 1},
+        {2, {"3005", "3005"}, {block + ",1145)"}, 1},
         {3, {"3005"}, {}, 0},
         {6, {}, {}, 0},
     };
     for (const Case& c : cases) {
-        M m;
-        Intro t(m);
+        GameMachine<P> m;
+        Intro<P> t(m);
         t.log.answers["input_call_poll_hook"] = {1};  // past the slideshow
         watch(m, t.log, R::mem_alloc, "wn");
         Fake& copy = m.fake(R::rtl_strcpy);
@@ -146,8 +165,8 @@ TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
             uint16_t from = copy.calls.back().args[1];
             if (from >= 0x3000 && from <= 0x3005) copies.push_back(buf);  // a sound file prefix
         };
-        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x01AA + 2 * i), uint16_t(0x3000 + i));
-        m.set_ds_word(0xA7A6, c.sound);
+        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(P::ds::driver_table + 2 * i), uint16_t(0x3000 + i));
+        m.set_ds_word(P::ds::sound_setting, c.sound);
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
         EXPECT_EQ(copies, c.copies) << c.sound;
         EXPECT_EQ(t.only({"mem_alloc"}), c.allocs) << c.sound;
@@ -155,14 +174,16 @@ TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
     }
 }
 
-TEST(ShowPreFight, OnlyFrameThreeOfTheLastAnimationPlaysItsSoundAndOnlyWithSoundOn) {
+TYPED_TEST(ShowPreFight, OnlyFrameThreeOfTheLastAnimationPlaysItsSoundAndOnlyWithSoundOn) {
+    using P = TypeParam;
+    using R = typename P::Rid;
     for (uint16_t sound : {0, 2}) {
-        M m;
-        Intro t(m);
+        GameMachine<P> m;
+        Intro<P> t(m);
         watch(m, t.log, R::game_play_sound, "nn");
-        m.set_ds_word(0xA7A6, sound);
-        m.set_ds_word(0x65C6 + 2 * 4, 3);
-        m.set_ds_word(0x65C6 + 2 * 9, 3);
+        m.set_ds_word(P::ds::sound_setting, sound);
+        m.set_ds_word(P::ds::intro_frame_order + 2 * 4, 3);
+        m.set_ds_word(P::ds::intro_frame_order + 2 * 9, 3);
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
         EXPECT_EQ(t.log.count("game_play_sound(0,1)"), sound == 0 ? 0u : 2u);
         EXPECT_EQ(t.log.count("game_play_sound(7,1)"), 1u);  // the closing picture's

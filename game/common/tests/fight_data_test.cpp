@@ -1,0 +1,203 @@
+// The fight data: a resource looked for packed first, the animation sets
+// loaded and released once, the values derived from the shared animations
+// (each punch's reach and best frame, the reaction records), and the
+// snapshot store's sizes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightLoadResource, Vga);
+JABWELL_PROGRAMS(FightLoadPlayerModel, Vga);
+JABWELL_PROGRAMS(FightLoadCommonData, Vga);
+JABWELL_PROGRAMS(CtlAllocSnapshots, Vga);
+
+constexpr uint16_t DATA_SEG = 0x6000;  // the test's own place
+
+// A word as the call log shows it.
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", unsigned(v));
+    return b;
+}
+
+// The relocation faked as the table entries' words +0 += offset, +2 := segment.
+template <class P>
+void relocating(GameMachine<P>& m, CallLog& log) {
+    watch(m, log, P::Rid::fight_prepare_model, "wfn", [&m] {
+        const uint16_t sp = cpu_regs.SP;
+        const uint16_t table = cpu_read_word(cpu_regs.SS, uint16_t(sp + 4));
+        const uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(sp + 6));
+        const uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(sp + 8));
+        const uint16_t n = cpu_read_word(cpu_regs.SS, uint16_t(sp + 10));
+        for (uint16_t k = 0; k < n; k++) {
+            const uint16_t e = uint16_t(table + 8 * k);
+            m.set_ds_word(e, uint16_t(m.ds_word(e) + off));
+            m.set_ds_word(uint16_t(e + 2), seg);
+        }
+    });
+}
+
+TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
+    using P = TypeParam;
+    for (bool packed : {true, false}) {
+        GameMachine<P> m;
+        CallLog log;
+        m.poke_text(P::dgroup, P::ds::punch_anims_name, "PUNCH");
+        m.poke_text(P::dgroup, P::ds::packed_suffix, ".PK");
+        m.poke_text(P::dgroup, P::ds::raw_suffix, ".RAW");
+        std::vector<std::string> names;
+        watch(m, log, P::Rid::res_load_packed_req, "w", [&] {
+            names.push_back(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
+            cpu_regs.AX = packed ? 0x10 : 0;
+            cpu_regs.DX = packed ? 0x4000 : 0;
+        });
+        watch(m, log, P::Rid::res_load_raw3, "w", [&] {
+            names.push_back(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
+            cpu_regs.AX = 0x20;
+            cpu_regs.DX = 0x5000;
+        });
+        CallResult r = m.call(P::Rid::fight_load_resource, {P::ds::punch_anims_name});
+        ASSERT_TRUE(r.returned);
+        const std::vector<std::string> tried =
+            packed ? std::vector<std::string>{"PUNCH.PK"} : std::vector<std::string>{"PUNCH.PK", "PUNCH.RAW"};
+        EXPECT_EQ(names, tried);
+        EXPECT_EQ(r.regs.DX, packed ? 0x4000 : 0x5000);
+        EXPECT_EQ(r.regs.AX, packed ? 0x10 : 0x20);
+    }
+}
+
+TYPED_TEST(FightLoadPlayerModel, LoadsAndReleasesOnceEach) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::fight_load_resource, "w");
+    log.answers["fight_load_resource"] = {0x30};
+    watch(m, log, P::Rid::fight_prepare_model, "wfn");
+    watch(m, log, P::Rid::fight_release_block, "wfn");
+    watch(m, log, P::Rid::mem_free, "f");
+    ASSERT_TRUE(m.call(P::Rid::fight_free_player_model).returned);
+    ASSERT_TRUE(m.call(P::Rid::fight_load_player_model).returned);
+    ASSERT_TRUE(m.call(P::Rid::fight_load_player_model).returned);
+    EXPECT_EQ(m.ds_word(P::ds::fight_anims_loaded), 1);
+    ASSERT_TRUE(m.call(P::Rid::fight_free_player_model).returned);
+    ASSERT_TRUE(m.call(P::Rid::fight_free_player_model).returned);
+    EXPECT_EQ(m.ds_word(P::ds::fight_anims_loaded), 0);
+    const std::string anims = hex4(P::ds::fight_anims);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"fight_load_resource(" + hex4(P::ds::fight_anims_name) + ")",
+                                        "fight_prepare_model(" + anims + ",0000:0030,40)",
+                                        "fight_release_block(" + anims + ",0000:0030,40)", "mem_free(0000:0030)"}));
+}
+
+// The shared animations on fixture data: punch entry 1 aims part 3 with arm
+// animation 2, whose flags scale each byte by 8; the rest pose puts part
+// 3's Z at 100.
+template <class P>
+struct Common {
+    GameMachine<P> m;
+    CallLog log;
+    Common() {
+        relocating(m, log);
+        m.set_ds_dword(P::ds::standing_frames, uint32_t(DATA_SEG) << 16 | 0x3000);  // standing_frames
+        m.poke_word(DATA_SEG, 0x3000 + 6 * 3 + 4, 100);
+        m.poke_word(DATA_SEG, 0x3000 + 0x50, 777);                 // part 13's Y
+        for (int k = 1; k < 10; k++) {
+            m.set_ds_word(uint16_t(P::ds::punch_table + 16 * k), 3);
+            m.set_ds_word(uint16_t(P::ds::punch_table + 16 * k + 0x0A), 2);
+        }
+        m.set_ds_word(P::ds::punch_table + 0x0C, 0xDEAD);                       // entry 0 is not touched
+        // punch_anims entry 2: block-relative frames at 0x100, 3 frames, flags 0x0C.
+        m.set_ds_word(P::ds::punch_anims + 16, 0x100);
+        m.poke(P::dgroup, P::ds::punch_anims + 16 + 4, {3, 0, 0, 0x0C});
+        const int8_t z[3] = {5, 9, 9};  // the farthest twice: the first is kept
+        for (int j = 0; j < 3; j++) m.poke(DATA_SEG, uint16_t(0x100 + 2 + 69 * j + 3 * 3), {uint8_t(z[j])});
+        // reaction_anims: entry 14 lists 3 records of 207 bytes; entries 3 and 15 count 5 and -5.
+        m.set_ds_word(P::ds::reaction_anims + 8 * 14, 0x200);
+        m.poke(P::dgroup, P::ds::reaction_anims + 8 * 14 + 4, {3, 0, 0, 0x41});
+        for (int r = 0; r < 3; r++)
+            m.poke(DATA_SEG, uint16_t(0x1000 + 0x200 + 207 * r + 0x28), {uint8_t(-r - 1)});
+        m.poke(P::dgroup, P::ds::reaction_anims + 8 * 3 + 4, {5});
+        m.poke(P::dgroup, P::ds::reaction_anims + 8 * 15 + 4, {uint8_t(-5)});
+    }
+};
+
+// The three blocks load at offsets 0, 1000h and 2000h of one segment.
+TYPED_TEST(FightLoadCommonData, DerivesTheReachesAndReactionValues) {
+    using P = TypeParam;
+    Common<P> c;
+    Fake& res = c.m.fake(P::Rid::fight_load_resource);
+    uint16_t next = 0;
+    res.action = [&next] {
+        cpu_regs.AX = uint16_t(0x1000 * next++);
+        cpu_regs.DX = DATA_SEG;
+    };
+    ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
+    for (int k = 1; k < 10; k++) {
+        EXPECT_EQ(c.m.ds_word(uint16_t(P::ds::punch_table + 16 * k + 0x0E)), 100 + 72) << k;  // 9 x 8 + 100
+        EXPECT_EQ(c.m.ds_word(uint16_t(P::ds::punch_table + 16 * k + 0x0C)), 1) << k;
+    }
+    EXPECT_EQ(c.m.ds_word(P::ds::punch_table + 0x0C), 0xDEAD);
+    EXPECT_EQ(c.m.ds_word(P::ds::largest_condition), 2);
+    EXPECT_EQ(c.m.ds_word(P::ds::reach_base_table), uint16_t(-1));
+    EXPECT_EQ(c.m.ds_word(P::ds::reach_base_table + 2), uint16_t(-2));
+    EXPECT_EQ(c.m.ds_word(P::ds::reach_base_table + 4), 0);  // record 2 is not copied
+    EXPECT_EQ(c.m.ds_far(P::ds::base_frames), (Far{0x1200, DATA_SEG}));
+    EXPECT_EQ(c.m.ds_word(P::ds::base_descriptor), 0x4000);
+    EXPECT_EQ(c.m.ds_word(P::ds::base_descriptor + 2), 23);
+    EXPECT_EQ(c.m.byte(P::dgroup, P::ds::base_descriptor + 4), 0x41);
+    EXPECT_EQ(c.m.ds_word(P::ds::head_rest_height), 777);
+    EXPECT_EQ(c.m.ds_word(P::ds::sway_centre), 2);
+    EXPECT_EQ(c.m.ds_word(P::ds::largest_sway), 1);
+    EXPECT_EQ(c.m.ds_word(P::ds::wobble_centre), uint16_t(-2));
+    EXPECT_EQ(c.m.ds_word(P::ds::largest_wobble), uint16_t(-2));
+    EXPECT_EQ(c.m.ds_word(P::ds::shared_anims_loaded), 1);
+    EXPECT_EQ(res.count(), 3u);
+    ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);  // loaded: nothing again
+    EXPECT_EQ(res.count(), 3u);
+}
+
+TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    watch(m, log, P::Rid::mem_alloc, "wn", [] { cpu_regs.DX = 0x4000; });
+    watch(m, log, P::Rid::timer_add_callback, "f");
+    m.set_ds_word(P::ds::snapshot_slot_size, 536);
+    ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+    EXPECT_EQ(m.ds_dword(P::ds::record_span), 200000u);
+    EXPECT_EQ(m.ds_word(P::ds::stream_capacity), 2000);
+    EXPECT_EQ(m.ds_word(P::ds::command_period), 100);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_interval), 10000);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_slots), 23);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_bytes), 12328);
+    EXPECT_EQ(m.ds_word(P::ds::snapshots_allocated), 1);
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+    const Far poll_at = GameMachine<P>::far_to(P::Rid::ctl_poll_controls);
+    const std::string poll = "timer_add_callback(" + hex4(poll_at.seg) + ":" + hex4(poll_at.off) + ")";
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"mem_alloc(" + hex4(P::ds::snapshot_ring_label) + ",771)",
+                                                    "mem_alloc(" + hex4(P::ds::stream_labels[0]) + ",126)",
+                                                    "mem_alloc(" + hex4(P::ds::stream_labels[1]) + ",126)", poll}));
+    log.lines.clear();
+    m.set_ds_word(P::ds::snapshot_slot_size, 5000);  // 23 x 5000 keeps its low 16 bits; nothing allocated again
+    ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_bytes), uint16_t(23 * 5000));
+    EXPECT_EQ(log.lines, std::vector<std::string>{poll});
+
+    watch(m, log, P::Rid::mem_free, "f");
+    watch(m, log, P::Rid::timer_remove_callback, "f");
+    log.lines.clear();
+    ASSERT_TRUE(m.call(P::Rid::ctl_shutdown).returned);
+    ASSERT_TRUE(m.call(P::Rid::ctl_free_snapshots).returned);
+    EXPECT_EQ(log.names(), (std::vector<std::string>{"timer_remove_callback", "mem_free", "mem_free", "mem_free"}));
+    EXPECT_EQ(m.ds_word(P::ds::snapshots_allocated), 0);
+}
+
+}  // namespace

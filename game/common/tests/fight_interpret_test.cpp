@@ -1,0 +1,215 @@
+// The command interpretation: the stepping table with and without the
+// mirror, arming and releasing punches, actions, getting up, and the
+// presentation pose's random actions.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightChooseCommand, Vga);
+
+template <class P>
+constexpr uint16_t PLAYER = P::ds::player_boxer;
+template <class P>
+constexpr uint16_t STYLE = P::ds::boxer_styles;
+template <class P>
+constexpr uint16_t SLOT = PLAYER<P> + 0x8C;
+
+// A word as the call log shows it.
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", unsigned(v));
+    return b;
+}
+
+// A call of `name` on the player's record with the word `rest`, as logged.
+template <class P>
+std::string on_player(const std::string& name, const std::string& rest) {
+    return name + "(" + hex4(PLAYER<P>) + "," + rest + ")";
+}
+
+template <class P>
+struct Command {
+    GameMachine<P> m;
+    CallLog log;
+    Command() {
+        watch(m, log, P::Rid::ctl_next_command, "n");
+        for (typename P::Rid id : {P::Rid::draw3d_select_palette_set, P::Rid::fight_stop_countdown,
+                            P::Rid::fight_halt_action, P::Rid::ai_random})
+            watch(m, log, id, "");
+        watch(m, log, P::Rid::fight_boxer_set_hold, "ww");
+        watch(m, log, P::Rid::fight_start_action, "ww");
+        watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
+        for (int k = 0; k < 16; k++)
+            m.poke(P::dgroup, uint16_t(P::ds::nibble_table + k), {uint8_t(k)});  // code = direction
+        for (int v = 0; v < 16; v++) {
+            m.set_ds_word(uint16_t(P::ds::punch_by_direction + 2 * v), uint16_t(0x100 + v));
+            m.set_ds_word(uint16_t(P::ds::mirror_direction + 2 * v), uint16_t(v ? 10 - v : 0));
+        }
+        m.set_ds_word(PLAYER<P> + 0x02, STYLE<P>);
+        m.set_ds_word(PLAYER<P> + 0x24, 7);
+        m.set_ds_word(PLAYER<P> + 0x46, 7);
+        m.set_ds_word(PLAYER<P> + 0x40, 7);
+    }
+    void run(uint8_t cmd) {
+        log.lines.clear();
+        log.answers["ctl_next_command"] = {uint16_t(0xAB00 | cmd)};
+        ASSERT_TRUE(m.call(P::Rid::fight_choose_command, {0}).returned);
+    }
+    std::vector<std::string> calls() const { return {log.lines.begin() + 1, log.lines.end()}; }
+};
+
+TYPED_TEST(FightChooseCommand, DirectionsSetTheSteppingWishAndMotion) {
+    using P = TypeParam;
+    struct Row {
+        uint16_t dir, on, plain, mirrored;
+    };
+    const Row rows[9] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {2, 1, 2, 4}, {0, 0, 2, 4}, {4, 1, 2, 4},
+                         {0, 0, 3, 3}, {3, 1, 4, 2}, {0, 0, 4, 2}, {1, 1, 4, 2}};
+    for (uint16_t mirror : {0, 1}) {
+        for (uint8_t v = 0; v < 11; v++) {
+            Command<P> c;
+            c.m.set_ds_word(STYLE<P> + 0x2A, mirror);
+            c.run(v);
+            const Row r = v <= 8 ? rows[v] : Row{0, 0, 0, 0};
+            EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x46), r.dir) << int(v);
+            EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x40), r.on) << int(v);
+            EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x24), mirror ? r.mirrored : r.plain) << int(v) << " " << mirror;
+            EXPECT_EQ(c.m.byte(P::dgroup, PLAYER<P> + 0x19), v);
+            EXPECT_TRUE(c.calls().empty());
+        }
+    }
+}
+
+TYPED_TEST(FightChooseCommand, ButtonBArmsOncePerByteAndMirrorsTheDirection) {
+    using P = TypeParam;
+    Command<P> c;
+    c.run(0x22);
+    EXPECT_EQ(c.calls(), std::vector<std::string>{on_player<P>("fight_boxer_request_punch", "0102")});
+    c.run(0x22);  // held: the same byte arms nothing
+    EXPECT_TRUE(c.calls().empty());
+    c.run(0x33);  // A and B together act as B; a new byte arms again
+    EXPECT_EQ(c.calls(), std::vector<std::string>{on_player<P>("fight_boxer_request_punch", "0103")});
+    c.m.set_ds_word(PLAYER<P> + 0x28, 1);
+    c.run(0x24);  // a punch is armed
+    EXPECT_TRUE(c.calls().empty());
+
+    Command<P> m;
+    m.m.set_ds_word(STYLE<P> + 0x2A, 1);
+    m.run(0x22);
+    EXPECT_EQ(m.calls(), std::vector<std::string>{on_player<P>("fight_boxer_request_punch", "0108")});
+}
+
+TYPED_TEST(FightChooseCommand, ReleasingBBeforeFrame8FadesThePunch) {
+    using P = TypeParam;
+    for (uint8_t frame : {7, 8}) {
+        Command<P> c;
+        c.m.set_ds_word(PLAYER<P> + 0x28, 1);
+        c.m.set_ds_word(PLAYER<P> + 0x34, SLOT<P>);
+        c.m.poke(P::dgroup, SLOT<P> + 0x0E, {2});
+        c.m.poke(P::dgroup, SLOT<P> + 0x10, {frame});
+        c.run(0x03);
+        const bool released = frame == 7;
+        EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x28), released ? 0 : 1);
+        EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x2A), released ? 1 : 0);
+        EXPECT_EQ(c.m.byte(P::dgroup, SLOT<P> + 0x0E), released ? 5 : 2);
+        EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x36), released ? SLOT<P> : 0);
+        EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x24), 2);  // the direction still steps
+    }
+}
+
+TYPED_TEST(FightChooseCommand, ButtonAStartsTheUnmirroredAction) {
+    using P = TypeParam;
+    Command<P> c;
+    c.m.set_ds_word(STYLE<P> + 0x2A, 1);
+    c.m.poke(P::dgroup, PLAYER<P> + 0x19, {0x44});
+    c.run(0x16);
+    EXPECT_EQ(c.calls(), std::vector<std::string>{on_player<P>("fight_start_action", "0006")});
+    EXPECT_EQ(c.m.byte(P::dgroup, PLAYER<P> + 0x19), 0x44);
+    EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x24), 0);
+
+    Command<P> r;  // a running sequence only records the byte
+    r.m.set_ds_word(PLAYER<P> + 0x5C, 1);
+    r.run(0x16);
+    EXPECT_TRUE(r.calls().empty());
+    EXPECT_EQ(r.m.byte(P::dgroup, PLAYER<P> + 0x19), 0x16);
+    EXPECT_EQ(r.m.ds_word(PLAYER<P> + 0x24), 7);
+}
+
+TYPED_TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t posture, replay, knockdowns, counted_out;
+        uint8_t cmd;
+        std::vector<std::string> calls;
+        uint16_t status, result_b;
+    };
+    const std::vector<std::string> up7{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_moves) + ",1"),
+                                       "draw3d_select_draw_items()", "fight_stop_countdown()"};
+    const std::vector<std::string> up8{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_rope_moves) + ",2"),
+                                       "draw3d_select_draw_items()", "fight_stop_countdown()"};
+    std::vector<std::string> third = up7;
+    third.push_back("fight_halt_action()");
+    const Case cases[] = {
+        {"posture 7", 7, 0, 1, 0, 0x10, up7, 0, 0},
+        {"posture 8", 8, 0, 1, 0, 0x20, up8, 0, 0},
+        {"still falling", 5, 0, 1, 0, 0x10, {}, 1, 0},
+        {"no button", 7, 0, 1, 0, 0x03, {}, 1, 0},
+        {"third knockdown halts", 7, 0, 3, 0, 0x10, third, 0, 1},
+        {"third knockdown in a replay", 7, 1, 3, 0, 0x10, up7, 0, 0},
+        {"counted out", 7, 0, 1, 1, 0x10, {}, 1, 0},
+        {"counted out, replayed", 7, 1, 1, 1, 0x10, up7, 0, 0},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(PLAYER<P> + 0x0C, 1);
+        c.m.set_ds_word(PLAYER<P> + 0x16, k.posture);
+        c.m.set_ds_word(P::ds::replay_flag, k.replay);
+        c.m.set_ds_word(P::ds::player_stats + 0x0A, k.knockdowns);
+        c.m.set_ds_word(P::ds::player_stats + 0x72, k.counted_out);
+        c.m.poke(P::dgroup, PLAYER<P> + 0x19, {0x55});
+        c.run(k.cmd);
+        EXPECT_EQ(c.calls(), k.calls) << k.name;
+        EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x0C), k.status) << k.name;
+        EXPECT_EQ(c.m.ds_word(P::ds::player_stats + 0x70), k.result_b) << k.name;
+        EXPECT_EQ(c.m.byte(P::dgroup, PLAYER<P> + 0x19), 0x55) << k.name;
+    }
+}
+
+TYPED_TEST(FightChooseCommand, ThePresentationPoseActsAtRandom) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t first, second;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0x2000, 0, {"ai_random()"}},
+        {0x1FFF, 0, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "0000")}},
+        {0, 13, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "FFFF")}},
+        {0, 2, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "FFFD")}},
+        {0, 5, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "0003")}},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(P::ds::presentation_flags, 1);
+        c.log.answers["ai_random"] = {k.first, k.second};
+        c.run(0x22);
+        EXPECT_EQ(c.calls(), k.calls);
+        EXPECT_EQ(c.m.ds_word(PLAYER<P> + 0x24), 7);
+    }
+    Command<P> armed;
+    armed.m.set_ds_word(P::ds::presentation_flags, 1);
+    armed.m.set_ds_word(PLAYER<P> + 0x26, 1);
+    armed.run(0);
+    EXPECT_TRUE(armed.calls().empty());
+}
+
+}  // namespace

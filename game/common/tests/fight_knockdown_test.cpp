@@ -1,0 +1,276 @@
+// Knockdowns and the count: the count's timing run through the fight
+// clock, the holds, the choice of the fall from the ropes around the boxer;
+// the blow window and the excitement level.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/geo_tables.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightCount, Vga);
+JABWELL_PROGRAMS(FightCountdownStep, Vga);
+JABWELL_PROGRAMS(FightKnockdown, Vga);
+JABWELL_PROGRAMS(FightBlowWindow, Vga);
+
+template <class P>
+constexpr uint16_t PLAYER = P::ds::player_boxer;
+template <class P>
+constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+
+// A word as the call log shows it.
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", unsigned(v));
+    return b;
+}
+
+// The real clock and count; the halt, the effects and the messages faked.
+template <class P>
+struct Count {
+    GameMachine<P> m;
+    CallLog log;
+    Count() {
+        watch(m, log, P::Rid::fight_halt_action, "", [this] {
+            m.set_ds_word(P::ds::action_halted, 1);
+            m.set_ds_word(P::ds::countdown_active, 0);
+        });
+        watch(m, log, P::Rid::game_load_and_play_effect, "n");
+        watch(m, log, P::Rid::show_post_message_line, "nn");
+        watch(m, log, P::Rid::fight_round_clock, "",
+              [this] { m.set_ds_word(P::ds::round_ticks, uint16_t(m.ds_word(P::ds::round_ticks) - 1000)); });
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
+        m.set_ds_word(P::ds::downed_boxer, 1);        // the opponent is down
+        m.set_ds_word(P::ds::countdown_active, 1);        // fight_start_countdown's state
+        m.set_ds_word(P::ds::count, 0);
+        m.set_ds_word(P::ds::countdown, 2000);
+    }
+};
+
+TYPED_TEST(FightCount, StepsAt2000ThenEvery1000AndHaltsAt13000) {
+    using P = TypeParam;
+    Count<P> c;
+    c.m.set_ds_word(P::ds::computer_flags, 1);  // the standing player is computer-driven: no holds
+    std::vector<int> steps;      // ticks after the knockdown at which the count moved
+    int halted_at = 0;
+    // Frames of 10 ticks, each with one opponent update of step 10: the
+    // count moves on the first frame that takes its timer below 0.
+    for (int t = 10; t <= 14000 && !halted_at; t += 10) {
+        c.m.set_ds_word(P::ds::countdown, uint16_t(c.m.ds_word(P::ds::countdown) - 10));
+        const uint16_t before = c.m.ds_word(P::ds::count);
+        ASSERT_TRUE(c.m.call(P::Rid::fight_advance_clock, {10}).returned);
+        if (c.m.ds_word(P::ds::count) != before) steps.push_back(t);
+        if (c.m.ds_word(P::ds::action_halted)) halted_at = t;
+    }
+    std::vector<int> want;
+    for (int n = 0; n < 11; n++) want.push_back(2010 + 1000 * n);
+    EXPECT_EQ(steps, want);
+    EXPECT_EQ(halted_at, 13010);
+    EXPECT_EQ(c.log.count("game_load_and_play_effect(99)"), 1u);
+    EXPECT_EQ(c.m.ds_word(P::ds::opponent_stats + 0x72), 1);  // counted out at ten
+    EXPECT_EQ(c.m.ds_word(P::ds::player_stats + 0x72), 0);
+}
+
+TYPED_TEST(FightCountdownStep, HoldsForACloseStandingPlayerAndEscalates) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t n, stage, seek, computer, hold_off, distance, replay;
+        uint16_t count_after, stage_after, timer_after;
+        std::vector<std::string> calls;
+        uint16_t warnings, result_a;
+    };
+    const Case cases[] = {
+        {"first hold", 3, 0, 0, 0, 0, 499, 0, 3, 1, 6000, {"show_post_message_line(0,0)"}, 0, 0},
+        {"second hold", 5, 1, 0, 0, 0, 100, 0, 5, 2, 6000, {"show_post_message_line(0,1)"}, 1, 0},
+        {"second hold in a replay", 5, 1, 0, 0, 0, 100, 1, 5, 2, 6000, {"show_post_message_line(0,1)"}, 0, 0},
+        {"third hold halts", 9, 2, 0, 0, 0, 100, 0, 9, 3, 6000,
+         {"show_post_message_line(0,2)", "fight_halt_action()"}, 0, 1},
+        {"seeking: no messages", 9, 1, 1, 0, 0, 100, 0, 9, 2, 6000, {}, 1, 0},
+        {"at two no hold", 2, 0, 0, 0, 0, 100, 0, 3, 0, 1000, {}, 0, 0},
+        {"at ten the knockout", 10, 0, 0, 0, 0, 100, 0, 11, 0, 1000, {}, 0, 0},
+        {"at 500 no hold", 4, 0, 0, 0, 0, 500, 0, 5, 0, 1000, {}, 0, 0},
+        {"computer never holds", 4, 0, 0, 1, 0, 100, 0, 5, 0, 1000, {}, 0, 0},
+        {"holds switched off", 4, 0, 0, 0, 1, 100, 0, 5, 0, 1000, {}, 0, 0},
+    };
+    for (const Case& k : cases) {
+        Count<P> c;
+        c.m.set_ds_word(P::ds::count, k.n);
+        c.m.set_ds_word(P::ds::warning_stage, k.stage);
+        c.m.set_ds_word(P::ds::countdown, 0);
+        c.m.set_ds_word(P::ds::replay_searching, k.seek);
+        c.m.set_ds_word(P::ds::computer_flags, k.computer);
+        c.m.set_ds_word(P::ds::count_hold_off, k.hold_off);
+        c.m.set_ds_word(P::ds::boxer_distance, k.distance);
+        c.m.set_ds_word(P::ds::replay_flag, k.replay);
+        ASSERT_TRUE(c.m.call(P::Rid::fight_countdown_step).returned) << k.name;
+        EXPECT_EQ(c.m.ds_word(P::ds::count), k.count_after) << k.name;
+        EXPECT_EQ(c.m.ds_word(P::ds::warning_stage), k.stage_after) << k.name;
+        EXPECT_EQ(c.m.ds_word(P::ds::countdown), k.timer_after) << k.name;
+        EXPECT_EQ(c.log.lines, k.calls) << k.name;
+        EXPECT_EQ(c.m.ds_word(P::ds::player_stats + 0x04), k.warnings) << k.name;
+        EXPECT_EQ(c.m.ds_word(P::ds::player_stats + 0x6E), k.result_a) << k.name;
+        EXPECT_EQ(c.m.ds_word(P::ds::opponent_stats + 0x72), k.n == 10 ? 1 : 0) << k.name;
+    }
+}
+
+template <class P>
+struct Fall {
+    GameMachine<P> m;
+    CallLog log;
+    explicit Fall(uint16_t rec = OPPONENT<P>) {
+        geo_tables::write<P>(m);
+        watch(m, log, P::Rid::fight_boxer_stand, "w");
+        watch(m, log, P::Rid::draw3d_select_palette_set, "");
+        watch(m, log, P::Rid::fight_start_countdown, "");
+        watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
+        m.set_ds_word(rec, uint16_t(P::ds::profiles + (rec == PLAYER<P> ? 0 : 102)));
+        m.set_ds_word(uint16_t(rec + 0x22), 3);
+    }
+    void knock(uint16_t rec, int16_t x, int16_t z, int16_t heading) {
+        m.set_ds_word(uint16_t(rec + 0x06), uint16_t(x));
+        m.set_ds_word(uint16_t(rec + 0x0A), uint16_t(z));
+        m.set_ds_word(uint16_t(rec + 0x04), uint16_t(heading));
+        ASSERT_TRUE(m.call(P::Rid::fight_knockdown, {rec}).returned);
+    }
+};
+
+TYPED_TEST(FightKnockdown, ChoosesTheFallFromTheRopesAroundAndBehindTheBoxer) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        int16_t x, z, heading;
+        uint16_t mirror;
+        uint16_t sequence;  // the falling moves started
+        uint16_t posture, rope_second, getup_second;
+    };
+    const Case cases[] = {
+        {"centre", 0, 0, 100, 0, P::ds::fall_open_moves, 4, 0xEEEE, 0xEEEE},
+        {"549 from the centre is open", 549, 549, 0, 0, P::ds::fall_open_moves, 4, 0xEEEE, 0xEEEE},
+        {"facing the near rope", 700, 0, -256, 0, P::ds::fall_near_rope_moves, 3, 0xEEEE, 0xEEEE},
+        {"the rope behind", 700, 0, 256, 0, P::ds::fall_rope_moves, 5, 0x0000, 0x0220},
+        {"the rope behind, mirrored", 700, 0, 256, 1, P::ds::fall_rope_moves, 5, 0x2000,
+         0x2220},
+        {"the rope behind at -850", -600, 0, -256, 0, P::ds::fall_rope_moves, 5, 0x0000,
+         0x0220},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        f.m.set_ds_word(P::ds::profiles + 102 + 0x2A, c.mirror);
+        f.m.set_ds_word(P::ds::fall_rope_second_flags, 0xEEEE);
+        f.m.set_ds_word(P::ds::getup_rope_second_flags, 0xEEEE);
+        f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+        const std::string me = hex4(OPPONENT<P>);
+        EXPECT_EQ(f.log.lines,
+                  (std::vector<std::string>{"fight_boxer_stand(" + me + ")", "draw3d_select_draw_items()",
+                                            "fight_start_countdown()",
+                                            "fight_boxer_start_sequence(" + me + "," + hex4(c.sequence) + ",3)"}))
+            << c.name;
+        EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x16), c.posture) << c.name;
+        EXPECT_EQ(f.m.ds_word(P::ds::fall_rope_second_flags), c.rope_second) << c.name;
+        EXPECT_EQ(f.m.ds_word(P::ds::getup_rope_second_flags), c.getup_second) << c.name;
+        EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x0C), 1) << c.name;
+        EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x22), 0) << c.name;
+        EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x06), uint16_t(c.x)) << c.name;  // the position stays
+    }
+}
+
+TYPED_TEST(FightKnockdown, CountsInLivePlayOnlyAndNeverTwice) {
+    using P = TypeParam;
+    Fall<P> f(PLAYER<P>);
+    f.knock(PLAYER<P>, 0, 0, 0);
+    EXPECT_EQ(f.m.ds_word(P::ds::player_stats + 0x0A), 1);
+    EXPECT_EQ(f.m.ds_word(P::ds::downed_boxer), 0);
+    f.log.lines.clear();
+    f.knock(PLAYER<P>, 0, 0, 0);  // already down
+    EXPECT_TRUE(f.log.lines.empty());
+    EXPECT_EQ(f.m.ds_word(P::ds::player_stats + 0x0A), 1);
+
+    Fall<P> r;
+    r.m.set_ds_word(P::ds::downed_boxer, 0);
+    r.m.set_ds_word(P::ds::replay_flag, 1);
+    r.knock(OPPONENT<P>, 0, 0, 0);
+    EXPECT_EQ(r.m.ds_word(P::ds::opponent_stats + 0x0A), 0);
+    EXPECT_EQ(r.m.ds_word(P::ds::downed_boxer), 1);
+}
+
+// The blow window with the effect call faked.
+template <class P>
+struct Window {
+    GameMachine<P> m;
+    CallLog log;
+    Window() {
+        watch(m, log, P::Rid::game_load_and_play_effect, "n");
+        m.set_ds_word(P::ds::player_health, 0x4000);
+        m.set_ds_word(P::ds::opponent_health, 0x4000);
+    }
+};
+
+TYPED_TEST(FightBlowWindow, ScoresAQuarterOfTheExcessTowardZero) {
+    using P = TypeParam;
+    struct Case {
+        int16_t excess, scored;
+    };
+    for (const Case& c : {Case{3, 0}, Case{4, 1}, Case{-5, -1}, Case{0x1000, 0x400}}) {
+        Window<P> w;
+        w.m.set_ds_word(P::ds::blow_window_index, 4);
+        w.m.set_ds_dword(P::ds::fight_clock, 12345);
+        ASSERT_TRUE(w.m.call(P::Rid::fight_score_blow, {int(uint16_t(c.excess))}).returned);
+        EXPECT_EQ(int16_t(w.m.ds_word(P::ds::blow_window_sum)), c.scored);
+        EXPECT_EQ(int16_t(w.m.ds_word(P::ds::blow_window + 8)), c.scored);
+        EXPECT_EQ(w.m.ds_dword(P::ds::last_blow_time), 12345u);
+        EXPECT_EQ(w.log.lines.size(), 1u);
+    }
+}
+
+TYPED_TEST(FightBlowWindow, ABlowLeavesTheSumTenIntervalsLater) {
+    using P = TypeParam;
+    Window<P> w;
+    w.m.set_ds_word(P::ds::blow_window_index, 6);
+    w.m.set_ds_word(P::ds::round_ticks, 1500);
+    ASSERT_TRUE(w.m.call(P::Rid::fight_score_blow, {400}).returned);
+    for (int k = 1; k <= 10; k++) {
+        EXPECT_EQ(w.m.ds_word(P::ds::blow_window_sum), 100) << k;
+        ASSERT_TRUE(w.m.call(P::Rid::fight_round_clock).returned);
+        EXPECT_EQ(w.m.ds_word(P::ds::blow_window_index), uint16_t((6 + k) % 10));
+    }
+    EXPECT_EQ(w.m.ds_word(P::ds::blow_window_sum), 0);
+    EXPECT_EQ(w.m.ds_word(P::ds::round_ticks), uint16_t(1500 - 10000));
+}
+
+TYPED_TEST(FightBlowWindow, ExcitementFromHealthWindowAndTimeSinceTheLastBlow) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t health0, health1, sum;
+        uint32_t clock, last;
+        uint16_t level;
+    };
+    const Case cases[] = {
+        {"full health, a blow just scored", 0x4000, 0x4000, 0, 5000, 5000, 2},
+        {"a boxer at 0 health", 0x4000, 0, 0, 5000, 5000, 9},
+        {"right after a round reset", 0x4000, 0x4000, 0, 0, 18000, 8},
+        {"a full window", 0x4000, 0x4000, 0x1000, 5000, 5000, 4},
+        {"more than 32767 ticks since the last blow", 0x4000, 0x4000, 0, 40000, 0, 11},
+    };
+    for (const Case& c : cases) {
+        Window<P> w;
+        w.m.set_ds_word(P::ds::player_health, c.health0);
+        w.m.set_ds_word(P::ds::opponent_health, c.health1);
+        w.m.set_ds_word(P::ds::blow_window_sum, c.sum);
+        w.m.set_ds_dword(P::ds::fight_clock, c.clock);
+        w.m.set_ds_dword(P::ds::last_blow_time, c.last);
+        ASSERT_TRUE(w.m.call(P::Rid::fight_ring_bounds).returned) << c.name;
+        EXPECT_EQ(w.m.ds_word(P::ds::excitement_level), c.level) << c.name;
+        EXPECT_EQ(w.log.lines, std::vector<std::string>{"game_load_and_play_effect(" + std::to_string(c.level) + ")"})
+            << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The fight phases: each phase's set-up (the words it writes and the
+// routines it calls, in order), the boxers' placement for a phase, and the
+// start of a fight (with the heights brought together) and of a round.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightSetPhase, Vga);
+JABWELL_PROGRAMS(FightPlaceBoxers, Vga);
+JABWELL_PROGRAMS(FightInit, Vga);
+JABWELL_PROGRAMS(FightStartRound, Vga);
+
+template <class P>
+constexpr uint16_t PLAYER = P::ds::player_boxer;
+template <class P>
+constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+constexpr uint16_t UNTOUCHED = 0x5555;
+
+// Words of the phase set-up, in this order: phase_still, facing_off,
+// count_hold_off, fight_clock (low), action_halted, halt_word,
+// countdown_active, round_counter, replay_flag.
+template <class P>
+constexpr uint16_t WORDS[9] = {P::ds::phase_still,   P::ds::facing_off,       P::ds::count_hold_off,
+                               P::ds::fight_clock,   P::ds::action_halted,    P::ds::halt_word,
+                               P::ds::countdown_active, P::ds::round_counter, P::ds::replay_flag};
+constexpr uint16_t U = UNTOUCHED;
+
+// A word as the call log shows it.
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", unsigned(v));
+    return b;
+}
+
+struct PhaseCase {
+    uint16_t n;
+    uint16_t words[9];
+    std::vector<std::string> calls;  // after the placement and the detail limit
+};
+
+TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
+    using P = TypeParam;
+    const std::vector<std::string> end{"ctl_set_step(10)"};
+    auto with_end = [&](std::vector<std::string> v) {
+        v.insert(v.end(), end.begin(), end.end());
+        return v;
+    };
+    const std::vector<std::string> phase1{"ctl_set_stream_step(0)", "ctl_set_demo(1)"};
+    const std::vector<std::string> screens{"ctl_set_demo(1)", "ctl_set_stream_step(0)", "ctl_reset_streams()",
+                                           "fight_release_clock()"};
+    std::vector<std::string> phase0{"ctl_reset_streams()"};
+    const std::string me = hex4(PLAYER<P>), other = hex4(OPPONENT<P>), moves = hex4(P::ds::round_start_moves);
+    phase0.insert(phase0.end(), phase1.begin(), phase1.end());
+    const PhaseCase cases[] = {
+        {0, {1, 1, 0, U, 0, 0, 0, 2, U}, with_end(phase0)},
+        {1, {1, 1, 0, U, 0, U, 0, 2, U}, with_end(phase1)},
+        {2, {0, 0, 0, 0, 0, U, U, 2, U},
+         with_end({"ctl_reset_streams()", "fight_reset_round_state()", "ctl_set_stream_step(1)", "ctl_set_demo(0)",
+                   "fight_boxer_start_sequence(" + me + "," + moves + ",3)",
+                   "fight_boxer_start_sequence(" + other + "," + moves + ",3)"})},
+        {3, {0, 0, 0, U, U, U, U, 2, U},
+         {"fight_end_round()", "ctl_set_demo(1)", "ctl_set_stream_step(0)", "fight_boxer_go_to_mark(" + me + ")",
+          "fight_boxer_go_to_mark(" + other + ")"}},
+        {4, {0, 0, 0, U, 1, U, 0, 2, U},
+         with_end({"ctl_set_demo(1)", "ctl_set_stream_step(0)", "draw3d_set_sprite_layers(1)"})},
+        {5, {1, 0, 0, U, 0, 0, U, 0, 0}, with_end(screens)},
+        {6, {0, 0, 1, 0, 0, U, 0, 0, U},
+         with_end({"cam_render_view(1)", "cam_render_view(0)", "ctl_reset_streams()", "ctl_set_demo(1)",
+                   "ctl_set_stream_step(0)", "fight_release_clock()"})},
+        {7, {1, 0, 0, U, U, U, 0, 2, U}, with_end({"fight_reset_boxers()"})},
+        {8, {1, 0, 0, U, 0, 0, U, 0, 0}, with_end(screens)},
+        {9, {0, 0, 0, U, U, U, U, 2, U}, end},
+        {10, {0, 0, 0, U, U, U, U, 2, U}, end},
+        {0xFFFF, {0, 0, 0, U, U, U, U, 2, U}, end},
+    };
+    for (const PhaseCase& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        for (typename P::Rid id :
+             {P::Rid::fight_place_boxers, P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state,
+              P::Rid::fight_end_round, P::Rid::fight_pause_on, P::Rid::fight_reset_boxers})
+            watch(m, log, id, "");
+        for (typename P::Rid id : {P::Rid::draw3d_set_detail_limit, P::Rid::ctl_set_stream_step, P::Rid::ctl_set_demo,
+                            P::Rid::ctl_set_step, P::Rid::cam_render_view})
+            watch(m, log, id, "n");
+        watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
+        watch(m, log, P::Rid::fight_boxer_face_opponent, "w");
+        for (uint16_t w : WORDS<P>) m.set_ds_word(w, UNTOUCHED);
+        m.set_ds_word(P::ds::round_counter, 2);  // the second round
+        m.set_ds_word(uint16_t(P::ds::fight_clock + 2), UNTOUCHED);
+        ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {c.n}).returned) << c.n;
+        EXPECT_EQ(m.ds_word(P::ds::fight_phase), c.n);
+        for (int k = 0; k < 9; k++) EXPECT_EQ(m.ds_word(WORDS<P>[k]), c.words[k]) << "phase " << c.n << " word " << k;
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::fight_clock + 2)), c.words[3] == 0 ? 0 : UNTOUCHED) << c.n;
+        std::vector<std::string> want{"fight_place_boxers()", "draw3d_set_sprite_layers(0)"};
+        want.insert(want.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(log.lines, want) << "phase " << c.n;
+    }
+}
+
+TYPED_TEST(FightSetPhase, TheFirstRoundStartsNoWalkOut) {
+    using P = TypeParam;
+    for (uint16_t round : {1, 0x8000}) {
+        GameMachine<P> m;
+        CallLog log;
+        for (typename P::Rid id :
+             {P::Rid::fight_place_boxers, P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state})
+            watch(m, log, id, "");
+        for (typename P::Rid id : {P::Rid::draw3d_set_detail_limit, P::Rid::ctl_set_stream_step, P::Rid::ctl_set_demo,
+                            P::Rid::ctl_set_step})
+            watch(m, log, id, "n");
+        watch(m, log, P::Rid::fight_boxer_start_sequence, "wwn");
+        m.set_ds_word(P::ds::round_counter, round);
+        ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {2}).returned);
+        EXPECT_EQ(
+            log.count("fight_boxer_start_sequence(" + hex4(PLAYER<P>) + "," + hex4(P::ds::round_start_moves) + ",3)"),
+            0u)
+            << round;
+    }
+}
+
+// The placement with the frame load, the recovery, the palette and the measure faked.
+template <class P>
+struct Place {
+    GameMachine<P> m;
+    CallLog log;
+    explicit Place(uint16_t phase, uint16_t round = 1) {
+        watch(m, log, P::Rid::fight_boxer_load_frame, "w");
+        watch(m, log, P::Rid::fight_boxer_recover, "w");
+        watch(m, log, P::Rid::draw3d_select_palette_set, "");
+        watch(m, log, P::Rid::fight_measure_distance, "");
+        m.set_ds_word(P::ds::fight_phase, phase);
+        m.set_ds_word(P::ds::round_counter, round);
+        for (int i = 0; i < 2; i++) {
+            const uint16_t prof = uint16_t(P::ds::profiles + 102 * i);
+            for (int w = 0; w < 102; w += 2) m.set_ds_word(uint16_t(prof + w), uint16_t(0x100 * i + w));
+            m.set_ds_word(uint16_t(prof + 0x0E), i ? 0x2000 : 0x4000);
+            m.set_ds_word(uint16_t(prof + 0x2A), uint16_t(i));
+            for (int c = 0; c < 3; c++) {
+                m.set_ds_word(uint16_t(P::ds::start_positions + 6 * i + 2 * c), uint16_t(100 * i + c + 1));
+                m.set_ds_word(uint16_t(P::ds::phase_positions + 6 * i + 2 * c), uint16_t(500 * i + c + 7));
+            }
+            const uint16_t r = uint16_t(PLAYER<P> + 244 * i);
+            m.set_ds_word(uint16_t(r + 0x04), 0x77);
+            m.set_ds_word(uint16_t(r + 0x4A), 0x1234);
+            m.set_ds_word(uint16_t(r + 0x16), 9);
+            m.set_ds_word(uint16_t(r + 0x5C), 1);
+            m.set_ds_word(uint16_t(r + 0x84), 5);
+        }
+    }
+    void run() { ASSERT_TRUE(m.call(P::Rid::fight_place_boxers).returned); }
+};
+
+TYPED_TEST(FightPlaceBoxers, PutsBothBoxersIntoThePhasesStartingState) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t phase, round;
+        uint16_t anim, posture, punch_phase;
+        bool at_phase_position;
+        size_t recoveries;
+        bool measured;
+    };
+    const Case cases[] = {
+        {0, 1, P::ds::arena_entries, 1, 2, true, 1, false},   {1, 1, P::ds::presentation_anim, 10, 2, true, 1, false},
+        {2, 1, P::ds::arena_entries, 1, 2, false, 51, true},  {2, 2, P::ds::walk_in_anim, 2, 2, false, 51, true},
+        {4, 1, P::ds::walk_in_anim, 2, 0, false, 1, true},   {5, 1, P::ds::arena_entries, 1, 2, true, 1, true},
+        {7, 1, P::ds::arena_entries, 1, 2, false, 1, true},   {9, 1, 0x1234, 9, 2, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        Place<P> p(c.phase, c.round);
+        p.run();
+        for (int i = 0; i < 2; i++) {
+            const uint16_t r = uint16_t(PLAYER<P> + 244 * i);
+            const uint16_t table = c.at_phase_position ? P::ds::phase_positions : P::ds::start_positions;
+            EXPECT_EQ(p.m.ds_word(r), uint16_t(P::ds::profiles + 102 * i));
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x02)), uint16_t(P::ds::boxer_styles + 102 * i));
+            EXPECT_EQ(p.m.ds_word(uint16_t(P::ds::boxer_styles + 102 * i + 0x30)), uint16_t(0x100 * i + 0x30));
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x06)), p.m.ds_word(uint16_t(table + 6 * i))) << c.phase;
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x0A)), p.m.ds_word(uint16_t(table + 6 * i + 4))) << c.phase;
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x4A)), c.anim) << c.phase;
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x16)), c.posture) << c.phase;
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x74)), c.punch_phase) << c.phase;
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x50)), i ? 20 : 40);  // geo_fixmul(40, speed)
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x58)), i ? 20 : 40);
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x72)), uint16_t(i));
+            EXPECT_EQ(p.m.ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i)), uint16_t(i));
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x1A)), 300);
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x1C)), 105);
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x88)), 0x600);
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x5C)), 0);
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x84)), 0);
+            for (int k = 0; k < 5; k++) EXPECT_EQ(p.m.byte(P::dgroup, uint16_t(r + 0x8C + 20 * k + 0x12)), 1);
+            EXPECT_EQ(p.log.count("fight_boxer_recover(" + hex4(i ? OPPONENT<P> : PLAYER<P>) + ")"), c.recoveries)
+                << c.phase;
+            EXPECT_EQ(p.m.ds_word(uint16_t(r + 0x04)), c.measured ? 0x77 : 0xFF00) << c.phase;
+        }
+        EXPECT_EQ(p.log.count("fight_measure_distance()"), c.measured ? 1u : 0u) << c.phase;
+    }
+}
+
+TYPED_TEST(FightPlaceBoxers, Phase3ChangesOnlyTheMotionWords) {
+    using P = TypeParam;
+    Place<P> p(3);
+    p.run();
+    EXPECT_TRUE(p.log.lines.empty());
+    EXPECT_EQ(p.m.ds_word(PLAYER<P> + 0x84), 0);
+    EXPECT_EQ(p.m.ds_word(OPPONENT<P> + 0x84), 0);
+    EXPECT_EQ(p.m.ds_word(PLAYER<P>), 0);
+    EXPECT_EQ(p.m.ds_word(PLAYER<P> + 0x4A), 0x1234);
+    EXPECT_EQ(p.m.ds_word(PLAYER<P> + 0x04), 0x77);
+}
+
+TYPED_TEST(FightInit, BringsTheHeightsWithin700hOfEachOther) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t x0, x1, want0, want1;
+    };
+    const Case cases[] = {
+        {0x4000, 0x4700, 0x4000, 0x4700}, {0x4000, 0x4800, 0x4080, 0x4780}, {0x4800, 0x4000, 0x4780, 0x4080},
+        {0x8000, 0x0000, 0x8000, 0x0000}, {0x4000, 0x4C00, 0x4280, 0x4980}, {0x9000, 0x8000, 0x0B80, 0x0480},
+        {0x7000, 0x9800, 0x0080, 0x0780},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        watch(m, log, P::Rid::fight_reset_boxers, "");
+        watch(m, log, P::Rid::fight_set_phase, "n", [&m] { m.set_ds_dword(P::ds::fight_clock, 0x12345); });
+        m.set_ds_word(uint16_t(P::ds::profiles + 0x16), c.x0);
+        m.set_ds_word(uint16_t(P::ds::profiles + 102 + 0x16), c.x1);
+        m.set_ds_word(P::ds::round_counter, 4);
+        ASSERT_TRUE(m.call(P::Rid::fight_init).returned);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::profiles + 0x16)), c.want0) << std::hex << c.x0 << " " << c.x1;
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::profiles + 102 + 0x16)), c.want1) << std::hex << c.x0 << " " << c.x1;
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"fight_reset_boxers()", "fight_set_phase(0)"}));
+        EXPECT_EQ(m.ds_word(P::ds::round_counter), 0);
+        EXPECT_EQ(m.ds_dword(P::ds::fight_clock), 0u);
+    }
+}
+
+TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    uint16_t seen_round = 0;
+    watch(m, log, P::Rid::fight_set_phase, "n", [&] { seen_round = m.ds_word(P::ds::round_counter); });
+    for (int i = 0; i < 2; i++)
+        for (int w = 0; w < 116; w += 2) m.set_ds_word(uint16_t(P::ds::player_stats + 116 * i + w), 9);
+    m.set_ds_word(P::ds::round_counter, 0x7FFF);
+    ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
+    EXPECT_EQ(seen_round, 0x8000);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"fight_set_phase(2)"});
+    for (int i = 0; i < 2; i++) {
+        const uint16_t s = uint16_t(P::ds::player_stats + 116 * i);
+        for (uint16_t f : {0x00, 0x02, 0x04, 0x0A, 0x6E}) EXPECT_EQ(m.ds_word(uint16_t(s + f)), 0) << f;
+        for (uint16_t f : {0x06, 0x08, 0x70, 0x72}) EXPECT_EQ(m.ds_word(uint16_t(s + f)), 9) << f;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Announcements after a fight: the line for each result, the time and round
+// of a stoppage, the scorecards, a draw, the winner's animation and poses,
+// the career closing line and the samples loaded again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ShowAnnounce, Vga);
+
+// A word as the call log shows it.
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", unsigned(v));
+    return b;
+}
+
+// Game data in small: phrase words pointing at short texts, the fixed
+// texts, two boxers, and every callee recorded.
+template <class P>
+struct Ceremony {
+    CallLog log;
+    std::vector<std::string> shown;  // texts as show_text_centered_timed and show_compose_text got them
+
+    void phrase(GameMachine<P>& m, uint16_t word, uint16_t at, const char* text) {
+        m.set_ds_word(word, at);
+        m.poke_text(P::dgroup, at, text);
+    }
+    explicit Ceremony(GameMachine<P>& m) {
+        const char* phrases[9] = {"Ladies", "<", "|at ", " of the ", " round>", "judge ", ": ", " for ", "Winner"};
+        const uint16_t words[9] = {P::ds::bout_phrase_opening,      P::ds::bout_phrase_stoppage[0],
+                                   P::ds::bout_phrase_stoppage[1],  P::ds::bout_phrase_stoppage[2],
+                                   P::ds::bout_phrase_stoppage[3],  P::ds::bout_phrase_scorecard[0],
+                                   P::ds::bout_phrase_scorecard[1], P::ds::bout_phrase_scorecard[2],
+                                   P::ds::bout_phrase_decision};
+        for (uint16_t i = 0; i < 9; i++) phrase(m, words[i], uint16_t(0x3000 + 0x10 * i), phrases[i]);
+        m.poke_text(P::dgroup, P::ds::bout_stoppage_middle_1, "KO");
+        m.poke_text(P::dgroup, P::ds::bout_stoppage_middle_3, "TKO");
+        m.poke_text(P::dgroup, P::ds::bout_scorecards_text, "Cards");
+        m.poke_text(P::dgroup, P::ds::bout_score_separators[0], "-");
+        m.poke_text(P::dgroup, P::ds::bout_score_separators[1], "/");
+        m.poke_text(P::dgroup, P::ds::bout_draw_text, "Draw");
+        m.poke_text(P::dgroup, P::ds::bout_result_4_text, "Four");
+        m.poke_text(P::dgroup, P::ds::bout_result_6_text, "Six");
+        m.poke_text(P::dgroup, P::ds::bout_career_closing[0], "Champ");
+        m.poke_text(P::dgroup, P::ds::bout_career_closing[1], "Again");
+        m.poke_text(P::dgroup, P::ds::bout_round_suffix, "th");
+        for (uint16_t r = 0; r < 4; r++)
+            phrase(m, uint16_t(P::ds::bout_round_words + 2 * r), uint16_t(0x3100 + 8 * r),
+                   (std::string("r") + char('0' + r)).c_str());
+        const char* judges[3] = {"ann", "bo", "cy"};
+        for (uint16_t j = 0; j < 3; j++)
+            phrase(m, uint16_t(P::ds::bout_scorecard_names + 2 * j), uint16_t(0x3180 + 8 * j), judges[j]);
+        m.poke_text(P::dgroup, P::ds::side_profile, "Red");
+        m.poke_text(P::dgroup, uint16_t(P::ds::side_profile + 136), "Blue");
+        m.set_ds_word(P::ds::round_counter, 2);
+        m.set_ds_word(P::ds::sound_setting, 6);
+        Fake& timed = watch(m, log, P::Rid::show_text_centered_timed, "wnn");
+        timed.action = [this, &timed, &m] {
+            const auto& a = timed.calls.back().args;
+            shown.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]));
+            log.lines.push_back("line");
+        };
+        Fake& compose = m.fake(P::Rid::show_compose_text);
+        compose.action = [this, &compose, &m] {
+            shown.push_back("name " + ds_text(m, compose.calls.back().args[0]));
+            log.lines.push_back("name");
+        };
+        watch(m, log, P::Rid::show_overlay_until_fire, "ww");
+        watch(m, log, P::Rid::fight_boxer_set_presentation_pose, "n");
+        watch(m, log, P::Rid::fight_clear_boxer_flag, "n");
+        watch(m, log, P::Rid::show_clear_text_band, "");
+        watch(m, log, P::Rid::front_load_file_or_prompt, "ww");
+        Fake& load = watch(m, log, P::Rid::sys_load_file_into, "wf");
+        load.action = [this, &load] {
+            log_call(log, "sys_load_file_into", "wf", load.calls.back().args);
+            cpu_regs.DX = 0x6200, cpu_regs.AX = 0x0010;
+        };
+        watch(m, log, P::Rid::snd_link_samples, "ff");
+        for (typename P::Rid id : {P::Rid::ctl_request_resync, P::Rid::cam_render_view, P::Rid::surf_select_back_buffer,
+                            P::Rid::bout_frame_view_a, P::Rid::bout_draw_view_border, P::Rid::front_load_picture,
+                            P::Rid::fight_set_phase, P::Rid::ctl_check_replay_end,
+                            P::Rid::show_scene_with_sprites, P::Rid::show_draw_overlay_sprites,
+                            P::Rid::show_reveal_screen, P::Rid::surf_clear_redraw_flags, P::Rid::game_play_sound,
+                            P::Rid::timer_set_deadline, P::Rid::draw3d_screen_frame,
+                            P::Rid::game_load_and_play_effect, P::Rid::ui_fire_pressed,
+                            P::Rid::front_free_picture_slot, P::Rid::gfx_clear_clip_window,
+                            P::Rid::surf_free_view_buffer})
+            m.fake(id);
+        m.fake(P::Rid::timer_deadline_passed).action = [] { cpu_regs.AX = 1; };
+        m.fake(P::Rid::game_sound_finished).action = [] { cpu_regs.AX = 1; };
+    }
+    // The sprites held, in order, as "sprite/ticks" (sprite -1 as FFFF).
+    std::vector<std::string> holds() const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind("show_overlay_until_fire(", 0) == 0) out.push_back(l.substr(24, l.size() - 25));
+        return out;
+    }
+    // The calls between the result's line (the second shown) and the name.
+    std::vector<std::string> before_name() const {
+        auto first = std::find(log.lines.begin(), log.lines.end(), "line");
+        if (first == log.lines.end()) return {};
+        auto second = std::find(first + 1, log.lines.end(), "line");
+        auto name = std::find(log.lines.begin(), log.lines.end(), "name");
+        if (second >= name) return {"?"};
+        return {second + 1, name};
+    }
+};
+
+template <class P>
+std::vector<std::string> run(GameMachine<P>& m, Ceremony<P>& c) {
+    CallResult r = m.call(P::Rid::show_announcements);
+    EXPECT_TRUE(r.returned);
+    return c.shown;
+}
+
+TYPED_TEST(ShowAnnounce, StoppageLinesGiveTheTimeAndRound) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t result, round;
+        uint32_t clock;
+        const char* line;
+        bool hold;  // two seconds after the line
+    };
+    for (const Case& k : {Case{1, 2, 83500, "<KO|at 1:23 of the r2 round>@175", false},
+                          Case{3, 5, 200000, "<TKO|at 3:00 of the 5th round>@175", true},
+                          Case{7, 0, 180000, "<TKO|at 3:00 of the r0 round>@175", true},
+                          Case{1, 3, 59999, "<KO|at 0:59 of the r3 round>@175", false},
+                          Case{3, 4, 120000, "<TKO|at 2:00 of the 4th round>@175", true}}) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, k.result);
+        m.set_ds_word(P::ds::round_counter, k.round);
+        m.set_ds_dword(P::ds::fight_clock, k.clock);
+        m.set_ds_word(P::ds::bout_winner, 1);
+        EXPECT_EQ(run(m, c), (std::vector<std::string>{"Ladies@165", k.line, "name Blue"})) << k.result;
+        EXPECT_EQ(c.before_name(), k.hold ? std::vector<std::string>{"show_overlay_until_fire(FFFF,00C8)"}
+                                          : std::vector<std::string>{})
+            << k.result;
+    }
+}
+
+TYPED_TEST(ShowAnnounce, DecisionReadsTheThreeScorecardsWithTheHigherScorersName) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ceremony<P> c(m);
+    m.set_ds_word(P::ds::bout_result, 2);
+    m.set_ds_word(P::ds::bout_winner, 0);
+    const uint16_t player[3] = {10, 9, 10}, opponent[3] = {9, 10, 10};
+    for (uint16_t j = 0; j < 3; j++) {
+        m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), player[j]);
+        m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), opponent[j]);
+    }
+    EXPECT_EQ(run(m, c), (std::vector<std::string>{"Ladies@165", "Cards@175", "JUDGE ANN: 10-9 FOR RED@175",
+                                                   "JUDGE BO: 10/9 FOR BLUE@175", "JUDGE CY: 10/10@175",
+                                                   "Winner@175", "name Red"}));
+    EXPECT_EQ(c.holds(), (std::vector<std::string>{"FFFF,012C", "000B,00C8", "0000,00C8", "FFFF,01F4", "FFFF,01F4",
+                                                   "FFFF,01F4", "FFFF,00C8", "0001,000A", "0002,000A", "0003,000A",
+                                                   "0004,000A", "0005,000A", "0006,000A", "0007,000A", "FFFF,0096",
+                                                   "FFFF,01F4", "FFFF,01F4"}))
+        << "sprite -1 for 300, 11 for 200, cards, 3 x 5 s, winner's animation, pose, final";
+    EXPECT_EQ(c.log.count("fight_boxer_set_presentation_pose(0)"), 1u);
+}
+
+TYPED_TEST(ShowAnnounce, DrawNamesNobodyAndPosesBothBoxers) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ceremony<P> c(m);
+    m.set_ds_word(P::ds::bout_result, 5);
+    m.set_ds_word(P::ds::bout_winner, 1);
+    for (uint16_t j = 0; j < 3; j++) {
+        m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), 8);
+        m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), 8);
+    }
+    std::vector<std::string> shown = run(m, c);
+    EXPECT_EQ(shown.back(), "Draw@175");
+    EXPECT_EQ(m.ds_word(P::ds::bout_winner), 0xFFFF);
+    std::vector<std::string> h = c.holds();
+    EXPECT_EQ(std::count(h.begin(), h.end(), "000C,000A") + std::count(h.begin(), h.end(), "0001,000A"), 0);
+    std::vector<std::string> poses;
+    for (const std::string& l : c.log.lines)
+        if (l.find("presentation_pose") != std::string::npos || l.find("boxer_flag") != std::string::npos)
+            poses.push_back(l);
+    EXPECT_EQ(poses,
+              (std::vector<std::string>{"fight_boxer_set_presentation_pose(0)", "fight_boxer_set_presentation_pose(1)",
+                                        "fight_clear_boxer_flag(0)", "fight_clear_boxer_flag(1)"}));
+}
+
+TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t result, winner, kind;
+        uint8_t career_byte;
+        std::vector<std::string> shown;
+        size_t opponent_sprites;  // sprite 12 held
+    };
+    for (const Case& k : {Case{4, 1, 2, 1, {"Ladies@165", "Four@175", "name Blue"}, 1},
+                          Case{6, 0, 2, 1, {"Ladies@165", "Six@175", "name Red", "Champ@185"}, 0},
+                          Case{6, 0, 2, 0, {"Ladies@165", "Six@175", "name Red", "Again@185"}, 0},
+                          Case{6, 0, 1, 1, {"Ladies@165", "Six@175", "name Red"}, 0},
+                          Case{9, 1, 0, 0, {"Ladies@165"}, 1}}) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, k.result);
+        m.set_ds_word(P::ds::bout_winner, k.winner);
+        m.set_ds_word(P::ds::fight_kind, k.kind);
+        m.poke(P::dgroup, P::ds::show_side_0_number, {k.career_byte});
+        EXPECT_EQ(run(m, c), k.shown) << k.result << "," << k.kind;
+        EXPECT_EQ(c.log.count("show_overlay_until_fire(000C,000A)"), k.opponent_sprites);
+    }
+}
+
+TYPED_TEST(ShowAnnounce, TheFightsSamplesAreLoadedAgainUnlessSoundIsOffOrSamplesAreNotUsed) {
+    using P = TypeParam;
+    for (uint16_t sound : {0, 3, 6}) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, 1);
+        m.set_ds_word(P::ds::sound_setting, sound);
+        m.set_ds_word(P::ds::disk_set_index, 1);
+        m.set_ds_word(uint16_t(P::ds::disk_table_a + 2), 0x0002);
+        m.set_ds_dword(P::ds::sample_buffer, 0x61000000u);
+        m.set_ds_dword(P::ds::bout_fight_sound_bank, 0x64000020u);
+        run(m, c);
+        std::vector<std::string> loads;
+        for (const std::string& l : c.log.lines)
+            if (l.rfind("front_load", 0) == 0 || l.rfind("sys_load", 0) == 0 || l.rfind("snd_link", 0) == 0)
+                loads.push_back(l);
+        if (sound == 0) {
+            const std::string name = hex4(P::ds::sample_file_name);
+            EXPECT_EQ(loads, (std::vector<std::string>{"front_load_file_or_prompt(" + name + ",0002)",
+                                                       "sys_load_file_into(" + name + ",6100:0000)",
+                                                       "snd_link_samples(6400:0020,6200:0010)"}));
+            EXPECT_EQ(m.ds_dword(P::ds::sample_buffer), 0x62000010u);
+        } else {
+            EXPECT_TRUE(loads.empty()) << sound;
+        }
+    }
+}
+
+}  // namespace

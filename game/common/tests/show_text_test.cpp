@@ -1,0 +1,319 @@
+// The texts around a fight: word-by-word reveal over running frames and its
+// fire hurry, centring, composed and billing lines, boxer names, and the
+// message line's posting and expiry across the tick counter's wrap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ShowText, Vga);
+
+constexpr uint16_t TEXT = 0x1000;  // the test's own place
+
+// A text's width: 8 pixels a character, measured up to its terminator.
+template <class P>
+void width_by_length(GameMachine<P>& m) {
+    Fake& w = m.fake(P::Rid::surf_text_width);
+    w.action = [&w, &m] { cpu_regs.AX = uint16_t(8 * ds_text(m, w.calls.back().args[0]).size()); };
+}
+
+// The deadline clock: a deadline of 0 ticks has passed at once, any other
+// after `passes` tests that say no; fire is answered from a queue.
+struct Clock {
+    uint32_t last = 0;
+    int tests = 0;
+    int passes = 2;
+};
+
+template <class P>
+struct Reveal {
+    CallLog log;
+    Clock clock;
+    std::vector<std::string> drawn;  // text drawn by each game_print_outlined, as it stood
+
+    explicit Reveal(GameMachine<P>& m) {
+        width_by_length(m);
+        Fake& set = m.fake(P::Rid::timer_set_deadline);
+        set.action = [this, &set] {
+            clock.last = uint32_t(set.calls.back().args[0]) | uint32_t(set.calls.back().args[1]) << 16;
+            clock.tests = 0;
+            log.lines.push_back("deadline(" + std::to_string(clock.last) + ")");
+        };
+        Fake& passed = m.fake(P::Rid::timer_deadline_passed);
+        passed.action = [this] { cpu_regs.AX = clock.last == 0 || clock.tests++ >= clock.passes ? 1 : 0; };
+        watch(m, log, P::Rid::ui_fire_pressed, "");
+        m.fake(P::Rid::input_call_poll_hook);
+        watch(m, log, P::Rid::draw3d_screen_frame, "");
+        watch(m, log, P::Rid::gfx_set_text_colors, "ww");
+        Fake& print = watch(m, log, P::Rid::game_print_outlined, "wnn");
+        print.action = [this, &print, &m] {
+            log_call(log, "game_print_outlined", "wnn", print.calls.back().args);
+            drawn.push_back(ds_text(m, print.calls.back().args[0]));
+        };
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap_remapped, "f");
+        for (uint16_t i = 0; i < 3; i++)
+            m.set_ds_dword(uint16_t(P::ds::bout_show_text_frames + 4 * i), 0x70000000u + 0x10u * i);
+    }
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (const std::string& s : log.names()) n += s == name;
+        return n;
+    }
+};
+
+TYPED_TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Reveal<P> t(m);
+    m.poke_text(P::dgroup, TEXT, "AB CD EFG");
+    CallResult r = m.call(P::Rid::show_text_over_frame, {TEXT, int16_t(30), int16_t(165), uint16_t(0),
+                                                          uint16_t(0x0123), uint16_t(1)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(t.drawn, (std::vector<std::string>{"AB", " CD", " EFG"}));
+    std::vector<std::string> expected;
+    const char* at[] = {"1000,30,165", "1002,46,165", "1005,70,165"};
+    const char* frame[] = {"7000:0000", "7000:0010", "7000:0020"};
+    for (int w = 0; w < 3; w++) {
+        expected.push_back("deadline(24)");
+        expected.push_back("gfx_set_text_colors(0123,0000)");
+        expected.push_back(std::string("game_print_outlined(") + at[w] + ")");
+        expected.push_back(std::string("gfx_draw_rle_bitmap(") + frame[w] + ")");
+        for (int p = 0; p < 2; p++) {  // two waiting passes, a frame each
+            expected.push_back("ui_fire_pressed()");
+            expected.push_back("draw3d_screen_frame()");
+        }
+    }
+    expected.push_back("gfx_draw_rle_bitmap(7000:0010)");  // frame 1 stays
+    EXPECT_EQ(t.log.lines, expected);
+    EXPECT_EQ(m.ds_text(TEXT), "AB CD EFG");  // whole again
+}
+
+TYPED_TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t no_skip;
+        uint16_t ax;
+        size_t frames;
+    };
+    for (const Case& c : {Case{0, 1, 2}, Case{1, 0, 8}}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        t.log.answers["ui_fire_pressed"] = {1};
+        m.set_ds_word(P::ds::sprite_remap_flag, 1);  // remapped sprites
+        m.poke_text(P::dgroup, TEXT, "ONE TWO THREE FOUR");
+        CallResult r = m.call(P::Rid::show_text_over_frame,
+                              {TEXT, int16_t(0), int16_t(100), c.no_skip, uint16_t(5), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_regs.AX, c.ax) << c.no_skip;
+        // The wait under way runs out; the words after it follow at once.
+        EXPECT_EQ(t.count("draw3d_screen_frame"), c.frames) << c.no_skip;
+        EXPECT_EQ(t.drawn.size(), 4u);
+        EXPECT_EQ(t.count("gfx_draw_rle_bitmap_remapped"), 5u);
+        EXPECT_EQ(t.count("gfx_draw_rle_bitmap"), 0u);
+        // The fourth word's picture is frame 0 again: the cycle is three long.
+        std::vector<std::string> pictures;
+        for (const std::string& l : t.log.lines)
+            if (l.rfind("gfx_draw_rle_bitmap_remapped(", 0) == 0) pictures.push_back(l.substr(29, 9));
+        EXPECT_EQ(pictures,
+                  (std::vector<std::string>{"7000:0000", "7000:0010", "7000:0020", "7000:0000", "7000:0010"}));
+    }
+}
+
+TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t width;
+        int16_t x;
+    };
+    for (const Case& c : {Case{100, 110}, Case{321, 0}, Case{330, -5}}) {
+        GameMachine<P> m;
+        CallLog log;
+        m.set_ds_word(P::ds::bout_colour_heading, 0x0042);
+        Fake& w = m.fake(P::Rid::surf_text_width);
+        w.action = [&c] { cpu_regs.AX = c.width; };
+        watch(m, log, P::Rid::show_text_over_frame, "wnnnwn");
+        log.answers["show_text_over_frame"] = {1};
+        CallResult r = m.call(P::Rid::show_text_centered_timed, {TEXT, int16_t(175), uint16_t(0)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_regs.AX, 1);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"show_text_over_frame(1000," +
+                                                       std::to_string(uint16_t(c.x)) + ",175,0,0042,1)"}));
+    }
+}
+
+TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    m.poke_text(P::dgroup, P::ds::bout_compose_suffix, " wins!");
+    m.poke_text(P::dgroup, TEXT, "Kid zorro");
+    m.set_ds_dword(P::ds::title_text_style, 0x60000004u);
+    m.set_ds_dword(P::ds::bout_default_text_state, 0x50000000u);
+    watch(m, log, P::Rid::surf_select_text_state, "f");
+    Fake& show = watch(m, log, P::Rid::show_text_centered_timed, "wnn");
+    std::string shown;
+    show.action = [&] {
+        log_call(log, "show_text_centered_timed", "wnn", show.calls.back().args);
+        shown = ds_text(m, show.calls.back().args[0]);
+    };
+    CallResult r = m.call(P::Rid::show_compose_text, {TEXT});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(shown, "KID ZORRO WINS!");
+    EXPECT_EQ(m.ds_text(TEXT), "Kid zorro");
+    ASSERT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines[0], "surf_select_text_state(6000:0004)");
+    EXPECT_EQ(log.lines[1].substr(log.lines[1].find(',')), ",185,0)");
+    EXPECT_EQ(log.lines[2], "surf_select_text_state(5000:0000)");
+}
+
+TYPED_TEST(ShowText, BillingLinesByFightKind) {
+    using P = TypeParam;
+    for (uint16_t kind : {0, 1, 2, 7}) {
+        GameMachine<P> m;
+        std::vector<std::string> lines;
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
+        m.set_ds_word(P::ds::rounds_per_bout, 3);
+        m.set_ds_word(P::ds::fight_kind, kind);
+        m.set_ds_word(P::ds::bout_colour_heading, 0x11);
+        m.set_ds_word(P::ds::bout_colour_player, 0x22);
+        m.set_ds_word(P::ds::bout_colour_opponent, 0x33);
+        m.poke_text(P::dgroup, P::ds::bout_after_rounds_text, " rounds of ");
+        m.poke_text(P::dgroup, P::ds::bout_after_minutes_text, " min");  // overlaps the text before it, as it may
+        m.poke_text(P::dgroup, P::ds::bout_heading_texts[0], "EXHIBITION");
+        m.poke_text(P::dgroup, P::ds::bout_heading_texts[1], "CAREER");
+        m.poke_text(P::dgroup, P::ds::bout_heading_texts[2], "TITLE");
+        m.poke_text(P::dgroup, P::ds::bout_between_names_text, "versus");
+        m.poke_text(P::dgroup, P::ds::side_profile, "Red");
+        m.poke_text(P::dgroup, uint16_t(P::ds::side_profile + 136), "Blue");
+        m.set_ds_dword(P::ds::title_text_style, 0x60000000u);
+        m.set_ds_dword(P::ds::bout_default_text_state, 0x50000000u);
+        Fake& state = m.fake(P::Rid::surf_select_text_state);
+        Fake& print = m.fake(P::Rid::game_print_centered);
+        print.action = [&] {
+            const auto& a = print.calls.back().args;
+            lines.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "/" + std::to_string(a[2]));
+            EXPECT_EQ(state.count(), 1u);  // drawn in the presentation's state
+        };
+        std::string after = ds_text(m, P::ds::bout_after_rounds_text);  // what the line is built from
+        CallResult r = m.call(P::Rid::show_print_number_lines);
+        ASSERT_TRUE(r.returned);
+        std::string heading = kind == 0 ? "EXHIBITION" : kind == 1 ? "CAREER" : "TITLE";
+        EXPECT_EQ(lines, (std::vector<std::string>{heading + "@40/17", "3" + after + "3 min@60/17", "Red@80/34",
+                                                   "versus@90/17", "Blue@100/51"}))
+            << kind;
+        ASSERT_EQ(state.count(), 2u);
+        EXPECT_EQ(state.arg(0, 1), 0x6000);
+        EXPECT_EQ(state.arg(1, 1), 0x5000);
+    }
+}
+
+TYPED_TEST(ShowText, BoxerNameIsTheWinnersOrTheOthersInCapitals) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t other, winner;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, 0, "RED-EYE 2"}, Case{0, 1, "BLUE"}, Case{1, 0, "BLUE"}, Case{1, 1, "RED-EYE 2"}}) {
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, P::ds::side_profile, "Red-eye 2");
+        m.poke_text(P::dgroup, uint16_t(P::ds::side_profile + 136), "blue");
+        m.set_ds_word(P::ds::bout_winner, c.winner);
+        std::string shown;
+        Fake& print = m.fake(P::Rid::game_print_measured);
+        print.action = [&] { shown = ds_text(m, print.calls.back().args[0]); };
+        CallResult r = m.call(P::Rid::show_print_boxer_name, {c.other, int16_t(34)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(shown, c.name) << c.other << c.winner;
+        EXPECT_EQ(print.arg(0, 1), 34);
+        EXPECT_EQ(m.ds_text(P::ds::side_profile), "Red-eye 2");
+    }
+}
+
+// The message line's fixture: side colours, two messages, two positions.
+template <class P>
+struct MessageLine {
+    CallLog log;
+    explicit MessageLine(GameMachine<P>& m) {
+        m.set_ds_word(P::ds::colour_panel, 0x0907);
+        m.set_ds_word(P::ds::bout_colour_player, 0x21);
+        m.set_ds_word(P::ds::bout_colour_opponent, 0x31);
+        m.set_ds_word(P::ds::bout_message_x, 40);
+        m.set_ds_word(uint16_t(P::ds::bout_message_x + 2), 200);
+        m.set_ds_word(P::ds::bout_message_texts, 0x2000);
+        m.set_ds_word(uint16_t(P::ds::bout_message_texts + 2), 0x2010);
+        watch(m, log, P::Rid::surf_select_screen, "");
+        watch(m, log, P::Rid::gfx_set_text_colors, "ww");
+        watch(m, log, P::Rid::game_print_outlined, "wnn");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
+    }
+};
+
+TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    MessageLine<P> line(m);
+    m.set_ds_word(P::ds::tick_stamp, 500);
+    m.set_ds_word(P::ds::bout_message_line_stamp, 480);  // an older message, 20 ticks ago
+    CallResult r = m.call(P::Rid::show_post_message_line, {uint16_t(1), uint16_t(1)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_fill_rect(24,150,288,9,0007)",
+                                                        "gfx_set_text_colors(0031,0000)",
+                                                        "game_print_outlined(2010,200,150)"}));
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 1);
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 500);
+}
+
+TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t tick;
+        bool cleared;
+    };
+    for (const Case& c : {Case{65500, false}, Case{64, false}, Case{65, true}, Case{30000, true}}) {
+        GameMachine<P> m;
+        MessageLine<P> line(m);
+        m.set_ds_word(P::ds::bout_message_line_stamp, 65500);
+        m.set_ds_word(P::ds::bout_message_line_side, 0);
+        m.set_ds_word(P::ds::tick_stamp, c.tick);
+        CallResult r = m.call(P::Rid::show_expire_message_line, {uint16_t(0)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(line.log.lines.size(), c.cleared ? 1u : 0u) << c.tick;
+        EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), c.cleared ? 0xFFFF : 0) << c.tick;
+    }
+}
+
+TYPED_TEST(ShowText, GridModeKeepsTheBookkeepingButDrawsNothing) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    MessageLine<P> line(m);
+    m.set_ds_word(P::ds::bout_grid_mode, 1);
+    m.set_ds_word(P::ds::tick_stamp, 7);
+    ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
+    EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_set_text_colors(0021,0000)"}));
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 0);
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 7);
+    m.set_ds_word(P::ds::tick_stamp, 300);
+    ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {uint16_t(0)}).returned);
+    EXPECT_EQ(line.log.lines.size(), 2u);
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 0xFFFF);
+}
+
+TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColour) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    m.set_ds_word(P::ds::colour_panel, 0x1234);
+    watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
+    ASSERT_TRUE(m.call(P::Rid::show_clear_text_band).returned);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"gfx_fill_rect(0,160,320,40,0034)"}));
+}
+
+}  // namespace
