@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 #include "game/vga/tests/ring_scene.h"
 

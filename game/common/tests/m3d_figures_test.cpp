@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
 
