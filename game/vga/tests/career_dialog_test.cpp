@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/testing/call_log.h"
+#include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
