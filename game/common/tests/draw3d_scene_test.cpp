@@ -8,40 +8,41 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(DrawList, Vga);
+JABWELL_PROGRAMS(ComposeScene, Vga);
 
-constexpr uint16_t DEPTHS = 0x59B0, BOTH = 0x5A14, OPP_ALONE = 0x59FC, BIAS = 0x5A2C, KEYS = 0xCD34, LIST = 0xA2AE,
-                   COUNT = 0xCE70, PBASE = 0x92E0, OBASE = 0x92EA, BIAS_WORDS = 0x9800;
+constexpr uint16_t BIAS_WORDS = 0x9800;  // the test's own place
 
 // Depth offsets by item and sector column, biases 10 x code (code 0: 0).
 const int16_t DEPTH_TABLE[6][3] = {{0, 5, 9}, {1, 40, -40}, {2, -30, 30}, {3, 60, -60}, {4, -50, 50}, {5, 0, 0}};
 
-void scene(M& m) {
-    geo_tables::write<Vga>(m);
+template <class P>
+void scene(GameMachine<P>& m) {
+    geo_tables::write<P>(m);
     for (int i = 0; i < 6; i++)
-        for (int a = 0; a < 3; a++) m.set_ds_word(uint16_t(DEPTHS + 6 * i + 2 * a), uint16_t(DEPTH_TABLE[i][a]));
+        for (int a = 0; a < 3; a++) m.set_ds_word(uint16_t(P::ds::draw3d_item_depths + 6 * i + 2 * a), uint16_t(DEPTH_TABLE[i][a]));
     for (int c = 0; c < 12; c++) {
-        m.set_ds_word(uint16_t(BIAS + 2 * c), uint16_t(BIAS_WORDS + 2 * c));
+        m.set_ds_word(uint16_t(P::ds::draw3d_item_bias + 2 * c), uint16_t(BIAS_WORDS + 2 * c));
         m.set_ds_word(uint16_t(BIAS_WORDS + 2 * c), uint16_t(10 * c));
-        m.set_ds_word(uint16_t(BOTH + 2 * c), uint16_t(c));
+        m.set_ds_word(uint16_t(P::ds::draw3d_items_both + 2 * c), uint16_t(c));
     }
-    for (int c = 0; c < 6; c++) m.set_ds_word(uint16_t(OPP_ALONE + 2 * c), uint16_t(6 + c));
-    m.set_ds_word(0xA896, 1);  // body detail 1: the least widths to compute
+    for (int c = 0; c < 6; c++) m.set_ds_word(uint16_t(P::ds::draw3d_items_opponent + 2 * c), uint16_t(6 + c));
+    m.set_ds_word(P::ds::draw3d_body_detail, 1);  // body detail 1: the least widths to compute
     // Every view joint 100 from the eye: no width divides by 0.
     for (int j = 0; j < 24; j++) {
-        m.set_ds_word(uint16_t(0xBC66 + 6 * j), 100);
-        m.set_ds_word(uint16_t(0xC660 + 6 * j), 100);
+        m.set_ds_word(uint16_t(P::ds::draw3d_player_view_joints + 6 * j), 100);
+        m.set_ds_word(uint16_t(P::ds::draw3d_opponent_view_joints + 6 * j), 100);
     }
-    m.fake(Rid::draw3d_set_view_params);
+    m.fake(P::Rid::draw3d_set_view_params);
 }
 
-std::vector<int16_t> words(M& m, uint16_t at, int n) {
+template <class P>
+std::vector<int16_t> words(GameMachine<P>& m, uint16_t at, int n) {
     std::vector<int16_t> v;
     for (int i = 0; i < n; i++) v.push_back(int16_t(m.ds_word(uint16_t(at + 2 * i))));
     return v;
@@ -72,7 +73,9 @@ std::vector<int16_t> reference_order(const int16_t (&depths)[6][3], int player_s
     return items;
 }
 
-TEST(VgaDrawList, KeysFromTheFacingSectorSortedLargestFirst) {
+TYPED_TEST(DrawList, KeysFromTheFacingSectorSortedLargestFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t player_heading, opponent_heading, player_pitch;
         int player_sector, opponent_sector;
@@ -85,101 +88,114 @@ TEST(VgaDrawList, KeysFromTheFacingSectorSortedLargestFirst) {
         {-300, 900, 0, 2, -1, 0},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         scene(m);
-        m.set_ds_word(0xCD72, uint16_t(c.player_heading));
-        m.set_ds_word(0xCE38, uint16_t(c.opponent_heading));
-        m.set_ds_word(0xA79C, uint16_t(c.player_pitch));
-        m.set_ds_word(0x9E92, c.opponent_turn);
+        m.set_ds_word(P::ds::player_view_heading, uint16_t(c.player_heading));
+        m.set_ds_word(P::ds::opponent_view_heading, uint16_t(c.opponent_heading));
+        m.set_ds_word(P::ds::cam_pitch, uint16_t(c.player_pitch));
+        m.set_ds_word(P::ds::opponent_turn, c.opponent_turn);
         ASSERT_TRUE(m.call(Rid::draw3d_select_draw_items).returned);
-        EXPECT_EQ(m.ds_word(LIST), BOTH);
-        EXPECT_EQ(m.ds_word(COUNT), 12);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_item_list), P::ds::draw3d_items_both);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_item_count), 12);
         ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
-        std::vector<int16_t> keys = words(m, KEYS, 12);
+        std::vector<int16_t> keys = words(m, P::ds::draw3d_draw_keys, 12);
         EXPECT_TRUE(std::is_sorted(keys.rbegin(), keys.rend()));
-        EXPECT_EQ(words(m, BOTH, 12), reference_order(DEPTH_TABLE, c.player_sector, c.opponent_sector, c.opponent_turn))
+        EXPECT_EQ(words(m, P::ds::draw3d_items_both, 12), reference_order(DEPTH_TABLE, c.player_sector, c.opponent_sector, c.opponent_turn))
             << c.player_heading << " " << c.opponent_turn;
     }
 }
 
-TEST(VgaDrawList, ItemListsByCameraAndScreen) {
+TYPED_TEST(DrawList, ItemListsByCameraAndScreen) {
+    using P = TypeParam;
+    using d = typename P::ds;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t from_player, from_opponent, player_status, opponent_status, player_only, opponent_only;
         uint16_t list, count;
         int16_t pbase, obase;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, 0, 0, 0x59FC, 6, -1, 0}, {1, 0, 0, 0, 0, 0, 0x59D4, 10, -1, 0},
-        {0, 1, 0, 0, 0, 0, 0x59E8, 10, 0, -1}, {0, 1, 0, 1, 0, 0, 0x5A08, 6, 0, -1},
-        {0, 0, 0, 0, 1, 0, 0x5A08, 6, 0, -1},  {0, 0, 0, 0, 0, 1, 0x59FC, 6, -1, 0},
-        {0, 0, 0, 0, 0, 0, 0x5A14, 12, 0, 6},
+        {1, 0, 1, 0, 0, 0, d::draw3d_items_opponent, 6, -1, 0},
+        {1, 0, 0, 0, 0, 0, d::draw3d_items_player_eye, 10, -1, 0},
+        {0, 1, 0, 0, 0, 0, d::draw3d_items_opponent_eye, 10, 0, -1},
+        {0, 1, 0, 1, 0, 0, d::draw3d_items_player, 6, 0, -1},
+        {0, 0, 0, 0, 1, 0, d::draw3d_items_player, 6, 0, -1},
+        {0, 0, 0, 0, 0, 1, d::draw3d_items_opponent, 6, -1, 0},
+        {0, 0, 0, 0, 0, 0, d::draw3d_items_both, 12, 0, 6},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Fake& params = m.fake(Rid::draw3d_set_view_params);
-        m.set_ds_word(0xA2BE, c.from_player);
-        m.set_ds_word(0xA2FA, c.from_opponent);
-        m.set_ds_word(0xBA1E, c.player_status);
-        m.set_ds_word(0xBB12, c.opponent_status);
-        m.set_ds_word(0xC880, c.player_only);
-        m.set_ds_word(0xC8FE, c.opponent_only);
+        m.set_ds_word(P::ds::view_from_player, c.from_player);
+        m.set_ds_word(P::ds::view_from_opponent, c.from_opponent);
+        m.set_ds_word(P::ds::player_status, c.player_status);
+        m.set_ds_word(P::ds::opponent_status, c.opponent_status);
+        m.set_ds_word(P::ds::opponent_figure_off, c.player_only);
+        m.set_ds_word(P::ds::player_figure_off, c.opponent_only);
         ASSERT_TRUE(m.call(Rid::draw3d_select_draw_items).returned);
-        EXPECT_EQ(m.ds_word(LIST), c.list);
-        EXPECT_EQ(m.ds_word(COUNT), c.count);
-        EXPECT_EQ(int16_t(m.ds_word(PBASE)), c.pbase);
-        EXPECT_EQ(int16_t(m.ds_word(OBASE)), c.obase);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_item_list), c.list);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_item_count), c.count);
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::draw3d_player_item_base)), c.pbase);
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::draw3d_opponent_item_base)), c.obase);
         EXPECT_EQ(params.count(), 1u);
     }
 }
 
 // The opponent alone: its depths land in slots 0..5, but its items carry
 // codes 6..11, so they are ordered by their biases alone.
-TEST(VgaDrawList, OpponentAloneIsOrderedByBiases) {
-    M m;
+TYPED_TEST(DrawList, OpponentAloneIsOrderedByBiases) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     scene(m);
-    m.set_ds_word(0xC8FE, 1);
-    m.set_ds_word(0xCE38, 200);
+    m.set_ds_word(P::ds::player_figure_off, 1);
+    m.set_ds_word(P::ds::opponent_view_heading, 200);
     ASSERT_TRUE(m.call(Rid::draw3d_select_draw_items).returned);
     ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
-    EXPECT_EQ(words(m, OPP_ALONE, 6), (std::vector<int16_t>{11, 10, 9, 8, 7, 6}));
+    EXPECT_EQ(words(m, P::ds::draw3d_items_opponent, 6), (std::vector<int16_t>{11, 10, 9, 8, 7, 6}));
 }
 
-TEST(VgaDrawList, WidthsOfDetailTwoFromTheBaseNumerator) {
-    M m;
+TYPED_TEST(DrawList, WidthsOfDetailTwoFromTheBaseNumerator) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     scene(m);
-    m.set_ds_word(0xA896, 2);
-    m.set_ds_dword(0x9326, 6000);
-    m.set_ds_dword(0x932C, 9000);
+    m.set_ds_word(P::ds::draw3d_body_detail, 2);
+    m.set_ds_dword(P::ds::size_base_player, 6000);
+    m.set_ds_dword(P::ds::size_base_opponent, 9000);
     // Joint 3 of each figure at distance 300 (x only).
-    m.set_ds_word(uint16_t(0xBC66 + 18), 300);
-    m.set_ds_word(uint16_t(0xC660 + 18), 300);
+    m.set_ds_word(uint16_t(P::ds::draw3d_player_view_joints + 18), 300);
+    m.set_ds_word(uint16_t(P::ds::draw3d_opponent_view_joints + 18), 300);
     ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
-    for (uint16_t at : {0x8868, 0x887C, 0x8878}) EXPECT_EQ(m.ds_word(at), 20);
-    for (uint16_t at : {0x886A, 0x887E, 0x887A}) EXPECT_EQ(m.ds_word(at), 30);
+    for (int at : {0x20, 0x34, 0x30}) EXPECT_EQ(m.ds_word(uint16_t(P::ds::draw3d_joint_widths + at)), 20);
+    for (int at : {0x22, 0x36, 0x32}) EXPECT_EQ(m.ds_word(uint16_t(P::ds::draw3d_joint_widths + at)), 30);
 }
 
-TEST(VgaDrawList, ItemsDrawnInListOrderUnderTheirObjects) {
-    M m;
+TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     scene(m);
-    m.set_ds_word(0xA896, 0);
-    m.set_ds_word(0x5F36, 0);  // no sort: the list is drawn as it stands
+    m.set_ds_word(P::ds::draw3d_body_detail, 0);
+    m.set_ds_word(P::ds::head_detail, 0);  // no sort: the list is drawn as it stands
     const uint16_t items[] = {6, 3, 40, 11, 0, 8};
-    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x9900 + 2 * i), items[i]);
-    m.set_ds_word(LIST, 0x9900);
-    m.set_ds_word(COUNT, 6);
-    m.set_ds_word(0xCEB6, 1);  // the player's side-1 leg object
-    m.set_ds_word(0xCEFA, 6);  // the opponent's side-0 leg object
-    m.set_ds_word(0xA2F6, 8);
-    m.set_ds_word(0xD1B6, 0);  // no attached object: the item is skipped
+    const uint16_t ITEMS = 0x9900;  // the test's own place
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ITEMS + 2 * i), items[i]);
+    m.set_ds_word(P::ds::draw3d_item_list, ITEMS);
+    m.set_ds_word(P::ds::draw3d_item_count, 6);
+    m.set_ds_word(P::ds::draw3d_leg1_object, 1);  // the player's side-1 leg object
+    m.set_ds_word(P::ds::draw3d_leg0_object + 2, 6);  // the opponent's side-0 leg object
+    m.set_ds_word(P::ds::draw3d_attached_object + 2, 8);
+    m.set_ds_word(P::ds::opponent_head_in_view, 0);  // no attached object: the item is skipped
     std::vector<std::pair<int, uint16_t>> log;
-    auto record = [&](int what) { return [&m, &log, what] { log.push_back({what, m.ds_word(0xC8A6)}); }; };
+    auto record = [&](int what) { return [&m, &log, what] { log.push_back({what, m.ds_word(P::ds::draw3d_dirty_object)}); }; };
     m.fake(Rid::draw3d_figure).action = record(0);
     m.fake(Rid::draw3d_thigh).action = record(1);
     m.fake(Rid::draw3d_lower_leg).action = record(2);
     m.fake(Rid::scene_draw_object_parts).action = record(3);
     ASSERT_TRUE(m.call(Rid::draw3d_figures).returned);
     EXPECT_EQ(log, (std::vector<std::pair<int, uint16_t>>{{0, 7}, {2, 1}, {0, 3}, {1, 6}}));
-    EXPECT_EQ(m.ds_word(0xC8A6), 6);
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_dirty_object), 6);
 }
 
 }  // namespace
@@ -188,7 +204,9 @@ namespace JABWELL_TEST_ID {
 
 // The knockdown count of one composed frame: which numeral, which sound,
 // and when nothing shows.
-TEST(VgaComposeScene, CountAnnouncedOncePerStep) {
+TYPED_TEST(ComposeScene, CountAnnouncedOncePerStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t step, last, phase, phase_six, active;
         bool shown;
@@ -202,23 +220,23 @@ TEST(VgaComposeScene, CountAnnouncedOncePerStep) {
         {5, 0, 4, 0, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         for (Rid r : {Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_objects,
                       Rid::draw3d_overlay_objects, Rid::surf_dirty_add_bitmap_at})
             m.fake(r);
         Fake& rle = m.fake(Rid::gfx_draw_rle_bitmap_at);
         Fake& effect = m.fake(Rid::game_load_and_play_effect);
         Fake& sound = m.fake(Rid::game_play_sound);
-        m.set_ds_word(0xCF12, c.step);
-        m.set_ds_word(0x5A5C, c.last);
-        m.set_ds_word(0xB100, c.phase);
-        m.set_ds_word(0xCD30, c.phase_six);
-        m.set_ds_word(0xCF0E, c.active);
-        m.set_ds_word(0x92D2, 100);
-        m.set_ds_word(0x92F0, 50);
-        for (uint16_t n = 0; n < 12; n++) m.set_ds_word(uint16_t(0xA66A + 4 * n), uint16_t(0x100 + n));
-        m.set_ds_word(0xCF9C, 1);
-        m.set_ds_word(0xAD98, 1);
+        m.set_ds_word(P::ds::count, c.step);
+        m.set_ds_word(P::ds::draw3d_last_count_sound, c.last);
+        m.set_ds_word(P::ds::fight_phase, c.phase);
+        m.set_ds_word(P::ds::count_hold_off, c.phase_six);
+        m.set_ds_word(P::ds::countdown_active, c.active);
+        m.set_ds_word(P::ds::view_x, 100);
+        m.set_ds_word(P::ds::view_y, 50);
+        for (uint16_t n = 0; n < 12; n++) m.set_ds_word(uint16_t(P::ds::draw3d_count_digits + 4 * n), uint16_t(0x100 + n));
+        m.set_ds_word(P::ds::view_dirty, 1);
+        m.set_ds_word(P::ds::cam_turned, 1);
         ASSERT_TRUE(m.call(Rid::draw3d_compose_scene).returned);
         EXPECT_EQ(rle.count(), c.shown ? 2u : 0u) << c.step;
         if (c.shown) {
@@ -234,8 +252,8 @@ TEST(VgaComposeScene, CountAnnouncedOncePerStep) {
             EXPECT_EQ(sound.arg(0, 0), c.sound);
             EXPECT_EQ(sound.arg(0, 1), c.second);
         }
-        EXPECT_EQ(m.ds_word(0xCF9C), 0);  // the frame's change words are cleared
-        EXPECT_EQ(m.ds_word(0xAD98), 0);
+        EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);  // the frame's change words are cleared
+        EXPECT_EQ(m.ds_word(P::ds::cam_turned), 0);
     }
 }
 

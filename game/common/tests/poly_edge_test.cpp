@@ -5,13 +5,17 @@
 
 #include <cstdint>
 
+#include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
+// Its pixels are read through the MCGA/VGA renderer's surface.
+JABWELL_PROGRAMS(PolyEdge, Vga);
+
 using namespace gfx_test;
 
-constexpr uint16_t BP = 0xE000, TABLE1 = BP - 1944, TABLE2 = TABLE1 + 960, REC = 0x9000;
+constexpr uint16_t BP = 0xE000, TABLE1 = BP - 1944, TABLE2 = TABLE1 + 960, REC = 0x9000;  // the test's own place
 constexpr int XMIN = 20, XMAX = 300;
 
 struct Edge {
@@ -21,22 +25,23 @@ struct Edge {
     int16_t cut_lb, cut_la, cut_rb, cut_ra;
 };
 
+template <class P>
 struct Walk {
-    M m;
+    GameMachine<P> m;
     explicit Walk(uint8_t mode, uint8_t clip_flag) {
         select(m, SCREEN, Clip{XMIN, XMAX, 0, 200});
-        m.poke_word(DS, BP - 24, TABLE1);
-        m.poke(DS, BP - 10, {mode});
-        m.poke(DS, BP - 12, {clip_flag});
+        m.poke_word(P::dgroup, BP - 24, TABLE1);
+        m.poke(P::dgroup, BP - 10, {mode});
+        m.poke(P::dgroup, BP - 12, {clip_flag});
         for (int y = 0; y < 480; y++) set(y, 1000, -1000);
     }
     void set(int y, int16_t a, int16_t b) {
-        m.poke_word(DS, uint16_t(TABLE1 + 2 * y), uint16_t(a));
-        m.poke_word(DS, uint16_t(TABLE2 + 2 * y), uint16_t(b));
+        m.poke_word(P::dgroup, uint16_t(TABLE1 + 2 * y), uint16_t(a));
+        m.poke_word(P::dgroup, uint16_t(TABLE2 + 2 * y), uint16_t(b));
     }
-    int16_t t1(int y) const { return int16_t(m.word(DS, uint16_t(TABLE1 + 2 * y))); }
-    int16_t t2(int y) const { return int16_t(m.word(DS, uint16_t(TABLE2 + 2 * y))); }
-    void run(Rid id, const Edge& e, uint16_t frac_x = 0, uint16_t frac_y = 0) {
+    int16_t t1(int y) const { return int16_t(m.word(P::dgroup, uint16_t(TABLE1 + 2 * y))); }
+    int16_t t2(int y) const { return int16_t(m.word(P::dgroup, uint16_t(TABLE2 + 2 * y))); }
+    void run(typename P::Rid id, const Edge& e, uint16_t frac_x = 0, uint16_t frac_y = 0) {
         const uint16_t w[14] = {frac_x, uint16_t(e.start_x), frac_y, uint16_t(e.start_y), 0, uint16_t(e.end_y), e.slope,
                                 uint16_t(e.count), 7, uint16_t(e.direction), uint16_t(e.cut_lb), uint16_t(e.cut_la),
                                 uint16_t(e.cut_rb), uint16_t(e.cut_ra)};
@@ -50,17 +55,19 @@ struct Walk {
     }
 };
 
-TEST(VgaPolyEdge, RowsBesideTheWindowBecomeMarkersOrBounds) {
+TYPED_TEST(PolyEdge, RowsBesideTheWindowBecomeMarkersOrBounds) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     // A vertical edge from row 10 to row 30 wholly left of the window, as the clipper leaves it.
     const Edge left{-5, 10, 9, 0, 255, 0, 0, 21, 0, 0};
-    Walk f(0, 1);
+    Walk<P> f(0, 1);
     f.run(Rid::poly_span_edge_forward, left);
     for (int y = 0; y < 40; y++) {
         const bool cut = y >= 10 && y <= 30;
         EXPECT_EQ(f.t1(y), cut ? XMIN : 1000) << y;
         EXPECT_EQ(f.t2(y), cut ? XMIN - 1 : -1000) << y;
     }
-    Walk b(0, 1);
+    Walk<P> b(0, 1);
     b.run(Rid::poly_span_edge_backward, left);
     for (int y = 0; y < 40; y++) {
         EXPECT_EQ(b.t1(y), y >= 10 && y <= 30 ? XMIN : 1000) << y;
@@ -68,10 +75,10 @@ TEST(VgaPolyEdge, RowsBesideTheWindowBecomeMarkersOrBounds) {
     }
     // Without the clip flag the backward walker leaves them; cut rows to the
     // right and before the start go to the other table and the other rows.
-    Walk quiet(0, 0);
+    Walk<P> quiet(0, 0);
     quiet.run(Rid::poly_span_edge_backward, left);
     EXPECT_EQ(quiet.t1(20), 1000);
-    Walk right(0, 1);
+    Walk<P> right(0, 1);
     right.run(Rid::poly_span_edge_forward, Edge{40, 10, 12, 3, 2, 0, 0, 0, 4, 2});
     EXPECT_EQ(right.t1(5), 1000);
     for (int y : {6, 7, 8, 9, 13, 14}) EXPECT_EQ(right.t1(y), XMAX) << y;
@@ -79,15 +86,17 @@ TEST(VgaPolyEdge, RowsBesideTheWindowBecomeMarkersOrBounds) {
     EXPECT_EQ(right.t1(15), 1000);
 }
 
-TEST(VgaPolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
-    Walk v(0, 0);
+TYPED_TEST(PolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Walk<P> v(0, 0);
     v.run(Rid::poly_span_edge_forward_mode1, Edge{40, 5, 10, 6, 2, 0, 0, 0, 0, 0});
     for (int y = 4; y <= 11; y++) {
         EXPECT_EQ(v.t1(y), y >= 5 && y <= 10 ? 40 : 1000) << y;
         EXPECT_EQ(v.t2(y), y >= 5 && y <= 10 ? 40 : -1000) << y;
     }
     // (0, 0) to (9, 2): rows 0, 1 and 2 get (0, 2), (3, 6) and (7, 9).
-    Walk s(0, 0);
+    Walk<P> s(0, 0);
     s.run(Rid::poly_span_edge_forward_mode1, Edge{0, 0, 2, 10, 8, 14564, 0, 0, 0, 0});
     EXPECT_EQ(s.t1(0), 0);
     EXPECT_EQ(s.t2(0), 2);
@@ -97,7 +106,7 @@ TEST(VgaPolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
     EXPECT_EQ(s.t2(2), 9);
     EXPECT_EQ(s.t1(3), 1000);
     // The same edge from right to left: each row's leftmost and rightmost x.
-    Walk l(0, 0);
+    Walk<P> l(0, 0);
     l.run(Rid::poly_span_edge_forward_mode1, Edge{9, 0, 2, 10, 7, 14564, 0, 0, 0, 0});
     EXPECT_EQ(l.t1(0), 7);
     EXPECT_EQ(l.t2(0), 9);
@@ -105,7 +114,7 @@ TEST(VgaPolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
     EXPECT_EQ(l.t2(2), 2);
     // Horizontal edges and points add no rows.
     for (uint8_t d : {0, 1, 9}) {
-        Walk h(0, 0);
+        Walk<P> h(0, 0);
         h.run(Rid::poly_span_edge_forward_mode1, Edge{40, 5, 5, 6, d, 0, 0, 0, 0, 0});
         EXPECT_EQ(h.t1(5), 1000);
     }
@@ -114,7 +123,9 @@ TEST(VgaPolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
 // A fraction of exactly one half rounds to the next row or column: the first
 // row of the cut-off rows, the row a shallow edge starts on, the column of a
 // steep edge's first row.
-TEST(VgaPolyEdge, HalvesRoundOnToTheNextRowOrColumn) {
+TYPED_TEST(PolyEdge, HalvesRoundOnToTheNextRowOrColumn) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         const char* what;
         Edge e;
@@ -134,30 +145,32 @@ TEST(VgaPolyEdge, HalvesRoundOnToTheNextRowOrColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Walk w(0, 0);
+        Walk<P> w(0, 0);
         w.run(Rid::poly_span_edge_forward, c.e, c.frac_x, c.frac_y);
         EXPECT_EQ(w.t1(c.row), c.t1);
         EXPECT_EQ(w.t2(c.row), c.t2);
     }
 }
 
-TEST(VgaPolyEdge, BackwardMergeInBothModes) {
+TYPED_TEST(PolyEdge, BackwardMergeInBothModes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (uint8_t mode : {0, 1}) {
-        Walk outside(mode, 0);
+        Walk<P> outside(mode, 0);
         for (int y = 0; y < 20; y++) outside.set(y, 10, 20);
         outside.run(Rid::poly_span_edge_backward, Edge{50, 2, 8, 7, 2, 0, 0, 0, 0, 0});
         for (int y = 2; y <= 8; y++) EXPECT_EQ(outside.t2(y), 50) << int(mode) << " " << y;
         for (int y = 2; y <= 8; y++) EXPECT_EQ(outside.t1(y), 10) << int(mode) << " " << y;
         EXPECT_EQ(outside.t2(9), 20);
 
-        Walk within(mode, 0);
+        Walk<P> within(mode, 0);
         for (int y = 0; y < 20; y++) within.set(y, 10, 60);
         within.run(Rid::poly_span_edge_backward, Edge{50, 2, 8, 7, 2, 0, 0, 0, 0, 0});
         for (int y = 0; y < 20; y++) EXPECT_TRUE(within.t1(y) == 10 && within.t2(y) == 60) << y;
     }
     // Side-fill commits once: a diagonal that leaves the range to the left
     // writes table 1 on every later row, even where the range would hold it.
-    Walk side(0, 0);
+    Walk<P> side(0, 0);
     for (int y = 0; y < 20; y++) side.set(y, 30, 60);
     side.set(5, 10, 60);
     side.run(Rid::poly_span_edge_backward, Edge{31, 2, 8, 7, 3, 0, 0, 0, 0, 0});
@@ -166,7 +179,7 @@ TEST(VgaPolyEdge, BackwardMergeInBothModes) {
     EXPECT_EQ(side.t1(4), 29);  // left: committed
     EXPECT_EQ(side.t1(5), 28);  // written although 28 > 10
     EXPECT_EQ(side.t1(8), 25);
-    Walk widen(1, 0);
+    Walk<P> widen(1, 0);
     for (int y = 0; y < 20; y++) widen.set(y, 30, 60);
     widen.set(5, 10, 60);
     widen.run(Rid::poly_span_edge_backward, Edge{31, 2, 8, 7, 3, 0, 0, 0, 0, 0});
@@ -174,8 +187,10 @@ TEST(VgaPolyEdge, BackwardMergeInBothModes) {
     EXPECT_EQ(widen.t1(8), 25);
 }
 
-TEST(VgaPolyEdge, DirectionAboveNineStops) {
-    Walk w(0, 0);
+TYPED_TEST(PolyEdge, DirectionAboveNineStops) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Walk<P> w(0, 0);
     const uint16_t words[14] = {0, 40, 0, 5, 0, 9, 0, 5, 7, 12, 0, 0, 0, 0};
     for (int i = 0; i < 14; i++) w.m.set_ds_word(uint16_t(REC + 2 * i), words[i]);
     cpu_regs.BP = BP;

@@ -6,16 +6,18 @@
 #include <random>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t PTS = 0x3000;
+JABWELL_PROGRAMS(SceneFacing, Vga);
 
-CallResult facing(M& m, const int (&p)[6]) {
-    for (int i = 0; i < 6; i++) m.poke_word(Vga::dgroup, uint16_t(PTS + 2 * i), uint16_t(p[i]));
-    return m.call(Vga::Rid::scene_sort_depth, {PTS});
+constexpr uint16_t PTS = 0x3000;  // the test's own place
+
+template <class P>
+CallResult facing(GameMachine<P>& m, const int (&p)[6]) {
+    for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(PTS + 2 * i), uint16_t(p[i]));
+    return m.call(P::Rid::scene_sort_depth, {PTS});
 }
 
 // With the wrapped differences, as the routine forms them.
@@ -25,7 +27,8 @@ int ref(const int (&p)[6]) {
     return int32_t(uint32_t(bx * ay - ax * by)) > 0 ? 1 : 0;
 }
 
-TEST(SceneFacing, WorkedCases) {
+TYPED_TEST(SceneFacing, WorkedCases) {
+    using P = TypeParam;
     struct Case {
         int p[6];
         uint16_t out;
@@ -40,9 +43,9 @@ TEST(SceneFacing, WorkedCases) {
         {{2, 2, 2, 2, 8, 1}, 0, 2},       // two equal points
         {{-20000, 0, 20000, 0, 0, 5}, 0, 2},  // 40000 apart: wraps to -25536
     };
-    M m;
-    m.set_ds_word(0x8A0A, 0xBEEF);
-    Fake& mul = m.fake(Vga::Rid::rtl_lmul);
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::frame_time_total, 0xBEEF);
+    Fake& mul = m.fake(P::Rid::rtl_lmul);
     mul.pops = 8;
     mul.action = [&mul] {
         const auto& a = mul.calls.back().args;
@@ -62,20 +65,21 @@ TEST(SceneFacing, WorkedCases) {
             EXPECT_EQ(mul.arg(1, 0), uint16_t(c.p[4] - c.p[2]));
             EXPECT_EQ(mul.arg(1, 1), int16_t(c.p[4] - c.p[2]) < 0 ? 0xFFFF : 0);
         }
-        EXPECT_EQ(m.ds_word(0x89FE), uint16_t(c.p[0] - c.p[2]));
-        EXPECT_EQ(m.ds_word(0x8A00), uint16_t(c.p[1] - c.p[3]));
-        EXPECT_EQ(m.ds_word(0x8A02), uint16_t(c.p[2]));
-        EXPECT_EQ(m.ds_word(0x8A04), uint16_t(c.p[3]));
-        EXPECT_EQ(m.ds_word(0x8A06), uint16_t(c.p[4] - c.p[2]));
-        EXPECT_EQ(m.ds_word(0x8A08), uint16_t(c.p[5] - c.p[3]));
-        EXPECT_EQ(m.ds_word(0x8A0A), 0xBEEF);
+        EXPECT_EQ(m.ds_word(P::ds::facing_scratch), uint16_t(c.p[0] - c.p[2]));
+        EXPECT_EQ(m.ds_word(P::ds::facing_scratch + 2), uint16_t(c.p[1] - c.p[3]));
+        EXPECT_EQ(m.ds_word(P::ds::facing_scratch + 4), uint16_t(c.p[2]));
+        EXPECT_EQ(m.ds_word(P::ds::facing_scratch + 6), uint16_t(c.p[3]));
+        EXPECT_EQ(m.ds_word(P::ds::facing_scratch + 8), uint16_t(c.p[4] - c.p[2]));
+        EXPECT_EQ(m.ds_word(P::ds::facing_scratch + 10), uint16_t(c.p[5] - c.p[3]));
+        EXPECT_EQ(m.ds_word(P::ds::frame_time_total), 0xBEEF);
     }
 }
 
 // The real long multiply over random points, against the 64-bit reference.
-TEST(SceneFacing, RandomPointsAgainstTheCrossProduct) {
+TYPED_TEST(SceneFacing, RandomPointsAgainstTheCrossProduct) {
+    using P = TypeParam;
     std::mt19937 rng(9);
-    M m;
+    GameMachine<P> m;
     int ones = 0;
     for (int i = 0; i < 2000; i++) {
         int span = (i % 2) ? 0x10000 : 200;

@@ -7,12 +7,13 @@
 #include <random>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t A = 0x2000, B = 0x2010;  // two points in DGROUP
+JABWELL_PROGRAMS(M3dVector, Vga);
+
+constexpr uint16_t A = 0x2000, B = 0x2010;  // two points in DGROUP, the test's own place
 
 uint16_t fixmul_ref(uint16_t a, uint16_t b) { return uint16_t((int64_t(int16_t(a)) * int16_t(b) + 0x2000) >> 14); }
 
@@ -21,117 +22,125 @@ uint16_t half_ref(uint16_t a, uint16_t b) {
     return uint16_t(s / 2);                // then halves toward zero
 }
 
-void put(M& m, uint16_t at, uint16_t x, uint16_t y, uint16_t z) {
-    m.poke_word(Vga::dgroup, at, x);
-    m.poke_word(Vga::dgroup, uint16_t(at + 2), y);
-    m.poke_word(Vga::dgroup, uint16_t(at + 4), z);
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, uint16_t x, uint16_t y, uint16_t z) {
+    m.poke_word(P::dgroup, at, x);
+    m.poke_word(P::dgroup, uint16_t(at + 2), y);
+    m.poke_word(P::dgroup, uint16_t(at + 4), z);
 }
 
-uint16_t comp(M& m, uint16_t at, int c) { return m.ds_word(uint16_t(at + 2 * c)); }
+template <class P>
+uint16_t comp(GameMachine<P>& m, uint16_t at, int c) { return m.ds_word(uint16_t(at + 2 * c)); }
 
-TEST(M3dVector, SumsDifferencesAndMidpointsWrapIntoTheirRecords) {
+TYPED_TEST(M3dVector, SumsDifferencesAndMidpointsWrapIntoTheirRecords) {
+    using P = TypeParam;
     std::mt19937 rng(11);
-    M m;
+    GameMachine<P> m;
     for (int i = 0; i < 200; i++) {
         uint16_t a[3], b[3];
         for (int c = 0; c < 3; c++) a[c] = uint16_t(rng()), b[c] = uint16_t(rng());
         if (i == 0) a[0] = 20000, b[0] = 20000, a[1] = 0xFFFD, b[1] = 0, a[2] = 3, b[2] = 0;
         put(m, A, a[0], a[1], a[2]);
         put(m, B, b[0], b[1], b[2]);
-        CallResult add = m.call(Vga::Rid::m3d_vec_add, {A, B});
-        CallResult sub = m.call(Vga::Rid::m3d_vec_sub, {A, B});
-        CallResult mid = m.call(Vga::Rid::m3d_vec_midpoint, {A, B});
+        CallResult add = m.call(P::Rid::m3d_vec_add, {A, B});
+        CallResult sub = m.call(P::Rid::m3d_vec_sub, {A, B});
+        CallResult mid = m.call(P::Rid::m3d_vec_midpoint, {A, B});
         ASSERT_TRUE(add.returned && sub.returned && mid.returned);
-        EXPECT_EQ(add.regs.AX, 0x881A);
-        EXPECT_EQ(sub.regs.AX, 0x8820);
-        EXPECT_EQ(mid.regs.AX, 0x883E);
+        EXPECT_EQ(add.regs.AX, P::ds::vec_add_result);
+        EXPECT_EQ(sub.regs.AX, P::ds::vec_sub_result);
+        EXPECT_EQ(mid.regs.AX, P::ds::vec_midpoint_result);
         for (int c = 0; c < 3; c++) {
-            ASSERT_EQ(comp(m, 0x881A, c), uint16_t(a[c] + b[c]));
-            ASSERT_EQ(comp(m, 0x8820, c), uint16_t(a[c] - b[c]));
-            ASSERT_EQ(comp(m, 0x883E, c), half_ref(a[c], b[c])) << a[c] << " " << b[c];
+            ASSERT_EQ(comp(m, P::ds::vec_add_result, c), uint16_t(a[c] + b[c]));
+            ASSERT_EQ(comp(m, P::ds::vec_sub_result, c), uint16_t(a[c] - b[c]));
+            ASSERT_EQ(comp(m, P::ds::vec_midpoint_result, c), half_ref(a[c], b[c])) << a[c] << " " << b[c];
         }
     }
     // The worked values: 20000 + 20000 wraps before the halving; -3 and 3 halve toward zero.
     put(m, A, 20000, 0xFFFD, 3);
     put(m, B, 20000, 0, 0);
-    m.call(Vga::Rid::m3d_vec_midpoint, {A, B});
-    EXPECT_EQ(comp(m, 0x883E, 0), uint16_t(-12768));
-    EXPECT_EQ(comp(m, 0x883E, 1), uint16_t(-1));
-    EXPECT_EQ(comp(m, 0x883E, 2), 1);
+    m.call(P::Rid::m3d_vec_midpoint, {A, B});
+    EXPECT_EQ(comp(m, P::ds::vec_midpoint_result, 0), uint16_t(-12768));
+    EXPECT_EQ(comp(m, P::ds::vec_midpoint_result, 1), uint16_t(-1));
+    EXPECT_EQ(comp(m, P::ds::vec_midpoint_result, 2), 1);
 }
 
-TEST(M3dVector, TheRecordHoldsOnlyTheLastResult) {
-    M m;
+TYPED_TEST(M3dVector, TheRecordHoldsOnlyTheLastResult) {
+    using P = TypeParam;
+    GameMachine<P> m;
     put(m, A, 10, 20, 30);
     put(m, B, 1, 2, 3);
-    m.call(Vga::Rid::m3d_vec_sub, {A, B});
-    EXPECT_EQ(comp(m, 0x8820, 0), 9);
-    m.call(Vga::Rid::m3d_vec_sub, {B, A});
-    EXPECT_EQ(comp(m, 0x8820, 0), uint16_t(-9));
-    EXPECT_EQ(comp(m, 0x8820, 2), uint16_t(-27));
+    m.call(P::Rid::m3d_vec_sub, {A, B});
+    EXPECT_EQ(comp(m, P::ds::vec_sub_result, 0), 9);
+    m.call(P::Rid::m3d_vec_sub, {B, A});
+    EXPECT_EQ(comp(m, P::ds::vec_sub_result, 0), uint16_t(-9));
+    EXPECT_EQ(comp(m, P::ds::vec_sub_result, 2), uint16_t(-27));
     // Only the record is written.
     put(m, A, 0x0101, 0x0202, 0x0303);
     put(m, B, 0x1010, 0x2020, 0x3030);
-    m.call(Vga::Rid::m3d_vec_add, {A, B});
-    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(Vga::dgroup, 0x881A), 6}}));
+    m.call(P::Rid::m3d_vec_add, {A, B});
+    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::vec_add_result), 6}}));
 }
 
-// Two-word screen points: x and y only, nothing read at +4, DS:8848 kept.
-TEST(M3dVector, MidpointOfScreenPointsTouchesTwoWords) {
-    M m;
-    m.poke_word(Vga::dgroup, A, 0x2468);
-    m.poke_word(Vga::dgroup, A + 2, uint16_t(-7));
-    m.poke_word(Vga::dgroup, A + 4, 0x1234);  // the next screen point
-    m.poke_word(Vga::dgroup, B, 2);
-    m.poke_word(Vga::dgroup, B + 2, 0);
-    m.set_ds_word(0x8848, 0xBEEF);
-    CallResult r = m.call(Vga::Rid::m3d_vec_midpoint2, {A, B});
+// Two-word screen points: x and y only, nothing read at +4, the word after them kept.
+TYPED_TEST(M3dVector, MidpointOfScreenPointsTouchesTwoWords) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(P::dgroup, A, 0x2468);
+    m.poke_word(P::dgroup, A + 2, uint16_t(-7));
+    m.poke_word(P::dgroup, A + 4, 0x1234);  // the next screen point
+    m.poke_word(P::dgroup, B, 2);
+    m.poke_word(P::dgroup, B + 2, 0);
+    m.set_ds_word(P::ds::draw3d_joint_widths, 0xBEEF);
+    CallResult r = m.call(P::Rid::m3d_vec_midpoint2, {A, B});
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0x8844);
-    EXPECT_EQ(m.ds_word(0x8844), 0x1235);
-    EXPECT_EQ(m.ds_word(0x8846), uint16_t(-3));
-    EXPECT_EQ(m.ds_word(0x8848), 0xBEEF);
-    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(Vga::dgroup, 0x8844), 4}}));
+    EXPECT_EQ(r.regs.AX, P::ds::midpoint2_result);
+    EXPECT_EQ(m.ds_word(P::ds::midpoint2_result), 0x1235);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::midpoint2_result + 2)), uint16_t(-3));
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_joint_widths), 0xBEEF);
+    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::midpoint2_result), 4}}));
 }
 
-TEST(M3dVector, FarDifferenceReadsOtherSegments) {
-    M m;
+TYPED_TEST(M3dVector, FarDifferenceReadsOtherSegments) {
+    using P = TypeParam;
+    GameMachine<P> m;
     m.poke_word(0x5000, 0x0100, 5);
     m.poke_word(0x5000, 0x0102, 0x8000);
     m.poke_word(0x5000, 0x0104, 100);
     m.poke_word(0x6000, 0x0200, 7);
     m.poke_word(0x6000, 0x0202, 1);
     m.poke_word(0x6000, 0x0204, 0xFF9C);
-    CallResult r = m.call(Vga::Rid::m3d_far_vec_sub, {Far{0x0100, 0x5000}, Far{0x0200, 0x6000}});
+    CallResult r = m.call(P::Rid::m3d_far_vec_sub, {Far{0x0100, 0x5000}, Far{0x0200, 0x6000}});
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0x8838);
-    EXPECT_EQ(m.ds_word(0x8838), uint16_t(-2));
-    EXPECT_EQ(m.ds_word(0x883A), 0x7FFF);
-    EXPECT_EQ(m.ds_word(0x883C), 200);
+    EXPECT_EQ(r.regs.AX, P::ds::far_vec_sub_result);
+    EXPECT_EQ(m.ds_word(P::ds::far_vec_sub_result), uint16_t(-2));
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::far_vec_sub_result + 2)), 0x7FFF);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::far_vec_sub_result + 4)), 200);
 }
 
-TEST(M3dVector, AbsoluteValue) {
-    M m;
+TYPED_TEST(M3dVector, AbsoluteValue) {
+    using P = TypeParam;
+    GameMachine<P> m;
     const uint16_t cases[][2] = {{0, 0}, {5, 5}, {uint16_t(-5), 5}, {0x7FFF, 0x7FFF}, {0x8001, 0x7FFF}, {0x8000, 0x8000}};
     for (auto& c : cases) {
-        CallResult r = m.call(Vga::Rid::m3d_abs, {c[0]});
+        CallResult r = m.call(P::Rid::m3d_abs, {c[0]});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c[1]) << c[0];
     }
 }
 
-TEST(M3dVector, QuotientsAgainstAReferenceAndTheirZeroDivisors) {
+TYPED_TEST(M3dVector, QuotientsAgainstAReferenceAndTheirZeroDivisors) {
+    using P = TypeParam;
     struct Case {
-        Vga::Rid id;
+        typename P::Rid id;
         uint16_t a, b, out;
     };
-    const auto Q = Vga::Rid::m3d_div_q14, S = Vga::Rid::m3d_div_q14_sat;
+    const auto Q = P::Rid::m3d_div_q14, S = P::Rid::m3d_div_q14_sat;
     const Case cases[] = {
         {Q, 5, 0, 0x4000},      {Q, 0, 0, 0x4000},      {S, 5, 0, 0x7FFF},       {S, 0, 0, 0x8001},
         {S, uint16_t(-5), 0, 0x8001}, {Q, 1, 2, 0x2000}, {Q, uint16_t(-1), 3, uint16_t(-5461)},
         {Q, 3, 1, 0xC000},      {Q, uint16_t(-2), 1, 0x8000}, {S, 3, 1, 0xC000},  {S, 1, 2, 0x2000},
     };
-    M m;
+    GameMachine<P> m;
     for (const Case& c : cases) {
         CallResult r = m.call(c.id, {c.a, c.b});
         ASSERT_TRUE(r.returned);
@@ -150,55 +159,58 @@ TEST(M3dVector, QuotientsAgainstAReferenceAndTheirZeroDivisors) {
     }
 }
 
-TEST(M3dVector, InterpolationAndScalingThroughTheRoundedProduct) {
-    M m;
-    EXPECT_EQ(m.call(Vga::Rid::m3d_lerp_q14, {100, 200, 0x2000}).regs.AX, 150);
-    EXPECT_EQ(m.call(Vga::Rid::m3d_lerp_q14, {0, 3, 0x2000}).regs.AX, 2);
+TYPED_TEST(M3dVector, InterpolationAndScalingThroughTheRoundedProduct) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    EXPECT_EQ(m.call(P::Rid::m3d_lerp_q14, {100, 200, 0x2000}).regs.AX, 150);
+    EXPECT_EQ(m.call(P::Rid::m3d_lerp_q14, {0, 3, 0x2000}).regs.AX, 2);
     std::mt19937 rng(3);
     for (int i = 0; i < 300; i++) {
         uint16_t a = uint16_t(rng()), b = uint16_t(rng()), t = uint16_t(rng());
-        ASSERT_EQ(m.call(Vga::Rid::m3d_lerp_q14, {a, b, t}).regs.AX, uint16_t(a + fixmul_ref(uint16_t(b - a), t)));
+        ASSERT_EQ(m.call(P::Rid::m3d_lerp_q14, {a, b, t}).regs.AX, uint16_t(a + fixmul_ref(uint16_t(b - a), t)));
 
         uint16_t v[3] = {uint16_t(rng()), uint16_t(rng()), uint16_t(rng())};
         uint16_t f[3] = {uint16_t(rng()), 0x4000, uint16_t(rng())};
         put(m, A, v[0], v[1], v[2]);
-        ASSERT_TRUE(m.call(Vga::Rid::m3d_blend_q14, {A, f[0], f[1], f[2]}).returned);
+        ASSERT_TRUE(m.call(P::Rid::m3d_blend_q14, {A, f[0], f[1], f[2]}).returned);
         for (int c = 0; c < 3; c++) ASSERT_EQ(comp(m, A, c), f[c] == 0x4000 ? v[c] : fixmul_ref(v[c], f[c]));
 
         put(m, A, v[0], v[1], v[2]);
-        ASSERT_TRUE(m.call(Vga::Rid::m3d_blend_q14_b, {A, f[0]}).returned);
+        ASSERT_TRUE(m.call(P::Rid::m3d_blend_q14_b, {A, f[0]}).returned);
         for (int c = 0; c < 3; c++) ASSERT_EQ(comp(m, A, c), fixmul_ref(v[c], f[0]));
     }
     put(m, A, 3, uint16_t(-3), 0);
-    m.call(Vga::Rid::m3d_blend_q14_b, {A, 0x2000});
+    m.call(P::Rid::m3d_blend_q14_b, {A, 0x2000});
     EXPECT_EQ(comp(m, A, 0), 2);
     EXPECT_EQ(comp(m, A, 1), uint16_t(-1));
 }
 
 // A factor of exactly 1.0 skips the multiply: the product is never asked.
-TEST(M3dVector, UnitFactorsCallNoProduct) {
-    M m;
-    Fake& mul = m.fake(Vga::Rid::geo_fixmul);
+TYPED_TEST(M3dVector, UnitFactorsCallNoProduct) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& mul = m.fake(P::Rid::geo_fixmul);
     put(m, A, 1, 2, 3);
-    m.call(Vga::Rid::m3d_blend_q14_b, {A, 0x4000});
-    m.call(Vga::Rid::m3d_blend_q14, {A, 0x4000, 0x4000, 0x4000});
+    m.call(P::Rid::m3d_blend_q14_b, {A, 0x4000});
+    m.call(P::Rid::m3d_blend_q14, {A, 0x4000, 0x4000, 0x4000});
     EXPECT_EQ(mul.count(), 0u);
     EXPECT_EQ(comp(m, A, 2), 3);
-    m.call(Vga::Rid::m3d_blend_q14, {A, 0x4000, 0x2000, 0x4000});
+    m.call(P::Rid::m3d_blend_q14, {A, 0x4000, 0x2000, 0x4000});
     ASSERT_EQ(mul.count(), 1u);
     EXPECT_EQ(mul.arg(0, 0), 2);
     EXPECT_EQ(mul.arg(0, 1), 0x2000);
 }
 
 // The lengths nest two-component lengths: inner first, handed on as the second argument.
-TEST(M3dVector, LengthsNestTheTwoComponentLength) {
-    M m;
-    Fake& len = m.fake(Vga::Rid::geo_vector_length);
+TYPED_TEST(M3dVector, LengthsNestTheTwoComponentLength) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& len = m.fake(P::Rid::geo_vector_length);
     len.action = [&len] { cpu_regs.AX = uint16_t(0x100 * len.count()); };
     put(m, A, 1, 2, 3);
     put(m, B, 11, 0, 7);
 
-    CallResult r = m.call(Vga::Rid::m3d_vec_length, {A});
+    CallResult r = m.call(P::Rid::m3d_vec_length, {A});
     ASSERT_EQ(len.count(), 2u);
     EXPECT_EQ(len.arg(0, 0), 2);
     EXPECT_EQ(len.arg(0, 1), 3);
@@ -207,7 +219,7 @@ TEST(M3dVector, LengthsNestTheTwoComponentLength) {
     EXPECT_EQ(r.regs.AX, 0x200);
 
     len.calls.clear();
-    r = m.call(Vga::Rid::m3d_distance, {A, B});
+    r = m.call(P::Rid::m3d_distance, {A, B});
     ASSERT_EQ(len.count(), 2u);
     EXPECT_EQ(len.arg(0, 0), uint16_t(-2));  // q.y - p.y
     EXPECT_EQ(len.arg(0, 1), 4);
@@ -216,17 +228,18 @@ TEST(M3dVector, LengthsNestTheTwoComponentLength) {
     EXPECT_EQ(r.regs.AX, 0x200);
 
     len.calls.clear();
-    r = m.call(Vga::Rid::m3d_distance_xz, {A, B});
+    r = m.call(P::Rid::m3d_distance_xz, {A, B});
     ASSERT_EQ(len.count(), 1u);
     EXPECT_EQ(len.arg(0, 0), 10);
     EXPECT_EQ(len.arg(0, 1), 4);
     EXPECT_EQ(r.regs.AX, 0x100);
 }
 
-TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {
-    M m;
+TYPED_TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {
+    using P = TypeParam;
+    GameMachine<P> m;
     uint16_t draw = 0;
-    Fake& rnd = m.fake(Vga::Rid::ai_random);
+    Fake& rnd = m.fake(P::Rid::ai_random);
     rnd.action = [&draw] { cpu_regs.AX = draw; };
     struct Case {
         uint16_t v, s, r;
@@ -236,16 +249,16 @@ TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {
     for (const Case& c : cases) {
         draw = c.r;
         size_t before = rnd.count();
-        CallResult r = m.call(Vga::Rid::m3d_random_offset, {c.v, c.s});
+        CallResult r = m.call(P::Rid::m3d_random_offset, {c.v, c.s});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(rnd.count(), before + 1);
         uint16_t t = uint16_t(fixmul_ref(uint16_t(c.s + c.s), c.r) - c.s);
         EXPECT_EQ(r.regs.AX, uint16_t(c.v + fixmul_ref(c.v, t))) << c.v << " " << c.s << " " << c.r;
     }
     draw = 0;
-    EXPECT_EQ(m.call(Vga::Rid::m3d_random_offset, {1000, 0x1000}).regs.AX, 750);  // 1 - 1/4
+    EXPECT_EQ(m.call(P::Rid::m3d_random_offset, {1000, 0x1000}).regs.AX, 750);  // 1 - 1/4
     draw = 0x2000;
-    EXPECT_EQ(m.call(Vga::Rid::m3d_random_offset, {1000, 0}).regs.AX, 1000);
+    EXPECT_EQ(m.call(P::Rid::m3d_random_offset, {1000, 0}).regs.AX, 1000);
 }
 
 }  // namespace

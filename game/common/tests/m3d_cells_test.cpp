@@ -7,14 +7,14 @@
 #include <random>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t TRI = 0x2000, VEC = 0x2100, ANY = 0x2200, ALL = 0x2204;
-constexpr uint16_t TABLE = 0x8EBA;
+JABWELL_PROGRAMS(M3dCells, Vga);
+
+constexpr uint16_t TRI = 0x2000, VEC = 0x2100, ANY = 0x2200, ALL = 0x2204;  // the test's own place
 
 int16_t sin_ref(uint16_t a) {
     int step = a & 0xFF, quadrant = (a >> 8) & 3;
@@ -46,12 +46,14 @@ struct Vec {
     bool operator==(const Vec&) const = default;
 };
 
-void put(M& m, uint16_t at, Vec v) {
-    m.poke_word(Vga::dgroup, at, uint16_t(v.x));
-    m.poke_word(Vga::dgroup, uint16_t(at + 2), uint16_t(v.y));
-    m.poke_word(Vga::dgroup, uint16_t(at + 4), uint16_t(v.z));
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, Vec v) {
+    m.poke_word(P::dgroup, at, uint16_t(v.x));
+    m.poke_word(P::dgroup, uint16_t(at + 2), uint16_t(v.y));
+    m.poke_word(P::dgroup, uint16_t(at + 4), uint16_t(v.z));
 }
-Vec get(M& m, uint16_t at) {
+template <class P>
+Vec get(GameMachine<P>& m, uint16_t at) {
     return {int16_t(m.ds_word(at)), int16_t(m.ds_word(uint16_t(at + 2))), int16_t(m.ds_word(uint16_t(at + 4)))};
 }
 
@@ -88,37 +90,40 @@ std::pair<uint32_t, uint32_t> masks_ref(const Table& t, Vec n) {
     return {any, all};
 }
 
-M& started(M& m) {
-    geo_tables::write<Vga>(m);
-    m.set_ds_word(0x6860, 0x1111);
-    m.set_ds_word(0x6862, 0x2222);
-    EXPECT_TRUE(m.call(Vga::Rid::scene_init_geometry, {}).returned);
+template <class P>
+GameMachine<P>& started(GameMachine<P>& m) {
+    geo_tables::write<P>(m);
+    m.set_ds_word(P::ds::figure_words_init, 0x1111);
+    m.set_ds_word(P::ds::colour_q_opponent, 0x2222);
+    EXPECT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);
     return m;
 }
 
-TEST(M3dCells, StartUpBuildsTheDirectionTable) {
-    M m;
+TYPED_TEST(M3dCells, StartUpBuildsTheDirectionTable) {
+    using P = TypeParam;
+    GameMachine<P> m;
     started(m);
     const Table t = table_ref();
-    EXPECT_EQ(int32_t(m.ds_dword(0x8EAA)), cos_ref(0x80));
-    EXPECT_EQ(int32_t(m.ds_dword(0x8EAE)), sin_ref(0x80));
-    EXPECT_EQ(int32_t(m.ds_dword(0x8EB2)), cos_ref(0x80));
-    EXPECT_EQ(int32_t(m.ds_dword(0x8EB6)), sin_ref(0x80));
+    EXPECT_EQ(int32_t(m.ds_dword(P::ds::cell_tilt_cos_upper)), cos_ref(0x80));
+    EXPECT_EQ(int32_t(m.ds_dword(P::ds::cell_tilt_sin_upper)), sin_ref(0x80));
+    EXPECT_EQ(int32_t(m.ds_dword(P::ds::cell_tilt_cos_lower)), cos_ref(0x80));
+    EXPECT_EQ(int32_t(m.ds_dword(P::ds::cell_tilt_sin_lower)), sin_ref(0x80));
     for (int k = 0; k < 16; k++)
         for (int r = 0; r < 3; r++)
             for (int a = 0; a < 3; a++)
-                ASSERT_EQ(int32_t(m.ds_dword(uint16_t(TABLE + 36 * k + 12 * r + 4 * a))), t.d[k][r][a]) << k << r << a;
+                ASSERT_EQ(int32_t(m.ds_dword(uint16_t(P::ds::cell_direction_table + 36 * k + 12 * r + 4 * a))), t.d[k][r][a]) << k << r << a;
     // Entry 14 is azimuth 952; entry 15 repeats entry 0 word for word.
-    EXPECT_EQ(int32_t(m.ds_dword(TABLE + 36 * 14 + 12)), cos_ref(952));
-    for (int i = 0; i < 36; i += 2) EXPECT_EQ(m.ds_word(uint16_t(TABLE + 36 * 15 + i)), m.ds_word(uint16_t(TABLE + i)));
-    EXPECT_EQ(m.ds_word(0xA79E), 0x1111);
-    EXPECT_EQ(m.ds_word(0xABC6), 0x1111);
-    EXPECT_EQ(m.ds_word(0xA876), 0x2222);
-    EXPECT_EQ(m.ds_word(0xAD70), 0x2222);
+    EXPECT_EQ(int32_t(m.ds_dword(P::ds::cell_direction_table + 36 * 14 + 12)), cos_ref(952));
+    for (int i = 0; i < 36; i += 2) EXPECT_EQ(m.ds_word(uint16_t(P::ds::cell_direction_table + 36 * 15 + i)), m.ds_word(uint16_t(P::ds::cell_direction_table + i)));
+    EXPECT_EQ(m.ds_word(P::ds::player_figure_words), 0x1111);
+    EXPECT_EQ(m.ds_word(P::ds::player_figure_words_b), 0x1111);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words), 0x2222);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words_b), 0x2222);
 }
 
-TEST(M3dCells, FaceNormalsAndTheirReduction) {
-    M m;
+TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {
+    using P = TypeParam;
+    GameMachine<P> m;
     started(m);
     struct Case {
         Vec p0, p1, p2, n;
@@ -135,10 +140,10 @@ TEST(M3dCells, FaceNormalsAndTheirReduction) {
         put(m, TRI, c.p0);
         put(m, TRI + 6, c.p1);
         put(m, TRI + 12, c.p2);
-        CallResult r = m.call(Vga::Rid::m3d_project32_setup, {TRI});
+        CallResult r = m.call(P::Rid::m3d_project32_setup, {TRI});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.AX, 0x90FA);
-        EXPECT_EQ(get(m, 0x90FA), c.n) << c.p0.x << " " << c.p0.z;
+        EXPECT_EQ(r.regs.AX, P::ds::face_normal_result);
+        EXPECT_EQ(get(m, P::ds::face_normal_result), c.n) << c.p0.x << " " << c.p0.z;
         EXPECT_EQ(normal_ref(c.p0, c.p1, c.p2), c.n);
     }
     std::mt19937 rng(21);
@@ -146,13 +151,14 @@ TEST(M3dCells, FaceNormalsAndTheirReduction) {
         Vec p[3];
         for (Vec& v : p) v = {int16_t(rng()), int16_t(rng()), int16_t(rng())};
         for (int j = 0; j < 3; j++) put(m, uint16_t(TRI + 6 * j), p[j]);
-        m.call(Vga::Rid::m3d_project32_setup, {TRI});
-        ASSERT_EQ(get(m, 0x90FA), normal_ref(p[0], p[1], p[2])) << i;
+        m.call(P::Rid::m3d_project32_setup, {TRI});
+        ASSERT_EQ(get(m, P::ds::face_normal_result), normal_ref(p[0], p[1], p[2])) << i;
     }
 }
 
-TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
-    M m;
+TYPED_TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
+    using P = TypeParam;
+    GameMachine<P> m;
     started(m);
     struct Case {
         Vec p0, p1, p2;
@@ -169,7 +175,7 @@ TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
         put(m, TRI + 12, c.p2);
         m.set_ds_dword(ANY, 0x5A5A5A5A);
         m.set_ds_dword(ALL, 0x5A5A5A5A);
-        ASSERT_TRUE(m.call(Vga::Rid::m3d_transform32, {TRI, ANY, ALL}).returned);
+        ASSERT_TRUE(m.call(P::Rid::m3d_transform32, {TRI, ANY, ALL}).returned);
         EXPECT_EQ(m.ds_dword(ANY), c.any) << std::hex << m.ds_dword(ANY);
         EXPECT_EQ(m.ds_dword(ALL), c.all) << std::hex << m.ds_dword(ALL);
     }
@@ -182,7 +188,7 @@ TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
         double h = std::sqrt(double(n.x) * n.x + double(n.z) * n.z);
         if (std::abs(h - std::abs(n.y)) < 0.02 * (h + 1)) continue;  // too near the tilt for the length's precision
         for (int j = 0; j < 3; j++) put(m, uint16_t(TRI + 6 * j), p[j]);
-        m.call(Vga::Rid::m3d_transform32, {TRI, ANY, ALL});
+        m.call(P::Rid::m3d_transform32, {TRI, ANY, ALL});
         auto [any, all] = masks_ref(t, n);
         ASSERT_EQ(m.ds_dword(ANY), any) << i;
         ASSERT_EQ(m.ds_dword(ALL), all) << i;
@@ -190,32 +196,34 @@ TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
 }
 
 // Cell 14 reaches entry 15, cell 15 the level and lower rows of entries 0 and 1.
-TEST(M3dCells, BandTestsTakeTheirCornersFromTheRightRows) {
-    M m;
+TYPED_TEST(M3dCells, BandTestsTakeTheirCornersFromTheRightRows) {
+    using P = TypeParam;
+    GameMachine<P> m;
     put(m, VEC, {1, 0, 0});
-    auto row = [&m](int k, int r, int32_t x) { m.set_ds_dword(uint16_t(TABLE + 36 * k + 12 * r), uint32_t(x)); };
+    auto row = [&m](int k, int r, int32_t x) { m.set_ds_dword(uint16_t(P::ds::cell_direction_table + 36 * k + 12 * r), uint32_t(x)); };
     row(15, 0, 1);
     row(15, 1, 1);
-    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {14, VEC}).regs.AX, 1);
+    EXPECT_EQ(m.call(P::Rid::m3d_project32, {14, VEC}).regs.AX, 1);
     row(14, 0, 1);
     row(14, 1, 1);
-    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {14, VEC}).regs.AX, 3);
-    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {29, VEC}).regs.AX, 1);  // level rows of 14 and 15 only
+    EXPECT_EQ(m.call(P::Rid::m3d_project32, {14, VEC}).regs.AX, 3);
+    EXPECT_EQ(m.call(P::Rid::m3d_project32, {29, VEC}).regs.AX, 1);  // level rows of 14 and 15 only
     row(0, 0, 1);
     row(1, 0, 1);
-    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 0);
+    EXPECT_EQ(m.call(P::Rid::m3d_project32, {15, VEC}).regs.AX, 0);
     row(0, 1, 1);
     row(0, 2, 1);
     row(1, 1, 1);
-    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 1);
+    EXPECT_EQ(m.call(P::Rid::m3d_project32, {15, VEC}).regs.AX, 1);
     row(1, 2, 1);
-    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 3);
+    EXPECT_EQ(m.call(P::Rid::m3d_project32, {15, VEC}).regs.AX, 3);
     row(1, 2, -1);  // dot < 0
-    EXPECT_EQ(m.call(Vga::Rid::m3d_project32, {15, VEC}).regs.AX, 1);
+    EXPECT_EQ(m.call(P::Rid::m3d_project32, {15, VEC}).regs.AX, 1);
 }
 
-TEST(M3dCells, CellOfADirection) {
-    M m;
+TYPED_TEST(M3dCells, CellOfADirection) {
+    using P = TypeParam;
+    GameMachine<P> m;
     started(m);
     const struct {
         Vec d;
@@ -227,17 +235,17 @@ TEST(M3dCells, CellOfADirection) {
     };
     for (auto c : cases) {
         put(m, VEC, c.d);
-        CallResult r = m.call(Vga::Rid::m3d_bounds32, {VEC});
+        CallResult r = m.call(P::Rid::m3d_bounds32, {VEC});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.cell) << c.d.x << "," << c.d.y << "," << c.d.z;
     }
     // Unequal tilt values compare h x C1 with y x S1.
-    m.set_ds_dword(0x8EAA, 100);
-    m.set_ds_dword(0x8EAE, 300);
+    m.set_ds_dword(P::ds::cell_tilt_cos_upper, 100);
+    m.set_ds_dword(P::ds::cell_tilt_sin_upper, 300);
     put(m, VEC, {0, 5, 14});  // 1400 < 1500: steep
-    EXPECT_EQ(m.call(Vga::Rid::m3d_bounds32, {VEC}).regs.AX, 31);
+    EXPECT_EQ(m.call(P::Rid::m3d_bounds32, {VEC}).regs.AX, 31);
     put(m, VEC, {0, 5, 15});  // 1500 = 1500: not steep
-    EXPECT_EQ(m.call(Vga::Rid::m3d_bounds32, {VEC}).regs.AX, 11);
+    EXPECT_EQ(m.call(P::Rid::m3d_bounds32, {VEC}).regs.AX, 11);
 }
 
 }  // namespace

@@ -10,22 +10,55 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t A = 0x2000, B = 0x2010, C = 0x2020;
+JABWELL_PROGRAMS(M3dFigures, Vga);
 
-void put(M& m, uint16_t at, int16_t x, int16_t y, int16_t z) {
+constexpr uint16_t A = 0x2000, B = 0x2010, C = 0x2020;  // the test's own place
+
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, int16_t x, int16_t y, int16_t z) {
     m.set_ds_word(at, uint16_t(x)), m.set_ds_word(uint16_t(at + 2), uint16_t(y)), m.set_ds_word(uint16_t(at + 4), uint16_t(z));
 }
-int16_t s(const M& m, uint16_t at) { return int16_t(m.ds_word(at)); }
+template <class P>
+int16_t s(const GameMachine<P>& m, uint16_t at) { return int16_t(m.ds_word(at)); }
 
-TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
+// A word as the call log prints it.
+std::string hex(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v);
+    return b;
+}
+
+// The call that carries figure points first.. first + n - 1 of the player
+// or the opponent into camera and screen coordinates.
+template <class P>
+std::string matrix_line(bool opponent, int n, int first) {
+    using d = typename P::ds;
+    const uint16_t figure = opponent ? d::opponent_figure : d::player_figure;
+    return "m3d_build_view_matrix(" + std::to_string(n) + "," +
+           hex(opponent ? d::opponent_figure_matrix : d::player_figure_matrix) + "," +
+           hex(opponent ? d::opponent_view_origin : d::player_view_origin) + "," + hex(uint16_t(figure + 8 + 6 * first)) +
+           "," + hex(uint16_t((opponent ? d::draw3d_opponent_view_joints : d::draw3d_player_view_joints) + 6 * first)) +
+           "," + hex(uint16_t((opponent ? d::opponent_screen_points : d::player_screen_points) + 4 * first)) + ")";
+}
+
+// The extra point's step: figure points 5, 11 and 12.
+template <class P>
+std::string target_line(bool opponent) {
+    const uint16_t figure = opponent ? P::ds::opponent_figure : P::ds::player_figure;
+    return "m3d_view_target_step(" + hex(uint16_t(figure + 0x26)) + "," + hex(uint16_t(figure + 0x4A)) + "," +
+           hex(uint16_t(figure + 0x50)) + ")";
+}
+
+TYPED_TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t c[3];
         int16_t want[3];  // the result's components; the result at c itself when flagged
@@ -41,8 +74,8 @@ TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
         {{0, 70, 0}, {0, 70, 0}, false, "|V3| = 70: q = 1"},
     };
     for (const Case& c : cases) {
-        M m;
-        geo_tables::write<Vga>(m);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
         put(m, A, -5000, 0, 0);
         put(m, B, 0, 0, 0);
         put(m, C, c.c[0], c.c[1], c.c[2]);
@@ -52,13 +85,13 @@ TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
             EXPECT_EQ(r.regs.AX, C) << c.why;
             continue;
         }
-        EXPECT_EQ(r.regs.AX, 0x881A) << c.why;
-        for (int k = 0; k < 3; k++) EXPECT_NEAR(s(m, uint16_t(0x881A + 2 * k)), c.want[k], 1) << c.why << " " << k;
+        EXPECT_EQ(r.regs.AX, P::ds::vec_add_result) << c.why;
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(s(m, uint16_t(P::ds::vec_add_result + 2 * k)), c.want[k], 1) << c.why << " " << k;
         EXPECT_EQ(m.ds_word(B), 0) << "b is read only";
     }
     {   // A general case against a double reference: b 70 units along V3 (within a unit).
-        M m;
-        geo_tables::write<Vga>(m);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
         put(m, A, 100, 200, 300);
         put(m, B, 160, 210, 320);
         put(m, C, 120, 250, 330);
@@ -71,20 +104,24 @@ TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
         l3 = std::sqrt(l3);
         const int16_t b[3] = {160, 210, 320};
         for (int k = 0; k < 3; k++)
-            EXPECT_NEAR(s(m, uint16_t(0x881A + 2 * k)), b[k] + 70 * v3[k] / l3, 2.5) << k;
+            EXPECT_NEAR(s(m, uint16_t(P::ds::vec_add_result + 2 * k)), b[k] + 70 * v3[k] / l3, 2.5) << k;
     }
 }
 
-// A head object at DS:B132 with two faces and two vertices.
-constexpr uint16_t OBJ = 0xB132;
-void masks(M& m, uint32_t any0, uint32_t all0, uint32_t any1, uint32_t all1, uint32_t v0, uint32_t v1) {
+// The player's head object with two faces and two vertices.
+template <class P>
+void masks(GameMachine<P>& m, uint32_t any0, uint32_t all0, uint32_t any1, uint32_t all1, uint32_t v0, uint32_t v1) {
+    const uint16_t OBJ = P::ds::player_head_object;
     m.set_ds_word(OBJ, 2), m.set_ds_word(OBJ + 2, 2);
     m.set_ds_dword(OBJ + 0x1B4, any0), m.set_ds_dword(OBJ + 0x1B8, any1);
     m.set_ds_dword(OBJ + 0x010, all0), m.set_ds_dword(OBJ + 0x014, all1);
     m.set_ds_dword(OBJ + 0x358, v0), m.set_ds_dword(OBJ + 0x35C, v1);
 }
 
-TEST(M3dFigures, ViewClipPicksTheCellsBitFromTheRightWord) {
+TYPED_TEST(M3dFigures, ViewClipPicksTheCellsBitFromTheRightWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t OBJ = P::ds::player_head_object;
     struct Case {
         uint16_t cell;
         uint8_t any0, all0, any1, all1, v0, v1;
@@ -99,46 +136,51 @@ TEST(M3dFigures, ViewClipPicksTheCellsBitFromTheRightWord) {
         {5, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        M m;
-        for (int t = 0; t < 16; t++) m.set_ds_word(uint16_t(0x1EFC + 2 * t), uint16_t(0x8000u >> t));
+        GameMachine<P> m;
+        for (int t = 0; t < 16; t++) m.set_ds_word(uint16_t(P::ds::view_clip_masks + 2 * t), uint16_t(0x8000u >> t));
         const uint32_t b15 = 1u << 16, b16 = 1u << 15, b31 = 1u, b0 = 1u << 31;
         masks(m, b15 | b16, b15, b31, b0, b15, b16 | b31);
-        m.poke(Vga::dgroup, OBJ + 0x470, {7, 7, 7});
-        m.poke(Vga::dgroup, OBJ + 0x4D9, {7, 7, 7});
-        m.poke(Vga::dgroup, OBJ + 0x542, {7, 7, 7});
+        m.poke(P::dgroup, OBJ + 0x470, {7, 7, 7});
+        m.poke(P::dgroup, OBJ + 0x4D9, {7, 7, 7});
+        m.poke(P::dgroup, OBJ + 0x542, {7, 7, 7});
         Fake& cell = m.fake(Rid::m3d_bounds32);
         cell.action = [&c] { cpu_regs.AX = c.cell; };
         ASSERT_TRUE(m.call(Rid::m3d_view_clip, {OBJ, 0x2000}).returned);
         EXPECT_EQ(cell.arg(0, 0), 0x2000);
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x470), c.any0) << c.cell;
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x471), c.any1) << c.cell;
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x4D9), c.all0) << c.cell;
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x4DA), c.all1) << c.cell;
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x542), c.v0) << c.cell;
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x543), c.v1) << c.cell;
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x472), 7) << "only the counted faces";
-        EXPECT_EQ(m.byte(Vga::dgroup, OBJ + 0x544), 7) << "only the counted vertices";
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x470), c.any0) << c.cell;
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x471), c.any1) << c.cell;
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x4D9), c.all0) << c.cell;
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x4DA), c.all1) << c.cell;
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x542), c.v0) << c.cell;
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x543), c.v1) << c.cell;
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x472), 7) << "only the counted faces";
+        EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x544), 7) << "only the counted vertices";
     }
 }
 
-TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
+TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
     struct Case {
         Rid entry;
         uint16_t figure, eye, pitch, heading;
         bool eye_view;
     };
     const Case cases[] = {
-        {Rid::m3d_view_angle_a, 0x955E, 0xA2BE, 0xA58C, 0xA592, false},
-        {Rid::m3d_view_angle_a, 0x955E, 0xA2BE, 0xA58C, 0xA592, true},
-        {Rid::m3d_view_angle_b, 0x9638, 0xA2FA, 0xA6BE, 0xA79A, false},
-        {Rid::m3d_view_angle_b, 0x9638, 0xA2FA, 0xA6BE, 0xA79A, true},
+        {Rid::m3d_view_angle_a, d::player_figure, d::view_from_player, d::player_head_pitch, d::player_head_heading, false},
+        {Rid::m3d_view_angle_a, d::player_figure, d::view_from_player, d::player_head_pitch, d::player_head_heading, true},
+        {Rid::m3d_view_angle_b, d::opponent_figure, d::view_from_opponent, d::opponent_head_pitch, d::opponent_head_heading,
+         false},
+        {Rid::m3d_view_angle_b, d::opponent_figure, d::view_from_opponent, d::opponent_head_pitch, d::opponent_head_heading,
+         true},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         put(m, uint16_t(c.figure + 8 + 6 * 22), 1, 2, 3);
         put(m, uint16_t(c.figure + 8 + 6 * 13), 4, 5, 6);
         m.set_ds_word(c.eye, c.eye_view ? 1 : 0);
-        m.set_ds_word(0xA214, 30), m.set_ds_word(0xA226, uint16_t(-20));
+        m.set_ds_word(P::ds::head_rest_pitch, 30), m.set_ds_word(P::ds::head_rest_heading, uint16_t(-20));
         m.set_ds_word(c.heading, 0x5555);
         std::vector<std::string> log;
         auto vec = [&m](uint16_t at) {
@@ -166,10 +208,12 @@ TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
 }
 
 // The build with its callees recorded.
+template <class P>
 struct Build {
+    using Rid = typename P::Rid;
     CallLog log;
     std::vector<uint16_t> atan;  // answers of geo_atan2 in turn
-    Build(M& m) {
+    Build(GameMachine<P>& m) {
         watch(m, log, Rid::m3d_build_view_matrix, "nwwwww");
         watch(m, log, Rid::m3d_view_target_step, "www", [] { cpu_regs.AX = 0x2000; });
         watch(m, log, Rid::geo_atan2, "ww", [this] {
@@ -178,14 +222,14 @@ struct Build {
         });
         watch(m, log, Rid::m3d_view_angle_a, "");
         watch(m, log, Rid::m3d_view_angle_b, "");
-        watch(m, log, Rid::m3d_orient_to_vector, "w", [] { cpu_regs.AX = 0x8826; });
+        watch(m, log, Rid::m3d_orient_to_vector, "w", [] { cpu_regs.AX = P::ds::orient_result; });
         watch(m, log, Rid::geo_mat3_mul, "www");
         watch(m, log, Rid::geo_mat3_transpose, "ww");
         watch(m, log, Rid::geo_mat3_mul_vec, "www");
         watch(m, log, Rid::m3d_view_clip, "ww");
         watch(m, log, Rid::m3d_path_step, "nwwwwww");
-        m.set_ds_word(0xC704, 100), m.set_ds_word(0xC76E, 80);
-        m.set_ds_word(0x5F38, 4), m.set_ds_word(0x5F36, 2), m.set_ds_word(0xB0D8, 0);
+        m.set_ds_word(P::ds::projection_scale, 100), m.set_ds_word(P::ds::projection_scale_vertical, 80);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 4), m.set_ds_word(P::ds::head_detail, 2), m.set_ds_word(P::ds::head_tracking, 0);
     }
     std::vector<std::string> named(const std::string& name) const {
         std::vector<std::string> out;
@@ -195,91 +239,96 @@ struct Build {
     }
 };
 
-TEST(M3dFigures, BuildCarriesEachFiguresPointsByDetailAndView) {
+TYPED_TEST(M3dFigures, BuildCarriesEachFiguresPointsByDetailAndView) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t figure_detail, player_eye, opponent_eye;
         std::vector<std::string> steps, lists;
     };
     const Case cases[] = {
-        {4, 0, 0, {}, {"m3d_build_view_matrix(23,CEDC,A69E,9566,BC66,BC02)", "m3d_build_view_matrix(23,CF36,A6B2,9640,C660,C5EE)"}},
-        {5, 0, 0, {"m3d_view_target_step(9584,95A8,95AE)", "m3d_view_target_step(965E,9682,9688)"},
-         {"m3d_build_view_matrix(24,CEDC,A69E,9566,BC66,BC02)", "m3d_build_view_matrix(24,CF36,A6B2,9640,C660,C5EE)"}},
+        {4, 0, 0, {}, {matrix_line<P>(false, 23, 0), matrix_line<P>(true, 23, 0)}},
+        {5, 0, 0, {target_line<P>(false), target_line<P>(true)}, {matrix_line<P>(false, 24, 0), matrix_line<P>(true, 24, 0)}},
         // The player's eye view: no new point 23, but points 12 to 23 carried.
-        {5, 1, 0, {"m3d_view_target_step(965E,9682,9688)"},
-         {"m3d_build_view_matrix(12,CEDC,A69E,95AE,BCAE,BC32)", "m3d_build_view_matrix(24,CF36,A6B2,9640,C660,C5EE)"}},
-        {4, 0, 1, {}, {"m3d_build_view_matrix(23,CEDC,A69E,9566,BC66,BC02)", "m3d_build_view_matrix(11,CF36,A6B2,9688,C6A8,C61E)"}},
+        {5, 1, 0, {target_line<P>(true)}, {matrix_line<P>(false, 12, 12), matrix_line<P>(true, 24, 0)}},
+        {4, 0, 1, {}, {matrix_line<P>(false, 23, 0), matrix_line<P>(true, 11, 12)}},
     };
     for (const Case& c : cases) {
-        M m;
-        Build b(m);
-        m.set_ds_word(0x5F38, c.figure_detail);
-        m.set_ds_word(0xA2BE, c.player_eye), m.set_ds_word(0xA2FA, c.opponent_eye);
-        put(m, 0x95F0, 1, 1, 1), put(m, 0x96CA, 2, 2, 2);
-        put(m, 0x2000, 7, 8, 9);
+        GameMachine<P> m;
+        Build<P> b(m);
+        m.set_ds_word(P::ds::draw3d_trunk_style, c.figure_detail);
+        m.set_ds_word(P::ds::view_from_player, c.player_eye), m.set_ds_word(P::ds::view_from_opponent, c.opponent_eye);
+        put(m, uint16_t(P::ds::player_figure + 0x92), 1, 1, 1), put(m, uint16_t(P::ds::opponent_figure + 0x92), 2, 2, 2);
+        put(m, 0x2000, 7, 8, 9);  // where the faked step leaves the point
         ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
         EXPECT_EQ(b.named("m3d_view_target_step"), c.steps);
         EXPECT_EQ(b.named("m3d_build_view_matrix"), c.lists);
         const bool player_new = c.figure_detail == 5 && c.player_eye == 0;
         const bool opponent_new = c.figure_detail == 5 && c.opponent_eye == 0;
-        EXPECT_EQ(s(m, 0x95F0), player_new ? 7 : 1) << "the player's point 23";
-        EXPECT_EQ(s(m, 0x95F4), player_new ? 9 : 1);
-        EXPECT_EQ(s(m, 0x96CA), opponent_new ? 7 : 2) << "the opponent's point 23";
+        EXPECT_EQ(s(m, uint16_t(P::ds::player_figure + 0x92)), player_new ? 7 : 1) << "the player's point 23";
+        EXPECT_EQ(s(m, uint16_t(P::ds::player_figure + 0x96)), player_new ? 9 : 1);
+        EXPECT_EQ(s(m, uint16_t(P::ds::opponent_figure + 0x92)), opponent_new ? 7 : 2) << "the opponent's point 23";
     }
     {   // A figure that is off keeps everything.
-        M m;
-        Build b(m);
-        m.set_ds_word(0xC8FE, 1);
-        m.set_ds_word(0xD1AE, 0x77), m.set_ds_word(0xA27A, 0x77);
+        GameMachine<P> m;
+        Build<P> b(m);
+        m.set_ds_word(P::ds::player_figure_off, 1);
+        m.set_ds_word(P::ds::player_head_in_view, 0x77), m.set_ds_word(P::ds::player_depth_19_20, 0x77);
         ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
         EXPECT_EQ(b.named("m3d_build_view_matrix").size(), 1u);
-        EXPECT_EQ(m.ds_word(0xD1AE), 0x77);
-        EXPECT_EQ(m.ds_word(0xA27A), 0x77);
+        EXPECT_EQ(m.ds_word(P::ds::player_head_in_view), 0x77);
+        EXPECT_EQ(m.ds_word(P::ds::player_depth_19_20), 0x77);
     }
 }
 
-TEST(M3dFigures, BuildMeasuresTheHeadAndItsDepthWords) {
-    M m;
-    Build b(m);
+TYPED_TEST(M3dFigures, BuildMeasuresTheHeadAndItsDepthWords) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    Build<P> b(m);
     // Camera points written by the (faked) list transform: 13 and 22 give
     // the centre; 14 to 20 the depth words.
     auto cam = [&m](uint16_t list, int k, int16_t x, int16_t y, int16_t z) { put(m, uint16_t(list + 6 * k), x, y, z); };
-    cam(0xBC66, 13, -3, 10, 100), cam(0xBC66, 22, 0, -11, 201);
-    cam(0xBC66, 19, 0, 0, -7), cam(0xBC66, 20, 0, 0, 2);      // -5 / 2 = -2
-    cam(0xBC66, 15, 0, 0, 0x7FFF), cam(0xBC66, 16, 0, 0, 1);  // the sum wraps: -32768 / 2
-    cam(0xBC66, 18, 0, 0, 9), cam(0xBC66, 14, 0, 0, -1);
-    cam(0xC660, 13, 4, 4, 4), cam(0xC660, 22, 6, 6, 6);
+    const uint16_t pl = P::ds::draw3d_player_view_joints, op = P::ds::draw3d_opponent_view_joints;
+    cam(pl, 13, -3, 10, 100), cam(pl, 22, 0, -11, 201);
+    cam(pl, 19, 0, 0, -7), cam(pl, 20, 0, 0, 2);      // -5 / 2 = -2
+    cam(pl, 15, 0, 0, 0x7FFF), cam(pl, 16, 0, 0, 1);  // the sum wraps: -32768 / 2
+    cam(pl, 18, 0, 0, 9), cam(pl, 14, 0, 0, -1);
+    cam(op, 13, 4, 4, 4), cam(op, 22, 6, 6, 6);
     b.atan = {109, uint16_t(-79), 110, 0};  // player in view (just), opponent out (bearing 110)
     ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
-    EXPECT_EQ(s(m, 0x92CA), -1) << "midpoints halve toward zero";
-    EXPECT_EQ(s(m, 0x92CC), 0);
-    EXPECT_EQ(s(m, 0x92CE), 150);
+    EXPECT_EQ(s(m, P::ds::player_head_centre), -1) << "midpoints halve toward zero";
+    EXPECT_EQ(s(m, uint16_t(P::ds::player_head_centre + 2)), 0);
+    EXPECT_EQ(s(m, uint16_t(P::ds::player_head_centre + 4)), 150);
     EXPECT_EQ(b.named("geo_atan2"),
               (std::vector<std::string>{"geo_atan2(FFFF,0096)", "geo_atan2(0000,0096)", "geo_atan2(0005,0005)",
                                         "geo_atan2(0005,0005)"}));
-    EXPECT_EQ(s(m, 0xC770), 109);
-    EXPECT_EQ(s(m, 0xC79A), -79);
-    EXPECT_EQ(m.ds_word(0xD1AE), 1);
-    EXPECT_EQ(s(m, 0xC798), 110);
-    EXPECT_EQ(m.ds_word(0xD1B6), 0) << "bearing = scale + 10 is out";
-    EXPECT_EQ(s(m, 0xA27A), -2);
-    EXPECT_EQ(s(m, 0xA2F8), -16384);
-    EXPECT_EQ(s(m, 0xCF76), 1);
-    EXPECT_EQ(s(m, 0xD1AC), 16383);
-    EXPECT_EQ(s(m, 0xA284), 0);
+    EXPECT_EQ(s(m, P::ds::player_head_bearing), 109);
+    EXPECT_EQ(s(m, P::ds::player_head_elevation), -79);
+    EXPECT_EQ(m.ds_word(P::ds::player_head_in_view), 1);
+    EXPECT_EQ(s(m, P::ds::opponent_head_bearing), 110);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_head_in_view), 0) << "bearing = scale + 10 is out";
+    EXPECT_EQ(s(m, P::ds::player_depth_19_20), -2);
+    EXPECT_EQ(s(m, P::ds::player_depth_15_16), -16384);
+    EXPECT_EQ(s(m, P::ds::player_depth_19_18), 1);
+    EXPECT_EQ(s(m, P::ds::player_depth_15_14), 16383);
+    EXPECT_EQ(s(m, P::ds::opponent_depth_19_20), 0);
     // head_tracking 0 and head detail 2: no head angles, no head object.
     EXPECT_TRUE(b.named("m3d_view_angle_a").empty());
     EXPECT_TRUE(b.named("m3d_orient_to_vector").empty());
 
     // The elevation and -32768 (whose magnitude stays negative, so in view).
-    M m2;
-    Build b2(m2);
+    GameMachine<P> m2;
+    Build<P> b2(m2);
     b2.atan = {0x8000, 79, 0, uint16_t(-90)};
     ASSERT_TRUE(m2.call(Rid::m3d_view_build, {}).returned);
-    EXPECT_EQ(m2.ds_word(0xD1AE), 1);
-    EXPECT_EQ(m2.ds_word(0xD1B6), 0) << "elevation -90 against 80 + 10 is out";
+    EXPECT_EQ(m2.ds_word(P::ds::player_head_in_view), 1);
+    EXPECT_EQ(m2.ds_word(P::ds::opponent_head_in_view), 0) << "elevation -90 against 80 + 10 is out";
 }
 
-TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
+TYPED_TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t head_detail, tracking, player_in, mirrored;
         bool angles, player_head;
@@ -292,15 +341,16 @@ TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
         {2, 0, 1, 0, false, false},
     };
     for (const Case& c : cases) {
-        M m;
-        Build b(m);
-        m.set_ds_word(0x5F36, c.head_detail), m.set_ds_word(0xB0D8, c.tracking);
-        m.set_ds_word(0xAEC4, c.mirrored);
-        m.set_ds_word(0xB132, 33);  // the player's head has 33 vertices
-        m.set_ds_word(0xC8FE, 0), m.set_ds_word(0xC880, 1);  // the opponent is off
+        GameMachine<P> m;
+        Build<P> b(m);
+        m.set_ds_word(P::ds::head_detail, c.head_detail), m.set_ds_word(P::ds::head_tracking, c.tracking);
+        m.set_ds_word(P::ds::player_head_mirrored, c.mirrored);
+        m.set_ds_word(P::ds::player_head_object, 33);  // the player's head has 33 vertices
+        m.set_ds_word(P::ds::player_figure_off, 0), m.set_ds_word(P::ds::opponent_figure_off, 1);  // the opponent is off
         // Geo_atan2 answers 0: the player's head is in view unless the scale says no.
-        if (!c.player_in) m.set_ds_word(0xC704, uint16_t(-10));
-        put(m, 0x955E + 8 + 6 * 12, 1, 2, 3), put(m, 0x955E + 8 + 6 * 13, 4, 5, 6), put(m, 0x955E + 8 + 6 * 22, 7, 8, 9);
+        if (!c.player_in) m.set_ds_word(P::ds::projection_scale, uint16_t(-10));
+        const uint16_t points = uint16_t(P::ds::player_figure + 8);
+        put(m, uint16_t(points + 6 * 12), 1, 2, 3), put(m, uint16_t(points + 6 * 13), 4, 5, 6), put(m, uint16_t(points + 6 * 22), 7, 8, 9);
         uint16_t list = 0;
         Fake& orient = m.fake(Rid::m3d_orient_to_vector);
         orient.action = [&] {
@@ -309,7 +359,7 @@ TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
             EXPECT_EQ(s(m, list), 1);
             EXPECT_EQ(s(m, uint16_t(list + 6)), 4);
             EXPECT_EQ(s(m, uint16_t(list + 16)), 9);
-            cpu_regs.AX = 0x8826;
+            cpu_regs.AX = P::ds::orient_result;
         };
         ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
         EXPECT_EQ(b.named("m3d_view_angle_a").size(), c.angles ? 1u : 0u);
@@ -324,20 +374,22 @@ TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
         ASSERT_EQ(muls.size(), 2u);
         // T = B x O, V = T x the figure's matrix, W = V transposed, d = centre x W.
         char t[8], v[8], w[8], d[8];
-        ASSERT_EQ(std::sscanf(muls[0].c_str(), "geo_mat3_mul(%*4s,8826,%4s)", t), 1);
-        EXPECT_EQ(muls[0].substr(13, 4), c.mirrored ? "BCF6" : "C64E");
-        ASSERT_EQ(std::sscanf(muls[1].c_str(), "geo_mat3_mul(%*4s,CEDC,%4s)", v), 1);
+        ASSERT_EQ(std::sscanf(muls[0].c_str(), ("geo_mat3_mul(%*4s," + hex(P::ds::orient_result) + ",%4s)").c_str(), t), 1);
+        EXPECT_EQ(muls[0].substr(13, 4), hex(c.mirrored ? P::ds::head_base_matrix_mirrored : P::ds::head_base_matrix));
+        ASSERT_EQ(std::sscanf(muls[1].c_str(), ("geo_mat3_mul(%*4s," + hex(P::ds::player_figure_matrix) + ",%4s)").c_str(), v), 1);
         EXPECT_EQ(muls[1].substr(13, 4), t);
         ASSERT_EQ(b.named("geo_mat3_transpose").size(), 1u);
         ASSERT_EQ(std::sscanf(b.named("geo_mat3_transpose")[0].c_str(), "geo_mat3_transpose(%*4s,%4s)", w), 1);
         EXPECT_EQ(b.named("geo_mat3_transpose")[0].substr(19, 4), v);
         ASSERT_EQ(b.named("geo_mat3_mul_vec").size(), 1u);
-        ASSERT_EQ(std::sscanf(b.named("geo_mat3_mul_vec")[0].c_str(), "geo_mat3_mul_vec(92CA,%*4s,%4s)", d), 1);
+        ASSERT_EQ(std::sscanf(b.named("geo_mat3_mul_vec")[0].c_str(), ("geo_mat3_mul_vec(" + hex(P::ds::player_head_centre) + ",%*4s,%4s)").c_str(), d), 1);
         EXPECT_EQ(b.named("geo_mat3_mul_vec")[0].substr(22, 4), w);
-        EXPECT_EQ(b.named("m3d_view_clip"), std::vector<std::string>{std::string("m3d_view_clip(B132,") + d + ")"});
+        EXPECT_EQ(b.named("m3d_view_clip"), std::vector<std::string>{"m3d_view_clip(" + hex(P::ds::player_head_object) + "," + d + ")"});
         EXPECT_EQ(b.named("m3d_path_step"),
-                  std::vector<std::string>{std::string("m3d_path_step(33,") + v + ",92CA,B85E,ABCC,AAAE,B674)"});
-        EXPECT_EQ(s(m, 0x955E + 8 + 6 * 12), 1) << "the figure's points are copied";
+                  std::vector<std::string>{std::string("m3d_path_step(33,") + v + "," + hex(P::ds::player_head_centre) + "," +
+                                           hex(uint16_t(P::ds::player_head_object + 0x72C)) + "," + hex(P::ds::player_head_view_points) + "," +
+                                           hex(P::ds::player_head_screen_points) + "," + hex(uint16_t(P::ds::player_head_object + 0x542)) + ")"});
+        EXPECT_EQ(s(m, uint16_t(points + 6 * 12)), 1) << "the figure's points are copied";
     }
 }
 

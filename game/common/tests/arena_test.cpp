@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(ArenaBackground, Vga);
+JABWELL_PROGRAMS(ArenaCrowd, Vga);
 
-constexpr uint16_t TRUNK = 0x5F38, BODY = 0xA896, OBJECT = 0xC8A6, SEED = 0x8472;
-
-TEST(VgaArenaBackground, CrowdDetailFromTheSmallerRingWord) {
+TYPED_TEST(ArenaBackground, CrowdDetailFromTheSmallerRingWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t a, b;
         uint16_t lowest;
@@ -28,13 +28,13 @@ TEST(VgaArenaBackground, CrowdDetailFromTheSmallerRingWord) {
         {-1, 30000, 0, 2},   {30000, 30000, 1, 2},
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(0xCF90, uint16_t(c.a));
-        m.set_ds_word(0xCF92, uint16_t(c.b));
-        m.set_ds_word(0x92D0, c.lowest);
-        m.set_ds_word(TRUNK, 5);
-        m.set_ds_word(BODY, 4);
-        m.set_ds_word(0x681E, 33);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::player_health, uint16_t(c.a));
+        m.set_ds_word(P::ds::opponent_health, uint16_t(c.b));
+        m.set_ds_word(P::ds::crowd_lowest_detail, c.lowest);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 5);
+        m.set_ds_word(P::ds::draw3d_body_detail, 4);
+        m.set_ds_word(P::ds::colour_background, 33);
         std::vector<int> order;
         Fake& clear = m.fake(Rid::gfx_clear_clip_window);
         clear.action = [&order] { order.push_back(0); };
@@ -45,8 +45,8 @@ TEST(VgaArenaBackground, CrowdDetailFromTheSmallerRingWord) {
         crowd.action = [&m, &order] {
             order.push_back(3);
             // Crowd figures are drawn with the single-triangle trunk and constant limbs.
-            EXPECT_EQ(m.ds_word(TRUNK), 3);
-            EXPECT_EQ(m.ds_word(BODY), 3);
+            EXPECT_EQ(m.ds_word(P::ds::draw3d_trunk_style), 3);
+            EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 3);
         };
         Fake& ring = m.fake(Rid::draw3d_objects);
         ring.action = [&order] { order.push_back(4); };
@@ -61,48 +61,52 @@ TEST(VgaArenaBackground, CrowdDetailFromTheSmallerRingWord) {
             EXPECT_EQ(scenery.arg(i, 1), i == 0 ? 1 : 0);
         }
         EXPECT_EQ(ring.arg(0, 0), 1);
-        EXPECT_EQ(m.ds_word(TRUNK), 5);
-        EXPECT_EQ(m.ds_word(BODY), 4);
-        EXPECT_EQ(m.ds_word(OBJECT), 0x0B14);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_trunk_style), 5);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 4);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_dirty_object), 0x0B14);
     }
 }
 
 // An eye at the origin looking along +z with the identity view matrix.
-void straight_view(M& m) {
-    geo_tables::write<Vga>(m);
-    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(0x9330 + 2 * i), i % 4 == 0 ? 0x4000 : 0);
-    for (int i = 0; i < 3; i++) m.set_ds_word(uint16_t(0xA27E + 2 * i), 0);
-    m.set_ds_word(0x7156, 160);
-    m.set_ds_word(0x7158, 130);
-    m.set_ds_word(0x7152, 160);
-    m.set_ds_word(0x7154, 100);
+template <class P>
+void straight_view(GameMachine<P>& m) {
+    geo_tables::write<P>(m);
+    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(P::ds::view_matrix + 2 * i), i % 4 == 0 ? 0x4000 : 0);
+    for (int i = 0; i < 3; i++) m.set_ds_word(uint16_t(P::ds::camera_position + 2 * i), 0);
+    m.set_ds_word(P::ds::scale_x, 160);
+    m.set_ds_word(P::ds::scale_y, 130);
+    m.set_ds_word(P::ds::centre_x, 160);
+    m.set_ds_word(P::ds::centre_y, 100);
 }
 
 // Sides: 0 along +z (x 0, z 1), 1 along +x, 2 along -z, 3 along -x.
-void four_sides(M& m) {
+template <class P>
+void four_sides(GameMachine<P>& m) {
     const int16_t xs[4] = {0, 1, 0, -1}, zs[4] = {1, 0, -1, 0};
     for (int i = 0; i < 4; i++) {
-        m.set_ds_word(uint16_t(0x625E + 2 * i), uint16_t(xs[i]));
-        m.set_ds_word(uint16_t(0x6266 + 2 * i), uint16_t(zs[i]));
+        m.set_ds_word(uint16_t(P::ds::arena_side_x + 2 * i), uint16_t(xs[i]));
+        m.set_ds_word(uint16_t(P::ds::arena_side_z + 2 * i), uint16_t(zs[i]));
     }
-    m.set_ds_word(0x1EF4, 0);
-    m.set_ds_word(0x1EF6, 0);
-    m.set_ds_word(0x1EF8, 0);
+    m.set_ds_word(P::ds::draw3d_portrait_camera, 0);
+    m.set_ds_word(P::ds::draw3d_portrait_camera + 2, 0);
+    m.set_ds_word(P::ds::draw3d_portrait_camera + 4, 0);
 }
 
-TEST(VgaArenaBackground, SidesOrderedFarthestFrontFirst) {
-    M m;
+TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     straight_view(m);
     four_sides(m);
     ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
     // Front depths: side 0 1500, sides 1 and 3 0, side 2 -1500; ties keep their order.
     const uint16_t order[4] = {0, 1, 3, 2};
-    for (int i = 0; i < 4; i++) EXPECT_EQ(m.ds_word(uint16_t(0x8E78 + 2 * i)), order[i]);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(m.ds_word(uint16_t(P::ds::arena_side_order + 2 * i)), order[i]);
     // Side 0 climbs away from the eye: walked from the back; side 2 the other way.
-    EXPECT_EQ(m.ds_word(0x8E80), 1);
-    EXPECT_EQ(m.ds_word(0x8E84), 0);
+    EXPECT_EQ(m.ds_word(P::ds::arena_side_from_back), 1);
+    EXPECT_EQ(m.ds_word(P::ds::arena_side_from_back + 2 * 2), 0);
     // Side 0 (z > 0): Q lies no nearer than F, so the inverted result is 1.
-    EXPECT_EQ(m.ds_word(0x8E90), 1);
+    EXPECT_EQ(m.ds_word(P::ds::arena_side_sweep), 1);
 }
 
 // The run-time library's generator, as the reference counts it.
@@ -135,33 +139,36 @@ void reference_side(Rand& r, int rows, int first, bool remap) {
     }
 }
 
-TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
+TYPED_TEST(ArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (bool remap : {false, true}) {
-        M m;
+        GameMachine<P> m;
         straight_view(m);
         four_sides(m);
         // Only side 0 (straight ahead) belongs to pass 1, walked front to back.
-        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(0x5848 + 2 * s), s == 0 ? 1 : 0);
-        m.set_ds_word(0xAEC2, 0);
-        m.set_ds_word(0xB0D6, 0);
-        for (int k = 0; k < 4; k++) m.set_ds_word(uint16_t(0x8E78 + 2 * k), uint16_t(k));
-        m.set_ds_word(0x8E80, 0);
-        m.set_ds_word(0x8E90, 0);
-        m.set_ds_word(0x92D2, uint16_t(-32768));  // every seat on the screen
-        m.set_ds_word(0x92DE, 32767);
-        m.set_ds_word(0x92F0, uint16_t(-32768));
-        m.set_ds_word(0x681C, remap ? 1 : 0);
-        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(0x6820 + 2 * i), uint16_t(40 + i));
-        m.set_ds_word(0x6840, 4);
-        for (uint16_t at : {0xAD8E, 0xAD94, 0xAD9A, 0xADA0, 0xADA4}) {
+        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), s == 0 ? 1 : 0);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int k = 0; k < 4; k++) m.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * k), uint16_t(k));
+        m.set_ds_word(P::ds::arena_side_from_back, 0);
+        m.set_ds_word(P::ds::arena_side_sweep, 0);
+        m.set_ds_word(P::ds::view_x, uint16_t(-32768));  // every seat on the screen
+        m.set_ds_word(P::ds::view_right, 32767);
+        m.set_ds_word(P::ds::view_y, uint16_t(-32768));
+        m.set_ds_word(P::ds::sprite_remap_flag, remap ? 1 : 0);
+        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::arena_crowd_colours + 2 * i), uint16_t(40 + i));
+        m.set_ds_word(P::ds::arena_crowd_colour_count, 4);
+        for (uint16_t at : {P::ds::crowd_models, P::ds::crowd_model_1, P::ds::crowd_model_2, P::ds::crowd_model_3,
+                            P::ds::crowd_model_4}) {
             m.set_ds_word(at, 0);
             m.set_ds_word(uint16_t(at + 2), 0x6000);
         }
-        m.set_ds_dword(SEED, 12345);
+        m.set_ds_dword(P::ds::rand_seed, 12345);
         Fake& ai = m.fake(Rid::ai_random);
         ai.action = [&m] {
-            const uint32_t s = m.ds_dword(SEED) * 214013u + 2531011u;
-            m.set_ds_dword(SEED, s);
+            const uint32_t s = m.ds_dword(P::ds::rand_seed) * 214013u + 2531011u;
+            m.set_ds_dword(P::ds::rand_seed, s);
             cpu_regs.AX = uint16_t(((s >> 16) & 0x7FFF) >> 1);
         };
         Fake& figure = m.fake(Rid::draw3d_figure);
@@ -171,7 +178,7 @@ TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
         ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(20), uint16_t(1), uint16_t(3), uint16_t(2)}).returned);
         Rand ref{12345};
         reference_side(ref, 20, 3, remap);
-        EXPECT_EQ(m.ds_dword(SEED), ref.seed) << remap;
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), ref.seed) << remap;
         EXPECT_GT(figure.count(), 0u);
         EXPECT_EQ(figure.count(), head.count());
         for (size_t i = 0; i < figure.count(); i++) {
@@ -183,10 +190,10 @@ TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
             }
         }
         // Pass 0: side 0 is not part of it and no other side is drawn: no draw.
-        const uint32_t before = m.ds_dword(SEED);
-        for (int s = 1; s < 4; s++) m.set_ds_word(uint16_t(0x5848 + 2 * s), 1);
+        const uint32_t before = m.ds_dword(P::ds::rand_seed);
+        for (int s = 1; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), 1);
         ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(20), uint16_t(0), uint16_t(3), uint16_t(2)}).returned);
-        EXPECT_EQ(m.ds_dword(SEED), before);
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), before);
     }
 }
 
@@ -194,8 +201,10 @@ TEST(VgaArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
 // model the detail allows, which colours of the table its figure wears, and
 // the head colour when no colour mode chooses one (the same every run,
 // whatever the stack held).
-TEST(VgaArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
-    using ds = Vga::ds;
+TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
     struct Case {
         const char* why;
         uint16_t side, from_back, sweep, detail;
@@ -214,7 +223,7 @@ TEST(VgaArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
                                 ds::crowd_model_4};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        M m;
+        GameMachine<P> m;
         for (int i = 0; i < 4; i++) {
             m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(xs[i]));
             m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(zs[i]));
@@ -230,8 +239,8 @@ TEST(VgaArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
             m.set_ds_word(uint16_t(models[v] + 2), 0x6000);
             m.poke_word(0x6000, uint16_t(0x100 * v), uint16_t(0xAB00 + v));  // joint 0's x marks the model
         }
-        m.set_ds_dword(SEED, 4711);
-        for (uint16_t at = 0xFD00; at < 0xFF00; at += 2) m.poke_word(Vga::dgroup, at, 0x5A5A);  // the stack's leftovers
+        m.set_ds_dword(P::ds::rand_seed, 4711);
+        for (uint16_t at = 0xFD00; at < 0xFF00; at += 2) m.poke_word(P::dgroup, at, 0x5A5A);  // the stack's leftovers
         // Every seat lies in front and on the screen.
         m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
         m.set_ds_word(ds::view_x, uint16_t(-32768));
@@ -271,7 +280,7 @@ TEST(VgaArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
             EXPECT_EQ(figure.arg(size_t(i), 5), 48);
             EXPECT_EQ(head.arg(size_t(i), 3), 48);
         }
-        EXPECT_EQ(m.ds_dword(SEED), ref.seed);
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), ref.seed);
     }
 }
 

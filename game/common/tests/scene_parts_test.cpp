@@ -6,24 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t PTS = 0x2000, FACES = 0x2400;
+JABWELL_PROGRAMS(SceneParts, Vga);
 
-void put_z(M& m, uint16_t list, int k, int16_t z) { m.set_ds_word(uint16_t(list + 6 * k + 4), uint16_t(z)); }
+constexpr uint16_t PTS = 0x2000, FACES = 0x2400;  // the test's own place
+
+template <class P>
+void put_z(GameMachine<P>& m, uint16_t list, int k, int16_t z) { m.set_ds_word(uint16_t(list + 6 * k + 4), uint16_t(z)); }
 // Face i of the list at FACES: its vertex count and numbers.
-void put_face(M& m, int i, std::vector<uint8_t> vertices) {
+template <class P>
+void put_face(GameMachine<P>& m, int i, std::vector<uint8_t> vertices) {
     const uint16_t f = uint16_t(FACES + 18 * i);
-    m.poke(Vga::dgroup, uint16_t(f + 0x0B), {uint8_t(vertices.size())});
-    for (size_t k = 0; k < vertices.size(); k++) m.poke(Vga::dgroup, uint16_t(f + 0x0C + k), {vertices[k]});
+    m.poke(P::dgroup, uint16_t(f + 0x0B), {uint8_t(vertices.size())});
+    for (size_t k = 0; k < vertices.size(); k++) m.poke(P::dgroup, uint16_t(f + 0x0C + k), {vertices[k]});
 }
 
-TEST(SceneParts, DepthKeyOfADiscAndOfAPolygon) {
+TYPED_TEST(SceneParts, DepthKeyOfADiscAndOfAPolygon) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         std::vector<uint8_t> vertices;
         std::vector<int16_t> z;  // of vertices 0, 1, 2
@@ -39,7 +44,7 @@ TEST(SceneParts, DepthKeyOfADiscAndOfAPolygon) {
         {{0, 1}, {32767, 1}, -16384},   // the sum wraps
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         for (size_t k = 0; k < c.z.size(); k++) put_z(m, PTS, int(k), c.z[k]);
         put_face(m, 0, c.vertices);
         CallResult r = m.call(Rid::scene_part_vertex, {PTS, FACES});
@@ -47,7 +52,7 @@ TEST(SceneParts, DepthKeyOfADiscAndOfAPolygon) {
         EXPECT_EQ(int16_t(r.regs.AX), c.key) << c.z[0];
     }
     {   // Vertex numbers are signed bytes: FFh reaches the point before the list.
-        M m;
+        GameMachine<P> m;
         put_z(m, PTS, -1, 77);
         put_face(m, 0, {0xFF});
         EXPECT_EQ(int16_t(m.call(Rid::scene_part_vertex, {PTS, FACES}).regs.AX), 67);
@@ -58,7 +63,8 @@ TEST(SceneParts, DepthKeyOfADiscAndOfAPolygon) {
 struct Head {
     uint16_t obj, points;
 };
-void four_discs(M& m, Head h, const int16_t (&z)[4]) {
+template <class P>
+void four_discs(GameMachine<P>& m, Head h, const int16_t (&z)[4]) {
     m.set_ds_word(uint16_t(h.obj + 2), 4);
     m.set_ds_word(uint16_t(h.obj + 0x0E), FACES);
     for (int i = 0; i < 4; i++) {
@@ -68,18 +74,20 @@ void four_discs(M& m, Head h, const int16_t (&z)[4]) {
     }
 }
 
-TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
+TYPED_TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         Rid entry;
         Head head;
     };
-    const Case cases[] = {{Rid::scene_part_transform_a, {0xB132, 0xABCC}},
-                          {Rid::scene_part_transform_b, {0xBD0C, 0xAEC8}}};
+    const Case cases[] = {{Rid::scene_part_transform_a, {P::ds::player_head_object, P::ds::player_head_view_points}},
+                          {Rid::scene_part_transform_b, {P::ds::opponent_head_object, P::ds::opponent_head_view_points}}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         // Keys 1, 1, 3 and a fourth face not seen whose old key 0 stays.
         four_discs(m, c.head, {11, 11, 13, 500});
-        m.poke(Vga::dgroup, uint16_t(c.head.obj + 0x470), {1, 1, 1, 0});
+        m.poke(P::dgroup, uint16_t(c.head.obj + 0x470), {1, 1, 1, 0});
         m.set_ds_word(uint16_t(c.head.obj + 0x65A + 6), 0);
         ASSERT_TRUE(m.call(c.entry, {}).returned);
         // The gap-2 pass swaps positions 0 and 2; the equal keys stay.
@@ -92,27 +100,32 @@ TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
 }
 
 // The drawer with its drawing callees recorded.
+template <class P>
 struct Draw {
+    using Rid = typename P::Rid;
     CallLog log;
-    Draw(M& m) {
+    Draw(GameMachine<P>& m) {
         watch(m, log, Rid::draw3d_point_quad, "wwww");
         watch(m, log, Rid::mod_draw_rotated_quad, "wwwwww");
         watch(m, log, Rid::surf_dirty_add_rect, "wwwww");
         watch(m, log, Rid::gfx_draw_point_shapes, "wwww");
         watch(m, log, Rid::scene_part_transform_a, "");
         watch(m, log, Rid::scene_part_transform_b, "");
-        m.set_ds_word(0xC8A6, 5);
+        m.set_ds_word(P::ds::draw3d_dirty_object, 5);
     }
 };
 
 // Screen points 13 and 22 of a figure: centre (-1, 20); point 12 at (7, 8).
-void figure_points(M& m, uint16_t screen) {
+template <class P>
+void figure_points(GameMachine<P>& m, uint16_t screen) {
     m.set_ds_word(uint16_t(screen + 4 * 13), uint16_t(-3)), m.set_ds_word(uint16_t(screen + 4 * 13 + 2), 15);
     m.set_ds_word(uint16_t(screen + 4 * 22), 0), m.set_ds_word(uint16_t(screen + 4 * 22 + 2), 25);
     m.set_ds_word(uint16_t(screen + 4 * 12), 7), m.set_ds_word(uint16_t(screen + 4 * 12 + 2), 8);
 }
 
-TEST(SceneParts, DiscAndBandByTheDetailWords) {
+TYPED_TEST(SceneParts, DiscAndBandByTheDetailWords) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t head_detail, draw_detail, detail_level, width;
         std::vector<std::string> calls;
@@ -129,38 +142,43 @@ TEST(SceneParts, DiscAndBandByTheDetailWords) {
     };
     for (const Case& c : cases) {
         for (uint16_t who : {0, 1}) {
-            M m;
-            Draw d(m);
-            figure_points(m, who ? 0xC5EE : 0xBC02);
-            m.set_ds_word(0x5F36, c.head_detail), m.set_ds_word(0xA896, c.draw_detail), m.set_ds_word(0x92D6, c.detail_level);
+            GameMachine<P> m;
+            Draw<P> d(m);
+            figure_points(m, who ? P::ds::opponent_screen_points : P::ds::player_screen_points);
+            m.set_ds_word(P::ds::head_detail, c.head_detail), m.set_ds_word(P::ds::draw3d_body_detail, c.draw_detail), m.set_ds_word(P::ds::detail_level, c.detail_level);
             ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {who, 9, c.width, 0x33}).returned);
             EXPECT_EQ(d.log.lines, c.calls) << "detail " << c.head_detail << " who " << who;
         }
     }
 }
 
-TEST(SceneParts, TheHeadObjectIsBoxedAndDrawnInOrder) {
+TYPED_TEST(SceneParts, TheHeadObjectIsBoxedAndDrawnInOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Side {
         uint16_t who, obj, view, screen;
         const char* sort;
     };
-    const Side sides[] = {{0, 0xB132, 0xABCC, 0xAAAE, "scene_part_transform_a()"},
-                          {1, 0xBD0C, 0xAEC8, 0xADA8, "scene_part_transform_b()"}};
+    using d = typename P::ds;
+    const Side sides[] = {
+        {0, d::player_head_object, d::player_head_view_points, d::player_head_screen_points, "scene_part_transform_a()"},
+        {1, d::opponent_head_object, d::opponent_head_view_points, d::opponent_head_screen_points,
+         "scene_part_transform_b()"}};
     for (const Side& s : sides) {
-        M m;
-        Draw d(m);
-        m.set_ds_word(0x5F36, 3);
+        GameMachine<P> m;
+        Draw<P> d(m);
+        m.set_ds_word(P::ds::head_detail, 3);
         m.set_ds_word(s.obj, 3), m.set_ds_word(uint16_t(s.obj + 2), 3), m.set_ds_word(uint16_t(s.obj + 0x0E), FACES);
         // Vertices 0 and 2 are needed; vertex 1 far out is not.
         const int16_t xy[3][2] = {{10, -4}, {-9000, 9000}, {-2, 30}};
         for (int j = 0; j < 3; j++)
             m.set_ds_word(uint16_t(s.screen + 4 * j), uint16_t(xy[j][0])),
                 m.set_ds_word(uint16_t(s.screen + 4 * j + 2), uint16_t(xy[j][1]));
-        m.poke(Vga::dgroup, uint16_t(s.obj + 0x542), {1, 0, 1});
+        m.poke(P::dgroup, uint16_t(s.obj + 0x542), {1, 0, 1});
         // Order 2, 0, 1: face 0 not seen (its all-flag set all the same), face 2's all-flag FFh.
         for (int k = 0; k < 3; k++) m.set_ds_word(uint16_t(s.obj + 0x588 + 2 * k), uint16_t((k + 2) % 3));
-        m.poke(Vga::dgroup, uint16_t(s.obj + 0x470), {0, 1, 1});
-        m.poke(Vga::dgroup, uint16_t(s.obj + 0x4D9), {1, 0, 0xFF});
+        m.poke(P::dgroup, uint16_t(s.obj + 0x470), {0, 1, 1});
+        m.poke(P::dgroup, uint16_t(s.obj + 0x4D9), {1, 0, 0xFF});
         ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {s.who, 9, 5, 0x33}).returned);
         char face[8], view[8], screen[8];
         std::snprintf(view, sizeof view, "%04X", s.view), std::snprintf(screen, sizeof screen, "%04X", s.screen);
@@ -173,10 +191,10 @@ TEST(SceneParts, TheHeadObjectIsBoxedAndDrawnInOrder) {
         EXPECT_EQ(d.log.lines, want);
     }
     {   // No vertex needed: the empty box goes out as it is.
-        M m;
-        Draw d(m);
-        m.set_ds_word(0x5F36, 3);
-        m.set_ds_word(0xB132, 3);
+        GameMachine<P> m;
+        Draw<P> d(m);
+        m.set_ds_word(P::ds::head_detail, 3);
+        m.set_ds_word(P::ds::player_head_object, 3);
         ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {0, 9, 5, 0x33}).returned);
         EXPECT_EQ(d.log.lines, (std::vector<std::string>{"scene_part_transform_a()",
                                                           "surf_dirty_add_rect(0005,26F5,26F5,F611,F611)"}));

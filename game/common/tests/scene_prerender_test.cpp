@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(ScenePrerender, Vga);
 
-TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
+TYPED_TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     const std::vector<std::string> render = {
         "surf_create_view_buffer()",          "surf_select_context(4000:0010)",
         "gfx_set_clip_window(0,320,0,150)",   "surf_set_view_position(0,0)",
@@ -33,27 +35,27 @@ TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
     };
     for (Rid entry : {Rid::scene_prerender_background, Rid::fight_prerender_alias}) {
         for (const Case& c : cases) {
-            M m;
+            GameMachine<P> m;
             CallLog log;
-            watch(m, log, Rid::surf_create_view_buffer, "", [] { cpu_write_word(Vga::dgroup, 0xB0DC, 1); });
-            watch(m, log, Rid::surf_free_view_buffer, "", [] { cpu_write_word(Vga::dgroup, 0xB0DC, 0); });
+            watch(m, log, Rid::surf_create_view_buffer, "", [] { cpu_write_word(P::dgroup, P::ds::view_surface_present, 1); });
+            watch(m, log, Rid::surf_free_view_buffer, "", [] { cpu_write_word(P::dgroup, P::ds::view_surface_present, 0); });
             watch(m, log, Rid::surf_select_context, "f");
             watch(m, log, Rid::gfx_set_clip_window, "nnnn");
             watch(m, log, Rid::surf_set_view_position, "nn");
             watch(m, log, Rid::m3d_view_reset, "");
             watch(m, log, Rid::arena_render_background, "n");
-            m.set_ds_word(0xB0DC, c.present);
-            m.set_ds_word(0xA584, 0x0010), m.set_ds_word(0xA586, 0x4000);
-            m.set_ds_word(0x92D2, 24), m.set_ds_word(0x92F0, 12);
-            m.set_ds_word(0xA898, 320), m.set_ds_word(0xCF4E, 150);
-            m.set_ds_word(0xB0FC, 0), m.set_ds_word(0xCF9C, 0);
+            m.set_ds_word(P::ds::view_surface_present, c.present);
+            m.set_ds_word(P::ds::view_buffer, 0x0010), m.set_ds_word(P::ds::view_buffer + 2, 0x4000);
+            m.set_ds_word(P::ds::view_x, 24), m.set_ds_word(P::ds::view_y, 12);
+            m.set_ds_word(P::ds::view_width, 320), m.set_ds_word(P::ds::view_height, 150);
+            m.set_ds_word(P::ds::camera_mode, 0), m.set_ds_word(P::ds::view_dirty, 0);
             ASSERT_TRUE(m.call(entry, {c.on}).returned);
-            const std::string why = std::string(Vga::addr[size_t(entry)].name) + " on " + std::to_string(c.on) +
+            const std::string why = std::string(P::addr[size_t(entry)].name) + " on " + std::to_string(c.on) +
                                     " present " + std::to_string(c.present);
             EXPECT_EQ(log.lines, c.calls) << why;
-            EXPECT_EQ(m.ds_word(0xB0DC), c.present_after) << why;
-            EXPECT_EQ(m.ds_word(0xB0FC), c.mode_after) << why;
-            EXPECT_EQ(m.ds_word(0xCF9C), c.changed_after) << why;
+            EXPECT_EQ(m.ds_word(P::ds::view_surface_present), c.present_after) << why;
+            EXPECT_EQ(m.ds_word(P::ds::camera_mode), c.mode_after) << why;
+            EXPECT_EQ(m.ds_word(P::ds::view_dirty), c.changed_after) << why;
         }
     }
 }

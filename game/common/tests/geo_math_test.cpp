@@ -5,25 +5,40 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "game/common/geo_fixmul.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(GeoFixmul, Vga);
+JABWELL_PROGRAMS(GeoSin, Vga);
+JABWELL_PROGRAMS(GeoAtan2, Vga);
+JABWELL_PROGRAMS(GeoVectorLength, Vga);
+JABWELL_PROGRAMS(GeoUdiv32, Vga);
+JABWELL_PROGRAMS(GeoScaleByFocalX, Vga);
 
 int w(int v) { return v & 0xFFFF; }
 
 uint16_t fixmul_ref(int16_t a, int16_t b) { return uint16_t((int64_t(a) * b + 0x2000) >> 14); }
 
-TEST(GeoFixmul, WorkedExamplesAndRandomOperands) {
+// The run-time stop's line for a divide error at `ip` in the code segment of
+// routine `in`.
+template <class P>
+std::string divide_error_at(typename P::Rid in, uint16_t ip) {
+    char line[48];
+    std::snprintf(line, sizeof line, "rekode: divide error at %04X:%04X\n", GameMachine<P>::far_to(in).seg, ip);
+    return line;
+}
+
+TYPED_TEST(GeoFixmul, WorkedExamplesAndRandomOperands) {
+    using P = TypeParam;
     struct Case {
         uint16_t a, b, out;
     };
@@ -32,11 +47,11 @@ TEST(GeoFixmul, WorkedExamplesAndRandomOperands) {
         {0xFFFF, 0x2000, 0},      {3, 0x2000, 2},           {0xFFFD, 0x2000, 0xFFFF}, {0x8000, 0x8000, 0},
         {0x7FFF, 0x7FFF, 0xFFFC}, {0x8000, 0x7FFF, 0x0002}, {0, 0x8000, 0},
     };
-    M m;
+    GameMachine<P> m;
     for (const Case& c : cases) {
         ASSERT_EQ(fixmul_ref(int16_t(c.a), int16_t(c.b)), c.out) << "table row " << c.a << " x " << c.b;
         cpu_regs.BX = 0x5A5A;
-        CallResult r = m.call(Vga::Rid::geo_fixmul, {c.a, c.b});
+        CallResult r = m.call(P::Rid::geo_fixmul, {c.a, c.b});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.out) << std::hex << c.a << " x " << c.b;
         EXPECT_EQ(r.regs.DX, c.out);
@@ -45,7 +60,7 @@ TEST(GeoFixmul, WorkedExamplesAndRandomOperands) {
     std::mt19937 rng(7);
     for (int i = 0; i < 1000; i++) {
         uint16_t a = uint16_t(rng()), b = uint16_t(rng());
-        CallResult r = m.call(Vga::Rid::geo_fixmul, {a, b});
+        CallResult r = m.call(P::Rid::geo_fixmul, {a, b});
         ASSERT_EQ(r.regs.AX, fixmul_ref(int16_t(a), int16_t(b))) << std::hex << a << " x " << b;
         ASSERT_EQ(r.regs.DX, r.regs.AX);
     }
@@ -53,12 +68,13 @@ TEST(GeoFixmul, WorkedExamplesAndRandomOperands) {
 
 // The cheats rewrite the first argument from the trace hook at the entry
 // (the word at SS:SP+4); the product must follow.
-TEST(GeoFixmul, ReadsItsArgumentsAfterTheEntryIsReported) {
-    M m;
+TYPED_TEST(GeoFixmul, ReadsItsArgumentsAfterTheEntryIsReported) {
+    using P = TypeParam;
+    GameMachine<P> m;
     cpu_trace_hook = [](uint32_t id) {
-        if (id == 0x2AFC0C44u) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4), 0);
+        if (id == Here<P>::id_of(P::Rid::geo_fixmul)) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4), 0);
     };
-    CallResult r = m.call(Vga::Rid::geo_fixmul, {0x4000, 0x3000});
+    CallResult r = m.call(P::Rid::geo_fixmul, {0x4000, 0x3000});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
     EXPECT_EQ(r.regs.DX, 0);
@@ -70,15 +86,16 @@ TEST(GeoFixmul, ReadsItsArgumentsAfterTheEntryIsReported) {
 // registers and flags after each product, the cycles, every byte of memory.
 // The last products are taken with SP too low for the words to be stored
 // at once, where the call goes through the table either way.
+template <class P>
 struct LeafCaller {
     static inline std::vector<RegisterBlock> after;
     static void body() {
-        Here<Vga> R{Vga::Rid::game_null_hotkey};
+        Here<P> R{P::Rid::game_null_hotkey};
         const uint16_t operands[][2] = {{0x4000, 0x3000}, {0xC000, 0x4000}, {3, 0x2000},
                                         {0x8000, 0x8000}, {0x7FFF, 0x7FFF}, {0xFFFD, 0x2000}};
-        for (auto [a, b] : operands) {
+        for (const auto& op : operands) {
             R.block(1);
-            fixmul(R, a, b, Ip{0x0123});
+            fixmul(R, op[0], op[1], Ip{0x0123});
             after.push_back(cpu_regs);
         }
         const uint16_t sp = cpu_regs.SP;
@@ -90,21 +107,22 @@ struct LeafCaller {
     }
 };
 
-TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
+TYPED_TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
+    using P = TypeParam;
     struct End {
         std::vector<RegisterBlock> after;
         uint64_t cycles;
         std::vector<uint8_t> memory;
     };
     auto run = [](bool instruments) {
-        M m;
-        m.install(Vga::Rid::game_null_hotkey, LeafCaller::body);
-        LeafCaller::after.clear();
+        GameMachine<P> m;
+        m.install(P::Rid::game_null_hotkey, LeafCaller<P>::body);
+        LeafCaller<P>::after.clear();
         cpu_regs.BP = 0x1357;
         cpu_flags_set(0x08D5);
         if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
-        EXPECT_TRUE(m.call(Vga::Rid::game_null_hotkey).returned);
-        return End{LeafCaller::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+        EXPECT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
+        return End{LeafCaller<P>::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
     };
     const End a = run(true), b = run(false);
     ASSERT_EQ(a.after.size(), 7u);
@@ -116,11 +134,12 @@ TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
 
 // Runs `each(i)` for i in 0..count-1 inside one routine call, so that a sweep
 // over many arguments costs one fixture run.
+template <class P>
 struct Sweep {
     static inline std::vector<uint16_t> ax, bx;
-    static inline Vga::Rid id;
+    static inline typename P::Rid id;
     static void body() {
-        Here<Vga> R{Vga::Rid::game_null_hotkey};
+        Here<P> R{P::Rid::game_null_hotkey};
         for (uint32_t a = 0; a < 0x10000; a++) {
             R.call_far(id, uint16_t(a));
             ax[a] = cpu_regs.AX;
@@ -128,23 +147,24 @@ struct Sweep {
         }
         R.ret_far();
     }
-    static void run(M& m, Vga::Rid which) {
+    static void run(GameMachine<P>& m, typename P::Rid which) {
         ax.assign(0x10000, 0);
         bx.assign(0x10000, 0);
         id = which;
-        m.install(Vga::Rid::game_null_hotkey, body);
+        m.install(P::Rid::game_null_hotkey, body);
         m.budget = 200'000'000;
-        ASSERT_TRUE(m.call(Vga::Rid::game_null_hotkey).returned);
+        ASSERT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
     }
 };
 
-TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
-    M m;
-    geo_tables::write<Vga>(m);
-    Sweep::run(m, Vga::Rid::geo_sin);
-    std::vector<uint16_t> sine = Sweep::ax, index2 = Sweep::bx;
-    Sweep::run(m, Vga::Rid::geo_cos);
-    std::vector<uint16_t> cosine = Sweep::ax;
+TYPED_TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    Sweep<P>::run(m, P::Rid::geo_sin);
+    std::vector<uint16_t> sine = Sweep<P>::ax, index2 = Sweep<P>::bx;
+    Sweep<P>::run(m, P::Rid::geo_cos);
+    std::vector<uint16_t> cosine = Sweep<P>::ax;
     for (uint32_t a = 0; a < 0x10000; a++) {
         int16_t s = int16_t(sine[a]);
         double exact = 16384.0 * std::sin(int16_t(a) * std::numbers::pi / 512.0);
@@ -155,16 +175,17 @@ TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
         ASSERT_EQ(cosine[a], sine[(a + 256) & 0xFFFF]) << "cos " << a;
         ASSERT_EQ(index2[a] % 2, 0);
         ASSERT_LE(index2[a], 512);
-        ASSERT_EQ(m.word(DS, uint16_t(0x7E34 + index2[a])), uint16_t(int16_t(a & 0x200 ? -s : s))) << a;
+        ASSERT_EQ(m.word(P::dgroup, uint16_t(P::ds::geo_sine_table + index2[a])), uint16_t(int16_t(a & 0x200 ? -s : s))) << a;
     }
 }
 
 // Each quarter turn reads its own end of the table: entry 0 at 0 and 512,
 // entry 256 at 256 and 768.
-TEST(GeoSin, QuarterTurnsReadTheTableEnds) {
-    M m;
-    m.set_ds_word(0x7E34, 0x0011);
-    m.set_ds_word(0x7E34 + 512, 0x3FF0);
+TYPED_TEST(GeoSin, QuarterTurnsReadTheTableEnds) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::geo_sine_table, 0x0011);
+    m.set_ds_word(P::ds::geo_sine_table + 512, 0x3FF0);
     struct Case {
         int angle;
         uint16_t out;
@@ -172,18 +193,20 @@ TEST(GeoSin, QuarterTurnsReadTheTableEnds) {
     const Case cases[] = {{0, 0x0011},     {256, 0x3FF0},   {512, 0xFFEF},    {768, 0xC010},
                           {1024, 0x0011},  {-1024, 0x0011}, {-256, 0xC010},   {0x7FFF & ~0x3FF, 0x0011}};
     for (const Case& c : cases) {
-        EXPECT_EQ(m.call(Vga::Rid::geo_sin, {w(c.angle)}).regs.AX, c.out) << c.angle;
+        EXPECT_EQ(m.call(P::Rid::geo_sin, {w(c.angle)}).regs.AX, c.out) << c.angle;
     }
-    EXPECT_EQ(m.call(Vga::Rid::geo_cos, {0}).regs.AX, 0x3FF0);
-    EXPECT_EQ(m.call(Vga::Rid::geo_cos, {-256}).regs.AX, 0x0011);
+    EXPECT_EQ(m.call(P::Rid::geo_cos, {0}).regs.AX, 0x3FF0);
+    EXPECT_EQ(m.call(P::Rid::geo_cos, {-256}).regs.AX, 0x0011);
 }
 
-uint16_t atan2_of(M& m, int y, int x) { return m.call(Vga::Rid::geo_atan2, {w(y), w(x)}).regs.AX; }
+template <class P>
+uint16_t atan2_of(GameMachine<P>& m, int y, int x) { return m.call(P::Rid::geo_atan2, {w(y), w(x)}).regs.AX; }
 
-TEST(GeoAtan2, AxesDiagonalsAndTheTableEntry) {
-    M m;
-    geo_tables::write<Vga>(m);
-    m.poke(DS, 0x72C8 + 128, {99});  // marks entry 128: the ratio of (1, 2)
+TYPED_TEST(GeoAtan2, AxesDiagonalsAndTheTableEntry) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.poke(P::dgroup, P::ds::geo_arctan_table + 128, {99});  // marks entry 128: the ratio of (1, 2)
     struct Case {
         int y, x, angle;
     };
@@ -195,17 +218,19 @@ TEST(GeoAtan2, AxesDiagonalsAndTheTableEntry) {
     for (const Case& c : cases) EXPECT_EQ(int16_t(atan2_of(m, c.y, c.x)), c.angle) << c.y << ", " << c.x;
 }
 
-TEST(GeoAtan2, TheZeroVectorLeavesAxAsItCame) {
-    M m;
+TYPED_TEST(GeoAtan2, TheZeroVectorLeavesAxAsItCame) {
+    using P = TypeParam;
+    GameMachine<P> m;
     cpu_regs.AX = 0x1357;
-    CallResult r = m.call(Vga::Rid::geo_atan2, {0, 0});
+    CallResult r = m.call(P::Rid::geo_atan2, {0, 0});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0x1357);
 }
 
-TEST(GeoAtan2, WithinOneStepOfFloatingPoint) {
-    M m;
-    geo_tables::write<Vga>(m);
+TYPED_TEST(GeoAtan2, WithinOneStepOfFloatingPoint) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> coord(-32767, 32767), small(-40, 40);
     for (int i = 0; i < 1500; i++) {
@@ -221,23 +246,25 @@ TEST(GeoAtan2, WithinOneStepOfFloatingPoint) {
 
 // -32768 with another partner stays 8000h when negated and overflows the
 // ratio's division.
-TEST(GeoAtan2, TheLowestWordWithAnotherPartnerIsTheDivideErrorStop) {
-    M m;
+TYPED_TEST(GeoAtan2, TheLowestWordWithAnotherPartnerIsTheDivideErrorStop) {
+    using P = TypeParam;
+    GameMachine<P> m;
     testing::internal::CaptureStderr();
-    CallResult r = m.call(Vga::Rid::geo_atan2, {0x8000, 5});
+    CallResult r = m.call(P::Rid::geo_atan2, {0x8000, 5});
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:0111\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_atan2, 0x0111));
 }
 
-TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
-    M m;
-    geo_tables::write<Vga>(m);
-    EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {0, 100}).regs.AX, 100);
-    EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {100, 0}).regs.AX, 100);
-    EXPECT_EQ(m.call(Vga::Rid::geo_vector_length, {0, w(-100)}).regs.AX, 100);
+TYPED_TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    EXPECT_EQ(m.call(P::Rid::geo_vector_length, {0, 100}).regs.AX, 100);
+    EXPECT_EQ(m.call(P::Rid::geo_vector_length, {100, 0}).regs.AX, 100);
+    EXPECT_EQ(m.call(P::Rid::geo_vector_length, {0, w(-100)}).regs.AX, 100);
     for (uint16_t ax : {0x0000, 0x7FFF, 0x8000, 0x1234}) {
         cpu_regs.AX = ax;
-        CallResult r = m.call(Vga::Rid::geo_vector_length, {0, 0});
+        CallResult r = m.call(P::Rid::geo_vector_length, {0, 0});
         ASSERT_TRUE(r.returned) << ax;
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(r.regs.DX, 0);
@@ -247,7 +274,7 @@ TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
     for (int i = 0; i < 1200; i++) {
         int y = coord(rng) >> (i % 12), x = coord(rng) >> (i % 7);
         if (y == 0 && x == 0) continue;
-        CallResult r = m.call(Vga::Rid::geo_vector_length, {w(y), w(x)});
+        CallResult r = m.call(P::Rid::geo_vector_length, {w(y), w(x)});
         ASSERT_TRUE(r.returned) << y << ", " << x;
         double want = std::hypot(double(y), double(x));
         // the angle comes from an 8-bit ratio and a rounded table: about 0.5%
@@ -257,58 +284,62 @@ TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
 
 // The divisions take the remainder into DX; a coordinate of -32768 makes
 // the dividend too large for them.
-TEST(GeoVectorLength, RemainderAndTheOverflowingCoordinate) {
-    M m;
-    geo_tables::write<Vga>(m);
-    m.set_ds_word(0x7E34 + 2 * 256, 0x3000);  // cosine of 0: three quarters
-    CallResult r = m.call(Vga::Rid::geo_vector_length, {0, 100});
+TYPED_TEST(GeoVectorLength, RemainderAndTheOverflowingCoordinate) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(P::ds::geo_sine_table + 2 * 256, 0x3000);  // cosine of 0: three quarters
+    CallResult r = m.call(P::Rid::geo_vector_length, {0, 100});
     EXPECT_EQ(r.regs.AX, 100 * 0x4000 / 0x3000);
     EXPECT_EQ(r.regs.DX, 100 * 0x4000 % 0x3000);
-    geo_tables::write<Vga>(m);
+    geo_tables::write<P>(m);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(m.call(Vga::Rid::geo_vector_length, {0x8000, 0x8000}).stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:0CFA\n");
+    EXPECT_TRUE(m.call(P::Rid::geo_vector_length, {0x8000, 0x8000}).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_vector_length, 0x0CFA));
 }
 
-TEST(GeoUdiv32, AgainstSixtyFourBitDivision) {
-    M m;
-    CallResult r = m.call(Vga::Rid::geo_udiv32, {0x0000, 0x0001, 2});
+TYPED_TEST(GeoUdiv32, AgainstSixtyFourBitDivision) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallResult r = m.call(P::Rid::geo_udiv32, {0x0000, 0x0001, 2});
     EXPECT_EQ(r.regs.AX, 0x8000);
     EXPECT_EQ(r.regs.DX, 0);
-    r = m.call(Vga::Rid::geo_udiv32, {0x2345, 0x0001, 0x10});
+    r = m.call(P::Rid::geo_udiv32, {0x2345, 0x0001, 0x10});
     EXPECT_EQ(r.regs.AX, 0x1234);
     EXPECT_EQ(r.regs.DX, 5);
     std::mt19937 rng(3);
     for (int i = 0; i < 600; i++) {
         uint16_t d = uint16_t(rng() | 1u), lo = uint16_t(rng());
         uint16_t hi = i % 3 == 0 ? uint16_t(d - 1) : uint16_t(rng() % d);
-        r = m.call(Vga::Rid::geo_udiv32, {lo, hi, d});
+        r = m.call(P::Rid::geo_udiv32, {lo, hi, d});
         uint64_t n = uint64_t(hi) << 16 | lo;
         ASSERT_EQ(r.regs.AX, n / d) << n << " / " << d;
         ASSERT_EQ(r.regs.DX, n % d);
     }
 }
 
-TEST(GeoUdiv32, ADivisorNotAboveTheHighWordIsTheDivideErrorStop) {
+TYPED_TEST(GeoUdiv32, ADivisorNotAboveTheHighWordIsTheDivideErrorStop) {
+    using P = TypeParam;
     struct Case {
         uint16_t lo, hi, d;
     };
     for (Case c : {Case{5, 0, 0}, Case{0, 7, 7}, Case{0xFFFF, 0xFFFF, 0x1000}}) {
-        M m;
+        GameMachine<P> m;
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(m.call(Vga::Rid::geo_udiv32, {c.lo, c.hi, c.d}).stopped);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:37C7\n");
+        EXPECT_TRUE(m.call(P::Rid::geo_udiv32, {c.lo, c.hi, c.d}).stopped);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_udiv32, 0x37C7));
     }
 }
 
-TEST(GeoScaleByFocalX, UnsignedProductWithTheHorizontalScale) {
-    M m;
+TYPED_TEST(GeoScaleByFocalX, UnsignedProductWithTheHorizontalScale) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(9);
     for (int i = 0; i < 200; i++) {
         uint16_t v = uint16_t(rng()), s = i == 0 ? 0xFFFF : uint16_t(rng());
         if (i == 0) v = 0xFFFF;
-        m.set_ds_word(0x7156, s);
-        CallResult r = m.call(Vga::Rid::geo_scale_by_focal_x, {v});
+        m.set_ds_word(P::ds::scale_x, s);
+        CallResult r = m.call(P::Rid::geo_scale_by_focal_x, {v});
         ASSERT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, uint32_t(v) * s) << v << " x " << s;
     }
 }

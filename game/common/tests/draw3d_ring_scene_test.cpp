@@ -7,33 +7,41 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 #include "game/vga/tests/ring_scene.h"
 
 namespace JABWELL_TEST_ID {
 
+// Its pixels are read through the MCGA/VGA renderer's surface.
+JABWELL_PROGRAMS(RingScene, Vga);
+
 using namespace gfx_test;
 using namespace ring_scene;
 
-void fake(M& m, Rid r) { m.fake(r); }
+template <class P>
+void fake(GameMachine<P>& m, typename P::Rid r) { m.fake(r); }
 
-void scene(M& m, bool opponent_nearer, uint16_t only) {
-    set_up(m, fake, P3{-10, 0, 2600}, P3{10, 0, 2300}, opponent_nearer, only);
+template <class P>
+void scene(GameMachine<P>& m, bool opponent_nearer, uint16_t only) {
+    set_up(m, fake<P>, P3{-10, 0, 2600}, P3{10, 0, 2300}, opponent_nearer, only);
     m.budget = 100'000'000;
 }
 
+template <class P>
 Picture figures_only(bool opponent_nearer, uint16_t only) {
-    M m;
+    GameMachine<P> m;
     scene(m, opponent_nearer, only);
-    EXPECT_TRUE(m.call(Rid::draw3d_select_draw_items).returned);
-    EXPECT_TRUE(m.call(Rid::draw3d_figures).returned);
+    EXPECT_TRUE(m.call(P::Rid::draw3d_select_draw_items).returned);
+    EXPECT_TRUE(m.call(P::Rid::draw3d_figures).returned);
     return snapshot(m, SCREEN);
 }
 
-TEST(VgaRingScene, NearerBoxerCoversTheFartherWhereBothReach) {
-    const Picture player = figures_only(true, 1), opponent = figures_only(true, 2);
+TYPED_TEST(RingScene, NearerBoxerCoversTheFartherWhereBothReach) {
+    using P = TypeParam;
+    const Picture player = figures_only<P>(true, 1), opponent = figures_only<P>(true, 2);
     for (bool opponent_nearer : {true, false}) {
-        const Picture both = figures_only(opponent_nearer, 0);
+        const Picture both = figures_only<P>(opponent_nearer, 0);
         int shared = 0;
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
@@ -52,8 +60,10 @@ TEST(VgaRingScene, NearerBoxerCoversTheFartherWhereBothReach) {
     }
 }
 
-TEST(VgaRingScene, FrameWithRingBehindAndRopesInFront) {
-    M m;
+TYPED_TEST(RingScene, FrameWithRingBehindAndRopesInFront) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     scene(m, true, 0);
     ASSERT_TRUE(m.call(Rid::draw3d_objects, {uint16_t(1)}).returned);
     ASSERT_TRUE(m.call(Rid::draw3d_select_draw_items).returned);
@@ -62,7 +72,7 @@ TEST(VgaRingScene, FrameWithRingBehindAndRopesInFront) {
     ASSERT_TRUE(m.call(Rid::draw3d_overlay_objects).returned);
     Picture after = snapshot(m, SCREEN);
     save_png(after, "vga_ring_scene");
-    EXPECT_EQ(m.ds_word(0x5846), 2);  // the near depth is 2 again after each ring pass
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_near_depth), 2);  // the near depth is 2 again after each ring pass
     int over_figures = 0, platform = 0, figures = 0;
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {

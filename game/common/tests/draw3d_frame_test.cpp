@@ -12,15 +12,19 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(RingPasses, Vga);
+JABWELL_PROGRAMS(ScreenLayouts, Vga);
+JABWELL_PROGRAMS(ScreenFrame, Vga);
+JABWELL_PROGRAMS(CameraKeys, Vga);
 
-TEST(VgaRingPasses, SidesByTheirFlagsAndTheNearDepth) {
+TYPED_TEST(RingPasses, SidesByTheirFlagsAndTheNearDepth) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t detail, overlay_picture;
         uint16_t flags[4];
@@ -34,17 +38,17 @@ TEST(VgaRingPasses, SidesByTheirFlagsAndTheNearDepth) {
         {0, 0, {0, 1, 0, 1}, {}, {}, false},     // no ring
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(0x5F3A, c.detail);
-        m.set_ds_word(0xC816, c.overlay_picture);
-        m.set_ds_word(0xAEC2, 2);
-        m.set_ds_word(0xB0D6, 1);
-        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(0x5848 + 48 + 8 + 2 * s), c.flags[s]);
-        m.set_ds_word(0x5846, 7);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, c.detail);
+        m.set_ds_word(P::ds::draw3d_overlay_picture, c.overlay_picture);
+        m.set_ds_word(P::ds::cam_zone_x, 2);
+        m.set_ds_word(P::ds::cam_zone_z, 1);
+        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 48 + 8 + 2 * s), c.flags[s]);
+        m.set_ds_word(P::ds::draw3d_near_depth, 7);
         std::vector<uint16_t> rigged;
         Fake& rig = m.fake(Rid::draw3d_side_rigging);
         rig.action = [&m, &rig, &rigged] {
-            EXPECT_EQ(m.ds_word(0x5846), 100);
+            EXPECT_EQ(m.ds_word(P::ds::draw3d_near_depth), 100);
             rigged.push_back(rig.calls.back().args[0]);
         };
         Fake& platform = m.fake(Rid::draw3d_ring_platform);
@@ -54,13 +58,13 @@ TEST(VgaRingPasses, SidesByTheirFlagsAndTheNearDepth) {
         ASSERT_TRUE(m.call(Rid::draw3d_objects, {uint16_t(1)}).returned);
         EXPECT_EQ(rigged, c.behind);
         EXPECT_EQ(platform.count(), c.detail ? 1u : 0u);
-        EXPECT_EQ(m.ds_word(0x5846), c.detail ? 2 : 7);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_near_depth), c.detail ? 2 : 7);
         rigged.clear();
-        m.set_ds_word(0x5846, 7);
+        m.set_ds_word(P::ds::draw3d_near_depth, 7);
         ASSERT_TRUE(m.call(Rid::draw3d_overlay_objects).returned);
         EXPECT_EQ(rigged, c.front);
         EXPECT_EQ(bands.count(), c.band_lines ? 1u : 0u);
-        EXPECT_EQ(m.ds_word(0x5846), c.detail && !c.overlay_picture ? 2 : 7);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_near_depth), c.detail && !c.overlay_picture ? 2 : 7);
         // The inner clip window is set by each pass that starts; the view's
         // only after a ring was drawn.
         EXPECT_EQ(inner.count(), c.detail ? 2u : 1u);
@@ -68,17 +72,21 @@ TEST(VgaRingPasses, SidesByTheirFlagsAndTheNearDepth) {
     }
 }
 
-TEST(VgaRingPasses, PostWidthFollowsDistance) {
+constexpr uint16_t POST = 0x9000;  // the test's own place
+
+TYPED_TEST(RingPasses, PostWidthFollowsDistance) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     const int16_t cases[][2] = {{1200, 10}, {12000, 1}, {12001, 0}, {30000, 0}};
     for (const auto& c : cases) {
-        M m;
-        geo_tables::write<Vga>(m);
-        m.set_ds_dword(0xABC8, 60 * 200);
-        m.set_ds_word(0x9000, 5);  // the post's points: 5 (its first) and 6
-        m.set_ds_word(0x9002, 6);
-        m.set_ds_word(uint16_t(0xA160 + 30 + 4), uint16_t(c[0]));
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_dword(P::ds::draw3d_post_width_scale, 60 * 200);
+        m.set_ds_word(POST, 5);  // the post's points: 5 (its first) and 6
+        m.set_ds_word(POST + 2, 6);
+        m.set_ds_word(uint16_t(P::ds::draw3d_ring_view_points + 30 + 4), uint16_t(c[0]));
         Fake& shape = m.fake(Rid::draw3d_model_shape);
-        ASSERT_TRUE(m.call(Rid::draw3d_ring_post, {uint16_t(0x9000), uint16_t(44)}).returned);
+        ASSERT_TRUE(m.call(Rid::draw3d_ring_post, {POST, uint16_t(44)}).returned);
         EXPECT_EQ(shape.arg(0, 2), 6);
         EXPECT_EQ(shape.arg(0, 3), 5);
         EXPECT_EQ(shape.arg(0, 4), 44);
@@ -96,8 +104,10 @@ std::string entry(const char* name, int words, int a, int b) {
 }
 
 // The 3D screen's callees, each recording its name.
+template <class P>
 struct Screen {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     std::vector<std::string> log;
     Screen() {
         const std::pair<Rid, const char*> callees[] = {
@@ -120,7 +130,9 @@ struct Screen {
     }
 };
 
-TEST(VgaScreenLayouts, EachLayoutPreparesItsView) {
+TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t from_mode, layout;
         std::vector<std::string> log;
@@ -136,28 +148,30 @@ TEST(VgaScreenLayouts, EachLayoutPreparesItsView) {
         {1, 9, {"mark", "tables"}, 9},
     };
     for (const Case& c : cases) {
-        Screen s;
-        s.m.set_ds_word(0x622A, c.from_mode);
+        Screen<P> s;
+        s.m.set_ds_word(P::ds::draw3d_frame_mode, c.from_mode);
         const uint16_t rect[4] = {5, 6, 70, 80};
-        for (int i = 0; i < 4; i++) s.m.set_ds_word(uint16_t(0x622C + 2 * i), rect[i]);
-        s.m.set_ds_word(0xC704, 33);
+        for (int i = 0; i < 4; i++) s.m.set_ds_word(uint16_t(P::ds::draw3d_view_rect + 2 * i), rect[i]);
+        s.m.set_ds_word(P::ds::projection_scale, 33);
         ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_layout, {c.layout}).returned);
         EXPECT_EQ(s.log, c.log) << c.layout << " from " << c.from_mode;
-        EXPECT_EQ(s.m.ds_word(0x622A), c.mode);
+        EXPECT_EQ(s.m.ds_word(P::ds::draw3d_frame_mode), c.mode);
         if (c.layout == 3) {
             const uint16_t xs[3] = {32, 120, 208}, ys[3] = {2, 56, 110};
             for (int i = 0; i < 3; i++) {
-                EXPECT_EQ(s.m.ds_word(uint16_t(0x8A2E + 2 * i)), xs[i]);
-                EXPECT_EQ(s.m.ds_word(uint16_t(0x8A34 + 2 * i)), ys[i]);
+                EXPECT_EQ(s.m.ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * i)), xs[i]);
+                EXPECT_EQ(s.m.ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * i)), ys[i]);
             }
         }
         if (c.layout == 7) {
-            EXPECT_EQ(s.m.ds_word(0x6230), 160);
+            EXPECT_EQ(s.m.ds_word(P::ds::draw3d_view_rect + 4), 160);
         }
     }
 }
 
-TEST(VgaScreenLayouts, ObjectNumbersFollowTheEyeViews) {
+TYPED_TEST(ScreenLayouts, ObjectNumbersFollowTheEyeViews) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t from_player, from_opponent;
         uint16_t words[8];  // leg1, leg0, attached, spare: player's then opponent's
@@ -167,23 +181,29 @@ TEST(VgaScreenLayouts, ObjectNumbersFollowTheEyeViews) {
         {0, 1, {1, 5, 2, 6, 4, 99, 3, 99}},
         {0, 0, {3, 7, 3, 7, 3, 7, 3, 7}},
     };
-    const uint16_t at[8] = {0xCEB6, 0xCEB8, 0xCEF8, 0xCEFA, 0xA2F4, 0xA2F6, 0xBA04, 0xBA06};
+    using d = typename P::ds;
+    const uint16_t at[8] = {d::draw3d_leg1_object,     d::draw3d_leg1_object + 2,     d::draw3d_leg0_object,
+                            d::draw3d_leg0_object + 2, d::draw3d_attached_object, d::draw3d_attached_object + 2,
+                            d::draw3d_spare_object,    d::draw3d_spare_object + 2};
     for (const Case& c : cases) {
-        Screen s;
-        s.m.set_ds_word(0x622A, 1);
+        Screen<P> s;
+        s.m.set_ds_word(P::ds::draw3d_frame_mode, 1);
         for (uint16_t a : at) s.m.set_ds_word(a, 99);
-        s.m.set_ds_word(0xA2BE, c.from_player);
-        s.m.set_ds_word(0xA2FA, c.from_opponent);
+        s.m.set_ds_word(P::ds::view_from_player, c.from_player);
+        s.m.set_ds_word(P::ds::view_from_opponent, c.from_opponent);
         ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_params).returned);
         for (int i = 0; i < 8; i++) EXPECT_EQ(s.m.ds_word(at[i]), c.words[i]) << i;
     }
 }
 
-TEST(VgaScreenFrame, DrawsOnlyWhenAChangeWordIsSet) {
-    const uint16_t words[] = {0xCEF6, 0xCF9C, 0xC766, 0x92FC, 0xA232, 0xCEB4};
+TYPED_TEST(ScreenFrame, DrawsOnlyWhenAChangeWordIsSet) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t words[] = {P::ds::pending_ticks, P::ds::view_dirty,  P::ds::replay_searching,
+                              P::ds::screen_redraw, P::ds::frame_dirty, P::ds::view_geometry_changed};
     for (int which = -1; which < 6; which++) {
-        Screen s;
-        s.m.set_ds_word(0x622A, 1);
+        Screen<P> s;
+        s.m.set_ds_word(P::ds::draw3d_frame_mode, 1);
         if (which >= 0) s.m.set_ds_word(words[which], 1);
         ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
         if (which < 0) {
@@ -191,30 +211,34 @@ TEST(VgaScreenFrame, DrawsOnlyWhenAChangeWordIsSet) {
             continue;
         }
         EXPECT_EQ(s.log, (std::vector<std::string>{"build", "back", "compose", "redraw", "screen", "clip"})) << which;
-        EXPECT_EQ(s.m.ds_word(0x92FC), 0);
-        EXPECT_EQ(s.m.ds_word(0xCEB4), 0);
+        EXPECT_EQ(s.m.ds_word(P::ds::screen_redraw), 0);
+        EXPECT_EQ(s.m.ds_word(P::ds::view_geometry_changed), 0);
     }
 }
 
-TEST(VgaScreenFrame, GridCellOfTheCurrentCamera) {
+TYPED_TEST(ScreenFrame, GridCellOfTheCurrentCamera) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     const uint16_t cases[][3] = {{4, 120, 56}, {8, 208, 110}, {0, 32, 2}};
     for (const auto& c : cases) {
-        Screen s;
-        s.m.set_ds_word(0x622A, 3);
-        s.m.set_ds_word(0xCF9C, 1);
+        Screen<P> s;
+        s.m.set_ds_word(P::ds::draw3d_frame_mode, 3);
+        s.m.set_ds_word(P::ds::view_dirty, 1);
         const uint16_t xs[3] = {32, 120, 208}, ys[3] = {2, 56, 110};
         for (int i = 0; i < 3; i++) {
-            s.m.set_ds_word(uint16_t(0x8A2E + 2 * i), xs[i]);
-            s.m.set_ds_word(uint16_t(0x8A34 + 2 * i), ys[i]);
+            s.m.set_ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * i), xs[i]);
+            s.m.set_ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * i), ys[i]);
         }
-        s.m.set_ds_word(0xBD08, c[0]);
+        s.m.set_ds_word(P::ds::current_camera, c[0]);
         ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
         EXPECT_EQ(s.log[1], entry("position", 2, c[1], c[2]));
         EXPECT_EQ(s.log[2], entry("render", 1, c[0], 0));
     }
 }
 
-TEST(VgaCameraKeys, KeysInTheirOrder) {
+TYPED_TEST(CameraKeys, KeysInTheirOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         std::vector<uint16_t> held;
         uint16_t code;
@@ -229,7 +253,7 @@ TEST(VgaCameraKeys, KeysInTheirOrder) {
         {{0x39, 0x43, 0x44}, 0x3300, 0, {16, 17}, 1, 0, 1, 0},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         m.fake(Rid::input_call_poll_hook).action = [&c] { cpu_regs.AX = c.code; };
         Fake& key = m.fake(Rid::input_key_down);
         key.action = [&key, &c] {
@@ -256,38 +280,40 @@ TEST(VgaCameraKeys, KeysInTheirOrder) {
 
 // Up held for 30 passes, then released: 20, 40, ... 500, held there, then
 // down by 10 a pass. The identity view matrix makes z the world's z.
-TEST(VgaCameraKeys, FlightAcceleratesToTheLimitAndCoasts) {
-    M m;
-    geo_tables::write<Vga>(m);
-    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(0x9330 + 2 * i), i % 4 == 0 ? 0x4000 : 0);
-    m.set_ds_word(0x8A20, 3932);
-    m.set_ds_word(0x92D4, 1);  // following at entry
+TYPED_TEST(CameraKeys, FlightAcceleratesToTheLimitAndCoasts) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(P::ds::view_matrix + 2 * i), i % 4 == 0 ? 0x4000 : 0);
+    m.set_ds_word(P::ds::cam_min_height_slope, 3932);
+    m.set_ds_word(P::ds::cam_follow, 1);  // following at entry
     // The boxers far away, so that nothing bumps the eye.
-    for (uint16_t fig : {0x955E, 0x9638}) m.set_ds_word(fig, uint16_t(-9000));
+    for (uint16_t fig : {P::ds::player_figure, P::ds::opponent_figure}) m.set_ds_word(fig, uint16_t(-9000));
     int pass = 0;
     const int passes = 30 + 52;
     m.fake(Rid::ui_take_choice).action = [&pass] { cpu_regs.AX = pass < passes ? 4 : 0; };
     m.fake(Rid::ui_event_loop);
     Fake& frame = m.fake(Rid::bout_fight_frame);
     std::vector<int16_t> z;
-    frame.action = [&m, &z] { z.push_back(int16_t(m.ds_word(0xA282))); };
+    frame.action = [&m, &z] { z.push_back(int16_t(m.ds_word(P::ds::camera_position + 4))); };
     m.fake(Rid::ui_read_joystick_axis).action = [&pass] { cpu_regs.AX = pass++ < 30 ? 1 : 0; };
     Fake& capture = m.fake(Rid::cam_capture_follow_offset);
-    m.set_ds_word(0xA27E, 0);
-    m.set_ds_word(0xA280, 1000);
-    m.set_ds_word(0xA282, uint16_t(-11000));
+    m.set_ds_word(P::ds::camera_position, 0);
+    m.set_ds_word(P::ds::camera_position + 2, 1000);
+    m.set_ds_word(P::ds::camera_position + 4, uint16_t(-11000));
     m.budget = 100'000'000;
     ASSERT_TRUE(m.call(Rid::cam_edit_loop).returned);
     // The step of each pass is the difference of the eye's z.
     std::vector<int16_t> steps;
     for (size_t i = 1; i < z.size(); i++) steps.push_back(int16_t(z[i] - z[i - 1]));
-    steps.push_back(int16_t(int16_t(m.ds_word(0xA282)) - z.back()));
+    steps.push_back(int16_t(int16_t(m.ds_word(P::ds::camera_position + 4)) - z.back()));
     ASSERT_EQ(steps.size(), size_t(passes));
     for (int i = 0; i < 30; i++) EXPECT_EQ(steps[size_t(i)], i < 25 ? 20 * (i + 1) : 500) << i;
     for (int i = 30; i < passes; i++) EXPECT_EQ(steps[size_t(i)], std::max(0, 500 - 10 * (i - 29))) << i;
-    EXPECT_EQ(m.ds_word(0x92D4), 1);
+    EXPECT_EQ(m.ds_word(P::ds::cam_follow), 1);
     EXPECT_EQ(capture.count(), 1u);
-    EXPECT_EQ(m.ds_word(0xC768), 1);
+    EXPECT_EQ(m.ds_word(P::ds::cam_snap), 1);
 }
 
 }  // namespace

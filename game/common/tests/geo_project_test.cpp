@@ -6,40 +6,50 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
-constexpr uint16_t HALF_WIDTH = 0x714A, HALF_HEIGHT = 0x714C, ORIGIN_X = 0x714E, ORIGIN_Y = 0x7150,
-                   CENTRE_X = 0x7152, CENTRE_Y = 0x7154, SCALE_X = 0x7156, SCALE_Y = 0x7158, ANGLE_X = 0x715A,
-                   ANGLE_Y = 0x715C;
-constexpr uint16_t SRC = 0x2000, DST = 0x2010;
+JABWELL_PROGRAMS(GeoSetProjection, Vga);
+JABWELL_PROGRAMS(GeoProjectPoint, Vga);
+
+constexpr uint16_t SRC = 0x2000, DST = 0x2010;  // the test's own place
 
 int w(int v) { return v & 0xFFFF; }
+
+// The run-time stop's line for a divide error at `ip` in the code segment of
+// routine `in`.
+template <class P>
+std::string divide_error_at(typename P::Rid in, uint16_t ip) {
+    char line[48];
+    std::snprintf(line, sizeof line, "rekode: divide error at %04X:%04X\n", GameMachine<P>::far_to(in).seg, ip);
+    return line;
+}
 
 struct State {
     uint16_t hw, hh, ox, oy, cx, cy, sx, sy, ax, ay;
     friend bool operator==(const State&, const State&) = default;
 };
-State state(M& m) {
-    return {m.ds_word(HALF_WIDTH), m.ds_word(HALF_HEIGHT), m.ds_word(ORIGIN_X), m.ds_word(ORIGIN_Y),
-            m.ds_word(CENTRE_X),   m.ds_word(CENTRE_Y),    m.ds_word(SCALE_X),  m.ds_word(SCALE_Y),
-            m.ds_word(ANGLE_X),    m.ds_word(ANGLE_Y)};
+template <class P>
+State state(GameMachine<P>& m) {
+    return {m.ds_word(P::ds::half_width), m.ds_word(P::ds::half_height), m.ds_word(P::ds::origin_x), m.ds_word(P::ds::origin_y),
+            m.ds_word(P::ds::centre_x),   m.ds_word(P::ds::centre_y),    m.ds_word(P::ds::scale_x),  m.ds_word(P::ds::scale_y),
+            m.ds_word(P::ds::angle_x),    m.ds_word(P::ds::angle_y)};
 }
 
 uint16_t atan2_steps(double y, double x) { return uint16_t(std::lround(std::atan2(y, x) * geo_tables::STEPS_PER_RADIAN)); }
 
-TEST(GeoSetProjection, AQuarterTurnViewOfTheScreen) {
-    M m;
-    geo_tables::write<Vga>(m);
-    ASSERT_TRUE(m.call(Vga::Rid::geo_set_projection, {128, 0, 320, 200}).returned);
+TYPED_TEST(GeoSetProjection, AQuarterTurnViewOfTheScreen) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    ASSERT_TRUE(m.call(P::Rid::geo_set_projection, {128, 0, 320, 200}).returned);
     State s = state(m);
     EXPECT_EQ(s.hw, 160);
     EXPECT_EQ(s.hh, 100);
@@ -49,30 +59,31 @@ TEST(GeoSetProjection, AQuarterTurnViewOfTheScreen) {
     EXPECT_EQ(s.sy, 130);  // 13/16 of it
     EXPECT_EQ(s.ax, 128);
     EXPECT_NEAR(s.ay, atan2_steps(130, 100), 1);
-    EXPECT_EQ(s.ay, m.call(Vga::Rid::geo_atan2, {130, 100}).regs.AX);
+    EXPECT_EQ(s.ay, m.call(P::Rid::geo_atan2, {130, 100}).regs.AX);
 
     // from degrees: the same state; other angles as 1024 steps
-    M d;
-    geo_tables::write<Vga>(d);
-    ASSERT_TRUE(d.call(Vga::Rid::geo_set_projection_angles, {45, 0, 320, 200}).returned);
+    GameMachine<P> d;
+    geo_tables::write<P>(d);
+    ASSERT_TRUE(d.call(P::Rid::geo_set_projection_angles, {45, 0, 320, 200}).returned);
     EXPECT_EQ(state(d), s);
     for (auto [deg, steps] : {std::pair{60, 170}, {30, 85}, {90, 256}, {1, 2}, {11519, 32765}}) {
-        d.call(Vga::Rid::geo_set_projection_angles, {deg, 45, 320, 200});
-        EXPECT_EQ(d.ds_word(ANGLE_X), steps) << deg;
-        EXPECT_EQ(d.ds_word(ANGLE_Y), 128) << deg;
+        d.call(P::Rid::geo_set_projection_angles, {deg, 45, 320, 200});
+        EXPECT_EQ(d.ds_word(P::ds::angle_x), steps) << deg;
+        EXPECT_EQ(d.ds_word(P::ds::angle_y), 128) << deg;
     }
 }
 
-TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
-    M m;
-    geo_tables::write<Vga>(m);
-    m.set_ds_word(ORIGIN_X, 10);
-    m.set_ds_word(ORIGIN_Y, w(-4));
+TYPED_TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(P::ds::origin_x, 10);
+    m.set_ds_word(P::ds::origin_y, w(-4));
     struct Case {
         int h, v, width, height;
     };
     for (Case c : {Case{100, 80, 320, 200}, Case{200, 150, 256, 128}, Case{64, 40, 321, 201}, Case{256, 256, 64, 64}}) {
-        ASSERT_TRUE(m.call(Vga::Rid::geo_set_projection, {c.h, c.v, c.width, c.height}).returned);
+        ASSERT_TRUE(m.call(P::Rid::geo_set_projection, {c.h, c.v, c.width, c.height}).returned);
         State s = state(m);
         EXPECT_EQ(s.hw, c.width / 2);
         EXPECT_EQ(s.hh, c.height / 2);
@@ -86,36 +97,37 @@ TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
         EXPECT_NEAR(s.sy, sy, sy * 0.002 + 1) << c.v;
     }
     // the origin moves the centre with it
-    ASSERT_TRUE(m.call(Vga::Rid::geo_set_projection, {128, 0, 320, 200}).returned);
-    m.call(Vga::Rid::geo_set_projection_origin, {0, 0});
-    EXPECT_EQ(m.ds_word(CENTRE_X), 160);
-    EXPECT_EQ(m.ds_word(CENTRE_Y), 100);
-    m.call(Vga::Rid::geo_set_projection_origin, {w(-20), 30});
-    EXPECT_EQ(m.ds_word(ORIGIN_X), w(-20));
-    EXPECT_EQ(m.ds_word(CENTRE_X), 140);
-    EXPECT_EQ(m.ds_word(CENTRE_Y), 130);
+    ASSERT_TRUE(m.call(P::Rid::geo_set_projection, {128, 0, 320, 200}).returned);
+    m.call(P::Rid::geo_set_projection_origin, {0, 0});
+    EXPECT_EQ(m.ds_word(P::ds::centre_x), 160);
+    EXPECT_EQ(m.ds_word(P::ds::centre_y), 100);
+    m.call(P::Rid::geo_set_projection_origin, {w(-20), 30});
+    EXPECT_EQ(m.ds_word(P::ds::origin_x), w(-20));
+    EXPECT_EQ(m.ds_word(P::ds::centre_x), 140);
+    EXPECT_EQ(m.ds_word(P::ds::centre_y), 130);
 }
 
-TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
+TYPED_TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
+    using P = TypeParam;
     struct Case {
-        Vga::Rid id;
+        typename P::Rid id;
         int a, b;
-        const char* at;
+        uint16_t at;
     };
     const Case cases[] = {
-        {Vga::Rid::geo_set_projection, 0, 0, "34F2"},         // sine 0
-        {Vga::Rid::geo_set_projection, 511, 0, "34F2"},       // cosine negative: the quotient does not fit
-        {Vga::Rid::geo_set_projection, 128, 512, "3525"},     // vertical sine 0
-        {Vga::Rid::geo_set_projection_angles, 11520, 45, "3489"},
-        {Vga::Rid::geo_set_projection_angles, -1, 45, "3489"},
-        {Vga::Rid::geo_set_projection_angles, 45, 20000, "34A7"},
+        {P::Rid::geo_set_projection, 0, 0, 0x34F2},         // sine 0
+        {P::Rid::geo_set_projection, 511, 0, 0x34F2},       // cosine negative: the quotient does not fit
+        {P::Rid::geo_set_projection, 128, 512, 0x3525},     // vertical sine 0
+        {P::Rid::geo_set_projection_angles, 11520, 45, 0x3489},
+        {P::Rid::geo_set_projection_angles, -1, 45, 0x3489},
+        {P::Rid::geo_set_projection_angles, 45, 20000, 0x34A7},
     };
     for (const Case& c : cases) {
-        M m;
-        geo_tables::write<Vga>(m);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(m.call(c.id, {w(c.a), w(c.b), 320, 200}).stopped) << c.a << " " << c.b;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("rekode: divide error at 231F:") + c.at + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(c.id, c.at));
     }
 }
 
@@ -138,24 +150,27 @@ int16_t coordinate_ref(int16_t c, int16_t z, uint16_t scale, int16_t centre, boo
     return int16_t(s);
 }
 
-Point project(M& m, int x, int y, int z) {
+template <class P>
+Point project(GameMachine<P>& m, int x, int y, int z) {
     m.set_ds_word(SRC, w(x));
     m.set_ds_word(SRC + 2, w(y));
     m.set_ds_word(SRC + 4, w(z));
-    CallResult r = m.call(Vga::Rid::geo_project_point, {SRC, DST});
+    CallResult r = m.call(P::Rid::geo_project_point, {SRC, DST});
     EXPECT_TRUE(r.returned);
     return {m.ds_word(DST), m.ds_word(DST + 2)};
 }
 
-void view(M& m, uint16_t sx, int cx, uint16_t sy, int cy) {
-    m.set_ds_word(SCALE_X, sx);
-    m.set_ds_word(CENTRE_X, w(cx));
-    m.set_ds_word(SCALE_Y, sy);
-    m.set_ds_word(CENTRE_Y, w(cy));
+template <class P>
+void view(GameMachine<P>& m, uint16_t sx, int cx, uint16_t sy, int cy) {
+    m.set_ds_word(P::ds::scale_x, sx);
+    m.set_ds_word(P::ds::centre_x, w(cx));
+    m.set_ds_word(P::ds::scale_y, sy);
+    m.set_ds_word(P::ds::centre_y, w(cy));
 }
 
-TEST(GeoProjectPoint, WorkedPointsMarkersAndClamps) {
-    M m;
+TYPED_TEST(GeoProjectPoint, WorkedPointsMarkersAndClamps) {
+    using P = TypeParam;
+    GameMachine<P> m;
     view(m, 160, 160, 130, 100);
     struct Case {
         int x, y, z;
@@ -175,8 +190,9 @@ TEST(GeoProjectPoint, WorkedPointsMarkersAndClamps) {
     EXPECT_EQ(project(m, 0, -1000, 10), (Point{32000, uint16_t(-32000 + 13000)}));
 }
 
-TEST(GeoProjectPoint, RandomPointsAgainstTheReference) {
-    M m;
+TYPED_TEST(GeoProjectPoint, RandomPointsAgainstTheReference) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(31);
     for (int n = 0; n < 1500; n++) {
         uint16_t sx = uint16_t(rng() % 0x8000), sy = uint16_t(rng() % 0x8000);
@@ -196,25 +212,27 @@ TEST(GeoProjectPoint, RandomPointsAgainstTheReference) {
 
 // The clamp's comparison is signed: with a scale of 8000h or more a far
 // coordinate passes it and the division does not fit.
-TEST(GeoProjectPoint, AScaleAboveTheSignedRangeCanReachTheDivideErrorStop) {
-    M m;
+TYPED_TEST(GeoProjectPoint, AScaleAboveTheSignedRangeCanReachTheDivideErrorStop) {
+    using P = TypeParam;
+    GameMachine<P> m;
     view(m, 0xFFFF, 160, 130, 100);
     testing::internal::CaptureStderr();
     m.set_ds_word(SRC, 0x7FFF);
     m.set_ds_word(SRC + 2, 0);
     m.set_ds_word(SRC + 4, 1);
-    EXPECT_TRUE(m.call(Vga::Rid::geo_project_point, {SRC, DST}).stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:3553\n");
+    EXPECT_TRUE(m.call(P::Rid::geo_project_point, {SRC, DST}).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_project_point, 0x3553));
 }
 
 // The source is read whole before the result is written over it.
-TEST(GeoProjectPoint, ResultOverItsOwnSource) {
-    M m;
+TYPED_TEST(GeoProjectPoint, ResultOverItsOwnSource) {
+    using P = TypeParam;
+    GameMachine<P> m;
     view(m, 160, 160, 130, 100);
     m.set_ds_word(SRC, w(-10));
     m.set_ds_word(SRC + 2, w(-10));
     m.set_ds_word(SRC + 4, 100);
-    m.call(Vga::Rid::geo_project_point, {SRC, SRC});
+    m.call(P::Rid::geo_project_point, {SRC, SRC});
     EXPECT_EQ(m.ds_word(SRC), 144);
     EXPECT_EQ(m.ds_word(SRC + 2), 113);
 }

@@ -8,19 +8,21 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(CameraEasing, Vga);
+JABWELL_PROGRAMS(CameraSlots, Vga);
+JABWELL_PROGRAMS(CameraZoom, Vga);
+JABWELL_PROGRAMS(CameraProjection, Vga);
+JABWELL_PROGRAMS(CameraPlacement, Vga);
+JABWELL_PROGRAMS(CameraTracking, Vga);
 
-constexpr uint16_t HEADING = 0xCEF0, PITCH = 0xA79C, SNAP = 0xC768, TURNED = 0xAD98, DIRTY = 0xCF9C,
-                   FOLLOW = 0x92D4, CURRENT = 0xBD08, POSITION = 0xA27E, HALF = 0xC704, SLOTS = 0x6082,
-                   ZONE_X = 0xAEC2, ZONE_Z = 0xB0D6, SLOPE = 0x8A20, TARGET = 0xD1FE, OFFSET = 0xC87A;
-
-TEST(VgaCameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
+TYPED_TEST(CameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t from, goal;
         uint16_t follow;
@@ -36,114 +38,125 @@ TEST(VgaCameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
         {0, -103, 0, -25, true},      // truncated toward zero
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Fake& prerender = m.fake(Rid::scene_prerender_background);
-        m.set_ds_word(HEADING, uint16_t(c.from));
-        m.set_ds_word(PITCH, 40);
-        m.set_ds_word(FOLLOW, c.follow);
+        m.set_ds_word(P::ds::cam_heading, uint16_t(c.from));
+        m.set_ds_word(P::ds::cam_pitch, 40);
+        m.set_ds_word(P::ds::cam_follow, c.follow);
         ASSERT_TRUE(m.call(Rid::cam_apply_view, {c.goal, uint16_t(40)}).returned);
-        EXPECT_EQ(int16_t(m.ds_word(HEADING)), c.to) << c.from << " -> " << c.goal;
-        EXPECT_EQ(m.ds_word(TURNED), c.turned ? 1 : 0);
-        EXPECT_EQ(m.ds_word(DIRTY), c.turned ? 1 : 0);
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_heading)), c.to) << c.from << " -> " << c.goal;
+        EXPECT_EQ(m.ds_word(P::ds::cam_turned), c.turned ? 1 : 0);
+        EXPECT_EQ(m.ds_word(P::ds::view_dirty), c.turned ? 1 : 0);
         EXPECT_EQ(prerender.count(), 1u);
         EXPECT_EQ(prerender.arg(0, 0), 0);
     }
 }
 
-TEST(VgaCameraEasing, SnapTakesBothAnglesAsTheyAreOnce) {
-    M m;
+TYPED_TEST(CameraEasing, SnapTakesBothAnglesAsTheyAreOnce) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     m.fake(Rid::scene_prerender_background);
-    m.set_ds_word(SNAP, 1);
+    m.set_ds_word(P::ds::cam_snap, 1);
     ASSERT_TRUE(m.call(Rid::cam_apply_view, {int16_t(900), int16_t(-700)}).returned);
-    EXPECT_EQ(int16_t(m.ds_word(HEADING)), 900);
-    EXPECT_EQ(int16_t(m.ds_word(PITCH)), -700);
-    EXPECT_EQ(m.ds_word(SNAP), 0);
-    EXPECT_EQ(m.ds_word(TURNED), 1);
+    EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_heading)), 900);
+    EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_pitch)), -700);
+    EXPECT_EQ(m.ds_word(P::ds::cam_snap), 0);
+    EXPECT_EQ(m.ds_word(P::ds::cam_turned), 1);
     ASSERT_TRUE(m.call(Rid::cam_apply_view, {int16_t(900), int16_t(-600)}).returned);
-    EXPECT_EQ(int16_t(m.ds_word(PITCH)), 349);  // eased now: -700 + 25 = -675, brought back once
+    EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_pitch)), 349);  // eased now: -700 + 25 = -675, brought back once
 }
 
 // Leaving a tracking camera writes it back; the other cameras start from their records.
-TEST(VgaCameraSlots, TrackingCamerasKeepTheirStateAcrossSwitches) {
-    M m;
+TYPED_TEST(CameraSlots, TrackingCamerasKeepTheirStateAcrossSwitches) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     for (Rid r : {Rid::scene_prerender_background, Rid::draw3d_select_draw_items, Rid::draw3d_set_view_params,
                   Rid::cam_build_view, Rid::m3d_view_setup, Rid::geo_set_projection, Rid::cam_projection_tables})
         m.fake(r);
-    auto slot = [](int n, int w) { return uint16_t(SLOTS + 26 * n + 2 * w); };
+    auto slot = [](int n, int w) { return uint16_t(P::ds::camera_slots + 26 * n + 2 * w); };
     for (int n : {5, 7, 9})
         for (int w = 0; w < 13; w++) m.set_ds_word(slot(n, w), uint16_t(n * 100 + w));
-    m.set_ds_word(CURRENT, 5);
+    m.set_ds_word(P::ds::current_camera, 5);
     // The live state of camera 5, different from its record.
-    m.set_ds_word(POSITION, 1111);
-    m.set_ds_word(HALF, 77);
-    m.set_ds_word(uint16_t(OFFSET + 4), 333);
+    m.set_ds_word(P::ds::camera_position, 1111);
+    m.set_ds_word(P::ds::projection_scale, 77);
+    m.set_ds_word(uint16_t(P::ds::cam_follow_offset + 4), 333);
     ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(7)}).returned);
-    EXPECT_EQ(m.ds_word(CURRENT), 7);
+    EXPECT_EQ(m.ds_word(P::ds::current_camera), 7);
     EXPECT_EQ(m.ds_word(slot(5, 0)), 1111);
     EXPECT_EQ(m.ds_word(slot(5, 5)), 77);
     EXPECT_EQ(m.ds_word(slot(5, 11)), 333);
     EXPECT_EQ(m.ds_word(slot(5, 12)), 512);  // the spare word is never touched
-    EXPECT_EQ(m.ds_word(POSITION), 700);
-    EXPECT_EQ(m.ds_word(HALF), 705);
-    EXPECT_EQ(m.ds_word(TARGET), 707);
+    EXPECT_EQ(m.ds_word(P::ds::camera_position), 700);
+    EXPECT_EQ(m.ds_word(P::ds::projection_scale), 705);
+    EXPECT_EQ(m.ds_word(P::ds::cam_target), 707);
     ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(5)}).returned);
-    EXPECT_EQ(m.ds_word(POSITION), 1111);
-    EXPECT_EQ(m.ds_word(HALF), 77);
-    EXPECT_EQ(m.ds_word(uint16_t(OFFSET + 4)), 333);
+    EXPECT_EQ(m.ds_word(P::ds::camera_position), 1111);
+    EXPECT_EQ(m.ds_word(P::ds::projection_scale), 77);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::cam_follow_offset + 4)), 333);
     // Camera 9 is never written back.
     ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(9)}).returned);
-    m.set_ds_word(POSITION, 4242);
+    m.set_ds_word(P::ds::camera_position, 4242);
     ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(16)}).returned);
     EXPECT_EQ(m.ds_word(slot(9, 0)), 900);
-    EXPECT_EQ(m.ds_word(HALF), 140);
-    EXPECT_EQ(m.ds_word(0xA2BE), 1);
-    EXPECT_EQ(m.ds_word(0xB0D8), 1);
+    EXPECT_EQ(m.ds_word(P::ds::projection_scale), 140);
+    EXPECT_EQ(m.ds_word(P::ds::view_from_player), 1);
+    EXPECT_EQ(m.ds_word(P::ds::head_tracking), 1);
     // The same camera again: nothing at all.
-    m.set_ds_word(DIRTY, 0);
+    m.set_ds_word(P::ds::view_dirty, 0);
     ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(16)}).returned);
-    EXPECT_EQ(m.ds_word(DIRTY), 0);
+    EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);
 }
 
-TEST(VgaCameraZoom, StepsStopAtTheLimitsWithoutGivingUpTheBackground) {
+TYPED_TEST(CameraZoom, StepsStopAtTheLimitsWithoutGivingUpTheBackground) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     const int16_t cases[][3] = {{20, 0, 20}, {21, 0, 20}, {150, 0, 149}, {140, 1, 140}, {139, 1, 140}, {150, 1, 150}};
     for (const auto& c : cases) {
-        M m;
+        GameMachine<P> m;
         Fake& prerender = m.fake(Rid::scene_prerender_background);
         m.fake(Rid::geo_set_projection);
         m.fake(Rid::cam_projection_tables);
-        m.set_ds_word(HALF, uint16_t(c[0]));
+        m.set_ds_word(P::ds::projection_scale, uint16_t(c[0]));
         ASSERT_TRUE(m.call(c[1] ? Rid::cam_zoom_out : Rid::cam_zoom_in).returned);
-        EXPECT_EQ(int16_t(m.ds_word(HALF)), c[2]) << c[0];
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::projection_scale)), c[2]) << c[0];
         EXPECT_EQ(prerender.count(), c[0] == c[2] ? 0u : 1u);
     }
 }
 
-TEST(VgaCameraProjection, NumeratorsFollowTheDetailAndTheEyeViews) {
-    M m;
-    m.set_ds_word(0x7156, 200);  // the horizontal projection scale
-    m.set_ds_word(0x5F36, 2);
-    m.set_ds_word(0x5F3C, 1);
-    m.set_ds_word(0xA896, 4);
-    m.set_ds_word(0xA2BE, 1);  // the player's eyes: the player's own entries are kept
-    const uint16_t kept[] = {0xA6AE, 0xB06E, 0xC7A0, 0xB076, 0x9326};
+TYPED_TEST(CameraProjection, NumeratorsFollowTheDetailAndTheEyeViews) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::scale_x, 200);  // the horizontal projection scale
+    m.set_ds_word(P::ds::head_detail, 2);
+    m.set_ds_word(P::ds::draw3d_toe_discs, 1);
+    m.set_ds_word(P::ds::draw3d_body_detail, 4);
+    m.set_ds_word(P::ds::view_from_player, 1);  // the player's eyes: the player's own entries are kept
+    const uint16_t kept[] = {P::ds::size_object_player, P::ds::size_b06e_player, P::ds::size_arm_player, P::ds::size_hand_player,
+                            P::ds::size_base_player};
     for (uint16_t k : kept) m.set_ds_word(k, 0x1234);
-    m.set_ds_word(0xCE72, 1000);
-    m.set_ds_word(0xD218, 400);
-    m.set_ds_word(0xA230, 3);
+    m.set_ds_word(P::ds::source_object_opponent, 1000);
+    m.set_ds_word(P::ds::source_base_opponent, 400);
+    m.set_ds_word(P::ds::source_ankle_player, 3);
     ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
     for (uint16_t k : kept) EXPECT_EQ(m.ds_word(k), 0x1234) << std::hex << k;
-    EXPECT_EQ(m.ds_dword(0xA6BA), 200000u);
-    EXPECT_EQ(m.ds_dword(0x932C), 80000u);
-    EXPECT_EQ(m.ds_dword(0xCE34), 600u);
-    EXPECT_EQ(m.ds_dword(0xABC8), 12000u);
+    EXPECT_EQ(m.ds_dword(P::ds::size_object_opponent), 200000u);
+    EXPECT_EQ(m.ds_dword(P::ds::size_base_opponent), 80000u);
+    EXPECT_EQ(m.ds_dword(P::ds::size_ankle_player), 600u);
+    EXPECT_EQ(m.ds_dword(P::ds::draw3d_post_width_scale), 12000u);
     // Detail 1: only the width-detail, toe and post entries change.
-    m.set_ds_word(0xA896, 1);
-    m.set_ds_word(0xA230, 5);
+    m.set_ds_word(P::ds::draw3d_body_detail, 1);
+    m.set_ds_word(P::ds::source_ankle_player, 5);
     ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
-    EXPECT_EQ(m.ds_dword(0xCE34), 600u);
+    EXPECT_EQ(m.ds_dword(P::ds::size_ankle_player), 600u);
 }
 
-TEST(VgaCameraPlacement, ClampKeepsTheEyeInsideAndAboveTheMinimumHeight) {
+TYPED_TEST(CameraPlacement, ClampKeepsTheEyeInsideAndAboveTheMinimumHeight) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t in[3], out[3];
         uint16_t zx, zz;
@@ -155,61 +168,65 @@ TEST(VgaCameraPlacement, ClampKeepsTheEyeInsideAndAboveTheMinimumHeight) {
         {{0, -20000, -13000}, {0, 2940, -12000}, 1, 2},
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(SLOPE, 3932);
-        const uint16_t e = 0x9000;
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::cam_min_height_slope, 3932);
+        const uint16_t e = 0x9000;  // the test's own place
         for (int i = 0; i < 3; i++) m.set_ds_word(uint16_t(e + 2 * i), uint16_t(c.in[i]));
         ASSERT_TRUE(m.call(Rid::cam_clamp_position, {e}).returned);
-        for (int i = 0; i < 3; i++) EXPECT_EQ(int16_t(m.ds_word(uint16_t(POSITION + 2 * i))), c.out[i]) << c.in[0];
-        EXPECT_EQ(m.ds_word(ZONE_X), c.zx);
-        EXPECT_EQ(m.ds_word(ZONE_Z), c.zz);
-        EXPECT_EQ(m.ds_word(DIRTY), 1);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(int16_t(m.ds_word(uint16_t(P::ds::camera_position + 2 * i))), c.out[i]) << c.in[0];
+        EXPECT_EQ(m.ds_word(P::ds::cam_zone_x), c.zx);
+        EXPECT_EQ(m.ds_word(P::ds::cam_zone_z), c.zz);
+        EXPECT_EQ(m.ds_word(P::ds::view_dirty), 1);
         // The same position again changes nothing.
-        m.set_ds_word(DIRTY, 0);
-        ASSERT_TRUE(m.call(Rid::cam_place_eye, {POSITION}).returned);
-        EXPECT_EQ(m.ds_word(DIRTY), 0);
+        m.set_ds_word(P::ds::view_dirty, 0);
+        ASSERT_TRUE(m.call(Rid::cam_place_eye, {P::ds::camera_position}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);
     }
 }
 
 // The captured offset brings the orbit point back onto the eye (up to the
 // rounding of two Q14 turns), whatever the subject's heading.
-TEST(VgaCameraPlacement, OrbitPointInvertsTheCapturedOffset) {
+TYPED_TEST(CameraPlacement, OrbitPointInvertsTheCapturedOffset) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (int16_t heading : {0, 100, 300, -450}) {
-        M m;
-        geo_tables::write<Vga>(m);
-        const uint16_t fig = 0x9638;  // the opponent's figure record
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        const uint16_t fig = P::ds::opponent_figure;
         m.set_ds_word(fig, 400);
         m.set_ds_word(uint16_t(fig + 2), 0);
         m.set_ds_word(uint16_t(fig + 4), -300);
         m.set_ds_word(uint16_t(fig + 6), uint16_t(heading));
-        m.set_ds_word(POSITION, uint16_t(-1500));
-        m.set_ds_word(uint16_t(POSITION + 2), 900);
-        m.set_ds_word(uint16_t(POSITION + 4), 2200);
-        m.set_ds_word(TARGET, 1);
+        m.set_ds_word(P::ds::camera_position, uint16_t(-1500));
+        m.set_ds_word(uint16_t(P::ds::camera_position + 2), 900);
+        m.set_ds_word(uint16_t(P::ds::camera_position + 4), 2200);
+        m.set_ds_word(P::ds::cam_target, 1);
         ASSERT_TRUE(m.call(Rid::cam_capture_follow_offset).returned);
         ASSERT_TRUE(m.call(Rid::cam_orbit_point, {heading, fig}).returned);
         const uint16_t p = cpu_regs.AX;
-        EXPECT_EQ(p, 0x881A);
+        EXPECT_EQ(p, P::ds::vec_add_result);
         EXPECT_NEAR(int16_t(m.ds_word(p)), -1500, 4) << heading;
         EXPECT_EQ(int16_t(m.ds_word(uint16_t(p + 2))), 900);
         EXPECT_NEAR(int16_t(m.ds_word(uint16_t(p + 4))), 2200, 4) << heading;
     }
 }
 
-TEST(VgaCameraPlacement, FollowingEyeClosesAQuarterOfTheGap) {
-    M m;
-    const uint16_t g = 0x9000;
+TYPED_TEST(CameraPlacement, FollowingEyeClosesAQuarterOfTheGap) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    const uint16_t g = 0x9000;  // the test's own place
     m.set_ds_word(g, 103);
     m.set_ds_word(uint16_t(g + 2), 3);
     m.set_ds_word(uint16_t(g + 4), uint16_t(-3));
     ASSERT_TRUE(m.call(Rid::cam_move_eye_toward, {g}).returned);
-    EXPECT_EQ(m.ds_word(POSITION), 25);
-    EXPECT_EQ(m.ds_word(uint16_t(POSITION + 2)), 0);
-    EXPECT_EQ(m.ds_word(uint16_t(POSITION + 4)), 0);
-    m.set_ds_word(SNAP, 1);
+    EXPECT_EQ(m.ds_word(P::ds::camera_position), 25);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::camera_position + 2)), 0);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::camera_position + 4)), 0);
+    m.set_ds_word(P::ds::cam_snap, 1);
     ASSERT_TRUE(m.call(Rid::cam_move_eye_toward, {g}).returned);
-    EXPECT_EQ(m.ds_word(POSITION), 103);
-    EXPECT_EQ(int16_t(m.ds_word(uint16_t(POSITION + 4))), -3);
+    EXPECT_EQ(m.ds_word(P::ds::camera_position), 103);
+    EXPECT_EQ(int16_t(m.ds_word(uint16_t(P::ds::camera_position + 4))), -3);
 }
 
 struct V3 {
@@ -217,13 +234,15 @@ struct V3 {
     bool operator==(const V3&) const = default;
 };
 
-void put_vec(M& m, uint16_t at, V3 v) {
+template <class P>
+void put_vec(GameMachine<P>& m, uint16_t at, V3 v) {
     m.set_ds_word(at, uint16_t(v.x));
     m.set_ds_word(uint16_t(at + 2), uint16_t(v.y));
     m.set_ds_word(uint16_t(at + 4), uint16_t(v.z));
 }
 
-V3 vec_at(M& m, uint16_t at) {
+template <class P>
+V3 vec_at(GameMachine<P>& m, uint16_t at) {
     return {int16_t(m.ds_word(at)), int16_t(m.ds_word(uint16_t(at + 2))), int16_t(m.ds_word(uint16_t(at + 4)))};
 }
 
@@ -232,9 +251,10 @@ std::ostream& operator<<(std::ostream& o, const V3& v) { return o << "(" << v.x 
 // The two figures, the point between them and a follow offset, with
 // headings of a quarter and half turn so that every turn is exact:
 // turn(v, -256) is (-z, y, x), turn(v, -512) is (-x, y, -z).
-void two_boxers(M& m) {
-    using ds = Vga::ds;
-    geo_tables::write<Vga>(m);
+template <class P>
+void two_boxers(GameMachine<P>& m) {
+    using ds = typename P::ds;
+    geo_tables::write<P>(m);
     put_vec(m, ds::opponent_figure, {400, 0, -300});
     m.set_ds_word(uint16_t(ds::opponent_figure + 6), 256);
     put_vec(m, uint16_t(ds::opponent_figure + 0x8C), {10, 1200, 20});  // joint 22
@@ -250,8 +270,10 @@ void two_boxers(M& m) {
 // (when it follows) and aims at the subject's head or the point between the
 // boxers; the automatic zoom runs for every target but 0; the eye views
 // take over whatever the target, and a held camera waits for a jump.
-TEST(VgaCameraTracking, BuildViewPlacesAndAimsByTarget) {
-    using ds = Vga::ds;
+TYPED_TEST(CameraTracking, BuildViewPlacesAndAimsByTarget) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
     struct Case {
         const char* why;
         uint16_t target, follow, zoom, mode = 0, snap = 0, from_player = 0, from_opponent = 0;
@@ -278,7 +300,7 @@ TEST(VgaCameraTracking, BuildViewPlacesAndAimsByTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        M m;
+        GameMachine<P> m;
         two_boxers(m);
         m.set_ds_word(ds::cam_target, c.target);
         m.set_ds_word(ds::cam_follow, c.follow);
@@ -312,10 +334,12 @@ TEST(VgaCameraTracking, BuildViewPlacesAndAimsByTarget) {
 // The eye sits between the viewing boxer's joints 13 and 22, turned into
 // the world by its heading; it looks at the other boxer's position at the
 // height of that boxer's joint 22.
-TEST(VgaCameraTracking, EyeViewSitsInTheViewersHeadAndLooksAtTheOther) {
-    using ds = Vga::ds;
-    M m;
-    geo_tables::write<Vga>(m);
+TYPED_TEST(CameraTracking, EyeViewSitsInTheViewersHeadAndLooksAtTheOther) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
     const uint16_t p = ds::player_figure, q = ds::opponent_figure;
     put_vec(m, p, {100, 0, 200});
     m.set_ds_word(uint16_t(p + 6), 256);
@@ -337,8 +361,10 @@ TEST(VgaCameraTracking, EyeViewSitsInTheViewersHeadAndLooksAtTheOther) {
 // Zoom out when a tracked point comes within 5 units of the half angle,
 // in when both lie more than 25 (horizontally) and 20 (vertically) inside;
 // differences wrap at half a turn; the grid of views keeps the zoom.
-TEST(VgaCameraTracking, AutoZoomThresholds) {
-    using ds = Vga::ds;
+TYPED_TEST(CameraTracking, AutoZoomThresholds) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
     struct Case {
         int16_t dh, dv;
         uint16_t grid;
@@ -352,7 +378,7 @@ TEST(VgaCameraTracking, AutoZoomThresholds) {
         {96, 0, 1, 0},    {74, 0, 1, 0},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         m.set_ds_word(ds::projection_scale, 100);
         m.set_ds_word(ds::projection_scale_vertical, 80);
         m.set_ds_word(ds::cam_target, 3);
@@ -371,8 +397,10 @@ TEST(VgaCameraTracking, AutoZoomThresholds) {
 
 // Which points the zoom measures: both heads for target 3, the opponent's
 // head against its joint 5 for target 1, the player's for any other.
-TEST(VgaCameraTracking, AutoZoomMeasuresTheTrackedBoxer) {
-    using ds = Vga::ds;
+TYPED_TEST(CameraTracking, AutoZoomMeasuresTheTrackedBoxer) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
     struct Case {
         uint16_t target;
         int want;            // 1 out, -1 in, 0 none
@@ -380,7 +408,7 @@ TEST(VgaCameraTracking, AutoZoomMeasuresTheTrackedBoxer) {
     };
     const Case cases[] = {{3, 1, 0}, {1, -1, 61}, {2, 0, 51}, {0, 0, 51}, {7, 0, 51}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         m.set_ds_word(ds::projection_scale, 100);
         m.set_ds_word(ds::projection_scale_vertical, 80);
         m.set_ds_word(ds::cam_target, c.target);
@@ -405,8 +433,10 @@ TEST(VgaCameraTracking, AutoZoomMeasuresTheTrackedBoxer) {
 // Blending two slots: step 0 is the first slot's camera, the last step the
 // second's, halfway the angles pass through 0 as plain numbers; a total of
 // 0 counts as the whole way.
-TEST(VgaCameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
-    using ds = Vga::ds;
+TYPED_TEST(CameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
     struct Case {
         uint16_t step, total;
         V3 eye;
@@ -420,7 +450,7 @@ TEST(VgaCameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
     };
     const int16_t a[6] = {1000, 500, -2000, 500, 20, 60}, b[6] = {-3000, 1500, 4000, -500, -40, 120};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         for (int w = 0; w < 6; w++) {
             m.set_ds_word(uint16_t(ds::camera_slots + 26 * 2 + 2 * w), uint16_t(a[w]));
             m.set_ds_word(uint16_t(ds::camera_slots + 26 * 5 + 2 * w), uint16_t(b[w]));

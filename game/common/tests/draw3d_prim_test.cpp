@@ -6,21 +6,24 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(ModelEdges, Vga);
+JABWELL_PROGRAMS(ModelFaces, Vga);
+JABWELL_PROGRAMS(ModelDiscs, Vga);
+JABWELL_PROGRAMS(FacingSector, Vga);
 
-constexpr uint16_t VIEW = 0x9000, SCREEN = 0x9100, LIST = 0x9200, NEAR = 0x5846, OBJECT = 0xC8A6;
+constexpr uint16_t VIEW = 0x9000, SCREEN = 0x9100, LIST = 0x9200;  // the test's own place
 
 struct Pt {
     int16_t x, y, z;
 };
 
-void put(M& m, const std::vector<Pt>& pts) {
+template <class P>
+void put(GameMachine<P>& m, const std::vector<Pt>& pts) {
     for (size_t i = 0; i < pts.size(); i++) {
         m.set_ds_word(uint16_t(VIEW + 6 * i + 4), uint16_t(pts[i].z));
         m.set_ds_word(uint16_t(SCREEN + 4 * i), uint16_t(pts[i].x));
@@ -29,10 +32,12 @@ void put(M& m, const std::vector<Pt>& pts) {
 }
 
 // The crossing is recorded and projects to (-77, -88).
+template <class P>
 struct ClipFakes {
     Fake& seg;
     Fake& project;
-    explicit ClipFakes(M& m) : seg(m.fake(Rid::geo_segment_at_depth)), project(m.fake(Rid::geo_project_point)) {
+    explicit ClipFakes(GameMachine<P>& m)
+        : seg(m.fake(P::Rid::geo_segment_at_depth)), project(m.fake(P::Rid::geo_project_point)) {
         project.action = [&m, this] {
             const uint16_t out = project.calls.back().args[1];
             m.set_ds_word(out, uint16_t(-77));
@@ -41,7 +46,9 @@ struct ClipFakes {
     }
 };
 
-TEST(VgaModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
+TYPED_TEST(ModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t zi, zj, width;
         int drawn;                 // 0 nothing, 1 band, 2 line
@@ -55,11 +62,11 @@ TEST(VgaModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
         {20, 20, 4, 1, 0},  // at the near depth counts as in front
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(NEAR, 20);
-        m.set_ds_word(OBJECT, 5);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
+        m.set_ds_word(P::ds::draw3d_dirty_object, 5);
         put(m, {{1, 2, c.zi}, {30, 40, c.zj}});
-        ClipFakes clip(m);
+        ClipFakes<P> clip(m);
         Fake& quad = m.fake(Rid::mod_draw_rotated_quad);
         Fake& line = m.fake(Rid::poly_draw_line);
         Fake& box = m.fake(Rid::surf_dirty_add_box);
@@ -91,7 +98,9 @@ TEST(VgaModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
 }
 
 // Corners of the tapered quadrilateral through the real angle and Q14 code.
-TEST(VgaModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
+TYPED_TEST(ModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t x2, y2, w;
         std::vector<int16_t> corners;
@@ -105,12 +114,12 @@ TEST(VgaModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
         {100, 100, 5, {97, 100, 97, 100, 102, 100, 102, 100}},
     };
     for (const Case& c : cases) {
-        M m;
-        geo_tables::write<Vga>(m);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
         Fake& fill = m.fake(Rid::poly_fill_args);
         std::vector<int16_t> got;
         fill.action = [&m, &got] {
-            for (int i = 0; i < 8; i++) got.push_back(int16_t(m.word(Vga::dgroup, uint16_t(cpu_regs.SP + 4 + 2 * (2 + i)))));
+            for (int i = 0; i < 8; i++) got.push_back(int16_t(m.word(P::dgroup, uint16_t(cpu_regs.SP + 4 + 2 * (2 + i)))));
         };
         ASSERT_TRUE(m.call(Rid::draw3d_projected_edge,
                            {uint16_t(100), uint16_t(100), c.x2, c.y2, uint16_t(4), c.w, c.w})
@@ -122,7 +131,9 @@ TEST(VgaModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
     }
 }
 
-TEST(VgaModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
+TYPED_TEST(ModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         std::vector<Pt> pts;
         int16_t outline;
@@ -139,11 +150,11 @@ TEST(VgaModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
         {{}, 3, 0, 0},                                        // no index
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(NEAR, 20);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
         put(m, c.pts);
         for (size_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(LIST + 2 * i), uint16_t(i));
-        ClipFakes clip(m);
+        ClipFakes<P> clip(m);
         Fake& fill = m.fake(Rid::poly_fill);
         Fake& line = m.fake(Rid::poly_draw_line);
         Fake& dirty = m.fake(Rid::surf_dirty_add_points);
@@ -171,7 +182,9 @@ TEST(VgaModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
 // The outline buffer holds ten points: nine indices fit even with a
 // crossing, ten never do, and a nine-point face crossing the near plane
 // back and forth would need thirteen.
-TEST(VgaModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
+TYPED_TEST(ModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         const char* why;
         std::vector<int16_t> depths;
@@ -185,13 +198,13 @@ TEST(VgaModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        M m;
-        m.set_ds_word(NEAR, 20);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
         std::vector<Pt> pts;
         for (size_t i = 0; i < c.depths.size(); i++) pts.push_back({int16_t(10 * i), int16_t(i), c.depths[i]});
         put(m, pts);
         for (size_t i = 0; i < pts.size(); i++) m.set_ds_word(uint16_t(LIST + 2 * i), uint16_t(i));
-        ClipFakes clip(m);
+        ClipFakes<P> clip(m);
         Fake& fill = m.fake(Rid::poly_fill);
         Fake& dirty = m.fake(Rid::surf_dirty_add_points);
         Fake& line = m.fake(Rid::poly_draw_line);
@@ -205,11 +218,13 @@ TEST(VgaModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
     }
 }
 
-TEST(VgaModelDiscs, RadiusIsThreeQuartersOfTheSize) {
+TYPED_TEST(ModelDiscs, RadiusIsThreeQuartersOfTheSize) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     const int16_t sizes[][2] = {{8, 6}, {5, 4}, {1, 1}, {0, 0}, {-4, -3}, {7, 6}, {6, 5}};
     for (const auto& s : sizes) {
-        M m;
-        m.set_ds_word(OBJECT, 2);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_dirty_object, 2);
         Fake& circle = m.fake(Rid::poly_fill_circle);
         Fake& box = m.fake(Rid::surf_dirty_add_box);
         ASSERT_TRUE(m.call(Rid::draw3d_disc, {uint16_t(30), uint16_t(40), s[0], uint16_t(6)}).returned);
@@ -220,13 +235,15 @@ TEST(VgaModelDiscs, RadiusIsThreeQuartersOfTheSize) {
     }
 }
 
-TEST(VgaFacingSector, LimitsAndSteepCameras) {
+TYPED_TEST(FacingSector, LimitsAndSteepCameras) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     const int16_t cases[][3] = {
         {0, 128, -1},   {0, 129, 0},    {-1, 0, -1},  {167, 0, -1}, {168, 0, -2}, {383, 0, -2}, {384, 0, 1},
         {639, 0, 1},    {640, 0, 2},    {855, 0, 2},  {856, 0, -1}, {1024, 0, -1}, {-1025, 0, -1}, {-200, 0, 2},
     };
     for (const auto& c : cases) {
-        M m;
+        GameMachine<P> m;
         ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned);
         EXPECT_EQ(int16_t(cpu_regs.AX), c[2]) << c[0] << " " << c[1];
     }

@@ -7,25 +7,29 @@
 #include <random>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t PTS = 0x2000, MAT = 0x2100, DST = 0x2200;
+JABWELL_PROGRAMS(ModRot, Vga);
+JABWELL_PROGRAMS(M3dRotate, Vga);
+
+constexpr uint16_t PTS = 0x2000, MAT = 0x2100, DST = 0x2200;  // the test's own place
 
 struct Vec {
     int16_t x, y, z;
     bool operator==(const Vec&) const = default;
 };
 
-void put(M& m, uint16_t at, Vec v) {
-    m.poke_word(Vga::dgroup, at, uint16_t(v.x));
-    m.poke_word(Vga::dgroup, uint16_t(at + 2), uint16_t(v.y));
-    m.poke_word(Vga::dgroup, uint16_t(at + 4), uint16_t(v.z));
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, Vec v) {
+    m.poke_word(P::dgroup, at, uint16_t(v.x));
+    m.poke_word(P::dgroup, uint16_t(at + 2), uint16_t(v.y));
+    m.poke_word(P::dgroup, uint16_t(at + 4), uint16_t(v.z));
 }
-Vec get(M& m, uint16_t at) {
+template <class P>
+Vec get(GameMachine<P>& m, uint16_t at) {
     return {int16_t(m.ds_word(at)), int16_t(m.ds_word(uint16_t(at + 2))), int16_t(m.ds_word(uint16_t(at + 4)))};
 }
 
@@ -57,18 +61,20 @@ Vec mul_ref(Vec v, const Mat& m) {
     return {out[0], out[1], out[2]};
 }
 
-M& tables(M& m) {
-    geo_tables::write<Vga>(m);
+template <class P>
+GameMachine<P>& tables(GameMachine<P>& m) {
+    geo_tables::write<P>(m);
     return m;
 }
 
-TEST(ModRot, AxisMatricesFromTheSineTable) {
-    M m;
+TYPED_TEST(ModRot, AxisMatricesFromTheSineTable) {
+    using P = TypeParam;
+    GameMachine<P> m;
     tables(m);
     const struct {
-        Vga::Rid id;
+        typename P::Rid id;
         char axis;
-    } kinds[] = {{Vga::Rid::mod_rot_matrix_x, 'x'}, {Vga::Rid::mod_rot_matrix_y, 'y'}, {Vga::Rid::mod_rot_matrix_z, 'z'}};
+    } kinds[] = {{P::Rid::mod_rot_matrix_x, 'x'}, {P::Rid::mod_rot_matrix_y, 'y'}, {P::Rid::mod_rot_matrix_z, 'z'}};
     for (auto k : kinds)
         for (uint16_t a : {0, 100, 256, 300, 700, 1023, 0xFF38}) {
             ASSERT_TRUE(m.call(k.id, {MAT, a}).returned);
@@ -79,17 +85,18 @@ TEST(ModRot, AxisMatricesFromTheSineTable) {
         }
 }
 
-TEST(M3dRotate, ListAndSinglePointRotationsAgainstTheReference) {
-    M m;
+TYPED_TEST(M3dRotate, ListAndSinglePointRotationsAgainstTheReference) {
+    using P = TypeParam;
+    GameMachine<P> m;
     tables(m);
     std::mt19937 rng(17);
     const struct {
-        Vga::Rid list, single;
+        typename P::Rid list, single;
         char axis;
         bool negate;
-    } kinds[] = {{Vga::Rid::m3d_rotate_points_x, Vga::Rid::m3d_rotate_x_neg, 'x', false},
-                 {Vga::Rid::m3d_rotate_points_y, Vga::Rid::m3d_rotate_y_neg, 'y', true},
-                 {Vga::Rid::m3d_rotate_points_z, Vga::Rid::m3d_rotate_z_neg, 'z', false}};
+    } kinds[] = {{P::Rid::m3d_rotate_points_x, P::Rid::m3d_rotate_x_neg, 'x', false},
+                 {P::Rid::m3d_rotate_points_y, P::Rid::m3d_rotate_y_neg, 'y', true},
+                 {P::Rid::m3d_rotate_points_z, P::Rid::m3d_rotate_z_neg, 'z', false}};
     for (auto k : kinds)
         for (int t = 0; t < 40; t++) {
             uint16_t a = uint16_t(rng() % 2048 - 512);
@@ -110,35 +117,37 @@ TEST(M3dRotate, ListAndSinglePointRotationsAgainstTheReference) {
 }
 
 // Angle 0 builds no matrix and touches nothing; n = 0 touches nothing.
-TEST(M3dRotate, AngleZeroAndEmptyListsLeaveThePoints) {
-    M m;
+TYPED_TEST(M3dRotate, AngleZeroAndEmptyListsLeaveThePoints) {
+    using P = TypeParam;
+    GameMachine<P> m;
     tables(m);
-    Fake& mx = m.fake(Vga::Rid::mod_rot_matrix_x);
-    Fake& my = m.fake(Vga::Rid::mod_rot_matrix_y);
-    Fake& mz = m.fake(Vga::Rid::mod_rot_matrix_z);
+    Fake& mx = m.fake(P::Rid::mod_rot_matrix_x);
+    Fake& my = m.fake(P::Rid::mod_rot_matrix_y);
+    Fake& mz = m.fake(P::Rid::mod_rot_matrix_z);
     put(m, PTS, {1, 2, 3});
-    for (auto id : {Vga::Rid::m3d_rotate_points_x, Vga::Rid::m3d_rotate_points_y, Vga::Rid::m3d_rotate_points_z})
+    for (auto id : {P::Rid::m3d_rotate_points_x, P::Rid::m3d_rotate_points_y, P::Rid::m3d_rotate_points_z})
         m.call(id, {PTS, 0, 5});
-    for (auto id : {Vga::Rid::m3d_rotate_x_neg, Vga::Rid::m3d_rotate_y_neg, Vga::Rid::m3d_rotate_z_neg})
+    for (auto id : {P::Rid::m3d_rotate_x_neg, P::Rid::m3d_rotate_y_neg, P::Rid::m3d_rotate_z_neg})
         m.call(id, {PTS, 0});
     EXPECT_EQ(mx.count() + my.count() + mz.count(), 0u);
-    m.call(Vga::Rid::m3d_rotate_points_y, {PTS, 0x80, 0});
+    m.call(P::Rid::m3d_rotate_points_y, {PTS, 0x80, 0});
     ASSERT_EQ(my.count(), 1u);
     EXPECT_EQ(my.arg(0, 1), uint16_t(-0x80));
     EXPECT_EQ(get(m, PTS), (Vec{1, 2, 3}));
 }
 
 // Each angle is geo_atan2 of its two differences, y first.
-TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
-    M m;
-    Fake& atan = m.fake(Vga::Rid::geo_atan2);
+TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& atan = m.fake(P::Rid::geo_atan2);
     atan.action = [] { cpu_regs.AX = 0x1234; };
     put(m, PTS, {10, 20, 30});
     put(m, PTS + 6, {13, 25, 37});
     const struct {
-        Vga::Rid id;
+        typename P::Rid id;
         int16_t y, x;
-    } cases[] = {{Vga::Rid::m3d_angle_yz, 7, 5}, {Vga::Rid::m3d_angle_xy, 5, 3}, {Vga::Rid::m3d_heading_xz, -3, 7}};
+    } cases[] = {{P::Rid::m3d_angle_yz, 7, 5}, {P::Rid::m3d_angle_xy, 5, 3}, {P::Rid::m3d_heading_xz, -3, 7}};
     for (auto c : cases) {
         atan.calls.clear();
         CallResult r = m.call(c.id, {PTS, PTS + 6});
@@ -151,27 +160,29 @@ TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
 
 // A rotation undoes its angle: turning a vector by the matching rotation
 // gives back the angle, to the tables' precision.
-TEST(M3dRotate, RotationsAndAnglesShareTheirSenses) {
-    M m;
+TYPED_TEST(M3dRotate, RotationsAndAnglesShareTheirSenses) {
+    using P = TypeParam;
+    GameMachine<P> m;
     tables(m);
     for (int a : {-400, -100, 37, 200, 450}) {
         put(m, PTS, {0, 0, 0});
         put(m, PTS + 6, {0, 4000, 0});
-        m.call(Vga::Rid::m3d_rotate_x_neg, {uint16_t(PTS + 6), uint16_t(a)});
-        EXPECT_NEAR(int16_t(m.call(Vga::Rid::m3d_angle_yz, {PTS, PTS + 6}).regs.AX), a, 1);
+        m.call(P::Rid::m3d_rotate_x_neg, {uint16_t(PTS + 6), uint16_t(a)});
+        EXPECT_NEAR(int16_t(m.call(P::Rid::m3d_angle_yz, {PTS, PTS + 6}).regs.AX), a, 1);
         put(m, PTS + 6, {4000, 0, 0});
-        m.call(Vga::Rid::m3d_rotate_z_neg, {uint16_t(PTS + 6), uint16_t(a)});
-        EXPECT_NEAR(int16_t(m.call(Vga::Rid::m3d_angle_xy, {PTS, PTS + 6}).regs.AX), a, 1);
+        m.call(P::Rid::m3d_rotate_z_neg, {uint16_t(PTS + 6), uint16_t(a)});
+        EXPECT_NEAR(int16_t(m.call(P::Rid::m3d_angle_xy, {PTS, PTS + 6}).regs.AX), a, 1);
         put(m, PTS + 6, {0, 0, 4000});
-        m.call(Vga::Rid::m3d_rotate_y_neg, {uint16_t(PTS + 6), uint16_t(a)});
-        EXPECT_NEAR(int16_t(m.call(Vga::Rid::m3d_heading_xz, {PTS, PTS + 6}).regs.AX), a, 1);
+        m.call(P::Rid::m3d_rotate_y_neg, {uint16_t(PTS + 6), uint16_t(a)});
+        EXPECT_NEAR(int16_t(m.call(P::Rid::m3d_heading_xz, {PTS, PTS + 6}).regs.AX), a, 1);
     }
 }
 
 uint16_t fm(int16_t a, int16_t b) { return uint16_t((int64_t(a) * b + 0x2000) >> 14); }
 
-TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
-    M m;
+TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
+    using P = TypeParam;
+    GameMachine<P> m;
     tables(m);
     const int16_t x = 300, z = -120;
     const uint16_t a = 150;
@@ -191,38 +202,39 @@ TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     for (auto k : cases) {
         put(m, PTS, {x, 555, z});
         put(m, DST, {11, 22, 33});
-        CallResult r = m.call(Vga::Rid::m3d_rotate_offset, {PTS, a, DST, k.mode});
+        CallResult r = m.call(P::Rid::m3d_rotate_offset, {PTS, a, DST, k.mode});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, k.ax) << k.mode;
         EXPECT_EQ(get(m, DST), (Vec{k.dx, 22, k.dz})) << k.mode;
     }
     // An offset straight ahead comes out at the heading.
     put(m, PTS, {0, 0, 4000});
-    m.call(Vga::Rid::m3d_rotate_offset, {PTS, a, DST, 2});
+    m.call(P::Rid::m3d_rotate_offset, {PTS, a, DST, 2});
     put(m, PTS, {0, 0, 0});
-    EXPECT_NEAR(int16_t(m.call(Vga::Rid::m3d_heading_xz, {PTS, DST}).regs.AX), a, 1);
+    EXPECT_NEAR(int16_t(m.call(P::Rid::m3d_heading_xz, {PTS, DST}).regs.AX), a, 1);
     // No horizontal part: no sine, nothing written.
-    Fake& sin = m.fake(Vga::Rid::geo_sin);
+    Fake& sin = m.fake(P::Rid::geo_sin);
     put(m, PTS, {0, 9, 0});
     put(m, DST, {11, 22, 33});
-    EXPECT_EQ(m.call(Vga::Rid::m3d_rotate_offset, {PTS, a, DST, 2}).regs.AX, 0);
+    EXPECT_EQ(m.call(P::Rid::m3d_rotate_offset, {PTS, a, DST, 2}).regs.AX, 0);
     EXPECT_EQ(sin.count(), 0u);
     EXPECT_EQ(get(m, DST), (Vec{11, 22, 33}));
 }
 
-TEST(M3dRotate, CameraTransformProjectsFromDepth100) {
-    M m;
-    Fake& project = m.fake(Vga::Rid::geo_project_point);
+TYPED_TEST(M3dRotate, CameraTransformProjectsFromDepth100) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& project = m.fake(P::Rid::geo_project_point);
     const int16_t rot[9] = {0, 0x4000, 0, 0, 0, 0x4000, 0x4000, 0, 0};  // x->y, y->z, z->x
-    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(0x9330 + 2 * i), uint16_t(rot[i]));
-    put(m, 0xA27E, {50, -20, 1000});
+    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(P::ds::view_matrix + 2 * i), uint16_t(rot[i]));
+    put(m, P::ds::camera_position, {50, -20, 1000});
     for (int16_t depth : {99, 100, -5}) {
         project.calls.clear();
         put(m, PTS, {7, int16_t(depth - 20), 1003});
-        CallResult r = m.call(Vga::Rid::m3d_transform_about, {PTS, PTS + 6, DST});
+        CallResult r = m.call(P::Rid::m3d_transform_about, {PTS, PTS + 6, DST});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(get(m, PTS + 6), (Vec{3, -43, depth}));
-        EXPECT_EQ(get(m, 0x8820), (Vec{-43, depth, 3}));
+        EXPECT_EQ(get(m, P::ds::vec_sub_result), (Vec{-43, depth, 3}));
         EXPECT_EQ(r.regs.AX, depth >= 100 ? 1 : 0);
         ASSERT_EQ(project.count(), depth >= 100 ? 1u : 0u);
         if (depth >= 100) {
@@ -234,16 +246,17 @@ TEST(M3dRotate, CameraTransformProjectsFromDepth100) {
 
 // The frame's rows: the unit direction P0 to P1, the part of P2 - P0 at
 // right angles to it, and their cross product; the points are left turned.
-TEST(M3dRotate, OrientationOfThreePoints) {
-    M m;
+TYPED_TEST(M3dRotate, OrientationOfThreePoints) {
+    using P = TypeParam;
+    GameMachine<P> m;
     tables(m);
     const Vec p0{10, 20, 30}, d1{300, 200, -100}, d2{-50, 400, 120};
     put(m, PTS, p0);
     put(m, PTS + 6, {int16_t(p0.x + d1.x), int16_t(p0.y + d1.y), int16_t(p0.z + d1.z)});
     put(m, PTS + 12, {int16_t(p0.x + d2.x), int16_t(p0.y + d2.y), int16_t(p0.z + d2.z)});
-    CallResult r = m.call(Vga::Rid::m3d_orient_to_vector, {PTS});
+    CallResult r = m.call(P::Rid::m3d_orient_to_vector, {PTS});
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0x8826);
+    EXPECT_EQ(r.regs.AX, P::ds::orient_result);
 
     double u[3] = {double(d1.x), double(d1.y), double(d1.z)}, v[3] = {double(d2.x), double(d2.y), double(d2.z)}, w[3];
     double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
@@ -256,7 +269,7 @@ TEST(M3dRotate, OrientationOfThreePoints) {
     const double* rows[3] = {u, v, w};
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
-            EXPECT_NEAR(int16_t(m.ds_word(uint16_t(0x8826 + 6 * i + 2 * j))) / 16384.0, rows[i][j], 0.02) << i << j;
+            EXPECT_NEAR(int16_t(m.ds_word(uint16_t(P::ds::orient_result + 6 * i + 2 * j))) / 16384.0, rows[i][j], 0.02) << i << j;
 
     Vec q0 = get(m, PTS), q1 = get(m, PTS + 6);
     EXPECT_NEAR(q1.y - q0.y, 0, 3);
@@ -267,17 +280,18 @@ TEST(M3dRotate, OrientationOfThreePoints) {
     put(m, PTS, p0);
     put(m, PTS + 6, {int16_t(p0.x + d1.x), int16_t(p0.y + d1.y), int16_t(p0.z + d1.z)});
     put(m, PTS + 12, {int16_t(p0.x + d2.x), int16_t(p0.y + d2.y), int16_t(p0.z + d2.z)});
-    ASSERT_TRUE(m.call(Vga::Rid::m3d_orient_point, {PTS, MAT}).returned);
+    ASSERT_TRUE(m.call(P::Rid::m3d_orient_point, {PTS, MAT}).returned);
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
-            EXPECT_EQ(m.ds_word(uint16_t(MAT + 6 * i + 2 * j)), m.ds_word(uint16_t(0x8826 + 6 * j + 2 * i)));
-    uint16_t first = m.ds_word(0x8826 + 2);
-    m.call(Vga::Rid::m3d_orient_to_vector, {PTS});
-    EXPECT_NE(m.ds_word(0x8826 + 2), first);
+            EXPECT_EQ(m.ds_word(uint16_t(MAT + 6 * i + 2 * j)), m.ds_word(uint16_t(P::ds::orient_result + 6 * j + 2 * i)));
+    uint16_t first = m.ds_word(P::ds::orient_result + 2);
+    m.call(P::Rid::m3d_orient_to_vector, {PTS});
+    EXPECT_NE(m.ds_word(P::ds::orient_result + 2), first);
 }
 
-TEST(M3dRotate, PushOutToTheMinimumDistance) {
-    M m;
+TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
+    using P = TypeParam;
+    GameMachine<P> m;
     tables(m);
     const Vec b{1000, 50, -2000};
     struct Case {
@@ -295,7 +309,7 @@ TEST(M3dRotate, PushOutToTheMinimumDistance) {
     for (const Case& c : cases) {
         put(m, PTS + 6, b);
         put(m, PTS, {int16_t(b.x + c.off.x), int16_t(b.y + c.off.y), int16_t(b.z + c.off.z)});
-        CallResult r = m.call(Vga::Rid::m3d_aim_vector, {PTS, PTS + 6, 280});
+        CallResult r = m.call(P::Rid::m3d_aim_vector, {PTS, PTS + 6, 280});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.ax) << c.off.x << "," << c.off.z;
         EXPECT_EQ(get(m, PTS), (Vec{int16_t(b.x + c.want.x), int16_t(b.y + c.want.y), int16_t(b.z + c.want.z)}))

@@ -7,25 +7,30 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
+// Its pixels are read through the MCGA/VGA renderer's surface.
+JABWELL_PROGRAMS(Disc, Vga);
+
 using namespace gfx_test;
 
-constexpr uint16_t LIMIT = 0x75CA, TABLES = 0x75CC, PROFILES = 0xA000;
+constexpr uint16_t PROFILES = 0xA000;  // the test's own place
 constexpr int16_t TABLE_COUNT = 241;
 
 // Profile k: k half widths, growing toward the centre row.
 int half_width(int k, int j) { return int(std::lround(k * std::sqrt(1.0 - std::pow((k - 1 - j + 0.5) / k, 2)))); }
 
-void ready(M& m, Clip c) {
+template <class P>
+void ready(GameMachine<P>& m, Clip c) {
     select(m, SCREEN, c);
-    m.set_ds_word(LIMIT, uint16_t(TABLE_COUNT));
+    m.set_ds_word(P::ds::poly_circle_table_count, uint16_t(TABLE_COUNT));
     uint16_t at = PROFILES;
     for (int k = 1; k < TABLE_COUNT; k++) {
-        m.set_ds_word(uint16_t(TABLES + 2 * k), at);
-        for (int j = 0; j < k; j++) m.poke(DS, at++, {uint8_t(half_width(k, j))});
+        m.set_ds_word(uint16_t(P::ds::poly_circle_row_tables + 2 * k), at);
+        for (int j = 0; j < k; j++) m.poke(P::dgroup, at++, {uint8_t(half_width(k, j))});
     }
 }
 
@@ -44,7 +49,9 @@ void reference_disc(Picture& p, Clip w, int x, int y, uint16_t size, uint8_t c) 
     }
 }
 
-TEST(VgaDisc, SizesAgainstTheReference) {
+TYPED_TEST(Disc, SizesAgainstTheReference) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t x, y;
         uint16_t size;
@@ -60,7 +67,7 @@ TEST(VgaDisc, SizesAgainstTheReference) {
         {0, 100, 16, window},                                  // every pair left of the columns
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         ready(m, c.w);
         paint_ground(m, SCREEN);
         Picture want = snapshot(m, SCREEN);
@@ -72,14 +79,16 @@ TEST(VgaDisc, SizesAgainstTheReference) {
     }
 }
 
-TEST(VgaDisc, RowsOfSmallDiscs) {
+TYPED_TEST(Disc, RowsOfSmallDiscs) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t size;
         int first, count;
     };
     // size 2: rows y - 1 and y; size 16: 13 rows from y - 6.
     for (Case c : {Case{2, 99, 2}, Case{16, 94, 13}}) {
-        M m;
+        GameMachine<P> m;
         ready(m, Clip{0, 320, 0, 200});
         Fake& spans = m.fake(Rid::gfx_fill_spans);
         ASSERT_TRUE(m.call(Rid::poly_fill_circle, {50, 100, c.size, 9}).returned);
@@ -89,9 +98,11 @@ TEST(VgaDisc, RowsOfSmallDiscs) {
     }
 }
 
-TEST(VgaDisc, NothingForSizeZeroAndHugeSizes) {
+TYPED_TEST(Disc, NothingForSizeZeroAndHugeSizes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (uint16_t size : {0, 0x9D8A, 0xFFFF}) {
-        M m;
+        GameMachine<P> m;
         ready(m, Clip{0, 320, 0, 200});
         Fake& spans = m.fake(Rid::gfx_fill_spans);
         Fake& pixel = m.fake(Rid::gfx_put_pixel_clipped);
@@ -102,8 +113,10 @@ TEST(VgaDisc, NothingForSizeZeroAndHugeSizes) {
 
 // Rows cut away above and below leave no row: the span routine is still
 // called, with a count of 0 or less, and draws nothing.
-TEST(VgaDisc, NoRowsLeftStillCallsTheSpanRoutine) {
-    M m;
+TYPED_TEST(Disc, NoRowsLeftStillCallsTheSpanRoutine) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     ready(m, Clip{40, 280, 81, 83});
     Fake& spans = m.fake(Rid::gfx_fill_spans);
     // Rows 81 to 119; the two outer pairs lie left of column 40 and are
@@ -113,10 +126,12 @@ TEST(VgaDisc, NoRowsLeftStillCallsTheSpanRoutine) {
     EXPECT_LE(int16_t(spans.arg(0, 3)), 0);
 }
 
-TEST(VgaDisc, LargeDiscsGoToTheShapePolygon) {
-    M m;
+TYPED_TEST(Disc, LargeDiscsGoToTheShapePolygon) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     ready(m, Clip{0, 320, 0, 200});
-    m.set_ds_word(LIMIT, 7);
+    m.set_ds_word(P::ds::poly_circle_table_count, 7);
     Fake& shape = m.fake(Rid::mod_draw_shape_polygon);
     uint16_t points[6] = {};
     uint16_t sp_at_call = 0;
@@ -138,22 +153,26 @@ TEST(VgaDisc, LargeDiscsGoToTheShapePolygon) {
     EXPECT_EQ(r.regs.DI, 0x5678);
 }
 
-TEST(VgaDisc, EveryDiscPassesItsInnerEntries) {
-    M m;
+TYPED_TEST(Disc, EveryDiscPassesItsInnerEntries) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     ready(m, Clip{0, 320, 0, 200});
     m.traces.clear();
     ASSERT_TRUE(m.call(Rid::poly_fill_circle, {100, 80, 16, 9}).returned);
     ASSERT_GE(m.traces.size(), 3u);
-    EXPECT_EQ(m.traces[0], 0x2AFC3C10u);
-    EXPECT_EQ(m.traces[1], 0x2AFC3C20u);
-    EXPECT_EQ(m.traces[2], 0x2AFC3D64u);
+    EXPECT_EQ(m.traces[0], Here<P>::id_of(Rid::poly_fill_circle));
+    EXPECT_EQ(m.traces[1], Here<P>::id_of(Rid::poly_fill_circle_body));
+    EXPECT_EQ(m.traces[2], Here<P>::id_of(Rid::poly_fill_circle_rows));
 }
 
-TEST(VgaDisc, NearPlaneDepthIsStored) {
-    M m;
+TYPED_TEST(Disc, NearPlaneDepthIsStored) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     ASSERT_TRUE(m.call(Rid::geo_set_near_plane, {0x0123}).returned);
-    EXPECT_EQ(m.ds_word(0x719A), 0x0123);
-    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(DS, 0x719A), 2}}));
+    EXPECT_EQ(m.ds_word(P::ds::geo_near_plane_depth), 0x0123);
+    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::geo_near_plane_depth), 2}}));
 }
 
 }  // namespace

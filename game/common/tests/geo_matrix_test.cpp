@@ -6,36 +6,49 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(GeoMatrix, Vga);
+JABWELL_PROGRAMS(GeoSegment, Vga);
+
 using Mat = std::array<uint16_t, 9>;
 using Vec = std::array<uint16_t, 3>;
-constexpr uint16_t DS = 0x3173;
-constexpr uint16_t A_AT = 0x2000, B_AT = 0x2020, R_AT = 0x2040, V_AT = 0x2060, OUT_AT = 0x2070;
+constexpr uint16_t A_AT = 0x2000, B_AT = 0x2020, R_AT = 0x2040, V_AT = 0x2060, OUT_AT = 0x2070;  // the test's own place
 
 // floor(a x b / 4000h), 16 bits.
+// The run-time stop's line for a divide error at `ip` in the code segment of
+// routine `in`.
+template <class P>
+std::string divide_error_at(typename P::Rid in, uint16_t ip) {
+    char line[48];
+    std::snprintf(line, sizeof line, "rekode: divide error at %04X:%04X\n", GameMachine<P>::far_to(in).seg, ip);
+    return line;
+}
+
 uint16_t term(uint16_t a, uint16_t b) { return uint16_t((int64_t(s16(a)) * s16(b)) >> 14); }
 
-void put(M& m, uint16_t at, const uint16_t* w, int n) {
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, const uint16_t* w, int n) {
     for (int i = 0; i < n; i++) m.set_ds_word(uint16_t(at + 2 * i), w[i]);
 }
-template <size_t N>
-std::array<uint16_t, N> get(M& m, uint16_t at) {
+template <size_t N, class P>
+std::array<uint16_t, N> get(GameMachine<P>& m, uint16_t at) {
     std::array<uint16_t, N> out{};
     for (size_t i = 0; i < N; i++) out[i] = m.ds_word(uint16_t(at + 2 * i));
     return out;
 }
 
 // Every byte that changed lies in [at, at + n) of the data segment.
-::testing::AssertionResult only_changed(const M& m, uint16_t at, uint32_t n) {
-    uint32_t lo = RoutineMachine::lin(DS, at);
+template <class P>
+::testing::AssertionResult only_changed(const GameMachine<P>& m, uint16_t at, uint32_t n) {
+    uint32_t lo = RoutineMachine::lin(P::dgroup, at);
     for (auto [start, len] : m.writes())
         if (start < lo || start + len > lo + n)
             return ::testing::AssertionFailure() << "a write at " << std::hex << start << " outside the output";
@@ -51,8 +64,9 @@ uint16_t random_element(std::mt19937& rng) {
     }
 }
 
-TEST(GeoMatrix, VectorTimesMatrixAgainstTheReference) {
-    M m;
+TYPED_TEST(GeoMatrix, VectorTimesMatrixAgainstTheReference) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(21);
     for (int n = 0; n < 300; n++) {
         Mat a;
@@ -61,7 +75,7 @@ TEST(GeoMatrix, VectorTimesMatrixAgainstTheReference) {
         for (auto& e : v) e = random_element(rng);
         put(m, B_AT, a.data(), 9);
         put(m, V_AT, v.data(), 3);
-        ASSERT_TRUE(m.call(Vga::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT}).returned);
+        ASSERT_TRUE(m.call(P::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT}).returned);
         for (int c = 0; c < 3; c++) {
             uint16_t want = 0;
             for (int r = 0; r < 3; r++) want = uint16_t(want + term(v[r], a[3 * r + c]));
@@ -73,17 +87,18 @@ TEST(GeoMatrix, VectorTimesMatrixAgainstTheReference) {
     }
 }
 
-TEST(GeoMatrix, IdentityAndTruncationTowardsMinusInfinity) {
-    M m;
+TYPED_TEST(GeoMatrix, IdentityAndTruncationTowardsMinusInfinity) {
+    using P = TypeParam;
+    GameMachine<P> m;
     const Mat identity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
     const Mat a = {0x1234, 0x8000, 0x7FFF, 0xFFFF, 1, 0, 0x4000, 0xC000, 0x2AAA};
     const Vec v = {0x8000, 0x7FFF, 0x0123};
     put(m, B_AT, identity.data(), 9);
     put(m, V_AT, v.data(), 3);
-    m.call(Vga::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT});
+    m.call(P::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT});
     EXPECT_EQ(get<3>(m, OUT_AT), v);
     put(m, A_AT, a.data(), 9);
-    m.call(Vga::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT});
+    m.call(P::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT});
     EXPECT_EQ(get<9>(m, R_AT), a);
 
     const Mat one = {1, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -91,13 +106,14 @@ TEST(GeoMatrix, IdentityAndTruncationTowardsMinusInfinity) {
     for (auto [x, want] : {std::pair<uint16_t, uint16_t>{1, 0}, {0xFFFF, 0xFFFF}}) {
         const Vec vx = {x, 0, 0};
         put(m, V_AT, vx.data(), 3);
-        m.call(Vga::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT});
+        m.call(P::Rid::geo_mat3_mul_vec, {V_AT, B_AT, OUT_AT});
         EXPECT_EQ(m.ds_word(OUT_AT), want) << x;
     }
 }
 
-TEST(GeoMatrix, ProductAgainstTheReference) {
-    M m;
+TYPED_TEST(GeoMatrix, ProductAgainstTheReference) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(22);
     for (int n = 0; n < 200; n++) {
         Mat a, b;
@@ -105,7 +121,7 @@ TEST(GeoMatrix, ProductAgainstTheReference) {
         for (auto& e : b) e = random_element(rng);
         put(m, A_AT, a.data(), 9);
         put(m, B_AT, b.data(), 9);
-        ASSERT_TRUE(m.call(Vga::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT}).returned);
+        ASSERT_TRUE(m.call(P::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT}).returned);
         Mat want{};
         for (int i = 0; i < 3; i++)
             for (int j = 0; j < 3; j++)
@@ -117,8 +133,9 @@ TEST(GeoMatrix, ProductAgainstTheReference) {
     }
 }
 
-TEST(GeoMatrix, TransposeInPlaceAndIntoAnother) {
-    M m;
+TYPED_TEST(GeoMatrix, TransposeInPlaceAndIntoAnother) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(23);
     Mat a;
     for (auto& e : a) e = uint16_t(rng());
@@ -126,25 +143,26 @@ TEST(GeoMatrix, TransposeInPlaceAndIntoAnother) {
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) t[3 * j + i] = a[3 * i + j];
     put(m, A_AT, a.data(), 9);
-    m.call(Vga::Rid::geo_mat3_transpose, {A_AT, R_AT});
+    m.call(P::Rid::geo_mat3_transpose, {A_AT, R_AT});
     EXPECT_EQ(get<9>(m, R_AT), t);
     EXPECT_EQ(get<9>(m, A_AT), a);
-    m.call(Vga::Rid::geo_mat3_transpose, {R_AT, B_AT});
+    m.call(P::Rid::geo_mat3_transpose, {R_AT, B_AT});
     EXPECT_EQ(get<9>(m, B_AT), a);
 
-    m.call(Vga::Rid::geo_mat3_transpose, {A_AT, A_AT});
+    m.call(P::Rid::geo_mat3_transpose, {A_AT, A_AT});
     EXPECT_EQ(get<9>(m, A_AT), t);
     EXPECT_TRUE(only_changed(m, A_AT, 18));
-    m.call(Vga::Rid::geo_mat3_transpose, {A_AT, A_AT});
+    m.call(P::Rid::geo_mat3_transpose, {A_AT, A_AT});
     EXPECT_EQ(get<9>(m, A_AT), a);
 }
 
-constexpr uint16_t P_AT = 0x3000, Q_AT = 0x3008, SEG_OUT = 0x3010;
+constexpr uint16_t P_AT = 0x3000, Q_AT = 0x3008, SEG_OUT = 0x3010;  // the test's own place
 
-Vec segment(M& m, const Vec& p, const Vec& q, uint16_t z) {
+template <class P>
+Vec segment(GameMachine<P>& m, const Vec& p, const Vec& q, uint16_t z) {
     put(m, P_AT, p.data(), 3);
     put(m, Q_AT, q.data(), 3);
-    CallResult r = m.call(Vga::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, z});
+    CallResult r = m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, z});
     EXPECT_TRUE(r.returned);
     return get<3>(m, SEG_OUT);
 }
@@ -164,15 +182,17 @@ Vec segment_ref(const Vec& p, const Vec& q, uint16_t z) {
     return out;
 }
 
-TEST(GeoSegment, WorkedExamplesAndTheLargeDepthDifference) {
-    M m;
+TYPED_TEST(GeoSegment, WorkedExamplesAndTheLargeDepthDifference) {
+    using P = TypeParam;
+    GameMachine<P> m;
     EXPECT_EQ(segment(m, {100, 50, 200}, {0, 0, 0}, 100), (Vec{50, 25, 100}));
     EXPECT_EQ(segment(m, {uint16_t(-3), 0, 2}, {0, 0, 0}, 1), (Vec{uint16_t(-1), 0, 1}));
     EXPECT_EQ(segment(m, {1000, 0, 0x9C40}, {0, 0, 0}, 0x4E20), (Vec{500, 0, 0x4E20}));
 }
 
-TEST(GeoSegment, RandomCrossingsAgainstTheReference) {
-    M m;
+TYPED_TEST(GeoSegment, RandomCrossingsAgainstTheReference) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(24);
     for (int n = 0; n < 600; n++) {
         int qz = int(rng() % 65536) - 32768;
@@ -187,24 +207,26 @@ TEST(GeoSegment, RandomCrossingsAgainstTheReference) {
     }
 }
 
-TEST(GeoSegment, TheNearPlaneEntryTakesItsDepthFromTheDataSegment) {
-    M m;
-    m.set_ds_word(0x719A, 40);
+TYPED_TEST(GeoSegment, TheNearPlaneEntryTakesItsDepthFromTheDataSegment) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::geo_near_plane_depth, 40);
     const Vec p = {200, uint16_t(-80), 100}, q = {0, 0, 20};
     put(m, P_AT, p.data(), 3);
     put(m, Q_AT, q.data(), 3);
-    ASSERT_TRUE(m.call(Vga::Rid::geo_segment_at_near_plane, {P_AT, Q_AT, SEG_OUT}).returned);
+    ASSERT_TRUE(m.call(P::Rid::geo_segment_at_near_plane, {P_AT, Q_AT, SEG_OUT}).returned);
     EXPECT_EQ(get<3>(m, SEG_OUT), (Vec{50, uint16_t(-20), 40}));
 }
 
-TEST(GeoSegment, EqualDepthsAreTheDivideErrorStop) {
-    M m;
+TYPED_TEST(GeoSegment, EqualDepthsAreTheDivideErrorStop) {
+    using P = TypeParam;
+    GameMachine<P> m;
     const Vec p = {10, 0, 7}, q = {0, 0, 7};
     put(m, P_AT, p.data(), 3);
     put(m, Q_AT, q.data(), 3);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(m.call(Vga::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 7}).stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 231F:3BE8\n");
+    EXPECT_TRUE(m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 7}).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_segment_at_depth, 0x3BE8));
 }
 
 }  // namespace

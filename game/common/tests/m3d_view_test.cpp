@@ -1,0 +1,194 @@
+// The view set-up: what is rebuilt on which change, the tracked head's
+// angles, and the two point-list transforms with their projections.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(M3dView, Vga);
+
+constexpr uint16_t MAT = 0x2000, OFF = 0x2020, SRC = 0x2100, DST = 0x2200, SCR = 0x2300, FLAGS = 0x2400;  // the test's own place
+
+template <class P>
+void identity(GameMachine<P>& m, uint16_t at) {
+    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(at + 2 * i), i % 4 == 0 ? 0x4000 : 0);
+}
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, int16_t x, int16_t y, int16_t z) {
+    m.set_ds_word(at, uint16_t(x)), m.set_ds_word(uint16_t(at + 2), uint16_t(y)), m.set_ds_word(uint16_t(at + 4), uint16_t(z));
+}
+
+TYPED_TEST(M3dView, ListTransformProjectsFromTheNearDepth) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& project = m.fake(P::Rid::geo_project_point);
+    identity(m, MAT);
+    put(m, OFF, 10, 20, 30);
+    const int16_t z[3] = {69, 70, 500};  // + 30: 99, 100, 530
+    for (int k = 0; k < 3; k++) put(m, uint16_t(SRC + 6 * k), int16_t(k), int16_t(-k), z[k]);
+    for (int k = 0; k < 4; k++) m.set_ds_dword(uint16_t(SCR + 4 * k), 0xABCDABCD);
+    m.set_ds_word(P::ds::near_depth, 100);
+    ASSERT_TRUE(m.call(P::Rid::m3d_build_view_matrix, {3, MAT, OFF, SRC, DST, SCR}).returned);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(int16_t(m.ds_word(uint16_t(DST + 6 * k))), 10 + k);
+        EXPECT_EQ(int16_t(m.ds_word(uint16_t(DST + 6 * k + 2))), 20 - k);
+        EXPECT_EQ(int16_t(m.ds_word(uint16_t(DST + 6 * k + 4))), 30 + z[k]);
+    }
+    ASSERT_EQ(project.count(), 2u);
+    EXPECT_EQ(project.arg(0, 0), DST + 6);
+    EXPECT_EQ(project.arg(0, 1), SCR + 4);
+    EXPECT_EQ(project.arg(1, 1), SCR + 8);
+    project.calls.clear();
+    ASSERT_TRUE(m.call(P::Rid::m3d_build_view_matrix, {0, MAT, OFF, SRC, DST, SCR}).returned);
+    EXPECT_TRUE(m.writes().empty());
+}
+
+TYPED_TEST(M3dView, PathStepTakesFlaggedPointsAtDepthTwoOrMore) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& project = m.fake(P::Rid::geo_project_point);
+    identity(m, MAT);
+    put(m, OFF, 0, 0, -10);
+    put(m, SRC, 1, 1, 5);       // -5: kept at 2
+    put(m, SRC + 6, 2, 2, 50);  // not flagged
+    put(m, SRC + 12, 3, 3, 50);
+    put(m, DST + 6, 7, 7, 7);
+    m.poke(P::dgroup, FLAGS, {1, 0, 9});
+    ASSERT_TRUE(m.call(P::Rid::m3d_path_step, {3, MAT, OFF, SRC, DST, SCR, FLAGS}).returned);
+    EXPECT_EQ(m.ds_word(DST + 4), 2);
+    EXPECT_EQ(m.ds_word(DST + 6), 7);
+    EXPECT_EQ(m.ds_word(DST + 10), 7);
+    EXPECT_EQ(m.ds_word(DST + 16), 40);
+    ASSERT_EQ(project.count(), 2u);
+    EXPECT_EQ(project.arg(0, 1), SCR);
+    EXPECT_EQ(project.arg(1, 0), DST + 12);
+    EXPECT_EQ(project.arg(1, 1), SCR + 8);
+}
+
+template <class P>
+struct Rot {
+    Fake &x, &y, &mul;
+    explicit Rot(GameMachine<P>& m)
+        : x(m.fake(P::Rid::mod_rot_matrix_x)), y(m.fake(P::Rid::mod_rot_matrix_y)), mul(m.fake(P::Rid::geo_mat3_mul)) {}
+};
+
+TYPED_TEST(M3dView, ViewMatricesFromTheCameraOrTheTrackedHead) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t turned, tracking, eye, move;
+        int16_t yaw, pitch;  // what reaches the two builders
+    };
+    // Camera heading 100, pitch 40; player's head (-7, -3), opponent's head (30, 12).
+    const Case cases[] = {
+        {1, 0, 0, 0, -100, 40},
+        {0, 1, 0, 0, int16_t(15 - 100), int16_t(40 - 6)},
+        {0, 1, 1, 0, int16_t(-3 - 100), int16_t(40 + 1)},  // halved toward zero
+        {0, 1, 1, 5, int16_t(-7 - 100), int16_t(40 + 3)},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Rot<P> rot(m);
+        m.set_ds_word(P::ds::cam_heading, 100), m.set_ds_word(P::ds::cam_pitch, 40);
+        m.set_ds_word(P::ds::player_head_heading, uint16_t(-7)), m.set_ds_word(P::ds::player_head_pitch, uint16_t(-3));
+        m.set_ds_word(P::ds::opponent_head_heading, 30), m.set_ds_word(P::ds::opponent_head_pitch, 12);
+        m.set_ds_word(P::ds::cam_turned, c.turned), m.set_ds_word(P::ds::head_tracking, c.tracking);
+        m.set_ds_word(P::ds::view_from_player, c.eye), m.set_ds_word(P::ds::eye_boxer_move, c.move);
+        ASSERT_TRUE(m.call(P::Rid::m3d_view_start, {}).returned);
+        ASSERT_EQ(rot.y.count(), 1u);
+        EXPECT_EQ(rot.y.arg(0, 0), P::ds::view_yaw_matrix);
+        EXPECT_EQ(int16_t(rot.y.arg(0, 1)), c.yaw);
+        ASSERT_EQ(rot.x.count(), 1u);
+        EXPECT_EQ(rot.x.arg(0, 0), P::ds::view_pitch_matrix);
+        EXPECT_EQ(int16_t(rot.x.arg(0, 1)), c.pitch);
+        ASSERT_EQ(rot.mul.count(), 1u);
+        EXPECT_EQ(rot.mul.arg(0, 0), P::ds::view_yaw_matrix);
+        EXPECT_EQ(rot.mul.arg(0, 1), P::ds::view_pitch_matrix);
+        EXPECT_EQ(rot.mul.arg(0, 2), P::ds::view_matrix);
+    }
+    GameMachine<P> m;
+    Rot<P> rot(m);
+    ASSERT_TRUE(m.call(P::Rid::m3d_view_start, {}).returned);
+    EXPECT_EQ(rot.x.count() + rot.y.count() + rot.mul.count(), 0u);
+}
+
+TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t turned, changed, player_off, player_heading, opponent_moved;
+        size_t matrices, origins, resets;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {1, 0, 0, 0, 0, 2, 0, 0},
+        {0, 0, 0, 1, 1, 1, 1, 0},
+        {0, 1, 0, 0, 0, 0, 2, 1},
+        {1, 1, 1, 1, 1, 1, 1, 0},  // the player's figure is off: kept, and no background
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Rot<P> rot(m);
+        Fake& start = m.fake(P::Rid::m3d_view_start);
+        Fake& build = m.fake(P::Rid::m3d_view_build);
+        Fake& reset = m.fake(P::Rid::m3d_view_reset);
+        identity(m, P::ds::view_matrix);
+        m.set_ds_word(P::ds::cam_heading, 100);
+        m.set_ds_word(P::ds::player_figure + 6, 20), m.set_ds_word(P::ds::opponent_figure + 6, uint16_t(-30));
+        put(m, P::ds::camera_position, 1, 2, 3);
+        put(m, P::ds::player_figure, 11, 12, 13);
+        put(m, P::ds::opponent_figure, 21, 22, 23);
+        m.set_ds_word(P::ds::cam_turned, c.turned), m.set_ds_word(P::ds::view_dirty, c.changed);
+        m.set_ds_word(P::ds::player_figure_off, c.player_off), m.set_ds_word(P::ds::player_heading_changed, c.player_heading);
+        m.set_ds_word(P::ds::opponent_figure_moved, c.opponent_moved);
+        put(m, P::ds::player_view_origin, 7, 7, 7);
+        put(m, P::ds::opponent_view_origin, 7, 7, 7);
+        ASSERT_TRUE(m.call(P::Rid::m3d_view_setup, {}).returned);
+        EXPECT_EQ(start.count(), 1u);
+        EXPECT_EQ(build.count(), 1u);
+        EXPECT_EQ(m.ds_word(P::ds::player_view_heading), 120);
+        EXPECT_EQ(m.ds_word(P::ds::opponent_view_heading), 70);
+        EXPECT_EQ(rot.y.count(), c.matrices);
+        EXPECT_EQ(rot.mul.count(), c.matrices);
+        for (size_t i = 0; i < rot.y.count(); i++) {
+            const bool player = rot.y.arg(i, 0) == P::ds::player_heading_matrix;
+            EXPECT_EQ(rot.y.arg(i, 1), player ? uint16_t(-120) : uint16_t(-70));
+            EXPECT_EQ(rot.mul.arg(i, 2), player ? P::ds::player_figure_matrix : P::ds::opponent_figure_matrix);
+            EXPECT_EQ(rot.mul.arg(i, 1), P::ds::view_pitch_matrix);
+        }
+        EXPECT_EQ(m.ds_word(P::ds::camera_view_position), 1);  // the camera in camera coordinates, always
+        size_t origins = (m.ds_word(P::ds::player_view_origin) != 7) + (m.ds_word(P::ds::opponent_view_origin) != 7);
+        EXPECT_EQ(origins, c.origins);
+        if (m.ds_word(P::ds::opponent_view_origin) != 7) {
+            EXPECT_EQ(m.ds_word(P::ds::opponent_view_origin), 20);
+        }
+        EXPECT_EQ(reset.count(), c.resets);
+    }
+}
+
+TYPED_TEST(M3dView, BackgroundFromTheCameraWithTheFarDepth) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& list = m.fake(P::Rid::m3d_build_view_matrix);
+    uint16_t depth_seen = 0;
+    list.action = [&m, &depth_seen, &list] {
+        depth_seen = m.ds_word(P::ds::near_depth);
+        uint16_t off = list.calls.back().args[2];
+        EXPECT_EQ(int16_t(m.ds_word(off)), -5);
+        EXPECT_EQ(int16_t(m.ds_word(uint16_t(off + 4))), 9);
+    };
+    put(m, P::ds::camera_view_position, 5, 0, -9);
+    ASSERT_TRUE(m.call(P::Rid::m3d_view_reset, {}).returned);
+    ASSERT_EQ(list.count(), 1u);
+    EXPECT_EQ(depth_seen, 100);
+    EXPECT_EQ(m.ds_word(P::ds::near_depth), 2);
+    EXPECT_EQ(list.arg(0, 0), 28);
+    EXPECT_EQ(list.arg(0, 1), P::ds::view_matrix);
+    EXPECT_EQ(list.arg(0, 3), P::ds::background_points);
+    EXPECT_EQ(list.arg(0, 4), P::ds::draw3d_ring_view_points);
+    EXPECT_EQ(list.arg(0, 5), P::ds::draw3d_ring_screen_points);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The detail level: its words per level, the steps, and the adjustment from
+// the measured frame times.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SceneDetail, Vga);
+
+// head, figure, object, draw, enabled, shoulders off
+template <class P>
+constexpr uint16_t WORDS[6] = {P::ds::head_detail,        P::ds::draw3d_trunk_style, P::ds::object_detail,
+                               P::ds::draw3d_body_detail, P::ds::draw3d_toe_discs,   P::ds::draw3d_shoulders_off};
+
+TYPED_TEST(SceneDetail, EachLevelSetsItsWords) {
+    using P = TypeParam;
+    const uint16_t rows[7][6] = {
+        {2, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 1, 1}, {2, 3, 2, 2, 1, 1}, {2, 3, 2, 3, 1, 1},
+        {2, 4, 2, 3, 1, 0}, {3, 5, 2, 3, 1, 0}, {3, 5, 2, 4, 1, 0},
+    };
+    for (uint16_t level = 0; level < 7; level++) {
+        GameMachine<P> m;
+        Fake& tables = m.fake(P::Rid::cam_projection_tables);
+        m.set_ds_word(P::ds::draw3d_shoulders_off, 0x5555);
+        ASSERT_TRUE(m.call(P::Rid::scene_set_projection, {level}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::detail_level), level);
+        for (int i = 0; i < 6; i++) EXPECT_EQ(m.ds_word(WORDS<P>[i]), rows[level][i]) << level << " " << i;
+        EXPECT_EQ(tables.count(), 1u);
+        EXPECT_EQ(m.ds_word(P::ds::screen_redraw), 1);
+    }
+}
+
+// Above 6, unsigned: stored, words kept, tables recomputed, redrawn.
+TYPED_TEST(SceneDetail, LevelsAbove6KeepTheWords) {
+    using P = TypeParam;
+    for (uint16_t level : {7, 0xFFFF}) {
+        GameMachine<P> m;
+        Fake& tables = m.fake(P::Rid::cam_projection_tables);
+        for (uint16_t w : WORDS<P>) m.set_ds_word(w, 0x7777);
+        ASSERT_TRUE(m.call(P::Rid::scene_set_projection, {level}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::detail_level), level);
+        for (uint16_t w : WORDS<P>) EXPECT_EQ(m.ds_word(w), 0x7777);
+        EXPECT_EQ(tables.count(), 1u);
+        EXPECT_EQ(m.ds_word(P::ds::screen_redraw), 1);
+    }
+}
+
+TYPED_TEST(SceneDetail, StepsUpAndDownStopAt6And0ByEquality) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t level, up;
+        int calls;
+        uint16_t after;
+    };
+    const Case cases[] = {{3, 1, 1, 4}, {3, 0, 1, 2}, {6, 1, 0, 6}, {0, 0, 0, 0}, {7, 1, 1, 8}, {0, 5, 1, 1}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& tables = m.fake(P::Rid::cam_projection_tables);
+        m.set_ds_word(P::ds::detail_level, c.level);
+        ASSERT_TRUE(m.call(P::Rid::scene_set_view_distance, {c.up}).returned);
+        EXPECT_EQ(tables.count(), size_t(c.calls)) << c.level;
+        EXPECT_EQ(m.ds_word(P::ds::detail_level), c.after);
+        EXPECT_EQ(m.ds_word(P::ds::screen_redraw), c.calls);
+    }
+}
+
+TYPED_TEST(SceneDetail, TheSwitchRestartsTheMeasurement) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_dword(P::ds::frame_time_clock, 0x12345);
+    m.set_ds_word(P::ds::frame_time_index, 3);
+    ASSERT_TRUE(m.call(P::Rid::scene_set_update, {0}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::auto_detail), 0);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(m.ds_word(uint16_t(P::ds::frame_times + 2 * i)), 160);
+    EXPECT_EQ(m.ds_word(P::ds::frame_time_index), 0);
+    EXPECT_EQ(m.ds_word(P::ds::frame_time_total), 800);
+    EXPECT_EQ(m.ds_dword(P::ds::frame_time_clock), 0u);
+    m.call(P::Rid::scene_set_update, {3});
+    EXPECT_EQ(m.ds_word(P::ds::auto_detail), 3);
+}
+
+// Steps of the fight clock between calls after a restart: the totals seen,
+// and where the level moves.
+TYPED_TEST(SceneDetail, FastFramesRaiseAndSlowFramesLowerTheLevel) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t level, step;
+        int durations;
+        uint16_t total, after;
+    };
+    const Case cases[] = {
+        {3, 100, 3, 620, 3},   // 740, 680, 620: not yet
+        {3, 100, 4, 800, 4},   // 560: up, and a restart
+        {3, 250, 2, 980, 3},   // 890, 980
+        {3, 250, 3, 800, 2},   // 1070: down
+        {6, 0, 6, 0, 6},       // at the top, nothing moves or restarts
+        {0, 400, 6, 2000, 0},  // at the bottom likewise
+        {3, 120, 6, 600, 3},   // exactly 600
+        {3, 200, 6, 1000, 3},  // exactly 1000
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::cam_projection_tables);
+        m.set_ds_word(P::ds::detail_level, c.level);
+        m.call(P::Rid::scene_refresh, {});
+        uint32_t clock = 0x0001FFA0;
+        for (int i = 0; i <= c.durations; i++) {  // the first call only takes the clock
+            m.set_ds_dword(P::ds::fight_clock, clock);
+            ASSERT_TRUE(m.call(P::Rid::scene_update_all, {}).returned);
+            clock += c.step;
+        }
+        EXPECT_EQ(m.ds_word(P::ds::frame_time_total), c.total) << c.level << " " << c.step;
+        EXPECT_EQ(m.ds_word(P::ds::detail_level), c.after) << c.level << " " << c.step;
+    }
+}
+
+TYPED_TEST(SceneDetail, DurationsUseTheClocksLowWord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    // At the top level short frames change nothing (level changes and the
+    // refresh after them are covered above): the durations alone are followed.
+    m.set_ds_word(P::ds::detail_level, 6);
+    m.call(P::Rid::scene_refresh, {});
+    m.set_ds_dword(P::ds::fight_clock, 0x0000FFF0);
+    m.call(P::Rid::scene_update_all, {});
+    m.set_ds_dword(P::ds::fight_clock, 0x00010010);
+    m.call(P::Rid::scene_update_all, {});
+    EXPECT_EQ(m.ds_word(P::ds::frame_times), 32);
+    EXPECT_EQ(m.ds_word(P::ds::frame_time_total), 800 - 160 + 32);
+    m.set_ds_dword(P::ds::fight_clock, 0x00010008);  // backwards: 0
+    m.call(P::Rid::scene_update_all, {});
+    EXPECT_EQ(m.ds_word(P::ds::frame_times + 2), 0);
+    EXPECT_EQ(m.ds_word(P::ds::frame_time_index), 2);
+    // A clock of 0 is taken as no measurement.
+    m.set_ds_dword(P::ds::fight_clock, 0);
+    m.call(P::Rid::scene_update_all, {});
+    m.set_ds_dword(P::ds::fight_clock, 500);
+    uint16_t total = m.ds_word(P::ds::frame_time_total);
+    m.call(P::Rid::scene_update_all, {});
+    EXPECT_EQ(m.ds_word(P::ds::frame_time_total), total);
+    EXPECT_EQ(m.ds_word(P::ds::frame_time_index), 3);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The scene file through the real memory manager and the real DOS file layer
+// on a temporary folder: the byte-exact round trip, the camera hand-over and
+// a file shorter than its 240 bytes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/dos_folder.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SceneFile, Vga);
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t NAME = 0x0500;                                  // the test's own place
+constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;  // the test's own place
+uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+
+// An empty arena from 5000h to 9000h for the loader's block.
+template <class P>
+void arena(GameMachine<P>& m) {
+    m.set_ds_word(P::ds::mem_table_first, slot(0));
+    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    m.set_ds_word(P::ds::mem_cache_first, slot(9));
+    m.set_ds_word(P::ds::mem_table_last, slot(9));
+    m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
+    m.set_ds_word(uint16_t(slot(9) + 14), END), m.set_ds_word(uint16_t(slot(9) + 16), 1);
+    m.set_ds_word(P::ds::mem_high_water, 0);
+    m.budget = 200'000'000;
+}
+
+template <class P>
+struct Cameras {
+    Fake &mode, &load, &store;
+    explicit Cameras(GameMachine<P>& m)
+        : mode(m.fake(P::Rid::cam_set_mode)), load(m.fake(P::Rid::cam_load_view)),
+          store(m.fake(P::Rid::cam_store_view)) {
+        m.fake(P::Rid::cam_projection_tables);
+    }
+};
+
+template <class P>
+Bytes slots_now(GameMachine<P>& m, int count) {
+    Bytes b;
+    for (int i = 0; i < 26 * count; i++) b.push_back(m.byte(P::dgroup, uint16_t(P::ds::camera_slots + i)));
+    return b;
+}
+
+TYPED_TEST(SceneFile, SavedAndLoadedByteForByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    DosFolder f;
+    f.serve(m);
+    arena(m);
+    Cameras<P> cams(m);
+    for (int i = 0; i < 26 * 16; i++) m.poke(P::dgroup, uint16_t(P::ds::camera_slots + i), {uint8_t(i * 7 + 3)});
+    m.set_ds_word(P::ds::camera_mode, 0x0102);
+    m.set_ds_word(P::ds::detail_level, 9);  // above 6: stored as it stands
+    m.set_ds_word(P::ds::auto_detail, 0x0304);
+    m.set_ds_word(P::ds::current_camera, 4);
+    m.poke_text(P::dgroup, NAME, "SCENE.DAT");
+
+    CallResult r = m.call(P::Rid::scene_save_file, {NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    ASSERT_EQ(cams.store.count(), 1u);
+    EXPECT_EQ(cams.store.arg(0, 0), 4);
+    Bytes want = slots_now(m, 9);
+    for (uint16_t w : {0x0102, 9, 0x0304}) want.push_back(uint8_t(w)), want.push_back(uint8_t(w >> 8));
+    EXPECT_EQ(f.get("SCENE.DAT"), want);
+
+    const Bytes later = slots_now(m, 16);
+    for (int i = 0; i < 26 * 9; i++) m.poke(P::dgroup, uint16_t(P::ds::camera_slots + i), {0});
+    m.set_ds_word(P::ds::camera_mode, 0), m.set_ds_word(P::ds::detail_level, 0), m.set_ds_word(P::ds::auto_detail, 0);
+    m.set_ds_word(P::ds::frame_time_total, 1234);
+    r = m.call(P::Rid::scene_init, {NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(slots_now(m, 16), later);  // slots 0 to 8 back, 9 to 15 untouched
+    ASSERT_EQ(cams.mode.count(), 1u);
+    EXPECT_EQ(cams.mode.arg(0, 0), 0x0102);
+    EXPECT_EQ(m.ds_word(P::ds::detail_level), 9);
+    EXPECT_EQ(m.ds_word(P::ds::auto_detail), 0x0304);
+    EXPECT_EQ(m.ds_word(P::ds::frame_time_total), 800);  // the measurement restarted
+    EXPECT_EQ(m.ds_word(P::ds::view_dirty), 1);
+    ASSERT_EQ(cams.load.count(), 1u);
+    EXPECT_EQ(cams.load.arg(0, 0), 4);
+    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0)) << "the loaded block is released again";
+}
+
+// Camera 0: no change reported, its record re-applied; camera 10: the
+// change reported, the camera left as it is.
+TYPED_TEST(SceneFile, LoadingHandsTheCurrentCameraItsRecord) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t camera, changed;
+        size_t loads;
+    };
+    const Case cases[] = {{0, 0x7777, 1}, {10, 1, 0}, {3, 1, 1}, {16, 1, 1}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Cameras<P> cams(m);
+        Fake& load = m.fake(P::Rid::res_load_raw3);
+        load.action = [] { cpu_regs.DX = 0x6000, cpu_regs.AX = 0x0010; };
+        Fake& free = m.fake(P::Rid::mem_free);
+        m.set_ds_word(P::ds::current_camera, c.camera);
+        m.set_ds_word(P::ds::view_dirty, 0x7777);
+        ASSERT_TRUE(m.call(P::Rid::scene_init, {NAME}).returned);
+        EXPECT_EQ(load.arg(0, 0), NAME);
+        ASSERT_EQ(free.count(), 1u);
+        EXPECT_EQ(free.arg(0, 0), 0x0010);
+        EXPECT_EQ(free.arg(0, 1), 0x6000);
+        EXPECT_EQ(m.ds_word(P::ds::view_dirty), c.changed) << c.camera;
+        ASSERT_EQ(cams.load.count(), c.loads) << c.camera;
+        if (c.loads) {
+            EXPECT_EQ(cams.load.arg(0, 0), c.camera);
+        }
+    }
+}
+
+// A short file: what lies past its end in the new block is read as it is.
+TYPED_TEST(SceneFile, AShortFileReadsWhatTheBlockHolds) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    DosFolder f;
+    f.serve(m);
+    arena(m);
+    Cameras<P> cams(m);
+    for (int i = 0; i < 0x100; i++) m.poke(START, uint16_t(i), {uint8_t(0xA0 ^ i)});
+    Bytes file(100);
+    for (int i = 0; i < 100; i++) file[size_t(i)] = uint8_t(i);
+    f.put("SHORT.DAT", file);
+    m.poke_text(P::dgroup, NAME, "SHORT.DAT");
+    m.set_ds_word(P::ds::current_camera, 1);
+    ASSERT_TRUE(m.call(P::Rid::scene_init, {NAME}).returned);
+    for (int i = 0; i < 234; i++)
+        ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::camera_slots + i)), i < 100 ? uint8_t(i) : m.byte(START, uint16_t(i))) << i;
+    EXPECT_EQ(cams.mode.arg(0, 0), m.word(START, 234));
+    EXPECT_EQ(m.ds_word(P::ds::detail_level), m.word(START, 236));
+    EXPECT_EQ(m.ds_word(P::ds::auto_detail), m.word(START, 238));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The table of loaded models: loads on demand, the faces' pattern words,
+// all sixteen, and the release of every entry.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SceneModels, Vga);
+
+constexpr uint16_t FACES = 0x3000;  // the test's own place
+
+// Loads answer segment 1000h + 100h x (the name's offset - 400h) / 10h.
+template <class P>
+Fake& loader(GameMachine<P>& m) {
+    Fake& load = m.fake(P::Rid::res_load_raw3);
+    load.action = [&load] {
+        cpu_regs.AX = 0x0004;
+        cpu_regs.DX = uint16_t(0x1000 + 0x10 * (load.calls.back().args[0] - 0x400));
+    };
+    for (uint16_t i = 0; i < 16; i++) m.set_ds_word(uint16_t(P::ds::model_names + 2 * i), uint16_t(0x400 + 0x10 * i));
+    return load;
+}
+
+TYPED_TEST(SceneModels, LoadsOnceAndBuildsThePatternWords) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& load = loader(m);
+    m.set_ds_word(P::ds::face_patterns_on, 1);
+    m.set_ds_word(P::ds::model_face_tables + 6, FACES);
+    m.set_ds_word(P::ds::model_face_counts + 6, 4);
+    const uint8_t colours[5][2] = {{3, 9}, {3, 16}, {12, 15}, {0x21, 0x22}, {7, 7}};  // the fifth lies past the count; 22h: one colour
+    for (int j = 0; j < 5; j++) {
+        m.poke(P::dgroup, uint16_t(FACES + 18 * j + 5), {colours[j][0], colours[j][1]});
+        m.set_ds_word(uint16_t(FACES + 18 * j + 8), 0xEEEE);
+    }
+    ASSERT_TRUE(m.call(P::Rid::scene_load_model, {3}).returned);
+    ASSERT_EQ(load.count(), 1u);
+    EXPECT_EQ(load.arg(0, 0), 0x430);
+    EXPECT_EQ(m.ds_far(P::ds::model_table + 12), (Far{0x0004, 0x1300}));
+    const uint16_t want[5] = {0x3993, 0x3333, 0xCFFC, uint16_t(0x21 * 0x1111), 0xEEEE};
+    for (int j = 0; j < 5; j++) EXPECT_EQ(m.ds_word(uint16_t(FACES + 18 * j + 8)), want[j]) << j;
+
+    // Loaded: no second read, the pattern words left alone.
+    m.set_ds_word(FACES + 8, 0x1234);
+    ASSERT_TRUE(m.call(P::Rid::scene_load_model, {3}).returned);
+    EXPECT_EQ(load.count(), 1u);
+    EXPECT_EQ(m.ds_word(FACES + 8), 0x1234);
+}
+
+TYPED_TEST(SceneModels, PatternsOffOrNoFacesTouchNoFace) {
+    using P = TypeParam;
+    for (uint16_t on : {0, 1}) {
+        GameMachine<P> m;
+        loader(m);
+        m.set_ds_word(P::ds::face_patterns_on, on);
+        m.set_ds_word(P::ds::model_face_tables, FACES);
+        m.set_ds_word(P::ds::model_face_counts, on ? 0xFFFF : 2);  // a count of -1 does nothing
+        m.poke(P::dgroup, FACES + 5, {3, 9});
+        m.set_ds_word(FACES + 8, 0xEEEE);
+        ASSERT_TRUE(m.call(P::Rid::scene_load_model, {0}).returned);
+        EXPECT_EQ(m.ds_word(FACES + 8), 0xEEEE);
+        EXPECT_EQ(m.ds_far(P::ds::model_table), (Far{0x0004, 0x1000}));
+    }
+}
+
+TYPED_TEST(SceneModels, AllSixteenKeepTheLoadedOnesAndTheReleaseEmptiesAll17) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& load = loader(m);
+    Fake& free = m.fake(P::Rid::mem_free);
+    m.call(P::Rid::scene_load_model, {5});
+    m.call(P::Rid::scene_load_model, {7});
+    ASSERT_TRUE(m.call(P::Rid::scene_load_all_models, {}).returned);
+    ASSERT_EQ(load.count(), 16u);
+    for (size_t k = 2; k < 16; k++) {
+        EXPECT_NE(load.arg(k, 0), 0x450);
+        EXPECT_NE(load.arg(k, 0), 0x470);
+    }
+    EXPECT_EQ(load.arg(2, 0), 0x400);
+    EXPECT_EQ(load.arg(15, 0), 0x4F0);
+    m.set_ds_dword(P::ds::model_table + 64, 0x2222000C);  // entry 16
+    ASSERT_TRUE(m.call(P::Rid::scene_free_models, {}).returned);
+    ASSERT_EQ(free.count(), 17u);
+    EXPECT_EQ(free.arg(0, 1), 0x1000);
+    EXPECT_EQ(free.arg(16, 0), 0x000C);
+    EXPECT_EQ(free.arg(16, 1), 0x2222);
+    for (int i = 0; i < 17; i++) EXPECT_EQ(m.ds_dword(uint16_t(P::ds::model_table + 4 * i)), 0u);
+    ASSERT_TRUE(m.call(P::Rid::scene_free_models, {}).returned);
+    EXPECT_EQ(free.count(), 17u);
+    m.call(P::Rid::scene_load_model, {5});
+    EXPECT_EQ(load.count(), 17u);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Head objects on a synthetic model: the model's assignment, frame loads,
+// the wanted frame followed once a tick, and the face and vertex masks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/common/tests/geo_tables.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SceneObjects, Vga);
+
+constexpr uint16_t FILE_SEG = 0x5000, FILE_OFF = 0x0100, FRAMES = 0x3000, FACES = 0x3100;  // the test's own place
+constexpr int MODEL = 5, VERTICES = 5, FACE_COUNT = 3;
+
+int16_t vx(int f, int v) { return int16_t(f * 100 + v); }
+int16_t vy(int, int v) { return int16_t(v * 2 + 1); }
+int16_t vz(int, int v) { return int16_t(-v); }
+
+struct Face {
+    uint8_t kind, count, v[6];
+};
+// Face 0: a polygon; face 1: a single point; face 2: a polygon of two
+// vertices (it still reads a third number).
+const Face faces[FACE_COUNT] = {{0, 3, {0, 1, 2}}, {0, 1, {3}}, {0, 2, {2, 1, 0}}};
+
+template <class P>
+void model(GameMachine<P>& m, int n = MODEL, int face_count = FACE_COUNT) {
+    m.set_ds_dword(uint16_t(P::ds::model_table + 4 * n), uint32_t(FILE_SEG) << 16 | FILE_OFF);
+    m.set_ds_word(uint16_t(P::ds::model_frame_tables + 2 * n), FRAMES);
+    m.set_ds_word(uint16_t(P::ds::model_face_tables + 2 * n), FACES);
+    m.set_ds_word(uint16_t(P::ds::model_vertex_counts + 2 * n), VERTICES);
+    m.set_ds_word(uint16_t(P::ds::model_face_counts + 2 * n), uint16_t(face_count));
+    for (int f = 0; f < 8; f++) {
+        uint16_t block = uint16_t(0x10 + 0x40 * f);
+        m.set_ds_word(uint16_t(FRAMES + 8 * f), block);
+        for (int v = 0; v < VERTICES; v++) {
+            uint16_t at = uint16_t(FILE_OFF + block + 6 * v);
+            m.poke_word(FILE_SEG, at, uint16_t(vx(f, v)));
+            m.poke_word(FILE_SEG, uint16_t(at + 2), uint16_t(vy(f, v)));
+            m.poke_word(FILE_SEG, uint16_t(at + 4), uint16_t(vz(f, v)));
+        }
+    }
+    for (int i = 0; i < FACE_COUNT; i++) {
+        uint16_t at = uint16_t(FACES + 18 * i);
+        m.poke(P::dgroup, uint16_t(at + 0x0A), {faces[i].kind, faces[i].count});
+        for (int j = 0; j < 6; j++) m.poke(P::dgroup, uint16_t(at + 0x0C + j), {faces[i].v[j]});
+    }
+}
+
+// A recording mask maker: any = 1 << (2 + call), all = 1 << (10 + call);
+// keeps the triangle it was given.
+template <class P>
+struct Masks {
+    Fake& fake;
+    std::vector<std::array<int16_t, 9>> triangles;
+    explicit Masks(GameMachine<P>& m) : fake(m.fake(P::Rid::m3d_transform32)) {
+        fake.action = [this, &m] {
+            const auto& a = fake.calls.back().args;
+            std::array<int16_t, 9> t{};
+            for (int i = 0; i < 9; i++) t[size_t(i)] = int16_t(m.ds_word(uint16_t(a[0] + 2 * i)));
+            triangles.push_back(t);
+            m.set_ds_dword(a[1], 1u << (2 + fake.count()));
+            m.set_ds_dword(a[2], 1u << (10 + fake.count()));
+        };
+    }
+};
+
+template <class P>
+std::array<int16_t, 3> vertex(GameMachine<P>& m, uint16_t rec, int v) {
+    uint16_t at = uint16_t(rec + 0x72C + 6 * v);
+    return {int16_t(m.ds_word(at)), int16_t(m.ds_word(uint16_t(at + 2))), int16_t(m.ds_word(uint16_t(at + 4)))};
+}
+template <class P>
+void expect_frame(GameMachine<P>& m, uint16_t rec, int f) {
+    for (int v = 0; v < VERTICES; v++)
+        EXPECT_EQ(vertex(m, rec, v), (std::array<int16_t, 3>{vx(f, v), vy(f, v), vz(f, v)})) << "frame " << f << " vertex " << v;
+}
+
+TYPED_TEST(SceneObjects, AssigningAModelLoadsFrameZeroAndMakesTheMasks) {
+    using P = TypeParam;
+    for (uint16_t which : {0, 1}) {
+        GameMachine<P> m;
+        model(m);
+        Masks<P> masks(m);
+        Fake& colour = m.fake(P::Rid::gfx_select_palette_colour);
+        const uint16_t rec = which ? P::ds::opponent_head_object : P::ds::player_head_object, other = which ? P::ds::player_head_object : P::ds::opponent_head_object;
+        m.set_ds_word(uint16_t(rec + 4), 7);
+        CallResult r = m.call(P::Rid::scene_set_object_model, {which, uint16_t(MODEL)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.ds_word(rec + 0), VERTICES);
+        EXPECT_EQ(m.ds_word(rec + 2), FACE_COUNT);
+        EXPECT_EQ(m.ds_word(rec + 4), 0);  // wanted frame
+        EXPECT_EQ(m.ds_word(rec + 6), 0);  // loaded frame
+        EXPECT_EQ(m.ds_far(rec + 8), (Far{FILE_OFF, FILE_SEG}));
+        EXPECT_EQ(m.ds_word(rec + 0x0C), FRAMES);
+        EXPECT_EQ(m.ds_word(rec + 0x0E), FACES);
+        EXPECT_EQ(m.ds_word(other + 0), 0);
+        expect_frame(m, rec, 0);
+        ASSERT_EQ(colour.count(), 1u);
+        EXPECT_EQ(colour.arg(0, 0), which);
+        EXPECT_EQ(colour.arg(0, 1), MODEL);
+
+        // Polygons get masks from their first three vertices reversed, y negated.
+        ASSERT_EQ(masks.triangles.size(), 2u);
+        EXPECT_EQ(masks.triangles[0], (std::array<int16_t, 9>{2, -5, -2, 1, -3, -1, 0, -1, 0}));
+        EXPECT_EQ(masks.triangles[1], (std::array<int16_t, 9>{0, -1, 0, 1, -3, -1, 2, -5, -2}));
+        for (int i = 0; i < FACE_COUNT; i++) EXPECT_EQ(m.ds_word(uint16_t(rec + 0x588 + 2 * i)), i);
+        const uint32_t any0 = 1u << 3, any2 = 1u << 4;
+        EXPECT_EQ(m.ds_dword(rec + 0x1B4), any0);
+        EXPECT_EQ(m.ds_dword(rec + 0x010), 1u << 11);
+        EXPECT_EQ(m.ds_dword(rec + 0x1B4 + 4), 0xFFFFFFFFu);  // the single point
+        EXPECT_EQ(m.ds_dword(rec + 0x010 + 4), 0xFFFFFFFFu);
+        EXPECT_EQ(m.ds_dword(rec + 0x1B4 + 8), any2);
+        // Vertex masks: the OR over the faces that use each vertex.
+        const uint32_t want[VERTICES] = {any0, any0 | any2, any0 | any2, 0xFFFFFFFFu, 0};
+        for (int v = 0; v < VERTICES; v++) EXPECT_EQ(m.ds_dword(uint16_t(rec + 0x358 + 4 * v)), want[v]) << v;
+    }
+}
+
+// The text's own clamp: a number above 16 is taken as 16.
+TYPED_TEST(SceneObjects, ModelNumbersAbove16AreTakenAs16) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m, 16);
+    Masks<P> masks(m);
+    Fake& colour = m.fake(P::Rid::gfx_select_palette_colour);
+    ASSERT_TRUE(m.call(P::Rid::scene_set_object_model, {0, 40}).returned);
+    EXPECT_EQ(colour.arg(0, 1), 16);
+    EXPECT_EQ(m.ds_far(P::ds::player_head_object + 8), (Far{FILE_OFF, FILE_SEG}));
+    expect_frame(m, P::ds::player_head_object, 0);
+}
+
+TYPED_TEST(SceneObjects, TheWantedFrameIsLoadedOnceATick) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m);
+    Masks<P> masks(m);
+    m.fake(P::Rid::gfx_select_palette_colour);
+    m.call(P::Rid::scene_set_object_model, {0, uint16_t(MODEL)});
+    m.call(P::Rid::scene_set_object_model, {1, uint16_t(MODEL)});
+
+    ASSERT_TRUE(m.call(P::Rid::scene_update_preview_objects, {}).returned);
+    EXPECT_TRUE(m.writes().empty());
+
+    const uint32_t mask_before = m.ds_dword(P::ds::player_head_object + 0x1B4);
+    m.set_ds_word(P::ds::player_head_object + 4, 3);
+    ASSERT_TRUE(m.call(P::Rid::scene_update_preview_objects, {}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::player_head_object + 6), 3);
+    expect_frame(m, P::ds::player_head_object, 3);
+    expect_frame(m, P::ds::opponent_head_object, 0);
+    EXPECT_EQ(m.ds_dword(P::ds::player_head_object + 0x1B4), mask_before);
+    EXPECT_EQ(masks.triangles.size(), 4u);  // no new masks
+
+    m.set_ds_word(P::ds::opponent_head_object + 4, 6);
+    m.call(P::Rid::scene_update_preview_objects, {});
+    expect_frame(m, P::ds::opponent_head_object, 6);
+    expect_frame(m, P::ds::player_head_object, 3);
+}
+
+TYPED_TEST(SceneObjects, ResetToTheLoadedFrameCopiesNothing) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m);
+    Masks<P> masks(m);
+    m.fake(P::Rid::gfx_select_palette_colour);
+    m.call(P::Rid::scene_set_object_model, {0, uint16_t(MODEL)});
+    m.poke_word(FILE_SEG, FILE_OFF + 0x10, 0x7777);  // the model's data changes
+    ASSERT_TRUE(m.call(P::Rid::scene_object_reset, {P::ds::player_head_object, 0}).returned);
+    EXPECT_TRUE(m.writes().empty());
+    expect_frame(m, P::ds::player_head_object, 0);
+    // A vertex count of 0 or less copies nothing but still takes the frame.
+    m.set_ds_word(P::ds::player_head_object + 0, 0xFFFF);
+    m.call(P::Rid::scene_object_reset, {P::ds::player_head_object, 2});
+    EXPECT_EQ(m.ds_word(P::ds::player_head_object + 6), 2);
+    expect_frame(m, P::ds::player_head_object, 0);
+}
+
+TYPED_TEST(SceneObjects, NoFacesLeaveTheFaceArraysButClearTheVertexMasks) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m, MODEL, 0);
+    Masks<P> masks(m);
+    m.fake(P::Rid::gfx_select_palette_colour);
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(P::ds::opponent_head_object + 0x588 + 2 * i), 0xAAAA);
+        m.set_ds_dword(uint16_t(P::ds::opponent_head_object + 0x1B4 + 4 * i), 0x12345678);
+        m.set_ds_dword(uint16_t(P::ds::opponent_head_object + 0x010 + 4 * i), 0x12345678);
+        m.set_ds_dword(uint16_t(P::ds::opponent_head_object + 0x358 + 4 * i), 0x12345678);
+    }
+    m.set_ds_dword(uint16_t(P::ds::opponent_head_object + 0x358 + 4 * VERTICES), 0x12345678);
+    m.call(P::Rid::scene_set_object_model, {1, uint16_t(MODEL)});
+    EXPECT_EQ(masks.triangles.size(), 0u);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_head_object + 0x588), 0xAAAA);
+    EXPECT_EQ(m.ds_dword(P::ds::opponent_head_object + 0x1B4), 0x12345678u);
+    EXPECT_EQ(m.ds_dword(P::ds::opponent_head_object + 0x010), 0x12345678u);
+    for (int v = 0; v < VERTICES; v++) EXPECT_EQ(m.ds_dword(uint16_t(P::ds::opponent_head_object + 0x358 + 4 * v)), 0u);
+    EXPECT_EQ(m.ds_dword(uint16_t(P::ds::opponent_head_object + 0x358 + 4 * VERTICES)), 0x12345678u);
+}
+
+// The whole chain: a face over (1, 0, 0), (0, 0, 0), (0, 0, 1) looks down.
+TYPED_TEST(SceneObjects, MasksThroughTheCells) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    ASSERT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);
+    model(m);
+    const int16_t pts[3][3] = {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}};
+    for (int v = 0; v < 3; v++)
+        for (int c = 0; c < 3; c++)
+            m.poke_word(FILE_SEG, uint16_t(FILE_OFF + 0x10 + 6 * v + 2 * c), uint16_t(pts[v][c]));
+    m.fake(P::Rid::gfx_select_palette_colour);
+    ASSERT_TRUE(m.call(P::Rid::scene_set_object_model, {0, uint16_t(MODEL)}).returned);
+    EXPECT_EQ(m.ds_dword(P::ds::player_head_object + 0x1B4), 0x0001FFFEu);
+    EXPECT_EQ(m.ds_dword(P::ds::player_head_object + 0x010), 0x00000002u);
+}
+
+}  // namespace
