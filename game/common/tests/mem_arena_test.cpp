@@ -101,7 +101,7 @@ TYPED_TEST(MemArena, InitTakesTheArenaFromDosOnceAndEmptiesTheTable) {
     using M = GameMachine<P>;
     struct Case {
         uint8_t major;
-        uint16_t dos_top, base;      // base: DS:792E
+        uint16_t dos_top, base;      // base: the base segment word
         std::vector<uint8_t> calls;  // int 21h functions
         std::vector<uint16_t> bx;    // BX of the 48h and both 4Ah
         const char* why;

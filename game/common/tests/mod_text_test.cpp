@@ -10,8 +10,9 @@
 
 namespace JABWELL_TEST_ID {
 
-// The frames' pixels are read through the MCGA/VGA renderer's test surface.
 JABWELL_PROGRAMS(ModText, Vga);
+// The frames' pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(ModTextPixels, Vga);
 
 using gfx_test::first_difference, gfx_test::paint_ground, gfx_test::Picture, gfx_test::save_png, gfx_test::select,
     gfx_test::SMALL, gfx_test::snapshot;
@@ -70,7 +71,7 @@ void reference_outline(Picture& p, Frame f, uint8_t colour, bool by_xor) {
     for (int y = side_top; y < f.y2; y++) put(f.x1, y), put(f.x2, y);
 }
 
-TYPED_TEST(ModText, OpaqueFrameMatchesThePerPixelReference) {
+TYPED_TEST(ModTextPixels, OpaqueFrameMatchesThePerPixelReference) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
@@ -100,7 +101,7 @@ TYPED_TEST(ModText, OpaqueFrameCallsTheFillOncePerEdge) {
         for (int k = 0; k < 5; k++) EXPECT_EQ(fill.arg(i, k), (std::array<uint16_t, 5>{10, 20, 1, 1, 5}[size_t(k)]));
 }
 
-TYPED_TEST(ModText, XorFrameMatchesTheReferenceAndTwiceRestores) {
+TYPED_TEST(ModTextPixels, XorFrameMatchesTheReferenceAndTwiceRestores) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
