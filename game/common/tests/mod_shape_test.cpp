@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173, SEG = 0x5000;
+JABWELL_PROGRAMS(ModShape, Vga);
+
+constexpr uint16_t SEG = 0x5000;  // the test's own place
 
 uint8_t pixel(int x, int y) { return uint8_t(x * 7 + y * 31 + 1); }
 
@@ -21,7 +21,10 @@ struct Shape {
     int16_t w, h, pos;
 };
 
-TEST(ModShape, FlipMirrorsEveryRowAgainstTheReference) {
+TYPED_TEST(ModShape, FlipMirrorsEveryRowAgainstTheReference) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     const Shape cases[] = {{0x100, 5, 3, 1}, {0x100, 6, 4, 2}, {0x100, 1, 3, 0}, {0x100, 9, 0, 3},
                            {0x100, 4, -2, 7}, {0x100, 320, 2, 100}, {0xFFF0, 8, 3, -5}};  // last: rows past the wrap
     for (const Shape& s : cases) {
@@ -54,7 +57,10 @@ TEST(ModShape, FlipMirrorsEveryRowAgainstTheReference) {
     }
 }
 
-TEST(ModShape, FlipOfWidthFiveSwapsTheOuterPairs) {
+TYPED_TEST(ModShape, FlipOfWidthFiveSwapsTheOuterPairs) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
     m.poke(SEG, 0, {5, 0, 1, 0, 1, 0});
     m.poke(SEG, 16, {10, 11, 12, 13, 14});
@@ -63,51 +69,64 @@ TEST(ModShape, FlipOfWidthFiveSwapsTheOuterPairs) {
     EXPECT_EQ(m.word(SEG, 4), 4);
 }
 
+// The surface made is at 5340 in the surface module's code segment (the
+// test's own place).
+template <class P>
 struct Buffers {
+    static constexpr uint16_t SURFACE = 0x5340;
+    static uint16_t surface_seg() { return GameMachine<P>::far_to(P::Rid::surf_create_buffer).seg; }
     Fake& create;
     Fake& select;
     Fake& draw;
-    explicit Buffers(M& m)
-        : create(m.fake(Rid::surf_create_buffer)), select(m.fake(Rid::surf_select_context)),
-          draw(m.fake(Rid::gfx_draw_bitmap)) {
-        create.action = [] { cpu_regs.AX = 0x5340, cpu_regs.DX = 0x231F; };
-        m.poke_word(0x231F, 0x5340, 0x0010);  // the surface context's bitmap pointer
-        m.poke_word(0x231F, 0x5342, 0x6000);
+    explicit Buffers(GameMachine<P>& m)
+        : create(m.fake(P::Rid::surf_create_buffer)), select(m.fake(P::Rid::surf_select_context)),
+          draw(m.fake(P::Rid::gfx_draw_bitmap)) {
+        create.action = [] { cpu_regs.AX = SURFACE, cpu_regs.DX = surface_seg(); };
+        m.poke_word(surface_seg(), SURFACE, 0x0010);  // the surface context's bitmap pointer
+        m.poke_word(surface_seg(), SURFACE + 2, 0x6000);
     }
 };
 
-TEST(ModShape, BackBufferIsMadeOnceByEitherEntry) {
-    for (Rid first : {Rid::mod_show_backbuffer, Rid::mod_select_backbuffer}) {
+TYPED_TEST(ModShape, BackBufferIsMadeOnceByEitherEntry) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using B = Buffers<P>;
+    for (typename P::Rid first : {Rid::mod_show_backbuffer, Rid::mod_select_backbuffer}) {
         M m;
-        Buffers b(m);
+        Buffers<P> b(m);
         ASSERT_TRUE(m.call(first).returned);
         ASSERT_TRUE(m.call(Rid::mod_show_backbuffer).returned);
         ASSERT_TRUE(m.call(Rid::mod_select_backbuffer).returned);
         ASSERT_EQ(b.create.count(), 1u);
         EXPECT_EQ(b.create.arg(0, 0), 320);
         EXPECT_EQ(b.create.arg(0, 1), 200);
-        EXPECT_EQ(m.ds_word(0x9558), 0x5340);
-        EXPECT_EQ(m.ds_word(0x955A), 0x231F);
+        EXPECT_EQ(m.ds_word(P::ds::mod_back_buffer), B::SURFACE);
+        EXPECT_EQ(m.ds_word(P::ds::mod_back_buffer + 2), B::surface_seg());
     }
 }
 
-TEST(ModShape, ShowSelectsTheScreenAndDrawsTheSurfaceBitmap) {
+TYPED_TEST(ModShape, ShowSelectsTheScreenAndDrawsTheSurfaceBitmap) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using B = Buffers<P>;
     M m;
-    Buffers b(m);
-    m.set_ds_word(0x9558, 0x5340);
-    m.set_ds_word(0x955A, 0x231F);
+    Buffers<P> b(m);
+    m.set_ds_word(P::ds::mod_back_buffer, B::SURFACE);
+    m.set_ds_word(P::ds::mod_back_buffer + 2, B::surface_seg());
     ASSERT_TRUE(m.call(Rid::mod_show_backbuffer).returned);
     EXPECT_EQ(b.create.count(), 0u);
     ASSERT_EQ(b.select.count(), 1u);
-    EXPECT_EQ(b.select.arg(0, 0), 0x7154);
-    EXPECT_EQ(b.select.arg(0, 1), 0x231F) << "the screen context in the renderer's segment";
+    EXPECT_EQ(b.select.arg(0, 0), P::cs::screen_context.off);
+    EXPECT_EQ(b.select.arg(0, 1), P::cs::screen_context.seg) << "the screen context in the renderer's segment";
     ASSERT_EQ(b.draw.count(), 1u);
     EXPECT_EQ(b.draw.arg(0, 0), 0x0010);
     EXPECT_EQ(b.draw.arg(0, 1), 0x6000);
     ASSERT_TRUE(m.call(Rid::mod_select_backbuffer).returned);
     ASSERT_EQ(b.select.count(), 2u);
-    EXPECT_EQ(b.select.arg(1, 0), 0x5340);
-    EXPECT_EQ(b.select.arg(1, 1), 0x231F);
+    EXPECT_EQ(b.select.arg(1, 0), B::SURFACE);
+    EXPECT_EQ(b.select.arg(1, 1), B::surface_seg());
     EXPECT_EQ(b.draw.count(), 1u);
 }
 

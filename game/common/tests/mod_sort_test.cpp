@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173, KEYS = 0x2000, ITEMS = 0x3000;
+JABWELL_PROGRAMS(ModSort, Vga);
+
+constexpr uint16_t KEYS = 0x2000, ITEMS = 0x3000;  // the test's own places
 
 // The same method written from its description, on host vectors.
 void reference(std::vector<int16_t>& k, std::vector<uint16_t>& c) {
@@ -26,13 +27,14 @@ void reference(std::vector<int16_t>& k, std::vector<uint16_t>& c) {
             }
 }
 
+template <class P>
 std::pair<std::vector<int16_t>, std::vector<uint16_t>> sort(const std::vector<int16_t>& keys, int16_t n) {
-    M m;
+    GameMachine<P> m;
     for (size_t i = 0; i < keys.size() + 2; i++) {
         m.set_ds_word(uint16_t(KEYS + 2 * i), i < keys.size() ? uint16_t(keys[i]) : 0x5555);
         m.set_ds_word(uint16_t(ITEMS + 2 * i), uint16_t(i));
     }
-    CallResult r = m.call(Vga::Rid::mod_shell_sort, {n, KEYS, ITEMS});
+    CallResult r = m.call(P::Rid::mod_shell_sort, {n, KEYS, ITEMS});
     EXPECT_TRUE(r.returned);
     std::pair<std::vector<int16_t>, std::vector<uint16_t>> out;
     for (size_t i = 0; i < keys.size() + 2; i++) {
@@ -42,7 +44,8 @@ std::pair<std::vector<int16_t>, std::vector<uint16_t>> sort(const std::vector<in
     return out;
 }
 
-TEST(ModSort, WorkedCases) {
+TYPED_TEST(ModSort, WorkedCases) {
+    using P = TypeParam;
     struct Case {
         std::vector<int16_t> keys;
         int16_t n;
@@ -61,7 +64,7 @@ TEST(ModSort, WorkedCases) {
         {{1, 2, 3}, 2, {2, 1, 3}, {1, 0, 2}},                          // only n words are touched
     };
     for (const Case& c : cases) {
-        auto [keys, items] = sort(c.keys, c.n);
+        auto [keys, items] = sort<P>(c.keys, c.n);
         for (size_t i = 0; i < c.keys.size(); i++) {
             EXPECT_EQ(keys[i], c.sorted[i]) << "n " << c.n << " index " << i;
             EXPECT_EQ(items[i], c.items[i]) << "n " << c.n << " index " << i;
@@ -70,7 +73,8 @@ TEST(ModSort, WorkedCases) {
     }
 }
 
-TEST(ModSort, MatchesTheMethodOnRandomArraysWithTies) {
+TYPED_TEST(ModSort, MatchesTheMethodOnRandomArraysWithTies) {
+    using P = TypeParam;
     std::mt19937 rng(23);
     for (int round = 0; round < 40; round++) {
         size_t n = rng() % 40;
@@ -80,7 +84,7 @@ TEST(ModSort, MatchesTheMethodOnRandomArraysWithTies) {
         std::vector<uint16_t> items(n);
         for (size_t i = 0; i < n; i++) items[i] = uint16_t(i);
         reference(want, items);
-        auto [got_keys, got_items] = sort(keys, int16_t(n));
+        auto [got_keys, got_items] = sort<P>(keys, int16_t(n));
         for (size_t i = 0; i < n; i++) {
             EXPECT_EQ(got_keys[i], want[i]) << "round " << round << " index " << i;
             EXPECT_EQ(got_items[i], items[i]) << "round " << round << " index " << i;

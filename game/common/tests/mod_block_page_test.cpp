@@ -2,18 +2,26 @@
 // the marked descriptors, paging bounds, the C key and leaving with Esc.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(ModBlockPage, Vga);
+
+
+// A descriptor's address as the page prints it (%x).
+std::string hex(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%x", v);
+    return b;
+}
 
 struct Drawn {
     std::string text;
@@ -21,18 +29,20 @@ struct Drawn {
     uint16_t ink, paper;
 };
 
+template <class P>
 struct Page {
+    using Rid = typename P::Rid;
     std::vector<std::vector<Drawn>> pages;  // one list per drawing of the page
     uint16_t ink = 0, paper = 0;
     std::deque<uint16_t> keys;
     Fake* flush = nullptr;
-    Page(M& m, std::deque<uint16_t> k) : keys(std::move(k)) {
-        m.poke_text(DS, 0x71E8, "H %x %x %u");
-        m.poke_text(DS, 0x7203, "HEADING");
-        m.poke_text(DS, 0x722A, "gap %d %x %x");
-        m.poke_text(DS, 0x724E, "%d %x %u %x %x %u");
-        m.set_ds_word(0x792E, 0x1000), m.set_ds_word(0x7930, 0x2000), m.set_ds_word(0x792C, 77);
-        for (int i = 0; i < 70 * 18; i++) m.poke(DS, uint16_t(0x7932 + i), {0});
+    Page(GameMachine<P>& m, std::deque<uint16_t> k) : keys(std::move(k)) {
+        m.poke_text(P::dgroup, P::ds::block_page_header, "H %x %x %u");
+        m.poke_text(P::dgroup, P::ds::block_page_heading, "HEADING");
+        m.poke_text(P::dgroup, P::ds::block_page_gap, "gap %d %x %x");
+        m.poke_text(P::dgroup, P::ds::block_page_line, "%d %x %u %x %x %u");
+        m.set_ds_word(P::ds::mem_base_segment, 0x1000), m.set_ds_word(P::ds::mem_data_segment, 0x2000), m.set_ds_word(P::ds::mem_high_water, 77);
+        for (int i = 0; i < 70 * 18; i++) m.poke(P::dgroup, uint16_t(P::ds::mem_block_table + i), {0});
         m.fake(Rid::surf_save_contexts), m.fake(Rid::surf_restore_contexts), m.fake(Rid::surf_select_screen);
         m.fake(Rid::gfx_clear_clip_window);
         flush = &m.fake(Rid::input_flush_bios_keys);
@@ -54,29 +64,33 @@ struct Page {
     }
 };
 
-void descriptor(M& m, int i, uint16_t size, uint16_t seg, uint16_t in_use) {
-    uint16_t d = uint16_t(0x7932 + 18 * i);
-    m.poke_text(DS, d, "NAME");
+template <class P>
+void descriptor(GameMachine<P>& m, int i, uint16_t size, uint16_t seg, uint16_t in_use) {
+    uint16_t d = uint16_t(P::ds::mem_block_table + 18 * i);
+    m.poke_text(P::dgroup, d, "NAME");
     m.set_ds_word(uint16_t(d + 12), size), m.set_ds_word(uint16_t(d + 14), seg), m.set_ds_word(uint16_t(d + 16), in_use);
 }
 
-TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
+TYPED_TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
-    Page p(m, {27});
+    Page<P> p(m, {27});
     descriptor(m, 0, 0x10, 0x3000, 1);
     descriptor(m, 1, 0x20, 0x3010, 1);  // follows directly
     descriptor(m, 2, 0x05, 0x3100, 0);  // not in use: not listed
     descriptor(m, 3, 0x08, 0x3040, 2);  // a hole of 10h paragraphs before it
-    m.set_ds_word(0x7E20, 0x7932 + 18 * 3);
+    m.set_ds_word(P::ds::mem_last_working, P::ds::mem_block_table + 18 * 3);
     ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
     ASSERT_EQ(p.pages.size(), 1u);
     const std::vector<Drawn> want = {
         {"H 1000 2000 77", -1, 14, 0},
         {"HEADING", 8, 14, 0},
-        {"0 7932 16 3000 3010 1", 18, 3, 0},
-        {"1 7944 32 3010 3030 1", 26, 3, 0},
+        {"0 " + hex(P::ds::mem_block_table) + " 16 3000 3010 1", 18, 3, 0},
+        {"1 " + hex(P::ds::mem_block_table + 18) + " 32 3010 3030 1", 26, 3, 0},
         {"gap 16 3030 3040", 34, 0, 4},
-        {"3 7968 8 3040 3048 2", 42, 0, 3},
+        {"3 " + hex(P::ds::mem_block_table + 3 * 18) + " 8 3040 3048 2", 42, 0, 3},
     };
     ASSERT_EQ(p.pages[0].size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {
@@ -88,9 +102,12 @@ TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
     EXPECT_EQ(p.flush->count(), 1u);
 }
 
-TEST(ModBlockPage, FirstListedBlockGetsAGapOnlyAgainstDescriptorZero) {
+TYPED_TEST(ModBlockPage, FirstListedBlockGetsAGapOnlyAgainstDescriptorZero) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
-    Page p(m, {27});
+    Page<P> p(m, {27});
     descriptor(m, 0, 0x10, 0x3000, 0);
     descriptor(m, 4, 0x10, 0x3050, 1);
     ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
@@ -98,10 +115,13 @@ TEST(ModBlockPage, FirstListedBlockGetsAGapOnlyAgainstDescriptorZero) {
     EXPECT_EQ(p.pages[0][2].text, "gap 80 3000 3050");
 }
 
-TEST(ModBlockPage, PagingStaysWithinFourPagesAndCClearsTheWord) {
+TYPED_TEST(ModBlockPage, PagingStaysWithinFourPagesAndCClearsTheWord) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
     // Page Down five times, Page Up at 60, Page Up at 0 (x3 to get there), 'c', Esc.
-    Page p(m, {0x5100, 0x5100, 0x5100, 0x5100, 0x4900, 0x4900, 0x4900, 0x4900, 0x4900, 'c', 27});
+    Page<P> p(m, {0x5100, 0x5100, 0x5100, 0x5100, 0x4900, 0x4900, 0x4900, 0x4900, 0x4900, 'c', 27});
     for (int i = 0; i < 70; i++) descriptor(m, i, 1, uint16_t(0x3000 + i), 1);
     ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
     // The page of each drawing: its first line's number (line 0 at y 18).
@@ -109,7 +129,7 @@ TEST(ModBlockPage, PagingStaysWithinFourPagesAndCClearsTheWord) {
     for (auto& page : p.pages) firsts.push_back(page.size() > 2 ? page[2].text.substr(0, page[2].text.find(' ')) : "-");
     EXPECT_EQ(firsts, (std::vector<std::string>{"0", "20", "40", "60", "60", "40", "20", "0", "0", "0", "0"}));
     EXPECT_EQ(p.pages.back()[0].text, "H 1000 2000 0") << "the redrawn header after C";
-    EXPECT_EQ(m.ds_word(0x792C), 0);
+    EXPECT_EQ(m.ds_word(P::ds::mem_high_water), 0);
     for (auto& page : p.pages) EXPECT_LE(page.size(), 22u);
 }
 

@@ -4,27 +4,42 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
-#include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
-using namespace gfx_test;
+JABWELL_PROGRAMS(ModBoxes, Vga);
 
-// Every callee of the boxes watched; the surface made is 231F:5340 and its
-// bitmap lies at 6000:0010. Keys come from `keys` in turn.
+// A word and a far pointer as the call log shows them.
+std::string w4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v);
+    return b;
+}
+std::string far_text(Far f) { return w4(f.seg) + ":" + w4(f.off); }
+
+// Every callee of the boxes watched; the surface made is at 5340 in the
+// surface module's code segment (the test's own place) and its bitmap lies
+// at 6000:0010. Keys come from `keys` in turn.
+template <class P>
 struct Boxes {
+    using Rid = typename P::Rid;
+    static constexpr uint16_t SURFACE = 0x5340;
+    static uint16_t surface_seg() { return GameMachine<P>::far_to(P::Rid::surf_create_buffer).seg; }
+    static std::string surface() { return far_text(Far{SURFACE, surface_seg()}); }
     CallLog log;
-    std::vector<uint16_t> timer_hold_seen;  // DS:6924 while the wait runs
-    explicit Boxes(M& m, std::vector<uint16_t> keys = {0x1C0D}) {
-        m.poke_word(0x231F, 0x5340, 0x0010);
-        m.poke_word(0x231F, 0x5342, 0x6000);
+    std::vector<uint16_t> timer_hold_seen;  // the timer hold while the wait runs
+    explicit Boxes(GameMachine<P>& m, std::vector<uint16_t> keys = {0x1C0D}) {
+        m.poke_word(surface_seg(), SURFACE, 0x0010);
+        m.poke_word(surface_seg(), SURFACE + 2, 0x6000);
         watch(m, log, Rid::snd_pause, "");
         watch(m, log, Rid::snd_resume, "");
-        watch(m, log, Rid::surf_create_buffer, "nn", [] { cpu_regs.AX = 0x5340, cpu_regs.DX = 0x231F; });
+        watch(m, log, Rid::surf_create_buffer, "nn", [] { cpu_regs.AX = SURFACE, cpu_regs.DX = surface_seg(); });
         watch(m, log, Rid::surf_save_contexts, "w");
         watch(m, log, Rid::surf_restore_contexts, "w");
         watch(m, log, Rid::surf_store_text_state, "w");
@@ -45,7 +60,7 @@ struct Boxes {
             uint16_t c = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             cpu_regs.AX = c >= 'a' && c <= 'z' ? uint16_t(c - 32) : c;
         });
-        auto seen = [this] { timer_hold_seen.push_back(cpu_read_byte(DS, 0x6924)); };
+        auto seen = [this] { timer_hold_seen.push_back(cpu_read_byte(P::dgroup, P::ds::timer_paused)); };
         watch(m, log, Rid::timer_wait_isr_ticks, "d", seen);
         log.answers["input_bios_read_key"] = {0, 0};
         for (uint16_t k : keys) log.answers["input_bios_read_key"].push_back(k);
@@ -53,10 +68,14 @@ struct Boxes {
     }
 };
 
-TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
+TYPED_TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using B = Boxes<P>;
     M m;
-    Boxes b(m);
-    m.poke(DS, 0x6924, {1});
+    B b(m);
+    m.poke(P::dgroup, P::ds::timer_paused, {1});
     CallResult r = m.call(Rid::mod_message_box);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(cpu_regs.AX, 1);
@@ -65,41 +84,45 @@ TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
         "surf_create_buffer(192,34)",
         "surf_save_contexts(FEBA)",
         "surf_store_text_state(FEA2)",
-        "surf_select_text_state(311B:0000)",
-        "surf_select_context(231F:5340)",
+        "surf_select_text_state(" + far_text(P::cs::box_text_state) + ")",
+        "surf_select_context(" + B::surface() + ")",
         "gfx_copy_screen_rect(64,85,0,0,192,34)",
         "surf_select_screen()",
         "gfx_set_clip_window(0,320,0,200)",
         "gfx_fill_rect(64,85,192,34,0)",
         "mod_draw_frame(68,89,251,115,4)",
         "gfx_set_text_colors(15,0)",
-        "mod_draw_text_centred(7278,94)",
-        "mod_draw_text_centred(728A,104)",
+        "mod_draw_text_centred(" + w4(P::ds::box_message_line1) + ",94)",
+        "mod_draw_text_centred(" + w4(P::ds::box_message_line2) + ",104)",
         "input_bios_read_key()",
         "input_bios_read_key()",
         "input_bios_read_key()",
         "gfx_draw_bitmap_fast_at(6000:0010,64,85)",
         "surf_load_text_state(FEA2)",
         "surf_restore_contexts(FEBA)",
-        "surf_release_buffer(231F:5340)",
+        "surf_release_buffer(" + B::surface() + ")",
         "snd_resume()",
     };
     EXPECT_EQ(b.log.lines, want);
     EXPECT_EQ(b.timer_hold_seen, (std::vector<uint16_t>{1, 1, 1}));
-    EXPECT_EQ(m.byte(DS, 0x6924), 0) << "the hold is 0 after the box, though it was 1 before";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_paused), 0) << "the hold is 0 after the box, though it was 1 before";
 }
 
-TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
+TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using B = Boxes<P>;
     M m;
-    Boxes b(m);
-    m.poke_text(DS, 0x4000, "saved");
+    B b(m);
+    m.poke_text(P::dgroup, 0x4000, "saved");  // the test's own place
     ASSERT_TRUE(m.call(Rid::mod_timed_message_box, {0x4000, 0, 0}).returned);
     const std::vector<std::string> want = {
         "surf_create_buffer(320,10)",
         "surf_save_contexts(FEB4)",
         "surf_store_text_state(FE9C)",
-        "surf_select_text_state(311B:0000)",
-        "surf_select_context(231F:5340)",
+        "surf_select_text_state(" + far_text(P::cs::box_text_state) + ")",
+        "surf_select_context(" + B::surface() + ")",
         "gfx_copy_screen_rect(0,190,0,0,320,10)",
         "surf_select_screen()",
         "gfx_set_clip_window(0,320,0,200)",
@@ -110,20 +133,24 @@ TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
         "gfx_draw_bitmap_fast_at(6000:0010,0,190)",
         "surf_load_text_state(FE9C)",
         "surf_restore_contexts(FEB4)",
-        "surf_release_buffer(231F:5340)",
+        "surf_release_buffer(" + B::surface() + ")",
     };
     EXPECT_EQ(b.log.lines, want);
-    EXPECT_EQ(m.byte(DS, 0x6924), 0);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_paused), 0);
     M m2;
-    Boxes b2(m2);
+    B b2(m2);
     ASSERT_TRUE(m2.call(Rid::mod_timed_message_box, {0x4000, uint16_t(70000 & 0xFFFF), 1}).returned);
     EXPECT_EQ(b2.log.count("timer_wait_isr_ticks(70000)"), 1u);
     EXPECT_EQ(b2.timer_hold_seen, (std::vector<uint16_t>{1}));
 }
 
-TEST(ModBoxes, KeyBoxPausesTheSoundOnlyWhileWaiting) {
+TYPED_TEST(ModBoxes, KeyBoxPausesTheSoundOnlyWhileWaiting) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using B = Boxes<P>;
     M m;
-    Boxes b(m);
+    B b(m);
     ASSERT_TRUE(m.call(Rid::mod_key_message_box).returned);
     std::vector<std::string> names = b.log.names();
     const std::vector<std::string> want = {
@@ -135,11 +162,15 @@ TEST(ModBoxes, KeyBoxPausesTheSoundOnlyWhileWaiting) {
     EXPECT_EQ(names, want);
     EXPECT_EQ(b.log.count("surf_create_buffer(320,24)"), 1u);
     EXPECT_EQ(b.log.count("mod_draw_frame(4,92,316,108,4)"), 1u);
-    EXPECT_EQ(b.log.count("mod_draw_text_centred(8048,96)"), 1u);
+    EXPECT_EQ(b.log.count("mod_draw_text_centred(" + w4(P::ds::box_key_text) + ",96)"), 1u);
     EXPECT_EQ(b.log.count("gfx_draw_bitmap_fast_at(6000:0010,0,88)"), 1u);
 }
 
-TEST(ModBoxes, PauseBoxEndsTheGameOnYOnly) {
+TYPED_TEST(ModBoxes, PauseBoxEndsTheGameOnYOnly) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using B = Boxes<P>;
     struct Case {
         uint16_t key;
         bool ends;
@@ -147,12 +178,12 @@ TEST(ModBoxes, PauseBoxEndsTheGameOnYOnly) {
     const Case cases[] = {{'y', true}, {'Y', true}, {'n', false}, {0x1C0D, false}, {0x1500, false}, {0x1559, false}};
     for (const Case& c : cases) {
         M m;
-        Boxes b(m, {c.key});
+        B b(m, {c.key});
         ASSERT_TRUE(m.call(Rid::mod_pause_box).returned);
         std::vector<std::string> names = b.log.names();
         EXPECT_EQ(b.log.count("surf_create_buffer(160,24)"), 1u);
         EXPECT_EQ(b.log.count("mod_draw_frame(84,92,235,108,4)"), 1u);
-        EXPECT_EQ(b.log.count("mod_draw_text_centred(8036,97)"), 1u);
+        EXPECT_EQ(b.log.count("mod_draw_text_centred(" + w4(P::ds::box_pause_text) + ",97)"), 1u);
         EXPECT_EQ(names.front(), "snd_pause");
         ASSERT_EQ(b.log.count("sys_exit()"), c.ends ? 1u : 0u) << "key " << c.key;
         // The fake exit returns: what follows it is the box's own closing.

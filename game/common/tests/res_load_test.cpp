@@ -13,33 +13,36 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(ResLoad, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DG = 0x3173, CS = 0x231F, NAME = 0x0500;
+constexpr uint16_t NAME = 0x0500;  // the test's own place
 using block_arena::TABLE, block_arena::START, block_arena::END, block_arena::SLOTS, block_arena::slot;
 
 // An empty arena of 4000h paragraphs and the decoder table in the code segment.
-void setup(M& m) { block_arena::set_up(m); }
+template <class P>
+void setup(GameMachine<P>& m) { block_arena::set_up(m); }
 
 struct Stop {
     uint16_t msg = 0, arg = 0;
 };
 Stop stop;
-void fake_fatal(M& m) {
+template <class P>
+void fake_fatal(GameMachine<P>& m) {
     stop = {};
-    m.fake(Vga::Rid::sys_fatal_error).action = [] {
+    m.fake(P::Rid::sys_fatal_error).action = [] {
         stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
         stop.arg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
         cpu_exit_program(3);
     };
 }
 
-size_t opens(const M& m) {
+size_t opens(const RoutineMachine& m) {
     return size_t(std::count_if(m.ints.begin(), m.ints.end(), [](auto i) { return i.first == 0x21 && hi(i.second) == 0x3D; }));
 }
 
@@ -125,7 +128,9 @@ Bytes container(uint8_t head, uint32_t size, const Bytes& stream) {
 
 uint16_t paras(uint32_t n) { return uint16_t((n + 15) / 16); }
 
-TEST(ResLoad, PackedFilesUnpackInTheirBlock) {
+TYPED_TEST(ResLoad, PackedFilesUnpackInTheirBlock) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     Bytes data = sample(0x3001, 5);
     struct Case {
         Bytes file;
@@ -147,24 +152,26 @@ TEST(ResLoad, PackedFilesUnpackInTheirBlock) {
         fake_fatal(m);
         setup(m);
         f.put("PIC.PAK", c.file);
-        m.poke_text(DG, NAME, "PIC.PAK");
+        m.poke_text(P::dgroup, NAME, "PIC.PAK");
         cpu_regs.SI = 0x1357, cpu_regs.DI = 0x2468;
-        CallResult r = m.call(Vga::Rid::res_load_packed, {NAME});
+        CallResult r = m.call(P::Rid::res_load_packed, {NAME});
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(r.regs.DX, START) << c.why;
         EXPECT_EQ(r.regs.AX, 0) << c.why;
-        EXPECT_EQ(r.regs.DS, DG);
+        EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(r.regs.SI, 0x1357);
         EXPECT_EQ(r.regs.DI, 0x2468);
         EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + data.size()) == data) << c.why;
         // The block had 10h paragraphs of slack during the load and keeps the data's own size.
-        EXPECT_EQ(m.ds_word(0x792C), START + paras(uint32_t(data.size())) + 0x10) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mem_high_water), START + paras(uint32_t(data.size())) + 0x10) << c.why;
         EXPECT_EQ(m.ds_word(uint16_t(slot(1) + 12)), paras(uint32_t(data.size()))) << c.why;
-        EXPECT_EQ(m.ds_word(0x7E20), slot(1));
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
     }
 }
 
-TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
+TYPED_TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     Bytes data = sample(0x200, 9);
     struct Case {
         Bytes file;  // empty: no file
@@ -179,12 +186,12 @@ TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
     inner80.insert(inner80.begin() + 1, {0, 2, 0});
     innerFF.insert(innerFF.begin() + 1, {0, 2, 0});
     const Case cases[] = {
-        {{}, 0x68EE, false, "missing file"},
-        {{1, 0, 0, 0}, 0x6F53, false, "unpacked size 0: only the header is read"},
-        {m00, 0x6F53, true, "method 00h"},
-        {m03, 0x6F53, true, "method 03h"},
-        {container(0x82, 0x200, rle(inner80)), 0x6F53, true, "nested method 80h"},
-        {container(0x82, 0x200, rle(innerFF)), 0x6F53, true, "nested method FFh"},
+        {{}, P::ds::msg_file_missing, false, "missing file"},
+        {{1, 0, 0, 0}, P::ds::msg_packed_failed, false, "unpacked size 0: only the header is read"},
+        {m00, P::ds::msg_packed_failed, true, "method 00h"},
+        {m03, P::ds::msg_packed_failed, true, "method 03h"},
+        {container(0x82, 0x200, rle(inner80)), P::ds::msg_packed_failed, true, "nested method 80h"},
+        {container(0x82, 0x200, rle(innerFF)), P::ds::msg_packed_failed, true, "nested method FFh"},
     };
     for (const Case& c : cases) {
         for (bool stops : {false, true}) {
@@ -194,9 +201,9 @@ TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
             fake_fatal(m);
             setup(m);
             if (!c.file.empty()) f.put("BAD.PAK", c.file);
-            m.poke_text(DG, NAME, "BAD.PAK");
-            Fake& huff = m.fake(Vga::Rid::res_unpack_huffman);
-            CallResult r = m.call(stops ? Vga::Rid::res_load_packed : Vga::Rid::res_load_packed_or_null, {NAME});
+            m.poke_text(P::dgroup, NAME, "BAD.PAK");
+            Fake& huff = m.fake(P::Rid::res_unpack_huffman);
+            CallResult r = m.call(stops ? P::Rid::res_load_packed : P::Rid::res_load_packed_or_null, {NAME});
             EXPECT_EQ(huff.count(), 0u) << c.why;
             if (stops) {
                 EXPECT_TRUE(r.exited) << c.why;
@@ -206,14 +213,16 @@ TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
                 ASSERT_TRUE(r.returned) << c.why;
                 EXPECT_EQ(r.regs.DX, 0) << c.why;
                 EXPECT_EQ(r.regs.AX, 0) << c.why;
-                EXPECT_EQ(r.regs.DS, DG) << c.why;
-                EXPECT_EQ(m.ds_word(0x7E20), c.block_left ? slot(1) : slot(0)) << c.why;
+                EXPECT_EQ(r.regs.DS, P::dgroup) << c.why;
+                EXPECT_EQ(m.ds_word(P::ds::mem_last_working), c.block_left ? slot(1) : slot(0)) << c.why;
             }
         }
     }
 }
 
-TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
+TYPED_TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         uint32_t size;
         uint16_t ax, dx;
@@ -226,9 +235,9 @@ TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
         Bytes header = {2};
         put24(header, c.size);
         f.put("SIZE.PAK", header);
-        m.poke_text(DG, NAME, "SIZE.PAK");
+        m.poke_text(P::dgroup, NAME, "SIZE.PAK");
         cpu_regs.DX = 0x7777;
-        CallResult r = m.call(Vga::Rid::res_packed_paragraphs_req, {NAME});
+        CallResult r = m.call(P::Rid::res_packed_paragraphs_req, {NAME});
         EXPECT_EQ(r.regs.AX, c.ax) << std::hex << c.size;
         EXPECT_EQ(r.regs.DX, c.dx) << std::hex << c.size;
     }
@@ -236,7 +245,9 @@ TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
 
 // Packed files whose sizes do not hold: the load goes where the sizes say,
 // inside emulated memory, and answers as the loader does.
-TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
+TYPED_TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     {   // Longer than its block: read in below the block, decoded from there.
         M m;
         DosFolder f;
@@ -247,8 +258,8 @@ TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
         Bytes file = huffman(data);
         file.resize(0x800, 0x5A);
         f.put("LONG.PAK", file);
-        m.poke_text(DG, NAME, "LONG.PAK");
-        CallResult r = m.call(Vga::Rid::res_load_packed_or_null, {NAME});
+        m.poke_text(P::dgroup, NAME, "LONG.PAK");
+        CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.DX, START);
         EXPECT_EQ(cpu_memory[(START + 0x11 - 0x80) * 16 + 0x7FF], 0x5A) << "the file's end lies at the block's top";
@@ -261,28 +272,30 @@ TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
         fake_fatal(m);
         setup(m);
         f.put("HUGE.PAK", {2, 0xFF, 0xFF, 0x0F, 1, 1, 0});
-        m.poke_text(DG, NAME, "HUGE.PAK");
-        CallResult r = m.call(Vga::Rid::res_load_packed_or_null, {NAME});
+        m.poke_text(P::dgroup, NAME, "HUGE.PAK");
+        CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
-        EXPECT_EQ(m.ds_word(0x7E20), slot(0));
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0));
     }
 }
 
-TEST(ResLoad, AKeptCopyIsTakenBackWithoutReadingTheFile) {
-    for (Vga::Rid id : {Vga::Rid::res_load_packed, Vga::Rid::res_load_raw3}) {
+TYPED_TEST(ResLoad, AKeptCopyIsTakenBackWithoutReadingTheFile) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    for (typename P::Rid id : {P::Rid::res_load_packed, P::Rid::res_load_raw3}) {
         M m;
         DosFolder f;
         f.serve(m);
         fake_fatal(m);
         setup(m);
         Bytes data = sample(0x800, 3);
-        f.put("SONG.DAT", id == Vga::Rid::res_load_packed ? huffman(data) : data);
-        m.poke_text(DG, NAME, "SONG.DAT");
+        f.put("SONG.DAT", id == P::Rid::res_load_packed ? huffman(data) : data);
+        m.poke_text(P::dgroup, NAME, "SONG.DAT");
         CallResult r = m.call(id, {NAME});
         ASSERT_TRUE(r.returned);
         uint16_t seg = r.regs.DX;
-        EXPECT_NE(m.call(Vga::Rid::mem_release_keep, {0, seg}).regs.DX, 0);
+        EXPECT_NE(m.call(P::Rid::mem_release_keep, {0, seg}).regs.DX, 0);
         f.remove("SONG.DAT");
         m.ints.clear();
         r = m.call(id, {NAME});
@@ -293,9 +306,11 @@ TEST(ResLoad, AKeptCopyIsTakenBackWithoutReadingTheFile) {
     }
 }
 
-TEST(ResLoad, RawFilesLoadIntoABlockOfTheirSize) {
+TYPED_TEST(ResLoad, RawFilesLoadIntoABlockOfTheirSize) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
-        Vga::Rid id;
+        typename P::Rid id;
         int flag;  // -1: the entry has none
         uint32_t size;  // FFFFFFFFh: missing
         bool loads;
@@ -303,10 +318,10 @@ TEST(ResLoad, RawFilesLoadIntoABlockOfTheirSize) {
     };
     constexpr uint32_t MISSING = 0xFFFFFFFF;
     const Case cases[] = {
-        {Vga::Rid::res_load_raw2, -1, 0x1234, true, 0},  {Vga::Rid::res_load_raw3, -1, 0x4001, true, 0},
-        {Vga::Rid::res_load_raw, 1, 0x10, true, 0},      {Vga::Rid::res_load_raw2, -1, 0, false, 0},
-        {Vga::Rid::res_load_raw3, -1, 0, false, 0},      {Vga::Rid::res_load_raw2, -1, MISSING, false, 0},
-        {Vga::Rid::res_load_raw, 0, MISSING, false, 0},  {Vga::Rid::res_load_raw3, -1, MISSING, false, 0x68EE},
+        {P::Rid::res_load_raw2, -1, 0x1234, true, 0},  {P::Rid::res_load_raw3, -1, 0x4001, true, 0},
+        {P::Rid::res_load_raw, 1, 0x10, true, 0},      {P::Rid::res_load_raw2, -1, 0, false, 0},
+        {P::Rid::res_load_raw3, -1, 0, false, 0},      {P::Rid::res_load_raw2, -1, MISSING, false, 0},
+        {P::Rid::res_load_raw, 0, MISSING, false, 0},  {P::Rid::res_load_raw3, -1, MISSING, false, P::ds::msg_file_missing},
     };
     for (const Case& c : cases) {
         M m;
@@ -316,9 +331,9 @@ TEST(ResLoad, RawFilesLoadIntoABlockOfTheirSize) {
         setup(m);
         Bytes data = sample(c.size == MISSING ? 0 : c.size, 11);
         if (c.size != MISSING) f.put("RAW.BIN", data);
-        m.poke_text(DG, NAME, "RAW.BIN");
+        m.poke_text(P::dgroup, NAME, "RAW.BIN");
         CallResult r = c.flag < 0 ? m.call(c.id, {NAME}) : m.call(c.id, {NAME, c.flag});
-        const char* name = Vga::addr[size_t(c.id)].name;
+        const char* name = P::addr[size_t(c.id)].name;
         if (c.stop_msg) {
             EXPECT_TRUE(r.exited) << name;
             EXPECT_EQ(stop.msg, c.stop_msg);
@@ -331,21 +346,23 @@ TEST(ResLoad, RawFilesLoadIntoABlockOfTheirSize) {
             EXPECT_EQ(m.ds_word(uint16_t(slot(1) + 12)), paras(c.size));
             EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + data.size()) == data);
         } else {
-            EXPECT_EQ(m.ds_word(0x7E20), slot(0)) << "no block for " << c.size;
+            EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0)) << "no block for " << c.size;
         }
     }
 }
 
-TEST(ResLoad, WrappersLoadThroughThePackedLoaderWithTheirFlag) {
+TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderWithTheirFlag) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
-        Vga::Rid id;
+        typename P::Rid id;
         uint16_t flag;
     };
-    const Case cases[] = {{Vga::Rid::res_load_packed_a, 0}, {Vga::Rid::res_load_packed_b, 1},
-                          {Vga::Rid::res_load_packed_at, 0x55}};
+    const Case cases[] = {{P::Rid::res_load_packed_a, 0}, {P::Rid::res_load_packed_b, 1},
+                          {P::Rid::res_load_packed_at, 0x55}};
     for (const Case& c : cases) {
         M m;
-        Fake& loader = m.fake(Vga::Rid::res_load_packed_flag);
+        Fake& loader = m.fake(P::Rid::res_load_packed_flag);
         loader.action = [] { set_dx_ax(0x6000000Cu); };
         CallResult r = m.call(c.id, {NAME, 0x1111, 0x2222, c.flag});
         EXPECT_TRUE(r.returned);
@@ -365,7 +382,9 @@ Bytes archive(const std::vector<Bytes>& names, const std::vector<uint32_t>& offs
     return a;
 }
 
-TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
+TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     Bytes a = archive({{'P', 'Q', 'R', 'S'}, {'X', 'Y', 0, 0}, {'X', 'Y', ' ', ' '}}, {0x10, 0x20, 0x30});
     struct Case {
         Bytes name;
@@ -379,20 +398,20 @@ TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
         {{0, 'Q', 'R', 'S'}, {' ', ' ', ' ', ' '}, -1},
     };
     for (const Case& c : cases) {
-        for (Vga::Rid id : {Vga::Rid::res_find_entry_opt, Vga::Rid::res_find_entry, Vga::Rid::res_find_entry2}) {
+        for (typename P::Rid id : {P::Rid::res_find_entry_opt, P::Rid::res_find_entry, P::Rid::res_find_entry2}) {
             M m;
             fake_fatal(m);
             std::copy(a.begin(), a.end(), cpu_memory + RoutineMachine::lin(0x6000, 0x0004));
-            std::copy(c.name.begin(), c.name.end(), cpu_memory + RoutineMachine::lin(DG, NAME));
+            std::copy(c.name.begin(), c.name.end(), cpu_memory + RoutineMachine::lin(P::dgroup, NAME));
             cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.DF = 1, cpu_regs.ES = 0;
             m.traces.clear();
             CallResult r = m.call(id, {0x0004, 0x6000, NAME});
-            EXPECT_EQ(Bytes(cpu_memory + RoutineMachine::lin(DG, NAME), cpu_memory + RoutineMachine::lin(DG, NAME) + c.padded.size()),
+            EXPECT_EQ(Bytes(cpu_memory + RoutineMachine::lin(P::dgroup, NAME), cpu_memory + RoutineMachine::lin(P::dgroup, NAME) + c.padded.size()),
                       c.padded);
-            EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), 0x2AFC206Cu), m.traces.end());
-            if (c.entry < 0 && id != Vga::Rid::res_find_entry_opt) {
+            EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::res_find_entry_at)), m.traces.end());
+            if (c.entry < 0 && id != P::Rid::res_find_entry_opt) {
                 EXPECT_TRUE(r.exited);
-                EXPECT_EQ(stop.msg, id == Vga::Rid::res_find_entry ? 0x6F6A : 0x6F90);
+                EXPECT_EQ(stop.msg, id == P::Rid::res_find_entry ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2);
                 EXPECT_EQ(stop.arg, NAME);
                 continue;
             }
@@ -400,30 +419,32 @@ TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
             uint32_t want = c.entry < 0 ? 0 : 0x60000 + 4 + 6 + 8 * 3 + 0x10 * uint32_t(c.entry + 1);
             EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, want);
             EXPECT_LT(r.regs.AX, 16);
-            EXPECT_EQ(r.regs.ES, DG);
+            EXPECT_EQ(r.regs.ES, P::dgroup);
             EXPECT_EQ(r.regs.DF, 0);
             EXPECT_EQ(r.regs.SI, 0x1111);
             EXPECT_EQ(r.regs.DI, 0x2222);
-            EXPECT_EQ(r.regs.DS, DG);
+            EXPECT_EQ(r.regs.DS, P::dgroup);
         }
     }
 }
 
-TEST(ResLoad, ArchiveEdgeCases) {
+TYPED_TEST(ResLoad, ArchiveEdgeCases) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     {   // N = 0: every look-up is absent.
         M m;
         Bytes a = archive({}, {});
         std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
-        m.poke_text(DG, NAME, "PQRS");
-        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x6000, NAME});
+        m.poke_text(P::dgroup, NAME, "PQRS");
+        CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x6000, NAME});
         EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
     }
     {   // At 5000:0000, entry 1 at offset 12345h: 6235:000B.
         M m;
         Bytes a = archive({{'A', 'A', 'A', 'A'}, {'B', 'B', 'B', 'B'}}, {0, 0x12345});
         std::copy(a.begin(), a.end(), cpu_memory + 0x50000);
-        m.poke_text(DG, NAME, "BBBB");
-        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x5000, NAME});
+        m.poke_text(P::dgroup, NAME, "BBBB");
+        CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x5000, NAME});
         EXPECT_EQ(r.regs.DX, 0x6235);
         EXPECT_EQ(r.regs.AX, 0x000B);
     }
@@ -434,8 +455,8 @@ TEST(ResLoad, ArchiveEdgeCases) {
         std::copy(a.begin(), a.end(), cpu_memory + 0x50000);
         m.poke(0x5000, 0xFFFE, {'Z', 'Z'});
         m.poke(0x5000, 0x0000, {'Z', 'Z'});
-        m.poke_text(DG, NAME, "ZZZZ");
-        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x5000, NAME});
+        m.poke_text(P::dgroup, NAME, "ZZZZ");
+        CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x5000, NAME});
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(m.writes(), (ByteRanges{}));
         // Slot 16382 spans FFFEh-0001h; its offset dword lies at 0002h + 4 x 16382
@@ -448,17 +469,17 @@ TEST(ResLoad, ArchiveEdgeCases) {
         fake_fatal(m);
         Bytes a = archive({{'A', 'A', 'A', 'A'}}, {0});
         std::copy(a.begin(), a.end(), cpu_memory + 0x50000);
-        m.poke_text(DG, NAME, "QQ");
-        m.install(Vga::Rid::res_find_entry_opt, [] {
-            Here<Vga> R{Vga::Rid::res_find_entry_opt};
+        m.poke_text(P::dgroup, NAME, "QQ");
+        m.install(P::Rid::res_find_entry_opt, [] {
+            Here<P> R{P::Rid::res_find_entry_opt};
             R.enter(0);
             R.push_regs(Reg::DS, Reg::SI, Reg::DI);
             cpu_regs.DX = 2;
-            Vga::fn[size_t(Vga::Rid::res_find_entry_at)]();
+            P::fn[size_t(P::Rid::res_find_entry_at)]();
         });
-        CallResult r = m.call(Vga::Rid::res_find_entry_opt, {0, 0x5000, NAME});
+        CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x5000, NAME});
         EXPECT_TRUE(r.exited);
-        EXPECT_EQ(stop.msg, 0x6F90);
+        EXPECT_EQ(stop.msg, P::ds::msg_entry_missing2);
     }
 }
 

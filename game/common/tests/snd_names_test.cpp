@@ -12,13 +12,15 @@
 
 #include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DATA = 0x5000;
+JABWELL_PROGRAMS(SongRelocation, Vga);
+JABWELL_PROGRAMS(SampleLinking, Vga);
 
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DATA = 0x5000;  // the test's own place
 
 std::string text(RoutineMachine& m, uint16_t off) {
     std::string s;
@@ -34,11 +36,12 @@ std::string text(RoutineMachine& m, uint16_t off) {
 // only two bytes of its name before the next entry; and "SUBA", whose four
 // unread bytes would read as a call of entry 0 to a walk that ran into
 // them, with another such call after its return.
-TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
+TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
+    using P = TypeParam;
     for (uint16_t base : {0x0000, 0x8000}) {
         SCOPED_TRACE(base);
-        GameMachine<Vga> m;
-        m.poke_text(Vga::dgroup, 0x82BF, "HEAD");
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
         const Bytes stray = {0x00, 0xE6, 0x00, 0x00, 'J', 'J', 'J'};
         Bytes header = {0, 0, 0, 0, 0, 0, 0, 1, 'T', 'R', 'K', '0', 0, 0, 0, 0};
         Bytes track = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 'S', 'u', 'b', 'A', 0x00, 0xE6, 0x00, 'Z', 'Z', 'Z', 'Z'};
@@ -68,7 +71,7 @@ TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
         const Far sub_at{uint16_t(cut_at + cut.size()), DATA};
         ASSERT_GE(track_at + late_call - 3 - base, 2 * (track_at - base)) << "the call lies past twice the entry's offset";
 
-        ASSERT_TRUE(m.call(Vga::Rid::snd_relocate_song, {Far{base, DATA}}).returned);
+        ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{base, DATA}}).returned);
         EXPECT_EQ(m.far_at(DATA, uint16_t(data + 8)), (Far{track_at, DATA})) << "the track record";
         EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + 7)), sub_at) << "a name in other letters";
         EXPECT_EQ(text(m, uint16_t(track_at + 14)), "ZZZZ") << "no such entry";
@@ -88,8 +91,9 @@ TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
 // Sampled instruments (kinds 3 and 6) not yet linked take the address of
 // their sample; a sample the archive lacks leaves the instrument for a later
 // archive, and linked instruments and other kinds are left alone.
-TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
-    GameMachine<Vga> m;
+TYPED_TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
+    using P = TypeParam;
+    GameMachine<P> m;
     auto instrument = [](uint8_t kind, const char* sample, uint8_t linked) {
         Bytes b(16, 0);
         b[5] = kind;
@@ -118,10 +122,10 @@ TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
     };
     const std::vector<std::string> before = state();
 
-    ASSERT_TRUE(m.call(Vga::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0}}).returned);
+    ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0}}).returned);
     EXPECT_EQ(state(), before) << "no sample archive";
 
-    m.call(Vga::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6000}});
+    m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6000}});
     std::vector<std::string> want = before;
     char ring[32], gone[32];
     std::snprintf(ring, sizeof ring, "%05X FF", 0x60000 + 6 + 16 + 8);
@@ -130,7 +134,7 @@ TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
     EXPECT_EQ(state(), want) << "the first archive lacks GONE";
     EXPECT_EQ(text(m, uint16_t(entry(1) + 6)), "GONE");
 
-    m.call(Vga::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6100}});
+    m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6100}});
     want[1] = gone;
     EXPECT_EQ(state(), want) << "the second archive links what was left";
 }

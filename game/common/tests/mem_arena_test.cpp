@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(MemArena, Vga);
 
 // A descriptor table at DS:7E40 (bottom sentinel first, top sentinel last),
-// its first and last pointers at DS:7E1E and DS:7E24 as the program's data
-// holds them.
-constexpr uint16_t TABLE = 0x7E40;
+// its first and last pointers in the program's data as it holds them.
+// Paths at DS:0400 are the test's own place too.
+constexpr uint16_t TABLE = 0x7E40;  // the test's own place
 uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
 
 struct Desc {
@@ -35,21 +35,26 @@ std::string block_name(char kind, uint32_t seed) {
     return buf;
 }
 
-void write_desc(M& m, uint16_t at, const Desc& d) {
+template <class P>
+void write_desc(GameMachine<P>& m, uint16_t at, const Desc& d) {
     for (int i = 0; i < 12; i++)
-        m.poke(0x3173, uint16_t(at + i), {uint8_t(i < int(d.name.size()) ? d.name[size_t(i)] : 0)});
+        m.poke(P::dgroup, uint16_t(at + i), {uint8_t(i < int(d.name.size()) ? d.name[size_t(i)] : 0)});
     m.set_ds_word(uint16_t(at + 12), d.size);
     m.set_ds_word(uint16_t(at + 14), d.seg);
     m.set_ds_word(uint16_t(at + 16), d.state);
 }
 
-uint16_t seg_of(M& m, uint16_t at) { return m.ds_word(uint16_t(at + 14)); }
-uint16_t size_of(M& m, uint16_t at) { return m.ds_word(uint16_t(at + 12)); }
-uint16_t state_of(M& m, uint16_t at) { return m.ds_word(uint16_t(at + 16)); }
+template <class P>
+uint16_t seg_of(const GameMachine<P>& m, uint16_t at) { return m.ds_word(uint16_t(at + 14)); }
+template <class P>
+uint16_t size_of(const GameMachine<P>& m, uint16_t at) { return m.ds_word(uint16_t(at + 12)); }
+template <class P>
+uint16_t state_of(const GameMachine<P>& m, uint16_t at) { return m.ds_word(uint16_t(at + 16)); }
 
-void write_table(M& m, int slots) {
-    m.set_ds_word(0x7E1E, slot(0));
-    m.set_ds_word(0x7E24, slot(slots - 1));
+template <class P>
+void write_table(GameMachine<P>& m, int slots) {
+    m.set_ds_word(P::ds::mem_table_first, slot(0));
+    m.set_ds_word(P::ds::mem_table_last, slot(slots - 1));
     write_desc(m, slot(0), {"", 0, 0, 2});
     for (int i = 1; i < slots - 1; i++) write_desc(m, slot(i), {"junk", 7, 0x1234, 2});
     write_desc(m, slot(slots - 1), {"", 0, 0, 1});
@@ -63,7 +68,7 @@ struct Dos {
     std::vector<uint16_t> bx_seen;  // BX at each 48h and 4Ah
 };
 
-void script_dos(M& m, Dos& dos) {
+void script_dos(RoutineMachine& m, Dos& dos) {
     m.on_int(0x21, [&dos] {
         uint8_t ah = hi(cpu_regs.AX);
         cpu_regs.CF = 0;
@@ -84,24 +89,26 @@ void script_dos(M& m, Dos& dos) {
     });
 }
 
-std::vector<uint8_t> dos_functions(const M& m) {
+std::vector<uint8_t> dos_functions(const RoutineMachine& m) {
     std::vector<uint8_t> out;
     for (auto [n, ax] : m.ints)
         if (n == 0x21) out.push_back(hi(ax));
     return out;
 }
 
-TEST(MemArena, InitTakesTheArenaFromDosOnceAndEmptiesTheTable) {
+TYPED_TEST(MemArena, InitTakesTheArenaFromDosOnceAndEmptiesTheTable) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         uint8_t major;
-        uint16_t dos_top, base;      // base: DS:792E
+        uint16_t dos_top, base;      // base: the base segment word
         std::vector<uint8_t> calls;  // int 21h functions
         std::vector<uint16_t> bx;    // BX of the 48h and both 4Ah
         const char* why;
     };
     const Case cases[] = {
         {5, 0xA000, 0x0813, {0x30, 0x62, 0x48, 0x4A, 0x4A}, {100, 0x6000, 0x6000}, "DOS 5: the PSP; the limit reached"},
-        {2, 0xA000, 0x231F, {0x30, 0x48, 0x4A, 0x4A}, {100, 0x6000, 0x6000}, "DOS 2: CS stands for the PSP"},
+        {2, 0xA000, M::far_to(P::Rid::mem_init).seg, {0x30, 0x48, 0x4A, 0x4A}, {100, 0x6000, 0x6000}, "DOS 2: CS stands for the PSP"},
         {5, 0x9000, 0x0813, {0x30, 0x62, 0x48, 0x4A, 0x4A}, {100, 0x6000, 0x5000},
          "a limit DOS cannot reach: the second resize takes the largest size"},
     };
@@ -112,66 +119,72 @@ TEST(MemArena, InitTakesTheArenaFromDosOnceAndEmptiesTheTable) {
         dos.major = c.major;
         dos.dos_top = c.dos_top;
         script_dos(m, dos);
-        m.set_ds_word(0x7E20, slot(3));
-        m.set_ds_word(0x7E22, slot(4));
-        CallResult r = m.call(Vga::Rid::mem_init, {0xA000});
+        m.set_ds_word(P::ds::mem_last_working, slot(3));
+        m.set_ds_word(P::ds::mem_cache_first, slot(4));
+        CallResult r = m.call(P::Rid::mem_init, {0xA000});
         EXPECT_TRUE(r.returned) << c.why;
         EXPECT_EQ(dos_functions(m), c.calls) << c.why;
         EXPECT_EQ(dos.bx_seen, c.bx) << c.why;
-        EXPECT_EQ(m.ds_word(0x792E), c.base) << c.why;
-        EXPECT_EQ(m.ds_word(0x7930), 0x3173) << c.why;
-        EXPECT_EQ(m.ds_word(0x792A), 0x4000) << c.why;
-        EXPECT_EQ(m.ds_word(0x7928), c.dos_top) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mem_base_segment), c.base) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mem_data_segment), P::dgroup) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mem_arena_start), 0x4000) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), c.dos_top) << c.why;
         EXPECT_EQ(seg_of(m, slot(0)), 0x4000) << c.why;
         EXPECT_EQ(seg_of(m, slot(5)), c.dos_top) << c.why;
-        EXPECT_EQ(m.ds_word(0x7E20), slot(0)) << c.why;
-        EXPECT_EQ(m.ds_word(0x7E22), slot(5)) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0)) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), slot(5)) << c.why;
         for (int i = 1; i < 5; i++) EXPECT_EQ(state_of(m, slot(i)), 0) << c.why;
         EXPECT_EQ(state_of(m, slot(0)), 2) << "sentinels are not written";
         EXPECT_EQ(state_of(m, slot(5)), 1) << "sentinels are not written";
-        r = m.call(Vga::Rid::mem_free_paragraphs);
+        r = m.call(P::Rid::mem_free_paragraphs);
         EXPECT_EQ(r.regs.AX, uint16_t(c.dos_top - 0x4000)) << c.why;
     }
 }
 
-TEST(MemArena, ASecondInitCallsNoDosAllocationAndKeepsTheBounds) {
+TYPED_TEST(MemArena, ASecondInitCallsNoDosAllocationAndKeepsTheBounds) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     write_table(m, 5);
     Dos dos;
     script_dos(m, dos);
-    m.call(Vga::Rid::mem_init_default);
+    m.call(P::Rid::mem_init_default);
     write_desc(m, slot(1), {"A.DAT", 0x10, 0x4000, 2});
     write_desc(m, slot(3), {"B.DAT", 0x10, 0x9FF0, 1});
-    m.set_ds_word(0x7E20, slot(1));
-    m.set_ds_word(0x7E22, slot(3));
-    m.set_ds_word(0x7930, 0);
+    m.set_ds_word(P::ds::mem_last_working, slot(1));
+    m.set_ds_word(P::ds::mem_cache_first, slot(3));
+    m.set_ds_word(P::ds::mem_data_segment, 0);
     m.ints.clear();
-    m.call(Vga::Rid::mem_init, {0x8000});
+    m.call(P::Rid::mem_init, {0x8000});
     EXPECT_EQ(dos_functions(m), (std::vector<uint8_t>{0x30, 0x62}));
-    EXPECT_EQ(m.ds_word(0x7928), 0xA000);
-    EXPECT_EQ(m.ds_word(0x792A), 0x4000);
-    EXPECT_EQ(m.ds_word(0x7930), 0x3173);
-    EXPECT_EQ(m.ds_word(0x7E20), slot(0));
-    EXPECT_EQ(m.ds_word(0x7E22), slot(4));
+    EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), 0xA000);
+    EXPECT_EQ(m.ds_word(P::ds::mem_arena_start), 0x4000);
+    EXPECT_EQ(m.ds_word(P::ds::mem_data_segment), P::dgroup);
+    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0));
+    EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), slot(4));
     EXPECT_EQ(state_of(m, slot(1)), 0);
     EXPECT_EQ(state_of(m, slot(3)), 0);
 }
 
-TEST(MemArena, ReserveTakesParagraphsOffTheEndOnEveryCall) {
+TYPED_TEST(MemArena, ReserveTakesParagraphsOffTheEndOnEveryCall) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     write_table(m, 4);
     Dos dos;
     script_dos(m, dos);
-    EXPECT_TRUE(m.call(Vga::Rid::mem_init_reserve, {0x400}).returned);
-    EXPECT_EQ(m.ds_word(0x7928), 0x9C00);
+    EXPECT_TRUE(m.call(P::Rid::mem_init_reserve, {0x400}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), 0x9C00);
     EXPECT_EQ(seg_of(m, slot(3)), 0x9C00);
-    EXPECT_EQ(m.call(Vga::Rid::mem_free_paragraphs).regs.AX, 0x6000 - 0x400);
-    m.call(Vga::Rid::mem_init_reserve, {0x400});
-    EXPECT_EQ(m.ds_word(0x7928), 0x9800);
+    EXPECT_EQ(m.call(P::Rid::mem_free_paragraphs).regs.AX, 0x6000 - 0x400);
+    m.call(P::Rid::mem_init_reserve, {0x400});
+    EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), 0x9800);
     EXPECT_EQ(seg_of(m, slot(3)), 0x9800);
 }
 
-TEST(MemArena, ResetTakesTheSizeOrTheLargestBlock) {
+TYPED_TEST(MemArena, ResetTakesTheSizeOrTheLargestBlock) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         uint16_t want, dos_top, end;
         std::vector<uint16_t> bx;
@@ -186,30 +199,32 @@ TEST(MemArena, ResetTakesTheSizeOrTheLargestBlock) {
         Dos dos;
         dos.dos_top = c.dos_top;
         script_dos(m, dos);
-        m.set_ds_word(0x7E20, slot(1));
-        EXPECT_TRUE(m.call(Vga::Rid::mem_reset, {c.want}).returned);
+        m.set_ds_word(P::ds::mem_last_working, slot(1));
+        EXPECT_TRUE(m.call(P::Rid::mem_reset, {c.want}).returned);
         EXPECT_EQ(dos.bx_seen, c.bx);
         EXPECT_EQ(dos_functions(m), std::vector<uint8_t>(c.bx.size(), 0x48)) << "no version or PSP query";
-        EXPECT_EQ(m.ds_word(0x792E), 0x231F) << "CS";
-        EXPECT_EQ(m.ds_word(0x792A), 0x4000);
-        EXPECT_EQ(m.ds_word(0x7928), c.end);
+        EXPECT_EQ(m.ds_word(P::ds::mem_base_segment), M::far_to(P::Rid::mem_reset).seg) << "CS";
+        EXPECT_EQ(m.ds_word(P::ds::mem_arena_start), 0x4000);
+        EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), c.end);
         EXPECT_EQ(seg_of(m, slot(0)), 0x4000);
         EXPECT_EQ(seg_of(m, slot(3)), c.end);
-        EXPECT_EQ(m.ds_word(0x7E20), slot(0));
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0));
         EXPECT_EQ(state_of(m, slot(1)), 0);
     }
 }
 
-TEST(MemArena, FreeParagraphsCountFromTheLastWorkingBlockToTheTop) {
+TYPED_TEST(MemArena, FreeParagraphsCountFromTheLastWorkingBlockToTheTop) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     write_table(m, 5);
     write_desc(m, slot(0), {"", 0, 0x4000, 2});
     write_desc(m, slot(1), {"A", 0x123, 0x4000, 2});
     write_desc(m, slot(3), {"C", 0x100, 0x9F00, 1});  // cached space counts as free
     write_desc(m, slot(4), {"", 0, 0xA000, 1});
-    m.set_ds_word(0x7E20, slot(1));
-    m.set_ds_word(0x7E22, slot(3));
-    EXPECT_EQ(m.call(Vga::Rid::mem_free_paragraphs).regs.AX, 0xA000 - 0x4123);
+    m.set_ds_word(P::ds::mem_last_working, slot(1));
+    m.set_ds_word(P::ds::mem_cache_first, slot(3));
+    EXPECT_EQ(m.call(P::Rid::mem_free_paragraphs).regs.AX, 0xA000 - 0x4123);
 }
 
 // Pseudo-random bytes, a function of the address and a seed.
@@ -219,22 +234,24 @@ void fill(uint16_t seg, uint32_t paras, uint32_t seed) {
     for (uint32_t a = seg * 16u; a < seg * 16u + paras * 16u; a++) cpu_memory[a] = pattern(a, seed);
 }
 
-TEST(MemArena, ParagraphCopiesRunInChunks) {
+TYPED_TEST(MemArena, ParagraphCopiesRunInChunks) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
-        Vga::Rid routine;
+        typename P::Rid routine;
         uint16_t src, dst, count;
         uint16_t es_after;  // ES is left where the last chunk ended
         const char* why;
     };
     const Case cases[] = {
-        {Vga::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 0, 0x5000, "nothing copied"},
-        {Vga::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 1, 0x6000, "one paragraph"},
-        {Vga::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 0x1000, 0x6000, "exactly one chunk"},
-        {Vga::Rid::mem_copy_paragraphs, 0x8000, 0x5000, 0x2345, 0x8000, "1000h, 1000h, 345h"},
-        {Vga::Rid::mem_copy_paragraphs, 0x5001, 0x5000, 0x2345, 0x8000, "one paragraph down, overlapping"},
-        {Vga::Rid::mem_move_paragraphs, 0x5000, 0x8000, 0, 0x8000, "nothing moved"},
-        {Vga::Rid::mem_move_paragraphs, 0x5000, 0x8000, 0x2345, 0x8000, "1000h, 1000h, 345h from the top"},
-        {Vga::Rid::mem_move_paragraphs, 0x5000, 0x5001, 0x2345, 0x5001, "one paragraph up, overlapping"},
+        {P::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 0, 0x5000, "nothing copied"},
+        {P::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 1, 0x6000, "one paragraph"},
+        {P::Rid::mem_copy_paragraphs, 0x7000, 0x5000, 0x1000, 0x6000, "exactly one chunk"},
+        {P::Rid::mem_copy_paragraphs, 0x8000, 0x5000, 0x2345, 0x8000, "1000h, 1000h, 345h"},
+        {P::Rid::mem_copy_paragraphs, 0x5001, 0x5000, 0x2345, 0x8000, "one paragraph down, overlapping"},
+        {P::Rid::mem_move_paragraphs, 0x5000, 0x8000, 0, 0x8000, "nothing moved"},
+        {P::Rid::mem_move_paragraphs, 0x5000, 0x8000, 0x2345, 0x8000, "1000h, 1000h, 345h from the top"},
+        {P::Rid::mem_move_paragraphs, 0x5000, 0x5001, 0x2345, 0x5001, "one paragraph up, overlapping"},
     };
     for (const Case& c : cases) {
         M m;
@@ -248,7 +265,7 @@ TEST(MemArena, ParagraphCopiesRunInChunks) {
         EXPECT_TRUE(std::equal(want.begin() + 0x50000, want.begin() + 0xD0000, cpu_memory + 0x50000)) << c.why;
         EXPECT_EQ(r.regs.ES, c.es_after) << c.why;
         EXPECT_EQ(r.regs.DF, 0) << c.why;
-        EXPECT_EQ(r.regs.DS, 0x3173) << c.why;
+        EXPECT_EQ(r.regs.DS, P::dgroup) << c.why;
         EXPECT_EQ(r.regs.SI, 0x1111) << c.why;
         EXPECT_EQ(r.regs.DI, 0x2222) << c.why;
     }
@@ -256,22 +273,26 @@ TEST(MemArena, ParagraphCopiesRunInChunks) {
 
 // A copy the wrong way over an overlap smears: the paragraph repeated shows
 // the order.
-TEST(MemArena, CopyIsLowestFirstAndMoveHighestFirst) {
+TYPED_TEST(MemArena, CopyIsLowestFirstAndMoveHighestFirst) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fill(0x3000, 0x20, 3);
     std::vector<uint8_t> first(cpu_memory + 0x30000, cpu_memory + 0x30010);
-    m.call(Vga::Rid::mem_copy_paragraphs, {0x3000, 0x3001, 0x10});
+    m.call(P::Rid::mem_copy_paragraphs, {0x3000, 0x3001, 0x10});
     for (uint32_t p = 0; p <= 0x10; p++)
         EXPECT_TRUE(std::equal(first.begin(), first.end(), cpu_memory + 0x30000 + p * 16)) << p;
 
     fill(0x3000, 0x20, 4);
     std::vector<uint8_t> last(cpu_memory + 0x30100, cpu_memory + 0x30110);
-    m.call(Vga::Rid::mem_move_paragraphs, {0x3001, 0x3000, 0x10});
+    m.call(P::Rid::mem_move_paragraphs, {0x3001, 0x3000, 0x10});
     for (uint32_t p = 0; p <= 0x10; p++)
         EXPECT_TRUE(std::equal(last.begin(), last.end(), cpu_memory + 0x30000 + p * 16)) << p;
 }
 
-TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
+TYPED_TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         const char* path;
         uint16_t skip;
@@ -281,9 +302,9 @@ TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
     };
     for (const Case& c : cases) {
         M m;
-        m.poke_text(0x3173, 0x0400, c.path);
+        m.poke_text(P::dgroup, 0x0400, c.path);
         cpu_regs.SI = 0x5555, cpu_regs.DF = 1;
-        CallResult r = m.call(Vga::Rid::sys_file_name_part, {0x0400});
+        CallResult r = m.call(P::Rid::sys_file_name_part, {0x0400});
         EXPECT_EQ(r.regs.AX, 0x0400 + c.skip) << c.path;
         EXPECT_EQ(r.regs.BX, r.regs.AX) << c.path;
         EXPECT_EQ(r.regs.SI, 0x5555) << c.path;
@@ -294,7 +315,9 @@ TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
 
 // The compaction's own example: P stays, Q's 20h paragraphs are freed, R
 // moves up into Q's slot at 9FE8h.
-TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
+TYPED_TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     write_table(m, 8);
     const uint16_t d = slot(7);
@@ -302,19 +325,19 @@ TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
     write_desc(m, uint16_t(d - 18), {"P.DAT", 0x10, 0x9FF0, 1});
     write_desc(m, uint16_t(d - 36), {"Q.DAT", 0x20, 0x9FD0, 0});
     write_desc(m, uint16_t(d - 54), {"R.PIC", 0x08, 0x9FC8, 1});
-    m.set_ds_word(0x7E22, uint16_t(d - 54));
-    m.set_ds_word(0x7E20, slot(0));
+    m.set_ds_word(P::ds::mem_cache_first, uint16_t(d - 54));
+    m.set_ds_word(P::ds::mem_last_working, slot(0));
     fill(0x9FC8, 0x38, 11);
     std::vector<uint8_t> r_before(cpu_memory + 0x9FC80, cpu_memory + 0x9FD00);
     std::vector<uint8_t> p_before(cpu_memory + 0x9FF00, cpu_memory + 0xA0000);
     cpu_regs.SI = 1, cpu_regs.DI = 2, cpu_regs.DX = 3;
-    CallResult r = m.call(Vga::Rid::mem_compact);
+    CallResult r = m.call(P::Rid::mem_compact);
     EXPECT_TRUE(r.returned);
-    EXPECT_EQ(m.ds_word(0x7E22), d - 36);
+    EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), d - 36);
     EXPECT_EQ(seg_of(m, uint16_t(d - 36)), 0x9FE8);
     EXPECT_EQ(size_of(m, uint16_t(d - 36)), 8);
     EXPECT_EQ(state_of(m, uint16_t(d - 36)), 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cpu_memory + 0x31730 + d - 36)), "R.PIC");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cpu_memory + P::dgroup * 16 + d - 36)), "R.PIC");
     EXPECT_EQ(state_of(m, uint16_t(d - 54)), 0);
     EXPECT_EQ(seg_of(m, uint16_t(d - 18)), 0x9FF0);
     EXPECT_TRUE(std::equal(r_before.begin(), r_before.end(), cpu_memory + 0x9FE80));
@@ -324,23 +347,27 @@ TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
     EXPECT_EQ(r.regs.DX, 3);
 }
 
-TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
+TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     for (bool discard : {false, true}) {
         M m;
         write_table(m, 6);
         write_desc(m, slot(5), {"", 0, 0xA000, 1});
         write_desc(m, slot(4), {"A", 0x10, 0x9FF0, uint16_t(discard ? 0 : 1)});
         write_desc(m, slot(3), {"B", 0x10, 0x9FE0, uint16_t(discard ? 0 : 1)});
-        m.set_ds_word(0x7E22, slot(3));
-        m.set_ds_word(0x7E20, slot(0));
-        Fake& move = m.fake(Vga::Rid::mem_move_paragraphs);
-        m.call(Vga::Rid::mem_compact);
+        m.set_ds_word(P::ds::mem_cache_first, slot(3));
+        m.set_ds_word(P::ds::mem_last_working, slot(0));
+        Fake& move = m.fake(P::Rid::mem_move_paragraphs);
+        m.call(P::Rid::mem_compact);
         EXPECT_EQ(move.count(), 0u) << discard;
-        EXPECT_EQ(m.ds_word(0x7E22), discard ? slot(5) : slot(3)) << discard;
+        EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), discard ? slot(5) : slot(3)) << discard;
     }
 }
 
-TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
+TYPED_TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         const char* path;
         uint16_t ax;
@@ -365,10 +392,10 @@ TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
         write_desc(m, slot(4), {"LONGNAME1234", 1, 0x9FFD, 1});
         write_desc(m, slot(3), {"Y", 1, 0x9FFC, 1});
         write_desc(m, slot(2), {"X.DAT", 1, 0x9FFB, 1});
-        m.set_ds_word(0x7E22, slot(2));
-        m.poke_text(0x3173, 0x0400, c.path);
+        m.set_ds_word(P::ds::mem_cache_first, slot(2));
+        m.poke_text(P::dgroup, 0x0400, c.path);
         cpu_regs.DX = 0x7777;
-        CallResult r = m.call(Vga::Rid::mem_find_cached, {0x0400});
+        CallResult r = m.call(P::Rid::mem_find_cached, {0x0400});
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         if (c.ax == 0) {
             EXPECT_EQ(r.regs.DX, 0) << c.why;
@@ -381,7 +408,9 @@ TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
 // resize does), cached blocks are discarded or taken back (copied down, as
 // the load does) and the cache is compacted; a model in the test keeps every
 // block's place and contents.
-TEST(MemArena, BlocksSurviveALongRandomSequence) {
+TYPED_TEST(MemArena, BlocksSurviveALongRandomSequence) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     constexpr int SLOTS = 14;
     constexpr uint16_t START = 0x5000, END = 0x8000;  // clear of DGROUP and the stack
     struct Block {
@@ -394,7 +423,7 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
     dos.free_start = START;
     dos.dos_top = END;
     script_dos(m, dos);
-    ASSERT_TRUE(m.call(Vga::Rid::mem_init_default).returned);
+    ASSERT_TRUE(m.call(P::Rid::mem_init_default).returned);
     std::mt19937 rng(12345);
     auto rnd = [&rng](uint32_t n) { return uint32_t(rng() % n); };
     std::vector<Block> working;  // in slots 1, 2, ...
@@ -436,10 +465,10 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             working.pop_back();
             m.set_ds_word(uint16_t(working_slot(working.size()) + 16), 0);
             Block c{uint16_t(cache_start() - b.size), b.size, b.seed};
-            ASSERT_TRUE(m.call(Vga::Rid::mem_move_paragraphs, {b.seg, c.seg, b.size}).returned);
+            ASSERT_TRUE(m.call(P::Rid::mem_move_paragraphs, {b.seg, c.seg, b.size}).returned);
             cached.insert(cached.begin(), c);
             write_desc(m, cached_slot(0), {block_name('C', c.seed), c.size, c.seg, 1});
-            m.set_ds_word(0x7E22, cached_slot(0));
+            m.set_ds_word(P::ds::mem_cache_first, cached_slot(0));
             break;
         }
         case 2: {  // discard some cached blocks and compact
@@ -449,7 +478,7 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
                 if (rnd(3) == 0) m.set_ds_word(uint16_t(cached_slot(i) + 16), 0);
                 else kept.push_back(cached[i]);
             }
-            ASSERT_TRUE(m.call(Vga::Rid::mem_compact).returned);
+            ASSERT_TRUE(m.call(P::Rid::mem_compact).returned);
             cached = kept;
             packed();
             compactions++;
@@ -460,11 +489,11 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             size_t i = rnd(uint32_t(cached.size()));
             Block b{working_end(), cached[i].size, cached[i].seed};
             if (b.seg + b.size > cache_start()) continue;
-            ASSERT_TRUE(m.call(Vga::Rid::mem_copy_paragraphs, {cached[i].seg, b.seg, b.size}).returned);
+            ASSERT_TRUE(m.call(P::Rid::mem_copy_paragraphs, {cached[i].seg, b.seg, b.size}).returned);
             m.set_ds_word(uint16_t(cached_slot(i) + 16), 0);
             working.push_back(b);
             write_desc(m, working_slot(working.size() - 1), {"W", b.size, b.seg, 2});
-            ASSERT_TRUE(m.call(Vga::Rid::mem_compact).returned);
+            ASSERT_TRUE(m.call(P::Rid::mem_compact).returned);
             cached.erase(cached.begin() + long(i));
             packed();
             compactions++;
@@ -477,8 +506,8 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             break;
         }
         }
-        m.set_ds_word(0x7E20, working.empty() ? slot(0) : working_slot(working.size() - 1));
-        ASSERT_EQ(m.ds_word(0x7E22), cached.empty() ? slot(SLOTS - 1) : cached_slot(0)) << step;
+        m.set_ds_word(P::ds::mem_last_working, working.empty() ? slot(0) : working_slot(working.size() - 1));
+        ASSERT_EQ(m.ds_word(P::ds::mem_cache_first), cached.empty() ? slot(SLOTS - 1) : cached_slot(0)) << step;
         for (const Block& b : working) ASSERT_TRUE(intact(b)) << "working block, step " << step;
         for (size_t i = 0; i < cached.size(); i++) {
             ASSERT_EQ(seg_of(m, cached_slot(i)), cached[i].seg) << step;
@@ -486,27 +515,32 @@ TEST(MemArena, BlocksSurviveALongRandomSequence) {
             ASSERT_EQ(state_of(m, cached_slot(i)), 1) << step;
             ASSERT_TRUE(intact(cached[i])) << "cached block, step " << step;
         }
-        ASSERT_EQ(m.call(Vga::Rid::mem_free_paragraphs).regs.AX, uint16_t(END - working_end())) << step;
+        ASSERT_EQ(m.call(P::Rid::mem_free_paragraphs).regs.AX, uint16_t(END - working_end())) << step;
     }
     EXPECT_GT(compactions, 50);
 }
 
-TEST(MemArena, EveryEntryAnswersAtItsRuntimeAddress) {
-    const uint16_t entries[] = {0x2134, 0x21AB, 0x21B8, 0x21D7, 0x2235, 0x2247, 0x228F, 0x22E2, 0x23B7, 0x24E3};
-    static uint16_t target;
-    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<Vga>(0x231F, target)) << std::hex << target; };
-    for (uint16_t off : entries) {
+TYPED_TEST(MemArena, EveryEntryAnswersAtItsRuntimeAddress) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const typename P::Rid entries[] = {P::Rid::mem_init,           P::Rid::mem_init_default,    P::Rid::mem_init_reserve,
+                                       P::Rid::mem_reset,          P::Rid::mem_free_paragraphs, P::Rid::mem_copy_paragraphs,
+                                       P::Rid::mem_move_paragraphs, P::Rid::sys_file_name_part, P::Rid::mem_compact,
+                                       P::Rid::mem_find_cached};
+    static Far target;
+    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<P>(target.seg, target.off)) << std::hex << target.off; };
+    for (typename P::Rid id : entries) {
         M m;
         write_table(m, 3);
-        m.set_ds_word(0x7E20, slot(0));
-        m.set_ds_word(0x7E22, slot(2));
-        m.set_ds_word(0x7928, 0x9000);  // the arena is taken: no DOS allocation
-        m.poke_text(0x3173, 0x0400, "A");
-        target = off;
+        m.set_ds_word(P::ds::mem_last_working, slot(0));
+        m.set_ds_word(P::ds::mem_cache_first, slot(2));
+        m.set_ds_word(P::ds::mem_arena_end, 0x9000);  // the arena is taken: no DOS allocation
+        m.poke_text(P::dgroup, 0x0400, "A");
+        target = M::far_to(id);
         CallResult r = m.run(+jump, RoutineKind::FAR, {0x0400, 0x0400, 0});
-        EXPECT_TRUE(r.returned) << std::hex << off;
+        EXPECT_TRUE(r.returned) << P::addr[size_t(id)].name;
         ASSERT_FALSE(m.traces.empty());
-        EXPECT_EQ(m.traces.front(), 0x2AFC0000u + off) << std::hex << off;
+        EXPECT_EQ(m.traces.front(), Here<P>::id_of(id)) << P::addr[size_t(id)].name;
     }
 }
 

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173, ARC = 0x6000;
+JABWELL_PROGRAMS(ModArchive, Vga);
 
-void write_archive(M& m, const std::vector<std::pair<uint16_t, uint16_t>>& sizes) {
+constexpr uint16_t ARC = 0x6000;
+
+void write_archive(RoutineMachine& m, const std::vector<std::pair<uint16_t, uint16_t>>& sizes) {
     m.poke_word(ARC, 4, uint16_t(sizes.size()));
     uint32_t offset = 0;
     for (size_t i = 0; i < sizes.size(); i++) {
@@ -28,18 +29,24 @@ void write_archive(M& m, const std::vector<std::pair<uint16_t, uint16_t>>& sizes
     }
 }
 
-TEST(ModArchive, ColourMapTakesSixteenBytes) {
+TYPED_TEST(ModArchive, ColourMapTakesSixteenBytes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
     for (int i = 0; i < 18; i++) m.poke(0x5000, uint16_t(0xFFF8 + i), {uint8_t(0x40 + i)});
-    m.poke(DS, 0x808E + 16, {0xEE});
+    m.poke(P::dgroup, P::ds::mod_colour_map + 16, {0xEE});
     ASSERT_TRUE(m.call(Rid::mod_copy_block16, {Far{0xFFF8, 0x5000}}).returned);
-    for (int i = 0; i < 16; i++) EXPECT_EQ(m.byte(DS, uint16_t(0x808E + i)), m.byte(0x5000, uint16_t(0xFFF8 + i)));
-    EXPECT_EQ(m.byte(DS, 0x808E + 16), 0xEE);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::mod_colour_map + i)), m.byte(0x5000, uint16_t(0xFFF8 + i)));
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::mod_colour_map + 16), 0xEE);
 }
 
-TEST(ModArchive, BlockSizesOfTheWorkedExamples) {
+TYPED_TEST(ModArchive, BlockSizesOfTheWorkedExamples) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
-        Rid entry;
+        typename P::Rid entry;
         std::vector<std::pair<uint16_t, uint16_t>> sizes;  // width, height
         uint16_t paragraphs;
     };
@@ -55,13 +62,15 @@ TEST(ModArchive, BlockSizesOfTheWorkedExamples) {
         M m;
         write_archive(m, c.sizes);
         ASSERT_TRUE(m.call(c.entry, {Far{0, ARC}}).returned);
-        EXPECT_EQ(cpu_regs.AX, c.paragraphs) << Vga::addr[size_t(c.entry)].name << " of " << c.sizes.size();
+        EXPECT_EQ(cpu_regs.AX, c.paragraphs) << P::addr[size_t(c.entry)].name << " of " << c.sizes.size();
     }
 }
 
+template <class P>
 struct Loader {
+    using Rid = typename P::Rid;
     CallLog log;
-    Loader(M& m, uint16_t kept_seg, uint16_t loaded_seg) {
+    Loader(GameMachine<P>& m, uint16_t kept_seg, uint16_t loaded_seg) {
         watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x2003; });
         watch(m, log, Rid::mem_prepare_load, "w", [kept_seg] { cpu_regs.AX = 0, cpu_regs.DX = kept_seg; });
         watch(m, log, Rid::mod_load_archive_file, "wn", [loaded_seg] { cpu_regs.AX = 0, cpu_regs.DX = loaded_seg; });
@@ -73,19 +82,25 @@ struct Loader {
     }
 };
 
-TEST(ModArchive, RleLoaderReusesAKeptBlock) {
+TYPED_TEST(ModArchive, RleLoaderReusesAKeptBlock) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
-    Loader l(m, 0x6800, 0x6000);
+    Loader<P> l(m, 0x6800, 0x6000);
     ASSERT_TRUE(m.call(Rid::mod_load_rle_archive, {0x2000}).returned);
     EXPECT_EQ(l.log.lines, (std::vector<std::string>{"sys_file_name_part(2000)", "mem_prepare_load(2003)"}));
     EXPECT_EQ(cpu_regs.DX, 0x6800);
     EXPECT_EQ(cpu_regs.AX, 0);
 }
 
-TEST(ModArchive, RleLoaderLoadsPacksAndMovesDown) {
-    for (Rid entry : {Rid::mod_load_rle_archive, Rid::mod_load_rle_archive_opt}) {
+TYPED_TEST(ModArchive, RleLoaderLoadsPacksAndMovesDown) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    for (typename P::Rid entry : {Rid::mod_load_rle_archive, Rid::mod_load_rle_archive_opt}) {
         M m;
-        Loader l(m, 0, 0x6000);
+        Loader<P> l(m, 0, 0x6000);
         ASSERT_TRUE(m.call(entry, {0x2000}).returned);
         const std::string mode = entry == Rid::mod_load_rle_archive ? "1" : "0";
         const std::vector<std::string> want = {
@@ -98,9 +113,12 @@ TEST(ModArchive, RleLoaderLoadsPacksAndMovesDown) {
     }
 }
 
-TEST(ModArchive, RleLoaderOfAMissingFileAllocatesNothing) {
+TYPED_TEST(ModArchive, RleLoaderOfAMissingFileAllocatesNothing) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
-    Loader l(m, 0, 0);
+    Loader<P> l(m, 0, 0);
     ASSERT_TRUE(m.call(Rid::mod_load_rle_archive_opt, {0x2000}).returned);
     EXPECT_EQ(l.log.names().back(), "mod_load_archive_file");
     EXPECT_EQ(cpu_regs.DX, 0);

@@ -2,17 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(ModInput, Vga);
 
-TEST(ModInput, JoystickEntriesKeepOneBit) {
+TYPED_TEST(ModInput, JoystickEntriesKeepOneBit) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
         uint8_t before;
-        Rid entry;
+        typename P::Rid entry;
         uint8_t after;
         bool zero;
     };
@@ -21,19 +23,22 @@ TEST(ModInput, JoystickEntriesKeepOneBit) {
                           {0xFE, Rid::mod_joystick_keep_first, 0, true}, {0xFF, Rid::mod_joystick_keep_second, 2, false}};
     for (const Case& c : cases) {
         M m;
-        m.poke(0x3173, 0x6F2E, {c.before});
+        m.poke(P::dgroup, P::ds::joy_enabled, {c.before});
         ASSERT_TRUE(m.call(c.entry).returned);
-        EXPECT_EQ(m.byte(0x3173, 0x6F2E), c.after) << int(c.before);
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::joy_enabled), c.after) << int(c.before);
         EXPECT_EQ(cpu_regs.ZF != 0, c.zero) << int(c.before);
     }
     M m;
-    m.poke(0x3173, 0x6F2E, {3});
+    m.poke(P::dgroup, P::ds::joy_enabled, {3});
     ASSERT_TRUE(m.call(Rid::mod_joystick_keep_first).returned);
     ASSERT_TRUE(m.call(Rid::mod_joystick_keep_second).returned);
-    EXPECT_EQ(m.byte(0x3173, 0x6F2E), 0) << "both in turn";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::joy_enabled), 0) << "both in turn";
 }
 
-TEST(ModInput, NumLockOffClearsOnlyItsBitAndPollsTheBiosOnce) {
+TYPED_TEST(ModInput, NumLockOffClearsOnlyItsBitAndPollsTheBiosOnce) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     for (uint8_t flags : {0x00, 0x20, 0xFF, 0xDF, 0x73}) {
         M m;
         m.poke(0x0040, 0x0017, {flags});

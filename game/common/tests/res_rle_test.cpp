@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(ResRle, Vga);
+
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t DST = 0x5000;  // clear of DGROUP and the stack
@@ -36,15 +37,18 @@ Bytes stream(uint32_t unpacked, uint8_t flags, const Bytes& codes, const Bytes& 
 
 // As the loader does: the stream at the top of a block of `paras`
 // paragraphs at DST, the decoder called with the block.
-CallResult unpack(M& m, const Bytes& s, uint16_t paras) {
+template <class P>
+CallResult unpack(GameMachine<P>& m, const Bytes& s, uint16_t paras) {
     uint16_t src = uint16_t(DST + paras - (s.size() + 15) / 16);
     poke_bytes(src, 0, s);
-    return m.call(Vga::Rid::res_unpack_rle, {0, src, 0, DST, paras});
+    return m.call(P::Rid::res_unpack_rle, {0, src, 0, DST, paras});
 }
 
 uint32_t result(const CallResult& r) { return uint32_t(r.regs.DX) << 16 | r.regs.AX; }
 
-TEST(ResRle, WorkedStreams) {
+TYPED_TEST(ResRle, WorkedStreams) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         Bytes s;
         Bytes out;
@@ -72,7 +76,7 @@ TEST(ResRle, WorkedStreams) {
         EXPECT_TRUE(r.returned) << c.why;
         EXPECT_EQ(result(r), c.out.size()) << c.why;
         EXPECT_EQ(peek(DST * 16u, c.out.size()), c.out) << c.why;
-        EXPECT_EQ(r.regs.DS, 0x3173) << c.why;
+        EXPECT_EQ(r.regs.DS, P::dgroup) << c.why;
         EXPECT_EQ(r.regs.SI, 0x1111) << c.why;
         EXPECT_EQ(r.regs.DI, 0x2222) << c.why;
         EXPECT_EQ(r.regs.BP, 0x3333) << c.why;
@@ -80,7 +84,9 @@ TEST(ResRle, WorkedStreams) {
     }
 }
 
-TEST(ResRle, EscapeAndSequenceEdges) {
+TYPED_TEST(ResRle, EscapeAndSequenceEdges) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         uint8_t flags;
         Bytes codes, data, out;
@@ -111,7 +117,9 @@ TEST(ResRle, EscapeAndSequenceEdges) {
     }
 }
 
-TEST(ResRle, TheResultIsTheHeadersSize) {
+TYPED_TEST(ResRle, TheResultIsTheHeadersSize) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     CallResult r = unpack(m, stream(0x123456, 0x81, {0xF0}, {0x41}), 0x20);
     EXPECT_EQ(result(r), 0x123456u);
@@ -120,7 +128,9 @@ TEST(ResRle, TheResultIsTheHeadersSize) {
 
 // Offsets are normalised before each item, only when above 8000h; an item
 // that runs past the segment's end wraps.
-TEST(ResRle, PointersAreNormalisedBetweenItems) {
+TYPED_TEST(ResRle, PointersAreNormalisedBetweenItems) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     const uint32_t base = DST * 16u;
     struct Case {
         Bytes data;
@@ -139,7 +149,7 @@ TEST(ResRle, PointersAreNormalisedBetweenItems) {
         poke_bytes(0x7000, 0, stream(0x10001, 0x83, {0xF0, 0xF1, 0xF2}, c.data));
         cpu_memory[base + 0x10000] = 0xEE;
         cpu_memory[base + 0x10001] = 0xEE;
-        CallResult r = m.call(Vga::Rid::res_unpack_rle, {0, 0x7000, 0, DST, 0x1100});
+        CallResult r = m.call(P::Rid::res_unpack_rle, {0, 0x7000, 0, DST, 0x1100});
         EXPECT_TRUE(r.returned) << c.why;
         EXPECT_EQ(cpu_memory[base], c.first) << c.why;
         EXPECT_EQ(cpu_memory[base + 1], 0x41) << c.why;
@@ -151,7 +161,7 @@ TEST(ResRle, PointersAreNormalisedBetweenItems) {
     M m;
     poke_bytes(0x7000, 0xFFF2, stream(4, 0x83, {0xF0, 0xF1, 0xF2}, {0xF2, 0x04, 0x00, 0x43}));
     poke_bytes(0x7000, 0x0000, {0x01, 0x58});
-    CallResult r = m.call(Vga::Rid::res_unpack_rle, {0xFFF2, 0x7000, 0, DST, 0x20});
+    CallResult r = m.call(P::Rid::res_unpack_rle, {0xFFF2, 0x7000, 0, DST, 0x20});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(peek(base, 5), (Bytes{0x43, 0x43, 0x43, 0x43, 0x00}));
 }
@@ -159,7 +169,9 @@ TEST(ResRle, PointersAreNormalisedBetweenItems) {
 // The count: after a literal brings the low word to 0 the high word is taken
 // down at once, and the next item of several bytes borrows again, so the
 // stage ends 65536 bytes before L says.
-TEST(ResRle, TheInputCountFollowsItsTwoRules) {
+TYPED_TEST(ResRle, TheInputCountFollowsItsTwoRules) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     Bytes data = {0x41, 0xF1, 0x42};
     data.insert(data.end(), 0xFFFE, 0x43);
     data.insert(data.end(), 16, 0x5A);
@@ -169,7 +181,7 @@ TEST(ResRle, TheInputCountFollowsItsTwoRules) {
     poke_bytes(0x7000, 0, s);
     const uint32_t base = DST * 16u;
     cpu_memory[base + 0x10000] = 0xEE;
-    CallResult r = m.call(Vga::Rid::res_unpack_rle, {0, 0x7000, 0, DST, 0x1100});
+    CallResult r = m.call(P::Rid::res_unpack_rle, {0, 0x7000, 0, DST, 0x1100});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(peek(base, 3), (Bytes{0x41, 0x42, 0x43}));
     EXPECT_EQ(cpu_memory[base + 0xFFFF], 0x43);
@@ -221,7 +233,9 @@ Bytes random_data(std::mt19937& rng, size_t n, bool escapes) {
     return d;
 }
 
-TEST(ResRle, RoundTripsThroughAnEncoderBeyond64K) {
+TYPED_TEST(ResRle, RoundTripsThroughAnEncoderBeyond64K) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     std::mt19937 rng(99);
     for (int round = 0; round < 3; round++) {
         Bytes data = random_data(rng, 150000, true);
@@ -237,7 +251,9 @@ TEST(ResRle, RoundTripsThroughAnEncoderBeyond64K) {
 
 // The sequence stage in front: parts of the run stage's input written once
 // or as a string with a repeat count.
-TEST(ResRle, RoundTripsWithTheSequenceStage) {
+TYPED_TEST(ResRle, RoundTripsWithTheSequenceStage) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     std::mt19937 rng(7);
     for (int round = 0; round < 3; round++) {
         Bytes data, runs, seq;
@@ -272,17 +288,20 @@ TEST(ResRle, RoundTripsWithTheSequenceStage) {
     }
 }
 
-TEST(ResRle, EveryEntryAnswersAtItsRuntimeAddress) {
+TYPED_TEST(ResRle, EveryEntryAnswersAtItsRuntimeAddress) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     Bytes s = stream(3, 0x02, {0xF0, 0xF1}, {0xF1, 0x41, 0xF1, 0x03});
     poke_bytes(0x7000, 0, s);
-    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<Vga>(0x231F, 0x1C1C)); };
+    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<P>(M::far_to(P::Rid::res_unpack_rle).seg, M::far_to(P::Rid::res_unpack_rle).off)); };
     CallResult r = m.run(+jump, RoutineKind::FAR, {0, 0x7000, 0, DST, 0x20});
     EXPECT_TRUE(r.returned);
-    EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC1C1C, 0x2AFC1D89, 0x2AFC228F, 0x2AFC1CB2}));
+    EXPECT_EQ(m.traces, (std::vector<uint32_t>{Here<P>::id_of(P::Rid::res_unpack_rle), Here<P>::id_of(P::Rid::res_unpack_sequence),
+                                    Here<P>::id_of(P::Rid::mem_move_paragraphs), Here<P>::id_of(P::Rid::res_unpack_runs)}));
     EXPECT_EQ(peek(DST * 16u, 3), (Bytes{0x41, 0x41, 0x41}));
-    EXPECT_EQ(Vga::addr[size_t(Vga::Rid::res_unpack_runs)].kind, RoutineKind::NEAR);
-    EXPECT_EQ(Vga::addr[size_t(Vga::Rid::res_unpack_sequence)].kind, RoutineKind::NEAR);
+    EXPECT_EQ(P::addr[size_t(P::Rid::res_unpack_runs)].kind, RoutineKind::NEAR);
+    EXPECT_EQ(P::addr[size_t(P::Rid::res_unpack_sequence)].kind, RoutineKind::NEAR);
 }
 
 }  // namespace

@@ -10,53 +10,59 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
 
 using Bytes = std::vector<uint8_t>;
 using V = std::vector<std::string>;
-constexpr uint16_t DATA = 0x5000, DS = Vga::dgroup, INSTR = 0x0200;
+constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own places
 
-uint16_t voice(int i) { return uint16_t(0xC900 + 46 * i); }
-uint16_t channel(int c) { return uint16_t(0x976A + 76 * c); }
+template <class P>
+uint16_t voice(int i) { return uint16_t(P::ds::snd_voices + 46 * i); }
+template <class P>
+uint16_t channel(int c) { return uint16_t(P::ds::snd_channels + 76 * c); }
 std::string hex(unsigned v) {
     char b[8];
     std::snprintf(b, sizeof b, "%X", v);
     return b;
 }
 
-struct Voices : ::testing::Test {
-    GameMachine<Vga> m;
+template <class P>
+struct VoicesFixture : ::testing::Test {
+    GameMachine<P> m;
     DriverLog drv;
     void SetUp() override {
         drv.install();
-        m.set_ds_word(0x81BA, 0);
-        m.set_ds_word(0x81BC, DriverLog::SEGMENT);
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
     }
     void instrument(const Bytes& fields) {
         for (size_t i = 0; i < fields.size(); i++) m.poke(DATA, uint16_t(INSTR + i), {fields[i]});
     }
 };
 
+JABWELL_PROGRAMS_F(Voices, VoicesFixture, Vga);
+
 // ------------------------------------------------------------ drum kit
 
 // A drum-kit instrument (kind 5) gives way to the drum instrument its key
 // selects: keys 24, 26, 30, 32 and 34, 37 and 39 their own, every other key
 // (FFh too) the third. The voice search is handed the one chosen.
-TEST_F(Voices, DrumKitKeysSelectTheirDrumInstruments) {
-    const uint16_t drums[7] = {Vga::ds::snd_drum_instr_1, Vga::ds::snd_drum_instr_2, Vga::ds::snd_drum_instr_3,
-                               Vga::ds::snd_drum_instr_4, Vga::ds::snd_drum_instr_5, Vga::ds::snd_drum_instr_6,
-                               Vga::ds::snd_drum_instr_7};
+TYPED_TEST(Voices, DrumKitKeysSelectTheirDrumInstruments) {
+    using P = TypeParam;
+    const uint16_t drums[7] = {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
+                               P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
+                               P::ds::snd_drum_instr_7};
     for (uint16_t d = 0; d < 7; d++) {
-        m.set_ds_word(drums[d], uint16_t(0x1000 + 0x100 * d));
-        m.set_ds_word(uint16_t(drums[d] + 2), DATA);
+        this->m.set_ds_word(drums[d], uint16_t(0x1000 + 0x100 * d));
+        this->m.set_ds_word(uint16_t(drums[d] + 2), DATA);
     }
-    instrument({0, 0, 0, 0, 0, 5});
-    const uint16_t K = channel(1);
-    m.set_ds_word(uint16_t(K + 30), INSTR), m.set_ds_word(uint16_t(K + 32), DATA);
-    Fake& alloc = m.fake(Vga::Rid::seq_alloc_voice);
+    this->instrument({0, 0, 0, 0, 0, 5});
+    const uint16_t K = channel<P>(1);
+    this->m.set_ds_word(uint16_t(K + 30), INSTR), this->m.set_ds_word(uint16_t(K + 32), DATA);
+    Fake& alloc = this->m.fake(P::Rid::seq_alloc_voice);
     alloc.action = [] { cpu_regs.AX = 0xFFFF; };
     const struct {
         uint8_t key;
@@ -64,8 +70,8 @@ TEST_F(Voices, DrumKitKeysSelectTheirDrumInstruments) {
     } cases[] = {{23, 3}, {24, 1}, {25, 3}, {26, 2}, {27, 3}, {29, 3}, {30, 6}, {31, 3}, {32, 7}, {33, 3},
                  {34, 7}, {35, 3}, {36, 3}, {37, 4}, {38, 3}, {39, 5}, {40, 3}, {0xFF, 3}};
     for (auto c : cases) {
-        m.poke(DS, Vga::ds::seq_event, {0, 0, 0, 0, c.key, 0x7F});
-        EXPECT_EQ(m.call(Vga::Rid::seq_note_on, {Vga::ds::seq_event, 1}).regs.AX, 0xFFFF);
+        this->m.poke(P::dgroup, P::ds::seq_event, {0, 0, 0, 0, c.key, 0x7F});
+        EXPECT_EQ(this->m.call(P::Rid::seq_note_on, {P::ds::seq_event, 1}).regs.AX, 0xFFFF);
         ASSERT_GT(alloc.count(), 0u);
         EXPECT_EQ(alloc.arg(alloc.count() - 1, 0), 0x1000 + 0x100 * (c.drum - 1)) << int(c.key);
     }
@@ -74,15 +80,16 @@ TEST_F(Voices, DrumKitKeysSelectTheirDrumInstruments) {
 
 // Slot 12 for a voice of the table; an index outside it (-1 included) calls
 // no driver.
-TEST_F(Voices, FrequencyOfAVoiceOutsideTheTableIsIgnored) {
-    m.poke(DS, Vga::ds::snd_voice_count, {3});
-    m.poke(DS, uint16_t(voice(2) + 44), {7});
+TYPED_TEST(Voices, FrequencyOfAVoiceOutsideTheTableIsIgnored) {
+    using P = TypeParam;
+    this->m.poke(P::dgroup, P::ds::snd_voice_count, {3});
+    this->m.poke(P::dgroup, uint16_t(voice<P>(2) + 44), {7});
     for (uint16_t v : {3, 0x00FF, 0xFFFF}) {
-        ASSERT_TRUE(m.call(Vga::Rid::seq_voice_set_frequency, {v, uint16_t(0x1234)}).returned) << v;
-        EXPECT_EQ(drv.take(), V{}) << v;
+        ASSERT_TRUE(this->m.call(P::Rid::seq_voice_set_frequency, {v, uint16_t(0x1234)}).returned) << v;
+        EXPECT_EQ(this->drv.take(), V{}) << v;
     }
-    ASSERT_TRUE(m.call(Vga::Rid::seq_voice_set_frequency, {uint16_t(2), uint16_t(0x1234)}).returned);
-    EXPECT_EQ(drv.take(), (V{"12(7," + hex(voice(2)) + ",1234)"}));
+    ASSERT_TRUE(this->m.call(P::Rid::seq_voice_set_frequency, {uint16_t(2), uint16_t(0x1234)}).returned);
+    EXPECT_EQ(this->drv.take(), (V{"12(7," + hex(voice<P>(2)) + ",1234)"}));
 }
 
 // ------------------------------------------------------------ allocation
@@ -103,9 +110,10 @@ struct AllocCase {
     uint8_t held_after, owner0_held_after;  // channel 1's and channel 0's counts
 };
 
-TEST_F(Voices, AllocationFollowsPriorityLimitMaskAndAge) {
-    const uint16_t K = channel(1);
-    const std::string v1 = hex(voice(1)), v2 = hex(voice(2)), v3 = hex(voice(3));
+TYPED_TEST(Voices, AllocationFollowsPriorityLimitMaskAndAge) {
+    using P = TypeParam;
+    const uint16_t K = channel<P>(1);
+    const std::string v1 = hex(voice<P>(1)), v2 = hex(voice<P>(2)), v3 = hex(voice<P>(3));
     const AllocCase cases[] = {
         {"a free voice first, whatever its last priority", false,
          {{0, 1, 9, 5, 1}, {0, 1, 9, 5, 1}, {0, 0, 9, 0, 1}, {0, 1, 0, 5, 1}}, 0, 15, 1, 2, {}, 1, 4},
@@ -140,28 +148,28 @@ TEST_F(Voices, AllocationFollowsPriorityLimitMaskAndAge) {
     };
     for (const AllocCase& c : cases) {
         SCOPED_TRACE(c.why);
-        m.poke(DS, 0x81E4, {uint8_t(c.midi)});
-        m.poke(DS, 0xC80E, {uint8_t(c.voices.size())});
+        this->m.poke(P::dgroup, P::ds::snd_midi_driver, {uint8_t(c.midi)});
+        this->m.poke(P::dgroup, P::ds::snd_voice_count, {uint8_t(c.voices.size())});
         // With a MIDI driver all 16 records are scanned: the rest are sounding notes of age 0.
         for (int i = 0; i < 16; i++) {
             Voice v = i < int(c.voices.size()) ? c.voices[size_t(i)] : Voice{0, 1, 0, 0, 0};
-            uint16_t at = voice(i);
-            m.poke(DS, at, {v.owner, v.state, v.priority});
-            m.set_ds_dword(uint16_t(at + 8), v.age);
-            m.set_ds_word(uint16_t(at + 42), channel(v.owner));
-            m.poke(DS, uint16_t(at + 44), {uint8_t(0x0A + i)});
-            m.set_ds_word(uint16_t(0x81BE + 2 * i), v.mask);
+            uint16_t at = voice<P>(i);
+            this->m.poke(P::dgroup, at, {v.owner, v.state, v.priority});
+            this->m.set_ds_dword(uint16_t(at + 8), v.age);
+            this->m.set_ds_word(uint16_t(at + 42), channel<P>(v.owner));
+            this->m.poke(P::dgroup, uint16_t(at + 44), {uint8_t(0x0A + i)});
+            this->m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), v.mask);
         }
-        m.poke(DS, channel(0) + 21, {4});
-        m.poke(DS, uint16_t(K + 21), {c.held, c.limit});
-        m.poke(DS, uint16_t(K + 35), {1, 5});  // its index, its priority
-        instrument({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(c.instr_mask), uint8_t(c.instr_mask >> 8)});
-        drv.take();
-        CallResult r = m.call(Vga::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K});
+        this->m.poke(P::dgroup, channel<P>(0) + 21, {4});
+        this->m.poke(P::dgroup, uint16_t(K + 21), {c.held, c.limit});
+        this->m.poke(P::dgroup, uint16_t(K + 35), {1, 5});  // its index, its priority
+        this->instrument({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(c.instr_mask), uint8_t(c.instr_mask >> 8)});
+        this->drv.take();
+        CallResult r = this->m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K});
         EXPECT_EQ(int16_t(r.regs.AX), c.want);
-        EXPECT_EQ(drv.take(), c.slots);
-        EXPECT_EQ(m.byte(DS, uint16_t(K + 21)), c.held_after);
-        EXPECT_EQ(m.byte(DS, uint16_t(channel(0) + 21)), c.owner0_held_after);
+        EXPECT_EQ(this->drv.take(), c.slots);
+        EXPECT_EQ(this->m.byte(P::dgroup, uint16_t(K + 21)), c.held_after);
+        EXPECT_EQ(this->m.byte(P::dgroup, uint16_t(channel<P>(0) + 21)), c.owner0_held_after);
     }
 }
 
@@ -178,7 +186,8 @@ struct Shape {
     uint8_t step_period;
 };
 
-struct Modulated : Voices {
+template <class P>
+struct ModulatedFixture : VoicesFixture<P> {
     std::vector<int> run(const Shape& s, int ticks, uint16_t field) {
         Bytes I(68, 0);
         auto w = [&](int off, uint16_t v) { I[size_t(off)] = uint8_t(v), I[size_t(off + 1)] = uint8_t(v >> 8); };
@@ -190,28 +199,30 @@ struct Modulated : Voices {
         w(54, s.step_delay), w(56, s.step_time);
         I[58] = s.step_period;
         for (int k = 0; k < 8; k++) I[size_t(59 + k)] = uint8_t(k + 1);
-        instrument(I);
-        m.poke(DS, 0xC80E, {1});
-        m.poke(DS, voice(0), {0xFF, 0});
-        m.set_ds_word(0x81BE, 1);
-        const uint16_t K = channel(1);
-        m.set_ds_word(uint16_t(K + 30), INSTR), m.set_ds_word(uint16_t(K + 32), DATA);
-        m.poke(DS, uint16_t(K + 21), {0, 15});
-        m.poke(DS, uint16_t(K + 35), {1, 5});
-        m.poke(DS, uint16_t(K + 71), {0xFF});
-        m.poke(DS, 0x9266, {0, 0, 0, 0, 60, 0x7F});
-        m.set_ds_dword(0x926C, 1000);
-        EXPECT_EQ(m.call(Vga::Rid::seq_note_on, {0x9266, 1}).regs.AX, 0);
+        this->instrument(I);
+        this->m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        this->m.poke(P::dgroup, voice<P>(0), {0xFF, 0});
+        this->m.set_ds_word(P::ds::snd_voice_masks, 1);
+        const uint16_t K = channel<P>(1);
+        this->m.set_ds_word(uint16_t(K + 30), INSTR), this->m.set_ds_word(uint16_t(K + 32), DATA);
+        this->m.poke(P::dgroup, uint16_t(K + 21), {0, 15});
+        this->m.poke(P::dgroup, uint16_t(K + 35), {1, 5});
+        this->m.poke(P::dgroup, uint16_t(K + 71), {0xFF});
+        this->m.poke(P::dgroup, P::ds::seq_event, {0, 0, 0, 0, 60, 0x7F});
+        this->m.set_ds_dword(P::ds::seq_event + 6, 1000);
+        EXPECT_EQ(this->m.call(P::Rid::seq_note_on, {P::ds::seq_event, 1}).regs.AX, 0);
         std::vector<int> seen;
         for (int t = 0; t < ticks; t++) {
-            m.call(Vga::Rid::seq_update_voices);
-            seen.push_back(int16_t(m.ds_word(uint16_t(voice(0) + field))));
+            this->m.call(P::Rid::seq_update_voices);
+            seen.push_back(int16_t(this->m.ds_word(uint16_t(voice<P>(0) + field))));
         }
         return seen;
     }
 };
 
-TEST_F(Modulated, ModulationTurnsAtItsLimitOrRestartsAtZero) {
+JABWELL_PROGRAMS_F(Modulated, ModulatedFixture, Vga);
+
+TYPED_TEST(Modulated, ModulationTurnsAtItsLimitOrRestartsAtZero) {
     struct Case {
         const char* why;
         Shape s;
@@ -230,20 +241,20 @@ TEST_F(Modulated, ModulationTurnsAtItsLimitOrRestartsAtZero) {
         {"a period of 2 steps every third tick", {0, 0x7FFF, 1000, 10, 2, 0, false, 0, 0, 0}, 7,
          {10, 10, 10, 20, 20, 20, 30}},
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c.s, c.ticks, 28), c.want) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(this->run(c.s, c.ticks, 28), c.want) << c.why;
 }
 
-TEST_F(Modulated, StepTableWalksItsEightBytesAndStartsAgain) {
+TYPED_TEST(Modulated, StepTableWalksItsEightBytesAndStartsAgain) {
     Shape s{0, 0, 0, 0, 0, 0, true, 0, 100, 1};
     std::vector<int> want;
     for (int k = 0; k < 10; k++) want.insert(want.end(), {k % 8 + 1, k % 8 + 1});
-    std::vector<int> got = run(s, 20, 34);
+    std::vector<int> got = this->run(s, 20, 34);
     for (int& v : got) v &= 0xFF;
     EXPECT_EQ(got, want);
 
     // A delay of 3 holds the value at 0; a duration of 3 then freezes it.
     s = Shape{0, 0, 0, 0, 0, 0, true, 3, 3, 0};
-    got = run(s, 8, 34);
+    got = this->run(s, 8, 34);
     for (int& v : got) v &= 0xFF;
     EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 1, 2, 3, 3, 3}));
 }

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173, ARC = 0x6000, NAMES = 0x2000, TABLE = 0x3000;
+JABWELL_PROGRAMS(ModResTable, Vga);
+
+constexpr uint16_t ARC = 0x6000, NAMES = 0x2000, TABLE = 0x3000;  // the test's own places
 
 // An archive of entries "HEAD", "ARMS", "LEGS" with 8 data bytes each.
-void write_archive(M& m) {
+void write_archive(RoutineMachine& m) {
     const char* names[] = {"HEAD", "ARMS", "LEGS"};
     m.poke_word(ARC, 0, 6 + 24 + 24), m.poke_word(ARC, 2, 0);
     m.poke_word(ARC, 4, 3);
@@ -26,25 +26,30 @@ void write_archive(M& m) {
         m.poke_word(ARC, uint16_t(18 + 4 * i), uint16_t(8 * i)), m.poke_word(ARC, uint16_t(20 + 4 * i), 0);
     }
 }
-void write_names(M& m, const std::string& list) {  // 4 characters a name, then the 0
-    for (size_t i = 0; i < list.size(); i++) m.poke(DS, uint16_t(NAMES + i), {uint8_t(list[i])});
-    m.poke(DS, uint16_t(NAMES + list.size()), {0});
+template <class P>
+void write_names(GameMachine<P>& m, const std::string& list) {  // 4 characters a name, then the 0
+    for (size_t i = 0; i < list.size(); i++) m.poke(P::dgroup, uint16_t(NAMES + i), {uint8_t(list[i])});
+    m.poke(P::dgroup, uint16_t(NAMES + list.size()), {0});
 }
-void fill_table(M& m) {
+void fill_table(RoutineMachine& m) {
     for (int i = 0; i < 32; i++) m.set_ds_word(uint16_t(TABLE + 2 * i), 0xEEEE);
 }
 
 // The far pointer each look-up gives, asked of the look-up itself.
-Far look_up(M& m, Rid rid, uint16_t name) {
+template <class P>
+Far look_up(GameMachine<P>& m, typename P::Rid rid, uint16_t name) {
     EXPECT_TRUE(m.call(rid, {Far{0, ARC}, name}).returned);
     return Far{cpu_regs.AX, cpu_regs.DX};
 }
 
-TEST(ModResTable, TablesHoldOnePointerPerNameInListOrder) {
-    for (Rid entry : {Rid::mod_load_resource_table, Rid::mod_load_resource_table2}) {
+TYPED_TEST(ModResTable, TablesHoldOnePointerPerNameInListOrder) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    for (typename P::Rid entry : {Rid::mod_load_resource_table, Rid::mod_load_resource_table2}) {
         M m;
         write_archive(m);
-        write_names(m, "LEGSHEADARMSHEAD");
+        write_names<P>(m, "LEGSHEADARMSHEAD");
         fill_table(m);
         ASSERT_TRUE(m.call(entry, {Far{0, ARC}, NAMES, TABLE}).returned);
         for (int i = 0; i < 4; i++) {
@@ -57,28 +62,34 @@ TEST(ModResTable, TablesHoldOnePointerPerNameInListOrder) {
     }
 }
 
-TEST(ModResTable, EmptyListWritesNothingAndOnlyTheFirstByteEndsIt) {
-    for (Rid entry : {Rid::mod_load_resource_table, Rid::mod_load_resource_table2}) {
+TYPED_TEST(ModResTable, EmptyListWritesNothingAndOnlyTheFirstByteEndsIt) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    for (typename P::Rid entry : {Rid::mod_load_resource_table, Rid::mod_load_resource_table2}) {
         M m;
         write_archive(m);
-        write_names(m, "");
-        m.poke(DS, NAMES + 1, {'A', 'R', 'M'});
+        write_names<P>(m, "");
+        m.poke(P::dgroup, NAMES + 1, {'A', 'R', 'M'});
         fill_table(m);
         ASSERT_TRUE(m.call(entry, {Far{0, ARC}, NAMES, TABLE}).returned);
         EXPECT_EQ(m.ds_word(TABLE), 0xEEEE);
     }
     M m;  // a name whose later byte is 0 is still looked up
     Fake& find = m.fake(Rid::res_find_entry);
-    m.poke(DS, NAMES, {'A', 0, 0, 0, 0});
+    m.poke(P::dgroup, NAMES, {'A', 0, 0, 0, 0});
     ASSERT_TRUE(m.call(Rid::mod_load_resource_table, {Far{0, ARC}, NAMES, TABLE}).returned);
     EXPECT_EQ(find.count(), 1u);
 }
 
-TEST(ModResTable, MissingNameGivesZeroOrStopsTheGame) {
+TYPED_TEST(ModResTable, MissingNameGivesZeroOrStopsTheGame) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     {
         M m;
         write_archive(m);
-        write_names(m, "HEADNOSELEGS");
+        write_names<P>(m, "HEADNOSELEGS");
         fill_table(m);
         ASSERT_TRUE(m.call(Rid::mod_load_resource_table2, {Far{0, ARC}, NAMES, TABLE}).returned);
         EXPECT_EQ(m.ds_word(TABLE + 4), 0);
@@ -90,7 +101,7 @@ TEST(ModResTable, MissingNameGivesZeroOrStopsTheGame) {
     {
         M m;
         write_archive(m);
-        write_names(m, "HEADNOSELEGS");
+        write_names<P>(m, "HEADNOSELEGS");
         fill_table(m);
         CallResult r = m.call(Rid::mod_load_resource_table, {Far{0, ARC}, NAMES, TABLE});
         EXPECT_FALSE(r.returned);

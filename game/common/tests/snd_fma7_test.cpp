@@ -15,30 +15,20 @@
 #include "devices/pit.h"
 #include "devices/tests/sound_test_util.h"
 #include "drivers/fma7/program.h"
+#include "game/common/tests/block_arena.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
 #include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = Vga::dgroup, CS = 0x231F;
-constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;
-constexpr int SLOTS = 10;
-uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
 
-void arena(M& m) {
-    m.set_ds_word(0x7E1E, slot(0));
-    m.set_ds_word(0x7E20, slot(0));
-    m.set_ds_word(0x7E22, slot(SLOTS - 1));
-    m.set_ds_word(0x7E24, slot(SLOTS - 1));
-    m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
-    m.set_ds_word(uint16_t(slot(SLOTS - 1) + 14), END), m.set_ds_word(uint16_t(slot(SLOTS - 1) + 16), 1);
-    m.set_ds_word(0x792C, 0);
-    m.poke_word(CS, 0x1FBE, 0x1C1C), m.poke_word(CS, 0x1FC0, CS);
-    m.poke_word(CS, 0x1FC2, 0x6D2E), m.poke_word(CS, 0x1FC4, CS);
+// An empty arena and the decoder table in the code segment.
+template <class P>
+void arena(GameMachine<P>& m) {
+    block_arena::set_up(m);
     m.budget = 400'000'000;
 }
 
@@ -76,13 +66,15 @@ Bytes driver_image() {
 }
 
 // The recognition the DOS read of a driver file does in the whole system.
+template <class P>
 void outside_call(uint16_t seg, uint16_t off) {
-    if (*driver_table[Fma7::row].segment == 0) *driver_table[Fma7::row].segment = cpu_read_word(DS, 0x81BC);
+    if (*driver_table[Fma7::row].segment == 0) *driver_table[Fma7::row].segment = cpu_read_word(P::dgroup, P::ds::snd_driver_ptr + 2);
     cpu_outside_call(seg, off);
 }
 
-struct SequencerOnFma7 : ::testing::Test {
-    M m;
+template <class P>
+struct SequencerOnFma7Fixture : ::testing::Test {
+    GameMachine<P> m;
     DosFolder folder;
     Fake* fatal = nullptr;
 
@@ -93,7 +85,7 @@ struct SequencerOnFma7 : ::testing::Test {
         driver_table[Fma7::row].entry = drv_fma7_entry;
         m.use_machine_ports();
         m.use_machine_interrupts();
-        cpu_outside_call_hook = outside_call;
+        cpu_outside_call_hook = outside_call<P>;
         pit_reset();
         opl_reset();
         cpu_links.pit_port_write = pit_port_write;
@@ -104,32 +96,32 @@ struct SequencerOnFma7 : ::testing::Test {
 
         arena(m);
         folder.serve(m);
-        m.fake(Vga::Rid::sys_add_exit_handler);
-        m.fake(Vga::Rid::timer_add_callback);
-        fatal = &m.fake(Vga::Rid::sys_fatal_error);
+        m.fake(P::Rid::sys_add_exit_handler);
+        m.fake(P::Rid::timer_add_callback);
+        fatal = &m.fake(P::Rid::sys_fatal_error);
         fatal->action = [] { cpu_exit_program(3); };
 
-        m.poke_text(DS, 0x0164, "FMA7.DRV");
-        m.poke_text(DS, 0x81EF, "DRV");
-        m.poke_text(DS, 0x82C6, ".");
-        m.poke_text(DS, 0x821D, "SEQ");
-        m.poke_text(DS, 0x8219, "SQA");
-        m.poke_text(DS, 0x825A, "BNK");
-        m.poke_text(DS, 0x8256, "BNA");
-        m.poke_text(DS, 0x8278, "SMP");
-        for (uint16_t p : {0x8211, 0x8214, 0x8217, 0x8218}) m.poke_text(DS, p, "");
-        m.poke_text(DS, 0x047D, "EFX");
-        m.poke_text(DS, 0x0483, "EFI");
-        m.poke_text(DS, 0x0489, "SGI");
-        m.poke_text(DS, 0x048F, "SAM");
-        for (uint16_t name : {0x81B4, 0x8297, 0x82BF}) m.poke_text(DS, name, "HEAD");
-        for (uint16_t d = 0; d < 7; d++) m.poke_text(DS, uint16_t(0x829C + 5 * d), "DRUM");
+        m.poke_text(P::dgroup, P::ds::driver_name, "FMA7.DRV");
+        m.poke_text(P::dgroup, P::ds::snd_driver_ext, "DRV");
+        m.poke_text(P::dgroup, P::ds::snd_ext_separator, ".");
+        m.poke_text(P::dgroup, P::ds::snd_song_ext, "SEQ");
+        m.poke_text(P::dgroup, P::ds::snd_song_ext_alt, "SQA");
+        m.poke_text(P::dgroup, P::ds::snd_bank_ext, "BNK");
+        m.poke_text(P::dgroup, P::ds::snd_bank_ext_alt, "BNA");
+        m.poke_text(P::dgroup, P::ds::snd_samples_ext, "SMP");
+        for (uint16_t p : {P::ds::snd_prefix_3, P::ds::snd_prefix_4, P::ds::snd_prefix_5, P::ds::snd_prefix_6}) m.poke_text(P::dgroup, p, "");
+        m.poke_text(P::dgroup, P::ds::effect_sequence_name, "EFX");
+        m.poke_text(P::dgroup, P::ds::effect_instrument_name, "EFI");
+        m.poke_text(P::dgroup, P::ds::song_instrument_name, "SGI");
+        m.poke_text(P::dgroup, P::ds::sample_archive_name, "SAM");
+        for (uint16_t name : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name}) m.poke_text(P::dgroup, name, "HEAD");
+        for (uint16_t d = 0; d < 7; d++) m.poke_text(P::dgroup, uint16_t(P::ds::snd_drum_names + 5 * d), "DRUM");
         // Voice 0 is FMA7's sample voice: FM instruments (mask 1) get voices 1-9.
-        m.set_ds_word(0x81BE, 2);
-        for (uint16_t i = 1; i < 16; i++) m.set_ds_word(uint16_t(0x81BE + 2 * i), 1);
-        m.poke_text(DS, 0x0700, "BELL");
-        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(0x0176 + 2 * i), 0x0700);
-        m.set_ds_word(0x81EC, 1);
+        m.set_ds_word(P::ds::snd_voice_masks, 2);
+        for (uint16_t i = 1; i < 16; i++) m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 1);
+        m.poke_text(P::dgroup, 0x0700, "BELL");  // the test's own place
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), 0x0700);
+        m.set_ds_word(P::ds::snd_files_required, 1);
 
         folder.put("FMA7.DRV", driver_image());
         // The track: the instrument, then keys 60, 67 and 72, each held for
@@ -149,9 +141,9 @@ struct SequencerOnFma7 : ::testing::Test {
         folder.put("FMSGI.BNK", archive({{"pian", instrument}}));
         folder.put("FMSAM.SMP", archive({{"WOOD", Bytes(16, 0x11)}}));
 
-        m.set_ds_word(0xA7A6, 1);
-        m.set_ds_word(0x9754, 1);
-        m.set_ds_word(0x08E4, 1);
+        m.set_ds_word(P::ds::sound_setting, 1);
+        m.set_ds_word(P::ds::phase_still, 1);
+        m.set_ds_word(P::ds::effects_on, 1);
     }
     void TearDown() override {
         driver_table[Fma7::row].entry = nullptr;
@@ -159,25 +151,28 @@ struct SequencerOnFma7 : ::testing::Test {
     }
 };
 
-TEST_F(SequencerOnFma7, ThreeNotesSoundAtTheDriversPitches) {
-    ASSERT_TRUE(m.call(Vga::Rid::game_init_sound, {0x0164}).returned);
-    ASSERT_EQ(fatal->count(), 0u);
+JABWELL_PROGRAMS_F(SequencerOnFma7, SequencerOnFma7Fixture, Vga);
+
+TYPED_TEST(SequencerOnFma7, ThreeNotesSoundAtTheDriversPitches) {
+    using P = TypeParam;
+    ASSERT_TRUE(this->m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+    ASSERT_EQ(this->fatal->count(), 0u);
     EXPECT_NE(*driver_table[Fma7::row].segment, 0);
-    EXPECT_GE(m.byte(DS, 0xC80E), 2) << "the voices FMA7's init reports";
+    EXPECT_GE(this->m.byte(P::dgroup, P::ds::snd_voice_count), 2) << "the voices FMA7's init reports";
     cpu_out_byte(0x21, 0xFF);  // no timer interrupts: the ticks are called here
 
     // What the chip made during the start-up is not kept.
     std::vector<int16_t> skip(sound_test::RATE);
     opl_render(cpu_pit_from_cycles(), sound_test::RATE, skip.data(), int32_t(skip.size()));
 
-    ASSERT_TRUE(m.call(Vga::Rid::game_play_sound, {0, 1}).returned);
+    ASSERT_TRUE(this->m.call(P::Rid::game_play_sound, {0, 1}).returned);
     // 130 ticks of 10 ms each, the chip rendered after each.
     constexpr int TICKS = 130;
     constexpr size_t PER_TICK = sound_test::RATE / 100;
     std::vector<int16_t> sound;
     uint64_t t = cpu_cycles;
     for (int k = 0; k < TICKS; k++) {
-        ASSERT_TRUE(m.call(Vga::Rid::seq_timer_tick).returned);
+        ASSERT_TRUE(this->m.call(P::Rid::seq_timer_tick).returned);
         t += uint64_t(cpu_cycles_per_ms) * 10;
         if (cpu_cycles < t) cpu_cycles = t;
         std::vector<int16_t> buf(PER_TICK * 2);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(ResHuffman, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t CS = 0x231F;  // runtime segment of 2AFC
 
 void poke_bytes(uint32_t lin, const Bytes& b) { std::copy(b.begin(), b.end(), cpu_memory + lin); }
 Bytes peek(uint32_t lin, size_t n) { return Bytes(cpu_memory + lin, cpu_memory + lin + n); }
@@ -105,13 +105,16 @@ struct Place {
 };
 constexpr Place PLAIN{0x7000, 0x0000, 0x5000, 0x0000};
 
-CallResult unpack(M& m, const Bytes& stream, Place p) {
+template <class P>
+CallResult unpack(GameMachine<P>& m, const Bytes& stream, Place p) {
     m.budget = 100'000'000;
     poke_bytes(RoutineMachine::lin(p.src_seg, p.src_off), stream);
-    return m.call(Vga::Rid::res_unpack_huffman, {p.src_off, p.src_seg, p.dst_off, p.dst_seg, 0x1234});
+    return m.call(P::Rid::res_unpack_huffman, {p.src_off, p.src_seg, p.dst_off, p.dst_seg, 0x1234});
 }
 
-TEST(ResHuffman, HandMadeStreams) {
+TYPED_TEST(ResHuffman, HandMadeStreams) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         Bytes stream;
         Bytes out;
@@ -138,13 +141,16 @@ TEST(ResHuffman, HandMadeStreams) {
         EXPECT_EQ(r.regs.DX, 0);
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
-        EXPECT_EQ(r.regs.DS, 0x3173);
+        EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(r.regs.DF, 0);
     }
 }
 
-TEST(ResHuffman, TablesLiveInTheCodeSegmentAndNothingElseIsWritten) {
+TYPED_TEST(ResHuffman, TablesLiveInTheCodeSegmentAndNothingElseIsWritten) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
+    const uint16_t CS = M::far_to(P::Rid::res_unpack_huffman).seg;  // the decoder's code segment
     std::mt19937 rng(7);
     Code c = every_length();
     Bytes out = sample(rng, c, 300, false);
@@ -155,12 +161,12 @@ TEST(ResHuffman, TablesLiveInTheCodeSegmentAndNothingElseIsWritten) {
     uint32_t first = 0;
     for (int l = 1; l <= 16; l++) {
         uint32_t count = l < 16 ? 1 : 2;
-        EXPECT_EQ(m.word(CS, uint16_t(0x6C0E + 2 * (l - 1))), uint16_t(first + count)) << l;
-        EXPECT_EQ(m.byte(CS, uint16_t(0x6C2E + l - 1)), c.symbols[size_t(l - 1)]);
+        EXPECT_EQ(m.word(CS, uint16_t(P::cs::huff_limits + 2 * (l - 1))), uint16_t(first + count)) << l;
+        EXPECT_EQ(m.byte(CS, uint16_t(P::cs::huff_symbols + l - 1)), c.symbols[size_t(l - 1)]);
         first = (first + count) * 2;
     }
     ByteRanges w = m.writes();
-    uint32_t tables = RoutineMachine::lin(CS, 0x6BEE);
+    uint32_t tables = RoutineMachine::lin(CS, P::cs::huff_offsets);
     for (auto [at, n] : w) {
         bool in_tables = at >= tables && at + n <= tables + 0x140;
         bool in_output = at >= 0x50000 && at + n <= 0x50000 + out.size();
@@ -168,7 +174,9 @@ TEST(ResHuffman, TablesLiveInTheCodeSegmentAndNothingElseIsWritten) {
     }
 }
 
-TEST(ResHuffman, RoundTripsOfEverySize) {
+TYPED_TEST(ResHuffman, RoundTripsOfEverySize) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     const uint32_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0x10001};
     std::mt19937 rng(99);
     for (uint32_t n : sizes) {
@@ -186,7 +194,9 @@ TEST(ResHuffman, RoundTripsOfEverySize) {
     }
 }
 
-TEST(ResHuffman, RandomCodesAcrossSegmentBoundaries) {
+TYPED_TEST(ResHuffman, RandomCodesAcrossSegmentBoundaries) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     std::mt19937 rng(2024);
     // The source starts in a segment's last 512 bytes (its tables fit) and the output halfway
     // through one: both run on into the next 64 KB.
@@ -210,7 +220,9 @@ namespace JABWELL_TEST_ID {
 
 // Streams that break the code's limits still decode S bytes and write only
 // the code segment's tables (however far their counts reach) and the output.
-TEST(ResHuffman, MalformedCodeTablesStayInsideTheirPlaces) {
+TYPED_TEST(ResHuffman, MalformedCodeTablesStayInsideTheirPlaces) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     Bytes over_full = {2, 0x40, 0, 0, 2, 200, 100};
     for (int i = 0; i < 300; i++) over_full.push_back(uint8_t(i));
     Bytes no_lengths = {2, 0x40, 0, 0, 0, 1, 'x', 0x55, 0x55};
@@ -218,6 +230,7 @@ TEST(ResHuffman, MalformedCodeTablesStayInsideTheirPlaces) {
     Bytes incomplete = {2, 0x40, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'q', 0xFF, 0xFF, 0xFF, 0xFF};
     for (const Bytes& s : {over_full, no_lengths, too_long, incomplete}) {
         M m;
+        const uint16_t CS = M::far_to(P::Rid::res_unpack_huffman).seg;
         Bytes stream = s;
         stream.resize(stream.size() + 64, 0xFF);
         CallResult r = unpack(m, stream, PLAIN);

@@ -12,32 +12,33 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(ModLoadArchive, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = 0x3173, NAME = 0x0500;
+constexpr uint16_t NAME = 0x0500;  // the test's own place
 
 // The module's texts, made up for the tests, and the list of extensions
 // tried for a bare name (at most five, then an empty text).
-void put_texts(M& m, const std::vector<const char*>& tried) {
-    m.poke_text(DS, 0x809E, ".CLM");
-    m.poke_text(DS, 0x80A3, "SCRAT1");
-    m.poke_text(DS, 0x80AA, ".PKD");
-    m.poke_text(DS, 0x80AF, ".PKX");
-    m.poke_text(DS, 0x80B4, "SCRAT2");
-    m.poke_text(DS, 0x80BB, ".RWX");
-    m.poke_text(DS, 0x80C0, "PALT");
+template <class P>
+void put_texts(GameMachine<P>& m, const std::vector<const char*>& tried) {
+    m.poke_text(P::dgroup, P::ds::mod_ext_columns, ".CLM");
+    m.poke_text(P::dgroup, P::ds::mod_columns_scratch_name, "SCRAT1");
+    m.poke_text(P::dgroup, P::ds::mod_ext_packed, ".PKD");
+    m.poke_text(P::dgroup, P::ds::mod_ext_packed_expand, ".PKX");
+    m.poke_text(P::dgroup, P::ds::mod_convert_scratch_name, "SCRAT2");
+    m.poke_text(P::dgroup, P::ds::mod_ext_raw_expand, ".RWX");
+    m.poke_text(P::dgroup, P::ds::mod_colour_entry_name, "PALT");
     for (size_t i = 0; i <= tried.size(); i++) {
-        uint16_t at = uint16_t(0x0700 + 8 * i);
-        m.poke_text(DS, at, i < tried.size() ? tried[i] : "");
-        m.set_ds_word(uint16_t(0x8082 + 2 * i), at);
+        uint16_t at = uint16_t(0x0700 + 8 * i);  // the texts: the test's own place
+        m.poke_text(P::dgroup, at, i < tried.size() ? tried[i] : "");
+        m.set_ds_word(uint16_t(P::ds::mod_ext_table + 2 * i), at);
     }
 }
 
@@ -50,14 +51,16 @@ std::string far_text(uint16_t off, uint16_t seg) {
 // Recording fakes of every callee but the string routines: each logs
 // "name(arguments)", t showing a near pointer's text, f a far pointer, n a
 // word; and answers DX:AX from the script.
+template <class P>
 struct Script {
+    using Rid = typename P::Rid;
     std::set<std::string> kept, on_disk;  // names mem_prepare_load and res_find_first_file know
     std::map<std::string, Far> answer;    // DX:AX of the other callees, 0:0 when absent
     std::vector<std::string> log;
 
-    void watch(M& m, Rid id, const char* args) {
+    void watch(GameMachine<P>& m, Rid id, const char* args) {
         Fake& f = m.fake(id);
-        std::string name = Vga::addr[size_t(id)].name;
+        std::string name = P::addr[size_t(id)].name;
         f.action = [this, &f, &m, name, args] {
             const auto& a = f.calls.back().args;
             std::string s = name + "(", first;
@@ -79,7 +82,7 @@ struct Script {
             cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
         };
     }
-    Script(M& m) {
+    Script(GameMachine<P>& m) {
         watch(m, Rid::mem_prepare_load, "t");
         watch(m, Rid::res_find_first_file, "t");
         watch(m, Rid::res_load_packed_opt, "tn");
@@ -103,12 +106,16 @@ struct Script {
     }
 };
 
-CallResult load(M& m, Rid entry, const char* name) {
-    m.poke_text(DS, NAME, name);
+template <class P>
+CallResult load(GameMachine<P>& m, typename P::Rid entry, const char* name) {
+    m.poke_text(P::dgroup, NAME, name);
     return m.call(entry, {NAME});
 }
 
-TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
+TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
         const char* name;
         std::vector<std::string> after;  // the calls after mem_prepare_load
@@ -139,7 +146,7 @@ TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
     for (const Case& c : cases) {
         M m;
         put_texts(m, {".PKD"});
-        Script s(m);
+        Script<P> s(m);
         ASSERT_TRUE(load(m, Rid::mod_load_archive, c.name).returned) << c.name;
         std::vector<std::string> want = {std::string("mem_prepare_load(") + c.name + ")"};
         want.insert(want.end(), c.after.begin(), c.after.end());
@@ -152,20 +159,26 @@ TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
     }
 }
 
-TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
+TYPED_TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
     put_texts(m, {".PKD"});
-    Script s(m);
+    Script<P> s(m);
     s.kept = {"WORK.PKX"};
     ASSERT_TRUE(load(m, Rid::mod_load_archive, "WORK.PKX").returned);
     EXPECT_EQ(s.log, std::vector<std::string>{"mem_prepare_load(WORK.PKX)"});
     EXPECT_EQ(cpu_regs.DX, 0x6800);
 }
 
-TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
+TYPED_TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
     put_texts(m, {});
-    Script s(m);
+    Script<P> s(m);
     s.answer["res_find_entry_opt"] = Far{0xFFF8, 0x6020};
     ASSERT_TRUE(load(m, Rid::mod_load_archive, "WORK.RWX").returned);
     auto at = std::find(s.log.begin(), s.log.end(), "res_find_entry_opt(6000:0000,PALT)");
@@ -173,10 +186,13 @@ TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
     EXPECT_EQ(*(at + 1), "mod_copy_block16(6020:0008)") << "16 added to the offset alone";
 }
 
-TEST(ModLoadArchive, MissingFilesFollowTheMode) {
+TYPED_TEST(ModLoadArchive, MissingFilesFollowTheMode) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
         const char* name;
-        Rid entry;
+        typename P::Rid entry;
         std::string loader;
     };
     const Case cases[] = {
@@ -190,7 +206,7 @@ TEST(ModLoadArchive, MissingFilesFollowTheMode) {
     for (const Case& c : cases) {
         M m;
         put_texts(m, {});
-        Script s(m);
+        Script<P> s(m);
         s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
         ASSERT_TRUE(load(m, c.entry, c.name).returned);
         EXPECT_EQ(s.log.back(), c.loader) << "nothing follows a failed load";
@@ -199,7 +215,10 @@ TEST(ModLoadArchive, MissingFilesFollowTheMode) {
     }
 }
 
-TEST(ModLoadArchive, ABareNameTriesTheListedExtensions) {
+TYPED_TEST(ModLoadArchive, ABareNameTriesTheListedExtensions) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
         std::set<std::string> kept, on_disk;
         std::vector<std::string> log;
@@ -224,7 +243,7 @@ TEST(ModLoadArchive, ABareNameTriesTheListedExtensions) {
     for (const Case& c : cases) {
         M m;
         put_texts(m, {".RWX", ".PKD", ".SHP"});
-        Script s(m);
+        Script<P> s(m);
         s.kept = c.kept, s.on_disk = c.on_disk;
         s.answer.erase("res_load_raw");
         ASSERT_TRUE(load(m, Rid::mod_load_archive_opt, "FACE").returned);
@@ -233,18 +252,21 @@ TEST(ModLoadArchive, ABareNameTriesTheListedExtensions) {
     {   // An empty list leaves the bare name: loaded unpacked as it is.
         M m;
         put_texts(m, {});
-        Script s(m);
+        Script<P> s(m);
         ASSERT_TRUE(load(m, Rid::mod_load_archive, "FACE").returned);
         EXPECT_EQ(s.log, std::vector<std::string>{"res_load_raw(FACE,1)"});
     }
 }
 
 // Whole loads on the real memory manager and DOS layer.
-size_t ints_of(const M& m, uint8_t ah) {
+size_t ints_of(const RoutineMachine& m, uint8_t ah) {
     return size_t(std::count_if(m.ints.begin(), m.ints.end(), [ah](auto i) { return i.first == 0x21 && hi(i.second) == ah; }));
 }
 
-TEST(ModLoadArchive, KeptBlocksAreReusedWithoutASecondRead) {
+TYPED_TEST(ModLoadArchive, KeptBlocksAreReusedWithoutASecondRead) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     Bytes file(300);
     for (size_t i = 0; i < file.size(); i++) file[i] = uint8_t(i * 7 + 3);
     for (const char* asked : {"FACE.BIN", "FACE"}) {

@@ -9,28 +9,33 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(ModGeometry, Vga);
+
+// Matrices at DS:4000 and the ellipse's frame and vertices at DS:2000 and
+// DS:3000 are the test's own places.
 
 // geo_cos and geo_sin answering fixed values, recording the order of calls.
+template <class P>
 struct Trig {
     Fake& cos;
     Fake& sin;
-    Trig(M& m, uint16_t c, uint16_t s) : cos(m.fake(Rid::geo_cos)), sin(m.fake(Rid::geo_sin)) {
+    Trig(GameMachine<P>& m, uint16_t c, uint16_t s) : cos(m.fake(P::Rid::geo_cos)), sin(m.fake(P::Rid::geo_sin)) {
         cos.action = [c] { cpu_regs.AX = c; };
         sin.action = [s] { cpu_regs.AX = s; };
     }
 };
 
-TEST(ModGeometry, RotationMatricesFollowTheTable) {
+TYPED_TEST(ModGeometry, RotationMatricesFollowTheTable) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
-        Rid entry;
+        typename P::Rid entry;
         uint16_t c, s;
         std::array<uint16_t, 9> words;
     };
@@ -46,7 +51,7 @@ TEST(ModGeometry, RotationMatricesFollowTheTable) {
     for (const Case& c : cases) {
         M m;
         for (int i = 0; i < 10; i++) m.set_ds_word(uint16_t(0x4000 + 2 * i), 0xAAAA);
-        Trig trig(m, c.c, c.s);
+        Trig<P> trig(m, c.c, c.s);
         std::vector<char> order;
         trig.cos.action = [&order, v = c.c] { order.push_back('c'), cpu_regs.AX = v; };
         trig.sin.action = [&order, v = c.s] { order.push_back('s'), cpu_regs.AX = v; };
@@ -55,13 +60,16 @@ TEST(ModGeometry, RotationMatricesFollowTheTable) {
         EXPECT_EQ(trig.cos.arg(0, 0), 0x0123);
         EXPECT_EQ(trig.sin.arg(0, 0), 0x0123);
         for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(0x4000 + 2 * i)), c.words[size_t(i)]) << "word " << i;
-        EXPECT_EQ(m.ds_word(0x4012), 0xAAAA) << "nothing past the ninth word";
+        EXPECT_EQ(m.ds_word(0x4000 + 18), 0xAAAA) << "nothing past the ninth word";
     }
 }
 
-TEST(ModGeometry, RotationMatrixWithTheRealSineIsARotation) {
+TYPED_TEST(ModGeometry, RotationMatrixWithTheRealSineIsARotation) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
-    geo_tables::write<Vga>(m);
+    geo_tables::write<P>(m);
     ASSERT_TRUE(m.call(Rid::mod_rot_matrix_z, {0x4000, 256}).returned);  // a quarter turn
     const uint16_t want[9] = {0, 0x4000, 0, 0xC000, 0, 0, 0, 0, 0x4000};
     for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(0x4000 + 2 * i)), want[i]) << "word " << i;
@@ -73,7 +81,10 @@ struct Quad {
     std::array<int16_t, 8> v;
 };
 
-TEST(ModGeometry, RotatedQuadVertices) {
+TYPED_TEST(ModGeometry, RotatedQuadVertices) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     const Quad cases[] = {
         // vertical segment, width 10: px = -10 splits -5 / -5
         {100, 100, 100, 140, 10, 0x4000, 0, {95, 100, 95, 140, 105, 140, 105, 100}},
@@ -89,7 +100,7 @@ TEST(ModGeometry, RotatedQuadVertices) {
     };
     for (const Quad& q : cases) {
         M m;
-        Trig trig(m, q.c, q.s);
+        Trig<P> trig(m, q.c, q.s);
         Fake& atan = m.fake(Rid::geo_atan2);
         atan.action = [] { cpu_regs.AX = 0x0077; };
         Fake& fill = m.fake(Rid::poly_fill_args);
@@ -108,12 +119,15 @@ TEST(ModGeometry, RotatedQuadVertices) {
     }
 }
 
-TEST(ModGeometry, RotatedQuadTakesTheAngleWithTheVerticalScaledBy1_25) {
+TYPED_TEST(ModGeometry, RotatedQuadTakesTheAngleWithTheVerticalScaledBy1_25) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     const int16_t seg[][4] = {{0, 0, 3, -8}, {5, 5, 5, 9}, {0, 0, -7, 7}, {0, 0, 0, -1}};
     const int16_t want[][2] = {{3, -10}, {0, 5}, {-7, 8}, {0, -2}};  // dy + (dy >> 2), arithmetic
     for (int k = 0; k < 4; k++) {
         M m;
-        Trig trig(m, 0x4000, 0);
+        Trig<P> trig(m, 0x4000, 0);
         Fake& atan = m.fake(Rid::geo_atan2);
         m.fake(Rid::poly_fill_args);
         ASSERT_TRUE(m.call(Rid::mod_draw_rotated_quad, {seg[k][0], seg[k][1], seg[k][2], seg[k][3], 1, 4}).returned);
@@ -152,16 +166,19 @@ std::array<std::array<int16_t, 2>, 32> reference_ellipse(const int16_t p[6]) {
     return out;
 }
 
-std::array<std::array<int16_t, 2>, 32> run_points(M& m, const int16_t p[6]) {
+template <class P>
+std::array<std::array<int16_t, 2>, 32> run_points(GameMachine<P>& m, const int16_t p[6]) {
     for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x2000 + 2 * i), uint16_t(p[i]));
-    EXPECT_TRUE(m.call(Rid::mod_ellipse_points, {0x2000, 0x3000}).returned);
+    EXPECT_TRUE(m.call(P::Rid::mod_ellipse_points, {0x2000, 0x3000}).returned);
     std::array<std::array<int16_t, 2>, 32> got{};
     for (int i = 0; i < 32; i++)
         for (int c = 0; c < 2; c++) got[size_t(i)][size_t(c)] = int16_t(m.ds_word(uint16_t(0x3000 + 4 * i + 2 * c)));
     return got;
 }
 
-TEST(ModGeometry, EllipsePointsWorkedCases) {
+TYPED_TEST(ModGeometry, EllipsePointsWorkedCases) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     {
         M m;
         const int16_t p[6] = {160, 100, 160, 140, 200, 100};
@@ -179,7 +196,9 @@ TEST(ModGeometry, EllipsePointsWorkedCases) {
     }
 }
 
-TEST(ModGeometry, EllipsePointsMatchTheReferenceWithWrapping) {
+TYPED_TEST(ModGeometry, EllipsePointsMatchTheReferenceWithWrapping) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     std::mt19937 rng(23);
     for (int round = 0; round < 30; round++) {
         int16_t p[6];
@@ -191,7 +210,10 @@ TEST(ModGeometry, EllipsePointsMatchTheReferenceWithWrapping) {
     }
 }
 
-TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
+TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
     const int16_t p[6] = {100, 80, 100, 50, 140, 80};
     for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x2000 + 2 * i), uint16_t(p[i]));
@@ -199,7 +221,7 @@ TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
     std::vector<int16_t> seen;
     fill.action = [&seen] {
         uint16_t list = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-        for (int i = 0; i < 64; i++) seen.push_back(int16_t(cpu_read_word(DS, uint16_t(list + 2 * i))));
+        for (int i = 0; i < 64; i++) seen.push_back(int16_t(cpu_read_word(P::dgroup, uint16_t(list + 2 * i))));
     };
     ASSERT_TRUE(m.call(Rid::mod_fill_ellipse, {0x2000, 0x0E}).returned);
     ASSERT_EQ(fill.count(), 1u);

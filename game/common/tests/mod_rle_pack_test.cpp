@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(ModRlePack, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t SRC = 0x5000, DST = 0x7000;
+constexpr uint16_t SRC = 0x5000, DST = 0x7000;  // the test's own places
 
 struct Entry {
     std::string name;  // 4 characters
@@ -26,7 +26,7 @@ struct Entry {
 uint32_t lin(uint16_t seg) { return uint32_t(seg) << 4; }
 
 // The source archive; returns the linear address where each entry starts.
-std::vector<uint32_t> write_archive(M& m, const std::vector<Entry>& entries) {
+std::vector<uint32_t> write_archive(RoutineMachine& m, const std::vector<Entry>& entries) {
     uint32_t at = lin(SRC);
     auto put = [&](uint8_t b) { cpu_memory[at++] = b; };
     auto word = [&](uint16_t w) { put(uint8_t(w)), put(uint8_t(w >> 8)); };
@@ -58,13 +58,14 @@ struct Packed {
     std::vector<Bytes> entries;  // each from its offset to the next (the last: `tail` bytes)
 };
 
+template <class P>
 Packed pack(const std::vector<Entry>& entries, uint32_t tail = 64) {
-    M m;
+    GameMachine<P> m;
     m.budget = 2'000'000'000;
     write_archive(m, entries);
-    Fake& shrink = m.fake(Rid::mem_shrink);
+    Fake& shrink = m.fake(P::Rid::mem_shrink);
     Packed out;
-    out.r = m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}});
+    out.r = m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}});
     EXPECT_TRUE(out.r.returned);
     if (shrink.count() == 1) {
         EXPECT_EQ(shrink.arg(0, 0), 0);
@@ -97,7 +98,8 @@ Bytes cat(Bytes a, const Bytes& b) {
 }
 Bytes repeat(uint8_t v, size_t n) { return Bytes(n, v); }
 
-TEST(ModRlePack, WorkedExamplesPackByteForByte) {
+TYPED_TEST(ModRlePack, WorkedExamplesPackByteForByte) {
+    using P = TypeParam;
     struct Case {
         const char* what;
         Bytes pixels;  // one row; a byte 0x42 follows the entry
@@ -115,44 +117,49 @@ TEST(ModRlePack, WorkedExamplesPackByteForByte) {
     };
     for (const Case& c : cases) {
         Entry e{"PICT", uint16_t(c.pixels.size()), 1, cat(c.pixels, {0x42})};
-        Packed p = pack({e}, uint32_t(c.stream.size()));
+        Packed p = pack<P>({e}, uint32_t(c.stream.size()));
         ASSERT_EQ(p.entries.size(), 1u);
         EXPECT_EQ(p.offsets[0], 0u);
         EXPECT_EQ(p.entries[0], cat(header(e.w, 1), c.stream)) << c.what;
     }
 }
 
-TEST(ModRlePack, RunIsCutAtTheEntrysLastPixelAndLiteralsBreakAtIt) {
-    Packed p = pack({Entry{"AAAA", 2, 2, {9, 9, 9, 9, 9, 9, 9}}, Entry{"BBBB", 3, 1, {4, 5, 5, 5, 5}}}, 6);
+TYPED_TEST(ModRlePack, RunIsCutAtTheEntrysLastPixelAndLiteralsBreakAtIt) {
+    using P = TypeParam;
+    Packed p = pack<P>({Entry{"AAAA", 2, 2, {9, 9, 9, 9, 9, 9, 9}}, Entry{"BBBB", 3, 1, {4, 5, 5, 5, 5}}}, 6);
     EXPECT_EQ(p.entries[0], cat(header(2, 2), {0x04, 9, 0x00}));
     // A run that goes on past the entry with fewer than four pixels left in
     // it: those pixels become a literal packet of their own.
     EXPECT_EQ(p.entries[1], cat(header(3, 1), {0xFF, 4, 0xFE, 5, 5, 0x00}));
 }
 
-TEST(ModRlePack, RawEntriesKeepTheirPixelsWithoutAnEndByte) {
-    Packed p = pack({Entry{"!RAW", 3, 2, {5, 5, 5, 5, 0xFF, 1}}, Entry{"NEXT", 4, 1, {7, 7, 7, 7}}}, 3);
+TYPED_TEST(ModRlePack, RawEntriesKeepTheirPixelsWithoutAnEndByte) {
+    using P = TypeParam;
+    Packed p = pack<P>({Entry{"!RAW", 3, 2, {5, 5, 5, 5, 0xFF, 1}}, Entry{"NEXT", 4, 1, {7, 7, 7, 7}}}, 3);
     EXPECT_EQ(p.entries[0], cat(header(3, 2), {5, 5, 5, 5, 0xFF, 1}));
     EXPECT_EQ(p.offsets[1], 22u) << "the next entry follows directly";
     EXPECT_EQ(p.entries[1], cat(header(4, 1), {0x04, 7, 0x00}));
     EXPECT_EQ(p.paragraphs, (6 + 16 + 22 + 19 + 15) / 16);
 }
 
-TEST(ModRlePack, EmptyArchiveShrinksToOneParagraph) {
-    Packed p = pack({});
+TYPED_TEST(ModRlePack, EmptyArchiveShrinksToOneParagraph) {
+    using P = TypeParam;
+    Packed p = pack<P>({});
     EXPECT_EQ(p.paragraphs, 1);
 }
 
-TEST(ModRlePack, ParagraphsRoundUpUnlessExact) {
+TYPED_TEST(ModRlePack, ParagraphsRoundUpUnlessExact) {
+    using P = TypeParam;
     // 6 + 4 + 4 bytes of head, then a raw entry of 16 + n bytes.
-    EXPECT_EQ(pack({Entry{"!ABC", 2, 1, {1, 2}}}, 0).paragraphs, 2) << "32 bytes";
-    EXPECT_EQ(pack({Entry{"!ABC", 3, 1, {1, 2, 3}}}, 0).paragraphs, 3) << "33 bytes";
-    EXPECT_EQ(pack({Entry{"ABCD", 0, 5, {}}}, 1).paragraphs, 2) << "31 bytes: no pixels, the end byte";
+    EXPECT_EQ(pack<P>({Entry{"!ABC", 2, 1, {1, 2}}}, 0).paragraphs, 2) << "32 bytes";
+    EXPECT_EQ(pack<P>({Entry{"!ABC", 3, 1, {1, 2, 3}}}, 0).paragraphs, 3) << "33 bytes";
+    EXPECT_EQ(pack<P>({Entry{"ABCD", 0, 5, {}}}, 1).paragraphs, 2) << "31 bytes: no pixels, the end byte";
 }
 
-TEST(ModRlePack, LongRunCountsAsNegativeUntilBelow32768) {
+TYPED_TEST(ModRlePack, LongRunCountsAsNegativeUntilBelow32768) {
+    using P = TypeParam;
     Entry e{"HUGE", 200, 200, cat(repeat(0x33, 40000), {0x44})};
-    Packed p = pack({e}, 7233 + 57 + 2 * 258 + 3);
+    Packed p = pack<P>({e}, 7233 + 57 + 2 * 258 + 3);
     Bytes want = header(200, 200);
     for (int k = 0; k < 56; k++) want = cat(cat(want, {0x81}), repeat(0x33, 127));
     want = cat(cat(want, {0x87}), repeat(0x33, 121));
@@ -161,11 +168,12 @@ TEST(ModRlePack, LongRunCountsAsNegativeUntilBelow32768) {
     EXPECT_EQ(p.entries[0], want);
 }
 
-TEST(ModRlePack, OffsetsPassing64KAreLinear) {
+TYPED_TEST(ModRlePack, OffsetsPassing64KAreLinear) {
+    using P = TypeParam;
     Bytes alternating;
     for (int i = 0; i < 25000; i++) alternating.push_back(i % 2 ? 0x01 : 0xFF);
     std::vector<Entry> entries(3, Entry{"ALTS", 100, 250, alternating});
-    Packed p = pack(entries, 50001);
+    Packed p = pack<P>(entries, 50001);
     ASSERT_EQ(p.offsets.size(), 3u);
     EXPECT_EQ(p.offsets[1], 50017u);
     EXPECT_EQ(p.offsets[2], 100034u);
@@ -177,7 +185,10 @@ TEST(ModRlePack, OffsetsPassing64KAreLinear) {
     EXPECT_EQ(p.paragraphs, (total + 15) / 16);
 }
 
-TEST(ModRlePack, RunLengthCountsEqualBytesAndWrapsInItsSegment) {
+TYPED_TEST(ModRlePack, RunLengthCountsEqualBytesAndWrapsInItsSegment) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t off;
         Bytes bytes;

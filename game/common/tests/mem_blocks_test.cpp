@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DG = 0x3173;
+JABWELL_PROGRAMS(MemBlocks, Vga);
 
 // The descriptor table at DS:7E40: bottom sentinel, `slots - 2` slots, top
 // sentinel; the arena from START up to END, clear of DGROUP and its stack.
-constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x6000;
+// Names at DS:0600 are the test's own place too.
+constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x6000;  // the test's own place
 uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
 
 struct Desc {
@@ -28,28 +28,30 @@ struct Desc {
     uint16_t size, seg, kind;
 };
 
-Desc desc(M& m, uint16_t at) {
+template <class P>
+Desc desc(const GameMachine<P>& m, uint16_t at) {
     std::string name;
-    for (int i = 0; i < 12 && m.byte(DG, uint16_t(at + i)); i++) name += char(m.byte(DG, uint16_t(at + i)));
+    for (int i = 0; i < 12 && m.byte(P::dgroup, uint16_t(at + i)); i++) name += char(m.byte(P::dgroup, uint16_t(at + i)));
     return {name, m.ds_word(uint16_t(at + 12)), m.ds_word(uint16_t(at + 14)), m.ds_word(uint16_t(at + 16))};
 }
-void put_desc(M& m, uint16_t at, uint16_t size, uint16_t seg, uint16_t kind) {
+void put_desc(RoutineMachine& m, uint16_t at, uint16_t size, uint16_t seg, uint16_t kind) {
     m.set_ds_word(uint16_t(at + 12), size);
     m.set_ds_word(uint16_t(at + 14), seg);
     m.set_ds_word(uint16_t(at + 16), kind);
 }
 
-void setup(M& m, int slots) {
-    m.set_ds_word(0x7E1E, slot(0));
-    m.set_ds_word(0x7E20, slot(0));
-    m.set_ds_word(0x7E22, slot(slots - 1));
-    m.set_ds_word(0x7E24, slot(slots - 1));
+template <class P>
+void setup(GameMachine<P>& m, int slots) {
+    m.set_ds_word(P::ds::mem_table_first, slot(0));
+    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    m.set_ds_word(P::ds::mem_cache_first, slot(slots - 1));
+    m.set_ds_word(P::ds::mem_table_last, slot(slots - 1));
     put_desc(m, slot(0), 0, START, 2);
     for (int i = 1; i < slots - 1; i++) put_desc(m, slot(i), 0x77, 0x1234, 0);
     put_desc(m, slot(slots - 1), 0, END, 1);
-    m.set_ds_word(0x7928, END);
-    m.set_ds_word(0x792A, START);
-    m.set_ds_word(0x792C, 0);
+    m.set_ds_word(P::ds::mem_arena_end, END);
+    m.set_ds_word(P::ds::mem_arena_start, START);
+    m.set_ds_word(P::ds::mem_high_water, 0);
 }
 
 // The game's stop stands in: its message and first three arguments, then the program's end.
@@ -58,9 +60,10 @@ struct Stop {
     uint16_t msg = 0, a[3] = {};
 };
 Stop stop;
-void fake_fatal(M& m) {
+template <class P>
+void fake_fatal(GameMachine<P>& m) {
     stop = {};
-    m.fake(Vga::Rid::sys_fatal_error).action = [] {
+    m.fake(P::Rid::sys_fatal_error).action = [] {
         stop.hit = true;
         stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
         for (int i = 0; i < 3; i++) stop.a[i] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6 + 2 * i));
@@ -68,22 +71,25 @@ void fake_fatal(M& m) {
     };
 }
 
-// Names at DS:0500 on.
-uint16_t name_at(M& m, const std::string& name) {
+// Names at DS:0500 on, the test's own place.
+template <class P>
+uint16_t name_at(GameMachine<P>& m, const std::string& name) {
     static uint16_t next = 0x0500;
     uint16_t at = next;
     next = uint16_t(next + 32 > 0x0F00 ? 0x0500 : next + 32);
-    m.poke_text(DG, at, name.c_str());
+    m.poke_text(P::dgroup, at, name.c_str());
     return at;
 }
 
-uint16_t alloc(M& m, const std::string& name, uint16_t paras) {
-    CallResult r = m.call(Vga::Rid::mem_alloc, {name_at(m, name), paras});
+template <class P>
+uint16_t alloc(GameMachine<P>& m, const std::string& name, uint16_t paras) {
+    CallResult r = m.call(P::Rid::mem_alloc, {name_at(m, name), paras});
     EXPECT_TRUE(r.returned) << name;
     EXPECT_EQ(r.regs.AX, 0);
     return r.regs.DX;
 }
-CallResult on_block(M& m, Vga::Rid id, uint16_t seg) { return m.call(id, {0x1111, seg}); }
+template <class P>
+CallResult on_block(GameMachine<P>& m, typename P::Rid id, uint16_t seg) { return m.call(id, {0x1111, seg}); }
 
 void fill(uint16_t seg, uint16_t paras, uint8_t v) {
     for (uint32_t i = 0; i < uint32_t(paras) * 16; i++) cpu_memory[RoutineMachine::lin(seg, 0) + i] = uint8_t(v + i);
@@ -94,59 +100,66 @@ bool holds(uint16_t seg, uint16_t paras, uint8_t v) {
     return true;
 }
 
-TEST(MemBlocks, AllocPlacesBlocksUpwardAndNamesThemByTheirNamePart) {
+TYPED_TEST(MemBlocks, AllocPlacesBlocksUpwardAndNamesThemByTheirNamePart) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 6);
-    m.poke(DG, 0x0600, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z', 'w'});
-    CallResult r = m.call(Vga::Rid::mem_alloc, {0x0600, 0x20});
+    m.poke(P::dgroup, 0x0600, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z', 'w'});
+    CallResult r = m.call(P::Rid::mem_alloc, {0x0600, 0x20});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(r.regs.DX, START);
     EXPECT_EQ(r.regs.AX, 0);
-    for (int i = 0; i < 12; i++) EXPECT_EQ(m.byte(DG, uint16_t(slot(1) + i)), m.byte(DG, uint16_t(0x0607 + i))) << i;
+    for (int i = 0; i < 12; i++) EXPECT_EQ(m.byte(P::dgroup, uint16_t(slot(1) + i)), m.byte(P::dgroup, uint16_t(0x0607 + i))) << i;
     EXPECT_EQ(desc(m, slot(1)).name, "FILE.PIC");
-    EXPECT_EQ(m.ds_word(0x7E20), slot(1));
-    EXPECT_EQ(m.ds_word(0x792C), START + 0x20);
+    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
+    EXPECT_EQ(m.ds_word(P::ds::mem_high_water), START + 0x20);
     // The copy loop is an entry of its own: its identity is reported at each of the 12 bytes.
-    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), 0x2AFC2337u), 12);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_alloc_loop_entry)), 12);
 
     EXPECT_EQ(alloc(m, "B", 0), START + 0x20);
     EXPECT_EQ(alloc(m, "C", 5), START + 0x20) << "a zero-size block's segment is the next block's";
     // The search by segment finds the newer of the two.
-    EXPECT_EQ(on_block(m, Vga::Rid::mem_block_size, START + 0x20).regs.AX, 5);
-    EXPECT_EQ(m.ds_word(0x792C), START + 0x25);
+    EXPECT_EQ(on_block(m, P::Rid::mem_block_size, START + 0x20).regs.AX, 5);
+    EXPECT_EQ(m.ds_word(P::ds::mem_high_water), START + 0x25);
 }
 
 // Jumped into as mem_alloc's code would be there: its frame (BP, SI, DI)
 // on the stack, nine name bytes copied, the registers of the copy loop.
+template <class P>
 void jump_into_copy_loop() {
     Routine::push(cpu_regs.BP);
     cpu_regs.BP = cpu_regs.SP;
     Routine::push(0xAAAA);
     Routine::push(0xBBBB);
     cpu_regs.SI = 0x0600, cpu_regs.DI = slot(1), cpu_regs.BX = 9, cpu_regs.CX = 4, cpu_regs.DX = START;
-    Vga::fn[size_t(Vga::Rid::mem_alloc_loop_entry)]();
+    P::fn[size_t(P::Rid::mem_alloc_loop_entry)]();
 }
 
-TEST(MemBlocks, AllocLoopEntryRunsTheRestOfTheCopyOnTheCallersRegisters) {
+TYPED_TEST(MemBlocks, AllocLoopEntryRunsTheRestOfTheCopyOnTheCallersRegisters) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 6);
-    m.poke_text(DG, 0x0600, "ABCDEFGHIJKL");
-    m.set_ds_word(0x7E20, slot(1));
-    CallResult r = m.run(jump_into_copy_loop, RoutineKind::FAR, {0x0600, 0x10});
+    m.poke_text(P::dgroup, 0x0600, "ABCDEFGHIJKL");
+    m.set_ds_word(P::ds::mem_last_working, slot(1));
+    CallResult r = m.run(jump_into_copy_loop<P>, RoutineKind::FAR, {0x0600, 0x10});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(r.regs.SI, 0xAAAA);
     EXPECT_EQ(r.regs.DI, 0xBBBB);
     EXPECT_EQ(r.regs.DX, START);
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cpu_memory[RoutineMachine::lin(DG, uint16_t(slot(1) + 9))]), 3), "JKL");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(slot(1) + 9))]), 3), "JKL");
     EXPECT_EQ(desc(m, slot(1)).kind, 2);
     EXPECT_EQ(desc(m, slot(1)).size, 0x10);
-    EXPECT_EQ(m.ds_word(0x792C), START + 0x10);
+    EXPECT_EQ(m.ds_word(P::ds::mem_high_water), START + 0x10);
 }
 
-TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
+TYPED_TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     {   // The table full, nothing kept.
         M m;
         fake_fatal(m);
@@ -154,9 +167,9 @@ TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
         alloc(m, "A", 1);
         alloc(m, "B", 1);
         uint16_t n = name_at(m, "C.X");
-        CallResult r = m.call(Vga::Rid::mem_alloc, {n, 1});
+        CallResult r = m.call(P::Rid::mem_alloc, {n, 1});
         EXPECT_TRUE(r.exited);
-        EXPECT_EQ(stop.msg, 0x6FEE);
+        EXPECT_EQ(stop.msg, P::ds::msg_no_descriptor);
         EXPECT_EQ(stop.a[0], n);
     }
     {   // The table full with a copy kept: its slot becomes the new block's.
@@ -164,51 +177,55 @@ TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
         fake_fatal(m);
         setup(m, 4);
         uint16_t a = alloc(m, "A", 1);
-        EXPECT_EQ(on_block(m, Vga::Rid::mem_release_keep, a).regs.DX, END - 1);
-        EXPECT_EQ(m.ds_word(0x7E22), slot(2));
+        EXPECT_EQ(on_block(m, P::Rid::mem_release_keep, a).regs.DX, END - 1);
+        EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), slot(2));
         EXPECT_EQ(alloc(m, "B", 2), START);
         // No spare slot: the kept copy's slot becomes C's and the copy is dropped.
         EXPECT_EQ(alloc(m, "C", 3), START + 2);
-        EXPECT_EQ(m.ds_word(0x7E20), slot(2));
-        EXPECT_EQ(m.ds_word(0x7E22), slot(3));
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(2));
+        EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), slot(3));
         EXPECT_EQ(desc(m, slot(2)).name, "C");
         EXPECT_EQ(desc(m, slot(2)).kind, 2);
     }
 }
 
-TEST(MemBlocks, AllocDropsKeptCopiesOnlyWhenItPassesThem) {
+TYPED_TEST(MemBlocks, AllocDropsKeptCopiesOnlyWhenItPassesThem) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 10);
     uint16_t a = alloc(m, "A", 0x100);
     uint16_t b = alloc(m, "B", 0x100);
     alloc(m, "C", 0x10);
-    on_block(m, Vga::Rid::mem_release_keep, a);  // kept at END-100h
-    on_block(m, Vga::Rid::mem_release_keep, b);  // kept at END-200h: the lowest
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).seg, END - 0x200);
+    on_block(m, P::Rid::mem_release_keep, a);  // kept at END-100h
+    on_block(m, P::Rid::mem_release_keep, b);  // kept at END-200h: the lowest
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).seg, END - 0x200);
     // Ending exactly on the lowest kept block fits without a drop.
     uint16_t free_paras = uint16_t(END - 0x200 - (START + 0x210));
     alloc(m, "D", free_paras);
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).name, "B");
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).name, "B");
     // One more paragraph drops B (the lowest), not A.
     alloc(m, "E", 1);
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).name, "A");
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).name, "A");
     EXPECT_EQ(desc(m, slot(7)).kind, 0) << "the dropped copy's descriptor is freed";
     // A request that cannot fit even with everything dropped stops; the
     // high-water mark already holds its end.
     uint16_t n = name_at(m, "F");
-    CallResult r = m.call(Vga::Rid::mem_alloc, {n, 0x200});
+    CallResult r = m.call(P::Rid::mem_alloc, {n, 0x200});
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(stop.msg, 0x6FB6);
+    EXPECT_EQ(stop.msg, P::ds::msg_no_room);
     uint16_t end = uint16_t(END - 0x200 + 1 + 0x200);
     EXPECT_EQ(stop.a[0], n);
     EXPECT_EQ(stop.a[1], 0x200);
     EXPECT_EQ(stop.a[2], end);
-    EXPECT_EQ(m.ds_word(0x792C), end);
-    EXPECT_EQ(m.ds_word(0x7E22), m.ds_word(0x7E24)) << "every kept copy dropped before the stop";
+    EXPECT_EQ(m.ds_word(P::ds::mem_high_water), end);
+    EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), m.ds_word(P::ds::mem_table_last)) << "every kept copy dropped before the stop";
 }
 
-TEST(MemBlocks, PrepareLoadMatchesTheNamePartExactly) {
+TYPED_TEST(MemBlocks, PrepareLoadMatchesTheNamePartExactly) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         const char* asked;
         bool found;
@@ -219,55 +236,57 @@ TEST(MemBlocks, PrepareLoadMatchesTheNamePartExactly) {
         M m;
         fake_fatal(m);
         setup(m, 6);
-        m.poke(DG, 0x0600, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z'});
-        uint16_t a = m.call(Vga::Rid::mem_alloc, {0x0600, 0x10}).regs.DX;
+        m.poke(P::dgroup, 0x0600, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z'});
+        uint16_t a = m.call(P::Rid::mem_alloc, {0x0600, 0x10}).regs.DX;
         fill(a, 0x10, 0x40);
-        uint16_t kept = on_block(m, Vga::Rid::mem_release_keep, a).regs.DX;
+        uint16_t kept = on_block(m, P::Rid::mem_release_keep, a).regs.DX;
         ASSERT_EQ(kept, END - 0x10);
-        CallResult r = m.call(Vga::Rid::mem_prepare_load, {name_at(m, c.asked)});
+        CallResult r = m.call(P::Rid::mem_prepare_load, {name_at(m, c.asked)});
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0) << c.asked;
         EXPECT_EQ(r.regs.DX, c.found ? START : 0) << c.asked;
         if (c.found) {
             EXPECT_TRUE(holds(START, 0x10, 0x40)) << c.asked;
-            EXPECT_EQ(m.ds_word(0x7E20), slot(1));
+            EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
             EXPECT_EQ(desc(m, slot(1)).kind, 2);
-            EXPECT_EQ(m.ds_word(0x7E22), m.ds_word(0x7E24));
+            EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), m.ds_word(P::ds::mem_table_last));
         }
     }
     {   // Nothing kept: no change at all.
         M m;
         setup(m, 6);
         alloc(m, "A", 3);
-        CallResult r = m.call(Vga::Rid::mem_prepare_load, {name_at(m, "A")});
+        CallResult r = m.call(P::Rid::mem_prepare_load, {name_at(m, "A")});
         EXPECT_EQ(r.regs.DX, 0);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(m.writes(), ByteRanges{});
     }
 }
 
-TEST(MemBlocks, TakingBackAMiddleCopyDropsWhatItCoversAndPacksTheRest) {
+TYPED_TEST(MemBlocks, TakingBackAMiddleCopyDropsWhatItCoversAndPacksTheRest) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 10);
     // Kept, bottom to top: Z (lowest), Y, X, with a big block below them.
     uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x80), z = alloc(m, "Z", 0x40);
     fill(x, 0x100, 1), fill(y, 0x80, 2), fill(z, 0x40, 3);
-    on_block(m, Vga::Rid::mem_release_keep, x);
-    on_block(m, Vga::Rid::mem_release_keep, y);
-    on_block(m, Vga::Rid::mem_release_keep, z);
-    ASSERT_EQ(m.ds_word(0x7E20), slot(0));
+    on_block(m, P::Rid::mem_release_keep, x);
+    on_block(m, P::Rid::mem_release_keep, y);
+    on_block(m, P::Rid::mem_release_keep, z);
+    ASSERT_EQ(m.ds_word(P::ds::mem_last_working), slot(0));
     uint16_t w = alloc(m, "W", uint16_t(END - 0x1C0 - START - 0x20));  // leaves 20h paragraphs free
     ASSERT_EQ(w, START);
     // Y comes back at the allocated area's end and covers Z, which is dropped;
     // X (above Y) stays where it is.
-    uint16_t got = m.call(Vga::Rid::mem_prepare_load, {name_at(m, "Y")}).regs.DX;
+    uint16_t got = m.call(P::Rid::mem_prepare_load, {name_at(m, "Y")}).regs.DX;
     EXPECT_EQ(got, uint16_t(END - 0x1C0 - 0x20));
     EXPECT_TRUE(holds(got, 0x80, 2));
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).name, "X");
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).seg, END - 0x100);
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).name, "X");
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).seg, END - 0x100);
     EXPECT_TRUE(holds(END - 0x100, 0x100, 1));
-    EXPECT_EQ(m.ds_word(0x7E24) - m.ds_word(0x7E22), 18);
+    EXPECT_EQ(m.ds_word(P::ds::mem_table_last) - m.ds_word(P::ds::mem_cache_first), 18);
 
     // A copy below one taken back moves up by its size when the area is packed.
     M m2;
@@ -275,11 +294,11 @@ TEST(MemBlocks, TakingBackAMiddleCopyDropsWhatItCoversAndPacksTheRest) {
     setup(m2, 10);
     x = alloc(m2, "X", 0x10), y = alloc(m2, "Y", 0x20), z = alloc(m2, "Z", 0x30);
     fill(x, 0x10, 1), fill(y, 0x20, 2), fill(z, 0x30, 3);
-    for (uint16_t s : {x, y, z}) on_block(m2, Vga::Rid::mem_release_keep, s);
-    got = m2.call(Vga::Rid::mem_prepare_load, {name_at(m2, "Y")}).regs.DX;
+    for (uint16_t s : {x, y, z}) on_block(m2, P::Rid::mem_release_keep, s);
+    got = m2.call(P::Rid::mem_prepare_load, {name_at(m2, "Y")}).regs.DX;
     EXPECT_EQ(got, START);
     EXPECT_TRUE(holds(START, 0x20, 2));
-    Desc low = desc(m2, m2.ds_word(0x7E22)), high = desc(m2, uint16_t(m2.ds_word(0x7E22) + 18));
+    Desc low = desc(m2, m2.ds_word(P::ds::mem_cache_first)), high = desc(m2, uint16_t(m2.ds_word(P::ds::mem_cache_first) + 18));
     EXPECT_EQ(low.name, "Z");
     EXPECT_EQ(low.seg, END - 0x40);
     EXPECT_TRUE(holds(END - 0x40, 0x30, 3));
@@ -287,75 +306,81 @@ TEST(MemBlocks, TakingBackAMiddleCopyDropsWhatItCoversAndPacksTheRest) {
     EXPECT_EQ(high.seg, END - 0x10);
 }
 
-TEST(MemBlocks, ReleaseKeepOfTheLastBlockAlwaysKeepsAndOfAnInnerOneNeedsRoom) {
+TYPED_TEST(MemBlocks, ReleaseKeepOfTheLastBlockAlwaysKeepsAndOfAnInnerOneNeedsRoom) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 8);
     uint16_t a = alloc(m, "A", 0x10), b = alloc(m, "B", 0x10), c = alloc(m, "C", uint16_t(END - START - 0x20));
     fill(b, 0x10, 7);
     // An inner block with no free room: no copy, a hole.
-    CallResult r = on_block(m, Vga::Rid::mem_release_keep, b);
+    CallResult r = on_block(m, P::Rid::mem_release_keep, b);
     EXPECT_EQ(r.regs.DX, 0);
     EXPECT_EQ(r.regs.AX, 0x1111);
-    EXPECT_EQ(m.ds_word(0x7E20), slot(3));
+    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(3));
     EXPECT_EQ(desc(m, slot(2)).kind, 0);
     // The last block is kept even though it fills the arena; the allocated
     // area then ends below the free descriptor of B.
     fill(c, uint16_t(END - START - 0x20), 9);
-    r = on_block(m, Vga::Rid::mem_release_keep, c);
+    r = on_block(m, P::Rid::mem_release_keep, c);
     EXPECT_EQ(r.regs.DX, c);
-    EXPECT_EQ(m.ds_word(0x7E20), slot(1));
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).kind, 1);
+    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).kind, 1);
     EXPECT_TRUE(holds(c, uint16_t(END - START - 0x20), 9));
     (void)a;
 }
 
-TEST(MemBlocks, ReleaseKeepWithoutASpareDescriptorFreesAnInnerBlock) {
+TYPED_TEST(MemBlocks, ReleaseKeepWithoutASpareDescriptorFreesAnInnerBlock) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 4);
     uint16_t a = alloc(m, "A", 0x10);
     alloc(m, "B", 0x10);
-    CallResult r = on_block(m, Vga::Rid::mem_release_keep, a);
+    CallResult r = on_block(m, P::Rid::mem_release_keep, a);
     EXPECT_EQ(r.regs.DX, 0);
     EXPECT_EQ(desc(m, slot(2)).name, "B");
     EXPECT_EQ(desc(m, slot(2)).kind, 2);
     EXPECT_EQ(desc(m, slot(1)).kind, 0);
-    EXPECT_EQ(m.ds_word(0x7E22), slot(3));
+    EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), slot(3));
     // The newest-copy release likewise, with nothing kept.
     M n;
     fake_fatal(n);
     setup(n, 4);
     a = alloc(n, "A", 0x10);
     alloc(n, "B", 0x10);
-    r = on_block(n, Vga::Rid::mem_release_keep_newest, a);
+    r = on_block(n, P::Rid::mem_release_keep_newest, a);
     EXPECT_EQ(r.regs.DX, 0);
     EXPECT_EQ(desc(n, slot(2)).name, "B");
     EXPECT_EQ(desc(n, slot(2)).seg, START + 0x10);
     EXPECT_EQ(desc(n, slot(2)).kind, 2);
-    EXPECT_EQ(n.ds_word(0x7E22), slot(3));
+    EXPECT_EQ(n.ds_word(P::ds::mem_cache_first), slot(3));
     // The last block with no spare slot keeps its copy in its own slot.
     M l;
     fake_fatal(l);
     setup(l, 3);
     a = alloc(l, "A", 0x10);
     fill(a, 0x10, 5);
-    EXPECT_EQ(on_block(l, Vga::Rid::mem_release_keep, a).regs.DX, END - 0x10);
-    EXPECT_EQ(l.ds_word(0x7E20), slot(0));
-    EXPECT_EQ(l.ds_word(0x7E22), slot(1));
+    EXPECT_EQ(on_block(l, P::Rid::mem_release_keep, a).regs.DX, END - 0x10);
+    EXPECT_EQ(l.ds_word(P::ds::mem_last_working), slot(0));
+    EXPECT_EQ(l.ds_word(P::ds::mem_cache_first), slot(1));
     EXPECT_TRUE(holds(END - 0x10, 0x10, 5));
 }
 
-TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
+TYPED_TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     {   // Room exactly the block's size: no copy.
         M m;
         fake_fatal(m);
         setup(m, 8);
         uint16_t a = alloc(m, "A", 0x10);
         alloc(m, "B", uint16_t(END - START - 0x20));
-        CallResult r = on_block(m, Vga::Rid::mem_release_keep_newest, a);
+        CallResult r = on_block(m, P::Rid::mem_release_keep_newest, a);
         EXPECT_EQ(r.regs.DX, 0);
-        EXPECT_EQ(m.ds_word(0x7E22), m.ds_word(0x7E24));
+        EXPECT_EQ(m.ds_word(P::ds::mem_cache_first), m.ds_word(P::ds::mem_table_last));
     }
     M m;
     fake_fatal(m);
@@ -363,16 +388,16 @@ TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
     uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), n = alloc(m, "N", 0x200);
     uint16_t rest = alloc(m, "R", 0x10);
     fill(x, 0x100, 1), fill(y, 0x100, 2), fill(n, 0x200, 3);
-    on_block(m, Vga::Rid::mem_release_keep, x);  // END-100h
-    on_block(m, Vga::Rid::mem_release_keep, y);  // END-200h, the lowest
+    on_block(m, P::Rid::mem_release_keep, x);  // END-100h
+    on_block(m, P::Rid::mem_release_keep, y);  // END-200h, the lowest
     // Free between R's end and the kept copies: END-200h - (START+410h).
     alloc(m, "F", uint16_t(END - 0x200 - (START + 0x410) - 0x100));  // leaves 100h free
-    CallResult r = on_block(m, Vga::Rid::mem_release_keep_newest, n);
+    CallResult r = on_block(m, P::Rid::mem_release_keep_newest, n);
     EXPECT_EQ(r.regs.DX, 0);
     EXPECT_EQ(r.regs.AX, 0x1111);
     // N sits at the arena end; X moves down by 200h; Y would fall below the
     // allocated area and is dropped.
-    uint16_t k = m.ds_word(0x7E22);
+    uint16_t k = m.ds_word(P::ds::mem_cache_first);
     EXPECT_EQ(desc(m, k).name, "X");
     EXPECT_EQ(desc(m, k).seg, END - 0x300);
     EXPECT_TRUE(holds(END - 0x300, 0x100, 1));
@@ -380,127 +405,137 @@ TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
     EXPECT_EQ(desc(m, uint16_t(k + 18)).seg, END - 0x200);
     EXPECT_EQ(desc(m, uint16_t(k + 18)).kind, 1);
     EXPECT_TRUE(holds(END - 0x200, 0x200, 3));
-    EXPECT_EQ(uint16_t(k + 36), m.ds_word(0x7E24));
+    EXPECT_EQ(uint16_t(k + 36), m.ds_word(P::ds::mem_table_last));
     (void)rest;
 }
 
-TEST(MemBlocks, FreeShrinkAndMoveDown) {
+TYPED_TEST(MemBlocks, FreeShrinkAndMoveDown) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 10);
     uint16_t a = alloc(m, "A", 0x10), b = alloc(m, "B", 0x10), c = alloc(m, "C", 0x20);
     fill(c, 0x20, 4);
     // Moving down with a used neighbour below: nothing moves.
-    CallResult r = on_block(m, Vga::Rid::mem_move_down, c);
+    CallResult r = on_block(m, P::Rid::mem_move_down, c);
     EXPECT_EQ(r.regs.DX, c);
     EXPECT_EQ(r.regs.AX, 0);
     // Freeing inner blocks leaves holes; C then moves down to A's place.
-    on_block(m, Vga::Rid::mem_free, a);
-    on_block(m, Vga::Rid::mem_free, b);
-    EXPECT_EQ(m.ds_word(0x7E20), slot(3));
-    r = on_block(m, Vga::Rid::mem_move_down, c);
+    on_block(m, P::Rid::mem_free, a);
+    on_block(m, P::Rid::mem_free, b);
+    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(3));
+    r = on_block(m, P::Rid::mem_move_down, c);
     EXPECT_EQ(r.regs.DX, START);
     EXPECT_TRUE(holds(START, 0x20, 4));
-    EXPECT_EQ(m.ds_word(0x7E20), slot(1));
+    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
     EXPECT_EQ(desc(m, slot(1)).name, "C");
     EXPECT_EQ(desc(m, slot(3)).kind, 0);
     EXPECT_EQ(alloc(m, "D", 1), START + 0x20);
     // Shrinking to the same size changes nothing; smaller writes the size.
-    r = m.call(Vga::Rid::mem_shrink, {0, START, 0x20});
+    r = m.call(P::Rid::mem_shrink, {0, START, 0x20});
     EXPECT_EQ(r.regs.AX, 0x20);
-    r = m.call(Vga::Rid::mem_shrink, {0, START, 0x08});
+    r = m.call(P::Rid::mem_shrink, {0, START, 0x08});
     EXPECT_EQ(r.regs.AX, 0x08);
-    EXPECT_EQ(on_block(m, Vga::Rid::mem_block_size, START).regs.AX, 8);
+    EXPECT_EQ(on_block(m, P::Rid::mem_block_size, START).regs.AX, 8);
     // Growing an inner block stops.
-    r = m.call(Vga::Rid::mem_shrink, {0, START, 0x09});
+    r = m.call(P::Rid::mem_shrink, {0, START, 0x09});
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(stop.msg, 0x704F);
+    EXPECT_EQ(stop.msg, P::ds::msg_grow_not_last);
     EXPECT_EQ(desc(m, slot(1)).size, 8);
 }
 
-TEST(MemBlocks, GrowingTheLastBlockDropsKeptCopiesOrStops) {
+TYPED_TEST(MemBlocks, GrowingTheLastBlockDropsKeptCopiesOrStops) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 8);
     uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), g = alloc(m, "G", 0x10);
-    on_block(m, Vga::Rid::mem_release_keep, x);
-    on_block(m, Vga::Rid::mem_release_keep, y);
+    on_block(m, P::Rid::mem_release_keep, x);
+    on_block(m, P::Rid::mem_release_keep, y);
     // Up to the lowest copy: AX = 0 and nothing dropped.
     uint16_t to_low = uint16_t(END - 0x200 - g);
-    CallResult r = m.call(Vga::Rid::mem_shrink, {0, g, to_low});
+    CallResult r = m.call(P::Rid::mem_shrink, {0, g, to_low});
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).name, "Y");
-    r = m.call(Vga::Rid::mem_shrink, {0, g, uint16_t(to_low + 1)});
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).name, "Y");
+    r = m.call(P::Rid::mem_shrink, {0, g, uint16_t(to_low + 1)});
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(desc(m, m.ds_word(0x7E22)).name, "X");
-    EXPECT_EQ(m.ds_word(0x792C), END - 0x200 + 1);
-    r = m.call(Vga::Rid::mem_shrink, {0, g, uint16_t(END - g + 1)});
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_cache_first)).name, "X");
+    EXPECT_EQ(m.ds_word(P::ds::mem_high_water), END - 0x200 + 1);
+    r = m.call(P::Rid::mem_shrink, {0, g, uint16_t(END - g + 1)});
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(stop.msg, 0x707F);
+    EXPECT_EQ(stop.msg, P::ds::msg_grow_no_room);
     EXPECT_EQ(stop.a[0], END + 1);
-    EXPECT_EQ(desc(m, m.ds_word(0x7E20)).size, END - g + 1) << "the grown size stays written";
+    EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_last_working)).size, END - g + 1) << "the grown size stays written";
 }
 
-TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
-    const Vga::Rid ids[] = {Vga::Rid::mem_release_keep, Vga::Rid::mem_release_keep_newest, Vga::Rid::mem_free,
-                            Vga::Rid::mem_block_size, Vga::Rid::mem_shrink, Vga::Rid::mem_move_down};
-    for (Vga::Rid id : ids) {
+TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const typename P::Rid ids[] = {P::Rid::mem_release_keep, P::Rid::mem_release_keep_newest, P::Rid::mem_free,
+                            P::Rid::mem_block_size, P::Rid::mem_shrink, P::Rid::mem_move_down};
+    for (typename P::Rid id : ids) {
         M m;
         fake_fatal(m);
         setup(m, 6);
         alloc(m, "A", 0x10);
         uint16_t kept = alloc(m, "K", 0x10);
-        on_block(m, Vga::Rid::mem_release_keep, kept);  // kept copies are never found by segment
+        on_block(m, P::Rid::mem_release_keep, kept);  // kept copies are never found by segment
         m.traces.clear();
         CallResult r = m.call(id, {0, uint16_t(END - 0x10), 5});
-        EXPECT_TRUE(r.exited) << Vga::addr[size_t(id)].name;
-        EXPECT_EQ(stop.msg, 0x7021);
+        EXPECT_TRUE(r.exited) << P::addr[size_t(id)].name;
+        EXPECT_EQ(stop.msg, P::ds::msg_block_not_found);
         EXPECT_EQ(stop.a[0], END - 0x10);
-        EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), 0x2AFC2552u), m.traces.end());
+        EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_search_failed)), m.traces.end());
     }
     // A second free of an inner block passes quietly; of the last one it stops.
     M m;
     fake_fatal(m);
     setup(m, 6);
     uint16_t a = alloc(m, "A", 0x10), b = alloc(m, "B", 0x10);
-    EXPECT_TRUE(on_block(m, Vga::Rid::mem_free, a).returned);
-    EXPECT_TRUE(on_block(m, Vga::Rid::mem_free, a).returned);
-    EXPECT_TRUE(on_block(m, Vga::Rid::mem_free, b).returned);
-    EXPECT_TRUE(on_block(m, Vga::Rid::mem_free, b).exited);
+    EXPECT_TRUE(on_block(m, P::Rid::mem_free, a).returned);
+    EXPECT_TRUE(on_block(m, P::Rid::mem_free, a).returned);
+    EXPECT_TRUE(on_block(m, P::Rid::mem_free, b).returned);
+    EXPECT_TRUE(on_block(m, P::Rid::mem_free, b).exited);
 }
 
-TEST(MemBlocks, SurfaceReleaseOnlyOfTheNewestContext) {
-    constexpr uint16_t CS = 0x231F;
+TYPED_TEST(MemBlocks, SurfaceReleaseOnlyOfTheNewestContext) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const uint16_t CS = M::far_to(P::Rid::surf_release_buffer).seg;  // the pool's code segment
     M m;
     fake_fatal(m);
     setup(m, 6);
-    Fake& freed = m.fake(Vga::Rid::mem_free);
+    Fake& freed = m.fake(P::Rid::mem_free);
     // Two contexts carved at CS:5000 (10 rows) and CS:5032 (4 rows); their
     // headers in the blocks at offset 0, height at +2.
     m.poke_word(CS, 0x5000, 0), m.poke_word(CS, 0x5002, 0x4100);
     m.poke_word(CS, 0x5032, 0), m.poke_word(CS, 0x5034, 0x4200);
     m.poke_word(0x4100, 2, 10), m.poke_word(0x4200, 2, 4);
-    m.poke_word(CS, 0x533C, 0x5032 + 30 + 8);
-    CallResult r = m.call(Vga::Rid::surf_release_buffer, {Far{0x5000, CS}});
+    m.poke_word(CS, P::cs::surf_pool_top, 0x5032 + 30 + 8);
+    CallResult r = m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}});
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(stop.msg, 0x715E);
-    EXPECT_EQ(m.word(CS, 0x533C), 0x5032 + 38);
-    r = m.call(Vga::Rid::surf_release_buffer, {Far{0x5032, CS}});
+    EXPECT_EQ(stop.msg, P::ds::msg_surface_order);
+    EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5032 + 38);
+    r = m.call(P::Rid::surf_release_buffer, {Far{0x5032, CS}});
     EXPECT_TRUE(r.returned);
-    EXPECT_EQ(m.word(CS, 0x533C), 0x5032);
+    EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5032);
     ASSERT_EQ(freed.count(), 1u);
     EXPECT_EQ(freed.arg(0, 0), 0);
     EXPECT_EQ(freed.arg(0, 1), 0x4200);
-    EXPECT_EQ(freed.calls[0].regs.DS, DG);
-    r = m.call(Vga::Rid::surf_release_buffer, {Far{0x5000, CS}});
+    EXPECT_EQ(freed.calls[0].regs.DS, P::dgroup);
+    r = m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}});
     EXPECT_TRUE(r.returned);
-    EXPECT_EQ(m.word(CS, 0x533C), 0x5000);
-    EXPECT_EQ(r.regs.DS, DG);
+    EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5000);
+    EXPECT_EQ(r.regs.DS, P::dgroup);
 }
 
 // A few hundred random operations against a model: every live block keeps
 // its bytes, live blocks never overlap, kept copies hold what was given back.
-TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
+TYPED_TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     m.budget = 50'000'000;
@@ -520,7 +555,7 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
         return it;
     };
     for (int step = 0; step < 400; step++) {
-        uint16_t last = m.ds_word(0x7E20), low = m.ds_word(0x7E22), top = m.ds_word(0x7E24);
+        uint16_t last = m.ds_word(P::ds::mem_last_working), low = m.ds_word(P::ds::mem_cache_first), top = m.ds_word(P::ds::mem_table_last);
         uint16_t alloc_end = uint16_t(desc(m, last).seg + desc(m, last).size);
         int op = int(rng() % 7);
         if (op == 0 || live.empty()) {
@@ -535,11 +570,11 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
             live[name] = b;
         } else if (op == 1) {
             auto it = pick(live);
-            on_block(m, Vga::Rid::mem_free, it->second.seg);
+            on_block(m, P::Rid::mem_free, it->second.seg);
             live.erase(it);
         } else if (op == 2 || op == 3) {
             auto it = pick(live);
-            CallResult r = on_block(m, op == 2 ? Vga::Rid::mem_release_keep : Vga::Rid::mem_release_keep_newest,
+            CallResult r = on_block(m, op == 2 ? P::Rid::mem_release_keep : P::Rid::mem_release_keep_newest,
                                     it->second.seg);
             ASSERT_TRUE(r.returned);
             kept[it->first] = it->second;
@@ -548,7 +583,7 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
             auto it = pick(kept);
             bool present = false;
             for (uint16_t d = low; d < top; d = uint16_t(d + 18)) present |= desc(m, d).name == it->first;
-            CallResult r = m.call(Vga::Rid::mem_prepare_load, {name_at(m, it->first)});
+            CallResult r = m.call(P::Rid::mem_prepare_load, {name_at(m, it->first)});
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(r.regs.DX != 0, present) << it->first;
             if (r.regs.DX) {
@@ -559,7 +594,7 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
             kept.erase(it);
         } else if (op == 5) {
             auto it = pick(live);
-            uint16_t to = on_block(m, Vga::Rid::mem_move_down, it->second.seg).regs.DX;
+            uint16_t to = on_block(m, P::Rid::mem_move_down, it->second.seg).regs.DX;
             if (to != it->second.seg) moved++;
             EXPECT_LE(to, it->second.seg);
             it->second.seg = to;
@@ -568,7 +603,7 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
             uint16_t size = uint16_t(1 + rng() % it->second.size);
             if (it->second.seg + it->second.size == alloc_end && rng() % 2 && low == top)
                 size = uint16_t(it->second.size + rng() % (END - alloc_end + 1));
-            CallResult r = m.call(Vga::Rid::mem_shrink, {0, it->second.seg, size});
+            CallResult r = m.call(P::Rid::mem_shrink, {0, it->second.seg, size});
             ASSERT_TRUE(r.returned);
             if (size > it->second.size) fill(it->second.seg, size, it->second.fill);
             it->second.size = size;
@@ -577,12 +612,12 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
         std::vector<std::pair<uint16_t, uint16_t>> spans;
         for (auto& [name, b] : live) {
             EXPECT_TRUE(holds(b.seg, b.size, b.fill)) << "step " << step << " " << name;
-            EXPECT_EQ(on_block(m, Vga::Rid::mem_block_size, b.seg).regs.AX, b.size) << name;
+            EXPECT_EQ(on_block(m, P::Rid::mem_block_size, b.seg).regs.AX, b.size) << name;
             EXPECT_GE(b.seg, START);
             EXPECT_LE(b.seg + b.size, END);
             if (b.size) spans.push_back({b.seg, uint16_t(b.seg + b.size)});
         }
-        for (uint16_t d = m.ds_word(0x7E22); d < m.ds_word(0x7E24); d = uint16_t(d + 18)) {
+        for (uint16_t d = m.ds_word(P::ds::mem_cache_first); d < m.ds_word(P::ds::mem_table_last); d = uint16_t(d + 18)) {
             Desc k = desc(m, d);
             EXPECT_EQ(k.kind, 1) << "step " << step;
             ASSERT_TRUE(kept.count(k.name)) << k.name;
@@ -593,28 +628,30 @@ TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
         std::sort(spans.begin(), spans.end());
         for (size_t i = 1; i < spans.size(); i++)
             ASSERT_LE(spans[i - 1].second, spans[i].first) << "overlap at step " << step;
-        ASSERT_LT(m.ds_word(0x7E20), m.ds_word(0x7E22));
+        ASSERT_LT(m.ds_word(P::ds::mem_last_working), m.ds_word(P::ds::mem_cache_first));
     }
     EXPECT_GT(taken_back, 5);
     EXPECT_GT(moved, 2);
 }
 
-// 2717:663C is 27EC's bytes under another code segment: it moves a block down
-// the same way, and the CS it pushes for its copy call is 2717's.
-TEST(MemBlocks, TheAliasUnderSegment2717MovesDownAs27ECDoes) {
+// The alias is the move-down's bytes under another code segment: it moves a
+// block down the same way, and the CS it pushes for its copy call is its own.
+TYPED_TEST(MemBlocks, TheAliasInAnotherCodeSegmentMovesDownAsTheOriginalDoes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
     M m;
     fake_fatal(m);
     setup(m, 10);
     uint16_t a = alloc(m, "A", 0x10), c = alloc(m, "C", 0x20);
     fill(c, 0x20, 4);
-    on_block(m, Vga::Rid::mem_free, a);
+    on_block(m, P::Rid::mem_free, a);
     uint16_t pushed_cs = 0;
-    Fake& copy = m.fake(Vga::Rid::mem_copy_paragraphs);
+    Fake& copy = m.fake(P::Rid::mem_copy_paragraphs);
     copy.action = [&] { pushed_cs = Routine::word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2)); };
-    CallResult r = on_block(m, Vga::Rid::mem_free_from_alias, c);
+    CallResult r = on_block(m, P::Rid::mem_free_from_alias, c);
     EXPECT_EQ(r.regs.DX, START);
     EXPECT_EQ(desc(m, slot(1)).name, "C");
-    EXPECT_EQ(pushed_cs, kit_runtime_cs(0x2717));
+    EXPECT_EQ(pushed_cs, M::far_to(P::Rid::mem_free_from_alias).seg);
 }
 
 }  // namespace

@@ -4,13 +4,23 @@
 
 #include <array>
 
+#include "game/common/draw_context.h"
+#include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
-using namespace gfx_test;
+JABWELL_PROGRAMS(ModText, Vga);
+// The frames' pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(ModTextPixels, Vga);
 
-TEST(ModText, CentredTextLandsByTheLineClipRange) {
+using gfx_test::first_difference, gfx_test::paint_ground, gfx_test::Picture, gfx_test::save_png, gfx_test::select,
+    gfx_test::SMALL, gfx_test::snapshot;
+
+TYPED_TEST(ModText, CentredTextLandsByTheLineClipRange) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     struct Case {
         int16_t lo, hi;
         uint16_t width;
@@ -25,9 +35,10 @@ TEST(ModText, CentredTextLandsByTheLineClipRange) {
     };
     for (const Case& c : cases) {
         M m;
-        m.set_ds_word(0x8626, CS);
-        m.poke_word(CS, 0x7150, uint16_t(c.lo));
-        m.poke_word(CS, 0x7152, uint16_t(c.hi));
+        const uint16_t CS = M::far_to(P::Rid::surf_select_context).seg;  // the contexts' code segment
+        m.set_ds_word(P::ds::gfx_context_segment, CS);
+        m.poke_word(CS, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min), uint16_t(c.lo));
+        m.poke_word(CS, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max), uint16_t(c.hi));
         Fake& width = m.fake(Rid::surf_text_width);
         uint16_t w = c.width;
         width.action = [w] { cpu_regs.AX = w; };
@@ -60,7 +71,10 @@ void reference_outline(Picture& p, Frame f, uint8_t colour, bool by_xor) {
     for (int y = side_top; y < f.y2; y++) put(f.x1, y), put(f.x2, y);
 }
 
-TEST(ModText, OpaqueFrameMatchesThePerPixelReference) {
+TYPED_TEST(ModTextPixels, OpaqueFrameMatchesThePerPixelReference) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     for (const Frame& f : frames) {
         M m;
         paint_ground(m, SMALL);
@@ -74,7 +88,10 @@ TEST(ModText, OpaqueFrameMatchesThePerPixelReference) {
     }
 }
 
-TEST(ModText, OpaqueFrameCallsTheFillOncePerEdge) {
+TYPED_TEST(ModText, OpaqueFrameCallsTheFillOncePerEdge) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     // (10, 20)-(10, 20): the single pixel twice and no side.
     M m;
     Fake& fill = m.fake(Rid::gfx_fill_rect_clipped);
@@ -84,7 +101,10 @@ TEST(ModText, OpaqueFrameCallsTheFillOncePerEdge) {
         for (int k = 0; k < 5; k++) EXPECT_EQ(fill.arg(i, k), (std::array<uint16_t, 5>{10, 20, 1, 1, 5}[size_t(k)]));
 }
 
-TEST(ModText, XorFrameMatchesTheReferenceAndTwiceRestores) {
+TYPED_TEST(ModTextPixels, XorFrameMatchesTheReferenceAndTwiceRestores) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     for (const Frame& f : frames) {
         M m;
         paint_ground(m, SMALL);
@@ -101,7 +121,10 @@ TEST(ModText, XorFrameMatchesTheReferenceAndTwiceRestores) {
     }
 }
 
-TEST(ModText, ToUpperLowersOnlyTheSmallLetters) {
+TYPED_TEST(ModText, ToUpperLowersOnlyTheSmallLetters) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     const std::pair<uint16_t, uint16_t> cases[] = {{'a', 'A'},       {'z', 'Z'},       {'{', '{'},   {'`', '`'},
                                                    {'A', 'A'},       {'y', 'Y'},       {0x4900, 0x4900},
                                                    {0xFFFF, 0xFFFF}, {0x0161, 0x0161}, {0, 0}};
