@@ -181,7 +181,7 @@ TYPED_TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
     const Case cases[] = {
         {0x12345, 4, 0x1234},        {0x12345, 0, 0x12345},           {0xFFFFFFF0, 4, 0xFFFFFFFF},
         {0x80000000, 31, 0xFFFFFFFF}, {0x80000000, 40, 0xFFFFFFFF},   {0x7FFFFFFF, 40, 0},
-        {0x100, 0x0104, 0x10},       // only the count's low byte counts
+        {0x100, 0x100 | 4, 0x10},    // only the count's low byte counts
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

@@ -71,7 +71,7 @@ TYPED_TEST(Exit, ExitRoutinesAreRegisteredOnceAndTenFillTheTable) {
                                                     0xA00, 0}));
     EXPECT_EQ(m.ds_word(P::ds::exit_handlers + 42), 0) << "filling slot 9 clears the terminator's segment";
     EXPECT_EQ(fatal.count(), 0u);
-    m.call(P::Rid::sys_add_exit_handler, {Far{0x0B00, 0x5000}});
+    m.call(P::Rid::sys_add_exit_handler, {Far{0x100 * 11, 0x5000}});
     ASSERT_EQ(fatal.count(), 1u) << "an eleventh stops the game";
     EXPECT_EQ(fatal.arg(0, 0), P::ds::exit_table_full_msg);
 }
@@ -188,9 +188,9 @@ TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
     using P = TypeParam;
     struct Case {
         uint8_t modrm;
-        uint16_t resume;
+        uint16_t resume;  // behind the division at 4000:0100, by its length
     };
-    const Case cases[] = {{0xF1, 0x0102}, {0x76, 0x0103}, {0xB6, 0x0104}, {0x36, 0x0102}};
+    const Case cases[] = {{0xF1, 0x0100 + 2}, {0x76, 0x0100 + 3}, {0xB6, 0x0100 + 4}, {0x36, 0x0100 + 2}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.poke(0x4000, 0x0100, {0xF7, c.modrm});
