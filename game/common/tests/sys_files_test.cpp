@@ -119,7 +119,9 @@ TYPED_TEST(SysFiles, FileParagraphsRoundUpAndCloseTheFile) {
         EXPECT_EQ(r.regs.SI, 0x1234);
         EXPECT_EQ(r.regs.DI, 0x5678);
         EXPECT_EQ(r.regs.DS, P::dgroup);
-        EXPECT_EQ(m.traces, (std::vector<uint32_t>{Here<P>::id_of(P::Rid::sys_file_paragraphs), Here<P>::id_of(P::Rid::sys_file_paragraphs_body)})) << "runs through the shared body";
+        EXPECT_EQ(m.traces, (std::vector<uint32_t>{Here<P>::id_of(P::Rid::sys_file_paragraphs),
+                                                   Here<P>::id_of(P::Rid::sys_file_paragraphs_body)}))
+            << "runs through the shared body";
     }
 }
 
@@ -238,7 +240,8 @@ TYPED_TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
 
         r = m.call(P::Rid::res_find_next_file);
         EXPECT_EQ(r.regs.AX, 0) << "no further match";
-        EXPECT_EQ(m.ds_text(P::ds::find_path), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << "left as it was";
+        EXPECT_EQ(m.ds_text(P::ds::find_path), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT")
+            << "left as it was";
     }
 }
 

@@ -148,8 +148,8 @@ TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
     using P = TypeParam;
     using Print = CallResult (*)(GameMachine<P>&);
     const Print prints[] = {
-        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number, {0x41}); },            // at the mark 0FA0h: scrolls
-        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_value, {'\f'}); },             // form feed: clears
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number, {0x41}); },  // at the mark 0FA0h: scrolls
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_value, {'\f'}); },   // form feed: clears
         [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number_at, {0, 25, 0x41}); },  // row 25: scrolls
         [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_value_at, {0, 25, 'x'}); },
     };
