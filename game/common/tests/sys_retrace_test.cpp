@@ -7,64 +7,65 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(Retrace, Vga);
 
-constexpr uint16_t DS = 0x3173;
-
-TEST(VgaRetrace, InputStatusIsTheRetraceBitAlone) {
+TYPED_TEST(Retrace, InputStatusIsTheRetraceBitAlone) {
+    using P = TypeParam;
     struct Case {
         uint8_t port;
         uint16_t ax;
     };
     for (Case c : {Case{0xFF, 8}, Case{0x09, 8}, Case{0x01, 0}, Case{0xF7, 0}}) {
-        M m;
+        GameMachine<P> m;
         m.on_in(0x3DA, [&] { return c.port; });
         cpu_regs.AX = 0xFFFF;
-        CallResult r = m.call(Rid::sys_read_input_status);
+        CallResult r = m.call(P::Rid::sys_read_input_status);
         EXPECT_EQ(r.regs.AX, c.ax) << int(c.port);
     }
 }
 
-TEST(VgaRetrace, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
-    M m;
+TYPED_TEST(Retrace, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
+    using P = TypeParam;
+    GameMachine<P> m;
     const uint8_t answers[] = {9, 9, 1, 0, 1, 9, 9};
     size_t reads = 0;
     m.on_in(0x3DA, [&] { return answers[std::min(reads++, sizeof answers - 1)]; });
-    ASSERT_TRUE(m.call(Rid::sys_wait_retrace).returned);
+    ASSERT_TRUE(m.call(P::Rid::sys_wait_retrace).returned);
     EXPECT_EQ(reads, 6u);
 }
 
-TEST(VgaRetrace, WaitFollowsTheMachinesRetraceTiming) {
-    M m;
+TYPED_TEST(Retrace, WaitFollowsTheMachinesRetraceTiming) {
+    using P = TypeParam;
+    GameMachine<P> m;
     cpu_port_in_hook = cpu_port_in;
     for (int i = 0; i < 3; i++) {
-        ASSERT_TRUE(m.call(Rid::sys_wait_retrace).returned);
+        ASSERT_TRUE(m.call(P::Rid::sys_wait_retrace).returned);
         EXPECT_EQ(cpu_port_in(0x3DA) & 8, 8) << "in the retrace on return";
     }
     uint64_t frame = cpu_frame_count;
-    ASSERT_TRUE(m.call(Rid::sys_wait_retrace).returned);
+    ASSERT_TRUE(m.call(P::Rid::sys_wait_retrace).returned);
     EXPECT_EQ(cpu_frame_count, frame + 1) << "one retrace a frame";
 }
 
-TEST(VgaRetrace, HerculesPageIsProgrammedClearedAndShown) {
-    M m;
-    for (uint8_t r = 0; r < 12; r++) m.poke(DS, uint16_t(0x68FE + r), {uint8_t(0x30 + r)});
-    m.poke(DS, 0x68FC, {0, 0x55});
+TYPED_TEST(Retrace, HerculesPageIsProgrammedClearedAndShown) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (uint8_t r = 0; r < 12; r++) m.poke(P::dgroup, uint16_t(P::ds::hercules_crtc + r), {uint8_t(0x30 + r)});
+    m.poke(P::dgroup, P::ds::debug_switch, {0, 0x55});
     m.poke_word(0x40, 0x10, 0x4231);
     for (uint16_t a = 0; a < 0x8000; a += 0x1001) m.poke(0xB800, a, {0xEE});
     m.poke(0xB800, 0x7FFF, {0xEE});
     m.poke(0xB800, 0x8000, {0xEE});
     cpu_regs.DI = 0x1234;
     cpu_regs.DF = 1;
-    CallResult r = m.call(Rid::sys_hercules_graphics_mode);
+    CallResult r = m.call(P::Rid::sys_hercules_graphics_mode);
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(m.byte(DS, 0x68FC), 1);
-    EXPECT_EQ(m.byte(DS, 0x68FD), 0x55) << "a byte";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::debug_switch), 1);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::debug_switch + 1), 0x55) << "a byte";
     EXPECT_EQ(m.word(0x40, 0x10), 0x4221);
     ASSERT_EQ(m.ints.size(), 1u);
     EXPECT_EQ(m.ints[0], (std::pair<uint8_t, uint16_t>{0x10, 0x0004}));

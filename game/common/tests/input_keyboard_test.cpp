@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(InputKeyboard, Vga);
 
 // Delivers every byte of the key ring through the machine's tick.
 void pump_keys() {
@@ -20,25 +20,27 @@ void pump_keys() {
 
 // Translation tables with a recognisable byte for every scan code s:
 // normal s, Shift s+20h, Caps Lock 80h+s, Ctrl A0h+(s&1Fh), Alt E0h+(s&1Fh).
-void write_key_tables(M& m) {
+template <class P>
+void write_key_tables(GameMachine<P>& m) {
     for (uint8_t s = 0; s < 0x5B; s++) {
-        m.poke(0x3173, uint16_t(0x6D62 + s), {s});
-        m.poke(0x3173, uint16_t(0x6DBD + s), {uint8_t(s + 0x20)});
-        m.poke(0x3173, uint16_t(0x6E18 + s), {uint8_t(0x80 + s)});
-        m.poke(0x3173, uint16_t(0x6E73 + s), {uint8_t(0xA0 + (s & 0x1F))});
-        m.poke(0x3173, uint16_t(0x6ECE + s), {uint8_t(0xE0 + (s & 0x1F))});
+        m.poke(P::dgroup, uint16_t(P::ds::key_chars_normal + s), {s});
+        m.poke(P::dgroup, uint16_t(P::ds::key_chars_shift + s), {uint8_t(s + 0x20)});
+        m.poke(P::dgroup, uint16_t(P::ds::key_chars_caps + s), {uint8_t(0x80 + s)});
+        m.poke(P::dgroup, uint16_t(P::ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
+        m.poke(P::dgroup, uint16_t(P::ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
     }
 }
 
 // A machine with the keyboard installed and a queue of n entries.
+template <class P>
 struct Keyboard {
-    M m;
+    GameMachine<P> m;
     explicit Keyboard(int16_t entries = 64) {
-        m.fake(Vga::Rid::sys_add_exit_handler);
+        m.fake(P::Rid::sys_add_exit_handler);
         m.use_machine_ports();  // port 60h latch, 61h, the interrupt controller
         write_key_tables(m);
-        EXPECT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
-        EXPECT_TRUE(m.call(Vga::Rid::input_set_key_queue_size, {entries}).returned);
+        EXPECT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+        EXPECT_TRUE(m.call(P::Rid::input_set_key_queue_size, {entries}).returned);
     }
     void type(std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) cpu_key_queue_push(b);
@@ -47,17 +49,18 @@ struct Keyboard {
     // The queue's words, oldest first.
     std::vector<uint16_t> queued() const {
         std::vector<uint16_t> out;
-        uint16_t read = m.ds_word(0x6CFE), capacity = m.ds_word(0x6D00);
-        for (uint16_t n = 0; n < m.ds_word(0x6D02); n += 2) {
-            out.push_back(m.ds_word(uint16_t(0x6C7C + read)));
+        uint16_t read = m.ds_word(P::ds::key_queue_read), capacity = m.ds_word(P::ds::key_queue_capacity);
+        for (uint16_t n = 0; n < m.ds_word(P::ds::key_queue_count); n += 2) {
+            out.push_back(m.ds_word(uint16_t(P::ds::key_queue + read)));
             read = uint16_t((read + 2) % capacity);
         }
         return out;
     }
-    uint8_t down(uint8_t scan) const { return m.byte(0x3173, uint16_t(0x6D08 + scan)); }
+    uint8_t down(uint8_t scan) const { return m.byte(P::dgroup, uint16_t(P::ds::key_table + scan)); }
 };
 
-TEST(InputKeyboard, KeyBytesBecomeKeyStatesAndQueuedWords) {
+TYPED_TEST(InputKeyboard, KeyBytesBecomeKeyStatesAndQueuedWords) {
+    using P = TypeParam;
     struct Case {
         std::vector<uint8_t> bytes;
         std::vector<uint16_t> queued;
@@ -84,38 +87,42 @@ TEST(InputKeyboard, KeyBytesBecomeKeyStatesAndQueuedWords) {
         {{0x5A}, {}, {}, "5Ah is no key"},
     };
     for (const Case& c : cases) {
-        Keyboard k;
+        Keyboard<P> k;
         for (uint8_t b : c.bytes) k.type({b});
         EXPECT_EQ(k.queued(), c.queued) << c.why;
         for (auto [scan, value] : c.down) EXPECT_EQ(k.down(scan), value) << c.why << std::hex << " scan " << int(scan);
         if (!c.queued.empty() && c.bytes.back() < 0x80) {
-            EXPECT_EQ(k.m.ds_word(0x6D04), c.bytes.back()) << c.why;
+            EXPECT_EQ(k.m.ds_word(P::ds::key_last_make), c.bytes.back()) << c.why;
         }
     }
 }
 
-TEST(InputKeyboard, PrefixFlagRemembersOnlyTheByteBefore) {
-    Keyboard k;
+TYPED_TEST(InputKeyboard, PrefixFlagRemembersOnlyTheByteBefore) {
+    using P = TypeParam;
+    Keyboard<P> k;
     k.type({0xE0});
-    EXPECT_EQ(k.m.ds_word(0x6D06), 1);
+    EXPECT_EQ(k.m.ds_word(P::ds::key_prefix), 1);
     k.type({0x5B});
-    EXPECT_EQ(k.m.ds_word(0x6D06), 1) << "5Bh is no key: the flag stays";
+    EXPECT_EQ(k.m.ds_word(P::ds::key_prefix), 1) << "5Bh is no key: the flag stays";
     k.type({0x2A});
-    EXPECT_EQ(k.m.ds_word(0x6D06), 0);
+    EXPECT_EQ(k.m.ds_word(P::ds::key_prefix), 0);
     k.type({0x2A});
     EXPECT_EQ(k.down(0x2A), 1) << "the second Shift make counts";
 }
 
-TEST(InputKeyboard, FullQueueKeepsTheNewestWords) {
-    Keyboard k(5);
+TYPED_TEST(InputKeyboard, FullQueueKeepsTheNewestWords) {
+    using P = TypeParam;
+    Keyboard<P> k(5);
     k.type({0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
     EXPECT_EQ(k.queued(), (std::vector<uint16_t>{0x0004, 0x0005, 0x0006, 0x0007, 0x0008}));
-    EXPECT_EQ(k.m.ds_word(0x6D02), 10);
-    EXPECT_EQ(k.m.ds_word(0x6CFE), k.m.ds_word(0x6CFC)) << "read offset follows the write offset";
+    EXPECT_EQ(k.m.ds_word(P::ds::key_queue_count), 10);
+    EXPECT_EQ(k.m.ds_word(P::ds::key_queue_read), k.m.ds_word(P::ds::key_queue_write))
+        << "read offset follows the write offset";
 }
 
-TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
-    Keyboard k;
+TYPED_TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
+    using P = TypeParam;
+    Keyboard<P> k;
     k.type({0x1D, 0x38});
     k.m.ints.clear();
     k.m.outs.clear();
@@ -132,8 +139,9 @@ TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
     EXPECT_EQ(k.queued().size(), 3u) << "the keyboard goes on";
 }
 
-TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {
-    Keyboard k;
+TYPED_TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {
+    using P = TypeParam;
+    Keyboard<P> k;
     k.m.outs.clear();
     cpu_regs.AX = 0x1111, cpu_regs.BX = 0x2222, cpu_regs.CX = 0x3333, cpu_regs.DX = 0x4444;
     k.type({0x1E});
@@ -150,19 +158,21 @@ struct Int16 {
     uint16_t ax;
     bool zf;
 };
-Int16 int16(M& m, uint16_t ax) {
+template <class P>
+Int16 int16(GameMachine<P>& m, uint16_t ax) {
     cpu_regs.AX = ax;
     cpu_regs.BX = 0xB0B0;
-    CallResult r = m.call(Vga::Rid::input_next_key);
+    CallResult r = m.call(P::Rid::input_next_key);
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(r.regs.BX, 0xB0B0);
-    EXPECT_EQ(r.regs.DS, 0x3173);
+    EXPECT_EQ(r.regs.DS, P::dgroup);
     EXPECT_EQ(r.regs.IF, 1);
     return {r.regs.AX, r.regs.ZF != 0};
 }
 
-TEST(InputKeyboard, Int16ServesTheQueueAndTheShiftState) {
-    Keyboard k(3);
+TYPED_TEST(InputKeyboard, Int16ServesTheQueueAndTheShiftState) {
+    using P = TypeParam;
+    Keyboard<P> k(3);
     EXPECT_EQ(int16(k.m, 0x0000).ax, 0) << "empty: at once";
     EXPECT_TRUE(int16(k.m, 0x0000).zf);
     EXPECT_TRUE(int16(k.m, 0x0100).zf);
@@ -170,13 +180,13 @@ TEST(InputKeyboard, Int16ServesTheQueueAndTheShiftState) {
     Int16 peek = int16(k.m, 0x0100);
     EXPECT_EQ(peek.ax, 0x001E);
     EXPECT_FALSE(peek.zf);
-    EXPECT_EQ(k.m.ds_word(0x6D02), 6) << "function 1 leaves it queued";
+    EXPECT_EQ(k.m.ds_word(P::ds::key_queue_count), 6) << "function 1 leaves it queued";
     EXPECT_EQ(int16(k.m, 0x0000).ax, 0x001E);
     EXPECT_EQ(int16(k.m, 0x0000).ax, 0x0030);
     Int16 last = int16(k.m, 0x0000);
     EXPECT_EQ(last.ax, 0x002E);
     EXPECT_TRUE(last.zf) << "the flags of the count's decrement to 0";
-    EXPECT_EQ(k.m.ds_word(0x6CFE), 0) << "read offset wrapped at the capacity";
+    EXPECT_EQ(k.m.ds_word(P::ds::key_queue_read), 0) << "read offset wrapped at the capacity";
     k.type({0x2A, 0x36});
     EXPECT_EQ(int16(k.m, 0x0200).ax, 0x0201) << "both Shifts: AL 1";
     k.type({0xAA, 0xB6});
@@ -186,28 +196,29 @@ TEST(InputKeyboard, Int16ServesTheQueueAndTheShiftState) {
     EXPECT_TRUE(other.zf);
 }
 
-TEST(InputKeyboard, RoutinesOverInt16) {
+TYPED_TEST(InputKeyboard, RoutinesOverInt16) {
+    using P = TypeParam;
     struct Case {
         std::vector<uint16_t> queue;
-        Vga::Rid routine;
+        typename P::Rid routine;
         uint16_t ax;
         size_t left;
         const char* why;
     };
     const Case cases[] = {
-        {{}, Vga::Rid::input_bios_read_key, 0, 0, "nothing waiting"},
-        {{0x1E61, 0x3B00}, Vga::Rid::input_bios_read_key, 0x0061, 1, "a character alone"},
-        {{0x3B00}, Vga::Rid::input_bios_read_key, 0x3B00, 0, "an extended key whole"},
-        {{}, Vga::Rid::input_bios_key_waiting, 0, 0, "nothing waiting"},
-        {{0x1E61}, Vga::Rid::input_bios_key_waiting, 0x0061, 1, "the key stays"},
-        {{0x3B00}, Vga::Rid::input_bios_key_waiting, 0x3B00, 1, "the key stays"},
-        {{0x0061, 0x3B00, 0x0062}, Vga::Rid::input_flush_bios_keys, 0, 0, "all taken"},
+        {{}, P::Rid::input_bios_read_key, 0, 0, "nothing waiting"},
+        {{0x1E61, 0x3B00}, P::Rid::input_bios_read_key, 0x0061, 1, "a character alone"},
+        {{0x3B00}, P::Rid::input_bios_read_key, 0x3B00, 0, "an extended key whole"},
+        {{}, P::Rid::input_bios_key_waiting, 0, 0, "nothing waiting"},
+        {{0x1E61}, P::Rid::input_bios_key_waiting, 0x0061, 1, "the key stays"},
+        {{0x3B00}, P::Rid::input_bios_key_waiting, 0x3B00, 1, "the key stays"},
+        {{0x0061, 0x3B00, 0x0062}, P::Rid::input_flush_bios_keys, 0, 0, "all taken"},
     };
     for (const Case& c : cases) {
-        Keyboard k(8);
-        for (size_t i = 0; i < c.queue.size(); i++) k.m.set_ds_word(uint16_t(0x6C7C + 2 * i), c.queue[i]);
-        k.m.set_ds_word(0x6CFC, uint16_t(2 * c.queue.size()));
-        k.m.set_ds_word(0x6D02, uint16_t(2 * c.queue.size()));
+        Keyboard<P> k(8);
+        for (size_t i = 0; i < c.queue.size(); i++) k.m.set_ds_word(uint16_t(P::ds::key_queue + 2 * i), c.queue[i]);
+        k.m.set_ds_word(P::ds::key_queue_write, uint16_t(2 * c.queue.size()));
+        k.m.set_ds_word(P::ds::key_queue_count, uint16_t(2 * c.queue.size()));
         cpu_regs.AX = 0xFFFF;
         CallResult r = k.m.call(c.routine);
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
@@ -215,97 +226,104 @@ TEST(InputKeyboard, RoutinesOverInt16) {
     }
 }
 
-TEST(InputKeyboard, QueueSizeIsClampedAndEmptiesTheQueue) {
+TYPED_TEST(InputKeyboard, QueueSizeIsClampedAndEmptiesTheQueue) {
+    using P = TypeParam;
     struct Case {
         int16_t n;
         uint16_t capacity;
     };
     for (Case c : {Case{5, 10}, Case{0, 2}, Case{-3, 2}, Case{1, 2}, Case{64, 128}, Case{65, 128}, Case{100, 128}}) {
-        M m;
-        m.set_ds_word(0x6CFC, 4);
-        m.set_ds_word(0x6CFE, 2);
-        m.set_ds_word(0x6D02, 6);
-        CallResult r = m.call(Vga::Rid::input_set_key_queue_size, {c.n});
-        EXPECT_EQ(m.ds_word(0x6D00), c.capacity) << c.n;
-        EXPECT_EQ(m.ds_word(0x6CFC), 0);
-        EXPECT_EQ(m.ds_word(0x6CFE), 0);
-        EXPECT_EQ(m.ds_word(0x6D02), 0);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::key_queue_write, 4);
+        m.set_ds_word(P::ds::key_queue_read, 2);
+        m.set_ds_word(P::ds::key_queue_count, 6);
+        CallResult r = m.call(P::Rid::input_set_key_queue_size, {c.n});
+        EXPECT_EQ(m.ds_word(P::ds::key_queue_capacity), c.capacity) << c.n;
+        EXPECT_EQ(m.ds_word(P::ds::key_queue_write), 0);
+        EXPECT_EQ(m.ds_word(P::ds::key_queue_read), 0);
+        EXPECT_EQ(m.ds_word(P::ds::key_queue_count), 0);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(r.regs.IF, 1);
     }
 }
 
-TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
-    M m;
-    Fake& exit_add = m.fake(Vga::Rid::sys_add_exit_handler);
+TYPED_TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& exit_add = m.fake(P::Rid::sys_add_exit_handler);
     m.use_machine_ports();
     cpu_irq_mask = 0xB8;
     m.poke_word(0, 0x24, 0xE987), m.poke_word(0, 0x26, 0xF000);
     m.poke_word(0, 0x58, 0xE82E), m.poke_word(0, 0x5A, 0xF000);
     m.poke_word(0, 0x8C, 0x0123), m.poke_word(0, 0x8E, 0x0456);
-    for (uint16_t i = 0; i < 90; i++) m.poke(0x3173, uint16_t(0x6D08 + i), {1});
-    m.poke(0x3173, 0x6D62, {0x77});
+    for (uint16_t i = 0; i < 90; i++) m.poke(P::dgroup, uint16_t(P::ds::key_table + i), {1});
+    m.poke(P::dgroup, P::ds::key_chars_normal, {0x77});
     m.poke(0x0040, 0x0017, {0x7F});
 
-    ASSERT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
-    EXPECT_EQ(m.word(0, 0x24), 0x193A);
-    EXPECT_EQ(m.word(0, 0x26), 0x231F);
-    EXPECT_EQ(m.word(0, 0x58), 0x1A48);
-    EXPECT_EQ(m.word(0, 0x5A), 0x231F);
-    EXPECT_EQ(m.word(0, 0x8C), 0x1AB0);
-    EXPECT_EQ(m.word(0, 0x8E), 0x231F);
-    EXPECT_EQ(m.ds_word(0x6C70), 0xE987);
-    EXPECT_EQ(m.ds_word(0x6C76), 0xF000);
-    EXPECT_EQ(m.ds_word(0x6C7A), 0x0456);
-    for (uint16_t i = 0; i < 90; i++) ASSERT_EQ(m.byte(0x3173, uint16_t(0x6D08 + i)), 0) << i;
-    EXPECT_EQ(m.byte(0x3173, 0x6D62), 0x77) << "the table after the key-down bytes stays";
+    ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+    const Far isr = m.far_to(P::Rid::input_keyboard_isr), next = m.far_to(P::Rid::input_next_key),
+              pause = m.far_to(P::Rid::input_check_pause);
+    EXPECT_EQ(m.word(0, 0x24), isr.off);
+    EXPECT_EQ(m.word(0, 0x26), isr.seg);
+    EXPECT_EQ(m.word(0, 0x58), next.off);
+    EXPECT_EQ(m.word(0, 0x5A), next.seg);
+    EXPECT_EQ(m.word(0, 0x8C), pause.off);
+    EXPECT_EQ(m.word(0, 0x8E), pause.seg);
+    EXPECT_EQ(m.ds_word(P::ds::kbd_saved_int09), 0xE987);
+    EXPECT_EQ(m.ds_word(P::ds::kbd_saved_int09 + 2), 0xF000);
+    EXPECT_EQ(m.ds_word(P::ds::kbd_saved_int23 + 2), 0x0456);
+    for (uint16_t i = 0; i < 90; i++) ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::key_table + i)), 0) << i;
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::key_chars_normal), 0x77) << "the table after the key-down bytes stays";
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
     ASSERT_EQ(exit_add.count(), 1u);
-    EXPECT_EQ(exit_add.arg(0, 0), 0x18E5);
-    EXPECT_EQ(exit_add.arg(0, 1), 0x231F);
+    EXPECT_EQ(exit_add.arg(0, 0), m.far_to(P::Rid::input_remove_keyboard).off);
+    EXPECT_EQ(exit_add.arg(0, 1), m.far_to(P::Rid::input_remove_keyboard).seg);
 
     // Installing again does not save the game's own vectors as the old ones.
-    ASSERT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
-    EXPECT_EQ(m.ds_word(0x6C70), 0xE987);
+    ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+    EXPECT_EQ(m.ds_word(P::ds::kbd_saved_int09), 0xE987);
 
     for (int pass = 0; pass < 2; pass++) {
-        ASSERT_TRUE(m.call(Vga::Rid::input_remove_keyboard).returned);
+        ASSERT_TRUE(m.call(P::Rid::input_remove_keyboard).returned);
         EXPECT_EQ(m.word(0, 0x24), 0xE987) << pass;
         EXPECT_EQ(m.word(0, 0x5A), 0xF000) << pass;
         EXPECT_EQ(m.word(0, 0x8C), 0x0123) << pass;
         EXPECT_EQ(m.byte(0x0040, 0x0017), 0x70) << "the lock bits stay";
-        EXPECT_EQ(m.ds_word(0x6C70), 0xE987) << "the saved words stay";
+        EXPECT_EQ(m.ds_word(P::ds::kbd_saved_int09), 0xE987) << "the saved words stay";
     }
 }
 
-TEST(InputKeyboard, RemovalWithNothingSavedOnlyMasksAndUnmasks) {
-    M m;
+TYPED_TEST(InputKeyboard, RemovalWithNothingSavedOnlyMasksAndUnmasks) {
+    using P = TypeParam;
+    GameMachine<P> m;
     m.use_machine_ports();
-    m.set_ds_word(0x6C70, 0);
+    m.set_ds_word(P::ds::kbd_saved_int09, 0);
     m.poke(0x0040, 0x0017, {0x0F});
-    ASSERT_TRUE(m.call(Vga::Rid::input_remove_keyboard).returned);
+    ASSERT_TRUE(m.call(P::Rid::input_remove_keyboard).returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
 }
 
-TEST(InputKeyboard, KeyDownReadsTheByteWithoutBoundCheck) {
-    M m;
-    m.poke(0x3173, 0x6D26, {1});     // 1Eh
-    m.poke(0x3173, 0x6D62, {0x9C});  // past the table: the normal translation table
+TYPED_TEST(InputKeyboard, KeyDownReadsTheByteWithoutBoundCheck) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::key_table + 0x1E, {1});
+    m.poke(P::dgroup, P::ds::key_chars_normal, {0x9C});  // past the table: the normal translation table
     struct Case {
         uint16_t scan, ax;
     };
     for (Case c : {Case{0x1E, 1}, Case{0x1F, 0}, Case{0x5A, 0x9C}}) {
         cpu_regs.AX = 0xFFFF;
-        CallResult r = m.call(Vga::Rid::input_key_down, {c.scan});
+        CallResult r = m.call(P::Rid::input_key_down, {c.scan});
         EXPECT_EQ(r.regs.AX, c.ax) << c.scan;
         EXPECT_EQ(r.regs.BX, c.scan);
     }
 }
 
-TEST(InputKeyboard, PauseCheckKeepsEveryRegister) {
-    M m;
-    Fake& box = m.fake(Vga::Rid::mod_pause_box);
+TYPED_TEST(InputKeyboard, PauseCheckKeepsEveryRegister) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& box = m.fake(P::Rid::mod_pause_box);
     box.action = [] {
         cpu_regs.AX = cpu_regs.BX = cpu_regs.CX = cpu_regs.DX = cpu_regs.SI = cpu_regs.DI = 0;
         cpu_regs.BP = cpu_regs.ES = cpu_regs.DS = 0;
@@ -313,13 +331,13 @@ TEST(InputKeyboard, PauseCheckKeepsEveryRegister) {
     cpu_regs.AX = 1, cpu_regs.BX = 2, cpu_regs.CX = 3, cpu_regs.DX = 4, cpu_regs.SI = 5, cpu_regs.DI = 6;
     cpu_regs.BP = 7, cpu_regs.ES = 8;
     cpu_regs.CF = 1;
-    CallResult r = m.call(Vga::Rid::input_check_pause);
+    CallResult r = m.call(P::Rid::input_check_pause);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(box.count(), 1u);
-    EXPECT_EQ(box.calls[0].regs.DS, 0x3173) << "the interrupted code's DS";
+    EXPECT_EQ(box.calls[0].regs.DS, P::dgroup) << "the interrupted code's DS";
     const RegisterBlock& g = r.regs;
     EXPECT_EQ((std::vector<uint16_t>{g.AX, g.BX, g.CX, g.DX, g.SI, g.DI, g.BP, g.ES, g.DS}),
-              (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 0x3173}));
+              (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, P::dgroup}));
     EXPECT_EQ(g.CF, 1) << "IRET takes the flags back";
 }
 

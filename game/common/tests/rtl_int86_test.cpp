@@ -5,16 +5,21 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-TEST(RtlInt86, RegistersInAndOutWithTheCarry) {
+JABWELL_PROGRAMS(RtlInt86, Vga);
+
+constexpr uint16_t IN = 0x3000, OUT = 0x3100;  // the test's own places: the two register records
+
+TYPED_TEST(RtlInt86, RegistersInAndOutWithTheCarry) {
+    using P = TypeParam;
     for (int c : {0, 1}) {
         auto carry = uint8_t(c);
-        GameMachine<Vga> m;
+        GameMachine<P> m;
         const uint16_t in[6] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
-        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x3000 + 2 * i), in[i]);
+        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(IN + 2 * i), in[i]);
         RegisterBlock seen{};
         m.on_int(0x42, [&seen, carry] {
             seen = cpu_regs;
@@ -22,17 +27,17 @@ TEST(RtlInt86, RegistersInAndOutWithTheCarry) {
             cpu_regs.SI = 0xE5E5, cpu_regs.DI = 0xF6F6, cpu_regs.CF = carry;
         });
         cpu_regs.SI = 0x0BAD, cpu_regs.DI = 0x0DAD;
-        CallResult r = m.call(Vga::Rid::rtl_int86, {0x42, 0x3000, 0x3100});
+        CallResult r = m.call(P::Rid::rtl_int86, {0x42, IN, OUT});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ((std::vector<uint16_t>{seen.AX, seen.BX, seen.CX, seen.DX, seen.SI, seen.DI}),
                   (std::vector<uint16_t>(in, in + 6)));
         std::vector<uint16_t> out;
-        for (uint16_t i = 0; i < 7; i++) out.push_back(m.ds_word(uint16_t(0x3100 + 2 * i)));
+        for (uint16_t i = 0; i < 7; i++) out.push_back(m.ds_word(uint16_t(OUT + 2 * i)));
         EXPECT_EQ(out, (std::vector<uint16_t>{0xA1A1, 0xB2B2, 0xC3C3, 0xD4D4, 0xE5E5, 0xF6F6, carry}));
         EXPECT_EQ(r.regs.AX, 0xA1A1);
         EXPECT_EQ(r.regs.SI, 0x0BAD);  // the caller's SI and DI are kept
         EXPECT_EQ(r.regs.DI, 0x0DAD);
-        EXPECT_EQ(m.ds_word(0x3000), 0x1111u);  // the input record is left alone
+        EXPECT_EQ(m.ds_word(IN), 0x1111u);  // the input record is left alone
     }
 }
 

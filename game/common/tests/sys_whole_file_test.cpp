@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(SysWholeFile, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DG = 0x3173, NAME = 0x0500, BUF_SEG = 0x5000, BUF_OFF = 0x0010;
+constexpr uint16_t NAME = 0x0500, BUF_SEG = 0x5000, BUF_OFF = 0x0010;  // the test's own places
 
 using Folder = DosFolder;
 
@@ -27,45 +28,49 @@ Bytes pattern(uint32_t n) {
 }
 uint32_t buf_lin() { return RoutineMachine::lin(BUF_SEG, BUF_OFF); }
 
-std::vector<uint16_t> functions(const M& m, uint8_t ah) {
+template <class P>
+std::vector<uint16_t> functions(const GameMachine<P>& m, uint8_t ah) {
     std::vector<uint16_t> v;
     for (auto [n, ax] : m.ints)
         if (n == 0x21 && hi(ax) == ah) v.push_back(ax);
     return v;
 }
-size_t count_fn(const M& m, uint8_t ah) { return functions(m, ah).size(); }
+template <class P>
+size_t count_fn(const GameMachine<P>& m, uint8_t ah) { return functions(m, ah).size(); }
 
 struct Stop {
     uint16_t msg = 0, name = 0;
 };
 Stop stop;
-void fake_fatal(M& m) {
+template <class P>
+void fake_fatal(GameMachine<P>& m) {
     stop = {};
-    m.fake(Vga::Rid::sys_fatal_error).action = [] {
+    m.fake(P::Rid::sys_fatal_error).action = [] {
         stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
         stop.name = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
         cpu_exit_program(3);
     };
 }
 
-TEST(SysWholeFile, LoadsWholeFilesChunkByChunk) {
+TYPED_TEST(SysWholeFile, LoadsWholeFilesChunkByChunk) {
+    using P = TypeParam;
     struct Case {
         uint32_t size;
         size_t reads;
     };
     const Case cases[] = {{0, 1}, {0x4000, 2}, {0x4001, 2}, {0x10001, 5}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Folder f;
         f.serve(m);
         f.put("DATA.BIN", pattern(c.size));
-        m.poke_text(DG, NAME, "DATA.BIN");
+        m.poke_text(P::dgroup, NAME, "DATA.BIN");
         std::memset(&cpu_memory[buf_lin()], 0xEE, 0x10010);
-        CallResult r = m.call(Vga::Rid::sys_load_file_at2, {NAME, BUF_OFF, BUF_SEG});
+        CallResult r = m.call(P::Rid::sys_load_file_at2, {NAME, BUF_OFF, BUF_SEG});
         EXPECT_TRUE(r.returned) << c.size;
         EXPECT_EQ(r.regs.DX, BUF_SEG) << c.size;
         EXPECT_EQ(r.regs.AX, BUF_OFF) << c.size;
-        EXPECT_EQ(r.regs.DS, DG);
+        EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(Bytes(&cpu_memory[buf_lin()], &cpu_memory[buf_lin()] + c.size), pattern(c.size)) << c.size;
         EXPECT_EQ(cpu_memory[buf_lin() + c.size], 0xEE) << c.size;
         EXPECT_EQ(count_fn(m, 0x3F), c.reads) << c.size;
@@ -73,27 +78,28 @@ TEST(SysWholeFile, LoadsWholeFilesChunkByChunk) {
     }
 }
 
-TEST(SysWholeFile, AMissingFileReturnsZeroOrStopsAsTheEntrySays) {
+TYPED_TEST(SysWholeFile, AMissingFileReturnsZeroOrStopsAsTheEntrySays) {
+    using P = TypeParam;
     struct Case {
-        Vga::Rid id;
+        typename P::Rid id;
         int flag;  // -1: the entry takes none
         bool stops;
     };
-    const Case cases[] = {{Vga::Rid::sys_load_file_at2, -1, false},
-                          {Vga::Rid::sys_load_file_into, -1, true},
-                          {Vga::Rid::sys_load_file_at, 0, false},
-                          {Vga::Rid::sys_load_file_at, 2, true}};
+    const Case cases[] = {{P::Rid::sys_load_file_at2, -1, false},
+                          {P::Rid::sys_load_file_into, -1, true},
+                          {P::Rid::sys_load_file_at, 0, false},
+                          {P::Rid::sys_load_file_at, 2, true}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Folder f;
         f.serve(m);
         fake_fatal(m);
-        m.poke_text(DG, NAME, "NONE.BIN");
+        m.poke_text(P::dgroup, NAME, "NONE.BIN");
         CallResult r = c.flag < 0 ? m.call(c.id, {NAME, BUF_OFF, BUF_SEG})
                                   : m.call(c.id, {NAME, BUF_OFF, BUF_SEG, c.flag});
-        EXPECT_EQ(r.exited, c.stops) << Vga::addr[size_t(c.id)].name << c.flag;
+        EXPECT_EQ(r.exited, c.stops) << P::addr[size_t(c.id)].name << c.flag;
         if (c.stops) {
-            EXPECT_EQ(stop.msg, 0x6F30);
+            EXPECT_EQ(stop.msg, P::ds::msg_load_failed);
             EXPECT_EQ(stop.name, NAME);
         } else {
             EXPECT_TRUE(r.returned);
@@ -105,7 +111,8 @@ TEST(SysWholeFile, AMissingFileReturnsZeroOrStopsAsTheEntrySays) {
     }
 }
 
-TEST(SysWholeFile, SavesWholeBuffersChunkByChunk) {
+TYPED_TEST(SysWholeFile, SavesWholeBuffersChunkByChunk) {
+    using P = TypeParam;
     struct Case {
         uint32_t size;
         std::vector<uint16_t> chunks;
@@ -113,29 +120,29 @@ TEST(SysWholeFile, SavesWholeBuffersChunkByChunk) {
     const Case cases[] = {{0, {}}, {0x4000, {0x4000}}, {0x4001, {0x4000, 1}},
                           {0x10001, {0x4000, 0x4000, 0x4000, 0x4000, 1}}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Folder f;
         f.serve(m);
         Bytes data = pattern(c.size);
         if (!data.empty()) std::memcpy(&cpu_memory[buf_lin()], data.data(), data.size());
-        m.poke_text(DG, NAME, "SAVE.DAT");
+        m.poke_text(P::dgroup, NAME, "SAVE.DAT");
         std::vector<uint16_t> chunks;
         m.on_int(0x21, [&chunks] {
             if (hi(cpu_regs.AX) == 0x40) chunks.push_back(cpu_regs.CX);
             DosFolder::serve_int21();
         });
         cpu_regs.SI = 0x1234, cpu_regs.DI = 0x5678;
-        CallResult r = m.call(Vga::Rid::sys_save_file2, {NAME, BUF_OFF, BUF_SEG, int(c.size & 0xFFFF), int(c.size >> 16)});
+        CallResult r = m.call(P::Rid::sys_save_file2, {NAME, BUF_OFF, BUF_SEG, int(c.size & 0xFFFF), int(c.size >> 16)});
         EXPECT_TRUE(r.returned) << c.size;
         EXPECT_EQ(r.regs.AX, 0) << c.size;
         EXPECT_EQ(r.regs.SI, 0x1234);
         EXPECT_EQ(r.regs.DI, 0x5678);
-        EXPECT_EQ(r.regs.DS, DG);
+        EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(chunks, c.chunks) << c.size;
         EXPECT_EQ(f.get("SAVE.DAT"), data) << c.size;
         // And back through the loader.
         std::memset(&cpu_memory[buf_lin()], 0, 0x10010);
-        r = m.call(Vga::Rid::sys_load_file_into, {NAME, BUF_OFF, BUF_SEG});
+        r = m.call(P::Rid::sys_load_file_into, {NAME, BUF_OFF, BUF_SEG});
         EXPECT_EQ(Bytes(&cpu_memory[buf_lin()], &cpu_memory[buf_lin()] + c.size), data) << c.size;
     }
 }
@@ -147,7 +154,8 @@ struct FailingDos {
     bool write_fails = false;
     std::vector<uint16_t> calls;
 };
-void script(M& m, FailingDos& d) {
+template <class P>
+void script(GameMachine<P>& m, FailingDos& d) {
     m.on_int(0x21, [&d] {
         uint8_t ah = hi(cpu_regs.AX);
         d.calls.push_back(uint16_t(ah << 8));
@@ -161,7 +169,8 @@ void script(M& m, FailingDos& d) {
     });
 }
 
-TEST(SysWholeFile, FailedSavesDeleteTheFileAndAnswerOrStop) {
+TYPED_TEST(SysWholeFile, FailedSavesDeleteTheFileAndAnswerOrStop) {
+    using P = TypeParam;
     struct Case {
         FailingDos dos;
         uint16_t code;
@@ -175,17 +184,17 @@ TEST(SysWholeFile, FailedSavesDeleteTheFileAndAnswerOrStop) {
     };
     for (const Case& c : cases) {
         for (bool stops : {false, true}) {
-            M m;
+            GameMachine<P> m;
             fake_fatal(m);
             FailingDos d = c.dos;
             script(m, d);
-            m.poke_text(DG, NAME, "SAVE.DAT");
-            CallResult r = m.call(stops ? Vga::Rid::sys_save_file : Vga::Rid::sys_save_file2,
+            m.poke_text(P::dgroup, NAME, "SAVE.DAT");
+            CallResult r = m.call(stops ? P::Rid::sys_save_file : P::Rid::sys_save_file2,
                                   {NAME, BUF_OFF, BUF_SEG, 0x8000, 0});
             EXPECT_EQ(d.calls, c.calls) << c.why;
             if (stops) {
                 EXPECT_TRUE(r.exited) << c.why;
-                EXPECT_EQ(stop.msg, 0x717E);
+                EXPECT_EQ(stop.msg, P::ds::msg_save_failed);
                 EXPECT_EQ(stop.name, NAME);
             } else {
                 EXPECT_TRUE(r.returned) << c.why;
@@ -195,15 +204,16 @@ TEST(SysWholeFile, FailedSavesDeleteTheFileAndAnswerOrStop) {
     }
 }
 
-TEST(SysWholeFile, AFailedReadClosesTheFileFirst) {
+TYPED_TEST(SysWholeFile, AFailedReadClosesTheFileFirst) {
+    using P = TypeParam;
     for (bool stops : {false, true}) {
-        M m;
+        GameMachine<P> m;
         fake_fatal(m);
         FailingDos d;
         d.read_fails = true;
         script(m, d);
-        m.poke_text(DG, NAME, "DATA.BIN");
-        CallResult r = m.call(stops ? Vga::Rid::sys_load_file_into : Vga::Rid::sys_load_file_at2, {NAME, 0, BUF_SEG});
+        m.poke_text(P::dgroup, NAME, "DATA.BIN");
+        CallResult r = m.call(stops ? P::Rid::sys_load_file_into : P::Rid::sys_load_file_at2, {NAME, 0, BUF_SEG});
         EXPECT_EQ(d.calls, (std::vector<uint16_t>{0x3D00, 0x3F00, 0x3E00}));
         EXPECT_EQ(r.exited, stops);
         if (!stops) {
@@ -212,8 +222,9 @@ TEST(SysWholeFile, AFailedReadClosesTheFileFirst) {
     }
 }
 
-TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
-    M m;
+TYPED_TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
+    using P = TypeParam;
+    GameMachine<P> m;
     FailingDos d;
     script(m, d);
     int reads = 0;
@@ -227,8 +238,8 @@ TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
             cpu_regs.AX = ++reads < 3 ? 0x4000 : 0x20;
         }
     });
-    m.poke_text(DG, NAME, "DATA.BIN");
-    CallResult r = m.call(Vga::Rid::sys_load_file_at2, {NAME, 0xC000, BUF_SEG});
+    m.poke_text(P::dgroup, NAME, "DATA.BIN");
+    CallResult r = m.call(P::Rid::sys_load_file_at2, {NAME, 0xC000, BUF_SEG});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(targets, (std::vector<uint32_t>{0x5000C000u, 0x5400C000u, 0x5800C000u}));
     EXPECT_EQ(r.regs.DX, BUF_SEG);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(InputPoll, Vga);
 
 // A hook that answers the scripted words in turn, then 0.
 std::vector<uint16_t> hook_words;
@@ -18,21 +18,23 @@ size_t hook_calls;
 // The tick count that timer_read_ticks reports; each read adds `tick_step`.
 uint32_t ticks, tick_step;
 
-Fake& install_hook(M& m) {
+template <class P>
+Fake& install_hook(GameMachine<P>& m) {
     hook_calls = 0;
-    Fake& hook = m.fake(Vga::Rid::game_null_hotkey);  // any far routine will do
+    Fake& hook = m.fake(P::Rid::game_null_hotkey);  // any far routine will do
     hook.action = [] {
         cpu_regs.AX = hook_calls < hook_words.size() ? hook_words[hook_calls] : 0;
         hook_calls++;
     };
-    m.set_ds_word(0x6F2A, 0x0404);
-    m.set_ds_word(0x6F2C, 0x0823);
+    m.set_ds_word(P::ds::poll_hook, m.far_to(P::Rid::game_null_hotkey).off);
+    m.set_ds_word(P::ds::poll_hook + 2, m.far_to(P::Rid::game_null_hotkey).seg);
     return hook;
 }
 
-Fake& install_ticks(M& m, uint32_t start, uint32_t step) {
+template <class P>
+Fake& install_ticks(GameMachine<P>& m, uint32_t start, uint32_t step) {
     ticks = start, tick_step = step;
-    Fake& read = m.fake(Vga::Rid::timer_read_ticks);
+    Fake& read = m.fake(P::Rid::timer_read_ticks);
     read.action = [] {
         set_dx_ax(ticks);
         ticks += tick_step;
@@ -40,23 +42,25 @@ Fake& install_ticks(M& m, uint32_t start, uint32_t step) {
     return read;
 }
 
-TEST(InputPoll, SetAndCallTheHook) {
-    M m;
-    Fake& hook = m.fake(Vga::Rid::front_quit_dialog);
+TYPED_TEST(InputPoll, SetAndCallTheHook) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& hook = m.fake(P::Rid::front_quit_dialog);
     hook.action = [] { cpu_regs.AX = 0x4D00, cpu_regs.CX = 0x7777; };
-    CallResult set = m.call(Vga::Rid::input_set_poll_hook, {m.far_to(Vga::Rid::front_quit_dialog)});
-    EXPECT_EQ(m.ds_word(0x6F2A), 0x2A40);
-    EXPECT_EQ(m.ds_word(0x6F2C), 0x095E);
-    EXPECT_EQ(set.regs.AX, 0x095E);
-    CallResult r = m.call(Vga::Rid::input_call_poll_hook);
+    CallResult set = m.call(P::Rid::input_set_poll_hook, {m.far_to(P::Rid::front_quit_dialog)});
+    EXPECT_EQ(m.ds_word(P::ds::poll_hook), m.far_to(P::Rid::front_quit_dialog).off);
+    EXPECT_EQ(m.ds_word(P::ds::poll_hook + 2), m.far_to(P::Rid::front_quit_dialog).seg);
+    EXPECT_EQ(set.regs.AX, m.far_to(P::Rid::front_quit_dialog).seg);
+    CallResult r = m.call(P::Rid::input_call_poll_hook);
     EXPECT_EQ(hook.count(), 1u);
     EXPECT_EQ(r.regs.AX, 0x4D00);
     EXPECT_EQ(r.regs.CX, 0x7777) << "the hook's registers come back as they are";
 }
 
-TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
+TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
+    using P = TypeParam;
     struct Case {
-        Vga::Rid wait;
+        typename P::Rid wait;
         std::vector<uint16_t> words;
         uint32_t start, step, deadline, n;
         uint16_t ax;
@@ -64,33 +68,34 @@ TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
         const char* why;
     };
     const Case cases[] = {
-        {Vga::Rid::input_wait_key, {0, 0, 0, 0x0041}, 0, 1, 0, 0, 0x0041, 4, "the first nonzero word"},
-        {Vga::Rid::input_wait_ticks, {}, 100, 0, 0, 0, 0, 1, "n = 0: one poll"},
-        {Vga::Rid::input_wait_ticks, {0, 0x1C0D}, 100, 0, 0, 50, 0x1C0D, 2, "a word before the end"},
-        {Vga::Rid::input_wait_ticks, {}, 100, 1, 0, 3, 0, 3, "three ticks"},
-        {Vga::Rid::input_wait_ticks, {}, 0xFFF0, 0x10, 0, 0x20, 0, 2, "the end's low word carries"},
-        {Vga::Rid::input_wait_deadline_or_key, {}, 500, 1, 400, 0, 0, 1, "deadline passed: one poll"},
-        {Vga::Rid::input_wait_deadline_or_key, {0x0020}, 500, 1, 400, 0, 0x0020, 1, "the word wins over the deadline"},
-        {Vga::Rid::input_wait_deadline_or_key, {}, 0x1FFFE, 1, 0x20000, 0, 0, 3, "high words compared first"},
-        {Vga::Rid::input_wait_deadline_or_key, {}, 0x0FFFF, 0x10000, 0x10000, 0, 0, 2, "a higher high word"},
+        {P::Rid::input_wait_key, {0, 0, 0, 0x0041}, 0, 1, 0, 0, 0x0041, 4, "the first nonzero word"},
+        {P::Rid::input_wait_ticks, {}, 100, 0, 0, 0, 0, 1, "n = 0: one poll"},
+        {P::Rid::input_wait_ticks, {0, 0x1C0D}, 100, 0, 0, 50, 0x1C0D, 2, "a word before the end"},
+        {P::Rid::input_wait_ticks, {}, 100, 1, 0, 3, 0, 3, "three ticks"},
+        {P::Rid::input_wait_ticks, {}, 0xFFF0, 0x10, 0, 0x20, 0, 2, "the end's low word carries"},
+        {P::Rid::input_wait_deadline_or_key, {}, 500, 1, 400, 0, 0, 1, "deadline passed: one poll"},
+        {P::Rid::input_wait_deadline_or_key, {0x0020}, 500, 1, 400, 0, 0x0020, 1, "the word wins over the deadline"},
+        {P::Rid::input_wait_deadline_or_key, {}, 0x1FFFE, 1, 0x20000, 0, 0, 3, "high words compared first"},
+        {P::Rid::input_wait_deadline_or_key, {}, 0x0FFFF, 0x10000, 0x10000, 0, 0, 2, "a higher high word"},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         hook_words = c.words;
         install_hook(m);
         install_ticks(m, c.start, c.step);
-        m.set_ds_word(0x718E, uint16_t(c.deadline));
-        m.set_ds_word(0x7190, uint16_t(c.deadline >> 16));
-        CallResult r = c.wait == Vga::Rid::input_wait_ticks ? m.call(c.wait, {Far{uint16_t(c.n), uint16_t(c.n >> 16)}})
-                                                              : m.call(c.wait);
+        m.set_ds_word(P::ds::timer_deadline, uint16_t(c.deadline));
+        m.set_ds_word(P::ds::timer_deadline + 2, uint16_t(c.deadline >> 16));
+        CallResult r = c.wait == P::Rid::input_wait_ticks ? m.call(c.wait, {Far{uint16_t(c.n), uint16_t(c.n >> 16)}})
+                                                          : m.call(c.wait);
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(hook_calls, c.hook_calls) << c.why;
     }
 }
 
-TEST(InputPoll, WaitsLetTimeRunWhilePolling) {
-    M m;
+TYPED_TEST(InputPoll, WaitsLetTimeRunWhilePolling) {
+    using P = TypeParam;
+    GameMachine<P> m;
     hook_words = {};
     install_hook(m);
     install_ticks(m, 0, 0);
@@ -98,7 +103,7 @@ TEST(InputPoll, WaitsLetTimeRunWhilePolling) {
     // Many polls, then a key.
     hook_words.assign(40000, 0);
     hook_words.push_back(0x0031);
-    CallResult r = m.call(Vga::Rid::input_wait_key);
+    CallResult r = m.call(P::Rid::input_wait_key);
     EXPECT_EQ(r.regs.AX, 0x0031);
     EXPECT_GT(cpu_pit_now, pit) << "the tick ran at the loop's poll points";
 }
@@ -109,10 +114,11 @@ TEST(InputPoll, WaitsLetTimeRunWhilePolling) {
 std::vector<uint16_t> stick_words;
 size_t stick_calls;
 
+template <class P>
 struct Poller {
-    M m;
-    Fake& joystick = m.fake(Vga::Rid::input_joystick_read);
-    Fake& since = m.fake(Vga::Rid::timer_ticks_since);
+    GameMachine<P> m;
+    Fake& joystick = m.fake(P::Rid::input_joystick_read);
+    Fake& since = m.fake(P::Rid::timer_ticks_since);
     Poller() {
         stick_calls = 0;
         joystick.action = [] {
@@ -128,21 +134,22 @@ struct Poller {
         m.on_int(0x16, [] { cpu_regs.AX = 0, cpu_regs.ZF = 1; });  // no key waiting
         // Key words by direction nibble: second stick 4Bxx, first stick 48xx.
         for (uint16_t n = 0; n < 16; n++) {
-            m.set_ds_word(uint16_t(0x6B78 + 2 * n), n ? uint16_t(0x4B00 + n) : 0);
-            m.set_ds_word(uint16_t(0x6B98 + 2 * n), n ? uint16_t(0x4800 + n) : 0);
+            m.set_ds_word(uint16_t(P::ds::stick_keys_b + 2 * n), n ? uint16_t(0x4B00 + n) : 0);
+            m.set_ds_word(uint16_t(P::ds::stick_keys_a + 2 * n), n ? uint16_t(0x4800 + n) : 0);
         }
     }
-    uint16_t poll() { return m.call(Vga::Rid::input_poll_default).regs.AX; }
+    uint16_t poll() { return m.call(P::Rid::input_poll_default).regs.AX; }
 };
 
-TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
-    Poller p;
+TYPED_TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
+    using P = TypeParam;
+    Poller<P> p;
     stick_words.assign(100, 0x0001);  // first stick up
     std::vector<uint16_t> got;
     for (int i = 0; i < 4; i++) got.push_back(p.poll());
     EXPECT_EQ(got, (std::vector<uint16_t>{0, 0, 0, 0x4801}));
-    EXPECT_EQ(p.m.ds_word(0x6BC8), 70);
-    EXPECT_EQ(p.m.ds_word(0x6BCA), 1000) << "the tick count of the report";
+    EXPECT_EQ(p.m.ds_word(P::ds::stick_delay_a), 70);
+    EXPECT_EQ(p.m.ds_word(P::ds::stick_stamp_a), 1000) << "the tick count of the report";
     struct Step {
         uint32_t at;
         uint16_t ax;
@@ -156,10 +163,11 @@ TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
     stick_words.assign(100, 0x0000);
     stick_calls = 0;
     for (int i = 0; i < 4; i++) EXPECT_EQ(p.poll(), 0);
-    EXPECT_EQ(p.m.ds_word(0x6BBA), 0) << "the released word is in force";
+    EXPECT_EQ(p.m.ds_word(P::ds::stick_held_a), 0) << "the released word is in force";
 }
 
-TEST(InputPoll, StickWordsAndWhichStickIsSeen) {
+TYPED_TEST(InputPoll, StickWordsAndWhichStickIsSeen) {
+    using P = TypeParam;
     struct Case {
         std::vector<uint16_t> sticks;  // one per poll
         uint16_t last;                 // the fourth poll's word
@@ -174,7 +182,7 @@ TEST(InputPoll, StickWordsAndWhichStickIsSeen) {
         {{0x0008, 0x0008, 0x0108, 0x0008}, 0x0000, "the second stick moving hides the first"},
     };
     for (const Case& c : cases) {
-        Poller p;
+        Poller<P> p;
         stick_words = c.sticks;
         uint16_t ax = 0;
         for (size_t i = 0; i < c.sticks.size(); i++) {
@@ -187,10 +195,11 @@ TEST(InputPoll, StickWordsAndWhichStickIsSeen) {
     }
 }
 
-TEST(InputPoll, AQueuedKeyGoesThroughTheHotkeyTableFirst) {
+TYPED_TEST(InputPoll, AQueuedKeyGoesThroughTheHotkeyTableFirst) {
+    using P = TypeParam;
     {
-    Poller p;
-    Fake& hotkey = p.m.fake(Vga::Rid::input_run_hotkey);
+    Poller<P> p;
+    Fake& hotkey = p.m.fake(P::Rid::input_run_hotkey);
     hotkey.action = [] { cpu_regs.AX = 0x0061; };
     stick_words.assign(10, 0x0001);
     // int 16h answers from the host: function 1 sees a key, function 0 takes it.
@@ -204,7 +213,7 @@ TEST(InputPoll, AQueuedKeyGoesThroughTheHotkeyTableFirst) {
     EXPECT_EQ(stick_calls, 0u) << "the joystick is not read";
     EXPECT_EQ(p.m.ints.size(), 2u);
     }
-    Poller q;
+    Poller<P> q;
     q.m.on_int(0x16, [] { cpu_regs.AX = 0, cpu_regs.ZF = 1; });
     stick_words.assign(10, 0x0000);
     EXPECT_EQ(q.poll(), 0);
@@ -215,12 +224,13 @@ TEST(InputPoll, AQueuedKeyGoesThroughTheHotkeyTableFirst) {
 // input_wait_key runs the routine and waits on for the next key.
 std::vector<uint16_t> typed;
 
-TEST(InputPoll, WaitKeyWaitsPastAKeyBoundToAHotkey) {
-    Poller p;
-    Fake& pause = p.m.fake(Vga::Rid::front_pause_box);
-    ASSERT_TRUE(p.m.call(Vga::Rid::input_add_hotkey, {0x0010, p.m.far_to(Vga::Rid::front_pause_box)}).returned);
-    p.m.set_ds_word(0x6F2A, 0x1039);
-    p.m.set_ds_word(0x6F2C, 0x231F);
+TYPED_TEST(InputPoll, WaitKeyWaitsPastAKeyBoundToAHotkey) {
+    using P = TypeParam;
+    Poller<P> p;
+    Fake& pause = p.m.fake(P::Rid::front_pause_box);
+    ASSERT_TRUE(p.m.call(P::Rid::input_add_hotkey, {0x0010, p.m.far_to(P::Rid::front_pause_box)}).returned);
+    p.m.set_ds_word(P::ds::poll_hook, p.m.far_to(P::Rid::input_poll_default).off);
+    p.m.set_ds_word(P::ds::poll_hook + 2, p.m.far_to(P::Rid::input_poll_default).seg);
     typed = {0x1910, 0x1E61};  // Ctrl+P, then a
     p.m.on_int(0x16, [] {
         bool waiting = !typed.empty();
@@ -232,7 +242,7 @@ TEST(InputPoll, WaitKeyWaitsPastAKeyBoundToAHotkey) {
             if (waiting) typed.erase(typed.begin());
         }
     });
-    CallResult r = p.m.call(Vga::Rid::input_wait_key);
+    CallResult r = p.m.call(P::Rid::input_wait_key);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0x0061);
     EXPECT_EQ(pause.count(), 1u) << "Ctrl+P ran its routine and was not returned";

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(RtlStdio, Vga);
 
-constexpr uint16_t DS = 0x3173;
-constexpr uint16_t FMT = 0x6000, BUF = 0x6200, STR = 0x6400;
+constexpr uint16_t FMT = 0x6000, BUF = 0x6200, STR = 0x6400, COUNT = 0x6300;  // the test's own places
 
-TEST(VgaRtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
+TYPED_TEST(RtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
+    using P = TypeParam;
     struct Case {
         const char* format;
         std::vector<uint16_t> words;
@@ -44,30 +43,32 @@ TEST(VgaRtlStdio, SprintfFormatsAsTheCompilersPrintfDoes) {
         {"end%", {}, "end"},
     };
     for (const Case& c : cases) {
-        M m;
-        m.poke_text(DS, FMT, c.format);
-        m.poke_text(DS, STR, "abc");
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, FMT, c.format);
+        m.poke_text(P::dgroup, STR, "abc");
         m.poke_text(0x4000, 0x0010, "far");
         uint16_t w[6] = {};
         for (size_t i = 0; i < c.words.size(); i++) w[i] = c.words[i];
-        CallResult r = m.call(Rid::rtl_sprintf, {BUF, FMT, w[0], w[1], w[2], w[3], w[4], w[5]});
+        CallResult r = m.call(P::Rid::rtl_sprintf, {BUF, FMT, w[0], w[1], w[2], w[3], w[4], w[5]});
         ASSERT_TRUE(r.returned) << c.format;
-        EXPECT_EQ(m.text(DS, BUF), c.expect) << c.format;
+        EXPECT_EQ(m.text(P::dgroup, BUF), c.expect) << c.format;
         EXPECT_EQ(r.regs.AX, std::string(c.expect).size()) << c.format;
     }
 }
 
-TEST(VgaRtlStdio, PercentNStoresTheCountSoFar) {
-    M m;
-    m.poke_text(DS, FMT, "abcd%n!");
-    CallResult r = m.call(Rid::rtl_sprintf, {BUF, FMT, 0x6300});
-    EXPECT_EQ(m.ds_word(0x6300), 4);
+TYPED_TEST(RtlStdio, PercentNStoresTheCountSoFar) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_text(P::dgroup, FMT, "abcd%n!");
+    CallResult r = m.call(P::Rid::rtl_sprintf, {BUF, FMT, COUNT});
+    EXPECT_EQ(m.ds_word(COUNT), 4);
     EXPECT_EQ(r.regs.AX, 5);
 }
 
 // printf writes to handle 1 through DOS, line feeds as CR LF, in chunks
 // when the text is long.
-TEST(VgaRtlStdio, PrintfWritesToStandardOutputInTextMode) {
+TYPED_TEST(RtlStdio, PrintfWritesToStandardOutputInTextMode) {
+    using P = TypeParam;
     struct Case {
         std::string format;
         std::string expect;
@@ -79,7 +80,7 @@ TEST(VgaRtlStdio, PrintfWritesToStandardOutputInTextMode) {
         {line + "\n" + line, line + "\r\n" + line},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         std::string out;
         int writes = 0;
         m.on_int(0x21, [&] {
@@ -89,14 +90,14 @@ TEST(VgaRtlStdio, PrintfWritesToStandardOutputInTextMode) {
             cpu_regs.AX = cpu_regs.CX;
             writes++;
         });
-        m.poke_text(DS, FMT, c.format.c_str());
+        m.poke_text(P::dgroup, FMT, c.format.c_str());
         cpu_regs.SI = 0x1111;
         cpu_regs.DI = 0x2222;
-        CallResult r = m.call(Rid::rtl_printf, {FMT, 9});
+        CallResult r = m.call(P::Rid::rtl_printf, {FMT, 9});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(out, c.expect);
         EXPECT_EQ(r.regs.AX, c.expect.size() - std::count(c.expect.begin(), c.expect.end(), '\r'));
-        EXPECT_EQ(r.regs.DS, DS);
+        EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
         EXPECT_EQ(writes, int((c.expect.size() + 127) / 128));
@@ -104,9 +105,10 @@ TEST(VgaRtlStdio, PrintfWritesToStandardOutputInTextMode) {
     }
 }
 
-TEST(VgaRtlStdio, ExitAndAbortEndTheProgramThroughDos) {
-    M m;
-    CallResult r = m.call(Rid::rtl_exit, {0x1205});
+TYPED_TEST(RtlStdio, ExitAndAbortEndTheProgramThroughDos) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallResult r = m.call(P::Rid::rtl_exit, {0x1205});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 5);
 
@@ -116,7 +118,7 @@ TEST(VgaRtlStdio, ExitAndAbortEndTheProgramThroughDos) {
             for (uint16_t i = 0; i < cpu_regs.CX; i++) err += char(cpu_read_byte(cpu_regs.DS, uint16_t(cpu_regs.DX + i)));
         if (hi(cpu_regs.AX) == 0x4C) cpu_exit_program(lo(cpu_regs.AX));
     });
-    r = m.call(Rid::rtl_abort);
+    r = m.call(P::Rid::rtl_abort);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_EQ(err, "Abnormal program termination\r\n");

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(SysFiles, Vga);
 
 // Files by name with their bytes (or only a length), one handle at a time;
 // the directory search yields `found` in order.
@@ -27,7 +27,8 @@ struct Dos {
     bool open = false;
 };
 
-void script_dos(M& m, Dos& dos) {
+template <class P>
+void script_dos(GameMachine<P>& m, Dos& dos) {
     m.on_int(0x21, [&m, &dos] {
         uint8_t ah = hi(cpu_regs.AX);
         dos.calls.push_back(ah == 0x3D || ah == 0x42 ? cpu_regs.AX : uint16_t(ah << 8));
@@ -84,74 +85,79 @@ struct Stop {
 };
 Stop stop;
 
-void fake_fatal(M& m) {
+template <class P>
+void fake_fatal(GameMachine<P>& m) {
     stop = {};
-    m.fake(Vga::Rid::sys_fatal_error).action = [] {
+    m.fake(P::Rid::sys_fatal_error).action = [] {
         stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
         stop.path = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
         cpu_exit_program(3);
     };
 }
 
-constexpr uint16_t PATH = 0x0500;
+constexpr uint16_t PATH = 0x0500;  // the test's own place
 
-TEST(SysFiles, FileParagraphsRoundUpAndCloseTheFile) {
+TYPED_TEST(SysFiles, FileParagraphsRoundUpAndCloseTheFile) {
+    using P = TypeParam;
     struct Case {
         uint32_t length;
         uint16_t paras;
     };
     const Case cases[] = {{0, 0}, {1, 1}, {16, 1}, {17, 2}, {0xFFFF0, 0xFFFF}, {0x100000, 0}, {0x100001, 1}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Dos dos;
         dos.lengths["GAME.DAT"] = c.length;
         script_dos(m, dos);
-        m.poke_text(0x3173, PATH, "GAME.DAT");
+        m.poke_text(P::dgroup, PATH, "GAME.DAT");
         cpu_regs.SI = 0x1234, cpu_regs.DI = 0x5678;
-        CallResult r = m.call(Vga::Rid::sys_file_paragraphs, {PATH, 1});
+        CallResult r = m.call(P::Rid::sys_file_paragraphs, {PATH, 1});
         EXPECT_TRUE(r.returned) << c.length;
         EXPECT_EQ(r.regs.AX, c.paras) << c.length;
         EXPECT_EQ(dos.calls, (std::vector<uint16_t>{0x3D00, 0x4202, 0x4200, 0x3E00})) << c.length;
         EXPECT_FALSE(dos.open) << c.length;
         EXPECT_EQ(r.regs.SI, 0x1234);
         EXPECT_EQ(r.regs.DI, 0x5678);
-        EXPECT_EQ(r.regs.DS, 0x3173);
-        EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC0AF2, 0x2AFC0B23})) << "runs through the shared body";
+        EXPECT_EQ(r.regs.DS, P::dgroup);
+        EXPECT_EQ(m.traces, (std::vector<uint32_t>{Here<P>::id_of(P::Rid::sys_file_paragraphs),
+                                                   Here<P>::id_of(P::Rid::sys_file_paragraphs_body)}))
+            << "runs through the shared body";
     }
 }
 
-TEST(SysFiles, MissingFileYieldsZeroOrStops) {
+TYPED_TEST(SysFiles, MissingFileYieldsZeroOrStops) {
+    using P = TypeParam;
     struct Case {
-        Vga::Rid entry;
+        typename P::Rid entry;
         std::vector<int> args;  // after the path
         bool stops;
         uint32_t id;
     };
     const Case cases[] = {
-        {Vga::Rid::sys_file_paragraphs, {0}, false, 0x2AFC0AF2},
-        {Vga::Rid::sys_file_paragraphs, {2}, true, 0x2AFC0AF2},
-        {Vga::Rid::sys_file_paragraphs_opt, {}, false, 0x2AFC0B04},
-        {Vga::Rid::sys_file_paragraphs_req, {}, true, 0x2AFC0B15},
-        {Vga::Rid::res_packed_paragraphs, {0}, false, 0x2AFC0B96},
-        {Vga::Rid::res_packed_paragraphs, {1}, true, 0x2AFC0B96},
-        {Vga::Rid::res_packed_paragraphs_opt, {}, false, 0x2AFC0BA8},
-        {Vga::Rid::res_packed_paragraphs_req, {}, true, 0x2AFC0BB9},
+        {P::Rid::sys_file_paragraphs, {0}, false, Here<P>::id_of(P::Rid::sys_file_paragraphs)},
+        {P::Rid::sys_file_paragraphs, {2}, true, Here<P>::id_of(P::Rid::sys_file_paragraphs)},
+        {P::Rid::sys_file_paragraphs_opt, {}, false, Here<P>::id_of(P::Rid::sys_file_paragraphs_opt)},
+        {P::Rid::sys_file_paragraphs_req, {}, true, Here<P>::id_of(P::Rid::sys_file_paragraphs_req)},
+        {P::Rid::res_packed_paragraphs, {0}, false, Here<P>::id_of(P::Rid::res_packed_paragraphs)},
+        {P::Rid::res_packed_paragraphs, {1}, true, Here<P>::id_of(P::Rid::res_packed_paragraphs)},
+        {P::Rid::res_packed_paragraphs_opt, {}, false, Here<P>::id_of(P::Rid::res_packed_paragraphs_opt)},
+        {P::Rid::res_packed_paragraphs_req, {}, true, Here<P>::id_of(P::Rid::res_packed_paragraphs_req)},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Dos dos;
         script_dos(m, dos);
         fake_fatal(m);
-        m.poke_text(0x3173, PATH, "NONE.DAT");
+        m.poke_text(P::dgroup, PATH, "NONE.DAT");
         cpu_regs.AX = 0x4444;
         CallResult r = c.args.empty() ? m.call(c.entry, {PATH}) : m.call(c.entry, {PATH, c.args[0]});
         EXPECT_EQ(m.traces.front(), c.id);
         if (c.stops) {
             EXPECT_TRUE(r.exited) << std::hex << c.id;
             EXPECT_EQ(r.exit_code, 3);
-            EXPECT_EQ(stop.msg, 0x68EE);
+            EXPECT_EQ(stop.msg, P::ds::msg_file_missing);
             EXPECT_EQ(stop.path, PATH);
-            EXPECT_EQ(r.regs.DS, 0x3173) << "DS = SS for the message";
+            EXPECT_EQ(r.regs.DS, P::dgroup) << "DS = SS for the message";
         } else {
             EXPECT_TRUE(r.returned) << std::hex << c.id;
             EXPECT_EQ(r.regs.AX, 0) << std::hex << c.id;
@@ -159,7 +165,8 @@ TEST(SysFiles, MissingFileYieldsZeroOrStops) {
     }
 }
 
-TEST(SysFiles, PackedParagraphsComeFromTheUnpackedSize) {
+TYPED_TEST(SysFiles, PackedParagraphsComeFromTheUnpackedSize) {
+    using P = TypeParam;
     struct Case {
         std::vector<uint8_t> bytes;
         int mode;
@@ -176,18 +183,18 @@ TEST(SysFiles, PackedParagraphsComeFromTheUnpackedSize) {
         {{0x01, 0x00, 0x01}, 1, 0, true, "shorter than 4 bytes, mode 1: the stop"},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Dos dos;
         dos.files["P.PAK"] = c.bytes;
         script_dos(m, dos);
         fake_fatal(m);
-        m.poke_text(0x3173, PATH, "P.PAK");
-        CallResult r = m.call(Vga::Rid::res_packed_paragraphs, {PATH, c.mode});
+        m.poke_text(P::dgroup, PATH, "P.PAK");
+        CallResult r = m.call(P::Rid::res_packed_paragraphs, {PATH, c.mode});
         EXPECT_FALSE(dos.open) << c.why;
         EXPECT_EQ(dos.calls.back(), 0x3E00) << "closed: " << c.why;
         if (c.stops) {
             EXPECT_TRUE(r.exited) << c.why;
-            EXPECT_EQ(stop.msg, 0x68EE) << c.why;
+            EXPECT_EQ(stop.msg, P::ds::msg_file_missing) << c.why;
         } else {
             EXPECT_TRUE(r.returned) << c.why;
             EXPECT_EQ(r.regs.AX, c.paras) << c.why;
@@ -195,7 +202,8 @@ TEST(SysFiles, PackedParagraphsComeFromTheUnpackedSize) {
     }
 }
 
-TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
+TYPED_TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
+    using P = TypeParam;
     struct Case {
         std::string pattern;
         std::string want;
@@ -211,81 +219,89 @@ TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
         {std::string(90, 'D') + "\\*.DAT", "X.DAT"},  // no separator within the 87 bytes
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         Dos dos;
         dos.found = {"X.DAT", "LONGNAME.DAT"};
         script_dos(m, dos);
-        m.poke_text(0x3173, PATH, c.pattern.c_str());
+        m.poke_text(P::dgroup, PATH, c.pattern.c_str());
         cpu_regs.CX = 0x5500;
-        CallResult r = m.call(Vga::Rid::res_find_first_file, {PATH});
-        EXPECT_EQ(r.regs.AX, 0x80CE) << c.pattern;
-        EXPECT_EQ(m.ds_text(0x80CE), c.want) << c.pattern;
-        EXPECT_EQ(dos.dta, 0x8134);
+        CallResult r = m.call(P::Rid::res_find_first_file, {PATH});
+        EXPECT_EQ(r.regs.AX, P::ds::find_path) << c.pattern;
+        EXPECT_EQ(m.ds_text(P::ds::find_path), c.want) << c.pattern;
+        EXPECT_EQ(dos.dta, P::ds::find_dta);
         EXPECT_EQ(dos.cx_at_find, 0x5506) << "attributes 6, CH as the caller left it";
-        EXPECT_EQ(m.ds_word(0x8132), 0x80CE + c.want.size() - 5) << c.pattern;
+        EXPECT_EQ(m.ds_word(P::ds::find_name_ptr), P::ds::find_path + c.want.size() - 5) << c.pattern;
 
         dos.dta = 0;
-        r = m.call(Vga::Rid::res_find_next_file);
-        EXPECT_EQ(r.regs.AX, 0x80CE);
-        EXPECT_EQ(dos.dta, 0x8134) << "the transfer area set again";
-        EXPECT_EQ(m.ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << c.pattern;
+        r = m.call(P::Rid::res_find_next_file);
+        EXPECT_EQ(r.regs.AX, P::ds::find_path);
+        EXPECT_EQ(dos.dta, P::ds::find_dta) << "the transfer area set again";
+        EXPECT_EQ(m.ds_text(P::ds::find_path), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << c.pattern;
 
-        r = m.call(Vga::Rid::res_find_next_file);
+        r = m.call(P::Rid::res_find_next_file);
         EXPECT_EQ(r.regs.AX, 0) << "no further match";
-        EXPECT_EQ(m.ds_text(0x80CE), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << "left as it was";
+        EXPECT_EQ(m.ds_text(P::ds::find_path), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT")
+            << "left as it was";
     }
 }
 
-TEST(SysFiles, FindWithoutAMatchLeavesTheResultPath) {
-    M m;
+TYPED_TEST(SysFiles, FindWithoutAMatchLeavesTheResultPath) {
+    using P = TypeParam;
+    GameMachine<P> m;
     Dos dos;
     script_dos(m, dos);
-    m.poke_text(0x3173, 0x80CE, "OLD");
-    m.set_ds_word(0x8132, 0x80D0);
-    m.poke_text(0x3173, PATH, "C:\\*.XYZ");
-    CallResult r = m.call(Vga::Rid::res_find_first_file, {PATH});
+    m.poke_text(P::dgroup, P::ds::find_path, "OLD");
+    m.set_ds_word(P::ds::find_name_ptr, P::ds::find_path + 2);
+    m.poke_text(P::dgroup, PATH, "C:\\*.XYZ");
+    CallResult r = m.call(P::Rid::res_find_first_file, {PATH});
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(m.ds_text(0x80CE), "OLD");
-    EXPECT_EQ(m.ds_word(0x8132), 0x80D0);
+    EXPECT_EQ(m.ds_text(P::ds::find_path), "OLD");
+    EXPECT_EQ(m.ds_word(P::ds::find_name_ptr), P::ds::find_path + 2);
 }
 
 // Every entry through the dispatcher, the body too: entered on its own it
 // runs on a frame that an entry built.
-TEST(SysFiles, EveryEntryAnswersAtItsRuntimeAddress) {
-    const uint16_t entries[] = {0x0AF2, 0x0B04, 0x0B15, 0x0B96, 0x0BA8, 0x0BB9, 0x758C, 0x75E6};
-    static uint16_t target;
-    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<Vga>(0x231F, target)); };
-    for (uint16_t off : entries) {
-        M m;
+TYPED_TEST(SysFiles, EveryEntryAnswersAtItsRuntimeAddress) {
+    using P = TypeParam;
+    const typename P::Rid entries[] = {
+        P::Rid::sys_file_paragraphs,   P::Rid::sys_file_paragraphs_opt,   P::Rid::sys_file_paragraphs_req,
+        P::Rid::res_packed_paragraphs, P::Rid::res_packed_paragraphs_opt, P::Rid::res_packed_paragraphs_req,
+        P::Rid::res_find_first_file,   P::Rid::res_find_next_file};
+    static Far target;
+    static const auto jump = [] { EXPECT_TRUE(kit_dispatch<P>(target.seg, target.off)); };
+    for (auto id : entries) {
+        const uint16_t off = GameMachine<P>::far_to(id).off;
+        GameMachine<P> m;
         Dos dos;
         dos.lengths["A"] = 40;
         dos.files["A"] = {1, 0x20, 0, 0};
         dos.found = {"A"};
         script_dos(m, dos);
-        m.poke_text(0x3173, PATH, "A");
-        target = off;
+        m.poke_text(P::dgroup, PATH, "A");
+        target = GameMachine<P>::far_to(id);
         CallResult r = m.run(+jump, RoutineKind::FAR, {PATH, 0});
         EXPECT_TRUE(r.returned) << std::hex << off;
-        EXPECT_EQ(m.traces.front(), 0x2AFC0000u + off) << std::hex << off;
+        EXPECT_EQ(m.traces.front(), Here<P>::id_of(id)) << std::hex << off;
         EXPECT_NE(r.regs.AX, 0) << std::hex << off;
     }
-    M m;
+    GameMachine<P> m;
     Dos dos;
     dos.lengths["A"] = 40;
     script_dos(m, dos);
-    m.poke_text(0x3173, PATH, "A");
+    m.poke_text(P::dgroup, PATH, "A");
     static const auto body = [] {
         Routine::enter(6);
         Routine::push(cpu_regs.DS);
         Routine::push(cpu_regs.SI);
         Routine::push(cpu_regs.DI);
         Routine::set_local(-6, 0);
-        EXPECT_TRUE(kit_dispatch<Vga>(0x231F, 0x0B23));
+        const Far to = GameMachine<P>::far_to(P::Rid::sys_file_paragraphs_body);
+        EXPECT_TRUE(kit_dispatch<P>(to.seg, to.off));
     };
     CallResult r = m.run(+body, RoutineKind::FAR, {PATH});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 3);
-    EXPECT_EQ(m.traces, std::vector<uint32_t>{0x2AFC0B23});
+    EXPECT_EQ(m.traces, std::vector<uint32_t>{Here<P>::id_of(P::Rid::sys_file_paragraphs_body)});
 }
 
 }  // namespace

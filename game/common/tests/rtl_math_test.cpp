@@ -6,19 +6,21 @@
 #include <cstdint>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(RtlMath, Vga);
+
 constexpr uint16_t ALL_POPPED = RoutineMachine::STACK_TOP;
+constexpr uint16_t VALUE = 0x3000;  // the test's own place: the in-place forms' long
 
 int lo_word(uint32_t v) { return int(v & 0xFFFF); }
 int hi_word(uint32_t v) { return int(v >> 16); }
 uint32_t result(const CallResult& r) { return (uint32_t(r.regs.DX) << 16) | r.regs.AX; }
 
-CallResult call2(M& m, Vga::Rid id, uint32_t a, uint32_t b) {
+template <class P>
+CallResult call2(GameMachine<P>& m, typename P::Rid id, uint32_t a, uint32_t b) {
     return m.call(id, {lo_word(a), hi_word(a), lo_word(b), hi_word(b)});
 }
 
@@ -27,7 +29,8 @@ CallResult call2(M& m, Vga::Rid id, uint32_t a, uint32_t b) {
 uint32_t oracle_div(int32_t a, int32_t b) { return uint32_t(int64_t(a) / b); }
 uint32_t oracle_rem(int32_t a, int32_t b) { return uint32_t(int64_t(a) % b); }
 
-TEST(RtlMath, SignedDivideAndRemainderTable) {
+TYPED_TEST(RtlMath, SignedDivideAndRemainderTable) {
+    using P = TypeParam;
     struct Case {
         int32_t a, b;
         uint32_t q, r;
@@ -51,19 +54,20 @@ TEST(RtlMath, SignedDivideAndRemainderTable) {
     for (const Case& c : cases) {
         ASSERT_EQ(c.q, oracle_div(c.a, c.b)) << "table row " << c.a << "/" << c.b;
         ASSERT_EQ(c.r, oracle_rem(c.a, c.b)) << "table row " << c.a << "%" << c.b;
-        M m;
-        CallResult q = call2(m, Vga::Rid::rtl_ldiv, uint32_t(c.a), uint32_t(c.b));
+        GameMachine<P> m;
+        CallResult q = call2(m, P::Rid::rtl_ldiv, uint32_t(c.a), uint32_t(c.b));
         ASSERT_TRUE(q.returned);
         EXPECT_EQ(result(q), c.q) << c.a << " / " << c.b;
         EXPECT_EQ(q.regs.SP, ALL_POPPED) << "RETF 8";
-        CallResult r = call2(m, Vga::Rid::rtl_lrem, uint32_t(c.a), uint32_t(c.b));
+        CallResult r = call2(m, P::Rid::rtl_lrem, uint32_t(c.a), uint32_t(c.b));
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.r) << c.a << " % " << c.b;
         EXPECT_EQ(r.regs.SP, ALL_POPPED);
     }
 }
 
-TEST(RtlMath, UnsignedDivideTreatsTheTopBitAsValue) {
+TYPED_TEST(RtlMath, UnsignedDivideTreatsTheTopBitAsValue) {
+    using P = TypeParam;
     struct Case {
         uint32_t a, b, q;
     };
@@ -76,15 +80,16 @@ TEST(RtlMath, UnsignedDivideTreatsTheTopBitAsValue) {
         {399 * 2500 + 2499, 2500, 399},
     };
     for (const Case& c : cases) {
-        M m;
-        CallResult r = call2(m, Vga::Rid::rtl_uldiv, c.a, c.b);
+        GameMachine<P> m;
+        CallResult r = call2(m, P::Rid::rtl_uldiv, c.a, c.b);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.q) << c.a << " / " << c.b;
         EXPECT_EQ(r.regs.SP, ALL_POPPED);
     }
 }
 
-TEST(RtlMath, MultiplyKeepsTheLow32Bits) {
+TYPED_TEST(RtlMath, MultiplyKeepsTheLow32Bits) {
+    using P = TypeParam;
     struct Case {
         uint32_t a, b, p;
     };
@@ -98,8 +103,8 @@ TEST(RtlMath, MultiplyKeepsTheLow32Bits) {
         {0x12345678, 0x9ABCDEF0, uint32_t(uint64_t(0x12345678) * 0x9ABCDEF0)},
     };
     for (const Case& c : cases) {
-        M m;
-        CallResult r = call2(m, Vga::Rid::rtl_lmul, c.a, c.b);
+        GameMachine<P> m;
+        CallResult r = call2(m, P::Rid::rtl_lmul, c.a, c.b);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.p) << c.a << " * " << c.b;
         EXPECT_EQ(r.regs.SP, ALL_POPPED);
@@ -107,7 +112,8 @@ TEST(RtlMath, MultiplyKeepsTheLow32Bits) {
 }
 
 // Many operand pairs of every size class against the oracle.
-TEST(RtlMath, AgreesWithTheOracleOverManyOperands) {
+TYPED_TEST(RtlMath, AgreesWithTheOracleOverManyOperands) {
+    using P = TypeParam;
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -119,51 +125,54 @@ TEST(RtlMath, AgreesWithTheOracleOverManyOperands) {
         default: return v;
         }
     };
-    M m;
+    GameMachine<P> m;
     for (int i = 0; i < 300; i++) {
         uint32_t a = next(), b = next();
         if (b == 0) b = 3;
-        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_ldiv, a, b)), oracle_div(int32_t(a), int32_t(b))) << a << " / " << b;
-        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_lrem, a, b)), oracle_rem(int32_t(a), int32_t(b))) << a << " % " << b;
-        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_uldiv, a, b)), a / b) << a << " / " << b;
-        ASSERT_EQ(result(call2(m, Vga::Rid::rtl_lmul, a, b)), a * b) << a << " * " << b;
+        ASSERT_EQ(result(call2(m, P::Rid::rtl_ldiv, a, b)), oracle_div(int32_t(a), int32_t(b))) << a << " / " << b;
+        ASSERT_EQ(result(call2(m, P::Rid::rtl_lrem, a, b)), oracle_rem(int32_t(a), int32_t(b))) << a << " % " << b;
+        ASSERT_EQ(result(call2(m, P::Rid::rtl_uldiv, a, b)), a / b) << a << " / " << b;
+        ASSERT_EQ(result(call2(m, P::Rid::rtl_lmul, a, b)), a * b) << a << " * " << b;
     }
 }
 
 // A zero divisor is the machine's divide-error stop, whatever the dividend.
-TEST(RtlMath, AZeroDivisorIsTheDivideErrorStop) {
-    for (Vga::Rid id : {Vga::Rid::rtl_ldiv, Vga::Rid::rtl_lrem, Vga::Rid::rtl_uldiv})
+TYPED_TEST(RtlMath, AZeroDivisorIsTheDivideErrorStop) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::rtl_ldiv, P::Rid::rtl_lrem, P::Rid::rtl_uldiv})
         for (uint32_t a : {0u, 5u, 0x12345678u, 0x80000000u}) {
-            M m;
+            GameMachine<P> m;
             CallResult r = call2(m, id, a, 0);
-            EXPECT_TRUE(r.stopped) << Vga::addr[size_t(id)].name << " " << a;
+            EXPECT_TRUE(r.stopped) << P::addr[size_t(id)].name << " " << a;
         }
 }
 
-TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
+TYPED_TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
+    using P = TypeParam;
     struct Case {
-        Vga::Rid id;
+        typename P::Rid id;
         uint32_t value, operand, out;
     };
     const Case cases[] = {
-        {Vga::Rid::rtl_ldiv_assign, uint32_t(-9), 2, uint32_t(-4)},
-        {Vga::Rid::rtl_ldiv_assign, 0x00100000, 0x10, 0x10000},
-        {Vga::Rid::rtl_lmul_assign, uint32_t(-9), 3, uint32_t(-27)},
-        {Vga::Rid::rtl_lmul_assign, 0x10000, 0x10000, 0},
+        {P::Rid::rtl_ldiv_assign, uint32_t(-9), 2, uint32_t(-4)},
+        {P::Rid::rtl_ldiv_assign, 0x00100000, 0x10, 0x10000},
+        {P::Rid::rtl_lmul_assign, uint32_t(-9), 3, uint32_t(-27)},
+        {P::Rid::rtl_lmul_assign, 0x10000, 0x10000, 0},
     };
     for (const Case& c : cases) {
-        M m;
-        m.poke_word(DS, 0x3000, uint16_t(c.value));
-        m.poke_word(DS, 0x3002, uint16_t(c.value >> 16));
-        CallResult r = m.call(c.id, {0x3000, lo_word(c.operand), hi_word(c.operand)});
+        GameMachine<P> m;
+        m.poke_word(P::dgroup, VALUE, uint16_t(c.value));
+        m.poke_word(P::dgroup, VALUE + 2, uint16_t(c.value >> 16));
+        CallResult r = m.call(c.id, {VALUE, lo_word(c.operand), hi_word(c.operand)});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(result(r), c.out) << Vga::addr[size_t(c.id)].name;
-        EXPECT_EQ(m.ds_dword(0x3000), c.out);
+        EXPECT_EQ(result(r), c.out) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(m.ds_dword(VALUE), c.out);
         EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 6";
     }
 }
 
-TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
+TYPED_TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
+    using P = TypeParam;
     struct Case {
         uint32_t value;
         uint16_t count;
@@ -172,16 +181,16 @@ TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
     const Case cases[] = {
         {0x12345, 4, 0x1234},        {0x12345, 0, 0x12345},           {0xFFFFFFF0, 4, 0xFFFFFFFF},
         {0x80000000, 31, 0xFFFFFFFF}, {0x80000000, 40, 0xFFFFFFFF},   {0x7FFFFFFF, 40, 0},
-        {0x100, 0x0104, 0x10},       // only the count's low byte counts
+        {0x100, 0x100 | 4, 0x10},    // only the count's low byte counts
     };
     for (const Case& c : cases) {
-        M m;
-        m.poke_word(DS, 0x3000, uint16_t(c.value));
-        m.poke_word(DS, 0x3002, uint16_t(c.value >> 16));
-        CallResult r = m.call(Vga::Rid::rtl_lshr_assign, {0x3000, c.count});
+        GameMachine<P> m;
+        m.poke_word(P::dgroup, VALUE, uint16_t(c.value));
+        m.poke_word(P::dgroup, VALUE + 2, uint16_t(c.value >> 16));
+        CallResult r = m.call(P::Rid::rtl_lshr_assign, {VALUE, c.count});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(result(r), c.out) << std::hex << c.value << " >> " << c.count;
-        EXPECT_EQ(m.ds_dword(0x3000), c.out);
+        EXPECT_EQ(m.ds_dword(VALUE), c.out);
         EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 4";
     }
 }

@@ -5,47 +5,52 @@
 #include <string>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(RtlString, Vga);
 
-TEST(RtlString, StrcpyCopiesWithItsZeroAndNothingMore) {
+// The test's own places: two source texts and the destination.
+constexpr uint16_t SRC = 0x1000, SRC2 = 0x1100, DST = 0x2000;
+
+TYPED_TEST(RtlString, StrcpyCopiesWithItsZeroAndNothingMore) {
+    using P = TypeParam;
     const char* cases[] = {"", "a", "DSP7.DRV", "a longer line, thirty-one bytes"};
     for (const char* src : cases) {
-        M m;
-        m.poke_text(DS, 0x1000, src);
-        m.poke(DS, 0x2000, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, SRC, src);
+        m.poke(P::dgroup, DST, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
                             'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
-        CallResult r = m.call(Vga::Rid::rtl_strcpy, {0x2000, 0x1000});
+        CallResult r = m.call(P::Rid::rtl_strcpy, {DST, SRC});
         ASSERT_TRUE(r.returned) << src;
-        EXPECT_EQ(r.regs.AX, 0x2000) << "returns the destination";
-        EXPECT_EQ(m.text(DS, 0x2000, 80), src);
+        EXPECT_EQ(r.regs.AX, DST) << "returns the destination";
+        EXPECT_EQ(m.text(P::dgroup, DST, 80), src);
         size_t n = std::string(src).size();
-        EXPECT_EQ(m.byte(DS, uint16_t(0x2000 + n + 1)), 'x') << "the byte after the zero is left";
-        EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(DS, 0x2000), uint32_t(n + 1)}})) << src;
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(DST + n + 1)), 'x') << "the byte after the zero is left";
+        EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, DST), uint32_t(n + 1)}})) << src;
     }
 }
 
-TEST(RtlString, StrcatAppendsBehindTheDestinationsText) {
+TYPED_TEST(RtlString, StrcatAppendsBehindTheDestinationsText) {
+    using P = TypeParam;
     struct Case {
         const char *dst, *src, *out;
     };
     const Case cases[] = {{"", "", ""}, {"", "12", "12"}, {"need ", "", "need "}, {"need ", "1234", "need 1234"}};
     for (const Case& c : cases) {
-        M m;
-        m.poke_text(DS, 0x1000, c.src);
-        m.poke_text(DS, 0x2000, c.dst);
-        CallResult r = m.call(Vga::Rid::rtl_strcat, {0x2000, 0x1000});
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, SRC, c.src);
+        m.poke_text(P::dgroup, DST, c.dst);
+        CallResult r = m.call(P::Rid::rtl_strcat, {DST, SRC});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.AX, 0x2000);
-        EXPECT_EQ(m.text(DS, 0x2000, 80), c.out) << c.dst << "+" << c.src;
+        EXPECT_EQ(r.regs.AX, DST);
+        EXPECT_EQ(m.text(P::dgroup, DST, 80), c.out) << c.dst << "+" << c.src;
     }
 }
 
-TEST(RtlString, StrcmpOrdersByUnsignedBytes) {
+TYPED_TEST(RtlString, StrcmpOrdersByUnsignedBytes) {
+    using P = TypeParam;
     struct Case {
         const char *a, *b;
         int sign;
@@ -55,10 +60,10 @@ TEST(RtlString, StrcmpOrdersByUnsignedBytes) {
         {"ab", "abc", -1},    {"abc", "ab", 1},   {"\x80", "a", 1},    {"A", "a", -1},
     };
     for (const Case& c : cases) {
-        M m;
-        m.poke_text(DS, 0x1000, c.a);
-        m.poke_text(DS, 0x1100, c.b);
-        CallResult r = m.call(Vga::Rid::rtl_strcmp, {0x1000, 0x1100});
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, SRC, c.a);
+        m.poke_text(P::dgroup, SRC2, c.b);
+        CallResult r = m.call(P::Rid::rtl_strcmp, {SRC, SRC2});
         ASSERT_TRUE(r.returned);
         int16_t v = int16_t(r.regs.AX);
         EXPECT_EQ((v > 0) - (v < 0), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
@@ -66,7 +71,8 @@ TEST(RtlString, StrcmpOrdersByUnsignedBytes) {
     }
 }
 
-TEST(RtlString, StricmpFoldsLettersOnly) {
+TYPED_TEST(RtlString, StricmpFoldsLettersOnly) {
+    using P = TypeParam;
     struct Case {
         const char *a, *b;
         int16_t result;
@@ -77,31 +83,33 @@ TEST(RtlString, StricmpFoldsLettersOnly) {
         {"_", "A", '_' - 'a'},  {"@", "`", '@' - '`'},   {"\xC1", "\xE1", -0x20}, {"\x80", "a", 0x80 - 'a'},
     };
     for (const Case& c : cases) {
-        M m;
-        m.poke_text(DS, 0x1000, c.a);
-        m.poke_text(DS, 0x1100, c.b);
-        CallResult r = m.call(Vga::Rid::rtl_stricmp, {0x1000, 0x1100});
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, SRC, c.a);
+        m.poke_text(P::dgroup, SRC2, c.b);
+        CallResult r = m.call(P::Rid::rtl_stricmp, {SRC, SRC2});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(int16_t(r.regs.AX), c.result) << '"' << c.a << "\" vs \"" << c.b << '"';
         EXPECT_TRUE(m.writes().empty());
     }
 }
 
-TEST(RtlString, ToupperChangesOnlyLowerCaseLetters) {
+TYPED_TEST(RtlString, ToupperChangesOnlyLowerCaseLetters) {
+    using P = TypeParam;
     struct Case {
         uint16_t in, out;
     };
     const Case cases[] = {{'a', 'A'}, {'z', 'Z'}, {'n', 'N'},    {'A', 'A'},       {'`', '`'},
                           {'{', '{'}, {'0', '0'}, {0, 0},        {0xFFE1, 0xFFE1}, {0x0161, 0x0161}};
     for (const Case& c : cases) {
-        M m;
-        CallResult r = m.call(Vga::Rid::rtl_toupper, {c.in});
+        GameMachine<P> m;
+        CallResult r = m.call(P::Rid::rtl_toupper, {c.in});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.out) << std::hex << c.in;
     }
 }
 
-TEST(RtlString, ItoaWritesSignedDecimalAndUnsignedOtherRadixes) {
+TYPED_TEST(RtlString, ItoaWritesSignedDecimalAndUnsignedOtherRadixes) {
+    using P = TypeParam;
     struct Case {
         uint16_t value, radix;
         const char* text;
@@ -112,16 +120,17 @@ TEST(RtlString, ItoaWritesSignedDecimalAndUnsignedOtherRadixes) {
         {255, 2, "11111111"}, {35, 36, "z"},          {0xABC, 16, "abc"},
     };
     for (const Case& c : cases) {
-        M m;
-        m.poke(DS, 0x2000, {'#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#'});
-        CallResult r = m.call(Vga::Rid::rtl_itoa, {c.value, 0x2000, c.radix});
+        GameMachine<P> m;
+        m.poke(P::dgroup, DST, {'#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#'});
+        CallResult r = m.call(P::Rid::rtl_itoa, {c.value, DST, c.radix});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.AX, 0x2000) << "returns the buffer";
-        EXPECT_EQ(m.text(DS, 0x2000, 80), c.text) << c.value << " radix " << c.radix;
+        EXPECT_EQ(r.regs.AX, DST) << "returns the buffer";
+        EXPECT_EQ(m.text(P::dgroup, DST, 80), c.text) << c.value << " radix " << c.radix;
     }
 }
 
-TEST(RtlString, LtoaCoversTheWholeLongRange) {
+TYPED_TEST(RtlString, LtoaCoversTheWholeLongRange) {
+    using P = TypeParam;
     struct Case {
         uint32_t value;
         uint16_t radix;
@@ -138,23 +147,24 @@ TEST(RtlString, LtoaCoversTheWholeLongRange) {
         {175296, 10, "175296"},  // 10959 paragraphs in bytes
     };
     for (const Case& c : cases) {
-        M m;
-        CallResult r = m.call(Vga::Rid::rtl_ltoa, {int(c.value & 0xFFFF), int(c.value >> 16), 0x2000, c.radix});
+        GameMachine<P> m;
+        CallResult r = m.call(P::Rid::rtl_ltoa, {int(c.value & 0xFFFF), int(c.value >> 16), DST, c.radix});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.AX, 0x2000);
-        EXPECT_EQ(m.text(DS, 0x2000, 80), c.text) << std::hex << c.value << " radix " << std::dec << c.radix;
+        EXPECT_EQ(r.regs.AX, DST);
+        EXPECT_EQ(m.text(P::dgroup, DST, 80), c.text) << std::hex << c.value << " radix " << std::dec << c.radix;
     }
 }
 
 // A radix the conversion cannot write leaves the empty string.
-TEST(RtlString, ABadRadixGivesTheEmptyString) {
+TYPED_TEST(RtlString, ABadRadixGivesTheEmptyString) {
+    using P = TypeParam;
     for (uint16_t radix : {0, 1, 37}) {
-        M m;
-        m.poke_text(DS, 0x2000, "old");
-        ASSERT_TRUE(m.call(Vga::Rid::rtl_itoa, {5, 0x2000, radix}).returned);
-        EXPECT_EQ(m.text(DS, 0x2000, 80), "") << radix;
-        ASSERT_TRUE(m.call(Vga::Rid::rtl_ltoa, {5, 0, 0x2000, radix}).returned);
-        EXPECT_EQ(m.text(DS, 0x2000, 80), "") << radix;
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, DST, "old");
+        ASSERT_TRUE(m.call(P::Rid::rtl_itoa, {5, DST, radix}).returned);
+        EXPECT_EQ(m.text(P::dgroup, DST, 80), "") << radix;
+        ASSERT_TRUE(m.call(P::Rid::rtl_ltoa, {5, 0, DST, radix}).returned);
+        EXPECT_EQ(m.text(P::dgroup, DST, 80), "") << radix;
     }
 }
 

@@ -1,0 +1,397 @@
+// Control words from the keyboard and the sticks, and the joystick read:
+// its timing loop against the machine's port 201h model, the range learning
+// of each axis, the buttons and the axis positions.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(InputControls, Vga);
+JABWELL_PROGRAMS(InputJoystick, Vga);
+
+template <class P>
+void hold(GameMachine<P>& m, std::initializer_list<uint8_t> scans) {
+    for (uint8_t s : scans) m.poke(P::dgroup, uint16_t(P::ds::key_table + s), {1});
+}
+
+TYPED_TEST(InputControls, FixedKeyClustersOrTheirBits) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        std::vector<uint8_t> held;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {P::Rid::input_keys_left_cluster, {}, 0x00, "nothing held"},
+        {P::Rid::input_keys_left_cluster, {0x11, 0x2D}, 0x03, "W and X: up and down together"},
+        {P::Rid::input_keys_left_cluster, {0x10}, 0x09, "Q"},
+        {P::Rid::input_keys_left_cluster, {0x10, 0x20}, 0x0D, "Q and D"},
+        {P::Rid::input_keys_left_cluster, {0x2A, 0x0F}, 0x30, "left Shift and Tab: both buttons"},
+        {P::Rid::input_keys_left_cluster, {0x12, 0x2E, 0x2C, 0x1E}, 0x0F, "E C Z A"},
+        {P::Rid::input_keys_left_cluster, {0x48, 0x1C, 0x36}, 0x00, "keypad keys do not count here"},
+        {P::Rid::input_keys_keypad, {0x48}, 0x01, "8 or the grey Up, which shares its byte"},
+        {P::Rid::input_keys_keypad, {0x36}, 0x10, "right Shift: first button"},
+        {P::Rid::input_keys_keypad, {0x1C}, 0x20, "Enter: second button"},
+        {P::Rid::input_keys_keypad, {0x47, 0x51}, 0x0F, "7 and 3"},
+        {P::Rid::input_keys_keypad, {0x49, 0x4D, 0x50, 0x4F, 0x4B}, 0x0F, "9 6 2 1 4"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (uint8_t s : c.held) hold(m, {s});
+        cpu_regs.AX = 0xFFFF;
+        CallResult r = m.call(c.routine);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+    }
+}
+
+// The two players' key lists: entries for button 1, button 2, up-left, up,
+// up-right, right, down-right, down, down-left, left.
+template <class P>
+void write_key_lists(GameMachine<P>& m) {
+    m.poke(P::dgroup, P::ds::control_keys_first, {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E});
+    m.poke(P::dgroup, P::ds::control_keys_second, {0x36, 0x1C, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B});
+}
+
+int port_reads;
+
+TYPED_TEST(InputControls, ReadControlsJoinsBothListsAndTheSticks) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<uint8_t> held;
+        uint16_t sticks;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0x11, 0x4B}, 0x0000, 0x0801, "up for the first player, left for the second"},
+        {{0x12, 0x0F, 0x1C}, 0x0000, 0x2025, "up-right and button 2; button 2"},
+        {{0x2A}, 0x0010, 0x0010, "a stick button and the same key give 10h"},
+        {{}, 0x0A06, 0x0A06, "the sticks alone"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        write_key_lists(m);
+        for (uint8_t s : c.held) hold(m, {s});
+        Fake& joy = m.fake(P::Rid::input_joystick_read);
+        uint16_t sticks = c.sticks;
+        joy.action = [sticks] { cpu_regs.AX = sticks; };
+        CallResult r = m.call(P::Rid::input_read_controls);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(joy.count(), 1u);
+    }
+}
+
+TYPED_TEST(InputControls, ReadControlsWithoutSticksReadsNoPort) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_key_lists(m);
+    hold(m, {0x2D});
+    m.poke(P::dgroup, P::ds::joy_enabled, {0});
+    port_reads = 0;
+    m.on_in(0x201, [] { return port_reads++, uint8_t(0x00); });
+    EXPECT_EQ(m.call(P::Rid::input_read_controls).regs.AX, 0x0002);
+    EXPECT_EQ(port_reads, 0);
+}
+
+TYPED_TEST(InputControls, ButtonsFromKeysAndThePortsButtonLines) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t sticks;
+        std::vector<uint8_t> held;
+        uint8_t port;
+        uint16_t ax;
+        int reads;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, {0x2A, 0x1C}, 0x00, 0x2010, 0, "no stick: keys only, no port read"},
+        {0, {0x11, 0x48}, 0x00, 0x0000, 0, "direction keys are not buttons"},
+        {1, {}, 0xEF, 0x0010, 1, "first stick button 1 (bit 4 low)"},
+        {1, {}, 0x3F, 0x0000, 1, "the second stick's lines are not read for the first"},
+        {2, {}, 0x7F, 0x2000, 1, "second stick button 2 (bit 7 low)"},
+        {3, {0x2A}, 0xCF, 0x0030, 2, "first stick both buttons and the first key"},
+        {3, {}, 0x0F, 0x3030, 2, "every button"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        write_key_lists(m);
+        for (uint8_t s : c.held) hold(m, {s});
+        m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
+        port_reads = 0;
+        uint8_t port = c.port;
+        m.on_in(0x201, [port] { return port_reads++, port; });
+        CallResult r = m.call(P::Rid::input_joystick_buttons);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(port_reads, c.reads) << c.why;
+        EXPECT_TRUE(m.outs.empty()) << "no trigger";
+    }
+}
+
+TYPED_TEST(InputControls, NibbleLookupUsesTheLowFourBits) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (uint8_t i = 0; i < 16; i++) m.poke(P::dgroup, uint16_t(P::ds::nibble_table + i), {uint8_t(0xA0 + i)});
+    for (auto [n, ax] : {std::pair<uint16_t, uint16_t>{0x13, 0xA3}, {0x0F, 0xAF}, {0xFFF0, 0xA0}})
+        EXPECT_EQ(m.call(P::Rid::input_nibble_lookup, {n}).regs.AX, ax) << n;
+}
+
+// ------------------------------------------------------------- joystick
+
+// A port whose awaited axis lines (bits 0 and 1) fall at loop read `fall`;
+// the buttons read `image` before the trigger and `after` afterwards.
+struct ScriptedPort {
+    int fall = 0;
+    uint8_t image = 0xFF, after = 0xFF;
+    int reads = 0;
+} script;
+template <class P>
+void use_scripted_port(GameMachine<P>& m) {
+    m.on_in(0x201, []() -> uint8_t {
+        int k = script.reads++ - 1;  // read 0 is the one before the trigger
+        if (k < 0) return script.image;
+        return k >= script.fall ? uint8_t(script.after & 0xFC) : uint8_t(0xFF);
+    });
+}
+
+template <class P>
+uint16_t record(const GameMachine<P>& m, uint16_t at, int field) { return m.ds_word(uint16_t(at + 2 * field)); }
+
+// First stick enabled with both axes timed; its records as given.
+template <class P>
+void first_stick(GameMachine<P>& m, uint16_t min, uint16_t max, uint16_t lower, uint16_t upper) {
+    m.poke(P::dgroup, P::ds::joy_enabled, {1});
+    m.poke(P::dgroup, P::ds::joy_axis_masks, {0x00, 0x03, 0x0C, 0x0F});
+    for (uint16_t rec : {P::ds::joy_axis_ax, P::ds::joy_axis_ay}) {
+        uint16_t words[6] = {min, max, 20000, 8, lower, upper};
+        for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(rec + 2 * i), words[i]);
+    }
+}
+
+template <class P>
+uint16_t read_at(GameMachine<P>& m, int count, uint8_t image = 0xFF, uint8_t after = 0xFF) {
+    script = ScriptedPort{count, image, after, 0};
+    CallResult r = m.call(P::Rid::input_joystick_read);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(P::ds::joy_count_ax), count);
+    return r.regs.AX;
+}
+
+TYPED_TEST(InputJoystick, NoStickEnabledTouchesNothing) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::joy_enabled, {0});
+    m.poke(P::dgroup, P::ds::joy_state_a, {0x05, 0x0A});
+    port_reads = 0;
+    m.on_in(0x201, [] { return port_reads++, uint8_t(0); });
+    cpu_regs.AX = 0xFFFF;
+    CallResult r = m.call(P::Rid::input_joystick_read);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(port_reads, 0);
+    EXPECT_TRUE(m.outs.empty());
+    EXPECT_EQ(m.writes(), ByteRanges{});
+}
+
+// The first stick's X axis timed alone (axis mask 01h) against the
+// machine's port model, at the stick position given.
+template <class P>
+uint16_t timed_count(uint8_t position) {
+    GameMachine<P> m;
+    m.use_machine_ports();  // port 201h as the machine models it
+    cpu_set_port_costs(22000, false);
+    cpu_joystick = JoystickPort{1, position, 0, 0, 0, 0};
+    m.poke(P::dgroup, P::ds::joy_enabled, {1});
+    m.poke(P::dgroup, P::ds::joy_axis_masks, {0x00, 0x01, 0x00, 0x00});
+    m.poke_word(P::dgroup, P::ds::joy_count_ay, 7);
+    EXPECT_TRUE(m.call(P::Rid::input_joystick_read).returned);
+    EXPECT_EQ(m.ds_word(P::ds::joy_count_ay), 80) << "an axis not timed keeps 80";
+    EXPECT_EQ(cpu_regs.IF, 1) << "interrupts back on";
+    return m.ds_word(P::ds::joy_count_ax);
+}
+
+TYPED_TEST(InputJoystick, CountsComeFromTheTimingLoopAgainstThePortModel) {
+    using P = TypeParam;
+    // The count is the loop's passes until the axis line falls: it grows
+    // with the position, about in proportion, and stays below the bound.
+    const uint16_t at0 = timed_count<P>(0), at128 = timed_count<P>(128), at255 = timed_count<P>(255);
+    EXPECT_LT(at0, at128);
+    EXPECT_LT(at128, at255);
+    EXPECT_LT(at255, 4000);
+    EXPECT_LT(at0 * 10, at255) << "the line's fixed delay is small against its full travel";
+    EXPECT_NEAR(double(at128 - at0) / double(at255 - at0), 128.0 / 255.0, 0.05);
+}
+
+TYPED_TEST(InputJoystick, AxesFallingInOneReadShareTheirCount) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.use_machine_ports();
+    cpu_set_port_costs(22000, false);
+    cpu_joystick = JoystickPort{1, 100, 100, 100, 100, 0};
+    m.poke(P::dgroup, P::ds::joy_enabled, {3});
+    m.poke(P::dgroup, P::ds::joy_axis_masks, {0x00, 0x03, 0x0C, 0x0F});
+    ASSERT_TRUE(m.call(P::Rid::input_joystick_read).returned);
+    uint16_t c = m.ds_word(P::ds::joy_count_ax);
+    for (uint16_t at : {P::ds::joy_count_ay, P::ds::joy_count_bx, P::ds::joy_count_by})
+        EXPECT_EQ(m.ds_word(at), c) << std::hex << at;
+    EXPECT_GT(c, timed_count<P>(0));
+    EXPECT_LT(c, timed_count<P>(255));
+}
+
+TYPED_TEST(InputJoystick, NoJoystickRunsToTheBoundAndKeepsTheRestCount) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    port_reads = 0;
+    m.on_in(0x201, [] {  // absent: no line ever falls
+        port_reads++;
+        return uint8_t(0xFF);
+    });
+    first_stick(m, 40, 200, 80, 160);
+    m.poke_word(P::dgroup, P::ds::joy_count_ax, 7);
+    uint16_t ax = m.call(P::Rid::input_joystick_read).regs.AX;
+    EXPECT_EQ(m.ds_word(P::ds::joy_count_ax), 80);
+    EXPECT_EQ(m.ds_word(P::ds::joy_count_ay), 80);
+    EXPECT_EQ(port_reads, 1 + 4000 + 1) << "the port image, 4000 passes of the loop, the buttons";
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x201, 80}})) << "one trigger";
+    EXPECT_EQ(ax, 0x0000) << "80 lies between the thresholds; no button";
+}
+
+TYPED_TEST(InputJoystick, ThresholdsGiveDirections) {
+    using P = TypeParam;
+    struct Case {
+        int count;
+        uint16_t ax;
+    };
+    for (Case c : {Case{79, 0x09}, Case{80, 0x00}, Case{159, 0x00}, Case{160, 0x06}, Case{199, 0x06}}) {
+        GameMachine<P> m;
+        use_scripted_port(m);
+        first_stick(m, 40, 200, 80, 160);
+        EXPECT_EQ(read_at(m, c.count), c.ax) << c.count;
+    }
+}
+
+TYPED_TEST(InputJoystick, MaximumMovesOnlyAfterARunOfEight) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_scripted_port(m);
+    first_stick(m, 0, 0, 0, 0);
+    ASSERT_TRUE(m.call(P::Rid::input_joystick_enable_a).returned);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::joy_enabled), 1);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 0), 80);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ay, 1), 0);
+    for (int i = 1; i <= 7; i++) {
+        read_at(m, 100);
+        EXPECT_EQ(record(m, P::ds::joy_axis_ax, 1), 0) << "read " << i;
+        EXPECT_EQ(record(m, P::ds::joy_axis_ax, 3), 8 - i);
+    }
+    uint16_t ax = read_at(m, 100);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 1), 100) << "the eighth read";
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 0), 80);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 4), 85) << "lower: 80 + 10 - 5";
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 5), 95) << "upper: 80 + 10 + 5";
+    EXPECT_EQ(m.ds_word(P::ds::joy_scale_ax), 0x4000 / 20);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 3), 8);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 2), 20000);
+    EXPECT_EQ(ax, 0x06) << "100 at or above the upper threshold: right and down";
+
+    read_at(m, 70);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 0), 70) << "a new minimum at once";
+}
+
+TYPED_TEST(InputJoystick, RunTakesTheSmallestOfItsFirstSevenAndASpikeIsForgotten) {
+    using P = TypeParam;
+    {
+    GameMachine<P> m;
+    use_scripted_port(m);
+    first_stick(m, 40, 200, 80, 160);
+    for (int count : {300, 260, 280, 250, 270, 290, 255}) read_at(m, count);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 2), 250);
+    read_at(m, 210);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 1), 250) << "the eighth itself is not compared";
+    }
+    GameMachine<P> n;
+    use_scripted_port(n);
+    first_stick(n, 40, 200, 80, 160);
+    read_at(n, 3000);
+    read_at(n, 100);
+    EXPECT_EQ(record(n, P::ds::joy_axis_ax, 1), 200);
+    EXPECT_EQ(record(n, P::ds::joy_axis_ax, 3), 8);
+    EXPECT_EQ(record(n, P::ds::joy_axis_ax, 2), 20000);
+}
+
+TYPED_TEST(InputJoystick, FirstReadAfterEnablingWrapsTheRange) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_scripted_port(m);
+    first_stick(m, 0, 0, 0, 0);
+    m.call(P::Rid::input_joystick_enable_a);
+    m.poke_word(P::dgroup, P::ds::joy_scale_ax, 0x1234);
+    EXPECT_EQ(read_at(m, 50), 0x09) << "left and up";
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 4), 0x4026);
+    EXPECT_EQ(record(m, P::ds::joy_axis_ax, 5), 0xC00C);
+    EXPECT_EQ(m.ds_word(P::ds::joy_scale_ax), 0x1234) << "no scale for a range that is not positive";
+}
+
+TYPED_TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t sticks, image, after;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 0xEF, 0xFF, 0x0010, "button 1 only at the trigger"},
+        {1, 0xFF, 0xEF, 0x0010, "button 1 only after the count"},
+        {1, 0xDF, 0xDF, 0x0020, "button 2"},
+        {1, 0x3F, 0x3F, 0x0000, "the second stick's buttons are not the first's"},
+        {3, 0xBF, 0x7F, 0x3000, "second stick: bit 6 at the trigger, bit 7 after"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        use_scripted_port(m);
+        first_stick(m, 40, 200, 80, 160);
+        m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
+        for (uint16_t rec : {P::ds::joy_axis_bx, P::ds::joy_axis_by}) {
+            uint16_t words[6] = {40, 200, 20000, 8, 80, 160};
+            for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(rec + 2 * i), words[i]);
+        }
+        script = ScriptedPort{100, c.image, c.after, 0};
+        EXPECT_EQ(m.call(P::Rid::input_joystick_read).regs.AX, c.ax) << c.why;
+    }
+}
+
+TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        uint16_t count_at, record_at, scale_at;
+    };
+    const Case readers[] = {
+        {P::Rid::input_joystick_x1, P::ds::joy_count_ax, P::ds::joy_axis_ax, P::ds::joy_scale_ax},
+        {P::Rid::input_joystick_y1, P::ds::joy_count_ay, P::ds::joy_axis_ay, P::ds::joy_scale_ay},
+        {P::Rid::input_joystick_x2, P::ds::joy_count_bx, P::ds::joy_axis_bx, P::ds::joy_scale_bx},
+        {P::Rid::input_joystick_y2, P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale_by},
+    };
+    struct Value {
+        uint16_t count, min, scale, ax;
+    };
+    const Value values[] = {
+        {30, 40, 102, 0xFFE1},             // below the minimum: -31
+        {40, 40, 102, 0xFFE1},             // at the minimum
+        {200, 40, 102, 32},                // 160 * 102 >> 8 = 63
+        {2000, 40, 0x4000, 0xE9E1},        // unclamped: 1960 x 4000h >> 8 = 1EA00h, low word - 31
+    };
+    for (const Case& c : readers)
+        for (const Value& v : values) {
+            GameMachine<P> m;
+            m.poke_word(P::dgroup, c.count_at, v.count);
+            m.poke_word(P::dgroup, c.record_at, v.min);
+            m.poke_word(P::dgroup, c.scale_at, v.scale);
+            EXPECT_EQ(m.call(c.routine).regs.AX, v.ax) << v.count;
+        }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The hotkey table: binding keys to far routines, running them for a key
+// word, refusing to nest, and the removal of a binding.
+#include <gtest/gtest.h>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(InputHotkey, Vga);
+
+TYPED_TEST(InputHotkey, RunLooksUpTheRightMap) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t bind, run;
+        bool runs;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0010, 0x1910, true, 0x0000, "Ctrl+P bound as 0010h runs for 1910h"},
+        {0x0010, 0x0010, true, 0x0000, "and for 0010h"},
+        {0x1910, 0x0010, false, 0x0010, "binding 1910h binds no key"},
+        {0x3200, 0x3200, true, 0x0000, "Alt+M in the scan-code map"},
+        {0x3200, 0x3300, false, 0x3300, "an unbound extended key comes back unchanged"},
+        {0x3200, 0x1E61, false, 0x0061, "an unbound character comes back as its code"},
+        {0x0002, 0x0082, true, 0x0000, "0082h looks up character 02h"},
+        {0x0060, 0x00E0, true, 0x0000, "E0h looks up character 60h"},
+        {0x8400, 0x9000, true, 0x0000, "9000h uses the scan-code map's entry 84h"},
+        {0x8500, 0x8500, false, 0x8500, "scan code 85h binds nothing"},
+        {0x0080, 0x0080, false, 0x0000, "0080h binds nothing; run, it is character 00h"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& handler = m.fake(P::Rid::front_pause_box);
+        CallResult add = m.call(P::Rid::input_add_hotkey, {c.bind, m.far_to(P::Rid::front_pause_box)});
+        EXPECT_EQ(add.regs.AX, 1) << c.why << ": the handler's slot";
+        EXPECT_EQ(m.ds_word(P::ds::hotkey_slots), m.far_to(P::Rid::front_pause_box).off) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::hotkey_slots + 2), m.far_to(P::Rid::front_pause_box).seg) << c.why;
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        CallResult r = m.call(P::Rid::input_run_hotkey, {c.run});
+        EXPECT_EQ(handler.count(), c.runs ? 1u : 0u) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_busy), 0) << c.why;
+        EXPECT_EQ(r.regs.SI, 0x5151) << c.why;
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << c.why;
+    }
+}
+
+TYPED_TEST(InputHotkey, BindingWritesOnlyTheKeysMapEntry) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t key;
+        uint16_t entry;  // 0: none
+    };
+    constexpr uint16_t chars = P::ds::hotkey_chars, scans = P::ds::hotkey_scans;
+    for (Case c : {Case{0x0010, chars + 0x10}, Case{0x007F, chars + 0x7F}, Case{0x3200, scans + 0x32},
+                   Case{0x8400, scans + 0x84}, Case{0x0000, scans}, Case{0x1910, 0}, Case{0x0080, 0},
+                   Case{0x8500, 0}}) {
+        GameMachine<P> m;
+        m.call(P::Rid::input_add_hotkey, {c.key, m.far_to(P::Rid::front_pause_box)});
+        ByteRanges want{{RoutineMachine::lin(P::dgroup, P::ds::hotkey_slots), 4}};
+        if (c.entry) want.insert(want.begin(), {RoutineMachine::lin(P::dgroup, c.entry), 1});
+        EXPECT_EQ(m.writes(), want) << std::hex << c.key;
+        if (c.entry) {
+            EXPECT_EQ(m.byte(P::dgroup, c.entry), 1);
+        }
+    }
+}
+
+TYPED_TEST(InputHotkey, SlotsAreSharedAndNeverFreed) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& pause = m.fake(P::Rid::front_pause_box);
+    Fake& quit = m.fake(P::Rid::front_quit_dialog);
+    EXPECT_EQ(m.call(P::Rid::input_add_hotkey, {0x0010, m.far_to(P::Rid::front_pause_box)}).regs.AX, 1);
+    EXPECT_EQ(m.call(P::Rid::input_add_hotkey, {0x0018, m.far_to(P::Rid::front_quit_dialog)}).regs.AX, 2);
+    EXPECT_EQ(m.call(P::Rid::input_add_hotkey, {0x0011, m.far_to(P::Rid::front_quit_dialog)}).regs.AX, 2)
+        << "one routine, two keys, one slot";
+    // Rebinding a key: the new handler; the old one keeps its slot.
+    EXPECT_EQ(m.call(P::Rid::input_add_hotkey, {0x0010, m.far_to(P::Rid::front_quit_dialog)}).regs.AX, 2);
+    EXPECT_EQ(m.ds_word(P::ds::hotkey_slots + 2), m.far_to(P::Rid::front_pause_box).seg);
+    m.call(P::Rid::input_run_hotkey, {uint16_t(0x0010)});
+    EXPECT_EQ(pause.count(), 0u);
+    EXPECT_EQ(quit.count(), 1u);
+
+    // Removal clears the key's entry only.
+    EXPECT_EQ(m.call(P::Rid::input_remove_hotkey, {uint16_t(0x0011)}).regs.AX, 0);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_chars + 0x11), 0);
+    EXPECT_EQ(m.call(P::Rid::input_run_hotkey, {uint16_t(0x0011)}).regs.AX, 0x0011);
+    EXPECT_EQ(m.ds_word(P::ds::hotkey_slots + 6), m.far_to(P::Rid::front_quit_dialog).seg) << "slot 2 stays filled";
+    m.call(P::Rid::input_remove_hotkey, {uint16_t(0x3B00)});
+    m.call(P::Rid::input_remove_hotkey, {uint16_t(0x1910)});
+    EXPECT_EQ(m.call(P::Rid::input_run_hotkey, {uint16_t(0x0018)}).regs.AX, 0) << "other keys stay bound";
+}
+
+TYPED_TEST(InputHotkey, RemovalClearsOnlyACharacterOrExtendedKeysEntry) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t key;
+        uint16_t entry;  // 0: nothing written
+    };
+    constexpr uint16_t chars = P::ds::hotkey_chars, scans = P::ds::hotkey_scans;
+    // Where 8001h and FF7Fh would land from the character map.
+    constexpr uint16_t wild_8001 = uint16_t(chars + 0x8001), wild_ff7f = uint16_t(chars + 0xFF7F);
+    for (Case c : {Case{0x0011, chars + 0x11}, Case{0x007F, chars + 0x7F}, Case{0x3B00, scans + 0x3B},
+                   Case{0x8400, scans + 0x84}, Case{0x8500, 0}, Case{0x1910, 0}, Case{0x0080, 0}, Case{0x8001, 0},
+                   Case{0xFF7F, 0}}) {
+        GameMachine<P> m;
+        for (uint16_t at = chars; at <= scans + 0x84; at++) m.poke(P::dgroup, at, {5});  // both maps bound
+        m.poke(P::dgroup, wild_8001, {7});
+        m.poke(P::dgroup, wild_ff7f, {7});
+        CallResult r = m.call(P::Rid::input_remove_hotkey, {c.key});
+        EXPECT_EQ(r.regs.AX, 0) << std::hex << c.key;
+        ByteRanges want;
+        if (c.entry) want.push_back({RoutineMachine::lin(P::dgroup, c.entry), 1});
+        EXPECT_EQ(m.writes(), want) << std::hex << c.key;
+        EXPECT_EQ(m.byte(P::dgroup, wild_8001), 7) << std::hex << c.key;
+        EXPECT_EQ(m.byte(P::dgroup, wild_ff7f), 7) << std::hex << c.key;
+    }
+}
+
+TYPED_TEST(InputHotkey, A65thRoutineBindsNothing) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (uint16_t n = 0; n < 64; n++) {
+        m.set_ds_word(uint16_t(P::ds::hotkey_slots + 4 * n), uint16_t(0x100 + n));
+        m.set_ds_word(uint16_t(P::ds::hotkey_slots + 2 + 4 * n), 0x1234);
+    }
+    CallResult r = m.call(P::Rid::input_add_hotkey, {0x0010, m.far_to(P::Rid::front_pause_box)});
+    EXPECT_EQ(r.regs.AX, m.far_to(P::Rid::front_pause_box).off) << "AX holds the routine's offset";
+    EXPECT_EQ(m.writes(), ByteRanges{});
+    EXPECT_EQ(m.call(P::Rid::input_add_hotkey, {0x0010, Far{0x0105, 0x1234}}).regs.AX, 6) << "a routine it holds";
+}
+
+TYPED_TEST(InputHotkey, RunRefusesToNestAndLeavesAX) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& handler = m.fake(P::Rid::front_pause_box);
+    m.call(P::Rid::input_add_hotkey, {0x0010, m.far_to(P::Rid::front_pause_box)});
+    // The handler polls a key itself: the busy flag hands it back untouched.
+    handler.action = [] {
+        EXPECT_EQ(cpu_read_byte(P::dgroup, P::ds::hotkey_busy), 1);
+        EXPECT_EQ(cpu_regs.IF, 1) << "the handler runs with interrupts on";
+        Routine::push(0x0010);
+        Routine::push(GameMachine<P>::far_to(P::Rid::front_pause_box).seg);
+        Routine::push(GameMachine<P>::far_to(P::Rid::front_pause_box).off);
+        cpu_regs.AX = 0xBEEF;
+        P::fn[size_t(P::Rid::input_run_hotkey)]();
+        EXPECT_EQ(cpu_regs.AX, 0xBEEF);
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
+    };
+    CallResult r = m.call(P::Rid::input_run_hotkey, {uint16_t(0x0010)});
+    EXPECT_EQ(handler.count(), 1u) << "run once, not again from inside";
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_busy), 0);
+}
+
+}  // namespace

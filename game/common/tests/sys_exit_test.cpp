@@ -1,0 +1,295 @@
+// The exit routine list, the normal end and the fatal stop (through the
+// run-time library's printf, exit and abort and DOS), the critical-error
+// gate, the divide handler and the stack test.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(Exit, Vga);
+
+constexpr uint16_t FORMAT = 0x6000, ARG = 0x6100;  // the test's own place: a fatal message and its argument
+constexpr uint16_t RESUME = 0x5000;  // the test's own place: the divide fault's return offset
+
+// DOS as far as these routines use it: writes to handles 1 and 2 collected
+// as text, set and get vector on the real vector table, terminate.
+struct Dos {
+    std::string out, err;
+    std::vector<std::string> events;  // writes and calls, in order
+    void serve() {
+        uint8_t ah = hi(cpu_regs.AX), al = lo(cpu_regs.AX);
+        if (ah == 0x40) {
+            std::string s;
+            for (uint16_t i = 0; i < cpu_regs.CX; i++) s += char(cpu_read_byte(cpu_regs.DS, uint16_t(cpu_regs.DX + i)));
+            (cpu_regs.BX == 1 ? out : err) += s;
+            events.push_back((cpu_regs.BX == 1 ? "out:" : "err:") + s);
+            cpu_regs.CF = 0;
+        } else if (ah == 0x25) {
+            cpu_write_word(0, uint16_t(4 * al), cpu_regs.DX);
+            cpu_write_word(0, uint16_t(4 * al + 2), cpu_regs.DS);
+        } else if (ah == 0x35) {
+            cpu_regs.BX = cpu_read_word(0, uint16_t(4 * al));
+            cpu_regs.ES = cpu_read_word(0, uint16_t(4 * al + 2));
+        } else if (ah == 0x4C) {
+            cpu_exit_program(al);
+        }
+    }
+};
+
+template <class P>
+void use_dos(GameMachine<P>& m, Dos& dos) {
+    m.on_int(0x21, [&dos] { dos.serve(); });
+}
+
+template <class P>
+std::vector<uint16_t> exit_slots(GameMachine<P>& m) {
+    std::vector<uint16_t> s;
+    for (uint16_t i = 0; i < 11; i++) s.push_back(m.ds_word(uint16_t(P::ds::exit_handlers + 4 * i)));
+    return s;
+}
+
+// ----------------------------------------------------------- the exit list
+
+TYPED_TEST(Exit, ExitRoutinesAreRegisteredOnceAndTenFillTheTable) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& fatal = m.fake(P::Rid::sys_fatal_error);
+    m.set_ds_word(P::ds::exit_handlers + 42, 0xBEEF);
+    ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {Far{0x0100, 0x5000}}).returned);
+    ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {Far{0x0100, 0x5000}}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::exit_handlers + 6), 0) << "the same routine twice: one slot";
+    EXPECT_EQ(m.ds_word(P::ds::exit_handlers + 42), 0xBEEF) << "slot 1 ends the list only in its segment";
+    for (uint16_t i = 2; i <= 10; i++)
+        ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {Far{uint16_t(0x100 * i), 0x5000}}).returned);
+    EXPECT_EQ(exit_slots(m), (std::vector<uint16_t>{0x100, 0x200, 0x300, 0x400, 0x500, 0x600, 0x700, 0x800, 0x900,
+                                                    0xA00, 0}));
+    EXPECT_EQ(m.ds_word(P::ds::exit_handlers + 42), 0) << "filling slot 9 clears the terminator's segment";
+    EXPECT_EQ(fatal.count(), 0u);
+    m.call(P::Rid::sys_add_exit_handler, {Far{0x100 * 11, 0x5000}});
+    ASSERT_EQ(fatal.count(), 1u) << "an eleventh stops the game";
+    EXPECT_EQ(fatal.arg(0, 0), P::ds::exit_table_full_msg);
+}
+
+// The registration walks the slots with BX from the first slot and CX from 10 and
+// holds the routine in AX (offset) and DX (segment); all four stay as the
+// walk left them.
+TYPED_TEST(Exit, ExitRegistrationLeavesTheRoutineInAxDxAndItsWalkInBxCx) {
+    using P = TypeParam;
+    struct Case {
+        Far routine;
+        uint16_t bx, cx;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Far{0x0100, 0x5000}, P::ds::exit_handlers, 10, "slot 0 holds it already"},
+        {Far{0x0200, 0x5000}, P::ds::exit_handlers + 4, 9, "slot 1 holds it already"},
+        {Far{0x0300, 0x6000}, P::ds::exit_handlers + 8, 8, "a new routine takes slot 2"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::exit_handlers, 0x0100);
+        m.set_ds_word(P::ds::exit_handlers + 2, 0x5000);
+        m.set_ds_word(P::ds::exit_handlers + 4, 0x0200);
+        m.set_ds_word(P::ds::exit_handlers + 6, 0x5000);
+        CallResult r = m.call(P::Rid::sys_add_exit_handler, {c.routine});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.AX, c.routine.off) << c.why;
+        EXPECT_EQ(r.regs.DX, c.routine.seg) << c.why;
+        EXPECT_EQ(r.regs.BX, c.bx) << c.why;
+        EXPECT_EQ(r.regs.CX, c.cx) << c.why;
+    }
+}
+
+TYPED_TEST(Exit, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dos dos;
+    use_dos(m, dos);
+    std::vector<char> order;
+    Fake& a = m.fake(P::Rid::timer_restore);
+    Fake& b = m.fake(P::Rid::input_remove_keyboard);
+    Fake& c = m.fake(P::Rid::gfx_restore_video_mode);
+    a.action = [&] { order.push_back('a'); };
+    b.action = [&] { order.push_back('b'); };
+    c.action = [&] { order.push_back('c'); };
+    for (auto id : {P::Rid::timer_restore, P::Rid::input_remove_keyboard, P::Rid::gfx_restore_video_mode})
+        ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {m.far_to(id)}).returned);
+    // A stray routine in the terminator slot is run too, before the others.
+    m.set_ds_word(P::ds::exit_handlers + 40, m.far_to(P::Rid::timer_restore).off);
+    m.set_ds_word(P::ds::exit_handlers + 42, m.far_to(P::Rid::timer_restore).seg);
+    cpu_regs.SI = 0x4321;
+    CallResult r = m.call(P::Rid::sys_run_exit_handlers);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.SI, 0x4321);
+    m.set_ds_word(P::ds::exit_handlers + 42, 0);
+    ASSERT_TRUE(m.call(P::Rid::sys_run_exit_handlers).returned);
+    EXPECT_EQ(std::string(order.begin(), order.end()), "acbacba");
+    EXPECT_EQ(exit_slots(m)[0], m.far_to(P::Rid::timer_restore).off) << "running the list does not clear it";
+
+    order.clear();
+    r = m.call(P::Rid::sys_exit);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(std::string(order.begin(), order.end()), "cba");
+    EXPECT_EQ(m.traces.back(), Here<P>::id_of(P::Rid::rtl_exit)) << "through the run-time library's exit";
+}
+
+// ------------------------------------------------------------ the fatal stop
+
+TYPED_TEST(Exit, FatalErrorPrintsTwiceAroundTheExitRoutinesAndEndsWithCode3) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dos dos;
+    use_dos(m, dos);
+    m.poke_text(P::dgroup, FORMAT, "bad %s: %d\n");
+    m.poke_text(P::dgroup, ARG, "ZQK.PIC");
+    Fake& screen = m.fake(P::Rid::surf_select_screen);
+    Fake& key = m.fake(P::Rid::input_wait_key);
+    Fake& restore = m.fake(P::Rid::gfx_restore_video_mode);
+    screen.action = [&] { dos.events.push_back("screen"); };
+    key.action = [&] { dos.events.push_back("key"); };
+    restore.action = [&] { dos.events.push_back("restore"); };
+    ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {m.far_to(P::Rid::gfx_restore_video_mode)}).returned);
+
+    CallResult r = m.call(P::Rid::sys_fatal_error, {FORMAT, ARG, -7});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 3);
+    const std::vector<std::string> expected = {
+        "screen", "out:bad ZQK.PIC: -7\r\n", "key", "restore", "out:bad ZQK.PIC: -7\r\n",
+        "err:Abnormal program termination\r\n"};
+    EXPECT_EQ(dos.events, expected);
+}
+
+TYPED_TEST(Exit, ASixthTimerCallbackStopsTheGameWithItsMessage) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dos dos;
+    use_dos(m, dos);
+    m.fake(P::Rid::surf_select_screen);
+    m.fake(P::Rid::input_wait_key);
+    m.poke_text(P::dgroup, P::ds::timer_callbacks_full_msg, "Too many timer routines\n");
+    for (int i = 1; i <= 5; i++) ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {Far{uint16_t(i), 0x5000}}).returned);
+    CallResult r = m.call(P::Rid::timer_add_callback, {Far{6, 0x5000}});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(dos.out, "Too many timer routines\r\nToo many timer routines\r\n");
+    EXPECT_EQ(m.ds_word(P::ds::timer_callbacks + 20), 0) << "the list is unchanged";
+}
+
+// --------------------------------------------------------- error handlers
+
+TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t modrm;
+        uint16_t resume;  // behind the division at 4000:0100, by its length
+    };
+    const Case cases[] = {{0xF1, 0x0100 + 2}, {0x76, 0x0100 + 3}, {0xB6, 0x0100 + 4}, {0x36, 0x0100 + 2}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke(0x4000, 0x0100, {0xF7, c.modrm});
+        static const auto fault = [] {
+            // The interrupt entry of a DIV at 4000:0100.
+            Routine::pushf();
+            Routine::push(0x4000);
+            Routine::push(0x0100);
+            cpu_regs.DX = 0x1234;
+            cpu_regs.AX = 0x5555;
+            cpu_regs.DS = 0x1111;
+            uint16_t sp = cpu_regs.SP;
+            P::fn[size_t(P::Rid::sys_divide_handler)]();
+            cpu_write_word(P::dgroup, RESUME, cpu_read_word(cpu_regs.SS, uint16_t(sp)));
+            Routine::ret_far();
+        };
+        CallResult r = m.run(+fault, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.ds_word(RESUME), c.resume) << std::hex << int(c.modrm);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(r.regs.DX, 0x1234);
+        EXPECT_EQ(r.regs.DS, 0x1111);
+        EXPECT_EQ(m.ds_word(P::ds::divide_fault_cs), 0x4000);
+        EXPECT_EQ(m.ds_word(P::ds::divide_fault_ip), 0x0100);
+    }
+}
+
+TYPED_TEST(Exit, DivideHandlerInstalledTwiceKeepsTheFirstVector) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dos dos;
+    use_dos(m, dos);
+    m.poke_word(0, 0x00, 0x5678);
+    m.poke_word(0, 0x02, 0x1234);
+    ASSERT_TRUE(m.call(P::Rid::sys_install_divide_handler).returned);
+    EXPECT_EQ(m.word(0, 0x00), m.far_to(P::Rid::sys_divide_handler).off);
+    EXPECT_EQ(m.word(0, 0x02), m.far_to(P::Rid::sys_divide_handler).seg);
+    ASSERT_TRUE(m.call(P::Rid::sys_install_divide_handler).returned);
+    EXPECT_EQ(m.ds_word(P::ds::divide_saved_seg), 0x1234);
+    EXPECT_EQ(m.ds_word(P::ds::divide_saved_off), 0x5678);
+    EXPECT_EQ(exit_slots(m)[0], m.far_to(P::Rid::sys_restore_divide_handler).off);
+    EXPECT_EQ(m.ds_word(P::ds::exit_handlers + 6), 0) << "its exit routine registered once";
+    ASSERT_TRUE(m.call(P::Rid::sys_restore_divide_handler).returned);
+    EXPECT_EQ(m.word(0, 0x00), 0x5678);
+    EXPECT_EQ(m.word(0, 0x02), 0x1234);
+}
+
+TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dos dos;
+    use_dos(m, dos);
+    m.poke_word(0, 0x90, 0x0111);
+    m.poke_word(0, 0x92, 0x0222);
+    const Far gate = m.far_to(P::Rid::sys_critical_error_gate);
+    ASSERT_TRUE(m.call(P::Rid::sys_install_critical_handler, {m.far_to(P::Rid::mod_message_box)}).returned);
+    EXPECT_EQ(m.word(0, 0x90), gate.off);
+    EXPECT_EQ(m.word(0, 0x92), gate.seg);
+    EXPECT_EQ(m.word(gate.seg, P::cs::crit_saved_vector), 0x0111);
+    EXPECT_EQ(m.word(gate.seg, P::cs::crit_saved_vector + 2), 0x0222);
+    EXPECT_EQ(exit_slots(m)[0], m.far_to(P::Rid::sys_restore_critical_handler).off);
+
+    Fake& box = m.fake(P::Rid::mod_message_box);
+    box.action = [] { cpu_regs.AX = 1; };
+    cpu_regs.AX = 0x1A00;
+    cpu_regs.BX = 0x0B0B;
+    cpu_regs.SI = 0x0505;
+    CallResult r = m.call(P::Rid::sys_critical_error_gate);
+    ASSERT_EQ(box.count(), 1u);
+    EXPECT_EQ(box.calls[0].regs.AX, 0x1A00) << "the handler sees DOS's AX";
+    EXPECT_EQ(box.calls[0].regs.BX, P::cs::crit_handler);
+    EXPECT_EQ(r.regs.AX, 1) << "retry";
+    EXPECT_EQ(r.regs.BX, 0x0B0B);
+    EXPECT_EQ(r.regs.SI, 0x0505);
+
+    // A second installation takes the gate itself for the old vector.
+    ASSERT_TRUE(m.call(P::Rid::sys_install_critical_handler, {m.far_to(P::Rid::mod_message_box)}).returned);
+    EXPECT_EQ(m.word(gate.seg, P::cs::crit_saved_vector), gate.off);
+    EXPECT_EQ(m.word(gate.seg, P::cs::crit_saved_vector + 2), gate.seg);
+    ASSERT_TRUE(m.call(P::Rid::sys_restore_critical_handler).returned);
+    EXPECT_EQ(m.word(0, 0x90), gate.off) << "its exit routine leaves the gate on";
+
+    // Both saved words 0: no DOS call.
+    m.poke_word(gate.seg, P::cs::crit_saved_vector, 0);
+    m.poke_word(gate.seg, P::cs::crit_saved_vector + 2, 0);
+    m.ints.clear();
+    ASSERT_TRUE(m.call(P::Rid::sys_restore_critical_handler).returned);
+    EXPECT_TRUE(m.ints.empty());
+}
+
+TYPED_TEST(Exit, StackIsDgroupComparesSsWithDs) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    EXPECT_EQ(m.call(P::Rid::sys_stack_is_dgroup).regs.AX, 1);
+    cpu_regs.DS = 0x4000;
+    CallResult r = m.call(P::Rid::sys_stack_is_dgroup);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(r.regs.DX, 0x4000);
+    EXPECT_EQ(r.regs.BX, P::dgroup);
+}
+
+}  // namespace

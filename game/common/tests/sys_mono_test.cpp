@@ -1,0 +1,193 @@
+// The debug console on the monochrome text screen at B000h.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(Mono, Vga);
+
+constexpr uint16_t MONO = 0xB000;
+constexpr uint16_t FORMAT = 0x6000;  // the test's own place
+
+// Every cell of row r holds its row number, so moves show.
+template <class P>
+void fill_rows(GameMachine<P>& m) {
+    for (uint16_t r = 0; r < 25; r++)
+        for (uint16_t c = 0; c < 80; c++) m.poke_word(MONO, uint16_t(r * 160 + c * 2), uint16_t(0x0700 | ('a' + r)));
+}
+
+TYPED_TEST(Mono, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::mono_attribute, {0x07});
+    m.set_ds_word(P::ds::mono_mark, 0);
+    m.poke_text(P::dgroup, FORMAT, "AB");
+    cpu_regs.SI = 0x1357;
+    CallResult r = m.call(P::Rid::sys_mono_printf, {FORMAT});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.word(MONO, 0), 0x0741);
+    EXPECT_EQ(m.word(MONO, 2), 0x0742);
+    EXPECT_EQ(m.ds_word(P::ds::mono_mark), 4);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_follow), 1);
+    EXPECT_EQ(r.regs.SI, 0x1357);
+
+    // With values, continuing at the mark.
+    m.poke_text(P::dgroup, FORMAT, "%d-%x");
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_printf, {FORMAT, 12, 0xAB}).returned);
+    std::string row;
+    for (uint16_t i = 4; i < 14; i += 2) row += char(m.byte(MONO, i));
+    EXPECT_EQ(row, "12-ab");
+    EXPECT_EQ(m.ds_word(P::ds::mono_mark), 14);
+}
+
+TYPED_TEST(Mono, OutputObeysControlCodesAndScrollsAtTheBottom) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t cursor;
+        const char* text;
+        uint16_t after;
+        bool scrolled;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0F50, "\n", 0x0F00, true, "line feed inside row 24"},
+        {0x0F00, "\n", 0x0FA0, false, "line feed at the start of row 24"},
+        {0x0F00, "\nZ", 0x0F02, true, "the next character scrolls and lands at row 24"},
+        {0x0FA0, "Z", 0x0F02, true, "a character at 4000"},
+        {0x00A2, "\n", 0x0140, false, "line feed in row 1"},
+        {0x0000, "\t", 0x0010, false, "tab at column 0"},
+        {0x0010, "\t", 0x0020, false, "tab at column 8"},
+        {0x0F96, "\t", 0x0FA0, false, "tab at 3990: no scroll"},
+        {0x0000, "\b", 0x0000, false, "backspace at 0"},
+        {0x0006, "\b", 0x0004, false, "backspace"},
+        {0x0006, "\r\x01\x1F", 0x0006, false, "other control codes are skipped"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        fill_rows(m);
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {0});
+        m.poke(P::dgroup, P::ds::mono_follow, {1});
+        m.poke(P::dgroup, P::ds::mono_attribute, {0x70});
+        m.set_ds_word(P::ds::mono_cursor, c.cursor);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, c.text);
+        ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mono_cursor), c.after) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::mono_mark), c.after) << c.why << ": the mark follows";
+        EXPECT_EQ(m.byte(MONO, 0), c.scrolled ? 'b' : 'a') << c.why;
+        if (c.text[std::string(c.text).size() - 1] == 'Z') {
+            EXPECT_EQ(m.word(MONO, 0x0F00), 0x705A) << c.why;
+            EXPECT_EQ(m.word(MONO, 0x0F02), 0) << c.why << ": row 24 cleared by the scroll";
+        }
+    }
+}
+
+TYPED_TEST(Mono, FormFeedClearsAndHomesAndScrollKeepsTheRowsAboveTheRegion) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fill_rows(m);
+    m.poke(P::dgroup, P::ds::mono_follow, {0});
+    m.set_ds_word(P::ds::mono_mark, 0x0333);
+    m.set_ds_word(P::ds::mono_cursor, 0x0200);
+    m.poke_text(P::dgroup, P::ds::mono_buffer, "\f");
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
+    ASSERT_GE(m.traces.size(), 2u);
+    EXPECT_EQ(m.traces[0], Here<P>::id_of(P::Rid::sys_mono_putc));
+    EXPECT_EQ(m.traces[1], Here<P>::id_of(P::Rid::sys_mono_output)) << "the jump into the output loop";
+    EXPECT_EQ(m.ds_word(P::ds::mono_cursor), 0);
+    EXPECT_EQ(m.ds_word(P::ds::mono_mark), 0x0333) << "the follow flag is clear";
+    for (uint16_t a = 0; a < 4000; a += 2) ASSERT_EQ(m.word(MONO, a), 0) << a;
+
+    for (uint8_t top : {5, 10}) {
+        fill_rows(m);
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {top});
+        cpu_regs.ES = MONO;
+        cpu_regs.DI = 0x2222;
+        CallResult r = m.call(P::Rid::sys_mono_scroll);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DI, 0x2222);
+        EXPECT_EQ(r.regs.DS, P::dgroup);
+        for (uint16_t row = 0; row < 25; row++) {
+            uint8_t expect = row < top ? uint8_t('a' + row) : row < 24 ? uint8_t('a' + row + 1) : 0;
+            EXPECT_EQ(m.byte(MONO, uint16_t(row * 160 + 78)), expect) << "top " << int(top) << ", row " << row;
+        }
+    }
+}
+
+TYPED_TEST(Mono, PrintsAtTheMarkFollowItAndPrintsAtAPlaceLeaveIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_text(P::dgroup, P::ds::mono_digits, "0123456789ABCDEF");
+    m.poke(P::dgroup, P::ds::mono_attribute, {0x0F});
+    m.set_ds_word(P::ds::mono_mark, 0x0010);
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_print_number, {0x1C7}).returned);
+    EXPECT_EQ(m.word(MONO, 0x10), 0x0F43);
+    EXPECT_EQ(m.word(MONO, 0x12), 0x0F37);
+    EXPECT_EQ(m.ds_word(P::ds::mono_mark), 0x0014);
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_print_value, {'x'}).returned);
+    EXPECT_EQ(m.word(MONO, 0x14), 0x0F78);
+    EXPECT_EQ(m.ds_word(P::ds::mono_mark), 0x0016);
+
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_print_number_at, {3, 0x102, 0x5A}).returned);
+    EXPECT_EQ(m.word(MONO, 2 * 160 + 6), 0x0F35) << "the row is a byte";
+    EXPECT_EQ(m.word(MONO, 2 * 160 + 8), 0x0F41);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_follow), 0);
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_print_value_at, {79, 24, '!'}).returned);
+    EXPECT_EQ(m.word(MONO, 0x0F9E), 0x0F21);
+    EXPECT_EQ(m.ds_word(P::ds::mono_mark), 0x0016) << "the mark stays";
+}
+
+// The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
+// their text scrolls or clears the screen.
+TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
+    using P = TypeParam;
+    using Print = CallResult (*)(GameMachine<P>&);
+    const Print prints[] = {
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number, {0x41}); },  // at the mark 0FA0h: scrolls
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_value, {'\f'}); },   // form feed: clears
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number_at, {0, 25, 0x41}); },  // row 25: scrolls
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_value_at, {0, 25, 'x'}); },
+    };
+    for (size_t i = 0; i < std::size(prints); i++) {
+        SCOPED_TRACE(i);
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, P::ds::mono_digits, "0123456789ABCDEF");
+        m.set_ds_word(P::ds::mono_mark, 0x0FA0);
+        cpu_regs.AX = 0x1111, cpu_regs.BX = 0x2222, cpu_regs.CX = 0x3333, cpu_regs.DX = 0x4444;
+        cpu_regs.ES = 0x5555, cpu_regs.BP = 0x6666;
+        CallResult r = prints[i](m);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x1111);
+        EXPECT_EQ(r.regs.BX, 0x2222);
+        EXPECT_EQ(r.regs.CX, 0x3333);
+        EXPECT_EQ(r.regs.DX, 0x4444);
+        EXPECT_EQ(r.regs.ES, 0x5555);
+        EXPECT_EQ(r.regs.BP, 0x6666);
+    }
+}
+
+TYPED_TEST(Mono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
+    using P = TypeParam;
+    struct Case {
+        int row;
+        uint8_t stored;
+    };
+    for (Case c : {Case{-3, 0}, Case{40, 24}, Case{7, 7}, Case{24, 24}, Case{0, 0}}) {
+        GameMachine<P> m;
+        CallResult r = m.call(P::Rid::sys_mono_set_scroll_top, {c.row});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_scroll_top), c.stored) << c.row;
+        EXPECT_EQ(r.regs.AX, c.stored) << c.row;
+    }
+    GameMachine<P> m;
+    ASSERT_TRUE(m.call(P::Rid::sys_mono_set_attribute, {0x1270}).returned);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_attribute), 0x70);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_attribute + 1), 0);
+}
+
+}  // namespace

@@ -1,0 +1,462 @@
+// The game's timer: installation, the interrupt handler with its counts,
+// BIOS chain and callbacks, the deadline and the waits. Time-driven cases run
+// on the real PIT model, interrupt controller and BIOS timer service.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/pit_model.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(Timer, Vga);
+
+constexpr uint64_t PERIOD = 11932;   // PIT ticks between two interrupts at 100 Hz
+
+// The machine's own interrupt controller, PIT model and BIOS timer service
+// in place of the fixture's port recorder; the BIOS vector on interrupt 8.
+template <class P>
+void use_real_timer(GameMachine<P>& m) {
+    m.use_machine_ports();
+    m.use_machine_interrupts();
+    connect_pit_model();
+    m.poke_word(0, 0x20, 0xFE08);
+    m.poke_word(0, 0x22, 0xF000);
+}
+
+template <class P>
+uint32_t bios_ticks(GameMachine<P>& m) { return m.dword(0x40, 0x6C); }
+
+// ------------------------------------------------------------ real time
+
+TYPED_TEST(Timer, InstalledAt100HzCountsEveryInterruptAndTicksTheGameEveryFifth) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_real_timer(m);
+    Fake& callback = m.fake(P::Rid::ctl_poll_controls);
+    ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+    const Far isr = GameMachine<P>::far_to(P::Rid::timer_isr);
+    EXPECT_EQ(m.word(0, 0x20), isr.off);
+    EXPECT_EQ(m.word(0, 0x22), isr.seg);
+    EXPECT_EQ(m.ds_word(P::ds::timer_saved_vector), 0xFE08) << "the BIOS vector saved";
+    EXPECT_EQ(m.ds_word(P::ds::timer_saved_vector + 2), 0xF000);
+    const std::vector<std::pair<uint16_t, uint8_t>> pit = {{0x43, 0xB6}, {0x40, 0x9C}, {0x40, 0x2E}};
+    std::vector<std::pair<uint16_t, uint8_t>> seen;
+    for (auto o : m.outs)
+        if (o.first == 0x40 || o.first == 0x43) seen.push_back(o);
+    EXPECT_EQ(seen, pit);
+    const Far restore = GameMachine<P>::far_to(P::Rid::timer_restore);
+    EXPECT_EQ(m.ds_word(P::ds::exit_handlers), restore.off) << "timer_restore is an exit routine";
+    EXPECT_EQ(m.ds_word(P::ds::exit_handlers + 2), restore.seg);
+
+    ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {m.far_to(P::Rid::ctl_poll_controls)}).returned);
+    uint64_t start = cpu_pit_from_cycles();
+    ASSERT_TRUE(m.call(P::Rid::timer_set_deadline, {10, 0}).returned);
+    ASSERT_TRUE(m.call(P::Rid::timer_wait_deadline).returned);
+    uint64_t elapsed = cpu_pit_from_cycles() - start;
+
+    EXPECT_EQ(m.ds_dword(P::ds::timer_count), 10u);
+    EXPECT_EQ(m.ds_dword(P::ds::timer_game_ticks), 2u) << "every fifth interrupt is a game tick";
+    EXPECT_EQ(bios_ticks(m), 2u) << "game ticks reach the BIOS";
+    EXPECT_EQ(callback.count(), 10u) << "callbacks run at every interrupt";
+    EXPECT_GE(elapsed, 9 * PERIOD);
+    EXPECT_LE(elapsed, 11 * PERIOD);
+    EXPECT_EQ(cpu_irq_in_service, 0) << "every interrupt acknowledged";
+}
+
+TYPED_TEST(Timer, WaitsEndAfterTheirCountOfInterrupts) {
+    using P = TypeParam;
+    for (uint32_t n : {1u, 3u, 7u}) {
+        GameMachine<P> m;
+        use_real_timer(m);
+        ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+        // Start in step with the interrupts, then wait n more.
+        ASSERT_TRUE(m.call(P::Rid::timer_wait_ticks, {1, 0}).returned);
+        uint32_t count = m.ds_dword(P::ds::timer_count);
+        uint64_t start = cpu_pit_from_cycles();
+        ASSERT_TRUE(m.call(P::Rid::timer_wait_ticks, {int(n), 0}).returned) << n;
+        uint64_t elapsed = cpu_pit_from_cycles() - start;
+        EXPECT_EQ(m.ds_dword(P::ds::timer_count) - count, n);
+        EXPECT_GE(elapsed, (n - 1) * PERIOD) << n;
+        EXPECT_LE(elapsed, (n + 1) * PERIOD) << n;
+        EXPECT_LT(cpu_pit_from_cycles() - cpu_last_irq0_time, PERIOD / 10) << "ends soon after the interrupt";
+        EXPECT_EQ(m.ds_dword(P::ds::timer_deadline), 0u) << "the global deadline is left alone";
+    }
+}
+
+TYPED_TEST(Timer, WhilePausedGameTicksGoOnAndTheCountAndCallbacksStop) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_real_timer(m);
+    Fake& callback = m.fake(P::Rid::ctl_poll_controls);
+    ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+    ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {m.far_to(P::Rid::ctl_poll_controls)}).returned);
+    m.poke(P::dgroup, P::ds::timer_paused, {1});
+    m.poke(P::dgroup, P::ds::timer_busy, {1});
+    m.set_ds_word(P::ds::timer_pending, 4);
+    m.budget = 8'000'000;
+    ASSERT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {2, 0}).returned);
+    EXPECT_EQ(m.ds_dword(P::ds::timer_game_ticks), 2u);
+    EXPECT_EQ(m.ds_dword(P::ds::timer_count), 0u);
+    EXPECT_EQ(callback.count(), 0u);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_busy), 0);
+    EXPECT_EQ(m.ds_word(P::ds::timer_pending), 0);
+}
+
+// Twenty game ticks are about a second of interrupts, and the paused count
+// stays where it was all that time.
+TYPED_TEST(Timer, PausedWaitOfTwentyGameTicksTakesAboutASecond) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_real_timer(m);
+    ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+    m.poke(P::dgroup, P::ds::timer_paused, {1});
+    m.set_ds_dword(P::ds::timer_count, 0x1234);
+    m.budget = 40'000'000;
+    uint64_t start = cpu_pit_from_cycles();
+    ASSERT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {20, 0}).returned);
+    uint64_t elapsed = cpu_pit_from_cycles() - start;
+    EXPECT_EQ(m.ds_dword(P::ds::timer_game_ticks), 20u);
+    EXPECT_EQ(m.ds_dword(P::ds::timer_count), 0x1234u) << "the interrupt count does not move";
+    EXPECT_GE(elapsed, 99 * PERIOD);
+    EXPECT_LE(elapsed, 101 * PERIOD);
+}
+
+TYPED_TEST(Timer, SecondInstallationKeepsTheBiosVectorAndEmptiesTheList) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    use_real_timer(m);
+    ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks, 0x1111);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 2, 0x2222);
+    ASSERT_TRUE(m.call(P::Rid::timer_install_100hz_chain).returned);
+    EXPECT_EQ(m.ds_word(P::ds::timer_saved_vector), 0xFE08);
+    EXPECT_EQ(m.ds_word(P::ds::timer_saved_vector + 2), 0xF000);
+    EXPECT_EQ(m.ds_word(P::ds::timer_callbacks), 0);
+    EXPECT_EQ(m.ds_word(P::ds::timer_callbacks + 2), 0);
+    EXPECT_EQ(m.ds_word(P::ds::exit_handlers + 6), 0) << "timer_restore registered once";
+    EXPECT_EQ(m.ds_word(P::ds::timer_chain_countdown), 100);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain_limit), 1);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain), 1) << "the chain flag is not changed";
+
+    // The restore puts the BIOS back at 18.2 a second with the speaker off.
+    m.outs.clear();
+    ASSERT_TRUE(m.call(P::Rid::timer_restore).returned);
+    EXPECT_EQ(m.word(0, 0x20), 0xFE08);
+    EXPECT_EQ(m.word(0, 0x22), 0xF000);
+    std::vector<std::pair<uint16_t, uint8_t>> pit;
+    for (auto o : m.outs)
+        if (o.first == 0x40 || o.first == 0x61) pit.push_back(o);
+    EXPECT_EQ(pit, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, 0}, {0x40, 0}, {0x61, 0}}));
+
+    // Somebody else's vector: nothing is touched.
+    m.poke_word(0, 0x20, 0x1234);
+    m.outs.clear();
+    ASSERT_TRUE(m.call(P::Rid::timer_restore).returned);
+    EXPECT_TRUE(m.outs.empty());
+    EXPECT_EQ(m.word(0, 0x20), 0x1234);
+}
+
+// ------------------------------------------------------------ installers
+
+TYPED_TEST(Timer, RateInstallersDivide10000hByTheDivisor) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t d;
+        bool stops;
+        uint16_t q;
+    };
+    const Case cases[] = {
+        {3, false, 21845}, {11932, false, 5}, {32767, false, 2}, {0x8000, false, 0xFFFE},
+        {0xFFFE, false, 0x8000}, {0, true, 0}, {1, true, 0}, {2, true, 0}, {0xFFFF, true, 0},
+    };
+    for (bool chain : {false, true}) {
+        for (const Case& c : cases) {
+            GameMachine<P> m;
+            m.fake(P::Rid::sys_add_exit_handler);
+            m.poke(P::dgroup, P::ds::timer_chain, {0});
+            CallResult r = m.call(chain ? P::Rid::timer_install_rate_chain : P::Rid::timer_install_rate, {c.d});
+            EXPECT_EQ(r.stopped, c.stops) << c.d;
+            if (c.stops) continue;
+            EXPECT_EQ(m.ds_word(P::ds::timer_divider_reload), c.q) << c.d;
+            EXPECT_EQ(m.ds_word(P::ds::timer_divider_left), c.q) << c.d;
+            std::vector<std::pair<uint16_t, uint8_t>> ch0;
+            for (auto o : m.outs)
+                if (o.first == 0x40) ch0.push_back(o);
+            EXPECT_EQ(ch0, (std::vector<std::pair<uint16_t, uint8_t>>{{0x40, lo(c.d)}, {0x40, hi(c.d)}}));
+            EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain_limit), chain ? 1 : 0);
+            EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain), chain ? 0 : 1);
+            EXPECT_EQ(m.ds_word(P::ds::timer_chain_countdown), chain ? 100 : 0);
+        }
+    }
+}
+
+// ------------------------------------------------------ the interrupt itself
+
+// The interrupt handler entered directly, the old BIOS vector a recording stand-in.
+TYPED_TEST(Timer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t chain, limit;
+        int interrupts;
+        size_t bios_calls;
+        uint16_t countdown;
+        uint8_t chain_after;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 1, 101, 100, 0, 0, "100 game ticks, the 100th included, then acknowledged here"},
+        {0, 1, 3, 0, 100, 0, "chain flag clear: never called, the countdown stays"},
+        {1, 0, 3, 3, 100, 1, "no limit: every game tick"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& bios = m.fake(P::Rid::sys_critical_error_gate);  // an IRET handler
+        m.poke_word(P::dgroup, P::ds::timer_saved_vector, m.far_to(P::Rid::sys_critical_error_gate).off);
+        m.poke_word(P::dgroup, P::ds::timer_saved_vector + 2, m.far_to(P::Rid::sys_critical_error_gate).seg);
+        m.poke(P::dgroup, P::ds::timer_chain_limit, {c.limit, c.chain});
+        m.set_ds_word(P::ds::timer_chain_countdown, 100);
+        m.set_ds_word(P::ds::timer_divider_reload, 1);
+        m.set_ds_word(P::ds::timer_divider_left, 1);
+        size_t own_eoi = 0;
+        for (int i = 0; i < c.interrupts; i++) {
+            m.outs.clear();
+            ASSERT_TRUE(m.call(P::Rid::timer_isr).returned) << c.why;
+            own_eoi = m.outs == std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}} ? own_eoi + 1 : own_eoi;
+        }
+        EXPECT_EQ(bios.count(), c.bios_calls) << c.why;
+        EXPECT_EQ(own_eoi, size_t(c.interrupts) - c.bios_calls) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::timer_chain_countdown), c.countdown) << c.why;
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain), c.chain_after) << c.why;
+        EXPECT_EQ(m.ds_dword(P::ds::timer_game_ticks), uint32_t(c.interrupts)) << c.why;
+    }
+}
+
+TYPED_TEST(Timer, InterruptCallsTheListUpToItsFirstFreeSlot) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& first = m.fake(P::Rid::ctl_poll_controls);
+    Fake& third = m.fake(P::Rid::seq_timer_tick);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks, m.far_to(P::Rid::ctl_poll_controls).off);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 2, m.far_to(P::Rid::ctl_poll_controls).seg);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 8, m.far_to(P::Rid::seq_timer_tick).off);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 10, m.far_to(P::Rid::seq_timer_tick).seg);
+    m.set_ds_word(P::ds::timer_divider_left, 3);
+    m.set_ds_dword(P::ds::timer_count, 0x0000FFFF);
+    cpu_regs.DS = 0x1234;
+    cpu_regs.SI = 0x5678;
+    CallResult r = m.call(P::Rid::timer_isr);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(first.count(), 1u);
+    EXPECT_EQ(third.count(), 0u) << "slot 1 is free: the list ends there";
+    EXPECT_EQ(first.calls[0].regs.DS, P::dgroup);
+    EXPECT_EQ(first.calls[0].regs.IF, 1) << "callbacks run with interrupts on";
+    EXPECT_EQ(m.ds_dword(P::ds::timer_count), 0x00010000u);
+    EXPECT_EQ(m.ds_word(P::ds::timer_divider_left), 2);
+    EXPECT_EQ(r.regs.DS, 0x1234);
+    EXPECT_EQ(r.regs.SI, 0x5678);
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}}));
+}
+
+TYPED_TEST(Timer, ARoutineRegisteredTwiceRunsTwicePerInterrupt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& callback = m.fake(P::Rid::ctl_poll_controls);
+    for (int i = 0; i < 2; i++)
+        ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {m.far_to(P::Rid::ctl_poll_controls)}).returned);
+    m.set_ds_word(P::ds::timer_divider_left, 100);
+    ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+    EXPECT_EQ(callback.count(), 2u);
+    ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {m.far_to(P::Rid::ctl_poll_controls)}).returned);
+    ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+    EXPECT_EQ(callback.count(), 3u) << "one removal leaves one registration";
+}
+
+TYPED_TEST(Timer, InterruptsDuringACallbackRunAreOnlyCounted) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(0, 0x20, m.far_to(P::Rid::timer_isr).off);
+    m.poke_word(0, 0x22, m.far_to(P::Rid::timer_isr).seg);
+    Fake& callback = m.fake(P::Rid::ctl_poll_controls);
+    callback.action = [] {
+        for (int i = 0; i < 3; i++) cpu_interrupt(0x08);
+    };
+    uint16_t pending_inside = 0;
+    Fake& probe = m.fake(P::Rid::seq_timer_tick);
+    probe.action = [&] { pending_inside = cpu_read_word(P::dgroup, P::ds::timer_pending); };
+    m.poke_word(P::dgroup, P::ds::timer_callbacks, m.far_to(P::Rid::ctl_poll_controls).off);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 2, m.far_to(P::Rid::ctl_poll_controls).seg);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 4, m.far_to(P::Rid::seq_timer_tick).off);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 6, m.far_to(P::Rid::seq_timer_tick).seg);
+    m.set_ds_word(P::ds::timer_divider_left, 100);
+    ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+    EXPECT_EQ(callback.count(), 1u);
+    EXPECT_EQ(probe.count(), 1u);
+    EXPECT_EQ(pending_inside, 3);
+    EXPECT_EQ(m.ds_word(P::ds::timer_pending_max), 3) << "the largest pending count";
+    EXPECT_EQ(m.ds_word(P::ds::timer_pending), 0);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_busy), 0);
+    EXPECT_EQ(m.ds_dword(P::ds::timer_count), 4u);
+}
+
+// ------------------------------------------------------------ the list
+
+TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& fatal = m.fake(P::Rid::sys_fatal_error);
+    auto slots = [&] {
+        std::vector<uint16_t> s;
+        for (uint16_t i = 0; i < 6; i++) s.push_back(m.ds_word(uint16_t(P::ds::timer_callbacks + 4 * i)));
+        return s;
+    };
+    m.set_ds_word(P::ds::timer_callbacks + 22, 0xBEEF);
+    for (int i = 1; i <= 5; i++) ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {Far{uint16_t(i), 0x5000}}).returned);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{1, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(m.ds_word(P::ds::timer_callbacks + 22), 0) << "filling slot 4 ends the list behind it";
+    EXPECT_EQ(fatal.count(), 0u);
+
+    m.call(P::Rid::timer_add_callback, {Far{6, 0x5000}});
+    ASSERT_EQ(fatal.count(), 1u) << "a sixth registration";
+    EXPECT_EQ(fatal.arg(0, 0), P::ds::timer_callbacks_full_msg);
+
+    struct Step {
+        uint16_t remove;
+        std::vector<uint16_t> after;
+        const char* why;
+    };
+    const Step steps[] = {
+        {3, {1, 2, 4, 5, 0, 0}, "the middle one: the rest move down"},
+        {9, {1, 2, 4, 5, 0, 0}, "absent: nothing changes"},
+        {1, {2, 4, 5, 0, 0, 0}, "the first"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {Far{s.remove, 0x5000}}).returned);
+        EXPECT_EQ(slots(), s.after) << s.why;
+    }
+    for (uint16_t i = 0; i < 5; i++)
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::timer_callbacks + 2 + 4 * i)), i < 3 ? 0x5000 : 0);
+
+    // A routine added twice takes two slots; one removal leaves one.
+    ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {Far{2, 0x5000}}).returned);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{2, 4, 5, 2, 0, 0}));
+    ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {Far{2, 0x5000}}).returned);
+    EXPECT_EQ(slots(), (std::vector<uint16_t>{4, 5, 2, 0, 0, 0}));
+}
+
+// The free slot is looked for with BX from the first slot and CX from 5: BX is left
+// on the slot taken, CX at the slots not yet looked at, AX at the segment.
+TYPED_TEST(Timer, AddingACallbackLeavesBxOnItsSlotAndCxAtTheSlotsLeft) {
+    using P = TypeParam;
+    struct Case {
+        int used;
+        uint16_t bx, cx;
+    };
+    const Case cases[] = {
+        {0, P::ds::timer_callbacks, 5}, {2, P::ds::timer_callbacks + 8, 3}, {4, P::ds::timer_callbacks + 16, 1}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (int i = 0; i < c.used; i++) {
+            m.set_ds_word(uint16_t(P::ds::timer_callbacks + 4 * i), uint16_t(i + 1));
+            m.set_ds_word(uint16_t(P::ds::timer_callbacks + 2 + 4 * i), 0x5000);
+        }
+        CallResult r = m.call(P::Rid::timer_add_callback, {Far{0x0040, 0x6000}});
+        ASSERT_TRUE(r.returned) << c.used;
+        EXPECT_EQ(r.regs.BX, c.bx) << c.used;
+        EXPECT_EQ(r.regs.CX, c.cx) << c.used;
+        EXPECT_EQ(r.regs.AX, 0x6000) << c.used;
+        EXPECT_EQ(m.ds_word(c.bx), 0x0040) << c.used;
+    }
+}
+
+// With no instrument looking on, a wait counts its passes up to each tick at
+// once; the machine must end as it does pass by pass, which is how the
+// fixture's instruments (the block and trace hooks) make it run.
+TYPED_TEST(Timer, WaitsWithNoInstrumentEndAsPassByPass) {
+    using P = TypeParam;
+    struct End {
+        uint64_t cycles, pit;
+        int32_t countdown;
+        RegisterBlock regs;
+        std::vector<uint8_t> memory;
+    };
+    auto run = [](bool instruments, uint16_t ticks) {
+        GameMachine<P> m;
+        use_real_timer(m);
+        EXPECT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+        EXPECT_TRUE(m.call(P::Rid::timer_set_deadline, {int(ticks), 0}).returned);
+        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        EXPECT_TRUE(m.call(P::Rid::timer_wait_deadline).returned);
+        EXPECT_TRUE(m.call(P::Rid::timer_wait_ticks, {int(ticks), 0}).returned);
+        EXPECT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {1, 0}).returned);
+        return End{cpu_cycles, cpu_pit_time(), cpu_countdown, cpu_regs,
+                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+    };
+    for (uint16_t ticks : {uint16_t(1), uint16_t(6)}) {
+        const End a = run(true, ticks), b = run(false, ticks);
+        EXPECT_EQ(b.cycles, a.cycles) << ticks;
+        EXPECT_EQ(b.pit, a.pit) << ticks;
+        EXPECT_EQ(b.countdown, a.countdown) << ticks;
+        EXPECT_TRUE(b.regs == a.regs) << ticks;
+        EXPECT_TRUE(b.memory == a.memory) << ticks;
+    }
+}
+
+// ------------------------------------------------------- counts and deadline
+
+TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t count, n, later;
+        uint16_t passed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {500, 0, 500, 1, "a deadline of 0 has passed at once"},
+        {0, 0x00010000, 0x0000FFFF, 0, "a lower high word has not reached it"},
+        {0, 0x00010000, 0x00010000, 1, "equal"},
+        {0, 0x00010000, 0x00020000, 1, "a higher high word"},
+        {0x0001FFFF, 2, 0x00020000, 0, "the carry into the high word"},
+        {1, 0xFFFFFFFF, 1, 1, "a sum past 2^32 wraps to 0"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::timer_count, c.count);
+        ASSERT_TRUE(m.call(P::Rid::timer_set_deadline, {int(c.n & 0xFFFF), int(c.n >> 16)}).returned);
+        EXPECT_EQ(m.ds_dword(P::ds::timer_deadline), c.count + c.n) << c.why;
+        m.set_ds_dword(P::ds::timer_count, c.later);
+        CallResult r = m.call(P::Rid::timer_deadline_passed);
+        EXPECT_EQ(r.regs.AX, c.passed) << c.why;
+        if (c.passed) {
+            EXPECT_TRUE(m.call(P::Rid::timer_wait_deadline).returned) << c.why;
+        }
+    }
+
+    GameMachine<P> m;
+    m.set_ds_dword(P::ds::timer_count, 1000);
+    cpu_regs.IF = 0;
+    CallResult r = m.call(P::Rid::timer_ticks_since, {1010, 0});
+    EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, 0xFFFFFFF6u);
+    EXPECT_EQ(r.regs.IF, 1) << "interrupts are on afterwards";
+    m.set_ds_dword(P::ds::timer_game_ticks, 0x00030004);
+    r = m.call(P::Rid::timer_read_isr_ticks);
+    EXPECT_EQ(r.regs.DX, 3);
+    EXPECT_EQ(r.regs.AX, 4);
+}
+
+TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& read = m.fake(P::Rid::timer_read_isr_ticks);
+    const uint32_t answers[] = {0x0001FFE0, 0x0001FFEF, 0x00020005, 0x00020006};
+    read.action = [&] { set_dx_ax(answers[std::min<size_t>(read.count() - 1, 3)]); };
+    ASSERT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {0x10, 0}).returned);
+    EXPECT_EQ(read.count(), 3u) << "end 0001FFF0h: 0002_0005h has reached it";
+}
+
+}  // namespace
