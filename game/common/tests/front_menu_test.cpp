@@ -5,122 +5,136 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = Vga::dgroup;
-constexpr uint16_t TICK = 0xCF4A, FOCUS = 0xCEEE, STATE = 0x08A8, ABSENT = 0x08AA;
+JABWELL_PROGRAMS(FrontMenu, Vga);
+
+constexpr uint16_t SCREEN = 0x2F00;  // a widget screen: the test's own place
+
+// A word as the call log shows it (12FE).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
 
 // The menu with every callee watched. Each toolkit pass runs `pass` (which
 // advances the tick stamp as the timer would); a quit question ends the menu
 // as if the player had said yes.
+template <class P>
 struct Menu {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     std::function<void(int)> pass = [](int) {};
     std::function<void()> bout = [] {};
     int passes = 0;
     Menu() {
-        for (Vga::Rid id :
-             {Vga::Rid::front_load_options_file, Vga::Rid::front_any_control_1_or_2, Vga::Rid::ui_mouse_hide,
-              Vga::Rid::ui_mouse_show, Vga::Rid::surf_select_back_buffer, Vga::Rid::show_reveal_screen,
-              Vga::Rid::surf_free_back_buffer, Vga::Rid::ui_take_choice, Vga::Rid::ui_end_screen,
-              Vga::Rid::career_screen_sequence, Vga::Rid::career_manage_screen, Vga::Rid::front_options_screen,
-              Vga::Rid::scene_free_models, Vga::Rid::scene_load_all_models, Vga::Rid::ui_reopen_screen,
-              Vga::Rid::ui_open_screen})
+        for (typename P::Rid id :
+             {P::Rid::front_load_options_file, P::Rid::front_any_control_1_or_2, P::Rid::ui_mouse_hide,
+              P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer, P::Rid::show_reveal_screen,
+              P::Rid::surf_free_back_buffer, P::Rid::ui_take_choice, P::Rid::ui_end_screen,
+              P::Rid::career_screen_sequence, P::Rid::career_manage_screen, P::Rid::front_options_screen,
+              P::Rid::scene_free_models, P::Rid::scene_load_all_models, P::Rid::ui_reopen_screen,
+              P::Rid::ui_open_screen})
             watch(m, log, id, "");
-        for (Vga::Rid id : {Vga::Rid::career_load_pose_file, Vga::Rid::game_load_song, Vga::Rid::front_load_picture,
-                            Vga::Rid::game_draw_picture_frames, Vga::Rid::front_release_picture_slot,
-                            Vga::Rid::input_key_down, Vga::Rid::front_load_boxer_file,
-                            Vga::Rid::front_select_boxer_data, Vga::Rid::career_select_boxers_screen,
-                            Vga::Rid::scene_load_model})
+        for (typename P::Rid id : {P::Rid::career_load_pose_file, P::Rid::game_load_song, P::Rid::front_load_picture,
+                            P::Rid::game_draw_picture_frames, P::Rid::front_release_picture_slot,
+                            P::Rid::input_key_down, P::Rid::front_load_boxer_file,
+                            P::Rid::front_select_boxer_data, P::Rid::career_select_boxers_screen,
+                            P::Rid::scene_load_model})
             watch(m, log, id, "n");
-        watch(m, log, Vga::Rid::ui_begin_screen, "wn");
-        watch(m, log, Vga::Rid::sys_file_paragraphs_opt, "w");
-        watch(m, log, Vga::Rid::scene_set_object_model, "nn");
-        watch(m, log, Vga::Rid::ctl_set_computer, "nn");
-        watch(m, log, Vga::Rid::ui_event_loop, "", [this] { pass(++passes); });
-        watch(m, log, Vga::Rid::front_quit_dialog, "", [this] { m.set_ds_word(STATE, 1); });
-        watch(m, log, Vga::Rid::front_start_fight, "", [this] { bout(); });
-        m.set_ds_word(STATE, 0x5555);
-        m.set_ds_word(ABSENT, 0);
-        m.set_ds_word(TICK, 0xFF00);
-        m.poke(DS, 0xA31F, {0x83}), m.poke(DS, 0xA3A7, {0x04});
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::sys_file_paragraphs_opt, "w");
+        watch(m, log, P::Rid::scene_set_object_model, "nn");
+        watch(m, log, P::Rid::ctl_set_computer, "nn");
+        watch(m, log, P::Rid::ui_event_loop, "", [this] { pass(++passes); });
+        watch(m, log, P::Rid::front_quit_dialog, "", [this] { m.set_ds_word(P::ds::session_state, 1); });
+        watch(m, log, P::Rid::front_start_fight, "", [this] { bout(); });
+        m.set_ds_word(P::ds::session_state, 0x5555);
+        m.set_ds_word(P::ds::demo_file_absent, 0);
+        m.set_ds_word(P::ds::tick_stamp, 0xFF00);
+        m.poke(P::dgroup, P::ds::selected_model_0, {0x83}), m.poke(P::dgroup, P::ds::selected_model_1, {0x04});
     }
-    CallResult run() { return m.call(Vga::Rid::front_main_menu); }
+    CallResult run() { return m.call(P::Rid::front_main_menu); }
     std::vector<std::string> after(const std::string& line) const {
         auto it = std::find(log.lines.begin(), log.lines.end(), line);
         return it == log.lines.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, log.lines.end());
     }
 };
 
-TEST(FrontMenu, ShowsTheMenuAndWaits) {
-    Menu u;
+TYPED_TEST(FrontMenu, ShowsTheMenuAndWaits) {
+    using P = TypeParam;
+    Menu<P> u;
     u.log.answers["ui_take_choice"] = {0, 4};
     ASSERT_TRUE(u.run().returned);
     const std::vector<std::string> want = {
         "front_load_options_file()", "career_pose_menu_boxer(0)", "career_pose_menu_boxer(1)",
         "front_any_control_1_or_2()", "game_load_song(1)", "ui_mouse_hide()", "front_load_picture(8)",
-        "surf_select_back_buffer()", "game_draw_picture_frames(0)", "ui_begin_screen(12FE,0)",
+        "surf_select_back_buffer()", "game_draw_picture_frames(0)", "ui_begin_screen(" + hex(P::ds::main_menu_screen) + ",0)",
         "show_reveal_screen()", "surf_free_back_buffer()", "front_release_picture_slot(8)", "ui_mouse_show()",
         "ui_event_loop()", "input_key_down(1)", "ui_take_choice()", "ui_event_loop()", "input_key_down(1)",
         "ui_take_choice()", "ui_end_screen()", "front_quit_dialog()"};
     EXPECT_EQ(u.log.lines, want);
 }
 
-TEST(FrontMenu, EscIsTheQuitQuestion) {
-    Menu u;
+TYPED_TEST(FrontMenu, EscIsTheQuitQuestion) {
+    using P = TypeParam;
+    Menu<P> u;
     u.log.answers["input_key_down"] = {0, 1};
     ASSERT_TRUE(u.run().returned);
     EXPECT_EQ(u.log.count("ui_take_choice()"), 1u);
     EXPECT_EQ(u.log.count("front_quit_dialog()"), 1u);
 }
 
-TEST(FrontMenu, IdleDemonstrationAfterMoreThan3000Ticks) {
+TYPED_TEST(FrontMenu, IdleDemonstrationAfterMoreThan3000Ticks) {
+    using P = TypeParam;
     struct Case {
         std::vector<uint16_t> ticks;  // the stamp's advance at each pass
         size_t takes;                 // choices asked for before the demonstration
     };
     const Case cases[] = {{{3000, 1}, 1}, {{2999, 1, 1}, 2}, {{3001}, 0}};
     for (const Case& c : cases) {
-        Menu u;
+        Menu<P> u;
         u.pass = [&u, &c](int n) {
-            if (size_t(n) <= c.ticks.size()) u.m.set_ds_word(TICK, uint16_t(u.m.ds_word(TICK) + c.ticks[size_t(n - 1)]));
+            if (size_t(n) <= c.ticks.size()) u.m.set_ds_word(P::ds::tick_stamp, uint16_t(u.m.ds_word(P::ds::tick_stamp) + c.ticks[size_t(n - 1)]));
         };
         u.log.answers["sys_file_paragraphs_opt"] = {3};
         ASSERT_TRUE(u.run().returned);
         EXPECT_EQ(u.log.count("ui_take_choice()"), c.takes) << c.ticks[0];
-        EXPECT_EQ(u.log.count("sys_file_paragraphs_opt(0AE1)"), 1u);
+        EXPECT_EQ(u.log.count("sys_file_paragraphs_opt(" + hex(P::ds::demo_file_name) + ")"), 1u);
         EXPECT_EQ(u.log.count("career_select_boxers_screen(1)"), 1u) << "the demonstration's selection";
-        EXPECT_EQ(u.m.ds_word(STATE), 1) << "a demonstration without a bout leaves the menu";
+        EXPECT_EQ(u.m.ds_word(P::ds::session_state), 1) << "a demonstration without a bout leaves the menu";
     }
 }
 
-TEST(FrontMenu, MissingDemonstrationFileIsLookedForOnce) {
-    Menu u;
-    u.pass = [&u](int) { u.m.set_ds_word(TICK, uint16_t(u.m.ds_word(TICK) + 2000)); };
+TYPED_TEST(FrontMenu, MissingDemonstrationFileIsLookedForOnce) {
+    using P = TypeParam;
+    Menu<P> u;
+    u.pass = [&u](int) { u.m.set_ds_word(P::ds::tick_stamp, uint16_t(u.m.ds_word(P::ds::tick_stamp) + 2000)); };
     u.log.answers["ui_take_choice"] = {0, 0, 0, 0, 0, 4};
     ASSERT_TRUE(u.run().returned);
-    EXPECT_EQ(u.log.count("sys_file_paragraphs_opt(0AE1)"), 1u);
-    EXPECT_EQ(u.m.ds_word(ABSENT), 1);
+    EXPECT_EQ(u.log.count("sys_file_paragraphs_opt(" + hex(P::ds::demo_file_name) + ")"), 1u);
+    EXPECT_EQ(u.m.ds_word(P::ds::demo_file_absent), 1);
     EXPECT_EQ(u.log.count("career_select_boxers_screen(1)"), 0u);
 }
 
-TEST(FrontMenu, OnlyAFocusMoveRestartsTheIdleTime) {
-    Menu u;
+TYPED_TEST(FrontMenu, OnlyAFocusMoveRestartsTheIdleTime) {
+    using P = TypeParam;
+    Menu<P> u;
     // Pass 1: 2000 ticks and a focus move; pass 2: 1001 more; pass 3: 2000 more.
     u.pass = [&u](int n) {
         const uint16_t step[] = {2000, 1001, 2000};
-        if (n <= 3) u.m.set_ds_word(TICK, uint16_t(u.m.ds_word(TICK) + step[n - 1]));
-        if (n == 1) u.m.set_ds_word(FOCUS, 3);
+        if (n <= 3) u.m.set_ds_word(P::ds::tick_stamp, uint16_t(u.m.ds_word(P::ds::tick_stamp) + step[n - 1]));
+        if (n == 1) u.m.set_ds_word(P::ds::ui_last_focus, 3);
     };
     u.log.answers["sys_file_paragraphs_opt"] = {3};
     ASSERT_TRUE(u.run().returned);
@@ -135,7 +149,8 @@ const std::vector<std::string> BOUT = {
     "scene_free_models()", "scene_load_all_models()", "scene_set_object_model(0,131)",
     "scene_set_object_model(1,4)"};
 
-TEST(FrontMenu, Choices) {
+TYPED_TEST(FrontMenu, Choices) {
+    using P = TypeParam;
     struct Case {
         uint16_t choice, selected;
         std::vector<std::string> act;
@@ -152,7 +167,7 @@ TEST(FrontMenu, Choices) {
         {7, 0, {}},
     };
     for (const Case& c : cases) {
-        Menu u;
+        Menu<P> u;
         u.log.answers["ui_take_choice"] = {c.choice, 4};
         u.log.answers["career_select_boxers_screen"] = {c.selected};
         ASSERT_TRUE(u.run().returned);
@@ -163,27 +178,28 @@ TEST(FrontMenu, Choices) {
     }
 }
 
-TEST(FrontMenu, DemonstrationRestoresThePlayersSettings) {
+TYPED_TEST(FrontMenu, DemonstrationRestoresThePlayersSettings) {
+    using P = TypeParam;
     for (uint16_t ended : {1, 2}) {
-        Menu u;
-        u.m.set_ds_word(0x08D6, 1), u.m.set_ds_word(0x08D8, 3), u.m.set_ds_word(0x08DA, 1);
-        u.m.set_ds_dword(0x5ED8, 180000);
-        u.m.set_ds_word(0x0BD6, 7), u.m.set_ds_word(0x0BD8, 7);
+        Menu<P> u;
+        u.m.set_ds_word(P::ds::control_selectors, 1), u.m.set_ds_word(P::ds::control_selector_1, 3), u.m.set_ds_word(P::ds::joystick_in_use, 1);
+        u.m.set_ds_dword(P::ds::round_time_limit, 180000);
+        u.m.set_ds_word(P::ds::career_selection, 7), u.m.set_ds_word(P::ds::career_selection_b, 7);
         u.log.answers["ui_take_choice"] = {6, 4};
         u.log.answers["career_select_boxers_screen"] = {1};
         std::vector<uint32_t> during;
         u.bout = [&u, &during, ended] {
-            during = {u.m.ds_word(0x08D6), u.m.ds_word(0x08D8), u.m.ds_word(0x08DA), u.m.ds_dword(0x5ED8),
-                      u.m.ds_word(STATE)};
-            u.m.set_ds_word(STATE, ended);
+            during = {u.m.ds_word(P::ds::control_selectors), u.m.ds_word(P::ds::control_selector_1), u.m.ds_word(P::ds::joystick_in_use), u.m.ds_dword(P::ds::round_time_limit),
+                      u.m.ds_word(P::ds::session_state)};
+            u.m.set_ds_word(P::ds::session_state, ended);
         };
         ASSERT_TRUE(u.run().returned);
         EXPECT_EQ(during, (std::vector<uint32_t>{5, 5, 0, 60000, 1}));
-        EXPECT_EQ(u.m.ds_word(0x08D6), 1);
-        EXPECT_EQ(u.m.ds_word(0x08D8), 3);
-        EXPECT_EQ(u.m.ds_dword(0x5ED8), 180000u);
-        EXPECT_EQ(u.m.ds_word(0x0BD6), 0);
-        EXPECT_EQ(u.m.ds_word(0x0BD8), 49);
+        EXPECT_EQ(u.m.ds_word(P::ds::control_selectors), 1);
+        EXPECT_EQ(u.m.ds_word(P::ds::control_selector_1), 3);
+        EXPECT_EQ(u.m.ds_dword(P::ds::round_time_limit), 180000u);
+        EXPECT_EQ(u.m.ds_word(P::ds::career_selection), 0);
+        EXPECT_EQ(u.m.ds_word(P::ds::career_selection_b), 49);
         std::vector<std::string> act = u.after("ui_end_screen()");
         std::vector<std::string> want = {"ctl_set_computer(0,1)", "ctl_set_computer(1,1)", "front_load_boxer_file(0)",
                                          "career_select_boxers_screen(1)"};
@@ -198,54 +214,53 @@ TEST(FrontMenu, DemonstrationRestoresThePlayersSettings) {
 }
 
 // The quit question over a screen, and from the menu, which has none.
-TEST(FrontMenu, QuitQuestion) {
+TYPED_TEST(FrontMenu, QuitQuestion) {
+    using P = TypeParam;
     struct Case {
         uint16_t screen, answer;
         std::vector<std::string> calls;
     };
+    const std::string question = "career_question_dialog(" + hex(P::ds::quit_question_text) + ")";
     const Case cases[] = {
-        {0x2F00, 0,
-         {"snd_pause()", "ui_end_screen()", "career_question_dialog(08F4)", "ui_begin_screen(2F00,3)",
-          "snd_resume()"}},
-        {0, 0, {"snd_pause()", "ui_end_screen()", "career_question_dialog(08F4)", "snd_resume()"}},
-        {0x2F00, 1,
-         {"snd_pause()", "ui_end_screen()", "career_question_dialog(08F4)", "sys_exit()", "ui_begin_screen(2F00,3)",
-          "snd_resume()"}},
+        {SCREEN, 0, {"snd_pause()", "ui_end_screen()", question, "ui_begin_screen(2F00,3)", "snd_resume()"}},
+        {0, 0, {"snd_pause()", "ui_end_screen()", question, "snd_resume()"}},
+        {SCREEN, 1, {"snd_pause()", "ui_end_screen()", question, "sys_exit()", "ui_begin_screen(2F00,3)", "snd_resume()"}},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
-        for (Vga::Rid id : {Vga::Rid::snd_pause, Vga::Rid::snd_resume, Vga::Rid::sys_exit}) watch(m, log, id, "");
-        watch(m, log, Vga::Rid::ui_end_screen, "", [&m] { m.set_ds_word(0x0FD0, 0); });
-        watch(m, log, Vga::Rid::career_question_dialog, "w");
-        watch(m, log, Vga::Rid::ui_begin_screen, "wn");
+        for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::sys_exit}) watch(m, log, id, "");
+        watch(m, log, P::Rid::ui_end_screen, "", [&m] { m.set_ds_word(P::ds::ui_screen, 0); });
+        watch(m, log, P::Rid::career_question_dialog, "w");
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
         log.answers["career_question_dialog"] = {c.answer};
-        m.set_ds_word(0x0FD0, c.screen);
-        m.set_ds_word(0x2F04, 3);
+        m.set_ds_word(P::ds::ui_screen, c.screen);
+        m.set_ds_word(SCREEN + 4, 3);
         cpu_regs.AX = 0x1234;
-        CallResult r = m.call(Vga::Rid::front_quit_dialog);
+        CallResult r = m.call(P::Rid::front_quit_dialog);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(log.lines, c.calls) << c.screen << " " << c.answer;
     }
 }
 
-TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
-    M m;
+TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
+    using P = TypeParam;
+    GameMachine<P> m;
     CallLog log;
-    for (Vga::Rid id : {Vga::Rid::surf_select_screen, Vga::Rid::snd_pause, Vga::Rid::snd_resume})
+    for (typename P::Rid id : {P::Rid::surf_select_screen, P::Rid::snd_pause, P::Rid::snd_resume})
         watch(m, log, id, "");
-    for (Vga::Rid id :
-         {Vga::Rid::surf_save_contexts, Vga::Rid::surf_restore_contexts, Vga::Rid::career_close_message_frame})
+    for (typename P::Rid id :
+         {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts, P::Rid::career_close_message_frame})
         watch(m, log, id, "w");
-    watch(m, log, Vga::Rid::career_draw_message_frame, "wnnnn");
-    watch(m, log, Vga::Rid::game_print_centered, "wnw");
+    watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
+    watch(m, log, P::Rid::game_print_centered, "wnw");
     uint16_t held = 0;
-    watch(m, log, Vga::Rid::input_shutdown, "", [&m, &held] { held = m.ds_word(0x6924); });
-    m.set_ds_word(0x678A, 0x000E);
-    ASSERT_TRUE(m.call(Vga::Rid::front_pause_box).returned);
+    watch(m, log, P::Rid::input_shutdown, "", [&m, &held] { held = m.ds_word(P::ds::timer_paused); });
+    m.set_ds_word(P::ds::colour_frame, 0x000E);
+    ASSERT_TRUE(m.call(P::Rid::front_pause_box).returned);
     EXPECT_EQ(held, 1);
-    EXPECT_EQ(m.ds_word(0x6924), 0);
+    EXPECT_EQ(m.ds_word(P::ds::timer_paused), 0);
     const std::vector<std::string> names = {"surf_save_contexts",  "surf_select_screen", "snd_pause",
                                             "career_draw_message_frame", "game_print_centered",
                                             "game_print_centered", "input_wait_key", "career_close_message_frame",
@@ -253,19 +268,20 @@ TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
     EXPECT_EQ(log.names(), names);
     const std::string& frame = log.lines[3];
     EXPECT_EQ(frame.substr(frame.find(',')), ",96,150,128,45)");
-    EXPECT_EQ(log.lines[4], "game_print_centered(0902,155,000E)");
-    EXPECT_EQ(log.lines[5], "game_print_centered(0AD3,170,000E)");
+    EXPECT_EQ(log.lines[4], "game_print_centered(" + hex(P::ds::pause_line_1) + ",155,000E)");
+    EXPECT_EQ(log.lines[5], "game_print_centered(" + hex(P::ds::pause_line_2) + ",170,000E)");
     // The save slot passed to the frame is the one it is closed with.
     EXPECT_EQ(frame.substr(26, 4), log.lines[7].substr(27, 4));
 }
 
-TEST(FrontMenu, StartFightIsAMenuBout) {
-    M m;
-    Fake& bout = m.fake(Vga::Rid::bout_run_fight);
+TYPED_TEST(FrontMenu, StartFightIsAMenuBout) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& bout = m.fake(P::Rid::bout_run_fight);
     uint16_t kind = 0xFFFF;
-    bout.action = [&m, &kind] { kind = m.ds_word(0x08BA); };
-    m.set_ds_word(0x08BA, 4);
-    ASSERT_TRUE(m.call(Vga::Rid::front_start_fight).returned);
+    bout.action = [&m, &kind] { kind = m.ds_word(P::ds::fight_kind); };
+    m.set_ds_word(P::ds::fight_kind, 4);
+    ASSERT_TRUE(m.call(P::Rid::front_start_fight).returned);
     EXPECT_EQ(bout.count(), 1u);
     EXPECT_EQ(kind, 0);
 }
