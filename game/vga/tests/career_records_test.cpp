@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/kit/fixture.h"
+#include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
