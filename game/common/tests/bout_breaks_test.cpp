@@ -39,8 +39,8 @@ struct Panel {
         m.set_ds_word(P::ds::ui_last_focus, 1);
         m.set_ds_word(P::ds::colour_panel, 0x0011);
         m.budget = 5'000'000;
-        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::bout_camera_keys, Rid::ui_take_choice,
-                       Rid::timer_deadline_passed})
+        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::bout_camera_keys,
+                                   Rid::ui_take_choice, Rid::timer_deadline_passed})
             watch(m, log, id, "");
         for (typename P::Rid id : {Rid::bout_statistics_panel, Rid::bout_fight_frame, Rid::show_expire_message_line,
                        Rid::input_key_down})

@@ -53,7 +53,8 @@ struct Panels {
                        Rid::game_load_and_play_effect, Rid::cam_set_follow_target, Rid::career_question_dialog})
             watch(m, log, id, "n");
         watch(m, log, Rid::timer_set_deadline, "d");
-        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "nn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget})
+            watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         watch(m, log, Rid::scene_prerender_background, "n", [this] {
             m.set_ds_word(P::ds::view_surface_present, log.lines.back() == "scene_prerender_background(0)" ? 0 : 1);
@@ -104,7 +105,9 @@ TYPED_TEST(CameraOptionsPanel, RefreshShowsTheSettingsThenEscCloses) {
     };
     for (const Case& c : cases) {
         Panels<P> w;
-        w.m.set_ds_word(P::ds::view_surface_present, c.buffer), w.m.set_ds_word(P::ds::camera_mode, c.mode), w.m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+        w.m.set_ds_word(P::ds::view_surface_present, c.buffer);
+        w.m.set_ds_word(P::ds::camera_mode, c.mode);
+        w.m.set_ds_word(P::ds::bout_grid_mode, c.grid);
         w.m.set_ds_word(P::ds::cam_follow, c.follow), w.m.set_ds_word(P::ds::current_camera, c.current);
         w.esc.action = [] { cpu_regs.AX = 1; };
         w.run(Rid::bout_camera_options_panel);
@@ -135,7 +138,9 @@ TYPED_TEST(CameraOptionsPanel, NextAndPreviousCameraCycleThroughOneToEightAndTen
     for (const Case& c : cases) {
         for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
             Panels<P> w;
-            w.m.set_ds_word(P::ds::current_camera, c.current), w.m.set_ds_word(P::ds::bout_grid_mode, c.grid), w.m.set_ds_word(P::ds::bout_selected_camera, c.current);
+            w.m.set_ds_word(P::ds::current_camera, c.current);
+            w.m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+            w.m.set_ds_word(P::ds::bout_selected_camera, c.current);
             w.choices({c.choice, 8});
             w.run(panel);
             Lines want{"scene_prerender_background(0)", "bout_toggle_cell_highlight()",
@@ -162,17 +167,31 @@ TYPED_TEST(CameraOptionsPanel, ModeBackgroundGridAndFollowSwitches) {
     const Case cases[] = {
         {4, 0, 0, 1, {"cam_set_mode(1)"}, 1, 1, 1},
         {4, 7, 0, 1, {"cam_set_mode(0)"}, 0, 0, 1},
-        {5, 1, 0, 1,
+        {5,
+         1,
+         0,
+         1,
          {"scene_prerender_background(1)", "game_load_and_play_effect(99)", "cam_set_follow_offset(0)",
           "surf_select_screen()"},
-         1, 0xAAAA, 0},
-        {5, 1, 1, 1, {"scene_prerender_background(0)", "cam_set_follow_offset(0)", "surf_select_screen()"}, 1, 0xAAAA, 0},
+         1,
+         0xAAAA,
+         0},
+        {5,
+         1,
+         1,
+         1,
+         {"scene_prerender_background(0)", "cam_set_follow_offset(0)", "surf_select_screen()"},
+         1,
+         0xAAAA,
+         0},
         {7, 1, 0, 0, {"cam_set_follow_offset(1)"}, 1, 0xAAAA, 1},
         {7, 1, 0, 5, {"cam_set_follow_offset(0)"}, 1, 0xAAAA, 0},
     };
     for (const Case& c : cases) {
         Panels<P> w;
-        w.m.set_ds_word(P::ds::current_camera, 2), w.m.set_ds_word(P::ds::camera_mode, c.mode), w.m.set_ds_word(P::ds::view_surface_present, c.buffer);
+        w.m.set_ds_word(P::ds::current_camera, 2);
+        w.m.set_ds_word(P::ds::camera_mode, c.mode);
+        w.m.set_ds_word(P::ds::view_surface_present, c.buffer);
         w.m.set_ds_word(P::ds::cam_follow, c.follow), w.m.set_ds_word(P::ds::bout_player_camera_mode, 0xAAAA);
         w.choices({c.choice, 8});
         w.run(Rid::bout_camera_options_panel);
@@ -260,7 +279,9 @@ TYPED_TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
     for (const Case& c : cases) {
         Panels<P> w;
         w.m.set_ds_dword(P::ds::bout_editor_picture, 0x2345'0020);
-        w.m.set_ds_word(P::ds::current_camera, c.current), w.m.set_ds_word(P::ds::cam_follow, c.follow), w.m.set_ds_word(P::ds::cam_target, c.target);
+        w.m.set_ds_word(P::ds::current_camera, c.current);
+        w.m.set_ds_word(P::ds::cam_follow, c.follow);
+        w.m.set_ds_word(P::ds::cam_target, c.target);
         w.esc_after = 1;
         w.run(Rid::bout_camera_editor);
         Lines want{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2345:0020)",
@@ -287,8 +308,9 @@ TYPED_TEST(CameraEditor, FollowTargetStepsFromTheCamerasOwnTarget) {
         uint16_t target;
         Lines set;
     };
-    for (const Case& c : {Case{0, {"cam_set_follow_target(2)", "cam_set_follow_target(3)", "cam_set_follow_target(1)"}},
-                          Case{3, {"cam_set_follow_target(1)", "cam_set_follow_target(2)", "cam_set_follow_target(3)"}}}) {
+    for (const Case& c :
+         {Case{0, {"cam_set_follow_target(2)", "cam_set_follow_target(3)", "cam_set_follow_target(1)"}},
+          Case{3, {"cam_set_follow_target(1)", "cam_set_follow_target(2)", "cam_set_follow_target(3)"}}}) {
         Panels<P> w;
         w.m.set_ds_word(P::ds::current_camera, 5), w.m.set_ds_word(P::ds::cam_target, c.target);
         w.choices({4, 4, 4, 8});
@@ -324,7 +346,9 @@ TYPED_TEST(CameraEditor, SaveWritesTheSceneFileOnlyAfterAYes) {
         w.m.poke_text(P::dgroup, P::ds::bout_scene_file_a, "CAMERAS.DAT");
         w.m.set_ds_word(P::ds::current_camera, 2);
         for (int i = 0; i < 26 * 9; i++) w.m.poke(P::dgroup, uint16_t(P::ds::camera_slots + i), {uint8_t(i * 7 + 3)});
-        w.m.set_ds_word(P::ds::camera_mode, 1), w.m.set_ds_word(P::ds::detail_level, 4), w.m.set_ds_word(P::ds::auto_detail, 1);
+        w.m.set_ds_word(P::ds::camera_mode, 1);
+        w.m.set_ds_word(P::ds::detail_level, 4);
+        w.m.set_ds_word(P::ds::auto_detail, 1);
         w.log.answers["career_question_dialog"] = {answer};
         w.choices({7, 8});
         w.run(Rid::bout_camera_editor);

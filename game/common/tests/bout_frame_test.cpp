@@ -68,9 +68,10 @@ TYPED_TEST(BoutFrame, TheRoundsEndSavesTheViewAndLetsTheBellShowPictures) {
         const char* signal;
         uint16_t saved_buffer;
     };
-    for (const Case& c : {Case{1, 1, 1, 3, "bout_round_signal(4,1)", 1}, Case{0, 1, 1, 9, "bout_round_signal(4,0)", 1},
-                          Case{1, 0, 1, 1, "bout_round_signal(4,0)", 1}, Case{1, 1, 0, 3, "bout_round_signal(4,1)", 0},
-                          Case{1, 1, 1, 10, "bout_round_signal(4,1)", 0}, Case{1, 1, 1, 0, "bout_round_signal(4,1)", 0}}) {
+    for (const Case& c :
+         {Case{1, 1, 1, 3, "bout_round_signal(4,1)", 1}, Case{0, 1, 1, 9, "bout_round_signal(4,0)", 1},
+          Case{1, 0, 1, 1, "bout_round_signal(4,0)", 1}, Case{1, 1, 0, 3, "bout_round_signal(4,1)", 0},
+          Case{1, 1, 1, 10, "bout_round_signal(4,1)", 0}, Case{1, 1, 1, 0, "bout_round_signal(4,1)", 0}}) {
         GameMachine<P> m;
         Frame<P> f(m);
         m.set_ds_dword(P::ds::fight_clock, 180000);
@@ -274,7 +275,8 @@ TYPED_TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
     watch(m, log, P::Rid::draw3d_set_viewport, "nnnn");
     ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(2)}).returned);
     ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(0)}).returned);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"draw3d_set_viewport(32,20,256,119)", "draw3d_set_viewport(0,0,320,159)"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"draw3d_set_viewport(32,20,256,119)", "draw3d_set_viewport(0,0,320,159)"}));
     EXPECT_EQ(m.ds_word(P::ds::bout_view_size), 0);
     ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(3)}).returned);
     EXPECT_EQ(m.ds_word(P::ds::bout_view_inset_x), 48);

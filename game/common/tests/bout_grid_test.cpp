@@ -27,13 +27,15 @@ struct Switch {
     GameMachine<P> m;
     CallLog log;
     Switch() {
-        for (typename P::Rid id : {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::ui_mouse_hide, Rid::ui_mouse_show,
-                       Rid::surf_select_back_buffer, Rid::surf_select_screen, Rid::bout_toggle_cell_highlight,
-                       Rid::surf_create_back_buffer, Rid::ui_load_overlay_picture, Rid::bout_draw_view_border})
+        for (typename P::Rid id :
+             {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::ui_mouse_hide, Rid::ui_mouse_show,
+              Rid::surf_select_back_buffer, Rid::surf_select_screen, Rid::bout_toggle_cell_highlight,
+              Rid::surf_create_back_buffer, Rid::ui_load_overlay_picture, Rid::bout_draw_view_border})
             watch(m, log, id, "");
         for (typename P::Rid id : {Rid::draw3d_set_view_layout, Rid::cam_render_view, Rid::front_free_picture_slot})
             watch(m, log, id, "n");
-        watch(m, log, Rid::front_load_picture, "n", [this] { m.set_ds_dword(P::ds::bout_grid_frame_picture, 0x6000'0010); });
+        watch(m, log, Rid::front_load_picture, "n",
+              [this] { m.set_ds_dword(P::ds::bout_grid_frame_picture, 0x6000'0010); });
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
         watch(m, log, Rid::mod_flip_shape_horizontal, "f");
         watch(m, log, Rid::gfx_draw_bitmap_fast_at, "fnn");
@@ -71,7 +73,9 @@ TYPED_TEST(BoutGrid, EnteringWithCameraTenSelectsItAndAnyNonZeroModeLeaves) {
     w.m.set_ds_word(P::ds::bout_selected_camera, 3);
     w.m.set_ds_word(P::ds::current_camera, 10);
     uint16_t selected_at_highlight = 0;
-    w.m.fake(Rid::bout_toggle_cell_highlight).action = [&] { selected_at_highlight = w.m.ds_word(P::ds::bout_selected_camera); };
+    w.m.fake(Rid::bout_toggle_cell_highlight).action = [&] {
+        selected_at_highlight = w.m.ds_word(P::ds::bout_selected_camera);
+    };
     w.run();
     EXPECT_EQ(selected_at_highlight, 10);
 

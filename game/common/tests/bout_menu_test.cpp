@@ -36,9 +36,10 @@ struct Menu {
         m.set_ds_word(P::ds::bout_result, 0xFFFF);
         m.set_ds_word(P::ds::bout_winner, 0x7777);
         m.set_ds_dword(P::ds::bout_menu_picture, 0x20000040);
-        for (typename P::Rid id : {Rid::ui_take_choice, Rid::ui_end_screen, Rid::bout_draw_button_row, Rid::career_stop_fight_dialog,
-                       Rid::bout_camera_options_panel, Rid::bout_replay_panel, Rid::bout_panel_camera_views,
-                       Rid::bout_panel_scene, Rid::bout_panel_settings})
+        for (typename P::Rid id :
+             {Rid::ui_take_choice, Rid::ui_end_screen, Rid::bout_draw_button_row, Rid::career_stop_fight_dialog,
+              Rid::bout_camera_options_panel, Rid::bout_replay_panel, Rid::bout_panel_camera_views,
+              Rid::bout_panel_scene, Rid::bout_panel_settings})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
         watch(m, log, Rid::bout_statistics_panel, "n");
@@ -140,11 +141,11 @@ TYPED_TEST(InFightMenu, StopQuestionConfirmedOrRefused) {
         EXPECT_EQ(w.run(1), 1);
         EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 0xFFFF);
         EXPECT_EQ(w.m.ds_word(P::ds::round_counter), 0);
-        EXPECT_EQ(w.log.lines,
-                  (Lines{"ui_take_choice()", "ui_end_screen()", "career_stop_fight_dialog()",
-                         "career_question_dialog(" + hex(P::ds::delete_question) + ")", "ui_begin_screen(" + hex(P::ds::bout_menu_screen_grid) + ",0)", "ui_enable_widget(4,1)",
-                         "ui_enable_widget(5,1)", "ui_enable_widget(6,1)", "ui_enable_widget(3,1)",
-                         "ui_enable_widget(2,1)"}));
+        EXPECT_EQ(w.log.lines, (Lines{"ui_take_choice()", "ui_end_screen()", "career_stop_fight_dialog()",
+                                      "career_question_dialog(" + hex(P::ds::delete_question) + ")",
+                                      "ui_begin_screen(" + hex(P::ds::bout_menu_screen_grid) + ",0)",
+                                      "ui_enable_widget(4,1)", "ui_enable_widget(5,1)", "ui_enable_widget(6,1)",
+                                      "ui_enable_widget(3,1)", "ui_enable_widget(2,1)"}));
     }
 }
 
@@ -154,7 +155,8 @@ TYPED_TEST(InFightMenu, EntriesUsableByCameraAndRound) {
     struct Case {
         uint16_t round, camera, replay_off, options_off;
     };
-    for (const Case c : {Case{0, 3, 1, 0}, Case{1, 16, 0, 1}, Case{4, 17, 0, 1}, Case{4, 18, 0, 0}, Case{4, 10, 0, 0}}) {
+    for (const Case c :
+         {Case{0, 3, 1, 0}, Case{1, 16, 0, 1}, Case{4, 17, 0, 1}, Case{4, 18, 0, 0}, Case{4, 10, 0, 0}}) {
         Menu<P> w;
         w.m.set_ds_word(P::ds::round_counter, c.round), w.m.set_ds_word(P::ds::current_camera, c.camera);
         ASSERT_TRUE(w.m.call(Rid::bout_enable_menu_entries, {uint16_t(0)}).returned);

@@ -74,20 +74,23 @@ struct Replay {
         m.set_ds_word(P::ds::clock_hold, 0);
         m.set_ds_word(P::ds::tick_stamp, 0xFF00);  // the tick stamp wraps during the tests
         m.budget = 50'000'000;
-        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::fight_enter_replay, Rid::bout_camera_keys, Rid::ui_end_screen})
+        for (typename P::Rid id :
+             {Rid::bout_draw_button_row, Rid::fight_enter_replay, Rid::bout_camera_keys, Rid::ui_end_screen})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        for (typename P::Rid id : {Rid::bout_draw_counter, Rid::ctl_set_step, Rid::ui_get_widget_value, Rid::bout_fight_frame,
-                       Rid::show_expire_message_line})
+        for (typename P::Rid id : {Rid::bout_draw_counter, Rid::ctl_set_step, Rid::ui_get_widget_value,
+                                   Rid::bout_fight_frame, Rid::show_expire_message_line})
             watch(m, log, id, "n");
         watch(m, log, Rid::timer_set_deadline, "d");  // a 32-bit tick count
-        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::bout_timed_overlay}) watch(m, log, id, "nn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::bout_timed_overlay})
+            watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         watch(m, log, Rid::ui_take_choice, "");
         watch(m, log, Rid::timer_deadline_passed, "");
         watch(m, log, Rid::fight_pause_off, "", [this] { m.set_ds_word(P::ds::clock_hold, 1); });
-        watch(m, log, Rid::fight_pause_on, "",
-              [this] { m.set_ds_word(P::ds::clock_hold, int32_t(m.ds_dword(P::ds::fight_clock)) >= recording_end ? 1 : 0); });
+        watch(m, log, Rid::fight_pause_on, "", [this] {
+            m.set_ds_word(P::ds::clock_hold, int32_t(m.ds_dword(P::ds::fight_clock)) >= recording_end ? 1 : 0);
+        });
         also(watch(m, log, Rid::fight_run_until, "d"), [this](const std::array<uint16_t, 8>& a) {
             const int32_t t = int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 16);
             m.set_ds_dword(P::ds::fight_clock, uint32_t(std::clamp(t, int32_t(0), recording_end)));
@@ -107,13 +110,13 @@ TYPED_TEST(ReplayPanel, SetsUpThenEscClosesWithoutAChoice) {
     w.m.set_ds_dword(P::ds::bout_replay_picture, 0x12340010);
     w.esc.action = [] { cpu_regs.AX = 1; };
     w.run();
-    EXPECT_EQ(w.log.lines, (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(1234:0010)",
-                                  "ui_begin_screen(" + std::to_string(P::ds::bout_replay_screen) + ",0)", "fight_enter_replay()", "bout_draw_panel_numbers(5,165,1)",
-                                  "bout_draw_counter(1)", "ui_press_widget(6,10)", "ctl_set_step(10)",
-                                  "fight_hold_clock()", "ui_press_widget(5,1)", "ui_press_widget(3,0)",
-                                  "bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
-                                  "bout_draw_panel_numbers(5,165,0)", "show_expire_message_line(0)",
-                                  "ui_end_screen()"}));
+    EXPECT_EQ(w.log.lines,
+              (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(1234:0010)",
+                     "ui_begin_screen(" + std::to_string(P::ds::bout_replay_screen) + ",0)", "fight_enter_replay()",
+                     "bout_draw_panel_numbers(5,165,1)", "bout_draw_counter(1)", "ui_press_widget(6,10)",
+                     "ctl_set_step(10)", "fight_hold_clock()", "ui_press_widget(5,1)", "ui_press_widget(3,0)",
+                     "bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)", "bout_draw_panel_numbers(5,165,0)",
+                     "show_expire_message_line(0)", "ui_end_screen()"}));
     EXPECT_EQ(w.esc.arg(0, 0), ESC_SCAN);
     EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_stopped), 1);
 }
@@ -132,7 +135,8 @@ TYPED_TEST(ReplayPanel, SpeedIsLimitedToOneToTwenty) {
         w.run();
         EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_speed), c.speed) << c.value;
         EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_speed_percent), 10 * c.speed) << c.value;
-        EXPECT_EQ(only(w.log, "ctl_set_step"), (Lines{"ctl_set_step(10)", "ctl_set_step(" + std::to_string(c.speed) + ")"}));
+        EXPECT_EQ(only(w.log, "ctl_set_step"),
+                  (Lines{"ctl_set_step(10)", "ctl_set_step(" + std::to_string(c.speed) + ")"}));
         EXPECT_EQ(only(w.log, "bout_draw_counter"), (Lines{"bout_draw_counter(1)", "bout_draw_counter(0)"}));
     }
 }
@@ -244,8 +248,8 @@ struct Views {
     std::deque<uint16_t> key_cameras;  // the camera each camera key switches to
     Views() {
         m.set_ds_word(CURRENT, 3);
-        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
-                       Rid::ui_load_overlay_picture, Rid::input_key_down})
+        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop,
+                                   Rid::ui_take_choice, Rid::ui_load_overlay_picture, Rid::input_key_down})
             watch(m, log, id, "");
         watch(m, log, Rid::bout_camera_keys, "", [this] {
             if (cpu_regs.AX != 0 && !key_cameras.empty()) {
@@ -325,14 +329,16 @@ struct Scene {
     Scene(uint16_t level, uint16_t update, uint16_t step, uint16_t camera) {
         m.set_ds_word(LEVEL, level), m.set_ds_word(UPDATE, update), m.set_ds_word(STEP, step);
         m.set_ds_word(CURRENT, camera);
-        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
-                       Rid::input_key_down, Rid::bout_camera_keys, Rid::bout_draw_caption_bar})
+        for (typename P::Rid id :
+             {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
+              Rid::input_key_down, Rid::bout_camera_keys, Rid::bout_draw_caption_bar})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
         for (typename P::Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::scene_set_view_distance,
                        Rid::scene_set_update, Rid::bout_frame_view_a})
             watch(m, log, id, "n");
-        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "nn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget})
+            watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
     }
     void run(std::initializer_list<uint16_t> choices) {
@@ -428,7 +434,8 @@ struct Settings {
     static constexpr uint16_t SLOTS = P::ds::camera_slots, MODE = P::ds::camera_mode, LEVEL = P::ds::detail_level,
                               AUTO = P::ds::auto_detail;
     static constexpr uint16_t TABLE = 0x7E40;  // the memory manager's table: the test's own place
-    static constexpr uint16_t SOUND = P::ds::sound_setting, MUSIC = P::ds::snd_music_on, EFFECTS = P::ds::snd_effects_on;
+    static constexpr uint16_t SOUND = P::ds::sound_setting, MUSIC = P::ds::snd_music_on,
+                              EFFECTS = P::ds::snd_effects_on;
 
     Settings() : esc(m.fake(Rid::input_key_down)) {
         folder.serve(m);
@@ -445,17 +452,20 @@ struct Settings {
         m.set_ds_word(SOUND, 1);
         m.poke(P::dgroup, MUSIC, {1});
         m.poke(P::dgroup, EFFECTS, {1});
-        for (typename P::Rid id : {Rid::cam_set_mode, Rid::cam_load_view, Rid::cam_store_view, Rid::cam_projection_tables})
+        for (typename P::Rid id :
+             {Rid::cam_set_mode, Rid::cam_load_view, Rid::cam_store_view, Rid::cam_projection_tables})
             m.fake(id);
         events = &watch(m, log, Rid::ui_event_loop, "");
-        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::bout_camera_keys, Rid::ui_end_screen, Rid::ui_take_choice, Rid::snd_effects_enable, Rid::snd_effects_disable, Rid::snd_music_enable,
-                       Rid::snd_music_disable})
+        for (typename P::Rid id :
+             {Rid::bout_draw_button_row, Rid::bout_camera_keys, Rid::ui_end_screen, Rid::ui_take_choice,
+              Rid::snd_effects_enable, Rid::snd_effects_disable, Rid::snd_music_enable, Rid::snd_music_disable})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
         for (typename P::Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::ui_get_widget_value,
                        Rid::career_question_dialog})
             watch(m, log, id, "w");
-        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "wn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget})
+            watch(m, log, id, "wn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         esc.action = [] { cpu_regs.AX = 0; };
     }
@@ -474,14 +484,17 @@ TYPED_TEST(SettingsPanel, SavesAndReloadsTheCameraSetUpFile) {
     using P = TypeParam;
     Settings<P> w;
     for (int i = 0; i < 26 * 9; i++) w.m.poke(P::dgroup, uint16_t(Settings<P>::SLOTS + i), {uint8_t(i * 5 + 1)});
-    w.m.set_ds_word(Settings<P>::MODE, 3), w.m.set_ds_word(Settings<P>::LEVEL, 5), w.m.set_ds_word(Settings<P>::AUTO, 1);
+    w.m.set_ds_word(Settings<P>::MODE, 3);
+    w.m.set_ds_word(Settings<P>::LEVEL, 5);
+    w.m.set_ds_word(Settings<P>::AUTO, 1);
     w.choices({2, 0, 6});
     w.log.answers["career_question_dialog"] = {1};
     w.run();
     std::vector<uint8_t> want = w.slots(26 * 9);
     for (uint16_t v : {3, 5, 1}) want.push_back(uint8_t(v)), want.push_back(0);
     ASSERT_EQ(w.folder.get("CAMERAS.DAT"), want);
-    EXPECT_EQ(only(w.log, "career_question_dialog"), (Lines{"career_question_dialog(" + hex(P::ds::bout_ask_save_a) + ")"}));
+    EXPECT_EQ(only(w.log, "career_question_dialog"),
+              (Lines{"career_question_dialog(" + hex(P::ds::bout_ask_save_a) + ")"}));
 
     for (int i = 0; i < 26 * 9; i++) w.m.poke(P::dgroup, uint16_t(Settings<P>::SLOTS + i), {0});
     w.m.set_ds_word(Settings<P>::LEVEL, 0);

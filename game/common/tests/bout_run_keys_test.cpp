@@ -109,10 +109,13 @@ struct Bout {
         starts = &m.fake(Rid::fight_start_round);
         starts->action = [this] {
             m.set_ds_word(P::ds::round_counter, uint16_t(m.ds_word(P::ds::round_counter) + 1));
-            m.set_ds_word(P::ds::action_halted, 0), m.set_ds_word(P::ds::fight_phase, 1), m.set_ds_dword(P::ds::fight_clock, 0);
+            m.set_ds_word(P::ds::action_halted, 0);
+            m.set_ds_word(P::ds::fight_phase, 1);
+            m.set_ds_dword(P::ds::fight_clock, 0);
         };
         m.fake(Rid::draw3d_screen_frame).action = [this] {
-            if (m.ds_word(P::ds::round_counter) != 0 && m.ds_word(P::ds::action_halted) == 0) m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + 1000);
+            if (m.ds_word(P::ds::round_counter) != 0 && m.ds_word(P::ds::action_halted) == 0)
+                m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + 1000);
         };
         Fake& phase = m.fake(Rid::fight_set_phase);
         phase.action = [this, &phase] {
@@ -120,7 +123,8 @@ struct Bout {
             m.set_ds_word(P::ds::fight_phase, n);
             if (n != 4) return;
             m.set_ds_word(P::ds::action_halted, 1);
-            if (m.ds_word(P::ds::round_counter) >= m.ds_word(P::ds::rounds_per_bout)) m.set_ds_word(P::ds::halt_word, 1);
+            if (m.ds_word(P::ds::round_counter) >= m.ds_word(P::ds::rounds_per_bout))
+                m.set_ds_word(P::ds::halt_word, 1);
         };
         // Both questions of the stop entry: the first button, then yes.
         m.fake(Rid::career_stop_fight_dialog).action = [] { cpu_regs.AX = 0; };
@@ -186,8 +190,9 @@ struct Bout {
 // giving the win to boxer 1.
 TYPED_TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
     using P = TypeParam;
+    const uint16_t BREAK = P::ds::bout_break_screen, MENU = P::ds::bout_menu_screen;
     Bout<P> r(2, 100000);
-    r.groups = {{{TAB}, P::ds::bout_break_screen}, {{TAB | UP}}, {{ESC}}, {{ESC | UP}}, {{TAB}, P::ds::bout_menu_screen}, {{TAB | UP}}};
+    r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{ESC}}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
     const CallResult c = r.go();
     EXPECT_EQ(c.regs.AX, 0) << "the first round's fight screen was up";
     EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 7);
@@ -205,8 +210,9 @@ TYPED_TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
 // no presentation.
 TYPED_TEST(BoutRunKeys, StopFromTheMenuBeforeTheFirstRound) {
     using P = TypeParam;
+    const uint16_t BREAK = P::ds::bout_break_screen, MENU = P::ds::bout_menu_screen;
     Bout<P> r(2, 100000);
-    r.groups = {{{ESC}, P::ds::bout_break_screen}, {{ESC | UP}}, {{TAB}, P::ds::bout_menu_screen}, {{TAB | UP}}};
+    r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
     const CallResult c = r.go();
     EXPECT_EQ(c.regs.AX, 1);
     EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 7);
@@ -241,10 +247,11 @@ TYPED_TEST(BoutRunKeys, EscEndsADemonstration) {
 // bell to start it, one to end it), and the final panel ends the bout.
 TYPED_TEST(BoutRunKeys, KeyPrecedenceAndRoundsThatEndOnce) {
     using P = TypeParam;
+    const uint16_t BREAK = P::ds::bout_break_screen, MENU = P::ds::bout_menu_screen, FINAL = P::ds::bout_final_screen;
     Bout<P> r(2, 40000);
-    r.groups = {{{TAB}, P::ds::bout_break_screen}, {{TAB | UP}}, {{F3}},        {{ESC}},       {{F3 | UP}},    {{ESC | UP}},
-                {{F2}, P::ds::bout_menu_screen},   {{F9}},       {{F2 | UP}},   {{F9 | UP}},   {{ESC}, P::ds::bout_menu_screen},  {{ESC | UP}},
-                {{TAB}, P::ds::bout_break_screen}, {{TAB | UP}}, {{TAB}, P::ds::bout_final_screen}, {{TAB | UP}}};
+    r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{F3}},        {{ESC}},       {{F3 | UP}},    {{ESC | UP}},
+                {{F2}, MENU},   {{F9}},       {{F2 | UP}},   {{F9 | UP}},   {{ESC}, MENU},  {{ESC | UP}},
+                {{TAB}, BREAK}, {{TAB | UP}}, {{TAB}, FINAL}, {{TAB | UP}}};
     const CallResult c = r.go();
     EXPECT_EQ(c.regs.AX, 0);
     EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 0xFFFF);

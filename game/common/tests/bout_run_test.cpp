@@ -48,16 +48,17 @@ struct Bout {
         m.set_ds_word(P::ds::rounds_per_bout, rounds);
         m.set_ds_dword(P::ds::round_time_limit, limit);
         m.set_ds_word(P::ds::sound_setting, 0);
-        m.set_ds_word(P::ds::disk_set_index, 1);                       // disk set 1
-        m.set_ds_word(P::ds::disk_table_a + 2, 0x000A), m.set_ds_word(P::ds::disk_table_b + 2, 0x000B);  // set 1's
+        m.set_ds_word(P::ds::disk_set_index, 1);                                                          // disk set 1
+        m.set_ds_word(P::ds::disk_table_a + 2, 0x000A), m.set_ds_word(P::ds::disk_table_b + 2, 0x000B);  // set 1
         m.set_ds_word(P::ds::pre_fight_song_name, 0x0300);  // the song's name: the test's own place
-        m.set_ds_dword(P::ds::bout_fight_sound_bank, 0x40000010);             // the fight's bank
-        m.set_ds_dword(P::ds::song_buffer, 0x41000000);             // song_buffer
-        m.set_ds_dword(P::ds::sample_buffer, 0x42000000);             // sample_buffer
-        m.set_ds_dword(P::ds::effect_buffer, 0x43000000);             // effect_buffer
-        m.set_ds_dword(P::ds::pre_fight_intro_sequences, 0x44000000), m.set_ds_dword(P::ds::pre_fight_intro_bank, 0x45000000);
-        m.set_ds_dword(P::ds::bout_panel_pictures, 0x46000020);             // the fight panel's picture
-        m.set_ds_dword(P::ds::bout_menu_picture, 0x47000030);             // the menu's picture
+        m.set_ds_dword(P::ds::bout_fight_sound_bank, 0x40000010);  // the fight's bank
+        m.set_ds_dword(P::ds::song_buffer, 0x41000000);
+        m.set_ds_dword(P::ds::sample_buffer, 0x42000000);
+        m.set_ds_dword(P::ds::effect_buffer, 0x43000000);
+        m.set_ds_dword(P::ds::pre_fight_intro_sequences, 0x44000000);
+        m.set_ds_dword(P::ds::pre_fight_intro_bank, 0x45000000);
+        m.set_ds_dword(P::ds::bout_panel_pictures, 0x46000020);  // the fight panel's picture
+        m.set_ds_dword(P::ds::bout_menu_picture, 0x47000030);  // the menu's picture
         m.set_ds_word(P::ds::bout_player_camera_mode, 3), m.set_ds_word(P::ds::auto_detail, 1);
         m.set_ds_word(P::ds::colour_panel, 0x0011);
         m.set_ds_word(P::ds::current_camera, 10), m.set_ds_word(P::ds::bout_selected_camera, 10);
@@ -73,12 +74,13 @@ struct Bout {
                        Rid::surf_free_back_buffer, Rid::fight_pause_off, Rid::ui_event_loop, Rid::ui_end_screen,
                        Rid::bout_camera_keys})
             w(id, "");
-        for (typename P::Rid id : {Rid::draw3d_set_view_layout, Rid::scene_set_update, Rid::cam_set_mode, Rid::front_load_picture,
-                       Rid::front_release_picture_slot, Rid::cam_render_view, Rid::bout_frame_view_a,
-                       Rid::scene_prerender_background, Rid::game_draw_stats_panel, Rid::ctl_set_step,
-                       Rid::game_load_and_play_effect, Rid::show_expire_message_line, Rid::show_scene_with_sprites,
-                       Rid::front_select_boxer_data, Rid::bout_between_rounds_panel, Rid::cam_set_view_flag,
-                       Rid::bout_enable_menu_entries})
+        for (typename P::Rid id :
+             {Rid::draw3d_set_view_layout, Rid::scene_set_update, Rid::cam_set_mode, Rid::front_load_picture,
+              Rid::front_release_picture_slot, Rid::cam_render_view, Rid::bout_frame_view_a,
+              Rid::scene_prerender_background, Rid::game_draw_stats_panel, Rid::ctl_set_step,
+              Rid::game_load_and_play_effect, Rid::show_expire_message_line, Rid::show_scene_with_sprites,
+              Rid::front_select_boxer_data, Rid::bout_between_rounds_panel, Rid::cam_set_view_flag,
+              Rid::bout_enable_menu_entries})
             w(id, "n");
         w(Rid::front_load_file_or_prompt, "wn");
         w(Rid::ui_begin_screen, "wn");
@@ -96,21 +98,27 @@ struct Bout {
         // The engine: fight_init, a round's start, the clock in each
         // composed frame, phase 4 halting the round and deciding the last.
         w(Rid::fight_init, "", [this] {
-            m.set_ds_word(P::ds::round_counter, 0), m.set_ds_word(P::ds::action_halted, 0), m.set_ds_word(P::ds::halt_word, 0);
+            m.set_ds_word(P::ds::round_counter, 0);
+            m.set_ds_word(P::ds::action_halted, 0);
+            m.set_ds_word(P::ds::halt_word, 0);
         });
         w(Rid::fight_start_round, "", [this] {
             m.set_ds_word(P::ds::round_counter, uint16_t(m.ds_word(P::ds::round_counter) + 1));
-            m.set_ds_word(P::ds::action_halted, 0), m.set_ds_word(P::ds::fight_phase, 1), m.set_ds_dword(P::ds::fight_clock, 0);
+            m.set_ds_word(P::ds::action_halted, 0);
+            m.set_ds_word(P::ds::fight_phase, 1);
+            m.set_ds_dword(P::ds::fight_clock, 0);
         });
         w(Rid::draw3d_screen_frame, "", [this] {
-            if (m.ds_word(P::ds::round_counter) != 0 && m.ds_word(P::ds::action_halted) == 0) m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + step);
+            if (m.ds_word(P::ds::round_counter) != 0 && m.ds_word(P::ds::action_halted) == 0)
+                m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + step);
         });
         Fake& phase = w(Rid::fight_set_phase, "n", [this] {
             const uint16_t n = phase_fake->calls.back().args[0];
             m.set_ds_word(P::ds::fight_phase, n);
             if (n != 4) return;
             m.set_ds_word(P::ds::action_halted, 1);
-            if (m.ds_word(P::ds::round_counter) >= m.ds_word(P::ds::rounds_per_bout)) m.set_ds_word(P::ds::halt_word, 1);
+            if (m.ds_word(P::ds::round_counter) >= m.ds_word(P::ds::rounds_per_bout))
+                m.set_ds_word(P::ds::halt_word, 1);
         });
         phase_fake = &phase;
         Fake& down = m.fake(Rid::input_key_down);
@@ -121,7 +129,10 @@ struct Bout {
         w(Rid::bout_in_fight_menu, "", [this] {
             cpu_regs.AX = menu_passes < menu.size() ? menu[menu_passes] : 0;
             menu_passes++;
-            if (cpu_regs.AX == 1) m.set_ds_word(P::ds::bout_result, 7), m.set_ds_word(P::ds::round_counter, std::max<uint16_t>(1, m.ds_word(P::ds::round_counter)));
+            if (cpu_regs.AX == 1) {
+                m.set_ds_word(P::ds::bout_result, 7);
+                m.set_ds_word(P::ds::round_counter, std::max<uint16_t>(1, m.ds_word(P::ds::round_counter)));
+            }
         });
         w(Rid::bout_show_overlay_view, "", [this] { m.set_ds_word(P::ds::bout_grid_mode, 0); });
     }
@@ -311,12 +322,15 @@ TYPED_TEST(BoutRun, LaterRoundRestoresTheKeptView) {
             if (breaks++ == 0) return;
             // What the round's end kept, and the view as the break left it.
             b.m.set_ds_word(P::ds::bout_saved_camera, c.camera), b.m.set_ds_word(P::ds::bout_saved_view_size, c.step);
-            b.m.set_ds_word(P::ds::bout_saved_view_buffer, c.buffer), b.m.set_ds_word(P::ds::view_surface_present, c.buffer_then);
+            b.m.set_ds_word(P::ds::bout_saved_view_buffer, c.buffer);
+            b.m.set_ds_word(P::ds::view_surface_present, c.buffer_then);
             b.m.set_ds_word(P::ds::current_camera, c.current), b.m.set_ds_word(P::ds::bout_view_size, 0);
             b.log.lines.push_back("-- break 2");
         };
         std::vector<uint16_t> at_start;  // chosen and kept camera when round 2 starts
-        b.hook["fight_start_round"] = [&] { at_start = {b.m.ds_word(P::ds::bout_selected_camera), b.m.ds_word(P::ds::bout_saved_camera)}; };
+        b.hook["fight_start_round"] = [&] {
+            at_start = {b.m.ds_word(P::ds::bout_selected_camera), b.m.ds_word(P::ds::bout_saved_camera)};
+        };
         b.run();
         const Lines got = b.from("-- break 2", 20);
         const auto it = std::find(got.begin(), got.end(), "front_release_picture_slot(14)");
@@ -350,7 +364,8 @@ TYPED_TEST(BoutRun, RoundEndKeepsTheView) {
             if (b.m.ds_dword(P::ds::fight_clock) >= 2) b.m.set_ds_word(P::ds::action_halted, 1);
         };
         b.hook["show_reveal_screen"] = [&] {
-            kept = {b.m.ds_word(P::ds::bout_saved_view_size), b.m.ds_word(P::ds::bout_saved_camera), b.m.ds_word(P::ds::bout_saved_view_buffer)};
+            kept = {b.m.ds_word(P::ds::bout_saved_view_size), b.m.ds_word(P::ds::bout_saved_camera),
+                    b.m.ds_word(P::ds::bout_saved_view_buffer)};
         };
         b.run();
         EXPECT_EQ(kept, (std::vector<uint16_t>{2, c.camera, c.kept}));
@@ -482,8 +497,8 @@ TYPED_TEST(BoutRun, EscWithTheGridOnKeepsTheMenu) {
         if (++ends == 2) b.held.erase(1);
     };
     b.run();
-    EXPECT_TRUE(b.in_order({"ui_begin_screen(" + hex(P::ds::bout_menu_screen_grid) + ",0)", "bout_enable_menu_entries(1)",
-                            "ui_end_screen()", "bout_toggle_grid()",
+    EXPECT_TRUE(b.in_order({"ui_begin_screen(" + hex(P::ds::bout_menu_screen_grid) + ",0)",
+                            "bout_enable_menu_entries(1)", "ui_end_screen()", "bout_toggle_grid()",
                             "ui_begin_screen(" + hex(P::ds::bout_menu_screen) + ",0)", "bout_enable_menu_entries(0)",
                             "bout_camera_keys()", "ui_end_screen()", "bout_between_rounds_panel(1)"}))
         << b.dump();

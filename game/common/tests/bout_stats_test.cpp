@@ -36,7 +36,9 @@ struct Panel {
     // `print_real`: the real printing, text and blitting routines draw.
     explicit Panel(bool print_real = false) : fire(m.fake(Rid::ui_fire_pressed)) {
         m.set_ds_word(P::ds::text_state_seg, FONT);
-        m.set_ds_word(P::ds::ui_text_colour, C_TEXT), m.set_ds_word(P::ds::bout_colour_player, C_PLAYER), m.set_ds_word(P::ds::bout_colour_opponent, C_OPPONENT);
+        m.set_ds_word(P::ds::ui_text_colour, C_TEXT);
+        m.set_ds_word(P::ds::bout_colour_player, C_PLAYER);
+        m.set_ds_word(P::ds::bout_colour_opponent, C_OPPONENT);
         m.set_ds_word(P::ds::bout_colour_heading, C_HEADING);
         m.set_ds_word(P::ds::bout_view_inset_y, 0);
         m.set_ds_word(P::ds::round_counter, 3), m.set_ds_word(P::ds::rounds_per_bout, 12);

@@ -59,7 +59,8 @@ Pic make_picture(int w, int h, int salt) {
     Pic p{w, h, std::vector<uint8_t>(size_t(w * h))};
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            p.px[size_t(y * w + x)] = uint8_t((x / 6 + y / 4) % 3 == 0 ? 0x20 + salt : (x * 7 + y * 3 + salt * 11) % 200 + 1);
+            p.px[size_t(y * w + x)] =
+                uint8_t((x / 6 + y / 4) % 3 == 0 ? 0x20 + salt : (x * 7 + y * 3 + salt * 11) % 200 + 1);
     return p;
 }
 

@@ -76,13 +76,28 @@ TYPED_TEST(FrontMenu, ShowsTheMenuAndWaits) {
     Menu<P> u;
     u.log.answers["ui_take_choice"] = {0, 4};
     ASSERT_TRUE(u.run().returned);
-    const std::vector<std::string> want = {
-        "front_load_options_file()", "career_pose_menu_boxer(0)", "career_pose_menu_boxer(1)",
-        "front_any_control_1_or_2()", "game_load_song(1)", "ui_mouse_hide()", "front_load_picture(8)",
-        "surf_select_back_buffer()", "game_draw_picture_frames(0)", "ui_begin_screen(" + hex(P::ds::main_menu_screen) + ",0)",
-        "show_reveal_screen()", "surf_free_back_buffer()", "front_release_picture_slot(8)", "ui_mouse_show()",
-        "ui_event_loop()", "input_key_down(1)", "ui_take_choice()", "ui_event_loop()", "input_key_down(1)",
-        "ui_take_choice()", "ui_end_screen()", "front_quit_dialog()"};
+    const std::vector<std::string> want = {"front_load_options_file()",
+                                           "career_pose_menu_boxer(0)",
+                                           "career_pose_menu_boxer(1)",
+                                           "front_any_control_1_or_2()",
+                                           "game_load_song(1)",
+                                           "ui_mouse_hide()",
+                                           "front_load_picture(8)",
+                                           "surf_select_back_buffer()",
+                                           "game_draw_picture_frames(0)",
+                                           "ui_begin_screen(" + hex(P::ds::main_menu_screen) + ",0)",
+                                           "show_reveal_screen()",
+                                           "surf_free_back_buffer()",
+                                           "front_release_picture_slot(8)",
+                                           "ui_mouse_show()",
+                                           "ui_event_loop()",
+                                           "input_key_down(1)",
+                                           "ui_take_choice()",
+                                           "ui_event_loop()",
+                                           "input_key_down(1)",
+                                           "ui_take_choice()",
+                                           "ui_end_screen()",
+                                           "front_quit_dialog()"};
     EXPECT_EQ(u.log.lines, want);
 }
 
@@ -105,7 +120,8 @@ TYPED_TEST(FrontMenu, IdleDemonstrationAfterMoreThan3000Ticks) {
     for (const Case& c : cases) {
         Menu<P> u;
         u.pass = [&u, &c](int n) {
-            if (size_t(n) <= c.ticks.size()) u.m.set_ds_word(P::ds::tick_stamp, uint16_t(u.m.ds_word(P::ds::tick_stamp) + c.ticks[size_t(n - 1)]));
+            if (size_t(n) <= c.ticks.size())
+                u.m.set_ds_word(P::ds::tick_stamp, uint16_t(u.m.ds_word(P::ds::tick_stamp) + c.ticks[size_t(n - 1)]));
         };
         u.log.answers["sys_file_paragraphs_opt"] = {3};
         ASSERT_TRUE(u.run().returned);
@@ -182,14 +198,17 @@ TYPED_TEST(FrontMenu, DemonstrationRestoresThePlayersSettings) {
     using P = TypeParam;
     for (uint16_t ended : {1, 2}) {
         Menu<P> u;
-        u.m.set_ds_word(P::ds::control_selectors, 1), u.m.set_ds_word(P::ds::control_selector_1, 3), u.m.set_ds_word(P::ds::joystick_in_use, 1);
+        u.m.set_ds_word(P::ds::control_selectors, 1);
+        u.m.set_ds_word(P::ds::control_selector_1, 3);
+        u.m.set_ds_word(P::ds::joystick_in_use, 1);
         u.m.set_ds_dword(P::ds::round_time_limit, 180000);
         u.m.set_ds_word(P::ds::career_selection, 7), u.m.set_ds_word(P::ds::career_selection_b, 7);
         u.log.answers["ui_take_choice"] = {6, 4};
         u.log.answers["career_select_boxers_screen"] = {1};
         std::vector<uint32_t> during;
         u.bout = [&u, &during, ended] {
-            during = {u.m.ds_word(P::ds::control_selectors), u.m.ds_word(P::ds::control_selector_1), u.m.ds_word(P::ds::joystick_in_use), u.m.ds_dword(P::ds::round_time_limit),
+            during = {u.m.ds_word(P::ds::control_selectors), u.m.ds_word(P::ds::control_selector_1),
+                      u.m.ds_word(P::ds::joystick_in_use), u.m.ds_dword(P::ds::round_time_limit),
                       u.m.ds_word(P::ds::session_state)};
             u.m.set_ds_word(P::ds::session_state, ended);
         };
@@ -224,7 +243,9 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
     const Case cases[] = {
         {SCREEN, 0, {"snd_pause()", "ui_end_screen()", question, "ui_begin_screen(2F00,3)", "snd_resume()"}},
         {0, 0, {"snd_pause()", "ui_end_screen()", question, "snd_resume()"}},
-        {SCREEN, 1, {"snd_pause()", "ui_end_screen()", question, "sys_exit()", "ui_begin_screen(2F00,3)", "snd_resume()"}},
+        {SCREEN,
+         1,
+         {"snd_pause()", "ui_end_screen()", question, "sys_exit()", "ui_begin_screen(2F00,3)", "snd_resume()"}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

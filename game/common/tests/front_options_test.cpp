@@ -46,7 +46,8 @@ struct OptionsFolder {
         m.set_ds_word(P::ds::disk_set_index, 0), m.set_ds_word(P::ds::disk_table_a, 1);
     }
     std::vector<uint16_t> record() const {
-        return {m.ds_word(P::ds::option_weight_units), m.ds_word(P::ds::option_rounds), m.ds_word(P::ds::option_round_length), m.ds_word(P::ds::option_fight)};
+        return {m.ds_word(P::ds::option_weight_units), m.ds_word(P::ds::option_rounds),
+                m.ds_word(P::ds::option_round_length), m.ds_word(P::ds::option_fight)};
     }
 };
 
@@ -93,7 +94,10 @@ TYPED_TEST(FrontOptions, SavedFileGoesToTheSaveFolderAndIsReadFromThere) {
     m.fake(P::Rid::fight_set_option_flags);
     m.poke_text(P::dgroup, P::ds::options_file_name, "OPTIONS.DAT");
     game.put("OPTIONS.DAT", words({0, 10, 3, 1}));
-    m.set_ds_word(P::ds::option_weight_units, 1), m.set_ds_word(P::ds::option_rounds, 5), m.set_ds_word(P::ds::option_round_length, 2), m.set_ds_word(P::ds::option_fight, 0);
+    m.set_ds_word(P::ds::option_weight_units, 1);
+    m.set_ds_word(P::ds::option_rounds, 5);
+    m.set_ds_word(P::ds::option_round_length, 2);
+    m.set_ds_word(P::ds::option_fight, 0);
     ASSERT_TRUE(m.call(P::Rid::front_save_options_file).returned);
     EXPECT_EQ(saves.get("OPTIONS.DAT"), words({1, 5, 2, 0}));
     EXPECT_EQ(game.get("OPTIONS.DAT"), words({0, 10, 3, 1})) << "the game's copy stays";
@@ -170,7 +174,9 @@ struct Screen {
         log.answers["ui_take_choice"] = std::move(choices);
         log.answers["front_joystick_calibration"] = std::move(calibrations);
         m.poke_text(P::dgroup, P::ds::options_length_text, " min");
-        m.set_ds_word(P::ds::ui_text_colour, 0x0F), m.set_ds_word(P::ds::options_value_background, 0x11), m.set_ds_word(P::ds::options_title_colour, 0x22);
+        m.set_ds_word(P::ds::ui_text_colour, 0x0F);
+        m.set_ds_word(P::ds::options_value_background, 0x11);
+        m.set_ds_word(P::ds::options_title_colour, 0x22);
         m.set_ds_word(P::ds::picture_12_items, 0x0010), m.set_ds_word(P::ds::picture_12_items + 2, 0x6000);
         set(3, 4, {0, 10, 3, 1});
     }
@@ -198,7 +204,8 @@ TYPED_TEST(FrontOptions, ScreenShowsTheSettingsAndSavesOnLeaving) {
     s.set(2, 5, {1, 12, 2, 0});
     s.m.set_ds_word(P::ds::career_selection, 7), s.m.set_ds_word(P::ds::career_selection_b, 7);
     s.m.set_ds_word(P::ds::title_text_style, 0x2222), s.m.set_ds_word(P::ds::title_text_style + 2, 0x1111);
-    s.m.set_ds_word(P::ds::bout_default_text_state, 0x4444), s.m.set_ds_word(P::ds::bout_default_text_state + 2, 0x3333);
+    s.m.set_ds_word(P::ds::bout_default_text_state, 0x4444);
+    s.m.set_ds_word(P::ds::bout_default_text_state + 2, 0x3333);
     ASSERT_TRUE(s.run().returned);
     const std::vector<std::string> want = {
         "front_load_picture(12)", "ui_mouse_hide()", "surf_select_back_buffer()", "gfx_clear_clip_window(0)",
@@ -255,8 +262,8 @@ TYPED_TEST(FrontOptions, StepsAndValues) {
         s.log.answers["ui_get_widget_value"] = {5};
         s.set(3, 4, c.before);
         ASSERT_TRUE(s.run().returned);
-        const std::vector<uint16_t> after = {s.m.ds_word(P::ds::option_weight_units), s.m.ds_word(P::ds::option_rounds), s.m.ds_word(P::ds::option_round_length),
-                                             s.m.ds_word(P::ds::option_fight)};
+        const std::vector<uint16_t> after = {s.m.ds_word(P::ds::option_weight_units), s.m.ds_word(P::ds::option_rounds),
+                                             s.m.ds_word(P::ds::option_round_length), s.m.ds_word(P::ds::option_fight)};
         EXPECT_EQ(after, c.after) << c.choice;
         EXPECT_EQ(s.acting(), c.calls) << c.choice;
         EXPECT_EQ(s.m.ds_word(P::ds::rounds_per_bout), c.after[1]) << c.choice;
@@ -274,17 +281,41 @@ TYPED_TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
         const char* why;
     };
     const Case cases[] = {
-        {6, 3, 1, {0}, 1, 4, {"mod_joystick_keep_second()", "front_joystick_calibration(1)"},
+        {6,
+         3,
+         1,
+         {0},
+         1,
+         4,
+         {"mod_joystick_keep_second()", "front_joystick_calibration(1)"},
          "boxer 1 leaves joystick 1 for the keypad, released before the calibration"},
         {3, 3, 4, {}, 4, 3, {}, "boxer 0 on the left keys goes to the keypad"},
         {4, 4, 3, {}, 3, 4, {}, "boxer 0 on the keypad goes to the left keys"},
-        {2, 4, 3, {1}, 3, 4, {"front_joystick_calibration(2)"},
+        {2,
+         4,
+         3,
+         {1},
+         3,
+         4,
+         {"front_joystick_calibration(2)"},
          "joystick 2 given up by boxer 1: he goes to the keypad, boxer 0 to the left keys"},
-        {1, 4, 3, {1}, 4, 3, {"front_joystick_calibration(1)"},
-         "joystick 1 given up by boxer 1: the left keys"},
-        {7, 1, 2, {0}, 2, 3, {"mod_joystick_keep_first()", "mod_joystick_keep_second()", "front_joystick_calibration(2)"},
+        {1, 4, 3, {1}, 4, 3, {"front_joystick_calibration(1)"}, "joystick 1 given up by boxer 1: the left keys"},
+        {7,
+         1,
+         2,
+         {0},
+         2,
+         3,
+         {"mod_joystick_keep_first()", "mod_joystick_keep_second()", "front_joystick_calibration(2)"},
          "boxer 0 takes joystick 2 from boxer 1 and lets joystick 1 go"},
-        {1, 3, 1, {0}, 3, 1, {"front_joystick_calibration(1)"}, "a joystick chosen again: no release, calibrated again"},
+        {1,
+         3,
+         1,
+         {0},
+         3,
+         1,
+         {"front_joystick_calibration(1)"},
+         "a joystick chosen again: no release, calibrated again"},
         {8, 2, 3, {}, 3, 4, {"mod_joystick_keep_first()"}, "boxer 0 leaves joystick 2 for the left keys"},
         {10, 1, 5, {}, 5, 5, {"mod_joystick_keep_second()"}, "both may be computer-driven"},
         {5, 3, 2, {}, 3, 5, {"mod_joystick_keep_first()"}, "boxer 1 lets joystick 2 go"},
@@ -323,7 +354,8 @@ struct Calibration {
                 cpu_regs.AX = uint16_t(positions.empty() ? 0 : positions.front().second);
                 if (positions.size() > 1) positions.pop_front();
             };
-        m.poke(P::dgroup, P::ds::stick_button_shifts + 2, {0}), m.poke(P::dgroup, P::ds::stick_button_shifts + 4, {8});  // stick 1 as it is, stick 2 from the high byte
+        m.poke(P::dgroup, P::ds::stick_button_shifts + 2, {0});  // stick 1 as it is, stick 2 from the high byte
+        m.poke(P::dgroup, P::ds::stick_button_shifts + 4, {8});
         m.set_ds_word(P::ds::ui_text_colour, 0x0F), m.set_ds_word(P::ds::calibration_colour, 0x0C);
     }
     uint16_t next(const std::string& name) {
@@ -368,13 +400,12 @@ TYPED_TEST(FrontOptions, CalibrationLightsTheStickCell) {
         "0,133,320,66,0)"};
     EXPECT_EQ(c.fills(), want);
     const std::vector<std::string> head(c.log.lines.begin(), c.log.lines.begin() + 9);
-    EXPECT_EQ(head, (std::vector<std::string>{"ui_mouse_hide()", "input_joystick_enable_a()",
-                                              "gfx_set_text_colors(000F,0)",
-                                              "mod_draw_text_centred(" + hex(P::ds::calibration_line_1) + ",133)",
-                                              "mod_draw_text_centred(" + hex(P::ds::calibration_line_2) + ",191)", "poly_draw_line(127,157,193,157,12)",
-                                              "poly_draw_line(127,171,193,171,12)",
-                                              "poly_draw_line(149,143,149,185,12)",
-                                              "poly_draw_line(171,143,171,185,12)"}));
+    EXPECT_EQ(head,
+              (std::vector<std::string>{"ui_mouse_hide()", "input_joystick_enable_a()", "gfx_set_text_colors(000F,0)",
+                                        "mod_draw_text_centred(" + hex(P::ds::calibration_line_1) + ",133)",
+                                        "mod_draw_text_centred(" + hex(P::ds::calibration_line_2) + ",191)",
+                                        "poly_draw_line(127,157,193,157,12)", "poly_draw_line(127,171,193,171,12)",
+                                        "poly_draw_line(149,143,149,185,12)", "poly_draw_line(171,143,171,185,12)"}));
     EXPECT_EQ(c.log.count("snd_music_disable()"), 1u) << "the music is off from the first pass";
     EXPECT_EQ(c.log.count("snd_music_enable()"), 1u);
     EXPECT_EQ(c.log.count("mod_joystick_keep_first()") + c.log.count("mod_joystick_keep_second()"), 0u);
@@ -428,7 +459,9 @@ TYPED_TEST(FrontOptions, ControlFlagsFromTheSelectors) {
     for (const Case& c : cases) {
         GameMachine<P> m;
         Fake& computer = m.fake(P::Rid::ctl_set_computer);
-        m.set_ds_word(P::ds::control_selectors, c.s0), m.set_ds_word(P::ds::control_selector_1, c.s1), m.set_ds_word(P::ds::joystick_in_use, 0x7777);
+        m.set_ds_word(P::ds::control_selectors, c.s0);
+        m.set_ds_word(P::ds::control_selector_1, c.s1);
+        m.set_ds_word(P::ds::joystick_in_use, 0x7777);
         ASSERT_TRUE(m.call(P::Rid::front_any_control_1_or_2).returned);
         ASSERT_EQ(computer.count(), 2u);
         EXPECT_EQ(computer.arg(0, 0), 0);

@@ -354,7 +354,8 @@ TYPED_TEST(GameMain, DiskSetFollowsTheProbeFile) {
         MainRun<P> run(m, Options{.probe = probe});
         run.run({"n", "dsp7.drv", "d"});
         EXPECT_EQ(m.ds_word(P::ds::disk_set_index), probe ? 1 : 0);
-        EXPECT_EQ(run.log.count("front_load_file_or_prompt(" + hex(P::ds::disk_check_file) + (probe ? ",1)" : ",2)")), 1u);
+        EXPECT_EQ(run.log.count("front_load_file_or_prompt(" + hex(P::ds::disk_check_file) + (probe ? ",1)" : ",2)")),
+                  1u);
     }
 }
 
@@ -362,7 +363,8 @@ TYPED_TEST(GameMain, MemoryQuestionShowsTheShortfall) {
     using P = TypeParam;
     struct Case {
         const char* why;
-        uint16_t mode_a, mode_b, need, free;  // the paged mode, the remap flag, the table word for setting 2, free paragraphs
+        uint16_t mode_a, mode_b, need,
+            free;  // the paged mode, the remap flag, the table word for setting 2, free paragraphs
         const char* message;                  // null: no question
     };
     const Case cases[] = {
@@ -478,7 +480,8 @@ TYPED_TEST(GameMain, StartsFromTheProgramEntry) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_chars + 0x11), 5) << "Ctrl+Q, the same handler";
     EXPECT_EQ(m.far_at(P::dgroup, P::ds::hotkey_slots), GameMachine<P>::far_to(Rid::front_pause_box));
     EXPECT_EQ(m.word(P::dgroup, P::ds::hotkey_slots + 4 * 4), GameMachine<P>::far_to(Rid::front_quit_dialog).off);
-    EXPECT_EQ(m.far_at(P::dgroup, P::ds::poll_hook), GameMachine<P>::far_to(Rid::input_poll_default)) << "the poll hook";
+    EXPECT_EQ(m.far_at(P::dgroup, P::ds::poll_hook), GameMachine<P>::far_to(Rid::input_poll_default))
+        << "the poll hook";
     Lines names = log.names();
     auto from = std::find(names.begin(), names.end(), "scene_init");
     ASSERT_NE(from, names.end());
@@ -575,7 +578,8 @@ TYPED_TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
         uint64_t pit = 0;
     };
     auto now = [&m] {
-        return Moment{m.ds_dword(P::ds::timer_count), m.ds_dword(P::ds::timer_game_ticks), m.dword(0x40, 0x6C), cpu_pit_from_cycles()};
+        return Moment{m.ds_dword(P::ds::timer_count), m.ds_dword(P::ds::timer_game_ticks), m.dword(0x40, 0x6C),
+                      cpu_pit_from_cycles()};
     };
     Moment hold, press;
     bool in_hold = false, pressed = false;
@@ -634,7 +638,8 @@ TYPED_TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
     const std::vector<Far> chain = {M::far_to(Rid::timer_restore), M::far_to(Rid::input_remove_keyboard),
                                     M::far_to(Rid::sys_restore_critical_handler),
                                     M::far_to(Rid::sys_restore_divide_handler), Far{0, 0}};
-    for (size_t i = 0; i < chain.size(); i++) EXPECT_EQ(m.far_at(P::dgroup, uint16_t(P::ds::exit_handlers + 4 * i)), chain[i]) << i;
+    for (size_t i = 0; i < chain.size(); i++)
+        EXPECT_EQ(m.far_at(P::dgroup, uint16_t(P::ds::exit_handlers + 4 * i)), chain[i]) << i;
     m.outs.clear();
     ASSERT_TRUE(m.call(Rid::sys_run_exit_handlers).returned);
     EXPECT_EQ(m.dword(0, 0x20), BIOS_TIMER);

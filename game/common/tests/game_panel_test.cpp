@@ -78,7 +78,8 @@ void panel_data(GameMachine<P>& m, uint16_t round, std::initializer_list<uint16_
     m.set_ds_word(uint16_t(P::ds::bout_panel_font + 2), 0x5100);  // digit text style
     m.set_ds_word(P::ds::bout_default_text_state, 0x0000);
     m.set_ds_word(uint16_t(P::ds::bout_default_text_state + 2), 0x5200);  // main text style
-    for (uint16_t c = P::ds::panel_player_health; c <= P::ds::panel_opponent_endurance; c += 2) m.set_ds_word(c, 0x1111);  // stale cache
+    for (uint16_t c = P::ds::panel_player_health; c <= P::ds::panel_opponent_endurance; c += 2)
+        m.set_ds_word(c, 0x1111);  // stale cache
 }
 
 TYPED_TEST(GamePanel, ResetDrawsEveryNonZeroValueClamped) {
@@ -93,8 +94,10 @@ TYPED_TEST(GamePanel, ResetDrawsEveryNonZeroValueClamped) {
     EXPECT_EQ(args(f.bar, 2, 5), (Words{12, 190, 0, 0, 0x42})) << "a negative value is drawn as 0";
     EXPECT_EQ(args(f.bar, 3, 5), (Words{219, 190, 0x1000, 0, 0x43}));
     EXPECT_EQ(args(f.bar, 4, 5), (Words{12, 195, 0x6000, 0, 0x41})) << "endurance is not clamped above";
-    EXPECT_EQ((Words{m.ds_word(P::ds::panel_player_health), m.ds_word(P::ds::panel_opponent_health), m.ds_word(P::ds::panel_player_stamina), m.ds_word(P::ds::panel_round), m.ds_word(P::ds::panel_opponent_stamina),
-                     m.ds_word(P::ds::panel_player_endurance), m.ds_word(P::ds::panel_opponent_endurance)}),
+    EXPECT_EQ((Words{m.ds_word(P::ds::panel_player_health), m.ds_word(P::ds::panel_opponent_health),
+                     m.ds_word(P::ds::panel_player_stamina), m.ds_word(P::ds::panel_round),
+                     m.ds_word(P::ds::panel_opponent_stamina), m.ds_word(P::ds::panel_player_endurance),
+                     m.ds_word(P::ds::panel_opponent_endurance)}),
               (Words{0x4000, 0x4000, 0, 3, 0x1000, 0x6000, 0}));
     // The round number in the digit style, then the main style again.
     EXPECT_EQ(f.texts, (std::vector<std::string>{"3"}));
