@@ -48,7 +48,7 @@ struct Bout {
         m.set_ds_word(P::ds::rounds_per_bout, rounds);
         m.set_ds_dword(P::ds::round_time_limit, limit);
         m.set_ds_word(P::ds::sound_setting, 0);
-        m.set_ds_word(P::ds::disk_set_index, 1);                                                          // disk set 1
+        m.set_ds_word(P::ds::disk_set_index, 1);                                                         // disk set 1
         m.set_ds_word(P::ds::disk_table_a + 2, 0x000A), m.set_ds_word(P::ds::disk_table_b + 2, 0x000B);  // set 1
         m.set_ds_word(P::ds::pre_fight_song_name, 0x0300);  // the song's name: the test's own place
         m.set_ds_dword(P::ds::bout_fight_sound_bank, 0x40000010);  // the fight's bank
