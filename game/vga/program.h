@@ -166,6 +166,7 @@ struct Vga {
         };
 
         // Text printing: the current text state's segment (its state at offset 0).
+        static constexpr uint16_t text_state_off = 0x7196;         // the far pointer's offset word
         static constexpr uint16_t text_state_seg = 0x7198;
         // Music and effects (the song buffer and the disk set are game_main's).
         static constexpr uint16_t current_song = 0x0174;           // -1 after a stop

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 

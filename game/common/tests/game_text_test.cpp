@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
-constexpr uint16_t STATE = 0x5000;  // the text state's segment, held at DS:7198
-constexpr uint16_t TEXT = 0x1000;
+JABWELL_PROGRAMS(GameText, Vga);
+
+constexpr uint16_t STATE = 0x5000;  // the text state's segment (the test's own place)
+constexpr uint16_t TEXT = 0x1000;   // the test's own place
 
 struct Drawn {
     uint16_t text;
@@ -23,36 +23,38 @@ std::vector<Drawn> drawn;
 
 // The renderer as its interface says: colours into words +0 and +2 of the
 // current text state; a text drawing recorded with the colours in force.
+template <class P>
 struct Renderer {
     Fake& colours;
     Fake& draw;
     Fake& width;
-    explicit Renderer(M& m, uint16_t text_width = 0)
-        : colours(m.fake(Vga::Rid::gfx_set_text_colors)), draw(m.fake(Vga::Rid::gfx_draw_text)),
-          width(m.fake(Vga::Rid::surf_text_width)) {
+    explicit Renderer(GameMachine<P>& m, uint16_t text_width = 0)
+        : colours(m.fake(P::Rid::gfx_set_text_colors)), draw(m.fake(P::Rid::gfx_draw_text)),
+          width(m.fake(P::Rid::surf_text_width)) {
         drawn.clear();
-        m.set_ds_word(0x7196, 0);
-        m.set_ds_word(0x7198, STATE);
+        m.set_ds_word(P::ds::text_state_off, 0);
+        m.set_ds_word(P::ds::text_state_seg, STATE);
         m.poke_word(STATE, 0, 0x002B);
         m.poke_word(STATE, 2, 0x0011);
         colours.action = [] {
-            uint16_t seg = cpu_read_word(DS, 0x7198);
+            uint16_t seg = cpu_read_word(P::dgroup, P::ds::text_state_seg);
             cpu_write_word(seg, 0, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) & 0xFF);
             cpu_write_word(seg, 2, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)) & 0xFF);
         };
         draw.action = [] {
             auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
-            uint16_t seg = cpu_read_word(DS, 0x7198);
+            uint16_t seg = cpu_read_word(P::dgroup, P::ds::text_state_seg);
             drawn.push_back({arg(0), int16_t(arg(1)), int16_t(arg(2)), cpu_read_word(seg, 0), cpu_read_word(seg, 2)});
         };
         width.action = [text_width] { cpu_regs.AX = text_width; };
     }
 };
 
-TEST(GameText, OutlinedDrawsEightNeighboursThenTheTextInItsColour) {
-    M m;
-    Renderer gfx(m);
-    CallResult r = m.call(Vga::Rid::game_print_outlined, {TEXT, 50, 20});
+TYPED_TEST(GameText, OutlinedDrawsEightNeighboursThenTheTextInItsColour) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Renderer<P> gfx(m);
+    CallResult r = m.call(P::Rid::game_print_outlined, {TEXT, 50, 20});
     ASSERT_TRUE(r.returned);
     const std::vector<std::pair<int, int>> at = {{50, 20}, {51, 20}, {52, 21}, {51, 22}, {50, 21},
                                                  {52, 20}, {50, 22}, {52, 22}, {51, 21}};
@@ -68,16 +70,17 @@ TEST(GameText, OutlinedDrawsEightNeighboursThenTheTextInItsColour) {
     EXPECT_EQ(m.word(STATE, 2), 0) << "the second colour is not";
 }
 
-TEST(GameText, OutlinedDrawsOnlyFromRow1ToRow192) {
+TYPED_TEST(GameText, OutlinedDrawsOnlyFromRow1ToRow192) {
+    using P = TypeParam;
     struct Case {
         int y;
         bool draws;
     };
     const Case cases[] = {{0, false}, {1, true}, {192, true}, {193, false}, {-1, false}, {0x7FFF, false}};
     for (const Case& c : cases) {
-        M m;
-        Renderer gfx(m);
-        ASSERT_TRUE(m.call(Vga::Rid::game_print_outlined, {TEXT, 10, c.y}).returned);
+        GameMachine<P> m;
+        Renderer<P> gfx(m);
+        ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 10, c.y}).returned);
         EXPECT_EQ(drawn.size(), c.draws ? 9u : 0u) << "y " << c.y;
         EXPECT_EQ(gfx.colours.count(), c.draws ? 1u : 0u) << "y " << c.y;
         EXPECT_EQ(m.word(STATE, 2), c.draws ? 0 : 0x11) << "y " << c.y;
@@ -90,12 +93,13 @@ struct Centring {
 };
 const Centring centring[] = {{0, 160}, {100, 110}, {101, 109}, {319, 0}, {320, 0}, {321, 0}, {323, -1}, {330, -5}};
 
-TEST(GameText, CenteredSetsTheColourThenOutlinesAtTheCentredX) {
+TYPED_TEST(GameText, CenteredSetsTheColourThenOutlinesAtTheCentredX) {
+    using P = TypeParam;
     for (const Centring& c : centring) {
-        M m;
-        Renderer gfx(m, c.width);
-        Fake& outlined = m.fake(Vga::Rid::game_print_outlined);
-        ASSERT_TRUE(m.call(Vga::Rid::game_print_centered, {TEXT, 0, 0x1234}).returned);
+        GameMachine<P> m;
+        Renderer<P> gfx(m, c.width);
+        Fake& outlined = m.fake(P::Rid::game_print_outlined);
+        ASSERT_TRUE(m.call(P::Rid::game_print_centered, {TEXT, 0, 0x1234}).returned);
         ASSERT_EQ(gfx.colours.count(), 1u);
         EXPECT_EQ(m.word(STATE, 0), 0x34) << "the colour's low byte, even for a line that is not drawn";
         EXPECT_EQ(m.word(STATE, 2), 0);
@@ -107,22 +111,24 @@ TEST(GameText, CenteredSetsTheColourThenOutlinesAtTheCentredX) {
     }
 }
 
-TEST(GameText, CenteredLineLandsOnePixelRightOfTheMeasuredOne) {
-    M m;
-    Renderer gfx(m, 101);
-    ASSERT_TRUE(m.call(Vga::Rid::game_print_centered, {TEXT, 40, 7}).returned);
+TYPED_TEST(GameText, CenteredLineLandsOnePixelRightOfTheMeasuredOne) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Renderer<P> gfx(m, 101);
+    ASSERT_TRUE(m.call(P::Rid::game_print_centered, {TEXT, 40, 7}).returned);
     ASSERT_EQ(drawn.size(), 9u);
     EXPECT_EQ(drawn[8].x, 110);
     EXPECT_EQ(drawn[8].y, 41);
     EXPECT_EQ(drawn[8].first, 7);
 }
 
-TEST(GameText, MeasuredDrawsPlainAtTheCentredXOnAnyRow) {
+TYPED_TEST(GameText, MeasuredDrawsPlainAtTheCentredXOnAnyRow) {
+    using P = TypeParam;
     for (const Centring& c : centring)
         for (int y : {0, 100, 199}) {
-            M m;
-            Renderer gfx(m, c.width);
-            ASSERT_TRUE(m.call(Vga::Rid::game_print_measured, {TEXT, y}).returned);
+            GameMachine<P> m;
+            Renderer<P> gfx(m, c.width);
+            ASSERT_TRUE(m.call(P::Rid::game_print_measured, {TEXT, y}).returned);
             ASSERT_EQ(drawn.size(), 1u);
             EXPECT_EQ(drawn[0].x, c.x) << "width " << c.width;
             EXPECT_EQ(drawn[0].y, y);

@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
+// The pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(FrontMenuRun, Vga);
+
 using namespace gfx_test;
-constexpr uint16_t DG = Vga::dgroup;
 constexpr Surface VIEW{0x7000, 0, 320, 320, 200, 0x5500};
 constexpr uint16_t PIC_SEG = 0x6000;
-constexpr uint16_t MENU = 0x12FE, TABLE = 0x2000, DATA = 0x2200;
+constexpr uint16_t TABLE = 0x2000, DATA = 0x2200;  // the menu's records: the test's own place
 constexpr int BUTTONS = 6;
 
 // Runs of 3 or more equal bytes as repeat runs, the rest as literal runs.
@@ -57,12 +59,13 @@ Pic make_picture(int w, int h, int salt) {
     Pic p{w, h, std::vector<uint8_t>(size_t(w * h))};
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            p.px[size_t(y * w + x)] = uint8_t((x / 6 + y / 4) % 3 == 0 ? 0x20 + salt : (x * 7 + y * 3 + salt * 11) % 200 + 1);
+            p.px[size_t(y * w + x)] =
+                uint8_t((x / 6 + y / 4) % 3 == 0 ? 0x20 + salt : (x * 7 + y * 3 + salt * 11) % 200 + 1);
     return p;
 }
 
 // Writes the picture with its header at PIC_SEG:off.
-Far put_picture(GameMachine<Vga>& m, uint16_t off, const Pic& p) {
+Far put_picture(RoutineMachine& m, uint16_t off, const Pic& p) {
     const uint16_t header[8] = {uint16_t(p.w), uint16_t(p.h), 0, 0, 0, 0, 0, 0};
     for (uint16_t i = 0; i < 8; i++) m.poke_word(PIC_SEG, uint16_t(off + 2 * i), header[i]);
     std::vector<uint8_t> data = encode(p.px);
@@ -71,14 +74,16 @@ Far put_picture(GameMachine<Vga>& m, uint16_t off, const Pic& p) {
 }
 
 // The surface as current and as the screen's context.
-void select_view(GameMachine<Vga>& m) {
+template <class P>
+void select_view(GameMachine<P>& m) {
+    const uint16_t cs = P::cs::screen_context.seg;
     for (uint16_t y = 0; y < VIEW.height; y++)
-        m.poke_word(CS, uint16_t(VIEW.row_table + 2 * y), uint16_t(VIEW.base + y * VIEW.stride));
+        m.poke_word(cs, uint16_t(VIEW.row_table + 2 * y), uint16_t(VIEW.base + y * VIEW.stride));
     const uint16_t words[15] = {0, VIEW.seg, 0, 0, 0, VIEW.row_table, 0, 320, 0, 200, VIEW.stride, 0, VIEW.width,
                                 0, 320};
     for (uint16_t i = 0; i < 15; i++) {
-        m.poke_word(CS, uint16_t(CURRENT + 2 * i), words[i]);
-        m.poke_word(CS, uint16_t(DEFAULT + 2 * i), words[i]);
+        m.poke_word(cs, uint16_t(P::cs::ctx_current + 2 * i), words[i]);
+        m.poke_word(cs, uint16_t(P::cs::ctx_default + 2 * i), words[i]);
     }
 }
 
@@ -91,9 +96,10 @@ struct Typist {
 };
 Typist* typist = nullptr;
 
+template <class P>
 void on_routine(uint32_t id) {
     if (typist->next_hook) typist->next_hook(id);
-    if (id != kit_trace_id(0x1951, 0x06AE)) return;  // each pass of the event loop
+    if (id != Here<P>::id_of(P::Rid::ui_event_loop)) return;  // each pass of the event loop
     if (cpu_key_ring_read != cpu_key_ring_write) return;
     if (typist->settle > 0) {
         typist->settle--;
@@ -106,35 +112,40 @@ void on_routine(uint32_t id) {
 }
 
 // The keyboard handler's translation tables: a byte for every scan code.
-void write_key_tables(GameMachine<Vga>& m) {
+template <class P>
+void write_key_tables(GameMachine<P>& m) {
+    using ds = typename P::ds;
+    const uint16_t DG = P::dgroup;
     for (uint8_t s = 0; s < 0x5B; s++) {
-        m.poke(DG, uint16_t(0x6D62 + s), {s});
-        m.poke(DG, uint16_t(0x6DBD + s), {uint8_t(s + 0x20)});
-        m.poke(DG, uint16_t(0x6E18 + s), {uint8_t(0x80 + s)});
-        m.poke(DG, uint16_t(0x6E73 + s), {uint8_t(0xA0 + (s & 0x1F))});
-        m.poke(DG, uint16_t(0x6ECE + s), {uint8_t(0xE0 + (s & 0x1F))});
+        m.poke(DG, uint16_t(ds::key_chars_normal + s), {s});
+        m.poke(DG, uint16_t(ds::key_chars_shift + s), {uint8_t(s + 0x20)});
+        m.poke(DG, uint16_t(ds::key_chars_caps + s), {uint8_t(0x80 + s)});
+        m.poke(DG, uint16_t(ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
+        m.poke(DG, uint16_t(ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
     }
 }
 
-TEST(FrontMenuRun, KeysMoveTheFocusAndChooseAnItem) {
-    GameMachine<Vga> m;
+TYPED_TEST(FrontMenuRun, KeysMoveTheFocusAndChooseAnItem) {
+    using P = TypeParam;
+    const uint16_t DG = P::dgroup, MENU = P::ds::main_menu_screen;
+    GameMachine<P> m;
     m.budget = 2'000'000'000;
     m.use_machine_ports();
-    m.fake(Vga::Rid::sys_add_exit_handler);
+    m.fake(P::Rid::sys_add_exit_handler);
     write_key_tables(m);
-    ASSERT_TRUE(m.call(Vga::Rid::input_install_keyboard).returned);
-    ASSERT_TRUE(m.call(Vga::Rid::input_set_key_queue_size, {64}).returned);
+    ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+    ASSERT_TRUE(m.call(P::Rid::input_set_key_queue_size, {64}).returned);
     // The poll hook: the game's default one, with an empty BIOS buffer.
-    const Far hook = m.far_to(Vga::Rid::input_poll_default);
-    m.set_ds_word(0x6F2A, hook.off), m.set_ds_word(0x6F2C, hook.seg);
+    const Far hook = m.far_to(P::Rid::input_poll_default);
+    m.set_ds_word(P::ds::poll_hook, hook.off), m.set_ds_word(P::ds::poll_hook + 2, hook.seg);
     m.on_int(0x16, [] { cpu_regs.ZF = 1; });
     // The key set: up (8) and down (2) in the first player's list.
-    m.poke(DG, 0x6BCE, {0, 0, 0, 0x48, 0, 0, 0, 0x50, 0, 0});
+    m.poke(DG, P::ds::control_keys_first, {0, 0, 0, 0x48, 0, 0, 0, 0x50, 0, 0});
     // Focus steps by direction: 1 up, 2 down.
-    m.poke(DG, 0x1EE4 + 1, {0xFF}), m.poke(DG, 0x1EE4 + 2, {1});
-    m.set_ds_word(0x6764, 1);                          // pixel scale
-    m.set_ds_word(0x6780, 0x0F);                       // focus colour
-    m.set_ds_word(0x0FD8, 0);                          // no focus frame yet
+    m.poke(DG, P::ds::ui_focus_step_y + 1, {0xFF}), m.poke(DG, P::ds::ui_focus_step_y + 2, {1});
+    m.set_ds_word(P::ds::pixel_scale_x, 1);                          // pixel scale
+    m.set_ds_word(P::ds::ui_focus_colour, 0x0F);                       // focus colour
+    m.set_ds_word(P::ds::ui_blink, 0);                          // no focus frame yet
 
     // The menu screen: the frame's picture, then six buttons in a column.
     const Pic back = make_picture(200, 170, 0);
@@ -159,17 +170,17 @@ TEST(FrontMenuRun, KeysMoveTheFocusAndChooseAnItem) {
     }
 
     // Around the toolkit: the menu's neighbours recorded, the drawing on the view.
-    for (Vga::Rid id : {Vga::Rid::front_load_options_file, Vga::Rid::career_load_pose_file,
-                        Vga::Rid::ctl_set_computer, Vga::Rid::game_load_song, Vga::Rid::front_load_picture,
-                        Vga::Rid::surf_select_back_buffer, Vga::Rid::game_draw_picture_frames,
-                        Vga::Rid::surf_free_back_buffer, Vga::Rid::game_play_sound, Vga::Rid::front_quit_dialog,
-                        Vga::Rid::front_options_screen, Vga::Rid::career_screen_sequence,
-                        Vga::Rid::front_load_boxer_file})
+    for (typename P::Rid id : {P::Rid::front_load_options_file, P::Rid::career_load_pose_file,
+                        P::Rid::ctl_set_computer, P::Rid::game_load_song, P::Rid::front_load_picture,
+                        P::Rid::surf_select_back_buffer, P::Rid::game_draw_picture_frames,
+                        P::Rid::surf_free_back_buffer, P::Rid::game_play_sound, P::Rid::front_quit_dialog,
+                        P::Rid::front_options_screen, P::Rid::career_screen_sequence,
+                        P::Rid::front_load_boxer_file})
         m.fake(id);
     Picture revealed{};
-    m.fake(Vga::Rid::show_reveal_screen).action = [&] { revealed = snapshot(m, VIEW); };
-    Fake& chosen = m.fake(Vga::Rid::career_manage_screen);
-    chosen.action = [&m] { m.set_ds_word(0x08A8, 1); };
+    m.fake(P::Rid::show_reveal_screen).action = [&] { revealed = snapshot(m, VIEW); };
+    Fake& chosen = m.fake(P::Rid::career_manage_screen);
+    chosen.action = [&m] { m.set_ds_word(P::ds::session_state, 1); };
     select_view(m);
     for (uint32_t i = 0; i < 320 * 200; i++) m.poke(VIEW.seg, uint16_t(i), {0});
 
@@ -178,15 +189,15 @@ TEST(FrontMenuRun, KeysMoveTheFocusAndChooseAnItem) {
     t.groups = {{0x50}, {0xD0}, {0x50}, {0xD0}, {0x0F}, {0x8F}};
     t.next_hook = cpu_trace_hook;
     typist = &t;
-    cpu_trace_hook = on_routine;
+    cpu_trace_hook = on_routine<P>;
     cpu_regs.IF = 1;
-    CallResult r = m.call(Vga::Rid::front_main_menu);
+    CallResult r = m.call(P::Rid::front_main_menu);
     cpu_trace_hook = t.next_hook;
     typist = nullptr;
     ASSERT_TRUE(r.returned);
 
     EXPECT_EQ(chosen.count(), 1u);
-    EXPECT_EQ(m.ds_word(0xCEEE), 3) << "the focus moved twice";
+    EXPECT_EQ(m.ds_word(P::ds::ui_last_focus), 3) << "the focus moved twice";
     EXPECT_EQ(m.ds_word(MENU + 4), 3);
 
     // The screen as revealed: the frame's picture and the buttons at their records.

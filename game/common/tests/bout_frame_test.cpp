@@ -6,36 +6,38 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(BoutFrame, Vga);
 
 // Every callee of the fight frame recorded in one log.
+template <class P>
 struct Frame {
     CallLog log;
-    explicit Frame(M& m) {
-        watch(m, log, Vga::Rid::draw3d_screen_frame, "");
-        watch(m, log, Vga::Rid::cam_render_view, "n");
-        watch(m, log, Vga::Rid::surf_select_back_buffer, "");
-        watch(m, log, Vga::Rid::surf_select_screen, "");
-        watch(m, log, Vga::Rid::surf_copy_back_buffer_rects, "nnnn");
-        watch(m, log, Vga::Rid::front_clip_full_screen, "");
-        watch(m, log, Vga::Rid::bout_round_signal, "nn");
-        watch(m, log, Vga::Rid::ctl_request_resync, "");
-        watch(m, log, Vga::Rid::fight_set_phase, "n");
+    explicit Frame(GameMachine<P>& m) {
+        watch(m, log, P::Rid::draw3d_screen_frame, "");
+        watch(m, log, P::Rid::cam_render_view, "n");
+        watch(m, log, P::Rid::surf_select_back_buffer, "");
+        watch(m, log, P::Rid::surf_select_screen, "");
+        watch(m, log, P::Rid::surf_copy_back_buffer_rects, "nnnn");
+        watch(m, log, P::Rid::front_clip_full_screen, "");
+        watch(m, log, P::Rid::bout_round_signal, "nn");
+        watch(m, log, P::Rid::ctl_request_resync, "");
+        watch(m, log, P::Rid::fight_set_phase, "n");
         // The grid's columns and rows.
         for (uint16_t i = 0; i < 3; i++) {
-            m.set_ds_word(uint16_t(0x08C0 + 2 * i), uint16_t(10 + 100 * i));
-            m.set_ds_word(uint16_t(0x08C6 + 2 * i), uint16_t(5 + 50 * i));
+            m.set_ds_word(uint16_t(P::ds::bout_grid_x + 2 * i), uint16_t(10 + 100 * i));
+            m.set_ds_word(uint16_t(P::ds::bout_grid_y + 2 * i), uint16_t(5 + 50 * i));
         }
-        m.set_ds_dword(0x5ED8, 180000);
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
     }
 };
 
-TEST(BoutFrame, TheRoundEndsOnceWhenTimeIsUpOrTheRoundHalts) {
+TYPED_TEST(BoutFrame, TheRoundEndsOnceWhenTimeIsUpOrTheRoundHalts) {
+    using P = TypeParam;
     struct Case {
         uint32_t clock;
         uint16_t halted, phase;
@@ -44,12 +46,12 @@ TEST(BoutFrame, TheRoundEndsOnceWhenTimeIsUpOrTheRoundHalts) {
     for (const Case& c : {Case{179999, 0, 3, false}, Case{180000, 0, 3, true}, Case{190000, 0, 3, true},
                           Case{1000, 1, 3, true}, Case{180000, 0, 4, false}, Case{1000, 1, 4, false},
                           Case{180000 - 0x10000, 0, 3, false}}) {
-        M m;
-        Frame f(m);
-        m.set_ds_dword(0xCF02, c.clock);
-        m.set_ds_word(0xCF0A, c.halted);
-        m.set_ds_word(0xB100, c.phase);
-        ASSERT_TRUE(m.call(Vga::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        GameMachine<P> m;
+        Frame<P> f(m);
+        m.set_ds_dword(P::ds::fight_clock, c.clock);
+        m.set_ds_word(P::ds::action_halted, c.halted);
+        m.set_ds_word(P::ds::fight_phase, c.phase);
+        ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
         std::vector<std::string> expected = {"draw3d_screen_frame()"};
         if (c.ends) {
             for (const char* s : {"bout_round_signal(4,0)", "ctl_request_resync()", "fight_set_phase(4)"})
@@ -59,32 +61,35 @@ TEST(BoutFrame, TheRoundEndsOnceWhenTimeIsUpOrTheRoundHalts) {
     }
 }
 
-TEST(BoutFrame, TheRoundsEndSavesTheViewAndLetsTheBellShowPictures) {
+TYPED_TEST(BoutFrame, TheRoundsEndSavesTheViewAndLetsTheBellShowPictures) {
+    using P = TypeParam;
     struct Case {
         uint16_t flag, pictures_on, buffer, camera;
         const char* signal;
         uint16_t saved_buffer;
     };
-    for (const Case& c : {Case{1, 1, 1, 3, "bout_round_signal(4,1)", 1}, Case{0, 1, 1, 9, "bout_round_signal(4,0)", 1},
-                          Case{1, 0, 1, 1, "bout_round_signal(4,0)", 1}, Case{1, 1, 0, 3, "bout_round_signal(4,1)", 0},
-                          Case{1, 1, 1, 10, "bout_round_signal(4,1)", 0}, Case{1, 1, 1, 0, "bout_round_signal(4,1)", 0}}) {
-        M m;
-        Frame f(m);
-        m.set_ds_dword(0xCF02, 180000);
-        m.set_ds_word(0x08BC, c.pictures_on);
-        m.set_ds_word(0xB0DC, c.buffer);
-        m.set_ds_word(0xBD08, c.camera);
-        m.set_ds_word(0xD1B8, 2);
-        ASSERT_TRUE(m.call(Vga::Rid::bout_fight_frame, {c.flag}).returned);
+    for (const Case& c :
+         {Case{1, 1, 1, 3, "bout_round_signal(4,1)", 1}, Case{0, 1, 1, 9, "bout_round_signal(4,0)", 1},
+          Case{1, 0, 1, 1, "bout_round_signal(4,0)", 1}, Case{1, 1, 0, 3, "bout_round_signal(4,1)", 0},
+          Case{1, 1, 1, 10, "bout_round_signal(4,1)", 0}, Case{1, 1, 1, 0, "bout_round_signal(4,1)", 0}}) {
+        GameMachine<P> m;
+        Frame<P> f(m);
+        m.set_ds_dword(P::ds::fight_clock, 180000);
+        m.set_ds_word(P::ds::bout_signal_pictures_on, c.pictures_on);
+        m.set_ds_word(P::ds::view_surface_present, c.buffer);
+        m.set_ds_word(P::ds::current_camera, c.camera);
+        m.set_ds_word(P::ds::bout_view_size, 2);
+        ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {c.flag}).returned);
         ASSERT_EQ(f.log.lines.size(), 4u);
         EXPECT_EQ(f.log.lines[1], c.signal);
-        EXPECT_EQ(m.ds_word(0x08D0), 2);
-        EXPECT_EQ(m.ds_word(0x08D2), c.camera);
-        EXPECT_EQ(m.ds_word(0x08D4), c.saved_buffer) << c.buffer << "," << c.camera;
+        EXPECT_EQ(m.ds_word(P::ds::bout_saved_view_size), 2);
+        EXPECT_EQ(m.ds_word(P::ds::bout_saved_camera), c.camera);
+        EXPECT_EQ(m.ds_word(P::ds::bout_saved_view_buffer), c.saved_buffer) << c.buffer << "," << c.camera;
     }
 }
 
-TEST(BoutFrame, TheGridRefreshesOneCellInTurnAndTheSelectedCell) {
+TYPED_TEST(BoutFrame, TheGridRefreshesOneCellInTurnAndTheSelectedCell) {
+    using P = TypeParam;
     struct Case {
         uint16_t refresh, selected;
         const char* first;   // the cell in turn: camera and its copied window
@@ -94,12 +99,12 @@ TEST(BoutFrame, TheGridRefreshesOneCellInTurnAndTheSelectedCell) {
     for (const Case& c : {Case{4, 7, "4:110,190,55,103", "7:110,190,105,153", 5},
                           Case{8, 10, "8:210,290,105,153", "0:10,90,5,53", 0},
                           Case{0, 17, "0:10,90,5,53", "0:10,90,5,53", 1}}) {
-        M m;
-        Frame f(m);
-        m.set_ds_word(0xCF48, 1);
-        m.set_ds_word(0x08CE, c.refresh);
-        m.set_ds_word(0x08CC, c.selected);
-        ASSERT_TRUE(m.call(Vga::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        GameMachine<P> m;
+        Frame<P> f(m);
+        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        m.set_ds_word(P::ds::bout_grid_refresh, c.refresh);
+        m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
         std::vector<std::string> expected;
         for (std::string cell : {c.first, c.second}) {
             size_t colon = cell.find(':');
@@ -111,11 +116,12 @@ TEST(BoutFrame, TheGridRefreshesOneCellInTurnAndTheSelectedCell) {
         }
         expected.push_back("front_clip_full_screen()");
         EXPECT_EQ(f.log.lines, expected) << c.refresh;
-        EXPECT_EQ(m.ds_word(0x08CE), c.next);
+        EXPECT_EQ(m.ds_word(P::ds::bout_grid_refresh), c.next);
     }
 }
 
-TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
+TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
+    using P = TypeParam;
     struct Case {
         uint16_t count, show;
         std::vector<std::string> steps;  // pictures and sounds between the lead-in and the tail
@@ -124,19 +130,19 @@ TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
                       bell = "game_play_sound(0,1)";
     for (const Case& c : {Case{0, 1, {}}, Case{1, 1, {p4, bell}}, Case{4, 0, {bell, bell, bell, bell}},
                           Case{2, 1, {p4, bell, p3, p4, bell}}, Case{uint16_t(-3), 1, {}}}) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
-        for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(0xA570 + 4 * i), 0x70000000u + i);
-        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
-        watch(m, log, Vga::Rid::game_play_sound, "nn");
-        watch(m, log, Vga::Rid::timer_set_deadline, "d");
-        watch(m, log, Vga::Rid::timer_wait_deadline, "");
+        for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(P::ds::bout_panel_pictures + 4 * i), 0x70000000u + i);
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, P::Rid::game_play_sound, "nn");
+        watch(m, log, P::Rid::timer_set_deadline, "d");
+        watch(m, log, P::Rid::timer_wait_deadline, "");
         // Each waited deadline passes on its second test: one frame during it.
         int tests = 0;
-        Fake& passed = m.fake(Vga::Rid::timer_deadline_passed);
+        Fake& passed = m.fake(P::Rid::timer_deadline_passed);
         passed.action = [&tests] { cpu_regs.AX = (++tests % 2) == 0 ? 1 : 0; };
-        Fake& frames = m.fake(Vga::Rid::draw3d_screen_frame);
-        ASSERT_TRUE(m.call(Vga::Rid::bout_round_signal, {c.count, c.show}).returned);
+        Fake& frames = m.fake(P::Rid::draw3d_screen_frame);
+        ASSERT_TRUE(m.call(P::Rid::bout_round_signal, {c.count, c.show}).returned);
         // The pictures and sounds between the half-second lead-in and the tail.
         std::vector<std::string> rung;
         size_t tens = 0;
@@ -160,28 +166,30 @@ TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
 }
 
 // The camera keys' fixture: keys held from a list, a BIOS key waiting.
+template <class P>
 struct Keys {
     CallLog log;
     std::vector<uint8_t> held;
     uint16_t waiting = 0;
-    explicit Keys(M& m) {
-        Fake& down = m.fake(Vga::Rid::input_key_down);
+    explicit Keys(GameMachine<P>& m) {
+        Fake& down = m.fake(P::Rid::input_key_down);
         down.action = [this, &down] {
             uint8_t scan = uint8_t(down.calls.back().args[0]);
             cpu_regs.AX = 0;
             for (uint8_t h : held) cpu_regs.AX |= h == scan ? 1 : 0;
         };
-        Fake& bios = m.fake(Vga::Rid::input_bios_key_waiting);
+        Fake& bios = m.fake(P::Rid::input_bios_key_waiting);
         bios.action = [this] { cpu_regs.AX = waiting; };
-        watch(m, log, Vga::Rid::scene_set_view_distance, "n");
-        watch(m, log, Vga::Rid::scene_prerender_background, "n");
-        watch(m, log, Vga::Rid::bout_toggle_cell_highlight, "");
-        watch(m, log, Vga::Rid::cam_render_view, "n");
-        watch(m, log, Vga::Rid::ui_load_overlay_picture, "");
+        watch(m, log, P::Rid::scene_set_view_distance, "n");
+        watch(m, log, P::Rid::scene_prerender_background, "n");
+        watch(m, log, P::Rid::bout_toggle_cell_highlight, "");
+        watch(m, log, P::Rid::cam_render_view, "n");
+        watch(m, log, P::Rid::ui_load_overlay_picture, "");
     }
 };
 
-TEST(BoutFrame, CameraKeysLaterKeyWinsAndTheSameCameraChangesNothing) {
+TYPED_TEST(BoutFrame, CameraKeysLaterKeyWinsAndTheSameCameraChangesNothing) {
+    using P = TypeParam;
     struct Case {
         std::vector<uint8_t> held;
         uint16_t selected, grid;
@@ -201,36 +209,38 @@ TEST(BoutFrame, CameraKeysLaterKeyWinsAndTheSameCameraChangesNothing) {
                           Case{{0x44, 0x42}, 7, 0, 1, 17,
                                {"scene_prerender_background(0)", "bout_toggle_cell_highlight()", "cam_render_view(17)",
                                 "bout_toggle_cell_highlight()"}}}) {
-        M m;
-        Keys k(m);
+        GameMachine<P> m;
+        Keys<P> k(m);
         k.held = c.held;
-        m.set_ds_word(0x08CC, c.selected);
-        m.set_ds_word(0xCF48, c.grid);
-        ASSERT_TRUE(m.call(Vga::Rid::bout_camera_keys).returned);
+        m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+        ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
         EXPECT_EQ(cpu_regs.AX, c.ax);
-        EXPECT_EQ(m.ds_word(0x08CC), c.now);
+        EXPECT_EQ(m.ds_word(P::ds::bout_selected_camera), c.now);
         EXPECT_EQ(k.log.lines, c.calls) << c.now;
     }
 }
 
-TEST(BoutFrame, ViewDistanceKeysStepWhetherOrNotACameraChanges) {
+TYPED_TEST(BoutFrame, ViewDistanceKeysStepWhetherOrNotACameraChanges) {
+    using P = TypeParam;
     struct Case {
         uint16_t waiting;
         const char* step;  // nullptr: no step
     };
     for (const Case& c : {Case{0x3300, "scene_set_view_distance(1)"}, Case{0x001F, "scene_set_view_distance(0)"},
                           Case{0x3100, nullptr}, Case{0, nullptr}}) {
-        M m;
-        Keys k(m);
+        GameMachine<P> m;
+        Keys<P> k(m);
         k.waiting = c.waiting;
-        m.set_ds_word(0x08CC, 4);
-        ASSERT_TRUE(m.call(Vga::Rid::bout_camera_keys).returned);
+        m.set_ds_word(P::ds::bout_selected_camera, 4);
+        ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
         EXPECT_EQ(cpu_regs.AX, 0);
         EXPECT_EQ(k.log.lines, c.step ? std::vector<std::string>{c.step} : std::vector<std::string>{}) << c.waiting;
     }
 }
 
-TEST(BoutFrame, HighlightIsTwoXorOutlinesAroundTheSelectedCellInGridModeOnly) {
+TYPED_TEST(BoutFrame, HighlightIsTwoXorOutlinesAroundTheSelectedCellInGridModeOnly) {
+    using P = TypeParam;
     struct Case {
         uint16_t grid, selected;
         std::vector<std::string> calls;
@@ -238,55 +248,58 @@ TEST(BoutFrame, HighlightIsTwoXorOutlinesAroundTheSelectedCellInGridModeOnly) {
     for (const Case& c : {Case{0, 4, {}},
                           Case{1, 4, {"mod_draw_frame2(109,54,190,103,0077)", "mod_draw_frame2(108,53,191,104,0077)"}},
                           Case{1, 16, {"mod_draw_frame2(9,4,90,53,0077)", "mod_draw_frame2(8,3,91,54,0077)"}}}) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
         for (uint16_t i = 0; i < 3; i++) {
-            m.set_ds_word(uint16_t(0x08C0 + 2 * i), uint16_t(10 + 100 * i));
-            m.set_ds_word(uint16_t(0x08C6 + 2 * i), uint16_t(5 + 50 * i));
+            m.set_ds_word(uint16_t(P::ds::bout_grid_x + 2 * i), uint16_t(10 + 100 * i));
+            m.set_ds_word(uint16_t(P::ds::bout_grid_y + 2 * i), uint16_t(5 + 50 * i));
         }
-        m.set_ds_word(0x679A, 0x77);
-        m.set_ds_word(0xCF48, c.grid);
-        m.set_ds_word(0x08CC, c.selected);
-        watch(m, log, Vga::Rid::mod_draw_frame2, "nnnnw");
-        ASSERT_TRUE(m.call(Vga::Rid::bout_toggle_cell_highlight).returned);
+        m.set_ds_word(P::ds::bout_colour_grid_frame, 0x77);
+        m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+        m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        watch(m, log, P::Rid::mod_draw_frame2, "nnnnw");
+        ASSERT_TRUE(m.call(P::Rid::bout_toggle_cell_highlight).returned);
         EXPECT_EQ(log.lines, c.calls);
     }
 }
 
-TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
-    M m;
+TYPED_TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
+    using P = TypeParam;
+    GameMachine<P> m;
     CallLog log;
     const uint16_t xs[4] = {0, 16, 32, 48}, ys[4] = {0, 10, 20, 30};
     for (uint16_t i = 0; i < 4; i++) {
-        m.set_ds_word(uint16_t(0x0AF8 + 2 * i), xs[i]);
-        m.set_ds_word(uint16_t(0x0B00 + 2 * i), ys[i]);
+        m.set_ds_word(uint16_t(P::ds::bout_inset_x_table + 2 * i), xs[i]);
+        m.set_ds_word(uint16_t(P::ds::bout_inset_y_table + 2 * i), ys[i]);
     }
-    watch(m, log, Vga::Rid::draw3d_set_viewport, "nnnn");
-    ASSERT_TRUE(m.call(Vga::Rid::bout_frame_view_a, {uint16_t(2)}).returned);
-    ASSERT_TRUE(m.call(Vga::Rid::bout_frame_view_a, {uint16_t(0)}).returned);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"draw3d_set_viewport(32,20,256,119)", "draw3d_set_viewport(0,0,320,159)"}));
-    EXPECT_EQ(m.ds_word(0xD1B8), 0);
-    ASSERT_TRUE(m.call(Vga::Rid::bout_frame_view_a, {uint16_t(3)}).returned);
-    EXPECT_EQ(m.ds_word(0x08AC), 48);
-    EXPECT_EQ(m.ds_word(0x08AE), 30);
-    EXPECT_EQ(m.ds_word(0xD1B8), 3);
+    watch(m, log, P::Rid::draw3d_set_viewport, "nnnn");
+    ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(2)}).returned);
+    ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(0)}).returned);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"draw3d_set_viewport(32,20,256,119)", "draw3d_set_viewport(0,0,320,159)"}));
+    EXPECT_EQ(m.ds_word(P::ds::bout_view_size), 0);
+    ASSERT_TRUE(m.call(P::Rid::bout_frame_view_a, {uint16_t(3)}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::bout_view_inset_x), 48);
+    EXPECT_EQ(m.ds_word(P::ds::bout_view_inset_y), 30);
+    EXPECT_EQ(m.ds_word(P::ds::bout_view_size), 3);
 }
 
-TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleView) {
+TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleView) {
+    using P = TypeParam;
     for (uint16_t grid : {0, 1}) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
-        m.set_ds_word(0x6766, 0x0045);
-        m.set_ds_word(0x08AC, 16);
-        m.set_ds_word(0x08AE, 10);
-        m.set_ds_word(0xCF48, grid);
-        watch(m, log, Vga::Rid::surf_save_contexts, "");
-        watch(m, log, Vga::Rid::surf_restore_contexts, "");
-        watch(m, log, Vga::Rid::surf_select_back_buffer, "");
-        watch(m, log, Vga::Rid::gfx_fill_rect, "nnnnw");
-        watch(m, log, Vga::Rid::surf_copy_back_buffer_rects, "nnnn");
-        watch(m, log, Vga::Rid::front_clip_full_screen, "");
-        ASSERT_TRUE(m.call(Vga::Rid::bout_draw_view_border).returned);
+        m.set_ds_word(P::ds::colour_panel, 0x0045);
+        m.set_ds_word(P::ds::bout_view_inset_x, 16);
+        m.set_ds_word(P::ds::bout_view_inset_y, 10);
+        m.set_ds_word(P::ds::bout_grid_mode, grid);
+        watch(m, log, P::Rid::surf_save_contexts, "");
+        watch(m, log, P::Rid::surf_restore_contexts, "");
+        watch(m, log, P::Rid::surf_select_back_buffer, "");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
+        watch(m, log, P::Rid::surf_copy_back_buffer_rects, "nnnn");
+        watch(m, log, P::Rid::front_clip_full_screen, "");
+        ASSERT_TRUE(m.call(P::Rid::bout_draw_view_border).returned);
         std::vector<std::string> expected = {"surf_save_contexts()", "surf_select_back_buffer()",
                                              "gfx_fill_rect(0,0,320,160,0045)"};
         if (grid == 0) expected.push_back("gfx_fill_rect(16,10,288,139,0000)");

@@ -5,42 +5,51 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-using Lines = std::vector<std::string>;
-constexpr uint16_t SESSION = 0x08A8, FOCUS = 0xCEEE, BOTH_COMPUTER = 0xD1BA, PANEL = 0x6766;
+JABWELL_PROGRAMS(BoutBreaks, Vga);
 
+using Lines = std::vector<std::string>;
+
+// A word as the call log shows it (1950).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
+
+template <class P>
 struct Panel {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
-    std::vector<uint16_t> focus_by_pass;  // DS:CEEE after each toolkit pass
+    std::vector<uint16_t> focus_by_pass;  // the focus after each toolkit pass
     size_t passes = 0;
     Panel(uint16_t session, uint16_t both_computer) {
-        m.set_ds_word(SESSION, session);
-        m.set_ds_word(BOTH_COMPUTER, both_computer);
-        m.set_ds_word(FOCUS, 1);
-        m.set_ds_word(PANEL, 0x0011);
+        m.set_ds_word(P::ds::session_state, session);
+        m.set_ds_word(P::ds::no_human_flag, both_computer);
+        m.set_ds_word(P::ds::ui_last_focus, 1);
+        m.set_ds_word(P::ds::colour_panel, 0x0011);
         m.budget = 5'000'000;
-        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::bout_camera_keys, Rid::ui_take_choice,
-                       Rid::timer_deadline_passed})
+        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::bout_camera_keys,
+                                   Rid::ui_take_choice, Rid::timer_deadline_passed})
             watch(m, log, id, "");
-        for (Rid id : {Rid::bout_statistics_panel, Rid::bout_fight_frame, Rid::show_expire_message_line,
+        for (typename P::Rid id : {Rid::bout_statistics_panel, Rid::bout_fight_frame, Rid::show_expire_message_line,
                        Rid::input_key_down})
             watch(m, log, id, "n");
         watch(m, log, Rid::timer_set_deadline, "d");  // a 32-bit tick count
         watch(m, log, Rid::ui_begin_screen, "wn");
         watch(m, log, Rid::gfx_fill_rect, "nnnnw");
         watch(m, log, Rid::ui_event_loop, "", [this] {
-            if (passes < focus_by_pass.size()) m.set_ds_word(FOCUS, focus_by_pass[passes]);
+            if (passes < focus_by_pass.size()) m.set_ds_word(P::ds::ui_last_focus, focus_by_pass[passes]);
             ++passes;
         });
     }
@@ -53,14 +62,17 @@ struct Panel {
     size_t count(const std::string& line) const { return size_t(std::count(log.lines.begin(), log.lines.end(), line)); }
 };
 
-TEST(BoutBreaks, BreakPanelSetUpRunsTheFightOnlyBeforeTheFirstRound) {
+TYPED_TEST(BoutBreaks, BreakPanelSetUpRunsTheFightOnlyBeforeTheFirstRound) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (uint16_t first : {0, 1}) {
         SCOPED_TRACE(first);
-        Panel p(0, 0);
+        Panel<P> p(0, 0);
         p.answers("ui_take_choice", {0, 0, 1});
         EXPECT_EQ(p.run(Rid::bout_between_rounds_panel, {first}), 0);
         const Lines head(p.log.lines.begin(), p.log.lines.begin() + (first ? 3 : 4));
-        Lines want = {"gfx_fill_rect(112,171,82,29,0011)", "ui_begin_screen(1950,0)", "timer_set_deadline(1000)"};
+        Lines want = {"gfx_fill_rect(112,171,82,29,0011)", "ui_begin_screen(" + hex(P::ds::bout_break_screen) + ",0)",
+                      "timer_set_deadline(1000)"};
         if (!first) want.insert(want.begin(), "bout_statistics_panel(0)");
         EXPECT_EQ(head, want);
         EXPECT_EQ(p.passes, 3u);
@@ -71,7 +83,9 @@ TEST(BoutBreaks, BreakPanelSetUpRunsTheFightOnlyBeforeTheFirstRound) {
 }
 
 // Which way each panel leaves: result, passes and the session state after.
-TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
+TYPED_TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         const char* what;
         Rid panel;
@@ -103,7 +117,7 @@ TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Panel p(c.session, c.both_computer);
+        Panel<P> p(c.session, c.both_computer);
         p.answers("ui_take_choice", c.choices);
         p.answers("timer_deadline_passed", c.deadline);
         p.answers("bout_camera_keys", c.camera);
@@ -112,13 +126,15 @@ TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
         const uint16_t result = c.panel == B ? p.run(c.panel, {1}) : p.run(c.panel);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(p.passes, c.passes);
-        EXPECT_EQ(p.m.ds_word(SESSION), c.session_after);
+        EXPECT_EQ(p.m.ds_word(P::ds::session_state), c.session_after);
     }
 }
 
-TEST(BoutBreaks, DeadlinesByPanelAndSession) {
+TYPED_TEST(BoutBreaks, DeadlinesByPanelAndSession) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     {
-        Panel p(1, 0);
+        Panel<P> p(1, 0);
         p.answers("ui_take_choice", {0, 0});
         p.answers("bout_camera_keys", {0, 1});
         p.answers("timer_deadline_passed", {0, 0});
@@ -130,14 +146,15 @@ TEST(BoutBreaks, DeadlinesByPanelAndSession) {
         EXPECT_EQ(d, (Lines{"timer_set_deadline(300)", "timer_set_deadline(1000)"}));
     }
     {
-        Panel p(0, 1);
+        Panel<P> p(0, 1);
         p.answers("ui_take_choice", {0, 1});
         p.focus_by_pass = {1, 5};
         p.run(Rid::bout_final_panel);
         EXPECT_EQ(p.count("timer_set_deadline(300)"), 1u);
         EXPECT_EQ(p.count("bout_fight_frame(0)") + p.count("show_expire_message_line(0)"), 0u);
         const Lines head(p.log.lines.begin(), p.log.lines.begin() + 4);
-        EXPECT_EQ(head, (Lines{"bout_statistics_panel(0)", "bout_draw_bottom_panel()", "ui_begin_screen(1BFE,0)",
+        EXPECT_EQ(head, (Lines{"bout_statistics_panel(0)", "bout_draw_bottom_panel()",
+                               "ui_begin_screen(" + hex(P::ds::bout_final_screen) + ",0)",
                                "timer_set_deadline(300)"}));
     }
 }

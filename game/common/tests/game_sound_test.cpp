@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(GameSound, Vga);
 
 std::vector<std::string> order;  // names of the fakes called, in order
 
-Fake& rec(M& m, Vga::Rid id, std::function<void()> then = {}) {
+template <class P>
+Fake& rec(GameMachine<P>& m, typename P::Rid id, std::function<void()> then = {}) {
     Fake& f = m.fake(id);
-    const char* name = Vga::addr[size_t(id)].name;
+    const char* name = P::addr[size_t(id)].name;
     f.action = [name, then] {
         order.push_back(name);
         if (then) then();
@@ -30,42 +30,43 @@ void answer(uint16_t ax) { cpu_regs.AX = ax; }
 
 // ------------------------------------------------------------ start-up
 
-TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
+TYPED_TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
+    using P = TypeParam;
     for (uint16_t setting : {1, 3, 6}) {
         order.clear();
-        M m;
-        m.set_ds_word(0xA7A6, setting);
-        m.set_ds_word(0x0160, 0x473A);
-        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(0x0176 + 2 * i), uint16_t(0x0500 + 4 * i));
-        Fake& driver = rec(m, Vga::Rid::snd_load_driver, [] { answer(0); });
-        Fake& seq = rec(m, Vga::Rid::snd_load_sequence_file, [] { set_dx_ax(0x60000000); });
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, setting);
+        m.set_ds_word(P::ds::driver_param, 0x473A);
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), uint16_t(0x0500 + 4 * i));
+        Fake& driver = rec(m, P::Rid::snd_load_driver, [] { answer(0); });
+        Fake& seq = rec(m, P::Rid::snd_load_sequence_file, [] { set_dx_ax(0x60000000); });
         int instrument_files = 0;
-        Fake& instr = rec(m, Vga::Rid::snd_load_instrument_file,
+        Fake& instr = rec(m, P::Rid::snd_load_instrument_file,
                           [&instrument_files] { set_dx_ax(instrument_files++ ? 0x62000000 : 0x61000000); });
-        Fake& sample = rec(m, Vga::Rid::snd_load_sample_file, [] { set_dx_ax(0x63000000); });
-        Fake& link = rec(m, Vga::Rid::snd_link_samples);
+        Fake& sample = rec(m, P::Rid::snd_load_sample_file, [] { set_dx_ax(0x63000000); });
+        Fake& link = rec(m, P::Rid::snd_link_samples);
         int found = 0;
-        Fake& find = rec(m, Vga::Rid::snd_find_sequence, [&found] { set_dx_ax(0x60000100u + uint32_t(found++)); });
-        Fake& fatal = rec(m, Vga::Rid::sys_fatal_error);
+        Fake& find = rec(m, P::Rid::snd_find_sequence, [&found] { set_dx_ax(0x60000100u + uint32_t(found++)); });
+        Fake& fatal = rec(m, P::Rid::sys_fatal_error);
 
-        CallResult r = m.call(Vga::Rid::game_init_sound, {0x0164});
+        CallResult r = m.call(P::Rid::game_init_sound, {P::ds::driver_name});
         ASSERT_TRUE(r.returned) << setting;
         EXPECT_EQ(fatal.count(), 0u);
         EXPECT_EQ(order.front(), "snd_load_driver");
-        EXPECT_EQ(driver.arg(0, 0), 0x0164);
-        EXPECT_EQ(seq.arg(0, 0), 0x047D);
+        EXPECT_EQ(driver.arg(0, 0), P::ds::driver_name);
+        EXPECT_EQ(seq.arg(0, 0), P::ds::effect_sequence_name);
         ASSERT_EQ(instr.count(), 2u);
-        EXPECT_EQ(instr.arg(0, 0), 0x0483);
-        EXPECT_EQ(instr.arg(1, 0), 0x0489);
-        EXPECT_EQ(m.ds_dword(0x8738), 0x60000000u);
-        EXPECT_EQ(m.ds_dword(0x92F8), 0x61000000u);
-        EXPECT_EQ(m.ds_dword(0xC6F0), 0x62000000u);
+        EXPECT_EQ(instr.arg(0, 0), P::ds::effect_instrument_name);
+        EXPECT_EQ(instr.arg(1, 0), P::ds::song_instrument_name);
+        EXPECT_EQ(m.ds_dword(P::ds::effect_sequences), 0x60000000u);
+        EXPECT_EQ(m.ds_dword(P::ds::bout_fight_sound_bank), 0x61000000u);
+        EXPECT_EQ(m.ds_dword(P::ds::song_instruments), 0x62000000u);
         bool samples = setting == 1;
         ASSERT_EQ(sample.count(), samples ? 1u : 0u) << setting;
         if (samples) {
-            EXPECT_EQ(sample.arg(0, 0), 0x048F);
+            EXPECT_EQ(sample.arg(0, 0), P::ds::sample_archive_name);
         }
-        EXPECT_EQ(m.ds_dword(0xA2F0), samples ? 0x63000000u : 0u);
+        EXPECT_EQ(m.ds_dword(P::ds::sample_buffer), samples ? 0x63000000u : 0u);
         ASSERT_EQ(link.count(), 2u);
         EXPECT_EQ((std::vector<uint16_t>{link.arg(0, 1), link.arg(0, 3)}),
                   (std::vector<uint16_t>{0x6200, uint16_t(samples ? 0x6300 : 0)}))
@@ -76,70 +77,74 @@ TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
             EXPECT_EQ(find.arg(size_t(i), 1), 0x6000) << "the effect sequence bank";
             EXPECT_EQ(find.arg(size_t(i), 3), 0x6100) << "the effect instruments";
             EXPECT_EQ(find.arg(size_t(i), 4), 0x0500 + 4 * i) << "the i-th name";
-            EXPECT_EQ(m.ds_dword(uint16_t(0xCBF8 + 4 * i)), 0x60000100u + uint32_t(i));
+            EXPECT_EQ(m.ds_dword(uint16_t(P::ds::effect_table + 4 * i)), 0x60000100u + uint32_t(i));
         }
     }
 }
 
-TEST(GameSound, InitPassesTheDriverParameterAndStopsWhenTheDriverFails) {
+TYPED_TEST(GameSound, InitPassesTheDriverParameterAndStopsWhenTheDriverFails) {
+    using P = TypeParam;
     order.clear();
-    M m;
-    m.set_ds_word(0x0160, 0x473A);
-    Fake& driver = rec(m, Vga::Rid::snd_load_driver, [] { answer(2); });
-    Fake& fatal = rec(m, Vga::Rid::sys_fatal_error, [] { cpu_exit_program(3); });  // does not return
-    Fake& seq = rec(m, Vga::Rid::snd_load_sequence_file);
-    CallResult r = m.call(Vga::Rid::game_init_sound, {0x0164});
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::driver_param, 0x473A);
+    Fake& driver = rec(m, P::Rid::snd_load_driver, [] { answer(2); });
+    Fake& fatal = rec(m, P::Rid::sys_fatal_error, [] { cpu_exit_program(3); });  // does not return
+    Fake& seq = rec(m, P::Rid::snd_load_sequence_file);
+    CallResult r = m.call(P::Rid::game_init_sound, {P::ds::driver_name});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_EQ((std::vector<uint16_t>{driver.arg(0, 0), driver.arg(0, 1), driver.arg(0, 2)}),
-              (std::vector<uint16_t>{0x0164, 0, 0x473A}));
+              (std::vector<uint16_t>{P::ds::driver_name, 0, 0x473A}));
     ASSERT_EQ(fatal.count(), 1u);
-    EXPECT_EQ(fatal.arg(0, 0), 0x0454);
+    EXPECT_EQ(fatal.arg(0, 0), P::ds::driver_error_msg);
     EXPECT_EQ(seq.count(), 0u);
 }
 
 // ------------------------------------------------------------ songs
 
+template <class P>
 struct SongFakes {
     Fake &finished, &fade, &stop, &prompt, &packed, &copy, &free, &raw, &find, &start;
-    explicit SongFakes(M& m, bool music_playing = false)
-        : finished(rec(m, Vga::Rid::snd_music_finished, [music_playing] { answer(music_playing ? 0 : 1); })),
-          fade(rec(m, Vga::Rid::snd_fade_out_music)),
-          stop(rec(m, Vga::Rid::snd_stop_music)),
-          prompt(rec(m, Vga::Rid::front_load_file_or_prompt)),
-          packed(rec(m, Vga::Rid::res_load_packed, [] { set_dx_ax(0x70000000); })),
-          copy(rec(m, Vga::Rid::mem_copy_paragraphs)),
-          free(rec(m, Vga::Rid::mem_free)),
-          raw(rec(m, Vga::Rid::sys_load_file_into)),
-          find(rec(m, Vga::Rid::snd_find_sequence, [] { set_dx_ax(0x5000002Au); })),
-          start(rec(m, Vga::Rid::snd_start_music)) {}
+    explicit SongFakes(GameMachine<P>& m, bool music_playing = false)
+        : finished(rec(m, P::Rid::snd_music_finished, [music_playing] { answer(music_playing ? 0 : 1); })),
+          fade(rec(m, P::Rid::snd_fade_out_music)),
+          stop(rec(m, P::Rid::snd_stop_music)),
+          prompt(rec(m, P::Rid::front_load_file_or_prompt)),
+          packed(rec(m, P::Rid::res_load_packed, [] { set_dx_ax(0x70000000); })),
+          copy(rec(m, P::Rid::mem_copy_paragraphs)),
+          free(rec(m, P::Rid::mem_free)),
+          raw(rec(m, P::Rid::sys_load_file_into)),
+          find(rec(m, P::Rid::snd_find_sequence, [] { set_dx_ax(0x5000002Au); })),
+          start(rec(m, P::Rid::snd_start_music)) {}
 };
 
-void song_data(M& m, uint16_t setting, uint16_t current, uint16_t disk_set) {
-    m.set_ds_word(0xA7A6, setting);
-    m.set_ds_word(0x0174, current);
-    m.set_ds_word(0x01C2, disk_set);
-    m.set_ds_word(0x01C4, 2);  // disk_table_a
-    m.set_ds_word(0x01C6, 1);
-    m.set_ds_word(0x01C8, 7);  // disk_table_b: not for songs
-    m.set_ds_word(0x01CA, 8);
+template <class P>
+void song_data(GameMachine<P>& m, uint16_t setting, uint16_t current, uint16_t disk_set) {
+    m.set_ds_word(P::ds::sound_setting, setting);
+    m.set_ds_word(P::ds::current_song, current);
+    m.set_ds_word(P::ds::disk_set_index, disk_set);
+    m.set_ds_word(P::ds::disk_table_a, 2);
+    m.set_ds_word(uint16_t(P::ds::disk_table_a + 2), 1);
+    m.set_ds_word(P::ds::disk_table_b, 7);  // not for songs
+    m.set_ds_word(uint16_t(P::ds::disk_table_b + 2), 8);
     for (int i = 0; i < 4; i++) {
-        m.set_ds_word(uint16_t(0x0444 + 2 * i), uint16_t(0x0600 + i));
-        m.set_ds_word(uint16_t(0x044C + 2 * i), uint16_t(0x0700 + i));
+        m.set_ds_word(uint16_t(P::ds::packed_song_names + 2 * i), uint16_t(0x0600 + i));
+        m.set_ds_word(uint16_t(P::ds::raw_song_names + 2 * i), uint16_t(0x0700 + i));
     }
-    m.set_ds_word(0xC6F8, 0);
-    m.set_ds_word(0xC6FA, 0x4000);
-    m.set_ds_word(0xC6F0, 0x0010);
-    m.set_ds_word(0xC6F2, 0x4400);
+    m.set_ds_word(P::ds::song_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::song_buffer + 2), 0x4000);
+    m.set_ds_word(P::ds::song_instruments, 0x0010);
+    m.set_ds_word(uint16_t(P::ds::song_instruments + 2), 0x4400);
 }
 
-TEST(GameSound, LoadSongUnpacksAPackedSongIntoTheSongBuffer) {
+TYPED_TEST(GameSound, LoadSongUnpacksAPackedSongIntoTheSongBuffer) {
+    using P = TypeParam;
     for (uint16_t disk_set : {0, 1}) {
         order.clear();
-        M m;
+        GameMachine<P> m;
         song_data(m, 1, 0xFFFF, disk_set);
-        SongFakes f(m);
-        ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {2}).returned);
+        SongFakes<P> f(m);
+        ASSERT_TRUE(m.call(P::Rid::game_load_song, {2}).returned);
         EXPECT_EQ(order, (std::vector<std::string>{"snd_music_finished", "snd_stop_music", "front_load_file_or_prompt",
                                                    "res_load_packed", "mem_copy_paragraphs", "mem_free",
                                                    "snd_find_sequence", "snd_start_music"}));
@@ -152,43 +157,46 @@ TEST(GameSound, LoadSongUnpacksAPackedSongIntoTheSongBuffer) {
         EXPECT_EQ(f.free.arg(0, 1), 0x7000);
         EXPECT_EQ((std::vector<uint16_t>{f.find.arg(0, 0), f.find.arg(0, 1), f.find.arg(0, 2), f.find.arg(0, 3),
                                          f.find.arg(0, 4)}),
-                  (std::vector<uint16_t>{0, 0x4000, 0x0010, 0x4400, 0x0442}));
-        EXPECT_EQ(m.ds_dword(0x8734), 0x5000002Au);
+                  (std::vector<uint16_t>{0, 0x4000, 0x0010, 0x4400, P::ds::song_entry_name}));
+        EXPECT_EQ(m.ds_dword(P::ds::song_entry), 0x5000002Au);
         EXPECT_EQ(f.start.arg(0, 0), 0x002A);
         EXPECT_EQ(f.start.arg(0, 1), 0x5000);
-        EXPECT_EQ(m.ds_word(0x0174), 2);
+        EXPECT_EQ(m.ds_word(P::ds::current_song), 2);
     }
 }
 
-TEST(GameSound, LoadSongReadsARawSongWithSetting0) {
+TYPED_TEST(GameSound, LoadSongReadsARawSongWithSetting0) {
+    using P = TypeParam;
     order.clear();
-    M m;
+    GameMachine<P> m;
     song_data(m, 0, 1, 0);
-    SongFakes f(m);
-    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {3}).returned);
+    SongFakes<P> f(m);
+    ASSERT_TRUE(m.call(P::Rid::game_load_song, {3}).returned);
     EXPECT_EQ(f.packed.count(), 0u);
     EXPECT_EQ(f.prompt.arg(0, 0), 0x0703);
     ASSERT_EQ(f.raw.count(), 1u);
     EXPECT_EQ((std::vector<uint16_t>{f.raw.arg(0, 0), f.raw.arg(0, 1), f.raw.arg(0, 2)}),
               (std::vector<uint16_t>{0x0703, 0, 0x4000}));
     EXPECT_EQ(f.start.count(), 1u);
-    EXPECT_EQ(m.ds_word(0x0174), 3);
+    EXPECT_EQ(m.ds_word(P::ds::current_song), 3);
 }
 
-TEST(GameSound, TheSongPlayingIsNotRestartedUntilAStop) {
-    M m;
+TYPED_TEST(GameSound, TheSongPlayingIsNotRestartedUntilAStop) {
+    using P = TypeParam;
+    GameMachine<P> m;
     song_data(m, 1, 0xFFFF, 0);
-    SongFakes f(m, true);
-    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {1}).returned);
-    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {1}).returned);
+    SongFakes<P> f(m, true);
+    ASSERT_TRUE(m.call(P::Rid::game_load_song, {1}).returned);
+    ASSERT_TRUE(m.call(P::Rid::game_load_song, {1}).returned);
     EXPECT_EQ(f.start.count(), 1u) << "the same number again does nothing";
-    ASSERT_TRUE(m.call(Vga::Rid::game_stop_music).returned);
-    EXPECT_EQ(m.ds_word(0x0174), 0xFFFF);
-    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {1}).returned);
+    ASSERT_TRUE(m.call(P::Rid::game_stop_music).returned);
+    EXPECT_EQ(m.ds_word(P::ds::current_song), 0xFFFF);
+    ASSERT_TRUE(m.call(P::Rid::game_load_song, {1}).returned);
     EXPECT_EQ(f.start.count(), 2u) << "after a stop it starts again";
 }
 
-TEST(GameSound, StopFadesMusicThatStillPlays) {
+TYPED_TEST(GameSound, StopFadesMusicThatStillPlays) {
+    using P = TypeParam;
     struct Case {
         uint16_t setting;
         bool playing;
@@ -197,41 +205,42 @@ TEST(GameSound, StopFadesMusicThatStillPlays) {
     };
     const Case cases[] = {{1, true, 1, 1, 0xFFFF}, {1, false, 0, 1, 0xFFFF}, {6, true, 0, 0, 2}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         song_data(m, c.setting, 2, 0);
-        SongFakes f(m, c.playing);
-        ASSERT_TRUE(m.call(Vga::Rid::game_stop_music).returned);
+        SongFakes<P> f(m, c.playing);
+        ASSERT_TRUE(m.call(P::Rid::game_stop_music).returned);
         ASSERT_EQ(f.fade.count(), c.fades) << c.setting << c.playing;
         if (c.fades) {
             EXPECT_EQ(f.fade.arg(0, 0), 4) << "4 ticks a step";
         }
         EXPECT_EQ(f.stop.count(), c.stops);
-        EXPECT_EQ(m.ds_word(0x0174), c.song_after);
+        EXPECT_EQ(m.ds_word(P::ds::current_song), c.song_after);
     }
     // Without sound the song number stays, so loading it again does nothing.
-    M m;
+    GameMachine<P> m;
     song_data(m, 6, 2, 0);
-    SongFakes f(m);
-    ASSERT_TRUE(m.call(Vga::Rid::game_stop_music).returned);
-    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {2}).returned);
+    SongFakes<P> f(m);
+    ASSERT_TRUE(m.call(P::Rid::game_stop_music).returned);
+    ASSERT_TRUE(m.call(P::Rid::game_load_song, {2}).returned);
     EXPECT_EQ(f.start.count(), 0u);
-    ASSERT_TRUE(m.call(Vga::Rid::game_load_song, {0}).returned);
+    ASSERT_TRUE(m.call(P::Rid::game_load_song, {0}).returned);
     EXPECT_EQ(f.start.count(), 1u) << "songs are still started without sound";
 }
 
-TEST(GameSound, SoundFinishedAsksTheEffectChannel) {
+TYPED_TEST(GameSound, SoundFinishedAsksTheEffectChannel) {
+    using P = TypeParam;
     struct Case {
         uint16_t setting, idle, ax;
         size_t asks;
     };
     const Case cases[] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}, {6, 0, 1, 0}};
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(0xA7A6, c.setting);
-        m.set_ds_word(0x873C, 0x0013);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, c.setting);
+        m.set_ds_word(P::ds::effect_handle, 0x0013);
         uint16_t idle = c.idle;
-        Fake& channel = rec(m, Vga::Rid::snd_effect_channel_idle, [idle] { answer(idle); });
-        CallResult r = m.call(Vga::Rid::game_sound_finished);
+        Fake& channel = rec(m, P::Rid::snd_effect_channel_idle, [idle] { answer(idle); });
+        CallResult r = m.call(P::Rid::game_sound_finished);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.ax) << c.setting << " " << c.idle;
         ASSERT_EQ(channel.count(), c.asks);
@@ -239,7 +248,7 @@ TEST(GameSound, SoundFinishedAsksTheEffectChannel) {
             EXPECT_EQ(channel.arg(0, 0), 0x0013) << "the handle of the last effect";
             // No frame of its own: below the test's return address lie only
             // the handle and the return address into the routine.
-            EXPECT_EQ(channel.calls[0].regs.SP, uint16_t(M::STACK_TOP - 4 - 2 - 4));
+            EXPECT_EQ(channel.calls[0].regs.SP, uint16_t(GameMachine<P>::STACK_TOP - 4 - 2 - 4));
         }
     }
 }
@@ -251,45 +260,48 @@ struct Fight {
     bool finished = true;
 };
 
+template <class P>
 struct EffectFakes {
     Fake &idle, &play, &resync, &prompt, &load, &link, &replay_end;
-    explicit EffectFakes(M& m, bool finished)
-        : idle(rec(m, Vga::Rid::snd_effect_channel_idle, [finished] { answer(finished ? 1 : 0); })),
-          play(rec(m, Vga::Rid::snd_play_effect, [] { answer(0x0042); })),
-          resync(rec(m, Vga::Rid::ctl_request_resync)),
-          prompt(rec(m, Vga::Rid::front_load_file_or_prompt)),
-          load(rec(m, Vga::Rid::sys_load_file_into)),
-          link(rec(m, Vga::Rid::snd_link_samples)),
-          replay_end(rec(m, Vga::Rid::ctl_check_replay_end)) {}
+    explicit EffectFakes(GameMachine<P>& m, bool finished)
+        : idle(rec(m, P::Rid::snd_effect_channel_idle, [finished] { answer(finished ? 1 : 0); })),
+          play(rec(m, P::Rid::snd_play_effect, [] { answer(0x0042); })),
+          resync(rec(m, P::Rid::ctl_request_resync)),
+          prompt(rec(m, P::Rid::front_load_file_or_prompt)),
+          load(rec(m, P::Rid::sys_load_file_into)),
+          link(rec(m, P::Rid::snd_link_samples)),
+          replay_end(rec(m, P::Rid::ctl_check_replay_end)) {}
 };
 
-void fight_data(M& m, const Fight& f) {
-    m.set_ds_word(0xA7A6, f.setting);
-    m.set_ds_word(0x0162, f.phrase);
-    m.set_ds_word(0xC766, f.replay);
-    m.set_ds_word(0x9754, f.phase);
-    m.set_ds_word(0xCF0E, f.count);
-    m.set_ds_word(0xCF12, f.step);
-    m.set_ds_word(0xA2FE, f.bank);
-    m.set_ds_word(0x08E4, 1);
-    m.set_ds_word(0x873C, 0x0099);
-    m.set_ds_word(0x01C2, 1);
-    m.set_ds_word(0x01C8, 5);
-    m.set_ds_word(0x01CA, 6);  // disk_table_b for disk set 1
-    m.set_ds_word(0x03DE, 0x0802);
-    m.set_ds_word(0x03E0, 0x0803);
-    m.set_ds_word(0x03E2, 0x0801);
-    m.set_ds_word(0xC882, 0);
-    m.set_ds_word(0xC884, 0x4800);  // effect_buffer
-    m.set_ds_word(0x92F8, 0x0020);
-    m.set_ds_word(0x92FA, 0x4900);  // effect instruments
+template <class P>
+void fight_data(GameMachine<P>& m, const Fight& f) {
+    m.set_ds_word(P::ds::sound_setting, f.setting);
+    m.set_ds_word(P::ds::show_effects_muted, f.phrase);
+    m.set_ds_word(P::ds::replay_searching, f.replay);
+    m.set_ds_word(P::ds::phase_still, f.phase);
+    m.set_ds_word(P::ds::countdown_active, f.count);
+    m.set_ds_word(P::ds::count, f.step);
+    m.set_ds_word(P::ds::sample_bank, f.bank);
+    m.set_ds_word(P::ds::effects_on, 1);
+    m.set_ds_word(P::ds::effect_handle, 0x0099);
+    m.set_ds_word(P::ds::disk_set_index, 1);
+    m.set_ds_word(P::ds::disk_table_b, 5);
+    m.set_ds_word(uint16_t(P::ds::disk_table_b + 2), 6);  // for disk set 1
+    m.set_ds_word(P::ds::bank2_name_ptr, 0x0802);
+    m.set_ds_word(P::ds::bank3_name_ptr, 0x0803);
+    m.set_ds_word(P::ds::bank1_name_ptr, 0x0801);
+    m.set_ds_word(P::ds::effect_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0x4800);
+    m.set_ds_word(P::ds::bout_fight_sound_bank, 0x0020);
+    m.set_ds_word(uint16_t(P::ds::bout_fight_sound_bank + 2), 0x4900);  // effect instruments
     for (int i = 0; i < 24; i++) {
-        m.set_ds_word(uint16_t(0xCBF8 + 4 * i), uint16_t(0x100 + i));
-        m.set_ds_word(uint16_t(0xCBFA + 4 * i), 0x4A00);
+        m.set_ds_word(uint16_t(P::ds::effect_table + 4 * i), uint16_t(0x100 + i));
+        m.set_ds_word(uint16_t(P::ds::effect_table + 2 + 4 * i), 0x4A00);
     }
 }
 
-TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
+TYPED_TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
+    using P = TypeParam;
     struct Case {
         int n, force;
         Fight f;
@@ -323,23 +335,24 @@ TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
         {23, 1, fight([](Fight& f) { f.count = 1; }), true, "23 passes"},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         fight_data(m, c.f);
-        EffectFakes e(m, c.f.finished);
-        ASSERT_TRUE(m.call(Vga::Rid::game_play_sound, {c.n, c.force}).returned) << c.why;
+        EffectFakes<P> e(m, c.f.finished);
+        ASSERT_TRUE(m.call(P::Rid::game_play_sound, {c.n, c.force}).returned) << c.why;
         ASSERT_EQ(e.play.count(), c.plays ? 1u : 0u) << c.why;
         EXPECT_EQ(e.idle.count(), c.force ? 0u : (c.n == 12 ? 0u : 1u)) << c.why;
         if (!c.plays) {
-            EXPECT_EQ(m.ds_word(0x873C), 0x0099) << c.why;
+            EXPECT_EQ(m.ds_word(P::ds::effect_handle), 0x0099) << c.why;
             continue;
         }
         EXPECT_EQ(e.play.arg(0, 0), 0x100 + c.n) << c.why << ": effect n's entry";
         EXPECT_EQ(e.play.arg(0, 1), 0x4A00);
-        EXPECT_EQ(m.ds_word(0x873C), 0x0042) << "the handle is kept";
+        EXPECT_EQ(m.ds_word(P::ds::effect_handle), 0x0042) << "the handle is kept";
     }
 }
 
-TEST(GameSound, PlaySoundSwitchesTheSampleBankWhenTheEffectNeedsAnother) {
+TYPED_TEST(GameSound, PlaySoundSwitchesTheSampleBankWhenTheEffectNeedsAnother) {
+    using P = TypeParam;
     struct Case {
         int n;
         uint16_t setting, bank_before;
@@ -353,14 +366,14 @@ TEST(GameSound, PlaySoundSwitchesTheSampleBankWhenTheEffectNeedsAnother) {
     };
     for (const Case& c : cases) {
         order.clear();
-        M m;
+        GameMachine<P> m;
         Fight f;
         f.setting = c.setting;
         f.bank = c.bank_before;
         fight_data(m, f);
-        EffectFakes e(m, true);
-        ASSERT_TRUE(m.call(Vga::Rid::game_play_sound, {c.n, 1}).returned);
-        EXPECT_EQ(m.ds_word(0xA2FE), c.bank_after) << "effect " << c.n;
+        EffectFakes<P> e(m, true);
+        ASSERT_TRUE(m.call(P::Rid::game_play_sound, {c.n, 1}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::sample_bank), c.bank_after) << "effect " << c.n;
         ASSERT_EQ(e.play.count(), 1u);
         if (!c.name) {
             EXPECT_EQ(e.load.count() + e.resync.count() + e.link.count(), 0u) << "effect " << c.n;
@@ -379,7 +392,8 @@ TEST(GameSound, PlaySoundSwitchesTheSampleBankWhenTheEffectNeedsAnother) {
     }
 }
 
-TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) {
+TYPED_TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) {
+    using P = TypeParam;
     struct Case {
         int n;
         uint16_t setting, bank, effects_on, replay, count, step;
@@ -396,7 +410,7 @@ TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) {
         {99, 1, 2, 1, 0, 0, 0, false, false, false, 0},   // no buffer: bank 0 noted, nothing played
         {99, 3, 0, 1, 0, 0, 0, false, false, true, 0},    // setting 3 plays without a buffer
         {99, 6, 2, 1, 0, 0, 0, true, false, false, 2},
-        {99, 1, 2, 0, 0, 0, 0, true, false, false, 2},    // DS:08E4 off
+        {99, 1, 2, 0, 0, 0, 0, true, false, false, 2},    // effects off
         {99, 1, 2, 1, 1, 0, 0, true, false, false, 2},    // a replay is searched
         {99, 1, 2, 1, 0, 1, 3, true, false, false, 2},    // count steps 3 to 9 are silent
         {99, 1, 2, 1, 0, 1, 9, true, false, false, 2},
@@ -406,7 +420,7 @@ TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) {
     };
     for (const Case& c : cases) {
         order.clear();
-        M m;
+        GameMachine<P> m;
         Fight f;
         f.setting = c.setting;
         f.bank = c.bank;
@@ -414,22 +428,22 @@ TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) {
         f.count = c.count;
         f.step = c.step;
         fight_data(m, f);
-        m.set_ds_word(0x08E4, c.effects_on);
-        if (!c.buffer) m.set_ds_word(0xC884, 0);
-        m.set_ds_word(0xCBF4, 0x0077);
-        m.set_ds_word(0xCBF6, 0x4B00);
-        EffectFakes e(m, true);
-        ASSERT_TRUE(m.call(Vga::Rid::game_load_and_play_effect, {c.n}).returned);
+        m.set_ds_word(P::ds::effects_on, c.effects_on);
+        if (!c.buffer) m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0);
+        m.set_ds_word(P::ds::announcement_effect, 0x0077);
+        m.set_ds_word(uint16_t(P::ds::announcement_effect + 2), 0x4B00);
+        EffectFakes<P> e(m, true);
+        ASSERT_TRUE(m.call(P::Rid::game_load_and_play_effect, {c.n}).returned);
         std::string at = "effect " + std::to_string(c.n) + " setting " + std::to_string(c.setting) + " step " +
                          std::to_string(c.step);
-        EXPECT_EQ(m.ds_word(0xA2FE), c.bank_after) << at;
+        EXPECT_EQ(m.ds_word(P::ds::sample_bank), c.bank_after) << at;
         ASSERT_EQ(e.load.count(), c.reloads ? 1u : 0u) << at;
         if (c.reloads) {
             EXPECT_EQ(order.front(), "ctl_request_resync");
-            EXPECT_EQ(e.prompt.arg(0, 0), 0x92B6) << "the bank-0 name buffer";
+            EXPECT_EQ(e.prompt.arg(0, 0), P::ds::pre_fight_effect_file_name) << "the bank-0 name buffer";
             EXPECT_EQ(e.prompt.arg(0, 1), 6);
             EXPECT_EQ((std::vector<uint16_t>{e.load.arg(0, 0), e.load.arg(0, 1), e.load.arg(0, 2)}),
-                      (std::vector<uint16_t>{0x92B6, 0, 0x4800}));
+                      (std::vector<uint16_t>{P::ds::pre_fight_effect_file_name, 0, 0x4800}));
             EXPECT_EQ(e.replay_end.count(), 1u);
             EXPECT_EQ(e.link.count(), 0u) << "no new link";
         }
@@ -437,7 +451,7 @@ TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) {
         if (c.plays) {
             EXPECT_EQ(e.play.arg(0, 0), 0x0077) << "the announcement";
             EXPECT_EQ(e.play.arg(0, 1), 0x4B00);
-            EXPECT_EQ(m.ds_word(0x873C), 0x0042);
+            EXPECT_EQ(m.ds_word(P::ds::effect_handle), 0x0042);
         }
     }
 }

@@ -7,23 +7,33 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(ReplayPanel, Vga);
+JABWELL_PROGRAMS(CameraViewsPanel, Vga);
+JABWELL_PROGRAMS(ScenePanel, Vga);
+JABWELL_PROGRAMS(SettingsPanel, Vga);
+
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t STOPPED = 0x08B4, SPEED = 0x08B6, PERCENT = 0x08B8, CLOCK = 0xCF02, LIMIT = 0x5ED8, HOLD = 0x6234,
-                   STAMP = 0xCF4A, ESC_SCAN = 1;
+constexpr uint16_t ESC_SCAN = 1;
+
+// A word as the call log shows it (0A82).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
 
 // Runs `more` after the watched fake has logged its call, with its arguments.
 void also(Fake& f, std::function<void(const std::array<uint16_t, 8>&)> more) {
@@ -45,8 +55,10 @@ std::vector<std::string> only(const CallLog& log, const std::string& name) {
 // that a seek sets (limited to 0 and the end of the recording), a hold word
 // that pausing sets and resuming clears unless the clock is at the end, and
 // a tick stamp that each toolkit pass advances by `ticks_per_pass`.
+template <class P>
 struct Replay {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     int32_t recording_end;
     uint16_t ticks_per_pass = 1;
@@ -54,79 +66,86 @@ struct Replay {
 
     Replay(int32_t clock, int32_t end, int32_t limit)
         : recording_end(end), esc(m.fake(Rid::input_key_down)) {
-        m.set_ds_dword(CLOCK, uint32_t(clock));
-        m.set_ds_dword(LIMIT, uint32_t(limit));
-        m.set_ds_word(STOPPED, 1);
-        m.set_ds_word(SPEED, 10);
-        m.set_ds_word(PERCENT, 100);
-        m.set_ds_word(HOLD, 0);
-        m.set_ds_word(STAMP, 0xFF00);  // the tick stamp wraps during the tests
+        m.set_ds_dword(P::ds::fight_clock, uint32_t(clock));
+        m.set_ds_dword(P::ds::round_time_limit, uint32_t(limit));
+        m.set_ds_word(P::ds::bout_replay_stopped, 1);
+        m.set_ds_word(P::ds::bout_replay_speed, 10);
+        m.set_ds_word(P::ds::bout_replay_speed_percent, 100);
+        m.set_ds_word(P::ds::clock_hold, 0);
+        m.set_ds_word(P::ds::tick_stamp, 0xFF00);  // the tick stamp wraps during the tests
         m.budget = 50'000'000;
-        for (Rid id : {Rid::bout_draw_button_row, Rid::fight_enter_replay, Rid::bout_camera_keys, Rid::ui_end_screen})
+        for (typename P::Rid id :
+             {Rid::bout_draw_button_row, Rid::fight_enter_replay, Rid::bout_camera_keys, Rid::ui_end_screen})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        for (Rid id : {Rid::bout_draw_counter, Rid::ctl_set_step, Rid::ui_get_widget_value, Rid::bout_fight_frame,
-                       Rid::show_expire_message_line})
+        for (typename P::Rid id : {Rid::bout_draw_counter, Rid::ctl_set_step, Rid::ui_get_widget_value,
+                                   Rid::bout_fight_frame, Rid::show_expire_message_line})
             watch(m, log, id, "n");
         watch(m, log, Rid::timer_set_deadline, "d");  // a 32-bit tick count
-        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::bout_timed_overlay}) watch(m, log, id, "nn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::bout_timed_overlay})
+            watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         watch(m, log, Rid::ui_take_choice, "");
         watch(m, log, Rid::timer_deadline_passed, "");
-        watch(m, log, Rid::fight_pause_off, "", [this] { m.set_ds_word(HOLD, 1); });
-        watch(m, log, Rid::fight_pause_on, "",
-              [this] { m.set_ds_word(HOLD, int32_t(m.ds_dword(CLOCK)) >= recording_end ? 1 : 0); });
+        watch(m, log, Rid::fight_pause_off, "", [this] { m.set_ds_word(P::ds::clock_hold, 1); });
+        watch(m, log, Rid::fight_pause_on, "", [this] {
+            m.set_ds_word(P::ds::clock_hold, int32_t(m.ds_dword(P::ds::fight_clock)) >= recording_end ? 1 : 0);
+        });
         also(watch(m, log, Rid::fight_run_until, "d"), [this](const std::array<uint16_t, 8>& a) {
             const int32_t t = int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 16);
-            m.set_ds_dword(CLOCK, uint32_t(std::clamp(t, int32_t(0), recording_end)));
+            m.set_ds_dword(P::ds::fight_clock, uint32_t(std::clamp(t, int32_t(0), recording_end)));
         });
         watch(m, log, Rid::ui_event_loop, "",
-              [this] { m.set_ds_word(STAMP, uint16_t(m.ds_word(STAMP) + ticks_per_pass)); });
+              [this] { m.set_ds_word(P::ds::tick_stamp, uint16_t(m.ds_word(P::ds::tick_stamp) + ticks_per_pass)); });
         esc.action = [] { cpu_regs.AX = 0; };
     }
     void choices(std::initializer_list<uint16_t> c) { log.answers["ui_take_choice"] = c; }
     void run() { ASSERT_TRUE(m.call(Rid::bout_replay_panel).returned); }
-    int32_t clock() const { return int32_t(m.ds_dword(CLOCK)); }
+    int32_t clock() const { return int32_t(m.ds_dword(P::ds::fight_clock)); }
 };
 
-TEST(ReplayPanel, SetsUpThenEscClosesWithoutAChoice) {
-    Replay w(5000, 5000, 180000);
-    w.m.set_ds_dword(0xC77C, 0x12340010);
+TYPED_TEST(ReplayPanel, SetsUpThenEscClosesWithoutAChoice) {
+    using P = TypeParam;
+    Replay<P> w(5000, 5000, 180000);
+    w.m.set_ds_dword(P::ds::bout_replay_picture, 0x12340010);
     w.esc.action = [] { cpu_regs.AX = 1; };
     w.run();
-    EXPECT_EQ(w.log.lines, (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(1234:0010)",
-                                  "ui_begin_screen(4692,0)", "fight_enter_replay()", "bout_draw_panel_numbers(5,165,1)",
-                                  "bout_draw_counter(1)", "ui_press_widget(6,10)", "ctl_set_step(10)",
-                                  "fight_hold_clock()", "ui_press_widget(5,1)", "ui_press_widget(3,0)",
-                                  "bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
-                                  "bout_draw_panel_numbers(5,165,0)", "show_expire_message_line(0)",
-                                  "ui_end_screen()"}));
+    EXPECT_EQ(w.log.lines,
+              (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(1234:0010)",
+                     "ui_begin_screen(" + std::to_string(P::ds::bout_replay_screen) + ",0)", "fight_enter_replay()",
+                     "bout_draw_panel_numbers(5,165,1)", "bout_draw_counter(1)", "ui_press_widget(6,10)",
+                     "ctl_set_step(10)", "fight_hold_clock()", "ui_press_widget(5,1)", "ui_press_widget(3,0)",
+                     "bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)", "bout_draw_panel_numbers(5,165,0)",
+                     "show_expire_message_line(0)", "ui_end_screen()"}));
     EXPECT_EQ(w.esc.arg(0, 0), ESC_SCAN);
-    EXPECT_EQ(w.m.ds_word(STOPPED), 1);
+    EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_stopped), 1);
 }
 
 // The speed widget's value is limited to 1 to 20 and becomes the step and
 // the percentage shown.
-TEST(ReplayPanel, SpeedIsLimitedToOneToTwenty) {
+TYPED_TEST(ReplayPanel, SpeedIsLimitedToOneToTwenty) {
+    using P = TypeParam;
     struct Case {
         int16_t value, speed;
     };
     for (const Case c : {Case{0, 1}, Case{-3, 1}, Case{1, 1}, Case{7, 7}, Case{20, 20}, Case{21, 20}, Case{300, 20}}) {
-        Replay w(5000, 5000, 180000);
+        Replay<P> w(5000, 5000, 180000);
         w.choices({6, 9});
         w.log.answers["ui_get_widget_value"] = {uint16_t(c.value)};
         w.run();
-        EXPECT_EQ(w.m.ds_word(SPEED), c.speed) << c.value;
-        EXPECT_EQ(w.m.ds_word(PERCENT), 10 * c.speed) << c.value;
-        EXPECT_EQ(only(w.log, "ctl_set_step"), (Lines{"ctl_set_step(10)", "ctl_set_step(" + std::to_string(c.speed) + ")"}));
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_speed), c.speed) << c.value;
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_speed_percent), 10 * c.speed) << c.value;
+        EXPECT_EQ(only(w.log, "ctl_set_step"),
+                  (Lines{"ctl_set_step(10)", "ctl_set_step(" + std::to_string(c.speed) + ")"}));
         EXPECT_EQ(only(w.log, "bout_draw_counter"), (Lines{"bout_draw_counter(1)", "bout_draw_counter(0)"}));
     }
 }
 
 // Held rewind: 100 units a pass for the first 300 ticks, then a jump to the
 // previous multiple of 10000 every 100 ticks (a whole 10000 from one).
-TEST(ReplayPanel, HeldRewindCreepsThenJumpsToWholeTenThousands) {
-    Replay w(25050, 25050, 180000);
+TYPED_TEST(ReplayPanel, HeldRewindCreepsThenJumpsToWholeTenThousands) {
+    using P = TypeParam;
+    Replay<P> w(25050, 25050, 180000);
     w.ticks_per_pass = 60;
     w.choices({2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 9});
     w.run();
@@ -135,15 +154,16 @@ TEST(ReplayPanel, HeldRewindCreepsThenJumpsToWholeTenThousands) {
                      "fight_run_until(24650)", "fight_run_until(24550)", "fight_run_until(20000)",
                      "fight_run_until(10000)"}));
     EXPECT_EQ(w.clock(), 10000);
-    EXPECT_EQ(w.m.ds_word(STOPPED), 1);
+    EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_stopped), 1);
     EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 1u + 8u + 1u) << "a frame on every held pass";
 }
 
 // Playing into the end of the recording stops within one pass; play, step
 // and fast forward then do nothing until going back to the start, and play
 // from time 0 rings the bell first.
-TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
-    Replay w(50000, 50000, 180000);
+TYPED_TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
+    using P = TypeParam;
+    Replay<P> w(50000, 50000, 180000);
     w.log.answers["timer_deadline_passed"] = {1};
     w.choices({3, 3, 4, 7, 1, 3, 9});
     w.run();
@@ -155,13 +175,14 @@ TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
     const auto seek = std::find(w.log.lines.begin(), w.log.lines.end(), "fight_run_until(0)");
     const auto bell = std::find(w.log.lines.begin(), w.log.lines.end(), "bout_round_signal(1,0)");
     EXPECT_LT(seek, bell);
-    EXPECT_EQ(w.m.ds_word(STOPPED), 0) << "playing again from the start";
-    EXPECT_EQ(w.m.ds_word(HOLD), 0);
+    EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_stopped), 0) << "playing again from the start";
+    EXPECT_EQ(w.m.ds_word(P::ds::clock_hold), 0);
 }
 
 // The play, step, pause and fast-forward buttons against the time left and
 // the state: what stays stopped, and what the clock does.
-TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
+TYPED_TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
+    using P = TypeParam;
     struct Case {
         uint16_t choice;
         int32_t clock, limit;
@@ -180,17 +201,18 @@ TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
         {8, 1000, 180000, 0, 1, 0},    // jump to the end
     };
     for (const Case& c : cases) {
-        Replay w(c.clock, 200000, c.limit);
-        w.m.set_ds_word(STOPPED, c.stopped_before);
+        Replay<P> w(c.clock, 200000, c.limit);
+        w.m.set_ds_word(P::ds::bout_replay_stopped, c.stopped_before);
         w.choices({c.choice, 0, 9});
         w.run();
-        EXPECT_EQ(w.m.ds_word(STOPPED), c.stopped_after) << c.choice << " at " << c.clock;
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_stopped), c.stopped_after) << c.choice << " at " << c.clock;
         EXPECT_EQ(w.log.count("ctl_set_step(50)"), c.steps_of_50) << c.choice << " at " << c.clock;
     }
 }
 
-TEST(ReplayPanel, StepPlaysTenTicksThenHolds) {
-    Replay w(1000, 200000, 180000);
+TYPED_TEST(ReplayPanel, StepPlaysTenTicksThenHolds) {
+    using P = TypeParam;
+    Replay<P> w(1000, 200000, 180000);
     w.log.answers["timer_deadline_passed"] = {0, 0, 1};
     w.choices({4, 9});
     w.run();
@@ -203,12 +225,13 @@ TEST(ReplayPanel, StepPlaysTenTicksThenHolds) {
                                         "bout_draw_panel_numbers(5,165,0)"}));
     EXPECT_EQ(*(at + 8), "timer_deadline_passed()");
     EXPECT_EQ(*(at + 9), "fight_hold_clock()") << "held again on the next outer pass";
-    EXPECT_EQ(w.m.ds_word(STOPPED), 1);
+    EXPECT_EQ(w.m.ds_word(P::ds::bout_replay_stopped), 1);
 }
 
-TEST(ReplayPanel, FastForwardRestoresTheChosenSpeed) {
-    Replay w(1000, 200000, 180000);
-    w.m.set_ds_word(SPEED, 4);
+TYPED_TEST(ReplayPanel, FastForwardRestoresTheChosenSpeed) {
+    using P = TypeParam;
+    Replay<P> w(1000, 200000, 180000);
+    w.m.set_ds_word(P::ds::bout_replay_speed, 4);
     w.choices({7, 7, 7, 0, 9});
     w.run();
     EXPECT_EQ(only(w.log, "ctl_set_step"), (Lines{"ctl_set_step(4)", "ctl_set_step(50)", "ctl_set_step(4)"}));
@@ -216,15 +239,17 @@ TEST(ReplayPanel, FastForwardRestoresTheChosenSpeed) {
 }
 
 // The camera views panel's world: cam_render_view makes its camera current.
+template <class P>
 struct Views {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
-    static constexpr uint16_t CHOSEN = 0x08CC, CURRENT = 0xBD08;
+    static constexpr uint16_t CHOSEN = P::ds::bout_selected_camera, CURRENT = P::ds::current_camera;
     std::deque<uint16_t> key_cameras;  // the camera each camera key switches to
     Views() {
         m.set_ds_word(CURRENT, 3);
-        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
-                       Rid::ui_load_overlay_picture, Rid::input_key_down})
+        for (typename P::Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop,
+                                   Rid::ui_take_choice, Rid::ui_load_overlay_picture, Rid::input_key_down})
             watch(m, log, id, "");
         watch(m, log, Rid::bout_camera_keys, "", [this] {
             if (cpu_regs.AX != 0 && !key_cameras.empty()) {
@@ -233,8 +258,8 @@ struct Views {
             }
         });
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line}) watch(m, log, id, "n");
-        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget}) watch(m, log, id, "nn");
+        for (typename P::Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line}) watch(m, log, id, "n");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget}) watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         also(watch(m, log, Rid::cam_render_view, "n"),
              [this](const std::array<uint16_t, 8>& a) { m.set_ds_word(CURRENT, a[0]); });
@@ -247,8 +272,9 @@ struct Views {
 
 // A camera key marks the widget of the camera now current: 1 below 16, 3 for
 // 16, 2 above; Esc closes after the pass's fight frame.
-TEST(CameraViewsPanel, CameraKeysMarkTheCurrentCamerasWidget) {
-    Views w;
+TYPED_TEST(CameraViewsPanel, CameraKeysMarkTheCurrentCamerasWidget) {
+    using P = TypeParam;
+    Views<P> w;
     w.key_cameras = {3, 16, 17, 10, 0x8000};
     w.log.answers["bout_camera_keys"] = {1, 1, 1, 1, 1, 0};
     w.log.answers["input_key_down"] = {0, 0, 0, 0, 0, 1};
@@ -262,7 +288,8 @@ TEST(CameraViewsPanel, CameraKeysMarkTheCurrentCamerasWidget) {
     EXPECT_TRUE(only(w.log, "cam_render_view").empty());
 }
 
-TEST(CameraViewsPanel, WidgetsSwitchTheView) {
+TYPED_TEST(CameraViewsPanel, WidgetsSwitchTheView) {
+    using P = TypeParam;
     struct Case {
         uint16_t chosen, current, choice;
         Lines runs;
@@ -278,35 +305,40 @@ TEST(CameraViewsPanel, WidgetsSwitchTheView) {
         {5, 3, 9, {}, 5, 3},
     };
     for (const Case& c : cases) {
-        Views w;
-        w.m.set_ds_word(Views::CHOSEN, c.chosen), w.m.set_ds_word(Views::CURRENT, c.current);
+        Views<P> w;
+        w.m.set_ds_word(Views<P>::CHOSEN, c.chosen), w.m.set_ds_word(Views<P>::CURRENT, c.current);
         w.run({c.choice, 4});
         Lines got;
         for (const std::string& l : w.log.lines)
             if (l.rfind("cam_", 0) == 0 || l.rfind("ui_load_overlay", 0) == 0) got.push_back(l);
         EXPECT_EQ(got, c.runs) << c.chosen << " " << c.choice;
-        EXPECT_EQ(w.m.ds_word(Views::CHOSEN), c.chosen_after) << c.chosen << " " << c.choice;
-        EXPECT_EQ(w.m.ds_word(Views::CURRENT), c.current_after) << c.chosen << " " << c.choice;
+        EXPECT_EQ(w.m.ds_word(Views<P>::CHOSEN), c.chosen_after) << c.chosen << " " << c.choice;
+        EXPECT_EQ(w.m.ds_word(Views<P>::CURRENT), c.current_after) << c.chosen << " " << c.choice;
     }
 }
 
 // The scene panel's world: the detail and update routines and the view
 // window faked, each logging its argument.
-struct ScenePanel {
-    M m;
+template <class P>
+struct Scene {
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
-    static constexpr uint16_t LEVEL = 0x92D6, UPDATE = 0x9E8E, STEP = 0xD1B8, CURRENT = 0xBD08, GRID = 0xCF48;
-    ScenePanel(uint16_t level, uint16_t update, uint16_t step, uint16_t camera) {
+    static constexpr uint16_t LEVEL = P::ds::detail_level, UPDATE = P::ds::auto_detail, STEP = P::ds::bout_view_size,
+                              CURRENT = P::ds::current_camera, GRID = P::ds::bout_grid_mode;
+    Scene(uint16_t level, uint16_t update, uint16_t step, uint16_t camera) {
         m.set_ds_word(LEVEL, level), m.set_ds_word(UPDATE, update), m.set_ds_word(STEP, step);
         m.set_ds_word(CURRENT, camera);
-        for (Rid id : {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
-                       Rid::input_key_down, Rid::bout_camera_keys, Rid::bout_draw_caption_bar})
+        for (typename P::Rid id :
+             {Rid::bout_draw_button_row, Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice,
+              Rid::input_key_down, Rid::bout_camera_keys, Rid::bout_draw_caption_bar})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::scene_set_view_distance,
+        for (typename P::Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::scene_set_view_distance,
                        Rid::scene_set_update, Rid::bout_frame_view_a})
             watch(m, log, id, "n");
-        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "nn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget})
+            watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
     }
     void run(std::initializer_list<uint16_t> choices) {
@@ -323,25 +355,26 @@ struct ScenePanel {
     }
 };
 
-TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
+TYPED_TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
+    using P = TypeParam;
     struct Case {
         uint16_t level, update, step, camera;
         std::string begin;
         Lines refresh;
     };
     const Case cases[] = {
-        {6, 0, 0, 3, "ui_begin_screen(5590,2)",
+        {6, 0, 0, 3, "ui_begin_screen(" + std::to_string(P::ds::bout_scene_screen) + ",2)",
          {"ui_press_widget(3,0)", "ui_enable_widget(1,0)", "ui_enable_widget(2,0)", "ui_enable_widget(4,0)",
           "ui_enable_widget(5,1)"}},
-        {3, 1, 3, 3, "ui_begin_screen(5590,0)",
+        {3, 1, 3, 3, "ui_begin_screen(" + std::to_string(P::ds::bout_scene_screen) + ",0)",
          {"ui_press_widget(3,1)", "ui_enable_widget(1,1)", "ui_enable_widget(2,1)", "ui_enable_widget(4,1)",
           "ui_enable_widget(5,0)"}},
-        {3, 0, 2, 10, "ui_begin_screen(5590,0)",
+        {3, 0, 2, 10, "ui_begin_screen(" + std::to_string(P::ds::bout_scene_screen) + ",0)",
          {"ui_press_widget(3,0)", "ui_enable_widget(1,0)", "ui_enable_widget(2,0)", "ui_enable_widget(4,1)",
           "ui_enable_widget(5,1)"}},
     };
     for (const Case& c : cases) {
-        ScenePanel w(c.level, c.update, c.step, c.camera);
+        Scene<P> w(c.level, c.update, c.step, c.camera);
         w.run({6});
         Lines want{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(0000:0000)", c.begin,
                    "bout_draw_panel_numbers(5,165,1)"};
@@ -350,7 +383,8 @@ TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
     }
 }
 
-TEST(ScenePanel, ChoicesActOnTheScene) {
+TYPED_TEST(ScenePanel, ChoicesActOnTheScene) {
+    using P = TypeParam;
     struct Case {
         uint16_t update, step, grid, choice;
         Lines acts;
@@ -369,16 +403,17 @@ TEST(ScenePanel, ChoicesActOnTheScene) {
         {0, 2, 0, 7, {}},
     };
     for (const Case& c : cases) {
-        ScenePanel w(3, c.update, c.step, 3);
-        w.m.set_ds_word(ScenePanel::GRID, c.grid);
+        Scene<P> w(3, c.update, c.step, 3);
+        w.m.set_ds_word(Scene<P>::GRID, c.grid);
         w.run({c.choice, 6});
         EXPECT_EQ(w.acts(), c.acts) << c.choice << " step " << c.step << " grid " << c.grid;
     }
 }
 
 // A camera key ends the pass and refreshes the widgets without acting again.
-TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
-    ScenePanel w(3, 0, 1, 3);
+TYPED_TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
+    using P = TypeParam;
+    Scene<P> w(3, 0, 1, 3);
     w.log.answers["bout_camera_keys"] = {0, 1, 0};
     w.run({1, 6});
     EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
@@ -388,41 +423,49 @@ TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
 
 // The settings panel's world: the toolkit, the drawing, the fight and the
 // question box faked; the file routines real.
+template <class P>
 struct Settings {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     DosFolder folder;
     CallLog log;
     Fake& esc;
     Fake* events = nullptr;
-    static constexpr uint16_t SLOTS = 0x6082, MODE = 0xB0FC, LEVEL = 0x92D6, AUTO = 0x9E8E, TABLE = 0x7E40;
-    static constexpr uint16_t SOUND = 0xA7A6, MUSIC = 0x81E1, EFFECTS = 0x81E3;
+    static constexpr uint16_t SLOTS = P::ds::camera_slots, MODE = P::ds::camera_mode, LEVEL = P::ds::detail_level,
+                              AUTO = P::ds::auto_detail;
+    static constexpr uint16_t TABLE = 0x7E40;  // the memory manager's table: the test's own place
+    static constexpr uint16_t SOUND = P::ds::sound_setting, MUSIC = P::ds::snd_music_on,
+                              EFFECTS = P::ds::snd_effects_on;
 
     Settings() : esc(m.fake(Rid::input_key_down)) {
         folder.serve(m);
         // An empty arena from 5000h to 9000h for the loader's block.
         auto slot = [](int i) { return uint16_t(TABLE + 18 * i); };
-        m.set_ds_word(0x7E1E, slot(0)), m.set_ds_word(0x7E20, slot(0));
-        m.set_ds_word(0x7E22, slot(9)), m.set_ds_word(0x7E24, slot(9));
+        m.set_ds_word(P::ds::mem_table_first, slot(0)), m.set_ds_word(P::ds::mem_last_working, slot(0));
+        m.set_ds_word(P::ds::mem_cache_first, slot(9)), m.set_ds_word(P::ds::mem_table_last, slot(9));
         m.set_ds_word(uint16_t(slot(0) + 14), 0x5000), m.set_ds_word(uint16_t(slot(0) + 16), 2);
         m.set_ds_word(uint16_t(slot(9) + 14), 0x9000), m.set_ds_word(uint16_t(slot(9) + 16), 1);
-        m.set_ds_word(0x792C, 0);
+        m.set_ds_word(P::ds::mem_high_water, 0);
         m.budget = 200'000'000;
-        m.poke_text(Vga::dgroup, 0x091C, "CAMERAS.DAT");
-        m.poke_text(Vga::dgroup, 0x0AC7, "CAMERAS2.DAT");
+        m.poke_text(P::dgroup, P::ds::bout_scene_file_a, "CAMERAS.DAT");
+        m.poke_text(P::dgroup, P::ds::bout_scene_file_b, "CAMERAS2.DAT");
         m.set_ds_word(SOUND, 1);
-        m.poke(Vga::dgroup, MUSIC, {1});
-        m.poke(Vga::dgroup, EFFECTS, {1});
-        for (Rid id : {Rid::cam_set_mode, Rid::cam_load_view, Rid::cam_store_view, Rid::cam_projection_tables})
+        m.poke(P::dgroup, MUSIC, {1});
+        m.poke(P::dgroup, EFFECTS, {1});
+        for (typename P::Rid id :
+             {Rid::cam_set_mode, Rid::cam_load_view, Rid::cam_store_view, Rid::cam_projection_tables})
             m.fake(id);
         events = &watch(m, log, Rid::ui_event_loop, "");
-        for (Rid id : {Rid::bout_draw_button_row, Rid::bout_camera_keys, Rid::ui_end_screen, Rid::ui_take_choice, Rid::snd_effects_enable, Rid::snd_effects_disable, Rid::snd_music_enable,
-                       Rid::snd_music_disable})
+        for (typename P::Rid id :
+             {Rid::bout_draw_button_row, Rid::bout_camera_keys, Rid::ui_end_screen, Rid::ui_take_choice,
+              Rid::snd_effects_enable, Rid::snd_effects_disable, Rid::snd_music_enable, Rid::snd_music_disable})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::ui_get_widget_value,
+        for (typename P::Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::ui_get_widget_value,
                        Rid::career_question_dialog})
             watch(m, log, id, "w");
-        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "wn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget})
+            watch(m, log, id, "wn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         esc.action = [] { cpu_regs.AX = 0; };
     }
@@ -430,43 +473,49 @@ struct Settings {
     void run() { ASSERT_TRUE(m.call(Rid::bout_panel_settings).returned); }
     std::vector<uint8_t> slots(int count) const {
         std::vector<uint8_t> b;
-        for (int i = 0; i < count; i++) b.push_back(m.byte(Vga::dgroup, uint16_t(SLOTS + i)));
+        for (int i = 0; i < count; i++) b.push_back(m.byte(P::dgroup, uint16_t(SLOTS + i)));
         return b;
     }
 };
 
 // Save, spoil the set-up, load it back; a "no" to the other file's question
 // loads nothing (the file does not exist, which would stop the game).
-TEST(SettingsPanel, SavesAndReloadsTheCameraSetUpFile) {
-    Settings w;
-    for (int i = 0; i < 26 * 9; i++) w.m.poke(Vga::dgroup, uint16_t(Settings::SLOTS + i), {uint8_t(i * 5 + 1)});
-    w.m.set_ds_word(Settings::MODE, 3), w.m.set_ds_word(Settings::LEVEL, 5), w.m.set_ds_word(Settings::AUTO, 1);
+TYPED_TEST(SettingsPanel, SavesAndReloadsTheCameraSetUpFile) {
+    using P = TypeParam;
+    Settings<P> w;
+    for (int i = 0; i < 26 * 9; i++) w.m.poke(P::dgroup, uint16_t(Settings<P>::SLOTS + i), {uint8_t(i * 5 + 1)});
+    w.m.set_ds_word(Settings<P>::MODE, 3);
+    w.m.set_ds_word(Settings<P>::LEVEL, 5);
+    w.m.set_ds_word(Settings<P>::AUTO, 1);
     w.choices({2, 0, 6});
     w.log.answers["career_question_dialog"] = {1};
     w.run();
     std::vector<uint8_t> want = w.slots(26 * 9);
     for (uint16_t v : {3, 5, 1}) want.push_back(uint8_t(v)), want.push_back(0);
     ASSERT_EQ(w.folder.get("CAMERAS.DAT"), want);
-    EXPECT_EQ(only(w.log, "career_question_dialog"), (Lines{"career_question_dialog(0A82)"}));
+    EXPECT_EQ(only(w.log, "career_question_dialog"),
+              (Lines{"career_question_dialog(" + hex(P::ds::bout_ask_save_a) + ")"}));
 
-    for (int i = 0; i < 26 * 9; i++) w.m.poke(Vga::dgroup, uint16_t(Settings::SLOTS + i), {0});
-    w.m.set_ds_word(Settings::LEVEL, 0);
+    for (int i = 0; i < 26 * 9; i++) w.m.poke(P::dgroup, uint16_t(Settings<P>::SLOTS + i), {0});
+    w.m.set_ds_word(Settings<P>::LEVEL, 0);
     w.log.lines.clear();
     w.choices({1, 3, 6});
     w.log.answers["career_question_dialog"] = {1, 0};
     w.run();
     EXPECT_EQ(w.slots(26 * 9), Bytes(want.begin(), want.begin() + 26 * 9));
-    EXPECT_EQ(w.m.ds_word(Settings::LEVEL), 5);
+    EXPECT_EQ(w.m.ds_word(Settings<P>::LEVEL), 5);
     EXPECT_EQ(only(w.log, "career_question_dialog"),
-              (Lines{"career_question_dialog(0A64)", "career_question_dialog(0AA0)"}));
+              (Lines{"career_question_dialog(" + hex(P::ds::bout_ask_load_a) + ")",
+                     "career_question_dialog(" + hex(P::ds::bout_ask_load_b) + ")"}));
     // Each question: the screen ended before it and begun again after, focus 0.
-    EXPECT_EQ(w.log.count("ui_begin_screen(1CAE,0)"), 3u);
+    EXPECT_EQ(w.log.count("ui_begin_screen(" + hex(P::ds::bout_settings_screen) + ",0)"), 3u);
     EXPECT_EQ(w.log.count("ui_end_screen()"), 3u);
 }
 
 // Widgets 4 and 5 switch to the state the widget shows; Esc closes.
-TEST(SettingsPanel, SoundWidgetsSwitchTheirFlags) {
-    Settings w;
+TYPED_TEST(SettingsPanel, SoundWidgetsSwitchTheirFlags) {
+    using P = TypeParam;
+    Settings<P> w;
     w.choices({4, 5, 4, 0});
     w.log.answers["ui_get_widget_value"] = {0, 1, 1};
     w.esc.action = [&w] { cpu_regs.AX = w.log.count("ui_take_choice()") == 4 ? 1 : 0; };
@@ -484,14 +533,15 @@ TEST(SettingsPanel, SoundWidgetsSwitchTheirFlags) {
 
 // A sound key changing a flag mid-pass ends the passes and the refresh shows
 // it; without sound the widgets are off and disabled and the watch is off.
-TEST(SettingsPanel, SoundKeysRefreshTheWidgetsUnlessThereIsNoSound) {
+TYPED_TEST(SettingsPanel, SoundKeysRefreshTheWidgetsUnlessThereIsNoSound) {
+    using P = TypeParam;
     for (uint16_t setting : {1, 6}) {
-        Settings w;
-        w.m.set_ds_word(Settings::SOUND, setting);
+        Settings<P> w;
+        w.m.set_ds_word(Settings<P>::SOUND, setting);
         w.choices({0, 0, 6});
         size_t passes = 0;
         also(*w.events, [&](const std::array<uint16_t, 8>&) {
-            if (++passes == 2) w.m.poke(Vga::dgroup, Settings::EFFECTS, {0});  // Ctrl+S
+            if (++passes == 2) w.m.poke(P::dgroup, Settings<P>::EFFECTS, {0});  // Ctrl+S
         });
         w.run();
         const Lines set = only(w.log, "ui_press_widget"), off = only(w.log, "ui_enable_widget");

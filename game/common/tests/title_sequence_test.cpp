@@ -3,30 +3,35 @@
 // and the three-stage picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(TitleSequence, Vga);
+
 using Lines = std::vector<std::string>;
 
-constexpr uint16_t DS = 0x3173;
-
 // Every bitmap and text-style pointer the sequence reads holds 5000:<its own offset>.
-void write_pointers(M& m) {
-    for (uint16_t off : {0xB09A, 0x9304, 0x9308, 0x930C, 0x9310, 0xA6A6, 0xA6AA, 0x92F2, 0xC80A}) {
-        m.poke_word(DS, off, off);
-        m.poke_word(DS, uint16_t(off + 2), 0x5000);
+template <class P>
+void write_pointers(GameMachine<P>& m) {
+    using ds = typename P::ds;
+    for (uint16_t off : {ds::title_bitmap, ds::frame_background, ds::frame_overlay_a, ds::frame_overlay_b,
+                         ds::frame_last, ds::page_background_a, ds::page_background_b, ds::bout_default_text_state,
+                         ds::title_text_style}) {
+        m.poke_word(P::dgroup, off, off);
+        m.poke_word(P::dgroup, uint16_t(off + 2), 0x5000);
     }
 }
 
-void watch_sequence_callees(M& m, CallLog& log) {
+template <class P>
+void watch_sequence_callees(GameMachine<P>& m, CallLog& log) {
+    using Rid = typename P::Rid;
     watch(m, log, Rid::input_flush_bios_keys, "");
     watch(m, log, Rid::front_load_picture, "n");
     watch(m, log, Rid::surf_select_back_buffer, "");
@@ -54,45 +59,68 @@ Lines concat(std::initializer_list<Lines> parts) {
     return out;
 }
 
-const Lines TITLE = {
-    "input_flush_bios_keys()", "front_load_picture(11)", "surf_select_back_buffer()",
-    "gfx_clear_clip_window(0)", "gfx_draw_rle_bitmap(5000:B09A)", "show_reveal_screen()",
-    "game_load_song(1)",       "surf_free_back_buffer()", "front_release_picture_slot(11)",
-};
-const Lines FRAMES_TO_MARK_4 = {
-    "front_load_picture(8)",    "game_wait_sound_or_fire(0,2)", "surf_select_screen()",
-    "gfx_clear_clip_window(0)", "gfx_draw_bitmap_fast(5000:9308)", "game_wait_sound_or_fire(0,4)",
-};
-const Lines FRAMES_TO_MARK_5 = concat({FRAMES_TO_MARK_4,
-                                       {"gfx_draw_bitmap_fast(5000:930C)", "surf_select_back_buffer()",
-                                        "game_draw_picture_frames(1)", "game_wait_sound_or_fire(0,5)"}});
-const Lines HOLD = {"timer_set_deadline(500)", "surf_free_back_buffer()", "front_release_picture_slot(8)"};
-const Lines TEXT_STYLE_BACK = {"surf_select_text_state(5000:92F2)"};
-
-Lines page(int n, bool waits) {
-    Lines l = {"surf_select_back_buffer()",       "gfx_clear_clip_window(0)",
-               "gfx_draw_bitmap_fast(5000:A6A6)", "gfx_draw_bitmap_fast(5000:A6AA)",
-               "game_print_title_page(" + std::to_string(n) + ")", "show_reveal_screen()"};
-    if (waits) l.push_back("ui_wait_fire_or_timeout(300)");
-    return l;
+// A pointer of write_pointers as the call log shows it: 5000:<offset>.
+std::string at5000(uint16_t off) {
+    char b[16];
+    std::snprintf(b, sizeof b, "5000:%04X", unsigned(off));
+    return b;
 }
-Lines pages_up_to(int last, bool last_waits) {
-    Lines l = {"front_load_picture(10)", "surf_select_text_state(5000:C80A)"};
-    for (int n = 0; n <= last; n++) {
-        Lines p = page(n, n < last || last_waits);
-        l.insert(l.end(), p.begin(), p.end());
+
+// The runs of steps the cases are made of, with program P's pointers.
+template <class P>
+struct Steps {
+    using ds = typename P::ds;
+    const Lines title = {
+        "input_flush_bios_keys()", "front_load_picture(11)", "surf_select_back_buffer()",
+        "gfx_clear_clip_window(0)", "gfx_draw_rle_bitmap(" + at5000(ds::title_bitmap) + ")", "show_reveal_screen()",
+        "game_load_song(1)",       "surf_free_back_buffer()", "front_release_picture_slot(11)",
+    };
+    const Lines frames_to_mark_4 = {
+        "front_load_picture(8)",    "game_wait_sound_or_fire(0,2)", "surf_select_screen()",
+        "gfx_clear_clip_window(0)", "gfx_draw_bitmap_fast(" + at5000(ds::frame_overlay_a) + ")",
+        "game_wait_sound_or_fire(0,4)",
+    };
+    const Lines frames_to_mark_5 = concat({frames_to_mark_4,
+                                           {"gfx_draw_bitmap_fast(" + at5000(ds::frame_overlay_b) + ")",
+                                            "surf_select_back_buffer()", "game_draw_picture_frames(1)",
+                                            "game_wait_sound_or_fire(0,5)"}});
+    const Lines hold = {"timer_set_deadline(500)", "surf_free_back_buffer()", "front_release_picture_slot(8)"};
+    const Lines text_style_back = {"surf_select_text_state(" + at5000(ds::bout_default_text_state) + ")"};
+
+    Lines page(int n, bool waits) const {
+        Lines l = {"surf_select_back_buffer()",
+                   "gfx_clear_clip_window(0)",
+                   "gfx_draw_bitmap_fast(" + at5000(ds::page_background_a) + ")",
+                   "gfx_draw_bitmap_fast(" + at5000(ds::page_background_b) + ")",
+                   "game_print_title_page(" + std::to_string(n) + ")",
+                   "show_reveal_screen()"};
+        if (waits) l.push_back("ui_wait_fire_or_timeout(300)");
+        return l;
     }
-    l.push_back("front_free_picture_slot(10)");
-    l.push_back("front_release_picture_slot(8)");
-    return l;
-}
+    Lines pages_up_to(int last, bool last_waits) const {
+        Lines l = {"front_load_picture(10)", "surf_select_text_state(" + at5000(ds::title_text_style) + ")"};
+        for (int n = 0; n <= last; n++) {
+            Lines p = page(n, n < last || last_waits);
+            l.insert(l.end(), p.begin(), p.end());
+        }
+        l.push_back("front_free_picture_slot(10)");
+        l.push_back("front_release_picture_slot(8)");
+        return l;
+    }
+};
 
-TEST(TitleSequence, SkipPathsAndPagesCallTheStepsInOrder) {
+TYPED_TEST(TitleSequence, SkipPathsAndPagesCallTheStepsInOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         const char* why;
         std::map<std::string, std::deque<uint16_t>> answers;
         Lines expect;
     };
+    const Steps<P> s;
+    const Lines &TITLE = s.title, &FRAMES_TO_MARK_4 = s.frames_to_mark_4, &FRAMES_TO_MARK_5 = s.frames_to_mark_5;
+    const Lines &HOLD = s.hold, &TEXT_STYLE_BACK = s.text_style_back;
+    auto pages_up_to = [&s](int last, bool last_waits) { return s.pages_up_to(last, last_waits); };
     const Case cases[] = {
         {"fire during the first reveal: the song still starts, then the end",
          {{"show_reveal_screen", {1}}},
@@ -128,7 +156,7 @@ TEST(TitleSequence, SkipPathsAndPagesCallTheStepsInOrder) {
                  pages_up_to(0, true), TEXT_STYLE_BACK})},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         write_pointers(m);
         CallLog log;
         log.answers = c.answers;
@@ -144,7 +172,9 @@ TEST(TitleSequence, SkipPathsAndPagesCallTheStepsInOrder) {
     }
 }
 
-TEST(TitleSequence, WaitForMarkerOrFire) {
+TYPED_TEST(TitleSequence, WaitForMarkerOrFire) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         const char* why;
         uint16_t setting, channel, marker;
@@ -162,8 +192,8 @@ TEST(TitleSequence, WaitForMarkerOrFire) {
         {"a marker word of -1 is always reached", 1, 1, 0xFFFF, {0}, {}, 0, 1, 1},
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(0xA7A6, c.setting);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, c.setting);
         CallLog log;
         log.answers["snd_channel_marker"] = c.markers;
         log.answers["ui_fire_pressed"] = c.fire;
@@ -177,7 +207,9 @@ TEST(TitleSequence, WaitForMarkerOrFire) {
     }
 }
 
-TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
+TYPED_TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         const char* why;
         uint16_t instant;
@@ -192,7 +224,7 @@ TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
         {"a held button is waited out", 0, {1}, {1, 1, 0}, 1, 1},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
         log.answers["game_reveal_strip"] = c.strip_fire;
         log.answers["ui_fire_pressed"] = c.held;
@@ -222,9 +254,11 @@ TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
     }
 }
 
-TEST(TitleSequence, StripWaitsItsTicksThenReportsFire) {
+TYPED_TEST(TitleSequence, StripWaitsItsTicksThenReportsFire) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (uint16_t ticks : {uint16_t(5), uint16_t(0xFFFF)}) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
         log.answers["ui_fire_pressed"] = {0x0020};
         watch(m, log, Rid::timer_set_deadline, "d");
@@ -240,21 +274,24 @@ TEST(TitleSequence, StripWaitsItsTicksThenReportsFire) {
     }
 }
 
-TEST(TitleSequence, PagesPrintTheirLinesCentred) {
-    const std::vector<std::vector<uint16_t>> pages = {
-        {0x01D4, 0x01E0, 0x01FA},         {0x0209, 0x021B, 0x0228},
-        {0x0232, 0x0248, 0x0256, 0x0263}, {0x0270, 0x0286, 0x0295},
-        {0x02A1, 0x02B2, 0x02C5, 0x02D3}, {0x02DF, 0x02EC, 0x02F6, 0x0302},
-        {0x030E, 0x0321, 0x032C, 0x033A, 0x0348}, {0x0358, 0x036B},
-        {0x0377, 0x0387, 0x0394, 0x039F},
-    };
+TYPED_TEST(TitleSequence, PagesPrintTheirLinesCentred) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    std::vector<std::vector<uint16_t>> pages(9);  // each page's strings, up to the 0 that ends them
+    for (size_t n = 0; n < 9; n++) {
+        for (uint16_t text : P::ds::title_page_lines[n]) {
+            if (!text) break;
+            pages[n].push_back(text);
+        }
+        ASSERT_FALSE(pages[n].empty()) << "page " << n;
+    }
     const uint16_t ys[5] = {40, 62, 84, 106, 128};
     for (uint16_t p = 0; p < 11; p++) {
         uint16_t n = p < 9 ? p : p == 9 ? 9 : 0xFFFF;
-        M m;
-        for (int k = 0; k < 5; k++) m.set_ds_word(uint16_t(0x03AE + 2 * k), ys[k]);
-        m.set_ds_word(0x677A, 15);
-        m.set_ds_word(0x676A, 7);
+        GameMachine<P> m;
+        for (int k = 0; k < 5; k++) m.set_ds_word(uint16_t(P::ds::title_line_y + 2 * k), ys[k]);
+        m.set_ds_word(P::ds::bout_colour_heading, 15);
+        m.set_ds_word(P::ds::ui_text_colour, 7);
         CallLog log;
         watch(m, log, Rid::game_print_centered, "wnn");
         cpu_countdown = 1000;
@@ -276,17 +313,21 @@ TEST(TitleSequence, PagesPrintTheirLinesCentred) {
     }
 }
 
-TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
+TYPED_TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (uint16_t extra : {uint16_t(0), uint16_t(1), uint16_t(0x100)}) {
-        M m;
+        GameMachine<P> m;
         write_pointers(m);
         CallLog log;
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
         watch(m, log, Rid::gfx_or_bitmap, "f");
         CallResult r = m.call(Rid::game_draw_picture_frames, {extra});
         EXPECT_TRUE(r.returned);
-        Lines expect = {"gfx_draw_bitmap_fast(5000:9304)", "gfx_or_bitmap(5000:9308)", "gfx_or_bitmap(5000:930C)"};
-        if (extra) expect.push_back("gfx_draw_bitmap_fast(5000:9310)");
+        Lines expect = {"gfx_draw_bitmap_fast(" + at5000(P::ds::frame_background) + ")",
+                        "gfx_or_bitmap(" + at5000(P::ds::frame_overlay_a) + ")",
+                        "gfx_or_bitmap(" + at5000(P::ds::frame_overlay_b) + ")"};
+        if (extra) expect.push_back("gfx_draw_bitmap_fast(" + at5000(P::ds::frame_last) + ")");
         EXPECT_EQ(log.lines, expect) << extra;
     }
 }

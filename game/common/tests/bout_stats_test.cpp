@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+// The panel's pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(BoutStats, Vga);
+
 using Lines = std::vector<std::string>;
-constexpr uint16_t TEXT_STATE_SEG = 0x7198, FONT = 0x7000, INSET_Y = 0x08AE, SIZE = 0xD1B8, ROUND = 0x9302,
-                   ROUNDS = 0x5EDC, PAUSE = 0xCD70, PLAYER = 0xA488, OPPONENT = 0xA4FC;
+constexpr uint16_t FONT = 0x7000;  // the text state's segment: the test's own place
 const char* const HEADINGS[2] = {"H0", "H1"};
 const char* const LABELS[7] = {"L0", "L1", "L2", "L3", "L4", "L5", "L6"};
 constexpr uint16_t C_TEXT = 0x0031, C_PLAYER = 0x0032, C_OPPONENT = 0x0033, C_HEADING = 0x0034;
@@ -26,31 +26,35 @@ constexpr uint16_t C_TEXT = 0x0031, C_PLAYER = 0x0032, C_OPPONENT = 0x0033, C_HE
 // The panel's world: texts and colours written into the data segment; the
 // printing routines logged as "text@x,y/colour" with the glyph colour of the
 // current text state at the time.
+template <class P>
 struct Panel {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     Lines printed;
     Fake& fire;
     // `print_real`: the real printing, text and blitting routines draw.
     explicit Panel(bool print_real = false) : fire(m.fake(Rid::ui_fire_pressed)) {
-        m.set_ds_word(TEXT_STATE_SEG, FONT);
-        m.set_ds_word(0x676A, C_TEXT), m.set_ds_word(0x6774, C_PLAYER), m.set_ds_word(0x6776, C_OPPONENT);
-        m.set_ds_word(0x677A, C_HEADING);
-        m.set_ds_word(INSET_Y, 0);
-        m.set_ds_word(ROUND, 3), m.set_ds_word(ROUNDS, 12);
-        m.poke_text(Vga::dgroup, 0x0A41, "Round ");
-        m.poke_text(Vga::dgroup, 0x0A48, " of ");
-        m.poke_text(Vga::dgroup, 0xA304, "Ann");
-        m.poke_text(Vga::dgroup, 0xA38C, "Bo");
-        for (uint16_t h = 0; h < 2; h++) {
-            m.set_ds_word(uint16_t(0x0A5C + 2 * h), uint16_t(0x3000 + 8 * h));
-            m.poke_text(Vga::dgroup, uint16_t(0x3000 + 8 * h), HEADINGS[h]);
+        m.set_ds_word(P::ds::text_state_seg, FONT);
+        m.set_ds_word(P::ds::ui_text_colour, C_TEXT);
+        m.set_ds_word(P::ds::bout_colour_player, C_PLAYER);
+        m.set_ds_word(P::ds::bout_colour_opponent, C_OPPONENT);
+        m.set_ds_word(P::ds::bout_colour_heading, C_HEADING);
+        m.set_ds_word(P::ds::bout_view_inset_y, 0);
+        m.set_ds_word(P::ds::round_counter, 3), m.set_ds_word(P::ds::rounds_per_bout, 12);
+        m.poke_text(P::dgroup, P::ds::bout_stats_title_a, "Round ");
+        m.poke_text(P::dgroup, P::ds::bout_stats_title_b, " of ");
+        m.poke_text(P::dgroup, P::ds::side_profile, "Ann");
+        m.poke_text(P::dgroup, P::ds::side_profile + 136, "Bo");  // side 1's profile
+        for (uint16_t h = 0; h < 2; h++) {  // the texts at 3000h and 3100h: the test's own place
+            m.set_ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h), uint16_t(0x3000 + 8 * h));
+            m.poke_text(P::dgroup, uint16_t(0x3000 + 8 * h), HEADINGS[h]);
         }
         for (uint16_t i = 0; i < 7; i++) {
-            m.set_ds_word(uint16_t(0x0A4E + 2 * i), uint16_t(0x3100 + 8 * i));
-            m.poke_text(Vga::dgroup, uint16_t(0x3100 + 8 * i), LABELS[i]);
+            m.set_ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i), uint16_t(0x3100 + 8 * i));
+            m.poke_text(P::dgroup, uint16_t(0x3100 + 8 * i), LABELS[i]);
         }
-        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
+        for (typename P::Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
                        Rid::bout_draw_view_border, Rid::surf_set_redraw_flags, Rid::draw3d_screen_frame})
             watch(m, log, id, "");
         watch(m, log, Rid::bout_frame_view_a, "n");
@@ -81,11 +85,12 @@ struct Panel {
     void run(uint16_t wait) { ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {wait}).returned); }
 };
 
-TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
-    Panel w;
-    w.m.set_ds_word(INSET_Y, 4);
-    w.stats(PLAYER, 40, 30, 120, 61, 1);
-    w.stats(OPPONENT, 3, 2, 0, 0, 2);
+TYPED_TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::bout_view_inset_y, 4);
+    w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
+    w.stats(P::ds::opponent_stats, 3, 2, 0, 0, 2);
     w.run(0);
     EXPECT_EQ(w.printed,
               (Lines{"centred Round 3 of 12@14/49", "Ann@18,24/50", "Bo@194,24/51",
@@ -104,7 +109,8 @@ TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
 }
 
 // Round rates in 16 bits (the product kept to a word), fight rates in 32.
-TEST(BoutStats, HitRatesTruncateAndAreZeroWhenNothingWasThrown) {
+TYPED_TEST(BoutStats, HitRatesTruncateAndAreZeroWhenNothingWasThrown) {
+    using P = TypeParam;
     struct Case {
         int16_t thrown, landed;
         const char* round_rate;
@@ -112,8 +118,8 @@ TEST(BoutStats, HitRatesTruncateAndAreZeroWhenNothingWasThrown) {
     };
     for (const Case& c : {Case{40, 30, "75", "75"}, Case{3, 2, "66", "66"}, Case{0, 0, "0", "0"},
                           Case{0, 7, "0", "0"}, Case{500, 400, "-51", "80"}, Case{-4, 3, "-75", "-75"}}) {
-        Panel w;
-        w.stats(PLAYER, c.thrown, c.landed, c.thrown, c.landed, 0);
+        Panel<P> w;
+        w.stats(P::ds::player_stats, c.thrown, c.landed, c.thrown, c.landed, 0);
         w.run(0);
         ASSERT_EQ(w.printed.size(), 35u);
         EXPECT_EQ(w.printed[25], std::string(c.round_rate) + "@100,60/49") << c.landed << "/" << c.thrown;
@@ -121,20 +127,22 @@ TEST(BoutStats, HitRatesTruncateAndAreZeroWhenNothingWasThrown) {
     }
 }
 
-TEST(BoutStats, RoundZeroShowsAsRoundOne) {
-    Panel w;
-    w.m.set_ds_word(ROUND, 0);
-    w.m.set_ds_word(ROUNDS, 4);
+TYPED_TEST(BoutStats, RoundZeroShowsAsRoundOne) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::round_counter, 0);
+    w.m.set_ds_word(P::ds::rounds_per_bout, 4);
     w.run(0);
     EXPECT_EQ(w.printed[0], "centred Round 1 of 4@10/49");
 }
 
 // Waiting: the button still down from the choice must be let go and pressed
 // again; the view at its kept size and the fight's pause come back.
-TEST(BoutStats, WaitsForReleaseAndPressThenPutsTheViewAndPauseBack) {
-    Panel w;
-    w.m.set_ds_word(SIZE, 2);
-    w.m.set_ds_word(PAUSE, 1);
+TYPED_TEST(BoutStats, WaitsForReleaseAndPressThenPutsTheViewAndPauseBack) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::bout_view_size, 2);
+    w.m.set_ds_word(P::ds::fight_clock_released, 1);
     std::vector<uint16_t> answers = {1, 1, 0, 0, 0, 1};
     size_t asked = 0;
     w.fire.action = [&] { cpu_regs.AX = asked < answers.size() ? answers[asked++] : 1; };
@@ -148,9 +156,10 @@ TEST(BoutStats, WaitsForReleaseAndPressThenPutsTheViewAndPauseBack) {
 }
 
 // Without waiting the panel stays on the view at size level 0 for the caller.
-TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
-    Panel w;
-    w.m.set_ds_word(SIZE, 3);
+TYPED_TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::bout_view_size, 3);
     w.fire.action = [] { ADD_FAILURE() << "no wait"; };
     w.run(0);
     EXPECT_EQ(w.log.lines, (Lines{"ui_mouse_hide()", "fight_hold_clock()", "bout_frame_view_a(0)",
@@ -165,13 +174,14 @@ TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
 // colour there.
 uint8_t glyph_row(int code, int r) { return uint8_t((code * 29 + r * 53) | 0x81); }
 
-TEST(BoutStats, ThePanelOnTheScreenPixelByPixel) {
+TYPED_TEST(BoutStats, ThePanelOnTheScreenPixelByPixel) {
+    using P = TypeParam;
     using namespace gfx_test;
     constexpr uint16_t ADVANCE = 6, ROWS = 5;
-    Panel w(true);
-    w.m.set_ds_word(INSET_Y, 6);
-    w.stats(PLAYER, 40, 30, 120, 61, 1);
-    w.stats(OPPONENT, 7, 2, 9, 3, 0);
+    Panel<P> w(true);
+    w.m.set_ds_word(P::ds::bout_view_inset_y, 6);
+    w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
+    w.stats(P::ds::opponent_stats, 7, 2, 9, 3, 0);
     // The text state: colours, margin, cursor, 1 byte a row, 5 rows, advance 6, fixed width.
     const uint16_t state[11] = {0, 0, 0, 0, 0, 0, 1, ROWS, ADVANCE, 8, 0x0100};
     for (uint16_t i = 0; i < 11; i++) w.m.poke_word(FONT, uint16_t(2 * i), state[i]);

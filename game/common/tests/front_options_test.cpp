@@ -4,20 +4,28 @@
 // out, and the control flags that follow from the selectors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(FrontOptions, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = Vga::dgroup;
+
+// A word as the call log shows it (0B1A).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
 
 Bytes words(std::initializer_list<uint16_t> w) {
     Bytes b;
@@ -26,22 +34,25 @@ Bytes words(std::initializer_list<uint16_t> w) {
 }
 
 // The options file OPTIONS.DAT on disk 1, with the real loaders and writers.
+template <class P>
 struct OptionsFolder {
-    M m;
+    GameMachine<P> m;
     DosFolder f;
     Fake& flags;
-    OptionsFolder() : flags(m.fake(Vga::Rid::fight_set_option_flags)) {
+    OptionsFolder() : flags(m.fake(P::Rid::fight_set_option_flags)) {
         f.serve(m);
         block_arena::set_up(m);
-        m.poke_text(DS, 0x0910, "OPTIONS.DAT");
-        m.set_ds_word(0x01C2, 0), m.set_ds_word(0x01C4, 1);
+        m.poke_text(P::dgroup, P::ds::options_file_name, "OPTIONS.DAT");
+        m.set_ds_word(P::ds::disk_set_index, 0), m.set_ds_word(P::ds::disk_table_a, 1);
     }
     std::vector<uint16_t> record() const {
-        return {m.ds_word(0x08DC), m.ds_word(0x08DE), m.ds_word(0x08E0), m.ds_word(0x08E2)};
+        return {m.ds_word(P::ds::option_weight_units), m.ds_word(P::ds::option_rounds),
+                m.ds_word(P::ds::option_round_length), m.ds_word(P::ds::option_fight)};
     }
 };
 
-TEST(FrontOptions, FileLoadsAsItIsAndSavesBack) {
+TYPED_TEST(FrontOptions, FileLoadsAsItIsAndSavesBack) {
+    using P = TypeParam;
     struct Case {
         std::vector<uint16_t> file;
         uint16_t rounds;
@@ -54,116 +65,126 @@ TEST(FrontOptions, FileLoadsAsItIsAndSavesBack) {
         {{0, 3, 0x8000, 1}, 3, uint32_t(-32768 * 60000)}, // the 32-bit product wraps
     };
     for (const Case& c : cases) {
-        OptionsFolder o;
+        OptionsFolder<P> o;
         o.f.put("OPTIONS.DAT", words({c.file[0], c.file[1], c.file[2], c.file[3]}));
-        ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
+        ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
         EXPECT_EQ(o.record(), c.file);
-        EXPECT_EQ(o.m.ds_word(0x5EDC), c.rounds);
-        EXPECT_EQ(o.m.ds_dword(0x5ED8), c.limit);
+        EXPECT_EQ(o.m.ds_word(P::ds::rounds_per_bout), c.rounds);
+        EXPECT_EQ(o.m.ds_dword(P::ds::round_time_limit), c.limit);
         ASSERT_EQ(o.flags.count(), 1u);
         EXPECT_EQ(o.flags.arg(0, 0), c.file[3]);
-        const uint16_t arena_top = o.m.ds_word(0x792C);
+        const uint16_t arena_top = o.m.ds_word(P::ds::mem_high_water);
         // Changed and saved: the 8-byte file of the four words.
-        o.m.set_ds_word(0x08DE, 12), o.m.set_ds_word(0x08E2, 0xBEEF);
-        ASSERT_TRUE(o.m.call(Vga::Rid::front_save_options_file).returned);
+        o.m.set_ds_word(P::ds::option_rounds, 12), o.m.set_ds_word(P::ds::option_fight, 0xBEEF);
+        ASSERT_TRUE(o.m.call(P::Rid::front_save_options_file).returned);
         EXPECT_EQ(o.f.get("OPTIONS.DAT"), words({c.file[0], 12, c.file[2], 0xBEEF}));
-        EXPECT_EQ(o.m.ds_word(0x792C), arena_top) << "the save's block is given back";
-        ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
-        EXPECT_EQ(o.m.ds_word(0x792C), arena_top) << "the load's block is given back";
+        EXPECT_EQ(o.m.ds_word(P::ds::mem_high_water), arena_top) << "the save's block is given back";
+        ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
+        EXPECT_EQ(o.m.ds_word(P::ds::mem_high_water), arena_top) << "the load's block is given back";
     }
 }
 
-TEST(FrontOptions, SavedFileGoesToTheSaveFolderAndIsReadFromThere) {
-    M m;
+TYPED_TEST(FrontOptions, SavedFileGoesToTheSaveFolderAndIsReadFromThere) {
+    using P = TypeParam;
+    GameMachine<P> m;
     DosFolder game, saves;
     game.layer.save_folder = saves.path.c_str();
     game.serve(m);
     block_arena::set_up(m);
-    m.fake(Vga::Rid::fight_set_option_flags);
-    m.poke_text(DS, 0x0910, "OPTIONS.DAT");
+    m.fake(P::Rid::fight_set_option_flags);
+    m.poke_text(P::dgroup, P::ds::options_file_name, "OPTIONS.DAT");
     game.put("OPTIONS.DAT", words({0, 10, 3, 1}));
-    m.set_ds_word(0x08DC, 1), m.set_ds_word(0x08DE, 5), m.set_ds_word(0x08E0, 2), m.set_ds_word(0x08E2, 0);
-    ASSERT_TRUE(m.call(Vga::Rid::front_save_options_file).returned);
+    m.set_ds_word(P::ds::option_weight_units, 1);
+    m.set_ds_word(P::ds::option_rounds, 5);
+    m.set_ds_word(P::ds::option_round_length, 2);
+    m.set_ds_word(P::ds::option_fight, 0);
+    ASSERT_TRUE(m.call(P::Rid::front_save_options_file).returned);
     EXPECT_EQ(saves.get("OPTIONS.DAT"), words({1, 5, 2, 0}));
     EXPECT_EQ(game.get("OPTIONS.DAT"), words({0, 10, 3, 1})) << "the game's copy stays";
-    m.set_ds_word(0x08DE, 0);
-    ASSERT_TRUE(m.call(Vga::Rid::front_load_options_file).returned);
-    EXPECT_EQ(m.ds_word(0x08DE), 5);
-    EXPECT_EQ(m.ds_dword(0x5ED8), 120000u);
+    m.set_ds_word(P::ds::option_rounds, 0);
+    ASSERT_TRUE(m.call(P::Rid::front_load_options_file).returned);
+    EXPECT_EQ(m.ds_word(P::ds::option_rounds), 5);
+    EXPECT_EQ(m.ds_dword(P::ds::round_time_limit), 120000u);
 }
 
-TEST(FrontOptions, ShortFileReadsWhatTheBlockHeld) {
-    OptionsFolder o;
+TYPED_TEST(FrontOptions, ShortFileReadsWhatTheBlockHeld) {
+    using P = TypeParam;
+    OptionsFolder<P> o;
     for (uint16_t i = 0; i < 0x100; i++) o.m.poke(block_arena::START, i, {0xA5});
     o.f.put("OPTIONS.DAT", words({1, 7}));
-    ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
+    ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
     EXPECT_EQ(o.record(), (std::vector<uint16_t>{1, 7, 0xA5A5, 0xA5A5}));
-    EXPECT_EQ(o.m.ds_word(0x5EDC), 7);
+    EXPECT_EQ(o.m.ds_word(P::ds::rounds_per_bout), 7);
 }
 
-TEST(FrontOptions, DefaultsWhenTheFileCannotBeLoaded) {
-    OptionsFolder o;
+TYPED_TEST(FrontOptions, DefaultsWhenTheFileCannotBeLoaded) {
+    using P = TypeParam;
+    OptionsFolder<P> o;
     o.f.put("OPTIONS.DAT", words({1, 2, 3, 4}));
-    Fake& raw = o.m.fake(Vga::Rid::res_load_raw2);
+    Fake& raw = o.m.fake(P::Rid::res_load_raw2);
     raw.action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };
-    ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
+    ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
     EXPECT_EQ(o.record(), (std::vector<uint16_t>{0, 10, 3, 1}));
-    EXPECT_EQ(o.m.ds_word(0x5EDC), 10);
-    EXPECT_EQ(o.m.ds_dword(0x5ED8), 180000u);
+    EXPECT_EQ(o.m.ds_word(P::ds::rounds_per_bout), 10);
+    EXPECT_EQ(o.m.ds_dword(P::ds::round_time_limit), 180000u);
     EXPECT_EQ(o.flags.arg(0, 0), 1);
 }
 
-TEST(FrontOptions, SaveOfAnUnchangedRecordWritesTheSameFile) {
-    OptionsFolder o;
+TYPED_TEST(FrontOptions, SaveOfAnUnchangedRecordWritesTheSameFile) {
+    using P = TypeParam;
+    OptionsFolder<P> o;
     const Bytes file = words({1, 15, 3, 0});
     o.f.put("OPTIONS.DAT", file);
-    ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
+    ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
     o.f.remove("OPTIONS.DAT");
-    ASSERT_TRUE(o.m.call(Vga::Rid::front_save_options_file).returned);
+    ASSERT_TRUE(o.m.call(P::Rid::front_save_options_file).returned);
     EXPECT_EQ(o.f.get("OPTIONS.DAT"), file);
 }
 
 // The options screen with every callee watched; the toolkit answers the
 // scripted choices and the calibration the scripted results.
+template <class P>
 struct Screen {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     Screen(std::deque<uint16_t> choices, std::deque<uint16_t> calibrations = {}) {
-        for (Vga::Rid id : {Vga::Rid::ui_mouse_hide, Vga::Rid::ui_mouse_show, Vga::Rid::surf_select_back_buffer,
-                            Vga::Rid::show_reveal_screen, Vga::Rid::ui_event_loop, Vga::Rid::surf_free_back_buffer,
-                            Vga::Rid::ui_end_screen, Vga::Rid::front_save_options_file,
-                            Vga::Rid::front_any_control_1_or_2, Vga::Rid::input_bios_key_waiting,
-                            Vga::Rid::mod_joy_button1_down, Vga::Rid::mod_joy_button2_down})
+        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer,
+                            P::Rid::show_reveal_screen, P::Rid::ui_event_loop, P::Rid::surf_free_back_buffer,
+                            P::Rid::ui_end_screen, P::Rid::front_save_options_file,
+                            P::Rid::front_any_control_1_or_2, P::Rid::input_bios_key_waiting,
+                            P::Rid::mod_joy_button1_down, P::Rid::mod_joy_button2_down})
             watch(m, log, id, "");
-        for (Vga::Rid id : {Vga::Rid::front_load_picture, Vga::Rid::front_release_picture_slot,
-                            Vga::Rid::gfx_clear_clip_window, Vga::Rid::fight_set_option_flags,
-                            Vga::Rid::career_notice_dialog, Vga::Rid::front_joystick_calibration})
+        for (typename P::Rid id : {P::Rid::front_load_picture, P::Rid::front_release_picture_slot,
+                            P::Rid::gfx_clear_clip_window, P::Rid::fight_set_option_flags,
+                            P::Rid::career_notice_dialog, P::Rid::front_joystick_calibration})
             watch(m, log, id, "n");
-        watch(m, log, Vga::Rid::ui_press_widget, "nn");
-        watch(m, log, Vga::Rid::ui_get_widget_value, "n");
-        watch(m, log, Vga::Rid::ui_begin_screen, "wn");
-        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
-        watch(m, log, Vga::Rid::surf_select_text_state, "f");
-        watch(m, log, Vga::Rid::game_print_centered, "wnw");
-        watch(m, log, Vga::Rid::gfx_set_text_colors, "ww");
-        Fake& field = watch(m, log, Vga::Rid::ui_draw_text_in_field, "wnnnw");
+        watch(m, log, P::Rid::ui_press_widget, "nn");
+        watch(m, log, P::Rid::ui_get_widget_value, "n");
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, P::Rid::surf_select_text_state, "f");
+        watch(m, log, P::Rid::game_print_centered, "wnw");
+        watch(m, log, P::Rid::gfx_set_text_colors, "ww");
+        Fake& field = watch(m, log, P::Rid::ui_draw_text_in_field, "wnnnw");
         field.action = [this, &field] {
             auto a = field.calls.back().args;
             log.lines.push_back("field(" + ds_text(m, a[0]) + "," + std::to_string(a[1]) + ")");
         };
-        watch(m, log, Vga::Rid::ui_take_choice, "");
+        watch(m, log, P::Rid::ui_take_choice, "");
         log.answers["ui_take_choice"] = std::move(choices);
         log.answers["front_joystick_calibration"] = std::move(calibrations);
-        m.poke_text(DS, 0x0B08, " min");
-        m.set_ds_word(0x676A, 0x0F), m.set_ds_word(0x678E, 0x11), m.set_ds_word(0x6792, 0x22);
-        m.set_ds_word(0xCD52, 0x0010), m.set_ds_word(0xCD54, 0x6000);
+        m.poke_text(P::dgroup, P::ds::options_length_text, " min");
+        m.set_ds_word(P::ds::ui_text_colour, 0x0F);
+        m.set_ds_word(P::ds::options_value_background, 0x11);
+        m.set_ds_word(P::ds::options_title_colour, 0x22);
+        m.set_ds_word(P::ds::picture_12_items, 0x0010), m.set_ds_word(P::ds::picture_12_items + 2, 0x6000);
         set(3, 4, {0, 10, 3, 1});
     }
     void set(uint16_t s0, uint16_t s1, std::vector<uint16_t> options) {
-        m.set_ds_word(0x08D6, s0), m.set_ds_word(0x08D8, s1);
-        for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(0x08DC + 2 * i), options[i]);
+        m.set_ds_word(P::ds::control_selectors, s0), m.set_ds_word(P::ds::control_selector_1, s1);
+        for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::option_weight_units + 2 * i), options[i]);
     }
-    CallResult run() { return m.call(Vga::Rid::front_options_screen); }
+    CallResult run() { return m.call(P::Rid::front_options_screen); }
     // The lines between the first choice taken and the next event-loop pass.
     std::vector<std::string> acting() const {
         std::vector<std::string> out;
@@ -177,17 +198,20 @@ struct Screen {
     }
 };
 
-TEST(FrontOptions, ScreenShowsTheSettingsAndSavesOnLeaving) {
-    Screen s({16});
+TYPED_TEST(FrontOptions, ScreenShowsTheSettingsAndSavesOnLeaving) {
+    using P = TypeParam;
+    Screen<P> s({16});
     s.set(2, 5, {1, 12, 2, 0});
-    s.m.set_ds_word(0x0BD6, 7), s.m.set_ds_word(0x0BD8, 7);
-    s.m.set_ds_word(0xC80A, 0x2222), s.m.set_ds_word(0xC80C, 0x1111);
-    s.m.set_ds_word(0x92F2, 0x4444), s.m.set_ds_word(0x92F4, 0x3333);
+    s.m.set_ds_word(P::ds::career_selection, 7), s.m.set_ds_word(P::ds::career_selection_b, 7);
+    s.m.set_ds_word(P::ds::title_text_style, 0x2222), s.m.set_ds_word(P::ds::title_text_style + 2, 0x1111);
+    s.m.set_ds_word(P::ds::bout_default_text_state, 0x4444);
+    s.m.set_ds_word(P::ds::bout_default_text_state + 2, 0x3333);
     ASSERT_TRUE(s.run().returned);
     const std::vector<std::string> want = {
         "front_load_picture(12)", "ui_mouse_hide()", "surf_select_back_buffer()", "gfx_clear_clip_window(0)",
         "gfx_draw_rle_bitmap(6000:0010)", "surf_select_text_state(1111:2222)",
-        "game_print_centered(0B1A,27,0022)", "surf_select_text_state(3333:4444)", "ui_begin_screen(17D0,0)",
+        "game_print_centered(" + hex(P::ds::options_title_text) + ",27,0022)", "surf_select_text_state(3333:4444)",
+        "ui_begin_screen(" + hex(P::ds::options_screen) + ",0)",
         "show_reveal_screen()", "ui_mouse_show()", "ui_press_widget(7,0)", "ui_press_widget(5,0)",
         "ui_press_widget(11,1)", "ui_press_widget(12,0)", "ui_mouse_hide()", "gfx_set_text_colors(000F,0011)",
         "field(12,138)", "field(2 min,173)", "ui_mouse_show()", "ui_event_loop()", "input_bios_key_waiting()",
@@ -195,23 +219,25 @@ TEST(FrontOptions, ScreenShowsTheSettingsAndSavesOnLeaving) {
         "front_any_control_1_or_2()", "surf_free_back_buffer()", "front_release_picture_slot(12)",
         "ui_end_screen()", "front_save_options_file()"};
     EXPECT_EQ(s.log.lines, want);
-    EXPECT_EQ(s.m.ds_word(0x5EDC), 12);
-    EXPECT_EQ(s.m.ds_dword(0x5ED8), 120000u);
-    EXPECT_EQ(s.m.ds_word(0x0BD6), 7) << "a player-driven boxer 0 leaves its word";
-    EXPECT_EQ(s.m.ds_word(0x0BD8), 49) << "a computer-driven boxer 1 leaves 49";
+    EXPECT_EQ(s.m.ds_word(P::ds::rounds_per_bout), 12);
+    EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), 120000u);
+    EXPECT_EQ(s.m.ds_word(P::ds::career_selection), 7) << "a player-driven boxer 0 leaves its word";
+    EXPECT_EQ(s.m.ds_word(P::ds::career_selection_b), 49) << "a computer-driven boxer 1 leaves 49";
 }
 
-TEST(FrontOptions, EscLeavesLikeTheLastWidget) {
-    Screen s({});
+TYPED_TEST(FrontOptions, EscLeavesLikeTheLastWidget) {
+    using P = TypeParam;
+    Screen<P> s({});
     s.log.answers["input_bios_key_waiting"] = {0, 0, 27};
     s.set(5, 3, {0, 10, 3, 1});
     ASSERT_TRUE(s.run().returned);
     EXPECT_EQ(s.log.count("ui_take_choice()"), 2u);
     EXPECT_EQ(s.log.count("front_save_options_file()"), 1u);
-    EXPECT_EQ(s.m.ds_word(0x0BD6), 49);
+    EXPECT_EQ(s.m.ds_word(P::ds::career_selection), 49);
 }
 
-TEST(FrontOptions, StepsAndValues) {
+TYPED_TEST(FrontOptions, StepsAndValues) {
+    using P = TypeParam;
     struct Case {
         uint16_t choice;
         std::vector<uint16_t> before, after;
@@ -227,24 +253,26 @@ TEST(FrontOptions, StepsAndValues) {
         {11, {0, 10, 3, 1}, {5, 10, 3, 1}, {"ui_get_widget_value(11)"}},
         {12, {0, 10, 3, 1}, {0, 10, 3, 5}, {"ui_get_widget_value(12)", "fight_set_option_flags(5)"}},
         {15, {0, 10, 3, 1}, {0, 10, 3, 1},
-         {"ui_end_screen()", "career_notice_dialog(2829)", "ui_begin_screen(17D0,0)"}},
+         {"ui_end_screen()", "career_notice_dialog(" + std::to_string(P::ds::options_notice_text) + ")",
+          "ui_begin_screen(" + hex(P::ds::options_screen) + ",0)"}},
         {17, {0, 10, 3, 1}, {0, 10, 3, 1}, {}},
     };
     for (const Case& c : cases) {
-        Screen s({c.choice, 16});
+        Screen<P> s({c.choice, 16});
         s.log.answers["ui_get_widget_value"] = {5};
         s.set(3, 4, c.before);
         ASSERT_TRUE(s.run().returned);
-        const std::vector<uint16_t> after = {s.m.ds_word(0x08DC), s.m.ds_word(0x08DE), s.m.ds_word(0x08E0),
-                                             s.m.ds_word(0x08E2)};
+        const std::vector<uint16_t> after = {s.m.ds_word(P::ds::option_weight_units), s.m.ds_word(P::ds::option_rounds),
+                                             s.m.ds_word(P::ds::option_round_length), s.m.ds_word(P::ds::option_fight)};
         EXPECT_EQ(after, c.after) << c.choice;
         EXPECT_EQ(s.acting(), c.calls) << c.choice;
-        EXPECT_EQ(s.m.ds_word(0x5EDC), c.after[1]) << c.choice;
-        EXPECT_EQ(s.m.ds_dword(0x5ED8), uint32_t(int32_t(int16_t(c.after[2])) * 60000)) << c.choice;
+        EXPECT_EQ(s.m.ds_word(P::ds::rounds_per_bout), c.after[1]) << c.choice;
+        EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), uint32_t(int32_t(int16_t(c.after[2])) * 60000)) << c.choice;
     }
 }
 
-TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
+TYPED_TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
+    using P = TypeParam;
     struct Case {
         uint16_t widget, s0, s1;
         std::deque<uint16_t> calibration;
@@ -253,56 +281,82 @@ TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
         const char* why;
     };
     const Case cases[] = {
-        {6, 3, 1, {0}, 1, 4, {"mod_joystick_keep_second()", "front_joystick_calibration(1)"},
+        {6,
+         3,
+         1,
+         {0},
+         1,
+         4,
+         {"mod_joystick_keep_second()", "front_joystick_calibration(1)"},
          "boxer 1 leaves joystick 1 for the keypad, released before the calibration"},
         {3, 3, 4, {}, 4, 3, {}, "boxer 0 on the left keys goes to the keypad"},
         {4, 4, 3, {}, 3, 4, {}, "boxer 0 on the keypad goes to the left keys"},
-        {2, 4, 3, {1}, 3, 4, {"front_joystick_calibration(2)"},
+        {2,
+         4,
+         3,
+         {1},
+         3,
+         4,
+         {"front_joystick_calibration(2)"},
          "joystick 2 given up by boxer 1: he goes to the keypad, boxer 0 to the left keys"},
-        {1, 4, 3, {1}, 4, 3, {"front_joystick_calibration(1)"},
-         "joystick 1 given up by boxer 1: the left keys"},
-        {7, 1, 2, {0}, 2, 3, {"mod_joystick_keep_first()", "mod_joystick_keep_second()", "front_joystick_calibration(2)"},
+        {1, 4, 3, {1}, 4, 3, {"front_joystick_calibration(1)"}, "joystick 1 given up by boxer 1: the left keys"},
+        {7,
+         1,
+         2,
+         {0},
+         2,
+         3,
+         {"mod_joystick_keep_first()", "mod_joystick_keep_second()", "front_joystick_calibration(2)"},
          "boxer 0 takes joystick 2 from boxer 1 and lets joystick 1 go"},
-        {1, 3, 1, {0}, 3, 1, {"front_joystick_calibration(1)"}, "a joystick chosen again: no release, calibrated again"},
+        {1,
+         3,
+         1,
+         {0},
+         3,
+         1,
+         {"front_joystick_calibration(1)"},
+         "a joystick chosen again: no release, calibrated again"},
         {8, 2, 3, {}, 3, 4, {"mod_joystick_keep_first()"}, "boxer 0 leaves joystick 2 for the left keys"},
         {10, 1, 5, {}, 5, 5, {"mod_joystick_keep_second()"}, "both may be computer-driven"},
         {5, 3, 2, {}, 3, 5, {"mod_joystick_keep_first()"}, "boxer 1 lets joystick 2 go"},
     };
     for (const Case& c : cases) {
-        Screen s({c.widget, 16}, c.calibration);
+        Screen<P> s({c.widget, 16}, c.calibration);
         s.set(c.s0, c.s1, {0, 10, 3, 1});
         ASSERT_TRUE(s.run().returned) << c.why;
-        EXPECT_EQ(s.m.ds_word(0x08D6), c.want0) << c.why;
-        EXPECT_EQ(s.m.ds_word(0x08D8), c.want1) << c.why;
+        EXPECT_EQ(s.m.ds_word(P::ds::control_selectors), c.want0) << c.why;
+        EXPECT_EQ(s.m.ds_word(P::ds::control_selector_1), c.want1) << c.why;
         EXPECT_EQ(s.acting(), c.calls) << c.why;
     }
 }
 
 // The calibration screen: the stick's readings, buttons and keys scripted.
+template <class P>
 struct Calibration {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     std::deque<std::pair<int16_t, int16_t>> positions;
     Calibration() {
-        for (Vga::Rid id : {Vga::Rid::ui_mouse_hide, Vga::Rid::ui_mouse_show, Vga::Rid::input_joystick_button1,
-                            Vga::Rid::input_joystick_button2, Vga::Rid::snd_music_enable,
-                            Vga::Rid::mod_joy_button1_down, Vga::Rid::mod_joy_button2_down})
+        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::input_joystick_button1,
+                            P::Rid::input_joystick_button2, P::Rid::snd_music_enable,
+                            P::Rid::mod_joy_button1_down, P::Rid::mod_joy_button2_down})
             watch(m, log, id, "");
-        watch(m, log, Vga::Rid::snd_music_disable, "", [this] { m.poke(DS, 0x81E1, {0}); });
-        for (Vga::Rid id : {Vga::Rid::gfx_set_text_colors, Vga::Rid::mod_draw_text_centred}) watch(m, log, id, "wn");
-        watch(m, log, Vga::Rid::poly_draw_line, "nnnnn");
-        watch(m, log, Vga::Rid::gfx_fill_rect, "nnnnn");
-        m.fake(Vga::Rid::input_joystick_read).action = [this] { cpu_regs.AX = next("buttons"); };
-        m.fake(Vga::Rid::input_call_poll_hook).action = [this] { cpu_regs.AX = next("keys"); };
-        for (Vga::Rid id : {Vga::Rid::input_joystick_x1, Vga::Rid::input_joystick_x2})
+        watch(m, log, P::Rid::snd_music_disable, "", [this] { m.poke(P::dgroup, P::ds::snd_music_on, {0}); });
+        for (typename P::Rid id : {P::Rid::gfx_set_text_colors, P::Rid::mod_draw_text_centred}) watch(m, log, id, "wn");
+        watch(m, log, P::Rid::poly_draw_line, "nnnnn");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        m.fake(P::Rid::input_joystick_read).action = [this] { cpu_regs.AX = next("buttons"); };
+        m.fake(P::Rid::input_call_poll_hook).action = [this] { cpu_regs.AX = next("keys"); };
+        for (typename P::Rid id : {P::Rid::input_joystick_x1, P::Rid::input_joystick_x2})
             m.fake(id).action = [this] { cpu_regs.AX = uint16_t(positions.empty() ? 0 : positions.front().first); };
-        for (Vga::Rid id : {Vga::Rid::input_joystick_y1, Vga::Rid::input_joystick_y2})
+        for (typename P::Rid id : {P::Rid::input_joystick_y1, P::Rid::input_joystick_y2})
             m.fake(id).action = [this] {
                 cpu_regs.AX = uint16_t(positions.empty() ? 0 : positions.front().second);
                 if (positions.size() > 1) positions.pop_front();
             };
-        m.poke(DS, 0x0B5A, {0}), m.poke(DS, 0x0B5C, {8});  // stick 1 as it is, stick 2 from the high byte
-        m.set_ds_word(0x676A, 0x0F), m.set_ds_word(0x6794, 0x0C);
+        m.poke(P::dgroup, P::ds::stick_button_shifts + 2, {0});  // stick 1 as it is, stick 2 from the high byte
+        m.poke(P::dgroup, P::ds::stick_button_shifts + 4, {8});
+        m.set_ds_word(P::ds::ui_text_colour, 0x0F), m.set_ds_word(P::ds::calibration_colour, 0x0C);
     }
     uint16_t next(const std::string& name) {
         auto& q = log.answers[name];
@@ -324,14 +378,15 @@ std::string cell(int cx, int cy, int colour) {
            ")";
 }
 
-TEST(FrontOptions, CalibrationLightsTheStickCell) {
-    Calibration c;
+TYPED_TEST(FrontOptions, CalibrationLightsTheStickCell) {
+    using P = TypeParam;
+    Calibration<P> c;
     // Readings at the cell boundaries, one pass each; then a fire button.
     c.positions = {{0, 0}, {5, 14}, {-9, -31}, {-8, -60}, {14, 15}, {15, 99}, {40, 15}, {40, 15}};
     c.log.answers["buttons"] = {0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x20, 0};
     c.log.answers["keys"] = {};
-    c.m.poke(DS, 0x81E1, {1});
-    CallResult r = c.m.call(Vga::Rid::front_joystick_calibration, {1});
+    c.m.poke(P::dgroup, P::ds::snd_music_on, {1});
+    CallResult r = c.m.call(P::Rid::front_joystick_calibration, {1});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
     const std::vector<std::string> want = {
@@ -345,18 +400,19 @@ TEST(FrontOptions, CalibrationLightsTheStickCell) {
         "0,133,320,66,0)"};
     EXPECT_EQ(c.fills(), want);
     const std::vector<std::string> head(c.log.lines.begin(), c.log.lines.begin() + 9);
-    EXPECT_EQ(head, (std::vector<std::string>{"ui_mouse_hide()", "input_joystick_enable_a()",
-                                              "gfx_set_text_colors(000F,0)", "mod_draw_text_centred(0B27,133)",
-                                              "mod_draw_text_centred(0B42,191)", "poly_draw_line(127,157,193,157,12)",
-                                              "poly_draw_line(127,171,193,171,12)",
-                                              "poly_draw_line(149,143,149,185,12)",
-                                              "poly_draw_line(171,143,171,185,12)"}));
+    EXPECT_EQ(head,
+              (std::vector<std::string>{"ui_mouse_hide()", "input_joystick_enable_a()", "gfx_set_text_colors(000F,0)",
+                                        "mod_draw_text_centred(" + hex(P::ds::calibration_line_1) + ",133)",
+                                        "mod_draw_text_centred(" + hex(P::ds::calibration_line_2) + ",191)",
+                                        "poly_draw_line(127,157,193,157,12)", "poly_draw_line(127,171,193,171,12)",
+                                        "poly_draw_line(149,143,149,185,12)", "poly_draw_line(171,143,171,185,12)"}));
     EXPECT_EQ(c.log.count("snd_music_disable()"), 1u) << "the music is off from the first pass";
     EXPECT_EQ(c.log.count("snd_music_enable()"), 1u);
     EXPECT_EQ(c.log.count("mod_joystick_keep_first()") + c.log.count("mod_joystick_keep_second()"), 0u);
 }
 
-TEST(FrontOptions, CalibrationWaysOut) {
+TYPED_TEST(FrontOptions, CalibrationWaysOut) {
+    using P = TypeParam;
     struct Case {
         uint16_t n;
         std::deque<uint16_t> buttons, keys;
@@ -374,13 +430,13 @@ TEST(FrontOptions, CalibrationWaysOut) {
         {3, {0, 0}, {27}, 1, 0, 1, {"mod_joystick_keep_first()"}, true},  // any n but 1 is stick 2
     };
     for (const Case& k : cases) {
-        Calibration c;
-        c.m.poke(DS, 0x0B5E, {8});
+        Calibration<P> c;
+        c.m.poke(P::dgroup, P::ds::stick_button_shifts + 6, {8});
         c.log.answers["buttons"] = k.buttons;
         c.log.answers["keys"] = k.keys;
-        c.m.poke(DS, 0x81E1, {k.music});
-        c.m.set_ds_word(0xA7A6, k.sound);
-        CallResult r = c.m.call(Vga::Rid::front_joystick_calibration, {k.n});
+        c.m.poke(P::dgroup, P::ds::snd_music_on, {k.music});
+        c.m.set_ds_word(P::ds::sound_setting, k.sound);
+        CallResult r = c.m.call(P::Rid::front_joystick_calibration, {k.n});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, k.result) << k.n;
         std::vector<std::string> release;
@@ -392,7 +448,8 @@ TEST(FrontOptions, CalibrationWaysOut) {
     }
 }
 
-TEST(FrontOptions, ControlFlagsFromTheSelectors) {
+TYPED_TEST(FrontOptions, ControlFlagsFromTheSelectors) {
+    using P = TypeParam;
     struct Case {
         uint16_t s0, s1;
         uint16_t computer0, computer1, joystick;
@@ -400,16 +457,18 @@ TEST(FrontOptions, ControlFlagsFromTheSelectors) {
     const Case cases[] = {{5, 3, 1, 0, 0}, {4, 2, 0, 0, 1}, {1, 5, 0, 1, 1}, {5, 5, 1, 1, 0}, {3, 4, 0, 0, 0},
                           {0, 6, 0, 0, 0}};
     for (const Case& c : cases) {
-        M m;
-        Fake& computer = m.fake(Vga::Rid::ctl_set_computer);
-        m.set_ds_word(0x08D6, c.s0), m.set_ds_word(0x08D8, c.s1), m.set_ds_word(0x08DA, 0x7777);
-        ASSERT_TRUE(m.call(Vga::Rid::front_any_control_1_or_2).returned);
+        GameMachine<P> m;
+        Fake& computer = m.fake(P::Rid::ctl_set_computer);
+        m.set_ds_word(P::ds::control_selectors, c.s0);
+        m.set_ds_word(P::ds::control_selector_1, c.s1);
+        m.set_ds_word(P::ds::joystick_in_use, 0x7777);
+        ASSERT_TRUE(m.call(P::Rid::front_any_control_1_or_2).returned);
         ASSERT_EQ(computer.count(), 2u);
         EXPECT_EQ(computer.arg(0, 0), 0);
         EXPECT_EQ(computer.arg(0, 1), c.computer0) << c.s0;
         EXPECT_EQ(computer.arg(1, 0), 1);
         EXPECT_EQ(computer.arg(1, 1), c.computer1) << c.s1;
-        EXPECT_EQ(m.ds_word(0x08DA), c.joystick) << c.s0 << "," << c.s1;
+        EXPECT_EQ(m.ds_word(P::ds::joystick_in_use), c.joystick) << c.s0 << "," << c.s1;
     }
 }
 

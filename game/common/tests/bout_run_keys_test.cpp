@@ -15,18 +15,12 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DG = Vga::dgroup;
+JABWELL_PROGRAMS(BoutRunKeys, Vga);
 
-constexpr uint16_t SESSION = 0x08A8, RESULT = 0xB0D0, WINNER = 0xD208, ROUND = 0x9302, ROUNDS = 0x5EDC,
-                   CLOCK = 0xCF02, LIMIT = 0x5ED8, HALTED = 0xCF0A, DECIDED = 0xCF0C, PHASE = 0xB100,
-                   CHOSEN = 0x08CC, CURRENT = 0xBD08, UI_SCREEN = 0x0FD0;
-constexpr uint16_t MENU = 0x10DC, BREAK = 0x1950, FINAL = 0x1BFE;
 constexpr uint16_t IN_ROUND = 0xFFFF;
 constexpr uint8_t ESC = 0x01, TAB = 0x0F, F2 = 0x3C, F3 = 0x3D, F9 = 0x43, UP = 0x80;
 
@@ -38,11 +32,12 @@ struct Group {
     uint16_t screen = 0;
 };
 
-struct Bout;
-Bout* run_now = nullptr;
-
+template <class P>
 struct Bout {
-    M m;
+    using Rid = typename P::Rid;
+    static constexpr uint16_t DG = P::dgroup;
+    static inline Bout* run_now = nullptr;
+    GameMachine<P> m;
     std::deque<Group> groups;
     int settle = 0;
     uint32_t ticks = 0;
@@ -57,26 +52,28 @@ struct Bout {
         m.use_machine_ports();
         m.fake(Rid::sys_add_exit_handler);
         for (uint8_t s = 0; s < 0x5B; s++) {  // the handler's translation tables
-            m.poke(DG, uint16_t(0x6D62 + s), {s});
-            m.poke(DG, uint16_t(0x6DBD + s), {uint8_t(s + 0x20)});
-            m.poke(DG, uint16_t(0x6E18 + s), {uint8_t(0x80 + s)});
-            m.poke(DG, uint16_t(0x6E73 + s), {uint8_t(0xA0 + (s & 0x1F))});
-            m.poke(DG, uint16_t(0x6ECE + s), {uint8_t(0xE0 + (s & 0x1F))});
+            m.poke(DG, uint16_t(P::ds::key_chars_normal + s), {s});
+            m.poke(DG, uint16_t(P::ds::key_chars_shift + s), {uint8_t(s + 0x20)});
+            m.poke(DG, uint16_t(P::ds::key_chars_caps + s), {uint8_t(0x80 + s)});
+            m.poke(DG, uint16_t(P::ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
+            m.poke(DG, uint16_t(P::ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
         }
         EXPECT_TRUE(m.call(Rid::input_install_keyboard).returned);
         EXPECT_TRUE(m.call(Rid::input_set_key_queue_size, {64}).returned);
         const Far hook = m.far_to(Rid::input_poll_default);
-        m.set_ds_word(0x6F2A, hook.off), m.set_ds_word(0x6F2C, hook.seg);
+        m.set_ds_word(P::ds::poll_hook, hook.off), m.set_ds_word(P::ds::poll_hook + 2, hook.seg);
         m.on_int(0x16, [] { cpu_regs.ZF = 1; });
 
-        m.set_ds_word(ROUNDS, rounds);
-        m.set_ds_dword(LIMIT, limit);
-        m.set_ds_word(0xA7A6, 6);  // no sound: no files around the introduction
-        m.set_ds_word(CURRENT, 10), m.set_ds_word(CHOSEN, 10);
-        m.set_ds_word(WINNER, 0x5555);
-        screen(MENU, 7, 0x2000), screen(BREAK, 2, 0x2100), screen(FINAL, 2, 0x2200);
+        m.set_ds_word(P::ds::rounds_per_bout, rounds);
+        m.set_ds_dword(P::ds::round_time_limit, limit);
+        m.set_ds_word(P::ds::sound_setting, 6);  // no sound: no files around the introduction
+        m.set_ds_word(P::ds::current_camera, 10), m.set_ds_word(P::ds::bout_selected_camera, 10);
+        m.set_ds_word(P::ds::bout_winner, 0x5555);
+        // The screens' widget records at 2000h, 2100h, 2200h: the test's own place.
+        screen(P::ds::bout_menu_screen, 7, 0x2000), screen(P::ds::bout_break_screen, 2, 0x2100);
+        screen(P::ds::bout_final_screen, 2, 0x2200);
 
-        for (Rid id :
+        for (typename P::Rid id :
              {Rid::surf_create_back_buffer, Rid::draw3d_set_view_layout, Rid::show_pre_fight_sequence,
               Rid::fight_pause_on, Rid::fight_pause_off, Rid::fight_leave_replay, Rid::scene_set_update,
               Rid::cam_set_mode, Rid::cam_set_view_flag, Rid::front_load_picture, Rid::front_release_picture_slot,
@@ -92,7 +89,7 @@ struct Bout {
               Rid::ui_draw_widget, Rid::ui_widget_rect, Rid::ui_press_widget, Rid::surf_save_contexts,
               Rid::surf_restore_contexts, Rid::mouse_read})
             m.fake(id);
-        for (Rid id : {Rid::input_joystick_buttons, Rid::input_joystick_poll, Rid::ui_read_joystick_axis})
+        for (typename P::Rid id : {Rid::input_joystick_buttons, Rid::input_joystick_poll, Rid::ui_read_joystick_axis})
             m.fake(id).action = [] { cpu_regs.AX = 0; };  // no joystick
         m.fake(Rid::timer_read_ticks).action = [this] {
             ticks++;
@@ -102,28 +99,32 @@ struct Bout {
         render.action = [this, &render] {
             const uint16_t c = render.calls.back().args[0];
             events.push_back("cam " + std::to_string(c));
-            m.set_ds_word(CURRENT, c);
+            m.set_ds_word(P::ds::current_camera, c);
         };
         m.fake(Rid::game_load_and_play_effect).action = [this] { events.push_back("effect"); };
         // The engine: a round's start, the clock in each composed frame, phase
         // 4 halting the round and deciding the last.
-        m.fake(Rid::fight_init).action = [this] { m.set_ds_word(ROUND, 0); };
+        m.fake(Rid::fight_init).action = [this] { m.set_ds_word(P::ds::round_counter, 0); };
         announced = &m.fake(Rid::show_announcements);
         starts = &m.fake(Rid::fight_start_round);
         starts->action = [this] {
-            m.set_ds_word(ROUND, uint16_t(m.ds_word(ROUND) + 1));
-            m.set_ds_word(HALTED, 0), m.set_ds_word(PHASE, 1), m.set_ds_dword(CLOCK, 0);
+            m.set_ds_word(P::ds::round_counter, uint16_t(m.ds_word(P::ds::round_counter) + 1));
+            m.set_ds_word(P::ds::action_halted, 0);
+            m.set_ds_word(P::ds::fight_phase, 1);
+            m.set_ds_dword(P::ds::fight_clock, 0);
         };
         m.fake(Rid::draw3d_screen_frame).action = [this] {
-            if (m.ds_word(ROUND) != 0 && m.ds_word(HALTED) == 0) m.set_ds_dword(CLOCK, m.ds_dword(CLOCK) + 1000);
+            if (m.ds_word(P::ds::round_counter) != 0 && m.ds_word(P::ds::action_halted) == 0)
+                m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + 1000);
         };
         Fake& phase = m.fake(Rid::fight_set_phase);
         phase.action = [this, &phase] {
             const uint16_t n = phase.calls.back().args[0];
-            m.set_ds_word(PHASE, n);
+            m.set_ds_word(P::ds::fight_phase, n);
             if (n != 4) return;
-            m.set_ds_word(HALTED, 1);
-            if (m.ds_word(ROUND) >= m.ds_word(ROUNDS)) m.set_ds_word(DECIDED, 1);
+            m.set_ds_word(P::ds::action_halted, 1);
+            if (m.ds_word(P::ds::round_counter) >= m.ds_word(P::ds::rounds_per_bout))
+                m.set_ds_word(P::ds::halt_word, 1);
         };
         // Both questions of the stop entry: the first button, then yes.
         m.fake(Rid::career_stop_fight_dialog).action = [] { cpu_regs.AX = 0; };
@@ -149,10 +150,10 @@ struct Bout {
     static void on_routine(uint32_t id) {
         Bout& r = *run_now;
         if (r.next_hook) r.next_hook(id);
-        for (auto [seg, off] : {std::pair{0x113B, 0x06A0}, std::pair{0x113B, 0x202A}, std::pair{0x113B, 0x1ED8}})
-            if (id == kit_trace_id(uint16_t(seg), uint16_t(off))) r.ids.push_back(id);
-        if (id != kit_trace_id(0x1951, 0x06AE) && id != kit_trace_id(0x25A2, 0x000E) &&
-            id != kit_trace_id(0x2AFC, 0x1AC8))
+        for (Rid watched : {Rid::bout_round_signal, Rid::bout_final_panel, Rid::bout_between_rounds_panel})
+            if (id == Here<P>::id_of(watched)) r.ids.push_back(id);
+        if (id != Here<P>::id_of(Rid::ui_event_loop) && id != Here<P>::id_of(Rid::cam_select_keys) &&
+            id != Here<P>::id_of(Rid::input_key_down))
             return;
         if (cpu_key_ring_read != cpu_key_ring_write) return;
         if (r.settle > 0) {
@@ -161,8 +162,8 @@ struct Bout {
         }
         if (r.groups.empty()) return;
         const Group& g = r.groups.front();
-        if (g.screen == IN_ROUND ? r.m.ds_word(ROUND) == 0 || r.m.ds_word(UI_SCREEN) != 0
-                                 : g.screen != 0 && r.m.ds_word(UI_SCREEN) != g.screen)
+        if (g.screen == IN_ROUND ? r.m.ds_word(P::ds::round_counter) == 0 || r.m.ds_word(P::ds::ui_screen) != 0
+                                 : g.screen != 0 && r.m.ds_word(P::ds::ui_screen) != g.screen)
             return;
         for (uint8_t b : g.bytes) cpu_key_queue_push(b);
         r.groups.pop_front();
@@ -181,58 +182,61 @@ struct Bout {
         EXPECT_TRUE(groups.empty()) << groups.size() << " key groups not typed";
         return r;
     }
-    size_t entries(uint16_t seg, uint16_t off) const {
-        return size_t(std::count(ids.begin(), ids.end(), kit_trace_id(seg, off)));
-    }
+    size_t entries(Rid id) const { return size_t(std::count(ids.begin(), ids.end(), Here<P>::id_of(id))); }
 };
 
 // Tab on the break panel starts round 1; Esc opens the menu; Tab on its
 // focused first entry stops the bout, the first button of the question
 // giving the win to boxer 1.
-TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
-    Bout r(2, 100000);
+TYPED_TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
+    using P = TypeParam;
+    const uint16_t BREAK = P::ds::bout_break_screen, MENU = P::ds::bout_menu_screen;
+    Bout<P> r(2, 100000);
     r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{ESC}}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
     const CallResult c = r.go();
     EXPECT_EQ(c.regs.AX, 0) << "the first round's fight screen was up";
-    EXPECT_EQ(r.m.ds_word(RESULT), 7);
-    EXPECT_EQ(r.m.ds_word(WINNER), 1);
-    EXPECT_EQ(r.m.ds_word(SESSION), 0);
+    EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 7);
+    EXPECT_EQ(r.m.ds_word(P::ds::bout_winner), 1);
+    EXPECT_EQ(r.m.ds_word(P::ds::session_state), 0);
     EXPECT_EQ(r.starts->count(), 1u) << "one round started";
-    EXPECT_LT(r.m.ds_dword(CLOCK), 100000u) << "stopped before the round's end";
-    EXPECT_EQ(r.entries(0x113B, 0x06A0), 1u) << "only the bell that started the round";
-    EXPECT_EQ(r.m.ds_word(UI_SCREEN), 0);
+    EXPECT_LT(r.m.ds_dword(P::ds::fight_clock), 100000u) << "stopped before the round's end";
+    EXPECT_EQ(r.entries(P::Rid::bout_round_signal), 1u) << "only the bell that started the round";
+    EXPECT_EQ(r.m.ds_word(P::ds::ui_screen), 0);
     EXPECT_EQ(r.announced->count(), 1u) << "stopped in a round: the presentation runs";
 }
 
 // Esc on the break panel before the first round opens the menu; the stop
 // confirmed there ends the bout before any round: AX = 1, round 1 counted,
 // no presentation.
-TEST(BoutRunKeys, StopFromTheMenuBeforeTheFirstRound) {
-    Bout r(2, 100000);
+TYPED_TEST(BoutRunKeys, StopFromTheMenuBeforeTheFirstRound) {
+    using P = TypeParam;
+    const uint16_t BREAK = P::ds::bout_break_screen, MENU = P::ds::bout_menu_screen;
+    Bout<P> r(2, 100000);
     r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
     const CallResult c = r.go();
     EXPECT_EQ(c.regs.AX, 1);
-    EXPECT_EQ(r.m.ds_word(RESULT), 7);
-    EXPECT_EQ(r.m.ds_word(ROUND), 1);
+    EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 7);
+    EXPECT_EQ(r.m.ds_word(P::ds::round_counter), 1);
     EXPECT_EQ(r.starts->count(), 0u);
     EXPECT_EQ(r.announced->count(), 0u);
-    EXPECT_EQ(r.entries(0x113B, 0x06A0), 0u) << "no bell";
+    EXPECT_EQ(r.entries(P::Rid::bout_round_signal), 0u) << "no bell";
 }
 
 // A demonstration goes on by itself past the break panel; Esc in its round
 // ends it at once: session state 2, no presentation, the clean-up done.
-TEST(BoutRunKeys, EscEndsADemonstration) {
-    Bout r(2, 100000);
-    r.m.set_ds_word(SESSION, 1);
-    r.m.set_ds_word(0xD1BA, 1);  // both boxers computer-driven
+TYPED_TEST(BoutRunKeys, EscEndsADemonstration) {
+    using P = TypeParam;
+    Bout<P> r(2, 100000);
+    r.m.set_ds_word(P::ds::session_state, 1);
+    r.m.set_ds_word(P::ds::no_human_flag, 1);  // both boxers computer-driven
     r.groups = {{{ESC}, IN_ROUND}};  // the bout is over before Esc is up
     const CallResult c = r.go();
     EXPECT_EQ(c.regs.AX, 0);
-    EXPECT_EQ(r.m.ds_word(SESSION), 2);
-    EXPECT_EQ(r.m.ds_word(RESULT), 0xFFFF);
+    EXPECT_EQ(r.m.ds_word(P::ds::session_state), 2);
+    EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 0xFFFF);
     EXPECT_EQ(r.starts->count(), 1u);
     EXPECT_EQ(r.announced->count(), 0u);
-    EXPECT_EQ(r.entries(0x113B, 0x1ED8), 1u) << "the break panel went on by its deadline";
+    EXPECT_EQ(r.entries(P::Rid::bout_between_rounds_panel), 1u) << "the break panel went on by its deadline";
     EXPECT_EQ(r.events.front(), "cam 10") << "a demonstration's round starts on camera 10";
 }
 
@@ -241,20 +245,22 @@ TEST(BoutRunKeys, EscEndsADemonstration) {
 // menu F2 chooses camera 1, and with F9 held as well camera 16 wins. Esc
 // leaves the menu; the rounds run out on the clock, each ending once (one
 // bell to start it, one to end it), and the final panel ends the bout.
-TEST(BoutRunKeys, KeyPrecedenceAndRoundsThatEndOnce) {
-    Bout r(2, 40000);
+TYPED_TEST(BoutRunKeys, KeyPrecedenceAndRoundsThatEndOnce) {
+    using P = TypeParam;
+    const uint16_t BREAK = P::ds::bout_break_screen, MENU = P::ds::bout_menu_screen, FINAL = P::ds::bout_final_screen;
+    Bout<P> r(2, 40000);
     r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{F3}},        {{ESC}},       {{F3 | UP}},    {{ESC | UP}},
                 {{F2}, MENU},   {{F9}},       {{F2 | UP}},   {{F9 | UP}},   {{ESC}, MENU},  {{ESC | UP}},
                 {{TAB}, BREAK}, {{TAB | UP}}, {{TAB}, FINAL}, {{TAB | UP}}};
     const CallResult c = r.go();
     EXPECT_EQ(c.regs.AX, 0);
-    EXPECT_EQ(r.m.ds_word(RESULT), 0xFFFF);
-    EXPECT_EQ(r.m.ds_word(WINNER), 0x5555);
+    EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 0xFFFF);
+    EXPECT_EQ(r.m.ds_word(P::ds::bout_winner), 0x5555);
     EXPECT_EQ(r.starts->count(), 2u);
-    EXPECT_EQ(r.entries(0x113B, 0x06A0), 4u) << "a bell to start and one to end each round";
-    EXPECT_EQ(r.entries(0x113B, 0x1ED8), 2u);
-    EXPECT_EQ(r.entries(0x113B, 0x202A), 1u);
-    EXPECT_EQ(r.m.ds_word(0xAD92), 1);
+    EXPECT_EQ(r.entries(P::Rid::bout_round_signal), 4u) << "a bell to start and one to end each round";
+    EXPECT_EQ(r.entries(P::Rid::bout_between_rounds_panel), 2u);
+    EXPECT_EQ(r.entries(P::Rid::bout_final_panel), 1u);
+    EXPECT_EQ(r.m.ds_word(P::ds::bout_final_shown), 1);
 
     std::string all;
     for (const std::string& e : r.events) all += e + "; ";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,25 +14,26 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(BoutRun, Vga);
+
 using Lines = std::vector<std::string>;
 
-// Offsets as the bout's description gives them.
-constexpr uint16_t SESSION = 0x08A8, RESULT = 0xB0D0, WINNER = 0xD208, ROUND = 0x9302, ROUNDS = 0x5EDC,
-                   CLOCK = 0xCF02, LIMIT = 0x5ED8, HALTED = 0xCF0A, DECIDED = 0xCF0C, PHASE = 0xB100,
-                   MULTI = 0xCF48, FINAL_SHOWN = 0xAD92, CHOSEN = 0x08CC, CURRENT = 0xBD08, VIEW_STEP = 0xD1B8,
-                   KEPT_STEP = 0x08D0, KEPT_CAMERA = 0x08D2, KEPT_BUFFER = 0x08D4, SCREEN_UP = 0x08BC,
-                   SPEED = 0x08B6, PERCENT = 0x08B8, ROUND_CARD = 0x9E8C, TIMER_HOLD = 0x6924, SOUND = 0xA7A6,
-                   VIEW_BUFFER = 0xB0DC, BOTH_COMPUTER = 0xD1BA, REPLAY_STOPPED = 0x08B4;
+// A word as the call log shows it (CEA4).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
 
+template <class P>
 struct Bout {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     uint32_t step = 1000;                  // fight-clock units a composed frame
     std::set<uint16_t> held;               // keys down, by scan code
@@ -43,25 +45,26 @@ struct Bout {
 
     explicit Bout(uint16_t rounds = 2, uint32_t limit = 3000) {
         m.budget = 3'000'000;
-        m.set_ds_word(ROUNDS, rounds);
-        m.set_ds_dword(LIMIT, limit);
-        m.set_ds_word(SOUND, 0);
-        m.set_ds_word(0x01C2, 1);                       // disk set 1
-        m.set_ds_word(0x01C6, 0x000A), m.set_ds_word(0x01CA, 0x000B);  // disks a and b of set 1
-        m.set_ds_word(0x65E6, 0x0300);                  // the song's name
-        m.set_ds_dword(0x92F8, 0x40000010);             // the fight's bank
-        m.set_ds_dword(0xC6F8, 0x41000000);             // song_buffer
-        m.set_ds_dword(0xA2F0, 0x42000000);             // sample_buffer
-        m.set_ds_dword(0xC882, 0x43000000);             // effect_buffer
-        m.set_ds_dword(0xCED2, 0x44000000), m.set_ds_dword(0xCEFE, 0x45000000);
-        m.set_ds_dword(0xA570, 0x46000020);             // the fight panel's picture
-        m.set_ds_dword(0xC774, 0x47000030);             // the menu's picture
-        m.set_ds_word(0x08B2, 3), m.set_ds_word(0x9E8E, 1);
-        m.set_ds_word(0x6766, 0x0011);
-        m.set_ds_word(CURRENT, 10), m.set_ds_word(CHOSEN, 10);
-        m.set_ds_word(WINNER, 0x5555);
+        m.set_ds_word(P::ds::rounds_per_bout, rounds);
+        m.set_ds_dword(P::ds::round_time_limit, limit);
+        m.set_ds_word(P::ds::sound_setting, 0);
+        m.set_ds_word(P::ds::disk_set_index, 1);                                                         // disk set 1
+        m.set_ds_word(P::ds::disk_table_a + 2, 0x000A), m.set_ds_word(P::ds::disk_table_b + 2, 0x000B);  // set 1
+        m.set_ds_word(P::ds::pre_fight_song_name, 0x0300);  // the song's name: the test's own place
+        m.set_ds_dword(P::ds::bout_fight_sound_bank, 0x40000010);  // the fight's bank
+        m.set_ds_dword(P::ds::song_buffer, 0x41000000);
+        m.set_ds_dword(P::ds::sample_buffer, 0x42000000);
+        m.set_ds_dword(P::ds::effect_buffer, 0x43000000);
+        m.set_ds_dword(P::ds::pre_fight_intro_sequences, 0x44000000);
+        m.set_ds_dword(P::ds::pre_fight_intro_bank, 0x45000000);
+        m.set_ds_dword(P::ds::bout_panel_pictures, 0x46000020);  // the fight panel's picture
+        m.set_ds_dword(P::ds::bout_menu_picture, 0x47000030);  // the menu's picture
+        m.set_ds_word(P::ds::bout_player_camera_mode, 3), m.set_ds_word(P::ds::auto_detail, 1);
+        m.set_ds_word(P::ds::colour_panel, 0x0011);
+        m.set_ds_word(P::ds::current_camera, 10), m.set_ds_word(P::ds::bout_selected_camera, 10);
+        m.set_ds_word(P::ds::bout_winner, 0x5555);
 
-        for (Rid id : {Rid::surf_create_back_buffer, Rid::show_pre_fight_sequence, Rid::snd_music_finished,
+        for (typename P::Rid id : {Rid::surf_create_back_buffer, Rid::show_pre_fight_sequence, Rid::snd_music_finished,
                        Rid::fight_pause_on, Rid::fight_leave_replay, Rid::bout_final_panel, Rid::bout_draw_button_row,
                        Rid::surf_set_redraw_flags, Rid::ui_load_overlay_picture, Rid::bout_draw_caption_bar,
                        Rid::surf_select_back_buffer, Rid::draw3d_compose_scene, Rid::surf_select_screen,
@@ -71,12 +74,13 @@ struct Bout {
                        Rid::surf_free_back_buffer, Rid::fight_pause_off, Rid::ui_event_loop, Rid::ui_end_screen,
                        Rid::bout_camera_keys})
             w(id, "");
-        for (Rid id : {Rid::draw3d_set_view_layout, Rid::scene_set_update, Rid::cam_set_mode, Rid::front_load_picture,
-                       Rid::front_release_picture_slot, Rid::cam_render_view, Rid::bout_frame_view_a,
-                       Rid::scene_prerender_background, Rid::game_draw_stats_panel, Rid::ctl_set_step,
-                       Rid::game_load_and_play_effect, Rid::show_expire_message_line, Rid::show_scene_with_sprites,
-                       Rid::front_select_boxer_data, Rid::bout_between_rounds_panel, Rid::cam_set_view_flag,
-                       Rid::bout_enable_menu_entries})
+        for (typename P::Rid id :
+             {Rid::draw3d_set_view_layout, Rid::scene_set_update, Rid::cam_set_mode, Rid::front_load_picture,
+              Rid::front_release_picture_slot, Rid::cam_render_view, Rid::bout_frame_view_a,
+              Rid::scene_prerender_background, Rid::game_draw_stats_panel, Rid::ctl_set_step,
+              Rid::game_load_and_play_effect, Rid::show_expire_message_line, Rid::show_scene_with_sprites,
+              Rid::front_select_boxer_data, Rid::bout_between_rounds_panel, Rid::cam_set_view_flag,
+              Rid::bout_enable_menu_entries})
             w(id, "n");
         w(Rid::front_load_file_or_prompt, "wn");
         w(Rid::ui_begin_screen, "wn");
@@ -94,21 +98,27 @@ struct Bout {
         // The engine: fight_init, a round's start, the clock in each
         // composed frame, phase 4 halting the round and deciding the last.
         w(Rid::fight_init, "", [this] {
-            m.set_ds_word(ROUND, 0), m.set_ds_word(HALTED, 0), m.set_ds_word(DECIDED, 0);
+            m.set_ds_word(P::ds::round_counter, 0);
+            m.set_ds_word(P::ds::action_halted, 0);
+            m.set_ds_word(P::ds::halt_word, 0);
         });
         w(Rid::fight_start_round, "", [this] {
-            m.set_ds_word(ROUND, uint16_t(m.ds_word(ROUND) + 1));
-            m.set_ds_word(HALTED, 0), m.set_ds_word(PHASE, 1), m.set_ds_dword(CLOCK, 0);
+            m.set_ds_word(P::ds::round_counter, uint16_t(m.ds_word(P::ds::round_counter) + 1));
+            m.set_ds_word(P::ds::action_halted, 0);
+            m.set_ds_word(P::ds::fight_phase, 1);
+            m.set_ds_dword(P::ds::fight_clock, 0);
         });
         w(Rid::draw3d_screen_frame, "", [this] {
-            if (m.ds_word(ROUND) != 0 && m.ds_word(HALTED) == 0) m.set_ds_dword(CLOCK, m.ds_dword(CLOCK) + step);
+            if (m.ds_word(P::ds::round_counter) != 0 && m.ds_word(P::ds::action_halted) == 0)
+                m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + step);
         });
         Fake& phase = w(Rid::fight_set_phase, "n", [this] {
             const uint16_t n = phase_fake->calls.back().args[0];
-            m.set_ds_word(PHASE, n);
+            m.set_ds_word(P::ds::fight_phase, n);
             if (n != 4) return;
-            m.set_ds_word(HALTED, 1);
-            if (m.ds_word(ROUND) >= m.ds_word(ROUNDS)) m.set_ds_word(DECIDED, 1);
+            m.set_ds_word(P::ds::action_halted, 1);
+            if (m.ds_word(P::ds::round_counter) >= m.ds_word(P::ds::rounds_per_bout))
+                m.set_ds_word(P::ds::halt_word, 1);
         });
         phase_fake = &phase;
         Fake& down = m.fake(Rid::input_key_down);
@@ -119,13 +129,16 @@ struct Bout {
         w(Rid::bout_in_fight_menu, "", [this] {
             cpu_regs.AX = menu_passes < menu.size() ? menu[menu_passes] : 0;
             menu_passes++;
-            if (cpu_regs.AX == 1) m.set_ds_word(RESULT, 7), m.set_ds_word(ROUND, std::max<uint16_t>(1, m.ds_word(ROUND)));
+            if (cpu_regs.AX == 1) {
+                m.set_ds_word(P::ds::bout_result, 7);
+                m.set_ds_word(P::ds::round_counter, std::max<uint16_t>(1, m.ds_word(P::ds::round_counter)));
+            }
         });
-        w(Rid::bout_show_overlay_view, "", [this] { m.set_ds_word(MULTI, 0); });
+        w(Rid::bout_show_overlay_view, "", [this] { m.set_ds_word(P::ds::bout_grid_mode, 0); });
     }
     // Watches a callee; hook[name] (the table row's name) runs after its answer.
     Fake& w(Rid id, const char* args, std::function<void()> then = {}) {
-        const std::string name = Vga::addr[size_t(id)].name;
+        const std::string name = P::addr[size_t(id)].name;
         return watch(m, log, id, args, [this, name, then] {
             if (then) then();
             if (auto it = hook.find(name); it != hook.end()) it->second();
@@ -168,7 +181,8 @@ const Lines CLEAN_UP_TAIL = {"surf_free_back_buffer()", "front_release_picture_s
 // Set-up and clean-up by sound setting: the wait for the introduction's
 // music, the song loaded after it, the introduction's sound blocks and the
 // fight's samples at the end.
-TEST(BoutRun, SoundSettingDecidesTheMusicWaitTheFilesAndTheBlocksFreed) {
+TYPED_TEST(BoutRun, SoundSettingDecidesTheMusicWaitTheFilesAndTheBlocksFreed) {
+    using P = TypeParam;
     struct Case {
         uint16_t sound;
         bool waits, song, effect_freed, blocks_freed, samples, prerender;
@@ -176,8 +190,8 @@ TEST(BoutRun, SoundSettingDecidesTheMusicWaitTheFilesAndTheBlocksFreed) {
     for (const Case& c : {Case{0, true, true, true, true, true, true}, Case{3, true, false, false, true, false, false},
                           Case{6, false, false, false, false, false, false}}) {
         SCOPED_TRACE(c.sound);
-        Bout b(1);
-        b.m.set_ds_word(SOUND, c.sound);
+        Bout<P> b(1);
+        b.m.set_ds_word(P::ds::sound_setting, c.sound);
         b.answers("snd_music_finished", {0, 0, 1});
         b.answers("bout_final_panel", {0});
         const CallResult r = b.run();
@@ -197,33 +211,36 @@ TEST(BoutRun, SoundSettingDecidesTheMusicWaitTheFilesAndTheBlocksFreed) {
             << b.dump();
         EXPECT_EQ(b.count("mem_free(4300:0000)"), c.effect_freed ? 1u : 0u);
         EXPECT_EQ(b.count("mem_free(4400:0000)") + b.count("mem_free(4500:0000)"), c.blocks_freed ? 2u : 0u);
-        EXPECT_EQ(b.m.ds_dword(0xC882), c.effect_freed ? 0u : 0x43000000u);
-        EXPECT_EQ(b.in_order({"front_load_file_or_prompt(CEA4,10)", "sys_load_file_into(CEA4,4200:0000)",
+        EXPECT_EQ(b.m.ds_dword(P::ds::effect_buffer), c.effect_freed ? 0u : 0x43000000u);
+        EXPECT_EQ(b.in_order({"front_load_file_or_prompt(" + hex(P::ds::sample_file_name) + ",10)",
+                              "sys_load_file_into(" + hex(P::ds::sample_file_name) + ",4200:0000)",
                               "snd_link_samples(4000:0010,4800:0004)", "surf_free_back_buffer()"}),
                   c.samples);
         EXPECT_EQ(b.count("scene_prerender_background(0)"), c.prerender ? 1u : 0u);
-        EXPECT_EQ(b.m.ds_dword(0xA2F0), c.samples ? 0x48000004u : 0x42000000u);
+        EXPECT_EQ(b.m.ds_dword(P::ds::sample_buffer), c.samples ? 0x48000004u : 0x42000000u);
         const Lines tail(b.log.lines.end() - 4, b.log.lines.end());
         EXPECT_EQ(tail, CLEAN_UP_TAIL);
     }
 }
 
-TEST(BoutRun, InterruptedIntroductionReturnsAtOnce) {
-    Bout b;
-    b.hook["show_pre_fight_sequence"] = [&b] { b.m.set_ds_word(SESSION, 2); };
-    b.m.set_ds_word(RESULT, 0x1234);
+TYPED_TEST(BoutRun, InterruptedIntroductionReturnsAtOnce) {
+    using P = TypeParam;
+    Bout<P> b;
+    b.hook["show_pre_fight_sequence"] = [&b] { b.m.set_ds_word(P::ds::session_state, 2); };
+    b.m.set_ds_word(P::ds::bout_result, 0x1234);
     EXPECT_EQ(b.run().regs.AX, 1);
     EXPECT_EQ(b.log.names(), (Lines{"surf_create_back_buffer", "draw3d_set_view_layout", "fight_init",
                                     "show_pre_fight_sequence"}));
-    EXPECT_EQ(b.m.ds_word(RESULT), 0x1234) << "nothing set after the introduction";
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_result), 0x1234) << "nothing set after the introduction";
 }
 
 // Two rounds run out on the clock: the bell rings once at each round's end
 // (the fight frame rings it, the driver does not again), a break panel
 // before each round, the final panel, the presentation.
-TEST(BoutRun, RoundsEndOnceAndTheBoutEndsWithTheFinalPanel) {
-    Bout b(2, 3000);
-    b.m.set_ds_word(MULTI, 1), b.m.set_ds_word(FINAL_SHOWN, 1);
+TYPED_TEST(BoutRun, RoundsEndOnceAndTheBoutEndsWithTheFinalPanel) {
+    using P = TypeParam;
+    Bout<P> b(2, 3000);
+    b.m.set_ds_word(P::ds::bout_grid_mode, 1), b.m.set_ds_word(P::ds::bout_final_shown, 1);
     b.answers("snd_music_finished", {1});
     b.answers("bout_between_rounds_panel", {0, 0});
     b.answers("bout_final_panel", {0});
@@ -236,12 +253,12 @@ TEST(BoutRun, RoundsEndOnceAndTheBoutEndsWithTheFinalPanel) {
     EXPECT_EQ(b.log.count("bout_between_rounds_panel(1)"), 1u);
     EXPECT_EQ(b.log.count("bout_between_rounds_panel(0)"), 1u);
     EXPECT_EQ(b.count("bout_final_panel()"), 1u);
-    EXPECT_EQ(b.m.ds_word(FINAL_SHOWN), 1);
-    EXPECT_EQ(b.m.ds_word(MULTI), 0);
-    EXPECT_EQ(b.m.ds_word(RESULT), 0xFFFF) << "the engine of this fixture decides nothing";
-    EXPECT_EQ(b.m.ds_word(WINNER), 0x5555) << "the driver writes no winner";
-    EXPECT_EQ(b.m.ds_word(SPEED), 10);
-    EXPECT_EQ(b.m.ds_word(PERCENT), 100);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_final_shown), 1);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_grid_mode), 0);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_result), 0xFFFF) << "the engine of this fixture decides nothing";
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_winner), 0x5555) << "the driver writes no winner";
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_replay_speed), 10);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_replay_speed_percent), 100);
     EXPECT_TRUE(b.in_order({"show_announcements()", "mem_free(4300:0000)", "mem_free(4400:0000)",
                             "mem_free(4500:0000)", "show_phrase_text_screen()"}));
     // The break before the first round, then the round's start.
@@ -262,13 +279,14 @@ TEST(BoutRun, RoundsEndOnceAndTheBoutEndsWithTheFinalPanel) {
 }
 
 // The round card flag is up only around the card's frame and the bell.
-TEST(BoutRun, RoundCardShowsDuringTheStartOfARound) {
-    Bout b(1);
+TYPED_TEST(BoutRun, RoundCardShowsDuringTheStartOfARound) {
+    using P = TypeParam;
+    Bout<P> b(1);
     b.answers("snd_music_finished", {1});
     b.answers("bout_final_panel", {0});
     std::vector<uint16_t> card;
     for (const char* name : {"timer_wait_ticks", "front_release_picture_slot", "fight_start_round"})
-        b.hook[name] = [&] { card.push_back(b.m.ds_word(ROUND_CARD)); };
+        b.hook[name] = [&] { card.push_back(b.m.ds_word(P::ds::round_caption_flag)); };
     b.run();
     ASSERT_GE(card.size(), 3u);
     EXPECT_EQ(card[0], 1);
@@ -277,7 +295,8 @@ TEST(BoutRun, RoundCardShowsDuringTheStartOfARound) {
 }
 
 // The view kept at a round's end comes back when the next round starts.
-TEST(BoutRun, LaterRoundRestoresTheKeptView) {
+TYPED_TEST(BoutRun, LaterRoundRestoresTheKeptView) {
+    using P = TypeParam;
     struct Case {
         const char* what;
         uint16_t current;               // when round 2 starts
@@ -295,20 +314,23 @@ TEST(BoutRun, LaterRoundRestoresTheKeptView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bout b(2);
+        Bout<P> b(2);
         b.answers("snd_music_finished", {1});
         b.answers("bout_final_panel", {0});
         int breaks = 0;
         b.hook["bout_between_rounds_panel"] = [&] {
             if (breaks++ == 0) return;
             // What the round's end kept, and the view as the break left it.
-            b.m.set_ds_word(KEPT_CAMERA, c.camera), b.m.set_ds_word(KEPT_STEP, c.step);
-            b.m.set_ds_word(KEPT_BUFFER, c.buffer), b.m.set_ds_word(VIEW_BUFFER, c.buffer_then);
-            b.m.set_ds_word(CURRENT, c.current), b.m.set_ds_word(VIEW_STEP, 0);
+            b.m.set_ds_word(P::ds::bout_saved_camera, c.camera), b.m.set_ds_word(P::ds::bout_saved_view_size, c.step);
+            b.m.set_ds_word(P::ds::bout_saved_view_buffer, c.buffer);
+            b.m.set_ds_word(P::ds::view_surface_present, c.buffer_then);
+            b.m.set_ds_word(P::ds::current_camera, c.current), b.m.set_ds_word(P::ds::bout_view_size, 0);
             b.log.lines.push_back("-- break 2");
         };
         std::vector<uint16_t> at_start;  // chosen and kept camera when round 2 starts
-        b.hook["fight_start_round"] = [&] { at_start = {b.m.ds_word(CHOSEN), b.m.ds_word(KEPT_CAMERA)}; };
+        b.hook["fight_start_round"] = [&] {
+            at_start = {b.m.ds_word(P::ds::bout_selected_camera), b.m.ds_word(P::ds::bout_saved_camera)};
+        };
         b.run();
         const Lines got = b.from("-- break 2", 20);
         const auto it = std::find(got.begin(), got.end(), "front_release_picture_slot(14)");
@@ -323,41 +345,44 @@ TEST(BoutRun, LaterRoundRestoresTheKeptView) {
 
 // The round's end keeps the view: size step, camera, and whether the
 // pre-rendered background is to be rebuilt (only for cameras 1 to 9).
-TEST(BoutRun, RoundEndKeepsTheView) {
+TYPED_TEST(BoutRun, RoundEndKeepsTheView) {
+    using P = TypeParam;
     struct Case {
         uint16_t camera, buffer, kept;
     };
     for (const Case& c : {Case{3, 1, 1}, Case{9, 1, 1}, Case{10, 1, 0}, Case{0, 1, 0}, Case{3, 0, 0}}) {
         SCOPED_TRACE(c.camera * 10 + c.buffer);
-        Bout b(1);
+        Bout<P> b(1);
         b.answers("snd_music_finished", {1});
         b.answers("bout_final_panel", {0});
         b.step = 1;  // the round ends by the halted word, not by the clock
-        b.m.set_ds_word(VIEW_BUFFER, c.buffer), b.m.set_ds_word(VIEW_STEP, 2);
+        b.m.set_ds_word(P::ds::view_surface_present, c.buffer), b.m.set_ds_word(P::ds::bout_view_size, 2);
         std::vector<uint16_t> kept;
         // Halted after the fight frame of a pass: the frame saw nothing.
         b.hook["show_expire_message_line"] = [&] {
-            b.m.set_ds_word(CURRENT, c.camera);
-            if (b.m.ds_dword(CLOCK) >= 2) b.m.set_ds_word(HALTED, 1);
+            b.m.set_ds_word(P::ds::current_camera, c.camera);
+            if (b.m.ds_dword(P::ds::fight_clock) >= 2) b.m.set_ds_word(P::ds::action_halted, 1);
         };
         b.hook["show_reveal_screen"] = [&] {
-            kept = {b.m.ds_word(KEPT_STEP), b.m.ds_word(KEPT_CAMERA), b.m.ds_word(KEPT_BUFFER)};
+            kept = {b.m.ds_word(P::ds::bout_saved_view_size), b.m.ds_word(P::ds::bout_saved_camera),
+                    b.m.ds_word(P::ds::bout_saved_view_buffer)};
         };
         b.run();
         EXPECT_EQ(kept, (std::vector<uint16_t>{2, c.camera, c.kept}));
         EXPECT_EQ(b.count("bout_round_signal(4,1)"), 1u) << "rung by the driver: the frame saw no time-out";
-        EXPECT_EQ(b.m.ds_word(CHOSEN), c.camera == 0 ? 10 : c.camera);
+        EXPECT_EQ(b.m.ds_word(P::ds::bout_selected_camera), c.camera == 0 ? 10 : c.camera);
     }
 }
 
 // Esc during a round opens the menu; Esc in the menu resumes the round
 // without starting it again.
-TEST(BoutRun, EscOpensTheMenuAndEscResumesTheRound) {
-    Bout b(1, 6000);
+TYPED_TEST(BoutRun, EscOpensTheMenuAndEscResumesTheRound) {
+    using P = TypeParam;
+    Bout<P> b(1, 6000);
     b.answers("snd_music_finished", {1});
     b.answers("bout_final_panel", {0});
     b.answers("cam_select_keys", {0, 0, 1});
-    b.m.set_ds_word(BOTH_COMPUTER, 0);
+    b.m.set_ds_word(P::ds::no_human_flag, 0);
     // Esc goes down in the menu's second pass and is up once the menu has ended.
     int passes = 0;
     b.hook["ui_event_loop"] = [&] {
@@ -368,23 +393,25 @@ TEST(BoutRun, EscOpensTheMenuAndEscResumesTheRound) {
     EXPECT_EQ(b.count("fight_start_round()"), 1u);
     EXPECT_EQ(b.from("game_load_and_play_effect(9)", 11),
               (Lines{"game_load_and_play_effect(9)", "cam_set_view_flag(0)", "fight_hold_clock()",
-                     "bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(4700:0030)", "ui_begin_screen(10DC,0)",
+                     "bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(4700:0030)",
+                     "ui_begin_screen(" + hex(P::ds::bout_menu_screen) + ",0)",
                      "bout_draw_panel_numbers(5,165,1)", "bout_enable_menu_entries(0)", "ui_enable_widget(1,0)",
                      "bout_camera_keys()", "ui_event_loop()"}));
-    EXPECT_EQ(b.m.ds_word(REPLAY_STOPPED), 1);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_replay_stopped), 1);
     // The first pass asks the menu; the second has Esc and leaves to the fight screen.
     EXPECT_TRUE(b.in_order({"bout_in_fight_menu()", "bout_camera_keys()", "ui_event_loop()", "draw3d_screen_frame()",
                             "show_expire_message_line(0)", "bout_draw_panel_numbers(5,165,0)", "ui_end_screen()",
                             "fight_leave_replay()", "gfx_draw_rle_bitmap(4600:0020)"}))
         << b.dump();
     EXPECT_EQ(b.count("bout_in_fight_menu()"), 1u);
-    EXPECT_EQ(b.m.ds_word(SCREEN_UP), 0);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_signal_pictures_on), 0);
 }
 
 // Esc still down when the round ends: the bell and the round's end screen,
 // then, once Esc is up, the break panel and not the menu.
-TEST(BoutRun, EscHeldAtTheRoundEndLeadsToTheBreakPanel) {
-    Bout b(2, 3000);
+TYPED_TEST(BoutRun, EscHeldAtTheRoundEndLeadsToTheBreakPanel) {
+    using P = TypeParam;
+    Bout<P> b(2, 3000);
     b.answers("snd_music_finished", {1});
     b.answers("bout_between_rounds_panel", {0, 0xFFFF});
     b.menu = {0, 1};
@@ -404,21 +431,22 @@ TEST(BoutRun, EscHeldAtTheRoundEndLeadsToTheBreakPanel) {
     EXPECT_EQ(b.from("game_load_and_play_effect(9)", 2)[1], "bout_draw_bottom_panel()") << "no replay to leave";
     // Stopped from the menu opened by the second break: a later round, so the presentation.
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(b.m.ds_word(RESULT), 7);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_result), 7);
     EXPECT_EQ(b.count("show_announcements()"), 1u);
     EXPECT_EQ(b.count("show_phrase_text_screen()"), 1u);
 }
 
 // A stop confirmed before the first round: no presentation, AX = 1.
-TEST(BoutRun, StopBeforeTheFirstRoundSkipsThePresentation) {
-    Bout b;
+TYPED_TEST(BoutRun, StopBeforeTheFirstRoundSkipsThePresentation) {
+    using P = TypeParam;
+    Bout<P> b;
     b.answers("snd_music_finished", {1});
     b.answers("bout_between_rounds_panel", {0xFFFF});
     b.menu = {0, 3, 1};
     const CallResult r = b.run();
     EXPECT_EQ(r.regs.AX, 1);
-    EXPECT_EQ(b.m.ds_word(RESULT), 7);
-    EXPECT_EQ(b.m.ds_word(ROUND), 1);
+    EXPECT_EQ(b.m.ds_word(P::ds::bout_result), 7);
+    EXPECT_EQ(b.m.ds_word(P::ds::round_counter), 1);
     EXPECT_EQ(b.count("fight_start_round()"), 0u);
     EXPECT_EQ(b.count("show_announcements()"), 0u);
     EXPECT_EQ(b.count("show_phrase_text_screen()"), 0u);
@@ -426,15 +454,16 @@ TEST(BoutRun, StopBeforeTheFirstRoundSkipsThePresentation) {
     EXPECT_EQ(b.from("bout_in_fight_menu()", 3, 2),
               (Lines{"bout_in_fight_menu()", "ui_end_screen()", "fight_leave_replay()"}));
     EXPECT_TRUE(b.in_order({"mem_free(4300:0000)", "mem_free(4400:0000)", "mem_free(4500:0000)",
-                            "front_load_file_or_prompt(CEA4,10)"}));
+                            "front_load_file_or_prompt(" + hex(P::ds::sample_file_name) + ",10)"}));
     const Lines tail(b.log.lines.end() - 4, b.log.lines.end());
     EXPECT_EQ(tail, CLEAN_UP_TAIL);
 }
 
 // A decided bout: the menu opened from the final panel, closed with Esc,
 // shows the final panel again; its stop entry stays disabled.
-TEST(BoutRun, FinalPanelReturnsAfterTheMenu) {
-    Bout b(1);
+TYPED_TEST(BoutRun, FinalPanelReturnsAfterTheMenu) {
+    using P = TypeParam;
+    Bout<P> b(1);
     b.answers("snd_music_finished", {1});
     b.answers("bout_final_panel", {1, 1, 0});
     int passes = 0;
@@ -452,12 +481,13 @@ TEST(BoutRun, FinalPanelReturnsAfterTheMenu) {
 
 // With the grid on, Esc in the menu turns it off and keeps the menu open
 // on the single-view screen; a second Esc leaves.
-TEST(BoutRun, EscWithTheGridOnKeepsTheMenu) {
-    Bout b(1);
+TYPED_TEST(BoutRun, EscWithTheGridOnKeepsTheMenu) {
+    using P = TypeParam;
+    Bout<P> b(1);
     b.answers("snd_music_finished", {1});
     b.answers("bout_between_rounds_panel", {0xFFFF, 0});
     b.answers("bout_final_panel", {0});
-    b.hook["fight_release_clock"] = [&] { b.m.set_ds_word(MULTI, 1); };  // after the set-up clears it
+    b.hook["fight_release_clock"] = [&] { b.m.set_ds_word(P::ds::bout_grid_mode, 1); };  // after the set-up clears it
     // Esc is down from the first break until the menu has ended twice.
     int breaks = 0, ends = 0;
     b.hook["bout_between_rounds_panel"] = [&] {
@@ -467,8 +497,9 @@ TEST(BoutRun, EscWithTheGridOnKeepsTheMenu) {
         if (++ends == 2) b.held.erase(1);
     };
     b.run();
-    EXPECT_TRUE(b.in_order({"ui_begin_screen(1166,0)", "bout_enable_menu_entries(1)", "ui_end_screen()",
-                            "bout_toggle_grid()", "ui_begin_screen(10DC,0)", "bout_enable_menu_entries(0)",
+    EXPECT_TRUE(b.in_order({"ui_begin_screen(" + hex(P::ds::bout_menu_screen_grid) + ",0)",
+                            "bout_enable_menu_entries(1)", "ui_end_screen()", "bout_toggle_grid()",
+                            "ui_begin_screen(" + hex(P::ds::bout_menu_screen) + ",0)", "bout_enable_menu_entries(0)",
                             "bout_camera_keys()", "ui_end_screen()", "bout_between_rounds_panel(1)"}))
         << b.dump();
     EXPECT_EQ(b.count("bout_toggle_grid()"), 1u);
@@ -476,12 +507,13 @@ TEST(BoutRun, EscWithTheGridOnKeepsTheMenu) {
 
 // A demonstration: the camera follows the clock from 20000 on (signed
 // division), fire ends it at once, and so does Esc.
-TEST(BoutRun, DemonstrationCamerasFollowTheClockAndFireOrEscEndIt) {
+TYPED_TEST(BoutRun, DemonstrationCamerasFollowTheClockAndFireOrEscEndIt) {
+    using P = TypeParam;
     for (const char* how : {"fire", "esc"}) {
         SCOPED_TRACE(how);
-        Bout b(1, 70000);
+        Bout<P> b(1, 70000);
         b.step = 5000;
-        b.m.set_ds_word(SESSION, 1);
+        b.m.set_ds_word(P::ds::session_state, 1);
         b.answers("snd_music_finished", {1});
         b.answers("bout_between_rounds_panel", {0});
         std::vector<uint16_t> ans(12, 0);  // the thirteenth pass ends it
@@ -489,7 +521,7 @@ TEST(BoutRun, DemonstrationCamerasFollowTheClockAndFireOrEscEndIt) {
         b.answers(std::string(how) == "fire" ? "ui_fire_pressed" : "cam_select_keys", ans);
         const CallResult r = b.run();
         EXPECT_EQ(r.regs.AX, 0);
-        EXPECT_EQ(b.m.ds_word(SESSION), 2);
+        EXPECT_EQ(b.m.ds_word(P::ds::session_state), 2);
         EXPECT_EQ(b.count("show_announcements()"), 0u);
         EXPECT_EQ(b.count("show_phrase_text_screen()"), 0u);
         EXPECT_EQ(b.count("bout_round_signal(4,1)"), 0u);
@@ -510,21 +542,22 @@ TEST(BoutRun, DemonstrationCamerasFollowTheClockAndFireOrEscEndIt) {
 }
 
 // Ctrl+F: the sound paused and the timer held until a key comes.
-TEST(BoutRun, CtrlFPausesUntilAKey) {
-    Bout b(1);
+TYPED_TEST(BoutRun, CtrlFPausesUntilAKey) {
+    using P = TypeParam;
+    Bout<P> b(1);
     b.answers("snd_music_finished", {1});
     b.answers("bout_final_panel", {0});
     b.held = {0x21, 0x1D};
     std::vector<uint16_t> hold;
     b.hook["input_wait_key"] = [&] {
-        hold.push_back(b.m.ds_word(TIMER_HOLD));
+        hold.push_back(b.m.ds_word(P::ds::timer_paused));
         b.held.clear();
     };
     b.run();
     EXPECT_EQ(b.from("snd_pause()", 4),
               (Lines{"snd_pause()", "input_flush_bios_keys()", "input_wait_key()", "snd_resume()"}));
     EXPECT_EQ(hold, (std::vector<uint16_t>{1}));
-    EXPECT_EQ(b.m.ds_word(TIMER_HOLD), 0);
+    EXPECT_EQ(b.m.ds_word(P::ds::timer_paused), 0);
     EXPECT_EQ(b.count("snd_pause()"), 1u);
 }
 

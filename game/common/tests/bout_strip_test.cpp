@@ -4,37 +4,47 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-using Lines = std::vector<std::string>;
-constexpr uint16_t PANEL = 0x6766, EDGE = 0x6768, TEXT = 0x676A, CLOCK_COLOUR = 0x6772, ALT = 0x6816,
-                   PERCENT = 0x08B8, SHOWN = 0x0A62, SUFFIX = 0x0A60;
+JABWELL_PROGRAMS(BoutStrip, Vga);
 
+using Lines = std::vector<std::string>;
+
+// A word as the call log shows it (13DA).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
+
+template <class P>
 struct Strip {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     Strip() {
-        m.set_ds_word(PANEL, 0x0011);
-        m.set_ds_word(EDGE, 0x0022);
-        m.set_ds_word(TEXT, 0x0033);
-        m.set_ds_word(CLOCK_COLOUR, 0x0044);
+        m.set_ds_word(P::ds::colour_panel, 0x0011);
+        m.set_ds_word(P::ds::bout_colour_panel_edge, 0x0022);
+        m.set_ds_word(P::ds::ui_text_colour, 0x0033);
+        m.set_ds_word(P::ds::bar_colour_endurance, 0x0044);
         watch(m, log, Rid::gfx_fill_rect, "nnnnw");
         watch(m, log, Rid::poly_draw_line, "nnnnw");
         watch(m, log, Rid::gfx_put_pixel, "nnw");
     }
 };
 
-TEST(BoutStrip, BottomPanelFillsEdgesAndStudsInOrder) {
-    Strip s;
+TYPED_TEST(BoutStrip, BottomPanelFillsEdgesAndStudsInOrder) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Strip<P> s;
     ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
     Lines want = {"gfx_fill_rect(0,160,320,40,0011)", "poly_draw_line(0,160,319,160,0022)",
                   "poly_draw_line(0,160,0,199,0022)"};
@@ -49,24 +59,28 @@ TEST(BoutStrip, BottomPanelFillsEdgesAndStudsInOrder) {
     EXPECT_EQ(s.log.lines, want);
 }
 
-TEST(BoutStrip, AlternativeColoursLeaveOutTheStuds) {
-    Strip s;
-    s.m.set_ds_word(ALT, 1);
+TYPED_TEST(BoutStrip, AlternativeColoursLeaveOutTheStuds) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Strip<P> s;
+    s.m.set_ds_word(P::ds::alt_colour_mode, 1);
     ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
     EXPECT_EQ(s.log.names(), (Lines{"gfx_fill_rect", "poly_draw_line", "poly_draw_line"}));
 }
 
 // The counter's world: the text drawn is read back when gfx_draw_text runs.
+template <class P>
 struct Counter {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     std::vector<std::string> drawn;
     Counter(uint16_t value, uint16_t shown) {
-        m.set_ds_word(CLOCK_COLOUR, 0x0044);
-        m.set_ds_word(PERCENT, value);
-        m.set_ds_word(SHOWN, shown);
-        m.poke_text(Vga::dgroup, SUFFIX, "%");
-        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show}) watch(m, log, id, "");
+        m.set_ds_word(P::ds::bar_colour_endurance, 0x0044);
+        m.set_ds_word(P::ds::bout_replay_speed_percent, value);
+        m.set_ds_word(P::ds::bout_counter_shown, shown);
+        m.poke_text(P::dgroup, P::ds::bout_counter_suffix, "%");
+        for (typename P::Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show}) watch(m, log, id, "");
         watch(m, log, Rid::surf_select_text_state, "f");
         watch(m, log, Rid::gfx_draw_rle_bitmap, "f");
         watch(m, log, Rid::gfx_set_text_colors, "ww");
@@ -79,7 +93,8 @@ struct Counter {
     void run(uint16_t force) { ASSERT_TRUE(m.call(Rid::bout_draw_counter, {force}).returned); }
 };
 
-TEST(BoutStrip, CounterDrawsOnlyAChangedOrForcedFigure) {
+TYPED_TEST(BoutStrip, CounterDrawsOnlyAChangedOrForcedFigure) {
+    using P = TypeParam;
     struct Case {
         uint16_t value, shown, force;
         std::vector<std::string> drawn;
@@ -94,19 +109,20 @@ TEST(BoutStrip, CounterDrawsOnlyAChangedOrForcedFigure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        Counter k(c.value, c.shown);
+        Counter<P> k(c.value, c.shown);
         k.run(c.force);
         EXPECT_EQ(k.drawn, c.drawn);
-        EXPECT_EQ(k.m.ds_word(PERCENT), c.value_after);
-        EXPECT_EQ(k.m.ds_word(SHOWN), c.drawn.empty() ? c.shown : c.value_after);
+        EXPECT_EQ(k.m.ds_word(P::ds::bout_replay_speed_percent), c.value_after);
+        EXPECT_EQ(k.m.ds_word(P::ds::bout_counter_shown), c.drawn.empty() ? c.shown : c.value_after);
     }
 }
 
-TEST(BoutStrip, CounterDrawsOverItsBackgroundWithThePanelFontThenRestoresTheDefault) {
-    Counter k(200, 0xFFFF);
-    k.m.set_ds_dword(0xC886, 0x12340010);  // the strip's text state
-    k.m.set_ds_dword(0x92F2, 0x12340020);  // the default one
-    k.m.set_ds_dword(0xA578, 0x20000008);  // the counter's background picture
+TYPED_TEST(BoutStrip, CounterDrawsOverItsBackgroundWithThePanelFontThenRestoresTheDefault) {
+    using P = TypeParam;
+    Counter<P> k(200, 0xFFFF);
+    k.m.set_ds_dword(P::ds::bout_panel_font, 0x12340010);  // the strip's text state
+    k.m.set_ds_dword(P::ds::bout_default_text_state, 0x12340020);  // the default one
+    k.m.set_ds_dword(P::ds::bout_panel_pictures + 4 * 2, 0x20000008);  // the counter's background picture
     k.run(0);
     ASSERT_EQ(k.log.lines.size(), 7u);
     const std::string text_line = k.log.lines[4];
@@ -118,17 +134,19 @@ TEST(BoutStrip, CounterDrawsOverItsBackgroundWithThePanelFontThenRestoresTheDefa
 }
 
 // The clock's world: the texts of gfx_draw_text_alt are read back as drawn.
+template <class P>
 struct Clock {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     std::vector<std::string> drawn;  // "x,y:text"
     Clock(int32_t left) {
-        m.set_ds_dword(0x5ED8, 180000);
-        m.set_ds_dword(0xCF02, uint32_t(180000 - left));
-        m.set_ds_word(CLOCK_COLOUR, 0x0044);
-        m.poke_text(Vga::dgroup, 0x0AEC, ":");
-        m.set_ds_dword(0xA574, 0x20000004);  // the clock's background picture
-        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show}) watch(m, log, id, "");
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
+        m.set_ds_dword(P::ds::fight_clock, uint32_t(180000 - left));
+        m.set_ds_word(P::ds::bar_colour_endurance, 0x0044);
+        m.poke_text(P::dgroup, P::ds::bout_clock_text, ":");
+        m.set_ds_dword(P::ds::bout_panel_pictures + 4 * 1, 0x20000004);  // the clock's background picture
+        for (typename P::Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show}) watch(m, log, id, "");
         watch(m, log, Rid::surf_select_text_state, "f");
         watch(m, log, Rid::gfx_draw_rle_bitmap, "f");
         watch(m, log, Rid::gfx_set_text_colors, "ww");
@@ -139,7 +157,7 @@ struct Clock {
             drawn.push_back(std::to_string(a[1]) + "," + std::to_string(a[2]) + ":" + ds_text(m, a[0]));
         };
     }
-    void set_left(int32_t left) { m.set_ds_dword(0xCF02, uint32_t(180000 - left)); }
+    void set_left(int32_t left) { m.set_ds_dword(P::ds::fight_clock, uint32_t(180000 - left)); }
     void run(uint16_t x, uint16_t y, uint16_t full) {
         drawn.clear();
         log.lines.clear();
@@ -147,7 +165,8 @@ struct Clock {
     }
 };
 
-TEST(BoutStrip, ClockShowsTheTimeLeftAsMinutesSecondsAndTenths) {
+TYPED_TEST(BoutStrip, ClockShowsTheTimeLeftAsMinutesSecondsAndTenths) {
+    using P = TypeParam;
     struct Case {
         int32_t left;
         std::string minutes, seconds, tenths;
@@ -159,16 +178,17 @@ TEST(BoutStrip, ClockShowsTheTimeLeftAsMinutesSecondsAndTenths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
-        Clock k(c.left);
-        k.m.set_ds_dword(0x5ED8, 300000);
-        k.m.set_ds_dword(0xCF02, uint32_t(300000 - c.left));
+        Clock<P> k(c.left);
+        k.m.set_ds_dword(P::ds::round_time_limit, 300000);
+        k.m.set_ds_dword(P::ds::fight_clock, uint32_t(300000 - c.left));
         k.run(5, 165, 1);
         EXPECT_EQ(k.drawn, (Lines{"13,165::", "5,165:" + c.minutes, "21,165:" + c.seconds, "45,165:" + c.tenths}));
     }
 }
 
-TEST(BoutStrip, ClockRedrawsOnlyChangedFieldsUntilAFullDraw) {
-    Clock k(65430);
+TYPED_TEST(BoutStrip, ClockRedrawsOnlyChangedFieldsUntilAFullDraw) {
+    using P = TypeParam;
+    Clock<P> k(65430);
     k.run(5, 165, 1);
     EXPECT_EQ(k.log.names()[3], "gfx_draw_rle_bitmap");
     k.run(5, 165, 0);
@@ -186,16 +206,18 @@ TEST(BoutStrip, ClockRedrawsOnlyChangedFieldsUntilAFullDraw) {
 
 // Names under the view: widths come from the fake, the numbers are read
 // back as drawn.
+template <class P>
 struct Names {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     std::vector<std::string> numbers;
     Names(uint16_t player_width, uint16_t opponent_width) {
-        m.set_ds_word(TEXT, 0x0033);
-        m.set_ds_word(0x6774, 0x0055);
-        m.set_ds_word(0x6776, 0x0066);
-        m.poke(Vga::dgroup, 0xA304 + 0x1D, {27});
-        m.poke(Vga::dgroup, 0xA38C + 0x1D, {201});
+        m.set_ds_word(P::ds::ui_text_colour, 0x0033);
+        m.set_ds_word(P::ds::bout_colour_player, 0x0055);
+        m.set_ds_word(P::ds::bout_colour_opponent, 0x0066);
+        m.poke(P::dgroup, P::ds::side_profile + 0x1D, {27});
+        m.poke(P::dgroup, P::ds::side_profile + 136 + 0x1D, {201});  // side 1's profile
         watch(m, log, Rid::gfx_set_text_colors, "ww");
         watch(m, log, Rid::surf_text_width, "w");
         log.answers["surf_text_width"] = {player_width, opponent_width};
@@ -209,23 +231,28 @@ struct Names {
     }
 };
 
-TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
+TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t alt, player_width, opponent_width;
         Lines calls;
     };
+    const std::string side0 = hex(P::ds::side_profile), side1 = hex(P::ds::side_profile + 136);
     const Case cases[] = {
         {0, 20, 31,
-         {"gfx_set_text_colors(0055,0000)", "surf_text_width(A304)", "ui_draw_text_fitted(A304,46,174,100)",
-          "gfx_set_text_colors(0066,0000)", "surf_text_width(A38C)", "ui_draw_text_fitted(A38C,248,174,100)"}},
+         {"gfx_set_text_colors(0055,0000)", "surf_text_width(" + side0 + ")",
+          "ui_draw_text_fitted(" + side0 + ",46,174,100)", "gfx_set_text_colors(0066,0000)",
+          "surf_text_width(" + side1 + ")", "ui_draw_text_fitted(" + side1 + ",248,174,100)"}},
         {1, 200, 120,  // wider than the fitted width: the least x holds
-         {"gfx_set_text_colors(0033,0000)", "surf_text_width(A304)", "ui_draw_text_fitted(A304,6,174,100)",
-          "gfx_set_text_colors(0033,0000)", "surf_text_width(A38C)", "ui_draw_text_fitted(A38C,213,174,100)"}},
+         {"gfx_set_text_colors(0033,0000)", "surf_text_width(" + side0 + ")",
+          "ui_draw_text_fitted(" + side0 + ",6,174,100)", "gfx_set_text_colors(0033,0000)",
+          "surf_text_width(" + side1 + ")", "ui_draw_text_fitted(" + side1 + ",213,174,100)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alt);
-        Names k(c.player_width, c.opponent_width);
-        k.m.set_ds_word(ALT, c.alt);
+        Names<P> k(c.player_width, c.opponent_width);
+        k.m.set_ds_word(P::ds::alt_colour_mode, c.alt);
         ASSERT_TRUE(k.m.call(Rid::bout_draw_two_texts).returned);
         Lines calls;
         for (const std::string& l : k.log.lines)
@@ -235,18 +262,21 @@ TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
     }
 }
 
-TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {
-    M m;
+TYPED_TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
-    m.set_ds_dword(0xC780, 0x20000010);
-    m.set_ds_word(0xB0FC, 3);
+    m.set_ds_dword(P::ds::bout_options_picture, 0x20000010);
+    m.set_ds_word(P::ds::camera_mode, 3);
     watch(m, log, Rid::bout_draw_bottom_panel, "");
     watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
     watch(m, log, Rid::ui_begin_screen, "wn");
     watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
     watch(m, log, Rid::ui_press_widget, "nn");
     ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
-    EXPECT_EQ(log.lines, (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2000:0010)", "ui_begin_screen(13DA,1)",
+    EXPECT_EQ(log.lines, (Lines{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2000:0010)",
+                                "ui_begin_screen(" + hex(P::ds::bout_options_screen) + ",1)",
                                 "bout_draw_panel_numbers(5,165,1)", "ui_press_widget(4,3)"}));
 }
 

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(GamePanel, Vga);
 
 using Words = std::vector<int>;
 Words args(const Fake& f, size_t call, int n) {
@@ -22,7 +21,8 @@ Words args(const Fake& f, size_t call, int n) {
     return w;
 }
 
-TEST(GamePanel, BarLengthAndColour) {
+TYPED_TEST(GamePanel, BarLengthAndColour) {
+    using P = TypeParam;
     struct Case {
         uint16_t value, alt;
         int w, colour;
@@ -33,64 +33,71 @@ TEST(GamePanel, BarLengthAndColour) {
         {1821, 1, 9, 0x31},    {2023, 1, 10, 0x32},   {0x6000, 0, 121, 0x20}, {0x7FFF, 0, 161, 0x20},
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(0x6790, 0x31);
-        m.set_ds_word(0x678E, 0x32);
-        m.set_ds_word(0x6798, 0x33);
-        m.set_ds_word(0x6816, c.alt);
-        Fake& fill = m.fake(Vga::Rid::gfx_fill_rect);
-        ASSERT_TRUE(m.call(Vga::Rid::game_draw_bar, {12, 185, c.value, 0, 0x20}).returned);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::bar_colour_short, 0x31);
+        m.set_ds_word(P::ds::options_value_background, 0x32);
+        m.set_ds_word(P::ds::bar_colour_alt, 0x33);
+        m.set_ds_word(P::ds::alt_colour_mode, c.alt);
+        Fake& fill = m.fake(P::Rid::gfx_fill_rect);
+        ASSERT_TRUE(m.call(P::Rid::game_draw_bar, {12, 185, c.value, 0, 0x20}).returned);
         ASSERT_EQ(fill.count(), 2u);
         EXPECT_EQ(args(fill, 0, 5), (Words{12, 185, c.w, 3, c.colour})) << "value " << c.value << " alt " << c.alt;
         EXPECT_EQ(args(fill, 1, 5), (Words{12 + c.w, 185, 81 - c.w, 3, 0})) << "the rest of the field";
     }
 }
 
+template <class P>
 struct PanelFakes {
     Fake &screen, &bar, &gauge, &numbers, &style, &colours, &text;
     std::vector<std::string> texts;
-    explicit PanelFakes(M& m)
-        : screen(m.fake(Vga::Rid::surf_select_screen)), bar(m.fake(Vga::Rid::game_draw_bar)),
-          gauge(m.fake(Vga::Rid::game_draw_distance_gauge)), numbers(m.fake(Vga::Rid::bout_draw_panel_numbers)),
-          style(m.fake(Vga::Rid::surf_select_text_state)), colours(m.fake(Vga::Rid::gfx_set_text_colors)),
-          text(m.fake(Vga::Rid::gfx_draw_text_alt)) {
+    explicit PanelFakes(GameMachine<P>& m)
+        : screen(m.fake(P::Rid::surf_select_screen)), bar(m.fake(P::Rid::game_draw_bar)),
+          gauge(m.fake(P::Rid::game_draw_distance_gauge)), numbers(m.fake(P::Rid::bout_draw_panel_numbers)),
+          style(m.fake(P::Rid::surf_select_text_state)), colours(m.fake(P::Rid::gfx_set_text_colors)),
+          text(m.fake(P::Rid::gfx_draw_text_alt)) {
         text.action = [this] {
             std::string s;
-            for (uint16_t p = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)); cpu_read_byte(DS, p); p++)
-                s += char(cpu_read_byte(DS, p));
+            for (uint16_t p = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)); cpu_read_byte(P::dgroup, p); p++)
+                s += char(cpu_read_byte(P::dgroup, p));
             texts.push_back(s);
         };
     }
 };
 
-void panel_data(M& m, uint16_t round, std::initializer_list<uint16_t> values) {
-    m.set_ds_word(0x9302, round);
-    const uint16_t at[6] = {0xCF90, 0xCF92, 0xC5E6, 0xC5E8, 0xD200, 0xD202};
+template <class P>
+void panel_data(GameMachine<P>& m, uint16_t round, std::initializer_list<uint16_t> values) {
+    m.set_ds_word(P::ds::round_counter, round);
+    const uint16_t at[6] = {P::ds::player_health,  P::ds::opponent_health,  P::ds::player_stamina,
+                            P::ds::opponent_stamina, P::ds::player_endurance, P::ds::opponent_endurance};
     int i = 0;
     for (uint16_t v : values) m.set_ds_word(at[i++], v);
-    m.set_ds_word(0x6772, 0x41);
-    m.set_ds_word(0x6774, 0x42);
-    m.set_ds_word(0x6776, 0x43);
-    m.set_ds_word(0xC886, 0x0000);
-    m.set_ds_word(0xC888, 0x5100);  // digit text style
-    m.set_ds_word(0x92F2, 0x0000);
-    m.set_ds_word(0x92F4, 0x5200);  // main text style
-    for (uint16_t c = 0x873E; c <= 0x874A; c += 2) m.set_ds_word(c, 0x1111);  // stale cache
+    m.set_ds_word(P::ds::bar_colour_endurance, 0x41);
+    m.set_ds_word(P::ds::bout_colour_player, 0x42);
+    m.set_ds_word(P::ds::bout_colour_opponent, 0x43);
+    m.set_ds_word(P::ds::bout_panel_font, 0x0000);
+    m.set_ds_word(uint16_t(P::ds::bout_panel_font + 2), 0x5100);  // digit text style
+    m.set_ds_word(P::ds::bout_default_text_state, 0x0000);
+    m.set_ds_word(uint16_t(P::ds::bout_default_text_state + 2), 0x5200);  // main text style
+    for (uint16_t c = P::ds::panel_player_health; c <= P::ds::panel_opponent_endurance; c += 2)
+        m.set_ds_word(c, 0x1111);  // stale cache
 }
 
-TEST(GamePanel, ResetDrawsEveryNonZeroValueClamped) {
-    M m;
+TYPED_TEST(GamePanel, ResetDrawsEveryNonZeroValueClamped) {
+    using P = TypeParam;
+    GameMachine<P> m;
     panel_data(m, 3, {0x4000, 0x5000, 0xFFFB, 0x1000, 0x6000, 0});
-    PanelFakes f(m);
-    ASSERT_TRUE(m.call(Vga::Rid::game_draw_stats_panel, {1}).returned);
+    PanelFakes<P> f(m);
+    ASSERT_TRUE(m.call(P::Rid::game_draw_stats_panel, {1}).returned);
     ASSERT_EQ(f.bar.count(), 5u);
     EXPECT_EQ(args(f.bar, 0, 5), (Words{12, 185, 0x4000, 0, 0x42}));
     EXPECT_EQ(args(f.bar, 1, 5), (Words{219, 185, 0x4000, 0, 0x43})) << "clamped at 4000h";
     EXPECT_EQ(args(f.bar, 2, 5), (Words{12, 190, 0, 0, 0x42})) << "a negative value is drawn as 0";
     EXPECT_EQ(args(f.bar, 3, 5), (Words{219, 190, 0x1000, 0, 0x43}));
     EXPECT_EQ(args(f.bar, 4, 5), (Words{12, 195, 0x6000, 0, 0x41})) << "endurance is not clamped above";
-    EXPECT_EQ((Words{m.ds_word(0x873E), m.ds_word(0x8740), m.ds_word(0x8742), m.ds_word(0x8744), m.ds_word(0x8746),
-                     m.ds_word(0x8748), m.ds_word(0x874A)}),
+    EXPECT_EQ((Words{m.ds_word(P::ds::panel_player_health), m.ds_word(P::ds::panel_opponent_health),
+                     m.ds_word(P::ds::panel_player_stamina), m.ds_word(P::ds::panel_round),
+                     m.ds_word(P::ds::panel_opponent_stamina), m.ds_word(P::ds::panel_player_endurance),
+                     m.ds_word(P::ds::panel_opponent_endurance)}),
               (Words{0x4000, 0x4000, 0, 3, 0x1000, 0x6000, 0}));
     // The round number in the digit style, then the main style again.
     EXPECT_EQ(f.texts, (std::vector<std::string>{"3"}));
@@ -105,13 +112,14 @@ TEST(GamePanel, ResetDrawsEveryNonZeroValueClamped) {
     EXPECT_GE(f.screen.count(), 1u);
 }
 
-TEST(GamePanel, LaterCallsRedrawOnlyChangedAndOutOfRangeValues) {
-    M m;
+TYPED_TEST(GamePanel, LaterCallsRedrawOnlyChangedAndOutOfRangeValues) {
+    using P = TypeParam;
+    GameMachine<P> m;
     panel_data(m, 3, {0x4000, 0x5000, 0xFFFB, 0x1000, 0x6000, 0});
-    PanelFakes f(m);
-    ASSERT_TRUE(m.call(Vga::Rid::game_draw_stats_panel, {1}).returned);
+    PanelFakes<P> f(m);
+    ASSERT_TRUE(m.call(P::Rid::game_draw_stats_panel, {1}).returned);
     f.bar.calls.clear();
-    ASSERT_TRUE(m.call(Vga::Rid::game_draw_stats_panel, {0}).returned);
+    ASSERT_TRUE(m.call(P::Rid::game_draw_stats_panel, {0}).returned);
     ASSERT_EQ(f.bar.count(), 2u) << "the values outside the range differ from their clamped cache";
     EXPECT_EQ(args(f.bar, 0, 2), (Words{219, 185}));
     EXPECT_EQ(args(f.bar, 1, 2), (Words{12, 190}));
@@ -119,20 +127,21 @@ TEST(GamePanel, LaterCallsRedrawOnlyChangedAndOutOfRangeValues) {
     EXPECT_EQ(f.numbers.count(), 2u) << "the numbers are handed over every time";
     EXPECT_EQ(f.gauge.arg(1, 0), 0);
 
-    m.set_ds_word(0xC5E8, 0x0800);
-    m.set_ds_word(0x9302, 12);
+    m.set_ds_word(P::ds::opponent_stamina, 0x0800);
+    m.set_ds_word(P::ds::round_counter, 12);
     f.bar.calls.clear();
-    ASSERT_TRUE(m.call(Vga::Rid::game_draw_stats_panel, {0}).returned);
+    ASSERT_TRUE(m.call(P::Rid::game_draw_stats_panel, {0}).returned);
     ASSERT_EQ(f.bar.count(), 3u);
     EXPECT_EQ(args(f.bar, 2, 3), (Words{219, 190, 0x0800}));
     EXPECT_EQ(f.texts.back(), "12");
 }
 
-TEST(GamePanel, RoundZeroIsNotDrawnAfterAReset) {
-    M m;
+TYPED_TEST(GamePanel, RoundZeroIsNotDrawnAfterAReset) {
+    using P = TypeParam;
+    GameMachine<P> m;
     panel_data(m, 0, {0, 0, 0, 0, 0, 0});
-    PanelFakes f(m);
-    ASSERT_TRUE(m.call(Vga::Rid::game_draw_stats_panel, {1}).returned);
+    PanelFakes<P> f(m);
+    ASSERT_TRUE(m.call(P::Rid::game_draw_stats_panel, {1}).returned);
     EXPECT_EQ(f.text.count(), 0u);
     EXPECT_EQ(f.bar.count(), 0u);
     EXPECT_EQ(f.numbers.count(), 1u);
@@ -144,7 +153,8 @@ struct Gauge {
     std::vector<Words> fills;  // x, y, width, height, colour
 };
 
-TEST(GamePanel, DistanceGauge) {
+TYPED_TEST(GamePanel, DistanceGauge) {
+    using P = TypeParam;
     const Gauge cases[] = {
         // A reset at distance 0: targets 146 and 142, clamped to 136 and 160; rails and middle bar.
         {1, 0, 0, 0, 136, 160, {{4, 164, 132, 4, 0x61}, {176, 164, 140, 4, 0x61}, {160, 164, 8, 4, 0x62}}},
@@ -158,22 +168,22 @@ TEST(GamePanel, DistanceGauge) {
         {0, 18 * 12, 136, 160, 134, 160, {{158, 164, 10, 4, 0x62}}},
     };
     for (const Gauge& c : cases) {
-        M m;
-        m.set_ds_word(0xCF54, c.distance);
-        m.set_ds_word(0x01CC, c.old_left);
-        m.set_ds_word(0x01CE, c.old_right);
-        m.set_ds_word(0x01D0, 0x20);
-        m.set_ds_word(0x01D2, 0x90);
-        m.set_ds_word(0x676E, 0x61);
-        m.set_ds_word(0x6778, 0x62);
-        m.set_ds_word(0xCF6E, 0x0010);
-        m.set_ds_word(0xCF70, 0x5300);
-        m.set_ds_word(0xCF72, 0x0020);
-        m.set_ds_word(0xCF74, 0x5300);
-        Fake& screen = m.fake(Vga::Rid::surf_select_screen);
-        Fake& fill = m.fake(Vga::Rid::gfx_fill_rect);
-        Fake& marker = m.fake(Vga::Rid::gfx_draw_bitmap_fast_at);
-        ASSERT_TRUE(m.call(Vga::Rid::game_draw_distance_gauge, {c.reset}).returned);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::boxer_distance, c.distance);
+        m.set_ds_word(P::ds::gauge_left, c.old_left);
+        m.set_ds_word(P::ds::gauge_right, c.old_right);
+        m.set_ds_word(P::ds::gauge_bar_width, 0x20);
+        m.set_ds_word(P::ds::gauge_bar_x, 0x90);
+        m.set_ds_word(P::ds::ui_caret_colour, 0x61);
+        m.set_ds_word(P::ds::opponent_highlight_colour, 0x62);
+        m.set_ds_word(P::ds::gauge_marker_left, 0x0010);
+        m.set_ds_word(uint16_t(P::ds::gauge_marker_left + 2), 0x5300);
+        m.set_ds_word(P::ds::gauge_marker_right, 0x0020);
+        m.set_ds_word(uint16_t(P::ds::gauge_marker_right + 2), 0x5300);
+        Fake& screen = m.fake(P::Rid::surf_select_screen);
+        Fake& fill = m.fake(P::Rid::gfx_fill_rect);
+        Fake& marker = m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+        ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {c.reset}).returned);
         std::string at = "distance " + std::to_string(c.distance) + " reset " + std::to_string(c.reset);
         EXPECT_EQ(screen.count(), 1u) << at;
         ASSERT_EQ(marker.count(), 2u) << at;
@@ -182,23 +192,24 @@ TEST(GamePanel, DistanceGauge) {
         std::vector<Words> fills;
         for (size_t i = 0; i < fill.count(); i++) fills.push_back(args(fill, i, 5));
         EXPECT_EQ(fills, c.fills) << at;
-        EXPECT_EQ(int16_t(m.ds_word(0x01CC)), c.left) << at;
-        EXPECT_EQ(int16_t(m.ds_word(0x01CE)), c.right) << at;
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::gauge_left)), c.left) << at;
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::gauge_right)), c.right) << at;
         bool bar = c.left > 118;
-        EXPECT_EQ(m.ds_word(0x01D0), bar ? c.right - c.left - 16 : 0x20) << at;
-        EXPECT_EQ(m.ds_word(0x01D2), bar ? c.left + 24 : 0x90) << at;
+        EXPECT_EQ(m.ds_word(P::ds::gauge_bar_width), bar ? c.right - c.left - 16 : 0x20) << at;
+        EXPECT_EQ(m.ds_word(P::ds::gauge_bar_x), bar ? c.left + 24 : 0x90) << at;
     }
 }
 
-TEST(GamePanel, AGaugeWithoutMovementDrawsNothing) {
-    M m;
-    m.set_ds_word(0xCF54, 0);
-    m.set_ds_word(0x01CC, 136);
-    m.set_ds_word(0x01CE, 160);
-    Fake& screen = m.fake(Vga::Rid::surf_select_screen);
-    Fake& fill = m.fake(Vga::Rid::gfx_fill_rect);
-    Fake& marker = m.fake(Vga::Rid::gfx_draw_bitmap_fast_at);
-    ASSERT_TRUE(m.call(Vga::Rid::game_draw_distance_gauge, {0}).returned);
+TYPED_TEST(GamePanel, AGaugeWithoutMovementDrawsNothing) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::boxer_distance, 0);
+    m.set_ds_word(P::ds::gauge_left, 136);
+    m.set_ds_word(P::ds::gauge_right, 160);
+    Fake& screen = m.fake(P::Rid::surf_select_screen);
+    Fake& fill = m.fake(P::Rid::gfx_fill_rect);
+    Fake& marker = m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+    ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {0}).returned);
     EXPECT_EQ(screen.count() + fill.count() + marker.count(), 0u);
     EXPECT_TRUE(m.writes().empty());
 }

@@ -12,17 +12,16 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(CameraOptionsPanel, Vga);
+JABWELL_PROGRAMS(CameraEditor, Vga);
+
 using Lines = std::vector<std::string>;
-constexpr uint16_t CHOSEN = 0x08CC, CURRENT = 0xBD08, MODE = 0xB0FC, PLAYER_MODE = 0x08B2, BUFFER = 0xB0DC,
-                   GRID = 0xCF48, FOLLOW = 0x92D4, TARGET = 0xD1FE;
 
 Lines only(const CallLog& log, std::initializer_list<const char*> names) {
     Lines out;
@@ -34,32 +33,35 @@ Lines only(const CallLog& log, std::initializer_list<const char*> names) {
 
 // Both panels' world: every callee logged. The camera keys answer from their
 // queue; Esc is held once `esc_after` choices have been asked for (0: never).
+template <class P>
 struct Panels {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     size_t esc_after = 0;
     Fake& esc;
     Panels() : esc(m.fake(Rid::input_key_down)) {
         m.budget = 50'000'000;
-        for (Rid id : {Rid::bout_panel_options_row, Rid::bout_draw_bottom_panel, Rid::ui_end_screen,
+        for (typename P::Rid id : {Rid::bout_panel_options_row, Rid::bout_draw_bottom_panel, Rid::ui_end_screen,
                        Rid::ui_event_loop, Rid::ui_take_choice, Rid::bout_camera_keys, Rid::bout_toggle_cell_highlight,
                        Rid::ui_load_overlay_picture, Rid::surf_select_screen,
                        Rid::game_sound_finished, Rid::timer_deadline_passed, Rid::bout_toggle_grid,
                        Rid::cam_edit_loop, Rid::cam_zoom_in, Rid::cam_zoom_out})
             watch(m, log, id, "");
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        for (Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::cam_render_view,
+        for (typename P::Rid id : {Rid::bout_fight_frame, Rid::show_expire_message_line, Rid::cam_render_view,
                        Rid::game_load_and_play_effect, Rid::cam_set_follow_target, Rid::career_question_dialog})
             watch(m, log, id, "n");
         watch(m, log, Rid::timer_set_deadline, "d");
-        for (Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget}) watch(m, log, id, "nn");
+        for (typename P::Rid id : {Rid::ui_begin_screen, Rid::ui_press_widget, Rid::ui_enable_widget})
+            watch(m, log, id, "nn");
         watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
         watch(m, log, Rid::scene_prerender_background, "n", [this] {
-            m.set_ds_word(BUFFER, log.lines.back() == "scene_prerender_background(0)" ? 0 : 1);
+            m.set_ds_word(P::ds::view_surface_present, log.lines.back() == "scene_prerender_background(0)" ? 0 : 1);
         });
-        watch(m, log, Rid::cam_set_mode, "n", [this] { m.set_ds_word(MODE, arg_of("cam_set_mode")); });
+        watch(m, log, Rid::cam_set_mode, "n", [this] { m.set_ds_word(P::ds::camera_mode, arg_of("cam_set_mode")); });
         watch(m, log, Rid::cam_set_follow_offset, "n",
-              [this] { m.set_ds_word(FOLLOW, arg_of("cam_set_follow_offset")); });
+              [this] { m.set_ds_word(P::ds::cam_follow, arg_of("cam_set_follow_offset")); });
         esc.action = [this] {
             cpu_regs.AX = esc_after != 0 && log.count("ui_take_choice()") >= esc_after ? 1 : 0;
         };
@@ -83,7 +85,9 @@ struct Panels {
     }
 };
 
-TEST(CameraOptionsPanel, RefreshShowsTheSettingsThenEscCloses) {
+TYPED_TEST(CameraOptionsPanel, RefreshShowsTheSettingsThenEscCloses) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t buffer, mode, grid, follow, current;
         Lines refresh;
@@ -100,9 +104,11 @@ TEST(CameraOptionsPanel, RefreshShowsTheSettingsThenEscCloses) {
           "ui_enable_widget(5,0)", "ui_enable_widget(7,0)", "ui_enable_widget(4,0)", "ui_enable_widget(5,3)"}},
     };
     for (const Case& c : cases) {
-        Panels w;
-        w.m.set_ds_word(BUFFER, c.buffer), w.m.set_ds_word(MODE, c.mode), w.m.set_ds_word(GRID, c.grid);
-        w.m.set_ds_word(FOLLOW, c.follow), w.m.set_ds_word(CURRENT, c.current);
+        Panels<P> w;
+        w.m.set_ds_word(P::ds::view_surface_present, c.buffer);
+        w.m.set_ds_word(P::ds::camera_mode, c.mode);
+        w.m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+        w.m.set_ds_word(P::ds::cam_follow, c.follow), w.m.set_ds_word(P::ds::current_camera, c.current);
         w.esc.action = [] { cpu_regs.AX = 1; };
         w.run(Rid::bout_camera_options_panel);
         Lines want{"bout_panel_options_row()", "bout_fight_frame(0)"};
@@ -112,7 +118,7 @@ TEST(CameraOptionsPanel, RefreshShowsTheSettingsThenEscCloses) {
             want.push_back(s);
         EXPECT_EQ(w.log.lines, want) << c.current;
         EXPECT_EQ(w.esc.arg(0, 0), 1) << "Esc's scan code";
-        EXPECT_EQ(w.m.ds_word(CHOSEN), c.current);
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), c.current);
     }
 }
 
@@ -120,7 +126,9 @@ TEST(CameraOptionsPanel, RefreshShowsTheSettingsThenEscCloses) {
 // 16 or 17, which the refresh keeps) step like numbers. Camera 10 shows its
 // picture only while the grid is off. The highlight is taken off before the
 // step and put back after.
-TEST(CameraOptionsPanel, NextAndPreviousCameraCycleThroughOneToEightAndTen) {
+TYPED_TEST(CameraOptionsPanel, NextAndPreviousCameraCycleThroughOneToEightAndTen) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t current, choice, grid, after;
     };
@@ -129,24 +137,28 @@ TEST(CameraOptionsPanel, NextAndPreviousCameraCycleThroughOneToEightAndTen) {
                           {17, 2, 0, 16}, {5, 2, 1, 4}};
     for (const Case& c : cases) {
         for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
-            Panels w;
-            w.m.set_ds_word(CURRENT, c.current), w.m.set_ds_word(GRID, c.grid), w.m.set_ds_word(CHOSEN, c.current);
+            Panels<P> w;
+            w.m.set_ds_word(P::ds::current_camera, c.current);
+            w.m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+            w.m.set_ds_word(P::ds::bout_selected_camera, c.current);
             w.choices({c.choice, 8});
             w.run(panel);
             Lines want{"scene_prerender_background(0)", "bout_toggle_cell_highlight()",
                        "cam_render_view(" + std::to_string(c.after) + ")"};
             if (c.after == 10 && c.grid == 0) want.push_back("ui_load_overlay_picture()");
             want.push_back("bout_toggle_cell_highlight()");
-            EXPECT_EQ(w.first_action(), want) << c.current << " " << c.choice << " " << Vga::addr[size_t(panel)].name;
+            EXPECT_EQ(w.first_action(), want) << c.current << " " << c.choice << " " << P::addr[size_t(panel)].name;
             const bool eye = c.current == 16 || c.current == 17;
             const bool zero_is_ten = panel == Rid::bout_camera_editor && c.current == 0;
-            EXPECT_EQ(w.m.ds_word(CHOSEN), eye ? c.after : zero_is_ten ? 10 : c.current)
+            EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), eye ? c.after : zero_is_ten ? 10 : c.current)
                 << "the refresh takes the current camera back unless it is an eye view";
         }
     }
 }
 
-TEST(CameraOptionsPanel, ModeBackgroundGridAndFollowSwitches) {
+TYPED_TEST(CameraOptionsPanel, ModeBackgroundGridAndFollowSwitches) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t choice, mode, buffer, follow;
         Lines action;
@@ -155,35 +167,51 @@ TEST(CameraOptionsPanel, ModeBackgroundGridAndFollowSwitches) {
     const Case cases[] = {
         {4, 0, 0, 1, {"cam_set_mode(1)"}, 1, 1, 1},
         {4, 7, 0, 1, {"cam_set_mode(0)"}, 0, 0, 1},
-        {5, 1, 0, 1,
+        {5,
+         1,
+         0,
+         1,
          {"scene_prerender_background(1)", "game_load_and_play_effect(99)", "cam_set_follow_offset(0)",
           "surf_select_screen()"},
-         1, 0xAAAA, 0},
-        {5, 1, 1, 1, {"scene_prerender_background(0)", "cam_set_follow_offset(0)", "surf_select_screen()"}, 1, 0xAAAA, 0},
+         1,
+         0xAAAA,
+         0},
+        {5,
+         1,
+         1,
+         1,
+         {"scene_prerender_background(0)", "cam_set_follow_offset(0)", "surf_select_screen()"},
+         1,
+         0xAAAA,
+         0},
         {7, 1, 0, 0, {"cam_set_follow_offset(1)"}, 1, 0xAAAA, 1},
         {7, 1, 0, 5, {"cam_set_follow_offset(0)"}, 1, 0xAAAA, 0},
     };
     for (const Case& c : cases) {
-        Panels w;
-        w.m.set_ds_word(CURRENT, 2), w.m.set_ds_word(MODE, c.mode), w.m.set_ds_word(BUFFER, c.buffer);
-        w.m.set_ds_word(FOLLOW, c.follow), w.m.set_ds_word(PLAYER_MODE, 0xAAAA);
+        Panels<P> w;
+        w.m.set_ds_word(P::ds::current_camera, 2);
+        w.m.set_ds_word(P::ds::camera_mode, c.mode);
+        w.m.set_ds_word(P::ds::view_surface_present, c.buffer);
+        w.m.set_ds_word(P::ds::cam_follow, c.follow), w.m.set_ds_word(P::ds::bout_player_camera_mode, 0xAAAA);
         w.choices({c.choice, 8});
         w.run(Rid::bout_camera_options_panel);
         EXPECT_EQ(w.first_action(), c.action) << c.choice;
-        EXPECT_EQ(w.m.ds_word(MODE), c.mode_after) << c.choice;
-        EXPECT_EQ(w.m.ds_word(PLAYER_MODE), c.player_mode_after) << c.choice;
-        EXPECT_EQ(w.m.ds_word(FOLLOW), c.follow_after) << c.choice;
+        EXPECT_EQ(w.m.ds_word(P::ds::camera_mode), c.mode_after) << c.choice;
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_player_camera_mode), c.player_mode_after) << c.choice;
+        EXPECT_EQ(w.m.ds_word(P::ds::cam_follow), c.follow_after) << c.choice;
     }
 }
 
 // The grid waits for a playing effect, at most until a 1000-tick deadline.
-TEST(CameraOptionsPanel, GridWaitsForTheEffectOrTheDeadline) {
+TYPED_TEST(CameraOptionsPanel, GridWaitsForTheEffectOrTheDeadline) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         std::deque<uint16_t> finished, passed;
         size_t asks;
     };
     for (const Case& c : {Case{{1}, {}, 1}, Case{{0, 0, 1}, {0, 0}, 3}, Case{{0, 0, 0}, {0, 0, 1}, 3}}) {
-        Panels w;
+        Panels<P> w;
         w.log.answers["game_sound_finished"] = c.finished;
         w.log.answers["timer_deadline_passed"] = c.passed;
         w.choices({6, 8});
@@ -199,8 +227,10 @@ TEST(CameraOptionsPanel, GridWaitsForTheEffectOrTheDeadline) {
 
 // The editor ends the panel's screen; afterwards the panel is set up again
 // (its screen begun with focus 1 inside the set-up).
-TEST(CameraOptionsPanel, EditorRunsBetweenTheScreensEndAndANewSetUp) {
-    Panels w;
+TYPED_TEST(CameraOptionsPanel, EditorRunsBetweenTheScreensEndAndANewSetUp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Panels<P> w;
     watch(w.m, w.log, Rid::bout_camera_editor, "");
     w.choices({3, 8});
     w.run(Rid::bout_camera_options_panel);
@@ -211,10 +241,12 @@ TEST(CameraOptionsPanel, EditorRunsBetweenTheScreensEndAndANewSetUp) {
 
 // A camera key that changes the camera ends the passes: the widgets are
 // refreshed and nothing is acted on, even right after a choice.
-TEST(CameraOptionsPanel, ACameraKeyEndsThePassesWithoutAnAction) {
+TYPED_TEST(CameraOptionsPanel, ACameraKeyEndsThePassesWithoutAnAction) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
-        Panels w;
-        w.m.set_ds_word(CURRENT, 3);
+        Panels<P> w;
+        w.m.set_ds_word(P::ds::current_camera, 3);
         w.log.answers["bout_camera_keys"] = {0, 1, 0};
         w.choices({1, 8});
         w.run(panel);
@@ -224,7 +256,9 @@ TEST(CameraOptionsPanel, ACameraKeyEndsThePassesWithoutAnAction) {
     }
 }
 
-TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
+TYPED_TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t current, follow, target;
         Lines refresh;
@@ -243,12 +277,15 @@ TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
           "ui_enable_widget(5,1)", "ui_enable_widget(6,1)"}},
     };
     for (const Case& c : cases) {
-        Panels w;
-        w.m.set_ds_dword(0xC784, 0x2345'0020);
-        w.m.set_ds_word(CURRENT, c.current), w.m.set_ds_word(FOLLOW, c.follow), w.m.set_ds_word(TARGET, c.target);
+        Panels<P> w;
+        w.m.set_ds_dword(P::ds::bout_editor_picture, 0x2345'0020);
+        w.m.set_ds_word(P::ds::current_camera, c.current);
+        w.m.set_ds_word(P::ds::cam_follow, c.follow);
+        w.m.set_ds_word(P::ds::cam_target, c.target);
         w.esc_after = 1;
         w.run(Rid::bout_camera_editor);
-        Lines want{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2345:0020)", "ui_begin_screen(5286,3)",
+        Lines want{"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2345:0020)",
+                   "ui_begin_screen(" + std::to_string(P::ds::bout_editor_screen) + ",3)",
                    "bout_draw_panel_numbers(5,165,1)"};
         want.insert(want.end(), c.refresh.begin(), c.refresh.end());
         for (const char* s : {"bout_camera_keys()", "ui_event_loop()", "bout_fight_frame(0)",
@@ -257,22 +294,25 @@ TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
                               "show_expire_message_line(0)", "bout_draw_panel_numbers(5,165,0)", "ui_end_screen()"})
             want.push_back(s);
         EXPECT_EQ(w.log.lines, want) << c.current;
-        EXPECT_EQ(w.m.ds_word(CHOSEN), c.current == 0 ? 10 : c.current);
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), c.current == 0 ? 10 : c.current);
     }
 }
 
 // The follow target steps 1, 2, 3, 1, ... from the camera's own target (or
 // the last choice when the camera has none); widget 4 is pressed again only
 // when the chosen camera changes.
-TEST(CameraEditor, FollowTargetStepsFromTheCamerasOwnTarget) {
+TYPED_TEST(CameraEditor, FollowTargetStepsFromTheCamerasOwnTarget) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     struct Case {
         uint16_t target;
         Lines set;
     };
-    for (const Case& c : {Case{0, {"cam_set_follow_target(2)", "cam_set_follow_target(3)", "cam_set_follow_target(1)"}},
-                          Case{3, {"cam_set_follow_target(1)", "cam_set_follow_target(2)", "cam_set_follow_target(3)"}}}) {
-        Panels w;
-        w.m.set_ds_word(CURRENT, 5), w.m.set_ds_word(TARGET, c.target);
+    for (const Case& c :
+         {Case{0, {"cam_set_follow_target(2)", "cam_set_follow_target(3)", "cam_set_follow_target(1)"}},
+          Case{3, {"cam_set_follow_target(1)", "cam_set_follow_target(2)", "cam_set_follow_target(3)"}}}) {
+        Panels<P> w;
+        w.m.set_ds_word(P::ds::current_camera, 5), w.m.set_ds_word(P::ds::cam_target, c.target);
         w.choices({4, 4, 4, 8});
         w.run(Rid::bout_camera_editor);
         EXPECT_EQ(only(w.log, {"cam_set_follow_target"}), c.set) << c.target;
@@ -280,9 +320,11 @@ TEST(CameraEditor, FollowTargetStepsFromTheCamerasOwnTarget) {
     }
 }
 
-TEST(CameraEditor, SteeringAndViewAngleWidgets) {
-    Panels w;
-    w.m.set_ds_word(CURRENT, 2);
+TYPED_TEST(CameraEditor, SteeringAndViewAngleWidgets) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Panels<P> w;
+    w.m.set_ds_word(P::ds::current_camera, 2);
     w.choices({3, 5, 6, 0, 9, 8});
     w.run(Rid::bout_camera_editor);
     EXPECT_EQ(only(w.log, {"cam_edit_loop", "cam_zoom_in", "cam_zoom_out"}),
@@ -293,21 +335,26 @@ TEST(CameraEditor, SteeringAndViewAngleWidgets) {
 // Saving: the screen ends, the question is asked, the real file routine
 // writes the 240-byte scene file on a yes, and the screen begins again with
 // focus 0 either way.
-TEST(CameraEditor, SaveWritesTheSceneFileOnlyAfterAYes) {
+TYPED_TEST(CameraEditor, SaveWritesTheSceneFileOnlyAfterAYes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     for (uint16_t answer : {1, 0}) {
-        Panels w;
+        Panels<P> w;
         DosFolder folder;
         folder.serve(w.m);
-        for (Rid id : {Rid::cam_load_view, Rid::cam_store_view}) w.m.fake(id);
-        w.m.poke_text(Vga::dgroup, 0x091C, "CAMERAS.DAT");
-        w.m.set_ds_word(CURRENT, 2);
-        for (int i = 0; i < 26 * 9; i++) w.m.poke(Vga::dgroup, uint16_t(0x6082 + i), {uint8_t(i * 7 + 3)});
-        w.m.set_ds_word(MODE, 1), w.m.set_ds_word(0x92D6, 4), w.m.set_ds_word(0x9E8E, 1);
+        for (typename P::Rid id : {Rid::cam_load_view, Rid::cam_store_view}) w.m.fake(id);
+        w.m.poke_text(P::dgroup, P::ds::bout_scene_file_a, "CAMERAS.DAT");
+        w.m.set_ds_word(P::ds::current_camera, 2);
+        for (int i = 0; i < 26 * 9; i++) w.m.poke(P::dgroup, uint16_t(P::ds::camera_slots + i), {uint8_t(i * 7 + 3)});
+        w.m.set_ds_word(P::ds::camera_mode, 1);
+        w.m.set_ds_word(P::ds::detail_level, 4);
+        w.m.set_ds_word(P::ds::auto_detail, 1);
         w.log.answers["career_question_dialog"] = {answer};
         w.choices({7, 8});
         w.run(Rid::bout_camera_editor);
         EXPECT_EQ(w.first_action(),
-                  (Lines{"ui_end_screen()", "career_question_dialog(2690)", "ui_begin_screen(5286,0)"}));
+                  (Lines{"ui_end_screen()", "career_question_dialog(" + std::to_string(P::ds::bout_ask_save_a) + ")",
+                         "ui_begin_screen(" + std::to_string(P::ds::bout_editor_screen) + ",0)"}));
         if (answer != 0) {
             std::vector<uint8_t> want;
             for (int i = 0; i < 26 * 9; i++) want.push_back(uint8_t(i * 7 + 3));

@@ -6,61 +6,73 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/pit_model.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(GameMain, Vga);
+
 using Lines = std::vector<std::string>;
 
-constexpr uint16_t DS = 0x3173;
-constexpr uint16_t ARGV = 0x0600;
+constexpr uint16_t ARGV = 0x0600;  // the test's own place
+
+// A word as the call log shows it (0164), a far pointer as SEG:OFF.
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
+std::string hex(Far f) { return hex(f.seg) + ":" + hex(f.off); }
 
 // The start-up's strings and tables as a program file could hold them.
-void write_data(M& m) {
-    m.poke_text(DS, 0x00D3, "m");
-    m.poke_text(DS, 0x00D5, "q");
-    m.poke_text(DS, 0x00D7, "QQQ7");
-    m.poke_text(DS, 0x00DC, "t");
-    m.poke_text(DS, 0x00DE, "TNS7");
-    m.poke_text(DS, 0x00E3, "z");
-    m.poke_text(DS, 0x00E5, "DISKB.TAG");
-    m.poke_text(DS, 0x00F1, "DISK.CHK");
-    m.poke_text(DS, 0x00FA, "FONT.P");
-    m.poke_text(DS, 0x0104, "DIGIT.P");
-    m.poke_text(DS, 0x0110, "TITLE.P");
-    m.poke_text(DS, 0x011C, "MISC.P");
-    m.poke_text(DS, 0x0125, "SONG");
-    m.poke_text(DS, 0x012B, "Need ");
-    m.poke_text(DS, 0x014C, " more");
-    m.poke_text(DS, 0x0154, "RING.S");
-    m.poke_text(DS, 0x0164, "SPK7.DRV");
+template <class P>
+void write_data(GameMachine<P>& m) {
+    using ds = typename P::ds;
+    const uint16_t DS = P::dgroup;
+    m.poke_text(DS, ds::opt_debug_word, "m");
+    m.poke_text(DS, ds::opt_no_sound_word, "q");
+    m.poke_text(DS, ds::no_sound_driver_name, "QQQ7");
+    m.poke_text(DS, ds::opt_alt_driver_word, "t");
+    m.poke_text(DS, ds::alt_driver_name, "TNS7");
+    m.poke_text(DS, ds::opt_param_zero_word, "z");
+    m.poke_text(DS, ds::disk_set_probe_file, "DISKB.TAG");
+    m.poke_text(DS, ds::disk_check_file, "DISK.CHK");
+    m.poke_text(DS, ds::resource_main_text_style, "FONT.P");
+    m.poke_text(DS, ds::resource_digit_text_style, "DIGIT.P");
+    m.poke_text(DS, ds::resource_title_text_style, "TITLE.P");
+    m.poke_text(DS, ds::resource_fourth, "MISC.P");
+    m.poke_text(DS, ds::song_buffer_name, "SONG");
+    m.poke_text(DS, ds::memory_message_head, "Need ");
+    m.poke_text(DS, ds::memory_message_tail, " more");
+    m.poke_text(DS, ds::scene_file_name, "RING.S");
+    m.poke_text(DS, ds::driver_name, "SPK7.DRV");
     // The driver table: F appears twice, in both cases.
     const char* drivers[5] = {"SPK7", "FMA7", "DSP7", "TNS7", "fmx7"};
     for (int i = 0; i < 5; i++) {
-        uint16_t at = uint16_t(0x0500 + 8 * i);
+        uint16_t at = uint16_t(0x0500 + 8 * i);  // the test's own place
         m.poke_text(DS, at, drivers[i]);
-        m.set_ds_word(uint16_t(0x01AA + 2 * i), at);
+        m.set_ds_word(uint16_t(ds::driver_table + 2 * i), at);
     }
 }
 
 // argv at 0600h: the program's path, then the words, then a null pointer.
-uint16_t write_argv(M& m, const std::vector<const char*>& words) {
-    uint16_t at = 0x0640;
-    m.poke_text(DS, at, "C:\\ZQKMCGA.EXE");
+template <class P>
+uint16_t write_argv(GameMachine<P>& m, const std::vector<const char*>& words) {
+    uint16_t at = ARGV + 0x40;  // the texts, the test's own place too
+    m.poke_text(P::dgroup, at, "C:\\ZQKMCGA.EXE");
     m.set_ds_word(ARGV, at);
     at = uint16_t(at + 16);
     for (size_t i = 0; i < words.size(); i++) {
-        m.poke_text(DS, at, words[i]);
+        m.poke_text(P::dgroup, at, words[i]);
         m.set_ds_word(uint16_t(ARGV + 2 * (i + 1)), at);
         at = uint16_t(at + std::strlen(words[i]) + 1);
     }
@@ -70,7 +82,7 @@ uint16_t write_argv(M& m, const std::vector<const char*>& words) {
 
 // What DOS leaves at the program's entry: an environment ending in the
 // program's path, the command tail " n dsp7.drv d" in the PSP, DS = ES = PSP.
-void write_program_start(M& m) {
+void write_program_start(RoutineMachine& m) {
     m.poke_text(0x07CA, 0x0000, "PATH=Z:\\");
     m.poke(0x07CA, 0x0009, {0, 1, 0});
     m.poke_text(0x07CA, 0x000C, "C:\\ZQKMCGA.EXE");
@@ -95,13 +107,15 @@ struct Options {
 
 // Every callee of game_main as a recording fake; the run-time library's
 // string routines do their work on the data segment.
+template <class P>
 struct MainRun {
-    M& m;
+    using Rid = typename P::Rid;
+    GameMachine<P>& m;
     CallLog log;
     Fake* hotkeys = nullptr;
     Fake* herc = nullptr;
 
-    MainRun(M& m, const Options& o) : m(m) {
+    MainRun(GameMachine<P>& m, const Options& o) : m(m) {
         log.answers["mem_free_paragraphs"] = {o.free_paragraphs};
         log.answers["sys_file_paragraphs_opt"] = {o.probe};
         log.answers["career_question_dialog"] = {o.answer};
@@ -176,86 +190,95 @@ struct MainRun {
     }
 };
 
-TEST(GameMain, StartUpCallsEveryServiceInOrder) {
-    M m;
+TYPED_TEST(GameMain, StartUpCallsEveryServiceInOrder) {
+    using P = TypeParam;
+    GameMachine<P> m;
     write_data(m);
-    MainRun run(m, Options{});
+    MainRun<P> run(m, Options{});
     CallResult r = run.run({"n", "dsp7.drv", "d"});
     EXPECT_TRUE(r.exited);
+    using ds = typename P::ds;
+    using Rid = typename P::Rid;
+    auto to = [](Rid id) { return hex(GameMachine<P>::far_to(id)); };
     const Lines expect = {
         "timer_install_100hz()",
         "mem_init_default()",
         "gfx_init_video()",
-        "rtl_strcmp(0650,00D3)",
+        "rtl_strcmp(0650," + hex(ds::opt_debug_word) + ")",
         "gfx_video_module_init()",
         "mod_numlock_off()",
         "input_install_keyboard()",
-        "input_set_poll_hook(231F:1039)",
+        "input_set_poll_hook(" + to(Rid::input_poll_default) + ")",
         "input_set_key_queue_size(5)",
-        "mod_copy_block16(311A:0000)",
+        "mod_copy_block16(" + hex(P::cs::copy_block16_source) + ")",
         "calibrate_timing()",
-        "input_add_hotkey(0010,095E:2A96)",
-        "input_add_hotkey(0012,2B17:0000)",
-        "input_add_hotkey(3200,0D3C:3A96)",
-        "input_add_hotkey(0013,0D3C:3A48)",
-        "sys_install_critical_handler(2B42:0000)",
-        "rtl_strcpy(0164,0652)",
-        "rtl_strcmp(065B,00D5)",
-        "rtl_strcmp(065B,00DC)",
+        "input_add_hotkey(0010," + to(Rid::front_pause_box) + ")",
+        "input_add_hotkey(0012," + to(Rid::mod_text_prompt_screen) + ")",
+        "input_add_hotkey(3200," + to(Rid::career_sound_toggle_box_alt) + ")",
+        "input_add_hotkey(0013," + to(Rid::career_sound_toggle_box) + ")",
+        "sys_install_critical_handler(" + to(Rid::mod_message_box) + ")",
+        "rtl_strcpy(" + hex(ds::driver_name) + ",0652)",
+        "rtl_strcmp(065B," + hex(ds::opt_no_sound_word) + ")",
+        "rtl_strcmp(065B," + hex(ds::opt_alt_driver_word) + ")",
         "rtl_toupper(0064)",
         "rtl_toupper(0053)",
         "rtl_toupper(0046)",
         "rtl_toupper(0044)",
-        "rtl_strcmp(065B,00E3)",
+        "rtl_strcmp(065B," + hex(ds::opt_param_zero_word) + ")",
         "surf_select_screen()",
         "front_clip_full_screen()",
-        "sys_file_paragraphs_opt(00E5)",
-        "front_load_file_or_prompt(00F1,2)",
+        "sys_file_paragraphs_opt(" + hex(ds::disk_set_probe_file) + ")",
+        "front_load_file_or_prompt(" + hex(ds::disk_check_file) + ",2)",
         "front_load_picture(15)",
         "mouse_init()",
         "ui_open_screen()",
-        "input_add_hotkey(0018,095E:2A40)",
-        "input_add_hotkey(0011,095E:2A40)",
-        "res_load_packed(00FA)",
-        "res_load_packed(0104)",
-        "res_load_packed(0110)",
-        "res_load_packed(011C)",
-        "surf_select_text_state(40FA:0000)",
+        "input_add_hotkey(0018," + to(Rid::front_quit_dialog) + ")",
+        "input_add_hotkey(0011," + to(Rid::front_quit_dialog) + ")",
+        "res_load_packed(" + hex(ds::resource_main_text_style) + ")",
+        "res_load_packed(" + hex(ds::resource_digit_text_style) + ")",
+        "res_load_packed(" + hex(ds::resource_title_text_style) + ")",
+        "res_load_packed(" + hex(ds::resource_fourth) + ")",
+        "surf_select_text_state(" + hex(0x4000 + ds::resource_main_text_style) + ":0000)",
         "ui_show_picture_with_palette(0)",
-        "mem_alloc(0125,350)",
+        "mem_alloc(" + hex(ds::song_buffer_name) + ",350)",
         "snd_set_files_required(1)",
-        "game_init_sound(0164)",
+        "game_init_sound(" + hex(ds::driver_name) + ")",
         "sys_install_divide_handler()",
         "draw3d_init()",
         "mem_free_paragraphs()",
-        "scene_init(0154)",
+        "scene_init(" + hex(ds::scene_file_name) + ")",
         "title_sequence()",
         "front_main_menu()",
     };
     EXPECT_EQ(run.log.lines, expect);
-    EXPECT_EQ(m.ds_word(0x92F2), 0x0000);
-    EXPECT_EQ(m.ds_word(0x92F4), 0x40FA) << "main text style";
-    EXPECT_EQ(m.ds_word(0xC888), 0x4104) << "digit text style";
-    EXPECT_EQ(m.ds_word(0xC80C), 0x4110) << "title text style";
-    EXPECT_EQ(m.ds_word(0xC812), 0x411C) << "fourth resource";
-    EXPECT_EQ(m.ds_word(0xC6FA), 0x6000) << "song buffer";
-    EXPECT_EQ(m.ds_word(0x68FC), 0) << "no debug console";
+    EXPECT_EQ(m.ds_word(P::ds::bout_default_text_state), 0x0000);
+    // res_load_packed's fake answers 4000h + the name's offset as the segment.
+    EXPECT_EQ(m.ds_word(ds::bout_default_text_state + 2), 0x4000 + ds::resource_main_text_style) << "main text style";
+    EXPECT_EQ(m.ds_word(ds::bout_panel_font + 2), 0x4000 + ds::resource_digit_text_style) << "digit text style";
+    EXPECT_EQ(m.ds_word(ds::title_text_style + 2), 0x4000 + ds::resource_title_text_style) << "title text style";
+    EXPECT_EQ(m.ds_word(ds::show_result_text_state + 2), 0x4000 + ds::resource_fourth) << "fourth resource";
+    EXPECT_EQ(m.ds_word(ds::song_buffer + 2), 0x6000) << "song buffer";
+    EXPECT_EQ(m.ds_word(P::ds::debug_switch), 0) << "no debug console";
     // Nothing else of the data segment changes (bytes that differ afterwards).
-    auto at = [](uint16_t off) { return RoutineMachine::lin(DS, off); };
-    EXPECT_EQ(m.writes(), (ByteRanges{{at(0x0160), 2},
-                                      {at(0x0164), 3},  // "SPK7.DRV" became "dsp7.drv"
-                                      {at(0x0169), 3},
-                                      {at(0x92F4), 2},
-                                      {at(0xA7A6), 1},
-                                      {at(0xC6FB), 1},
-                                      {at(0xC80C), 2},
-                                      {at(0xC812), 2},
-                                      {at(0xC888), 2}}));
+    auto at = [](int off) { return RoutineMachine::lin(P::dgroup, uint16_t(off)); };
+    EXPECT_EQ(m.writes(), (ByteRanges{{at(ds::driver_param), 2},
+                                      {at(ds::driver_name), 3},  // "SPK7.DRV" became "dsp7.drv"
+                                      {at(ds::driver_name + 5), 3},
+                                      {at(ds::bout_default_text_state + 2), 2},
+                                      {at(ds::sound_setting), 1},
+                                      {at(ds::song_buffer + 3), 1},
+                                      {at(ds::title_text_style + 2), 2},
+                                      {at(ds::show_result_text_state + 2), 2},
+                                      {at(ds::bout_panel_font + 2), 2}}));
 }
 
-TEST(GameMain, CommandWordsPickDriverSettingAndHotkeys) {
-    const Far pause{0x2A96, 0x095E}, text_page{0x0000, 0x2B17}, music{0x3A96, 0x0D3C}, effects{0x3A48, 0x0D3C};
-    const Far quit{0x2A40, 0x095E}, inert{0x0404, 0x0823};
+TYPED_TEST(GameMain, CommandWordsPickDriverSettingAndHotkeys) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using M = GameMachine<P>;
+    const Far pause = M::far_to(Rid::front_pause_box), text_page = M::far_to(Rid::mod_text_prompt_screen);
+    const Far music = M::far_to(Rid::career_sound_toggle_box_alt), effects = M::far_to(Rid::career_sound_toggle_box);
+    const Far quit = M::far_to(Rid::front_quit_dialog), inert = M::far_to(Rid::game_null_hotkey);
     using Bindings = std::vector<std::pair<uint16_t, Far>>;
     const Bindings usual = {{0x0010, pause}, {0x0012, text_page}, {0x3200, music},
                             {0x0013, effects}, {0x0018, quit},    {0x0011, quit}};
@@ -284,27 +307,28 @@ TEST(GameMain, CommandWordsPickDriverSettingAndHotkeys) {
         {"the debug word only counts first", {"n", "m"}, 5, "m", 0x473A, false, false},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         write_data(m);
-        MainRun run(m, Options{});
+        MainRun<P> run(m, Options{});
         CallResult r = run.run(c.words);
         EXPECT_TRUE(r.exited) << c.why;
-        EXPECT_EQ(m.ds_word(0xA7A6), c.setting) << c.why;
-        EXPECT_EQ(ds_text(m, 0x0164), c.name) << c.why;
-        EXPECT_EQ(m.ds_word(0x0160), c.param) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::sound_setting), c.setting) << c.why;
+        EXPECT_EQ(ds_text(m, P::ds::driver_name), c.name) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::driver_param), c.param) << c.why;
         EXPECT_EQ(run.bindings(), c.silent ? silent : usual) << c.why;
         EXPECT_EQ(run.log.count("snd_effects_disable()"), c.silent ? 1u : 0u) << c.why;
         EXPECT_EQ(run.log.count("snd_music_disable()"), c.silent ? 1u : 0u) << c.why;
         EXPECT_EQ(run.herc->count(), c.debug ? 1u : 0u) << c.why;
-        EXPECT_EQ(m.ds_word(0x68FC), c.debug ? 1 : 0) << c.why;
-        EXPECT_EQ(run.log.count("game_init_sound(0164)"), 1u) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::debug_switch), c.debug ? 1 : 0) << c.why;
+        EXPECT_EQ(run.log.count("game_init_sound(" + hex(P::ds::driver_name) + ")"), 1u) << c.why;
     }
 }
 
-TEST(GameMain, SoundOffSwitchesMusicAndEffectsOffAfterTheDriverLoads) {
-    M m;
+TYPED_TEST(GameMain, SoundOffSwitchesMusicAndEffectsOffAfterTheDriverLoads) {
+    using P = TypeParam;
+    GameMachine<P> m;
     write_data(m);
-    MainRun run(m, Options{});
+    MainRun<P> run(m, Options{});
     run.run({"n", "dsp7.drv", "q"});
     Lines names = run.log.names();
     auto at = std::find(names.begin(), names.end(), "game_init_sound");
@@ -314,48 +338,53 @@ TEST(GameMain, SoundOffSwitchesMusicAndEffectsOffAfterTheDriverLoads) {
 }
 
 // The switched-off sound keys: bound to a handler that returns at once.
-TEST(GameMain, NullHotkeyDoesNothing) {
-    M m;
-    CallResult r = m.call(Rid::game_null_hotkey);
+TYPED_TEST(GameMain, NullHotkeyDoesNothing) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallResult r = m.call(P::Rid::game_null_hotkey);
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
 }
 
-TEST(GameMain, DiskSetFollowsTheProbeFile) {
+TYPED_TEST(GameMain, DiskSetFollowsTheProbeFile) {
+    using P = TypeParam;
     for (uint16_t probe : {uint16_t(0), uint16_t(3)}) {
-        M m;
+        GameMachine<P> m;
         write_data(m);
-        MainRun run(m, Options{.probe = probe});
+        MainRun<P> run(m, Options{.probe = probe});
         run.run({"n", "dsp7.drv", "d"});
-        EXPECT_EQ(m.ds_word(0x01C2), probe ? 1 : 0);
-        EXPECT_EQ(run.log.count(probe ? "front_load_file_or_prompt(00F1,1)" : "front_load_file_or_prompt(00F1,2)"), 1u);
+        EXPECT_EQ(m.ds_word(P::ds::disk_set_index), probe ? 1 : 0);
+        EXPECT_EQ(run.log.count("front_load_file_or_prompt(" + hex(P::ds::disk_check_file) + (probe ? ",1)" : ",2)")),
+                  1u);
     }
 }
 
-TEST(GameMain, MemoryQuestionShowsTheShortfall) {
+TYPED_TEST(GameMain, MemoryQuestionShowsTheShortfall) {
+    using P = TypeParam;
     struct Case {
         const char* why;
-        uint16_t mode_a, mode_b, need, free;  // DS:6818, DS:681C, the table word for setting 2, free paragraphs
+        uint16_t mode_a, mode_b, need,
+            free;  // the paged mode, the remap flag, the table word for setting 2, free paragraphs
         const char* message;                  // null: no question
     };
     const Case cases[] = {
         {"both modes off", 0, 0, 0x3000, 0x1000, nullptr},
-        {"681C: need above free", 0, 1, 0x3000, 0x2000, "Need 65536 more"},
-        {"681C: need equal to free", 0, 1, 0x2000, 0x2000, nullptr},
-        {"681C: free is signed", 0, 1, 0x0100, 0x9000, "Need 462848 more"},
-        {"6818: below 2A85h, the constant unshifted", 1, 0, 0x3000, 0x2000, "Need -120113 more"},
-        {"6818: 2A85h itself is enough", 1, 0, 0x3000, 0x2A85, nullptr},
-        {"6818: 2A84h is not", 1, 0, 0, 0x2A84, "Need -163185 more"},
+        {"the remap flag: need above free", 0, 1, 0x3000, 0x2000, "Need 65536 more"},
+        {"the remap flag: need equal to free", 0, 1, 0x2000, 0x2000, nullptr},
+        {"the remap flag: free is signed", 0, 1, 0x0100, 0x9000, "Need 462848 more"},
+        {"the paged mode: below 2A85h, the constant unshifted", 1, 0, 0x3000, 0x2000, "Need -120113 more"},
+        {"the paged mode: 2A85h itself is enough", 1, 0, 0x3000, 0x2A85, nullptr},
+        {"the paged mode: 2A84h is not", 1, 0, 0, 0x2A84, "Need -163185 more"},
         {"both: the constant replaces the table word", 1, 1, 0x3000, 0x2000, "Need -120113 more"},
         {"both: the second test still runs", 1, 1, 0x1000, 0x2000, "Need -120113 more"},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         write_data(m);
-        m.set_ds_word(0x6818, c.mode_a);
-        m.set_ds_word(0x681C, c.mode_b);
-        m.set_ds_word(0x01BA, c.need);
-        MainRun run(m, Options{.free_paragraphs = c.free});
+        m.set_ds_word(P::ds::alt_buffer_mode, c.mode_a);
+        m.set_ds_word(P::ds::sprite_remap_flag, c.mode_b);
+        m.set_ds_word(uint16_t(P::ds::memory_table + 4), c.need);
+        MainRun<P> run(m, Options{.free_paragraphs = c.free});
         CallResult r = run.run({"n", "dsp7.drv", "d"});
         EXPECT_TRUE(r.exited) << c.why;
         std::vector<std::string> asked;
@@ -369,42 +398,45 @@ TEST(GameMain, MemoryQuestionShowsTheShortfall) {
         // under the call's return address (BP = FEF6h).
         EXPECT_EQ(asked, (Lines{"career_question_dialog(FE94)"})) << c.why;
         EXPECT_EQ(ds_text(m, 0xFE94), c.message) << c.why;
-        EXPECT_EQ(run.log.count("rtl_strcpy(FE94,012B)"), 1u) << c.why;
+        EXPECT_EQ(run.log.count("rtl_strcpy(FE94," + hex(P::ds::memory_message_head) + ")"), 1u) << c.why;
         EXPECT_EQ(run.log.count("rtl_strcat(FE94,FEE2)"), 1u) << c.why;
-        EXPECT_EQ(run.log.count("rtl_strcat(FE94,014C)"), 1u) << c.why;
-        EXPECT_EQ(run.log.count("scene_init(0154)"), 1u) << c.why << ": yes goes on";
+        EXPECT_EQ(run.log.count("rtl_strcat(FE94," + hex(P::ds::memory_message_tail) + ")"), 1u) << c.why;
+        EXPECT_EQ(run.log.count("scene_init(" + hex(P::ds::scene_file_name) + ")"), 1u) << c.why << ": yes goes on";
     }
 }
 
-TEST(GameMain, AnsweringNoEndsTheProgramThroughSysExit) {
-    M m;
+TYPED_TEST(GameMain, AnsweringNoEndsTheProgramThroughSysExit) {
+    using P = TypeParam;
+    GameMachine<P> m;
     write_data(m);
-    m.set_ds_word(0x681C, 1);
-    m.set_ds_word(0x01BA, 0x3000);
-    MainRun run(m, Options{.free_paragraphs = 0x1000, .answer = 0});
+    m.set_ds_word(P::ds::sprite_remap_flag, 1);
+    m.set_ds_word(uint16_t(P::ds::memory_table + 4), 0x3000);
+    MainRun<P> run(m, Options{.free_paragraphs = 0x1000, .answer = 0});
     CallResult r = run.run({"n", "dsp7.drv", "d"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 0);
     Lines names = run.log.names();
     EXPECT_EQ(names.back(), "sys_exit");
-    EXPECT_EQ(run.log.count("scene_init(0154)"), 0u);
+    EXPECT_EQ(run.log.count("scene_init(" + hex(P::ds::scene_file_name) + ")"), 0u);
     EXPECT_EQ(run.log.count("rtl_ltoa(131072,FEE2,10)"), 1u) << "need - have in bytes, radix 10";
 }
 
-TEST(GameMain, SoundOffReadsTheDiskSetWordAsItsMemoryNeed) {
-    M m;
+TYPED_TEST(GameMain, SoundOffReadsTheDiskSetWordAsItsMemoryNeed) {
+    using P = TypeParam;
+    GameMachine<P> m;
     write_data(m);
-    m.set_ds_word(0x681C, 1);
-    m.set_ds_word(0x01C2, 0x4000);  // setting 6 indexes past the table's end
-    MainRun run(m, Options{.free_paragraphs = 0x3000});
+    m.set_ds_word(P::ds::sprite_remap_flag, 1);
+    m.set_ds_word(P::ds::disk_set_index, 0x4000);  // setting 6 indexes past the table's end
+    MainRun<P> run(m, Options{.free_paragraphs = 0x3000});
     run.run({"n", "dsp7.drv", "q"});
     EXPECT_EQ(ds_text(m, 0xFE94), "Need 65536 more");
 }
 
-TEST(GameMain, TitleAndMenuAlternateForEver) {
-    M m;
+TYPED_TEST(GameMain, TitleAndMenuAlternateForEver) {
+    using P = TypeParam;
+    GameMachine<P> m;
     write_data(m);
-    MainRun run(m, Options{.menus = 3});
+    MainRun<P> run(m, Options{.menus = 3});
     CallResult r = run.run({"n", "dsp7.drv", "d"});
     EXPECT_TRUE(r.exited);
     Lines names = run.log.names();
@@ -417,13 +449,15 @@ TEST(GameMain, TitleAndMenuAlternateForEver) {
 // title sequence, skipped at the first reveal. The run-time library's string
 // routines, the hotkey table and the input set-up run as written; the other
 // services, which need DOS, the timer or the video card, are fakes.
-TEST(GameMain, StartsFromTheProgramEntry) {
-    M m;
+TYPED_TEST(GameMain, StartsFromTheProgramEntry) {
+    using P = TypeParam;
+    GameMachine<P> m;
     write_data(m);
     write_program_start(m);
-    for (uint16_t off : {0xB09A, 0x92F2}) m.poke_word(DS, off, off);
+    for (uint16_t off : {P::ds::title_bitmap, P::ds::bout_default_text_state}) m.poke_word(P::dgroup, off, off);
 
-    MainRun run(m, Options{.fake_title = false, .real_library = true});
+    MainRun<P> run(m, Options{.fake_title = false, .real_library = true});
+    using Rid = typename P::Rid;
     CallLog& log = run.log;
     log.answers["show_reveal_screen"] = {1};
     for (auto [id, args] : std::initializer_list<std::pair<Rid, const char*>>{
@@ -432,23 +466,22 @@ TEST(GameMain, StartsFromTheProgramEntry) {
              {Rid::show_reveal_screen, ""},         {Rid::game_load_song, "n"},
              {Rid::surf_free_back_buffer, ""},      {Rid::front_release_picture_slot, "n"}})
         watch(m, log, id, args);
-    CallResult r = m.run(kit_entry<Vga>, RoutineKind::FAR, {});
+    CallResult r = m.run(kit_entry<P>, RoutineKind::FAR, {});
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(m.traces.front(), 0x33370012u) << "the run-time start-up";
-    EXPECT_EQ(m.ds_word(0xA7A6), 2) << "dsp7.drv from the tail";
-    EXPECT_EQ(ds_text(m, 0x0164), "dsp7.drv");
+    EXPECT_EQ(m.traces.front(), Here<P>::id_of(Rid::rtl_startup)) << "the run-time start-up";
+    EXPECT_EQ(m.ds_word(P::ds::sound_setting), 2) << "dsp7.drv from the tail";
+    EXPECT_EQ(ds_text(m, P::ds::driver_name), "dsp7.drv");
     // The hotkeys in the table: handler numbers by key, the handlers in their slots.
-    EXPECT_EQ(m.byte(DS, 0x6970 + 0x10), 1) << "Ctrl+P";
-    EXPECT_EQ(m.byte(DS, 0x6970 + 0x12), 2) << "Ctrl+R";
-    EXPECT_EQ(m.byte(DS, 0x69F0 + 0x32), 3) << "Alt+M";
-    EXPECT_EQ(m.byte(DS, 0x6970 + 0x13), 4) << "Ctrl+S";
-    EXPECT_EQ(m.byte(DS, 0x6970 + 0x18), 5) << "Ctrl+X";
-    EXPECT_EQ(m.byte(DS, 0x6970 + 0x11), 5) << "Ctrl+Q, the same handler";
-    EXPECT_EQ(m.word(DS, 0x6A78), 0x2A96);
-    EXPECT_EQ(m.word(DS, 0x6A7A), 0x095E);
-    EXPECT_EQ(m.word(DS, 0x6A78 + 4 * 4), 0x2A40);
-    EXPECT_EQ(m.word(DS, 0x6F2A), 0x1039) << "the poll hook: input_poll_default";
-    EXPECT_EQ(m.word(DS, 0x6F2C), 0x231F);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_chars + 0x10), 1) << "Ctrl+P";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_chars + 0x12), 2) << "Ctrl+R";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_scans + 0x32), 3) << "Alt+M";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_chars + 0x13), 4) << "Ctrl+S";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_chars + 0x18), 5) << "Ctrl+X";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_chars + 0x11), 5) << "Ctrl+Q, the same handler";
+    EXPECT_EQ(m.far_at(P::dgroup, P::ds::hotkey_slots), GameMachine<P>::far_to(Rid::front_pause_box));
+    EXPECT_EQ(m.word(P::dgroup, P::ds::hotkey_slots + 4 * 4), GameMachine<P>::far_to(Rid::front_quit_dialog).off);
+    EXPECT_EQ(m.far_at(P::dgroup, P::ds::poll_hook), GameMachine<P>::far_to(Rid::input_poll_default))
+        << "the poll hook";
     Lines names = log.names();
     auto from = std::find(names.begin(), names.end(), "scene_init");
     ASSERT_NE(from, names.end());
@@ -462,7 +495,8 @@ TEST(GameMain, StartsFromTheProgramEntry) {
 // DOS as the start-up meets it: the version and PSP, one free area from 4000h
 // to A000h, interrupt vectors read and set in the table itself, a probe file
 // of 21h bytes, and the program's end.
-void script_dos(M& m, std::vector<std::string>& opened) {
+template <class P>
+void script_dos(GameMachine<P>& m, std::vector<std::string>& opened) {
     m.on_int(0x21, [&m, &opened] {
         const uint8_t ah = hi(cpu_regs.AX), al = lo(cpu_regs.AX);
         cpu_regs.CF = 0;
@@ -504,11 +538,11 @@ void script_dos(M& m, std::vector<std::string>& opened) {
 // stick's fake stands in for the game port and is where the player presses
 // Enter, 30 interrupts into the hold. The screen, sound and menu modules
 // stay recording fakes.
-TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
+TYPED_TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
+    using P = TypeParam;
     constexpr uint64_t PERIOD = 11932;  // PIT ticks between two interrupts at 100 Hz
     constexpr uint32_t BIOS_TIMER = 0xF000FE08, BIOS_KEYBOARD = 0xF000E987;
-    constexpr uint16_t SYS_CS = 0x231F;
-    M m;
+    GameMachine<P> m;
     write_data(m);
     write_program_start(m);
     m.use_machine_ports();
@@ -516,17 +550,19 @@ TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
     connect_pit_model();
     m.poke_word(0, 0x20, 0xFE08), m.poke_word(0, 0x22, 0xF000);
     m.poke_word(0, 0x24, 0xE987), m.poke_word(0, 0x26, 0xF000);
-    m.poke(DS, 0x6D62 + 0x1C, {0x0D});  // Enter in the normal translation table
+    m.poke(P::dgroup, P::ds::key_chars_normal + 0x1C, {0x0D});  // Enter in the normal translation table
     // The memory manager's table: two sentinels; the need for setting 2 is
     // exactly the arena DOS gives, so no question is asked.
-    m.set_ds_word(0x7E1E, 0x7E40);
-    m.set_ds_word(0x7E24, 0x7E40 + 18);
-    m.set_ds_word(0x681C, 1);
-    m.set_ds_word(0x01BA, 0x6000);
+    m.set_ds_word(P::ds::mem_table_first, 0x7E40);
+    m.set_ds_word(P::ds::mem_table_last, 0x7E40 + 18);
+    m.set_ds_word(P::ds::sprite_remap_flag, 1);
+    m.set_ds_word(uint16_t(P::ds::memory_table + 4), 0x6000);
     std::vector<std::string> opened;
     script_dos(m, opened);
 
-    MainRun run(m, Options{.fake_title = false, .real_library = true, .real_services = true});
+    MainRun<P> run(m, Options{.fake_title = false, .real_library = true, .real_services = true});
+    using Rid = typename P::Rid;
+    using M = GameMachine<P>;
     CallLog& log = run.log;
     log.answers["snd_channel_marker"] = {2, 4, 5};  // every marker already reached
     for (auto [id, args] : std::initializer_list<std::pair<Rid, const char*>>{
@@ -542,67 +578,68 @@ TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
         uint64_t pit = 0;
     };
     auto now = [&m] {
-        return Moment{m.ds_dword(0x690E), m.ds_dword(0x6912), m.dword(0x40, 0x6C), cpu_pit_from_cycles()};
+        return Moment{m.ds_dword(P::ds::timer_count), m.ds_dword(P::ds::timer_game_ticks), m.dword(0x40, 0x6C),
+                      cpu_pit_from_cycles()};
     };
     Moment hold, press;
     bool in_hold = false, pressed = false;
     Fake& stick = m.fake(Rid::input_joystick_read);
     stick.action = [&] {
         if (!in_hold) hold = now(), in_hold = true;
-        if (!pressed && m.ds_dword(0x690E) == hold.count + 30) {
+        if (!pressed && m.ds_dword(P::ds::timer_count) == hold.count + 30) {
             press = now(), pressed = true;
             cpu_key_event(0x1C, false, true);
         }
         cpu_regs.AX = 0;
     };
     m.budget = 20'000'000;
-    CallResult r = m.run(kit_entry<Vga>, RoutineKind::FAR, {});
+    CallResult r = m.run(kit_entry<P>, RoutineKind::FAR, {});
     ASSERT_TRUE(r.exited);
     ASSERT_TRUE(pressed) << "the hold ended before the press";
     const Moment end = now();
 
     // The game's handlers on the timer, keyboard and BIOS keyboard vectors.
-    EXPECT_EQ(m.far_at(0, 0x20), (Far{0x0EC9, SYS_CS})) << "timer_isr";
-    EXPECT_EQ(m.far_at(0, 0x24), (Far{0x193A, SYS_CS})) << "input_keyboard_isr";
-    EXPECT_EQ(m.far_at(0, 0x58), (Far{0x1A48, SYS_CS})) << "input_next_key";
-    EXPECT_EQ(m.ds_dword(0x690A), BIOS_TIMER);
-    EXPECT_EQ(m.ds_dword(0x6C70), BIOS_KEYBOARD);
+    EXPECT_EQ(m.far_at(0, 0x20), M::far_to(Rid::timer_isr));
+    EXPECT_EQ(m.far_at(0, 0x24), M::far_to(Rid::input_keyboard_isr));
+    EXPECT_EQ(m.far_at(0, 0x58), M::far_to(Rid::input_next_key));
+    EXPECT_EQ(m.ds_dword(P::ds::timer_saved_vector), BIOS_TIMER);
+    EXPECT_EQ(m.ds_dword(P::ds::kbd_saved_int09), BIOS_KEYBOARD);
 
     // 100 interrupts a second, every fifth a game tick passed on to the BIOS.
     EXPECT_NEAR(double(press.pit - hold.pit), 30.0 * PERIOD, double(PERIOD));
     EXPECT_EQ(end.game_ticks, end.count / 5);
     EXPECT_EQ(end.bios_ticks - hold.bios_ticks, end.game_ticks - hold.game_ticks);
-    EXPECT_EQ(m.ds_dword(0x718E), hold.count + 500) << "the hold's deadline, five seconds on";
+    EXPECT_EQ(m.ds_dword(P::ds::timer_deadline), hold.count + 500) << "the hold's deadline, five seconds on";
     EXPECT_LE(end.count - press.count, 1u) << "the key ended the hold at once";
     EXPECT_EQ(cpu_irq_in_service, 0) << "every interrupt acknowledged";
 
     // Enter went through port 60h and the game's handler into its queue of
     // five, and the poll hook took it from there.
-    EXPECT_EQ(m.ds_word(0x6D00), 10) << "queue capacity";
-    EXPECT_EQ(m.ds_word(0x6C7C), 0x000D);
-    EXPECT_EQ(m.ds_word(0x6CFC), 2) << "one word written";
-    EXPECT_EQ(m.ds_word(0x6D02), 0) << "and read";
-    EXPECT_EQ(m.ds_word(0x6D04), 0x1C);
-    EXPECT_EQ(m.byte(DS, 0x6D08 + 0x1C), 1) << "Enter held";
+    EXPECT_EQ(m.ds_word(P::ds::key_queue_capacity), 10) << "queue capacity";
+    EXPECT_EQ(m.ds_word(P::ds::key_queue), 0x000D);
+    EXPECT_EQ(m.ds_word(P::ds::key_queue_write), 2) << "one word written";
+    EXPECT_EQ(m.ds_word(P::ds::key_queue_count), 0) << "and read";
+    EXPECT_EQ(m.ds_word(P::ds::key_last_make), 0x1C);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::key_table + 0x1C), 1) << "Enter held";
     Lines names = log.names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "front_load_picture"), 3) << "no text pages";
     EXPECT_EQ(Lines(log.lines.end() - 3, log.lines.end()),
               (Lines{"front_release_picture_slot(8)", "surf_select_text_state(40FA:0000)", "front_main_menu()"}));
 
     // The memory set-up's arena and the probe file's disk set.
-    EXPECT_EQ(m.ds_word(0x792A), 0x4000);
-    EXPECT_EQ(m.ds_word(0x7928), 0xA000);
+    EXPECT_EQ(m.ds_word(P::ds::mem_arena_start), 0x4000);
+    EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), 0xA000);
     EXPECT_EQ(log.count("career_question_dialog(FE94)"), 0u);
     EXPECT_EQ(opened, (std::vector<std::string>{"DISKB.TAG"}));
-    EXPECT_EQ(m.ds_word(0x01C2), 1);
+    EXPECT_EQ(m.ds_word(P::ds::disk_set_index), 1);
 
     // The exit chain, the timer's restore first, gives the BIOS its vectors
     // and its 18.2 interrupts a second back.
-    const std::vector<uint16_t> chain = {0x0E08, 0x18E5, 0x09A2, 0x0A39, 0};
-    for (size_t i = 0; i < chain.size(); i++) {
-        EXPECT_EQ(m.ds_word(uint16_t(0x68AC + 4 * i)), chain[i]) << i;
-        EXPECT_EQ(m.ds_word(uint16_t(0x68AE + 4 * i)), chain[i] ? SYS_CS : 0) << i;
-    }
+    const std::vector<Far> chain = {M::far_to(Rid::timer_restore), M::far_to(Rid::input_remove_keyboard),
+                                    M::far_to(Rid::sys_restore_critical_handler),
+                                    M::far_to(Rid::sys_restore_divide_handler), Far{0, 0}};
+    for (size_t i = 0; i < chain.size(); i++)
+        EXPECT_EQ(m.far_at(P::dgroup, uint16_t(P::ds::exit_handlers + 4 * i)), chain[i]) << i;
     m.outs.clear();
     ASSERT_TRUE(m.call(Rid::sys_run_exit_handlers).returned);
     EXPECT_EQ(m.dword(0, 0x20), BIOS_TIMER);

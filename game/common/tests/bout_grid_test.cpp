@@ -7,45 +7,50 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+// The frame's pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(BoutGrid, Vga);
+
 using Lines = std::vector<std::string>;
 constexpr gfx_test::Surface BACK{0x5000, 16, 320, 320, 200, 0x5A00};  // a 320 x 200 back buffer
-constexpr uint16_t GRID = 0xCF48, SELECTED = 0x08CC, REFRESH = 0x08CE, CURRENT = 0xBD08, FRAME_PICTURE = 0xC5E2;
 
 // Every callee of the switch logged; loading picture file 5 sets the frame
 // picture's pointer, so a pointer read before the load shows.
+template <class P>
 struct Switch {
-    M m;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
     CallLog log;
     Switch() {
-        for (Rid id : {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::ui_mouse_hide, Rid::ui_mouse_show,
-                       Rid::surf_select_back_buffer, Rid::surf_select_screen, Rid::bout_toggle_cell_highlight,
-                       Rid::surf_create_back_buffer, Rid::ui_load_overlay_picture, Rid::bout_draw_view_border})
+        for (typename P::Rid id :
+             {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::ui_mouse_hide, Rid::ui_mouse_show,
+              Rid::surf_select_back_buffer, Rid::surf_select_screen, Rid::bout_toggle_cell_highlight,
+              Rid::surf_create_back_buffer, Rid::ui_load_overlay_picture, Rid::bout_draw_view_border})
             watch(m, log, id, "");
-        for (Rid id : {Rid::draw3d_set_view_layout, Rid::cam_render_view, Rid::front_free_picture_slot})
+        for (typename P::Rid id : {Rid::draw3d_set_view_layout, Rid::cam_render_view, Rid::front_free_picture_slot})
             watch(m, log, id, "n");
-        watch(m, log, Rid::front_load_picture, "n", [this] { m.set_ds_dword(FRAME_PICTURE, 0x6000'0010); });
+        watch(m, log, Rid::front_load_picture, "n",
+              [this] { m.set_ds_dword(P::ds::bout_grid_frame_picture, 0x6000'0010); });
         watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
         watch(m, log, Rid::mod_flip_shape_horizontal, "f");
         watch(m, log, Rid::gfx_draw_bitmap_fast_at, "fnn");
         watch(m, log, Rid::surf_copy_back_buffer_rects, "nnnn");
-        m.set_ds_dword(FRAME_PICTURE, 0xDEAD'BEEF);
+        m.set_ds_dword(P::ds::bout_grid_frame_picture, 0xDEAD'BEEF);
     }
     void run() { ASSERT_TRUE(m.call(Rid::bout_toggle_grid).returned); }
 };
 
-TEST(BoutGrid, EnteringBuildsTheFrameWithTheHighlightAndEndsWithAFreshBackBuffer) {
-    Switch w;
-    w.m.set_ds_word(REFRESH, 6);
-    w.m.set_ds_word(SELECTED, 4);
-    w.m.set_ds_word(CURRENT, 4);
+TYPED_TEST(BoutGrid, EnteringBuildsTheFrameWithTheHighlightAndEndsWithAFreshBackBuffer) {
+    using P = TypeParam;
+    Switch<P> w;
+    w.m.set_ds_word(P::ds::bout_grid_refresh, 6);
+    w.m.set_ds_word(P::ds::bout_selected_camera, 4);
+    w.m.set_ds_word(P::ds::current_camera, 4);
     w.run();
     EXPECT_EQ(w.log.lines,
               (Lines{"surf_free_view_buffer()", "surf_free_back_buffer()", "draw3d_set_view_layout(3)",
@@ -54,31 +59,36 @@ TEST(BoutGrid, EnteringBuildsTheFrameWithTheHighlightAndEndsWithAFreshBackBuffer
                      "gfx_draw_bitmap_fast_at(6000:0010,160,0)", "bout_toggle_cell_highlight()",
                      "surf_select_screen()", "surf_copy_back_buffer_rects(0,320,0,160)", "ui_mouse_show()",
                      "surf_free_back_buffer()", "front_free_picture_slot(5)", "surf_create_back_buffer()"}));
-    EXPECT_EQ(w.m.ds_word(GRID), 1);
-    EXPECT_EQ(w.m.ds_word(REFRESH), 0);
-    EXPECT_EQ(w.m.ds_word(SELECTED), 4);
+    EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_mode), 1);
+    EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_refresh), 0);
+    EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), 4);
 }
 
 // Entering while camera 10 is in use puts the highlight on cell 0 (camera
 // 10's); a grid word of any non-zero value counts as on.
-TEST(BoutGrid, EnteringWithCameraTenSelectsItAndAnyNonZeroModeLeaves) {
-    Switch w;
-    w.m.set_ds_word(SELECTED, 3);
-    w.m.set_ds_word(CURRENT, 10);
+TYPED_TEST(BoutGrid, EnteringWithCameraTenSelectsItAndAnyNonZeroModeLeaves) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Switch<P> w;
+    w.m.set_ds_word(P::ds::bout_selected_camera, 3);
+    w.m.set_ds_word(P::ds::current_camera, 10);
     uint16_t selected_at_highlight = 0;
-    w.m.fake(Rid::bout_toggle_cell_highlight).action = [&] { selected_at_highlight = w.m.ds_word(SELECTED); };
+    w.m.fake(Rid::bout_toggle_cell_highlight).action = [&] {
+        selected_at_highlight = w.m.ds_word(P::ds::bout_selected_camera);
+    };
     w.run();
     EXPECT_EQ(selected_at_highlight, 10);
 
-    Switch v;
-    v.m.set_ds_word(GRID, 0xFFFF);
-    v.m.set_ds_word(SELECTED, 5);
+    Switch<P> v;
+    v.m.set_ds_word(P::ds::bout_grid_mode, 0xFFFF);
+    v.m.set_ds_word(P::ds::bout_selected_camera, 5);
     v.run();
-    EXPECT_EQ(v.m.ds_word(GRID), 0);
+    EXPECT_EQ(v.m.ds_word(P::ds::bout_grid_mode), 0);
     EXPECT_EQ(v.log.lines, (Lines{"draw3d_set_view_layout(1)", "cam_render_view(5)", "bout_draw_view_border()"}));
 }
 
-TEST(BoutGrid, LeavingRendersTheSelectedCameraWithCameraTensPicture) {
+TYPED_TEST(BoutGrid, LeavingRendersTheSelectedCameraWithCameraTensPicture) {
+    using P = TypeParam;
     struct Case {
         uint16_t selected, after;
         Lines camera;
@@ -86,18 +96,18 @@ TEST(BoutGrid, LeavingRendersTheSelectedCameraWithCameraTensPicture) {
     for (const Case& c : {Case{0, 10, {"cam_render_view(10)", "ui_load_overlay_picture()"}},
                           Case{10, 10, {"cam_render_view(10)", "ui_load_overlay_picture()"}},
                           Case{8, 8, {"cam_render_view(8)"}}, Case{16, 16, {"cam_render_view(16)"}}}) {
-        Switch w;
-        w.m.set_ds_word(GRID, 1);
-        w.m.set_ds_word(SELECTED, c.selected);
-        w.m.set_ds_word(REFRESH, 7);
+        Switch<P> w;
+        w.m.set_ds_word(P::ds::bout_grid_mode, 1);
+        w.m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        w.m.set_ds_word(P::ds::bout_grid_refresh, 7);
         w.run();
         Lines want{"draw3d_set_view_layout(1)"};
         want.insert(want.end(), c.camera.begin(), c.camera.end());
         want.push_back("bout_draw_view_border()");
         EXPECT_EQ(w.log.lines, want) << c.selected;
-        EXPECT_EQ(w.m.ds_word(SELECTED), c.after);
-        EXPECT_EQ(w.m.ds_word(GRID), 0);
-        EXPECT_EQ(w.m.ds_word(REFRESH), 7) << "only entering restarts the refresh";
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), c.after);
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_mode), 0);
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_refresh), 7) << "only entering restarts the refresh";
     }
 }
 
@@ -106,23 +116,25 @@ TEST(BoutGrid, LeavingRendersTheSelectedCameraWithCameraTensPicture) {
 // puts on the screen: the picture at its header position, its mirror image
 // at (160, 0) and the two XOR outlines around the selected cell, above row
 // 160 only.
-TEST(BoutGrid, TheFrameReachesTheScreenPixelByPixel) {
+TYPED_TEST(BoutGrid, TheFrameReachesTheScreenPixelByPixel) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
     using namespace gfx_test;
     constexpr uint16_t PIC_SEG = 0x6000, PIC_OFF = 0x0010, W = 150, H = 150, PX = 5, PY = 3, COLOUR = 0x2D;
     constexpr int16_t GX[3] = {10, 120, 230}, GY[3] = {8, 58, 108};
-    M m;
+    GameMachine<P> m;
     for (uint16_t i = 0; i < 3; i++) {
-        m.set_ds_word(uint16_t(0x08C0 + 2 * i), uint16_t(GX[i]));
-        m.set_ds_word(uint16_t(0x08C6 + 2 * i), uint16_t(GY[i]));
+        m.set_ds_word(uint16_t(P::ds::bout_grid_x + 2 * i), uint16_t(GX[i]));
+        m.set_ds_word(uint16_t(P::ds::bout_grid_y + 2 * i), uint16_t(GY[i]));
     }
-    m.set_ds_word(0x679A, COLOUR);
-    m.set_ds_word(SELECTED, 5), m.set_ds_word(CURRENT, 5);
+    m.set_ds_word(P::ds::bout_colour_grid_frame, COLOUR);
+    m.set_ds_word(P::ds::bout_selected_camera, 5), m.set_ds_word(P::ds::current_camera, 5);
     m.budget = 200'000'000;
     auto pixel = [](int x, int y) { return uint8_t(x * 7 + y * 13 + (x * y >> 4)); };
     paint_ground(m, BACK);
     paint_ground(m, SCREEN);
     select(m, SCREEN);
-    for (Rid id : {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::draw3d_set_view_layout,
+    for (typename P::Rid id : {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::draw3d_set_view_layout,
                    Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::front_free_picture_slot, Rid::surf_create_back_buffer})
         m.fake(id);
     m.fake(Rid::front_load_picture).action = [&m, &pixel] {
@@ -130,7 +142,7 @@ TEST(BoutGrid, TheFrameReachesTheScreenPixelByPixel) {
         for (uint16_t i = 0; i < 8; i++) m.poke_word(PIC_SEG, uint16_t(PIC_OFF + 2 * i), header[i]);
         for (int y = 0; y < H; y++)
             for (int x = 0; x < W; x++) m.poke(PIC_SEG, uint16_t(PIC_OFF + 16 + y * W + x), {pixel(x, y)});
-        m.set_ds_dword(FRAME_PICTURE, uint32_t(PIC_SEG) << 16 | PIC_OFF);
+        m.set_ds_dword(P::ds::bout_grid_frame_picture, uint32_t(PIC_SEG) << 16 | PIC_OFF);
     };
     m.fake(Rid::surf_select_back_buffer).action = [&m] { select(m, BACK); };
     m.fake(Rid::surf_select_screen).action = [&m] { select(m, SCREEN); };

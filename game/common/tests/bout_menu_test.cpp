@@ -1,0 +1,170 @@
+// The in-fight menu's entries with the toolkit, the panels and the dialogs
+// faked: what each choice runs and redraws, who wins a stopped bout, and
+// which entries are usable.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(InFightMenu, Vga);
+
+using Lines = std::vector<std::string>;
+
+// A word as the call log shows it (10DC).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
+
+template <class P>
+struct Menu {
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    CallLog log;
+    Menu() {
+        m.set_ds_word(P::ds::round_counter, 2);
+        m.set_ds_word(P::ds::current_camera, 3);
+        m.set_ds_word(P::ds::bout_result, 0xFFFF);
+        m.set_ds_word(P::ds::bout_winner, 0x7777);
+        m.set_ds_dword(P::ds::bout_menu_picture, 0x20000040);
+        for (typename P::Rid id :
+             {Rid::ui_take_choice, Rid::ui_end_screen, Rid::bout_draw_button_row, Rid::career_stop_fight_dialog,
+              Rid::bout_camera_options_panel, Rid::bout_replay_panel, Rid::bout_panel_camera_views,
+              Rid::bout_panel_scene, Rid::bout_panel_settings})
+            watch(m, log, id, "");
+        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
+        watch(m, log, Rid::bout_statistics_panel, "n");
+        watch(m, log, Rid::career_question_dialog, "w");
+        watch(m, log, Rid::ui_begin_screen, "wn");
+        watch(m, log, Rid::ui_enable_widget, "nn");
+        watch(m, log, Rid::bout_draw_panel_numbers, "nnn");
+    }
+    uint16_t run(uint16_t choice) {
+        log.answers["ui_take_choice"] = {choice};
+        CallResult r = m.call(Rid::bout_in_fight_menu);
+        EXPECT_TRUE(r.returned);
+        return r.regs.AX;
+    }
+};
+
+template <class P>
+Lines redraw() {
+    return {"bout_draw_bottom_panel()", "gfx_draw_bitmap_fast(2000:0040)",
+            "ui_begin_screen(" + hex(P::ds::bout_menu_screen) + ",0)",
+            "ui_enable_widget(4,0)",    "ui_enable_widget(5,0)", "ui_enable_widget(6,0)",
+            "ui_enable_widget(3,0)",    "ui_enable_widget(2,0)", "bout_draw_panel_numbers(5,165,1)"};
+}
+
+TYPED_TEST(InFightMenu, EachChoiceRunsItsEntry) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice;
+        Lines runs;  // after ui_take_choice
+    };
+    const Lines REDRAW = redraw<P>();
+    auto panel = [&REDRAW](const std::string& name) {
+        Lines l{"ui_end_screen()", name + "()"};
+        l.insert(l.end(), REDRAW.begin(), REDRAW.end());
+        return l;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {2, panel("bout_camera_options_panel")},
+        {3, panel("bout_replay_panel")},
+        {4, panel("bout_panel_camera_views")},
+        {5, panel("bout_panel_scene")},
+        {6, {"bout_statistics_panel(1)"}},
+        {7, panel("bout_panel_settings")},
+        {8, {}},
+        {0x1234, {}},
+    };
+    for (const Case& c : cases) {
+        Menu<P> w;
+        EXPECT_EQ(w.run(c.choice), c.choice);
+        Lines want{"ui_take_choice()"};
+        want.insert(want.end(), c.runs.begin(), c.runs.end());
+        EXPECT_EQ(w.log.lines, want) << c.choice;
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 0xFFFF);
+    }
+}
+
+// Who wins a stopped bout: the computer's boxer when only one is
+// computer-driven, else the first dialog (its first button: boxer 1).
+TYPED_TEST(InFightMenu, StopEntryDecidesTheWinner) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t sel0, sel1;
+        uint16_t dialog;  // 0xFFFF: not asked
+        uint16_t winner;
+    };
+    const Case cases[] = {{5, 0, 0xFFFF, 0}, {1, 5, 0xFFFF, 1}, {0, 1, 0, 1}, {0, 1, 1, 0}, {5, 5, 0, 1}, {5, 5, 1, 0}};
+    for (const Case& c : cases) {
+        Menu<P> w;
+        w.m.set_ds_word(P::ds::control_selectors, c.sel0), w.m.set_ds_word(P::ds::control_selectors + 2, c.sel1);
+        if (c.dialog != 0xFFFF) w.log.answers["career_stop_fight_dialog"] = {c.dialog};
+        w.log.answers["career_question_dialog"] = {1};
+        EXPECT_EQ(w.run(1), 1);
+        EXPECT_EQ(w.log.count("career_stop_fight_dialog()"), c.dialog == 0xFFFF ? 0u : 1u) << c.sel0 << c.sel1;
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_winner), c.winner) << c.sel0 << c.sel1 << " " << c.dialog;
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 7);
+    }
+}
+
+// A confirmed stop before the first round counts one round; a refused one
+// begins the menu again (the grid's screen while it is on) and leaves the
+// result alone.
+TYPED_TEST(InFightMenu, StopQuestionConfirmedOrRefused) {
+    using P = TypeParam;
+    {
+        Menu<P> w;
+        w.m.set_ds_word(P::ds::round_counter, 0);
+        w.log.answers["career_question_dialog"] = {1};
+        EXPECT_EQ(w.run(1), 1);
+        EXPECT_EQ(w.m.ds_word(P::ds::round_counter), 1);
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 7);
+        EXPECT_EQ(w.log.lines.back(), "career_question_dialog(" + hex(P::ds::delete_question) + ")");
+    }
+    {
+        Menu<P> w;
+        w.m.set_ds_word(P::ds::bout_grid_mode, 1);
+        w.m.set_ds_word(P::ds::round_counter, 0);
+        w.m.set_ds_word(P::ds::current_camera, 17);
+        EXPECT_EQ(w.run(1), 1);
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 0xFFFF);
+        EXPECT_EQ(w.m.ds_word(P::ds::round_counter), 0);
+        EXPECT_EQ(w.log.lines, (Lines{"ui_take_choice()", "ui_end_screen()", "career_stop_fight_dialog()",
+                                      "career_question_dialog(" + hex(P::ds::delete_question) + ")",
+                                      "ui_begin_screen(" + hex(P::ds::bout_menu_screen_grid) + ",0)",
+                                      "ui_enable_widget(4,1)", "ui_enable_widget(5,1)", "ui_enable_widget(6,1)",
+                                      "ui_enable_widget(3,1)", "ui_enable_widget(2,1)"}));
+    }
+}
+
+TYPED_TEST(InFightMenu, EntriesUsableByCameraAndRound) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t round, camera, replay_off, options_off;
+    };
+    for (const Case c :
+         {Case{0, 3, 1, 0}, Case{1, 16, 0, 1}, Case{4, 17, 0, 1}, Case{4, 18, 0, 0}, Case{4, 10, 0, 0}}) {
+        Menu<P> w;
+        w.m.set_ds_word(P::ds::round_counter, c.round), w.m.set_ds_word(P::ds::current_camera, c.camera);
+        ASSERT_TRUE(w.m.call(Rid::bout_enable_menu_entries, {uint16_t(0)}).returned);
+        EXPECT_EQ(w.log.lines, (Lines{"ui_enable_widget(4,0)", "ui_enable_widget(5,0)", "ui_enable_widget(6,0)",
+                                      "ui_enable_widget(3," + std::to_string(c.replay_off) + ")",
+                                      "ui_enable_widget(2," + std::to_string(c.options_off) + ")"}))
+            << c.round << " " << c.camera;
+    }
+}
+
+}  // namespace

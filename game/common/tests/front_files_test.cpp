@@ -1,0 +1,273 @@
+// The front module's game files: the disk prompt over the real DOS file
+// layer, the picture slots with their entry tables and slot 13's thresholds,
+// releasing and freeing a slot, and the fight data files by kind.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/kit/testing/dos_folder.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FrontFiles, Vga);
+
+constexpr uint16_t NAME = 0x3000;  // the test's own place
+
+// A word as the call log shows it (05C4).
+std::string hex(unsigned w) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", w & 0xFFFF);
+    return b;
+}
+
+void put_far(RoutineMachine& m, uint16_t at, Far p) {
+    m.set_ds_word(at, p.off);
+    m.set_ds_word(uint16_t(at + 2), p.seg);
+}
+
+// The prompt with its drawing and key wait watched; the file test and the
+// text routines are the real ones. The first line's text is kept as drawn.
+template <class P>
+struct Prompt {
+    GameMachine<P> m;
+    DosFolder f;
+    CallLog log;
+    std::string first_line;
+    int keys = 0;
+    int appear_after = -1;  // the file is put there at this key; -1 never
+    Prompt() {
+        f.serve(m);
+        m.poke_text(P::dgroup, NAME, "FIGHT.DAT");
+        m.poke_text(P::dgroup, P::ds::prompt_line_1, "Insert disk ");
+        m.poke_text(P::dgroup, P::ds::prompt_line_2, "and press a key");
+        m.poke_text(P::dgroup, P::ds::prompt_debug_format, "missing %s");
+        m.set_ds_word(P::ds::colour_frame, 0x000E);
+        watch(m, log, P::Rid::surf_save_contexts, "w");
+        watch(m, log, P::Rid::surf_select_screen, "");
+        watch(m, log, P::Rid::surf_text_width, "w");
+        watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
+        Fake& print = watch(m, log, P::Rid::game_print_centered, "wnw");
+        print.action = [this, &print] {
+            log_call(log, "game_print_centered", "wnw", print.calls.back().args);
+            if (first_line.empty()) first_line = ds_text(m, print.calls.back().args[0]);
+        };
+        watch(m, log, P::Rid::career_close_message_frame, "w");
+        watch(m, log, P::Rid::surf_restore_contexts, "w");
+        watch(m, log, P::Rid::sys_mono_printf, "ww");
+        watch(m, log, P::Rid::input_shutdown, "", [this] {
+            if (++keys == appear_after) f.put("FIGHT.DAT", {1, 2, 3});
+        });
+    }
+    CallResult run(uint16_t disk) { return m.call(P::Rid::front_load_file_or_prompt, {NAME, disk}); }
+};
+
+TYPED_TEST(FrontFiles, PresentFileShowsNoBox) {
+    using P = TypeParam;
+    Prompt<P> p;
+    p.f.put("FIGHT.DAT", {1});
+    ASSERT_TRUE(p.run(1).returned);
+    EXPECT_TRUE(p.log.lines.empty());
+}
+
+TYPED_TEST(FrontFiles, PromptAsksForTheDiskUntilTheFileIsThere) {
+    using P = TypeParam;
+    Prompt<P> p;
+    p.appear_after = 8;
+    p.log.answers["surf_text_width"] = {60};
+    ASSERT_TRUE(p.run(2).returned);
+    EXPECT_EQ(p.first_line, "Insert disk 2");
+    EXPECT_EQ(p.keys, 8);
+    // The box goes up on the screen with the contexts kept, and comes down again.
+    const std::vector<std::string> head(p.log.lines.begin(), p.log.lines.begin() + 6);
+    EXPECT_EQ(head[1], "surf_select_screen()");
+    EXPECT_EQ(head[3].substr(head[3].find(',')), ",88,150,144,45)");
+    EXPECT_EQ(head[5], "game_print_centered(" + hex(P::ds::prompt_line_2) + ",170,000E)");
+    EXPECT_EQ(p.log.names().back(), "surf_restore_contexts");
+    EXPECT_EQ(p.log.lines[p.log.lines.size() - 2].substr(0, 26), "career_close_message_frame");
+    EXPECT_EQ(p.log.lines[0].substr(19), p.log.lines.back().substr(22)) << "the same context block";
+    // Eight failed tests after the box: the debug line from the sixth on.
+    EXPECT_EQ(p.log.count("sys_mono_printf(" + hex(P::ds::prompt_debug_format) + ",3000)"), 3u);
+}
+
+TYPED_TEST(FrontFiles, PromptBoxWidth) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t text_width;
+        uint16_t x, w;
+    };
+    const Case cases[] = {{0, 88, 144}, {127, 88, 144}, {128, 88, 144}, {135, 88, 144},
+                          {136, 80, 152}, {200, 48, 216}, {250, 24, 264}};
+    for (const Case& c : cases) {
+        Prompt<P> p;
+        p.appear_after = 1;
+        p.log.answers["surf_text_width"] = {c.text_width};
+        ASSERT_TRUE(p.run(1).returned);
+        char want[64];
+        std::snprintf(want, sizeof want, ",%u,150,%u,45)", unsigned(c.x), unsigned(c.w));
+        const std::string& frame = p.log.lines[3];
+        EXPECT_EQ(frame.substr(frame.find(',')), want) << c.text_width;
+        EXPECT_EQ(p.log.count("sys_mono_printf(" + hex(P::ds::prompt_debug_format) + ",3000)"), 0u);
+    }
+}
+
+// Picture slots: the file prompt, the module loads and the entry tables watched.
+template <class P>
+struct Slots {
+    GameMachine<P> m;
+    CallLog log;
+    Slots() {
+        for (uint16_t n = 0; n < 24; n++) {
+            m.set_ds_word(uint16_t(P::ds::picture_names + 2 * n), uint16_t(0x3100 + 16 * n));  // the test's own
+            m.set_ds_word(uint16_t(P::ds::picture_disks + 2 * n), uint16_t(n % 2 + 1));        // disks 1 and 2
+        }
+        watch(m, log, P::Rid::front_load_file_or_prompt, "wn");
+        auto loaded = [](uint16_t seg) { return [seg] { cpu_regs.DX = seg, cpu_regs.AX = 0x0004; }; };
+        watch(m, log, P::Rid::gfx_enter_picture_module, "w", loaded(0x6000));
+        watch(m, log, P::Rid::gfx_enter_shape_module, "w", loaded(0x7000));
+        watch(m, log, P::Rid::res_load_raw3, "w", loaded(0x8000));
+        watch(m, log, P::Rid::mem_free_paragraphs, "");
+        watch(m, log, P::Rid::mod_load_resource_table, "fww");
+    }
+    Far slot(uint16_t n) const { return m.ds_far(uint16_t(P::ds::picture_slots + 4 * n)); }
+};
+
+// The log line of one entry table loaded from the module at `from`.
+std::string table_line(const char* from, uint16_t names, uint16_t table) {
+    return std::string("mod_load_resource_table(") + from + "," + hex(names) + "," + hex(table) + ")";
+}
+
+TYPED_TEST(FrontFiles, LoadPictureFillsTheSlotAndItsTables) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n, layout;
+        std::vector<std::string> lines;
+    };
+    const auto& slot = P::ds::picture_slot_table;
+    auto line = [&slot](const char* from, int n, int list) {
+        return table_line(from, slot[n].lists[list].names, slot[n].lists[list].table);
+    };
+    const Case cases[] = {
+        {4, 0,
+         {"front_load_file_or_prompt(3140,1)", "gfx_enter_picture_module(3140)", line("6000:0004", 4, 0),
+          line("6000:0004", 4, 1)}},
+        {15, 0,
+         {"front_load_file_or_prompt(31F0,2)", "gfx_enter_shape_module(31F0)", line("7000:0004", 15, 0),
+          line("7000:0004", 15, 1)}},
+        {8, 1,  // every picture on disk 2 with the second layout
+         {"front_load_file_or_prompt(3180,2)", "gfx_enter_shape_module(3180)", line("7000:0004", 8, 0)}},
+        {23, 0, {"front_load_file_or_prompt(3270,2)", "gfx_enter_picture_module(3270)", line("6000:0004", 23, 0)}},
+    };
+    for (const Case& c : cases) {
+        Slots<P> s;
+        s.m.set_ds_word(P::ds::disk_set_index, c.layout);
+        ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {c.n}).returned);
+        EXPECT_EQ(s.log.lines, c.lines) << c.n;
+        EXPECT_EQ(s.slot(c.n).seg, c.lines[1].find("shape") != std::string::npos ? 0x7000 : 0x6000);
+    }
+}
+
+TYPED_TEST(FrontFiles, LoadPicturePastTheLastSlotDoesNothing) {
+    using P = TypeParam;
+    for (uint16_t n : {24, 25, 0x8000, 0xFFFF}) {
+        Slots<P> s;
+        ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {n}).returned);
+        EXPECT_TRUE(s.log.lines.empty()) << n;
+        EXPECT_TRUE(s.m.writes().empty()) << n;
+    }
+}
+
+TYPED_TEST(FrontFiles, SlotThirteenDependsOnFreeMemory) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t source, free;
+        std::vector<std::string> after_prompt;
+    };
+    using ds = typename P::ds;
+    auto line = [](const char* from, const typename ds::PictureList& l) { return table_line(from, l.names, l.table); };
+    const Case cases[] = {
+        {0, 420, {"mem_free_paragraphs()"}},
+        {0, 421,
+         {"mem_free_paragraphs()", "gfx_enter_picture_module(" + hex(ds::slot13_picture_name) + ")",
+          line("6000:0004", ds::slot13_picture_list), line("6000:0004", ds::slot13_lists[0]),
+          line("6000:0004", ds::slot13_lists[1])}},
+        {0, 0xFFFF, {"mem_free_paragraphs()"}},  // the count is compared signed
+        {1, 3687, {"mem_free_paragraphs()"}},
+        {1, 3688,
+         {"mem_free_paragraphs()", "res_load_raw3(31D0)", line("8000:0004", ds::slot13_lists[0]),
+          line("8000:0004", ds::slot13_lists[1])}},
+    };
+    for (const Case& c : cases) {
+        Slots<P> s;
+        s.m.set_ds_word(P::ds::sprite_remap_flag, c.source);
+        put_far(s.m, uint16_t(P::ds::picture_slots + 4 * 13), Far{0x1111, 0x2222});  // overwritten, never released
+        s.log.answers["mem_free_paragraphs"] = {c.free};
+        ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {13}).returned);
+        std::vector<std::string> want = {"front_load_file_or_prompt(31D0,2)"};
+        want.insert(want.end(), c.after_prompt.begin(), c.after_prompt.end());
+        EXPECT_EQ(s.log.lines, want) << c.source << " " << c.free;
+        bool loaded = c.after_prompt.size() > 1;
+        const Far slot = loaded ? Far{0x0004, uint16_t(c.source ? 0x8000 : 0x6000)} : Far{0, 0};
+        EXPECT_EQ(s.slot(13), slot);
+    }
+}
+
+TYPED_TEST(FrontFiles, ReleaseAndFreeEmptyTheSlot) {
+    using P = TypeParam;
+    for (typename P::Rid id : {P::Rid::front_release_picture_slot, P::Rid::front_free_picture_slot}) {
+        typename P::Rid callee = id == P::Rid::front_free_picture_slot ? P::Rid::mem_free : P::Rid::mem_resize;
+        Slots<P> s;
+        Fake& give = s.m.fake(callee);
+        put_far(s.m, uint16_t(P::ds::picture_slots + 4 * 7), Far{0x0004, 0x5123});
+        s.m.set_ds_word(P::ds::editor_picture_7a, 0x4444);  // the slot's table stays
+        ASSERT_TRUE(s.m.call(id, {7}).returned);
+        ASSERT_EQ(give.count(), 1u);
+        EXPECT_EQ(give.arg(0, 0), 0x0004);
+        EXPECT_EQ(give.arg(0, 1), 0x5123);
+        EXPECT_EQ(s.slot(7), (Far{0, 0}));
+        EXPECT_EQ(s.m.ds_word(P::ds::editor_picture_7a), 0x4444);
+        // An empty slot hands nothing back.
+        ASSERT_TRUE(s.m.call(id, {7}).returned);
+        EXPECT_EQ(give.count(), 1u);
+    }
+}
+
+TYPED_TEST(FrontFiles, FightDataByKind) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t kind;
+        const char* load;
+        const char* free;
+    };
+    const Case cases[] = {{0, "fight_load_common_data", "fight_free_boxer_data"},
+                          {1, "fight_load_player_model", "fight_free_player_model"},
+                          {2, "fight_load_opponent_model", "fight_free_opponent_model"},
+                          {3, nullptr, nullptr},
+                          {0xFFFF, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        m.set_ds_word(P::ds::disk_set_index, 1);
+        m.set_ds_word(P::ds::disk_table_a, 1), m.set_ds_word(uint16_t(P::ds::disk_table_a + 2), 2);
+        for (typename P::Rid id : {P::Rid::front_load_file_or_prompt}) watch(m, log, id, "wn");
+        for (typename P::Rid id : {P::Rid::fight_load_common_data, P::Rid::fight_load_player_model,
+                            P::Rid::fight_load_opponent_model, P::Rid::fight_free_boxer_data,
+                            P::Rid::fight_free_player_model, P::Rid::fight_free_opponent_model})
+            watch(m, log, id, "");
+        ASSERT_TRUE(m.call(P::Rid::front_load_boxer_file, {c.kind}).returned);
+        std::vector<std::string> want = {"front_load_file_or_prompt(" + hex(P::ds::fight_data_name) + ",2)"};
+        if (c.load) want.push_back(std::string(c.load) + "()");
+        EXPECT_EQ(log.lines, want) << c.kind;
+        log.lines.clear();
+        ASSERT_TRUE(m.call(P::Rid::front_select_boxer_data, {c.kind}).returned);
+        EXPECT_EQ(log.lines, c.free ? std::vector<std::string>{std::string(c.free) + "()"}
+                                    : std::vector<std::string>{})
+            << c.kind;
+    }
+}
+
+}  // namespace
