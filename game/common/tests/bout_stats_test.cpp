@@ -14,6 +14,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t HEADING_TEXTS = 0x3000, ROW_TEXTS = 0x3100;  // the test's own places
+
 // The panel's pixels are read through the MCGA/VGA renderer's test surface.
 JABWELL_PROGRAMS(BoutStats, Vga);
 
@@ -46,13 +48,13 @@ struct Panel {
         m.poke_text(P::dgroup, P::ds::bout_stats_title_b, " of ");
         m.poke_text(P::dgroup, P::ds::side_profile, "Ann");
         m.poke_text(P::dgroup, P::ds::side_profile + 136, "Bo");  // side 1's profile
-        for (uint16_t h = 0; h < 2; h++) {  // the texts at 3000h and 3100h: the test's own place
-            m.set_ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h), uint16_t(0x3000 + 8 * h));
-            m.poke_text(P::dgroup, uint16_t(0x3000 + 8 * h), HEADINGS[h]);
+        for (uint16_t h = 0; h < 2; h++) {  // the texts in the test's own places
+            m.set_ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h), uint16_t(HEADING_TEXTS + 8 * h));
+            m.poke_text(P::dgroup, uint16_t(HEADING_TEXTS + 8 * h), HEADINGS[h]);
         }
         for (uint16_t i = 0; i < 7; i++) {
-            m.set_ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i), uint16_t(0x3100 + 8 * i));
-            m.poke_text(P::dgroup, uint16_t(0x3100 + 8 * i), LABELS[i]);
+            m.set_ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i), uint16_t(ROW_TEXTS + 8 * i));
+            m.poke_text(P::dgroup, uint16_t(ROW_TEXTS + 8 * i), LABELS[i]);
         }
         for (typename P::Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
                        Rid::bout_draw_view_border, Rid::surf_set_redraw_flags, Rid::draw3d_screen_frame})

@@ -8,7 +8,6 @@
 #include <deque>
 
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"  // LEGACY
 
 namespace fight_test {
 
@@ -52,11 +51,5 @@ struct Draws {
         };
     }
 };
-
-// LEGACY: the MCGA/VGA names of the tests not yet typed over the program;
-// goes when the last of them is.
-using M = GameMachine<Vga>;
-constexpr uint16_t PLAYER = Boxers<Vga>::player, OPPONENT = Boxers<Vga>::opponent;
-constexpr uint16_t BASE0 = Boxers<Vga>::base0, BASE1 = Boxers<Vga>::base1;
 
 }  // namespace fight_test

@@ -16,6 +16,9 @@
 
 namespace JABWELL_TEST_ID {
 
+// [BP-12h] of the routine's frame on the fixture's stack (SP FF00h on entry).
+constexpr uint16_t BP_LESS_12H = 0xFEE4;
+
 JABWELL_PROGRAMS(FightResolvePunch, Vga);
 JABWELL_PROGRAMS(FightPunchPhase, Vga);
 JABWELL_PROGRAMS(FightPunchPose, Vga);
@@ -180,7 +183,7 @@ TYPED_TEST(FightResolvePunch, ACleanMissTiresTheTargetByTheWordTheStackHolds) {
     for (uint16_t stamina : {0x1000, 0x0300}) {
         Punch<P> p(0, 7);
         p.m.set_ds_word(PLAYER + 0x2E, 50);
-        p.m.poke_word(P::dgroup, 0xFEE4, 0x2000);
+        p.m.poke_word(P::dgroup, BP_LESS_12H, 0x2000);
         EXPECT_EQ(p.run(), 2);
         const typename Products<P>::Call* c = p.products.at(MISS_PRODUCT);
         ASSERT_NE(c, nullptr);
@@ -189,7 +192,7 @@ TYPED_TEST(FightResolvePunch, ACleanMissTiresTheTargetByTheWordTheStackHolds) {
         const int left = int16_t(stamina) - 0x380;
         p.m.set_ds_word(OPPONENT + 0x0E, stamina);
         p.m.set_ds_word(PLAYER + 0x2E, 50);
-        p.m.poke_word(P::dgroup, 0xFEE4, 0x2000);
+        p.m.poke_word(P::dgroup, BP_LESS_12H, 0x2000);
         p.log.lines.clear();
         EXPECT_EQ(p.run(), 2);
         EXPECT_EQ(p.m.ds_word(OPPONENT + 0x0E), uint16_t(left < 0 ? 0 : left));

@@ -19,6 +19,9 @@
 
 namespace JABWELL_TEST_ID {
 
+// The memory question's message, [BP-62h] of game_main's frame on the fixture's stack.
+constexpr uint16_t MESSAGE_AT = 0xFE94;
+
 JABWELL_PROGRAMS(GameMain, Vga);
 
 using Lines = std::vector<std::string>;
@@ -397,7 +400,7 @@ TYPED_TEST(GameMain, MemoryQuestionShowsTheShortfall) {
         // The number at [BP-14h], the message at [BP-62h] of the frame built
         // under the call's return address (BP = FEF6h).
         EXPECT_EQ(asked, (Lines{"career_question_dialog(FE94)"})) << c.why;
-        EXPECT_EQ(ds_text(m, 0xFE94), c.message) << c.why;
+        EXPECT_EQ(ds_text(m, MESSAGE_AT), c.message) << c.why;
         EXPECT_EQ(run.log.count("rtl_strcpy(FE94," + hex(P::ds::memory_message_head) + ")"), 1u) << c.why;
         EXPECT_EQ(run.log.count("rtl_strcat(FE94,FEE2)"), 1u) << c.why;
         EXPECT_EQ(run.log.count("rtl_strcat(FE94," + hex(P::ds::memory_message_tail) + ")"), 1u) << c.why;
@@ -429,7 +432,7 @@ TYPED_TEST(GameMain, SoundOffReadsTheDiskSetWordAsItsMemoryNeed) {
     m.set_ds_word(P::ds::disk_set_index, 0x4000);  // setting 6 indexes past the table's end
     MainRun<P> run(m, Options{.free_paragraphs = 0x3000});
     run.run({"n", "dsp7.drv", "q"});
-    EXPECT_EQ(ds_text(m, 0xFE94), "Need 65536 more");
+    EXPECT_EQ(ds_text(m, MESSAGE_AT), "Need 65536 more");
 }
 
 TYPED_TEST(GameMain, TitleAndMenuAlternateForEver) {

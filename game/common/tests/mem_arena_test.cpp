@@ -15,6 +15,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t PATH_TEXT = 0x0400;  // the test's own place
+
 JABWELL_PROGRAMS(MemArena, Vga);
 
 // A descriptor table at DS:7E40 (bottom sentinel first, top sentinel last),
@@ -302,10 +304,10 @@ TYPED_TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
     };
     for (const Case& c : cases) {
         M m;
-        m.poke_text(P::dgroup, 0x0400, c.path);
+        m.poke_text(P::dgroup, PATH_TEXT, c.path);
         cpu_regs.SI = 0x5555, cpu_regs.DF = 1;
-        CallResult r = m.call(P::Rid::sys_file_name_part, {0x0400});
-        EXPECT_EQ(r.regs.AX, 0x0400 + c.skip) << c.path;
+        CallResult r = m.call(P::Rid::sys_file_name_part, {PATH_TEXT});
+        EXPECT_EQ(r.regs.AX, PATH_TEXT + c.skip) << c.path;
         EXPECT_EQ(r.regs.BX, r.regs.AX) << c.path;
         EXPECT_EQ(r.regs.SI, 0x5555) << c.path;
         EXPECT_EQ(r.regs.DF, 0) << c.path;
@@ -393,9 +395,9 @@ TYPED_TEST(MemArena, FindCachedMatchesTheNameWithOrWithoutExtension) {
         write_desc(m, slot(3), {"Y", 1, 0x9FFC, 1});
         write_desc(m, slot(2), {"X.DAT", 1, 0x9FFB, 1});
         m.set_ds_word(P::ds::mem_cache_first, slot(2));
-        m.poke_text(P::dgroup, 0x0400, c.path);
+        m.poke_text(P::dgroup, PATH_TEXT, c.path);
         cpu_regs.DX = 0x7777;
-        CallResult r = m.call(P::Rid::mem_find_cached, {0x0400});
+        CallResult r = m.call(P::Rid::mem_find_cached, {PATH_TEXT});
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         if (c.ax == 0) {
             EXPECT_EQ(r.regs.DX, 0) << c.why;
@@ -535,9 +537,9 @@ TYPED_TEST(MemArena, EveryEntryAnswersAtItsRuntimeAddress) {
         m.set_ds_word(P::ds::mem_last_working, slot(0));
         m.set_ds_word(P::ds::mem_cache_first, slot(2));
         m.set_ds_word(P::ds::mem_arena_end, 0x9000);  // the arena is taken: no DOS allocation
-        m.poke_text(P::dgroup, 0x0400, "A");
+        m.poke_text(P::dgroup, PATH_TEXT, "A");
         target = M::far_to(id);
-        CallResult r = m.run(+jump, RoutineKind::FAR, {0x0400, 0x0400, 0});
+        CallResult r = m.run(+jump, RoutineKind::FAR, {PATH_TEXT, PATH_TEXT, 0});
         EXPECT_TRUE(r.returned) << P::addr[size_t(id)].name;
         ASSERT_FALSE(m.traces.empty());
         EXPECT_EQ(m.traces.front(), Here<P>::id_of(id)) << P::addr[size_t(id)].name;

@@ -15,6 +15,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t NAME_TEXT = 0x0600;  // the test's own place
+
 JABWELL_PROGRAMS(MemBlocks, Vga);
 
 // The descriptor table at DS:7E40: bottom sentinel, `slots - 2` slots, top
@@ -106,12 +108,12 @@ TYPED_TEST(MemBlocks, AllocPlacesBlocksUpwardAndNamesThemByTheirNamePart) {
     M m;
     fake_fatal(m);
     setup(m, 6);
-    m.poke(P::dgroup, 0x0600, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z', 'w'});
-    CallResult r = m.call(P::Rid::mem_alloc, {0x0600, 0x20});
+    m.poke(P::dgroup, NAME_TEXT, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z', 'w'});
+    CallResult r = m.call(P::Rid::mem_alloc, {NAME_TEXT, 0x20});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(r.regs.DX, START);
     EXPECT_EQ(r.regs.AX, 0);
-    for (int i = 0; i < 12; i++) EXPECT_EQ(m.byte(P::dgroup, uint16_t(slot(1) + i)), m.byte(P::dgroup, uint16_t(0x0607 + i))) << i;
+    for (int i = 0; i < 12; i++) EXPECT_EQ(m.byte(P::dgroup, uint16_t(slot(1) + i)), m.byte(P::dgroup, uint16_t(NAME_TEXT + 7 + i))) << i;
     EXPECT_EQ(desc(m, slot(1)).name, "FILE.PIC");
     EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
     EXPECT_EQ(m.ds_word(P::ds::mem_high_water), START + 0x20);
@@ -133,7 +135,7 @@ void jump_into_copy_loop() {
     cpu_regs.BP = cpu_regs.SP;
     Routine::push(0xAAAA);
     Routine::push(0xBBBB);
-    cpu_regs.SI = 0x0600, cpu_regs.DI = slot(1), cpu_regs.BX = 9, cpu_regs.CX = 4, cpu_regs.DX = START;
+    cpu_regs.SI = NAME_TEXT, cpu_regs.DI = slot(1), cpu_regs.BX = 9, cpu_regs.CX = 4, cpu_regs.DX = START;
     P::fn[size_t(P::Rid::mem_alloc_loop_entry)]();
 }
 
@@ -143,9 +145,9 @@ TYPED_TEST(MemBlocks, AllocLoopEntryRunsTheRestOfTheCopyOnTheCallersRegisters) {
     M m;
     fake_fatal(m);
     setup(m, 6);
-    m.poke_text(P::dgroup, 0x0600, "ABCDEFGHIJKL");
+    m.poke_text(P::dgroup, NAME_TEXT, "ABCDEFGHIJKL");
     m.set_ds_word(P::ds::mem_last_working, slot(1));
-    CallResult r = m.run(jump_into_copy_loop<P>, RoutineKind::FAR, {0x0600, 0x10});
+    CallResult r = m.run(jump_into_copy_loop<P>, RoutineKind::FAR, {NAME_TEXT, 0x10});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(r.regs.SI, 0xAAAA);
     EXPECT_EQ(r.regs.DI, 0xBBBB);
@@ -236,8 +238,8 @@ TYPED_TEST(MemBlocks, PrepareLoadMatchesTheNamePartExactly) {
         M m;
         fake_fatal(m);
         setup(m, 6);
-        m.poke(P::dgroup, 0x0600, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z'});
-        uint16_t a = m.call(P::Rid::mem_alloc, {0x0600, 0x10}).regs.DX;
+        m.poke(P::dgroup, NAME_TEXT, {'C', ':', '\\', 'D', 'I', 'R', '\\', 'F', 'I', 'L', 'E', '.', 'P', 'I', 'C', 0, 'x', 'y', 'z'});
+        uint16_t a = m.call(P::Rid::mem_alloc, {NAME_TEXT, 0x10}).regs.DX;
         fill(a, 0x10, 0x40);
         uint16_t kept = on_block(m, P::Rid::mem_release_keep, a).regs.DX;
         ASSERT_EQ(kept, END - 0x10);

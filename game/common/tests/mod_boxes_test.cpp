@@ -13,6 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t MESSAGE = 0x4000;  // the test's own place
+
 JABWELL_PROGRAMS(ModBoxes, Vga);
 
 // A word and a far pointer as the call log shows them.
@@ -115,8 +117,8 @@ TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
     using B = Boxes<P>;
     M m;
     B b(m);
-    m.poke_text(P::dgroup, 0x4000, "saved");  // the test's own place
-    ASSERT_TRUE(m.call(Rid::mod_timed_message_box, {0x4000, 0, 0}).returned);
+    m.poke_text(P::dgroup, MESSAGE, "saved");
+    ASSERT_TRUE(m.call(Rid::mod_timed_message_box, {MESSAGE, 0, 0}).returned);
     const std::vector<std::string> want = {
         "surf_create_buffer(320,10)",
         "surf_save_contexts(FEB4)",
@@ -139,7 +141,7 @@ TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_paused), 0);
     M m2;
     B b2(m2);
-    ASSERT_TRUE(m2.call(Rid::mod_timed_message_box, {0x4000, uint16_t(70000 & 0xFFFF), 1}).returned);
+    ASSERT_TRUE(m2.call(Rid::mod_timed_message_box, {MESSAGE, uint16_t(70000 & 0xFFFF), 1}).returned);
     EXPECT_EQ(b2.log.count("timer_wait_isr_ticks(70000)"), 1u);
     EXPECT_EQ(b2.timer_hold_seen, (std::vector<uint16_t>{1}));
 }

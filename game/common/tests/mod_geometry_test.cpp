@@ -14,6 +14,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t MATRIX = 0x4000, ELLIPSE = 0x2000, POINTS = 0x3000;  // the test's own places
+
 JABWELL_PROGRAMS(ModGeometry, Vga);
 
 // Matrices at DS:4000 and the ellipse's frame and vertices at DS:2000 and
@@ -50,17 +52,17 @@ TYPED_TEST(ModGeometry, RotationMatricesFollowTheTable) {
     };
     for (const Case& c : cases) {
         M m;
-        for (int i = 0; i < 10; i++) m.set_ds_word(uint16_t(0x4000 + 2 * i), 0xAAAA);
+        for (int i = 0; i < 10; i++) m.set_ds_word(uint16_t(MATRIX + 2 * i), 0xAAAA);
         Trig<P> trig(m, c.c, c.s);
         std::vector<char> order;
         trig.cos.action = [&order, v = c.c] { order.push_back('c'), cpu_regs.AX = v; };
         trig.sin.action = [&order, v = c.s] { order.push_back('s'), cpu_regs.AX = v; };
-        ASSERT_TRUE(m.call(c.entry, {0x4000, 0x0123}).returned);
+        ASSERT_TRUE(m.call(c.entry, {MATRIX, 0x0123}).returned);
         EXPECT_EQ(order, (std::vector<char>{'c', 's'}));
         EXPECT_EQ(trig.cos.arg(0, 0), 0x0123);
         EXPECT_EQ(trig.sin.arg(0, 0), 0x0123);
-        for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(0x4000 + 2 * i)), c.words[size_t(i)]) << "word " << i;
-        EXPECT_EQ(m.ds_word(0x4000 + 18), 0xAAAA) << "nothing past the ninth word";
+        for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(MATRIX + 2 * i)), c.words[size_t(i)]) << "word " << i;
+        EXPECT_EQ(m.ds_word(MATRIX + 18), 0xAAAA) << "nothing past the ninth word";
     }
 }
 
@@ -70,9 +72,9 @@ TYPED_TEST(ModGeometry, RotationMatrixWithTheRealSineIsARotation) {
     using Rid = typename P::Rid;
     M m;
     geo_tables::write<P>(m);
-    ASSERT_TRUE(m.call(Rid::mod_rot_matrix_z, {0x4000, 256}).returned);  // a quarter turn
+    ASSERT_TRUE(m.call(Rid::mod_rot_matrix_z, {MATRIX, 256}).returned);  // a quarter turn
     const uint16_t want[9] = {0, 0x4000, 0, 0xC000, 0, 0, 0, 0, 0x4000};
-    for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(0x4000 + 2 * i)), want[i]) << "word " << i;
+    for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(MATRIX + 2 * i)), want[i]) << "word " << i;
 }
 
 struct Quad {
@@ -168,11 +170,11 @@ std::array<std::array<int16_t, 2>, 32> reference_ellipse(const int16_t p[6]) {
 
 template <class P>
 std::array<std::array<int16_t, 2>, 32> run_points(GameMachine<P>& m, const int16_t p[6]) {
-    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x2000 + 2 * i), uint16_t(p[i]));
-    EXPECT_TRUE(m.call(P::Rid::mod_ellipse_points, {0x2000, 0x3000}).returned);
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ELLIPSE + 2 * i), uint16_t(p[i]));
+    EXPECT_TRUE(m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS}).returned);
     std::array<std::array<int16_t, 2>, 32> got{};
     for (int i = 0; i < 32; i++)
-        for (int c = 0; c < 2; c++) got[size_t(i)][size_t(c)] = int16_t(m.ds_word(uint16_t(0x3000 + 4 * i + 2 * c)));
+        for (int c = 0; c < 2; c++) got[size_t(i)][size_t(c)] = int16_t(m.ds_word(uint16_t(POINTS + 4 * i + 2 * c)));
     return got;
 }
 
@@ -216,14 +218,14 @@ TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
     using Rid = typename P::Rid;
     M m;
     const int16_t p[6] = {100, 80, 100, 50, 140, 80};
-    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(0x2000 + 2 * i), uint16_t(p[i]));
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ELLIPSE + 2 * i), uint16_t(p[i]));
     Fake& fill = m.fake(Rid::poly_fill);
     std::vector<int16_t> seen;
     fill.action = [&seen] {
         uint16_t list = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
         for (int i = 0; i < 64; i++) seen.push_back(int16_t(cpu_read_word(P::dgroup, uint16_t(list + 2 * i))));
     };
-    ASSERT_TRUE(m.call(Rid::mod_fill_ellipse, {0x2000, 0x0E}).returned);
+    ASSERT_TRUE(m.call(Rid::mod_fill_ellipse, {ELLIPSE, 0x0E}).returned);
     ASSERT_EQ(fill.count(), 1u);
     EXPECT_EQ(fill.arg(0, 0), 0x0E);
     EXPECT_EQ(fill.arg(0, 1), 32);

@@ -23,6 +23,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t EFFECT_NAME = 0x0700;  // the test's own place
+
 using Bytes = std::vector<uint8_t>;
 
 // An empty arena and the decoder table in the code segment.
@@ -119,8 +121,8 @@ struct SequencerOnFma7Fixture : ::testing::Test {
         // Voice 0 is FMA7's sample voice: FM instruments (mask 1) get voices 1-9.
         m.set_ds_word(P::ds::snd_voice_masks, 2);
         for (uint16_t i = 1; i < 16; i++) m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 1);
-        m.poke_text(P::dgroup, 0x0700, "BELL");  // the test's own place
-        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), 0x0700);
+        m.poke_text(P::dgroup, EFFECT_NAME, "BELL");
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), EFFECT_NAME);
         m.set_ds_word(P::ds::snd_files_required, 1);
 
         folder.put("FMA7.DRV", driver_image());

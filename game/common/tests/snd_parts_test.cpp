@@ -13,6 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t NAME_TEXT = 0x0300, EXT_TEXT = 0x0400, PREFIX_TEXT = 0x0410;  // the test's own places
+
 using Bytes = std::vector<uint8_t>;
 using V = std::vector<std::string>;
 // Data at 5000:0000 and texts at DS:0300, DS:0400 and DS:0410 are the test's
@@ -126,30 +128,30 @@ TYPED_TEST(Snd, NameLookUpsIgnoreLetterCaseAndStopAtAZero) {
     put(this->m, DATA, 0, {0, 0, 0, 0, 3, 0, 'A', 'B', 'C', 'D', 'x', 'y', 'z', 'w', 'X', 'Y', 0, 0});
     const std::pair<const char*, int> cases[] = {{"abcd", 0}, {"XYZW", 1}, {"xy", 1}, {"QQQQ", -1}, {"", 0}};
     for (auto [name, want] : cases) {
-        this->m.poke_text(P::dgroup, 0x0300, name);
-        CallResult r = this->m.call(P::Rid::snd_find_name_index, {0, 3, 0x0300, Far{6, DATA}});
+        this->m.poke_text(P::dgroup, NAME_TEXT, name);
+        CallResult r = this->m.call(P::Rid::snd_find_name_index, {0, 3, NAME_TEXT, Far{6, DATA}});
         EXPECT_EQ(int16_t(r.regs.AX), want) << name;
     }
-    this->m.poke_text(P::dgroup, 0x0300, "xyzw");
-    CallResult r = this->m.call(P::Rid::snd_find_named_entry, {Far{0, DATA}, 0x0300});
+    this->m.poke_text(P::dgroup, NAME_TEXT, "xyzw");
+    CallResult r = this->m.call(P::Rid::snd_find_named_entry, {Far{0, DATA}, NAME_TEXT});
     EXPECT_EQ(r.regs.DX, DATA);
     EXPECT_EQ(r.regs.AX, 30);  // the data area at 6 + 8 x 3, its 32-bit offset being 0
-    this->m.poke(P::dgroup, 0x0300, {'a', 'b', 'c', 'd'});
-    EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {1, Far{0x0300, P::dgroup}, Far{6, DATA}, 4}).regs.AX, 0);
-    EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {0, Far{0x0300, P::dgroup}, Far{6, DATA}, 4}).regs.AX, 1);
-    EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {1, Far{0x0300, P::dgroup}, Far{10, DATA}, 0}).regs.AX, 1);
+    this->m.poke(P::dgroup, NAME_TEXT, {'a', 'b', 'c', 'd'});
+    EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {1, Far{NAME_TEXT, P::dgroup}, Far{6, DATA}, 4}).regs.AX, 0);
+    EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {0, Far{NAME_TEXT, P::dgroup}, Far{6, DATA}, 4}).regs.AX, 1);
+    EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {1, Far{NAME_TEXT, P::dgroup}, Far{10, DATA}, 0}).regs.AX, 1);
 }
 
 TYPED_TEST(Snd, FileNamesTakeDirectoryPrefixBaseAndExtension) {
     using P = TypeParam;
     this->m.poke_text(P::dgroup, P::ds::snd_ext_separator, ".");
-    this->m.poke_text(P::dgroup, 0x0400, "EXT");
-    this->m.poke_text(P::dgroup, 0x0410, "XY");
+    this->m.poke_text(P::dgroup, EXT_TEXT, "EXT");
+    this->m.poke_text(P::dgroup, PREFIX_TEXT, "XY");
     const std::pair<const char*, const char*> cases[] = {
         {"DIR\\BASE", "DIR\\XYBASE.EXT"}, {"DIR\\BASE.ABC", "DIR\\XYBASE.ABC"}, {"A:BASE", "XYA:BASE.EXT"}};
     for (auto [name, want] : cases) {
-        this->m.poke_text(P::dgroup, 0x0300, name);
-        CallResult r = this->m.call(P::Rid::snd_build_file_name, {0x0300, 0x0400, 0x0410});
+        this->m.poke_text(P::dgroup, NAME_TEXT, name);
+        CallResult r = this->m.call(P::Rid::snd_build_file_name, {NAME_TEXT, EXT_TEXT, PREFIX_TEXT});
         EXPECT_EQ(r.regs.AX, P::ds::snd_name_buffer);
         std::string got;
         for (uint16_t o = P::ds::snd_name_buffer; this->m.byte(P::dgroup, o); o++) got += char(this->m.byte(P::dgroup, o));
@@ -178,14 +180,14 @@ TYPED_TEST(Snd, DataFileSearchTriesSevenNamesThenStops) {
     this->m.poke_text(P::dgroup, P::ds::snd_prefix_5, "");
     this->m.poke_text(P::dgroup, P::ds::snd_prefix_6, "");
     this->m.poke_text(P::dgroup, P::ds::snd_bank_ext, "BNK");
-    this->m.poke_text(P::dgroup, 0x0300, "SFX");
+    this->m.poke_text(P::dgroup, NAME_TEXT, "SFX");
     this->m.set_ds_word(P::ds::snd_files_required, 1);
-    CallResult r = this->m.call(P::Rid::snd_load_bank, {0x0300});
+    CallResult r = this->m.call(P::Rid::snd_load_bank, {NAME_TEXT});
     EXPECT_EQ(names, (V{"raw XYSFX.BNK", "packed XYSFX.PBN", "raw ABSFX.BNK", "packed CDSFX.PBN", "raw SFX.BNK",
                         "packed SFX.PBN", "raw SFX"}));
     ASSERT_EQ(fatal.count(), 1u);
     EXPECT_EQ(fatal.arg(0, 0), P::ds::snd_bank_msg);
-    EXPECT_EQ(fatal.arg(0, 1), 0x0300);
+    EXPECT_EQ(fatal.arg(0, 1), NAME_TEXT);
     EXPECT_EQ(r.regs.AX | r.regs.DX, 0);
 }
 

@@ -16,6 +16,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t DRIVER_NAME = 0x0100, SONG_NAME = 0x0200;  // the test's own places
+
 using Bytes = std::vector<uint8_t>;
 using V = std::vector<std::string>;
 
@@ -54,14 +56,14 @@ struct SequencerFixture : ::testing::Test {
             cpu_regs.AX = 0;
             cpu_regs.DX = driver ? DriverLog::SEGMENT : 0;
         };
-        m.poke_text(P::dgroup, 0x0100, "XY.DRV");
+        m.poke_text(P::dgroup, DRIVER_NAME, "XY.DRV");
         m.poke_text(P::dgroup, P::ds::snd_driver_ext, "DRV");
         m.poke_text(P::dgroup, P::ds::snd_ext_separator, ".");
         m.poke_text(P::dgroup, P::ds::snd_midi_data_name, "MIDI.DAT");
         for (uint16_t i = 0; i < 16; i++) m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 0xFFFF);
         for (uint16_t name : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name}) m.poke_text(P::dgroup, name, "HEAD");
         for (uint16_t d = 0; d < 7; d++) m.poke_text(P::dgroup, uint16_t(P::ds::snd_drum_names + 5 * d), "DRUM");
-        m.poke_text(P::dgroup, 0x0200, "song");
+        m.poke_text(P::dgroup, SONG_NAME, "song");
 
         Bytes header = {0, 0, 0, 0, 0, 0, 1, 'P', 'I', 'A', 'N', 1, 'T', 'R', 'K', '0', 0};
         Bytes track = {0, 0, 0, 0, 0x00, 0xDC, 0x00, 0x00, 0x3C, 0x02, 0x02, 0xDA};
@@ -74,12 +76,12 @@ struct SequencerFixture : ::testing::Test {
     }
 
     V run_song() {
-        EXPECT_TRUE(m.call(P::Rid::snd_load_driver, {0x0100, 0, 0}).returned);
+        EXPECT_TRUE(m.call(P::Rid::snd_load_driver, {DRIVER_NAME, 0, 0}).returned);
         EXPECT_EQ(m.ds_word(P::ds::snd_driver_ptr), 0);
         EXPECT_EQ(m.ds_word(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
         V log = drv.take();
         log.push_back("prepare");
-        CallResult r = m.call(P::Rid::snd_prepare_song, {Far{0, SONGS}, Far{0, BANK}, 0x0200});
+        CallResult r = m.call(P::Rid::snd_prepare_song, {Far{0, SONGS}, Far{0, BANK}, SONG_NAME});
         Far header{r.regs.AX, r.regs.DX};
         EXPECT_EQ(header.seg, SONGS);
         m.call(P::Rid::snd_start_music, {header});

@@ -19,6 +19,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t EFFECT_NAME = 0x0700;  // the test's own place
+
 using Bytes = std::vector<uint8_t>;
 using V = std::vector<std::string>;
 using block_arena::TABLE, block_arena::START, block_arena::END, block_arena::SLOTS, block_arena::slot;
@@ -104,8 +106,8 @@ struct SoundStartUpFixture : ::testing::Test {
         for (uint16_t name : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name}) m.poke_text(P::dgroup, name, "HEAD");
         for (uint16_t d = 0; d < 7; d++) m.poke_text(P::dgroup, uint16_t(P::ds::snd_drum_names + 5 * d), "DRUM");
         for (uint16_t i = 0; i < 16; i++) m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 0xFFFF);
-        m.poke_text(P::dgroup, 0x0700, "BELL");  // the test's own place
-        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), 0x0700);
+        m.poke_text(P::dgroup, EFFECT_NAME, "BELL");
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), EFFECT_NAME);
         m.set_ds_word(P::ds::snd_files_required, 1);  // the files are required
 
         // The files: one effect whose track plays a note for two ticks,
