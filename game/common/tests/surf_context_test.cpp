@@ -107,7 +107,7 @@ TYPED_TEST(Contexts, RestoreClearsA000OnlyForMonochrome) {
         ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
         ASSERT_EQ(m.ints.size(), 2u);
         EXPECT_EQ(m.ints[0], (std::pair<uint8_t, uint16_t>{0x10, 0x0007}));
-        EXPECT_EQ(m.ints[1], (std::pair<uint8_t, uint16_t>{0x10, 0x0B00}));
+        EXPECT_EQ(m.ints[1], (std::pair<uint8_t, uint16_t>{0x10, uint16_t(0x0B << 8)}));  // AH 0Bh: set the border
         EXPECT_EQ(equipment_at_int[0], equipment);
         EXPECT_EQ(m.byte(0x40, 0x10), equipment);
         EXPECT_EQ(clear.count(), equipment == 0x30 ? 1u : 0u) << int(equipment);
