@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -39,16 +39,19 @@ struct Attributes {
         // A context at 4700:0000 whose bitmap lies at 4710:0000.
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
         m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
-        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer, P::Rid::surf_free_back_buffer,
-                       P::Rid::surf_create_back_buffer, P::Rid::show_reveal_screen, P::Rid::ui_end_screen, P::Rid::fight_pause_on,
-                       P::Rid::fight_pause_off, P::Rid::draw3d_screen_frame, P::Rid::ui_take_choice, P::Rid::career_set_fight_factors})
+        for (typename P::Rid id :
+             {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer,
+              P::Rid::surf_free_back_buffer, P::Rid::surf_create_back_buffer, P::Rid::show_reveal_screen,
+              P::Rid::ui_end_screen, P::Rid::fight_pause_on, P::Rid::fight_pause_off, P::Rid::draw3d_screen_frame,
+              P::Rid::ui_take_choice, P::Rid::career_set_fight_factors})
             watch(m, log, id, "");
-        for (typename P::Rid id : {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_free_picture_slot,
-                       P::Rid::front_release_picture_slot, P::Rid::front_load_boxer_file, P::Rid::front_select_boxer_data,
-                       P::Rid::draw3d_set_view_layout, P::Rid::fight_set_phase, P::Rid::fight_set_phase8_mode})
+        for (typename P::Rid id :
+             {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_free_picture_slot,
+              P::Rid::front_release_picture_slot, P::Rid::front_load_boxer_file, P::Rid::front_select_boxer_data,
+              P::Rid::draw3d_set_view_layout, P::Rid::fight_set_phase, P::Rid::fight_set_phase8_mode})
             watch(m, log, id, "n");
-        for (typename P::Rid id : {P::Rid::mod_flip_shape_horizontal, P::Rid::surf_select_context, P::Rid::gfx_draw_bitmap,
-                       P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::res_release})
+        for (typename P::Rid id : {P::Rid::mod_flip_shape_horizontal, P::Rid::surf_select_context,
+                                   P::Rid::gfx_draw_bitmap, P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::res_release})
             watch(m, log, id, "f");
         watch(m, log, P::Rid::gfx_draw_bitmap_at, "fnn");
         watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
@@ -84,7 +87,8 @@ TYPED_TEST(CareerAttribute, ConfirmingAtOnceAddsTheGainsOfTheMean) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1);
     // (255 - 60) x 85 >> 10 = 16 for each; the level gains 48 / 3.
-    for (uint16_t off : {30, 31, 32, 33}) EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::side_profile + off)), 76) << off;
+    for (uint16_t off : {30, 31, 32, 33})
+        EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::side_profile + off)), 76) << off;
     EXPECT_EQ(a.named("ui_press_widget"), (std::vector<std::string>{"ui_press_widget(1,42)", "ui_press_widget(2,42)",
                                                                     "ui_press_widget(3,42)"}));
     EXPECT_EQ(a.log.count("career_draw_boxer_panel(0,1)"), 1u);
@@ -105,7 +109,8 @@ TYPED_TEST(CareerAttribute, EscLeavesTheBoxerAsItWas) {
     CallResult r = a.m.call(P::Rid::career_attribute_screen);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
-    for (uint16_t off : {30, 31, 32, 33}) EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::side_profile + off)), 60) << off;
+    for (uint16_t off : {30, 31, 32, 33})
+        EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::side_profile + off)), 60) << off;
     // Slider 1 at 127 is kept as 254; the other two give way, one step each in turn.
     EXPECT_EQ(a.m.byte(P::dgroup, P::ds::attribute_amounts), 254);
     EXPECT_EQ(a.m.byte(P::dgroup, P::ds::attribute_amounts + 1), 0);

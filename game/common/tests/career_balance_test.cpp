@@ -3,8 +3,8 @@
 // fight block.
 #include <gtest/gtest.h>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
 

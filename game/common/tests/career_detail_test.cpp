@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -34,7 +34,8 @@ struct Detail {
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
         m.set_ds_word(P::ds::caption_shapes, 0x1111), m.set_ds_word(P::ds::caption_shapes + 2, 0x2222);
         m.set_ds_word(P::ds::caption_shapes + 4, 0x3333), m.set_ds_word(P::ds::caption_shapes + 6, 0x4444);
-        for (typename P::Rid id : {P::Rid::ui_event_loop, P::Rid::ui_end_screen, P::Rid::career_draw_record_window, P::Rid::ui_fire_pressed})
+        for (typename P::Rid id :
+             {P::Rid::ui_event_loop, P::Rid::ui_end_screen, P::Rid::career_draw_record_window, P::Rid::ui_fire_pressed})
             watch(m, log, id, "");
         for (typename P::Rid id : {P::Rid::ui_random_below, P::Rid::career_is_computer_boxer, P::Rid::input_key_down})
             watch(m, log, id, "n");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -32,7 +32,8 @@ struct Dialogs {
     int passes = 0;
     Dialogs(GameMachine<P>& m, uint16_t text_width, std::vector<uint16_t> choices, int esc_after = -1) {
         m.set_ds_word(P::ds::colour_frame, 0x0B);
-        for (uint16_t screen : {P::ds::notice_screen, P::ds::question_screen, P::ds::choice_screen, P::ds::stop_fight_screen})
+        for (uint16_t screen :
+             {P::ds::notice_screen, P::ds::question_screen, P::ds::choice_screen, P::ds::stop_fight_screen})
             m.set_ds_word(screen, TABLE);
         for (int i = 0; i < 8; i++) m.set_ds_word(uint16_t(TABLE + 2 * i), 0x7777);
         m.poke(P::dgroup, P::ds::key_table + 1, {0});  // Esc up
@@ -107,15 +108,17 @@ TYPED_TEST(CareerDialog, AnswersAndEscPerDialog) {
     const Case cases[] = {
         {P::Rid::career_question_dialog, {1}, -1, 1, screen(P::ds::question_screen, "2)"), 1},
         {P::Rid::career_question_dialog, {2}, -1, 0, screen(P::ds::question_screen, "2)"), 1},
-        {P::Rid::career_question_dialog, {3, 0xFFFF, 1}, -1, 1, screen(P::ds::question_screen, "2)"), 3},  // outside: ignored
-        {P::Rid::career_question_dialog, {0, 0}, 1, 0, screen(P::ds::question_screen, "2)"), 2},          // Esc
+        {P::Rid::career_question_dialog, {3, 0xFFFF, 1}, -1, 1, screen(P::ds::question_screen, "2)"), 3},  // outside:
+                                                                                                           // ignored
+        {P::Rid::career_question_dialog, {0, 0}, 1, 0, screen(P::ds::question_screen, "2)"), 2},           // Esc
         {P::Rid::career_choice_dialog, {3}, -1, 3, screen(P::ds::choice_screen, "3)"), 1},
         {P::Rid::career_choice_dialog, {4, 2}, -1, 2, screen(P::ds::choice_screen, "3)"), 2},
-        {P::Rid::career_choice_dialog, {}, 0, 3, screen(P::ds::choice_screen, "3)"), 1},                // Esc counts as 3
+        {P::Rid::career_choice_dialog, {}, 0, 3, screen(P::ds::choice_screen, "3)"), 1},  // Esc counts as 3
         {P::Rid::career_stop_fight_dialog, {1}, -1, 0, screen(P::ds::stop_fight_screen, "2)"), 1},
         {P::Rid::career_stop_fight_dialog, {2}, -1, 1, screen(P::ds::stop_fight_screen, "2)"), 1},
         {P::Rid::career_stop_fight_dialog, {}, 2, 1, screen(P::ds::stop_fight_screen, "2)"), 3},
-        {P::Rid::career_notice_dialog, {0xFFFF}, -1, 0xAAAA, screen(P::ds::notice_screen, "1)"), 1},  // any non-zero choice
+        {P::Rid::career_notice_dialog, {0xFFFF}, -1, 0xAAAA, screen(P::ds::notice_screen, "1)"), 1},  // any non-zero
+                                                                                                      // choice
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

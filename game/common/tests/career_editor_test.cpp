@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -40,15 +40,19 @@ struct Editor {
         m.poke(P::dgroup, P::ds::balance_order, {0, 1, 2});  // order entries: edited attribute first
         m.poke(P::dgroup, P::ds::balance_order + 3, {1, 0, 2});
         m.poke(P::dgroup, P::ds::balance_order + 6, {2, 0, 1});
-        for (uint16_t i = 0; i < 102; i++) m.poke(P::dgroup, uint16_t(P::ds::fight_block_template + i), {uint8_t(0xC0 ^ i)});
+        for (uint16_t i = 0; i < 102; i++)
+            m.poke(P::dgroup, uint16_t(P::ds::fight_block_template + i), {uint8_t(0xC0 ^ i)});
         m.set_ds_word(P::ds::ui_caret_colour, 0x1234);
         m.set_ds_word(P::ds::preview_model_cache, 0x55);
-        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer, P::Rid::surf_free_back_buffer,
-                       P::Rid::show_reveal_screen, P::Rid::ui_end_screen, P::Rid::ui_draw_edit_field})
+        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer,
+                                   P::Rid::surf_free_back_buffer, P::Rid::show_reveal_screen, P::Rid::ui_end_screen,
+                                   P::Rid::ui_draw_edit_field})
             watch(m, log, id, "");
-        for (typename P::Rid id : {P::Rid::front_load_picture, P::Rid::front_free_picture_slot, P::Rid::front_release_picture_slot})
+        for (typename P::Rid id :
+             {P::Rid::front_load_picture, P::Rid::front_free_picture_slot, P::Rid::front_release_picture_slot})
             watch(m, log, id, "n");
-        for (typename P::Rid id : {P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::mod_flip_shape_horizontal, P::Rid::gfx_draw_bitmap})
+        for (typename P::Rid id :
+             {P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::mod_flip_shape_horizontal, P::Rid::gfx_draw_bitmap})
             watch(m, log, id, "f");
         watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
         watch(m, log, P::Rid::gfx_set_text_colors, "wn");
@@ -105,7 +109,8 @@ TYPED_TEST(CareerEditor, OpensWithTheNewBoxersStartValues) {
     EXPECT_EQ(r.regs.AX, 0) << "Esc";
     std::vector<uint8_t> want = {0, 72, 90, 0, 0, 51, 60, 60, 60, 60};
     EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile), 0);
-    for (uint16_t i = 1; i < 10; i++) EXPECT_EQ(e.m.byte(P::dgroup, uint16_t(P::ds::side_profile + 24 + i)), want[i]) << "+" << 24 + i;
+    for (uint16_t i = 1; i < 10; i++)
+        EXPECT_EQ(e.m.byte(P::dgroup, uint16_t(P::ds::side_profile + 24 + i)), want[i]) << "+" << 24 + i;
     for (uint16_t i = 0; i < 102; i++) {
         if (i == 14 || i == 15 || i == 16 || i == 17 || i == 20 || i == 21) continue;  // the factor words
         ASSERT_EQ(e.m.byte(P::dgroup, uint16_t(P::ds::side_profile + 34 + i)), 0xC0 ^ i) << "block byte " << i;
@@ -125,7 +130,8 @@ TYPED_TEST(CareerEditor, OpensWithTheNewBoxersStartValues) {
     EXPECT_EQ(e.log.count("career_draw_boxer_panel(0,0)"), 1u);
     EXPECT_EQ(e.log.count("ui_begin_screen(" + hex4(P::ds::editor_screen) + ",1)"), 1u);
     EXPECT_EQ(e.named("gfx_draw_text_alt").front(), "gfx_draw_text_alt(" + hex4(P::ds::editor_labels) + ",142,32)");
-    EXPECT_EQ(e.named("gfx_draw_text_alt").back(), "gfx_draw_text_alt(" + hex4(P::ds::editor_labels + 0x34) + ",170,155)");
+    EXPECT_EQ(e.named("gfx_draw_text_alt").back(),
+              "gfx_draw_text_alt(" + hex4(P::ds::editor_labels + 0x34) + ",170,155)");
     EXPECT_EQ(e.log.count("gfx_set_text_colors(0034,0)"), 1u) << "the low byte of the colour word";
     EXPECT_EQ(e.log.count("gfx_fill_rect(7,6,90,124,0)"), 1u);
     EXPECT_EQ(e.m.ds_word(P::ds::side_profile + 0x30), 21300 - 38 * 60) << "factors set when Esc is handled";

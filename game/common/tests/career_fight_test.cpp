@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -53,7 +53,8 @@ struct Bout {
         log.answers["career_rewrite_file"] = {4};
         watch(m, log, P::Rid::bout_run_fight, "");
         watch(m, log, P::Rid::career_load_data_file, "n", [] {
-            cpu_write_word(P::dgroup, P::ds::career_buffer, 0), cpu_write_word(P::dgroup, P::ds::career_buffer + 2, HELD);
+            cpu_write_word(P::dgroup, P::ds::career_buffer, 0),
+                cpu_write_word(P::dgroup, P::ds::career_buffer + 2, HELD);
         });
         watch(m, log, P::Rid::career_set_fight_factors, "");
         watch(m, log, P::Rid::career_set_preview_pose, "nf");
@@ -154,8 +155,9 @@ TYPED_TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
         EXPECT_EQ(b.m.ds_word(P::ds::career_over), c.over);
         EXPECT_EQ(b.m.ds_word(P::ds::career_late), c.late);
         EXPECT_EQ(b.m.ds_word(P::ds::fight_kind), c.kind);
-        std::vector<std::string> want_calls = {"bout_run_fight()", "career_load_data_file(0)", "career_set_fight_factors()",
-                                               "career_set_preview_pose(0,4800:00D2)", "career_rewrite_file(6)"};
+        std::vector<std::string> want_calls = {"bout_run_fight()", "career_load_data_file(0)",
+                                               "career_set_fight_factors()", "career_set_preview_pose(0,4800:00D2)",
+                                               "career_rewrite_file(6)"};
         if (c.over) want_calls.push_back("career_delete_entry(0)");
         for (const char* s : {"career_save_data_file(1,1)", "front_select_boxer_data(0)", "ui_open_screen()",
                               "career_records_screen(4)", "ui_draw_caption_box()", "front_load_boxer_file(0)",
@@ -243,14 +245,32 @@ TYPED_TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {
         EXPECT_EQ(s.m.ds_word(P::ds::control_selector_1), c.control1);
         EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), 90000u);
         EXPECT_EQ(s.m.ds_word(P::ds::rounds_per_bout), 8);
-        std::vector<std::string> want = {
-            "ctl_set_computer(1,1)", "ctl_set_computer(0,0)", "career_select_boxers_screen(0)", "career_ranking_screen()",
-            "career_select_boxers_screen(0)", "career_ranking_screen()", "career_attribute_screen()",
-            "career_ranking_screen()", "career_attribute_screen()", "front_select_boxer_data(0)", "scene_free_models()",
-            "scene_load_model(7)", "scene_load_model(12)", "scene_set_object_model(0,7)", "scene_set_object_model(1,12)",
-            "front_load_boxer_file(0)", "ui_reopen_screen()", "career_play_fight()", "ui_open_screen()",
-            "front_select_boxer_data(0)", "scene_free_models()", "scene_load_all_models()", "scene_set_object_model(0,7)",
-            "scene_set_object_model(1,12)", "front_load_boxer_file(0)", "career_select_boxers_screen(0)"};
+        std::vector<std::string> want = {"ctl_set_computer(1,1)",
+                                         "ctl_set_computer(0,0)",
+                                         "career_select_boxers_screen(0)",
+                                         "career_ranking_screen()",
+                                         "career_select_boxers_screen(0)",
+                                         "career_ranking_screen()",
+                                         "career_attribute_screen()",
+                                         "career_ranking_screen()",
+                                         "career_attribute_screen()",
+                                         "front_select_boxer_data(0)",
+                                         "scene_free_models()",
+                                         "scene_load_model(7)",
+                                         "scene_load_model(12)",
+                                         "scene_set_object_model(0,7)",
+                                         "scene_set_object_model(1,12)",
+                                         "front_load_boxer_file(0)",
+                                         "ui_reopen_screen()",
+                                         "career_play_fight()",
+                                         "ui_open_screen()",
+                                         "front_select_boxer_data(0)",
+                                         "scene_free_models()",
+                                         "scene_load_all_models()",
+                                         "scene_set_object_model(0,7)",
+                                         "scene_set_object_model(1,12)",
+                                         "front_load_boxer_file(0)",
+                                         "career_select_boxers_screen(0)"};
         want.insert(want.end(), c.last_calls.begin(), c.last_calls.end());
         EXPECT_EQ(s.log.lines, want);
     }

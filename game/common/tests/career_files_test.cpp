@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
-#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -111,7 +111,8 @@ struct Career {
 // Ten table positions named T0..T9 with falling earnings 10000, 9000, ... 1000.
 std::vector<Bytes> table_entries() {
     std::vector<Bytes> t;
-    for (int p = 0; p < 10; p++) t.push_back(entry(std::string("T").append(std::to_string(p)), 10000 - 1000 * p, uint16_t(p + 1)));
+    for (int p = 0; p < 10; p++)
+        t.push_back(entry(std::string("T").append(std::to_string(p)), 10000 - 1000 * p, uint16_t(p + 1)));
     return t;
 }
 
@@ -177,7 +178,8 @@ TYPED_TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
         Far b = k.m.ds_far(P::ds::career_buffer);
         EXPECT_EQ(b.seg != 0, c.held);
         if (!c.held) continue;
-        Bytes got(cpu_memory + RoutineMachine::lin(b.seg, b.off), cpu_memory + RoutineMachine::lin(b.seg, b.off) + 2082);
+        Bytes got(cpu_memory + RoutineMachine::lin(b.seg, b.off),
+                  cpu_memory + RoutineMachine::lin(b.seg, b.off) + 2082);
         if (c.fresh) {
             EXPECT_EQ(got, Bytes(2082, 0));
         } else {
@@ -197,7 +199,8 @@ TYPED_TEST(CareerFiles, StoringAProfileKeepsTheCareerFields) {
     k.f.put("CAREER.DAT", file);
     Bytes side1(136);
     for (size_t i = 0; i < 136; i++) side1[i] = uint8_t(0x80 + i);
-    for (size_t i = 0; i < 136; i++) cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + 136 + i))] = side1[i];
+    for (size_t i = 0; i < 136; i++)
+        cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + 136 + i))] = side1[i];
     ASSERT_TRUE(k.m.call(P::Rid::career_store_profile, {1, 1}).returned);
     std::copy(side1.begin(), side1.end(), file.begin() + 2 + 208);
     EXPECT_EQ(k.f.get("CAREER.DAT"), file);
@@ -275,7 +278,8 @@ TYPED_TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
         EXPECT_EQ(compares, c.compares);
         EXPECT_EQ(free.count(), 2u) << "the table and the roster";
         EXPECT_EQ((std::vector<std::string>{k.log.lines[0], k.log.lines[1]}),
-                  (std::vector<std::string>{"front_load_file_or_prompt(4000,7)", "front_load_file_or_prompt(" + hex4(P::ds::career_table_name) + ",7)"}));
+                  (std::vector<std::string>{"front_load_file_or_prompt(4000,7)",
+                                            "front_load_file_or_prompt(" + hex4(P::ds::career_table_name) + ",7)"}));
     }
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
-#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -63,15 +63,17 @@ struct Manage {
         // A context at 4700:0000 whose bitmap lies at 4710:0000.
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
         m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
-        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_create_back_buffer, P::Rid::surf_free_back_buffer,
-                       P::Rid::fight_pause_on, P::Rid::fight_pause_off, P::Rid::ui_event_loop, P::Rid::draw3d_screen_frame,
-                       P::Rid::career_draw_boxer_view, P::Rid::ui_end_screen, P::Rid::ui_draw_caption_box})
+        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_create_back_buffer,
+                                   P::Rid::surf_free_back_buffer, P::Rid::fight_pause_on, P::Rid::fight_pause_off,
+                                   P::Rid::ui_event_loop, P::Rid::draw3d_screen_frame, P::Rid::career_draw_boxer_view,
+                                   P::Rid::ui_end_screen, P::Rid::ui_draw_caption_box})
             watch(m, log, id, "");
-        for (typename P::Rid id : {P::Rid::front_load_file_or_prompt, P::Rid::front_load_picture, P::Rid::front_load_boxer_file,
-                       P::Rid::draw3d_set_view_layout, P::Rid::front_select_boxer_data, P::Rid::front_release_picture_slot,
-                       P::Rid::career_notice_dialog, P::Rid::career_choice_dialog, P::Rid::career_question_dialog,
-                       P::Rid::career_records_screen, P::Rid::game_load_song, P::Rid::career_edit_boxer_screen,
-                       P::Rid::gfx_clear_clip_window, P::Rid::input_key_down, P::Rid::ui_take_choice})
+        for (typename P::Rid id :
+             {P::Rid::front_load_file_or_prompt, P::Rid::front_load_picture, P::Rid::front_load_boxer_file,
+              P::Rid::draw3d_set_view_layout, P::Rid::front_select_boxer_data, P::Rid::front_release_picture_slot,
+              P::Rid::career_notice_dialog, P::Rid::career_choice_dialog, P::Rid::career_question_dialog,
+              P::Rid::career_records_screen, P::Rid::game_load_song, P::Rid::career_edit_boxer_screen,
+              P::Rid::gfx_clear_clip_window, P::Rid::input_key_down, P::Rid::ui_take_choice})
             watch(m, log, id, "w");
         watch(m, log, P::Rid::ui_begin_screen, "wn");
         watch(m, log, P::Rid::career_show_career_boxer, "nn");
@@ -113,10 +115,12 @@ TYPED_TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
         SCOPED_TRACE(c.why);
         Manage<P> s({3});
         std::vector<Bytes> entries;
-        for (int k = 0; k < c.stored; k++) entries.push_back(entry(std::string("Old").append(std::to_string(k)), uint8_t(0x30 + k)));
+        for (int k = 0; k < c.stored; k++)
+            entries.push_back(entry(std::string("Old").append(std::to_string(k)), uint8_t(0x30 + k)));
         if (c.stored >= 0) s.f.put("CAREER.DAT", data_file(entries));
         s.log.answers["career_edit_boxer_screen"] = {c.editor};
-        for (uint16_t i = 0; i < 136; i++) cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + i))] = uint8_t(i * 3);
+        for (uint16_t i = 0; i < 136; i++)
+            cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + i))] = uint8_t(i * 3);
         ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
         Bytes want;
         if (c.added) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -49,21 +49,46 @@ struct Ranking {
             auto it = keys.find(uint16_t(std::stoul(log.lines.back().substr(15, 4), nullptr, 16)));
             cpu_regs.AX = it == keys.end() ? 0 : it->second;
         });
-        for (auto [id, args] : {std::pair{P::Rid::career_draw_opponent_row, "nnnn"}, {P::Rid::career_set_preview_pose, "nf"},
-                                {P::Rid::ui_draw_text_in_field, "wnnnn"}, {P::Rid::career_notice_dialog, "w"},
-                                {P::Rid::ui_take_choice, ""}, {P::Rid::sys_mono_printf, "wnnnnn"}, {P::Rid::mem_free, "f"},
+        for (auto [id, args] : {std::pair{P::Rid::career_draw_opponent_row, "nnnn"},
+                                {P::Rid::career_set_preview_pose, "nf"},
+                                {P::Rid::ui_draw_text_in_field, "wnnnn"},
+                                {P::Rid::career_notice_dialog, "w"},
+                                {P::Rid::ui_take_choice, ""},
+                                {P::Rid::sys_mono_printf, "wnnnnn"},
+                                {P::Rid::mem_free, "f"},
                                 {P::Rid::ui_fire_pressed, ""}})
             watch(m, log, id, args);
-        for (typename P::Rid id : {P::Rid::ui_random_below, P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::front_load_picture,
-                       P::Rid::surf_select_context, P::Rid::gfx_draw_bitmap_at, P::Rid::surf_select_back_buffer,
-                       P::Rid::gfx_clear_clip_window, P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::career_draw_boxer_panel,
-                       P::Rid::ui_begin_screen, P::Rid::ui_mouse_set_range, P::Rid::career_print_control_name,
-                       P::Rid::show_reveal_screen, P::Rid::surf_free_back_buffer, P::Rid::front_release_picture_slot,
-                       P::Rid::surf_create_back_buffer, P::Rid::draw3d_set_view_layout, P::Rid::fight_pause_on,
-                       P::Rid::gfx_set_clip_window, P::Rid::gfx_set_text_colors, P::Rid::rtl_itoa, P::Rid::mod_draw_frame,
-                       P::Rid::surf_select_screen, P::Rid::surf_copy_back_buffer_rects, P::Rid::front_clip_full_screen,
-                       P::Rid::draw3d_screen_frame, P::Rid::ui_event_loop, P::Rid::ui_end_screen, P::Rid::fight_pause_off,
-                       P::Rid::res_release})
+        for (typename P::Rid id : {P::Rid::ui_random_below,
+                                   P::Rid::ui_mouse_hide,
+                                   P::Rid::ui_mouse_show,
+                                   P::Rid::front_load_picture,
+                                   P::Rid::surf_select_context,
+                                   P::Rid::gfx_draw_bitmap_at,
+                                   P::Rid::surf_select_back_buffer,
+                                   P::Rid::gfx_clear_clip_window,
+                                   P::Rid::gfx_draw_rle_bitmap_clipped,
+                                   P::Rid::career_draw_boxer_panel,
+                                   P::Rid::ui_begin_screen,
+                                   P::Rid::ui_mouse_set_range,
+                                   P::Rid::career_print_control_name,
+                                   P::Rid::show_reveal_screen,
+                                   P::Rid::surf_free_back_buffer,
+                                   P::Rid::front_release_picture_slot,
+                                   P::Rid::surf_create_back_buffer,
+                                   P::Rid::draw3d_set_view_layout,
+                                   P::Rid::fight_pause_on,
+                                   P::Rid::gfx_set_clip_window,
+                                   P::Rid::gfx_set_text_colors,
+                                   P::Rid::rtl_itoa,
+                                   P::Rid::mod_draw_frame,
+                                   P::Rid::surf_select_screen,
+                                   P::Rid::surf_copy_back_buffer_rects,
+                                   P::Rid::front_clip_full_screen,
+                                   P::Rid::draw3d_screen_frame,
+                                   P::Rid::ui_event_loop,
+                                   P::Rid::ui_end_screen,
+                                   P::Rid::fight_pause_off,
+                                   P::Rid::res_release})
             m.fake(id);
     }
     std::vector<std::string> named(const std::string& name) const {
@@ -83,14 +108,23 @@ TYPED_TEST(CareerRanking, FirstListAroundThePlayersRank) {
         const char* pose;
     };
     const Case cases[] = {
-        {1, {"career_draw_opponent_row(1,0,1,1)", "career_draw_opponent_row(2,1,1,1)", "career_draw_opponent_row(3,0,1,1)",
-             "career_draw_opponent_row(4,0,1,1)", "career_draw_opponent_row(5,0,1,1)", "career_draw_opponent_row(6,0,1,1)"},
-         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,65,117,0)", "career_set_preview_pose(1,5000:0088)"},
-        {51, {"career_draw_opponent_row(0,0,48,1)", "career_draw_opponent_row(1,0,48,1)", "career_draw_opponent_row(2,1,48,1)"},
-         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,95,117,0)", "career_set_preview_pose(1,5000:1A08)"},
-        {10, {"career_draw_opponent_row(0,0,7,1)", "career_draw_opponent_row(1,0,7,1)", "career_draw_opponent_row(2,1,7,1)",
-              "career_draw_opponent_row(4,0,7,1)", "career_draw_opponent_row(5,0,7,1)", "career_draw_opponent_row(6,0,7,1)"},
-         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,95,117,0)", "career_set_preview_pose(1,5000:0440)"},
+        {1,
+         {"career_draw_opponent_row(1,0,1,1)", "career_draw_opponent_row(2,1,1,1)", "career_draw_opponent_row(3,0,1,1)",
+          "career_draw_opponent_row(4,0,1,1)", "career_draw_opponent_row(5,0,1,1)",
+          "career_draw_opponent_row(6,0,1,1)"},
+         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,65,117,0)",
+         "career_set_preview_pose(1,5000:0088)"},
+        {51,
+         {"career_draw_opponent_row(0,0,48,1)", "career_draw_opponent_row(1,0,48,1)",
+          "career_draw_opponent_row(2,1,48,1)"},
+         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,95,117,0)",
+         "career_set_preview_pose(1,5000:1A08)"},
+        {10,
+         {"career_draw_opponent_row(0,0,7,1)", "career_draw_opponent_row(1,0,7,1)", "career_draw_opponent_row(2,1,7,1)",
+          "career_draw_opponent_row(4,0,7,1)", "career_draw_opponent_row(5,0,7,1)",
+          "career_draw_opponent_row(6,0,7,1)"},
+         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,95,117,0)",
+         "career_set_preview_pose(1,5000:0440)"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -142,7 +176,8 @@ TYPED_TEST(CareerRanking, RefusedChallengeAndTheOneKey) {
         EXPECT_EQ(cpu_regs.AX, one_held ? 1 : 0);
         EXPECT_EQ(s.named("career_notice_dialog").size(), one_held ? 0u : 1u);
         if (!one_held) {
-            EXPECT_EQ(s.named("career_notice_dialog")[0], "career_notice_dialog(" + hex4(P::ds::challenge_notice) + ")");
+            EXPECT_EQ(s.named("career_notice_dialog")[0],
+                      "career_notice_dialog(" + hex4(P::ds::challenge_notice) + ")");
         }
     }
 }
@@ -152,7 +187,8 @@ TYPED_TEST(CareerRanking, KeysAndFireHeld) {
     GameMachine<P> m;
     Ranking<P> s(m, 10, {});
     s.keys[0x50] = 1;  // Down held: the selection runs to 50
-    s.log.answers["ui_fire_pressed"] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    s.log.answers["ui_fire_pressed"] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int passes = 0;
     m.fake(P::Rid::ui_event_loop).action = [&] {
         if (++passes == 45) s.keys[0x50] = 0, s.keys[0x01] = 1;

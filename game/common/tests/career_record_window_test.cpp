@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -52,7 +52,8 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
         };
         ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
         std::vector<std::string> want;
-        for (int r = 0; r < 10; r++) want.push_back(std::string("L").append(std::to_string(r)) + "@0," + std::to_string(10 + 10 * r));
+        for (int r = 0; r < 10; r++)
+            want.push_back(std::string("L").append(std::to_string(r)) + "@0," + std::to_string(10 + 10 * r));
         want.push_back("Record@0,0");
         if (selection == 1) {
             for (const char* s : {"46@57,10", "30@22,20", "12@33,30", "4@30,40", "9@22,50", "11@28,60", "7@69,70",

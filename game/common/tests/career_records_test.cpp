@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
-#include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -26,7 +26,8 @@ std::string hex4(uint16_t v) {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t losses, uint32_t earnings, uint8_t weight) {
+Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t losses, uint32_t earnings,
+            uint8_t weight) {
     Bytes e(208, 0x44);
     std::memset(e.data(), 0, 25);
     std::memcpy(e.data(), name.data(), name.size());
@@ -53,10 +54,12 @@ struct Records {
         m.set_ds_word(P::ds::records_highlight_colour, 14), m.set_ds_word(P::ds::records_colour, 7);
         m.set_ds_word(P::ds::delete_question, 0x4444);
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
-        for (typename P::Rid id : {P::Rid::surf_select_back_buffer, P::Rid::show_reveal_screen, P::Rid::surf_free_back_buffer,
-                       P::Rid::ui_end_screen, P::Rid::ui_event_loop, P::Rid::ui_take_choice})
+        for (typename P::Rid id :
+             {P::Rid::surf_select_back_buffer, P::Rid::show_reveal_screen, P::Rid::surf_free_back_buffer,
+              P::Rid::ui_end_screen, P::Rid::ui_event_loop, P::Rid::ui_take_choice})
             watch(m, log, id, "");
-        for (typename P::Rid id : {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_release_picture_slot})
+        for (typename P::Rid id :
+             {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_release_picture_slot})
             watch(m, log, id, "n");
         watch(m, log, P::Rid::front_load_file_or_prompt, "wn");
         watch(m, log, P::Rid::gfx_draw_rle_bitmap_clipped, "f");
@@ -107,8 +110,9 @@ TYPED_TEST(CareerRecords, DrawsTheRowsInUseWithTheHighlight) {
     }());
     ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {1}).returned);
     const std::vector<std::string> want = {
-        "gfx_set_text_colors(7,0)", "left 'Ace' 47,36", "right '25-5' 195,36", "right '1234567' 244,36", "left 'Light' 254,36",
-        "gfx_set_text_colors(14,0)", "left 'Bo' 47,47", "right '1-2' 195,47", "right '74565' 244,47", "left 'Heavy' 254,47"};
+        "gfx_set_text_colors(7,0)", "left 'Ace' 47,36",          "right '25-5' 195,36", "right '1234567' 244,36",
+        "left 'Light' 254,36",      "gfx_set_text_colors(14,0)", "left 'Bo' 47,47",     "right '1-2' 195,47",
+        "right '74565' 244,47",     "left 'Heavy' 254,47"};
     EXPECT_EQ(s.drawn(), want) << "the row with no bouts ends the table";
     std::vector<std::string> order = s.log.names();
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
@@ -124,7 +128,9 @@ TYPED_TEST(CareerRecords, NoRowsBeforeTheFirstEntryInUseAndOneNotice) {
         uint16_t over, late;
         std::vector<std::string> notices;
     };
-    const Case cases[] = {{1, 1, {"career_notice_dialog(" + hex4(P::ds::career_over_notice) + ")"}}, {0, 1, {"career_notice_dialog(" + hex4(P::ds::career_late_notice) + ")"}}, {0, 0, {}}};
+    const Case cases[] = {{1, 1, {"career_notice_dialog(" + hex4(P::ds::career_over_notice) + ")"}},
+                          {0, 1, {"career_notice_dialog(" + hex4(P::ds::career_late_notice) + ")"}},
+                          {0, 0, {}}};
     for (const Case& c : cases) {
         Records<P> s({2});
         Bytes t = entry("Ace", 0, 25, 5, 1234567, 90);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -127,8 +127,9 @@ TYPED_TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {
         Select<P> s(m, c.count, false, {1, 1});
         ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned);
         EXPECT_EQ(cpu_regs.AX, 0);
-        EXPECT_EQ(s.log.lines, (Lines{"career_load_data_file(0)", "career_notice_dialog(" + hex4(P::ds::few_boxers_notice) + ")",
-                                      "career_save_data_file(0,1)"}))
+        EXPECT_EQ(s.log.lines,
+                  (Lines{"career_load_data_file(0)", "career_notice_dialog(" + hex4(P::ds::few_boxers_notice) + ")",
+                         "career_save_data_file(0,1)"}))
             << "mode " << c.mode << " count " << c.count;
     }
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -101,9 +101,11 @@ TYPED_TEST(CareerView, PreviewPoseCopiesTheProfileAndScalesTheFigure) {
         m.poke_word(SRC, 0x10 + 76, 0x0001);
         ASSERT_TRUE(m.call(P::Rid::career_set_preview_pose, {1, 0x10, SRC}).returned);
         for (uint16_t i = 0; i < 136; i++)
-            ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::side_profile + 136 + i)), m.byte(SRC, uint16_t(0x10 + i))) << "profile byte " << i;
+            ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::side_profile + 136 + i)), m.byte(SRC, uint16_t(0x10 + i)))
+                << "profile byte " << i;
         for (uint16_t i = 0; i < 102; i++)
-            ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::profiles + 102 + i)), m.byte(SRC, uint16_t(0x10 + 34 + i))) << "block byte " << i;
+            ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::profiles + 102 + i)), m.byte(SRC, uint16_t(0x10 + 34 + i)))
+                << "block byte " << i;
         EXPECT_EQ(m.ds_word(P::ds::profiles + 102 + 42), 1) << "the flip flag lands at block offset 42";
         EXPECT_EQ(v.log.lines,
                   (std::vector<std::string>{c.scale, "scene_set_object_model(1,9)", "scene_set_object_params(1,21,5)",
@@ -142,7 +144,8 @@ TYPED_TEST(CareerView, RosterSelectionWrapsAndNumbersTheBoxer) {
     for (Case c : {Case{-1, 49}, Case{50, 0}, Case{17, 17}}) {
         GameMachine<P> m;
         Views<P> v(m);
-        for (uint16_t k = 0; k < 50; k++) put_profile(m, ROSTER, uint16_t(136 * k), uint8_t(k), 70, 80, uint8_t(k % 17), 0);
+        for (uint16_t k = 0; k < 50; k++)
+            put_profile(m, ROSTER, uint16_t(136 * k), uint8_t(k), 70, 80, uint8_t(k % 17), 0);
         m.set_ds_word(P::ds::career_selection, uint16_t(c.sel));
         ASSERT_TRUE(m.call(P::Rid::career_show_roster_boxer, {0}).returned);
         EXPECT_EQ(m.ds_word(P::ds::career_selection), c.wrapped);
@@ -187,7 +190,8 @@ TYPED_TEST(CareerView, RosterWeightsOnSideOneStayInSideZerosClass) {
         }
         EXPECT_EQ(lo, c.lo) << "class of weight byte " << int(c.side0_weight);
         EXPECT_EQ(hi, c.hi);
-        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136 + 26), m.byte(ROSTER, 136 * 3 + 26)) << "side 1 posed after the draw";
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136 + 26), m.byte(ROSTER, 136 * 3 + 26))
+            << "side 1 posed after the draw";
         EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136 + 29), 4);
     }
 }
@@ -214,7 +218,8 @@ TYPED_TEST(CareerView, CareerSelectionWrapsWithAndWithoutSkip) {
         EXPECT_EQ(m.ds_word(P::ds::career_selection), c.wrapped) << "selection " << c.sel << " skip " << c.skip;
         EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile), 0x40 + c.wrapped);
         EXPECT_EQ(v.log.lines.back(), "career_draw_boxer_panel(0,0)");
-        for (uint16_t j = 0; j < 50; j++) ASSERT_EQ(m.ds_word(uint16_t(P::ds::opponent_flags + 2 * j)), c.wrapped * 50 + j);
+        for (uint16_t j = 0; j < 50; j++)
+            ASSERT_EQ(m.ds_word(uint16_t(P::ds::opponent_flags + 2 * j)), c.wrapped * 50 + j);
     }
 }
 
@@ -248,8 +253,9 @@ TYPED_TEST(CareerView, NoCareerBoxerShowsTheTextInTheLeftHalf) {
         if (c.buffer) m.set_ds_word(P::ds::career_buffer + 2, CAREER), m.poke(CAREER, 0, {c.count, 0});
         m.poke(P::dgroup, P::ds::side_profile, {0x77});
         ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {c.side, c.skip}).returned);
-        EXPECT_EQ(v.log.lines, (std::vector<std::string>{"gfx_fill_rect(3,140,153,56,0)", "gfx_set_text_colors(000F,0000)",
-                                                          "gfx_draw_text_alt(" + hex4(P::ds::no_career_text) + ",10,150)"}))
+        EXPECT_EQ(v.log.lines,
+                  (std::vector<std::string>{"gfx_fill_rect(3,140,153,56,0)", "gfx_set_text_colors(000F,0000)",
+                                            "gfx_draw_text_alt(" + hex4(P::ds::no_career_text) + ",10,150)"}))
             << "count " << int(c.count);
         EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile), 0x77) << "no profile changes";
     }
@@ -289,14 +295,23 @@ struct Backgrounds {
         }
         m.set_ds_word(P::ds::preview_buffer_left, 0), m.set_ds_word(P::ds::preview_buffer_left + 2, 0x4700);
         m.set_ds_word(P::ds::preview_buffer_right, 0), m.set_ds_word(P::ds::preview_buffer_right + 2, 0x4800);
-        for (auto [id, args] :
-             {std::pair{P::Rid::front_load_picture, "n"}, {P::Rid::surf_select_back_buffer, ""}, {P::Rid::gfx_draw_bitmap, "f"},
-              {P::Rid::gfx_draw_bitmap_at, "fnn"}, {P::Rid::mod_flip_shape_horizontal, "f"}, {P::Rid::surf_select_context, "f"},
-              {P::Rid::gfx_draw_rle_bitmap_clipped, "f"}, {P::Rid::draw3d_set_view_layout, "n"},
-              {P::Rid::ui_begin_screen, "wn"}, {P::Rid::show_reveal_screen, ""}, {P::Rid::surf_free_back_buffer, ""},
-              {P::Rid::front_release_picture_slot, "n"}, {P::Rid::front_free_picture_slot, "n"},
-              {P::Rid::career_draw_boxer_panel, "nn"}, {P::Rid::gfx_fill_rect, "nnnnn"}, {P::Rid::gfx_set_text_colors, "ww"},
-              {P::Rid::gfx_draw_text_alt, "wnn"}})
+        for (auto [id, args] : {std::pair{P::Rid::front_load_picture, "n"},
+                                {P::Rid::surf_select_back_buffer, ""},
+                                {P::Rid::gfx_draw_bitmap, "f"},
+                                {P::Rid::gfx_draw_bitmap_at, "fnn"},
+                                {P::Rid::mod_flip_shape_horizontal, "f"},
+                                {P::Rid::surf_select_context, "f"},
+                                {P::Rid::gfx_draw_rle_bitmap_clipped, "f"},
+                                {P::Rid::draw3d_set_view_layout, "n"},
+                                {P::Rid::ui_begin_screen, "wn"},
+                                {P::Rid::show_reveal_screen, ""},
+                                {P::Rid::surf_free_back_buffer, ""},
+                                {P::Rid::front_release_picture_slot, "n"},
+                                {P::Rid::front_free_picture_slot, "n"},
+                                {P::Rid::career_draw_boxer_panel, "nn"},
+                                {P::Rid::gfx_fill_rect, "nnnnn"},
+                                {P::Rid::gfx_set_text_colors, "ww"},
+                                {P::Rid::gfx_draw_text_alt, "wnn"}})
             watch(m, log, id, args);
     }
 };

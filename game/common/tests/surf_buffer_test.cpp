@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -54,7 +54,8 @@ TYPED_TEST(SurfBuffer, BackBufferIsCreatedOnceAndFreedAfterTheViewSurface) {
     ASSERT_EQ(select.count(), 2u);
     EXPECT_EQ(args(select, 1, 2), (Words{0x0100, 0x6000}));
 
-    m.set_ds_word(P::ds::view_x, 10), m.set_ds_word(P::ds::view_y, 20), m.set_ds_word(P::ds::view_width, 100), m.set_ds_word(P::ds::view_height, 50);
+    m.set_ds_word(P::ds::view_x, 10), m.set_ds_word(P::ds::view_y, 20), m.set_ds_word(P::ds::view_width, 100),
+        m.set_ds_word(P::ds::view_height, 50);
     ASSERT_TRUE(m.call(P::Rid::surf_create_view_buffer).returned);
     ASSERT_TRUE(m.call(P::Rid::surf_create_view_buffer).returned);
     ASSERT_EQ(create.count(), 2u);
@@ -242,7 +243,8 @@ TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
     EXPECT_EQ(m.ds_word(P::ds::view_aspect), 0x5000);
     EXPECT_EQ(origin.count(), 0u) << "a resize does not move the projection origin";
 
-    m.set_ds_word(P::ds::view_geometry_changed, 0), m.set_ds_word(P::ds::full_redraw, 0), m.set_ds_word(P::ds::full_redraw + 2, 0), m.set_ds_word(P::ds::frame_dirty, 0);
+    m.set_ds_word(P::ds::view_geometry_changed, 0), m.set_ds_word(P::ds::full_redraw, 0),
+        m.set_ds_word(P::ds::full_redraw + 2, 0), m.set_ds_word(P::ds::frame_dirty, 0);
     ASSERT_TRUE(m.call(P::Rid::surf_set_view_size, {100, 50}).returned);
     ASSERT_TRUE(m.call(P::Rid::surf_set_view_position, {30, 40}).returned);
     EXPECT_EQ(args(origin, 0, 2), (Words{30, 40}));
@@ -256,7 +258,9 @@ TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
 
     m.set_ds_word(P::ds::objects_redraw, 1), m.set_ds_word(P::ds::objects_redraw + 2, 1);
     ASSERT_TRUE(m.call(P::Rid::surf_clear_redraw_flags).returned);
-    EXPECT_EQ(m.ds_word(P::ds::full_redraw) | m.ds_word(P::ds::full_redraw + 2) | m.ds_word(P::ds::objects_redraw) | m.ds_word(P::ds::objects_redraw + 2), 0);
+    EXPECT_EQ(m.ds_word(P::ds::full_redraw) | m.ds_word(P::ds::full_redraw + 2) | m.ds_word(P::ds::objects_redraw) |
+                  m.ds_word(P::ds::objects_redraw + 2),
+              0);
     EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1) << "frame_dirty is left alone";
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -132,10 +132,11 @@ TYPED_TEST(SurfObjects, SwapPicksTheSetsByParityAndToggleAndKeepsStaticFlags) {
     struct Case {
         uint16_t parity, toggle, cur_rects, cur_flags, old_rects, old_flags;
     };
-    const Case cases[] = {{0, 0, P::ds::object_rects_0a, P::ds::object_flags_0a, P::ds::object_rects_0b, P::ds::object_flags_0b},
-                          {0, 1, P::ds::object_rects_0b, P::ds::object_flags_0b, P::ds::object_rects_0a, P::ds::object_flags_0a},
-                          {2, 0, P::ds::object_rects_1a, P::ds::object_flags_1a, P::ds::object_rects_1b, P::ds::object_flags_1b},
-                          {1, 5, P::ds::object_rects_1b, P::ds::object_flags_1b, P::ds::object_rects_1a, P::ds::object_flags_1a}};
+    const Case cases[] = {
+        {0, 0, P::ds::object_rects_0a, P::ds::object_flags_0a, P::ds::object_rects_0b, P::ds::object_flags_0b},
+        {0, 1, P::ds::object_rects_0b, P::ds::object_flags_0b, P::ds::object_rects_0a, P::ds::object_flags_0a},
+        {2, 0, P::ds::object_rects_1a, P::ds::object_flags_1a, P::ds::object_rects_1b, P::ds::object_flags_1b},
+        {1, 5, P::ds::object_rects_1b, P::ds::object_flags_1b, P::ds::object_rects_1a, P::ds::object_flags_1a}};
     for (const Case& c : cases) {
         for (uint16_t full : {0, 1}) {
             GameMachine<P> m;
@@ -163,7 +164,8 @@ TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
     GameMachine<P> m;
     m.set_ds_word(P::ds::buffer_parity, 0);
     m.set_ds_word(P::ds::rect_set_toggle, 1);
-    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a, P::ds::object_flags_1b, P::ds::object_static})
+    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
+                          P::ds::object_flags_1b, P::ds::object_static})
         for (uint16_t i = 0; i < 24; i++) m.set_ds_word(uint16_t(base + 2 * i), 7);
     put(m, P::ds::object_rects_0a, {1, 2, 3, 4});
     ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {10}).returned);
@@ -174,7 +176,8 @@ TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
     EXPECT_EQ(m.ds_word(P::ds::full_redraw + 2), 1);
     EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1);
     EXPECT_EQ(m.ds_word(P::ds::cur_object_rects), P::ds::object_rects_0a);
-    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a, P::ds::object_flags_1b, P::ds::object_static}) {
+    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
+                          P::ds::object_flags_1b, P::ds::object_static}) {
         EXPECT_EQ(m.ds_word(uint16_t(base + 18)), 0);
         EXPECT_EQ(m.ds_word(uint16_t(base + 20)), 7) << "object 10 is not touched";
     }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -117,7 +117,8 @@ TYPED_TEST(SurfRect, ClampAndUnion) {
     put(m, A, {0, 30, 200, 40});
     ASSERT_TRUE(m.call(P::Rid::surf_clamp_rect_to_view, {A}).returned);
     EXPECT_EQ(get(m, A), (Rect{10, 30, 110, 40}));
-    EXPECT_EQ(m.writes(), (ByteRanges{{GameMachine<P>::lin(P::dgroup, A), 1}, {GameMachine<P>::lin(P::dgroup, A + 4), 1}}))
+    EXPECT_EQ(m.writes(),
+              (ByteRanges{{GameMachine<P>::lin(P::dgroup, A), 1}, {GameMachine<P>::lin(P::dgroup, A + 4), 1}}))
         << "only the fields that change are written";
 
     put(m, A, {9999, 9999, 0, 0});

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
@@ -215,7 +215,8 @@ TYPED_TEST(SurfRedraw, ThreeFramesOfTwoMovingObjectsMatchTheReference) {
             for (int y = 0; y < H; y++)
                 for (int x = 0; x < W; x++)
                     if (w.screen[size_t(y * W + x)] != before[size_t(y * W + x)]) {
-                        ASSERT_TRUE(inside_any(changed_in, x, y)) << x << "," << y << " changed outside the update list";
+                        ASSERT_TRUE(inside_any(changed_in, x, y))
+                            << x << "," << y << " changed outside the update list";
                     }
             EXPECT_EQ(m.ds_word(P::ds::full_redraw), 0);
             EXPECT_EQ(m.ds_word(P::ds::rect_set_toggle), (f + 1) % 2);
@@ -325,8 +326,9 @@ TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
     put(m, RECTS, {10, 20, 30, 40});
     ASSERT_TRUE(m.call(P::Rid::surf_draw_object_box, {RECTS, 5}).returned);
     ASSERT_EQ(frame.count(), 1u);
-    EXPECT_EQ((std::array<uint16_t, 5>{frame.arg(0, 0), frame.arg(0, 1), frame.arg(0, 2), frame.arg(0, 3), frame.arg(0, 4)}),
-              (std::array<uint16_t, 5>{10, 20, 29, 39, 5}));
+    EXPECT_EQ(
+        (std::array<uint16_t, 5>{frame.arg(0, 0), frame.arg(0, 1), frame.arg(0, 2), frame.arg(0, 3), frame.arg(0, 4)}),
+        (std::array<uint16_t, 5>{10, 20, 29, 39, 5}));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -315,7 +315,8 @@ struct Stepping {
             m.poke(P::dgroup, uint16_t(P::ds::ui_focus_step_x + d), {0});
             m.poke(P::dgroup, uint16_t(P::ds::ui_focus_step_y + d), {0});
         }
-        m.poke(P::dgroup, P::ds::ui_focus_step_x + 4, {8}), m.poke(P::dgroup, P::ds::ui_focus_step_x + 8, {uint8_t(-5)});
+        m.poke(P::dgroup, P::ds::ui_focus_step_x + 4, {8}),
+            m.poke(P::dgroup, P::ds::ui_focus_step_x + 8, {uint8_t(-5)});
         m.poke(P::dgroup, P::ds::ui_focus_step_y + 2, {6});
         m.poke(P::dgroup, P::ds::ui_focus_step_x + 6, {4}), m.poke(P::dgroup, P::ds::ui_focus_step_y + 6, {9});
         m.fake(P::Rid::ui_read_joystick_axis).action = [this] {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dos/bios_services.h"
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {

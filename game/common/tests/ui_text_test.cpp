@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -150,9 +150,10 @@ TYPED_TEST(UiText, CaptionBoxIsCentredOnTheFootRows) {
     t.run(P::Rid::ui_draw_caption_box, {});
     char caption[8];
     std::snprintf(caption, sizeof caption, "%04X", unsigned(P::ds::ui_caption));
-    EXPECT_EQ(t.log.lines, (V{"surf_select_text_state(4100:0000)", "gfx_fill_rect(110,170,102,12,0)",
-                              "mod_draw_frame(110,170,211,181,9)", "gfx_set_text_colors(14,0)",
-                              "gfx_draw_text(" + std::string(caption) + ",112,172)", "surf_select_text_state(4200:0000)"}));
+    EXPECT_EQ(t.log.lines,
+              (V{"surf_select_text_state(4100:0000)", "gfx_fill_rect(110,170,102,12,0)",
+                 "mod_draw_frame(110,170,211,181,9)", "gfx_set_text_colors(14,0)",
+                 "gfx_draw_text(" + std::string(caption) + ",112,172)", "surf_select_text_state(4200:0000)"}));
 
     // 323 pixels: (320 - 323) / 2 rounds toward zero, to -1.
     t.per_char = 1, t.extra = 322;
