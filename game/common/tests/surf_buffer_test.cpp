@@ -115,14 +115,7 @@ TYPED_TEST(SurfBuffer, PagedModeLeavesTheBufferToTheModuleAndCopiesThroughTheVid
         EXPECT_EQ(m.ds_word(P::ds::flip_present), 1);
     }
 
-    {
-        // With the real entries of this card nothing moves.
-        GameMachine<P> real;
-        real.set_ds_word(P::ds::alt_buffer_mode, 1);
-        put_rect(real, RECT, {10, 20, 50, 35});
-        ASSERT_TRUE(real.call(P::Rid::surf_copy_back_buffer_rect, {RECT}).returned);
-        EXPECT_TRUE(real.writes().empty());
-    }
+    // The card's own entries: game/vga/tests/surf_buffer_test.cpp.
     GameMachine<P> normal;
     normal.set_ds_word(P::ds::flip_present, 0);
     ASSERT_TRUE(normal.call(P::Rid::surf_set_flip_present, {1}).returned);
