@@ -12,7 +12,7 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(CareerRecordWindow, Vga);
 
-constexpr uint16_t HELD = 0x4800;
+constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file's segment
 
 TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
     using P = TypeParam;

@@ -188,7 +188,7 @@ namespace slider {
 
 using namespace gfx_test;
 constexpr uint16_t POOL = 0x5800, BLOCK = 0x7000;  // the test's own places
-constexpr uint16_t KNOB_SEG = 0x6000, MASK = 0x0100, IMAGE = 0x0200;
+constexpr uint16_t KNOB_SEG = 0x6000, MASK = 0x0100, IMAGE = 0x0200;  // the test's own places
 
 // The segment of the drawing contexts and the surface pool.
 template <class P>

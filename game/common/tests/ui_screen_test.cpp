@@ -159,7 +159,7 @@ TYPED_TEST(UiScreen, ClipWindowIsTheWholeScreen) {
 
 // An interface archive at 5000:0000 with entries FRAM, BUTN, CK_0, CK_1; each
 // entry's picture header: width, height, then x at +8 and y at +10.
-constexpr uint16_t ARC = 0x5000;
+constexpr uint16_t ARC = 0x5000;  // the test's own place
 struct Picture {
     const char* name;
     uint16_t width, height, x, y;
