@@ -10,22 +10,26 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(SurfFarPointers, Vga);
+JABWELL_PROGRAMS(SurfShapeTable, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = 0x3173;
+constexpr uint16_t NAME = 0x2000, MAP = 0x3000;  // the test's own places in the data segment
 
 uint32_t result(const CallResult& r) { return (uint32_t(r.regs.DX) << 16) | r.regs.AX; }
 
 // Memory by linear address.
-void put(M& m, uint32_t lin, const Bytes& b) {
+template <class P>
+void put(GameMachine<P>& m, uint32_t lin, const Bytes& b) {
     for (size_t i = 0; i < b.size(); i++) m.poke(uint16_t((lin + i) >> 4), uint16_t((lin + i) & 15), {b[i]});
 }
-Bytes get(M& m, uint32_t lin, size_t n) {
+template <class P>
+Bytes get(GameMachine<P>& m, uint32_t lin, size_t n) {
     Bytes b(n);
     for (size_t i = 0; i < n; i++) b[i] = m.byte(uint16_t((lin + i) >> 4), uint16_t((lin + i) & 15));
     return b;
@@ -46,7 +50,8 @@ struct Entry {
 };
 
 // A table at `lin`; returns the linear address of each entry's header.
-std::vector<uint32_t> build_table(M& m, uint32_t lin, const std::vector<Entry>& entries) {
+template <class P>
+std::vector<uint32_t> build_table(GameMachine<P>& m, uint32_t lin, const std::vector<Entry>& entries) {
     uint16_t n = uint16_t(entries.size());
     Bytes head(6 + 8 * size_t(n));
     put_word(head, 4, n);
@@ -80,16 +85,17 @@ Bytes random_bytes(std::mt19937& rng, size_t n) {
 
 Far far_of(uint32_t lin, uint16_t off_part) { return Far{off_part, uint16_t((lin - off_part) >> 4)}; }
 
-TEST(SurfFarPointers, LinearAndBackAgainReachTheSameByte) {
-    M m;
+TYPED_TEST(SurfFarPointers, LinearAndBackAgainReachTheSameByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(51);
     for (int i = 0; i < 300; i++) {
         Far f{uint16_t(rng()), uint16_t(rng())};
         if (i == 0) f = Far{0xFFFF, 0xFFFF};
-        CallResult a = m.call(Vga::Rid::surf_far_to_linear, {f});
+        CallResult a = m.call(P::Rid::surf_far_to_linear, {f});
         uint32_t lin = uint32_t(f.seg) * 16 + f.off;
         ASSERT_EQ(result(a), lin);
-        CallResult b = m.call(Vga::Rid::surf_linear_to_far, {int(lin & 0xFFFF), int(lin >> 16)});
+        CallResult b = m.call(P::Rid::surf_linear_to_far, {int(lin & 0xFFFF), int(lin >> 16)});
         ASSERT_EQ(b.regs.AX, lin & 15);
         ASSERT_EQ(b.regs.DX, uint16_t(lin >> 4));  // above 1 MB the segment wraps
         if (lin < 0x100000) {
@@ -99,8 +105,9 @@ TEST(SurfFarPointers, LinearAndBackAgainReachTheSameByte) {
     }
 }
 
-TEST(SurfShapeTable, EntryAddressesCountAndNames) {
-    M m;
+TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
+    using P = TypeParam;
+    GameMachine<P> m;
     // the worked table: 5000:0000, two entries at data offsets 0 and 12345h
     m.poke_word(0x5000, 4, 2);
     m.poke(0x5000, 6, {'B', 'O', 'X', '1', 'R', 'I', 'N', 'G'});
@@ -108,17 +115,17 @@ TEST(SurfShapeTable, EntryAddressesCountAndNames) {
     m.poke_word(0x5000, 16, 0);
     m.poke_word(0x5000, 18, 0x2345);
     m.poke_word(0x5000, 20, 0x0001);
-    CallResult r = m.call(Vga::Rid::surf_shape_table_entry, {Far{0, 0x5000}, 0});
+    CallResult r = m.call(P::Rid::surf_shape_table_entry, {Far{0, 0x5000}, 0});
     EXPECT_EQ(r.regs.DX, 0x5001);
     EXPECT_EQ(r.regs.AX, 0x0006);
     EXPECT_EQ(r.regs.BX, 0x0006);
-    r = m.call(Vga::Rid::surf_shape_table_entry, {Far{0, 0x5000}, 1});
+    r = m.call(P::Rid::surf_shape_table_entry, {Far{0, 0x5000}, 1});
     EXPECT_EQ(r.regs.DX, 0x6235);
     EXPECT_EQ(r.regs.AX, 0x000B);
-    EXPECT_EQ(m.call(Vga::Rid::surf_shape_table_count, {Far{0, 0x5000}}).regs.AX, 2);
-    m.poke(DS, 0x2004, {'z'});
-    m.call(Vga::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, 0x2000});
-    EXPECT_EQ(get(m, RoutineMachine::lin(DS, 0x2000), 5), (Bytes{'R', 'I', 'N', 'G', 'z'}));  // no terminator
+    EXPECT_EQ(m.call(P::Rid::surf_shape_table_count, {Far{0, 0x5000}}).regs.AX, 2);
+    m.poke(P::dgroup, NAME + 4, {'z'});
+    m.call(P::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, NAME});
+    EXPECT_EQ(get(m, RoutineMachine::lin(P::dgroup, NAME), 5), (Bytes{'R', 'I', 'N', 'G', 'z'}));  // no terminator
 
     // tables at odd offsets and with gaps: every entry normalised
     std::mt19937 rng(52);
@@ -133,24 +140,25 @@ TEST(SurfShapeTable, EntryAddressesCountAndNames) {
         std::vector<uint32_t> at = build_table(m, lin, entries);
         Far table = far_of(lin, off);
         for (size_t i = 0; i < entries.size(); i++) {
-            r = m.call(Vga::Rid::surf_shape_table_entry, {table, int(i)});
+            r = m.call(P::Rid::surf_shape_table_entry, {table, int(i)});
             ASSERT_LT(r.regs.AX, 16);
             ASSERT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, at[i]) << "table " << t << " entry " << i;
         }
     }
 }
 
-TEST(SurfShapeTable, WalkRemapsEveryPixelOfEveryEntry) {
-    M m;
+TYPED_TEST(SurfShapeTable, WalkRemapsEveryPixelOfEveryEntry) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(53);
     Bytes map(256);
     for (int i = 0; i < 256; i++) map[size_t(i)] = uint8_t(i * 7 + 3);
-    put(m, RoutineMachine::lin(DS, 0x3000), map);
+    put(m, RoutineMachine::lin(P::dgroup, MAP), map);
     std::vector<Entry> entries = {{"AAAA", 3, 4}, {"BBBB", 17, 1}, {"CCCC", 1, 1}, {"DDDD", 40, 25}};
     for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
     uint32_t lin = 0x40000;
     std::vector<uint32_t> at = build_table(m, lin, entries);
-    ASSERT_TRUE(m.call(Vga::Rid::surf_shape_table_walk, {Far{0, 0x4000}, 0x3000}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x4000}, MAP}).returned);
     for (size_t i = 0; i < entries.size(); i++) {
         Bytes want = entries[i].pixels;
         for (auto& p : want) p = map[p];
@@ -158,7 +166,7 @@ TEST(SurfShapeTable, WalkRemapsEveryPixelOfEveryEntry) {
     }
     // an empty table changes nothing
     m.poke_word(0x6000, 4, 0);
-    m.call(Vga::Rid::surf_shape_table_walk, {Far{0, 0x6000}, 0x3000});
+    m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x6000}, MAP});
     EXPECT_TRUE(m.writes().empty());
 }
 
@@ -174,8 +182,9 @@ Bytes expand(const Entry& e) {
     return out;
 }
 
-TEST(SurfShapeTable, CopyExpandsPlanesIntoBytes) {
-    M m;
+TYPED_TEST(SurfShapeTable, CopyExpandsPlanesIntoBytes) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(54);
     std::vector<Entry> entries = {
         {"ONE ", 2, 3, 0x01, 0x02, 0x04, 0x08},  // one bit a plane: values 0 to 15
@@ -188,7 +197,7 @@ TEST(SurfShapeTable, CopyExpandsPlanesIntoBytes) {
     const uint32_t src = 0x20000, dst = 0x50000;
     std::vector<uint32_t> at = build_table(m, src, entries);
     put(m, dst, Bytes(0x30000, 0xEE));
-    ASSERT_TRUE(m.call(Vga::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned);
 
     const uint16_t n = uint16_t(entries.size());
     EXPECT_EQ(get(m, dst + 4, 2 + 4 * n), get(m, src + 4, 2 + 4 * n));  // count and names
@@ -213,10 +222,10 @@ TEST(SurfShapeTable, CopyExpandsPlanesIntoBytes) {
     for (uint8_t v : first) EXPECT_LT(v, 16);
 
     // an empty table: the count and a zero first offset slot, nothing else
-    M e;
+    GameMachine<P> e;
     e.poke_word(0x2000, 4, 0);
     put(e, 0x50000, Bytes(16, 0xEE));
-    e.call(Vga::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}});
+    e.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}});
     EXPECT_EQ(get(e, 0x50000, 12), (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0, 0, 0, 0xEE, 0xEE}));
 }
 
@@ -228,8 +237,9 @@ Bytes transpose(const Bytes& cols, size_t w, size_t h) {
     return rows;
 }
 
-TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
-    M m;
+TYPED_TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(55);
     std::vector<Entry> entries = {
         {"MASK", 5, 3, 0, 0, 0xA0, 0x00},   // blocks 1 and 3
@@ -239,7 +249,7 @@ TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
     };
     for (auto& e : entries) e.pixels = random_bytes(rng, 4 * size_t(e.w) * e.h);
     std::vector<uint32_t> at = build_table(m, 0x30000, entries);
-    ASSERT_TRUE(m.call(Vga::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
     for (size_t i = 0; i < entries.size(); i++) {
         const Entry& e = entries[i];
         size_t p = size_t(e.w) * e.h;
@@ -277,8 +287,9 @@ Bytes rows_of(const Entry& e, int layout) {
     return out;
 }
 
-TEST(SurfShapeTable, ToRowsReordersEachLayout) {
-    M m;
+TYPED_TEST(SurfShapeTable, ToRowsReordersEachLayout) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(56);
     std::vector<Entry> entries = {
         {"L1  ", 6, 5, 0, 0, 0x10, 0}, {"L2EV", 4, 6, 0, 0, 0x20, 0}, {"L2OD", 3, 7, 0, 0, 0x20, 0},
@@ -288,7 +299,7 @@ TEST(SurfShapeTable, ToRowsReordersEachLayout) {
     for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
     std::vector<uint32_t> at = build_table(m, 0x30000, entries);
     put(m, 0x70000, Bytes(64, 0xEE));
-    CallResult r = m.call(Vga::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}});
+    CallResult r = m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
     for (size_t i = 0; i < entries.size(); i++) {
@@ -301,14 +312,15 @@ TEST(SurfShapeTable, ToRowsReordersEachLayout) {
     EXPECT_NE(get(m, 0x70000 + 6, 6), Bytes(6, 0xEE));
 }
 
-TEST(SurfShapeTable, ToRowsStopsAtAnUnsupportedLayout) {
-    M m;
+TYPED_TEST(SurfShapeTable, ToRowsStopsAtAnUnsupportedLayout) {
+    using P = TypeParam;
+    GameMachine<P> m;
     std::mt19937 rng(57);
     std::vector<Entry> entries = {
         {"GOOD", 4, 3, 0, 0, 0x10, 0}, {"BAD ", 4, 3, 0, 0, 0x40, 0}, {"LATE", 4, 3, 0, 0, 0x10, 0}};
     for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
     std::vector<uint32_t> at = build_table(m, 0x30000, entries);
-    CallResult r = m.call(Vga::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}});
+    CallResult r = m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1);
     EXPECT_EQ(get(m, at[0] + 16, 12), rows_of(entries[0], 1));

@@ -9,49 +9,56 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(SurfRect, Vga);
+
 using Rect = std::array<int16_t, 4>;  // x0, y0, x1, y1
 
-constexpr uint16_t LIST = 0x93D8, LIST_END = 0xCF98, COUNT = 0xCF9E;
-constexpr uint16_t A = 0x2000, B = 0x2008, C = 0x2010;  // Rects the tests pass
+constexpr uint16_t A = 0x2000, B = 0x2008, C = 0x2010;  // Rects the tests pass: the test's own places
 
-void put(M& m, uint16_t at, Rect r) {
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, Rect r) {
     for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(at + 2 * i), uint16_t(r[size_t(i)]));
 }
-Rect get(const M& m, uint16_t at) {
+template <class P>
+Rect get(const GameMachine<P>& m, uint16_t at) {
     Rect r;
     for (int i = 0; i < 4; i++) r[size_t(i)] = int16_t(m.ds_word(uint16_t(at + 2 * i)));
     return r;
 }
 // The view: x 0..200, y 0..100 unless given.
-void set_view(M& m, Rect v = {0, 0, 200, 100}) {
-    m.set_ds_word(0x92D2, uint16_t(v[0]));
-    m.set_ds_word(0x92F0, uint16_t(v[1]));
-    m.set_ds_word(0x92DE, uint16_t(v[2]));
-    m.set_ds_word(0x92F6, uint16_t(v[3]));
-    put(m, 0x9318, v);
+template <class P>
+void set_view(GameMachine<P>& m, Rect v = {0, 0, 200, 100}) {
+    m.set_ds_word(P::ds::view_x, uint16_t(v[0]));
+    m.set_ds_word(P::ds::view_y, uint16_t(v[1]));
+    m.set_ds_word(P::ds::view_right, uint16_t(v[2]));
+    m.set_ds_word(P::ds::view_bottom, uint16_t(v[3]));
+    put(m, P::ds::view_rect, v);
 }
-std::vector<Rect> list(const M& m) {
+template <class P>
+std::vector<Rect> list(const GameMachine<P>& m) {
     std::vector<Rect> out;
-    for (uint16_t i = 0; i < m.ds_word(COUNT); i++) out.push_back(get(m, uint16_t(LIST + 8 * i)));
+    for (uint16_t i = 0; i < m.ds_word(P::ds::update_count); i++)
+        out.push_back(get(m, uint16_t(P::ds::update_list + 8 * i)));
     return out;
 }
-void set_list(M& m, const std::vector<Rect>& rs) {
-    for (size_t i = 0; i < rs.size(); i++) put(m, uint16_t(LIST + 8 * i), rs[i]);
-    m.set_ds_word(COUNT, uint16_t(rs.size()));
-    m.set_ds_word(LIST_END, uint16_t(LIST + 8 * rs.size()));
+template <class P>
+void set_list(GameMachine<P>& m, const std::vector<Rect>& rs) {
+    for (size_t i = 0; i < rs.size(); i++) put(m, uint16_t(P::ds::update_list + 8 * i), rs[i]);
+    m.set_ds_word(P::ds::update_count, uint16_t(rs.size()));
+    m.set_ds_word(P::ds::update_list_end, uint16_t(P::ds::update_list + 8 * rs.size()));
 }
-void add(M& m, Rect r) {
+template <class P>
+void add(GameMachine<P>& m, Rect r) {
     put(m, A, r);
-    ASSERT_TRUE(m.call(Rid::surf_update_list_add, {A}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_update_list_add, {A}).returned);
 }
-uint16_t ax_of(M& m, Rid id, Rect a, Rect b) {
+template <class P>
+uint16_t ax_of(GameMachine<P>& m, typename P::Rid id, Rect a, Rect b) {
     put(m, A, a);
     put(m, B, b);
     CallResult r = m.call(id, {A, B});
@@ -59,8 +66,9 @@ uint16_t ax_of(M& m, Rid id, Rect a, Rect b) {
     return r.regs.AX;
 }
 
-TEST(SurfRect, ContainsAndOverlapAreSignedAndStrictAtTheEdges) {
-    M m;
+TYPED_TEST(SurfRect, ContainsAndOverlapAreSignedAndStrictAtTheEdges) {
+    using P = TypeParam;
+    GameMachine<P> m;
     struct Case {
         Rect a, b;
         uint16_t contains, overlaps;
@@ -76,13 +84,14 @@ TEST(SurfRect, ContainsAndOverlapAreSignedAndStrictAtTheEdges) {
         {{-20, -20, -5, -5}, {-10, -10, 30000, -6}, 0, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ax_of(m, Rid::surf_rect_contains, c.a, c.b), c.contains);
-        EXPECT_EQ(ax_of(m, Rid::surf_rects_overlap, c.a, c.b), c.overlaps);
+        EXPECT_EQ(ax_of(m, P::Rid::surf_rect_contains, c.a, c.b), c.contains);
+        EXPECT_EQ(ax_of(m, P::Rid::surf_rects_overlap, c.a, c.b), c.overlaps);
     }
 }
 
-TEST(SurfRect, MergeOnlyAlongARowEdgeWithTheSameColumns) {
-    M m;
+TYPED_TEST(SurfRect, MergeOnlyAlongARowEdgeWithTheSameColumns) {
+    using P = TypeParam;
+    GameMachine<P> m;
     struct Case {
         Rect dst, src;
         uint16_t ax;
@@ -96,44 +105,48 @@ TEST(SurfRect, MergeOnlyAlongARowEdgeWithTheSameColumns) {
         {{0, 0, 40, 0}, {0, 0, 40, 0}, 1, {0, 0, 40, 0}},       // empty rows: step 1 wins
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ax_of(m, Rid::surf_rect_try_merge, c.dst, c.src), c.ax);
+        EXPECT_EQ(ax_of(m, P::Rid::surf_rect_try_merge, c.dst, c.src), c.ax);
         EXPECT_EQ(get(m, A), c.after);
     }
 }
 
-TEST(SurfRect, ClampAndUnion) {
-    M m;
+TYPED_TEST(SurfRect, ClampAndUnion) {
+    using P = TypeParam;
+    GameMachine<P> m;
     set_view(m, {10, 20, 110, 70});
     put(m, A, {0, 30, 200, 40});
-    ASSERT_TRUE(m.call(Rid::surf_clamp_rect_to_view, {A}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_clamp_rect_to_view, {A}).returned);
     EXPECT_EQ(get(m, A), (Rect{10, 30, 110, 40}));
-    EXPECT_EQ(m.writes(), (ByteRanges{{M::lin(0x3173, A), 1}, {M::lin(0x3173, A + 4), 1}}))
+    EXPECT_EQ(m.writes(),
+              (ByteRanges{{GameMachine<P>::lin(P::dgroup, A), 1}, {GameMachine<P>::lin(P::dgroup, A + 4), 1}}))
         << "only the fields that change are written";
 
     put(m, A, {9999, 9999, 0, 0});
     put(m, B, {-3, 5, 7, 9});
-    ASSERT_TRUE(m.call(Rid::surf_rect_union, {A, B, A}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_rect_union, {A, B, A}).returned);
     EXPECT_EQ(get(m, A), (Rect{-3, 5, 7, 9}));
     put(m, C, {0, 0, 1, 20});
-    ASSERT_TRUE(m.call(Rid::surf_rect_union, {A, C, C}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_rect_union, {A, C, C}).returned);
     EXPECT_EQ(get(m, C), (Rect{-3, 0, 7, 20}));
 }
 
-TEST(SurfRect, RemoveMovesTheFollowingEntriesDown) {
-    M m;
+TYPED_TEST(SurfRect, RemoveMovesTheFollowingEntriesDown) {
+    using P = TypeParam;
+    GameMachine<P> m;
     set_list(m, {{1, 1, 2, 2}, {3, 3, 4, 4}, {5, 5, 6, 6}});
-    ASSERT_TRUE(m.call(Rid::surf_update_list_remove, {uint16_t(LIST + 8)}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_update_list_remove, {uint16_t(P::ds::update_list + 8)}).returned);
     EXPECT_EQ(list(m), (std::vector<Rect>{{1, 1, 2, 2}, {5, 5, 6, 6}}));
-    EXPECT_EQ(m.ds_word(LIST_END), LIST + 16);
-    EXPECT_EQ(get(m, LIST + 16), (Rect{5, 5, 6, 6})) << "slots past the end keep what they held";
-    ASSERT_TRUE(m.call(Rid::surf_update_list_remove, {uint16_t(LIST + 8)}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::update_list_end), P::ds::update_list + 16);
+    EXPECT_EQ(get(m, P::ds::update_list + 16), (Rect{5, 5, 6, 6})) << "slots past the end keep what they held";
+    ASSERT_TRUE(m.call(P::Rid::surf_update_list_remove, {uint16_t(P::ds::update_list + 8)}).returned);
     EXPECT_EQ(list(m), (std::vector<Rect>{{1, 1, 2, 2}}));
-    ASSERT_TRUE(m.call(Rid::surf_reset_update_list).returned);
-    EXPECT_EQ(m.ds_word(COUNT), 0);
-    EXPECT_EQ(m.ds_word(LIST_END), LIST);
+    ASSERT_TRUE(m.call(P::Rid::surf_reset_update_list).returned);
+    EXPECT_EQ(m.ds_word(P::ds::update_count), 0);
+    EXPECT_EQ(m.ds_word(P::ds::update_list_end), P::ds::update_list);
 }
 
-TEST(SurfRect, AddDropsClampsMergesAndCutsIntoBands) {
+TYPED_TEST(SurfRect, AddDropsClampsMergesAndCutsIntoBands) {
+    using P = TypeParam;
     struct Case {
         const char* what;
         std::vector<Rect> before;
@@ -157,12 +170,12 @@ TEST(SurfRect, AddDropsClampsMergesAndCutsIntoBands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        M m;
+        GameMachine<P> m;
         set_view(m);
         set_list(m, c.before);
         add(m, c.r);
         EXPECT_EQ(list(m), c.after);
-        EXPECT_EQ(m.ds_word(LIST_END), LIST + 8 * c.after.size());
+        EXPECT_EQ(m.ds_word(P::ds::update_list_end), P::ds::update_list + 8 * c.after.size());
         EXPECT_EQ(get(m, A), c.r_after);
     }
 }
@@ -174,14 +187,15 @@ void cover(Pixels& p, Rect r, Rect view) {
         for (int x = std::max(r[0], view[0]); x < std::min(r[2], view[2]); x++) p.insert({x, y});
 }
 
-TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
+TYPED_TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
+    using P = TypeParam;
     std::mt19937 rng(22);
     const Rect view{16, 8, 112, 72};
     for (int trial = 0; trial < 60; trial++) {
         SCOPED_TRACE(trial);
-        M m;
+        GameMachine<P> m;
         set_view(m, view);
-        ASSERT_TRUE(m.call(Rid::surf_reset_update_list).returned);
+        ASSERT_TRUE(m.call(P::Rid::surf_reset_update_list).returned);
         Pixels added;
         const int n = 1 + int(rng() % 7);
         for (int i = 0; i < n; i++) {
@@ -208,16 +222,17 @@ TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
     }
 }
 
-TEST(SurfRect, AFortyNinthEntryGoesOnPastTheListAsInTheGame) {
-    M m;
+TYPED_TEST(SurfRect, AFortyNinthEntryGoesOnPastTheListAsInTheGame) {
+    using P = TypeParam;
+    GameMachine<P> m;
     set_view(m, {0, 0, 320, 200});
     std::vector<Rect> full;
     for (int16_t i = 0; i < 48; i++) full.push_back({int16_t(i * 6), 0, int16_t(i * 6 + 5), 10});
     set_list(m, full);
     add(m, {0, 100, 5, 110});
-    EXPECT_EQ(m.ds_word(COUNT), 49);
-    EXPECT_EQ(m.ds_word(LIST_END), 0x9560);
-    EXPECT_EQ(get(m, 0x9558), (Rect{0, 100, 5, 110})) << "the words after the list take it";
+    EXPECT_EQ(m.ds_word(P::ds::update_count), 49);
+    EXPECT_EQ(m.ds_word(P::ds::update_list_end), P::ds::update_list + 8 * 49);
+    EXPECT_EQ(get(m, P::ds::update_list + 8 * 48), (Rect{0, 100, 5, 110})) << "the words after the list take it";
 }
 
 }  // namespace

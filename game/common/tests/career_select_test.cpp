@@ -3,49 +3,59 @@
 // picture boxes' positions, and a roster that failed to load.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(CareerSelect, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
 using Lines = std::vector<std::string>;
-constexpr uint16_t CAREER = 0x6000, ROSTER = 0x5000;
+constexpr uint16_t CAREER = 0x6000, ROSTER = 0x5000;  // the test's own places: the files' segments
 
 // Everything the screen calls faked. The data file loader puts a file with
 // `count` entries in place (none when negative); surfaces come out as
 // 4700:0000 then 4800:0000, their bitmaps at 4710:0000 and 4810:0000.
+template <class P>
 struct Select {
     CallLog log;
-    Select(M& m, int count, bool computer_1, std::vector<uint16_t> detail, bool roster = true) {
-        m.set_ds_word(0x08D8, computer_1 ? 5 : 1);
+    Select(GameMachine<P>& m, int count, bool computer_1, std::vector<uint16_t> detail, bool roster = true) {
+        m.set_ds_word(P::ds::control_selector_1, computer_1 ? 5 : 1);
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
         m.poke_word(0x4800, 0, 0), m.poke_word(0x4800, 2, 0x4810);
         log.answers["career_boxer_detail_screen"] = {detail.begin(), detail.end()};
-        watch(m, log, Rid::career_load_data_file, "n", [&m, count] {
+        watch(m, log, P::Rid::career_load_data_file, "n", [&m, count] {
             if (count < 0) return;
-            m.set_ds_word(0x0BCE, 0), m.set_ds_word(0x0BD0, CAREER);
+            m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
             m.poke(CAREER, 0, {uint8_t(count), 0});
         });
         int made = 0;
-        watch(m, log, Rid::surf_create_buffer, "nn", [made]() mutable {
+        watch(m, log, P::Rid::surf_create_buffer, "nn", [made]() mutable {
             cpu_regs.DX = uint16_t(0x4700 + 0x100 * made++), cpu_regs.AX = 0;
         });
-        watch(m, log, Rid::career_load_file_checked, "", [&m, roster] {
-            m.set_ds_word(0x0BD2, 0), m.set_ds_word(0x0BD4, roster ? ROSTER : 0);
+        watch(m, log, P::Rid::career_load_file_checked, "", [&m, roster] {
+            m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, roster ? ROSTER : 0);
         });
-        for (auto [id, args] : {std::pair{Rid::career_notice_dialog, "w"}, {Rid::ui_mouse_hide, ""},
-                                {Rid::ui_mouse_show, ""}, {Rid::career_draw_boxer_pair_view, "n"},
-                                {Rid::fight_pause_on, ""}, {Rid::fight_pause_off, ""},
-                                {Rid::career_print_control_name, "n"}, {Rid::surf_create_back_buffer, ""},
-                                {Rid::surf_free_back_buffer, ""}, {Rid::career_show_roster_boxer, "n"},
-                                {Rid::career_show_career_boxer, "nn"}, {Rid::career_boxer_detail_screen, "nn"},
-                                {Rid::mem_free, "f"}, {Rid::ui_end_screen, ""}, {Rid::res_release, "f"},
-                                {Rid::career_save_data_file, "nn"}})
+        for (auto [id, args] : {std::pair{P::Rid::career_notice_dialog, "w"}, {P::Rid::ui_mouse_hide, ""},
+                                {P::Rid::ui_mouse_show, ""}, {P::Rid::career_draw_boxer_pair_view, "n"},
+                                {P::Rid::fight_pause_on, ""}, {P::Rid::fight_pause_off, ""},
+                                {P::Rid::career_print_control_name, "n"}, {P::Rid::surf_create_back_buffer, ""},
+                                {P::Rid::surf_free_back_buffer, ""}, {P::Rid::career_show_roster_boxer, "n"},
+                                {P::Rid::career_show_career_boxer, "nn"}, {P::Rid::career_boxer_detail_screen, "nn"},
+                                {P::Rid::mem_free, "f"}, {P::Rid::ui_end_screen, ""}, {P::Rid::res_release, "f"},
+                                {P::Rid::career_save_data_file, "nn"}})
             watch(m, log, id, args);
     }
 };
@@ -62,7 +72,8 @@ Lines joined(std::initializer_list<Lines> parts) {
     return out;
 }
 
-TEST(CareerSelect, EachModeRunsItsSequence) {
+TYPED_TEST(CareerSelect, EachModeRunsItsSequence) {
+    using P = TypeParam;
     struct Case {
         uint16_t mode;
         int count;
@@ -91,14 +102,14 @@ TEST(CareerSelect, EachModeRunsItsSequence) {
                   "career_boxer_detail_screen(0,0)"}}), 0},
     };
     for (const Case& c : cases) {
-        M m;
-        Select s(m, c.count, c.computer_1, c.detail);
-        auto r = m.call(Rid::career_select_boxers_screen, {c.mode});
+        GameMachine<P> m;
+        Select<P> s(m, c.count, c.computer_1, c.detail);
+        auto r = m.call(P::Rid::career_select_boxers_screen, {c.mode});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(cpu_regs.AX, c.result) << "mode " << c.mode;
         EXPECT_EQ(s.log.lines, joined({OPEN, c.middle, CLOSE})) << "mode " << c.mode;
-        EXPECT_EQ(m.word(0x3173, 0xD212), 0x4700);
-        EXPECT_EQ(m.word(0x3173, 0x92B4), 0x4800);
+        EXPECT_EQ(m.word(P::dgroup, P::ds::preview_buffer_left + 2), 0x4700);
+        EXPECT_EQ(m.word(P::dgroup, P::ds::preview_buffer_right + 2), 0x4800);
         EXPECT_EQ(m.word(0x4710, 8), 8);
         EXPECT_EQ(m.word(0x4710, 10), 6);
         EXPECT_EQ(m.word(0x4810, 8), 224);
@@ -106,26 +117,29 @@ TEST(CareerSelect, EachModeRunsItsSequence) {
     }
 }
 
-TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {
+TYPED_TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {
+    using P = TypeParam;
     struct Case {
         uint16_t mode;
         int count;
     };
     for (Case c : {Case{0, -1}, Case{1, -1}, Case{0, 1}}) {
-        M m;
-        Select s(m, c.count, false, {1, 1});
-        ASSERT_TRUE(m.call(Rid::career_select_boxers_screen, {c.mode}).returned);
+        GameMachine<P> m;
+        Select<P> s(m, c.count, false, {1, 1});
+        ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned);
         EXPECT_EQ(cpu_regs.AX, 0);
-        EXPECT_EQ(s.log.lines, (Lines{"career_load_data_file(0)", "career_notice_dialog(0D57)",
-                                      "career_save_data_file(0,1)"}))
+        EXPECT_EQ(s.log.lines,
+                  (Lines{"career_load_data_file(0)", "career_notice_dialog(" + hex4(P::ds::few_boxers_notice) + ")",
+                         "career_save_data_file(0,1)"}))
             << "mode " << c.mode << " count " << c.count;
     }
 }
 
-TEST(CareerSelect, NoRosterClosesWithoutAFight) {
-    M m;
-    Select s(m, 3, true, {1, 1}, false);
-    ASSERT_TRUE(m.call(Rid::career_select_boxers_screen, {1}).returned);
+TYPED_TEST(CareerSelect, NoRosterClosesWithoutAFight) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Select<P> s(m, 3, true, {1, 1}, false);
+    ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {1}).returned);
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(s.log.lines, joined({OPEN,
                                    {"career_draw_boxer_pair_view(1)", "ui_mouse_show()", "fight_release_clock()",

@@ -4,23 +4,31 @@
 // and saves that fail part-way leaving the old file whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(CareerFiles, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = 0x3173;
 constexpr uint16_t HELD = 0x4800;  // segment of a career data file put in memory by a test
-constexpr uint16_t ROSTER_NAME = 0x4000, NAME = 0x4020;
+constexpr uint16_t ROSTER_NAME = 0x4000, NAME = 0x4020;  // the test's own places
 constexpr size_t ENTRY = 208;
 
 Bytes entry(const std::string& name, int32_t earnings, uint16_t bouts = 1, uint8_t fill = 0) {
@@ -46,8 +54,9 @@ Bytes data_file(const std::vector<Bytes>& entries, int count) {
     return out;
 }
 
+template <class P>
 struct Career {
-    M m;
+    GameMachine<P> m;
     DosFolder f;
     CallLog log;
     bool disk_full = false, read_only = false;
@@ -63,22 +72,22 @@ struct Career {
             DosFolder::serve_int21();
         });
         block_arena::set_up(m);
-        m.poke_text(DS, 0x0BAC, "CAREER.DAT");
-        m.poke_text(DS, 0x0BB8, "RECORDS.DAT");
-        m.poke_text(DS, ROSTER_NAME, "ROSTER.DAT");
-        m.set_ds_word(0x0CE6, ROSTER_NAME);
-        m.set_ds_word(0x01C2, 1);
-        m.set_ds_word(0x01C6, 7);  // the disk number of set 1
-        watch(m, log, Rid::front_load_file_or_prompt, "wn");
-        watch(m, log, Rid::career_notice_dialog, "w");
-        watch(m, log, Rid::career_set_preview_pose, "nf");
-        watch(m, log, Rid::ui_decode_record_text, "wf", [] {
+        m.poke_text(P::dgroup, P::ds::career_data_name, "CAREER.DAT");
+        m.poke_text(P::dgroup, P::ds::career_table_name, "RECORDS.DAT");
+        m.poke_text(P::dgroup, ROSTER_NAME, "ROSTER.DAT");
+        m.set_ds_word(P::ds::roster_name, ROSTER_NAME);
+        m.set_ds_word(P::ds::disk_set_index, 1);
+        m.set_ds_word(P::ds::disk_table_a + 2, 7);  // the disk number of set 1
+        watch(m, log, P::Rid::front_load_file_or_prompt, "wn");
+        watch(m, log, P::Rid::career_notice_dialog, "w");
+        watch(m, log, P::Rid::career_set_preview_pose, "nf");
+        watch(m, log, P::Rid::ui_decode_record_text, "wf", [] {
             uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
             for (uint16_t i = 0;; i++) {
                 uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
-                cpu_write_byte(DS, uint16_t(to + i), c);
+                cpu_write_byte(P::dgroup, uint16_t(to + i), c);
                 if (c == 0) break;
             }
         });
@@ -86,8 +95,8 @@ struct Career {
     // The career data file held in memory as the career screens hold it.
     void hold(const Bytes& file, uint16_t selection = 0) {
         for (size_t i = 0; i < file.size(); i++) cpu_memory[RoutineMachine::lin(HELD, 0) + i] = file[i];
-        m.set_ds_word(0x0BCE, 0), m.set_ds_word(0x0BD0, HELD);
-        m.set_ds_word(0x0BD6, selection);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, HELD);
+        m.set_ds_word(P::ds::career_selection, selection);
     }
     Bytes held(size_t n) const {
         return Bytes(cpu_memory + RoutineMachine::lin(HELD, 0), cpu_memory + RoutineMachine::lin(HELD, 0) + n);
@@ -103,11 +112,13 @@ struct Career {
 // Ten table positions named T0..T9 with falling earnings 10000, 9000, ... 1000.
 std::vector<Bytes> table_entries() {
     std::vector<Bytes> t;
-    for (int p = 0; p < 10; p++) t.push_back(entry(std::string("T").append(std::to_string(p)), 10000 - 1000 * p, uint16_t(p + 1)));
+    for (int p = 0; p < 10; p++)
+        t.push_back(entry(std::string("T").append(std::to_string(p)), 10000 - 1000 * p, uint16_t(p + 1)));
     return t;
 }
 
-TEST(CareerFiles, RecordsTableInsertsAndRemovesByteForByte) {
+TYPED_TEST(CareerFiles, RecordsTableInsertsAndRemovesByteForByte) {
+    using P = TypeParam;
     struct Case {
         const char* why;
         std::vector<Bytes> table;  // empty: no table file
@@ -132,21 +143,22 @@ TEST(CareerFiles, RecordsTableInsertsAndRemovesByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Career k;
+        Career<P> k;
         if (!c.table.empty()) k.f.put("RECORDS.DAT", join(c.table));
         k.hold(data_file({entry("A", 1), c.boxer}, 2), 1);
-        CallResult r = k.m.call(Rid::career_rewrite_file);
+        CallResult r = k.m.call(P::Rid::career_rewrite_file);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(int16_t(r.regs.AX), c.result);
         std::vector<Bytes> want;
         for (int p : c.want) want.push_back(p == -1 ? c.boxer : p == -2 ? Bytes(ENTRY, 0) : c.table[size_t(p)]);
         EXPECT_EQ(k.f.get("RECORDS.DAT"), join(want));
-        EXPECT_EQ(k.log.lines.front(), "front_load_file_or_prompt(0BB8,7)");
+        EXPECT_EQ(k.log.lines.front(), "front_load_file_or_prompt(" + hex4(P::ds::career_table_name) + ",7)");
         EXPECT_EQ(k.folder(), (std::vector<std::string>{"RECORDS.DAT"})) << "no temporary file left";
     }
 }
 
-TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
+TYPED_TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
+    using P = TypeParam;
     struct Case {
         const char* why;
         int count;  // -1: no file
@@ -160,62 +172,66 @@ TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
                           {"no file", -1, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Career k;
+        Career<P> k;
         Bytes file = data_file({entry("A", 5), entry("B", 6)}, c.count);
         if (c.count >= 0) k.f.put("CAREER.DAT", file);
-        ASSERT_TRUE(k.m.call(Rid::career_load_data_file, {c.create}).returned);
-        Far b = k.m.ds_far(0x0BCE);
+        ASSERT_TRUE(k.m.call(P::Rid::career_load_data_file, {c.create}).returned);
+        Far b = k.m.ds_far(P::ds::career_buffer);
         EXPECT_EQ(b.seg != 0, c.held);
         if (!c.held) continue;
-        Bytes got(cpu_memory + RoutineMachine::lin(b.seg, b.off), cpu_memory + RoutineMachine::lin(b.seg, b.off) + 2082);
+        Bytes got(cpu_memory + RoutineMachine::lin(b.seg, b.off),
+                  cpu_memory + RoutineMachine::lin(b.seg, b.off) + 2082);
         if (c.fresh) {
             EXPECT_EQ(got, Bytes(2082, 0));
         } else {
             EXPECT_EQ(got, file);
         }
         // Written and released: the file holds the buffer's 2082 bytes.
-        ASSERT_TRUE(k.m.call(Rid::career_save_data_file, {1, 1}).returned);
-        EXPECT_EQ(k.m.ds_far(0x0BCE), (Far{0, 0}));
+        ASSERT_TRUE(k.m.call(P::Rid::career_save_data_file, {1, 1}).returned);
+        EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
         EXPECT_EQ(k.f.get("CAREER.DAT"), c.fresh ? Bytes(2082, 0) : file);
     }
 }
 
-TEST(CareerFiles, StoringAProfileKeepsTheCareerFields) {
-    Career k;
+TYPED_TEST(CareerFiles, StoringAProfileKeepsTheCareerFields) {
+    using P = TypeParam;
+    Career<P> k;
     Bytes file = data_file({entry("A", 5, 3, 0x11), entry("B", 6, 4, 0x22)}, 2);
     k.f.put("CAREER.DAT", file);
     Bytes side1(136);
     for (size_t i = 0; i < 136; i++) side1[i] = uint8_t(0x80 + i);
-    for (size_t i = 0; i < 136; i++) cpu_memory[RoutineMachine::lin(DS, uint16_t(0xA38C + i))] = side1[i];
-    ASSERT_TRUE(k.m.call(Rid::career_store_profile, {1, 1}).returned);
+    for (size_t i = 0; i < 136; i++)
+        cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + 136 + i))] = side1[i];
+    ASSERT_TRUE(k.m.call(P::Rid::career_store_profile, {1, 1}).returned);
     std::copy(side1.begin(), side1.end(), file.begin() + 2 + 208);
     EXPECT_EQ(k.f.get("CAREER.DAT"), file);
-    EXPECT_EQ(k.m.ds_far(0x0BCE), (Far{0, 0}));
+    EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
 }
 
 // A save that fails part-way (the disk full after half of a write, or a
 // folder where nothing can be made) leaves the old file as it was and no
 // temporary file; sys_save_file2's failure code is what the game sees.
-TEST(CareerFiles, AFailedSaveLeavesTheOldFileWhole) {
+TYPED_TEST(CareerFiles, AFailedSaveLeavesTheOldFileWhole) {
+    using P = TypeParam;
     for (bool full : {true, false}) {
         SCOPED_TRACE(full ? "disk full" : "read-only folder");
-        Career k;
+        Career<P> k;
         Bytes old_table = join(table_entries());
         Bytes old_data = data_file({entry("A", 1), entry("Z", 50000)}, 2);
         k.f.put("RECORDS.DAT", old_table);
         k.f.put("CAREER.DAT", old_data);
         k.hold(data_file({entry("A", 1), entry("Z", 90000)}, 2), 1);
         k.disk_full = full, k.read_only = !full;
-        CallResult r = k.m.call(Rid::career_rewrite_file);
+        CallResult r = k.m.call(P::Rid::career_rewrite_file);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(int16_t(r.regs.AX), 0) << "the table in memory was updated";
-        ASSERT_TRUE(k.m.call(Rid::career_save_data_file, {1, 0}).returned);
+        ASSERT_TRUE(k.m.call(P::Rid::career_save_data_file, {1, 0}).returned);
         EXPECT_EQ(k.f.get("RECORDS.DAT"), old_table);
         EXPECT_EQ(k.f.get("CAREER.DAT"), old_data);
         EXPECT_EQ(k.folder(), (std::vector<std::string>{"CAREER.DAT", "RECORDS.DAT"}));
         // Once the disk has room again the same save goes through.
         k.disk_full = k.read_only = false;
-        ASSERT_TRUE(k.m.call(Rid::career_save_data_file, {1, 0}).returned);
+        ASSERT_TRUE(k.m.call(P::Rid::career_save_data_file, {1, 0}).returned);
         EXPECT_EQ(k.f.get("CAREER.DAT"), k.held(2082));
     }
 }
@@ -223,7 +239,8 @@ TEST(CareerFiles, AFailedSaveLeavesTheOldFileWhole) {
 // The name check: career entries below the count (all of them), then the
 // roster only when nothing was found, then the table's entries with
 // earnings; a hit ends no loop; one notice; both blocks released.
-TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
+TYPED_TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
+    using P = TypeParam;
     struct Case {
         const char* why;
         const char* name;
@@ -240,7 +257,7 @@ TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Career k;
+        Career<P> k;
         k.hold(data_file({entry("Abe", 1), entry("Bea", 1), entry("Carl", 1), entry("Dora", 1)}, 3));
         Bytes roster;
         for (int i = 0; i < 50; i++) {
@@ -251,34 +268,37 @@ TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
         std::vector<Bytes> table = table_entries();
         table[5] = entry("Gone", 0, 0);
         k.f.put("RECORDS.DAT", join(table));
-        k.m.poke_text(DS, NAME, c.name);
-        Fake& free = k.m.fake(Rid::mem_free);
-        CallResult r = k.m.call(Rid::career_name_in_use, {NAME});
+        k.m.poke_text(P::dgroup, NAME, c.name);
+        Fake& free = k.m.fake(P::Rid::mem_free);
+        CallResult r = k.m.call(P::Rid::career_name_in_use, {NAME});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.found);
-        EXPECT_EQ(k.log.count("career_notice_dialog(0E76)"), c.found);
+        EXPECT_EQ(k.log.count("career_notice_dialog(" + hex4(P::ds::name_taken_notice) + ")"), c.found);
         size_t compares = 0;
         for (const std::string& l : k.log.lines) compares += l.rfind("ui_decode_record_text", 0) == 0;
         EXPECT_EQ(compares, c.compares);
         EXPECT_EQ(free.count(), 2u) << "the table and the roster";
         EXPECT_EQ((std::vector<std::string>{k.log.lines[0], k.log.lines[1]}),
-                  (std::vector<std::string>{"front_load_file_or_prompt(4000,7)", "front_load_file_or_prompt(0BB8,7)"}));
+                  (std::vector<std::string>{"front_load_file_or_prompt(4000,7)",
+                                            "front_load_file_or_prompt(" + hex4(P::ds::career_table_name) + ",7)"}));
     }
 }
 
-TEST(CareerFiles, RosterLoadTellsItsFailure) {
+TYPED_TEST(CareerFiles, RosterLoadTellsItsFailure) {
+    using P = TypeParam;
     for (bool present : {true, false}) {
-        Career k;
+        Career<P> k;
         if (present) k.f.put("ROSTER.DAT", Bytes(6800, 3));
-        CallResult r = k.m.call(Rid::career_load_file_checked);
+        CallResult r = k.m.call(P::Rid::career_load_file_checked);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, present ? 0 : 1);
-        EXPECT_EQ(k.m.ds_word(0x0BD4) != 0, present);
-        EXPECT_EQ(k.log.count("career_notice_dialog(0CB8)"), present ? 0u : 1u);
+        EXPECT_EQ(k.m.ds_word(P::ds::roster_buffer + 2) != 0, present);
+        EXPECT_EQ(k.log.count("career_notice_dialog(" + hex4(P::ds::roster_notice) + ")"), present ? 0u : 1u);
     }
 }
 
-TEST(CareerFiles, MenuPosesFollowTheEntryCount) {
+TYPED_TEST(CareerFiles, MenuPosesFollowTheEntryCount) {
+    using P = TypeParam;
     struct Case {
         int count;
         uint16_t side;
@@ -292,16 +312,16 @@ TEST(CareerFiles, MenuPosesFollowTheEntryCount) {
                           {-1, 0, "", 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        Career k;
+        Career<P> k;
         if (c.count >= 0) k.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 1)}, c.count));
-        k.m.set_ds_word(0x0BD8, 9);
-        ASSERT_TRUE(k.m.call(Rid::career_pose_menu_boxer, {c.side}).returned);
+        k.m.set_ds_word(P::ds::career_selection_b, 9);
+        ASSERT_TRUE(k.m.call(P::Rid::career_pose_menu_boxer, {c.side}).returned);
         std::vector<std::string> poses;
         for (const std::string& l : k.log.lines)
             if (l.rfind("career_set_preview_pose", 0) == 0) poses.push_back(l);
         EXPECT_EQ(poses, c.pose[0] ? std::vector<std::string>{c.pose} : std::vector<std::string>{});
-        EXPECT_EQ(k.m.ds_word(0x0BD8), c.selection1);
-        EXPECT_EQ(k.m.ds_far(0x0BCE), (Far{0, 0}));
+        EXPECT_EQ(k.m.ds_word(P::ds::career_selection_b), c.selection1);
+        EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
     }
 }
 

@@ -3,25 +3,31 @@
 // rows' purses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
-#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
-#include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
-#include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(CareerRecords, Vga);
 
-Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t losses, uint32_t earnings, uint8_t weight) {
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t losses, uint32_t earnings,
+            uint8_t weight) {
     Bytes e(208, 0x44);
     std::memset(e.data(), 0, 25);
     std::memcpy(e.data(), name.data(), name.size());
@@ -32,46 +38,49 @@ Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t los
 }
 
 // The drawing faked; each printed text logged with its place.
+template <class P>
 struct Records {
-    M m;
+    GameMachine<P> m;
     DosFolder f;
     CallLog log;
     explicit Records(std::vector<uint16_t> choices) {
         f.serve(m);
         block_arena::set_up(m);
-        m.poke_text(DS, 0x0BB8, "RECORDS.DAT");
-        m.poke_text(DS, 0x0BDE, "-");
-        m.poke(DS, 0x0B86, {140, 160, 190, 220});
-        m.poke_text(DS, 0x4100, "Light"), m.poke_text(DS, 0x4110, "Heavy");
-        m.set_ds_word(0x0B9E, 0x4100), m.set_ds_word(0x0B9E + 8, 0x4110);
-        m.set_ds_word(0x677E, 14), m.set_ds_word(0x677C, 7);
-        m.set_ds_word(0x08E6, 0x4444);
+        m.poke_text(P::dgroup, P::ds::career_table_name, "RECORDS.DAT");
+        m.poke_text(P::dgroup, P::ds::record_separator, "-");
+        m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
+        m.poke_text(P::dgroup, 0x4100, "Light"), m.poke_text(P::dgroup, 0x4110, "Heavy");
+        m.set_ds_word(P::ds::class_texts, 0x4100), m.set_ds_word(P::ds::class_texts + 8, 0x4110);
+        m.set_ds_word(P::ds::records_highlight_colour, 14), m.set_ds_word(P::ds::records_colour, 7);
+        m.set_ds_word(P::ds::delete_question, 0x4444);
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
-        for (Rid id : {Rid::surf_select_back_buffer, Rid::show_reveal_screen, Rid::surf_free_back_buffer,
-                       Rid::ui_end_screen, Rid::ui_event_loop, Rid::ui_take_choice})
+        for (typename P::Rid id :
+             {P::Rid::surf_select_back_buffer, P::Rid::show_reveal_screen, P::Rid::surf_free_back_buffer,
+              P::Rid::ui_end_screen, P::Rid::ui_event_loop, P::Rid::ui_take_choice})
             watch(m, log, id, "");
-        for (Rid id : {Rid::game_load_song, Rid::front_load_picture, Rid::front_release_picture_slot})
+        for (typename P::Rid id :
+             {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_release_picture_slot})
             watch(m, log, id, "n");
-        watch(m, log, Rid::front_load_file_or_prompt, "wn");
-        watch(m, log, Rid::gfx_draw_rle_bitmap_clipped, "f");
-        watch(m, log, Rid::gfx_set_text_colors, "nn");
-        watch(m, log, Rid::career_notice_dialog, "w");
-        watch(m, log, Rid::career_question_dialog, "w");
-        watch(m, log, Rid::ui_begin_screen, "wn");
-        watch(m, log, Rid::input_key_down, "n");
-        watch(m, log, Rid::ui_decode_record_text, "wf", [] {
+        watch(m, log, P::Rid::front_load_file_or_prompt, "wn");
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap_clipped, "f");
+        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+        watch(m, log, P::Rid::career_notice_dialog, "w");
+        watch(m, log, P::Rid::career_question_dialog, "w");
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::input_key_down, "n");
+        watch(m, log, P::Rid::ui_decode_record_text, "wf", [] {
             uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
             for (uint16_t i = 0;; i++) {
                 uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
-                cpu_write_byte(DS, uint16_t(to + i), c);
+                cpu_write_byte(P::dgroup, uint16_t(to + i), c);
                 if (c == 0) break;
             }
         });
-        for (Rid id : {Rid::game_print_outlined, Rid::ui_print_right_aligned}) {
+        for (typename P::Rid id : {P::Rid::game_print_outlined, P::Rid::ui_print_right_aligned}) {
             Fake& f = m.fake(id);
-            std::string name = id == Rid::game_print_outlined ? "left" : "right";
+            std::string name = id == P::Rid::game_print_outlined ? "left" : "right";
             f.action = [this, &f, name] {
                 const auto& a = f.calls.back().args;
                 log.lines.push_back(name + " '" + ds_text(m, a[0]) + "' " + std::to_string(a[1]) + "," +
@@ -88,8 +97,9 @@ struct Records {
     }
 };
 
-TEST(CareerRecords, DrawsTheRowsInUseWithTheHighlight) {
-    Records s({2});
+TYPED_TEST(CareerRecords, DrawsTheRowsInUseWithTheHighlight) {
+    using P = TypeParam;
+    Records<P> s({2});
     s.f.put("RECORDS.DAT", [] {
         Bytes t;
         for (const Bytes& e : {entry("Ace", 30, 25, 5, 1234567, 80), entry("Bo", 3, 1, 2, 0x12345, 200),
@@ -98,34 +108,38 @@ TEST(CareerRecords, DrawsTheRowsInUseWithTheHighlight) {
         t.resize(2080, 0);
         return t;
     }());
-    ASSERT_TRUE(s.m.call(Rid::career_records_screen, {1}).returned);
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {1}).returned);
     const std::vector<std::string> want = {
-        "gfx_set_text_colors(7,0)", "left 'Ace' 47,36", "right '25-5' 195,36", "right '1234567' 244,36", "left 'Light' 254,36",
-        "gfx_set_text_colors(14,0)", "left 'Bo' 47,47", "right '1-2' 195,47", "right '74565' 244,47", "left 'Heavy' 254,47"};
+        "gfx_set_text_colors(7,0)", "left 'Ace' 47,36",          "right '25-5' 195,36", "right '1234567' 244,36",
+        "left 'Light' 254,36",      "gfx_set_text_colors(14,0)", "left 'Bo' 47,47",     "right '1-2' 195,47",
+        "right '74565' 244,47",     "left 'Heavy' 254,47"};
     EXPECT_EQ(s.drawn(), want) << "the row with no bouts ends the table";
     std::vector<std::string> order = s.log.names();
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
               (std::vector<std::string>{"game_load_song", "surf_select_back_buffer", "front_load_picture",
                                         "gfx_draw_rle_bitmap_clipped", "front_release_picture_slot",
                                         "front_load_file_or_prompt"}));
-    EXPECT_EQ(s.log.count("ui_begin_screen(1DB2,2)"), 1u);
+    EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::records_screen) + ",2)"), 1u);
 }
 
-TEST(CareerRecords, NoRowsBeforeTheFirstEntryInUseAndOneNotice) {
+TYPED_TEST(CareerRecords, NoRowsBeforeTheFirstEntryInUseAndOneNotice) {
+    using P = TypeParam;
     struct Case {
         uint16_t over, late;
         std::vector<std::string> notices;
     };
-    const Case cases[] = {{1, 1, {"career_notice_dialog(0BE0)"}}, {0, 1, {"career_notice_dialog(0BFC)"}}, {0, 0, {}}};
+    const Case cases[] = {{1, 1, {"career_notice_dialog(" + hex4(P::ds::career_over_notice) + ")"}},
+                          {0, 1, {"career_notice_dialog(" + hex4(P::ds::career_late_notice) + ")"}},
+                          {0, 0, {}}};
     for (const Case& c : cases) {
-        Records s({2});
+        Records<P> s({2});
         Bytes t = entry("Ace", 0, 25, 5, 1234567, 90);
         Bytes more = entry("Bo", 3, 1, 2, 5, 90);
         t.insert(t.end(), more.begin(), more.end());
         t.resize(2080, 0);
         s.f.put("RECORDS.DAT", t);
-        s.m.set_ds_word(0x0BDA, c.over), s.m.set_ds_word(0x0BDC, c.late);
-        ASSERT_TRUE(s.m.call(Rid::career_records_screen, {0xFFFF}).returned);
+        s.m.set_ds_word(P::ds::career_over, c.over), s.m.set_ds_word(P::ds::career_late, c.late);
+        ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
         EXPECT_TRUE(s.drawn().empty());
         std::vector<std::string> notices;
         for (const std::string& l : s.log.lines)
@@ -134,7 +148,8 @@ TEST(CareerRecords, NoRowsBeforeTheFirstEntryInUseAndOneNotice) {
     }
 }
 
-TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
+TYPED_TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
+    using P = TypeParam;
     Bytes table;
     for (int p = 0; p < 10; p++) {
         Bytes e = entry(std::string("N").append(std::to_string(p)), uint16_t(p + 1), 4, 2, uint32_t(90000 - p), 90);
@@ -142,30 +157,32 @@ TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
     }
     for (uint16_t answer : {1, 0}) {
         SCOPED_TRACE(answer);
-        Records s({1, 0, 2});
+        Records<P> s({1, 0, 2});
         s.log.answers["career_question_dialog"] = {answer};
         s.f.put("RECORDS.DAT", table);
-        ASSERT_TRUE(s.m.call(Rid::career_records_screen, {0xFFFF}).returned);
+        ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
         Bytes want = table;
         if (answer)
             for (size_t p = 0; p < 10; p++)
                 for (size_t at : {136, 137, 144, 145, 146, 147}) want[208 * p + at] = 0;
         EXPECT_EQ(s.f.get("RECORDS.DAT"), want);
         EXPECT_EQ(s.log.count("career_question_dialog(4444)"), 1u);
-        EXPECT_EQ(s.log.count("ui_begin_screen(1DB2,2)"), answer ? 3u : 2u);
+        EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::records_screen) + ",2)"), answer ? 3u : 2u);
     }
 }
 
-TEST(CareerRecords, EscLeavesTheScreen) {
-    Records s({});
+TYPED_TEST(CareerRecords, EscLeavesTheScreen) {
+    using P = TypeParam;
+    Records<P> s({});
     s.log.answers["input_key_down"] = {0, 0, 1};
     s.f.put("RECORDS.DAT", Bytes(2080, 0));
-    ASSERT_TRUE(s.m.call(Rid::career_records_screen, {0xFFFF}).returned);
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
     EXPECT_EQ(s.log.count("ui_event_loop()"), 3u);
     EXPECT_EQ(s.log.names().back(), "ui_end_screen");
 }
 
-TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
+TYPED_TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
+    using P = TypeParam;
     struct Case {
         uint16_t n, first;
         const char* purse;
@@ -176,24 +193,24 @@ TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
                           {6, 45, "1000", 1000}};
     for (const Case& c : cases) {
         for (uint16_t highlighted : {0, 1}) {
-            M m;
+            GameMachine<P> m;
             CallLog log;
-            m.set_ds_word(0x6776, 9), m.set_ds_word(0x6778, 4);
-            m.poke_text(DS, 0x0D37, "*");
-            m.poke_text(DS, 0xA38C, "Opp");
-            m.set_ds_dword(0x0BC6, 77);
-            watch(m, log, Rid::gfx_set_text_colors, "nn");
-            watch(m, log, Rid::gfx_fill_rect, "nnnnn");
-            Fake& text = m.fake(Rid::gfx_draw_text);
-            Fake& right = m.fake(Rid::ui_draw_text_right_aligned);
-            ASSERT_TRUE(m.call(Rid::career_draw_opponent_row, {c.n, highlighted, c.first, 1}).returned);
+            m.set_ds_word(P::ds::bout_colour_opponent, 9), m.set_ds_word(P::ds::opponent_highlight_colour, 4);
+            m.poke_text(P::dgroup, P::ds::challenge_mark, "*");
+            m.poke_text(P::dgroup, P::ds::side_profile + 136, "Opp");
+            m.set_ds_dword(P::ds::career_purse, 77);
+            watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+            watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+            Fake& text = m.fake(P::Rid::gfx_draw_text);
+            Fake& right = m.fake(P::Rid::ui_draw_text_right_aligned);
+            ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {c.n, highlighted, c.first, 1}).returned);
             int y = 10 * c.n + 65;
             EXPECT_EQ(ds_text(m, right.arg(0, 0)), c.purse);
             EXPECT_EQ(right.arg(0, 1), 211);
             EXPECT_EQ(right.arg(0, 2), y);
             EXPECT_EQ(ds_text(m, text.arg(0, 0)), std::to_string(c.n + c.first) + "*");
             EXPECT_EQ(ds_text(m, text.arg(1, 0)), "Opp");
-            EXPECT_EQ(m.ds_dword(0x0BC6), highlighted ? c.value : 77u);
+            EXPECT_EQ(m.ds_dword(P::ds::career_purse), highlighted ? c.value : 77u);
             std::vector<std::string> want = {highlighted ? "gfx_set_text_colors(9,4)" : "gfx_set_text_colors(9,0)"};
             if (highlighted) want.push_back("gfx_fill_rect(1," + std::to_string(y - 1) + ",213,9,4)");
             EXPECT_EQ(log.lines, want);

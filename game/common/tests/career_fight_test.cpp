@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(CareerFight, Vga);
+JABWELL_PROGRAMS(CareerSequence, Vga);
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = 0x3173, HELD = 0x4800;
+constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file
 
 struct Record {
     uint8_t a32 = 60, a30 = 61, a31 = 62, a33 = 61, rank = 30;
@@ -37,33 +39,35 @@ struct Record {
     }
 };
 
+template <class P>
 struct Bout {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     explicit Bout(uint16_t run_result, const Record& rec) {
         // Slot 1 of a held file of two.
         cpu_memory[RoutineMachine::lin(HELD, 0)] = 2;
         Bytes e = rec.bytes();
         for (size_t i = 0; i < 208; i++) cpu_memory[RoutineMachine::lin(HELD, uint16_t(2 + 208 + i))] = e[i];
-        m.set_ds_word(0x0BD6, 1);
-        m.poke(DS, 0x8754, {3, 4, 5});
+        m.set_ds_word(P::ds::career_selection, 1);
+        m.poke(P::dgroup, P::ds::attribute_gains, {3, 4, 5});
         log.answers["bout_run_fight"] = {run_result};
         log.answers["career_rewrite_file"] = {4};
-        watch(m, log, Rid::bout_run_fight, "");
-        watch(m, log, Rid::career_load_data_file, "n", [] {
-            cpu_write_word(DS, 0x0BCE, 0), cpu_write_word(DS, 0x0BD0, HELD);
+        watch(m, log, P::Rid::bout_run_fight, "");
+        watch(m, log, P::Rid::career_load_data_file, "n", [] {
+            cpu_write_word(P::dgroup, P::ds::career_buffer, 0),
+                cpu_write_word(P::dgroup, P::ds::career_buffer + 2, HELD);
         });
-        watch(m, log, Rid::career_set_fight_factors, "");
-        watch(m, log, Rid::career_set_preview_pose, "nf");
-        watch(m, log, Rid::career_rewrite_file, "n");
-        watch(m, log, Rid::career_delete_entry, "n");
-        watch(m, log, Rid::career_save_data_file, "nn");
-        watch(m, log, Rid::front_select_boxer_data, "n");
-        watch(m, log, Rid::ui_open_screen, "");
-        watch(m, log, Rid::career_records_screen, "n");
-        watch(m, log, Rid::ui_draw_caption_box, "");
-        watch(m, log, Rid::front_load_boxer_file, "n");
-        watch(m, log, Rid::game_load_song, "n");
+        watch(m, log, P::Rid::career_set_fight_factors, "");
+        watch(m, log, P::Rid::career_set_preview_pose, "nf");
+        watch(m, log, P::Rid::career_rewrite_file, "n");
+        watch(m, log, P::Rid::career_delete_entry, "n");
+        watch(m, log, P::Rid::career_save_data_file, "nn");
+        watch(m, log, P::Rid::front_select_boxer_data, "n");
+        watch(m, log, P::Rid::ui_open_screen, "");
+        watch(m, log, P::Rid::career_records_screen, "n");
+        watch(m, log, P::Rid::ui_draw_caption_box, "");
+        watch(m, log, P::Rid::front_load_boxer_file, "n");
+        watch(m, log, P::Rid::game_load_song, "n");
     }
     Bytes slot() const {
         return Bytes(cpu_memory + RoutineMachine::lin(HELD, 210), cpu_memory + RoutineMachine::lin(HELD, 210) + 208);
@@ -74,7 +78,8 @@ void window(Record& r, int low, int high) {
     for (int i = 0; i < 50; i++) r.flags[i] = i >= low && i <= high;
 }
 
-TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
+TYPED_TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
+    using P = TypeParam;
     struct Case {
         const char* why;
         Record before;
@@ -136,23 +141,24 @@ TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Bout b(0, c.before);
-        b.m.set_ds_word(0x0BCA, c.rank);
-        b.m.set_ds_word(0x0BCC, c.index);
-        b.m.set_ds_dword(0x0BC6, uint32_t(c.purse));
-        b.m.set_ds_word(0xD208, c.winner);
-        b.m.set_ds_word(0xB0D0, c.result);
-        b.m.set_ds_word(0x0BDA, 7), b.m.set_ds_word(0x0BDC, 7);
-        ASSERT_TRUE(b.m.call(Rid::career_play_fight).returned);
+        Bout<P> b(0, c.before);
+        b.m.set_ds_word(P::ds::opponent_number, c.rank);
+        b.m.set_ds_word(P::ds::opponent_index, c.index);
+        b.m.set_ds_dword(P::ds::career_purse, uint32_t(c.purse));
+        b.m.set_ds_word(P::ds::bout_winner, c.winner);
+        b.m.set_ds_word(P::ds::bout_result, c.result);
+        b.m.set_ds_word(P::ds::career_over, 7), b.m.set_ds_word(P::ds::career_late, 7);
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
         Record want = c.after;
         want.bouts = uint16_t(want.bouts + 1);
         want.a32 = 63, want.a30 = 65, want.a31 = 67, want.a33 = 65;
         EXPECT_EQ(b.slot(), want.bytes());
-        EXPECT_EQ(b.m.ds_word(0x0BDA), c.over);
-        EXPECT_EQ(b.m.ds_word(0x0BDC), c.late);
-        EXPECT_EQ(b.m.ds_word(0x08BA), c.kind);
-        std::vector<std::string> want_calls = {"bout_run_fight()", "career_load_data_file(0)", "career_set_fight_factors()",
-                                               "career_set_preview_pose(0,4800:00D2)", "career_rewrite_file(6)"};
+        EXPECT_EQ(b.m.ds_word(P::ds::career_over), c.over);
+        EXPECT_EQ(b.m.ds_word(P::ds::career_late), c.late);
+        EXPECT_EQ(b.m.ds_word(P::ds::fight_kind), c.kind);
+        std::vector<std::string> want_calls = {"bout_run_fight()", "career_load_data_file(0)",
+                                               "career_set_fight_factors()", "career_set_preview_pose(0,4800:00D2)",
+                                               "career_rewrite_file(6)"};
         if (c.over) want_calls.push_back("career_delete_entry(0)");
         for (const char* s : {"career_save_data_file(1,1)", "front_select_boxer_data(0)", "ui_open_screen()",
                               "career_records_screen(4)", "ui_draw_caption_box()", "front_load_boxer_file(0)",
@@ -162,56 +168,62 @@ TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
     }
 }
 
-TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
+TYPED_TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
+    using P = TypeParam;
     Record r;
-    Bout b(1, r);
-    ASSERT_TRUE(b.m.call(Rid::career_play_fight).returned);
+    Bout<P> b(1, r);
+    ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
     EXPECT_EQ(b.log.lines, (std::vector<std::string>{"bout_run_fight()", "game_load_song(1)"}));
     EXPECT_EQ(b.slot(), r.bytes());
 }
 
+template <class P>
 struct Sequence {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     std::vector<std::string> during;  // rounds and controls seen by each bout
     Sequence(std::vector<uint16_t> select, std::vector<uint16_t> ranking, std::vector<uint16_t> attribute) {
         for (uint16_t v : select) log.answers["career_select_boxers_screen"].push_back(v);
         for (uint16_t v : ranking) log.answers["career_ranking_screen"].push_back(v);
         for (uint16_t v : attribute) log.answers["career_attribute_screen"].push_back(v);
-        m.poke(DS, 0x1009, {7}), m.poke(DS, 0x1091, {12});
-        watch(m, log, Rid::ctl_set_computer, "nn");
-        watch(m, log, Rid::career_select_boxers_screen, "n");
-        watch(m, log, Rid::career_ranking_screen, "");
-        watch(m, log, Rid::career_attribute_screen, "");
-        watch(m, log, Rid::front_select_boxer_data, "n");
-        watch(m, log, Rid::scene_free_models, "");
-        watch(m, log, Rid::scene_load_model, "n");
-        watch(m, log, Rid::scene_load_all_models, "");
-        watch(m, log, Rid::scene_set_object_model, "nn");
-        watch(m, log, Rid::front_load_boxer_file, "n");
-        watch(m, log, Rid::ui_reopen_screen, "");
-        watch(m, log, Rid::ui_open_screen, "");
-        watch(m, log, Rid::career_play_fight, "", [this] {
-            during.push_back(std::to_string(cpu_read_word(DS, 0x5EDC)) + " rounds, controls " +
-                             std::to_string(cpu_read_word(DS, 0x08D6)) + "," + std::to_string(cpu_read_word(DS, 0x08D8)) +
-                             ", time " + std::to_string(cpu_read_word(DS, 0x5ED8) | cpu_read_word(DS, 0x5EDA) << 16));
+        m.poke(P::dgroup, P::ds::boxer_model_0, {7}), m.poke(P::dgroup, P::ds::boxer_model_1, {12});
+        watch(m, log, P::Rid::ctl_set_computer, "nn");
+        watch(m, log, P::Rid::career_select_boxers_screen, "n");
+        watch(m, log, P::Rid::career_ranking_screen, "");
+        watch(m, log, P::Rid::career_attribute_screen, "");
+        watch(m, log, P::Rid::front_select_boxer_data, "n");
+        watch(m, log, P::Rid::scene_free_models, "");
+        watch(m, log, P::Rid::scene_load_model, "n");
+        watch(m, log, P::Rid::scene_load_all_models, "");
+        watch(m, log, P::Rid::scene_set_object_model, "nn");
+        watch(m, log, P::Rid::front_load_boxer_file, "n");
+        watch(m, log, P::Rid::ui_reopen_screen, "");
+        watch(m, log, P::Rid::ui_open_screen, "");
+        watch(m, log, P::Rid::career_play_fight, "", [this] {
+            during.push_back(std::to_string(cpu_read_word(P::dgroup, P::ds::rounds_per_bout)) + " rounds, controls " +
+                             std::to_string(cpu_read_word(P::dgroup, P::ds::control_selectors)) + "," +
+                             std::to_string(cpu_read_word(P::dgroup, P::ds::control_selector_1)) + ", time " +
+                             std::to_string(cpu_read_word(P::dgroup, P::ds::round_time_limit) |
+                                            cpu_read_word(P::dgroup, P::ds::round_time_limit + 2) << 16));
         });
     }
 };
 
-TEST(CareerSequence, RoundsFollowTheOpponentsRank) {
+TYPED_TEST(CareerSequence, RoundsFollowTheOpponentsRank) {
+    using P = TypeParam;
     const std::pair<uint16_t, uint16_t> cases[] = {{1, 15}, {4, 15}, {5, 14}, {12, 13}, {25, 9},
                                                    {29, 9}, {46, 4}, {49, 4}, {50, 3},  {51, 3}};
     for (auto [rank, rounds] : cases) {
-        Sequence s({1, 0}, {1}, {1});
-        s.m.set_ds_word(0x0BCA, rank);
-        ASSERT_TRUE(s.m.call(Rid::career_screen_sequence).returned);
+        Sequence<P> s({1, 0}, {1}, {1});
+        s.m.set_ds_word(P::ds::opponent_number, rank);
+        ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
         ASSERT_EQ(s.during.size(), 1u);
         EXPECT_EQ(s.during[0].substr(0, s.during[0].find(' ')), std::to_string(rounds)) << rank;
     }
 }
 
-TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {
+TYPED_TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {
+    using P = TypeParam;
     struct Case {
         uint16_t control0, control1;
         const char* during;
@@ -224,24 +236,42 @@ TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {
     for (const Case& c : cases) {
         // Boxer choice, ranking left, boxer choice, ranking, attribute left,
         // ranking, attribute, bout, boxer choice left.
-        Sequence s({1, 1, 0}, {0, 1, 1}, {0, 1});
-        s.m.set_ds_word(0x08D6, c.control0), s.m.set_ds_word(0x08D8, c.control1);
-        s.m.set_ds_dword(0x5ED8, 90000), s.m.set_ds_word(0x5EDC, 8);
-        s.m.set_ds_word(0x0BCA, 1);
-        ASSERT_TRUE(s.m.call(Rid::career_screen_sequence).returned);
+        Sequence<P> s({1, 1, 0}, {0, 1, 1}, {0, 1});
+        s.m.set_ds_word(P::ds::control_selectors, c.control0), s.m.set_ds_word(P::ds::control_selector_1, c.control1);
+        s.m.set_ds_dword(P::ds::round_time_limit, 90000), s.m.set_ds_word(P::ds::rounds_per_bout, 8);
+        s.m.set_ds_word(P::ds::opponent_number, 1);
+        ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
         EXPECT_EQ(s.during, (std::vector<std::string>{c.during}));
-        EXPECT_EQ(s.m.ds_word(0x08D6), c.control0);
-        EXPECT_EQ(s.m.ds_word(0x08D8), c.control1);
-        EXPECT_EQ(s.m.ds_dword(0x5ED8), 90000u);
-        EXPECT_EQ(s.m.ds_word(0x5EDC), 8);
-        std::vector<std::string> want = {
-            "ctl_set_computer(1,1)", "ctl_set_computer(0,0)", "career_select_boxers_screen(0)", "career_ranking_screen()",
-            "career_select_boxers_screen(0)", "career_ranking_screen()", "career_attribute_screen()",
-            "career_ranking_screen()", "career_attribute_screen()", "front_select_boxer_data(0)", "scene_free_models()",
-            "scene_load_model(7)", "scene_load_model(12)", "scene_set_object_model(0,7)", "scene_set_object_model(1,12)",
-            "front_load_boxer_file(0)", "ui_reopen_screen()", "career_play_fight()", "ui_open_screen()",
-            "front_select_boxer_data(0)", "scene_free_models()", "scene_load_all_models()", "scene_set_object_model(0,7)",
-            "scene_set_object_model(1,12)", "front_load_boxer_file(0)", "career_select_boxers_screen(0)"};
+        EXPECT_EQ(s.m.ds_word(P::ds::control_selectors), c.control0);
+        EXPECT_EQ(s.m.ds_word(P::ds::control_selector_1), c.control1);
+        EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), 90000u);
+        EXPECT_EQ(s.m.ds_word(P::ds::rounds_per_bout), 8);
+        std::vector<std::string> want = {"ctl_set_computer(1,1)",
+                                         "ctl_set_computer(0,0)",
+                                         "career_select_boxers_screen(0)",
+                                         "career_ranking_screen()",
+                                         "career_select_boxers_screen(0)",
+                                         "career_ranking_screen()",
+                                         "career_attribute_screen()",
+                                         "career_ranking_screen()",
+                                         "career_attribute_screen()",
+                                         "front_select_boxer_data(0)",
+                                         "scene_free_models()",
+                                         "scene_load_model(7)",
+                                         "scene_load_model(12)",
+                                         "scene_set_object_model(0,7)",
+                                         "scene_set_object_model(1,12)",
+                                         "front_load_boxer_file(0)",
+                                         "ui_reopen_screen()",
+                                         "career_play_fight()",
+                                         "ui_open_screen()",
+                                         "front_select_boxer_data(0)",
+                                         "scene_free_models()",
+                                         "scene_load_all_models()",
+                                         "scene_set_object_model(0,7)",
+                                         "scene_set_object_model(1,12)",
+                                         "front_load_boxer_file(0)",
+                                         "career_select_boxers_screen(0)"};
         want.insert(want.end(), c.last_calls.begin(), c.last_calls.end());
         EXPECT_EQ(s.log.lines, want);
     }

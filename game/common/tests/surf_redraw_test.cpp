@@ -14,81 +14,79 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(SurfRedraw, Vga);
+
 using Rect = std::array<int16_t, 4>;
 
-constexpr uint16_t VIEW_X = 0x92D2, VIEW_Y = 0x92F0, VIEW_W = 0xA898, VIEW_H = 0xCF4E, VIEW_RIGHT = 0x92DE,
-                   VIEW_BOTTOM = 0x92F6, VIEW_RECT = 0x9318;
-constexpr uint16_t BACK_PTR = 0xC5DC, VIEW_SURFACE = 0xA584, VIEW_PRESENT = 0xB0DC, ALIGN_SHIFT = 0x68A2;
-constexpr uint16_t PARITY = 0xA26E, FLIP = 0xA27C, TOGGLE = 0xA270, FULL = 0xD1B0, OBJECTS_REDRAW = 0x9320;
-constexpr uint16_t LIST = 0x93D8, COUNT = 0xCF9E, OBJECT_COUNT = 0xCD50;
-constexpr uint16_t UNION = 0xCC64, UNION_VALID = 0xA894, ALIGN_TARGET = 0xA272;
-constexpr uint16_t CUR_RECTS = 0xA21E, CUR_FLAGS = 0xB07A;
+constexpr uint16_t RECTS = 0x2000, FLAGS = 0x2100;  // the test's own places
 
-// DrawContexts of the two surfaces and the BitmapHeaders they point at.
+// DrawContexts of the two surfaces and the BitmapHeaders they point at: the test's own places.
 constexpr Far BACK_CTX{0x0100, 0x6000}, VIEW_CTX{0x0200, 0x6000};
 constexpr Far BACK_BITMAP{0x0000, 0x6100}, VIEW_BITMAP{0x0000, 0x6200};
 
 constexpr int W = 320, H = 200;
 using Pixels = std::vector<uint8_t>;
 
-Rect get(const M& m, uint16_t at) {
+template <class P>
+Rect get(const GameMachine<P>& m, uint16_t at) {
     Rect r;
     for (int i = 0; i < 4; i++) r[size_t(i)] = int16_t(m.ds_word(uint16_t(at + 2 * i)));
     return r;
 }
-void put(M& m, uint16_t at, Rect r) {
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, Rect r) {
     for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(at + 2 * i), uint16_t(r[size_t(i)]));
 }
 
 // The host model of the surfaces and the stand-ins that draw on it.
+template <class P>
 struct World {
-    M& m;
+    GameMachine<P>& m;
     Pixels screen = Pixels(W * H, 0), back = Pixels(W * H, 0), view_bg;
     Rect view;
     bool on_screen = true;
     int16_t cx0 = 0, cx1 = W, cy0 = 0, cy1 = H;  // clip window
     int shows = 0;
 
-    World(M& machine, Rect v) : m(machine), view(v) {
+    World(GameMachine<P>& machine, Rect v) : m(machine), view(v) {
         const int vw = v[2] - v[0], vh = v[3] - v[1];
         view_bg.resize(size_t(vw * vh));
         for (int i = 0; i < vw * vh; i++) view_bg[size_t(i)] = uint8_t(16 + (i / vw + (i % vw) / 8) % 32);
-        m.set_ds_word(VIEW_X, uint16_t(v[0]));
-        m.set_ds_word(VIEW_Y, uint16_t(v[1]));
-        m.set_ds_word(VIEW_W, uint16_t(vw));
-        m.set_ds_word(VIEW_H, uint16_t(vh));
-        m.set_ds_word(VIEW_RIGHT, uint16_t(v[2]));
-        m.set_ds_word(VIEW_BOTTOM, uint16_t(v[3]));
-        put(m, VIEW_RECT, v);
+        m.set_ds_word(P::ds::view_x, uint16_t(v[0]));
+        m.set_ds_word(P::ds::view_y, uint16_t(v[1]));
+        m.set_ds_word(P::ds::view_width, uint16_t(vw));
+        m.set_ds_word(P::ds::view_height, uint16_t(vh));
+        m.set_ds_word(P::ds::view_right, uint16_t(v[2]));
+        m.set_ds_word(P::ds::view_bottom, uint16_t(v[3]));
+        put(m, P::ds::view_rect, v);
         m.poke_word(BACK_CTX.seg, BACK_CTX.off, BACK_BITMAP.off);
         m.poke_word(BACK_CTX.seg, uint16_t(BACK_CTX.off + 2), BACK_BITMAP.seg);
         m.poke_word(VIEW_CTX.seg, VIEW_CTX.off, VIEW_BITMAP.off);
         m.poke_word(VIEW_CTX.seg, uint16_t(VIEW_CTX.off + 2), VIEW_BITMAP.seg);
-        m.set_ds_word(BACK_PTR, BACK_CTX.off), m.set_ds_word(BACK_PTR + 2, BACK_CTX.seg);
-        m.set_ds_word(VIEW_SURFACE, VIEW_CTX.off), m.set_ds_word(VIEW_SURFACE + 2, VIEW_CTX.seg);
-        m.set_ds_word(VIEW_PRESENT, 1);
+        m.set_ds_word(P::ds::current_offscreen_buffer, BACK_CTX.off);
+        m.set_ds_word(P::ds::current_offscreen_buffer + 2, BACK_CTX.seg);
+        m.set_ds_word(P::ds::view_buffer, VIEW_CTX.off), m.set_ds_word(P::ds::view_buffer + 2, VIEW_CTX.seg);
+        m.set_ds_word(P::ds::view_surface_present, 1);
 
-        Fake& clip = m.fake(Rid::gfx_set_clip_window);
+        Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
         clip.action = [this, &clip] {
             const auto& a = clip.calls.back().args;
             cx0 = int16_t(a[0]), cx1 = int16_t(a[1]), cy0 = int16_t(a[2]), cy1 = int16_t(a[3]);
         };
-        m.fake(Rid::surf_select_screen).action = [this] { on_screen = true; };
-        Fake& select = m.fake(Rid::surf_select_context);
+        m.fake(P::Rid::surf_select_screen).action = [this] { on_screen = true; };
+        Fake& select = m.fake(P::Rid::surf_select_context);
         select.action = [this, &select] {
             EXPECT_EQ(select.calls.back().args[0], BACK_CTX.off);
             EXPECT_EQ(select.calls.back().args[1], BACK_CTX.seg);
             on_screen = false;
         };
-        Fake& draw = m.fake(Rid::gfx_draw_bitmap);
+        Fake& draw = m.fake(P::Rid::gfx_draw_bitmap);
         draw.action = [this, &draw] {
             const Far b{draw.calls.back().args[0], draw.calls.back().args[1]};
             Pixels& to = target();
@@ -102,15 +100,15 @@ struct World {
                 });
             }
         };
-        Fake& clear = m.fake(Rid::gfx_clear_clip_window);
+        Fake& clear = m.fake(P::Rid::gfx_clear_clip_window);
         clear.action = [this, &clear] {
             const uint8_t c = uint8_t(clear.calls.back().args[0]);
             Pixels& to = target();
             for_clip(0, 0, W, H, [&](int x, int y) { to[size_t(y * W + x)] = c; });
         };
-        m.fake(Rid::mod_show_backbuffer).action = [this] { shows++; };
+        m.fake(P::Rid::mod_show_backbuffer).action = [this] { shows++; };
         // The sort: keys descending, the companion array carried along.
-        Fake& sort = m.fake(Rid::mod_shell_sort);
+        Fake& sort = m.fake(P::Rid::mod_shell_sort);
         sort.action = [this, &sort] {
             const auto& a = sort.calls.back().args;
             const int n = int16_t(a[0]);
@@ -139,7 +137,8 @@ struct Object {
 };
 
 // The view's background with the objects on it, the rest of the screen as it was.
-Pixels reference(const World& w, const Pixels& outside, const std::vector<Object>& objs) {
+template <class P>
+Pixels reference(const World<P>& w, const Pixels& outside, const std::vector<Object>& objs) {
     Pixels p = outside;
     const int vw = w.view[2] - w.view[0];
     for (int y = w.view[1]; y < w.view[3]; y++)
@@ -166,14 +165,15 @@ bool inside_any(const std::vector<Rect>& rs, int x, int y) {
     return false;
 }
 
-TEST(SurfRedraw, ThreeFramesOfTwoMovingObjectsMatchTheReference) {
+TYPED_TEST(SurfRedraw, ThreeFramesOfTwoMovingObjectsMatchTheReference) {
+    using P = TypeParam;
     for (uint16_t shift : {0, 2}) {
         SCOPED_TRACE(shift);
-        M m;
+        GameMachine<P> m;
         World w(m, {32, 20, 192, 120});
-        m.set_ds_word(ALIGN_SHIFT, shift);
-        m.set_ds_word(PARITY, 0), m.set_ds_word(FLIP, 0);
-        ASSERT_TRUE(m.call(Rid::surf_init_objects, {2}).returned);
+        m.set_ds_word(P::ds::align_shift, shift);
+        m.set_ds_word(P::ds::buffer_parity, 0), m.set_ds_word(P::ds::flip_present, 0);
+        ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {2}).returned);
 
         const std::vector<std::vector<Object>> frames = {
             {{40, 30, 12, 3}, {150, 100, 10, 4}},
@@ -182,7 +182,7 @@ TEST(SurfRedraw, ThreeFramesOfTwoMovingObjectsMatchTheReference) {
         };
         for (size_t f = 0; f < frames.size(); f++) {
             SCOPED_TRACE(f);
-            ASSERT_TRUE(m.call(Rid::surf_restore_object_backgrounds, {0}).returned);
+            ASSERT_TRUE(m.call(P::Rid::surf_restore_object_backgrounds, {0}).returned);
             ASSERT_FALSE(w.on_screen);
             // The scene: the objects drawn into the back buffer, clipped to the view.
             for (uint16_t n = 0; n < 2; n++) {
@@ -191,10 +191,11 @@ TEST(SurfRedraw, ThreeFramesOfTwoMovingObjectsMatchTheReference) {
                     for (int x = o.x; x < o.x + o.size; x++)
                         if (x >= w.view[0] && x < w.view[2] && y >= w.view[1] && y < w.view[3])
                             w.back[size_t(y * W + x)] = o.colour;
-                ASSERT_TRUE(m.call(Rid::surf_dirty_add_rect, {n, o.x, o.y, o.x + o.size - 1, o.y + o.size - 1}).returned);
+                ASSERT_TRUE(
+                    m.call(P::Rid::surf_dirty_add_rect, {n, o.x, o.y, o.x + o.size - 1, o.y + o.size - 1}).returned);
             }
             const Pixels before = w.screen;
-            ASSERT_TRUE(m.call(Rid::surf_redraw_objects).returned);
+            ASSERT_TRUE(m.call(P::Rid::surf_redraw_objects).returned);
             const Pixels want = reference(w, before, frames[f]);
             save(w.screen, "surf_redraw_frame" + std::to_string(f) + "_shift" + std::to_string(shift));
             EXPECT_TRUE(w.screen == want) << "the screen differs from the reference";
@@ -202,88 +203,95 @@ TEST(SurfRedraw, ThreeFramesOfTwoMovingObjectsMatchTheReference) {
             std::vector<Rect> changed_in;
             if (f == 0) {
                 changed_in.push_back(w.view);  // the first frame copies the whole view
-                EXPECT_EQ(m.ds_word(UNION_VALID), 0);
+                EXPECT_EQ(m.ds_word(P::ds::dirty_union_valid), 0);
             } else {
-                for (uint16_t i = 0; i < m.ds_word(COUNT); i++) changed_in.push_back(get(m, uint16_t(LIST + 8 * i)));
-                EXPECT_EQ(m.ds_word(UNION_VALID), 1);
-                const Rect u = get(m, UNION);
+                for (uint16_t i = 0; i < m.ds_word(P::ds::update_count); i++)
+                    changed_in.push_back(get(m, uint16_t(P::ds::update_list + 8 * i)));
+                EXPECT_EQ(m.ds_word(P::ds::dirty_union_valid), 1);
+                const Rect u = get(m, P::ds::dirty_union);
                 EXPECT_GE(u[0], w.view[0]);
                 EXPECT_LE(u[3], w.view[3]);
             }
             for (int y = 0; y < H; y++)
                 for (int x = 0; x < W; x++)
                     if (w.screen[size_t(y * W + x)] != before[size_t(y * W + x)]) {
-                        ASSERT_TRUE(inside_any(changed_in, x, y)) << x << "," << y << " changed outside the update list";
+                        ASSERT_TRUE(inside_any(changed_in, x, y))
+                            << x << "," << y << " changed outside the update list";
                     }
-            EXPECT_EQ(m.ds_word(FULL), 0);
-            EXPECT_EQ(m.ds_word(TOGGLE), (f + 1) % 2);
-            EXPECT_EQ(m.ds_word(PARITY), 0);
+            EXPECT_EQ(m.ds_word(P::ds::full_redraw), 0);
+            EXPECT_EQ(m.ds_word(P::ds::rect_set_toggle), (f + 1) % 2);
+            EXPECT_EQ(m.ds_word(P::ds::buffer_parity), 0);
         }
     }
 }
 
-TEST(SurfRedraw, FlipModeShowsWholeBuffersAndFlipsTheToggleEverySecondFrame) {
-    M m;
+TYPED_TEST(SurfRedraw, FlipModeShowsWholeBuffersAndFlipsTheToggleEverySecondFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
     World w(m, {0, 0, 320, 200});
-    m.set_ds_word(FLIP, 1), m.set_ds_word(PARITY, 0), m.set_ds_word(TOGGLE, 0);
-    ASSERT_TRUE(m.call(Rid::surf_init_objects, {2}).returned);
+    m.set_ds_word(P::ds::flip_present, 1), m.set_ds_word(P::ds::buffer_parity, 0);
+    m.set_ds_word(P::ds::rect_set_toggle, 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {2}).returned);
     const uint16_t parity[] = {1, 0, 1, 0}, toggle[] = {1, 1, 0, 0};
-    const uint16_t cur[] = {0xA6DA, 0xCD74, 0xA5B2, 0xCC6C};  // 1b, 0b, 1a, 0a
+    const uint16_t cur[] = {P::ds::object_rects_1b, P::ds::object_rects_0b, P::ds::object_rects_1a,
+                            P::ds::object_rects_0a};
     for (int f = 0; f < 4; f++) {
-        m.set_ds_word(uint16_t(FULL + 2 * m.ds_word(PARITY)), 1);
-        m.set_ds_word(uint16_t(OBJECTS_REDRAW + 2 * m.ds_word(PARITY)), 1);
-        const uint16_t was = m.ds_word(PARITY);
-        ASSERT_TRUE(m.call(Rid::surf_redraw_objects).returned);
+        m.set_ds_word(uint16_t(P::ds::full_redraw + 2 * m.ds_word(P::ds::buffer_parity)), 1);
+        m.set_ds_word(uint16_t(P::ds::objects_redraw + 2 * m.ds_word(P::ds::buffer_parity)), 1);
+        const uint16_t was = m.ds_word(P::ds::buffer_parity);
+        ASSERT_TRUE(m.call(P::Rid::surf_redraw_objects).returned);
         EXPECT_EQ(w.shows, f + 1);
-        EXPECT_EQ(m.ds_word(uint16_t(FULL + 2 * was)), 0);
-        EXPECT_EQ(m.ds_word(uint16_t(OBJECTS_REDRAW + 2 * was)), 0);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::full_redraw + 2 * was)), 0);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::objects_redraw + 2 * was)), 0);
         if (f == 0) {
-            EXPECT_EQ(m.ds_word(FULL + 2), 1) << "the other buffer's flag stays";
+            EXPECT_EQ(m.ds_word(P::ds::full_redraw + 2), 1) << "the other buffer's flag stays";
         }
-        EXPECT_EQ(m.ds_word(PARITY), parity[f]);
-        EXPECT_EQ(m.ds_word(TOGGLE), toggle[f]);
-        EXPECT_EQ(m.ds_word(CUR_RECTS), cur[f]);
-        EXPECT_EQ(m.ds_word(UNION_VALID), 0);
+        EXPECT_EQ(m.ds_word(P::ds::buffer_parity), parity[f]);
+        EXPECT_EQ(m.ds_word(P::ds::rect_set_toggle), toggle[f]);
+        EXPECT_EQ(m.ds_word(P::ds::cur_object_rects), cur[f]);
+        EXPECT_EQ(m.ds_word(P::ds::dirty_union_valid), 0);
     }
     EXPECT_TRUE(std::all_of(w.screen.begin(), w.screen.end(), [](uint8_t v) { return v == 0; }))
         << "nothing is copied by rectangles";
 }
 
-TEST(SurfRedraw, UpdatesAreCopiedTopFirstAndAnEmptyListLeavesAnEmptyUnion) {
-    M m;
+TYPED_TEST(SurfRedraw, UpdatesAreCopiedTopFirstAndAnEmptyListLeavesAnEmptyUnion) {
+    using P = TypeParam;
+    GameMachine<P> m;
     World w(m, {0, 0, 320, 200});
-    ASSERT_TRUE(m.call(Rid::surf_init_objects, {1}).returned);
-    m.set_ds_word(FULL, 0), m.set_ds_word(OBJECTS_REDRAW, 0);
-    m.set_ds_word(m.ds_word(CUR_FLAGS), 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {1}).returned);
+    m.set_ds_word(P::ds::full_redraw, 0), m.set_ds_word(P::ds::objects_redraw, 0);
+    m.set_ds_word(m.ds_word(P::ds::cur_object_flags), 0);
     const std::vector<Rect> entries = {{0, 50, 10, 60}, {20, 10, 30, 20}, {40, 30, 50, 40}};
-    for (size_t i = 0; i < entries.size(); i++) put(m, uint16_t(LIST + 8 * i), entries[i]);
-    m.set_ds_word(COUNT, 3), m.set_ds_word(0xCF98, LIST + 24);
-    Fake& copy = m.fake(Rid::surf_copy_back_buffer_rect);
-    ASSERT_TRUE(m.call(Rid::surf_redraw_objects).returned);
+    for (size_t i = 0; i < entries.size(); i++) put(m, uint16_t(P::ds::update_list + 8 * i), entries[i]);
+    m.set_ds_word(P::ds::update_count, 3), m.set_ds_word(P::ds::update_list_end, P::ds::update_list + 24);
+    Fake& copy = m.fake(P::Rid::surf_copy_back_buffer_rect);
+    ASSERT_TRUE(m.call(P::Rid::surf_redraw_objects).returned);
     ASSERT_EQ(copy.count(), 3u);
-    EXPECT_EQ(copy.arg(0, 0), LIST + 8);
-    EXPECT_EQ(copy.arg(1, 0), LIST + 16);
-    EXPECT_EQ(copy.arg(2, 0), LIST);
-    EXPECT_EQ(get(m, UNION), (Rect{0, 9, 52, 62})) << "widened, then clamped to the view";
+    EXPECT_EQ(copy.arg(0, 0), P::ds::update_list + 8);
+    EXPECT_EQ(copy.arg(1, 0), P::ds::update_list + 16);
+    EXPECT_EQ(copy.arg(2, 0), P::ds::update_list);
+    EXPECT_EQ(get(m, P::ds::dirty_union), (Rect{0, 9, 52, 62})) << "widened, then clamped to the view";
 
-    m.set_ds_word(COUNT, 0), m.set_ds_word(0xCF98, LIST);
-    ASSERT_TRUE(m.call(Rid::surf_redraw_objects).returned);
+    m.set_ds_word(P::ds::update_count, 0), m.set_ds_word(P::ds::update_list_end, P::ds::update_list);
+    ASSERT_TRUE(m.call(P::Rid::surf_redraw_objects).returned);
     EXPECT_EQ(copy.count(), 3u);
-    EXPECT_EQ(get(m, UNION), (Rect{9998, 9998, 2, 2}));
-    EXPECT_EQ(m.ds_word(UNION_VALID), 1);
+    EXPECT_EQ(get(m, P::ds::dirty_union), (Rect{9998, 9998, 2, 2}));
+    EXPECT_EQ(m.ds_word(P::ds::dirty_union_valid), 1);
 
     // The inner clip then narrows to the union, unless a redraw is pending.
-    Fake& clip = m.fake(Rid::surf_clip_to_rect);
-    ASSERT_TRUE(m.call(Rid::surf_clip_to_view_inner).returned);
+    Fake& clip = m.fake(P::Rid::surf_clip_to_rect);
+    ASSERT_TRUE(m.call(P::Rid::surf_clip_to_view_inner).returned);
     ASSERT_EQ(clip.count(), 2u);
-    EXPECT_EQ(clip.arg(0, 0), VIEW_RECT);
-    EXPECT_EQ(clip.arg(1, 0), UNION);
-    m.set_ds_word(FULL, 1);
-    ASSERT_TRUE(m.call(Rid::surf_clip_to_view_inner).returned);
+    EXPECT_EQ(clip.arg(0, 0), P::ds::view_rect);
+    EXPECT_EQ(clip.arg(1, 0), P::ds::dirty_union);
+    m.set_ds_word(P::ds::full_redraw, 1);
+    ASSERT_TRUE(m.call(P::Rid::surf_clip_to_view_inner).returned);
     EXPECT_EQ(clip.count(), 3u);
 }
 
-TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
+TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
+    using P = TypeParam;
     struct Case {
         uint16_t shift;
         Rect in, out;
@@ -296,30 +304,31 @@ TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
         {0x0028, {10, 20, 30, 40}, {0, 19, 256, 42}},  // a count of 40 shifts by 8, as the kit's shifts do
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(ALIGN_SHIFT, c.shift);
-        put(m, 0x2000, c.in);
-        m.set_ds_word(ALIGN_TARGET, 0x2000);
-        ASSERT_TRUE(m.call(Rid::surf_align_rect).returned);
-        EXPECT_EQ(get(m, 0x2000), c.out);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::align_shift, c.shift);
+        put(m, RECTS, c.in);
+        m.set_ds_word(P::ds::align_target, RECTS);
+        ASSERT_TRUE(m.call(P::Rid::surf_align_rect).returned);
+        EXPECT_EQ(get(m, RECTS), c.out);
     }
     // The list skips unflagged entries but walks past them.
-    M m;
-    m.set_ds_word(OBJECT_COUNT, 2);
-    put(m, 0x2000, {10, 10, 20, 20});
-    put(m, 0x2008, {10, 10, 20, 20});
-    m.set_ds_word(0x2100, 0), m.set_ds_word(0x2102, 1);
-    ASSERT_TRUE(m.call(Rid::surf_align_rect_list, {0x2000, 0x2100}).returned);
-    EXPECT_EQ(get(m, 0x2000), (Rect{10, 10, 20, 20}));
-    EXPECT_EQ(get(m, 0x2008), (Rect{9, 9, 22, 22}));
-    EXPECT_EQ(m.ds_word(ALIGN_TARGET), 0x2010);
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::object_count, 2);
+    put(m, RECTS, {10, 10, 20, 20});
+    put(m, RECTS + 8, {10, 10, 20, 20});
+    m.set_ds_word(FLAGS, 0), m.set_ds_word(FLAGS + 2, 1);
+    ASSERT_TRUE(m.call(P::Rid::surf_align_rect_list, {RECTS, FLAGS}).returned);
+    EXPECT_EQ(get(m, RECTS), (Rect{10, 10, 20, 20}));
+    EXPECT_EQ(get(m, RECTS + 8), (Rect{9, 9, 22, 22}));
+    EXPECT_EQ(m.ds_word(P::ds::align_target), RECTS + 0x10);
 
-    Fake& frame = m.fake(Rid::mod_draw_frame);
-    put(m, 0x2000, {10, 20, 30, 40});
-    ASSERT_TRUE(m.call(Rid::surf_draw_object_box, {0x2000, 5}).returned);
+    Fake& frame = m.fake(P::Rid::mod_draw_frame);
+    put(m, RECTS, {10, 20, 30, 40});
+    ASSERT_TRUE(m.call(P::Rid::surf_draw_object_box, {RECTS, 5}).returned);
     ASSERT_EQ(frame.count(), 1u);
-    EXPECT_EQ((std::array<uint16_t, 5>{frame.arg(0, 0), frame.arg(0, 1), frame.arg(0, 2), frame.arg(0, 3), frame.arg(0, 4)}),
-              (std::array<uint16_t, 5>{10, 20, 29, 39, 5}));
+    EXPECT_EQ(
+        (std::array<uint16_t, 5>{frame.arg(0, 0), frame.arg(0, 1), frame.arg(0, 2), frame.arg(0, 3), frame.arg(0, 4)}),
+        (std::array<uint16_t, 5>{10, 20, 29, 39, 5}));
 }
 
 }  // namespace

@@ -5,19 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173, HELD = 0x4800;
+JABWELL_PROGRAMS(CareerRecordWindow, Vga);
 
-TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
+constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file's segment
+
+TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
+    using P = TypeParam;
     for (uint16_t selection : {1, 2}) {
         SCOPED_TRACE(selection);
-        M m;
+        GameMachine<P> m;
         CallLog log;
         m.poke(HELD, 0, {2});
         const uint16_t e = 2 + 208 * 1;
@@ -25,32 +27,34 @@ TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
                                       {150, 11},  {152, 7},  {154, 3},     {156, 0xFFFF}};
         for (const auto& w : words) m.poke_word(HELD, uint16_t(e + w[0]), w[1]);
         m.poke_word(HELD, e + 144, 0x2345), m.poke_word(HELD, e + 146, 0x0001);  // 74565
-        m.set_ds_word(0x0BCE, 0), m.set_ds_word(0x0BD0, HELD);
-        m.set_ds_word(0x0BD6, selection);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, HELD);
+        m.set_ds_word(P::ds::career_selection, selection);
         for (uint16_t r = 0; r < 10; r++) {
-            m.poke_text(DS, uint16_t(0x4100 + 8 * r), (std::string("L").append(std::to_string(r))).c_str());
-            m.set_ds_word(uint16_t(0x0C96 + 2 * r), uint16_t(0x4100 + 8 * r));
+            m.poke_text(P::dgroup, uint16_t(0x4100 + 8 * r), (std::string("L").append(std::to_string(r))).c_str());
+            m.set_ds_word(uint16_t(P::ds::record_labels + 2 * r), uint16_t(0x4100 + 8 * r));
         }
-        m.poke_text(DS, 0x0C83, "Record");
-        m.set_ds_word(0x6772, 1), m.set_ds_word(0x6774, 2), m.set_ds_word(0x676A, 3);
+        m.poke_text(P::dgroup, P::ds::record_title, "Record");
+        m.set_ds_word(P::ds::bar_colour_endurance, 1), m.set_ds_word(P::ds::bout_colour_player, 2);
+        m.set_ds_word(P::ds::ui_text_colour, 3);
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
-        m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
-        watch(m, log, Rid::surf_save_contexts, "w");
-        watch(m, log, Rid::surf_restore_contexts, "w");
-        watch(m, log, Rid::surf_select_context, "f");
-        watch(m, log, Rid::gfx_clear_clip_window, "n");
-        watch(m, log, Rid::gfx_set_text_colors, "nn");
-        watch(m, log, Rid::gfx_draw_bitmap_at, "fnn");
-        watch(m, log, Rid::res_release, "f");
-        Fake& text = m.fake(Rid::gfx_draw_text_alt);
+        m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+        watch(m, log, P::Rid::surf_save_contexts, "w");
+        watch(m, log, P::Rid::surf_restore_contexts, "w");
+        watch(m, log, P::Rid::surf_select_context, "f");
+        watch(m, log, P::Rid::gfx_clear_clip_window, "n");
+        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+        watch(m, log, P::Rid::gfx_draw_bitmap_at, "fnn");
+        watch(m, log, P::Rid::res_release, "f");
+        Fake& text = m.fake(P::Rid::gfx_draw_text_alt);
         std::vector<std::string> texts;
         text.action = [&] {
             const auto& a = text.calls.back().args;
             texts.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "," + std::to_string(a[2]));
         };
-        ASSERT_TRUE(m.call(Rid::career_draw_record_window).returned);
+        ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
         std::vector<std::string> want;
-        for (int r = 0; r < 10; r++) want.push_back(std::string("L").append(std::to_string(r)) + "@0," + std::to_string(10 + 10 * r));
+        for (int r = 0; r < 10; r++)
+            want.push_back(std::string("L").append(std::to_string(r)) + "@0," + std::to_string(10 + 10 * r));
         want.push_back("Record@0,0");
         if (selection == 1) {
             for (const char* s : {"46@57,10", "30@22,20", "12@33,30", "4@30,40", "9@22,50", "11@28,60", "7@69,70",

@@ -5,32 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(CareerPanel, Vga);
 
+template <class P>
 struct Panel {
     CallLog log;
-    explicit Panel(M& m) {
-        m.poke(DS, 0x0B86, {140, 160, 190, 220});
+    explicit Panel(GameMachine<P>& m) {
+        m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
         const char* classes[] = {"Light", "Welter", "Middle", "Cruiser", "Heavy"};
         for (uint16_t i = 0; i < 5; i++) {
-            m.poke_text(DS, uint16_t(0x4100 + 16 * i), classes[i]);
-            m.set_ds_word(uint16_t(0x0B9E + 2 * i), uint16_t(0x4100 + 16 * i));
+            m.poke_text(P::dgroup, uint16_t(0x4100 + 16 * i), classes[i]);
+            m.set_ds_word(uint16_t(P::ds::class_texts + 2 * i), uint16_t(0x4100 + 16 * i));
         }
-        m.poke_text(DS, 0x4200, "L"), m.poke_text(DS, 0x4210, "R");
-        m.set_ds_word(0x0BA8, 0x4200), m.set_ds_word(0x0BAA, 0x4210);
-        m.poke_text(DS, 0x0C16, "cm"), m.poke_text(DS, 0x0C19, "'"), m.poke_text(DS, 0x0C1B, "\"");
-        m.poke_text(DS, 0x0C1D, "kg"), m.poke_text(DS, 0x0C21, "lb");
-        m.set_ds_word(0x676E, 0x21), m.set_ds_word(0x6770, 0x22), m.set_ds_word(0x676A, 0x23);
-        watch(m, log, Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, Rid::gfx_set_text_colors, "nn");
-        Fake& f = m.fake(Rid::ui_draw_text_in_field);
+        m.poke_text(P::dgroup, 0x4200, "L"), m.poke_text(P::dgroup, 0x4210, "R");
+        m.set_ds_word(P::ds::flip_texts, 0x4200), m.set_ds_word(P::ds::flip_texts + 2, 0x4210);
+        m.poke_text(P::dgroup, P::ds::metric_height_unit, "cm"), m.poke_text(P::dgroup, P::ds::feet_mark, "'");
+        m.poke_text(P::dgroup, P::ds::inch_mark, "\"");
+        m.poke_text(P::dgroup, P::ds::metric_weight_unit, "kg"), m.poke_text(P::dgroup, P::ds::pound_unit, "lb");
+        m.set_ds_word(P::ds::ui_caret_colour, 0x21), m.set_ds_word(P::ds::gain_bar_colour, 0x22);
+        m.set_ds_word(P::ds::ui_text_colour, 0x23);
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+        Fake& f = m.fake(P::Rid::ui_draw_text_in_field);
         f.action = [this, &f, &m] {
             const auto& a = f.calls.back().args;
             log.lines.push_back("text '" + ds_text(m, a[0]) + "' " + std::to_string(a[1]) + "," + std::to_string(a[2]) +
@@ -39,14 +41,16 @@ struct Panel {
     }
 };
 
-void profile(M& m, uint16_t side, uint8_t height, uint8_t weight, uint16_t flip) {
-    const uint16_t p = uint16_t(0xA304 + 136 * side);
-    m.poke_text(DS, p, "Kid Nine");
-    m.poke(DS, uint16_t(p + 25), {height, weight, 3, 0x2A, 7, 60, 7, 255, 0});  // +30 60, +31 7, +32 255, +33 0
-    m.poke_word(DS, uint16_t(p + 76), flip);
+template <class P>
+void profile(GameMachine<P>& m, uint16_t side, uint8_t height, uint8_t weight, uint16_t flip) {
+    const uint16_t p = uint16_t(P::ds::side_profile + 136 * side);
+    m.poke_text(P::dgroup, p, "Kid Nine");
+    m.poke(P::dgroup, uint16_t(p + 25), {height, weight, 3, 0x2A, 7, 60, 7, 255, 0});  // +30 60, +31 7, +32 255, +33 0
+    m.poke_word(P::dgroup, uint16_t(p + 76), flip);
 }
 
-TEST(CareerPanel, FullPanelInBothUnits) {
+TYPED_TEST(CareerPanel, FullPanelInBothUnits) {
+    using P = TypeParam;
     struct Case {
         uint16_t side, units;
         uint8_t height;
@@ -66,11 +70,11 @@ TEST(CareerPanel, FullPanelInBothUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side * 10 + c.units);
-        M m;
-        Panel p(m);
+        GameMachine<P> m;
+        Panel<P> p(m);
         profile(m, c.side, c.height, 90, c.flip);
-        m.set_ds_word(0x08DC, c.units);
-        ASSERT_TRUE(m.call(Rid::career_draw_boxer_panel, {c.side, 0}).returned);
+        m.set_ds_word(P::ds::option_weight_units, c.units);
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {c.side, 0}).returned);
         const int x = c.side == 0 ? 26 : 186;
         std::vector<std::string> want;
         auto bar = [&](int row, int half) {
@@ -86,38 +90,41 @@ TEST(CareerPanel, FullPanelInBothUnits) {
     }
 }
 
-TEST(CareerPanel, BarsOnlyDrawsNothingElse) {
-    M m;
-    Panel p(m);
+TYPED_TEST(CareerPanel, BarsOnlyDrawsNothingElse) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Panel<P> p(m);
     profile(m, 0, 72, 90, 0);
-    ASSERT_TRUE(m.call(Rid::career_draw_boxer_panel, {0, 1}).returned);
+    ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {0, 1}).returned);
     EXPECT_EQ(p.log.lines.size(), 8u);
     for (const std::string& l : p.log.lines) EXPECT_EQ(l.rfind("gfx_fill_rect", 0), 0u) << l;
 }
 
-TEST(CareerPanel, WeightClassesMeetTheirLimits) {
+TYPED_TEST(CareerPanel, WeightClassesMeetTheirLimits) {
+    using P = TypeParam;
     const std::pair<uint8_t, uint16_t> cases[] = {{0, 0},   {80, 0},  {81, 1},   {100, 1}, {101, 2},
                                                   {160, 3}, {161, 4}, {255, 4}};  // weight byte, class
     for (auto [w, want] : cases) {
-        M m;
-        m.poke(DS, 0x0B86, {140, 160, 190, 220});
-        CallResult r = m.call(Rid::career_scan_table, {w});
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
+        CallResult r = m.call(P::Rid::career_scan_table, {w});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, want) << int(w);
     }
 }
 
-TEST(CareerPanel, GainBarsFollowTheAmounts) {
-    M m;
-    Panel p(m);
-    m.poke(DS, 0xA304 + 30, {100, 255, 7, 0});     // +30 100, +31 255, +32 7, +33 0
-    m.poke(DS, 0x8750, {0, 200, 200, 255});        // amounts for +32, +30, +31, +33
-    m.poke(DS, 0x8754, {9, 9, 9, 9});
-    ASSERT_TRUE(m.call(Rid::career_draw_gain_bars).returned);
-    EXPECT_EQ(m.byte(DS, 0x8754), 0) << "an amount of 0";
-    EXPECT_EQ(m.byte(DS, 0x8755), 30) << "(155 x 200) >> 10";
-    EXPECT_EQ(m.byte(DS, 0x8756), 0) << "an attribute of 255";
-    EXPECT_EQ(m.byte(DS, 0x8757), 63) << "(255 x 255) >> 10";
+TYPED_TEST(CareerPanel, GainBarsFollowTheAmounts) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Panel<P> p(m);
+    m.poke(P::dgroup, P::ds::side_profile + 30, {100, 255, 7, 0});     // +30 100, +31 255, +32 7, +33 0
+    m.poke(P::dgroup, P::ds::attribute_amounts, {0, 200, 200, 255});        // amounts for +32, +30, +31, +33
+    m.poke(P::dgroup, P::ds::attribute_gains, {9, 9, 9, 9});
+    ASSERT_TRUE(m.call(P::Rid::career_draw_gain_bars).returned);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::attribute_gains), 0) << "an amount of 0";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::attribute_gains + 1), 30) << "(155 x 200) >> 10";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::attribute_gains + 2), 0) << "an attribute of 255";
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::attribute_gains + 3), 63) << "(255 x 255) >> 10";
     const std::vector<std::string> want = {
         "gfx_fill_rect(29,166,0,5,34)", "gfx_fill_rect(29,166,125,5,0)",   // base 3, gain 0
         "gfx_fill_rect(76,174,15,5,34)", "gfx_fill_rect(91,174,33,5,0)",   // base 50, gain 30

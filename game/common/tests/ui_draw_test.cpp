@@ -6,43 +6,48 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(UiDraw, Vga);
+// Its pixels are read through the MCGA/VGA renderer's surface.
+JABWELL_PROGRAMS(UiDrawSlider, Vga);
+
 using V = std::vector<std::string>;
-constexpr uint16_t DS = Vga::dgroup;
-constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000;
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, DATA = 0x3000;  // the test's own places
 
 // A screen whose record 1 is the widget under test at x 20, y 30, right 60,
 // bottom 50, data at 3000 with pictures at 5000:0000 + 100h x k (or 0:0).
+template <class P>
 struct Drawing {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     Drawing(uint8_t kind, uint16_t focus, int16_t blink, uint8_t disabled) {
         m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, 3), m.set_ds_word(SCREEN + 4, focus);
-        m.set_ds_word(0x0FD0, SCREEN);
-        m.set_ds_word(0x0FD8, uint16_t(blink));
-        m.poke(DS, TABLE + 14, {kind, 0});
-        m.set_ds_word(TABLE + 14 + 2, 0x3000);
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
+        m.set_ds_word(P::ds::ui_blink, uint16_t(blink));
+        m.poke(P::dgroup, TABLE + 14, {kind, 0});
+        m.set_ds_word(TABLE + 14 + 2, DATA);
         const int16_t geo[] = {20, 30, 60, 50};
         for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(TABLE + 14 + 4 + 2 * i), uint16_t(geo[i]));
-        m.poke(DS, TABLE + 14 + 12, {0, disabled});
+        m.poke(P::dgroup, TABLE + 14 + 12, {0, disabled});
         for (uint16_t k = 0; k < 4; k++) {
-            m.set_ds_word(uint16_t(0x3004 + 8 * k), uint16_t(0x100 * k)), m.set_ds_word(uint16_t(0x3006 + 8 * k), 0x5000);
+            m.set_ds_word(uint16_t(DATA + 4 + 8 * k), uint16_t(0x100 * k));
+            m.set_ds_word(uint16_t(DATA + 6 + 8 * k), 0x5000);
             m.poke_word(0x5000, uint16_t(0x100 * k), uint16_t(10 + k));  // width
             m.poke_word(0x5000, uint16_t(0x100 * k + 2), uint16_t(5 + k));  // height
         }
-        m.set_ds_word(0x6764, 2);
-        m.set_ds_word(0x6780, 0xAA), m.set_ds_word(0x6782, 0xBB), m.set_ds_word(0x678C, 0xCC);
-        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap_at, "fnn");
-        watch(m, log, Vga::Rid::mod_draw_frame, "nnnnw");
+        m.set_ds_word(P::ds::pixel_scale_x, 2);
+        m.set_ds_word(P::ds::ui_focus_colour, 0xAA), m.set_ds_word(P::ds::ui_stipple_colour, 0xBB);
+        m.set_ds_word(P::ds::ui_outline_colour, 0xCC);
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
+        watch(m, log, P::Rid::mod_draw_frame, "nnnnw");
         // Eleven argument words, more than a fake keeps: read from the stack.
-        Fake& fill = m.fake(Vga::Rid::poly_fill_pattern_args);
+        Fake& fill = m.fake(P::Rid::poly_fill_pattern_args);
         fill.action = [this, &fill] {
             const RegisterBlock& r = fill.calls.back().regs;
             std::string line = "poly_fill_pattern_args(";
@@ -54,14 +59,14 @@ struct Drawing {
             }
             log.lines.push_back(line + ")");
         };
-        watch(m, log, Vga::Rid::ui_draw_slider_widget, "wnn");
-        watch(m, log, Vga::Rid::ui_mouse_hide, "");
-        watch(m, log, Vga::Rid::ui_mouse_show, "");
+        watch(m, log, P::Rid::ui_draw_slider_widget, "wnn");
+        watch(m, log, P::Rid::ui_mouse_hide, "");
+        watch(m, log, P::Rid::ui_mouse_show, "");
     }
-    void state(uint16_t at, uint8_t v) { m.poke(DS, uint16_t(0x3000 + at), {v}); }
+    void state(uint16_t at, uint8_t v) { m.poke(P::dgroup, uint16_t(DATA + at), {v}); }
     V draw() {
         log.lines.clear();
-        EXPECT_TRUE(m.call(Vga::Rid::ui_draw_widget, {1}).returned);
+        EXPECT_TRUE(m.call(P::Rid::ui_draw_widget, {1}).returned);
         EXPECT_EQ(log.lines.front(), "ui_mouse_hide()");
         EXPECT_EQ(log.lines.back(), "ui_mouse_show()");
         return V(log.lines.begin() + 1, log.lines.end() - 1);
@@ -76,7 +81,8 @@ std::string picture(int k, int x = 20, int y = 30) {
     return buf;
 }
 
-TEST(UiDraw, EachKindDrawsThePictureOfItsState) {
+TYPED_TEST(UiDraw, EachKindDrawsThePictureOfItsState) {
+    using P = TypeParam;
     struct Case {
         uint8_t kind;
         uint16_t at;
@@ -94,22 +100,24 @@ TEST(UiDraw, EachKindDrawsThePictureOfItsState) {
         {7, 8, 9, {"mod_draw_frame(20,30,39,34,00CC)"}},
     };
     for (const Case& c : cases) {
-        Drawing d(c.kind, 2, 1, 0);
+        Drawing<P> d(c.kind, 2, 1, 0);
         d.state(c.at, c.state);
         EXPECT_EQ(d.draw(), c.want) << int(c.kind) << " state " << int(c.state);
     }
 }
 
-TEST(UiDraw, AMissingPictureDrawsNothingNotEvenItsOutline) {
+TYPED_TEST(UiDraw, AMissingPictureDrawsNothingNotEvenItsOutline) {
+    using P = TypeParam;
     for (uint8_t look : {0, 1}) {
-        Drawing d(2, 2, 1, 0);
-        d.m.set_ds_word(0x3004, 0), d.m.set_ds_word(0x3006, 0);
+        Drawing<P> d(2, 2, 1, 0);
+        d.m.set_ds_word(DATA + 4, 0), d.m.set_ds_word(DATA + 6, 0);
         d.state(8, look);
         EXPECT_TRUE(d.draw().empty()) << int(look);
     }
 }
 
-TEST(UiDraw, FramesAndStippleGoOnTheWidgetRectangle) {
+TYPED_TEST(UiDraw, FramesAndStippleGoOnTheWidgetRectangle) {
+    using P = TypeParam;
     struct Case {
         uint8_t kind;
         uint16_t focus;
@@ -133,41 +141,44 @@ TEST(UiDraw, FramesAndStippleGoOnTheWidgetRectangle) {
          {slider, "mod_draw_frame(16,28,65,38,00AA)", "poly_fill_pattern_args(33CC,00BB,4,16,28,65,28,65,38,16,38)"}},
     };
     for (const Case& c : cases) {
-        Drawing d(c.kind, c.focus, c.blink, c.disabled);
+        Drawing<P> d(c.kind, c.focus, c.blink, c.disabled);
         d.state(8, 0), d.state(16, 2);
-        d.m.set_ds_word(0x300E, 0x77);
+        d.m.set_ds_word(DATA + 14, 0x77);
         EXPECT_EQ(d.draw(), c.want) << int(c.kind) << " focus " << c.focus << " blink " << c.blink;
     }
 }
 
-TEST(UiDraw, ASpacerFramesTheRectangleLeftFromBefore) {
-    Drawing d(4, 1, 1, 1);
-    d.m.set_ds_word(0x95F8, 1), d.m.set_ds_word(0x95FC, 2), d.m.set_ds_word(0x95FE, 11), d.m.set_ds_word(0x9600, 12);
+TYPED_TEST(UiDraw, ASpacerFramesTheRectangleLeftFromBefore) {
+    using P = TypeParam;
+    Drawing<P> d(4, 1, 1, 1);
+    d.m.set_ds_word(P::ds::ui_rect_x0, 1), d.m.set_ds_word(P::ds::ui_rect_y0, 2);
+    d.m.set_ds_word(P::ds::ui_rect_x1, 11), d.m.set_ds_word(P::ds::ui_rect_y1, 12);
     EXPECT_EQ(d.draw(),
               (V{"mod_draw_frame(1,2,10,11,00AA)", "poly_fill_pattern_args(33CC,00BB,4,1,2,10,2,10,11,1,11)"}));
 }
 
-TEST(UiDraw, AllWidgetsClearsTheChoiceAndPressedAndSkipsRecordZero) {
+TYPED_TEST(UiDraw, AllWidgetsClearsTheChoiceAndPressedAndSkipsRecordZero) {
+    using P = TypeParam;
     for (uint16_t count : {1, 4}) {
-        M m;
+        GameMachine<P> m;
         CallLog log;
         m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, count);
         m.set_ds_word(SCREEN + 6, 1), m.set_ds_word(SCREEN + 8, 1);
-        m.set_ds_word(0x0FD0, SCREEN), m.set_ds_word(0x0FD2, 3);
-        for (uint16_t n = 0; n < 4; n++) m.poke(DS, uint16_t(TABLE + 14 * n + 12), {1});
-        watch(m, log, Vga::Rid::ui_draw_widget, "n");
-        watch(m, log, Vga::Rid::ui_mouse_hide, "");
-        watch(m, log, Vga::Rid::ui_mouse_show, "");
-        ASSERT_TRUE(m.call(Vga::Rid::ui_draw_all_widgets).returned);
+        m.set_ds_word(P::ds::ui_screen, SCREEN), m.set_ds_word(P::ds::ui_choice, 3);
+        for (uint16_t n = 0; n < 4; n++) m.poke(P::dgroup, uint16_t(TABLE + 14 * n + 12), {1});
+        watch(m, log, P::Rid::ui_draw_widget, "n");
+        watch(m, log, P::Rid::ui_mouse_hide, "");
+        watch(m, log, P::Rid::ui_mouse_show, "");
+        ASSERT_TRUE(m.call(P::Rid::ui_draw_all_widgets).returned);
         V want{"ui_mouse_hide()"};
         for (uint16_t n = 1; n < count; n++) want.push_back("ui_draw_widget(" + std::to_string(n) + ")");
         want.push_back("ui_mouse_show()");
         EXPECT_EQ(log.lines, want);
         EXPECT_EQ(m.ds_word(SCREEN + 6), 0u);
         EXPECT_EQ(m.ds_word(SCREEN + 8), 0u);
-        EXPECT_EQ(m.ds_word(0x0FD2), 0u);
-        EXPECT_EQ(m.byte(DS, TABLE + 12), 1);  // record 0 keeps its byte
-        for (uint16_t n = 1; n < 4; n++) EXPECT_EQ(m.byte(DS, uint16_t(TABLE + 14 * n + 12)), n < count ? 0 : 1);
+        EXPECT_EQ(m.ds_word(P::ds::ui_choice), 0u);
+        EXPECT_EQ(m.byte(P::dgroup, TABLE + 12), 1);  // record 0 keeps its byte
+        for (uint16_t n = 1; n < 4; n++) EXPECT_EQ(m.byte(P::dgroup, uint16_t(TABLE + 14 * n + 12)), n < count ? 0 : 1);
     }
 }
 
@@ -176,27 +187,32 @@ TEST(UiDraw, AllWidgetsClearsTheChoiceAndPressedAndSkipsRecordZero) {
 namespace slider {
 
 using namespace gfx_test;
-constexpr uint16_t POOL_TOP = 0x533C, POOL = 0x5800, BLOCK = 0x7000;
-constexpr uint16_t DATA = 0x3000, KNOB_SEG = 0x6000, MASK = 0x0100, IMAGE = 0x0200;
+constexpr uint16_t POOL = 0x5800, BLOCK = 0x7000;  // the test's own places
+constexpr uint16_t KNOB_SEG = 0x6000, MASK = 0x0100, IMAGE = 0x0200;  // the test's own places
+
+// The segment of the drawing contexts and the surface pool.
+template <class P>
+const uint16_t CS = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
 constexpr uint8_t BG = 0x21, INNER = 0x42, OUTER = 0x63;
 constexpr int KNOB_W = 3, KNOB_H = 3, HOT_X = 1, HOT_Y = 1;
 constexpr uint8_t MASK_BITS[9] = {0xF0, 0x00, 0xF0, 0x00, 0x00, 0x00, 0xF0, 0x00, 0xF0};
 constexpr uint8_t IMAGE_BITS[9] = {0x00, 0x05, 0x00, 0x06, 0x07, 0x08, 0x00, 0x09, 0x00};
 
+template <class P>
 struct Run {
-    M m;
-    Fake& alloc = m.fake(Rid::mem_alloc);
-    Fake& free = m.fake(Rid::mem_free);
+    GameMachine<P> m;
+    Fake& alloc = m.fake(P::Rid::mem_alloc);
+    Fake& free = m.fake(P::Rid::mem_free);
     explicit Run(int16_t w, int16_t min, int16_t max, int16_t value) {
         paint_ground(m, gfx_test::SCREEN);
         select(m, gfx_test::SCREEN);
-        m.poke_word(CS, POOL_TOP, POOL);
+        m.poke_word(CS<P>, P::cs::surf_pool_top, POOL);
         alloc.action = [] { set_dx_ax(uint32_t(BLOCK) << 16); };
         const int16_t words[8] = {w, min, max, 0, 0, value, 0x5555, BG};
         for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(DATA + 2 * i), uint16_t(words[i]));
-        m.set_ds_word(0x6784, INNER), m.set_ds_word(0x6788, OUTER);
-        m.set_ds_word(0xCF6A, MASK), m.set_ds_word(0xCF6C, KNOB_SEG);
-        m.set_ds_word(0xCF66, IMAGE), m.set_ds_word(0xCF68, KNOB_SEG);
+        m.set_ds_word(P::ds::ui_track_inner_colour, INNER), m.set_ds_word(P::ds::ui_track_outer_colour, OUTER);
+        m.set_ds_word(P::ds::knob_mask, MASK), m.set_ds_word(P::ds::knob_mask + 2, KNOB_SEG);
+        m.set_ds_word(P::ds::knob_image, IMAGE), m.set_ds_word(P::ds::knob_image + 2, KNOB_SEG);
         for (auto [at, bits] : {std::pair{MASK, MASK_BITS}, {IMAGE, IMAGE_BITS}}) {
             const uint16_t header[8] = {KNOB_W, KNOB_H, HOT_X, HOT_Y, 0, 0, 0, 0};
             for (uint16_t i = 0; i < 8; i++) m.poke_word(KNOB_SEG, uint16_t(at + 2 * i), header[i]);
@@ -208,14 +224,16 @@ struct Run {
 // The slider of a record at (x, y), laid out independently: a buffer
 // of (w AND FFF8h) + 8 by 7 at (x - 2, y), background, the two track frames
 // cut at the buffer's edge, the knob's hot spot at (x + 1 + k, y + 3).
-Picture reference(const Run& r, int x, int y, int w, int k) {
+template <class P>
+Picture reference(const Run<P>& r, int x, int y, int w, int k) {
     Picture p = snapshot(r.m, gfx_test::SCREEN);
     const int bufw = (w & 0xFFF8) + 8;
     std::vector<uint8_t> buf(size_t(bufw) * 7, BG);
     auto frame = [&](int x1, int y1, int x2, int y2, uint8_t c) {
         for (int by = 0; by < 7; by++)
             for (int bx = 0; bx < bufw; bx++) {
-                bool on = ((by == y1 || by == y2) && bx >= x1 && bx <= x2) || ((bx == x1 || bx == x2) && by >= y1 && by <= y2);
+                bool on = ((by == y1 || by == y2) && bx >= x1 && bx <= x2) ||
+                          ((bx == x1 || bx == x2) && by >= y1 && by <= y2);
                 if (on) buf[size_t(by * bufw + bx)] = c;
             }
     };
@@ -235,7 +253,8 @@ Picture reference(const Run& r, int x, int y, int w, int k) {
 
 }  // namespace slider
 
-TEST(UiDraw, SliderIsComposedOffScreenAndCopiedWhole) {
+TYPED_TEST(UiDrawSlider, SliderIsComposedOffScreenAndCopiedWhole) {
+    using P = TypeParam;
     struct Case {
         const char* name;
         int16_t w, min, max, value, knob;
@@ -250,27 +269,28 @@ TEST(UiDraw, SliderIsComposedOffScreenAndCopiedWhole) {
         {"ui_slider_knob_cut", 16, 0, 10, 14, 21},     // the knob's right column is past the buffer
     };
     for (const Case& c : cases) {
-        slider::Run r(c.w, c.min, c.max, c.value);
+        slider::Run<P> r(c.w, c.min, c.max, c.value);
         const int x = 60, y = 90;
         gfx_test::Picture want = slider::reference(r, x, y, c.w, c.knob);
-        ASSERT_TRUE(r.m.call(gfx_test::Rid::ui_draw_slider_widget, {slider::DATA, x + 1, y + 3}).returned) << c.name;
+        ASSERT_TRUE(r.m.call(P::Rid::ui_draw_slider_widget, {DATA, x + 1, y + 3}).returned) << c.name;
         gfx_test::Picture got = gfx_test::snapshot(r.m, gfx_test::SCREEN);
         gfx_test::save_png(got, c.name);
-        EXPECT_EQ(int16_t(r.m.ds_word(slider::DATA + 12)), c.knob) << c.name;
+        EXPECT_EQ(int16_t(r.m.ds_word(DATA + 12)), c.knob) << c.name;
         EXPECT_EQ(gfx_test::first_difference(got, want), -1) << c.name;
         // The buffer is given back, and the screen is current again.
-        EXPECT_EQ(r.m.word(gfx_test::CS, slider::POOL_TOP), slider::POOL) << c.name;
+        EXPECT_EQ(r.m.word(slider::CS<P>, P::cs::surf_pool_top), slider::POOL) << c.name;
         EXPECT_EQ(r.free.count(), 1u) << c.name;
-        EXPECT_EQ(r.m.word(gfx_test::CS, gfx_test::CURRENT + 2), gfx_test::SCREEN.seg) << c.name;
+        EXPECT_EQ(r.m.word(slider::CS<P>, P::cs::ctx_current + 2), gfx_test::SCREEN.seg) << c.name;
     }
 }
 
-TEST(UiDraw, BoxOutlineIsInclusive) {
-    M m;
+TYPED_TEST(UiDraw, BoxOutlineIsInclusive) {
+    using P = TypeParam;
+    GameMachine<P> m;
     CallLog log;
-    m.set_ds_word(0x678C, 9);
-    watch(m, log, Vga::Rid::mod_draw_frame, "nnnnn");
-    ASSERT_TRUE(m.call(Vga::Rid::ui_draw_box_outline, {5, 6, 10, 4}).returned);
+    m.set_ds_word(P::ds::ui_outline_colour, 9);
+    watch(m, log, P::Rid::mod_draw_frame, "nnnnn");
+    ASSERT_TRUE(m.call(P::Rid::ui_draw_box_outline, {5, 6, 10, 4}).returned);
     EXPECT_EQ(log.lines, (V{"mod_draw_frame(5,6,14,9,9)"}));
 }
 
@@ -278,36 +298,43 @@ TEST(UiDraw, BoxOutlineIsInclusive) {
 // 100..140 x 10..30, 3 at 60..100 x 100..130 (disabled unless asked), and
 // the step tables: right (4) +8, 0; left (8) -5, 0; down (2) 0, +6; down and
 // right (6) +4, +9; up (1) 0, 0 (no direction).
+template <class P>
 struct Stepping {
-    M m;
+    GameMachine<P> m;
     std::vector<uint16_t> directions;
     Stepping(uint16_t focus, bool third_enabled = false) {
         m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, 4), m.set_ds_word(SCREEN + 4, focus);
-        m.set_ds_word(0x0FD0, SCREEN);
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
         const int16_t geo[4][4] = {{0, 0, 320, 200}, {10, 10, 50, 30}, {100, 10, 140, 30}, {60, 100, 100, 130}};
         for (uint16_t n = 0; n < 4; n++) {
-            m.poke(DS, uint16_t(TABLE + 14 * n), {uint8_t(n == 0 ? 1 : 2), 0});
+            m.poke(P::dgroup, uint16_t(TABLE + 14 * n), {uint8_t(n == 0 ? 1 : 2), 0});
             for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(TABLE + 14 * n + 4 + 2 * i), uint16_t(geo[n][i]));
-            m.poke(DS, uint16_t(TABLE + 14 * n + 12), {0, uint8_t(n == 3 && !third_enabled)});
+            m.poke(P::dgroup, uint16_t(TABLE + 14 * n + 12), {0, uint8_t(n == 3 && !third_enabled)});
         }
-        for (uint16_t d = 0; d < 11; d++) m.poke(DS, uint16_t(0x1ED8 + d), {0}), m.poke(DS, uint16_t(0x1EE4 + d), {0});
-        m.poke(DS, 0x1ED8 + 4, {8}), m.poke(DS, 0x1ED8 + 8, {uint8_t(-5)}), m.poke(DS, 0x1EE4 + 2, {6});
-        m.poke(DS, 0x1ED8 + 6, {4}), m.poke(DS, 0x1EE4 + 6, {9});
-        m.fake(Vga::Rid::ui_read_joystick_axis).action = [this] {
+        for (uint16_t d = 0; d < 11; d++) {
+            m.poke(P::dgroup, uint16_t(P::ds::ui_focus_step_x + d), {0});
+            m.poke(P::dgroup, uint16_t(P::ds::ui_focus_step_y + d), {0});
+        }
+        m.poke(P::dgroup, P::ds::ui_focus_step_x + 4, {8}),
+            m.poke(P::dgroup, P::ds::ui_focus_step_x + 8, {uint8_t(-5)});
+        m.poke(P::dgroup, P::ds::ui_focus_step_y + 2, {6});
+        m.poke(P::dgroup, P::ds::ui_focus_step_x + 6, {4}), m.poke(P::dgroup, P::ds::ui_focus_step_y + 6, {9});
+        m.fake(P::Rid::ui_read_joystick_axis).action = [this] {
             cpu_regs.AX = 0;
             if (!directions.empty()) cpu_regs.AX = directions.front(), directions.erase(directions.begin());
         };
     }
     int16_t step(uint16_t direction, uint16_t now) {
         directions = {direction};
-        m.set_ds_word(0xCF4A, now);
-        CallResult r = m.call(Vga::Rid::ui_step_focus);
+        m.set_ds_word(P::ds::tick_stamp, now);
+        CallResult r = m.call(P::Rid::ui_step_focus);
         EXPECT_TRUE(r.returned);
         return int16_t(r.regs.AX);
     }
 };
 
-TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
+TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
+    using P = TypeParam;
     struct Case {
         uint16_t focus, direction;
         bool third;
@@ -325,42 +352,43 @@ TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
         {1, 0xFFFC, true, -1},  // nor is a value below 0
     };
     for (const Case& c : cases) {
-        Stepping s(c.focus, c.third);
+        Stepping<P> s(c.focus, c.third);
         EXPECT_EQ(s.step(c.direction, 500), c.want) << c.focus << " dir " << c.direction;
     }
-    Stepping s(1, true);
+    Stepping<P> s(1, true);
     s.step(6, 500);
-    EXPECT_EQ(s.m.ds_word(0xB06C), 30u + 4 * 9);  // the probe's last point: from the centre (30, 20)
-    EXPECT_EQ(s.m.ds_word(0xB0DA), 20u + 9 * 9);
+    EXPECT_EQ(s.m.ds_word(P::ds::mouse_x), 30u + 4 * 9);  // the probe's last point: from the centre (30, 20)
+    EXPECT_EQ(s.m.ds_word(P::ds::mouse_y), 20u + 9 * 9);
     s.step(2, 900);  // 41 moves down from y 20: the 30th reaches 200 and wraps to 0, 11 more
-    EXPECT_EQ(s.m.ds_word(0xB0DA), 66u);
+    EXPECT_EQ(s.m.ds_word(P::ds::mouse_y), 66u);
 }
 
-TEST(UiDraw, StepFocusRepeatsAfter40ThenEvery20Ticks) {
-    Stepping s(1);
+TYPED_TEST(UiDraw, StepFocusRepeatsAfter40ThenEvery20Ticks) {
+    using P = TypeParam;
+    Stepping<P> s(1);
     EXPECT_EQ(s.step(4, 1000), 2);   // pressed: at once
     EXPECT_EQ(s.step(4, 1040), -1);  // 40 ticks: too soon
     EXPECT_EQ(s.step(4, 1041), 2);   // more than 40
     EXPECT_EQ(s.step(4, 1061), -1);
     EXPECT_EQ(s.step(4, 1062), 2);   // more than 20
-    EXPECT_EQ(s.m.ds_word(0x87EE), 1062u);
+    EXPECT_EQ(s.m.ds_word(P::ds::ui_focus_stamp), 1062u);
     EXPECT_EQ(s.step(0, 1063), -1);  // released
-    EXPECT_EQ(s.m.ds_word(0x87EA), 0u);
-    EXPECT_EQ(s.m.ds_word(0x1ED6), 0u);
+    EXPECT_EQ(s.m.ds_word(P::ds::ui_focus_held), 0u);
+    EXPECT_EQ(s.m.ds_word(P::ds::ui_focus_first_repeat), 0u);
     EXPECT_EQ(s.step(4, 1064), 2);   // pressed again: at once
     // Tick differences wrap at 16 bits.
-    Stepping u(1);
+    Stepping<P> u(1);
     EXPECT_EQ(u.step(4, 0xFFF0), 2);
     EXPECT_EQ(u.step(4, 0x0018), -1);
     EXPECT_EQ(u.step(4, 0x0019), 2);
     // A step that finds nothing still restarts the timing.
-    Stepping t(1);
+    Stepping<P> t(1);
     EXPECT_EQ(t.step(2, 10), -1);
-    EXPECT_EQ(t.m.ds_word(0x87EE), 10u);
+    EXPECT_EQ(t.m.ds_word(P::ds::ui_focus_stamp), 10u);
     EXPECT_EQ(t.step(2, 50), -1);
-    EXPECT_EQ(t.m.ds_word(0x87EE), 10u);
+    EXPECT_EQ(t.m.ds_word(P::ds::ui_focus_stamp), 10u);
     EXPECT_EQ(t.step(2, 51), -1);
-    EXPECT_EQ(t.m.ds_word(0x87EE), 51u);
+    EXPECT_EQ(t.m.ds_word(P::ds::ui_focus_stamp), 51u);
 }
 
 }  // namespace

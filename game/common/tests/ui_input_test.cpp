@@ -7,52 +7,55 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
+JABWELL_PROGRAMS(UiInput, Vga);
 
-uint16_t call_ax(M& m, Vga::Rid id, std::initializer_list<FixtureArg> args = {}) {
+template <class P>
+uint16_t call_ax(GameMachine<P>& m, typename P::Rid id, std::initializer_list<FixtureArg> args = {}) {
     CallResult r = m.call(id, args);
     EXPECT_TRUE(r.returned);
     return r.regs.AX;
 }
 
-TEST(UiInput, RandomBelowRoundsOverTheRunTimeGenerator) {
-    M m;
+TYPED_TEST(UiInput, RandomBelowRoundsOverTheRunTimeGenerator) {
+    using P = TypeParam;
+    GameMachine<P> m;
     uint32_t seed = 12345;
-    m.set_ds_dword(0x8472, seed);
+    m.set_ds_dword(P::ds::rand_seed, seed);
     std::vector<int> counts(101, 0);
     for (int i = 0; i < 4000; i++) {
         seed = seed * 214013u + 2531011u;
         uint16_t r = uint16_t(((seed >> 16) & 0x7FFF) >> 1);
         uint16_t want = uint16_t((uint32_t(r) * 100 + 0x2000) >> 14);
-        uint16_t got = call_ax(m, Vga::Rid::ui_random_below, {uint16_t(100)});
+        uint16_t got = call_ax(m, P::Rid::ui_random_below, {uint16_t(100)});
         ASSERT_EQ(got, want) << i;
         counts[got]++;
     }
-    EXPECT_EQ(m.ds_dword(0x8472), seed);  // one step per call
+    EXPECT_EQ(m.ds_dword(P::ds::rand_seed), seed);  // one step per call
     EXPECT_GT(counts[0], 0);
     EXPECT_LT(counts[0], counts[50]);
     EXPECT_LT(counts[100], counts[50]);
-    EXPECT_EQ(call_ax(m, Vga::Rid::ui_random_below, {uint16_t(0)}), 0u);
+    EXPECT_EQ(call_ax(m, P::Rid::ui_random_below, {uint16_t(0)}), 0u);
 }
 
 // The stirring: the retrace bit from a script, the random calls counted.
+template <class P>
 struct Stir {
-    M m;
+    GameMachine<P> m;
     std::deque<uint16_t> status;  // then 0 for ever
     uint32_t randoms = 0;
     Stir() {
         m.budget = 400'000'000;
-        m.fake(Vga::Rid::sys_read_input_status).action = [this] {
+        m.fake(P::Rid::sys_read_input_status).action = [this] {
             cpu_regs.AX = status.empty() ? 0 : status.front();
             if (!status.empty()) status.pop_front();
         };
-        Fake& r = m.fake(Vga::Rid::ui_random_below);
+        Fake& r = m.fake(P::Rid::ui_random_below);
         r.action = [this, &r] {
             EXPECT_EQ(r.calls.back().args[0], 100u);
             r.calls.clear();
@@ -67,7 +70,8 @@ struct Stir {
     }
 };
 
-TEST(UiInput, CalibrationStirsByTheRetraceCount) {
+TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
+    using P = TypeParam;
     struct Case {
         uint32_t same;
         uint8_t odd_byte;
@@ -81,36 +85,39 @@ TEST(UiInput, CalibrationStirsByTheRetraceCount) {
         {20000, 0x33, 12000 + 255},  // never changes within the limit
     };
     for (const Case& c : cases) {
-        Stir s;
-        s.m.poke(Vga::dgroup, 0x046C, {c.odd_byte});
+        Stir<P> s;
+        s.m.poke(P::dgroup, P::ds::calibrate_odd_count, {c.odd_byte});
         s.equal_reads(c.same);
-        ASSERT_TRUE(s.m.call(Vga::Rid::calibrate_timing).returned);
+        ASSERT_TRUE(s.m.call(P::Rid::calibrate_timing).returned);
         EXPECT_EQ(s.randoms, c.want) << c.same << " " << int(c.odd_byte);
     }
 }
 
-TEST(UiInput, MenuKeysMatchWholeWords) {
+TYPED_TEST(UiInput, MenuKeysMatchWholeWords) {
+    using P = TypeParam;
     struct Case {
         uint16_t key, want;
     };
     const Case cases[] = {{0x000D, 1}, {0x4800, 1}, {0x4B00, 1}, {0x5000, 1}, {0x4D00, 1}, {0x1C0D, 0},
                           {0x0D0D, 0}, {0x4801, 0}, {0x4700, 0}, {0x0000, 0}, {0x001B, 0}};
-    M m;
-    for (const Case& c : cases) EXPECT_EQ(call_ax(m, Vga::Rid::ui_is_menu_key, {c.key}), c.want) << c.key;
+    GameMachine<P> m;
+    for (const Case& c : cases) EXPECT_EQ(call_ax(m, P::Rid::ui_is_menu_key, {c.key}), c.want) << c.key;
 }
 
-TEST(UiInput, ControlWordFoldsBothSets) {
+TYPED_TEST(UiInput, ControlWordFoldsBothSets) {
+    using P = TypeParam;
     const uint16_t cases[][2] = {{0x0000, 0x00}, {0x0012, 0x12}, {0x1400, 0x14}, {0x2804, 0x2C}, {0x3F3F, 0x3F}};
-    M m;
+    GameMachine<P> m;
     uint16_t w = 0;
-    m.fake(Vga::Rid::input_joystick_poll).action = [&w] { cpu_regs.AX = w; };
+    m.fake(P::Rid::input_joystick_poll).action = [&w] { cpu_regs.AX = w; };
     for (const auto& c : cases) {
         w = c[0];
-        EXPECT_EQ(call_ax(m, Vga::Rid::ui_read_joystick_axis), c[1]) << w;
+        EXPECT_EQ(call_ax(m, P::Rid::ui_read_joystick_axis), c[1]) << w;
     }
 }
 
-TEST(UiInput, FireMergesButtonsMouseAndPollHook) {
+TYPED_TEST(UiInput, FireMergesButtonsMouseAndPollHook) {
+    using P = TypeParam;
     struct Case {
         uint16_t buttons, present, mouse, hook, want;
         bool reads_mouse;
@@ -122,18 +129,19 @@ TEST(UiInput, FireMergesButtonsMouseAndPollHook) {
         {0x0010, 1, 0x0000, 0x1C0D, 0x1C1D, true},   // a waiting key counts too
     };
     for (const Case& c : cases) {
-        M m;
-        m.set_ds_word(0xA220, c.present);
-        m.set_ds_word(0xCD4C, c.mouse);
-        m.fake(Vga::Rid::input_joystick_buttons).action = [&c] { cpu_regs.AX = c.buttons; };
-        m.fake(Vga::Rid::input_call_poll_hook).action = [&c] { cpu_regs.AX = c.hook; };
-        Fake& read = m.fake(Vga::Rid::mouse_read);
-        EXPECT_EQ(call_ax(m, Vga::Rid::ui_fire_pressed), c.want);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::mouse_present, c.present);
+        m.set_ds_word(P::ds::mouse_buttons, c.mouse);
+        m.fake(P::Rid::input_joystick_buttons).action = [&c] { cpu_regs.AX = c.buttons; };
+        m.fake(P::Rid::input_call_poll_hook).action = [&c] { cpu_regs.AX = c.hook; };
+        Fake& read = m.fake(P::Rid::mouse_read);
+        EXPECT_EQ(call_ax(m, P::Rid::ui_fire_pressed), c.want);
         EXPECT_EQ(read.count(), c.reads_mouse ? 1u : 0u);
     }
 }
 
-TEST(UiInput, WaitEndsOnFireOrDeadlineTestedFirst) {
+TYPED_TEST(UiInput, WaitEndsOnFireOrDeadlineTestedFirst) {
+    using P = TypeParam;
     struct Case {
         int passes_before_deadline;  // deadline passes at this test
         int fire_at;                 // fire appears at this fire test, -1 never
@@ -142,14 +150,14 @@ TEST(UiInput, WaitEndsOnFireOrDeadlineTestedFirst) {
     };
     const Case cases[] = {{0, 0, 0, 0}, {3, -1, 0, 3}, {5, 0, 0x20, 1}, {5, 2, 0x20, 3}};
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         int deadline_tests = 0, fire_tests = 0;
-        Fake& set = m.fake(Vga::Rid::timer_set_deadline);
-        m.fake(Vga::Rid::timer_deadline_passed).action = [&] {
+        Fake& set = m.fake(P::Rid::timer_set_deadline);
+        m.fake(P::Rid::timer_deadline_passed).action = [&] {
             cpu_regs.AX = deadline_tests++ >= c.passes_before_deadline ? 1 : 0;
         };
-        m.fake(Vga::Rid::ui_fire_pressed).action = [&] { cpu_regs.AX = fire_tests++ == c.fire_at ? 0x20 : 0; };
-        EXPECT_EQ(call_ax(m, Vga::Rid::ui_wait_fire_or_timeout, {uint16_t(0x2345), uint16_t(0x0001)}), c.want);
+        m.fake(P::Rid::ui_fire_pressed).action = [&] { cpu_regs.AX = fire_tests++ == c.fire_at ? 0x20 : 0; };
+        EXPECT_EQ(call_ax(m, P::Rid::ui_wait_fire_or_timeout, {uint16_t(0x2345), uint16_t(0x0001)}), c.want);
         EXPECT_EQ(size_t(fire_tests), c.fire_tests);
         ASSERT_EQ(set.count(), 1u);
         EXPECT_EQ(set.arg(0, 0), 0x2345u);

@@ -3,32 +3,41 @@
 // the archive, and beginning and ending a screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = Vga::dgroup;
+JABWELL_PROGRAMS(UiScreen, Vga);
+
+// A word of the program as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
 
 // A widget record at `at`.
-void put_record(M& m, uint16_t at, uint8_t kind, uint16_t data, int16_t x, int16_t y, int16_t right, int16_t bottom,
-                uint8_t disabled = 0) {
-    m.poke(DS, at, {kind, 0xEE});
+template <class P>
+void put_record(GameMachine<P>& m, uint16_t at, uint8_t kind, uint16_t data, int16_t x, int16_t y, int16_t right,
+                int16_t bottom, uint8_t disabled = 0) {
+    m.poke(P::dgroup, at, {kind, 0xEE});
     m.set_ds_word(uint16_t(at + 2), data);
     m.set_ds_word(uint16_t(at + 4), uint16_t(x));
     m.set_ds_word(uint16_t(at + 6), uint16_t(y));
     m.set_ds_word(uint16_t(at + 8), uint16_t(right));
     m.set_ds_word(uint16_t(at + 10), uint16_t(bottom));
-    m.poke(DS, uint16_t(at + 12), {0x55, disabled});
+    m.poke(P::dgroup, uint16_t(at + 12), {0x55, disabled});
 }
 
 // A screen record at `at` over the table at `table`.
-void put_screen(M& m, uint16_t at, uint16_t table, int16_t count, int16_t focus = 1) {
+template <class P>
+void put_screen(GameMachine<P>& m, uint16_t at, uint16_t table, int16_t count, int16_t focus = 1) {
     m.set_ds_word(at, table);
     m.set_ds_word(uint16_t(at + 2), uint16_t(count));
     m.set_ds_word(uint16_t(at + 4), uint16_t(focus));
@@ -39,12 +48,14 @@ struct Rect {
     int16_t x0, y0, x1, y1;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
-Rect rect(const M& m) {
-    return {int16_t(m.ds_word(0x95F8)), int16_t(m.ds_word(0x95FC)), int16_t(m.ds_word(0x95FE)),
-            int16_t(m.ds_word(0x9600))};
+template <class P>
+Rect rect(const GameMachine<P>& m) {
+    return {int16_t(m.ds_word(P::ds::ui_rect_x0)), int16_t(m.ds_word(P::ds::ui_rect_y0)),
+            int16_t(m.ds_word(P::ds::ui_rect_x1)), int16_t(m.ds_word(P::ds::ui_rect_y1))};
 }
 
-TEST(UiScreen, WidgetRectByKind) {
+TYPED_TEST(UiScreen, WidgetRectByKind) {
+    using P = TypeParam;
     struct Case {
         uint8_t kind;
         Rect want;
@@ -56,20 +67,22 @@ TEST(UiScreen, WidgetRectByKind) {
         {5, {15, 28, 70, 45}},  {4, {1, 2, 3, 4}},      {0, {1, 2, 3, 4}},      {11, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         put_record(m, 0x2000, c.kind, 0x2100, 20, 30, 70, 45);
-        m.set_ds_word(0x95F8, 1), m.set_ds_word(0x95FC, 2), m.set_ds_word(0x95FE, 3), m.set_ds_word(0x9600, 4);
-        m.set_ds_word(0x95FA, 0xABCD);
-        ASSERT_TRUE(m.call(Vga::Rid::ui_widget_rect, {uint16_t(0x2000)}).returned);
+        m.set_ds_word(P::ds::ui_rect_x0, 1), m.set_ds_word(P::ds::ui_rect_y0, 2);
+        m.set_ds_word(P::ds::ui_rect_x1, 3), m.set_ds_word(P::ds::ui_rect_y1, 4);
+        m.set_ds_word(P::ds::ui_rect_x0 + 2, 0xABCD);  // the word between x0 and y0
+        ASSERT_TRUE(m.call(P::Rid::ui_widget_rect, {uint16_t(0x2000)}).returned);
         EXPECT_EQ(rect(m), c.want) << "kind " << int(c.kind);
-        EXPECT_EQ(m.ds_word(0x95FA), 0xABCD) << "kind " << int(c.kind);
+        EXPECT_EQ(m.ds_word(P::ds::ui_rect_x0 + 2), 0xABCD) << "kind " << int(c.kind);
     }
 }
 
 // A screen at 2F00 whose record 0 covers everything, then three buttons: 1
 // at 10..50 x 10..20, 2 (disabled) and 3 overlapping 1 from x 40.
+template <class P>
 struct HitScreen {
-    M m;
+    GameMachine<P> m;
     HitScreen() {
         put_screen(m, 0x2F00, 0x2000, 5);
         put_record(m, 0x2000, 1, 0, 0, 0, 320, 200);
@@ -77,19 +90,20 @@ struct HitScreen {
         put_record(m, 0x201C, 2, 0, 100, 10, 150, 20, 1);
         put_record(m, 0x202A, 2, 0, 40, 10, 80, 20);
         put_record(m, 0x2038, 4, 0, 0, 0, 0, 0);  // a spacer: keeps the last rectangle
-        m.set_ds_word(0x0FD0, 0x2F00);
+        m.set_ds_word(P::ds::ui_screen, 0x2F00);
     }
     int16_t at(int16_t x, int16_t y) {
-        m.set_ds_word(0xB06C, uint16_t(x));
-        m.set_ds_word(0xB0DA, uint16_t(y));
-        CallResult r = m.call(Vga::Rid::ui_hit_test);
+        m.set_ds_word(P::ds::mouse_x, uint16_t(x));
+        m.set_ds_word(P::ds::mouse_y, uint16_t(y));
+        CallResult r = m.call(P::Rid::ui_hit_test);
         EXPECT_TRUE(r.returned);
         return int16_t(r.regs.AX);
     }
 };
 
-TEST(UiScreen, HitTestIsStrictSkipsDisabledAndFirstMatchWins) {
-    HitScreen s;
+TYPED_TEST(UiScreen, HitTestIsStrictSkipsDisabledAndFirstMatchWins) {
+    using P = TypeParam;
+    HitScreen<P> s;
     EXPECT_EQ(s.at(11, 11), 1);
     EXPECT_EQ(s.at(10, 15), -1);   // on the left edge
     EXPECT_EQ(s.at(30, 10), -1);   // on the top edge
@@ -99,19 +113,21 @@ TEST(UiScreen, HitTestIsStrictSkipsDisabledAndFirstMatchWins) {
     EXPECT_EQ(s.at(5, 5), -1);     // record 0 is never hit
 }
 
-TEST(UiScreen, HitTestSpacerReusesTheLastRectangle) {
-    HitScreen s;
-    s.m.poke(DS, 0x202A + 13, {1});  // button 3 disabled: the spacer follows button 1's rectangle
+TYPED_TEST(UiScreen, HitTestSpacerReusesTheLastRectangle) {
+    using P = TypeParam;
+    HitScreen<P> s;
+    s.m.poke(P::dgroup, 0x202A + 13, {1});  // button 3 disabled: the spacer follows button 1's rectangle
     // Inside button 1 the button wins; the spacer only matters outside the
     // other records, and there its stale rectangle is button 1's.
     EXPECT_EQ(s.at(60, 15), -1);
-    s.m.poke(DS, 0x200E + 13, {1});  // button 1 too: nothing is tested before the spacer
-    s.m.set_ds_word(0x95F8, 0), s.m.set_ds_word(0x95FC, 0), s.m.set_ds_word(0x95FE, 300),
-        s.m.set_ds_word(0x9600, 300);
+    s.m.poke(P::dgroup, 0x200E + 13, {1});  // button 1 too: nothing is tested before the spacer
+    s.m.set_ds_word(P::ds::ui_rect_x0, 0), s.m.set_ds_word(P::ds::ui_rect_y0, 0);
+    s.m.set_ds_word(P::ds::ui_rect_x1, 300), s.m.set_ds_word(P::ds::ui_rect_y1, 300);
     EXPECT_EQ(s.at(60, 15), 4);  // the spacer is hit through the rectangle left from before
 }
 
-TEST(UiScreen, ClampPutsMinMaxAboveTheLimits) {
+TYPED_TEST(UiScreen, ClampPutsMinMaxAboveTheLimits) {
+    using P = TypeParam;
     struct Case {
         int16_t min, max, low, high, v, want;
     };
@@ -121,20 +137,21 @@ TEST(UiScreen, ClampPutsMinMaxAboveTheLimits) {
         {0, 10, 8, 2, 5, 8},     {0, 100, 0, 100, -32768, 0},
     };
     for (const Case& c : cases) {
-        M m;
+        GameMachine<P> m;
         m.set_ds_word(0x2102, uint16_t(c.min)), m.set_ds_word(0x2104, uint16_t(c.max));
         m.set_ds_word(0x2106, uint16_t(c.low)), m.set_ds_word(0x2108, uint16_t(c.high));
-        CallResult r = m.call(Vga::Rid::ui_clamp_value, {uint16_t(0x2100), c.v});
+        CallResult r = m.call(P::Rid::ui_clamp_value, {uint16_t(0x2100), c.v});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(int16_t(r.regs.AX), c.want) << c.min << ".." << c.max << " limits " << c.low << ".." << c.high
                                               << " v " << c.v;
     }
 }
 
-TEST(UiScreen, ClipWindowIsTheWholeScreen) {
-    M m;
-    Fake& clip = m.fake(Vga::Rid::gfx_set_clip_window);
-    ASSERT_TRUE(m.call(Vga::Rid::front_clip_full_screen).returned);
+TYPED_TEST(UiScreen, ClipWindowIsTheWholeScreen) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
+    ASSERT_TRUE(m.call(P::Rid::front_clip_full_screen).returned);
     ASSERT_EQ(clip.count(), 1u);
     EXPECT_EQ((std::vector<uint16_t>{clip.arg(0, 0), clip.arg(0, 1), clip.arg(0, 2), clip.arg(0, 3)}),
               (std::vector<uint16_t>{0, 320, 0, 200}));
@@ -142,7 +159,7 @@ TEST(UiScreen, ClipWindowIsTheWholeScreen) {
 
 // An interface archive at 5000:0000 with entries FRAM, BUTN, CK_0, CK_1; each
 // entry's picture header: width, height, then x at +8 and y at +10.
-constexpr uint16_t ARC = 0x5000;
+constexpr uint16_t ARC = 0x5000;  // the test's own place
 struct Picture {
     const char* name;
     uint16_t width, height, x, y;
@@ -151,7 +168,8 @@ const Picture PICTURES[] = {{"FRAM", 100, 60, 7, 9}, {"BUTN", 20, 10, 30, 40}, {
                             {"CK_1", 9, 9, 0, 0}};
 constexpr uint16_t ENTRY_BYTES = 16;
 
-void put_archive(M& m) {
+template <class P>
+void put_archive(GameMachine<P>& m) {
     const uint16_t n = 4;
     m.poke_word(ARC, 4, n);
     for (uint16_t i = 0; i < n; i++) {
@@ -168,18 +186,20 @@ void put_archive(M& m) {
 uint32_t entry_lin(int i) { return RoutineMachine::lin(ARC, uint16_t(6 + 8 * 4 + ENTRY_BYTES * i)); }
 uint32_t far_lin(Far f) { return RoutineMachine::lin(f.seg, f.off); }
 
-void put_ref(M& m, uint16_t at, const char* name) {
-    for (uint16_t k = 0; k < 4; k++) m.poke(DS, uint16_t(at + k), {uint8_t(name[k])});
+template <class P>
+void put_ref(GameMachine<P>& m, uint16_t at, const char* name) {
+    for (uint16_t k = 0; k < 4; k++) m.poke(P::dgroup, uint16_t(at + k), {uint8_t(name[k])});
     m.set_ds_word(uint16_t(at + 4), 0x1111), m.set_ds_word(uint16_t(at + 6), 0x2222);
 }
 
-TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
-    M m;
+TYPED_TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
+    using P = TypeParam;
+    GameMachine<P> m;
     put_archive(m);
-    m.set_ds_word(0x0FD4, 0), m.set_ds_word(0x0FD6, ARC);
-    m.set_ds_word(0x6764, 2);  // pixel scale
+    m.set_ds_word(P::ds::ui_archive, 0), m.set_ds_word(P::ds::ui_archive + 2, ARC);
+    m.set_ds_word(P::ds::pixel_scale_x, 2);  // pixel scale
     // Registry: screen A, an empty slot, screen B.
-    m.set_ds_word(0x1EC8, 3), m.set_ds_word(0x1ECA, 0x3000);
+    m.set_ds_word(P::ds::ui_screen_count, 3), m.set_ds_word(P::ds::ui_screen_table, 0x3000);
     m.set_ds_word(0x3000, 0x3100), m.set_ds_word(0x3002, 0), m.set_ds_word(0x3004, 0x3200);
     // Screen A: frame fitted from its picture, a button with its own right
     // edge, a slider, a text field, a spacer and a kind past the table.
@@ -205,7 +225,7 @@ TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
     put_ref(m, 0x4500, "CK_0"), put_ref(m, 0x4508, "CK_1");
     put_ref(m, 0x4520, "NONE"), put_ref(m, 0x4528, "CK_1");
 
-    ASSERT_TRUE(m.call(Vga::Rid::ui_bind_screen_resources).returned);
+    ASSERT_TRUE(m.call(P::Rid::ui_bind_screen_resources).returned);
 
     auto rec = [&](uint16_t at) {
         return std::vector<int16_t>{int16_t(m.ds_word(uint16_t(at + 4))), int16_t(m.ds_word(uint16_t(at + 6))),
@@ -226,7 +246,7 @@ TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
     EXPECT_EQ(rec(0x4046), (V{-1, -1, 0, 0}));
     EXPECT_EQ(m.ds_word(0x4470), 0x9999u);
     EXPECT_EQ(m.ds_word(0x4480), 0x9999u);
-    EXPECT_EQ(m.byte(DS, 0x4038 + 12), 0x55);  // pressed bytes untouched
+    EXPECT_EQ(m.byte(P::dgroup, 0x4038 + 12), 0x55);  // pressed bytes untouched
     EXPECT_EQ(far_lin(m.ds_far(0x4504)), entry_lin(2));
     EXPECT_EQ(far_lin(m.ds_far(0x450C)), entry_lin(3));
     EXPECT_EQ(rec(0x410E), (V{10, 11, 10 + 16, 11 + 8}));
@@ -235,13 +255,14 @@ TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
     EXPECT_EQ(rec(0x411C), (V{-1, 5, 0, 0}));
 }
 
-TEST(UiScreen, BindersFillTheirCountOfReferences) {
-    const Vga::Rid binders[] = {Vga::Rid::ui_bind_one_picture, Vga::Rid::ui_bind_two_pictures,
-                                Vga::Rid::ui_bind_three_pictures, Vga::Rid::ui_bind_four_pictures};
+TYPED_TEST(UiScreen, BindersFillTheirCountOfReferences) {
+    using P = TypeParam;
+    const typename P::Rid binders[] = {P::Rid::ui_bind_one_picture, P::Rid::ui_bind_two_pictures,
+                                P::Rid::ui_bind_three_pictures, P::Rid::ui_bind_four_pictures};
     for (int n = 1; n <= 4; n++) {
-        M m;
+        GameMachine<P> m;
         put_archive(m);
-        m.set_ds_word(0x0FD4, 0), m.set_ds_word(0x0FD6, ARC);
+        m.set_ds_word(P::ds::ui_archive, 0), m.set_ds_word(P::ds::ui_archive + 2, ARC);
         for (int i = 0; i < 5; i++) put_ref(m, uint16_t(0x4000 + 8 * i), PICTURES[i % 4].name);
         ASSERT_TRUE(m.call(binders[n - 1], {uint16_t(0x4000)}).returned);
         for (int i = 0; i < 5; i++) {
@@ -255,65 +276,71 @@ TEST(UiScreen, BindersFillTheirCountOfReferences) {
 }
 
 // Opening: the buffer once, the archive loaded, copied, freed, rebound.
+template <class P>
 struct Opening {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     Opening() {
-        watch(m, log, Vga::Rid::mem_alloc, "wn", [] { cpu_regs.DX = 0x6000; });
-        watch(m, log, Vga::Rid::gfx_enter_picture_module, "w", [] { cpu_regs.DX = 0x7000; });
-        watch(m, log, Vga::Rid::mem_copy_paragraphs, "www");
-        watch(m, log, Vga::Rid::mem_free, "f");
-        watch(m, log, Vga::Rid::ui_bind_screen_resources, "");
+        watch(m, log, P::Rid::mem_alloc, "wn", [] { cpu_regs.DX = 0x6000; });
+        watch(m, log, P::Rid::gfx_enter_picture_module, "w", [] { cpu_regs.DX = 0x7000; });
+        watch(m, log, P::Rid::mem_copy_paragraphs, "www");
+        watch(m, log, P::Rid::mem_free, "f");
+        watch(m, log, P::Rid::ui_bind_screen_resources, "");
     }
 };
 
-TEST(UiScreen, OpenAllocatesOnceThenReopenSwitchesArchives) {
-    Opening o;
-    ASSERT_TRUE(o.m.call(Vga::Rid::ui_open_screen).returned);
-    EXPECT_EQ(o.m.ds_far(0x0FD4), (Far{0, 0x6000}));
-    ASSERT_TRUE(o.m.call(Vga::Rid::ui_open_screen).returned);
-    ASSERT_TRUE(o.m.call(Vga::Rid::ui_reopen_screen).returned);
+TYPED_TEST(UiScreen, OpenAllocatesOnceThenReopenSwitchesArchives) {
+    using P = TypeParam;
+    Opening<P> o;
+    ASSERT_TRUE(o.m.call(P::Rid::ui_open_screen).returned);
+    EXPECT_EQ(o.m.ds_far(P::ds::ui_archive), (Far{0, 0x6000}));
+    ASSERT_TRUE(o.m.call(P::Rid::ui_open_screen).returned);
+    ASSERT_TRUE(o.m.call(P::Rid::ui_reopen_screen).returned);
+    const std::string block = hex4(P::ds::ui_block_name), first = hex4(P::ds::ui_archive_name),
+                      other = hex4(P::ds::ui_archive_name_alt);
     EXPECT_EQ(o.log.lines, (std::vector<std::string>{
-                               "mem_alloc(0FC0,1700)", "gfx_enter_picture_module(0FC6)",
+                               "mem_alloc(" + block + ",1700)", "gfx_enter_picture_module(" + first + ")",
                                "mem_copy_paragraphs(7000,6000,06A4)", "mem_free(7000:0000)",
                                "ui_bind_screen_resources()",
                                // second open: the buffer is kept
-                               "gfx_enter_picture_module(0FC6)", "mem_copy_paragraphs(7000,6000,06A4)",
+                               "gfx_enter_picture_module(" + first + ")", "mem_copy_paragraphs(7000,6000,06A4)",
                                "mem_free(7000:0000)", "ui_bind_screen_resources()",
                                // reopen: the other archive
-                               "gfx_enter_picture_module(1ECC)", "mem_copy_paragraphs(7000,6000,06A4)",
+                               "gfx_enter_picture_module(" + other + ")", "mem_copy_paragraphs(7000,6000,06A4)",
                                "mem_free(7000:0000)", "ui_bind_screen_resources()"}));
 }
 
 // Beginning: a screen at 2F00 with a frame at 5,6 .. 300,190.
+template <class P>
 struct Beginning {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     int esc_polls = 0;
     Beginning(bool mouse, uint8_t frame_kind = 1) {
         put_screen(m, 0x2F00, 0x2000, 3, 2);
         put_record(m, 0x2000, frame_kind, 0x2100, 5, 6, 300, 190);
         m.set_ds_word(0x2104, 0x0010), m.set_ds_word(0x2106, 0x5000);
-        m.set_ds_word(0x70B0, mouse ? 1 : 0);
-        m.set_ds_word(0xCF4A, 0x1234);
-        m.set_ds_word(0x0FD2, 9), m.set_ds_word(0x87E8, 2);
-        m.set_ds_word(0xB06C, 77), m.set_ds_word(0xB0DA, 88);
-        watch(m, log, Vga::Rid::front_clip_full_screen, "");
-        watch(m, log, Vga::Rid::input_key_down, "w", [this] { cpu_regs.AX = esc_polls-- > 0 ? 1 : 0; });
-        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap_at, "fnn");
-        watch(m, log, Vga::Rid::ui_draw_all_widgets, "");
-        watch(m, log, Vga::Rid::ui_mouse_set_range, "nnnn");
-        watch(m, log, Vga::Rid::mouse_read, "");
-        watch(m, log, Vga::Rid::ui_mouse_show, "");
-        watch(m, log, Vga::Rid::ui_mouse_hide, "");
-        watch(m, log, Vga::Rid::ui_fire_pressed, "", [] { cpu_regs.AX = 1; });
+        m.set_ds_word(P::ds::mouse_in_use, mouse ? 1 : 0);
+        m.set_ds_word(P::ds::tick_stamp, 0x1234);
+        m.set_ds_word(P::ds::ui_choice, 9), m.set_ds_word(P::ds::ui_choice_state, 2);
+        m.set_ds_word(P::ds::mouse_x, 77), m.set_ds_word(P::ds::mouse_y, 88);
+        watch(m, log, P::Rid::front_clip_full_screen, "");
+        watch(m, log, P::Rid::input_key_down, "w", [this] { cpu_regs.AX = esc_polls-- > 0 ? 1 : 0; });
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
+        watch(m, log, P::Rid::ui_draw_all_widgets, "");
+        watch(m, log, P::Rid::ui_mouse_set_range, "nnnn");
+        watch(m, log, P::Rid::mouse_read, "");
+        watch(m, log, P::Rid::ui_mouse_show, "");
+        watch(m, log, P::Rid::ui_mouse_hide, "");
+        watch(m, log, P::Rid::ui_fire_pressed, "", [] { cpu_regs.AX = 1; });
     }
 };
 
-TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
-    Beginning b(true);
+TYPED_TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
+    using P = TypeParam;
+    Beginning<P> b(true);
     b.esc_polls = 2;
-    CallResult r = b.m.call(Vga::Rid::ui_begin_screen, {uint16_t(0x2F00), int16_t(3)});
+    CallResult r = b.m.call(P::Rid::ui_begin_screen, {uint16_t(0x2F00), int16_t(3)});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1u);
     EXPECT_EQ(b.log.lines,
@@ -321,46 +348,48 @@ TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
                                         "input_key_down(0001)", "gfx_draw_rle_bitmap_at(5000:0010,5,6)",
                                         "ui_draw_all_widgets()", "ui_mouse_set_range(6,7,299,189)", "mouse_read()",
                                         "ui_mouse_show()", "ui_fire_pressed()"}));
-    EXPECT_EQ(b.m.ds_word(0x0FD0), 0x2F00u);
-    EXPECT_EQ(b.m.ds_word(0x0FD2), 0u);
-    EXPECT_EQ(b.m.ds_word(0x87E8), 0u);
-    EXPECT_EQ(b.m.ds_word(0x87E6), 0x1234u);
-    EXPECT_EQ(b.m.ds_word(0x87DE), 1u);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_screen), 0x2F00u);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_choice), 0u);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_choice_state), 0u);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_pass_stamp), 0x1234u);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_fire_held), 1u);
     EXPECT_EQ(b.m.ds_word(0x2F04), 3u);
-    EXPECT_EQ(b.m.ds_word(0xD204), 77u);
-    EXPECT_EQ(b.m.ds_word(0xD216), 88u);
+    EXPECT_EQ(b.m.ds_word(P::ds::mouse_drawn_x), 77u);
+    EXPECT_EQ(b.m.ds_word(P::ds::mouse_drawn_y), 88u);
 }
 
-TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
+TYPED_TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
+    using P = TypeParam;
     for (int16_t focus : {int16_t(0), int16_t(-1)}) {
-        Beginning b(false, 2);
-        ASSERT_TRUE(b.m.call(Vga::Rid::ui_begin_screen, {uint16_t(0x2F00), focus}).returned);
+        Beginning<P> b(false, 2);
+        ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {uint16_t(0x2F00), focus}).returned);
         EXPECT_EQ(b.m.ds_word(0x2F04), 2u);
         EXPECT_EQ(b.log.names(), (std::vector<std::string>{"front_clip_full_screen", "input_key_down",
                                                            "ui_draw_all_widgets", "ui_fire_pressed"}));
     }
     // A frame record whose picture is missing draws nothing, but the pointer
     // range still follows it.
-    Beginning b(true);
+    Beginning<P> b(true);
     b.m.set_ds_word(0x2104, 0), b.m.set_ds_word(0x2106, 0);
-    ASSERT_TRUE(b.m.call(Vga::Rid::ui_begin_screen, {uint16_t(0x2F00), int16_t(0)}).returned);
+    ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {uint16_t(0x2F00), int16_t(0)}).returned);
     EXPECT_EQ(b.log.count("gfx_draw_rle_bitmap_at(0000:0000,5,6)"), 0u);
     EXPECT_EQ(b.log.count("ui_mouse_set_range(6,7,299,189)"), 1u);
 }
 
-TEST(UiScreen, EndHidesThePointerOnlyForAnActiveScreen) {
-    Beginning b(true);
-    b.m.set_ds_word(0x0FD0, 0x2F00);
-    ASSERT_TRUE(b.m.call(Vga::Rid::ui_end_screen).returned);
-    ASSERT_TRUE(b.m.call(Vga::Rid::ui_end_screen).returned);
+TYPED_TEST(UiScreen, EndHidesThePointerOnlyForAnActiveScreen) {
+    using P = TypeParam;
+    Beginning<P> b(true);
+    b.m.set_ds_word(P::ds::ui_screen, 0x2F00);
+    ASSERT_TRUE(b.m.call(P::Rid::ui_end_screen).returned);
+    ASSERT_TRUE(b.m.call(P::Rid::ui_end_screen).returned);
     EXPECT_EQ(b.log.lines, (std::vector<std::string>{"ui_mouse_hide()"}));
-    EXPECT_EQ(b.m.ds_word(0x0FD0), 0u);
-    EXPECT_EQ(b.m.ds_word(0x0FD2), 0u);
-    Beginning quiet(false);
-    quiet.m.set_ds_word(0x0FD0, 0x2F00);
-    ASSERT_TRUE(quiet.m.call(Vga::Rid::ui_end_screen).returned);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_screen), 0u);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_choice), 0u);
+    Beginning<P> quiet(false);
+    quiet.m.set_ds_word(P::ds::ui_screen, 0x2F00);
+    ASSERT_TRUE(quiet.m.call(P::Rid::ui_end_screen).returned);
     EXPECT_TRUE(quiet.log.lines.empty());
-    EXPECT_EQ(quiet.m.ds_word(0x0FD0), 0u);
+    EXPECT_EQ(quiet.m.ds_word(P::ds::ui_screen), 0u);
 }
 
 }  // namespace

@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = 0x3173;
-constexpr uint16_t FONT_SEG = 0x5000, OTHER_SEG = 0x5800;
-constexpr uint16_t CURRENT = 0x7198;  // segment of the current font
-constexpr uint16_t TEXT = 0x2000, SAVED = 0x2400;
+JABWELL_PROGRAMS(SurfTextWidth, Vga);
+JABWELL_PROGRAMS(SurfTextState, Vga);
+
+constexpr uint16_t FONT_SEG = 0x5000, OTHER_SEG = 0x5800;  // the test's own places
+constexpr uint16_t TEXT = 0x2000, SAVED = 0x2400;          // the test's own places in the data segment
 
 // A font whose glyphs are those given (code, width); every other code has no
 // glyph. A fixed font gives every glyph the width at +16.
-void build_font(M& m, uint16_t seg, bool proportional, uint16_t fixed_width,
+template <class P>
+void build_font(GameMachine<P>& m, uint16_t seg, bool proportional, uint16_t fixed_width,
                 const std::vector<std::pair<uint8_t, uint8_t>>& glyphs) {
     for (uint16_t off = 0; off < 22 + 512; off += 2) m.poke_word(seg, off, 0);
     m.poke_word(seg, 4, 3);    // left margin
@@ -40,23 +41,26 @@ void build_font(M& m, uint16_t seg, bool proportional, uint16_t fixed_width,
     }
 }
 
-uint16_t width_n(M& m, const std::string& text, int n) {
-    m.poke_text(DS, TEXT, text.c_str());
-    CallResult r = m.call(Vga::Rid::surf_text_width_n, {TEXT, n});
+template <class P>
+uint16_t width_n(GameMachine<P>& m, const std::string& text, int n) {
+    m.poke_text(P::dgroup, TEXT, text.c_str());
+    CallResult r = m.call(P::Rid::surf_text_width_n, {TEXT, n});
     EXPECT_TRUE(r.returned);
     return r.regs.AX;
 }
-uint16_t width(M& m, const std::string& text) {
-    m.poke_text(DS, TEXT, text.c_str());
-    CallResult r = m.call(Vga::Rid::surf_text_width, {TEXT});
+template <class P>
+uint16_t width(GameMachine<P>& m, const std::string& text) {
+    m.poke_text(P::dgroup, TEXT, text.c_str());
+    CallResult r = m.call(P::Rid::surf_text_width, {TEXT});
     EXPECT_TRUE(r.returned);
     return r.regs.AX;
 }
 
-TEST(SurfTextWidth, CountsOnlyCharactersWithAGlyph) {
-    M m;
+TYPED_TEST(SurfTextWidth, CountsOnlyCharactersWithAGlyph) {
+    using P = TypeParam;
+    GameMachine<P> m;
     build_font(m, FONT_SEG, true, 99, {{'A', 5}, {'B', 7}, {'D', 11}, {' ', 3}});
-    m.set_ds_word(CURRENT, FONT_SEG);
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
     struct Case {
         std::string text;
         int n;  // -1: the whole text
@@ -72,27 +76,33 @@ TEST(SurfTextWidth, CountsOnlyCharactersWithAGlyph) {
         EXPECT_EQ(got, c.out) << "\"" << c.text << "\" n " << c.n;
     }
     // the same code under its other segment base gives the same widths
-    m.poke_text(DS, TEXT, "A\nBD");
+    m.poke_text(P::dgroup, TEXT, "A\nBD");
     m.traces.clear();
-    EXPECT_EQ(m.call(Vga::Rid::surf_text_width_n_alias, {TEXT, 2}).regs.AX, 12);
-    EXPECT_EQ(m.call(Vga::Rid::surf_text_width_n_alias, {TEXT, 0}).regs.AX, 0);
-    EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x25BB8CC8u, 0x25BB8CC8u}));
-    EXPECT_EQ(M::far_to(Vga::Rid::surf_text_width_n_alias), (Far{0x8CC8, 0x1DDE}));
+    EXPECT_EQ(m.call(P::Rid::surf_text_width_n_alias, {TEXT, 2}).regs.AX, 12);
+    EXPECT_EQ(m.call(P::Rid::surf_text_width_n_alias, {TEXT, 0}).regs.AX, 0);
+    const uint32_t alias_id = Here<P>::id_of(P::Rid::surf_text_width_n_alias);
+    EXPECT_EQ(m.traces, (std::vector<uint32_t>{alias_id, alias_id}));
+    const Far alias = GameMachine<P>::far_to(P::Rid::surf_text_width_n_alias);
+    const Far main = GameMachine<P>::far_to(P::Rid::surf_text_width_n);
+    EXPECT_NE(alias.seg, main.seg);
+    EXPECT_EQ(GameMachine<P>::lin(alias.seg, alias.off), GameMachine<P>::lin(main.seg, main.off));
 }
 
-TEST(SurfTextWidth, AFixedFontUsesItsOneWidthAndNotTheGlyphBytes) {
-    M m;
+TYPED_TEST(SurfTextWidth, AFixedFontUsesItsOneWidthAndNotTheGlyphBytes) {
+    using P = TypeParam;
+    GameMachine<P> m;
     build_font(m, FONT_SEG, false, 8, {{'A', 5}, {'B', 7}, {'\n', 1}});
-    m.set_ds_word(CURRENT, FONT_SEG);
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
     EXPECT_EQ(width(m, "ABAB"), 32);
     EXPECT_EQ(width(m, "A\nB"), 24);  // a line feed with a glyph is a character like any other
     EXPECT_EQ(width_n(m, "AxxBxA", 2), 16);
 }
 
-TEST(SurfTextWidth, TheSumWrapsAtSixteenBits) {
-    M m;
+TYPED_TEST(SurfTextWidth, TheSumWrapsAtSixteenBits) {
+    using P = TypeParam;
+    GameMachine<P> m;
     build_font(m, FONT_SEG, true, 0, {{'W', 255}});
-    m.set_ds_word(CURRENT, FONT_SEG);
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
     std::string text(300, 'W');
     EXPECT_EQ(width(m, text), uint16_t(300 * 255));
     EXPECT_EQ(width_n(m, text, 258), uint16_t(258 * 255));
@@ -102,7 +112,8 @@ TEST(SurfTextWidth, TheSumWrapsAtSixteenBits) {
 // rules: a glyph moves the cursor on by its width; a character without one
 // moves nothing, except carriage return and line feed, which go back to the
 // margin on the next line.
-int cursor_advance(M& m, uint16_t seg, const std::string& text) {
+template <class P>
+int cursor_advance(GameMachine<P>& m, uint16_t seg, const std::string& text) {
     int x = int16_t(m.word(seg, 8)), start = x;
     for (unsigned char c : text) {
         uint16_t g = m.word(seg, uint16_t(22 + 2 * c));
@@ -115,15 +126,16 @@ int cursor_advance(M& m, uint16_t seg, const std::string& text) {
     return x - start;
 }
 
-TEST(SurfTextWidth, EqualsTheCursorAdvanceOfTheSameText) {
+TYPED_TEST(SurfTextWidth, EqualsTheCursorAdvanceOfTheSameText) {
+    using P = TypeParam;
     std::mt19937 rng(41);
     for (int font = 0; font < 6; font++) {
-        M m;
+        GameMachine<P> m;
         std::vector<std::pair<uint8_t, uint8_t>> glyphs;
         for (int c = 1; c < 256; c++)
             if (rng() % 3) glyphs.push_back({uint8_t(c), uint8_t(1 + rng() % 24)});
         build_font(m, FONT_SEG, font % 2 == 0, uint16_t(4 + font), glyphs);
-        m.set_ds_word(CURRENT, FONT_SEG);
+        m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
         for (int t = 0; t < 40; t++) {
             std::string text;
             for (int i = int(rng() % 40); i > 0; i--) text += char(1 + rng() % 255);
@@ -134,8 +146,9 @@ TEST(SurfTextWidth, EqualsTheCursorAdvanceOfTheSameText) {
     }
 }
 
-TEST(SurfTextState, StoreSelectLoadGivesTheFirstFontBackAsItWas) {
-    M m;
+TYPED_TEST(SurfTextState, StoreSelectLoadGivesTheFirstFontBackAsItWas) {
+    using P = TypeParam;
+    GameMachine<P> m;
     build_font(m, FONT_SEG, true, 6, {{'A', 5}});
     build_font(m, OTHER_SEG, false, 8, {{'A', 5}});
     m.poke_word(FONT_SEG, 0, 0x000F);  // colours
@@ -143,44 +156,45 @@ TEST(SurfTextState, StoreSelectLoadGivesTheFirstFontBackAsItWas) {
     m.poke_word(FONT_SEG, 6, 0xABCD);  // the free bytes travel too
     m.poke(FONT_SEG, 13, {0x77});
     m.poke(FONT_SEG, 21, {0x99});
-    m.set_ds_word(CURRENT, FONT_SEG);
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
     std::vector<uint8_t> first;
     for (uint16_t i = 0; i < 22; i++) first.push_back(m.byte(FONT_SEG, i));
 
-    for (uint16_t i = 0; i < 26; i++) m.poke(DS, uint16_t(SAVED + i), {0xEE});  // no byte of the state
-    ASSERT_TRUE(m.call(Vga::Rid::surf_store_text_state, {SAVED}).returned);
-    for (uint16_t i = 0; i < 22; i++) EXPECT_EQ(m.byte(DS, uint16_t(SAVED + i)), first[i]) << i;
+    for (uint16_t i = 0; i < 26; i++) m.poke(P::dgroup, uint16_t(SAVED + i), {0xEE});  // no byte of the state
+    ASSERT_TRUE(m.call(P::Rid::surf_store_text_state, {SAVED}).returned);
+    for (uint16_t i = 0; i < 22; i++) EXPECT_EQ(m.byte(P::dgroup, uint16_t(SAVED + i)), first[i]) << i;
     EXPECT_EQ(m.ds_word(SAVED + 22), FONT_SEG);
-    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(DS, SAVED), 24}}));
+    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, SAVED), 24}}));
 
     // a box draws: new colours and cursor in the first font, then another font
     m.poke_word(FONT_SEG, 0, 0x0001);
     m.poke_word(FONT_SEG, 8, 200);
     m.poke_word(FONT_SEG, 10, 150);
-    CallResult r = m.call(Vga::Rid::surf_select_text_state, {Far{0x0010, OTHER_SEG}});
+    CallResult r = m.call(P::Rid::surf_select_text_state, {Far{0x0010, OTHER_SEG}});
     EXPECT_EQ(r.regs.AX, OTHER_SEG);
-    EXPECT_EQ(m.ds_word(CURRENT), OTHER_SEG);
-    EXPECT_EQ(m.ds_word(0x7196), 0);  // the offset half is never written
-    m.poke_text(DS, TEXT, "AA");
-    EXPECT_EQ(m.call(Vga::Rid::surf_text_width, {TEXT}).regs.AX, 16);  // offset 0 of the new font
+    EXPECT_EQ(m.ds_word(P::ds::text_state_seg), OTHER_SEG);
+    EXPECT_EQ(m.ds_word(P::ds::text_state_seg - 2), 0);  // the offset half is never written
+    m.poke_text(P::dgroup, TEXT, "AA");
+    EXPECT_EQ(m.call(P::Rid::surf_text_width, {TEXT}).regs.AX, 16);  // offset 0 of the new font
 
-    ASSERT_TRUE(m.call(Vga::Rid::surf_load_text_state, {SAVED}).returned);
-    EXPECT_EQ(m.ds_word(CURRENT), FONT_SEG);
+    ASSERT_TRUE(m.call(P::Rid::surf_load_text_state, {SAVED}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::text_state_seg), FONT_SEG);
     for (uint16_t i = 0; i < 22; i++) EXPECT_EQ(m.byte(FONT_SEG, i), first[i]) << i;
-    EXPECT_EQ(m.call(Vga::Rid::surf_text_width, {TEXT}).regs.AX, 10);
+    EXPECT_EQ(m.call(P::Rid::surf_text_width, {TEXT}).regs.AX, 10);
 }
 
-TEST(SurfTextState, TheStateRoutinesKeepSiDiAndDs) {
-    M m;
+TYPED_TEST(SurfTextState, TheStateRoutinesKeepSiDiAndDs) {
+    using P = TypeParam;
+    GameMachine<P> m;
     build_font(m, FONT_SEG, true, 6, {});
-    m.set_ds_word(CURRENT, FONT_SEG);
-    for (Vga::Rid id : {Vga::Rid::surf_store_text_state, Vga::Rid::surf_load_text_state}) {
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
+    for (typename P::Rid id : {P::Rid::surf_store_text_state, P::Rid::surf_load_text_state}) {
         cpu_regs.SI = 0x1111;
         cpu_regs.DI = 0x2222;
         CallResult r = m.call(id, {SAVED});
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
-        EXPECT_EQ(r.regs.DS, DS);
+        EXPECT_EQ(r.regs.DS, P::dgroup);
     }
 }
 

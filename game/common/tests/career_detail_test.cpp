@@ -3,20 +3,28 @@
 // button, the refused career choice and the caption's blink.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
-constexpr uint16_t DS = 0x3173;
+JABWELL_PROGRAMS(CareerDetail, Vga);
 
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+template <class P>
 struct Detail {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     std::vector<uint16_t> shown;  // the side's selection at each drawing of its boxer
     uint32_t now = 0;             // ticks, advanced 10 by each 3D frame
@@ -25,39 +33,41 @@ struct Detail {
         log.answers["ui_random_below"] = {target};
         log.answers["career_is_computer_boxer"] = {computer};
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
-        m.set_ds_word(0xCF56, 0x1111), m.set_ds_word(0xCF58, 0x2222);
-        m.set_ds_word(0xCF5A, 0x3333), m.set_ds_word(0xCF5C, 0x4444);
-        for (Rid id : {Rid::ui_event_loop, Rid::ui_end_screen, Rid::career_draw_record_window, Rid::ui_fire_pressed})
+        m.set_ds_word(P::ds::caption_shapes, 0x1111), m.set_ds_word(P::ds::caption_shapes + 2, 0x2222);
+        m.set_ds_word(P::ds::caption_shapes + 4, 0x3333), m.set_ds_word(P::ds::caption_shapes + 6, 0x4444);
+        for (typename P::Rid id :
+             {P::Rid::ui_event_loop, P::Rid::ui_end_screen, P::Rid::career_draw_record_window, P::Rid::ui_fire_pressed})
             watch(m, log, id, "");
-        for (Rid id : {Rid::ui_random_below, Rid::career_is_computer_boxer, Rid::input_key_down})
+        for (typename P::Rid id : {P::Rid::ui_random_below, P::Rid::career_is_computer_boxer, P::Rid::input_key_down})
             watch(m, log, id, "n");
-        watch(m, log, Rid::ui_take_choice, "");
-        watch(m, log, Rid::gfx_draw_bitmap, "f");
-        watch(m, log, Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, Rid::career_notice_dialog, "w");
-        watch(m, log, Rid::ui_begin_screen, "wn");
-        watch(m, log, Rid::career_show_roster_boxer, "n", [this] { record(50); });
-        watch(m, log, Rid::career_show_career_boxer, "nn", [this] { record(0); });
-        m.fake(Rid::draw3d_screen_frame).action = [this] { now += 10; };
-        m.fake(Rid::timer_set_deadline).action = [this] {
+        watch(m, log, P::Rid::ui_take_choice, "");
+        watch(m, log, P::Rid::gfx_draw_bitmap, "f");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, P::Rid::career_notice_dialog, "w");
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::career_show_roster_boxer, "n", [this] { record(50); });
+        watch(m, log, P::Rid::career_show_career_boxer, "nn", [this] { record(0); });
+        m.fake(P::Rid::draw3d_screen_frame).action = [this] { now += 10; };
+        m.fake(P::Rid::timer_set_deadline).action = [this] {
             uint32_t ticks = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |
                              uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))) << 16;
             deadline = now + ticks;
         };
-        m.fake(Rid::timer_deadline_passed).action = [this] { cpu_regs.AX = now >= deadline ? 1 : 0; };
+        m.fake(P::Rid::timer_deadline_passed).action = [this] { cpu_regs.AX = now >= deadline ? 1 : 0; };
     }
     uint32_t deadline = 0;
     // The views bring the selection back into the ring (of 50 roster boxers).
     void record(uint16_t ring) {
-        uint16_t at = uint16_t(0x0BD6 + 2 * side);
-        int16_t s = int16_t(cpu_read_word(DS, at));
+        uint16_t at = uint16_t(P::ds::career_selection + 2 * side);
+        int16_t s = int16_t(cpu_read_word(P::dgroup, at));
         if (ring) s = int16_t((s % ring + ring) % ring);
-        cpu_write_word(DS, at, uint16_t(s));
+        cpu_write_word(P::dgroup, at, uint16_t(s));
         shown.push_back(uint16_t(s));
     }
 };
 
-TEST(CareerDetail, TheDemonstrationTakesTheShorterWayToItsTarget) {
+TYPED_TEST(CareerDetail, TheDemonstrationTakesTheShorterWayToItsTarget) {
+    using P = TypeParam;
     struct Case {
         uint16_t from;
         size_t steps;
@@ -66,13 +76,13 @@ TEST(CareerDetail, TheDemonstrationTakesTheShorterWayToItsTarget) {
     const Case cases[] = {{20, 15, false}, {49, 6, true}, {30, 25, false}, {31, 24, true}, {5, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        Detail d(1, 1, {});
-        d.m.set_ds_word(0x08A8, 1);
-        d.m.set_ds_word(0x0BD8, c.from);
-        CallResult r = d.m.call(Rid::career_boxer_detail_screen, {1, 0});
+        Detail<P> d(1, 1, {});
+        d.m.set_ds_word(P::ds::session_state, 1);
+        d.m.set_ds_word(P::ds::career_selection_b, c.from);
+        CallResult r = d.m.call(P::Rid::career_boxer_detail_screen, {1, 0});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 1);
-        EXPECT_EQ(d.m.ds_word(0x0BD8), 5);
+        EXPECT_EQ(d.m.ds_word(P::ds::career_selection_b), 5);
         ASSERT_EQ(d.shown.size(), c.steps + 1);
         if (c.steps) {
             EXPECT_EQ(d.shown[1], (c.from + (c.forwards ? 1 : 49)) % 50);
@@ -82,19 +92,21 @@ TEST(CareerDetail, TheDemonstrationTakesTheShorterWayToItsTarget) {
     }
 }
 
-TEST(CareerDetail, FireEndsTheDemonstration) {
-    Detail d(0, 1, {});
-    d.m.set_ds_word(0x08A8, 1);
-    d.m.set_ds_word(0x0BD6, 20);
+TYPED_TEST(CareerDetail, FireEndsTheDemonstration) {
+    using P = TypeParam;
+    Detail<P> d(0, 1, {});
+    d.m.set_ds_word(P::ds::session_state, 1);
+    d.m.set_ds_word(P::ds::career_selection, 20);
     d.log.answers["ui_fire_pressed"] = {0, 0, 1};
-    CallResult r = d.m.call(Rid::career_boxer_detail_screen, {0, 0});
+    CallResult r = d.m.call(P::Rid::career_boxer_detail_screen, {0, 0});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(d.m.ds_word(0x08A8), 2);
-    EXPECT_EQ(d.m.ds_word(0x0BD6), 18);
+    EXPECT_EQ(d.m.ds_word(P::ds::session_state), 2);
+    EXPECT_EQ(d.m.ds_word(P::ds::career_selection), 18);
 }
 
-TEST(CareerDetail, WidgetsPageTakeOrLeave) {
+TYPED_TEST(CareerDetail, WidgetsPageTakeOrLeave) {
+    using P = TypeParam;
     struct Case {
         const char* why;
         uint16_t career;
@@ -109,25 +121,26 @@ TEST(CareerDetail, WidgetsPageTakeOrLeave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Detail d(0, c.career ? 1 : 0, c.choices);
-        d.m.set_ds_word(0x0BD6, c.start);
+        Detail<P> d(0, c.career ? 1 : 0, c.choices);
+        d.m.set_ds_word(P::ds::career_selection, c.start);
         if (c.career) d.log.answers["input_key_down"] = {0, 0, 1};  // Esc after the notice
-        CallResult r = d.m.call(Rid::career_boxer_detail_screen, {0, c.career});
+        CallResult r = d.m.call(P::Rid::career_boxer_detail_screen, {0, c.career});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.result);
-        EXPECT_EQ(d.m.ds_word(0x0BD6), c.selection);
-        EXPECT_EQ(d.log.count("career_notice_dialog(0D8A)"), c.notices);
-        EXPECT_EQ(d.log.count("ui_begin_screen(1840,0)"), c.notices);
+        EXPECT_EQ(d.m.ds_word(P::ds::career_selection), c.selection);
+        EXPECT_EQ(d.log.count("career_notice_dialog(" + hex4(P::ds::refused_choice_notice) + ")"), c.notices);
+        EXPECT_EQ(d.log.count("ui_begin_screen(" + hex4(P::ds::selection_screen) + ",0)"), c.notices);
         EXPECT_EQ(d.shown.size(), c.draws);
         EXPECT_EQ(d.log.count("career_draw_record_window()"), c.career ? c.draws : 0u);
     }
 }
 
-TEST(CareerDetail, TheCaptionBlinksTenHalfPeriods) {
-    Detail d(1, 0, {});
+TYPED_TEST(CareerDetail, TheCaptionBlinksTenHalfPeriods) {
+    using P = TypeParam;
+    Detail<P> d(1, 0, {});
     d.log.answers["input_key_down"] = std::deque<uint16_t>(40, 0);
     d.log.answers["input_key_down"].push_back(1);
-    ASSERT_TRUE(d.m.call(Rid::career_boxer_detail_screen, {1, 0}).returned);
+    ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {1, 0}).returned);
     std::vector<std::string> blink;
     for (const std::string& l : d.log.lines)
         if (l.rfind("gfx_draw_bitmap", 0) == 0 || l.rfind("gfx_fill_rect", 0) == 0) blink.push_back(l);

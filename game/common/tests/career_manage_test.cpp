@@ -4,21 +4,29 @@
 // file the screen writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-using Rid = Vga::Rid;
+JABWELL_PROGRAMS(CareerManage, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t DS = 0x3173;
 
 Bytes entry(const std::string& name, uint8_t fill) {
     Bytes e(208, fill);
@@ -35,8 +43,9 @@ Bytes data_file(const std::vector<Bytes>& entries) {
     return out;
 }
 
+template <class P>
 struct Manage {
-    M m;
+    GameMachine<P> m;
     DosFolder f;
     CallLog log;
     bool disk_full = false;
@@ -47,38 +56,40 @@ struct Manage {
             DosFolder::serve_int21();
         });
         block_arena::set_up(m);
-        m.poke_text(DS, 0x0BAC, "CAREER.DAT");
-        m.poke_text(DS, 0x0E14, "BOXER.XCH");
+        m.poke_text(P::dgroup, P::ds::career_data_name, "CAREER.DAT");
+        m.poke_text(P::dgroup, P::ds::exchange_tail, "BOXER.XCH");
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
         log.answers["ui_take_choice"].push_back(5);  // then leave
         log.answers["career_question_dialog"] = {1};
         // A context at 4700:0000 whose bitmap lies at 4710:0000.
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
-        m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
-        for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::surf_create_back_buffer, Rid::surf_free_back_buffer,
-                       Rid::fight_pause_on, Rid::fight_pause_off, Rid::ui_event_loop, Rid::draw3d_screen_frame,
-                       Rid::career_draw_boxer_view, Rid::ui_end_screen, Rid::ui_draw_caption_box})
+        m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_create_back_buffer,
+                                   P::Rid::surf_free_back_buffer, P::Rid::fight_pause_on, P::Rid::fight_pause_off,
+                                   P::Rid::ui_event_loop, P::Rid::draw3d_screen_frame, P::Rid::career_draw_boxer_view,
+                                   P::Rid::ui_end_screen, P::Rid::ui_draw_caption_box})
             watch(m, log, id, "");
-        for (Rid id : {Rid::front_load_file_or_prompt, Rid::front_load_picture, Rid::front_load_boxer_file,
-                       Rid::draw3d_set_view_layout, Rid::front_select_boxer_data, Rid::front_release_picture_slot,
-                       Rid::career_notice_dialog, Rid::career_choice_dialog, Rid::career_question_dialog,
-                       Rid::career_records_screen, Rid::game_load_song, Rid::career_edit_boxer_screen,
-                       Rid::gfx_clear_clip_window, Rid::input_key_down, Rid::ui_take_choice})
+        for (typename P::Rid id :
+             {P::Rid::front_load_file_or_prompt, P::Rid::front_load_picture, P::Rid::front_load_boxer_file,
+              P::Rid::draw3d_set_view_layout, P::Rid::front_select_boxer_data, P::Rid::front_release_picture_slot,
+              P::Rid::career_notice_dialog, P::Rid::career_choice_dialog, P::Rid::career_question_dialog,
+              P::Rid::career_records_screen, P::Rid::game_load_song, P::Rid::career_edit_boxer_screen,
+              P::Rid::gfx_clear_clip_window, P::Rid::input_key_down, P::Rid::ui_take_choice})
             watch(m, log, id, "w");
-        watch(m, log, Rid::ui_begin_screen, "wn");
-        watch(m, log, Rid::career_show_career_boxer, "nn");
-        watch(m, log, Rid::surf_select_context, "f");
-        watch(m, log, Rid::res_release, "f");
-        watch(m, log, Rid::career_name_in_use, "w", [&m = m, this] {
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::career_show_career_boxer, "nn");
+        watch(m, log, P::Rid::surf_select_context, "f");
+        watch(m, log, P::Rid::res_release, "f");
+        watch(m, log, P::Rid::career_name_in_use, "w", [&m = m, this] {
             log.lines.back().append(" ").append(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
         });
-        watch(m, log, Rid::ui_decode_record_text, "wf", [] {
+        watch(m, log, P::Rid::ui_decode_record_text, "wf", [] {
             uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
             for (uint16_t i = 0;; i++) {
                 uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
-                cpu_write_byte(DS, uint16_t(to + i), c);
+                cpu_write_byte(P::dgroup, uint16_t(to + i), c);
                 if (c == 0) break;
             }
         });
@@ -90,7 +101,8 @@ struct Manage {
     }
 };
 
-TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
+TYPED_TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
+    using P = TypeParam;
     struct Case {
         const char* why;
         int stored;  // -1: no data file yet
@@ -102,22 +114,24 @@ TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
                           {"the editor cancelled", 2, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Manage s({3});
+        Manage<P> s({3});
         std::vector<Bytes> entries;
-        for (int k = 0; k < c.stored; k++) entries.push_back(entry(std::string("Old").append(std::to_string(k)), uint8_t(0x30 + k)));
+        for (int k = 0; k < c.stored; k++)
+            entries.push_back(entry(std::string("Old").append(std::to_string(k)), uint8_t(0x30 + k)));
         if (c.stored >= 0) s.f.put("CAREER.DAT", data_file(entries));
         s.log.answers["career_edit_boxer_screen"] = {c.editor};
-        for (uint16_t i = 0; i < 136; i++) cpu_memory[RoutineMachine::lin(DS, uint16_t(0xA304 + i))] = uint8_t(i * 3);
-        ASSERT_TRUE(s.m.call(Rid::career_manage_screen).returned);
+        for (uint16_t i = 0; i < 136; i++)
+            cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + i))] = uint8_t(i * 3);
+        ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
         Bytes want;
         if (c.added) {
             Bytes e(208, 0);
             for (size_t i = 0; i < 136; i++) e[i] = uint8_t(i * 3);
             for (size_t i = 46; i < 50; i++) e[158 + i] = 1;
             entries.push_back(e);
-            EXPECT_EQ(s.m.ds_word(0x0BD6), entries.size() - 1);
+            EXPECT_EQ(s.m.ds_word(P::ds::career_selection), entries.size() - 1);
         } else {
-            EXPECT_EQ(s.m.ds_word(0x0BC4), 0xFFFF) << "the next pose rebuilds the figure";
+            EXPECT_EQ(s.m.ds_word(P::ds::preview_model_cache), 0xFFFF) << "the next pose rebuilds the figure";
         }
         want = data_file(entries);
         if (c.stored < 0) {  // a new file: cleared past the entries
@@ -128,37 +142,40 @@ TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
     }
 }
 
-TEST(CareerManage, AFullFileRefusesNewAndLoadedBoxers) {
+TYPED_TEST(CareerManage, AFullFileRefusesNewAndLoadedBoxers) {
+    using P = TypeParam;
     for (uint16_t action : {3, 8}) {
-        Manage s({action});
+        Manage<P> s({action});
         std::vector<Bytes> ten;
         for (int k = 0; k < 10; k++) ten.push_back(entry(std::string("B").append(std::to_string(k)), 1));
         s.f.put("CAREER.DAT", data_file(ten));
-        ASSERT_TRUE(s.m.call(Rid::career_manage_screen).returned);
-        EXPECT_EQ(s.log.count("career_notice_dialog(0DE4)"), 1u);
-        EXPECT_EQ(s.log.count("ui_begin_screen(1906,1)"), 1u);
+        ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+        EXPECT_EQ(s.log.count("career_notice_dialog(" + hex4(P::ds::career_full_notice) + ")"), 1u);
+        EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::manage_screen) + ",1)"), 1u);
         EXPECT_EQ(s.count("career_edit_boxer_screen") + s.count("career_choice_dialog"), 0u);
         EXPECT_EQ(s.f.get("CAREER.DAT"), data_file(ten));
     }
 }
 
-TEST(CareerManage, DeletingMovesTheLaterBoxersDown) {
-    Manage s({4});
+TYPED_TEST(CareerManage, DeletingMovesTheLaterBoxersDown) {
+    using P = TypeParam;
+    Manage<P> s({4});
     std::vector<Bytes> three = {entry("A", 1), entry("B", 2), entry("C", 3)};
     s.f.put("CAREER.DAT", data_file(three));
-    s.m.set_ds_word(0x0BD6, 1);
-    s.m.set_ds_word(0x08E6, 0x4444);  // the question's text
-    ASSERT_TRUE(s.m.call(Rid::career_manage_screen).returned);
+    s.m.set_ds_word(P::ds::career_selection, 1);
+    s.m.set_ds_word(P::ds::delete_question, 0x4444);  // the question's text
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
     Bytes want = data_file({entry("A", 1), entry("C", 3)});
     std::copy_n(three[2].begin(), 208, want.begin() + 2 + 2 * 208);  // the last slot keeps its old copy
     EXPECT_EQ(s.f.get("CAREER.DAT"), want);
     EXPECT_EQ(s.log.count("career_question_dialog(4444)"), 1u);
 }
 
-TEST(CareerManage, OneBoxerIsNeitherDeletedNorSavedNorAnimated) {
-    Manage s({4, 7});
+TYPED_TEST(CareerManage, OneBoxerIsNeitherDeletedNorSavedNorAnimated) {
+    using P = TypeParam;
+    Manage<P> s({4, 7});
     s.f.put("CAREER.DAT", data_file({entry("A", 1)}));
-    ASSERT_TRUE(s.m.call(Rid::career_manage_screen).returned);
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
     EXPECT_EQ(s.count("career_question_dialog") + s.count("career_choice_dialog"), 0u);
     EXPECT_EQ(s.count("draw3d_screen_frame"), 0u);
     EXPECT_EQ(s.f.get("CAREER.DAT"), data_file({entry("A", 1)}));
@@ -166,17 +183,18 @@ TEST(CareerManage, OneBoxerIsNeitherDeletedNorSavedNorAnimated) {
 
 // Export writes the shown slot to A or B plus the tail text; import reads
 // such a file over the first free slot and counts it only when its name is free.
-TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
-    Manage s({7, 7, 7});
+TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
+    using P = TypeParam;
+    Manage<P> s({7, 7, 7});
     s.log.answers["career_choice_dialog"] = {1, 3, 2};
     std::vector<Bytes> two = {entry("A", 1), entry("Bo", 2)};
     s.f.put("CAREER.DAT", data_file(two));
     s.f.put("BBOXER.XCH", Bytes(5, 9));
-    s.m.set_ds_word(0x0BD6, 1);
-    ASSERT_TRUE(s.m.call(Rid::career_manage_screen).returned);
+    s.m.set_ds_word(P::ds::career_selection, 1);
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
     EXPECT_EQ(s.f.get("ABOXER.XCH"), two[1]);
     EXPECT_EQ(s.f.get("BBOXER.XCH"), two[1]) << "replaced whole";
-    EXPECT_EQ(s.log.count("ui_begin_screen(1906,1)"), 3u);
+    EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::manage_screen) + ",1)"), 3u);
 
     struct Case {
         const char* why;
@@ -192,17 +210,17 @@ TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
                           {"a longer file", long_file, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Manage t({8});
+        Manage<P> t({8});
         t.log.answers["career_choice_dialog"] = {2};
         t.log.answers["career_name_in_use"] = {c.taken};
         t.f.put("CAREER.DAT", data_file(two));
         if (!c.file.empty()) t.f.put("BBOXER.XCH", c.file);
-        ASSERT_TRUE(t.m.call(Rid::career_manage_screen).returned);
+        ASSERT_TRUE(t.m.call(P::Rid::career_manage_screen).returned);
         Bytes want = data_file(two);
         if (!c.file.empty()) std::copy(c.file.begin(), c.file.end(), want.begin() + 2 + 2 * 208);
         if (c.counted) want[0] = 3;
         EXPECT_EQ(t.f.get("CAREER.DAT"), want);
-        EXPECT_EQ(t.m.ds_word(0x0BD6), 2);
+        EXPECT_EQ(t.m.ds_word(P::ds::career_selection), 2);
         EXPECT_EQ(t.count("career_name_in_use"), c.file.empty() ? 0u : 1u);
         if (!c.file.empty()) {
             std::string name(reinterpret_cast<const char*>(c.file.data()));
@@ -211,14 +229,15 @@ TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
     }
 }
 
-TEST(CareerManage, AFailedExportKeepsTheOldExchangeFile) {
-    Manage s({7});
+TYPED_TEST(CareerManage, AFailedExportKeepsTheOldExchangeFile) {
+    using P = TypeParam;
+    Manage<P> s({7});
     s.log.answers["career_choice_dialog"] = {1};
     s.f.put("CAREER.DAT", data_file({entry("A", 1), entry("Bo", 2)}));
     s.f.put("ABOXER.XCH", entry("Older", 8));
-    s.m.set_ds_word(0x0BD6, 1);
+    s.m.set_ds_word(P::ds::career_selection, 1);
     s.disk_full = true;
-    ASSERT_TRUE(s.m.call(Rid::career_manage_screen).returned);
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
     EXPECT_EQ(s.f.get("ABOXER.XCH"), entry("Older", 8));
     EXPECT_EQ(s.f.get("CAREER.DAT"), data_file({entry("A", 1), entry("Bo", 2)})) << "the closing save failed too";
 }

@@ -8,34 +8,38 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
-#include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Vga>;
-constexpr uint16_t DS = Vga::dgroup;
-constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000;
+JABWELL_PROGRAMS(UiEvents, Vga);
+
+// The test's own places.
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, BUTTON = 0x2100;
 constexpr uint16_t SLIDER = 0x2200, CHECK = 0x2300, FIELD = 0x2400, SELECT4 = 0x2500;
 enum : uint16_t { BUTTON_N = 1, SLIDER_N = 2, CHECK_N = 3, FIELD_N = 4, SELECT4_N = 5 };
 
-void put_record(M& m, uint16_t n, uint8_t kind, uint16_t data, int16_t x, int16_t y, int16_t right, int16_t bottom) {
+template <class P>
+void put_record(GameMachine<P>& m, uint16_t n, uint8_t kind, uint16_t data, int16_t x, int16_t y, int16_t right,
+                int16_t bottom) {
     uint16_t at = uint16_t(TABLE + 14 * n);
-    m.poke(DS, at, {kind, 0});
+    m.poke(P::dgroup, at, {kind, 0});
     m.set_ds_word(uint16_t(at + 2), data);
     m.set_ds_word(uint16_t(at + 4), uint16_t(x));
     m.set_ds_word(uint16_t(at + 6), uint16_t(y));
     m.set_ds_word(uint16_t(at + 8), uint16_t(right));
     m.set_ds_word(uint16_t(at + 10), uint16_t(bottom));
-    m.poke(DS, uint16_t(at + 12), {0, 0});
+    m.poke(P::dgroup, uint16_t(at + 12), {0, 0});
 }
 
 // An active screen: a frame, a button, a slider (0..10 over 100 pixels), a
 // check box, a text field and a four-state selector; the input sources
 // scripted by the members below.
+template <class P>
 struct Ui {
-    M m;
+    GameMachine<P> m;
     CallLog log;
     std::set<uint16_t> held;  // scan codes down
     uint16_t key = 0, fire = 0, controls = 0, axis = 0, moved = 0, step_focus = 0xFFFF;
@@ -45,46 +49,46 @@ struct Ui {
         m.set_ds_word(SCREEN + 2, 6);
         m.set_ds_word(SCREEN + 4, BUTTON_N);
         m.set_ds_word(SCREEN + 6, 0), m.set_ds_word(SCREEN + 8, 0), m.set_ds_word(SCREEN + 10, 0);
-        put_record(m, 0, 1, 0x2100, 0, 0, 320, 200);
-        put_record(m, BUTTON_N, 2, 0x2100, 10, 10, 50, 20);
+        put_record(m, 0, 1, BUTTON, 0, 0, 320, 200);
+        put_record(m, BUTTON_N, 2, BUTTON, 10, 10, 50, 20);
         put_record(m, SLIDER_N, 3, SLIDER, 100, 50, 200, 60);
         put_record(m, CHECK_N, 8, CHECK, 10, 30, 30, 40);
         put_record(m, FIELD_N, 5, FIELD, 10, 80, 74, 89);
         put_record(m, SELECT4_N, 10, SELECT4, 10, 100, 30, 110);
         set_slider(100, 0, 10, 0, 0);
         m.set_ds_word(FIELD, 64), m.set_ds_word(FIELD + 2, 12);
-        m.set_ds_word(0x0FD0, SCREEN);
-        m.set_ds_word(0xCF4A, 1000);
-        m.set_ds_word(0x87E6, 999);
-        m.set_ds_word(0xB06C, 0), m.set_ds_word(0xB0DA, 0);
-        watch(m, log, Vga::Rid::surf_save_contexts, "");
-        watch(m, log, Vga::Rid::surf_select_screen, "");
-        watch(m, log, Vga::Rid::surf_restore_contexts, "");
-        Fake& down = m.fake(Vga::Rid::input_key_down);
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
+        m.set_ds_word(P::ds::tick_stamp, 1000);
+        m.set_ds_word(P::ds::ui_pass_stamp, 999);
+        m.set_ds_word(P::ds::mouse_x, 0), m.set_ds_word(P::ds::mouse_y, 0);
+        watch(m, log, P::Rid::surf_save_contexts, "");
+        watch(m, log, P::Rid::surf_select_screen, "");
+        watch(m, log, P::Rid::surf_restore_contexts, "");
+        Fake& down = m.fake(P::Rid::input_key_down);
         down.action = [this, &down] { cpu_regs.AX = held.count(down.calls.back().args[0]) ? 1 : 0; };
-        m.fake(Vga::Rid::input_call_poll_hook).action = [this] { cpu_regs.AX = key; };
-        m.fake(Vga::Rid::input_joystick_buttons).action = [this] { cpu_regs.AX = fire; };
-        m.fake(Vga::Rid::input_joystick_poll).action = [this] { cpu_regs.AX = controls; };
-        m.fake(Vga::Rid::ui_read_joystick_axis).action = [this] { cpu_regs.AX = axis; };
-        m.fake(Vga::Rid::ui_mouse_moved).action = [this] { cpu_regs.AX = moved; };
-        m.fake(Vga::Rid::ui_step_focus).action = [this] { cpu_regs.AX = step_focus; };
-        m.fake(Vga::Rid::mouse_read);
-        watch(m, log, Vga::Rid::ui_mouse_hide, "");
-        watch(m, log, Vga::Rid::ui_mouse_show, "");
-        watch(m, log, Vga::Rid::ui_draw_widget, "n");
-        watch(m, log, Vga::Rid::game_play_sound, "nn");
-        watch(m, log, Vga::Rid::input_flush_bios_keys, "",
-              [this] { paused_at_flush = m.ds_word(Vga::ds::timer_paused); });
-        watch(m, log, Vga::Rid::input_shutdown, "");
-        watch(m, log, Vga::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, Vga::Rid::ui_text_entry_key, "w");
+        m.fake(P::Rid::input_call_poll_hook).action = [this] { cpu_regs.AX = key; };
+        m.fake(P::Rid::input_joystick_buttons).action = [this] { cpu_regs.AX = fire; };
+        m.fake(P::Rid::input_joystick_poll).action = [this] { cpu_regs.AX = controls; };
+        m.fake(P::Rid::ui_read_joystick_axis).action = [this] { cpu_regs.AX = axis; };
+        m.fake(P::Rid::ui_mouse_moved).action = [this] { cpu_regs.AX = moved; };
+        m.fake(P::Rid::ui_step_focus).action = [this] { cpu_regs.AX = step_focus; };
+        m.fake(P::Rid::mouse_read);
+        watch(m, log, P::Rid::ui_mouse_hide, "");
+        watch(m, log, P::Rid::ui_mouse_show, "");
+        watch(m, log, P::Rid::ui_draw_widget, "n");
+        watch(m, log, P::Rid::game_play_sound, "nn");
+        watch(m, log, P::Rid::input_flush_bios_keys, "",
+              [this] { paused_at_flush = m.ds_word(P::ds::timer_paused); });
+        watch(m, log, P::Rid::input_shutdown, "");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, P::Rid::ui_text_entry_key, "w");
         // The press stores what it is given, as the widget's value or state.
-        watch(m, log, Vga::Rid::ui_press_widget, "nn", [this] {
+        watch(m, log, P::Rid::ui_press_widget, "nn", [this] {
             uint16_t n = uint16_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
             uint16_t v = uint16_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)));
-            if (n == SLIDER_N) cpu_write_word(DS, SLIDER + 10, v);
-            if (n == CHECK_N) cpu_write_byte(DS, CHECK + 16, uint8_t(v));
-            if (n == SELECT4_N) cpu_write_byte(DS, SELECT4 + 32, uint8_t(v));
+            if (n == SLIDER_N) cpu_write_word(P::dgroup, SLIDER + 10, v);
+            if (n == CHECK_N) cpu_write_byte(P::dgroup, CHECK + 16, uint8_t(v));
+            if (n == SELECT4_N) cpu_write_byte(P::dgroup, SELECT4 + 32, uint8_t(v));
         });
     }
     uint16_t paused_at_flush = 0xFFFF;
@@ -95,36 +99,38 @@ struct Ui {
     }
     void focus(uint16_t n) { m.set_ds_word(SCREEN + 4, n); }
     void pointer(int16_t x, int16_t y, bool button) {
-        m.set_ds_word(0xD1A0, 1);
-        m.set_ds_word(0xB06C, uint16_t(x)), m.set_ds_word(0xB0DA, uint16_t(y));
-        m.set_ds_word(0xCD4C, button ? 1 : 0);
+        m.set_ds_word(P::ds::mouse_mode, 1);
+        m.set_ds_word(P::ds::mouse_x, uint16_t(x)), m.set_ds_word(P::ds::mouse_y, uint16_t(y));
+        m.set_ds_word(P::ds::mouse_buttons, button ? 1 : 0);
     }
     void pass(uint16_t ticks = 1) {
-        m.set_ds_word(0xCF4A, uint16_t(m.ds_word(0xCF4A) + ticks));
-        ASSERT_TRUE(m.call(Vga::Rid::ui_event_loop).returned);
+        m.set_ds_word(P::ds::tick_stamp, uint16_t(m.ds_word(P::ds::tick_stamp) + ticks));
+        ASSERT_TRUE(m.call(P::Rid::ui_event_loop).returned);
     }
     uint16_t take() {
-        CallResult r = m.call(Vga::Rid::ui_take_choice);
+        CallResult r = m.call(P::Rid::ui_take_choice);
         EXPECT_TRUE(r.returned);
         return r.regs.AX;
     }
     int16_t value() const { return int16_t(m.ds_word(SLIDER + 10)); }
 };
 
-TEST(UiEvents, NoActiveScreenDoesNothing) {
-    Ui ui;
-    ui.m.set_ds_word(0x0FD0, 0);
+TYPED_TEST(UiEvents, NoActiveScreenDoesNothing) {
+    using P = TypeParam;
+    Ui<P> ui;
+    ui.m.set_ds_word(P::ds::ui_screen, 0);
     ui.fire = 0x10;
     ui.pass();
     EXPECT_TRUE(ui.log.lines.empty());
-    EXPECT_EQ(ui.m.ds_word(0x0FD2), 0u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_choice), 0u);
 }
 
-TEST(UiEvents, ButtonIsReportedWhileHeldCheckBoxOncePerPress) {
-    Ui ui;
+TYPED_TEST(UiEvents, ButtonIsReportedWhileHeldCheckBoxOncePerPress) {
+    using P = TypeParam;
+    Ui<P> ui;
     ui.fire = 0x10;
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0x0FD2), BUTTON_N);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_choice), BUTTON_N);
     EXPECT_EQ(ui.take(), BUTTON_N);
     ui.pass();
     EXPECT_EQ(ui.take(), BUTTON_N);
@@ -132,7 +138,7 @@ TEST(UiEvents, ButtonIsReportedWhileHeldCheckBoxOncePerPress) {
     ui.fire = 0;
     ui.pass();  // released: the choice goes
     EXPECT_EQ(ui.take(), 0u);
-    EXPECT_EQ(ui.m.byte(DS, TABLE + 14 + 12), 0);
+    EXPECT_EQ(ui.m.byte(P::dgroup, TABLE + 14 + 12), 0);
     EXPECT_EQ(ui.log.count("ui_press_widget(1,1)"), 1u);
     EXPECT_EQ(ui.log.count("ui_press_widget(1,0)"), 1u);
 
@@ -146,14 +152,15 @@ TEST(UiEvents, ButtonIsReportedWhileHeldCheckBoxOncePerPress) {
         EXPECT_EQ(ui.take(), 0u);
         ui.fire = 0;
         ui.pass();
-        EXPECT_EQ(ui.m.byte(DS, CHECK + 16), press == 0 ? 1 : 0) << "press " << press;
+        EXPECT_EQ(ui.m.byte(P::dgroup, CHECK + 16), press == 0 ? 1 : 0) << "press " << press;
     }
 }
 
-TEST(UiEvents, SelectorCyclesBackToZero) {
-    Ui ui;
+TYPED_TEST(UiEvents, SelectorCyclesBackToZero) {
+    using P = TypeParam;
+    Ui<P> ui;
     ui.focus(SELECT4_N);
-    ui.m.poke(DS, SELECT4 + 32, {3});
+    ui.m.poke(P::dgroup, SELECT4 + 32, {3});
     ui.key = 0x0F09;  // a key, not a letter
     ui.held = {0x0F};  // Tab
     ui.pass();
@@ -161,21 +168,23 @@ TEST(UiEvents, SelectorCyclesBackToZero) {
     EXPECT_EQ(ui.take(), SELECT4_N);
 }
 
-TEST(UiEvents, FireHeldFromTheStartBlocksUntilReleased) {
-    Ui ui;
-    ui.m.set_ds_word(0x87DE, 1);
+TYPED_TEST(UiEvents, FireHeldFromTheStartBlocksUntilReleased) {
+    using P = TypeParam;
+    Ui<P> ui;
+    ui.m.set_ds_word(P::ds::ui_fire_held, 1);
     ui.fire = 0x10;
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0x0FD2), 0u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_choice), 0u);
     ui.fire = 0;
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0x87DE), 0u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_fire_held), 0u);
     ui.fire = 0x10;
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0x0FD2), BUTTON_N);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_choice), BUTTON_N);
 }
 
-TEST(UiEvents, SliderFollowsThePointer) {
+TYPED_TEST(UiEvents, SliderFollowsThePointer) {
+    using P = TypeParam;
     struct Case {
         int16_t tw, max, value, knob, px;  // px: pointer from the slider's x
         int16_t want;
@@ -193,25 +202,26 @@ TEST(UiEvents, SliderFollowsThePointer) {
         {101, 100, 10, 10, 7, 6},    // and so is three to its left
     };
     for (const Case& c : cases) {
-        Ui ui;
+        Ui<P> ui;
         ui.set_slider(c.tw, 0, c.max, c.value, c.knob);
         ui.focus(SLIDER_N);
         ui.pointer(int16_t(100 + c.px), 55, true);
-        ui.m.set_ds_word(0x0FD2, SLIDER_N);  // already pressed: the drag goes on off the track too
+        ui.m.set_ds_word(P::ds::ui_choice, SLIDER_N);  // already pressed: the drag goes on off the track too
         ui.pass();
         EXPECT_EQ(ui.value(), c.want) << c.tw << " " << c.max << " " << c.value << " " << c.knob << " " << c.px;
     }
 }
 
-TEST(UiEvents, SliderStepsGrowWhileADirectionIsHeld) {
-    Ui ui;
+TYPED_TEST(UiEvents, SliderStepsGrowWhileADirectionIsHeld) {
+    using P = TypeParam;
+    Ui<P> ui;
     ui.focus(SLIDER_N);
-    ui.m.set_ds_word(0xD1A0, 0);
+    ui.m.set_ds_word(P::ds::mouse_mode, 0);
     ui.set_slider(100, 0, 100, 0, 0);
     ui.controls = 0x0004;
     ui.axis = 4;
-    ui.m.set_ds_word(0xCF4A, 100);
-    ui.m.set_ds_word(0x87E6, 99);
+    ui.m.set_ds_word(P::ds::tick_stamp, 100);
+    ui.m.set_ds_word(P::ds::ui_pass_stamp, 99);
     ui.pass(0);  // the press: no step yet
     EXPECT_EQ(ui.value(), 0);
     std::vector<int16_t> seen;
@@ -226,30 +236,31 @@ TEST(UiEvents, SliderStepsGrowWhileADirectionIsHeld) {
     ui.controls = 0;
     ui.fire = 0x10;
     ui.pass(11);
-    EXPECT_EQ(ui.m.ds_word(0x87E4), 1u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_step_size), 1u);
     ui.axis = 8;
     ui.pass(11);
     EXPECT_EQ(ui.value(), 13);
     EXPECT_EQ(ui.take(), SLIDER_N);
 }
 
-TEST(UiEvents, ALetterStartsTextEntryADigitDoesNot) {
-    Ui ui;
+TYPED_TEST(UiEvents, ALetterStartsTextEntryADigitDoesNot) {
+    using P = TypeParam;
+    Ui<P> ui;
     ui.focus(FIELD_N);
-    ui.m.set_ds_word(0xD1A0, 0);
+    ui.m.set_ds_word(P::ds::mouse_mode, 0);
     ui.key = '5';
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0x0FDA), 0u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_text_entry), 0u);
     ui.key = 'q';
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0x0FDA), 1u);
-    EXPECT_EQ(ui.m.ds_word(0x87DE), 1u);
-    EXPECT_EQ(ui.m.ds_word(0x0FD2), FIELD_N);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_text_entry), 1u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_fire_held), 1u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_choice), FIELD_N);
     EXPECT_EQ(ui.m.ds_word(SCREEN + 6), 0u);  // entry reports the choice itself
-    EXPECT_EQ(ui.m.ds_word(0x880E), 12u);
-    EXPECT_EQ(ui.m.ds_word(0x87EC), 64u);
-    EXPECT_EQ(ui.m.ds_word(0x8812), 10u);
-    EXPECT_EQ(ui.m.ds_word(0x8814), 80u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_edit_max), 12u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_edit_width), 64u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_edit_x), 10u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_edit_y), 80u);
     EXPECT_EQ(ui.log.count("gfx_fill_rect(10,80,64,8,0)"), 1u);
     EXPECT_EQ(ui.log.count("ui_text_entry_key(0071)"), 1u);
     // While editing, a pass only feeds the editor.
@@ -259,15 +270,16 @@ TEST(UiEvents, ALetterStartsTextEntryADigitDoesNot) {
                                                       "ui_text_entry_key(0000)", "surf_restore_contexts()"}));
 }
 
-TEST(UiEvents, FocusFollowsThePointer) {
-    Ui ui;
+TYPED_TEST(UiEvents, FocusFollowsThePointer) {
+    using P = TypeParam;
+    Ui<P> ui;
     ui.focus(CHECK_N);
     ui.pointer(20, 15, false);
-    ui.m.set_ds_word(0x0FD8, 0xFFFE);
+    ui.m.set_ds_word(P::ds::ui_blink, 0xFFFE);
     ui.pass();
     EXPECT_EQ(ui.m.ds_word(SCREEN + 4), BUTTON_N);
-    EXPECT_EQ(ui.m.ds_word(0xCEEE), BUTTON_N);
-    EXPECT_EQ(ui.m.ds_word(0x0FD8), 1u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_last_focus), BUTTON_N);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_blink), 1u);
     std::vector<std::string> want{"game_play_sound(8,0)", "ui_draw_widget(3)", "ui_draw_widget(1)"};
     std::vector<std::string> got;
     for (const auto& l : ui.log.lines)
@@ -276,17 +288,18 @@ TEST(UiEvents, FocusFollowsThePointer) {
     // A click outside every widget is no press.
     ui.pointer(300, 190, true);
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0x0FD2), 0u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_choice), 0u);
 }
 
-TEST(UiEvents, BlinkCyclesOverSevenActingPasses) {
-    Ui ui;
+TYPED_TEST(UiEvents, BlinkCyclesOverSevenActingPasses) {
+    using P = TypeParam;
+    Ui<P> ui;
     std::vector<int16_t> counter;
     size_t draws_before = 0;
     std::vector<int> drawn;
     for (int i = 0; i < 8; i++) {
         ui.pass();
-        counter.push_back(int16_t(ui.m.ds_word(0x0FD8)));
+        counter.push_back(int16_t(ui.m.ds_word(P::ds::ui_blink)));
         size_t draws = ui.log.count("ui_draw_widget(1)");
         drawn.push_back(int(draws - draws_before));
         draws_before = draws;
@@ -296,38 +309,40 @@ TEST(UiEvents, BlinkCyclesOverSevenActingPasses) {
     // Within the poll period nothing acts.
     ui.m.set_ds_word(SCREEN + 10, 5);
     ui.pass(3);
-    EXPECT_EQ(int16_t(ui.m.ds_word(0x0FD8)), 1);
+    EXPECT_EQ(int16_t(ui.m.ds_word(P::ds::ui_blink)), 1);
 }
 
 // The hold is a word: set and cleared whole, whatever its high byte held.
-TEST(UiEvents, CtrlFPausesTheClockUntilAKey) {
-    Ui ui;
+TYPED_TEST(UiEvents, CtrlFPausesTheClockUntilAKey) {
+    using P = TypeParam;
+    Ui<P> ui;
     ui.held = {0x1D, 0x21};
-    ui.m.set_ds_word(Vga::ds::timer_paused, 0x7700);
+    ui.m.set_ds_word(P::ds::timer_paused, 0x7700);
     ui.pass();
     EXPECT_EQ(ui.paused_at_flush, 1);
     EXPECT_EQ(ui.log.count("input_wait_key()"), 1u);  // the pause waits through this entry
-    EXPECT_EQ(ui.m.ds_word(Vga::ds::timer_paused), 0);
+    EXPECT_EQ(ui.m.ds_word(P::ds::timer_paused), 0);
 }
 
-TEST(UiEvents, KeysHideThePointerAndMovingShowsIt) {
-    Ui ui;
+TYPED_TEST(UiEvents, KeysHideThePointerAndMovingShowsIt) {
+    using P = TypeParam;
+    Ui<P> ui;
     ui.pointer(0, 0, false);
     ui.key = 0x1E61;
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0xD1A0), 0u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::mouse_mode), 0u);
     EXPECT_EQ(ui.log.count("ui_mouse_hide()"), 1u);
     ui.key = 0;
     ui.moved = 1;
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0xD1A0), 1u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::mouse_mode), 1u);
     EXPECT_EQ(ui.log.count("ui_mouse_show()"), 2u);
     // The left button held keeps pointer mode through a key.
     ui.moved = 0;
     ui.key = 0x1E61;
-    ui.m.set_ds_word(0xCD4C, 1);
+    ui.m.set_ds_word(P::ds::mouse_buttons, 1);
     ui.pass();
-    EXPECT_EQ(ui.m.ds_word(0xD1A0), 1u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::mouse_mode), 1u);
 }
 
 }  // namespace

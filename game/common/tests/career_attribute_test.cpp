@@ -1,0 +1,135 @@
+// The attribute screen: sliders start at the mean and stay balanced,
+// confirming adds the gains, Esc leaves the boxer as it was, the focus
+// picks the preview's demonstration mode.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerAttribute, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+template <class P>
+struct Attributes {
+    GameMachine<P> m;
+    CallLog log;
+    std::map<uint16_t, uint16_t> values;
+    std::map<int, std::function<void()>> at_frame;
+    int frame = -1;
+    explicit Attributes(std::vector<uint16_t> choices, bool esc_at_end = true) {
+        m.poke(P::dgroup, P::ds::balance_order, {0, 1, 2});
+        m.poke(P::dgroup, P::ds::balance_order + 3, {1, 0, 2});
+        m.poke(P::dgroup, P::ds::balance_order + 6, {2, 0, 1});
+        m.poke(P::dgroup, P::ds::side_profile + 30, {60, 60, 60, 60});
+        for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
+        // A context at 4700:0000 whose bitmap lies at 4710:0000.
+        m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+        m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+        for (typename P::Rid id :
+             {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer,
+              P::Rid::surf_free_back_buffer, P::Rid::surf_create_back_buffer, P::Rid::show_reveal_screen,
+              P::Rid::ui_end_screen, P::Rid::fight_pause_on, P::Rid::fight_pause_off, P::Rid::draw3d_screen_frame,
+              P::Rid::ui_take_choice, P::Rid::career_set_fight_factors})
+            watch(m, log, id, "");
+        for (typename P::Rid id :
+             {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_free_picture_slot,
+              P::Rid::front_release_picture_slot, P::Rid::front_load_boxer_file, P::Rid::front_select_boxer_data,
+              P::Rid::draw3d_set_view_layout, P::Rid::fight_set_phase, P::Rid::fight_set_phase8_mode})
+            watch(m, log, id, "n");
+        for (typename P::Rid id : {P::Rid::mod_flip_shape_horizontal, P::Rid::surf_select_context,
+                                   P::Rid::gfx_draw_bitmap, P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::res_release})
+            watch(m, log, id, "f");
+        watch(m, log, P::Rid::gfx_draw_bitmap_at, "fnn");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+        watch(m, log, P::Rid::gfx_draw_text_alt, "wnn");
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::ui_set_widget_data_word8, "nn");
+        watch(m, log, P::Rid::ui_press_widget, "nn");
+        watch(m, log, P::Rid::career_draw_boxer_panel, "nn");
+        m.fake(P::Rid::ui_event_loop).action = [this] {
+            frame++;
+            if (at_frame.count(frame)) at_frame[frame]();
+        };
+        m.fake(P::Rid::input_key_down).action = [this, esc_at_end] {
+            cpu_regs.AX = esc_at_end && log.answers["ui_take_choice"].empty() && frame > 0 ? 1 : 0;
+        };
+        m.fake(P::Rid::ui_get_widget_value).action = [this] {
+            cpu_regs.AX = values[cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))];
+        };
+    }
+    std::vector<std::string> named(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind(name + "(", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TYPED_TEST(CareerAttribute, ConfirmingAtOnceAddsTheGainsOfTheMean) {
+    using P = TypeParam;
+    Attributes<P> a({4}, false);
+    CallResult r = a.m.call(P::Rid::career_attribute_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    // (255 - 60) x 85 >> 10 = 16 for each; the level gains 48 / 3.
+    for (uint16_t off : {30, 31, 32, 33})
+        EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::side_profile + off)), 76) << off;
+    EXPECT_EQ(a.named("ui_press_widget"), (std::vector<std::string>{"ui_press_widget(1,42)", "ui_press_widget(2,42)",
+                                                                    "ui_press_widget(3,42)"}));
+    EXPECT_EQ(a.log.count("career_draw_boxer_panel(0,1)"), 1u);
+    EXPECT_EQ(a.log.count("career_set_fight_factors()"), 1u);
+    EXPECT_EQ(a.log.count("ui_begin_screen(" + hex4(P::ds::attribute_screen) + ",0)"), 1u);
+    EXPECT_EQ(a.m.byte(P::dgroup, P::ds::attribute_amounts + 3), 85);
+    EXPECT_EQ(a.m.word(0x4710, 8), 8) << "the preview bitmap's place";
+    EXPECT_EQ(a.m.word(0x4710, 10), 6);
+    const std::vector<std::string> tail = {"fight_hold_clock()", "ui_end_screen()", "surf_free_back_buffer()",
+                                           "front_select_boxer_data(2)", "surf_release_buffer(4700:0000)"};
+    EXPECT_EQ(std::vector<std::string>(a.log.lines.end() - 5, a.log.lines.end()), tail);
+}
+
+TYPED_TEST(CareerAttribute, EscLeavesTheBoxerAsItWas) {
+    using P = TypeParam;
+    Attributes<P> a({1});
+    a.values[1] = 127;
+    CallResult r = a.m.call(P::Rid::career_attribute_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    for (uint16_t off : {30, 31, 32, 33})
+        EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::side_profile + off)), 60) << off;
+    // Slider 1 at 127 is kept as 254; the other two give way, one step each in turn.
+    EXPECT_EQ(a.m.byte(P::dgroup, P::ds::attribute_amounts), 254);
+    EXPECT_EQ(a.m.byte(P::dgroup, P::ds::attribute_amounts + 1), 0);
+    EXPECT_EQ(a.m.byte(P::dgroup, P::ds::attribute_amounts + 2), 1);
+    auto presses = a.named("ui_press_widget");
+    EXPECT_EQ(std::vector<std::string>(presses.end() - 3, presses.end()),
+              (std::vector<std::string>{"ui_press_widget(1,127)", "ui_press_widget(2,0)", "ui_press_widget(3,0)"}));
+}
+
+TYPED_TEST(CareerAttribute, TheFocusPicksTheDemonstrationMode) {
+    using P = TypeParam;
+    Attributes<P> a({0, 0, 0, 0});
+    a.at_frame[1] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 2); };
+    a.at_frame[2] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 5); };
+    a.at_frame[3] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 3); };
+    ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
+    EXPECT_EQ(a.named("fight_set_phase8_mode"),
+              (std::vector<std::string>{"fight_set_phase8_mode(0)", "fight_set_phase8_mode(1)",
+                                        "fight_set_phase8_mode(2)"}));
+}
+
+}  // namespace

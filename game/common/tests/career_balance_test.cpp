@@ -1,0 +1,81 @@
+// Attribute balance through the order table, on a side profile and on the
+// career amounts, and the three fight factors in the profile and the live
+// fight block.
+#include <gtest/gtest.h>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerBalance, Vga);
+
+TYPED_TEST(CareerBalance, MovesTwoAttributesThenTheLastOne) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t level, f, a, b;
+        uint8_t want_f, want_a, want_b;
+    };
+    const Case cases[] = {
+        {60, 60, 60, 60, 60, 60, 60},     {60, 90, 60, 60, 90, 45, 45},  {60, 91, 60, 60, 91, 44, 45},
+        {60, 180, 60, 60, 180, 0, 0},     {60, 200, 0, 0, 180, 0, 0},    {200, 0, 255, 255, 90, 255, 255},
+        {0, 255, 255, 255, 0, 0, 0},  // d = -765: A and B reach 0, F adds the low byte of -255
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.f));
+        GameMachine<P> m;
+        // Entry 1 of the order table: F is the second attribute (+30), A the
+        // third (+31), B the first (+32).
+        m.poke(P::dgroup, P::ds::balance_order + 3, {1, 2, 0});
+        const uint16_t side1 = P::ds::side_profile + 136;
+        m.poke(P::dgroup, side1 + 30, {c.f, c.a, c.b, c.level});
+        ASSERT_TRUE(m.call(P::Rid::career_balance_attributes, {1, 1, 0}).returned);
+        EXPECT_EQ(m.byte(P::dgroup, side1 + 30), c.want_f);
+        EXPECT_EQ(m.byte(P::dgroup, side1 + 31), c.want_a);
+        EXPECT_EQ(m.byte(P::dgroup, side1 + 32), c.want_b);
+        EXPECT_EQ(m.byte(P::dgroup, side1 + 33), c.level);
+    }
+}
+
+TYPED_TEST(CareerBalance, WorksOnTheCareerAmountsWhenAsked) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::balance_order, {0, 1, 2});
+    m.poke(P::dgroup, P::ds::attribute_amounts, {90, 60, 60, 60});
+    m.poke(P::dgroup, P::ds::side_profile + 30, {7, 7, 7, 7});
+    ASSERT_TRUE(m.call(P::Rid::career_balance_attributes, {0, 0, 1}).returned);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::attribute_amounts), 90);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::attribute_amounts + 1), 45);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::attribute_amounts + 2), 45);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 30), 7) << "the profile is not touched";
+}
+
+TYPED_TEST(CareerBalance, FactorsGoToTheProfileAndTheLiveBlock) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t first, second, third;
+        uint16_t f1, f2, f3;
+    };
+    const Case cases[] = {{0, 0, 0, 21300, 11468, 11468}, {60, 60, 60, 19020, 13748, 13748},
+                          {255, 255, 255, 11610, 21158, 21158}, {10, 20, 30, 20920, 12228, 12608}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::side_profile + 30, {c.second, c.third, c.first});
+        // The factors at +30h, +32h and +36h of the profile, +0Eh, +10h and
+        // +14h of the live fight block.
+        const uint16_t profile = P::ds::side_profile, block = P::ds::profiles;
+        m.set_ds_word(profile + 0x34, 0x1234);
+        m.set_ds_word(block + 0x12, 0x5678);
+        ASSERT_TRUE(m.call(P::Rid::career_set_fight_factors).returned);
+        EXPECT_EQ(m.ds_word(profile + 0x30), c.f1);
+        EXPECT_EQ(m.ds_word(profile + 0x32), c.f2);
+        EXPECT_EQ(m.ds_word(profile + 0x36), c.f3);
+        EXPECT_EQ(m.ds_word(block + 0x0E), c.f1);
+        EXPECT_EQ(m.ds_word(block + 0x10), c.f2);
+        EXPECT_EQ(m.ds_word(block + 0x14), c.f3);
+        EXPECT_EQ(m.ds_word(profile + 0x34), 0x1234) << "block +12h lies between them";
+        EXPECT_EQ(m.ds_word(block + 0x12), 0x5678);
+    }
+}
+
+}  // namespace

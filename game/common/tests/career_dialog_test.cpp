@@ -1,0 +1,293 @@
+// Message frames and dialogs: box geometry from the text width, the frame
+// record written for the toolkit, accepted answers and Esc, the timed
+// message, the sound toggles and the deletion of a career entry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerDialog, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+constexpr uint16_t TEXT = 0x4000, TABLE = 0x4100;  // the test's own places
+
+// The toolkit and the drawing faked; choices come from `choices` in turn
+// (0 afterwards), and Esc goes down in the key-down table after `esc_after`
+// passes of the event loop (never when negative).
+template <class P>
+struct Dialogs {
+    CallLog log;
+    int passes = 0;
+    Dialogs(GameMachine<P>& m, uint16_t text_width, std::vector<uint16_t> choices, int esc_after = -1) {
+        m.set_ds_word(P::ds::colour_frame, 0x0B);
+        for (uint16_t screen :
+             {P::ds::notice_screen, P::ds::question_screen, P::ds::choice_screen, P::ds::stop_fight_screen})
+            m.set_ds_word(screen, TABLE);
+        for (int i = 0; i < 8; i++) m.set_ds_word(uint16_t(TABLE + 2 * i), 0x7777);
+        m.poke(P::dgroup, P::ds::key_table + 1, {0});  // Esc up
+        log.answers["surf_text_width"] = {text_width};
+        for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
+        watch(m, log, P::Rid::surf_save_contexts, "w");
+        watch(m, log, P::Rid::surf_restore_contexts, "w");
+        watch(m, log, P::Rid::surf_select_screen, "");
+        watch(m, log, P::Rid::surf_text_width, "w");
+        watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
+        watch(m, log, P::Rid::career_close_message_frame, "w");
+        watch(m, log, P::Rid::game_print_centered, "wnn");
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::ui_end_screen, "");
+        watch(m, log, P::Rid::ui_take_choice, "");
+        watch(m, log, P::Rid::timer_wait_ticks, "d");
+        watch(m, log, P::Rid::ui_event_loop, "", [this, esc_after] {
+            if (passes++ == esc_after) cpu_write_byte(P::dgroup, P::ds::key_table + 1, 0x01);
+        });
+    }
+};
+
+TYPED_TEST(CareerDialog, BoxGeometryFollowsTheTextWidth) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t tw;
+        int x, w;
+    };
+    const Case cases[] = {{0, 88, 144},    {135, 88, 144}, {136, 80, 152}, {143, 80, 152},
+                          {144, 80, 160},  {311, 0, 320},  {0xFFFF, 88, 144}};  // a negative width counts as 128
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Dialogs<P> d(m, c.tw, {1});
+        ASSERT_TRUE(m.call(P::Rid::career_notice_dialog, {TEXT}).returned);
+        char line[64];
+        std::snprintf(line, sizeof line, "career_draw_message_frame(FEF4,%d,150,%d,45)", c.x, c.w);
+        EXPECT_EQ(d.log.count(line), 1u) << "width " << c.tw;
+        EXPECT_EQ(m.ds_word(TABLE + 4), c.x) << "frame record: left";
+        EXPECT_EQ(m.ds_word(TABLE + 6), 150);
+        EXPECT_EQ(m.ds_word(TABLE + 8), c.x + c.w) << "right";
+        EXPECT_EQ(m.ds_word(TABLE + 10), 195);
+        EXPECT_EQ(m.ds_word(TABLE + 2), 0x7777) << "the record's data word stays";
+        EXPECT_EQ(m.ds_word(TABLE + 12), 0x7777);
+    }
+}
+
+TYPED_TEST(CareerDialog, NoticeRunsTheDialogStepsInOrder) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dialogs<P> d(m, 200, {0, 0, 5});
+    ASSERT_TRUE(m.call(P::Rid::career_notice_dialog, {TEXT}).returned);
+    const std::vector<std::string> want = {
+        "surf_save_contexts(FEB8)", "surf_select_screen()", "surf_text_width(4000)",
+        "career_draw_message_frame(FEF4,48,150,216,45)", "game_print_centered(4000,155,11)",
+        "ui_begin_screen(" + hex4(P::ds::notice_screen) + ",1)",
+        "ui_event_loop()", "ui_take_choice()", "ui_event_loop()", "ui_take_choice()", "ui_event_loop()",
+        "ui_take_choice()", "ui_end_screen()", "career_close_message_frame(FEF4)", "surf_restore_contexts(FEB8)"};
+    EXPECT_EQ(d.log.lines, want);
+}
+
+TYPED_TEST(CareerDialog, AnswersAndEscPerDialog) {
+    using P = TypeParam;
+    auto screen = [](uint16_t at, const char* focus) { return "ui_begin_screen(" + hex4(at) + "," + focus; };
+    struct Case {
+        typename P::Rid entry;
+        std::vector<uint16_t> choices;
+        int esc_after;
+        uint16_t result;
+        std::string begin;
+        int passes;
+    };
+    const Case cases[] = {
+        {P::Rid::career_question_dialog, {1}, -1, 1, screen(P::ds::question_screen, "2)"), 1},
+        {P::Rid::career_question_dialog, {2}, -1, 0, screen(P::ds::question_screen, "2)"), 1},
+        {P::Rid::career_question_dialog, {3, 0xFFFF, 1}, -1, 1, screen(P::ds::question_screen, "2)"), 3},  // outside:
+                                                                                                           // ignored
+        {P::Rid::career_question_dialog, {0, 0}, 1, 0, screen(P::ds::question_screen, "2)"), 2},           // Esc
+        {P::Rid::career_choice_dialog, {3}, -1, 3, screen(P::ds::choice_screen, "3)"), 1},
+        {P::Rid::career_choice_dialog, {4, 2}, -1, 2, screen(P::ds::choice_screen, "3)"), 2},
+        {P::Rid::career_choice_dialog, {}, 0, 3, screen(P::ds::choice_screen, "3)"), 1},  // Esc counts as 3
+        {P::Rid::career_stop_fight_dialog, {1}, -1, 0, screen(P::ds::stop_fight_screen, "2)"), 1},
+        {P::Rid::career_stop_fight_dialog, {2}, -1, 1, screen(P::ds::stop_fight_screen, "2)"), 1},
+        {P::Rid::career_stop_fight_dialog, {}, 2, 1, screen(P::ds::stop_fight_screen, "2)"), 3},
+        {P::Rid::career_notice_dialog, {0xFFFF}, -1, 0xAAAA, screen(P::ds::notice_screen, "1)"), 1},  // any non-zero
+                                                                                                      // choice
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Dialogs<P> d(m, 0, c.choices, c.esc_after);
+        m.set_ds_word(P::ds::stop_fight_text, 0x4400);
+        cpu_regs.AX = 0xAAAA;
+        ASSERT_TRUE(m.call(c.entry, {TEXT}).returned);
+        if (c.result != 0xAAAA) {
+            EXPECT_EQ(cpu_regs.AX, c.result) << c.begin;
+        }
+        EXPECT_EQ(d.log.count(c.begin), 1u) << c.begin;
+        EXPECT_EQ(d.passes, c.passes) << c.begin;
+        if (c.entry == P::Rid::career_stop_fight_dialog) {
+            EXPECT_EQ(d.log.count("game_print_centered(4400,155,11)"), 1u);
+        }
+    }
+}
+
+TYPED_TEST(CareerDialog, EscAlreadyDownIsLeftToTheToolkit) {
+    using P = TypeParam;
+    // The dialog tests Esc only after a pass without a choice; the toolkit's
+    // screen start waits for its release, so a dialog opened with Esc held
+    // sees it up by then.
+    GameMachine<P> m;
+    Dialogs<P> d(m, 0, {2});
+    m.poke(P::dgroup, P::ds::key_table + 1, {1});
+    watch(m, d.log, P::Rid::ui_begin_screen, "wn", [] { cpu_write_byte(P::dgroup, P::ds::key_table + 1, 0); });
+    ASSERT_TRUE(m.call(P::Rid::career_question_dialog, {TEXT}).returned);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(d.passes, 1);
+}
+
+TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Dialogs<P> d(m, 100, {});
+    ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXT}).returned);
+    const std::vector<std::string> want = {
+        "surf_save_contexts(FEB8)", "surf_select_screen()", "surf_text_width(4000)",
+        "career_draw_message_frame(FEF4,88,180,144,15)", "game_print_centered(4000,183,11)", "timer_wait_ticks(40)",
+        "career_close_message_frame(FEF4)", "surf_restore_contexts(FEB8)"};
+    EXPECT_EQ(d.log.lines, want);
+}
+
+TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    m.set_ds_word(P::ds::colour_panel, 0x0103);
+    m.set_ds_word(P::ds::colour_frame, 0x0204);
+    // The buffer's context at 5340 in the contexts' segment: the test's own place.
+    const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+    m.poke_word(seg, 0x5340, 0x0010);
+    m.poke_word(seg, 0x5342, 0x6000);
+    watch(m, log, P::Rid::surf_create_buffer, "nn", [seg] { cpu_regs.AX = 0x5340, cpu_regs.DX = seg; });
+    watch(m, log, P::Rid::gfx_draw_bitmap_variant_a, "fnn");
+    watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
+    watch(m, log, P::Rid::mod_draw_frame, "nnnnw");
+    watch(m, log, P::Rid::gfx_draw_bitmap, "f");
+    watch(m, log, P::Rid::res_release, "f");
+    ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {0x3000, 88, 150, 144, 45}).returned);
+    EXPECT_EQ(m.ds_word(0x3000), 0x5340);
+    EXPECT_EQ(m.ds_word(0x3002), seg);
+    ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {0x3000}).returned);
+    const std::vector<std::string> want = {
+        "surf_create_buffer(144,45)",          "gfx_save_bitmap_at(6000:0010,88,150)",
+        "gfx_fill_rect(88,150,144,45,0103)",   "mod_draw_frame(88,150,231,194,0204)",
+        "gfx_draw_bitmap(6000:0010)",          "surf_release_buffer(" + hex4(seg) + ":5340)"};
+    EXPECT_EQ(log.lines, want);
+}
+
+TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    m.set_ds_word(P::ds::effects_label, 0x4200);
+    m.poke_text(P::dgroup, 0x4200, "Effects ");
+    m.set_ds_word(P::ds::music_label, 0x4220);
+    m.poke_text(P::dgroup, 0x4220, "Music ");
+    m.set_ds_word(P::ds::state_words, 0x4240);
+    m.poke_text(P::dgroup, 0x4240, "off");
+    m.set_ds_word(P::ds::state_words + 2, 0x4250);
+    m.poke_text(P::dgroup, 0x4250, "on");
+    m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+    m.poke(P::dgroup, P::ds::snd_music_on, {0});
+    watch(m, log, P::Rid::snd_effects_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 0); });
+    watch(m, log, P::Rid::snd_effects_enable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 1); });
+    watch(m, log, P::Rid::snd_music_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_music_on, 0); });
+    watch(m, log, P::Rid::snd_music_enable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_music_on, 1); });
+    std::vector<std::string> shown;
+    Fake& timed = m.fake(P::Rid::career_timed_message_box);
+    timed.action = [&] { shown.push_back(ds_text(m, timed.calls.back().args[0])); };
+    ASSERT_TRUE(m.call(P::Rid::career_sound_toggle_box).returned);
+    ASSERT_TRUE(m.call(P::Rid::career_sound_toggle_box).returned);
+    ASSERT_TRUE(m.call(P::Rid::career_sound_toggle_box_alt).returned);
+    EXPECT_EQ(log.names(), (std::vector<std::string>{"snd_effects_disable", "snd_effects_enable", "snd_music_enable"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Effects off", "Effects on", "Music on"}));
+}
+
+// A career file of `count` entries at 6000:0010, entry i filled with i + 1.
+template <class P>
+void write_career(GameMachine<P>& m, int8_t count, int entries) {
+    m.set_ds_word(P::ds::career_buffer, 0x0010);
+    m.set_ds_word(P::ds::career_buffer + 2, 0x6000);
+    m.poke(0x6000, 0x0010, {uint8_t(count), 0x5A});
+    for (int i = 0; i < entries; i++)
+        for (int k = 0; k < 208; k++) m.poke(0x6000, uint16_t(0x12 + 208 * i + k), {uint8_t(i + 1)});
+}
+template <class P>
+std::vector<uint8_t> career_firsts(GameMachine<P>& m, int entries) {
+    std::vector<uint8_t> v;
+    for (int i = 0; i < entries; i++) v.push_back(m.byte(0x6000, uint16_t(0x12 + 208 * i + 207)));
+    return v;
+}
+
+TYPED_TEST(CareerDialog, DeletingMovesLaterEntriesDown) {
+    using P = TypeParam;
+    struct Case {
+        int8_t count;
+        uint16_t selection;
+        uint16_t ask, answer;
+        int8_t count_after;
+        std::vector<uint8_t> entries;
+        uint16_t selection_after;
+    };
+    const Case cases[] = {
+        {4, 0, 0, 0, 3, {2, 3, 4, 4}, 0},  // entry 3 keeps its old bytes
+        {4, 3, 0, 0, 3, {1, 2, 3, 4}, 0},  // the last one: only the count
+        {4, 1, 1, 1, 3, {1, 3, 4, 4}, 0},  // asked, yes
+        {4, 2, 1, 0, 4, {1, 2, 3, 4}, 2},  // asked, no: untouched, selection kept
+        {1, 0, 0, 0, 1, {1, 2, 3, 4}, 0},  // never the last entry
+        {-3, 1, 0, 0, -3, {1, 2, 3, 4}, 1},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        write_career(m, c.count, 4);
+        m.set_ds_word(P::ds::career_selection, c.selection);
+        m.set_ds_word(P::ds::delete_question, 0x4500);
+        Fake& question = m.fake(P::Rid::career_question_dialog);
+        uint16_t answer = c.answer;
+        question.action = [answer] { cpu_regs.AX = answer; };
+        ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {c.ask}).returned);
+        EXPECT_EQ(int8_t(m.byte(0x6000, 0x0010)), c.count_after);
+        EXPECT_EQ(career_firsts(m, 4), c.entries) << "count " << int(c.count) << " selection " << c.selection;
+        EXPECT_EQ(m.ds_word(P::ds::career_selection), c.selection_after);
+        EXPECT_EQ(question.count(), c.ask && c.count > 1 ? 1u : 0u);
+        if (question.count()) {
+            EXPECT_EQ(question.arg(0, 0), 0x4500);
+        }
+    }
+    GameMachine<P> m;  // no file held: nothing asked
+    Fake& question = m.fake(P::Rid::career_question_dialog);
+    ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {1}).returned);
+    EXPECT_EQ(question.count(), 0u);
+}
+
+TYPED_TEST(CareerDialog, DeletingWaitsForEscToBeReleased) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_career(m, 3, 3);
+    m.poke(P::dgroup, P::ds::key_table + 1, {1});
+    int polls = 0;
+    Fake& down = m.fake(P::Rid::input_key_down);
+    down.action = [&polls] {
+        cpu_regs.AX = polls++ < 3 ? 1 : 0;
+    };
+    ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {0}).returned);
+    EXPECT_EQ(down.count(), 4u);
+    EXPECT_EQ(down.arg(0, 0), 1) << "Esc's scan code";
+}
+
+}  // namespace

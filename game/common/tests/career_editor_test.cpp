@@ -1,0 +1,222 @@
+// The boxer editor: its start values and widgets, attribute edits held in
+// balance, the preview's proportions, model and camera flag, accepting
+// with an empty or taken name, and Esc keeping the edits.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerEditor, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+// The toolkit and drawing faked. Each frame (one pass of the event loop)
+// may change widget values before the frame's choice is taken from
+// `choices`; once they are used up Esc goes down.
+template <class P>
+struct Editor {
+    GameMachine<P> m;
+    CallLog log;
+    std::map<uint16_t, uint16_t> values;
+    std::map<int, std::function<void()>> at_frame;
+    std::vector<uint16_t> choices;
+    int frame = -1;
+    bool esc = false;
+    std::vector<uint16_t> camera;  // draw3d_player_closeup seen at each frame's draw
+    explicit Editor(std::vector<uint16_t> c) : choices(std::move(c)) {
+        m.poke(P::dgroup, P::ds::balance_order, {0, 1, 2});  // order entries: edited attribute first
+        m.poke(P::dgroup, P::ds::balance_order + 3, {1, 0, 2});
+        m.poke(P::dgroup, P::ds::balance_order + 6, {2, 0, 1});
+        for (uint16_t i = 0; i < 102; i++)
+            m.poke(P::dgroup, uint16_t(P::ds::fight_block_template + i), {uint8_t(0xC0 ^ i)});
+        m.set_ds_word(P::ds::ui_caret_colour, 0x1234);
+        m.set_ds_word(P::ds::preview_model_cache, 0x55);
+        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer,
+                                   P::Rid::surf_free_back_buffer, P::Rid::show_reveal_screen, P::Rid::ui_end_screen,
+                                   P::Rid::ui_draw_edit_field})
+            watch(m, log, id, "");
+        for (typename P::Rid id :
+             {P::Rid::front_load_picture, P::Rid::front_free_picture_slot, P::Rid::front_release_picture_slot})
+            watch(m, log, id, "n");
+        for (typename P::Rid id :
+             {P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::mod_flip_shape_horizontal, P::Rid::gfx_draw_bitmap})
+            watch(m, log, id, "f");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, P::Rid::gfx_set_text_colors, "wn");
+        watch(m, log, P::Rid::gfx_draw_text_alt, "wnn");
+        watch(m, log, P::Rid::scene_set_scale, "nnnn");
+        watch(m, log, P::Rid::scene_set_object_params, "nnn");
+        watch(m, log, P::Rid::scene_set_object_model, "nn");
+        watch(m, log, P::Rid::fight_preview_boxer_setup, "nn");
+        watch(m, log, P::Rid::ui_begin_screen, "wn");
+        watch(m, log, P::Rid::ui_set_widget_data_word8, "nn");
+        watch(m, log, P::Rid::ui_set_widget_min, "nn");
+        watch(m, log, P::Rid::ui_set_widget_max, "nn");
+        watch(m, log, P::Rid::ui_press_widget, "nn");
+        watch(m, log, P::Rid::career_draw_boxer_panel, "nn");
+        watch(m, log, P::Rid::career_notice_dialog, "w");
+        watch(m, log, P::Rid::career_name_in_use, "w");
+        watch(m, log, P::Rid::ui_copy_edit_text, "w", [] {
+            cpu_write_byte(P::dgroup, P::ds::side_profile, 'K'), cpu_write_byte(P::dgroup, P::ds::side_profile + 1, 0);
+        });
+        watch(m, log, P::Rid::draw3d_screen_frame, "", [this] {
+            camera.push_back(cpu_read_word(P::dgroup, P::ds::draw3d_player_closeup));
+        });
+        m.fake(P::Rid::ui_event_loop).action = [this] {
+            frame++;
+            if (at_frame.count(frame)) at_frame[frame]();
+        };
+        m.fake(P::Rid::input_key_down).action = [this] { cpu_regs.AX = esc ? 1 : 0; };
+        m.fake(P::Rid::ui_get_widget_value).action = [this] {
+            cpu_regs.AX = values[cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))];
+        };
+        m.fake(P::Rid::ui_take_choice).action = [this] {
+            cpu_regs.AX = 0;
+            if (frame < int(choices.size())) cpu_regs.AX = choices[size_t(frame)];
+            else esc = true;
+        };
+        // The widgets start where the screen puts them.
+        values = {{2, 72}, {3, 150}, {4, 30}, {5, 30}, {6, 30}, {7, 0}, {8, 0}, {9, 0}, {10, 0}};
+    }
+    CallResult run() { return m.call(P::Rid::career_edit_boxer_screen); }
+    std::vector<std::string> named(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind(name + "(", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TYPED_TEST(CareerEditor, OpensWithTheNewBoxersStartValues) {
+    using P = TypeParam;
+    Editor<P> e({});
+    for (uint16_t i = 0; i < 136; i++) e.m.poke(P::dgroup, uint16_t(P::ds::side_profile + i), {0xAA});
+    CallResult r = e.run();
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0) << "Esc";
+    std::vector<uint8_t> want = {0, 72, 90, 0, 0, 51, 60, 60, 60, 60};
+    EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile), 0);
+    for (uint16_t i = 1; i < 10; i++)
+        EXPECT_EQ(e.m.byte(P::dgroup, uint16_t(P::ds::side_profile + 24 + i)), want[i]) << "+" << 24 + i;
+    for (uint16_t i = 0; i < 102; i++) {
+        if (i == 14 || i == 15 || i == 16 || i == 17 || i == 20 || i == 21) continue;  // the factor words
+        ASSERT_EQ(e.m.byte(P::dgroup, uint16_t(P::ds::side_profile + 34 + i)), 0xC0 ^ i) << "block byte " << i;
+    }
+    EXPECT_EQ(e.named("ui_press_widget"),
+              (std::vector<std::string>{"ui_press_widget(2,72)", "ui_press_widget(3,150)", "ui_press_widget(4,30)",
+                                        "ui_press_widget(5,30)", "ui_press_widget(6,30)", "ui_press_widget(7,0)",
+                                        "ui_press_widget(8,0)", "ui_press_widget(9,0)"}));
+    EXPECT_EQ(e.named("ui_set_widget_data_word8").size(), 3u);
+    EXPECT_EQ(e.log.count("ui_set_widget_min(2,60)") + e.log.count("ui_set_widget_max(2,78)") +
+                  e.log.count("ui_set_widget_min(3,135)") + e.log.count("ui_set_widget_max(3,250)"),
+              4u);
+    EXPECT_EQ(e.named("scene_set_scale"), (std::vector<std::string>{"scene_set_scale(0,16344,16950,16600)"}));
+    EXPECT_EQ(e.named("scene_set_object_params"), (std::vector<std::string>{"scene_set_object_params(0,0,0)"}));
+    EXPECT_EQ(e.named("scene_set_object_model"), (std::vector<std::string>{"scene_set_object_model(0,0)"}));
+    EXPECT_EQ(e.m.ds_word(P::ds::preview_model_cache), 0);
+    EXPECT_EQ(e.log.count("career_draw_boxer_panel(0,0)"), 1u);
+    EXPECT_EQ(e.log.count("ui_begin_screen(" + hex4(P::ds::editor_screen) + ",1)"), 1u);
+    EXPECT_EQ(e.named("gfx_draw_text_alt").front(), "gfx_draw_text_alt(" + hex4(P::ds::editor_labels) + ",142,32)");
+    EXPECT_EQ(e.named("gfx_draw_text_alt").back(),
+              "gfx_draw_text_alt(" + hex4(P::ds::editor_labels + 0x34) + ",170,155)");
+    EXPECT_EQ(e.log.count("gfx_set_text_colors(0034,0)"), 1u) << "the low byte of the colour word";
+    EXPECT_EQ(e.log.count("gfx_fill_rect(7,6,90,124,0)"), 1u);
+    EXPECT_EQ(e.m.ds_word(P::ds::side_profile + 0x30), 21300 - 38 * 60) << "factors set when Esc is handled";
+    EXPECT_EQ(e.m.ds_word(P::ds::draw3d_player_closeup), 0);
+}
+
+TYPED_TEST(CareerEditor, AcceptingNeedsANameThatIsFree) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        uint16_t taken;
+        uint16_t result;
+        size_t notices, reopened, checks;
+    };
+    const Case cases[] = {
+        {"an empty name: the notice, the screen again", {11}, 0, 0, 1, 2, 0},
+        {"a name in use: the screen again", {1, 11}, 1, 0, 0, 2, 1},
+        {"a free name", {1, 11}, 0, 1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Editor<P> e(c.choices);
+        e.log.answers["career_name_in_use"] = {c.taken};
+        CallResult r = e.run();
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.result);
+        EXPECT_EQ(e.log.count("career_notice_dialog(" + hex4(P::ds::empty_name_notice) + ")"), c.notices);
+        EXPECT_EQ(e.log.count("ui_begin_screen(" + hex4(P::ds::editor_screen) + ",1)"), c.reopened);
+        EXPECT_EQ(e.log.count("career_name_in_use(" + hex4(P::ds::side_profile) + ")"), c.checks);
+        EXPECT_EQ(e.m.ds_text(P::ds::side_profile), c.choices.size() > 1 ? "K" : "");
+    }
+}
+
+TYPED_TEST(CareerEditor, AttributeEditsAreBalancedAndShownHalved) {
+    using P = TypeParam;
+    Editor<P> e({0, 4});
+    e.at_frame[1] = [&] { e.values[4] = 45; };
+    ASSERT_TRUE(e.run().returned);
+    EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile + 32), 90);
+    EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile + 30), 45);
+    EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile + 31), 45);
+    auto presses = e.named("ui_press_widget");
+    EXPECT_EQ(std::vector<std::string>(presses.end() - 3, presses.end()),
+              (std::vector<std::string>{"ui_press_widget(4,45)", "ui_press_widget(5,22)", "ui_press_widget(6,22)"}));
+    EXPECT_EQ(e.log.count("career_draw_boxer_panel(0,1)"), 1u);
+    EXPECT_EQ(e.m.ds_word(P::ds::side_profile + 0x30), 21300 - 38 * 90);
+}
+
+TYPED_TEST(CareerEditor, WeightAndModelReachTheProfileAndThePreview) {
+    using P = TypeParam;
+    Editor<P> e({0, 3, 0, 0, 7, 0, 7});
+    e.at_frame[1] = [&] { e.values[3] = 250; };
+    e.at_frame[2] = [&] { e.values[7] = 9; };    // reaches +27 in this frame
+    e.at_frame[5] = [&] { e.values[7] = 20; };   // 16 or more: the preview keeps its model
+    ASSERT_TRUE(e.run().returned);
+    EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile + 26), 190);
+    EXPECT_EQ(e.named("scene_set_scale").back(), "scene_set_scale(0,16344,28250,16600)");
+    EXPECT_EQ(e.named("scene_set_object_model"),
+              (std::vector<std::string>{"scene_set_object_model(0,0)", "scene_set_object_model(0,9)"}));
+    EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile + 27), 20);
+    EXPECT_EQ(e.m.ds_word(P::ds::preview_model_cache), 9);
+}
+
+TYPED_TEST(CareerEditor, TheCameraFlagFollowsTheModelWidgetsFocus) {
+    using P = TypeParam;
+    Editor<P> e({0, 0, 0});
+    e.at_frame[1] = [&] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 7); };
+    e.at_frame[2] = [&] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 3); };
+    ASSERT_TRUE(e.run().returned);
+    // The flag is set after the frame is drawn: seen by the next frame.
+    EXPECT_EQ(std::vector<uint16_t>(e.camera.begin(), e.camera.begin() + 4), (std::vector<uint16_t>{0, 0, 1, 0}));
+}
+
+TYPED_TEST(CareerEditor, FlipAndColoursGoToThePreview) {
+    using P = TypeParam;
+    Editor<P> e({0, 8, 10, 0});
+    e.at_frame[0] = [&] { e.values[8] = 3, e.values[9] = 5; };  // reaches +28 at once, the preview on choice 8
+    e.at_frame[2] = [&] { e.values[10] = 1; };
+    ASSERT_TRUE(e.run().returned);
+    EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile + 28), 29);
+    EXPECT_EQ(e.named("scene_set_object_params"),
+              (std::vector<std::string>{"scene_set_object_params(0,0,0)", "scene_set_object_params(0,3,5)"}));
+    EXPECT_EQ(e.named("fight_preview_boxer_setup"), (std::vector<std::string>{"fight_preview_boxer_setup(0,1)"}));
+    EXPECT_EQ(e.m.ds_word(P::ds::side_profile + 76), 1);
+}
+
+}  // namespace

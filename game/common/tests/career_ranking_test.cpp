@@ -1,0 +1,236 @@
+// The opponent ranking list: the rows around the player's rank, moving
+// the selection within its bounds, choosing with the shown rank, refused
+// challenges and the 1 key, mouse clicks on the list, and no roster.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerRanking, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+constexpr uint16_t ROSTER = 0x5000;  // the test's own place: the roster's segment
+
+// Everything the screen calls faked; the roster holds records whose name
+// byte is the index. Actions come from `choices` through ui_take_choice.
+template <class P>
+struct Ranking {
+    CallLog log;
+    std::map<uint16_t, uint16_t> keys;  // scan code held -> 1
+    Ranking(GameMachine<P>& m, uint8_t rank, std::vector<uint16_t> choices, bool roster = true) {
+        m.poke(P::dgroup, P::ds::side_profile + 29, {rank});
+        m.poke(P::dgroup, P::ds::weight_limits, {120, 140, 160, 180});
+        m.poke(P::dgroup, P::ds::side_profile + 26, {50});  // class 0: every opponent weighs 135
+        for (uint16_t k = 0; k < 50; k++) m.poke(ROSTER, uint16_t(136 * k), {uint8_t(k)});
+        for (uint16_t k = 0; k < 50; k++) m.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * k), 1);
+        m.poke_word(0x4800, 0, 0), m.poke_word(0x4800, 2, 0x4810);
+        for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
+        log.answers["ui_take_choice"].push_back(4);  // then leave
+        watch(m, log, P::Rid::career_load_file_checked, "", [&m, roster] {
+            m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, roster ? ROSTER : 0);
+            cpu_regs.AX = roster ? 0 : 1;
+        });
+        watch(m, log, P::Rid::surf_create_buffer, "nn", [] { cpu_regs.DX = 0x4800, cpu_regs.AX = 0; });
+        watch(m, log, P::Rid::input_key_down, "w", [this] {
+            // The logged line is "input_key_down(00SS)".
+            auto it = keys.find(uint16_t(std::stoul(log.lines.back().substr(15, 4), nullptr, 16)));
+            cpu_regs.AX = it == keys.end() ? 0 : it->second;
+        });
+        for (auto [id, args] : {std::pair{P::Rid::career_draw_opponent_row, "nnnn"},
+                                {P::Rid::career_set_preview_pose, "nf"},
+                                {P::Rid::ui_draw_text_in_field, "wnnnn"},
+                                {P::Rid::career_notice_dialog, "w"},
+                                {P::Rid::ui_take_choice, ""},
+                                {P::Rid::sys_mono_printf, "wnnnnn"},
+                                {P::Rid::mem_free, "f"},
+                                {P::Rid::ui_fire_pressed, ""}})
+            watch(m, log, id, args);
+        for (typename P::Rid id : {P::Rid::ui_random_below,
+                                   P::Rid::ui_mouse_hide,
+                                   P::Rid::ui_mouse_show,
+                                   P::Rid::front_load_picture,
+                                   P::Rid::surf_select_context,
+                                   P::Rid::gfx_draw_bitmap_at,
+                                   P::Rid::surf_select_back_buffer,
+                                   P::Rid::gfx_clear_clip_window,
+                                   P::Rid::gfx_draw_rle_bitmap_clipped,
+                                   P::Rid::career_draw_boxer_panel,
+                                   P::Rid::ui_begin_screen,
+                                   P::Rid::ui_mouse_set_range,
+                                   P::Rid::career_print_control_name,
+                                   P::Rid::show_reveal_screen,
+                                   P::Rid::surf_free_back_buffer,
+                                   P::Rid::front_release_picture_slot,
+                                   P::Rid::surf_create_back_buffer,
+                                   P::Rid::draw3d_set_view_layout,
+                                   P::Rid::fight_pause_on,
+                                   P::Rid::gfx_set_clip_window,
+                                   P::Rid::gfx_set_text_colors,
+                                   P::Rid::rtl_itoa,
+                                   P::Rid::mod_draw_frame,
+                                   P::Rid::surf_select_screen,
+                                   P::Rid::surf_copy_back_buffer_rects,
+                                   P::Rid::front_clip_full_screen,
+                                   P::Rid::draw3d_screen_frame,
+                                   P::Rid::ui_event_loop,
+                                   P::Rid::ui_end_screen,
+                                   P::Rid::fight_pause_off,
+                                   P::Rid::res_release})
+            m.fake(id);
+    }
+    std::vector<std::string> named(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind(name + "(", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TYPED_TEST(CareerRanking, FirstListAroundThePlayersRank) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t rank;
+        std::vector<std::string> rows;  // opponent rows of the first drawing
+        std::string own_row;            // the player's name field
+        const char* pose;
+    };
+    const Case cases[] = {
+        {1,
+         {"career_draw_opponent_row(1,0,1,1)", "career_draw_opponent_row(2,1,1,1)", "career_draw_opponent_row(3,0,1,1)",
+          "career_draw_opponent_row(4,0,1,1)", "career_draw_opponent_row(5,0,1,1)",
+          "career_draw_opponent_row(6,0,1,1)"},
+         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,65,117,0)",
+         "career_set_preview_pose(1,5000:0088)"},
+        {51,
+         {"career_draw_opponent_row(0,0,48,1)", "career_draw_opponent_row(1,0,48,1)",
+          "career_draw_opponent_row(2,1,48,1)"},
+         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,95,117,0)",
+         "career_set_preview_pose(1,5000:1A08)"},
+        {10,
+         {"career_draw_opponent_row(0,0,7,1)", "career_draw_opponent_row(1,0,7,1)", "career_draw_opponent_row(2,1,7,1)",
+          "career_draw_opponent_row(4,0,7,1)", "career_draw_opponent_row(5,0,7,1)",
+          "career_draw_opponent_row(6,0,7,1)"},
+         "ui_draw_text_in_field(" + hex4(P::ds::side_profile) + ",28,95,117,0)",
+         "career_set_preview_pose(1,5000:0440)"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Ranking<P> s(m, c.rank, {});
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        EXPECT_EQ(cpu_regs.AX, 0) << "left with Esc";
+        EXPECT_EQ(s.named("career_draw_opponent_row"), c.rows) << "rank " << int(c.rank);
+        EXPECT_EQ(s.named("ui_draw_text_in_field").at(1), c.own_row);
+        EXPECT_EQ(s.named("career_set_preview_pose"), std::vector<std::string>{c.pose});
+        EXPECT_EQ(m.byte(ROSTER, 26), 135 - 60) << "weights drawn again";
+        EXPECT_EQ(s.named("mem_free"), std::vector<std::string>{"mem_free(5000:0000)"});
+    }
+}
+
+TYPED_TEST(CareerRanking, MovingAndChoosing) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t rank;
+        std::vector<uint16_t> actions;
+        uint16_t result, index, shown;
+    };
+    const Case cases[] = {
+        {1, {2, 2, 3}, 1, 0, 2},        // up twice stops at 1
+        {51, {1, 1, 3}, 1, 49, 50},     // down from 50 changes nothing
+        {10, {1, 3}, 1, 9, 11},         // below the player: rank n + 1, index n - 1
+        {10, {2, 2, 2, 3}, 1, 5, 6},
+        {10, {0, 7, 3}, 1, 8, 9},       // other actions only redraw
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Ranking<P> s(m, c.rank, c.actions);
+        m.set_ds_word(P::ds::opponent_number, 0xEEEE);
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        EXPECT_EQ(cpu_regs.AX, c.result) << "rank " << int(c.rank);
+        EXPECT_EQ(m.word(P::dgroup, P::ds::opponent_index), c.index);
+        EXPECT_EQ(m.word(P::dgroup, P::ds::opponent_number), c.shown);
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136), c.index) << "the opponent's record in side 1";
+    }
+}
+
+TYPED_TEST(CareerRanking, RefusedChallengeAndTheOneKey) {
+    using P = TypeParam;
+    for (bool one_held : {false, true}) {
+        GameMachine<P> m;
+        Ranking<P> s(m, 10, {3});
+        m.set_ds_word(P::ds::opponent_flags + 2 * 8, 0);
+        if (one_held) s.keys[0x02] = 1;
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        EXPECT_EQ(cpu_regs.AX, one_held ? 1 : 0);
+        EXPECT_EQ(s.named("career_notice_dialog").size(), one_held ? 0u : 1u);
+        if (!one_held) {
+            EXPECT_EQ(s.named("career_notice_dialog")[0],
+                      "career_notice_dialog(" + hex4(P::ds::challenge_notice) + ")");
+        }
+    }
+}
+
+TYPED_TEST(CareerRanking, KeysAndFireHeld) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {});
+    s.keys[0x50] = 1;  // Down held: the selection runs to 50
+    s.log.answers["ui_fire_pressed"] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int passes = 0;
+    m.fake(P::Rid::ui_event_loop).action = [&] {
+        if (++passes == 45) s.keys[0x50] = 0, s.keys[0x01] = 1;
+    };
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(m.word(P::dgroup, P::ds::opponent_index), 49);
+    // Fire held for 42 passes: the one pose after it is the opponent then selected.
+    EXPECT_EQ(s.named("career_set_preview_pose"), std::vector<std::string>{"career_set_preview_pose(1,5000:1A08)"});
+}
+
+TYPED_TEST(CareerRanking, MouseClicksMoveOneStep) {
+    using P = TypeParam;
+    struct Case {
+        int16_t y;
+        uint16_t index;
+    };
+    // Rank 10: n = 9 at row 2 (y 85 to 94), f = 7.
+    const Case cases[] = {{40, 7}, {140, 9}, {70, 7}, {85, 8}, {105, 9}, {134, 9}, {135, 8}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Ranking<P> s(m, 10, {});
+        m.set_ds_word(P::ds::mouse_in_use, 1);
+        int passes = 0;
+        m.fake(P::Rid::ui_event_loop).action = [&] {
+            passes++;
+            m.set_ds_word(P::ds::mouse_y, uint16_t(c.y));
+            m.poke(P::dgroup, P::ds::mouse_buttons, {uint8_t(passes == 1 ? 1 : 0)});
+            if (passes == 2) s.keys[0x01] = 1;
+        };
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        EXPECT_EQ(m.word(P::dgroup, P::ds::opponent_index), c.index) << "y " << c.y;
+    }
+}
+
+TYPED_TEST(CareerRanking, NoRosterEndsAtOnce) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {}, false);
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(s.log.lines, std::vector<std::string>{"career_load_file_checked()"});
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// The boxer views' sides: the computer test and control label, the preview
+// pose (copies, scale words, the model cache), roster and career boxers put
+// on a side with the selection's wrap-around, the roster weights drawn
+// within side 0's class, and the text shown when there is no career boxer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerView, Vga);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+constexpr uint16_t ROSTER = 0x5000, CAREER = 0x6000, SRC = 0x7000;  // the test's own places: segments
+
+// A profile whose byte i is seed + i, with the given height, weight byte, model and colours.
+template <class P>
+void put_profile(GameMachine<P>& m, uint16_t seg, uint16_t off, uint8_t seed, uint8_t h, uint8_t w, uint8_t model,
+                 uint8_t colours) {
+    for (uint16_t i = 0; i < 136; i++) m.poke(seg, uint16_t(off + i), {uint8_t(seed + i)});
+    m.poke(seg, uint16_t(off + 25), {h, w, model, colours});
+}
+
+template <class P>
+struct Views {
+    CallLog log;
+    explicit Views(GameMachine<P>& m) {
+        m.set_ds_word(P::ds::ui_text_colour, 0x0F);
+        m.set_ds_word(P::ds::preview_model_cache, 0xFFFF);
+        m.poke(P::dgroup, P::ds::weight_limits, {120, 140, 160, 180});  // weight class limits
+        m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, ROSTER);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, 0);
+        watch(m, log, P::Rid::scene_set_scale, "nnnn");
+        watch(m, log, P::Rid::scene_set_object_model, "nn");
+        watch(m, log, P::Rid::scene_set_object_params, "nnn");
+        watch(m, log, P::Rid::fight_preview_boxer_setup, "nw");
+        watch(m, log, P::Rid::career_draw_boxer_panel, "nn");
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, P::Rid::gfx_set_text_colors, "ww");
+        watch(m, log, P::Rid::gfx_draw_text_alt, "wnn");
+        watch(m, log, P::Rid::game_print_outlined, "wnn");
+    }
+    std::vector<std::string> named(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            if (l.rfind(name + "(", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TYPED_TEST(CareerView, ComputerTestAndControlLabel) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t side, sel0, sel1, computer;
+        std::string label;
+    };
+    const Case cases[] = {
+        {0, 5, 1, 1, "game_print_outlined(" + hex4(P::ds::computer_label) + ",12,121)"},
+        {1, 5, 1, 0, "game_print_outlined(" + hex4(P::ds::player_label) + ",34,121)"},
+        {1, 3, 5, 1, "game_print_outlined(" + hex4(P::ds::computer_label) + ",56,121)"},
+        {0, 4, 5, 0, "game_print_outlined(" + hex4(P::ds::player_label) + ",23,121)"},
+        {2, 5, 5, 0, ""},  // no label
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        m.set_ds_word(P::ds::control_selectors, c.sel0), m.set_ds_word(P::ds::control_selector_1, c.sel1);
+        m.poke(P::dgroup, P::ds::computer_label_x, {12, 56}), m.poke(P::dgroup, P::ds::player_label_x, {23, 34});
+        auto r = m.call(P::Rid::career_is_computer_boxer, {c.side});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_regs.AX, c.computer) << "side " << c.side;
+        if (c.label.empty()) continue;
+        ASSERT_TRUE(m.call(P::Rid::career_print_control_name, {c.side}).returned);
+        EXPECT_EQ(v.log.lines, (std::vector<std::string>{"gfx_set_text_colors(000F,0000)", c.label}));
+    }
+}
+
+TYPED_TEST(CareerView, PreviewPoseCopiesTheProfileAndScalesTheFigure) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t h, w;
+        const char* scale;
+    };
+    const Case cases[] = {{0, 0, "scene_set_scale(1,0,6780,256)"}, {72, 90, "scene_set_scale(1,16344,16950,16600)"},
+                          {255, 255, "scene_set_scale(1,57885,35595,58141)"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        put_profile(m, SRC, 0x10, 3, c.h, c.w, 9, 0xAD);
+        m.poke_word(SRC, 0x10 + 76, 0x0001);
+        ASSERT_TRUE(m.call(P::Rid::career_set_preview_pose, {1, 0x10, SRC}).returned);
+        for (uint16_t i = 0; i < 136; i++)
+            ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::side_profile + 136 + i)), m.byte(SRC, uint16_t(0x10 + i)))
+                << "profile byte " << i;
+        for (uint16_t i = 0; i < 102; i++)
+            ASSERT_EQ(m.byte(P::dgroup, uint16_t(P::ds::profiles + 102 + i)), m.byte(SRC, uint16_t(0x10 + 34 + i)))
+                << "block byte " << i;
+        EXPECT_EQ(m.ds_word(P::ds::profiles + 102 + 42), 1) << "the flip flag lands at block offset 42";
+        EXPECT_EQ(v.log.lines,
+                  (std::vector<std::string>{c.scale, "scene_set_object_model(1,9)", "scene_set_object_params(1,21,5)",
+                                            "fight_preview_boxer_setup(1,0001)"}));
+    }
+}
+
+TYPED_TEST(CareerView, PreviewPoseGivesAModelOncePerSide) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Views<P> v(m);
+    put_profile(m, SRC, 0, 0, 70, 80, 4, 0);
+    put_profile(m, SRC, 0x100, 0, 70, 80, 4, 0);
+    struct Step {
+        uint16_t side, off;
+        size_t models;  // model calls so far
+    };
+    const Step steps[] = {{0, 0, 1}, {0, 0x100, 1}, {1, 0x100, 2}, {0, 0, 3}, {0, 0, 3}};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(m.call(P::Rid::career_set_preview_pose, {s.side, s.off, SRC}).returned);
+        EXPECT_EQ(v.named("scene_set_object_model").size(), s.models) << "side " << s.side;
+        EXPECT_EQ(m.ds_word(P::ds::preview_model_cache), 4);
+        EXPECT_EQ(m.ds_word(P::ds::preview_side), s.side);
+    }
+    m.set_ds_word(P::ds::preview_model_cache, 0xFFFF);
+    ASSERT_TRUE(m.call(P::Rid::career_set_preview_pose, {0, 0, SRC}).returned);
+    EXPECT_EQ(v.named("scene_set_object_model").size(), 4u) << "-1 in the cache forces the model";
+}
+
+TYPED_TEST(CareerView, RosterSelectionWrapsAndNumbersTheBoxer) {
+    using P = TypeParam;
+    struct Case {
+        int16_t sel;
+        uint16_t wrapped;
+    };
+    for (Case c : {Case{-1, 49}, Case{50, 0}, Case{17, 17}}) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        for (uint16_t k = 0; k < 50; k++)
+            put_profile(m, ROSTER, uint16_t(136 * k), uint8_t(k), 70, 80, uint8_t(k % 17), 0);
+        m.set_ds_word(P::ds::career_selection, uint16_t(c.sel));
+        ASSERT_TRUE(m.call(P::Rid::career_show_roster_boxer, {0}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::career_selection), c.wrapped);
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile), c.wrapped) << "the profile of that roster record";
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 29), c.wrapped + 1);
+        EXPECT_EQ(v.log.lines.back(), "career_draw_boxer_panel(0,0)");
+        EXPECT_EQ(m.byte(ROSTER, 26), 80) << "side 0 leaves the roster's weights alone";
+    }
+}
+
+TYPED_TEST(CareerView, RosterWeightsOnSideOneStayInSideZerosClass) {
+    using P = TypeParam;
+    // Side 0's weight byte for classes 0 to 4, with limits 120, 140, 160, 180 pounds.
+    struct Case {
+        uint8_t side0_weight;
+        unsigned lo, hi, draws;
+    };
+    const Case cases[] = {{50, 135, 135, 0}, {70, 120, 131, 50}, {90, 140, 151, 50}, {110, 160, 171, 50},
+                          {130, 180, 255, 100}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        put_profile(m, P::dgroup, P::ds::side_profile, 0, 70, c.side0_weight, 0, 0);
+        for (uint16_t k = 0; k < 50; k++) put_profile(m, ROSTER, uint16_t(136 * k), 0, 70, 0, 0, 0);
+        // Every other record draws the bounds themselves, the rest 0.
+        unsigned draws = 0;
+        bool top = false;
+        Fake& f = m.fake(P::Rid::ui_random_below);
+        f.action = [&f, &draws, &top] {
+            uint16_t bound = f.calls.back().args[0];
+            if (bound == 11) top = !top;
+            cpu_regs.AX = top ? bound : 0;
+            draws++;
+        };
+        m.set_ds_word(P::ds::career_selection + 2, 3);
+        ASSERT_TRUE(m.call(P::Rid::career_show_roster_boxer, {1}).returned);
+        EXPECT_EQ(draws, c.draws);
+        unsigned lo = 999, hi = 0;
+        for (uint16_t k = 0; k < 50; k++) {
+            unsigned pounds = m.byte(ROSTER, uint16_t(136 * k + 26)) + 60u;
+            lo = std::min(lo, pounds), hi = std::max(hi, pounds);
+        }
+        EXPECT_EQ(lo, c.lo) << "class of weight byte " << int(c.side0_weight);
+        EXPECT_EQ(hi, c.hi);
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136 + 26), m.byte(ROSTER, 136 * 3 + 26))
+            << "side 1 posed after the draw";
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136 + 29), 4);
+    }
+}
+
+TYPED_TEST(CareerView, CareerSelectionWrapsWithAndWithoutSkip) {
+    using P = TypeParam;
+    struct Case {
+        int16_t sel;
+        uint16_t skip, wrapped;
+    };
+    const Case cases[] = {{-1, 0, 2}, {3, 0, 0}, {1, 0, 1}, {0, 1, 2}, {3, 1, 1}, {2, 1, 2}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+        m.poke(CAREER, 0, {3, 0});
+        for (uint16_t k = 0; k < 3; k++) {
+            uint16_t e = uint16_t(2 + 208 * k);
+            put_profile(m, CAREER, e, uint8_t(0x40 + k), 70, 80, 1, 0);
+            for (uint16_t j = 0; j < 50; j++) m.poke(CAREER, uint16_t(e + 158 + j), {uint8_t(k * 50 + j)});
+        }
+        m.set_ds_word(P::ds::career_selection, uint16_t(c.sel));
+        ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {0, c.skip}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::career_selection), c.wrapped) << "selection " << c.sel << " skip " << c.skip;
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile), 0x40 + c.wrapped);
+        EXPECT_EQ(v.log.lines.back(), "career_draw_boxer_panel(0,0)");
+        for (uint16_t j = 0; j < 50; j++)
+            ASSERT_EQ(m.ds_word(uint16_t(P::ds::opponent_flags + 2 * j)), c.wrapped * 50 + j);
+    }
+}
+
+TYPED_TEST(CareerView, CareerSideOneLeavesTheOpponentFlags) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Views<P> v(m);
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+    m.poke(CAREER, 0, {2, 0});
+    put_profile(m, CAREER, 2 + 208, 0x41, 70, 80, 1, 0);
+    m.set_ds_word(P::ds::opponent_flags, 0x1234);
+    m.set_ds_word(P::ds::career_selection + 2, 1);
+    ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {1, 0}).returned);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136), 0x41);
+    EXPECT_EQ(v.log.lines.back(), "career_draw_boxer_panel(1,0)");
+    EXPECT_EQ(m.ds_word(P::ds::opponent_flags), 0x1234);
+}
+
+TYPED_TEST(CareerView, NoCareerBoxerShowsTheTextInTheLeftHalf) {
+    using P = TypeParam;
+    struct Case {
+        bool buffer;
+        uint8_t count;
+        uint16_t side, skip;
+    };
+    // No buffer; no entries; one entry with skip.
+    const Case cases[] = {{false, 0, 0, 0}, {true, 0, 1, 0}, {true, 1, 0, 1}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        if (c.buffer) m.set_ds_word(P::ds::career_buffer + 2, CAREER), m.poke(CAREER, 0, {c.count, 0});
+        m.poke(P::dgroup, P::ds::side_profile, {0x77});
+        ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {c.side, c.skip}).returned);
+        EXPECT_EQ(v.log.lines,
+                  (std::vector<std::string>{"gfx_fill_rect(3,140,153,56,0)", "gfx_set_text_colors(000F,0000)",
+                                            "gfx_draw_text_alt(" + hex4(P::ds::no_career_text) + ",10,150)"}))
+            << "count " << int(c.count);
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile), 0x77) << "no profile changes";
+    }
+}
+
+// A damaged count is taken as it stands: the selection wraps at it and may
+// reach past the file's ten entries, inside emulated memory.
+TYPED_TEST(CareerView, ADamagedCountIsTakenAsItStands) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Views<P> v(m);
+    m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+    m.poke(CAREER, 0, {100, 0});
+    m.set_ds_word(P::ds::career_selection, 50);
+    ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {0, 0}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::career_selection), 50);
+    m.set_ds_word(P::ds::career_selection, 0xFFFF);
+    ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {0, 0}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::career_selection), 99);
+}
+
+// The views' drawing faked: shape 0 at 6100:0000, shape 1 at 6200:0000,
+// picture 3's items at 63kk:0000, picture 12's at 6Ckk:0000, the boxes'
+// contexts at 4700:0000 (left) and 4800:0000 (right).
+template <class P>
+struct Backgrounds {
+    CallLog log;
+    explicit Backgrounds(GameMachine<P>& m) {
+        m.set_ds_word(P::ds::ui_text_colour, 0x0F);
+        m.set_ds_word(P::ds::picture_6a, 0), m.set_ds_word(P::ds::picture_6a + 2, 0x6100);
+        m.set_ds_word(P::ds::picture_6b, 0), m.set_ds_word(P::ds::picture_6b + 2, 0x6200);
+        for (uint16_t k = 0; k < 7; k++) {
+            m.set_ds_word(uint16_t(P::ds::picture_3_items + 4 * k), 0);
+            m.set_ds_word(uint16_t(P::ds::picture_3_items + 2 + 4 * k), uint16_t(0x6300 + k));
+            m.set_ds_word(uint16_t(P::ds::picture_12_items + 4 * k), 0);
+            m.set_ds_word(uint16_t(P::ds::picture_12_items + 2 + 4 * k), uint16_t(0x6C00 + k));
+        }
+        m.set_ds_word(P::ds::preview_buffer_left, 0), m.set_ds_word(P::ds::preview_buffer_left + 2, 0x4700);
+        m.set_ds_word(P::ds::preview_buffer_right, 0), m.set_ds_word(P::ds::preview_buffer_right + 2, 0x4800);
+        for (auto [id, args] : {std::pair{P::Rid::front_load_picture, "n"},
+                                {P::Rid::surf_select_back_buffer, ""},
+                                {P::Rid::gfx_draw_bitmap, "f"},
+                                {P::Rid::gfx_draw_bitmap_at, "fnn"},
+                                {P::Rid::mod_flip_shape_horizontal, "f"},
+                                {P::Rid::surf_select_context, "f"},
+                                {P::Rid::gfx_draw_rle_bitmap_clipped, "f"},
+                                {P::Rid::draw3d_set_view_layout, "n"},
+                                {P::Rid::ui_begin_screen, "wn"},
+                                {P::Rid::show_reveal_screen, ""},
+                                {P::Rid::surf_free_back_buffer, ""},
+                                {P::Rid::front_release_picture_slot, "n"},
+                                {P::Rid::front_free_picture_slot, "n"},
+                                {P::Rid::career_draw_boxer_panel, "nn"},
+                                {P::Rid::gfx_fill_rect, "nnnnn"},
+                                {P::Rid::gfx_set_text_colors, "ww"},
+                                {P::Rid::gfx_draw_text_alt, "wnn"}})
+            watch(m, log, id, args);
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+Lines joined(std::initializer_list<Lines> parts) {
+    Lines out;
+    for (const Lines& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TYPED_TEST(CareerView, PairViewDrawsEachLayout) {
+    using P = TypeParam;
+    const Lines head = {"front_load_picture(12)", "front_load_picture(6)", "front_load_picture(3)",
+                        "surf_select_back_buffer()", "gfx_draw_bitmap(6200:0000)",
+                        "mod_flip_shape_horizontal(6100:0000)", "gfx_draw_bitmap(6100:0000)",
+                        "surf_select_context(4700:0000)", "gfx_draw_bitmap_at(6100:0000,65528,65530)",
+                        "mod_flip_shape_horizontal(6100:0000)", "surf_select_context(4800:0000)",
+                        "gfx_draw_bitmap_at(6100:0000,65528,65530)", "surf_select_back_buffer()",
+                        "gfx_draw_rle_bitmap_clipped(6C01:0000)", "gfx_draw_rle_bitmap_clipped(6C03:0000)",
+                        "gfx_draw_rle_bitmap_clipped(6C05:0000)"};
+    const Lines tail = {"show_reveal_screen()", "surf_free_back_buffer()", "front_release_picture_slot(3)",
+                        "front_free_picture_slot(6)", "front_release_picture_slot(12)"};
+    struct Case {
+        uint16_t two;
+        Lines middle;
+    };
+    const Case cases[] = {
+        {1, {"gfx_draw_bitmap_at(6200:0000,160,137)", "gfx_draw_bitmap_at(6100:0000,216,0)",
+             "draw3d_set_view_layout(6)", "ui_begin_screen(" + hex4(P::ds::pair_screen) + ",0)"}},
+        {0, {"gfx_draw_rle_bitmap_clipped(6301:0000)", "gfx_draw_rle_bitmap_clipped(6C02:0000)",
+             "draw3d_set_view_layout(4)", "ui_begin_screen(" + hex4(P::ds::selection_screen) + ",0)"}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Backgrounds<P> b(m);
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_pair_view, {c.two}).returned);
+        EXPECT_EQ(b.log.lines, joined({head, c.middle, tail})) << "two-boxer flag " << c.two;
+    }
+}
+
+TYPED_TEST(CareerView, OneBoxerViewShowsThePanelOnlyWithTwoEntries) {
+    using P = TypeParam;
+    const Lines head = {"front_load_picture(12)", "front_load_picture(6)", "surf_select_context(4700:0000)",
+                        "mod_flip_shape_horizontal(6100:0000)", "gfx_draw_bitmap_at(6100:0000,65528,65530)",
+                        "surf_select_back_buffer()", "gfx_draw_bitmap(6200:0000)", "gfx_draw_bitmap(6100:0000)",
+                        "gfx_draw_rle_bitmap_clipped(6300:0000)", "gfx_draw_rle_bitmap_clipped(6301:0000)",
+                        "gfx_draw_rle_bitmap_clipped(6C01:0000)", "gfx_draw_rle_bitmap_clipped(6C04:0000)",
+                        "gfx_draw_rle_bitmap_clipped(6C06:0000)"};
+    const Lines tail = {"ui_begin_screen(" + hex4(P::ds::manage_screen) + ",1)", "show_reveal_screen()",
+                        "surf_free_back_buffer()", "front_free_picture_slot(6)", "front_release_picture_slot(12)"};
+    const Lines text = {"gfx_fill_rect(3,140,153,56,0)", "gfx_set_text_colors(000F,0000)",
+                        "gfx_draw_text_alt(" + hex4(P::ds::no_career_text) + ",10,150)"};
+    struct Case {
+        bool buffer;
+        uint8_t count;
+        Lines middle;
+    };
+    const Case cases[] = {{true, 2, {"career_draw_boxer_panel(0,0)"}}, {true, 1, text}, {false, 5, text},
+                          {true, 0x80, text}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Backgrounds<P> b(m);
+        if (c.buffer) m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+        m.poke(CAREER, 0, {c.count});
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_view).returned);
+        EXPECT_EQ(b.log.lines, joined({head, c.middle, tail})) << "count " << int(c.count);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Drawing contexts selected, saved and restored as whole records, and the
+// video mode saved once and put back at exit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(Contexts, Vga);
+
+constexpr uint16_t SAVED = 0x8000, STORED = 0x5000;  // the test's own places (DS; the contexts' segment)
+
+// The segment of the drawing contexts: the context module's code segment.
+template <class P>
+const uint16_t CS = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+
+template <class P>
+std::vector<uint16_t> words(const GameMachine<P>& m, uint16_t seg, uint16_t off, int n) {
+    std::vector<uint16_t> w;
+    for (int i = 0; i < n; i++) w.push_back(m.word(seg, uint16_t(off + 2 * i)));
+    return w;
+}
+template <class P>
+void fill(GameMachine<P>& m, uint16_t seg, uint16_t off, int n, uint16_t first) {
+    for (int i = 0; i < n; i++) m.poke_word(seg, uint16_t(off + 2 * i), uint16_t(first + i));
+}
+
+TYPED_TEST(Contexts, SelectCopiesFifteenWordsFromAnySegment) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fill(m, 0x6000, 0x0100, 15, 0x1000);  // outside the code segment
+    fill(m, CS<P>, P::cs::ctx_current, 30, 0xA000);
+    cpu_regs.DS = P::dgroup, cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.DF = 1;
+    CallResult r = m.call(P::Rid::surf_select_context, {Far{0x0100, 0x6000}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(words(m, CS<P>, P::cs::ctx_current, 15), words(m, 0x6000, 0x0100, 15));
+    EXPECT_EQ(m.word(CS<P>, P::cs::ctx_default), 0xA00F) << "the default context stays";
+    EXPECT_EQ(r.regs.DS, P::dgroup);
+    EXPECT_EQ(r.regs.SI, 0x1111);
+    EXPECT_EQ(r.regs.DI, 0x2222);
+    EXPECT_EQ(r.regs.AX, CS<P>);
+    EXPECT_EQ(r.regs.CX, 0);
+    EXPECT_EQ(r.regs.DF, 0);
+}
+
+TYPED_TEST(Contexts, ClipChangesAreLostWhenAnotherSurfaceIsSelected) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fill(m, CS<P>, P::cs::ctx_default, 15, 0xB000);
+    fill(m, CS<P>, STORED, 15, 0xC000);  // a buffer's stored context
+    ASSERT_TRUE(m.call(P::Rid::surf_select_context, {Far{STORED, CS<P>}}).returned);
+    m.poke_word(CS<P>, P::cs::ctx_current + 12, 99);
+    ASSERT_TRUE(m.call(P::Rid::surf_select_screen).returned);
+    EXPECT_EQ(words(m, CS<P>, P::cs::ctx_current, 15), words(m, CS<P>, P::cs::ctx_default, 15));
+    ASSERT_TRUE(m.call(P::Rid::surf_select_context, {Far{STORED, CS<P>}}).returned);
+    EXPECT_EQ(m.word(CS<P>, P::cs::ctx_current + 12), 0xC006);
+}
+
+TYPED_TEST(Contexts, SaveAndRestoreCoverBothContexts) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fill(m, CS<P>, P::cs::ctx_current, 30, 0x3000);
+    const std::vector<uint16_t> saved = words(m, CS<P>, P::cs::ctx_current, 30);
+    ASSERT_TRUE(m.call(P::Rid::surf_save_contexts, {SAVED}).returned);
+    EXPECT_EQ(words(m, P::dgroup, SAVED, 30), saved);
+    fill(m, CS<P>, P::cs::ctx_current, 30, 0x9000);  // another surface, the screen's words changed too
+    CallResult r = m.call(P::Rid::surf_restore_contexts, {SAVED});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(words(m, CS<P>, P::cs::ctx_current, 30), saved);
+    EXPECT_EQ(r.regs.AX, CS<P>);
+    EXPECT_EQ(r.regs.CX, 0);
+}
+
+TYPED_TEST(Contexts, VideoModeIsSavedOnceAndItsRestoreRegistered) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& add = m.fake(P::Rid::sys_add_exit_handler);
+    m.on_int(0x10, [] { cpu_regs.AX = 0x5003; });
+    m.poke(0x40, 0x10, {0x30});
+    ASSERT_TRUE(m.call(P::Rid::gfx_save_video_mode).returned);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::gfx_saved_video_mode), 0x03);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::gfx_saved_equipment), 0x30);
+    ASSERT_EQ(add.count(), 1u);
+    EXPECT_EQ(add.arg(0, 0), GameMachine<P>::far_to(P::Rid::gfx_restore_video_mode).off);
+    EXPECT_EQ(add.arg(0, 1), GameMachine<P>::far_to(P::Rid::gfx_restore_video_mode).seg);
+    m.poke(0x40, 0x10, {0x20});
+    ASSERT_TRUE(m.call(P::Rid::gfx_save_video_mode).returned);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::gfx_saved_equipment), 0x30) << "the first one found stays";
+    EXPECT_EQ(add.count(), 1u);
+    EXPECT_EQ(m.ints.size(), 1u);
+}
+
+TYPED_TEST(Contexts, RestoreClearsA000OnlyForMonochrome) {
+    using P = TypeParam;
+    for (uint8_t equipment : {uint8_t(0x30), uint8_t(0x20), uint8_t(0x10)}) {
+        GameMachine<P> m;
+        Fake& clear = m.fake(P::Rid::gfx_clear_screen);
+        m.poke(P::dgroup, P::ds::gfx_saved_video_mode, {0x07, equipment});
+        m.poke(0x40, 0x10, {0xFF});
+        std::vector<uint8_t> equipment_at_int;
+        m.on_int(0x10, [&] { equipment_at_int.push_back(m.byte(0x40, 0x10)); });
+        ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
+        ASSERT_EQ(m.ints.size(), 2u);
+        EXPECT_EQ(m.ints[0], (std::pair<uint8_t, uint16_t>{0x10, 0x0007}));
+        EXPECT_EQ(m.ints[1], (std::pair<uint8_t, uint16_t>{0x10, uint16_t(0x0B << 8)}));  // AH 0Bh: set the border
+        EXPECT_EQ(equipment_at_int[0], equipment);
+        EXPECT_EQ(m.byte(0x40, 0x10), equipment);
+        EXPECT_EQ(clear.count(), equipment == 0x30 ? 1u : 0u) << int(equipment);
+        if (clear.count()) {
+            EXPECT_EQ(clear.arg(0, 0), 0);
+        }
+    }
+}
+
+}  // namespace

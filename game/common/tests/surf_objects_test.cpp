@@ -1,0 +1,224 @@
+// Screen objects: the grow routines, the selection of the Rect sets, the
+// static marks and the collection into the update list.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SurfObjects, Vga);
+
+using Rect = std::array<int16_t, 4>;
+
+constexpr uint16_t POINTS = 0x2000, LIST = 0x2100;  // the test's own places: points or the update list, the flags
+
+template <class P>
+Rect get(const GameMachine<P>& m, uint16_t at) {
+    Rect r;
+    for (int i = 0; i < 4; i++) r[size_t(i)] = int16_t(m.ds_word(uint16_t(at + 2 * i)));
+    return r;
+}
+template <class P>
+void put(GameMachine<P>& m, uint16_t at, Rect r) {
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(at + 2 * i), uint16_t(r[size_t(i)]));
+}
+
+// Tracking on for n objects with set a of buffer 0 current and cleared.
+template <class P>
+void track(GameMachine<P>& m, uint16_t n) {
+    m.set_ds_word(P::ds::objects_active, 1);
+    m.set_ds_word(P::ds::object_count, n);
+    m.set_ds_word(P::ds::cur_object_rects, P::ds::object_rects_0a);
+    m.set_ds_word(P::ds::cur_object_flags, P::ds::object_flags_0a);
+    for (uint16_t i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::object_flags_0a + 2 * i), 0);
+}
+template <class P>
+Rect cur(const GameMachine<P>& m, uint16_t n) { return get(m, uint16_t(P::ds::object_rects_0a + 8 * n)); }
+template <class P>
+void grow(GameMachine<P>& m, typename P::Rid id, std::initializer_list<FixtureArg> args) {
+    ASSERT_TRUE(m.call(id, args).returned);
+}
+
+TYPED_TEST(SurfObjects, FirstGrowReplacesLaterGrowsExtend) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    track(m, 3);
+    grow(m, P::Rid::surf_dirty_add_rect, {1, 50, 40, 10, 20});
+    EXPECT_EQ(cur(m, 1), (Rect{50, 40, 10, 20})) << "corners are not reordered";
+    EXPECT_EQ(m.ds_word(P::ds::object_flags_0a + 2), 1);
+    grow(m, P::Rid::surf_dirty_add_rect, {1, 45, 41, 12, 19});
+    EXPECT_EQ(cur(m, 1), (Rect{45, 40, 12, 20}));
+
+    m.set_ds_word(POINTS, 100), m.set_ds_word(POINTS + 2, 60);
+    grow(m, P::Rid::surf_dirty_add_point, {2, POINTS});
+    EXPECT_EQ(cur(m, 2), (Rect{100, 60, 100, 60}));
+    m.set_ds_word(POINTS, 95);
+    grow(m, P::Rid::surf_dirty_add_point, {2, POINTS});
+    EXPECT_EQ(cur(m, 2), (Rect{95, 60, 100, 60})) << "only x0 moves";
+    m.set_ds_word(POINTS, -200), m.set_ds_word(POINTS + 2, 70);
+    grow(m, P::Rid::surf_dirty_add_point, {2, POINTS});
+    EXPECT_EQ(cur(m, 2), (Rect{-200, 60, 100, 70})) << "signed";
+}
+
+TYPED_TEST(SurfObjects, OutOfRangeNumbersAndTrackingOffChangeNothing) {
+    using P = TypeParam;
+    for (int n : {3, -1, 24}) {
+        GameMachine<P> m;
+        track(m, 3);
+        grow(m, P::Rid::surf_dirty_add_rect, {n, 1, 2, 3, 4});
+        EXPECT_TRUE(m.writes().empty()) << n;
+    }
+    GameMachine<P> m;
+    track(m, 3);
+    m.set_ds_word(P::ds::objects_active, 0);
+    m.set_ds_word(POINTS, 1);
+    grow(m, P::Rid::surf_dirty_add_rect, {0, 1, 2, 3, 4});
+    EXPECT_TRUE(m.writes().empty());
+    grow(m, P::Rid::surf_dirty_add_point, {0, POINTS});
+    EXPECT_TRUE(m.writes().empty());
+    grow(m, P::Rid::surf_dirty_add_points, {0, 1, POINTS});
+    EXPECT_TRUE(m.writes().empty());
+    grow(m, P::Rid::surf_dirty_add_box, {0, 10, 10, 4});
+    EXPECT_TRUE(m.writes().empty());
+}
+
+TYPED_TEST(SurfObjects, BoxesPointListsAndBitmaps) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t size;
+        Rect want;
+    };
+    for (const Case& c : {Case{0, {100, 50, 100, 50}}, Case{1, {99, 50, 101, 50}}, Case{4, {96, 48, 104, 52}},
+                          Case{8, {92, 45, 108, 55}}}) {
+        GameMachine<P> m;
+        track(m, 1);
+        grow(m, P::Rid::surf_dirty_add_box, {0, 100, 50, c.size});
+        EXPECT_EQ(cur(m, 0), c.want) << c.size;
+    }
+
+    {
+        GameMachine<P> m;
+        track(m, 2);
+        const int16_t pts[] = {10, 20, 5, 25, 30, 15, 12, 18};
+        for (int i = 0; i < 8; i++) m.set_ds_word(uint16_t(POINTS + 2 * i), uint16_t(pts[i]));
+        grow(m, P::Rid::surf_dirty_add_points, {0, 4, POINTS});
+        EXPECT_EQ(cur(m, 0), (Rect{5, 15, 30, 25}));
+        grow(m, P::Rid::surf_dirty_add_points, {1, 1, POINTS + 4});
+        EXPECT_EQ(cur(m, 1), (Rect{5, 25, 5, 25})) << "one point is the rect (x, y, x, y)";
+    }
+
+    // A 16 by 8 bitmap header at 5000:0010, placed at (20, 30).
+    for (uint16_t shift : {0, 1}) {
+        GameMachine<P> b;
+        track(b, 2);
+        b.set_ds_word(P::ds::align_shift, shift);
+        b.poke_word(0x5000, 0x10, 16), b.poke_word(0x5000, 0x12, 8);
+        b.poke_word(0x5000, 0x18, 20), b.poke_word(0x5000, 0x1A, 30);
+        grow(b, P::Rid::surf_dirty_add_bitmap_at, {0, Far{0x10, 0x5000}, 20, 30});
+        grow(b, P::Rid::surf_dirty_add_bitmap, {1, Far{0x10, 0x5000}});
+        const Rect want{20, 30, int16_t(shift ? 72 : 36), 38};
+        EXPECT_EQ(cur(b, 0), want);
+        EXPECT_EQ(cur(b, 1), want);
+    }
+}
+
+TYPED_TEST(SurfObjects, SwapPicksTheSetsByParityAndToggleAndKeepsStaticFlags) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t parity, toggle, cur_rects, cur_flags, old_rects, old_flags;
+    };
+    const Case cases[] = {
+        {0, 0, P::ds::object_rects_0a, P::ds::object_flags_0a, P::ds::object_rects_0b, P::ds::object_flags_0b},
+        {0, 1, P::ds::object_rects_0b, P::ds::object_flags_0b, P::ds::object_rects_0a, P::ds::object_flags_0a},
+        {2, 0, P::ds::object_rects_1a, P::ds::object_flags_1a, P::ds::object_rects_1b, P::ds::object_flags_1b},
+        {1, 5, P::ds::object_rects_1b, P::ds::object_flags_1b, P::ds::object_rects_1a, P::ds::object_flags_1a}};
+    for (const Case& c : cases) {
+        for (uint16_t full : {0, 1}) {
+            GameMachine<P> m;
+            m.set_ds_word(P::ds::object_count, 3);
+            m.set_ds_word(P::ds::buffer_parity, c.parity);
+            m.set_ds_word(P::ds::rect_set_toggle, c.toggle);
+            m.set_ds_word(uint16_t(P::ds::full_redraw + 2 * c.parity), full);
+            for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(c.cur_flags + 2 * i), 1);
+            m.set_ds_word(P::ds::object_static + 2, 1);
+            ASSERT_TRUE(m.call(P::Rid::surf_swap_object_rects).returned);
+            EXPECT_EQ(m.ds_word(P::ds::cur_object_rects), c.cur_rects);
+            EXPECT_EQ(m.ds_word(P::ds::cur_object_flags), c.cur_flags);
+            EXPECT_EQ(m.ds_word(P::ds::old_object_rects), c.old_rects);
+            EXPECT_EQ(m.ds_word(P::ds::old_object_flags), c.old_flags);
+            EXPECT_EQ(m.ds_word(c.cur_flags), 0);
+            EXPECT_EQ(m.ds_word(c.cur_flags + 2), full ? 0 : 1) << "static object " << full;
+            EXPECT_EQ(m.ds_word(c.cur_flags + 4), 0);
+            EXPECT_EQ(m.ds_word(c.cur_flags + 6), 1) << "past object_count";
+        }
+    }
+}
+
+TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::buffer_parity, 0);
+    m.set_ds_word(P::ds::rect_set_toggle, 1);
+    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
+                          P::ds::object_flags_1b, P::ds::object_static})
+        for (uint16_t i = 0; i < 24; i++) m.set_ds_word(uint16_t(base + 2 * i), 7);
+    put(m, P::ds::object_rects_0a, {1, 2, 3, 4});
+    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {10}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::objects_active), 1);
+    EXPECT_EQ(m.ds_word(P::ds::object_count), 10);
+    EXPECT_EQ(m.ds_word(P::ds::rect_set_toggle), 0);
+    EXPECT_EQ(m.ds_word(P::ds::full_redraw), 1);
+    EXPECT_EQ(m.ds_word(P::ds::full_redraw + 2), 1);
+    EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1);
+    EXPECT_EQ(m.ds_word(P::ds::cur_object_rects), P::ds::object_rects_0a);
+    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
+                          P::ds::object_flags_1b, P::ds::object_static}) {
+        EXPECT_EQ(m.ds_word(uint16_t(base + 18)), 0);
+        EXPECT_EQ(m.ds_word(uint16_t(base + 20)), 7) << "object 10 is not touched";
+    }
+    EXPECT_EQ(get(m, P::ds::object_rects_0a), (Rect{1, 2, 3, 4})) << "the Rects are not cleared";
+
+    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {0}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::objects_active), 0);
+    EXPECT_EQ(m.ds_word(P::ds::object_count), 10);
+}
+
+TYPED_TEST(SurfObjects, MoreThanTwentyFourObjectsWriteOnPastTheArraysAsInTheGame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(uint16_t(P::ds::object_flags_0a + 2 * 24), 5);
+    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {25}).returned);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_flags_0a + 2 * 24)), 0) << "the word after the array is cleared";
+    ASSERT_TRUE(m.call(P::Rid::surf_mark_object_static, {30}).returned);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 60)), 1);
+}
+
+TYPED_TEST(SurfObjects, StaticObjectsAreCollectedOnlyWhileTheirRedrawIsAsked) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    track(m, 3);
+    m.set_ds_word(P::ds::buffer_parity, 1);
+    Fake& add = m.fake(P::Rid::surf_update_list_add);
+    for (uint16_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(LIST + 2 * i), i == 1 ? 0 : 1);
+    m.set_ds_word(P::ds::object_static + 4, 1);  // object 2
+    ASSERT_TRUE(m.call(P::Rid::surf_collect_dirty_rects, {POINTS, LIST}).returned);
+    ASSERT_EQ(add.count(), 1u);
+    EXPECT_EQ(add.arg(0, 0), POINTS);
+
+    m.set_ds_word(P::ds::object_flags_0a + 4, 1);
+    ASSERT_TRUE(m.call(P::Rid::surf_mark_objects_for_redraw).returned);
+    EXPECT_EQ(m.ds_word(P::ds::objects_redraw + 2), 1) << "buffer 1's word";
+    EXPECT_EQ(m.ds_word(P::ds::objects_redraw), 0);
+    EXPECT_EQ(m.ds_word(P::ds::object_flags_0a + 4), 0) << "the static object starts a fresh Rect";
+    ASSERT_TRUE(m.call(P::Rid::surf_collect_dirty_rects, {POINTS, LIST}).returned);
+    ASSERT_EQ(add.count(), 3u);
+    EXPECT_EQ(add.arg(1, 0), POINTS);
+    EXPECT_EQ(add.arg(2, 0), POINTS + 0x10);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The mouse through the machine's own int 33h driver: reset and ranges in
+// driver coordinates, reads in screen pixels, the save-under made at start,
+// and the pointer's nested hide and show.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/bios_services.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(UiMouse, Vga);
+
+using V = std::vector<std::string>;
+constexpr uint16_t STATE = 0x3000;  // the test's own place
+
+template <class P>
+void set_far(GameMachine<P>& m, uint16_t at, Far f) {
+    m.set_ds_word(at, f.off);
+    m.set_ds_word(uint16_t(at + 2), f.seg);
+}
+
+// A machine whose int 15h and int 33h are the BIOS layer's own.
+template <class P>
+struct Driver {
+    GameMachine<P> m;
+    Driver() {
+        bios_mouse = {};
+        m.on_int(0x15, [] { bios_serve_interrupt(0x15); });
+        m.on_int(0x33, [] { bios_serve_interrupt(0x33); });
+    }
+    uint16_t call(typename P::Rid id, std::initializer_list<FixtureArg> args = {}) {
+        CallResult r = m.call(id, args);
+        EXPECT_TRUE(r.returned);
+        return r.regs.AX;
+    }
+};
+
+TYPED_TEST(UiMouse, ResetOnA320WideScreenDoublesDriverX) {
+    using P = TypeParam;
+    Driver<P> d;
+    d.m.set_ds_word(P::ds::mouse_in_use, 0);
+    EXPECT_EQ(d.call(P::Rid::mouse_reset, {320, 200}), 0xFFFF);
+    EXPECT_EQ(d.m.ints, (std::vector<std::pair<uint8_t, uint16_t>>{{0x15, 0xC201}, {0x33, 0}, {0x33, 7}, {0x33, 8},
+                                                                   {0x33, 0x0F}}));
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_buttons), 3u);  // the driver's button count until the first read
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_x_shift), 1u);
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_in_use), 0xFFFFu);
+    EXPECT_EQ(bios_mouse.x_min, 0);
+    EXPECT_EQ(bios_mouse.x_max, 638);
+    EXPECT_EQ(bios_mouse.y_min, 0);
+    EXPECT_EQ(bios_mouse.y_max, 199);
+    EXPECT_EQ(bios_mouse.ratio_x, 16);
+    EXPECT_EQ(bios_mouse.ratio_y, -1);  // the status word in the vertical ratio's place
+
+    for (auto [driver_x, screen_x] : {std::pair{638, 319}, {637, 318}, {0, 0}, {101, 50}}) {
+        bios_mouse.x = int16_t(driver_x), bios_mouse.y = 123, bios_mouse.buttons = 2;
+        EXPECT_EQ(d.call(P::Rid::mouse_read), 2u);
+        EXPECT_EQ(d.m.ds_word(P::ds::mouse_x), uint16_t(screen_x)) << driver_x;
+        EXPECT_EQ(d.m.ds_word(P::ds::mouse_y), 123u);
+        EXPECT_EQ(d.m.ds_word(P::ds::mouse_buttons), 2u);
+    }
+}
+
+TYPED_TEST(UiMouse, ResetOnAnotherWidthKeepsDriverX) {
+    using P = TypeParam;
+    Driver<P> d;
+    EXPECT_EQ(d.call(P::Rid::mouse_reset, {640, 350}), 0xFFFF);
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_x_shift), 0u);
+    EXPECT_EQ(bios_mouse.x_max, 639);
+    EXPECT_EQ(bios_mouse.y_max, 349);
+    bios_mouse.x = 601;
+    d.call(P::Rid::mouse_read);
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_x), 601u);
+}
+
+TYPED_TEST(UiMouse, NoDriverSetsNothingUp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.on_int(0x33, [] { cpu_regs.AX = 0, cpu_regs.BX = 0x4444; });
+    m.set_ds_word(P::ds::mouse_in_use, 0x1234), m.set_ds_word(P::ds::mouse_x_shift, 0x5555);
+    m.set_ds_word(P::ds::mouse_mode, 0x0077);
+    Fake& buffer = m.fake(P::Rid::surf_create_buffer);
+    CallResult r = m.call(P::Rid::mouse_init);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ints, (std::vector<std::pair<uint8_t, uint16_t>>{{0x15, 0xC201}, {0x33, 0}}));
+    EXPECT_EQ(m.ds_word(P::ds::mouse_present), 0u);
+    EXPECT_EQ(m.ds_word(P::ds::mouse_in_use), 0x1234u);
+    EXPECT_EQ(m.ds_word(P::ds::mouse_x_shift), 0x5555u);
+    EXPECT_EQ(m.ds_word(P::ds::mouse_mode), 0x0077u);
+    EXPECT_EQ(buffer.count(), 0u);
+}
+
+TYPED_TEST(UiMouse, InitMakesTheSaveUnderOneScaledPixelWiderThanTheImage) {
+    using P = TypeParam;
+    Driver<P> d;
+    d.m.set_ds_word(P::ds::pixel_scale_x, 2);
+    set_far(d.m, P::ds::mouse_image, Far{0x0010, 0x6000});
+    d.m.poke_word(0x6000, 0x0010, 7), d.m.poke_word(0x6000, 0x0012, 11);  // image 7 x 11
+    d.m.set_ds_word(P::ds::mouse_mode, 0);
+    Fake& buffer = d.m.fake(P::Rid::surf_create_buffer);
+    buffer.action = [] { cpu_regs.AX = 0x0040, cpu_regs.DX = 0x2345; };
+    d.call(P::Rid::mouse_init);
+    ASSERT_EQ(buffer.count(), 1u);
+    EXPECT_EQ((std::vector<uint16_t>{buffer.arg(0, 0), buffer.arg(0, 1), buffer.arg(0, 2)}),
+              (std::vector<uint16_t>{7 * 2 + 2, 11, 15}));
+    EXPECT_EQ(d.m.ds_far(P::ds::mouse_save_under), (Far{0x0040, 0x2345}));
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_present), 1u);
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_mode), 1u);
+}
+
+TYPED_TEST(UiMouse, PositionRangesAndStateGoThroughTheShift) {
+    using P = TypeParam;
+    Driver<P> d;
+    d.call(P::Rid::mouse_reset, {320, 200});
+    d.call(P::Rid::mouse_set_x_range, {10, 300});
+    EXPECT_EQ(bios_mouse.x_min, 20);
+    EXPECT_EQ(bios_mouse.x_max, 600);
+    d.call(P::Rid::mouse_set_y_range, {5, 150});
+    EXPECT_EQ(bios_mouse.y_min, 5);
+    EXPECT_EQ(bios_mouse.y_max, 150);
+    d.call(P::Rid::ui_mouse_set_range, {1, 2, 100, 90});
+    EXPECT_EQ((std::vector<int>{bios_mouse.x_min, bios_mouse.x_max, bios_mouse.y_min, bios_mouse.y_max}),
+              (std::vector<int>{2, 200, 2, 90}));
+
+    d.call(P::Rid::mouse_set_position, {60, 40});
+    EXPECT_EQ(bios_mouse.x, 120);
+    EXPECT_EQ(bios_mouse.y, 40);
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_x), 60u);
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_y), 40u);
+
+    // The state goes to the caller's words, not the globals.
+    bios_mouse.x = 151, bios_mouse.y = 77, bios_mouse.buttons = 1;
+    d.call(P::Rid::mouse_get_state, {STATE, STATE + 2, STATE + 4});
+    EXPECT_EQ((std::vector<uint16_t>{d.m.ds_word(STATE), d.m.ds_word(STATE + 2), d.m.ds_word(STATE + 4)}),
+              (std::vector<uint16_t>{1, 75, 77}));
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_x), 60u);
+    EXPECT_EQ(d.m.ds_word(P::ds::mouse_y), 40u);
+}
+
+// A live pointer: driver reset, save-under context at 2000:0000 whose
+// bitmap is 5000:0010, image and mask shapes, the drawing routines logged.
+template <class P>
+struct Pointer {
+    Driver<P> d;
+    CallLog log;
+    Pointer() {
+        d.call(P::Rid::mouse_reset, {320, 200});
+        d.m.set_ds_word(P::ds::pixel_scale_x, 2);
+        set_far(d.m, P::ds::mouse_save_under, Far{0x0000, 0x2000});
+        d.m.poke_word(0x2000, 0, 0x0010), d.m.poke_word(0x2000, 2, 0x5000);
+        set_far(d.m, P::ds::mouse_image, Far{0x0100, 0x6000});
+        set_far(d.m, P::ds::mouse_mask, Far{0x0200, 0x6000});
+        d.m.set_ds_word(P::ds::mouse_present, 1), d.m.set_ds_word(P::ds::mouse_mode, 1);
+        d.m.set_ds_word(P::ds::mouse_hide_count, 1);
+        watch(d.m, log, P::Rid::gfx_draw_bitmap, "f");
+        watch(d.m, log, P::Rid::gfx_draw_bitmap_variant_a, "fnn");
+        watch(d.m, log, P::Rid::gfx_and_bitmap_clipped_at, "fnn");
+        watch(d.m, log, P::Rid::gfx_or_bitmap_clipped_at, "fnn");
+    }
+    int16_t count() const { return int16_t(d.m.ds_word(P::ds::mouse_hide_count)); }
+};
+
+TYPED_TEST(UiMouse, HideAndShowNest) {
+    using P = TypeParam;
+    Pointer<P> p;
+    bios_mouse.x = 75, bios_mouse.y = 30;  // screen x 37, drawn from the even column 36
+    p.d.call(P::Rid::ui_mouse_show);
+    EXPECT_EQ(p.count(), 0);
+    EXPECT_EQ(p.log.lines, (V{"gfx_save_bitmap_at(5000:0010,36,30)", "gfx_and_bitmap_clipped_at(6000:0200,37,30)",
+                              "gfx_or_bitmap_clipped_at(6000:0100,37,30)"}));
+    EXPECT_EQ(p.d.m.ds_word(P::ds::mouse_drawn_x), 37u);
+    EXPECT_EQ(p.d.m.ds_word(P::ds::mouse_drawn_y), 30u);
+
+    p.log.lines.clear();
+    p.d.call(P::Rid::ui_mouse_hide);
+    p.d.call(P::Rid::ui_mouse_hide);
+    EXPECT_EQ(p.count(), 2);
+    EXPECT_EQ(p.log.lines, (V{"gfx_draw_bitmap(5000:0010)"}));  // pixels put back once
+
+    p.log.lines.clear();
+    p.d.call(P::Rid::ui_mouse_show);
+    EXPECT_EQ(p.count(), 1);
+    EXPECT_TRUE(p.log.lines.empty());  // still hidden
+    p.d.call(P::Rid::ui_mouse_show);
+    EXPECT_EQ(p.count(), 0);
+    EXPECT_EQ(p.log.names(), (V{"gfx_save_bitmap_at", "gfx_and_bitmap_clipped_at", "gfx_or_bitmap_clipped_at"}));
+
+    p.log.lines.clear();
+    p.d.call(P::Rid::ui_mouse_show);  // unpaired: the count goes below 0 and nothing is drawn
+    EXPECT_EQ(p.count(), -1);
+    EXPECT_TRUE(p.log.lines.empty());
+}
+
+TYPED_TEST(UiMouse, HideAndShowAreInertWithoutPointerModeOrSaveUnder) {
+    using P = TypeParam;
+    for (auto [mode, present] : {std::pair{0, 1}, {1, 0}, {2, 1}}) {
+        Pointer<P> p;
+        p.d.m.set_ds_word(P::ds::mouse_mode, uint16_t(mode));
+        p.d.m.set_ds_word(P::ds::mouse_present, uint16_t(present));
+        p.d.call(P::Rid::ui_mouse_show);
+        p.d.call(P::Rid::ui_mouse_hide);
+        p.d.call(P::Rid::ui_mouse_hide);
+        EXPECT_EQ(p.count(), 1) << mode << present;
+        EXPECT_TRUE(p.log.lines.empty()) << mode << present;
+    }
+}
+
+TYPED_TEST(UiMouse, MovedRedrawsOnlyInPointerMode) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t present, mode;
+        int16_t driver_x;
+        uint16_t want;
+        size_t draws;
+    };
+    // Drawn at (40, 30); driver x 80 reads as 40.
+    const Case cases[] = {
+        {1, 1, 80, 0, 0},  // not moved
+        {1, 1, 82, 1, 4},  // moved: restored, saved, masked, ORed
+        {1, 0, 82, 1, 0},  // moved while the keyboard has the focus: nothing drawn
+        {0, 1, 82, 0, 0},  // no mouse: not even read
+    };
+    for (const Case& c : cases) {
+        Pointer<P> p;
+        p.d.m.set_ds_word(P::ds::mouse_hide_count, 0);
+        p.d.m.set_ds_word(P::ds::mouse_present, c.present), p.d.m.set_ds_word(P::ds::mouse_mode, c.mode);
+        p.d.m.set_ds_word(P::ds::mouse_drawn_x, 40), p.d.m.set_ds_word(P::ds::mouse_drawn_y, 30);
+        bios_mouse.x = c.driver_x, bios_mouse.y = 30;
+        p.d.m.ints.clear();
+        EXPECT_EQ(p.d.call(P::Rid::ui_mouse_moved), c.want) << c.driver_x << " mode " << c.mode;
+        EXPECT_EQ(p.log.lines.size(), c.draws) << c.driver_x << " mode " << c.mode;
+        EXPECT_EQ(p.d.m.ints.empty(), c.present == 0);
+        EXPECT_EQ(p.count(), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The menus' text helpers: right alignment, the cleared rest of a field,
+// texts cut until they fit, the text copies and the caption box.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(UiText, Vga);
+
+using V = std::vector<std::string>;
+constexpr uint16_t TEXT = 0x3000, OTHER = 0x3100;  // the test's own places
+
+// Text widths of 6 pixels a character (or as set), measured on the text in
+// memory.
+template <class P>
+struct Texts {
+    GameMachine<P> m;
+    CallLog log;
+    int per_char = 6, extra = 0;
+    std::vector<std::string> drawn;  // the text each drawing call saw
+    Texts() {
+        Fake& width = m.fake(P::Rid::surf_text_width);
+        width.action = [this, &width] {
+            cpu_regs.AX = uint16_t(per_char * int(ds_text(m, width.calls.back().args[0]).size()) + extra);
+        };
+        auto keep = [this](typename P::Rid id) {
+            Fake& f = watch(m, log, id, "wnn");
+            f.action = [this, &f, id] {
+                log_call(log, P::addr[size_t(id)].name, "wnn", f.calls.back().args);
+                drawn.push_back(ds_text(m, f.calls.back().args[0]));
+            };
+        };
+        keep(P::Rid::gfx_draw_text);
+        keep(P::Rid::gfx_draw_text_alt);
+        keep(P::Rid::game_print_outlined);
+        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch(m, log, P::Rid::mod_draw_frame, "nnnnn");
+        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+        watch(m, log, P::Rid::surf_select_text_state, "f");
+    }
+    void run(typename P::Rid id, std::initializer_list<FixtureArg> args) {
+        log.lines.clear(), drawn.clear();
+        ASSERT_TRUE(m.call(id, args).returned);
+    }
+};
+
+TYPED_TEST(UiText, RightAlignedTextsEndAtX) {
+    using P = TypeParam;
+    Texts<P> t;
+    t.m.poke_text(P::dgroup, TEXT, "ROUND");  // 30 pixels
+    t.run(P::Rid::ui_print_right_aligned, {TEXT, 200, 50});
+    EXPECT_EQ(t.log.lines, (V{"game_print_outlined(3000,170,50)"}));
+    t.run(P::Rid::ui_draw_text_right_aligned, {TEXT, 20, 9});
+    EXPECT_EQ(t.log.lines, (V{"gfx_draw_text(3000,65526,9)"}));  // x may go below 0
+}
+
+TYPED_TEST(UiText, FieldClearsOnlyWhatTheTextLeaves) {
+    using P = TypeParam;
+    struct Case {
+        int16_t field;
+        V want;
+    };
+    // "ABCD" is 24 pixels wide at x 100, y 40, colour 7.
+    const Case cases[] = {
+        {60, {"gfx_draw_text_alt(3000,100,40)", "gfx_fill_rect(124,40,36,8,7)"}},
+        {25, {"gfx_draw_text_alt(3000,100,40)", "gfx_fill_rect(124,40,1,8,7)"}},
+        {24, {"gfx_draw_text_alt(3000,100,40)"}},
+        {0, {"gfx_draw_text_alt(3000,100,40)"}},
+        {-5, {"gfx_draw_text_alt(3000,100,40)"}},
+    };
+    for (const Case& c : cases) {
+        Texts<P> t;
+        t.m.poke_text(P::dgroup, TEXT, "ABCD");
+        t.run(P::Rid::ui_draw_text_in_field, {TEXT, 100, 40, c.field, 7});
+        EXPECT_EQ(t.log.lines, c.want) << "field " << c.field;
+    }
+}
+
+TYPED_TEST(UiText, FittingCutsFromTheEndStartingAtTheLimit) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::string text;
+        int16_t max;
+        std::string want;
+    };
+    const std::string fifty(50, 'x'), thirty(30, 'y');
+    const Case cases[] = {
+        // Too wide: the first cut leaves the limit less one (39 or 49), then
+        // one character at a time until it fits.
+        {P::Rid::ui_draw_text_fitted_alt, fifty, 294, std::string(39, 'x')},
+        {P::Rid::ui_draw_text_fitted, fifty, 294, std::string(49, 'x')},
+        {P::Rid::ui_draw_text_fitted_alt, fifty, 60, std::string(10, 'x')},
+        {P::Rid::ui_draw_text_fitted, thirty, 65, std::string(10, 'y')},
+        // Fits: drawn whole, beyond the alternative's limit too.
+        {P::Rid::ui_draw_text_fitted_alt, fifty, 300, fifty},
+        {P::Rid::ui_draw_text_fitted, "HI", 12, "HI"},
+        // Nothing fits: cut to the empty text.
+        {P::Rid::ui_draw_text_fitted, "HELLO", 0, ""},
+        {P::Rid::ui_draw_text_fitted_alt, "HELLO", -3, ""},
+        {P::Rid::ui_draw_text_fitted, "", 10, ""},
+    };
+    for (const Case& c : cases) {
+        Texts<P> t;
+        t.m.poke_text(P::dgroup, TEXT, c.text.c_str());
+        t.run(c.id, {TEXT, 11, 22, c.max});
+        ASSERT_EQ(t.drawn.size(), 1u);
+        EXPECT_EQ(t.drawn[0], c.want) << P::addr[size_t(c.id)].name << " " << c.text.size() << " max " << c.max;
+        EXPECT_EQ(t.log.lines[0].substr(t.log.lines[0].find(',')), ",11,22)");
+        EXPECT_EQ(ds_text(t.m, TEXT), c.text);  // the caller's text is untouched
+    }
+}
+
+TYPED_TEST(UiText, CopiesTakeTheTerminatorAndNothingAfterIt) {
+    using P = TypeParam;
+    for (std::string text : {"", "JOE 12"}) {
+        GameMachine<P> m;
+        m.poke_text(0x6000, 0x0010, text.c_str());
+        m.poke(0x6000, uint16_t(0x0011 + text.size()), {'Z'});
+        for (uint16_t i = 0; i <= text.size() + 1; i++) m.poke(P::dgroup, uint16_t(TEXT + i), {0xEE});
+        ASSERT_TRUE(m.call(P::Rid::ui_decode_record_text, {TEXT, Far{0x0010, 0x6000}}).returned);
+        EXPECT_EQ(ds_text(m, TEXT), text);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(TEXT + text.size() + 1)), 0xEE);
+        EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, TEXT), uint32_t(text.size() + 1)}}));
+
+        m.poke_text(P::dgroup, OTHER, text.c_str());
+        m.poke(0x7000, 0x0000, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55});
+        ASSERT_TRUE(m.call(P::Rid::ui_copy_text_to_far, {Far{0x0000, 0x7000}, OTHER}).returned);
+        EXPECT_EQ(m.text(0x7000, 0), text);
+        EXPECT_EQ(m.byte(0x7000, uint16_t(text.size() + 1)), 0x55);
+    }
+}
+
+TYPED_TEST(UiText, CaptionBoxIsCentredOnTheFootRows) {
+    using P = TypeParam;
+    Texts<P> t;
+    t.per_char = 5;
+    t.m.poke_text(P::dgroup, P::ds::ui_caption, std::string(20, 'C').c_str());  // 100 pixels
+    t.m.set_ds_word(P::ds::title_text_style, 0x0000), t.m.set_ds_word(P::ds::title_text_style + 2, 0x4100);
+    t.m.set_ds_word(P::ds::bout_default_text_state, 0x0000);
+    t.m.set_ds_word(P::ds::bout_default_text_state + 2, 0x4200);
+    t.m.set_ds_word(P::ds::ui_text_colour, 14), t.m.set_ds_word(P::ds::ui_caption_frame_colour, 9);
+    t.run(P::Rid::ui_draw_caption_box, {});
+    char caption[8];
+    std::snprintf(caption, sizeof caption, "%04X", unsigned(P::ds::ui_caption));
+    EXPECT_EQ(t.log.lines,
+              (V{"surf_select_text_state(4100:0000)", "gfx_fill_rect(110,170,102,12,0)",
+                 "mod_draw_frame(110,170,211,181,9)", "gfx_set_text_colors(14,0)",
+                 "gfx_draw_text(" + std::string(caption) + ",112,172)", "surf_select_text_state(4200:0000)"}));
+
+    // 323 pixels: (320 - 323) / 2 rounds toward zero, to -1.
+    t.per_char = 1, t.extra = 322;
+    t.m.poke_text(P::dgroup, P::ds::ui_caption, "W");
+    t.run(P::Rid::ui_draw_caption_box, {});
+    EXPECT_EQ(t.log.lines[1], "gfx_fill_rect(65535,170,325,12,0)");
+}
+
+}  // namespace
