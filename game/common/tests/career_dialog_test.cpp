@@ -22,6 +22,9 @@ std::string hex4(uint16_t v) {
 }
 
 constexpr uint16_t TEXT = 0x4000, TABLE = 0x4100;  // the test's own places
+constexpr uint16_t STOP_TEXT = 0x4400, DELETE_TEXT = 0x4500;  // texts the program's words point to
+constexpr uint16_t FRAME = 0x3000;                            // a message frame's record: its buffer, far
+constexpr uint16_t EFFECTS = 0x4200, MUSIC = 0x4220, OFF = 0x4240, ON = 0x4250;  // the sound toggles' texts
 
 // The toolkit and the drawing faked; choices come from `choices` in turn
 // (0 afterwards), and Esc goes down in the key-down table after `esc_after`
@@ -123,7 +126,7 @@ TYPED_TEST(CareerDialog, AnswersAndEscPerDialog) {
     for (const Case& c : cases) {
         GameMachine<P> m;
         Dialogs<P> d(m, 0, c.choices, c.esc_after);
-        m.set_ds_word(P::ds::stop_fight_text, 0x4400);
+        m.set_ds_word(P::ds::stop_fight_text, STOP_TEXT);
         cpu_regs.AX = 0xAAAA;
         ASSERT_TRUE(m.call(c.entry, {TEXT}).returned);
         if (c.result != 0xAAAA) {
@@ -179,10 +182,10 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     watch(m, log, P::Rid::mod_draw_frame, "nnnnw");
     watch(m, log, P::Rid::gfx_draw_bitmap, "f");
     watch(m, log, P::Rid::res_release, "f");
-    ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {0x3000, 88, 150, 144, 45}).returned);
-    EXPECT_EQ(m.ds_word(0x3000), 0x5340);
-    EXPECT_EQ(m.ds_word(0x3002), seg);
-    ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {0x3000}).returned);
+    ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
+    EXPECT_EQ(m.ds_word(FRAME), 0x5340);
+    EXPECT_EQ(m.ds_word(FRAME + 2), seg);
+    ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {FRAME}).returned);
     const std::vector<std::string> want = {
         "surf_create_buffer(144,45)",          "gfx_save_bitmap_at(6000:0010,88,150)",
         "gfx_fill_rect(88,150,144,45,0103)",   "mod_draw_frame(88,150,231,194,0204)",
@@ -194,14 +197,14 @@ TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     using P = TypeParam;
     GameMachine<P> m;
     CallLog log;
-    m.set_ds_word(P::ds::effects_label, 0x4200);
-    m.poke_text(P::dgroup, 0x4200, "Effects ");
-    m.set_ds_word(P::ds::music_label, 0x4220);
-    m.poke_text(P::dgroup, 0x4220, "Music ");
-    m.set_ds_word(P::ds::state_words, 0x4240);
-    m.poke_text(P::dgroup, 0x4240, "off");
-    m.set_ds_word(P::ds::state_words + 2, 0x4250);
-    m.poke_text(P::dgroup, 0x4250, "on");
+    m.set_ds_word(P::ds::effects_label, EFFECTS);
+    m.poke_text(P::dgroup, EFFECTS, "Effects ");
+    m.set_ds_word(P::ds::music_label, MUSIC);
+    m.poke_text(P::dgroup, MUSIC, "Music ");
+    m.set_ds_word(P::ds::state_words, OFF);
+    m.poke_text(P::dgroup, OFF, "off");
+    m.set_ds_word(P::ds::state_words + 2, ON);
+    m.poke_text(P::dgroup, ON, "on");
     m.poke(P::dgroup, P::ds::snd_effects_on, {1});
     m.poke(P::dgroup, P::ds::snd_music_on, {0});
     watch(m, log, P::Rid::snd_effects_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 0); });
@@ -256,7 +259,7 @@ TYPED_TEST(CareerDialog, DeletingMovesLaterEntriesDown) {
         GameMachine<P> m;
         write_career(m, c.count, 4);
         m.set_ds_word(P::ds::career_selection, c.selection);
-        m.set_ds_word(P::ds::delete_question, 0x4500);
+        m.set_ds_word(P::ds::delete_question, DELETE_TEXT);
         Fake& question = m.fake(P::Rid::career_question_dialog);
         uint16_t answer = c.answer;
         question.action = [answer] { cpu_regs.AX = answer; };
@@ -266,7 +269,7 @@ TYPED_TEST(CareerDialog, DeletingMovesLaterEntriesDown) {
         EXPECT_EQ(m.ds_word(P::ds::career_selection), c.selection_after);
         EXPECT_EQ(question.count(), c.ask && c.count > 1 ? 1u : 0u);
         if (question.count()) {
-            EXPECT_EQ(question.arg(0, 0), 0x4500);
+            EXPECT_EQ(question.arg(0, 0), DELETE_TEXT);
         }
     }
     GameMachine<P> m;  // no file held: nothing asked

@@ -13,6 +13,9 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(CareerPanel, Vga);
 
+// The test's own places: the five class names, 16 bytes each, and the two flip texts.
+constexpr uint16_t CLASSES = 0x4100, FLIP_LEFT = 0x4200, FLIP_RIGHT = 0x4210;
+
 template <class P>
 struct Panel {
     CallLog log;
@@ -20,11 +23,11 @@ struct Panel {
         m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
         const char* classes[] = {"Light", "Welter", "Middle", "Cruiser", "Heavy"};
         for (uint16_t i = 0; i < 5; i++) {
-            m.poke_text(P::dgroup, uint16_t(0x4100 + 16 * i), classes[i]);
-            m.set_ds_word(uint16_t(P::ds::class_texts + 2 * i), uint16_t(0x4100 + 16 * i));
+            m.poke_text(P::dgroup, uint16_t(CLASSES + 16 * i), classes[i]);
+            m.set_ds_word(uint16_t(P::ds::class_texts + 2 * i), uint16_t(CLASSES + 16 * i));
         }
-        m.poke_text(P::dgroup, 0x4200, "L"), m.poke_text(P::dgroup, 0x4210, "R");
-        m.set_ds_word(P::ds::flip_texts, 0x4200), m.set_ds_word(P::ds::flip_texts + 2, 0x4210);
+        m.poke_text(P::dgroup, FLIP_LEFT, "L"), m.poke_text(P::dgroup, FLIP_RIGHT, "R");
+        m.set_ds_word(P::ds::flip_texts, FLIP_LEFT), m.set_ds_word(P::ds::flip_texts + 2, FLIP_RIGHT);
         m.poke_text(P::dgroup, P::ds::metric_height_unit, "cm"), m.poke_text(P::dgroup, P::ds::feet_mark, "'");
         m.poke_text(P::dgroup, P::ds::inch_mark, "\"");
         m.poke_text(P::dgroup, P::ds::metric_weight_unit, "kg"), m.poke_text(P::dgroup, P::ds::pound_unit, "lb");

@@ -14,6 +14,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(CareerRecordWindow, Vga);
 
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file's segment
+constexpr uint16_t LABELS = 0x4100;  // the test's own place: the ten labels' texts, 8 bytes each
 
 TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
     using P = TypeParam;
@@ -30,8 +31,8 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
         m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, HELD);
         m.set_ds_word(P::ds::career_selection, selection);
         for (uint16_t r = 0; r < 10; r++) {
-            m.poke_text(P::dgroup, uint16_t(0x4100 + 8 * r), (std::string("L").append(std::to_string(r))).c_str());
-            m.set_ds_word(uint16_t(P::ds::record_labels + 2 * r), uint16_t(0x4100 + 8 * r));
+            m.poke_text(P::dgroup, uint16_t(LABELS + 8 * r), (std::string("L").append(std::to_string(r))).c_str());
+            m.set_ds_word(uint16_t(P::ds::record_labels + 2 * r), uint16_t(LABELS + 8 * r));
         }
         m.poke_text(P::dgroup, P::ds::record_title, "Record");
         m.set_ds_word(P::ds::bar_colour_endurance, 1), m.set_ds_word(P::ds::bout_colour_player, 2);

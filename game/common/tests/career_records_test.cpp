@@ -26,6 +26,9 @@ std::string hex4(uint16_t v) {
 
 using Bytes = std::vector<uint8_t>;
 
+// The test's own places: two class names and the delete question's text.
+constexpr uint16_t LIGHT = 0x4100, HEAVY = 0x4110, DELETE_TEXT = 0x4444;
+
 Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t losses, uint32_t earnings,
             uint8_t weight) {
     Bytes e(208, 0x44);
@@ -49,10 +52,10 @@ struct Records {
         m.poke_text(P::dgroup, P::ds::career_table_name, "RECORDS.DAT");
         m.poke_text(P::dgroup, P::ds::record_separator, "-");
         m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
-        m.poke_text(P::dgroup, 0x4100, "Light"), m.poke_text(P::dgroup, 0x4110, "Heavy");
-        m.set_ds_word(P::ds::class_texts, 0x4100), m.set_ds_word(P::ds::class_texts + 8, 0x4110);
+        m.poke_text(P::dgroup, LIGHT, "Light"), m.poke_text(P::dgroup, HEAVY, "Heavy");
+        m.set_ds_word(P::ds::class_texts, LIGHT), m.set_ds_word(P::ds::class_texts + 8, HEAVY);
         m.set_ds_word(P::ds::records_highlight_colour, 14), m.set_ds_word(P::ds::records_colour, 7);
-        m.set_ds_word(P::ds::delete_question, 0x4444);
+        m.set_ds_word(P::ds::delete_question, DELETE_TEXT);
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
         for (typename P::Rid id :
              {P::Rid::surf_select_back_buffer, P::Rid::show_reveal_screen, P::Rid::surf_free_back_buffer,

@@ -22,6 +22,15 @@ std::string hex4(uint16_t v) {
     return buf;
 }
 
+// The test's own places in the data segment: a screen record (its table,
+// count and focus), its table of 14-byte widget records, and a data block
+// a record points to.
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, DATA = 0x2100;  // the test's own places
+constexpr uint16_t RECORD_BYTES = 14;
+
+// Record n of the table at `table`.
+constexpr uint16_t record(uint16_t table, int n) { return uint16_t(table + RECORD_BYTES * n); }
+
 // A widget record at `at`.
 template <class P>
 void put_record(GameMachine<P>& m, uint16_t at, uint8_t kind, uint16_t data, int16_t x, int16_t y, int16_t right,
@@ -68,11 +77,11 @@ TYPED_TEST(UiScreen, WidgetRectByKind) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        put_record(m, 0x2000, c.kind, 0x2100, 20, 30, 70, 45);
+        put_record(m, TABLE, c.kind, DATA, 20, 30, 70, 45);
         m.set_ds_word(P::ds::ui_rect_x0, 1), m.set_ds_word(P::ds::ui_rect_y0, 2);
         m.set_ds_word(P::ds::ui_rect_x1, 3), m.set_ds_word(P::ds::ui_rect_y1, 4);
         m.set_ds_word(P::ds::ui_rect_x0 + 2, 0xABCD);  // the word between x0 and y0
-        ASSERT_TRUE(m.call(P::Rid::ui_widget_rect, {uint16_t(0x2000)}).returned);
+        ASSERT_TRUE(m.call(P::Rid::ui_widget_rect, {TABLE}).returned);
         EXPECT_EQ(rect(m), c.want) << "kind " << int(c.kind);
         EXPECT_EQ(m.ds_word(P::ds::ui_rect_x0 + 2), 0xABCD) << "kind " << int(c.kind);
     }
@@ -84,13 +93,13 @@ template <class P>
 struct HitScreen {
     GameMachine<P> m;
     HitScreen() {
-        put_screen(m, 0x2F00, 0x2000, 5);
-        put_record(m, 0x2000, 1, 0, 0, 0, 320, 200);
-        put_record(m, 0x200E, 2, 0, 10, 10, 50, 20);
-        put_record(m, 0x201C, 2, 0, 100, 10, 150, 20, 1);
-        put_record(m, 0x202A, 2, 0, 40, 10, 80, 20);
-        put_record(m, 0x2038, 4, 0, 0, 0, 0, 0);  // a spacer: keeps the last rectangle
-        m.set_ds_word(P::ds::ui_screen, 0x2F00);
+        put_screen(m, SCREEN, TABLE, 5);
+        put_record(m, record(TABLE, 0), 1, 0, 0, 0, 320, 200);
+        put_record(m, record(TABLE, 1), 2, 0, 10, 10, 50, 20);
+        put_record(m, record(TABLE, 2), 2, 0, 100, 10, 150, 20, 1);
+        put_record(m, record(TABLE, 3), 2, 0, 40, 10, 80, 20);
+        put_record(m, record(TABLE, 4), 4, 0, 0, 0, 0, 0);  // a spacer: keeps the last rectangle
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
     }
     int16_t at(int16_t x, int16_t y) {
         m.set_ds_word(P::ds::mouse_x, uint16_t(x));
@@ -116,11 +125,11 @@ TYPED_TEST(UiScreen, HitTestIsStrictSkipsDisabledAndFirstMatchWins) {
 TYPED_TEST(UiScreen, HitTestSpacerReusesTheLastRectangle) {
     using P = TypeParam;
     HitScreen<P> s;
-    s.m.poke(P::dgroup, 0x202A + 13, {1});  // button 3 disabled: the spacer follows button 1's rectangle
+    s.m.poke(P::dgroup, record(TABLE, 3) + 13, {1});  // button 3 disabled: the spacer follows button 1's rectangle
     // Inside button 1 the button wins; the spacer only matters outside the
     // other records, and there its stale rectangle is button 1's.
     EXPECT_EQ(s.at(60, 15), -1);
-    s.m.poke(P::dgroup, 0x200E + 13, {1});  // button 1 too: nothing is tested before the spacer
+    s.m.poke(P::dgroup, record(TABLE, 1) + 13, {1});  // button 1 too: nothing is tested before the spacer
     s.m.set_ds_word(P::ds::ui_rect_x0, 0), s.m.set_ds_word(P::ds::ui_rect_y0, 0);
     s.m.set_ds_word(P::ds::ui_rect_x1, 300), s.m.set_ds_word(P::ds::ui_rect_y1, 300);
     EXPECT_EQ(s.at(60, 15), 4);  // the spacer is hit through the rectangle left from before
@@ -138,9 +147,9 @@ TYPED_TEST(UiScreen, ClampPutsMinMaxAboveTheLimits) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        m.set_ds_word(0x2102, uint16_t(c.min)), m.set_ds_word(0x2104, uint16_t(c.max));
-        m.set_ds_word(0x2106, uint16_t(c.low)), m.set_ds_word(0x2108, uint16_t(c.high));
-        CallResult r = m.call(P::Rid::ui_clamp_value, {uint16_t(0x2100), c.v});
+        m.set_ds_word(DATA + 2, uint16_t(c.min)), m.set_ds_word(DATA + 4, uint16_t(c.max));
+        m.set_ds_word(DATA + 6, uint16_t(c.low)), m.set_ds_word(DATA + 8, uint16_t(c.high));
+        CallResult r = m.call(P::Rid::ui_clamp_value, {DATA, c.v});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(int16_t(r.regs.AX), c.want) << c.min << ".." << c.max << " limits " << c.low << ".." << c.high
                                               << " v " << c.v;
@@ -192,6 +201,17 @@ void put_ref(GameMachine<P>& m, uint16_t at, const char* name) {
     m.set_ds_word(uint16_t(at + 4), 0x1111), m.set_ds_word(uint16_t(at + 6), 0x2222);
 }
 
+// Binding's places: the registry of screens, two screens and their tables,
+// and the data blocks the records point to; a picture reference is 8 bytes.
+constexpr uint16_t REGISTRY = 0x3000, SCREEN_A = 0x3100, SCREEN_B = 0x3200;  // the test's own places
+constexpr uint16_t TABLE_A = 0x4000, TABLE_B = 0x4100;
+constexpr uint16_t FRAME_REF = 0x4400, BUTTON_REF = 0x4420, SLIDER = 0x4440, TEXT_FIELD = 0x4460, SPACER = 0x4470,
+                   PAST_KINDS = 0x4480, CHECK_REFS = 0x4500, RADIO_REFS = 0x4520;
+constexpr uint16_t REFS = 0x4000;  // the binders' run of references
+
+// Reference n of the run at `at`; its far pointer is at +4.
+constexpr uint16_t ref(uint16_t at, int n) { return uint16_t(at + 8 * n); }
+
 TYPED_TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -199,31 +219,31 @@ TYPED_TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
     m.set_ds_word(P::ds::ui_archive, 0), m.set_ds_word(P::ds::ui_archive + 2, ARC);
     m.set_ds_word(P::ds::pixel_scale_x, 2);  // pixel scale
     // Registry: screen A, an empty slot, screen B.
-    m.set_ds_word(P::ds::ui_screen_count, 3), m.set_ds_word(P::ds::ui_screen_table, 0x3000);
-    m.set_ds_word(0x3000, 0x3100), m.set_ds_word(0x3002, 0), m.set_ds_word(0x3004, 0x3200);
+    m.set_ds_word(P::ds::ui_screen_count, 3), m.set_ds_word(P::ds::ui_screen_table, REGISTRY);
+    m.set_ds_word(REGISTRY, SCREEN_A), m.set_ds_word(REGISTRY + 2, 0), m.set_ds_word(REGISTRY + 4, SCREEN_B);
     // Screen A: frame fitted from its picture, a button with its own right
     // edge, a slider, a text field, a spacer and a kind past the table.
-    put_screen(m, 0x3100, 0x4000, 6);
-    put_record(m, 0x4000, 1, 0x4400, -1, 0, 0, 0);
-    put_record(m, 0x400E, 2, 0x4420, -1, 0, 40, 0);
-    put_record(m, 0x401C, 3, 0x4440, 50, 60, 150, 70);
-    put_record(m, 0x402A, 5, 0x4460, 12, 34, 99, 99);
-    put_record(m, 0x4038, 4, 0x4470, -1, -1, 0, 0);
-    put_record(m, 0x4046, 11, 0x4480, -1, -1, 0, 0);
-    put_ref(m, 0x4400, "FRAM");
-    put_ref(m, 0x4420, "BUTN");
+    put_screen(m, SCREEN_A, TABLE_A, 6);
+    put_record(m, record(TABLE_A, 0), 1, FRAME_REF, -1, 0, 0, 0);
+    put_record(m, record(TABLE_A, 1), 2, BUTTON_REF, -1, 0, 40, 0);
+    put_record(m, record(TABLE_A, 2), 3, SLIDER, 50, 60, 150, 70);
+    put_record(m, record(TABLE_A, 3), 5, TEXT_FIELD, 12, 34, 99, 99);
+    put_record(m, record(TABLE_A, 4), 4, SPACER, -1, -1, 0, 0);
+    put_record(m, record(TABLE_A, 5), 11, PAST_KINDS, -1, -1, 0, 0);
+    put_ref(m, FRAME_REF, "FRAM");
+    put_ref(m, BUTTON_REF, "BUTN");
     const uint16_t slider[] = {0, 3, 90, 10, 20, 55, 0, 0};
-    for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(0x4440 + 2 * i), slider[i]);
-    m.set_ds_word(0x4460, 64);
-    m.set_ds_word(0x4470, 0x9999), m.set_ds_word(0x4480, 0x9999);
+    for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(SLIDER + 2 * i), slider[i]);
+    m.set_ds_word(TEXT_FIELD, 64);
+    m.set_ds_word(SPACER, 0x9999), m.set_ds_word(PAST_KINDS, 0x9999);
     // Screen B: a check box with x 10 and no right edge, and a radio button
     // whose names the archive lacks.
-    put_screen(m, 0x3200, 0x4100, 3);
-    put_record(m, 0x4100, 0, 0, 0, 0, 0, 0);
-    put_record(m, 0x410E, 8, 0x4500, 10, 11, 0, 0);
-    put_record(m, 0x411C, 6, 0x4520, -1, 5, 0, 0);
-    put_ref(m, 0x4500, "CK_0"), put_ref(m, 0x4508, "CK_1");
-    put_ref(m, 0x4520, "NONE"), put_ref(m, 0x4528, "CK_1");
+    put_screen(m, SCREEN_B, TABLE_B, 3);
+    put_record(m, record(TABLE_B, 0), 0, 0, 0, 0, 0, 0);
+    put_record(m, record(TABLE_B, 1), 8, CHECK_REFS, 10, 11, 0, 0);
+    put_record(m, record(TABLE_B, 2), 6, RADIO_REFS, -1, 5, 0, 0);
+    put_ref(m, ref(CHECK_REFS, 0), "CK_0"), put_ref(m, ref(CHECK_REFS, 1), "CK_1");
+    put_ref(m, ref(RADIO_REFS, 0), "NONE"), put_ref(m, ref(RADIO_REFS, 1), "CK_1");
 
     ASSERT_TRUE(m.call(P::Rid::ui_bind_screen_resources).returned);
 
@@ -232,27 +252,27 @@ TYPED_TEST(UiScreen, BindingFillsPicturesGeometryAndSliders) {
                                     int16_t(m.ds_word(uint16_t(at + 8))), int16_t(m.ds_word(uint16_t(at + 10)))};
     };
     using V = std::vector<int16_t>;
-    EXPECT_EQ(far_lin(m.ds_far(0x4404)), entry_lin(0));
-    EXPECT_EQ(rec(0x4000), (V{7, 9, 7 + 200, 9 + 60}));
-    EXPECT_EQ(far_lin(m.ds_far(0x4424)), entry_lin(1));
-    EXPECT_EQ(rec(0x400E), (V{30, 40, 40, 0}));  // own right edge kept, and with it the bottom
-    EXPECT_EQ(m.ds_word(0x4440), 100u);          // track width
-    EXPECT_EQ(m.ds_word(0x4446), 3u);            // limits back to min..max
-    EXPECT_EQ(m.ds_word(0x4448), 90u);
-    EXPECT_EQ(m.ds_word(0x444A), 0u);  // value
-    EXPECT_EQ(rec(0x401C), (V{50, 60, 150, 70}));
-    EXPECT_EQ(rec(0x402A), (V{12, 34, 12 + 64, 34 + 9}));
-    EXPECT_EQ(rec(0x4038), (V{-1, -1, 0, 0}));
-    EXPECT_EQ(rec(0x4046), (V{-1, -1, 0, 0}));
-    EXPECT_EQ(m.ds_word(0x4470), 0x9999u);
-    EXPECT_EQ(m.ds_word(0x4480), 0x9999u);
-    EXPECT_EQ(m.byte(P::dgroup, 0x4038 + 12), 0x55);  // pressed bytes untouched
-    EXPECT_EQ(far_lin(m.ds_far(0x4504)), entry_lin(2));
-    EXPECT_EQ(far_lin(m.ds_far(0x450C)), entry_lin(3));
-    EXPECT_EQ(rec(0x410E), (V{10, 11, 10 + 16, 11 + 8}));
-    EXPECT_EQ(m.ds_far(0x4524), (Far{0, 0}));  // missing: 0:0 and no fitting
-    EXPECT_EQ(far_lin(m.ds_far(0x452C)), entry_lin(3));
-    EXPECT_EQ(rec(0x411C), (V{-1, 5, 0, 0}));
+    EXPECT_EQ(far_lin(m.ds_far(FRAME_REF + 4)), entry_lin(0));
+    EXPECT_EQ(rec(record(TABLE_A, 0)), (V{7, 9, 7 + 200, 9 + 60}));
+    EXPECT_EQ(far_lin(m.ds_far(BUTTON_REF + 4)), entry_lin(1));
+    EXPECT_EQ(rec(record(TABLE_A, 1)), (V{30, 40, 40, 0}));  // own right edge kept, and with it the bottom
+    EXPECT_EQ(m.ds_word(SLIDER), 100u);                      // track width
+    EXPECT_EQ(m.ds_word(SLIDER + 6), 3u);                    // limits back to min..max
+    EXPECT_EQ(m.ds_word(SLIDER + 8), 90u);
+    EXPECT_EQ(m.ds_word(SLIDER + 10), 0u);  // value
+    EXPECT_EQ(rec(record(TABLE_A, 2)), (V{50, 60, 150, 70}));
+    EXPECT_EQ(rec(record(TABLE_A, 3)), (V{12, 34, 12 + 64, 34 + 9}));
+    EXPECT_EQ(rec(record(TABLE_A, 4)), (V{-1, -1, 0, 0}));
+    EXPECT_EQ(rec(record(TABLE_A, 5)), (V{-1, -1, 0, 0}));
+    EXPECT_EQ(m.ds_word(SPACER), 0x9999u);
+    EXPECT_EQ(m.ds_word(PAST_KINDS), 0x9999u);
+    EXPECT_EQ(m.byte(P::dgroup, record(TABLE_A, 4) + 12), 0x55);  // pressed bytes untouched
+    EXPECT_EQ(far_lin(m.ds_far(ref(CHECK_REFS, 0) + 4)), entry_lin(2));
+    EXPECT_EQ(far_lin(m.ds_far(ref(CHECK_REFS, 1) + 4)), entry_lin(3));
+    EXPECT_EQ(rec(record(TABLE_B, 1)), (V{10, 11, 10 + 16, 11 + 8}));
+    EXPECT_EQ(m.ds_far(ref(RADIO_REFS, 0) + 4), (Far{0, 0}));  // missing: 0:0 and no fitting
+    EXPECT_EQ(far_lin(m.ds_far(ref(RADIO_REFS, 1) + 4)), entry_lin(3));
+    EXPECT_EQ(rec(record(TABLE_B, 2)), (V{-1, 5, 0, 0}));
 }
 
 TYPED_TEST(UiScreen, BindersFillTheirCountOfReferences) {
@@ -263,10 +283,10 @@ TYPED_TEST(UiScreen, BindersFillTheirCountOfReferences) {
         GameMachine<P> m;
         put_archive(m);
         m.set_ds_word(P::ds::ui_archive, 0), m.set_ds_word(P::ds::ui_archive + 2, ARC);
-        for (int i = 0; i < 5; i++) put_ref(m, uint16_t(0x4000 + 8 * i), PICTURES[i % 4].name);
-        ASSERT_TRUE(m.call(binders[n - 1], {uint16_t(0x4000)}).returned);
+        for (int i = 0; i < 5; i++) put_ref(m, ref(REFS, i), PICTURES[i % 4].name);
+        ASSERT_TRUE(m.call(binders[n - 1], {REFS}).returned);
         for (int i = 0; i < 5; i++) {
-            Far f = m.ds_far(uint16_t(0x4004 + 8 * i));
+            Far f = m.ds_far(uint16_t(ref(REFS, i) + 4));
             if (i < n)
                 EXPECT_EQ(far_lin(f), entry_lin(i % 4)) << n << " ref " << i;
             else
@@ -317,9 +337,9 @@ struct Beginning {
     CallLog log;
     int esc_polls = 0;
     Beginning(bool mouse, uint8_t frame_kind = 1) {
-        put_screen(m, 0x2F00, 0x2000, 3, 2);
-        put_record(m, 0x2000, frame_kind, 0x2100, 5, 6, 300, 190);
-        m.set_ds_word(0x2104, 0x0010), m.set_ds_word(0x2106, 0x5000);
+        put_screen(m, SCREEN, TABLE, 3, 2);
+        put_record(m, record(TABLE, 0), frame_kind, DATA, 5, 6, 300, 190);
+        m.set_ds_word(DATA + 4, 0x0010), m.set_ds_word(DATA + 6, 0x5000);  // the frame's picture
         m.set_ds_word(P::ds::mouse_in_use, mouse ? 1 : 0);
         m.set_ds_word(P::ds::tick_stamp, 0x1234);
         m.set_ds_word(P::ds::ui_choice, 9), m.set_ds_word(P::ds::ui_choice_state, 2);
@@ -340,7 +360,7 @@ TYPED_TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
     using P = TypeParam;
     Beginning<P> b(true);
     b.esc_polls = 2;
-    CallResult r = b.m.call(P::Rid::ui_begin_screen, {uint16_t(0x2F00), int16_t(3)});
+    CallResult r = b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(3)});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1u);
     EXPECT_EQ(b.log.lines,
@@ -348,12 +368,12 @@ TYPED_TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
                                         "input_key_down(0001)", "gfx_draw_rle_bitmap_at(5000:0010,5,6)",
                                         "ui_draw_all_widgets()", "ui_mouse_set_range(6,7,299,189)", "mouse_read()",
                                         "ui_mouse_show()", "ui_fire_pressed()"}));
-    EXPECT_EQ(b.m.ds_word(P::ds::ui_screen), 0x2F00u);
+    EXPECT_EQ(b.m.ds_word(P::ds::ui_screen), SCREEN);
     EXPECT_EQ(b.m.ds_word(P::ds::ui_choice), 0u);
     EXPECT_EQ(b.m.ds_word(P::ds::ui_choice_state), 0u);
     EXPECT_EQ(b.m.ds_word(P::ds::ui_pass_stamp), 0x1234u);
     EXPECT_EQ(b.m.ds_word(P::ds::ui_fire_held), 1u);
-    EXPECT_EQ(b.m.ds_word(0x2F04), 3u);
+    EXPECT_EQ(b.m.ds_word(SCREEN + 4), 3u);  // focus
     EXPECT_EQ(b.m.ds_word(P::ds::mouse_drawn_x), 77u);
     EXPECT_EQ(b.m.ds_word(P::ds::mouse_drawn_y), 88u);
 }
@@ -362,16 +382,16 @@ TYPED_TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
     using P = TypeParam;
     for (int16_t focus : {int16_t(0), int16_t(-1)}) {
         Beginning<P> b(false, 2);
-        ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {uint16_t(0x2F00), focus}).returned);
-        EXPECT_EQ(b.m.ds_word(0x2F04), 2u);
+        ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, focus}).returned);
+        EXPECT_EQ(b.m.ds_word(SCREEN + 4), 2u);
         EXPECT_EQ(b.log.names(), (std::vector<std::string>{"front_clip_full_screen", "input_key_down",
                                                            "ui_draw_all_widgets", "ui_fire_pressed"}));
     }
     // A frame record whose picture is missing draws nothing, but the pointer
     // range still follows it.
     Beginning<P> b(true);
-    b.m.set_ds_word(0x2104, 0), b.m.set_ds_word(0x2106, 0);
-    ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {uint16_t(0x2F00), int16_t(0)}).returned);
+    b.m.set_ds_word(DATA + 4, 0), b.m.set_ds_word(DATA + 6, 0);
+    ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(0)}).returned);
     EXPECT_EQ(b.log.count("gfx_draw_rle_bitmap_at(0000:0000,5,6)"), 0u);
     EXPECT_EQ(b.log.count("ui_mouse_set_range(6,7,299,189)"), 1u);
 }
@@ -379,14 +399,14 @@ TYPED_TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
 TYPED_TEST(UiScreen, EndHidesThePointerOnlyForAnActiveScreen) {
     using P = TypeParam;
     Beginning<P> b(true);
-    b.m.set_ds_word(P::ds::ui_screen, 0x2F00);
+    b.m.set_ds_word(P::ds::ui_screen, SCREEN);
     ASSERT_TRUE(b.m.call(P::Rid::ui_end_screen).returned);
     ASSERT_TRUE(b.m.call(P::Rid::ui_end_screen).returned);
     EXPECT_EQ(b.log.lines, (std::vector<std::string>{"ui_mouse_hide()"}));
     EXPECT_EQ(b.m.ds_word(P::ds::ui_screen), 0u);
     EXPECT_EQ(b.m.ds_word(P::ds::ui_choice), 0u);
     Beginning<P> quiet(false);
-    quiet.m.set_ds_word(P::ds::ui_screen, 0x2F00);
+    quiet.m.set_ds_word(P::ds::ui_screen, SCREEN);
     ASSERT_TRUE(quiet.m.call(P::Rid::ui_end_screen).returned);
     EXPECT_TRUE(quiet.log.lines.empty());
     EXPECT_EQ(quiet.m.ds_word(P::ds::ui_screen), 0u);
