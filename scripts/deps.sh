@@ -2,7 +2,9 @@
 # Installs, with apt-get, whatever Jabwell needs to build and test that this
 # Debian machine does not have yet. A second run installs nothing. With
 # --bench it also installs what the benchmarks in bench/ need (scripts/bench
-# asks for it); the build and the tests never need those.
+# asks for it); with --fuzz, clang and its libFuzzer run-time for the fuzz
+# harnesses (scripts/fuzz asks for it); the build and the tests never need
+# those.
 set -euo pipefail
 . "$(dirname "$0")/apt-install.sh"
 
@@ -13,8 +15,9 @@ packages=(
   nasm mtools dosfstools sox xvfb xauth imagemagick
   libzstd-dev
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev libadplug-dev valgrind)
-fi
+case "${1:-}" in
+  --bench) packages+=(libbenchmark-dev libadplug-dev valgrind) ;;
+  --fuzz) packages+=(clang libclang-rt-dev) ;;
+esac
 
 apt_install_missing "${packages[@]}"
