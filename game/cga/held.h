@@ -9,6 +9,8 @@ template <class P> void fight_exit_cleanup();
 template <class P> void fight_set_computer_far();
 template <class P> void gfx_noop_a();
 template <class P> void gfx_noop_b();
+template <class P> void gfx_palette_fade_step_cga();
+template <class P> void gfx_start_colour_fade_cga();
 template <class P> void sys_tail_si_leave();
 template <class P> void gfx_set_background_cga();
 template <class P> void geo_scale_by_focal_y();

@@ -109,6 +109,22 @@ void gfx_noop_b() {
     R.ret_far();
 }
 
+// The same two instructions entered at the video module's addresses: the
+// CGA program has no palette fade, so the fade's step and start return.
+template <class P>
+void gfx_palette_fade_step_cga() {
+    Here<P> R{P::Rid::gfx_palette_fade_step_cga};
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void gfx_start_colour_fade_cga() {
+    Here<P> R{P::Rid::gfx_start_colour_fade_cga};
+    R.block(1);
+    R.ret_far();
+}
+
 template <class P>
 void sys_tail_si_leave() {  // finishes the frame it is jumped to from: ADD SP,6; POP SI; leave
     Here<P> R{P::Rid::sys_tail_si_leave};
