@@ -77,6 +77,14 @@ TEST(CgaHeld, ResultsInRegisters) {
     r = m.call(Rid::rtl_free, {0});
     EXPECT_TRUE(r.returned);
     EXPECT_TRUE(m.writes().empty()) << "free(0) changes no memory";
+
+    cpu_regs.AX = 0x1357;
+    cpu_regs.BP = 0xB0B0;
+    r = m.call(Rid::game_empty_routine);
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1357) << "the muted command key does nothing";
+    EXPECT_EQ(r.regs.BP, 0xB0B0);
+    EXPECT_TRUE(m.writes().empty());
 }
 
 TEST(CgaHeld, TheProjectionScalesMultiplyAndDivide) {
