@@ -636,6 +636,7 @@ std::vector<uint8_t> synth_archive(const std::vector<std::pair<std::string, std:
 SynthGame synth_game_build() {
     SynthGame g;
     g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
+    g.files.push_back({"ZQKCGA.EXE", 2, synth_cga_program()});
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
     g.files.push_back({"START.SCN", 1, scene_file()});
     // The options file: weight units, rounds, round length, fight option.

@@ -1,0 +1,46 @@
+// The CGA program started headless on the synthetic game (its folder form)
+// through the system layer, a trace hook listing the routines as they are
+// entered: the run-time start-up, then game_main, which runs its steps until
+// it calls the first routine not written yet and the run stops there.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "machine/cpu.h"
+#include "system/run_program.h"
+#include "testing/synth_game.h"
+
+namespace JABWELL_TEST_ID {
+
+void print_entry(uint32_t id) { std::fprintf(stderr, "enter %04X:%04X\n", unsigned(id >> 16), unsigned(id & 0xFFFF)); }
+bool keep_running(void*, uint64_t) { return true; }
+
+[[noreturn]] void start_cga(const std::string& folder) {
+    LaunchRecord launch{};
+    launch.game_folder = folder.c_str();
+    launch.program_name = "ZQKCGA.EXE";
+    launch.command_tail = "n spk7.drv d";
+    launch.frame_callback = keep_running;
+    launch.cycles_per_ms = 22000;
+    setenv("JABWELL_DUMP", "1", 1);  // a fatal stop ends the process with exit code 3
+    cpu_trace_hook = print_entry;
+    exe_run_program(&launch);
+    std::exit(0);
+}
+
+TEST(CgaStart, RunsTheStartUpAndGameMainUpToTheFirstRoutineNotWritten) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("cga-start-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::string why;
+    ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
+    // timer_install_100hz (2ADC:0D6A), game_main's first step, is the first row still not written.
+    EXPECT_EXIT(start_cga(folder.string()), ::testing::ExitedWithCode(3),
+                "^enter 34FA:001A\nenter 1000:0000\nrekode: call to 2ADC:0D6A, which is not known\n");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,160 @@
+// The CGA dispatcher and its routine table: entries by runtime address,
+// aliases with their own identities, the null driver's slots, misses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/cga/program.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using M = GameMachine<Cga>;
+using Rid = Cga::Rid;
+
+// Runs the dispatcher as a far call through a pointer does: the caller's CS
+// and return offset already pushed.
+bool dispatch_from_stack(uint16_t cs, uint16_t ip) {
+    Routine::push(0x1111);
+    Routine::push(0x2222);
+    return kit_dispatch<Cga>(cs, ip);
+}
+
+TEST(CgaDispatch, FindsEntriesByTheirRuntimeAddresses) {
+    struct Case {
+        uint16_t cs, ip;
+        Rid rid;
+    };
+    const Case cases[] = {
+        {0x0823, 0x0000, Rid::game_main},
+        {0x2D1D, 0x001A, Rid::rtl_startup},
+        {0x16D9, 0x15D6, Rid::fight_scale_word},
+        {0x22FF, 0x0B0E, Rid::sys_exit},
+        {0x22C7, 0x015A, Rid::ui_picture_module_start},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Fake& f = m.fake(c.rid);
+        const uint16_t sp = cpu_regs.SP;
+        EXPECT_TRUE(dispatch_from_stack(c.cs, c.ip)) << Cga::addr[size_t(c.rid)].name;
+        EXPECT_EQ(f.count(), 1u) << Cga::addr[size_t(c.rid)].name;
+        EXPECT_EQ(cpu_regs.SP, uint16_t(sp)) << "the fake's RETF popped the return address";
+    }
+}
+
+// The same code entered at two addresses answers at each, reporting its own.
+TEST(CgaDispatch, AliasedEntriesReportTheirOwnIdentities) {
+    struct Case {
+        uint16_t cs, ip;
+        uint32_t id;
+    };
+    const Case cases[] = {{0x22C7, 0x0228, 0x2AA40228u},
+                          {0x22E9, 0x0008, 0x2AC60008u},
+                          {0x22C7, 0x022A, 0x2AA4022Au},
+                          {0x22E9, 0x000A, 0x2AC6000Au}};
+    for (const Case& c : cases) {
+        M m;
+        cpu_regs.AX = 0x1234;
+        Routine::push(0x1111);
+        Routine::push(0x2222);
+        const RegisterBlock before = cpu_regs;
+        ASSERT_TRUE(kit_dispatch<Cga>(c.cs, c.ip)) << std::hex << c.id;
+        RegisterBlock want = before;
+        want.SP = uint16_t(before.SP + 4);
+        want.CS = c.cs;
+        EXPECT_TRUE(cpu_regs == want) << std::hex << c.id;
+        EXPECT_EQ(m.traces, std::vector<uint32_t>{c.id});
+    }
+    EXPECT_NE(Rid::fight_prerender_alias, Rid::scene_prerender_background) << "two rows, two identities";
+}
+
+TEST(CgaDispatch, EveryNullDriverSlotIsAFarReturnOfItsOwn) {
+    for (uint16_t slot = 0; slot <= 22; ++slot) {
+        const uint16_t off = uint16_t(3 * slot);
+        M m;
+        cpu_regs.AX = 0x1234;
+        cpu_regs.CF = 1;
+        cpu_regs.ZF = 1;
+        Routine::push(0x1111);
+        Routine::push(0x2222);
+        const RegisterBlock before = cpu_regs;
+        std::vector<uint8_t> memory(cpu_memory, cpu_memory + MEMORY_SIZE);
+        EXPECT_TRUE(kit_dispatch<Cga>(0x32AA, off)) << slot;
+        RegisterBlock want = before;
+        want.SP = uint16_t(before.SP + 4);
+        want.CS = 0x32AA;
+        EXPECT_TRUE(cpu_regs == want) << slot;
+        EXPECT_EQ(m.traces, std::vector<uint32_t>{0x3A870000u + off});
+        EXPECT_EQ(m.blocks, std::vector<uint16_t>{off}) << "charged at its own offset";
+        EXPECT_TRUE(std::equal(memory.begin(), memory.end(), cpu_memory)) << slot;
+    }
+    EXPECT_EQ(Cga::cs::null_driver, (Far{0x0000, 0x32AA}));
+}
+
+TEST(CgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
+    struct Case {
+        uint16_t cs, ip;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x16D9, 0x15D7, "inside fight_scale_word"},
+        {0x32AA, 0x0001, "between two null driver slots"},
+        {0x32AA, 0x0045, "past the null driver's last slot"},
+        {0x22FF, 0x0D6A, "an entry not written yet"},
+        {0x0000, 0x0000, "below every key"},
+        {0xFFFF, 0xFFFF, "above every key"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Routine::push(0x1111);
+        Routine::push(0x2222);
+        const RegisterBlock before = cpu_regs;
+        const uint64_t cycles = cpu_cycles;
+        EXPECT_FALSE(kit_dispatch<Cga>(c.cs, c.ip)) << c.why;
+        EXPECT_TRUE(cpu_regs == before) << c.why;
+        EXPECT_EQ(cpu_cycles, cycles) << c.why;
+        EXPECT_TRUE(m.traces.empty()) << c.why;
+    }
+}
+
+// Every entry of the table is found at its own runtime address: with only
+// that entry's function in place, the call reaches it.
+TEST(CgaDispatch, FindsEveryEntryOfTheTable) {
+    M m;
+    static size_t reached;
+    static const auto recorder = [] { ++reached; };
+    const uint16_t null_driver_cs = kit_runtime_cs(Cga::null_driver_seg);  // answered before the table
+    for (size_t i = 0; i < Cga::routine_count; ++i) {
+        const uint16_t cs = kit_runtime_cs(Cga::addr[i].seg), ip = Cga::addr[i].off;
+        if (cs == null_driver_cs) continue;
+        std::fill(std::begin(Cga::fn), std::end(Cga::fn), nullptr);
+        Cga::fn[i] = +recorder;
+        reached = 0;
+        EXPECT_TRUE(kit_dispatch<Cga>(cs, ip)) << Cga::addr[i].name;
+        EXPECT_EQ(reached, 1u) << Cga::addr[i].name;
+    }
+}
+
+TEST(CgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
+    EXPECT_EQ(Here<Cga>::far_to(Rid::game_main), (Far{0x0000, 0x0823}));
+    EXPECT_EQ(Here<Cga>::far_to(Rid::timer_isr), (Far{0x0EF3, 0x22FF}));
+    EXPECT_EQ(Here<Cga>::far_to(Rid::rtl_startup), (Far{0x001A, 0x2D1D}));
+    // The names the shared modules call bind to the CGA program's own rows.
+    EXPECT_EQ(Rid::gfx_init_video, Rid::gfx_init_video_mode_cga);
+    EXPECT_EQ(Rid::input_add_hotkey, Rid::input_bind_key);
+    EXPECT_EQ(Rid::game_empty_routine, Rid::game_null_hotkey);
+    EXPECT_EQ(Rid::snd_set_channel_end_callback, Rid::snd_set_end_callback);
+}
+
+// A call to an entry that is known but not written ends in the unknown-call
+// stop with the entry's address in the game's numbering.
+TEST(CgaRoutineTable, CallingAnEntryNotWrittenStops) {
+    M m;
+    testing::internal::CaptureStderr();
+    CallResult r = m.call(Rid::fight_exit_cleanup);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 25BB:0898, which is not known\n");
+}
+
+}  // namespace JABWELL_TEST_ID
