@@ -71,7 +71,6 @@ struct Tandy {
         static constexpr uint16_t scale_y = 0x7140;
         static constexpr uint16_t text_state_seg = 0x7180;           // the current text state's segment
         static constexpr uint16_t geo_sine_table = 0x7FCE;           // 257 Q14 words: the first quadrant
-        static constexpr uint16_t snd_driver_ptr = 0x8794;           // far pointer, offset then segment
         static constexpr uint16_t rand_seed = 0x8A4C;                // dword, the run-time random seed
         static constexpr uint16_t snd_channels = 0x9D3A;             // 24 records of 76 bytes
         static constexpr uint16_t cam_auto_zoom_on = 0xA7EC;

@@ -136,8 +136,8 @@ void geo_negated_entry_tandy() {
 
 // (n): DX:AX = scale_y x n.
 template <class P>
-void geo_scale_long_tandy() {
-    Here<P> R{P::Rid::geo_scale_long_tandy};
+void geo_scale_by_focal_y() {
+    Here<P> R{P::Rid::geo_scale_by_focal_y};
     R.enter(0);
     R.block(4);
     cpu_regs.AX = R.ds_word(P::ds::scale_y);
@@ -147,15 +147,15 @@ void geo_scale_long_tandy() {
 
 // (n, d): AX = scale_x x n / d, DX the remainder.
 template <class P>
-void geo_scale_ratio_a_tandy() {
-    Here<P> R{P::Rid::geo_scale_ratio_a_tandy};
+void geo_muldiv_focal_x() {
+    Here<P> R{P::Rid::geo_muldiv_focal_x};
     rt_held_detail::scale_ratio(R, P::ds::scale_x, Ip{0x3859});
 }
 
 // (n, d): AX = scale_y x n / d, DX the remainder.
 template <class P>
-void geo_scale_ratio_b_tandy() {
-    Here<P> R{P::Rid::geo_scale_ratio_b_tandy};
+void geo_muldiv_focal_y() {
+    Here<P> R{P::Rid::geo_muldiv_focal_y};
     rt_held_detail::scale_ratio(R, P::ds::scale_y, Ip{0x3867});
 }
 

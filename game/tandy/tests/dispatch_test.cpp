@@ -163,18 +163,18 @@ TEST(TandyDispatch, HeldRoutinesDoWhatTheirRowsSay) {
          }},
         {Rid::sys_mono_set_attribute, {0x1270}, false, {},
          [](M& m, const CallResult&) { EXPECT_EQ(m.byte(Tandy::dgroup, 0x70A0), 0x70); }},
-        {Rid::geo_scale_long_tandy, {0x0300}, false, [](M& m) { m.set_ds_word(0x7140, 0x1000); },
+        {Rid::geo_scale_by_focal_y, {0x0300}, false, [](M& m) { m.set_ds_word(0x7140, 0x1000); },
          [](M&, const CallResult& r) {
              EXPECT_EQ(r.regs.DX, 0x0030);
              EXPECT_EQ(r.regs.AX, 0x0000);
              EXPECT_EQ(r.regs.CF, 1);
          }},
-        {Rid::geo_scale_ratio_a_tandy, {0x0300, 7}, false, [](M& m) { m.set_ds_word(0x713E, 0x0100); },
+        {Rid::geo_muldiv_focal_x, {0x0300, 7}, false, [](M& m) { m.set_ds_word(0x713E, 0x0100); },
          [](M&, const CallResult& r) {
              EXPECT_EQ(r.regs.AX, 0x30000 / 7);
              EXPECT_EQ(r.regs.DX, 0x30000 % 7);
          }},
-        {Rid::geo_scale_ratio_b_tandy, {0x0010, 0x0100}, false, [](M& m) { m.set_ds_word(0x7140, 0x0040); },
+        {Rid::geo_muldiv_focal_y, {0x0010, 0x0100}, false, [](M& m) { m.set_ds_word(0x7140, 0x0040); },
          [](M&, const CallResult& r) { EXPECT_EQ(r.regs.AX, 0x0004); }},
         {Rid::gfx_set_text_cursor_tandy, {40, 100}, false, [](M& m) { m.set_ds_word(0x7180, 0x5000); },
          [](M& m, const CallResult& r) {
@@ -302,14 +302,14 @@ TEST(TandyDispatch, ScaleRatiosStopWithTheDivideErrorAtTheirDiv) {
     M m;
     m.set_ds_word(0x713E, 0x0100);
     testing::internal::CaptureStderr();
-    CallResult r = dispatch(m, Rid::geo_scale_ratio_a_tandy, {uint16_t(0x0300), uint16_t(0)});
+    CallResult r = dispatch(m, Rid::geo_muldiv_focal_x, {uint16_t(0x0300), uint16_t(0)});
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(r.stopped);
     EXPECT_NE(err.find("rekode: divide error at 230F:3859"), std::string::npos) << err;
     M m2;
     m2.set_ds_word(0x7140, 0x0100);
     testing::internal::CaptureStderr();
-    r = dispatch(m2, Rid::geo_scale_ratio_b_tandy, {uint16_t(0x0300), uint16_t(2)});
+    r = dispatch(m2, Rid::geo_muldiv_focal_y, {uint16_t(0x0300), uint16_t(2)});
     err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(r.stopped) << "quotient 18000h";
     EXPECT_NE(err.find("rekode: divide error at 230F:3867"), std::string::npos) << err;
