@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "game/tandy/program.h"
 #include "machine/cpu.h"
@@ -36,7 +35,11 @@ void on_stop() {
 bool no_frame_limit(void*, uint64_t frame) { return frame < 2000; }
 
 void run_tandy(const std::string& folder) {
+#ifdef _WIN32
+    _putenv_s("JABWELL_DUMP", "1");
+#else
     setenv("JABWELL_DUMP", "1", 1);
+#endif
     LaunchRecord launch{};
     launch.game_folder = folder.c_str();
     launch.program_name = "ZQKTDY.EXE";
@@ -50,7 +53,7 @@ void run_tandy(const std::string& folder) {
 }
 
 TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
-    const fs::path folder = fs::temp_directory_path() / ("jabwell_tandy_start_" + std::to_string(getpid()));
+    const fs::path folder = fs::temp_directory_path() / "jabwell_tandy_start";
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
     // rtl_startup, game_main, then timer_install_100hz (2AEC:0DAE), which is
