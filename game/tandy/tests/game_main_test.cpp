@@ -306,3 +306,46 @@ TEST(TandyGameMain, NullHandlerDoesNothing) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The sound start-up: the driver with the load mode, the three sound files
+// and the sample file into the Tandy program's words, the banks attached,
+// the 24 effects opened.
+TEST(TandyGameMain, SoundStartUpFillsTheTandyWords) {
+    struct Case {
+        uint16_t setting;
+        bool samples;
+    };
+    for (const Case c : {Case{2, true}, Case{3, false}, Case{6, false}}) {
+        SCOPED_TRACE(c.setting);
+        M m;
+        CallLog log;
+        m.set_ds_word(ds::sound_setting, c.setting);
+        m.set_ds_word(ds::driver_param, 0x473A);
+        m.set_ds_dword(0xA8C0, 0x11112222);  // the sample buffer as it was
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(0x0176 + 2 * i), uint16_t(0x0900 + i));
+        watch(m, log, Rid::snd_load_driver, "wnw");
+        uint16_t next = 0x5000;
+        auto far_answer = [&next] {
+            cpu_regs.AX = 0;
+            cpu_regs.DX = next++;
+        };
+        watch(m, log, Rid::snd_load_sound_file, "w", far_answer);
+        watch(m, log, Rid::snd_load_instrument_file, "w", far_answer);
+        watch(m, log, Rid::snd_load_sample_file, "w", far_answer);
+        watch(m, log, Rid::snd_attach_effect_bank, "ff");
+        watch(m, log, Rid::snd_open_song, "ffw", [] { cpu_regs.AX = 0x0010, cpu_regs.DX = stack_arg(4); });
+        CallResult r = m.call(Rid::game_init_sound, {ds::driver_name});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(log.lines.front(), "snd_load_driver(0164,0,473A)");
+        EXPECT_EQ(m.ds_far(0x8D12), (Far{0, 0x5000})) << "the effect song file";
+        EXPECT_EQ(m.ds_far(0x98C8), (Far{0, 0x5001})) << "the effect archive";
+        EXPECT_EQ(m.ds_far(0xCCC4), (Far{0, 0x5002})) << "the song archive";
+        EXPECT_EQ(m.ds_far(0xA8C0), c.samples ? (Far{0, 0x5003}) : (Far{0x2222, 0x1111})) << "the sample buffer";
+        EXPECT_EQ(log.count("snd_find_sequence(5000:0000,5001:0000,0900)"), 1u);
+        for (int i = 0; i < 24; i++) EXPECT_EQ(m.ds_far(uint16_t(0xD1CC + 4 * i)), (Far{0x0010, uint16_t(0x0900 + i)})) << i;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
