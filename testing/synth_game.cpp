@@ -574,7 +574,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
 }
 
 // The Tandy program: the start-up's data at its offsets; what the start
-// reads later comes with the later parts of the program.
+// reads later comes as its later routines are written.
 Bytes build_tandy_program() {
     TandyImage p;
     main_module_start_up(p);
