@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/cga/program.h"
+#include "game/tandy/program.h"
 #include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "system/run_program.h"
@@ -34,7 +35,7 @@ const ProgramEntry program_table[PROGRAM_COUNT] = {
     {"ZQKMCGA.EXE", Vga::dgroup, kit_entry<Vga>, kit_dispatch<Vga>},
     {"ZQKEGA.EXE", 0x369E, start_not_translated, dispatch_nothing},  // EGA: not translated yet
     {"ZQKCGA.EXE", Cga::dgroup, kit_entry<Cga>, kit_dispatch<Cga>},
-    {"ZQKTDY.EXE", 0x32AF, start_not_translated, dispatch_nothing},  // Tandy: not translated yet
+    {"ZQKTDY.EXE", Tandy::dgroup, kit_entry<Tandy>, kit_dispatch<Tandy>},
 };
 
 ProgramEntry program_table_row(int row) {

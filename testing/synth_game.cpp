@@ -27,16 +27,17 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t LOAD_SEGMENT = 0x0823;     // where the loader puts the image
-constexpr uint32_t DGROUP = 0x3173;           // the program's data segment (runtime)
-constexpr uint32_t DS_IMAGE_SIZE = SYNTH_TEXTS_END;  // initialised part of the data segment kept in the file
 constexpr uint16_t STACK_TOP = 0xFFFE;        // SS:SP = DGROUP:FFFE
 
 // The program image as the loader places it: image offset 0 is 0823:0000.
-struct ProgramImage {
+// DGROUP is the program's data segment (runtime), DS_IMAGE_SIZE the
+// initialised part of it kept in the file.
+template <uint32_t DGROUP, uint32_t DS_IMAGE_SIZE>
+struct ProgramImageOf {
     Bytes image;
     std::vector<uint32_t> relocations;  // image offsets of segment words
 
-    ProgramImage() : image(size_t(DGROUP - LOAD_SEGMENT) * 16 + DS_IMAGE_SIZE, 0) {}
+    ProgramImageOf() : image(size_t(DGROUP - LOAD_SEGMENT) * 16 + DS_IMAGE_SIZE, 0) {}
 
     static size_t ds_at(uint16_t off) { return size_t(DGROUP - LOAD_SEGMENT) * 16 + off; }
     // A code-segment address in the game's numbering (first segment 1000h).
@@ -105,6 +106,13 @@ struct ProgramImage {
     }
 };
 
+// The MCGA/VGA program's image.
+using ProgramImage = ProgramImageOf<0x3173, SYNTH_TEXTS_END>;
+
+// The Tandy program's image: its data segment at 32AFh, the start-up's data
+// only.
+using TandyImage = ProgramImageOf<0x32AF, 0x0200>;
+
 // A packed file of method 1 that the run stage alone decodes: one escape
 // code, every other byte a literal, the escape byte itself as a run of one.
 Bytes pack(const Bytes& data) {
@@ -127,7 +135,10 @@ Bytes pack(const Bytes& data) {
 }
 
 // The start-up's command words, driver names and file names.
-void start_up_data(ProgramImage& p) {
+// The main module's start-up texts and tables, at the same offsets in every
+// program.
+template <class Image>
+void main_module_start_up(Image& p) {
     p.ds_text(0x00D3, "h");       // first word: the debug console
     p.ds_text(0x00D5, "q");       // third word: no sound
     p.ds_text(0x00D7, "spk7");
@@ -144,11 +155,6 @@ void start_up_data(ProgramImage& p) {
     p.ds_text(0x012B, "Need ");
     p.ds_text(0x014C, " more");
     p.ds_text(0x0154, "START.SCN");
-    p.ds_text(0x0910, "OPTIONS.DAT");
-    p.ds_word(0x6764, 1);     // mode 13h: one pixel a byte
-    p.ds_word(0x1EF2, 1);     // the mouse pointer starts hidden
-    p.ds_text(0x0BAC, "CAREER.DAT");
-    p.ds_text(0x0BB8, "RECORDS.DAT");
     p.ds_text(0x0164, "spk7.drv");
     // The five driver names; only their first letters count.
     static const char* const names[5] = {"s", "f", "d", "t", "l"};
@@ -157,6 +163,15 @@ void start_up_data(ProgramImage& p) {
         p.ds_text(at, names[i]);
         p.ds_word(uint16_t(0x01AA + 2 * i), at);
     }
+}
+
+void start_up_data(ProgramImage& p) {
+    main_module_start_up(p);
+    p.ds_text(0x0910, "OPTIONS.DAT");
+    p.ds_word(0x6764, 1);     // mode 13h: one pixel a byte
+    p.ds_word(0x1EF2, 1);     // the mouse pointer starts hidden
+    p.ds_text(0x0BAC, "CAREER.DAT");
+    p.ds_text(0x0BB8, "RECORDS.DAT");
 }
 
 // The memory manager's descriptor table: 70 records between two sentinels.
@@ -558,6 +573,14 @@ Bytes build_program(std::vector<SynthFile>& files) {
     return p.file();
 }
 
+// The Tandy program: the start-up's data at its offsets; what the start
+// reads later comes as its later routines are written.
+Bytes build_tandy_program() {
+    TandyImage p;
+    main_module_start_up(p);
+    return p.file();
+}
+
 bool write_bytes(const std::string& path, const Bytes& b) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
@@ -637,6 +660,7 @@ SynthGame synth_game_build() {
     SynthGame g;
     g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
     g.files.push_back({"ZQKCGA.EXE", 2, synth_cga_program()});
+    g.files.push_back({"ZQKTDY.EXE", 1, build_tandy_program()});
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
     g.files.push_back({"START.SCN", 1, scene_file()});
     // The options file: weight units, rounds, round length, fight option.

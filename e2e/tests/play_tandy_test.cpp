@@ -1,0 +1,31 @@
+// The Tandy program chosen by the setting video = tandy, played headless by
+// the real front end on the synthetic game: it starts, runs game_main's
+// steps and stops at the first routine not written yet.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "e2e/tests/synthetic_game.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace e2e;
+
+TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramToItsFirstUnwrittenRoutine) {
+    const fs::path work = root / "tandy";
+    fs::create_directories(work);
+    const fs::path exe = own_program(work);
+    std::ofstream(work / "Jabwell.ini") << "[General]\nvideo = tandy\n";
+    const std::string command = "cd '" + work.string() +
+                                "' && env -u DISPLAY -u JABWELL_FAST SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
+                                " JABWELL_EPOCH=0 JABWELL_FRAMES=600 JABWELL_DUMP=1 '" +
+                                exe.string() + "' '" + game.string() + "' n spk7.drv d 2>err";
+    const int code = shell(command);
+    const std::string err = read_file(work / "err");
+    EXPECT_EQ(code, 3) << err;
+    // timer_install_100hz, game_main's first step.
+    EXPECT_NE(err.find("rekode: call to 2AEC:0DAE, which is not known"), std::string::npos) << err;
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,70 @@
+// The Tandy program started as the host starts it, on the synthetic game:
+// the run-time start-up, then game_main's steps in order, up to the first
+// routine whose row is not written yet, where the run stops.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/tandy/program.h"
+#include "machine/cpu.h"
+#include "system/run_program.h"
+#include "testing/synth_game.h"
+
+namespace JABWELL_TEST_ID {
+
+namespace fs = std::filesystem;
+
+// The routines entered, as the trace hook reports them; written out at the
+// stop, with the page mapping the program runs under.
+uint32_t entered[64];
+size_t entered_count;
+
+void on_trace(uint32_t id) {
+    if (entered_count < 64) entered[entered_count++] = id;
+}
+
+void on_stop() {
+    std::fprintf(stderr, "entered:");
+    for (size_t i = 0; i < entered_count; ++i) std::fprintf(stderr, " %04X:%04X", entered[i] >> 16, entered[i] & 0xFFFF);
+    std::fprintf(stderr, "\npage base %05X\n", unsigned(cpu_tandy_page_base));
+}
+
+bool no_frame_limit(void*, uint64_t frame) { return frame < 2000; }
+
+void run_tandy(const std::string& folder) {
+#ifdef _WIN32
+    _putenv_s("JABWELL_DUMP", "1");
+#else
+    setenv("JABWELL_DUMP", "1", 1);
+#endif
+    LaunchRecord launch{};
+    launch.game_folder = folder.c_str();
+    launch.program_name = "ZQKTDY.EXE";
+    launch.command_tail = " n spk7.drv d";
+    launch.frame_callback = no_frame_limit;
+    launch.cycles_per_ms = 22000;
+    cpu_trace_hook = on_trace;
+    cpu_fatal_hook = on_stop;
+    exe_run_program(&launch);
+    std::exit(0);  // not reached: the first unwritten routine stops the run
+}
+
+TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
+    const fs::path folder = fs::temp_directory_path() / "jabwell_tandy_start";
+    std::string why;
+    ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
+    // rtl_startup, game_main, then timer_install_100hz (2AEC:0DAE), which is
+    // not written yet; the page mapping stands from the program's first
+    // instruction.
+    EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
+                "rekode: call to 2AEC:0DAE, which is not known\n"
+                "entered: 34A4:001A 1000:0000\npage base [89ABCDEF][0-9A-F]{4}\n");
+    fs::remove_all(folder);
+    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::timer_install_100hz)].off, 0x0DAE);
+    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::timer_install_100hz)], nullptr);
+}
+
+}  // namespace JABWELL_TEST_ID
