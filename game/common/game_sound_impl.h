@@ -52,7 +52,7 @@ void game_play_sound() {
     uint16_t setting = R.ds_word(P::ds::sound_setting);
     bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::show_effects_muted) == 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
-    if (allowed && R.ds_word(P::ds::phase_still) == 0) {
+    if (allowed && R.ds_word(P::ds::phase_still) != 0) {  // no swings sound outside a contest
         R.block(3);
         allowed = n != 5 && n != 6;
     }
