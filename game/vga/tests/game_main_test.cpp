@@ -343,11 +343,12 @@ TEST(GameMain, MemoryQuestionShowsTheShortfall) {
         {"681C: need above free", 0, 1, 0x3000, 0x2000, "Need 65536 more"},
         {"681C: need equal to free", 0, 1, 0x2000, 0x2000, nullptr},
         {"681C: free is signed", 0, 1, 0x0100, 0x9000, "Need 462848 more"},
-        {"6818: below 2A85h, the constant unshifted", 1, 0, 0x3000, 0x2000, "Need -120113 more"},
+        // The constant is 2ACFh paragraphs in bytes, 2ACF0h (it was shown unshifted).
+        {"6818: below 2A85h, the constant in bytes", 1, 0, 0x3000, 0x2000, "Need 44272 more"},
         {"6818: 2A85h itself is enough", 1, 0, 0x3000, 0x2A85, nullptr},
-        {"6818: 2A84h is not", 1, 0, 0, 0x2A84, "Need -163185 more"},
-        {"both: the constant replaces the table word", 1, 1, 0x3000, 0x2000, "Need -120113 more"},
-        {"both: the second test still runs", 1, 1, 0x1000, 0x2000, "Need -120113 more"},
+        {"6818: 2A84h is not", 1, 0, 0, 0x2A84, "Need 1200 more"},
+        {"both: the constant replaces the table word", 1, 1, 0x3000, 0x2000, "Need 44272 more"},
+        {"both: the second test still runs", 1, 1, 0x1000, 0x2000, "Need 44272 more"},
     };
     for (const Case& c : cases) {
         M m;
