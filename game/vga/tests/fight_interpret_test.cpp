@@ -163,7 +163,9 @@ TEST(FightChooseCommand, ThePresentationPoseActsAtRandom) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0x2000, 0, {"ai_random()"}},
+        // From 2000h a second draw holds a punch (the reading the four
+        // programs share; one draw and nothing before).
+        {0x2000, 13, {"ai_random()", "ai_random()", "fight_boxer_request_punch(BA12,0004)"}},
         {0x1FFF, 0, {"ai_random()", "ai_random()", "fight_start_action(BA12,0000)"}},
         {0, 13, {"ai_random()", "ai_random()", "fight_start_action(BA12,FFFF)"}},
         {0, 2, {"ai_random()", "ai_random()", "fight_start_action(BA12,FFFD)"}},

@@ -369,11 +369,13 @@ TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsThem) {
     }
 }
 
-TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
+// The move's own turn applies while +6A is 0 (it read "while +6A is set"
+// before the reading all four programs share).
+TEST(FightBoxerTurn, ATurningMoveWithoutAPendingLayerTurnsByItsOwnAmountWithoutWrapping) {
     Turn t(0, 500);
     t.m.set_ds_word(PLAYER + 0x04, 0x1F0);
     t.m.set_ds_word(PLAYER + 0x5C, 1);
-    t.m.set_ds_word(PLAYER + 0x6A, PLAYER + 0x8C);
+    t.m.set_ds_word(PLAYER + 0x6A, 0);
     t.m.set_ds_word(PLAYER + 0x62, 0x20);
     EXPECT_EQ(t.turn(PLAYER), 0x210u);
     EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), 0u);
