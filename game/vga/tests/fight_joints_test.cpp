@@ -82,17 +82,18 @@ TEST(FightJoints, AJointFromItsFrameScaledByTheBody) {
 
 TEST(FightJoints, PostureOffsetsAddWholeRowsByJoint) {
     Joint t(0x00);
-    // Condition level 2: joint 5's offset at table + 138 + 15.
+    // Condition level 2: joint 5's offset at table + 3 x (138 + 5) (it was
+    // 138 + 15 before the reading the four programs share).
     t.m.set_ds_word(0x9750, 0);
     t.m.set_ds_word(0x88FE, 0x0800), t.m.set_ds_word(0x8900, FRAMES);
-    t.m.poke(FRAMES, 0x0800 + 138 + 15, {3, 0xFF, 7});
+    t.m.poke(FRAMES, 0x0800 + 3 * (138 + 5), {3, 0xFF, 7});
     set(t.m, PLAYER, 0x82, 2);
     EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{3, -1, 7}));
     // The negative side table, row fixmul(88A0, 1000h).
     t.m.set_ds_word(0x88D4, 0x0A00), t.m.set_ds_word(0x88D6, FRAMES);
     t.m.set_ds_word(0x88A0, 12);
     set(t.m, PLAYER, 0x84, uint16_t(-0x1000));
-    t.m.poke(FRAMES, 0x0A00 + 69 * 3 + 15, {1, 1, 1});
+    t.m.poke(FRAMES, 0x0A00 + 3 * (69 * 3 + 5), {1, 1, 1});
     EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{4, 0, 8}));
 }
 
