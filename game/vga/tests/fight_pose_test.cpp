@@ -123,7 +123,9 @@ TEST(FightPose, OptionWordsAndExclusionTurnLayersOff) {
     struct Case {
         uint16_t word, value;
         size_t layers;
-    } cases[] = {{0x9750, 1, 2}, {0xA302, 1, 2}, {0xCC62, 1, 2}, {0xB0D8, 1, 2}, {0xB0D8, 0, 3}};
+    // An excluded boxer loses layer 1 too while the phase word is 0 (the
+    // reading the four programs share; it kept layer 1 before).
+    } cases[] = {{0x9750, 1, 2}, {0xA302, 1, 2}, {0xCC62, 1, 2}, {0xB0D8, 1, 1}, {0xB0D8, 0, 3}};
     for (const Case& k : cases) {
         Compose c;
         c.m.set_ds_word(k.word, k.value);
@@ -132,11 +134,12 @@ TEST(FightPose, OptionWordsAndExclusionTurnLayersOff) {
         EXPECT_EQ(c.applied.size(), k.layers) << std::hex << k.word;
     }
     {
-        Compose c;  // excluded from layer 1 too while the phase word is set
+        Compose c;  // layer 1 kept for the excluded boxer while the phase word is set
         c.m.set_ds_word(0xB0D8, 1), c.m.set_ds_word(0x9754, 1);
         c.run();
-        EXPECT_EQ(c.applied.size(), 1u);
-        EXPECT_EQ(c.applied[0].first, 0x896A);
+        ASSERT_EQ(c.applied.size(), 2u);
+        EXPECT_EQ(c.applied[0].first, 0x88DE);
+        EXPECT_EQ(c.applied[1].first, 0x896A);
     }
     {
         Compose c;  // the other side is excluded instead
