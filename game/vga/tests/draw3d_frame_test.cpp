@@ -74,6 +74,7 @@ TEST(VgaRingPasses, PostWidthFollowsDistance) {
         M m;
         geo_tables::write<Vga>(m);
         m.set_ds_dword(0xABC8, 60 * 200);
+        m.set_ds_word(0x5F3A, 1);  // the ring's detail: a post has no width while it is 0
         m.set_ds_word(0x9000, 5);  // the post's points: 5 (its first) and 6
         m.set_ds_word(0x9002, 6);
         m.set_ds_word(uint16_t(0xA160 + 30 + 4), uint16_t(c[0]));
