@@ -119,10 +119,10 @@ TEST(VgaExit, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     // A stray routine in the terminator slot is run too, before the others.
     m.set_ds_word(0x68D4, m.far_to(Rid::timer_restore).off);
     m.set_ds_word(0x68D6, m.far_to(Rid::timer_restore).seg);
-    cpu_regs.SI = 0x4321;
+    cpu_regs.DI = 0x4321;  // the register it keeps is DI (SI before the reading the four programs share)
     CallResult r = m.call(Rid::sys_run_exit_handlers);
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.SI, 0x4321);
+    EXPECT_EQ(r.regs.DI, 0x4321);
     m.set_ds_word(0x68D6, 0);
     ASSERT_TRUE(m.call(Rid::sys_run_exit_handlers).returned);
     EXPECT_EQ(std::string(order.begin(), order.end()), "acbacba");
