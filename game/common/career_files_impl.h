@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/common/career_files.h"
-#include "game/common/career_save.h"
+#include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
 
 namespace career_files_detail {
@@ -103,7 +103,7 @@ void career_save_data_file() {
     R.enter(0);
     R.block(3);
     Far b = R.ds_far(P::ds::career_buffer);
-    if (R.arg(0) != 0 && !is_null(b)) career_save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
+    if (R.arg(0) != 0 && !is_null(b)) save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
     R.block(2);
     if (R.arg(1) != 0) {
         b = R.ds_far(P::ds::career_buffer);
@@ -174,7 +174,7 @@ void career_rewrite_file() {
             R.poll();
         }
     }
-    career_save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+    save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
     R.call_far(P::Rid::mem_free, t);
     R.block(2);
     cpu_regs.AX = uint16_t(result);

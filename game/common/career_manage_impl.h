@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/common/career_manage.h"
-#include "game/common/career_save.h"
+#include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
 
 namespace career_manage_detail {
@@ -192,7 +192,7 @@ void career_manage_screen() {
                 uint16_t c = cpu_regs.AX;
                 if (c != CANCEL) {
                     exchange_name(R, c);
-                    career_save_replacing(R, R.local_addr(TEXT), slot(R, R.ds_word(P::ds::career_selection)),
+                    save_replacing(R, R.local_addr(TEXT), slot(R, R.ds_word(P::ds::career_selection)),
                                           uint32_t(ENTRY));
                 }
                 begin_screen(R);

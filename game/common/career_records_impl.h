@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/common/career_records.h"
-#include "game/common/career_save.h"
+#include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
 
 namespace career_records_detail {
@@ -64,7 +64,7 @@ void erase(Here<P>& R) {
         R.set_dword_at(t.seg, uint16_t(at + EARNINGS), 0);
         R.poll();
     }
-    career_save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+    save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
     R.call_far(P::Rid::mem_free, t);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);
