@@ -9,7 +9,6 @@ namespace seq_events_detail {
 
 constexpr uint8_t FIRST_COMMAND = 0xD9, LAST_COMMAND = 0xEA;
 constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
-constexpr uint16_t LAST_EFFECT_STEPPED = 23;  // the effect pass stops when its counter reaches this
 
 }  // namespace seq_events_detail
 
@@ -62,13 +61,13 @@ void seq_music_tick() {
     R.ret_far();
 }
 
-// One step of each effect channel, from 16 while the counter is below 23.
+// One step of each effect channel, 16 to 23.
 template <class P>
 void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
     R.block(2);
-    for (uint16_t c = snd::FIRST_EFFECT; c < LAST_EFFECT_STEPPED; c++) {
+    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {  // all eight, 23 too
         R.block(3);
         R.call_far(P::Rid::seq_run_channel, c);
         R.poll();
