@@ -208,16 +208,19 @@ TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
     }
 }
 
-TEST(SurfRect, AFortyNinthEntryGoesOnPastTheListAsInTheGame) {
+// A 49th entry widens the 48th: the words after the list are not written
+// (they took it before the mend shared by the four programs).
+TEST(SurfRect, AFortyNinthEntryWidensTheFortyEighth) {
     M m;
     set_view(m, {0, 0, 320, 200});
     std::vector<Rect> full;
     for (int16_t i = 0; i < 48; i++) full.push_back({int16_t(i * 6), 0, int16_t(i * 6 + 5), 10});
     set_list(m, full);
     add(m, {0, 100, 5, 110});
-    EXPECT_EQ(m.ds_word(COUNT), 49);
-    EXPECT_EQ(m.ds_word(LIST_END), 0x9560);
-    EXPECT_EQ(get(m, 0x9558), (Rect{0, 100, 5, 110})) << "the words after the list take it";
+    EXPECT_EQ(m.ds_word(COUNT), 48);
+    EXPECT_EQ(m.ds_word(LIST_END), 0x9558);
+    EXPECT_EQ(get(m, 0x9558), (Rect{0, 0, 0, 0})) << "the words after the list stay";
+    EXPECT_EQ(get(m, 0x9550), (Rect{0, 0, 287, 110}));
 }
 
 }  // namespace
