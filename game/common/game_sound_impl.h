@@ -23,9 +23,12 @@ uint16_t disk_of(Here<P>& R, uint16_t table) {
 }
 
 // Loads the named sample bank into the effect buffer and links the effect
-// instruments to it, inside the replay's resync brackets.
+// instruments to it, inside the replay's resync brackets; nothing while
+// there is no effect buffer (0:0).
 template <class P>
 void switch_bank(Here<P>& R, uint16_t name, uint16_t bank) {
+    R.block(2);
+    if (is_null(R.ds_far(P::ds::effect_buffer))) return;
     R.call_far(P::Rid::ctl_request_resync);
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
     R.block(2);
