@@ -79,6 +79,8 @@ void career_load_data_file() {
     Far b = load_prompted(R, P::ds::career_data_name);
     R.set_ds_far(P::ds::career_buffer, b);
     R.block(4);
+    // A count above the file's ten entries counts as ten.
+    if (!is_null(b) && R.byte_at(b.seg, b.off) > ENTRIES) R.set_byte_at(b.seg, b.off, uint8_t(ENTRIES));
     if (!is_null(b) && R.byte_at(b.seg, b.off) == 0) {
         R.call_far(P::Rid::mem_free, b);
         R.block(2);
