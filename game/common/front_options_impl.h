@@ -2,8 +2,6 @@
 // module file that instantiates them.
 #pragma once
 
-#include <algorithm>
-
 #include "game/kit/routine.h"
 #include "game/kit/save_replacing.h"
 #include "game/common/front_options.h"
@@ -15,7 +13,6 @@ constexpr uint32_t ROUND_UNITS = 60000;  // fight-clock units per step of round 
 constexpr uint16_t KEY_ESC = 27;
 constexpr uint16_t JOY_1 = 1, JOY_2 = 2, LEFT_KEYS = 3, KEYPAD = 4, COMPUTER = 5;
 constexpr uint16_t CAREER_COMPUTER = 49;
-constexpr int16_t MIN_ROUNDS = 3, MAX_ROUNDS = 15, MIN_LENGTH = 1, MAX_LENGTH = 3;  // as the screen steps them
 
 // The options screen's widgets past the two selector groups.
 constexpr uint16_t W_UNITS = 11, W_FIGHT = 12, W_ROUNDS = 13, W_LENGTH = 14, W_NOTICE = 15, W_LEAVE = 16;
@@ -158,7 +155,7 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
     case W_ROUNDS: {
         R.block(6);
         auto rounds = int16_t(R.ds_word(P::ds::option_rounds) + 1);
-        if (rounds > MAX_ROUNDS) rounds = MIN_ROUNDS;
+        if (rounds > 15) rounds = 3;
         R.set_ds_word(P::ds::option_rounds, uint16_t(rounds));
         R.set_ds_word(P::ds::rounds_per_bout, uint16_t(rounds));
         break;
@@ -166,7 +163,7 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
     case W_LENGTH: {
         R.block(8);
         auto length = int16_t(R.ds_word(P::ds::option_round_length) + 1);
-        if (length > MAX_LENGTH) length = MIN_LENGTH;
+        if (length > 3) length = 1;
         R.set_ds_word(P::ds::option_round_length, uint16_t(length));
         R.set_ds_dword(P::ds::round_time_limit, uint32_t(int32_t(length)) * ROUND_UNITS);
         break;
@@ -434,14 +431,10 @@ void front_load_options_file() {
         for (uint16_t i = 0; i < 4; i++) R.set_word_at(p.seg, uint16_t(p.off + 2 * i), defaults[i]);
     }
     R.block(10);
-    // A value the options screen cannot set is read as the nearest it can.
-    auto read = [&](uint16_t at, int16_t low, int16_t high) {
-        return uint16_t(std::clamp(int16_t(R.word_at(p.seg, uint16_t(p.off + at))), low, high));
-    };
-    R.set_ds_word(P::ds::option_weight_units, read(0, 0, 1));
-    R.set_ds_word(P::ds::option_rounds, read(2, MIN_ROUNDS, MAX_ROUNDS));
-    R.set_ds_word(P::ds::option_round_length, read(4, MIN_LENGTH, MAX_LENGTH));
-    R.set_ds_word(P::ds::option_fight, read(6, 0, 1));
+    R.set_ds_word(P::ds::option_weight_units, R.word_at(p.seg, p.off));
+    R.set_ds_word(P::ds::option_rounds, R.word_at(p.seg, uint16_t(p.off + 2)));
+    R.set_ds_word(P::ds::option_round_length, R.word_at(p.seg, uint16_t(p.off + 4)));
+    R.set_ds_word(P::ds::option_fight, R.word_at(p.seg, uint16_t(p.off + 6)));
     R.call_far(P::Rid::mem_free, p);
     derive_round_values(R);
     R.block(2);

@@ -41,35 +41,32 @@ struct OptionsFolder {
     }
 };
 
-// Values outside the screen's ranges are read as the nearest the screen
-// sets (they were taken as they are before the mend shared by the four
-// programs).
-TEST(FrontOptions, FileLoadsWithinTheScreensRangesAndSavesBack) {
+TEST(FrontOptions, FileLoadsAsItIsAndSavesBack) {
     struct Case {
-        std::vector<uint16_t> file, read;
+        std::vector<uint16_t> file;
         uint16_t rounds;
         uint32_t limit;
     };
     const Case cases[] = {
-        {{1, 7, 2, 0}, {1, 7, 2, 0}, 7, 120000},
-        {{0, 40, 5, 9}, {0, 15, 3, 1}, 15, 180000},
-        {{0, 3, 0xFFFF, 1}, {0, 3, 1, 1}, 3, 60000},
-        {{0, 3, 0x8000, 1}, {0, 3, 1, 1}, 3, 60000},
+        {{1, 7, 2, 0}, 7, 120000},
+        {{0, 40, 5, 9}, 40, 300000},                      // out of the screen's ranges: taken as they are
+        {{0, 3, 0xFFFF, 1}, 3, uint32_t(-60000)},         // a negative length, sign-extended
+        {{0, 3, 0x8000, 1}, 3, uint32_t(-32768 * 60000)}, // the 32-bit product wraps
     };
     for (const Case& c : cases) {
         OptionsFolder o;
         o.f.put("OPTIONS.DAT", words({c.file[0], c.file[1], c.file[2], c.file[3]}));
         ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
-        EXPECT_EQ(o.record(), c.read);
+        EXPECT_EQ(o.record(), c.file);
         EXPECT_EQ(o.m.ds_word(0x5EDC), c.rounds);
         EXPECT_EQ(o.m.ds_dword(0x5ED8), c.limit);
         ASSERT_EQ(o.flags.count(), 1u);
-        EXPECT_EQ(o.flags.arg(0, 0), c.read[3]);
+        EXPECT_EQ(o.flags.arg(0, 0), c.file[3]);
         const uint16_t arena_top = o.m.ds_word(0x792C);
         // Changed and saved: the 8-byte file of the four words.
         o.m.set_ds_word(0x08DE, 12), o.m.set_ds_word(0x08E2, 0xBEEF);
         ASSERT_TRUE(o.m.call(Vga::Rid::front_save_options_file).returned);
-        EXPECT_EQ(o.f.get("OPTIONS.DAT"), words({c.read[0], 12, c.read[2], 0xBEEF}));
+        EXPECT_EQ(o.f.get("OPTIONS.DAT"), words({c.file[0], 12, c.file[2], 0xBEEF}));
         EXPECT_EQ(o.m.ds_word(0x792C), arena_top) << "the save's block is given back";
         ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
         EXPECT_EQ(o.m.ds_word(0x792C), arena_top) << "the load's block is given back";
@@ -100,8 +97,7 @@ TEST(FrontOptions, ShortFileReadsWhatTheBlockHeld) {
     for (uint16_t i = 0; i < 0x100; i++) o.m.poke(block_arena::START, i, {0xA5});
     o.f.put("OPTIONS.DAT", words({1, 7}));
     ASSERT_TRUE(o.m.call(Vga::Rid::front_load_options_file).returned);
-    // A5A5h is negative: the nearest length is 1, the nearest fight option 0.
-    EXPECT_EQ(o.record(), (std::vector<uint16_t>{1, 7, 1, 0}));
+    EXPECT_EQ(o.record(), (std::vector<uint16_t>{1, 7, 0xA5A5, 0xA5A5}));
     EXPECT_EQ(o.m.ds_word(0x5EDC), 7);
 }
 
