@@ -143,6 +143,12 @@ void career_rewrite_file() {
     R.enter(ENTRY);
     const int L = -int(ENTRY);  // the copy of position 9
     int16_t result = -1;
+    // Without a career file held there is nothing to enter.
+    if (is_null(R.ds_far(P::ds::career_buffer))) {
+        R.block(2);
+        cpu_regs.AX = uint16_t(result);
+        return R.leave_ret_far();
+    }
     Far t = load_prompted(R, P::ds::career_table_name);
     if (is_null(t)) t = alloc_cleared(R, P::ds::career_table_name);
     R.block(4);

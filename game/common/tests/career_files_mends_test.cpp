@@ -26,3 +26,24 @@ TYPED_TEST(CareerFilesMends, ACountAbove10CountsAs10) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Without a career file held, entering the selection into the records
+// table stores nothing and loads no table: AX -1.
+TYPED_TEST(CareerFilesMends, NothingIsEnteredWithoutACareerFile) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::career_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
+    Fake& prompt = m.fake(P::Rid::front_load_file_or_prompt);
+    Fake& load = m.fake(P::Rid::res_load_raw2);
+    Fake& alloc = m.fake(P::Rid::mem_alloc);
+    m.on_int(0x21, [] { ADD_FAILURE() << "no file is written"; });
+    CallResult r = m.call(P::Rid::career_rewrite_file);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0xFFFFu);
+    EXPECT_EQ(prompt.count() + load.count() + alloc.count(), 0u);
+}
+
+}  // namespace JABWELL_TEST_ID
