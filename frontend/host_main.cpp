@@ -222,6 +222,10 @@ int32_t host_main(int argc, char** argv) {
     // the program is said here, in the player's words, before anything is made.
     std::string tail;
     bool tail_from_settings = host_build_tail(argc, argv, host_settings.sound, &tail);
+    if (std::string problem = host_tail_problem(tail); !problem.empty()) {
+        tell_start_failure(problem);
+        return 2;
+    }
     const char* program_name = host_switches.program ? host_switches.program : host_program_for_video(host_settings.video);
     host_pacing = HostPacing{host_pacing_period(program_name), 0, 0};
     if (std::string problem = host_game_folder_problem(game_folder, program_name); !problem.empty()) {

@@ -143,6 +143,22 @@ bool host_build_tail(int argc, char** argv, int32_t sound, std::string* tail) {
     return false;
 }
 
+std::string host_tail_problem(const std::string& tail) {
+    constexpr size_t DRIVER_NAME_CHARS = 15;  // the game's buffer, with its zero
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t i = 0;
+    for (int word = 1; i < tail.size(); word++) {
+        while (i < tail.size() && blank(tail[i])) i++;
+        size_t start = i;
+        while (i < tail.size() && !blank(tail[i])) i++;
+        if (i == start) break;
+        if (word == 2 && i - start > DRIVER_NAME_CHARS)
+            return "the second word of the command line, " + tail.substr(start, i - start) +
+                   ", is longer than the game's 15 characters for a sound driver's file";
+    }
+    return std::string();
+}
+
 const char* host_program_for_video(int32_t video) {
     return program_table[video >= 0 && video < PROGRAM_COUNT ? video : 0].file_name;
 }

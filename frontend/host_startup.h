@@ -47,6 +47,10 @@ void host_find_settings(const char* program_folder, const char* game_folder, std
 // argument or none, else the second and later arguments joined by blanks (at
 // most 255 characters). Answers true when it came from the settings.
 bool host_build_tail(int argc, char** argv, int32_t sound, std::string* tail);
+// What is wrong with a command tail the game cannot take, or empty: its
+// second word (the sound driver's file, words split at blanks and tabs as
+// the game's start-up splits them) must fit the game's 16-byte name buffer.
+std::string host_tail_problem(const std::string& tail);
 // The settings' tail with another driver file.
 std::string host_settings_tail(const char* driver);
 

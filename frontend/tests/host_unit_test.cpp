@@ -262,6 +262,32 @@ TEST(HostStartup, CommandTail) {
     EXPECT_EQ(tail.size(), 255u);
 }
 
+// The game copies its second command word into a 16-byte buffer: a longer
+// word is refused before the game starts.
+TEST(HostStartup, ASecondCommandWordOver15CharactersIsRefused) {
+    struct Case {
+        const char* tail;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"n dsp7.drv d", false},
+        {"n 123456789012345 d", false},
+        {"n 1234567890123456 d", true},
+        {"n\t\t1234567890123456", true},
+        {"1234567890123456789 dsp7.drv", false},  // the first word is not copied
+        {"n dsp7.drv 1234567890123456789", false},
+        {"", false},
+        {"   n", false},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = host_tail_problem(c.tail);
+        EXPECT_EQ(!problem.empty(), c.refused) << c.tail;
+        if (c.refused) {
+            EXPECT_NE(problem.find("1234567890123456"), std::string::npos) << problem;
+        }
+    }
+}
+
 TEST(HostStartup, ProgramPacingAndSeparators) {
     EXPECT_STREQ(host_program_for_video(0), "ZQKMCGA.EXE");
     EXPECT_STREQ(host_program_for_video(3), "ZQKTDY.EXE");

@@ -200,7 +200,7 @@ At fight_loop(Here<P>& R) {
         if (session(R) == DEMO) {
             R.block(4);
             const int32_t clock = int32_t(R.ds_dword(P::ds::fight_clock));
-            if (clock >= DEMO_CAMERA_START) {
+            if (clock > DEMO_CAMERA_START) {  // from the first frame past 20000
                 R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(clock - DEMO_CAMERA_START),
                                        uint32_t(DEMO_CAMERA_SPAN));
                 R.block(2);

@@ -15,19 +15,22 @@ constexpr int16_t TIMED_Y = 180, TIMED_H = 15, TIMED_TEXT_Y = 183;
 constexpr uint16_t TIMED_TICKS = 40;
 constexpr uint16_t ESC = 1;  // scan code
 constexpr uint16_t ENTRY_BYTES = 208, ENTRIES = 2;
+constexpr uint16_t TOGGLE_SCRATCH = 0x100;  // room for a toggle's label and state word
 
 struct BoxX {
     int16_t x, w;
 };
 
-// The box for a text: at least 128 pixels of text, rounded down to 8 and
-// 16 added; its left edge centred and rounded down to 8.
+// The box for a text: at least 128 pixels of text, at most the line less
+// the frame, rounded down to 8 and 16 added; its left edge centred and
+// rounded down to 8. A wider text is cut by the box.
 template <class P>
 BoxX box_for(Here<P>& R, uint16_t text) {
     R.call_far(P::Rid::surf_text_width, text);
     R.block(10);
     int16_t tw = int16_t(cpu_regs.AX);
     if (tw < MIN_TEXT) tw = MIN_TEXT;
+    if (tw > LINE - 16) tw = LINE - 16;
     int16_t w = int16_t((tw & ~7) + 16);
     int16_t x = int16_t(int16_t(int16_t(LINE - w) / 2) & ~7);
     return {x, w};
@@ -91,18 +94,31 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     return result;
 }
 
-// The message "label" + state word of the new setting, shown timed.
+// The message "label" + state word of the new setting, shown timed. It is
+// put together below the stack's top and cut to the frame's buffer.
 template <class P>
 void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, uint16_t label, uint16_t buffer_bytes) {
     R.enter(buffer_bytes);
     R.block(4);
     R.call_far(R.ds_byte(flag) != 0 ? off : on);
     uint16_t buffer = R.local_addr(-int(buffer_bytes));
+    cpu_regs.SP = uint16_t(cpu_regs.SP - TOGGLE_SCRATCH);
+    const uint16_t scratch = cpu_regs.SP;
     R.block(4);
-    R.call_far(P::Rid::rtl_strcpy, buffer, R.ds_word(label));
+    R.call_far(P::Rid::rtl_strcpy, scratch, R.ds_word(label));
     R.block(6);
     uint16_t state = R.ds_word(uint16_t(P::ds::state_words + 2 * R.ds_byte(flag)));
-    R.call_far(P::Rid::rtl_strcat, buffer, state);
+    R.call_far(P::Rid::rtl_strcat, scratch, state);
+    uint16_t n = 0;
+    for (; n < uint16_t(buffer_bytes - 1); n++) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.SS, uint16_t(scratch + n));
+        if (c == 0) break;
+        R.set_byte_at(cpu_regs.SS, uint16_t(buffer + n), c);
+        R.poll();
+    }
+    R.set_byte_at(cpu_regs.SS, uint16_t(buffer + n), 0);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + TOGGLE_SCRATCH);
     R.block(2);
     R.call_far(P::Rid::career_timed_message_box, buffer);
     R.leave_ret_far();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/common/career_files.h"
-#include "game/common/career_save.h"
+#include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
 
 namespace career_files_detail {
@@ -79,6 +79,8 @@ void career_load_data_file() {
     Far b = load_prompted(R, P::ds::career_data_name);
     R.set_ds_far(P::ds::career_buffer, b);
     R.block(4);
+    // A count above the file's ten entries counts as ten.
+    if (!is_null(b) && R.byte_at(b.seg, b.off) > ENTRIES) R.set_byte_at(b.seg, b.off, uint8_t(ENTRIES));
     if (!is_null(b) && R.byte_at(b.seg, b.off) == 0) {
         R.call_far(P::Rid::mem_free, b);
         R.block(2);
@@ -103,7 +105,7 @@ void career_save_data_file() {
     R.enter(0);
     R.block(3);
     Far b = R.ds_far(P::ds::career_buffer);
-    if (R.arg(0) != 0 && !is_null(b)) career_save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
+    if (R.arg(0) != 0 && !is_null(b)) save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
     R.block(2);
     if (R.arg(1) != 0) {
         b = R.ds_far(P::ds::career_buffer);
@@ -141,6 +143,12 @@ void career_rewrite_file() {
     R.enter(ENTRY);
     const int L = -int(ENTRY);  // the copy of position 9
     int16_t result = -1;
+    // Without a career file held there is nothing to enter.
+    if (is_null(R.ds_far(P::ds::career_buffer))) {
+        R.block(2);
+        cpu_regs.AX = uint16_t(result);
+        return R.leave_ret_far();
+    }
     Far t = load_prompted(R, P::ds::career_table_name);
     if (is_null(t)) t = alloc_cleared(R, P::ds::career_table_name);
     R.block(4);
@@ -174,7 +182,7 @@ void career_rewrite_file() {
             R.poll();
         }
     }
-    career_save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+    save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
     R.call_far(P::Rid::mem_free, t);
     R.block(2);
     cpu_regs.AX = uint16_t(result);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/common/career_manage.h"
-#include "game/common/career_save.h"
+#include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
 
 namespace career_manage_detail {
@@ -12,6 +12,7 @@ constexpr uint16_t ENTRY = 208, PROFILE = 136, FULL = 10, FLAGS = 158, FIRST_FLA
 constexpr uint16_t PREVIEW_W = 88, PREVIEW_H = 112, PREVIEW_X = 8, PREVIEW_Y = 6;
 constexpr uint16_t ESC = 1, CANCEL = 3, PICTURE = 3, LAYOUT = 4;
 constexpr int TEXT = -30;  // a file name, then a loaded boxer's name
+constexpr uint16_t NAME_CHARS = 23;  // a boxer's name, before its zero
 constexpr uint16_t LOCALS = 30;
 
 enum Action : uint16_t { PREVIOUS = 1, NEXT, NEW, DELETE, LEAVE, RECORDS, SAVE, LOAD };
@@ -100,6 +101,35 @@ void add_new_entry(Here<P>& R) {
         R.set_byte_at(e.seg, uint16_t(e.off + FLAGS + i), i >= FIRST_FLAGGED ? 1 : 0);
         R.poll();
     }
+}
+
+// An exchange file into a slot: at most the slot's 208 bytes of it, through
+// DOS (open, one read, close); false when it cannot be opened. A longer
+// file does not reach the slots after it.
+template <class P>
+bool load_into_slot(Here<P>& R, uint16_t name, Far to) {
+    R.push_regs(Reg::DS);
+    R.block(4);
+    cpu_regs.AX = 0x3D00;
+    cpu_regs.DX = name;
+    R.intr(0x21);
+    const bool opened = !cpu_regs.CF;
+    if (opened) {
+        const uint16_t handle = cpu_regs.AX;
+        R.block(6);
+        set_hi(cpu_regs.AX, 0x3F);
+        cpu_regs.BX = handle;
+        cpu_regs.CX = ENTRY;
+        cpu_regs.DX = to.off;
+        cpu_regs.DS = to.seg;
+        R.intr(0x21);
+        R.block(3);
+        set_hi(cpu_regs.AX, 0x3E);
+        cpu_regs.BX = handle;
+        R.intr(0x21);
+    }
+    R.pop_regs(Reg::DS);
+    return opened;
 }
 
 }  // namespace career_manage_detail
@@ -192,7 +222,7 @@ void career_manage_screen() {
                 uint16_t c = cpu_regs.AX;
                 if (c != CANCEL) {
                     exchange_name(R, c);
-                    career_save_replacing(R, R.local_addr(TEXT), slot(R, R.ds_word(P::ds::career_selection)),
+                    save_replacing(R, R.local_addr(TEXT), slot(R, R.ds_word(P::ds::career_selection)),
                                           uint32_t(ENTRY));
                 }
                 begin_screen(R);
@@ -214,12 +244,13 @@ void career_manage_screen() {
             uint16_t s = uint16_t(uint8_t(stored(R)));
             R.set_ds_word(P::ds::career_selection, s);
             exchange_name(R, c);
-            R.call_far(P::Rid::sys_load_file_at2, R.local_addr(TEXT), slot(R, s));
-            R.block(2);
-            if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
+            if (!load_into_slot(R, R.local_addr(TEXT), slot(R, s))) {
                 begin_screen(R);
                 break;
             }
+            // The name is cut to its 23 characters before it is copied out.
+            Far e = slot(R, s);
+            R.set_byte_at(e.seg, uint16_t(e.off + NAME_CHARS), 0);
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), slot(R, s));
             R.call_far(P::Rid::career_name_in_use, R.local_addr(TEXT));
             R.block(2);

@@ -2,6 +2,8 @@
 // that instantiates it.
 #pragma once
 
+#include <algorithm>
+
 #include "game/common/career_ranking.h"
 #include "game/common/career_view_impl.h"
 #include "game/kit/routine.h"
@@ -93,7 +95,9 @@ void career_ranking_screen() {
     R.call_far(P::Rid::fight_pause_on);
 
     R.block(8);
-    int16_t rank = R.ds_byte(uint16_t(P::ds::side_profile + 29));
+    // A rank outside 1 to 51 is read as the nearest: the list and the
+    // preview then read only the roster's fifty records.
+    int16_t rank = std::clamp(int16_t(R.ds_byte(uint16_t(P::ds::side_profile + 29))), int16_t(1), int16_t(LAST + 1));
     int16_t n = int16_t(rank - 1 < 1 ? 2 : rank - 1);
     int16_t f = int16_t(rank - 3 < 1 ? 1 : rank - 3);
     int16_t last_previewed = -1;

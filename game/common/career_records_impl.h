@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/common/career_records.h"
-#include "game/common/career_save.h"
+#include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
 
 namespace career_records_detail {
@@ -53,19 +53,22 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     R.call_far(P::Rid::game_print_outlined, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), CLASS_X, y);
 }
 
-// The table erased after the question: bout counts and earnings 0, all else kept.
+// The table erased after the question: bout counts and earnings 0, all else
+// kept; a table that did not load is neither erased nor saved.
 template <class P>
 void erase(Here<P>& R) {
     Far t = load_table(R);
-    for (uint16_t i = 0; i < ENTRIES; i++) {
-        R.block(4);
-        uint16_t at = uint16_t(t.off + ENTRY * i);
-        R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);
-        R.set_dword_at(t.seg, uint16_t(at + EARNINGS), 0);
-        R.poll();
+    if (!is_null(t)) {
+        for (uint16_t i = 0; i < ENTRIES; i++) {
+            R.block(4);
+            uint16_t at = uint16_t(t.off + ENTRY * i);
+            R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);
+            R.set_dword_at(t.seg, uint16_t(at + EARNINGS), 0);
+            R.poll();
+        }
+        save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+        R.call_far(P::Rid::mem_free, t);
     }
-    career_save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
-    R.call_far(P::Rid::mem_free, t);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);
     R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);

@@ -165,8 +165,7 @@ void career_show_career_boxer() {
     bool skip = R.arg(1) != 0;
     Far b = R.ds_far(P::ds::career_buffer);
     // No buffer counts as no entries. The count is not compared with the
-    // file's ten entries: a damaged count lets the selection reach past the
-    // buffer, inside emulated memory, as the game's code does.
+    // file's ten entries here: the load brings a larger one down to ten.
     int16_t n = is_null(b) ? 0 : int16_t(int8_t(R.byte_at(b.seg, b.off)));
     uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
     int16_t s = int16_t(R.ds_word(sel_at));

@@ -43,14 +43,18 @@ void draw3d_ring_post() {
     const uint16_t pair = R.arg(0);
     R.block(5);
     const uint16_t j = R.ds_word(pair), i = R.ds_word(uint16_t(pair + 2));
-    R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * j));
-    const uint16_t d = cpu_regs.AX;
-    R.block(4);
-    R.call_far(P::Rid::geo_udiv32, R.ds_word(P::ds::draw3d_post_width_scale),
-               R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2)), d);
+    uint16_t width = 0;  // a post without width while the ring's detail is 0
+    if (R.ds_word(P::ds::object_detail) != 0) {
+        R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * j));
+        const uint16_t d = cpu_regs.AX;
+        R.block(4);
+        R.call_far(P::Rid::geo_udiv32, R.ds_word(P::ds::draw3d_post_width_scale),
+                   R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2)), d);
+        width = cpu_regs.AX;
+    }
     R.block(6);
     R.call_far(P::Rid::draw3d_model_shape, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
-               R.arg(1), cpu_regs.AX);
+               R.arg(1), width);
     R.leave_ret_far();
 }
 

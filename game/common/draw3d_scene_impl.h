@@ -318,7 +318,7 @@ void draw3d_compose_scene() {
             R.call_far(P::Rid::mod_draw_frame, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(vx + 19), uint16_t(vy + 12),
                        w(P::ds::colour_frame));
             R.call_far(P::Rid::rtl_itoa, uint16_t(n - 1), text, uint16_t(10));
-            R.call_far(P::Rid::gfx_set_text_colors, w(P::ds::colour_panel), w(P::ds::colour_frame));
+            R.call_far(P::Rid::gfx_set_text_colors, w(P::ds::colour_frame), w(P::ds::colour_panel));  // frame-coloured digits on the panel
             R.call_far(P::Rid::gfx_draw_text, text, uint16_t(vx + 8), uint16_t(vy + 4));
         }
     }
@@ -327,7 +327,7 @@ void draw3d_compose_scene() {
         R.call_far(P::Rid::show_draw_round_caption, uint16_t(w(P::ds::round_counter) + 1));
     R.block(12);
     for (uint16_t at : {P::ds::opponent_figure_moved, P::ds::opponent_heading_changed, P::ds::player_figure_moved,
-                        P::ds::player_heading_changed, P::ds::cam_turned, P::ds::view_dirty})
+                        P::ds::player_heading_changed, P::ds::cam_moved, P::ds::cam_turned, P::ds::view_dirty})
         R.set_ds_word(at, 0);
     R.leave_ret_far();
 }

@@ -14,6 +14,7 @@ constexpr uint16_t THIRD_KNOCKDOWN = 3;
 constexpr uint16_t SLOT_RELEASED = 5;
 constexpr int8_t LAST_RELEASE_FRAME = 7;
 constexpr uint16_t IDLE_CHANCE = 0x2000;
+constexpr uint16_t IDLE_PUNCHES = 9;
 constexpr int16_t IDLE_ACTIONS[6] = {0, -1, -3, 4, 5, 3};
 
 // Per direction number 1..8: motion_dir, motion_on, step_command unmirrored and mirrored.
@@ -88,7 +89,14 @@ void fight_choose_command() {
         if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0 || R.ds_word(uint16_t(rec + r::hold)) != 0) return done();
         R.call_far(P::Rid::ai_random);
         R.block(2);
-        if (cpu_regs.AX >= IDLE_CHANCE) return done();
+        if (cpu_regs.AX >= IDLE_CHANCE) {  // otherwise a held punch, 0 to 8
+            R.call_far(P::Rid::ai_random);
+            R.block(4);
+            cpu_regs.DX = 0;
+            R.div16(IDLE_PUNCHES);
+            R.call_far(P::Rid::fight_boxer_set_hold, rec, cpu_regs.DX);
+            return done();
+        }
         R.call_far(P::Rid::ai_random);
         R.block(4);
         cpu_regs.DX = 0;

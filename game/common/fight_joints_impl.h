@@ -31,12 +31,13 @@ Point frame_point(Here<P>& R, Far frame, uint8_t flags, uint16_t q) {
     return {b(0), b(1), b(2)};
 }
 
-// Adds the three signed bytes of row L, joint j of a posture table.
+// Adds the three signed bytes of row L, joint j of a posture table: at
+// 3 x (69L + j), joint j of frame 3L of the table's 69-byte frames.
 template <class P>
 void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
     R.block(8);
     Far t = R.ds_far(table);
-    uint16_t at = uint16_t(t.off + 69 * row + 3 * j);
+    uint16_t at = uint16_t(t.off + 3 * (69 * row + j));
     for (uint16_t c = 0; c < 3; c++) {
         uint16_t v = uint16_t(int16_t(int8_t(R.byte_at(t.seg, uint16_t(at + c)))));
         uint16_t out = uint16_t(P::ds::pose_result + 2 * c);

@@ -90,7 +90,7 @@ void fight_boxer_compose_pose() {
     if (R.ds_word(P::ds::base_layer_off) == 0 && !excluded)
         apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
     R.block(3);
-    if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) == 0 || !excluded)) {
+    if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) != 0 || !excluded)) {  // kept for a viewing boxer outside a contest
         R.call_far(P::Rid::geo_sin, get(rec::phase_a));
         uint16_t row = uint16_t(fixmul(R, get(rec::phase_a_size), cpu_regs.AX) + R.ds_word(P::ds::sway_centre));
         apply_layer(R, P::ds::sway_layer, P::ds::sway_frames, row, pose);

@@ -305,7 +305,8 @@ void fight_boxer_update() {
     R.ret_far();
 }
 
-// The facing turn: a turning move's own turn, else once per 105 ticks a
+// The facing turn: a turning move's own turn (while no layer of it is
+// pending), else once per 105 ticks a
 // turn toward the other boxer (or the move's target), within a limit.
 template <class P>
 void fight_boxer_turn() {
@@ -317,7 +318,7 @@ void fight_boxer_turn() {
     const uint16_t rec = R.arg(0);
     const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
     const uint16_t move_turn = R.ds_word(uint16_t(rec + r::move_turn));
-    if (running != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) != 0 && move_turn != 0) {
+    if (running != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == 0 && move_turn != 0) {
         R.block(3);
         R.set_ds_word(uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + move_turn));
         R.leave_restoring(Reg::SI);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/kit/save_replacing.h"
 #include "game/common/front_options.h"
 
 namespace front_options_detail {
@@ -454,7 +455,7 @@ void front_save_options_file() {
     R.set_word_at(p.seg, uint16_t(p.off + 2), R.ds_word(P::ds::option_rounds));
     R.set_word_at(p.seg, uint16_t(p.off + 4), R.ds_word(P::ds::option_round_length));
     R.set_word_at(p.seg, uint16_t(p.off + 6), R.ds_word(P::ds::option_fight));
-    R.call_far(P::Rid::sys_save_file2, P::ds::options_file_name, p, uint32_t(8));
+    save_replacing(R, P::ds::options_file_name, p, uint32_t(8));  // the old file stays until the new one is whole
     R.block(3);
     R.call_far(P::Rid::mem_free, p);
     R.block(1);

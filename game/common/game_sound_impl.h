@@ -23,9 +23,12 @@ uint16_t disk_of(Here<P>& R, uint16_t table) {
 }
 
 // Loads the named sample bank into the effect buffer and links the effect
-// instruments to it, inside the replay's resync brackets.
+// instruments to it, inside the replay's resync brackets; nothing while
+// there is no effect buffer (0:0).
 template <class P>
 void switch_bank(Here<P>& R, uint16_t name, uint16_t bank) {
+    R.block(2);
+    if (is_null(R.ds_far(P::ds::effect_buffer))) return;
     R.call_far(P::Rid::ctl_request_resync);
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
     R.block(2);
@@ -52,7 +55,7 @@ void game_play_sound() {
     uint16_t setting = R.ds_word(P::ds::sound_setting);
     bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::show_effects_muted) == 0 &&
                    R.ds_word(P::ds::replay_searching) == 0;
-    if (allowed && R.ds_word(P::ds::phase_still) == 0) {
+    if (allowed && R.ds_word(P::ds::phase_still) != 0) {  // no swings sound outside a contest
         R.block(3);
         allowed = n != 5 && n != 6;
     }

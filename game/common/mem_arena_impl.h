@@ -33,6 +33,16 @@ void table_reset(Here<P>& R) {
     }
 }
 
+// DOS refused the arena's block: the allocation's "no room" stop, naming
+// the table's bottom block, with the paragraphs asked for and the
+// high-water mark. Does not return.
+template <class P>
+void no_room(Here<P>& R, uint16_t paragraphs) {
+    R.block(4);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.ds_word(P::ds::mem_table_first), paragraphs,
+               R.ds_word(P::ds::mem_high_water));
+}
+
 }  // namespace mem_arena_detail
 
 template <class P>
@@ -60,6 +70,7 @@ void mem_init() {
         set_hi(cpu_regs.AX, 0x48);
         cpu_regs.BX = FIRST_ALLOC;
         R.intr(0x21);
+        if (cpu_regs.CF) no_room(R, FIRST_ALLOC);  // AX is no segment then
         R.block(8);
         uint16_t start = cpu_regs.AX;
         set_desc_word(R.ds_word(P::ds::mem_table_first), D_SEG, start);
@@ -118,10 +129,11 @@ void mem_reset() {
         set_hi(cpu_regs.AX, 0x48);
         cpu_regs.BX = R.arg(0);
         R.intr(0x21);
-        if (cpu_regs.CF) {  // refused: BX is the largest block; that answer is taken as it comes
+        if (cpu_regs.CF) {  // refused: BX is the largest block, asked for once more
             R.block(2);
             set_hi(cpu_regs.AX, 0x48);
             R.intr(0x21);
+            if (cpu_regs.CF) no_room(R, R.arg(0));
         }
         R.block(7);
         set_desc_word(R.ds_word(P::ds::mem_table_first), D_SEG, cpu_regs.AX);

@@ -14,6 +14,28 @@ constexpr uint16_t DESCRIPTORS = 70, DESCRIPTOR_BYTES = 18;
 constexpr uint16_t SIZE = 12, SEGMENT = 14, IN_USE = 16;  // descriptor words
 constexpr int16_t LINES = 20, TOP_LIMIT = 70, FIRST_ROW = 18, ROW_HEIGHT = 8;
 constexpr uint16_t PAGE_DOWN = 0x5100, PAGE_UP = 0x4900, ESC = 27, CLEAR = 'C';
+constexpr uint16_t LINE_CHARS = 39, SCRATCH = 0x200;  // a line's characters; the room it is formatted in
+
+// A line formatted below the stack's top, then at most LINE_CHARS of it
+// copied into the 40-byte line buffer: a long line is cut, not written past
+// the buffer.
+template <class P, class... A>
+void format_line(Here<P>& R, uint16_t format, A... args) {
+    cpu_regs.SP = uint16_t(cpu_regs.SP - SCRATCH);
+    const uint16_t scratch = cpu_regs.SP, line = R.local_addr(LINE);
+    R.call_far(P::Rid::rtl_sprintf, scratch, format, args...);
+    uint16_t n = 0;
+    for (; n < LINE_CHARS; n++) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.SS, uint16_t(scratch + n));
+        if (c == 0) break;
+        R.set_byte_at(cpu_regs.SS, uint16_t(line + n), c);
+        R.poll();
+    }
+    R.block(2);
+    R.set_byte_at(cpu_regs.SS, uint16_t(line + n), 0);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + SCRATCH);
+}
 
 // Draws the line buffer when its line lies on the page; the line counts
 // either way.
@@ -52,13 +74,13 @@ void draw_page(Here<P>& R) {
             uint16_t prev = R.local(PREV_END);
             if (seg != prev) {
                 R.block(6);
-                R.call_far(P::Rid::rtl_sprintf, R.local_addr(LINE), P::ds::block_page_gap, uint16_t(seg - prev), prev, seg);
+                format_line(R, P::ds::block_page_gap, uint16_t(seg - prev), prev, seg);
                 R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(4));
                 show_line(R);
             }
             R.block(10);
-            R.call_far(P::Rid::rtl_sprintf, R.local_addr(LINE), P::ds::block_page_line, i, d, size, seg,
-                       uint16_t(seg + size), R.ds_word(uint16_t(d + IN_USE)));
+            format_line(R, P::ds::block_page_line, i, d, size, seg, uint16_t(seg + size),
+                        R.ds_word(uint16_t(d + IN_USE)));
             R.block(6);
             bool marked = d == R.ds_word(P::ds::mem_cache_first) || d == R.ds_word(P::ds::mem_last_working);
             if (marked) R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(3));

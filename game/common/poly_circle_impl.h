@@ -84,9 +84,15 @@ void body(Here<P>& R) {
         const uint16_t pts[6] = {uint16_t(x), uint16_t(y), uint16_t(x), uint16_t(y + (h >> 1)),
                                  uint16_t(x + (size >> 1)), uint16_t(y)};
         for (int i = 0; i < 6; i++) R.set_local(POINTS + 2 * i, pts[i]);
+        // The callee's stack lies over the tables and may reach the saved SI
+        // and DI below them: they are kept and put back for the return.
+        const uint16_t saved_di = R.word_at(cpu_regs.SS, cpu_regs.SP);
+        const uint16_t saved_si = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
         cpu_regs.SP = uint16_t(cpu_regs.SP + TABLES);
         R.call_far(P::Rid::mod_draw_shape_polygon, R.local_addr(POINTS), R.arg(COLOUR));
         cpu_regs.SP = uint16_t(cpu_regs.SP - TABLES);
+        R.set_word_at(cpu_regs.SS, cpu_regs.SP, saved_di);
+        R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2), saved_si);
         return leave_circle(R, 7, Ip{0x3CD9});
     }
     R.block(10, Ip{0x3CE6});

@@ -7,6 +7,7 @@
 
 #include "game/common/scene_file.h"
 #include "game/kit/routine.h"
+#include "game/kit/save_replacing.h"
 
 namespace scene_file_detail {
 constexpr uint16_t SLOT = 26, SLOTS = 9;
@@ -47,7 +48,7 @@ void scene_init() {
 }
 
 // Stores the current camera into its slot, then writes the 240 bytes from
-// a buffer on the stack. AX = the save's result (0).
+// a buffer on the stack, replacing the old file only once complete. AX = 0.
 template <class P>
 void scene_save_file() {
     using namespace scene_file_detail;
@@ -65,6 +66,13 @@ void scene_save_file() {
     R.set_word_at(cpu_regs.SS, uint16_t(buf + MODE), R.ds_word(P::ds::camera_mode));
     R.set_word_at(cpu_regs.SS, uint16_t(buf + LEVEL), R.ds_word(P::ds::detail_level));
     R.set_word_at(cpu_regs.SS, uint16_t(buf + AUTO), R.ds_word(P::ds::auto_detail));
-    R.call_far(P::Rid::sys_save_file, R.arg(0), Far{buf, cpu_regs.SS}, uint32_t(SIZE));
+    // Saved whole or not at all; a failure then stops the game as the
+    // plain save does.
+    if (save_replacing(R, R.arg(0), Far{buf, cpu_regs.SS}, uint32_t(SIZE)) != 0) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_save_failed, R.arg(0));
+    }
+    R.block(1);
+    cpu_regs.AX = 0;
     R.leave_ret_far();
 }

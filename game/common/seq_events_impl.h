@@ -2,14 +2,19 @@
 // program that instantiates them.
 #pragma once
 
+#include <algorithm>
+
 #include "game/common/seq_events.h"
 #include "game/common/snd_core.h"
 
 namespace seq_events_detail {
 
 constexpr uint8_t FIRST_COMMAND = 0xD9, LAST_COMMAND = 0xEA;
+// Entries of a channel's position stack (the first the stream's start) and
+// loop stack.
+constexpr uint8_t CALL_SLOTS = (snd::CH_HELD - snd::CH_CALL_STACK) / 4;
+constexpr uint8_t LOOP_SLOTS = (snd::CH_LOOP_COUNTS - snd::CH_LOOP_STARTS) / 4;
 constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
-constexpr uint16_t LAST_EFFECT_STEPPED = 23;  // the effect pass stops when its counter reaches this
 
 }  // namespace seq_events_detail
 
@@ -62,13 +67,13 @@ void seq_music_tick() {
     R.ret_far();
 }
 
-// One step of each effect channel, from 16 while the counter is below 23.
+// One step of each effect channel, 16 to 23.
 template <class P>
 void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
     R.block(2);
-    for (uint16_t c = snd::FIRST_EFFECT; c < LAST_EFFECT_STEPPED; c++) {
+    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {  // all eight, 23 too
         R.block(3);
         R.call_far(P::Rid::seq_run_channel, c);
         R.poll();
@@ -152,8 +157,9 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     case 0xDF: R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word); return;
     case 0xE0: R.set_ds_byte(uint16_t(K + CH_LIMIT), op); return;
     case 0xE1: R.set_ds_byte(uint16_t(K + CH_PRIORITY), op); return;
-    case 0xE2: {  // loop start
+    case 0xE2: {  // loop start; at full depth ignored, nothing written past the stack
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
+        if (k >= LOOP_SLOTS) return;
         R.block(6);
         R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), pos);
         R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(op - 1));
@@ -173,8 +179,9 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     }
     case 0xE4: R.set_ds_byte(uint16_t(K + CH_VELOCITY), op); return;
     case 0xE5: R.call_far(P::Rid::seq_pitch_bend, c, op_word); return;
-    case 0xE6: {  // call
+    case 0xE6: {  // call; at full depth ignored, nothing written past the stack
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
+        if (depth >= CALL_SLOTS) return;
         R.block(8);
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), depth);
         R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), pos);
@@ -183,9 +190,11 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         return;
     }
     case 0xE7: return;
-    case 0xE8:  // data for the driver
-        call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(R.ds_byte(uint16_t(ev + E_LEN)) - 4), P::ds::seq_data_buffer);
+    case 0xE8: {  // data for the driver: never more than the payload, no call for none
+        const int count = std::min(int(R.ds_byte(uint16_t(ev + E_LEN))) - 4, int(op));
+        if (count > 0) call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
         return;
+    }
     case 0xE9: R.set_ds_byte(uint16_t(K + CH_OUTPUT), op); return;
     case 0xEA: R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op); return;
     default: return;
@@ -335,6 +344,7 @@ void seq_decode_event() {
             break;
         case 0xE8: {
             uint8_t n = operand();
+            R.set_ds_byte(uint16_t(rec + E_BYTE), n);  // the payload's length, for the driver call
             R.block(4);
             for (uint16_t k = 0; k < n; k++) {
                 R.block(3);

@@ -89,7 +89,7 @@ void seq_note_on() {
     if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
         R.block(4);
         call_slot<P>(R, SLOT_SET_FREQUENCY, dv, V, R.ds_word(uint16_t(req + E_DELTA)));
-        if (!midi) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
+        if (midi) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);  // a MIDI device gets a real key
     }
     R.block(8);
     int16_t key = int16_t(int8_t(R.ds_byte(uint16_t(req + E_CODE))) +

@@ -23,11 +23,13 @@ uint16_t rect_word(Here<P>& R, uint16_t rect, uint16_t f) { return R.ds_word(uin
 template <class P>
 bool paged(Here<P>& R) { return R.ds_word(P::ds::alt_buffer_mode) != 0; }
 
-// gfx_draw_bitmap of the surface whose DrawContext the far pointer at DS:ctx names.
+// gfx_draw_bitmap of the surface whose DrawContext the far pointer at DS:ctx
+// names; nothing while that pointer is 0:0 (no context is read at 0:0).
 template <class P>
 void draw_surface(Here<P>& R, uint16_t ctx) {
     const Far c = R.ds_far(ctx);
     R.block(6);
+    if (is_null(c)) return;
     R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
 }
 
@@ -159,7 +161,9 @@ void surf_select_back_buffer() {
     R.block(3);
     if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) R.call_far(P::Rid::surf_create_back_buffer);
     R.block(3);
-    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
+    // Still none (its block could not be had): the current surface stays.
+    if (R.ds_dword(P::ds::current_offscreen_buffer) != 0)
+        R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
     R.ret_far();
 }
 

@@ -10,6 +10,7 @@
 namespace surf_rect_detail {
 
 constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6, RECT = 8;
+constexpr uint16_t LIST_ROOM = 48;  // entries of the update list
 
 template <class P>
 int16_t field(Here<P>& R, uint16_t rect, uint16_t f) { return int16_t(R.ds_word(uint16_t(rect + f))); }
@@ -159,8 +160,8 @@ void surf_update_list_remove() {
 
 // Adds r to the update list: dropped outside the view or inside an entry,
 // cut into bands with the first entry it overlaps, merged into an entry it
-// continues vertically, else appended. The list's room is not checked: a
-// 49th entry goes on into the words after the list, as in the game.
+// continues vertically, else appended; with the list's 48 entries in use
+// the last one is widened to take it in.
 template <class P>
 void surf_update_list_add() {
     using namespace surf_rect_detail;
@@ -234,6 +235,14 @@ void surf_update_list_add() {
     }
     R.block(8);
     uint16_t end = R.ds_word(P::ds::update_list_end);
+    if (R.ds_word(P::ds::update_count) >= LIST_ROOM) {
+        const uint16_t last = uint16_t(P::ds::update_list + RECT * (LIST_ROOM - 1));
+        set_field(R, last, Y0, std::min(field(R, last, Y0), field(R, r, Y0)));
+        set_field(R, last, X0, std::min(field(R, last, X0), field(R, r, X0)));
+        set_field(R, last, Y1, std::max(field(R, last, Y1), field(R, r, Y1)));
+        set_field(R, last, X1, std::max(field(R, last, X1), field(R, r, X1)));
+        return done();
+    }
     for (uint16_t k = 0; k < RECT; k = uint16_t(k + 2)) R.set_ds_word(uint16_t(end + k), R.ds_word(uint16_t(r + k)));
     R.set_ds_word(P::ds::update_list_end, uint16_t(end + RECT));
     R.set_ds_word(P::ds::update_count, uint16_t(R.ds_word(P::ds::update_count) + 1));

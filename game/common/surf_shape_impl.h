@@ -134,9 +134,11 @@ void surf_shape_table_entry() {
     Far t = R.arg_far(0);
     uint16_t i = R.arg(2);
     cpu_regs.ES = t.seg;
+    // Only the count is read through the whole pointer; the offsets and the
+    // data are addressed from the segment alone (a table lies at offset 0).
     uint32_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
-    uint32_t offset = R.dword_at(t.seg, uint16_t(t.off + NAMES + 4 * n + 4 * i));
-    uint32_t lin = (uint32_t(t.seg) << 4) + t.off + NAMES + 8 * n + offset;
+    uint32_t offset = R.dword_at(t.seg, uint16_t(NAMES + 4 * n + 4 * i));
+    uint32_t lin = (uint32_t(t.seg) << 4) + NAMES + 8 * n + offset;
     cpu_regs.CX = uint16_t(n);
     cpu_regs.DX = uint16_t(lin >> 4);
     cpu_regs.AX = uint16_t(lin & 15u);

@@ -195,7 +195,7 @@ void sys_run_exit_handlers() {
     using namespace sys_exit_detail;
     Here<P> R{P::Rid::sys_run_exit_handlers};
     R.block(3);
-    R.push(cpu_regs.SI);
+    R.push(cpu_regs.DI);  // DI is the one register it keeps
     // The terminator slot first, then the last registered down to the first.
     for (uint16_t i = EXIT_SLOTS + 1; i-- > 0;) {
         R.block(4);
@@ -204,7 +204,7 @@ void sys_run_exit_handlers() {
         R.poll();
     }
     R.block(2);
-    cpu_regs.SI = R.pop();
+    cpu_regs.DI = R.pop();
     R.ret_far();
 }
 

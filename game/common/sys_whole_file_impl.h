@@ -129,8 +129,14 @@ void save_body(Here<P>& R, uint16_t flag) {
             R.poll();
         }
     }
+    bool open = created;
     if (!failed) {
+        // The last close writes what DOS still holds: its failure fails the save.
         sys_dos::close_handle(R, R.local(S_HANDLE));
+        open = false;
+        failed = cpu_regs.CF != 0;
+    }
+    if (!failed) {
         R.block(2);
         cpu_regs.AX = 0;
     } else {
@@ -138,7 +144,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         R.set_local(S_RESULT, cpu_regs.AX);
         if (created) {
             // No partial file stays.
-            sys_dos::close_handle(R, R.local(S_HANDLE));
+            if (open) sys_dos::close_handle(R, R.local(S_HANDLE));
             R.block(4);
             cpu_regs.DS = cpu_regs.SS;
             set_hi(cpu_regs.AX, 0x41);

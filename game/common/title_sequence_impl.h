@@ -203,7 +203,7 @@ void game_wait_sound_or_fire() {  // (channel, marker): AX 0 at the marker, 1 on
 }
 
 template <class P>
-void game_show_screen_until_fire() {  // (instant): AX 1 when fire cut the wipe short
+void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipped or fire cut it short
     using namespace title_sequence_detail;
     using Rid = typename P::Rid;
     Here<P> R{Rid::game_show_screen_until_fire};
@@ -225,6 +225,9 @@ void game_show_screen_until_fire() {  // (instant): AX 1 when fire cut the wipe 
             }
             R.poll();
         }
+    } else {
+        R.block(1);
+        result = 1;  // the wipe was skipped
     }
     R.block(6);
     R.call_far(Rid::surf_copy_back_buffer_rects, uint16_t(0), SCREEN_W, uint16_t(0), SCREEN_H);

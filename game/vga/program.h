@@ -988,6 +988,7 @@ struct Vga {
         static constexpr uint16_t view_from_opponent = 0xA2FA; // word: camera 17; also the side a pose skips
         static constexpr uint16_t view_dirty = 0xCF9C;
         static constexpr uint16_t cam_turned = 0xAD98;
+        static constexpr uint16_t cam_moved = 0xC79E;                // word: cleared after each composed frame
         static constexpr uint16_t cam_view_flag = 0xB0D2;
         static constexpr uint16_t cam_min_height_slope = 0x8A20;
         static constexpr uint16_t cam_zone_x = 0xAEC2;

@@ -505,7 +505,7 @@ TYPED_TEST(BoutRun, EscWithTheGridOnKeepsTheMenu) {
     EXPECT_EQ(b.count("bout_toggle_grid()"), 1u);
 }
 
-// A demonstration: the camera follows the clock from 20000 on (signed
+// A demonstration: the camera follows the clock above 20000 (signed
 // division), fire ends it at once, and so does Esc.
 TYPED_TEST(BoutRun, DemonstrationCamerasFollowTheClockAndFireOrEscEndIt) {
     using P = TypeParam;
@@ -529,11 +529,12 @@ TYPED_TEST(BoutRun, DemonstrationCamerasFollowTheClockAndFireOrEscEndIt) {
         const Lines after = b.from("fight_start_round()", 400);
         for (const std::string& l : after)
             if (l.rfind("cam_render_view(", 0) == 0) cams.push_back(l);
-        // Camera 10 at the fight screen, then 1 (clock 20000) to 9 (60000) as the clock goes on.
+        // Camera 10 at the fight screen, then 2 (clock 25000) to 9 (60000) as the clock goes on;
+        // clock 20000 itself changes nothing (it chose camera 1 before the reading the four programs share).
         Lines want = {"cam_render_view(10)"};
         for (int pass = 0; pass < 13; pass++) {
             const int32_t clock = 5000 * pass;
-            if (clock >= 20000) want.push_back("cam_render_view(" + std::to_string((clock - 20000) / 5000 + 1) + ")");
+            if (clock > 20000) want.push_back("cam_render_view(" + std::to_string((clock - 20000) / 5000 + 1) + ")");
         }
         EXPECT_EQ(cams, want);
         const Lines tail(b.log.lines.end() - 4, b.log.lines.end());

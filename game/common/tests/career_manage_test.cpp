@@ -4,6 +4,7 @@
 // file the screen writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,7 +204,8 @@ TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
         bool counted;
     };
     Bytes long_file = entry("Long", 4);
-    long_file.resize(300, 0x77);  // longer than an entry: the rest lands in the next slot
+    long_file.resize(300, 0x77);  // longer than an entry: only its first 208 bytes are taken (a mend; the rest
+                                  // landed in the next slot before)
     const Case cases[] = {{"a free name", entry("Kay", 5), 0, true},
                           {"a taken name stays beyond the count", entry("Kay", 5), 1, false},
                           {"no file", {}, 0, false},
@@ -217,7 +219,7 @@ TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
         if (!c.file.empty()) t.f.put("BBOXER.XCH", c.file);
         ASSERT_TRUE(t.m.call(P::Rid::career_manage_screen).returned);
         Bytes want = data_file(two);
-        if (!c.file.empty()) std::copy(c.file.begin(), c.file.end(), want.begin() + 2 + 2 * 208);
+        if (!c.file.empty()) std::copy(c.file.begin(), c.file.begin() + std::min<long>(long(c.file.size()), 208), want.begin() + 2 + 2 * 208);
         if (c.counted) want[0] = 3;
         EXPECT_EQ(t.f.get("CAREER.DAT"), want);
         EXPECT_EQ(t.m.ds_word(P::ds::career_selection), 2);

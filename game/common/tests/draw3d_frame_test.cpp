@@ -82,6 +82,7 @@ TYPED_TEST(RingPasses, PostWidthFollowsDistance) {
         GameMachine<P> m;
         geo_tables::write<P>(m);
         m.set_ds_dword(P::ds::draw3d_post_width_scale, 60 * 200);
+        m.set_ds_word(P::ds::object_detail, 1);  // the ring's detail: a post has no width while it is 0
         m.set_ds_word(POST, 5);  // the post's points: 5 (its first) and 6
         m.set_ds_word(POST + 2, 6);
         m.set_ds_word(uint16_t(P::ds::draw3d_ring_view_points + 30 + 4), uint16_t(c[0]));

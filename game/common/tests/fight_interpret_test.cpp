@@ -191,7 +191,8 @@ TYPED_TEST(FightChooseCommand, ThePresentationPoseActsAtRandom) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0x2000, 0, {"ai_random()"}},
+        // From 2000h a second draw holds a punch.
+        {0x2000, 13, {"ai_random()", "ai_random()", on_player<P>("fight_boxer_request_punch", "0004")}},
         {0x1FFF, 0, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "0000")}},
         {0, 13, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "FFFF")}},
         {0, 2, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "FFFD")}},

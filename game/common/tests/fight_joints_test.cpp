@@ -96,17 +96,17 @@ TYPED_TEST(FightJoints, PostureOffsetsAddWholeRowsByJoint) {
     using P = TypeParam;
     using B = Boxers<P>;
     Joint<P> t(0x00);
-    // Condition level 2: joint 5's offset at table + 138 + 15.
+    // Condition level 2: joint 5's offset at table + 3 x (138 + 5).
     t.m.set_ds_word(P::ds::base_layer_off, 0);
     t.m.set_ds_word(P::ds::base_frames, 0x0800), t.m.set_ds_word(P::ds::base_frames + 2, FRAMES);
-    t.m.poke(FRAMES, 0x0800 + 138 + 15, {3, 0xFF, 7});
+    t.m.poke(FRAMES, 0x0800 + 3 * (138 + 5), {3, 0xFF, 7});
     set(t.m, B::player, 0x82, 2);
     EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{3, -1, 7}));
     // The negative side table, row fixmul(88A0, 1000h).
     t.m.set_ds_word(P::ds::side_minus_frames, 0x0A00), t.m.set_ds_word(P::ds::side_minus_frames + 2, FRAMES);
     t.m.set_ds_word(P::ds::side_minus_scale, 12);
     set(t.m, B::player, 0x84, uint16_t(-0x1000));
-    t.m.poke(FRAMES, 0x0A00 + 69 * 3 + 15, {1, 1, 1});
+    t.m.poke(FRAMES, 0x0A00 + 3 * (69 * 3 + 5), {1, 1, 1});
     EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{4, 0, 8}));
 }
 

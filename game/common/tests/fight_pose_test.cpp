@@ -136,10 +136,11 @@ TYPED_TEST(FightPose, OptionWordsAndExclusionTurnLayersOff) {
     struct Case {
         uint16_t word, value;
         size_t layers;
+    // An excluded boxer loses layer 1 too while the phase word is 0.
     } cases[] = {{P::ds::base_layer_off, 1, 2},
                  {P::ds::sway_layer_off, 1, 2},
                  {P::ds::wobble_layer_off, 1, 2},
-                 {P::ds::head_tracking, 1, 2},
+                 {P::ds::head_tracking, 1, 1},
                  {P::ds::head_tracking, 0, 3}};
     for (const Case& k : cases) {
         Compose<P> c;
@@ -149,11 +150,12 @@ TYPED_TEST(FightPose, OptionWordsAndExclusionTurnLayersOff) {
         EXPECT_EQ(c.applied.size(), k.layers) << std::hex << k.word;
     }
     {
-        Compose<P> c;  // excluded from layer 1 too while the phase word is set
+        Compose<P> c;  // layer 1 kept for the excluded boxer while the phase word is set
         c.m.set_ds_word(P::ds::head_tracking, 1), c.m.set_ds_word(P::ds::phase_still, 1);
         c.run();
-        EXPECT_EQ(c.applied.size(), 1u);
-        EXPECT_EQ(c.applied[0].first, P::ds::wobble_layer);
+        ASSERT_EQ(c.applied.size(), 2u);
+        EXPECT_EQ(c.applied[0].first, P::ds::sway_layer);
+        EXPECT_EQ(c.applied[1].first, P::ds::wobble_layer);
     }
     {
         Compose<P> c;  // the other side is excluded instead

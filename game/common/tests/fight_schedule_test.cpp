@@ -421,13 +421,14 @@ TYPED_TEST(FightBoxerTurn, BothBoxersComeToRestFacingEachOtherAsTheMeasureSetsTh
     }
 }
 
-TYPED_TEST(FightBoxerTurn, ATurningLayeredMoveTurnsByItsOwnAmountWithoutWrapping) {
+// The move's own turn applies while +6A is 0.
+TYPED_TEST(FightBoxerTurn, ATurningMoveWithoutAPendingLayerTurnsByItsOwnAmountWithoutWrapping) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
     Turn<P> t(0, 500);
     t.m.set_ds_word(PLAYER + 0x04, 0x1F0);
     t.m.set_ds_word(PLAYER + 0x5C, 1);
-    t.m.set_ds_word(PLAYER + 0x6A, PLAYER + 0x8C);
+    t.m.set_ds_word(PLAYER + 0x6A, 0);
     t.m.set_ds_word(PLAYER + 0x62, 0x20);
     EXPECT_EQ(t.turn(PLAYER), 0x210u);
     EXPECT_EQ(t.m.ds_word(PLAYER + 0x1C), 0u);

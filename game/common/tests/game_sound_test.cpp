@@ -320,10 +320,14 @@ TYPED_TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
         {0, 1, fight([](Fight& f) { f.setting = 6; }), false, "no sound"},
         {0, 1, fight([](Fight& f) { f.phrase = 1; }), false, "a phrase screen is up"},
         {0, 1, fight([](Fight& f) { f.replay = 1; }), false, "a replay is searched"},
-        {5, 1, fight([](Fight& f) { f.phase = 0; }), false, "5 waits for the fight phase"},
-        {6, 1, fight([](Fight& f) { f.phase = 0; }), false, "6 waits for the fight phase"},
-        {7, 1, fight([](Fight& f) { f.phase = 0; }), true, "7 does not"},
-        {5, 1, Fight{}, true, "5 in the fight phase"},
+        // The swings 5 and 6 are kept out while phase_still is set, not while
+        // it is 0 (the reading all four programs share; this table had it the
+        // other way round).
+        {5, 1, fight([](Fight& f) { f.phase = 0; }), true, "5 in the fight phase"},
+        {6, 1, fight([](Fight& f) { f.phase = 0; }), true, "6 in the fight phase"},
+        {7, 1, Fight{}, true, "7 plays outside it"},
+        {5, 1, Fight{}, false, "5 waits for the fight phase"},
+        {6, 1, Fight{}, false, "6 waits for the fight phase"},
         {0, 0, fight([](Fight& f) { f.finished = false; }), false, "the last effect still plays"},
         {0, 1, fight([](Fight& f) { f.finished = false; }), true, "force starts it anyway"},
         {2, 1, fight([](Fight& f) { f.count = 1; }), false, "a count keeps 2 out"},

@@ -222,7 +222,8 @@ TYPED_TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
     }
 }
 
-TYPED_TEST(SurfRect, AFortyNinthEntryGoesOnPastTheListAsInTheGame) {
+// A 49th entry widens the 48th: the words after the list are not written.
+TYPED_TEST(SurfRect, AFortyNinthEntryWidensTheFortyEighth) {
     using P = TypeParam;
     GameMachine<P> m;
     set_view(m, {0, 0, 320, 200});
@@ -230,9 +231,10 @@ TYPED_TEST(SurfRect, AFortyNinthEntryGoesOnPastTheListAsInTheGame) {
     for (int16_t i = 0; i < 48; i++) full.push_back({int16_t(i * 6), 0, int16_t(i * 6 + 5), 10});
     set_list(m, full);
     add(m, {0, 100, 5, 110});
-    EXPECT_EQ(m.ds_word(P::ds::update_count), 49);
-    EXPECT_EQ(m.ds_word(P::ds::update_list_end), P::ds::update_list + 8 * 49);
-    EXPECT_EQ(get(m, P::ds::update_list + 8 * 48), (Rect{0, 100, 5, 110})) << "the words after the list take it";
+    EXPECT_EQ(m.ds_word(P::ds::update_count), 48);
+    EXPECT_EQ(m.ds_word(P::ds::update_list_end), P::ds::update_list + 8 * 48);
+    EXPECT_EQ(get(m, P::ds::update_list + 8 * 48), (Rect{0, 0, 0, 0})) << "the words after the list stay";
+    EXPECT_EQ(get(m, P::ds::update_list + 8 * 47), (Rect{0, 0, 287, 110}));
 }
 
 }  // namespace

@@ -127,7 +127,10 @@ TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
     m.call(P::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, NAME});
     EXPECT_EQ(get(m, RoutineMachine::lin(P::dgroup, NAME), 5), (Bytes{'R', 'I', 'N', 'G', 'z'}));  // no terminator
 
-    // tables at odd offsets and with gaps: every entry normalised
+    // tables with gaps: every entry normalised. A table lies at offset 0 of
+    // its segment: the offsets and data are addressed from the segment
+    // alone (the tables were at odd offsets before the reading the four
+    // programs share).
     std::mt19937 rng(52);
     for (int t = 0; t < 20; t++) {
         std::vector<Entry> entries;
@@ -135,8 +138,8 @@ TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
             entries.push_back(Entry{"SHP" + std::to_string(i % 10), uint16_t(1 + rng() % 9), uint16_t(1 + rng() % 9),
                                     0, 0, 0, 0, uint32_t(rng() % 70000)});
         for (auto& e : entries) e.pixels = random_bytes(rng, size_t(e.w) * e.h);
-        uint32_t lin = 0x20000 + uint32_t(rng() % 0x10000);
-        uint16_t off = uint16_t((lin & 15) + 16 * (rng() % 0x700));  // the same address, another split
+        uint32_t lin = 0x20000 + 16 * uint32_t(rng() % 0x1000);
+        uint16_t off = 0;
         std::vector<uint32_t> at = build_table(m, lin, entries);
         Far table = far_of(lin, off);
         for (size_t i = 0; i < entries.size(); i++) {

@@ -123,10 +123,10 @@ TYPED_TEST(Exit, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     // A stray routine in the terminator slot is run too, before the others.
     m.set_ds_word(P::ds::exit_handlers + 40, m.far_to(P::Rid::timer_restore).off);
     m.set_ds_word(P::ds::exit_handlers + 42, m.far_to(P::Rid::timer_restore).seg);
-    cpu_regs.SI = 0x4321;
+    cpu_regs.DI = 0x4321;  // the register it keeps
     CallResult r = m.call(P::Rid::sys_run_exit_handlers);
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.SI, 0x4321);
+    EXPECT_EQ(r.regs.DI, 0x4321);
     m.set_ds_word(P::ds::exit_handlers + 42, 0);
     ASSERT_TRUE(m.call(P::Rid::sys_run_exit_handlers).returned);
     EXPECT_EQ(std::string(order.begin(), order.end()), "acbacba");

@@ -218,7 +218,8 @@ TYPED_TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
         size_t strips;
     };
     const Case cases[] = {
-        {"instant: one copy of the whole screen", 1, {}, {}, 0, 0},
+        // instant: 1, the wipe counts as skipped (it was 0 before the reading shared by all programs)
+        {"instant: one copy of the whole screen", 1, {}, {}, 1, 0},
         {"a full wipe: 40 strips", 0, {}, {}, 0, 40},
         {"fire after the third strip cuts the wipe short", 0, {0, 0, 1}, {}, 1, 3},
         {"a held button is waited out", 0, {1}, {1, 1, 0}, 1, 1},

@@ -1,21 +1,22 @@
-// The career screens' saves: a whole buffer written under a temporary
-// name first and renamed over the old file by DOS only once complete.
+// The player's files saved whole: a buffer written under a temporary name
+// first and renamed over the old file by DOS only once complete (the career
+// files, the scene file, the options file).
 #pragma once
 
 #include <initializer_list>
 
 #include "game/kit/routine.h"
 
-constexpr uint16_t CAREER_TEMP_NAME = 14;  // room for an 8.3 name and its zero
+constexpr uint16_t SAVE_TEMP_NAME = 14;  // room for an 8.3 name and its zero
 
 // Saves a whole buffer so that the old file stays until the new one is
 // complete: written first under the name with the extension $$$, then
 // renamed over the old file by DOS. A failure leaves no temporary file and
 // answers like sys_save_file2 (AX 0 or the failure's code).
 template <class P>
-uint16_t career_save_replacing(Here<P>& R, uint16_t name, Far buffer, uint32_t count) {
+uint16_t save_replacing(Here<P>& R, uint16_t name, Far buffer, uint32_t count) {
     R.push_regs(Reg::ES, Reg::DI);
-    cpu_regs.SP = uint16_t(cpu_regs.SP - CAREER_TEMP_NAME);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - SAVE_TEMP_NAME);
     uint16_t temp = cpu_regs.SP;  // SS = DS in the game
     uint16_t n = 0;
     for (;;) {
@@ -46,7 +47,7 @@ uint16_t career_save_replacing(Here<P>& R, uint16_t name, Far buffer, uint32_t c
         }
     }
     R.block(2);
-    cpu_regs.SP = uint16_t(cpu_regs.SP + CAREER_TEMP_NAME);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + SAVE_TEMP_NAME);
     R.pop_regs(Reg::DI, Reg::ES);
     cpu_regs.AX = result;
     return result;

@@ -1,0 +1,71 @@
+// A demonstration's cameras follow the fight clock from the first frame
+// above 20000: camera (clock - 20000) / 5000 + 1; at 20000 itself the
+// still camera stays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(BoutRunReadings, Vga);
+
+TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
+    using P = TypeParam;
+    using V = std::vector<std::string>;
+    using Rid = typename P::Rid;
+    struct Case {
+        int32_t clock;
+        V cameras;
+    };
+    const Case cases[] = {
+        {20000, {"cam_render_view(10)"}},
+        {20001, {"cam_render_view(10)", "cam_render_view(1)"}},
+        {25000, {"cam_render_view(10)", "cam_render_view(2)"}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        // Every callee answers 0 but the real long division; fire ends the
+        // demonstration at its first pass.
+        for (Rid id : {
+            Rid::bout_between_rounds_panel, Rid::bout_camera_keys, Rid::bout_draw_button_row,
+            Rid::bout_draw_caption_bar, Rid::bout_draw_panel_numbers, Rid::bout_draw_two_texts,
+            Rid::bout_enable_menu_entries, Rid::bout_fight_frame, Rid::bout_final_panel,
+            Rid::bout_frame_view_a, Rid::bout_in_fight_menu, Rid::bout_show_overlay_view,
+            Rid::bout_timed_overlay, Rid::cam_render_view, Rid::cam_select_loop, Rid::cam_set_mode,
+            Rid::cam_set_view_flag, Rid::ctl_request_resync, Rid::ctl_set_step,
+            Rid::draw3d_compose_scene, Rid::draw3d_set_view_layout, Rid::fight_init,
+            Rid::fight_leave_replay, Rid::fight_pause_off, Rid::fight_pause_on,
+            Rid::fight_set_phase, Rid::fight_start_round, Rid::front_load_file_or_prompt,
+            Rid::front_load_picture, Rid::front_release_picture_slot, Rid::front_select_boxer_data,
+            Rid::game_draw_stats_panel, Rid::game_load_and_play_effect, Rid::gfx_draw_bitmap_fast,
+            Rid::gfx_draw_rle_bitmap, Rid::gfx_fill_rect, Rid::input_flush_bios_keys,
+            Rid::input_key_down, Rid::input_shutdown, Rid::mem_free,
+            Rid::scene_prerender_background, Rid::scene_set_update, Rid::show_announcements,
+            Rid::show_expire_message_line, Rid::show_phrase_text_screen,
+            Rid::show_pre_fight_sequence, Rid::show_reveal_screen, Rid::show_scene_with_sprites,
+            Rid::snd_link_samples, Rid::snd_music_finished, Rid::snd_pause, Rid::snd_resume,
+            Rid::surf_create_back_buffer, Rid::surf_free_back_buffer, Rid::surf_select_back_buffer,
+            Rid::surf_select_screen, Rid::surf_set_redraw_flags, Rid::sys_load_file_into,
+            Rid::timer_wait_ticks, Rid::ui_begin_screen, Rid::ui_enable_widget, Rid::ui_end_screen,
+            Rid::ui_event_loop, Rid::ui_fire_pressed, Rid::ui_load_overlay_picture})
+            watch(m, log, id, "n");
+        log.answers["ui_fire_pressed"] = {1};
+        log.answers["snd_music_finished"] = {1};
+        m.set_ds_word(P::ds::session_state, 1);  // a demonstration
+        m.set_ds_dword(P::ds::fight_clock, uint32_t(c.clock));
+        ASSERT_TRUE(m.call(P::Rid::bout_run_fight).returned) << c.clock;
+        V cameras;
+        for (const std::string& l : log.lines)
+            if (l.rfind("cam_render_view(", 0) == 0) cameras.push_back(l);
+        ASSERT_GE(cameras.size(), c.cameras.size()) << c.clock;
+        EXPECT_EQ(V(cameras.begin(), cameras.begin() + long(c.cameras.size())), c.cameras) << c.clock;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

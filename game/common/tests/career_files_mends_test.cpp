@@ -1,0 +1,49 @@
+// The career data file holds ten entries: a count above 10 read from it
+// counts as 10, whatever the screens then do with it.
+#include <gtest/gtest.h>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerFilesMends, Vga);
+
+TYPED_TEST(CareerFilesMends, ACountAbove10CountsAs10) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t stored, read;
+    };
+    for (const Case& c : {Case{1, 1}, Case{10, 10}, Case{11, 10}, Case{0x7F, 10}, Case{0xFF, 10}}) {
+        GameMachine<P> m;
+        m.poke(0x6000, 0, {c.stored, 0});
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0x6000, cpu_regs.AX = 0; };
+        ASSERT_TRUE(m.call(P::Rid::career_load_data_file, {uint16_t(0)}).returned);
+        EXPECT_EQ(m.ds_far(P::ds::career_buffer), (Far{0, 0x6000}));
+        EXPECT_EQ(m.byte(0x6000, 0), c.read) << int(c.stored);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Without a career file held, entering the selection into the records
+// table stores nothing and loads no table: AX -1.
+TYPED_TEST(CareerFilesMends, NothingIsEnteredWithoutACareerFile) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::career_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
+    Fake& prompt = m.fake(P::Rid::front_load_file_or_prompt);
+    Fake& load = m.fake(P::Rid::res_load_raw2);
+    Fake& alloc = m.fake(P::Rid::mem_alloc);
+    m.on_int(0x21, [] { ADD_FAILURE() << "no file is written"; });
+    CallResult r = m.call(P::Rid::career_rewrite_file);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0xFFFFu);
+    EXPECT_EQ(prompt.count() + load.count() + alloc.count(), 0u);
+}
+
+}  // namespace JABWELL_TEST_ID

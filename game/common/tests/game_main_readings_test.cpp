@@ -1,0 +1,59 @@
+// The start-up's memory question: the shortfall it shows is in bytes,
+// 2ACFh paragraphs times 16 while the program works without a back buffer.
+#include <gtest/gtest.h>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(GameMainReadings, Vga);
+
+TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        uint16_t remap, alt_buffer, table_need, free;
+        int32_t shown;  // 0: no question
+    };
+    const Case cases[] = {
+        {"no back buffer: 2ACFh paragraphs in bytes", 0, 1, 0, 0x2000, 0x2ACF0 - 0x20000},
+        {"just short of 2A85h", 0, 1, 0, 0x2A84, 0x2ACF0 - 0x2A840},
+        {"2A85h is enough", 0, 1, 0, 0x2A85, 0},
+        {"the table's need, also in bytes", 1, 0, 0x3000, 0x2000, 0x10000},
+        {"the constant replaces the table's need", 1, 1, 0x3000, 0x2000, 0x2ACF0 - 0x20000},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
+        m.set_ds_word(P::ds::alt_buffer_mode, c.alt_buffer);
+        m.set_ds_word(uint16_t(P::ds::memory_table + 2 * 2), c.table_need);  // setting 2 below
+        log.answers["mem_free_paragraphs"] = {c.free};
+        log.answers["rtl_toupper"] = {'D', 'S', 'F', 'D'};  // the driver is the table's third
+        for (Rid id : {Rid::timer_install_100hz, Rid::mem_init_default, Rid::gfx_init_video,
+                       Rid::gfx_video_module_init, Rid::mod_numlock_off, Rid::input_install_keyboard,
+                       Rid::input_set_poll_hook, Rid::input_set_key_queue_size, Rid::mod_copy_block16,
+                       Rid::calibrate_timing, Rid::input_add_hotkey, Rid::sys_install_critical_handler,
+                       Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_screen, Rid::front_clip_full_screen,
+                       Rid::sys_file_paragraphs_opt, Rid::front_load_file_or_prompt, Rid::front_load_picture,
+                       Rid::mouse_init, Rid::ui_open_screen, Rid::res_load_packed, Rid::surf_select_text_state,
+                       Rid::ui_show_picture_with_palette, Rid::mem_alloc, Rid::snd_set_files_required,
+                       Rid::game_init_sound, Rid::snd_effects_disable, Rid::snd_music_disable,
+                       Rid::sys_install_divide_handler, Rid::draw3d_init, Rid::mem_free_paragraphs,
+                       Rid::rtl_toupper})
+            watch(m, log, id, "");
+        watch(m, log, Rid::rtl_ltoa, "d");
+        watch(m, log, Rid::career_question_dialog, "", [] { cpu_exit_program(0); });
+        watch(m, log, Rid::scene_init, "", [] { cpu_exit_program(0); });
+        m.set_ds_word(0x0600, 0);
+        CallResult r = m.call(Rid::game_main, {uint16_t(1), uint16_t(0x0600)});
+        ASSERT_TRUE(r.exited) << c.why;
+        EXPECT_EQ(log.count("career_question_dialog()"), c.shown ? 1u : 0u) << c.why;
+        EXPECT_EQ(log.count("rtl_ltoa(" + std::to_string(c.shown) + ")"), c.shown ? 1u : 0u) << c.why;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,33 @@
+// A whole-file save whose last close fails has failed: the close's code is
+// the answer and no partial file stays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/common/tests/failing_folder.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SysWholeFileMends, Vga);
+
+constexpr uint16_t NAME = 0x4000, DATA = 0x5000;  // the test's own places
+
+TYPED_TEST(SysWholeFileMends, AFailedLastCloseFailsTheSave) {
+    using P = TypeParam;
+    for (bool fails : {false, true}) {
+        GameMachine<P> m;
+        FailingFolder d;
+        d.serve(m);
+        d.close_fails = fails;
+        m.poke_text(P::dgroup, NAME, "SAVED.DAT");
+        m.poke(DATA, 0, {1, 2, 3, 4, 5});
+        CallResult r = m.call(P::Rid::sys_save_file2, {NAME, Far{0, DATA}, uint32_t(5)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, fails ? 0x1Du : 0u);
+        EXPECT_EQ(d.names(), fails ? std::vector<std::string>{} : std::vector<std::string>{"SAVED.DAT"});
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,44 @@
+// The picture wipe's result: 1 when the wipe was skipped (a non-zero mode)
+// or fire cut it short, 0 when it ran to the end.
+#include <gtest/gtest.h>
+
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(TitleSequenceReadings, Vga);
+
+TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireTellsASkippedWipe) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t mode;
+        std::deque<uint16_t> strip_fire;
+        uint16_t ax;
+    };
+    const Case cases[] = {
+        {"mode 0, the whole wipe", 0, {}, 0},
+        {"mode 0, fire cuts it", 0, {0, 1}, 1},
+        {"mode 1 skips the wipe", 1, {}, 1},
+        {"any non-zero mode skips it", 0x8000, {}, 1},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallLog log;
+        log.answers["game_reveal_strip"] = c.strip_fire;
+        watch(m, log, P::Rid::surf_select_screen, "");
+        Fake& strip = watch(m, log, P::Rid::game_reveal_strip, "nnnnn");
+        watch(m, log, P::Rid::surf_copy_back_buffer_rects, "nnnn");
+        watch(m, log, P::Rid::ui_fire_pressed, "");
+        watch(m, log, P::Rid::input_flush_bios_keys, "");
+        CallResult r = m.call(P::Rid::game_show_screen_until_fire, {c.mode});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(strip.count(), c.mode ? 0u : (c.strip_fire.empty() ? 40u : c.strip_fire.size())) << c.why;
+        EXPECT_EQ(log.count("surf_copy_back_buffer_rects(0,320,0,200)"), 1u) << c.why;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
