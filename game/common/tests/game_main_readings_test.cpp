@@ -8,6 +8,8 @@
 
 namespace JABWELL_TEST_ID {
 
+constexpr uint16_t ARGV = 0x0600;  // the test's own place: argv, one null pointer
+
 JABWELL_PROGRAMS(GameMainReadings, Vga);
 
 TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
@@ -48,8 +50,8 @@ TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
         watch(m, log, Rid::rtl_ltoa, "d");
         watch(m, log, Rid::career_question_dialog, "", [] { cpu_exit_program(0); });
         watch(m, log, Rid::scene_init, "", [] { cpu_exit_program(0); });
-        m.set_ds_word(0x0600, 0);
-        CallResult r = m.call(Rid::game_main, {uint16_t(1), uint16_t(0x0600)});
+        m.set_ds_word(ARGV, 0);
+        CallResult r = m.call(Rid::game_main, {uint16_t(1), ARGV});
         ASSERT_TRUE(r.exited) << c.why;
         EXPECT_EQ(log.count("career_question_dialog()"), c.shown ? 1u : 0u) << c.why;
         EXPECT_EQ(log.count("rtl_ltoa(" + std::to_string(c.shown) + ")"), c.shown ? 1u : 0u) << c.why;
