@@ -530,7 +530,7 @@ TYPED_TEST(BoutRun, DemonstrationCamerasFollowTheClockAndFireOrEscEndIt) {
         for (const std::string& l : after)
             if (l.rfind("cam_render_view(", 0) == 0) cams.push_back(l);
         // Camera 10 at the fight screen, then 2 (clock 25000) to 9 (60000) as the clock goes on;
-        // clock 20000 itself changes nothing (it chose camera 1 before the reading the four programs share).
+        // clock 20000 itself changes nothing.
         Lines want = {"cam_render_view(10)"};
         for (int pass = 0; pass < 13; pass++) {
             const int32_t clock = 5000 * pass;

@@ -204,8 +204,7 @@ TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
         bool counted;
     };
     Bytes long_file = entry("Long", 4);
-    long_file.resize(300, 0x77);  // longer than an entry: only its first 208 bytes are taken (a mend; the rest
-                                  // landed in the next slot before)
+    long_file.resize(300, 0x77);  // longer than an entry: only its first 208 bytes are taken
     const Case cases[] = {{"a free name", entry("Kay", 5), 0, true},
                           {"a taken name stays beyond the count", entry("Kay", 5), 1, false},
                           {"no file", {}, 0, false},

@@ -321,8 +321,7 @@ TYPED_TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
         {0, 1, fight([](Fight& f) { f.phrase = 1; }), false, "a phrase screen is up"},
         {0, 1, fight([](Fight& f) { f.replay = 1; }), false, "a replay is searched"},
         // The swings 5 and 6 are kept out while phase_still is set, not while
-        // it is 0 (the reading all four programs share; this table had it the
-        // other way round).
+        // it is 0.
         {5, 1, fight([](Fight& f) { f.phase = 0; }), true, "5 in the fight phase"},
         {6, 1, fight([](Fight& f) { f.phase = 0; }), true, "6 in the fight phase"},
         {7, 1, Fight{}, true, "7 plays outside it"},

@@ -129,8 +129,7 @@ TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
 
     // tables with gaps: every entry normalised. A table lies at offset 0 of
     // its segment: the offsets and data are addressed from the segment
-    // alone (the tables were at odd offsets before the reading the four
-    // programs share).
+    // alone.
     std::mt19937 rng(52);
     for (int t = 0; t < 20; t++) {
         std::vector<Entry> entries;

@@ -218,7 +218,7 @@ TYPED_TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
         size_t strips;
     };
     const Case cases[] = {
-        // instant: 1, the wipe counts as skipped (it was 0 before the reading shared by all programs)
+        // instant: 1, the wipe counts as skipped
         {"instant: one copy of the whole screen", 1, {}, {}, 1, 0},
         {"a full wipe: 40 strips", 0, {}, {}, 0, 40},
         {"fire after the third strip cuts the wipe short", 0, {0, 0, 1}, {}, 1, 3},
