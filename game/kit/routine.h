@@ -292,19 +292,23 @@ struct Routine {
     }
 
     // Memory through the machine's accessor rules; offsets wrap at 64 KB.
-    static uint8_t byte_at(uint16_t seg, uint16_t off) { return cpu_read_byte(seg, off); }
-    static uint16_t word_at(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
-    static uint32_t dword_at(uint16_t seg, uint16_t off) {
+    // The single accesses and the stack's are forced in line: a call to each
+    // would cost more than the access.
+    CPU_FORCE_INLINE static uint8_t byte_at(uint16_t seg, uint16_t off) { return cpu_read_byte(seg, off); }
+    CPU_FORCE_INLINE static uint16_t word_at(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
+    CPU_FORCE_INLINE static uint32_t dword_at(uint16_t seg, uint16_t off) {
         return word_at(seg, off) | (uint32_t(word_at(seg, uint16_t(off + 2))) << 16);
     }
-    static Far far_at(uint16_t seg, uint16_t off) { return Far{word_at(seg, off), word_at(seg, uint16_t(off + 2))}; }
-    static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) { cpu_write_byte(seg, off, v); }
-    static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) { cpu_write_word(seg, off, v); }
-    static void set_dword_at(uint16_t seg, uint16_t off, uint32_t v) {
+    CPU_FORCE_INLINE static Far far_at(uint16_t seg, uint16_t off) {
+        return Far{word_at(seg, off), word_at(seg, uint16_t(off + 2))};
+    }
+    CPU_FORCE_INLINE static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) { cpu_write_byte(seg, off, v); }
+    CPU_FORCE_INLINE static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) { cpu_write_word(seg, off, v); }
+    CPU_FORCE_INLINE static void set_dword_at(uint16_t seg, uint16_t off, uint32_t v) {
         set_word_at(seg, off, uint16_t(v));
         set_word_at(seg, uint16_t(off + 2), uint16_t(v >> 16));
     }
-    static void set_far_at(uint16_t seg, uint16_t off, Far v) {
+    CPU_FORCE_INLINE static void set_far_at(uint16_t seg, uint16_t off, Far v) {
         set_word_at(seg, off, v.off);
         set_word_at(seg, uint16_t(off + 2), v.seg);
     }
@@ -329,21 +333,21 @@ struct Routine {
     }
 
     // The data segment (the DS register, normally the program's DGROUP).
-    static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }
-    static uint16_t ds_word(uint16_t off) { return word_at(cpu_regs.DS, off); }
-    static uint32_t ds_dword(uint16_t off) { return dword_at(cpu_regs.DS, off); }
-    static Far ds_far(uint16_t off) { return far_at(cpu_regs.DS, off); }
-    static void set_ds_byte(uint16_t off, uint8_t v) { set_byte_at(cpu_regs.DS, off, v); }
-    static void set_ds_word(uint16_t off, uint16_t v) { set_word_at(cpu_regs.DS, off, v); }
-    static void set_ds_dword(uint16_t off, uint32_t v) { set_dword_at(cpu_regs.DS, off, v); }
-    static void set_ds_far(uint16_t off, Far v) { set_far_at(cpu_regs.DS, off, v); }
+    CPU_FORCE_INLINE static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }
+    CPU_FORCE_INLINE static uint16_t ds_word(uint16_t off) { return word_at(cpu_regs.DS, off); }
+    CPU_FORCE_INLINE static uint32_t ds_dword(uint16_t off) { return dword_at(cpu_regs.DS, off); }
+    CPU_FORCE_INLINE static Far ds_far(uint16_t off) { return far_at(cpu_regs.DS, off); }
+    CPU_FORCE_INLINE static void set_ds_byte(uint16_t off, uint8_t v) { set_byte_at(cpu_regs.DS, off, v); }
+    CPU_FORCE_INLINE static void set_ds_word(uint16_t off, uint16_t v) { set_word_at(cpu_regs.DS, off, v); }
+    CPU_FORCE_INLINE static void set_ds_dword(uint16_t off, uint32_t v) { set_dword_at(cpu_regs.DS, off, v); }
+    CPU_FORCE_INLINE static void set_ds_far(uint16_t off, Far v) { set_far_at(cpu_regs.DS, off, v); }
 
     // Stack.
-    static void push(uint16_t v) {
+    CPU_FORCE_INLINE static void push(uint16_t v) {
         cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
         cpu_write_word(cpu_regs.SS, cpu_regs.SP, v);
     }
-    static uint16_t pop() {
+    CPU_FORCE_INLINE static uint16_t pop() {
         uint16_t v = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
         cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
         return v;
@@ -361,23 +365,26 @@ struct Routine {
     }
     // n words pushed one after another, given in their memory order: m[0]
     // ends at the new SP, so m[n-1] is the one pushed first.
-    static void push_run(const uint16_t* m, int n) {
+    CPU_FORCE_INLINE static void push_run(const uint16_t* m, int n) {
         if (run_fits(n)) [[likely]]
             return store_run(m, n);
+        push_each(m, n);
+    }
+    CPU_NO_INLINE static void push_each(const uint16_t* m, int n) {
         for (int i = n; i-- > 0;) push(m[i]);
     }
     // A run of PUSHes and its POPs, in the order written:
     // R.push_regs(Reg::AX, Reg::BX) ... R.pop_regs(Reg::BX, Reg::AX).
     template <class... Rs>
         requires(std::same_as<Rs, Reg> && ...)
-    static void push_regs(Rs... r) {
+    CPU_FORCE_INLINE static void push_regs(Rs... r) {
         (push(kit_reg(r)), ...);
     }
     // The POPs load at once where every word lies in ordinary memory
     // without a wrap, as each POP would have.
     template <class... Rs>
         requires(std::same_as<Rs, Reg> && ...)
-    static void pop_regs(Rs... r) {
+    CPU_FORCE_INLINE static void pop_regs(Rs... r) {
         constexpr uint32_t bytes = 2 * sizeof...(Rs);
         if (cpu_regs.SS < CPU_VIDEO_SEGMENT && cpu_regs.SP + bytes <= 0x10000u) [[likely]] {
             [[maybe_unused]] size_t at = cpu_mem_detail::flat_index(cpu_regs.SS, cpu_regs.SP);
@@ -391,12 +398,12 @@ struct Routine {
     static void popf() { cpu_flags_set(pop()); }
 
     // Frames: PUSH BP; MOV BP,SP; SUB SP,n and MOV SP,BP; POP BP.
-    static void enter(uint16_t locals) {
+    CPU_FORCE_INLINE static void enter(uint16_t locals) {
         push(cpu_regs.BP);
         cpu_regs.BP = cpu_regs.SP;
         cpu_regs.SP = uint16_t(cpu_regs.SP - locals);
     }
-    static void leave() {
+    CPU_FORCE_INLINE static void leave() {
         cpu_regs.SP = cpu_regs.BP;
         cpu_regs.BP = pop();
     }
@@ -443,19 +450,19 @@ struct Routine {
         ret_near(n);
     }
     // Argument i counts words: arg(0) at [BP+6] in a far routine, [BP+4] in a near one.
-    uint16_t arg_off(int i) const { return uint16_t(cpu_regs.BP + arg_base + 2 * i); }
-    uint16_t arg(int i) const { return word_at(cpu_regs.SS, arg_off(i)); }
+    CPU_FORCE_INLINE uint16_t arg_off(int i) const { return uint16_t(cpu_regs.BP + arg_base + 2 * i); }
+    CPU_FORCE_INLINE uint16_t arg(int i) const { return word_at(cpu_regs.SS, arg_off(i)); }
     uint32_t arg_dword(int i) const { return dword_at(cpu_regs.SS, arg_off(i)); }
     Far arg_far(int i) const { return far_at(cpu_regs.SS, arg_off(i)); }
-    void set_arg(int i, uint16_t v) const { set_word_at(cpu_regs.SS, arg_off(i), v); }
+    CPU_FORCE_INLINE void set_arg(int i, uint16_t v) const { set_word_at(cpu_regs.SS, arg_off(i), v); }
     // Locals at [BP+d], d negative.
-    static uint16_t local_addr(int d) { return uint16_t(cpu_regs.BP + d); }
-    static uint16_t local(int d) { return word_at(cpu_regs.SS, local_addr(d)); }
-    static uint8_t local_byte(int d) { return byte_at(cpu_regs.SS, local_addr(d)); }
-    static uint32_t local_dword(int d) { return dword_at(cpu_regs.SS, local_addr(d)); }
-    static void set_local(int d, uint16_t v) { set_word_at(cpu_regs.SS, local_addr(d), v); }
-    static void set_local_byte(int d, uint8_t v) { set_byte_at(cpu_regs.SS, local_addr(d), v); }
-    static void set_local_dword(int d, uint32_t v) { set_dword_at(cpu_regs.SS, local_addr(d), v); }
+    CPU_FORCE_INLINE static uint16_t local_addr(int d) { return uint16_t(cpu_regs.BP + d); }
+    CPU_FORCE_INLINE static uint16_t local(int d) { return word_at(cpu_regs.SS, local_addr(d)); }
+    CPU_FORCE_INLINE static uint8_t local_byte(int d) { return byte_at(cpu_regs.SS, local_addr(d)); }
+    CPU_FORCE_INLINE static uint32_t local_dword(int d) { return dword_at(cpu_regs.SS, local_addr(d)); }
+    CPU_FORCE_INLINE static void set_local(int d, uint16_t v) { set_word_at(cpu_regs.SS, local_addr(d), v); }
+    CPU_FORCE_INLINE static void set_local_byte(int d, uint8_t v) { set_byte_at(cpu_regs.SS, local_addr(d), v); }
+    CPU_FORCE_INLINE static void set_local_dword(int d, uint32_t v) { set_dword_at(cpu_regs.SS, local_addr(d), v); }
 
     // Returns: the caller's return address (and n bytes of arguments) popped.
     static void ret_far(uint16_t n = 0) { cpu_regs.SP = uint16_t(cpu_regs.SP + 4 + n); }
