@@ -1,4 +1,7 @@
 #include "testing/synth_game.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
+#include "testing/synth_program.h"
 
 #include "testing/synth_career.h"
 #include "testing/synth_fight.h"
@@ -26,92 +29,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t LOAD_SEGMENT = 0x0823;     // where the loader puts the image
-constexpr uint16_t STACK_TOP = 0xFFFE;        // SS:SP = DGROUP:FFFE
-
-// The program image as the loader places it: image offset 0 is 0823:0000.
-// DGROUP is the program's data segment (runtime), DS_IMAGE_SIZE the
-// initialised part of it kept in the file.
-template <uint32_t DGROUP, uint32_t DS_IMAGE_SIZE>
-struct ProgramImageOf {
-    Bytes image;
-    std::vector<uint32_t> relocations;  // image offsets of segment words
-
-    ProgramImageOf() : image(size_t(DGROUP - LOAD_SEGMENT) * 16 + DS_IMAGE_SIZE, 0) {}
-
-    static size_t ds_at(uint16_t off) { return size_t(DGROUP - LOAD_SEGMENT) * 16 + off; }
-    // A code-segment address in the game's numbering (first segment 1000h).
-    static size_t cs_at(uint16_t seg, uint16_t off) { return size_t(seg - 0x1000) * 16 + off; }
-
-    void put(size_t at, const Bytes& b) {
-        for (size_t i = 0; i < b.size(); ++i) image[at + i] = b[i];
-    }
-    void word(size_t at, uint16_t v) {
-        image[at] = uint8_t(v);
-        image[at + 1] = uint8_t(v >> 8);
-    }
-    void text(size_t at, const char* s) {
-        for (size_t i = 0;; ++i) {
-            image[at + i] = uint8_t(s[i]);
-            if (!s[i]) break;
-        }
-    }
-    void ds_word(uint16_t off, uint16_t v) { word(ds_at(off), v); }
-    void ds_text(uint16_t off, const char* s) { text(ds_at(off), s); }
-    // A far pointer to a routine in the game's numbering, stored in a code
-    // segment; its segment is relocated at load.
-    void cs_far_to_code(uint16_t seg, uint16_t off, uint16_t to_seg, uint16_t to_off) {
-        size_t at = cs_at(seg, off);
-        word(at, to_off);
-        word(at + 2, uint16_t(to_seg - 0x1000));
-        relocations.push_back(uint32_t(at + 2));
-    }
-    // A far pointer to DGROUP:off, its segment relocated at load.
-    void ds_far_to_ds(uint16_t off, uint16_t target) {
-        word(ds_at(off), target);
-        word(ds_at(off) + 2, uint16_t(DGROUP - LOAD_SEGMENT));
-        relocations.push_back(uint32_t(ds_at(off) + 2));
-    }
-
-    // The MZ file: header with the relocation table, then the image.
-    Bytes file() const {
-        size_t header = 0x1C + relocations.size() * 4;
-        size_t header_paragraphs = (header + 15) / 16;
-        Bytes out(header_paragraphs * 16, 0);
-        out.insert(out.end(), image.begin(), image.end());
-        auto put16 = [&](size_t at, uint32_t v) {
-            out[at] = uint8_t(v);
-            out[at + 1] = uint8_t(v >> 8);
-        };
-        size_t total = out.size();
-        out[0] = 'M';
-        out[1] = 'Z';
-        put16(2, uint32_t(total % 512));
-        put16(4, uint32_t((total + 511) / 512));
-        put16(6, uint32_t(relocations.size()));
-        put16(8, uint32_t(header_paragraphs));
-        put16(0x0A, (0x10000 - DS_IMAGE_SIZE) / 16);  // the rest of the data segment and the stack
-        put16(0x0C, 0xFFFF);
-        put16(0x0E, DGROUP - LOAD_SEGMENT);
-        put16(0x10, STACK_TOP);
-        put16(0x14, 0);  // the entry: the start routine is the host's own
-        put16(0x16, 0);
-        put16(0x18, 0x1C);
-        for (size_t i = 0; i < relocations.size(); ++i) {
-            uint32_t r = relocations[i];
-            put16(0x1C + 4 * i, r % 16);
-            put16(0x1C + 4 * i + 2, r / 16);
-        }
-        return out;
-    }
-};
-
 // The MCGA/VGA program's image.
-using ProgramImage = ProgramImageOf<0x3173, SYNTH_TEXTS_END>;
+using ProgramImage = ProgramImageOf<Vga::dgroup, SYNTH_TEXTS_END>;
 
 // The Tandy program's image: its data segment at 32AFh, the start-up's data
 // only.
-using TandyImage = ProgramImageOf<0x32AF, 0x0200>;
+using TandyImage = ProgramImageOf<Tandy::dgroup, 0x0200>;
 
 // A packed file of method 1 that the run stage alone decodes: one escape
 // code, every other byte a literal, the escape byte itself as a run of one.
@@ -134,39 +57,8 @@ Bytes pack(const Bytes& data) {
     return out;
 }
 
-// The start-up's command words, driver names and file names.
-// The main module's start-up texts and tables, at the same offsets in every
-// program.
-template <class Image>
-void main_module_start_up(Image& p) {
-    p.ds_text(0x00D3, "h");       // first word: the debug console
-    p.ds_text(0x00D5, "q");       // third word: no sound
-    p.ds_text(0x00D7, "spk7");
-    p.ds_text(0x00DC, "a");       // third word: the other driver
-    p.ds_text(0x00DE, "las");
-    p.ds_text(0x00E3, "z");       // third word: driver parameter 0
-    p.ds_text(0x00E5, "SET1.DAT");
-    p.ds_text(0x00F1, "DISK.DAT");
-    p.ds_text(0x00FA, "FONT1.PAK");
-    p.ds_text(0x0104, "FONT2.PAK");
-    p.ds_text(0x0110, "FONT3.PAK");
-    p.ds_text(0x011C, "RES4.PAK");
-    p.ds_text(0x0125, "song");
-    p.ds_text(0x012B, "Need ");
-    p.ds_text(0x014C, " more");
-    p.ds_text(0x0154, "START.SCN");
-    p.ds_text(0x0164, "spk7.drv");
-    // The five driver names; only their first letters count.
-    static const char* const names[5] = {"s", "f", "d", "t", "l"};
-    for (int i = 0; i < 5; ++i) {
-        uint16_t at = uint16_t(0x0190 + 2 * i);
-        p.ds_text(at, names[i]);
-        p.ds_word(uint16_t(0x01AA + 2 * i), at);
-    }
-}
-
 void start_up_data(ProgramImage& p) {
-    main_module_start_up(p);
+    synth_start_up<Vga>(p);
     p.ds_text(0x0910, "OPTIONS.DAT");
     p.ds_word(0x6764, 1);     // mode 13h: one pixel a byte
     p.ds_word(0x1EF2, 1);     // the mouse pointer starts hidden
@@ -577,7 +469,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
 // reads later comes as its later routines are written.
 Bytes build_tandy_program() {
     TandyImage p;
-    main_module_start_up(p);
+    synth_start_up<Tandy>(p);
     return p.file();
 }
 

@@ -96,6 +96,17 @@ inline uint16_t& kit_reg(Reg r) {
     return cpu_regs.ES;
 }
 
+// The kit's one-line helpers over memory and the stack: forced in line in
+// an optimised build, where a call to each costs more than the access; in a
+// build without optimisation (the sanitizer suite, the Windows suite) left
+// to the compiler, whose forced inlining there would only lengthen the
+// build.
+#if defined(__OPTIMIZE__)
+#define KIT_INLINE CPU_FORCE_INLINE
+#else
+#define KIT_INLINE inline
+#endif
+
 // The instruments' hooks as the kit calls them: out of line and cold, so
 // that where no instrument is on a block or an entry costs one compare of
 // the hook with null and no call set-up. Each reads its hook afresh.
@@ -294,21 +305,21 @@ struct Routine {
     // Memory through the machine's accessor rules; offsets wrap at 64 KB.
     // The single accesses and the stack's are forced in line: a call to each
     // would cost more than the access.
-    CPU_FORCE_INLINE static uint8_t byte_at(uint16_t seg, uint16_t off) { return cpu_read_byte(seg, off); }
-    CPU_FORCE_INLINE static uint16_t word_at(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
-    CPU_FORCE_INLINE static uint32_t dword_at(uint16_t seg, uint16_t off) {
+    KIT_INLINE static uint8_t byte_at(uint16_t seg, uint16_t off) { return cpu_read_byte(seg, off); }
+    KIT_INLINE static uint16_t word_at(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
+    KIT_INLINE static uint32_t dword_at(uint16_t seg, uint16_t off) {
         return word_at(seg, off) | (uint32_t(word_at(seg, uint16_t(off + 2))) << 16);
     }
-    CPU_FORCE_INLINE static Far far_at(uint16_t seg, uint16_t off) {
+    KIT_INLINE static Far far_at(uint16_t seg, uint16_t off) {
         return Far{word_at(seg, off), word_at(seg, uint16_t(off + 2))};
     }
-    CPU_FORCE_INLINE static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) { cpu_write_byte(seg, off, v); }
-    CPU_FORCE_INLINE static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) { cpu_write_word(seg, off, v); }
-    CPU_FORCE_INLINE static void set_dword_at(uint16_t seg, uint16_t off, uint32_t v) {
+    KIT_INLINE static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) { cpu_write_byte(seg, off, v); }
+    KIT_INLINE static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) { cpu_write_word(seg, off, v); }
+    KIT_INLINE static void set_dword_at(uint16_t seg, uint16_t off, uint32_t v) {
         set_word_at(seg, off, uint16_t(v));
         set_word_at(seg, uint16_t(off + 2), uint16_t(v >> 16));
     }
-    CPU_FORCE_INLINE static void set_far_at(uint16_t seg, uint16_t off, Far v) {
+    KIT_INLINE static void set_far_at(uint16_t seg, uint16_t off, Far v) {
         set_word_at(seg, off, v.off);
         set_word_at(seg, uint16_t(off + 2), v.seg);
     }
@@ -333,21 +344,21 @@ struct Routine {
     }
 
     // The data segment (the DS register, normally the program's DGROUP).
-    CPU_FORCE_INLINE static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }
-    CPU_FORCE_INLINE static uint16_t ds_word(uint16_t off) { return word_at(cpu_regs.DS, off); }
-    CPU_FORCE_INLINE static uint32_t ds_dword(uint16_t off) { return dword_at(cpu_regs.DS, off); }
-    CPU_FORCE_INLINE static Far ds_far(uint16_t off) { return far_at(cpu_regs.DS, off); }
-    CPU_FORCE_INLINE static void set_ds_byte(uint16_t off, uint8_t v) { set_byte_at(cpu_regs.DS, off, v); }
-    CPU_FORCE_INLINE static void set_ds_word(uint16_t off, uint16_t v) { set_word_at(cpu_regs.DS, off, v); }
-    CPU_FORCE_INLINE static void set_ds_dword(uint16_t off, uint32_t v) { set_dword_at(cpu_regs.DS, off, v); }
-    CPU_FORCE_INLINE static void set_ds_far(uint16_t off, Far v) { set_far_at(cpu_regs.DS, off, v); }
+    KIT_INLINE static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }
+    KIT_INLINE static uint16_t ds_word(uint16_t off) { return word_at(cpu_regs.DS, off); }
+    KIT_INLINE static uint32_t ds_dword(uint16_t off) { return dword_at(cpu_regs.DS, off); }
+    KIT_INLINE static Far ds_far(uint16_t off) { return far_at(cpu_regs.DS, off); }
+    KIT_INLINE static void set_ds_byte(uint16_t off, uint8_t v) { set_byte_at(cpu_regs.DS, off, v); }
+    KIT_INLINE static void set_ds_word(uint16_t off, uint16_t v) { set_word_at(cpu_regs.DS, off, v); }
+    KIT_INLINE static void set_ds_dword(uint16_t off, uint32_t v) { set_dword_at(cpu_regs.DS, off, v); }
+    KIT_INLINE static void set_ds_far(uint16_t off, Far v) { set_far_at(cpu_regs.DS, off, v); }
 
     // Stack.
-    CPU_FORCE_INLINE static void push(uint16_t v) {
+    KIT_INLINE static void push(uint16_t v) {
         cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
         cpu_write_word(cpu_regs.SS, cpu_regs.SP, v);
     }
-    CPU_FORCE_INLINE static uint16_t pop() {
+    KIT_INLINE static uint16_t pop() {
         uint16_t v = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
         cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
         return v;
@@ -365,7 +376,7 @@ struct Routine {
     }
     // n words pushed one after another, given in their memory order: m[0]
     // ends at the new SP, so m[n-1] is the one pushed first.
-    CPU_FORCE_INLINE static void push_run(const uint16_t* m, int n) {
+    KIT_INLINE static void push_run(const uint16_t* m, int n) {
         if (run_fits(n)) [[likely]]
             return store_run(m, n);
         push_each(m, n);
@@ -377,14 +388,14 @@ struct Routine {
     // R.push_regs(Reg::AX, Reg::BX) ... R.pop_regs(Reg::BX, Reg::AX).
     template <class... Rs>
         requires(std::same_as<Rs, Reg> && ...)
-    CPU_FORCE_INLINE static void push_regs(Rs... r) {
+    KIT_INLINE static void push_regs(Rs... r) {
         (push(kit_reg(r)), ...);
     }
     // The POPs load at once where every word lies in ordinary memory
     // without a wrap, as each POP would have.
     template <class... Rs>
         requires(std::same_as<Rs, Reg> && ...)
-    CPU_FORCE_INLINE static void pop_regs(Rs... r) {
+    KIT_INLINE static void pop_regs(Rs... r) {
         constexpr uint32_t bytes = 2 * sizeof...(Rs);
         if (cpu_regs.SS < CPU_VIDEO_SEGMENT && cpu_regs.SP + bytes <= 0x10000u) [[likely]] {
             [[maybe_unused]] size_t at = cpu_mem_detail::flat_index(cpu_regs.SS, cpu_regs.SP);
@@ -398,12 +409,12 @@ struct Routine {
     static void popf() { cpu_flags_set(pop()); }
 
     // Frames: PUSH BP; MOV BP,SP; SUB SP,n and MOV SP,BP; POP BP.
-    CPU_FORCE_INLINE static void enter(uint16_t locals) {
+    KIT_INLINE static void enter(uint16_t locals) {
         push(cpu_regs.BP);
         cpu_regs.BP = cpu_regs.SP;
         cpu_regs.SP = uint16_t(cpu_regs.SP - locals);
     }
-    CPU_FORCE_INLINE static void leave() {
+    KIT_INLINE static void leave() {
         cpu_regs.SP = cpu_regs.BP;
         cpu_regs.BP = pop();
     }
@@ -450,19 +461,19 @@ struct Routine {
         ret_near(n);
     }
     // Argument i counts words: arg(0) at [BP+6] in a far routine, [BP+4] in a near one.
-    CPU_FORCE_INLINE uint16_t arg_off(int i) const { return uint16_t(cpu_regs.BP + arg_base + 2 * i); }
-    CPU_FORCE_INLINE uint16_t arg(int i) const { return word_at(cpu_regs.SS, arg_off(i)); }
+    KIT_INLINE uint16_t arg_off(int i) const { return uint16_t(cpu_regs.BP + arg_base + 2 * i); }
+    KIT_INLINE uint16_t arg(int i) const { return word_at(cpu_regs.SS, arg_off(i)); }
     uint32_t arg_dword(int i) const { return dword_at(cpu_regs.SS, arg_off(i)); }
     Far arg_far(int i) const { return far_at(cpu_regs.SS, arg_off(i)); }
-    CPU_FORCE_INLINE void set_arg(int i, uint16_t v) const { set_word_at(cpu_regs.SS, arg_off(i), v); }
+    KIT_INLINE void set_arg(int i, uint16_t v) const { set_word_at(cpu_regs.SS, arg_off(i), v); }
     // Locals at [BP+d], d negative.
-    CPU_FORCE_INLINE static uint16_t local_addr(int d) { return uint16_t(cpu_regs.BP + d); }
-    CPU_FORCE_INLINE static uint16_t local(int d) { return word_at(cpu_regs.SS, local_addr(d)); }
-    CPU_FORCE_INLINE static uint8_t local_byte(int d) { return byte_at(cpu_regs.SS, local_addr(d)); }
-    CPU_FORCE_INLINE static uint32_t local_dword(int d) { return dword_at(cpu_regs.SS, local_addr(d)); }
-    CPU_FORCE_INLINE static void set_local(int d, uint16_t v) { set_word_at(cpu_regs.SS, local_addr(d), v); }
-    CPU_FORCE_INLINE static void set_local_byte(int d, uint8_t v) { set_byte_at(cpu_regs.SS, local_addr(d), v); }
-    CPU_FORCE_INLINE static void set_local_dword(int d, uint32_t v) { set_dword_at(cpu_regs.SS, local_addr(d), v); }
+    KIT_INLINE static uint16_t local_addr(int d) { return uint16_t(cpu_regs.BP + d); }
+    KIT_INLINE static uint16_t local(int d) { return word_at(cpu_regs.SS, local_addr(d)); }
+    KIT_INLINE static uint8_t local_byte(int d) { return byte_at(cpu_regs.SS, local_addr(d)); }
+    KIT_INLINE static uint32_t local_dword(int d) { return dword_at(cpu_regs.SS, local_addr(d)); }
+    KIT_INLINE static void set_local(int d, uint16_t v) { set_word_at(cpu_regs.SS, local_addr(d), v); }
+    KIT_INLINE static void set_local_byte(int d, uint8_t v) { set_byte_at(cpu_regs.SS, local_addr(d), v); }
+    KIT_INLINE static void set_local_dword(int d, uint32_t v) { set_dword_at(cpu_regs.SS, local_addr(d), v); }
 
     // Returns: the caller's return address (and n bytes of arguments) popped.
     static void ret_far(uint16_t n = 0) { cpu_regs.SP = uint16_t(cpu_regs.SP + 4 + n); }

@@ -1,0 +1,123 @@
+// A game program's file as the synthetic game writes it: the MZ image as the
+// loader places it, with the data the translated routines read at the
+// program's own offsets. The translated program runs from the host's table,
+// so an image carries data only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t SYNTH_LOAD_SEGMENT = 0x0823;  // where the loader puts the image
+constexpr uint16_t SYNTH_STACK_TOP = 0xFFFE;     // SS:SP = DGROUP:FFFE
+
+constexpr uint16_t SYNTH_DRIVER_NAMES = 0x0190;  // the file's own place for the driver names
+
+// The program image as the loader places it: image offset 0 is 0823:0000.
+// DGROUP is the program's data segment (runtime), DS_IMAGE_SIZE the
+// initialised part of it kept in the file.
+template <uint32_t DGROUP, uint32_t DS_IMAGE_SIZE>
+struct ProgramImageOf {
+    using Bytes = std::vector<uint8_t>;
+    Bytes image;
+    std::vector<uint32_t> relocations;  // image offsets of segment words
+
+    ProgramImageOf() : image(size_t(DGROUP - SYNTH_LOAD_SEGMENT) * 16 + DS_IMAGE_SIZE, 0) {}
+
+    static size_t ds_at(uint16_t off) { return size_t(DGROUP - SYNTH_LOAD_SEGMENT) * 16 + off; }
+    // A code-segment address in the game's numbering (first segment 1000h).
+    static size_t cs_at(uint16_t seg, uint16_t off) { return size_t(seg - 0x1000) * 16 + off; }
+
+    void put(size_t at, const Bytes& b) {
+        for (size_t i = 0; i < b.size(); ++i) image[at + i] = b[i];
+    }
+    void word(size_t at, uint16_t v) {
+        image[at] = uint8_t(v);
+        image[at + 1] = uint8_t(v >> 8);
+    }
+    void text(size_t at, const char* s) {
+        for (size_t i = 0;; ++i) {
+            image[at + i] = uint8_t(s[i]);
+            if (!s[i]) break;
+        }
+    }
+    void ds_word(uint16_t off, uint16_t v) { word(ds_at(off), v); }
+    void ds_text(uint16_t off, const char* s) { text(ds_at(off), s); }
+    // A far pointer to a routine in the game's numbering, stored in a code
+    // segment; its segment is relocated at load.
+    void cs_far_to_code(uint16_t seg, uint16_t off, uint16_t to_seg, uint16_t to_off) {
+        size_t at = cs_at(seg, off);
+        word(at, to_off);
+        word(at + 2, uint16_t(to_seg - 0x1000));
+        relocations.push_back(uint32_t(at + 2));
+    }
+    // A far pointer to DGROUP:off, its segment relocated at load.
+    void ds_far_to_ds(uint16_t off, uint16_t target) {
+        word(ds_at(off), target);
+        word(ds_at(off) + 2, uint16_t(DGROUP - SYNTH_LOAD_SEGMENT));
+        relocations.push_back(uint32_t(ds_at(off) + 2));
+    }
+
+    // The MZ file: header with the relocation table, then the image.
+    Bytes file() const {
+        size_t header = 0x1C + relocations.size() * 4;
+        size_t header_paragraphs = (header + 15) / 16;
+        Bytes out(header_paragraphs * 16, 0);
+        out.insert(out.end(), image.begin(), image.end());
+        auto put16 = [&](size_t at, uint32_t v) {
+            out[at] = uint8_t(v);
+            out[at + 1] = uint8_t(v >> 8);
+        };
+        size_t total = out.size();
+        out[0] = 'M';
+        out[1] = 'Z';
+        put16(2, uint32_t(total % 512));
+        put16(4, uint32_t((total + 511) / 512));
+        put16(6, uint32_t(relocations.size()));
+        put16(8, uint32_t(header_paragraphs));
+        put16(0x0A, (0x10000 - DS_IMAGE_SIZE) / 16);  // the rest of the data segment and the stack
+        put16(0x0C, 0xFFFF);
+        put16(0x0E, DGROUP - SYNTH_LOAD_SEGMENT);
+        put16(0x10, SYNTH_STACK_TOP);
+        put16(0x14, 0);  // the entry: the start routine is the host's own
+        put16(0x16, 0);
+        put16(0x18, 0x1C);
+        for (size_t i = 0; i < relocations.size(); ++i) {
+            uint32_t r = relocations[i];
+            put16(0x1C + 4 * i, r % 16);
+            put16(0x1C + 4 * i + 2, r / 16);
+        }
+        return out;
+    }
+};
+
+// The main module's start-up texts and tables at program P's offsets: the
+// command words, the driver and file names, the memory question's texts.
+template <class P, class Image>
+void synth_start_up(Image& p) {
+    p.ds_text(P::ds::opt_debug_word, "h");  // first word: the debug console
+    p.ds_text(P::ds::opt_no_sound_word, "q");  // third word: no sound
+    p.ds_text(P::ds::no_sound_driver_name, "spk7");
+    p.ds_text(P::ds::opt_alt_driver_word, "a");  // third word: the other driver
+    p.ds_text(P::ds::alt_driver_name, "las");
+    p.ds_text(P::ds::opt_param_zero_word, "z");  // third word: driver parameter 0
+    p.ds_text(P::ds::disk_set_probe_file, "SET1.DAT");
+    p.ds_text(P::ds::disk_check_file, "DISK.DAT");
+    p.ds_text(P::ds::resource_main_text_style, "FONT1.PAK");
+    p.ds_text(P::ds::resource_digit_text_style, "FONT2.PAK");
+    p.ds_text(P::ds::resource_title_text_style, "FONT3.PAK");
+    p.ds_text(P::ds::resource_fourth, "RES4.PAK");
+    p.ds_text(P::ds::song_buffer_name, "song");
+    p.ds_text(P::ds::memory_message_head, "Need ");
+    p.ds_text(P::ds::memory_message_tail, " more");
+    p.ds_text(P::ds::scene_file_name, "START.SCN");
+    p.ds_text(P::ds::driver_name, "spk7.drv");
+    // The five driver names (the synthetic file's own place for them); only
+    // their first letters count.
+    static const char* const names[5] = {"s", "f", "d", "t", "l"};
+    for (int i = 0; i < 5; ++i) {
+        const uint16_t at = uint16_t(SYNTH_DRIVER_NAMES + 2 * i);
+        p.ds_text(at, names[i]);
+        p.ds_word(uint16_t(P::ds::driver_table + 2 * i), at);
+    }
+}
