@@ -95,7 +95,7 @@ void surf_copy_back_buffer_area() {
 
 // Fills (x0, y0)-(x1, y1) inclusive, unclipped; width and height are capped
 // at the view's right and bottom edge values themselves, and the fill is cut
-// to the current surface's edges.
+// to the edges of an off-screen buffer it goes into.
 template <class P>
 void surf_fill_view_rect() {
     Here<P> R{P::Rid::surf_fill_view_rect};
@@ -130,7 +130,8 @@ void surf_clip_to_rect() {
     R.leave_ret_far();
 }
 
-// Clips to the Rect, cut to the current surface, and fills it with the colour.
+// Clips to the Rect, cut to an off-screen buffer's edges, and fills it with
+// the colour.
 template <class P>
 void surf_fill_rect_area() {
     Here<P> R{P::Rid::surf_fill_rect_area};
@@ -222,9 +223,9 @@ void surf_set_flip_present() {
     R.leave_ret_far();
 }
 
-// Clips to the Rect, cut to the current surface, and puts the saved view
-// background back in it, or fills it with the colour while there is no view
-// surface.
+// Clips to the Rect, cut to an off-screen buffer's edges, and puts the saved
+// view background back in it, or fills it with the colour while there is no
+// view surface.
 template <class P>
 void surf_restore_rect() {
     using namespace surf_buffer_detail;
