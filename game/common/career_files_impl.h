@@ -230,7 +230,7 @@ void career_name_in_use() {
     R.call_far(P::Rid::career_load_file_checked);
     Far t = load_prompted(R, P::ds::career_table_name);
     Far data = R.ds_far(P::ds::career_buffer);
-    int8_t count = int8_t(R.byte_at(data.seg, data.off));
+    int8_t count = is_null(data) ? 0 : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
     for (int16_t k = 0; k < count; k++) {
         if (matches(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)))) found = true;
         R.poll();

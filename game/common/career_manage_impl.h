@@ -23,6 +23,13 @@ Far file(Here<P>& R) {
     return R.ds_far(P::ds::career_buffer);
 }
 
+// Whether a career file is held: nothing is deleted from or saved out of
+// a missing one.
+template <class P>
+bool held(Here<P>& R) {
+    return !is_null(R.ds_far(P::ds::career_buffer));
+}
+
 template <class P>
 int8_t stored(Here<P>& R) {
     Far f = file(R);
@@ -190,7 +197,7 @@ void career_manage_screen() {
             redraw(R);
             break;
         case DELETE:
-            if (stored(R) > 1) {
+            if (held(R) && stored(R) > 1) {
                 R.call_far(P::Rid::ui_end_screen);
                 R.call_far(P::Rid::career_confirm_dialog, uint16_t(1));
                 R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(0));
@@ -215,7 +222,7 @@ void career_manage_screen() {
             R.call_far(P::Rid::fight_pause_on);
             break;
         case SAVE:
-            if (stored(R) > 1) {
+            if (held(R) && stored(R) > 1) {
                 R.call_far(P::Rid::ui_end_screen);
                 R.call_far(P::Rid::career_choice_dialog, P::ds::save_boxer_question);
                 R.block(2);

@@ -129,7 +129,8 @@ void career_set_preview_pose() {
 }
 
 // (side): roster boxer `career_selection`[side] on the side; on side 1 the
-// roster's weights are drawn again within side 0's weight class first.
+// roster's weights are drawn again within side 0's weight class first; only
+// the selection is kept in range while no roster is held.
 template <class P>
 void career_show_roster_boxer() {
     using namespace career_view_detail;
@@ -143,6 +144,8 @@ void career_show_roster_boxer() {
     else if (sel > ROSTER - 1) sel = 0;
     R.set_ds_word(sel_at, uint16_t(sel));
     Far roster = R.ds_far(P::ds::roster_buffer);
+    // Without a roster nothing is weighed, posed or shown.
+    if (is_null(roster)) return R.leave_ret_far();
     if (side == 1) roster_weights(R, roster);
     R.block(5);
     sel = int16_t(R.ds_word(sel_at));

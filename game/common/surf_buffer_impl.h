@@ -9,6 +9,7 @@
 #pragma once
 
 #include "game/common/surf_buffer.h"
+#include "game/common/surf_edges.h"
 #include "game/kit/routine.h"
 
 namespace surf_buffer_detail {
@@ -93,17 +94,24 @@ void surf_copy_back_buffer_area() {
 }
 
 // Fills (x0, y0)-(x1, y1) inclusive, unclipped; width and height are capped
-// at the view's right and bottom edge values themselves.
+// at the view's right and bottom edge values themselves, and the fill is cut
+// to the edges of an off-screen buffer it goes into.
 template <class P>
 void surf_fill_view_rect() {
     Here<P> R{P::Rid::surf_fill_view_rect};
     R.enter(0);
-    const uint16_t x0 = R.arg(0), y0 = R.arg(1);
+    int16_t x0 = int16_t(R.arg(0)), y0 = int16_t(R.arg(1));
     R.block(12);
     int16_t w = int16_t(R.arg(2) - x0 + 1), h = int16_t(R.arg(3) - y0 + 1);
     if (w > int16_t(R.ds_word(P::ds::view_right))) w = int16_t(R.ds_word(P::ds::view_right));
     if (h > int16_t(R.ds_word(P::ds::view_bottom))) h = int16_t(R.ds_word(P::ds::view_bottom));
-    R.call_far(P::Rid::gfx_fill_rect, x0, y0, w, h, R.arg(4));
+    if (const surf_edges::Extent e = surf_edges::current_extent(R); e.buffer) {
+        if (x0 < 0) w = int16_t(w + x0), x0 = 0;
+        if (y0 < 0) h = int16_t(h + y0), y0 = 0;
+        if (w > e.width - x0) w = int16_t(e.width - x0);
+        if (h > e.height - y0) h = int16_t(e.height - y0);
+    }
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(x0), uint16_t(y0), w, h, R.arg(4));
     R.leave_ret_far();
 }
 
@@ -122,13 +130,15 @@ void surf_clip_to_rect() {
     R.leave_ret_far();
 }
 
-// Clips to the Rect and fills it with the colour.
+// Clips to the Rect, cut to an off-screen buffer's edges, and fills it with
+// the colour.
 template <class P>
 void surf_fill_rect_area() {
     Here<P> R{P::Rid::surf_fill_rect_area};
     R.enter(0);
     R.block(3);
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    surf_edges::clip_window_to_surface(R);
     R.block(2);
     R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
     R.leave_ret_far();
@@ -213,8 +223,9 @@ void surf_set_flip_present() {
     R.leave_ret_far();
 }
 
-// Clips to the Rect and puts the saved view background back in it, or
-// fills it with the colour while there is no view surface.
+// Clips to the Rect, cut to an off-screen buffer's edges, and puts the saved
+// view background back in it, or fills it with the colour while there is no
+// view surface.
 template <class P>
 void surf_restore_rect() {
     using namespace surf_buffer_detail;
@@ -222,6 +233,7 @@ void surf_restore_rect() {
     R.enter(0);
     R.block(3);
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    surf_edges::clip_window_to_surface(R);
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_buffer);
     else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));

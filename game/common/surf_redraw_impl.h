@@ -2,6 +2,7 @@
 // the file of each program that instantiates it.
 #pragma once
 
+#include "game/common/surf_edges.h"
 #include "game/common/surf_redraw.h"
 #include "game/kit/routine.h"
 
@@ -81,8 +82,8 @@ void surf_draw_object_box() {
 }
 
 // Erases the objects from the back buffer: the areas they had when this
-// buffer was last drawn, or the whole view when a full redraw is pending or
-// there are no objects.
+// buffer was last drawn, or the whole view (cut to the buffer's edges) when
+// a full redraw is pending or there are no objects.
 template <class P>
 void surf_restore_object_backgrounds() {
     using namespace surf_redraw_detail;
@@ -108,10 +109,12 @@ void surf_restore_object_backgrounds() {
             R.poll();
         }
     } else if (R.ds_word(P::ds::view_surface_present) != 0) {
+        surf_edges::clip_window_to_surface(R);
         R.block(6);
         const Far c = R.ds_far(P::ds::view_buffer);
         R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
     } else {
+        surf_edges::clip_window_to_surface(R);
         R.block(2);
         R.call_far(P::Rid::gfx_clear_clip_window, colour);
     }

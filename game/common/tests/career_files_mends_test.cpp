@@ -47,3 +47,31 @@ TYPED_TEST(CareerFilesMends, NothingIsEnteredWithoutACareerFile) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Without a career file held, the name check finds no career entries: no
+// record is read at 0:0, and the name is not taken.
+TYPED_TEST(CareerFilesMends, TheNameCheckReadsNoEntriesWithoutACareerFile) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(0, 0, {5});  // what a count read at 0:0 would be
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
+    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
+    m.fake(P::Rid::career_load_file_checked).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::front_load_file_or_prompt);
+    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };  // no records table
+    Fake& decode = m.fake(P::Rid::ui_decode_record_text);
+    m.fake(P::Rid::rtl_strcmp);  // AX 0: every name compared would match
+    Fake& notice = m.fake(P::Rid::career_notice_dialog);
+    m.fake(P::Rid::mem_free);
+    constexpr uint16_t NAME = 0x0600;  // the test's own place
+    m.poke_text(P::dgroup, NAME, "Bo");
+    CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0u);
+    EXPECT_EQ(decode.count(), 0u);
+    EXPECT_EQ(notice.count(), 0u);
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -67,3 +67,35 @@ TYPED_TEST(CareerManageMends, ALoadedBoxerFillsAtMostItsSlotAndItsNameIsCut) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// With no career file held, deleting and saving a boxer do nothing: no
+// count is read at 0:0, no question is asked and no exchange file written.
+TYPED_TEST(CareerManageMends, NothingIsDeletedOrSavedWithoutACareerFile) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t DELETE = 4, SAVE = 7;
+    GameMachine<P> m;
+    m.poke(0, 0, {5});  // what a count read at 0:0 would be
+    m.fake(Rid::career_load_data_file);  // leaves the career buffer 0:0
+    Fake& save = m.fake(Rid::career_save_data_file);
+    CallLog log;
+    log.answers["ui_take_choice"] = {DELETE, SAVE, LEAVE};
+    log.answers["career_choice_dialog"] = {1};
+    m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);  // the preview's context and bitmap
+    m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+    for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::surf_create_back_buffer, Rid::surf_free_back_buffer,
+                   Rid::fight_pause_on, Rid::fight_pause_off, Rid::ui_event_loop, Rid::draw3d_screen_frame,
+                   Rid::career_draw_boxer_view, Rid::ui_end_screen, Rid::front_load_picture, Rid::front_load_boxer_file,
+                   Rid::draw3d_set_view_layout, Rid::front_select_boxer_data, Rid::front_release_picture_slot,
+                   Rid::career_choice_dialog, Rid::career_confirm_dialog, Rid::input_key_down, Rid::ui_take_choice,
+                   Rid::ui_begin_screen, Rid::career_show_career_boxer, Rid::res_release})
+        watch(m, log, id, "");
+    m.on_int(0x21, [] { ADD_FAILURE() << "no file is written"; });
+    ASSERT_TRUE(m.call(Rid::career_manage_screen).returned);
+    EXPECT_EQ(log.count("career_confirm_dialog()") + log.count("career_choice_dialog()"), 0u);
+    EXPECT_EQ(save.count(), 1u) << "only the closing save, which holds nothing to write";
+}
+
+}  // namespace JABWELL_TEST_ID
