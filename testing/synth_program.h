@@ -4,6 +4,7 @@
 // so an image carries data only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -62,8 +63,8 @@ struct ProgramImageOf {
     Bytes file() const {
         size_t header = 0x1C + relocations.size() * 4;
         size_t header_paragraphs = (header + 15) / 16;
-        Bytes out(header_paragraphs * 16, 0);
-        out.insert(out.end(), image.begin(), image.end());
+        Bytes out(header_paragraphs * 16 + image.size(), 0);
+        std::copy(image.begin(), image.end(), out.begin() + std::ptrdiff_t(header_paragraphs * 16));
         auto put16 = [&](size_t at, uint32_t v) {
             out[at] = uint8_t(v);
             out[at + 1] = uint8_t(v >> 8);
