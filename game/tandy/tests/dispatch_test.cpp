@@ -243,21 +243,28 @@ TEST(TandyDispatch, HeldRoutinesCallThroughTheTable) {
         Rid id;
         std::vector<Rid> callees;
         std::vector<uint16_t> second_args;  // each callee's second word, where it has one
+        std::vector<uint16_t> returns;      // the offset each call pushed
     };
     const Case cases[] = {
-        {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}},
-        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}},
-        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}},
-        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}},
-        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}},
+        {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {0x3FF5, 0x3FFA}},
+        {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {}, {0x4872}},
+        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}, {0x0027}},
+        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}, {0x0023}},
+        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}, {0x0080}},
+        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}, {0x0093}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);
         M m;
         std::vector<Fake*> fakes;
-        for (Rid callee : c.callees) fakes.push_back(&m.fake(callee));
+        std::vector<uint16_t> returns;
+        for (Rid callee : c.callees) {
+            fakes.push_back(&m.fake(callee));
+            fakes.back()->action = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        }
         CallResult r = dispatch(m, c.id, {uint16_t(0x0ABC)});
         EXPECT_TRUE(r.returned);
+        EXPECT_EQ(returns, c.returns);
         for (size_t i = 0; i < fakes.size(); ++i) {
             ASSERT_EQ(fakes[i]->count(), 1u);
             if (i < c.second_args.size()) {
