@@ -93,3 +93,5 @@ template <class P>
 void snd_set_channel_stream();
 template <class P>
 void snd_set_end_callback();
+template <class P>
+void snd_end_voice_note();

@@ -119,3 +119,22 @@ void snd_set_end_callback() {
     R.set_ds_word(uint16_t(ch + CH_END_CB + 2), R.arg(2));
     R.leave_ret_far();
 }
+
+// (n): voice n's note ended, its words +0Ch := 1 and +0Eh := 0. The record's
+// offset comes from IMUL (DX its high word) and an ADD, whose flags stay; it
+// is kept in the one local word and left in AX and BX.
+template <class P>
+void snd_end_voice_note() {
+    using namespace snd;
+    constexpr int RECORD = -2;
+    Here<P> R{P::Rid::snd_end_voice_note};
+    R.enter(2);
+    R.block(6);
+    set_dx_ax(uint32_t(int32_t(int16_t(R.arg(0))) * int32_t(VOICE_SIZE)));
+    cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, P::ds::snd_voices));
+    R.set_local(RECORD, cpu_regs.AX);
+    cpu_regs.BX = cpu_regs.AX;
+    R.set_ds_word(uint16_t(cpu_regs.BX + 0x0C), 1);
+    R.set_ds_word(uint16_t(cpu_regs.BX + 0x0E), 0);
+    R.leave_ret_far();
+}

@@ -4,16 +4,9 @@
 
 #include <cstdint>
 
-#include "game/kit/routine.h"
-
-// The slot at seg:off, in the game's numbering: RETF.
-inline void snd_null_return(uint16_t seg, uint16_t off) {
-    Routine R = kit_enter(seg, off, RoutineKind::FAR);
-    R.block(1, Ip{off});
-    R.ret_far();
-}
+#include "game/common/far_return.h"
 
 template <uint16_t Seg, uint16_t Off>
 void snd_null_slot() {
-    snd_null_return(Seg, Off);
+    far_return_at(Seg, Off);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/common/far_return.h"
 #include "game/common/snd_null.h"
 #include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
@@ -114,7 +115,7 @@ bool kit_dispatch(uint16_t cs, uint16_t ip) {
     // The null sound driver's slots, each a single far return, answered here.
     if (cs == kit_runtime_cs(P::null_driver_seg)) {
         if (ip < null_slots<P>.size() && null_slots<P>[ip]) {
-            snd_null_return(P::null_driver_seg, ip);
+            far_return_at(P::null_driver_seg, ip);
             return true;
         }
     }
@@ -150,6 +151,7 @@ void kit_entry_main_stub() {
 
 #define NONE nullptr
 #define SND_NULL(off) snd_null_slot<KIT_PROGRAM::null_driver_seg, off>
+#define FAR_RETURN(name) far_return_only<KIT_PROGRAM, KIT_PROGRAM::Rid::name>
 
 RoutineFn KIT_PROGRAM::fn[KIT_PROGRAM::routine_count] = {
 #define ROUTINE(kind, name, seg, off, module, fn) fn,
@@ -161,6 +163,7 @@ RoutineFn KIT_PROGRAM::fn[KIT_PROGRAM::routine_count] = {
 
 #undef NONE
 #undef SND_NULL
+#undef FAR_RETURN
 
 static_assert(kit_table::keys_unique<KIT_PROGRAM>(), "two routine entries share one address");
 static_assert(KIT_PROGRAM::routine_count < kit_table::EMPTY, "routine ids fit the table's slots");

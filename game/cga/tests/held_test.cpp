@@ -143,25 +143,27 @@ TEST(CgaHeld, WrappersAndStubsHandTheirCallOn) {
         Rid rid;
         std::vector<Rid> callees;
         std::vector<uint16_t> args, passed;
+        std::vector<uint16_t> returns;  // the offset each call pushed
     };
     const Case cases[] = {
-        {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {}},
-        {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {1, 2}, {1, 2}},
-        {Rid::gfx_shape_module_stub, {Rid::gfx_load_shape_file_cga}, {7}, {7, 0}},
-        {Rid::mod_loader_stub, {Rid::mod_picture_load_flag_cga}, {8}, {8, 0}},
-        {Rid::mod_table_loader_on, {Rid::mod_shape_load_flag_cga}, {9}, {9, 1}},
-        {Rid::mod_table_loader_off, {Rid::mod_shape_load_flag_cga}, {9}, {9, 0}},
+        {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {}, {0x3FF5, 0x3FFA}},
+        {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {1, 2}, {1, 2}, {0x4872}},
+        {Rid::gfx_shape_module_stub, {Rid::gfx_load_shape_file_cga}, {7}, {7, 0}, {0x0021}},
+        {Rid::mod_loader_stub, {Rid::mod_picture_load_flag_cga}, {8}, {8, 0}, {0x0023}},
+        {Rid::mod_table_loader_on, {Rid::mod_shape_load_flag_cga}, {9}, {9, 1}, {0x0086}},
+        {Rid::mod_table_loader_off, {Rid::mod_shape_load_flag_cga}, {9}, {9, 0}, {0x0099}},
     };
     for (const Case& c : cases) {
         const char* name = Cga::addr[size_t(c.rid)].name;
         M m;
-        std::vector<uint16_t> order;
+        std::vector<uint16_t> order, returns;
         std::vector<Fake*> fakes;
         for (Rid callee : c.callees) {
             const uint16_t i = uint16_t(fakes.size());
             fakes.push_back(&m.fake(callee));
-            fakes.back()->action = [&order, i] {
+            fakes.back()->action = [&m, &order, &returns, i] {
                 order.push_back(i);
+                returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP));
                 cpu_regs.AX = uint16_t(0x4320 + i);
             };
         }
@@ -172,6 +174,10 @@ TEST(CgaHeld, WrappersAndStubsHandTheirCallOn) {
         std::vector<uint16_t> in_order;
         for (uint16_t i = 0; i < c.callees.size(); ++i) in_order.push_back(i);
         EXPECT_EQ(order, in_order) << name;
+        EXPECT_EQ(returns, c.returns) << name;
+        if (c.args.size() == 1) {  // a stub pushes its flag through AX
+            EXPECT_EQ(fakes.back()->calls.at(0).regs.AX, c.passed[1]) << name;
+        }
         for (size_t i = 0; i < c.passed.size(); ++i) EXPECT_EQ(fakes.back()->arg(0, int(i)), c.passed[i]) << name;
         EXPECT_EQ(r.regs.AX, uint16_t(0x4320 + c.callees.size() - 1)) << name << ": the last callee's AX is the result";
     }

@@ -140,7 +140,7 @@ TEST(TandyDispatch, HeldRoutinesDoWhatTheirRowsSay) {
     };
     const std::vector<Case> cases = {
         {Rid::game_null_handler, {}, false, {}, [](M& m, const CallResult&) { EXPECT_EQ(m.writes(), ByteRanges{}); }},
-        {Rid::fight_scale_word_tandy, {P_AT, 0x2000}, false,
+        {Rid::fight_scale_word, {P_AT, 0x2000}, false,
          [](M& m) {
              m.set_ds_word(P_AT, 0x0100);
              m.fake(Rid::geo_fixmul).action = [] { cpu_regs.AX = 0x0080; };
@@ -150,7 +150,7 @@ TEST(TandyDispatch, HeldRoutinesDoWhatTheirRowsSay) {
              EXPECT_EQ(r.regs.AX, 0x0080);
              EXPECT_EQ(r.regs.BX, P_AT);
          }},
-        {Rid::fight_set_computer_tandy, {1, 7}, false,
+        {Rid::fight_set_computer_far, {1, 7}, false,
          [](M& m) { m.fake(Rid::ctl_set_computer).action = [] { cpu_regs.AX = 0x4444; }; },
          [](M&, const CallResult& r) { EXPECT_EQ(r.regs.AX, 0x4444); }},
         {Rid::sys_return_8_tandy, {}, false, {}, [](M&, const CallResult& r) { EXPECT_EQ(r.regs.AX, 8); }},
@@ -176,7 +176,7 @@ TEST(TandyDispatch, HeldRoutinesDoWhatTheirRowsSay) {
          }},
         {Rid::geo_muldiv_focal_y, {0x0010, 0x0100}, false, [](M& m) { m.set_ds_word(0x7140, 0x0040); },
          [](M&, const CallResult& r) { EXPECT_EQ(r.regs.AX, 0x0004); }},
-        {Rid::gfx_set_text_cursor_tandy, {40, 100}, false, [](M& m) { m.set_ds_word(0x7180, 0x5000); },
+        {Rid::gfx_set_text_cursor, {40, 100}, false, [](M& m) { m.set_ds_word(0x7180, 0x5000); },
          [](M& m, const CallResult& r) {
              EXPECT_EQ(m.word(0x5000, 0x0008), 40);
              EXPECT_EQ(m.word(0x5000, 0x000A), 100);
@@ -243,21 +243,28 @@ TEST(TandyDispatch, HeldRoutinesCallThroughTheTable) {
         Rid id;
         std::vector<Rid> callees;
         std::vector<uint16_t> second_args;  // each callee's second word, where it has one
+        std::vector<uint16_t> returns;      // the offset each call pushed
     };
     const Case cases[] = {
-        {Rid::fight_release_models_tandy, {Rid::ctl_shutdown, Rid::scene_free_models}, {}},
-        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}},
-        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}},
-        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}},
-        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}},
+        {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {0x3FF5, 0x3FFA}},
+        {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {}, {0x4872}},
+        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}, {0x0027}},
+        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}, {0x0023}},
+        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}, {0x0080}},
+        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}, {0x0093}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);
         M m;
         std::vector<Fake*> fakes;
-        for (Rid callee : c.callees) fakes.push_back(&m.fake(callee));
+        std::vector<uint16_t> returns;
+        for (Rid callee : c.callees) {
+            fakes.push_back(&m.fake(callee));
+            fakes.back()->action = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
+        }
         CallResult r = dispatch(m, c.id, {uint16_t(0x0ABC)});
         EXPECT_TRUE(r.returned);
+        EXPECT_EQ(returns, c.returns);
         for (size_t i = 0; i < fakes.size(); ++i) {
             ASSERT_EQ(fakes[i]->count(), 1u);
             if (i < c.second_args.size()) {
@@ -319,7 +326,7 @@ TEST(TandyDispatch, ScaleRatiosStopWithTheDivideErrorAtTheirDiv) {
 TEST(TandyDispatch, ContinuationsLeaveTheirFrames) {
     {
         M m;  // ADD SP,0Ch, then DI, SI and BP
-        for (Rid id : {Rid::gfx_return_frame_a_tandy, Rid::gfx_return_frame_b_tandy}) {
+        for (Rid id : {Rid::gfx_tail_drop12, Rid::sys_tail_drop12}) {
             static bool frame_done;
             target_cs = 0x230F, target_ip = Tandy::addr[size_t(id)].off;
             frame_done = false;
@@ -357,7 +364,7 @@ TEST(TandyDispatch, ContinuationsLeaveTheirFrames) {
     }
     {
         M m;  // the run-time library's return: with carry, the error mapped and FFFFh
-        Fake& map = m.fake(Rid::rtl_dos_error_map);
+        Fake& map = m.fake(Rid::rtl_map_dos_error);
         for (uint8_t carry : {0, 1}) {
             static uint8_t cf;
             cf = carry;

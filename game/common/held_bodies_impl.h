@@ -1,0 +1,118 @@
+// The shared routines the dispatcher reaches (see held_bodies.h). Included
+// only by each program's unit for this module.
+#pragma once
+
+#include "game/common/held_bodies.h"
+#include "game/common/held_steps.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+// (p, factor): the word at DS:p becomes its Q14 product with factor; AX the
+// product, BX = p, DX as geo_fixmul leaves it.
+template <class P>
+void fight_scale_word() {
+    Here<P> R{P::Rid::fight_scale_word};
+    R.enter(0);
+    R.block(5);
+    const uint16_t p = R.arg(0);
+    cpu_regs.BX = p;  // the word is read through BX
+    R.call_far(Ip{0x15E6}, P::Rid::geo_fixmul, R.ds_word(p), R.arg(1));
+    R.block(3);
+    held_steps::args_removed_flags();
+    cpu_regs.BX = p;
+    R.set_ds_word(p, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// The fight's exit handler: the control module's shutdown, then the scene's
+// models released.
+template <class P>
+void fight_exit_cleanup() {
+    Here<P> R{P::Rid::fight_exit_cleanup};
+    R.block(1);
+    R.call_far(Ip{0x3FF5}, P::Rid::ctl_shutdown);
+    R.block(1);
+    R.call_far(Ip{0x3FFA}, P::Rid::scene_free_models);
+    R.block(1);
+    R.ret_far();
+}
+
+// (i, value) handed on to ctl_set_computer; its result returned.
+template <class P>
+void fight_set_computer_far() {
+    Here<P> R{P::Rid::fight_set_computer_far};
+    R.enter(0);
+    R.block(4);
+    R.call_far(Ip{0x4872}, P::Rid::ctl_set_computer, R.arg(0), R.arg(1));
+    R.block(2);
+    held_steps::args_removed_flags();
+    R.leave_ret_far();
+}
+
+// POP DI; POP SI; POP BP; RETF: the common exit of the routines that jump to it.
+template <class P>
+void sys_tail_di_si_bp() {
+    Here<P> R{P::Rid::sys_tail_di_si_bp};
+    R.block(3);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::BP);
+    R.ret_far();
+}
+
+// The common exit of the rectangle fill.
+template <class P>
+void gfx_tail_drop12() {
+    held_steps::drop12_tail(Here<P>{P::Rid::gfx_tail_drop12});
+}
+
+// The common exit of the XOR rectangle fill: the same instructions.
+template <class P>
+void sys_tail_drop12() {
+    held_steps::drop12_tail(Here<P>{P::Rid::sys_tail_drop12});
+}
+
+// (x, y): the current text state's cursor; ES the text state, AX = y.
+template <class P>
+void gfx_set_text_cursor() {
+    constexpr uint16_t CURSOR_X = 0x0008, CURSOR_Y = 0x000A;  // words of the text state
+    Here<P> R{P::Rid::gfx_set_text_cursor};
+    R.enter(0);
+    R.block(5);
+    cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
+    R.set_word_at(cpu_regs.ES, CURSOR_X, R.arg(0));
+    cpu_regs.AX = R.arg(1);
+    R.set_word_at(cpu_regs.ES, CURSOR_Y, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// The run-time library's common return after a DOS call, in the frame of the
+// routine that made it: after an error (CF) the error is mapped and DX:AX
+// is -1; then MOV SP,BP; POP BP; RETF.
+template <class P>
+void rtl_dos_error_return() {
+    Here<P> R{P::Rid::rtl_dos_error_return};
+    R.block(1);
+    if (cpu_regs.CF) {
+        R.call_near(Ip{uint16_t(R.entry + 5)}, P::Rid::rtl_map_dos_error);
+        R.block(2);
+        cpu_regs.AX = cpu_regs.DX = 0xFFFF;
+    }
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (p): the heap block before p marked free (bit 0 of the byte at DS:p-2),
+// nothing when p is 0; BX = p, the flags of the OR or of testing p.
+template <class P>
+void rtl_free() {
+    Here<P> R{P::Rid::rtl_free};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.BX = R.arg(0);
+    kit_or16(cpu_regs.BX, cpu_regs.BX);
+    if (cpu_regs.BX != 0) {
+        R.block(2);
+        const uint16_t at = uint16_t(cpu_regs.BX - 2);
+        R.set_ds_byte(at, uint8_t(kit_or8(R.ds_byte(at), 1)));
+    }
+    R.leave_ret_far();
+}

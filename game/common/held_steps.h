@@ -1,0 +1,43 @@
+// Steps the small dispatcher-held routines of the programs share: the flags
+// of ADD SP,n that removes a call's arguments, a module's entry stub and the
+// frame tail that drops twelve bytes of locals.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace held_steps {
+
+// The flags of the ADD SP,n that removed a call's n bytes of arguments (the
+// call itself has already given them back).
+inline void args_removed_flags(uint16_t n = 4) { kit_add16(uint16_t(cpu_regs.SP - n), n); }
+
+// A module's entry stub (x): PUSH BP; MOV BP,SP; XOR AX,AX (MOV AX,1 when
+// the flag is 1); PUSH AX; PUSH x; PUSH CS; CALL worker; ADD SP,4; POP BP;
+// RETF. The worker's AX is the result. The stub's bytes put the return
+// offset 13 bytes after its entry, one more after the longer MOV.
+template <class P>
+void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
+    Here<P> R{self};
+    R.enter(0);
+    R.block(4);
+    if (flag) cpu_regs.AX = flag;
+    else R.zero_ax();
+    R.call_far(Ip{uint16_t(R.entry + (flag ? 14 : 13))}, worker, R.arg(0), flag);
+    R.block(2);
+    args_removed_flags();
+    R.leave_ret_far();
+}
+
+// ADD SP,0Ch; POP DI; POP SI; POP BP; RETF: the common exit of a routine
+// whose frame holds SI, DI and twelve bytes of locals.
+inline void drop12_tail(const Routine& R) {
+    R.block(4);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, 0x0C));
+    R.pop_regs(Reg::DI, Reg::SI, Reg::BP);
+    R.ret_far();
+}
+
+}  // namespace held_steps
