@@ -118,23 +118,6 @@ TEST(CgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
     }
 }
 
-// Every entry of the table is found at its own runtime address: with only
-// that entry's function in place, the call reaches it.
-TEST(CgaDispatch, FindsEveryEntryOfTheTable) {
-    M m;
-    static size_t reached;
-    static const auto recorder = [] { ++reached; };
-    const uint16_t null_driver_cs = kit_runtime_cs(Cga::null_driver_seg);  // answered before the table
-    for (size_t i = 0; i < Cga::routine_count; ++i) {
-        const uint16_t cs = kit_runtime_cs(Cga::addr[i].seg), ip = Cga::addr[i].off;
-        if (cs == null_driver_cs) continue;
-        std::fill(std::begin(Cga::fn), std::end(Cga::fn), nullptr);
-        Cga::fn[i] = +recorder;
-        reached = 0;
-        EXPECT_TRUE(kit_dispatch<Cga>(cs, ip)) << Cga::addr[i].name;
-        EXPECT_EQ(reached, 1u) << Cga::addr[i].name;
-    }
-}
 
 TEST(CgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
     EXPECT_EQ(Here<Cga>::far_to(Rid::game_main), (Far{0x0000, 0x0823}));

@@ -14,6 +14,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/string_stand_ins.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/pit_model.h"
 
@@ -156,25 +157,7 @@ struct MainRun {
             if (int(log.count("front_main_menu()")) == menus) cpu_exit_program(0);
         });
         if (o.real_library) return;
-        watch(m, log, Rid::rtl_strcmp, "ww",
-              [this] { cpu_regs.AX = text(stack_arg(0)) == text(stack_arg(1)) ? 0 : 1; });
-        watch(m, log, Rid::rtl_strcpy, "ww", [this] {
-            put_text(stack_arg(0), text(stack_arg(1)));
-            cpu_regs.AX = stack_arg(0);
-        });
-        watch(m, log, Rid::rtl_strcat, "ww", [this] {
-            put_text(stack_arg(0), text(stack_arg(0)) + text(stack_arg(1)));
-            cpu_regs.AX = stack_arg(0);
-        });
-        watch(m, log, Rid::rtl_toupper, "w", [] {
-            uint16_t c = stack_arg(0);
-            cpu_regs.AX = c >= 'a' && c <= 'z' ? uint16_t(c - 32) : c;
-        });
-        watch(m, log, Rid::rtl_ltoa, "dwn", [this] {
-            int32_t v = int32_t(uint32_t(stack_arg(0)) | (uint32_t(stack_arg(1)) << 16));
-            put_text(stack_arg(2), std::to_string(v));
-            cpu_regs.AX = stack_arg(2);
-        });
+        stand_in_string_library(m, log);
     }
 
     // Texts of the library's stand-ins, in the caller's data segment.

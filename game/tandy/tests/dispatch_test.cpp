@@ -76,30 +76,12 @@ TEST(TandyDispatch, KeysAreTheRuntimeAddresses) {
     EXPECT_EQ(Here<Tandy>::id_of(Rid::timer_isr), 0x2AEC0F37u);
 }
 
-// Every row is found at its own runtime address and at no other; a row not
-// written answers false, so the call goes on to the unknown-call stop.
-TEST(TandyDispatch, EveryRowResolvesToItsFunctionOrNothing) {
-    M m;
-    static size_t reached;
-    static const auto recorder = [] { ++reached; };
-    const uint16_t null_cs = kit_runtime_cs(Tandy::null_driver_seg);
-    const std::array<RoutineFn, Tandy::routine_count> table = [] {
-        std::array<RoutineFn, Tandy::routine_count> t;
-        std::copy(std::begin(Tandy::fn), std::end(Tandy::fn), t.begin());
-        return t;
-    }();
+// The rows written so far (the dispatcher's answer for every row is the
+// shared DispatchTable test's).
+TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     size_t written = 0;
-    for (size_t i = 0; i < Tandy::routine_count; ++i) {
-        const uint16_t cs = kit_runtime_cs(Tandy::addr[i].seg), ip = Tandy::addr[i].off;
-        if (cs == null_cs) continue;
-        written += table[i] != nullptr;
-        std::fill(std::begin(Tandy::fn), std::end(Tandy::fn), nullptr);
-        EXPECT_FALSE(kit_dispatch<Tandy>(cs, ip)) << Tandy::addr[i].name << " without a function";
-        Tandy::fn[i] = +recorder;
-        reached = 0;
-        EXPECT_TRUE(kit_dispatch<Tandy>(cs, ip)) << Tandy::addr[i].name;
-        EXPECT_EQ(reached, 1u) << Tandy::addr[i].name;
-    }
+    for (size_t i = 0; i < Tandy::routine_count; ++i)
+        written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
     // game_main, game_init_sound, the run-time start-up and the held routines.
     EXPECT_EQ(written, 3u + 33u);
 }

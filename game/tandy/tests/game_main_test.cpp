@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/string_stand_ins.h"
 #include "game/kit/testing/call_log.h"
 #include "game/tandy/program.h"
 
@@ -106,25 +107,7 @@ struct MainRun {
         watch(m, log, Rid::mem_alloc, "wn", [] { cpu_regs.DX = 0x6000; });
         watch(m, log, Rid::sys_exit, "", [] { cpu_exit_program(0); });
         watch(m, log, Rid::front_main_menu, "", [] { cpu_exit_program(0); });
-        watch(m, log, Rid::rtl_strcmp, "ww",
-              [this] { cpu_regs.AX = text(stack_arg(0)) == text(stack_arg(1)) ? 0 : 1; });
-        watch(m, log, Rid::rtl_strcpy, "ww", [this] {
-            put_text(stack_arg(0), text(stack_arg(1)));
-            cpu_regs.AX = stack_arg(0);
-        });
-        watch(m, log, Rid::rtl_strcat, "ww", [this] {
-            put_text(stack_arg(0), text(stack_arg(0)) + text(stack_arg(1)));
-            cpu_regs.AX = stack_arg(0);
-        });
-        watch(m, log, Rid::rtl_toupper, "w", [] {
-            uint16_t c = stack_arg(0);
-            cpu_regs.AX = c >= 'a' && c <= 'z' ? uint16_t(c - 32) : c;
-        });
-        watch(m, log, Rid::rtl_ltoa, "dwn", [this] {
-            int32_t v = int32_t(uint32_t(stack_arg(0)) | (uint32_t(stack_arg(1)) << 16));
-            put_text(stack_arg(2), std::to_string(v));
-            cpu_regs.AX = stack_arg(2);
-        });
+        stand_in_string_library(m, log);
     }
 
     std::string text(uint16_t off) const { return m.text(cpu_regs.DS, off); }

@@ -83,23 +83,6 @@ TEST(VgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
     }
 }
 
-// Every entry of the table is found at its own runtime address and at no
-// other: with only that entry's function in place, the call reaches it.
-TEST(VgaDispatch, FindsEveryEntryOfTheTable) {
-    M m;
-    static size_t reached;
-    static const auto recorder = [] { ++reached; };
-    const uint16_t null_driver_cs = kit_runtime_cs(Vga::null_driver_seg);  // answered before the table
-    for (size_t i = 0; i < Vga::routine_count; ++i) {
-        const uint16_t cs = kit_runtime_cs(Vga::addr[i].seg), ip = Vga::addr[i].off;
-        if (cs == null_driver_cs) continue;
-        std::fill(std::begin(Vga::fn), std::end(Vga::fn), nullptr);
-        Vga::fn[i] = +recorder;
-        reached = 0;
-        EXPECT_TRUE(kit_dispatch<Vga>(cs, ip)) << Vga::addr[i].name;
-        EXPECT_EQ(reached, 1u) << Vga::addr[i].name;
-    }
-}
 
 TEST(VgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
     // Identity arithmetic: 2AFC:3808 runs as 231F:3808 with the trace id 2AFC3808h.
