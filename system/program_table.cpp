@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "game/ega/program.h"
 #include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "system/run_program.h"
@@ -31,7 +32,7 @@ Override overrides[PROGRAM_COUNT];
 
 const ProgramEntry program_table[PROGRAM_COUNT] = {
     {"ZQKMCGA.EXE", Vga::dgroup, kit_entry<Vga>, kit_dispatch<Vga>},
-    {"ZQKEGA.EXE", 0x369E, start_not_translated, dispatch_nothing},  // EGA: not translated yet
+    {"ZQKEGA.EXE", Ega::dgroup, kit_entry<Ega>, kit_dispatch<Ega>},
     {"ZQKCGA.EXE", 0x3308, start_not_translated, dispatch_nothing},  // CGA: not translated yet
     {"ZQKTDY.EXE", 0x32AF, start_not_translated, dispatch_nothing},  // Tandy: not translated yet
 };
