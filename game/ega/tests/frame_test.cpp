@@ -324,3 +324,28 @@ TEST(EgaBodies, SmallStores) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The start runs the run-time start-up into game_main, whose first call,
+// the timer's installation, is the first routine not written yet.
+TEST(EgaStart, RunsIntoMainUntilTheFirstUnwrittenRoutine) {
+    M m;
+    m.poke_text(0x07CA, 0x0000, "PATH=Z:\\");
+    m.poke(0x07CA, 0x0009, {0, 1, 0});
+    m.poke_text(0x07CA, 0x000C, "C:\\ZQKEGA.EXE");
+    m.poke_word(0x0813, 0x2C, 0x07CA);
+    const char tail[] = " n dsp7.drv d\r";
+    m.poke(0x0813, 0x80, {uint8_t(sizeof tail - 2)});
+    for (size_t i = 0; i + 1 < sizeof tail; i++) m.poke(0x0813, uint16_t(0x81 + i), {uint8_t(tail[i])});
+    cpu_regs.DS = cpu_regs.ES = 0x0813;
+    testing::internal::CaptureStderr();
+    CallResult r = m.run(kit_entry<Ega>, RoutineKind::FAR, {});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 2AF7:0DAA, which is not known\n");
+    ASSERT_GE(m.traces.size(), 2u);
+    EXPECT_EQ(m.traces.front(), 0x38A2001Au);
+    EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), 0x10000000u), m.traces.end()) << "game_main ran";
+}
+
+}  // namespace JABWELL_TEST_ID
