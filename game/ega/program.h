@@ -70,7 +70,7 @@ struct Ega {
         static constexpr uint16_t snd_channels = 0x9BC6;         // 24 records of 76 bytes
         static constexpr uint16_t seq_last_key = 0xACDA;         // 24 bytes
         static constexpr uint16_t snd_music_volume = 0xCC64;     // byte
-        static constexpr uint16_t snd_stream_records = 0xCD60;   // records of 46 bytes
+        static constexpr uint16_t snd_voices = 0xCD60;           // voice records of 46 bytes
     };
 
     struct cs {

@@ -24,5 +24,5 @@ template <class P> void rtl_tail_error_check();        // 38A2:0A59
 template <class P> void rtl_nfree();                   // 38A2:1C00
 template <class P> void gfx_picture_module_c_second(); // 3ACA:0072
 template <class P> void snd_reserve_effect_channel_tail();  // 3B45:0400
-template <class P> void snd_reset_channel_record();    // 3B45:1190
+template <class P> void snd_reset_voice_record();    // 3B45:1190
 template <class P> void snd_empty_routine();           // 3E08:014D

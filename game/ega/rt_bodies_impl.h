@@ -240,12 +240,12 @@ void snd_reserve_effect_channel_tail() {  // POP BP; RETF
 }
 
 template <class P>
-void snd_reset_channel_record() {  // (i): record i's two words, AX = the record
-    Here<P> R{P::Rid::snd_reset_channel_record};
+void snd_reset_voice_record() {  // (i): record i's two words, AX = the record
+    Here<P> R{P::Rid::snd_reset_voice_record};
     R.enter(0);
     R.block(6);
-    const uint16_t p = uint16_t(int16_t(R.arg(0)) * 46 + P::ds::snd_stream_records);
-    kit_add16(uint16_t(int16_t(R.arg(0)) * 46), P::ds::snd_stream_records);
+    const uint16_t p = uint16_t(int16_t(R.arg(0)) * 46 + P::ds::snd_voices);
+    kit_add16(uint16_t(int16_t(R.arg(0)) * 46), P::ds::snd_voices);
     R.set_ds_word(uint16_t(p + 0x0C), 1);
     R.set_ds_word(uint16_t(p + 0x0E), 0);
     cpu_regs.AX = p;

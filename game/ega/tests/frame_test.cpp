@@ -311,8 +311,8 @@ TEST(EgaBodies, SmallStores) {
     EXPECT_EQ(m.ds_word(0x0600) & 0xFF, 0x11);
     m.call(Rid::rtl_nfree, {uint16_t(0)});
 
-    CallResult r = m.call(Rid::snd_reset_channel_record, {uint16_t(2)});
-    const uint16_t p = uint16_t(Ega::ds::snd_stream_records + 92);
+    CallResult r = m.call(Rid::snd_reset_voice_record, {uint16_t(2)});
+    const uint16_t p = uint16_t(Ega::ds::snd_voices + 92);
     EXPECT_EQ(r.regs.AX, p);
     EXPECT_EQ(m.ds_word(uint16_t(p + 0x0C)), 1);
     EXPECT_EQ(m.ds_word(uint16_t(p + 0x0E)), 0);
