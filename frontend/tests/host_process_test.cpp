@@ -236,8 +236,8 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"one", "", "one/disk2.img is missing"},
         {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE"},
         {"locked", "", "cannot read the folder locked: permission denied"},
-        {game(), "JABWELL_PROGRAM=ZQKCGA.EXE",
-         images.string() + ": ZQKCGA.EXE is not on the disks\nJABWELL_PROGRAM=ZQKCGA.EXE chose it: unset it"},
+        {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
+         images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -319,10 +319,10 @@ TEST_F(HostProcess, SettingsPrecedence) {
     EXPECT_EQ(r.err.find("menu's settings"), std::string::npos) << r.err;
 
     ini(work / "Jabwell.cfg", "sound = mt32\nmt32_roms = x\n");
-    ini(work / "Jabwell.cfg", "sound = sb\nvideo = ega\n");
+    ini(work / "Jabwell.cfg", "sound = sb\nvideo = cga\n");
     fs::last_write_time(work / "Jabwell.cfg", fs::last_write_time(work / "Jabwell.ini"));  // same time: read
     r = run("game");
-    EXPECT_NE(log().find("program 1 tail [ n dsp7.drv d]"), std::string::npos) << log();
+    EXPECT_NE(log().find("program 2 tail [ n dsp7.drv d]"), std::string::npos) << log();
     EXPECT_NE(r.err.find("jabwell: the in-game menu's settings from Jabwell.cfg\n"), std::string::npos) << r.err;
 
     fs::last_write_time(work / "Jabwell.cfg", fs::last_write_time(work / "Jabwell.ini") - std::chrono::seconds(5));
