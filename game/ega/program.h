@@ -56,7 +56,7 @@ struct Ega {
         static constexpr uint16_t mono_attribute = 0x70A0;       // byte
         static constexpr uint16_t scale_x = 0x713E;              // projection scales
         static constexpr uint16_t scale_y = 0x7140;
-        static constexpr uint16_t gfx_header_segment = 0x7180;   // segment of the bitmap whose position is set
+        static constexpr uint16_t text_state_seg = 0x7180;       // the current text state's segment (its state at offset 0)
         static constexpr uint16_t joy_enabled = 0x6F16;          // byte: bit 0 first stick, bit 1 second
 
         // Run-time library.

@@ -154,11 +154,11 @@ void gfx_planar_close_ega() {  // graphics mode register 0, bit mask FFh; POP DI
 }
 
 template <class P>
-void gfx_set_bitmap_position_ega() {  // (x, y): the position words of the header
+void gfx_set_bitmap_position_ega() {  // (x, y): words +8 and +0Ah of the current text state
     Here<P> R{P::Rid::gfx_set_bitmap_position_ega};
     R.enter(0);
     R.block(5);
-    cpu_regs.ES = R.ds_word(P::ds::gfx_header_segment);
+    cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
     R.set_word_at(cpu_regs.ES, 0x0008, R.arg(0));
     R.set_word_at(cpu_regs.ES, 0x000A, R.arg(1));
     R.leave_ret_far();

@@ -317,7 +317,7 @@ TEST(EgaBodies, SmallStores) {
     EXPECT_EQ(m.ds_word(uint16_t(p + 0x0C)), 1);
     EXPECT_EQ(m.ds_word(uint16_t(p + 0x0E)), 0);
 
-    m.set_ds_word(Ega::ds::gfx_header_segment, 0x5000);
+    m.set_ds_word(Ega::ds::text_state_seg, 0x5000);
     m.call(Rid::gfx_set_bitmap_position_ega, {uint16_t(11), uint16_t(22)});
     EXPECT_EQ(m.word(0x5000, 0x0008), 11);
     EXPECT_EQ(m.word(0x5000, 0x000A), 22);
