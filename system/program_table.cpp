@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/cga/program.h"
+#include "game/ega/program.h"
 #include "game/tandy/program.h"
 #include "game/vga/program.h"
 #include "machine/cpu.h"
@@ -33,7 +34,7 @@ Override overrides[PROGRAM_COUNT];
 
 const ProgramEntry program_table[PROGRAM_COUNT] = {
     {"ZQKMCGA.EXE", Vga::dgroup, kit_entry<Vga>, kit_dispatch<Vga>},
-    {"ZQKEGA.EXE", 0x369E, start_not_translated, dispatch_nothing},  // EGA: not translated yet
+    {"ZQKEGA.EXE", Ega::dgroup, kit_entry<Ega>, kit_dispatch<Ega>},
     {"ZQKCGA.EXE", Cga::dgroup, kit_entry<Cga>, kit_dispatch<Cga>},
     {"ZQKTDY.EXE", Tandy::dgroup, kit_entry<Tandy>, kit_dispatch<Tandy>},
 };

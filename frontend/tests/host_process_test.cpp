@@ -79,10 +79,10 @@ protected:
         images = root / "images";
         fs::create_directories(images);
         write_mz(images / "ZQKMCGA.EXE");
-        write_mz(images / "ZQKEGA.EXE");
+        write_mz(images / "ZQKCGA.EXE");
         std::string d = images.string();
         ASSERT_EQ(shell("cd '" + d + "' && mkfs.fat -C disk1.img 360 >/dev/null && mkfs.fat -C disk2.img 360 >/dev/null"
-                        " && mcopy -i disk1.img ZQKMCGA.EXE ZQKEGA.EXE :: && rm ZQKMCGA.EXE ZQKEGA.EXE"),
+                        " && mcopy -i disk1.img ZQKMCGA.EXE ZQKCGA.EXE :: && rm ZQKMCGA.EXE ZQKCGA.EXE"),
                   0);
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
@@ -180,20 +180,20 @@ TEST_F(HostProcess, SdlThatCannotStartGivesCode1AndLeavesNoSaveFolder) {
 }
 
 TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
-    env = "JABWELL_FAST=1 JABWELL_PROGRAM=zqkcga.exe JABWELL_WAV=out.wav";
+    env = "JABWELL_FAST=1 JABWELL_PROGRAM=zqkega.exe JABWELL_WAV=out.wav";
     Outcome r = run(game());
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + images.string() +
-                         ": ZQKCGA.EXE is not on the disks\nJABWELL_PROGRAM=zqkcga.exe chose it: unset it\n");
+                         ": ZQKEGA.EXE is not on the disks\nJABWELL_PROGRAM=zqkega.exe chose it: unset it\n");
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
 TEST_F(HostProcess, TheRealProgramSaysWhatIsNotTranslated) {
-    env = "JABWELL_FAST=1 JABWELL_PROGRAM=ZQKEGA.EXE";
+    env = "JABWELL_FAST=1 JABWELL_PROGRAM=ZQKCGA.EXE";
     Outcome r = run(game(), JABWELL_EXE);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Jabwell could not start the game:\nZQKEGA.EXE is not translated yet\n"
-                     "JABWELL_PROGRAM=ZQKEGA.EXE chose it: unset it\n");
+    EXPECT_EQ(r.err, "Jabwell could not start the game:\nZQKCGA.EXE is not translated yet\n"
+                     "JABWELL_PROGRAM=ZQKCGA.EXE chose it: unset it\n");
 }
 
 // A card the next start cannot run, chosen in the menu or by hand, names the
@@ -201,11 +201,11 @@ TEST_F(HostProcess, TheRealProgramSaysWhatIsNotTranslated) {
 TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
     fs::create_directories(work / "game");
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "game" / disk);
-    ini(work / "game" / "Jabwell.cfg", "video = ega\n");
+    ini(work / "game" / "Jabwell.cfg", "video = cga\n");
     Outcome r = run("game", JABWELL_EXE);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Jabwell could not start the game:\nZQKEGA.EXE is not translated yet\n"
-                         "the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
+    EXPECT_NE(r.err.find("Jabwell could not start the game:\nZQKCGA.EXE is not translated yet\n"
+                         "the setting video = cga in game/Jabwell.cfg chose it: set video = mcga there\n"),
               std::string::npos)
         << r.err;
 
@@ -236,8 +236,8 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"one", "", "one/disk2.img is missing"},
         {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE"},
         {"locked", "", "cannot read the folder locked: permission denied"},
-        {game(), "JABWELL_PROGRAM=ZQKCGA.EXE",
-         images.string() + ": ZQKCGA.EXE is not on the disks\nJABWELL_PROGRAM=ZQKCGA.EXE chose it: unset it"},
+        {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
+         images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -319,10 +319,10 @@ TEST_F(HostProcess, SettingsPrecedence) {
     EXPECT_EQ(r.err.find("menu's settings"), std::string::npos) << r.err;
 
     ini(work / "Jabwell.cfg", "sound = mt32\nmt32_roms = x\n");
-    ini(work / "Jabwell.cfg", "sound = sb\nvideo = ega\n");
+    ini(work / "Jabwell.cfg", "sound = sb\nvideo = cga\n");
     fs::last_write_time(work / "Jabwell.cfg", fs::last_write_time(work / "Jabwell.ini"));  // same time: read
     r = run("game");
-    EXPECT_NE(log().find("program 1 tail [ n dsp7.drv d]"), std::string::npos) << log();
+    EXPECT_NE(log().find("program 2 tail [ n dsp7.drv d]"), std::string::npos) << log();
     EXPECT_NE(r.err.find("jabwell: the in-game menu's settings from Jabwell.cfg\n"), std::string::npos) << r.err;
 
     fs::last_write_time(work / "Jabwell.cfg", fs::last_write_time(work / "Jabwell.ini") - std::chrono::seconds(5));

@@ -187,6 +187,31 @@ inline uint32_t kit_sar1_16(uint32_t a) {
     return r;
 }
 
+// ROR and ROL by 1: only CF and OF change; a with its low byte (word) replaced.
+inline uint32_t kit_ror1_8(uint32_t a) {
+    uint32_t v = a & 0xFFu;
+    uint32_t r = ((v >> 1) | (v << 7)) & 0xFFu;
+    cpu_regs.CF = (r >> 7) & 1u;
+    cpu_regs.OF = ((r >> 7) ^ (r >> 6)) & 1u;
+    return (a & ~0xFFu) | r;
+}
+
+inline uint32_t kit_ror1_16(uint32_t a) {
+    uint32_t v = a & 0xFFFFu;
+    uint32_t r = ((v >> 1) | (v << 15)) & 0xFFFFu;
+    cpu_regs.CF = (r >> 15) & 1u;
+    cpu_regs.OF = ((r >> 15) ^ (r >> 14)) & 1u;
+    return (a & ~0xFFFFu) | r;
+}
+
+inline uint32_t kit_rol1_16(uint32_t a) {
+    uint32_t v = a & 0xFFFFu;
+    uint32_t r = ((v << 1) | (v >> 15)) & 0xFFFFu;
+    cpu_regs.CF = r & 1u;
+    cpu_regs.OF = (r ^ (r >> 15)) & 1u;
+    return (a & ~0xFFFFu) | r;
+}
+
 // SHL r/m16, CL: the 32-bit shifted value; CF is its bit 16, so a count above
 // 16 leaves CF 0. A count of 0 after masking changes nothing.
 inline uint32_t kit_shl16(uint32_t a, uint32_t c) {

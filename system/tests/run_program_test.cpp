@@ -319,10 +319,10 @@ TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
     // A program that is not translated yet ends its run as a start failure.
     std::filesystem::remove_all(game);
     std::filesystem::create_directories(game);
-    write_file(game + "/ZQKEGA.EXE", plain_program());
-    launch.program_name = "ZQKEGA.EXE";
+    write_file(game + "/ZQKTDY.EXE", plain_program());
+    launch.program_name = "ZQKTDY.EXE";
     EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
-    EXPECT_EQ(std::string(cpu_start_error), "ZQKEGA.EXE is not translated yet");
+    EXPECT_EQ(std::string(cpu_start_error), "ZQKTDY.EXE is not translated yet");
 }
 
 TEST_F(RunProgramTest, TheFrameCallbackStopsTheRun) {

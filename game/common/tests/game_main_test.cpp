@@ -23,7 +23,7 @@ namespace JABWELL_TEST_ID {
 // The memory question's message, [BP-62h] of game_main's frame on the fixture's stack.
 constexpr uint16_t MESSAGE_AT = 0xFE94;
 
-JABWELL_PROGRAMS(GameMain, Vga);
+JABWELL_PROGRAMS(GameMain, Vga, Ega);
 
 using Lines = std::vector<std::string>;
 
@@ -431,12 +431,15 @@ TYPED_TEST(GameMain, TitleAndMenuAlternateForEver) {
                                                           "front_main_menu", "title_sequence", "front_main_menu"}));
 }
 
+// Whole start-ups on the modules as written: the programs that have them.
+JABWELL_PROGRAMS(GameMainWhole, Vga);
+
 // From the program's entry: the run-time start-up splits the command tail
 // into argc and argv and calls game_main, which runs its start-up into the
 // title sequence, skipped at the first reveal. The run-time library's string
 // routines, the hotkey table and the input set-up run as written; the other
 // services, which need DOS, the timer or the video card, are fakes.
-TYPED_TEST(GameMain, StartsFromTheProgramEntry) {
+TYPED_TEST(GameMainWhole, StartsFromTheProgramEntry) {
     using P = TypeParam;
     GameMachine<P> m;
     write_data(m);
@@ -525,7 +528,7 @@ void script_dos(GameMachine<P>& m, std::vector<std::string>& opened) {
 // stick's fake stands in for the game port and is where the player presses
 // Enter, 30 interrupts into the hold. The screen, sound and menu modules
 // stay recording fakes.
-TYPED_TEST(GameMain, StartsOnTheRealTimerAndKeyboard) {
+TYPED_TEST(GameMainWhole, StartsOnTheRealTimerAndKeyboard) {
     using P = TypeParam;
     constexpr uint64_t PERIOD = 11932;  // PIT ticks between two interrupts at 100 Hz
     constexpr uint32_t BIOS_TIMER = 0xF000FE08, BIOS_KEYBOARD = 0xF000E987;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "game/kit/fixture.h"
+#include "game/ega/program.h"
 #include "game/vga/program.h"
 
 // "Vga" rather than GoogleTest's "0" in a case's name.
@@ -29,9 +30,11 @@ struct ProgramName {
 #define JABWELL_PROGRAMS(Suite, ...)                \
     template <class P>                              \
     struct Suite : ::testing::Test {};              \
-    TYPED_TEST_SUITE(Suite, ::testing::Types<__VA_ARGS__>, ProgramName)
+    using Suite##Programs = ::testing::Types<__VA_ARGS__>; \
+    TYPED_TEST_SUITE(Suite, Suite##Programs, ProgramName)
 
 #define JABWELL_PROGRAMS_F(Suite, Fixture, ...)     \
     template <class P>                              \
     struct Suite : Fixture<P> {};                   \
-    TYPED_TEST_SUITE(Suite, ::testing::Types<__VA_ARGS__>, ProgramName)
+    using Suite##Programs = ::testing::Types<__VA_ARGS__>; \
+    TYPED_TEST_SUITE(Suite, Suite##Programs, ProgramName)

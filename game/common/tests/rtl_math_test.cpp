@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(RtlMath, Vga);
+JABWELL_PROGRAMS(RtlMath, Vga, Ega);
 
 constexpr uint16_t ALL_POPPED = RoutineMachine::STACK_TOP;
 constexpr uint16_t VALUE = 0x3000;  // the test's own place: the in-place forms' long

@@ -1,0 +1,24 @@
+// The EGA program started headless by the real front end on the synthetic
+// game: its start-up runs the run-time library into the game's main, which
+// goes as far as the routines written so far.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/tests/synthetic_game.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace e2e;
+
+using PlayEga = SyntheticGame;
+
+// Main's first step, the timer's installation, is the first routine not
+// written yet: the run stops there with its address in the game's numbering.
+TEST_F(PlayEga, StartsAndRunsMainUntilTheFirstUnwrittenRoutine) {
+    Outcome o = play("start", "n spk7.drv d", 50, {}, "", "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1");
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_NE(o.err.find("rekode: call to 2AF7:0DAA, which is not known\n"), std::string::npos) << o.err;
+}
+
+}  // namespace JABWELL_TEST_ID
