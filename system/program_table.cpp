@@ -1,9 +1,6 @@
-// The program table. A program not translated yet has a start routine that
-// says so and ends the run as a start failure, and a dispatcher that knows
-// no routine.
+// The program table: each of the game's four programs with its start
+// routine and far-call dispatcher; tests may put others in a row's place.
 #include "system/program_table.h"
-
-#include <cstdio>
 
 #include "game/cga/program.h"
 #include "game/ega/program.h"
@@ -13,15 +10,6 @@
 #include "system/run_program.h"
 
 namespace {
-
-void start_not_translated() {
-    std::snprintf(cpu_start_error, START_ERROR_SIZE, "%s is not translated yet",
-                  program_table[cpu_running_program & 3].file_name);
-    if (exe_print_start_errors) std::fprintf(stderr, "game: %s\n", cpu_start_error);
-    cpu_exit_program(EXE_START_FAILED);
-}
-
-bool dispatch_nothing(uint16_t, uint16_t) { return false; }
 
 struct Override {
     bool set;

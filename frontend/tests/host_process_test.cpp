@@ -188,12 +188,13 @@ TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
-TEST_F(HostProcess, TheRealProgramSaysWhatIsNotTranslated) {
+// A program whose routines are not all written yet runs up to the first
+// that is not, and the run stops there naming it.
+TEST_F(HostProcess, TheRealProgramStopsAtItsFirstUnwrittenRoutine) {
     env = "JABWELL_FAST=1 JABWELL_PROGRAM=ZQKCGA.EXE";
     Outcome r = run(game(), JABWELL_EXE);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Jabwell could not start the game:\nZQKCGA.EXE is not translated yet\n"
-                     "JABWELL_PROGRAM=ZQKCGA.EXE chose it: unset it\n");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("rekode: call to 2ADC:0D6A, which is not known\n"), std::string::npos) << r.err;
 }
 
 // A card the next start cannot run, chosen in the menu or by hand, names the
@@ -201,11 +202,11 @@ TEST_F(HostProcess, TheRealProgramSaysWhatIsNotTranslated) {
 TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
     fs::create_directories(work / "game");
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "game" / disk);
-    ini(work / "game" / "Jabwell.cfg", "video = cga\n");
+    ini(work / "game" / "Jabwell.cfg", "video = ega\n");  // the EGA program is not on these disks
     Outcome r = run("game", JABWELL_EXE);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Jabwell could not start the game:\nZQKCGA.EXE is not translated yet\n"
-                         "the setting video = cga in game/Jabwell.cfg chose it: set video = mcga there\n"),
+    EXPECT_NE(r.err.find("ZQKEGA.EXE is not on the disks\n"
+                         "the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
               std::string::npos)
         << r.err;
 

@@ -193,16 +193,6 @@ void gfx_picture_module_c_second() {  // (a): the module's routine with (a, 1)
 }
 
 template <class P>
-void rtl_srand() {  // (seed): the 32-bit state, high word 0
-    Here<P> R{P::Rid::rtl_srand};
-    R.enter(0);
-    R.block(4);
-    R.set_ds_word(P::ds::rand_seed, R.arg(0));
-    R.set_ds_word(uint16_t(P::ds::rand_seed + 2), 0);
-    R.leave_ret_far();
-}
-
-template <class P>
 void rtl_tail_error_check() {  // with CF set: the library's error routine, DX:AX = -1
     Here<P> R{P::Rid::rtl_tail_error_check};
     R.block(1);

@@ -316,13 +316,6 @@ TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
     EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
     EXPECT_NE(std::string(cpu_start_error), "");
 
-    // A program that is not translated yet ends its run as a start failure.
-    std::filesystem::remove_all(game);
-    std::filesystem::create_directories(game);
-    write_file(game + "/ZQKTDY.EXE", plain_program());
-    launch.program_name = "ZQKTDY.EXE";
-    EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
-    EXPECT_EQ(std::string(cpu_start_error), "ZQKTDY.EXE is not translated yet");
 }
 
 TEST_F(RunProgramTest, TheFrameCallbackStopsTheRun) {
