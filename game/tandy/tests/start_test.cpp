@@ -29,7 +29,8 @@ void on_trace(uint32_t id) {
 void on_stop() {
     std::fprintf(stderr, "entered:");
     for (size_t i = 0; i < entered_count; ++i) std::fprintf(stderr, " %04X:%04X", entered[i] >> 16, entered[i] & 0xFFFF);
-    std::fprintf(stderr, "\npage base %05X\n", unsigned(cpu_tandy_page_base));
+    // The page mapping in force: its base in the upper half of memory.
+    std::fprintf(stderr, "\npage base %s\n", cpu_tandy_page_base >= 0x80000 ? "above 80000h" : "below 80000h");
 }
 
 bool no_frame_limit(void*, uint64_t frame) { return frame < 2000; }
@@ -61,7 +62,7 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     // instruction.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
                 "rekode: call to 2AEC:0DAE, which is not known\n"
-                "entered: 34A4:001A 1000:0000\npage base [89ABCDEF][0-9A-F]{4}\n");
+                "entered: 34A4:001A 1000:0000\npage base above 80000h\n");
     fs::remove_all(folder);
     EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::timer_install_100hz)].off, 0x0DAE);
     EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::timer_install_100hz)], nullptr);
