@@ -32,18 +32,6 @@ void muldiv(typename P::Rid id, uint16_t scale, uint16_t div_at) {
 }  // namespace rt_bodies_detail
 
 template <class P>
-void fight_fixmul_word() {  // (p, k): the word at DS:p times k in Q14
-    Here<P> R{P::Rid::fight_fixmul_word};
-    R.enter(0);
-    R.block(4);
-    const uint16_t p = R.arg(0);
-    R.call_far(P::Rid::geo_fixmul, R.ds_word(p), R.arg(1));
-    R.block(3);
-    R.set_ds_word(p, cpu_regs.AX);
-    R.leave_ret_far();
-}
-
-template <class P>
 void fight_shutdown_scene() {
     Here<P> R{P::Rid::fight_shutdown_scene};
     R.enter(0);
