@@ -32,18 +32,6 @@ void muldiv(typename P::Rid id, uint16_t scale, uint16_t div_at) {
 }  // namespace rt_bodies_detail
 
 template <class P>
-void fight_shutdown_scene() {
-    Here<P> R{P::Rid::fight_shutdown_scene};
-    R.enter(0);
-    R.block(1);
-    R.call_far(P::Rid::ctl_shutdown);
-    R.block(1);
-    R.call_far(P::Rid::scene_free_models);
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
 void fight_set_computer() {  // (a, b): passed on as they are
     Here<P> R{P::Rid::fight_set_computer};
     R.enter(0);
