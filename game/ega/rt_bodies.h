@@ -2,7 +2,6 @@
 // setters, empty routines, shared frame tails and two inlined divisions.
 #pragma once
 
-template <class P> void fight_set_computer();          // 1EB6:4864
 template <class P> void surf_empty_routine();          // 29B5:0EF4
 template <class P> void rt_tail_leave_far();           // 2AF7:0000
 template <class P> void mem_fail_unknown_block();      // 2AF7:25BC

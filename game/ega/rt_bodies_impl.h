@@ -32,16 +32,6 @@ void muldiv(typename P::Rid id, uint16_t scale, uint16_t div_at) {
 }  // namespace rt_bodies_detail
 
 template <class P>
-void fight_set_computer() {  // (a, b): passed on as they are
-    Here<P> R{P::Rid::fight_set_computer};
-    R.enter(0);
-    R.block(3);
-    R.call_far(P::Rid::ctl_set_computer, R.arg(0), R.arg(1));
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
 void surf_empty_routine() {
     rt_bodies_detail::empty<P>(P::Rid::surf_empty_routine);
 }
