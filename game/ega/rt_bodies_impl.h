@@ -87,16 +87,6 @@ void geo_muldiv_scale_y() {
 }
 
 template <class P>
-void rt_tail_pop_di_si_bp() {  // POP DI; POP SI; POP BP; RETF
-    Here<P> R{P::Rid::rt_tail_pop_di_si_bp};
-    R.block(4);
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.BP = R.pop();
-    R.ret_far();
-}
-
-template <class P>
 void rt_tail_add_bh_leave() {  // ADD BH,[DI-28h]; POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     Here<P> R{P::Rid::rt_tail_add_bh_leave};
     R.block(7);
