@@ -66,17 +66,6 @@ void mem_fail_unknown_block() {  // the fatal stop with the caller's word at [BP
 }
 
 template <class P>
-void geo_mul_scale_y() {  // (a): DX:AX = the y scale x a, unsigned
-    Here<P> R{P::Rid::geo_mul_scale_y};
-    R.enter(0);
-    R.block(3);
-    cpu_regs.AX = R.ds_word(P::ds::scale_y);
-    kit_mul16(R.arg(0));
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
 void geo_muldiv_scale_x() {
     rt_bodies_detail::muldiv<P>(P::Rid::geo_muldiv_scale_x, P::ds::scale_x, 0x3855);
 }
