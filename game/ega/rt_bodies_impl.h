@@ -66,11 +66,6 @@ void mem_fail_unknown_block() {  // the fatal stop with the caller's word at [BP
 }
 
 template <class P>
-void geo_muldiv_scale_x() {
-    rt_bodies_detail::muldiv<P>(P::Rid::geo_muldiv_scale_x, P::ds::scale_x, 0x3855);
-}
-
-template <class P>
 void geo_muldiv_scale_y() {
     rt_bodies_detail::muldiv<P>(P::Rid::geo_muldiv_scale_y, P::ds::scale_y, 0x3863);
 }
