@@ -5,7 +5,6 @@
 template <class P> void surf_empty_routine();          // 29B5:0EF4
 template <class P> void rt_tail_leave_far();           // 2AF7:0000
 template <class P> void mem_fail_unknown_block();      // 2AF7:25BC
-template <class P> void geo_muldiv_scale_y();          // 2AF7:385A
 template <class P> void sys_empty_routine_a();         // 2AF7:3BF4
 template <class P> void sys_empty_routine_b();         // 2AF7:3C70
 template <class P> void rt_tail_add_bh_leave();        // 2AF7:3D82

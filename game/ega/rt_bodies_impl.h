@@ -15,20 +15,6 @@ void empty(typename P::Rid id) {
     R.ret_far();
 }
 
-// AX = (the word at scale x a) / b, DX the remainder; the DIV at `div_at`
-// stops the run on a zero divisor or a quotient above FFFFh.
-template <class P>
-void muldiv(typename P::Rid id, uint16_t scale, uint16_t div_at) {
-    Here<P> R{id};
-    R.enter(0);
-    R.block(4);
-    cpu_regs.AX = R.ds_word(scale);
-    kit_mul16(R.arg(0));
-    R.div16(R.arg(1), Ip{div_at});
-    R.block(2);
-    R.leave_ret_far();
-}
-
 }  // namespace rt_bodies_detail
 
 template <class P>
@@ -63,11 +49,6 @@ void mem_fail_unknown_block() {  // the fatal stop with the caller's word at [BP
     Here<P> R{P::Rid::mem_fail_unknown_block};
     R.block(3);
     R.call_far(P::Rid::sys_fatal_error, P::ds::mem_msg_unknown_block, R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 8)));
-}
-
-template <class P>
-void geo_muldiv_scale_y() {
-    rt_bodies_detail::muldiv<P>(P::Rid::geo_muldiv_scale_y, P::ds::scale_y, 0x3863);
 }
 
 template <class P>
