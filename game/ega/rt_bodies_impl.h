@@ -114,20 +114,6 @@ void gfx_picture_module_c_second() {  // (a): the module's routine with (a, 1)
 }
 
 template <class P>
-void rtl_tail_error_check() {  // with CF set: the library's error routine, DX:AX = -1
-    Here<P> R{P::Rid::rtl_tail_error_check};
-    R.block(1);
-    if (cpu_regs.CF) {
-        R.call_near(P::Rid::rtl_error);
-        R.block(2);
-        cpu_regs.AX = 0xFFFF;
-        cpu_regs.DX = 0xFFFF;
-    }
-    R.block(2);
-    R.leave_ret_far();
-}
-
-template <class P>
 void rtl_nfree() {  // (p): marks the near-heap block before p free
     Here<P> R{P::Rid::rtl_nfree};
     R.enter(0);
