@@ -12,7 +12,6 @@ template <class P> void gfx_planar_close_ega();        // 2AF7:4C54
 template <class P> void gfx_set_bitmap_position_ega(); // 2AF7:8201
 template <class P> void mod_keep_flag_bit1();          // 379C:00E4
 template <class P> void gfx_picture_module_a_first();  // 37E8:001A
-template <class P> void rtl_nfree();                   // 38A2:1C00
 template <class P> void gfx_picture_module_c_second(); // 3ACA:0072
 template <class P> void snd_reserve_effect_channel_tail();  // 3B45:0400
 template <class P> void snd_reset_voice_record();    // 3B45:1190

@@ -114,21 +114,6 @@ void gfx_picture_module_c_second() {  // (a): the module's routine with (a, 1)
 }
 
 template <class P>
-void rtl_nfree() {  // (p): marks the near-heap block before p free
-    Here<P> R{P::Rid::rtl_nfree};
-    R.enter(0);
-    R.block(3);
-    const uint16_t p = R.arg(0);
-    if (p != 0) {
-        R.block(2);
-        const uint16_t at = uint16_t(p - 2);
-        R.set_ds_byte(at, uint8_t(R.ds_byte(at) | 1));
-    }
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
 void snd_reserve_effect_channel_tail() {  // POP BP; RETF
     Here<P> R{P::Rid::snd_reserve_effect_channel_tail};
     R.block(2);
