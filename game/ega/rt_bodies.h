@@ -1,12 +1,9 @@
 // Small routines of the EGA program that its dispatcher carries whole:
-// setters, empty routines, shared frame tails and two inlined divisions.
+// setters, calls handing an argument on and the exits of other routines.
 #pragma once
 
-template <class P> void surf_empty_routine();          // 29B5:0EF4
 template <class P> void rt_tail_leave_far();           // 2AF7:0000
 template <class P> void mem_fail_unknown_block();      // 2AF7:25BC
-template <class P> void sys_empty_routine_a();         // 2AF7:3BF4
-template <class P> void sys_empty_routine_b();         // 2AF7:3C70
 template <class P> void rt_tail_add_bh_leave();        // 2AF7:3D82
 template <class P> void gfx_planar_close_ega();        // 2AF7:4C54
 template <class P> void gfx_set_bitmap_position_ega(); // 2AF7:8201
@@ -15,4 +12,3 @@ template <class P> void gfx_picture_module_a_first();  // 37E8:001A
 template <class P> void gfx_picture_module_c_second(); // 3ACA:0072
 template <class P> void snd_reserve_effect_channel_tail();  // 3B45:0400
 template <class P> void snd_reset_voice_record();    // 3B45:1190
-template <class P> void snd_empty_routine();           // 3E08:014D

@@ -5,38 +5,6 @@
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
-namespace rt_bodies_detail {
-
-// A bare far return.
-template <class P>
-void empty(typename P::Rid id) {
-    Here<P> R{id};
-    R.block(1);
-    R.ret_far();
-}
-
-}  // namespace rt_bodies_detail
-
-template <class P>
-void surf_empty_routine() {
-    rt_bodies_detail::empty<P>(P::Rid::surf_empty_routine);
-}
-
-template <class P>
-void sys_empty_routine_a() {
-    rt_bodies_detail::empty<P>(P::Rid::sys_empty_routine_a);
-}
-
-template <class P>
-void sys_empty_routine_b() {
-    rt_bodies_detail::empty<P>(P::Rid::sys_empty_routine_b);
-}
-
-template <class P>
-void snd_empty_routine() {
-    rt_bodies_detail::empty<P>(P::Rid::snd_empty_routine);
-}
-
 template <class P>
 void rt_tail_leave_far() {  // MOV SP,BP; POP BP; RETF
     Here<P> R{P::Rid::rt_tail_leave_far};
