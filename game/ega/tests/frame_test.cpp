@@ -295,6 +295,31 @@ TEST(EgaBodies, CallsPassTheirArgumentsOn) {
     EXPECT_EQ(shut.count() + models.count(), 2u);
 }
 
+// Reached by a jump in the frame of the routine that made the DOS call:
+// after an error the mapper runs and DX:AX is -1; the frame is closed either way.
+TEST(EgaBodies, TheDosErrorReturnGivesMinusOneAfterAnError) {
+    for (uint8_t cf : {0, 1}) {
+        M m;
+        Fake& map = m.fake(Rid::rtl_error);
+        cpu_regs.BP = 0xB0B0;
+        static uint8_t carry;
+        carry = cf;
+        static const auto body = [] {
+            Routine::enter(4);
+            cpu_regs.AX = 0x0012;
+            cpu_regs.DX = 0x0034;
+            cpu_regs.CF = carry;
+            Ega::fn[size_t(Rid::rtl_tail_error_check)]();
+        };
+        CallResult r = m.run(+body, RoutineKind::FAR, {});
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BP, 0xB0B0);
+        EXPECT_EQ(map.count(), cf);
+        EXPECT_EQ(r.regs.AX, cf ? 0xFFFF : 0x0012);
+        EXPECT_EQ(r.regs.DX, cf ? 0xFFFF : 0x0034);
+    }
+}
+
 TEST(EgaBodies, SmallStores) {
     M m;
     m.set_ds_word(0x0500, 0x0400);
