@@ -3,7 +3,6 @@
 #pragma once
 
 template <class P> void rt_tail_leave_far();           // 2AF7:0000
-template <class P> void mem_fail_unknown_block();      // 2AF7:25BC
 template <class P> void rt_tail_add_bh_leave();        // 2AF7:3D82
 template <class P> void gfx_planar_close_ega();        // 2AF7:4C54
 template <class P> void gfx_set_bitmap_position_ega(); // 2AF7:8201

@@ -13,13 +13,6 @@ void rt_tail_leave_far() {  // MOV SP,BP; POP BP; RETF
 }
 
 template <class P>
-void mem_fail_unknown_block() {  // the fatal stop with the caller's word at [BP+8]
-    Here<P> R{P::Rid::mem_fail_unknown_block};
-    R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::mem_msg_unknown_block, R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 8)));
-}
-
-template <class P>
 void rt_tail_add_bh_leave() {  // ADD BH,[DI-28h]; POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     Here<P> R{P::Rid::rt_tail_add_bh_leave};
     R.block(7);

@@ -320,6 +320,26 @@ TEST(EgaBodies, TheDosErrorReturnGivesMinusOneAfterAnError) {
     }
 }
 
+// Jumped to from a search on its frame: the fatal error with the message and
+// the search's second argument.
+TEST(EgaBodies, TheUnknownBlockErrorStopsWithTheSearchedSegment) {
+    M m;
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    fatal.action = [] {
+        cpu_regs.AX = 0x4C03;
+        Routine::intr(0x21, Ip{0});
+    };
+    static const auto search = [] {
+        Routine::enter(2);
+        Ega::fn[size_t(Rid::mem_fail_unknown_block)]();
+    };
+    CallResult r = m.run(+search, RoutineKind::FAR, {0x1111, 0x4567});
+    EXPECT_TRUE(r.exited);
+    ASSERT_EQ(fatal.count(), 1u);
+    EXPECT_EQ(fatal.arg(0, 0), Ega::ds::msg_block_not_found);
+    EXPECT_EQ(fatal.arg(0, 1), 0x4567);
+}
+
 TEST(EgaBodies, SmallStores) {
     M m;
     m.set_ds_word(0x0500, 0x0400);
