@@ -36,17 +36,6 @@ void gfx_planar_close_ega() {  // graphics mode register 0, bit mask FFh; POP DI
 }
 
 template <class P>
-void gfx_set_bitmap_position_ega() {  // (x, y): words +8 and +0Ah of the current text state
-    Here<P> R{P::Rid::gfx_set_bitmap_position_ega};
-    R.enter(0);
-    R.block(5);
-    cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
-    R.set_word_at(cpu_regs.ES, 0x0008, R.arg(0));
-    R.set_word_at(cpu_regs.ES, 0x000A, R.arg(1));
-    R.leave_ret_far();
-}
-
-template <class P>
 void mod_keep_flag_bit1() {  // AND BYTE [..],2
     Here<P> R{P::Rid::mod_keep_flag_bit1};
     R.block(2);
