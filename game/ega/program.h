@@ -52,7 +52,7 @@ struct Ega {
         // System module: the divide-error vector, the debug console's attribute.
         static constexpr uint16_t divide_saved_seg = 0x688C;     // saved interrupt 0 vector: segment, then
         static constexpr uint16_t divide_saved_off = 0x688E;     //   offset
-        static constexpr uint16_t mem_msg_unknown_block = 0x7009;  // the fatal stop's message for a block not found
+        static constexpr uint16_t msg_block_not_found = 0x7009;    // the fatal stop's message for a block not found
         static constexpr uint16_t mono_attribute = 0x70A0;       // byte
         static constexpr uint16_t scale_x = 0x713E;              // projection scales
         static constexpr uint16_t scale_y = 0x7140;

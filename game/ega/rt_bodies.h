@@ -1,27 +1,12 @@
 // Small routines of the EGA program that its dispatcher carries whole:
-// setters, empty routines, shared frame tails and two inlined divisions.
+// setters, calls handing an argument on and the exits of other routines.
 #pragma once
 
-template <class P> void fight_fixmul_word();           // 1EB6:15D6
-template <class P> void fight_shutdown_scene();        // 1EB6:3FF0
-template <class P> void fight_set_computer();          // 1EB6:4864
-template <class P> void surf_empty_routine();          // 29B5:0EF4
 template <class P> void rt_tail_leave_far();           // 2AF7:0000
-template <class P> void mem_fail_unknown_block();      // 2AF7:25BC
-template <class P> void geo_mul_scale_y();             // 2AF7:3841
-template <class P> void geo_muldiv_scale_x();          // 2AF7:384C
-template <class P> void geo_muldiv_scale_y();          // 2AF7:385A
-template <class P> void rt_tail_pop_di_si_bp();        // 2AF7:3972
-template <class P> void sys_empty_routine_a();         // 2AF7:3BF4
-template <class P> void sys_empty_routine_b();         // 2AF7:3C70
 template <class P> void rt_tail_add_bh_leave();        // 2AF7:3D82
 template <class P> void gfx_planar_close_ega();        // 2AF7:4C54
-template <class P> void gfx_set_bitmap_position_ega(); // 2AF7:8201
 template <class P> void mod_keep_flag_bit1();          // 379C:00E4
 template <class P> void gfx_picture_module_a_first();  // 37E8:001A
-template <class P> void rtl_tail_error_check();        // 38A2:0A59
-template <class P> void rtl_nfree();                   // 38A2:1C00
 template <class P> void gfx_picture_module_c_second(); // 3ACA:0072
 template <class P> void snd_reserve_effect_channel_tail();  // 3B45:0400
 template <class P> void snd_reset_voice_record();    // 3B45:1190
-template <class P> void snd_empty_routine();           // 3E08:014D

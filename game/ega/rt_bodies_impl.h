@@ -5,129 +5,11 @@
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
-namespace rt_bodies_detail {
-
-// A bare far return.
-template <class P>
-void empty(typename P::Rid id) {
-    Here<P> R{id};
-    R.block(1);
-    R.ret_far();
-}
-
-// AX = (the word at scale x a) / b, DX the remainder; the DIV at `div_at`
-// stops the run on a zero divisor or a quotient above FFFFh.
-template <class P>
-void muldiv(typename P::Rid id, uint16_t scale, uint16_t div_at) {
-    Here<P> R{id};
-    R.enter(0);
-    R.block(4);
-    cpu_regs.AX = R.ds_word(scale);
-    kit_mul16(R.arg(0));
-    R.div16(R.arg(1), Ip{div_at});
-    R.block(2);
-    R.leave_ret_far();
-}
-
-}  // namespace rt_bodies_detail
-
-template <class P>
-void fight_fixmul_word() {  // (p, k): the word at DS:p times k in Q14
-    Here<P> R{P::Rid::fight_fixmul_word};
-    R.enter(0);
-    R.block(4);
-    const uint16_t p = R.arg(0);
-    R.call_far(P::Rid::geo_fixmul, R.ds_word(p), R.arg(1));
-    R.block(3);
-    R.set_ds_word(p, cpu_regs.AX);
-    R.leave_ret_far();
-}
-
-template <class P>
-void fight_shutdown_scene() {
-    Here<P> R{P::Rid::fight_shutdown_scene};
-    R.enter(0);
-    R.block(1);
-    R.call_far(P::Rid::ctl_shutdown);
-    R.block(1);
-    R.call_far(P::Rid::scene_free_models);
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
-void fight_set_computer() {  // (a, b): passed on as they are
-    Here<P> R{P::Rid::fight_set_computer};
-    R.enter(0);
-    R.block(3);
-    R.call_far(P::Rid::ctl_set_computer, R.arg(0), R.arg(1));
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
-void surf_empty_routine() {
-    rt_bodies_detail::empty<P>(P::Rid::surf_empty_routine);
-}
-
-template <class P>
-void sys_empty_routine_a() {
-    rt_bodies_detail::empty<P>(P::Rid::sys_empty_routine_a);
-}
-
-template <class P>
-void sys_empty_routine_b() {
-    rt_bodies_detail::empty<P>(P::Rid::sys_empty_routine_b);
-}
-
-template <class P>
-void snd_empty_routine() {
-    rt_bodies_detail::empty<P>(P::Rid::snd_empty_routine);
-}
-
 template <class P>
 void rt_tail_leave_far() {  // MOV SP,BP; POP BP; RETF
     Here<P> R{P::Rid::rt_tail_leave_far};
     R.block(3);
     R.leave_ret_far();
-}
-
-template <class P>
-void mem_fail_unknown_block() {  // the fatal stop with the caller's word at [BP+8]
-    Here<P> R{P::Rid::mem_fail_unknown_block};
-    R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::mem_msg_unknown_block, R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 8)));
-}
-
-template <class P>
-void geo_mul_scale_y() {  // (a): DX:AX = the y scale x a, unsigned
-    Here<P> R{P::Rid::geo_mul_scale_y};
-    R.enter(0);
-    R.block(3);
-    cpu_regs.AX = R.ds_word(P::ds::scale_y);
-    kit_mul16(R.arg(0));
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
-void geo_muldiv_scale_x() {
-    rt_bodies_detail::muldiv<P>(P::Rid::geo_muldiv_scale_x, P::ds::scale_x, 0x3855);
-}
-
-template <class P>
-void geo_muldiv_scale_y() {
-    rt_bodies_detail::muldiv<P>(P::Rid::geo_muldiv_scale_y, P::ds::scale_y, 0x3863);
-}
-
-template <class P>
-void rt_tail_pop_di_si_bp() {  // POP DI; POP SI; POP BP; RETF
-    Here<P> R{P::Rid::rt_tail_pop_di_si_bp};
-    R.block(4);
-    cpu_regs.DI = R.pop();
-    cpu_regs.SI = R.pop();
-    cpu_regs.BP = R.pop();
-    R.ret_far();
 }
 
 template <class P>
@@ -150,17 +32,6 @@ void gfx_planar_close_ega() {  // graphics mode register 0, bit mask FFh; POP DI
     R.out16(cpu_regs.DX, 0xFF08);
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
-    R.leave_ret_far();
-}
-
-template <class P>
-void gfx_set_bitmap_position_ega() {  // (x, y): words +8 and +0Ah of the current text state
-    Here<P> R{P::Rid::gfx_set_bitmap_position_ega};
-    R.enter(0);
-    R.block(5);
-    cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
-    R.set_word_at(cpu_regs.ES, 0x0008, R.arg(0));
-    R.set_word_at(cpu_regs.ES, 0x000A, R.arg(1));
     R.leave_ret_far();
 }
 
@@ -188,35 +59,6 @@ void gfx_picture_module_c_second() {  // (a): the module's routine with (a, 1)
     R.enter(0);
     R.block(4);
     R.call_far(P::Rid::gfx_picture_module_c, R.arg(0), uint16_t(1));
-    R.block(1);
-    R.leave_ret_far();
-}
-
-template <class P>
-void rtl_tail_error_check() {  // with CF set: the library's error routine, DX:AX = -1
-    Here<P> R{P::Rid::rtl_tail_error_check};
-    R.block(1);
-    if (cpu_regs.CF) {
-        R.call_near(P::Rid::rtl_error);
-        R.block(2);
-        cpu_regs.AX = 0xFFFF;
-        cpu_regs.DX = 0xFFFF;
-    }
-    R.block(2);
-    R.leave_ret_far();
-}
-
-template <class P>
-void rtl_nfree() {  // (p): marks the near-heap block before p free
-    Here<P> R{P::Rid::rtl_nfree};
-    R.enter(0);
-    R.block(3);
-    const uint16_t p = R.arg(0);
-    if (p != 0) {
-        R.block(2);
-        const uint16_t at = uint16_t(p - 2);
-        R.set_ds_byte(at, uint8_t(R.ds_byte(at) | 1));
-    }
     R.block(1);
     R.leave_ret_far();
 }

@@ -295,6 +295,51 @@ TEST(EgaBodies, CallsPassTheirArgumentsOn) {
     EXPECT_EQ(shut.count() + models.count(), 2u);
 }
 
+// Reached by a jump in the frame of the routine that made the DOS call:
+// after an error the mapper runs and DX:AX is -1; the frame is closed either way.
+TEST(EgaBodies, TheDosErrorReturnGivesMinusOneAfterAnError) {
+    for (uint8_t cf : {0, 1}) {
+        M m;
+        Fake& map = m.fake(Rid::rtl_error);
+        cpu_regs.BP = 0xB0B0;
+        static uint8_t carry;
+        carry = cf;
+        static const auto body = [] {
+            Routine::enter(4);
+            cpu_regs.AX = 0x0012;
+            cpu_regs.DX = 0x0034;
+            cpu_regs.CF = carry;
+            Ega::fn[size_t(Rid::rtl_tail_error_check)]();
+        };
+        CallResult r = m.run(+body, RoutineKind::FAR, {});
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BP, 0xB0B0);
+        EXPECT_EQ(map.count(), cf);
+        EXPECT_EQ(r.regs.AX, cf ? 0xFFFF : 0x0012);
+        EXPECT_EQ(r.regs.DX, cf ? 0xFFFF : 0x0034);
+    }
+}
+
+// Jumped to from a search on its frame: the fatal error with the message and
+// the search's second argument.
+TEST(EgaBodies, TheUnknownBlockErrorStopsWithTheSearchedSegment) {
+    M m;
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    fatal.action = [] {
+        cpu_regs.AX = 0x4C03;
+        Routine::intr(0x21, Ip{0});
+    };
+    static const auto search = [] {
+        Routine::enter(2);
+        Ega::fn[size_t(Rid::mem_fail_unknown_block)]();
+    };
+    CallResult r = m.run(+search, RoutineKind::FAR, {0x1111, 0x4567});
+    EXPECT_TRUE(r.exited);
+    ASSERT_EQ(fatal.count(), 1u);
+    EXPECT_EQ(fatal.arg(0, 0), Ega::ds::msg_block_not_found);
+    EXPECT_EQ(fatal.arg(0, 1), 0x4567);
+}
+
 TEST(EgaBodies, SmallStores) {
     M m;
     m.set_ds_word(0x0500, 0x0400);
