@@ -83,30 +83,9 @@ struct Ega {
         static constexpr uint16_t keyboard_isr_offset = 0x19A4;
     };
 
-    enum class Rid : uint16_t {
-#define ROUTINE(kind, name, seg, off, module, fn) name,
-#define ROUTINE_ALIAS(other, name)
-#include "game/ega/routines.def"
-#undef ROUTINE
-#undef ROUTINE_ALIAS
-#define ROUTINE(kind, name, seg, off, module, fn)
-#define ROUTINE_ALIAS(other, name) other = name,
-#include "game/ega/routines.def"
-#undef ROUTINE
-#undef ROUTINE_ALIAS
-    };
-
-    static constexpr RoutineAddr addr[] = {
-#define ROUTINE(kind, name, seg, off, module, fn) {seg, off, RoutineKind::kind, #name},
-#define ROUTINE_ALIAS(other, name)
-#include "game/ega/routines.def"
-#undef ROUTINE
-#undef ROUTINE_ALIAS
-    };
-    static constexpr size_t routine_count = sizeof(addr) / sizeof(addr[0]);
-
-    // Host function of each entry, null while not written; tests swap entries.
-    static RoutineFn fn[routine_count];
+    // The routine ids, addresses and host functions, from the one list.
+#define KIT_PROGRAM_ROUTINES "game/ega/routines.def"
+#include "game/kit/program_rows.h"
 
     static bool dispatch(uint16_t cs, uint16_t ip) { return kit_dispatch<Ega>(cs, ip); }
 };

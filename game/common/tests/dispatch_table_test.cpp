@@ -8,12 +8,13 @@
 
 #include "game/cga/program.h"
 #include "game/common/tests/programs.h"
+#include "game/ega/program.h"
 #include "game/kit/fixture.h"
 #include "game/tandy/program.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(DispatchTable, Vga, Cga, Tandy);
+JABWELL_PROGRAMS(DispatchTable, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(DispatchTable, EveryRowAnswersAtItsOwnAddressWithItsFunctionOrNotAtAll) {
     using P = TypeParam;

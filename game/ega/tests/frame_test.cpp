@@ -175,22 +175,6 @@ TEST(EgaDispatch, NullDriverSlotsReturnAndKeepAxAndFlags) {
     }
 }
 
-TEST(EgaDispatch, FindsEveryEntryOfTheTable) {
-    M m;
-    static size_t reached;
-    static const auto recorder = [] { ++reached; };
-    const uint16_t null_cs = kit_runtime_cs(Ega::null_driver_seg);
-    for (size_t i = 0; i < Ega::routine_count; ++i) {
-        const uint16_t cs = kit_runtime_cs(Ega::addr[i].seg), ip = Ega::addr[i].off;
-        if (cs == null_cs) continue;
-        std::fill(std::begin(Ega::fn), std::end(Ega::fn), nullptr);
-        Ega::fn[i] = +recorder;
-        reached = 0;
-        EXPECT_TRUE(kit_dispatch<Ega>(cs, ip)) << Ega::addr[i].name;
-        EXPECT_EQ(reached, 1u) << Ega::addr[i].name;
-    }
-}
-
 // The carried setters: arguments in, the word or byte they store.
 TEST(EgaBodies, Setters) {
     struct Case {
