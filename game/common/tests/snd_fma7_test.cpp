@@ -18,6 +18,7 @@
 #include "game/common/tests/block_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/sound_loader_texts.h"
 #include "game/kit/testing/dos_folder.h"
 #include "machine/links.h"
 
@@ -103,21 +104,7 @@ struct SequencerOnFma7Fixture : ::testing::Test {
         fatal = &m.fake(P::Rid::sys_fatal_error);
         fatal->action = [] { cpu_exit_program(3); };
 
-        m.poke_text(P::dgroup, P::ds::driver_name, "FMA7.DRV");
-        m.poke_text(P::dgroup, P::ds::snd_driver_ext, "DRV");
-        m.poke_text(P::dgroup, P::ds::snd_ext_separator, ".");
-        m.poke_text(P::dgroup, P::ds::snd_song_ext, "SEQ");
-        m.poke_text(P::dgroup, P::ds::snd_song_ext_alt, "SQA");
-        m.poke_text(P::dgroup, P::ds::snd_bank_ext, "BNK");
-        m.poke_text(P::dgroup, P::ds::snd_bank_ext_alt, "BNA");
-        m.poke_text(P::dgroup, P::ds::snd_samples_ext, "SMP");
-        for (uint16_t p : {P::ds::snd_prefix_3, P::ds::snd_prefix_4, P::ds::snd_prefix_5, P::ds::snd_prefix_6}) m.poke_text(P::dgroup, p, "");
-        m.poke_text(P::dgroup, P::ds::effect_sequence_name, "EFX");
-        m.poke_text(P::dgroup, P::ds::effect_instrument_name, "EFI");
-        m.poke_text(P::dgroup, P::ds::song_instrument_name, "SGI");
-        m.poke_text(P::dgroup, P::ds::sample_archive_name, "SAM");
-        for (uint16_t name : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name}) m.poke_text(P::dgroup, name, "HEAD");
-        for (uint16_t d = 0; d < 7; d++) m.poke_text(P::dgroup, uint16_t(P::ds::snd_drum_names + 5 * d), "DRUM");
+        put_sound_loader_texts(m, "FMA7.DRV");
         // Voice 0 is FMA7's sample voice: FM instruments (mask 1) get voices 1-9.
         m.set_ds_word(P::ds::snd_voice_masks, 2);
         for (uint16_t i = 1; i < 16; i++) m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 1);

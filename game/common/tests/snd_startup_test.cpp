@@ -15,6 +15,7 @@
 #include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/sound_loader_texts.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
@@ -90,21 +91,7 @@ struct SoundStartUpFixture : ::testing::Test {
         fatal->action = [] { cpu_exit_program(3); };
 
         // The loaders' texts.
-        m.poke_text(P::dgroup, P::ds::driver_name, "SPK7.DRV");
-        m.poke_text(P::dgroup, P::ds::snd_driver_ext, "DRV");
-        m.poke_text(P::dgroup, P::ds::snd_ext_separator, ".");
-        m.poke_text(P::dgroup, P::ds::snd_song_ext, "SEQ");
-        m.poke_text(P::dgroup, P::ds::snd_song_ext_alt, "SQA");
-        m.poke_text(P::dgroup, P::ds::snd_bank_ext, "BNK");
-        m.poke_text(P::dgroup, P::ds::snd_bank_ext_alt, "BNA");
-        m.poke_text(P::dgroup, P::ds::snd_samples_ext, "SMP");
-        for (uint16_t p : {P::ds::snd_prefix_3, P::ds::snd_prefix_4, P::ds::snd_prefix_5, P::ds::snd_prefix_6}) m.poke_text(P::dgroup, p, "");
-        m.poke_text(P::dgroup, P::ds::effect_sequence_name, "EFX");
-        m.poke_text(P::dgroup, P::ds::effect_instrument_name, "EFI");
-        m.poke_text(P::dgroup, P::ds::song_instrument_name, "SGI");
-        m.poke_text(P::dgroup, P::ds::sample_archive_name, "SAM");
-        for (uint16_t name : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name}) m.poke_text(P::dgroup, name, "HEAD");
-        for (uint16_t d = 0; d < 7; d++) m.poke_text(P::dgroup, uint16_t(P::ds::snd_drum_names + 5 * d), "DRUM");
+        put_sound_loader_texts(m, "SPK7.DRV");
         for (uint16_t i = 0; i < 16; i++) m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 0xFFFF);
         m.poke_text(P::dgroup, EFFECT_NAME, "BELL");
         for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), EFFECT_NAME);
