@@ -63,6 +63,18 @@ struct Cga {
         static constexpr uint16_t flip_present = 0xA90C;
         static constexpr uint16_t seq_last_key = 0xAF0C;         // 24 bytes
         static constexpr uint16_t snd_voices = 0xCF90;           // 46-byte records
+
+        // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+
+        // Memory manager, file wrappers, resources and archives, file search.
+
+        // Fixed-point math, projection, line clipper, polygons, shape tables.
+
+        // Sound interface and music sequencer.
+
+        // 3D math and scene set-up.
+
+        // Renderer: screen memory, contexts, surfaces, drawing.
     };
 
     // Code-segment data, in the game's numbering.
@@ -72,6 +84,18 @@ struct Cga {
         // The critical-error gate's words in the system module's code segment.
         static constexpr uint16_t crit_saved_vector = 0x0962;   // far pointer, offset then segment
         static constexpr uint16_t crit_handler = 0x0966;        // far pointer, offset then segment
+
+        // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+
+        // Memory manager, file wrappers, resources and archives, file search.
+
+        // Fixed-point math, projection, line clipper, polygons, shape tables.
+
+        // Sound interface and music sequencer.
+
+        // 3D math and scene set-up.
+
+        // Renderer: screen memory, contexts, surfaces, drawing.
     };
 
     // The routine ids, addresses and host functions, from the one list.

@@ -71,6 +71,18 @@ struct Ega {
         static constexpr uint16_t seq_last_key = 0xACDA;         // 24 bytes
         static constexpr uint16_t snd_music_volume = 0xCC64;     // byte
         static constexpr uint16_t snd_voices = 0xCD60;           // voice records of 46 bytes
+
+        // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+
+        // Memory manager, file wrappers, resources and archives, file search.
+
+        // Fixed-point math, projection, line clipper, polygons, shape tables.
+
+        // Sound interface and music sequencer.
+
+        // 3D math and scene set-up.
+
+        // Renderer: screen memory, contexts, surfaces, drawing.
     };
 
     struct cs {
@@ -81,6 +93,18 @@ struct Ega {
         // Handler offsets the installers compare a vector with.
         static constexpr uint16_t timer_isr_offset = 0x0F33;
         static constexpr uint16_t keyboard_isr_offset = 0x19A4;
+
+        // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+
+        // Memory manager, file wrappers, resources and archives, file search.
+
+        // Fixed-point math, projection, line clipper, polygons, shape tables.
+
+        // Sound interface and music sequencer.
+
+        // 3D math and scene set-up.
+
+        // Renderer: screen memory, contexts, surfaces, drawing.
     };
 
     // The routine ids, addresses and host functions, from the one list.

@@ -77,6 +77,18 @@ struct Tandy {
         static constexpr uint16_t flip_present = 0xA84C;
         static constexpr uint16_t seq_last_key = 0xAE4E;             // 24 bytes
         static constexpr uint16_t snd_voices = 0xCED4;               // 46-byte records
+
+        // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+
+        // Memory manager, file wrappers, resources and archives, file search.
+
+        // Fixed-point math, projection, line clipper, polygons, shape tables.
+
+        // Sound interface and music sequencer.
+
+        // 3D math and scene set-up.
+
+        // Renderer: screen memory, contexts, surfaces, drawing.
     };
 
     // Code-segment data, in the game's numbering.
@@ -85,6 +97,18 @@ struct Tandy {
         static constexpr Far copy_block16_source = game_far(0x3A33, 0x0000);  // the picture decoder's table
         // The critical-error gate's words in the system module's code segment.
         static constexpr uint16_t crit_saved_vector = 0x0938;   // far pointer, offset then segment
+
+        // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+
+        // Memory manager, file wrappers, resources and archives, file search.
+
+        // Fixed-point math, projection, line clipper, polygons, shape tables.
+
+        // Sound interface and music sequencer.
+
+        // 3D math and scene set-up.
+
+        // Renderer: screen memory, contexts, surfaces, drawing.
     };
 
     // The routine ids, addresses and host functions, from the one list.

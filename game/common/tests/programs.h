@@ -16,7 +16,9 @@
 #include <string>
 
 #include "game/kit/fixture.h"
+#include "game/cga/program.h"
 #include "game/ega/program.h"
+#include "game/tandy/program.h"
 #include "game/vga/program.h"
 
 // "Vga" rather than GoogleTest's "0" in a case's name.
