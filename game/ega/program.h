@@ -75,6 +75,30 @@ struct Ega {
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
 
         // Memory manager, file wrappers, resources and archives, file search.
+        static constexpr uint16_t msg_file_missing = 0x68D6;     // each message with its arguments
+        static constexpr uint16_t msg_load_failed = 0x6F18;      //   as the run-time printf takes them
+        static constexpr uint16_t msg_packed_failed = 0x6F3B;
+        static constexpr uint16_t msg_entry_missing = 0x6F52;
+        static constexpr uint16_t msg_entry_missing2 = 0x6F78;
+        static constexpr uint16_t msg_no_room = 0x6F9E;
+        static constexpr uint16_t msg_no_descriptor = 0x6FD6;
+        static constexpr uint16_t msg_grow_not_last = 0x7037;
+        static constexpr uint16_t msg_grow_no_room = 0x7067;
+        static constexpr uint16_t msg_surface_order = 0x7146;
+        static constexpr uint16_t msg_save_failed = 0x7166;
+        static constexpr uint16_t find_path = 0x7962;            // 100 bytes: directory part + name found
+        static constexpr uint16_t find_name_ptr = 0x79C6;        // near pointer into find_path
+        static constexpr uint16_t find_dta = 0x79C8;             // 43-byte disk transfer area of the search
+        static constexpr uint16_t find_dta_name = 0x79E6;        // the found name, 13 bytes
+        static constexpr uint16_t mem_arena_end = 0x7A48;        // first segment above the arena; 0 until taken
+        static constexpr uint16_t mem_arena_start = 0x7A4A;
+        static constexpr uint16_t mem_high_water = 0x7A4C;
+        static constexpr uint16_t mem_base_segment = 0x7A4E;     // PSP (DOS 3 and later), else CS
+        static constexpr uint16_t mem_data_segment = 0x7A50;
+        static constexpr uint16_t mem_table_first = 0x7F3E;      // near pointer: bottom sentinel
+        static constexpr uint16_t mem_last_working = 0x7F40;     // near pointer: newest block in use
+        static constexpr uint16_t mem_cache_first = 0x7F42;      // near pointer: lowest cached descriptor
+        static constexpr uint16_t mem_table_last = 0x7F44;       // near pointer: top sentinel
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 
@@ -97,6 +121,11 @@ struct Ega {
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
 
         // Memory manager, file wrappers, resources and archives, file search.
+        static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2
+        static constexpr uint16_t surf_pool_top = 0x8936;        // first free byte of the surface pool
+        static constexpr uint16_t huff_offsets = 0xAAF8;         // 16 words: symbol offset by code length
+        static constexpr uint16_t huff_limits = 0xAB18;          // 16 words: first code past each length
+        static constexpr uint16_t huff_symbols = 0xAB38;         // 256 bytes: the symbols in code order
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 

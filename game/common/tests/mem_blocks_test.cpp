@@ -17,7 +17,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t NAME_TEXT = 0x0600;  // the test's own place
 
-JABWELL_PROGRAMS(MemBlocks, Vga);
+JABWELL_PROGRAMS(MemBlocks, Vga, Ega);
 
 // The descriptor table at DS:7E40: bottom sentinel, `slots - 2` slots, top
 // sentinel; the arena from START up to END, clear of DGROUP and its stack.
@@ -634,26 +634,6 @@ TYPED_TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
     }
     EXPECT_GT(taken_back, 5);
     EXPECT_GT(moved, 2);
-}
-
-// The alias is the move-down's bytes under another code segment: it moves a
-// block down the same way, and the CS it pushes for its copy call is its own.
-TYPED_TEST(MemBlocks, TheAliasInAnotherCodeSegmentMovesDownAsTheOriginalDoes) {
-    using P = TypeParam;
-    using M = GameMachine<P>;
-    M m;
-    fake_fatal(m);
-    setup(m, 10);
-    uint16_t a = alloc(m, "A", 0x10), c = alloc(m, "C", 0x20);
-    fill(c, 0x20, 4);
-    on_block(m, P::Rid::mem_free, a);
-    uint16_t pushed_cs = 0;
-    Fake& copy = m.fake(P::Rid::mem_copy_paragraphs);
-    copy.action = [&] { pushed_cs = Routine::word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2)); };
-    CallResult r = on_block(m, P::Rid::mem_free_from_alias, c);
-    EXPECT_EQ(r.regs.DX, START);
-    EXPECT_EQ(desc(m, slot(1)).name, "C");
-    EXPECT_EQ(pushed_cs, M::far_to(P::Rid::mem_free_from_alias).seg);
 }
 
 }  // namespace

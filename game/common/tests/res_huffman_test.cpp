@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ResHuffman, Vga);
+JABWELL_PROGRAMS(ResHuffman, Vga, Ega);
 
 using Bytes = std::vector<uint8_t>;
 

@@ -1,5 +1,5 @@
 // File sizes, packed sizes and the directory search, against a DOS scripted
-// by the test.
+// by the test, and the search once more through the real DOS layer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/dos_folder.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SysFiles, Vga);
+JABWELL_PROGRAMS(SysFiles, Vga, Ega);
 
 // Files by name with their bytes (or only a length), one handle at a time;
 // the directory search yields `found` in order.
@@ -302,6 +303,44 @@ TYPED_TEST(SysFiles, EveryEntryAnswersAtItsRuntimeAddress) {
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 3);
     EXPECT_EQ(m.traces, std::vector<uint32_t>{Here<P>::id_of(P::Rid::sys_file_paragraphs_body)});
+}
+
+// Through the real DOS layer on a folder of files: find first gives the
+// layer's name of the match behind the pattern's folder part, find next the
+// layer's "no more files", which leaves the path as it was.
+TYPED_TEST(SysFiles, FindThroughTheDosLayerEndsWithNoMoreFiles) {
+    using P = TypeParam;
+    struct Case {
+        std::string pattern, want;
+    };
+    const Case cases[] = {
+        {"SCENE.DAT", "SCENE.DAT"},
+        {"career.dat", "CAREER.DAT"},
+        {"C:\\GAME\\SCENE.DAT", "C:\\GAME\\SCENE.DAT"},
+        {"MISSING.DAT", ""},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        DosFolder f;
+        f.serve(m);
+        f.put("SCENE.DAT", {1, 2, 3});
+        f.put("CAREER.DAT", {4});
+        m.poke_text(P::dgroup, P::ds::find_path, "OLD");
+        m.poke_text(P::dgroup, PATH, c.pattern.c_str());
+        CallResult r = m.call(P::Rid::res_find_first_file, {PATH});
+        ASSERT_TRUE(r.returned) << c.pattern;
+        if (c.want.empty()) {
+            EXPECT_EQ(r.regs.AX, 0) << c.pattern;
+            EXPECT_EQ(m.ds_text(P::ds::find_path), "OLD");
+            continue;
+        }
+        EXPECT_EQ(r.regs.AX, P::ds::find_path) << c.pattern;
+        EXPECT_EQ(m.ds_text(P::ds::find_path), c.want) << c.pattern;
+        r = m.call(P::Rid::res_find_next_file);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0) << c.pattern;
+        EXPECT_EQ(m.ds_text(P::ds::find_path), c.want) << c.pattern;
+    }
 }
 
 }  // namespace
