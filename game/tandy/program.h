@@ -81,6 +81,39 @@ struct Tandy {
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
 
         // Memory manager, file wrappers, resources and archives, file search.
+        static constexpr uint16_t msg_file_missing = 0x68D6;        // each message with its arguments
+        static constexpr uint16_t msg_load_failed = 0x6F18;         //   as the run-time printf takes them
+        static constexpr uint16_t msg_packed_failed = 0x6F3B;
+        static constexpr uint16_t msg_entry_missing = 0x6F52;
+        static constexpr uint16_t msg_entry_missing2 = 0x6F78;
+        static constexpr uint16_t msg_no_room = 0x6F9E;
+        static constexpr uint16_t msg_no_descriptor = 0x6FD6;
+        static constexpr uint16_t msg_grow_not_last = 0x7037;
+        static constexpr uint16_t msg_grow_no_room = 0x7067;
+        static constexpr uint16_t msg_surface_order = 0x7146;
+        static constexpr uint16_t msg_save_failed = 0x7166;
+        static constexpr uint16_t find_path = 0x79DC;               // 100 bytes: directory part + name found
+        static constexpr uint16_t find_name_ptr = 0x7A40;           // near pointer into find_path
+        static constexpr uint16_t find_dta = 0x7A42;                // 43-byte disk transfer area of the search
+        static constexpr uint16_t find_dta_name = 0x7A60;           // the found name, 13 bytes
+        static constexpr uint16_t mem_arena_end = 0x7AC2;           // first segment above the arena; 0 until taken
+        static constexpr uint16_t mem_arena_start = 0x7AC4;
+        static constexpr uint16_t mem_high_water = 0x7AC6;
+        static constexpr uint16_t mem_base_segment = 0x7AC8;        // PSP (DOS 3 and later), else CS
+        static constexpr uint16_t mem_data_segment = 0x7ACA;
+        static constexpr uint16_t mem_table_first = 0x7FB8;         // near pointer: bottom sentinel
+        static constexpr uint16_t mem_last_working = 0x7FBA;        // near pointer: newest block in use
+        static constexpr uint16_t mem_cache_first = 0x7FBC;         // near pointer: lowest cached descriptor
+        static constexpr uint16_t mem_table_last = 0x7FBE;          // near pointer: top sentinel
+        // The monochrome graphics switch and the debug console at B000h.
+        static constexpr uint16_t hercules_crtc = 0x68E6;           // 6845 registers 0 to 11
+        static constexpr uint16_t mono_scroll_top = 0x709E;         // byte
+        static constexpr uint16_t mono_follow = 0x709F;             // byte
+        static constexpr uint16_t mono_mark = 0x70A2;
+        static constexpr uint16_t mono_cursor = 0x70A4;
+        static constexpr uint16_t mono_return = 0x70A6;             // far return address, offset then segment
+        static constexpr uint16_t mono_buffer = 0x70AA;
+        static constexpr uint16_t mono_digits = 0x7122;             // 16 digit characters
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 
@@ -90,6 +123,10 @@ struct Tandy {
 
         // Renderer: screen memory, contexts, surfaces, drawing.
     };
+
+    // A block whose end would pass FFFFh is the memory manager's out-of-memory
+    // stop, not a 16-bit sum that seems to fit.
+    static constexpr bool mem_end_wrap_stops = true;
 
     // Code-segment data, in the game's numbering.
     struct cs {
@@ -101,6 +138,11 @@ struct Tandy {
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
 
         // Memory manager, file wrappers, resources and archives, file search.
+        static constexpr uint16_t res_decoder_table = 0x202C;   // far pointers: method 1, method 2
+        static constexpr uint16_t surf_pool_top = 0x5B66;       // first free byte of the surface pool
+        static constexpr uint16_t huff_offsets = 0x76AA;        // 16 words: symbol offset by code length
+        static constexpr uint16_t huff_limits = 0x76CA;         // 16 words: first code past each length
+        static constexpr uint16_t huff_symbols = 0x76EA;        // 256 bytes: the symbols in code order
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 

@@ -17,7 +17,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t NAME_TEXT = 0x0600;  // the test's own place
 
-JABWELL_PROGRAMS(MemBlocks, Vga, Ega);
+JABWELL_PROGRAMS(MemBlocks, Vga, Ega, Tandy);
 
 // The descriptor table at DS:7E40: bottom sentinel, `slots - 2` slots, top
 // sentinel; the arena from START up to END, clear of DGROUP and its stack.

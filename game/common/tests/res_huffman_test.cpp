@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ResHuffman, Vga, Ega);
+JABWELL_PROGRAMS(ResHuffman, Vga, Ega, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 

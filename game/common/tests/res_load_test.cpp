@@ -18,7 +18,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ResLoad, Vga, Ega);
+JABWELL_PROGRAMS(ResLoad, Vga, Ega, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;  // the test's own place

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Mono, Vga);
+JABWELL_PROGRAMS(Mono, Vga, Tandy);
 
 constexpr uint16_t MONO = 0xB000;
 constexpr uint16_t FORMAT = 0x6000;  // the test's own place
@@ -22,9 +23,37 @@ void fill_rows(GameMachine<P>& m) {
         for (uint16_t c = 0; c < 80; c++) m.poke_word(MONO, uint16_t(r * 160 + c * 2), uint16_t(0x0700 | ('a' + r)));
 }
 
+// Where the program's run-time formatter is not written yet, a stand-in
+// that knows %d and %x writes the buffer it is given.
+template <class P>
+void stand_in_sprintf(GameMachine<P>& m) {
+    if (P::fn[size_t(P::Rid::rtl_sprintf)]) return;
+    m.fake(P::Rid::rtl_sprintf).action = [] {
+        auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
+        std::string out;
+        int next = 2;
+        for (uint16_t at = arg(1);; at++) {
+            char c = char(cpu_read_byte(cpu_regs.DS, at));
+            if (c == 0) break;
+            if (c != '%') {
+                out += c;
+                continue;
+            }
+            char f = char(cpu_read_byte(cpu_regs.DS, ++at));
+            char text[8];
+            std::snprintf(text, sizeof text, f == 'x' ? "%x" : "%d", f == 'x' ? arg(next) : int(int16_t(arg(next))));
+            out += text;
+            next++;
+        }
+        for (size_t i = 0; i <= out.size(); i++) cpu_write_byte(cpu_regs.DS, uint16_t(arg(0) + i), uint8_t(out.c_str()[i]));
+        cpu_regs.AX = uint16_t(out.size());
+    };
+}
+
 TYPED_TEST(Mono, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
     using P = TypeParam;
     GameMachine<P> m;
+    stand_in_sprintf(m);
     m.poke(P::dgroup, P::ds::mono_attribute, {0x07});
     m.set_ds_word(P::ds::mono_mark, 0);
     m.poke_text(P::dgroup, FORMAT, "AB");

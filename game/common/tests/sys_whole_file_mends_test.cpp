@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SysWholeFileMends, Vga, Ega);
+JABWELL_PROGRAMS(SysWholeFileMends, Vga, Ega, Tandy);
 
 constexpr uint16_t NAME = 0x4000, DATA = 0x5000;  // the test's own places
 

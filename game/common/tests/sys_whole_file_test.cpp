@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SysWholeFile, Vga, Ega);
+JABWELL_PROGRAMS(SysWholeFile, Vga, Ega, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500, BUF_SEG = 0x5000, BUF_OFF = 0x0010;  // the test's own places
