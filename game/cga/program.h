@@ -67,6 +67,29 @@ struct Cga {
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
 
         // Memory manager, file wrappers, resources and archives, file search.
+        static constexpr uint16_t msg_file_missing = 0x68C2;     // each message with its arguments
+        static constexpr uint16_t msg_load_failed = 0x6F04;      //   as the run-time printf takes them
+        static constexpr uint16_t msg_packed_failed = 0x6F27;
+        static constexpr uint16_t msg_entry_missing = 0x6F3E;
+        static constexpr uint16_t msg_entry_missing2 = 0x6F64;
+        static constexpr uint16_t msg_no_room = 0x6F8A;
+        static constexpr uint16_t msg_no_descriptor = 0x6FC2;
+        static constexpr uint16_t msg_grow_not_last = 0x7023;
+        static constexpr uint16_t msg_grow_no_room = 0x7053;
+        static constexpr uint16_t msg_save_failed = 0x7152;
+        static constexpr uint16_t find_path = 0x799E;            // 100 bytes: directory part + name found
+        static constexpr uint16_t find_name_ptr = 0x7A02;        // near pointer into find_path
+        static constexpr uint16_t find_dta = 0x7A04;             // 43-byte disk transfer area of the search
+        static constexpr uint16_t find_dta_name = 0x7A22;        // the found name, 13 bytes
+        static constexpr uint16_t mem_arena_end = 0x7A84;        // first segment above the arena; 0 until taken
+        static constexpr uint16_t mem_arena_start = 0x7A86;
+        static constexpr uint16_t mem_high_water = 0x7A88;
+        static constexpr uint16_t mem_base_segment = 0x7A8A;     // PSP (DOS 3 and later), else CS
+        static constexpr uint16_t mem_data_segment = 0x7A8C;
+        static constexpr uint16_t mem_table_first = 0x7F7A;      // near pointer: bottom sentinel
+        static constexpr uint16_t mem_last_working = 0x7F7C;     // near pointer: newest block in use
+        static constexpr uint16_t mem_cache_first = 0x7F7E;      // near pointer: lowest cached descriptor
+        static constexpr uint16_t mem_table_last = 0x7F80;       // near pointer: top sentinel
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 
@@ -88,6 +111,10 @@ struct Cga {
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
 
         // Memory manager, file wrappers, resources and archives, file search.
+        static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2
+        static constexpr uint16_t huff_offsets = 0x7DBE;        // 16 words: symbol offset by code length
+        static constexpr uint16_t huff_limits = 0x7DDE;         // 16 words: first code past each length
+        static constexpr uint16_t huff_symbols = 0x7DFE;        // 256 bytes: the symbols in code order
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 

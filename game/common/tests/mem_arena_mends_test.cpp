@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(MemArenaMends, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(MemArenaMends, Vga, Ega, Tandy, Cga);
 
 // DOS with `largest` paragraphs free at 4000h: a bigger request is refused
 // with the largest size in BX; with nothing free every request is refused.

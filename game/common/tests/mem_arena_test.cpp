@@ -17,7 +17,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t PATH_TEXT = 0x0400;  // the test's own place
 
-JABWELL_PROGRAMS(MemArena, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(MemArena, Vga, Ega, Tandy, Cga);
 
 // A descriptor table at DS:7E40 (bottom sentinel first, top sentinel last),
 // its first and last pointers in the program's data as it holds them.

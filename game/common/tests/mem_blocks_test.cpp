@@ -17,7 +17,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t NAME_TEXT = 0x0600;  // the test's own place
 
-JABWELL_PROGRAMS(MemBlocks, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(MemBlocks, Vga, Ega, Tandy, Cga);
 
 // The descriptor table at DS:7E40: bottom sentinel, `slots - 2` slots, top
 // sentinel; the arena from START up to END, clear of DGROUP and its stack.
@@ -502,7 +502,10 @@ TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
     EXPECT_TRUE(on_block(m, P::Rid::mem_free, b).exited);
 }
 
-TYPED_TEST(MemBlocks, SurfaceReleaseOnlyOfTheNewestContext) {
+// The surface release, of the programs whose table has it.
+JABWELL_PROGRAMS(SurfaceRelease, Vga, Ega, Tandy);
+
+TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     using P = TypeParam;
     using M = GameMachine<P>;
     const uint16_t CS = M::far_to(P::Rid::surf_release_buffer).seg;  // the pool's code segment

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ResHuffman, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ResHuffman, Vga, Ega, Tandy, Cga);
 
 using Bytes = std::vector<uint8_t>;
 

@@ -18,7 +18,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ResLoad, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ResLoad, Vga, Ega, Tandy, Cga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;  // the test's own place

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ResRle, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ResRle, Vga, Ega, Tandy, Cga);
 
 using Bytes = std::vector<uint8_t>;
 

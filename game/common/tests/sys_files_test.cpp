@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SysFiles, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SysFiles, Vga, Ega, Tandy, Cga);
 
 // Files by name with their bytes (or only a length), one handle at a time;
 // the directory search yields `found` in order.

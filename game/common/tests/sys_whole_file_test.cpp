@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SysWholeFile, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SysWholeFile, Vga, Ega, Tandy, Cga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500, BUF_SEG = 0x5000, BUF_OFF = 0x0010;  // the test's own places
@@ -58,7 +58,8 @@ TYPED_TEST(SysWholeFile, LoadsWholeFilesChunkByChunk) {
         uint32_t size;
         size_t reads;
     };
-    const Case cases[] = {{0, 1}, {0x4000, 2}, {0x4001, 2}, {0x10001, 5}};
+    const Case cases[] = {{0, 1},      {1, 1},      {16, 1},      {17, 1},
+                          {0x4000, 2}, {0x4001, 2}, {0x10000, 5}, {0x10001, 5}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         Folder f;
@@ -75,6 +76,9 @@ TYPED_TEST(SysWholeFile, LoadsWholeFilesChunkByChunk) {
         EXPECT_EQ(cpu_memory[buf_lin() + c.size], 0xEE) << c.size;
         EXPECT_EQ(count_fn(m, 0x3F), c.reads) << c.size;
         EXPECT_EQ(count_fn(m, 0x3E), 1u) << "closed";
+        // The size in paragraphs, rounded up in 16 bits, from the same file.
+        r = m.call(P::Rid::sys_file_paragraphs_opt, {NAME});
+        EXPECT_EQ(r.regs.AX, uint16_t(c.size / 16 + (c.size % 16 != 0))) << c.size;
     }
 }
 
@@ -117,7 +121,13 @@ TYPED_TEST(SysWholeFile, SavesWholeBuffersChunkByChunk) {
         uint32_t size;
         std::vector<uint16_t> chunks;
     };
-    const Case cases[] = {{0, {}}, {0x4000, {0x4000}}, {0x4001, {0x4000, 1}},
+    const Case cases[] = {{0, {}},
+                          {1, {1}},
+                          {16, {16}},
+                          {17, {17}},
+                          {0x4000, {0x4000}},
+                          {0x4001, {0x4000, 1}},
+                          {0x10000, {0x4000, 0x4000, 0x4000, 0x4000}},
                           {0x10001, {0x4000, 0x4000, 0x4000, 0x4000, 1}}};
     for (const Case& c : cases) {
         GameMachine<P> m;
