@@ -1,7 +1,7 @@
 // The Tandy program's own cases of the memory manager and the display odds
 // and ends: the arena taken from the card's real start memory through the
 // DOS layer, a block whose end would pass FFFFh, the surface release out of
-// order, and the monochrome graphics switch.
+// order, the monochrome graphics switch and the CRT status read.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -196,6 +196,18 @@ TEST(TandyMemory, TheMonochromeSwitchProgramsTheControllerFromItsTable) {
     ASSERT_FALSE(m.outs.empty());
     EXPECT_EQ(m.outs.back(), (std::pair<uint16_t, uint8_t>{0x3B8, 0x8A}));
     EXPECT_EQ(r.regs.AX, 0) << "the page cleared with zero words";
+}
+
+// The status read of the CRT port: bit 3 (vertical retrace) alone in AX.
+TEST(TandyMemory, TheInputStatusIsTheRetraceBitAlone) {
+    for (uint8_t port : {uint8_t(0xFF), uint8_t(0x09), uint8_t(0x01), uint8_t(0xF7)}) {
+        M m;
+        m.on_in(0x3DA, [port] { return port; });
+        cpu_regs.AX = 0xFFFF;
+        CallResult r = m.call(Rid::sys_read_input_status);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, port & 0x08) << int(port);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
