@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SeqVoiceReadings, Vga, Ega);
+JABWELL_PROGRAMS(SeqVoiceReadings, Vga, Ega, Tandy);
 
 TYPED_TEST(SeqVoiceReadings, AFrequencyNoteSendsKey60OnlyToAMidiDriver) {
     using P = TypeParam;

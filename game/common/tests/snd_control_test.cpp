@@ -51,7 +51,7 @@ struct MusicFixture : ::testing::Test {
     }
 };
 
-JABWELL_PROGRAMS_F(Music, MusicFixture, Vga, Ega);
+JABWELL_PROGRAMS_F(Music, MusicFixture, Vga, Ega, Tandy);
 
 TYPED_TEST(Music, StartStopsThenSetsTheSongsChannels) {
     using P = TypeParam;

@@ -17,8 +17,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SongRelocation, Vga, Ega);
-JABWELL_PROGRAMS(SampleLinking, Vga, Ega);
+JABWELL_PROGRAMS(SongRelocation, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SampleLinking, Vga, Ega, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DATA = 0x5000;  // the test's own place
