@@ -89,7 +89,7 @@ struct SongOnFma7Fixture : ::testing::Test {
     }
 };
 
-JABWELL_PROGRAMS_F(SongOnFma7, SongOnFma7Fixture, Vga, Ega, Tandy);
+JABWELL_PROGRAMS_F(SongOnFma7, SongOnFma7Fixture, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(SongOnFma7, ThreeNotesSoundAtTheDriversPitches) {
     using P = TypeParam;

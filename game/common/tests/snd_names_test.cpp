@@ -17,8 +17,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SongRelocation, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(SampleLinking, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SongRelocation, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(SampleLinking, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DATA = 0x5000;  // the test's own place

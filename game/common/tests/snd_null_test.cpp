@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(NullDriver, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(NullDriver, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t DATA = 0x5000;  // the test's own place
 

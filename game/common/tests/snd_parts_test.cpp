@@ -44,7 +44,7 @@ struct SndFixture : ::testing::Test {
     }
 };
 
-JABWELL_PROGRAMS_F(Snd, SndFixture, Vga, Ega, Tandy);
+JABWELL_PROGRAMS_F(Snd, SndFixture, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(Snd, DecodesEveryKindOfEvent) {
     using P = TypeParam;

@@ -99,7 +99,7 @@ struct SequencerFixture : ::testing::Test {
     }
 };
 
-JABWELL_PROGRAMS_F(Sequencer, SequencerFixture, Vga, Ega, Tandy);
+JABWELL_PROGRAMS_F(Sequencer, SequencerFixture, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(Sequencer, DriverWithVoicesPlaysTheSongThroughItsSlots) {
     using P = TypeParam;
