@@ -40,9 +40,6 @@ constexpr uint16_t CALL_NAME = 10;  // the call's name in STREAM
 Bytes song() { return sound_archive({{"TRK0", STREAM}, {"SUBA", {0, 0, 0, 0, 0x00, 0xD9}}}); }
 constexpr uint16_t SONG_DATA = 6 + 8 * 2;  // the first entry's data in the archive
 
-std::vector<uint32_t> trace;
-void record(uint32_t id) { trace.push_back(id); }
-
 // The far address "SUBA" becomes: the second entry's data.
 Far suba() { return Far{uint16_t(SONG_DATA + STREAM.size()), DATA}; }
 
@@ -51,15 +48,13 @@ TEST(TandySoundLinking, TheWalksLabelsAreReportedInsideOneCall) {
     fake_toupper_until_written(m);
     m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
     put(m, DATA, 0, song());
-    trace.clear();
-    cpu_trace_hook = record;
+    m.traces.clear();
     CallResult r = m.call(P::Rid::snd_relocate_song, {Far{0, DATA}});
-    cpu_trace_hook = nullptr;
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.far_at(DATA, SONG_DATA + CALL_NAME), suba()) << "the call was linked";
     auto id = [](P::Rid rid) { return kit_trace_id(P::addr[size_t(rid)].seg, P::addr[size_t(rid)].off); };
     std::vector<uint32_t> labels;
-    for (uint32_t t : trace)
+    for (uint32_t t : m.traces)
         if (t >> 16 == 0x3756 && t != id(P::Rid::snd_read_far_ptr) && t != id(P::Rid::snd_read_far_word) &&
             t != id(P::Rid::snd_copy_far_ptr))
             labels.push_back(t);
@@ -100,13 +95,11 @@ TEST(TandySoundLinking, AFarCallRunsOnFromEachLabelWithTheCallersFrame) {
         cpu_regs.BP = FRAME;
         cpu_regs.SI = uint16_t(first + c.si);
         cpu_regs.DI = uint16_t(first + stream.size());
-        trace.clear();
-        cpu_trace_hook = record;
+        m.traces.clear();
         CallResult r = m.call(c.entry, {Far{0, DATA}});
-        cpu_trace_hook = nullptr;
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.BP, 0x1234);
-        EXPECT_EQ(trace, c.trace);
+        EXPECT_EQ(m.traces, c.trace);
     }
 }
 
@@ -116,7 +109,9 @@ TEST(TandySoundLinking, TheStrayEntryAddsDlThenStopsAtItsHalt) {
     M m;
     cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0080, cpu_regs.DX = 0x0005;
     m.poke(P::dgroup, 0x0100 + 0x0080 - 0x73, {0xFE});
+    testing::internal::CaptureStderr();
     CallResult r = m.call(P::Rid::snd_stray_entry_tandy);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: an instruction the recompiler could not translate\n");
     EXPECT_TRUE(r.stopped);
     EXPECT_FALSE(r.returned);
     EXPECT_EQ(cpu_ip, 0x1324);
