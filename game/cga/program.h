@@ -94,6 +94,65 @@ struct Cga {
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 
         // Sound interface and music sequencer.
+        static constexpr uint16_t snd_song_header_name = 0x8852;     // the song header's entry name
+        static constexpr uint16_t snd_driver_ptr = 0x8858;           // far pointer, offset then segment
+        static constexpr uint16_t snd_voice_masks = 0x885C;          // one word per voice
+        static constexpr uint16_t snd_paused = 0x887E;               // bytes; snd_music_hold
+        static constexpr uint16_t snd_music_on = 0x887F;
+        static constexpr uint16_t snd_music_playing = 0x8880;
+        static constexpr uint16_t snd_effects_on = 0x8881;
+        static constexpr uint16_t snd_midi_driver = 0x8882;
+        static constexpr uint16_t snd_alt_files = 0x8883;
+        static constexpr uint16_t snd_sysex_block = 0x8884;          // 4 bytes, the last the master volume
+        static constexpr uint16_t snd_master_volume = 0x8887;
+        static constexpr uint16_t snd_busy = 0x8888;                 // word
+        static constexpr uint16_t snd_files_required = 0x888A;       // word
+        static constexpr uint16_t snd_driver_prefix = 0x888C;        // empty text
+        static constexpr uint16_t snd_driver_ext = 0x888D;
+        static constexpr uint16_t snd_driver_error_msg = 0x8891;
+        static constexpr uint16_t snd_midi_data_name = 0x88A6;
+        static constexpr uint16_t snd_prefix_3 = 0x88AF;             // prefixes of the later name attempts
+        static constexpr uint16_t snd_prefix_4 = 0x88B2;
+        static constexpr uint16_t snd_prefix_5 = 0x88B5;
+        static constexpr uint16_t snd_prefix_6 = 0x88B6;
+        static constexpr uint16_t snd_song_ext_alt = 0x88B7;         // the four loaders' extensions and messages
+        static constexpr uint16_t snd_song_ext = 0x88BB;
+        static constexpr uint16_t snd_song_msg = 0x88BF;
+        static constexpr uint16_t snd_data2_ext = 0x88D7;
+        static constexpr uint16_t snd_data2_msg = 0x88DB;
+        static constexpr uint16_t snd_bank_ext_alt = 0x88F4;
+        static constexpr uint16_t snd_bank_ext = 0x88F8;
+        static constexpr uint16_t snd_bank_msg = 0x88FC;
+        static constexpr uint16_t snd_samples_ext = 0x8916;
+        static constexpr uint16_t snd_samples_msg = 0x891A;
+        static constexpr uint16_t snd_instr_table_name = 0x8935;
+        static constexpr uint16_t snd_drum_names = 0x893A;           // 7 names, 5 bytes apart
+        static constexpr uint16_t snd_track_table_name = 0x895D;
+        static constexpr uint16_t seq_tick_guard = 0x8962;           // word
+        static constexpr uint16_t snd_ext_separator = 0x8964;
+        static constexpr uint16_t snd_pause_volumes = 0x97B8;        // 24 bytes each
+        static constexpr uint16_t snd_effect_saved_volumes = 0x97D0;
+        static constexpr uint16_t seq_data_buffer = 0x97E8;          // the E8h event's data block
+        static constexpr uint16_t seq_next_event = 0x98EC;           // 12-byte event records
+        static constexpr uint16_t seq_event = 0x98F8;
+        static constexpr uint16_t seq_freq_event = 0x9904;
+        static constexpr uint16_t snd_drum_instr_1 = 0x9956;         // far pointers
+        static constexpr uint16_t snd_drum_instr_2 = 0x9C92;
+        static constexpr uint16_t snd_drum_instr_3 = 0x9D60;
+        static constexpr uint16_t snd_drum_instr_4 = 0xC2F2;
+        static constexpr uint16_t snd_drum_instr_5 = 0xA8BC;
+        static constexpr uint16_t snd_drum_instr_6 = 0x9A64;
+        static constexpr uint16_t snd_drum_instr_7 = 0xA8F6;
+        static constexpr uint16_t snd_name_buffer = 0x99D4;          // 128 bytes
+        static constexpr uint16_t snd_driver_letters = 0x9A54;       // 3 bytes
+        static constexpr uint16_t snd_music_channel_count = 0xA8A6;  // byte
+        static constexpr uint16_t seq_channel_marks = 0xB404;        // 24 bytes
+        static constexpr uint16_t seq_tempo_accum = 0xB72E;          // word
+        static constexpr uint16_t seq_tempo_step = 0xC092;           // word
+        static constexpr uint16_t snd_effects_volume = 0xCE02;       // byte
+        static constexpr uint16_t snd_music_volume = 0xCE94;         // byte
+        static constexpr uint16_t snd_voice_count = 0xCE9E;          // byte
+        static constexpr uint16_t snd_effect_reserved = 0xD54A;      // 24 bytes
 
         // 3D math and scene set-up.
 

@@ -29,29 +29,31 @@ uint16_t drum_for_key(uint8_t key) {
 
 inline Far far_at(uint16_t seg, uint16_t off) { return Routine::far_at(seg, off); }
 
-}  // namespace seq_voice_detail
-
-// (event record, channel): AX = the voice the note got, or -1.
+// The instrument a note on channel record K plays: the channel's, or on a
+// drum-kit channel the drum its key selects (0:0 for none).
 template <class P>
-void seq_note_on() {
+Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
     using namespace snd;
-    using namespace seq_voice_detail;
-    Here<P> R{P::Rid::seq_note_on};
-    R.enter(0);
-    R.block(6);
-    uint16_t req = R.arg(0), c = R.arg(1);
-    uint16_t K = channel<P>(c);
     Far I = R.ds_far(uint16_t(K + CH_INSTR));
+    if (is_null(I)) return I;
+    if (R.byte_at(I.seg, uint16_t(I.off + I_KIND)) == 5) {
+        R.block(6);
+        I = R.ds_far(drum_for_key<P>(R.ds_byte(uint16_t(req + E_CODE))));
+    }
+    return I;
+}
+
+// The note from the test of its instrument on: a voice taken and set up,
+// the driver's slots called; AX = the voice, or -1. Ends with the routine's
+// epilogue on the frame in BP.
+template <class P>
+void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, Far I) {
+    using namespace snd;
     auto give_up = [&] {
         R.block(2);
         cpu_regs.AX = 0xFFFF;
         R.leave_ret_far();
     };
-    if (is_null(I)) return give_up();
-    if (R.byte_at(I.seg, uint16_t(I.off + I_KIND)) == 5) {
-        R.block(6);
-        I = R.ds_far(drum_for_key<P>(R.ds_byte(uint16_t(req + E_CODE))));
-    }
     if (is_null(I)) return give_up();
     R.call_far(P::Rid::seq_alloc_voice, I, K);
     uint16_t v = cpu_regs.AX;
@@ -99,6 +101,26 @@ void seq_note_on() {
     R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(req + E_CODE)));
     cpu_regs.AX = v;
     R.leave_ret_far();
+}
+
+}  // namespace seq_voice_detail
+
+// (event record, channel): AX = the voice the note got, or -1.
+template <class P>
+void seq_note_on() {
+    using namespace snd;
+    using namespace seq_voice_detail;
+    Here<P> R{P::Rid::seq_note_on};
+    R.enter(0);
+    R.block(6);
+    uint16_t req = R.arg(0), c = R.arg(1);
+    uint16_t K = channel<P>(c);
+    if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) {
+        R.block(2);
+        cpu_regs.AX = 0xFFFF;
+        return R.leave_ret_far();
+    }
+    note_on_from_instrument(R, req, c, K, note_instrument(R, req, K));
 }
 
 // (instrument, channel record): AX = a voice for the instrument, free or

@@ -47,6 +47,85 @@ void store_far(const Here<P>& R, Far to, Far value, int local) {
     R.call_far(P::Rid::snd_copy_far_ptr, to, Far{R.local_addr(local), cpu_regs.SS});
 }
 
+// The entries of a song's archive, and the step that looks a name at p up
+// among them and writes the entry's address over it.
+struct SongEntries {
+    uint16_t n;
+    Far names, offsets, data;
+    template <class P>
+    void operator()(const Here<P>& R, Far p) const {
+        R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
+        R.set_local_byte(-6 + NAME_LEN, 0);
+        R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
+        R.block(3);
+        if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
+    }
+};
+
+// Where a program's dispatcher has entries at labels of the stream walk (the
+// test that ends it, the branch for notes), the walk reports their
+// identities whenever it passes them.
+template <class P>
+void walk_label_end() {
+    if constexpr (requires { P::Rid::snd_link_streams_walk_tandy; }) Here<P>::pass(P::Rid::snd_link_streams_walk_tandy);
+}
+template <class P>
+void walk_label_note() {
+    if constexpr (requires { P::Rid::snd_link_streams_note_tandy; }) Here<P>::pass(P::Rid::snd_link_streams_note_tandy);
+}
+
+// The event walk over one stream from offset q in segment seg up to `end`
+// (in 32 bits, so that the segment's end stops it): every E6h call name is
+// relocated, and the stream's end event ends the walk. `at_note` enters the
+// walk at the branch for a note, the note's code byte at q.
+template <class P>
+void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, const SongEntries& relocate, bool at_note) {
+    auto at = [&](uint32_t d) { return R.byte_at(seg, uint16_t(q + d)); };
+    for (;;) {
+        uint8_t b = 0;
+        if (!at_note) {
+            walk_label_end<P>();
+            if (q >= end) break;
+            R.block(6);
+            while (at(0) & 0x80) {
+                q += 1;
+                R.poll();
+            }
+            q += 1;
+            b = at(0);
+        }
+        if (at_note || uint8_t(b - 0xD9) > 0x11) {
+            walk_label_note<P>();
+            if (at_note) b = at(0);
+            at_note = false;
+            if (b >= 0x80) q += 1;
+            q += 1;
+            while (at(0) & 0x80) {
+                q += 1;
+                R.poll();
+            }
+            q += 1;
+        } else {
+            switch (b) {
+            case 0xD9: case 0xDA: case 0xDB:  // the stream's end: nothing after it plays
+                q += 1;
+                end = q;
+                break;
+            case 0xE3: q += 1; break;
+            case 0xDF: case 0xE5: q += 3; break;
+            case 0xE7: case 0xE8: q += 2u + at(1); break;
+            case 0xE6:  // a name cut off by the entry's end is left alone
+                q += 2;
+                if (q + 4 <= end) relocate(R, Far{uint16_t(q), seg});
+                q += 4;
+                break;
+            default: q += 2; break;
+            }
+        }
+        R.poll();
+    }
+}
+
 }  // namespace snd_names_detail
 
 // (mode, s1, s2, n): AX = 1 when the strings agree in their first n
@@ -240,14 +319,7 @@ void snd_relocate_song() {
     Far names{uint16_t(e.off + 6), e.seg};
     Far offsets{uint16_t(e.off + 6 + 4 * n), e.seg};
     Far data{uint16_t(e.off + 6 + 8 * n), e.seg};
-    // Looks a name at p up among the song's entries and writes its address over it.
-    auto relocate = [&](Far p) {
-        R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
-        R.set_local_byte(-6 + NAME_LEN, 0);
-        R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
-        R.block(3);
-        if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
-    };
+    const SongEntries relocate{n, names, offsets, data};
     for (int16_t i = 0; i < int16_t(n); i++) {
         Far p = entry_data(R, data, offsets, uint16_t(i));
         uint32_t end = entry_end(R, data, offsets, n, p.off);
@@ -262,49 +334,12 @@ void snd_relocate_song() {
             uint8_t c2 = R.byte_at(p.seg, p.off);
             p.off = uint16_t(p.off + 1);
             for (uint16_t j = 0; j < c2; j++) {
-                relocate(p);
+                relocate(R, p);
                 p.off = uint16_t(p.off + 5);
                 R.poll();
             }
         } else {
-            // The position runs in 32 bits so that the segment's end stops it.
-            uint32_t q = p.off;
-            auto at = [&](uint32_t d) { return R.byte_at(p.seg, uint16_t(q + d)); };
-            while (q < end) {
-                R.block(6);
-                while (at(0) & 0x80) {
-                    q += 1;
-                    R.poll();
-                }
-                q += 1;
-                uint8_t b = at(0);
-                if (uint8_t(b - 0xD9) > 0x11) {
-                    if (b >= 0x80) q += 1;
-                    q += 1;
-                    while (at(0) & 0x80) {
-                        q += 1;
-                        R.poll();
-                    }
-                    q += 1;
-                } else {
-                    switch (b) {
-                    case 0xD9: case 0xDA: case 0xDB:  // the stream's end: nothing after it plays
-                        q += 1;
-                        end = q;
-                        break;
-                    case 0xE3: q += 1; break;
-                    case 0xDF: case 0xE5: q += 3; break;
-                    case 0xE7: case 0xE8: q += 2u + at(1); break;
-                    case 0xE6:  // a name cut off by the entry's end is left alone
-                        q += 2;
-                        if (q + 4 <= end) relocate(Far{uint16_t(q), p.seg});
-                        q += 4;
-                        break;
-                    default: q += 2; break;
-                    }
-                }
-                R.poll();
-            }
+            walk_stream(R, p.seg, p.off, end, relocate, false);
         }
         R.poll();
     }

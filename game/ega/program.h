@@ -103,6 +103,64 @@ struct Ega {
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 
         // Sound interface and music sequencer.
+        static constexpr uint16_t snd_song_header_name = 0x8620;     // the song header's entry name
+        static constexpr uint16_t snd_driver_ptr = 0x8626;           // far pointer, offset then segment
+        static constexpr uint16_t snd_voice_masks = 0x862A;          // one word per voice
+        static constexpr uint16_t snd_paused = 0x864C;               // bytes
+        static constexpr uint16_t snd_music_on = 0x864D;
+        static constexpr uint16_t snd_music_playing = 0x864E;
+        static constexpr uint16_t snd_effects_on = 0x864F;
+        static constexpr uint16_t snd_midi_driver = 0x8650;
+        static constexpr uint16_t snd_alt_files = 0x8651;
+        static constexpr uint16_t snd_sysex_block = 0x8652;          // 4 bytes, the last the master volume
+        static constexpr uint16_t snd_master_volume = 0x8655;
+        static constexpr uint16_t snd_busy = 0x8656;                 // word
+        static constexpr uint16_t snd_files_required = 0x8658;       // word
+        static constexpr uint16_t snd_driver_prefix = 0x865A;        // empty text
+        static constexpr uint16_t snd_driver_ext = 0x865B;
+        static constexpr uint16_t snd_driver_error_msg = 0x865F;
+        static constexpr uint16_t snd_midi_data_name = 0x8674;
+        static constexpr uint16_t snd_prefix_3 = 0x867D;             // prefixes of the later name attempts
+        static constexpr uint16_t snd_prefix_4 = 0x8680;
+        static constexpr uint16_t snd_prefix_5 = 0x8683;
+        static constexpr uint16_t snd_prefix_6 = 0x8684;
+        static constexpr uint16_t snd_song_ext_alt = 0x8685;         // the four loaders' extensions and messages
+        static constexpr uint16_t snd_song_ext = 0x8689;
+        static constexpr uint16_t snd_song_msg = 0x868D;
+        static constexpr uint16_t snd_data2_ext = 0x86A5;
+        static constexpr uint16_t snd_data2_msg = 0x86A9;
+        static constexpr uint16_t snd_bank_ext_alt = 0x86C2;
+        static constexpr uint16_t snd_bank_ext = 0x86C6;
+        static constexpr uint16_t snd_bank_msg = 0x86CA;
+        static constexpr uint16_t snd_samples_ext = 0x86E4;
+        static constexpr uint16_t snd_samples_msg = 0x86E8;
+        static constexpr uint16_t snd_instr_table_name = 0x8703;
+        static constexpr uint16_t snd_drum_names = 0x8708;           // 7 names, 5 bytes apart
+        static constexpr uint16_t snd_track_table_name = 0x872B;
+        static constexpr uint16_t seq_tick_guard = 0x8730;           // word
+        static constexpr uint16_t snd_ext_separator = 0x8732;
+        static constexpr uint16_t snd_pause_volumes = 0x9586;        // 24 bytes each
+        static constexpr uint16_t snd_effect_saved_volumes = 0x959E;
+        static constexpr uint16_t seq_data_buffer = 0x95B6;          // the E8h event's data block
+        static constexpr uint16_t seq_next_event = 0x96BA;           // 12-byte event records
+        static constexpr uint16_t seq_event = 0x96C6;
+        static constexpr uint16_t seq_freq_event = 0x96D2;
+        static constexpr uint16_t snd_drum_instr_1 = 0x9726;         // far pointers
+        static constexpr uint16_t snd_drum_instr_2 = 0x9A5E;
+        static constexpr uint16_t snd_drum_instr_3 = 0x9B2C;
+        static constexpr uint16_t snd_drum_instr_4 = 0xC0C0;
+        static constexpr uint16_t snd_drum_instr_5 = 0xA688;
+        static constexpr uint16_t snd_drum_instr_6 = 0x9834;
+        static constexpr uint16_t snd_drum_instr_7 = 0xA6C2;
+        static constexpr uint16_t snd_name_buffer = 0x97A4;          // 128 bytes
+        static constexpr uint16_t snd_driver_letters = 0x9824;       // 3 bytes
+        static constexpr uint16_t snd_music_channel_count = 0xA672;  // byte
+        static constexpr uint16_t seq_channel_marks = 0xB1D2;        // 24 bytes
+        static constexpr uint16_t seq_tempo_accum = 0xB4FC;          // word
+        static constexpr uint16_t seq_tempo_step = 0xBE60;           // word
+        static constexpr uint16_t snd_effects_volume = 0xCBD2;       // byte
+        static constexpr uint16_t snd_voice_count = 0xCC6E;          // byte
+        static constexpr uint16_t snd_effect_reserved = 0xD31A;      // 24 bytes
 
         // 3D math and scene set-up.
 

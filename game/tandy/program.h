@@ -118,6 +118,65 @@ struct Tandy {
         // Fixed-point math, projection, line clipper, polygons, shape tables.
 
         // Sound interface and music sequencer.
+        static constexpr uint16_t snd_song_header_name = 0x878E;     // the song header's entry name
+        static constexpr uint16_t snd_driver_ptr = 0x8794;           // far pointer, offset then segment
+        static constexpr uint16_t snd_voice_masks = 0x8798;          // one word per voice
+        static constexpr uint16_t snd_paused = 0x87BA;               // bytes
+        static constexpr uint16_t snd_music_on = 0x87BB;
+        static constexpr uint16_t snd_music_playing = 0x87BC;
+        static constexpr uint16_t snd_effects_on = 0x87BD;
+        static constexpr uint16_t snd_midi_driver = 0x87BE;
+        static constexpr uint16_t snd_alt_files = 0x87BF;            // snd_data_variant
+        static constexpr uint16_t snd_sysex_block = 0x87C0;          // 4 bytes, the last the master volume
+        static constexpr uint16_t snd_master_volume = 0x87C3;
+        static constexpr uint16_t snd_busy = 0x87C4;                 // word
+        static constexpr uint16_t snd_files_required = 0x87C6;       // word
+        static constexpr uint16_t snd_driver_prefix = 0x87C8;        // empty text
+        static constexpr uint16_t snd_driver_ext = 0x87C9;
+        static constexpr uint16_t snd_driver_error_msg = 0x87CD;
+        static constexpr uint16_t snd_midi_data_name = 0x87E2;
+        static constexpr uint16_t snd_prefix_3 = 0x87EB;             // prefixes of the later name attempts
+        static constexpr uint16_t snd_prefix_4 = 0x87EE;
+        static constexpr uint16_t snd_prefix_5 = 0x87F1;
+        static constexpr uint16_t snd_prefix_6 = 0x87F2;
+        static constexpr uint16_t snd_song_ext_alt = 0x87F3;         // the four loaders' extensions and messages
+        static constexpr uint16_t snd_song_ext = 0x87F7;
+        static constexpr uint16_t snd_song_msg = 0x87FB;
+        static constexpr uint16_t snd_data2_ext = 0x8813;
+        static constexpr uint16_t snd_data2_msg = 0x8817;
+        static constexpr uint16_t snd_bank_ext_alt = 0x8830;
+        static constexpr uint16_t snd_bank_ext = 0x8834;
+        static constexpr uint16_t snd_bank_msg = 0x8838;
+        static constexpr uint16_t snd_samples_ext = 0x8852;
+        static constexpr uint16_t snd_samples_msg = 0x8856;
+        static constexpr uint16_t snd_instr_table_name = 0x8871;
+        static constexpr uint16_t snd_drum_names = 0x8876;           // 7 names, 5 bytes apart
+        static constexpr uint16_t snd_track_table_name = 0x8899;
+        static constexpr uint16_t seq_tick_guard = 0x889E;           // word
+        static constexpr uint16_t snd_ext_separator = 0x88A0;
+        static constexpr uint16_t snd_pause_volumes = 0x96F4;        // 24 bytes each
+        static constexpr uint16_t snd_effect_saved_volumes = 0x970C;
+        static constexpr uint16_t seq_data_buffer = 0x9724;          // the E8h event's data block
+        static constexpr uint16_t seq_next_event = 0x9828;           // 12-byte event records
+        static constexpr uint16_t seq_event = 0x9834;
+        static constexpr uint16_t seq_freq_event = 0x9840;
+        static constexpr uint16_t snd_drum_instr_1 = 0x9896;         // far pointers: keys 24, 26, the others,
+        static constexpr uint16_t snd_drum_instr_2 = 0x9BD2;         //   37, 39, 30 and 32
+        static constexpr uint16_t snd_drum_instr_3 = 0x9CA0;
+        static constexpr uint16_t snd_drum_instr_4 = 0xC234;
+        static constexpr uint16_t snd_drum_instr_5 = 0xA7FC;
+        static constexpr uint16_t snd_drum_instr_6 = 0x99A4;
+        static constexpr uint16_t snd_drum_instr_7 = 0xA836;
+        static constexpr uint16_t snd_name_buffer = 0x9914;          // 128 bytes
+        static constexpr uint16_t snd_driver_letters = 0x9994;       // 3 bytes
+        static constexpr uint16_t snd_music_channel_count = 0xA7E6;  // byte
+        static constexpr uint16_t seq_channel_marks = 0xB346;        // 24 bytes
+        static constexpr uint16_t seq_tempo_accum = 0xB670;          // word
+        static constexpr uint16_t seq_tempo_step = 0xBFD4;           // word
+        static constexpr uint16_t snd_effects_volume = 0xCD46;       // byte
+        static constexpr uint16_t snd_music_volume = 0xCDD8;         // byte
+        static constexpr uint16_t snd_voice_count = 0xCDE2;          // byte
+        static constexpr uint16_t snd_effect_reserved = 0xD48E;      // 24 bytes
 
         // 3D math and scene set-up.
 

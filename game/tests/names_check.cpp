@@ -213,6 +213,7 @@ const std::vector<Allowed> ALLOWED = {
     {0x1000, "", "4096 as a number: a quarter in Q14, 64 KiB in paragraphs; code segment 1000h is never a literal"},
     {0x0B00, "fight_knockdown_impl.h", "a Q14 factor of the excitement level"},
     {0x0B00, "surf_context_impl.h", "the video BIOS's set-border function in AH"},
+    {0x8888, "arena_impl.h", "the fill pattern the arena's head takes while face patterns are on"},
 };
 
 bool allowed(uint16_t value, std::string_view file) {

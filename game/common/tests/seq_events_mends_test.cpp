@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SeqEventsMends, Vga);
+JABWELL_PROGRAMS(SeqEventsMends, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DATA = 0x5000;  // the test's own place: a stream at DATA:0100

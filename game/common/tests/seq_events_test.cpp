@@ -36,7 +36,7 @@ struct EventsFixture : ::testing::Test {
     }
 };
 
-JABWELL_PROGRAMS_F(Events, EventsFixture, Vga);
+JABWELL_PROGRAMS_F(Events, EventsFixture, Vga, Ega, Cga, Tandy);
 
 // main: call A, note 3Fh, end; A: note 3Ch, call B, return two steps later;
 // B: note 3Dh, return. Each call skips the first 4 bytes at its target.

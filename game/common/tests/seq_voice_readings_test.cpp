@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SeqVoiceReadings, Vga);
+JABWELL_PROGRAMS(SeqVoiceReadings, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(SeqVoiceReadings, AFrequencyNoteSendsKey60OnlyToAMidiDriver) {
     using P = TypeParam;

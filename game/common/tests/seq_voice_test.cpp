@@ -43,7 +43,7 @@ struct VoicesFixture : ::testing::Test {
     }
 };
 
-JABWELL_PROGRAMS_F(Voices, VoicesFixture, Vga);
+JABWELL_PROGRAMS_F(Voices, VoicesFixture, Vga, Ega, Cga, Tandy);
 
 // ------------------------------------------------------------ drum kit
 
@@ -220,7 +220,7 @@ struct ModulatedFixture : VoicesFixture<P> {
     }
 };
 
-JABWELL_PROGRAMS_F(Modulated, ModulatedFixture, Vga);
+JABWELL_PROGRAMS_F(Modulated, ModulatedFixture, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(Modulated, ModulationTurnsAtItsLimitOrRestartsAtZero) {
     struct Case {

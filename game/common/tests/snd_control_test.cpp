@@ -51,7 +51,7 @@ struct MusicFixture : ::testing::Test {
     }
 };
 
-JABWELL_PROGRAMS_F(Music, MusicFixture, Vga);
+JABWELL_PROGRAMS_F(Music, MusicFixture, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(Music, StartStopsThenSetsTheSongsChannels) {
     using P = TypeParam;

@@ -16,6 +16,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/fma7/program.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/fma7_image.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/sound_loader_texts.h"
@@ -49,24 +50,7 @@ Bytes archive(const std::vector<std::pair<std::string, Bytes>>& entries) {
     return out;
 }
 
-// The operator offsets of the nine channels, and F-numbers a semitone apart
-// (semitone 0 = 363) for the driver's pitch table.
-constexpr uint8_t OP_OFFSETS[18] = {0x00, 0x03, 0x01, 0x04, 0x02, 0x05, 0x08, 0x0B, 0x09,
-                                    0x0C, 0x0A, 0x0D, 0x10, 0x13, 0x11, 0x14, 0x12, 0x15};
-uint16_t fnum(int n) { return uint16_t(std::min(1023L, std::lround(363 * std::pow(2.0, n / 12.0)))); }
-
-// The driver file: only the data FMA7's code reads.
-Bytes driver_image() {
-    Bytes b(0x0E00, 0);
-    auto w = [&](uint16_t at, uint16_t v) { b[at] = uint8_t(v), b[at + 1u] = uint8_t(v >> 8); };
-    w(Fma7::cs::opl_base_port, 0x388);
-    w(Fma7::cs::opl_data_delay, 21);
-    w(Fma7::cs::opl_index_delay, 3);
-    for (int i = 0; i < 18; i++) b[Fma7::cs::op_offset_table + size_t(i)] = OP_OFFSETS[i];
-    for (int n = -24; n < 36; n++) w(uint16_t(Fma7::cs::fnum_table + 2 * n), fnum(n));
-    w(Fma7::cs::play_idle, 1);
-    return b;
-}
+using fma7_image::fnum;
 
 // The recognition the DOS read of a driver file does in the whole system.
 template <class P>
@@ -112,20 +96,13 @@ struct SequencerOnFma7Fixture : ::testing::Test {
         for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), EFFECT_NAME);
         m.set_ds_word(P::ds::snd_files_required, 1);
 
-        folder.put("FMA7.DRV", driver_image());
+        folder.put("FMA7.DRV", fma7_image::driver_file());
         // The track: the instrument, then keys 60, 67 and 72, each held for
         // 30 ticks and started 40 ticks apart, then the end.
         Bytes header = {0, 0, 0, 0, 0, 0, 1, 'P', 'I', 'A', 'N', 1, 'T', 'R', 'K', '0', 0};
         Bytes track = {0, 0, 0, 0, 0x00, 0xDC, 0x00, 0x00, 0x3C, 0x1E, 0x28, 0x43, 0x1E, 0x28, 0x48, 0x1E, 0x28, 0xDA};
         folder.put("FMEFX.SEQ", archive({{"BELL", archive({{"HEAD", header}, {"TRK0", track}})}}));
-        // An FM instrument: a silent modulator and a sustained sine carrier.
-        Bytes instrument(94, 0);
-        auto w = [&](int off, uint16_t v) { instrument[size_t(off)] = uint8_t(v), instrument[size_t(off + 1)] = uint8_t(v >> 8); };
-        w(12, 1), w(30, 100), w(32, 100), w(36, 100), w(38, 50);
-        instrument[21] = 1;  // velocity counts
-        const uint8_t mod[12] = {0xF, 0, 0, 0xF, 63, 0, 1, 0, 1, 0, 0, 0};
-        const uint8_t car[12] = {0xF, 0, 0, 0xF, 0, 0, 1, 0, 1, 0, 0, 0};
-        for (int k = 0; k < 12; k++) instrument[size_t(70 + k)] = mod[k], instrument[size_t(82 + k)] = car[k];
+        const Bytes instrument = fma7_image::instrument();
         folder.put("FMEFI.BNK", archive({{"pian", instrument}}));
         folder.put("FMSGI.BNK", archive({{"pian", instrument}}));
         folder.put("FMSAM.SMP", archive({{"WOOD", Bytes(16, 0x11)}}));

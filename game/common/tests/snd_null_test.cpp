@@ -10,35 +10,31 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(NullDriver, Vga);
+JABWELL_PROGRAMS(NullDriver, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t DATA = 0x5000;  // the test's own place
 
 TYPED_TEST(NullDriver, EverySlotIsAFarReturnChargedAlike) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    const typename P::Rid slots[] = {Rid::snd_null_slot_000c, Rid::snd_null_slot_000f, Rid::snd_null_slot_0012,
-                         Rid::snd_null_slot_0015, Rid::snd_null_slot_0018, Rid::snd_null_slot_001b,
-                         Rid::snd_null_slot_001e, Rid::snd_null_slot_0021, Rid::snd_null_slot_0024,
-                         Rid::snd_null_slot_0027, Rid::snd_null_slot_002a, Rid::snd_null_slot_002d,
-                         Rid::snd_null_slot_0030, Rid::snd_null_slot_0033, Rid::snd_null_slot_0036,
-                         Rid::snd_null_slot_0039, Rid::snd_null_slot_003c, Rid::snd_null_slot_003f,
-                         Rid::snd_null_slot_0042, Rid::snd_null_slot_0045, Rid::snd_null_slot_0048,
-                         Rid::snd_null_slot_004b, Rid::snd_null_slot_004e};
+    std::vector<typename P::Rid> slots;  // the null driver's rows, in address order
+    for (size_t i = 0; i < P::routine_count; i++)
+        if (P::addr[i].seg == P::null_driver_seg) slots.push_back(Rid(i));
+    ASSERT_EQ(slots.size(), 23u) << "slots 0-22";
     GameMachine<P> m;
     std::vector<uint64_t> charges;
-    for (size_t i = 0; i < std::size(slots); i++) {
+    for (size_t i = 0; i < slots.size(); i++) {
         const auto& a = P::addr[size_t(slots[i])];
-        EXPECT_EQ(a.off, 0x000C + 3 * i) << a.name;
+        EXPECT_EQ(a.off, P::cs::null_driver.off + 3 * i) << a.name;
         uint64_t before = cpu_cycles;
         CallResult r = m.call(slots[i], {0x1111, 0x2222});
         EXPECT_TRUE(r.returned) << a.name;
         charges.push_back(cpu_cycles - before);
     }
-    EXPECT_EQ(charges, std::vector<uint64_t>(std::size(slots), charges[0]));
+    EXPECT_EQ(charges, std::vector<uint64_t>(slots.size(), charges[0]));
 }
 
-// Song data (E8h) goes to slot 19, at 0045h in the null driver, through the driver pointer
+// Song data (E8h) goes to slot 19 of the null driver, through the driver pointer
 // that the start without a driver file leaves: a translated entry answers
 // (nothing reaches the outside-call hook) and the channel goes on to its
 // next event.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+#include "game/common/snd_names_impl.h"
+#include "game/tandy/snd_link_tandy.h"
+
+namespace snd_link_tandy_detail {
+
+// The walk of the current stream from a label, on the frame the caller left
+// in BP: the song's archive is the frame's argument ([BP+6]); the position in
+// the stream is SI and the stream's end DI (the registers the walk is taken
+// to hold at its labels), both in the archive's segment. It ends with the
+// routine's epilogue, MOV SP,BP; POP BP; RETF, on that frame.
+template <class P>
+void walk_from_label(Here<P>& R, bool at_note) {
+    using namespace snd_names_detail;
+    R.block(2);
+    Far e = R.arg_far(0);
+    const uint16_t n = R.word_at(e.seg, uint16_t(e.off + 4));  // the count the routine read at its start
+    const SongEntries relocate{n, Far{uint16_t(e.off + 6), e.seg}, Far{uint16_t(e.off + 6 + 4 * n), e.seg},
+                               Far{uint16_t(e.off + 6 + 8 * n), e.seg}};
+    walk_stream(R, e.seg, cpu_regs.SI, cpu_regs.DI, relocate, at_note);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+}  // namespace snd_link_tandy_detail
+
+// 3756:1320 is inside MOV AX,4 of the walk's E6h branch: from there the
+// bytes read ADD [BX+SI-73h],DL and INC SI, then HLT at 1324, the stop for
+// code that was not translated.
+template <class P>
+void snd_stray_entry_tandy() {
+    Here<P> R{P::Rid::snd_stray_entry_tandy};
+    R.block(2);
+    const uint16_t at = uint16_t(cpu_regs.BX + cpu_regs.SI - 0x73);
+    R.set_ds_byte(at, uint8_t(kit_add8(cpu_regs.DX, R.ds_byte(at))));
+    const uint8_t cf = cpu_regs.CF;
+    cpu_regs.SI = uint16_t(kit_add16(1, cpu_regs.SI));  // INC keeps CF
+    cpu_regs.CF = cf;
+    cpu_ip = uint16_t(R.entry + 4);
+    cpu_untranslated_instruction();
+}
+
+// 3756:138E: the test that ends the event walk.
+template <class P>
+void snd_link_streams_walk_tandy() {
+    Here<P> R{P::Rid::snd_link_streams_walk_tandy};
+    snd_link_tandy_detail::walk_from_label(R, false);
+}
+
+// 3756:13BE: the walk's branch for a note, the note's code byte at SI.
+template <class P>
+void snd_link_streams_note_tandy() {
+    Here<P> R{P::Rid::snd_link_streams_note_tandy};
+    snd_link_tandy_detail::walk_from_label(R, true);
+}
