@@ -242,3 +242,18 @@ TEST(TandyRect, ColumnEntriesRunOnTheFrameAndRegistersTheyFind) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(TandyRect, TheXorsCaseTwelvePassesItsInnerEntryAndRunsItsJumpWhole) {
+    // x odd, width odd with middle bytes: the jump at 8667 runs whole (8668
+    // is not reported), the row-parity jump at 8673 is.
+    Machine t(SMALL);
+    t.m.traces.clear();
+    ASSERT_TRUE(t.m.call(Rid::gfx_xor_rect_tandy, {5, 2, 7, 3, 0x1234}).returned);
+    EXPECT_EQ(std::count(t.m.traces.begin(), t.m.traces.end(), 0x2AEC8673u), 1);
+    EXPECT_EQ(std::count(t.m.traces.begin(), t.m.traces.end(), 0x2AEC8668u), 0);
+    EXPECT_EQ(std::count(t.m.traces.begin(), t.m.traces.end(), 0x2AEC870Fu), 1);
+}
+
+}  // namespace JABWELL_TEST_ID
