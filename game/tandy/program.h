@@ -96,6 +96,10 @@ struct Tandy {
         static constexpr uint16_t line_pixel_masks = 0x718A;        // 2 bytes by x parity: one pixel's nibble
         static constexpr uint16_t fill_left_masks = 0x718C;         // 2 bytes by x parity
         static constexpr uint16_t fill_right_masks = 0x718E;        // 2 bytes by (x + width) parity
+        static constexpr uint16_t geo_near_plane_depth = 0x7182;    // where 3D segments are cut
+        static constexpr uint16_t text_pattern_table = 0x7190;      // 16 words: the transparent drawer's by colour
+        static constexpr uint16_t text_opaque_pattern_table = 0x7306;  // 16 words: the opaque drawer's by colour
+        static constexpr uint16_t text_char_buffer = 0x7326;        // one character and its ending zero
         static constexpr uint16_t surf_pool_full_msg = 0x7348;
         static constexpr uint16_t surf_buffer_name = 0x736C;        // names the renderer's blocks
         static constexpr uint16_t pixel_keep_masks = 0x7378;        // 2 bytes by x parity
