@@ -2,7 +2,8 @@
 // or ORed into the current surface, clipped by byte columns or not, at the
 // header's position, at a point or with the anchor on a point; an odd x
 // shifts every row by a nibble where the routine does so. The grab copies
-// surface bytes back into a bitmap.
+// surface bytes back into a bitmap; a screen rectangle goes into the
+// current surface.
 #pragma once
 
 template <class P> void gfx_and_bitmap_clipped_anchored_tandy();
@@ -33,3 +34,4 @@ template <class P> void gfx_or_bitmap_tandy();
 template <class P> void gfx_draw_bitmap_variant_b_tandy();
 template <class P> void gfx_draw_bitmap_variant_a_tandy();
 template <class P> void gfx_capture_bitmap_tandy();
+template <class P> void gfx_copy_screen_rect_tandy();

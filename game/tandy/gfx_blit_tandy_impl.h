@@ -21,6 +21,8 @@ constexpr int L_X = -8, L_Y = -10, L_COUNT = -12, L_SKIP = -14, L_ROWS = -16, L_
 constexpr int L_LEFT = -14;
 constexpr uint8_t LEFT_INSIDE = 2, RIGHT_INSIDE = 1;
 
+constexpr uint16_t SCREEN = 0xB800;
+
 enum class Op { copy, and_, or_ };
 
 // A whole source byte into the destination byte.
@@ -600,4 +602,37 @@ template <class P>
 void gfx_capture_bitmap_tandy() {  // 2AEC:570E
     Here<P> R{P::Rid::gfx_capture_bitmap_tandy};
     gfx_blit_tandy_detail::grab(R, gfx_blit_tandy_detail::Place::header);
+}
+
+// Whole bytes from the screen, through the default context's rows, into the
+// current surface; the byte columns replace x1 and x2 in their stack words.
+template <class P>
+void gfx_copy_screen_rect_tandy() {  // 2AEC:7FDE
+    Here<P> R{P::Rid::gfx_copy_screen_rect_tandy};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(24);
+    const uint16_t bytes = uint16_t(R.arg(4) >> 1);
+    uint16_t from = uint16_t(R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table)) + 2 * R.arg(1));
+    uint16_t to = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(3));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DS = gfx_blit_tandy_detail::SCREEN;
+    cpu_regs.DF = 0;
+    R.set_arg(0, uint16_t(int16_t(R.arg(0)) >> 1));
+    R.set_arg(2, uint16_t(int16_t(R.arg(2)) >> 1));
+    cpu_regs.DX = R.arg(5);
+    for (;;) {
+        R.block(8);
+        cpu_regs.SI = uint16_t(R.word_at(R.cs, from) + R.arg(0));
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, to) + R.arg(2));
+        cpu_regs.CX = bytes;
+        R.rep_movsb();
+        from = uint16_t(from + 2), to = uint16_t(to + 2);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll();
+    }
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
 }

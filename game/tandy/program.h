@@ -115,6 +115,7 @@ struct Tandy {
         static constexpr uint16_t dither_tail_mask = 0x81D2;
         static constexpr uint16_t dither_first_counts = 0x81D4;     // 2 bytes by x parity
         static constexpr uint16_t dither_row_masks = 0x81D6;        // 8 bytes: this row's and the next's
+        static constexpr uint16_t flip_swap_table = 0x81DE;         // 256 bytes: each byte's nibbles exchanged
         static constexpr uint16_t span_first_masks = 0x876E;        // 2 bytes by x parity
         static constexpr uint16_t span_tail_mask = 0x8770;
         static constexpr uint16_t span_first_counts = 0x8772;       // 2 bytes by x parity

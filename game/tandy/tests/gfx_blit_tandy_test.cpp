@@ -208,3 +208,65 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(TandyBlit, TheScreenRectangleGoesIntoTheSurfaceThroughTheScreensRows) {
+    // The default context keeps the screen's rows; the current one is a buffer.
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        uint16_t width, height;
+    };
+    for (Case c : {Case{64, 85, 0, 0, 24, 6}, Case{81, 88, 3, 1, 17, 4}, Case{0, 190, 0, 0, 1, 3}, Case{10, 10, 2, 2, 8, 0}}) {
+        M m;
+        tandy_card(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        Picture want = snapshot(SMALL);
+        const Picture screen = snapshot(SCREEN);
+        for (int j = 0; j < std::max<int>(c.height, 1); j++)
+            for (int k = 0; k < c.width / 2; k++)
+                want.bytes[uint16_t(SMALL.row(c.y2 + j) + (c.x2 >> 1) + k)] = screen.bytes[uint16_t(SCREEN.row(c.y1 + j) + (c.x1 >> 1) + k)];
+        ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_tandy, {c.x1, c.y1, c.x2, c.y2, c.width, c.height}).returned);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(TandyBlit, TheFlipMirrorsRowsAndHotSpot) {
+    struct Case {
+        uint16_t row_bytes, rows;
+        int16_t hot;
+        std::vector<uint8_t> before, after;
+        int16_t hot_after;
+    };
+    const Case cases[] = {
+        {4, 2, 0, {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87}, {0x34, 0x23, 0x12, 0x01, 0x78, 0x67, 0x56, 0x45}, 8},
+        {5, 1, 3, {0x10, 0x21, 0x32, 0x43, 0x54}, {0x45, 0x34, 0x23, 0x12, 0x01}, 7},
+        {3, 1, -1, {0x1A, 0x2B, 0x3C}, {0xC3, 0xB2, 0xA1}, 7},
+        {0, 2, 5, {0x99}, {0x99}, -5},
+        {2, 0, 1, {0x12, 0x34}, {0x12, 0x34}, 3},
+    };
+    constexpr uint16_t SEG = 0x6000, AT = 0x0020;
+    for (const Case& c : cases) {
+        M m;
+        for (int b = 0; b < 256; b++) m.poke(Tandy::dgroup, uint16_t(ds::flip_swap_table + b), {uint8_t(b << 4 | b >> 4)});
+        for (uint16_t i = 0; i < 16; i += 2) m.poke_word(SEG, uint16_t(AT + i), uint16_t(0xA0A0 + i));
+        m.poke_word(SEG, AT + 0, c.row_bytes), m.poke_word(SEG, AT + 2, c.rows), m.poke_word(SEG, AT + 4, uint16_t(c.hot));
+        for (size_t i = 0; i < c.before.size(); i++) m.poke(SEG, uint16_t(AT + 16 + i), {c.before[i]});
+        m.poke(SEG, uint16_t(AT + 16 + c.before.size()), {0x77});
+        CallResult r = m.call(Rid::mod_flip_shape_horizontal_tandy, {Far{AT, SEG}});
+        ASSERT_TRUE(r.returned);
+        for (size_t i = 0; i < c.after.size(); i++) EXPECT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), c.after[i]) << i;
+        EXPECT_EQ(int16_t(m.word(SEG, AT + 4)), c.hot_after);
+        EXPECT_EQ(m.byte(SEG, uint16_t(AT + 16 + c.before.size())), 0x77);
+        for (uint16_t i = 6; i < 16; i += 2) EXPECT_EQ(m.word(SEG, uint16_t(AT + i)), uint16_t(0xA0A0 + i));
+        // Twice gives the original.
+        ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal_tandy, {Far{AT, SEG}}).returned);
+        for (size_t i = 0; i < c.before.size(); i++) EXPECT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), c.before[i]) << i;
+        EXPECT_EQ(int16_t(m.word(SEG, AT + 4)), c.hot);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
