@@ -194,3 +194,42 @@ TEST(TandyText, AGlyphHeightOfZeroDrawsOneRow) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(TandyText, EveryColourTakesItsPatternWords) {
+    // Each colour's pattern words: four nibbles that tell the colour and the
+    // position; the background the colour's mirror.
+    auto pattern = [](uint16_t c) { return uint16_t(c << 12 | ((c + 3) & 15) << 8 | ((c + 7) & 15) << 4 | ((c + 11) & 15)); };
+    for (bool opaque : {false, true})
+        for (uint16_t fg = 0; fg < 16; fg++)
+            for (int16_t x : {int16_t(20), int16_t(21)}) {
+                const Font f{true};
+                Machine t(f);
+                for (uint16_t c = 0; c < 16; c++) {
+                    t.m.set_ds_word(uint16_t(ds::text_pattern_table + 2 * c), pattern(c));
+                    t.m.set_ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), pattern(c));
+                }
+                ASSERT_TRUE(t.m.call(Rid::gfx_set_text_colors_tandy, {fg, uint16_t(15 - fg)}).returned);
+                Picture want = snapshot(SCREEN);
+                // The reference's own colours: the words this colour pair gives.
+                int cx = x;
+                for (unsigned char c : std::string("AD")) {
+                    const uint8_t w = f.width(c);
+                    const int bytes = f.row_bytes(w);
+                    const int pixels = !opaque || (cx % 2 == 0 && w % 2 == 0) ? 8 * bytes : w;
+                    for (int r = 0; r < HEIGHT; r++)
+                        for (int i = 0; i < pixels; i++) {
+                            const bool bit = glyph_bits(c, r, i / 8) >> (7 - i % 8) & 1;
+                            if (bit) want.set(cx + i, 50 + r, nibble(pattern(fg), i));
+                            else if (opaque) want.set(cx + i, 50 + r, nibble(pattern(uint16_t(15 - fg)), i));
+                        }
+                    cx += w;
+                }
+                t.m.poke_text(Tandy::dgroup, TEXT, "AD");
+                ASSERT_TRUE(t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, x, 50}).returned);
+                expect_picture(want, "colour " + std::to_string(fg) + " x " + std::to_string(x) + (opaque ? " opaque" : ""));
+            }
+}
+
+}  // namespace JABWELL_TEST_ID
