@@ -116,6 +116,7 @@ struct Tandy {
         static constexpr uint16_t dither_first_counts = 0x81D4;     // 2 bytes by x parity
         static constexpr uint16_t dither_row_masks = 0x81D6;        // 8 bytes: this row's and the next's
         static constexpr uint16_t flip_swap_table = 0x81DE;         // 256 bytes: each byte's nibbles exchanged
+        static constexpr uint16_t nibble_maps = 0x836E;             // 4 x 256 bytes: by row phase and pixel parity
         static constexpr uint16_t span_first_masks = 0x876E;        // 2 bytes by x parity
         static constexpr uint16_t span_tail_mask = 0x8770;
         static constexpr uint16_t span_first_counts = 0x8772;       // 2 bytes by x parity
@@ -156,6 +157,8 @@ struct Tandy {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t reveal_pass_rows = 0x4816;     // 12 bytes: first row of each pass
+        static constexpr uint16_t reveal_masks = 0x4822;         // 8 bytes: a row's first mask by index
         static constexpr uint16_t surf_pool_top = 0x5B66;        // first free byte of the surface pool
         static constexpr uint16_t surf_pool_end = 0x6978;        // the pool ends below it
         static constexpr uint16_t ctx_current = 0x8052;          // DrawContext, 15 words

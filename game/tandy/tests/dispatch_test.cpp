@@ -83,8 +83,8 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     for (size_t i = 0; i < Tandy::routine_count; ++i)
         written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
     // game_main, game_init_sound, the run-time start-up and the held routines;
-    // the renderer's first share and its second.
-    EXPECT_EQ(written, 3u + 33u + 42u + 42u);
+    // the renderer's three shares (the third in part).
+    EXPECT_EQ(written, 3u + 33u + 42u + 42u + 21u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
