@@ -89,6 +89,10 @@ struct Tandy {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t disk_table_b = 0x01C8;            // 2 disk numbers: the overlay pictures'
+        static constexpr uint16_t overlay_number = 0x08BE;          // the overlay picture's row of overlay_names
+        static constexpr uint16_t overlay_entry_name = 0x67FE;      // text: the picture's entry name
+        static constexpr uint16_t overlay_names = 0x6804;           // near pointers to file names, by number
         static constexpr uint16_t palette_values = 0x6878;          // 16 bytes: each register's normal value
         static constexpr uint16_t line_first_masks = 0x7184;        // 2 bytes by x parity: a run's first byte
         static constexpr uint16_t line_first_counts = 0x7186;       // 2 bytes: pixels of that byte
@@ -130,12 +134,16 @@ struct Tandy {
         static constexpr uint16_t fade_register = 0x96DC;
         static constexpr uint16_t shape_points = 0x96E0;            // a point shape's screen points
         static constexpr uint16_t fade_active = 0x98FA;
+        static constexpr uint16_t view_buffer = 0xAB54;             // far pointer to the view surface's DrawContext
         static constexpr uint16_t fade_value = 0xAE4C;              // byte: written at each step
         static constexpr uint16_t preview_colour_0 = 0xB344;        // word: the first preview object's colour
         static constexpr uint16_t colour_r_opponent = 0xB35E;       // word: the second preview object's colour
+        static constexpr uint16_t view_surface_present = 0xB6AE;    // word: the 3D view has its surface
+        static constexpr uint16_t fight_phase = 0xB6D2;             // word; also picks the band lines
         static constexpr uint16_t fade_target = 0xCBBC;             // byte: the register's normal value
         static constexpr uint16_t replay_searching = 0xCD3A;        // no fade starts while set
         static constexpr uint16_t fade_countdown = 0xCDE8;
+        static constexpr uint16_t draw3d_overlay_picture = 0xCDEA;  // 1 once the overlay is in the view surface
         static constexpr uint16_t point_disc_width = 0xD508;
     };
 
