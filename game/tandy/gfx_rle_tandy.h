@@ -25,3 +25,4 @@ template <class P> void gfx_or_rle_bitmap_tandy();
 template <class P> void gfx_draw_rle_bitmap_remapped_anchored_tandy();
 template <class P> void gfx_draw_rle_bitmap_remapped_at_tandy();
 template <class P> void gfx_draw_rle_bitmap_remapped_tandy();
+template <class P> void surf_build_nibble_maps_tandy();

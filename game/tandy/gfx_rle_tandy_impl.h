@@ -512,3 +512,29 @@ void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     remapped_body(R, R.word_at(bm.seg, uint16_t(bm.off + POS_X)), R.word_at(bm.seg, uint16_t(bm.off + POS_Y)));
 }
+
+// The four maps from a colour map of 256 Tandy bytes: each colour's two
+// nibbles, in place and exchanged.
+template <class P>
+void surf_build_nibble_maps_tandy() {  // 2AEC:7D94
+    Here<P> R{P::Rid::surf_build_nibble_maps_tandy};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.block(8);
+    const Far map = R.arg_far(0);
+    cpu_regs.ES = map.seg;
+    cpu_regs.DF = 0;
+    cpu_regs.BX = 0;
+    for (cpu_regs.CX = 256; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+        R.block(12);
+        const uint8_t m = R.byte_at(map.seg, uint16_t(map.off + cpu_regs.BX));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + cpu_regs.BX), uint8_t(m & 0xF0));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x100 + cpu_regs.BX), uint8_t(m & 0x0F));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x200 + cpu_regs.BX), uint8_t((m & 0x0F) << 4));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x300 + cpu_regs.BX), uint8_t(m >> 4));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        R.poll();
+    }
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}

@@ -84,7 +84,7 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
         written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
     // game_main, game_init_sound, the run-time start-up and the held routines;
     // the renderer's three shares (the third in part).
-    EXPECT_EQ(written, 3u + 33u + 42u + 42u + 26u);
+    EXPECT_EQ(written, 3u + 33u + 42u + 42u + 33u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
