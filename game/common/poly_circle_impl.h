@@ -162,7 +162,7 @@ template <class P>
 void geo_set_near_plane() {
     Here<P> R{P::Rid::geo_set_near_plane};
     R.enter(0);
-    R.block(4, Ip{0x3C07});
+    R.block(4);
     R.set_ds_word(P::ds::geo_near_plane_depth, R.arg(0));
     R.leave_ret_far();
 }

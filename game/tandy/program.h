@@ -181,6 +181,74 @@ struct Tandy {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t disk_table_b = 0x01C8;            // 2 disk numbers: the overlay pictures'
+        static constexpr uint16_t overlay_number = 0x08BE;          // the overlay picture's row of overlay_names
+        static constexpr uint16_t overlay_entry_name = 0x67FE;      // text: the picture's entry name
+        static constexpr uint16_t overlay_names = 0x6804;           // near pointers to file names, by number
+        static constexpr uint16_t palette_values = 0x6878;          // 16 bytes: each register's normal value
+        static constexpr uint16_t line_first_masks = 0x7184;        // 2 bytes by x parity: a run's first byte
+        static constexpr uint16_t line_first_counts = 0x7186;       // 2 bytes: pixels of that byte
+        static constexpr uint16_t line_tail_masks = 0x7188;         // 2 bytes by pixels left: the last byte
+        static constexpr uint16_t line_pixel_masks = 0x718A;        // 2 bytes by x parity: one pixel's nibble
+        static constexpr uint16_t fill_left_masks = 0x718C;         // 2 bytes by x parity
+        static constexpr uint16_t fill_right_masks = 0x718E;        // 2 bytes by (x + width) parity
+        static constexpr uint16_t geo_near_plane_depth = 0x7182;    // where 3D segments are cut
+        static constexpr uint16_t text_pattern_table = 0x7190;      // 16 words: the transparent drawer's by colour
+        static constexpr uint16_t text_opaque_pattern_table = 0x7306;  // 16 words: the opaque drawer's by colour
+        static constexpr uint16_t text_char_buffer = 0x7326;        // one character and its ending zero
+        static constexpr uint16_t graphics_extensions = 0x7226;     // near pointers to the default extensions; "" ends
+        static constexpr uint16_t graphics_ext_packed_a = 0x7238;   // the loader's seven extensions, by row
+        static constexpr uint16_t graphics_scratch_a = 0x723D;      // block name of that row's scratch block
+        static constexpr uint16_t graphics_ext_byte_packed = 0x7244;
+        static constexpr uint16_t graphics_ext_byte_raw = 0x7249;
+        static constexpr uint16_t graphics_ext_planar_convert = 0x724E;
+        static constexpr uint16_t graphics_scratch_convert = 0x7253;
+        static constexpr uint16_t graphics_ext_planar_packed = 0x725A;
+        static constexpr uint16_t graphics_ext_planar_raw = 0x725F;
+        static constexpr uint16_t graphics_ext_packed_b = 0x7264;
+        static constexpr uint16_t graphics_scratch_b = 0x7269;
+        static constexpr uint16_t graphics_colour_map_name = 0x7270;  // 4 characters: the colour map entry
+        static constexpr uint16_t surf_pool_full_msg = 0x7348;
+        static constexpr uint16_t surf_buffer_name = 0x736C;        // names the renderer's blocks
+        static constexpr uint16_t pixel_keep_masks = 0x7378;        // 2 bytes by x parity
+        static constexpr uint16_t pixel_shifts = 0x737A;            // 2 bytes by x parity
+        static constexpr uint16_t spread_table = 0x747E;            // 256 words: each bit doubled
+        static constexpr uint16_t poly_pattern = 0x7FC0;            // span pattern: even rows low byte
+        static constexpr uint16_t poly_second_colour = 0x7FC2;      // the dithered spans' second colour
+        static constexpr uint16_t poly_draw_hook = 0x7FC4;          // far pointer: the span routine
+        static constexpr uint16_t poly_line_hook = 0x7FC8;          // far pointer: the line routine
+        static constexpr uint16_t gfx_saved_video_mode = 0x7FCC;    // byte: 0 until saved
+        static constexpr uint16_t gfx_saved_equipment = 0x7FCD;     // byte
+        static constexpr uint16_t dither_first_masks = 0x81D0;      // 2 bytes by x parity
+        static constexpr uint16_t dither_tail_mask = 0x81D2;
+        static constexpr uint16_t dither_first_counts = 0x81D4;     // 2 bytes by x parity
+        static constexpr uint16_t dither_row_masks = 0x81D6;        // 8 bytes: this row's and the next's
+        static constexpr uint16_t flip_swap_table = 0x81DE;         // 256 bytes: each byte's nibbles exchanged
+        static constexpr uint16_t nibble_maps = 0x836E;             // 4 x 256 bytes: by row phase and pixel parity
+        static constexpr uint16_t span_first_masks = 0x876E;        // 2 bytes by x parity
+        static constexpr uint16_t span_tail_mask = 0x8770;
+        static constexpr uint16_t span_first_counts = 0x8772;       // 2 bytes by x parity
+        static constexpr uint16_t pattern_first_masks = 0x8778;     // 2 bytes by x parity
+        static constexpr uint16_t pattern_tail_mask = 0x877A;
+        static constexpr uint16_t pattern_first_counts = 0x877C;    // 2 bytes by x parity
+        static constexpr uint16_t pattern_row_masks = 0x877E;       // 8 bytes: this row's and the next's
+        static constexpr uint16_t xor_left_masks = 0x8786;          // 2 bytes by x parity
+        static constexpr uint16_t xor_right_masks = 0x8788;         // 2 bytes by (x + width) parity
+        static constexpr uint16_t fade_interval = 0x96DA;           // the palette fade's state
+        static constexpr uint16_t fade_register = 0x96DC;
+        static constexpr uint16_t shape_points = 0x96E0;            // a point shape's screen points
+        static constexpr uint16_t fade_active = 0x98FA;
+        static constexpr uint16_t view_buffer = 0xAB54;             // far pointer to the view surface's DrawContext
+        static constexpr uint16_t fade_value = 0xAE4C;              // byte: written at each step
+        static constexpr uint16_t preview_colour_0 = 0xB344;        // word: the first preview object's colour
+        static constexpr uint16_t colour_r_opponent = 0xB35E;       // word: the second preview object's colour
+        static constexpr uint16_t view_surface_present = 0xB6AE;    // word: the 3D view has its surface
+        static constexpr uint16_t fight_phase = 0xB6D2;             // word; also picks the band lines
+        static constexpr uint16_t fade_target = 0xCBBC;             // byte: the register's normal value
+        static constexpr uint16_t replay_searching = 0xCD3A;        // no fade starts while set
+        static constexpr uint16_t fade_countdown = 0xCDE8;
+        static constexpr uint16_t draw3d_overlay_picture = 0xCDEA;  // 1 once the overlay is in the view surface
+        static constexpr uint16_t point_disc_width = 0xD508;
     };
 
     // A block whose end would pass FFFFh is the memory manager's out-of-memory
@@ -210,6 +278,12 @@ struct Tandy {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t reveal_pass_rows = 0x4816;     // 12 bytes: first row of each pass
+        static constexpr uint16_t reveal_masks = 0x4822;         // 8 bytes: a row's first mask by index
+        static constexpr uint16_t surf_pool_top = 0x5B66;        // first free byte of the surface pool
+        static constexpr uint16_t surf_pool_end = 0x6978;        // the pool ends below it
+        static constexpr uint16_t ctx_current = 0x8052;          // DrawContext, 15 words
+        static constexpr uint16_t ctx_default = 0x8070;          // the screen's DrawContext
     };
 
     // The routine ids, addresses and host functions, from the one list.

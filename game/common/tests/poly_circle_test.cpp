@@ -166,7 +166,13 @@ TYPED_TEST(Disc, EveryDiscPassesItsInnerEntries) {
     EXPECT_EQ(m.traces[2], Here<P>::id_of(Rid::poly_fill_circle_rows));
 }
 
-TYPED_TEST(Disc, NearPlaneDepthIsStored) {
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(NearPlane, Vga, Tandy);
+
+TYPED_TEST(NearPlane, NearPlaneDepthIsStored) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;

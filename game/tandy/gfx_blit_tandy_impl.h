@@ -1,0 +1,638 @@
+// The Tandy bitmap blitters (see gfx_blit_tandy.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+#include "game/tandy/gfx_blit_tandy.h"
+
+namespace gfx_blit_tandy_detail {
+
+// BitmapHeader fields.
+constexpr uint16_t ROW_BYTES = 0, ROWS = 2, ANCHOR_X = 4, ANCHOR_Y = 6, POS_X = 8, POS_Y = 10, PIXELS = 16;
+// Arguments: the bitmap (offset, segment), x, y.
+constexpr int X = 2, Y = 3;
+// The clipped bodies' frame: DS, SI, DI saved, then 16 bytes of locals.
+constexpr uint16_t CLIPPED_LOCALS = 16, PLAIN_LOCALS = 8;
+constexpr int L_X = -8, L_Y = -10, L_COUNT = -12, L_SKIP = -14, L_ROWS = -16, L_SOURCE = -18, L_EDGES = -20, L_ODD = -22;
+// The unclipped bodies' rows left (odd path).
+constexpr int L_LEFT = -14;
+constexpr uint8_t LEFT_INSIDE = 2, RIGHT_INSIDE = 1;
+
+constexpr uint16_t SCREEN = 0xB800;
+
+enum class Op { copy, and_, or_ };
+
+// A whole source byte into the destination byte.
+inline void combine(const Routine& R, Op op, uint16_t at, uint8_t b) {
+    const uint8_t old = op == Op::copy ? 0 : R.byte_at(cpu_regs.ES, at);
+    R.set_byte_at(cpu_regs.ES, at, op == Op::copy ? b : op == Op::and_ ? uint8_t(old & b) : uint8_t(old | b));
+}
+// The carried nibble a row starts with when its left edge is inside: the
+// destination's left pixel kept.
+inline uint8_t row_carry(const Routine& R, Op op, uint16_t at) {
+    return op == Op::copy ? uint8_t(R.byte_at(cpu_regs.ES, at) & 0xF0) : op == Op::and_ ? 0xF0 : 0x00;
+}
+// A shifted byte: DH the carried high nibble, b the source byte.
+inline void shifted(const Routine& R, Op op, uint16_t at, uint8_t b) {
+    const uint8_t v = uint8_t(hi(cpu_regs.DX) | b >> 4);
+    if (op == Op::copy) R.set_byte_at(cpu_regs.ES, at, v);
+    else combine(R, op, at, v);
+    set_hi(cpu_regs.DX, uint8_t(b << 4));
+}
+// The byte after the row: the carried nibble into its high nibble.
+inline void tail(const Routine& R, Op op, uint16_t at) {
+    const uint8_t old = R.byte_at(cpu_regs.ES, at), c = hi(cpu_regs.DX);
+    R.set_byte_at(cpu_regs.ES, at,
+                  op == Op::copy ? uint8_t((old & 0x0F) | c) : op == Op::and_ ? uint8_t(old & (c | 0x0F)) : uint8_t(old | c));
+}
+
+template <class P>
+uint16_t row_offset(const Routine& R, uint16_t ptr) {
+    return R.word_at(R.cs, ptr);
+}
+
+// The clipped bodies' epilogue: the locals, DI, SI, DS and BP, RETF.
+inline void clipped_exit(const Routine& R) {
+    R.block(5);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + CLIPPED_LOCALS);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// The clipped odd rows from the carried nibble on: CX bytes of the row at
+// DS:SI into ES:DI, the tail when the right edge is inside (or `force`),
+// then the following rows; DL the edge mode, BX the row's table entry.
+template <class P>
+void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
+    for (;;) {
+        R.block(4);
+        for (; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+            const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            shifted(R, op, cpu_regs.DI, b);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            R.charge(6);
+        }
+        if ((lo(cpu_regs.DX) & RIGHT_INSIDE) || force_tail) {
+            R.block(4);
+            tail(R, op, cpu_regs.DI);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        R.block(6);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        R.set_local(L_ROWS, uint16_t(R.local(L_ROWS) - 1));
+        if (int16_t(R.local(L_ROWS)) <= 0) return clipped_exit(R);
+        R.poll();
+        // The next row's start.
+        R.block(6);
+        cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
+        cpu_regs.CX = R.local(L_COUNT);
+        force_tail = false;
+        if (lo(cpu_regs.DX) & LEFT_INSIDE) {
+            set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
+        } else {
+            set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)));
+            if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
+            set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
+            force_tail = cpu_regs.CX == 0;
+        }
+    }
+}
+
+// The clipped body from the vertical clipping on: the corner at [BP-8],
+// [BP-10], DS:SI the header.
+template <class P>
+void clipped_body(Here<P>& R, Op op) {
+    R.block(12);
+    const uint16_t header = cpu_regs.SI;
+    int16_t y = int16_t(R.local(L_Y)), rows = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
+    const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
+    uint16_t source = uint16_t(header + PIXELS);
+    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    if (y < ymin) {
+        R.block(10);
+        const int16_t visible = int16_t(y + rows - ymin);
+        if (visible <= 0) return clipped_exit(R);
+        const uint16_t skipped = uint16_t(rows - visible);
+        source = uint16_t(source + uint16_t((skipped & 0xFF) * (n & 0xFF)));
+        y = ymin, rows = visible;
+    }
+    R.block(5);
+    const int16_t excess = int16_t(y + rows - ymax);
+    if (excess > 0) {
+        rows = int16_t(rows - excess);
+        if (rows <= 0) return clipped_exit(R);
+    }
+    R.set_local(L_SOURCE, source), R.set_local(L_ROWS, uint16_t(rows)), R.set_local(L_Y, uint16_t(y));
+
+    R.block(14);
+    uint8_t edges = LEFT_INSIDE | RIGHT_INSIDE;
+    int16_t count = int16_t(n);
+    uint16_t skip = 0;
+    const int16_t x = int16_t(R.local(L_X));
+    R.set_local(L_ODD, uint16_t(x & 1));
+    int16_t column = int16_t(x >> 1);
+    const int16_t xmin = gfx_signed_cell<P>(R, draw_ctx::clip_x_min), xmax = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
+    if (column >= xmin) {
+        const int16_t over = int16_t(column + count - xmax);
+        if (over >= 0) {
+            R.block(5);
+            edges = LEFT_INSIDE;
+            count = int16_t(count - over);
+            if (count <= 0) return clipped_exit(R);
+            skip = uint16_t(over);
+        }
+    } else {
+        R.block(12);
+        int16_t visible = int16_t(column + count - xmin);
+        if (visible < 0) return clipped_exit(R);
+        R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) + (count - visible)));
+        edges = RIGHT_INSIDE;
+        if (visible >= int16_t(xmax - xmin)) visible = int16_t(xmax - xmin), edges = 0;
+        skip = uint16_t(count - visible);
+        count = visible;
+        column = xmin;
+    }
+    R.set_local(L_COUNT, uint16_t(count)), R.set_local(L_SKIP, skip), R.set_local(L_X, uint16_t(column));
+    R.set_local_byte(L_EDGES, edges);
+
+    R.block(10);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
+    cpu_regs.SI = R.local(L_SOURCE);
+    if (R.local(L_ODD) == 0) {
+        cpu_regs.DX = R.local(L_ROWS);
+        if (count == 0) return clipped_exit(R);
+        for (;;) {
+            R.block(6);
+            cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
+            for (int16_t k = 0; k < count; k++) {
+                combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            }
+            R.charge(uint16_t(count));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
+            cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) break;
+            R.poll();
+        }
+        return clipped_exit(R);
+    }
+    // The odd start: the first row's set-up, then the rows.
+    set_lo(cpu_regs.DX, edges);
+    R.block(6);
+    cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
+    cpu_regs.CX = uint16_t(count);
+    bool force = false;
+    if (edges & LEFT_INSIDE) {
+        set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
+    } else {
+        set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)));
+        if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
+        set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
+        force = cpu_regs.CX == 0;
+    }
+    clipped_odd_rows_from(R, op, force);
+}
+
+// The clipped entries: the frame, DS:SI the bitmap, the corner, the body.
+enum class Place { anchored, at, header };
+template <class P>
+void clipped_entry(Here<P>& R, Op op, Place place) {
+    R.enter_saving(CLIPPED_LOCALS, Reg::DS, Reg::SI, Reg::DI);
+    R.block(8);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    uint16_t x, y;
+    if (place == Place::anchored) {
+        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
+        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
+    } else if (place == Place::at) {
+        x = R.arg(X), y = R.arg(Y);
+    } else {
+        x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
+    }
+    R.set_local(L_X, x), R.set_local(L_Y, y);
+}
+
+// The unclipped bodies' epilogue.
+inline void plain_exit(const Routine& R) {
+    R.block(5);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + PLAIN_LOCALS);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// The unclipped even rows from a row's start (DI its table word): DX rows
+// left with this one, DS:SI the source, BX the row's table entry.
+template <class P>
+void plain_even_rows_from(Here<P>& R, Op op) {
+    const uint16_t n = R.local(-12);
+    for (;;) {
+        R.block(4);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
+        for (uint16_t k = 0; k < n; k++) {
+            combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        R.charge(n);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll();
+        R.block(2);
+        cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
+        if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
+    }
+    plain_exit(R);
+}
+
+// From the halving of x (AX): the byte column, then the rows by parity.
+template <class P>
+void plain_from_column(Here<P>& R, Op op) {
+    R.block(4);
+    const uint16_t x = cpu_regs.AX;
+    R.set_local(L_X, uint16_t(int16_t(x) >> 1));
+    const uint16_t header = cpu_regs.SI;
+    const uint16_t n = R.local(-12);
+    cpu_regs.SI = uint16_t(header + PIXELS);
+    if ((x & 1) == 0) {
+        R.block(4);
+        cpu_regs.DX = R.word_at(cpu_regs.DS, uint16_t(header + ROWS));
+        cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
+        if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
+        return plain_even_rows_from(R, op);
+    }
+    R.set_local(L_LEFT, R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
+    for (;;) {
+        R.block(6);
+        cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + R.local(L_X));
+        set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
+        for (uint16_t k = 0; k < n; k++) {
+            shifted(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        R.charge(6u * n);
+        tail(R, op, cpu_regs.DI);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        R.set_local(L_LEFT, uint16_t(R.local(L_LEFT) - 1));
+        if (int16_t(R.local(L_LEFT)) <= 0) break;
+        R.poll();
+    }
+    plain_exit(R);
+}
+
+// From the row table's pointer on (the corner at [BP-8], [BP-10]).
+template <class P>
+void plain_body(Here<P>& R, Op op) {
+    R.block(10);
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
+    R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
+    cpu_regs.AX = R.local(L_X);
+    if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_column_tandy);
+    plain_from_column(R, op);
+}
+
+// The unclipped entries: the frame, DS:SI the bitmap, the corner; the
+// header's x loses its bit 0 (`even`).
+template <class P>
+void plain_entry(Here<P>& R, Place place, bool even) {
+    R.enter_saving(PLAIN_LOCALS, Reg::DS, Reg::SI, Reg::DI);
+    R.block(8);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    uint16_t x, y;
+    if (place == Place::anchored) {
+        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
+        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
+    } else if (place == Place::at) {
+        x = R.arg(X), y = R.arg(Y);
+    } else {
+        x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
+        if (even) x = uint16_t(x & 0xFFFE);
+    }
+    R.set_local(L_X, x), R.set_local(L_Y, y);
+}
+
+// The grab: the surface's bytes under the bitmap's area into its rows.
+template <class P>
+void grab(Here<P>& R, Place place) {
+    R.enter(10);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(8);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.DI = bm.off;
+    uint16_t x, y;
+    if (place == Place::anchored) {
+        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
+        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
+    } else if (place == Place::at) {
+        x = R.arg(X), y = R.arg(Y);
+        R.set_word_at(bm.seg, uint16_t(bm.off + POS_X), x);
+        R.set_word_at(bm.seg, uint16_t(bm.off + POS_Y), y);
+    } else {
+        x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
+    }
+    R.block(16, Ip{0x5729});
+    const uint16_t n = R.word_at(bm.seg, uint16_t(bm.off + ROW_BYTES));
+    cpu_regs.DX = R.word_at(bm.seg, uint16_t(bm.off + ROWS));
+    uint16_t ptr = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
+    cpu_regs.DS = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.ES = bm.seg;
+    cpu_regs.DF = 0;
+    cpu_regs.DI = uint16_t(cpu_regs.DI + PIXELS);
+    const uint16_t column = uint16_t(int16_t(x) >> 1);
+    for (;;) {
+        R.block(6);
+        cpu_regs.SI = uint16_t(R.word_at(R.cs, ptr) + column);
+        cpu_regs.CX = n;
+        R.rep_movsb();
+        ptr = uint16_t(ptr + 2);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll();
+    }
+    R.block(5, Ip{0x5768});
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+}  // namespace gfx_blit_tandy_detail
+
+// The clipped AND: the anchor on the point, the corner on the point, the
+// header's position; then the body (2AEC:3CDB) and its odd rows (3DEA).
+template <class P>
+void gfx_and_bitmap_clipped_anchored_tandy() {  // 2AEC:3C7E
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_anchored_tandy};
+    clipped_entry(R, Op::and_, Place::anchored);
+    R.pass(P::Rid::gfx_and_bitmap_clipped_body_tandy);
+    clipped_body(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_clipped_at_tandy() {  // 2AEC:3CA2
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_at_tandy};
+    clipped_entry(R, Op::and_, Place::at);
+    R.pass(P::Rid::gfx_and_bitmap_clipped_body_tandy);
+    clipped_body(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_clipped_tandy() {  // 2AEC:3CC0
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_tandy};
+    clipped_entry(R, Op::and_, Place::header);
+    R.pass(P::Rid::gfx_and_bitmap_clipped_body_tandy);
+    clipped_body(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_clipped_body_tandy() {  // 2AEC:3CDB
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_body_tandy};
+    gfx_blit_tandy_detail::clipped_body(R, gfx_blit_tandy_detail::Op::and_);
+}
+
+// Inside the odd rows, DH just loaded with the byte before the row: its
+// shift, the test of CX, then the rest of the routine.
+template <class P>
+void gfx_and_bitmap_clipped_odd_rows_tandy() {  // 2AEC:3DEA
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy};
+    R.block(3);
+    set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
+    gfx_blit_tandy_detail::clipped_odd_rows_from(R, gfx_blit_tandy_detail::Op::and_, cpu_regs.CX == 0);
+}
+
+template <class P>
+void gfx_and_bitmap_at_hotspot_tandy() {  // 2AEC:3E28
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_at_hotspot_tandy};
+    plain_entry(R, Place::anchored, false);
+    plain_body(R, Op::and_);
+}
+
+// Inside the load of DS at 2AEC:3E31: POP SI and an OR of CL into
+// SS:[BP+DI+0676h], then the anchored entry's own x and the body on the
+// frame the caller happens to have.
+template <class P>
+void gfx_and_bitmap_stray_entry_tandy() {  // 2AEC:3E32
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_stray_entry_tandy};
+    R.block(3);
+    cpu_regs.SI = R.pop();
+    const uint16_t at = uint16_t(cpu_regs.BP + cpu_regs.DI + 0x0676);
+    R.set_byte_at(cpu_regs.SS, at, uint8_t(kit_or8(R.byte_at(cpu_regs.SS, at), lo(cpu_regs.CX))));
+    R.block(8, Ip{0x3E37});
+    R.set_local(L_X, uint16_t(R.arg(X) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
+    R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
+    plain_body(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_at_tandy() {  // 2AEC:3E4C
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_at_tandy};
+    plain_entry(R, Place::at, false);
+    R.pass(P::Rid::gfx_and_bitmap_store_y_tandy);
+    plain_body(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_store_y_tandy() {  // 2AEC:3E64
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_store_y_tandy};
+    R.block(1);
+    R.set_local(L_Y, cpu_regs.AX);
+    plain_body(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_tandy() {  // 2AEC:3E6A
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_tandy};
+    plain_entry(R, Place::header, true);
+    plain_body(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_column_tandy() {  // 2AEC:3EA0
+    Here<P> R{P::Rid::gfx_and_bitmap_column_tandy};
+    gfx_blit_tandy_detail::plain_from_column(R, gfx_blit_tandy_detail::Op::and_);
+}
+
+template <class P>
+void gfx_and_bitmap_even_rows_tandy() {  // 2AEC:3EB0
+    Here<P> R{P::Rid::gfx_and_bitmap_even_rows_tandy};
+    gfx_blit_tandy_detail::plain_even_rows_from(R, gfx_blit_tandy_detail::Op::and_);
+}
+
+template <class P>
+void gfx_draw_bitmap_anchored_tandy() {  // 2AEC:4B2A
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_anchored_tandy};
+    clipped_entry(R, Op::copy, Place::anchored);
+    clipped_body(R, Op::copy);
+}
+
+template <class P>
+void gfx_draw_bitmap_at_tandy() {  // 2AEC:4B4E
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_at_tandy};
+    clipped_entry(R, Op::copy, Place::at);
+    R.pass(P::Rid::gfx_draw_bitmap_at_inner_tandy);
+    clipped_body(R, Op::copy);
+}
+
+// Just behind the prologue of gfx_draw_bitmap_at_tandy: AX = x, y from [BP+12].
+template <class P>
+void gfx_draw_bitmap_at_inner_tandy() {  // 2AEC:4B60
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_at_inner_tandy};
+    R.block(3);
+    R.set_local(L_X, cpu_regs.AX);
+    R.set_local(L_Y, R.arg(Y));
+    clipped_body(R, Op::copy);
+}
+
+template <class P>
+void gfx_draw_bitmap_tandy() {  // 2AEC:4B6C
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_tandy};
+    clipped_entry(R, Op::copy, Place::header);
+    clipped_body(R, Op::copy);
+}
+
+template <class P>
+void gfx_draw_bitmap_fast_anchored_tandy() {  // 2AEC:4CD2
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_anchored_tandy};
+    plain_entry(R, Place::anchored, false);
+    plain_body(R, Op::copy);
+}
+
+template <class P>
+void gfx_draw_bitmap_fast_at_tandy() {  // 2AEC:4CF6
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_at_tandy};
+    plain_entry(R, Place::at, false);
+    plain_body(R, Op::copy);
+}
+
+template <class P>
+void gfx_draw_bitmap_fast_tandy() {  // 2AEC:4D14
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_tandy};
+    plain_entry(R, Place::header, true);
+    plain_body(R, Op::copy);
+}
+
+template <class P>
+void gfx_or_bitmap_clipped_anchored_tandy() {  // 2AEC:5332
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_clipped_anchored_tandy};
+    clipped_entry(R, Op::or_, Place::anchored);
+    clipped_body(R, Op::or_);
+}
+
+template <class P>
+void gfx_or_bitmap_clipped_at_tandy() {  // 2AEC:5356
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_clipped_at_tandy};
+    clipped_entry(R, Op::or_, Place::at);
+    clipped_body(R, Op::or_);
+}
+
+template <class P>
+void gfx_or_bitmap_clipped_tandy() {  // 2AEC:5374
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_clipped_tandy};
+    clipped_entry(R, Op::or_, Place::header);
+    clipped_body(R, Op::or_);
+}
+
+template <class P>
+void gfx_or_bitmap_at_hotspot_tandy() {  // 2AEC:54DA
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_at_hotspot_tandy};
+    plain_entry(R, Place::anchored, false);
+    plain_body(R, Op::or_);
+}
+
+template <class P>
+void gfx_or_bitmap_at_tandy() {  // 2AEC:54FE
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_at_tandy};
+    plain_entry(R, Place::at, false);
+    plain_body(R, Op::or_);
+}
+
+template <class P>
+void gfx_or_bitmap_tandy() {  // 2AEC:551C
+    using namespace gfx_blit_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_tandy};
+    plain_entry(R, Place::header, true);
+    plain_body(R, Op::or_);
+}
+
+template <class P>
+void gfx_draw_bitmap_variant_b_tandy() {  // 2AEC:56C6
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_b_tandy};
+    gfx_blit_tandy_detail::grab(R, gfx_blit_tandy_detail::Place::anchored);
+}
+
+// The grab at (x, y), the position recorded in the header as given.
+template <class P>
+void gfx_draw_bitmap_variant_a_tandy() {  // 2AEC:56EA
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_tandy};
+    gfx_blit_tandy_detail::grab(R, gfx_blit_tandy_detail::Place::at);
+}
+
+template <class P>
+void gfx_capture_bitmap_tandy() {  // 2AEC:570E
+    Here<P> R{P::Rid::gfx_capture_bitmap_tandy};
+    gfx_blit_tandy_detail::grab(R, gfx_blit_tandy_detail::Place::header);
+}
+
+// Whole bytes from the screen, through the default context's rows, into the
+// current surface; the byte columns replace x1 and x2 in their stack words.
+template <class P>
+void gfx_copy_screen_rect_tandy() {  // 2AEC:7FDE
+    Here<P> R{P::Rid::gfx_copy_screen_rect_tandy};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(24);
+    const uint16_t bytes = uint16_t(R.arg(4) >> 1);
+    uint16_t from = uint16_t(R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table)) + 2 * R.arg(1));
+    uint16_t to = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(3));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DS = gfx_blit_tandy_detail::SCREEN;
+    cpu_regs.DF = 0;
+    R.set_arg(0, uint16_t(int16_t(R.arg(0)) >> 1));
+    R.set_arg(2, uint16_t(int16_t(R.arg(2)) >> 1));
+    cpu_regs.DX = R.arg(5);
+    for (;;) {
+        R.block(8);
+        cpu_regs.SI = uint16_t(R.word_at(R.cs, from) + R.arg(0));
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, to) + R.arg(2));
+        cpu_regs.CX = bytes;
+        R.rep_movsb();
+        from = uint16_t(from + 2), to = uint16_t(to + 2);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll();
+    }
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}

@@ -1,0 +1,526 @@
+// The Tandy renderer's whole-byte writers (see gfx_rect_tandy.h). Included
+// only by the module file that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+#include "game/tandy/gfx_rect_tandy.h"
+
+namespace gfx_rect_tandy_detail {
+
+constexpr uint16_t SCREEN = 0xB800;
+constexpr uint16_t BANK = 0x2000, BANK_WORDS = 4000;  // each bank's rows: 8000 bytes
+constexpr uint16_t BIOS_DATA = 0x0040, EQUIPMENT_WORD = 0x0010;
+constexpr uint16_t VIDEO_BITS = 0xFFCF, COLOUR_40 = 0x0010;
+constexpr uint16_t MODE_9 = 0x0009, SET_BORDER = 0x0B00;
+
+// Arguments of the rectangle routines and the pixel plotters.
+constexpr int X = 0, Y = 1, W = 2, H = 3, C = 4, V = 2;
+// The rectangle frame below the saved SI and DI.
+constexpr uint16_t LOCALS = 12;
+constexpr int COL0 = -16, WORDS = -14, N = -12, RIGHT_C = -10, LEFT_C = -8, RIGHT_KEEP = -6, LEFT_KEEP = -5;
+// The case flags of the computed jump.
+constexpr uint16_t LEFT_EDGE = 8, MIDDLE = 4, RIGHT_EDGE = 2;
+
+inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
+inline uint16_t both(uint8_t b) { return uint16_t(b * 0x0101); }
+
+// What tells the fill from the XOR: the edge tables, the offsets the
+// description gives, the exit's identity and the byte operation.
+template <class P, bool XOR>
+struct Rect {
+    static constexpr uint16_t left_masks = XOR ? P::ds::xor_left_masks : P::ds::fill_left_masks;
+    static constexpr uint16_t right_masks = XOR ? P::ds::xor_right_masks : P::ds::fill_right_masks;
+    static constexpr typename P::Rid exit_id = XOR ? P::Rid::sys_tail_drop12 : P::Rid::gfx_tail_drop12;
+    static constexpr uint16_t body = XOR ? 0x84E4 : 0x4596;       // behind the unclipped prologue
+    static constexpr uint16_t clip_exit = XOR ? 0x84D9 : 0x458B;  // the clip's jump to the exit
+    static constexpr uint16_t exit = XOR ? 0x870F : 0x47BD;
+    static constexpr uint16_t column = XOR ? 0x8627 : 0x46D1;
+
+    // An edge byte: the fill keeps the pixel outside, the XOR changes it by 0.
+    static void edge(const Routine& R, uint16_t at, uint8_t keep, uint8_t colour) {
+        const uint8_t old = R.byte_at(cpu_regs.ES, at);
+        R.set_byte_at(cpu_regs.ES, at, XOR ? uint8_t(old ^ colour) : uint8_t((old & keep) | colour));
+    }
+    static void full(const Routine& R, uint16_t at, uint8_t colour) {
+        R.set_byte_at(cpu_regs.ES, at, XOR ? uint8_t(R.byte_at(cpu_regs.ES, at) ^ colour) : colour);
+    }
+    static void full_word(const Routine& R, uint16_t at, uint16_t colour) {
+        R.set_word_at(cpu_regs.ES, at, XOR ? uint16_t(R.word_at(cpu_regs.ES, at) ^ colour) : colour);
+    }
+};
+
+// The shared exit: SP past the locals, DI, SI and BP back, RETF.
+template <class P, bool XOR>
+void rect_exit(Here<P>& R) {
+    R.pass(Rect<P, XOR>::exit_id);
+    R.block(5, Ip{Rect<P, XOR>::exit});
+    cpu_regs.SP = uint16_t(cpu_regs.SP + LOCALS);
+    R.pop_regs(Reg::DI, Reg::SI);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// The row's byte of a colour word after k swaps: the low byte is the row's.
+inline uint8_t row_byte(uint16_t word, unsigned swaps) { return uint8_t(swaps & 1 ? word >> 8 : word); }
+
+// Offset of row y's byte column col0 in the target.
+template <class P>
+uint16_t row_at(const Routine& R, uint16_t y) {
+    return uint16_t(gfx_row<P>(R, y) + R.local(COL0));
+}
+
+// The column path: one edge byte a row at col0, AH the keep mask (fill), DX
+// the masked colour word; BX the first row, swapped first when even.
+template <class P, bool XOR>
+void column_from_c3(Here<P>& R) {
+    using K = Rect<P, XOR>;
+    R.block(6, Ip{uint16_t(K::column + 9)});
+    uint16_t ptr = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * cpu_regs.BX);
+    cpu_regs.CX = R.arg(H);
+    for (;;) {
+        R.block(9, Ip{uint16_t(K::column + 16)});
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, ptr) + R.local(COL0));
+        K::edge(R, cpu_regs.DI, hi(cpu_regs.AX), lo(cpu_regs.DX));
+        cpu_regs.DX = swap_bytes(cpu_regs.DX);
+        ptr = uint16_t(ptr + 2);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll(Ip{uint16_t(K::column + 16)});
+    }
+    cpu_regs.SI = ptr;
+    rect_exit<P, XOR>(R);
+}
+
+template <class P, bool XOR>
+void column_from_c2(Here<P>& R) {
+    if (!XOR) R.pass(P::Rid::gfx_fill_rect_column_swap_tandy);
+    R.block(1, Ip{uint16_t(Rect<P, XOR>::column + 9)});
+    cpu_regs.DX = swap_bytes(cpu_regs.DX);
+    column_from_c3<P, XOR>(R);
+}
+
+template <class P, bool XOR>
+void column_path(Here<P>& R) {
+    if (!XOR) R.pass(P::Rid::gfx_fill_rect_column_tandy);
+    R.block(3, Ip{Rect<P, XOR>::column});
+    cpu_regs.BX = R.arg(Y);
+    if ((cpu_regs.BX & 1) == 0) return column_from_c2<P, XOR>(R);
+    column_from_c3<P, XOR>(R);
+}
+
+// Rows of a case with middle bytes: the left edge (when there is one), n
+// bytes, the right edge (when there is one); `swapped` tells whether the
+// words were swapped before the first row.
+template <class P, bool XOR>
+void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop) {
+    using K = Rect<P, XOR>;
+    const uint16_t c = R.arg(C), lc = R.local(LEFT_C), rc = R.local(RIGHT_C);
+    const uint8_t lk = R.local_byte(LEFT_KEEP), rk = R.local_byte(RIGHT_KEEP);
+    const uint16_t y = R.arg(Y);
+    for (uint16_t i = 0;; i++) {
+        R.block(8, loop);
+        const unsigned swaps = unsigned(swapped) + i;
+        cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
+        if (left) {
+            K::edge(R, cpu_regs.DI, lk, row_byte(lc, swaps));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        const uint8_t b = row_byte(c, swaps);
+        for (uint16_t k = 0; k < n; k++) {
+            K::full(R, cpu_regs.DI, b);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        R.charge(n);
+        if (right) K::edge(R, cpu_regs.DI, rk, row_byte(rc, swaps));
+        // Rows are counted on the height argument.
+        R.set_arg(H, uint16_t(R.arg(H) - 1));
+        if (R.arg(H) == 0) break;
+        R.poll(loop);
+    }
+    rect_exit<P, XOR>(R);
+}
+
+// Case 4: words holding the row byte twice, an odd byte last; rows in SI.
+template <class P, bool XOR>
+void word_rows(Here<P>& R, uint16_t n) {
+    using K = Rect<P, XOR>;
+    R.block(6);
+    R.set_local(WORDS, uint16_t(n >> 1));
+    const uint16_t c = R.arg(C), y = R.arg(Y);
+    const bool swapped = (y & 1) == 0;
+    cpu_regs.SI = R.arg(H);
+    for (uint16_t i = 0;; i++) {
+        R.block(8);
+        const uint8_t b = row_byte(c, unsigned(swapped) + i);
+        cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
+        for (uint16_t k = 0; k < (n >> 1); k++) {
+            K::full_word(R, cpu_regs.DI, both(b));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+        }
+        R.charge(n >> 1);
+        if (n & 1) K::full(R, cpu_regs.DI, b);
+        cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+        if (cpu_regs.SI == 0) break;
+        R.poll();
+    }
+    rect_exit<P, XOR>(R);
+}
+
+// Case 14 with no middle byte: the two edge bytes, rows counted in CX.
+template <class P, bool XOR>
+void two_edge_rows(Here<P>& R) {
+    using K = Rect<P, XOR>;
+    const uint16_t lc = R.local(LEFT_C), rc = R.local(RIGHT_C), y = R.arg(Y);
+    const uint8_t lk = R.local_byte(LEFT_KEEP), rk = R.local_byte(RIGHT_KEEP);
+    const bool swapped = (y & 1) == 0;
+    cpu_regs.CX = R.arg(H);
+    for (uint16_t i = 0;; i++) {
+        R.block(10);
+        cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
+        K::edge(R, cpu_regs.DI, lk, row_byte(lc, unsigned(swapped) + i));
+        K::edge(R, uint16_t(cpu_regs.DI + 1), rk, row_byte(rc, unsigned(swapped) + i));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    rect_exit<P, XOR>(R);
+}
+
+// Case 12 of the XOR from its row-parity jump (2AEC:8673): even rows on
+// (ZF set by the test of the row's bit 0) swap the words first.
+template <class P>
+void xor_case12_from_jump(Here<P>& R) {
+    const bool even = cpu_regs.ZF != 0;
+    R.block(1, Ip{0x8673});
+    R.block(2, even ? Ip{0x8675} : Ip{0x867F});
+    middle_rows<P, true>(R, true, false, R.local(N), even, Ip{0x867F});
+}
+
+// From 2AEC:866C: BX the row, its bit 0 tested, then the jump.
+template <class P>
+void xor_case12_from_test(Here<P>& R) {
+    R.block(2, Ip{0x866C});
+    cpu_regs.BX = R.arg(Y);
+    kit_and16(cpu_regs.BX, 1);
+    R.pass(P::Rid::gfx_xor_rect_inner_entry_b_tandy);
+    xor_case12_from_jump(R);
+}
+
+// The body from the computed jump's set-up on (F1 to F6).
+template <class P, bool XOR>
+void rect_body(Here<P>& R) {
+    using K = Rect<P, XOR>;
+    R.block(4, Ip{K::body});
+    cpu_regs.DF = 0;
+    const int16_t x = int16_t(R.arg(X)), w = int16_t(R.arg(W));
+    if (w <= 0 || int16_t(R.arg(H)) <= 0) return rect_exit<P, XOR>(R);
+    R.block(12);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    uint16_t flags = 0;
+    const uint16_t col0 = uint16_t(x >> 1);
+    R.set_local(COL0, col0);
+    const uint16_t c = R.arg(C);
+    if (x & 1) {
+        R.block(8);
+        flags |= LEFT_EDGE;
+        const uint8_t m = R.ds_byte(uint16_t(K::left_masks + 1));
+        R.set_local(LEFT_C, uint16_t(c & both(m)));
+        R.set_local_byte(LEFT_KEEP, uint8_t(~m));
+    }
+    const int16_t end = int16_t(x + w);
+    uint16_t n = uint16_t((end >> 1) - int16_t(col0));
+    R.block(4);
+    if (n != 0) {
+        flags |= MIDDLE;
+        R.set_local(N, n);
+    }
+    if (end & 1) {
+        R.block(8);
+        flags |= RIGHT_EDGE;
+        const uint8_t m = R.ds_byte(uint16_t(K::right_masks + 1));
+        R.set_local(RIGHT_C, uint16_t(c & both(m)));
+        R.set_local_byte(RIGHT_KEEP, uint8_t(~m));
+    }
+    R.block(3);
+    cpu_regs.CX = flags;
+    switch (flags) {
+    case 0:
+        return rect_exit<P, XOR>(R);
+    case LEFT_EDGE:
+    case LEFT_EDGE | RIGHT_EDGE:
+        return column_path<P, XOR>(R);
+    case RIGHT_EDGE:
+        R.block(3);
+        set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
+        cpu_regs.DX = R.local(RIGHT_C);
+        return column_path<P, XOR>(R);
+    case MIDDLE:
+        return word_rows<P, XOR>(R, n);
+    case MIDDLE | RIGHT_EDGE:
+        R.block(2);
+        return middle_rows<P, XOR>(R, false, true, n, (R.arg(Y) & 1) == 0, Ip{K::body});
+    case LEFT_EDGE | MIDDLE:
+        R.block(3);
+        n = uint16_t(n - 1);
+        R.set_local(N, n);
+        if (n == 0) {
+            set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+            cpu_regs.DX = R.local(LEFT_C);
+            return column_path<P, XOR>(R);
+        }
+        if (XOR) {
+            // The jump at 2AEC:8667 runs whole; its displacement byte is an entry.
+            R.block(1, Ip{0x8667});
+            return xor_case12_from_test(R);
+        }
+        return middle_rows<P, XOR>(R, true, false, n, (R.arg(Y) & 1) == 0, Ip{K::body});
+    case LEFT_EDGE | MIDDLE | RIGHT_EDGE:
+        R.block(3);
+        n = uint16_t(n - 1);
+        R.set_local(N, n);
+        if (n == 0) return two_edge_rows<P, XOR>(R);
+        return middle_rows<P, XOR>(R, true, true, n, (R.arg(Y) & 1) == 0, Ip{K::body});
+    default:
+        R.jump_table_out_of_range(flags);
+    }
+}
+
+// The clip against the current window, the clipped values written back.
+template <class P, bool XOR>
+void rect_clipped(Here<P>& R) {
+    using K = Rect<P, XOR>;
+    R.enter_saving(LOCALS, Reg::SI, Reg::DI);
+    R.block(8);
+    auto leave = [&] {
+        R.block(1, Ip{K::clip_exit});
+        rect_exit<P, XOR>(R);
+    };
+    const int16_t xmin = int16_t(2 * gfx_cell<P>(R, draw_ctx::clip_x_min));
+    int16_t d = int16_t(xmin - int16_t(R.arg(X)));
+    if (d > 0) {
+        R.block(4);
+        R.set_arg(X, uint16_t(xmin));
+        R.set_arg(W, uint16_t(R.arg(W) - d));
+        if (int16_t(R.arg(W)) <= 0) return leave();
+    }
+    R.block(6);
+    const int16_t xmax = int16_t(2 * gfx_cell<P>(R, draw_ctx::clip_x_max));
+    d = int16_t(R.arg(X) + R.arg(W) - xmax);
+    if (d > 0) {
+        R.block(2);
+        R.set_arg(W, uint16_t(R.arg(W) - d));
+        if (int16_t(R.arg(W)) <= 0) return leave();
+    }
+    R.block(4);
+    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min);
+    d = int16_t(ymin - int16_t(R.arg(Y)));
+    if (d > 0) {
+        R.block(4);
+        R.set_arg(Y, uint16_t(ymin));
+        R.set_arg(H, uint16_t(R.arg(H) - d));
+        if (int16_t(R.arg(H)) <= 0) return leave();
+    }
+    R.block(6);
+    d = int16_t(R.arg(Y) + R.arg(H) - gfx_cell<P>(R, draw_ctx::clip_y_max));
+    if (d > 0) {
+        R.block(2);
+        R.set_arg(H, uint16_t(R.arg(H) - d));
+        if (int16_t(R.arg(H)) <= 0) return leave();
+    }
+    R.block(1);
+    rect_body<P, XOR>(R);
+}
+
+// The pixel body behind the plotters' register saves (2AEC:69DA).
+template <class P>
+void pixel_body(Here<P>& R) {
+    R.block(18, Ip{0x69DA});
+    const uint16_t x = R.arg(X), p = x & 1;
+    cpu_regs.DI = uint16_t(gfx_row<P>(R, R.arg(Y)) + (x >> 1));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    const uint8_t keep = R.ds_byte(uint16_t(P::ds::pixel_keep_masks + p));
+    const uint8_t shift = R.ds_byte(uint16_t(P::ds::pixel_shifts + p));
+    const uint8_t v = uint8_t(uint8_t(R.arg(V)) << (shift & 0x1F));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & keep) | v));
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+}  // namespace gfx_rect_tandy_detail
+
+template <class P>
+void gfx_init_video_tandy() {  // 2AEC:4AF8
+    using namespace gfx_rect_tandy_detail;
+    Here<P> R{P::Rid::gfx_init_video_tandy};
+    R.block(3);
+    cpu_regs.AX = 0;
+    R.call_far(P::Rid::gfx_clear_screen_tandy, uint16_t(0), uint16_t(0));
+    R.block(1);
+    R.call_far(P::Rid::gfx_save_video_mode);
+    R.block(10);
+    cpu_regs.ES = BIOS_DATA;
+    cpu_regs.AX = uint16_t((R.word_at(BIOS_DATA, EQUIPMENT_WORD) & VIDEO_BITS) | COLOUR_40);
+    R.set_word_at(BIOS_DATA, EQUIPMENT_WORD, cpu_regs.AX);
+    cpu_regs.AX = MODE_9;
+    R.intr(0x10);
+    R.block(3);
+    cpu_regs.AX = SET_BORDER;
+    cpu_regs.BX = 0;
+    R.intr(0x10);
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void gfx_clear_screen_tandy() {  // 2AEC:4228
+    using namespace gfx_rect_tandy_detail;
+    Here<P> R{P::Rid::gfx_clear_screen_tandy};
+    R.enter(0);
+    R.push(cpu_regs.DI);
+    R.block(6);
+    cpu_regs.ES = SCREEN;
+    cpu_regs.AX = R.arg(0);
+    for (uint16_t bank = 0; bank < 4; bank++) {
+        R.block(3);
+        cpu_regs.DI = uint16_t(bank * BANK);
+        cpu_regs.CX = BANK_WORDS;
+        R.rep_stosw();
+        if (bank < 3) R.poll();
+    }
+    R.block(3);
+    cpu_regs.DI = R.pop();
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_clear_clip_window_tandy() {  // 2AEC:4258
+    Here<P> R{P::Rid::gfx_clear_clip_window_tandy};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(16);
+    const uint16_t first = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    uint16_t rows = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - first);
+    const uint16_t col = gfx_cell<P>(R, draw_ctx::clip_x_min);
+    const uint16_t bytes = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - col);
+    const uint16_t c = R.arg(0);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.AX = first & 1 ? c : gfx_rect_tandy_detail::swap_bytes(c);
+    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first);
+    for (;;) {
+        R.block(7);
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.SI) + col);
+        cpu_regs.CX = bytes;
+        R.rep_stosb();
+        cpu_regs.AX = gfx_rect_tandy_detail::swap_bytes(cpu_regs.AX);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        rows = uint16_t(rows - 1);
+        if (int16_t(rows) <= 0) break;
+        R.poll();
+    }
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_fill_rect_clipped_tandy() {  // 2AEC:452C
+    Here<P> R{P::Rid::gfx_fill_rect_clipped_tandy};
+    gfx_rect_tandy_detail::rect_clipped<P, false>(R);
+}
+
+template <class P>
+void gfx_fill_rect_tandy() {  // 2AEC:458E
+    Here<P> R{P::Rid::gfx_fill_rect_tandy};
+    R.enter_saving(gfx_rect_tandy_detail::LOCALS, Reg::SI, Reg::DI);
+    gfx_rect_tandy_detail::rect_body<P, false>(R);
+}
+
+// Inside the load of AH in case 2: read from here, an operand-size prefix
+// on CLI, then the jump to the column path.
+template <class P>
+void gfx_fill_rect_column_cli_tandy() {  // 2AEC:461A
+    Here<P> R{P::Rid::gfx_fill_rect_column_cli_tandy};
+    R.block(2);
+    R.cli();
+    gfx_rect_tandy_detail::column_path<P, false>(R);
+}
+
+template <class P>
+void gfx_fill_rect_column_tandy() {  // 2AEC:46D1
+    Here<P> R{P::Rid::gfx_fill_rect_column_tandy};
+    R.block(3);
+    cpu_regs.BX = R.arg(gfx_rect_tandy_detail::Y);
+    if ((cpu_regs.BX & 1) == 0) return gfx_rect_tandy_detail::column_from_c2<P, false>(R);
+    gfx_rect_tandy_detail::column_from_c3<P, false>(R);
+}
+
+template <class P>
+void gfx_fill_rect_column_swap_tandy() {  // 2AEC:46DA
+    Here<P> R{P::Rid::gfx_fill_rect_column_swap_tandy};
+    R.block(1);
+    cpu_regs.DX = gfx_rect_tandy_detail::swap_bytes(cpu_regs.DX);
+    gfx_rect_tandy_detail::column_from_c3<P, false>(R);
+}
+
+template <class P>
+void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
+    using namespace gfx_rect_tandy_detail;
+    Here<P> R{P::Rid::gfx_put_pixel_clipped_tandy};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
+    const int16_t col = int16_t(int16_t(R.arg(X)) >> 1), y = int16_t(R.arg(Y));
+    const bool inside = col >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min) &&
+                        col < gfx_signed_cell<P>(R, draw_ctx::clip_x_max) &&
+                        y >= gfx_signed_cell<P>(R, draw_ctx::clip_y_min) && y < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    if (!inside) {
+        R.block(8);
+        R.pop_regs(Reg::DI, Reg::SI);
+        return R.leave_ret_far();
+    }
+    R.block(8);
+    R.pass(P::Rid::gfx_put_pixel_tandy);
+    pixel_body(R);
+}
+
+template <class P>
+void gfx_put_pixel_tandy() {  // 2AEC:69D5
+    Here<P> R{P::Rid::gfx_put_pixel_tandy};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    gfx_rect_tandy_detail::pixel_body(R);
+}
+
+template <class P>
+void gfx_xor_rect_clipped_tandy() {  // 2AEC:847A
+    Here<P> R{P::Rid::gfx_xor_rect_clipped_tandy};
+    gfx_rect_tandy_detail::rect_clipped<P, true>(R);
+}
+
+template <class P>
+void gfx_xor_rect_tandy() {  // 2AEC:84DC
+    Here<P> R{P::Rid::gfx_xor_rect_tandy};
+    R.enter_saving(gfx_rect_tandy_detail::LOCALS, Reg::SI, Reg::DI);
+    gfx_rect_tandy_detail::rect_body<P, true>(R);
+}
+
+// The displacement byte of the jump at 2AEC:8667, read as MOV BX,468Bh and
+// PUSH CS, then case 12 from 2AEC:866C on.
+template <class P>
+void gfx_xor_rect_inner_entry_a_tandy() {  // 2AEC:8668
+    Here<P> R{P::Rid::gfx_xor_rect_inner_entry_a_tandy};
+    R.block(2);
+    cpu_regs.BX = 0x468B;
+    R.push(R.cs);
+    gfx_rect_tandy_detail::xor_case12_from_test(R);
+}
+
+template <class P>
+void gfx_xor_rect_inner_entry_b_tandy() {  // 2AEC:8673
+    Here<P> R{P::Rid::gfx_xor_rect_inner_entry_b_tandy};
+    gfx_rect_tandy_detail::xor_case12_from_jump(R);
+}

@@ -1,0 +1,112 @@
+// The Tandy reveal (see gfx_reveal_tandy.h). Included only by the module
+// file that instantiates it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+#include "game/tandy/gfx_reveal_tandy.h"
+
+namespace gfx_reveal_tandy_detail {
+
+constexpr uint16_t ROW_BYTES = 0, ROWS = 2, POS_X = 8, POS_Y = 10, PIXELS = 16;
+constexpr uint16_t LOCALS = 18, PASSES = 12;
+constexpr int L_PASS_AT = -2, L_SKIP = -4, L_ROW = -6, L_FIRST = -8, L_END = -10, L_DATA = -12, L_COLUMN = -14, L_N = -16,
+              L_PASS = -18;
+constexpr int PHASE = 2;  // argument
+
+inline uint8_t rotate_right(uint8_t m) { return uint8_t(m >> 1 | m << 7); }
+
+// From 2AEC:486B: AX = y, the byte column stored, DS:SI the bitmap, ES the target.
+template <class P>
+void reveal_body(Here<P>& R) {
+    R.block(16, Ip{0x486B});
+    const uint16_t header = cpu_regs.SI;
+    const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(header + ROWS));
+    const uint16_t first = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * cpu_regs.AX);
+    const uint16_t end = uint16_t(first + 2 * h);
+    const uint16_t skip = uint16_t((n & 0xFF) * 11);
+    const uint16_t data = uint16_t(header + PIXELS);
+    const uint16_t column = R.local(L_COLUMN);
+    R.set_local(L_FIRST, first), R.set_local(L_END, end), R.set_local(L_SKIP, skip), R.set_local(L_DATA, data);
+    R.set_local(L_N, n);
+    cpu_regs.BX = R.arg(PHASE);
+    for (int16_t pass = PASSES - 1; pass >= 0; pass--) {
+        R.block(10);
+        R.set_local(L_PASS, uint16_t(pass));
+        const uint8_t r = R.byte_at(R.cs, uint16_t(P::cs::reveal_pass_rows + pass));
+        cpu_regs.SI = uint16_t(data + (n & 0xFF) * r);
+        uint16_t row = uint16_t(first + 2 * r);
+        while (row < end) {
+            R.block(8);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, row) + column);
+            cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
+            uint8_t m = R.byte_at(R.cs, uint16_t(P::cs::reveal_masks + cpu_regs.BX));
+            for (uint16_t k = 0; k < n; k++) {
+                const uint8_t s = R.byte_at(cpu_regs.DS, cpu_regs.SI), d = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+                R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((s & m) | (d & ~m)));
+                m = rotate_right(m);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            }
+            R.charge(8u * n);
+            cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+            row = uint16_t(row + 24);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
+            R.set_local(L_ROW, row);
+            R.poll();
+        }
+        R.poll();
+    }
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+template <class P>
+void enter_reveal(Here<P>& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(10);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
+}
+
+}  // namespace gfx_reveal_tandy_detail
+
+template <class P>
+void gfx_draw_bitmap_variant_c_at_tandy() {  // 2AEC:482A
+    using namespace gfx_reveal_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_at_tandy};
+    enter_reveal(R);
+    R.set_local(L_COLUMN, uint16_t(int16_t(R.arg(3)) >> 1));
+    cpu_regs.AX = R.arg(4);
+    reveal_body(R);
+}
+
+// One byte into the load of x at 2AEC:483E: OR AL,0D1h and CLC, AX to the
+// byte column, y from [BP+14], then the body on the caller's frame.
+template <class P>
+void gfx_draw_bitmap_variant_c_stray_tandy() {  // 2AEC:4840
+    using namespace gfx_reveal_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_stray_tandy};
+    R.block(4);
+    set_lo(cpu_regs.AX, uint8_t(kit_or8(lo(cpu_regs.AX), 0xD1)));
+    cpu_regs.CF = 0;
+    R.set_local(L_COLUMN, cpu_regs.AX);
+    cpu_regs.AX = R.arg(4);
+    reveal_body(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_variant_c_tandy() {  // 2AEC:484C
+    using namespace gfx_reveal_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_tandy};
+    enter_reveal(R);
+    R.set_local(L_COLUMN, uint16_t(int16_t(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_X))) >> 1));
+    cpu_regs.AX = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_Y));
+    reveal_body(R);
+}

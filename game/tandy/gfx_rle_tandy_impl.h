@@ -1,0 +1,540 @@
+// The Tandy run-length decoders (see gfx_rle_tandy.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "game/common/gfx_cells.h"
+#include "game/tandy/gfx_rle_tandy.h"
+
+namespace gfx_rle_tandy_detail {
+
+// BitmapHeader fields.
+constexpr uint16_t ROW_BYTES = 0, ROWS = 2, ANCHOR_X = 4, ANCHOR_Y = 6, POS_X = 8, POS_Y = 10, STREAM = 16;
+// Arguments: the bitmap, x, y.
+constexpr int X = 2, Y = 3;
+// The frame: 16 bytes of locals, then DS, SI and DI.
+constexpr uint16_t LOCALS = 16;
+constexpr int L_X = -2, L_Y = -4, L_N = -6, L_ROWS = -8, L_SKIP_FIRST = -10, L_SKIP = -12, L_STREAM = -14, L_ROW_AT = -16;
+constexpr uint16_t BODY = 0x4FF2;  // the unclipped body, entered by the clipped decoder
+
+enum class Op { store, and_, or_ };
+enum class Place { anchored, at, header };
+
+template <class P>
+void enter_rle(Here<P>& R, Place place) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(8);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    uint16_t x, y;
+    if (place == Place::anchored) {
+        x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
+        y = uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
+    } else if (place == Place::at) {
+        x = R.arg(X), y = R.arg(Y);
+    } else {
+        x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
+    }
+    R.set_local(L_X, x), R.set_local(L_Y, y);
+}
+
+inline void leave_rle(const Routine& R) {
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// The decoding from the row set-up on (2AEC:4FF2 in the plain decoder): the
+// frame holds the byte column, the row, the bytes a row and the stream.
+template <class P>
+void decode_rows(Here<P>& R, Op op) {
+    R.block(10, Ip{BODY});
+    cpu_regs.BX = uint16_t(2 * R.local(L_Y) + gfx_cell<P>(R, draw_ctx::row_table));
+    R.set_local(L_ROW_AT, cpu_regs.BX);
+    const uint16_t column = R.local(L_X), n = R.local(L_N);
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + column);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.SI = R.local(L_STREAM);
+    cpu_regs.DX = n;
+    auto put = [&](uint8_t v) {
+        const uint8_t old = op == Op::store ? 0 : R.byte_at(cpu_regs.ES, cpu_regs.DI);
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::store ? v : op == Op::and_ ? uint8_t(old & v) : uint8_t(old | v));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) {
+            R.block(5);
+            R.set_local(L_ROW_AT, uint16_t(R.local(L_ROW_AT) + 2));
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(L_ROW_AT)) + column);
+            cpu_regs.DX = n;
+        }
+    };
+    for (;;) {
+        R.block(4);
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (b == 0) break;
+        if (b < 0x80) {
+            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            for (cpu_regs.CX = b; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) put(v);
+        } else {
+            for (cpu_regs.CX = uint16_t(256 - b); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+                put(R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            }
+        }
+        R.charge(4u * b);
+        R.poll();
+    }
+    leave_rle(R);
+}
+
+// From 2AEC:4FE3: the stream, the bytes a row, x to its byte column.
+template <class P>
+void decode(Here<P>& R, Op op) {
+    R.block(8);
+    cpu_regs.DF = 0;
+    R.set_local(L_STREAM, uint16_t(cpu_regs.SI + STREAM));
+    R.set_local(L_N, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
+    R.set_local(L_X, uint16_t(int16_t(R.local(L_X)) >> 1));
+    if (op == Op::store) R.pass(P::Rid::gfx_draw_rle_stream);
+    decode_rows(R, op);
+}
+
+// The clipped decoder's body from 2AEC:4E11: the window, then either the
+// unclipped body or the clipped decoding.
+template <class P>
+void clipped_body(Here<P>& R) {
+    R.block(14);
+    cpu_regs.DF = 0;
+    const uint16_t header = cpu_regs.SI;
+    R.set_local(L_STREAM, uint16_t(header + STREAM));
+    const int16_t n = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES)));
+    const int16_t h = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
+    const int16_t c = int16_t(int16_t(R.local(L_X)) >> 1), y = int16_t(R.local(L_Y));
+    const int16_t x0 = gfx_signed_cell<P>(R, draw_ctx::clip_x_min), x1 = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
+    const int16_t y0 = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), y1 = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    int clipped = 0;
+    int16_t first_row = y, rows = h;
+    uint16_t skip_first = 0;
+    if (y >= y0) {
+        if (int16_t(y + h - y1) > 0) {
+            clipped++;
+            rows = int16_t(y1 - y);
+            if (rows <= 0) return leave_rle(R);
+        }
+    } else {
+        R.block(8);
+        clipped++;
+        const int16_t visible = int16_t(y + h - y0);
+        if (visible <= 0) return leave_rle(R);
+        first_row = y0;
+        skip_first = uint16_t(uint16_t(y0 - y) * uint16_t(n));
+        rows = visible;
+        if (int16_t(y0 + rows - y1) > 0) {
+            rows = int16_t(y1 - y0);
+            if (rows <= 0) return leave_rle(R);
+        }
+    }
+    R.block(10);
+    int16_t first_col = c, visible = n, gap = 0;
+    if (c >= x0) {
+        if (int16_t(c + n - x1) > 0) {
+            visible = int16_t(x1 - c);
+            if (visible <= 0) return leave_rle(R);
+            clipped++;
+            gap = int16_t(c + n - x1);
+        }
+    } else {
+        R.block(8);
+        clipped++;
+        if (int16_t(c + n - x0) <= 0) return leave_rle(R);
+        first_col = x0;
+        skip_first = uint16_t(skip_first + (x0 - c));
+        visible = int16_t(c + n - x0) < int16_t(x1 - x0) ? int16_t(c + n - x0) : int16_t(x1 - x0);
+        if (visible <= 0) return leave_rle(R);
+        gap = int16_t(n - visible);
+    }
+    R.set_local(L_ROWS, uint16_t(rows)), R.set_local(L_Y, uint16_t(first_row)), R.set_local(L_SKIP_FIRST, skip_first);
+    R.set_local(L_N, uint16_t(visible)), R.set_local(L_SKIP, uint16_t(gap)), R.set_local(L_X, uint16_t(first_col));
+    if (clipped == 0) {
+        // On in the unclipped body through the dispatcher, nothing pushed:
+        // its far return goes to this routine's caller.
+        R.block(1);
+        cpu_far_call(R.cs, BODY);
+        return;
+    }
+    // The clipped decoding: S bytes passed over, then V bytes a row with G
+    // passed over between rows, until the last row or an end byte.
+    R.block(10);
+    uint16_t row_at = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first_row);
+    R.set_local(L_ROW_AT, row_at);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + uint16_t(first_col));
+    cpu_regs.SI = R.local(L_STREAM);
+    uint16_t pass = skip_first, left = uint16_t(visible), rows_left = uint16_t(rows);
+    // false once the last row is done.
+    auto take = [&](uint8_t v) {
+        if (pass != 0) {
+            pass--;
+            return true;
+        }
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (--left != 0) return true;
+        if (--rows_left == 0) return false;
+        R.block(5);
+        row_at = uint16_t(row_at + 2);
+        R.set_local(L_ROW_AT, row_at);
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + uint16_t(first_col));
+        left = uint16_t(visible), pass = uint16_t(gap);
+        return true;
+    };
+    for (;;) {
+        R.block(4);
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (b == 0) break;
+        bool more = true;
+        if (b < 0x80) {
+            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            for (uint16_t k = 0; k < b && more; k++) more = take(v);
+        } else {
+            for (uint16_t k = 0; k < uint16_t(256 - b) && more; k++) {
+                const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                more = take(v);
+            }
+        }
+        R.charge(4u * b);
+        if (!more) break;
+        R.poll();
+    }
+    leave_rle(R);
+}
+
+// The byte-a-pixel decoder from 2AEC:584B: each colour index through the
+// nibble maps of its row's phase and its pixel's parity; FFh runs pass over.
+template <class P>
+void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
+    const uint16_t header = cpu_regs.SI;
+    R.block(20, Ip{0x584B});
+    cpu_regs.DF = 0;
+    const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
+    int16_t left = int16_t(width);
+    const uint16_t col = uint16_t(int16_t(x) >> 1);
+    const uint16_t first_nibble = uint16_t((x & 1) * 2);
+    uint16_t nibble = first_nibble;
+    uint16_t phase = R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1 ? 4 : 0;
+    uint16_t row_at = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + col);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.SI = uint16_t(header + STREAM);
+    auto map = [&](uint16_t which, uint8_t c) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::nibble_maps + 0x100 * which + c)); };
+    auto next_row = [&] {
+        R.block(6);
+        row_at = uint16_t(row_at + 2);
+        phase ^= 4;
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + col);
+        nibble = first_nibble;
+        left = int16_t(width);
+    };
+    auto low = [&](uint8_t v) {
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & 0xF0) | v));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+    };
+    auto high = [&](uint8_t v) {
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & 0x0F) | v));
+    };
+    for (;;) {
+        R.block(4);
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (b == 0) break;
+        if (b < 0x80) {
+            int16_t n = b;
+            const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            if (c == 0xFF) {
+                R.block(8);
+                left = int16_t(left - n);
+                uint16_t q;
+                if (left > 0) {
+                    q = uint16_t(nibble / 2 + n);
+                } else {
+                    while (left <= 0) {
+                        row_at = uint16_t(row_at + 2);
+                        phase ^= 4;
+                        left = int16_t(left + width);
+                        R.poll();
+                    }
+                    cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + col);
+                    q = uint16_t(first_nibble / 2 + (width - left));
+                }
+                nibble = uint16_t((q & 1) * 2);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 1));
+                R.poll();
+                continue;
+            }
+            R.block(14);
+            cpu_regs.DX = uint16_t(map(0, c) << 8 | map(1, c));
+            cpu_regs.CX = uint16_t(map(2, c) << 8 | map(3, c));
+            if (phase == 4) std::swap(cpu_regs.DX, cpu_regs.CX);
+            cpu_regs.BX = cpu_regs.CX;
+            for (;;) {
+                R.block(8);
+                const uint16_t s = nibble;
+                int16_t count, excess = 0;
+                if (n >= left) {
+                    count = left, excess = int16_t(n - left), left = 0;
+                } else {
+                    count = n, left = int16_t(left - n), nibble = uint16_t((s + 2 * n) & 3);
+                }
+                if (s == 2 && count > 0) {
+                    low(lo(cpu_regs.DX));
+                    count = int16_t(count - 1);
+                }
+                if (count > 0) {
+                    for (int16_t k = 0; k < count / 2; k++) {
+                        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(hi(cpu_regs.DX) | lo(cpu_regs.DX)));
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    }
+                    R.charge(uint16_t(count / 2));
+                    if (count & 1) high(hi(cpu_regs.DX));
+                }
+                if (left != 0) break;
+                next_row();
+                std::swap(cpu_regs.DX, cpu_regs.BX);
+                if (excess == 0) break;
+                n = excess;
+                R.poll();
+            }
+        } else {
+            int16_t n = int16_t(256 - b);
+            for (;;) {
+                R.block(8);
+                const uint16_t s = nibble;
+                int16_t count, excess = 0;
+                if (n > left) {
+                    count = left, excess = int16_t(n - left), left = 0;
+                } else {
+                    count = n, left = int16_t(left - n), nibble = uint16_t((s + 2 * n) & 3);
+                }
+                const uint16_t index = uint16_t(s + phase);
+                if (index > 6) R.jump_table_out_of_range(index);
+                const uint16_t maps = phase ? 2 : 0;
+                bool at_high = s == 0;
+                for (int16_t k = 0; k < count; k++) {
+                    const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                    if (at_high) high(map(maps, c));
+                    else low(map(uint16_t(maps + 1), c));
+                    at_high = !at_high;
+                }
+                R.charge(uint16_t(6 * count));
+                if (left != 0) break;
+                next_row();
+                if (excess == 0) break;
+                n = excess;
+                R.poll();
+            }
+        }
+        R.poll();
+    }
+    leave_rle(R);
+}
+
+}  // namespace gfx_rle_tandy_detail
+
+template <class P>
+void gfx_and_rle_bitmap_at_hotspot_tandy() {  // 2AEC:3F0A
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_at_hotspot_tandy};
+    enter_rle(R, Place::anchored);
+    decode(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_at_tandy() {  // 2AEC:3F2E
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_at_tandy};
+    enter_rle(R, Place::at);
+    decode(R, Op::and_);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_tandy() {  // 2AEC:3F4C
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_tandy};
+    enter_rle(R, Place::header);
+    decode(R, Op::and_);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_at_hotspot_tandy() {  // 2AEC:4DB4
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy};
+    enter_rle(R, Place::anchored);
+    R.pass(P::Rid::gfx_draw_rle_bitmap_clipped_hotspot_body_tandy);
+    clipped_body(R);
+}
+
+// Inside the hot-spot entry: its frame built, DS:SI the bitmap, AX = x.
+template <class P>
+void gfx_draw_rle_bitmap_clipped_hotspot_body_tandy() {  // 2AEC:4DC6
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_hotspot_body_tandy};
+    R.block(6);
+    R.set_local(L_X, uint16_t(cpu_regs.AX - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
+    R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_alt_tandy() {  // 2AEC:4DD8
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_alt_tandy};
+    enter_rle(R, Place::at);
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_tandy() {  // 2AEC:4DF6
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_tandy};
+    enter_rle(R, Place::header);
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_anchored_tandy() {  // 2AEC:4F86
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_anchored_tandy};
+    enter_rle(R, Place::anchored);
+    decode(R, Op::store);
+}
+
+// The last byte of the anchored entry's store of y, read as CLD; then the
+// decoder on the frame that is current.
+template <class P>
+void gfx_draw_rle_bitmap_resume_tandy() {  // 2AEC:4FA6
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_resume_tandy};
+    R.block(2);
+    cpu_regs.DF = 0;
+    gfx_rle_tandy_detail::decode(R, gfx_rle_tandy_detail::Op::store);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_at_tandy() {  // 2AEC:4FAA
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_at_tandy};
+    enter_rle(R, Place::at);
+    decode(R, Op::store);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_tandy() {  // 2AEC:4FC8
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_tandy};
+    enter_rle(R, Place::header);
+    decode(R, Op::store);
+}
+
+// The unclipped body on the frame its callers build (the byte column, the
+// row, the bytes a row, the stream's offset; DS the bitmap's segment).
+template <class P>
+void gfx_draw_rle_stream() {  // 2AEC:4FF2
+    Here<P> R{P::Rid::gfx_draw_rle_stream};
+    gfx_rle_tandy_detail::decode_rows(R, gfx_rle_tandy_detail::Op::store);
+}
+
+template <class P>
+void gfx_or_rle_bitmap_at_hotspot_tandy() {  // 2AEC:55B8
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_rle_bitmap_at_hotspot_tandy};
+    enter_rle(R, Place::anchored);
+    decode(R, Op::or_);
+}
+
+template <class P>
+void gfx_or_rle_bitmap_at_tandy() {  // 2AEC:55DC
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_rle_bitmap_at_tandy};
+    enter_rle(R, Place::at);
+    decode(R, Op::or_);
+}
+
+template <class P>
+void gfx_or_rle_bitmap_tandy() {  // 2AEC:55FA
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_or_rle_bitmap_tandy};
+    enter_rle(R, Place::header);
+    decode(R, Op::or_);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_anchored_tandy() {  // 2AEC:57EE
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_tandy};
+    R.enter(26);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(10);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    remapped_body(R, uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X))),
+                  uint16_t(R.arg(Y) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y))));
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_at_tandy() {  // 2AEC:5812
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_at_tandy};
+    R.enter(26);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(8);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    remapped_body(R, R.arg(X), R.arg(Y));
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
+    using namespace gfx_rle_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_tandy};
+    R.enter(26);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(8);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    remapped_body(R, R.word_at(bm.seg, uint16_t(bm.off + POS_X)), R.word_at(bm.seg, uint16_t(bm.off + POS_Y)));
+}
+
+// The four maps from a colour map of 256 Tandy bytes: each colour's two
+// nibbles, in place and exchanged.
+template <class P>
+void surf_build_nibble_maps_tandy() {  // 2AEC:7D94
+    Here<P> R{P::Rid::surf_build_nibble_maps_tandy};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.block(8);
+    const Far map = R.arg_far(0);
+    cpu_regs.ES = map.seg;
+    cpu_regs.DF = 0;
+    cpu_regs.BX = 0;
+    for (cpu_regs.CX = 256; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+        R.block(12);
+        const uint8_t m = R.byte_at(map.seg, uint16_t(map.off + cpu_regs.BX));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + cpu_regs.BX), uint8_t(m & 0xF0));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x100 + cpu_regs.BX), uint8_t(m & 0x0F));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x200 + cpu_regs.BX), uint8_t((m & 0x0F) << 4));
+        R.set_ds_byte(uint16_t(P::ds::nibble_maps + 0x300 + cpu_regs.BX), uint8_t(m >> 4));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        R.poll();
+    }
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}

@@ -1,0 +1,183 @@
+// The Tandy span routines (see gfx_spans_tandy.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/tandy/gfx_spans_tandy.h"
+
+namespace gfx_spans_tandy_detail {
+
+// Arguments: the two span-table pointers, the first row, the row count, the
+// colour; the pattern and dithered entries take more after them.
+constexpr int LEFT = 0, RIGHT = 1, FIRST = 2, COUNT = 3, COLOUR = 4, EXTRA = 5, EXTRA2 = 6;
+constexpr uint8_t ALL = 0xFF;
+
+// The frame of every entry: one local word, then SI and DI.
+template <class P>
+void enter_spans(Here<P>& R) {
+    R.enter(2);
+    R.push_regs(Reg::SI, Reg::DI);
+}
+
+inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
+
+// The four nibble-mask bytes of a pattern byte, in screen order, at `at`.
+template <class P>
+void expand(const Routine& R, uint8_t bits, uint16_t at) {
+    const uint16_t d = R.ds_word(uint16_t(P::ds::spread_table + 2 * bits));
+    R.set_ds_word(at, swap_bytes(R.ds_word(uint16_t(P::ds::spread_table + 2 * (d >> 8)))));
+    R.set_ds_word(uint16_t(at + 2), swap_bytes(R.ds_word(uint16_t(P::ds::spread_table + 2 * (d & 0xFF)))));
+}
+// The two halves of eight mask bytes exchanged, word by word.
+inline void exchange(const Routine& R, uint16_t at) {
+    for (uint16_t k = 0; k < 4; k += 2) {
+        const uint16_t a = R.ds_word(uint16_t(at + k)), b = R.ds_word(uint16_t(at + 4 + k));
+        R.set_ds_word(uint16_t(at + k), b);
+        R.set_ds_word(uint16_t(at + 4 + k), a);
+    }
+}
+// Both pattern bytes expanded, the halves put in the first row's order.
+template <class P>
+void expand_pattern(const Routine& R, uint16_t at) {
+    const uint16_t pattern = R.ds_word(P::ds::poly_pattern);
+    expand<P>(R, uint8_t(pattern >> 8), at);
+    expand<P>(R, uint8_t(pattern), uint16_t(at + 4));
+    if ((R.arg(FIRST) & 1) == 0) exchange(R, at);
+}
+
+// The edge tables of a routine and the halves of its pattern (0: none).
+struct Tables {
+    uint16_t first_masks, tail_mask, first_counts, halves;
+    bool in_place = false;  // the pointers and the count kept in the argument words
+};
+
+// The rows: `put(at, mask, whole)` writes one byte. The row count is tested
+// after each row; the halves are exchanged after each row, empty ones too.
+template <class P, class Put>
+void span_rows(Here<P>& R, const Tables& t, Put put) {
+    R.block(10);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    uint16_t rows = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST));
+    uint16_t left = R.arg(LEFT), right = R.arg(RIGHT), count = R.arg(COUNT);
+    for (;;) {
+        R.block(8);
+        const uint16_t xl = R.ds_word(left), xr = R.ds_word(right);
+        const int16_t n = int16_t(xr - xl + 1);
+        if (n > 0) {
+            R.block(10);
+            const uint16_t p = xl & 1;
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, rows) + (xl >> 1));
+            const int16_t rest = int16_t(n - R.ds_byte(uint16_t(t.first_counts + p)));
+            const uint8_t m = R.ds_byte(uint16_t(t.first_masks + p));
+            if (rest < 0) {
+                put(cpu_regs.DI, uint8_t(m & R.ds_byte(t.tail_mask)), false);
+            } else {
+                put(cpu_regs.DI, m, false);
+                if (rest > 0) {
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    for (uint16_t k = 0; k < uint16_t(rest) >> 1; k++) {
+                        put(cpu_regs.DI, ALL, true);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    }
+                    R.charge(uint16_t(rest) >> 1);
+                    if (rest & 1) put(cpu_regs.DI, R.ds_byte(t.tail_mask), false);
+                }
+            }
+        }
+        R.block(6);
+        rows = uint16_t(rows + 2), left = uint16_t(left + 2), right = uint16_t(right + 2);
+        if (t.halves != 0) exchange(R, t.halves);
+        count = uint16_t(count - 1);
+        if (t.in_place) R.set_arg(LEFT, left), R.set_arg(RIGHT, right), R.set_arg(COUNT, count);
+        if (int16_t(count) <= 0) break;
+        R.poll();
+    }
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// A byte with mask k: (old AND NOT k) OR (v AND k); a whole byte of the
+// dithered routine is stored without reading.
+inline void masked(const Routine& R, uint16_t at, uint8_t k, uint8_t v) {
+    const uint8_t old = R.byte_at(cpu_regs.ES, at);
+    R.set_byte_at(cpu_regs.ES, at, uint8_t((old & ~k) | (v & k)));
+}
+
+template <class P>
+void pattern_body(Here<P>& R) {
+    R.block(20, Ip{0x8237});
+    expand_pattern<P>(R, P::ds::pattern_row_masks);
+    const uint8_t c = uint8_t(R.arg(COLOUR));
+    const Tables t{P::ds::pattern_first_masks, P::ds::pattern_tail_mask, P::ds::pattern_first_counts,
+                   P::ds::pattern_row_masks};
+    span_rows(R, t, [&](uint16_t at, uint8_t k, bool) {
+        masked(R, at, uint8_t(k & R.ds_byte(uint16_t(P::ds::pattern_row_masks + (at & 3)))), c);
+    });
+}
+
+template <class P>
+void dither_body(Here<P>& R) {
+    R.block(20);
+    expand_pattern<P>(R, P::ds::dither_row_masks);
+    const uint8_t c = uint8_t(R.arg(COLOUR)), c2 = R.ds_byte(P::ds::poly_second_colour);
+    const Tables t{P::ds::dither_first_masks, P::ds::dither_tail_mask, P::ds::dither_first_counts,
+                   P::ds::dither_row_masks, true};
+    span_rows(R, t, [&](uint16_t at, uint8_t k, bool whole) {
+        const uint8_t g = R.ds_byte(uint16_t(P::ds::dither_row_masks + (at & 3)));
+        const uint8_t v = uint8_t((g & c2) | (~g & c));
+        if (whole) R.set_byte_at(cpu_regs.ES, at, v);
+        else masked(R, at, k, v);
+    });
+}
+
+}  // namespace gfx_spans_tandy_detail
+
+template <class P>
+void gfx_fill_spans_dither_args_tandy() {  // 2AEC:7A56
+    using namespace gfx_spans_tandy_detail;
+    Here<P> R{P::Rid::gfx_fill_spans_dither_args_tandy};
+    enter_spans(R);
+    R.block(6);
+    R.set_ds_byte(P::ds::poly_second_colour, uint8_t(R.arg(EXTRA)));
+    R.set_ds_word(P::ds::poly_pattern, R.arg(EXTRA2));
+    dither_body(R);
+}
+
+template <class P>
+void gfx_fill_spans_dither_tandy() {  // 2AEC:7A6D
+    Here<P> R{P::Rid::gfx_fill_spans_dither_tandy};
+    gfx_spans_tandy_detail::enter_spans(R);
+    gfx_spans_tandy_detail::dither_body(R);
+}
+
+template <class P>
+void gfx_fill_spans_tandy() {  // 2AEC:7F1C
+    using namespace gfx_spans_tandy_detail;
+    Here<P> R{P::Rid::gfx_fill_spans_tandy};
+    enter_spans(R);
+    R.block(4);
+    const uint8_t c = uint8_t(R.arg(COLOUR));
+    const Tables t{P::ds::span_first_masks, P::ds::span_tail_mask, P::ds::span_first_counts, 0};
+    span_rows(R, t, [&](uint16_t at, uint8_t k, bool) { masked(R, at, k, c); });
+}
+
+template <class P>
+void gfx_fill_spans_pattern_arg_tandy() {  // 2AEC:821E
+    using namespace gfx_spans_tandy_detail;
+    Here<P> R{P::Rid::gfx_fill_spans_pattern_arg_tandy};
+    enter_spans(R);
+    R.block(3);
+    R.set_ds_word(P::ds::poly_pattern, R.arg(EXTRA));
+    pattern_body(R);
+}
+
+template <class P>
+void gfx_fill_spans_pattern_tandy() {  // 2AEC:822F
+    Here<P> R{P::Rid::gfx_fill_spans_pattern_tandy};
+    gfx_spans_tandy_detail::enter_spans(R);
+    gfx_spans_tandy_detail::pattern_body(R);
+}

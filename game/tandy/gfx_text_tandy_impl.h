@@ -1,0 +1,208 @@
+// The Tandy text drawers (see gfx_text_tandy.h). Included only by the module
+// file that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/tandy/gfx_text_tandy.h"
+
+namespace gfx_text_tandy_detail {
+
+// TextState fields, at offset 0 of the font's segment.
+constexpr uint16_t FOREGROUND = 0, BACKGROUND = 2, MARGIN = 4, CURSOR_X = 8, CURSOR_Y = 10, ROW_BYTES = 12,
+                   HEIGHT = 14, WIDTH = 16, LINE_HEIGHT = 18, PROPORTIONAL = 20, GLYPHS = 22;
+constexpr uint8_t CR = 0x0D, LF = 0x0A;
+// Arguments and the frame: 10 bytes of locals, then DS, SI and DI.
+constexpr int TEXT = 0, X = 1, Y = 2;
+constexpr uint16_t LOCALS = 10;
+constexpr int BACK_PATTERN = -2, FORE_PATTERN = -4, COLUMN = -6, ROW_AT = -8, ROWS_LEFT = -10;
+
+template <class P>
+void enter_text(Here<P>& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+}
+inline void leave_text(const Routine& R) {
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// The nibble of a pattern word for position k (0 to 3) of a group of four.
+inline uint8_t pattern_nibble(uint16_t p, unsigned k) { return uint8_t(p >> (12 - 4 * k) & 0x0F); }
+
+// One pixel's nibble written, the other nibble of its byte kept.
+inline void put_nibble(const Routine& R, uint16_t row, uint16_t x, uint8_t v) {
+    const uint16_t at = uint16_t(row + (x >> 1));
+    const uint8_t old = R.byte_at(cpu_regs.ES, at);
+    R.set_byte_at(cpu_regs.ES, at, x & 1 ? uint8_t((old & 0xF0) | v) : uint8_t((old & 0x0F) | v << 4));
+}
+inline uint8_t get_nibble(const Routine& R, uint16_t row, uint16_t x) {
+    const uint8_t b = R.byte_at(cpu_regs.ES, uint16_t(row + (x >> 1)));
+    return x & 1 ? b & 0x0F : b >> 4;
+}
+
+// The mask nibble of pixel i of a glyph byte: through the doubling table
+// twice, as the drawers expand a byte (all ones or all zeros).
+template <class P>
+uint8_t mask_nibble(const Routine& R, uint8_t g, unsigned i) {
+    const uint16_t d = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
+    const uint8_t half = uint8_t(i < 4 ? d >> 8 : d);
+    const uint16_t m = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * half));
+    return pattern_nibble(m, i & 3);
+}
+
+// One glyph at the cursor, rows from the record at `at` of the font (DS).
+template <class P>
+void draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
+    const uint16_t font = cpu_regs.DS;
+    R.block(12);
+    const uint16_t x = R.word_at(font, CURSOR_X);
+    R.set_local(COLUMN, uint16_t(x >> 1));
+    uint16_t w;
+    if (R.byte_at(font, PROPORTIONAL) != 0) {
+        R.block(8);
+        w = R.byte_at(font, at);
+        R.set_word_at(font, WIDTH, w);
+        R.set_word_at(font, ROW_BYTES, uint16_t((w + 7) >> 3));
+        at = uint16_t(at + 1);
+    } else {
+        w = R.word_at(font, WIDTH);
+    }
+    R.set_local(ROWS_LEFT, R.word_at(font, HEIGHT));
+    R.set_local(ROW_AT, uint16_t(2 * R.word_at(font, CURSOR_Y) + gfx_cell<P>(R, draw_ctx::row_table)));
+    const uint16_t fore = R.local(FORE_PATTERN), back = R.local(BACK_PATTERN);
+    // Pixels a row and glyph bytes a row: the opaque drawer paints exactly
+    // the width unless both x and the width are even.
+    const bool whole = !opaque || ((x & 1) == 0 && (w & 1) == 0);
+    const uint16_t bytes = whole ? R.word_at(font, ROW_BYTES) : uint16_t((w + 7) >> 3);
+    const uint32_t pixels = whole ? 8u * bytes : (x & 1 ? uint32_t(uint8_t(w) & 0x7F) : w);
+    cpu_regs.SI = at;
+    for (;;) {
+        R.block(6);
+        const uint16_t row = uint16_t(R.word_at(R.cs, R.local(ROW_AT)));
+        for (uint32_t i = 0; i < pixels; i++) {
+            const uint8_t g = R.byte_at(font, uint16_t(cpu_regs.SI + i / 8));
+            const uint8_t m = mask_nibble<P>(R, g, unsigned(i & 7));
+            const uint16_t px = uint16_t(x + i);
+            const uint8_t v = opaque ? uint8_t((pattern_nibble(fore, i & 3) & m) | (pattern_nibble(back, i & 3) & ~m & 0x0F))
+                                     : uint8_t((get_nibble(R, row, px) & ~m & 0x0F) | (pattern_nibble(fore, i & 3) & m));
+            put_nibble(R, row, px, v);
+        }
+        R.charge(pixels);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + bytes);
+        R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
+        R.set_local(ROWS_LEFT, uint16_t(R.local(ROWS_LEFT) - 1));
+        if (int16_t(R.local(ROWS_LEFT)) <= 0) break;
+        R.poll();
+    }
+}
+
+// The string loop from the set-up on: the colours' patterns once, then each
+// character at the cursor; the string's argument word moves on in place.
+template <class P>
+void draw_string(Here<P>& R, bool opaque) {
+    const uint16_t font = cpu_regs.DS;
+    R.block(10);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    const uint16_t table = opaque ? P::ds::text_opaque_pattern_table : P::ds::text_pattern_table;
+    R.set_local(FORE_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, FOREGROUND))));
+    R.set_local(BACK_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, BACKGROUND))));
+    for (;;) {
+        R.block(6);
+        const uint8_t c = R.byte_at(cpu_regs.SS, R.arg(TEXT));
+        if (c == 0) break;
+        R.set_arg(TEXT, uint16_t(R.arg(TEXT) + 1));
+        const uint16_t glyph = R.word_at(font, uint16_t(GLYPHS + 2 * c));
+        if (glyph == 0) {
+            if (c == CR || c == LF) {
+                R.block(6);
+                R.set_word_at(font, CURSOR_X, R.word_at(font, MARGIN));
+                R.set_word_at(font, CURSOR_Y, uint16_t(R.word_at(font, CURSOR_Y) + R.word_at(font, LINE_HEIGHT)));
+            }
+        } else {
+            draw_glyph(R, glyph, opaque);
+            R.block(3);
+            R.set_word_at(font, CURSOR_X, uint16_t(R.word_at(font, CURSOR_X) + R.word_at(font, WIDTH)));
+        }
+        R.poll();
+    }
+    leave_text(R);
+}
+
+template <class P>
+void font_and_cursor(Here<P>& R, bool at_cursor) {
+    R.block(5);
+    cpu_regs.DS = R.word_at(cpu_regs.SS, P::ds::text_state_seg);
+    if (at_cursor) return;
+    R.block(4);
+    R.set_word_at(cpu_regs.DS, CURSOR_X, R.arg(X));
+    R.set_word_at(cpu_regs.DS, CURSOR_Y, R.arg(Y));
+}
+
+}  // namespace gfx_text_tandy_detail
+
+template <class P>
+void gfx_draw_text_tandy() {  // 2AEC:48FE
+    using namespace gfx_text_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_text_tandy};
+    enter_text(R);
+    font_and_cursor(R, false);
+    draw_string(R, false);
+}
+
+template <class P>
+void gfx_draw_text_at_cursor_tandy() {  // 2AEC:491A
+    using namespace gfx_text_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_text_at_cursor_tandy};
+    enter_text(R);
+    font_and_cursor(R, true);
+    draw_string(R, false);
+}
+
+// The character into its one-byte string at DS:7326 (not the byte after
+// it), the string's pointer in place of the character, then the string.
+template <class P>
+void gfx_draw_char_alt_tandy() {  // 2AEC:505D
+    using namespace gfx_text_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_char_alt_tandy};
+    enter_text(R);
+    R.block(4);
+    R.set_ds_byte(P::ds::text_char_buffer, uint8_t(R.arg(TEXT)));
+    R.set_arg(TEXT, P::ds::text_char_buffer);
+    font_and_cursor(R, false);
+    draw_string(R, true);
+}
+
+template <class P>
+void gfx_draw_text_alt_tandy() {  // 2AEC:5085
+    using namespace gfx_text_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_tandy};
+    enter_text(R);
+    font_and_cursor(R, false);
+    draw_string(R, true);
+}
+
+template <class P>
+void gfx_draw_text_alt_at_cursor_tandy() {  // 2AEC:50A1
+    using namespace gfx_text_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_at_cursor_tandy};
+    enter_text(R);
+    font_and_cursor(R, true);
+    draw_string(R, true);
+}
+
+// Both colours masked to the sixteen the pattern tables hold.
+template <class P>
+void gfx_set_text_colors_tandy() {  // 2AEC:5770
+    Here<P> R{P::Rid::gfx_set_text_colors_tandy};
+    R.enter(0);
+    R.block(11);
+    cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
+    R.set_word_at(cpu_regs.ES, 2, uint16_t(R.arg(1) & 0x0F));
+    cpu_regs.AX = uint16_t(R.arg(0) & 0x0F);
+    R.set_word_at(cpu_regs.ES, 0, cpu_regs.AX);
+    R.leave_ret_far();
+}

@@ -1,0 +1,195 @@
+// The Tandy program's small video module and palette registers (see
+// gfx_video_tandy.h). Included only by the module file that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit/routine.h"
+#include "game/tandy/gfx_video_tandy.h"
+
+namespace gfx_video_tandy_detail {
+
+constexpr uint16_t SET_PALETTE_REGISTER = 0x1000, SET_BORDER_COLOUR = 0x1001;
+constexpr uint16_t REGISTERS = 16;
+constexpr int8_t FADE_STEP = 16;
+// The two-colour triangle: a checkerboard of the colour and colour 8.
+constexpr uint16_t TRIANGLE_PATTERN = 0x55AA, TRIANGLE_SECOND = 0x8888;
+constexpr uint16_t PREVIEW_COLOUR = 0x6666;
+// PointShape fields.
+constexpr uint16_t SHAPE_COLOUR = 8, POINT_COUNT = 11, POINT_INDEX = 12;
+constexpr int16_t NEAREST_DEPTH = 2;  // a point nearer than this drops the shape
+
+inline void leave_shapes(const Routine& R) {
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+}  // namespace gfx_video_tandy_detail
+
+template <class P>
+void gfx_palette_fade_step_tandy() {  // 2AD1:000E
+    using namespace gfx_video_tandy_detail;
+    Here<P> R{P::Rid::gfx_palette_fade_step_tandy};
+    R.block(1);
+    R.call_far(P::Rid::sys_wait_retrace);
+    R.block(6);
+    R.call_far(P::Rid::gfx_set_palette_register_tandy, R.ds_word(P::ds::fade_register),
+               uint16_t(int16_t(int8_t(R.ds_byte(P::ds::fade_value)))));
+    R.block(4);
+    const uint8_t value = R.ds_byte(P::ds::fade_value), target = R.ds_byte(P::ds::fade_target);
+    if (value == target) {
+        R.block(2);
+        R.set_ds_word(P::ds::fade_active, 0);
+        return R.ret_far();
+    }
+    R.block(4);
+    R.set_ds_byte(P::ds::fade_value, int8_t(value) <= FADE_STEP ? target : uint8_t(value - FADE_STEP));
+    R.block(2);
+    R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::fade_interval));
+    R.ret_far();
+}
+
+template <class P>
+void gfx_start_palette_fade_tandy() {  // 2AD1:005C
+    Here<P> R{P::Rid::gfx_start_palette_fade_tandy};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::replay_searching) != 0) return R.leave_ret_far();
+    R.block(14);
+    const uint16_t reg = R.arg(1);
+    R.set_ds_word(P::ds::fade_register, reg);
+    R.set_ds_word(P::ds::fade_interval, R.arg(0));
+    R.set_ds_word(P::ds::fade_countdown, 0);
+    R.set_ds_byte(P::ds::fade_target, R.ds_byte(uint16_t(P::ds::palette_values + reg)));
+    R.set_ds_byte(P::ds::fade_value, R.ds_byte(uint16_t(P::ds::palette_values + R.arg(2))));
+    R.set_ds_word(P::ds::fade_active, 1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_fill_triangle_tandy() {  // 2AD1:009C
+    using namespace gfx_video_tandy_detail;
+    Here<P> R{P::Rid::gfx_fill_triangle_tandy};
+    R.enter(0);
+    R.block(3);
+    if (R.arg(0) == 0) {
+        R.block(5);
+        R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
+    } else {
+        R.block(7);
+        R.call_far(P::Rid::poly_fill_dither_tandy, TRIANGLE_PATTERN, R.arg(1), TRIANGLE_SECOND, uint16_t(3), R.arg(2));
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// The model index is not read: both preview objects take colour 6.
+template <class P>
+void gfx_select_palette_colour_tandy() {  // 2AD1:00D6
+    using namespace gfx_video_tandy_detail;
+    Here<P> R{P::Rid::gfx_select_palette_colour_tandy};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(R.arg(0) == 0 ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_draw_point_shapes_tandy() {  // 2AD1:00F0
+    using namespace gfx_video_tandy_detail;
+    Here<P> R{P::Rid::gfx_draw_point_shapes_tandy};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(10);
+    const uint16_t screen = R.arg(0), depths = R.arg(1), shape = R.arg(2);
+    const int16_t count = int8_t(R.ds_byte(uint16_t(shape + POINT_COUNT)));
+    // The shape's points gathered from the screen points, unless one lies too near.
+    cpu_regs.DI = P::ds::shape_points;
+    cpu_regs.SI = uint16_t(shape + POINT_INDEX);
+    for (int16_t i = 0;; i = int16_t(i + 1)) {
+        R.block(5);
+        if (!(i < count)) break;
+        R.block(10);
+        const int16_t p = int8_t(R.ds_byte(cpu_regs.SI));
+        if (int16_t(R.ds_word(uint16_t(depths + 6 * p + 4))) < NEAREST_DEPTH) {
+            R.block(1);
+            return leave_shapes(R);
+        }
+        R.block(15);
+        R.set_ds_word(cpu_regs.DI, R.ds_word(uint16_t(screen + 4 * p)));
+        R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * p + 2)));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        R.poll();
+    }
+    R.block(2);
+    if (R.arg(3) == 0) {  // the facing test on the list's first three points
+        R.block(3);
+        R.call_far(P::Rid::scene_sort_depth, P::ds::shape_points);
+        R.block(3);
+        if (cpu_regs.AX == 0) return leave_shapes(R);
+    }
+    R.block(3);
+    const uint16_t colour = R.ds_word(uint16_t(shape + SHAPE_COLOUR));
+    if (uint8_t(count) == 1) {
+        R.block(7);
+        R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points),
+                   R.ds_word(uint16_t(P::ds::shape_points + 2)), R.ds_word(P::ds::point_disc_width), colour);
+        return leave_shapes(R);
+    }
+    R.block(10);
+    R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);
+    leave_shapes(R);
+}
+
+template <class P>
+void gfx_rect_update_stub() {  // 2AD1:01B0
+    Here<P> R{P::Rid::gfx_rect_update_stub};
+    R.block(2);
+    cpu_regs.AX = 8;
+    R.ret_far();
+}
+
+template <class P>
+void gfx_set_palette_registers_tandy() {  // 2AEC:5694
+    using namespace gfx_video_tandy_detail;
+    Here<P> R{P::Rid::gfx_set_palette_registers_tandy};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.block(6);
+    cpu_regs.SI = R.arg(0);
+    cpu_regs.CX = REGISTERS;
+    set_lo(cpu_regs.BX, 0);
+    for (;;) {
+        R.block(6);
+        set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        cpu_regs.AX = SET_PALETTE_REGISTER;
+        R.intr(0x10);
+        set_lo(cpu_regs.BX, uint8_t(lo(cpu_regs.BX) + 1));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    R.block(5);
+    set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
+    cpu_regs.AX = SET_BORDER_COLOUR;
+    R.intr(0x10);
+    R.block(3);
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_set_palette_register_tandy() {  // 2AEC:56B5
+    Here<P> R{P::Rid::gfx_set_palette_register_tandy};
+    R.enter(0);
+    R.block(6);
+    set_lo(cpu_regs.BX, uint8_t(R.arg(0)));
+    set_hi(cpu_regs.BX, uint8_t(R.arg(1)));
+    cpu_regs.AX = gfx_video_tandy_detail::SET_PALETTE_REGISTER;
+    R.intr(0x10);
+    R.block(1);
+    R.leave_ret_far();
+}

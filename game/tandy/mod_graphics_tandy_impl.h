@@ -1,0 +1,249 @@
+// The Tandy program's graphics loader (see mod_graphics_tandy.h). Included
+// only by the module file that instantiates it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit/routine.h"
+#include "game/tandy/mod_graphics_tandy.h"
+
+namespace mod_graphics_tandy_detail {
+
+// The loader's frame: the name buffer, the extension buffer, the pointer to
+// the name's extension, the result and the scratch block.
+constexpr uint16_t LOCALS = 116;
+constexpr int NAME = -100, EXTENSION = -106, DOT = -108, RESULT = -112, SCRATCH = -116;
+constexpr uint16_t CONVERT_SCRATCH = 2002;  // paragraphs of the planar table's scratch block
+constexpr uint16_t HEADER = 16;
+constexpr uint16_t RENDERER = 0x2AEC, NOT_KNOWN = 0x7550;  // a far call the program makes to no routine
+
+enum class Row { packed_a, byte_packed, byte_raw, planar_convert, planar_packed, planar_raw, packed_b, other };
+
+template <class P>
+constexpr uint16_t extension_of(Row r) {
+    switch (r) {
+    case Row::packed_a: return P::ds::graphics_ext_packed_a;
+    case Row::byte_packed: return P::ds::graphics_ext_byte_packed;
+    case Row::byte_raw: return P::ds::graphics_ext_byte_raw;
+    case Row::planar_convert: return P::ds::graphics_ext_planar_convert;
+    case Row::planar_packed: return P::ds::graphics_ext_planar_packed;
+    case Row::planar_raw: return P::ds::graphics_ext_planar_raw;
+    default: return P::ds::graphics_ext_packed_b;
+    }
+}
+
+inline bool found(uint32_t r) { return r != 0; }
+
+// The result in DX:AX, the frame left.
+inline void leave_with(const Routine& R, uint32_t r) {
+    R.block(4);
+    set_dx_ax(r);
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+// Both converters: the table rebuilt in a new block named after the file,
+// which then moves down into the loaded table's place.
+template <class P>
+void convert(Here<P>& R, bool bytes) {
+    R.enter(4);
+    R.block(6);
+    const uint16_t name = R.arg(0);
+    const Far table = R.arg_far(1);
+    if (bytes) {
+        R.call_far(P::Rid::res_find_entry_opt, table, P::ds::graphics_colour_map_name);
+        const Far k = dx_ax_far();
+        R.block(3);
+        if (!is_null(k)) R.call_far(P::Rid::surf_build_nibble_maps_tandy, Far{uint16_t(k.off + HEADER), k.seg});
+    }
+    R.block(3);
+    R.call_far(bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy, table);
+    const uint16_t n = cpu_regs.AX;
+    R.call_far(P::Rid::mem_alloc, name, n);
+    const Far block = dx_ax_far();
+    R.set_local(-4, block.off), R.set_local(-2, block.seg);
+    R.block(8);
+    R.set_dword_at(block.seg, block.off, uint32_t(n) << 4);
+    R.call_far(bytes ? P::Rid::surf_convert_byte_table_tandy : P::Rid::surf_convert_planar_table_tandy, table, block);
+    R.block(2);
+    R.call_far(P::Rid::mem_free, table);
+    R.block(2);
+    R.call_far(P::Rid::mem_free_from, Far{R.local(-4), R.local(-2)});
+    R.block(5);
+    R.set_arg(1, cpu_regs.AX);
+    R.set_arg(2, cpu_regs.DX);
+    R.leave_ret_far();
+}
+
+// The paragraphs of a rebuilt table: 16 + 8 a name and offset, each entry
+// with its header, the whole rounded by a sixteenth, through the long
+// divide in place.
+template <class P>
+void paragraphs(Here<P>& R, bool bytes) {
+    R.enter(4);
+    R.push(cpu_regs.SI);
+    R.block(6);
+    const Far table = R.arg_far(0);
+    R.call_far(P::Rid::surf_shape_table_count_tandy, table);
+    const int16_t count = int16_t(cpu_regs.AX);
+    const uint16_t start = uint16_t(16 + 8 * count);
+    uint32_t sum = bytes ? uint32_t(start) : uint32_t(int32_t(int16_t(start)));
+    for (int16_t i = 0; i < count; i++) {
+        R.block(8);
+        R.set_local_dword(-4, sum);
+        R.call_far(P::Rid::surf_shape_table_entry, table, uint16_t(i));
+        const Far e = dx_ax_far();
+        const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
+        if (bytes) {
+            R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(w)), int32_t(int16_t(h)));
+            sum = uint32_t(R.local_dword(-4) + uint32_t(int32_t(dx_ax()) >> 1) + 16);
+        } else {
+            sum = uint32_t(sum + uint32_t(4 * int32_t(int16_t(uint16_t(w * h)))) + 16);
+        }
+        R.poll();
+    }
+    R.block(6);
+    R.set_local_dword(-4, uint32_t(sum + 16));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv_assign, R.local_addr(-4), int32_t(16));
+    R.block(2);
+    cpu_regs.AX = R.local(-4);
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+}  // namespace mod_graphics_tandy_detail
+
+template <class P>
+void gfx_enter_shape_module_tandy() {  // 33D9:0006
+    Here<P> R{P::Rid::gfx_enter_shape_module_tandy};
+    R.enter(0);
+    R.block(4);
+    R.call_far(P::Rid::mod_load_graphics_tandy, R.arg(0), uint16_t(1));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mod_load_graphics_tandy() {  // 33D9:002C
+    using namespace mod_graphics_tandy_detail;
+    Here<P> R{P::Rid::mod_load_graphics_tandy};
+    R.enter(LOCALS);
+    R.push(cpu_regs.SI);
+    R.block(6);
+    const uint16_t name = R.local_addr(NAME), flag = R.arg(1);
+    R.call_far(P::Rid::rtl_strcpy, name, R.arg(0));
+    R.block(4);
+    uint16_t dot = name;
+    for (;;) {
+        const uint8_t c = R.byte_at(cpu_regs.SS, dot);
+        if (c == 0 || c == '.') break;
+        dot = uint16_t(dot + 1);
+        R.block(3);
+        R.poll();
+    }
+    R.set_local(DOT, dot);
+    auto extensions = [&](auto each) {
+        for (uint16_t at = P::ds::graphics_extensions;; at = uint16_t(at + 2)) {
+            const uint16_t x = R.ds_word(at);
+            R.block(4);
+            if (R.ds_byte(x) == 0) return false;
+            R.call_far(P::Rid::rtl_strcpy, dot, x);
+            if (each()) return true;
+            R.poll();
+        }
+    };
+    if (R.byte_at(cpu_regs.SS, dot) == 0) {
+        uint32_t held = 0;
+        const bool got = extensions([&] {
+            R.call_far(P::Rid::mem_prepare_load, name);
+            held = dx_ax();
+            return found(held);
+        });
+        if (got) return leave_with(R, held);
+        extensions([&] {
+            R.call_far(P::Rid::res_find_first_file, name);
+            return cpu_regs.AX != 0;
+        });
+    } else {
+        R.block(2);
+        R.call_far(P::Rid::mem_prepare_load, name);
+        if (found(dx_ax())) return leave_with(R, dx_ax());
+    }
+    // The row of the extension, case ignored.
+    R.block(4);
+    const uint16_t extension = R.local_addr(EXTENSION);
+    R.call_far(P::Rid::rtl_strcpy, extension, dot);
+    Row row = Row::other;
+    for (Row r : {Row::packed_a, Row::byte_packed, Row::byte_raw, Row::planar_convert, Row::planar_packed,
+                  Row::planar_raw, Row::packed_b}) {
+        R.block(3);
+        R.call_far(P::Rid::rtl_stricmp, extension, extension_of<P>(r));
+        if (cpu_regs.AX == 0) {
+            row = r;
+            break;
+        }
+    }
+    const bool raw = row == Row::byte_raw || row == Row::planar_raw || row == Row::other;
+    R.block(3);
+    R.call_far(raw ? P::Rid::res_load_raw : P::Rid::res_load_packed_opt, name, flag);
+    const Far r = dx_ax_far();
+    R.set_local(RESULT, r.off), R.set_local(RESULT + 2, r.seg);
+    if (row == Row::other || is_null(r)) return leave_with(R, dx_ax());
+    R.block(4);
+    switch (row) {
+    case Row::byte_packed:
+    case Row::byte_raw:
+        R.call_far(P::Rid::mod_convert_byte_shapes_tandy, name, r);
+        break;
+    case Row::planar_convert: {
+        R.call_far(P::Rid::mem_alloc, P::ds::graphics_scratch_convert, CONVERT_SCRATCH);
+        const Far s = dx_ax_far();
+        R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
+        R.call_far(P::Rid::surf_shape_table_convert, r, s);
+        R.call_far(P::Rid::mem_free, s);
+        R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        break;
+    }
+    case Row::planar_packed:
+    case Row::planar_raw:
+        R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        break;
+    default: {
+        // A scratch block for a routine the program does not contain: the
+        // call is the unknown-call stop.
+        R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
+        R.call_far(P::Rid::mem_alloc, row == Row::packed_a ? P::ds::graphics_scratch_a : P::ds::graphics_scratch_b,
+                   cpu_regs.AX);
+        const Far s = dx_ax_far();
+        R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
+        // The far call's words, then the stop naming the call's target.
+        R.push(s.seg), R.push(s.off), R.push(r.seg), R.push(r.off), R.push(R.cs), R.push(R.entry);
+        kit_not_written(RENDERER, NOT_KNOWN);
+    }
+    }
+    leave_with(R, uint32_t(R.local(RESULT + 2)) << 16 | R.local(RESULT));
+}
+
+template <class P>
+void mod_convert_planar_shapes_tandy() {  // 33D9:0340
+    Here<P> R{P::Rid::mod_convert_planar_shapes_tandy};
+    mod_graphics_tandy_detail::convert(R, false);
+}
+
+template <class P>
+void mod_convert_byte_shapes_tandy() {  // 33D9:03BA
+    Here<P> R{P::Rid::mod_convert_byte_shapes_tandy};
+    mod_graphics_tandy_detail::convert(R, true);
+}
+
+template <class P>
+void mod_planar_shapes_paragraphs_tandy() {  // 3701:000C
+    Here<P> R{P::Rid::mod_planar_shapes_paragraphs_tandy};
+    mod_graphics_tandy_detail::paragraphs(R, false);
+}
+
+template <class P>
+void mod_byte_shapes_paragraphs_tandy() {  // 3701:009C
+    Here<P> R{P::Rid::mod_byte_shapes_paragraphs_tandy};
+    mod_graphics_tandy_detail::paragraphs(R, true);
+}

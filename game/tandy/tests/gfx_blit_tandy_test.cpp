@@ -1,0 +1,272 @@
+// The Tandy bitmap blitters against a per-pixel reference: copy, fast copy,
+// AND and OR, clipped and not, at the header's position, at a point and
+// with the anchor on a point, inside, across each side and corner and
+// outside the window, widths of 1, 2, 3 and 5 bytes at odd and even x, on a
+// buffer and on the screen; the grab and the draw back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t BITMAP_SEG = 0x7000, BITMAP = 0x0100;  // the test's bitmap, its header off offset 0
+constexpr int16_t ANCHOR_X = 3, ANCHOR_Y = 2, ROWS = 3;
+
+enum class Op { copy, and_, or_ };
+enum class Entry { header, at, anchored };
+
+struct Blit {
+    Rid rid;
+    Op op;
+    Entry entry;
+    bool clipped, header_even;  // header_even: the header's x loses bit 0
+    const char* name;
+};
+const Blit BLITS[] = {
+    {Rid::gfx_draw_bitmap_tandy, Op::copy, Entry::header, true, false, "copy"},
+    {Rid::gfx_draw_bitmap_at_tandy, Op::copy, Entry::at, true, false, "copy at"},
+    {Rid::gfx_draw_bitmap_anchored_tandy, Op::copy, Entry::anchored, true, false, "copy anchored"},
+    {Rid::gfx_draw_bitmap_fast_tandy, Op::copy, Entry::header, false, true, "fast copy"},
+    {Rid::gfx_draw_bitmap_fast_at_tandy, Op::copy, Entry::at, false, false, "fast copy at"},
+    {Rid::gfx_draw_bitmap_fast_anchored_tandy, Op::copy, Entry::anchored, false, false, "fast copy anchored"},
+    {Rid::gfx_and_bitmap_clipped_tandy, Op::and_, Entry::header, true, false, "AND-blit"},
+    {Rid::gfx_and_bitmap_clipped_at_tandy, Op::and_, Entry::at, true, false, "AND-blit at"},
+    {Rid::gfx_and_bitmap_clipped_anchored_tandy, Op::and_, Entry::anchored, true, false, "AND-blit anchored"},
+    {Rid::gfx_and_bitmap_tandy, Op::and_, Entry::header, false, true, "AND"},
+    {Rid::gfx_and_bitmap_at_tandy, Op::and_, Entry::at, false, false, "AND at"},
+    {Rid::gfx_and_bitmap_at_hotspot_tandy, Op::and_, Entry::anchored, false, false, "AND anchored"},
+    {Rid::gfx_or_bitmap_clipped_tandy, Op::or_, Entry::header, true, false, "OR clipped"},
+    {Rid::gfx_or_bitmap_clipped_at_tandy, Op::or_, Entry::at, true, false, "OR clipped at"},
+    {Rid::gfx_or_bitmap_clipped_anchored_tandy, Op::or_, Entry::anchored, true, false, "OR clipped anchored"},
+    {Rid::gfx_or_bitmap_tandy, Op::or_, Entry::header, false, true, "OR"},
+    {Rid::gfx_or_bitmap_at_tandy, Op::or_, Entry::at, false, false, "OR at"},
+    {Rid::gfx_or_bitmap_at_hotspot_tandy, Op::or_, Entry::anchored, false, false, "OR anchored"},
+};
+
+uint8_t source_byte(int i) { return uint8_t(i * 73 + 0x1F) ^ uint8_t(i >> 2); }
+
+void write_bitmap(M& m, uint16_t bytes, int16_t x, int16_t y) {
+    const uint16_t header[8] = {bytes, uint16_t(ROWS), uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), uint16_t(x), uint16_t(y), 0xEEEE, 0xEEEE};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (int i = 0; i < bytes * ROWS; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
+}
+
+// The bitmap's pixels at (x, y) through the operation, inside the window.
+void reference_blit(Picture& p, Op op, uint16_t bytes, int x, int y, Clip w) {
+    for (int j = 0; j < ROWS; j++)
+        for (int i = 0; i < 2 * bytes; i++) {
+            const int px = x + i, py = y + j;
+            if (px < w.x0 || px >= w.x1 || py < w.y0 || py >= w.y1) continue;
+            const uint8_t b = source_byte(j * bytes + i / 2);
+            const uint8_t s = i & 1 ? b & 0x0F : b >> 4;
+            const uint8_t old = p.get(px, py);
+            p.set(px, py, op == Op::copy ? s : op == Op::and_ ? uint8_t(old & s) : uint8_t(old | s));
+        }
+}
+
+// Runs one blit with its corner at (x, y); the header holds the position too.
+CallResult run_blit(M& m, const Blit& b, uint16_t bytes, int16_t x, int16_t y) {
+    write_bitmap(m, bytes, x, y);
+    const Far bm{BITMAP, BITMAP_SEG};
+    switch (b.entry) {
+    case Entry::header:
+        return m.call(b.rid, {bm});
+    case Entry::at:
+        return m.call(b.rid, {bm, x, y});
+    default:
+        return m.call(b.rid, {bm, int16_t(x + ANCHOR_X), int16_t(y + ANCHOR_Y)});
+    }
+}
+
+TEST(TandyBlit, EveryOperationEntryPositionWidthAndParity) {
+    // The window on the buffer: pixels 5 to 21 (byte columns 2 to 10), rows 2 to 8.
+    const Clip window{5, 21, 2, 8};
+    const Clip bytes_window{4, 20, 2, 8};
+    struct Position {
+        int16_t x, y;
+        const char* name;
+        bool inside;  // wholly inside: the unclipped blits take it
+    };
+    for (const Surface& s : {SMALL, SCREEN})
+        for (const Blit& b : BLITS)
+            for (uint16_t bytes : {uint16_t(1), uint16_t(2), uint16_t(3), uint16_t(5)})
+                for (int parity : {0, 1}) {
+                    const int16_t w = int16_t(2 * bytes);
+                    const std::vector<Position> positions = {
+                        {8, 3, "inside", true},           {int16_t(4 - w + 2), 3, "left", false},
+                        {int16_t(20 - 2), 3, "right", false}, {8, 0, "top", false},
+                        {8, 6, "bottom", false},          {int16_t(4 - w + 2), 0, "top left", false},
+                        {int16_t(20 - 2), 7, "bottom right", false}, {int16_t(4 - w), 3, "left, touching", false},
+                        {20, 3, "right, outside", false}, {8, 8, "below", false}, {8, -3, "above", false},
+                    };
+                    for (const Position& pos : positions) {
+                        if (!b.clipped && !pos.inside) continue;
+                        if (s.screen && std::string(pos.name) != "inside" && std::string(pos.name) != "top left") continue;
+                        M m;
+                        tandy_card(m);
+                        paint_ground(s);
+                        select(m, s, window);
+                        Picture want = snapshot(s);
+                        const int16_t x = int16_t(pos.x + parity);
+                        const int drawn_x = b.entry == Entry::header && b.header_even ? (x & ~1) : x;
+                        reference_blit(want, b.op, bytes, drawn_x, pos.y,
+                                       b.clipped ? bytes_window : Clip{-100, 400, -100, 400});
+                        ASSERT_TRUE(run_blit(m, b, bytes, x, pos.y).returned);
+                        expect_picture(want, std::string(b.name) + " " + pos.name + " x " + std::to_string(x) + " bytes " +
+                                                 std::to_string(bytes) + (s.screen ? " screen" : " buffer"));
+                        if (s.screen && bytes == 5 && parity && std::string(pos.name) == "top left" && b.op == Op::copy &&
+                            b.entry == Entry::at)
+                            save_png(want, "bitmap_clipped");
+                    }
+                }
+}
+
+TEST(TandyBlit, TheTopClipSkipsByTheLowBytesProduct) {
+    // 300 rows of 3 bytes, 280 rows above the window: drawing starts 24 x 3
+    // bytes into the pixels (24 is 280's low byte).
+    M m;
+    constexpr uint16_t TALL = 300;
+    select(m, SMALL, Clip{0, 26, 0, 10});
+    const uint16_t header[8] = {3, TALL, 0, 0, 4, uint16_t(-280), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(2 * i), header[i]);
+    for (int i = 0; i < 3 * TALL; i++) m.poke(BITMAP_SEG, uint16_t(16 + i), {source_byte(i)});
+    paint_ground(SMALL);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_tandy, {Far{0, BITMAP_SEG}}).returned);
+    for (int j = 0; j < 10; j++)
+        for (int k = 0; k < 3; k++) EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(j) + 2 + k)), source_byte((24 + j) * 3 + k));
+}
+
+TEST(TandyBlit, GrabThenDrawBackRestoresTheAreaByteForByte) {
+    for (const Surface& s : {SMALL, SCREEN})
+        for (int16_t x : {int16_t(6), int16_t(7)}) {
+            M m;
+            tandy_card(m);
+            paint_ground(s);
+            select(m, s);
+            Picture before = snapshot(s);
+            write_bitmap(m, 4, 0, 0);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_a_tandy, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned);
+            // The position as given; the bytes from byte column 3 whatever x's parity.
+            EXPECT_EQ(m.word(BITMAP_SEG, BITMAP + 8), x);
+            EXPECT_EQ(m.word(BITMAP_SEG, BITMAP + 10), 2);
+            for (int j = 0; j < ROWS; j++)
+                for (int k = 0; k < 4; k++)
+                    EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + 4 * j + k)), before.bytes[uint16_t(s.row(2 + j) + 3 + k)]);
+            // Paint over the area, then draw the grab back at its (even) position.
+            ASSERT_TRUE(m.call(Rid::gfx_fill_rect_tandy, {6, 2, 8, ROWS, 0x1111}).returned);
+            m.poke_word(BITMAP_SEG, BITMAP + 8, 6);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+            expect_picture(before, "drawn back");
+        }
+}
+
+TEST(TandyBlit, TheOtherGrabEntriesTakeTheAnchorAndTheHeader) {
+    for (Rid id : {Rid::gfx_draw_bitmap_variant_b_tandy, Rid::gfx_capture_bitmap_tandy}) {
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, 2, 9, 4);
+        const bool anchored = id == Rid::gfx_draw_bitmap_variant_b_tandy;
+        CallResult r = anchored ? m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(9 + ANCHOR_X), int16_t(4 + ANCHOR_Y)})
+                                : m.call(id, {Far{BITMAP, BITMAP_SEG}});
+        ASSERT_TRUE(r.returned);
+        for (int j = 0; j < ROWS; j++)
+            for (int k = 0; k < 2; k++)
+                EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + 2 * j + k)), m.byte(SMALL.seg, uint16_t(SMALL.row(4 + j) + 4 + k)));
+    }
+}
+
+TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
+    struct Case {
+        Rid id;
+        int16_t x;
+        std::vector<uint32_t> passed;  // each with its count
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_bitmap_at_tandy, 6, {0x2AEC4B60}, {1}},
+        {Rid::gfx_and_bitmap_clipped_at_tandy, -1, {0x2AEC3CDB, 0x2AEC3DEA}, {1, ROWS}},
+        {Rid::gfx_and_bitmap_at_tandy, 6, {0x2AEC3E64, 0x2AEC3EA0, 0x2AEC3EB0}, {1, 1, ROWS}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, 2, c.x, 2);
+        m.traces.clear();
+        ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, 2}).returned);
+        for (size_t i = 0; i < c.passed.size(); i++)
+            EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), c.passed[i]), c.counts[i]) << std::hex << c.passed[i];
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(TandyBlit, TheScreenRectangleGoesIntoTheSurfaceThroughTheScreensRows) {
+    // The default context keeps the screen's rows; the current one is a buffer.
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        uint16_t width, height;
+    };
+    for (Case c : {Case{64, 85, 0, 0, 24, 6}, Case{81, 88, 3, 1, 17, 4}, Case{0, 190, 0, 0, 1, 3}, Case{10, 10, 2, 2, 8, 0}}) {
+        M m;
+        tandy_card(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        Picture want = snapshot(SMALL);
+        const Picture screen = snapshot(SCREEN);
+        for (int j = 0; j < std::max<int>(c.height, 1); j++)
+            for (int k = 0; k < c.width / 2; k++)
+                want.bytes[uint16_t(SMALL.row(c.y2 + j) + (c.x2 >> 1) + k)] = screen.bytes[uint16_t(SCREEN.row(c.y1 + j) + (c.x1 >> 1) + k)];
+        ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_tandy, {c.x1, c.y1, c.x2, c.y2, c.width, c.height}).returned);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(TandyBlit, TheFlipMirrorsRowsAndHotSpot) {
+    struct Case {
+        uint16_t row_bytes, rows;
+        int16_t hot;
+        std::vector<uint8_t> before, after;
+        int16_t hot_after;
+    };
+    const Case cases[] = {
+        {4, 2, 0, {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87}, {0x34, 0x23, 0x12, 0x01, 0x78, 0x67, 0x56, 0x45}, 8},
+        {5, 1, 3, {0x10, 0x21, 0x32, 0x43, 0x54}, {0x45, 0x34, 0x23, 0x12, 0x01}, 7},
+        {3, 1, -1, {0x1A, 0x2B, 0x3C}, {0xC3, 0xB2, 0xA1}, 7},
+        {0, 2, 5, {0x99}, {0x99}, -5},
+        {2, 0, 1, {0x12, 0x34}, {0x12, 0x34}, 3},
+    };
+    constexpr uint16_t SEG = 0x6000, AT = 0x0020;
+    for (const Case& c : cases) {
+        M m;
+        for (int b = 0; b < 256; b++) m.poke(Tandy::dgroup, uint16_t(ds::flip_swap_table + b), {uint8_t(b << 4 | b >> 4)});
+        for (uint16_t i = 0; i < 16; i += 2) m.poke_word(SEG, uint16_t(AT + i), uint16_t(0xA0A0 + i));
+        m.poke_word(SEG, AT + 0, c.row_bytes), m.poke_word(SEG, AT + 2, c.rows), m.poke_word(SEG, AT + 4, uint16_t(c.hot));
+        for (size_t i = 0; i < c.before.size(); i++) m.poke(SEG, uint16_t(AT + 16 + i), {c.before[i]});
+        m.poke(SEG, uint16_t(AT + 16 + c.before.size()), {0x77});
+        CallResult r = m.call(Rid::mod_flip_shape_horizontal_tandy, {Far{AT, SEG}});
+        ASSERT_TRUE(r.returned);
+        for (size_t i = 0; i < c.after.size(); i++) EXPECT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), c.after[i]) << i;
+        EXPECT_EQ(int16_t(m.word(SEG, AT + 4)), c.hot_after);
+        EXPECT_EQ(m.byte(SEG, uint16_t(AT + 16 + c.before.size())), 0x77);
+        for (uint16_t i = 6; i < 16; i += 2) EXPECT_EQ(m.word(SEG, uint16_t(AT + i)), uint16_t(0xA0A0 + i));
+        // Twice gives the original.
+        ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal_tandy, {Far{AT, SEG}}).returned);
+        for (size_t i = 0; i < c.before.size(); i++) EXPECT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), c.before[i]) << i;
+        EXPECT_EQ(int16_t(m.word(SEG, AT + 4)), c.hot);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

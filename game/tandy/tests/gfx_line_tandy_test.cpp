@@ -1,0 +1,210 @@
+// The Tandy line drawer: each direction code's record against the closed
+// form of its pixels, on the screen and on a buffer; the jump's stop; the
+// entries inside its loops on frames built as its own flow builds them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/common/draw_context.h"
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t RECORD = 0x0500;  // the test's LineRecord
+constexpr uint8_t COLOUR = 0x7C;     // 7 for even x, C for odd x
+
+struct Line {
+    uint8_t direction;
+    int32_t x, y;  // 16.16 start
+    uint16_t slope, count;
+};
+
+void write_record(M& m, const Line& l, uint8_t reject = 0) {
+    m.set_ds_dword(uint16_t(RECORD + line_rec::frac_x), uint32_t(l.x));
+    m.set_ds_dword(uint16_t(RECORD + line_rec::frac_y), uint32_t(l.y));
+    m.set_ds_word(uint16_t(RECORD + line_rec::slope), l.slope);
+    m.set_ds_word(uint16_t(RECORD + line_rec::count), l.count);
+    m.set_ds_word(uint16_t(RECORD + line_rec::colour), COLOUR);
+    m.poke(Tandy::dgroup, uint16_t(RECORD + line_rec::direction), {l.direction, reject});
+}
+
+uint8_t nibble(int x) { return x & 1 ? COLOUR & 0x0F : COLOUR >> 4; }
+
+// The pixels of a record in closed form: positions rounded to the nearest.
+void reference_line(Picture& p, const Line& l) {
+    auto round = [](int32_t v) { return int32_t((int64_t(v) + 0x8000) >> 16); };
+    int32_t x = l.x + 0x8000, y = l.y + 0x8000;  // 16.16 accumulators as the drawer keeps them
+    const int row0 = int16_t(uint32_t(l.y) >> 16);
+    switch (l.direction) {
+    case 0:
+    case 1:
+        for (int i = 0; i < l.count; i++) p.set(round(l.x) + i, round(l.y), nibble(round(l.x) + i));
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        for (int i = 0; i < l.count; i++) {
+            const int px = x >> 16;
+            p.set(px, row0 + i, nibble(px));
+            if (l.direction == 3) x -= 0x10000;
+            if (l.direction == 4) x += 0x10000;
+            if (l.direction == 5) x -= l.slope;
+            if (l.direction == 6) x += l.slope;
+        }
+        break;
+    case 7:
+    case 8:
+        for (int i = 0; i < l.count; i++) {
+            const int px = (x >> 16) + (l.direction == 7 ? -i : i);
+            p.set(px, y >> 16, nibble(px));
+            y += l.slope;
+        }
+        break;
+    default:
+        p.set(int16_t(uint32_t(l.x) >> 16), row0, nibble(int16_t(uint32_t(l.x) >> 16)));
+    }
+}
+
+const Line LINES[] = {
+    {1, 10 << 16, 5 << 16, 0, 11},             // 10..20: whole bytes and a last high nibble
+    {0, 11 << 16, 6 << 16, 0, 10},             // from an odd x
+    {1, 14 << 16, 7 << 16, 0, 1},              // one pixel at an even x
+    {1, (12 << 16) + 0x8000, 8 << 16, 0, 2},   // a half rounds up: from 13
+    {2, 7 << 16, 1 << 16, 0, 6},               // vertical, odd x
+    {3, 15 << 16, 2 << 16, 0, 6},              // (15, 2) to (10, 7)
+    {4, 3 << 16, 1 << 16, 0, 7},
+    {5, 13 << 16, 0, 16384, 9},                // (13, 0) to (10, 8): steep to the left
+    {6, 10 << 16, 0, 16384, 10},               // (10, 0) to (13, 9)
+    {7, 22 << 16, 1 << 16, 21845, 12},         // shallow to the left
+    {8, 2 << 16, 2 << 16, 21845, 20},          // shallow to the right: the row changes at x 4
+    {9, 11 << 16, 3 << 16, 0, 1},              // one point, odd x: its low nibble only
+    {9, 10 << 16, 4 << 16, 0, 1},              // even x: the high nibble only
+};
+
+TEST(TandyLine, EachDirectionDrawsItsClosedFormOnTheScreenAndOnABuffer) {
+    for (const Surface& s : {SMALL, SCREEN}) {
+        M m;
+        tandy_card(m);
+        write_tables(m);
+        paint_ground(s);
+        select(m, s);
+        Picture want = snapshot(s);
+        for (const Line& l : LINES) {
+            reference_line(want, l);
+            write_record(m, l);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned) << int(l.direction);
+            expect_picture(want, "direction " + std::to_string(l.direction) + (s.screen ? " on the screen" : ""));
+        }
+        if (s.screen) save_png(want, "lines");
+    }
+}
+
+TEST(TandyLine, TheRowTableIsReadThroughTheCodeSegment) {
+    // The CS-prefixed ADD at 2AEC:4307 runs whole: DS:805C is not read.
+    M m;
+    write_tables(m);
+    paint_ground(SMALL);
+    select(m, SMALL);
+    m.set_ds_word(uint16_t(CURRENT + draw_ctx::row_table), 0x9990);
+    Picture want = snapshot(SMALL);
+    const Line l{1, 3 << 16, 4 << 16, 0, 7};
+    reference_line(want, l);
+    write_record(m, l);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+    EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+}
+
+TEST(TandyLine, ACodeWithoutACaseIsTheJumpTableStop) {
+    for (auto [direction, reject] : {std::pair<uint8_t, uint8_t>{10, 0}, {255, 0}, {1, 1}}) {
+        M m;
+        select(m, SMALL);
+        write_record(m, Line{direction, 0, 0, 0, 1}, reject);
+        EXPECT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).stopped) << int(direction) << " " << int(reject);
+    }
+}
+
+TEST(TandyLine, TheSteepLoopReportsItsInnerEntryOnceARow) {
+    M m;
+    write_tables(m);
+    select(m, SMALL);
+    write_record(m, Line{6, 10 << 16, 0, 16384, 5});
+    m.traces.clear();
+    ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+    const uint32_t steep = 0x2AEC4488;
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), steep), 5);
+}
+
+// Entries inside the loops, run by a stand-in that builds the drawer's frame
+// (x 6.5, y 3.25, step 8000h, colour 7Ch) with CX pixels to go.
+RoutineFn loop_entry;
+uint16_t loop_count;
+
+void in_frame() {
+    Routine::push(cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 14);
+    cpu_regs.DI = 0x1234;
+    Routine::push_regs(Reg::SI, Reg::DI);
+    auto local = [](int d, uint16_t v) { cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d), v); };
+    local(-2, 0x8000), local(-4, 6), local(-6, 0x4000), local(-8, 3), local(-10, 0x8000), local(-14, COLOUR);
+    cpu_regs.CX = loop_count;
+    cpu_regs.ES = SMALL.seg;
+    cpu_regs.SI = uint16_t(SMALL.row_table + 2 * 3);  // the steep loop's row pointer
+    cpu_regs.BX = 3, cpu_regs.AX = 0x0F70;  // byte column 3, the even pixel's masks
+    loop_entry();
+}
+
+CallResult run_loop_entry(M& m, Rid id, uint16_t count) {
+    loop_entry = Tandy::fn[size_t(id)];
+    loop_count = count;
+    m.install(id, in_frame);
+    return m.call(id);
+}
+
+TEST(TandyLine, LoopEntriesRunTheLoopsOnTheFrameTheyFind) {
+    {
+        // 4488 with CX 1: the pixel at BX + the row's offset, then the return.
+        M m;
+        write_tables(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        Picture want = snapshot(SMALL);
+        want.set(6, 3, 7);
+        ASSERT_TRUE(run_loop_entry(m, Rid::gfx_draw_line_loop_steep_tandy, 1).returned);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+    }
+    {
+        // 451C with CX 1: no pixel, IF cleared.
+        M m;
+        write_tables(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        Picture want = snapshot(SMALL);
+        CallResult r = run_loop_entry(m, Rid::gfx_draw_line_loop_right_tandy, 1);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.IF, 0);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+    }
+    {
+        // 44A8 with CX 2: two pixels of the left loop, then DI = CS and SI the saved DI.
+        M m;
+        write_tables(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        Picture want = snapshot(SMALL);
+        want.set(6, 3, 7), want.set(5, 3, 0xC);
+        CallResult r = run_loop_entry(m, Rid::gfx_draw_line_loop_left_tandy, 2);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DI, CS);
+        EXPECT_EQ(r.regs.SI, 0x1234);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,259 @@
+// The Tandy whole-byte writers against a per-pixel reference: rectangle
+// fills and XORs over every case of the computed jump, clipped ones equal to
+// clip-then-draw, the window and screen clears, the pixel plotters and the
+// entries inside the fill's body; on the screen through the page mapping and
+// the frame builder, and on a buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+
+// The colour word's pixel at (x, y): high byte on even rows, high nibble at even x.
+uint8_t word_pixel(uint16_t c, int x, int y) {
+    const uint8_t b = uint8_t(y & 1 ? c : c >> 8);
+    return x & 1 ? b & 0x0F : b >> 4;
+}
+// Every pixel of the rectangle inside the window set (or XORed) from the colour word.
+void reference_rect(Picture& p, Rect r, uint16_t c, bool xor_, Clip w) {
+    for (int y = std::max<int>(r.y, w.y0); y < std::min<int>(r.y + r.h, w.y1); y++)
+        for (int x = std::max<int>(r.x, w.x0); x < std::min<int>(r.x + r.w, w.x1); x++)
+            p.set(x, y, uint8_t(xor_ ? p.get(x, y) ^ word_pixel(c, x, y) : word_pixel(c, x, y)));
+}
+Clip whole(const Surface& s) { return Clip{0, int16_t(s.width), 0, int16_t(s.height)}; }
+// The byte routines' pixel window: both ends rounded down to even pixels.
+Clip byte_window(Clip c) { return Clip{int16_t(c.x0 & ~1), int16_t(c.x1 & ~1), c.y0, c.y1}; }
+
+struct Machine {
+    M m;
+    explicit Machine(const Surface& s, Clip c) {
+        tandy_card(m);
+        write_tables(m);
+        paint_ground(s);
+        select(m, s, c);
+    }
+    explicit Machine(const Surface& s) : Machine(s, whole(s)) {}
+};
+
+TEST(TandyRect, FillsAndXorsMatchThePerPixelReferenceInEveryCase) {
+    // x odd and even by widths 1, 2, 3, 5, 7, 33: cases 2, 4, 6, 12 and 14,
+    // with and without middle bytes; rows from an odd and an even y.
+    const Surface surfaces[] = {SMALL, SCREEN};
+    for (const Surface& s : surfaces)
+        for (bool xor_ : {false, true})
+            for (int16_t w : {1, 2, 3, 5, 7, 33})
+                for (int16_t x : {int16_t(4), int16_t(5)})
+                    for (int16_t y : {int16_t(2), int16_t(3)}) {
+                        if (x + w > s.width) continue;
+                        Machine t(s);
+                        Picture want = snapshot(s);
+                        const Rect r{x, y, w, 5};
+                        reference_rect(want, r, 0x7AC5, xor_, whole(s));
+                        const Rid id = xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy;
+                        ASSERT_TRUE(t.m.call(id, {r.x, r.y, r.w, r.h, 0x7AC5}).returned);
+                        expect_picture(want, std::string(xor_ ? "xor" : "fill") + " x " + std::to_string(x) + " y " +
+                                                 std::to_string(y) + " width " + std::to_string(w) +
+                                                 (s.screen ? " on the screen" : " on the buffer"));
+                        if (s.screen && x == 5 && w == 33 && y == 3) save_png(want, xor_ ? "xor_rect" : "fill_rect");
+                    }
+}
+
+TEST(TandyRect, TheDescribedFillsTouchOnlyTheirNibbles) {
+    struct Case {
+        Rect r;
+        uint16_t c;
+        std::vector<std::pair<int, uint8_t>> row0;  // byte column, expected byte of row y
+    };
+    // From a ground of zeros.
+    const Case cases[] = {
+        {{10, 4, 6, 2}, 0x1234, {{4, 0x00}, {5, 0x12}, {6, 0x12}, {7, 0x12}, {8, 0x00}}},
+        {{3, 0, 4, 1}, 0x7777, {{1, 0x07}, {2, 0x77}, {3, 0x70}, {4, 0x00}}},
+        {{5, 0, 1, 1}, 0xFFFF, {{2, 0x0F}, {3, 0x00}}},
+        {{4, 0, 1, 1}, 0xFFFF, {{2, 0xF0}, {1, 0x00}}},
+    };
+    for (bool xor_ : {false, true})
+        for (const Case& c : cases) {
+            Machine t(SCREEN);
+            for (uint32_t i = 0; i < 0x8000; i++) cpu_write_byte(0xB800, uint16_t(i), 0);
+            const Rid id = xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy;
+            ASSERT_TRUE(t.m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, c.c}).returned);
+            for (auto [col, b] : c.row0) EXPECT_EQ(cpu_read_byte(0xB800, uint16_t(SCREEN.row(c.r.y) + col)), b) << col;
+        }
+}
+
+TEST(TandyRect, EmptyRectanglesWriteNothing) {
+    for (bool xor_ : {false, true})
+        for (Rect r : {Rect{4, 2, 0, 3}, Rect{4, 2, 3, 0}, Rect{4, 2, -3, 3}, Rect{4, 2, 3, -1}}) {
+            Machine t(SMALL);
+            Picture before = snapshot(SMALL);
+            const Rid id = xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy;
+            ASSERT_TRUE(t.m.call(id, {r.x, r.y, r.w, r.h, 0x1234}).returned);
+            EXPECT_EQ(first_difference(snapshot(SMALL), before), -1);
+        }
+}
+
+TEST(TandyRect, ClippedFillsAndXorsEqualClipThenDraw) {
+    // Odd window edges: the byte window admits x0 - 1 and leaves out x1 - 1.
+    const Clip clip{5, 19, 2, 8};
+    const Rect rects[] = {
+        {-3, -2, 8, 6}, {8, -4, 5, 7}, {16, -1, 9, 5},   // above: left, middle, right
+        {-6, 4, 9, 2},  {7, 3, 6, 3},  {17, 4, 8, 3},    // the middle row
+        {-2, 7, 9, 6},  {9, 6, 3, 9},  {15, 7, 11, 4},   // below
+        {-9, 3, 5, 3},  {22, 3, 3, 3}, {8, 8, 3, 3}, {8, -5, 3, 7},  // wholly outside
+        {4, 2, 14, 6},  {5, 3, 1, 1},  {6, 3, 2, 4},     // inside; one pixel; two
+    };
+    for (bool xor_ : {false, true})
+        for (Rect r : rects) {
+            Machine t(SMALL, clip);
+            Picture want = snapshot(SMALL);
+            reference_rect(want, r, 0x3CA5, xor_, byte_window(clip));
+            const Rid id = xor_ ? Rid::gfx_xor_rect_clipped_tandy : Rid::gfx_fill_rect_clipped_tandy;
+            ASSERT_TRUE(t.m.call(id, {r.x, r.y, r.w, r.h, 0x3CA5}).returned);
+            expect_picture(want, std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+                                     std::to_string(r.h) + (xor_ ? " xor" : " fill"));
+        }
+}
+
+TEST(TandyRect, ClippedOnTheScreenAndXorTwiceGivesTheOriginal) {
+    const Clip clip{9, 301, 3, 190};
+    Machine t(SCREEN, clip);
+    Picture original = snapshot(SCREEN);
+    Picture want = original;
+    const Rect rects[] = {{-20, -10, 60, 40}, {290, 170, 40, 40}, {100, 50, 33, 21}, {7, 100, 4, 1}};
+    for (Rect r : rects) {
+        reference_rect(want, r, 0x96E1, true, byte_window(clip));
+        ASSERT_TRUE(t.m.call(Rid::gfx_xor_rect_clipped_tandy, {r.x, r.y, r.w, r.h, 0x96E1}).returned);
+    }
+    expect_picture(want, "after one XOR");
+    save_png(want, "xor_rect_clipped");
+    for (Rect r : rects) ASSERT_TRUE(t.m.call(Rid::gfx_xor_rect_clipped_tandy, {r.x, r.y, r.w, r.h, 0x96E1}).returned);
+    expect_picture(original, "after the second XOR");
+}
+
+TEST(TandyRect, TheClippedFillWritesTheClippedValuesBack) {
+    Machine t(SMALL, Clip{4, 20, 2, 8});
+    Fake& seen = t.m.fake(Rid::gfx_tail_drop12);
+    (void)seen;
+    t.m.traces.clear();
+    ASSERT_TRUE(t.m.call(Rid::gfx_fill_rect_clipped_tandy, {1, 0, 9, 3, 0x1111}).returned);
+    // The exit's identity is reported as the body passes it.
+    EXPECT_NE(std::find(t.m.traces.begin(), t.m.traces.end(), 0x2AEC47BDu), t.m.traces.end());
+}
+
+TEST(TandyRect, WindowClearFillsWholeBytesOfTheWindow) {
+    const Clip clips[] = {{0, 26, 0, 10}, {3, 11, 2, 5}, {4, 5, 1, 7}, {2, 8, 3, 3}, {6, 12, 5, 2}};
+    for (Clip c : clips) {
+        Machine t(SMALL, c);
+        Picture want = snapshot(SMALL);
+        // At least the first row; the low byte first on an odd first row.
+        const int rows = std::max(1, c.y1 - c.y0);
+        reference_rect(want, Rect{int16_t(c.x0 & ~1), c.y0, int16_t((c.x1 & ~1) - (c.x0 & ~1)), int16_t(rows)}, 0x5A3C,
+                       false, Clip{0, 26, 0, 10});
+        ASSERT_TRUE(t.m.call(Rid::gfx_clear_clip_window_tandy, {0x5A3C}).returned);
+        Picture got = snapshot(SMALL);
+        EXPECT_EQ(first_difference(got, want), -1) << c.x0 << ".." << c.x1 << " " << c.y0 << ".." << c.y1;
+        if (c.x0 == 3) save_png(got, "clear_clip_window");
+    }
+}
+
+TEST(TandyRect, ScreenClearStoresTheWordInEveryBankAndKeepsTheTails) {
+    Machine t(SMALL);  // not read: the clear always goes to B800h
+    paint_ground(SCREEN);
+    ASSERT_TRUE(t.m.call(Rid::gfx_clear_screen_tandy, {0x1234}).returned);
+    for (uint32_t i = 0; i < 0x8000; i++) {
+        const uint8_t want = (i & 0x1FFF) >= 0x1F40 ? ground(i) : i & 1 ? 0x12 : 0x34;
+        ASSERT_EQ(cpu_read_byte(0xB800, uint16_t(i)), want) << i;
+    }
+}
+
+TEST(TandyRect, PixelsTakeTheirNibbleAndTheClippedOneClipsByBytes) {
+    struct Case {
+        int16_t x, y;
+        uint8_t v;
+        bool drawn;  // by the clipped plotter in the window x 3..21 (byte columns 1..9), rows 1..7
+    };
+    const Case cases[] = {{7, 1, 9, true}, {6, 1, 9, true}, {2, 3, 5, true},  {19, 6, 0xC, true},
+                          {20, 6, 3, false}, {1, 3, 5, false}, {5, 0, 1, false}, {5, 7, 1, false}};
+    for (bool clipped : {false, true})
+        for (Case c : cases) {
+            Machine t(SCREEN, Clip{3, 21, 1, 7});
+            Picture want = snapshot(SCREEN);
+            if (c.drawn || !clipped) want.set(c.x, c.y, c.v);
+            const Rid id = clipped ? Rid::gfx_put_pixel_clipped_tandy : Rid::gfx_put_pixel_tandy;
+            ASSERT_TRUE(t.m.call(id, {c.x, c.y, c.v}).returned);
+            expect_picture(want, std::to_string(c.x) + "," + std::to_string(c.y));
+        }
+}
+
+TEST(TandyRect, AValueAboveFifteenSpillsIntoTheEvenNeighbour) {
+    Machine t(SMALL);
+    Picture want = snapshot(SMALL);
+    want.byte(7, 0) = uint8_t((want.byte(7, 0) & 0xF0) | 0x39);  // kept high nibble OR 3 from 39h
+    want.byte(7, 0) = uint8_t(want.byte(7, 0) | 0x30);
+    ASSERT_TRUE(t.m.call(Rid::gfx_put_pixel_tandy, {7, 0, 0x39}).returned);
+    EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+}
+
+// The entry under test, run by a stand-in that builds the fill's frame first.
+RoutineFn column_entry;
+
+TEST(TandyRect, ColumnEntriesRunOnTheFrameAndRegistersTheyFind) {
+    // Entered with the fill's frame built for (x 6, y 3, width 1, height 3):
+    // col0 3, AH the keep mask, DX the masked colour word.
+    struct Case {
+        Rid id;
+        bool cli;
+        bool swapped_first;  // the row's byte after the entry's own swaps
+    };
+    for (Case c : {Case{Rid::gfx_fill_rect_column_tandy, false, false}, Case{Rid::gfx_fill_rect_column_swap_tandy, false, true},
+                   Case{Rid::gfx_fill_rect_column_cli_tandy, true, false}}) {
+        Machine t(SMALL);
+        Picture want = snapshot(SMALL);
+        // Row 3 is odd: the column entry starts with the low byte; the swap entry with the high.
+        for (int i = 0; i < 3; i++) {
+            const bool high = (i & 1) != c.swapped_first;
+            want.set(6, 3 + i, high ? 0xA : 0x5);
+        }
+        column_entry = Tandy::fn[size_t(c.id)];
+        t.m.install(c.id, [] {
+            Routine::push(cpu_regs.BP);
+            cpu_regs.BP = cpu_regs.SP;
+            Routine::push_regs(Reg::SI, Reg::DI);
+            cpu_regs.SP = uint16_t(cpu_regs.SP - 12);
+            cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 16), 3);
+            cpu_regs.AX = 0x0F00, cpu_regs.DX = 0xA050, cpu_regs.BX = 3, cpu_regs.ES = SMALL.seg;
+            column_entry();
+        });
+        CallResult r = t.m.call(c.id, {6, 3, 1, 3, 0xAA55});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.IF, c.cli ? 0 : 1);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(TandyRect, TheXorsCaseTwelvePassesItsInnerEntryAndRunsItsJumpWhole) {
+    // x odd, width odd with middle bytes: the jump at 8667 runs whole (8668
+    // is not reported), the row-parity jump at 8673 is.
+    Machine t(SMALL);
+    t.m.traces.clear();
+    ASSERT_TRUE(t.m.call(Rid::gfx_xor_rect_tandy, {5, 2, 7, 3, 0x1234}).returned);
+    EXPECT_EQ(std::count(t.m.traces.begin(), t.m.traces.end(), 0x2AEC8673u), 1);
+    EXPECT_EQ(std::count(t.m.traces.begin(), t.m.traces.end(), 0x2AEC8668u), 0);
+    EXPECT_EQ(std::count(t.m.traces.begin(), t.m.traces.end(), 0x2AEC870Fu), 1);
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,86 @@
+// The Tandy reveal against a reference written here: each phase writes
+// exactly its masked bits in the passes' row order, the eight phases
+// together give the whole bitmap, and the fast copy after any phase does too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t BITMAP_SEG = 0x7000, BITMAP = 0x0010;  // the test's bitmap
+constexpr uint8_t PASS_ROWS[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+constexpr uint8_t MASKS[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+constexpr uint16_t N = 9, H = 30;
+
+uint8_t source(int i) { return uint8_t(i * 91 + 13); }
+
+void write_reveal(M& m, int16_t x, int16_t y) {
+    for (int i = 0; i < 12; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_pass_rows + i), {PASS_ROWS[i]});
+    for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_masks + i), {MASKS[i]});
+    const uint16_t header[8] = {N, H, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (int i = 0; i < N * H; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source(i)});
+}
+
+// One phase: the k-th row drawn (passes from the table's last byte back)
+// starts at mask (phase + k) AND 7, turned right a bit a byte.
+void reference_phase(Picture& p, int phase, int x, int y) {
+    int k = 0;
+    for (int pass = 11; pass >= 0; pass--)
+        for (int r = PASS_ROWS[pass]; r < H; r += 12, k++) {
+            uint8_t m = MASKS[(phase + k) & 7];
+            for (int j = 0; j < N; j++) {
+                uint8_t& d = p.bytes[uint16_t(p.s.row(y + r) + (x >> 1) + j)];
+                d = uint8_t((source(r * N + j) & m) | (d & ~m));
+                m = uint8_t(m >> 1 | m << 7);
+            }
+        }
+}
+
+TEST(TandyReveal, EachPhaseWritesItsMaskedBitsAndEightMakeTheWhole) {
+    for (bool at : {false, true})
+        for (int16_t x : {int16_t(40), int16_t(41)}) {
+            M m;
+            tandy_card(m);
+            paint_ground(SCREEN);
+            select(m, SCREEN);
+            write_reveal(m, at ? 0 : x, at ? 0 : 20);
+            Picture want = snapshot(SCREEN);
+            for (int phase = 0; phase < 8; phase++) {
+                reference_phase(want, phase, x, 20);
+                const Far bm{BITMAP, BITMAP_SEG};
+                CallResult r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_tandy, {bm, int16_t(phase + 8 * (phase & 1)), x, 20})
+                                  : m.call(Rid::gfx_draw_bitmap_variant_c_tandy, {bm, int16_t(phase + 8 * (phase & 1))});
+                ASSERT_TRUE(r.returned);
+                expect_picture(want, "phase " + std::to_string(phase) + " x " + std::to_string(x) + (at ? " at" : ""));
+                if (!at && x == 40 && phase == 2) save_png(want, "reveal_phase_2");
+            }
+            // The whole bitmap at byte column x SAR 1.
+            for (int r = 0; r < H; r++)
+                for (int j = 0; j < N; j++)
+                    ASSERT_EQ(cpu_read_byte(0xB800, uint16_t(SCREEN.row(20 + r) + (x >> 1) + j)), source(r * N + j)) << r << "," << j;
+        }
+}
+
+TEST(TandyReveal, TheFastCopyAfterAnyPhaseLeavesTheWholeBitmap) {
+    for (int k = 0; k < 8; k++) {
+        M m;
+        tandy_card(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        write_reveal(m, 40, 20);
+        for (int phase = 0; phase <= k; phase++)
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_tandy, {Far{BITMAP, BITMAP_SEG}, phase}).returned);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_fast_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+        for (int r = 0; r < H; r++)
+            for (int j = 0; j < N; j++) ASSERT_EQ(cpu_read_byte(0xB800, uint16_t(SCREEN.row(20 + r) + 20 + j)), source(r * N + j));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,253 @@
+// The Tandy run-length decoders against an encoder and a per-pixel
+// reference written here: stored, ANDed and ORed at the header's position,
+// at a point and with the anchor on a point, at odd and even x, on a buffer
+// and on the screen; the clipped decoder equal to decode-then-clip in the
+// nine regions, and through the unclipped body when nothing is clipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t BITMAP_SEG = 0x7000, BITMAP = 0x0040;  // the test's bitmap
+constexpr int16_t ANCHOR_X = 5, ANCHOR_Y = 3;
+
+// Runs of two or more equal bytes as runs (up to 127), the rest as literal
+// groups (up to 128), then the end byte.
+std::vector<uint8_t> encode(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 127) run++;
+        if (run >= 2) {
+            out.push_back(uint8_t(run));
+            out.push_back(bytes[i]);
+            i += run;
+            continue;
+        }
+        size_t lit = 1;
+        while (i + lit < bytes.size() && lit < 128 && !(i + lit + 1 < bytes.size() && bytes[i + lit] == bytes[i + lit + 1])) lit++;
+        out.push_back(uint8_t(256 - lit));
+        out.insert(out.end(), bytes.begin() + long(i), bytes.begin() + long(i + lit));
+        i += lit;
+    }
+    out.push_back(0);
+    return out;
+}
+
+// A picture of n bytes a row and h rows with runs and literal stretches.
+std::vector<uint8_t> picture(uint16_t n, uint16_t h) {
+    std::vector<uint8_t> v(size_t(n) * h);
+    for (size_t i = 0; i < v.size(); i++) v[i] = (i / 5) % 3 == 0 ? uint8_t(0x3C + i / 15) : uint8_t(i * 41 + 7);
+    return v;
+}
+
+void write_bitmap(M& m, uint16_t n, uint16_t h, int16_t x, int16_t y, const std::vector<uint8_t>& stream) {
+    const uint16_t header[8] = {n, h, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+}
+
+enum class Op { store, and_, or_ };
+
+// Decode, then copy: byte i at byte column (x SAR 1) + i mod n of row y + i div n,
+// when inside the byte window.
+void reference(Picture& p, Op op, const std::vector<uint8_t>& bytes, uint16_t n, int x, int y, Clip bytes_window) {
+    for (size_t i = 0; i < bytes.size(); i++) {
+        const int col = (x >> 1) + int(i % n), row = y + int(i / n);
+        if (col < bytes_window.x0 || col >= bytes_window.x1 || row < bytes_window.y0 || row >= bytes_window.y1) continue;
+        uint8_t& b = p.bytes[uint16_t(p.s.row(row) + col)];
+        b = op == Op::store ? bytes[i] : op == Op::and_ ? uint8_t(b & bytes[i]) : uint8_t(b | bytes[i]);
+    }
+}
+
+struct Decoder {
+    Rid rid;
+    Op op;
+    int entry;  // 0 header, 1 at, 2 anchored
+    const char* name;
+};
+
+TEST(TandyRle, UnclippedDecodingEqualsDecodeThenCopy) {
+    const Decoder decoders[] = {
+        {Rid::gfx_draw_rle_bitmap_tandy, Op::store, 0, "store"},
+        {Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1, "store at"},
+        {Rid::gfx_draw_rle_bitmap_anchored_tandy, Op::store, 2, "store anchored"},
+        {Rid::gfx_and_rle_bitmap_tandy, Op::and_, 0, "AND"},
+        {Rid::gfx_and_rle_bitmap_at_tandy, Op::and_, 1, "AND at"},
+        {Rid::gfx_and_rle_bitmap_at_hotspot_tandy, Op::and_, 2, "AND at the hot spot"},
+        {Rid::gfx_or_rle_bitmap_tandy, Op::or_, 0, "OR"},
+        {Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR at"},
+        {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, Op::or_, 2, "OR at the hot spot"},
+    };
+    const Clip everything{-1000, 1000, -1000, 1000};
+    for (const Surface& s : {SMALL, SCREEN})
+        for (const Decoder& d : decoders)
+            for (int16_t x : {int16_t(4), int16_t(5)}) {
+                const uint16_t n = 5, h = 6;
+                const std::vector<uint8_t> bytes = picture(n, h);
+                M m;
+                tandy_card(m);
+                paint_ground(s);
+                select(m, s);
+                Picture want = snapshot(s);
+                reference(want, d.op, bytes, n, x, 2, everything);
+                write_bitmap(m, n, h, x, 2, encode(bytes));
+                const Far bm{BITMAP, BITMAP_SEG};
+                CallResult r = d.entry == 0   ? m.call(d.rid, {bm})
+                               : d.entry == 1 ? m.call(d.rid, {bm, x, 2})
+                                              : m.call(d.rid, {bm, int16_t(x + ANCHOR_X), int16_t(2 + ANCHOR_Y)});
+                ASSERT_TRUE(r.returned);
+                expect_picture(want, std::string(d.name) + " x " + std::to_string(x) + (s.screen ? " screen" : ""));
+                if (s.screen && d.op == Op::store && d.entry == 1 && x == 5) save_png(want, "rle");
+            }
+}
+
+TEST(TandyRle, TheDescribedStreamCarriesRunsAcrossRowEnds) {
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL);
+    const std::vector<uint8_t> stream = {0xFD, 0x11, 0x22, 0x33, 0x02, 0xAB, 0xFC, 0x01, 0x02, 0x03, 0x04, 0x03, 0xCD, 0x00};
+    write_bitmap(m, 4, 3, 3, 1, stream);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+    const uint8_t rows[3][4] = {{0x11, 0x22, 0x33, 0xAB}, {0xAB, 0x01, 0x02, 0x03}, {0x04, 0xCD, 0xCD, 0xCD}};
+    for (int j = 0; j < 3; j++)
+        for (int k = 0; k < 4; k++) EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1 + j) + 1 + k)), rows[j][k]) << j << "," << k;
+}
+
+TEST(TandyRle, ClippedDecodingEqualsDecodeThenClipInEveryRegion) {
+    // The window: pixels 6 to 20 (byte columns 3 to 10), rows 2 to 8.
+    const Clip window{6, 20, 2, 8};
+    const Clip bytes_window{3, 10, 2, 8};
+    const uint16_t n = 4, h = 3;
+    struct Position {
+        int16_t x, y;
+    };
+    const Position positions[] = {{1, 0}, {10, 0}, {17, 0}, {1, 4}, {17, 4}, {1, 7}, {10, 7}, {17, 7},
+                                  {-8, 4}, {22, 4}, {10, -4}, {10, 9}, {0, -1}};
+    for (const Surface& s : {SMALL, SCREEN})
+        for (Position pos : positions)
+            for (int parity : {0, 1})
+                for (int entry : {0, 1, 2}) {
+                    const int16_t x = int16_t(pos.x + parity);
+                    const std::vector<uint8_t> bytes = picture(n, h);
+                    M m;
+                    tandy_card(m);
+                    paint_ground(s);
+                    select(m, s, window);
+                    Picture want = snapshot(s);
+                    reference(want, Op::store, bytes, n, x, pos.y, bytes_window);
+                    std::vector<uint8_t> stream = encode(bytes);
+                    stream.back() = 0x7F;  // no end byte: the last row ends the drawing
+                    stream.push_back(0x99);
+                    stream.push_back(0x00);
+                    write_bitmap(m, n, h, x, pos.y, stream);
+                    const Far bm{BITMAP, BITMAP_SEG};
+                    CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
+                                   : entry == 1
+                                       ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, x, pos.y})
+                                       : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
+                                                {bm, int16_t(x + ANCHOR_X), int16_t(pos.y + ANCHOR_Y)});
+                    ASSERT_TRUE(r.returned);
+                    expect_picture(want, std::to_string(x) + "," + std::to_string(pos.y) + " entry " + std::to_string(entry) +
+                                             (s.screen ? " screen" : ""));
+                }
+}
+
+TEST(TandyRle, NothingClippedGoesOnInTheUnclippedBody) {
+    M m;
+    tandy_card(m);
+    paint_ground(SCREEN);
+    select(m, SCREEN, Clip{0, 320, 0, 200});
+    const uint16_t n = 6, h = 4;
+    const std::vector<uint8_t> bytes = picture(n, h);
+    Picture want = snapshot(SCREEN);
+    reference(want, Op::store, bytes, n, 41, 10, Clip{-1000, 1000, -1000, 1000});
+    write_bitmap(m, n, h, 41, 10, encode(bytes));
+    m.traces.clear();
+    CallResult r = m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{BITMAP, BITMAP_SEG}});
+    ASSERT_TRUE(r.returned);  // the caller's stack balanced
+    expect_picture(want, "through the body");
+    const std::vector<uint32_t> entered{0x2AEC4DF6, 0x2AEC4FF2};
+    EXPECT_EQ(m.traces, entered);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Colour pairs: index i shows colour K[i] >> 4 where row + column is even.
+uint8_t pair_of(int i) { return uint8_t(i * 37 + 0x5A); }
+
+void write_nibble_maps(M& m) {
+    for (int i = 0; i < 256; i++) {
+        const uint8_t k = pair_of(i);
+        m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + i), {uint8_t(k & 0xF0)});
+        m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x100 + i), {uint8_t(k & 0x0F)});
+        m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x200 + i), {uint8_t((k & 0x0F) << 4)});
+        m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x300 + i), {uint8_t(k >> 4)});
+    }
+}
+
+// The pixels of a byte-a-pixel stream, -1 for a transparent one.
+std::vector<int> decode_pixels(const std::vector<uint8_t>& stream) {
+    std::vector<int> px;
+    for (size_t i = 0; stream[i] != 0;) {
+        const uint8_t b = stream[i++];
+        if (b < 0x80) {
+            const uint8_t c = stream[i++];
+            px.insert(px.end(), b, c == 0xFF ? -1 : c);
+        } else {
+            for (int k = 0; k < 256 - b; k++) px.push_back(stream[i++]);
+        }
+    }
+    return px;
+}
+
+TEST(TandyRle, ByteAPixelPicturesFollowTheNibbleMapRules) {
+    const std::vector<uint8_t> stream = {0x03, 0x05, 0x0D, 0xFF, 0xFB, 0x01, 0x02, 0xFF, 0x04, 0x05, 0x09, 0x07,
+                                         0xFE, 0x08, 0x09, 0x04, 0xFF, 0x06, 0x10, 0x02, 0xFF, 0x05, 0x2C, 0x00};
+    const std::vector<int> px = decode_pixels(stream);
+    const uint16_t width = 7;
+    for (const Surface& s : {SMALL, SCREEN})
+        for (int entry : {0, 1, 2})
+            for (int16_t x : {int16_t(4), int16_t(5)})
+                for (int16_t header_y : {int16_t(2), int16_t(3)}) {
+                    const int16_t y = entry == 0 ? header_y : int16_t(1);  // the at entries draw elsewhere
+                    M m;
+                    tandy_card(m);
+                    write_nibble_maps(m);
+                    paint_ground(s);
+                    select(m, s);
+                    Picture want = snapshot(s);
+                    // The first row's phase is header +10's bit 0, whatever row is drawn.
+                    for (size_t k = 0; k < px.size(); k++) {
+                        if (px[k] < 0) continue;
+                        const int row = int(k / width), col = x + int(k % width);
+                        const bool phase = ((header_y & 1) + row) & 1;
+                        const uint8_t pair = pair_of(px[k]);
+                        want.set(col, y + row, (col & 1) != phase ? pair & 0x0F : pair >> 4);
+                    }
+                    const uint16_t header[8] = {width, 9, 2, 1, uint16_t(x), uint16_t(header_y), 0, 0};
+                    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+                    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+                    const Far bm{BITMAP, BITMAP_SEG};
+                    CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {bm})
+                                   : entry == 1 ? m.call(Rid::gfx_draw_rle_bitmap_remapped_at_tandy, {bm, x, y})
+                                                : m.call(Rid::gfx_draw_rle_bitmap_remapped_anchored_tandy, {bm, int16_t(x + 2), int16_t(y + 1)});
+                    ASSERT_TRUE(r.returned);
+                    expect_picture(want, "entry " + std::to_string(entry) + " x " + std::to_string(x) + " header y " +
+                                             std::to_string(header_y) + (s.screen ? " screen" : ""));
+                    if (s.screen && entry == 0 && x == 5 && header_y == 3) save_png(want, "rle_remapped");
+                }
+}
+
+}  // namespace JABWELL_TEST_ID

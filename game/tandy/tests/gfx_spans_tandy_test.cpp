@@ -1,0 +1,131 @@
+// The Tandy span routines against a per-pixel reference: plain, patterned
+// (also with the pattern as an argument) and dithered spans at odd and even
+// x and rows, on the screen and on a buffer whose rows start off a multiple
+// of four bytes, so that the pattern follows the byte offsets.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;  // the test's span tables
+constexpr uint8_t COLOUR = 0x6B, SECOND = 0x8D;
+
+struct Span {
+    int16_t left, right;
+};
+// Odd and even ends, one pixel at each parity, an empty row, two bytes' worth.
+const std::vector<Span> SPANS = {{3, 8}, {6, 6}, {7, 7}, {4, 7}, {9, 8}, {0, 25}, {1, 2}, {10, 21}};
+
+enum class Kind { plain, pattern, dither };
+
+// Pixel x of row y by the kind's rule; the pattern's bit for the byte's
+// offset in the target (AND 3) and the pixel's parity.
+void reference_spans(Picture& p, int first, const std::vector<Span>& spans, Kind kind, uint16_t pattern) {
+    for (size_t i = 0; i < spans.size(); i++) {
+        const int y = first + int(i);
+        const uint8_t bits = uint8_t(y & 1 ? pattern >> 8 : pattern);
+        for (int x = spans[i].left; x <= spans[i].right; x++) {
+            const uint16_t a = uint16_t(p.s.row(y) + (x >> 1));
+            const bool set = bits >> (7 - 2 * (a & 3) - (x & 1)) & 1;
+            const uint8_t c = kind == Kind::dither && set ? SECOND : COLOUR;
+            if (kind == Kind::pattern && !set) continue;
+            p.set(x, y, x & 1 ? c & 0x0F : c >> 4);
+        }
+    }
+}
+
+void write_spans(M& m, const std::vector<Span>& spans) {
+    for (size_t i = 0; i < spans.size(); i++) {
+        m.set_ds_word(uint16_t(TABLE1 + 2 * i), uint16_t(spans[i].left));
+        m.set_ds_word(uint16_t(TABLE2 + 2 * i), uint16_t(spans[i].right));
+    }
+}
+
+struct Machine {
+    M m;
+    explicit Machine(const Surface& s) {
+        tandy_card(m);
+        write_tables(m);
+        paint_ground(s);
+        select(m, s);
+        write_spans(m, SPANS);
+    }
+};
+
+TEST(TandySpans, PlainPatternAndDitheredRowsMatchTheReference) {
+    const uint16_t patterns[] = {0x00FF, 0xAA55, 0x0000, 0xFFFF, 0x3C96};
+    const uint16_t count = uint16_t(SPANS.size());
+    for (const Surface& s : {SMALL, SCREEN})
+        for (Kind kind : {Kind::plain, Kind::pattern, Kind::dither})
+            for (uint16_t pattern : patterns)
+                for (uint16_t first : {uint16_t(1), uint16_t(2)}) {
+                    if (kind == Kind::plain && pattern != 0x3C96) continue;
+                    Machine t(s);
+                    t.m.set_ds_word(ds::poly_pattern, pattern);
+                    t.m.set_ds_word(ds::poly_second_colour, uint16_t(SECOND * 0x0101));
+                    Picture want = snapshot(s);
+                    reference_spans(want, first, SPANS, kind, pattern);
+                    const Rid id = kind == Kind::plain     ? Rid::gfx_fill_spans_tandy
+                                   : kind == Kind::pattern ? Rid::gfx_fill_spans_pattern_tandy
+                                                           : Rid::gfx_fill_spans_dither_tandy;
+                    ASSERT_TRUE(t.m.call(id, {TABLE1, TABLE2, first, count, COLOUR}).returned);
+                    const std::string what = std::to_string(int(kind)) + " pattern " + std::to_string(pattern) +
+                                             " first row " + std::to_string(first) + (s.screen ? " screen" : " buffer");
+                    expect_picture(want, what);
+                    EXPECT_EQ(t.m.ds_word(ds::poly_pattern), pattern) << what;
+                    if (s.screen && pattern == 0xAA55 && first == 1)
+                        save_png(want, kind == Kind::plain ? "spans" : kind == Kind::pattern ? "spans_pattern" : "spans_dither");
+                }
+}
+
+TEST(TandySpans, ThePatternMasksStayInTheDataSegment) {
+    // One row from an odd row: the groups exchanged once, the low byte's first.
+    Machine t(SMALL);
+    t.m.set_ds_word(ds::poly_pattern, 0x3C96);
+    ASSERT_TRUE(t.m.call(Rid::gfx_fill_spans_pattern_tandy, {TABLE1, TABLE2, 3, 1, COLOUR}).returned);
+    const uint8_t want[8] = {0xF0, 0x0F, 0x0F, 0xF0, 0x00, 0xFF, 0xFF, 0x00};
+    for (int i = 0; i < 8; i++) EXPECT_EQ(t.m.byte(Tandy::dgroup, uint16_t(ds::pattern_row_masks + i)), want[i]) << i;
+}
+
+TEST(TandySpans, ACountBelowOneDrawsTheFirstRow) {
+    for (Rid id : {Rid::gfx_fill_spans_tandy, Rid::gfx_fill_spans_pattern_tandy, Rid::gfx_fill_spans_dither_tandy}) {
+        Machine t(SMALL);
+        t.m.set_ds_word(ds::poly_pattern, 0xFFFF);
+        t.m.set_ds_word(ds::poly_second_colour, COLOUR);
+        Picture want = snapshot(SMALL);
+        reference_spans(want, 4, {SPANS[0]}, Kind::plain, 0);
+        ASSERT_TRUE(t.m.call(id, {TABLE1, TABLE2, 4, 0, COLOUR}).returned);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+    }
+}
+
+TEST(TandySpans, EntriesWithThePatternAsArgumentsStoreItAndDrawAlike) {
+    const uint16_t count = uint16_t(SPANS.size());
+    {
+        Machine t(SMALL);
+        Picture want = snapshot(SMALL);
+        reference_spans(want, 1, SPANS, Kind::pattern, 0xA5C3);
+        ASSERT_TRUE(t.m.call(Rid::gfx_fill_spans_pattern_arg_tandy, {TABLE1, TABLE2, 1, count, COLOUR, 0xA5C3}).returned);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+        EXPECT_EQ(t.m.ds_word(ds::poly_pattern), 0xA5C3);
+    }
+    {
+        Machine t(SCREEN);
+        Picture want = snapshot(SCREEN);
+        reference_spans(want, 6, SPANS, Kind::dither, 0x55AA);
+        ASSERT_TRUE(
+            t.m.call(Rid::gfx_fill_spans_dither_args_tandy, {TABLE1, TABLE2, 6, count, COLOUR, SECOND, 0x55AA}).returned);
+        expect_picture(want, "dithered with arguments");
+        EXPECT_EQ(t.m.ds_word(ds::poly_pattern), 0x55AA);
+        EXPECT_EQ(t.m.byte(Tandy::dgroup, ds::poly_second_colour), SECOND);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,153 @@
+// The Tandy renderer's contexts, surfaces and video mode: buffers from the
+// pool with their row tables, the pool's limit, both clip setters, the
+// screen's context, mode 9 through the host's BIOS on the Tandy card and the
+// mode put back at the end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t BLOCK = 0x6000;  // the segment the fake memory manager hands out
+constexpr uint16_t POOL = 0x5C00;   // the pool's first free byte in the tests
+
+uint16_t cs_word(const M& m, uint16_t off) { return m.word(CS, off); }
+
+struct Created {
+    CallResult r;
+    Fake* alloc;
+    Fake* fatal;
+};
+Created create(M& m, uint16_t width, uint16_t height, uint16_t pool) {
+    m.poke_word(CS, Tandy::cs::surf_pool_top, pool);
+    Fake& alloc = m.fake(Rid::mem_alloc);
+    alloc.action = [] { cpu_regs.DX = BLOCK, cpu_regs.AX = 0; };
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    return {m.call(Rid::surf_create_buffer_tandy, {width, height}), &alloc, &fatal};
+}
+
+TEST(TandySurface, BuffersTakeTheirContextAndRowTableFromThePool) {
+    struct Case {
+        uint16_t width, height, row_bytes, paragraphs;
+    };
+    for (Case c : {Case{320, 200, 160, 2002}, Case{7, 5, 3, 2}, Case{26, 10, 13, 10}}) {
+        M m;
+        for (uint16_t i = 0; i < 30; i += 2) m.poke_word(CS, uint16_t(POOL + i), 0xEEEE);
+        Created k = create(m, c.width, c.height, POOL);
+        ASSERT_TRUE(k.r.returned);
+        ASSERT_EQ(k.alloc->count(), 1u);
+        EXPECT_EQ(k.alloc->arg(0, 0), ds::surf_buffer_name);
+        EXPECT_EQ(k.alloc->arg(0, 1), c.paragraphs) << c.width;
+        EXPECT_EQ(k.fatal->count(), 0u);
+        EXPECT_EQ(k.r.regs.DX, CS);
+        EXPECT_EQ(k.r.regs.AX, POOL);
+        const uint16_t header[6] = {c.row_bytes, c.height, 0, 0, 0, 0};
+        for (int i = 0; i < 6; i++) EXPECT_EQ(m.word(BLOCK, uint16_t(2 * i)), header[i]) << i;
+        // Context words; +4, +6, +8 and +22 keep what the pool held.
+        const uint16_t ctx[15] = {0,          BLOCK,    0xEEEE,   0xEEEE,  0xEEEE,  uint16_t(POOL + 30), 0, c.row_bytes,
+                                  0,          c.height, c.row_bytes, 0xEEEE, c.width, 0,                   c.width};
+        for (int i = 0; i < 15; i++) EXPECT_EQ(cs_word(m, uint16_t(POOL + 2 * i)), ctx[i]) << "word " << i;
+        for (uint16_t y = 0; y < c.height; y++)
+            ASSERT_EQ(cs_word(m, uint16_t(POOL + 30 + 2 * y)), uint16_t(16 + y * c.row_bytes)) << y;
+        EXPECT_EQ(cs_word(m, Tandy::cs::surf_pool_top), uint16_t(POOL + 2 * c.height + 30));
+    }
+}
+
+TEST(TandySurface, ThePoolEndsBelowTheContextSelector) {
+    // 2 x 10 + 30 = 50 bytes: up to 6977h fits, 6978h stops.
+    for (bool fits : {true, false}) {
+        M m;
+        const uint16_t pool = uint16_t(Tandy::cs::surf_pool_end - 50 - (fits ? 1 : 0));
+        Created k = create(m, 26, 10, pool);
+        ASSERT_TRUE(k.r.returned);
+        if (fits) {
+            EXPECT_EQ(k.fatal->count(), 0u);
+            EXPECT_EQ(cs_word(m, Tandy::cs::surf_pool_top), 0x6977);
+        } else {
+            ASSERT_EQ(k.fatal->count(), 1u);
+            EXPECT_EQ(k.fatal->arg(0, 0), ds::surf_pool_full_msg);
+            EXPECT_EQ(k.fatal->calls[0].regs.DS, Tandy::dgroup);
+            EXPECT_EQ(cs_word(m, Tandy::cs::surf_pool_top), pool);
+            EXPECT_EQ(m.word(BLOCK, 0), 13) << "the header is written before the test";
+        }
+    }
+}
+
+TEST(TandySurface, ClipSettersStoreBytesAndPixels) {
+    M m;
+    select(m, SMALL);
+    ASSERT_TRUE(m.call(Rid::gfx_set_clip_window_tandy, {1, 319, 10, 190}).returned);
+    const uint16_t want[6] = {0, 159, 10, 190, 1, 319};  // +12, +14, +16, +18, +26, +28
+    const uint16_t fields[6] = {12, 14, 16, 18, 26, 28};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(cs_word(m, uint16_t(CURRENT + fields[i])), want[i]) << fields[i];
+
+    // A context record of the selected surface and one of another segment.
+    constexpr uint16_t OWN = 0x0400, OTHER = 0x0440;
+    for (uint16_t i = 0; i < 30; i += 2) {
+        m.poke_word(Tandy::dgroup, uint16_t(OWN + i), m.word(CS, uint16_t(CURRENT + i)));
+        m.poke_word(Tandy::dgroup, uint16_t(OTHER + i), 0);
+    }
+    m.poke_word(Tandy::dgroup, OTHER + 2, 0x7000);
+    ASSERT_TRUE(m.call(Rid::surf_set_context_clip_tandy, {Far{OTHER, Tandy::dgroup}, 3, 9, 2, 7}).returned);
+    const uint16_t other[6] = {1, 4, 2, 7, 3, 9};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(m.word(Tandy::dgroup, uint16_t(OTHER + fields[i])), other[i]) << fields[i];
+        EXPECT_EQ(cs_word(m, uint16_t(CURRENT + fields[i])), want[i]) << "the current context is left";
+    }
+    ASSERT_TRUE(m.call(Rid::surf_set_context_clip_tandy, {Far{OWN, Tandy::dgroup}, 5, 21, 1, 8}).returned);
+    const uint16_t own[6] = {2, 10, 1, 8, 5, 21};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(m.word(Tandy::dgroup, uint16_t(OWN + fields[i])), own[i]) << fields[i];
+        EXPECT_EQ(cs_word(m, uint16_t(CURRENT + fields[i])), own[i]) << fields[i];
+    }
+}
+
+TEST(TandySurface, SelectingTheScreenCopiesTheDefaultContext) {
+    M m;
+    select(m, SMALL);
+    for (uint16_t i = 0; i < 30; i += 2) m.poke_word(CS, uint16_t(DEFAULT + i), uint16_t(0xB800 + i));
+    ASSERT_TRUE(m.call(Rid::surf_select_screen).returned);
+    for (uint16_t i = 0; i < 30; i += 2) EXPECT_EQ(cs_word(m, uint16_t(CURRENT + i)), uint16_t(0xB800 + i)) << i;
+}
+
+TEST(TandySurface, VideoModeNineWithTheScreenClearedAndTheOldModeBack) {
+    // The game starts in mode 3 with a colour display (equipment bits 10b).
+    for (uint8_t equipment : {uint8_t(0x20), uint8_t(0x30)}) {
+        M m;
+        cpu_video_card = CARD_TANDY;
+        m.poke_word(0x0040, 0x0013, MEMORY_KB);
+        bios_set_video_mode(3);
+        m.on_int(0x10, [] { bios_video_services(); });
+        m.poke(0x0040, 0x0010, {uint8_t(0x0D | equipment)});
+        Fake& exits = m.fake(Rid::sys_add_exit_handler);
+        ASSERT_TRUE(m.call(Rid::gfx_init_video_tandy).returned);
+        EXPECT_EQ(cpu_tandy_page_reg, 0xF6);
+        EXPECT_EQ(m.byte(0x0040, 0x0049), 9);
+        EXPECT_EQ(m.byte(0x0040, 0x0010) & 0x30, 0x10);
+        EXPECT_EQ(m.ds_word(ds::gfx_saved_video_mode) & 0xFF, 3);
+        EXPECT_EQ(m.byte(Tandy::dgroup, ds::gfx_saved_equipment), uint8_t(0x0D | equipment));
+        ASSERT_EQ(exits.count(), 1u);
+        EXPECT_EQ((Far{exits.arg(0, 0), exits.arg(0, 1)}), M::far_to(Rid::gfx_restore_video_mode));
+        Picture black{SCREEN, std::vector<uint8_t>(0x8000, 0)};
+        EXPECT_EQ(frame_difference(black), -1);
+        save_frame_png("mode_9_cleared");
+
+        // A second save records nothing more.
+        ASSERT_TRUE(m.call(Rid::gfx_save_video_mode).returned);
+        EXPECT_EQ(exits.count(), 1u);
+
+        // At the end: the old mode, the screen cleared only for a monochrome display.
+        Fake& clear = m.fake(Rid::gfx_clear_screen_tandy);
+        ASSERT_TRUE(m.call(Rid::gfx_restore_video_mode).returned);
+        EXPECT_EQ(m.byte(0x0040, 0x0049), 3);
+        EXPECT_EQ(m.byte(0x0040, 0x0010), uint8_t(0x0D | equipment));
+        EXPECT_EQ(clear.count(), equipment == 0x30 ? 1u : 0u);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,235 @@
+// The Tandy text drawers against a per-pixel reference, in a fixed-width and
+// a proportional synthetic font: transparent and opaque, odd and even x, the
+// cursor after the last glyph, line breaks, the at-cursor and one-character
+// entries, and the measured width against the cursor's advance.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t FONT = 0x6000;                   // the font block's segment, the test's own
+constexpr uint16_t TEXT = 0x0600, SAVED = 0x0680;   // the test's own places in the data segment
+constexpr uint16_t FORE = 3, BACK = 12;
+// Pattern words with four different nibbles, to show the position in the group.
+constexpr uint16_t FORE_PATTERN = 0x3A7C, BACK_PATTERN = 0xC5E1;
+constexpr uint16_t HEIGHT = 5, LINE = 7, MARGIN = 4;
+
+struct Glyph {
+    uint8_t code, width;
+};
+const std::vector<Glyph> PROPORTIONAL = {{'A', 6}, {'B', 5}, {'C', 8}, {'D', 11}};
+constexpr uint8_t FIXED_WIDTH = 6;
+
+// Bits of row r, byte k of a glyph: set beyond the width too.
+uint8_t glyph_bits(uint8_t code, int r, int k) { return uint8_t((code * 29 + r * 71 + k * 13) ^ 0x5A); }
+
+struct Font {
+    bool proportional;
+    uint16_t row_bytes(uint8_t w) const { return proportional ? uint16_t((w + 7) / 8) : 1; }
+    // 0: no glyph.
+    uint8_t width(uint8_t code) const {
+        for (const Glyph& g : PROPORTIONAL)
+            if (g.code == code) return proportional ? g.width : FIXED_WIDTH;
+        return 0;
+    }
+};
+
+void build_font(M& m, const Font& f, uint16_t height = HEIGHT) {
+    for (uint16_t off = 0; off < 22 + 512; off += 2) m.poke_word(FONT, off, 0);
+    const uint16_t state[11] = {FORE, BACK, MARGIN, 0, 0, 0, 1, height, FIXED_WIDTH, LINE, uint16_t(f.proportional)};
+    for (int i = 0; i < 11; i++) m.poke_word(FONT, uint16_t(2 * i), state[i]);
+    uint16_t at = 0x300;
+    for (const Glyph& g : PROPORTIONAL) {
+        m.poke_word(FONT, uint16_t(22 + 2 * g.code), at);
+        const uint8_t w = f.width(g.code);
+        if (f.proportional) m.poke(FONT, at++, {w});
+        for (int r = 0; r < std::max<int>(height, 1); r++)
+            for (int k = 0; k < f.row_bytes(w); k++) m.poke(FONT, at++, {glyph_bits(g.code, r, k)});
+    }
+    m.set_ds_word(ds::text_state_seg, FONT);
+    m.set_ds_word(uint16_t(ds::text_pattern_table + 2 * FORE), FORE_PATTERN);
+    m.set_ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * FORE), FORE_PATTERN);
+    m.set_ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * BACK), BACK_PATTERN);
+}
+
+uint8_t nibble(uint16_t p, int i) { return uint8_t(p >> (12 - 4 * (i & 3)) & 0x0F); }
+
+// The drawers' rules pixel by pixel; returns the cursor x after the text.
+int reference_text(Picture& p, const Font& f, const std::string& s, int x, int y, bool opaque, uint16_t height = HEIGHT) {
+    for (unsigned char c : s) {
+        const uint8_t w = f.width(c);
+        if (w == 0) {
+            if (c == 13 || c == 10) x = MARGIN, y += LINE;
+            continue;
+        }
+        const int bytes = f.row_bytes(w);
+        const bool whole = !opaque || (x % 2 == 0 && w % 2 == 0);
+        const int pixels = whole ? 8 * bytes : w;
+        for (int r = 0; r < std::max<int>(height, 1); r++)
+            for (int i = 0; i < pixels; i++) {
+                const bool bit = glyph_bits(c, r, i / 8) >> (7 - i % 8) & 1;
+                if (bit) p.set(x + i, y + r, nibble(FORE_PATTERN, i));
+                else if (opaque) p.set(x + i, y + r, nibble(BACK_PATTERN, i));
+            }
+        x += w;
+    }
+    return x;
+}
+
+struct Machine {
+    M m;
+    Machine(const Font& f, uint16_t height = HEIGHT) {
+        tandy_card(m);
+        write_tables(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        build_font(m, f, height);
+    }
+    uint16_t cursor_x() const { return m.word(FONT, 8); }
+    uint16_t cursor_y() const { return m.word(FONT, 10); }
+};
+
+TEST(TandyText, ColoursAreMaskedToSixteen) {
+    M m;
+    build_font(m, Font{true});
+    CallResult r = m.call(Rid::gfx_set_text_colors_tandy, {17, 255});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.word(FONT, 0), 1);
+    EXPECT_EQ(m.word(FONT, 2), 15);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(r.regs.ES, FONT);
+}
+
+TEST(TandyText, BothDrawersInBothFontsAtOddAndEvenX) {
+    const std::string text = "AB\x01" "CD";  // \x01 has no glyph and moves nothing
+    for (bool proportional : {false, true})
+        for (bool opaque : {false, true})
+            for (int16_t x : {int16_t(10), int16_t(11)}) {
+                const Font f{proportional};
+                Machine t(f);
+                Picture want = snapshot(SCREEN);
+                const int end = reference_text(want, f, text, x, 20, opaque);
+                t.m.poke_text(Tandy::dgroup, TEXT, text.c_str());
+                const Rid id = opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy;
+                CallResult r = t.m.call(id, {TEXT, x, 20});
+                ASSERT_TRUE(r.returned);
+                const std::string what = std::string(opaque ? "opaque" : "transparent") + (proportional ? " proportional" : " fixed") +
+                                         " x " + std::to_string(x);
+                expect_picture(want, what);
+                EXPECT_EQ(t.cursor_x(), end) << what;
+                EXPECT_EQ(t.cursor_y(), 20) << what;
+                EXPECT_EQ(r.regs.DS, Tandy::dgroup);
+                // The measured width is the cursor's advance.
+                EXPECT_EQ(t.m.call(Rid::surf_text_width, {TEXT}).regs.AX, end - x) << what;
+                if (x == 11 && proportional) save_png(want, opaque ? "text_opaque" : "text");
+            }
+}
+
+TEST(TandyText, LineBreaksAndTheCursorEntriesContinueTheText) {
+    for (bool opaque : {false, true}) {
+        const Font f{true};
+        Machine t(f);
+        Picture want = snapshot(SCREEN);
+        int x = reference_text(want, f, "AB", 30, 40, opaque);
+        x = reference_text(want, f, "C", x, 40, opaque);
+        reference_text(want, f, "\r\nD\nA", x, 40, opaque);
+        t.m.poke_text(Tandy::dgroup, TEXT, "AB");
+        const Rid from_xy = opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy;
+        const Rid at_cursor = opaque ? Rid::gfx_draw_text_alt_at_cursor_tandy : Rid::gfx_draw_text_at_cursor_tandy;
+        ASSERT_TRUE(t.m.call(from_xy, {TEXT, 30, 40}).returned);
+        t.m.poke_text(Tandy::dgroup, TEXT, "C");
+        ASSERT_TRUE(t.m.call(at_cursor, {TEXT}).returned);
+        t.m.poke_text(Tandy::dgroup, TEXT, "\r\nD\nA");
+        ASSERT_TRUE(t.m.call(at_cursor, {TEXT}).returned);
+        expect_picture(want, opaque ? "opaque" : "transparent");
+        // CR and LF each a whole line; then D from the margin, LF, A from the margin.
+        EXPECT_EQ(t.cursor_x(), MARGIN + 6);
+        EXPECT_EQ(t.cursor_y(), 40 + 3 * LINE);
+    }
+}
+
+TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
+    const Font f{true};
+    Machine t(f);
+    Picture before = snapshot(SCREEN);
+    t.m.poke_text(Tandy::dgroup, TEXT, "");
+    ASSERT_TRUE(t.m.call(Rid::gfx_draw_text_tandy, {TEXT, 50, 60}).returned);
+    EXPECT_EQ(t.cursor_x(), 50);
+    EXPECT_EQ(t.cursor_y(), 60);
+    ASSERT_TRUE(t.m.call(Rid::gfx_draw_text_at_cursor_tandy, {TEXT}).returned);
+    EXPECT_EQ(t.cursor_x(), 50);
+    t.m.set_ds_word(ds::text_char_buffer, 0xEE00);  // the byte after the character stays
+    ASSERT_TRUE(t.m.call(Rid::gfx_draw_char_alt_tandy, {0x4100 | 0, 70, 80}).returned);
+    EXPECT_EQ(t.cursor_x(), 70);
+    EXPECT_EQ(t.cursor_y(), 80);
+    expect_picture(before, "nothing drawn");
+
+    // One character: 'C' at (71, 80), opaque; the byte after the buffer is not written.
+    t.m.set_ds_word(ds::text_char_buffer, 0x0000);
+    Picture want = snapshot(SCREEN);
+    reference_text(want, f, "C", 71, 80, true);
+    ASSERT_TRUE(t.m.call(Rid::gfx_draw_char_alt_tandy, {0x1243, 71, 80}).returned);
+    expect_picture(want, "one character");
+    EXPECT_EQ(t.m.ds_word(ds::text_char_buffer), 0x0043);
+    EXPECT_EQ(t.cursor_x(), 79);
+}
+
+TEST(TandyText, AGlyphHeightOfZeroDrawsOneRow) {
+    for (bool opaque : {false, true}) {
+        const Font f{false};
+        Machine t(f, 0);
+        Picture want = snapshot(SCREEN);
+        reference_text(want, f, "AB", 9, 30, opaque, 0);
+        t.m.poke_text(Tandy::dgroup, TEXT, "AB");
+        ASSERT_TRUE(t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 9, 30}).returned);
+        expect_picture(want, opaque ? "opaque" : "transparent");
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(TandyText, EveryColourTakesItsPatternWords) {
+    // Each colour's pattern words: four nibbles that tell the colour and the
+    // position; the background the colour's mirror.
+    auto pattern = [](uint16_t c) { return uint16_t(c << 12 | ((c + 3) & 15) << 8 | ((c + 7) & 15) << 4 | ((c + 11) & 15)); };
+    for (bool opaque : {false, true})
+        for (uint16_t fg = 0; fg < 16; fg++)
+            for (int16_t x : {int16_t(20), int16_t(21)}) {
+                const Font f{true};
+                Machine t(f);
+                for (uint16_t c = 0; c < 16; c++) {
+                    t.m.set_ds_word(uint16_t(ds::text_pattern_table + 2 * c), pattern(c));
+                    t.m.set_ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), pattern(c));
+                }
+                ASSERT_TRUE(t.m.call(Rid::gfx_set_text_colors_tandy, {fg, uint16_t(15 - fg)}).returned);
+                Picture want = snapshot(SCREEN);
+                // The reference's own colours: the words this colour pair gives.
+                int cx = x;
+                for (unsigned char c : std::string("AD")) {
+                    const uint8_t w = f.width(c);
+                    const int bytes = f.row_bytes(w);
+                    const int pixels = !opaque || (cx % 2 == 0 && w % 2 == 0) ? 8 * bytes : w;
+                    for (int r = 0; r < HEIGHT; r++)
+                        for (int i = 0; i < pixels; i++) {
+                            const bool bit = glyph_bits(c, r, i / 8) >> (7 - i % 8) & 1;
+                            if (bit) want.set(cx + i, 50 + r, nibble(pattern(fg), i));
+                            else if (opaque) want.set(cx + i, 50 + r, nibble(pattern(uint16_t(15 - fg)), i));
+                        }
+                    cx += w;
+                }
+                t.m.poke_text(Tandy::dgroup, TEXT, "AD");
+                ASSERT_TRUE(t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, x, 50}).returned);
+                expect_picture(want, "colour " + std::to_string(fg) + " x " + std::to_string(x) + (opaque ? " opaque" : ""));
+            }
+}
+
+}  // namespace JABWELL_TEST_ID

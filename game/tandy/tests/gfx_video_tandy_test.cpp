@@ -1,0 +1,206 @@
+// The Tandy small video module and palette registers: the triangle fill's
+// two forms, the preview colours, point shapes with the facing and depth
+// tests, the fade of one palette register paced as the control poll paces
+// it (seen in the frame builder's picture), and the register table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t VERTICES = 0x0600, SHAPE = 0x0680, SCREEN_POINTS = 0x0700, DEPTHS = 0x0780;  // the test's own
+
+TEST(TandyVideo, TrianglesArePlainOrACheckerboardWithColourEight) {
+    for (uint16_t flag : {uint16_t(0), uint16_t(1), uint16_t(0x8000)}) {
+        M m;
+        Fake& plain = m.fake(Rid::poly_fill);
+        Fake& two = m.fake(Rid::poly_fill_dither_tandy);
+        ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_tandy, {flag, 0x4444, VERTICES}).returned);
+        if (flag == 0) {
+            ASSERT_EQ(plain.count(), 1u);
+            EXPECT_EQ(two.count(), 0u);
+            EXPECT_EQ(std::vector<uint16_t>(plain.calls[0].args.begin(), plain.calls[0].args.begin() + 3),
+                      (std::vector<uint16_t>{0x4444, 3, VERTICES}));
+        } else {
+            ASSERT_EQ(two.count(), 1u);
+            EXPECT_EQ(plain.count(), 0u);
+            EXPECT_EQ(std::vector<uint16_t>(two.calls[0].args.begin(), two.calls[0].args.begin() + 5),
+                      (std::vector<uint16_t>{0x55AA, 0x4444, 0x8888, 3, VERTICES}));
+        }
+    }
+}
+
+TEST(TandyVideo, BothPreviewObjectsTakeColourSix) {
+    for (uint16_t flag : {uint16_t(0), uint16_t(1)}) {
+        M m;
+        m.set_ds_word(ds::preview_colour_0, 0x1111);
+        m.set_ds_word(ds::colour_r_opponent, 0x2222);
+        ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_tandy, {flag, 7}).returned);
+        EXPECT_EQ(m.ds_word(ds::preview_colour_0), flag ? 0x1111 : 0x6666);
+        EXPECT_EQ(m.ds_word(ds::colour_r_opponent), flag ? 0x6666 : 0x2222);
+    }
+}
+
+TEST(TandyVideo, PointShapesDrawWhenNearEnoughAndFacing) {
+    struct Case {
+        int8_t count;
+        int16_t depth;      // of every point
+        uint16_t two_sided;
+        uint16_t facing;    // the facing test's answer
+        int facing_calls, circles, polygons;
+    };
+    const Case cases[] = {
+        {3, 5, 0, 1, 1, 0, 1}, {3, 5, 0, 0, 1, 0, 0}, {3, 5, 1, 0, 0, 0, 1},  // one-sided, facing away, two-sided
+        {3, 2, 1, 1, 0, 0, 1}, {3, 1, 1, 1, 0, 0, 0}, {3, -4, 1, 1, 0, 0, 0},  // depth 2 is drawn, 1 and below not
+        {1, 5, 0, 1, 1, 1, 0}, {1, 5, 0, 0, 1, 0, 0}, {1, 9, 1, 0, 0, 1, 0},  // one vertex: a disc
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.set_ds_word(uint16_t(SHAPE + 8), 0x3333);
+        m.poke(Tandy::dgroup, uint16_t(SHAPE + 11), {uint8_t(c.count), 2, 0, 1});
+        for (uint16_t i = 0; i < 3; i++) {
+            m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i), uint16_t(100 + 10 * i));
+            m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i + 2), uint16_t(50 + i));
+            m.set_ds_word(uint16_t(DEPTHS + 6 * i + 4), uint16_t(c.depth));
+        }
+        m.set_ds_word(ds::point_disc_width, 12);
+        Fake& facing = m.fake(Rid::scene_sort_depth);
+        const uint16_t answer = c.facing;
+        facing.action = [answer] { cpu_regs.AX = answer; };
+        Fake& circle = m.fake(Rid::poly_fill_circle);
+        Fake& polygon = m.fake(Rid::poly_fill);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_tandy, {SCREEN_POINTS, DEPTHS, SHAPE, c.two_sided}).returned);
+        EXPECT_EQ(int(facing.count()), c.facing_calls);
+        ASSERT_EQ(int(circle.count()), c.circles);
+        ASSERT_EQ(int(polygon.count()), c.polygons);
+        if (c.circles) {
+            EXPECT_EQ(std::vector<uint16_t>(circle.calls[0].args.begin(), circle.calls[0].args.begin() + 4),
+                      (std::vector<uint16_t>{120, 52, 12, 0x3333}));
+        }
+        if (c.polygons) {
+            EXPECT_EQ(std::vector<uint16_t>(polygon.calls[0].args.begin(), polygon.calls[0].args.begin() + 3),
+                      (std::vector<uint16_t>{0x3333, 3, ds::shape_points}));
+            // In the record's order: points 2, 0, 1.
+            EXPECT_EQ(m.ds_word(ds::shape_points), 120);
+            EXPECT_EQ(m.ds_word(uint16_t(ds::shape_points + 4)), 100);
+            EXPECT_EQ(m.ds_word(uint16_t(ds::shape_points + 10)), 51);
+        }
+    }
+}
+
+// The palette register's values as the BIOS took them, by int 10h call.
+struct Fade {
+    M m;
+    std::vector<std::pair<uint16_t, uint16_t>> calls;  // AX, BX of every int 10h
+    Fade() {
+        tandy_card(m);
+        m.on_int(0x10, [this] {
+            calls.push_back({cpu_regs.AX, cpu_regs.BX});
+            bios_video_services();
+        });
+        m.fake(Rid::sys_wait_retrace);
+        const uint8_t values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        for (uint16_t i = 0; i < 16; i++) m.poke(Tandy::dgroup, uint16_t(ds::palette_values + i), {values[i]});
+        m.poke(Tandy::dgroup, uint16_t(ds::palette_values + 0x20), {0x40, 0x80});
+    }
+    // The control poll's pacing: a step when the countdown was 0 before its decrement.
+    void poll() {
+        if (m.ds_word(ds::fade_active) == 0) return;
+        const uint16_t v = m.ds_word(ds::fade_countdown);
+        m.set_ds_word(ds::fade_countdown, uint16_t(v - 1));
+        if (v == 0) {
+            ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step_tandy).returned);
+        }
+    }
+    // The values written, with the poll each was written at.
+    std::vector<std::pair<int, uint8_t>> run(int polls) {
+        std::vector<std::pair<int, uint8_t>> seen;
+        for (int i = 1; i <= polls; i++) {
+            size_t before = calls.size();
+            poll();
+            for (size_t k = before; k < calls.size(); k++) seen.push_back({i, uint8_t(calls[k].second >> 8)});
+        }
+        return seen;
+    }
+};
+
+TEST(TandyVideo, AFadeFlashesThenStepsBackToTheRegistersValue) {
+    struct Case {
+        uint16_t flash;  // index into the palette values
+        std::vector<std::pair<int, uint8_t>> steps;
+    };
+    // Interval 3: the first step at the first poll, each next 4 polls later.
+    const Case cases[] = {
+        {15, {{1, 0x0F}, {5, 0x04}}},
+        {0x20, {{1, 0x40}, {5, 0x30}, {9, 0x20}, {13, 0x10}, {17, 0x04}}},
+        {0x21, {{1, 0x80}, {5, 0x04}}},
+        {4, {{1, 0x04}}},
+    };
+    for (const Case& c : cases) {
+        Fade f;
+        ASSERT_TRUE(f.m.call(Rid::gfx_start_palette_fade_tandy, {3, 4, c.flash}).returned);
+        EXPECT_EQ(f.m.ds_word(ds::fade_active), 1);
+        EXPECT_EQ(f.run(30), c.steps) << c.flash;
+        EXPECT_EQ(f.m.ds_word(ds::fade_active), 0);
+        for (auto [ax, bx] : f.calls) {
+            EXPECT_EQ(ax, 0x1000);
+            EXPECT_EQ(bx & 0xFF, 4);
+        }
+    }
+}
+
+TEST(TandyVideo, TheFlashShowsInThePicture) {
+    Fade f;
+    paint_ground(SCREEN);
+    select(f.m, SCREEN);
+    ASSERT_TRUE(f.m.call(Rid::gfx_fill_rect_tandy, {40, 40, 100, 60, 0x4444}).returned);
+    ASSERT_TRUE(f.m.call(Rid::gfx_start_palette_fade_tandy, {3, 4, 15}).returned);
+    f.run(1);
+    std::vector<uint8_t> frame(FRAME_SIZE);
+    tandy_frame(frame.data());
+    EXPECT_EQ(frame[50 * FRAME_WIDTH + 60], 0x0F);
+    save_frame_png("fade_flash");
+    f.run(4);
+    tandy_frame(frame.data());
+    EXPECT_EQ(frame[50 * FRAME_WIDTH + 60], 0x04);
+}
+
+TEST(TandyVideo, NoFadeStartsWhileAReplayIsSearched) {
+    Fade f;
+    f.m.set_ds_word(ds::replay_searching, 1);
+    f.m.set_ds_word(ds::fade_register, 7);
+    f.m.set_ds_word(ds::fade_countdown, 9);
+    ASSERT_TRUE(f.m.call(Rid::gfx_start_palette_fade_tandy, {3, 4, 15}).returned);
+    EXPECT_EQ(f.m.writes(), ByteRanges{});
+}
+
+TEST(TandyVideo, TheRegisterTableMakesSeventeenCalls) {
+    Fade f;
+    constexpr uint16_t TABLE = 0x0800;
+    for (uint16_t i = 0; i < 17; i++) f.m.poke(Tandy::dgroup, uint16_t(TABLE + i), {uint8_t(15 - (i & 15) + (i == 16 ? 7 : 0))});
+    CallResult r = f.m.call(Rid::gfx_set_palette_registers_tandy, {TABLE});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(f.calls.size(), 17u);
+    for (uint16_t i = 0; i < 16; i++) EXPECT_EQ(f.calls[i], (std::pair<uint16_t, uint16_t>{0x1000, uint16_t((15 - i) << 8 | i)}));
+    EXPECT_EQ(f.calls[16].first, 0x1001);
+    EXPECT_EQ(f.calls[16].second >> 8, 22);
+    EXPECT_EQ(r.regs.CX, 0);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(cpu_tandy_palette[i], 15 - i);
+}
+
+TEST(TandyVideo, TheStubsReturnEightAndNothing) {
+    M m;
+    CallResult r = m.call(Rid::gfx_rect_update_stub, {1, 2, 3, 4, 0});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 8);
+    EXPECT_TRUE(m.call(Rid::gfx_rect_update_end_stub, {1}).returned);
+    EXPECT_TRUE(m.call(Rid::gfx_start_colour_fade_tandy, {1, 2, 3}).returned);
+    EXPECT_EQ(m.writes(), ByteRanges{});
+}
+
+}  // namespace JABWELL_TEST_ID

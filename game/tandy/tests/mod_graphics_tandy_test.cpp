@@ -1,0 +1,235 @@
+// The Tandy graphics loader against recording fakes: default extensions,
+// held blocks, the seven extension rows and their conversions, the stop at
+// the routine the program lacks; the converters' steps, the sizes of the
+// rebuilt tables and the nibble maps.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t NAME = 0x0500, EMPTY = 0x0580;  // the test's own places
+constexpr uint16_t LOADED = 0x6000, HELD = 0x5000, SCRATCH = 0x6800;
+
+uint16_t stack_arg(int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); }
+std::string ds_text(uint16_t off) {
+    std::string s;
+    for (uint16_t a = off; cpu_read_byte(cpu_regs.DS, a) != 0; a++) s += char(cpu_read_byte(cpu_regs.DS, a));
+    return s;
+}
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The world the loader sees: blocks held and files on the disk, by name.
+std::set<std::string> held, files;
+std::vector<std::string> log_lines;
+bool loader_fails;
+
+struct Loader {
+    M m;
+    Loader() {
+        log_lines.clear();
+        const std::pair<uint16_t, const char*> texts[] = {
+            {ds::graphics_ext_packed_a, ".PKA"},      {ds::graphics_scratch_a, "SCRA"},  {ds::graphics_ext_byte_packed, ".BYP"},
+            {ds::graphics_ext_byte_raw, ".BYR"},      {ds::graphics_ext_planar_convert, ".PLC"},
+            {ds::graphics_scratch_convert, "SCRC"},   {ds::graphics_ext_planar_packed, ".PLP"},
+            {ds::graphics_ext_planar_raw, ".PLR"},    {ds::graphics_ext_packed_b, ".PKB"},
+            {ds::graphics_scratch_b, "SCRB"},         {EMPTY, ""},
+        };
+        for (auto [at, t] : texts) m.poke_text(Tandy::dgroup, at, t);
+        const uint16_t list[4] = {ds::graphics_ext_planar_packed, ds::graphics_ext_byte_raw, ds::graphics_ext_planar_raw, EMPTY};
+        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(ds::graphics_extensions + 2 * i), list[i]);
+        m.fake(Rid::rtl_strcpy).action = [] {
+            const std::string s = ds_text(stack_arg(1));
+            for (size_t i = 0; i <= s.size(); i++) cpu_write_byte(cpu_regs.DS, uint16_t(stack_arg(0) + i), i < s.size() ? uint8_t(s[i]) : 0);
+            cpu_regs.AX = stack_arg(0);
+        };
+        m.fake(Rid::rtl_stricmp).action = [] { cpu_regs.AX = upper(ds_text(stack_arg(0))) == upper(ds_text(stack_arg(1))) ? 0 : 1; };
+        m.fake(Rid::mem_prepare_load).action = [] {
+            const std::string n = ds_text(stack_arg(0));
+            log_lines.push_back("held? " + n);
+            cpu_regs.DX = held.count(n) ? HELD : 0, cpu_regs.AX = 0;
+        };
+        m.fake(Rid::res_find_first_file).action = [] {
+            const std::string n = ds_text(stack_arg(0));
+            log_lines.push_back("file? " + n);
+            cpu_regs.AX = files.count(n) ? 0x79DC : 0;
+        };
+        for (auto [id, what] : {std::pair<Rid, const char*>{Rid::res_load_raw, "raw "}, {Rid::res_load_packed_opt, "packed "}}) {
+            const std::string w = what;
+            m.fake(id).action = [w] {
+                log_lines.push_back(w + ds_text(stack_arg(0)) + " flag " + std::to_string(stack_arg(1)));
+                cpu_regs.DX = loader_fails ? 0 : LOADED, cpu_regs.AX = 0;
+            };
+        }
+        for (auto [id, what] : {std::pair<Rid, const char*>{Rid::mod_convert_byte_shapes_tandy, "bytes "},
+                                {Rid::mod_convert_planar_shapes_tandy, "planes "}}) {
+            const std::string w = what;
+            m.fake(id).action = [w] {
+                log_lines.push_back(w + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(2) == LOADED));
+                cpu_regs.DX = 0x7777, cpu_regs.AX = 0;  // not taken as the result
+            };
+        }
+        m.fake(Rid::mem_alloc).action = [] {
+            log_lines.push_back("alloc " + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(1)));
+            cpu_regs.DX = SCRATCH, cpu_regs.AX = 0;
+        };
+        m.fake(Rid::mem_free).action = [] { log_lines.push_back("free " + std::to_string(stack_arg(1))); };
+        m.fake(Rid::surf_shape_table_convert).action = [] {
+            log_lines.push_back("convert " + std::to_string(stack_arg(1)) + " " + std::to_string(stack_arg(3)));
+        };
+        m.fake(Rid::mod_largest_bitmap_paragraphs).action = [] { cpu_regs.AX = 7; };
+    }
+};
+
+TEST(TandyGraphics, NamesExtensionsHeldBlocksAndConversions) {
+    struct Case {
+        const char* name;
+        std::set<std::string> held, files;
+        bool fails;
+        std::vector<std::string> log;
+        uint32_t result;
+    };
+    const std::string L = std::to_string(LOADED), S = std::to_string(SCRATCH);
+    const Case cases[] = {
+        {"PIC", {}, {"PIC.BYR"}, false,
+         {"held? PIC.PLP", "held? PIC.BYR", "held? PIC.PLR", "file? PIC.PLP", "file? PIC.BYR", "raw PIC.BYR flag 1", "bytes PIC.BYR 1"},
+         uint32_t(LOADED) << 16},
+        {"PIC", {}, {}, false,
+         {"held? PIC.PLP", "held? PIC.BYR", "held? PIC.PLR", "file? PIC.PLP", "file? PIC.BYR", "file? PIC.PLR", "raw PIC.PLR flag 1",
+          "planes PIC.PLR 1"},
+         uint32_t(LOADED) << 16},
+        {"PIC", {"PIC.BYR"}, {"PIC.BYR"}, false, {"held? PIC.PLP", "held? PIC.BYR"}, uint32_t(HELD) << 16},
+        {"PIC.PLP", {"PIC.PLP"}, {}, false, {"held? PIC.PLP"}, uint32_t(HELD) << 16},
+        {"PIC.XYZ", {}, {}, false, {"held? PIC.XYZ", "raw PIC.XYZ flag 1"}, uint32_t(LOADED) << 16},
+        {"pic.byp", {}, {}, false, {"held? pic.byp", "packed pic.byp flag 1", "bytes pic.byp 1"}, uint32_t(LOADED) << 16},
+        {"PIC.PLC", {}, {}, true, {"held? PIC.PLC", "packed PIC.PLC flag 1"}, 0},
+        {"PIC.PLC", {}, {}, false,
+         {"held? PIC.PLC", "packed PIC.PLC flag 1", "alloc SCRC 2002", "convert " + L + " " + S, "free " + S, "planes PIC.PLC 1"},
+         uint32_t(LOADED) << 16},
+    };
+    for (const Case& c : cases) {
+        Loader t;
+        held = c.held, files = c.files, loader_fails = c.fails;
+        t.m.poke_text(Tandy::dgroup, NAME, c.name);
+        CallResult r = t.m.call(Rid::gfx_enter_shape_module_tandy, {NAME});
+        ASSERT_TRUE(r.returned) << c.name;
+        EXPECT_EQ(log_lines, c.log) << c.name;
+        EXPECT_EQ(uint32_t(r.regs.DX) << 16 | r.regs.AX, c.result) << c.name;
+    }
+}
+
+TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {
+    for (const char* name : {"PIC.PKA", "PIC.pkb"}) {
+        Loader t;
+        held.clear(), files.clear(), loader_fails = false;
+        t.m.poke_text(Tandy::dgroup, NAME, name);
+        EXPECT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, 0}).stopped);
+        const std::string scratch = std::string(name) == "PIC.PKA" ? "SCRA" : "SCRB";
+        EXPECT_EQ(log_lines, (std::vector<std::string>{"held? " + std::string(name), "packed " + std::string(name) + " flag 0",
+                                                       "alloc " + scratch + " 7"}));
+    }
+}
+
+// A table of one 10 by 20 entry, through fakes of the table walkers and the
+// long arithmetic.
+void one_entry_table(M& m) {
+    constexpr uint16_t ENTRY = 0x0100;
+    m.poke_word(LOADED, ENTRY, 10), m.poke_word(LOADED, ENTRY + 2, 20);
+    m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = ENTRY; };
+    Fake& mul = m.fake(Rid::rtl_lmul);
+    mul.pops = 8;
+    mul.action = [] {
+        const int32_t a = int32_t(uint32_t(stack_arg(0)) | uint32_t(stack_arg(1)) << 16);
+        const int32_t b = int32_t(uint32_t(stack_arg(2)) | uint32_t(stack_arg(3)) << 16);
+        const uint32_t p = uint32_t(a * b);
+        cpu_regs.DX = uint16_t(p >> 16), cpu_regs.AX = uint16_t(p);
+    };
+    Fake& div = m.fake(Rid::rtl_ldiv_assign);
+    div.pops = 6;
+    div.action = [] {
+        const uint16_t at = stack_arg(0);
+        const int32_t d = int32_t(uint32_t(stack_arg(1)) | uint32_t(stack_arg(2)) << 16);
+        const int32_t v = int32_t(uint32_t(cpu_read_word(cpu_regs.SS, at)) | uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(at + 2))) << 16);
+        const uint32_t q = uint32_t(v / d);
+        cpu_write_word(cpu_regs.SS, at, uint16_t(q)), cpu_write_word(cpu_regs.SS, uint16_t(at + 2), uint16_t(q >> 16));
+        cpu_regs.DX = uint16_t(q >> 16), cpu_regs.AX = uint16_t(q);
+    };
+}
+
+TEST(TandyGraphics, RebuiltTablesTakeFiftyThreeAndNineParagraphs) {
+    for (bool bytes : {false, true}) {
+        M m;
+        one_entry_table(m);
+        CallResult r = m.call(bytes ? Rid::mod_byte_shapes_paragraphs_tandy : Rid::mod_planar_shapes_paragraphs_tandy, {Far{0, LOADED}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, bytes ? 9 : 53);
+    }
+}
+
+TEST(TandyGraphics, ConvertersRebuildInTheLoadedTablesPlace) {
+    for (bool bytes : {false, true}) {
+        M m;
+        one_entry_table(m);
+        m.poke_text(Tandy::dgroup, NAME, "PIC.BYR");
+        Fake& entry = m.fake(Rid::res_find_entry_opt);
+        entry.action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = 0x0200; };
+        Fake& maps = m.fake(Rid::surf_build_nibble_maps_tandy);
+        Fake& alloc = m.fake(Rid::mem_alloc);
+        alloc.action = [] { cpu_regs.DX = SCRATCH, cpu_regs.AX = 0; };
+        uint32_t size_before = 0;
+        Fake& conv = m.fake(bytes ? Rid::surf_convert_byte_table_tandy : Rid::surf_convert_planar_table_tandy);
+        conv.action = [&size_before] { size_before = cpu_read_word(SCRATCH, 0) | uint32_t(cpu_read_word(SCRATCH, 2)) << 16; };
+        Fake& freed = m.fake(Rid::mem_free);
+        Fake& moved = m.fake(Rid::mem_free_from);
+        moved.action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = 0; };
+        CallResult r = m.call(bytes ? Rid::mod_convert_byte_shapes_tandy : Rid::mod_convert_planar_shapes_tandy, {NAME, Far{0, LOADED}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(entry.count(), bytes ? 1u : 0u);
+        ASSERT_EQ(maps.count(), bytes ? 1u : 0u);
+        if (bytes) {
+            EXPECT_EQ((Far{maps.arg(0, 0), maps.arg(0, 1)}), (Far{0x0210, LOADED}));
+        }
+        ASSERT_EQ(alloc.count(), 1u);
+        EXPECT_EQ(alloc.arg(0, 0), NAME);
+        EXPECT_EQ(alloc.arg(0, 1), bytes ? 9 : 53);
+        EXPECT_EQ(size_before, bytes ? 144u : 848u);
+        EXPECT_EQ((Far{conv.arg(0, 0), conv.arg(0, 1)}), (Far{0, LOADED}));
+        EXPECT_EQ((Far{conv.arg(0, 2), conv.arg(0, 3)}), (Far{0, SCRATCH}));
+        ASSERT_EQ(freed.count(), 1u);
+        EXPECT_EQ(freed.arg(0, 1), LOADED);
+        EXPECT_EQ((Far{moved.arg(0, 0), moved.arg(0, 1)}), (Far{0, SCRATCH}));
+        EXPECT_EQ(r.regs.DX, LOADED);
+        // The result also in the pointer argument's words.
+        EXPECT_EQ(m.word(Tandy::dgroup, uint16_t(RoutineMachine::STACK_TOP - 6 + 4)), LOADED);
+    }
+}
+
+TEST(TandyGraphics, NibbleMapsFromAColourMap) {
+    M m;
+    constexpr uint16_t MAP = 0x0700;
+    for (int c = 0; c < 256; c++) m.poke(Tandy::dgroup, uint16_t(MAP + c), {uint8_t(c == 5 ? 0x3A : c)});
+    CallResult r = m.call(Rid::gfx_set_dither_tables_tandy, {Far{MAP, Tandy::dgroup}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.byte(Tandy::dgroup, 0x8373), 0x30);
+    EXPECT_EQ(m.byte(Tandy::dgroup, 0x8473), 0x0A);
+    EXPECT_EQ(m.byte(Tandy::dgroup, 0x8573), 0xA0);
+    EXPECT_EQ(m.byte(Tandy::dgroup, 0x8673), 0x03);
+    for (int c = 0; c < 256; c++)
+        ASSERT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x300 + c)), uint8_t((c == 5 ? 0x3A : c) >> 4)) << c;
+    EXPECT_EQ(r.regs.CX, 0);
+    EXPECT_EQ(r.regs.BX, 256);
+}
+
+}  // namespace JABWELL_TEST_ID

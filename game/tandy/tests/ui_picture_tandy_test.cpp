@@ -1,0 +1,112 @@
+// The Tandy picture module against recording fakes: the band lines by the
+// fight phase, the memory reserve, the overlay picture's steps in order, the
+// picture drawn at its own position and the empty palette picture.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+TEST(TandyPicture, BandLinesBySixOrTwelveByTheFightPhase) {
+    for (uint16_t phase : {uint16_t(9), uint16_t(0), uint16_t(8)}) {
+        M m;
+        m.set_ds_word(ds::fight_phase, phase);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        ASSERT_TRUE(m.call(Rid::ui_draw_band_lines).returned);
+        ASSERT_EQ(line.count(), phase == 9 ? 6u : 12u);
+        // The first and the last line of each table.
+        if (phase == 9) {
+            EXPECT_EQ(std::vector<uint16_t>(line.calls[0].args.begin(), line.calls[0].args.begin() + 5),
+                      (std::vector<uint16_t>{86, 141, 233, 141, 4}));
+            EXPECT_EQ(line.arg(5, 4), 1);
+        } else {
+            EXPECT_EQ(std::vector<uint16_t>(line.calls[0].args.begin(), line.calls[0].args.begin() + 5),
+                      (std::vector<uint16_t>{15, 88, 304, 88, 0xCCCC}));
+            EXPECT_EQ(std::vector<uint16_t>(line.calls[11].args.begin(), line.calls[11].args.begin() + 5),
+                      (std::vector<uint16_t>{17, 123, 302, 123, 0x1111}));
+            EXPECT_EQ(line.arg(5, 4), 0xFFFF);
+        }
+    }
+}
+
+TEST(TandyPicture, TheReserveTakesFourHundredParagraphsAndThePalettePictureNothing) {
+    M m;
+    Fake& reserve = m.fake(Rid::mem_init_reserve);
+    ASSERT_TRUE(m.call(Rid::ui_reserve_memory_tandy).returned);
+    ASSERT_EQ(reserve.count(), 1u);
+    EXPECT_EQ(reserve.arg(0, 0), 0x0400);
+    CallResult r = m.call(Rid::ui_show_picture_with_palette_tandy, {0});
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(m.writes(), ByteRanges{});
+}
+
+TEST(TandyPicture, ThePictureIsDrawnAtItsOwnPosition) {
+    M m;
+    Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_tandy);
+    ASSERT_TRUE(m.call(Rid::ui_draw_picture, {Far{0x0040, 0x7000}}).returned);
+    ASSERT_EQ(draw.count(), 1u);
+    EXPECT_EQ(draw.arg(0, 0), 0x0040);
+    EXPECT_EQ(draw.arg(0, 1), 0x7000);
+}
+
+// The steps, as the fakes see them.
+std::vector<std::string> steps;
+
+TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
+    for (bool present : {true, false}) {
+        M m;
+        steps.clear();
+        constexpr uint16_t NAME = 0x0500, CONTEXT = 0x0520;  // the test's own places
+        m.set_ds_word(ds::view_surface_present, present);
+        m.set_ds_word(ds::overlay_number, 2);
+        m.set_ds_word(uint16_t(ds::overlay_names + 4), NAME);
+        m.set_ds_word(ds::disk_set_index, 1);
+        m.set_ds_word(uint16_t(ds::disk_table_b + 2), 7);
+        m.set_ds_word(ds::view_buffer, CONTEXT);
+        m.set_ds_word(uint16_t(ds::view_buffer + 2), Tandy::dgroup);
+        m.set_ds_word(CONTEXT, 0x0000), m.set_ds_word(CONTEXT + 2, 0x6400);  // the view surface's header
+        struct Step {
+            Rid id;
+            const char* name;
+        };
+        const Step fakes[] = {{Rid::surf_free_view_buffer, "free view"},     {Rid::front_load_file_or_prompt, "prompt"},
+                              {Rid::mod_picture_entry_tandy, "load"},        {Rid::surf_save_contexts, "save"},
+                              {Rid::surf_select_back_buffer, "back buffer"}, {Rid::res_find_entry, "find"},
+                              {Rid::gfx_draw_rle_bitmap_tandy, "draw"},      {Rid::mem_free, "free"},
+                              {Rid::bout_frame_view_a, "frame"},             {Rid::surf_create_view_buffer, "create view"},
+                              {Rid::gfx_grab_bitmap_tandy, "grab"},          {Rid::surf_restore_contexts, "restore"}};
+        std::vector<Fake*> f;
+        for (const Step& s : fakes) {
+            Fake& k = m.fake(s.id);
+            const std::string name = s.name;
+            k.action = [name] {
+                steps.push_back(name);
+                if (name == "load") cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
+                if (name == "find") cpu_regs.DX = 0x6000, cpu_regs.AX = 0x0120;
+            };
+            f.push_back(&k);
+        }
+        ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        std::vector<std::string> want = {"prompt", "load", "save", "back buffer", "find", "draw", "free",
+                                         "frame", "create view", "grab", "restore"};
+        if (present) want.insert(want.begin(), "free view");
+        EXPECT_EQ(steps, want);
+        EXPECT_EQ(f[1]->arg(0, 0), NAME);
+        EXPECT_EQ(f[1]->arg(0, 1), 7);
+        EXPECT_EQ(f[2]->arg(0, 0), NAME);
+        EXPECT_EQ(f[5]->arg(0, 2), ds::overlay_entry_name);
+        EXPECT_EQ((Far{f[6]->arg(0, 0), f[6]->arg(0, 1)}), (Far{0x0120, 0x6000}));
+        EXPECT_EQ((Far{f[7]->arg(0, 0), f[7]->arg(0, 1)}), (Far{0x0000, 0x6000}));
+        EXPECT_EQ((Far{f[10]->arg(0, 0), f[10]->arg(0, 1)}), (Far{0x0000, 0x6400}));
+        EXPECT_EQ(f[3]->arg(0, 0), f[11]->arg(0, 0)) << "the same save block";
+        EXPECT_EQ(m.ds_word(ds::draw3d_overlay_picture), 1);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,102 @@
+// The Tandy program's picture module (see ui_picture_tandy.h). Included only
+// by the module file that instantiates it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit/routine.h"
+#include "game/tandy/ui_picture_tandy.h"
+
+namespace ui_picture_tandy_detail {
+
+constexpr uint16_t SAVE_BLOCK = 60;  // bytes of the drawing contexts' save block
+constexpr uint16_t PHASE_BANDS_SHORT = 9;
+constexpr uint16_t RESERVE = 0x0400;  // paragraphs taken off the arena
+
+struct Line {
+    uint16_t y, x1, x2, colour;
+};
+constexpr Line BANDS_SHORT[] = {
+    {141, 86, 233, 4}, {142, 86, 233, 4}, {150, 86, 233, 15}, {151, 86, 233, 15}, {158, 86, 233, 1}, {159, 86, 233, 1},
+};
+constexpr Line BANDS[] = {
+    {88, 15, 304, 0xCCCC},  {89, 15, 304, 0xCCCC},  {90, 15, 304, 0x4444},  {91, 15, 304, 0x4444},
+    {104, 15, 302, 0x7777}, {105, 15, 302, 0xFFFF}, {106, 15, 302, 0x7777}, {107, 15, 302, 0x8888},
+    {120, 17, 302, 0x1111}, {121, 17, 302, 0x9999}, {122, 17, 302, 0x1111}, {123, 17, 302, 0x1111},
+};
+
+}  // namespace ui_picture_tandy_detail
+
+template <class P>
+void ui_draw_band_lines_tandy() {  // 2AA4:0006
+    using namespace ui_picture_tandy_detail;
+    Here<P> R{P::Rid::ui_draw_band_lines};
+    R.block(2);
+    auto draw = [&](const Line& l) {
+        R.block(6);
+        R.call_far(P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
+    };
+    if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT)
+        for (const Line& l : BANDS_SHORT) draw(l);
+    else
+        for (const Line& l : BANDS) draw(l);
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void ui_reserve_memory_tandy() {  // 2AA4:0204
+    Here<P> R{P::Rid::ui_reserve_memory_tandy};
+    R.block(2);
+    R.call_far(P::Rid::mem_init_reserve, ui_picture_tandy_detail::RESERVE);
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void ui_load_overlay_picture_tandy() {  // 2AA4:0212
+    using namespace ui_picture_tandy_detail;
+    Here<P> R{P::Rid::ui_load_overlay_picture};
+    R.enter(SAVE_BLOCK + 4);
+    const uint16_t save = R.local_addr(-int(SAVE_BLOCK) - 4);
+    R.block(2);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(8);
+    const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
+    const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(2);
+    R.call_far(P::Rid::mod_picture_entry_tandy, name);
+    R.block(2);
+    R.set_local(-4, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.DX);
+    R.call_far(P::Rid::surf_save_contexts, save);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(4);
+    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_tandy, dx_ax_far());
+    R.block(3);
+    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.block(2);
+    R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.call_far(P::Rid::surf_create_view_buffer);
+    R.block(6);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    const Far view = R.ds_far(P::ds::view_buffer);
+    R.call_far(P::Rid::gfx_grab_bitmap_tandy, R.far_at(view.seg, view.off));
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, save);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_picture_tandy() {  // 2AA4:02CA
+    Here<P> R{P::Rid::ui_draw_picture};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_tandy, R.arg_far(0));
+    R.block(1);
+    R.leave_ret_far();
+}
