@@ -280,7 +280,6 @@ struct Tandy {
         // Renderer: screen memory, contexts, surfaces, drawing.
         static constexpr uint16_t reveal_pass_rows = 0x4816;     // 12 bytes: first row of each pass
         static constexpr uint16_t reveal_masks = 0x4822;         // 8 bytes: a row's first mask by index
-        static constexpr uint16_t surf_pool_top = 0x5B66;        // first free byte of the surface pool
         static constexpr uint16_t surf_pool_end = 0x6978;        // the pool ends below it
         static constexpr uint16_t ctx_current = 0x8052;          // DrawContext, 15 words
         static constexpr uint16_t ctx_default = 0x8070;          // the screen's DrawContext
