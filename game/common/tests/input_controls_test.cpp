@@ -10,8 +10,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InputControls, Vga);
-JABWELL_PROGRAMS(InputJoystick, Vga);
+JABWELL_PROGRAMS(InputControls, Vga, Ega);
+JABWELL_PROGRAMS(InputJoystick, Vga, Ega);
 
 template <class P>
 void hold(GameMachine<P>& m, std::initializer_list<uint8_t> scans) {

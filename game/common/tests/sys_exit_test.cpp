@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Exit, Vga);
+JABWELL_PROGRAMS(Exit, Vga, Ega);
 
 constexpr uint16_t FORMAT = 0x6000, ARG = 0x6100;  // the test's own place: a fatal message and its argument
 constexpr uint16_t RESUME = 0x5000;  // the test's own place: the divide fault's return offset
@@ -138,6 +138,36 @@ TYPED_TEST(Exit, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(std::string(order.begin(), order.end()), "cba");
     EXPECT_EQ(m.traces.back(), Here<P>::id_of(P::Rid::rtl_exit)) << "through the run-time library's exit";
+}
+
+// Every vector the installers take is back once the program has ended,
+// through the normal end (code 0) and through the error stop (code 3).
+TYPED_TEST(Exit, BothEndsPutBackEveryVectorTheInstallersTook) {
+    using P = TypeParam;
+    const uint8_t vectors[] = {0x00, 0x08, 0x09, 0x16, 0x23, 0x24};
+    for (bool fatal : {false, true}) {
+        GameMachine<P> m;
+        Dos dos;
+        use_dos(m, dos);
+        for (uint8_t v : vectors) m.poke_word(0, uint16_t(4 * v), uint16_t(0x0100 + v)), m.poke_word(0, uint16_t(4 * v + 2), 0xF000);
+        m.fake(P::Rid::surf_select_screen);
+        m.fake(P::Rid::input_wait_key);
+        m.poke_text(P::dgroup, FORMAT, "stop\n");
+        ASSERT_TRUE(m.call(P::Rid::sys_install_critical_handler, {m.far_to(P::Rid::mod_message_box)}).returned);
+        ASSERT_TRUE(m.call(P::Rid::sys_install_divide_handler).returned);
+        ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+        ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+        EXPECT_EQ(m.far_at(0, 4 * 0x08), m.far_to(P::Rid::timer_isr));
+        EXPECT_EQ(m.far_at(0, 4 * 0x09), m.far_to(P::Rid::input_keyboard_isr));
+        EXPECT_EQ(m.far_at(0, 4 * 0x24), m.far_to(P::Rid::sys_critical_error_gate));
+        EXPECT_EQ(m.far_at(0, 4 * 0x00), m.far_to(P::Rid::sys_divide_handler));
+
+        CallResult r = fatal ? m.call(P::Rid::sys_fatal_error, {FORMAT}) : m.call(P::Rid::sys_exit);
+        ASSERT_TRUE(r.exited) << fatal;
+        EXPECT_EQ(r.exit_code, fatal ? 3 : 0);
+        for (uint8_t v : vectors)
+            EXPECT_EQ(m.far_at(0, uint16_t(4 * v)), (Far{uint16_t(0x0100 + v), 0xF000})) << std::hex << int(v) << " " << fatal;
+    }
 }
 
 // ------------------------------------------------------------ the fatal stop

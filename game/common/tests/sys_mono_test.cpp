@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Mono, Vga);
+JABWELL_PROGRAMS(Mono, Vga, Ega);
 
 constexpr uint16_t MONO = 0xB000;
 constexpr uint16_t FORMAT = 0x6000;  // the test's own place

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Retrace, Vga);
+JABWELL_PROGRAMS(Retrace, Vga, Ega);
 
 TYPED_TEST(Retrace, InputStatusIsTheRetraceBitAlone) {
     using P = TypeParam;
