@@ -10,8 +10,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InputControls, Vga, Ega);
-JABWELL_PROGRAMS(InputJoystick, Vga, Ega);
+JABWELL_PROGRAMS(InputControls, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(InputJoystick, Vga, Ega, Tandy);
 
 template <class P>
 void hold(GameMachine<P>& m, std::initializer_list<uint8_t> scans) {

@@ -57,15 +57,16 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     const fs::path folder = fs::temp_directory_path() / "jabwell_tandy_start";
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
-    // rtl_startup, game_main, then timer_install_100hz (2AEC:0DAE), which is
+    // rtl_startup, game_main, the timer's installation (2AEC:0DAE) with its
+    // exit handler, then the memory manager's set-up (2AEC:2219), which is
     // not written yet; the page mapping stands from the program's first
     // instruction.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "rekode: call to 2AEC:0DAE, which is not known\n"
-                "entered: 34A4:001A 1000:0000\npage base above 80000h\n");
+                "rekode: call to 2AEC:2219, which is not known\n"
+                "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA\npage base above 80000h\n");
     fs::remove_all(folder);
-    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::timer_install_100hz)].off, 0x0DAE);
-    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::timer_install_100hz)], nullptr);
+    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::mem_init_default)].off, 0x2219);
+    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::mem_init_default)], nullptr);
 }
 
 }  // namespace JABWELL_TEST_ID
