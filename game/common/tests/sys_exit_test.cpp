@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Exit, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(Exit, Vga, Ega, Cga, Tandy);
 // The ends through the run-time library's own printf, exit and abort, in the
 // programs whose library is written.
 JABWELL_PROGRAMS(ExitThroughTheLibrary, Vga, Ega);

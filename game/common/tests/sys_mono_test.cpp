@@ -10,7 +10,9 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Mono, Vga, Ega);
+JABWELL_PROGRAMS(Mono, Vga, Ega, Cga);
+// printf formats through the run-time library's sprintf, where it is written.
+JABWELL_PROGRAMS(MonoPrintf, Vga, Ega);
 
 constexpr uint16_t MONO = 0xB000;
 constexpr uint16_t FORMAT = 0x6000;  // the test's own place
@@ -22,7 +24,7 @@ void fill_rows(GameMachine<P>& m) {
         for (uint16_t c = 0; c < 80; c++) m.poke_word(MONO, uint16_t(r * 160 + c * 2), uint16_t(0x0700 | ('a' + r)));
 }
 
-TYPED_TEST(Mono, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
+TYPED_TEST(MonoPrintf, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
     using P = TypeParam;
     GameMachine<P> m;
     m.poke(P::dgroup, P::ds::mono_attribute, {0x07});

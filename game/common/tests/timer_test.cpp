@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Timer, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(Timer, Vga, Ega, Cga, Tandy);
 
 constexpr uint64_t PERIOD = 11932;   // PIT ticks between two interrupts at 100 Hz
 
@@ -461,7 +461,7 @@ TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
 
 // ------------------------------------- the deadline on the game tick count
 
-JABWELL_PROGRAMS(IsrDeadline, Ega, Tandy);
+JABWELL_PROGRAMS(IsrDeadline, Ega, Cga, Tandy);
 
 TYPED_TEST(IsrDeadline, StoresAndReturnsTheCountPlusNModulo2To32) {
     using P = TypeParam;
