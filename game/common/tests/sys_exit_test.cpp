@@ -148,7 +148,10 @@ TYPED_TEST(ExitThroughTheLibrary, ExitRoutinesRunLastFirstEveryTimeAndSysExitEnd
 template <class P>
 void stand_in_library(GameMachine<P>& m, std::vector<std::string>& events) {
     Fake& printf = m.fake(P::Rid::rtl_printf);
-    printf.action = [&m, &events, &printf] { events.push_back("printf " + m.ds_text(printf.arg(printf.count() - 1, 0))); };
+    printf.action = [&m, &events, &printf] {
+        const uint16_t format = printf.calls.back().args[0];
+        events.push_back("printf " + m.ds_text(format));
+    };
     Fake& exit = m.fake(P::Rid::rtl_exit);
     exit.action = [&events, &exit] {
         events.push_back("exit");
