@@ -37,9 +37,12 @@ TEST(CgaStart, RunsTheStartUpAndGameMainUpToTheFirstRoutineNotWritten) {
     std::filesystem::remove_all(folder);
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
-    // timer_install_100hz (2ADC:0D6A), game_main's first step, is the first row still not written.
+    // game_main installs the timer (2ADC:0D6A), which registers its restore
+    // (2ADC:0AB6); the memory manager's set-up (2ADC:21D5) is the first row
+    // still not written.
     EXPECT_EXIT(start_cga(folder.string()), ::testing::ExitedWithCode(3),
-                "^enter 34FA:001A\nenter 1000:0000\nrekode: call to 2ADC:0D6A, which is not known\n");
+                "^enter 34FA:001A\nenter 1000:0000\nenter 2ADC:0D6A\nenter 2ADC:0AB6\n"
+                "rekode: call to 2ADC:21D5, which is not known\n");
     std::filesystem::remove_all(folder);
 }
 

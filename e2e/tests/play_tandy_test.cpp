@@ -24,8 +24,8 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramToItsFirstUnwrittenRouti
     const int code = shell(command);
     const std::string err = read_file(work / "err");
     EXPECT_EQ(code, 3) << err;
-    // timer_install_100hz, game_main's first step.
-    EXPECT_NE(err.find("rekode: call to 2AEC:0DAE, which is not known"), std::string::npos) << err;
+    // The timer is installed; the memory manager's set-up is the first routine not written.
+    EXPECT_NE(err.find("rekode: call to 2AEC:2219, which is not known"), std::string::npos) << err;
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -65,6 +65,87 @@ struct Cga {
         static constexpr uint16_t snd_voices = 0xCF90;           // 46-byte records
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+        static constexpr uint16_t divide_fault_cs = 0x687C;      // the last divide fault's CS:IP
+        static constexpr uint16_t divide_fault_ip = 0x687E;
+        static constexpr uint16_t exit_handlers = 0x6880;        // 10 far pointers and a terminator slot
+        static constexpr uint16_t exit_table_full_msg = 0x68AC;
+        static constexpr uint16_t hercules_crtc = 0x68D2;        // 6845 registers 0 to 11
+        static constexpr uint16_t timer_saved_vector = 0x68DE;   // far pointer, offset then segment
+        static constexpr uint16_t timer_count = 0x68E2;          // dword: every timer interrupt
+        static constexpr uint16_t timer_game_ticks = 0x68E6;     // dword: every game tick
+        static constexpr uint16_t timer_chain_limit = 0x68EA;    // byte
+        static constexpr uint16_t timer_chain = 0x68EB;          // byte
+        static constexpr uint16_t timer_chain_countdown = 0x68EC;
+        static constexpr uint16_t timer_divider_reload = 0x68EE;
+        static constexpr uint16_t timer_divider_left = 0x68F0;
+        static constexpr uint16_t timer_pending_max = 0x68F2;
+        static constexpr uint16_t timer_pending = 0x68F4;
+        static constexpr uint16_t timer_busy = 0x68F6;           // byte
+        static constexpr uint16_t timer_paused = 0x68F8;         // word; the timer tests its low byte
+        static constexpr uint16_t timer_callbacks = 0x68FA;      // 5 far pointers and a terminator slot
+        static constexpr uint16_t timer_callbacks_full_msg = 0x6916;
+        static constexpr uint16_t hotkey_chars = 0x6944;         // 128 bytes: handler number by character
+        static constexpr uint16_t hotkey_scans = 0x69C4;         // 133 bytes: handler number by scan code 00h-84h
+        static constexpr uint16_t hotkey_busy = 0x6A4A;          // byte
+        static constexpr uint16_t hotkey_slots = 0x6A4C;         // 64 far pointers, slot 1 first
+        static constexpr uint16_t stick_keys_b = 0x6B4C;         // 16 key words by direction nibble
+        static constexpr uint16_t stick_keys_a = 0x6B6C;
+        static constexpr uint16_t stick_held_b = 0x6B8C;
+        static constexpr uint16_t stick_held_a = 0x6B8E;
+        static constexpr uint16_t stick_pending_b = 0x6B90;
+        static constexpr uint16_t stick_pending_a = 0x6B92;
+        static constexpr uint16_t stick_confirm_b = 0x6B94;      // byte
+        static constexpr uint16_t stick_confirm_a = 0x6B95;      // byte
+        static constexpr uint16_t stick_delay_b = 0x6B96;
+        static constexpr uint16_t stick_stamp_b = 0x6B98;        // dword
+        static constexpr uint16_t stick_delay_a = 0x6B9C;
+        static constexpr uint16_t stick_stamp_a = 0x6B9E;        // dword
+        static constexpr uint16_t control_keys_first = 0x6BA2;   // 10 scan codes
+        static constexpr uint16_t control_keys_second = 0x6BAC;  // 10 scan codes
+        static constexpr uint16_t nibble_table = 0x6BDC;         // 16 bytes
+        static constexpr uint16_t joy_count_bx = 0x6BEC;
+        static constexpr uint16_t joy_count_by = 0x6BEE;
+        static constexpr uint16_t joy_axis_bx = 0x6BF0;          // axis records, 12 bytes each
+        static constexpr uint16_t joy_axis_by = 0x6BFC;
+        static constexpr uint16_t joy_scale_bx = 0x6C08;
+        static constexpr uint16_t joy_scale_by = 0x6C0A;
+        static constexpr uint16_t joy_count_ax = 0x6C0C;
+        static constexpr uint16_t joy_count_ay = 0x6C0E;
+        static constexpr uint16_t joy_port_image = 0x6C10;       // byte
+        static constexpr uint16_t joy_state_a = 0x6C11;          // byte
+        static constexpr uint16_t joy_state_b = 0x6C12;          // byte
+        static constexpr uint16_t joy_axis_ax = 0x6C14;
+        static constexpr uint16_t joy_axis_ay = 0x6C20;
+        static constexpr uint16_t joy_scale_ax = 0x6C2C;
+        static constexpr uint16_t joy_scale_ay = 0x6C2E;
+        static constexpr uint16_t joy_axis_masks = 0x6C30;       // 4 bytes by stick mask
+        static constexpr uint16_t kbd_saved_int09 = 0x6C44;      // far pointers: int 9, 16h, 23h
+        static constexpr uint16_t kbd_saved_int16 = 0x6C48;
+        static constexpr uint16_t kbd_saved_int23 = 0x6C4C;
+        static constexpr uint16_t key_queue = 0x6C50;            // 64 key words
+        static constexpr uint16_t key_queue_write = 0x6CD0;
+        static constexpr uint16_t key_queue_read = 0x6CD2;
+        static constexpr uint16_t key_queue_capacity = 0x6CD4;   // bytes
+        static constexpr uint16_t key_queue_count = 0x6CD6;      // bytes
+        static constexpr uint16_t key_last_make = 0x6CD8;
+        static constexpr uint16_t key_prefix = 0x6CDA;
+        static constexpr uint16_t key_table = 0x6CDC;            // 90 key-down bytes (KeyTable)
+        static constexpr uint16_t key_chars_normal = 0x6D36;     // five 91-byte translation tables
+        static constexpr uint16_t key_chars_shift = 0x6D91;
+        static constexpr uint16_t key_chars_caps = 0x6DEC;
+        static constexpr uint16_t key_chars_ctrl = 0x6E47;
+        static constexpr uint16_t key_chars_alt = 0x6EA2;
+        static constexpr uint16_t poll_hook = 0x6EFE;            // far pointer
+        static constexpr uint16_t joy_enabled = 0x6F02;          // byte: bit 0 first stick, bit 1 second
+        static constexpr uint16_t mono_scroll_top = 0x708A;      // byte
+        static constexpr uint16_t mono_follow = 0x708B;          // byte
+        static constexpr uint16_t mono_mark = 0x708E;
+        static constexpr uint16_t mono_cursor = 0x7090;
+        static constexpr uint16_t mono_return = 0x7092;          // far return address, offset then segment
+        static constexpr uint16_t mono_buffer = 0x7096;          // 120 bytes
+        static constexpr uint16_t mono_digits = 0x710E;          // 16 digit characters
+        static constexpr uint16_t timer_deadline = 0x7162;       // dword
+        static constexpr uint16_t isr_deadline = 0x884E;         // dword, written by timer_set_isr_deadline
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t msg_file_missing = 0x68C2;     // each message with its arguments
@@ -168,6 +249,9 @@ struct Cga {
         static constexpr uint16_t crit_handler = 0x0966;        // far pointer, offset then segment
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+        // The rate installers' IDIV: the first's as placed; the second's unplaced, so its entry stands in.
+        static constexpr uint16_t timer_rate_division = 0x0D8F;
+        static constexpr uint16_t timer_rate_chain_division = 0x0DA8;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2

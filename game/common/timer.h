@@ -20,4 +20,5 @@ template <class P> void timer_wait_deadline();
 template <class P> void timer_deadline_passed();
 template <class P> void timer_wait_ticks();
 template <class P> void timer_read_isr_ticks();
+template <class P> void timer_set_isr_deadline();
 template <class P> void timer_wait_isr_ticks();

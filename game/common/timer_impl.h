@@ -126,7 +126,7 @@ void timer_install_rate() {
     Here<P> R{P::Rid::timer_install_rate};
     R.enter(0);
     uint16_t d = R.arg(0);
-    uint16_t q = game_tick_divider(R, d, Ip{0x0D65});
+    uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_division});
     R.block(4);
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
@@ -142,7 +142,7 @@ void timer_install_rate_chain() {
     Here<P> R{P::Rid::timer_install_rate_chain};
     R.enter(0);
     uint16_t d = R.arg(0);
-    uint16_t q = game_tick_divider(R, d, Ip{0x0D86});
+    uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_chain_division});
     R.block(4);
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
@@ -369,6 +369,20 @@ void timer_set_deadline() {
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_ds_dword(P::ds::timer_deadline, dx_ax() + R.arg_dword(0));
+    R.leave_ret_far();
+}
+
+// The deadline n ticks ahead of the game tick count, kept and returned in
+// DX:AX.
+template <class P>
+void timer_set_isr_deadline() {
+    Here<P> R{P::Rid::timer_set_isr_deadline};
+    R.enter(0);
+    R.block(1);
+    R.call_far(P::Rid::timer_read_isr_ticks);
+    R.block(4);
+    set_dx_ax(dx_ax() + R.arg_dword(0));
+    R.set_ds_dword(P::ds::isr_deadline, dx_ax());
     R.leave_ret_far();
 }
 

@@ -73,6 +73,86 @@ struct Ega {
         static constexpr uint16_t snd_voices = 0xCD60;           // voice records of 46 bytes
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+        static constexpr uint16_t divide_fault_cs = 0x6890;      // the last divide fault's CS:IP
+        static constexpr uint16_t divide_fault_ip = 0x6892;
+        static constexpr uint16_t exit_handlers = 0x6894;        // 10 far pointers and a terminator slot
+        static constexpr uint16_t exit_table_full_msg = 0x68C0;
+        static constexpr uint16_t hercules_crtc = 0x68E6;        // 6845 registers 0 to 11
+        static constexpr uint16_t timer_saved_vector = 0x68F2;   // far pointer, offset then segment
+        static constexpr uint16_t timer_count = 0x68F6;          // dword: every timer interrupt
+        static constexpr uint16_t timer_game_ticks = 0x68FA;     // dword: every game tick
+        static constexpr uint16_t timer_chain_limit = 0x68FE;    // byte
+        static constexpr uint16_t timer_chain = 0x68FF;          // byte
+        static constexpr uint16_t timer_chain_countdown = 0x6900;
+        static constexpr uint16_t timer_divider_reload = 0x6902;
+        static constexpr uint16_t timer_divider_left = 0x6904;
+        static constexpr uint16_t timer_pending_max = 0x6906;
+        static constexpr uint16_t timer_pending = 0x6908;
+        static constexpr uint16_t timer_busy = 0x690A;           // byte
+        static constexpr uint16_t timer_paused = 0x690C;         // word; the timer tests its low byte
+        static constexpr uint16_t timer_callbacks = 0x690E;      // 5 far pointers and a terminator slot
+        static constexpr uint16_t timer_callbacks_full_msg = 0x692A;
+        static constexpr uint16_t hotkey_chars = 0x6958;         // 128 bytes: handler number by character
+        static constexpr uint16_t hotkey_scans = 0x69D8;         // 133 bytes: handler number by scan code 00h-84h
+        static constexpr uint16_t hotkey_busy = 0x6A5E;          // byte
+        static constexpr uint16_t hotkey_slots = 0x6A60;         // 64 far pointers, slot 1 first
+        static constexpr uint16_t stick_keys_b = 0x6B60;         // 16 key words by direction nibble
+        static constexpr uint16_t stick_keys_a = 0x6B80;
+        static constexpr uint16_t stick_held_b = 0x6BA0;
+        static constexpr uint16_t stick_held_a = 0x6BA2;
+        static constexpr uint16_t stick_pending_b = 0x6BA4;
+        static constexpr uint16_t stick_pending_a = 0x6BA6;
+        static constexpr uint16_t stick_confirm_b = 0x6BA8;      // byte
+        static constexpr uint16_t stick_confirm_a = 0x6BA9;      // byte
+        static constexpr uint16_t stick_delay_b = 0x6BAA;
+        static constexpr uint16_t stick_stamp_b = 0x6BAC;        // dword
+        static constexpr uint16_t stick_delay_a = 0x6BB0;
+        static constexpr uint16_t stick_stamp_a = 0x6BB2;        // dword
+        static constexpr uint16_t control_keys_first = 0x6BB6;   // 10 scan codes
+        static constexpr uint16_t control_keys_second = 0x6BC0;  // 10 scan codes
+        static constexpr uint16_t nibble_table = 0x6BF0;         // 16 bytes
+        static constexpr uint16_t joy_count_bx = 0x6C00;
+        static constexpr uint16_t joy_count_by = 0x6C02;
+        static constexpr uint16_t joy_axis_bx = 0x6C04;          // axis records, 12 bytes each
+        static constexpr uint16_t joy_axis_by = 0x6C10;
+        static constexpr uint16_t joy_scale_bx = 0x6C1C;
+        static constexpr uint16_t joy_scale_by = 0x6C1E;
+        static constexpr uint16_t joy_count_ax = 0x6C20;
+        static constexpr uint16_t joy_count_ay = 0x6C22;
+        static constexpr uint16_t joy_port_image = 0x6C24;       // byte
+        static constexpr uint16_t joy_state_a = 0x6C25;          // byte
+        static constexpr uint16_t joy_state_b = 0x6C26;          // byte
+        static constexpr uint16_t joy_axis_ax = 0x6C28;
+        static constexpr uint16_t joy_axis_ay = 0x6C34;
+        static constexpr uint16_t joy_scale_ax = 0x6C40;
+        static constexpr uint16_t joy_scale_ay = 0x6C42;
+        static constexpr uint16_t joy_axis_masks = 0x6C44;       // 4 bytes by stick mask
+        static constexpr uint16_t kbd_saved_int09 = 0x6C58;      // far pointers: int 9, 16h, 23h
+        static constexpr uint16_t kbd_saved_int16 = 0x6C5C;
+        static constexpr uint16_t kbd_saved_int23 = 0x6C60;
+        static constexpr uint16_t key_queue = 0x6C64;            // 64 key words
+        static constexpr uint16_t key_queue_write = 0x6CE4;
+        static constexpr uint16_t key_queue_read = 0x6CE6;
+        static constexpr uint16_t key_queue_capacity = 0x6CE8;   // bytes
+        static constexpr uint16_t key_queue_count = 0x6CEA;      // bytes
+        static constexpr uint16_t key_last_make = 0x6CEC;
+        static constexpr uint16_t key_prefix = 0x6CEE;
+        static constexpr uint16_t key_table = 0x6CF0;            // 90 key-down bytes (KeyTable)
+        static constexpr uint16_t key_chars_normal = 0x6D4A;     // five 91-byte translation tables
+        static constexpr uint16_t key_chars_shift = 0x6DA5;
+        static constexpr uint16_t key_chars_caps = 0x6E00;
+        static constexpr uint16_t key_chars_ctrl = 0x6E5B;
+        static constexpr uint16_t key_chars_alt = 0x6EB6;
+        static constexpr uint16_t poll_hook = 0x6F12;            // far pointer
+        static constexpr uint16_t mono_scroll_top = 0x709E;      // byte
+        static constexpr uint16_t mono_follow = 0x709F;          // byte
+        static constexpr uint16_t mono_mark = 0x70A2;
+        static constexpr uint16_t mono_cursor = 0x70A4;
+        static constexpr uint16_t mono_return = 0x70A6;          // far return address, offset then segment
+        static constexpr uint16_t mono_buffer = 0x70AA;          // 120 bytes
+        static constexpr uint16_t mono_digits = 0x7122;          // 16 digit characters
+        static constexpr uint16_t timer_deadline = 0x7176;       // dword
+        static constexpr uint16_t isr_deadline = 0x861C;         // dword, written by timer_set_isr_deadline
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t msg_file_missing = 0x68D6;     // each message with its arguments
@@ -177,6 +257,10 @@ struct Ega {
         static constexpr uint16_t keyboard_isr_offset = 0x19A4;
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
+        static constexpr uint16_t crit_handler = 0x0938;         // far pointer, offset then segment
+        // The rate installers' IDIV: no text places it, so each routine's entry stands in.
+        static constexpr uint16_t timer_rate_division = 0x0DC7;
+        static constexpr uint16_t timer_rate_chain_division = 0x0DE8;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2

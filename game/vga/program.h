@@ -1308,6 +1308,9 @@ struct Vga {
         // The critical-error gate's words in the system module's code segment.
         static constexpr uint16_t crit_saved_vector = 0x0938;   // far pointer, offset then segment
         static constexpr uint16_t crit_handler = 0x093C;        // far pointer, offset then segment
+        // The rate installers' IDIV, where a divisor that does not fit stops the run.
+        static constexpr uint16_t timer_rate_division = 0x0D65;
+        static constexpr uint16_t timer_rate_chain_division = 0x0D86;
 
         // Memory manager and resources.
         static constexpr uint16_t res_decoder_table = 0x1FBE;   // far pointers: method 1, method 2

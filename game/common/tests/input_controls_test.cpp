@@ -10,8 +10,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InputControls, Vga);
-JABWELL_PROGRAMS(InputJoystick, Vga);
+JABWELL_PROGRAMS(InputControls, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(InputJoystick, Vga, Ega, Cga, Tandy);
 
 template <class P>
 void hold(GameMachine<P>& m, std::initializer_list<uint8_t> scans) {

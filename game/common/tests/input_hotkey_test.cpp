@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InputHotkey, Vga);
+JABWELL_PROGRAMS(InputHotkey, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(InputHotkey, RunLooksUpTheRightMap) {
     using P = TypeParam;

@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InputKeyboard, Vga);
+JABWELL_PROGRAMS(InputKeyboard, Vga, Ega, Cga, Tandy);
 
 // Delivers every byte of the key ring through the machine's tick.
 void pump_keys() {

@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InputPoll, Vga);
+JABWELL_PROGRAMS(InputPoll, Vga, Ega, Cga, Tandy);
 
 // A hook that answers the scripted words in turn, then 0.
 std::vector<uint16_t> hook_words;

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SysExitReadings, Vga);
+JABWELL_PROGRAMS(SysExitReadings, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(SysExitReadings, RunningTheExitRoutinesKeepsDi) {
     using P = TypeParam;

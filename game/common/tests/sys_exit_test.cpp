@@ -12,7 +12,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Exit, Vga);
+JABWELL_PROGRAMS(Exit, Vga, Ega, Cga, Tandy);
+// The ends through the run-time library's own printf, exit and abort, in the
+// programs whose library is written.
+JABWELL_PROGRAMS(ExitThroughTheLibrary, Vga, Ega);
 
 constexpr uint16_t FORMAT = 0x6000, ARG = 0x6100;  // the test's own place: a fatal message and its argument
 constexpr uint16_t RESUME = 0x5000;  // the test's own place: the divide fault's return offset
@@ -106,7 +109,7 @@ TYPED_TEST(Exit, ExitRegistrationLeavesTheRoutineInAxDxAndItsWalkInBxCx) {
     }
 }
 
-TYPED_TEST(Exit, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
+TYPED_TEST(ExitThroughTheLibrary, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     using P = TypeParam;
     GameMachine<P> m;
     Dos dos;
@@ -140,9 +143,97 @@ TYPED_TEST(Exit, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     EXPECT_EQ(m.traces.back(), Here<P>::id_of(P::Rid::rtl_exit)) << "through the run-time library's exit";
 }
 
+// The run-time library's printf, exit and abort as recorders: printf notes
+// its format, exit and abort end the program with their codes.
+template <class P>
+void stand_in_library(GameMachine<P>& m, std::vector<std::string>& events) {
+    Fake& printf = m.fake(P::Rid::rtl_printf);
+    printf.action = [&m, &events, &printf] {
+        const uint16_t format = printf.calls.back().args[0];
+        events.push_back("printf " + m.ds_text(format));
+    };
+    Fake& exit = m.fake(P::Rid::rtl_exit);
+    exit.action = [&events, &exit] {
+        events.push_back("exit");
+        cpu_exit_program(uint8_t(exit.arg(0, 0)));
+    };
+    m.fake(P::Rid::rtl_abort).action = [&events] {
+        events.push_back("abort");
+        cpu_exit_program(3);
+    };
+}
+
+TYPED_TEST(Exit, BothEndsRunTheHandlersLastFirstAndEndWithTheirCodes) {
+    using P = TypeParam;
+    for (bool fatal : {false, true}) {
+        GameMachine<P> m;
+        std::vector<std::string> events;
+        stand_in_library(m, events);
+        m.fake(P::Rid::surf_select_screen).action = [&] { events.push_back("screen"); };
+        m.fake(P::Rid::input_wait_key).action = [&] { events.push_back("key"); };
+        m.fake(P::Rid::timer_restore).action = [&] { events.push_back("timer"); };
+        m.fake(P::Rid::input_remove_keyboard).action = [&] { events.push_back("keyboard"); };
+        for (auto id : {P::Rid::timer_restore, P::Rid::input_remove_keyboard})
+            ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {m.far_to(id)}).returned);
+        m.poke_text(P::dgroup, FORMAT, "no %s\n");
+        CallResult r = fatal ? m.call(P::Rid::sys_fatal_error, {FORMAT, ARG}) : m.call(P::Rid::sys_exit);
+        ASSERT_TRUE(r.exited) << fatal;
+        EXPECT_EQ(r.exit_code, fatal ? 3 : 0);
+        const std::vector<std::string> expected =
+            fatal ? std::vector<std::string>{"screen", "printf no %s\n", "key", "keyboard", "timer", "printf no %s\n", "abort"}
+                  : std::vector<std::string>{"keyboard", "timer", "exit"};
+        EXPECT_EQ(events, expected);
+    }
+}
+
+// Every vector the installers take is back once the program has ended,
+// through the normal end (code 0) and through the error stop (code 3).
+TYPED_TEST(Exit, BothEndsPutBackEveryVectorTheInstallersTook) {
+    using P = TypeParam;
+    const uint8_t vectors[] = {0x00, 0x08, 0x09, 0x16, 0x23, 0x24};
+    for (bool fatal : {false, true}) {
+        GameMachine<P> m;
+        Dos dos;
+        use_dos(m, dos);
+        std::vector<std::string> events;
+        stand_in_library(m, events);
+        for (uint8_t v : vectors) m.poke_word(0, uint16_t(4 * v), uint16_t(0x0100 + v)), m.poke_word(0, uint16_t(4 * v + 2), 0xF000);
+        m.fake(P::Rid::surf_select_screen);
+        m.fake(P::Rid::input_wait_key);
+        m.poke_text(P::dgroup, FORMAT, "stop\n");
+        ASSERT_TRUE(m.call(P::Rid::sys_install_critical_handler, {m.far_to(P::Rid::mod_message_box)}).returned);
+        ASSERT_TRUE(m.call(P::Rid::sys_install_divide_handler).returned);
+        ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+        ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
+        EXPECT_EQ(m.far_at(0, 4 * 0x08), m.far_to(P::Rid::timer_isr));
+        EXPECT_EQ(m.far_at(0, 4 * 0x09), m.far_to(P::Rid::input_keyboard_isr));
+        EXPECT_EQ(m.far_at(0, 4 * 0x24), m.far_to(P::Rid::sys_critical_error_gate));
+        EXPECT_EQ(m.far_at(0, 4 * 0x00), m.far_to(P::Rid::sys_divide_handler));
+
+        CallResult r = fatal ? m.call(P::Rid::sys_fatal_error, {FORMAT}) : m.call(P::Rid::sys_exit);
+        ASSERT_TRUE(r.exited) << fatal;
+        EXPECT_EQ(r.exit_code, fatal ? 3 : 0);
+        for (uint8_t v : vectors)
+            EXPECT_EQ(m.far_at(0, uint16_t(4 * v)), (Far{uint16_t(0x0100 + v), 0xF000})) << std::hex << int(v) << " " << fatal;
+    }
+}
+
+TYPED_TEST(Exit, ASixthTimerCallbackIsTheErrorStopWithItsMessage) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& stop = m.fake(P::Rid::sys_fatal_error);
+    stop.action = [] { cpu_exit_program(3); };
+    for (uint16_t i = 0; i < 5; i++)
+        ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {Far{uint16_t(0x100 + i), 0x2000}}).returned);
+    CallResult r = m.call(P::Rid::timer_add_callback, {Far{0x0200, 0x2000}});
+    EXPECT_TRUE(r.exited);
+    ASSERT_EQ(stop.count(), 1u);
+    EXPECT_EQ(stop.arg(0, 0), P::ds::timer_callbacks_full_msg);
+}
+
 // ------------------------------------------------------------ the fatal stop
 
-TYPED_TEST(Exit, FatalErrorPrintsTwiceAroundTheExitRoutinesAndEndsWithCode3) {
+TYPED_TEST(ExitThroughTheLibrary, FatalErrorPrintsTwiceAroundTheExitRoutinesAndEndsWithCode3) {
     using P = TypeParam;
     GameMachine<P> m;
     Dos dos;
@@ -166,7 +257,7 @@ TYPED_TEST(Exit, FatalErrorPrintsTwiceAroundTheExitRoutinesAndEndsWithCode3) {
     EXPECT_EQ(dos.events, expected);
 }
 
-TYPED_TEST(Exit, ASixthTimerCallbackStopsTheGameWithItsMessage) {
+TYPED_TEST(ExitThroughTheLibrary, ASixthTimerCallbackStopsTheGameWithItsMessage) {
     using P = TypeParam;
     GameMachine<P> m;
     Dos dos;

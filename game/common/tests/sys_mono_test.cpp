@@ -11,7 +11,9 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Mono, Vga, Tandy);
+JABWELL_PROGRAMS(Mono, Vga, Ega, Cga, Tandy);
+// printf formats through the run-time library's sprintf (or its stand-in).
+JABWELL_PROGRAMS(MonoPrintf, Vga, Ega, Tandy);
 
 constexpr uint16_t MONO = 0xB000;
 constexpr uint16_t FORMAT = 0x6000;  // the test's own place
@@ -50,7 +52,7 @@ void stand_in_sprintf(GameMachine<P>& m) {
     };
 }
 
-TYPED_TEST(Mono, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
+TYPED_TEST(MonoPrintf, PrintfFormatsIntoTheBufferAndWritesAtTheMark) {
     using P = TypeParam;
     GameMachine<P> m;
     stand_in_sprintf(m);

@@ -11,7 +11,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Retrace, Vga);
+JABWELL_PROGRAMS(Retrace, Vga, Ega, Cga);
+JABWELL_PROGRAMS(RetraceWait, Vga, Ega, Tandy);
 
 TYPED_TEST(Retrace, InputStatusIsTheRetraceBitAlone) {
     using P = TypeParam;
@@ -28,7 +29,7 @@ TYPED_TEST(Retrace, InputStatusIsTheRetraceBitAlone) {
     }
 }
 
-TYPED_TEST(Retrace, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
+TYPED_TEST(RetraceWait, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
     using P = TypeParam;
     GameMachine<P> m;
     const uint8_t answers[] = {9, 9, 1, 0, 1, 9, 9};
@@ -38,7 +39,7 @@ TYPED_TEST(Retrace, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
     EXPECT_EQ(reads, 6u);
 }
 
-TYPED_TEST(Retrace, WaitFollowsTheMachinesRetraceTiming) {
+TYPED_TEST(RetraceWait, WaitFollowsTheMachinesRetraceTiming) {
     using P = TypeParam;
     GameMachine<P> m;
     cpu_port_in_hook = cpu_port_in;

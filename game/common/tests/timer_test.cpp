@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Timer, Vga);
+JABWELL_PROGRAMS(Timer, Vga, Ega, Cga, Tandy);
 
 constexpr uint64_t PERIOD = 11932;   // PIT ticks between two interrupts at 100 Hz
 
@@ -457,6 +457,59 @@ TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
     read.action = [&] { set_dx_ax(answers[std::min<size_t>(read.count() - 1, 3)]); };
     ASSERT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {0x10, 0}).returned);
     EXPECT_EQ(read.count(), 3u) << "end 0001FFF0h: 0002_0005h has reached it";
+}
+
+// ------------------------------------- the deadline on the game tick count
+
+JABWELL_PROGRAMS(IsrDeadline, Ega, Cga, Tandy);
+
+TYPED_TEST(IsrDeadline, StoresAndReturnsTheCountPlusNModulo2To32) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t count, n, deadline;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x00012345, 0, 0x00012345, "n = 0 stores the count itself"},
+        {0x0001FFF0, 0x20, 0x00020010, "the carry into the high word"},
+        {0xFFFFFFF0, 0x20, 0x00000010, "the sum wraps past 2^32"},
+        {0x00000005, 0x00030000, 0x00030005, "a high word of n"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::timer_game_ticks, c.count);
+        m.set_ds_dword(P::ds::timer_count, 0x7777);  // the other count plays no part
+        CallResult r = m.call(P::Rid::timer_set_isr_deadline, {uint16_t(c.n), uint16_t(c.n >> 16)});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.deadline) << c.why;
+        EXPECT_EQ(m.ds_dword(P::ds::isr_deadline), c.deadline) << c.why;
+        EXPECT_EQ(m.ds_dword(P::ds::timer_deadline), 0u) << c.why << ": the other deadline is left alone";
+        EXPECT_EQ(r.regs.IF, 1) << c.why;
+    }
+}
+
+TYPED_TEST(IsrDeadline, TheWaitReadsUntilTheCountReachesItsEnd) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t n;
+        std::vector<uint32_t> counts;  // what the reads answer; the first gives the start
+        size_t reads;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {0, {0x00001000, 0x00001000}, 2, "n = 0 returns after its first read"},
+        {0x20, {0x0001FFF0, 0x0001FFFF, 0x00020000, 0x0002000F, 0x00020010}, 5, "across the carry: 00020010h ends it"},
+        {0x20, {0xFFFFFFF0, 0xFFFFFFF0}, 2, "a wrapped end lies below the count: at once"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& read = m.fake(P::Rid::timer_read_isr_ticks);
+        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        CallResult r = m.call(P::Rid::timer_wait_isr_ticks, {uint16_t(c.n), uint16_t(c.n >> 16)});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(read.count(), c.reads) << c.why;
+        EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.counts[c.reads - 1]) << c.why << ": the last count read";
+    }
 }
 
 }  // namespace

@@ -83,10 +83,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     for (size_t i = 0; i < Tandy::routine_count; ++i)
         written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
     // game_main, game_init_sound, the run-time start-up and the held routines;
-    // game_main, game_init_sound, the run-time start-up and the held routines;
-    // the memory manager, files, resources, decoders and debug console; the
-    // sound interface's and the sequencer's 69; the renderer's three shares.
-    EXPECT_EQ(written, 3u + 33u + 63u + 69u + 42u + 42u + 33u);
+    // the system services; the memory manager, files, resources, decoders and
+    // debug console; the sound interface and the sequencer; the renderer.
+    EXPECT_EQ(written, 344u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {

@@ -18,7 +18,7 @@ namespace JABWELL_TEST_ID {
 namespace fs = std::filesystem;
 
 // The routines entered, as the trace hook reports them; written out at the
-// stop, with the page mapping the program runs under.
+// stop, with the page mapping the program runs under and the timer's vector.
 uint32_t entered[64];
 size_t entered_count;
 
@@ -31,6 +31,8 @@ void on_stop() {
     for (size_t i = 0; i < entered_count; ++i) std::fprintf(stderr, " %04X:%04X", entered[i] >> 16, entered[i] & 0xFFFF);
     // The page mapping in force: its base in the upper half of memory.
     std::fprintf(stderr, "\npage base %s\n", cpu_tandy_page_base >= 0x80000 ? "above 80000h" : "below 80000h");
+    // Where the timer's vector points: the program's handler once it is installed.
+    std::fprintf(stderr, "int 8 %04X:%04X\n", cpu_read_word(0, 0x22), cpu_read_word(0, 0x20));
 }
 
 bool no_frame_limit(void*, uint64_t frame) { return frame < 2000; }
@@ -57,15 +59,16 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     const fs::path folder = fs::temp_directory_path() / "jabwell_tandy_start";
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
-    // rtl_startup, game_main, then timer_install_100hz (2AEC:0DAE), which is
+    // rtl_startup, game_main, the timer's installation (2AEC:0DAE) with its
+    // exit handler, then the memory manager's set-up (2AEC:2219), which is
     // not written yet; the page mapping stands from the program's first
     // instruction.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "rekode: call to 2AEC:0DAE, which is not known\n"
-                "entered: 34A4:001A 1000:0000\npage base above 80000h\n");
+                "rekode: call to 2AEC:2219, which is not known\n"
+                "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA\npage base above 80000h\nint 8 230F:0F37\n");
     fs::remove_all(folder);
-    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::timer_install_100hz)].off, 0x0DAE);
-    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::timer_install_100hz)], nullptr);
+    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::mem_init_default)].off, 0x2219);
+    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::mem_init_default)], nullptr);
 }
 
 }  // namespace JABWELL_TEST_ID
