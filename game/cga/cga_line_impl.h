@@ -13,7 +13,6 @@ constexpr uint16_t LOCALS = 0x0E;
 constexpr int FX = -2, X = -4, FY = -6, Y = -8, STEP = -10, YI = -12, COLOUR = -14;
 constexpr uint16_t HALF = 0x8000;  // rounds a 16.16 value to the nearest integer
 constexpr uint16_t CODES = 10;
-constexpr uint16_t JUMP_TABLE = 0x43B0;  // where the direction code is looked up
 
 inline void line_exit(const Routine& R) {
     R.block(4, Ip{0x45B9});
@@ -162,7 +161,7 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     const uint16_t doubled = uint16_t(field(line_rec::direction) << 1);
     const uint16_t code = uint16_t(doubled >> 1);
-    if (code >= CODES) R.jump_table_out_of_range(doubled, Ip{JUMP_TABLE});
+    if (code >= CODES) R.jump_table_out_of_range(doubled);
     const uint16_t count = field(line_rec::count);
     cpu_regs.CX = count;
     if (code >= 2 && code <= 8 && count == 0) return line_exit(R);  // no pixel: nothing to draw
