@@ -187,6 +187,14 @@ inline void expect_picture(const M& m, const Image& want, const std::string& wha
     if (!png.empty()) save_png(got, png);
 }
 
+// Whether any of the last call's writes fell into the surface's bytes.
+inline bool wrote_into(const M& m, const Surface& s) {
+    const uint32_t from = RoutineMachine::lin(s.seg, 0), to = from + s.span();
+    for (auto [at, n] : m.writes())
+        if (at < to && at + n > from) return true;
+    return false;
+}
+
 // Counts the accesses to B800h-BFFFh while it lives (a word counts twice).
 struct ScreenAccesses {
     static inline uint32_t count = 0;

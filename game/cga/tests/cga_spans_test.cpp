@@ -151,7 +151,7 @@ TEST(CgaSpans, APatternCountBelowOneDrawsNoRow) {
     prepare(m, SURFACE, whole(SURFACE));
     write_spans(m, {{0, 20}});
     ASSERT_TRUE(m.call(Rid::gfx_fill_spans_with_pattern_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(0), 0xFFFF, 0xFFFF}).returned);
-    for (auto [at, n] : m.writes()) EXPECT_LT(at, RoutineMachine::lin(SURFACE.seg, 0)) << "no pixel byte";
+    EXPECT_FALSE(wrote_into(m, SURFACE));
 }
 
 TEST(CgaSpans, ScreenAccessesAreTheGames) {
