@@ -92,6 +92,7 @@ struct Cga {
         static constexpr uint16_t poly_circle_table_count = 0x7640;  // discs with b at or above: a polygon
         static constexpr uint16_t poly_circle_row_tables = 0x7642;   // near pointers to half-width bytes
         static constexpr uint16_t poly_pattern = 0x7F82;         // the pattern spans' stipple word
+        static constexpr uint16_t geo_near_plane_depth = 0x716E; // written by the near-plane setter 2ADC:3C31
         static constexpr uint16_t gfx_saved_video_mode = 0x7F8E; // byte: 0 until saved
         static constexpr uint16_t gfx_saved_equipment = 0x7F8F;  // byte
         static constexpr uint16_t span_left_masks = 0x8826;      // 4 bytes: pixels p to 3
