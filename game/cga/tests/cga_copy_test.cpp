@@ -152,3 +152,30 @@ TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(CgaCopy, AScreenRectangleSavedAndDrawnBackRoundTrips) {
+    M m;
+    write_tables(m);
+    select(m, SCREEN);
+    paint_ground(m, SCREEN);
+    const Image before = snapshot(m, SCREEN);
+    // The surface is a bitmap too: its header at offset 0, rows from 16.
+    m.poke_word(SURFACE.seg, 0, SURFACE.stride);
+    m.poke_word(SURFACE.seg, 2, SURFACE.rows);
+    for (int i = 4; i < 16; i += 2) m.poke_word(SURFACE.seg, uint16_t(i), 0);
+    select(m, SURFACE);
+    ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_cga, {int16_t(41), int16_t(11), int16_t(0), int16_t(0),
+                                                         int16_t(SURFACE.width()), int16_t(SURFACE.rows)})
+                    .returned);
+    select(m, SCREEN);
+    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {0}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{0, SURFACE.seg}, int16_t(40), int16_t(11)}).returned);
+    Image want = snapshot(m, SCREEN);
+    for (int y = 11; y < 11 + SURFACE.rows; y++)
+        for (int x = 40; x < 40 + SURFACE.width(); x++) want.set(x, y, before.get(x, y));
+    EXPECT_EQ(first_difference(want, snapshot(m, SCREEN)), -1) << "the saved rectangle is back";
+}
+
+}  // namespace JABWELL_TEST_ID
