@@ -95,6 +95,8 @@ struct Cga {
         static constexpr uint16_t geo_near_plane_depth = 0x716E; // written by the near-plane setter 2ADC:3C31
         static constexpr uint16_t gfx_saved_video_mode = 0x7F8E; // byte: 0 until saved
         static constexpr uint16_t gfx_saved_equipment = 0x7F8F;  // byte
+        static constexpr uint16_t dither16_table = 0x8192;       // 256 bytes: a nibble pair's CGA pixels, both rows
+        static constexpr uint16_t pixel_reversal = 0x8292;       // 256 bytes: a byte's four pixels reversed
         static constexpr uint16_t dither_tables = 0x8426;        // 4 x 256 bytes: rows even/odd x columns even/odd
         static constexpr uint16_t span_left_masks = 0x8826;      // 4 bytes: pixels p to 3
         static constexpr uint16_t span_right_masks = 0x882A;     // 3 bytes: pixels 0 to j
