@@ -5,3 +5,5 @@
 
 template <class P> void surf_shape_table_dither_cga();
 template <class P> void surf_shape_table_dither_planes_cga();
+template <class P> void gfx_shapes16_paragraphs_cga();
+template <class P> void gfx_shapes256_paragraphs_cga();

@@ -225,3 +225,52 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
     }
     leave(R);
 }
+
+namespace cga_shapes_detail {
+
+// The paragraphs of an archive's CGA copy: 8n + 16, each entry's pixel
+// bytes and header, 16 more, over 16 by the run-time library's division.
+template <class P>
+void copy_paragraphs(Here<P>& R, bool sixteen) {
+    R.enter(4);
+    R.block(4);
+    const Far a = R.arg_far(0);
+    R.call_far(P::Rid::surf_shape_table_count, a);
+    const uint16_t n = cpu_regs.AX;
+    R.block(6);
+    R.set_local_dword(-4, uint32_t(int32_t(int16_t(uint16_t(8 * n + 16)))));
+    for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+        R.block(6);
+        R.call_far(P::Rid::surf_shape_table_entry, a, i);
+        const Far e{cpu_regs.AX, cpu_regs.DX};
+        const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        uint32_t bytes;
+        if (sixteen) {
+            R.block(8);
+            bytes = uint32_t(int32_t(int16_t(uint16_t(w * h))) * 2);
+        } else {
+            R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(w), int32_t(h));
+            R.block(8);
+            bytes = uint32_t(int32_t(dx_ax()) >> 2);
+        }
+        R.set_local_dword(-4, R.local_dword(-4) + bytes + HEADER);
+        R.poll();
+    }
+    R.block(6);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(R.local_dword(-4) + HEADER), uint32_t(HEADER));
+    R.leave_ret_far();
+}
+
+}  // namespace cga_shapes_detail
+
+template <class P>
+void gfx_shapes16_paragraphs_cga() {  // 36E6:0002 (16-colour archive) -> AX
+    Here<P> R{P::Rid::gfx_shapes16_paragraphs_cga};
+    cga_shapes_detail::copy_paragraphs(R, true);
+}
+
+template <class P>
+void gfx_shapes256_paragraphs_cga() {  // 36E6:008C (256-colour archive) -> AX
+    Here<P> R{P::Rid::gfx_shapes256_paragraphs_cga};
+    cga_shapes_detail::copy_paragraphs(R, false);
+}

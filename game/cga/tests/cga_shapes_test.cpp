@@ -139,3 +139,52 @@ TEST(CgaShapes, BitPlanesPaintedThenCompacted) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The sizes of the CGA copies, with the run-time library's 32-bit multiply
+// and division as stand-ins doing their arithmetic.
+TEST(CgaShapes, TheParagraphsOfTheCopies) {
+    struct Case {
+        std::vector<std::pair<uint16_t, uint16_t>> sizes;  // width, height of each entry
+        uint16_t sixteen, two_fifty_six;
+    };
+    const Case cases[] = {
+        {{}, 2, 2},                                         // no entry: 32 bytes
+        {{{8, 2}}, (8 + 16 + 32 + 16 + 16) / 16, (8 + 16 + 4 + 16 + 16) / 16},
+        {{{5, 3}, {4, 3}}, (16 + 16 + 30 + 16 + 24 + 16 + 16) / 16, (16 + 16 + 3 + 16 + 3 + 16 + 16) / 16},
+        {{{200, 100}}, uint16_t((8 + 16 + 40000 + 16 + 16) / 16), uint16_t((8 + 16 + 5000 + 16 + 16) / 16)},
+    };
+    for (const Case& c : cases)
+        for (bool sixteen : {true, false}) {
+            M m;
+            std::vector<Shape> shapes;
+            for (auto [w, h] : c.sizes) shapes.push_back(Shape{w, h, 0, 0, 0, {}});
+            write_table(m, shapes);
+            install_entry(m);
+            Fake& count = m.fake(Rid::surf_shape_table_count);
+            count.action = [&m] { cpu_regs.AX = m.word(SRC, 4); };
+            Fake& lmul = m.fake(Rid::rtl_lmul);
+            lmul.pops = 8;  // RETF 8
+            lmul.action = [&m] {
+                const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+                const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
+                const uint32_t p = uint32_t(a * b);
+                cpu_regs.AX = uint16_t(p), cpu_regs.DX = uint16_t(p >> 16);
+            };
+            Fake& ldiv = m.fake(Rid::rtl_ldiv);
+            ldiv.pops = 8;
+            ldiv.action = [&m] {
+                const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+                const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
+                const uint32_t q = uint32_t(a / b);
+                cpu_regs.AX = uint16_t(q), cpu_regs.DX = uint16_t(q >> 16);
+            };
+            CallResult r = m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
+                                  {Far{0, SRC}});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, sixteen ? c.sixteen : c.two_fifty_six) << c.sizes.size() << " entries, " << sixteen;
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
