@@ -51,9 +51,9 @@ void next_row(Here<P>& R) {
 }
 
 // How many of n pixels go into this row (CX), the rest kept for the next;
-// the shift the piece starts from. `up_to` takes n equal to the room left
-// into this row (the literals), else such a piece fills the row (the runs).
-inline uint16_t piece(const Routine& R, uint16_t n, bool up_to) {
+// the shift the stretch starts from. `up_to` takes n equal to the room left
+// into this row (the literals), else such a stretch fills the row (the runs).
+inline uint16_t stretch(const Routine& R, uint16_t n, bool up_to) {
     const uint16_t free = R.local(FREE), from = R.local(SHIFT);
     if (up_to ? int16_t(n) <= int16_t(free) : int16_t(n) < int16_t(free)) {
         cpu_regs.CX = n;
@@ -78,7 +78,7 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
     if (R.local(PHASE) == ODD_ROWS) std::swap(even, other_even), std::swap(odd, other_odd);
     for (;;) {
         R.block(10);
-        int p = piece(R, n, false) / 2;
+        int p = stretch(R, n, false) / 2;
         while (cpu_regs.CX != 0) {
             R.block(5);
             if (p == 0 && cpu_regs.CX >= 4) {
@@ -108,7 +108,7 @@ template <class P>
 void literals(Here<P>& R, uint16_t n) {
     for (;;) {
         R.block(10);
-        int p = piece(R, n, true) / 2;
+        int p = stretch(R, n, true) / 2;
         while (cpu_regs.CX != 0) {
             R.block(8);
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
