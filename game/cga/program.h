@@ -238,6 +238,51 @@ struct Cga {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t line_start_masks = 0x7170;     // 4 bytes: pixels p to 3
+        static constexpr uint16_t line_start_counts = 0x7174;    // 4 bytes: 4 - p
+        static constexpr uint16_t line_end_masks = 0x7178;       // 4 bytes: the first n pixels
+        static constexpr uint16_t line_pixel_masks = 0x717C;     // 4 bytes: pixel p alone
+        static constexpr uint16_t fill_left_masks = 0x7180;      // 4 bytes
+        static constexpr uint16_t fill_right_masks = 0x7184;     // 4 bytes
+        static constexpr uint16_t text_patterns = 0x7188;        // 4 words: the transparent text's colours
+        static constexpr uint16_t text_alt_patterns = 0x72DC;    // 4 words: the two-colour text's colours
+        static constexpr uint16_t text_alt_char = 0x72E4;        // one-character text; 72E5 ends it
+        static constexpr uint16_t surf_pool_full_msg = 0x7306;
+        static constexpr uint16_t surf_buffer_name = 0x732A;     // names every surface block
+        static constexpr uint16_t pixel_keep_masks = 0x7336;     // 4 bytes
+        static constexpr uint16_t pixel_shifts = 0x733A;         // 4 bytes
+        static constexpr uint16_t pixel_widen = 0x7440;          // 256 words: 8 pixels of a byte, 2 bits each
+        static constexpr uint16_t poly_circle_table_count = 0x7640;  // discs with b at or above: a polygon
+        static constexpr uint16_t poly_circle_row_tables = 0x7642;   // near pointers to half-width bytes
+        static constexpr uint16_t poly_pattern = 0x7F82;         // the pattern spans' stipple word
+        static constexpr uint16_t geo_near_plane_depth = 0x716E; // written by the near-plane setter 2ADC:3C31
+        static constexpr uint16_t gfx_saved_video_mode = 0x7F8E; // byte: 0 until saved
+        static constexpr uint16_t gfx_saved_equipment = 0x7F8F;  // byte
+        static constexpr uint16_t dither16_table = 0x8192;       // 256 bytes: a nibble pair's CGA pixels, both rows
+        static constexpr uint16_t pixel_reversal = 0x8292;       // 256 bytes: a byte's four pixels reversed
+        static constexpr uint16_t dither_tables = 0x8426;        // 4 x 256 bytes: rows even/odd x columns even/odd
+        static constexpr uint16_t disk_table_b = 0x01C8;         // 2 disk numbers: the overlay pictures'
+        static constexpr uint16_t overlay_number = 0x08BE;       // the overlay picture's row of overlay_names
+        static constexpr uint16_t overlay_entry_name = 0x67FC;   // text: the picture's entry name
+        static constexpr uint16_t overlay_names = 0x6802;        // near pointers to file names, by number
+        static constexpr uint16_t shape_points = 0x97A4;         // the (x, y) pairs of a point shape
+        static constexpr uint16_t view_buffer = 0xAC14;          // far pointer to the view surface's DrawContext
+        static constexpr uint16_t preview_colour_0 = 0xB402;     // fill pattern words of the preview objects
+        static constexpr uint16_t colour_r_opponent = 0xB41C;
+        static constexpr uint16_t view_surface_present = 0xB76C; // word: the 3D view has its surface
+        static constexpr uint16_t fight_phase = 0xB790;          // word; 9 picks the short band lines
+        static constexpr uint16_t draw3d_overlay_picture = 0xCEA6; // 1 once an overlay picture is in the view
+        static constexpr uint16_t point_disc_width = 0xD5C4;     // width of a one-point shape's disc
+        static constexpr uint16_t span_left_masks = 0x8826;      // 4 bytes: pixels p to 3
+        static constexpr uint16_t span_right_masks = 0x882A;     // 3 bytes: pixels 0 to j
+        static constexpr uint16_t span_first_counts = 0x882E;    // 4 bytes: 4 - p
+        static constexpr uint16_t pspan_left_masks = 0x8836;     // 4 bytes
+        static constexpr uint16_t pspan_right_masks = 0x883A;    // 3 bytes
+        static constexpr uint16_t pspan_first_counts = 0x883E;   // 4 bytes
+        static constexpr uint16_t pspan_row_stipple = 0x8842;    // word: this row's; 8844h the next row's
+        static constexpr uint16_t pspan_next_stipple = 0x8844;
+        static constexpr uint16_t xor_left_masks = 0x8846;       // 4 bytes
+        static constexpr uint16_t xor_right_masks = 0x884A;      // 4 bytes
     };
 
     // Code-segment data, in the game's numbering.
@@ -266,6 +311,11 @@ struct Cga {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t surf_pool_top = 0x610C;       // first free byte of the context pool
+        static constexpr uint16_t surf_pool_end = 0x6F1E;       // where the pool stops (exclusive)
+        static constexpr uint16_t text_alt_masks = 0x52B9;      // pixel masks: k left pixels at 52B9h - k
+        static constexpr uint16_t ctx_current = 0x86D8;         // DrawContext, 15 words
+        static constexpr uint16_t ctx_default = 0x86F6;         // the screen's DrawContext
     };
 
     // The routine ids, addresses and host functions, from the one list.

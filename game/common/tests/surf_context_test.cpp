@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Contexts, Vga);
+JABWELL_PROGRAMS(Contexts, Vga, Cga);
 
 constexpr uint16_t SAVED = 0x8000, STORED = 0x5000;  // the test's own places (DS; the contexts' segment)
 
@@ -95,7 +95,7 @@ TYPED_TEST(Contexts, VideoModeIsSavedOnceAndItsRestoreRegistered) {
     EXPECT_EQ(m.ints.size(), 1u);
 }
 
-TYPED_TEST(Contexts, RestoreClearsA000OnlyForMonochrome) {
+TYPED_TEST(Contexts, RestoreClearsTheScreenOnlyForMonochrome) {
     using P = TypeParam;
     for (uint8_t equipment : {uint8_t(0x30), uint8_t(0x20), uint8_t(0x10)}) {
         GameMachine<P> m;

@@ -1,0 +1,97 @@
+// What the CGA program's bitmap routines share: the BitmapHeader words
+// they read, the frame of the clipped bodies (its locals below the three
+// saved registers) and their clip to the current window, whole rows and
+// whole byte columns.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+
+namespace cga_bitmap {
+
+// The BitmapHeader words these routines read.
+constexpr uint16_t WIDTH = 0, HEIGHT = 2, ANCHOR_X = 4, ANCHOR_Y = 6, POS_X = 8, POS_Y = 10, PIXELS = 16;
+// Arguments and the clipped frame's locals (below the three saved registers).
+constexpr int BITMAP = 0, ARG_X = 2, ARG_Y = 3;
+constexpr int COLUMN = -8, TOP = -0x0A, COUNT = -0x0C, SKIP = -0x0E, ROWS = -0x10, SOURCE = -0x12, EDGES = -0x14,
+              SHIFT = -0x16;
+constexpr uint16_t LOCALS = 0x10;  // the clipped bodies' locals
+constexpr uint8_t LEFT_INSIDE = 2, SPILL_INSIDE = 1;
+
+inline uint16_t header(const Routine& R, uint16_t field) {
+    return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
+}
+
+// The clip of the clipped bodies; false when nothing is left. Leaves the frame's
+// locals set and DS:SI at the bitmap.
+template <class P>
+bool clip(const Routine& R) {
+    R.block(10);
+    uint16_t y = R.local(TOP);
+    const uint16_t width = header(R, WIDTH);
+    uint16_t rows = header(R, HEIGHT);
+    uint16_t source = uint16_t(cpu_regs.SI + PIXELS);
+    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    if (int16_t(y) < int16_t(y_min)) {
+        R.block(12);
+        const uint16_t visible = uint16_t(y + rows - y_min);
+        if (int16_t(visible) <= 0) return false;
+        const uint16_t skipped = uint16_t(rows - visible);
+        source = uint16_t(source + uint16_t(lo(skipped) * lo(width)));
+        y = y_min, rows = visible;
+    }
+    R.block(5);
+    const uint16_t over = uint16_t(y + rows - y_max);
+    if (int16_t(over) > 0) {
+        R.block(3);
+        const uint16_t left = rows;
+        rows = uint16_t(rows - over);
+        if (gfx_jle(left, over)) return false;
+    }
+    R.block(14);
+    uint8_t edges = LEFT_INSIDE | SPILL_INSIDE;
+    const uint16_t x = R.local(COLUMN);
+    R.set_local(SHIFT, uint16_t(x & 3));
+    uint16_t column = uint16_t(int16_t(x) >> 2), count = width, skip = 0;
+    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
+    if (int16_t(column) < int16_t(x_min)) {
+        R.block(14);
+        uint16_t visible = uint16_t(column + width - x_min);
+        if (int16_t(visible) < 0) return false;
+        source = uint16_t(source + width - visible);
+        edges = SPILL_INSIDE;
+        column = x_min;
+        const uint16_t window = uint16_t(x_max - x_min);
+        if (!(int16_t(visible) < int16_t(window))) visible = window, edges = 0;
+        count = visible;
+        skip = uint16_t(width - visible);
+    } else {
+        R.block(6);
+        const uint16_t e = uint16_t(column + width - x_max);
+        if (int16_t(e) >= 0) {
+            R.block(4);
+            edges = LEFT_INSIDE;
+            count = uint16_t(width - e);
+            if (gfx_jle(width, e)) return false;
+            skip = e;
+        }
+    }
+    R.block(12);
+    R.set_local(TOP, y);
+    R.set_local(ROWS, rows);
+    R.set_local(SOURCE, source);
+    R.set_local_byte(EDGES, edges);
+    R.set_local(COUNT, count);
+    R.set_local(SKIP, skip);
+    R.set_local(COLUMN, column);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.BX = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.SI = source;
+    cpu_regs.DI = uint16_t(2 * R.local(SHIFT));
+    return true;
+}
+
+}  // namespace cga_bitmap

@@ -1,0 +1,514 @@
+// Bitmap blits of the CGA program (see cga_blit.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_bitmap.h"
+#include "game/cga/cga_blit.h"
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+
+namespace cga_blit_detail {
+
+using namespace cga_bitmap;
+
+// Keep masks by shift in pixels: the destination's leftmost p pixels, its
+// rightmost 4 - p.
+constexpr uint8_t LEFT_KEPT[4] = {0, 0xC0, 0xF0, 0xFC}, RIGHT_KEPT[4] = {0, 0x3F, 0x0F, 0x03};
+
+// The frame of every entry: BP, DS, SI, DI, then `locals` bytes.
+inline void frame(const Routine& R, uint16_t locals) {
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - locals);
+    const Far bitmap = R.arg_far(BITMAP);
+    cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
+}
+inline void leave(const Routine& R, uint16_t locals, Ip at) {
+    R.block(6, at);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + locals);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// The source byte at DS:SI shifted right by b bits into AL with the carry
+// in DH, its low bits moved up into AH; SI advances.
+inline uint8_t shifted(const Routine& R, int b) {
+    const uint8_t src = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    cpu_regs.AX = uint16_t(uint8_t(src << (8 - b)) << 8 | uint8_t((src >> b) | hi(cpu_regs.DX)));
+    set_hi(cpu_regs.DX, hi(cpu_regs.AX));
+    return lo(cpu_regs.AX);
+}
+
+// ---- The clipped copy (44.220's body, 4CB1h on; its rows from 4D74h).
+
+constexpr uint16_t CLIPPED_EXIT = 0x4CD0;
+
+template <class P>
+void clipped_rows(Here<P>& R) {
+    R.block(8, Ip{0x4D74});
+    cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.SI = R.local(SOURCE);
+    cpu_regs.DI = uint16_t(2 * R.local(SHIFT));
+    const uint16_t index = cpu_regs.DI;
+    if (index == 0) {
+        R.block(4);
+        cpu_regs.DX = R.local(ROWS);
+        if (R.local(COUNT) == 0) return leave(R, LOCALS, Ip{CLIPPED_EXIT});
+        for (;;) {
+            R.block(8);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+            cpu_regs.CX = R.local(COUNT);
+            R.rep_movsb();
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+            cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) break;
+            R.poll();
+        }
+        return leave(R, LOCALS, Ip{CLIPPED_EXIT});
+    }
+    if (index != 2 && index != 4 && index != 6) R.jump_table_out_of_range(index, Ip{0x4D86});
+    const int p = index / 2, b = 2 * p;
+    set_lo(cpu_regs.DX, R.local_byte(EDGES));
+    for (;;) {
+        R.block(6);
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+        cpu_regs.CX = R.local(COUNT);
+        // The one-pixel case reads the first destination byte at every row
+        // start, before the edge test; the others only with the left edge inside.
+        uint8_t first = 0;
+        if (p == 1) first = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+        bool bytes = true;
+        if (lo(cpu_regs.DX) & LEFT_INSIDE) {
+            if (p != 1) first = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+            set_hi(cpu_regs.DX, uint8_t(first & LEFT_KEPT[p]));
+        } else {
+            R.block(3);
+            set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
+            bytes = cpu_regs.CX != 0;
+        }
+        // A count of 0 with the left edge inside is outside the domain: no byte.
+        while (bytes && cpu_regs.CX != 0) {
+            R.block(7);
+            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, shifted(R, b));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        }
+        R.block(3);
+        if (lo(cpu_regs.DX) & SPILL_INSIDE) {
+            R.set_byte_at(cpu_regs.ES, cpu_regs.DI,
+                          uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & RIGHT_KEPT[p]) | hi(cpu_regs.DX)));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        R.block(5);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        const uint16_t rows = uint16_t(R.local(ROWS) - 1);
+        R.set_local(ROWS, rows);
+        if (int16_t(rows) <= 0) break;
+        R.poll();
+    }
+    leave(R, LOCALS, Ip{CLIPPED_EXIT});
+}
+
+// From 4CB1h: the clip, then the rows. A width of 0 draws nothing (at an
+// unaligned x it is outside the domain).
+template <class P>
+void clipped(Here<P>& R) {
+    if (header(R, WIDTH) == 0 || !clip<P>(R)) return leave(R, LOCALS, Ip{CLIPPED_EXIT});
+    R.pass(P::Rid::gfx_draw_bitmap_rows_cga);
+    clipped_rows(R);
+}
+
+// 4C60h's part: x and y less the anchor, DS as found.
+template <class P>
+void anchored_noframe(Here<P>& R) {
+    R.block(8, Ip{0x4C60});
+    cpu_regs.SI = R.arg(BITMAP);
+    R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
+    R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+    clipped(R);
+}
+
+// ---- The unclipped copy (44.214's body, 4F06h on).
+
+constexpr int FAST_COLUMN = -8, FAST_TOP = -0x0A, FAST_WIDTH = -0x0C, FAST_ROWS = -0x0E;
+constexpr uint16_t FAST_LOCALS = 8;
+constexpr uint16_t FAST_EXIT = 0x4F43;
+
+template <class P>
+void fast_body(Here<P>& R) {
+    R.block(14, Ip{0x4F06});
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(FAST_TOP));
+    R.set_local(FAST_WIDTH, header(R, WIDTH));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
+    const uint16_t x = R.local(FAST_COLUMN);
+    cpu_regs.DI = x;
+    R.set_local(FAST_COLUMN, uint16_t(int16_t(x) >> 2));
+    const uint16_t bitmap = cpu_regs.SI;
+    if ((x & 3) == 0) {
+        R.block(3, Ip{0x4F2D});
+        cpu_regs.DX = header(R, HEIGHT);
+        cpu_regs.SI = uint16_t(bitmap + PIXELS);
+        for (;;) {
+            R.block(7);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
+            cpu_regs.CX = R.local(FAST_WIDTH);
+            R.rep_movsb();
+            cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) break;
+            R.poll();
+        }
+        return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
+    }
+    R.block(6, Ip{0x4F4B});
+    R.set_local(FAST_ROWS, header(R, HEIGHT));
+    cpu_regs.SI = uint16_t(bitmap + PIXELS);
+    const int p = x & 3, b = 2 * p;
+    cpu_regs.DI = uint16_t(2 * p);
+    // A width of 0 at an unaligned x is outside the domain: no row.
+    if (R.local(FAST_WIDTH) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
+    for (;;) {
+        R.block(6);
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
+        cpu_regs.CX = R.local(FAST_WIDTH);
+        set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & LEFT_KEPT[p]));
+        while (cpu_regs.CX != 0) {
+            R.block(7);
+            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, shifted(R, b));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        }
+        R.block(8);
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI,
+                      uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & RIGHT_KEPT[p]) | hi(cpu_regs.DX)));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        const uint16_t rows = uint16_t(R.local(FAST_ROWS) - 1);
+        R.set_local(FAST_ROWS, rows);
+        if (int16_t(rows) <= 0) break;
+        R.poll();
+    }
+    leave(R, FAST_LOCALS, Ip{FAST_EXIT});
+}
+
+// ---- The unclipped AND (44.205, 3EE0h on) and OR (44.221, 58FCh on).
+
+constexpr int ROWS_LEFT = -0x0E;
+
+struct Combine {
+    bool is_or;
+    uint16_t exit;
+};
+constexpr Combine AND{false, 0x3FCB}, OR{true, 0x593F};
+
+inline void combine(const Routine& R, const Combine& k, uint8_t v) {
+    const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, k.is_or ? uint8_t(old | v) : uint8_t(old & v));
+}
+
+// Where a shifted AND row loop starts: its head, its head with the first
+// row offset read through DS (3FA0h), or its spill byte (3F64h).
+enum class From { Row, RowThroughDs, Spill };
+
+// The shifted rows of shift p. The one-pixel AND rows report 3F64h as they
+// reach their spill byte, except in the host function of that entry.
+template <class P>
+void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
+    const int b = 2 * p;
+    const bool report_tail = !k.is_or && p == 1 && from != From::Spill;
+    for (;;) {
+        if (from != From::Spill) {
+            R.block(6);
+            const uint16_t seg = from == From::RowThroughDs ? cpu_regs.DS : R.cs;
+            cpu_regs.DI = uint16_t(R.word_at(seg, cpu_regs.BX) + R.local(FAST_COLUMN));
+            cpu_regs.CX = R.local(FAST_WIDTH);
+            set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
+            // A width of 0 is outside the domain: no byte.
+            while (cpu_regs.CX != 0) {
+                R.block(8);
+                combine(R, k, shifted(R, b));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            }
+            R.block(2);
+            if (!k.is_or) set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
+            if (report_tail) R.pass(P::Rid::gfx_and_bitmap_shift1_tail_cga);
+        }
+        R.block(3, k.is_or ? Ip{k.exit} : p == 1 ? Ip{0x3F64} : Ip{k.exit});
+        combine(R, k, hi(cpu_regs.DX));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        const uint16_t rows = uint16_t(R.local(ROWS_LEFT) - 1);
+        R.set_local(ROWS_LEFT, rows);
+        if (int16_t(rows) <= 0) break;
+        R.poll();
+        from = From::Row;
+    }
+    leave(R, FAST_LOCALS, Ip{k.exit});
+}
+
+// From the row pointer on (3EEAh, 5906h): BX set, [BP-8] = x.
+template <class P>
+void combine_body(Here<P>& R, const Combine& k) {
+    R.block(10);
+    R.set_local(FAST_WIDTH, header(R, WIDTH));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
+    const uint16_t x = R.local(FAST_COLUMN);
+    cpu_regs.DI = x;
+    R.set_local(FAST_COLUMN, uint16_t(int16_t(x) >> 2));
+    const uint16_t bitmap = cpu_regs.SI;
+    if ((x & 3) == 0) {
+        R.block(3);
+        cpu_regs.DX = header(R, HEIGHT);
+        cpu_regs.SI = uint16_t(bitmap + PIXELS);
+        for (;;) {
+            R.block(6);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
+            for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+                R.block(5);
+                set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                combine(R, k, lo(cpu_regs.AX));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            }
+            cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) break;
+            R.poll();
+        }
+        return leave(R, FAST_LOCALS, Ip{k.exit});
+    }
+    R.block(6);
+    R.set_local(ROWS_LEFT, header(R, HEIGHT));
+    cpu_regs.SI = uint16_t(bitmap + PIXELS);
+    cpu_regs.DI = uint16_t(2 * (x & 3));
+    combine_shifted(R, k, x & 3, From::Row);
+}
+
+// From 3EE0h (58FCh): the row pointer from y, then the body.
+template <class P>
+void combine_from_y(Here<P>& R, const Combine& k) {
+    R.block(3);
+    cpu_regs.BX = uint16_t(2 * R.local(FAST_TOP) + gfx_cell<P>(R, draw_ctx::row_table));
+    if (!k.is_or) R.pass(P::Rid::gfx_and_bitmap_body_cga);
+    combine_body(R, k);
+}
+
+// The three positions of the unclipped entries.
+enum class Place { Anchored, At, Header };
+template <class P>
+void place(Here<P>& R, Place where) {
+    frame(R, FAST_LOCALS);
+    R.block(6);
+    switch (where) {
+    case Place::Anchored:
+        R.set_local(FAST_COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
+        R.set_local(FAST_TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+        break;
+    case Place::At:
+        R.set_local(FAST_COLUMN, R.arg(ARG_X));
+        R.set_local(FAST_TOP, R.arg(ARG_Y));
+        break;
+    case Place::Header:
+        R.set_local(FAST_COLUMN, uint16_t(header(R, POS_X) & 0xFFFC));
+        R.set_local(FAST_TOP, header(R, POS_Y));
+        break;
+    }
+}
+
+}  // namespace cga_blit_detail
+
+// ---- The clipped copy.
+
+template <class P>
+void gfx_draw_bitmap_anchored_cga() {  // 2ADC:4C54 (bitmap, x, y): the anchor on (x, y)
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_anchored_cga};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
+    R.block(6);
+    cpu_regs.DS = R.arg(BITMAP + 1);
+    R.pass(P::Rid::gfx_draw_bitmap_anchored_noframe_cga);
+    anchored_noframe(R);
+}
+
+// 2ADC:4C60: behind the anchored entry's frame set-up, on the BP and DS it finds.
+template <class P>
+void gfx_draw_bitmap_anchored_noframe_cga() {
+    Here<P> R{P::Rid::gfx_draw_bitmap_anchored_noframe_cga};
+    cga_blit_detail::anchored_noframe(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_at_cga() {  // 2ADC:4C78 (bitmap, x, y)
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_at_cga};
+    frame(R, LOCALS);
+    R.block(4);
+    R.set_local(COLUMN, R.arg(ARG_X));
+    R.set_local(TOP, R.arg(ARG_Y));
+    clipped(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_cga() {  // 2ADC:4C96 (bitmap): at its header position
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_cga};
+    frame(R, LOCALS);
+    R.block(4);
+    R.set_local(COLUMN, header(R, POS_X));
+    R.set_local(TOP, header(R, POS_Y));
+    clipped(R);
+}
+
+// 2ADC:4D74: the row stage alone, on the frame it finds.
+template <class P>
+void gfx_draw_bitmap_rows_cga() {
+    Here<P> R{P::Rid::gfx_draw_bitmap_rows_cga};
+    cga_blit_detail::clipped_rows(R);
+}
+
+// ---- The unclipped copy.
+
+template <class P>
+void gfx_draw_bitmap_fast_anchored_cga() {  // 2ADC:4EA6 (bitmap, x, y): the anchor on (x, y)
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_anchored_cga};
+    place(R, Place::Anchored);
+    fast_body(R);
+}
+
+// 2ADC:4EC6, the last byte of the anchored entry's store: IMUL BL, CMP
+// AX,5590h, then the at entry from after its PUSH BP.
+template <class P>
+void gfx_draw_bitmap_fast_stray_cga() {
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_stray_cga};
+    R.block(3);
+    cpu_regs.AX = uint16_t(int16_t(int8_t(lo(cpu_regs.AX))) * int16_t(int8_t(lo(cpu_regs.BX))));
+    kit_sub16(cpu_regs.AX, 0x5590);
+    cpu_regs.BP = cpu_regs.SP;
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - FAST_LOCALS);
+    R.block(6);
+    cpu_regs.DS = R.arg(BITMAP + 1);
+    cpu_regs.SI = R.arg(BITMAP);
+    R.set_local(FAST_COLUMN, R.arg(ARG_X));
+    R.set_local(FAST_TOP, R.arg(ARG_Y));
+    fast_body(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_fast_at_cga() {  // 2ADC:4ECA (bitmap, x, y)
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_at_cga};
+    place(R, Place::At);
+    fast_body(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_fast_cga() {  // 2ADC:4EE8 (bitmap): at its header position, x at a byte
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_cga};
+    frame(R, FAST_LOCALS);
+    R.block(3);
+    cpu_regs.AX = header(R, POS_X);
+    R.pass(P::Rid::gfx_draw_bitmap_fast_tail_cga);
+    R.block(4, Ip{0x4EFA});
+    cpu_regs.AX = uint16_t(cpu_regs.AX & 0xFFFC);
+    R.set_local(FAST_COLUMN, cpu_regs.AX);
+    R.set_local(FAST_TOP, header(R, POS_Y));
+    fast_body(R);
+}
+
+// 2ADC:4EFA: the header-position entry's rest, AX = its x.
+template <class P>
+void gfx_draw_bitmap_fast_tail_cga() {
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_fast_tail_cga};
+    R.block(4);
+    cpu_regs.AX = uint16_t(cpu_regs.AX & 0xFFFC);
+    R.set_local(FAST_COLUMN, cpu_regs.AX);
+    R.set_local(FAST_TOP, header(R, POS_Y));
+    fast_body(R);
+}
+
+// ---- The unclipped AND.
+
+template <class P>
+void gfx_and_bitmap_at_origin_cga() {  // 2ADC:3E80 (bitmap, x, y): less the origin offsets
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_at_origin_cga};
+    place(R, Place::Anchored);
+    combine_from_y(R, AND);
+}
+
+template <class P>
+void gfx_and_bitmap_at_cga() {  // 2ADC:3EA4 (bitmap, x, y)
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_at_cga};
+    place(R, Place::At);
+    combine_from_y(R, AND);
+}
+
+template <class P>
+void gfx_and_bitmap_cga() {  // 2ADC:3EC2 (bitmap): at its header position, x at a byte
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_cga};
+    place(R, Place::Header);
+    combine_from_y(R, AND);
+}
+
+// 2ADC:3EEA: the body from its width on, with the BX, DS:SI and frame it finds.
+template <class P>
+void gfx_and_bitmap_body_cga() {
+    Here<P> R{P::Rid::gfx_and_bitmap_body_cga};
+    cga_blit_detail::combine_body(R, cga_blit_detail::AND);
+}
+
+// 2ADC:3F64: the one-pixel rows' spill byte with DH as found, then the rows.
+template <class P>
+void gfx_and_bitmap_shift1_tail_cga() {
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_shift1_tail_cga};
+    combine_shifted(R, AND, 1, From::Spill);
+}
+
+// 2ADC:3FA0: one byte into the three-pixel row head, past its CS override.
+template <class P>
+void gfx_and_bitmap_shift3_rows_cga() {
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_shift3_rows_cga};
+    combine_shifted(R, AND, 3, From::RowThroughDs);
+}
+
+// ---- The unclipped OR.
+
+template <class P>
+void gfx_or_bitmap_at_origin_cga() {  // 2ADC:589C (bitmap, x, y): less the origin offsets
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_at_origin_cga};
+    place(R, Place::Anchored);
+    combine_from_y(R, OR);
+}
+
+template <class P>
+void gfx_or_bitmap_at_cga() {  // 2ADC:58C0 (bitmap, x, y)
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_at_cga};
+    place(R, Place::At);
+    combine_from_y(R, OR);
+}
+
+template <class P>
+void gfx_or_bitmap_cga() {  // 2ADC:58DE (bitmap): at its header position, x at a byte
+    using namespace cga_blit_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_cga};
+    place(R, Place::Header);
+    combine_from_y(R, OR);
+}

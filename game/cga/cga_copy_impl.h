@@ -1,0 +1,228 @@
+// The reveal step and the screen copies of the CGA program (see
+// cga_copy.h). Included only by the module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_copy.h"
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+
+namespace cga_copy_detail {
+
+constexpr uint16_t SCREEN = 0xB800;
+constexpr uint16_t ROW_ORDER = 0x48F6, REVEAL_MASKS = 0x4902;  // code-segment byte tables
+constexpr uint16_t PASSES = 12;
+
+// Locals of the reveal.
+constexpr int PASS_SOURCE = -2, ROW_SKIP = -4, ROW_AT = -6, FIRST_ROW = -8, END_ROW = -10, PIXELS = -12,
+              COLUMN = -14, WIDTH = -16, PASS = -18;
+constexpr int BITMAP = 0, STEP = 2, ARG_X = 3, ARG_Y = 4;
+
+inline void reveal_frame(const Routine& R) {
+    R.enter(18);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    const Far bitmap = R.arg_far(BITMAP);
+    cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
+}
+
+// From 492Bh with AX = y: twelve passes of every twelfth row.
+template <class P>
+void reveal_body(Here<P>& R) {
+    R.block(20, Ip{0x492B});
+    R.set_local(FIRST_ROW, uint16_t(cpu_regs.AX * 2 + gfx_cell<P>(R, draw_ctx::row_table)));
+    const uint16_t height = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 2));
+    R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * height));
+    const uint16_t width = R.word_at(cpu_regs.DS, cpu_regs.SI);
+    R.set_local(WIDTH, width);
+    R.set_local(ROW_SKIP, uint16_t(lo(width) * 11));
+    R.set_local(PIXELS, uint16_t(cpu_regs.SI + 16));
+    cpu_regs.BX = R.arg(STEP);
+    R.set_local(PASS, PASSES - 1);
+    for (;;) {
+        R.block(12, Ip{0x4959});
+        const uint8_t d = R.byte_at(R.cs, uint16_t(ROW_ORDER + R.local(PASS)));
+        R.set_local(PASS_SOURCE, uint16_t(lo(width) * d));
+        R.set_local(ROW_AT, uint16_t(R.local(FIRST_ROW) + 2 * d));
+        cpu_regs.SI = uint16_t(R.local(PIXELS) + R.local(PASS_SOURCE));
+        for (;;) {
+            R.block(3, Ip{0x4979});
+            if (R.local(ROW_AT) >= R.local(END_ROW)) break;
+            R.block(8);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+            cpu_regs.CX = R.local(WIDTH);
+            cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
+            set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(REVEAL_MASKS + cpu_regs.BX)));
+            // A width of 0 is outside the domain: no byte.
+            while (cpu_regs.CX != 0) {
+                R.block(12, Ip{0x4992});
+                R.lodsb();
+                set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & hi(cpu_regs.AX)));
+                set_hi(cpu_regs.AX, uint8_t(~hi(cpu_regs.AX)));
+                set_lo(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & hi(cpu_regs.AX)));
+                set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) | lo(cpu_regs.DX)));
+                R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+                R.stosb();
+                const uint8_t m = uint8_t(~hi(cpu_regs.AX));
+                set_hi(cpu_regs.AX, uint8_t(m >> 1 | m << 7));
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            }
+            R.block(6, Ip{0x49A8});
+            cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+            R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2 * PASSES));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(ROW_SKIP));
+            R.poll(Ip{0x4979});
+        }
+        R.block(3, Ip{0x49B2});
+        const uint16_t pass = uint16_t(R.local(PASS) - 1);
+        R.set_local(PASS, pass);
+        if (int16_t(pass) < 0) break;
+        R.poll(Ip{0x4959});
+    }
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// Locals of the copy from the screen.
+constexpr int ROW_BYTES = -2, SOURCE_COLUMN = -4, TARGET_COLUMN = -6, SOURCE_ROW = -8, TARGET_ROW = -10;
+constexpr int CX_ = 0, CY_ = 1, CWIDTH = 2, CHEIGHT = 3, OFFSET = 4;
+
+// Locals and arguments of the screen rectangle copy.
+constexpr int FROM_ROW = -2, TO_ROW = -4, BYTES = -6;
+constexpr int SX = 0, SY = 1, DX_ = 2, DY = 3, SWIDTH = 4, SHEIGHT = 5;
+
+}  // namespace cga_copy_detail
+
+template <class P>
+void gfx_draw_bitmap_variant_c_cga() {  // 2ADC:490A (bitmap, step): at its header position
+    using namespace cga_copy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_cga};
+    reveal_frame(R);
+    R.block(8);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    R.set_local(COLUMN, uint16_t(int16_t(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 8))) >> 2));
+    cpu_regs.AX = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 10));
+    reveal_body(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_variant_c_at_cga() {  // 2ADC:49BE (bitmap, step, x, y)
+    using namespace cga_copy_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_at_cga};
+    reveal_frame(R);
+    R.block(8);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    R.set_local(COLUMN, uint16_t(int16_t(R.arg(ARG_X)) >> 2));
+    cpu_regs.AX = R.arg(ARG_Y);
+    reveal_body(R);
+}
+
+template <class P>
+void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offset)
+    using namespace cga_copy_detail;
+    Here<P> R{P::Rid::gfx_copy_rect_from_screen_cga};
+    R.enter(10);
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
+    R.block(24);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    const uint16_t def = P::cs::ctx_default;
+    cpu_regs.DS = R.word_at(R.cs, uint16_t(def + draw_ctx::target_segment));
+    const uint16_t x = R.arg(CX_), y = R.arg(CY_);
+    R.set_local(SOURCE_COLUMN, uint16_t(x >> 2));
+    R.set_local(TARGET_COLUMN, uint16_t(x >> 2));
+    R.set_local(ROW_BYTES, uint16_t(R.arg(CWIDTH) >> 2));
+    R.set_local(SOURCE_ROW, uint16_t(R.word_at(R.cs, uint16_t(def + draw_ctx::row_table)) + 2 * y));
+    cpu_regs.CX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
+    cpu_regs.BX = R.arg(OFFSET);
+    cpu_regs.AX = uint16_t(cpu_regs.BX + x);
+    cpu_regs.DX = (cpu_regs.AX & 0x8000) ? 0xFFFF : 0;
+    R.idiv16(gfx_cell<P>(R, draw_ctx::width), Ip{0x7004});
+    R.block(8);
+    R.set_local(TARGET_COLUMN, uint16_t(R.local(TARGET_COLUMN) + (int16_t(uint16_t(cpu_regs.DX - x)) >> 2)));
+    R.set_local(TARGET_ROW, uint16_t(cpu_regs.CX + 2 * cpu_regs.AX));
+    const int s = cpu_regs.BX & 3;
+    auto row_start = [&] {
+        cpu_regs.CX = R.local(ROW_BYTES);
+        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(SOURCE_ROW)) + R.local(SOURCE_COLUMN));
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(TARGET_ROW)) + R.local(TARGET_COLUMN));
+    };
+    auto next_row = [&] {
+        R.set_local(SOURCE_ROW, uint16_t(R.local(SOURCE_ROW) + 2));
+        R.set_local(TARGET_ROW, uint16_t(R.local(TARGET_ROW) + 2));
+    };
+    if (s == 0) {
+        cpu_regs.DX = R.arg(CHEIGHT);
+        for (;;) {
+            R.block(9, Ip{0x702F});
+            row_start();
+            const bool odd = cpu_regs.CX & 1;
+            cpu_regs.CX = uint16_t(cpu_regs.CX >> 1);
+            R.rep_movsw();
+            if (odd) R.movsb();
+            next_row();
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) break;
+            R.poll(Ip{0x702F});
+        }
+    } else {
+        const int k = 2 * s;
+        for (;;) {
+            R.block(9);
+            row_start();
+            set_hi(cpu_regs.DX, 0);
+            // A row of no whole byte is outside the domain here: no byte.
+            while (cpu_regs.CX != 0) {
+                R.block(8);
+                cpu_regs.AX = 0;
+                R.lodsb();
+                const uint8_t b = lo(cpu_regs.AX);
+                set_lo(cpu_regs.AX, uint8_t((b >> k) | hi(cpu_regs.DX)));
+                set_hi(cpu_regs.DX, uint8_t(b << (8 - k)));
+                R.stosb();
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            }
+            next_row();
+            const uint16_t h = uint16_t(R.arg(CHEIGHT) - 1);
+            R.set_arg(CHEIGHT, h);
+            if (int16_t(h) <= 0) break;
+            R.poll();
+        }
+    }
+    R.block(5);
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width, height)
+    using namespace cga_copy_detail;
+    Here<P> R{P::Rid::gfx_copy_screen_rect_cga};
+    R.enter(6);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(24);
+    R.set_local(BYTES, uint16_t(R.arg(SWIDTH) >> 2));
+    const uint16_t screen_rows = R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table));
+    R.set_local(FROM_ROW, uint16_t(screen_rows + 2 * R.arg(SY)));
+    R.set_local(TO_ROW, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(DY)));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DS = SCREEN;
+    cpu_regs.DF = 0;
+    R.set_arg(SX, uint16_t(int16_t(R.arg(SX)) >> 2));
+    R.set_arg(DX_, uint16_t(int16_t(R.arg(DX_)) >> 2));
+    cpu_regs.DX = R.arg(SHEIGHT);
+    for (;;) {
+        R.block(10, Ip{0x86AF});
+        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(FROM_ROW)) + R.arg(SX));
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(TO_ROW)) + R.arg(DX_));
+        cpu_regs.CX = R.local(BYTES);
+        R.rep_movsb();
+        R.set_local(FROM_ROW, uint16_t(R.local(FROM_ROW) + 2));
+        R.set_local(TO_ROW, uint16_t(R.local(TO_ROW) + 2));
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll(Ip{0x86AF});
+    }
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}

@@ -1,0 +1,94 @@
+// Dither tables and the bitmap flip of the CGA program (see cga_dither.h).
+// Included only by the module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_dither.h"
+#include "game/kit/routine.h"
+
+namespace cga_dither_detail {
+
+constexpr uint16_t TABLE = 0x100;                  // one 256-colour table
+constexpr uint8_t LEFT_PAIRS = 0xCC, RIGHT_PAIRS = 0x33;  // bits of the left and right pixel of a nibble pair
+constexpr uint16_t ROWS_AT = 16, ORIGIN_X = 4;     // a bitmap's rows, its origin x
+
+inline void frame(const Routine& R) {
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
+}
+inline void leave(const Routine& R) {
+    R.block(4);
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+}  // namespace cga_dither_detail
+
+template <class P>
+void gfx_build_dither16_cga() {  // 2ADC:8341 (16 pattern bytes)
+    using namespace cga_dither_detail;
+    Here<P> R{P::Rid::gfx_build_dither16_cga};
+    frame(R);
+    R.block(6);
+    const Far p = R.arg_far(0);
+    for (uint16_t i = 0; i < 256; i++) {
+        R.block(10);
+        const uint8_t a = R.byte_at(p.seg, uint16_t(p.off + (i >> 4)));
+        const uint8_t b = R.byte_at(p.seg, uint16_t(p.off + (i & 0x0F)));
+        R.set_byte_at(cpu_regs.DS, uint16_t(P::ds::dither16_table + i), uint8_t((a & LEFT_PAIRS) | (b & RIGHT_PAIRS)));
+        R.poll();
+    }
+    leave(R);
+}
+
+template <class P>
+void gfx_build_dither256_cga() {  // 2ADC:8378 (256 pattern bytes)
+    using namespace cga_dither_detail;
+    Here<P> R{P::Rid::gfx_build_dither256_cga};
+    frame(R);
+    R.block(6);
+    const Far p = R.arg_far(0);
+    for (uint16_t c = 0; c < 256; c++) {
+        R.block(16);
+        const uint8_t b = R.byte_at(p.seg, uint16_t(p.off + c));
+        for (int k = 0; k < 4; k++)
+            R.set_byte_at(cpu_regs.DS, uint16_t(P::ds::dither_tables + k * TABLE + c),
+                          uint8_t(((b >> (6 - 2 * k)) & 3) * 0x55));
+        R.poll();
+    }
+    leave(R);
+}
+
+template <class P>
+void mod_flip_shape_horizontal_cga() {  // 3420:0004 (bitmap): rows reversed, the origin mirrored
+    using namespace cga_dither_detail;
+    Here<P> R{P::Rid::mod_flip_shape_horizontal_cga};
+    frame(R);
+    R.block(10);
+    const Far bitmap = R.arg_far(0);
+    const uint16_t seg = bitmap.seg;
+    const int16_t w = int16_t(R.word_at(seg, bitmap.off)), h = int16_t(R.word_at(seg, uint16_t(bitmap.off + 2)));
+    auto reversed = [&](uint8_t b) { return R.ds_byte(uint16_t(P::ds::pixel_reversal + b)); };
+    uint16_t row = uint16_t(bitmap.off + ROWS_AT);
+    for (int16_t j = 0; j < h; j++) {
+        R.block(8);
+        const uint16_t next = uint16_t(row + w);
+        uint16_t l = row, r = uint16_t(next - 1);
+        for (int16_t k = 0; k < w / 2; k++) {
+            R.block(10);
+            const uint8_t a = R.byte_at(seg, l);
+            R.set_byte_at(seg, l, reversed(R.byte_at(seg, r)));
+            R.set_byte_at(seg, r, reversed(a));
+            l = uint16_t(l + 1), r = uint16_t(r - 1);
+        }
+        if (r == l) {
+            R.block(4);
+            R.set_byte_at(seg, l, reversed(R.byte_at(seg, l)));
+        }
+        row = next;
+        R.poll();
+    }
+    R.block(6);
+    const uint16_t at = uint16_t(bitmap.off + ORIGIN_X);
+    R.set_word_at(seg, at, uint16_t(4 * w - R.word_at(seg, at)));
+    leave(R);
+}

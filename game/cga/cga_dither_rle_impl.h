@@ -1,0 +1,227 @@
+// Dithered run-length bitmaps of the CGA program (see cga_dither_rle.h).
+// Included only by the module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_dither_rle.h"
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+
+namespace cga_dither_rle_detail {
+
+constexpr uint16_t WIDTH = 0, ANCHOR_X = 4, ANCHOR_Y = 6, POS_X = 8, POS_Y = 10, STREAM = 16;
+constexpr int BITMAP = 0, ARG_X = 2, ARG_Y = 3;
+constexpr int COLUMN = -2, TOP = -4, ROW_WIDTH = -6, FREE = -10, CURSOR = -12, SHIFT = -14, FIRST_SHIFT = -16,
+              PHASE = -18, SAVED_SI = -20, LEFT = -22;
+constexpr uint16_t LOCALS = 26;
+constexpr uint16_t ODD_ROWS = 16;      // the row phase of the odd-row tables
+constexpr uint16_t TABLE = 0x100;      // one dither table
+constexpr uint8_t TRANSPARENT = 0xFF;  // the colour of a run that leaves its pixels
+
+inline void frame(const Routine& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    const Far bitmap = R.arg_far(BITMAP);
+    cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
+}
+inline void leave(const Routine& R) {
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+inline uint16_t header(const Routine& R, uint16_t field) {
+    return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
+}
+
+// The byte at ES:DI takes pixel p from v: a read and a write.
+inline void pixel(const Routine& R, int p, uint8_t v) {
+    const uint8_t field = uint8_t(0xC0 >> (2 * p));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & ~field) | (v & field)));
+}
+
+// The next row: its table word, the other row phase, the first shift.
+template <class P>
+void next_row(Here<P>& R) {
+    R.block(8);
+    const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
+    R.set_local(CURSOR, cursor);
+    R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));
+    R.set_local(SHIFT, R.local(FIRST_SHIFT));
+    R.set_local(FREE, R.local(ROW_WIDTH));
+}
+
+// How many of n pixels go into this row (CX), the rest kept for the next;
+// the shift the stretch starts from. `up_to` takes n equal to the room left
+// into this row (the literals), else such a stretch fills the row (the runs).
+inline uint16_t stretch(const Routine& R, uint16_t n, bool up_to) {
+    const uint16_t free = R.local(FREE), from = R.local(SHIFT);
+    if (up_to ? int16_t(n) <= int16_t(free) : int16_t(n) < int16_t(free)) {
+        cpu_regs.CX = n;
+        R.set_local(LEFT, 0);
+        R.set_local(FREE, uint16_t(free - n));
+        R.set_local(SHIFT, uint16_t((from + 2 * n) & 7));
+    } else {
+        cpu_regs.CX = free;
+        R.set_local(LEFT, uint16_t(n - free));
+        R.set_local(FREE, 0);
+    }
+    return from;
+}
+
+// A coloured run of n pixels with the row pair (even, odd) and the other row's pair.
+template <class P>
+void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
+    R.block(14);
+    R.set_local(SAVED_SI, cpu_regs.SI);
+    auto table = [&](int k) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)); };
+    uint8_t even = table(0), odd = table(1), other_even = table(2), other_odd = table(3);
+    if (R.local(PHASE) == ODD_ROWS) std::swap(even, other_even), std::swap(odd, other_odd);
+    for (;;) {
+        R.block(10);
+        int p = stretch(R, n, false) / 2;
+        while (cpu_regs.CX != 0) {
+            R.block(5);
+            if (p == 0 && cpu_regs.CX >= 4) {
+                R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((even & 0xCC) | (odd & 0x33)));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 4);
+                continue;
+            }
+            pixel(R, p, (p & 1) ? odd : even);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (p == 3) cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            p = (p + 1) & 3;
+        }
+        R.block(3);
+        if (R.local(FREE) != 0) break;
+        next_row(R);
+        std::swap(even, other_even), std::swap(odd, other_odd);
+        n = R.local(LEFT);
+        if (n == 0) break;
+        R.poll();
+    }
+    cpu_regs.SI = R.local(SAVED_SI);
+}
+
+// n literal colour numbers, each through its row phase's and column's table.
+template <class P>
+void literals(Here<P>& R, uint16_t n) {
+    for (;;) {
+        R.block(10);
+        int p = stretch(R, n, true) / 2;
+        while (cpu_regs.CX != 0) {
+            R.block(8);
+            const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            const int k = (R.local(PHASE) == ODD_ROWS ? 2 : 0) + (p & 1);
+            pixel(R, p, R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)));
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (p == 3) cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            p = (p + 1) & 3;
+        }
+        R.block(3);
+        if (R.local(FREE) != 0) return;
+        next_row(R);
+        n = R.local(LEFT);
+        if (n == 0) return;
+        R.poll();
+    }
+}
+
+// k pixels skipped from shift s.
+inline void skip(const Routine& R, uint16_t s, uint16_t k) {
+    const uint16_t q = uint16_t(s / 2 + k);
+    R.set_local(SHIFT, uint16_t(2 * (q & 3)));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 2));
+}
+
+// A transparent run of n pixels: only the position moves.
+template <class P>
+void transparent_run(Here<P>& R, uint16_t n) {
+    R.block(6);
+    uint16_t v = uint16_t(R.local(FREE) - n);
+    R.set_local(FREE, v);
+    if (int16_t(v) > 0) return skip(R, R.local(SHIFT), n);
+    while (int16_t(v) <= 0) {
+        R.block(5);
+        R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
+        R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
+        v = uint16_t(v + R.local(ROW_WIDTH));
+        R.poll();
+    }
+    R.set_local(FREE, v);
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(COLUMN));
+    skip(R, R.local(FIRST_SHIFT), uint16_t(R.local(ROW_WIDTH) - v));
+}
+
+// From 5C4Fh: the set-up, then the records until the end byte.
+template <class P>
+void body(Here<P>& R) {
+    R.block(20, Ip{0x5C4F});
+    cpu_regs.DF = 0;
+    const uint16_t width = header(R, WIDTH);
+    R.set_local(ROW_WIDTH, width);
+    R.set_local(FREE, width);
+    const uint16_t x = R.local(COLUMN);
+    R.set_local(FIRST_SHIFT, uint16_t(2 * (x & 3)));
+    R.set_local(SHIFT, uint16_t(2 * (x & 3)));
+    R.set_local(COLUMN, uint16_t(int16_t(x) >> 2));
+    R.set_local(PHASE, (header(R, POS_Y) & 1) ? ODD_ROWS : 0);
+    R.set_local(CURSOR, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP)));
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(CURSOR)) + R.local(COLUMN));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + STREAM);
+    // A width of 0 leaves no room in any row: nothing would ever end.
+    if (width == 0) return leave(R);
+    for (;;) {
+        R.block(4, Ip{0x5CA4});
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (b == 0) break;
+        if (b < 0x80) {
+            const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            if (c == TRANSPARENT) transparent_run(R, b);
+            else coloured_run(R, b, c);
+        } else {
+            literals(R, uint8_t(-b));
+        }
+        R.poll(Ip{0x5CA4});
+    }
+    leave(R);
+}
+
+}  // namespace cga_dither_rle_detail
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_anchored_cga() {  // 2ADC:5BF2 (bitmap, x, y): the anchor on (x, y)
+    using namespace cga_dither_rle_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_cga};
+    frame(R);
+    R.block(6);
+    R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
+    R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+    body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_at_cga() {  // 2ADC:5C16 (bitmap, x, y)
+    using namespace cga_dither_rle_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_at_cga};
+    frame(R);
+    R.block(4);
+    R.set_local(COLUMN, R.arg(ARG_X));
+    R.set_local(TOP, R.arg(ARG_Y));
+    body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_cga() {  // 2ADC:5C34 (bitmap): at its header position
+    using namespace cga_dither_rle_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_cga};
+    frame(R);
+    R.block(4);
+    R.set_local(COLUMN, header(R, POS_X));
+    R.set_local(TOP, header(R, POS_Y));
+    body(R);
+}

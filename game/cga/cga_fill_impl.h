@@ -1,0 +1,520 @@
+// Pixels, clears, rectangle fills and XORs of the CGA program (see
+// cga_fill.h). Included only by the module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_fill.h"
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+#include "machine/cpu.h"
+
+namespace cga_fill_detail {
+
+constexpr uint16_t SCREEN = 0xB800, ODD_BANK = 0x2000;
+constexpr uint16_t BANK_WORDS = 4000;  // the 100 rows of one bank
+
+// Arguments of the pixels and of the rectangles.
+constexpr int X = 0, Y = 1, COLOUR = 2;
+constexpr int RX = 0, RY = 1, RW = 2, RH = 3, RP = 4;
+// Locals of the rectangle bodies, below the saved SI and DI.
+constexpr int LEFT_KEEP = -5, RIGHT_KEEP = -6, LEFT_PAT = -8, RIGHT_PAT = -10, COUNT = -12, HALF = -14,
+              FIRST_COLUMN = -16;
+constexpr uint16_t LOCALS = 12;
+// The stray entry 47DAh's first instruction: ADD [BP+DI-07AAh],CL.
+constexpr uint16_t STRAY_DISPLACEMENT = 0x07AA;
+
+inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
+
+// What sets the fill apart from the XOR: its mask tables and its byte writes.
+struct Kind {
+    bool is_xor;
+    uint16_t left_masks, right_masks;
+    uint16_t exit;  // the common exit
+};
+template <class P>
+constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x489D};
+template <class P>
+constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8D57};
+
+// The common exit: the locals dropped, DI, SI and BP back, RETF.
+inline void rect_exit(const Routine& R, const Kind& k) {
+    R.block(4, Ip{k.exit});
+    cpu_regs.SP = uint16_t(cpu_regs.SP + LOCALS);
+    R.pop_regs(Reg::DI, Reg::SI);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// The row's first byte: DI = row word at CS:BX + the first byte column.
+inline void row_start(const Routine& R) {
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FIRST_COLUMN));
+}
+
+// A partial byte at ES:DI with the edge pattern in its local, which is then
+// exchanged in place: fill (byte AND keep) OR pattern, or XOR.
+inline void edge_byte(const Routine& R, const Kind& k, int pattern, int keep) {
+    const uint16_t pat = R.local(pattern);
+    const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+    const uint8_t v = k.is_xor ? uint8_t(old ^ lo(pat)) : uint8_t((old & R.local_byte(keep)) | lo(pat));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v);
+    R.set_local(pattern, swap_bytes(pat));
+}
+
+// CX whole bytes of AL from ES:DI up: a string store, or byte XORs.
+inline void whole_bytes(const Routine& R, const Kind& k) {
+    if (!k.is_xor) return R.rep_stosb();
+    while (cpu_regs.CX != 0) {
+        R.block(4);
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+    }
+}
+
+// The column fill (47B1h; the XOR's 8C6Fh) with DX the edge pattern and AH
+// its keep mask, then the exit. A count of 0 draws no row.
+template <class P>
+void column(Here<P>& R, const Kind& k) {
+    R.block(6);
+    if (!(R.arg(RY) & 1)) cpu_regs.DX = swap_bytes(cpu_regs.DX);
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    cpu_regs.CX = R.arg(RH);
+    while (cpu_regs.CX != 0) {
+        R.block(7);
+        row_start(R);
+        const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+        const uint8_t v = k.is_xor ? uint8_t(old ^ lo(cpu_regs.DX)) : uint8_t((old & hi(cpu_regs.AX)) | lo(cpu_regs.DX));
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v);
+        cpu_regs.DX = swap_bytes(cpu_regs.DX);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX != 0) R.poll();
+    }
+    rect_exit(R, k);
+}
+
+// Case 10's combine: both edge patterns under both masks.
+template <class P>
+void both_edges(Here<P>& R, const Kind& k) {
+    R.block(8);
+    cpu_regs.DX = uint16_t(R.local(LEFT_PAT) | R.local(RIGHT_PAT));
+    set_hi(cpu_regs.AX, uint8_t(R.local_byte(LEFT_KEEP) | R.local_byte(RIGHT_KEEP)));
+    const uint8_t both = uint8_t(~hi(cpu_regs.AX));
+    set_lo(cpu_regs.AX, both);
+    cpu_regs.DX = uint16_t(cpu_regs.DX & (both * 0x0101));
+    column(R, k);
+}
+
+// Rows of whole bytes only (case 4): AX the first row's byte, DX the
+// second's, in both halves.
+template <class P>
+void whole_rows(Here<P>& R, const Kind& k) {
+    R.block(12);
+    uint16_t pat = R.arg(RP);
+    if (!(R.arg(RY) & 1)) pat = swap_bytes(pat);
+    cpu_regs.DX = uint16_t(hi(pat) * 0x0101);
+    cpu_regs.AX = uint16_t(lo(pat) * 0x0101);
+    cpu_regs.SI = R.arg(RH);
+    const uint16_t count = R.local(COUNT);
+    R.set_local(HALF, uint16_t(count >> 1));
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    for (;;) {
+        R.block(6);
+        row_start(R);
+        cpu_regs.CX = R.local(HALF);
+        if (k.is_xor) {
+            while (cpu_regs.CX != 0) {
+                R.block(4);
+                R.set_word_at(cpu_regs.ES, cpu_regs.DI, uint16_t(R.word_at(cpu_regs.ES, cpu_regs.DI) ^ cpu_regs.AX));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            }
+            if (count & 1)
+                R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
+        } else {
+            R.rep_stosw();
+            if (count & 1) R.stosb();
+        }
+        std::swap(cpu_regs.AX, cpu_regs.DX);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+        if (int16_t(cpu_regs.SI) <= 0) break;
+        R.poll();
+    }
+    rect_exit(R, k);
+}
+
+// Rows of an optional left edge byte, COUNT whole bytes and an optional
+// right edge byte (cases 6, 12 and 14), the height word counted down.
+template <class P>
+void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
+    R.block(8);
+    cpu_regs.AX = R.arg(RP);
+    if (!(R.arg(RY) & 1)) {
+        cpu_regs.AX = swap_bytes(cpu_regs.AX);
+        if (left) R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
+        if (right) R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
+    }
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    for (;;) {
+        R.block(8);
+        row_start(R);
+        if (left) {
+            edge_byte(R, k, LEFT_PAT, LEFT_KEEP);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        cpu_regs.CX = R.local(COUNT);
+        whole_bytes(R, k);
+        cpu_regs.AX = swap_bytes(cpu_regs.AX);
+        if (right) edge_byte(R, k, RIGHT_PAT, RIGHT_KEEP);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        const uint16_t h = uint16_t(R.arg(RH) - 1);
+        R.set_arg(RH, h);
+        if (int16_t(h) <= 0) break;
+        R.poll();
+    }
+    rect_exit(R, k);
+}
+
+// Two edge bytes side by side, no whole byte (case 14 with one byte).
+template <class P>
+void side_by_side(Here<P>& R, const Kind& k) {
+    R.block(8);
+    if (!(R.arg(RY) & 1)) {
+        R.set_local(LEFT_PAT, swap_bytes(R.local(LEFT_PAT)));
+        R.set_local(RIGHT_PAT, swap_bytes(R.local(RIGHT_PAT)));
+    }
+    cpu_regs.CX = R.arg(RH);
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(RY));
+    for (;;) {
+        R.block(10);
+        row_start(R);
+        edge_byte(R, k, LEFT_PAT, LEFT_KEEP);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        edge_byte(R, k, RIGHT_PAT, RIGHT_KEEP);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    rect_exit(R, k);
+}
+
+// The body (fill 4672h, XOR 8B28h) on the frame's (clipped) arguments.
+template <class P>
+void body(Here<P>& R, const Kind& k) {
+    cpu_regs.DF = 0;
+    R.block(4);
+    if (int16_t(R.arg(RW)) <= 0 || int16_t(R.arg(RH)) <= 0) return rect_exit(R, k);
+    R.block(10);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    uint16_t shape = 0;
+    const uint16_t x = R.arg(RX), pattern = R.arg(RP);
+    const uint16_t first = uint16_t(int16_t(x) >> 2);
+    R.set_local(FIRST_COLUMN, first);
+    if (x & 3) {
+        R.block(9);
+        shape |= 8;
+        const uint8_t m = R.ds_byte(uint16_t(k.left_masks + (x & 3)));
+        R.set_local(LEFT_PAT, uint16_t(pattern & (m * 0x0101)));
+        R.set_local_byte(LEFT_KEEP, uint8_t(~m));
+    }
+    R.block(6);
+    const uint16_t end = uint16_t(x + R.arg(RW));
+    const uint16_t count = uint16_t((int16_t(end) >> 2) - first);
+    if (count != 0) {
+        R.block(2);
+        shape |= 4;
+        R.set_local(COUNT, count);
+    }
+    if (end & 3) {
+        R.block(9);
+        shape |= 2;
+        const uint8_t m = R.ds_byte(uint16_t(k.right_masks + (end & 3)));
+        R.set_local(RIGHT_PAT, uint16_t(pattern & (m * 0x0101)));
+        R.set_local_byte(RIGHT_KEEP, uint8_t(~m));
+    }
+    R.block(3);
+    cpu_regs.CX = shape;
+    switch (shape) {
+    case 0: return rect_exit(R, k);
+    case 2:
+        cpu_regs.DX = R.local(RIGHT_PAT);
+        set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
+        return column(R, k);
+    case 4: return whole_rows(R, k);
+    case 6: return edged_rows(R, k, false, true);
+    case 8:
+        cpu_regs.DX = R.local(LEFT_PAT);
+        set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+        return column(R, k);
+    case 10: return both_edges(R, k);
+    case 12:
+    case 14: {
+        R.block(2);
+        const uint16_t n = uint16_t(R.local(COUNT) - 1);
+        R.set_local(COUNT, n);
+        if (shape == 14) return n != 0 ? edged_rows(R, k, true, true) : side_by_side(R, k);
+        if (n != 0) return edged_rows(R, k, true, false);
+        cpu_regs.DX = R.local(LEFT_PAT);
+        set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+        return column(R, k);
+    }
+    default: R.jump_table_out_of_range(shape);
+    }
+}
+
+// The frame of both clipped and unclipped entries: BP, SI, DI, 12 bytes.
+inline void rect_frame(const Routine& R) {
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
+}
+
+// The clip from the right edge on; false when nothing is left.
+template <class P>
+bool clip_from_right(const Routine& R) {
+    R.block(5);
+    const uint16_t right = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) << 2);
+    const uint16_t end = uint16_t(R.arg(RX) + R.arg(RW));
+    if (!gfx_jle(end, right)) {
+        R.block(3);
+        const uint16_t e = uint16_t(end - right), w = R.arg(RW);
+        R.set_arg(RW, uint16_t(w - e));
+        if (gfx_jle(w, e)) return false;
+    }
+    R.block(4);
+    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    if (!gfx_jle(y_min, R.arg(RY))) {
+        R.block(4);
+        const uint16_t d = uint16_t(y_min - R.arg(RY)), h = R.arg(RH);
+        R.set_arg(RY, y_min);
+        R.set_arg(RH, uint16_t(h - d));
+        if (gfx_jle(h, d)) return false;
+    }
+    R.block(5);
+    const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    const uint16_t bottom = uint16_t(R.arg(RY) + R.arg(RH));
+    if (!gfx_jle(bottom, y_max)) {
+        R.block(3);
+        const uint16_t e = uint16_t(bottom - y_max), h = R.arg(RH);
+        R.set_arg(RH, uint16_t(h - e));
+        if (gfx_jle(h, e)) return false;
+    }
+    return true;
+}
+
+// The left cut with DX = the new x and AX = the pixels cut off (461Ch), then the rest.
+template <class P>
+bool clip_from_left_cut(const Routine& R) {
+    R.block(3);
+    R.set_arg(RX, cpu_regs.DX);
+    const uint16_t w = R.arg(RW);
+    R.set_arg(RW, uint16_t(w - cpu_regs.AX));
+    if (gfx_jle(w, cpu_regs.AX)) return false;
+    return clip_from_right<P>(R);
+}
+
+template <class P>
+void clipped(Here<P>& R, const Kind& k, typename P::Rid resume) {
+    rect_frame(R);
+    R.block(5);
+    const uint16_t left = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_min) << 2);
+    bool inside;
+    if (!gfx_jle(left, R.arg(RX))) {
+        cpu_regs.DX = left;
+        cpu_regs.AX = uint16_t(left - R.arg(RX));
+        if (!k.is_xor) R.pass(resume);
+        inside = clip_from_left_cut<P>(R);
+    } else {
+        inside = clip_from_right<P>(R);
+    }
+    if (!inside) return rect_exit(R, k);
+    body(R, k);
+}
+
+}  // namespace cga_fill_detail
+
+template <class P>
+void gfx_put_pixel_cga() {  // 2ADC:6F7D: no clip; the colour's low byte shifted into place, unmasked
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_put_pixel_cga};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(14);
+    const uint16_t x = R.arg(X);
+    cpu_regs.BX = uint16_t(x & 3);
+    cpu_regs.DI = uint16_t(x >> 2);
+    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(Y));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    set_lo(cpu_regs.CX, R.ds_byte(uint16_t(P::ds::pixel_shifts + cpu_regs.BX)));
+    cpu_regs.AX = uint8_t(lo(R.arg(COLOUR)) << (lo(cpu_regs.CX) & 7));
+    set_lo(cpu_regs.DX, uint8_t(R.ds_byte(uint16_t(P::ds::pixel_keep_masks + cpu_regs.BX)) &
+                                R.byte_at(cpu_regs.ES, cpu_regs.DI)));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(lo(cpu_regs.AX) | lo(cpu_regs.DX)));
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and rows
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_put_pixel_clipped_cga};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(8);
+    const uint16_t x = R.arg(X), y = R.arg(Y);
+    const int16_t column = int16_t(int16_t(x) >> 2);
+    bool inside = false;
+    if (column >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) {
+        R.block(2);
+        if (column < gfx_signed_cell<P>(R, draw_ctx::clip_x_max)) {
+            R.block(2);
+            if (int16_t(y) >= gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) {
+                R.block(2);
+                inside = int16_t(y) < gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+            }
+        }
+    }
+    if (inside) {
+        R.block(14);
+        const uint16_t p = uint16_t(x & 3);
+        cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+        cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + (x >> 2));
+        const uint8_t value = uint8_t(lo(R.arg(COLOUR)) << (R.ds_byte(uint16_t(P::ds::pixel_shifts + p)) & 7));
+        const uint8_t keep = R.ds_byte(uint16_t(P::ds::pixel_keep_masks + p));
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & keep) | value));
+    }
+    R.block(3);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_clear_screen_cga() {  // 2ADC:42FE: both banks' 100 rows, the word's bytes alternating
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_clear_screen_cga};
+    R.enter(0);
+    R.push(cpu_regs.DI);
+    R.block(8);
+    cpu_regs.ES = SCREEN;
+    cpu_regs.AX = R.arg(0);
+    cpu_regs.DI = 0;
+    cpu_regs.CX = BANK_WORDS;
+    R.rep_stosw();
+    R.block(3);
+    cpu_regs.DI = ODD_BANK;
+    cpu_regs.CX = BANK_WORDS;
+    R.rep_stosw();
+    cpu_regs.DI = R.pop();
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parity
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_clear_clip_window_cga};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(16);
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    uint16_t y = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - y);
+    const uint16_t first = gfx_cell<P>(R, draw_ctx::clip_x_min);
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - first);
+    cpu_regs.AX = R.arg(0);
+    // A maximum below the minimum would wrap the count over the whole
+    // segment: such a window is left alone.
+    if (int16_t(cpu_regs.BX) >= 0) {
+        if (!(y & 1)) cpu_regs.AX = swap_bytes(cpu_regs.AX);
+        for (;;) {
+            R.block(7);
+            cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + first);
+            cpu_regs.CX = cpu_regs.BX;
+            R.rep_stosb();
+            y = uint16_t(y + 1);
+            cpu_regs.AX = swap_bytes(cpu_regs.AX);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) break;
+            R.poll();
+        }
+    }
+    R.block(3);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_fill_rect_clipped_cga() {  // 2ADC:4604: the clip window's x bounds at whole bytes
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_fill_rect_clipped_cga};
+    clipped(R, FILL<P>, P::Rid::gfx_fill_rect_clipped_resume_cga);
+}
+
+// 2ADC:461C, inside the clipped fill's frame: DX = the new x, AX = the pixels cut off.
+template <class P>
+void gfx_fill_rect_clipped_resume_cga() {
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_fill_rect_clipped_resume_cga};
+    if (!clip_from_left_cut<P>(R)) return rect_exit(R, FILL<P>);
+    body(R, FILL<P>);
+}
+
+template <class P>
+void gfx_fill_rect_cga() {  // 2ADC:466A
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_fill_rect_cga};
+    rect_frame(R);
+    R.block(1);
+    body(R, FILL<P>);
+}
+
+// 2ADC:471A: the second byte of an instruction, which no translation decodes.
+template <class P>
+void gfx_fill_stray_stop_cga() {
+    Here<P> R{P::Rid::gfx_fill_stray_stop_cga};
+    cpu_untranslated_instruction();
+}
+
+// 2ADC:47B1: the column fill inside a fill frame, DX and AH as found.
+template <class P>
+void gfx_fill_column_cga() {
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_fill_column_cga};
+    column(R, FILL<P>);
+}
+
+// 2ADC:47DA: the last byte of a jump, decoded as ADD [BP+DI-07AAh],CL, then
+// case 10's combine without its load of DX.
+template <class P>
+void gfx_fill_column_stray_cga() {
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_fill_column_stray_cga};
+    R.block(8);
+    const uint16_t at = uint16_t(cpu_regs.BP + cpu_regs.DI - STRAY_DISPLACEMENT);
+    R.set_byte_at(cpu_regs.SS, at, uint8_t(kit_add8(R.byte_at(cpu_regs.SS, at), lo(cpu_regs.CX))));
+    set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+    cpu_regs.DX = uint16_t(cpu_regs.DX | R.local(RIGHT_PAT));
+    set_hi(cpu_regs.AX, uint8_t(hi(cpu_regs.AX) | R.local_byte(RIGHT_KEEP)));
+    const uint8_t both = uint8_t(~hi(cpu_regs.AX));
+    set_lo(cpu_regs.AX, both);
+    cpu_regs.DX = uint16_t(cpu_regs.DX & (both * 0x0101));
+    R.pass(P::Rid::gfx_fill_column_cga);
+    column(R, FILL<P>);
+}
+
+template <class P>
+void gfx_xor_rect_clipped_cga() {  // 2ADC:8ABA
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_xor_rect_clipped_cga};
+    clipped(R, XOR<P>, P::Rid::gfx_xor_rect_clipped_cga);
+}
+
+template <class P>
+void gfx_xor_rect_cga() {  // 2ADC:8B20
+    using namespace cga_fill_detail;
+    Here<P> R{P::Rid::gfx_xor_rect_cga};
+    rect_frame(R);
+    R.block(1);
+    body(R, XOR<P>);
+}

@@ -1,0 +1,224 @@
+// The line drawer of the CGA program (see cga_line.h). Included only by the
+// module file that instantiates it.
+#pragma once
+
+#include "game/cga/cga_line.h"
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+
+namespace cga_line_detail {
+
+// The frame: BP, 14 bytes of locals, SI, DI.
+constexpr uint16_t LOCALS = 0x0E;
+constexpr int FX = -2, X = -4, FY = -6, Y = -8, STEP = -10, YI = -12, COLOUR = -14;
+constexpr uint16_t HALF = 0x8000;  // rounds a 16.16 value to the nearest integer
+constexpr uint16_t CODES = 10;
+
+inline void line_exit(const Routine& R) {
+    R.block(4, Ip{0x45B9});
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The pixel at ES:(row word at CS:SI) + column under the single-pixel mask,
+// in two read-modify-writes: AND with the keep mask, then OR the colour.
+template <class P>
+void pixel(const Routine& R, uint16_t x) {
+    const uint8_t m = R.ds_byte(uint16_t(P::ds::line_pixel_masks + (x & 3)));
+    cpu_regs.BX = uint16_t(x >> 2);
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
+    const uint16_t at = uint16_t(cpu_regs.BX + cpu_regs.DI);
+    set_hi(cpu_regs.AX, uint8_t(~m));
+    set_lo(cpu_regs.AX, uint8_t(m & R.local_byte(COLOUR)));
+    R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) & hi(cpu_regs.AX)));
+    R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) | lo(cpu_regs.AX)));
+}
+
+// The last byte of a run (4414h) under AH AND the end mask of BX, then the exit.
+template <class P>
+void run_last_byte(const Routine& R) {
+    R.block(8, Ip{0x4414});
+    const uint8_t end = R.ds_byte(uint16_t(P::ds::line_end_masks + cpu_regs.BX));
+    set_hi(cpu_regs.AX, uint8_t(~(hi(cpu_regs.AX) & end)));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & hi(cpu_regs.AX)));
+    set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & end));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) | lo(cpu_regs.AX)));
+    line_exit(R);
+}
+
+// From 4408h: BX = CX AND 3, CX/4 whole bytes of AL, the last byte.
+template <class P>
+void run_rest(const Routine& R) {
+    R.block(3, Ip{0x4408});
+    cpu_regs.BX = uint16_t(cpu_regs.BX & 3);
+    cpu_regs.CX = uint16_t(cpu_regs.CX >> 2);
+    if (cpu_regs.CX != 0) {
+        cpu_regs.DF = 0;
+        R.rep_stosb();
+    }
+    run_last_byte<P>(R);
+}
+
+// From 43EAh: the run's first byte under the start mask in AL.
+template <class P>
+void run_from_first(Here<P>& R) {
+    R.block(6, Ip{0x43EA});
+    set_hi(cpu_regs.AX, lo(cpu_regs.AX));
+    set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & R.local_byte(COLOUR)));
+    const uint8_t first = R.ds_byte(uint16_t(P::ds::line_start_counts + cpu_regs.BX));
+    const uint16_t n = cpu_regs.CX;
+    cpu_regs.CX = uint16_t(n - first);
+    if (int16_t(n) < int16_t(first)) {  // the run ends inside its first byte
+        cpu_regs.CX = uint16_t(cpu_regs.CX + 4);
+        cpu_regs.BX = cpu_regs.CX;
+        return run_last_byte<P>(R);
+    }
+    R.block(7, Ip{0x43F8});
+    set_hi(cpu_regs.AX, uint8_t(~hi(cpu_regs.AX)));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & hi(cpu_regs.AX)));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) | lo(cpu_regs.AX)));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+    cpu_regs.AX = uint16_t(0xFF00 | R.local_byte(COLOUR));
+    cpu_regs.BX = cpu_regs.CX;
+    R.pass(P::Rid::gfx_draw_line_hrun_rest_cga);
+    run_rest<P>(R);
+}
+
+// The shallow cases' pass (458Ah on; 7 steps left, 8 right): the pixel at
+// BX of the row whose table entry SI addresses, then the next column and
+// the row from its fraction; CX passes.
+template <class P>
+void shallow_passes(Here<P>& R, int dx) {
+    for (;;) {
+        R.block(14, Ip{0x458A});
+        pixel<P>(R, cpu_regs.BX);
+        R.set_local(X, uint16_t(R.local(X) + dx));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        const uint32_t f = uint32_t(R.local(FY)) + R.local(STEP);
+        R.set_local(FY, uint16_t(f));
+        R.set_local(Y, uint16_t(R.local(Y) + (f >> 16)));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll(Ip{0x457D});
+        R.block(4, Ip{0x457D});
+        cpu_regs.SI = uint16_t(2 * R.local(Y) + gfx_cell<P>(R, draw_ctx::row_table));
+        cpu_regs.BX = R.local(X);
+    }
+    line_exit(R);
+}
+
+// The steep and straight cases (2 to 6): one pixel a row from row Yi down,
+// x moved by dx or by the x fraction's carry (dx 0 with a signed step).
+template <class P>
+void steep_passes(Here<P>& R, int dx, int frac) {
+    const uint16_t yi = R.local(YI);
+    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * yi);
+    for (;;) {
+        R.block(14);
+        const uint16_t x = R.local(X);
+        pixel<P>(R, x);
+        int move = dx;
+        if (frac > 0) {
+            const uint32_t f = uint32_t(R.local(FX)) + R.local(STEP);
+            R.set_local(FX, uint16_t(f));
+            move = int(f >> 16);
+        } else if (frac < 0) {
+            const uint16_t old = R.local(FX), step = R.local(STEP);
+            R.set_local(FX, uint16_t(old - step));
+            move = old < step ? -1 : 0;
+        }
+        R.set_local(X, uint16_t(x + move));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    line_exit(R);
+}
+
+}  // namespace cga_line_detail
+
+template <class P>
+void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
+    using namespace cga_line_detail;
+    Here<P> R{P::Rid::gfx_draw_line_cga};
+    R.enter(0);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(30);
+    const uint16_t rec = R.arg(0);
+    auto field = [&](uint16_t f) { return R.ds_word(uint16_t(rec + f)); };
+    const uint32_t fx = uint32_t(field(line_rec::frac_x)) + HALF;
+    R.set_local(FX, uint16_t(fx));
+    R.set_local(X, uint16_t(field(line_rec::start_x) + (fx >> 16)));
+    const uint32_t fy = uint32_t(field(line_rec::frac_y)) + HALF;
+    R.set_local(FY, uint16_t(fy));
+    const uint16_t yi = field(line_rec::start_y);
+    R.set_local(Y, uint16_t(yi + (fy >> 16)));
+    R.set_local(YI, yi);
+    R.set_local_byte(COLOUR, R.ds_byte(uint16_t(rec + line_rec::colour)));
+    R.set_local(STEP, field(line_rec::slope));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    const uint16_t doubled = uint16_t(field(line_rec::direction) << 1);
+    const uint16_t code = uint16_t(doubled >> 1);
+    if (code >= CODES) R.jump_table_out_of_range(doubled);
+    const uint16_t count = field(line_rec::count);
+    cpu_regs.CX = count;
+    if (code >= 2 && code <= 8 && count == 0) return line_exit(R);  // no pixel: nothing to draw
+    switch (code) {
+    case 0:
+    case 1: {
+        R.block(10, Ip{0x43C8});
+        const uint16_t x = R.local(X);
+        cpu_regs.DI = uint16_t(gfx_row<P>(R, R.local(Y)) + (x >> 2));
+        cpu_regs.BX = uint16_t(x & 3);
+        set_lo(cpu_regs.AX, R.ds_byte(uint16_t(P::ds::line_start_masks + cpu_regs.BX)));
+        R.pass(P::Rid::gfx_draw_line_hrun_cga);
+        return run_from_first<P>(R);
+    }
+    case 2: return steep_passes<P>(R, 0, 0);
+    case 3: return steep_passes<P>(R, -1, 0);
+    case 4: return steep_passes<P>(R, 1, 0);
+    case 5: return steep_passes<P>(R, 0, -1);
+    case 6: return steep_passes<P>(R, 0, 1);
+    case 7:
+    case 8:
+        R.block(4);
+        cpu_regs.SI = uint16_t(2 * R.local(Y) + gfx_cell<P>(R, draw_ctx::row_table));
+        cpu_regs.BX = R.local(X);
+        return shallow_passes<P>(R, code == 7 ? -1 : 1);
+    default: {  // 9: one pixel, unrounded, in the colour of its own bit pair
+        R.block(8);
+        const uint16_t x = field(line_rec::start_x);
+        const uint16_t c = uint16_t((R.local_byte(COLOUR) >> (6 - 2 * (x & 3))) & 3);
+        R.call_far(P::Rid::gfx_put_pixel_cga, x, field(line_rec::start_y), c);
+        return line_exit(R);
+    }
+    }
+}
+
+// 2ADC:43EA: the run's first byte, in the line drawer's frame and registers.
+template <class P>
+void gfx_draw_line_hrun_cga() {
+    Here<P> R{P::Rid::gfx_draw_line_hrun_cga};
+    cga_line_detail::run_from_first<P>(R);
+}
+
+// 2ADC:4408: the run's whole bytes and last byte.
+template <class P>
+void gfx_draw_line_hrun_rest_cga() {
+    Here<P> R{P::Rid::gfx_draw_line_hrun_rest_cga};
+    cga_line_detail::run_rest<P>(R);
+}
+
+// 2ADC:4588: inside the left-stepping shallow loop's first instruction;
+// its last two bytes pop SI and clear the direction flag.
+template <class P>
+void gfx_line_loop_stray_cga() {
+    using namespace cga_line_detail;
+    Here<P> R{P::Rid::gfx_line_loop_stray_cga};
+    R.block(2);
+    cpu_regs.SI = R.pop();
+    cpu_regs.DF = 0;
+    shallow_passes<P>(R, -1);
+}

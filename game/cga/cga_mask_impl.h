@@ -1,0 +1,326 @@
+// Clipped AND and OR blits and the rectangle copy into a bitmap of the CGA
+// program (see cga_mask.h). Included only by the module file that
+// instantiates them.
+#pragma once
+
+#include "game/cga/cga_bitmap.h"
+#include "game/cga/cga_mask.h"
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+
+namespace cga_mask_detail {
+
+using namespace cga_bitmap;
+
+// What tells the AND body from the OR body.
+struct Kind {
+    bool is_or;
+    uint16_t exit;
+};
+constexpr Kind AND{false, 0x3CB6}, OR{true, 0x56DC};
+
+// AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
+inline void blit_frame(const Routine& R, const Kind& k) {
+    R.enter(0);
+    if (k.is_or) R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    else R.push_regs(Reg::DS, Reg::DI, Reg::SI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
+    const Far bitmap = R.arg_far(BITMAP);
+    cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
+}
+inline void blit_exit(const Routine& R, const Kind& k) {
+    R.block(6, Ip{k.exit});
+    cpu_regs.SP = uint16_t(cpu_regs.SP + LOCALS);
+    if (k.is_or) R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    else R.pop_regs(Reg::SI, Reg::DI, Reg::DS);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// One target byte ANDed or ORed with v: a read and a write.
+inline void apply(const Routine& R, const Kind& k, uint8_t v) {
+    const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, k.is_or ? uint8_t(old | v) : uint8_t(old & v));
+}
+
+template <class P>
+void aligned_rows(Here<P>& R, const Kind& k) {
+    R.block(4);
+    cpu_regs.DX = R.local(ROWS);
+    if (R.local(COUNT) == 0) return blit_exit(R, k);
+    for (;;) {
+        R.block(6);
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+        for (uint16_t n = R.local(COUNT); n != 0; n--) {
+            R.block(5);
+            set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            apply(R, k, lo(cpu_regs.AX));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        }
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll();
+    }
+    blit_exit(R, k);
+}
+
+// Where a shifted row loop starts: a row's beginning, just after its DI,
+// the two-pixel AND's spill byte without its test, or the row step.
+enum class From { Row, AfterDi, SpillNoTest, RowStep };
+
+template <class P>
+void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
+    const int b = 2 * p;
+    static constexpr uint8_t LEFT_KEPT[4] = {0, 0xC0, 0xF0, 0xFC}, RIGHT_KEPT[4] = {0, 0x3F, 0x0F, 0x03};
+    for (;;) {
+        if (from == From::Row) {
+            R.block(4);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+        }
+        if (from == From::Row || from == From::AfterDi) {
+            R.block(4);
+            cpu_regs.CX = R.local(COUNT);
+            set_hi(cpu_regs.DX, k.is_or ? 0 : LEFT_KEPT[p]);
+            bool bytes = true, spill_untested = false;
+            if (!(lo(cpu_regs.DX) & LEFT_INSIDE)) {
+                R.block(4);
+                set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
+                if (cpu_regs.CX == 0) bytes = false, spill_untested = k.is_or;
+            }
+            // A count of 0 with the left edge inside is outside the domain: no byte.
+            while (bytes && cpu_regs.CX != 0) {
+                R.block(8);
+                const uint8_t src = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                cpu_regs.AX = uint16_t(uint8_t(src << (8 - b)) << 8 | uint8_t((src >> b) | hi(cpu_regs.DX)));
+                set_hi(cpu_regs.DX, hi(cpu_regs.AX));
+                apply(R, k, lo(cpu_regs.AX));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            }
+            R.block(3);
+            if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE))
+                apply(R, k, k.is_or ? hi(cpu_regs.DX) : uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
+        } else if (from == From::SpillNoTest) {
+            R.block(3, Ip{0x3E23});
+            set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
+            apply(R, k, hi(cpu_regs.DX));
+        }
+        R.block(5);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        const uint16_t rows = uint16_t(R.local(ROWS) - 1);
+        R.set_local(ROWS, rows);
+        if (int16_t(rows) <= 0) break;
+        R.poll();
+        from = From::Row;
+    }
+    blit_exit(R, k);
+}
+
+// Both bodies from the clip on; a width or height of 0 is outside the
+// domain and draws nothing, except the OR's height of 0, whose one row the
+// game draws.
+template <class P>
+void body(Here<P>& R, const Kind& k) {
+    if (header(R, WIDTH) == 0 || (!k.is_or && header(R, HEIGHT) == 0)) return blit_exit(R, k);
+    if (!clip<P>(R)) return blit_exit(R, k);
+    R.block(4);
+    switch (cpu_regs.DI) {
+    case 0: return aligned_rows(R, k);
+    case 2:
+    case 4:
+    case 6:
+        R.block(2);
+        set_lo(cpu_regs.DX, R.local_byte(EDGES));
+        return shifted_rows(R, k, cpu_regs.DI / 2, From::Row);
+    default: R.jump_table_out_of_range(cpu_regs.DI);
+    }
+}
+
+template <class P>
+void anchored(Here<P>& R, const Kind& k) {
+    blit_frame(R, k);
+    R.block(8);
+    R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
+    R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+    body(R, k);
+}
+template <class P>
+void at(Here<P>& R, const Kind& k) {
+    blit_frame(R, k);
+    R.block(4);
+    R.set_local(COLUMN, R.arg(ARG_X));
+    R.set_local(TOP, R.arg(ARG_Y));
+    body(R, k);
+}
+template <class P>
+void at_header(Here<P>& R, const Kind& k) {
+    blit_frame(R, k);
+    R.block(4);
+    R.set_local(COLUMN, header(R, POS_X));
+    R.set_local(TOP, header(R, POS_Y));
+    body(R, k);
+}
+
+// ---- The copy of a surface rectangle into a bitmap's pixels.
+
+constexpr int CX_ = -2, CY_ = -4, ROW_AT = -6, CWIDTH = -8, CHEIGHT = -10;
+
+inline void copy_frame(const Routine& R) {
+    R.enter(10);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    const Far bitmap = R.arg_far(BITMAP);
+    cpu_regs.DS = bitmap.seg, cpu_regs.DI = bitmap.off;
+}
+
+// From 5B27h: rows of the current surface from (x >> 2, y), back to back.
+template <class P>
+void copy_body(Here<P>& R) {
+    R.block(18, Ip{0x5B27});
+    const uint16_t bitmap = cpu_regs.DI;
+    R.set_local(CWIDTH, R.word_at(cpu_regs.DS, bitmap));
+    R.set_local(CHEIGHT, R.word_at(cpu_regs.DS, uint16_t(bitmap + HEIGHT)));
+    R.set_local(ROW_AT, uint16_t(2 * R.local(CY_) + gfx_cell<P>(R, draw_ctx::row_table)));
+    cpu_regs.ES = cpu_regs.DS;
+    cpu_regs.DS = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
+    cpu_regs.DI = uint16_t(bitmap + PIXELS);
+    R.set_local(CX_, uint16_t(int16_t(R.local(CX_)) >> 2));
+    cpu_regs.DX = R.local(CHEIGHT);
+    for (;;) {
+        R.block(7, Ip{0x5B58});
+        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(CX_));
+        cpu_regs.CX = R.local(CWIDTH);
+        R.rep_movsb();
+        R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) break;
+        R.poll(Ip{0x5B58});
+    }
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+}  // namespace cga_mask_detail
+
+// 2ADC:3C31: the near-plane depth stored, then the anchored AND's code,
+// one word lower on the stack.
+template <class P>
+void geo_set_near_plane_cga() {
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::geo_set_near_plane_cga};
+    R.enter(0);
+    R.block(3);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::geo_near_plane_depth, cpu_regs.AX);
+    R.pass(P::Rid::gfx_and_bitmap_clipped_anchored_cga);
+    anchored(R, AND);
+}
+
+template <class P>
+void gfx_and_bitmap_clipped_anchored_cga() {  // 2ADC:3C3A (bitmap, x, y): the anchor on (x, y)
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_anchored_cga};
+    anchored(R, AND);
+}
+
+template <class P>
+void gfx_and_bitmap_clipped_at_cga() {  // 2ADC:3C5E (bitmap, x, y)
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_at_cga};
+    at(R, AND);
+}
+
+template <class P>
+void gfx_and_bitmap_clipped_cga() {  // 2ADC:3C7C (bitmap): at its header position
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_clipped_cga};
+    at_header(R, AND);
+}
+
+// 2ADC:3DA4, inside ADD DI,[BP-8]: JLE back to 3D9Eh (PUSH SI; IN AL,DX; the
+// row's DI), then the one-pixel row code from 3DA6h on.
+template <class P>
+void gfx_and_bitmap_shift1_stray_cga() {
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_shift1_stray_cga};
+    R.block(1);
+    if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) {
+        R.block(3);
+        R.push(cpu_regs.SI);
+        set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+    }
+    shifted_rows(R, AND, 1, From::AfterDi);
+}
+
+// 2ADC:3E20, inside TEST DL,1: ADD [SI+6],SI, then the two-pixel spill byte
+// without its test and the row step.
+template <class P>
+void gfx_and_bitmap_shift2_stray_cga() {
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_and_bitmap_shift2_stray_cga};
+    R.block(2);
+    const uint16_t at = uint16_t(cpu_regs.SI + 6);
+    R.set_word_at(cpu_regs.DS, at, uint16_t(kit_add16(R.word_at(cpu_regs.DS, at), cpu_regs.SI)));
+    shifted_rows(R, AND, 2, From::SpillNoTest);
+}
+
+template <class P>
+void gfx_or_bitmap_clipped_anchored_cga() {  // 2ADC:5660 (bitmap, x, y): the anchor on (x, y)
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_clipped_anchored_cga};
+    anchored(R, OR);
+}
+
+template <class P>
+void gfx_or_bitmap_clipped_at_cga() {  // 2ADC:5684 (bitmap, x, y)
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_clipped_at_cga};
+    at(R, OR);
+}
+
+template <class P>
+void gfx_or_bitmap_clipped_cga() {  // 2ADC:56A2 (bitmap): at its header position
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_or_bitmap_clipped_cga};
+    at_header(R, OR);
+}
+
+template <class P>
+void gfx_draw_bitmap_variant_b_cga() {  // 2ADC:5AC4 (bitmap, x, y): at x - anchor x, y - anchor y
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_b_cga};
+    copy_frame(R);
+    R.block(8);
+    R.set_local(CX_, uint16_t(R.arg(ARG_X) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_X))));
+    R.set_local(CY_, uint16_t(R.arg(ARG_Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_Y))));
+    copy_body(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_variant_a_cga() {  // 2ADC:5AE8 (bitmap, x, y)
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_cga};
+    copy_frame(R);
+    R.block(4);
+    R.set_local(CX_, R.arg(ARG_X));
+    R.set_local(CY_, R.arg(ARG_Y));
+    copy_body(R);
+}
+
+template <class P>
+void gfx_grab_bitmap_cga() {  // 2ADC:5B0C (bitmap): at its header position
+    using namespace cga_mask_detail;
+    Here<P> R{P::Rid::gfx_grab_bitmap_cga};
+    copy_frame(R);
+    R.block(4);
+    R.set_local(CX_, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X)));
+    R.set_local(CY_, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y)));
+    copy_body(R);
+}

@@ -1,0 +1,340 @@
+// Run-length bitmaps of the CGA program (see cga_rle.h). Included only by
+// the module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_rle.h"
+#include "game/common/gfx_cells.h"
+#include "game/common/surf_edges.h"
+#include "game/kit/alu.h"
+#include "machine/cpu.h"
+
+namespace cga_rle_detail {
+
+constexpr uint16_t WIDTH = 0, HEIGHT = 2, ANCHOR_X = 4, ANCHOR_Y = 6, POS_X = 8, POS_Y = 10, STREAM = 16;
+constexpr int BITMAP = 0, ARG_X = 2, ARG_Y = 3;
+// The frame's locals (above the saved DS, SI and DI).
+constexpr int COLUMN = -2, TOP = -4, ROW_WIDTH = -6, ROWS = -8, FIRST_SKIP = -0x0A, ROW_SKIP = -0x0C,
+              STREAM_AT = -0x0E, CURSOR = -0x10;
+constexpr uint16_t LOCALS = 0x10;
+constexpr uint16_t SCREEN_ROWS = 200;
+
+enum class Op { Store, And, Or };
+
+inline void frame(const Routine& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    const Far bitmap = R.arg_far(BITMAP);
+    cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
+}
+inline void leave(const Routine& R) {
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+inline uint16_t header(const Routine& R, uint16_t field) {
+    return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
+}
+
+enum class Place { Anchored, At, Header };
+inline void place(const Routine& R, Place where) {
+    R.block(6);
+    switch (where) {
+    case Place::Anchored:
+        R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
+        R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
+        break;
+    case Place::At:
+        R.set_local(COLUMN, R.arg(ARG_X));
+        R.set_local(TOP, R.arg(ARG_Y));
+        break;
+    case Place::Header:
+        R.set_local(COLUMN, header(R, POS_X));
+        R.set_local(TOP, header(R, POS_Y));
+        break;
+    }
+}
+
+// The rows a stream may reach: the screen's 200, a buffer's height. A
+// stream that runs past them stops there.
+template <class P>
+int16_t target_rows(Here<P>& R) {
+    const surf_edges::Extent e = surf_edges::current_extent(R);
+    return e.buffer ? e.height : int16_t(SCREEN_ROWS);
+}
+
+// One decoded byte v at ES:DI: stored, ANDed or ORed (the AND and OR read
+// the destination first).
+inline void put(const Routine& R, Op op, uint8_t v) {
+    if (op == Op::Store) return R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v);
+    const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::And ? uint8_t(old & v) : uint8_t(old | v));
+}
+
+// From the row cursor on (the store body's 5245h): the records until the
+// end byte, rows advanced right after their last byte.
+template <class P>
+void decode(Here<P>& R, Op op) {
+    R.block(10, Ip{0x5245});
+    cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
+    R.set_local(CURSOR, cpu_regs.BX);
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.SI = R.local(STREAM_AT);
+    cpu_regs.DX = R.local(ROW_WIDTH);
+    int row = int16_t(R.local(TOP));
+    const int last = target_rows(R);
+    for (;;) {
+        R.block(4);
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        set_lo(cpu_regs.AX, b);
+        if (b == 0) break;
+        const bool run = b < 0x80;
+        cpu_regs.CX = run ? b : uint8_t(-b);
+        if (run) {
+            set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        }
+        while (cpu_regs.CX != 0) {
+            R.block(6);
+            if (row >= last) return leave(R);  // past the target's last row
+            if (run) {
+                put(R, op, lo(cpu_regs.AX));
+            } else {
+                set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                put(R, op, lo(cpu_regs.AX));
+            }
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) {
+                R.block(6);
+                const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
+                R.set_local(CURSOR, cursor);
+                cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));
+                cpu_regs.DX = R.local(ROW_WIDTH);
+                row++;
+            }
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        }
+        R.poll();
+    }
+    leave(R);
+}
+
+// The bodies' start (AND 402Bh, store 522Fh, OR 5A3Fh): the stream, the
+// width, the byte column, then the rows.
+template <class P>
+void body(Here<P>& R, Op op) {
+    R.block(8);
+    cpu_regs.DF = 0;
+    R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
+    R.set_local(ROW_WIDTH, header(R, WIDTH));
+    R.set_local(COLUMN, uint16_t(int16_t(R.local(COLUMN)) >> 2));
+    if (op == Op::Store) R.pass(P::Rid::gfx_rle_decode_rows);
+    decode(R, op);
+}
+
+// ---- The clipped decoder (44.215).
+
+// The rest of a run or literal set against the stride skip at a row's end;
+// true when the record goes on visibly with CX bytes, false when it ended
+// (next control byte) or ended inside the skip (DX bytes still to skip).
+struct Rest {
+    bool visible_bytes;
+    bool skipping;
+};
+
+template <class P>
+void clipped_decode(Here<P>& R) {
+    R.block(12);
+    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP));
+    R.set_local(CURSOR, cpu_regs.BX);
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    cpu_regs.SI = R.local(STREAM_AT);
+    cpu_regs.DX = R.local(FIRST_SKIP);
+    bool skipping = cpu_regs.DX != 0;
+    if (!skipping) cpu_regs.DX = R.local(ROW_WIDTH);
+    for (;;) {
+        R.block(4);
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (b == 0) return leave(R);
+        const bool run = b < 0x80;
+        int16_t n = run ? int16_t(b) : int16_t(uint8_t(-b));
+        if (run) {
+            set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        }
+        // In skip mode the record first pays the skip still owed (DX).
+        if (skipping) {
+            R.block(4);
+            const int16_t d = int16_t(cpu_regs.DX);
+            if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + d);
+            n = int16_t(n - d);
+            if (n == 0) {
+                skipping = false, cpu_regs.DX = R.local(ROW_WIDTH);
+                continue;
+            }
+            if (n < 0) {
+                if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + n);
+                cpu_regs.DX = uint16_t(-n);
+                continue;
+            }
+            skipping = false, cpu_regs.DX = R.local(ROW_WIDTH);
+        }
+        // Visible bytes: n of this record.
+        while (n > 0) {
+            R.block(6);
+            if (run) {
+                R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+            } else {
+                R.set_byte_at(cpu_regs.ES, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            }
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            n = int16_t(n - 1);
+            if (int16_t(cpu_regs.DX) > 0) continue;
+            // The row's visible part is full.
+            R.block(10);
+            const uint16_t rows = uint16_t(R.local(ROWS) - 1);
+            R.set_local(ROWS, rows);
+            if (rows == 0) return leave(R);
+            const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
+            R.set_local(CURSOR, cursor);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, cursor) + R.local(COLUMN));
+            const int16_t d = int16_t(R.local(ROW_SKIP));
+            if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + d);
+            n = int16_t(n - d);
+            if (n < 0) {
+                if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + n);
+                cpu_regs.DX = uint16_t(-n);
+                skipping = true;
+                break;
+            }
+            cpu_regs.DX = R.local(ROW_WIDTH);
+        }
+        R.poll();
+    }
+}
+
+// The set-up from the frame's x and y (5055h on): the clip, then either the
+// clipped decoder or, with nothing clipped, on in 5245h without a return
+// address.
+template <class P>
+void clipped(Here<P>& R) {
+    R.block(12);
+    cpu_regs.DF = 0;
+    R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
+    const uint16_t width = header(R, WIDTH), height = header(R, HEIGHT);
+    R.set_local(ROW_WIDTH, width);
+    uint16_t column = uint16_t(int16_t(R.local(COLUMN)) >> 2);
+    R.set_local(COLUMN, column);
+    bool cut = false;
+    uint16_t skip = 0;
+    uint16_t y = R.local(TOP), rows = height;
+    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
+    if (int16_t(y) >= int16_t(y_min)) {
+        R.block(5);
+        const uint16_t over = uint16_t(y + height - y_max);
+        if (int16_t(over) > 0) {
+            cut = true;
+            rows = uint16_t(height - over);
+            if (gfx_jle(height, over)) return leave(R);
+        }
+    } else {
+        R.block(14);
+        cut = true;
+        const uint16_t visible = uint16_t(y + height - y_min);
+        if (int16_t(visible) <= 0) return leave(R);
+        skip = uint16_t((height - visible) * width);
+        y = y_min, rows = visible;
+        const uint16_t over = uint16_t(y_min + rows - y_max);
+        if (int16_t(over) > 0) {
+            const uint16_t left = rows;
+            rows = uint16_t(rows - over);
+            if (gfx_jle(left, over)) return leave(R);
+        }
+    }
+    R.block(10);
+    R.set_local(ROWS, rows);
+    R.set_local(TOP, y);
+    R.set_local(FIRST_SKIP, skip);
+    uint16_t count = width, stride = 0;
+    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min), x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
+    if (int16_t(column) >= int16_t(x_min)) {
+        R.block(5);
+        const uint16_t e = uint16_t(column + width - x_max);
+        if (int16_t(e) > 0) {
+            count = uint16_t(width - e);
+            if (gfx_jle(width, e)) return leave(R);
+            cut = true, stride = e;
+        }
+    } else {
+        R.block(14);
+        cut = true;
+        uint16_t visible = uint16_t(column + width - x_min);
+        if (int16_t(visible) <= 0) return leave(R);
+        R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
+        const uint16_t window = uint16_t(x_max - x_min);
+        if (!(int16_t(visible) < int16_t(window))) visible = window;
+        stride = uint16_t(width - visible), count = visible;
+        column = x_min;
+    }
+    R.block(6);
+    R.set_local(ROW_WIDTH, count);
+    R.set_local(ROW_SKIP, stride);
+    R.set_local(COLUMN, column);
+    if (!cut) {
+        // On in the shared body at 22FF:5245, which returns from this frame.
+        R.block(1);
+        const Far body = Here<P>::far_to(P::Rid::gfx_rle_decode_rows);
+        cpu_far_call(body.seg, body.off);
+        return;
+    }
+    clipped_decode(R);
+}
+
+}  // namespace cga_rle_detail
+
+#define CGA_RLE_ENTRY(name, where, run)                \
+    template <class P>                                 \
+    void name() {                                      \
+        using namespace cga_rle_detail;                \
+        Here<P> R{P::Rid::name};                       \
+        frame(R);                                      \
+        place(R, Place::where);                        \
+        run;                                           \
+    }
+
+CGA_RLE_ENTRY(gfx_and_rle_bitmap_anchored_cga, Anchored, body(R, Op::And))   // 2ADC:3FCE
+CGA_RLE_ENTRY(gfx_and_rle_bitmap_at_cga, At, body(R, Op::And))               // 2ADC:3FF2
+CGA_RLE_ENTRY(gfx_and_rle_bitmap_cga, Header, body(R, Op::And))              // 2ADC:4010
+CGA_RLE_ENTRY(gfx_draw_rle_bitmap_anchored_cga, Anchored, body(R, Op::Store))  // 2ADC:51D2
+CGA_RLE_ENTRY(gfx_draw_rle_bitmap_at_cga, At, body(R, Op::Store))              // 2ADC:51F6
+CGA_RLE_ENTRY(gfx_draw_rle_bitmap_cga, Header, body(R, Op::Store))             // 2ADC:5214
+CGA_RLE_ENTRY(gfx_or_rle_bitmap_anchored_cga, Anchored, body(R, Op::Or))     // 2ADC:59E2
+CGA_RLE_ENTRY(gfx_or_rle_bitmap_at_cga, At, body(R, Op::Or))                 // 2ADC:5A06
+CGA_RLE_ENTRY(gfx_or_rle_bitmap_cga, Header, body(R, Op::Or))                // 2ADC:5A24
+CGA_RLE_ENTRY(gfx_draw_rle_bitmap_clipped_anchored_cga, Anchored, clipped(R))  // 2ADC:4FF8
+CGA_RLE_ENTRY(gfx_draw_rle_bitmap_clipped_alt_cga, At, clipped(R))             // 2ADC:501C
+CGA_RLE_ENTRY(gfx_draw_rle_bitmap_clipped_cga, Header, clipped(R))             // 2ADC:503A
+
+#undef CGA_RLE_ENTRY
+
+// 2ADC:5245: the store body from its row cursor, on the frame it finds.
+template <class P>
+void gfx_rle_decode_rows() {
+    Here<P> R{P::Rid::gfx_rle_decode_rows};
+    cga_rle_detail::decode(R, cga_rle_detail::Op::Store);
+}
+
+// 2ADC:502C: one byte inside an instruction of the 501Ch entry; no text
+// gives the bytes from there as instructions and nothing calls it.
+template <class P>
+void gfx_rle_clipped_stray_cga() {
+    Here<P> R{P::Rid::gfx_rle_clipped_stray_cga};
+    cpu_untranslated_instruction();
+}

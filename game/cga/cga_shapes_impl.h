@@ -1,0 +1,276 @@
+// ShapeTable copies to CGA pixels (see cga_shapes.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_shapes.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace cga_shapes_detail {
+
+constexpr int SOURCE = 0, TARGET = 2;
+constexpr int COUNT = -2, INDEX = -4, SLOT = -6, SOURCE_SEG = -8, SOURCE_AT = -10, AREA = -12, TARGET_AT = -14,
+              PLANE_AT = -16, PLANE = -18, ROWS = -20, ROW_BYTES = -22;
+constexpr uint16_t LOCALS = 22;
+constexpr uint16_t HEADER = 16, HEADER_WORDS = 6;
+constexpr uint16_t TABLE = 0x100;
+constexpr uint16_t MAX_PLANE = 0x1F40;  // larger planes are not painted
+
+inline void frame(const Routine& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DI, Reg::SI, Reg::DS);
+}
+inline void leave(const Routine& R) {
+    R.block(5);
+    R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// Steps 1-2 of the directory pass: the count and the names copied, the
+// first offset slot zeroed. N is left in [BP-2].
+inline void copy_directory(const Routine& R) {
+    R.block(14);
+    cpu_regs.DF = 0;
+    const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
+    cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + 4);
+    cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + 4);
+    const uint16_t n = R.word_at(src.seg, uint16_t(src.off + 4));
+    R.set_local(COUNT, n);
+    cpu_regs.CX = uint16_t(2 * n + 1);
+    R.rep_movsw();
+    R.set_local(INDEX, 0);
+    R.set_local(SLOT, cpu_regs.DI);
+    R.set_dword_at(cpu_regs.ES, cpu_regs.DI, 0);
+}
+
+// The entry's far pointer from the table routine (DS = SS for the call).
+template <class P>
+Far entry_of(Here<P>& R, Far table, uint16_t index) {
+    cpu_regs.DS = cpu_regs.SS;
+    R.call_far(P::Rid::surf_shape_table_entry, table, index);
+    return Far{cpu_regs.AX, cpu_regs.DX};
+}
+
+// The size step: the next slot (or the total at +0) from this entry's
+// offset plus its converted size; `bytes` maps the low word of width x
+// height to the converted pixels' length.
+template <class Bytes>
+void size_step(const Routine& R, uint16_t width, uint16_t height, Bytes bytes) {
+    R.block(14);
+    const Far dst = R.arg_far(TARGET);
+    const uint16_t slot = R.local(SLOT);
+    const uint32_t offset = R.dword_at(dst.seg, slot);
+    R.set_local(SLOT, uint16_t(slot + 4));
+    const uint32_t product = uint32_t(width) * height;
+    R.set_local(AREA, uint16_t(product));
+    uint32_t end = (product & 0xFFFF0000u) + offset + bytes(uint16_t(product));
+    const int16_t n = int16_t(R.local(COUNT));
+    if (int16_t(R.local(INDEX) + 1) < n) {
+        R.set_dword_at(dst.seg, uint16_t(slot + 4), end);
+    } else {
+        end += uint16_t(8 * n + 6);
+        R.set_dword_at(dst.seg, dst.off, end);
+    }
+}
+
+// Copies the source header's first six words to the destination entry.
+inline void copy_header(const Routine& R, Far from, Far to) {
+    R.block(4);
+    cpu_regs.DS = from.seg, cpu_regs.SI = from.off;
+    cpu_regs.ES = to.seg, cpu_regs.DI = to.off;
+    cpu_regs.CX = HEADER_WORDS;
+    R.rep_movsw();
+}
+
+}  // namespace cga_shapes_detail
+
+template <class P>
+void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination block)
+    using namespace cga_shapes_detail;
+    Here<P> R{P::Rid::surf_shape_table_dither_cga};
+    frame(R);
+    copy_directory(R);
+    const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
+    while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
+        R.block(6, Ip{0x843E});
+        const uint16_t index = R.local(INDEX);
+        const Far from = entry_of(R, src, index);
+        R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
+        const uint16_t width = R.word_at(from.seg, from.off), height = R.word_at(from.seg, uint16_t(from.off + 2));
+        size_step(R, width, height, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); });
+        const Far to = entry_of(R, dst, index);
+        R.set_local(TARGET_AT, to.off);
+        copy_header(R, from, to);
+        R.block(12);
+        const uint16_t row_bytes = uint16_t(width >> 2);
+        R.set_local(ROW_BYTES, row_bytes);
+        R.set_word_at(to.seg, to.off, row_bytes);
+        R.set_local(ROWS, height);
+        cpu_regs.SI = uint16_t(from.off + HEADER), cpu_regs.DI = uint16_t(to.off + HEADER);
+        cpu_regs.DX = height;
+        bool odd = R.word_at(from.seg, uint16_t(from.off + 10)) & 1;
+        // A row of no byte or no row is outside the domain: nothing converted.
+        if (row_bytes != 0 && int16_t(height) >= 1) {
+            for (;;) {
+                const uint16_t even_col = uint16_t(P::ds::dither_tables + (odd ? 2 : 0) * TABLE),
+                               odd_col = uint16_t(even_col + TABLE);
+                for (uint16_t c = row_bytes; c != 0; c--) {
+                    R.block(16, Ip{odd ? uint16_t(0x854D) : uint16_t(0x8513)});
+                    uint8_t v = 0;
+                    for (int p = 0; p < 4; p++) {
+                        const uint8_t colour = R.byte_at(from.seg, cpu_regs.SI);
+                        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                        const uint8_t t = R.byte_at(cpu_regs.SS, uint16_t(((p & 1) ? odd_col : even_col) + colour));
+                        v = uint8_t(v | (t & (0xC0 >> (2 * p))));
+                    }
+                    R.set_byte_at(to.seg, cpu_regs.DI, v);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                }
+                cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+                if (int16_t(cpu_regs.DX) <= 0) break;
+                odd = !odd;
+                R.poll();
+            }
+        }
+        R.set_local(INDEX, uint16_t(index + 1));
+        R.poll(Ip{0x843E});
+    }
+    cpu_regs.AX = R.local(COUNT);
+    leave(R);
+}
+
+template <class P>
+void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destination block)
+    using namespace cga_shapes_detail;
+    Here<P> R{P::Rid::surf_shape_table_dither_planes_cga};
+    frame(R);
+    copy_directory(R);
+    const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
+    while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
+        R.block(6);
+        const uint16_t index = R.local(INDEX);
+        const Far from = entry_of(R, src, index);
+        R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
+        const uint16_t width = R.word_at(from.seg, from.off), height = R.word_at(from.seg, uint16_t(from.off + 2));
+        size_step(R, width, height, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); });
+        const Far to = entry_of(R, dst, index);
+        R.set_local(TARGET_AT, to.off);
+        copy_header(R, from, to);
+        R.block(8);
+        const uint16_t row_bytes = uint16_t(2 * width);
+        R.set_local(ROW_BYTES, row_bytes);
+        R.set_word_at(to.seg, to.off, row_bytes);
+        R.set_local(ROWS, height);
+        // Stage 1: the background, then the planes ORed in, a 4-bit image.
+        const uint16_t area = R.local(AREA);
+        cpu_regs.AX = uint16_t((R.byte_at(from.seg, uint16_t(from.off + 13)) >> 4) * 0x1111);
+        cpu_regs.DI = uint16_t(to.off + HEADER);
+        cpu_regs.ES = to.seg;
+        if (int16_t(area) > 0 && area <= MAX_PLANE) {
+            R.block(6);
+            cpu_regs.CX = uint16_t(2 * area);
+            R.rep_stosw();
+            R.set_local(PLANE_AT, uint16_t(from.off + HEADER));
+            for (uint16_t k = 0; k < 4; k++) {
+                R.block(8, Ip{0x828E});
+                R.set_local(PLANE, k);
+                const uint8_t colour = uint8_t(R.byte_at(from.seg, uint16_t(from.off + 12 + k)) & 0x0F);
+                if (colour == 0) break;
+                const uint8_t high = uint8_t(colour << 4);
+                cpu_regs.DI = uint16_t(to.off + HEADER);
+                cpu_regs.SI = R.local(PLANE_AT);
+                for (uint16_t d = area; d != 0; d--) {
+                    R.block(20);
+                    uint8_t bits = R.byte_at(from.seg, cpu_regs.SI);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                    for (int pair = 0; pair < 4; pair++) {
+                        if (bits & 0x80) R.set_byte_at(to.seg, cpu_regs.DI, uint8_t(R.byte_at(to.seg, cpu_regs.DI) | high));
+                        bits = uint8_t(bits << 1);
+                        if (bits & 0x80) R.set_byte_at(to.seg, cpu_regs.DI, uint8_t(R.byte_at(to.seg, cpu_regs.DI) | colour));
+                        bits = uint8_t(bits << 1);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    }
+                }
+                R.set_local(PLANE_AT, cpu_regs.SI);
+                R.poll(Ip{0x828E});
+            }
+        }
+        // Stage 2: two 4-bit bytes to one CGA byte, in place, rows by parity.
+        R.block(10, Ip{0x82D6});
+        cpu_regs.SI = cpu_regs.DI = uint16_t(to.off + HEADER);
+        cpu_regs.DS = cpu_regs.SS;
+        cpu_regs.DX = height;
+        bool odd = R.word_at(to.seg, uint16_t(to.off + 10)) & 1;
+        // A row of no byte is outside the domain: nothing compacted.
+        if (row_bytes != 0) {
+            for (;;) {
+                for (uint16_t c = row_bytes; c != 0; c--) {
+                    R.block(12, Ip{odd ? uint16_t(0x8315) : uint16_t(0x82F0)});
+                    const uint8_t t0 = R.ds_byte(uint16_t(P::ds::dither16_table + R.byte_at(to.seg, cpu_regs.SI)));
+                    const uint8_t t1 =
+                        R.ds_byte(uint16_t(P::ds::dither16_table + R.byte_at(to.seg, uint16_t(cpu_regs.SI + 1))));
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+                    const uint8_t v = odd ? uint8_t((t0 << 4) | (t1 & 0x0F)) : uint8_t((t0 & 0xF0) | (t1 >> 4));
+                    R.set_byte_at(to.seg, cpu_regs.DI, v);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                }
+                cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+                if (int16_t(cpu_regs.DX) <= 0) break;
+                odd = !odd;
+                R.poll();
+            }
+        }
+        R.set_local(INDEX, uint16_t(index + 1));
+        R.poll();
+    }
+    leave(R);
+}
+
+namespace cga_shapes_detail {
+
+// The paragraphs of an archive's CGA copy: 8n + 16, each entry's pixel
+// bytes and header, 16 more, over 16 by the run-time library's division.
+template <class P>
+void copy_paragraphs(Here<P>& R, bool sixteen) {
+    R.enter(4);
+    R.block(4);
+    const Far a = R.arg_far(0);
+    R.call_far(P::Rid::surf_shape_table_count, a);
+    const uint16_t n = cpu_regs.AX;
+    R.block(6);
+    R.set_local_dword(-4, uint32_t(int32_t(int16_t(uint16_t(8 * n + 16)))));
+    for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+        R.block(6);
+        R.call_far(P::Rid::surf_shape_table_entry, a, i);
+        const Far e{cpu_regs.AX, cpu_regs.DX};
+        const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        uint32_t bytes;
+        if (sixteen) {
+            R.block(8);
+            bytes = uint32_t(int32_t(int16_t(uint16_t(w * h))) * 2);
+        } else {
+            R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(w), int32_t(h));
+            R.block(8);
+            bytes = uint32_t(int32_t(dx_ax()) >> 2);
+        }
+        R.set_local_dword(-4, R.local_dword(-4) + bytes + HEADER);
+        R.poll();
+    }
+    R.block(6);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(R.local_dword(-4) + HEADER), uint32_t(HEADER));
+    R.leave_ret_far();
+}
+
+}  // namespace cga_shapes_detail
+
+template <class P>
+void gfx_shapes16_paragraphs_cga() {  // 36E6:0002 (16-colour archive) -> AX
+    Here<P> R{P::Rid::gfx_shapes16_paragraphs_cga};
+    cga_shapes_detail::copy_paragraphs(R, true);
+}
+
+template <class P>
+void gfx_shapes256_paragraphs_cga() {  // 36E6:008C (256-colour archive) -> AX
+    Here<P> R{P::Rid::gfx_shapes256_paragraphs_cga};
+    cga_shapes_detail::copy_paragraphs(R, false);
+}

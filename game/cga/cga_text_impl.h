@@ -1,0 +1,377 @@
+// Text of the CGA program (see cga_text.h). Included only by the module
+// file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_text.h"
+#include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
+
+namespace cga_text_detail {
+
+// TextState words (in its own segment, DS while a body runs).
+constexpr uint16_t FOREGROUND = 0, BACKGROUND = 2, MARGIN = 4, CURSOR_X = 8, CURSOR_Y = 10, ROW_BYTES = 12,
+                   HEIGHT = 14, WIDTH = 16, LINE_STEP = 18, PROPORTIONAL = 20, GLYPHS = 22;
+constexpr uint8_t CR = 0x0D, LF = 0x0A;
+constexpr int STRING = 0, X = 1, Y = 2;
+// Frame of both bodies: BP, 10 bytes, DS, SI, DI.
+constexpr uint16_t LOCALS = 10;
+constexpr int BACK = -2, FORE = -4, COLUMN = -6, ROWS = -8, ROW_ENTRY = -10;
+constexpr int INK = -4;  // the transparent body's pattern word
+
+inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
+
+inline void text_frame(const Routine& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+}
+inline void text_exit(const Routine& R) {
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// What is known of the glyph being drawn.
+struct Glyph {
+    uint16_t shift;  // x AND 3
+};
+
+// Steps 3 to 8 of the string loop: the next character, line breaks and
+// missing glyphs; false at the string's end. On a glyph: SI at its rows,
+// the column, the rows and the row pointer set.
+template <class P>
+bool next_glyph(Here<P>& R, Glyph& g) {
+    for (;;) {
+        R.block(6);
+        const uint16_t at = R.arg(STRING);
+        const uint8_t c = R.byte_at(cpu_regs.SS, at);
+        if (c == 0) return false;
+        R.set_arg(STRING, uint16_t(at + 1));
+        const uint16_t glyph = R.ds_word(uint16_t(GLYPHS + 2 * c));
+        if (glyph == 0) {
+            R.block(4);
+            if (c == CR || c == LF) {
+                R.block(6);
+                R.set_ds_word(CURSOR_X, R.ds_word(MARGIN));
+                R.set_ds_word(CURSOR_Y, uint16_t(R.ds_word(CURSOR_Y) + R.ds_word(LINE_STEP)));
+            }
+            R.poll();
+            continue;
+        }
+        R.block(10);
+        cpu_regs.SI = glyph;
+        const uint16_t x = R.ds_word(CURSOR_X);
+        R.set_local(COLUMN, uint16_t(x >> 2));
+        g.shift = uint16_t(x & 3);
+        if (R.ds_byte(PROPORTIONAL) != 0) {
+            R.block(6);
+            const uint8_t w = R.ds_byte(cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            R.set_ds_word(WIDTH, w);
+            R.set_ds_word(ROW_BYTES, uint16_t((w + 7) >> 3));
+        }
+        R.block(6);
+        R.set_local(ROWS, R.ds_word(HEIGHT));
+        R.set_local(ROW_ENTRY, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.ds_word(CURSOR_Y)));
+        return true;
+    }
+}
+
+// The end of a glyph row: the next row entry, the rows counted down; true
+// while rows are left.
+inline bool next_row(const Routine& R) {
+    R.block(5);
+    R.set_local(ROW_ENTRY, uint16_t(R.local(ROW_ENTRY) + 2));
+    const uint16_t rows = uint16_t(R.local(ROWS) - 1);
+    R.set_local(ROWS, rows);
+    return int16_t(rows) > 0;
+}
+
+inline void advance(const Routine& R) {
+    R.block(4);
+    R.set_ds_word(CURSOR_X, uint16_t(R.ds_word(CURSOR_X) + R.ds_word(WIDTH)));
+}
+
+// ---- Transparent text: the ink pixels of each glyph byte in the pattern.
+
+template <class P>
+void ink_rows(Here<P>& R, uint16_t shift) {
+    const uint16_t ink_pattern = R.local(INK);
+    do {
+        R.block(6);
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
+        for (uint16_t n = R.ds_word(ROW_BYTES); n != 0; n--) {
+            R.block(10);
+            const uint8_t b = R.ds_byte(cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            const uint16_t m = R.word_at(cpu_regs.SS, uint16_t(P::ds::pixel_widen + 2 * b));
+            const uint16_t ink = uint16_t(m & ink_pattern);
+            if (shift == 0) {
+                const uint16_t old = swap_bytes(R.word_at(cpu_regs.ES, cpu_regs.DI));
+                R.set_word_at(cpu_regs.ES, cpu_regs.DI, swap_bytes(uint16_t((old & ~m) | ink)));
+            } else {
+                const int up = 8 - 2 * shift;
+                const uint32_t ink24 = uint32_t(ink) << up, keep24 = ~(uint32_t(m) << up);
+                for (int i = 0; i < 3; i++) {
+                    const uint16_t at = uint16_t(cpu_regs.DI + i);
+                    const int down = 16 - 8 * i;
+                    R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) & uint8_t(keep24 >> down)));
+                    R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) | uint8_t(ink24 >> down)));
+                }
+            }
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+            if (n != 1) R.poll();
+        }
+        R.poll();
+    } while (next_row(R));
+}
+
+template <class P>
+void ink_body(Here<P>& R) {
+    R.block(8);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    R.set_local(INK, R.word_at(cpu_regs.SS, uint16_t(P::ds::text_patterns + 2 * R.ds_word(FOREGROUND))));
+    Glyph g{};
+    while (next_glyph(R, g)) {
+        // A glyph of no bytes a row would count its row from 0 through
+        // 65536: nothing is drawn, and the cursor moves by the width.
+        if (R.ds_word(ROW_BYTES) != 0) ink_rows(R, g.shift);
+        advance(R);
+        R.poll();
+    }
+    text_exit(R);
+}
+
+// ---- Two-colour text: every pixel of the glyph's box.
+
+// The byte at ES:DI takes the pixels of CS mask entry `at` from v.
+inline void merge_masked(const Routine& R, uint16_t at, uint8_t v) {
+    const uint8_t m = R.byte_at(R.cs, at);
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & ~m) | (v & m)));
+}
+// The byte at ES:DI keeps the pixels of `keep` and takes v's others.
+inline void merge_kept(const Routine& R, uint8_t keep, uint8_t v) {
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & keep) | v));
+}
+inline void store(const Routine& R, uint8_t v) { R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v); }
+
+// 8 finished pixels of a glyph byte, pixel 0 in bits 15-14.
+template <class P>
+uint16_t coloured(const Routine& R, uint8_t b) {
+    const uint16_t e = R.word_at(cpu_regs.SS, uint16_t(P::ds::pixel_widen + 2 * b));
+    return uint16_t((e & R.local(FORE)) | (~e & R.local(BACK)));
+}
+
+// One glyph byte W at shift s with r = CX pixels left in the row; false
+// when the row ends with it.
+template <class P>
+bool opaque_byte(const Routine& R, uint16_t s, uint16_t w) {
+    const int16_t r = int16_t(cpu_regs.CX);
+    const uint16_t base = P::cs::text_alt_masks;  // k left pixels: base - k
+    R.block(8);
+    switch (s) {
+    case 0: {
+        const uint8_t h = hi(w), l = lo(w);
+        if (r < 4) return merge_masked(R, uint16_t(base - r), h), false;
+        store(R, h);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (r < 8) return merge_masked(R, uint16_t(base + 4 - r), l), false;
+        store(R, l);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        break;
+    }
+    case 1: {
+        const uint16_t v = uint16_t(w >> 2);
+        const uint8_t third = uint8_t((w & 3) << 6);
+        if (r < 3) return merge_masked(R, uint16_t(base - 8 - r), hi(v)), false;
+        merge_kept(R, 0xC0, hi(v));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (r < 7) return merge_masked(R, uint16_t(base + 3 - r), lo(v)), false;
+        store(R, lo(v));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (r < 8) return false;
+        merge_kept(R, 0x3F, third);
+        break;
+    }
+    case 2: {
+        const uint16_t v = uint16_t(w >> 4);
+        const uint8_t third = uint8_t((w & 0x0F) << 4);
+        if (r < 2) return merge_masked(R, uint16_t(base - 5 - r), hi(v)), false;
+        merge_kept(R, 0xF0, hi(v));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (r < 6) return merge_masked(R, uint16_t(base + 2 - r), lo(v)), false;
+        store(R, lo(v));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (r < 8) return merge_masked(R, uint16_t(base + 6 - r), third), false;
+        merge_kept(R, 0x0F, third);
+        break;
+    }
+    default: {
+        const uint8_t first = uint8_t(w >> 14);
+        const uint16_t v = swap_bytes(uint16_t(w << 2));
+        merge_kept(R, 0xFC, first);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (r < 5) return merge_masked(R, uint16_t(base + 1 - r), lo(v)), false;
+        store(R, lo(v));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (r < 8) return merge_masked(R, uint16_t(base + 5 - r), hi(v)), false;
+        merge_kept(R, 0x03, hi(v));
+        break;
+    }
+    }
+    cpu_regs.CX = uint16_t(r - 8);
+    return r - 8 > 0;
+}
+
+template <class P>
+void opaque_rows(Here<P>& R, uint16_t s) {
+    do {
+        R.block(6);
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
+        cpu_regs.CX = R.ds_word(WIDTH);
+        for (;;) {
+            R.block(6);
+            const uint8_t b = R.ds_byte(cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            if (!opaque_byte<P>(R, s, coloured<P>(R, b))) break;
+            R.poll();
+        }
+        R.poll();
+    } while (next_row(R));
+}
+
+// The whole-byte path (s = 0, width a multiple of 8) from its byte loop
+// (53CAh), or from 53E4h when `mid`: a word per glyph byte, +12 a row.
+template <class P>
+void whole_byte_rows(Here<P>& R, bool mid) {
+    for (;;) {
+        if (!mid) {
+            R.block(6);
+            cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
+            cpu_regs.CX = R.ds_word(ROW_BYTES);
+        }
+        for (;;) {
+            if (!mid) {
+                R.block(8, Ip{0x53CA});
+                const uint16_t w = coloured<P>(R, R.ds_byte(cpu_regs.SI));
+                R.set_word_at(cpu_regs.ES, cpu_regs.DI, swap_bytes(w));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+                R.pass(P::Rid::gfx_draw_text_alt_next_byte_cga);
+            }
+            mid = false;
+            R.block(3, Ip{0x53E4});
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll(Ip{0x53CA});
+        }
+        if (!next_row(R)) return;
+        R.poll();
+    }
+}
+
+template <class P>
+void opaque_glyphs(Here<P>& R) {
+    Glyph g{};
+    while (next_glyph(R, g)) {
+        R.block(3, Ip{0x53A9});
+        // A glyph of no width, or a whole-byte glyph of no bytes a row,
+        // would count a row from 0 through 65536: nothing is drawn, and the
+        // cursor moves by the width.
+        const bool whole = g.shift == 0 && (R.ds_byte(WIDTH) & 7) == 0;
+        if (R.ds_word(WIDTH) != 0 && !(whole && R.ds_word(ROW_BYTES) == 0)) {
+            if (whole) whole_byte_rows(R, false);
+            else opaque_rows(R, g.shift);
+        }
+        advance(R);
+        R.poll();
+    }
+    text_exit(R);
+}
+
+// The set-up of the two-colour body (530Bh): both colour words.
+template <class P>
+void opaque_body(Here<P>& R) {
+    R.block(10, Ip{0x530B});
+    cpu_regs.DF = 0;
+    cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    auto colour = [&](uint16_t field) {
+        return R.word_at(cpu_regs.SS, uint16_t(P::ds::text_alt_patterns + 2 * R.ds_word(field)));
+    };
+    R.set_local(FORE, colour(FOREGROUND));
+    R.set_local(BACK, colour(BACKGROUND));
+    opaque_glyphs(R);
+}
+
+// DS := the text state; the positioned entries set the cursor.
+template <class P>
+void to_state(Here<P>& R, bool positioned) {
+    R.block(4);
+    cpu_regs.DS = R.word_at(cpu_regs.SS, P::ds::text_state_seg);
+    if (positioned) {
+        R.block(4);
+        R.set_ds_word(CURSOR_X, R.arg(X));
+        R.set_ds_word(CURSOR_Y, R.arg(Y));
+    }
+}
+
+}  // namespace cga_text_detail
+
+template <class P>
+void gfx_draw_text_cga() {  // 2ADC:49E2 (string, x, y)
+    using namespace cga_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_cga};
+    text_frame(R);
+    to_state(R, true);
+    ink_body(R);
+}
+
+template <class P>
+void gfx_draw_text_at_cursor_cga() {  // 2ADC:49FE (string)
+    using namespace cga_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_at_cursor_cga};
+    text_frame(R);
+    to_state(R, false);
+    ink_body(R);
+}
+
+template <class P>
+void gfx_draw_char_alt_cga() {  // 2ADC:52BA (character, x, y): through the one-character text
+    using namespace cga_text_detail;
+    Here<P> R{P::Rid::gfx_draw_char_alt_cga};
+    text_frame(R);
+    R.block(4);
+    R.set_ds_byte(P::ds::text_alt_char, lo(R.arg(STRING)));
+    R.set_arg(STRING, P::ds::text_alt_char);
+    to_state(R, true);
+    opaque_body(R);
+}
+
+template <class P>
+void gfx_draw_text_alt_cga() {  // 2ADC:52E2 (string, x, y)
+    using namespace cga_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_cga};
+    text_frame(R);
+    to_state(R, true);
+    opaque_body(R);
+}
+
+template <class P>
+void gfx_draw_text_alt_at_cursor_cga() {  // 2ADC:52FE (string)
+    using namespace cga_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_at_cursor_cga};
+    text_frame(R);
+    to_state(R, false);
+    opaque_body(R);
+}
+
+// 2ADC:53E4: the whole-byte path's step inside a running two-colour body,
+// then the rest of that body.
+template <class P>
+void gfx_draw_text_alt_next_byte_cga() {
+    using namespace cga_text_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_next_byte_cga};
+    whole_byte_rows(R, true);
+    advance(R);
+    opaque_glyphs(R);
+}

@@ -1,0 +1,201 @@
+// The video and picture modules of the CGA program (see cga_video.h).
+// Included only by the module file that instantiates them.
+#pragma once
+
+#include "game/cga/cga_video.h"
+#include "game/kit/routine.h"
+
+namespace cga_video_detail {
+
+constexpr uint16_t COLOUR_2 = 0xAAAA;  // the preview objects' one colour
+constexpr uint16_t AREA_ANSWER = 8;
+constexpr uint16_t SAVE_BLOCK = 60;    // the drawing contexts' save block
+constexpr uint16_t PHASE_BANDS_SHORT = 9;
+// Shape records: the pattern word, the vertex count, the point indices;
+// point records of 6 bytes whose word +4 makes a point drawable from 2.
+constexpr uint16_t SHAPE_PATTERN = 8, SHAPE_COUNT = 11, SHAPE_POINTS = 12, RECORD_BYTES = 6, RECORD_LEVEL = 4;
+
+struct Line {
+    uint16_t y, x1, x2, colour;
+};
+constexpr Line BANDS_SHORT[] = {
+    {141, 86, 233, 4}, {142, 86, 233, 4}, {150, 86, 233, 15}, {151, 86, 233, 15}, {158, 86, 233, 1}, {159, 86, 233, 1},
+};
+struct Group {
+    uint16_t y, colour;
+};
+constexpr Group BANDS[] = {{88, 0xAAAA}, {104, 0xFFFF}, {120, 0x5555}};
+constexpr uint16_t BAND_X1 = 15, BAND_X2 = 304, BAND_ROWS = 4;
+
+}  // namespace cga_video_detail
+
+template <class P>
+void gfx_fill_triangle_cga() {  // 2AC6:000C (flag, pattern, vertices): filled, or outlined on colour 0
+    Here<P> R{P::Rid::gfx_fill_triangle_cga};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.block(4);
+    const uint16_t pattern = R.arg(1), v = R.arg(2);
+    if (R.arg(0) == 0) {
+        R.call_far(P::Rid::poly_fill, pattern, uint16_t(3), v);
+    } else {
+        R.call_far(P::Rid::poly_fill, uint16_t(0), uint16_t(3), v);
+        cpu_regs.SI = v;
+        auto edge = [&](int a, int b) {
+            R.block(10);
+            R.call_far(P::Rid::poly_draw_line, R.ds_word(uint16_t(v + 4 * a)), R.ds_word(uint16_t(v + 4 * a + 2)),
+                       R.ds_word(uint16_t(v + 4 * b)), R.ds_word(uint16_t(v + 4 * b + 2)), pattern);
+        };
+        edge(0, 1);
+        edge(1, 2);
+        edge(0, 2);
+    }
+    R.block(2);
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_select_palette_colour_cga() {  // 2AC6:008E (flag, index): colour 2, whatever the index
+    using namespace cga_video_detail;
+    Here<P> R{P::Rid::gfx_select_palette_colour_cga};
+    R.enter(0);
+    R.block(6);
+    cpu_regs.AX = COLOUR_2;
+    R.set_ds_word(R.arg(0) != 0 ? P::ds::colour_r_opponent : P::ds::preview_colour_0, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag): a polygon or a disc
+    using namespace cga_video_detail;
+    Here<P> R{P::Rid::gfx_draw_point_shapes_cga};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(8);
+    const uint16_t points = R.arg(0), records = R.arg(1), shape = R.arg(2);
+    const int16_t n = int8_t(R.ds_byte(uint16_t(shape + SHAPE_COUNT)));
+    uint16_t list = P::ds::shape_points;
+    cpu_regs.SI = uint16_t(shape + SHAPE_POINTS);
+    for (int16_t i = 0; i < n; i++) {
+        R.block(12);
+        const int16_t k = int8_t(R.ds_byte(cpu_regs.SI));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (int16_t(R.ds_word(uint16_t(records + RECORD_BYTES * k + RECORD_LEVEL))) < 2) {
+            R.pop_regs(Reg::DI, Reg::SI);
+            return R.leave_ret_far();
+        }
+        R.set_ds_word(list, R.ds_word(uint16_t(points + 4 * k)));
+        R.set_ds_word(uint16_t(list + 2), R.ds_word(uint16_t(points + 4 * k + 2)));
+        list = uint16_t(list + 4);
+        R.poll();
+    }
+    R.block(3);
+    if (R.arg(3) == 0) {
+        R.call_far(P::Rid::scene_sort_depth, P::ds::shape_points);
+        R.block(2);
+        if (cpu_regs.AX == 0) {
+            R.pop_regs(Reg::DI, Reg::SI);
+            return R.leave_ret_far();
+        }
+    }
+    R.block(6);
+    const uint16_t pattern = R.ds_word(uint16_t(shape + SHAPE_PATTERN));
+    if (n == 1)
+        R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
+                   R.ds_word(P::ds::point_disc_width), pattern);
+    else
+        R.call_far(P::Rid::poly_fill, pattern, uint16_t(n), P::ds::shape_points);
+    R.block(2);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_video_constant_cga() {  // 2AC6:0168 -> AX = 8
+    Here<P> R{P::Rid::gfx_video_constant_cga};
+    R.block(2);
+    cpu_regs.AX = cga_video_detail::AREA_ANSWER;
+    R.ret_far();
+}
+
+template <class P>
+void ui_show_picture_with_palette_cga() {  // 2AA4:0004: no palette; the display switched on
+    Here<P> R{P::Rid::ui_show_picture_with_palette_cga};
+    R.block(2);
+    R.call_far(P::Rid::gfx_set_mode_control_cga, uint16_t(1));
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void ui_draw_band_lines_cga() {  // 2AA4:0016
+    using namespace cga_video_detail;
+    Here<P> R{P::Rid::ui_draw_band_lines_cga};
+    R.enter(2);
+    R.block(3);
+    auto line = [&](uint16_t x1, uint16_t x2, uint16_t y, uint16_t colour) {
+        R.block(6);
+        R.call_far(P::Rid::poly_draw_line, x1, y, x2, y, colour);
+    };
+    if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT) {
+        for (const Line& l : BANDS_SHORT) line(l.x1, l.x2, l.y, l.colour);
+    } else {
+        for (const Group& g : BANDS)
+            for (uint16_t i = 0; i < BAND_ROWS; i++) {
+                R.set_local(-2, i);
+                line(BAND_X1, BAND_X2, uint16_t(g.y + i), g.colour);
+                R.poll();
+            }
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_load_overlay_picture() {  // 2AA4:015C
+    using namespace cga_video_detail;
+    Here<P> R{P::Rid::ui_load_overlay_picture};
+    R.enter(SAVE_BLOCK + 4);
+    const uint16_t save = R.local_addr(-int(SAVE_BLOCK) - 4);
+    R.block(2);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(10);
+    const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
+    const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(2);
+    R.call_far(P::Rid::mod_load_picture_cga, name);
+    R.block(2);
+    R.set_local(-4, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.DX);
+    R.call_far(P::Rid::surf_save_contexts, save);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(4);
+    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_cga, dx_ax_far());
+    R.block(3);
+    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.block(2);
+    R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.call_far(P::Rid::surf_create_view_buffer);
+    R.block(6);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    const Far view = R.ds_far(P::ds::view_buffer);
+    R.call_far(P::Rid::gfx_copy_rect_to_bitmap_at_cga, R.far_at(view.seg, view.off));
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, save);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_picture() {  // 2AA4:0214 (picture): at its header position
+    Here<P> R{P::Rid::ui_draw_picture};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_cga, R.arg_far(0));
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,355 @@
+// The CGA bitmap blits against per-pixel models: the clipped copy over every
+// shift and clip region, the unclipped copy, AND and OR, and the entries
+// inside their bodies run in the frames their bodies build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;  // the test's bitmap
+
+struct Bitmap {
+    uint16_t width, height;  // bytes a row, rows
+    int16_t anchor_x, anchor_y, pos_x, pos_y;
+};
+
+uint8_t source_byte(int i) { return uint8_t(0x6C ^ (i * 41) ^ (i >> 2)); }
+int source_pixel(const Bitmap& b, int i, int j) { return (source_byte(j * b.width + i / 4) >> (6 - 2 * (i & 3))) & 3; }
+
+void write_bitmap(M& m, const Bitmap& b) {
+    const uint16_t words[] = {b.width, b.height, uint16_t(b.anchor_x), uint16_t(b.anchor_y), uint16_t(b.pos_x),
+                              uint16_t(b.pos_y), 0x7777, 0x7777};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < b.width * std::max<int>(b.height, 1); i++)
+        m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
+}
+
+enum class Op { Copy, And, Or };
+
+// Every bitmap pixel whose byte column and row are inside the window is
+// stored or combined; a height below 1 is one row.
+void model(Image& p, const Bitmap& b, int x, int y, Clip c, Op op) {
+    const int b0 = uint16_t(c.x0) >> 2, b1 = uint16_t(c.x1) >> 2;
+    for (int j = 0; j < std::max<int>(int16_t(b.height), 1); j++)
+        for (int i = 0; i < b.width * 4; i++) {
+            const int px = x + i, py = y + j;
+            if ((px >> 2) < b0 || (px >> 2) >= b1 || py < c.y0 || py >= c.y1 || !p.inside(px, py)) continue;
+            const int v = source_pixel(b, i, j);
+            p.set(px, py, op == Op::Copy ? v : op == Op::And ? p.get(px, py) & v : p.get(px, py) | v);
+        }
+}
+
+std::string describe(const Bitmap& b, int x, int y, Clip c) {
+    return std::to_string(b.width) + "x" + std::to_string(b.height) + " at " + std::to_string(x) + "," +
+           std::to_string(y) + " clip " + std::to_string(c.x0) + "-" + std::to_string(c.x1) + "," +
+           std::to_string(c.y0) + "-" + std::to_string(c.y1);
+}
+
+// Calls an entry with the bitmap and, for the positioned ones, (x, y); the
+// model draws at (px, py).
+void expect_blit(const Surface& s, Rid id, const Bitmap& b, int16_t x, int16_t y, int px, int py, Clip c, Op op,
+                 const std::string& png = "") {
+    M m;
+    prepare(m, s, c);
+    paint_ground(m, s);
+    write_bitmap(m, b);
+    Image want = snapshot(m, s);
+    const bool header_only = id == Rid::gfx_draw_bitmap_cga || id == Rid::gfx_draw_bitmap_fast_cga ||
+                             id == Rid::gfx_and_bitmap_cga || id == Rid::gfx_or_bitmap_cga;
+    CallResult r = header_only ? m.call(id, {Far{BITMAP, BITMAP_SEG}}) : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+    ASSERT_TRUE(r.returned) << describe(b, px, py, c);
+    model(want, b, px, py, c, op);
+    expect_picture(m, want, describe(b, px, py, c), png);
+}
+
+TEST(CgaBlit, TheClippedCopyOverEveryShiftRegionAndWidth) {
+    const Clip c{9, 29, 3, 10};  // bytes 2 to 7
+    const int16_t xs[] = {-13, -3, -1, 1, 6, 8, 9, 10, 11, 15, 22, 25, 27, 29, 31};
+    const int16_t ys[] = {-4, 1, 3, 6, 8, 11};
+    for (uint16_t w = 1; w <= 5; w++)
+        for (int16_t x : xs)
+            for (int16_t y : ys)
+                expect_blit(SURFACE, Rid::gfx_draw_bitmap_at_cga, Bitmap{w, 4, 0, 0, 0, 0}, x, y, x, y, c, Op::Copy);
+}
+
+TEST(CgaBlit, TheClippedCopysExamples) {
+    const Clip all = whole(SCREEN);
+    // x = -3: the first three pixels cut off.
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_at_cga, Bitmap{3, 5, 0, 0, 0, 0}, -3, 20, -3, 20, all, Op::Copy);
+    // The pointer at x = 318 and y = 195 on the screen.
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_at_cga, Bitmap{3, 8, 0, 0, 0, 0}, 318, 195, 318, 195, all, Op::Copy,
+                "bitmap_corner");
+    // Whole bytes ending at the window's right edge, and at its left edge (shift 2 and 0).
+    const Clip c{16, 40, 0, 14};  // bytes 4 to 10
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_at_cga, Bitmap{3, 2, 0, 0, 0, 0}, 28, 3, 28, 3, c, Op::Copy);
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_at_cga, Bitmap{2, 2, 0, 0, 0, 0}, 10, 3, 10, 3, c, Op::Copy);
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_at_cga, Bitmap{2, 2, 0, 0, 0, 0}, 8, 3, 8, 3, c, Op::Copy);
+    // The anchored and header entries; a height of 0 inside the window draws one row.
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_anchored_cga, Bitmap{4, 6, 7, 2, 0, 0}, 107, 52, 100, 50, all, Op::Copy,
+                "bitmap_anchored");
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_cga, Bitmap{4, 6, 0, 0, 53, 61}, 0, 0, 53, 61, all, Op::Copy);
+    expect_blit(SURFACE, Rid::gfx_draw_bitmap_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 5, 4, 5, 4, whole(SURFACE), Op::Copy);
+}
+
+TEST(CgaBlit, TheUnclippedCopyAndAndOrAtEveryShift) {
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (uint16_t w = 1; w <= 5; w++)
+            for (int16_t x : {4, 5, 6, 7}) {
+                const Bitmap b{w, 5, 0, 0, 0, 0};
+                const Clip all = whole(s);
+                expect_blit(s, Rid::gfx_draw_bitmap_fast_at_cga, b, x, 2, x, 2, all, Op::Copy);
+                expect_blit(s, Rid::gfx_and_bitmap_at_cga, b, x, 2, x, 2, all, Op::And);
+                expect_blit(s, Rid::gfx_or_bitmap_at_cga, b, x, 2, x, 2, all, Op::Or,
+                            s.screen && w == 3 && x == 6 ? "or_at_6" : "");
+            }
+}
+
+TEST(CgaBlit, TheUnclippedEntriesPlaceTheBitmap) {
+    const Clip all = whole(SCREEN);
+    const Bitmap b{3, 4, 5, 2, 61, 30};  // header x 61: drawn at 60, without a shift
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_fast_anchored_cga, b, 18, 12, 13, 10, all, Op::Copy);
+    expect_blit(SCREEN, Rid::gfx_draw_bitmap_fast_cga, b, 0, 0, 60, 30, all, Op::Copy);
+    expect_blit(SCREEN, Rid::gfx_and_bitmap_at_origin_cga, b, 18, 12, 13, 10, all, Op::And);
+    expect_blit(SCREEN, Rid::gfx_and_bitmap_cga, b, 0, 0, 60, 30, all, Op::And);
+    expect_blit(SCREEN, Rid::gfx_or_bitmap_at_origin_cga, b, 18, 12, 13, 10, all, Op::Or);
+    expect_blit(SCREEN, Rid::gfx_or_bitmap_cga, b, 0, 0, 60, 30, all, Op::Or);
+    // x = -1: byte column -1 with a shift of three pixels; heights of 0 draw one row.
+    expect_blit(SURFACE, Rid::gfx_draw_bitmap_fast_at_cga, Bitmap{2, 3, 0, 0, 0, 0}, 7, 2, 7, 2, whole(SURFACE), Op::Copy);
+    expect_blit(SURFACE, Rid::gfx_and_bitmap_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 5, 2, 5, 2, whole(SURFACE), Op::And);
+    expect_blit(SURFACE, Rid::gfx_or_bitmap_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 6, 2, 6, 2, whole(SURFACE), Op::Or);
+    expect_blit(SURFACE, Rid::gfx_draw_bitmap_fast_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 5, 2, 5, 2, whole(SURFACE), Op::Copy);
+}
+
+TEST(CgaBlit, AndThenOrGivesTheMaskedImageAndACopyRestores) {
+    // The pointer's round: save what is under it, mask, image, restore.
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    paint_ground(m, SCREEN);
+    const Image before = snapshot(m, SCREEN);
+    write_bitmap(m, Bitmap{3, 6, 0, 0, 0, 0});
+    constexpr uint16_t SAVE = 0x0400;  // a second bitmap: the save-under
+    for (int i = 0; i < 16; i++) m.poke(BITMAP_SEG, uint16_t(SAVE + i), {m.byte(BITMAP_SEG, uint16_t(BITMAP + i))});
+    m.poke_word(BITMAP_SEG, SAVE, 4);  // a byte more than the image: the shifted spill byte
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_a_cga, {Far{SAVE, BITMAP_SEG}, int16_t(101), int16_t(40)}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(101), int16_t(40)}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_or_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(101), int16_t(40)}).returned);
+    Image want = before;
+    model(want, Bitmap{3, 6, 0, 0, 0, 0}, 101, 40, whole(SCREEN), Op::And);
+    model(want, Bitmap{3, 6, 0, 0, 0, 0}, 101, 40, whole(SCREEN), Op::Or);
+    expect_picture(m, want, "masked image", "pointer");
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{SAVE, BITMAP_SEG}, int16_t(100), int16_t(40)}).returned);
+    EXPECT_EQ(first_difference(snapshot(m, SCREEN), before), -1);
+}
+
+TEST(CgaBlit, ScreenAccessesAreTheGames) {
+    struct Case {
+        Rid id;
+        int16_t x;
+        uint32_t accesses;  // one row of a 3-byte bitmap
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_bitmap_at_cga, 8, 3},                // three stores
+        {Rid::gfx_draw_bitmap_at_cga, 9, 1 + 3 + 2},        // the first byte read, three stores, the spill merged
+        {Rid::gfx_draw_bitmap_at_cga, 10, 1 + 3 + 2},
+        {Rid::gfx_draw_bitmap_at_cga, -3, 1 + 2 + 2},       // left-clipped at a shift of one: the extra read stays
+        {Rid::gfx_draw_bitmap_at_cga, -2, 2 + 2},           // left-clipped at a shift of two: no read of the first byte
+        {Rid::gfx_draw_bitmap_fast_at_cga, 9, 1 + 3 + 2},
+        {Rid::gfx_and_bitmap_at_cga, 9, 4 * 2},
+        {Rid::gfx_or_bitmap_at_cga, 8, 3 * 2},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_bitmap(m, Bitmap{3, 1, 0, 0, 0, 0});
+        ScreenAccesses accesses;
+        ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(4)}).returned);
+        EXPECT_EQ(accesses.count, c.accesses) << Cga::addr[size_t(c.id)].name << " at " << c.x;
+    }
+}
+
+// ---- Entries inside the bodies, run in the frame their bodies build.
+
+std::function<void()> inside;  // sets the locals and registers, then jumps
+
+// The frame every blit builds (BP, DS, SI, DI, `locals` bytes), then `inside`.
+template <uint16_t LOCALS>
+void framed() {
+    Here<Cga> R{Rid::gfx_draw_bitmap_at_cga};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - LOCALS);
+    inside();
+}
+
+CallResult run_framed(M& m, RoutineFn frame_builder, int16_t x, int16_t y) {
+    m.install(Rid::gfx_draw_bitmap_at_cga, frame_builder);
+    return m.call(Rid::gfx_draw_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, x, y});
+}
+
+void jump(Rid id) { Cga::fn[size_t(id)](); }
+void set_local(int d, uint16_t v) { cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d), v); }
+
+TEST(CgaBlit, TheNoFrameAndRowsEntriesRunTheClippedBody) {
+    const Bitmap b{3, 4, 2, 1, 0, 0};
+    {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, b);
+        Image want = snapshot(m, SURFACE);
+        model(want, b, 11 - 2, 5 - 1, whole(SURFACE), Op::Copy);
+        inside = [] {
+            cpu_regs.DS = BITMAP_SEG;
+            jump(Rid::gfx_draw_bitmap_anchored_noframe_cga);
+        };
+        ASSERT_TRUE(run_framed(m, framed<0x10>, 11, 5).returned);
+        expect_picture(m, want, "no-frame entry");
+        EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_draw_bitmap_rows_cga)),
+                  m.traces.end());
+    }
+    // The row stage from locals set as the clip would: column 2, shift 2, 3 rows from row 6.
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    write_bitmap(m, b);
+    Image want = snapshot(m, SURFACE);
+    model(want, Bitmap{3, 3, 0, 0, 0, 0}, 10, 6, whole(SURFACE), Op::Copy);
+    inside = [] {
+        set_local(-8, 2), set_local(-0x0A, 6), set_local(-0x0C, 3), set_local(-0x0E, 0), set_local(-0x10, 3);
+        set_local(-0x12, BITMAP + 16), set_local(-0x16, 2);
+        cpu_write_byte(cpu_regs.SS, uint16_t(cpu_regs.BP - 0x14), 3);
+        cpu_regs.DS = BITMAP_SEG, cpu_regs.ES = SURFACE.seg;
+        jump(Rid::gfx_draw_bitmap_rows_cga);
+    };
+    ASSERT_TRUE(run_framed(m, framed<0x10>, 0, 0).returned);
+    expect_picture(m, want, "rows entry");
+}
+
+TEST(CgaBlit, TheFastTailAndStrayEntries) {
+    {
+        // 4EFAh with AX = 7: byte column 1, no shift, the row from header +10.
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        const Bitmap b{2, 3, 0, 0, 99, 4};
+        write_bitmap(m, b);
+        Image want = snapshot(m, SURFACE);
+        model(want, b, 4, 4, whole(SURFACE), Op::Copy);
+        inside = [] {
+            cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.AX = 7;
+            jump(Rid::gfx_draw_bitmap_fast_tail_cga);
+        };
+        ASSERT_TRUE(run_framed(m, framed<8>, 0, 0).returned);
+        expect_picture(m, want, "fast tail entry");
+    }
+    // 4EC6h: IMUL and CMP, then BP = SP without a push: the words above the
+    // return address are read one slot lower (segment at +8 is the x slot).
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    const Bitmap b{2, 2, 0, 0, 0, 0};
+    write_bitmap(m, b);
+    Image want = snapshot(m, SURFACE);
+    model(want, b, 9, 3, whole(SURFACE), Op::Copy);
+    struct Stand {
+        static void in() {
+            Here<Cga> R{Rid::gfx_draw_bitmap_fast_at_cga};
+            const uint16_t sp = cpu_regs.SP, bp = cpu_regs.BP;
+            // [BP] IP, [BP+2] CS, [BP+4] -, [BP+6] offset, [BP+8] segment, [BP+10] x, [BP+12] y.
+            const uint16_t words[] = {0x0111, 0x0222, 0x0333, BITMAP, BITMAP_SEG, 9, 3};
+            for (int i = 6; i >= 0; i--) R.push(words[i]);
+            cpu_regs.AX = 0x00FE, cpu_regs.BX = 0x0003;  // -2 x 3 = -6
+            jump(Rid::gfx_draw_bitmap_fast_stray_cga);
+            cpu_regs.CX = cpu_regs.AX;
+            cpu_regs.SP = sp, cpu_regs.BP = bp;
+            R.ret_far();
+        }
+    };
+    m.install(Rid::gfx_draw_bitmap_fast_at_cga, Stand::in);
+    CallResult r = m.call(Rid::gfx_draw_bitmap_fast_at_cga, {Far{0, 0}, 0, 0});
+    ASSERT_TRUE(r.returned);
+    expect_picture(m, want, "fast stray entry");
+}
+
+TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {
+    const Bitmap b{2, 3, 0, 0, 0, 0};
+    {
+        // 3EA4h passes 3EEAh, and its one-pixel rows report 3F64h once a row.
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_bitmap(m, b);
+        ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(5), int16_t(2)}).returned);
+        EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_and_bitmap_body_cga)), 1);
+        EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_and_bitmap_shift1_tail_cga)), 3);
+    }
+    {
+        // 3EEAh with BX at row 6's entry and x 6 in [BP-8].
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, b);
+        Image want = snapshot(m, SURFACE);
+        model(want, b, 6, 6, whole(SURFACE), Op::And);
+        inside = [] {
+            set_local(-8, 6);
+            cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.BX = uint16_t(SURFACE.row_table + 12);
+            jump(Rid::gfx_and_bitmap_body_cga);
+        };
+        ASSERT_TRUE(run_framed(m, framed<8>, 0, 0).returned);
+        expect_picture(m, want, "body entry");
+    }
+    {
+        // 3F64h: DH ANDed into the byte at DI, then the one-pixel rows from the next row on.
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, b);
+        Image want = snapshot(m, SURFACE);
+        const uint16_t spill = uint16_t(SURFACE.row(1) + 4);
+        want.bytes[spill] = uint8_t(want.bytes[spill] & 0x5F);
+        model(want, Bitmap{2, 2, 0, 0, 0, 0}, 9, 2, whole(SURFACE), Op::And);  // rows 2 and 3, source from its start
+        inside = [] {
+            set_local(-8, 2), set_local(-0x0C, 2), set_local(-0x0E, 3);
+            cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP + 16, cpu_regs.ES = SURFACE.seg;
+            cpu_regs.BX = uint16_t(SURFACE.row_table + 2), cpu_regs.DI = uint16_t(SURFACE.row(1) + 4);
+            cpu_regs.DX = 0x5F00;
+            jump(Rid::gfx_and_bitmap_shift1_tail_cga);
+        };
+        ASSERT_TRUE(run_framed(m, framed<8>, 0, 0).returned);
+        expect_picture(m, want, "one-pixel tail entry");
+        EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_and_bitmap_shift1_tail_cga)), 1)
+            << "reported at its entry only";
+    }
+    // 3FA0h: the first row's offset read through DS:BX.
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    write_bitmap(m, b);
+    constexpr uint16_t DS_WORD = 0x0600;  // in the bitmap's segment: the first row's offset
+    m.poke_word(BITMAP_SEG, DS_WORD, SURFACE.row(9));
+    m.poke_word(code_seg(), uint16_t(DS_WORD + 2), SURFACE.row(4));  // the next rows through CS
+    m.poke_word(code_seg(), uint16_t(DS_WORD + 4), SURFACE.row(5));
+    Image want = snapshot(m, SURFACE);
+    for (int i = 7; i < 7 + 8; i++) {
+        want.set(i, 9, want.get(i, 9) & source_pixel(b, i - 7, 0));
+        want.set(i, 4, want.get(i, 4) & source_pixel(b, i - 7, 1));
+        want.set(i, 5, want.get(i, 5) & source_pixel(b, i - 7, 2));
+    }
+    inside = [] {
+        set_local(-8, 1), set_local(-0x0C, 2), set_local(-0x0E, 3);
+        cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP + 16, cpu_regs.ES = SURFACE.seg, cpu_regs.BX = DS_WORD;
+        jump(Rid::gfx_and_bitmap_shift3_rows_cga);
+    };
+    ASSERT_TRUE(run_framed(m, framed<8>, 0, 0).returned);
+    expect_picture(m, want, "three-pixel rows entry");
+}
+
+}  // namespace JABWELL_TEST_ID

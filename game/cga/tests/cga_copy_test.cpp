@@ -1,0 +1,181 @@
+// The CGA reveal step and the copies from the screen into a surface.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/draw_context.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;
+constexpr uint8_t ROW_ORDER[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+constexpr uint8_t MASKS[8] = {0x80, 0x08, 0x40, 0x04, 0x20, 0x02, 0x10, 0x01};
+
+uint8_t source_byte(int i) { return uint8_t(0xB4 ^ (i * 67) ^ (i >> 1)); }
+
+void write_reveal(M& m, uint16_t width, uint16_t height, int16_t x, int16_t y) {
+    const uint16_t words[] = {width, height, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < width * height; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
+    for (int k = 0; k < 12; k++) m.poke(code_seg(), uint16_t(0x48F6 + k), {ROW_ORDER[k]});
+    for (int k = 0; k < 8; k++) m.poke(code_seg(), uint16_t(0x4902 + k), {MASKS[k]});
+}
+
+// The closed form: passes 11 down to 0, rows d, d + 12, ...; the n-th row
+// drawn starts with mask (step + n) AND 7, rotated right by one a byte.
+void model_reveal(Image& p, int width, int height, int x, int y, int step) {
+    int n = 0;
+    for (int k = 11; k >= 0; k--)
+        for (int r = ROW_ORDER[k]; r < height; r += 12, n++) {
+            uint8_t m = MASKS[(step + n) & 7];
+            for (int j = 0; j < width; j++) {
+                uint8_t& d = p.bytes.at(uint16_t(p.s.row(y + r) + (x >> 2) + j));
+                d = uint8_t((d & ~m) | (source_byte(r * width + j) & m));
+                m = uint8_t(m >> 1 | m << 7);
+            }
+        }
+}
+
+TEST(CgaReveal, EveryStepAgainstTheClosedFormAndTheWholeRound) {
+    for (const Surface& s : {SURFACE, SCREEN}) {
+        const int16_t x = s.screen ? 41 : 6, y = 1;
+        const uint16_t width = s.screen ? 9 : 5, height = s.screen ? 30 : 13;
+        M m;
+        prepare(m, s, whole(s));
+        paint_ground(m, s);
+        write_reveal(m, width, height, x, y);
+        Image want = snapshot(m, s);
+        for (int step = 0; step < 8; step++) {
+            model_reveal(want, width, height, x, y, step);
+            if (s.screen) {
+                ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(step)}).returned);
+            } else {
+                ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_at_cga,
+                                   {Far{BITMAP, BITMAP_SEG}, uint16_t(step + 8), x, y})
+                                .returned);
+            }
+            expect_picture(m, want, "step " + std::to_string(step), s.screen && step == 3 ? "reveal_step_3" : "");
+        }
+        // After the eight steps every byte is the bitmap's.
+        for (int r = 0; r < height; r++)
+            for (int j = 0; j < width; j++)
+                EXPECT_EQ(m.byte(s.seg, uint16_t(s.row(y + r) + (x >> 2) + j)), source_byte(r * width + j));
+    }
+}
+
+TEST(CgaReveal, AccessesAndHeightZero) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_reveal(m, 2, 0, 8, 8);
+    ScreenAccesses none;
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)}).returned);
+    EXPECT_EQ(ScreenAccesses::count, 0u);
+    write_reveal(m, 2, 3, 8, 8);
+    ScreenAccesses accesses;  // each byte read once and written twice
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)}).returned);
+    EXPECT_EQ(ScreenAccesses::count, 2u * 3u * 3u);
+}
+
+// ---- From the screen (the default context) into the current surface.
+
+TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
+    struct Case {
+        int16_t x, y, width, height;
+        uint16_t offset;
+        int row, column, shift;  // where it lands, and by how many pixels it moves in its bytes
+    };
+    // The surface is 36 pixels (9 bytes) wide.
+    const Case cases[] = {
+        {12, 3, 16, 4, 0, 3, 3, 0},
+        {12, 3, 16, 4, 36 * 2, 5, 3, 0},
+        {12, 3, 7, 2, 0, 3, 3, 0},      // 7 pixels: one byte a row
+        {8, 2, 12, 3, 1, 2, 2, 1},
+        {8, 2, 12, 3, 38, 3, 2, 2},      // (38 + 8) / 36 = 1, remainder 10: column 2 + (10 - 8) >> 2
+        {4, 1, 8, 2, 39, 2, 1, 3},
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_tables(m);
+        select(m, SCREEN);
+        paint_ground(m, SCREEN);
+        select(m, SURFACE);
+        paint_ground(m, SURFACE);
+        Image want = snapshot(m, SURFACE);
+        const int bytes = c.width >> 2, k = 2 * c.shift;
+        for (int r = 0; r < std::max<int>(c.height, 1); r++) {
+            uint8_t carry = 0;
+            for (int j = 0; j < bytes; j++) {
+                const uint8_t b = ground(uint16_t(SCREEN.row(c.y + r) + (c.x >> 2) + j));
+                want.bytes.at(uint16_t(SURFACE.row(c.row + r) + c.column + j)) = k ? uint8_t((b >> k) | carry) : b;
+                carry = k ? uint8_t(b << (8 - k)) : 0;
+            }
+        }
+        CallResult r = m.call(Rid::gfx_copy_rect_from_screen_cga, {c.x, c.y, c.width, c.height, c.offset});
+        ASSERT_TRUE(r.returned);
+        expect_picture(m, want, "offset " + std::to_string(c.offset));
+        EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 10 + 6)), c.shift ? 0 : c.height) << "the height word";
+    }
+    M m;
+    select(m, SCREEN);
+    select(m, SURFACE);
+    m.poke_word(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::width), 0);
+    EXPECT_TRUE(m.call(Rid::gfx_copy_rect_from_screen_cga, {0, 0, 8, 1, 0}).stopped) << "a width of 0 divides by 0";
+}
+
+TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {
+    struct Case {
+        int16_t sx, sy, dx, dy, width, height;
+    };
+    for (const Case& c : {Case{64, 85, 0, 0, 24, 6}, Case{66, 3, 5, 2, 15, 4}, Case{8, 9, 0, 0, 3, 2},
+                          Case{8, 9, 4, 1, 8, 0}}) {
+        M m;
+        write_tables(m);
+        select(m, SCREEN);
+        paint_ground(m, SCREEN);
+        select(m, SURFACE);
+        paint_ground(m, SURFACE);
+        Image want = snapshot(m, SURFACE);
+        for (int r = 0; r < std::max<int>(c.height, 1); r++)
+            for (int j = 0; j < (c.width >> 2); j++)
+                want.bytes.at(uint16_t(SURFACE.row(c.dy + r) + (c.dx >> 2) + j)) =
+                    ground(uint16_t(SCREEN.row(c.sy + r) + (c.sx >> 2) + j));
+        ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_cga, {c.sx, c.sy, c.dx, c.dy, c.width, c.height}).returned);
+        expect_picture(m, want, "from " + std::to_string(c.sx) + "," + std::to_string(c.sy));
+        EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 12)), uint16_t(c.sx >> 2));
+        EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 12 + 4)), uint16_t(c.dx >> 2));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(CgaCopy, AScreenRectangleSavedAndDrawnBackRoundTrips) {
+    M m;
+    write_tables(m);
+    select(m, SCREEN);
+    paint_ground(m, SCREEN);
+    const Image before = snapshot(m, SCREEN);
+    // The surface is a bitmap too: its header at offset 0, rows from 16.
+    m.poke_word(SURFACE.seg, 0, SURFACE.stride);
+    m.poke_word(SURFACE.seg, 2, SURFACE.rows);
+    for (int i = 4; i < 16; i += 2) m.poke_word(SURFACE.seg, uint16_t(i), 0);
+    select(m, SURFACE);
+    ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_cga, {int16_t(41), int16_t(11), int16_t(0), int16_t(0),
+                                                         int16_t(SURFACE.width()), int16_t(SURFACE.rows)})
+                    .returned);
+    select(m, SCREEN);
+    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {0}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_at_cga, {Far{0, SURFACE.seg}, int16_t(40), int16_t(11)}).returned);
+    Image want = snapshot(m, SCREEN);
+    for (int y = 11; y < 11 + SURFACE.rows; y++)
+        for (int x = 40; x < 40 + SURFACE.width(); x++) want.set(x, y, before.get(x, y));
+    EXPECT_EQ(first_difference(want, snapshot(m, SCREEN)), -1) << "the saved rectangle is back";
+}
+
+}  // namespace JABWELL_TEST_ID

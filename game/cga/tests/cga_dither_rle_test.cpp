@@ -1,0 +1,116 @@
+// The CGA program's dithered run-length bitmaps against a decoder and the
+// 2 x 2 dither written here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;
+constexpr int TRANSPARENT = -1;
+
+// The dither: colour c on (row phase, column phase) gives a CGA colour.
+int dither(int c, int odd_row, int odd_column) { return (c * 7 + odd_row * 2 + odd_column + (c >> 3)) & 3; }
+
+void write_tables(M& m) {
+    for (int k = 0; k < 4; k++)
+        for (int c = 0; c < 256; c++)
+            m.poke(Cga::dgroup, uint16_t(Cga::ds::dither_tables + 0x100 * k + c), {uint8_t(dither(c, k >> 1, k & 1) * 0x55)});
+}
+
+struct Record {
+    int count;
+    int colour;                // a run's colour (TRANSPARENT: FFh), or -2 for a literal
+    std::vector<uint8_t> lit;  // a literal's colour numbers
+};
+
+std::vector<uint8_t> stream_of(const std::vector<Record>& rs) {
+    std::vector<uint8_t> s;
+    for (const Record& r : rs) {
+        if (r.colour == -2) {
+            s.push_back(uint8_t(256 - r.lit.size()));
+            s.insert(s.end(), r.lit.begin(), r.lit.end());
+        } else {
+            s.push_back(uint8_t(r.count));
+            s.push_back(r.colour == TRANSPARENT ? 0xFF : uint8_t(r.colour));
+        }
+    }
+    s.push_back(0);
+    return s;
+}
+
+// The pixels the records give, in order (TRANSPARENT for a transparent run's).
+std::vector<int> pixels_of(const std::vector<Record>& rs) {
+    std::vector<int> p;
+    for (const Record& r : rs) {
+        if (r.colour == -2) p.insert(p.end(), r.lit.begin(), r.lit.end());
+        else p.insert(p.end(), size_t(r.count), r.colour);
+    }
+    return p;
+}
+
+void model(Image& img, const std::vector<Record>& rs, int width, int x, int y, int header_y) {
+    const std::vector<int> px = pixels_of(rs);
+    for (size_t i = 0; i < px.size(); i++) {
+        if (px[i] == TRANSPARENT) continue;
+        const int col = x + int(i % width), row = int(i / width);
+        img.set(col, y + row, dither(px[i], (header_y + row) & 1, col & 1));
+    }
+}
+
+const std::vector<Record> RECORDS = {
+    {9, 0x21, {}}, {3, TRANSPARENT, {}}, {0, -2, {0x10, 0xFF, 0x33, 0x47, 0x05}}, {13, 0x9C, {}},
+    {7, TRANSPARENT, {}}, {0, -2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {4, 0xEE, {}}, {2, 0x00, {}},
+};
+
+void expect_dithered(const Surface& s, Rid id, int width, int16_t x, int16_t y, int px, int py, int header_y,
+                     const std::string& png = "") {
+    M m;
+    prepare(m, s, whole(s));
+    write_tables(m);
+    paint_ground(m, s);
+    const uint16_t words[] = {uint16_t(width), 9, 3, 2, 17, uint16_t(header_y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    const std::vector<uint8_t> st = stream_of(RECORDS);
+    for (size_t i = 0; i < st.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {st[i]});
+    Image want = snapshot(m, s);
+    model(want, RECORDS, width, px, py, header_y);
+    const bool header_only = id == Rid::gfx_draw_rle_bitmap_remapped_cga;
+    CallResult r = header_only ? m.call(id, {Far{BITMAP, BITMAP_SEG}}) : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+    ASSERT_TRUE(r.returned);
+    expect_picture(m, want, "width " + std::to_string(width) + " at " + std::to_string(px) + "," + std::to_string(py),
+                   png);
+}
+
+TEST(CgaDitherRle, EveryColumnPhaseWidthAndRowPhase) {
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (int width : {1, 3, 5, 9, 16})
+            for (int16_t x = 4; x < 8; x++)
+                for (int header_y : {0, 1}) {
+                    if (x + width > s.width() || 2 + (55 + width - 1) / width > s.rows) continue;  // 55 pixels
+                    expect_dithered(s, Rid::gfx_draw_rle_bitmap_remapped_at_cga, width, x, 2, x, 2, header_y,
+                                    s.screen && width == 9 && x == 5 && header_y == 1 ? "dither_rle" : "");
+                }
+    expect_dithered(SCREEN, Rid::gfx_draw_rle_bitmap_remapped_anchored_cga, 7, 40, 20, 37, 18, 0);
+    expect_dithered(SCREEN, Rid::gfx_draw_rle_bitmap_remapped_cga, 7, 0, 0, 17, 0, 0);
+}
+
+TEST(CgaDitherRle, AccessesOfAWholeByteRunAndOfPixels) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_tables(m);
+    const uint16_t words[] = {20, 1, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    m.poke(BITMAP_SEG, BITMAP + 16, {9, 0x21, 0xFE, 5, 6, 0x00});  // a run of 9 at x 0, then two literals
+    ScreenAccesses accesses;
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
+    EXPECT_EQ(ScreenAccesses::count, 2u + 2u + 2u * 2u) << "two whole bytes, a merged pixel, two merged literals";
+}
+
+}  // namespace JABWELL_TEST_ID

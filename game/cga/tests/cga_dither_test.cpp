@@ -1,0 +1,82 @@
+// The CGA dither tables and the bitmap flip.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t PATTERNS = 0x0100, PATTERN_SEG = 0x6000;  // the test's pattern bytes
+
+uint8_t pattern(int c) { return uint8_t(c * 77 + 0x1B); }
+
+TEST(CgaDither, TheTwoHundredFiftySixColourTables) {
+    M m;
+    for (int c = 0; c < 256; c++) m.poke(PATTERN_SEG, uint16_t(PATTERNS + c), {pattern(c)});
+    m.poke(PATTERN_SEG, PATTERNS + 0, {0x1B});
+    m.poke(PATTERN_SEG, PATTERNS + 1, {0x00});
+    m.poke(PATTERN_SEG, PATTERNS + 2, {0xFF});
+    ASSERT_TRUE(m.call(Rid::gfx_build_dither256_cga, {Far{PATTERNS, PATTERN_SEG}}).returned);
+    auto entry = [&](int k, int c) { return m.byte(Cga::dgroup, uint16_t(Cga::ds::dither_tables + 0x100 * k + c)); };
+    const uint8_t first[4] = {0x00, 0x55, 0xAA, 0xFF};  // 1Bh: the pairs 0, 1, 2, 3
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(entry(k, 0), first[k]);
+        EXPECT_EQ(entry(k, 1), 0x00);
+        EXPECT_EQ(entry(k, 2), 0xFF);
+    }
+    for (int c = 3; c < 256; c++)
+        for (int k = 0; k < 4; k++) ASSERT_EQ(entry(k, c), ((pattern(c) >> (6 - 2 * k)) & 3) * 0x55) << c << " " << k;
+}
+
+TEST(CgaDither, TheSixteenColourTable) {
+    M m;
+    for (int c = 0; c < 16; c++) m.poke(PATTERN_SEG, uint16_t(PATTERNS + c), {pattern(c)});
+    ASSERT_TRUE(m.call(Rid::gfx_build_dither16_cga, {Far{PATTERNS, PATTERN_SEG}}).returned);
+    for (int i = 0; i < 256; i++) {
+        const uint8_t want = uint8_t((pattern(i >> 4) & 0xCC) | (pattern(i & 15) & 0x33));
+        ASSERT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::dither16_table + i)), want) << i;
+    }
+    for (int a = 0; a < 16; a++) EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::dither16_table + a * 17)), pattern(a));
+    // Sixteen equal patterns: every entry is that pattern.
+    for (int c = 0; c < 16; c++) m.poke(PATTERN_SEG, uint16_t(PATTERNS + c), {0x9C});
+    ASSERT_TRUE(m.call(Rid::gfx_build_dither16_cga, {Far{PATTERNS, PATTERN_SEG}}).returned);
+    for (int i = 0; i < 256; i++) ASSERT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::dither16_table + i)), 0x9C);
+}
+
+uint8_t reverse_pixels(uint8_t b) {
+    return uint8_t((b >> 6 & 3) | (b >> 2 & 0x0C) | (b << 2 & 0x30) | (b << 6 & 0xC0));
+}
+
+TEST(CgaFlip, RowsAreMirroredAndTheOriginWithThem) {
+    constexpr uint16_t SEG = 0x6000, AT = 0x0300;
+    for (int16_t w : {0, 1, 2, 3, 5})
+        for (int16_t h : {-1, 0, 1, 3}) {
+            M m;
+            for (int b = 0; b < 256; b++) m.poke(Cga::dgroup, uint16_t(Cga::ds::pixel_reversal + b), {reverse_pixels(uint8_t(b))});
+            m.poke_word(SEG, AT, uint16_t(w));
+            m.poke_word(SEG, AT + 2, uint16_t(h));
+            m.poke_word(SEG, AT + 4, 3);
+            std::vector<uint8_t> before;
+            for (int i = 0; i < 32; i++) {
+                before.push_back(uint8_t(i * 37 + 5));
+                m.poke(SEG, uint16_t(AT + 16 + i), {before.back()});
+            }
+            ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal_cga, {Far{AT, SEG}}).returned);
+            EXPECT_EQ(m.word(SEG, AT + 4), uint16_t(4 * w - 3));
+            for (int i = 0; i < 32; i++) {
+                const int row = w > 0 ? i / w : 0, col = w > 0 ? i % w : 0;
+                const bool flipped = w > 0 && row < h;
+                const uint8_t want = flipped ? reverse_pixels(before[size_t(row * w + (w - 1 - col))]) : before[size_t(i)];
+                ASSERT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), want) << "w " << w << " h " << h << " byte " << i;
+            }
+            ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal_cga, {Far{AT, SEG}}).returned);
+            EXPECT_EQ(m.word(SEG, AT + 4), 3) << "twice is the bitmap again";
+            for (int i = 0; i < 32; i++) ASSERT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), before[size_t(i)]);
+        }
+}
+
+}  // namespace JABWELL_TEST_ID

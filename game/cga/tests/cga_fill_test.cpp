@@ -1,0 +1,341 @@
+// Pixels, clears, rectangle fills and XORs of the CGA program against a
+// per-pixel model on the screen (through the CGA frame builder) and on a
+// surface with an odd number of bytes a row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/draw_context.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+// The pixel a pattern word gives at (x, y): the high byte on even rows.
+int pattern_pixel(uint16_t pattern, int x, int y) {
+    const uint8_t b = (y & 1) ? uint8_t(pattern) : uint8_t(pattern >> 8);
+    return (b >> (6 - 2 * (x & 3))) & 3;
+}
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+
+// The rectangle cut to the window, x at whole bytes, then filled or XORed.
+void model_rect(Image& p, Rect r, uint16_t pattern, Clip c, bool is_xor) {
+    const int xl = (uint16_t(c.x0) >> 2) * 4, xr = (uint16_t(c.x1) >> 2) * 4;
+    for (int y = std::max<int>(r.y, c.y0); y < std::min<int>(r.y + r.h, c.y1); y++)
+        for (int x = std::max<int>(r.x, xl); x < std::min<int>(r.x + r.w, xr); x++) {
+            const int v = pattern_pixel(pattern, x, y);
+            p.set(x, y, is_xor ? p.get(x, y) ^ v : v);
+        }
+}
+
+std::string describe(const Surface& s, Rect r, Clip c) {
+    return std::string(s.screen ? "screen" : "surface") + " rect " + std::to_string(r.x) + "," +
+           std::to_string(r.y) + " " + std::to_string(r.w) + "x" + std::to_string(r.h) + " clip " +
+           std::to_string(c.x0) + "-" + std::to_string(c.x1) + "," + std::to_string(c.y0) + "-" + std::to_string(c.y1);
+}
+
+void expect_rect(const Surface& s, Rid id, Rect r, uint16_t pattern, Clip c, bool clipped, bool is_xor,
+                 const std::string& png = "") {
+    M m;
+    prepare(m, s, c);
+    paint_ground(m, s);
+    Image want = snapshot(m, s);
+    model_rect(want, r, pattern, clipped ? c : whole(s), is_xor);
+    ASSERT_TRUE(m.call(id, {r.x, r.y, r.w, r.h, pattern}).returned) << describe(s, r, c);
+    expect_picture(m, want, describe(s, r, c), png);
+}
+
+constexpr int16_t SIZES[] = {1, 2, 3, 4, 5, 7, 33};
+
+TEST(CgaFill, UnclippedFillsAndXorsAtEveryPhaseAndSize) {
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (bool is_xor : {false, true})
+            for (int16_t w : SIZES)
+                for (int16_t x = 0; x < 4; x++)
+                    for (int16_t y : {2, 5}) {
+                        const Rect r{int16_t(x + 4), y, w, 3};
+                        if (r.x + r.w > s.width()) continue;
+                        const bool png = s.screen && !is_xor && w == 7 && x == 1 && y == 5;
+                        expect_rect(s, is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga, r, 0x1BE4, whole(s),
+                                    false, is_xor, png ? "fill_rect_7_at_5" : "");
+                    }
+}
+
+TEST(CgaFill, ClippedFillsCutAtWholeBytesAndExactRows) {
+    // Pixel bounds inside bytes, the surface's own edges, an empty and an inverted window.
+    const Clip clips[] = {{5, 27, 2, 9}, {0, 36, 0, 14}, {8, 8, 2, 9}, {12, 4, 2, 9}, {4, 32, 6, 6}};
+    const int16_t xs[] = {-5, 2, 3, 4, 5, 6, 21, 23, 25};
+    const int16_t ys[] = {-2, 1, 3, 8};
+    for (bool is_xor : {false, true})
+        for (const Clip& c : clips)
+            for (int16_t x : xs)
+                for (int16_t y : ys)
+                    for (int16_t w : SIZES) {
+                        const Rect r{x, y, w, 4};
+                        expect_rect(SURFACE, is_xor ? Rid::gfx_xor_rect_clipped_cga : Rid::gfx_fill_rect_clipped_cga,
+                                    r, 0xC35A, c, true, is_xor);
+                    }
+}
+
+TEST(CgaFill, ClippedFillsOnTheScreenEdges) {
+    const Clip c{2, 318, 0, 200};  // byte columns 0 to 79: pixels 316 and over are outside
+    const Rect rects[] = {{-3, -2, 9, 5}, {313, 196, 12, 9}, {0, 0, 320, 1}, {150, 199, 1, 1}, {1, 10, 2, 0}};
+    for (bool is_xor : {false, true})
+        for (Rect r : rects)
+            expect_rect(SCREEN, is_xor ? Rid::gfx_xor_rect_clipped_cga : Rid::gfx_fill_rect_clipped_cga, r, 0xAAAA,
+                        c, true, is_xor, !is_xor && r.x == 313 ? "fill_clipped_corner" : "");
+}
+
+TEST(CgaFill, EmptyRectanglesWriteNothing) {
+    for (Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_xor_rect_cga, Rid::gfx_fill_rect_clipped_cga,
+                   Rid::gfx_xor_rect_clipped_cga})
+        for (Rect r : {Rect{4, 2, 0, 3}, Rect{4, 2, 5, 0}, Rect{4, 2, -3, 3}, Rect{4, 2, 5, -1}}) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            ASSERT_TRUE(m.call(id, {r.x, r.y, r.w, r.h, 0xFFFF}).returned);
+            EXPECT_TRUE(m.writes().empty()) << describe(SURFACE, r, whole(SURFACE));
+        }
+}
+
+TEST(CgaFill, XorTwiceLeavesTheSurfaceAsItWas) {
+    M m;
+    prepare(m, SCREEN, Clip{6, 300, 3, 190});
+    paint_ground(m, SCREEN);
+    const Image before = snapshot(m, SCREEN);
+    for (Rid id : {Rid::gfx_xor_rect_clipped_cga, Rid::gfx_xor_rect_cga})
+        for (int i = 0; i < 2; i++) ASSERT_TRUE(m.call(id, {int16_t(3), int16_t(1), int16_t(41), int16_t(9), 0x5AC3}).returned);
+    EXPECT_EQ(first_difference(snapshot(m, SCREEN), before), -1);
+}
+
+TEST(CgaFill, ClippedCallsLeaveTheClippedArgumentsBehind) {
+    M m;
+    prepare(m, SURFACE, Clip{5, 27, 2, 9});
+    // x 2 cut to 4 (the byte bound), y 0 to 2; width 30 to 20, height 12 to 7; case 4 counts no height.
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped_cga, {int16_t(2), int16_t(0), int16_t(30), int16_t(12), 0xFFFF}).returned);
+    const uint16_t args = uint16_t(M::STACK_TOP - 10);
+    EXPECT_EQ(m.word(Cga::dgroup, args), 4);
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(args + 2)), 2);
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(args + 4)), 20);
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(args + 6)), 7);
+    // Case 12 counts the height word down to 0.
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped_cga, {int16_t(6), int16_t(3), int16_t(10), int16_t(3), 0xFFFF}).returned);
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(args + 6)), 0);
+}
+
+TEST(CgaFill, TheLeftCutPassesTheResumeEntry) {
+    M m;
+    prepare(m, SURFACE, Clip{8, 36, 0, 14});
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped_cga, {int16_t(1), int16_t(0), int16_t(12), int16_t(2), 0xFFFF}).returned);
+    const uint32_t resume = Here<Cga>::id_of(Rid::gfx_fill_rect_clipped_resume_cga);
+    EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), resume), m.traces.end());
+    m.traces.clear();
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_clipped_cga, {int16_t(9), int16_t(0), int16_t(12), int16_t(2), 0xFFFF}).returned);
+    EXPECT_EQ(std::find(m.traces.begin(), m.traces.end(), resume), m.traces.end());
+}
+
+// ---- The entries inside the fill body, run in a fill frame a stand-in builds.
+
+constexpr int FIRST_COLUMN = -16, LEFT_KEEP = -5, RIGHT_KEEP = -6, RIGHT_PAT = -10, COUNT = -12;
+struct Entry {
+    uint16_t dx, ax, cx, di;
+    uint16_t column;  // [BP-16]
+    uint8_t left_keep, right_keep;
+    uint16_t right_pattern;
+};
+Entry entry_state;
+RoutineFn entry_target;
+
+// Builds the fill frame as the fill does, sets the registers and the locals,
+// and runs on into the entry under test (a jump: its exit returns to the caller).
+void frame_then_entry() {
+    Here<Cga> R{Rid::gfx_fill_rect_cga};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 12);
+    R.set_local(FIRST_COLUMN, entry_state.column);
+    R.set_local_byte(LEFT_KEEP, entry_state.left_keep);
+    R.set_local_byte(RIGHT_KEEP, entry_state.right_keep);
+    R.set_local(RIGHT_PAT, entry_state.right_pattern);
+    R.set_local(COUNT, 0x1234);
+    cpu_regs.ES = SURFACE.seg;
+    cpu_regs.DX = entry_state.dx, cpu_regs.AX = entry_state.ax, cpu_regs.CX = entry_state.cx,
+    cpu_regs.DI = entry_state.di;
+    entry_target();
+}
+
+TEST(CgaFill, TheColumnEntryFillsOneColumnAndReturnsToTheFillsCaller) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    Image want = snapshot(m, SURFACE);
+    // Column 2, rows 3 to 6, keep the left two pixels; pattern 0F on even rows, F0 on odd ones (DX swapped on even y).
+    for (int y = 3; y < 7; y++) {
+        const uint16_t at = uint16_t(SURFACE.row(y) + 2);
+        want.bytes[at] = uint8_t((want.bytes[at] & 0xF0) | ((y & 1) ? 0x0F : 0x0F));
+    }
+    entry_state = Entry{0x0F0F, 0xF000, 0, 0, 2, 0, 0, 0};
+    entry_target = Cga::fn[size_t(Rid::gfx_fill_column_cga)];
+    m.install(Rid::gfx_fill_rect_cga, frame_then_entry);
+    CallResult r = m.call(Rid::gfx_fill_rect_cga, {int16_t(0), int16_t(3), int16_t(0), int16_t(4), 0});
+    ASSERT_TRUE(r.returned);
+    expect_picture(m, want, "column entry");
+}
+
+TEST(CgaFill, TheStrayColumnEntryAddsClToAStackByteFirst) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    Image want = snapshot(m, SURFACE);
+    // DX 00F0h OR the right pattern 0C0Ch, keeps 30h OR 03h: AH = 33h, AL = CCh, DX = 0CFCh AND CCCCh = 0CCCh.
+    for (int y = 2; y < 5; y++) {
+        const uint16_t at = uint16_t(SURFACE.row(y) + 1);
+        const uint8_t v = (y & 1) ? 0xCC : 0x0C;  // even rows take DH after the swap
+        want.bytes[at] = uint8_t((want.bytes[at] & 0x33) | v);
+    }
+    // DI chosen so that BP + DI - 07AAh is the count local [BP-12].
+    const uint16_t di = uint16_t(0x07AA - 12);
+    entry_state = Entry{0x00F0, 0, 0x0005, di, 1, 0x30, 0x03, 0x0C0C};
+    entry_target = Cga::fn[size_t(Rid::gfx_fill_column_stray_cga)];
+    m.install(Rid::gfx_fill_rect_cga, frame_then_entry);
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_cga, {int16_t(0), int16_t(2), int16_t(0), int16_t(3), 0}).returned);
+    expect_picture(m, want, "stray column entry");
+    const uint16_t bp = uint16_t(M::STACK_TOP - 10 - 4 - 2);  // below the arguments, CS:IP and the saved BP
+    EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(bp + COUNT)), 0x34 + 5) << "the count's low byte took CL";
+}
+
+TEST(CgaFill, TheStrayStopEntryStopsBeforeAnyEffect) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    CallResult r = m.call(Rid::gfx_fill_stray_stop_cga);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(m.writes().empty());
+}
+
+// ---- Pixels.
+
+TEST(CgaPixel, ClippedPixelsTestByteColumnsAndKeepTheColourUnmasked) {
+    struct Case {
+        int16_t x, y;
+        uint16_t colour;
+        Clip clip;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {319, 199, 3, {0, 320, 0, 200}, true},   // the last byte of the last odd row: 3F3Fh
+        {320, 0, 3, {0, 320, 0, 200}, false},
+        {-1, 5, 3, {0, 320, 0, 200}, false},     // byte column -1
+        {7, 5, 2, {0, 320, 0, 200}, true},       // colour 2 at phase 3
+        {9, 6, 7, {0, 320, 0, 200}, true},       // 7 spills into pixel 0 of the byte
+        {8, 6, 2, {9, 20, 0, 200}, true},        // inside the byte window though left of pixel 9
+        {20, 6, 2, {9, 22, 0, 200}, false},      // byte 5 is past the window's byte bound
+        {10, 4, 1, {0, 320, 5, 9}, false},
+        {10, 9, 1, {0, 320, 5, 9}, false},
+        {10, 8, 1, {0, 320, 5, 9}, true},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, c.clip);
+        paint_ground(m, SCREEN);
+        Image want = snapshot(m, SCREEN);
+        if (c.drawn) {
+            uint8_t& b = want.bytes.at(uint16_t(SCREEN.row(c.y) + (c.x >> 2)));
+            const int sh = 6 - 2 * (c.x & 3);
+            b = uint8_t((b & ~(3 << sh)) | uint8_t(c.colour << sh));
+        }
+        ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_cga, {c.x, c.y, c.colour}).returned);
+        expect_picture(m, want, "pixel " + std::to_string(c.x) + "," + std::to_string(c.y));
+    }
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_cga, {int16_t(319), int16_t(199), 3}).returned);
+    EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(0xB800, 0x3F3F), 1}}));
+}
+
+TEST(CgaPixel, UnclippedPixelsWriteWhereverTheyAreSent) {
+    for (int16_t x : {0, 5, 35, 36, 40})
+        for (uint16_t colour : {0, 2, 3, 5}) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            Image want = snapshot(m, SURFACE);
+            uint8_t& b = want.bytes.at(uint16_t(SURFACE.row(3) + (x >> 2)));
+            const int sh = 6 - 2 * (x & 3);
+            b = uint8_t((b & ~(3 << sh)) | uint8_t(colour << sh));
+            ASSERT_TRUE(m.call(Rid::gfx_put_pixel_cga, {x, int16_t(3), colour}).returned);
+            expect_picture(m, want, "pixel at " + std::to_string(x));
+        }
+}
+
+// ---- Clears.
+
+TEST(CgaClear, TheScreenClearAlternatesTheWordsBytesAndSkipsTheGaps) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));  // the current context plays no part
+    paint_ground(m, SCREEN);
+    Image want = snapshot(m, SCREEN);
+    for (int y = 0; y < 200; y++)
+        for (int col = 0; col < 80; col++) want.bytes[uint16_t(SCREEN.row(y) + col)] = (col & 1) ? 0x12 : 0x34;
+    ScreenAccesses accesses;
+    CallResult r = m.call(Rid::gfx_clear_screen_cga, {0x1234});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(accesses.count, 16000u);
+    expect_picture(m, want, "clear", "clear_screen");
+    EXPECT_EQ(m.byte(0xB800, 0x1F40), ground(0x1F40));
+    EXPECT_EQ(r.regs.ES, 0xB800);
+    EXPECT_EQ(r.regs.CX, 0);
+}
+
+TEST(CgaClear, TheWindowClearFillsWholeBytesByRowParity) {
+    const Clip clips[] = {{5, 27, 3, 5}, {0, 36, 0, 14}, {8, 20, 10, 10}, {8, 8, 2, 9}, {12, 4, 2, 9}, {1, 3, 4, 6}};
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (const Clip& c : clips) {
+            M m;
+            prepare(m, s, c);
+            paint_ground(m, s);
+            Image want = snapshot(m, s);
+            const int b0 = uint16_t(c.x0) >> 2, b1 = uint16_t(c.x1) >> 2;
+            const int y_end = std::max<int>(c.y1, c.y0 + 1);  // one row at least
+            for (int y = c.y0; y < y_end; y++)
+                for (int col = b0; col < b1; col++) want.bytes[uint16_t(s.row(y) + col)] = (y & 1) ? 0x55 : 0xAA;
+            ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {0xAA55}).returned);
+            expect_picture(m, want, describe(s, Rect{0, 0, 0, 0}, c),
+                           s.screen && c.x0 == 5 ? "clear_window" : "");
+        }
+}
+
+// ---- B800h accesses, which the card's wait makes the game's timing.
+
+TEST(CgaFill, ScreenAccessesAreTheGames) {
+    struct Case {
+        Rid id;
+        Rect r;
+        uint32_t accesses;
+    };
+    const Case cases[] = {
+        {Rid::gfx_fill_rect_cga, {1, 0, 10, 3}, 3 * 5},   // left and right merged, one byte stored
+        {Rid::gfx_fill_rect_cga, {1, 0, 2, 4}, 4 * 2},    // one byte merged a row
+        {Rid::gfx_fill_rect_cga, {0, 0, 20, 2}, 2 * 5},   // whole bytes: two words and a byte
+        {Rid::gfx_xor_rect_cga, {0, 0, 16, 2}, 2 * 8},    // two word XORs a row
+        {Rid::gfx_xor_rect_cga, {2, 0, 10, 2}, 2 * 6},    // a merged byte, two byte XORs
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        ScreenAccesses accesses;
+        ASSERT_TRUE(m.call(c.id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x5555}).returned);
+        EXPECT_EQ(accesses.count, c.accesses) << describe(SCREEN, c.r, whole(SCREEN));
+    }
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    ScreenAccesses accesses;
+    ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_cga, {int16_t(3), int16_t(3), 1}).returned);
+    EXPECT_EQ(accesses.count, 2u);
+}
+
+}  // namespace JABWELL_TEST_ID

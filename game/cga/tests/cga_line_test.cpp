@@ -1,0 +1,236 @@
+// The CGA line drawer against a closed form of each direction code, and its
+// entries inside the horizontal run and the shallow step loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/draw_context.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t RECORD = 0x8000;  // the test's LineRecord in DGROUP
+
+struct Line {
+    uint16_t fx;
+    int16_t x;
+    uint16_t fy;
+    int16_t y;
+    uint16_t step, count;
+    uint8_t colour;
+    uint16_t code;
+};
+
+void write_line(M& m, const Line& l) {
+    const uint16_t words[] = {l.fx, uint16_t(l.x), l.fy, uint16_t(l.y), 0, 0, l.step, l.count};
+    for (int i = 0; i < 8; i++) m.poke_word(Cga::dgroup, uint16_t(RECORD + 2 * i), words[i]);
+    m.poke(Cga::dgroup, RECORD + line_rec::colour, {l.colour, 0});
+    m.poke_word(Cga::dgroup, RECORD + line_rec::direction, l.code);
+}
+
+// The pixels of a record, from the closed form of its code.
+std::vector<std::pair<int, int>> line_pixels(const Line& l) {
+    std::vector<std::pair<int, int>> px;
+    int x = l.x + (l.fx >= 0x8000), y = l.y + (l.fy >= 0x8000);
+    uint32_t fx = uint16_t(l.fx + 0x8000), fy = uint16_t(l.fy + 0x8000);
+    const int code = l.code & 0x7FFF;
+    if (code == 9) return {{l.x, l.y}};
+    if (code >= 2 && code <= 6) y = l.y;
+    for (int i = 0; i < l.count; i++) {
+        px.push_back({x, y});
+        switch (code) {
+        case 0: case 1: x++; break;
+        case 2: y++; break;
+        case 3: x--, y++; break;
+        case 4: x++, y++; break;
+        case 5: x -= fx < l.step, fx = uint16_t(fx - l.step), y++; break;
+        case 6: fx += l.step, x += int(fx >> 16), fx &= 0xFFFF, y++; break;
+        case 7: x--, fy += l.step, y += int(fy >> 16), fy &= 0xFFFF; break;
+        case 8: x++, fy += l.step, y += int(fy >> 16), fy &= 0xFFFF; break;
+        }
+    }
+    return px;
+}
+
+// Each pixel takes the colour byte's bit pair at its own position.
+void model_line(Image& p, const Line& l) {
+    for (auto [x, y] : line_pixels(l)) p.set(x, y, (l.colour >> (6 - 2 * (x & 3))) & 3);
+}
+
+std::string describe(const Line& l) {
+    return "code " + std::to_string(l.code) + " at " + std::to_string(l.x) + "." + std::to_string(l.fx) + "," +
+           std::to_string(l.y) + "." + std::to_string(l.fy) + " count " + std::to_string(l.count) + " step " +
+           std::to_string(l.step);
+}
+
+void expect_line(const Surface& s, const Line& l, const std::string& png = "") {
+    M m;
+    prepare(m, s, whole(s));
+    paint_ground(m, s);
+    write_line(m, l);
+    Image want = snapshot(m, s);
+    model_line(want, l);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned) << describe(l);
+    expect_picture(m, want, describe(l), png);
+}
+
+TEST(CgaLine, HorizontalRunsAtEveryPhaseAndLength) {
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (uint16_t code : {0, 1})
+            for (uint16_t n : {1, 2, 3, 4, 5, 7, 33})
+                for (int16_t x = 0; x < 4; x++)
+                    expect_line(s, Line{0, int16_t(x + 1), 0, 3, 0, n, 0x1B, code},
+                                s.screen && n == 7 && x == 1 ? "line_run" : "");
+}
+
+TEST(CgaLine, EveryCodeFollowsItsClosedForm) {
+    const Line lines[] = {
+        {0x4000, 10, 0xC000, 2, 0, 9, 0x66, 2},   // x rounds down, y unrounded
+        {0xC000, 10, 0x0000, 2, 0, 9, 0x66, 2},   // x rounds up
+        {0x8000, 20, 0, 1, 0, 9, 0xE4, 3},
+        {0x8000, 5, 0, 1, 0, 9, 0xE4, 4},
+        {0x0000, 20, 0, 0, 0x8000, 11, 0x1B, 5},  // two pixels a column, halves upward
+        {0x7000, 20, 0, 0, 0x5555, 11, 0x1B, 6},
+        {0, 30, 0x9000, 0, 0x6000, 13, 0xFF, 7},
+        {0, 3, 0x9000, 0, 0x6000, 13, 0x55, 8},
+        {0xC000, 10, 0x8000, 4, 0, 1, 0x66, 9},   // unrounded: (10, 4)
+        {0, 1, 0, 4, 0, 1, 0x66, 9},              // colour 2 alone at x 1
+        {0x8000, 20, 0, 1, 0, 9, 0xE4, 0x8003},   // the doubled code drops its top bit
+    };
+    for (const Line& l : lines) expect_line(SURFACE, l);
+    expect_line(SCREEN, Line{0, 40, 0x2000, 20, 0x9000, 60, 0xAA, 8}, "line_shallow");
+    expect_line(SCREEN, Line{0x1000, 200, 0, 20, 0x3000, 70, 0xFF, 5}, "line_steep");
+}
+
+TEST(CgaLine, TheRoundingExamples) {
+    // Code 5 from fraction 0 with step 8000h: two pixels at X, then two at X - 1.
+    std::vector<std::pair<int, int>> want = {{11, 0}, {11, 1}, {10, 2}, {10, 3}, {9, 4}};
+    EXPECT_EQ(line_pixels(Line{0, 11, 0, 0, 0x8000, 5, 0xFF, 5}), want);
+    // 10.75: code 9 at 10, code 2 at 11.
+    EXPECT_EQ(line_pixels(Line{0xC000, 10, 0, 3, 0, 1, 0xFF, 9}).front(), (std::pair<int, int>{10, 3}));
+    EXPECT_EQ(line_pixels(Line{0xC000, 10, 0, 3, 0, 1, 0xFF, 2}).front(), (std::pair<int, int>{11, 3}));
+}
+
+TEST(CgaLine, CodesPastTheTableStop) {
+    for (uint16_t code : {10, 255}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_line(m, Line{0, 1, 0, 1, 0, 3, 0xFF, code});
+        EXPECT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).stopped) << code;
+    }
+}
+
+TEST(CgaLine, ScreenAccessesAreTheGames) {
+    struct Case {
+        Line l;
+        uint32_t accesses;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 3, 0, 9, 0xFF, 0}, 4 + 1 + 4},  // first byte merged twice, one stored, the last merged twice
+        {{0, 1, 0, 3, 0, 2, 0xFF, 0}, 4},          // inside one byte
+        {{0, 0, 0, 3, 0, 4, 0xFF, 0}, 4 + 4},      // the byte after the run rewritten unchanged
+        {{0, 5, 0, 3, 0, 6, 0xFF, 2}, 6 * 4},      // two read-modify-writes a pixel
+        {{0, 5, 0, 3, 0, 1, 0xFF, 9}, 2},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_line(m, c.l);
+        ScreenAccesses accesses;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+        EXPECT_EQ(accesses.count, c.accesses) << describe(c.l);
+    }
+}
+
+// ---- Entries inside the line drawer, run in its frame by a stand-in.
+
+constexpr int X = -4, FY = -6, Y = -8, STEP = -10, COLOUR = -14;
+struct Regs {
+    uint16_t ax, bx, cx, di;
+    bool push_si;  // the stray entry pops SI first
+    uint16_t si;
+};
+Regs entry_regs;
+Line entry_line;
+RoutineFn entry_target;
+
+void line_frame_then_entry() {
+    Here<Cga> R{Rid::gfx_draw_line_cga};
+    R.enter(0);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 0x0E);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.set_local(X, uint16_t(entry_line.x));
+    R.set_local(FY, entry_line.fy);
+    R.set_local(Y, uint16_t(entry_line.y));
+    R.set_local(STEP, entry_line.step);
+    R.set_local_byte(COLOUR, entry_line.colour);
+    cpu_regs.ES = SURFACE.seg;
+    cpu_regs.AX = entry_regs.ax, cpu_regs.BX = entry_regs.bx, cpu_regs.CX = entry_regs.cx, cpu_regs.DI = entry_regs.di;
+    if (entry_regs.push_si) R.push(entry_regs.si);
+    entry_target();
+}
+
+CallResult run_entry(M& m, Rid id) {
+    entry_target = Cga::fn[size_t(id)];
+    m.install(Rid::gfx_draw_line_cga, line_frame_then_entry);
+    return m.call(Rid::gfx_draw_line_cga, {RECORD});
+}
+
+TEST(CgaLine, TheRunEntriesDrawFromTheRegistersTheyFind) {
+    for (int16_t x = 0; x < 4; x++)
+        for (uint16_t n : {1, 2, 3, 4, 9}) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            Image want = snapshot(m, SURFACE);
+            const Line l{0, int16_t(x + 8), 0, 2, 0, n, 0x1B, 0};
+            model_line(want, l);
+            entry_line = l;
+            entry_regs = Regs{from_pixel(x), uint16_t(x), n, uint16_t(SURFACE.row(2) + 2), false, 0};
+            ASSERT_TRUE(run_entry(m, Rid::gfx_draw_line_hrun_cga).returned);
+            expect_picture(m, want, "run entry " + std::to_string(x) + " " + std::to_string(n));
+            const uint32_t rest = Here<Cga>::id_of(Rid::gfx_draw_line_hrun_rest_cga);
+            EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), rest), x + n >= 4 ? 1 : 0);
+        }
+    // From 4408h with BX = CX = 9: two whole bytes and one pixel of the third.
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    Image want = snapshot(m, SURFACE);
+    for (int x = 8; x < 17; x++) want.set(x, 2, (0x1B >> (6 - 2 * (x & 3))) & 3);
+    entry_line = Line{0, 0, 0, 0, 0, 0, 0x1B, 0};
+    entry_regs = Regs{0xFF1B, 9, 9, uint16_t(SURFACE.row(2) + 2), false, 0};
+    ASSERT_TRUE(run_entry(m, Rid::gfx_draw_line_hrun_rest_cga).returned);
+    expect_picture(m, want, "run rest entry");
+}
+
+TEST(CgaLine, TheStrayLoopEntryTakesItsFirstRowFromThePoppedWord) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    Image want = snapshot(m, SURFACE);
+    // First pixel: column 20 of row 6 (its table entry popped into SI); then
+    // the frame's column 30 stepping left, rows from 3 by the fraction.
+    const Line frame{0, 30, 0xC000, 3, 0x6000, 0, 0xE4, 7};
+    std::vector<std::pair<int, int>> px = {{20, 6}};
+    int x = 29, y = 3;
+    uint32_t fy = 0xC000 + 0x6000;
+    y += int(fy >> 16), fy &= 0xFFFF;
+    for (int i = 1; i < 5; i++) {
+        px.push_back({x, y});
+        x--, fy += 0x6000, y += int(fy >> 16), fy &= 0xFFFF;
+    }
+    for (auto [px_x, px_y] : px) want.set(px_x, px_y, (0xE4 >> (6 - 2 * (px_x & 3))) & 3);
+    entry_line = frame;
+    entry_regs = Regs{0, 20, 5, 0, true, uint16_t(SURFACE.row_table + 2 * 6)};
+    ASSERT_TRUE(run_entry(m, Rid::gfx_line_loop_stray_cga).returned);
+    expect_picture(m, want, "stray loop entry");
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,289 @@
+// The CGA program's clipped AND and OR blits against a per-pixel model, the
+// entries inside the AND body, and the copy of a surface rectangle into a
+// bitmap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;  // the test's bitmap
+
+struct Bitmap {
+    uint16_t width, height;  // bytes a row, rows
+    int16_t anchor_x, anchor_y, pos_x, pos_y;
+};
+
+uint8_t source_byte(int i) { return uint8_t(0x93 ^ (i * 53) ^ (i >> 3)); }
+
+void write_bitmap(M& m, const Bitmap& b) {
+    const uint16_t words[] = {b.width, b.height, uint16_t(b.anchor_x), uint16_t(b.anchor_y), uint16_t(b.pos_x),
+                              uint16_t(b.pos_y), 0x7777, 0x7777};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < b.width * b.height; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
+}
+
+// Every bitmap pixel whose target byte column and row lie in the window is
+// ANDed or ORed into its target pixel.
+void model_blit(Image& p, const Bitmap& b, int x, int y, Clip c, bool is_or) {
+    const int b0 = uint16_t(c.x0) >> 2, b1 = uint16_t(c.x1) >> 2;
+    for (int j = 0; j < b.height; j++)
+        for (int i = 0; i < b.width * 4; i++) {
+            const int px = x + i, py = y + j;
+            if ((px >> 2) < b0 || (px >> 2) >= b1 || py < c.y0 || py >= c.y1 || !p.inside(px, py)) continue;
+            const int v = (source_byte(j * b.width + i / 4) >> (6 - 2 * (i & 3))) & 3;
+            p.set(px, py, is_or ? p.get(px, py) | v : p.get(px, py) & v);
+        }
+}
+
+std::string describe(const Bitmap& b, int x, int y, Clip c) {
+    return std::to_string(b.width) + "x" + std::to_string(b.height) + " at " + std::to_string(x) + "," +
+           std::to_string(y) + " clip " + std::to_string(c.x0) + "-" + std::to_string(c.x1) + "," +
+           std::to_string(c.y0) + "-" + std::to_string(c.y1);
+}
+
+void expect_blit(const Surface& s, Rid id, const Bitmap& b, int16_t x, int16_t y, Clip c, bool is_or,
+                 const std::string& png = "") {
+    M m;
+    prepare(m, s, c);
+    paint_ground(m, s);
+    write_bitmap(m, b);
+    Image want = snapshot(m, s);
+    int px = x, py = y;
+    CallResult r;
+    if (id == Rid::gfx_and_bitmap_clipped_cga || id == Rid::gfx_or_bitmap_clipped_cga) {
+        px = b.pos_x, py = b.pos_y;
+        r = m.call(id, {Far{BITMAP, BITMAP_SEG}});
+    } else {
+        if (id == Rid::gfx_and_bitmap_clipped_anchored_cga || id == Rid::gfx_or_bitmap_clipped_anchored_cga)
+            px = x - b.anchor_x, py = y - b.anchor_y;
+        r = m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+    }
+    ASSERT_TRUE(r.returned) << describe(b, px, py, c);
+    model_blit(want, b, px, py, c, is_or);
+    expect_picture(m, want, describe(b, px, py, c), png);
+}
+
+TEST(CgaMask, EveryShiftClipRegionAndWidth) {
+    // The window's nine regions around (8..28, 3..10) and beyond each edge.
+    const Clip c{9, 29, 3, 10};  // bytes 2 to 7
+    const int16_t xs[] = {-13, -1, 1, 6, 8, 9, 10, 11, 15, 22, 25, 27, 29, 31};
+    const int16_t ys[] = {-4, 1, 3, 6, 8, 11};
+    for (bool is_or : {false, true})
+        for (uint16_t w = 1; w <= 5; w++)
+            for (int16_t x : xs)
+                for (int16_t y : ys)
+                    expect_blit(SURFACE, is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                                Bitmap{w, 4, 0, 0, 0, 0}, x, y, c, is_or);
+}
+
+TEST(CgaMask, TheThreeEntriesOfEachOnTheScreen) {
+    const Bitmap b{3, 6, 5, 2, 317, 195};  // the pointer near the bottom right corner
+    for (bool is_or : {false, true}) {
+        const Rid at = is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga;
+        const Rid anchored = is_or ? Rid::gfx_or_bitmap_clipped_anchored_cga : Rid::gfx_and_bitmap_clipped_anchored_cga;
+        const Rid header = is_or ? Rid::gfx_or_bitmap_clipped_cga : Rid::gfx_and_bitmap_clipped_cga;
+        expect_blit(SCREEN, at, b, -3, 10, whole(SCREEN), is_or);
+        expect_blit(SCREEN, anchored, b, 100, 50, whole(SCREEN), is_or, is_or ? "or_anchored" : "and_anchored");
+        expect_blit(SCREEN, header, b, 0, 0, whole(SCREEN), is_or);
+        expect_blit(SCREEN, at, b, 318, 195, Clip{2, 318, 1, 199}, is_or);
+    }
+}
+
+TEST(CgaMask, AndThenOrGivesTheMaskedImage) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    paint_ground(m, SCREEN);
+    Image want = snapshot(m, SCREEN);
+    const Bitmap b{2, 5, 0, 0, 0, 0};
+    write_bitmap(m, b);
+    model_blit(want, b, 41, 7, whole(SCREEN), false);
+    model_blit(want, b, 41, 7, whole(SCREEN), true);
+    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(41), int16_t(7)}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_or_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(41), int16_t(7)}).returned);
+    expect_picture(m, want, "and then or", "and_then_or");
+}
+
+TEST(CgaMask, HeightsOfZero) {
+    // The AND draws nothing (its Part leaves it open); the OR draws its one row.
+    for (bool is_or : {false, true}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, Bitmap{2, 1, 0, 0, 0, 0});
+        m.poke_word(BITMAP_SEG, BITMAP + 2, 0);  // the row's bytes are there, the height word says 0
+        Image want = snapshot(m, SURFACE);
+        if (is_or) model_blit(want, Bitmap{2, 1, 0, 0, 0, 0}, 5, 3, whole(SURFACE), true);
+        ASSERT_TRUE(m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                           {Far{BITMAP, BITMAP_SEG}, int16_t(5), int16_t(3)})
+                        .returned);
+        expect_picture(m, want, is_or ? "or" : "and");
+    }
+}
+
+TEST(CgaMask, ScreenAccessesAreTheGames) {
+    struct Case {
+        Rid id;
+        int16_t x;
+        uint32_t accesses;  // one row of a 3-byte bitmap
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_bitmap_clipped_at_cga, 8, 3 * 2},      // three bytes, read and written
+        {Rid::gfx_and_bitmap_clipped_at_cga, 9, 4 * 2},      // and the spill byte
+        {Rid::gfx_or_bitmap_clipped_at_cga, 10, 4 * 2},
+        {Rid::gfx_or_bitmap_clipped_at_cga, 318, 1 * 2},     // cut at the right: no spill
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_bitmap(m, Bitmap{3, 1, 0, 0, 0, 0});
+        ScreenAccesses accesses;
+        ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(4)}).returned);
+        EXPECT_EQ(accesses.count, c.accesses) << c.x;
+    }
+}
+
+// ---- The entries inside the AND body.
+
+constexpr int COLUMN = -8, COUNT = -0x0C, SKIP = -0x0E, ROWS = -0x10;
+struct Stray {
+    uint16_t column, count, skip, rows;
+    uint16_t si, bx, dx, di;
+    uint8_t zf, sf, of;
+};
+Stray stray;
+RoutineFn stray_target;
+
+// The AND body's frame as its entries build it, the registers set, then a
+// jump into the stray entry.
+void and_frame_then_stray() {
+    Here<Cga> R{Rid::gfx_and_bitmap_clipped_at_cga};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::DI, Reg::SI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 0x10);
+    R.set_local(COLUMN, stray.column);
+    R.set_local(COUNT, stray.count);
+    R.set_local(SKIP, stray.skip);
+    R.set_local(ROWS, stray.rows);
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.ES = SURFACE.seg;
+    cpu_regs.SI = stray.si, cpu_regs.BX = stray.bx, cpu_regs.DX = stray.dx, cpu_regs.DI = stray.di;
+    cpu_regs.ZF = stray.zf, cpu_regs.SF = stray.sf, cpu_regs.OF = stray.of;
+    stray_target();
+}
+
+CallResult run_stray(M& m, Rid id) {
+    stray_target = Cga::fn[size_t(id)];
+    m.install(Rid::gfx_and_bitmap_clipped_at_cga, and_frame_then_stray);
+    return m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)});
+}
+
+TEST(CgaMask, TheOnePixelStrayEntryWithoutTheJumpRunsTheRowCode) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    const Bitmap b{2, 3, 0, 0, 0, 0};
+    write_bitmap(m, b);
+    Image want = snapshot(m, SURFACE);
+    // Rows 4 to 6 at pixel 1 of column 2, left and spill edges inside (DL = 3).
+    model_blit(want, b, 9, 4, whole(SURFACE), false);
+    stray = Stray{2, 2, 0, 3, uint16_t(BITMAP + 16), uint16_t(SURFACE.row_table + 8), 0x0003,
+                  uint16_t(SURFACE.row(4) + 2), 0, 0, 0};
+    int reads = 0;
+    m.on_in(0x0003, [&] {
+        reads++;
+        return uint8_t(0);
+    });
+    ASSERT_TRUE(run_stray(m, Rid::gfx_and_bitmap_shift1_stray_cga).returned);
+    expect_picture(m, want, "one-pixel stray");
+    EXPECT_EQ(reads, 0) << "no jump back: no push, no port read";
+}
+
+TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    const Bitmap b{2, 1, 0, 0, 0, 0};
+    write_bitmap(m, b);
+    const uint16_t si = uint16_t(BITMAP + 16), word_at = uint16_t(si + 6), before = m.word(BITMAP_SEG, word_at);
+    Image want = snapshot(m, SURFACE);
+    const uint16_t target = uint16_t(SURFACE.row(5) + 3);
+    want.bytes[target] = uint8_t(want.bytes[target] & (0xA0 | 0x0F));
+    stray = Stray{0, 2, 0, 1, si, uint16_t(SURFACE.row_table + 10), 0xA000, target, 0, 0, 0};
+    ASSERT_TRUE(run_stray(m, Rid::gfx_and_bitmap_shift2_stray_cga).returned);
+    EXPECT_EQ(m.word(BITMAP_SEG, word_at), uint16_t(before + si));
+    expect_picture(m, want, "two-pixel stray");
+}
+
+TEST(CgaMask, TheNearPlaneSetterStoresAndRunsTheAndOneWordLower) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    // The setter's own frame word shifts the arguments: the bitmap is at
+    // (the caller's return segment, the first argument).
+    const uint16_t seg = BITMAP_SEG;
+    const uint16_t ret_seg = 0x0123;  // what the stand-in pushes as the return segment
+    m.poke_word(seg, ret_seg, 0);     // a bitmap of width 0 there: the AND draws nothing
+    struct Stand {
+        static void in() {
+            Here<Cga> R{Rid::gfx_and_bitmap_clipped_cga};
+            const uint16_t sp = cpu_regs.SP;
+            const uint16_t words[] = {0x0456, 0x0123, BITMAP_SEG, 7, 9};  // IP, CS, then the arguments
+            for (int i = 4; i >= 0; i--) R.push(words[i]);
+            Cga::fn[size_t(Rid::geo_set_near_plane_cga)]();
+            cpu_regs.DX = uint16_t(sp - cpu_regs.SP);  // what the return left on the stack
+            cpu_regs.SP = sp;
+            R.ret_far();
+        }
+    };
+    m.install(Rid::gfx_and_bitmap_clipped_cga, Stand::in);
+    CallResult r = m.call(Rid::gfx_and_bitmap_clipped_cga, {Far{0, 0}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(Cga::ds::geo_near_plane_depth), BITMAP_SEG);
+    EXPECT_EQ(r.regs.DX, 3 * 2 + 2) << "three argument words and one of the setter's frame stay";
+    EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_and_bitmap_clipped_anchored_cga)),
+              m.traces.end());
+}
+
+// ---- A surface rectangle copied into a bitmap.
+
+TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
+    struct Case {
+        Rid id;
+        Bitmap b;
+        int16_t x, y;
+        int cx, cy;  // where the copy reads: byte column, row
+    };
+    const Case cases[] = {
+        {Rid::gfx_grab_bitmap_cga, {3, 2, 0, 0, 8, 5}, 0, 0, 2, 5},
+        {Rid::gfx_grab_bitmap_cga, {3, 2, 0, 0, 9, 5}, 0, 0, 2, 5},
+        {Rid::gfx_draw_bitmap_variant_a_cga, {4, 3, 0, 0, 0, 0}, 13, 7, 3, 7},
+        {Rid::gfx_draw_bitmap_variant_b_cga, {4, 3, 5, 2, 0, 0}, 13, 7, 2, 5},
+        {Rid::gfx_grab_bitmap_cga, {2, 0, 0, 0, 4, 3}, 0, 0, 1, 3},  // height 0: one row
+    };
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (const Case& c : cases) {
+            M m;
+            prepare(m, s, Clip{20, 24, 0, 1});  // the window plays no part
+            paint_ground(m, s);
+            write_bitmap(m, c.b);
+            CallResult r = c.id == Rid::gfx_grab_bitmap_cga ? m.call(c.id, {Far{BITMAP, BITMAP_SEG}})
+                                                            : m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, c.y});
+            ASSERT_TRUE(r.returned);
+            const int rows = std::max<int>(c.b.height, 1);
+            for (int j = 0; j < rows; j++)
+                for (int i = 0; i < c.b.width; i++)
+                    EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + j * c.b.width + i)),
+                              ground(uint16_t(s.row(c.cy + j) + c.cx + i)))
+                        << j << "," << i;
+            EXPECT_EQ(m.word(BITMAP_SEG, BITMAP + 8), uint16_t(c.b.pos_x)) << "the header stays";
+            EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + rows * c.b.width)), 0) << "nothing past the rows";
+        }
+}
+
+}  // namespace JABWELL_TEST_ID

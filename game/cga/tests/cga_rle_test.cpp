@@ -1,0 +1,203 @@
+// The CGA run-length bitmaps against an encoder and a decoder written here:
+// stored, ANDed and ORed unclipped, and the clipped decoder against
+// "decode, then clip" in every region.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;  // the test's bitmap
+
+// Runs of 3 and more equal bytes become runs (up to 127), the rest literals
+// (up to 128); records run on across rows; 00h ends the stream.
+std::vector<uint8_t> encode(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 127) run++;
+        if (run >= 3) {
+            out.push_back(uint8_t(run));
+            out.push_back(bytes[i]);
+            i += run;
+            continue;
+        }
+        size_t start = i, n = 0;
+        while (i < bytes.size() && n < 128) {
+            size_t r = 1;
+            while (i + r < bytes.size() && bytes[i + r] == bytes[i] && r < 3) r++;
+            if (r >= 3) break;
+            i++, n++;
+        }
+        out.push_back(uint8_t(256 - n));
+        out.insert(out.end(), bytes.begin() + long(start), bytes.begin() + long(start + n));
+    }
+    out.push_back(0);
+    return out;
+}
+
+// A picture with runs and literals of every length, rows of `width` bytes.
+std::vector<uint8_t> picture(int width, int height) {
+    std::vector<uint8_t> p;
+    for (int i = 0; i < width * height; i++) p.push_back((i / 5) % 3 == 0 ? uint8_t(0x1B + i / 15) : uint8_t(i * 29 + 7));
+    return p;
+}
+
+struct Rle {
+    uint16_t width, height;
+    int16_t anchor_x, anchor_y, pos_x, pos_y;
+    std::vector<uint8_t> bytes;  // decoded
+};
+
+void write_rle(M& m, const Rle& b) {
+    const uint16_t words[] = {b.width, b.height, uint16_t(b.anchor_x), uint16_t(b.anchor_y), uint16_t(b.pos_x),
+                              uint16_t(b.pos_y), 0x7777, 0x7777};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    const std::vector<uint8_t> stream = encode(b.bytes);
+    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+}
+
+enum class Op { Store, And, Or };
+
+// The decoded bytes at byte column x >> 2, inside the window's bytes and rows.
+void model(Image& p, const Rle& b, int x, int y, Clip c, Op op) {
+    const int col = x >> 2, b0 = uint16_t(c.x0) >> 2, b1 = uint16_t(c.x1) >> 2;
+    for (size_t i = 0; i < b.bytes.size(); i++) {
+        const int bx = col + int(i % b.width), by = y + int(i / b.width);
+        if (bx < b0 || bx >= b1 || by < c.y0 || by >= c.y1 || by >= p.s.rows) continue;
+        uint8_t& d = p.bytes.at(uint16_t(p.s.row(by) + bx));
+        d = op == Op::Store ? b.bytes[i] : op == Op::And ? uint8_t(d & b.bytes[i]) : uint8_t(d | b.bytes[i]);
+    }
+}
+
+std::string describe(int x, int y, Clip c) {
+    return "at " + std::to_string(x) + "," + std::to_string(y) + " clip " + std::to_string(c.x0) + "-" +
+           std::to_string(c.x1) + "," + std::to_string(c.y0) + "-" + std::to_string(c.y1);
+}
+
+void expect_rle(const Surface& s, Rid id, const Rle& b, int16_t x, int16_t y, int px, int py, Clip c, Op op,
+                const std::string& png = "") {
+    M m;
+    prepare(m, s, c);
+    paint_ground(m, s);
+    write_rle(m, b);
+    Image want = snapshot(m, s);
+    const bool header_only = id == Rid::gfx_draw_rle_bitmap_cga || id == Rid::gfx_and_rle_bitmap_cga ||
+                             id == Rid::gfx_or_rle_bitmap_cga || id == Rid::gfx_draw_rle_bitmap_clipped_cga;
+    CallResult r = header_only ? m.call(id, {Far{BITMAP, BITMAP_SEG}}) : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+    ASSERT_TRUE(r.returned) << describe(px, py, c);
+    model(want, b, px, py, c, op);
+    expect_picture(m, want, describe(px, py, c), png);
+}
+
+TEST(CgaRle, UnclippedStoreAndAndOr) {
+    const Rle b{5, 7, 6, 2, 41, 30, picture(5, 7)};
+    for (const Surface& s : {SURFACE, SCREEN}) {
+        const Clip all = whole(s);
+        for (int16_t x : {4, 5, 6, 7, 8})
+            for (auto [id, op] : {std::pair{Rid::gfx_draw_rle_bitmap_at_cga, Op::Store},
+                                  std::pair{Rid::gfx_and_rle_bitmap_at_cga, Op::And},
+                                  std::pair{Rid::gfx_or_rle_bitmap_at_cga, Op::Or}})
+                expect_rle(s, id, b, x, 3, x, 3, all, op);
+        expect_rle(s, Rid::gfx_draw_rle_bitmap_anchored_cga, b, 14, 6, 8, 4, all, Op::Store);
+        expect_rle(s, Rid::gfx_and_rle_bitmap_anchored_cga, b, 14, 6, 8, 4, all, Op::And);
+        expect_rle(s, Rid::gfx_or_rle_bitmap_anchored_cga, b, 14, 6, 8, 4, all, Op::Or);
+    }
+    const Clip all = whole(SCREEN);
+    expect_rle(SCREEN, Rid::gfx_draw_rle_bitmap_cga, b, 0, 0, 41, 30, all, Op::Store, "rle");
+    expect_rle(SCREEN, Rid::gfx_and_rle_bitmap_cga, b, 0, 0, 41, 30, all, Op::And);
+    expect_rle(SCREEN, Rid::gfx_or_rle_bitmap_cga, b, 0, 0, 41, 30, all, Op::Or);
+}
+
+TEST(CgaRle, TheStreamsRunAndRowExamples) {
+    // 03h AAh 00h on a width of 2: bytes 0 and 1 of the first row, byte 0 of the second.
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    m.poke_word(BITMAP_SEG, BITMAP, 2);
+    m.poke(BITMAP_SEG, BITMAP + 16, {0x03, 0xAA, 0x80});
+    for (int i = 0; i < 128; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 19 + i), {uint8_t(i)});
+    m.poke(BITMAP_SEG, BITMAP + 19 + 128, {0xFF, 0x5A, 0x00});
+    Image want = snapshot(m, SURFACE);
+    std::vector<uint8_t> seq = {0xAA, 0xAA, 0xAA};
+    for (int i = 0; i < 128; i++) seq.push_back(uint8_t(i));
+    seq.push_back(0x5A);
+    for (size_t i = 0; i < seq.size() && i / 2 + 1 < SURFACE.rows; i++)
+        want.bytes[uint16_t(SURFACE.row(1 + int(i / 2)) + 3 + i % 2)] = seq[i];
+    // 132 bytes on rows of 2: 66 rows, past the surface's 14: the stream stops at its last row.
+    m.poke(Cga::dgroup, 0, {0});
+    m.poke_word(SURFACE.seg, 2, SURFACE.rows);  // the surface's header: its height
+    m.poke_word(code_seg(), uint16_t(Cga::cs::ctx_current), 0);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(12), int16_t(1)}).returned);
+    want.bytes[2] = SURFACE.rows & 0xFF;  // the height word written above
+    want.bytes[3] = SURFACE.rows >> 8;
+    expect_picture(m, want, "run and rows, stopped at the last row");
+    // A stream that is only its end draws nothing.
+    M n;
+    prepare(n, SURFACE, whole(SURFACE));
+    n.poke(BITMAP_SEG, BITMAP + 16, {0x00});
+    ASSERT_TRUE(n.call(Rid::gfx_draw_rle_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
+    EXPECT_FALSE(wrote_into(n, SURFACE));
+}
+
+TEST(CgaRle, TheClippedDecoderEqualsDecodeThenClip) {
+    const Rle b{4, 6, 0, 0, 0, 0, picture(4, 6)};
+    const Clip c{9, 29, 3, 10};  // bytes 2 to 7
+    for (int16_t x : {-13, -1, 1, 6, 8, 12, 16, 22, 25, 28, 31})
+        for (int16_t y : {-6, -2, 1, 3, 5, 8, 10})
+            expect_rle(SURFACE, Rid::gfx_draw_rle_bitmap_clipped_alt_cga, b, x, y, x, y, c, Op::Store);
+    // A long run across the skip of a row and the next row's start.
+    const Rle runs{6, 4, 0, 0, 0, 0, std::vector<uint8_t>(24, 0x6D)};
+    expect_rle(SURFACE, Rid::gfx_draw_rle_bitmap_clipped_alt_cga, runs, 4, 4, 4, 4, c, Op::Store);
+    expect_rle(SCREEN, Rid::gfx_draw_rle_bitmap_clipped_anchored_cga, Rle{5, 7, 3, 2, 0, 0, picture(5, 7)}, 313, 196,
+               310, 194, whole(SCREEN), Op::Store, "rle_clipped");
+    expect_rle(SCREEN, Rid::gfx_draw_rle_bitmap_clipped_cga, Rle{5, 7, 0, 0, -5, -3, picture(5, 7)}, 0, 0, -5, -3,
+               whole(SCREEN), Op::Store);
+}
+
+TEST(CgaRle, NothingToClipRunsOnInTheSharedBody) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    paint_ground(m, SCREEN);
+    const Rle b{3, 4, 0, 0, 0, 0, picture(3, 4)};
+    write_rle(m, b);
+    Image want = snapshot(m, SCREEN);
+    model(want, b, 40, 20, whole(SCREEN), Op::Store);
+    CallResult r = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(40), int16_t(20)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.SP, M::STACK_TOP - 8) << "the arguments left for the caller, nothing more";
+    expect_picture(m, want, "through 5245h");
+    EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_rle_decode_rows)), m.traces.end());
+}
+
+TEST(CgaRle, TheStrayClippedEntryStops) {
+    M m;
+    EXPECT_TRUE(m.call(Rid::gfx_rle_clipped_stray_cga).stopped);
+}
+
+TEST(CgaRle, ScreenAccessesAreTheGames) {
+    struct Case {
+        Rid id;
+        uint32_t accesses;
+    };
+    const Rle b{3, 2, 0, 0, 0, 0, picture(3, 2)};
+    for (const Case& c : {Case{Rid::gfx_draw_rle_bitmap_at_cga, 6}, Case{Rid::gfx_and_rle_bitmap_at_cga, 12},
+                          Case{Rid::gfx_or_rle_bitmap_at_cga, 12}}) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_rle(m, b);
+        ScreenAccesses accesses;
+        ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
+        EXPECT_EQ(accesses.count, c.accesses) << Cga::addr[size_t(c.id)].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

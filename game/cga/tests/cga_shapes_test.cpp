@@ -1,0 +1,190 @@
+// The CGA ShapeTable copies to packed pixels against a converter written
+// here from the dither rules; the table's entry routine is a stand-in.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t SRC = 0x6000, DST = 0x7000;  // both tables at offset 0
+
+struct Shape {
+    uint16_t width, height, y;
+    uint8_t b12, b13;  // header bytes +12 and +13; +14 and +15 follow
+    std::vector<uint8_t> data;
+    uint8_t b14 = 0, b15 = 0;
+};
+
+// A ShapeTable: total, count, names, offsets, then the entries.
+void write_table(M& m, const std::vector<Shape>& shapes) {
+    const uint16_t n = uint16_t(shapes.size());
+    m.poke_word(SRC, 4, n);
+    for (uint16_t i = 0; i < n; i++) m.poke(SRC, uint16_t(6 + 4 * i), {uint8_t('A' + i), 'B', 'C', 'D'});
+    uint32_t at = 0;
+    for (uint16_t i = 0; i < n; i++) {
+        m.poke_word(SRC, uint16_t(6 + 4 * n + 4 * i), uint16_t(at));
+        m.poke_word(SRC, uint16_t(8 + 4 * n + 4 * i), uint16_t(at >> 16));
+        const uint16_t e = uint16_t(6 + 8 * n + at);
+        const Shape& s = shapes[i];
+        const uint16_t header[6] = {s.width, s.height, 0x1111, 0x2222, 0x3333, s.y};
+        for (int w = 0; w < 6; w++) m.poke_word(SRC, uint16_t(e + 2 * w), header[w]);
+        m.poke(SRC, uint16_t(e + 12), {s.b12, s.b13, s.b14, s.b15});
+        for (size_t k = 0; k < s.data.size(); k++) m.poke(SRC, uint16_t(e + 16 + k), {s.data[k]});
+        at += 16 + uint32_t(s.data.size());
+    }
+    m.poke(DST, 0, {0xAB, 0xAB, 0xAB, 0xAB});
+}
+
+// The table routine: table + 6 + 8n + the entry's offset, normalised.
+void install_entry(M& m) {
+    Fake& entry = m.fake(Rid::surf_shape_table_entry);
+    entry.action = [&m] {
+        const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        const uint16_t index = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        const uint16_t n = m.word(seg, uint16_t(off + 4)) & 0x7FFF;
+        const uint32_t rel = m.dword(seg, uint16_t(off + 6 + 4 * n + 4 * index));
+        const uint32_t lin = uint32_t(seg) * 16 + off + 6 + 8 * n + rel;
+        cpu_regs.DX = uint16_t(lin >> 4), cpu_regs.AX = uint16_t(lin & 15);
+    };
+}
+
+uint8_t lin_byte(const M& m, uint32_t lin) { return m.byte(uint16_t(lin >> 4), uint16_t(lin & 15)); }
+uint16_t lin_word(const M& m, uint32_t lin) { return uint16_t(lin_byte(m, lin) | lin_byte(m, lin + 1) << 8); }
+
+int dither256(int c, int odd_row, int odd_column) { return (c * 5 + odd_row * 3 + odd_column + (c >> 4)) & 3; }
+
+TEST(CgaShapes, OneColourNumberAPixelThroughTheFourTables) {
+    const std::vector<Shape> shapes = {
+        {8, 2, 6, 0, 0, {}}, {4, 3, 7, 0, 0, {}}, {12, 5, 0, 0, 0, {}}};
+    std::vector<Shape> s = shapes;
+    for (Shape& sh : s)
+        for (int i = 0; i < sh.width * sh.height; i++) sh.data.push_back(uint8_t(i * 23 + sh.width));
+    M m;
+    write_table(m, s);
+    install_entry(m);
+    for (int k = 0; k < 4; k++)
+        for (int c = 0; c < 256; c++)
+            m.poke(Cga::dgroup, uint16_t(Cga::ds::dither_tables + 0x100 * k + c), {uint8_t(dither256(c, k >> 1, k & 1) * 0x55)});
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_dither_cga, {Far{0, SRC}, Far{0, DST}}).returned);
+    const uint16_t n = uint16_t(s.size());
+    EXPECT_EQ(m.word(DST, 4), n);
+    for (int i = 0; i < 4 * n; i++) EXPECT_EQ(m.byte(DST, uint16_t(6 + i)), m.byte(SRC, uint16_t(6 + i)));
+    uint32_t at = 0, src_at = 0;
+    for (uint16_t e = 0; e < n; e++) {
+        EXPECT_EQ(m.dword(DST, uint16_t(6 + 4 * n + 4 * e)), at) << "offset of entry " << e;
+        const uint32_t lin = uint32_t(DST) * 16 + 6 + 8 * n + at;
+        const Shape& sh = s[e];
+        EXPECT_EQ(lin_word(m, lin), sh.width / 4);
+        const uint16_t src_entry = uint16_t(6 + 8 * n + src_at);
+        for (int w = 1; w < 6; w++) EXPECT_EQ(lin_word(m, lin + 2 * w), m.word(SRC, uint16_t(src_entry + 2 * w)));
+        EXPECT_EQ(lin_word(m, lin + 12), 0) << "+12 to +15 keep the block's bytes";
+        src_at += 16 + uint32_t(sh.data.size());
+        for (int row = 0; row < sh.height; row++)
+            for (int col = 0; col < sh.width; col++) {
+                const int odd_row = (sh.y + row) & 1;
+                const int v = dither256(sh.data[size_t(row * sh.width + col)], odd_row, col & 1);
+                const uint8_t b = lin_byte(m, lin + 16 + uint32_t(row * (sh.width / 4) + col / 4));
+                ASSERT_EQ((b >> (6 - 2 * (col & 3))) & 3, v) << "entry " << e << " " << col << "," << row;
+            }
+        at += 16 + sh.width * sh.height / 4;
+    }
+    EXPECT_EQ(m.dword(DST, 0), 6 + 8u * n + at) << "the total size";
+}
+
+// The nibble dither table from sixteen cells.
+uint8_t cell(int c) { return uint8_t(c * 0x3B + 0x1E); }
+
+TEST(CgaShapes, BitPlanesPaintedThenCompacted) {
+    // Width 2 bytes (16 pixels), 3 rows, y odd; planes coloured 1, 2 and 9 over background 4, the
+    // fourth plane's colour 0 ending the list; then the 1 x 1 shape of plane colour 3 alone.
+    Shape a{2, 3, 5, 0x01, 0x42, {}, 0x09, 0x00};
+    std::vector<uint8_t> planes;
+    for (int k = 0; k < 3; k++)
+        for (int i = 0; i < 6; i++) planes.push_back(uint8_t(0x5A * (k + 1) + i * 17));
+    a.data = planes;
+    Shape b{1, 1, 0, 0x03, 0x00, {0x80}};
+    const std::vector<Shape> shapes = {a, b};
+    M m;
+    write_table(m, shapes);
+    install_entry(m);
+    for (int i = 0; i < 256; i++)
+        m.poke(Cga::dgroup, uint16_t(Cga::ds::dither16_table + i), {uint8_t((cell(i >> 4) & 0xCC) | (cell(i & 15) & 0x33))});
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}}).returned);
+    uint32_t at = 0;
+    for (uint16_t e = 0; e < 2; e++) {
+        const Shape& sh = shapes[e];
+        const uint32_t lin = uint32_t(DST) * 16 + 6 + 16 + at;
+        EXPECT_EQ(lin_word(m, lin), 2 * sh.width);
+        const int area = sh.width * sh.height;
+        const uint8_t colours[4] = {uint8_t(sh.b12 & 15), uint8_t(sh.b13 & 15), uint8_t(sh.b14 & 15), uint8_t(sh.b15 & 15)};
+        for (int row = 0; row < sh.height; row++)
+            for (int col = 0; col < 8 * sh.width; col++) {
+                int c = sh.b13 >> 4;
+                for (int k = 0; k < 4 && colours[k] != 0; k++) {
+                    if ((sh.data[size_t(k * area + row * sh.width + col / 8)] >> (7 - col % 8)) & 1) c |= colours[k];
+                }
+                const int odd_row = (sh.y + row) & 1;
+                const int v = (cell(c) >> (6 - 2 * (2 * odd_row + (col & 1)))) & 3;
+                const uint8_t byte = lin_byte(m, lin + 16 + uint32_t(row * 2 * sh.width + col / 4));
+                ASSERT_EQ((byte >> (6 - 2 * (col & 3))) & 3, v) << "entry " << e << " " << col << "," << row;
+            }
+        at += 16 + 2 * area;
+    }
+    EXPECT_EQ(m.dword(DST, 0), 6 + 16u + at);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The sizes of the CGA copies, with the run-time library's 32-bit multiply
+// and division as stand-ins doing their arithmetic.
+TEST(CgaShapes, TheParagraphsOfTheCopies) {
+    struct Case {
+        std::vector<std::pair<uint16_t, uint16_t>> sizes;  // width, height of each entry
+        uint16_t sixteen, two_fifty_six;
+    };
+    const Case cases[] = {
+        {{}, 2, 2},                                         // no entry: 32 bytes
+        {{{8, 2}}, (8 + 16 + 32 + 16 + 16) / 16, (8 + 16 + 4 + 16 + 16) / 16},
+        {{{5, 3}, {4, 3}}, (16 + 16 + 30 + 16 + 24 + 16 + 16) / 16, (16 + 16 + 3 + 16 + 3 + 16 + 16) / 16},
+        {{{200, 100}}, uint16_t((8 + 16 + 40000 + 16 + 16) / 16), uint16_t((8 + 16 + 5000 + 16 + 16) / 16)},
+    };
+    for (const Case& c : cases)
+        for (bool sixteen : {true, false}) {
+            M m;
+            std::vector<Shape> shapes;
+            for (auto [w, h] : c.sizes) shapes.push_back(Shape{w, h, 0, 0, 0, {}});
+            write_table(m, shapes);
+            install_entry(m);
+            Fake& count = m.fake(Rid::surf_shape_table_count);
+            count.action = [&m] { cpu_regs.AX = m.word(SRC, 4); };
+            Fake& lmul = m.fake(Rid::rtl_lmul);
+            lmul.pops = 8;  // RETF 8
+            lmul.action = [&m] {
+                const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+                const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
+                const uint32_t p = uint32_t(a * b);
+                cpu_regs.AX = uint16_t(p), cpu_regs.DX = uint16_t(p >> 16);
+            };
+            Fake& ldiv = m.fake(Rid::rtl_ldiv);
+            ldiv.pops = 8;
+            ldiv.action = [&m] {
+                const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+                const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
+                const uint32_t q = uint32_t(a / b);
+                cpu_regs.AX = uint16_t(q), cpu_regs.DX = uint16_t(q >> 16);
+            };
+            CallResult r = m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
+                                  {Far{0, SRC}});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, sixteen ? c.sixteen : c.two_fifty_six) << c.sizes.size() << " entries, " << sixteen;
+        }
+}
+
+}  // namespace JABWELL_TEST_ID

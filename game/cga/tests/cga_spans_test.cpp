@@ -1,0 +1,259 @@
+// The CGA span fills and the filled circle against per-pixel models.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/draw_context.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t LEFTS = 0x8100, RIGHTS = 0x8400;  // the test's span tables in DGROUP
+constexpr uint16_t LISTS = 0x9800;                   // the circle's half-width lists
+
+int pattern_pixel(uint16_t pattern, int x, int y) {
+    const uint8_t b = (y & 1) ? uint8_t(pattern) : uint8_t(pattern >> 8);
+    return (b >> (6 - 2 * (x & 3))) & 3;
+}
+
+struct Span {
+    int16_t l, r;
+};
+
+void write_spans(M& m, const std::vector<Span>& spans) {
+    for (size_t i = 0; i < spans.size(); i++) {
+        m.poke_word(Cga::dgroup, uint16_t(LEFTS + 2 * i), uint16_t(spans[i].l));
+        m.poke_word(Cga::dgroup, uint16_t(RIGHTS + 2 * i), uint16_t(spans[i].r));
+    }
+}
+
+void model_spans(Image& p, const std::vector<Span>& spans, int y0, int rows, uint16_t pattern) {
+    for (int i = 0; i < rows; i++)
+        for (int x = spans[size_t(i)].l; x <= spans[size_t(i)].r; x++) p.set(x, y0 + i, pattern_pixel(pattern, x, y0 + i));
+}
+
+TEST(CgaSpans, SpansAtEveryPhaseAndLength) {
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (int16_t n : {1, 2, 3, 4, 5, 7, 33})
+            for (int16_t p = 0; p < 4; p++)
+                for (int16_t y0 : {2, 3}) {
+                    // Four rows: the span, one empty (right below left), the span moved by one, the span again.
+                    const int16_t l = int16_t(p + 1);
+                    const std::vector<Span> spans = {{l, int16_t(l + n - 1)}, {int16_t(l + 3), l},
+                                                     {int16_t(l + 1), int16_t(l + n)}, {l, int16_t(l + n - 1)}};
+                    if (l + n >= s.width()) continue;
+                    M m;
+                    prepare(m, s, whole(s));
+                    paint_ground(m, s);
+                    write_spans(m, spans);
+                    Image want = snapshot(m, s);
+                    model_spans(want, spans, y0, 4, 0x55AA);
+                    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, y0, int16_t(4), 0x55AA}).returned);
+                    expect_picture(m, want, "spans " + std::to_string(p) + " " + std::to_string(n),
+                                   s.screen && n == 33 && p == 1 && y0 == 3 ? "spans" : "");
+                }
+}
+
+TEST(CgaSpans, ACountBelowOneDrawsNothing) {
+    for (int16_t rows : {0, -1}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_spans(m, {{0, 20}, {0, 20}});
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), rows, 0xFFFF}).returned);
+        EXPECT_TRUE(m.writes().empty());
+    }
+}
+
+// ---- Pattern spans: the stipple's pixels only, columns from the byte offsets.
+
+constexpr uint16_t STIPPLE_TABLE_FF = 0xFF, STIPPLE_TABLE_0 = 0x00;
+
+void model_pattern_spans(Image& p, const std::vector<Span>& spans, int y0, int rows, uint16_t pattern, uint16_t stipple) {
+    for (int i = 0; i < rows; i++) {
+        const int y = y0 + i;
+        const uint16_t e = widen((y & 1) ? uint8_t(stipple >> 8) : uint8_t(stipple));
+        for (int x = spans[size_t(i)].l; x <= spans[size_t(i)].r; x++) {
+            const uint16_t at = uint16_t(p.s.row(y) + (x >> 2));
+            const uint8_t t = (at & 1) ? uint8_t(e) : uint8_t(e >> 8);
+            if ((t >> (6 - 2 * (x & 3))) & 3) p.set(x, y, pattern_pixel(pattern, x, y));
+        }
+    }
+}
+
+void expect_pattern_spans(const Surface& s, const std::vector<Span>& spans, int16_t y0, uint16_t pattern,
+                          uint16_t stipple, bool as_argument, const std::string& png = "") {
+    M m;
+    prepare(m, s, whole(s));
+    paint_ground(m, s);
+    write_spans(m, spans);
+    Image want = snapshot(m, s);
+    const int16_t rows = int16_t(spans.size());
+    model_pattern_spans(want, spans, y0, rows, pattern, stipple);
+    CallResult r;
+    if (as_argument) {
+        r = m.call(Rid::gfx_fill_spans_with_pattern_cga, {LEFTS, RIGHTS, y0, rows, pattern, stipple});
+        EXPECT_EQ(m.ds_word(Cga::ds::poly_pattern), stipple);
+    } else {
+        m.set_ds_word(Cga::ds::poly_pattern, stipple);
+        r = m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, y0, rows, pattern});
+    }
+    ASSERT_TRUE(r.returned);
+    expect_picture(m, want, "pattern spans from row " + std::to_string(y0), png);
+    // The row stipple words end as those of the row after the last.
+    const int next = y0 + rows;
+    const uint8_t next_byte = (next & 1) ? uint8_t(stipple >> 8) : uint8_t(stipple);
+    EXPECT_EQ(m.ds_word(Cga::ds::pspan_row_stipple), uint16_t(widen(next_byte) << 8 | widen(next_byte) >> 8));
+}
+
+TEST(CgaSpans, PatternSpansPaintTheStipplesPixels) {
+    for (const Surface& s : {SURFACE, SCREEN})
+        for (int16_t n : {1, 2, 3, 4, 5, 7, 33})
+            for (int16_t p = 0; p < 4; p++) {
+                const int16_t l = int16_t(p + 1);
+                if (l + n >= s.width()) continue;
+                const std::vector<Span> spans = {{l, int16_t(l + n - 1)}, {int16_t(l + 2), l}, {l, int16_t(l + n)},
+                                                 {int16_t(l + 1), int16_t(l + n - 1)}};
+                for (int16_t y0 : {2, 5})
+                    expect_pattern_spans(s, spans, y0, 0x1BE4, 0x5AC3, (n & 1) != 0,
+                                         s.screen && n == 33 && p == 2 && y0 == 5 ? "pattern_spans" : "");
+            }
+}
+
+TEST(CgaSpans, FullAndEmptyStipplesAndSeamlessNeighbours) {
+    // A stipple whose entry is FFFFh paints the whole span; 0 paints nothing.
+    expect_pattern_spans(SCREEN, {{3, 40}, {3, 40}}, 4, 0xAAAA, STIPPLE_TABLE_FF * 0x0101, false);
+    expect_pattern_spans(SCREEN, {{3, 40}, {3, 40}}, 4, 0xAAAA, STIPPLE_TABLE_0, false);
+    // Two polygons side by side give the picture of one.
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    m.set_ds_word(Cga::ds::poly_pattern, 0x96A5);
+    write_spans(m, {{0, 13}, {2, 17}, {1, 9}});
+    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, int16_t(3), int16_t(3), 0xFFFF}).returned);
+    write_spans(m, {{14, 30}, {18, 33}, {10, 27}});
+    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, int16_t(3), int16_t(3), 0xFFFF}).returned);
+    const Image two = snapshot(m, SURFACE);
+    M one;
+    prepare(one, SURFACE, whole(SURFACE));
+    one.set_ds_word(Cga::ds::poly_pattern, 0x96A5);
+    write_spans(one, {{0, 30}, {2, 33}, {1, 27}});
+    ASSERT_TRUE(one.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, int16_t(3), int16_t(3), 0xFFFF}).returned);
+    EXPECT_EQ(first_difference(two, snapshot(one, SURFACE)), -1);
+}
+
+TEST(CgaSpans, APatternCountBelowOneDrawsNoRow) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    write_spans(m, {{0, 20}});
+    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_with_pattern_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(0), 0xFFFF, 0xFFFF}).returned);
+    EXPECT_FALSE(wrote_into(m, SURFACE));
+}
+
+TEST(CgaSpans, ScreenAccessesAreTheGames) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_spans(m, {{1, 13}});  // a merged byte, two stored, a merged byte
+    {
+        ScreenAccesses accesses;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(0), int16_t(1), 0xFFFF}).returned);
+        EXPECT_EQ(accesses.count, 2u + 2u + 2u);
+    }
+    ScreenAccesses accesses;  // every byte painted in two read-modify-writes
+    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_with_pattern_cga, {LEFTS, RIGHTS, int16_t(0), int16_t(1), 0xFFFF, 0xFFFF}).returned);
+    EXPECT_EQ(accesses.count, 4u * 4u);
+}
+
+// ---- The filled circle.
+
+// Half-width lists for b = 1 to 11: an ellipse b rows high from its top to its middle.
+void write_circle_lists(M& m, uint16_t limit) {
+    m.set_ds_word(Cga::ds::poly_circle_table_count, limit);
+    for (int b = 1; b < 12; b++) {
+        const uint16_t at = uint16_t(LISTS + 16 * b);
+        m.set_ds_word(uint16_t(Cga::ds::poly_circle_row_tables + 2 * b), at);
+        const int w = b + (b >> 2);
+        for (int k = 0; k < b; k++) {
+            const double t = (b - k - 0.5) / b;
+            m.poke(Cga::dgroup, uint16_t(at + k), {uint8_t(w * std::sqrt(std::max(0.0, 1 - t * t)))});
+        }
+    }
+}
+
+void model_circle(const M& m, Image& p, int x, int y, uint16_t d, uint16_t pattern, Clip c) {
+    const int h = int16_t(d - (d >> 2) + (d >> 4));
+    if (h <= 0) return;
+    if (h == 1) {
+        const int col = x >> 2;
+        if (col >= (uint16_t(c.x0) >> 2) && col < (uint16_t(c.x1) >> 2) && y >= c.y0 && y < c.y1)
+            p.set(x, y, pattern_pixel(pattern, x, y));
+        return;
+    }
+    const int a = h >> 1, b = h - a;
+    const uint16_t list = m.ds_word(uint16_t(Cga::ds::poly_circle_row_tables + 2 * b));
+    for (int j = 0; j < h; j++) {
+        const int row = y - a + j;
+        if (row < c.y0 || row >= c.y1) continue;
+        const int hw = m.byte(Cga::dgroup, uint16_t(list + std::min(j, h - 1 - j)));
+        for (int px = std::max<int>(x - hw, c.x0); px <= std::min<int>(x + hw, c.x1 - 1); px++)
+            p.set(px, row, pattern_pixel(pattern, px, row));
+    }
+}
+
+TEST(CgaCircle, SmallCirclesFromTheListsClipped) {
+    struct Case {
+        int16_t x, y;
+        uint16_t d;
+        Clip clip;
+    };
+    const Case cases[] = {
+        {160, 100, 16, {0, 320, 0, 200}},   // h 13: rows y - 6 to y + 6
+        {160, 100, 13, {0, 320, 0, 200}},   // an even height
+        {100, 50, 24, {0, 320, 0, 200}},
+        {2, 3, 20, {0, 320, 0, 200}},       // cut by the screen's top left
+        {318, 198, 20, {0, 320, 0, 200}},
+        {50, 50, 22, {45, 57, 47, 53}},     // centre inside a small window
+        {30, 50, 22, {45, 57, 40, 60}},     // centre outside, rows reach in
+        {10, 50, 14, {45, 57, 40, 60}},     // the bounding box misses
+        {50, 10, 14, {45, 57, 40, 60}},
+        {7, 9, 1, {0, 320, 0, 200}},        // one pixel
+        {7, 9, 0, {0, 320, 0, 200}},        // nothing
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, c.clip);
+        write_circle_lists(m, 12);
+        paint_ground(m, SCREEN);
+        Image want = snapshot(m, SCREEN);
+        model_circle(m, want, c.x, c.y, c.d, 0x6C93, c.clip);
+        ASSERT_TRUE(m.call(Rid::poly_fill_circle, {c.x, c.y, c.d, 0x6C93}).returned);
+        expect_picture(m, want, "circle " + std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.d),
+                       c.d == 24 ? "circle" : "");
+    }
+}
+
+TEST(CgaCircle, LargeCirclesBecomeAPolygon) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_circle_lists(m, 5);  // b 5 and over: a polygon
+    Fake& polygon = m.fake(Rid::mod_draw_shape_polygon);
+    std::vector<uint16_t> points;
+    polygon.action = [&] {
+        const uint16_t at = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        for (int i = 0; i < 6; i++) points.push_back(m.word(Cga::dgroup, uint16_t(at + 2 * i)));
+    };
+    cpu_regs.SI = 0x1357, cpu_regs.DI = 0x2468;
+    CallResult r = m.call(Rid::poly_fill_circle, {int16_t(100), int16_t(80), uint16_t(16), 0xAAAA});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(polygon.count(), 1u);
+    EXPECT_EQ(polygon.arg(0, 1), 0xAAAA);
+    EXPECT_EQ(points, (std::vector<uint16_t>{100, 80, 100, 86, 108, 80}));  // h 13, a 6
+    EXPECT_EQ(r.regs.SI, 0x1357);
+    EXPECT_EQ(r.regs.DI, 0x2468);
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,190 @@
+// Mode control, clip windows, surfaces and text colours of the CGA program.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/draw_context.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+uint16_t cell(const M& m, uint16_t field) { return m.word(code_seg(), uint16_t(Cga::cs::ctx_current + field)); }
+
+TEST(CgaMode, ModeControlTurnsThePictureOnOrOff) {
+    const std::pair<uint16_t, uint8_t> cases[] = {{1, 0x0E}, {0xFFFF, 0x0E}, {0, 0x07}};
+    for (auto [on, byte] : cases) {
+        M m;
+        ASSERT_TRUE(m.call(Rid::gfx_set_mode_control_cga, {on}).returned);
+        ASSERT_EQ(m.outs.size(), 1u);
+        EXPECT_EQ(m.outs[0], (std::pair<uint16_t, uint8_t>{0x3D8, byte})) << on;
+        EXPECT_TRUE(m.writes().empty());
+    }
+}
+
+TEST(CgaMode, InitClearsSavesSetsTheEquipmentBitsAndCallsTheBiosInOrder) {
+    for (uint8_t equipment : {uint8_t(0x30), uint8_t(0xEF), uint8_t(0x00)}) {
+        M m;
+        std::vector<std::string> log;
+        Fake& clear = m.fake(Rid::gfx_clear_screen_cga);
+        clear.action = [&] { log.push_back("clear"); };
+        Fake& save = m.fake(Rid::gfx_save_video_mode);
+        save.action = [&] { log.push_back("save"); };
+        m.poke(0x40, 0x10, {equipment, 0x42});
+        m.on_int(0x10, [&] {
+            log.push_back("int " + std::to_string(cpu_regs.AX) + " " + std::to_string(cpu_regs.BX) + " equipment " +
+                          std::to_string(m.byte(0x40, 0x10)));
+        });
+        ASSERT_TRUE(m.call(Rid::gfx_init_video_mode_cga).returned);
+        const std::string after = std::to_string((equipment & 0xCF) | 0x10);
+        EXPECT_EQ(log, (std::vector<std::string>{"clear", "save", "int 4 0 equipment " + after,
+                                                 "int 2816 257 equipment " + after, "int 2816 0 equipment " + after}))
+            << int(equipment);
+        ASSERT_EQ(clear.count(), 1u);
+        EXPECT_EQ(clear.arg(0, 0), 0);
+        EXPECT_EQ(m.byte(0x40, 0x11), 0x42) << "the equipment word's high byte stays";
+    }
+}
+
+TEST(CgaMode, TheTwoDataEntriesStop) {
+    for (Rid id : {Rid::sys_code_data_entry, Rid::surf_context_pool_entry}) {
+        M m;
+        EXPECT_TRUE(m.call(id).stopped);
+        EXPECT_TRUE(m.writes().empty());
+    }
+}
+
+TEST(CgaSurface, ClipWindowsKeepPixelsAndLogicallyShiftedBytes) {
+    struct Case {
+        int16_t x0, x1, y0, y1;
+        uint16_t b0, b1;
+    };
+    const Case cases[] = {{2, 318, 0, 200, 0, 79}, {5, 318, 3, 9, 1, 79}, {-4, 7, -1, 2, 0x3FFF, 1}};
+    for (const Case& c : cases) {
+        M m;
+        select(m, SCREEN);
+        ASSERT_TRUE(m.call(Rid::gfx_set_clip_window_cga, {c.x0, c.x1, c.y0, c.y1}).returned);
+        EXPECT_EQ(cell(m, draw_ctx::line_clip_x_min), uint16_t(c.x0));
+        EXPECT_EQ(cell(m, draw_ctx::line_clip_x_max), uint16_t(c.x1));
+        EXPECT_EQ(cell(m, draw_ctx::clip_x_min), c.b0);
+        EXPECT_EQ(cell(m, draw_ctx::clip_x_max), c.b1);
+        EXPECT_EQ(cell(m, draw_ctx::clip_y_min), uint16_t(c.y0));
+        EXPECT_EQ(cell(m, draw_ctx::clip_y_max), uint16_t(c.y1));
+        EXPECT_EQ(m.word(code_seg(), uint16_t(Cga::cs::ctx_default + draw_ctx::clip_x_max)), 80) << "only the current one";
+    }
+}
+
+TEST(CgaSurface, AGivenContextsClipReachesTheCurrentOneOnlyForTheSameSurface) {
+    constexpr uint16_t STORED = 0x0100, STORED_SEG = 0x6000;
+    for (uint16_t target : {uint16_t(0xB800), uint16_t(0x5000)}) {
+        M m;
+        select(m, SCREEN);
+        const auto before = context_words(SCREEN, whole(SCREEN));
+        m.poke_word(STORED_SEG, STORED + draw_ctx::target_segment, target);
+        CallResult r = m.call(Rid::surf_set_context_clip_cga,
+                              {Far{STORED, STORED_SEG}, int16_t(5), int16_t(318), int16_t(3), int16_t(190)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 190);
+        const uint16_t want[][2] = {{draw_ctx::line_clip_x_min, 5}, {draw_ctx::clip_x_min, 1},
+                                    {draw_ctx::line_clip_x_max, 318}, {draw_ctx::clip_x_max, 79},
+                                    {draw_ctx::clip_y_min, 3}, {draw_ctx::clip_y_max, 190}};
+        for (auto [field, v] : want) {
+            EXPECT_EQ(m.word(STORED_SEG, uint16_t(STORED + field)), v) << field;
+            EXPECT_EQ(cell(m, field), target == 0xB800 ? v : before[field / 2]) << field;
+        }
+    }
+}
+
+struct Created {
+    CallResult r;
+    uint16_t paragraphs;
+    bool stopped;
+};
+Created create(M& m, uint16_t top, int16_t width, int16_t height) {
+    m.poke_word(code_seg(), Cga::cs::surf_pool_top, top);
+    Fake& alloc = m.fake(Rid::mem_alloc);
+    alloc.action = [] { cpu_regs.DX = 0x6000; };
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    CallResult r = m.call(Rid::surf_create_buffer_cga, {width, height});
+    EXPECT_EQ(alloc.count(), 1u);
+    if (alloc.count()) {
+        EXPECT_EQ(alloc.arg(0, 0), Cga::ds::surf_buffer_name);
+    }
+    if (fatal.count()) {
+        EXPECT_EQ(fatal.arg(0, 0), Cga::ds::surf_pool_full_msg);
+    }
+    return {r, alloc.count() ? alloc.arg(0, 1) : uint16_t(0), fatal.count() != 0};
+}
+
+TEST(CgaSurface, AScreenSizedSurface) {
+    M m;
+    const uint16_t top = 0x6200;
+    Created c = create(m, top, 320, 200);
+    ASSERT_TRUE(c.r.returned);
+    EXPECT_FALSE(c.stopped);
+    EXPECT_EQ(c.paragraphs, 1002);
+    EXPECT_EQ(c.r.regs.DX, code_seg());
+    EXPECT_EQ(c.r.regs.AX, top);
+    EXPECT_EQ(m.word(code_seg(), Cga::cs::surf_pool_top), top + 430);
+    const uint16_t header[] = {80, 200, 0, 0, 0, 0};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(m.word(0x6000, uint16_t(2 * i)), header[i]) << i;
+    auto field = [&](uint16_t f) { return m.word(code_seg(), uint16_t(top + f)); };
+    EXPECT_EQ(field(draw_ctx::bitmap_offset), 0);
+    EXPECT_EQ(field(draw_ctx::target_segment), 0x6000);
+    EXPECT_EQ(field(draw_ctx::row_table), top + 30);
+    EXPECT_EQ(field(draw_ctx::clip_x_min), 0);
+    EXPECT_EQ(field(draw_ctx::clip_x_max), 80);
+    EXPECT_EQ(field(draw_ctx::clip_y_min), 0);
+    EXPECT_EQ(field(draw_ctx::clip_y_max), 200);
+    EXPECT_EQ(field(draw_ctx::row_stride), 80);
+    EXPECT_EQ(field(draw_ctx::width), 320);
+    EXPECT_EQ(field(draw_ctx::line_clip_x_min), 0);
+    EXPECT_EQ(field(draw_ctx::line_clip_x_max), 320);
+    const uint16_t rows[][2] = {{0, 16}, {1, 96}, {2, 176}, {199, 15936}};
+    for (auto [y, off] : rows) EXPECT_EQ(m.word(code_seg(), uint16_t(top + 30 + 2 * y)), off) << y;
+}
+
+TEST(CgaSurface, APartialByteIsInThePixelWindowOnly) {
+    M m;
+    Created c = create(m, 0x6200, 37, 3);
+    ASSERT_TRUE(c.r.returned);
+    EXPECT_EQ(c.paragraphs, ((9 * 3 + 16) >> 4) + 1);
+    EXPECT_EQ(m.word(code_seg(), uint16_t(0x6200 + draw_ctx::clip_x_max)), 9);
+    EXPECT_EQ(m.word(code_seg(), uint16_t(0x6200 + draw_ctx::line_clip_x_max)), 37);
+    EXPECT_EQ(m.word(code_seg(), uint16_t(0x6200 + 30 + 4)), 16 + 18);
+}
+
+TEST(CgaSurface, ThePoolRefusesATopOf6F1E) {
+    // 10 rows take 50 bytes.
+    for (auto [top, refused] : {std::pair<uint16_t, bool>{0x6F1E - 50, true}, {0x6F1D - 50, false}}) {
+        M m;
+        Created c = create(m, top, 16, 10);
+        ASSERT_TRUE(c.r.returned);
+        EXPECT_EQ(c.stopped, refused) << top;
+        EXPECT_EQ(m.word(code_seg(), Cga::cs::surf_pool_top), refused ? top : top + 50);
+    }
+}
+
+TEST(CgaSurface, AHeightOfZeroWritesNoRowTable) {
+    M m;
+    m.poke_word(code_seg(), uint16_t(0x6200 + 30), 0xBEEF);
+    Created c = create(m, 0x6200, 16, 0);
+    ASSERT_TRUE(c.r.returned);
+    EXPECT_EQ(m.word(code_seg(), uint16_t(0x6200 + 30)), 0xBEEF);
+    EXPECT_EQ(m.word(code_seg(), Cga::cs::surf_pool_top), 0x6200 + 30);
+}
+
+TEST(CgaText, ColoursBecomeIndexesAndTheStateIsChosenBySegment) {
+    M m;
+    ASSERT_TRUE(m.call(Rid::surf_select_text_state, {Far{0x1234, 0x7000}}).returned);
+    EXPECT_EQ(m.ds_word(Cga::ds::text_state_seg), 0x7000);
+    ASSERT_TRUE(m.call(Rid::gfx_set_text_colors_cga, {7, 6}).returned);
+    EXPECT_EQ(m.word(0x7000, 0), 3);
+    EXPECT_EQ(m.word(0x7000, 2), 2);
+}
+
+}  // namespace JABWELL_TEST_ID

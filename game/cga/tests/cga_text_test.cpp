@@ -1,0 +1,259 @@
+// The CGA text routines against a glyph model: transparent text sets the ink
+// pixels of whole glyph bytes, two-colour text every pixel of the glyph's
+// box and nothing past it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t FONT = 0x7000;  // the test's TextState segment
+constexpr uint16_t GLYPH_DATA = 0x0300;
+constexpr uint16_t TEXT = 0x8000;  // the test's strings in DGROUP
+
+struct Glyph {
+    uint8_t code;
+    uint8_t width;              // the proportional width byte
+    std::vector<uint8_t> rows;  // height x bytes per row
+};
+struct Font {
+    bool proportional;
+    uint16_t width, row_bytes, height;
+    std::vector<Glyph> glyphs;
+    uint16_t fg = 2, bg = 1, margin = 5, line_step = 10;
+};
+
+void write_font(M& m, const Font& f) {
+    m.set_ds_word(Cga::ds::text_state_seg, FONT);
+    const uint16_t words[] = {f.fg, f.bg, f.margin, 0, 0, 0, f.row_bytes, f.height, f.width, f.line_step};
+    for (int i = 0; i < 10; i++) m.poke_word(FONT, uint16_t(2 * i), words[i]);
+    m.poke(FONT, 20, {uint8_t(f.proportional), 0});
+    for (int c = 0; c < 256; c++) m.poke_word(FONT, uint16_t(22 + 2 * c), 0);
+    uint16_t at = GLYPH_DATA;
+    for (const Glyph& g : f.glyphs) {
+        m.poke_word(FONT, uint16_t(22 + 2 * g.code), at);
+        if (f.proportional) m.poke(FONT, at++, {g.width});
+        for (uint8_t b : g.rows) m.poke(FONT, at++, {b});
+    }
+}
+
+void write_text(M& m, const std::vector<uint8_t>& text) {
+    for (size_t i = 0; i < text.size(); i++) m.poke(Cga::dgroup, uint16_t(TEXT + i), {text[i]});
+    m.poke(Cga::dgroup, uint16_t(TEXT + text.size()), {0});
+}
+
+int word_pixel(uint16_t w, int i) { return (w >> (14 - 2 * i)) & 3; }
+
+// One glyph at (x, y): transparent sets the ink of `bytes` glyph bytes a row
+// in the pattern's pixel, opaque every pixel of the width.
+void model_glyph(Image& p, int x, int y, const std::vector<uint8_t>& rows, int bytes, int width, int height,
+                 uint16_t fg, uint16_t bg, bool opaque) {
+    for (int r = 0; r < std::max(height, 1); r++)
+        for (int i = 0; i < (opaque ? width : bytes * 8); i++) {
+            const uint8_t b = rows[size_t(r * bytes + i / 8)];
+            const bool ink = (b >> (7 - i % 8)) & 1;
+            if (ink) p.set(x + i, y + r, word_pixel(fg, i % 8));
+            else if (opaque) p.set(x + i, y + r, word_pixel(bg, i % 8));
+        }
+}
+
+uint8_t bits(int i) { return uint8_t(0x5A ^ (i * 29) ^ (i >> 2)); }
+
+// Every x from 0 to 8 and width from 1 to 19, one proportional glyph of 3 rows.
+TEST(CgaText, GlyphsAtEveryShiftAndWidth) {
+    for (bool opaque : {false, true})
+        for (int width = 1; width <= 19; width++)
+            for (int16_t x = 0; x <= 8; x++) {
+                const int bytes = (width + 7) / 8;
+                std::vector<uint8_t> rows;
+                for (int i = 0; i < 3 * bytes; i++) rows.push_back(bits(i + width));
+                M m;
+                prepare(m, SURFACE, whole(SURFACE));
+                // Patterns that are not uniform: pixel i of a glyph byte takes the pattern's pixel i.
+                m.poke_word(Cga::dgroup, uint16_t(Cga::ds::text_patterns + 4), 0x1BE4);
+                m.poke_word(Cga::dgroup, uint16_t(Cga::ds::text_alt_patterns + 4), 0x1BE4);
+                m.poke_word(Cga::dgroup, uint16_t(Cga::ds::text_alt_patterns + 2), 0xC936);
+                paint_ground(m, SURFACE);
+                write_font(m, Font{true, 0, 0, 3, {{'A', uint8_t(width), rows}}});
+                write_text(m, {'A'});
+                Image want = snapshot(m, SURFACE);
+                model_glyph(want, x, 2, rows, bytes, width, 3, 0x1BE4, 0xC936, opaque);
+                const Rid id = opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga;
+                ASSERT_TRUE(m.call(id, {TEXT, x, int16_t(2)}).returned);
+                const std::string what = std::string(opaque ? "opaque" : "transparent") + " x " + std::to_string(x) +
+                                         " width " + std::to_string(width);
+                expect_picture(m, want, what);
+                EXPECT_EQ(m.word(FONT, 8), x + width) << what;
+                EXPECT_EQ(m.word(FONT, 16), width) << what;
+                EXPECT_EQ(m.word(FONT, 12), bytes) << what;
+            }
+}
+
+TEST(CgaText, AFixedFontOnTheScreen) {
+    for (bool opaque : {false, true}) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        Font f{false, 8, 1, 2, {{'A', 0, {0xF0, 0x81}}, {'B', 0, {0x3C, 0xFF}}}};
+        write_font(m, f);
+        write_text(m, {'A', 'B', 'A'});
+        Image want = snapshot(m, SCREEN);
+        for (int i = 0; i < 3; i++) {
+            const std::vector<uint8_t> rows = i == 1 ? std::vector<uint8_t>{0x3C, 0xFF} : std::vector<uint8_t>{0xF0, 0x81};
+            model_glyph(want, 101 + 8 * i, 7, rows, 1, 8, 2, 0xAAAA, 0x5555, opaque);
+        }
+        ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, int16_t(101), int16_t(7)})
+                        .returned);
+        expect_picture(m, want, opaque ? "opaque" : "transparent", opaque ? "text_opaque" : "text");
+        EXPECT_EQ(m.word(FONT, 8), 125);
+    }
+}
+
+TEST(CgaText, LineBreaksMissingGlyphsAndTheCursor) {
+    for (bool opaque : {false, true}) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        const std::vector<uint8_t> a = {0xFF, 0x81, 0xFF};
+        write_font(m, Font{false, 8, 1, 3, {{'A', 0, a}}});
+        write_text(m, {'A', 0x0D, 'A', 0x0A, 'A', 'z', 'A'});
+        Image want = snapshot(m, SCREEN);
+        for (auto [x, y] : {std::pair{20, 30}, {5, 40}, {5, 50}, {13, 50}})
+            model_glyph(want, x, y, a, 1, 8, 3, 0xAAAA, 0x5555, opaque);
+        ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, int16_t(20), int16_t(30)})
+                        .returned);
+        expect_picture(m, want, "line breaks");
+        EXPECT_EQ(m.word(FONT, 8), 21);
+        EXPECT_EQ(m.word(FONT, 10), 50);
+        // At the cursor: the next glyph where the last one ended; the empty string changes nothing.
+        write_text(m, {'A'});
+        model_glyph(want, 21, 50, a, 1, 8, 3, 0xAAAA, 0x5555, opaque);
+        ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_at_cursor_cga : Rid::gfx_draw_text_at_cursor_cga, {TEXT})
+                        .returned);
+        expect_picture(m, want, "at the cursor");
+        write_text(m, {});
+        ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_at_cursor_cga : Rid::gfx_draw_text_at_cursor_cga, {TEXT})
+                        .returned);
+        EXPECT_TRUE(m.writes().empty());
+    }
+}
+
+TEST(CgaText, AGlyphFor0DIsDrawnAndHeightZeroDrawsOneRow) {
+    for (bool opaque : {false, true}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_font(m, Font{false, 8, 1, 0, {{0x0D, 0, {0xC3}}}});
+        write_text(m, {0x0D});
+        Image want = snapshot(m, SURFACE);
+        model_glyph(want, 6, 4, {0xC3}, 1, 8, 0, 0xAAAA, 0x5555, opaque);
+        ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, int16_t(6), int16_t(4)})
+                        .returned);
+        expect_picture(m, want, "0Dh with a glyph");
+        EXPECT_EQ(m.word(FONT, 8), 14);
+        EXPECT_EQ(m.word(FONT, 10), 4);
+    }
+}
+
+TEST(CgaText, AGlyphOfNoWidthDrawsNothingAndAdvancesByItsWidth) {
+    for (bool opaque : {false, true})
+        for (int16_t x : {0, 1, 3}) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            write_font(m, Font{true, 0, 0, 2, {{'A', 0, {}}}});
+            write_text(m, {'A'});
+            ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, x, int16_t(2)})
+                            .returned);
+            EXPECT_FALSE(wrote_into(m, SURFACE));
+            EXPECT_EQ(m.word(FONT, 8), uint16_t(x));
+        }
+}
+
+TEST(CgaText, TheCharacterEntryDrawsThroughItsBuffer) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    write_font(m, Font{false, 8, 1, 2, {{'Q', 0, {0x99, 0x66}}}});
+    m.poke(Cga::dgroup, Cga::ds::text_alt_char, {0, 0});
+    Image want = snapshot(m, SURFACE);
+    model_glyph(want, 3, 5, {0x99, 0x66}, 1, 8, 2, 0xAAAA, 0x5555, true);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_char_alt_cga, {uint16_t(0x1251), int16_t(3), int16_t(5)}).returned);
+    expect_picture(m, want, "one character");
+    EXPECT_EQ(m.byte(Cga::dgroup, Cga::ds::text_alt_char), 'Q');
+    EXPECT_EQ(m.word(FONT, 8), 11);
+}
+
+// The whole-byte path's entry inside a running two-colour body, entered
+// after the first glyph byte of the first row was stored.
+constexpr int STRING_ARG = 6, BACK = -2, FORE = -4, COLUMN = -6, ROWS = -8, ROW_ENTRY = -10;
+void body_then_next_byte() {
+    Here<Cga> R{Rid::gfx_draw_text_alt_cga};
+    R.enter(10);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + STRING_ARG), uint16_t(TEXT + 1));  // past the 'W'
+    R.set_local(BACK, 0x5555);
+    R.set_local(FORE, 0xFFFF);
+    R.set_local(COLUMN, 1);
+    R.set_local(ROWS, 2);
+    R.set_local(ROW_ENTRY, SURFACE.row_table + 2 * 3);
+    cpu_regs.DS = FONT, cpu_regs.ES = SURFACE.seg;
+    cpu_regs.SI = GLYPH_DATA;                        // the byte just stored
+    cpu_regs.DI = uint16_t(SURFACE.row(3) + 1 + 2);  // after its word
+    cpu_regs.CX = 2;
+    Cga::fn[size_t(Rid::gfx_draw_text_alt_next_byte_cga)]();
+}
+
+TEST(CgaText, TheNextByteEntryGoesOnWithTheRunningBody) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    write_font(m, Font{false, 16, 2, 2, {{'W', 0, {0x0F, 0xF0, 0x3C, 0xC3}}}});
+    write_text(m, {'W'});
+    m.poke_word(FONT, 8, 4);
+    Image want = snapshot(m, SURFACE);
+    Image full = want;
+    model_glyph(full, 4, 3, {0x0F, 0xF0, 0x3C, 0xC3}, 2, 16, 2, 0xFFFF, 0x5555, true);
+    for (int x = 12; x < 20; x++) want.set(x, 3, full.get(x, 3));  // the first row's second byte
+    for (int x = 4; x < 20; x++) want.set(x, 4, full.get(x, 4));
+    m.install(Rid::gfx_draw_text_alt_cga, body_then_next_byte);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_text_alt_cga, {TEXT, int16_t(4), int16_t(3)}).returned);
+    expect_picture(m, want, "next byte entry");
+    EXPECT_EQ(m.word(FONT, 8), 20);
+}
+
+TEST(CgaText, ScreenAccessesAreTheGames) {
+    struct Case {
+        bool opaque;
+        int16_t x;
+        uint8_t width;
+        uint32_t accesses;  // one row
+    };
+    const Case cases[] = {
+        {true, 0, 5, 1 + 2},      // a byte stored, one merged
+        {true, 0, 4, 1 + 2},      // the byte past the box rewritten unchanged
+        {true, 0, 16, 2 + 2},     // two word stores
+        {true, 1, 7, 2 + 1},      // merged, stored, the third untouched
+        {true, 1, 1, 2},
+        {true, 3, 1, 2 + 2},
+        {false, 0, 8, 2 + 2},     // a word read and written
+        {false, 2, 8, 3 * 4},     // two read-modify-writes for each of three bytes
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{true, 0, 0, 1, {{'A', c.width, {0xA5, 0x5A}}}});
+        write_text(m, {'A'});
+        ScreenAccesses accesses;
+        ASSERT_TRUE(m.call(c.opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, c.x, int16_t(9)})
+                        .returned);
+        EXPECT_EQ(accesses.count, c.accesses) << c.opaque << " x " << c.x << " width " << int(c.width);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

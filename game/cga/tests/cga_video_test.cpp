@@ -1,0 +1,191 @@
+// The CGA program's video and picture modules: what they hand to the
+// polygon, line and loading routines (stand-ins here), in order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_screen.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+
+constexpr uint16_t VERTICES = 0x8000, POINTS = 0x8100, RECORDS = 0x8200, SHAPE = 0x8300;  // the test's places
+
+std::vector<uint16_t> args(const Fake& f, size_t call, int n) {
+    std::vector<uint16_t> a;
+    for (int i = 0; i < n; i++) a.push_back(f.arg(call, i));
+    return a;
+}
+
+TEST(CgaVideo, TrianglesFilledOrOutlinedOnColourZero) {
+    for (uint16_t flag : {0, 1}) {
+        M m;
+        const uint16_t v[6] = {10, 20, 30, 25, 15, 40};
+        for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(VERTICES + 2 * i), v[i]);
+        Fake& fill = m.fake(Rid::poly_fill);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_cga, {flag, 0x5A5A, VERTICES}).returned);
+        ASSERT_EQ(fill.count(), 1u);
+        EXPECT_EQ(args(fill, 0, 3), (std::vector<uint16_t>{uint16_t(flag ? 0 : 0x5A5A), 3, VERTICES}));
+        if (!flag) {
+            EXPECT_EQ(line.count(), 0u);
+            continue;
+        }
+        ASSERT_EQ(line.count(), 3u);
+        EXPECT_EQ(args(line, 0, 5), (std::vector<uint16_t>{10, 20, 30, 25, 0x5A5A}));
+        EXPECT_EQ(args(line, 1, 5), (std::vector<uint16_t>{30, 25, 15, 40, 0x5A5A}));
+        EXPECT_EQ(args(line, 2, 5), (std::vector<uint16_t>{10, 20, 15, 40, 0x5A5A})) << "vertex 0 to 2 last";
+    }
+}
+
+TEST(CgaVideo, ThePreviewColourIsAlwaysColourTwo) {
+    M m;
+    for (auto [flag, index] : {std::pair{0, 5}, {0, 0}, {1, 3}}) {
+        ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_cga, {flag, index}).returned);
+    }
+    EXPECT_EQ(m.ds_word(Cga::ds::preview_colour_0), 0xAAAA);
+    EXPECT_EQ(m.ds_word(Cga::ds::colour_r_opponent), 0xAAAA);
+    EXPECT_EQ(m.call(Rid::gfx_video_constant_cga).regs.AX, 8);
+}
+
+struct PointShape {
+    std::vector<int8_t> indices;
+    std::vector<uint16_t> levels;  // record word +4 of each point
+};
+
+void write_shape(M& m, const PointShape& s) {
+    for (size_t k = 0; k < s.levels.size(); k++) {
+        m.set_ds_word(uint16_t(POINTS + 4 * k), uint16_t(100 + k));
+        m.set_ds_word(uint16_t(POINTS + 4 * k + 2), uint16_t(50 + 2 * k));
+        m.set_ds_word(uint16_t(RECORDS + 6 * k + 4), s.levels[k]);
+    }
+    m.set_ds_word(SHAPE + 8, 0x6C6C);
+    m.poke(Cga::dgroup, SHAPE + 11, {uint8_t(s.indices.size())});
+    for (size_t i = 0; i < s.indices.size(); i++) m.poke(Cga::dgroup, uint16_t(SHAPE + 12 + i), {uint8_t(s.indices[i])});
+    m.set_ds_word(Cga::ds::point_disc_width, 14);
+}
+
+TEST(CgaVideo, PointShapesBecomeDiscsOrPolygons) {
+    {
+        M m;
+        write_shape(m, {{2}, {2, 2, 3}});
+        Fake& disc = m.fake(Rid::poly_fill_circle);
+        Fake& fill = m.fake(Rid::poly_fill);
+        Fake& sort = m.fake(Rid::scene_sort_depth);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_cga, {POINTS, RECORDS, SHAPE, 1}).returned);
+        EXPECT_EQ(sort.count(), 0u);
+        EXPECT_EQ(fill.count(), 0u);
+        ASSERT_EQ(disc.count(), 1u);
+        EXPECT_EQ(args(disc, 0, 4), (std::vector<uint16_t>{102, 54, 14, 0x6C6C}));
+    }
+    {
+        M m;
+        write_shape(m, {{0, 2, 1}, {2, 5, 2}});
+        Fake& fill = m.fake(Rid::poly_fill);
+        Fake& sort = m.fake(Rid::scene_sort_depth);
+        sort.action = [] { cpu_regs.AX = 1; };
+        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_cga, {POINTS, RECORDS, SHAPE, 0}).returned);
+        ASSERT_EQ(sort.count(), 1u);
+        EXPECT_EQ(sort.arg(0, 0), Cga::ds::shape_points);
+        ASSERT_EQ(fill.count(), 1u);
+        EXPECT_EQ(args(fill, 0, 3), (std::vector<uint16_t>{0x6C6C, 3, Cga::ds::shape_points}));
+        const uint16_t list[6] = {100, 50, 102, 54, 101, 52};
+        for (int i = 0; i < 6; i++) EXPECT_EQ(m.ds_word(uint16_t(Cga::ds::shape_points + 2 * i)), list[i]);
+    }
+    // A point below level 2 draws nothing; so does a sort that answers 0.
+    for (auto [levels, answer] : {std::pair{std::vector<uint16_t>{2, 1, 2}, 1}, {std::vector<uint16_t>{2, 2, 2}, 0}}) {
+        M m;
+        write_shape(m, {{0, 1, 2}, levels});
+        Fake& fill = m.fake(Rid::poly_fill);
+        Fake& disc = m.fake(Rid::poly_fill_circle);
+        Fake& sort = m.fake(Rid::scene_sort_depth);
+        sort.action = [a = answer] { cpu_regs.AX = uint16_t(a); };
+        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_cga, {POINTS, RECORDS, SHAPE, 0}).returned);
+        EXPECT_EQ(fill.count() + disc.count(), 0u);
+    }
+}
+
+TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
+    M m;
+    ASSERT_TRUE(m.call(Rid::ui_show_picture_with_palette_cga).returned);
+    EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3D8, 0x0E}}));
+    EXPECT_TRUE(m.writes().empty());
+    Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_cga);
+    ASSERT_TRUE(m.call(Rid::ui_draw_picture, {Far{0x0040, 0x6000}}).returned);
+    ASSERT_EQ(draw.count(), 1u);
+    EXPECT_EQ(args(draw, 0, 2), (std::vector<uint16_t>{0x0040, 0x6000}));
+    EXPECT_TRUE(m.call(Rid::ui_picture_module_init).returned);
+}
+
+TEST(CgaPicture, TheBandLines) {
+    for (uint16_t phase : {9, 3}) {
+        M m;
+        m.set_ds_word(Cga::ds::fight_phase, phase);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        ASSERT_TRUE(m.call(Rid::ui_draw_band_lines_cga).returned);
+        std::vector<std::vector<uint16_t>> want;
+        if (phase == 9) {
+            for (auto [y, c] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
+                want.push_back({86, uint16_t(y), 233, uint16_t(y), uint16_t(c)});
+        } else {
+            for (auto [y, c] : {std::pair{88, 0xAAAA}, {104, 0xFFFF}, {120, 0x5555}})
+                for (int i = 0; i < 4; i++) want.push_back({15, uint16_t(y + i), 304, uint16_t(y + i), uint16_t(c)});
+        }
+        ASSERT_EQ(line.count(), want.size());
+        for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(args(line, i, 5), want[i]) << phase << " line " << i;
+    }
+}
+
+TEST(CgaPicture, TheOverlayPictureInItsOrder) {
+    M m;
+    std::vector<std::string> log;
+    auto logged = [&](Rid id, const char* what) -> Fake& {
+        Fake& f = m.fake(id);
+        f.action = [&log, what] { log.push_back(what); };
+        return f;
+    };
+    m.set_ds_word(Cga::ds::view_surface_present, 1);
+    m.set_ds_word(Cga::ds::overlay_number, 2);
+    m.set_ds_word(uint16_t(Cga::ds::overlay_names + 4), 0x9000);
+    m.set_ds_word(Cga::ds::disk_set_index, 1);
+    m.set_ds_word(uint16_t(Cga::ds::disk_table_b + 2), 7);
+    m.set_ds_word(Cga::ds::view_buffer, 0x0100);
+    m.set_ds_word(uint16_t(Cga::ds::view_buffer + 2), 0x6500);
+    m.poke_word(0x6500, 0x0100, 0x0010);
+    m.poke_word(0x6500, 0x0102, 0x7000);
+    logged(Rid::surf_free_view_buffer, "free view");
+    Fake& prompt = logged(Rid::front_load_file_or_prompt, "prompt");
+    Fake& load = logged(Rid::mod_load_picture_cga, "load");
+    load.action = [&log] {
+        log.push_back("load");
+        cpu_regs.AX = 0x0000, cpu_regs.DX = 0x5800;
+    };
+    logged(Rid::surf_save_contexts, "save");
+    logged(Rid::surf_select_back_buffer, "back buffer");
+    Fake& find = logged(Rid::res_find_entry, "find");
+    find.action = [&log] {
+        log.push_back("find");
+        cpu_regs.AX = 0x0123, cpu_regs.DX = 0x5801;
+    };
+    Fake& draw = logged(Rid::gfx_draw_rle_bitmap_cga, "draw");
+    Fake& free_file = logged(Rid::mem_free, "free file");
+    logged(Rid::bout_frame_view_a, "view layout");
+    logged(Rid::surf_create_view_buffer, "create view");
+    Fake& grab = logged(Rid::gfx_copy_rect_to_bitmap_at_cga, "grab");
+    logged(Rid::surf_restore_contexts, "restore");
+    ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+    EXPECT_EQ(log, (std::vector<std::string>{"free view", "prompt", "load", "save", "back buffer", "find", "draw",
+                                             "free file", "view layout", "create view", "grab", "restore"}));
+    EXPECT_EQ(args(prompt, 0, 2), (std::vector<uint16_t>{0x9000, 7}));
+    EXPECT_EQ(load.arg(0, 0), 0x9000);
+    EXPECT_EQ(args(find, 0, 3), (std::vector<uint16_t>{0x0000, 0x5800, Cga::ds::overlay_entry_name}));
+    EXPECT_EQ(args(draw, 0, 2), (std::vector<uint16_t>{0x0123, 0x5801}));
+    EXPECT_EQ(args(free_file, 0, 2), (std::vector<uint16_t>{0x0000, 0x5800}));
+    EXPECT_EQ(args(grab, 0, 2), (std::vector<uint16_t>{0x0010, 0x7000}));
+    EXPECT_EQ(m.ds_word(Cga::ds::draw3d_overlay_picture), 1);
+}
+
+}  // namespace JABWELL_TEST_ID
