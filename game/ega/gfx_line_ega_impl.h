@@ -57,15 +57,20 @@ void pixel_at(Here<P>& R, uint16_t row_offset) {
 }
 
 // One plane of the plane step: the plane at BX, its colour bit in DH.
+// With the loop's step of BX: 5 cycles for an absent plane, 9 or 10 for a
+// present one.
 template <class P>
 void plane(Here<P>& R) {
-    R.block(4);
+    R.block(3);
     const uint16_t seg = R.word_at(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment + cpu_regs.BX));
     if (seg == 0) return;
-    R.block(5);
+    R.block(4);
     cpu_regs.ES = seg;
     uint8_t b = uint8_t(R.byte_at(seg, cpu_regs.DI) & hi(cpu_regs.AX));
-    if (lo(cpu_regs.DX) & hi(cpu_regs.DX)) b = uint8_t(b | lo(cpu_regs.AX));
+    if (lo(cpu_regs.DX) & hi(cpu_regs.DX)) {
+        R.block(1);
+        b = uint8_t(b | lo(cpu_regs.AX));
+    }
     R.set_byte_at(seg, cpu_regs.DI, b);
 }
 // The plane step for all four planes, plane 3 first.
@@ -73,6 +78,7 @@ template <class P>
 void planes(Here<P>& R) {
     for (;;) {
         plane(R);
+        R.block(2);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
         cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
         if (s16(cpu_regs.BX) < 0) return;
@@ -86,10 +92,10 @@ template <class P>
 void steep(Here<P>& R, uint16_t code) {
     const uint16_t slope = rec(line_rec::slope);
     for (;;) {
-        R.block(8);
+        R.block(10);  // 19 a pixel with the step below
         pixel_at(R, R.word_at(R.cs, R.local(ROW_AT)));
         planes(R);
-        R.block(7);
+        R.block(9);
         switch (code) {
         case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
         case 4: R.set_local(X_INT, uint16_t(R.local(X_INT) + 1)); break;
@@ -119,13 +125,13 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
             if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
             continue;
         }
-        R.block(6);
+        R.block(9);  // 21 a pixel with the set-up below
         add_slope(R, Y_FRAC, Y_INT, slope);
         R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll();
-        R.block(8);
+        R.block(12);
         pixel_at(R, row(R, R.local(Y_INT)));
         plane(R);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));

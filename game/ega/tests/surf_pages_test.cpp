@@ -437,3 +437,37 @@ TEST(EgaPageCopy, ShownPageIntoASurface) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Sizes the callers never pass run as the DOS loops run them, inside
+// emulated memory: a surface of height 0 writes 65536 row words over the
+// code segment, a shifted copy under 8 pixels moves 65536 bytes a plane,
+// a negative save width 65535 bytes a row.
+TEST(EgaSizes, WhatTheDosLoopsDo) {
+    {
+        Bench b;
+        b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = 0x6000; };
+        const uint16_t at = b.m.word(b.cs, Ega::cs::surf_pool_top);
+        ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {64, 0, 0x0F}).returned);
+        for (uint32_t k : {0u, 1000u, 40000u, 65535u})
+            EXPECT_EQ(b.m.word(b.cs, uint16_t(at + 30 + 2 * k)), uint16_t(16 + 8 * k)) << k;
+    }
+    {
+        Bench b;
+        b.paint_ground(0);
+        b.m.budget = 20'000'000;
+        CallResult r = b.m.call(Rid::gfx_copy_page_rect_ega, {0, 0, 10, 4, 1, 3});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(b.ref->map_mask, 0x01);
+    }
+    {
+        Bench b;
+        paint_surface(b, FOUR);
+        select_surface(b, FOUR);
+        b.m.budget = 20'000'000;
+        EXPECT_TRUE(b.m.call(Rid::gfx_copy_screen_rect_ega, {0, 0, 0, 0, -8, 1}).returned);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
