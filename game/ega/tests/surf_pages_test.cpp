@@ -471,3 +471,21 @@ TEST(EgaSizes, WhatTheDosLoopsDo) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A frame of 65536 status reads or more: the count wraps, 0 is stored and
+// the delay after it makes 65536 reads.
+TEST(EgaPages, MeasurementThatWrapsStoresZero) {
+    Bench b;
+    int reads = 0;
+    b.m.on_in(0x3DA, [&] { return uint8_t(reads++ == 0 || reads > 70000 ? 0x08 : 0x00); });
+    b.m.budget = 200'000'000;
+    b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {0xFF, 0x00, 0x01, 0x00});
+    b.m.set_ds_word(Ega::ds::surf_half_frame_polls, 0);
+    ASSERT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
+    EXPECT_EQ(b.m.ds_word(Ega::ds::surf_half_frame_polls), 0);
+    EXPECT_EQ(reads, 70001 + 65536);
+}
+
+}  // namespace JABWELL_TEST_ID
