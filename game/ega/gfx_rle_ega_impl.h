@@ -200,3 +200,253 @@ void gfx_draw_rle_bitmap_resume_ega() {
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_resume_ega};
     gfx_rle_ega_detail::from_resume(R);
 }
+
+namespace gfx_rle_ega_detail {
+
+constexpr int ROW_CUT = -0x14, TOP_CUT = -0x16;
+
+// The clipped walk of one pass (or one plane of a pass) from DS:SI into
+// `seg`: the top cut passed over first, each visible row's bytes stored,
+// the row cut passed over between rows. True: it ended at the pass's 00h;
+// false: the rows were used up (SI then stands on a code).
+template <class P>
+bool clipped_walk(Here<P>& R, uint16_t seg, bool screen) {
+    const uint16_t visible = R.local(WIDTH), skip = R.local(SKIP), row_cut = R.local(ROW_CUT);
+    uint16_t rows = R.local(HEIGHT), counter = visible, pass_over = R.local(TOP_CUT);
+    cpu_regs.DI = R.local(START);
+    // One produced byte; false when the rows are used up.
+    auto produce = [&](uint8_t v) {
+        if (pass_over != 0) {
+            pass_over = uint16_t(pass_over - 1);
+            return true;
+        }
+        if (screen) {
+            latch_write(cpu_regs.DI, v);
+        } else {
+            R.set_byte_at(seg, cpu_regs.DI, v);
+        }
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        counter = uint16_t(counter - 1);
+        if (counter != 0) return true;
+        rows = uint16_t(rows - 1);
+        if (rows == 0) return false;
+        cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+        pass_over = row_cut;
+        counter = visible;
+        return true;
+    };
+    for (;;) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (c == 0) return true;
+        if (c < 0x80) {
+            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            for (int k = 0; k < c; k++) {
+                R.block(3);
+                if (!produce(v)) return false;
+            }
+        } else {
+            const int n = 256 - c;
+            for (int k = 0; k < n; k++) {
+                R.block(4);
+                const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                if (!produce(v)) {
+                    // Stepped over to the string's last byte: SI on a code.
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + (n - k));
+                    return false;
+                }
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            }
+        }
+        R.poll();
+    }
+}
+
+// Reads past a pass's codes up to and including its 00h.
+template <class P>
+void skip_codes(Here<P>& R) {
+    for (;;) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (c == 0) return;
+        cpu_regs.SI = uint16_t(cpu_regs.SI + (c < 0x80 ? 1 : 256 - c));
+        R.poll();
+    }
+}
+
+// The clipped drawer's body from its clearing of the direction flag on,
+// with the position in BP-2 and BP-4.
+template <class P>
+void clipped_body(Here<P>& R) {
+    R.block(4);
+    cpu_regs.DF = 0;
+    const uint16_t bitmap = cpu_regs.SI;
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+    const uint16_t passes = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES));
+    if ((passes & BOX_REQUEST) != 0) {
+        R.block(12);
+        cpu_regs.DS = cpu_regs.SS;
+        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h,
+                   uint16_t(passes >> 12));
+        R.block(3);
+        cpu_regs.DS = R.arg(1);
+        cpu_regs.SI = R.arg(0);
+    }
+    R.block(12);
+    R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
+    R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
+    R.set_local(WIDTH, w);
+    R.set_local(PASSES, 4);
+    int16_t c = int16_t(s16(R.local(COLUMN)) >> 3);
+    int16_t y = s16(R.local(Y));
+    bool trimmed = false;
+    uint16_t top_cut = 0, rows;
+    const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min)), ymax = s16(ctx(R, draw_ctx::clip_y_max));
+    auto done = [&] { close(R); };
+
+    // Rows.
+    R.block(8);
+    if (y >= ymin) {
+        rows = h;
+        if (int16_t(y + h) > ymax) {
+            trimmed = true;
+            rows = uint16_t(h - (y + h - ymax));
+            if (s16(rows) <= 0) return done();
+        }
+    } else {
+        trimmed = true;
+        const int16_t visible = int16_t(y + h - ymin);
+        if (visible <= 0) return done();
+        top_cut = uint16_t((h - visible) * w);
+        rows = uint16_t(visible);
+        y = ymin;
+        if (int16_t(ymin + rows) > ymax) {
+            rows = uint16_t(rows - (ymin + rows - ymax));
+            if (s16(rows) <= 0) return done();
+        }
+    }
+    R.set_local(HEIGHT, rows);
+    R.set_local(Y, uint16_t(y));
+    R.set_local(TOP_CUT, top_cut);
+
+    // Byte columns.
+    R.block(8);
+    const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min)), cmax = s16(ctx(R, draw_ctx::clip_x_max));
+    uint16_t visible_width = w, row_cut = 0;
+    if (c >= cmin) {
+        if (int16_t(c + w) > cmax) {
+            trimmed = true;
+            visible_width = uint16_t(w - (c + w - cmax));
+            if (s16(visible_width) <= 0) return done();
+            row_cut = uint16_t(c + w - cmax);
+        }
+    } else {
+        trimmed = true;
+        int16_t visible = int16_t(c + w - cmin);
+        if (visible <= 0) return done();
+        top_cut = uint16_t(top_cut + (w - visible));
+        R.set_local(TOP_CUT, top_cut);
+        if (visible > int16_t(cmax - cmin)) visible = int16_t(cmax - cmin);
+        row_cut = uint16_t(w - visible);
+        visible_width = uint16_t(visible);
+        c = cmin;
+    }
+    R.set_local(WIDTH, visible_width);
+    R.set_local(ROW_CUT, row_cut);
+    R.set_local(COLUMN, uint16_t(c));
+    R.set_local(SKIP, uint16_t(ctx(R, draw_ctx::row_stride) - visible_width));
+    if (!trimmed) {
+        // Nothing to trim: on at the resume point, which returns from this
+        // frame to this routine's caller.
+        R.block(1);
+        const Far resume = Here<P>::far_to(P::Rid::gfx_draw_rle_bitmap_resume_ega);
+        cpu_far_call(resume.seg, resume.off);
+        return;
+    }
+
+    R.block(6);
+    R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
+    cpu_regs.SI = R.local(STREAM);
+    if (on_screen(R)) {
+        cpu_regs.ES = SCREEN;
+        for (;;) {
+            R.block(5);
+            const uint8_t m = uint8_t(R.byte_at(cpu_regs.DS, R.local(PASS_BYTE)) & 0x0F);
+            if (m == 0) break;
+            reg(R, SEQ, SEQ_MAP_MASK, m);
+            if (!clipped_walk(R, SCREEN, true)) skip_codes(R);
+            R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
+            R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+            if (s16(R.local(PASSES)) <= 0) break;
+            R.poll();
+        }
+        return done();
+    }
+    for (;;) {
+        R.block(5);
+        R.set_local(STREAM, cpu_regs.SI);
+        uint8_t left = R.byte_at(cpu_regs.DS, R.local(PASS_BYTE));
+        R.set_local_byte(PLANES_LEFT, left);
+        while ((left & 0x0F) != 0) {
+            R.block(8);
+            const uint8_t m = uint8_t(left & 0x0F);
+            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_plane_word + m))));
+            left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
+            R.set_local_byte(PLANES_LEFT, left);
+            cpu_regs.SI = R.local(STREAM);
+            const bool at_end = clipped_walk(R, cpu_regs.ES, false);
+            if (at_end && left == 0) break;
+            if ((left & 0x0F) == 0) {
+                // The last plane: past the rest of the codes to the next 00h.
+                R.block(2);
+                skip_codes(R);
+            }
+            R.poll();
+        }
+        R.block(4);
+        R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (s16(R.local(PASSES)) <= 0) break;
+        R.poll();
+    }
+    done();
+}
+
+}  // namespace gfx_rle_ega_detail
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_anchored_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_anchored_ega};
+    open(R);
+    R.block(6);
+    R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
+    R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_alt_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
+    open(R);
+    R.block(4);
+    R.set_local(COLUMN, R.arg(2));
+    R.set_local(Y, R.arg(3));
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_ega};
+    open(R);
+    R.block(4);
+    R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
+    R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
+    clipped_body(R);
+}

@@ -264,3 +264,147 @@ TEST(EgaRleBitmap, ResumePointGoesOnOnItsFrame) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+struct Window {
+    int cmin, cmax, ymin, ymax;  // byte columns and rows
+};
+
+// The clipped drawer's picture: the box clipped by the fill's rule, then
+// each pass's bytes at their full places, kept where they fall inside the
+// window.
+void render_clipped(Picture& p, const Bitmap& b, int x, int y, Window win, bool screen) {
+    const uint16_t request = uint16_t((b.pass_bytes[0] | b.pass_bytes[1] << 8) & 0xF0F0);
+    if (request)
+        for (int r = y; r < y + b.h; r++)
+            for (int px = x; px < x + 8 * b.w; px++)
+                if (r >= win.ymin && r < win.ymax && px >= 8 * win.cmin && px < 8 * win.cmax) p.at(px, r) = uint8_t(request >> 12);
+    const int c = x >> 3;
+    size_t stream = 0;
+    for (int k = 0; k < 4; k++) {
+        const uint8_t m = b.pass_bytes[k] & 15;
+        if (m == 0) {
+            if (screen) return;
+            continue;
+        }
+        const std::vector<uint8_t> bytes = produce(b.streams[stream++]);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            const int col = c + int(i % b.w), row = y + int(i / b.w);
+            if (row < win.ymin || row >= win.ymax || col < win.cmin || col >= win.cmax) continue;
+            for (int kk = 0; kk < 8; kk++) {
+                uint8_t& px = p.at(col * 8 + kk, row);
+                const int bit = (bytes[i] >> (7 - kk)) & 1;
+                for (int pl = 0; pl < 4; pl++)
+                    if ((m >> pl) & 1) px = uint8_t((px & ~(1 << pl)) | bit << pl);
+            }
+        }
+    }
+}
+
+// Five bytes a row, ten rows: runs and literal strings of every length
+// crossing the rows, three passes.
+Bitmap clipped_bitmap() {
+    Bitmap b{5, 10, 0, 0, 0, 0, {0x03, 0x0C, 0x00, 0x00}, {{}, {}}};
+    auto& s0 = b.streams[0];
+    s0 = {0x0A, 0x81, 0xF9, 1, 2, 3, 4, 5, 6, 7, 0x07, 0x3C};  // 10 + 7 + 7
+    s0.push_back(0xE6);                                        // 26 literal bytes
+    for (int i = 0; i < 26; i++) s0.push_back(uint8_t(i * 11 + 1));
+    s0.insert(s0.end(), {0x00});                               // 50 bytes
+    auto& s1 = b.streams[1];
+    for (int i = 0; i < 5; i++) s1.insert(s1.end(), {0x09, uint8_t(0x0F << (i % 5)), 0xFF, uint8_t(0xA0 + i)});
+    s1.push_back(0x00);                                        // 50 bytes
+    return b;
+}
+
+TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
+    const Window win{2, 10, 10, 40};
+    struct Case {
+        int16_t x, y;
+    };
+    const Case cases[] = {{24, 7}, {8, 20}, {64, 15}, {0, 35}, {37, 33}, {5, 2}, {200, 20}, {24, 45}};
+    for (bool screen : {true, false}) {
+        const Surface s{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+        Bench b;
+        put_pick_tables(b);
+        if (screen) {
+            b.paint_ground(0);
+        } else {
+            paint_surface(b, s);
+            select_surface(b, s);
+        }
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+        Picture want = screen ? ground_picture() : surface_ground(s);
+        Bitmap bm = clipped_bitmap();
+        for (const Case& c : cases) {
+            bm.x = c.x, bm.y = c.y;
+            put_bitmap(b.m, bm);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned) << c.x;
+            render_clipped(want, bm, c.x, c.y, win, screen);
+        }
+        // The sibling entries: the corner, and the hot spot, at a point.
+        bm.hot_x = 3, bm.hot_y = 4;
+        put_bitmap(b.m, bm);
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_ega, {Far{BITMAP, BITMAP_SEG}, 50, 36}).returned);
+        render_clipped(want, bm, 50, 36, win, screen);
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, {Far{BITMAP, BITMAP_SEG}, 11, 12}).returned);
+        render_clipped(want, bm, 8, 8, win, screen);
+        if (screen) {
+            b.expect_page(0, want, "rle_clipped_page");
+        } else {
+            const Picture got = surface_picture(b, s);
+            save_png(got, "rle_clipped_surface");
+            EXPECT_EQ(difference(got, want), "");
+        }
+    }
+}
+
+TEST(EgaRleClipped, UntrimmedGoesOnAtTheResumePoint) {
+    Bitmap bm = clipped_bitmap();
+    bm.pass_bytes[1] = 0x5C;  // a box in colour 5
+    bm.x = 43, bm.y = 12;
+    Picture plain;
+    {
+        Bench whole;
+        put_pick_tables(whole);
+        whole.paint_ground(0);
+        put_bitmap(whole.m, bm);
+        ASSERT_TRUE(whole.m.call(Rid::gfx_draw_rle_bitmap_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+        plain = whole.frame(0);
+    }
+    Bench part;
+    put_pick_tables(part);
+    part.paint_ground(0);
+    put_bitmap(part.m, bm);
+    part.m.traces.clear();
+    ASSERT_TRUE(part.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    EXPECT_EQ(difference(part.frame(0), plain), "");
+    const auto& t = part.m.traces;
+    EXPECT_EQ(std::count(t.begin(), t.end(), Here<Ega>::id_of(Rid::gfx_draw_rle_bitmap_resume_ega)), 1);
+}
+
+// Off the screen a pass byte keeps its high nibble among the planes still
+// to draw: after a trimmed pass whose byte asks for the box, the reading
+// past to the next 00h, after a walk that ended at its pass's 00h, takes
+// the following pass's codes too.
+TEST(EgaRleClipped, BoxNibbleInAPassByteSkipsTheNextPassOffScreen) {
+    Bitmap bm{2, 4, 0, 0, 0, 0, {0x11, 0x02, 0x00, 0x00}, {{0x04, 0xF0, 0x00}, {0x08, 0x0F, 0x00}, {0x08, 0x3C, 0x00}}};
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    Bench b;
+    put_pick_tables(b);
+    paint_surface(b, s);
+    select_surface(b, s);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 0, 3}).returned);  // the last row trimmed
+    put_bitmap(b.m, bm);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_ega, {Far{BITMAP, BITMAP_SEG}, 8, 0}).returned);
+    Picture want = surface_ground(s);
+    for (int r = 0; r < 3; r++)
+        for (int i = 8; i < 24; i++) want.at(i, r) = 0;  // the box, colour 0
+    Bitmap seen = bm;
+    seen.pass_bytes[0] = 0x01;
+    seen.streams = {bm.streams[0], bm.streams[2]};  // plane 1 takes the third pass's codes
+    render_clipped(want, seen, 8, 0, Window{0, 8, 0, 3}, false);
+    EXPECT_EQ(difference(surface_picture(b, s), want), "");
+}
+
+}  // namespace JABWELL_TEST_ID
