@@ -34,17 +34,35 @@ void close(Here<P>& R) {
     R.leave_ret_far();
 }
 
+// How a bitmap's bytes meet the surface: stored, ORed or ANDed; the box
+// routine; the plane-pick tables before the routine's first entry.
+enum class Op { STORE, OR, AND };
+struct Kind {
+    Op op;
+    uint8_t function;  // Graphics Controller function while drawing on the screen
+    uint16_t planes_left, plane_word;
+};
+template <class P>
+constexpr Kind STORE_KIND{Op::STORE, 0, P::cs::gfx_rle_planes_left, P::cs::gfx_rle_plane_word};
+template <class P>
+constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs::gfx_or_rle_plane_word};
+template <class P>
+constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word};
+
 // One pass's codes from DS:SI into `seg` from DI: runs, literal strings,
 // the row counter where the skip is not 0. On the screen each byte is read
-// (the latches) before it is written.
+// (the latches) before it is written; off it the byte is combined.
 template <class P>
-void decode(Here<P>& R, uint16_t seg, bool screen, uint16_t& counter) {
+void decode(Here<P>& R, uint16_t seg, bool screen, uint16_t& counter, const Kind& kind) {
     const uint16_t skip = R.local(SKIP), width = R.local(WIDTH);
     auto put = [&](uint8_t v) {
         if (screen) {
             latch_write(cpu_regs.DI, v);
-        } else {
+        } else if (kind.op == Op::STORE) {
             R.set_byte_at(seg, cpu_regs.DI, v);
+        } else {
+            const uint8_t d = R.byte_at(seg, cpu_regs.DI);
+            R.set_byte_at(seg, cpu_regs.DI, kind.op == Op::OR ? uint8_t(d | v) : uint8_t(d & v));
         }
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         if (skip != 0) {
@@ -61,6 +79,7 @@ void decode(Here<P>& R, uint16_t seg, bool screen, uint16_t& counter) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
         if (c < 0x80) {
+            if (kind.op == Op::AND && !screen && skip != 0) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
             const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             for (int k = 0; k < c; k++) {
@@ -80,27 +99,39 @@ void decode(Here<P>& R, uint16_t seg, bool screen, uint16_t& counter) {
 
 // The body from the resume point on: the start offset, then the passes.
 template <class P>
-void from_resume(Here<P>& R) {
+void from_resume(Here<P>& R, const Kind& kind) {
     R.block(6);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
     const uint16_t width = R.local(WIDTH);
     uint16_t counter = width;
     if (on_screen(R)) {
+        const bool combine = kind.op != Op::STORE;
+        if (combine) {
+            R.block(2);
+            reg(R, GC, GC_ROTATE, kind.function);
+        }
+        const bool rows = R.local(SKIP) != 0;
+        if (kind.op == Op::AND) R.pass(rows ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
         cpu_regs.SI = R.local(STREAM);
         cpu_regs.ES = SCREEN;
         cpu_regs.BX = R.local(PASS_BYTE);
         for (;;) {
             R.block(5);
             const uint8_t m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
+            if (kind.op == Op::AND && rows) R.pass(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
             if (m == 0) break;
             reg(R, SEQ, SEQ_MAP_MASK, m);
             cpu_regs.DI = R.local(START);
             counter = width;
-            decode(R, SCREEN, true, counter);
+            decode(R, SCREEN, true, counter, kind);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
             R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
             if (s16(R.local(PASSES)) <= 0) break;
             R.poll();
+        }
+        if (combine) {
+            R.block(2);
+            reg(R, GC, GC_ROTATE, 0);
         }
         return close(R);
     }
@@ -114,11 +145,10 @@ void from_resume(Here<P>& R) {
             const uint8_t m = uint8_t(R.local_byte(PLANES_LEFT) & 0x0F);
             if (m == 0) break;
             cpu_regs.SI = R.local(STREAM);
-            R.set_local_byte(PLANES_LEFT,
-                             uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m))));
-            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_plane_word + m))));
+            R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
+            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
             cpu_regs.DI = R.local(START);
-            decode(R, cpu_regs.ES, false, counter);
+            decode(R, cpu_regs.ES, false, counter, kind);
             R.poll();
         }
         R.block(4);
@@ -130,9 +160,10 @@ void from_resume(Here<P>& R) {
     close(R);
 }
 
-// The body from its start: the box fill, the frame, then the resume point.
+// The body from its start: the box, the frame, then (the plain drawer)
+// the resume point.
 template <class P>
-void body(Here<P>& R) {
+void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
     R.block(4);
     cpu_regs.DF = 0;
     const uint16_t bitmap = cpu_regs.SI;
@@ -142,7 +173,7 @@ void body(Here<P>& R) {
         const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
         const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(P::Rid::gfx_fill_rect_ega, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, uint16_t(request >> 12));
+        R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, uint16_t(request >> 12));
         R.block(3);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
@@ -156,49 +187,59 @@ void body(Here<P>& R) {
     R.set_local(PASSES, 4);
     R.set_local(SKIP, uint16_t(ctx(R, draw_ctx::row_stride) - w));
     R.set_local(COLUMN, uint16_t(s16(R.local(COLUMN)) >> 3));
-    R.pass(P::Rid::gfx_draw_rle_bitmap_resume_ega);
-    from_resume(R);
+    if (kind.op == Op::STORE) R.pass(P::Rid::gfx_draw_rle_bitmap_resume_ega);
+    from_resume(R, kind);
+}
+
+// The three ways to place a bitmap: a hot spot at a point, the corner at a
+// point, the header's position.
+enum class Place { HOT_SPOT, AT, HEADER };
+template <class P>
+void place(Here<P>& R, Place where) {
+    R.block(5);
+    switch (where) {
+    case Place::HOT_SPOT:
+        R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
+        R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
+        break;
+    case Place::AT:
+        R.set_local(COLUMN, R.arg(2));
+        R.set_local(Y, R.arg(3));
+        break;
+    case Place::HEADER:
+        R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
+        R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
+        break;
+    }
 }
 
 }  // namespace gfx_rle_ega_detail
 
-template <class P>
-void gfx_draw_rle_bitmap_hotspot_ega() {
-    using namespace gfx_rle_ega_detail;
-    Here<P> R{P::Rid::gfx_draw_rle_bitmap_hotspot_ega};
-    open(R);
-    R.block(6);
-    R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
-    R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
-    body(R);
-}
-
-template <class P>
-void gfx_draw_rle_bitmap_at_ega() {
-    using namespace gfx_rle_ega_detail;
-    Here<P> R{P::Rid::gfx_draw_rle_bitmap_at_ega};
-    open(R);
-    R.block(4);
-    R.set_local(COLUMN, R.arg(2));
-    R.set_local(Y, R.arg(3));
-    body(R);
-}
-
-template <class P>
-void gfx_draw_rle_bitmap_ega() {
-    using namespace gfx_rle_ega_detail;
-    Here<P> R{P::Rid::gfx_draw_rle_bitmap_ega};
-    open(R);
-    R.block(4);
-    R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
-    R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
-    body(R);
-}
+#define GFX_RLE_EGA_ENTRY(name, where, kind, box)          \
+    template <class P>                                      \
+    void name() {                                           \
+        using namespace gfx_rle_ega_detail;                 \
+        Here<P> R{P::Rid::name};                            \
+        open(R);                                            \
+        place(R, Place::where);                             \
+        body(R, kind<P>, P::Rid::box);                      \
+    }
+GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_hotspot_ega, HOT_SPOT, STORE_KIND, gfx_fill_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_at_ega, AT, STORE_KIND, gfx_fill_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_ega, HEADER, STORE_KIND, gfx_fill_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_or_rle_bitmap_hotspot_ega, HOT_SPOT, OR_KIND, gfx_or_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_or_rle_bitmap_at_ega, AT, OR_KIND, gfx_or_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_or_rle_bitmap_ega, HEADER, OR_KIND, gfx_or_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_and_rle_bitmap_hotspot_ega, HOT_SPOT, AND_KIND, gfx_and_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_and_rle_bitmap_at_ega, AT, AND_KIND, gfx_and_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_and_rle_bitmap_ega, HEADER, AND_KIND, gfx_and_colour_rect_ega)
+#undef GFX_RLE_EGA_ENTRY
 
 template <class P>
 void gfx_draw_rle_bitmap_resume_ega() {
+    using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_resume_ega};
-    gfx_rle_ega_detail::from_resume(R);
+    from_resume(R, STORE_KIND<P>);
 }
 
 namespace gfx_rle_ega_detail {
@@ -423,9 +464,7 @@ void gfx_draw_rle_bitmap_clipped_anchored_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_anchored_ega};
     open(R);
-    R.block(6);
-    R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
-    R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
+    place(R, Place::HOT_SPOT);
     clipped_body(R);
 }
 
@@ -434,9 +473,7 @@ void gfx_draw_rle_bitmap_clipped_alt_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
     open(R);
-    R.block(4);
-    R.set_local(COLUMN, R.arg(2));
-    R.set_local(Y, R.arg(3));
+    place(R, Place::AT);
     clipped_body(R);
 }
 
@@ -446,7 +483,6 @@ void gfx_draw_rle_bitmap_clipped_ega() {
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_ega};
     open(R);
     R.block(4);
-    R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
-    R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
+    place(R, Place::HEADER);
     clipped_body(R);
 }

@@ -133,6 +133,10 @@ struct Ega {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t gfx_and_rle_planes_left = 0x4200;  // the AND bitmap's pick tables
+        static constexpr uint16_t gfx_and_rle_plane_word = 0x4210;
+        static constexpr uint16_t gfx_or_rle_planes_left = 0x7C8C;   // the OR bitmap's pick tables
+        static constexpr uint16_t gfx_or_rle_plane_word = 0x7C9C;
         static constexpr uint16_t gfx_rle_planes_left = 0x707E;    // 16 bytes: a pass's planes left after the next
         static constexpr uint16_t gfx_rle_plane_word = 0x708E;     // 16 bytes: the next plane's word, from context +2
         static constexpr uint16_t gfx_text_box_masks = 0x7312;     // 9 bytes: the w leftmost bits, w = 0..8

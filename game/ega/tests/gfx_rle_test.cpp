@@ -57,15 +57,20 @@ std::vector<uint8_t> produce(const std::vector<uint8_t>& s) {
 
 // The walk on a picture of `stride` bytes a row: the offset from the
 // top-left byte's, the counter as the routine keeps it (skip 0 has none).
+enum class Op { STORE, OR, AND };
 void walk(Picture& p, const std::vector<uint8_t>& bytes, int start, int stride, int w, bool counting,
-          uint16_t& counter, uint8_t planes) {
+          uint16_t& counter, uint8_t planes, Op op = Op::STORE) {
     int at = start;
     for (uint8_t v : bytes) {
         for (int k = 0; k < 8; k++) {
             uint8_t& px = p.at((at % stride) * 8 + k, at / stride);
             const int bit = (v >> (7 - k)) & 1;
-            for (int pl = 0; pl < 4; pl++)
-                if ((planes >> pl) & 1) px = uint8_t((px & ~(1 << pl)) | bit << pl);
+            for (int pl = 0; pl < 4; pl++) {
+                if (!((planes >> pl) & 1)) continue;
+                const int old = (px >> pl) & 1;
+                const int now = op == Op::STORE ? bit : op == Op::OR ? (old | bit) : (old & bit);
+                px = uint8_t((px & ~(1 << pl)) | now << pl);
+            }
         }
         at++;
         if (counting) {
@@ -77,11 +82,15 @@ void walk(Picture& p, const std::vector<uint8_t>& bytes, int start, int stride, 
 
 // The picture a bitmap gives: the box, then the passes on the screen's way
 // or the planes' way.
-void render(Picture& p, const Bitmap& b, int x, int y, bool screen, int stride) {
+void render(Picture& p, const Bitmap& b, int x, int y, bool screen, int stride, Op op = Op::STORE) {
     const uint16_t request = uint16_t((b.pass_bytes[0] | b.pass_bytes[1] << 8) & 0xF0F0);
+    const uint8_t box = uint8_t(request >> 12);
     if (request)
         for (int r = 0; r < b.h; r++)
-            for (int i = 0; i < 8 * b.w; i++) p.at(x + i, y + r) = uint8_t(request >> 12);
+            for (int i = 0; i < 8 * b.w; i++) {
+                uint8_t& px = p.at(x + i, y + r);
+                px = op == Op::STORE ? box : op == Op::OR ? uint8_t(px | box) : uint8_t(px & box);
+            }
     const int start = y * stride + (x >> 3);
     const bool counting = stride != b.w;
     uint16_t counter = b.w;
@@ -95,10 +104,10 @@ void render(Picture& p, const Bitmap& b, int x, int y, bool screen, int stride) 
         const std::vector<uint8_t> bytes = produce(b.streams[stream++]);
         if (screen) {
             counter = b.w;
-            walk(p, bytes, start, stride, b.w, counting, counter, m);
+            walk(p, bytes, start, stride, b.w, counting, counter, m, op);
         } else {
             for (int pl = 0; pl < 4; pl++)
-                if ((m >> pl) & 1) walk(p, bytes, start, stride, b.w, counting, counter, uint8_t(1 << pl));
+                if ((m >> pl) & 1) walk(p, bytes, start, stride, b.w, counting, counter, uint8_t(1 << pl), op);
         }
     }
 }
@@ -405,6 +414,101 @@ TEST(EgaRleClipped, BoxNibbleInAPassByteSkipsTheNextPassOffScreen) {
     seen.streams = {bm.streams[0], bm.streams[2]};  // plane 1 takes the third pass's codes
     render_clipped(want, seen, 8, 0, Window{0, 8, 0, 3}, false);
     EXPECT_EQ(difference(surface_picture(b, s), want), "");
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The OR and AND bitmaps: the same walk combining its bytes, their boxes
+// combined too; a mask ANDed and a sprite ORed over it, as the game pairs
+// them.
+void put_pick_tables_at(Bench& b, uint16_t left, uint16_t word) {
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(word + m), {uint8_t(2 * p)});
+        b.m.poke(b.cs, uint16_t(left + m), {uint8_t(~(1 << p))});
+    }
+}
+
+TEST(EgaRleCombine, MaskAndSpriteOnTheScreenAndOffIt) {
+    Bitmap mask = TWO_PASSES, sprite = SKIPPED_PASS;
+    mask.pass_bytes[0] = 0x13;    // a box ANDed with colour 6, the high nibble of the next byte
+    mask.pass_bytes[1] = 0x6C;
+    sprite.pass_bytes[1] = 0x90;  // a box ORed with 9; its zero mask ends the screen's passes
+    for (bool screen : {true, false}) {
+        const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+        if (screen) {
+            b.paint_ground(0);
+        } else {
+            paint_surface(b, s);
+            select_surface(b, s);
+        }
+        const int stride = screen ? 40 : s.stride();
+        Picture want = screen ? ground_picture() : surface_ground(s);
+        struct Call {
+            Rid id;
+            const Bitmap* bm;
+            int16_t x, y;
+            Op op;
+            int px, py;
+        };
+        for (const Call& c : {Call{Rid::gfx_and_rle_bitmap_at_ega, &mask, 13, 3, Op::AND, 13, 3},
+                              Call{Rid::gfx_or_rle_bitmap_at_ega, &sprite, 13, 3, Op::OR, 13, 3},
+                              Call{Rid::gfx_and_rle_bitmap_hotspot_ega, &mask, 100, 20, Op::AND, 96, 10},
+                              Call{Rid::gfx_or_rle_bitmap_hotspot_ega, &sprite, 100, 20, Op::OR, 96, 10},
+                              Call{Rid::gfx_and_rle_bitmap_ega, &mask, 0, 0, Op::AND, 41, 20},
+                              Call{Rid::gfx_or_rle_bitmap_ega, &sprite, 0, 0, Op::OR, 16, 30}}) {
+            Bitmap bm = *c.bm;
+            bm.hot_x = 4, bm.hot_y = 10;
+            bm.x = int16_t(c.px), bm.y = int16_t(c.py);
+            put_bitmap(b.m, bm);
+            b.m.outs.clear();
+            if (c.id == Rid::gfx_and_rle_bitmap_ega || c.id == Rid::gfx_or_rle_bitmap_ega) {
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+            } else {
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+            }
+            render(want, bm, c.px, c.py, screen, stride, c.op);
+            if (screen) {
+                EXPECT_EQ(b.ref->gc[3], 0) << "function back to replace";
+                EXPECT_EQ(b.ref->gc[5], 0);
+                EXPECT_EQ(b.ref->gc[8], 0xFF);
+            }
+        }
+        if (screen) {
+            b.expect_page(0, want, "rle_and_or_page");
+        } else {
+            const Picture got = surface_picture(b, s);
+            save_png(got, "rle_and_or_surface");
+            EXPECT_EQ(difference(got, want), "");
+        }
+    }
+}
+
+TEST(EgaRleCombine, AndBodyReportsItsInnerPoints) {
+    Bitmap mask = TWO_PASSES;
+    for (bool screen : {true, false}) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        if (!screen) select_surface(b, FOUR);
+        put_bitmap(b.m, mask);
+        b.m.traces.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 8, 2}).returned);
+        const auto& t = b.m.traces;
+        auto count = [&](Rid id) { return std::count(t.begin(), t.end(), Here<Ega>::id_of(id)); };
+        if (screen) {
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_screen_rows_ega), 1);
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_pass_test_ega), 3) << "two passes and the zero mask";
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 0);
+        } else {
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 2 * 2 + 2 * 1) << "the runs of each plane";
+        }
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
