@@ -203,3 +203,16 @@ void gfx_set_palette_registers_ega() {
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
+
+template <class P>
+void gfx_set_palette_register_ega() {
+    using namespace gfx_screen_ega_detail;
+    Here<P> R{P::Rid::gfx_set_palette_register_ega};
+    R.enter(0);
+    R.block(5);
+    cpu_regs.AX = SET_PALETTE;
+    cpu_regs.BX = uint16_t(lo(R.arg(1)) << 8 | lo(R.arg(0)));
+    R.intr(0x10);
+    R.block(1);
+    R.leave_ret_far();
+}

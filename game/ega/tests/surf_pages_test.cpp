@@ -363,6 +363,11 @@ TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
     }
     EXPECT_EQ(b.m.ints[16].second, 0x1001);
     EXPECT_EQ(bx[16], 0x4010);
+
+    // One register: the low bytes of both words.
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_palette_register_ega, {0x0103, 0x203F}).returned);
+    EXPECT_EQ(b.m.ints.back().second, 0x1000);
+    EXPECT_EQ(bx.back(), 0x3F03);
 }
 
 // The page copies: page 1 (its own picture) into page 0, by the Part's rule
