@@ -139,6 +139,7 @@ struct Ega {
         static constexpr uint16_t gfx_or_rle_plane_word = 0x7C9C;
         static constexpr uint16_t gfx_rle_planes_left = 0x707E;    // 16 bytes: a pass's planes left after the next
         static constexpr uint16_t gfx_rle_plane_word = 0x708E;     // 16 bytes: the next plane's word, from context +2
+        static constexpr uint16_t gfx_grab_plane_of_mask = 0x8078;  // 16 bytes: the plane a pass mask names
         static constexpr uint16_t gfx_text_box_masks = 0x7312;     // 9 bytes: the w leftmost bits, w = 0..8
         static constexpr uint16_t surf_pool_top = 0x8936;          // where the next context goes
         static constexpr uint16_t surf_pool_start = 0x8938;        // contexts and row tables up to surf_pool_end
