@@ -376,6 +376,45 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     EXPECT_EQ(difference(surface_picture(part, s), surface_ground(s)), "");
 }
 
+// Entered with the flags of a count still above 0 after plane 0, the loop
+// fills the other planes as the body does.
+TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const Rect r{6, 2, 4, 5};
+    const uint8_t colour = 0x0B;
+    std::vector<uint8_t> whole_planes;
+    {
+        Bench whole;
+        paint_surface(whole, s);
+        select_surface(whole, s);
+        ASSERT_TRUE(whole.m.call(Rid::gfx_fill_rect_ega, {r.x, r.y, r.w, r.h, colour}).returned);
+        for (int pl = 0; pl < 4; pl++)
+            for (uint16_t i = 0; i < s.row(s.height); i++) whole_planes.push_back(whole.m.byte(s.planes[size_t(pl)], i));
+    }
+    Bench part;
+    paint_surface(part, s);
+    select_surface(part, s);
+    std::vector<uint8_t> ground_plane0;
+    for (uint16_t i = 0; i < s.row(s.height); i++) ground_plane0.push_back(part.m.byte(s.planes[0], i));
+    g_entry = Rid::gfx_fill_rect_narrow_next_plane_ega;
+    g_locals[0] = uint16_t(s.row(r.y) + 0), g_locals[1] = uint16_t(s.stride() - 1), g_locals[2] = 0, g_locals[3] = 0;
+    g_regs[0] = 1, g_regs[1] = 0x03C0, g_regs[2] = uint16_t(Ega::cs::ctx_current + 4), g_regs[3] = 0x0300 | (colour >> 1);
+    ASSERT_TRUE(part.m.run([] {
+        Here<Ega> R{Rid::gfx_fill_rect_ega};
+        R.enter_saving(8, Reg::SI, Reg::DI);
+        for (int i = 0; i < 4; i++) R.set_local(-6 - 2 * i, g_locals[i]);
+        cpu_regs.CX = g_regs[0], cpu_regs.DX = g_regs[1], cpu_regs.SI = g_regs[2], cpu_regs.AX = g_regs[3];
+        cpu_regs.BX = g_locals[1];
+        cpu_regs.ZF = 0, cpu_regs.SF = 0, cpu_regs.OF = 0;
+        Ega::fn[size_t(g_entry)]();
+    }, RoutineKind::FAR, {r.x, r.y, r.w, r.h, colour}).returned);
+    const size_t n = s.row(s.height);
+    for (int pl = 0; pl < 4; pl++)
+        for (uint16_t i = 0; i < n; i++)
+            ASSERT_EQ(part.m.byte(s.planes[size_t(pl)], i), pl == 0 ? ground_plane0[i] : whole_planes[pl * n + i])
+                << "plane " << pl << " byte " << i;
+}
+
 TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {
     Bench b;
     CallResult r = b.m.call(Rid::gfx_fill_rect_third_entry_ega, {0, 0, 8, 8, 1});
