@@ -175,8 +175,8 @@ void body(Here<P>& R) {
             }
             R.block(8);
             R.set_local(STREAM, cpu_regs.SI);
-            cpu_regs.BX = uint16_t(R.byte_at(cpu_regs.SS, uint16_t(P::ds::gfx_remap_second + v)) << 8 |
-                                   R.byte_at(cpu_regs.SS, uint16_t(P::ds::gfx_remap_first + v)));
+            cpu_regs.BX = uint16_t(R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_low + v)) << 8 |
+                                   R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_high + v)));
             if (R.local(PHASE) == PHASE_BIT) cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
             for (;;) {
                 const int p = R.local(POS) / 2;
@@ -201,7 +201,7 @@ void body(Here<P>& R) {
                     const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                     reg(R, GC, GC_BIT_MASK, uint8_t(0x80 >> p));
-                    const uint16_t table = ((p + f) & 1) ? P::ds::gfx_remap_second : P::ds::gfx_remap_first;
+                    const uint16_t table = ((p + f) & 1) ? P::ds::dither_table_low : P::ds::dither_table_high;
                     latch_write(cpu_regs.DI, R.byte_at(cpu_regs.SS, uint16_t(table + v)));
                     if (p == 7) {
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -260,4 +260,32 @@ void gfx_draw_rle_bitmap_remapped_ega() {
     R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
     R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
     body(R);
+}
+
+template <class P>
+void gfx_set_dither_tables_ega() {
+    Here<P> R{P::Rid::gfx_set_dither_tables_ega};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    R.block(7);
+    cpu_regs.SI = R.arg(0);
+    cpu_regs.ES = R.arg(1);
+    cpu_regs.DF = 0;
+    cpu_regs.BX = 0;
+    cpu_regs.CX = 256;
+    for (;;) {
+        R.block(9);
+        const uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
+        cpu_regs.AX = uint16_t((b >> 4) << 8 | (b & 0x0F));
+        R.set_ds_byte(uint16_t(P::ds::dither_table_high + cpu_regs.BX), hi(cpu_regs.AX));
+        R.set_ds_byte(uint16_t(P::ds::dither_table_low + cpu_regs.BX), lo(cpu_regs.AX));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    R.block(2);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }

@@ -110,8 +110,8 @@ struct Ega {
         static constexpr uint16_t msg_pages_out_of_space = 0x85E7;
         static constexpr uint16_t msg_pages_digit = 0x85F2;        // the page digit in that message
         static constexpr uint16_t gfx_remap_part_masks = 0x72B6;   // rows p = 0..5 of masks of n pixels from p
-        static constexpr uint16_t gfx_remap_first = 0x8318;        // 256 colours, the dither's first
-        static constexpr uint16_t gfx_remap_second = 0x8428;       // 256 colours, its second
+        static constexpr uint16_t dither_table_high = 0x8318;      // 256 colours: the dither map bytes' high nibbles
+        static constexpr uint16_t dither_table_low = 0x8428;       // 256 colours: their low nibbles
         static constexpr uint16_t xor_left_masks = 0x860C;         // 8 bytes each, as the fill's
         static constexpr uint16_t xor_right_masks = 0x8614;
     };

@@ -19,11 +19,11 @@ constexpr uint16_t BITMAP_SEG = 0x6C00, BITMAP = 0x0010;
 uint8_t first(uint8_t v) { return uint8_t(v & 15); }
 uint8_t second(uint8_t v) { return uint8_t(v >> 4); }
 
+// The tables through the program's own split of a dither map (its byte v
+// packs the first colour high, the second low); the mask table as data.
 void put_tables(M& m) {
-    for (int v = 0; v < 256; v++) {
-        m.poke(Ega::dgroup, uint16_t(Ega::ds::gfx_remap_first + v), {first(uint8_t(v))});
-        m.poke(Ega::dgroup, uint16_t(Ega::ds::gfx_remap_second + v), {second(uint8_t(v))});
-    }
+    for (int v = 0; v < 256; v++) m.poke(0x6D00, uint16_t(0xFFF0 + v), {uint8_t(first(uint8_t(v)) << 4 | second(uint8_t(v)))});
+    ASSERT_TRUE(m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFFF0, 0x6D00}}).returned);
     uint16_t at = Ega::ds::gfx_remap_part_masks;
     for (int p = 0; p < 6; p++)
         for (int n = 0; n < 8 - p; n++) m.poke(Ega::dgroup, at++, {uint8_t((0xFF >> p) & ~(0xFF >> (p + n)))});
@@ -102,6 +102,28 @@ TEST(EgaRemap, DitheredRunsAndLiteralsOnBothPages) {
         }
         b.expect_page(page ? PAGE_1 : 0, want, "remap_page" + std::to_string(page));
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
+    M m;
+    for (int v = 0; v < 256; v++) m.poke(0x6D00, uint16_t(0xFF80 + v), {uint8_t(v * 7 + 0x5A)});  // wraps in its segment
+    for (uint16_t i = 0; i < 16; i++) m.poke(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + 256 + i), {0xCC});
+    CallResult r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
+    ASSERT_TRUE(r.returned);
+    for (int v = 0; v < 256; v++) {
+        const uint8_t b = uint8_t(v * 7 + 0x5A);
+        EXPECT_EQ(m.byte(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + v)), b >> 4) << v;
+        EXPECT_EQ(m.byte(Ega::dgroup, uint16_t(Ega::ds::dither_table_low + v)), b & 15) << v;
+    }
+    for (uint16_t i = 0; i < 16; i++) EXPECT_EQ(m.byte(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + 256 + i)), 0xCC);
+    EXPECT_EQ(r.regs.BX, 0x100);
+    EXPECT_EQ(r.regs.CX, 0);
+    const uint8_t last = uint8_t(255 * 7 + 0x5A);
+    EXPECT_EQ(r.regs.AX, uint16_t((last >> 4) << 8 | (last & 15)));
 }
 
 }  // namespace JABWELL_TEST_ID
