@@ -49,52 +49,172 @@ constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs
 template <class P>
 constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word};
 
-// One pass's codes from DS:SI into `seg` from DI: runs, literal strings,
-// the row counter where the skip is not 0. On the screen each byte is read
-// (the latches) before it is written; off it the byte is combined.
+// One produced byte at DI: read (the latches) and written on the screen,
+// stored or combined in a plane; then the walk moves on, the row counter in
+// DX where the skip is not 0.
 template <class P>
-void decode(Here<P>& R, uint16_t seg, bool screen, uint16_t& counter, const Kind& kind) {
-    const uint16_t skip = R.local(SKIP), width = R.local(WIDTH);
-    auto put = [&](uint8_t v) {
-        if (screen) {
-            latch_write(cpu_regs.DI, v);
-        } else if (kind.op == Op::STORE) {
-            R.set_byte_at(seg, cpu_regs.DI, v);
-        } else {
-            const uint8_t d = R.byte_at(seg, cpu_regs.DI);
-            R.set_byte_at(seg, cpu_regs.DI, kind.op == Op::OR ? uint8_t(d | v) : uint8_t(d & v));
+void put(Here<P>& R, uint8_t v, bool screen, const Kind& kind) {
+    if (screen) {
+        latch_write(cpu_regs.DI, v);
+    } else if (kind.op == Op::STORE) {
+        cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
+    } else {
+        const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
+        cpu_write_byte(cpu_regs.ES, cpu_regs.DI, kind.op == Op::OR ? uint8_t(d | v) : uint8_t(d & v));
+    }
+    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+    const uint16_t skip = R.local(SKIP);
+    if (skip != 0) {
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (s16(cpu_regs.DX) <= 0) {
+            cpu_regs.DX = R.local(WIDTH);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
         }
-        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        if (skip != 0) {
-            counter = uint16_t(counter - 1);
-            if (s16(counter) <= 0) {
-                counter = width;
-                cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+    }
+}
+
+// A run of CX bytes of the value at DS:SI.
+template <class P>
+void run(Here<P>& R, bool screen, const Kind& kind) {
+    const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    for (;;) {
+        R.block(5);
+        put(R, v, screen, kind);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) return;
+        R.poll();
+    }
+}
+
+// A literal string's bytes from DS:SI; `after_first` enters it after the
+// first byte's combine, at its advance (the AND loop's 43F8).
+template <class P>
+void literal(Here<P>& R, bool screen, const Kind& kind, bool after_first = false) {
+    for (;;) {
+        R.block(6);
+        if (after_first) {
+            after_first = false;
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            const uint16_t skip = R.local(SKIP);
+            if (skip != 0) {
+                cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+                if (s16(cpu_regs.DX) <= 0) {
+                    cpu_regs.DX = R.local(WIDTH);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+                }
             }
+        } else {
+            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            put(R, v, screen, kind);
         }
-    };
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) return;
+        R.poll();
+    }
+}
+
+// The codes of one pass from DS:SI to its 00h.
+template <class P>
+void codes(Here<P>& R, bool screen, const Kind& kind) {
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
         if (c < 0x80) {
-            if (kind.op == Op::AND && !screen && skip != 0) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
-            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            for (int k = 0; k < c; k++) {
-                R.block(3);
-                put(v);
-            }
+            if (kind.op == Op::AND && !screen && R.local(SKIP) != 0) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
+            cpu_regs.CX = c;
+            run(R, screen, kind);
         } else {
-            for (int k = 0; k < 256 - c; k++) {
-                R.block(4);
-                put(R.byte_at(cpu_regs.DS, cpu_regs.SI));
-                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            }
+            cpu_regs.CX = uint16_t(256 - c);
+            literal(R, screen, kind);
         }
         R.poll();
     }
+}
+
+// Where the plane loop is entered: a pass's start, a plane's start, inside
+// a pass's codes (after a run or a literal string the entry finished).
+enum class Stage { PASS, PLANE, CODES };
+
+// The off-screen walk: each pass's codes once for every plane it names,
+// the row counter (DX) running on from plane to plane; then the exit.
+template <class P>
+void planes(Here<P>& R, const Kind& kind, Stage stage) {
+    for (;;) {
+        if (stage == Stage::PASS) {
+            R.block(5);
+            R.set_local(STREAM, cpu_regs.SI);
+            R.set_local_byte(PLANES_LEFT, R.byte_at(cpu_regs.DS, R.local(PASS_BYTE)));
+            stage = Stage::PLANE;
+        }
+        if (stage == Stage::PLANE) {
+            R.block(8);
+            const uint8_t m = uint8_t(R.local_byte(PLANES_LEFT) & 0x0F);
+            if (m == 0) {
+                R.block(4);
+                R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
+                R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+                if (s16(R.local(PASSES)) <= 0) return close(R);
+                R.poll();
+                stage = Stage::PASS;
+                continue;
+            }
+            cpu_regs.SI = R.local(STREAM);
+            R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
+            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
+            cpu_regs.DI = R.local(START);
+        }
+        codes(R, false, kind);
+        R.poll();
+        stage = Stage::PLANE;
+    }
+}
+
+// The screen walk from the pass byte at BX and the codes at SI: one Map
+// Mask a pass; `tested` enters at the zero test of the first pass with its
+// flags and mask in AH (the AND loop's 446C). Then the function select back
+// to replace for the combining kinds, and the exit.
+template <class P>
+void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
+    const bool rows = R.local(SKIP) != 0;
+    for (;;) {
+        R.block(5);
+        uint8_t m;
+        if (tested) {
+            tested = false;
+            m = cpu_regs.ZF ? 0 : uint8_t(hi(cpu_regs.AX) & 0x0F);
+        } else {
+            m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
+            if (kind.op == Op::AND && rows) R.pass(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
+        }
+        if (m == 0) break;
+        reg(R, SEQ, SEQ_MAP_MASK, m);
+        cpu_regs.DI = R.local(START);
+        cpu_regs.DX = R.local(WIDTH);
+        codes(R, true, kind);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (s16(R.local(PASSES)) <= 0) break;
+        R.poll();
+    }
+    if (kind.op != Op::STORE) {
+        R.block(2);
+        reg(R, GC, GC_ROTATE, 0);
+    }
+    close(R);
+}
+
+// The screen path's start: the stream, the screen, the first pass byte.
+template <class P>
+void screen_start(Here<P>& R, const Kind& kind) {
+    R.block(4);
+    cpu_regs.SI = R.local(STREAM);
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    cpu_regs.BX = R.local(PASS_BYTE);
+    screen_passes(R, kind);
 }
 
 // The body from the resume point on: the start offset, then the passes.
@@ -102,62 +222,19 @@ template <class P>
 void from_resume(Here<P>& R, const Kind& kind) {
     R.block(6);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
-    const uint16_t width = R.local(WIDTH);
-    uint16_t counter = width;
     if (on_screen(R)) {
-        const bool combine = kind.op != Op::STORE;
-        if (combine) {
+        if (kind.op != Op::STORE) {
             R.block(2);
             reg(R, GC, GC_ROTATE, kind.function);
         }
-        const bool rows = R.local(SKIP) != 0;
-        if (kind.op == Op::AND) R.pass(rows ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
-        cpu_regs.SI = R.local(STREAM);
-        cpu_regs.ES = SCREEN;
-        cpu_regs.BX = R.local(PASS_BYTE);
-        for (;;) {
-            R.block(5);
-            const uint8_t m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
-            if (kind.op == Op::AND && rows) R.pass(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
-            if (m == 0) break;
-            reg(R, SEQ, SEQ_MAP_MASK, m);
-            cpu_regs.DI = R.local(START);
-            counter = width;
-            decode(R, SCREEN, true, counter, kind);
-            cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
-            R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-            if (s16(R.local(PASSES)) <= 0) break;
-            R.poll();
-        }
-        if (combine) {
-            R.block(2);
-            reg(R, GC, GC_ROTATE, 0);
-        }
-        return close(R);
+        if (kind.op == Op::AND)
+            R.pass(R.local(SKIP) != 0 ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
+        return screen_start(R, kind);
     }
+    R.block(3);
     cpu_regs.SI = R.local(STREAM);
-    for (;;) {
-        R.block(5);
-        R.set_local(STREAM, cpu_regs.SI);
-        R.set_local_byte(PLANES_LEFT, R.byte_at(cpu_regs.DS, R.local(PASS_BYTE)));
-        for (;;) {
-            R.block(8);
-            const uint8_t m = uint8_t(R.local_byte(PLANES_LEFT) & 0x0F);
-            if (m == 0) break;
-            cpu_regs.SI = R.local(STREAM);
-            R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
-            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
-            cpu_regs.DI = R.local(START);
-            decode(R, cpu_regs.ES, false, counter, kind);
-            R.poll();
-        }
-        R.block(4);
-        R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
-        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (s16(R.local(PASSES)) <= 0) break;
-        R.poll();
-    }
-    close(R);
+    cpu_regs.DX = R.local(WIDTH);
+    planes(R, kind, Stage::PASS);
 }
 
 // The body from its start: the box, the frame, then (the plain drawer)
@@ -485,4 +562,61 @@ void gfx_draw_rle_bitmap_clipped_ega() {
     R.block(4);
     place(R, Place::HEADER);
     clipped_body(R);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_run_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_run_ega};
+    R.block(2);
+    cpu_regs.CX = lo(cpu_regs.AX);
+    run(R, false, AND_KIND<P>);
+    planes(R, AND_KIND<P>, Stage::CODES);
+}
+
+template <class P>
+void gfx_and_rle_literal_run_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_literal_run_ega};
+    literal(R, false, AND_KIND<P>, true);
+    planes(R, AND_KIND<P>, Stage::CODES);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_screen_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_screen_ega};
+    screen_start(R, AND_KIND<P>);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_screen_rows_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_screen_rows_ega};
+    screen_start(R, AND_KIND<P>);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_pass_test_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_pass_test_ega};
+    screen_passes(R, AND_KIND<P>, true);
+}
+
+// Inside instructions of the AND entries' set-up: no code of the program
+// comes here. Reaching one is the stop for code not translated.
+template <class P>
+void gfx_and_rle_bitmap_mid_hotspot_ega() {
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_mid_hotspot_ega};
+    R.block(1);
+    cpu_ip = R.entry;
+    cpu_untranslated_instruction();
+}
+
+template <class P>
+void gfx_and_rle_bitmap_mid_at_ega() {
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_mid_at_ega};
+    R.block(1);
+    cpu_ip = R.entry;
+    cpu_untranslated_instruction();
 }

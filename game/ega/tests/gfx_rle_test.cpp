@@ -512,3 +512,121 @@ TEST(EgaRleCombine, AndBodyReportsItsInnerPoints) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The AND loop's inner entries, each run on a frame the test sets up as
+// the loop leaves it there.
+uint16_t g_and_frame[12];  // [BP-2] down to [BP-24]
+uint16_t g_ax, g_cx, g_dx, g_si, g_di, g_es, g_bx;
+uint8_t g_zf;
+Rid g_and_entry;
+void run_and_entry() {
+    Here<Ega> R{Rid::gfx_and_rle_bitmap_ega};
+    R.enter(0x18);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    for (int i = 0; i < 12; i++) R.set_local(-2 - 2 * i, g_and_frame[i]);
+    cpu_regs.DS = BITMAP_SEG;
+    cpu_regs.AX = g_ax, cpu_regs.BX = g_bx, cpu_regs.CX = g_cx, cpu_regs.DX = g_dx, cpu_regs.SI = g_si, cpu_regs.DI = g_di;
+    cpu_regs.ES = g_es;
+    cpu_regs.ZF = g_zf;
+    cpu_regs.DF = 0;
+    Ega::fn[size_t(g_and_entry)]();
+}
+// The frame: width, stream, skip, start, passes, pass byte, planes left.
+void and_frame(uint16_t w, uint16_t stream, uint16_t skip, uint16_t start, uint16_t passes, uint16_t pass_byte,
+               uint8_t planes_left) {
+    for (uint16_t& f : g_and_frame) f = 0;
+    g_and_frame[2] = w, g_and_frame[4] = stream, g_and_frame[5] = skip, g_and_frame[6] = start;
+    g_and_frame[7] = passes, g_and_frame[8] = pass_byte, g_and_frame[11] = planes_left;
+}
+
+TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    // 43F8 with CX = 1 and DX = 1: the advance wraps the row, the literal
+    // string ends, and the next code (a run of one 00h) lands after the wrap.
+    {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        paint_surface(b, s);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x01, 0x00, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(2), 1, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_literal_run_ega;
+        g_cx = 1, g_dx = 1, g_si = BITMAP + 16, g_di = uint16_t(s.row(2) + 2), g_es = s.planes[0], g_ax = 0, g_bx = 0;
+        const uint8_t before = b.m.byte(s.planes[0], s.row(3));
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_NE(before, 0);
+        EXPECT_EQ(b.m.byte(s.planes[0], s.row(3)), 0) << "the next row's first byte";
+    }
+    // 43D8: a run of 3 from the value at SI with 2 bytes left in the row.
+    {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        paint_surface(b, s);
+        select_surface(b, s);
+        Picture want = surface_picture(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x0F, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(4), 1, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_run_ega;
+        g_ax = 3, g_dx = 2, g_si = BITMAP + 16, g_di = uint16_t(s.row(4) + 1), g_es = s.planes[0], g_cx = 0, g_bx = 0;
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        for (auto [col, row] : {std::pair<int, int>{1, 4}, {2, 4}, {0, 5}})
+            for (int k = 0; k < 4; k++) want.at(col * 8 + k, row) &= 0x0E;  // 0Fh keeps pixels 4 to 7
+        EXPECT_EQ(difference(surface_picture(b, s), want), "");
+    }
+    // 446C with ZF set: the exit at once, the function select back to replace.
+    {
+        Bench b;
+        b.paint_ground(0);
+        b.reg(0x3CE, 3, 0x08);
+        and_frame(3, BITMAP + 16, 37, 0, 4, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
+        g_zf = 1, g_ax = 0x0302, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x03}, {0x3CF, 0x00}}));
+        g_zf = 0;
+    }
+}
+
+// 4457 and 4406, the screen paths' starts, draw what the whole routine
+// draws when it gets there.
+TEST(EgaRleCombine, AndScreenPathEntriesDrawTheWholePasses) {
+    for (bool as_wide : {false, true}) {
+        Bitmap mask = TWO_PASSES;
+        mask.w = as_wide ? 40 : 3;
+        mask.pass_bytes[1] = 0x0C;  // no box: the entries come after it
+        Picture whole_picture;
+        {
+            Bench whole;
+            put_pick_tables_at(whole, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+            whole.paint_ground(0);
+            put_bitmap(whole.m, mask);
+            ASSERT_TRUE(whole.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 7}).returned);
+            whole_picture = whole.frame(0);
+        }
+        Bench part;
+        put_pick_tables_at(part, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        part.paint_ground(0);
+        put_bitmap(part.m, mask);
+        part.reg(0x3CE, 3, 0x08);
+        and_frame(mask.w, BITMAP + 16, uint16_t(40 - mask.w), 7 * 40, 4, BITMAP + 12, 0);
+        g_and_entry = as_wide ? Rid::gfx_and_rle_bitmap_screen_ega : Rid::gfx_and_rle_bitmap_screen_rows_ega;
+        g_ax = g_bx = g_cx = g_dx = g_si = g_di = 0, g_es = 0;
+        ASSERT_TRUE(part.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_EQ(difference(part.frame(0), whole_picture), "") << as_wide;
+        EXPECT_EQ(part.ref->gc[3], 0);
+    }
+}
+
+TEST(EgaRleCombine, AndEntriesInsideInstructionsAreTheUntranslatedStop) {
+    for (Rid id : {Rid::gfx_and_rle_bitmap_mid_hotspot_ega, Rid::gfx_and_rle_bitmap_mid_at_ega}) {
+        Bench b;
+        EXPECT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0}).stopped);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
