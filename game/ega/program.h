@@ -112,6 +112,16 @@ struct Ega {
         static constexpr uint16_t gfx_remap_part_masks = 0x72B6;   // rows p = 0..5 of masks of n pixels from p
         static constexpr uint16_t dither_table_high = 0x8318;      // 256 colours: the dither map bytes' high nibbles
         static constexpr uint16_t dither_table_low = 0x8428;       // 256 colours: their low nibbles
+        static constexpr uint16_t ega_palette_values = 0x6878;     // 16 bytes: each colour's palette value
+        static constexpr uint16_t palette_fade_interval = 0x956C;  // the flash of one palette register
+        static constexpr uint16_t palette_fade_register = 0x956E;
+        static constexpr uint16_t palette_fade_active = 0x978A;
+        static constexpr uint16_t palette_fade_target = 0xCA48;    // byte: the register's own value
+        static constexpr uint16_t palette_fade_value = 0xACD8;     // byte, signed: the value written next
+        static constexpr uint16_t palette_fade_locked = 0xCBC6;    // non-zero: no flash is set up
+        static constexpr uint16_t palette_fade_countdown = 0xCC74;
+        static constexpr uint16_t preview_colour_0 = 0xB1D0;       // word: the first preview model's colour
+        static constexpr uint16_t colour_r_opponent = 0xB1EA;      // word: the second's
         static constexpr uint16_t xor_left_masks = 0x860C;         // 8 bytes each, as the fill's
         static constexpr uint16_t xor_right_masks = 0x8614;
     };
