@@ -122,6 +122,8 @@ struct Ega {
         static constexpr uint16_t palette_fade_countdown = 0xCC74;
         static constexpr uint16_t preview_colour_0 = 0xB1D0;       // word: the first preview model's colour
         static constexpr uint16_t colour_r_opponent = 0xB1EA;      // word: the second's
+        static constexpr uint16_t shape_points = 0x9572;           // (x, y) pairs of the shape being drawn
+        static constexpr uint16_t point_disc_width = 0xD394;       // radius of a one-point shape's disc
         static constexpr uint16_t xor_left_masks = 0x860C;         // 8 bytes each, as the fill's
         static constexpr uint16_t xor_right_masks = 0x8614;
     };
