@@ -245,6 +245,49 @@ struct Ega {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t surf_shown_page = 0x8564;        // display page on screen, 0 or 1
+        static constexpr uint16_t surf_draw_page = 0x8566;         // page last selected for drawing
+        static constexpr uint16_t surf_page_row_bytes = 0x8568;    // the pages' row length in bytes
+        static constexpr uint16_t surf_pan_last_low = 0x728E;      // byte: start-address low byte of the last timed flip
+        static constexpr uint16_t surf_pan_last_pel = 0x728F;      // byte: pel panning last written
+        static constexpr uint16_t surf_pan_request = 0x7290;       // byte: the next flip pans and is timed
+        static constexpr uint16_t surf_pan_pel = 0x7291;           // byte
+        static constexpr uint16_t surf_pan_offset = 0x7292;        // added to the page's display start
+        static constexpr uint16_t surf_half_frame_polls = 0x7294;  // status reads in half a frame, 0 = not measured
+        static constexpr uint16_t gfx_line_pixel_bits = 0x7184;    // 8 bytes: 80h >> n, the line drawer's
+        static constexpr uint16_t gfx_left_edge_masks = 0x718C;    // 8 bytes: FFh >> n
+        static constexpr uint16_t gfx_right_edge_masks = 0x7194;   // 8 bytes: pixels 0 to n
+        static constexpr uint16_t gfx_start_palette = 0x719C;      // 17 bytes: palette registers and border
+        static constexpr uint16_t gfx_char_buffer = 0x728C;        // one character and its zero
+        static constexpr uint16_t gfx_pixel_bits = 0x72FA;         // 8 bytes: 80h >> n
+        static constexpr uint16_t surf_buffer_name = 0x72D8;       // the surfaces' block name
+        static constexpr uint16_t surf_pool_full_msg = 0x72E3;
+        static constexpr uint16_t gfx_saved_video_mode = 0x7F52;   // byte: 0 until saved
+        static constexpr uint16_t gfx_saved_equipment = 0x7F53;    // byte
+        static constexpr uint16_t and_fill_left_masks = 0x8156;    // 8 bytes each, as the fill's
+        static constexpr uint16_t and_fill_right_masks = 0x815E;
+        static constexpr uint16_t or_fill_left_masks = 0x8538;
+        static constexpr uint16_t or_fill_right_masks = 0x8540;
+        static constexpr uint16_t msg_too_many_pages = 0x85D2;
+        static constexpr uint16_t msg_pages_out_of_space = 0x85E7;
+        static constexpr uint16_t msg_pages_digit = 0x85F2;        // the page digit in that message
+        static constexpr uint16_t gfx_remap_part_masks = 0x72B6;   // rows p = 0..5 of masks of n pixels from p
+        static constexpr uint16_t dither_table_high = 0x8318;      // 256 colours: the dither map bytes' high nibbles
+        static constexpr uint16_t dither_table_low = 0x8428;       // 256 colours: their low nibbles
+        static constexpr uint16_t ega_palette_values = 0x6878;     // 16 bytes: each colour's palette value
+        static constexpr uint16_t palette_fade_interval = 0x956C;  // the flash of one palette register
+        static constexpr uint16_t palette_fade_register = 0x956E;
+        static constexpr uint16_t palette_fade_active = 0x978A;
+        static constexpr uint16_t palette_fade_target = 0xCA48;    // byte: the register's own value
+        static constexpr uint16_t palette_fade_value = 0xACD8;     // byte, signed: the value written next
+        static constexpr uint16_t palette_fade_locked = 0xCBC6;    // non-zero: no flash is set up
+        static constexpr uint16_t palette_fade_countdown = 0xCC74;
+        static constexpr uint16_t preview_colour_0 = 0xB1D0;       // word: the first preview model's colour
+        static constexpr uint16_t colour_r_opponent = 0xB1EA;      // word: the second's
+        static constexpr uint16_t shape_points = 0x9572;           // (x, y) pairs of the shape being drawn
+        static constexpr uint16_t point_disc_width = 0xD394;       // radius of a one-point shape's disc
+        static constexpr uint16_t xor_left_masks = 0x860C;         // 8 bytes each, as the fill's
+        static constexpr uint16_t xor_right_masks = 0x8614;
     };
 
     struct cs {
@@ -276,6 +319,18 @@ struct Ega {
         // 3D math and scene set-up.
 
         // Renderer: screen memory, contexts, surfaces, drawing.
+        static constexpr uint16_t gfx_and_rle_planes_left = 0x4200;  // the AND bitmap's pick tables
+        static constexpr uint16_t gfx_and_rle_plane_word = 0x4210;
+        static constexpr uint16_t gfx_or_rle_planes_left = 0x7C8C;   // the OR bitmap's pick tables
+        static constexpr uint16_t gfx_or_rle_plane_word = 0x7C9C;
+        static constexpr uint16_t gfx_rle_planes_left = 0x707E;    // 16 bytes: a pass's planes left after the next
+        static constexpr uint16_t gfx_rle_plane_word = 0x708E;     // 16 bytes: the next plane's word, from context +2
+        static constexpr uint16_t gfx_grab_plane_of_mask = 0x8078;  // 16 bytes: the plane a pass mask names
+        static constexpr uint16_t gfx_text_box_masks = 0x7312;     // 9 bytes: the w leftmost bits, w = 0..8
+        static constexpr uint16_t surf_pool_start = 0x8938;        // contexts and row tables up to surf_pool_end
+        static constexpr uint16_t surf_pool_end = 0x9748;           // the first byte after the pool (code)
+        static constexpr uint16_t ctx_current = 0xBF8A;            // DrawContext, 15 words
+        static constexpr uint16_t surf_page_contexts = 0xC33A;     // 8 far pointers, one per display page
     };
 
     // The routine ids, addresses and host functions, from the one list.

@@ -11,7 +11,9 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Contexts, Vga, Cga);
+JABWELL_PROGRAMS(Contexts, Vga, Ega, Cga);
+// The screen's own context in the code segment: the program that keeps one.
+JABWELL_PROGRAMS(ScreenContext, Vga);
 
 constexpr uint16_t SAVED = 0x8000, STORED = 0x5000;  // the test's own places (DS; the contexts' segment)
 
@@ -39,7 +41,7 @@ TYPED_TEST(Contexts, SelectCopiesFifteenWordsFromAnySegment) {
     CallResult r = m.call(P::Rid::surf_select_context, {Far{0x0100, 0x6000}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(words(m, CS<P>, P::cs::ctx_current, 15), words(m, 0x6000, 0x0100, 15));
-    EXPECT_EQ(m.word(CS<P>, P::cs::ctx_default), 0xA00F) << "the default context stays";
+    EXPECT_EQ(m.word(CS<P>, P::cs::ctx_current + 30), 0xA00F) << "the words behind it stay";
     EXPECT_EQ(r.regs.DS, P::dgroup);
     EXPECT_EQ(r.regs.SI, 0x1111);
     EXPECT_EQ(r.regs.DI, 0x2222);
@@ -48,7 +50,7 @@ TYPED_TEST(Contexts, SelectCopiesFifteenWordsFromAnySegment) {
     EXPECT_EQ(r.regs.DF, 0);
 }
 
-TYPED_TEST(Contexts, ClipChangesAreLostWhenAnotherSurfaceIsSelected) {
+TYPED_TEST(ScreenContext, ClipChangesAreLostWhenAnotherSurfaceIsSelected) {
     using P = TypeParam;
     GameMachine<P> m;
     fill(m, CS<P>, P::cs::ctx_default, 15, 0xB000);

@@ -15,7 +15,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfFarPointers, Vga);
+JABWELL_PROGRAMS(SurfFarPointers, Vga, Ega);
 JABWELL_PROGRAMS(SurfShapeTable, Vga);
 
 using Bytes = std::vector<uint8_t>;

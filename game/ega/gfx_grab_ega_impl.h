@@ -1,0 +1,127 @@
+// The EGA program's grab of a surface area (see gfx_grab_ega.h).
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_grab_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_grab_ega_detail {
+
+using namespace ega_planar;
+
+constexpr uint16_t LOCALS = 18;
+constexpr int COLUMN = -2, Y = -4, WIDTH = -6, HEIGHT = -8, SOURCE = -10, STEP = -12, PASSES = -14, PASS_BYTE = -16,
+              GAP = -18;
+constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_PASSES = 12, H_GAP = 15,
+                   H_DATA = 16;
+constexpr uint16_t BYTE_X = 0xFFF8;
+
+// The frame, DS:DI the bitmap.
+template <class P>
+void open(Here<P>& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(4);
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.DI = R.arg(0);
+}
+
+// The shared body (80EE on): the rows of each pass's plane into the
+// bitmap's data, the gap after every pass.
+template <class P>
+void body(Here<P>& R) {
+    R.block(24);
+    const uint16_t bitmap = cpu_regs.DI, seg = cpu_regs.DS;
+    R.set_local(WIDTH, R.word_at(seg, uint16_t(bitmap + H_WIDTH)));
+    R.set_local(HEIGHT, R.word_at(seg, uint16_t(bitmap + H_HEIGHT)));
+    R.set_local(COLUMN, uint16_t(s16(R.local(COLUMN)) >> 3));
+    const int16_t y = s16(R.local(Y));
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    const uint16_t row_offset = y >= 0 ? row(R, uint16_t(y)) : uint16_t(row(R, 0) + uint16_t(y * s16(stride)));
+    R.set_local(SOURCE, uint16_t(row_offset + R.local(COLUMN)));
+    R.set_local(STEP, uint16_t(stride - R.local(WIDTH)));
+    R.set_local(PASS_BYTE, uint16_t(bitmap + H_PASSES));
+    R.set_local(GAP, uint16_t(R.byte_at(seg, uint16_t(bitmap + H_GAP)) >> 4));
+    cpu_regs.DI = uint16_t(bitmap + H_DATA);
+    cpu_regs.ES = seg;
+    R.set_local(PASSES, 4);
+    cpu_regs.DF = 0;
+    const bool screen = on_screen(R);
+    if (screen) cpu_regs.DS = SCREEN;
+    for (;;) {
+        R.block(6);
+        const uint8_t m = uint8_t(R.word_at(cpu_regs.ES, R.local(PASS_BYTE)) & 0x0F);
+        if (m != 0) {
+            const uint8_t p = R.byte_at(R.cs, uint16_t(P::cs::gfx_grab_plane_of_mask + m));
+            uint16_t from = SCREEN;
+            if (screen) {
+                R.out8(GC, GC_READ_MAP);
+                R.out8(GC + 1, p);
+            } else {
+                from = ctx(R, plane_segment(p));
+            }
+            if (from != 0) {
+                cpu_regs.DS = from;
+                cpu_regs.SI = R.local(SOURCE);
+                uint16_t rows = R.local(HEIGHT);
+                for (;;) {
+                    R.block(5);
+                    cpu_regs.CX = R.local(WIDTH);
+                    R.rep_movsb(from);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(STEP));
+                    rows = uint16_t(rows - 1);
+                    if (s16(rows) <= 0) break;
+                    R.poll();
+                }
+            }
+        }
+        R.block(5);
+        R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(GAP));
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (s16(R.local(PASSES)) <= 0) break;
+        R.poll();
+    }
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+}  // namespace gfx_grab_ega_detail
+
+template <class P>
+void gfx_save_bitmap_area_hotspot_ega() {
+    using namespace gfx_grab_ega_detail;
+    Here<P> R{P::Rid::gfx_save_bitmap_area_hotspot_ega};
+    open(R);
+    R.block(6);
+    R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_X))));
+    R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_Y))));
+    body(R);
+}
+
+template <class P>
+void gfx_draw_bitmap_variant_a_ega() {
+    using namespace gfx_grab_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_ega};
+    open(R);
+    R.block(6);
+    R.set_local(COLUMN, R.arg(2));
+    R.set_local(Y, R.arg(3));
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_X), R.arg(2));
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_Y), R.arg(3));
+    body(R);
+}
+
+template <class P>
+void gfx_save_bitmap_area_ega() {
+    using namespace gfx_grab_ega_detail;
+    Here<P> R{P::Rid::gfx_save_bitmap_area_ega};
+    open(R);
+    R.block(5);
+    R.set_local(COLUMN, uint16_t(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_X)) & BYTE_X));
+    R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_Y)));
+    body(R);
+}

@@ -1,0 +1,371 @@
+// The EGA program's line drawer (see gfx_line_ega.h).
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_line_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_line_ega_detail {
+
+using namespace ega_planar;
+
+// The frame: x and y as 16.16 accumulators, the row pointer of the steep
+// off-screen codes; SI and DI saved below them.
+constexpr uint16_t LOCALS = 10;
+constexpr int X_FRAC = -2, X_INT = -4, Y_FRAC = -6, Y_INT = -8, ROW_AT = -10;
+constexpr uint16_t CODES = 10;
+constexpr uint16_t OFF_SCREEN_TABLE_AT = 0x48E1, SCREEN_TABLE_AT = 0x4924;  // the range stops' places
+
+// The record's words, SI pointing at it in DS.
+inline uint16_t rec(uint16_t f) { return cpu_read_word(cpu_regs.DS, uint16_t(cpu_regs.SI + f)); }
+
+// POP DI; POP SI; MOV SP,BP; POP BP; RETF.
+template <class P>
+void exit(Here<P>& R) {
+    R.block(5);
+    cpu_regs.DI = R.pop();
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+// The x or y accumulator step by the slope, with its carry or borrow.
+template <class P>
+void add_slope(Here<P>& R, int frac, int whole, uint16_t slope) {
+    const uint32_t f = uint32_t(R.local(frac)) + slope;
+    R.set_local(frac, uint16_t(f));
+    R.set_local(whole, uint16_t(R.local(whole) + (f >> 16)));
+}
+template <class P>
+void sub_slope(Here<P>& R, int frac, int whole, uint16_t slope) {
+    const uint16_t f = R.local(frac);
+    R.set_local(frac, uint16_t(f - slope));
+    R.set_local(whole, uint16_t(R.local(whole) - (f < slope ? 1 : 0)));
+}
+
+// The pixel of x = [BP-4] in the byte DI: AL its bit, AH the complement,
+// DH 8 and BX 6 for the plane step.
+template <class P>
+void pixel_at(Here<P>& R, uint16_t row_offset) {
+    const uint16_t x = R.local(X_INT);
+    cpu_regs.DI = uint16_t(row_offset + (x >> 3));
+    const uint8_t bit = R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (x & 7)));
+    cpu_regs.AX = uint16_t(uint8_t(~bit) << 8 | bit);
+    set_hi(cpu_regs.DX, 8);
+    cpu_regs.BX = 6;
+}
+
+// One plane of the plane step: the plane at BX, its colour bit in DH.
+// With the loop's step of BX: 5 cycles for an absent plane, 9 or 10 for a
+// present one.
+template <class P>
+void plane(Here<P>& R) {
+    R.block(3);
+    const uint16_t seg = R.word_at(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment + cpu_regs.BX));
+    if (seg == 0) return;
+    R.block(4);
+    cpu_regs.ES = seg;
+    uint8_t b = uint8_t(R.byte_at(seg, cpu_regs.DI) & hi(cpu_regs.AX));
+    if (lo(cpu_regs.DX) & hi(cpu_regs.DX)) {
+        R.block(1);
+        b = uint8_t(b | lo(cpu_regs.AX));
+    }
+    R.set_byte_at(seg, cpu_regs.DI, b);
+}
+// The plane step for all four planes, plane 3 first.
+template <class P>
+void planes(Here<P>& R) {
+    for (;;) {
+        plane(R);
+        R.block(2);
+        set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
+        cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
+        if (s16(cpu_regs.BX) < 0) return;
+        R.poll();
+    }
+}
+
+// Codes 3 to 6 off the screen, per pixel from the row pointer [BP-10]
+// (CX pixels, DL the colour); exit 1.
+template <class P>
+void steep(Here<P>& R, uint16_t code) {
+    const uint16_t slope = rec(line_rec::slope);
+    for (;;) {
+        R.block(10);  // 19 a pixel with the step below
+        pixel_at(R, R.word_at(R.cs, R.local(ROW_AT)));
+        planes(R);
+        R.block(9);
+        switch (code) {
+        case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
+        case 4: R.set_local(X_INT, uint16_t(R.local(X_INT) + 1)); break;
+        case 5: sub_slope(R, X_FRAC, X_INT, slope); break;
+        default: add_slope(R, X_FRAC, X_INT, slope); break;
+        }
+        R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    exit(R);
+}
+
+// Code 7 off the screen from its plane step's BX - 2 (4BC4) on, and code 8
+// in its own loop of the same shape; exit 2.
+template <class P>
+void shallow_from_plane_step(Here<P>& R, uint16_t code) {
+    const uint16_t slope = rec(line_rec::slope);
+    for (;;) {
+        R.block(2);
+        cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
+        if (s16(cpu_regs.BX) >= 0) {
+            R.poll();
+            plane(R);
+            set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
+            if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
+            continue;
+        }
+        R.block(9);  // 21 a pixel with the set-up below
+        add_slope(R, Y_FRAC, Y_INT, slope);
+        R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+        R.block(12);
+        pixel_at(R, row(R, R.local(Y_INT)));
+        plane(R);
+        set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
+        if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
+    }
+    exit(R);
+}
+
+// The screen close (4C54): write mode 0, bit mask FFh; exit 3.
+template <class P>
+void screen_close(Here<P>& R) {
+    R.pass(P::Rid::gfx_planar_close_ega);
+    R.block(2);
+    R.out16(cpu_regs.DX, 0x0005);
+    R.out16(cpu_regs.DX, 0xFF08);
+    exit(R);
+}
+
+// Moving the screen pixel one left or right: the bit in AH, the byte DI.
+inline void screen_left() {
+    uint8_t b = uint8_t(hi(cpu_regs.AX) << 1);
+    if (b == 0) b = 0x01, cpu_regs.DI = uint16_t(cpu_regs.DI - 1);
+    set_hi(cpu_regs.AX, b);
+}
+inline void screen_right() {
+    uint8_t b = uint8_t(hi(cpu_regs.AX) >> 1);
+    if (b == 0) b = 0x80, cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+    set_hi(cpu_regs.AX, b);
+}
+// Bit mask AH, the latches loaded, the colour BL written.
+template <class P>
+void screen_plot(Here<P>& R) {
+    R.out16(cpu_regs.DX, cpu_regs.AX);
+    set_hi(cpu_regs.BX, cpu_read_byte(SCREEN, cpu_regs.DI));
+    cpu_write_byte(SCREEN, cpu_regs.DI, lo(cpu_regs.BX));
+}
+
+// Code 8 on the screen from its row step (4D16) on: SI the slope, [BP-6]
+// the y fraction; then the loop to the close.
+template <class P>
+void screen_right_from_step(Here<P>& R) {
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    for (;;) {
+        R.block(4);
+        const uint32_t f = uint32_t(R.local(Y_FRAC)) + cpu_regs.SI;
+        R.set_local(Y_FRAC, uint16_t(f));
+        if (f >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+        R.block(6);
+        screen_plot(R);
+        screen_right();
+        R.pass(P::Rid::gfx_draw_line_screen_step_ega);
+    }
+    screen_close(R);
+}
+
+// The off-screen cases (table at CS:493D); also codes 10 to 19 on the
+// screen, the two tables lying back to back.
+template <class P>
+void off_screen_case(Here<P>& R, uint16_t code) {
+    switch (code) {
+    case 0:
+    case 1:
+        R.block(6);
+        R.call_far(P::Rid::gfx_fill_rect_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::count),
+                   uint16_t(1), rec(line_rec::colour));
+        return exit(R);
+    case 9:
+        R.block(5);
+        R.call_far(P::Rid::gfx_put_pixel_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::colour));
+        return exit(R);
+    case 2: {
+        R.block(8);
+        cpu_regs.CX = rec(line_rec::count);
+        cpu_regs.DX = rec(line_rec::colour);
+        pixel_at(R, row(R, rec(line_rec::start_y)));
+        const uint16_t stride = ctx(R, draw_ctx::row_stride);
+        for (;;) {
+            planes(R);
+            R.block(5);
+            set_hi(cpu_regs.DX, 8);
+            cpu_regs.BX = 6;
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll();
+        }
+        return exit(R);
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        R.block(6);
+        cpu_regs.CX = rec(line_rec::count);
+        cpu_regs.BX = uint16_t(rec(line_rec::start_y) * 2 + ctx(R, draw_ctx::row_table));
+        R.set_local(ROW_AT, cpu_regs.BX);
+        cpu_regs.DX = rec(line_rec::colour);
+        return steep(R, code);
+    default:  // 7, 8
+        R.block(3);
+        cpu_regs.CX = rec(line_rec::count);
+        cpu_regs.DX = rec(line_rec::colour);
+        R.block(8);
+        pixel_at(R, row(R, R.local(Y_INT)));
+        plane(R);
+        set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
+        if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
+        return shallow_from_plane_step(R, code);
+    }
+}
+
+}  // namespace gfx_line_ega_detail
+
+template <class P>
+void gfx_draw_line_ega() {
+    using namespace gfx_line_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_line_ega};
+    R.enter(LOCALS);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(14);
+    cpu_regs.SI = R.arg(0);
+    const uint32_t x = uint32_t(rec(line_rec::frac_x)) + 0x8000;
+    R.set_local(X_FRAC, uint16_t(x));
+    R.set_local(X_INT, uint16_t(rec(line_rec::start_x) + (x >> 16)));
+    const uint32_t y = uint32_t(rec(line_rec::frac_y)) + 0x8000;
+    R.set_local(Y_FRAC, uint16_t(y));
+    R.set_local(Y_INT, uint16_t(rec(line_rec::start_y) + (y >> 16)));
+    const uint16_t code = rec(line_rec::direction);
+    if (!on_screen(R)) {
+        R.block(3);
+        if (code >= CODES) R.jump_table_out_of_range(code, Ip{OFF_SCREEN_TABLE_AT});
+        return off_screen_case(R, code);
+    }
+
+    // The screen: map mask 0Fh, write mode 2, the first pixel's byte and bit.
+    R.block(16);
+    cpu_regs.ES = SCREEN;
+    reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+    reg(R, GC, GC_MODE, WRITE_MODE_2);
+    const uint16_t xi = R.local(X_INT);
+    cpu_regs.DI = uint16_t(row(R, R.local(Y_INT)) + (xi >> 3));
+    cpu_regs.AX = uint16_t(R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (xi & 7))) << 8 | GC_BIT_MASK);
+    cpu_regs.DX = GC;
+    cpu_regs.CX = rec(line_rec::count);
+    set_lo(cpu_regs.BX, uint8_t(rec(line_rec::colour)));
+    if (code >= 2 * CODES) R.jump_table_out_of_range(code, Ip{SCREEN_TABLE_AT});
+    if (code >= CODES) return off_screen_case(R, uint16_t(code - CODES));
+    if (code <= 1 || code == 9) return off_screen_case(R, code);
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    const uint16_t slope = rec(line_rec::slope);
+    if (code == 8) {
+        R.block(6);
+        cpu_regs.SI = slope;
+        screen_plot(R);
+        screen_right();
+        R.pass(P::Rid::gfx_draw_line_screen_step_ega);
+        return screen_right_from_step(R);
+    }
+    if (code == 2) R.out16(cpu_regs.DX, cpu_regs.AX);
+    for (;;) {
+        R.block(6);
+        if (code == 2) {
+            set_hi(cpu_regs.BX, cpu_read_byte(SCREEN, cpu_regs.DI));
+            cpu_write_byte(SCREEN, cpu_regs.DI, lo(cpu_regs.BX));
+        } else {
+            screen_plot(R);
+        }
+        switch (code) {
+        case 2: cpu_regs.DI = uint16_t(cpu_regs.DI + stride); break;
+        case 3: cpu_regs.DI = uint16_t(cpu_regs.DI + stride), screen_left(); break;
+        case 4: cpu_regs.DI = uint16_t(cpu_regs.DI + stride), screen_right(); break;
+        case 5: {
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            const uint16_t f = R.local(X_FRAC);
+            R.set_local(X_FRAC, uint16_t(f - slope));
+            if (f < slope) screen_left();
+            break;
+        }
+        case 6: {
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            const uint32_t f = uint32_t(R.local(X_FRAC)) + slope;
+            R.set_local(X_FRAC, uint16_t(f));
+            if (f >> 16) screen_right();
+            break;
+        }
+        default: {  // 7
+            screen_left();
+            const uint32_t f = uint32_t(R.local(Y_FRAC)) + slope;
+            R.set_local(Y_FRAC, uint16_t(f));
+            if (f >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            break;
+        }
+        }
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    screen_close(R);
+}
+
+template <class P>
+void gfx_draw_line_steep_left_ega() {
+    using namespace gfx_line_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_line_steep_left_ega};
+    // One byte into the set-up's addition: the row table's base comes from
+    // the data segment's word at the context's offset, not the context.
+    R.block(3);
+    cpu_regs.BX = uint16_t(cpu_regs.BX + R.ds_word(uint16_t(P::cs::ctx_current + draw_ctx::row_table)));
+    R.set_local(ROW_AT, cpu_regs.BX);
+    cpu_regs.DX = rec(line_rec::colour);
+    steep(R, 5);
+}
+
+template <class P>
+void gfx_draw_line_stop_ega() {
+    Here<P> R{P::Rid::gfx_draw_line_stop_ega};
+    // The displacement byte of a jump: no instruction of the program starts
+    // here. Reaching it is the stop for code not translated.
+    R.block(7);
+    cpu_ip = R.entry;
+    cpu_untranslated_instruction();
+}
+
+template <class P>
+void gfx_draw_line_next_plane_ega() {
+    Here<P> R{P::Rid::gfx_draw_line_next_plane_ega};
+    gfx_line_ega_detail::shallow_from_plane_step(R, 7);
+}
+
+template <class P>
+void gfx_draw_line_screen_step_ega() {
+    Here<P> R{P::Rid::gfx_draw_line_screen_step_ega};
+    gfx_line_ega_detail::screen_right_from_step(R);
+}

@@ -1,0 +1,559 @@
+// The EGA program's pixels and rectangles (see gfx_rect_ega.h).
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_rect_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_rect_ega_detail {
+
+using namespace ega_planar;
+
+// The rectangles' frame: BP, SI, DI, then four words.
+constexpr uint16_t LOCALS = 8;
+constexpr int START = -6;   // the top-left byte: row[y] + left column
+constexpr int STEP = -8;    // row stride - (right column - left column)
+constexpr int MIDDLE = -10; // whole bytes between the edge bytes
+constexpr int LEFT = -12;   // left column
+enum Arg { X, Y, WIDTH, HEIGHT, COLOUR };
+constexpr int COLOUR_BYTE = 6 + 2 * COLOUR;  // [BP+14]
+
+template <class P>
+void open(Here<P>& R) {
+    R.enter_saving(LOCALS, Reg::SI, Reg::DI);
+}
+template <class P>
+void close(Here<P>& R) {
+    R.block(4);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+// The clip of the clipped entries: whole byte columns and rows, the trimmed
+// rectangle stored back into the argument words. False: nothing is left.
+template <class P>
+bool clip(Here<P>& R) {
+    R.block(6);
+    const int16_t left = int16_t(ctx(R, draw_ctx::clip_x_min) << 3);
+    if (left > s16(R.arg(X))) {
+        R.block(5);
+        R.set_arg(WIDTH, uint16_t(R.arg(WIDTH) - (left - s16(R.arg(X)))));
+        R.set_arg(X, uint16_t(left));
+        if (s16(R.arg(WIDTH)) <= 0) return false;
+    }
+    R.block(6);
+    const int16_t right = int16_t(ctx(R, draw_ctx::clip_x_max) << 3);
+    const int16_t over = int16_t(R.arg(X) + R.arg(WIDTH) - right);
+    if (over > 0) {
+        R.block(3);
+        R.set_arg(WIDTH, uint16_t(R.arg(WIDTH) - over));
+        if (s16(R.arg(WIDTH)) <= 0) return false;
+    }
+    R.block(5);
+    const int16_t top = s16(ctx(R, draw_ctx::clip_y_min));
+    if (top > s16(R.arg(Y))) {
+        R.block(5);
+        R.set_arg(HEIGHT, uint16_t(R.arg(HEIGHT) - (top - s16(R.arg(Y)))));
+        R.set_arg(Y, uint16_t(top));
+        if (s16(R.arg(HEIGHT)) <= 0) return false;
+    }
+    R.block(6);
+    const int16_t below = int16_t(R.arg(Y) + R.arg(HEIGHT) - ctx(R, draw_ctx::clip_y_max));
+    if (below > 0) {
+        R.block(3);
+        R.set_arg(HEIGHT, uint16_t(R.arg(HEIGHT) - below));
+        if (s16(R.arg(HEIGHT)) <= 0) return false;
+    }
+    return true;
+}
+
+// The set-up every rectangle shares: ES the plane 0 segment, DH and DL the
+// edge masks from the given tables, CX the columns after the first, the
+// start, step and left column in the frame. False: no width or no height.
+template <class P>
+bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks) {
+    R.block(3);
+    cpu_regs.DF = 0;
+    if (s16(R.arg(WIDTH)) <= 0 || s16(R.arg(HEIGHT)) <= 0) return false;
+    R.block(22);
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    const uint16_t x = R.arg(X);
+    const uint16_t left = uint16_t(s16(x) >> 3);
+    R.set_local(LEFT, left);
+    const uint16_t last = uint16_t(x + R.arg(WIDTH) - 1);
+    cpu_regs.DX = uint16_t(R.ds_byte(uint16_t(left_masks + (x & 7))) << 8 |
+                           R.ds_byte(uint16_t(right_masks + (last & 7))));
+    cpu_regs.CX = uint16_t((s16(last) >> 3) - s16(left));
+    R.set_local(START, uint16_t(row(R, R.arg(Y)) + left));
+    R.set_local(STEP, uint16_t(ctx(R, draw_ctx::row_stride) - cpu_regs.CX));
+    return true;
+}
+
+// A screen column: height rows from DI down by the stride, each byte read
+// (the latches) and written with the colour. The count runs as LOOP does.
+template <class P>
+void column(Here<P>& R, uint8_t mask, uint16_t at) {
+    R.block(3);
+    reg(R, GC, GC_BIT_MASK, mask);
+    cpu_regs.DI = at;
+    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    cpu_regs.CX = R.arg(HEIGHT);
+    for (;;) {
+        R.block(4);
+        latch_write(cpu_regs.DI, colour);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+}
+
+// The screen passes after the mode and function are set: the edge columns
+// with their masks, then the middle rows under a full mask.
+template <class P>
+void screen_passes(Here<P>& R) {
+    const uint8_t left = hi(cpu_regs.DX), right = lo(cpu_regs.DX);
+    cpu_regs.BX = cpu_regs.DX;
+    const uint16_t n = uint16_t(cpu_regs.CX - 1);
+    R.set_local(MIDDLE, n);
+    const uint16_t start = R.local(START);
+    if (s16(n) < 0) return column(R, uint8_t(left & right), start);
+    column(R, left, start);
+    if (n == 0) return column(R, right, uint16_t(start + 1));
+    column(R, right, uint16_t(start + n + 1));
+    R.block(4);
+    reg(R, GC, GC_BIT_MASK, 0xFF);
+    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    const uint16_t next = uint16_t(R.local(STEP) + 1);
+    cpu_regs.DI = uint16_t(start + 1);
+    uint16_t rows = R.arg(HEIGHT);
+    for (;;) {
+        cpu_regs.CX = n;
+        for (;;) {
+            R.block(3);
+            latch_write(cpu_regs.DI, colour);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll();
+        }
+        R.block(3);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + next);
+        rows = uint16_t(rows - 1);
+        if (s16(rows) <= 0) break;
+        R.poll();
+    }
+}
+
+// Bit mask FFh, then the function (when the routine set one), then write
+// mode 0.
+template <class P>
+void screen_close(Here<P>& R, bool function) {
+    R.block(3);
+    reg(R, GC, GC_BIT_MASK, 0xFF);
+    if (function) reg(R, GC, GC_ROTATE, 0);
+    reg(R, GC, GC_MODE, 0);
+}
+
+// What an off-screen rectangle does to a plane byte under a mask.
+enum class Op { AND, OR, XOR };
+inline uint8_t apply(Op op, bool bit, uint8_t byte, uint8_t mask) {
+    switch (op) {
+    case Op::AND: return bit ? byte : uint8_t(byte & ~mask);
+    case Op::OR: return bit ? uint8_t(byte | mask) : byte;
+    case Op::XOR: break;
+    }
+    return bit ? uint8_t(byte ^ mask) : byte;
+}
+// Whether the plane's colour bit writes nothing (the rows are only walked).
+inline bool idle(Op op, bool bit) { return op == Op::AND ? bit : !bit; }
+
+// The AND, OR and XOR rectangles off the screen: per present plane, the
+// plane's colour bit chooses what the rectangle's bits become.
+template <class P>
+void planes(Here<P>& R, Op op) {
+    const uint8_t left = hi(cpu_regs.DX), right = lo(cpu_regs.DX);
+    const uint16_t n = uint16_t(cpu_regs.CX - 1);
+    R.set_local(MIDDLE, n);
+    const bool wide = s16(n) > 0;
+    uint8_t colour = uint8_t(R.arg(COLOUR));
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    for (uint16_t p = 0; p < PLANES; p++) {
+        R.block(4);
+        const uint16_t seg = ctx(R, plane_segment(p));
+        if (wide && op != Op::XOR) colour = R.byte_at(cpu_regs.SS, uint16_t(cpu_regs.BP + COLOUR_BYTE));
+        const bool bit = (colour & 1) != 0;
+        if (seg != 0 && !(op == Op::XOR && !bit)) {
+            cpu_regs.ES = seg;
+            cpu_regs.DI = R.local(START);
+            uint16_t rows = R.arg(HEIGHT);
+            auto at = [&](uint16_t off, uint8_t mask) {
+                if (!idle(op, bit)) R.set_byte_at(seg, off, apply(op, bit, R.byte_at(seg, off), mask));
+            };
+            for (;;) {
+                R.block(5);
+                if (s16(n) < 0) {
+                    at(cpu_regs.DI, uint8_t(left & right));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+                } else {
+                    at(cpu_regs.DI, left);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    for (uint16_t k = 0; wide && k < n; k++) {
+                        R.block(2);
+                        at(cpu_regs.DI, 0xFF);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    }
+                    at(cpu_regs.DI, right);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(STEP));
+                }
+                rows = uint16_t(rows - 1);
+                if (s16(rows) <= 0) break;
+                R.poll();
+            }
+        }
+        if (wide && op != Op::XOR)
+            R.set_byte_at(cpu_regs.SS, uint16_t(cpu_regs.BP + COLOUR_BYTE), uint8_t(colour >> 1));
+        colour = uint8_t(colour >> 1);
+        if (p + 1 < PLANES) R.poll();
+    }
+}
+
+// The body of the AND, OR and XOR rectangles from the common checks on.
+template <class P>
+void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8_t function) {
+    if (!set_up(R, left_masks, right_masks)) return close(R);
+    if (on_screen(R)) {
+        R.block(4);
+        reg(R, GC, GC_MODE, WRITE_MODE_2);
+        reg(R, GC, GC_ROTATE, function);
+        reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
+        screen_passes(R);
+        screen_close(R, true);
+    } else {
+        planes(R, op);
+    }
+    close(R);
+}
+
+// One pixel: the bit of pixel `bit` of the byte at `off` takes the colour.
+template <class P>
+void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
+    if (on_screen(R)) {
+        R.block(10);
+        reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
+        reg(R, GC, GC_BIT_MASK, bit);
+        reg(R, GC, GC_MODE, WRITE_MODE_2);
+        latch_write(off, colour);
+        reg(R, GC, GC_BIT_MASK, 0xFF);
+        reg(R, GC, GC_MODE, 0);
+        return;
+    }
+    for (uint16_t p = 0; p < PLANES; p++) {
+        R.block(5);
+        const uint16_t seg = ctx(R, plane_segment(p));
+        if (seg != 0) {
+            const uint8_t b = R.byte_at(seg, off);
+            R.set_byte_at(seg, off, (colour & 1) ? uint8_t(b | bit) : uint8_t(b & ~bit));
+        }
+        colour = uint8_t(colour >> 1);
+    }
+}
+
+// DEC AH with the flags it sets (the carry kept).
+inline void dec_ah() {
+    const uint8_t cf = cpu_regs.CF;
+    set_hi(cpu_regs.AX, uint8_t(kit_sub8(hi(cpu_regs.AX), 1)));
+    cpu_regs.CF = cf;
+}
+
+// The fill's plane loop for two columns a row, from the loop's top (AL the
+// running colour, AH the planes left, SI the plane's segment word, BX the
+// step), through its test at 4E7C to the exit.
+template <class P>
+void narrow_planes(Here<P>& R);
+
+// The test that closes that loop: greater goes on with the next plane.
+template <class P>
+void narrow_test(Here<P>& R) {
+    R.pass(P::Rid::gfx_fill_rect_narrow_next_plane_ega);
+    R.block(1);
+    if (cpu_regs.ZF == 0 && cpu_regs.SF == cpu_regs.OF) {
+        R.poll();
+        return narrow_planes(R);
+    }
+    close(R);
+}
+
+template <class P>
+void narrow_planes(Here<P>& R) {
+    R.block(3);
+    const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
+    if (seg != 0) {
+        R.block(5);
+        cpu_regs.ES = seg;
+        cpu_regs.DI = R.local(START);
+        cpu_regs.CX = R.arg(HEIGHT);
+        const bool set = (cpu_regs.AX & 1) != 0;
+        if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
+        for (;;) {
+            R.block(5);
+            const uint8_t a = R.byte_at(seg, cpu_regs.DI);
+            R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(a | hi(cpu_regs.DX)) : uint8_t(a & hi(cpu_regs.DX)));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            const uint8_t b = R.byte_at(seg, cpu_regs.DI);
+            R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(b | lo(cpu_regs.DX)) : uint8_t(b & lo(cpu_regs.DX)));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.BX);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll();
+        }
+        if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
+    }
+    R.block(3);
+    set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) >> 1));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+    dec_ah();
+    narrow_test(R);
+}
+
+// The fill's plane loop for three or more columns a row (4E91 on): SI the
+// first plane's segment word, the colour tested and shifted in its slot.
+template <class P>
+void wide_planes(Here<P>& R) {
+    R.block(1);
+    set_hi(cpu_regs.AX, 4);
+    const uint16_t colour_at = uint16_t(cpu_regs.BP + COLOUR_BYTE);
+    for (;;) {
+        R.block(3);
+        const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
+        if (seg != 0) {
+            R.block(5);
+            cpu_regs.ES = seg;
+            cpu_regs.DI = R.local(START);
+            cpu_regs.BX = R.arg(HEIGHT);
+            const bool set = (R.byte_at(cpu_regs.SS, colour_at) & 1) != 0;
+            if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
+            set_lo(cpu_regs.AX, set ? 0xFF : 0x00);
+            for (;;) {
+                R.block(8);
+                const uint8_t a = R.byte_at(seg, cpu_regs.DI);
+                R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(a | hi(cpu_regs.DX)) : uint8_t(a & hi(cpu_regs.DX)));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                cpu_regs.CX = R.local(MIDDLE);
+                R.rep_stosb();
+                const uint8_t b = R.byte_at(seg, cpu_regs.DI);
+                R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(b | lo(cpu_regs.DX)) : uint8_t(b & lo(cpu_regs.DX)));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(STEP));
+                cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
+                if (s16(cpu_regs.BX) <= 0) break;
+                R.poll();
+            }
+            if (!set) cpu_regs.DX = uint16_t(~cpu_regs.DX);
+        }
+        R.block(4);
+        R.set_byte_at(cpu_regs.SS, colour_at, uint8_t(R.byte_at(cpu_regs.SS, colour_at) >> 1));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        dec_ah();
+        if (hi(cpu_regs.AX) == 0) break;
+        R.poll();
+    }
+    close(R);
+}
+
+// The fill's screen stage (4EE3 on): write mode 2, the passes, the close.
+template <class P>
+void fill_stage(Here<P>& R) {
+    R.block(4);
+    reg(R, GC, GC_MODE, WRITE_MODE_2);
+    reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
+    screen_passes(R);
+    screen_close(R, false);
+    close(R);
+}
+
+// The fill's body from the common checks on.
+template <class P>
+void fill_body(Here<P>& R) {
+    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks)) return close(R);
+    if (on_screen(R)) {
+        R.pass(P::Rid::gfx_fill_rect_planar_ega);
+        return fill_stage(R);
+    }
+    R.block(3);
+    R.set_local(MIDDLE, uint16_t(cpu_regs.CX - 1));
+    cpu_regs.SI = uint16_t(P::cs::ctx_current + draw_ctx::target_segment);
+    if (cpu_regs.CX == 0) {
+        // One column: the masks combined, the colour in a register.
+        const uint8_t mask = uint8_t(hi(cpu_regs.DX) & lo(cpu_regs.DX));
+        uint8_t colour = uint8_t(R.arg(COLOUR));
+        const uint16_t stride = ctx(R, draw_ctx::row_stride);
+        for (uint16_t p = 0; p < PLANES; p++) {
+            R.block(4);
+            const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
+            if (seg != 0) {
+                cpu_regs.ES = seg;
+                cpu_regs.DI = R.local(START);
+                cpu_regs.CX = R.arg(HEIGHT);
+                for (;;) {
+                    R.block(4);
+                    const uint8_t b = R.byte_at(seg, cpu_regs.DI);
+                    R.set_byte_at(seg, cpu_regs.DI, (colour & 1) ? uint8_t(b | mask) : uint8_t(b & ~mask));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+                    cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                    if (cpu_regs.CX == 0) break;
+                    R.poll();
+                }
+            }
+            colour = uint8_t(colour >> 1);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+            if (p + 1 < PLANES) R.poll();
+        }
+        return close(R);
+    }
+    if (cpu_regs.CX == 1) {
+        R.block(3);
+        cpu_regs.AX = uint16_t(4 << 8 | uint8_t(R.arg(COLOUR)));
+        cpu_regs.BX = R.local(STEP);
+        return narrow_planes(R);
+    }
+    R.pass(P::Rid::gfx_fill_rect_buffer_planes_ega);
+    wide_planes(R);
+}
+
+}  // namespace gfx_rect_ega_detail
+
+template <class P>
+void gfx_put_pixel_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_put_pixel_ega};
+    R.enter(0);
+    R.block(10);
+    const uint16_t x = R.arg(0);
+    const uint16_t off = uint16_t(row(R, R.arg(1)) + (x >> 3));
+    put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_put_pixel_clipped_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_put_pixel_clipped_ega};
+    R.enter(0);
+    R.block(6);
+    const int16_t x = s16(R.arg(0)), y = s16(R.arg(1));
+    if (y < s16(ctx(R, draw_ctx::clip_y_min)) || y >= s16(ctx(R, draw_ctx::clip_y_max))) return R.leave_ret_far();
+    R.block(5);
+    const int16_t column = int16_t(x >> 3);
+    if (column < s16(ctx(R, draw_ctx::clip_x_min)) || column >= s16(ctx(R, draw_ctx::clip_x_max)))
+        return R.leave_ret_far();
+    R.block(6);
+    const uint16_t off = uint16_t(row(R, uint16_t(y)) + uint16_t(column));
+    put_pixel(R, off, R.ds_byte(uint16_t(P::ds::gfx_pixel_bits + (x & 7))), uint8_t(R.arg(2)));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_fill_rect_clipped_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_fill_rect_clipped_ega};
+    open(R);
+    if (!clip(R)) return close(R);
+    fill_body(R);
+}
+
+template <class P>
+void gfx_fill_rect_third_entry_ega() {
+    Here<P> R{P::Rid::gfx_fill_rect_third_entry_ega};
+    // Inside an instruction of the clipped entry's clip: no code of the
+    // program comes here. Reaching it is the stop for code not translated.
+    R.block(1);
+    cpu_ip = R.entry;
+    cpu_untranslated_instruction();
+}
+
+template <class P>
+void gfx_fill_rect_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_fill_rect_ega};
+    open(R);
+    fill_body(R);
+}
+
+template <class P>
+void gfx_fill_rect_narrow_next_plane_ega() {
+    Here<P> R{P::Rid::gfx_fill_rect_narrow_next_plane_ega};
+    R.block(1);
+    if (cpu_regs.ZF == 0 && cpu_regs.SF == cpu_regs.OF) {
+        R.poll();
+        return gfx_rect_ega_detail::narrow_planes(R);
+    }
+    gfx_rect_ega_detail::close(R);
+}
+
+template <class P>
+void gfx_fill_rect_buffer_planes_ega() {
+    Here<P> R{P::Rid::gfx_fill_rect_buffer_planes_ega};
+    gfx_rect_ega_detail::wide_planes(R);
+}
+
+template <class P>
+void gfx_fill_rect_planar_ega() {
+    Here<P> R{P::Rid::gfx_fill_rect_planar_ega};
+    gfx_rect_ega_detail::fill_stage(R);
+}
+
+template <class P>
+void gfx_and_rect_clipped_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rect_clipped_ega};
+    open(R);
+    if (!clip(R)) return close(R);
+    combine(R, Op::AND, P::ds::and_fill_left_masks, P::ds::and_fill_right_masks, FUNCTION_AND);
+}
+
+template <class P>
+void gfx_and_colour_rect_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_and_colour_rect_ega};
+    open(R);
+    combine(R, Op::AND, P::ds::and_fill_left_masks, P::ds::and_fill_right_masks, FUNCTION_AND);
+}
+
+template <class P>
+void gfx_or_rect_clipped_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_or_rect_clipped_ega};
+    open(R);
+    if (!clip(R)) return close(R);
+    combine(R, Op::OR, P::ds::or_fill_left_masks, P::ds::or_fill_right_masks, FUNCTION_OR);
+}
+
+template <class P>
+void gfx_or_colour_rect_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_or_colour_rect_ega};
+    open(R);
+    combine(R, Op::OR, P::ds::or_fill_left_masks, P::ds::or_fill_right_masks, FUNCTION_OR);
+}
+
+template <class P>
+void gfx_xor_rect_clipped_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_xor_rect_clipped_ega};
+    open(R);
+    if (!clip(R)) return close(R);
+    combine(R, Op::XOR, P::ds::xor_left_masks, P::ds::xor_right_masks, FUNCTION_XOR);
+}
+
+template <class P>
+void gfx_xor_rect_ega() {
+    using namespace gfx_rect_ega_detail;
+    Here<P> R{P::Rid::gfx_xor_rect_ega};
+    open(R);
+    combine(R, Op::XOR, P::ds::xor_left_masks, P::ds::xor_right_masks, FUNCTION_XOR);
+}

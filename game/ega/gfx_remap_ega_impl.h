@@ -1,0 +1,291 @@
+// The EGA program's remapped run-length bitmap (see gfx_remap_ega.h).
+#pragma once
+
+#include <utility>
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_remap_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_remap_ega_detail {
+
+using namespace ega_planar;
+
+constexpr uint16_t LOCALS = 0x1A;
+constexpr int COLUMN = -2, Y = -4, WIDTH = -8, REST = -10, ROW_AT = -12, POS = -14, FIRST_POS = -16, PHASE = -18,
+              STREAM = -20, LEFT_OVER = -22;
+constexpr uint16_t H_WIDTH = 0, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_DATA = 16;
+constexpr uint16_t PHASE_BIT = 0x10;
+constexpr uint8_t TRANSPARENT = 0xFF;
+
+template <class P>
+void open(Here<P>& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(4);
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.SI = R.arg(0);
+}
+
+// The mask of k pixels from position p inside one byte (p + k < 8), from
+// the data segment's triangular table; 02h for one pixel at position 6.
+template <class P>
+uint8_t part_mask(const Here<P>& R, int p, int k) {
+    if (p == 6) return 0x02;
+    const uint16_t row_start = uint16_t(P::ds::gfx_remap_part_masks + 8 * p - p * (p - 1) / 2);
+    return R.byte_at(cpu_regs.SS, uint16_t(row_start + k));
+}
+
+// One byte of a run under mask m: one colour (BL), or two (BL on the even
+// pixels, BH on the odd ones), each write after a latch read unless a
+// whole one-colour byte.
+template <class P>
+void run_byte(Here<P>& R, uint8_t m, bool two, bool whole) {
+    const uint8_t c0 = lo(cpu_regs.BX), c1 = hi(cpu_regs.BX);
+    if (!two) {
+        R.block(whole ? 9 : 8);
+        reg(R, GC, GC_BIT_MASK, m);
+        if (whole) {
+            cpu_write_byte(SCREEN, cpu_regs.DI, c0);
+        } else {
+            latch_write(cpu_regs.DI, c0);
+        }
+        return;
+    }
+    R.block(14);
+    reg(R, GC, GC_BIT_MASK, uint8_t(m & 0xAA));
+    latch_write(cpu_regs.DI, c0);
+    reg(R, GC, GC_BIT_MASK, uint8_t(m & 0x55));
+    latch_write(cpu_regs.DI, c1);
+}
+
+// A run's part of k pixels from position p; DI is left on the byte of the
+// pixel after it.
+template <class P>
+void run_part(Here<P>& R, int k, int p) {
+    const bool two = lo(cpu_regs.BX) != hi(cpu_regs.BX);
+    if (p > 0) {
+        if (k >= 8 - p) {
+            run_byte(R, uint8_t(0xFF >> p), two, false);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            k -= 8 - p;
+            if (k == 0) return;
+        } else {
+            run_byte(R, part_mask(R, p, k), two, false);
+            return;
+        }
+    }
+    while (k >= 8) {
+        run_byte(R, 0xFF, two, true);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        k -= 8;
+        R.poll();
+    }
+    if (k > 0) run_byte(R, part_mask(R, 0, k), two, false);
+}
+
+// The next row: its row-table word, the phase flipped, the row's first
+// position and all of its width.
+template <class P>
+void next_row(Here<P>& R) {
+    R.block(8);
+    R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
+    R.set_local(PHASE, uint16_t(R.local(PHASE) ^ PHASE_BIT));
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+    R.set_local(POS, R.local(FIRST_POS));
+    R.set_local(REST, R.local(WIDTH));
+}
+
+// The part of n pixels that fits the row: k, with the rest of the row and
+// the position after it, or what is left over for the next row. `within`
+// tells whether a part equal to the rest still counts as inside the row.
+template <class P>
+int split(Here<P>& R, uint16_t n, bool literal) {
+    const uint16_t rest = R.local(REST);
+    const int p = R.local(POS) / 2;
+    if (literal ? n <= rest : n < rest) {
+        R.set_local(LEFT_OVER, 0);
+        R.set_local(REST, uint16_t(rest - n));
+        R.set_local(POS, uint16_t(2 * ((p + n) & 7)));
+        return n;
+    }
+    R.set_local(LEFT_OVER, uint16_t(n - rest));
+    R.set_local(REST, 0);
+    return rest;
+}
+
+// The shared body (82BF on).
+template <class P>
+void body(Here<P>& R) {
+    R.block(20);
+    const uint16_t bitmap = cpu_regs.SI;
+    const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+    R.set_local(WIDTH, width);
+    R.set_local(REST, width);
+    const uint16_t x = R.local(COLUMN);
+    R.set_local(PHASE, ((R.word_at(cpu_regs.DS, uint16_t(bitmap + H_Y)) ^ x) & 1) ? PHASE_BIT : 0);
+    R.set_local(COLUMN, uint16_t(s16(x) >> 3));
+    R.set_local(FIRST_POS, uint16_t(2 * (x & 7)));
+    R.set_local(POS, uint16_t(2 * (x & 7)));
+    R.set_local(STREAM, uint16_t(bitmap + H_DATA));
+    cpu_regs.SI = R.local(STREAM);
+    cpu_regs.DF = 0;
+    R.set_local(ROW_AT, uint16_t(ctx(R, draw_ctx::row_table) + 2 * R.local(Y)));
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+    reg(R, GC, GC_MODE, WRITE_MODE_2);
+    cpu_regs.DX = GC;
+    for (;;) {
+        R.block(3);
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (b == 0) break;
+        if (b < 0x80) {
+            uint16_t n = b;
+            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            if (v == TRANSPARENT) {
+                // Passed over: the position moves on, across rows if need be.
+                R.block(8);
+                int16_t left = int16_t(s16(R.local(REST)) - n);
+                R.set_local(REST, uint16_t(left));
+                if (left > 0) {
+                    const int q = R.local(POS) / 2 + n;
+                    R.set_local(POS, uint16_t(2 * (q & 7)));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
+                } else {
+                    while (left <= 0) {
+                        R.block(4);
+                        R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
+                        R.set_local(PHASE, uint16_t(R.local(PHASE) ^ PHASE_BIT));
+                        left = int16_t(left + width);
+                        R.poll();
+                    }
+                    R.set_local(REST, uint16_t(left));
+                    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
+                    const int q = R.local(FIRST_POS) / 2 + (width - left);
+                    R.set_local(POS, uint16_t(2 * (q & 7)));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
+                }
+                R.poll();
+                continue;
+            }
+            R.block(8);
+            R.set_local(STREAM, cpu_regs.SI);
+            cpu_regs.BX = uint16_t(R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_low + v)) << 8 |
+                                   R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_high + v)));
+            if (R.local(PHASE) == PHASE_BIT) cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
+            for (;;) {
+                const int p = R.local(POS) / 2;
+                const int k = split(R, n, false);
+                run_part(R, k, p);
+                if (R.local(REST) != 0) break;
+                next_row(R);
+                cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
+                n = R.local(LEFT_OVER);
+                if (n == 0) break;
+                R.poll();
+            }
+            cpu_regs.SI = R.local(STREAM);
+        } else {
+            uint16_t n = uint16_t(256 - b);
+            for (;;) {
+                int p = R.local(POS) / 2;
+                const int f = R.local(PHASE) / PHASE_BIT;
+                const int k = split(R, n, true);
+                for (int i = 0; i < k; i++) {
+                    R.block(p == 7 ? 11 : 9);
+                    const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                    reg(R, GC, GC_BIT_MASK, uint8_t(0x80 >> p));
+                    const uint16_t table = ((p + f) & 1) ? P::ds::dither_table_low : P::ds::dither_table_high;
+                    latch_write(cpu_regs.DI, R.byte_at(cpu_regs.SS, uint16_t(table + v)));
+                    if (p == 7) {
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        p = 0;
+                    } else {
+                        p++;
+                    }
+                    R.poll();
+                }
+                if (R.local(REST) != 0) break;
+                next_row(R);
+                n = R.local(LEFT_OVER);
+                if (n == 0) break;
+            }
+        }
+        R.poll();
+    }
+    R.block(6);
+    reg(R, GC, GC_BIT_MASK, 0xFF);
+    reg(R, GC, GC_MODE, 0);
+    cpu_regs.AX = 0x0005;
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+}  // namespace gfx_remap_ega_detail
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_anchored_ega() {
+    using namespace gfx_remap_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_ega};
+    open(R);
+    R.block(6);
+    R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
+    R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
+    body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_at_ega() {
+    using namespace gfx_remap_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_at_ega};
+    open(R);
+    R.block(4);
+    R.set_local(COLUMN, R.arg(2));
+    R.set_local(Y, R.arg(3));
+    body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_remapped_ega() {
+    using namespace gfx_remap_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_ega};
+    open(R);
+    R.block(4);
+    R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
+    R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
+    body(R);
+}
+
+template <class P>
+void gfx_set_dither_tables_ega() {
+    Here<P> R{P::Rid::gfx_set_dither_tables_ega};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    R.block(7);
+    cpu_regs.SI = R.arg(0);
+    cpu_regs.ES = R.arg(1);
+    cpu_regs.DF = 0;
+    cpu_regs.BX = 0;
+    cpu_regs.CX = 256;
+    for (;;) {
+        R.block(9);
+        const uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
+        cpu_regs.AX = uint16_t((b >> 4) << 8 | (b & 0x0F));
+        R.set_ds_byte(uint16_t(P::ds::dither_table_high + cpu_regs.BX), hi(cpu_regs.AX));
+        R.set_ds_byte(uint16_t(P::ds::dither_table_low + cpu_regs.BX), lo(cpu_regs.AX));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    R.block(2);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,622 @@
+// The EGA program's run-length bitmap (see gfx_rle_ega.h).
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_rle_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_rle_ega_detail {
+
+using namespace ega_planar;
+
+// The frame every entry builds (and the clipped bitmap's, which resumes).
+constexpr uint16_t LOCALS = 0x18;
+constexpr int COLUMN = -2, Y = -4, WIDTH = -6, HEIGHT = -8, STREAM = -0x0A, SKIP = -0x0C, START = -0x0E,
+              PASSES = -0x10, PASS_BYTE = -0x12, PLANES_LEFT = -0x18;
+// The header's words.
+constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_PASSES = 12, H_DATA = 16;
+constexpr uint16_t BOX_REQUEST = 0xF0F0;
+
+template <class P>
+void open(Here<P>& R) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(4);
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.SI = R.arg(0);
+}
+template <class P>
+void close(Here<P>& R) {
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// How a bitmap's bytes meet the surface: stored, ORed or ANDed; the box
+// routine; the plane-pick tables before the routine's first entry.
+enum class Op { STORE, OR, AND };
+struct Kind {
+    Op op;
+    uint8_t function;  // Graphics Controller function while drawing on the screen
+    uint16_t planes_left, plane_word;
+};
+template <class P>
+constexpr Kind STORE_KIND{Op::STORE, 0, P::cs::gfx_rle_planes_left, P::cs::gfx_rle_plane_word};
+template <class P>
+constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs::gfx_or_rle_plane_word};
+template <class P>
+constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word};
+
+// One produced byte at DI: read (the latches) and written on the screen,
+// stored or combined in a plane; then the walk moves on, the row counter in
+// DX where the skip is not 0.
+template <class P>
+void put(Here<P>& R, uint8_t v, bool screen, const Kind& kind) {
+    if (screen) {
+        latch_write(cpu_regs.DI, v);
+    } else if (kind.op == Op::STORE) {
+        cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
+    } else {
+        const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
+        cpu_write_byte(cpu_regs.ES, cpu_regs.DI, kind.op == Op::OR ? uint8_t(d | v) : uint8_t(d & v));
+    }
+    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+    const uint16_t skip = R.local(SKIP);
+    if (skip != 0) {
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (s16(cpu_regs.DX) <= 0) {
+            cpu_regs.DX = R.local(WIDTH);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+        }
+    }
+}
+
+// A run of CX bytes of the value at DS:SI.
+template <class P>
+void run(Here<P>& R, bool screen, const Kind& kind) {
+    const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    for (;;) {
+        R.block(5);
+        put(R, v, screen, kind);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) return;
+        R.poll();
+    }
+}
+
+// A literal string's bytes from DS:SI; `after_first` enters it after the
+// first byte's combine, at its advance (the AND loop's 43F8).
+template <class P>
+void literal(Here<P>& R, bool screen, const Kind& kind, bool after_first = false) {
+    for (;;) {
+        R.block(6);
+        if (after_first) {
+            after_first = false;
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            const uint16_t skip = R.local(SKIP);
+            if (skip != 0) {
+                cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+                if (s16(cpu_regs.DX) <= 0) {
+                    cpu_regs.DX = R.local(WIDTH);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+                }
+            }
+        } else {
+            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            put(R, v, screen, kind);
+        }
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) return;
+        R.poll();
+    }
+}
+
+// The codes of one pass from DS:SI to its 00h.
+template <class P>
+void codes(Here<P>& R, bool screen, const Kind& kind) {
+    for (;;) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (c == 0) return;
+        if (c < 0x80) {
+            if (kind.op == Op::AND && !screen && R.local(SKIP) != 0) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
+            cpu_regs.CX = c;
+            run(R, screen, kind);
+        } else {
+            cpu_regs.CX = uint16_t(256 - c);
+            literal(R, screen, kind);
+        }
+        R.poll();
+    }
+}
+
+// Where the plane loop is entered: a pass's start, a plane's start, inside
+// a pass's codes (after a run or a literal string the entry finished).
+enum class Stage { PASS, PLANE, CODES };
+
+// The off-screen walk: each pass's codes once for every plane it names,
+// the row counter (DX) running on from plane to plane; then the exit.
+template <class P>
+void planes(Here<P>& R, const Kind& kind, Stage stage) {
+    for (;;) {
+        if (stage == Stage::PASS) {
+            R.block(5);
+            R.set_local(STREAM, cpu_regs.SI);
+            R.set_local_byte(PLANES_LEFT, R.byte_at(cpu_regs.DS, R.local(PASS_BYTE)));
+            stage = Stage::PLANE;
+        }
+        if (stage == Stage::PLANE) {
+            R.block(8);
+            const uint8_t m = uint8_t(R.local_byte(PLANES_LEFT) & 0x0F);
+            if (m == 0) {
+                R.block(4);
+                R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
+                R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+                if (s16(R.local(PASSES)) <= 0) return close(R);
+                R.poll();
+                stage = Stage::PASS;
+                continue;
+            }
+            cpu_regs.SI = R.local(STREAM);
+            R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
+            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
+            cpu_regs.DI = R.local(START);
+        }
+        codes(R, false, kind);
+        R.poll();
+        stage = Stage::PLANE;
+    }
+}
+
+// The screen walk from the pass byte at BX and the codes at SI: one Map
+// Mask a pass; `tested` enters at the zero test of the first pass with its
+// flags and mask in AH (the AND loop's 446C). Then the function select back
+// to replace for the combining kinds, and the exit.
+template <class P>
+void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
+    const bool rows = R.local(SKIP) != 0;
+    for (;;) {
+        R.block(5);
+        uint8_t m;
+        if (tested) {
+            tested = false;
+            m = cpu_regs.ZF ? 0 : uint8_t(hi(cpu_regs.AX) & 0x0F);
+        } else {
+            m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
+            if (kind.op == Op::AND && rows) R.pass(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
+        }
+        if (m == 0) break;
+        reg(R, SEQ, SEQ_MAP_MASK, m);
+        cpu_regs.DI = R.local(START);
+        cpu_regs.DX = R.local(WIDTH);
+        codes(R, true, kind);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (s16(R.local(PASSES)) <= 0) break;
+        R.poll();
+    }
+    if (kind.op != Op::STORE) {
+        R.block(2);
+        reg(R, GC, GC_ROTATE, 0);
+    }
+    close(R);
+}
+
+// The screen path's start: the stream, the screen, the first pass byte.
+template <class P>
+void screen_start(Here<P>& R, const Kind& kind) {
+    R.block(4);
+    cpu_regs.SI = R.local(STREAM);
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    cpu_regs.BX = R.local(PASS_BYTE);
+    screen_passes(R, kind);
+}
+
+// The body from the resume point on: the start offset, then the passes.
+template <class P>
+void from_resume(Here<P>& R, const Kind& kind) {
+    R.block(6);
+    R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
+    if (on_screen(R)) {
+        if (kind.op != Op::STORE) {
+            R.block(2);
+            reg(R, GC, GC_ROTATE, kind.function);
+        }
+        if (kind.op == Op::AND)
+            R.pass(R.local(SKIP) != 0 ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
+        return screen_start(R, kind);
+    }
+    R.block(3);
+    cpu_regs.SI = R.local(STREAM);
+    cpu_regs.DX = R.local(WIDTH);
+    planes(R, kind, Stage::PASS);
+}
+
+// The body from its start: the box, the frame, then (the plain drawer)
+// the resume point.
+template <class P>
+void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
+    R.block(4);
+    cpu_regs.DF = 0;
+    const uint16_t bitmap = cpu_regs.SI;
+    const uint16_t request = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST);
+    if (request != 0) {
+        R.block(12);
+        const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+        const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+        cpu_regs.DS = cpu_regs.SS;
+        R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, uint16_t(request >> 12));
+        R.block(3);
+        cpu_regs.DS = R.arg(1);
+        cpu_regs.SI = R.arg(0);
+    }
+    R.block(14);
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
+    R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
+    R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
+    R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
+    R.set_local(WIDTH, w);
+    R.set_local(PASSES, 4);
+    R.set_local(SKIP, uint16_t(ctx(R, draw_ctx::row_stride) - w));
+    R.set_local(COLUMN, uint16_t(s16(R.local(COLUMN)) >> 3));
+    if (kind.op == Op::STORE) R.pass(P::Rid::gfx_draw_rle_bitmap_resume_ega);
+    from_resume(R, kind);
+}
+
+// The three ways to place a bitmap: a hot spot at a point, the corner at a
+// point, the header's position.
+enum class Place { HOT_SPOT, AT, HEADER };
+template <class P>
+void place(Here<P>& R, Place where) {
+    R.block(5);
+    switch (where) {
+    case Place::HOT_SPOT:
+        R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
+        R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
+        break;
+    case Place::AT:
+        R.set_local(COLUMN, R.arg(2));
+        R.set_local(Y, R.arg(3));
+        break;
+    case Place::HEADER:
+        R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
+        R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
+        break;
+    }
+}
+
+}  // namespace gfx_rle_ega_detail
+
+#define GFX_RLE_EGA_ENTRY(name, where, kind, box)          \
+    template <class P>                                      \
+    void name() {                                           \
+        using namespace gfx_rle_ega_detail;                 \
+        Here<P> R{P::Rid::name};                            \
+        open(R);                                            \
+        place(R, Place::where);                             \
+        body(R, kind<P>, P::Rid::box);                      \
+    }
+GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_hotspot_ega, HOT_SPOT, STORE_KIND, gfx_fill_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_at_ega, AT, STORE_KIND, gfx_fill_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_ega, HEADER, STORE_KIND, gfx_fill_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_or_rle_bitmap_hotspot_ega, HOT_SPOT, OR_KIND, gfx_or_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_or_rle_bitmap_at_ega, AT, OR_KIND, gfx_or_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_or_rle_bitmap_ega, HEADER, OR_KIND, gfx_or_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_and_rle_bitmap_hotspot_ega, HOT_SPOT, AND_KIND, gfx_and_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_and_rle_bitmap_at_ega, AT, AND_KIND, gfx_and_colour_rect_ega)
+GFX_RLE_EGA_ENTRY(gfx_and_rle_bitmap_ega, HEADER, AND_KIND, gfx_and_colour_rect_ega)
+#undef GFX_RLE_EGA_ENTRY
+
+template <class P>
+void gfx_draw_rle_bitmap_resume_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_resume_ega};
+    from_resume(R, STORE_KIND<P>);
+}
+
+namespace gfx_rle_ega_detail {
+
+constexpr int ROW_CUT = -0x14, TOP_CUT = -0x16;
+
+// The clipped walk of one pass (or one plane of a pass) from DS:SI into
+// `seg`: the top cut passed over first, each visible row's bytes stored,
+// the row cut passed over between rows. True: it ended at the pass's 00h;
+// false: the rows were used up (SI then stands on a code).
+template <class P>
+bool clipped_walk(Here<P>& R, uint16_t seg, bool screen) {
+    const uint16_t visible = R.local(WIDTH), skip = R.local(SKIP), row_cut = R.local(ROW_CUT);
+    uint16_t rows = R.local(HEIGHT), counter = visible, pass_over = R.local(TOP_CUT);
+    cpu_regs.DI = R.local(START);
+    // One produced byte; false when the rows are used up.
+    auto produce = [&](uint8_t v) {
+        if (pass_over != 0) {
+            pass_over = uint16_t(pass_over - 1);
+            return true;
+        }
+        if (screen) {
+            latch_write(cpu_regs.DI, v);
+        } else {
+            R.set_byte_at(seg, cpu_regs.DI, v);
+        }
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        counter = uint16_t(counter - 1);
+        if (counter != 0) return true;
+        rows = uint16_t(rows - 1);
+        if (rows == 0) return false;
+        cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+        pass_over = row_cut;
+        counter = visible;
+        return true;
+    };
+    for (;;) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (c == 0) return true;
+        if (c < 0x80) {
+            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            for (int k = 0; k < c; k++) {
+                R.block(3);
+                if (!produce(v)) return false;
+            }
+        } else {
+            const int n = 256 - c;
+            for (int k = 0; k < n; k++) {
+                R.block(4);
+                const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                if (!produce(v)) {
+                    // Stepped over to the string's last byte: SI on a code.
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + (n - k));
+                    return false;
+                }
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            }
+        }
+        R.poll();
+    }
+}
+
+// Reads past a pass's codes up to and including its 00h.
+template <class P>
+void skip_codes(Here<P>& R) {
+    for (;;) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (c == 0) return;
+        cpu_regs.SI = uint16_t(cpu_regs.SI + (c < 0x80 ? 1 : 256 - c));
+        R.poll();
+    }
+}
+
+// The clipped drawer's body from its clearing of the direction flag on,
+// with the position in BP-2 and BP-4.
+template <class P>
+void clipped_body(Here<P>& R) {
+    R.block(4);
+    cpu_regs.DF = 0;
+    const uint16_t bitmap = cpu_regs.SI;
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+    const uint16_t passes = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES));
+    if ((passes & BOX_REQUEST) != 0) {
+        R.block(12);
+        cpu_regs.DS = cpu_regs.SS;
+        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h,
+                   uint16_t(passes >> 12));
+        R.block(3);
+        cpu_regs.DS = R.arg(1);
+        cpu_regs.SI = R.arg(0);
+    }
+    R.block(12);
+    R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
+    R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
+    R.set_local(WIDTH, w);
+    R.set_local(PASSES, 4);
+    int16_t c = int16_t(s16(R.local(COLUMN)) >> 3);
+    int16_t y = s16(R.local(Y));
+    bool trimmed = false;
+    uint16_t top_cut = 0, rows;
+    const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min)), ymax = s16(ctx(R, draw_ctx::clip_y_max));
+    auto done = [&] { close(R); };
+
+    // Rows.
+    R.block(8);
+    if (y >= ymin) {
+        rows = h;
+        if (int16_t(y + h) > ymax) {
+            trimmed = true;
+            rows = uint16_t(h - (y + h - ymax));
+            if (s16(rows) <= 0) return done();
+        }
+    } else {
+        trimmed = true;
+        const int16_t visible = int16_t(y + h - ymin);
+        if (visible <= 0) return done();
+        top_cut = uint16_t((h - visible) * w);
+        rows = uint16_t(visible);
+        y = ymin;
+        if (int16_t(ymin + rows) > ymax) {
+            rows = uint16_t(rows - (ymin + rows - ymax));
+            if (s16(rows) <= 0) return done();
+        }
+    }
+    R.set_local(HEIGHT, rows);
+    R.set_local(Y, uint16_t(y));
+    R.set_local(TOP_CUT, top_cut);
+
+    // Byte columns.
+    R.block(8);
+    const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min)), cmax = s16(ctx(R, draw_ctx::clip_x_max));
+    uint16_t visible_width = w, row_cut = 0;
+    if (c >= cmin) {
+        if (int16_t(c + w) > cmax) {
+            trimmed = true;
+            visible_width = uint16_t(w - (c + w - cmax));
+            if (s16(visible_width) <= 0) return done();
+            row_cut = uint16_t(c + w - cmax);
+        }
+    } else {
+        trimmed = true;
+        int16_t visible = int16_t(c + w - cmin);
+        if (visible <= 0) return done();
+        top_cut = uint16_t(top_cut + (w - visible));
+        R.set_local(TOP_CUT, top_cut);
+        if (visible > int16_t(cmax - cmin)) visible = int16_t(cmax - cmin);
+        row_cut = uint16_t(w - visible);
+        visible_width = uint16_t(visible);
+        c = cmin;
+    }
+    R.set_local(WIDTH, visible_width);
+    R.set_local(ROW_CUT, row_cut);
+    R.set_local(COLUMN, uint16_t(c));
+    R.set_local(SKIP, uint16_t(ctx(R, draw_ctx::row_stride) - visible_width));
+    if (!trimmed) {
+        // Nothing to trim: on at the resume point, which returns from this
+        // frame to this routine's caller.
+        R.block(1);
+        const Far resume = Here<P>::far_to(P::Rid::gfx_draw_rle_bitmap_resume_ega);
+        cpu_far_call(resume.seg, resume.off);
+        return;
+    }
+
+    R.block(6);
+    R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
+    cpu_regs.SI = R.local(STREAM);
+    if (on_screen(R)) {
+        cpu_regs.ES = SCREEN;
+        for (;;) {
+            R.block(5);
+            const uint8_t m = uint8_t(R.byte_at(cpu_regs.DS, R.local(PASS_BYTE)) & 0x0F);
+            if (m == 0) break;
+            reg(R, SEQ, SEQ_MAP_MASK, m);
+            if (!clipped_walk(R, SCREEN, true)) skip_codes(R);
+            R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
+            R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+            if (s16(R.local(PASSES)) <= 0) break;
+            R.poll();
+        }
+        return done();
+    }
+    for (;;) {
+        R.block(5);
+        R.set_local(STREAM, cpu_regs.SI);
+        uint8_t left = R.byte_at(cpu_regs.DS, R.local(PASS_BYTE));
+        R.set_local_byte(PLANES_LEFT, left);
+        while ((left & 0x0F) != 0) {
+            R.block(8);
+            const uint8_t m = uint8_t(left & 0x0F);
+            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_plane_word + m))));
+            left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
+            R.set_local_byte(PLANES_LEFT, left);
+            cpu_regs.SI = R.local(STREAM);
+            const bool at_end = clipped_walk(R, cpu_regs.ES, false);
+            if (at_end && left == 0) break;
+            if ((left & 0x0F) == 0) {
+                // The last plane: past the rest of the codes to the next 00h.
+                R.block(2);
+                skip_codes(R);
+            }
+            R.poll();
+        }
+        R.block(4);
+        R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (s16(R.local(PASSES)) <= 0) break;
+        R.poll();
+    }
+    done();
+}
+
+}  // namespace gfx_rle_ega_detail
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_anchored_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_anchored_ega};
+    open(R);
+    place(R, Place::HOT_SPOT);
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_alt_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
+    open(R);
+    place(R, Place::AT);
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_draw_rle_bitmap_clipped_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_ega};
+    open(R);
+    R.block(4);
+    place(R, Place::HEADER);
+    clipped_body(R);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_run_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_run_ega};
+    R.block(2);
+    cpu_regs.CX = lo(cpu_regs.AX);
+    run(R, false, AND_KIND<P>);
+    planes(R, AND_KIND<P>, Stage::CODES);
+}
+
+template <class P>
+void gfx_and_rle_literal_run_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_literal_run_ega};
+    literal(R, false, AND_KIND<P>, true);
+    planes(R, AND_KIND<P>, Stage::CODES);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_screen_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_screen_ega};
+    screen_start(R, AND_KIND<P>);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_screen_rows_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_screen_rows_ega};
+    screen_start(R, AND_KIND<P>);
+}
+
+template <class P>
+void gfx_and_rle_bitmap_pass_test_ega() {
+    using namespace gfx_rle_ega_detail;
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_pass_test_ega};
+    screen_passes(R, AND_KIND<P>, true);
+}
+
+// Inside instructions of the AND entries' set-up: no code of the program
+// comes here. Reaching one is the stop for code not translated.
+template <class P>
+void gfx_and_rle_bitmap_mid_hotspot_ega() {
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_mid_hotspot_ega};
+    R.block(1);
+    cpu_ip = R.entry;
+    cpu_untranslated_instruction();
+}
+
+template <class P>
+void gfx_and_rle_bitmap_mid_at_ega() {
+    Here<P> R{P::Rid::gfx_and_rle_bitmap_mid_at_ega};
+    R.block(1);
+    cpu_ip = R.entry;
+    cpu_untranslated_instruction();
+}

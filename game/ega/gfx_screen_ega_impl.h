@@ -1,0 +1,218 @@
+// The EGA program's screen set-up and clears (see gfx_screen_ega.h).
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_screen_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_screen_ega_detail {
+
+using namespace ega_planar;
+
+constexpr uint16_t WHOLE_PLANE_WORDS = 0x8000;
+constexpr uint16_t BIOS_DATA = 0x0040, EQUIPMENT = 0x0010;
+constexpr uint16_t VIDEO_BITS = 0x0030, COLOUR_40 = 0x0010;  // the equipment word's initial display
+constexpr uint16_t SET_MODE_0D = 0x000D, SET_ALL_PALETTE = 0x1002, SET_PALETTE = 0x1000;
+constexpr uint8_t SET_BORDER = 0x01;
+constexpr uint16_t PALETTE_REGISTERS = 16;
+// surf_init_screen_pages_ega's arguments: two pages of 320 x 200.
+constexpr uint16_t PAGE_WIDTH = 320, PAGE_HEIGHT = 200, PAGE_COUNT = 2;
+
+// Stores the fill in CX bytes from ES:DI: words, then a byte when CX is odd.
+template <class P>
+void fill_run(Here<P>& R, uint16_t bytes) {
+    cpu_regs.CX = uint16_t(bytes >> 1);
+    R.rep_stosw();
+    if (bytes & 1) R.stosb();
+}
+
+}  // namespace gfx_screen_ega_detail
+
+template <class P>
+void gfx_set_clip_window_ega() {
+    Here<P> R{P::Rid::gfx_set_clip_window_ega};
+    R.enter(0);
+    R.block(14);
+    auto put = [&](uint16_t f, uint16_t v) { R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + f), v); };
+    const uint16_t x0 = R.arg(0), x1 = R.arg(1);
+    put(draw_ctx::line_clip_x_min, x0);
+    put(draw_ctx::clip_x_min, uint16_t(x0 >> 3));
+    put(draw_ctx::line_clip_x_max, x1);
+    put(draw_ctx::clip_x_max, uint16_t(x1 >> 3));
+    put(draw_ctx::clip_y_min, R.arg(2));
+    cpu_regs.AX = R.arg(3);
+    put(draw_ctx::clip_y_max, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_clear_screen_ega() {
+    using namespace gfx_screen_ega_detail;
+    Here<P> R{P::Rid::gfx_clear_screen_ega};
+    R.enter(0);
+    R.push_regs(Reg::DI);
+    R.block(12);
+    cpu_regs.ES = SCREEN;
+    reg(R, GC, GC_MODE, WRITE_MODE_2);
+    reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+    cpu_regs.AX = R.arg(0);
+    cpu_regs.DI = 0;
+    cpu_regs.CX = WHOLE_PLANE_WORDS;
+    R.rep_stosw();
+    R.block(3);
+    reg(R, GC, GC_MODE, 0);
+    R.pop_regs(Reg::DI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_clear_clip_window_ega() {
+    using namespace gfx_screen_ega_detail;
+    Here<P> R{P::Rid::gfx_clear_clip_window_ega};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(16);
+    const uint16_t rows = uint16_t(ctx(R, draw_ctx::clip_y_max) - ctx(R, draw_ctx::clip_y_min));
+    const uint16_t columns = uint16_t(ctx(R, draw_ctx::clip_x_max) - ctx(R, draw_ctx::clip_x_min));
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    const uint16_t start = uint16_t(row(R, ctx(R, draw_ctx::clip_y_min)) + ctx(R, draw_ctx::clip_x_min));
+    const uint16_t skip = uint16_t(stride - columns);
+    if (s16(rows) <= 0 || s16(columns) <= 0) {
+        R.pop_regs(Reg::DI, Reg::SI);
+        return R.leave_ret_far();
+    }
+    // One plane (or all four at once on the screen) with the fill in AX.
+    auto clear = [&] {
+        cpu_regs.DI = start;
+        if (columns == stride) {
+            R.block(6);
+            fill_run(R, uint16_t(rows * columns));
+            return;
+        }
+        uint16_t left = rows;
+        for (;;) {
+            R.block(6);
+            fill_run(R, columns);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+            left = uint16_t(left - 1);
+            if (left == 0) break;
+            R.poll();
+        }
+    };
+    const uint8_t colour = lo(R.arg(0));
+    if (on_screen(R)) {
+        R.block(6);
+        reg(R, GC, GC_MODE, WRITE_MODE_2);
+        reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+        cpu_regs.ES = SCREEN;
+        cpu_regs.AX = uint16_t(colour << 8 | colour);
+        clear();
+        R.block(2);
+        reg(R, GC, GC_MODE, 0);
+    } else {
+        uint8_t bits = colour;
+        for (uint16_t p = 0; p < PLANES; p++) {
+            R.block(5);
+            const uint16_t seg = ctx(R, plane_segment(p));
+            if (seg != 0) {
+                cpu_regs.ES = seg;
+                cpu_regs.AX = (bits & 1) ? 0xFFFF : 0x0000;
+                clear();
+            }
+            bits = uint8_t(bits >> 1);
+            if (p + 1 < PLANES) R.poll();
+        }
+    }
+    R.block(3);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_set_text_colors_ega() {
+    Here<P> R{P::Rid::gfx_set_text_colors_ega};
+    R.enter(0);
+    R.block(10);
+    cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
+    R.set_word_at(cpu_regs.ES, 2, uint16_t(R.arg(1) & 0x0F));
+    cpu_regs.AX = uint16_t(R.arg(0) & 0x0F);
+    R.set_word_at(cpu_regs.ES, 0, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_init_video_ega() {
+    using namespace gfx_screen_ega_detail;
+    Here<P> R{P::Rid::gfx_init_video};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::gfx_save_video_mode);
+    R.block(8);
+    reg(R, GC, GC_MODE, 0);
+    reg(R, GC, GC_ENABLE_SET_RESET, 0);
+    reg(R, GC, GC_BIT_MASK, 0xFF);
+    reg(R, GC, GC_ROTATE, 0);
+    R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    R.block(6);
+    R.set_word_at(BIOS_DATA, EQUIPMENT,
+                  uint16_t((R.word_at(BIOS_DATA, EQUIPMENT) & ~VIDEO_BITS) | COLOUR_40));
+    cpu_regs.AX = SET_MODE_0D;
+    R.intr(0x10);
+    R.block(4);
+    cpu_regs.AX = SET_ALL_PALETTE;
+    cpu_regs.ES = P::dgroup;
+    cpu_regs.DX = P::ds::gfx_start_palette;
+    R.intr(0x10);
+    R.block(8);
+    R.call_far(P::Rid::surf_init_screen_pages_ega, PAGE_WIDTH, PAGE_HEIGHT, PAGE_WIDTH, PAGE_HEIGHT, uint16_t(0),
+               PAGE_COUNT, uint16_t(0));
+    R.block(3);
+    R.call_far(P::Rid::surf_select_context, R.far_at(R.cs, P::cs::surf_page_contexts));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_set_palette_registers_ega() {
+    using namespace gfx_screen_ega_detail;
+    Here<P> R{P::Rid::gfx_set_palette_registers_ega};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    R.block(5);
+    cpu_regs.CX = PALETTE_REGISTERS;
+    cpu_regs.SI = R.arg(0);
+    set_lo(cpu_regs.BX, 0);
+    for (;;) {
+        R.block(6);
+        cpu_regs.AX = SET_PALETTE;
+        set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
+        R.intr(0x10);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        set_lo(cpu_regs.BX, uint8_t(lo(cpu_regs.BX) + 1));
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    R.block(4);
+    set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
+    set_lo(cpu_regs.AX, SET_BORDER);
+    R.intr(0x10);
+    R.block(2);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_set_palette_register_ega() {
+    using namespace gfx_screen_ega_detail;
+    Here<P> R{P::Rid::gfx_set_palette_register_ega};
+    R.enter(0);
+    R.block(5);
+    cpu_regs.AX = SET_PALETTE;
+    cpu_regs.BX = uint16_t(lo(R.arg(1)) << 8 | lo(R.arg(0)));
+    R.intr(0x10);
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,377 @@
+// The EGA program's two text drawers (see gfx_text_ega.h).
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_text_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_text_ega_detail {
+
+using namespace ega_planar;
+
+// TextState words in the font segment.
+constexpr uint16_t FG = 0, BG = 2, MARGIN = 4, CURSOR_X = 8, CURSOR_Y = 10, ROW_BYTES = 12, HEIGHT = 14,
+                   WIDTH = 16, LINE = 18, PROPORTIONAL = 20, GLYPHS = 22;
+constexpr uint8_t CR = 0x0D, LF = 0x0A;
+// Frames: the transparent drawer's 16h bytes, the opaque drawer's 18h.
+constexpr uint16_t PLAIN_LOCALS = 0x16, OPAQUE_LOCALS = 0x18;
+constexpr int ROW_STEP = -2, DEST = -4, DATA = -6, SPILL = -0x18;
+
+inline uint16_t font(uint16_t off) { return cpu_read_word(cpu_regs.DS, off); }
+inline uint16_t rotr16(uint16_t v, int s) { return s ? uint16_t(v >> s | v << (16 - s)) : v; }
+
+// The frame and the font segment; x and y into the cursor when given.
+template <class P>
+void open(Here<P>& R, uint16_t locals, bool place) {
+    R.enter(locals);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(6);
+    cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
+    if (place) {
+        R.set_word_at(cpu_regs.DS, CURSOR_X, R.arg(1));
+        R.set_word_at(cpu_regs.DS, CURSOR_Y, R.arg(2));
+    }
+}
+
+// Enable Set/Reset off, bit mask FFh; the frame's end.
+template <class P>
+void close(Here<P>& R) {
+    R.block(8);
+    reg(R, GC, GC_ENABLE_SET_RESET, 0);
+    cpu_regs.AX = uint16_t(0xFF << 8 | GC_BIT_MASK);
+    cpu_regs.DX = GC;
+    R.out16(GC, cpu_regs.AX);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// A glyph to draw: its first data byte, its top-left byte, its shape.
+struct Glyph {
+    uint16_t data, dest, n, h, w, step;
+    int s;
+};
+
+// The string walk both drawers share: line breaks, glyph look-up and
+// placement, the cursor's advance; `draw` draws one glyph.
+template <class P, class Draw>
+void walk(Here<P>& R, Draw draw) {
+    for (;;) {
+        R.block(6);
+        const uint16_t at = R.arg(0);
+        const uint8_t c = R.byte_at(cpu_regs.SS, at);
+        if (c == 0) return;
+        R.set_arg(0, uint16_t(at + 1));
+        uint16_t g = font(uint16_t(GLYPHS + 2 * c));
+        if (g == 0) {
+            if (c == CR || c == LF) {
+                R.block(5);
+                R.set_word_at(cpu_regs.DS, CURSOR_X, font(MARGIN));
+                R.set_word_at(cpu_regs.DS, CURSOR_Y, uint16_t(font(CURSOR_Y) + font(LINE)));
+            }
+            R.poll();
+            continue;
+        }
+        R.block(12);
+        const uint16_t x = font(CURSOR_X);
+        const uint16_t dest = uint16_t(row(R, font(CURSOR_Y)) + (x >> 3));
+        R.set_local(DEST, dest);
+        if (R.byte_at(cpu_regs.DS, PROPORTIONAL) != 0) {
+            R.block(6);
+            const uint8_t w = R.byte_at(cpu_regs.DS, g);
+            g = uint16_t(g + 1);
+            R.set_word_at(cpu_regs.DS, WIDTH, w);
+            R.set_word_at(cpu_regs.DS, ROW_BYTES, uint16_t((w + 7) >> 3));
+        }
+        R.set_local(DATA, g);
+        const uint16_t n = font(ROW_BYTES);
+        if (n != 0) {
+            const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
+            R.set_local(ROW_STEP, step);
+            draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
+        }
+        R.block(3);
+        R.set_word_at(cpu_regs.DS, CURSOR_X, uint16_t(font(CURSOR_X) + font(WIDTH)));
+        R.poll();
+    }
+}
+
+// The rows of a glyph: `row_fn` draws one row from the data pointer at the
+// destination; the destination then steps by the row step.
+template <class P, class Row>
+void rows(Here<P>& R, const Glyph& g, Row row_fn) {
+    uint16_t left = g.h;
+    cpu_regs.SI = g.data;
+    cpu_regs.DI = g.dest;
+    for (;;) {
+        R.block(3);
+        row_fn();
+        cpu_regs.DI = uint16_t(cpu_regs.DI + g.step);
+        left = uint16_t(left - 1);
+        if (s16(left) <= 0) return;
+        R.poll();
+    }
+}
+// The n glyph bytes of a row, each handed to `byte_fn`; the count is tested
+// after each byte.
+template <class P, class Byte>
+void row_bytes(Here<P>& R, uint16_t n, Byte byte_fn) {
+    uint16_t k = n;
+    for (;;) {
+        R.block(4);
+        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        byte_fn(b);
+        k = uint16_t(k - 1);
+        if (k == 0) return;
+        R.poll();
+    }
+}
+
+// Off the screen, each present plane in turn with its colour bits: `plane`
+// gets the segment and the plane's bit of each of the two colour words.
+template <class P, class Plane>
+void each_plane(Here<P>& R, uint16_t bits, Plane plane) {
+    for (uint16_t p = 0; p < PLANES; p++) {
+        R.block(4);
+        const uint16_t seg = ctx(R, plane_segment(p));
+        if (seg != 0) plane(seg, (bits & 1) != 0, ((bits >> 8) & 1) != 0);
+        bits = uint16_t(bits >> 1);
+        if (p + 1 < PLANES) R.poll();
+    }
+}
+
+// The transparent drawer's body.
+template <class P>
+void plain_body(Here<P>& R) {
+    const uint8_t fg = R.byte_at(cpu_regs.DS, FG);
+    const bool screen = on_screen(R);
+    if (screen) {
+        R.block(4);
+        R.set_local_byte(-0x0C, uint8_t(~fg));
+        reg(R, GC, GC_ENABLE_SET_RESET, uint8_t(~fg));
+        reg(R, GC, GC_SET_RESET, 0);
+    }
+    R.block(2);
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
+    walk(R, [&](const Glyph& g) {
+        const int s = g.s;
+        if (screen) {
+            R.block(3);
+            reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | ~fg));
+            const uint8_t m1 = uint8_t(0xFF >> s), m2 = uint8_t(0xFF << (8 - s));
+            rows(R, g, [&] {
+                row_bytes(R, g.n, [&](uint8_t b) {
+                    if (s == 0) {
+                        (void)cpu_read_byte(SCREEN, cpu_regs.DI);
+                        reg(R, GC, GC_BIT_MASK, b);
+                        cpu_write_byte(SCREEN, cpu_regs.DI, b);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        return;
+                    }
+                    R.block(6);
+                    const uint16_t r = rotr16(b, s);
+                    reg(R, GC, GC_BIT_MASK, uint8_t(m1 & lo(r)));
+                    latch_write(cpu_regs.DI, lo(r));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    reg(R, GC, GC_BIT_MASK, uint8_t(m2 & hi(r)));
+                    latch_write(cpu_regs.DI, hi(r));
+                });
+            });
+            return;
+        }
+        each_plane(R, fg, [&](uint16_t seg, bool set, bool) {
+            rows(R, g, [&] {
+                row_bytes(R, g.n, [&](uint8_t b) {
+                    if (s == 0) {
+                        const uint8_t d = R.byte_at(seg, cpu_regs.DI);
+                        R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(d | b) : uint8_t(d & ~b));
+                    } else {
+                        const uint16_t d = R.word_at(seg, cpu_regs.DI);
+                        R.set_word_at(seg, cpu_regs.DI,
+                                      set ? uint16_t(d | rotr16(b, s))
+                                          : uint16_t(d & (rotr16(uint8_t(~b), s) | rotr16(0xFF00, s))));
+                    }
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                });
+            });
+        });
+    });
+    close(R);
+}
+
+// The opaque drawer's body.
+template <class P>
+void opaque_body(Here<P>& R) {
+    const uint8_t fg = R.byte_at(cpu_regs.DS, FG), bg = R.byte_at(cpu_regs.DS, BG);
+    const uint8_t v = uint8_t(~(fg ^ bg));
+    const bool screen = on_screen(R);
+    if (screen) {
+        R.block(5);
+        R.set_local_byte(-0x0C, v);
+        reg(R, GC, GC_ENABLE_SET_RESET, v);
+        reg(R, GC, GC_SET_RESET, uint8_t(fg & bg));
+    }
+    R.block(2);
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    cpu_regs.DF = 0;
+    const bool second = (bg & ~fg) != 0;
+    walk(R, [&](const Glyph& g) {
+        const int s = g.s;
+        if (!screen) {
+            const uint16_t keep = rotr16(0xFF00, s);
+            each_plane(R, uint16_t((fg ^ bg) << 8 | fg), [&](uint16_t seg, bool f, bool d) {
+                const uint16_t fixed = d ? 0 : (f ? 0x00FF : 0);
+                rows(R, g, [&] {
+                    row_bytes(R, g.n, [&](uint8_t b) {
+                        const uint16_t pix = d ? (f ? b : uint8_t(~b)) : fixed;
+                        if (s == 0) {
+                            R.set_byte_at(seg, cpu_regs.DI, uint8_t(pix));
+                        } else {
+                            const uint16_t word = uint16_t(R.word_at(seg, cpu_regs.DI) & keep);
+                            R.set_word_at(seg, cpu_regs.DI, uint16_t(word | rotr16(pix, s)));
+                        }
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    });
+                });
+            });
+            return;
+        }
+        R.block(3);
+        reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | v));
+        if (s == 0 && (g.w & 7) == 0) {
+            // Whole bytes under a full bit mask.
+            reg(R, GC, GC_BIT_MASK, 0xFF);
+            for (bool invert : {false, true}) {
+                if (invert) {
+                    if (!second) break;
+                    R.block(2);
+                    reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
+                }
+                rows(R, g, [&] {
+                    row_bytes(R, g.n, [&](uint8_t b) {
+                        latch_write(cpu_regs.DI, invert ? uint8_t(~b) : b);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    });
+                });
+            }
+            return;
+        }
+        // Masked: the first and last byte masks and the spill flag.
+        R.block(10);
+        uint8_t m1, m2;
+        uint16_t step = g.step;
+        if (s16(g.w) <= 8) {
+            const uint16_t r = rotr16(R.byte_at(R.cs, uint16_t(P::cs::gfx_text_box_masks + g.w)), s);
+            m1 = lo(r), m2 = hi(r);
+        } else {
+            m1 = uint8_t(0xFF >> s);
+            if (int8_t(uint8_t(s + g.w)) >= int8_t(uint8_t(g.n << 3))) {
+                R.set_local_byte(SPILL, 1);
+            } else {
+                R.set_local_byte(SPILL, 0);
+                step = uint16_t(step + 1);
+                R.set_local(ROW_STEP, step);
+            }
+            const int c = (s + g.w) & 7;
+            m2 = hi(rotr16(0x00FF, c));
+        }
+        R.set_local_byte(-0x14, m1);
+        R.set_local_byte(-0x16, m2);
+        const Glyph shaped{g.data, g.dest, g.n, g.h, g.w, step, s};
+        for (bool invert : {false, true}) {
+            if (invert) {
+                if (!second) break;
+                R.block(2);
+                reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
+            }
+            rows(R, shaped, [&] {
+                auto next = [&] {
+                    const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                    return rotr16(invert ? uint8_t(~b) : b, s);
+                };
+                R.block(6);
+                uint16_t r = next();
+                reg(R, GC, GC_BIT_MASK, m1);
+                latch_write(cpu_regs.DI, lo(r));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                uint8_t carry = hi(r);
+                uint16_t k = uint16_t(g.n - 1);
+                if (k != 0) {
+                    reg(R, GC, GC_BIT_MASK, 0xFF);
+                    for (;;) {
+                        R.block(7);
+                        r = next();
+                        const uint8_t out = uint8_t(lo(r) | carry);
+                        if (k == 1 && R.local_byte(SPILL) == 0) {
+                            carry = out;
+                            break;
+                        }
+                        carry = hi(r);
+                        latch_write(cpu_regs.DI, out);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        k = uint16_t(k - 1);
+                        if (k == 0) break;
+                        R.poll();
+                    }
+                }
+                R.block(3);
+                reg(R, GC, GC_BIT_MASK, m2);
+                latch_write(cpu_regs.DI, carry);
+            });
+        }
+    });
+    close(R);
+}
+
+}  // namespace gfx_text_ega_detail
+
+template <class P>
+void gfx_draw_text_ega() {
+    using namespace gfx_text_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_text_ega};
+    open(R, PLAIN_LOCALS, true);
+    plain_body(R);
+}
+
+template <class P>
+void gfx_draw_text_at_cursor_ega() {
+    using namespace gfx_text_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_text_at_cursor_ega};
+    open(R, PLAIN_LOCALS, false);
+    plain_body(R);
+}
+
+template <class P>
+void gfx_draw_char_alt_ega() {
+    using namespace gfx_text_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_char_alt_ega};
+    R.enter(OPAQUE_LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(10);
+    R.set_ds_byte(P::ds::gfx_char_buffer, uint8_t(R.arg(0)));
+    R.set_arg(0, P::ds::gfx_char_buffer);
+    cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
+    R.set_word_at(cpu_regs.DS, CURSOR_X, R.arg(1));
+    R.set_word_at(cpu_regs.DS, CURSOR_Y, R.arg(2));
+    opaque_body(R);
+}
+
+template <class P>
+void gfx_draw_text_alt_ega() {
+    using namespace gfx_text_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_ega};
+    open(R, OPAQUE_LOCALS, true);
+    opaque_body(R);
+}
+
+template <class P>
+void gfx_draw_text_alt_at_cursor_ega() {
+    using namespace gfx_text_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_text_alt_at_cursor_ega};
+    open(R, OPAQUE_LOCALS, false);
+    opaque_body(R);
+}

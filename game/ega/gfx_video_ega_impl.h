@@ -1,0 +1,140 @@
+// The EGA program's small video module (see gfx_video_ega.h).
+#pragma once
+
+#include "game/ega/gfx_video_ega.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_video_ega_detail {
+
+constexpr int8_t STEP = 0x10;           // a flash step: one intensity level
+constexpr uint16_t PREVIEW_COLOUR = 6;  // every preview model's colour
+constexpr uint16_t PATTERN = 0x55AA;    // the two-colour fills' checkerboard
+constexpr uint16_t TRIANGLE_SECOND_COLOUR = 8;
+// Shape record fields.
+constexpr uint16_t COLOUR = 5, SECOND_COLOUR = 6, POINT_COUNT = 11, POINT_INDEX = 12;
+constexpr uint8_t PLAIN = 0x10;         // second colours from here on: a plain fill
+constexpr int16_t NEAREST_DEPTH = 2;    // a point nearer than this drops the shape
+
+template <class P>
+void leave_shapes(Here<P>& R) {
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+}  // namespace gfx_video_ega_detail
+
+template <class P>
+void gfx_palette_fade_step_ega() {
+    using namespace gfx_video_ega_detail;
+    Here<P> R{P::Rid::gfx_palette_fade_step_ega};
+    R.block(1);
+    R.call_far(P::Rid::sys_wait_retrace);
+    R.block(6);
+    const int8_t value = int8_t(R.ds_byte(P::ds::palette_fade_value));
+    R.call_far(P::Rid::gfx_set_palette_register_ega, R.ds_word(P::ds::palette_fade_register), uint16_t(int16_t(value)));
+    R.block(4);
+    const uint8_t now = R.ds_byte(P::ds::palette_fade_value);
+    if (now == R.ds_byte(P::ds::palette_fade_target)) {
+        R.block(2);
+        R.set_ds_word(P::ds::palette_fade_active, 0);
+        return R.ret_far();
+    }
+    R.block(5);
+    R.set_ds_byte(P::ds::palette_fade_value,
+                  int8_t(now) > STEP ? uint8_t(now - STEP) : R.ds_byte(P::ds::palette_fade_target));
+    R.set_ds_word(P::ds::palette_fade_countdown, R.ds_word(P::ds::palette_fade_interval));
+    R.ret_far();
+}
+
+template <class P>
+void gfx_start_palette_fade_ega() {
+    Here<P> R{P::Rid::gfx_start_palette_fade_ega};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::palette_fade_locked) != 0) return R.leave_ret_far();
+    R.block(14);
+    R.set_ds_word(P::ds::palette_fade_interval, R.arg(0));
+    R.set_ds_word(P::ds::palette_fade_register, R.arg(1));
+    R.set_ds_word(P::ds::palette_fade_countdown, 0);
+    R.set_ds_byte(P::ds::palette_fade_target, R.ds_byte(uint16_t(P::ds::ega_palette_values + R.arg(1))));
+    R.set_ds_byte(P::ds::palette_fade_value, R.ds_byte(uint16_t(P::ds::ega_palette_values + R.arg(2))));
+    R.set_ds_word(P::ds::palette_fade_active, 1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_select_palette_colour_ega() {
+    using namespace gfx_video_ega_detail;
+    Here<P> R{P::Rid::gfx_select_palette_colour_ega};
+    R.enter(0);
+    R.block(5);
+    R.set_ds_word(R.arg(0) == 0 ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_fill_triangle_ega() {
+    using namespace gfx_video_ega_detail;
+    Here<P> R{P::Rid::gfx_fill_triangle_ega};
+    R.enter(0);
+    R.block(6);
+    if (R.arg(0) == 0) {
+        R.call_far(P::Rid::poly_fill, R.arg(1), uint16_t(3), R.arg(2));
+    } else {
+        R.block(2);
+        R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, R.arg(1), TRIANGLE_SECOND_COLOUR, uint16_t(3), R.arg(2));
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_draw_point_shapes_ega() {
+    using namespace gfx_video_ega_detail;
+    Here<P> R{P::Rid::gfx_draw_point_shapes_ega};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(10);
+    const uint16_t screen = R.arg(0), depths = R.arg(1), shape = R.arg(2);
+    const int16_t count = int8_t(R.ds_byte(uint16_t(shape + POINT_COUNT)));
+    // The shape's points gathered from the projected points, unless one lies too near.
+    cpu_regs.DI = P::ds::shape_points;
+    cpu_regs.SI = uint16_t(shape + POINT_INDEX);
+    for (int16_t i = 0;; i = int16_t(i + 1)) {
+        R.block(5);
+        if (!(i < count)) break;
+        R.block(10);
+        const int16_t p = int8_t(R.ds_byte(cpu_regs.SI));
+        if (int16_t(R.ds_word(uint16_t(depths + 6 * p + 4))) < NEAREST_DEPTH) return leave_shapes(R);
+        R.block(15);
+        R.set_ds_word(cpu_regs.DI, R.ds_word(uint16_t(screen + 4 * p)));
+        R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * p + 2)));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        R.poll();
+    }
+    R.block(2);
+    if (R.arg(3) == 0) {  // the facing test on the first three points
+        R.block(3);
+        R.call_far(P::Rid::scene_sort_depth, P::ds::shape_points);
+        R.block(3);
+        if (cpu_regs.AX == 0) return leave_shapes(R);
+    }
+    R.block(3);
+    const uint16_t colour = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(shape + COLOUR)))));
+    const uint8_t second = R.ds_byte(uint16_t(shape + SECOND_COLOUR));
+    if (count == 1) {
+        R.block(7);
+        R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
+                   R.ds_word(P::ds::point_disc_width), colour);
+    } else if (second < PLAIN) {
+        R.block(8);
+        R.call_far(P::Rid::poly_fill_dither_ega, PATTERN, colour, uint16_t(second), uint16_t(count), P::ds::shape_points);
+    } else {
+        R.block(8);
+        R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);
+    }
+    leave_shapes(R);
+}

@@ -1,0 +1,54 @@
+// What the EGA program's planar drawing routines share: the fields of the
+// current DrawContext in the renderer's code segment, the row table, the
+// EGA's register ports and the register writes as the routines make them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/draw_context.h"
+#include "game/kit/routine.h"
+
+namespace ega_planar {
+
+constexpr uint16_t SCREEN = 0xA000;  // plane 0 segment of a screen context
+constexpr uint16_t PLANES = 4;
+
+// Plane segment words of a context: +2, +4, +6, +8.
+constexpr uint16_t plane_segment(uint16_t p) { return uint16_t(draw_ctx::target_segment + 2 * p); }
+
+// Ports: the Sequencer and the Graphics Controller, index then value.
+constexpr uint16_t SEQ = 0x3C4, GC = 0x3CE;
+constexpr uint8_t SEQ_MAP_MASK = 2;
+constexpr uint8_t GC_SET_RESET = 0, GC_ENABLE_SET_RESET = 1, GC_ROTATE = 3, GC_READ_MAP = 4, GC_MODE = 5,
+                  GC_BIT_MASK = 8;
+constexpr uint8_t WRITE_MODE_1 = 1, WRITE_MODE_2 = 2;
+constexpr uint8_t FUNCTION_AND = 0x08, FUNCTION_OR = 0x10, FUNCTION_XOR = 0x18;
+
+// One register written as the word OUT (index in the low byte).
+template <class P>
+void reg(const Here<P>& R, uint16_t port, uint8_t index, uint8_t value) {
+    R.out16(port, uint16_t(value << 8 | index));
+}
+
+// A word of the current context.
+template <class P>
+uint16_t ctx(const Here<P>& R, uint16_t field) {
+    return R.word_at(R.cs, uint16_t(P::cs::ctx_current + field));
+}
+template <class P>
+bool on_screen(const Here<P>& R) {
+    return ctx(R, draw_ctx::target_segment) == SCREEN;
+}
+// The offset of row y in every plane, from the current context's row table.
+template <class P>
+uint16_t row(const Here<P>& R, uint16_t y) {
+    return R.word_at(R.cs, uint16_t(ctx(R, draw_ctx::row_table) + 2 * y));
+}
+
+// A screen byte read (which loads the latches) and then written.
+inline void latch_write(uint16_t off, uint8_t value) {
+    (void)cpu_read_byte(SCREEN, off);
+    cpu_write_byte(SCREEN, off, value);
+}
+
+}  // namespace ega_planar

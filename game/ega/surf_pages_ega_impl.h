@@ -1,0 +1,484 @@
+// The EGA program's screen pages and surfaces (see surf_pages_ega.h).
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/planar.h"
+#include "game/ega/surf_pages_ega.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace surf_pages_ega_detail {
+
+using namespace ega_planar;
+
+constexpr uint16_t BIOS_DATA = 0x0040, BIOS_CRTC_PORT = 0x0063, BIOS_DISPLAY_START = 0x004E;
+constexpr uint8_t CRTC_START_HIGH = 0x0C, CRTC_START_LOW = 0x0D, CRTC_OFFSET = 0x13;
+constexpr uint8_t RETRACE = 0x08;      // Input Status bit 3: vertical retrace
+constexpr uint8_t ATTR_PAN = 0x33;     // attribute index 13h with the palette left on
+constexpr uint16_t MAX_PAGES = 8;
+constexpr uint16_t HEADER = 16;        // a surface's BitmapHeader, before its rows
+constexpr uint16_t PLAIN_WIDTH = 320;  // page width the mode already has
+
+// The context offset of display page n, from the page table.
+template <class P>
+uint16_t page_context(const Here<P>& R, uint16_t n) {
+    return R.word_at(R.cs, far_slot(P::cs::surf_page_contexts, n));
+}
+
+// A word of a context in the code segment.
+template <class P>
+uint16_t field(const Here<P>& R, uint16_t context, uint16_t f) {
+    return R.word_at(R.cs, uint16_t(context + f));
+}
+
+// Selects display page n for drawing and records it.
+template <class P>
+void select_page(Here<P>& R, uint16_t n) {
+    R.set_ds_word(P::ds::surf_draw_page, n);
+    R.call_far(P::Rid::surf_select_context, R.far_at(R.cs, far_slot(P::cs::surf_page_contexts, n)));
+}
+
+// Reads the status port until its retrace bit is `set`.
+template <class P>
+void wait_retrace(Here<P>& R, bool set) {
+    for (;;) {
+        R.block(3);
+        if (((R.in8(cpu_regs.DX) & RETRACE) != 0) == set) return;
+        R.poll();
+    }
+}
+
+// The row copy of both page copies: `page` is the source page, `a` the
+// argument number of x.
+template <class P>
+void copy_page_rect(Here<P>& R, uint16_t page, int a) {
+    constexpr int COLUMN = -2, BYTES = -4, DEST_BYTES = -6;
+    const uint16_t x = R.arg(a), y = R.arg(a + 1), width = R.arg(a + 2), shift = R.arg(a + 4);
+    R.block(22);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = cpu_regs.DS = SCREEN;
+    R.set_local(COLUMN, uint16_t(x >> 3));
+    R.set_local(BYTES, uint16_t(width >> 3));
+    cpu_regs.DI = uint16_t(row(R, y) + R.local(COLUMN) + uint16_t(int16_t(shift) >> 3));
+    const uint16_t source = page_context(R, page);
+    cpu_regs.SI = uint16_t(R.word_at(R.cs, uint16_t(field(R, source, draw_ctx::row_table) + 2 * y)) + R.local(COLUMN));
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    const int f = shift & 7;
+    if (f == 0) {
+        // Four planes a byte: each read loads the latches, each write in
+        // write mode 1 stores them.
+        reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
+        reg(R, GC, GC_MODE, WRITE_MODE_1);
+        const uint16_t step = uint16_t(stride - R.local(BYTES));
+        uint16_t rows = R.arg(a + 3);
+        for (;;) {
+            R.block(6);
+            cpu_regs.CX = R.local(BYTES);
+            R.rep_movsb(SCREEN);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + step);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + step);
+            rows = uint16_t(rows - 1);
+            if (s16(rows) <= 0) break;
+            R.poll();
+        }
+        R.block(2);
+        reg(R, GC, GC_MODE, 0);
+        return;
+    }
+    // Plane by plane, each destination byte from two source bytes.
+    R.set_local(DEST_BYTES, R.local(BYTES));
+    R.set_local(BYTES, uint16_t(R.local(DEST_BYTES) + 1));
+    const uint16_t d = R.local(DEST_BYTES);
+    for (;;) {
+        for (int p = PLANES - 1; p >= 0; p--) {
+            R.block(8);
+            reg(R, SEQ, SEQ_MAP_MASK, uint8_t(1 << p));
+            reg(R, GC, GC_READ_MAP, uint8_t(p));
+            cpu_regs.CX = d;
+            uint8_t carry = uint8_t(cpu_read_byte(SCREEN, cpu_regs.SI) << f);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            for (;;) {
+                R.block(9);
+                const uint8_t s = cpu_read_byte(SCREEN, cpu_regs.SI);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                const uint8_t out = uint8_t(carry | (s >> (8 - f)));
+                carry = uint8_t(s << f);
+                latch_write(cpu_regs.DI, out);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX == 0) break;
+                R.poll();
+            }
+            cpu_regs.DI = uint16_t(cpu_regs.DI - d);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(BYTES));
+            if (p > 0) R.poll();
+        }
+        R.block(5);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + stride);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+        R.set_arg(a + 3, uint16_t(R.arg(a + 3) - 1));
+        if (s16(R.arg(a + 3)) <= 0) break;
+        R.poll();
+    }
+}
+
+}  // namespace surf_pages_ega_detail
+
+template <class P>
+void surf_select_screen_ega() {
+    Here<P> R{P::Rid::surf_select_screen};
+    R.block(6);
+    surf_pages_ega_detail::select_page(R, R.ds_word(P::ds::surf_shown_page));
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void mod_select_backbuffer_ega() {
+    Here<P> R{P::Rid::mod_select_backbuffer};
+    R.block(7);
+    surf_pages_ega_detail::select_page(R, uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1));
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void mod_show_backbuffer_ega() {
+    using namespace surf_pages_ega_detail;
+    Here<P> R{P::Rid::mod_show_backbuffer};
+    R.block(8);
+    cpu_regs.DX = R.word_at(BIOS_DATA, BIOS_CRTC_PORT);
+    const uint16_t page = uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1);
+    R.set_ds_word(P::ds::surf_shown_page, page);
+    cpu_regs.BX = page_context(R, page);
+    const uint16_t start = field(R, cpu_regs.BX, draw_ctx::bitmap_offset);
+    if (R.ds_byte(P::ds::surf_pan_request) != 0) {
+        R.block(6);
+        cpu_regs.AX = uint16_t(R.ds_word(P::ds::surf_pan_offset) + start);
+        set_lo(cpu_regs.CX, R.ds_byte(P::ds::surf_pan_pel));
+        if (lo(cpu_regs.AX) != R.ds_byte(P::ds::surf_pan_last_low) ||
+            lo(cpu_regs.CX) != R.ds_byte(P::ds::surf_pan_last_pel)) {
+            // The timed flip: half a frame after the retrace begins.
+            R.block(5);
+            R.set_ds_byte(P::ds::surf_pan_last_low, lo(cpu_regs.AX));
+            cpu_regs.BX = cpu_regs.AX;
+            set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) + 6));
+            if (R.ds_word(P::ds::surf_half_frame_polls) == 0) {
+                R.block(2);
+                cpu_regs.CX = 0;
+                wait_retrace(R, true);
+                wait_retrace(R, false);
+                for (bool in_retrace : {false, true}) {
+                    for (;;) {
+                        R.block(4);
+                        cpu_regs.CX = uint16_t(cpu_regs.CX + 1);
+                        if (cpu_regs.CX == 0) break;
+                        if (((R.in8(cpu_regs.DX) & RETRACE) != 0) != in_retrace) break;
+                        R.poll();
+                    }
+                    if (cpu_regs.CX == 0) break;
+                }
+                R.block(2);
+                R.set_ds_word(P::ds::surf_half_frame_polls, uint16_t(cpu_regs.CX >> 1));
+            }
+            wait_retrace(R, true);
+            cpu_regs.CX = R.ds_word(P::ds::surf_half_frame_polls);
+            for (;;) {
+                R.block(3);
+                R.in8(cpu_regs.DX);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX == 0) break;
+                R.poll();
+            }
+            R.block(8);
+            R.cli();
+            set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) - 6));
+            R.out16(cpu_regs.DX, uint16_t(hi(cpu_regs.BX) << 8 | CRTC_START_HIGH));
+            R.out16(cpu_regs.DX, uint16_t(lo(cpu_regs.BX) << 8 | CRTC_START_LOW));
+            set_lo(cpu_regs.CX, R.ds_byte(P::ds::surf_pan_pel));
+            if (lo(cpu_regs.CX) != R.ds_byte(P::ds::surf_pan_last_pel)) {
+                R.block(6);
+                R.set_ds_byte(P::ds::surf_pan_last_pel, lo(cpu_regs.CX));
+                set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) + 6));
+                wait_retrace(R, true);
+                set_lo(cpu_regs.DX, 0xC0);
+                R.out8(cpu_regs.DX, ATTR_PAN);
+                R.out8(cpu_regs.DX, lo(cpu_regs.CX));
+            }
+            R.block(2);
+            R.sti();
+            return R.ret_far();
+        }
+    } else {
+        R.block(2);
+        cpu_regs.AX = uint16_t(start & 0xFF00);
+    }
+    // The plain write: Start Address High only, and the BIOS's copy.
+    R.block(8);
+    set_lo(cpu_regs.AX, CRTC_START_HIGH);
+    R.out16(cpu_regs.DX, cpu_regs.AX);
+    cpu_regs.AX = uint16_t(cpu_regs.AX << 1);
+    R.set_word_at(BIOS_DATA, BIOS_DISPLAY_START, cpu_regs.AX);
+    R.set_ds_byte(P::ds::surf_pan_request, 0);
+    R.ret_far();
+}
+
+template <class P>
+void surf_get_page_index_ega() {
+    Here<P> R{P::Rid::surf_get_page_index_ega};
+    R.block(2);
+    cpu_regs.AX = R.ds_word(P::ds::surf_shown_page);
+    R.ret_far();
+}
+
+template <class P>
+void gfx_set_surface_clip_window_ega() {
+    using namespace surf_pages_ega_detail;
+    Here<P> R{P::Rid::gfx_set_surface_clip_window_ega};
+    R.enter(0);
+    R.block(8);
+    const Far context = R.arg_far(0);
+    const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
+    const bool current = R.word_at(context.seg, uint16_t(context.off + draw_ctx::target_segment)) ==
+                         ctx(R, draw_ctx::target_segment);
+    auto store = [&](uint16_t f, uint16_t v) {
+        R.block(2);
+        R.set_word_at(context.seg, uint16_t(context.off + f), v);
+        if (current) R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + f), v);
+    };
+    store(draw_ctx::line_clip_x_min, x0);
+    store(draw_ctx::clip_x_min, uint16_t(x0 >> 3));
+    store(draw_ctx::line_clip_x_max, x1);
+    store(draw_ctx::clip_x_max, uint16_t(x1 >> 3));
+    store(draw_ctx::clip_y_min, y0);
+    store(draw_ctx::clip_y_max, y1);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void surf_init_screen_pages_ega() {
+    using namespace surf_pages_ega_detail;
+    Here<P> R{P::Rid::surf_init_screen_pages_ega};
+    R.enter(0);
+    R.push_regs(Reg::DS);
+    R.block(6);
+    const uint16_t width = R.arg(0), height = R.arg(1);
+    uint16_t count = R.arg(5);
+    if (s16(count) > int16_t(MAX_PAGES)) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_too_many_pages);
+        // sys_fatal_error ends the program; nothing follows it in the game.
+        R.pop_regs(Reg::DS);
+        return R.leave_ret_far();
+    }
+    const uint16_t full = (width & 7) == 0 ? width : uint16_t((width + 8) & 0xFFF8);
+    const uint16_t row_bytes = uint16_t(full >> 3);
+    uint16_t start = 0, index = 0, at = P::cs::surf_pool_start;
+    for (;;) {
+        R.block(12);
+        R.set_far_at(R.cs, far_slot(P::cs::surf_page_contexts, index), Far{at, R.cs});
+        const uint16_t end = uint16_t(at + draw_ctx::BYTES + 2 * height);
+        if (end >= P::cs::surf_pool_end) {
+            R.block(4);
+            R.set_byte_at(cpu_regs.SS, P::ds::msg_pages_digit, uint8_t('0' + index));
+            R.call_far(P::Rid::sys_fatal_error, P::ds::msg_pages_out_of_space);
+            R.pop_regs(Reg::DS);
+            return R.leave_ret_far();
+        }
+        if (end >= R.word_at(R.cs, P::cs::surf_pool_top)) R.set_word_at(R.cs, P::cs::surf_pool_top, end);
+        R.block(18);
+        const uint16_t words[draw_ctx::WORDS] = {start,    SCREEN, SCREEN,    SCREEN, SCREEN,
+                                                 uint16_t(at + draw_ctx::BYTES), 0, row_bytes, 0, height,
+                                                 row_bytes, 0,     full,      0,      full};
+        R.set_words_at(R.cs, at, words, draw_ctx::WORDS);
+        R.set_word_at(cpu_regs.SS, P::ds::surf_page_row_bytes, row_bytes);
+        // The row table; the count runs down from the height as LOOP does.
+        cpu_regs.DI = uint16_t(at + draw_ctx::BYTES);
+        cpu_regs.AX = start;
+        cpu_regs.CX = height;
+        for (;;) {
+            R.block(4);
+            R.set_word_at(R.cs, cpu_regs.DI, cpu_regs.AX);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+            cpu_regs.AX = uint16_t(cpu_regs.AX + row_bytes);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll();
+        }
+        R.block(6);
+        start = cpu_regs.AX;
+        if (lo(start) != 0) start = uint16_t((hi(start) + 1) << 8);
+        at = end;
+        index = uint16_t(index + 1);
+        count = uint16_t(count - 1);
+        if (s16(count) <= 0) break;
+        R.poll();
+    }
+    if (width != PLAIN_WIDTH) {
+        R.block(5);
+        R.out16(R.word_at(BIOS_DATA, BIOS_CRTC_PORT), uint16_t(((width >> 4) & 0xFF) << 8 | CRTC_OFFSET));
+    }
+    R.block(3);
+    cpu_regs.DS = cpu_regs.SS;
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(2);
+    R.pop_regs(Reg::DS);
+    R.leave_ret_far();
+}
+
+template <class P>
+void surf_create_buffer_ega() {
+    using namespace surf_pages_ega_detail;
+    Here<P> R{P::Rid::surf_create_buffer_ega};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(24);
+    const uint16_t width = R.arg(0), height = R.arg(1), mask = R.arg(2);
+    const uint16_t row_bytes = uint16_t(width >> 3);
+    const uint16_t plane_bytes = uint16_t(row_bytes * height);
+    const uint16_t padding = uint16_t(-plane_bytes & 15);
+    const uint16_t plane_size = uint16_t(plane_bytes + padding);
+    uint32_t total = 0;
+    for (uint16_t p = 0; p < PLANES; p++)
+        if ((mask >> p) & 1) total = (total + plane_size) & 0xFFFFFF;
+    const uint16_t paragraphs = uint16_t(((total + HEADER) >> 4) + 1);
+    R.call_far(P::Rid::mem_alloc, P::ds::surf_buffer_name, paragraphs);
+    const uint16_t seg = cpu_regs.DX;
+    cpu_regs.ES = seg;
+
+    // The header: bytes per row, height, four zero words, the plane bits
+    // packed from byte 12 and the padding in the high nibble of byte 15.
+    R.block(20);
+    const uint16_t header[6] = {row_bytes, height, 0, 0, 0, 0};
+    R.set_words_at(seg, 0, header, 6);
+    R.set_word_at(seg, 12, 0);
+    R.set_word_at(seg, 14, 0);
+    uint16_t slot = 12;
+    for (uint16_t p = 0; p < PLANES; p++)
+        if ((mask >> p) & 1) R.set_byte_at(seg, slot++, uint8_t(1 << p));
+    R.set_byte_at(seg, 15, uint8_t(R.byte_at(seg, 15) | padding << 4));
+
+    const uint16_t at = R.word_at(R.cs, P::cs::surf_pool_top);
+    const uint16_t top = uint16_t(at + 2 * (height + 15));
+    if (top >= P::cs::surf_pool_end) {
+        R.block(4);
+        cpu_regs.DS = cpu_regs.SS;
+        R.call_far(P::Rid::sys_fatal_error, P::ds::surf_pool_full_msg);
+        // sys_fatal_error ends the program; nothing follows it in the game.
+        R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+        return R.leave_ret_far();
+    }
+    R.block(30);
+    R.set_word_at(R.cs, P::cs::surf_pool_top, top);
+    auto put = [&](uint16_t f, uint16_t v) { R.set_word_at(R.cs, uint16_t(at + f), v); };
+    put(draw_ctx::bitmap_offset, 0);
+    uint16_t next = seg;
+    for (uint16_t p = 0; p < PLANES; p++) {
+        put(plane_segment(p), 0);
+        if ((mask >> p) & 1) {
+            put(plane_segment(p), next);
+            next = uint16_t(next + (plane_size >> 4));
+        }
+    }
+    put(draw_ctx::row_table, uint16_t(at + draw_ctx::BYTES));
+    put(draw_ctx::clip_x_min, 0);
+    put(draw_ctx::line_clip_x_min, 0);
+    put(draw_ctx::width, width);
+    put(draw_ctx::line_clip_x_max, width);
+    put(draw_ctx::clip_x_max, row_bytes);
+    put(draw_ctx::row_stride, row_bytes);
+    put(draw_ctx::clip_y_min, 0);
+    put(draw_ctx::clip_y_max, height);
+    put(22, padding);
+    // The row table; a height of 0 runs the LOOP 65536 times.
+    cpu_regs.DI = uint16_t(at + draw_ctx::BYTES);
+    cpu_regs.AX = HEADER;
+    cpu_regs.CX = height;
+    for (;;) {
+        R.block(4);
+        R.set_word_at(R.cs, cpu_regs.DI, cpu_regs.AX);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+        cpu_regs.AX = uint16_t(cpu_regs.AX + row_bytes);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    R.block(5);
+    cpu_regs.DX = R.cs;
+    cpu_regs.AX = at;
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_copy_page_rect_ega() {
+    Here<P> R{P::Rid::gfx_copy_page_rect_ega};
+    R.enter(6);
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
+    R.block(4);
+    surf_pages_ega_detail::copy_page_rect(R, R.arg(0), 1);
+    R.block(4);
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_copy_shown_page_rect_ega() {
+    Here<P> R{P::Rid::gfx_copy_shown_page_rect_ega};
+    R.enter(6);
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
+    R.block(4);
+    surf_pages_ega_detail::copy_page_rect(R, R.word_at(cpu_regs.SS, P::ds::surf_shown_page), 0);
+    R.block(4);
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_copy_screen_rect_ega() {
+    using namespace surf_pages_ega_detail;
+    Here<P> R{P::Rid::gfx_copy_screen_rect_ega};
+    constexpr int SOURCE = -2, DEST = -4, SOURCE_STEP = -6, DEST_STEP = -8, BYTES = -10;
+    R.enter(10);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(30);
+    R.set_local(BYTES, uint16_t(int16_t(R.arg(4)) >> 3));
+    R.set_arg(0, uint16_t(int16_t(R.arg(0)) >> 3));
+    R.set_arg(2, uint16_t(int16_t(R.arg(2)) >> 3));
+    const uint16_t shown = page_context(R, R.ds_word(P::ds::surf_shown_page));
+    R.set_local(SOURCE, uint16_t(R.word_at(R.cs, uint16_t(field(R, shown, draw_ctx::row_table) + 2 * R.arg(1))) +
+                                 R.arg(0)));
+    R.set_local(SOURCE_STEP, uint16_t(field(R, shown, draw_ctx::row_stride) - R.local(BYTES)));
+    R.set_local(DEST, uint16_t(row(R, R.arg(3)) + R.arg(2)));
+    R.set_local(DEST_STEP, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(BYTES)));
+    cpu_regs.DF = 0;
+    cpu_regs.DS = SCREEN;
+    for (uint16_t p = 0; p < PLANES; p++) {
+        R.block(6);
+        R.out8(GC, GC_READ_MAP);
+        R.out8(GC + 1, uint8_t(p));
+        const uint16_t seg = ctx(R, plane_segment(p));
+        if (seg != 0) {
+            R.block(5);
+            cpu_regs.ES = seg;
+            cpu_regs.SI = R.local(SOURCE);
+            cpu_regs.DI = R.local(DEST);
+            uint16_t rows = R.arg(5);
+            for (;;) {
+                R.block(6);
+                cpu_regs.CX = R.local(BYTES);
+                R.rep_movsb(SCREEN);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SOURCE_STEP));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(DEST_STEP));
+                rows = uint16_t(rows - 1);
+                if (s16(rows) <= 0) break;
+                R.poll();
+            }
+        }
+        if (p + 1 < PLANES) R.poll();
+    }
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}

@@ -1,0 +1,123 @@
+// The EGA program's grab of a surface area into a planar bitmap: from both
+// pages and from surfaces, each pass's plane block followed by the gap.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6C00, BITMAP = 0x0010;
+constexpr uint8_t SENTINEL = 0xEE;
+
+void put_plane_table(Bench& b) {
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_grab_plane_of_mask + m), {uint8_t(p)});
+    }
+}
+void put_header(M& m, uint16_t w, uint16_t h, std::vector<uint8_t> passes, uint8_t gap, int16_t hx = 0, int16_t hy = 0,
+                int16_t x = 0, int16_t y = 0) {
+    const uint16_t words[6] = {w, h, uint16_t(hx), uint16_t(hy), uint16_t(x), uint16_t(y)};
+    for (int i = 0; i < 6; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    passes[3] = uint8_t(passes[3] | gap << 4);
+    for (int i = 0; i < 4; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 12 + i), {passes[size_t(i)]});
+    for (uint16_t i = 0; i < 400; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {SENTINEL});
+}
+// The byte of plane p at byte column col of a picture's row.
+uint8_t plane_byte(const Picture& pic, int col, int y, int p) {
+    uint8_t v = 0;
+    for (int k = 0; k < 8; k++) v = uint8_t(v | ((pic.at(col * 8 + k, y) >> p) & 1) << (7 - k));
+    return v;
+}
+// The data the grab should leave: per pass a block (or nothing), then the gap.
+std::vector<int> want_data(const Picture& pic, int col, int y, int w, int h, const std::vector<int>& planes, int gap) {
+    std::vector<int> d;
+    for (int p : planes) {
+        if (p >= 0)
+            for (int r = 0; r < h; r++)
+                for (int i = 0; i < w; i++) d.push_back(plane_byte(pic, col + i, y + r, p));
+        for (int g = 0; g < gap; g++) d.push_back(SENTINEL);
+    }
+    return d;
+}
+std::vector<int> got_data(const M& m, size_t n) {
+    std::vector<int> d;
+    for (size_t i = 0; i < n; i++) d.push_back(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + i)));
+    return d;
+}
+Picture ground_picture() {
+    Picture p;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+
+TEST(EgaGrab, FromThePageEachPassItsPlane) {
+    Bench b;
+    put_plane_table(b);
+    b.paint_ground(0);
+    put_header(b.m, 3, 5, {0x04, 0x00, 0x01, 0x00}, 3);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 13, 7}).returned);
+    EXPECT_EQ(b.m.word(BITMAP_SEG, BITMAP + 8), 13);
+    EXPECT_EQ(b.m.word(BITMAP_SEG, BITMAP + 10), 7);
+    const std::vector<int> want = want_data(ground_picture(), 1, 7, 3, 5, {2, -1, 0, -1}, 3);
+    EXPECT_EQ(got_data(b.m, want.size() + 4), [&] { auto w = want; w.insert(w.end(), 4, SENTINEL); return w; }());
+    EXPECT_EQ(b.ref->gc[4], 0) << "read map select at the last plane copied";
+
+    // The header's place, x rounded down to its byte: the same data.
+    put_header(b.m, 3, 5, {0x04, 0x00, 0x01, 0x00}, 3, 0, 0, 13, 7);
+    ASSERT_TRUE(b.m.call(Rid::gfx_save_bitmap_area_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    EXPECT_EQ(got_data(b.m, want.size()), want);
+}
+
+// A negative y reaches back from row 0 by the stride: from page 1, rows
+// -2 and -1 lie in the bytes between the two pages.
+TEST(EgaGrab, HotSpotAndRowsAboveTheFirst) {
+    Bench b;
+    put_plane_table(b);
+    b.paint_ground(0);
+    Picture other;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) other.at(x, y) = uint8_t((x + 3 * y) & 15);
+    b.paint(PAGE_1, other);
+    auto between = [](uint16_t off, int p) { return uint8_t(off * 7 + p * 31); };
+    for (int p = 0; p < 4; p++) {
+        b.reg(0x3C4, 2, uint8_t(1 << p));
+        for (uint16_t off = 0x1FB0; off < 0x2000; off++) cpu_write_byte(0xA000, off, between(off, p));
+    }
+    b.reg(0x3C4, 2, 0x0F);
+    b.select_page(1);
+    put_header(b.m, 2, 4, {0x08, 0x02, 0x00, 0x00}, 0, 4, 3, 99, 99);
+    ASSERT_TRUE(b.m.call(Rid::gfx_save_bitmap_area_hotspot_ega, {Far{BITMAP, BITMAP_SEG}, 84, 1}).returned);
+    EXPECT_EQ(b.m.word(BITMAP_SEG, BITMAP + 8), 99) << "the header's place is not written";
+    std::vector<int> want;
+    for (int p : {3, 1})
+        for (int r = -2; r < 2; r++)
+            for (int i = 0; i < 2; i++)
+                want.push_back(r < 0 ? between(uint16_t(PAGE_1 + r * STRIDE + 10 + i), p) : plane_byte(other, 10 + i, r, p));
+    EXPECT_EQ(got_data(b.m, want.size()), want);
+}
+
+TEST(EgaGrab, FromSurfacesAnAbsentPlaneCopiesNothing) {
+    for (const Surface& s : {FOUR, NO_PLANE_2}) {
+        Bench b;
+        put_plane_table(b);
+        paint_surface(b, s);
+        select_surface(b, s);
+        put_header(b.m, 2, 3, {0x01, 0x04, 0x02, 0x08}, 1);
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 17, 5}).returned);
+        EXPECT_TRUE(b.m.outs.empty());
+        const Picture pic = surface_picture(b, s);
+        const std::vector<int> want = want_data(pic, 2, 5, 2, 3, {0, s.planes[2] ? 2 : -1, 1, 3}, 1);
+        EXPECT_EQ(got_data(b.m, want.size()), want) << (s.planes[2] ? "four planes" : "no plane 2");
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

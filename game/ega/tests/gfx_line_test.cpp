@@ -1,0 +1,256 @@
+// The EGA program's line drawer: every direction code on both pages and on
+// surfaces against a plain walk of the record, and its inner entries run
+// from the frame and registers the drawer leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+constexpr uint16_t RECORD = 0x8800;  // the test's LineRecord in the data segment
+
+struct Line {
+    uint16_t frac_x;
+    int16_t x;
+    uint16_t frac_y;
+    int16_t y;
+    uint16_t slope, count, colour, code;
+};
+
+void put_record(M& m, const Line& l) {
+    const uint16_t words[10] = {l.frac_x, uint16_t(l.x), l.frac_y, uint16_t(l.y), 0, 0, l.slope, l.count, l.colour, l.code};
+    for (int i = 0; i < 10; i++) m.set_ds_word(uint16_t(RECORD + 2 * i), words[i]);
+}
+
+// The pixels of a record, walked as the drawer's description has it.
+std::vector<std::pair<int, int>> walk(const Line& l, bool screen) {
+    std::vector<std::pair<int, int>> px;
+    uint32_t x = (uint32_t(uint16_t(l.x)) << 16) + l.frac_x + 0x8000u;
+    uint32_t y = (uint32_t(uint16_t(l.y)) << 16) + l.frac_y + 0x8000u;
+    if (l.code <= 1) {
+        for (int i = 0; i < l.count; i++) px.push_back({l.x + i, l.y});
+        return px;
+    }
+    if (l.code == 9) return {{l.x, l.y}};
+    if (!screen && l.code <= 6) y = uint32_t(uint16_t(l.y)) << 16;
+    for (int i = 0; i < l.count; i++) {
+        px.push_back({int16_t(x >> 16), int16_t(y >> 16)});
+        switch (l.code) {
+        case 2: y += 0x10000; break;
+        case 3: y += 0x10000, x -= 0x10000; break;
+        case 4: y += 0x10000, x += 0x10000; break;
+        case 5: y += 0x10000, x -= l.slope; break;
+        case 6: y += 0x10000, x += l.slope; break;
+        case 7: x -= 0x10000, y += l.slope; break;
+        default: x += 0x10000, y += l.slope; break;
+        }
+    }
+    return px;
+}
+
+const Line LINES[] = {
+    {0x0000, 20, 0x0000, 10, 0, 30, 0x01, 2},     {0x8000, 40, 0x9000, 10, 0, 30, 0x12, 2},
+    {0x0000, 80, 0x0000, 10, 0, 40, 0x03, 3},     {0x0000, 81, 0x8000, 10, 0, 40, 0x04, 4},
+    {0x4000, 140, 0x0000, 10, 0x5555, 60, 0x05, 5}, {0xC000, 150, 0x0000, 10, 0xB000, 60, 0x06, 6},
+    {0x0000, 300, 0x0000, 80, 0x3000, 90, 0x07, 7}, {0x0000, 10, 0x7FFF, 90, 0x9000, 120, 0x18, 8},
+    {0x0000, 30, 0x0000, 150, 0, 100, 0x09, 0},   {0x0000, 31, 0x0000, 152, 0, 9, 0x0A, 1},
+    {0xFFFF, 200, 0xFFFF, 160, 0, 1, 0x0B, 9},    {0x8000, 201, 0x8000, 170, 0, 1, 0x0C, 2},
+    {0x8000, 211, 0x8000, 170, 0x8000, 1, 0x0D, 8}, {0x0000, 250, 0x0000, 20, 0xFFFF, 50, 0x0E, 8},
+    {0x0000, 250, 0x0000, 30, 0x0000, 50, 0x0F, 8},
+};
+
+Picture ground_picture(int w = W, int h = H) {
+    Picture p;
+    p.w = w, p.h = h, p.c.assign(size_t(w) * h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+
+TEST(EgaLine, EveryCodeOnBothPages) {
+    for (int page : {0, 1}) {
+        Bench b;
+        b.paint_ground(0), b.paint_ground(PAGE_1);
+        b.select_page(page);
+        Picture want = ground_picture();
+        for (const Line& l : LINES) {
+            put_record(b.m, l);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned) << "code " << l.code;
+            for (auto [x, y] : walk(l, true)) want.at(x, y) = l.colour & 15;
+            b.expect_baseline("line code " + std::to_string(l.code), l.code <= 1 || l.code == 9 ? 0xFF : 0x0F);
+        }
+        b.expect_page(page ? PAGE_1 : 0, want, "lines_page" + std::to_string(page));
+    }
+}
+
+TEST(EgaLine, EveryCodeOffScreen) {
+    const Surface big{320, 200, {0x4000, 0x5000, 0x6000, 0x7000}};
+    const Surface no2{320, 200, {0x4000, 0x5000, 0, 0x7000}};
+    for (const Surface& s : {big, no2}) {
+        Bench b;
+        for (int pl = 0; pl < 4; pl++)
+            if (s.planes[size_t(pl)])
+                for (int y = 0; y < s.height; y++)
+                    for (int col = 0; col < s.stride(); col++) {
+                        uint8_t v = 0;
+                        for (int k = 0; k < 8; k++) v = uint8_t(v | ((ground(col * 8 + k, y) >> pl) & 1) << (7 - k));
+                        b.m.poke(s.planes[size_t(pl)], uint16_t(s.row(y) + col), {v});
+                    }
+        // The row table of 200 rows does not fit the test's context place:
+        // it goes after the pages' contexts.
+        const uint16_t ctx = 0x8D00;
+        const uint16_t words[15] = {0, s.planes[0], s.planes[1], s.planes[2], s.planes[3], uint16_t(ctx + 30), 0, 40, 0, 200,
+                                    40, 0, 320, 0, 320};
+        for (int i = 0; i < 15; i++) b.m.poke_word(b.cs, uint16_t(ctx + 2 * i), words[i]);
+        for (int y = 0; y < 200; y++) b.m.poke_word(b.cs, uint16_t(ctx + 30 + 2 * y), s.row(y));
+        ASSERT_TRUE(b.m.call(Rid::surf_select_context, {Far{ctx, b.cs}}).returned);
+        const uint8_t present = s.planes[2] ? 0x0F : 0x0B;
+        Picture want = ground_picture();
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) want.at(x, y) &= present;
+        for (const Line& l : LINES) {
+            put_record(b.m, l);
+            b.m.outs.clear();
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned) << "code " << l.code;
+            EXPECT_TRUE(b.m.outs.empty());
+            for (auto [x, y] : walk(l, false)) want.at(x, y) = l.colour & present;
+        }
+        const Picture got = surface_picture(b, s);
+        save_png(got, s.planes[2] ? "lines_surface" : "lines_surface_no_plane2");
+        EXPECT_EQ(difference(got, want), "");
+    }
+}
+
+TEST(EgaLine, CodesOutsideTheTablesStop) {
+    for (bool screen : {true, false}) {
+        Bench b;
+        if (!screen) select_surface(b, FOUR);
+        put_record(b.m, Line{0, 5, 0, 5, 0, 3, 1, uint16_t(screen ? 20 : 10)});
+        EXPECT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).stopped) << screen;
+    }
+    // Codes 10 to 19 on the screen run the plane cases over the screen's
+    // segments: code 10 is the plane code 0, a call of the fill.
+    Bench b;
+    b.paint_ground(0);
+    put_record(b.m, Line{0, 16, 0, 5, 0, 16, 3, 10});
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+    Picture want = ground_picture();
+    for (int x = 16; x < 32; x++) want.at(x, 5) = 3;
+    EXPECT_EQ(difference(b.frame(0), want), "");
+}
+
+// The drawer's frame (x and y accumulators, the row pointer) and registers
+// at an inner entry, set by the test's own prologue.
+uint16_t g_locals[5];
+uint16_t g_ax, g_bx, g_cx, g_dx, g_si, g_di;
+Rid g_entry;
+void run_entry() {
+    Here<Ega> R{Rid::gfx_draw_line_ega};
+    R.enter(10);
+    R.push_regs(Reg::SI, Reg::DI);
+    for (int i = 0; i < 5; i++) R.set_local(-2 - 2 * i, g_locals[i]);
+    cpu_regs.AX = g_ax, cpu_regs.BX = g_bx, cpu_regs.CX = g_cx, cpu_regs.DX = g_dx, cpu_regs.SI = g_si, cpu_regs.DI = g_di;
+    cpu_regs.ES = 0xA000;
+    Ega::fn[size_t(g_entry)]();
+}
+
+TEST(EgaLine, ScreenRowStepEntryFinishesTheLine) {
+    const Line l{0x0000, 50, 0x2000, 20, 0x6000, 40, 0x0C, 8};
+    Bench whole;
+    whole.paint_ground(0);
+    put_record(whole.m, l);
+    whole.m.traces.clear();
+    ASSERT_TRUE(whole.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+    const auto& t = whole.m.traces;
+    EXPECT_EQ(std::count(t.begin(), t.end(), Here<Ega>::id_of(Rid::gfx_draw_line_screen_step_ega)), 40);
+    EXPECT_EQ(std::count(t.begin(), t.end(), Here<Ega>::id_of(Rid::gfx_planar_close_ega)), 1);
+
+    // The first pixel drawn, its right step made; the entry does the rest.
+    Bench part;
+    part.paint_ground(0);
+    ASSERT_TRUE(part.m.call(Rid::gfx_put_pixel_ega, {50, 20, 0x0C}).returned);
+    part.reg(0x3C4, 2, 0x0F), part.reg(0x3CE, 5, 2);
+    put_record(part.m, l);
+    g_locals[2] = 0xA000;  // the y fraction: 2000h + 8000h
+    g_si = l.slope, g_di = uint16_t(20 * 40 + 51 / 8), g_ax = uint16_t(0x80 >> (51 & 7)) << 8 | 0x08, g_dx = 0x3CE;
+    g_bx = 0x0C, g_cx = 40;
+    g_entry = Rid::gfx_draw_line_screen_step_ega;
+    ASSERT_TRUE(part.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
+    EXPECT_EQ(difference(part.frame(0), whole.frame(0)), "");
+    part.expect_baseline("row step entry", 0x0F);
+}
+
+TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
+    const Line l{0x0000, 60, 0x0000, 4, 0x7000, 30, 0x09, 7};
+    const Surface s{64, 24, {0x5000, 0, 0x5200, 0x5300}};
+    Bench whole;
+    paint_surface(whole, s);
+    select_surface(whole, s);
+    put_record(whole.m, l);
+    whole.m.traces.clear();
+    ASSERT_TRUE(whole.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+    const auto& t = whole.m.traces;
+    EXPECT_EQ(std::count(t.begin(), t.end(), Here<Ega>::id_of(Rid::gfx_draw_line_next_plane_ega)), 30 * 4);
+
+    // The first pixel's planes done (BX 0): the entry makes the record step.
+    Bench part;
+    paint_surface(part, s);
+    select_surface(part, s);
+    put_record(part.m, l);
+    ASSERT_TRUE(part.m.call(Rid::gfx_put_pixel_ega, {60, 4, 0x09}).returned);
+    g_locals[0] = 0x8000, g_locals[1] = 60, g_locals[2] = 0x8000, g_locals[3] = 4;
+    g_bx = 0, g_cx = 30, g_dx = 0x0009, g_si = RECORD, g_ax = 0, g_di = 0;
+    g_entry = Rid::gfx_draw_line_next_plane_ega;
+    ASSERT_TRUE(part.m.run([] {
+        Here<Ega> R{Rid::gfx_draw_line_ega};
+        R.enter(10);
+        R.push_regs(Reg::SI, Reg::DI);
+        for (int i = 0; i < 5; i++) R.set_local(-2 - 2 * i, g_locals[i]);
+        cpu_regs.AX = g_ax, cpu_regs.BX = g_bx, cpu_regs.CX = g_cx, cpu_regs.DX = g_dx, cpu_regs.SI = g_si;
+        Ega::fn[size_t(g_entry)]();
+    }, RoutineKind::FAR, {RECORD}).returned);
+    EXPECT_EQ(difference(surface_picture(part, s), surface_picture(whole, s)), "");
+}
+
+// 4AB0 takes the row table's base from the data segment's word at the
+// context's offset: with the context's own base it draws code 5's line,
+// with a base three rows on the same line three rows lower.
+TEST(EgaLine, SteepLeftEntryTakesItsBaseFromTheDataSegment) {
+    const Line l{0x0000, 40, 0x0000, 2, 0x4000, 12, 0x0E, 5};
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (int rows_on : {0, 3}) {
+        Bench whole;
+        paint_surface(whole, s);
+        select_surface(whole, s);
+        put_record(whole.m, Line{l.frac_x, l.x, l.frac_y, int16_t(l.y + rows_on), l.slope, l.count, l.colour, l.code});
+        ASSERT_TRUE(whole.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+
+        Bench part;
+        paint_surface(part, s);
+        select_surface(part, s);
+        put_record(part.m, l);
+        part.m.set_ds_word(uint16_t(Ega::cs::ctx_current + 10), uint16_t(SURFACE_CONTEXT + 30 + 2 * rows_on));
+        g_locals[0] = 0x8000, g_locals[1] = 40, g_locals[2] = 0x8000, g_locals[3] = 2;
+        g_bx = uint16_t(2 * l.y), g_cx = l.count, g_si = RECORD, g_ax = g_dx = g_di = 0;
+        g_entry = Rid::gfx_draw_line_steep_left_ega;
+        ASSERT_TRUE(part.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
+        EXPECT_EQ(difference(surface_picture(part, s), surface_picture(whole, s)), "") << rows_on;
+    }
+}
+
+TEST(EgaLine, JumpDisplacementEntryIsTheUntranslatedStop) {
+    Bench b;
+    b.m.traces.clear();
+    EXPECT_TRUE(b.m.call(Rid::gfx_draw_line_stop_ega).stopped);
+    EXPECT_EQ(b.m.traces.back(), Here<Ega>::id_of(Rid::gfx_draw_line_stop_ega));
+}
+
+}  // namespace JABWELL_TEST_ID

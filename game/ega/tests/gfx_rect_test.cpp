@@ -1,0 +1,424 @@
+// The EGA program's pixels and rectangles against plain per-pixel pictures:
+// on both screen pages through the frame builder and the test's card, on
+// off-screen surfaces plane by plane, a surface without plane 2 included.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+struct Rect {
+    int16_t x, y, w, h;
+};
+
+Picture ground_picture() {
+    Picture p;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+void fill(Picture& p, Rect r, uint8_t colour) {
+    for (int y = r.y; y < r.y + r.h; y++)
+        for (int x = r.x; x < r.x + r.w; x++) p.at(x, y) = colour & 15;
+}
+template <class Op>
+void apply(Picture& p, Rect r, Op op) {
+    for (int y = r.y; y < r.y + r.h; y++)
+        for (int x = r.x; x < r.x + r.w; x++) p.at(x, y) = uint8_t(op(p.at(x, y)) & 15);
+}
+
+// Widths 1 to 17 at each of the eight bit phases: a grid of rectangles, one
+// band per phase and half of the widths.
+std::vector<std::pair<Rect, uint8_t>> grid() {
+    std::vector<std::pair<Rect, uint8_t>> rects;
+    for (int16_t phase = 0; phase < 8; phase++)
+        for (int16_t w = 1; w <= 17; w++) {
+            const int16_t half = w > 9, i = int16_t(half ? w - 10 : w - 1);
+            const Rect r{int16_t(8 + i * 32 + phase), int16_t(4 + (phase * 2 + half) * 12), w, int16_t(1 + (w % 8))};
+            rects.push_back({r, uint8_t(((w + phase) % 16) | (w % 3 == 0 ? 0x30 : 0))});
+        }
+    return rects;
+}
+
+TEST(EgaFillRect, EveryWidthAndPhaseOnBothPages) {
+    for (int page : {0, 1}) {
+        Bench b;
+        b.paint_ground(0), b.paint_ground(PAGE_1);
+        b.select_page(page);
+        Picture want = ground_picture();
+        for (auto [r, colour] : grid()) {
+            b.m.outs.clear();
+            ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {r.x, r.y, r.w, r.h, colour}).returned);
+            fill(want, r, colour);
+            b.expect_baseline("fill", 0xFF);
+        }
+        const uint16_t start = page ? PAGE_1 : 0, other = page ? 0 : PAGE_1;
+        b.expect_page(start, want, "fill_rect_page" + std::to_string(page));
+        EXPECT_EQ(difference(b.frame(other), ground_picture()), "") << "the other page";
+    }
+}
+
+// A tall surface for the grid: 64 pixels wide, two rows a rectangle.
+constexpr Surface TALL{64, 272, {0x5000, 0x5200, 0x5400, 0x5600}};
+constexpr Surface TALL_NO_2{64, 272, {0x5000, 0x5200, 0, 0x5600}};
+
+TEST(EgaFillRect, EveryWidthAndPhaseOffScreen) {
+    for (const Surface& s : {TALL, TALL_NO_2}) {
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        Picture want = surface_ground(s);
+        const uint8_t present = s.planes[2] ? 0x0F : 0x0B;
+        for (int16_t phase = 0; phase < 8; phase++)
+            for (int16_t w = 1; w <= 17; w++) {
+                const Rect r{int16_t(8 + phase), int16_t(2 * ((w - 1) * 8 + phase)), w, 2};
+                const uint8_t colour = uint8_t(w * 7 + phase);
+                b.m.outs.clear();
+                ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {r.x, r.y, r.w, r.h, colour}).returned);
+                EXPECT_TRUE(b.m.outs.empty()) << "no register off the screen";
+                fill(want, r, uint8_t(colour & present));
+            }
+        const Picture got = surface_picture(b, s);
+        save_png(got, s.planes[2] ? "fill_rect_surface" : "fill_rect_surface_no_plane2");
+        EXPECT_EQ(difference(got, want), "");
+        expect_outside_untouched(b, s, "fill");
+    }
+}
+
+TEST(EgaFillRect, EmptyRectanglesTouchNothing) {
+    Bench b;
+    b.paint_ground(0);
+    for (Rect r : {Rect{10, 10, 0, 5}, Rect{10, 10, -3, 5}, Rect{10, 10, 5, 0}, Rect{10, 10, 5, -1}}) {
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {r.x, r.y, r.w, r.h, 4}).returned);
+        EXPECT_TRUE(b.m.outs.empty()) << r.w << "x" << r.h;
+    }
+    EXPECT_EQ(difference(b.frame(0), ground_picture()), "");
+}
+
+// The clipped fill: byte columns of the clip window, rows, the arguments
+// stored back.
+TEST(EgaFillRect, ClippedToByteColumnsAndRows) {
+    struct Case {
+        Rect r;
+        Rect kept;  // w 0: nothing, and no register written
+    };
+    const Case cases[] = {
+        {{90, 20, 20, 4}, {90, 20, 6, 4}},     // right edge at pixel 96 (x1 = 100 gives column 12)
+        {{1, 30, 10, 3}, {1, 30, 10, 3}},      // x0 = 4 gives column 0: not trimmed
+        {{20, -5, 8, 10}, {20, 10, 8, 0}},     // above the window (rows 10 to 150)
+        {{20, 5, 8, 10}, {20, 10, 8, 5}},      // the top rows cut
+        {{20, 145, 8, 10}, {20, 145, 8, 5}},   // the bottom rows cut
+        {{100, 40, 8, 3}, {100, 40, 0, 3}},    // right of the window
+        {{-20, 40, 8, 3}, {0, 40, 0, 3}},      // left of it
+        {{30, 40, 0, 3}, {30, 40, 0, 3}},      // empty
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.paint_ground(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {4, 100, 10, 150}).returned);
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_clipped_ega, {c.r.x, c.r.y, c.r.w, c.r.h, 12}).returned);
+        Picture want = ground_picture();
+        if (c.kept.w > 0 && c.kept.h > 0) {
+            fill(want, c.kept, 12);
+            b.expect_baseline("clipped fill", 0xFF);
+        } else {
+            EXPECT_TRUE(b.m.outs.empty()) << c.r.x << "," << c.r.y;
+        }
+        EXPECT_EQ(difference(b.frame(0), want), "") << c.r.x << "," << c.r.y;
+    }
+}
+
+TEST(EgaPixel, ClippedByByteColumnsAndRows) {
+    struct Case {
+        int16_t x, y;
+        bool drawn;
+    };
+    const Case cases[] = {{2, 20, true}, {98, 20, false}, {95, 20, true}, {-1, 20, false},
+                          {10, 10, true}, {10, 9, false}, {10, 149, true}, {10, 150, false}};
+    Bench b;
+    b.paint_ground(0);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {4, 100, 10, 150}).returned);
+    Picture want = ground_picture();
+    for (const Case& c : cases) {
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_put_pixel_clipped_ega, {c.x, c.y, 0x19}).returned);
+        if (c.drawn) {
+            want.at(c.x, c.y) = 9;
+            b.expect_baseline("clipped pixel", 0xFF);
+        } else {
+            EXPECT_TRUE(b.m.outs.empty()) << c.x << "," << c.y;
+        }
+    }
+    b.expect_page(0, want, "pixels_clipped");
+}
+
+TEST(EgaPixel, OneBitOfEachPlane) {
+    Bench b;
+    b.paint_ground(PAGE_1);
+    b.select_page(1);
+    Picture want = ground_picture();
+    for (int16_t x = 0; x < 24; x++) {
+        ASSERT_TRUE(b.m.call(Rid::gfx_put_pixel_ega, {int16_t(100 + x), int16_t(50 + x / 3), int16_t(x)}).returned);
+        want.at(100 + x, 50 + x / 3) = uint8_t(x & 15);
+        b.expect_baseline("pixel", 0xFF);
+    }
+    b.expect_page(PAGE_1, want, "pixels_page1");
+
+    // Off the screen, plane 2 absent: colour 0Ah sets planes 1 and 3 and
+    // clears plane 0; x = -1 is column 1FFFh of the row, unclipped.
+    for (const Surface& s : {FOUR, NO_PLANE_2}) {
+        Bench o;
+        paint_surface(o, s);
+        select_surface(o, s);
+        o.m.outs.clear();
+        ASSERT_TRUE(o.m.call(Rid::gfx_put_pixel_ega, {10, 3, 0x0A}).returned);
+        ASSERT_TRUE(o.m.call(Rid::gfx_put_pixel_clipped_ega, {12, 3, 0x05}).returned);
+        EXPECT_TRUE(o.m.outs.empty());
+        Picture w = surface_ground(s);
+        w.at(10, 3) = s.planes[2] ? 0x0A : 0x0A;
+        w.at(12, 3) = s.planes[2] ? 0x05 : 0x01;
+        EXPECT_EQ(difference(surface_picture(o, s), w), "");
+        ASSERT_TRUE(o.m.call(Rid::gfx_put_pixel_ega, {-1, 0, 0x0F}).returned);
+        EXPECT_EQ(o.m.byte(s.planes[0], uint16_t(s.row(0) + 0x1FFF)) & 1, 1) << "column 1FFFh";
+    }
+}
+
+// AND, OR and XOR with and without the clip, on the screen and off it.
+struct Combine {
+    const char* name;
+    Rid unclipped, clipped;
+    uint8_t (*op)(uint8_t, uint8_t);
+};
+const Combine COMBINES[] = {
+    {"and", Rid::gfx_and_colour_rect_ega, Rid::gfx_and_rect_clipped_ega, [](uint8_t p, uint8_t c) { return uint8_t(p & c); }},
+    {"or", Rid::gfx_or_colour_rect_ega, Rid::gfx_or_rect_clipped_ega, [](uint8_t p, uint8_t c) { return uint8_t(p | c); }},
+    {"xor", Rid::gfx_xor_rect_ega, Rid::gfx_xor_rect_clipped_ega, [](uint8_t p, uint8_t c) { return uint8_t(p ^ c); }},
+};
+const Rect SHAPES[] = {{3, 4, 2, 5}, {6, 12, 4, 6}, {0, 20, 64, 3}, {13, 26, 37, 9}, {21, 38, 1, 4}};
+
+TEST(EgaCombineRect, OnTheScreenAndOffIt) {
+    for (const Combine& k : COMBINES) {
+        Bench b;
+        b.paint_ground(0);
+        Picture want = ground_picture();
+        int n = 0;
+        for (Rect r : SHAPES)
+            for (uint8_t colour : {uint8_t(0x00), uint8_t(0x05), uint8_t(0x1A), uint8_t(0x0F)}) {
+                const Rect at{int16_t(r.x + 70 * (n % 4)), int16_t(r.y + 50 * (n / 4 % 4)), r.w, r.h};
+                ASSERT_TRUE(b.m.call(k.unclipped, {at.x, at.y, at.w, at.h, colour}).returned);
+                apply(want, at, [&](uint8_t p) { return k.op(p, colour & 15); });
+                b.expect_baseline(k.name, 0xFF);
+                n++;
+            }
+        b.expect_page(0, want, std::string("combine_") + k.name);
+
+        for (const Surface& s : {FOUR, NO_PLANE_2}) {
+            Bench o;
+            paint_surface(o, s);
+            select_surface(o, s);
+            Picture w = surface_ground(s);
+            const uint8_t present = s.planes[2] ? 0x0F : 0x0B;
+            for (Rect r : SHAPES) {
+                o.m.outs.clear();
+                ASSERT_TRUE(o.m.call(k.unclipped, {r.x, int16_t(r.y % 16), r.w, r.h, 0x16}).returned);
+                EXPECT_TRUE(o.m.outs.empty());
+                apply(w, Rect{r.x, int16_t(r.y % 16), r.w, r.h}, [&](uint8_t p) { return k.op(p, 0x06) & present; });
+            }
+            EXPECT_EQ(difference(surface_picture(o, s), w), "") << k.name;
+            expect_outside_untouched(o, s, k.name);
+        }
+    }
+}
+
+TEST(EgaCombineRect, ClipsLikeTheFillAndNothingOutside) {
+    for (const Combine& k : COMBINES) {
+        Bench b;
+        b.paint_ground(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {20, 100, 10, 150}).returned);
+        Picture want = ground_picture();
+        ASSERT_TRUE(b.m.call(k.clipped, {10, 5, 100, 20, 9}).returned);
+        apply(want, Rect{16, 10, 80, 15}, [&](uint8_t p) { return k.op(p, 9); });
+        for (Rect r : {Rect{0, 30, 16, 5}, Rect{96, 30, 10, 5}, Rect{30, 0, 5, 10}, Rect{30, 150, 5, 5}, Rect{30, 30, 0, 5}}) {
+            b.m.outs.clear();
+            ASSERT_TRUE(b.m.call(k.clipped, {r.x, r.y, r.w, r.h, 9}).returned);
+            EXPECT_TRUE(b.m.outs.empty()) << k.name << " " << r.x << "," << r.y;
+        }
+        EXPECT_EQ(difference(b.frame(0), want), "") << k.name;
+        b.expect_baseline(k.name, 0xFF);
+    }
+}
+
+TEST(EgaCombineRect, XorTwiceRestores) {
+    Bench b;
+    b.paint_ground(0);
+    for (int i = 0; i < 2; i++)
+        ASSERT_TRUE(b.m.call(Rid::gfx_xor_rect_ega, {5, 7, 100, 33, 0x0B}).returned);
+    EXPECT_EQ(difference(b.frame(0), ground_picture()), "");
+}
+
+// The wide off-screen shapes test the colour in its argument slot and leave
+// it shifted four times; the narrow ones keep it.
+TEST(EgaCombineRect, WideOffScreenShiftsTheColourSlot) {
+    const uint16_t colour_slot = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        Rid id;
+        int16_t w;
+        uint16_t left;
+    };
+    for (const Case& c : {Case{Rid::gfx_and_colour_rect_ega, 24, 0x00}, Case{Rid::gfx_or_colour_rect_ega, 24, 0x00},
+                          Case{Rid::gfx_fill_rect_ega, 24, 0x00}, Case{Rid::gfx_or_colour_rect_ega, 8, 0x5A},
+                          Case{Rid::gfx_fill_rect_ega, 12, 0x5A}}) {
+        Bench o;
+        paint_surface(o, FOUR);
+        select_surface(o, FOUR);
+        ASSERT_TRUE(o.m.call(c.id, {0, 0, c.w, 2, 0x5A}).returned);
+        EXPECT_EQ(o.m.word(Ega::dgroup, colour_slot), c.w >= 24 ? 0x05 : c.left) << c.w;
+    }
+}
+
+// The fill's entries inside its body, each run from the frame and registers
+// the body leaves there, give the body's result; the body reports them.
+uint16_t g_locals[4];
+uint16_t g_regs[4];  // CX, DX, SI, AX
+Rid g_entry;
+void run_from_frame() {
+    // The fill's prologue: BP, SI, DI, four local words.
+    Here<Ega> R{Rid::gfx_fill_rect_ega};
+    R.enter_saving(8, Reg::SI, Reg::DI);
+    for (int i = 0; i < 4; i++) R.set_local(-6 - 2 * i, g_locals[i]);
+    cpu_regs.CX = g_regs[0], cpu_regs.DX = g_regs[1], cpu_regs.SI = g_regs[2], cpu_regs.AX = g_regs[3];
+    cpu_regs.BX = g_locals[1];
+    cpu_regs.ES = R.word_at(R.cs, uint16_t(Ega::cs::ctx_current + 2));
+    cpu_regs.DF = 0;
+    Ega::fn[size_t(g_entry)]();
+}
+
+TEST(EgaFillRect, InnerEntriesGiveTheBodysResult) {
+    struct Case {
+        const char* name;
+        bool screen;
+        Rect r;
+        Rid entry;
+    };
+    const Case cases[] = {
+        {"stage", true, {13, 5, 40, 7}, Rid::gfx_fill_rect_planar_ega},
+        {"stage_narrow", true, {6, 5, 4, 7}, Rid::gfx_fill_rect_planar_ega},
+        {"wide_planes", false, {13, 5, 40, 7}, Rid::gfx_fill_rect_buffer_planes_ega},
+    };
+    for (const Case& c : cases) {
+        const uint8_t colour = 0x0D;
+        // The body's own run, its trace kept.
+        Bench whole;
+        Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+        if (c.screen) whole.paint_ground(0);
+        else paint_surface(whole, s), select_surface(whole, s);
+        whole.m.traces.clear();
+        ASSERT_TRUE(whole.m.call(Rid::gfx_fill_rect_ega, {c.r.x, c.r.y, c.r.w, c.r.h, colour}).returned);
+        const uint32_t entry_id = Here<Ega>::id_of(c.entry);
+        EXPECT_EQ(std::count(whole.m.traces.begin(), whole.m.traces.end(), entry_id), 1) << c.name;
+
+        Bench part;
+        if (c.screen) part.paint_ground(0);
+        else paint_surface(part, s), select_surface(part, s);
+        const int16_t left = int16_t(c.r.x >> 3), last = int16_t(c.r.x + c.r.w - 1);
+        const uint16_t n = uint16_t((last >> 3) - left);
+        const uint16_t row = c.screen ? uint16_t(c.r.y * 40) : s.row(c.r.y);
+        const uint16_t stride = c.screen ? 40 : s.stride();
+        g_locals[0] = uint16_t(row + left), g_locals[1] = uint16_t(stride - n), g_locals[2] = uint16_t(n - 1),
+        g_locals[3] = uint16_t(left);
+        g_regs[0] = n;
+        g_regs[1] = uint16_t((0xFF >> (c.r.x & 7)) << 8 | uint8_t(0xFF00 >> ((last & 7) + 1)));
+        g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
+        g_regs[3] = 0;
+        g_entry = c.entry;
+        ASSERT_TRUE(part.m.run(run_from_frame, RoutineKind::FAR, {c.r.x, c.r.y, c.r.w, c.r.h, colour}).returned) << c.name;
+        if (c.screen) {
+            EXPECT_EQ(difference(part.frame(0), whole.frame(0)), "") << c.name;
+            part.expect_baseline(c.name, 0xFF);
+        } else {
+            EXPECT_EQ(difference(surface_picture(part, s), surface_picture(whole, s)), "") << c.name;
+        }
+    }
+}
+
+TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
+    Bench whole;
+    const Surface s{64, 24, {0x5000, 0, 0x5200, 0x5300}};
+    paint_surface(whole, s);
+    select_surface(whole, s);
+    whole.m.traces.clear();
+    ASSERT_TRUE(whole.m.call(Rid::gfx_fill_rect_ega, {6, 2, 4, 5, 0x0B}).returned);
+    const uint32_t test_id = Here<Ega>::id_of(Rid::gfx_fill_rect_narrow_next_plane_ega);
+    EXPECT_EQ(std::count(whole.m.traces.begin(), whole.m.traces.end(), test_id), 4);
+
+    // Entered with the flags of a count that reached 0: the exit at once.
+    Bench part;
+    paint_surface(part, s);
+    select_surface(part, s);
+    g_entry = Rid::gfx_fill_rect_narrow_next_plane_ega;
+    for (int i = 0; i < 4; i++) g_locals[i] = 0;
+    g_regs[0] = 1, g_regs[1] = 0x03C0, g_regs[2] = uint16_t(Ega::cs::ctx_current + 2), g_regs[3] = 0x000B;
+    cpu_regs.ZF = 1;
+    ASSERT_TRUE(part.m.run([] {
+        Here<Ega> R{Rid::gfx_fill_rect_ega};
+        R.enter_saving(8, Reg::SI, Reg::DI);
+        cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 0;
+        Ega::fn[size_t(g_entry)]();
+    }, RoutineKind::FAR, {6, 2, 4, 5, 0x0B}).returned);
+    EXPECT_EQ(difference(surface_picture(part, s), surface_ground(s)), "");
+}
+
+// Entered with the flags of a count still above 0 after plane 0, the loop
+// fills the other planes as the body does.
+TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const Rect r{6, 2, 4, 5};
+    const uint8_t colour = 0x0B;
+    std::vector<uint8_t> whole_planes;
+    {
+        Bench whole;
+        paint_surface(whole, s);
+        select_surface(whole, s);
+        ASSERT_TRUE(whole.m.call(Rid::gfx_fill_rect_ega, {r.x, r.y, r.w, r.h, colour}).returned);
+        for (int pl = 0; pl < 4; pl++)
+            for (uint16_t i = 0; i < s.row(s.height); i++) whole_planes.push_back(whole.m.byte(s.planes[size_t(pl)], i));
+    }
+    Bench part;
+    paint_surface(part, s);
+    select_surface(part, s);
+    std::vector<uint8_t> ground_plane0;
+    for (uint16_t i = 0; i < s.row(s.height); i++) ground_plane0.push_back(part.m.byte(s.planes[0], i));
+    g_entry = Rid::gfx_fill_rect_narrow_next_plane_ega;
+    g_locals[0] = uint16_t(s.row(r.y) + 0), g_locals[1] = uint16_t(s.stride() - 1), g_locals[2] = 0, g_locals[3] = 0;
+    g_regs[0] = 1, g_regs[1] = 0x03C0, g_regs[2] = uint16_t(Ega::cs::ctx_current + 4), g_regs[3] = 0x0300 | (colour >> 1);
+    ASSERT_TRUE(part.m.run([] {
+        Here<Ega> R{Rid::gfx_fill_rect_ega};
+        R.enter_saving(8, Reg::SI, Reg::DI);
+        for (int i = 0; i < 4; i++) R.set_local(-6 - 2 * i, g_locals[i]);
+        cpu_regs.CX = g_regs[0], cpu_regs.DX = g_regs[1], cpu_regs.SI = g_regs[2], cpu_regs.AX = g_regs[3];
+        cpu_regs.BX = g_locals[1];
+        cpu_regs.ZF = 0, cpu_regs.SF = 0, cpu_regs.OF = 0;
+        Ega::fn[size_t(g_entry)]();
+    }, RoutineKind::FAR, {r.x, r.y, r.w, r.h, colour}).returned);
+    const size_t n = s.row(s.height);
+    for (int pl = 0; pl < 4; pl++)
+        for (uint16_t i = 0; i < n; i++)
+            ASSERT_EQ(part.m.byte(s.planes[size_t(pl)], i), pl == 0 ? ground_plane0[i] : whole_planes[pl * n + i])
+                << "plane " << pl << " byte " << i;
+}
+
+TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {
+    Bench b;
+    CallResult r = b.m.call(Rid::gfx_fill_rect_third_entry_ega, {0, 0, 8, 8, 1});
+    EXPECT_TRUE(r.stopped);
+}
+
+}  // namespace JABWELL_TEST_ID

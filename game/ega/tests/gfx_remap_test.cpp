@@ -1,0 +1,129 @@
+// The EGA program's remapped run-length bitmap against the closed form of
+// its dither: pixel c of bitmap row r takes the first table's colour when
+// c + r + the header's y is even, the second's otherwise; index FFh in a
+// run leaves the screen alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6C00, BITMAP = 0x0010;
+
+uint8_t first(uint8_t v) { return uint8_t(v & 15); }
+uint8_t second(uint8_t v) { return uint8_t(v >> 4); }
+
+// The tables through the program's own split of a dither map (its byte v
+// packs the first colour high, the second low); the mask table as data.
+void put_tables(M& m) {
+    for (int v = 0; v < 256; v++) m.poke(0x6D00, uint16_t(0xFFF0 + v), {uint8_t(first(uint8_t(v)) << 4 | second(uint8_t(v)))});
+    ASSERT_TRUE(m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFFF0, 0x6D00}}).returned);
+    uint16_t at = Ega::ds::gfx_remap_part_masks;
+    for (int p = 0; p < 6; p++)
+        for (int n = 0; n < 8 - p; n++) m.poke(Ega::dgroup, at++, {uint8_t((0xFF >> p) & ~(0xFF >> (p + n)))});
+}
+
+struct Bitmap {
+    uint16_t w;
+    int16_t hot_x, hot_y, x, y;
+    std::vector<uint8_t> codes;  // ends with 00h
+};
+void put_bitmap(M& m, const Bitmap& b) {
+    const uint16_t words[6] = {b.w, 99, uint16_t(b.hot_x), uint16_t(b.hot_y), uint16_t(b.x), uint16_t(b.y)};
+    for (int i = 0; i < 6; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    uint16_t at = BITMAP + 16;
+    for (uint8_t v : b.codes) m.poke(BITMAP_SEG, at++, {v});
+}
+void render(Picture& p, const Bitmap& b, int x, int y) {
+    int i = 0;
+    auto pixel = [&](uint8_t v, bool drawn) {
+        const int c = i % b.w, r = i / b.w;
+        if (drawn) p.at(x + c, y + r) = ((c + r + b.y) & 1) ? second(v) : first(v);
+        i++;
+    };
+    for (size_t k = 0; k < b.codes.size() && b.codes[k] != 0;) {
+        const uint8_t code = b.codes[k++];
+        if (code < 0x80) {
+            const uint8_t v = b.codes[k++];
+            for (int n = 0; n < code; n++) pixel(v, v != 0xFF);
+        } else {
+            for (int n = 0; n < 256 - code; n++) pixel(b.codes[k++], true);
+        }
+    }
+}
+
+Bitmap sample(uint16_t w, int16_t x, int16_t y) {
+    Bitmap b{w, 0, 0, x, y, {}};
+    auto& c = b.codes;
+    c = {0x08, 0x12, 0x14, 0x33, 0x03, 0x5A, 0x01, 0x77, 0x23, 0xFF, 0x07, 0x9C};
+    c.push_back(0xF3);  // 13 literal indexes, FFh among them
+    for (int i = 0; i < 13; i++) c.push_back(uint8_t(i == 5 ? 0xFF : i * 19 + 1));
+    c.insert(c.end(), {0x1F, 0x44, 0x02, 0xFF, 0x0B, 0xE1, 0x00});
+    return b;
+}
+
+TEST(EgaRemap, DitheredRunsAndLiteralsOnBothPages) {
+    for (int page : {0, 1}) {
+        Bench b;
+        put_tables(b.m);
+        b.paint_ground(0), b.paint_ground(PAGE_1);
+        b.select_page(page);
+        Picture want;
+        for (int yy = 0; yy < H; yy++)
+            for (int xx = 0; xx < W; xx++) want.at(xx, yy) = ground(xx, yy);
+        struct Case {
+            Rid id;
+            uint16_t w;
+            int16_t x, y, ax, ay;  // arguments (the entries that take them)
+            int16_t px, py;        // where the bitmap lands
+        };
+        for (const Case& c : {Case{Rid::gfx_draw_rle_bitmap_remapped_ega, 10, 0, 0, 0, 0, 4, 3},
+                              Case{Rid::gfx_draw_rle_bitmap_remapped_ega, 23, 0, 0, 0, 0, 41, 20},
+                              Case{Rid::gfx_draw_rle_bitmap_remapped_at_ega, 17, 2, 5, 102, 40, 102, 40},
+                              Case{Rid::gfx_draw_rle_bitmap_remapped_anchored_ega, 9, 7, 6, 200, 90, 197, 88},
+                              Case{Rid::gfx_draw_rle_bitmap_remapped_at_ega, 64, 1, 1, 14, 140, 14, 140}}) {
+            Bitmap bm = sample(c.w, c.px, c.py);
+            if (c.id == Rid::gfx_draw_rle_bitmap_remapped_anchored_ega) bm.hot_x = 3, bm.hot_y = 2, bm.x = 1, bm.y = 0;
+            if (c.id == Rid::gfx_draw_rle_bitmap_remapped_at_ega) bm.x = c.x, bm.y = c.y;
+            put_bitmap(b.m, bm);
+            if (c.id == Rid::gfx_draw_rle_bitmap_remapped_ega) {
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+            } else {
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.ax, c.ay}).returned);
+            }
+            render(want, bm, c.px, c.py);
+            b.expect_baseline("remap", 0x0F);
+        }
+        b.expect_page(page ? PAGE_1 : 0, want, "remap_page" + std::to_string(page));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
+    M m;
+    for (int v = 0; v < 256; v++) m.poke(0x6D00, uint16_t(0xFF80 + v), {uint8_t(v * 7 + 0x5A)});  // wraps in its segment
+    for (uint16_t i = 0; i < 16; i++) m.poke(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + 256 + i), {0xCC});
+    CallResult r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
+    ASSERT_TRUE(r.returned);
+    for (int v = 0; v < 256; v++) {
+        const uint8_t b = uint8_t(v * 7 + 0x5A);
+        EXPECT_EQ(m.byte(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + v)), b >> 4) << v;
+        EXPECT_EQ(m.byte(Ega::dgroup, uint16_t(Ega::ds::dither_table_low + v)), b & 15) << v;
+    }
+    for (uint16_t i = 0; i < 16; i++) EXPECT_EQ(m.byte(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + 256 + i)), 0xCC);
+    EXPECT_EQ(r.regs.BX, 0x100);
+    EXPECT_EQ(r.regs.CX, 0);
+    const uint8_t last = uint8_t(255 * 7 + 0x5A);
+    EXPECT_EQ(r.regs.AX, uint16_t((last >> 4) << 8 | (last & 15)));
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,632 @@
+// The EGA program's run-length bitmap against a plain walk of its passes:
+// on both pages, on surfaces (where each plane decodes its pass again and
+// the row counter runs on), at a hot spot, and from its resume point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6C00, BITMAP = 0x0010;  // the test's bitmap
+
+struct Bitmap {
+    uint16_t w, h;
+    int16_t hot_x, hot_y, x, y;
+    uint8_t pass_bytes[4];
+    std::vector<std::vector<uint8_t>> streams;  // each ends with its 00h
+};
+
+void put_bitmap(M& m, const Bitmap& b) {
+    const uint16_t words[6] = {b.w, b.h, uint16_t(b.hot_x), uint16_t(b.hot_y), uint16_t(b.x), uint16_t(b.y)};
+    for (int i = 0; i < 6; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < 4; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 12 + i), {b.pass_bytes[i]});
+    uint16_t at = BITMAP + 16;
+    for (const auto& s : b.streams)
+        for (uint8_t v : s) m.poke(BITMAP_SEG, at++, {v});
+}
+// The plane-pick tables of the program image: the lowest plane first.
+void put_pick_tables(Bench& b) {
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_rle_plane_word + m), {uint8_t(2 * p)});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_rle_planes_left + m), {uint8_t(~(1 << p))});
+    }
+}
+
+// The bytes a stream produces.
+std::vector<uint8_t> produce(const std::vector<uint8_t>& s) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < s.size() && s[i] != 0;) {
+        const uint8_t c = s[i++];
+        if (c < 0x80) {
+            out.insert(out.end(), c, s[i++]);
+        } else {
+            for (int k = 0; k < 256 - c; k++) out.push_back(s[i++]);
+        }
+    }
+    return out;
+}
+
+// The walk on a picture of `stride` bytes a row: the offset from the
+// top-left byte's, the counter as the routine keeps it (skip 0 has none).
+enum class Op { STORE, OR, AND };
+void walk(Picture& p, const std::vector<uint8_t>& bytes, int start, int stride, int w, bool counting,
+          uint16_t& counter, uint8_t planes, Op op = Op::STORE) {
+    int at = start;
+    for (uint8_t v : bytes) {
+        for (int k = 0; k < 8; k++) {
+            uint8_t& px = p.at((at % stride) * 8 + k, at / stride);
+            const int bit = (v >> (7 - k)) & 1;
+            for (int pl = 0; pl < 4; pl++) {
+                if (!((planes >> pl) & 1)) continue;
+                const int old = (px >> pl) & 1;
+                const int now = op == Op::STORE ? bit : op == Op::OR ? (old | bit) : (old & bit);
+                px = uint8_t((px & ~(1 << pl)) | now << pl);
+            }
+        }
+        at++;
+        if (counting) {
+            counter = uint16_t(counter - 1);
+            if (int16_t(counter) <= 0) counter = uint16_t(w), at += stride - w;
+        }
+    }
+}
+
+// The picture a bitmap gives: the box, then the passes on the screen's way
+// or the planes' way.
+void render(Picture& p, const Bitmap& b, int x, int y, bool screen, int stride, Op op = Op::STORE) {
+    const uint16_t request = uint16_t((b.pass_bytes[0] | b.pass_bytes[1] << 8) & 0xF0F0);
+    const uint8_t box = uint8_t(request >> 12);
+    if (request)
+        for (int r = 0; r < b.h; r++)
+            for (int i = 0; i < 8 * b.w; i++) {
+                uint8_t& px = p.at(x + i, y + r);
+                px = op == Op::STORE ? box : op == Op::OR ? uint8_t(px | box) : uint8_t(px & box);
+            }
+    const int start = y * stride + (x >> 3);
+    const bool counting = stride != b.w;
+    uint16_t counter = b.w;
+    size_t stream = 0;
+    for (int k = 0; k < 4; k++) {
+        const uint8_t m = b.pass_bytes[k] & 15;
+        if (m == 0) {
+            if (screen) return;
+            continue;
+        }
+        const std::vector<uint8_t> bytes = produce(b.streams[stream++]);
+        if (screen) {
+            counter = b.w;
+            walk(p, bytes, start, stride, b.w, counting, counter, m, op);
+        } else {
+            for (int pl = 0; pl < 4; pl++)
+                if ((m >> pl) & 1) walk(p, bytes, start, stride, b.w, counting, counter, uint8_t(1 << pl), op);
+        }
+    }
+}
+
+Picture ground_picture(int w = W, int h = H) {
+    Picture p;
+    p.w = w, p.h = h, p.c.assign(size_t(w) * h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+
+// Three bytes a row; streams that end at row ends, runs and literal strings
+// across rows, 00h as data.
+const Bitmap TWO_PASSES{3, 4, 0, 0, 41, 20, {0x03, 0x5C, 0x00, 0x00},
+                        {{0x04, 0xA5, 0xFE, 0x00, 0x81, 0x05, 0x00, 0x00},
+                         {0xFA, 1, 2, 4, 8, 16, 32, 0x7F - 0x79, 0xFF, 0x00}}};
+const Bitmap SKIPPED_PASS{2, 3, 0, 0, 16, 60, {0x01, 0x00, 0x04, 0x00}, {{0x06, 0xCC, 0x00}, {0xFA, 1, 3, 7, 15, 31, 63, 0x00}}};
+const Bitmap ALL_PLANES{4, 2, 0, 0, 64, 90, {0x0F, 0x00, 0x00, 0x00}, {{0x80, 0}}};
+
+Bitmap all_planes() {
+    Bitmap b = ALL_PLANES;
+    b.streams[0].assign(1, 0x80);
+    for (int i = 0; i < 128; i++) b.streams[0].push_back(uint8_t(i * 13));
+    b.streams[0].push_back(0x00);
+    b.w = 16, b.h = 8;
+    return b;
+}
+
+TEST(EgaRleBitmap, OnBothPages) {
+    for (int page : {0, 1}) {
+        Bench b;
+        put_pick_tables(b);
+        b.paint_ground(0), b.paint_ground(PAGE_1);
+        b.select_page(page);
+        Picture want = ground_picture();
+        int n = 0;
+        for (const Bitmap& bm : {TWO_PASSES, SKIPPED_PASS, all_planes()}) {
+            put_bitmap(b.m, bm);
+            const int16_t x = int16_t(bm.x + 40 * n), y = bm.y;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, x, y}).returned);
+            render(want, bm, x, y, true, 40);
+            n++;
+        }
+        EXPECT_EQ(b.ref->map_mask, 0x0F) << "the last pass's planes";
+        b.expect_page(page ? PAGE_1 : 0, want, "rle_page" + std::to_string(page));
+    }
+}
+
+TEST(EgaRleBitmap, OffScreenEachPlaneDecodesItsPass) {
+    const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
+    Bench b;
+    put_pick_tables(b);
+    paint_surface(b, s);
+    select_surface(b, s);
+    Picture want = surface_ground(s);
+    int n = 0;
+    for (const Bitmap& bm : {TWO_PASSES, SKIPPED_PASS, all_planes()}) {
+        put_bitmap(b.m, bm);
+        const int16_t x = int16_t(3 + 8 * n), y = int16_t(2 + 10 * n);
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, x, y}).returned);
+        render(want, bm, x, y, false, s.stride());
+        n++;
+    }
+    const Picture got = surface_picture(b, s);
+    save_png(got, "rle_surface");
+    EXPECT_EQ(difference(got, want), "");
+    expect_outside_untouched(b, s, "rle");
+}
+
+// Passes that end inside a row: off screen the row counter runs on into the
+// next plane's walk; on the screen every pass starts its rows afresh.
+TEST(EgaRleBitmap, RowCounterRunsOnOffScreenOnly) {
+    const Bitmap mid{3, 3, 0, 0, 8, 4, {0x01, 0x02, 0x00, 0x00}, {{0x02, 0xF0, 0x00}, {0x04, 0x3C, 0x00}}};
+    Bench b;
+    put_pick_tables(b);
+    b.paint_ground(0);
+    put_bitmap(b.m, mid);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    Picture want = ground_picture();
+    render(want, mid, 8, 4, true, 40);
+    EXPECT_EQ(difference(b.frame(0), want), "");
+
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    Bench o;
+    put_pick_tables(o);
+    paint_surface(o, s);
+    select_surface(o, s);
+    put_bitmap(o.m, mid);
+    ASSERT_TRUE(o.m.call(Rid::gfx_draw_rle_bitmap_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    Picture w = surface_ground(s);
+    render(w, mid, 8, 4, false, s.stride());
+    EXPECT_EQ(difference(surface_picture(o, s), w), "");
+    Picture afresh = surface_ground(s);
+    render(afresh, mid, 8, 4, true, s.stride());
+    EXPECT_NE(difference(w, afresh), "") << "the two walks differ for this bitmap";
+}
+
+// A surface exactly as wide as the bitmap: the walk without the counter.
+TEST(EgaRleBitmap, SurfaceAsWideAsTheBitmap) {
+    const Surface s{24, 12, {0x5000, 0x5100, 0x5200, 0x5300}};
+    Bench b;
+    put_pick_tables(b);
+    paint_surface(b, s);
+    select_surface(b, s);
+    put_bitmap(b.m, TWO_PASSES);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 1}).returned);
+    Picture want = surface_ground(s);
+    render(want, TWO_PASSES, 0, 1, false, s.stride());
+    EXPECT_EQ(difference(surface_picture(b, s), want), "");
+}
+
+TEST(EgaRleBitmap, HotSpotAndHeaderPlaces) {
+    Bitmap bm = TWO_PASSES;
+    bm.hot_x = 4, bm.hot_y = 10;
+    Bench b;
+    put_pick_tables(b);
+    b.paint_ground(0);
+    put_bitmap(b.m, bm);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_hotspot_ega, {Far{BITMAP, BITMAP_SEG}, 100, 50}).returned);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    Picture want = ground_picture();
+    render(want, bm, 96, 40, true, 40);
+    render(want, bm, bm.x, bm.y, true, 40);
+    b.expect_page(0, want, "rle_hotspot");
+    b.expect_baseline("rle", 0x0C);
+}
+
+// The resume point run on a frame the test sets up as the body leaves it
+// there draws what the body draws; the body reports passing it.
+uint16_t g_frame[12];
+void run_resume() {
+    Here<Ega> R{Rid::gfx_draw_rle_bitmap_at_ega};
+    R.enter(0x18);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    for (int i = 0; i < 12; i++) R.set_local(-2 - 2 * i, g_frame[i]);
+    cpu_regs.DS = BITMAP_SEG;
+    cpu_regs.DF = 0;
+    Ega::fn[size_t(Rid::gfx_draw_rle_bitmap_resume_ega)]();
+}
+
+TEST(EgaRleBitmap, ResumePointGoesOnOnItsFrame) {
+    Bitmap bm = TWO_PASSES;
+    bm.pass_bytes[1] = 0x0C;  // no box
+    Bench whole;
+    put_pick_tables(whole);
+    whole.paint_ground(0);
+    put_bitmap(whole.m, bm);
+    whole.m.traces.clear();
+    ASSERT_TRUE(whole.m.call(Rid::gfx_draw_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 77, 33}).returned);
+    const auto& t = whole.m.traces;
+    EXPECT_EQ(std::count(t.begin(), t.end(), Here<Ega>::id_of(Rid::gfx_draw_rle_bitmap_resume_ega)), 1);
+
+    Bench part;
+    put_pick_tables(part);
+    part.paint_ground(0);
+    put_bitmap(part.m, bm);
+    const uint16_t frame[12] = {uint16_t(77 >> 3), 33, bm.w, bm.h, BITMAP + 16, uint16_t(40 - bm.w), 0, 4, BITMAP + 12, 0, 0, 0};
+    std::copy(std::begin(frame), std::end(frame), g_frame);
+    ASSERT_TRUE(part.m.run(run_resume, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 77, 33}).returned);
+    EXPECT_EQ(difference(part.frame(0), whole.frame(0)), "");
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+struct Window {
+    int cmin, cmax, ymin, ymax;  // byte columns and rows
+};
+
+// The clipped drawer's picture: the box clipped by the fill's rule, then
+// each pass's bytes at their full places, kept where they fall inside the
+// window.
+void render_clipped(Picture& p, const Bitmap& b, int x, int y, Window win, bool screen) {
+    const uint16_t request = uint16_t((b.pass_bytes[0] | b.pass_bytes[1] << 8) & 0xF0F0);
+    if (request)
+        for (int r = y; r < y + b.h; r++)
+            for (int px = x; px < x + 8 * b.w; px++)
+                if (r >= win.ymin && r < win.ymax && px >= 8 * win.cmin && px < 8 * win.cmax) p.at(px, r) = uint8_t(request >> 12);
+    const int c = x >> 3;
+    size_t stream = 0;
+    for (int k = 0; k < 4; k++) {
+        const uint8_t m = b.pass_bytes[k] & 15;
+        if (m == 0) {
+            if (screen) return;
+            continue;
+        }
+        const std::vector<uint8_t> bytes = produce(b.streams[stream++]);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            const int col = c + int(i % b.w), row = y + int(i / b.w);
+            if (row < win.ymin || row >= win.ymax || col < win.cmin || col >= win.cmax) continue;
+            for (int kk = 0; kk < 8; kk++) {
+                uint8_t& px = p.at(col * 8 + kk, row);
+                const int bit = (bytes[i] >> (7 - kk)) & 1;
+                for (int pl = 0; pl < 4; pl++)
+                    if ((m >> pl) & 1) px = uint8_t((px & ~(1 << pl)) | bit << pl);
+            }
+        }
+    }
+}
+
+// Five bytes a row, ten rows: runs and literal strings of every length
+// crossing the rows, three passes.
+Bitmap clipped_bitmap() {
+    Bitmap b{5, 10, 0, 0, 0, 0, {0x03, 0x0C, 0x00, 0x00}, {{}, {}}};
+    auto& s0 = b.streams[0];
+    s0 = {0x0A, 0x81, 0xF9, 1, 2, 3, 4, 5, 6, 7, 0x07, 0x3C};  // 10 + 7 + 7
+    s0.push_back(0xE6);                                        // 26 literal bytes
+    for (int i = 0; i < 26; i++) s0.push_back(uint8_t(i * 11 + 1));
+    s0.insert(s0.end(), {0x00});                               // 50 bytes
+    auto& s1 = b.streams[1];
+    for (int i = 0; i < 5; i++) s1.insert(s1.end(), {0x09, uint8_t(0x0F << (i % 5)), 0xFF, uint8_t(0xA0 + i)});
+    s1.push_back(0x00);                                        // 50 bytes
+    return b;
+}
+
+TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
+    const Window win{2, 10, 10, 40};
+    struct Case {
+        int16_t x, y;
+    };
+    const Case cases[] = {{24, 7}, {8, 20}, {64, 15}, {0, 35}, {37, 33}, {5, 2}, {200, 20}, {24, 45}};
+    for (bool screen : {true, false}) {
+        const Surface s{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+        Bench b;
+        put_pick_tables(b);
+        if (screen) {
+            b.paint_ground(0);
+        } else {
+            paint_surface(b, s);
+            select_surface(b, s);
+        }
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+        Picture want = screen ? ground_picture() : surface_ground(s);
+        Bitmap bm = clipped_bitmap();
+        for (const Case& c : cases) {
+            bm.x = c.x, bm.y = c.y;
+            put_bitmap(b.m, bm);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned) << c.x;
+            render_clipped(want, bm, c.x, c.y, win, screen);
+        }
+        // The sibling entries: the corner, and the hot spot, at a point.
+        bm.hot_x = 3, bm.hot_y = 4;
+        put_bitmap(b.m, bm);
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_ega, {Far{BITMAP, BITMAP_SEG}, 50, 36}).returned);
+        render_clipped(want, bm, 50, 36, win, screen);
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, {Far{BITMAP, BITMAP_SEG}, 11, 12}).returned);
+        render_clipped(want, bm, 8, 8, win, screen);
+        if (screen) {
+            b.expect_page(0, want, "rle_clipped_page");
+        } else {
+            const Picture got = surface_picture(b, s);
+            save_png(got, "rle_clipped_surface");
+            EXPECT_EQ(difference(got, want), "");
+        }
+    }
+}
+
+TEST(EgaRleClipped, UntrimmedGoesOnAtTheResumePoint) {
+    Bitmap bm = clipped_bitmap();
+    bm.pass_bytes[1] = 0x5C;  // a box in colour 5
+    bm.x = 43, bm.y = 12;
+    Picture plain;
+    {
+        Bench whole;
+        put_pick_tables(whole);
+        whole.paint_ground(0);
+        put_bitmap(whole.m, bm);
+        ASSERT_TRUE(whole.m.call(Rid::gfx_draw_rle_bitmap_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+        plain = whole.frame(0);
+    }
+    Bench part;
+    put_pick_tables(part);
+    part.paint_ground(0);
+    put_bitmap(part.m, bm);
+    part.m.traces.clear();
+    ASSERT_TRUE(part.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    EXPECT_EQ(difference(part.frame(0), plain), "");
+    const auto& t = part.m.traces;
+    EXPECT_EQ(std::count(t.begin(), t.end(), Here<Ega>::id_of(Rid::gfx_draw_rle_bitmap_resume_ega)), 1);
+}
+
+// Off the screen a pass byte keeps its high nibble among the planes still
+// to draw: after a trimmed pass whose byte asks for the box, the reading
+// past to the next 00h, after a walk that ended at its pass's 00h, takes
+// the following pass's codes too.
+TEST(EgaRleClipped, BoxNibbleInAPassByteSkipsTheNextPassOffScreen) {
+    Bitmap bm{2, 4, 0, 0, 0, 0, {0x11, 0x02, 0x00, 0x00}, {{0x04, 0xF0, 0x00}, {0x08, 0x0F, 0x00}, {0x08, 0x3C, 0x00}}};
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    Bench b;
+    put_pick_tables(b);
+    paint_surface(b, s);
+    select_surface(b, s);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 0, 3}).returned);  // the last row trimmed
+    put_bitmap(b.m, bm);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_ega, {Far{BITMAP, BITMAP_SEG}, 8, 0}).returned);
+    Picture want = surface_ground(s);
+    for (int r = 0; r < 3; r++)
+        for (int i = 8; i < 24; i++) want.at(i, r) = 0;  // the box, colour 0
+    Bitmap seen = bm;
+    seen.pass_bytes[0] = 0x01;
+    seen.streams = {bm.streams[0], bm.streams[2]};  // plane 1 takes the third pass's codes
+    render_clipped(want, seen, 8, 0, Window{0, 8, 0, 3}, false);
+    EXPECT_EQ(difference(surface_picture(b, s), want), "");
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The OR and AND bitmaps: the same walk combining its bytes, their boxes
+// combined too; a mask ANDed and a sprite ORed over it, as the game pairs
+// them.
+void put_pick_tables_at(Bench& b, uint16_t left, uint16_t word) {
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(word + m), {uint8_t(2 * p)});
+        b.m.poke(b.cs, uint16_t(left + m), {uint8_t(~(1 << p))});
+    }
+}
+
+TEST(EgaRleCombine, MaskAndSpriteOnTheScreenAndOffIt) {
+    Bitmap mask = TWO_PASSES, sprite = SKIPPED_PASS;
+    mask.pass_bytes[0] = 0x13;    // a box ANDed with colour 6, the high nibble of the next byte
+    mask.pass_bytes[1] = 0x6C;
+    sprite.pass_bytes[1] = 0x90;  // a box ORed with 9; its zero mask ends the screen's passes
+    for (bool screen : {true, false}) {
+        const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+        if (screen) {
+            b.paint_ground(0);
+        } else {
+            paint_surface(b, s);
+            select_surface(b, s);
+        }
+        const int stride = screen ? 40 : s.stride();
+        Picture want = screen ? ground_picture() : surface_ground(s);
+        struct Call {
+            Rid id;
+            const Bitmap* bm;
+            int16_t x, y;
+            Op op;
+            int px, py;
+        };
+        for (const Call& c : {Call{Rid::gfx_and_rle_bitmap_at_ega, &mask, 13, 3, Op::AND, 13, 3},
+                              Call{Rid::gfx_or_rle_bitmap_at_ega, &sprite, 13, 3, Op::OR, 13, 3},
+                              Call{Rid::gfx_and_rle_bitmap_hotspot_ega, &mask, 100, 20, Op::AND, 96, 10},
+                              Call{Rid::gfx_or_rle_bitmap_hotspot_ega, &sprite, 100, 20, Op::OR, 96, 10},
+                              Call{Rid::gfx_and_rle_bitmap_ega, &mask, 0, 0, Op::AND, 41, 20},
+                              Call{Rid::gfx_or_rle_bitmap_ega, &sprite, 0, 0, Op::OR, 16, 30}}) {
+            Bitmap bm = *c.bm;
+            bm.hot_x = 4, bm.hot_y = 10;
+            bm.x = int16_t(c.px), bm.y = int16_t(c.py);
+            put_bitmap(b.m, bm);
+            b.m.outs.clear();
+            if (c.id == Rid::gfx_and_rle_bitmap_ega || c.id == Rid::gfx_or_rle_bitmap_ega) {
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+            } else {
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+            }
+            render(want, bm, c.px, c.py, screen, stride, c.op);
+            if (screen) {
+                EXPECT_EQ(b.ref->gc[3], 0) << "function back to replace";
+                EXPECT_EQ(b.ref->gc[5], 0);
+                EXPECT_EQ(b.ref->gc[8], 0xFF);
+            }
+        }
+        if (screen) {
+            b.expect_page(0, want, "rle_and_or_page");
+        } else {
+            const Picture got = surface_picture(b, s);
+            save_png(got, "rle_and_or_surface");
+            EXPECT_EQ(difference(got, want), "");
+        }
+    }
+}
+
+TEST(EgaRleCombine, AndBodyReportsItsInnerPoints) {
+    Bitmap mask = TWO_PASSES;
+    for (bool screen : {true, false}) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        if (!screen) select_surface(b, FOUR);
+        put_bitmap(b.m, mask);
+        b.m.traces.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 8, 2}).returned);
+        const auto& t = b.m.traces;
+        auto count = [&](Rid id) { return std::count(t.begin(), t.end(), Here<Ega>::id_of(id)); };
+        if (screen) {
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_screen_rows_ega), 1);
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_pass_test_ega), 3) << "two passes and the zero mask";
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 0);
+        } else {
+            EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 2 * 2 + 2 * 1) << "the runs of each plane";
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The AND loop's inner entries, each run on a frame the test sets up as
+// the loop leaves it there.
+uint16_t g_and_frame[12];  // [BP-2] down to [BP-24]
+uint16_t g_ax, g_cx, g_dx, g_si, g_di, g_es, g_bx;
+uint8_t g_zf;
+Rid g_and_entry;
+void run_and_entry() {
+    Here<Ega> R{Rid::gfx_and_rle_bitmap_ega};
+    R.enter(0x18);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    for (int i = 0; i < 12; i++) R.set_local(-2 - 2 * i, g_and_frame[i]);
+    cpu_regs.DS = BITMAP_SEG;
+    cpu_regs.AX = g_ax, cpu_regs.BX = g_bx, cpu_regs.CX = g_cx, cpu_regs.DX = g_dx, cpu_regs.SI = g_si, cpu_regs.DI = g_di;
+    cpu_regs.ES = g_es;
+    cpu_regs.ZF = g_zf;
+    cpu_regs.DF = 0;
+    Ega::fn[size_t(g_and_entry)]();
+}
+// The frame: width, stream, skip, start, passes, pass byte, planes left.
+void and_frame(uint16_t w, uint16_t stream, uint16_t skip, uint16_t start, uint16_t passes, uint16_t pass_byte,
+               uint8_t planes_left) {
+    for (uint16_t& f : g_and_frame) f = 0;
+    g_and_frame[2] = w, g_and_frame[4] = stream, g_and_frame[5] = skip, g_and_frame[6] = start;
+    g_and_frame[7] = passes, g_and_frame[8] = pass_byte, g_and_frame[11] = planes_left;
+}
+
+TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    // 43F8 with CX = 1 and DX = 1: the advance wraps the row, the literal
+    // string ends, and the next code (a run of one 00h) lands after the wrap.
+    {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        paint_surface(b, s);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x01, 0x00, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(2), 1, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_literal_run_ega;
+        g_cx = 1, g_dx = 1, g_si = BITMAP + 16, g_di = uint16_t(s.row(2) + 2), g_es = s.planes[0], g_ax = 0, g_bx = 0;
+        const uint8_t before = b.m.byte(s.planes[0], s.row(3));
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_NE(before, 0);
+        EXPECT_EQ(b.m.byte(s.planes[0], s.row(3)), 0) << "the next row's first byte";
+    }
+    // 43D8: a run of 3 from the value at SI with 2 bytes left in the row.
+    {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        paint_surface(b, s);
+        select_surface(b, s);
+        Picture want = surface_picture(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x0F, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(4), 1, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_run_ega;
+        g_ax = 3, g_dx = 2, g_si = BITMAP + 16, g_di = uint16_t(s.row(4) + 1), g_es = s.planes[0], g_cx = 0, g_bx = 0;
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        for (auto [col, row] : {std::pair<int, int>{1, 4}, {2, 4}, {0, 5}})
+            for (int k = 0; k < 4; k++) want.at(col * 8 + k, row) &= 0x0E;  // 0Fh keeps pixels 4 to 7
+        EXPECT_EQ(difference(surface_picture(b, s), want), "");
+    }
+    // 446C with ZF set: the exit at once, the function select back to replace.
+    {
+        Bench b;
+        b.paint_ground(0);
+        b.reg(0x3CE, 3, 0x08);
+        and_frame(3, BITMAP + 16, 37, 0, 4, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
+        g_zf = 1, g_ax = 0x0302, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x03}, {0x3CF, 0x00}}));
+        g_zf = 0;
+    }
+}
+
+// 4457 and 4406, the screen paths' starts, draw what the whole routine
+// draws when it gets there.
+TEST(EgaRleCombine, AndScreenPathEntriesDrawTheWholePasses) {
+    for (bool as_wide : {false, true}) {
+        Bitmap mask = TWO_PASSES;
+        mask.w = as_wide ? 40 : 3;
+        mask.pass_bytes[1] = 0x0C;  // no box: the entries come after it
+        Picture whole_picture;
+        {
+            Bench whole;
+            put_pick_tables_at(whole, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+            whole.paint_ground(0);
+            put_bitmap(whole.m, mask);
+            ASSERT_TRUE(whole.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 7}).returned);
+            whole_picture = whole.frame(0);
+        }
+        Bench part;
+        put_pick_tables_at(part, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        part.paint_ground(0);
+        put_bitmap(part.m, mask);
+        part.reg(0x3CE, 3, 0x08);
+        and_frame(mask.w, BITMAP + 16, uint16_t(40 - mask.w), 7 * 40, 4, BITMAP + 12, 0);
+        g_and_entry = as_wide ? Rid::gfx_and_rle_bitmap_screen_ega : Rid::gfx_and_rle_bitmap_screen_rows_ega;
+        g_ax = g_bx = g_cx = g_dx = g_si = g_di = 0, g_es = 0;
+        ASSERT_TRUE(part.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_EQ(difference(part.frame(0), whole_picture), "") << as_wide;
+        EXPECT_EQ(part.ref->gc[3], 0);
+    }
+}
+
+TEST(EgaRleCombine, AndEntriesInsideInstructionsAreTheUntranslatedStop) {
+    for (Rid id : {Rid::gfx_and_rle_bitmap_mid_hotspot_ega, Rid::gfx_and_rle_bitmap_mid_at_ega}) {
+        Bench b;
+        EXPECT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0}).stopped);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,263 @@
+// The EGA program's two text drawers against a plain per-pixel rendering of
+// a small font of the test's own: transparent and opaque, fixed and
+// proportional, aligned and not, on both pages and on surfaces.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+constexpr uint16_t FONT_SEG = 0x6800;  // the test's text block
+constexpr uint16_t TEXT = 0x8900;      // the test's strings in the data segment
+
+struct Glyph {
+    int w;  // proportional width; the fixed width otherwise
+    std::vector<uint8_t> bytes;
+};
+struct Font {
+    bool proportional;
+    int width, h, line = 10, margin = 4;
+    std::map<uint8_t, Glyph> glyphs;
+    int n(const Glyph& g) const { return (g.w + 7) >> 3; }
+};
+
+// Rows that differ from glyph to glyph and use every bit, padding included.
+std::vector<uint8_t> pattern(int n, int h, int seed) {
+    std::vector<uint8_t> b;
+    for (int i = 0; i < n * h; i++) b.push_back(uint8_t((i * 53 + seed * 29 + 0x5A) ^ (i << 3)));
+    return b;
+}
+
+Font fixed_font() {
+    Font f{false, 8, 8, 10, 4, {}};
+    for (uint8_t c : {'A', 'B', 'C', '\r'}) f.glyphs[c] = Glyph{8, pattern(1, 8, c)};
+    return f;
+}
+Font proportional_font() {
+    Font f{true, 0, 7, 10, 4, {}};
+    const int widths[] = {5, 10, 12, 3, 8, 9, 16, 0};
+    uint8_t c = 'a';
+    for (int w : widths) {
+        f.glyphs[c] = Glyph{w, pattern((w + 7) >> 3, 7, c)};
+        c++;
+    }
+    return f;
+}
+
+void install(M& m, const Font& f, uint8_t fg, uint8_t bg) {
+    m.set_ds_word(Ega::ds::text_state_seg, FONT_SEG);
+    for (uint16_t i = 0; i < 22 + 512; i++) m.poke(FONT_SEG, i, {0});
+    m.poke_word(FONT_SEG, 0, fg);
+    m.poke_word(FONT_SEG, 2, bg);
+    m.poke_word(FONT_SEG, 4, uint16_t(f.margin));
+    m.poke_word(FONT_SEG, 12, f.proportional ? 0x77 : 1);
+    m.poke_word(FONT_SEG, 14, uint16_t(f.h));
+    m.poke_word(FONT_SEG, 16, f.proportional ? 0x66 : uint16_t(f.width));
+    m.poke_word(FONT_SEG, 18, uint16_t(f.line));
+    m.poke(FONT_SEG, 20, {uint8_t(f.proportional)});
+    uint16_t at = 0x300;
+    for (const auto& [c, g] : f.glyphs) {
+        m.poke_word(FONT_SEG, uint16_t(22 + 2 * c), at);
+        if (f.proportional) m.poke(FONT_SEG, at++, {uint8_t(g.w)});
+        for (uint8_t b : g.bytes) m.poke(FONT_SEG, at++, {b});
+    }
+}
+
+enum class Mode { TRANSPARENT, OPAQUE_SCREEN, OPAQUE_PLANES };
+
+// The text as the drawers' descriptions place it; the cursor moves on.
+void render(Picture& p, const Font& f, const std::string& s, int& cx, int& cy, Mode mode, uint8_t fg, uint8_t bg,
+            uint8_t present = 15) {
+    for (unsigned char c : s) {
+        auto it = f.glyphs.find(c);
+        if (it == f.glyphs.end()) {
+            if (c == '\r' || c == '\n') cx = f.margin, cy += f.line;
+            continue;
+        }
+        const Glyph& g = it->second;
+        const int n = f.n(g);
+        if (n == 0) continue;
+        const int cols = mode == Mode::OPAQUE_SCREEN ? g.w : 8 * n;
+        for (int r = 0; r < f.h; r++)
+            for (int i = 0; i < cols; i++) {
+                const bool bit = (g.bytes[size_t(r * n + i / 8)] >> (7 - i % 8)) & 1;
+                if (mode == Mode::TRANSPARENT && !bit) continue;
+                p.at(cx + i, cy + r) = uint8_t((bit ? fg : bg) & present);
+            }
+        cx += g.w;
+    }
+}
+
+Picture ground_picture(int w = W, int h = H) {
+    Picture p;
+    p.w = w, p.h = h, p.c.assign(size_t(w) * h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+
+struct Call {
+    Rid id;
+    std::string text;
+    int16_t x, y;
+};
+
+TEST(EgaText, TransparentOnBothPagesKeepsTheGround) {
+    const Font f = fixed_font();
+    for (int page : {0, 1}) {
+        Bench b;
+        b.paint_ground(0), b.paint_ground(PAGE_1);
+        b.select_page(page);
+        install(b.m, f, 0x0D, 0);
+        Picture want = ground_picture();
+        int cx = 0, cy = 0;
+        for (const Call& c : {Call{Rid::gfx_draw_text_ega, "AB", 0, 0}, Call{Rid::gfx_draw_text_ega, "CAB", 3, 20},
+                              Call{Rid::gfx_draw_text_ega, "A\nB?C\r", 21, 40}, Call{Rid::gfx_draw_text_ega, "", 5, 70},
+                              Call{Rid::gfx_draw_text_ega, "ABCABC", 101, 100}}) {
+            b.m.poke_text(Ega::dgroup, TEXT, c.text.c_str());
+            ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, c.y}).returned);
+            cx = c.x, cy = c.y;
+            render(want, f, c.text, cx, cy, Mode::TRANSPARENT, 0x0D, 0);
+            EXPECT_EQ(b.m.word(FONT_SEG, 8), cx) << c.text;
+            EXPECT_EQ(b.m.word(FONT_SEG, 10), cy) << c.text;
+            EXPECT_EQ(b.ref->gc[1], 0);
+            EXPECT_EQ(b.ref->gc[8], 0xFF);
+            if (!c.text.empty()) {
+                EXPECT_EQ(b.ref->gc[0], 0);
+                EXPECT_EQ(b.ref->map_mask, 0xFF);
+            }
+        }
+        b.expect_page(page ? PAGE_1 : 0, want, "text_page" + std::to_string(page));
+    }
+}
+
+TEST(EgaText, TransparentOffScreenAndAtTheCursor) {
+    const Font f = proportional_font();
+    for (const Surface& s : {Surface{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}}, Surface{128, 24, {0x5000, 0, 0x5200, 0x5300}}}) {
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        install(b.m, f, 0x05, 0);
+        const uint8_t present = s.planes[1] ? 0x0F : 0x0D;
+        Picture want = surface_ground(s);
+        b.m.poke_text(Ega::dgroup, TEXT, "abcde");
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_ega, {TEXT, 0, 1}).returned);
+        b.m.poke_text(Ega::dgroup, TEXT, "fgh");
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_at_cursor_ega, {TEXT}).returned);
+        EXPECT_EQ(b.m.outs.size(), 4u) << "only the closing registers";
+        b.m.poke_text(Ega::dgroup, TEXT, "abc");
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_ega, {TEXT, 21, 12}).returned);
+        int cx = 0, cy = 1;
+        render(want, f, "abcdefgh", cx, cy, Mode::TRANSPARENT, 0x05, 0, present);
+        cx = 21, cy = 12;
+        render(want, f, "abc", cx, cy, Mode::TRANSPARENT, 0x05, 0, present);
+        const Picture got = surface_picture(b, s);
+        save_png(got, s.planes[1] ? "text_surface" : "text_surface_no_plane1");
+        EXPECT_EQ(difference(got, want), "");
+        EXPECT_EQ(b.m.word(FONT_SEG, 16), 12) << "the last glyph's width";
+        EXPECT_EQ(b.m.word(FONT_SEG, 12), 2);
+        expect_outside_untouched(b, s, "text");
+    }
+}
+
+// The opaque drawer on the screen for each pair of colours: glyph boxes of
+// widths 3 to 16 at every phase, masks and spills included.
+TEST(EgaText, OpaqueOnTheScreen) {
+    const Font f = proportional_font();
+    struct Colours {
+        uint8_t fg, bg, map_mask;
+    };
+    for (Colours k : {Colours{0, 15, 0xFF}, Colours{15, 0, 0xFF}, Colours{1, 2, 0xFE}, Colours{9, 6, 0xF6}}) {
+        Bench b;
+        b.paint_ground(0);
+        install(b.m, f, k.fg, k.bg);
+        Picture want = ground_picture();
+        for (int16_t x = 0; x < 8; x++) {
+            b.m.poke_text(Ega::dgroup, TEXT, "abcdefgh");
+            const int16_t y = int16_t(10 + x * 20);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, int16_t(x + 8 * x), y}).returned);
+            int cx = x + 8 * x, cy = y;
+            render(want, f, "abcdefgh", cx, cy, Mode::OPAQUE_SCREEN, k.fg, k.bg);
+        }
+        EXPECT_EQ(b.ref->gc[0], k.fg & k.bg) << "set/reset";
+        EXPECT_EQ(b.ref->gc[1], 0);
+        EXPECT_EQ(b.ref->gc[8], 0xFF);
+        EXPECT_EQ(b.ref->map_mask, k.map_mask);
+        b.expect_page(0, want, "text_opaque_" + std::to_string(k.fg) + "_" + std::to_string(k.bg));
+    }
+}
+
+TEST(EgaText, OpaqueFixedWholeBytesAndOneCharacter) {
+    const Font f = fixed_font();
+    Bench b;
+    b.paint_ground(PAGE_1);
+    b.select_page(1);
+    install(b.m, f, 0x03, 0x0C);
+    Picture want = ground_picture();
+    b.m.poke_text(Ega::dgroup, TEXT, "ABC\rAB");
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, 16, 30}).returned);
+    int cx = 16, cy = 30;
+    render(want, f, "ABC\rAB", cx, cy, Mode::OPAQUE_SCREEN, 0x03, 0x0C);
+    b.m.poke_text(Ega::dgroup, TEXT, "CA");
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_at_cursor_ega, {TEXT}).returned);
+    render(want, f, "CA", cx, cy, Mode::OPAQUE_SCREEN, 0x03, 0x0C);
+    b.m.poke(Ega::dgroup, Ega::ds::gfx_char_buffer, {0x00, 0x00});
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_char_alt_ega, {'B', 203, 150}).returned);
+    EXPECT_EQ(b.m.byte(Ega::dgroup, Ega::ds::gfx_char_buffer), 'B');
+    cx = 203, cy = 150;
+    render(want, f, "B", cx, cy, Mode::OPAQUE_SCREEN, 0x03, 0x0C);
+    EXPECT_EQ(b.m.word(FONT_SEG, 8), 211);
+    b.expect_page(PAGE_1, want, "text_opaque_fixed_page1");
+}
+
+TEST(EgaText, OpaqueOffScreenWritesWholeBytes) {
+    const Font f = proportional_font();
+    for (const Surface& s : {Surface{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}}, Surface{128, 24, {0x5000, 0x5100, 0, 0x5300}}}) {
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        install(b.m, f, 0x0A, 0x06);
+        const uint8_t present = s.planes[2] ? 0x0F : 0x0B;
+        Picture want = surface_ground(s);
+        b.m.poke_text(Ega::dgroup, TEXT, "aefh");
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, 0, 0}).returned);
+        b.m.poke_text(Ega::dgroup, TEXT, "abcdg");
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, 13, 10}).returned);
+        int cx = 0, cy = 0;
+        render(want, f, "aefh", cx, cy, Mode::OPAQUE_PLANES, 0x0A, 0x06, present);
+        cx = 13, cy = 10;
+        render(want, f, "abcdg", cx, cy, Mode::OPAQUE_PLANES, 0x0A, 0x06, present);
+        const Picture got = surface_picture(b, s);
+        save_png(got, s.planes[2] ? "text_opaque_surface" : "text_opaque_surface_no_plane2");
+        EXPECT_EQ(difference(got, want), "");
+        EXPECT_EQ(b.m.word(FONT_SEG, 16), 16);
+        expect_outside_untouched(b, s, "opaque text");
+    }
+}
+
+// A width 0 glyph draws nothing and leaves the cursor; +16 becomes 0 and
+// +12 follows it.
+TEST(EgaText, ZeroWidthGlyphDrawsNothing) {
+    const Font f = proportional_font();
+    for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega}) {
+        Bench b;
+        b.paint_ground(0);
+        install(b.m, f, 0x0F, 0x01);
+        b.m.poke_text(Ega::dgroup, TEXT, "h");
+        ASSERT_TRUE(b.m.call(id, {TEXT, 40, 40}).returned);
+        EXPECT_EQ(b.m.word(FONT_SEG, 8), 40);
+        EXPECT_EQ(b.m.word(FONT_SEG, 16), 0);
+        EXPECT_EQ(b.m.word(FONT_SEG, 12), 0);
+        EXPECT_EQ(difference(b.frame(0), ground_picture()), "");
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,125 @@
+// The EGA program's small video module: the palette flash, set up from the
+// palette values and stepped down by one intensity level a step to the
+// register's own value; the preview models' colour; triangles and shapes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/program.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using M = GameMachine<Ega>;
+using Rid = Ega::Rid;
+
+TEST(EgaPalette, FlashStepsDownToTheRegistersOwnValue) {
+    M m;
+    Fake& retrace = m.fake(Rid::sys_wait_retrace);
+    std::vector<uint16_t> written;
+    m.on_int(0x10, [&] { written.push_back(cpu_regs.BX); });
+    for (uint16_t i = 0; i < 16; i++) m.poke(Ega::dgroup, uint16_t(Ega::ds::ega_palette_values + i), {uint8_t(i == 15 ? 0x3F : i == 3 ? 0x01 : 0x20 + i)});
+    m.set_ds_word(Ega::ds::palette_fade_locked, 0);
+    ASSERT_TRUE(m.call(Rid::gfx_start_palette_fade_ega, {20, 3, 15}).returned);
+    EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_active), 1);
+    EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_countdown), 0);
+    EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_register), 3);
+    for (int step = 0; step < 5; step++) {
+        m.set_ds_word(Ega::ds::palette_fade_countdown, 0xFFFF);
+        ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step_ega).returned);
+        EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_active), step < 4 ? 1 : 0) << step;
+        EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_countdown), step < 4 ? 20 : 0xFFFF) << step;
+    }
+    EXPECT_EQ(written, (std::vector<uint16_t>{0x3F03, 0x2F03, 0x1F03, 0x0F03, 0x0103}));
+    EXPECT_EQ(retrace.count(), 5u) << "each step waits for the retrace first";
+
+    // A start value of 16 or less goes to the target at the next step.
+    written.clear();
+    m.poke(Ega::dgroup, Ega::ds::palette_fade_value, {0x10});
+    ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step_ega).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step_ega).returned);
+    EXPECT_EQ(written, (std::vector<uint16_t>{0x1003, 0x0103}));
+
+    // Locked: nothing is set up.
+    m.set_ds_word(Ega::ds::palette_fade_locked, 1);
+    m.set_ds_word(Ega::ds::palette_fade_active, 0);
+    ASSERT_TRUE(m.call(Rid::gfx_start_palette_fade_ega, {20, 5, 15}).returned);
+    EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_active), 0);
+    EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_register), 3);
+}
+
+TEST(EgaPalette, PreviewModelsTakeColourSix) {
+    M m;
+    m.set_ds_word(Ega::ds::preview_colour_0, 0x1111);
+    m.set_ds_word(Ega::ds::colour_r_opponent, 0x2222);
+    ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_ega, {1, 9}).returned);
+    EXPECT_EQ(m.ds_word(Ega::ds::preview_colour_0), 0x1111);
+    EXPECT_EQ(m.ds_word(Ega::ds::colour_r_opponent), 6);
+    ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_ega, {0, 200}).returned);
+    EXPECT_EQ(m.ds_word(Ega::ds::preview_colour_0), 6);
+}
+
+TEST(EgaVideoModule, TrianglePlainOrInTwoColours) {
+    M m;
+    Fake& plain = m.fake(Rid::poly_fill);
+    Fake& two = m.fake(Rid::poly_fill_dither_ega);
+    ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {0, 0x0C, 0x8000}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_ega, {1, 0x0C, 0x8000}).returned);
+    ASSERT_EQ(plain.count(), 1u);
+    EXPECT_EQ((std::vector<uint16_t>{plain.arg(0, 0), plain.arg(0, 1), plain.arg(0, 2)}), (std::vector<uint16_t>{0x0C, 3, 0x8000}));
+    ASSERT_EQ(two.count(), 1u);
+    EXPECT_EQ((std::vector<uint16_t>{two.arg(0, 0), two.arg(0, 1), two.arg(0, 2), two.arg(0, 3), two.arg(0, 4)}),
+              (std::vector<uint16_t>{0x55AA, 0x0C, 8, 3, 0x8000}));
+}
+
+// Shapes: the points gathered from the projected points, a point nearer
+// than depth 2 dropping the shape, the facing test unless two-sided, then
+// a disc, a two-colour or a plain fill.
+TEST(EgaVideoModule, PointShapes) {
+    constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200;
+    struct Case {
+        std::vector<int8_t> points;
+        uint8_t second;
+        uint16_t two_sided, facing;
+        int depth_of_1;
+        const char* drawn;  // "disc", "two", "plain" or ""
+    };
+    const Case cases[] = {
+        {{2}, 0x03, 1, 1, 9, "disc"},   {{0, 1, 2}, 0x0F, 0, 1, 9, "two"}, {{0, 1, 2}, 0x10, 0, 1, 9, "plain"},
+        {{0, 1, 2}, 0x10, 0, 0, 9, ""}, {{0, 1, 2}, 0x10, 1, 0, 9, "plain"}, {{0, 1, 2}, 0x10, 1, 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Fake& disc = m.fake(Rid::poly_fill_circle);
+        Fake& two = m.fake(Rid::poly_fill_dither_ega);
+        Fake& plain = m.fake(Rid::poly_fill);
+        Fake& facing = m.fake(Rid::scene_sort_depth);
+        facing.action = [f = c.facing] { cpu_regs.AX = f; };
+        for (uint16_t i = 0; i < 3; i++) {
+            m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i), uint16_t(10 + i));
+            m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i + 2), uint16_t(20 + i));
+            m.set_ds_word(uint16_t(DEPTHS + 6 * i + 4), i == 1 ? uint16_t(c.depth_of_1) : 50);
+        }
+        m.poke(Ega::dgroup, uint16_t(SHAPE + 5), {0xFE, c.second});
+        m.poke(Ega::dgroup, uint16_t(SHAPE + 11), {uint8_t(c.points.size())});
+        for (size_t i = 0; i < c.points.size(); i++) m.poke(Ega::dgroup, uint16_t(SHAPE + 12 + i), {uint8_t(c.points[i])});
+        m.set_ds_word(Ega::ds::point_disc_width, 7);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_ega, {SCREEN_POINTS, DEPTHS, SHAPE, c.two_sided}).returned);
+        const std::string drawn = disc.count() ? "disc" : two.count() ? "two" : plain.count() ? "plain" : "";
+        EXPECT_EQ(drawn, c.drawn) << c.points.size() << " points, second " << int(c.second);
+        EXPECT_EQ(facing.count(), c.two_sided == 0 && c.depth_of_1 >= 2 ? 1u : 0u);
+        if (disc.count()) {
+            EXPECT_EQ((std::vector<uint16_t>{disc.arg(0, 0), disc.arg(0, 1), disc.arg(0, 2), disc.arg(0, 3)}),
+                      (std::vector<uint16_t>{12, 22, 7, 0xFFFE}));
+        }
+        if (two.count()) {
+            EXPECT_EQ((std::vector<uint16_t>{two.arg(0, 0), two.arg(0, 1), two.arg(0, 2), two.arg(0, 3), two.arg(0, 4)}),
+                      (std::vector<uint16_t>{0x55AA, 0xFFFE, 0x0F, 3, Ega::ds::shape_points}));
+            EXPECT_EQ(m.ds_word(uint16_t(Ega::ds::shape_points + 8)), 12);
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,496 @@
+// The EGA program's screen start-up, pages and flips, surfaces, clip windows,
+// clears, palette registers and the copies between pages and into a surface.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+using Outs = std::vector<std::pair<uint16_t, uint8_t>>;
+
+Picture picture_of(uint8_t (*f)(int, int)) {
+    Picture p;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) p.at(x, y) = f(x, y);
+    return p;
+}
+uint8_t other_ground(int x, int y) { return uint8_t((x / 3 + y * 7 + 9) & 15); }
+
+TEST(EgaStartUp, ModePlanesPalettePagesAndPageZero) {
+    Bench b;
+    b.paint_ground(0), b.paint_ground(PAGE_1);
+    b.m.fake(Rid::sys_add_exit_handler);
+    b.m.poke(0x40, 0x10, {0xEF, 0x00});
+    std::vector<uint16_t> palette_at;
+    b.m.on_int(0x10, [&] {
+        if (cpu_regs.AX == 0x000D) vga_mode_reset(0x0D);
+        if (cpu_regs.AX == 0x1002) palette_at = {cpu_regs.ES, cpu_regs.DX};
+        if (cpu_regs.AX >> 8 == 0x0F) cpu_regs.AX = 0x0003;
+    });
+    // Another page's context current before; the contexts rebuilt after.
+    b.m.poke_word(b.cs, Ega::cs::surf_pool_top, Ega::cs::surf_pool_start);
+    b.select_page(1);
+    b.m.set_ds_word(Ega::ds::surf_draw_page, 1);
+    ASSERT_TRUE(b.m.call(Rid::gfx_init_video).returned);
+
+    EXPECT_EQ(b.m.ints.front().second, 0x0F00) << "the mode in force is saved first";
+    EXPECT_EQ(b.m.byte(Ega::dgroup, Ega::ds::gfx_saved_video_mode), 3);
+    EXPECT_EQ(b.m.byte(0x40, 0x10), 0xDF) << "initial display: 40 x 25 colour";
+    EXPECT_EQ(palette_at, (std::vector<uint16_t>{Ega::dgroup, Ega::ds::gfx_start_palette}));
+    b.expect_baseline("start-up");
+    for (uint16_t start : {uint16_t(0), PAGE_1, uint16_t(0x4000), uint16_t(0xC000)})
+        EXPECT_EQ(difference(b.frame(start), picture_of([](int, int) { return uint8_t(0); })), "") << start;
+
+    // Two page contexts in the pool, page 1 at 2000h; page 0 current.
+    EXPECT_EQ(b.page_context(0), 0x8938);
+    EXPECT_EQ(b.page_context(1), 0x8AE6);
+    EXPECT_GE(b.m.word(b.cs, Ega::cs::surf_pool_top), 0x8C94);
+    const uint16_t page1[15] = {0x2000, 0xA000, 0xA000, 0xA000, 0xA000, 0x8AE6 + 30, 0, 40, 0, 200, 40, 0, 320, 0, 320};
+    for (int i = 0; i < 15; i++) EXPECT_EQ(b.m.word(b.cs, uint16_t(0x8AE6 + 2 * i)), page1[i]) << "word " << i;
+    EXPECT_EQ(b.m.word(b.cs, uint16_t(0x8AE6 + 30 + 2 * 199)), 0x2000 + 40 * 199);
+    for (int i = 0; i < 15; i++)
+        EXPECT_EQ(b.ctx(uint16_t(2 * i)), b.m.word(b.cs, uint16_t(0x8938 + 2 * i))) << "current word " << i;
+    EXPECT_EQ(b.m.ds_word(Ega::ds::surf_draw_page), 0);
+    EXPECT_EQ(b.m.ds_word(Ega::ds::surf_page_row_bytes), 40);
+}
+
+TEST(EgaPages, PageSetUpLimitsAndOtherWidths) {
+    struct Case {
+        uint16_t width, height, count;
+        std::vector<uint16_t> starts;
+        int crtc_offset;  // -1: not written
+        int stop_digit;   // -1: no stop
+    };
+    const Case cases[] = {
+        {320, 200, 0, {0x0000}, -1, -1},
+        {321, 200, 1, {0x0000}, 20, -1},
+        {640, 200, 2, {0x0000, 0x3F00}, 40, -1},
+        {320, 256, 2, {0x0000, 0x2800}, -1, -1},
+        {320, 885, 2, {0x0000}, -1, '1'},
+        {320, 1785, 2, {}, -1, '0'},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        Fake& fatal = b.m.fake(Rid::sys_fatal_error);
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {c.width, c.height, 0, 0, 0, c.count, 0}).returned);
+        for (size_t i = 0; i < c.starts.size(); i++)
+            EXPECT_EQ(b.m.word(b.cs, b.page_context(int(i))), c.starts[i]) << c.width << "x" << c.height << " page " << i;
+        const uint16_t bytes = uint16_t(((c.width & 7) ? (c.width + 8) & 0xFFF8 : c.width) >> 3);
+        EXPECT_EQ(b.m.word(b.cs, uint16_t(b.page_context(0) + 20)), bytes);
+        const bool crtc = std::count(b.m.outs.begin(), b.m.outs.end(), std::pair<uint16_t, uint8_t>{0x3D4, 0x13}) > 0;
+        EXPECT_EQ(crtc, c.crtc_offset >= 0) << c.width;
+        if (c.crtc_offset >= 0) {
+            EXPECT_EQ(b.ref->crtc_index, 0x13);
+            EXPECT_EQ(b.m.outs.back(), (std::pair<uint16_t, uint8_t>{0x3D5, uint8_t(c.crtc_offset)}));
+        }
+        EXPECT_EQ(fatal.count(), c.stop_digit >= 0 ? 1u : 0u) << c.height;
+        if (c.stop_digit >= 0) {
+            EXPECT_EQ(fatal.arg(0, 0), Ega::ds::msg_pages_out_of_space);
+            EXPECT_EQ(b.m.byte(Ega::dgroup, Ega::ds::msg_pages_digit), c.stop_digit);
+        }
+    }
+    Bench b;
+    Fake& fatal = b.m.fake(Rid::sys_fatal_error);
+    const uint16_t before = b.page_context(0);
+    b.m.poke_word(b.cs, Ega::cs::surf_page_contexts, 0x1234);
+    ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {320, 200, 0, 0, 0, 9, 0}).returned);
+    ASSERT_EQ(fatal.count(), 1u);
+    EXPECT_EQ(fatal.arg(0, 0), Ega::ds::msg_too_many_pages);
+    EXPECT_EQ(b.page_context(0), 0x1234) << "nothing written before the stop";
+    (void)before;
+}
+
+TEST(EgaPages, PlainFlipShowsTheOtherPage) {
+    Bench b;
+    b.paint_ground(0);
+    b.paint(PAGE_1, picture_of(other_ground));
+    b.select_page(0);
+    struct Step {
+        uint16_t shown_before, shown_after;
+        uint8_t high;
+        uint16_t bios;
+    };
+    for (Step s : {Step{0, 1, 0x20, 0x4018}, Step{1, 0, 0x00, 0x0018}, Step{2, 1, 0x20, 0x4018}}) {
+        b.m.set_ds_word(Ega::ds::surf_shown_page, s.shown_before);
+        b.m.set_ds_word(Ega::ds::surf_draw_page, 7);
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
+        EXPECT_EQ(b.m.outs, (Outs{{0x3D4, 0x0C}, {0x3D5, s.high}}));
+        EXPECT_EQ(b.m.word(0x40, 0x4E), s.bios);
+        EXPECT_EQ(b.m.ds_word(Ega::ds::surf_shown_page), s.shown_after);
+        EXPECT_EQ(b.m.ds_word(Ega::ds::surf_draw_page), 7) << "the flip selects nothing";
+        EXPECT_EQ(b.ctx(0), 0) << "page 0 still current";
+        std::vector<uint8_t> f(FRAME_SIZE);
+        vga_planar_frame(f.data());
+        Picture shown;
+        shown.c = f;
+        save_png(shown, "flip_shows_page" + std::to_string(s.shown_after));
+        EXPECT_EQ(difference(shown, s.shown_after ? picture_of(other_ground) : picture_of(ground)), "");
+    }
+}
+
+TEST(EgaPages, BackBufferAndScreenSelection) {
+    for (uint16_t shown : {uint16_t(0), uint16_t(1), uint16_t(2)}) {
+        Bench b;
+        b.m.set_ds_word(Ega::ds::surf_shown_page, shown);
+        ASSERT_TRUE(b.m.call(Rid::mod_select_backbuffer).returned);
+        const uint16_t back = uint16_t((shown + 1) & 1);
+        EXPECT_EQ(b.m.ds_word(Ega::ds::surf_draw_page), back);
+        EXPECT_EQ(b.ctx(0), back ? PAGE_1 : 0) << shown;
+        if (shown < 2) {
+            ASSERT_TRUE(b.m.call(Rid::surf_select_screen).returned);
+            EXPECT_EQ(b.m.ds_word(Ega::ds::surf_draw_page), shown);
+            EXPECT_EQ(b.ctx(0), shown ? PAGE_1 : 0);
+        }
+        ASSERT_TRUE(b.m.call(Rid::surf_get_page_index_ega).returned);
+        EXPECT_EQ(cpu_regs.AX, shown);
+    }
+}
+
+// The timed flip on a status port whose retrace bit is set for 10 of every
+// 100 reads: measured once (50 reads to half a frame), then panned.
+TEST(EgaPages, TimedFlipMeasuresOnceAndPans) {
+    Bench b;
+    int reads = 0;
+    b.m.on_in(0x3DA, [&] { return uint8_t(reads++ % 100 < 10 ? 0x08 : 0x00); });
+    b.m.set_ds_word(Ega::ds::surf_shown_page, 0);
+    b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {0xFF, 0x00, 0x01, 0x03});  // last low, last pel, request, pel
+    b.m.set_ds_word(Ega::ds::surf_pan_offset, 0x0105);
+    b.m.set_ds_word(Ega::ds::surf_half_frame_polls, 0);
+    cpu_regs.IF = 0;
+    b.m.outs.clear();
+    CallResult r = b.m.call(Rid::mod_show_backbuffer);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(b.m.ds_word(Ega::ds::surf_half_frame_polls), 50);
+    EXPECT_EQ(b.m.outs, (Outs{{0x3D4, 0x0C}, {0x3D5, 0x21}, {0x3D4, 0x0D}, {0x3D5, 0x05}, {0x3C0, 0x33}, {0x3C0, 0x03}}));
+    EXPECT_EQ(b.m.byte(Ega::dgroup, Ega::ds::surf_pan_last_low), 0x05);
+    EXPECT_EQ(b.m.byte(Ega::dgroup, Ega::ds::surf_pan_last_pel), 0x03);
+    EXPECT_EQ(b.m.byte(Ega::dgroup, Ega::ds::surf_pan_request), 1) << "the request stays";
+    EXPECT_EQ(r.regs.IF, 1);
+    const int measured = reads;
+
+    // Nothing changed: the plain write of the panned high byte ends the request.
+    b.m.set_ds_word(Ega::ds::surf_shown_page, 0);
+    b.m.outs.clear();
+    ASSERT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
+    EXPECT_EQ(b.m.outs, (Outs{{0x3D4, 0x0C}, {0x3D5, 0x21}}));
+    EXPECT_EQ(b.m.byte(Ega::dgroup, Ega::ds::surf_pan_request), 0);
+    EXPECT_EQ(reads, measured);
+
+    // A changed pel value on an unchanged low byte is timed again, without
+    // a new measurement.
+    b.m.poke(Ega::dgroup, Ega::ds::surf_pan_request, {0x01, 0x04});
+    b.m.set_ds_word(Ega::ds::surf_shown_page, 0);
+    b.m.outs.clear();
+    ASSERT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
+    EXPECT_EQ(b.m.outs.size(), 6u);
+    EXPECT_EQ(b.m.ds_word(Ega::ds::surf_half_frame_polls), 50);
+}
+
+TEST(EgaPages, SurfaceClipWindowOfAContext) {
+    Bench b;
+    b.select_page(0);
+    // Page 1's context: the same plane 0 segment as the current one.
+    const uint16_t p1 = b.page_context(1);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_surface_clip_window_ega, {Far{p1, b.cs}, 13, 300, 7, 150}).returned);
+    const uint16_t want[] = {1, 37, 7, 150};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(b.m.word(b.cs, uint16_t(p1 + 12 + 2 * i)), want[i]);
+        EXPECT_EQ(b.ctx(uint16_t(12 + 2 * i)), want[i]) << "the current context too";
+    }
+    EXPECT_EQ(b.ctx(26), 13);
+    EXPECT_EQ(b.ctx(28), 300);
+    // A surface's context: only it.
+    b.m.poke_word(0x6000, 2, 0x5000);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_surface_clip_window_ega, {Far{0, 0x6000}, 0, 64, 0, 24}).returned);
+    EXPECT_EQ(b.m.word(0x6000, 14), 8);
+    EXPECT_EQ(b.ctx(14), 37);
+
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {-8, 320, 0, 200}).returned);
+    EXPECT_EQ(b.ctx(12), 0x1FFF) << "a logical shift";
+    EXPECT_EQ(cpu_regs.AX, 200);
+    EXPECT_EQ(b.m.word(b.cs, uint16_t(p1 + 12)), 1) << "the page's own context kept";
+}
+
+TEST(EgaPages, TextColoursKeepTheirLowNibble) {
+    Bench b;
+    b.m.set_ds_word(Ega::ds::text_state_seg, 0x6100);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_text_colors_ega, {0x1C, 0xF3}).returned);
+    EXPECT_EQ(b.m.word(0x6100, 0), 0x0C);
+    EXPECT_EQ(b.m.word(0x6100, 2), 0x03);
+    EXPECT_EQ(cpu_regs.AX, 0x0C);
+}
+
+TEST(EgaClears, WholeMemoryAndClipWindow) {
+    Bench b;
+    ASSERT_TRUE(b.m.call(Rid::gfx_clear_screen, {0x0102}).returned);
+    const Picture stripes = picture_of([](int x, int) { return uint8_t((x / 8) % 2 ? 1 : 2); });
+    for (uint16_t start : {uint16_t(0), PAGE_1, uint16_t(0xE000)})
+        EXPECT_EQ(difference(b.frame(start), stripes), "") << start;
+    EXPECT_EQ(b.ref->colour(0xFFF8, 320 - 1, 0), 1) << "the last byte of the planes";
+    EXPECT_EQ(b.ref->gc[5], 0);
+    EXPECT_EQ(b.ref->map_mask, 0x0F);
+
+    struct Case {
+        int16_t x0, x1, y0, y1;
+        int kept_x0, kept_x1;  // pixels cleared in each row of the window
+    };
+    for (Case c : {Case{4, 100, 10, 20, 0, 96}, Case{16, 24, 3, 9, 16, 24}, Case{0, 320, 5, 17, 0, 320},
+                   Case{8, 32, 30, 32, 8, 32}, Case{8, 8, 0, 10, 0, 0}, Case{0, 320, 9, 9, 0, 0}}) {
+        Bench p;
+        p.paint_ground(0);
+        ASSERT_TRUE(p.m.call(Rid::gfx_set_clip_window_ega, {c.x0, c.x1, c.y0, c.y1}).returned);
+        p.m.outs.clear();
+        ASSERT_TRUE(p.m.call(Rid::gfx_clear_clip_window_ega, {0x1E}).returned);
+        Picture want = picture_of(ground);
+        for (int y = c.y0; y < c.y1; y++)
+            for (int x = c.kept_x0; x < c.kept_x1; x++) want.at(x, y) = 0x0E;
+        if (c.kept_x1 == c.kept_x0) {
+            EXPECT_TRUE(p.m.outs.empty());
+        } else {
+            EXPECT_EQ(p.ref->gc[5], 0);
+            EXPECT_EQ(p.ref->map_mask, 0x0F);
+            EXPECT_EQ(p.ref->gc[8], 0xFF);
+        }
+        p.expect_page(0, want, "clear_window_" + std::to_string(c.x0) + "_" + std::to_string(c.x1));
+    }
+
+    // Off the screen, colour 5 without plane 1: planes 0 and 2 set.
+    for (const Surface& s : {FOUR, Surface{64, 24, {0x5000, 0, 0x5200, 0x5300}}}) {
+        Bench o;
+        paint_surface(o, s);
+        select_surface(o, s);
+        ASSERT_TRUE(o.m.call(Rid::gfx_set_clip_window_ega, {8, 40, 2, 9}).returned);
+        o.m.outs.clear();
+        ASSERT_TRUE(o.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
+        EXPECT_TRUE(o.m.outs.empty());
+        Picture want = surface_ground(s);
+        for (int y = 2; y < 9; y++)
+            for (int x = 8; x < 40; x++) want.at(x, y) = 0x05;
+        EXPECT_EQ(difference(surface_picture(o, s), want), "");
+        expect_outside_untouched(o, s, "clear");
+    }
+}
+
+TEST(EgaSurfaces, CreatedInTheBlockAndThePool) {
+    struct Case {
+        uint16_t width, height, mask;
+        uint16_t paragraphs;
+        std::vector<uint8_t> header_12_15;
+        std::vector<uint16_t> planes;  // paragraphs after the block's segment, -1 absent
+        uint16_t padding;
+    };
+    const uint16_t NONE = 0xFFFF;
+    const Case cases[] = {
+        {88, 112, 0x0F, 310, {0x01, 0x02, 0x04, 0x08}, {0, 77, 154, 231}, 0},
+        {24, 7, 0x0F, 10, {0x01, 0x02, 0x04, 0xB8}, {0, 2, 4, 6}, 11},
+        {24, 7, 0x05, 6, {0x01, 0x04, 0x00, 0xB0}, {0, NONE, 2, NONE}, 11},
+        {24, 7, 0x00, 2, {0x00, 0x00, 0x00, 0xB0}, {NONE, NONE, NONE, NONE}, 11},
+        {24, 7, 0x1F, 10, {0x01, 0x02, 0x04, 0xB8}, {0, 2, 4, 6}, 11},
+        {12, 3, 0x01, 3, {0x01, 0x00, 0x00, 0xD0}, {0, NONE, NONE, NONE}, 13},
+    };
+    constexpr uint16_t BLOCK = 0x6000;
+    for (const Case& c : cases) {
+        Bench b;
+        Fake& alloc = b.m.fake(Rid::mem_alloc);
+        alloc.action = [] { cpu_regs.DX = BLOCK, cpu_regs.AX = 0; };
+        for (uint16_t i = 0; i < 16; i++) b.m.poke(BLOCK, i, {0xEE});
+        const uint16_t at = b.m.word(b.cs, Ega::cs::surf_pool_top);
+        CallResult r = b.m.call(Rid::surf_create_buffer_ega, {c.width, c.height, c.mask});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(alloc.arg(0, 0), Ega::ds::surf_buffer_name);
+        EXPECT_EQ(alloc.arg(0, 1), c.paragraphs) << c.width << "x" << c.height << " mask " << c.mask;
+        EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{at, b.cs}));
+        const uint16_t bytes = uint16_t(c.width >> 3);
+        EXPECT_EQ(b.m.word(BLOCK, 0), bytes);
+        EXPECT_EQ(b.m.word(BLOCK, 2), c.height);
+        for (uint16_t i = 4; i < 12; i++) EXPECT_EQ(b.m.byte(BLOCK, i), 0);
+        for (uint16_t i = 0; i < 4; i++) EXPECT_EQ(b.m.byte(BLOCK, uint16_t(12 + i)), c.header_12_15[i]) << "byte " << 12 + i;
+        for (uint16_t p = 0; p < 4; p++)
+            EXPECT_EQ(b.m.word(b.cs, uint16_t(at + 2 + 2 * p)), c.planes[p] == NONE ? 0 : uint16_t(BLOCK + c.planes[p]))
+                << "plane " << p;
+        const uint16_t fields[] = {0, 0, 0, 0, 0, uint16_t(at + 30), 0, bytes, 0, c.height, bytes, c.padding, c.width, 0, c.width};
+        for (uint16_t i : {0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})
+            EXPECT_EQ(b.m.word(b.cs, uint16_t(at + 2 * i)), fields[i]) << "context word " << i;
+        for (uint16_t y = 0; y < c.height; y++)
+            ASSERT_EQ(b.m.word(b.cs, uint16_t(at + 30 + 2 * y)), 16 + y * bytes) << "row " << y;
+        EXPECT_EQ(b.m.word(b.cs, Ega::cs::surf_pool_top), at + 30 + 2 * c.height);
+    }
+}
+
+TEST(EgaSurfaces, PoolIsAStackWithAFatalEnd) {
+    Bench b;
+    b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = 0x6000; };
+    Fake& fatal = b.m.fake(Rid::sys_fatal_error);
+    const uint16_t first = b.m.word(b.cs, Ega::cs::surf_pool_top);
+    CallResult r1 = b.m.call(Rid::surf_create_buffer_ega, {64, 10, 0x0F});
+    CallResult r2 = b.m.call(Rid::surf_create_buffer_ega, {64, 10, 0x0F});
+    EXPECT_EQ(r1.regs.AX, first);
+    EXPECT_EQ(r2.regs.AX, first + 50) << "the second where the first one's rows end";
+
+    // A new top of 9747h is taken, 9748h is the stop with its message.
+    for (uint16_t top : {uint16_t(0x9747), uint16_t(0x9748)}) {
+        b.m.poke_word(b.cs, Ega::cs::surf_pool_top, uint16_t(top - 2 * (4 + 15)));
+        const size_t stops = fatal.count();
+        ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {8, 4, 0x01}).returned);
+        EXPECT_EQ(fatal.count() - stops, top == 0x9748 ? 1u : 0u);
+        if (top == 0x9748) {
+            EXPECT_EQ(fatal.arg(fatal.count() - 1, 0), Ega::ds::surf_pool_full_msg);
+        } else {
+            EXPECT_EQ(b.m.word(b.cs, Ega::cs::surf_pool_top), 0x9747);
+        }
+    }
+}
+
+TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
+    Bench b;
+    for (uint16_t i = 0; i < 17; i++) b.m.poke(Ega::dgroup, uint16_t(0x8000 + i), {uint8_t(0x30 + i)});
+    std::vector<uint16_t> bx;
+    b.m.on_int(0x10, [&] { bx.push_back(cpu_regs.BX); });
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_palette_registers_ega, {0x8000}).returned);
+    ASSERT_EQ(b.m.ints.size(), 17u);
+    for (uint16_t i = 0; i < 16; i++) {
+        EXPECT_EQ(b.m.ints[i].second, 0x1000);
+        EXPECT_EQ(bx[i], uint16_t((0x30 + i) << 8 | i));
+    }
+    EXPECT_EQ(b.m.ints[16].second, 0x1001);
+    EXPECT_EQ(bx[16], 0x4010);
+
+    // One register: the low bytes of both words.
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_palette_register_ega, {0x0103, 0x203F}).returned);
+    EXPECT_EQ(b.m.ints.back().second, 0x1000);
+    EXPECT_EQ(bx.back(), 0x3F03);
+}
+
+// The page copies: page 1 (its own picture) into page 0, by the Part's rule
+// for each destination pixel.
+TEST(EgaPageCopy, AlignedAndShifted) {
+    struct Case {
+        uint16_t x, y, width;
+        int16_t height, shift;
+    };
+    const Case cases[] = {{40, 10, 80, 5, 0}, {45, 10, 83, 5, 0}, {40, 30, 80, 0, 0},  {40, 40, 80, -3, 0},
+                          {40, 50, 80, 6, 8}, {40, 60, 80, 6, 1}, {40, 70, 80, 6, 9}, {48, 80, 64, 6, -1},
+                          {16, 90, 8, 4, 3}};
+    for (bool shown : {false, true}) {
+        Bench b;
+        b.paint_ground(0);
+        b.paint(PAGE_1, picture_of(other_ground));
+        b.select_page(0);
+        b.m.set_ds_word(Ega::ds::surf_shown_page, 1);
+        Picture want = picture_of(ground);
+        const Picture source = picture_of(other_ground);
+        for (const Case& c : cases) {
+            b.m.outs.clear();
+            if (shown) {
+                ASSERT_TRUE(b.m.call(Rid::gfx_copy_shown_page_rect_ega, {c.x, c.y, c.width, c.height, c.shift}).returned);
+            } else {
+                ASSERT_TRUE(b.m.call(Rid::gfx_copy_page_rect_ega, {1, c.x, c.y, c.width, c.height, c.shift}).returned);
+            }
+            const int d = c.width >> 3, rows = c.height > 0 ? c.height : 1, f = c.shift & 7;
+            const int src0 = (c.x >> 3) * 8, dst0 = ((c.x >> 3) + (c.shift >> 3)) * 8;
+            for (int r = 0; r < rows; r++)
+                for (int i = 0; i < 8 * d; i++) want.at(dst0 + i, c.y + r) = source.at(src0 + i + f, c.y + r);
+            if (f == 0) {
+                b.expect_baseline("aligned copy", 0x0F);
+            } else {
+                EXPECT_EQ(b.ref->map_mask, 0x01);
+                EXPECT_EQ(b.ref->gc[4], 0);
+            }
+        }
+        b.expect_page(0, want, shown ? "copy_shown_page" : "copy_page");
+        EXPECT_EQ(difference(b.frame(PAGE_1), source), "") << "the source page";
+    }
+}
+
+TEST(EgaPageCopy, ShownPageIntoASurface) {
+    struct Case {
+        int16_t sx;
+        uint16_t sy;
+        int16_t dx;
+        uint16_t dy;
+        int16_t width, height;
+    };
+    const Surface s192{192, 40, {0x5000, 0x5100, 0, 0x5300}};
+    for (const Case& c : {Case{64, 85, 0, 0, 192, 34}, Case{5, 3, 16, 36, 13, 0}, Case{80, 88, 8, 2, 160, 24}}) {
+        Bench b;
+        b.paint_ground(0);
+        b.paint(PAGE_1, picture_of(other_ground));
+        b.m.set_ds_word(Ega::ds::surf_shown_page, 1);
+        paint_surface(b, s192);
+        select_surface(b, s192);
+        Picture want = surface_ground(s192);
+        const Picture source = picture_of(other_ground);
+        const int bytes = c.width >> 3, rows = c.height > 0 ? c.height : 1;
+        for (int r = 0; r < rows; r++)
+            for (int i = 0; i < 8 * bytes; i++)
+                want.at((c.dx >> 3) * 8 + i, c.dy + r) = source.at((c.sx >> 3) * 8 + i, c.sy + r) & 0x0B;
+        ASSERT_TRUE(b.m.call(Rid::gfx_copy_screen_rect_ega, {c.sx, c.sy, c.dx, c.dy, c.width, c.height}).returned);
+        EXPECT_EQ(difference(surface_picture(b, s192), want), "") << c.sx << "," << c.sy;
+        EXPECT_EQ(b.ref->gc[4], 3) << "read map select left at plane 3";
+        EXPECT_EQ(b.m.word(Ega::dgroup, RoutineMachine::STACK_TOP - 12), uint16_t(c.sx >> 3)) << "sx divided in place";
+        save_png(surface_picture(b, s192), "screen_rect_saved_" + std::to_string(c.sx));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Sizes the callers never pass run as the DOS loops run them, inside
+// emulated memory: a surface of height 0 writes 65536 row words over the
+// code segment, a shifted copy under 8 pixels moves 65536 bytes a plane,
+// a negative save width 65535 bytes a row.
+TEST(EgaSizes, WhatTheDosLoopsDo) {
+    {
+        Bench b;
+        b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = 0x6000; };
+        const uint16_t at = b.m.word(b.cs, Ega::cs::surf_pool_top);
+        ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {64, 0, 0x0F}).returned);
+        for (uint32_t k : {0u, 1000u, 40000u, 65535u})
+            EXPECT_EQ(b.m.word(b.cs, uint16_t(at + 30 + 2 * k)), uint16_t(16 + 8 * k)) << k;
+    }
+    {
+        Bench b;
+        b.paint_ground(0);
+        b.m.budget = 20'000'000;
+        CallResult r = b.m.call(Rid::gfx_copy_page_rect_ega, {0, 0, 10, 4, 1, 3});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(b.ref->map_mask, 0x01);
+    }
+    {
+        Bench b;
+        paint_surface(b, FOUR);
+        select_surface(b, FOUR);
+        b.m.budget = 20'000'000;
+        EXPECT_TRUE(b.m.call(Rid::gfx_copy_screen_rect_ega, {0, 0, 0, 0, -8, 1}).returned);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A frame of 65536 status reads or more: the count wraps, 0 is stored and
+// the delay after it makes 65536 reads.
+TEST(EgaPages, MeasurementThatWrapsStoresZero) {
+    Bench b;
+    int reads = 0;
+    b.m.on_in(0x3DA, [&] { return uint8_t(reads++ == 0 || reads > 70000 ? 0x08 : 0x00); });
+    b.m.budget = 200'000'000;
+    b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {0xFF, 0x00, 0x01, 0x00});
+    b.m.set_ds_word(Ega::ds::surf_half_frame_polls, 0);
+    ASSERT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
+    EXPECT_EQ(b.m.ds_word(Ega::ds::surf_half_frame_polls), 0);
+    EXPECT_EQ(reads, 70001 + 65536);
+}
+
+}  // namespace JABWELL_TEST_ID
