@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneFacing, Vga);
+JABWELL_PROGRAMS(SceneFacing, Vga, Ega);
 
 constexpr uint16_t PTS = 0x3000;  // the test's own place
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneParts, Vga);
+JABWELL_PROGRAMS(SceneParts, Vga, Ega);
 
 constexpr uint16_t PTS = 0x2000, FACES = 0x2400;  // the test's own place
 
@@ -76,6 +77,7 @@ void four_discs(GameMachine<P>& m, Head h, const int16_t (&z)[4]) {
 
 TYPED_TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P, P::Rid::mod_shell_sort);
     using Rid = typename P::Rid;
     struct Case {
         Rid entry;
