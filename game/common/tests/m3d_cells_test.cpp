@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dCells, Vga, Ega);
+JABWELL_PROGRAMS(M3dCells, Vga, Ega, Cga);
 
 constexpr uint16_t TRI = 0x2000, VEC = 0x2100, ANY = 0x2200, ALL = 0x2204;  // the test's own place
 
@@ -202,6 +202,7 @@ TYPED_TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
 // Cell 14 reaches entry 15, cell 15 the level and lower rows of entries 0 and 1.
 TYPED_TEST(M3dCells, BandTestsTakeTheirCornersFromTheRightRows) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_lmul);
     GameMachine<P> m;
     put(m, VEC, {1, 0, 0});
     auto row = [&m](int k, int r, int32_t x) { m.set_ds_dword(uint16_t(P::ds::cell_direction_table + 36 * k + 12 * r), uint32_t(x)); };

@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneModels, Vga, Ega);
+JABWELL_PROGRAMS(SceneModels, Vga, Ega, Cga);
 
 constexpr uint16_t FACES = 0x3000;  // the test's own place
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -99,9 +100,10 @@ std::vector<Bytes> set_up_scene() {
             bytes(P::ds::opponent_head_object, 2256), bytes(P::ds::cell_direction_table, 16 * 36), words};
 }
 
-JABWELL_PROGRAMS(SceneAsVga, Ega);
+JABWELL_PROGRAMS(SceneAsVga, Ega, Cga);
 
 TYPED_TEST(SceneAsVga, SetsUpTheSameSceneAsTheVgaProgram) {
+    SKIP_UNLESS_WRITTEN(TypeParam, TypeParam::Rid::rtl_lmul, TypeParam::Rid::rtl_ldiv);
     const std::vector<Bytes> vga = set_up_scene<Vga>(), ega = set_up_scene<TypeParam>();
     const char* what[] = {"camera slots", "player's head object", "opponent's head object", "direction cells",
                           "detail words"};
