@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dCells, Vga, Ega, Cga);
+JABWELL_PROGRAMS(M3dCells, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t TRI = 0x2000, VEC = 0x2100, ANY = 0x2200, ALL = 0x2204;  // the test's own place
 

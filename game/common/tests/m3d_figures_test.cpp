@@ -18,7 +18,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dFigures, Vga, Ega, Cga);
+JABWELL_PROGRAMS(M3dFigures, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t A = 0x2000, B = 0x2010, C = 0x2020;  // the test's own place
 

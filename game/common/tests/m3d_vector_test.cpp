@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dVector, Vga, Ega, Cga);
+JABWELL_PROGRAMS(M3dVector, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t A = 0x2000, B = 0x2010;  // two points in DGROUP, the test's own place
 

@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dView, Vga, Ega, Cga);
+JABWELL_PROGRAMS(M3dView, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t MAT = 0x2000, OFF = 0x2020, SRC = 0x2100, DST = 0x2200, SCR = 0x2300, FLAGS = 0x2400;  // the test's own place
 

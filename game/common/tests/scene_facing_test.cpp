@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneFacing, Vga, Ega, Cga);
+JABWELL_PROGRAMS(SceneFacing, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PTS = 0x3000;  // the test's own place
 

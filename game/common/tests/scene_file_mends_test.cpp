@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneFileMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(SceneFileMends, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t NAME = 0x4000;  // the test's own place
 

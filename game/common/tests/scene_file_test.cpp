@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneFile, Vga, Ega, Cga);
+JABWELL_PROGRAMS(SceneFile, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;                                  // the test's own place

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneObjects, Vga, Ega, Cga);
+JABWELL_PROGRAMS(SceneObjects, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t FILE_SEG = 0x5000, FILE_OFF = 0x0100, FRAMES = 0x3000, FACES = 0x3100;  // the test's own place
 constexpr int MODEL = 5, VERTICES = 5, FACE_COUNT = 3;

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneParts, Vga, Ega, Cga);
+JABWELL_PROGRAMS(SceneParts, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PTS = 0x2000, FACES = 0x2400;  // the test's own place
 

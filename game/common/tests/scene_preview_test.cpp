@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ScenePreview, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ScenePreview, Vga, Ega, Cga, Tandy);
 
 constexpr int16_t BASE[10] = {80, 50, 30, 50, 35, 20, 45, 60, 50, 30};
 

@@ -100,7 +100,7 @@ std::vector<Bytes> set_up_scene() {
             bytes(P::ds::opponent_head_object, 2256), bytes(P::ds::cell_direction_table, 16 * 36), words};
 }
 
-JABWELL_PROGRAMS(SceneAsVga, Ega, Cga);
+JABWELL_PROGRAMS(SceneAsVga, Ega, Cga, Tandy);
 
 TYPED_TEST(SceneAsVga, SetsUpTheSameSceneAsTheVgaProgram) {
     SKIP_UNLESS_WRITTEN(TypeParam, TypeParam::Rid::rtl_lmul, TypeParam::Rid::rtl_ldiv);
