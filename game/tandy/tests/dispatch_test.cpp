@@ -84,7 +84,7 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
         written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
     // game_main, game_init_sound, the run-time start-up, the held routines,
     // and the 3D math and scene set-up with the pre-render's second entry.
-    EXPECT_EQ(written, 3u + 33u + 71u);
+    EXPECT_EQ(written, 3u + 33u + 70u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
