@@ -187,7 +187,7 @@ TYPED_TEST(SceneParts, TheHeadObjectIsBoxedAndDrawnInOrder) {
         std::vector<std::string> want = {s.sort, "surf_dirty_add_rect(0005,FFFE,FFFC,000A,001E)"};
         for (int i : {2, 1}) {
             std::snprintf(face, sizeof face, "%04X", FACES + 18 * i);
-            want.push_back(std::string("gfx_draw_point_shapes(") + screen + "," + view + "," + face + "," +
+            want.push_back(std::string(P::addr[size_t(P::Rid::gfx_draw_point_shapes)].name) + "(" + screen + "," + view + "," + face + "," +
                            (i == 2 ? "FFFF" : "0000") + ")");
         }
         EXPECT_EQ(d.log.lines, want);
