@@ -26,6 +26,19 @@ void steps(const Routine& R, Arg arg) {
 
 }  // namespace geo_fixmul_detail
 
+// The rounded Q14 product: bits 14..29 of a x b plus bit 13; AX = DX.
+// The arguments are read from the stack after the entry is reported, so a
+// trace hook that rewrites the first one changes the product.
+// It lives here so that every module calling it in line can name it, whether
+// or not its program's table has the rest of the Q14 module yet.
+template <class P>
+void geo_fixmul() {
+    Here<P> R{P::Rid::geo_fixmul};
+    R.enter(0);
+    geo_fixmul_detail::steps(R, [&R](int i) { return R.arg(i); });
+    R.leave_ret_far();
+}
+
 // CALL FAR geo_fixmul with a and b pushed; AX (= DX) is the product.
 template <class P>
 uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b, Ip ret) {

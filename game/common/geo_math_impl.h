@@ -37,17 +37,6 @@ inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v)
 
 }  // namespace geo_math_detail
 
-// The rounded Q14 product: bits 14..29 of a x b plus bit 13; AX = DX.
-// The arguments are read from the stack after the entry is reported, so a
-// trace hook that rewrites the first one changes the product.
-template <class P>
-void geo_fixmul() {
-    Here<P> R{P::Rid::geo_fixmul};
-    R.enter(0);
-    geo_fixmul_detail::steps(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
-}
-
 template <class P>
 void geo_sin() {
     Here<P> R{P::Rid::geo_sin};

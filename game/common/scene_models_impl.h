@@ -31,7 +31,9 @@ void scene_load_model() {
     uint16_t e = R.ds_word(uint16_t(P::ds::model_face_tables + 2 * i));
     for (int16_t j = 0; j < faces; j++) {
         R.block(8);
-        const uint8_t first = R.ds_byte(uint16_t(e + FIRST_COLOUR)), second = R.ds_byte(uint16_t(e + SECOND_COLOUR));
+        // The first colour is sign-extended before its multiply, the products kept to 16 bits.
+        const uint16_t first = uint16_t(int8_t(R.ds_byte(uint16_t(e + FIRST_COLOUR))));
+        const uint8_t second = R.ds_byte(uint16_t(e + SECOND_COLOUR));
         const uint16_t pattern = second <= LAST_PATTERN_COLOUR ? uint16_t(first * 0x1001u + second * 0x110u)
                                                                : uint16_t(first * 0x1111u);
         R.set_ds_word(uint16_t(e + PATTERN), pattern);

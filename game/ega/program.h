@@ -243,6 +243,144 @@ struct Ega {
         static constexpr uint16_t snd_effect_reserved = 0xD31A;      // 24 bytes
 
         // 3D math and scene set-up.
+        // Static results of the vector helpers, the orientation and the facing test.
+        static constexpr uint16_t vec_add_result = 0x8C86;           // Vec3
+        static constexpr uint16_t vec_sub_result = 0x8C8C;           // Vec3
+        static constexpr uint16_t orient_result = 0x8C92;            // Matrix3Q14
+        static constexpr uint16_t far_vec_sub_result = 0x8CA4;       // Vec3
+        static constexpr uint16_t vec_midpoint_result = 0x8CAA;      // Vec3
+        static constexpr uint16_t midpoint2_result = 0x8CB0;         // two words x, y
+        static constexpr uint16_t facing_scratch = 0x8E6A;           // six words
+        // The direction cells: C1, S1, C2, S2 as 32-bit values, the table, the normal.
+        static constexpr uint16_t cell_tilt_cos_upper = 0x9316;
+        static constexpr uint16_t cell_tilt_sin_upper = 0x931A;
+        static constexpr uint16_t cell_tilt_cos_lower = 0x931E;
+        static constexpr uint16_t cell_tilt_sin_lower = 0x9322;
+        static constexpr uint16_t cell_direction_table = 0x9326;     // 16 entries of 3 x 3 32-bit values
+        static constexpr uint16_t face_normal_result = 0x9566;       // Vec3
+        static constexpr uint16_t view_clip_masks = 0x1EFC;          // 16 words: a view cell's mask bit
+        // The camera and its matrices.
+        static constexpr uint16_t camera_position = 0xA6DA;          // Vec3
+        static constexpr uint16_t camera_view_position = 0xD336;     // Vec3
+        static constexpr uint16_t cam_heading = 0xD350;
+        static constexpr uint16_t cam_pitch = 0xABF8;
+        static constexpr uint16_t cam_turned = 0xB1F6;
+        static constexpr uint16_t view_matrix = 0x9790;              // Matrix3Q14, world to camera
+        static constexpr uint16_t view_yaw_matrix = 0x9BB4;          // Matrix3Q14
+        static constexpr uint16_t view_pitch_matrix = 0xD3DC;        // Matrix3Q14
+        static constexpr uint16_t near_depth = 0x1EFA;               // word
+        static constexpr uint16_t background_points = 0x5908;        // 28 Vec3
+        static constexpr uint16_t draw3d_ring_view_points = 0xA5BC;  // Vec3 list, 28 from a view reset
+        static constexpr uint16_t draw3d_ring_screen_points = 0x9B34;  // ScreenPoint list
+        static constexpr uint16_t projection_scale = 0xCB64;         // view angles
+        static constexpr uint16_t projection_scale_vertical = 0xCBCE;
+        static constexpr uint16_t view_dirty = 0xD3FC;
+        // The views from a boxer (cameras 16 and 17) and the heads' angles.
+        static constexpr uint16_t head_tracking = 0xB536;  // word: camera 16 or 17 current
+        static constexpr uint16_t view_from_player = 0xA71A;
+        static constexpr uint16_t view_from_opponent = 0xA756;
+        static constexpr uint16_t eye_boxer_move = 0xA6E4;
+        static constexpr uint16_t head_rest_pitch = 0xA670;
+        static constexpr uint16_t head_rest_heading = 0xA682;
+        static constexpr uint16_t player_head_pitch = 0xA9E8;
+        static constexpr uint16_t player_head_heading = 0xA9EE;
+        static constexpr uint16_t opponent_head_pitch = 0xAB1A;
+        static constexpr uint16_t opponent_head_heading = 0xABF6;
+        // Each figure's view: its record, flags, matrices, points and head.
+        static constexpr uint16_t player_figure = 0x99BA;            // FigureRecord
+        static constexpr uint16_t opponent_figure = 0x9A94;
+        static constexpr uint16_t player_figure_off = 0xCD5E;
+        static constexpr uint16_t opponent_figure_off = 0xCCE0;
+        static constexpr uint16_t player_heading_changed = 0xAB00;
+        static constexpr uint16_t opponent_heading_changed = 0xAB14;
+        static constexpr uint16_t player_figure_moved = 0xC168;
+        static constexpr uint16_t opponent_figure_moved = 0xCA3E;
+        static constexpr uint16_t player_view_heading = 0xD1D2;
+        static constexpr uint16_t opponent_view_heading = 0xD298;
+        static constexpr uint16_t player_heading_matrix = 0xAB1C;    // Matrix3Q14, work
+        static constexpr uint16_t opponent_heading_matrix = 0xAEFA;
+        static constexpr uint16_t player_figure_matrix = 0xD33C;     // Matrix3Q14
+        static constexpr uint16_t opponent_figure_matrix = 0xD396;
+        static constexpr uint16_t player_view_origin = 0xAAFA;       // Vec3
+        static constexpr uint16_t opponent_view_origin = 0xAB0E;
+        static constexpr uint16_t draw3d_player_view_joints = 0xC0C4;    // 24 Vec3
+        static constexpr uint16_t draw3d_opponent_view_joints = 0xCAC0;
+        static constexpr uint16_t player_screen_points = 0xC060;     // 24 screen points
+        static constexpr uint16_t opponent_screen_points = 0xCA4E;
+        static constexpr uint16_t player_head_centre = 0x972A;       // Vec3
+        static constexpr uint16_t opponent_head_centre = 0x9738;
+        static constexpr uint16_t player_head_bearing = 0xCBD0;
+        static constexpr uint16_t opponent_head_bearing = 0xCBF8;
+        static constexpr uint16_t player_head_elevation = 0xCBFA;
+        static constexpr uint16_t opponent_head_elevation = 0xCBFC;
+        static constexpr uint16_t player_head_in_view = 0xD60E;
+        static constexpr uint16_t opponent_head_in_view = 0xD616;
+        static constexpr uint16_t player_depth_19_20 = 0xA6D6;       // mean depths of two camera points
+        static constexpr uint16_t opponent_depth_19_20 = 0xA6E0;
+        static constexpr uint16_t player_depth_15_16 = 0xA754;
+        static constexpr uint16_t opponent_depth_15_16 = 0xA758;
+        static constexpr uint16_t player_depth_19_18 = 0xD3D6;
+        static constexpr uint16_t opponent_depth_19_18 = 0xD3EE;
+        static constexpr uint16_t player_depth_15_14 = 0xD60C;
+        static constexpr uint16_t opponent_depth_15_14 = 0xD614;
+        static constexpr uint16_t head_base_matrix = 0xCAAE;         // Matrix3Q14
+        static constexpr uint16_t head_base_matrix_mirrored = 0xC154;
+        static constexpr uint16_t player_head_mirrored = 0xB322;     // a word per boxer: 0 the first base
+        static constexpr uint16_t opponent_head_mirrored = 0xB324;
+        static constexpr uint16_t player_head_object = 0xB590;       // ObjectRecord, 2256 bytes
+        static constexpr uint16_t opponent_head_object = 0xC16A;
+        static constexpr uint16_t player_head_view_points = 0xB02A;  // up to 70 Vec3
+        static constexpr uint16_t opponent_head_view_points = 0xB326;
+        static constexpr uint16_t player_head_screen_points = 0xAF0C;  // up to 70 screen points
+        static constexpr uint16_t opponent_head_screen_points = 0xB206;
+        // Models: 17 far pointers, then 16 words each by model.
+        static constexpr uint16_t model_table = 0xCD08;
+        static constexpr uint16_t model_frame_tables = 0x5F3E;
+        static constexpr uint16_t model_face_tables = 0x5F5E;
+        static constexpr uint16_t model_vertex_counts = 0x5F7E;
+        static constexpr uint16_t model_face_counts = 0x5F9E;
+        static constexpr uint16_t model_names = 0x6062;
+        static constexpr uint16_t face_patterns_on = 0x6810;         // word: the faces' pattern words rebuilt
+        // The preview figures' set-up records, scale and colour words.
+        static constexpr uint16_t profiles = 0x5E0C;                 // 102 bytes a side
+        static constexpr uint16_t figure_param_table = 0x683C;       // colour words by colour number
+        static constexpr uint16_t player_dimensions[10] = {0xD2CE, 0x9B30, 0xA8D2, 0xD674, 0xD192,
+                                                           0xA68C, 0x975E, 0xD3D8, 0x97A2, 0xD3F4};
+        static constexpr uint16_t opponent_dimensions[10] = {0xD2D2, 0x9B32, 0xA8D8, 0xD678, 0xD1AE,
+                                                             0xA6BE, 0x9760, 0xD3F6, 0x9832, 0xD3FA};
+        static constexpr uint16_t player_params[3] = {0xCD5C, 0xD18C, 0xA6FA};
+        static constexpr uint16_t opponent_params[3] = {0xD040, 0xD18E, 0xA708};
+        // Detail level and its words (DS:5F36-5F3C as in the other programs).
+        static constexpr uint16_t head_detail = 0x5F36;
+        static constexpr uint16_t draw3d_trunk_style = 0x5F38;
+        static constexpr uint16_t object_detail = 0x5F3A;
+        static constexpr uint16_t draw3d_toe_discs = 0x5F3C;         // also the detail switch
+        static constexpr uint16_t draw3d_body_detail = 0xACF4;
+        static constexpr uint16_t draw3d_shoulders_off = 0xCCFE;
+        static constexpr uint16_t detail_level = 0x9736;             // 0..6
+        static constexpr uint16_t screen_redraw = 0x975C;
+        static constexpr uint16_t draw3d_dirty_object = 0xCD06;      // the dirty slot the head grows
+        static constexpr uint16_t auto_detail = 0xA2EA;
+        static constexpr uint16_t frame_time_total = 0x8E76;
+        static constexpr uint16_t frame_time_clock = 0x8E78;         // dword
+        static constexpr uint16_t frame_times = 0x8E7C;              // five words
+        static constexpr uint16_t frame_time_index = 0x8E86;
+        static constexpr uint16_t fight_clock = 0xD362;              // dword
+        // The 3D view's buffer, the camera slots and the figure words set at start-up.
+        static constexpr uint16_t view_x = 0x9732;
+        static constexpr uint16_t view_y = 0x9750;
+        static constexpr uint16_t view_width = 0xACF6;
+        static constexpr uint16_t view_height = 0xD3AE;
+        static constexpr uint16_t view_surface_present = 0xB53A;
+        static constexpr uint16_t view_buffer = 0xA9E0;              // far pointer to a DrawContext
+        static constexpr uint16_t camera_mode = 0xB55A;
+        static constexpr uint16_t camera_slots = 0x6082;             // CameraSlot records of 26 bytes
+        static constexpr uint16_t current_camera = 0xC166;
+        static constexpr uint16_t figure_words_init = 0x6856;        // words: player's, opponent's
+        static constexpr uint16_t player_figure_words = 0xABFA;
+        static constexpr uint16_t player_figure_words_b = 0xB024;
+        static constexpr uint16_t opponent_figure_words = 0xACD2;
+        static constexpr uint16_t opponent_figure_words_b = 0xB1CE;
 
         // Renderer: screen memory, contexts, surfaces, drawing.
         static constexpr uint16_t surf_shown_page = 0x8564;        // display page on screen, 0 or 1

@@ -17,8 +17,10 @@ constexpr double STEPS_PER_RADIAN = 512.0 / std::numbers::pi;
 inline uint16_t sine_entry(int k) { return uint16_t(std::lround(16384.0 * std::sin(k * std::numbers::pi / 512.0))); }
 inline uint8_t arctan_entry(int k) { return uint8_t(std::lround(std::atan(k / 256.0) * STEPS_PER_RADIAN)); }
 
+// Nothing for a program whose table has no geometry module yet.
 template <class P>
 void write(RoutineMachine& m) {
+    if constexpr (requires { P::ds::geo_sine_table, P::ds::geo_arctan_table; })
     for (int k = 0; k <= 256; k++) {
         m.poke_word(P::dgroup, uint16_t(P::ds::geo_sine_table + 2 * k), sine_entry(k));
         m.poke(P::dgroup, uint16_t(P::ds::geo_arctan_table + k), {arctan_entry(k)});

@@ -8,11 +8,12 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dCells, Vga);
+JABWELL_PROGRAMS(M3dCells, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t TRI = 0x2000, VEC = 0x2100, ANY = 0x2200, ALL = 0x2204;  // the test's own place
 
@@ -94,13 +95,14 @@ template <class P>
 GameMachine<P>& started(GameMachine<P>& m) {
     geo_tables::write<P>(m);
     m.set_ds_word(P::ds::figure_words_init, 0x1111);
-    m.set_ds_word(P::ds::colour_q_opponent, 0x2222);
+    m.set_ds_word(uint16_t(P::ds::figure_words_init + 2), 0x2222);  // the opponent's
     EXPECT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);
     return m;
 }
 
 TYPED_TEST(M3dCells, StartUpBuildsTheDirectionTable) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     started(m);
     const Table t = table_ref();
@@ -123,6 +125,7 @@ TYPED_TEST(M3dCells, StartUpBuildsTheDirectionTable) {
 
 TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     started(m);
     struct Case {
@@ -158,6 +161,7 @@ TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {
 
 TYPED_TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     started(m);
     struct Case {
@@ -198,6 +202,7 @@ TYPED_TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
 // Cell 14 reaches entry 15, cell 15 the level and lower rows of entries 0 and 1.
 TYPED_TEST(M3dCells, BandTestsTakeTheirCornersFromTheRightRows) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_lmul);
     GameMachine<P> m;
     put(m, VEC, {1, 0, 0});
     auto row = [&m](int k, int r, int32_t x) { m.set_ds_dword(uint16_t(P::ds::cell_direction_table + 36 * k + 12 * r), uint32_t(x)); };
@@ -223,6 +228,7 @@ TYPED_TEST(M3dCells, BandTestsTakeTheirCornersFromTheRightRows) {
 
 TYPED_TEST(M3dCells, CellOfADirection) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     started(m);
     const struct {

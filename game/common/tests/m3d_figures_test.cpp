@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dFigures, Vga);
+JABWELL_PROGRAMS(M3dFigures, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t A = 0x2000, B = 0x2010, C = 0x2020;  // the test's own place
 
@@ -58,6 +59,7 @@ std::string target_line(bool opponent) {
 
 TYPED_TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     using Rid = typename P::Rid;
     struct Case {
         int16_t c[3];

@@ -8,12 +8,13 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(ModRot, Vga);
-JABWELL_PROGRAMS(M3dRotate, Vga);
+JABWELL_PROGRAMS(M3dRotate, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PTS = 0x2000, MAT = 0x2100, DST = 0x2200;  // the test's own place
 
@@ -87,6 +88,7 @@ TYPED_TEST(ModRot, AxisMatricesFromTheSineTable) {
 
 TYPED_TEST(M3dRotate, ListAndSinglePointRotationsAgainstTheReference) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     tables(m);
     std::mt19937 rng(17);
@@ -162,6 +164,7 @@ TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
 // gives back the angle, to the tables' precision.
 TYPED_TEST(M3dRotate, RotationsAndAnglesShareTheirSenses) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     tables(m);
     for (int a : {-400, -100, 37, 200, 450}) {
@@ -182,6 +185,7 @@ uint16_t fm(int16_t a, int16_t b) { return uint16_t((int64_t(a) * b + 0x2000) >>
 
 TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     tables(m);
     const int16_t x = 300, z = -120;
@@ -223,6 +227,7 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
 
 TYPED_TEST(M3dRotate, CameraTransformProjectsFromDepth100) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     Fake& project = m.fake(P::Rid::geo_project_point);
     const int16_t rot[9] = {0, 0x4000, 0, 0, 0, 0x4000, 0x4000, 0, 0};  // x->y, y->z, z->x
@@ -248,6 +253,7 @@ TYPED_TEST(M3dRotate, CameraTransformProjectsFromDepth100) {
 // right angles to it, and their cross product; the points are left turned.
 TYPED_TEST(M3dRotate, OrientationOfThreePoints) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     tables(m);
     const Vec p0{10, 20, 30}, d1{300, 200, -100}, d2{-50, 400, 120};
@@ -291,6 +297,7 @@ TYPED_TEST(M3dRotate, OrientationOfThreePoints) {
 
 TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     tables(m);
     const Vec b{1000, 50, -2000};

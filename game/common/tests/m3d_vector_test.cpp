@@ -8,10 +8,11 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dVector, Vga);
+JABWELL_PROGRAMS(M3dVector, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t A = 0x2000, B = 0x2010;  // two points in DGROUP, the test's own place
 
@@ -90,13 +91,13 @@ TYPED_TEST(M3dVector, MidpointOfScreenPointsTouchesTwoWords) {
     m.poke_word(P::dgroup, A + 4, 0x1234);  // the next screen point
     m.poke_word(P::dgroup, B, 2);
     m.poke_word(P::dgroup, B + 2, 0);
-    m.set_ds_word(P::ds::draw3d_joint_widths, 0xBEEF);
+    m.set_ds_word(uint16_t(P::ds::midpoint2_result + 4), 0xBEEF);  // another module's word
     CallResult r = m.call(P::Rid::m3d_vec_midpoint2, {A, B});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, P::ds::midpoint2_result);
     EXPECT_EQ(m.ds_word(P::ds::midpoint2_result), 0x1235);
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::midpoint2_result + 2)), uint16_t(-3));
-    EXPECT_EQ(m.ds_word(P::ds::draw3d_joint_widths), 0xBEEF);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::midpoint2_result + 4)), 0xBEEF);
     EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::midpoint2_result), 4}}));
 }
 
@@ -161,6 +162,7 @@ TYPED_TEST(M3dVector, QuotientsAgainstAReferenceAndTheirZeroDivisors) {
 
 TYPED_TEST(M3dVector, InterpolationAndScalingThroughTheRoundedProduct) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     EXPECT_EQ(m.call(P::Rid::m3d_lerp_q14, {100, 200, 0x2000}).regs.AX, 150);
     EXPECT_EQ(m.call(P::Rid::m3d_lerp_q14, {0, 3, 0x2000}).regs.AX, 2);
@@ -237,6 +239,7 @@ TYPED_TEST(M3dVector, LengthsNestTheTwoComponentLength) {
 
 TYPED_TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P, P::Rid::ai_random);
     GameMachine<P> m;
     uint16_t draw = 0;
     Fake& rnd = m.fake(P::Rid::ai_random);

@@ -6,10 +6,11 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(M3dView, Vga);
+JABWELL_PROGRAMS(M3dView, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t MAT = 0x2000, OFF = 0x2020, SRC = 0x2100, DST = 0x2200, SCR = 0x2300, FLAGS = 0x2400;  // the test's own place
 
@@ -24,6 +25,7 @@ void put(GameMachine<P>& m, uint16_t at, int16_t x, int16_t y, int16_t z) {
 
 TYPED_TEST(M3dView, ListTransformProjectsFromTheNearDepth) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     Fake& project = m.fake(P::Rid::geo_project_point);
     identity(m, MAT);
@@ -49,6 +51,7 @@ TYPED_TEST(M3dView, ListTransformProjectsFromTheNearDepth) {
 
 TYPED_TEST(M3dView, PathStepTakesFlaggedPointsAtDepthTwoOrMore) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     Fake& project = m.fake(P::Rid::geo_project_point);
     identity(m, MAT);
@@ -117,6 +120,7 @@ TYPED_TEST(M3dView, ViewMatricesFromTheCameraOrTheTrackedHead) {
 
 TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     struct Case {
         uint16_t turned, changed, player_off, player_heading, opponent_moved;
         size_t matrices, origins, resets;

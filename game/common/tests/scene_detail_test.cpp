@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneDetail, Vga);
+JABWELL_PROGRAMS(SceneDetail, Vga, Ega, Cga, Tandy);
 
 // head, figure, object, draw, enabled, shoulders off
 template <class P>

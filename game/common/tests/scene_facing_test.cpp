@@ -7,10 +7,11 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneFacing, Vga);
+JABWELL_PROGRAMS(SceneFacing, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PTS = 0x3000;  // the test's own place
 
@@ -78,6 +79,7 @@ TYPED_TEST(SceneFacing, WorkedCases) {
 // The real long multiply over random points, against the 64-bit reference.
 TYPED_TEST(SceneFacing, RandomPointsAgainstTheCrossProduct) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_lmul);
     std::mt19937 rng(9);
     GameMachine<P> m;
     int ones = 0;

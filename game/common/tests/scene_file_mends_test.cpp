@@ -8,16 +8,18 @@
 
 #include "game/common/tests/failing_folder.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneFileMends, Vga);
+JABWELL_PROGRAMS(SceneFileMends, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t NAME = 0x4000;  // the test's own place
 
 TYPED_TEST(SceneFileMends, AFailedSceneSaveLeavesTheOldFileWhole) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::sys_save_file2);
     using Bytes = std::vector<uint8_t>;
     const Bytes old_file(240, 0xAB);
     for (int how = 0; how < 4; how++) {  // works, read-only, disk full, the close fails

@@ -8,11 +8,12 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/testing/dos_folder.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneFile, Vga);
+JABWELL_PROGRAMS(SceneFile, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;                                  // the test's own place
@@ -22,6 +23,7 @@ uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
 // An empty arena from 5000h to 9000h for the loader's block.
 template <class P>
 void arena(GameMachine<P>& m) {
+    if constexpr (requires { P::ds::mem_table_first; }) {
     m.set_ds_word(P::ds::mem_table_first, slot(0));
     m.set_ds_word(P::ds::mem_last_working, slot(0));
     m.set_ds_word(P::ds::mem_cache_first, slot(9));
@@ -29,8 +31,13 @@ void arena(GameMachine<P>& m) {
     m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
     m.set_ds_word(uint16_t(slot(9) + 14), END), m.set_ds_word(uint16_t(slot(9) + 16), 1);
     m.set_ds_word(P::ds::mem_high_water, 0);
+    }
     m.budget = 200'000'000;
 }
+
+// The real loader, its memory manager and the save run under the DOS layer.
+#define SKIP_UNLESS_FILES_WRITTEN(P) \
+    SKIP_UNLESS_WRITTEN(P, P::Rid::res_load_raw3, P::Rid::mem_free, P::Rid::sys_save_file2)
 
 template <class P>
 struct Cameras {
@@ -51,6 +58,7 @@ Bytes slots_now(GameMachine<P>& m, int count) {
 
 TYPED_TEST(SceneFile, SavedAndLoadedByteForByte) {
     using P = TypeParam;
+    SKIP_UNLESS_FILES_WRITTEN(P);
     GameMachine<P> m;
     DosFolder f;
     f.serve(m);
@@ -87,7 +95,9 @@ TYPED_TEST(SceneFile, SavedAndLoadedByteForByte) {
     EXPECT_EQ(m.ds_word(P::ds::view_dirty), 1);
     ASSERT_EQ(cams.load.count(), 1u);
     EXPECT_EQ(cams.load.arg(0, 0), 4);
-    EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0)) << "the loaded block is released again";
+    if constexpr (requires { P::ds::mem_last_working; }) {
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0)) << "the loaded block is released again";
+    }
 }
 
 // Camera 0: no change reported, its record re-applied; camera 10: the
@@ -123,6 +133,7 @@ TYPED_TEST(SceneFile, LoadingHandsTheCurrentCameraItsRecord) {
 // A short file: what lies past its end in the new block is read as it is.
 TYPED_TEST(SceneFile, AShortFileReadsWhatTheBlockHolds) {
     using P = TypeParam;
+    SKIP_UNLESS_FILES_WRITTEN(P);
     GameMachine<P> m;
     DosFolder f;
     f.serve(m);

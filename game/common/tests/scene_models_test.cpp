@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneModels, Vga);
+JABWELL_PROGRAMS(SceneModels, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t FACES = 0x3000;  // the test's own place
 
@@ -31,9 +31,10 @@ TYPED_TEST(SceneModels, LoadsOnceAndBuildsThePatternWords) {
     Fake& load = loader(m);
     m.set_ds_word(P::ds::face_patterns_on, 1);
     m.set_ds_word(P::ds::model_face_tables + 6, FACES);
-    m.set_ds_word(P::ds::model_face_counts + 6, 4);
-    const uint8_t colours[5][2] = {{3, 9}, {3, 16}, {12, 15}, {0x21, 0x22}, {7, 7}};  // the fifth lies past the count; 22h: one colour
-    for (int j = 0; j < 5; j++) {
+    m.set_ds_word(P::ds::model_face_counts + 6, 5);
+    // The sixth lies past the count; 22h: one colour; 90h: a first colour sign-extended.
+    const uint8_t colours[6][2] = {{3, 9}, {3, 16}, {12, 15}, {0x21, 0x22}, {0x90, 3}, {7, 7}};
+    for (int j = 0; j < 6; j++) {
         m.poke(P::dgroup, uint16_t(FACES + 18 * j + 5), {colours[j][0], colours[j][1]});
         m.set_ds_word(uint16_t(FACES + 18 * j + 8), 0xEEEE);
     }
@@ -41,8 +42,8 @@ TYPED_TEST(SceneModels, LoadsOnceAndBuildsThePatternWords) {
     ASSERT_EQ(load.count(), 1u);
     EXPECT_EQ(load.arg(0, 0), 0x430);
     EXPECT_EQ(m.ds_far(P::ds::model_table + 12), (Far{0x0004, 0x1300}));
-    const uint16_t want[5] = {0x3993, 0x3333, 0xCFFC, uint16_t(0x21 * 0x1111), 0xEEEE};
-    for (int j = 0; j < 5; j++) EXPECT_EQ(m.ds_word(uint16_t(FACES + 18 * j + 8)), want[j]) << j;
+    const uint16_t want[6] = {0x3993, 0x3333, 0xCFFC, uint16_t(0x21 * 0x1111), uint16_t(0xFF90 * 0x1001 + 3 * 0x110), 0xEEEE};
+    for (int j = 0; j < 6; j++) EXPECT_EQ(m.ds_word(uint16_t(FACES + 18 * j + 8)), want[j]) << j;
 
     // Loaded: no second read, the pattern words left alone.
     m.set_ds_word(FACES + 8, 0x1234);

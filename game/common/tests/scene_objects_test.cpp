@@ -8,11 +8,12 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneObjects, Vga);
+JABWELL_PROGRAMS(SceneObjects, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t FILE_SEG = 0x5000, FILE_OFF = 0x0100, FRAMES = 0x3000, FACES = 0x3100;  // the test's own place
 constexpr int MODEL = 5, VERTICES = 5, FACE_COUNT = 3;
@@ -205,6 +206,7 @@ TYPED_TEST(SceneObjects, NoFacesLeaveTheFaceArraysButClearTheVertexMasks) {
 // The whole chain: a face over (1, 0, 0), (0, 0, 0), (0, 0, 1) looks down.
 TYPED_TEST(SceneObjects, MasksThroughTheCells) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     GameMachine<P> m;
     geo_tables::write<P>(m);
     ASSERT_TRUE(m.call(P::Rid::scene_init_geometry, {}).returned);

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SceneParts, Vga);
+JABWELL_PROGRAMS(SceneParts, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PTS = 0x2000, FACES = 0x2400;  // the test's own place
 
@@ -76,6 +77,7 @@ void four_discs(GameMachine<P>& m, Head h, const int16_t (&z)[4]) {
 
 TYPED_TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P, P::Rid::mod_shell_sort);
     using Rid = typename P::Rid;
     struct Case {
         Rid entry;
@@ -185,7 +187,7 @@ TYPED_TEST(SceneParts, TheHeadObjectIsBoxedAndDrawnInOrder) {
         std::vector<std::string> want = {s.sort, "surf_dirty_add_rect(0005,FFFE,FFFC,000A,001E)"};
         for (int i : {2, 1}) {
             std::snprintf(face, sizeof face, "%04X", FACES + 18 * i);
-            want.push_back(std::string("gfx_draw_point_shapes(") + screen + "," + view + "," + face + "," +
+            want.push_back(std::string(P::addr[size_t(P::Rid::gfx_draw_point_shapes)].name) + "(" + screen + "," + view + "," + face + "," +
                            (i == 2 ? "FFFF" : "0000") + ")");
         }
         EXPECT_EQ(d.log.lines, want);

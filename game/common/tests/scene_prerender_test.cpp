@@ -11,14 +11,15 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ScenePrerender, Vga);
+JABWELL_PROGRAMS(ScenePrerender, Vga, Ega, Tandy);
 
 TYPED_TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     const std::vector<std::string> render = {
         "surf_create_view_buffer()",          "surf_select_context(4000:0010)",
-        "gfx_set_clip_window(0,320,0,150)",   "surf_set_view_position(0,0)",
+        std::string(P::addr[size_t(Rid::gfx_set_clip_window)].name) + "(0,320,0,150)",  // the program's own row
+        "surf_set_view_position(0,0)",
         "m3d_view_reset()",                   "arena_render_background(20)",
         "surf_set_view_position(24,12)",      "m3d_view_reset()"};
     struct Case {

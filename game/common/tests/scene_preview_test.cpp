@@ -5,25 +5,17 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ScenePreview, Vga);
+JABWELL_PROGRAMS(ScenePreview, Vga, Ega, Cga, Tandy);
 
-template <class P>
-constexpr uint16_t SIDE0[10] = {P::ds::source_object_player, P::ds::source_toe_player,  P::ds::source_thigh_player,
-                                P::ds::source_base_player,   P::ds::source_knee_player, P::ds::source_ankle_player,
-                                P::ds::source_c6f4_player,   P::ds::source_b06e_player, P::ds::source_arm_player,
-                                P::ds::source_hand_player};
-template <class P>
-constexpr uint16_t SIDE1[10] = {P::ds::source_object_opponent, P::ds::source_toe_opponent,  P::ds::source_thigh_opponent,
-                                P::ds::source_base_opponent,   P::ds::source_knee_opponent, P::ds::source_ankle_opponent,
-                                P::ds::source_c6f4_opponent,   P::ds::source_b06e_opponent, P::ds::source_arm_opponent,
-                                P::ds::source_hand_opponent};
 constexpr int16_t BASE[10] = {80, 50, 30, 50, 35, 20, 45, 60, 50, 30};
 
 TYPED_TEST(ScenePreview, ScalesAndTheDimensionsOfOneSide) {
     using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
     struct Case {
         uint16_t side, f2;
         int16_t dims[10];
@@ -41,8 +33,8 @@ TYPED_TEST(ScenePreview, ScalesAndTheDimensionsOfOneSide) {
         EXPECT_EQ(m.ds_word(uint16_t(profile + 0x16)), 0x1111);
         EXPECT_EQ(m.ds_word(uint16_t(profile + 0x18)), c.f2);
         EXPECT_EQ(m.ds_word(uint16_t(profile + 0x1A)), 0x3333);
-        const uint16_t* mine = c.side ? SIDE1<P> : SIDE0<P>;
-        const uint16_t* other = c.side ? SIDE0<P> : SIDE1<P>;
+        const uint16_t* mine = c.side ? P::ds::opponent_dimensions : P::ds::player_dimensions;
+        const uint16_t* other = c.side ? P::ds::player_dimensions : P::ds::opponent_dimensions;
         for (int i = 0; i < 10; i++) {
             EXPECT_EQ(int16_t(m.ds_word(mine[i])), c.dims[i]) << c.side << " " << i;
             EXPECT_EQ(int16_t((BASE[i] * int32_t(int16_t(c.f2)) + 0x2000) >> 14), c.dims[i]);
@@ -68,13 +60,10 @@ TYPED_TEST(ScenePreview, ParameterWordsFromTheTable) {
         GameMachine<P> m;
         for (int k = 0; k < 12; k++) m.set_ds_word(uint16_t(P::ds::figure_param_table + 2 * k), uint16_t(0x100 + k));
         ASSERT_TRUE(m.call(P::Rid::scene_set_object_params, {c.side, c.a, c.b}).returned);
-        using d = typename P::ds;
-        const uint16_t first = c.side ? d::trunk_colour_opponent : d::trunk_colour_player,
-                       second = c.side ? d::colour_p_opponent : d::colour_p_player,
-                       third = c.side ? d::object_param_opponent : d::object_param_player;
-        EXPECT_EQ(m.ds_word(first), 0x100 + c.ia);
-        EXPECT_EQ(m.ds_word(second), 0x100 + c.ib);
-        EXPECT_EQ(m.ds_word(third), 0x100 + c.ic);
+        const uint16_t* words = c.side ? P::ds::opponent_params : P::ds::player_params;
+        EXPECT_EQ(m.ds_word(words[0]), 0x100 + c.ia);
+        EXPECT_EQ(m.ds_word(words[1]), 0x100 + c.ib);
+        EXPECT_EQ(m.ds_word(words[2]), 0x100 + c.ic);
         EXPECT_EQ(m.writes().size(), 3u);
     }
 }

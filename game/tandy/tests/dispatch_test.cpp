@@ -84,8 +84,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
         written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
     // game_main, game_init_sound, the run-time start-up and the held routines;
     // the system services; the memory manager, files, resources, decoders and
-    // debug console; the sound interface and the sequencer; the renderer.
-    EXPECT_EQ(written, 344u);
+    // debug console; the sound interface and the sequencer; the renderer; the
+    // 3D math and scene set-up.
+    EXPECT_EQ(written, 344u + 70u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
