@@ -16,7 +16,6 @@
 #include "drivers/fma7/program.h"
 #include "game/common/tests/fma7_image.h"
 #include "game/common/tests/programs.h"
-#include "game/common/tests/unwritten.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/sound_archive.h"
 #include "machine/links.h"
@@ -57,7 +56,6 @@ struct SongOnFma7Fixture : ::testing::Test {
         cpu_links.opl_port_read = opl_port_read;
         m.budget = 400'000'000;
 
-        fake_toupper_until_written(m);
         m.fake(P::Rid::sys_add_exit_handler);
         m.fake(P::Rid::timer_add_callback);
         loads = &m.fake(P::Rid::res_load_raw2);  // the driver file's read

@@ -84,8 +84,8 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
         written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
     // game_main, game_init_sound, the run-time start-up and the held routines;
     // the memory manager, files, resources, decoders and debug console; the
-    // sound interface's and the sequencer's 69.
-    EXPECT_EQ(written, 3u + 33u + 63u + 69u);
+    // sound interface's and the sequencer's 69; the upper-case routine.
+    EXPECT_EQ(written, 3u + 33u + 63u + 69u + 1u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
