@@ -63,6 +63,17 @@ struct Cga {
         static constexpr uint16_t flip_present = 0xA90C;
         static constexpr uint16_t seq_last_key = 0xAF0C;         // 24 bytes
         static constexpr uint16_t snd_voices = 0xCF90;           // 46-byte records
+        static constexpr uint16_t effect_names = 0x0176;         // effect_name_table: 24 near pointers
+        static constexpr uint16_t driver_error_msg = 0x0454;     // the start's stop when the driver fails
+        static constexpr uint16_t effect_sequence_name = 0x047D; // base names of the sound data files
+        static constexpr uint16_t effect_instrument_name = 0x0483;
+        static constexpr uint16_t song_instrument_name = 0x0489;
+        static constexpr uint16_t sample_archive_name = 0x048F;
+        static constexpr uint16_t effect_sequences = 0x8DD6;     // far pointer: the effect sequence file
+        static constexpr uint16_t bout_fight_sound_bank = 0x9988; // effect_instruments, far pointer
+        static constexpr uint16_t sample_buffer = 0xA980;        // sample_bank, far pointer
+        static constexpr uint16_t song_instruments = 0xCD80;     // music_instruments, far pointer
+        static constexpr uint16_t effect_table = 0xD288;         // 24 far pointers: the prepared effects
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
         static constexpr uint16_t divide_fault_cs = 0x687C;      // the last divide fault's CS:IP

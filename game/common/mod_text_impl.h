@@ -77,7 +77,8 @@ void mod_draw_frame2() {
     R.leave_ret_far();
 }
 
-// (code): AX = the code lowered by 32 when it is 'a' to 'z', else unchanged.
+// (code): AX = the code lowered by 32 when it is 'a' to 'z', else unchanged;
+// the lowered code is left in the argument's slot too.
 template <class P>
 void mod_toupper() {
     Here<P> R{P::Rid::mod_toupper};
@@ -87,6 +88,7 @@ void mod_toupper() {
     if (c > 96 && c <= 122) {
         R.block(1);
         c = int16_t(c - 32);
+        R.set_arg(0, uint16_t(c));
     }
     cpu_regs.AX = uint16_t(c);
     R.block(1);

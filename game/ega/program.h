@@ -71,6 +71,17 @@ struct Ega {
         static constexpr uint16_t seq_last_key = 0xACDA;         // 24 bytes
         static constexpr uint16_t snd_music_volume = 0xCC64;     // byte
         static constexpr uint16_t snd_voices = 0xCD60;           // voice records of 46 bytes
+        static constexpr uint16_t effect_names = 0x0176;         // 24 near pointers: the effects' entry names
+        static constexpr uint16_t driver_error_msg = 0x0454;     // the start's stop when the driver fails
+        static constexpr uint16_t effect_sequence_name = 0x047D; // base names of the sound data files
+        static constexpr uint16_t effect_instrument_name = 0x0483;
+        static constexpr uint16_t song_instrument_name = 0x0489;
+        static constexpr uint16_t sample_archive_name = 0x048F;
+        static constexpr uint16_t effect_sequences = 0x8BA4;     // far pointer: the effect sequence archive
+        static constexpr uint16_t bout_fight_sound_bank = 0x9758; // far pointer: the effects' instruments
+        static constexpr uint16_t sample_buffer = 0xA74C;        // far pointer: the common sample file
+        static constexpr uint16_t song_instruments = 0xCB50;     // far pointer: the songs' instruments
+        static constexpr uint16_t effect_table = 0xD058;         // 24 far pointers: the prepared effects
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
         static constexpr uint16_t divide_fault_cs = 0x6890;      // the last divide fault's CS:IP

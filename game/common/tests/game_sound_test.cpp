@@ -12,6 +12,7 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(GameSound, Vga);
+JABWELL_PROGRAMS(GameSoundInit, Vga, Ega, Cga, Tandy);
 
 std::vector<std::string> order;  // names of the fakes called, in order
 
@@ -30,7 +31,7 @@ void answer(uint16_t ax) { cpu_regs.AX = ax; }
 
 // ------------------------------------------------------------ start-up
 
-TYPED_TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
+TYPED_TEST(GameSoundInit, LoadsTheDataAndFindsTheTwentyFourEffects) {
     using P = TypeParam;
     for (uint16_t setting : {1, 3, 6}) {
         order.clear();
@@ -82,7 +83,7 @@ TYPED_TEST(GameSound, InitLoadsTheDataAndFindsTheTwentyFourEffects) {
     }
 }
 
-TYPED_TEST(GameSound, InitPassesTheDriverParameterAndStopsWhenTheDriverFails) {
+TYPED_TEST(GameSoundInit, PassesTheDriverParameterAndStopsWhenTheDriverFails) {
     using P = TypeParam;
     order.clear();
     GameMachine<P> m;

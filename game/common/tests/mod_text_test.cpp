@@ -13,6 +13,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(ModText, Vga);
 // The frames' pixels are read through the MCGA/VGA renderer's test surface.
 JABWELL_PROGRAMS(ModTextPixels, Vga);
+JABWELL_PROGRAMS(ModToUpper, Vga, Ega, Cga, Tandy);
 
 using gfx_test::first_difference, gfx_test::paint_ground, gfx_test::Picture, gfx_test::save_png, gfx_test::select,
     gfx_test::SMALL, gfx_test::snapshot;
@@ -121,7 +122,7 @@ TYPED_TEST(ModTextPixels, XorFrameMatchesTheReferenceAndTwiceRestores) {
     }
 }
 
-TYPED_TEST(ModText, ToUpperLowersOnlyTheSmallLetters) {
+TYPED_TEST(ModToUpper, LowersOnlyTheSmallLettersAndLeavesTheResultInTheArgument) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
@@ -132,6 +133,7 @@ TYPED_TEST(ModText, ToUpperLowersOnlyTheSmallLetters) {
         M m;
         ASSERT_TRUE(m.call(Rid::mod_toupper, {in}).returned);
         EXPECT_EQ(cpu_regs.AX, out) << "code " << in;
+        EXPECT_EQ(m.word(cpu_regs.SS, RoutineMachine::STACK_TOP - 2), out) << "the argument's slot, code " << in;
     }
 }
 

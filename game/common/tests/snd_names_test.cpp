@@ -13,7 +13,6 @@
 #include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
-#include "game/common/tests/unwritten.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -42,7 +41,6 @@ TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
     for (uint16_t base : {0x0000, 0x8000}) {
         SCOPED_TRACE(base);
         GameMachine<P> m;
-        fake_toupper_until_written(m);
         m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
         const Bytes stray = {0x00, 0xE6, 0x00, 0x00, 'J', 'J', 'J'};
         Bytes header = {0, 0, 0, 0, 0, 0, 0, 1, 'T', 'R', 'K', '0', 0, 0, 0, 0};
@@ -95,9 +93,7 @@ TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
 // archive, and linked instruments and other kinds are left alone.
 TYPED_TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
     using P = TypeParam;
-    JABWELL_SKIP_UNLESS_WRITTEN(P, P::Rid::res_find_entry_opt);
     GameMachine<P> m;
-    fake_toupper_until_written(m);
     auto instrument = [](uint8_t kind, const char* sample, uint8_t linked) {
         Bytes b(16, 0);
         b[5] = kind;

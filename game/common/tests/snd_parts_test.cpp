@@ -9,7 +9,6 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
-#include "game/common/tests/unwritten.h"
 #include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -37,7 +36,6 @@ struct SndFixture : ::testing::Test {
     GameMachine<P> m;
     DriverLog drv;
     void SetUp() override {
-        fake_toupper_until_written(m);
         drv.install();
         m.set_ds_word(P::ds::snd_driver_ptr, 0);
         m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);

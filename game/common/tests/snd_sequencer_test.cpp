@@ -12,7 +12,6 @@
 #include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
-#include "game/common/tests/unwritten.h"
 #include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -48,7 +47,6 @@ struct SequencerFixture : ::testing::Test {
     Fake* loads = nullptr;
 
     void SetUp() override {
-        fake_toupper_until_written(m);
         drv.install();
         m.fake(P::Rid::sys_add_exit_handler);
         m.fake(P::Rid::timer_add_callback);

@@ -1,9 +1,11 @@
 // The Tandy program's own sound cases: the dispatcher's three entries inside
 // the stream linking (two labels of the event walk, reported whenever the
 // walk passes them and run on from with the caller's frame, and a stray
-// address that ends in the stop for untranslated code), and a song played
-// by the sequencer through TNS7 into the sound chip's model at the pitches
-// of the driver's table.
+// address that ends in the stop for untranslated code), and the game's
+// sound start-up loading TNS7 and the sound data from a folder through the
+// DOS layer into the memory manager's blocks, then a song played by the
+// sequencer through the loaded TNS7 into the sound chip's model at the
+// pitches of the driver's table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,8 +17,10 @@
 #include "devices/psg.h"
 #include "devices/tests/sound_test_util.h"
 #include "drivers/tns7/program.h"
-#include "game/common/tests/unwritten.h"
+#include "game/common/tests/block_arena.h"
+#include "game/common/tests/sound_loader_texts.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/sound_archive.h"
 #include "game/tandy/program.h"
 #include "machine/links.h"
@@ -45,7 +49,6 @@ Far suba() { return Far{uint16_t(SONG_DATA + STREAM.size()), DATA}; }
 
 TEST(TandySoundLinking, TheWalksLabelsAreReportedInsideOneCall) {
     M m;
-    fake_toupper_until_written(m);
     m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
     put(m, DATA, 0, song());
     m.traces.clear();
@@ -122,8 +125,10 @@ TEST(TandySoundLinking, TheStrayEntryAddsDlThenStopsAtItsHalt) {
 
 // ---------------------------------------------------------------- TNS7
 
-constexpr uint16_t DRIVER = 0x7000, SONGS = 0x5000, BANK = 0x6000;
-constexpr uint16_t DRIVER_NAME = 0x0100, SONG_NAME = 0x0200;
+// The test's own places: the song above the memory manager's arena, the
+// song's name and the effects' entry name.
+constexpr uint16_t SONGS = 0x9400;
+constexpr uint16_t SONG_NAME = 0x0200, EFFECT_NAME = 0x0300;
 
 double key_hz(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 uint16_t chip_divisor(int key) { return uint16_t(std::lround(3579545.0 / 32 / key_hz(key))); }
@@ -153,11 +158,12 @@ Bytes tns7_file() {
 
 struct TandySongOnTns7 : ::testing::Test {
     M m;
+    DosFolder folder;
     void SetUp() override {
         cpu_cycles_per_ms = 22000;
         cpu_set_port_costs(cpu_cycles_per_ms, false);
-        *driver_table[Tns7::row].segment = DRIVER;
         driver_table[Tns7::row].entry = drv_tns7_entry;
+        dos_after_read_hook = cpu_driver_read_hook;  // the driver is found where its file was read
         m.use_machine_ports();
         m.use_machine_interrupts();
         cpu_outside_call_hook = cpu_outside_call;
@@ -167,21 +173,20 @@ struct TandySongOnTns7 : ::testing::Test {
         cpu_links.pit_port_read = pit_port_read;
         cpu_links.pit_next_irq0_time = pit_next_irq0_time;
         cpu_links.psg_port_write = psg_port_write;
+        block_arena::set_up(m);
         m.budget = 400'000'000;
+        folder.serve(m);
 
-        fake_toupper_until_written(m);
         m.fake(P::Rid::sys_add_exit_handler);
         m.fake(P::Rid::timer_add_callback);
-        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.AX = 0, cpu_regs.DX = DRIVER; };  // the file's read
-        put(m, DRIVER, 0, tns7_file());
+        m.fake(P::Rid::sys_fatal_error).action = [] { cpu_exit_program(3); };
 
-        m.poke_text(P::dgroup, DRIVER_NAME, "TNS7.DRV");
-        m.poke_text(P::dgroup, P::ds::snd_driver_ext, "DRV");
-        m.poke_text(P::dgroup, P::ds::snd_ext_separator, ".");
-        for (uint16_t name : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name})
-            m.poke_text(P::dgroup, name, "HEAD");
-        for (uint16_t d = 0; d < 7; d++) m.poke_text(P::dgroup, uint16_t(P::ds::snd_drum_names + 5 * d), "DRUM");
+        put_sound_loader_texts(m, "TNS7.DRV");
         m.poke_text(P::dgroup, SONG_NAME, "TUNE");
+        m.poke_text(P::dgroup, EFFECT_NAME, "BELL");
+        for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), EFFECT_NAME);
+        m.set_ds_word(P::ds::snd_files_required, 1);
+        m.set_ds_word(P::ds::sound_setting, 1);  // with samples
         // Tone instruments (mask 1) go to the chip's tone voices 1-3.
         for (uint16_t i = 0; i < 16; i++) m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), i >= 1 && i <= 3 ? 1 : 0);
 
@@ -192,24 +197,43 @@ struct TandySongOnTns7 : ::testing::Test {
         Bytes tone(68, 0);
         auto w = [&](int off, uint16_t v) { tone[size_t(off)] = uint8_t(v), tone[size_t(off + 1)] = uint8_t(v >> 8); };
         w(12, 1), w(30, 100), w(32, 100), w(36, 100), w(38, 50);
-        put(m, BANK, 0, sound_archive({{"tone", tone}}));
+
+        // The files the start-up reads, named by the driver's first two letters.
+        folder.put("TNS7.DRV", tns7_file());
+        Bytes effect_header = {0, 0, 0, 0, 0, 0, 1, 'T', 'O', 'N', 'E', 1, 'T', 'R', 'K', '0', 0};
+        Bytes effect_track = {0, 0, 0, 0, 0x00, 0xDC, 0x00, 0x00, 0x3C, 0x02, 0x02, 0xDA};
+        folder.put("TNEFX.SEQ", sound_archive({{"BELL", sound_archive({{"HEAD", effect_header}, {"TRK0", effect_track}})}}));
+        folder.put("TNEFI.BNK", sound_archive({{"tone", tone}}));
+        folder.put("TNSGI.BNK", sound_archive({{"tone", tone}}));
+        folder.put("TNSAM.SMP", sound_archive({{"WOOD", Bytes(16, 0x11)}}));
     }
     void TearDown() override {
+        dos_after_read_hook = nullptr;
         driver_table[Tns7::row].entry = nullptr;
         *driver_table[Tns7::row].segment = 0;
         cpu_outside_call_hook = nullptr;
     }
 };
 
-TEST_F(TandySongOnTns7, ThreeNotesSoundAtTheTablesPitches) {
-    ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {DRIVER_NAME, 0, 0}).returned);
-    ASSERT_EQ(m.ds_far(P::ds::snd_driver_ptr), (Far{0, DRIVER}));
+TEST_F(TandySongOnTns7, AfterTheStartUpThreeNotesSoundAtTheTablesPitches) {
+    ASSERT_TRUE(m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+    // The driver lies at the start of a block of the arena, where its file was read.
+    const Far driver = m.ds_far(P::ds::snd_driver_ptr);
+    EXPECT_EQ(driver.off, 0);
+    EXPECT_GE(driver.seg, block_arena::START);
+    EXPECT_LT(driver.seg, block_arena::END);
+    EXPECT_EQ(*driver_table[Tns7::row].segment, driver.seg);
+    EXPECT_EQ(m.byte(driver.seg, Tns7::cs::tone_commands + 2), 0xA0) << "the file's bytes";
     EXPECT_GE(m.byte(P::dgroup, P::ds::snd_voice_count), 4) << "the voices TNS7's init reports";
+    const Far bank = m.ds_far(P::ds::song_instruments);
+    EXPECT_GE(bank.seg, block_arena::START);
+    EXPECT_LT(bank.seg, block_arena::END);
+    EXPECT_NE(m.ds_dword(P::ds::effect_table), 0u) << "the effects were found";
     cpu_out_byte(0x21, 0xFF);  // no timer interrupts: the ticks are called here
     std::vector<int16_t> skip(sound_test::RATE);
     psg_render(cpu_pit_from_cycles(), sound_test::RATE, skip.data(), int32_t(skip.size()));
 
-    CallResult r = m.call(P::Rid::snd_prepare_song, {Far{0, SONGS}, Far{0, BANK}, SONG_NAME});
+    CallResult r = m.call(P::Rid::snd_prepare_song, {Far{0, SONGS}, bank, SONG_NAME});
     const Far header{r.regs.AX, r.regs.DX};
     ASSERT_EQ(header.seg, SONGS) << "the song was found";
     ASSERT_TRUE(m.call(P::Rid::snd_start_music, {header}).returned);
