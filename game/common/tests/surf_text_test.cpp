@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfTextWidth, Vga);
-JABWELL_PROGRAMS(SurfTextState, Vga);
+JABWELL_PROGRAMS(SurfTextWidth, Vga, Ega);
+JABWELL_PROGRAMS(SurfTextState, Vga, Ega);
 
 constexpr uint16_t FONT_SEG = 0x5000, OTHER_SEG = 0x5800;  // the test's own places
 constexpr uint16_t TEXT = 0x2000, SAVED = 0x2400;          // the test's own places in the data segment
@@ -76,6 +76,7 @@ TYPED_TEST(SurfTextWidth, CountsOnlyCharactersWithAGlyph) {
         EXPECT_EQ(got, c.out) << "\"" << c.text << "\" n " << c.n;
     }
     // the same code under its other segment base gives the same widths
+    if constexpr (requires { P::Rid::surf_text_width_n_alias; }) {
     m.poke_text(P::dgroup, TEXT, "A\nBD");
     m.traces.clear();
     EXPECT_EQ(m.call(P::Rid::surf_text_width_n_alias, {TEXT, 2}).regs.AX, 12);
@@ -86,6 +87,7 @@ TYPED_TEST(SurfTextWidth, CountsOnlyCharactersWithAGlyph) {
     const Far main = GameMachine<P>::far_to(P::Rid::surf_text_width_n);
     EXPECT_NE(alias.seg, main.seg);
     EXPECT_EQ(GameMachine<P>::lin(alias.seg, alias.off), GameMachine<P>::lin(main.seg, main.off));
+    }
 }
 
 TYPED_TEST(SurfTextWidth, AFixedFontUsesItsOneWidthAndNotTheGlyphBytes) {
