@@ -17,8 +17,6 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(SurfFarPointers, Vga, Ega);
 JABWELL_PROGRAMS(SurfShapeTable, Vga, Ega);
-// The byte-per-pixel walk, copy and convert: the EGA program has its own.
-JABWELL_PROGRAMS(SurfShapeBytes, Vga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x2000, MAP = 0x3000;  // the test's own places in the data segment
@@ -151,7 +149,7 @@ TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
     }
 }
 
-TYPED_TEST(SurfShapeBytes, WalkRemapsEveryPixelOfEveryEntry) {
+TYPED_TEST(SurfShapeTable, WalkRemapsEveryPixelOfEveryEntry) {
     using P = TypeParam;
     GameMachine<P> m;
     std::mt19937 rng(53);
@@ -186,7 +184,7 @@ Bytes expand(const Entry& e) {
     return out;
 }
 
-TYPED_TEST(SurfShapeBytes, CopyExpandsPlanesIntoBytes) {
+TYPED_TEST(SurfShapeTable, CopyExpandsPlanesIntoBytes) {
     using P = TypeParam;
     GameMachine<P> m;
     std::mt19937 rng(54);
@@ -241,7 +239,7 @@ Bytes transpose(const Bytes& cols, size_t w, size_t h) {
     return rows;
 }
 
-TYPED_TEST(SurfShapeBytes, ConvertTransposesTheMaskedBlocks) {
+TYPED_TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
     using P = TypeParam;
     GameMachine<P> m;
     std::mt19937 rng(55);
