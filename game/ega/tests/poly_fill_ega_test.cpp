@@ -155,3 +155,4 @@ TEST(EgaPolyFill, TheDitherEntriesDifferInTheirVerticesAndMode) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
