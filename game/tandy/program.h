@@ -83,6 +83,25 @@ struct Tandy {
         // Memory manager, file wrappers, resources and archives, file search.
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t half_width = 0x7132;           // projection state, ten words
+        static constexpr uint16_t half_height = 0x7134;
+        static constexpr uint16_t origin_x = 0x7136;
+        static constexpr uint16_t origin_y = 0x7138;
+        static constexpr uint16_t centre_x = 0x713A;
+        static constexpr uint16_t centre_y = 0x713C;
+        static constexpr uint16_t angle_x = 0x7142;              // horizontal view angle
+        static constexpr uint16_t angle_y = 0x7144;              // vertical view angle
+        static constexpr uint16_t geo_near_plane_depth = 0x7182;
+        static constexpr uint16_t geo_arctan_table = 0x737C;     // 257 bytes: angle of tangent k / 256
+        static constexpr uint16_t poly_circle_table_count = 0x767E;  // discs with k at or above: a polygon
+        static constexpr uint16_t poly_circle_row_tables = 0x7680;   // near pointers to half-width bytes
+        static constexpr uint16_t poly_pattern = 0x7FC0;         // span pattern: even rows high byte
+        static constexpr uint16_t poly_draw_hook = 0x7FC4;       // far pointer: the span routine
+        static constexpr uint16_t poly_line_hook = 0x7FC8;       // far pointer: the line routine
+        static constexpr uint16_t dither_left_even = 0x836E;     // 256 bytes each: a colour's left pixel, even rows
+        static constexpr uint16_t dither_right_even = 0x846E;    //   its right pixel
+        static constexpr uint16_t dither_left_odd = 0x856E;      //   the same for odd rows
+        static constexpr uint16_t dither_right_odd = 0x866E;
 
         // Sound interface and music sequencer.
 
@@ -103,6 +122,9 @@ struct Tandy {
         // Memory manager, file wrappers, resources and archives, file search.
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t geo_slope_limit = 0x6A50;      // major extents below it use the table
+        static constexpr uint16_t geo_slope_rows = 0x6A52;       // near pointers to rows of slope words
+        static constexpr uint16_t ctx_current = 0x8052;          // the renderer's current DrawContext
 
         // Sound interface and music sequencer.
 

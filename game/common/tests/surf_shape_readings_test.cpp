@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfShapeReadings, Vga, Ega);
+JABWELL_PROGRAMS(SurfShapeReadings, Vga, Ega, Tandy);
 
 TYPED_TEST(SurfShapeReadings, AnEntryIsAddressedFromTheTablesSegment) {
     using P = TypeParam;

@@ -82,8 +82,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     size_t written = 0;
     for (size_t i = 0; i < Tandy::routine_count; ++i)
         written += Tandy::addr[i].seg != Tandy::null_driver_seg && Tandy::fn[i] != nullptr;
-    // game_main, game_init_sound, the run-time start-up and the held routines.
-    EXPECT_EQ(written, 3u + 33u);
+    // game_main, game_init_sound, the run-time start-up and the held routines;
+    // the fixed-point math, projection, polygon, disc, text-state and shape-table rows.
+    EXPECT_EQ(written, 3u + 33u + 50u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
