@@ -69,6 +69,20 @@ struct Cga {
         // Memory manager, file wrappers, resources and archives, file search.
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t half_width = 0x711E;           // projection state, ten words
+        static constexpr uint16_t half_height = 0x7120;
+        static constexpr uint16_t origin_x = 0x7122;
+        static constexpr uint16_t origin_y = 0x7124;
+        static constexpr uint16_t centre_x = 0x7126;
+        static constexpr uint16_t centre_y = 0x7128;
+        static constexpr uint16_t angle_x = 0x712E;              // horizontal view angle
+        static constexpr uint16_t angle_y = 0x7130;              // vertical view angle
+        static constexpr uint16_t geo_near_plane_depth = 0x716E;
+        static constexpr uint16_t geo_arctan_table = 0x733E;     // 257 bytes: angle of tangent k / 256
+        static constexpr uint16_t poly_pattern = 0x7F82;         // span pattern: even rows high byte
+        static constexpr uint16_t poly_draw_hook = 0x7F86;       // far pointer: the span routine
+        static constexpr uint16_t poly_line_hook = 0x7F8A;       // far pointer: the line routine
+        static constexpr uint16_t geo_sine_table = 0x7F90;       // 257 Q14 words: the first quadrant
 
         // Sound interface and music sequencer.
 
@@ -90,6 +104,9 @@ struct Cga {
         // Memory manager, file wrappers, resources and archives, file search.
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t geo_slope_limit = 0x7164;      // major extents below it use the table
+        static constexpr uint16_t geo_slope_rows = 0x7166;       // near pointers to rows of slope words
+        static constexpr uint16_t ctx_current = 0x86D8;          // the renderer's current DrawContext
 
         // Sound interface and music sequencer.
 

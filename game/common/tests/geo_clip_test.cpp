@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GeoClip, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(GeoClip, Vga, Ega, Tandy, Cga);
 
 constexpr uint16_t REC = 0x9000;  // the test's own place
 

@@ -17,12 +17,12 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GeoFixmul, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(GeoSin, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(GeoAtan2, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(GeoVectorLength, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(GeoUdiv32, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(GeoScaleByFocalX, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(GeoFixmul, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoSin, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoAtan2, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoVectorLength, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoUdiv32, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoScaleByFocalX, Vga, Ega, Tandy, Cga);
 
 int w(int v) { return v & 0xFFFF; }
 

@@ -16,8 +16,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GeoMatrix, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(GeoSegment, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(GeoMatrix, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoSegment, Vga, Ega, Tandy, Cga);
 
 using Mat = std::array<uint16_t, 9>;
 using Vec = std::array<uint16_t, 3>;

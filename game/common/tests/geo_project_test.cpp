@@ -16,8 +16,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GeoSetProjection, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(GeoProjectPoint, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(GeoSetProjection, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoProjectPoint, Vga, Ega, Tandy, Cga);
 
 constexpr uint16_t SRC = 0x2000, DST = 0x2010;  // the test's own place
 

@@ -15,10 +15,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfFarPointers, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(SurfShapeTable, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SurfFarPointers, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(SurfShapeTable, Vga, Ega, Tandy, Cga);
 // Column-ordered layouts to rows: the Tandy program converts to its own pixel format instead.
-JABWELL_PROGRAMS(SurfShapeToRows, Vga, Ega);
+JABWELL_PROGRAMS(SurfShapeToRows, Vga, Ega, Cga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x2000, MAP = 0x3000;  // the test's own places in the data segment

@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfTextWidth, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(SurfTextState, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SurfTextWidth, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(SurfTextState, Vga, Ega, Tandy, Cga);
 
 constexpr uint16_t FONT_SEG = 0x5000, OTHER_SEG = 0x5800;  // the test's own places
 constexpr uint16_t TEXT = 0x2000, SAVED = 0x2400;          // the test's own places in the data segment
