@@ -184,6 +184,20 @@ struct Cga {
         static constexpr uint16_t mem_table_last = 0x7F80;       // near pointer: top sentinel
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t half_width = 0x711E;           // projection state, ten words
+        static constexpr uint16_t half_height = 0x7120;
+        static constexpr uint16_t origin_x = 0x7122;
+        static constexpr uint16_t origin_y = 0x7124;
+        static constexpr uint16_t centre_x = 0x7126;
+        static constexpr uint16_t centre_y = 0x7128;
+        static constexpr uint16_t angle_x = 0x712E;              // horizontal view angle
+        static constexpr uint16_t angle_y = 0x7130;              // vertical view angle
+        static constexpr uint16_t geo_near_plane_depth = 0x716E;
+        static constexpr uint16_t geo_arctan_table = 0x733E;     // 257 bytes: angle of tangent k / 256
+        static constexpr uint16_t poly_pattern = 0x7F82;         // span pattern: even rows high byte
+        static constexpr uint16_t poly_draw_hook = 0x7F86;       // far pointer: the span routine
+        static constexpr uint16_t poly_line_hook = 0x7F8A;       // far pointer: the line routine
+        static constexpr uint16_t geo_sine_table = 0x7F90;       // 257 Q14 words: the first quadrant
 
         // Sound interface and music sequencer.
         static constexpr uint16_t snd_song_header_name = 0x8852;     // the song header's entry name
@@ -397,8 +411,6 @@ struct Cga {
         static constexpr uint16_t pixel_widen = 0x7440;          // 256 words: 8 pixels of a byte, 2 bits each
         static constexpr uint16_t poly_circle_table_count = 0x7640;  // discs with b at or above: a polygon
         static constexpr uint16_t poly_circle_row_tables = 0x7642;   // near pointers to half-width bytes
-        static constexpr uint16_t poly_pattern = 0x7F82;         // the pattern spans' stipple word
-        static constexpr uint16_t geo_near_plane_depth = 0x716E; // written by the near-plane setter 2ADC:3C31
         static constexpr uint16_t gfx_saved_video_mode = 0x7F8E; // byte: 0 until saved
         static constexpr uint16_t gfx_saved_equipment = 0x7F8F;  // byte
         static constexpr uint16_t dither16_table = 0x8192;       // 256 bytes: a nibble pair's CGA pixels, both rows
@@ -448,6 +460,9 @@ struct Cga {
         static constexpr uint16_t huff_symbols = 0x7DFE;        // 256 bytes: the symbols in code order
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t geo_slope_limit = 0x7164;      // major extents below it use the table
+        static constexpr uint16_t geo_slope_rows = 0x7166;       // near pointers to rows of slope words
+        static constexpr uint16_t ctx_current = 0x86D8;          // the renderer's current DrawContext
 
         // Sound interface and music sequencer.
 
@@ -457,7 +472,6 @@ struct Cga {
         static constexpr uint16_t surf_pool_top = 0x610C;       // first free byte of the context pool
         static constexpr uint16_t surf_pool_end = 0x6F1E;       // where the pool stops (exclusive)
         static constexpr uint16_t text_alt_masks = 0x52B9;      // pixel masks: k left pixels at 52B9h - k
-        static constexpr uint16_t ctx_current = 0x86D8;         // DrawContext, 15 words
         static constexpr uint16_t ctx_default = 0x86F6;         // the screen's DrawContext
     };
 

@@ -17,7 +17,7 @@ constexpr uint16_t QUARTER = 256, HALF = 512;
 constexpr uint16_t EIGHTH = 128;  // 45 degrees
 
 // The body of the sine from the instruction after the argument's load
-// (2AFC:376A): the quadrant folds the step into the table and the sign.
+// (6 bytes past the sine entry): the quadrant folds the step into the table and the sign.
 template <class P>
 void sine_of(Here<P>& R, uint16_t angle) {
     R.block(9);
@@ -95,7 +95,7 @@ void geo_atan2() {
         R.block(4);
         cpu_regs.DX = s;
         cpu_regs.AX = 0;
-        R.div16(l, Ip{0x0111});
+        R.div16(l, Ip{uint16_t(R.entry + 0x2B)});
         uint16_t r = cpu_regs.AX;
         uint16_t k = uint16_t((r >> 8) + ((r >> 7) & 1u));
         R.block(6);
@@ -143,14 +143,14 @@ void geo_vector_length() {
     }
     R.block(2);
     uint16_t m;
-    Ip at{0x0CFA};
+    Ip at{uint16_t(R.entry + 0x44)};
     if (int16_t(f) <= int16_t(EIGHTH)) {
         R.call_far(P::Rid::geo_cos, f);
         m = magnitude(R.arg(1));
     } else {
         R.call_far(P::Rid::geo_sin, f);
         m = magnitude(R.arg(0));
-        at = Ip{0x0D1C};
+        at = Ip{uint16_t(R.entry + 0x66)};
     }
     // |coordinate| x 4000h as a signed value in DX:AX, divided unsigned.
     uint16_t divisor = cpu_regs.AX;
@@ -168,7 +168,7 @@ void geo_udiv32() {
     R.block(4);
     cpu_regs.AX = R.arg(0);
     cpu_regs.DX = R.arg(1);
-    R.div16(R.arg(2), Ip{0x37C7});
+    R.div16(R.arg(2), Ip{uint16_t(R.entry + 9)});
     R.leave_ret_far();
 }
 

@@ -34,7 +34,7 @@ void term(Here<P>& R, uint16_t m_at, uint16_t v_at, uint16_t out, bool first) {
     R.set_ds_word(out, first ? t : uint16_t(kit_add16(t, R.ds_word(out))));
 }
 
-// Steps 1 to 5 of the crossing from 2AFC:3BBD, z in AX: out.z first, then
+// Steps 1 to 5 of the crossing from 0Bh past the depth entry, z in AX: out.z first, then
 // x and y moved from q towards p by (z - q.z) / (p.z - q.z).
 template <class P>
 void segment_at(Here<P>& R) {
@@ -50,7 +50,8 @@ void segment_at(Here<P>& R) {
         R.set_local(NUM, uint16_t(R.local(NUM) >> 1));
         R.set_local(DEN, uint16_t(R.local(DEN) >> 1));
     }
-    const uint16_t at[2] = {0x3BE8, 0x3BF8};
+    const uint16_t depth = Here<P>::at(P::Rid::geo_segment_at_depth).off;
+    const uint16_t at[2] = {uint16_t(depth + 0x36), uint16_t(depth + 0x46)};
     for (uint16_t c = 0; c < 2; c++) {
         R.block(8);
         uint16_t qc = R.ds_word(uint16_t(q + 2 * c));

@@ -14,7 +14,7 @@ namespace geo_project_detail {
 constexpr uint16_t BEHIND = 0x8000, FAR_PLUS = 0x7D00, FAR_MINUS = 0x8300;
 constexpr uint16_t DEGREES_TURN = 360;  // 168h
 
-// The shared tail from 2AFC:34AE: sizes, centre, and the two scales from the
+// The shared tail from 55h past the set-up entry: sizes, centre, and the two scales from the
 // stored half-angles; a vertical angle of 0 derives the vertical scale as
 // 13/16 of the horizontal one and the angle from it.
 template <class P>
@@ -36,7 +36,7 @@ void set_up(Here<P>& R) {
     R.block(4);
     uint16_t d = cpu_regs.AX;
     set_dx_ax(n);
-    R.div16(d, Ip{0x34F2});
+    R.div16(d, Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x99)});
     R.set_ds_word(P::ds::scale_x, cpu_regs.AX);
 
     R.block(2);
@@ -50,7 +50,7 @@ void set_up(Here<P>& R) {
         R.block(4);
         d = cpu_regs.AX;
         set_dx_ax(n);
-        R.div16(d, Ip{0x3525});
+        R.div16(d, Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0xCC)});
         R.set_ds_word(P::ds::scale_y, cpu_regs.AX);
     } else {
         R.block(8);
@@ -88,7 +88,10 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
         return (negative == down) ? FAR_PLUS : FAR_MINUS;
     }
     R.block(4);
-    R.div16(z);
+    // The four divisions lie 29h and 49h (x, the coordinate's sign) and 8Ch
+    // and B0h (y) past the routine's entry.
+    static constexpr uint16_t DIVS[2][2] = {{0x29, 0x49}, {0x8C, 0xB0}};
+    R.div16(z, Ip{uint16_t(R.entry + DIVS[down][negative])});
     uint16_t q = cpu_regs.AX;
     uint16_t s = uint16_t(kit_add16(centre, (negative == down) ? q : uint16_t(0u - q)));
     if (cpu_regs.OF) {
@@ -131,8 +134,8 @@ void geo_set_projection_angles() {
     using namespace geo_project_detail;
     Here<P> R{P::Rid::geo_set_projection_angles};
     R.enter(0);
-    R.set_ds_word(P::ds::angle_x, steps_of_degrees(R, R.arg(0), Ip{0x3489}));
-    R.set_ds_word(P::ds::angle_y, steps_of_degrees(R, R.arg(1), Ip{0x34A7}));
+    R.set_ds_word(P::ds::angle_x, steps_of_degrees(R, R.arg(0), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x30)}));
+    R.set_ds_word(P::ds::angle_y, steps_of_degrees(R, R.arg(1), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x4E)}));
     set_up(R);
 }
 

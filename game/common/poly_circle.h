@@ -7,3 +7,5 @@ template <class P> void geo_set_near_plane();
 template <class P> void poly_fill_circle();
 template <class P> void poly_fill_circle_body();
 template <class P> void poly_fill_circle_rows();
+template <class P> void poly_fill_circle_draw();
+template <class P> void poly_fill_circle_polygon();

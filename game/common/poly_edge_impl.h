@@ -122,10 +122,10 @@ void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
     }
 }
 
-// The edge's own rows written into both tables (2AFC:2B21 on).
+// The edge's own rows written into both tables (from the mode-1 entry on).
 template <class P>
 void forward_rows(Here<P>& R) {
-    R.block(3, Ip{0x2B21});
+    R.block(3, Ip{Here<P>::at(P::Rid::poly_span_edge_forward_mode1).off});
     const Edge e = read_edge(R);
     if (e.count > 0)
         walk_rows(R, e, [&R](int16_t left, int16_t right) {
@@ -144,7 +144,7 @@ template <class P>
 void poly_span_edge_forward() {
     using namespace poly_edge_detail;
     Here<P> R{P::Rid::poly_span_edge_forward};
-    R.block(4, Ip{0x2A87});
+    R.block(4);
     const Edge e = read_edge(R);
     const uint16_t t1 = table1(R), t2 = uint16_t(t1 + TABLE2_DISTANCE);
     const uint16_t xmin = gfx_cell<P>(R, draw_ctx::line_clip_x_min), xmax = gfx_cell<P>(R, draw_ctx::line_clip_x_max);
@@ -180,7 +180,7 @@ template <class P>
 void poly_span_edge_backward() {
     using namespace poly_edge_detail;
     Here<P> R{P::Rid::poly_span_edge_backward};
-    R.block(4, Ip{0x2C18});
+    R.block(4);
     const Edge e = read_edge(R);
     if (e.count > 0) {
         if (e.direction == 0 || e.direction == 1 || e.direction == 9) {

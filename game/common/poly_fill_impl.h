@@ -17,8 +17,14 @@ constexpr int XMIN = -2, XLAST = -4, FIRST = -6, LAST = -8, MODE = -10, CLIP_FLA
 constexpr int TABLE1 = -1944, TABLE2 = -984, RECORD = -2000, TIE_FLAGS = -2000;
 constexpr int COLOUR = 0, COUNT = 1;
 
-// Renderer routines the hooks name (offsets in the renderer's segment).
-constexpr uint16_t SPANS = 0x73DA, SPANS_PATTERN = 0x7462, DRAW_LINE = 0x09C0, DRAW_RECORD = 0x42EC;
+// The hooks name routines of the fill's own code segment by their offsets:
+// the program's span, pattern span, line and record line routines.
+template <class P>
+uint16_t offset_of(typename P::Rid id) {
+    return Here<P>::at(id).off;
+}
+// Where the vertex body and the pattern tail lie, from the entries before them.
+constexpr uint16_t VERTEX_BODY = 0x0049, RECORD_BODY = 0x0035;
 
 template <class P>
 void enter_fill(Here<P>& R, uint8_t mode) {
@@ -28,9 +34,9 @@ void enter_fill(Here<P>& R, uint8_t mode) {
 }
 
 template <class P>
-void set_hooks(const Routine& R, uint16_t spans, uint16_t line) {
-    R.set_ds_word(P::ds::poly_draw_hook, spans);
-    R.set_ds_word(P::ds::poly_line_hook, line);
+void set_hooks(const Routine& R, typename P::Rid spans, typename P::Rid line) {
+    R.set_ds_word(P::ds::poly_draw_hook, offset_of<P>(spans));
+    R.set_ds_word(P::ds::poly_line_hook, offset_of<P>(line));
 }
 
 inline void leave_fill(const Routine& R) {
@@ -116,11 +122,11 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
 }
 
-// The vertex-list body (2AFC:28C4): SI is the first vertex's address. The
-// clip cells are read through R's code segment.
+// The vertex-list body (49h past `poly_fill`): SI is the first vertex's
+// address. The clip cells are read through R's code segment.
 template <class P>
 void vertex_body(Here<P>& R, uint16_t shift = 0) {
-    R.block(14, Ip{uint16_t(0x28C4 + shift)});
+    R.block(14, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill) + VERTEX_BODY + shift)});
     start_body<P>(R, 4);
     const uint16_t colour = R.arg(COLOUR);
     int16_t min_x = sword(R, cpu_regs.SI), max_x = min_x;
@@ -207,11 +213,12 @@ void walk_record(Here<P>& R, bool forward) {
     cpu_regs.DI = R.local(SAVED_DI);
 }
 
-// The record-list body (2AFC:3028): the records arrive set up by the clipper.
+// The record-list body (35h past the record entry): the records arrive set
+// up by the clipper.
 template <class P>
 void record_body(Here<P>& R) {
     using namespace line_rec;
-    R.block(14, Ip{0x3028});
+    R.block(14, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_line_records_mode1) + RECORD_BODY)});
     cpu_regs.SI = R.arg_off(2);
     start_body<P>(R, 2);
     uint16_t rec = R.ds_word(cpu_regs.SI);
@@ -281,15 +288,15 @@ void record_body(Here<P>& R) {
     leave_fill(R);
 }
 
-// 2AFC:392E: the pattern word to its cell, colour and count moved down to
-// where the plain entries have them, the pattern hooks, then the body.
+// The pattern word to its cell, colour and count moved down to where the
+// plain entries have them, the pattern hooks, then the body.
 template <class P>
 void pattern_shift(Here<P>& R) {
-    R.block(12, Ip{0x392E});
+    R.block(12, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_pattern_shift))});
     R.set_ds_word(P::ds::poly_pattern, R.arg(0));
     R.set_arg(0, R.arg(1));
     R.set_arg(1, R.arg(2));
-    set_hooks<P>(R, SPANS_PATTERN, DRAW_LINE);
+    set_hooks<P>(R, P::Rid::gfx_fill_spans_pattern, P::Rid::poly_draw_line);
     vertex_body(R);
 }
 
@@ -297,7 +304,7 @@ template <class P>
 void vertex_entry_body(Here<P>& R, uint8_t mode, bool on_stack, uint16_t shift = 0) {
     enter_fill(R, mode);
     R.block(8);
-    set_hooks<P>(R, SPANS, DRAW_LINE);
+    set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::poly_draw_line);
     cpu_regs.SI = on_stack ? R.arg_off(2) : R.arg(2);
     vertex_body(R, shift);
 }
@@ -323,7 +330,7 @@ void record_entry(typename P::Rid id, uint8_t mode) {
     Here<P> R{id};
     enter_fill(R, mode);
     R.block(6);
-    set_hooks<P>(R, SPANS, DRAW_RECORD);
+    set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::gfx_draw_line);
     record_body(R);
 }
 
@@ -341,7 +348,8 @@ void poly_fill_mode1() {
 template <class P>
 void poly_fill_mode1_alias() {
     Here<P> R{P::Rid::poly_fill_mode1_alias};
-    poly_fill_detail::vertex_entry_body(R, 1, false, 0x3E50);
+    const uint16_t shift = uint16_t(Here<P>::at(P::Rid::poly_fill_mode1_alias).off - Here<P>::at(P::Rid::poly_fill_mode1).off);
+    poly_fill_detail::vertex_entry_body(R, 1, false, shift);
 }
 template <class P>
 void poly_fill() {

@@ -192,6 +192,37 @@ struct Ega {
         static constexpr uint16_t mem_table_last = 0x7F44;       // near pointer: top sentinel
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t half_width = 0x7132;           // projection state, ten words
+        static constexpr uint16_t half_height = 0x7134;
+        static constexpr uint16_t origin_x = 0x7136;
+        static constexpr uint16_t origin_y = 0x7138;
+        static constexpr uint16_t centre_x = 0x713A;
+        static constexpr uint16_t centre_y = 0x713C;
+        static constexpr uint16_t angle_x = 0x7142;              // horizontal view angle
+        static constexpr uint16_t angle_y = 0x7144;              // vertical view angle
+        static constexpr uint16_t geo_near_plane_depth = 0x7182;
+        static constexpr uint16_t geo_arctan_table = 0x7302;     // 257 bytes: angle of tangent k / 256
+        static constexpr uint16_t poly_circle_table_count = 0x7604;  // discs with k at or above: a polygon
+        static constexpr uint16_t poly_circle_row_tables = 0x7606;   // near pointers to half-width bytes
+        static constexpr uint16_t poly_pattern = 0x7F46;         // span pattern: even rows high byte
+        static constexpr uint16_t poly_second_colour = 0x7F48;   // byte: the two-colour fills' pattern ones
+        static constexpr uint16_t poly_draw_hook = 0x7F4A;       // far pointer: the span routine
+        static constexpr uint16_t poly_line_hook = 0x7F4E;       // far pointer: the line routine
+        static constexpr uint16_t geo_sine_table = 0x7F54;       // 257 Q14 words: the first quadrant
+        static constexpr uint16_t dither_pattern_work = 0x8166;  // the two-colour spans' plane pattern off screen
+        static constexpr uint16_t dither_x_cursors = 0x8168;     // two words: their table cursors off screen
+        static constexpr uint16_t dither_left_masks = 0x816C;    // 8 bytes each, as the plain spans' three
+        static constexpr uint16_t dither_right_masks = 0x8174;
+        static constexpr uint16_t dither_pixel_counts = 0x817C;
+        static constexpr uint16_t span_x_cursors = 0x8548;       // two words: the span tables' cursors off screen
+        static constexpr uint16_t span_left_masks = 0x854C;      // 8 bytes: pixels i..7 of a byte
+        static constexpr uint16_t span_right_masks = 0x8554;     // 8 bytes: pixels 0..i of a byte
+        static constexpr uint16_t span_pixel_counts = 0x855C;    // 8 bytes: 8 - i
+        static constexpr uint16_t span_pattern_work = 0x85B4;    // the pattern spans' plane pattern off screen
+        static constexpr uint16_t span_pattern_cursors = 0x85B6; // two words: their table cursors off screen
+        static constexpr uint16_t span_pattern_left_masks = 0x85BA;  // 8 bytes each, as the plain spans' three
+        static constexpr uint16_t span_pattern_right_masks = 0x85C2;
+        static constexpr uint16_t span_pattern_pixel_counts = 0x85CA;
 
         // Sound interface and music sequencer.
         static constexpr uint16_t snd_song_header_name = 0x8620;     // the song header's entry name
@@ -462,6 +493,9 @@ struct Ega {
         static constexpr uint16_t huff_symbols = 0xAB38;         // 256 bytes: the symbols in code order
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t geo_slope_limit = 0x9E9E;      // major extents below it use the table
+        static constexpr uint16_t geo_slope_rows = 0x9EA0;       // near pointers to rows of slope words
+        static constexpr uint16_t ctx_current = 0xBF8A;          // the renderer's current DrawContext
 
         // Sound interface and music sequencer.
 
@@ -478,7 +512,6 @@ struct Ega {
         static constexpr uint16_t gfx_text_box_masks = 0x7312;     // 9 bytes: the w leftmost bits, w = 0..8
         static constexpr uint16_t surf_pool_start = 0x8938;        // contexts and row tables up to surf_pool_end
         static constexpr uint16_t surf_pool_end = 0x9748;           // the first byte after the pool (code)
-        static constexpr uint16_t ctx_current = 0xBF8A;            // DrawContext, 15 words
         static constexpr uint16_t surf_page_contexts = 0xC33A;     // 8 far pointers, one per display page
     };
 

@@ -188,6 +188,25 @@ struct Tandy {
         static constexpr uint16_t mono_digits = 0x7122;             // 16 digit characters
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t half_width = 0x7132;           // projection state, ten words
+        static constexpr uint16_t half_height = 0x7134;
+        static constexpr uint16_t origin_x = 0x7136;
+        static constexpr uint16_t origin_y = 0x7138;
+        static constexpr uint16_t centre_x = 0x713A;
+        static constexpr uint16_t centre_y = 0x713C;
+        static constexpr uint16_t angle_x = 0x7142;              // horizontal view angle
+        static constexpr uint16_t angle_y = 0x7144;              // vertical view angle
+        static constexpr uint16_t geo_near_plane_depth = 0x7182;
+        static constexpr uint16_t geo_arctan_table = 0x737C;     // 257 bytes: angle of tangent k / 256
+        static constexpr uint16_t poly_circle_table_count = 0x767E;  // discs with k at or above: a polygon
+        static constexpr uint16_t poly_circle_row_tables = 0x7680;   // near pointers to half-width bytes
+        static constexpr uint16_t poly_pattern = 0x7FC0;         // span pattern: even rows high byte
+        static constexpr uint16_t poly_draw_hook = 0x7FC4;       // far pointer: the span routine
+        static constexpr uint16_t poly_line_hook = 0x7FC8;       // far pointer: the line routine
+        static constexpr uint16_t dither_left_even = 0x836E;     // 256 bytes each: a colour's left pixel, even rows
+        static constexpr uint16_t dither_right_even = 0x846E;    //   its right pixel
+        static constexpr uint16_t dither_left_odd = 0x856E;      //   the same for odd rows
+        static constexpr uint16_t dither_right_odd = 0x866E;
 
         // Sound interface and music sequencer.
         static constexpr uint16_t snd_song_header_name = 0x878E;     // the song header's entry name
@@ -403,7 +422,6 @@ struct Tandy {
         static constexpr uint16_t line_pixel_masks = 0x718A;        // 2 bytes by x parity: one pixel's nibble
         static constexpr uint16_t fill_left_masks = 0x718C;         // 2 bytes by x parity
         static constexpr uint16_t fill_right_masks = 0x718E;        // 2 bytes by (x + width) parity
-        static constexpr uint16_t geo_near_plane_depth = 0x7182;    // where 3D segments are cut
         static constexpr uint16_t text_pattern_table = 0x7190;      // 16 words: the transparent drawer's by colour
         static constexpr uint16_t text_opaque_pattern_table = 0x7306;  // 16 words: the opaque drawer's by colour
         static constexpr uint16_t text_char_buffer = 0x7326;        // one character and its ending zero
@@ -424,10 +442,7 @@ struct Tandy {
         static constexpr uint16_t pixel_keep_masks = 0x7378;        // 2 bytes by x parity
         static constexpr uint16_t pixel_shifts = 0x737A;            // 2 bytes by x parity
         static constexpr uint16_t spread_table = 0x747E;            // 256 words: each bit doubled
-        static constexpr uint16_t poly_pattern = 0x7FC0;            // span pattern: even rows low byte
         static constexpr uint16_t poly_second_colour = 0x7FC2;      // the dithered spans' second colour
-        static constexpr uint16_t poly_draw_hook = 0x7FC4;          // far pointer: the span routine
-        static constexpr uint16_t poly_line_hook = 0x7FC8;          // far pointer: the line routine
         static constexpr uint16_t gfx_saved_video_mode = 0x7FCC;    // byte: 0 until saved
         static constexpr uint16_t gfx_saved_equipment = 0x7FCD;     // byte
         static constexpr uint16_t dither_first_masks = 0x81D0;      // 2 bytes by x parity
@@ -485,6 +500,9 @@ struct Tandy {
         static constexpr uint16_t huff_symbols = 0x76EA;        // 256 bytes: the symbols in code order
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
+        static constexpr uint16_t geo_slope_limit = 0x6A50;      // major extents below it use the table
+        static constexpr uint16_t geo_slope_rows = 0x6A52;       // near pointers to rows of slope words
+        static constexpr uint16_t ctx_current = 0x8052;          // the renderer's current DrawContext
 
         // Sound interface and music sequencer.
 
@@ -494,7 +512,6 @@ struct Tandy {
         static constexpr uint16_t reveal_pass_rows = 0x4816;     // 12 bytes: first row of each pass
         static constexpr uint16_t reveal_masks = 0x4822;         // 8 bytes: a row's first mask by index
         static constexpr uint16_t surf_pool_end = 0x6978;        // the pool ends below it
-        static constexpr uint16_t ctx_current = 0x8052;          // DrawContext, 15 words
         static constexpr uint16_t ctx_default = 0x8070;          // the screen's DrawContext
     };
 

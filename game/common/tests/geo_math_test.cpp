@@ -17,12 +17,12 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GeoFixmul, Vga);
-JABWELL_PROGRAMS(GeoSin, Vga);
-JABWELL_PROGRAMS(GeoAtan2, Vga);
-JABWELL_PROGRAMS(GeoVectorLength, Vga);
-JABWELL_PROGRAMS(GeoUdiv32, Vga);
-JABWELL_PROGRAMS(GeoScaleByFocalX, Vga);
+JABWELL_PROGRAMS(GeoFixmul, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoSin, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoAtan2, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoVectorLength, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoUdiv32, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoScaleByFocalX, Vga, Ega, Tandy, Cga);
 
 int w(int v) { return v & 0xFFFF; }
 
@@ -252,7 +252,7 @@ TYPED_TEST(GeoAtan2, TheLowestWordWithAnotherPartnerIsTheDivideErrorStop) {
     testing::internal::CaptureStderr();
     CallResult r = m.call(P::Rid::geo_atan2, {0x8000, 5});
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_atan2, 0x0111));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_atan2, geo_tables::past<P>(P::Rid::geo_atan2, 0x2B)));
 }
 
 TYPED_TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
@@ -295,7 +295,7 @@ TYPED_TEST(GeoVectorLength, RemainderAndTheOverflowingCoordinate) {
     geo_tables::write<P>(m);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(m.call(P::Rid::geo_vector_length, {0x8000, 0x8000}).stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_vector_length, 0x0CFA));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_vector_length, geo_tables::past<P>(P::Rid::geo_vector_length, 0x44)));
 }
 
 TYPED_TEST(GeoUdiv32, AgainstSixtyFourBitDivision) {
@@ -327,7 +327,7 @@ TYPED_TEST(GeoUdiv32, ADivisorNotAboveTheHighWordIsTheDivideErrorStop) {
         GameMachine<P> m;
         testing::internal::CaptureStderr();
         EXPECT_TRUE(m.call(P::Rid::geo_udiv32, {c.lo, c.hi, c.d}).stopped);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_udiv32, 0x37C7));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_udiv32, geo_tables::past<P>(P::Rid::geo_udiv32, 9)));
     }
 }
 

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/geo_tables.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GeoMatrix, Vga);
-JABWELL_PROGRAMS(GeoSegment, Vga);
+JABWELL_PROGRAMS(GeoMatrix, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoSegment, Vga, Ega, Tandy, Cga);
 
 using Mat = std::array<uint16_t, 9>;
 using Vec = std::array<uint16_t, 3>;
@@ -226,7 +227,7 @@ TYPED_TEST(GeoSegment, EqualDepthsAreTheDivideErrorStop) {
     put(m, Q_AT, q.data(), 3);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 7}).stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_segment_at_depth, 0x3BE8));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_segment_at_depth, geo_tables::past<P>(P::Rid::geo_segment_at_depth, 0x36)));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GeoSetProjection, Vga);
-JABWELL_PROGRAMS(GeoProjectPoint, Vga);
+JABWELL_PROGRAMS(GeoSetProjection, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoProjectPoint, Vga, Ega, Tandy, Cga);
 
 constexpr uint16_t SRC = 0x2000, DST = 0x2010;  // the test's own place
 
@@ -115,19 +115,19 @@ TYPED_TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
         uint16_t at;
     };
     const Case cases[] = {
-        {P::Rid::geo_set_projection, 0, 0, 0x34F2},         // sine 0
-        {P::Rid::geo_set_projection, 511, 0, 0x34F2},       // cosine negative: the quotient does not fit
-        {P::Rid::geo_set_projection, 128, 512, 0x3525},     // vertical sine 0
-        {P::Rid::geo_set_projection_angles, 11520, 45, 0x3489},
-        {P::Rid::geo_set_projection_angles, -1, 45, 0x3489},
-        {P::Rid::geo_set_projection_angles, 45, 20000, 0x34A7},
+        {P::Rid::geo_set_projection, 0, 0, 0x99},         // sine 0
+        {P::Rid::geo_set_projection, 511, 0, 0x99},       // cosine negative: the quotient does not fit
+        {P::Rid::geo_set_projection, 128, 512, 0xCC},     // vertical sine 0
+        {P::Rid::geo_set_projection_angles, 11520, 45, 0x30},
+        {P::Rid::geo_set_projection_angles, -1, 45, 0x30},
+        {P::Rid::geo_set_projection_angles, 45, 20000, 0x4E},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         geo_tables::write<P>(m);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(m.call(c.id, {w(c.a), w(c.b), 320, 200}).stopped) << c.a << " " << c.b;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(c.id, c.at));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(c.id, geo_tables::past<P>(P::Rid::geo_set_projection, c.at)));
     }
 }
 
@@ -221,7 +221,7 @@ TYPED_TEST(GeoProjectPoint, AScaleAboveTheSignedRangeCanReachTheDivideErrorStop)
     m.set_ds_word(SRC + 2, 0);
     m.set_ds_word(SRC + 4, 1);
     EXPECT_TRUE(m.call(P::Rid::geo_project_point, {SRC, DST}).stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_project_point, 0x3553));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_project_point, geo_tables::past<P>(P::Rid::geo_project_point, 0x29)));
 }
 
 // The source is read whole before the result is written over it.

@@ -17,6 +17,13 @@ constexpr double STEPS_PER_RADIAN = 512.0 / std::numbers::pi;
 inline uint16_t sine_entry(int k) { return uint16_t(std::lround(16384.0 * std::sin(k * std::numbers::pi / 512.0))); }
 inline uint8_t arctan_entry(int k) { return uint8_t(std::lround(std::atan(k / 256.0) * STEPS_PER_RADIAN)); }
 
+// The place `distance` bytes past routine id's entry: the programs' copies
+// keep their divisions at the same distances from their entries.
+template <class P>
+uint16_t past(typename P::Rid id, uint16_t distance) {
+    return uint16_t(GameMachine<P>::far_to(id).off + distance);
+}
+
 // Nothing for a program whose table has no geometry module yet.
 template <class P>
 void write(RoutineMachine& m) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/poly_reference.h"
 #include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -24,9 +25,7 @@ using namespace gfx_test;
 constexpr uint16_t VERTICES = 0x9000;  // the test's own place
 constexpr uint8_t COLOUR = 0x2C;
 
-struct V {
-    int16_t x, y;
-};
+using V = poly_reference::V;
 
 template <class P>
 void ready(GameMachine<P>& m, Clip c) {
@@ -162,61 +161,21 @@ TYPED_TEST(PolyFill, SquareMakesOneSpanCall) {
     EXPECT_EQ(spans.arg(0, 1) - spans.arg(0, 0), 960);
 }
 
-// Per-row bounds of the fills for an outline inside the window, computed with
-// exact fractions: the forward chain's edges written, the backward chain's merged.
+// The picture of a fill of the outline: the reference rows in the colour,
+// or under the pattern's ones.
 template <class P>
 Picture reference_polygon(const GameMachine<P>& m, const std::vector<V>& vs, bool pattern, uint16_t masks) {
     Picture p = snapshot(m, SCREEN);
-    const int n = int(vs.size());
-    int top = 0, bottom = 0;
-    for (int i = 1; i < n; i++) {
-        if (vs[i].y <= vs[top].y) top = i;
-        if (vs[i].y > vs[bottom].y) bottom = i;
-    }
-    std::map<int, std::pair<int, int>> rows;
-    auto edge = [&](V a, V b, bool forward) {
-        if (b.y <= a.y) return;
-        const int dx = b.x - a.x, dy = b.y - a.y, adx = std::abs(dx);
-        std::map<int, std::pair<int, int>> mine;
-        auto floordiv = [](long n, long d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
-        if (adx <= dy) {
-            for (int y = a.y; y <= b.y; y++) {
-                int x = int(floordiv(2L * (long(a.x) * dy + long(y - a.y) * dx) + dy, 2L * dy));
-                mine[y] = {x, x};
-            }
-        } else {
-            for (int i = 0; i <= adx; i++) {
-                int x = a.x + (dx > 0 ? i : -i);
-                int y = int(floordiv(2L * (long(a.y) * adx + long(i) * dy) + adx, 2L * adx));
-                auto it = mine.find(y);
-                if (it == mine.end())
-                    mine[y] = {x, x};
-                else
-                    it->second = {std::min(it->second.first, x), std::max(it->second.second, x)};
-            }
-        }
-        for (auto [y, lr] : mine) {
-            auto it = rows.find(y);
-            if (forward || it == rows.end())
-                rows[y] = lr;
-            else
-                it->second = {std::min(it->second.first, lr.first), std::max(it->second.second, lr.second)};
-        }
-    };
-    for (int i = top; i != bottom; i = (i + 1) % n) edge(vs[i], vs[(i + 1) % n], true);
-    for (int i = top; i != bottom; i = (i + n - 1) % n) edge(vs[i], vs[(i + n - 1) % n], false);
-    for (int y = vs[top].y; y <= vs[bottom].y; y++) {
-        auto [l, r] = rows.at(y);
+    for (auto [y, lr] : poly_reference::rows(vs)) {
         const uint8_t mask = uint8_t(y % 2 == 0 ? masks >> 8 : masks);
-        for (int x = l; x <= r; x++)
+        for (int x = lr.first; x <= lr.second; x++)
             if (!pattern || (mask >> (7 - x % 8)) & 1) p.at(x, y) = COLOUR;
     }
     return p;
 }
 
-// Outlines with odd extents, so no edge passes exactly through a pixel's half.
-const std::vector<V> GENERAL = {{101, 20}, {230, 47}, {262, 120}, {181, 171}, {64, 142}, {40, 65}};
-const std::vector<V> CONCAVE = {{62, 30}, {161, 95}, {250, 24}, {213, 175}, {107, 142}, {30, 183}};
+using poly_reference::CONCAVE;
+using poly_reference::GENERAL;
 
 TYPED_TEST(PolyFill, GeneralAndConcavePolygonsMatchTheirPictures) {
     using P = TypeParam;

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfShapeReadings, Vga);
+JABWELL_PROGRAMS(SurfShapeReadings, Vga, Ega, Tandy, Cga);
 
 TYPED_TEST(SurfShapeReadings, AnEntryIsAddressedFromTheTablesSegment) {
     using P = TypeParam;

@@ -15,8 +15,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfFarPointers, Vga, Ega);
-JABWELL_PROGRAMS(SurfShapeTable, Vga);
+JABWELL_PROGRAMS(SurfFarPointers, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(SurfShapeTable, Vga, Ega, Tandy, Cga);
+// Column-ordered layouts to rows: the Tandy program converts to its own pixel format instead.
+JABWELL_PROGRAMS(SurfShapeToRows, Vga, Ega, Cga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x2000, MAP = 0x3000;  // the test's own places in the data segment
@@ -289,7 +291,7 @@ Bytes rows_of(const Entry& e, int layout) {
     return out;
 }
 
-TYPED_TEST(SurfShapeTable, ToRowsReordersEachLayout) {
+TYPED_TEST(SurfShapeToRows, ToRowsReordersEachLayout) {
     using P = TypeParam;
     GameMachine<P> m;
     std::mt19937 rng(56);
@@ -314,7 +316,7 @@ TYPED_TEST(SurfShapeTable, ToRowsReordersEachLayout) {
     EXPECT_NE(get(m, 0x70000 + 6, 6), Bytes(6, 0xEE));
 }
 
-TYPED_TEST(SurfShapeTable, ToRowsStopsAtAnUnsupportedLayout) {
+TYPED_TEST(SurfShapeToRows, ToRowsStopsAtAnUnsupportedLayout) {
     using P = TypeParam;
     GameMachine<P> m;
     std::mt19937 rng(57);

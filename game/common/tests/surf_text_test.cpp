@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfTextWidth, Vga);
-JABWELL_PROGRAMS(SurfTextState, Vga, Tandy);
+JABWELL_PROGRAMS(SurfTextWidth, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(SurfTextState, Vga, Ega, Tandy, Cga);
 
 constexpr uint16_t FONT_SEG = 0x5000, OTHER_SEG = 0x5800;  // the test's own places
 constexpr uint16_t TEXT = 0x2000, SAVED = 0x2400;          // the test's own places in the data segment
@@ -76,16 +76,18 @@ TYPED_TEST(SurfTextWidth, CountsOnlyCharactersWithAGlyph) {
         EXPECT_EQ(got, c.out) << "\"" << c.text << "\" n " << c.n;
     }
     // the same code under its other segment base gives the same widths
-    m.poke_text(P::dgroup, TEXT, "A\nBD");
-    m.traces.clear();
-    EXPECT_EQ(m.call(P::Rid::surf_text_width_n_alias, {TEXT, 2}).regs.AX, 12);
-    EXPECT_EQ(m.call(P::Rid::surf_text_width_n_alias, {TEXT, 0}).regs.AX, 0);
-    const uint32_t alias_id = Here<P>::id_of(P::Rid::surf_text_width_n_alias);
-    EXPECT_EQ(m.traces, (std::vector<uint32_t>{alias_id, alias_id}));
-    const Far alias = GameMachine<P>::far_to(P::Rid::surf_text_width_n_alias);
-    const Far main = GameMachine<P>::far_to(P::Rid::surf_text_width_n);
-    EXPECT_NE(alias.seg, main.seg);
-    EXPECT_EQ(GameMachine<P>::lin(alias.seg, alias.off), GameMachine<P>::lin(main.seg, main.off));
+    if constexpr (requires { P::Rid::surf_text_width_n_alias; }) {  // the MCGA/VGA program's second segment base
+        m.poke_text(P::dgroup, TEXT, "A\nBD");
+        m.traces.clear();
+        EXPECT_EQ(m.call(P::Rid::surf_text_width_n_alias, {TEXT, 2}).regs.AX, 12);
+        EXPECT_EQ(m.call(P::Rid::surf_text_width_n_alias, {TEXT, 0}).regs.AX, 0);
+        const uint32_t alias_id = Here<P>::id_of(P::Rid::surf_text_width_n_alias);
+        EXPECT_EQ(m.traces, (std::vector<uint32_t>{alias_id, alias_id}));
+        const Far alias = GameMachine<P>::far_to(P::Rid::surf_text_width_n_alias);
+        const Far main = GameMachine<P>::far_to(P::Rid::surf_text_width_n);
+        EXPECT_NE(alias.seg, main.seg);
+        EXPECT_EQ(GameMachine<P>::lin(alias.seg, alias.off), GameMachine<P>::lin(main.seg, main.off));
+    }
 }
 
 TYPED_TEST(SurfTextWidth, AFixedFontUsesItsOneWidthAndNotTheGlyphBytes) {

@@ -172,7 +172,7 @@ TEST(TandyGameMain, StartUpRunsTheTandySteps) {
         "res_load_packed(0104)",
         "res_load_packed(0110)",
         "res_load_packed(011C)",
-        "surf_select_text_state_tandy(40FA:0000)",
+        "surf_select_text_state(40FA:0000)",
         "ui_show_picture_with_palette_tandy(0)",
         "mem_alloc(" + hex(ds::song_buffer_name) + ",350)",
         "snd_set_files_required(1)",

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "game/vga/geo_clip.h"
+#include "game/common/geo_clip.h"
 #include "game/common/gfx_cells.h"
 
 namespace geo_clip_detail {
@@ -42,7 +42,11 @@ struct Rec {
 
 struct Window {
     int16_t ymin, ymax, xmin, xmax;  // max exclusive
+    uint16_t base;                   // the clipper's first entry: its divisions lie at fixed distances from it
 };
+
+// A division's place, as its distance from the clipper's first entry.
+inline Ip div_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
 
 inline void store(const Routine& R, uint16_t at, const Rec& r) {
     using namespace line_rec;
@@ -73,12 +77,13 @@ inline uint16_t div_round(const Routine& R, uint32_t n, uint16_t d, Ip at) {
 
 // The slope of directions 5 to 8: from the code segment's table for major
 // extents below its limit, else by one division.
-inline uint16_t slope_of(const Routine& R, uint16_t major, uint16_t minor, uint16_t limit, uint16_t rows) {
+inline uint16_t slope_of(const Routine& R, uint16_t major, uint16_t minor, uint16_t limit, uint16_t rows,
+                         const Window& w) {
     if (int16_t(major) < int16_t(limit)) {
         uint16_t row = R.word_at(R.cs, uint16_t(rows + 2 * major));
         return R.word_at(R.cs, uint16_t(row + 2 * minor));
     }
-    return div_round(R, uint32_t(minor) << 16, major, Ip{0x028F});
+    return div_round(R, uint32_t(minor) << 16, major, div_at(w, 0x0123));
 }
 
 // Rejected: the record is left with no pixel and its rows accounted for
@@ -119,7 +124,7 @@ inline void clip_top(const Routine& R, Rec& r, const Window& w) {
     case 7:
     case 8: {
         r.start_y = old_y;
-        uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, r.direction == 7 ? Ip{0x0370} : Ip{0x03AC});
+        uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, div_at(w, r.direction == 7 ? 0x0204 : 0x0240));
         r.start_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
         r.count = s16(r.count - s);
         if (r.count <= 0) {
@@ -153,7 +158,7 @@ inline void clip_bottom(const Routine& R, Rec& r, const Window& w) {
     case 8: {
         int32_t d = s32(int64_t(uint32_t(uint16_t(w.ymax - 1)) << 16) - int64_t(r.y32()));
         uint16_t s = 0;
-        if (d >= 0) s = div_round(R, uint32_t(d), r.slope, r.direction == 7 ? Ip{0x045B} : Ip{0x0484});
+        if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, r.direction == 7 ? 0x02EF : 0x0318));
         r.end_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
         r.count = s16(s + 1);
         break;
@@ -182,7 +187,7 @@ inline uint16_t clip_left(const Routine& R, Rec& r, const Window& w) {
         int16_t n = 1;
         if (r.start_x >= xmin) {
             uint32_t num = (uint32_t(uint16_t(r.start_x - xmin)) << 16) + r.frac_x;
-            n = s16(div_round(R, num, r.slope, Ip{0x04FE}) + 1);
+            n = s16(div_round(R, num, r.slope, div_at(w, 0x0392)) + 1);
         }
         r.cut_la = s16(r.cut_la + r.count - n);
         r.count = n;
@@ -192,7 +197,7 @@ inline uint16_t clip_left(const Routine& R, Rec& r, const Window& w) {
     case 6: {
         int32_t d = s32(int64_t(uint32_t(uint16_t(xmin)) << 16) - int64_t(r.x32()));
         if (d < 0) return LEFT;
-        uint16_t n = div_round(R, uint32_t(d), r.slope, Ip{0x0533});
+        uint16_t n = div_round(R, uint32_t(d), r.slope, div_at(w, 0x03C7));
         r.start_y = s16(r.start_y + n), r.cut_lb = s16(r.cut_lb + n), r.count = s16(r.count - n);
         if (r.count <= 0) return LEFT;
         r.set_x32(r.x32() + uint32_t(n) * r.slope);
@@ -238,7 +243,7 @@ inline uint16_t clip_right(const Routine& R, Rec& r, const Window& w) {
     }
     case 5: {
         uint32_t num = (uint32_t(uint16_t(r.start_x - xr)) << 16) + r.frac_x;
-        uint16_t n = div_round(R, num, r.slope, Ip{0x06A8});
+        uint16_t n = div_round(R, num, r.slope, div_at(w, 0x053C));
         r.count = s16(r.count - n);
         if (r.count <= 0) return RIGHT;
         r.start_y = s16(r.start_y + n), r.cut_rb = s16(r.cut_rb + n);
@@ -249,7 +254,7 @@ inline uint16_t clip_right(const Routine& R, Rec& r, const Window& w) {
         r.end_x = xr;
         int32_t d = s32(int64_t(uint32_t(uint16_t(xr)) << 16) - int64_t(r.x32()));
         if (d < 0) return RIGHT;
-        int16_t n = s16(div_round(R, uint32_t(d), r.slope, Ip{0x06DC}) + 1);
+        int16_t n = s16(div_round(R, uint32_t(d), r.slope, div_at(w, 0x0570)) + 1);
         r.cut_ra = s16(r.cut_ra + r.count - n);
         r.count = n;
         r.end_y = s16(r.start_y + n - 1);
@@ -339,7 +344,7 @@ void reduce(Here<P>& R, Rec& r, const Window& w) {
 
 // Classifies the normalised line and sets count and slope; false when an
 // extent or the count overflows (the far-coordinate reduction follows).
-inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows) {
+inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w) {
     int32_t dy32 = int32_t(r.end_y) - r.start_y, dx32 = int32_t(r.end_x) - r.start_x;
     if (dy32 != s16(dy32) || dx32 != s16(dx32)) return false;
     int16_t dy = s16(dy32), dx = s16(dx32);
@@ -358,24 +363,25 @@ inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows) {
     }
     r.direction = dx < dy ? (left ? 5 : 6) : (left ? 7 : 8);
     uint16_t major = uint16_t(std::max(dx, dy)), minor = uint16_t(std::min(dx, dy));
-    r.slope = slope_of(R, major, minor, limit, rows);
+    r.slope = slope_of(R, major, minor, limit, rows, w);
     r.slope_set = true;
     if (major == 0x7FFF) return false;
     r.count = s16(major + 1);
     return true;
 }
 
-// The body both entries share (2AFC:0186 on): AX is 0 when the record
+// The body both entries share (from 1Ah past the first entry): AX is 0 when the record
 // describes what is left to draw, else the reject's region bits.
 template <class P>
 void clip_body(Here<P>& R, uint8_t mode) {
     using namespace line_rec;
-    R.block(10, Ip{0x0186});
+    const uint16_t base = Here<P>::at(P::Rid::geo_clip_edge).off;
+    R.block(10, Ip{uint16_t(base + 0x001A)});
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
     cpu_regs.SI = at;
     const Window w{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
-                   gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max)};
+                   gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max), base};
     const uint16_t limit = R.word_at(R.cs, P::cs::geo_slope_limit);
 
     Rec r{};
@@ -442,7 +448,7 @@ void clip_body(Here<P>& R, uint8_t mode) {
             R.set_local(PENDING, pending);
         }
         R.block(14);
-        if (classify(R, r, limit, P::cs::geo_slope_rows)) {
+        if (classify(R, r, limit, P::cs::geo_slope_rows, w)) {
             if (pending == 0) return finish(0);
             if (pending & (ABOVE | BELOW)) {
                 R.block(8);
@@ -472,29 +478,29 @@ void clip_body(Here<P>& R, uint8_t mode) {
 }  // namespace geo_clip_detail
 
 template <class P>
-void geo_clip_edge() {  // 2AFC:016C
+void geo_clip_edge() {
     Here<P> R{P::Rid::geo_clip_edge};
     R.enter(4);
     R.push_regs(Reg::SI);
-    R.block(4, Ip{0x016C});
+    R.block(4);
     geo_clip_detail::clip_body(R, 1);
 }
 
 template <class P>
-void geo_clip_line() {  // 2AFC:017A
+void geo_clip_line() {
     Here<P> R{P::Rid::geo_clip_line};
     R.enter(4);
     R.push_regs(Reg::SI);
-    R.block(4, Ip{0x017A});
+    R.block(4);
     geo_clip_detail::clip_body(R, 0);
 }
 
 // Clips the line into a record of its own frame and draws what is left.
 template <class P>
-void poly_draw_line() {  // 2AFC:09C0
+void poly_draw_line() {
     Here<P> R{P::Rid::poly_draw_line};
     R.enter(line_rec::BYTES);
-    R.block(12, Ip{0x09C0});
+    R.block(12);
     const uint16_t rec = R.local_addr(-int(line_rec::BYTES));
     R.set_word_at(cpu_regs.SS, uint16_t(rec + line_rec::colour), R.arg(4));
     R.call_far(P::Rid::geo_clip_line, R.arg(0), R.arg(1), R.arg(2), R.arg(3), rec);

@@ -1,0 +1,104 @@
+// The line clipper over each program's context: random lines clipped to a
+// window with odd edges, every point of the clipped record inside the
+// window and on the record of the whole line, and the edge entry's record of
+// the whole line; points walked from the records by their meaning.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "game/common/draw_context.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(GeoClip, Vga, Ega, Tandy, Cga);
+
+constexpr uint16_t REC = 0x9000;  // the test's own place
+
+struct Window {
+    int16_t x0, x1, y0, y1;  // x1, y1 exclusive
+};
+
+template <class P>
+void window(GameMachine<P>& m, Window w) {
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::geo_clip_line).seg;
+    auto cell = [&](uint16_t f, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + f), v); };
+    cell(draw_ctx::clip_y_min, uint16_t(w.y0)), cell(draw_ctx::clip_y_max, uint16_t(w.y1));
+    cell(draw_ctx::line_clip_x_min, uint16_t(w.x0)), cell(draw_ctx::line_clip_x_max, uint16_t(w.x1));
+    m.poke_word(cs, P::cs::geo_slope_limit, 0);  // every slope by division
+}
+
+using Points = std::set<std::pair<int, int>>;
+
+// The points a record describes: rows or columns from its start, a 16.16
+// coordinate stepped by the slope and rounded half up.
+template <class P>
+Points points(const GameMachine<P>& m) {
+    auto w = [&](uint16_t f) { return m.ds_word(uint16_t(REC + f)); };
+    using namespace line_rec;
+    const int sx = int16_t(w(start_x)), sy = int16_t(w(start_y)), n = int16_t(w(count));
+    const int dir = m.byte(P::dgroup, uint16_t(REC + direction));
+    const int64_t fx = int64_t(sx) * 65536 + w(frac_x), fy = int64_t(sy) * 65536 + w(frac_y), s = w(slope);
+    Points p;
+    for (int i = 0; i < n; i++) {
+        switch (dir) {
+        case 0:
+        case 1: p.insert({sx + i, sy}); break;
+        case 2: p.insert({sx, sy + i}); break;
+        case 3: p.insert({sx - i, sy + i}); break;
+        case 4: p.insert({sx + i, sy + i}); break;
+        case 5: p.insert({int((fx - s * i + 0x8000) >> 16), sy + i}); break;
+        case 6: p.insert({int((fx + s * i + 0x8000) >> 16), sy + i}); break;
+        case 7: p.insert({sx - i, int((fy + s * i + 0x8000) >> 16)}); break;
+        case 8: p.insert({sx + i, int((fy + s * i + 0x8000) >> 16)}); break;
+        case 9: p.insert({sx, sy}); break;
+        default: ADD_FAILURE() << "direction " << dir;
+        }
+    }
+    return p;
+}
+
+template <class P>
+CallResult clip(GameMachine<P>& m, typename P::Rid id, int x1, int y1, int x2, int y2) {
+    return m.call(id, {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), REC});
+}
+
+TYPED_TEST(GeoClip, ClippedLinesStayInsideAndOnTheWholeLine) {
+    using P = TypeParam;
+    std::mt19937 rng(87);
+    const Window win{41, 279, 31, 171};
+    int drawn = 0;
+    for (int n = 0; n < 300; n++) {
+        const int x1 = int(rng() % 400) - 40, y1 = int(rng() % 260) - 30, x2 = int(rng() % 400) - 40,
+                  y2 = int(rng() % 260) - 30;
+        GameMachine<P> m;
+        window(m, win);
+        ASSERT_TRUE(clip(m, P::Rid::geo_clip_edge, x1, y1, x2, y2).returned);
+        const Points whole = points(m);
+        ASSERT_TRUE(whole.count({x1, y1}) && whole.count({x2, y2})) << "line " << n << ": the ends";
+        CallResult r = clip(m, P::Rid::geo_clip_line, x1, y1, x2, y2);
+        ASSERT_TRUE(r.returned);
+        const Points part = r.regs.AX == 0 ? points(m) : Points{};
+        if (r.regs.AX != 0) {
+            EXPECT_LE(int16_t(m.ds_word(REC + line_rec::count)), 0) << "line " << n;
+        }
+        for (auto [x, y] : part) {
+            ASSERT_TRUE(x >= win.x0 && x < win.x1 && y >= win.y0 && y < win.y1)
+                << "line " << n << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") point " << x << "," << y;
+            ASSERT_TRUE(whole.count({x, y})) << "line " << n << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2
+                                             << ") point " << x << "," << y;
+        }
+        // a line whose ends both lie inside keeps all of its points
+        auto inside = [&](int x, int y) { return x >= win.x0 && x < win.x1 && y >= win.y0 && y < win.y1; };
+        if (inside(x1, y1) && inside(x2, y2)) {
+            EXPECT_EQ(part, whole) << "line " << n;
+        }
+        drawn += !part.empty();
+    }
+    EXPECT_GT(drawn, 100);
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,456 @@
+// The EGA span routines (see poly_spans.h). Included only by the module file
+// that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/common/poly_fill_impl.h"
+#include "game/ega/poly_spans.h"
+
+namespace poly_spans_detail {
+
+constexpr uint16_t SCREEN = 0xA000;
+constexpr uint16_t SEQ = 0x3C4, GC = 0x3CE;
+constexpr uint16_t ALL_PLANES = 0x0F02, WRITE_MODE_2 = 0x0205, WRITE_MODE_0 = 0x0005, FULL_MASK = 0xFF08;
+constexpr int LEFT = 0, RIGHT = 1, FIRST = 2, COUNT = 3, COLOUR = 4;
+// Plane segments are the context's words +2 to +8; slot s is plane s / 2.
+constexpr uint16_t PLANE0 = 2;
+
+// The three 8-byte tables a span routine reads its edge masks from.
+struct Masks {
+    uint16_t left, right, counts;
+};
+
+// One row's bytes: the first (alone when `full` and `last_mask` are 0), the
+// whole bytes after it and the last byte's mask (0: none).
+struct Row {
+    uint16_t at;
+    uint8_t first_mask;
+    uint16_t full;
+    uint8_t last_mask;
+};
+
+// The row from x0 to x1 (inclusive) at the row table's entry `row_entry`;
+// false when it is empty.
+template <class P>
+bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, int16_t x1, Row& out) {
+    const int16_t w = int16_t(x1 - x0 + 1);
+    R.block(4);
+    if (w <= 0) return false;
+    R.block(8);
+    const uint16_t i = uint16_t(x0) & 7;
+    out.at = uint16_t(R.word_at(R.cs, row_entry) + (uint16_t(x0) >> 3));
+    const int16_t r = int16_t(w - R.ds_byte(uint16_t(t.counts + i)));
+    out.full = 0, out.last_mask = 0;
+    out.first_mask = R.ds_byte(uint16_t(t.left + i));
+    if (r < 0) {
+        R.block(3);
+        out.first_mask = uint8_t(out.first_mask & R.ds_byte(uint16_t(t.right + i + w - 1)));
+    } else if (r > 0) {
+        R.block(4);
+        out.full = uint16_t(r >> 3);
+        if (r & 7) out.last_mask = R.ds_byte(uint16_t(t.right + (r & 7) - 1));
+    }
+    return true;
+}
+
+inline void bit_mask(const Routine& R, uint8_t m) { R.out16(GC, uint16_t(m << 8 | 0x08)); }
+
+// A byte through the latches: the read loads them, the write replaces the
+// bits of the bit mask with the colour's plane bits.
+inline void latched_write(const Routine& R, uint16_t at, uint8_t colour) {
+    R.block(2);
+    (void)R.byte_at(cpu_regs.ES, at);
+    R.set_byte_at(cpu_regs.ES, at, colour);
+}
+
+inline void screen_open(const Routine& R) {
+    R.block(4);
+    R.out16(SEQ, ALL_PLANES);
+    R.out16(GC, WRITE_MODE_2);
+}
+inline void screen_close(const Routine& R) {
+    R.block(3);
+    R.out16(GC, FULL_MASK);
+    R.out16(GC, WRITE_MODE_0);
+}
+
+// The off-screen planes from 3 down to 0: each present one gets `plane(bit)`.
+template <class P, class Plane>
+void each_plane(const Routine& R, Plane plane) {
+    for (uint16_t slot = 6, bit = 8;; slot = uint16_t(slot - 2), bit >>= 1) {
+        R.block(4);
+        const uint16_t seg = gfx_cell<P>(R, uint16_t(PLANE0 + slot));
+        if (seg != 0) {
+            cpu_regs.ES = seg;
+            plane(bit);
+        }
+        if (bit == 1) break;
+        R.poll();
+    }
+}
+
+// An edge byte in one plane of memory: set ORs in `on`, clear keeps `keep`.
+inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint8_t keep) {
+    R.block(2);
+    const uint8_t v = R.byte_at(cpu_regs.ES, at);
+    R.set_byte_at(cpu_regs.ES, at, set ? uint8_t(v | on) : uint8_t(v & keep));
+}
+
+// The rows of one plane off screen, the table pointers walked through two
+// cursor words: `row(layout)` draws one.
+template <class P, class Draw>
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row) {
+    R.block(6);
+    R.set_ds_word(cursors, R.arg(LEFT));
+    R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
+    cpu_regs.SI = first_entry;
+    for (int16_t n = int16_t(R.arg(COUNT));;) {
+        Row rw;
+        const int16_t x0 = int16_t(R.ds_word(R.ds_word(cursors)));
+        const int16_t x1 = int16_t(R.ds_word(R.ds_word(uint16_t(cursors + 2))));
+        const bool drawn = layout<P>(R, t, cpu_regs.SI, x0, x1, rw);
+        row(drawn, rw);
+        R.block(5);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        R.set_ds_word(cursors, uint16_t(R.ds_word(cursors) + 2));
+        R.set_ds_word(uint16_t(cursors + 2), uint16_t(R.ds_word(uint16_t(cursors + 2)) + 2));
+        if (--n <= 0) break;
+        R.poll();
+    }
+}
+
+// The screen's rows: the argument words walk and count down in place.
+template <class P, class Draw>
+void screen_rows(Here<P>& R, const Masks& t, Draw row) {
+    for (;;) {
+        Row rw;
+        const bool drawn = layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw);
+        if (drawn) row(rw);
+        R.block(5);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
+        R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
+        R.set_arg(COUNT, uint16_t(R.arg(COUNT) - 1));
+        if (int16_t(R.arg(COUNT)) <= 0) break;
+        R.poll();
+    }
+}
+
+template <class P>
+void enter_span(Here<P>& R, uint16_t locals) {
+    R.enter(locals);
+    R.push_regs(Reg::SI, Reg::DI);
+    cpu_regs.DF = 0;
+}
+template <class P>
+void leave_span(Here<P>& R) {
+    R.block(3);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+// SI = the first row's entry of the row table; ES = plane 0's segment.
+template <class P>
+bool on_screen(Here<P>& R) {
+    R.block(5);
+    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST));
+    cpu_regs.ES = gfx_cell<P>(R, PLANE0);
+    return cpu_regs.ES == SCREEN;
+}
+
+inline uint16_t swapped(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
+
+// The plain span routine's body.
+template <class P>
+void plain(Here<P>& R) {
+    const Masks t{P::ds::span_left_masks, P::ds::span_right_masks, P::ds::span_pixel_counts};
+    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    if (on_screen(R)) {
+        screen_open(R);
+        screen_rows(R, t, [&](const Row& rw) {
+            R.block(3);
+            bit_mask(R, rw.first_mask);
+            latched_write(R, rw.at, colour);
+            cpu_regs.DI = uint16_t(rw.at + 1);
+            if (rw.full) {
+                R.block(3);
+                R.out16(GC, FULL_MASK);
+                cpu_regs.CX = rw.full;
+                cpu_regs.AX = colour;
+                R.rep_stosb();
+            }
+            if (rw.last_mask) {
+                R.block(3);
+                bit_mask(R, rw.last_mask);
+                latched_write(R, cpu_regs.DI, colour);
+            }
+        });
+        screen_close(R);
+        return leave_span(R);
+    }
+    const uint16_t first = cpu_regs.SI;
+    R.set_local(-2, first);
+    each_plane<P>(R, [&](uint16_t bit) {
+        const bool set = (colour & bit) != 0;
+        plane_rows(R, t, P::ds::span_x_cursors, first, [&](bool drawn, const Row& rw) {
+            if (!drawn) return;
+            plane_byte(R, rw.at, set, rw.first_mask, uint8_t(~rw.first_mask));
+            cpu_regs.DI = uint16_t(rw.at + 1);
+            if (rw.full) {
+                R.block(3);
+                cpu_regs.CX = rw.full;
+                cpu_regs.AX = set ? 0xFF : 0x00;
+                R.rep_stosb();
+            }
+            if (rw.last_mask) plane_byte(R, cpu_regs.DI, set, rw.last_mask, uint8_t(~rw.last_mask));
+        });
+    });
+    leave_span(R);
+}
+
+// The pattern span routine's body: covered pixels whose bit in the row's
+// pattern byte is 1 take the colour, the others keep theirs.
+template <class P>
+void pattern(Here<P>& R) {
+    const Masks t{P::ds::span_pattern_left_masks, P::ds::span_pattern_right_masks, P::ds::span_pattern_pixel_counts};
+    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    R.block(4);
+    if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
+    if (on_screen(R)) {
+        screen_open(R);
+        for (;;) {
+            Row rw;
+            const uint8_t p = uint8_t(R.ds_word(P::ds::poly_pattern));
+            if (layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw)) {
+                R.block(3);
+                bit_mask(R, uint8_t(rw.first_mask & p));
+                latched_write(R, rw.at, colour);
+                cpu_regs.DI = uint16_t(rw.at + 1);
+                if (rw.full) {
+                    R.block(3);
+                    bit_mask(R, p);
+                    for (uint16_t k = rw.full;;) {
+                        latched_write(R, cpu_regs.DI, colour);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        if (--k == 0) break;
+                        R.poll();
+                    }
+                }
+                if (rw.last_mask) {
+                    R.block(3);
+                    bit_mask(R, uint8_t(rw.last_mask & p));
+                    latched_write(R, cpu_regs.DI, colour);
+                }
+            }
+            R.block(6);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+            R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
+            R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
+            R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
+            R.set_arg(COUNT, uint16_t(R.arg(COUNT) - 1));
+            if (int16_t(R.arg(COUNT)) <= 0) break;
+            R.poll();
+        }
+        screen_close(R);
+        return leave_span(R);
+    }
+    const uint16_t first = cpu_regs.SI;
+    R.set_local(-2, first);
+    each_plane<P>(R, [&](uint16_t bit) {
+        const bool set = (colour & bit) != 0;
+        const uint16_t word = R.ds_word(P::ds::poly_pattern);
+        R.set_ds_word(P::ds::span_pattern_work, set ? word : uint16_t(~word));
+        plane_rows(R, t, P::ds::span_pattern_cursors, first, [&](bool drawn, const Row& rw) {
+            const uint8_t q = uint8_t(R.ds_word(P::ds::span_pattern_work));
+            if (drawn) {
+                plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
+                cpu_regs.DI = uint16_t(rw.at + 1);
+                for (uint16_t k = rw.full; k != 0; k--) {
+                    plane_byte(R, cpu_regs.DI, set, q, q);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (k > 1) R.poll();
+                }
+                if (rw.last_mask)
+                    plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
+            }
+            R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
+        });
+    });
+    leave_span(R);
+}
+
+// The two-colour body: pattern bit 1 takes the second colour, 0 the first.
+template <class P>
+void dither(Here<P>& R) {
+    const Masks t{P::ds::dither_left_masks, P::ds::dither_right_masks, P::ds::dither_pixel_counts};
+    const uint8_t c1 = uint8_t(R.arg(COLOUR));
+    R.block(4);
+    if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
+    if (on_screen(R)) {
+        const uint8_t c2 = R.ds_byte(P::ds::poly_second_colour);
+        screen_open(R);
+        for (;;) {
+            Row rw;
+            const uint8_t p = uint8_t(R.ds_word(P::ds::poly_pattern));
+            auto two = [&](uint16_t at, uint8_t m) {
+                R.block(2);
+                bit_mask(R, m);
+                latched_write(R, at, c1);
+                bit_mask(R, uint8_t(m & p));
+                latched_write(R, at, c2);
+            };
+            if (layout<P>(R, t, cpu_regs.SI, int16_t(R.ds_word(R.arg(LEFT))), int16_t(R.ds_word(R.arg(RIGHT))), rw)) {
+                two(rw.at, rw.first_mask);
+                cpu_regs.DI = uint16_t(rw.at + 1);
+                if (rw.full) {
+                    R.block(6);
+                    R.out16(GC, FULL_MASK);
+                    const uint16_t from = cpu_regs.DI;
+                    cpu_regs.CX = rw.full;
+                    cpu_regs.AX = c1;
+                    R.rep_stosb();
+                    cpu_regs.DI = from;
+                    bit_mask(R, p);
+                    for (uint16_t k = rw.full;;) {
+                        R.block(1);
+                        latched_write(R, cpu_regs.DI, c2);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        if (--k == 0) break;
+                        R.poll();
+                    }
+                }
+                if (rw.last_mask) two(cpu_regs.DI, rw.last_mask);
+            }
+            R.block(6);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+            R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
+            R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
+            R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
+            R.set_arg(COUNT, uint16_t(R.arg(COUNT) - 1));
+            if (int16_t(R.arg(COUNT)) <= 0) break;
+            R.poll();
+        }
+        screen_close(R);
+        return leave_span(R);
+    }
+    // Off screen: the second colour under the pattern's ones, then the
+    // first under its zeros (the pattern word complemented for that pass).
+    const uint16_t first = cpu_regs.SI;
+    R.set_local(-10, first);
+    uint8_t pass_colour = R.ds_byte(P::ds::poly_second_colour);
+    for (uint16_t pass = 2;;) {
+        R.set_local(-8, pass);
+        R.set_local(-2, first);
+        each_plane<P>(R, [&](uint16_t bit) {
+            const bool set = (pass_colour & bit) != 0;
+            const uint16_t word = R.ds_word(P::ds::poly_pattern);
+            R.set_ds_word(P::ds::dither_pattern_work, set ? word : uint16_t(~word));
+            plane_rows(R, t, P::ds::dither_x_cursors, first, [&](bool drawn, const Row& rw) {
+                const uint8_t q = uint8_t(R.ds_word(P::ds::dither_pattern_work));
+                if (drawn) {
+                    plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
+                    cpu_regs.DI = uint16_t(rw.at + 1);
+                    for (uint16_t k = rw.full; k != 0; k--) {
+                        plane_byte(R, cpu_regs.DI, set, q, q);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        if (k > 1) R.poll();
+                    }
+                    if (rw.last_mask)
+                        plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
+                }
+                R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
+            });
+        });
+        R.block(3);
+        if (--pass == 0) break;
+        pass_colour = c1;
+        R.set_ds_word(P::ds::poly_pattern, uint16_t(~R.ds_word(P::ds::poly_pattern)));
+        R.poll();
+    }
+    leave_span(R);
+}
+
+// The two-colour front-ends' shared part: pattern and second colour to
+// their words, colour and count moved down to where the plain entries have
+// them, the hooks, then the fill's vertex body.
+template <class P>
+void dither_front(Here<P>& R, uint8_t mode, bool on_stack) {
+    R.enter(poly_fill_detail::FRAME);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
+    cpu_regs.SI = on_stack ? R.arg_off(4) : R.arg(4);
+    R.set_local_byte(poly_fill_detail::MODE, mode);
+    R.block(12);
+    R.set_ds_word(P::ds::poly_pattern, R.arg(0));
+    R.set_ds_word(P::ds::poly_second_colour, R.arg(2));
+    R.set_arg(0, R.arg(1));
+    R.set_arg(1, R.arg(3));
+    poly_fill_detail::set_hooks<P>(R, P::Rid::poly_span_dither_ega, P::Rid::poly_draw_line);
+    poly_fill_detail::vertex_body(R);
+}
+
+}  // namespace poly_spans_detail
+
+template <class P>
+void gfx_fill_spans_ega() {
+    Here<P> R{P::Rid::gfx_fill_spans_ega};
+    poly_spans_detail::enter_span(R, 6);
+    poly_spans_detail::plain(R);
+}
+
+// Stores the pattern word (a sixth argument), then the pattern span routine.
+template <class P>
+void gfx_fill_spans_pattern_arg_ega() {
+    Here<P> R{P::Rid::gfx_fill_spans_pattern_arg_ega};
+    poly_spans_detail::enter_span(R, 6);
+    R.block(2);
+    R.set_ds_word(P::ds::poly_pattern, R.arg(5));
+    poly_spans_detail::pattern(R);
+}
+
+template <class P>
+void gfx_fill_spans_pattern_ega() {
+    Here<P> R{P::Rid::gfx_fill_spans_pattern_ega};
+    poly_spans_detail::enter_span(R, 6);
+    poly_spans_detail::pattern(R);
+}
+
+// Stores the second colour's byte and the pattern word, then the two-colour body.
+template <class P>
+void poly_span_dither_set_ega() {
+    Here<P> R{P::Rid::poly_span_dither_set_ega};
+    poly_spans_detail::enter_span(R, 10);
+    R.block(3);
+    R.set_ds_byte(P::ds::poly_second_colour, uint8_t(R.arg(5)));
+    R.set_ds_word(P::ds::poly_pattern, R.arg(6));
+    poly_spans_detail::dither(R);
+}
+
+template <class P>
+void poly_span_dither_ega() {
+    Here<P> R{P::Rid::poly_span_dither_ega};
+    poly_spans_detail::enter_span(R, 10);
+    poly_spans_detail::dither(R);
+}
+
+template <class P>
+void poly_fill_dither_mode1_ega() {
+    Here<P> R{P::Rid::poly_fill_dither_mode1_ega};
+    poly_spans_detail::dither_front(R, 1, false);
+}
+template <class P>
+void poly_fill_dither_ega() {
+    Here<P> R{P::Rid::poly_fill_dither_ega};
+    poly_spans_detail::dither_front(R, 0, false);
+}
+template <class P>
+void poly_fill_dither_args_ega() {
+    Here<P> R{P::Rid::poly_fill_dither_args_ega};
+    poly_spans_detail::dither_front(R, 0, true);
+}
+template <class P>
+void poly_fill_dither_args_mode1_ega() {
+    Here<P> R{P::Rid::poly_fill_dither_args_mode1_ega};
+    poly_spans_detail::dither_front(R, 1, true);
+}

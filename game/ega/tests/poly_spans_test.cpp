@@ -1,0 +1,155 @@
+// The EGA span routines pixel by pixel against references written here: on
+// the screen read back through the planar frame builder, off screen plane by
+// plane with a plane missing; the pattern word they leave; the registers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/ega/tests/planar_surface.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace planar_test;
+
+constexpr uint16_t LEFT_TAB = 0xD000, RIGHT_TAB = 0xD400;  // the test's own places in DGROUP
+constexpr Planes NO_PLANE_2{0x5000, 0x5400, 0, 0x5C00};
+
+// The mask tables of the program's data, as the game's files hold them.
+void write_masks(M& m) {
+    for (uint16_t base : {Ega::ds::span_left_masks, Ega::ds::span_pattern_left_masks, Ega::ds::dither_left_masks})
+        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(0xFF >> i)});
+    for (uint16_t base : {Ega::ds::span_right_masks, Ega::ds::span_pattern_right_masks, Ega::ds::dither_right_masks})
+        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t((0xFF00 >> (i + 1)) & 0xFF)});
+    for (uint16_t base : {Ega::ds::span_pixel_counts, Ega::ds::span_pattern_pixel_counts, Ega::ds::dither_pixel_counts})
+        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(8 - i)});
+}
+
+// Rows from `first` on: one byte, single pixels at the byte's ends, a span
+// ending at its byte's end, two bytes, whole bytes with and without a last
+// partial byte, empty rows, the whole row.
+const int FIRST = 11;
+const std::vector<std::pair<int, int>> ROWS = {
+    {5, 5},   {0, 0},     {7, 7},     {11, 15},  {2, 4},    {6, 12},   {8, 31},    {3, 50},   {40, 39},
+    {100, 99}, {0, 319},  {317, 319}, {150, 151}, {64, 71},  {65, 70},  {9, 200},   {123, 300}, {1, 8},
+};
+
+struct Spans {
+    M m;
+    Planes planes;
+    Picture before;
+    Spans(const Planes& p) : planes(p) {
+        attach(m);
+        select(m, planes);
+        write_masks(m);
+        before = masked(ground(), planes);
+        paint(m, planes, ground());
+        for (size_t i = 0; i < ROWS.size(); i++) {
+            m.set_ds_word(uint16_t(LEFT_TAB + 2 * i), uint16_t(ROWS[i].first));
+            m.set_ds_word(uint16_t(RIGHT_TAB + 2 * i), uint16_t(ROWS[i].second));
+        }
+    }
+    ~Spans() { detach(); }
+    // The reference: `pixel(x, y)` for every covered pixel, -1 to keep it.
+    Picture want(const std::function<int(int, int)>& pixel) const {
+        Picture p = before;
+        for (size_t i = 0; i < ROWS.size(); i++)
+            for (int x = ROWS[i].first; x <= ROWS[i].second; x++) {
+                const int y = FIRST + int(i);
+                const int c = pixel(x, y);
+                if (c >= 0) p[size_t(y * W + x)] = uint8_t(c);
+            }
+        return masked(p, planes);
+    }
+    void check(const Picture& w, const std::string& name) {
+        const Picture got = read(m, planes);
+        EXPECT_EQ(first_difference(got, w), -1) << name << " first at " << where(first_difference(got, w));
+        save_png(got, name);
+        if (planes[0] == 0xA000)
+            expect_baseline(m);
+        else
+            EXPECT_TRUE(m.outs.empty()) << name;
+    }
+};
+
+std::string label(const Planes& p) { return p[0] == 0xA000 ? "screen" : "planes"; }
+
+TEST(EgaSpans, PlainRowsOnTheScreenAndInThePlanes) {
+    for (const Planes& p : {SCREEN, NO_PLANE_2}) {
+        Spans s(p);
+        ASSERT_TRUE(s.m.call(Rid::gfx_fill_spans_ega, {LEFT_TAB, RIGHT_TAB, FIRST, int16_t(ROWS.size()), 0x1A})
+                        .returned);
+        s.check(s.want([](int, int) { return 0x0A; }), "ega_spans_plain_" + label(p));
+    }
+}
+
+uint8_t pattern_byte(uint16_t word, int y) { return uint8_t(y % 2 == 0 ? word >> 8 : word); }
+bool pattern_bit(uint16_t word, int x, int y) { return (pattern_byte(word, y) >> (7 - (x & 7))) & 1; }
+uint16_t swapped(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
+
+TEST(EgaSpans, PatternRowsFromAnOddAndAnEvenRow) {
+    const uint16_t word = 0xA5C3;
+    for (const Planes& p : {SCREEN, NO_PLANE_2})
+        for (int first : {FIRST, FIRST - 1}) {
+            Spans s(p);
+            s.m.set_ds_word(Ega::ds::poly_pattern, word);
+            const int16_t n = int16_t(ROWS.size());
+            ASSERT_TRUE(s.m.call(Rid::gfx_fill_spans_pattern_ega, {LEFT_TAB, RIGHT_TAB, first, n, 0x35}).returned);
+            Picture w = s.before;
+            for (size_t i = 0; i < ROWS.size(); i++)
+                for (int x = ROWS[i].first; x <= ROWS[i].second; x++)
+                    if (pattern_bit(word, x, first + int(i))) w[size_t((first + int(i)) * W + x)] = 0x05;
+            s.check(masked(w, p), "ega_spans_pattern_" + label(p) + std::to_string(first % 2));
+            // the screen swaps the word once per row after its alignment, the planes only at entry
+            const uint16_t aligned = first % 2 == 0 ? swapped(word) : word;
+            EXPECT_EQ(s.m.ds_word(Ega::ds::poly_pattern), p[0] == 0xA000 && n % 2 ? swapped(aligned) : aligned);
+        }
+}
+
+TEST(EgaSpans, PatternArgumentEntryStoresTheWordFirst) {
+    Spans a(SCREEN);
+    ASSERT_TRUE(a.m.call(Rid::gfx_fill_spans_pattern_arg_ega, {LEFT_TAB, RIGHT_TAB, FIRST, 4, 0x07, 0x55AA}).returned);
+    const Picture via_arg = read(a.m, SCREEN);
+    const uint16_t left = a.m.ds_word(Ega::ds::poly_pattern);
+    detach();
+    Spans b(SCREEN);
+    b.m.set_ds_word(Ega::ds::poly_pattern, 0x55AA);
+    ASSERT_TRUE(b.m.call(Rid::gfx_fill_spans_pattern_ega, {LEFT_TAB, RIGHT_TAB, FIRST, 4, 0x07}).returned);
+    EXPECT_EQ(first_difference(read(b.m, SCREEN), via_arg), -1);
+    EXPECT_EQ(b.m.ds_word(Ega::ds::poly_pattern), left);
+}
+
+TEST(EgaSpans, TwoColourRowsAnchoredToTheSurface) {
+    const uint16_t word = 0xAA55;  // the checkerboard: second colour where x + y is even
+    for (const Planes& p : {SCREEN, NO_PLANE_2})
+        for (int first : {FIRST, FIRST - 1}) {
+            Spans s(p);
+            s.m.set_ds_word(Ega::ds::poly_pattern, word);
+            s.m.set_ds_word(Ega::ds::poly_second_colour, 0x0F08);
+            ASSERT_TRUE(s.m.call(Rid::poly_span_dither_ega, {LEFT_TAB, RIGHT_TAB, first, int16_t(ROWS.size()), 0x14})
+                            .returned);
+            Picture w = s.before;
+            for (size_t i = 0; i < ROWS.size(); i++)
+                for (int x = ROWS[i].first; x <= ROWS[i].second; x++) {
+                    const int y = first + int(i);
+                    w[size_t(y * W + x)] = (x + y) % 2 == 0 ? 0x08 : 0x04;
+                }
+            s.check(masked(w, p), "ega_spans_two_colour_" + label(p) + std::to_string(first % 2));
+        }
+}
+
+TEST(EgaSpans, TwoColourSetEntryStoresTheColourByteAndThePattern) {
+    Spans s(NO_PLANE_2);
+    s.m.set_ds_word(Ega::ds::poly_second_colour, 0xEEEE);
+    ASSERT_TRUE(s.m.call(Rid::poly_span_dither_set_ega, {LEFT_TAB, RIGHT_TAB, FIRST, 3, 0x01, 0x0105, 0xFFFF})
+                    .returned);
+    EXPECT_EQ(s.m.ds_word(Ega::ds::poly_second_colour), 0xEE05);
+    // pattern FFFFh: the second colour only; the word is left complemented off screen
+    s.check(s.want([](int, int y) { return y < FIRST + 3 ? 0x05 : -1; }), "ega_spans_two_colour_set");
+    EXPECT_EQ(s.m.ds_word(Ega::ds::poly_pattern), 0x0000);
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,150 @@
+// The Tandy shape-table conversions (see surf_shape_tandy.h). Included only
+// by the module file that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit/routine.h"
+#include "game/tandy/surf_shape_tandy.h"
+
+namespace surf_shape_tandy_detail {
+
+constexpr uint16_t HEADER = 16;
+constexpr uint16_t MOST_PIXEL_BYTES = 8000;  // planar entries above it keep their header only
+
+inline uint32_t dword_at(const Routine& R, Far at) {
+    return uint32_t(R.word_at(at.seg, at.off)) | uint32_t(R.word_at(at.seg, uint16_t(at.off + 2))) << 16;
+}
+inline void set_dword_at(const Routine& R, Far at, uint32_t v) {
+    R.set_word_at(at.seg, at.off, uint16_t(v));
+    R.set_word_at(at.seg, uint16_t(at.off + 2), uint16_t(v >> 16));
+}
+
+// Entry i of a table through the table's routine, with DS = SS as the
+// conversions set it before each call.
+template <class P>
+Far entry(Here<P>& R, Far table, uint16_t i) {
+    R.block(3);
+    cpu_regs.DS = cpu_regs.SS;
+    R.call_far(P::Rid::surf_shape_table_entry, table, i);
+    return Far{cpu_regs.AX, cpu_regs.DX};
+}
+
+// One-bit planes to Tandy bytes: each source byte gives four bytes, a set
+// bit ORs its plane's colour into its nibble, over the background fill.
+template <class P>
+void expand_planes(Here<P>& R, Far s, Far d, uint16_t p) {
+    R.block(6);
+    R.set_word_at(d.seg, d.off, uint16_t(4 * R.word_at(s.seg, s.off)));
+    const uint16_t fill = uint16_t((R.byte_at(s.seg, uint16_t(s.off + 13)) >> 4) * 0x1111);
+    if (!(int16_t(p) > 0 && p <= MOST_PIXEL_BYTES)) return;
+    cpu_regs.ES = d.seg;
+    cpu_regs.DI = uint16_t(d.off + HEADER);
+    cpu_regs.CX = uint16_t(2 * p);
+    cpu_regs.AX = fill;
+    R.rep_stosw();
+    uint16_t from = uint16_t(s.off + HEADER);
+    for (int k = 0; k < 4; k++) {
+        R.block(4);
+        const uint8_t c = uint8_t(R.byte_at(s.seg, uint16_t(s.off + 12 + k)) & 0x0F);
+        if (c == 0) break;
+        uint16_t to = uint16_t(d.off + HEADER);
+        for (uint16_t n = p;;) {
+            const uint8_t v = R.byte_at(s.seg, from++);
+            for (int j = 0; j < 4; j++) {
+                R.block(6);
+                uint8_t b = R.byte_at(d.seg, to);
+                if (v & (0x80 >> (2 * j))) b = uint8_t(b | c << 4);
+                if (v & (0x40 >> (2 * j))) b = uint8_t(b | c);
+                R.set_byte_at(d.seg, to++, b);
+            }
+            if (--n == 0) break;
+            R.poll();
+        }
+        R.poll();
+    }
+}
+
+// 256-colour bytes to Tandy bytes, a pair a byte: left | right from the
+// tables of the row's phase, which starts at bit 0 of the entry's y.
+template <class P>
+void dither(Here<P>& R, Far s, Far d) {
+    R.block(6);
+    const uint16_t bpr = uint16_t(R.word_at(s.seg, s.off) >> 1);
+    R.set_word_at(d.seg, d.off, bpr);
+    const uint16_t h = R.word_at(s.seg, uint16_t(s.off + 2));
+    uint16_t phase = R.word_at(s.seg, uint16_t(s.off + 10)) & 1;
+    uint16_t from = uint16_t(s.off + HEADER), to = uint16_t(d.off + HEADER);
+    for (uint16_t rows = 0;;) {
+        const uint16_t left = phase ? P::ds::dither_left_odd : P::ds::dither_left_even;
+        const uint16_t right = phase ? P::ds::dither_right_odd : P::ds::dither_right_even;
+        for (uint16_t n = bpr; n != 0; n--) {
+            R.block(8);
+            const uint8_t a = R.byte_at(s.seg, from++), b = R.byte_at(s.seg, from++);
+            R.set_byte_at(d.seg, to++, uint8_t(R.byte_at(cpu_regs.SS, uint16_t(left + a)) |
+                                               R.byte_at(cpu_regs.SS, uint16_t(right + b))));
+            if (n > 1) R.poll();
+        }
+        R.block(4);
+        phase ^= 1;
+        if (++rows >= h) break;
+        R.poll();
+    }
+}
+
+// The walk both share: the directory copied, each entry's offset from the
+// one before, its header and its pixels.
+template <class P>
+void convert(Here<P>& R, bool planes) {
+    R.enter(16);
+    R.push_regs(Reg::DI, Reg::SI, Reg::DS);
+    cpu_regs.DF = 0;
+    const Far src{R.arg(0), R.arg(1)}, dst{R.arg(2), R.arg(3)};
+    R.block(10);
+    const uint16_t n = R.word_at(src.seg, uint16_t(src.off + 4));
+    cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + 4);
+    cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + 4);
+    cpu_regs.CX = uint16_t(2 * n + 1);
+    R.rep_movsw();
+    uint16_t cursor = cpu_regs.DI;
+    set_dword_at(R, Far{cursor, dst.seg}, 0);
+    for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+        const Far s = entry(R, src, i);
+        R.block(16);
+        const uint32_t o = dword_at(R, Far{cursor, dst.seg});
+        cursor = uint16_t(cursor + 4);
+        const uint32_t P32 = uint32_t(R.word_at(s.seg, s.off)) * R.word_at(s.seg, uint16_t(s.off + 2));
+        const uint16_t p = uint16_t(P32);
+        const uint16_t a = planes ? uint16_t(4 * p + HEADER) : uint16_t((p >> 1) + HEADER);
+        const uint32_t next = o + a + (P32 & 0xFFFF0000u);
+        if (int16_t(i + 1) < int16_t(n))
+            set_dword_at(R, Far{cursor, dst.seg}, next);
+        else
+            set_dword_at(R, dst, next + 8u * n + 6);
+        const Far d = entry(R, dst, i);
+        R.block(4);
+        for (uint16_t k = 0; k < 12; k += 2) R.set_word_at(d.seg, uint16_t(d.off + k), R.word_at(s.seg, uint16_t(s.off + k)));
+        if (planes)
+            expand_planes(R, s, d, p);
+        else
+            dither(R, s, d);
+        R.poll();
+    }
+    R.block(4);
+    R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+}  // namespace surf_shape_tandy_detail
+
+template <class P>
+void surf_convert_planar_table_tandy() {
+    Here<P> R{P::Rid::surf_convert_planar_table_tandy};
+    surf_shape_tandy_detail::convert(R, true);
+}
+
+template <class P>
+void surf_convert_byte_table_tandy() {
+    Here<P> R{P::Rid::surf_convert_byte_table_tandy};
+    surf_shape_tandy_detail::convert(R, false);
+}

@@ -1,0 +1,197 @@
+// The Tandy shape-table conversions against converters written here: one-bit
+// planes expanded in their colours over a background, 256-colour bytes
+// dithered through the four tables by the row's phase; the directory, the
+// offsets, the total size and the edge cases of the sizes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/tandy/program.h"
+
+namespace JABWELL_TEST_ID {
+
+using M = GameMachine<Tandy>;
+using Rid = Tandy::Rid;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t SRC = 0x4000, DST = 0x6000;  // the tables' segments: the test's own places
+
+struct Entry {
+    std::string name;
+    uint16_t w, h, y;
+    uint8_t b12, b13, b14, b15;
+    Bytes pixels;
+};
+
+void put(M& m, uint32_t lin, const Bytes& b) {
+    for (size_t i = 0; i < b.size(); i++) m.poke(uint16_t((lin + i) >> 4), uint16_t((lin + i) & 15), {b[i]});
+}
+Bytes get(const M& m, uint32_t lin, size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = m.byte(uint16_t((lin + i) >> 4), uint16_t((lin + i) & 15));
+    return b;
+}
+void word(Bytes& b, size_t at, uint32_t v, int n = 2) {
+    for (int i = 0; i < n; i++) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+uint32_t dword(const Bytes& b, size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); }
+
+// A ResourceArchive of the entries at segment SRC.
+void build(M& m, const std::vector<Entry>& es) {
+    const size_t n = es.size();
+    Bytes t(6 + 8 * n);
+    word(t, 4, uint32_t(n));
+    uint32_t off = 0;
+    Bytes data;
+    for (size_t i = 0; i < n; i++) {
+        for (int c = 0; c < 4; c++) t[6 + 4 * i + size_t(c)] = uint8_t(es[i].name[size_t(c)]);
+        word(t, 6 + 4 * n + 4 * i, off, 4);
+        Bytes hd(16);
+        word(hd, 0, es[i].w), word(hd, 2, es[i].h), word(hd, 10, es[i].y);
+        for (int k = 4; k < 10; k++) hd[size_t(k)] = uint8_t(0x40 + k);
+        hd[12] = es[i].b12, hd[13] = es[i].b13, hd[14] = es[i].b14, hd[15] = es[i].b15;
+        data.insert(data.end(), hd.begin(), hd.end());
+        data.insert(data.end(), es[i].pixels.begin(), es[i].pixels.end());
+        off += uint32_t(16 + es[i].pixels.size());
+    }
+    word(t, 0, uint32_t(t.size() + data.size()), 4);
+    t.insert(t.end(), data.begin(), data.end());
+    put(m, uint32_t(SRC) << 4, t);
+}
+
+// The converted entry i as the test computes it: header, then pixels.
+Bytes expanded(const Entry& e) {
+    const uint32_t p = uint32_t(e.w) * e.h & 0xFFFF;
+    Bytes out;
+    if (!(int16_t(p) > 0 && p <= 8000)) return out;
+    out.assign(4 * p, uint8_t((e.b13 >> 4) * 0x11));
+    size_t src = 0;
+    for (int k = 0; k < 4; k++) {
+        const uint8_t c = uint8_t((k == 0 ? e.b12 : k == 1 ? e.b13 : k == 2 ? e.b14 : e.b15) & 15);
+        if (c == 0) break;
+        for (uint32_t i = 0; i < p; i++, src++)
+            for (int px = 0; px < 8; px++)
+                if (e.pixels[src] >> (7 - px) & 1) out[4 * i + size_t(px / 2)] |= uint8_t(px % 2 ? c : c << 4);
+    }
+    return out;
+}
+Bytes dithered(const Entry& e, const Bytes tables[4]) {
+    const size_t bpr = e.w >> 1;
+    Bytes out;
+    size_t src = 0;
+    for (int row = 0, phase = e.y & 1; row < e.h; row++, phase ^= 1)
+        for (size_t i = 0; i < bpr; i++, src += 2)
+            out.push_back(uint8_t(tables[2 * phase][e.pixels[src]] | tables[2 * phase + 1][e.pixels[src + 1]]));
+    return out;
+}
+
+// The converted table read back: directory, offsets, headers and pixels.
+void check(const M& m, const std::vector<Entry>& es, bool planes, const Bytes tables[4]) {
+    const size_t n = es.size();
+    const Bytes head = get(m, uint32_t(DST) << 4, 6 + 8 * n);
+    EXPECT_EQ(head[4] | head[5] << 8, int(n));
+    uint32_t off = 0;
+    for (size_t i = 0; i < n; i++) {
+        const Entry& e = es[i];
+        SCOPED_TRACE(e.name);
+        for (int c = 0; c < 4; c++) EXPECT_EQ(head[6 + 4 * i + size_t(c)], uint8_t(e.name[size_t(c)]));
+        EXPECT_EQ(dword(head, 6 + 4 * n + 4 * i), off);
+        const uint32_t at = (uint32_t(DST) << 4) + uint32_t(6 + 8 * n) + off;
+        const Bytes hd = get(m, at, 16);
+        EXPECT_EQ(hd[0] | hd[1] << 8, planes ? 4 * e.w : e.w >> 1);
+        EXPECT_EQ(hd[2] | hd[3] << 8, e.h);
+        for (int k = 4; k < 12; k++) EXPECT_EQ(hd[size_t(k)], k < 10 ? 0x40 + k : (k == 10 ? e.y & 0xFF : e.y >> 8));
+        EXPECT_EQ(hd[12], 0xEE);  // bytes 12 to 15 keep what the block held
+        const Bytes want = planes ? expanded(e) : dithered(e, tables);
+        EXPECT_EQ(get(m, at + 16, want.size()), want);
+        const uint32_t p = uint32_t(e.w) * e.h;
+        off += planes ? uint32_t(uint16_t(4 * (p & 0xFFFF) + 16)) + (p & 0xFFFF0000u)
+                      : uint32_t(((p & 0xFFFF) >> 1) + 16) + (p & 0xFFFF0000u);
+    }
+    EXPECT_EQ(dword(get(m, uint32_t(DST) << 4, 4), 0), n ? off + 8 * n + 6 : 0xEEEEEEEEu);
+}
+
+M* fresh(M& m) {
+    put(m, uint32_t(DST) << 4, Bytes(0x10000, 0xEE));
+    return &m;
+}
+
+TEST(TandyShapeConvert, PlanesExpandInTheirColoursOverTheBackground) {
+    std::mt19937 rng(87);
+    auto bits = [&](size_t n) {
+        Bytes b(n);
+        for (auto& x : b) x = uint8_t(rng());
+        return b;
+    };
+    std::vector<Entry> es = {
+        {"TWO ", 3, 4, 7, 0x05, 0x3A, 0x00, 0x00, {}},   // two planes over background 3
+        {"FOUR", 2, 5, 0, 0x01, 0x02, 0x04, 0x08, {}},   // four planes: the EGA colours
+        {"NONE", 4, 2, 0, 0x00, 0x7C, 0x0F, 0x0F, {}},   // colour 0 first: the fill alone
+        {"EDGE", 1, 1, 0, 0x05, 0x00, 0x00, 0x00, {0x80}},
+        {"EDG2", 1, 1, 0, 0x05, 0x00, 0x00, 0x00, {0x01}},
+        {"ZERO", 0, 3, 0, 0x05, 0x10, 0x00, 0x00, {}},   // no pixels: the header only
+    };
+    es[0].pixels = bits(3 * 4 * 2), es[1].pixels = bits(2 * 5 * 4), es[2].pixels = bits(8);
+    M m;
+    build(m, es);
+    fresh(m);
+    ASSERT_TRUE(m.call(Rid::surf_convert_planar_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
+    check(m, es, true, nullptr);
+    // source byte 80h in colour 5 over 0: 50h 00h 00h 00h; 01h: 00h 00h 00h 05h
+    EXPECT_EQ(expanded(es[3]), (Bytes{0x50, 0, 0, 0}));
+    EXPECT_EQ(expanded(es[4]), (Bytes{0, 0, 0, 0x05}));
+}
+
+TEST(TandyShapeConvert, SizesAtTheExpansionLimit) {
+    for (uint16_t h : {uint16_t(8000), uint16_t(8001)}) {
+        std::vector<Entry> es = {{"BIG ", 1, h, 0, 0x03, 0x20, 0x00, 0x00, Bytes(h, 0x81)}};
+        M m;
+        build(m, es);
+        fresh(m);
+        ASSERT_TRUE(m.call(Rid::surf_convert_planar_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
+        check(m, es, true, nullptr);  // 8001: the header only, 16 + 32004 bytes reserved
+    }
+}
+
+TEST(TandyShapeConvert, BytesDitherByTheRowPhaseFromTheEntrysY) {
+    M m;
+    Bytes tables[4];
+    const uint16_t at[4] = {Tandy::ds::dither_left_even, Tandy::ds::dither_right_even, Tandy::ds::dither_left_odd,
+                            Tandy::ds::dither_right_odd};
+    std::mt19937 rng(55);
+    for (int t = 0; t < 4; t++) {
+        tables[t].resize(256);
+        for (int c = 0; c < 256; c++) {
+            tables[t][size_t(c)] = uint8_t(rng());
+            m.poke(Tandy::dgroup, uint16_t(at[t] + c), {tables[t][size_t(c)]});
+        }
+    }
+    auto bytes = [&](size_t n) {
+        Bytes b(n);
+        for (auto& x : b) x = uint8_t(rng());
+        return b;
+    };
+    std::vector<Entry> es = {{"EVEN", 6, 3, 4, 0, 0, 0, 0, bytes(18)},
+                             {"ODD ", 4, 4, 9, 0, 0, 0, 0, bytes(16)},
+                             {"WODD", 5, 3, 1, 0, 0, 0, 0, bytes(15 + 1)}};  // odd width: the stream runs on
+    build(m, es);
+    fresh(m);
+    ASSERT_TRUE(m.call(Rid::surf_convert_byte_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
+    check(m, es, false, tables);
+}
+
+TEST(TandyShapeConvert, ACountOfZeroCopiesTheCountOnly) {
+    for (Rid id : {Rid::surf_convert_planar_table_tandy, Rid::surf_convert_byte_table_tandy}) {
+        M m;
+        build(m, {});
+        fresh(m);
+        ASSERT_TRUE(m.call(id, {Far{0, SRC}, Far{0, DST}}).returned);
+        EXPECT_EQ(get(m, uint32_t(DST) << 4, 10), (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0, 0, 0}));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
