@@ -2,6 +2,8 @@
 // Included only by the module file that instantiates them.
 #pragma once
 
+#include <utility>
+
 #include "game/cga/cga_dither_rle.h"
 #include "game/common/gfx_cells.h"
 #include "game/kit/alu.h"

@@ -2,6 +2,8 @@
 // cga_fill.h). Included only by the module file that instantiates them.
 #pragma once
 
+#include <utility>
+
 #include "game/cga/cga_fill.h"
 #include "game/common/gfx_cells.h"
 #include "game/kit/alu.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/kit/routine.h"
 #include "game/tandy/mod_graphics_tandy.h"

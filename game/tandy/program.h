@@ -203,10 +203,6 @@ struct Tandy {
         static constexpr uint16_t poly_pattern = 0x7FC0;         // span pattern: even rows high byte
         static constexpr uint16_t poly_draw_hook = 0x7FC4;       // far pointer: the span routine
         static constexpr uint16_t poly_line_hook = 0x7FC8;       // far pointer: the line routine
-        static constexpr uint16_t dither_left_even = 0x836E;     // 256 bytes each: a colour's left pixel, even rows
-        static constexpr uint16_t dither_right_even = 0x846E;    //   its right pixel
-        static constexpr uint16_t dither_left_odd = 0x856E;      //   the same for odd rows
-        static constexpr uint16_t dither_right_odd = 0x866E;
 
         // Sound interface and music sequencer.
         static constexpr uint16_t snd_song_header_name = 0x878E;     // the song header's entry name

@@ -76,8 +76,9 @@ void dither(Here<P>& R, Far s, Far d) {
     uint16_t phase = R.word_at(s.seg, uint16_t(s.off + 10)) & 1;
     uint16_t from = uint16_t(s.off + HEADER), to = uint16_t(d.off + HEADER);
     for (uint16_t rows = 0;;) {
-        const uint16_t left = phase ? P::ds::dither_left_odd : P::ds::dither_left_even;
-        const uint16_t right = phase ? P::ds::dither_right_odd : P::ds::dither_right_even;
+        // The nibble maps: left and right pixel of even rows, then of odd rows.
+        const uint16_t left = uint16_t(P::ds::nibble_maps + (phase ? 0x200 : 0));
+        const uint16_t right = uint16_t(left + 0x100);
         for (uint16_t n = bpr; n != 0; n--) {
             R.block(8);
             const uint8_t a = R.byte_at(s.seg, from++), b = R.byte_at(s.seg, from++);

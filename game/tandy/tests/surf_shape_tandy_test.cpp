@@ -160,8 +160,8 @@ TEST(TandyShapeConvert, SizesAtTheExpansionLimit) {
 TEST(TandyShapeConvert, BytesDitherByTheRowPhaseFromTheEntrysY) {
     M m;
     Bytes tables[4];
-    const uint16_t at[4] = {Tandy::ds::dither_left_even, Tandy::ds::dither_right_even, Tandy::ds::dither_left_odd,
-                            Tandy::ds::dither_right_odd};
+    const uint16_t at[4] = {Tandy::ds::nibble_maps, uint16_t(Tandy::ds::nibble_maps + 0x100),
+                            uint16_t(Tandy::ds::nibble_maps + 0x200), uint16_t(Tandy::ds::nibble_maps + 0x300)};
     std::mt19937 rng(55);
     for (int t = 0; t < 4; t++) {
         tables[t].resize(256);
