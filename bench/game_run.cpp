@@ -32,7 +32,7 @@ struct Script {
 const Script QUIT{SYNTH_KEYS_QUIT, 2000};
 // From the title through the options and the menu to an exhibition bout of
 // two computer boxers, its result screen, the menu again and the quit.
-const Script BOUT{SYNTH_KEYS_BOUT, 5800};
+const Script BOUT{SYNTH_KEYS_BOUT, 20650};
 
 const Script* script = &QUIT;
 std::vector<SynthKey> keys;

@@ -558,7 +558,7 @@ SynthGame synth_game_build() {
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
     g.files.push_back({"START.SCN", 1, scene_file()});
     // The options file: weight units, rounds, round length, fight option.
-    g.files.push_back({"OPTIONS.DAT", 1, Bytes{0, 0, 1, 0, 0, 0, 0, 0}});
+    g.files.push_back({"OPTIONS.DAT", 1, Bytes{0, 0, 3, 0, 1, 0, 0, 0}});
     // The records table, empty; the career data comes with the career screens.
     g.files.push_back({"RECORDS.DAT", 1, Bytes(2080, 0)});
     // The three fonts and the fourth resident text style (the bout's result

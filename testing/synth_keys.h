@@ -19,11 +19,13 @@ extern const char* const SYNTH_KEYS_QUIT;
 // the menu's bout choice. On each corner's detail screen Down (900) reaches
 // the take button and Enter takes the computer boxer shown (930, 1000).
 // Space (1100) skips the slideshow (its song carries no cues); the
-// presentation plays out and the panel before the round closes by itself, as
-// it does when both boxers are the computer's. After the round Down (2300)
-// and Enter (2330) go on from the final panel to the announcements; Space
-// (4950) leaves the result screen for the menu, where Esc (5300) opens the
-// quit dialog, Left (5400) and Enter (5480) quit.
+// presentation plays out and the panels before and between the rounds close
+// by themselves, as they do when both boxers are the computer's. The options
+// file asks for three rounds of one minute (the shortest bout the options
+// screen sets), about 4280 frames each. After the third round Down (16900)
+// and Enter (16930) go on from the final panel to the announcements; Space
+// (19800) leaves the result screen for the menu, where Esc (20150) opens the
+// quit dialog, Left (20250) and Enter (20330) quit.
 extern const char* const SYNTH_KEYS_BOUT;
 
 struct SynthKey {

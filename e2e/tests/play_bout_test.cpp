@@ -1,8 +1,9 @@
 // The exhibition bout played headless on the synthetic game: the options
 // screen hands both boxers to the computer, the main menu's bout choice
 // takes a computer boxer for each corner, and the bout runs through its
-// presentation, its round, the final panel, the announcements and the
-// result screen back to the menu, where the game is quit.
+// presentation, its three rounds of one minute (the shortest bout the
+// options screen sets), the final panel, the announcements and the result
+// screen back to the menu, where the game is quit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,8 +23,8 @@ using namespace e2e;
 
 // The bout's script; testing/synth_keys.h says what each key does when.
 const char* const BOUT_KEYS = SYNTH_KEYS_BOUT;
-constexpr int BOUT_FRAMES = 5800;
-constexpr uint64_t FIGHT = 2120, RESULT = 4940, MENU_AGAIN = 5250, DIALOG = 5350;
+constexpr int BOUT_FRAMES = 20650;
+constexpr uint64_t FIGHT = 2120, RESULT = 19790, MENU_AGAIN = 20100, DIALOG = 20200;
 
 // A frame of the bout: the ring's ropes across the view (colours of
 // palette 0) and the bottom panel below it.
@@ -133,8 +134,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1153834023u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 717920794u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3782750023u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3476006682u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
@@ -143,8 +144,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The quit dialog's box, then the game's own end at the scripted Enter.
     EXPECT_EQ(o.shots[DIALOG].at(88, 150), palette0(250));
     EXPECT_EQ(o.shots[DIALOG].at(100, 170), palette0(8));
-    EXPECT_GT(recorded_frames(o), 5470);
-    EXPECT_LT(recorded_frames(o), 5600);
+    EXPECT_GT(recorded_frames(o), 20320);
+    EXPECT_LT(recorded_frames(o), 20450);
     // The options the run chose were saved, in the save folder beside the
     // run's own program, where no other run reads them.
     EXPECT_TRUE(fs::exists(root / "bout" / "save" / "OPTIONS.DAT"));

@@ -2,6 +2,8 @@
 // module file that instantiates them.
 #pragma once
 
+#include <algorithm>
+
 #include "game/kit/routine.h"
 #include "game/kit/save_replacing.h"
 #include "game/common/front_options.h"
@@ -13,6 +15,8 @@ constexpr uint32_t ROUND_UNITS = 60000;  // fight-clock units per step of round 
 constexpr uint16_t KEY_ESC = 27;
 constexpr uint16_t JOY_1 = 1, JOY_2 = 2, LEFT_KEYS = 3, KEYPAD = 4, COMPUTER = 5;
 constexpr uint16_t CAREER_COMPUTER = 49;
+constexpr int16_t MIN_ROUNDS = 3, MAX_ROUNDS = 15, MIN_LENGTH = 1, MAX_LENGTH = 3;  // as the screen steps them
+constexpr uint16_t METRIC = 1;  // the units word: 1 metric, any other value imperial
 
 // The options screen's widgets past the two selector groups.
 constexpr uint16_t W_UNITS = 11, W_FIGHT = 12, W_ROUNDS = 13, W_LENGTH = 14, W_NOTICE = 15, W_LEAVE = 16;
@@ -155,7 +159,7 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
     case W_ROUNDS: {
         R.block(6);
         auto rounds = int16_t(R.ds_word(P::ds::option_rounds) + 1);
-        if (rounds > 15) rounds = 3;
+        if (rounds > MAX_ROUNDS) rounds = MIN_ROUNDS;
         R.set_ds_word(P::ds::option_rounds, uint16_t(rounds));
         R.set_ds_word(P::ds::rounds_per_bout, uint16_t(rounds));
         break;
@@ -163,7 +167,7 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
     case W_LENGTH: {
         R.block(8);
         auto length = int16_t(R.ds_word(P::ds::option_round_length) + 1);
-        if (length > 3) length = 1;
+        if (length > MAX_LENGTH) length = MIN_LENGTH;
         R.set_ds_word(P::ds::option_round_length, uint16_t(length));
         R.set_ds_dword(P::ds::round_time_limit, uint32_t(int32_t(length)) * ROUND_UNITS);
         break;
@@ -237,6 +241,22 @@ void draw_grid(Here<P>& R) {
         R.block(6);
         R.call_far(P::Rid::poly_draw_line, l.x1, l.y1, l.x2, l.y2, R.ds_word(P::ds::calibration_colour));
     }
+}
+
+// A loaded record brought to what the options screen can set: the rounds
+// and the round length to the nearest end of their steps (as signed words),
+// each toggle to the setting the game already reads the word as (units: 1
+// metric, anything else imperial; fight option: 0 off, anything else on), so
+// only the toggle's picture and the saved file change for such a word.
+template <class P>
+void bring_into_range(Here<P>& R) {
+    auto clamp = [&](uint16_t at, int16_t low, int16_t high) {
+        R.set_ds_word(at, uint16_t(std::clamp(int16_t(R.ds_word(at)), low, high)));
+    };
+    clamp(P::ds::option_rounds, MIN_ROUNDS, MAX_ROUNDS);
+    clamp(P::ds::option_round_length, MIN_LENGTH, MAX_LENGTH);
+    if (R.ds_word(P::ds::option_weight_units) != METRIC) R.set_ds_word(P::ds::option_weight_units, 0);
+    if (R.ds_word(P::ds::option_fight) != 0) R.set_ds_word(P::ds::option_fight, 1);
 }
 
 // The options file's disk: the fight data file's pair, by disk layout.
@@ -435,6 +455,7 @@ void front_load_options_file() {
     R.set_ds_word(P::ds::option_rounds, R.word_at(p.seg, uint16_t(p.off + 2)));
     R.set_ds_word(P::ds::option_round_length, R.word_at(p.seg, uint16_t(p.off + 4)));
     R.set_ds_word(P::ds::option_fight, R.word_at(p.seg, uint16_t(p.off + 6)));
+    bring_into_range(R);
     R.call_far(P::Rid::mem_free, p);
     derive_round_values(R);
     R.block(2);

@@ -51,33 +51,35 @@ struct OptionsFolder {
     }
 };
 
-TYPED_TEST(FrontOptions, FileLoadsAsItIsAndSavesBack) {
+// The file's words as the screen could have set them; past its ranges
+// front_options_mends_test.cpp has them, here one such file read and saved
+// back as read.
+TYPED_TEST(FrontOptions, FileLoadsAndSavesBack) {
     using P = TypeParam;
     struct Case {
-        std::vector<uint16_t> file;
+        std::vector<uint16_t> file, read;
         uint16_t rounds;
         uint32_t limit;
     };
     const Case cases[] = {
-        {{1, 7, 2, 0}, 7, 120000},
-        {{0, 40, 5, 9}, 40, 300000},                      // out of the screen's ranges: taken as they are
-        {{0, 3, 0xFFFF, 1}, 3, uint32_t(-60000)},         // a negative length, sign-extended
-        {{0, 3, 0x8000, 1}, 3, uint32_t(-32768 * 60000)}, // the 32-bit product wraps
+        {{1, 7, 2, 0}, {1, 7, 2, 0}, 7, 120000},
+        {{0, 15, 1, 1}, {0, 15, 1, 1}, 15, 60000},
+        {{0, 40, 5, 9}, {0, 15, 3, 1}, 15, 180000},
     };
     for (const Case& c : cases) {
         OptionsFolder<P> o;
         o.f.put("OPTIONS.DAT", words({c.file[0], c.file[1], c.file[2], c.file[3]}));
         ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
-        EXPECT_EQ(o.record(), c.file);
+        EXPECT_EQ(o.record(), c.read);
         EXPECT_EQ(o.m.ds_word(P::ds::rounds_per_bout), c.rounds);
         EXPECT_EQ(o.m.ds_dword(P::ds::round_time_limit), c.limit);
         ASSERT_EQ(o.flags.count(), 1u);
-        EXPECT_EQ(o.flags.arg(0, 0), c.file[3]);
+        EXPECT_EQ(o.flags.arg(0, 0), c.read[3]);
         const uint16_t arena_top = o.m.ds_word(P::ds::mem_high_water);
         // Changed and saved: the 8-byte file of the four words.
         o.m.set_ds_word(P::ds::option_rounds, 12), o.m.set_ds_word(P::ds::option_fight, 0xBEEF);
         ASSERT_TRUE(o.m.call(P::Rid::front_save_options_file).returned);
-        EXPECT_EQ(o.f.get("OPTIONS.DAT"), words({c.file[0], 12, c.file[2], 0xBEEF}));
+        EXPECT_EQ(o.f.get("OPTIONS.DAT"), words({c.read[0], 12, c.read[2], 0xBEEF}));
         EXPECT_EQ(o.m.ds_word(P::ds::mem_high_water), arena_top) << "the save's block is given back";
         ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
         EXPECT_EQ(o.m.ds_word(P::ds::mem_high_water), arena_top) << "the load's block is given back";
@@ -113,7 +115,8 @@ TYPED_TEST(FrontOptions, ShortFileReadsWhatTheBlockHeld) {
     for (uint16_t i = 0; i < 0x100; i++) o.m.poke(block_arena::START, i, {0xA5});
     o.f.put("OPTIONS.DAT", words({1, 7}));
     ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
-    EXPECT_EQ(o.record(), (std::vector<uint16_t>{1, 7, 0xA5A5, 0xA5A5}));
+    // A5A5h: a negative length is read as 1, a fight option other than 0 as 1.
+    EXPECT_EQ(o.record(), (std::vector<uint16_t>{1, 7, 1, 1}));
     EXPECT_EQ(o.m.ds_word(P::ds::rounds_per_bout), 7);
 }
 
