@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModRot, Vga);
+JABWELL_PROGRAMS(ModRot, Vga, Ega, Tandy);
 JABWELL_PROGRAMS(M3dRotate, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PTS = 0x2000, MAT = 0x2100, DST = 0x2200;  // the test's own place
