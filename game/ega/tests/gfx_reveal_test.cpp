@@ -139,8 +139,11 @@ TEST(EgaReveal, SharedBlocksAndThePositionAsArguments) {
         b.paint_ground(0);
         const Bitmap bm = make(c.w, c.h, 0, 0, c.list);
         put(b.m, bm);
-        ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_at_ega,
-                             {Far{BITMAP, BITMAP_SEG}, c.step, uint16_t(c.x), uint16_t(c.y)}).returned)
+        const CallResult r =
+            b.m.call(Rid::gfx_draw_bitmap_variant_c_at_ega, {Far{BITMAP, BITMAP_SEG}, c.step, uint16_t(c.x), uint16_t(c.y)});
+        ASSERT_TRUE(r.returned) << c.name;
+        // The step's low byte went on by one a row, its high byte untouched.
+        EXPECT_EQ(b.m.word(r.regs.SS, uint16_t(r.regs.SP + 4)), uint16_t((c.step & 0xFF00) | uint8_t(c.step + c.h)))
             << c.name;
         Picture want = ground_picture();
         reveal(want, bm, c.x, c.y, uint8_t(c.step));
