@@ -135,6 +135,9 @@ void codes(Here<P>& R, bool screen, const Kind& kind) {
     }
 }
 
+template <class P>
+void skip_codes(Here<P>& R);
+
 // Where the plane loop is entered: a pass's start, a plane's start, inside
 // a pass's codes (after a run or a literal string the entry finished).
 enum class Stage { PASS, PLANE, CODES };
@@ -166,6 +169,13 @@ void planes(Here<P>& R, const Kind& kind, Stage stage) {
             R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
             cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
             cpu_regs.DI = R.local(START);
+            if (cpu_regs.ES == 0) {
+                // Mended: a plane the surface lacks is passed over (the DOS
+                // code wrote it into segment 0, over the interrupt vectors).
+                if ((R.local_byte(PLANES_LEFT) & 0x0F) == 0) skip_codes(R);
+                R.poll();
+                continue;
+            }
         }
         codes(R, false, kind);
         R.poll();
@@ -516,6 +526,12 @@ void clipped_body(Here<P>& R) {
             left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
             R.set_local_byte(PLANES_LEFT, left);
             cpu_regs.SI = R.local(STREAM);
+            if (cpu_regs.ES == 0) {
+                // Mended: a plane the surface lacks is passed over.
+                if ((left & 0x0F) == 0) skip_codes(R);
+                R.poll();
+                continue;
+            }
             const bool at_end = clipped_walk(R, cpu_regs.ES, false);
             if (at_end && left == 0) break;
             if ((left & 0x0F) == 0) {

@@ -468,6 +468,14 @@ struct Ega {
         static constexpr uint16_t point_disc_width = 0xD394;       // radius of a one-point shape's disc
         static constexpr uint16_t xor_left_masks = 0x860C;         // 8 bytes each, as the fill's
         static constexpr uint16_t xor_right_masks = 0x8614;
+        static constexpr uint16_t flash_register = 0x6814;         // the palette register a punch flashes
+        static constexpr uint16_t fight_phase = 0xB55E;            // word; also picks the band lines
+        static constexpr uint16_t overlay_number = 0x08BE;         // the backdrop's row of overlay_names
+        static constexpr uint16_t overlay_names = 0x6804;          // near pointers to backdrop file names
+        static constexpr uint16_t overlay_entry_name = 0x67FE;     // text: the picture's entry name
+        static constexpr uint16_t disk_table_b = 0x01C8;           // disk numbers the backdrop prompt names
+        static constexpr uint16_t draw3d_overlay_picture = 0xCC76; // set with a fresh view surface
+        static constexpr uint16_t pixel_scale_x = 0x6764;          // a picture's width word to its extent in x
     };
 
     struct cs {
@@ -513,6 +521,10 @@ struct Ega {
         static constexpr uint16_t surf_pool_start = 0x8938;        // contexts and row tables up to surf_pool_end
         static constexpr uint16_t surf_pool_end = 0x9748;           // the first byte after the pool (code)
         static constexpr uint16_t surf_page_contexts = 0xC33A;     // 8 far pointers, one per display page
+        static constexpr uint16_t gfx_reveal_pass_rows = 0x4FFC;   // 12 bytes: each pass's first row
+        static constexpr uint16_t gfx_reveal_masks = 0x5008;       // 8 bytes: a row's pixel mask by step
+        static constexpr uint16_t gfx_plane_pick = 0x5020;         // 16 words: a plane set's next plane word
+        static constexpr uint16_t gfx_plane_handlers = 0x5040;     // 16 words: its span routine's offset
     };
 
     // The routine ids, addresses and host functions, from the one list.

@@ -629,4 +629,55 @@ TEST(EgaRleCombine, AndEntriesInsideInstructionsAreTheUntranslatedStop) {
     }
 }
 
+// Mended: a pass naming a plane the surface lacks leaves segment 0 (the
+// interrupt vectors) as it was and draws the planes the surface has, in
+// the plain, OR and AND drawers and the clipped one.
+TEST(EgaRleMend, AnAbsentPlaneLeavesTheVectorsAlone) {
+    struct Case {
+        const char* name;
+        Rid id;
+        bool clipped;
+    };
+    for (const Case& c : {Case{"store", Rid::gfx_draw_rle_bitmap_at_ega, false},
+                          Case{"or", Rid::gfx_or_rle_bitmap_at_ega, false},
+                          Case{"and", Rid::gfx_and_rle_bitmap_at_ega, false},
+                          Case{"clipped", Rid::gfx_draw_rle_bitmap_clipped_ega, true}}) {
+        Bench b;
+        put_pick_tables(b);
+        for (int m = 1; m < 16; m++) {
+            int p = 0;
+            while (!((m >> p) & 1)) p++;
+            for (uint16_t t : {Ega::cs::gfx_or_rle_plane_word, Ega::cs::gfx_and_rle_plane_word})
+                b.m.poke(b.cs, uint16_t(t + m), {uint8_t(2 * p)});
+            for (uint16_t t : {Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_and_rle_planes_left})
+                b.m.poke(b.cs, uint16_t(t + m), {uint8_t(~(1 << p))});
+        }
+        paint_surface(b, NO_PLANE_2);
+        select_surface(b, NO_PLANE_2);
+        std::vector<uint8_t> vectors(0x400);
+        for (uint16_t k = 0; k < 0x400; k++) b.m.poke(0, k, {vectors[k] = uint8_t(k * 7 + 3)});
+        Picture want = surface_ground(NO_PLANE_2);
+        Bitmap bm = c.clipped ? clipped_bitmap() : TWO_PASSES;
+        bm.pass_bytes[1] = uint8_t((bm.pass_bytes[1] & 0xF0) | 0x0C);  // planes 2 and 3
+        bm.x = 0, bm.y = 0;
+        put_bitmap(b.m, bm);
+        if (c.clipped) {
+            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 48, 2, 20}).returned);
+            ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned) << c.name;
+            render_clipped(want, bm, 0, 0, Window{2, 6, 2, 20}, false);
+        } else {
+            ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned) << c.name;
+            render(want, bm, 8, 3, false, NO_PLANE_2.stride(),
+                   c.id == Rid::gfx_or_rle_bitmap_at_ega ? Op::OR : c.id == Rid::gfx_and_rle_bitmap_at_ega ? Op::AND : Op::STORE);
+        }
+        for (uint8_t& px : want.c) px = uint8_t(px & 0x0B);
+        const Picture got = surface_picture(b, NO_PLANE_2);
+        save_png(got, std::string("rle_absent_plane_") + c.name);
+        EXPECT_EQ(difference(got, want), "") << c.name;
+        bool same = true;
+        for (uint16_t k = 0; k < 0x400; k++) same = same && b.m.byte(0, k) == vectors[k];
+        EXPECT_TRUE(same) << c.name << ": the vector table changed";
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

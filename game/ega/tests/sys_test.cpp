@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/ega/program.h"
@@ -94,6 +95,27 @@ TEST(EgaSys, InstallersPointTheVectorsAtTheProgramsHandlers) {
     m.set_ds_word(Ega::ds::kbd_saved_int09, 0xE987);
     ASSERT_TRUE(m.call(Rid::input_install_keyboard).returned);
     EXPECT_EQ(m.ds_word(Ega::ds::kbd_saved_int09), 0xE987);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The stray entry never returns: with carry clear or set it ends at the far
+// jump nothing answers, naming D664:5C3B.
+TEST(EgaStray, EndsAtTheFarJumpNothingAnswers) {
+    for (uint8_t carry : {uint8_t(0), uint8_t(1)}) {
+        GameMachine<Ega> m;
+        m.on_in(0x0A, [] { return uint8_t(0x5A); });
+        cpu_regs.DS = cpu_regs.ES = 0x6000;
+        cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0020, cpu_regs.DI = 0x0200;
+        cpu_regs.CF = carry;
+        testing::internal::CaptureStderr();
+        const CallResult r = m.call(Ega::Rid::sys_stray_entry_a719_ega);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(r.stopped) << int(carry);
+        EXPECT_NE(said.find("D664:5C3B"), std::string::npos) << said;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

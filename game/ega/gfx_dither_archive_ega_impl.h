@@ -1,0 +1,129 @@
+// The EGA program's archive conversion to dithered planar bitmaps (see
+// gfx_dither_archive_ega.h).
+#pragma once
+
+#include <cstdint>
+
+#include "game/ega/gfx_dither_archive_ega.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_dither_archive_ega_detail {
+
+constexpr uint16_t A_COUNT = 4, A_NAMES = 6;
+constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_Y = 10, H_PLANES = 12, H_DATA = 16, HEADER_WORDS = 6;
+constexpr uint16_t LOCALS = 16;
+constexpr int SLOT = -2, INDEX = -4, DEST_OFF = -6, DEST_SEG = -8, SRC_OFF = -10, SRC_SEG = -12, PLANE_AT = -14,
+              PLANE_SIZE = -16;
+
+// One plane from the source's rows: a pixel's bit set when its table entry
+// (high on even squares, low on odd) has the plane's bit. Rows are not
+// padded: a row ending inside a byte leaves the next row starting over it.
+template <class P>
+void convert_plane(Here<P>& R, uint8_t plane_bit) {
+    const uint16_t sseg = R.local(SRC_SEG), soff = R.local(SRC_OFF), dseg = R.local(DEST_SEG);
+    const uint16_t w = R.word_at(sseg, uint16_t(soff + H_WIDTH));
+    const uint16_t odd_first = R.word_at(sseg, uint16_t(soff + H_Y)) & 1;
+    cpu_regs.SI = uint16_t(soff + H_DATA);
+    cpu_regs.DI = R.local(PLANE_AT);
+    int16_t rows = s16(R.word_at(sseg, uint16_t(soff + H_HEIGHT)));
+    uint16_t r = 0;
+    do {
+        uint8_t bit = 0x80;
+        for (uint16_t x = 0; x < w; x++) {
+            R.block(9);
+            const uint8_t c = R.byte_at(sseg, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            const bool odd = ((x + r + odd_first) & 1) != 0;
+            const uint8_t t = R.byte_at(cpu_regs.SS, uint16_t((odd ? P::ds::dither_table_low : P::ds::dither_table_high) + c));
+            if (t & plane_bit) R.set_byte_at(dseg, cpu_regs.DI, uint8_t(R.byte_at(dseg, cpu_regs.DI) | bit));
+            bit = uint8_t(bit >> 1);
+            if (bit == 0) {
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                bit = 0x80;
+                R.poll();
+            } else if (x & 1) {
+                R.poll();
+            }
+        }
+        R.block(3);
+        r = uint16_t(r + 1);
+        rows = int16_t(rows - 1);
+        if (r & 1) R.poll();
+    } while (rows > 0);
+    R.set_local(PLANE_AT, cpu_regs.DI);
+}
+
+}  // namespace gfx_dither_archive_ega_detail
+
+template <class P>
+void surf_shape_table_to_planar_ega() {
+    using namespace gfx_dither_archive_ega_detail;
+    Here<P> R{P::Rid::surf_shape_table_to_planar_ega};
+    R.enter(LOCALS);
+    R.push_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.block(12);
+    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    const uint16_t n = R.word_at(src.seg, uint16_t(src.off + A_COUNT));
+    // The count and the names, then entry 0's offset.
+    cpu_regs.DS = src.seg;
+    cpu_regs.SI = uint16_t(src.off + A_COUNT);
+    cpu_regs.ES = dst.seg;
+    cpu_regs.DI = uint16_t(dst.off + A_COUNT);
+    for (uint32_t k = 0; k < uint32_t(uint16_t(2 * n + 1)); k++) kit_movsw(src.seg);
+    R.set_dword_at(dst.seg, cpu_regs.DI, 0);
+    R.set_local(SLOT, cpu_regs.DI);
+    R.set_local(INDEX, 0);
+    for (;;) {
+        R.block(8);
+        R.call_far(P::Rid::surf_shape_table_entry, src, R.local(INDEX));
+        R.set_local(SRC_OFF, cpu_regs.AX);
+        R.set_local(SRC_SEG, cpu_regs.DX);
+        R.block(4);
+        R.call_far(P::Rid::surf_shape_table_entry, dst, R.local(INDEX));
+        R.set_local(DEST_OFF, cpu_regs.AX);
+        R.set_local(DEST_SEG, cpu_regs.DX);
+        R.block(20);
+        const uint16_t sseg = R.local(SRC_SEG), soff = R.local(SRC_OFF), dseg = R.local(DEST_SEG), doff = R.local(DEST_OFF);
+        for (uint16_t k = 0; k < HEADER_WORDS; k++)
+            R.set_word_at(dseg, uint16_t(doff + 2 * k), R.word_at(sseg, uint16_t(soff + 2 * k)));
+        const uint16_t w = R.word_at(dseg, uint16_t(doff + H_WIDTH));
+        R.set_word_at(dseg, uint16_t(doff + H_WIDTH), uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0)));
+        for (uint16_t p = 0; p < 4; p++) R.set_byte_at(dseg, uint16_t(doff + H_PLANES + p), uint8_t(1 << p));
+        R.set_local(PLANE_SIZE,
+                    uint16_t(R.word_at(dseg, uint16_t(doff + H_WIDTH)) * R.word_at(dseg, uint16_t(doff + H_HEIGHT))));
+        R.set_local(PLANE_AT, uint16_t(doff + H_DATA));
+        if (s16(R.local(PLANE_SIZE)) > 0) {
+            for (uint16_t p = 0; p < 4; p++) {
+                R.block(6);
+                const uint8_t m = R.byte_at(dseg, uint16_t(doff + H_PLANES + p));
+                if (m == 0) break;
+                for (uint16_t k = 0; k < R.local(PLANE_SIZE); k++) R.set_byte_at(dseg, uint16_t(R.local(PLANE_AT) + k), 0);
+                convert_plane(R, m);
+                R.poll();
+            }
+        }
+        // The next entry starts where this one's planes end.
+        R.block(14);
+        const uint16_t size = uint16_t(R.local(PLANE_AT) - doff);
+        const uint32_t at = R.dword_at(dst.seg, R.local(SLOT));
+        R.set_local(SLOT, uint16_t(R.local(SLOT) + 4));
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
+        if (s16(R.local(INDEX)) >= s16(n)) break;
+        R.set_dword_at(dst.seg, R.local(SLOT), at + size);
+        R.poll();
+    }
+    R.block(4);
+    R.call_far(P::Rid::surf_far_to_linear, Far{R.local(PLANE_AT), R.local(DEST_SEG)});
+    const uint32_t end = dx_ax();
+    R.block(2);
+    R.call_far(P::Rid::surf_far_to_linear, dst);
+    const uint32_t total = end - dx_ax();
+    R.block(8);
+    cpu_regs.ES = dst.seg;
+    cpu_regs.BX = uint16_t(total);
+    cpu_regs.CX = uint16_t(total >> 16);
+    R.set_dword_at(dst.seg, 0, total);
+    R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,31 @@
+// The EGA program's palette flash request (see gfx_flash_ega.h).
+#pragma once
+
+#include "game/ega/gfx_flash_ega.h"
+#include "game/kit/routine.h"
+
+namespace gfx_flash_ega_detail {
+
+constexpr uint16_t INTERVAL = 20;      // control polls from one step to the next
+constexpr uint16_t FLASH_COLOUR = 15;  // the flash starts at this colour's palette value
+
+}  // namespace gfx_flash_ega_detail
+
+// The argument picks the side: non-zero the player's eye view, 0 the
+// opponent's; steps and level are not taken.
+template <class P>
+void gfx_start_colour_fade_ega() {
+    using namespace gfx_flash_ega_detail;
+    Here<P> R{P::Rid::gfx_start_colour_fade_ega};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::head_tracking) == 0) return R.leave_ret_far();
+    R.block(2);
+    const uint16_t eye_view = R.ds_word(R.arg(0) != 0 ? P::ds::view_from_player : P::ds::view_from_opponent);
+    R.block(3);
+    if (eye_view != 0) return R.leave_ret_far();
+    R.block(4);
+    R.call_far(P::Rid::gfx_start_palette_fade_ega, INTERVAL, R.ds_word(P::ds::flash_register), FLASH_COLOUR);
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,143 @@
+// The EGA program's shape archive conversion: names copied, each 256-colour
+// entry turned into four planes in the dither tables' checkerboard, rows
+// not padded, the offsets and the total size rebuilt.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/program.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using M = GameMachine<Ega>;
+using Rid = Ega::Rid;
+
+constexpr uint16_t SRC = 0x6000, DST = 0x7000;
+
+struct Entry {
+    char name[5];
+    uint16_t w, h;
+    int16_t y;
+    std::vector<uint8_t> pixels;  // w x h colour indices
+};
+
+// The archive's entry pointer, as its accessor gives it: normalised.
+void answer_entries(M& m) {
+    Fake& entry = m.fake(Rid::surf_shape_table_entry);
+    entry.action = [&m] {
+        const uint16_t seg = cpu_regs.SS;
+        const uint16_t sp = cpu_regs.SP;
+        const uint16_t off = m.word(seg, uint16_t(sp + 4)), aseg = m.word(seg, uint16_t(sp + 6)),
+                       i = m.word(seg, uint16_t(sp + 8));
+        const uint16_t n = m.word(aseg, uint16_t(off + 4));
+        const uint32_t at = uint32_t(aseg) * 16 + 6 + 8u * n + uint32_t(m.dword(aseg, uint16_t(6 + 4 * n + 4 * i)));
+        cpu_regs.AX = uint16_t(at & 15);
+        cpu_regs.DX = uint16_t(at >> 4);
+    };
+}
+
+void put_archive(M& m, const std::vector<Entry>& entries) {
+    const uint16_t n = uint16_t(entries.size());
+    m.poke_word(SRC, 4, n);
+    uint32_t at = 0;
+    for (uint16_t i = 0; i < n; i++) {
+        for (int k = 0; k < 4; k++) m.poke(SRC, uint16_t(6 + 4 * i + k), {uint8_t(entries[i].name[k])});
+        m.poke_word(SRC, uint16_t(6 + 4 * n + 4 * i), uint16_t(at));
+        m.poke_word(SRC, uint16_t(8 + 4 * n + 4 * i), uint16_t(at >> 16));
+        const uint16_t e = uint16_t(6 + 8 * n + at);
+        const uint16_t header[6] = {entries[i].w, entries[i].h, 0x1111, 0x2222, 0x0033, uint16_t(entries[i].y)};
+        for (int k = 0; k < 6; k++) m.poke_word(SRC, uint16_t(e + 2 * k), header[k]);
+        for (size_t k = 0; k < entries[i].pixels.size(); k++) m.poke(SRC, uint16_t(e + 16 + k), {entries[i].pixels[k]});
+        at += 16 + uint32_t(entries[i].pixels.size());
+    }
+    for (uint16_t k = 0; k < 0x400; k++) m.poke(DST, k, {0xEE});
+}
+void put_tables(M& m, std::initializer_list<std::array<uint8_t, 3>> colours) {
+    for (auto [c, high, low] : colours) {
+        m.poke(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + c), {high});
+        m.poke(Ega::dgroup, uint16_t(Ega::ds::dither_table_low + c), {low});
+    }
+}
+std::vector<int> bytes(const M& m, uint16_t from, size_t n) {
+    std::vector<int> v;
+    for (size_t k = 0; k < n; k++) v.push_back(m.byte(DST, uint16_t(from + k)));
+    return v;
+}
+
+// A colour of high 01h and low 0Eh: plane 0 the checkerboard, planes 1 to
+// 3 its opposite; an odd y swaps them. A colour of equal entries is solid.
+TEST(EgaDitherArchive, CheckerboardByTheHeadersY) {
+    struct Case {
+        int16_t y;
+        uint8_t colour;
+        std::vector<int> planes;
+    };
+    for (const Case& c : {Case{4, 7, {0xAA, 0x55, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}},
+                          Case{5, 7, {0x55, 0xAA, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},
+                          Case{4, 9, {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}}}) {
+        M m;
+        answer_entries(m);
+        put_tables(m, {{7, 0x01, 0x0E}, {9, 0x0C, 0x0C}});
+        put_archive(m, {{"SHAP", 8, 2, c.y, std::vector<uint8_t>(16, c.colour)}});
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        EXPECT_EQ(m.dword(DST, 0), 38u);
+        EXPECT_EQ(m.word(DST, 4), 1);
+        EXPECT_EQ(bytes(m, 6, 4), (std::vector<int>{'S', 'H', 'A', 'P'}));
+        EXPECT_EQ(m.dword(DST, 10), 0u);
+        EXPECT_EQ(bytes(m, 14, 16), (std::vector<int>{1, 0, 2, 0, 0x11, 0x11, 0x22, 0x22, 0x33, 0, c.y, 0, 1, 2, 4, 8}));
+        EXPECT_EQ(bytes(m, 30, 8), c.planes) << "y " << c.y << " colour " << int(c.colour);
+        EXPECT_EQ(m.byte(DST, 38), 0xEE);
+    }
+}
+
+// Entries of widths 12, 0 and 16 with several colours: the unpadded rows,
+// a header-only entry, and each entry's offset after the one before.
+TEST(EgaDitherArchive, EntriesFollowOneAnotherUnpadded) {
+    M m;
+    answer_entries(m);
+    put_tables(m, {{1, 0x03, 0x03}, {2, 0x0F, 0x00}, {3, 0x05, 0x0A}});
+    std::vector<uint8_t> wide;
+    for (int k = 0; k < 32; k++) wide.push_back(uint8_t(1 + k % 3));
+    put_archive(m, {{"AAAA", 12, 1, 0, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}},
+                    {"BBBB", 0, 5, 0, {}},
+                    {"CCCC", 16, 2, 1, wide}});
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    constexpr uint16_t DATA = 6 + 8 * 3;
+    EXPECT_EQ(m.dword(DST, 18), 0u);
+    EXPECT_EQ(m.dword(DST, 22), 20u);
+    EXPECT_EQ(m.dword(DST, 26), 36u);
+    // Width 12: each plane one byte on, its last pixels cleared by the next plane's fill.
+    const uint16_t a = DATA;
+    EXPECT_EQ(m.word(DST, a), 2);
+    auto pixel_bit = [](uint8_t colour, int x, int r, int y, int p) {
+        const uint8_t high[4] = {0, 0x03, 0x0F, 0x05}, low[4] = {0, 0x03, 0x00, 0x0A};
+        return (((x + r + y) & 1) ? low[colour] : high[colour]) >> p & 1;
+    };
+    for (int p = 0; p < 4; p++) {
+        int first = 0;
+        for (int x = 0; x < 8; x++) first |= pixel_bit(uint8_t(1 + x / 4), x, 0, 0, p) << (7 - x);
+        EXPECT_EQ(m.byte(DST, uint16_t(a + 16 + p)), first) << "plane " << p;
+    }
+    // Width 0: the header alone, over plane 3's last pixels.
+    const uint16_t b = DATA + 20;
+    EXPECT_EQ(bytes(m, b, 4), (std::vector<int>{0, 0, 5, 0}));
+    EXPECT_EQ(bytes(m, uint16_t(b + 12), 4), (std::vector<int>{1, 2, 4, 8}));
+    // Width 16, two rows, y odd.
+    const uint16_t c = DATA + 36;
+    for (int p = 0; p < 4; p++)
+        for (int r = 0; r < 2; r++)
+            for (int half = 0; half < 2; half++) {
+                int v = 0;
+                for (int k = 0; k < 8; k++) {
+                    const int x = half * 8 + k;
+                    v |= pixel_bit(wide[size_t(r * 16 + x)], x, r, 1, p) << (7 - k);
+                }
+                EXPECT_EQ(m.byte(DST, uint16_t(c + 16 + p * 4 + r * 2 + half)), v) << p << r << half;
+            }
+    EXPECT_EQ(m.dword(DST, 0), uint32_t(c + 16 + 16));
+}
+
+}  // namespace JABWELL_TEST_ID

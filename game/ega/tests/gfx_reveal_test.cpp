@@ -1,0 +1,196 @@
+// The EGA program's reveal: twelve interleaved passes of rows, every plane
+// group of a row merged into the screen under a mask that rotates a pixel a
+// byte and moves on a table entry a row; eight steps draw the whole bitmap.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0010;
+constexpr uint16_t SPAN = 0x5234;
+constexpr uint8_t PASS_ROWS[12] = {5, 0, 9, 2, 11, 7, 1, 10, 4, 8, 3, 6};
+constexpr uint8_t MASKS[8] = {0x80, 0x08, 0x40, 0x04, 0x20, 0x02, 0x10, 0x01};
+
+// The code-segment tables: pass rows, masks, and for each plane set its
+// lowest plane and the span routine.
+void put_tables(Bench& b, uint16_t span = SPAN) {
+    for (int k = 0; k < 12; k++) b.m.poke(b.cs, uint16_t(Ega::cs::gfx_reveal_pass_rows + k), {PASS_ROWS[k]});
+    for (int k = 0; k < 8; k++) b.m.poke(b.cs, uint16_t(Ega::cs::gfx_reveal_masks + k), {MASKS[k]});
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        b.m.poke_word(b.cs, uint16_t(Ega::cs::gfx_plane_pick + 2 * m), uint16_t(p << 8 | 1 << p));
+        b.m.poke_word(b.cs, uint16_t(Ega::cs::gfx_plane_handlers + 2 * m), span);
+    }
+}
+
+struct Bitmap {
+    uint16_t w, h;  // bytes a row, rows
+    int16_t x, y;
+    uint8_t list[4];
+    uint8_t pad;
+    std::vector<std::vector<uint8_t>> blocks;  // one per list byte with planes
+
+    uint16_t block_size() const { return uint16_t((h & 0xFF) * (w & 0xFF) + pad); }
+};
+Bitmap make(uint16_t w, uint16_t h, int16_t x, int16_t y, std::vector<uint8_t> list, uint8_t pad = 0) {
+    Bitmap bm{w, h, x, y, {0, 0, 0, 0}, pad, {}};
+    for (size_t i = 0; i < 4; i++) bm.list[i] = i < list.size() ? list[i] : 0;
+    for (size_t i = 0; i < 4 && (bm.list[i] & 0x0F); i++) {
+        std::vector<uint8_t> d(bm.block_size());
+        for (size_t k = 0; k < d.size(); k++) d[k] = uint8_t(k * 37 + i * 101 + (k >> 3) * 11 + 0x5A);
+        bm.blocks.push_back(d);
+    }
+    return bm;
+}
+void put(M& m, const Bitmap& bm) {
+    const uint16_t words[6] = {bm.w, bm.h, 0, 0, uint16_t(bm.x), uint16_t(bm.y)};
+    for (int i = 0; i < 6; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < 4; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 12 + i), {uint8_t(bm.list[i] | (i == 3 ? bm.pad << 4 : 0))});
+    uint16_t at = BITMAP + 16;
+    for (const auto& d : bm.blocks)
+        for (uint8_t v : d) m.poke(BITMAP_SEG, at++, {v});
+}
+
+// The reference: one call's rows in drawing order, each plane of each list
+// byte merged from the block's row under the rotating mask.
+void reveal(Picture& pic, const Bitmap& bm, int16_t x, int16_t y, uint8_t step) {
+    const int col = x >> 3;
+    int drawn = 0;
+    for (int k = 11; k >= 0; k--)
+        for (int r = PASS_ROWS[k]; r < bm.h; r += 12, drawn++) {
+            uint8_t mask = MASKS[(step + drawn) & 7];
+            for (size_t b = 0; b < bm.blocks.size(); b++)
+                for (int p = 0; p < 4; p++) {
+                    if (!((bm.list[b] >> p) & 1)) continue;
+                    for (int i = 0; i < bm.w; i++) {
+                        const uint8_t v = bm.blocks[b][size_t(r * bm.w + i)];
+                        for (int d = 0; d < 8; d++)
+                            if ((mask >> (7 - d)) & 1) {
+                                uint8_t& c = pic.at((col + i) * 8 + d, y + r);
+                                c = uint8_t((c & ~(1 << p)) | ((v >> (7 - d)) & 1) << p);
+                            }
+                        mask = uint8_t(mask >> 1 | mask << 7);
+                    }
+                }
+        }
+}
+// The whole bitmap as drawn at once.
+void whole(Picture& pic, const Bitmap& bm, int16_t x, int16_t y) {
+    for (int r = 0; r < bm.h; r++)
+        for (size_t b = 0; b < bm.blocks.size(); b++)
+            for (int p = 0; p < 4; p++)
+                if ((bm.list[b] >> p) & 1)
+                    for (int i = 0; i < bm.w * 8; i++) {
+                        uint8_t& c = pic.at((x >> 3) * 8 + i, y + r);
+                        c = uint8_t((c & ~(1 << p)) | ((bm.blocks[b][size_t(r * bm.w + i / 8)] >> (7 - i % 8)) & 1) << p);
+                    }
+}
+Picture ground_picture() {
+    Picture p;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+
+// Eight steps of a four-block bitmap with a pad, at x = 13 (byte column 1):
+// each call draws every row once with its mask, the eight together the
+// whole bitmap.
+TEST(EgaReveal, EightStepsDrawTheWholeBitmap) {
+    Bench b;
+    put_tables(b);
+    b.paint_ground(0);
+    const Bitmap bm = make(5, 30, 13, 20, {0x01, 0x02, 0x04, 0x08}, 3);
+    put(b.m, bm);
+    Picture want = ground_picture();
+    for (uint8_t step = 0; step < 8; step++) {
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, step}).returned);
+        reveal(want, bm, bm.x, bm.y, step);
+        b.expect_page(0, want, "reveal_step_" + std::to_string(step));
+    }
+    Picture all = ground_picture();
+    whole(all, bm, bm.x, bm.y);
+    EXPECT_EQ(difference(want, all), "") << "the eight steps";
+    b.expect_baseline("after the reveal", 0x08);
+    EXPECT_EQ(b.ref->gc[4], 3) << "read map select of the last plane";
+}
+
+// One block for all four planes and a block shared by two; x and y as
+// arguments; a phase whose low byte wraps.
+TEST(EgaReveal, SharedBlocksAndThePositionAsArguments) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> list;
+        uint16_t w, h;
+        int16_t x, y;
+        uint16_t step;
+    };
+    for (const Case& c : {Case{"one_block_four_planes", {0x0F}, 3, 17, 8, 100, 6},
+                          Case{"two_and_two", {0x05, 0x0A}, 1, 25, 301, 3, 0x12FE}}) {
+        Bench b;
+        put_tables(b);
+        b.paint_ground(0);
+        const Bitmap bm = make(c.w, c.h, 0, 0, c.list);
+        put(b.m, bm);
+        const CallResult r =
+            b.m.call(Rid::gfx_draw_bitmap_variant_c_at_ega, {Far{BITMAP, BITMAP_SEG}, c.step, uint16_t(c.x), uint16_t(c.y)});
+        ASSERT_TRUE(r.returned) << c.name;
+        // The step's low byte went on by one a row, its high byte untouched.
+        EXPECT_EQ(b.m.word(r.regs.SS, uint16_t(r.regs.SP + 4)), uint16_t((c.step & 0xFF00) | uint8_t(c.step + c.h)))
+            << c.name;
+        Picture want = ground_picture();
+        reveal(want, bm, c.x, c.y, uint8_t(c.step));
+        b.expect_page(0, want, std::string("reveal_") + c.name);
+    }
+}
+
+TEST(EgaReveal, HeightZeroDrawsNothingAndWritesNoPort) {
+    Bench b;
+    put_tables(b);
+    b.paint_ground(0);
+    put(b.m, make(4, 0, 0, 0, {0x01}));
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, 0}).returned);
+    EXPECT_TRUE(b.m.outs.empty());
+    b.expect_page(0, ground_picture(), "reveal_height_0");
+}
+
+// The second and third kinds and a span routine the table has no entry
+// for end the run at their first row.
+TEST(EgaReveal, SpanRoutinesWithoutARoutineStop) {
+    {
+        Bench b;
+        put_tables(b);
+        Bitmap bm = make(2, 4, 0, 0, {0x01});
+        bm.list[0] = 0x21;  // plane 1 of the second kind
+        put(b.m, bm);
+        EXPECT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, 0}).stopped);
+    }
+    {
+        Bench b;
+        put_tables(b, 0x5236);
+        put(b.m, make(2, 4, 0, 0, {0x01}));
+        EXPECT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, 0}).stopped);
+    }
+}
+
+// The whole screen in four groups: 800 span hand-overs nest in one call.
+TEST(EgaReveal, AWholeScreenInFourGroups) {
+    Bench b;
+    put_tables(b);
+    b.paint_ground(0);
+    const Bitmap bm = make(40, 200, 0, 0, {0x01, 0x02, 0x04, 0x08});
+    put(b.m, bm);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, 3}).returned);
+    Picture want = ground_picture();
+    reveal(want, bm, 0, 0, 3);
+    b.expect_page(0, want, "reveal_whole_screen");
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,124 @@
+// The EGA picture module against recording fakes: the band lines by the
+// fight phase, the backdrop drawn into the back buffer and grabbed into a
+// fresh view surface, and a picture copied to the page not shown.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/program.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using M = GameMachine<Ega>;
+using Rid = Ega::Rid;
+using ds = Ega::ds;
+
+std::vector<uint16_t> line_args(const Fake& f, size_t i) {
+    return std::vector<uint16_t>(f.calls[i].args.begin(), f.calls[i].args.begin() + 5);
+}
+
+TEST(EgaPicture, BandLinesBySixOrTwelveByTheFightPhase) {
+    for (uint16_t phase : {uint16_t(9), uint16_t(0), uint16_t(8)}) {
+        M m;
+        m.set_ds_word(ds::fight_phase, phase);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        ASSERT_TRUE(m.call(Rid::ui_draw_band_lines).returned);
+        ASSERT_EQ(line.count(), phase == 9 ? 6u : 12u);
+        if (phase == 9) {
+            EXPECT_EQ(line_args(line, 0), (std::vector<uint16_t>{86, 141, 233, 141, 4}));
+            EXPECT_EQ(line_args(line, 5), (std::vector<uint16_t>{86, 159, 233, 159, 1}));
+        } else {
+            EXPECT_EQ(line_args(line, 0), (std::vector<uint16_t>{15, 88, 304, 88, 12}));
+            EXPECT_EQ(line_args(line, 3), (std::vector<uint16_t>{15, 91, 304, 91, 4}));
+            EXPECT_EQ(line_args(line, 7), (std::vector<uint16_t>{15, 107, 302, 107, 8}));
+            EXPECT_EQ(line_args(line, 8), (std::vector<uint16_t>{17, 120, 302, 120, 1}));
+            EXPECT_EQ(line_args(line, 11), (std::vector<uint16_t>{17, 123, 302, 123, 1}));
+        }
+    }
+}
+
+// Drawn in the back buffer, then copied from x, y to x + width x scale,
+// y + height, to page 1 when page 0 is current and to page 0 otherwise.
+TEST(EgaPicture, ThePictureIsCopiedToThePageNotCurrent) {
+    for (uint16_t page : {uint16_t(0), uint16_t(1)}) {
+        M m;
+        constexpr uint16_t SEG = 0x7000, OFF = 0x0040;
+        const uint16_t header[6] = {10, 30, 0, 0, 16, 21};
+        for (int i = 0; i < 6; i++) m.poke_word(SEG, uint16_t(OFF + 2 * i), header[i]);
+        m.set_ds_word(ds::pixel_scale_x, 8);
+        m.set_ds_word(ds::surf_shown_page, page);
+        std::vector<std::string> steps;
+        Fake& back = m.fake(Rid::surf_select_back_buffer);
+        Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_ega);
+        Fake& screen = m.fake(Rid::surf_select_screen);
+        Fake& copy = m.fake(Rid::gfx_copy_page_rect_ega);
+        back.action = [&] { steps.push_back("back"); };
+        draw.action = [&] { steps.push_back("draw"); };
+        screen.action = [&] { steps.push_back("screen"); };
+        copy.action = [&] { steps.push_back("copy"); };
+        ASSERT_TRUE(m.call(Rid::ui_draw_picture_ega, {Far{OFF, SEG}}).returned);
+        EXPECT_EQ(steps, (std::vector<std::string>{"back", "draw", "screen", "copy"}));
+        EXPECT_EQ((Far{draw.arg(0, 0), draw.arg(0, 1)}), (Far{OFF, SEG}));
+        ASSERT_EQ(copy.count(), 1u);
+        EXPECT_EQ(std::vector<uint16_t>(copy.calls[0].args.begin(), copy.calls[0].args.begin() + 6),
+                  (std::vector<uint16_t>{uint16_t(page == 0 ? 1 : 0), 16, 21, 96, 51, 0}));
+    }
+}
+
+std::vector<std::string> steps;
+
+TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
+    for (bool present : {true, false}) {
+        M m;
+        steps.clear();
+        constexpr uint16_t NAME = 0x0500, CONTEXT = 0x0520;  // the test's own places
+        m.set_ds_word(ds::view_surface_present, present);
+        m.set_ds_word(ds::overlay_number, 2);
+        m.set_ds_word(uint16_t(ds::overlay_names + 4), NAME);
+        m.set_ds_word(ds::disk_set_index, 1);
+        m.set_ds_word(uint16_t(ds::disk_table_b + 2), 7);
+        m.set_ds_word(ds::view_buffer, CONTEXT);
+        m.set_ds_word(uint16_t(ds::view_buffer + 2), Ega::dgroup);
+        m.set_ds_word(CONTEXT, 0x0000), m.set_ds_word(CONTEXT + 2, 0x6400);  // the view surface's header
+        struct Step {
+            Rid id;
+            const char* name;
+        };
+        const Step fakes[] = {{Rid::surf_free_view_buffer, "free view"},     {Rid::front_load_file_or_prompt, "prompt"},
+                              {Rid::gfx_enter_picture_module, "load"},       {Rid::surf_save_contexts, "save"},
+                              {Rid::surf_select_back_buffer, "back buffer"}, {Rid::res_find_entry, "find"},
+                              {Rid::gfx_draw_rle_bitmap_ega, "draw"},        {Rid::mem_free, "free"},
+                              {Rid::bout_frame_view_a, "frame"},             {Rid::surf_create_view_buffer, "create view"},
+                              {Rid::gfx_save_bitmap_area_ega, "grab"},       {Rid::surf_restore_contexts, "restore"}};
+        std::vector<Fake*> f;
+        for (const Step& s : fakes) {
+            Fake& k = m.fake(s.id);
+            const std::string name = s.name;
+            k.action = [name] {
+                steps.push_back(name);
+                if (name == "load") cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
+                if (name == "find") cpu_regs.DX = 0x6000, cpu_regs.AX = 0x0120;
+            };
+            f.push_back(&k);
+        }
+        ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        std::vector<std::string> want = {"prompt", "load", "save", "back buffer", "find", "draw", "free",
+                                         "frame", "create view", "grab", "restore"};
+        if (present) want.insert(want.begin(), "free view");
+        EXPECT_EQ(steps, want);
+        EXPECT_EQ(f[1]->arg(0, 0), NAME);
+        EXPECT_EQ(f[1]->arg(0, 1), 7);
+        EXPECT_EQ(f[2]->arg(0, 0), NAME);
+        EXPECT_EQ(f[5]->arg(0, 2), ds::overlay_entry_name);
+        EXPECT_EQ((Far{f[6]->arg(0, 0), f[6]->arg(0, 1)}), (Far{0x0120, 0x6000}));
+        EXPECT_EQ((Far{f[7]->arg(0, 0), f[7]->arg(0, 1)}), (Far{0x0000, 0x6000}));
+        EXPECT_EQ((Far{f[10]->arg(0, 0), f[10]->arg(0, 1)}), (Far{0x0000, 0x6400}));
+        EXPECT_EQ(f[3]->arg(0, 0), f[11]->arg(0, 0)) << "the same save block";
+        EXPECT_EQ(m.ds_word(ds::draw3d_overlay_picture), 1);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,108 @@
+// The EGA program's picture module (see ui_picture_ega.h).
+#pragma once
+
+#include <cstdint>
+
+#include "game/ega/ui_picture_ega.h"
+#include "game/kit/routine.h"
+
+namespace ui_picture_ega_detail {
+
+constexpr uint16_t SAVE_BLOCK = 60;  // bytes of the drawing contexts' save block
+constexpr uint16_t PHASE_BANDS_SHORT = 9;
+constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_X = 8, H_Y = 10;
+
+struct Line {
+    uint16_t y, x1, x2, colour;
+};
+constexpr Line BANDS_SHORT[] = {
+    {141, 86, 233, 4}, {142, 86, 233, 4}, {150, 86, 233, 15}, {151, 86, 233, 15}, {158, 86, 233, 1}, {159, 86, 233, 1},
+};
+constexpr Line BANDS[] = {
+    {88, 15, 304, 12}, {89, 15, 304, 12}, {90, 15, 304, 4},  {91, 15, 304, 4},  {104, 15, 302, 7}, {105, 15, 302, 15},
+    {106, 15, 302, 7}, {107, 15, 302, 8}, {120, 17, 302, 1}, {121, 17, 302, 9}, {122, 17, 302, 1}, {123, 17, 302, 1},
+};
+
+}  // namespace ui_picture_ega_detail
+
+template <class P>
+void ui_draw_band_lines_ega() {  // 2AA4:0006
+    using namespace ui_picture_ega_detail;
+    Here<P> R{P::Rid::ui_draw_band_lines};
+    R.block(2);
+    auto draw = [&](const Line& l) {
+        R.block(6);
+        R.call_far(P::Rid::poly_draw_line, l.x1, l.y, l.x2, l.y, l.colour);
+    };
+    if (R.ds_word(P::ds::fight_phase) == PHASE_BANDS_SHORT)
+        for (const Line& l : BANDS_SHORT) draw(l);
+    else
+        for (const Line& l : BANDS) draw(l);
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void ui_load_overlay_picture_ega() {  // 2AA4:0206
+    using namespace ui_picture_ega_detail;
+    Here<P> R{P::Rid::ui_load_overlay_picture};
+    R.enter(SAVE_BLOCK + 4);
+    const uint16_t save = R.local_addr(-int(SAVE_BLOCK) - 4);
+    R.block(2);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(8);
+    const uint16_t name = R.ds_word(uint16_t(P::ds::overlay_names + 2 * R.ds_word(P::ds::overlay_number)));
+    const uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_b + 2 * R.ds_word(P::ds::disk_set_index)));
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(2);
+    R.call_far(P::Rid::gfx_enter_picture_module, name);
+    R.block(2);
+    R.set_local(-4, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.DX);
+    R.call_far(P::Rid::surf_save_contexts, save);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(4);
+    R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, Far{cpu_regs.AX, cpu_regs.DX});
+    R.block(3);
+    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.block(2);
+    R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.call_far(P::Rid::surf_create_view_buffer);
+    R.block(6);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    const Far view = R.ds_far(P::ds::view_buffer);
+    R.call_far(P::Rid::gfx_save_bitmap_area_ega, R.far_at(view.seg, view.off));
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, save);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_picture_ega() {  // 2AA4:02BE
+    using namespace ui_picture_ega_detail;
+    Here<P> R{P::Rid::ui_draw_picture_ega};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, R.arg_far(0));
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(4);
+    const Far pic = R.arg_far(0);
+    const uint16_t x = R.word_at(pic.seg, uint16_t(pic.off + H_X));
+    const uint16_t y = R.word_at(pic.seg, uint16_t(pic.off + H_Y));
+    R.call_far(P::Rid::surf_get_page_index_ega);
+    R.block(14);
+    const uint16_t to_page = cpu_regs.AX == 0 ? 1 : 0;
+    const uint16_t right =
+        uint16_t(x + int16_t(R.word_at(pic.seg, uint16_t(pic.off + H_WIDTH))) * int16_t(R.ds_word(P::ds::pixel_scale_x)));
+    const uint16_t bottom = uint16_t(y + R.word_at(pic.seg, uint16_t(pic.off + H_HEIGHT)));
+    R.call_far(P::Rid::gfx_copy_page_rect_ega, to_page, x, y, right, bottom, uint16_t(0));
+    R.block(2);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
