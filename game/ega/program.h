@@ -426,6 +426,7 @@ struct Ega {
         static constexpr uint16_t point_disc_width = 0xD394;       // radius of a one-point shape's disc
         static constexpr uint16_t xor_left_masks = 0x860C;         // 8 bytes each, as the fill's
         static constexpr uint16_t xor_right_masks = 0x8614;
+        static constexpr uint16_t geo_near_plane_depth = 0x7182;   // set by 2AF7:3C71, where 3D segments are cut
     };
 
     struct cs {
@@ -469,6 +470,20 @@ struct Ega {
         static constexpr uint16_t surf_pool_end = 0x9748;           // the first byte after the pool (code)
         static constexpr uint16_t ctx_current = 0xBF8A;            // DrawContext, 15 words
         static constexpr uint16_t surf_page_contexts = 0xC33A;     // 8 far pointers, one per display page
+        // The planar bitmaps: tables before the body, the step lists it
+        // rebuilds (plane words or sets at +0, offsets or advances at +8,
+        // plane segments at +16, four words each), the loop tables.
+        static constexpr uint16_t gfx_blit_plane_index_table_ega = 0x556A;  // 16 bytes: the next plane of a set
+        static constexpr uint16_t gfx_blit_plane_bit_table_ega = 0x557A;    // 16 bytes: its bit
+        static constexpr uint16_t gfx_blit_plane_keep_table_ega = 0x558A;   // 4 bytes: the set without plane p
+        static constexpr uint16_t gfx_blit_plane_mask_table_ega = 0x558E;   // 4 bytes: plane p's Map Mask
+        static constexpr uint16_t gfx_blit_steps_ega = 0x5592;
+        static constexpr uint16_t gfx_blit_replace_loops_ega = 0x5BC6;
+        static constexpr uint16_t gfx_blit_and_loops_ega = 0x3D3A;
+        static constexpr uint16_t gfx_blit_or_loops_ega = 0x77F0;
+        static constexpr uint16_t gfx_blit_screen_loops_ega = 0x5BE6;
+        static constexpr uint16_t gfx_blit_area_masks_ega = 0xB182;         // 8 bytes: the area's left keep masks
+        static constexpr uint16_t gfx_blit_screen_area_masks_ega = 0xBDE8;
     };
 
     // The routine ids, addresses and host functions, from the one list.
