@@ -82,7 +82,7 @@ uint16_t steps_word(uint16_t list, uint16_t i) {
 // The epilogue: pop DI, SI, DS; SP = BP; pop BP; far return.
 template <class P>
 void leave(const Here<P>& R, uint16_t at) {
-    R.block(5, Ip{at});
+    R.block(6, Ip{at});
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
@@ -677,6 +677,7 @@ void body(const Here<P>& R) {
 
 // ------------------------------------------------------------ entries
 
+// The prologue and the group's words: twelve instructions.
 template <class P>
 void prologue(const Here<P>& R, const Group& g) {
     R.enter(LOCALS);
@@ -689,10 +690,15 @@ void prologue(const Here<P>& R, const Group& g) {
     R.set_local_byte(PASSES, g.passes);
 }
 
+// The position code's instructions (LDS counting two): the header's and
+// the given place's, the hot spot's; the last two end in a jump.
+constexpr uint32_t position_cycles(Position pos) {
+    return pos == Position::HEADER ? 6 : pos == Position::AT ? 7 : 9;
+}
+
 // The position into [bp-2] and [bp-4], DS:SI the header.
 template <class P>
-void position(const Here<P>& R, Position pos, uint16_t label) {
-    R.block(pos == Position::HOTSPOT ? 11 : 7, Ip{label});
+void position(const Here<P>& R, Position pos) {
     cpu_regs.DS = R.arg(A_SEG);
     cpu_regs.SI = R.arg(A_BITMAP);
     uint16_t x, y;
@@ -711,10 +717,20 @@ void position(const Here<P>& R, Position pos, uint16_t label) {
     cpu_regs.AX = y;
 }
 
-// 5643: the unclipped set-up, then the body.
+// The common exit when nothing is visible (5C4C).
 template <class P>
-void unclipped(const Here<P>& R) {
-    R.block(18, Ip{UNCLIPPED});
+void common_exit(const Here<P>& R) {
+    R.block(6, Ip{EXIT_REPLACE});
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// 5643 on: the unclipped set-up, then the body from 57D2 (its row look-up
+// and plane size a block of 10). `in_block`: 5643 is part of the block
+// before it (the header code falls into it).
+template <class P>
+void unclipped(const Here<P>& R, bool in_block) {
+    if (!in_block) R.block(18, Ip{UNCLIPPED});
     cpu_regs.DF = 0;
     const uint16_t hdr = cpu_regs.SI;
     R.set_local(ROWS, R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
@@ -726,36 +742,52 @@ void unclipped(const Here<P>& R) {
     R.set_local(SHIFT, uint16_t(x & 7));
     R.set_local(COLUMN, uint16_t(s16(x) >> 3));
     R.set_local_byte(EDGES, BOTH_IN);
+    R.block(10, Ip{BODY});
     body(R);
 }
 
-// 570C: the clipped set-up, then the body (or the return when nothing shows).
+// 570C on: the clipped set-up, then the body (or the common exit when
+// nothing shows). `in_block`: 570C is part of the block before it.
 template <class P>
-void clipped(const Here<P>& R) {
-    R.block(14, Ip{CLIPPED});
+void clipped(const Here<P>& R, bool in_block) {
+    constexpr uint16_t NONE_VISIBLE = 0x572C;
+    auto none = [&](bool poll) {
+        if (poll) R.poll(Ip{NONE_VISIBLE});
+        R.block(1, Ip{NONE_VISIBLE});
+        common_exit(R);
+    };
+    if (!in_block) R.block(7, Ip{CLIPPED});
     cpu_regs.DF = 0;
     const uint16_t hdr = cpu_regs.SI;
     const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH));
-    int16_t rows = s16(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
+    const int16_t h = s16(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
     uint16_t source = uint16_t(hdr + H_DATA);
-    int16_t y = s16(R.local(ROW));
+    int16_t y = s16(R.local(ROW)), rows = h;
     const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min)), ymax = s16(ctx(R, draw_ctx::clip_y_max));
-    auto none = [&] { leave(R, R.entry); };
-    if (y < ymin) {
-        R.block(12);
-        const int16_t left = int16_t(y + rows - ymin);
-        if (left <= 0) return none();
-        source = uint16_t(source + lo(uint16_t(ymin - y)) * lo(w));
-        y = ymin;
+    if (y >= ymin) {
+        R.block(3, Ip{0x571F});
+        const int16_t over = int16_t(y + h - ymax);
+        if (int16_t(y + h) > ymax) {
+            R.block(2, Ip{0x5728});
+            rows = int16_t(h - over);
+            if (h <= over) return none(false);
+        }
+    } else {
+        R.block(4, Ip{0x572F});
+        const int16_t left = int16_t(y + h - ymin);
+        if (int16_t(y + h) <= ymin) return none(true);
+        R.block(8, Ip{0x573A});
         rows = left;
+        source = uint16_t(source + lo(uint16_t(h - rows)) * lo(w));
+        y = ymin;
+        const int16_t over = int16_t(ymin + rows - ymax);
+        if (int16_t(ymin + rows) > ymax) {
+            R.block(2, Ip{0x574C});
+            if (rows <= over) return none(true);
+            rows = int16_t(rows - over);
+        }
     }
-    R.block(6);
-    const int16_t over = int16_t(y + rows - ymax);
-    if (over > 0) {
-        rows = int16_t(rows - over);
-        if (rows <= 0) return none();
-    }
-    R.block(16);
+    R.block(17, Ip{0x5750});
     R.set_local(SOURCE, source);
     R.set_local(ROWS, uint16_t(rows));
     R.set_local(ROW, uint16_t(y));
@@ -769,59 +801,82 @@ void clipped(const Here<P>& R) {
     uint16_t skip = 0;
     const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min)), cmax = s16(ctx(R, draw_ctx::clip_x_max));
     if (c >= cmin) {
-        R.block(6);
-        const int16_t right = int16_t(c + s16(w) - cmax);
-        if (right >= 0) {
-            R.block(6);
+        R.block(3, Ip{0x577E});
+        const int16_t over = int16_t(c + s16(w) - cmax);
+        if (int16_t(c + s16(w)) >= cmax) {
+            R.block(3, Ip{0x5787});
             R.set_local_byte(EDGES, LEFT_IN);
-            drawn = int16_t(s16(w) - right);
-            if (drawn <= 0) return none();
-            skip = uint16_t(right);
+            if (s16(w) <= over) return none(true);
+            R.block(2, Ip{0x578F});
+            drawn = int16_t(s16(w) - over);
+            skip = uint16_t(over);
         }
     } else {
-        R.block(12);
+        R.block(4, Ip{0x5794});
         int16_t visible = int16_t(c + s16(w) - cmin);
-        if (visible < 0) return none();
-        R.set_local(SOURCE, uint16_t(R.local(SOURCE) + (cmin - c)));
+        if (int16_t(c + s16(w)) < cmin) return none(true);
+        R.block(8, Ip{0x579F});
+        R.set_local(SOURCE, uint16_t(R.local(SOURCE) + (s16(w) - visible)));
         R.set_local_byte(EDGES, RIGHT_IN);
         if (visible >= int16_t(cmax - cmin)) {
-            R.block(3);
+            R.block(2, Ip{0x57B5});
             visible = int16_t(cmax - cmin);
             R.set_local_byte(EDGES, 0);
         }
+        R.block(3, Ip{0x57BB});
         drawn = visible;
         skip = uint16_t(s16(w) - visible);
         c = cmin;
     }
-    R.block(4);
+    R.block(3, Ip{0x57C1});
     R.set_local(DRAWN, uint16_t(drawn));
-    if (int16_t(drawn + shift) <= 0) return none();
-    R.block(5, Ip{CLIPPED_JOIN});
+    if (int16_t(drawn + shift) <= 0) {
+        R.block(1, Ip{0x5826});
+        return common_exit(R);
+    }
+    R.block(13, Ip{CLIPPED_JOIN});
     R.set_local(SKIP, skip);
     R.set_local(COLUMN, uint16_t(c));
     cpu_regs.SI = R.arg(A_BITMAP);
     body(R);
 }
 
-// 55C7's code: the hot-spot position on the frame BP holds, then 5643.
+// The label where an entry's copy joins the replace group's code.
+constexpr uint16_t join_label(Position pos, bool clip) {
+    if (clip) return pos == Position::HEADER ? CLIPPED_HEADER : pos == Position::AT ? CLIPPED_AT : CLIPPED_HOTSPOT;
+    return pos == Position::HEADER ? HEADER_CODE : pos == Position::AT ? AT_CODE : JOIN_HOTSPOT;
+}
+
+// The position code from its label, then the set-up. `from_prologue`: the
+// replace group's entries run into it (one block with their prologue).
 template <class P>
-void hotspot_join(const Here<P>& R) {
-    R.pass(P::Rid::gfx_blit_fast_hotspot_join_ega);
-    position(R, Position::HOTSPOT, JOIN_HOTSPOT);
-    unclipped(R);
+void from_label(const Here<P>& R, Position pos, bool clip, uint32_t cycles_before) {
+    const bool falls_on = pos == Position::HEADER;  // the header code runs into the set-up
+    uint32_t cycles = cycles_before + position_cycles(pos) + (falls_on ? (clip ? 7 : 18) : 0);
+    if (cycles_before == 0) {
+        R.block(cycles, Ip{join_label(pos, clip)});
+    } else {
+        R.block(cycles);
+    }
+    if (!clip && pos == Position::HOTSPOT) R.pass(P::Rid::gfx_blit_fast_hotspot_join_ega);
+    position(R, pos);
+    if (clip) return clipped(R, falls_on);
+    unclipped(R, falls_on);
 }
 
 template <class P>
 void entry(typename P::Rid id, const Group& g, Position pos, bool clip) {
     Here<P> R{id};
+    const bool replace = g.buffer_loops == P::cs::gfx_blit_replace_loops_ega;
+    if (replace) {
+        prologue(R, g);
+        return from_label(R, pos, clip, 12);
+    }
     R.block(13);
     prologue(R, g);
-    if (!clip && pos == Position::HOTSPOT) return hotspot_join(R);
-    const uint16_t label = clip ? (pos == Position::HEADER ? CLIPPED_HEADER : pos == Position::AT ? CLIPPED_AT : CLIPPED_HOTSPOT)
-                                : (pos == Position::HEADER ? HEADER_CODE : AT_CODE);
-    position(R, pos, label);
-    if (clip) return clipped(R);
-    unclipped(R);
+    // The OR entries lie above the replace group's code: their jump is backward.
+    if (R.entry > join_label(pos, clip)) R.poll(Ip{join_label(pos, clip)});
+    from_label(R, pos, clip, 0);
 }
 
 }  // namespace gfx_bitmaps_ega_detail
@@ -870,8 +925,9 @@ template <class P>
 void gfx_blit_fast_hotspot_join_ega() {
     using namespace gfx_bitmaps_ega_detail;
     Here<P> R{P::Rid::gfx_blit_fast_hotspot_join_ega};
-    position(R, Position::HOTSPOT, JOIN_HOTSPOT);
-    unclipped(R);
+    R.block(position_cycles(Position::HOTSPOT));
+    position(R, Position::HOTSPOT);
+    unclipped(R, false);
 }
 
 // 3DB4: the second byte of an instruction in the shift-1 AND loop.
