@@ -466,3 +466,45 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Calls that find nothing visible: every block of their path is counted
+// (the entry's, the position code's, the set-up's, the common exit's).
+TEST(EgaBitmaps, ChargesOfTheEntriesAndTheClippedSetUp) {
+    struct Case {
+        const char* what;
+        const Entry& e;
+        const Bmp& bm;
+        int x, y;
+        std::vector<uint16_t> blocks;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {"wholly above", ENTRIES[10], A, 40, 0, {0x56AB, 0x570C, 0x572F, 0x572C, 0x5C4C}, 19 + 7 + 4 + 1 + 6},
+        {"wholly below", ENTRIES[10], A, 40, 50, {0x56AB, 0x570C, 0x571F, 0x5728, 0x572C, 0x5C4C}, 19 + 7 + 3 + 2 + 1 + 6},
+        {"wholly right", ENTRIES[4], A, 8 * 20, 20, {0x3CFA, 0x56C8, 0x570C, 0x571F, 0x5750, 0x577E, 0x5787, 0x572C, 0x5C4C},
+         13 + 7 + 7 + 3 + 17 + 3 + 3 + 1 + 6},
+        {"ends at the window, shift 0", ENTRIES[17], A, 0, 20,
+         {0x77D0, 0x56FA, 0x571F, 0x5750, 0x5794, 0x579F, 0x57BB, 0x57C1, 0x5826, 0x5C4C},
+         13 + 13 + 3 + 17 + 4 + 8 + 3 + 3 + 1 + 6},
+        {"wholly left", ENTRIES[9], A, -40, 20, {0x5673, 0x570C, 0x571F, 0x5750, 0x5794, 0x572C, 0x5C4C},
+         21 + 7 + 3 + 17 + 4 + 1 + 6},
+        {"top cut to nothing by the bottom", ENTRIES[16], A, 40, 8,
+         {0x77B0, 0x56C8, 0x570C, 0x572F, 0x573A, 0x574C, 0x572C, 0x5C4C}, 13 + 7 + 7 + 4 + 8 + 2 + 1 + 6},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        prepare(b, Path::SHOWN);
+        set_window(b, c.y == 8 ? Window{3, 20, 10, 10} : Window{3, 20, 10, 50});
+        b.m.blocks.clear();
+        b.m.outs.clear();
+        const uint64_t cycles = cpu_cycles;
+        ASSERT_TRUE(draw(b, c.e, c.bm, c.x, c.y).returned) << c.what;
+        EXPECT_EQ(cpu_cycles - cycles, c.cycles) << c.what;
+        EXPECT_EQ(b.m.blocks, c.blocks) << c.what;
+        EXPECT_TRUE(b.m.outs.empty()) << c.what;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
