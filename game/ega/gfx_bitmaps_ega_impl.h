@@ -100,8 +100,8 @@ void screen_exit(const Here<P>& R, bool hidden) {
 
 // ------------------------------------------------------------ area passes
 
-// The masks of a row that covers n bytes (Part of the clearing pass's
-// preparation): the first byte's keep mask AH, the last's DH, n - 2 in DL.
+// The masks of a row that covers n bytes, as the clearing pass prepares
+// them: the first byte's keep mask AH, the last's DH, n - 2 in DL.
 struct AreaRow {
     uint8_t first_keep, last_keep;
     int8_t middle;   // n - 2
@@ -225,45 +225,60 @@ inline void combine(Op op, uint16_t off, uint8_t v, uint8_t keep_for_replace) {
     }
 }
 
+// Instructions of the plane-buffer loops by shift k (index k - 1): the
+// carry from the source byte left of the window, each source byte.
+constexpr uint32_t CARRY_FROM_SOURCE[7] = {5, 6, 7, 7, 6, 5, 4};
+constexpr uint32_t PER_BYTE[7] = {8, 9, 10, 11, 11, 10, 9};
+
 // The plane-buffer loops: steps from the last to the first, all rows of
-// each; the AND loop for shift 2 passes its two labels of its own.
+// each, then the jump back to the exit (a poll point) and the exit.
 template <class P>
 void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uint16_t exit) {
     const uint8_t edges = lo(cpu_regs.DX);
     const uint8_t L = left_mask(s), NL = uint8_t(~L);
-    const bool labelled = op == Op::AND && s == 2 && !clipped;
+    const bool copy = op == Op::REPLACE;
+    if (s == 0) R.block(1, Ip{at});
     for (;;) {
-        R.block(6, Ip{at});
+        R.block(5, Ip{at});
         const uint16_t i = R.local(STEP);
         cpu_regs.ES = R.word_at(R.cs, uint16_t(P::cs::gfx_blit_steps_ega + 16 + i));
         cpu_regs.SI = R.word_at(R.cs, uint16_t(P::cs::gfx_blit_steps_ega + 8 + i));
         cpu_regs.DI = R.local(DEST);
         cpu_regs.BX = R.local(ROWS);
         for (;;) {
-            R.block(3);
             const uint16_t w = R.local(DRAWN);
             if (s == 0) {
+                if (copy) {
+                    R.block(6);
+                    cpu_cycles += w;
+                    cpu_video_wait_cycles += w;
+                } else {
+                    R.block(1 + 4);
+                }
                 for (uint16_t k = 0; k < w; k++) {
-                    R.block(op == Op::REPLACE ? 1 : 3);
+                    if (!copy) R.block(4);
                     combine(op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI), 0);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (!copy && k + 1u < w) R.poll();
                 }
             } else {
                 uint8_t carry;
                 bool trailing = true, middle = true;
-                if (!clipped || (edges & LEFT_IN)) {
-                    R.block(2);
-                    carry = op == Op::REPLACE ? 0 : op == Op::AND ? NL : 0;
+                const bool left_in = !clipped || (edges & LEFT_IN);
+                R.block(copy && s >= 4 ? 3 : 4);
+                if (left_in) {
+                    if (copy) R.block(s >= 4 ? 2 : 1);
+                    carry = op == Op::AND ? NL : 0;
                 } else {
-                    R.block(4);
+                    R.block(CARRY_FROM_SOURCE[s - 1] + (copy && s >= 4 && w != 0 ? 1 : 0));
                     carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
                     if (w == 0) middle = false;
                 }
-                // The replace group keeps the first byte's pixels left of the bitmap.
-                uint8_t keep_first = op == Op::REPLACE && (!clipped || (edges & LEFT_IN)) ? NL : 0;
+                // The copy keeps the first byte's pixels left of the bitmap.
+                uint8_t keep_first = copy && left_in ? NL : 0;
                 if (middle) {
                     for (uint16_t k = 0; k < w; k++) {
-                        R.block(8);
+                        R.block(PER_BYTE[s - 1]);
                         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                         const uint8_t v = uint8_t(shifted(b, s) | carry);
@@ -271,32 +286,32 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                         combine(op, cpu_regs.DI, v, keep_first);
                         keep_first = 0;
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        if (k + 1u < w) R.poll();
                     }
+                    R.block(2);
                     if (clipped && !(edges & RIGHT_IN)) trailing = false;
                 }
-                if (labelled) R.pass(P::Rid::gfx_blit_and_shift2_row_end_ega);
                 if (trailing) {
-                    R.block(3);
+                    R.block(op == Op::AND ? 2 : copy ? 4 : 1);
                     const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
-                    const uint8_t v = op == Op::REPLACE ? uint8_t((d & L) | carry)
-                                      : op == Op::AND   ? uint8_t(d & (carry | L))
-                                                        : uint8_t(d | carry);
+                    const uint8_t v = copy ? uint8_t((d & L) | carry) : op == Op::AND ? uint8_t(d & (carry | L)) : uint8_t(d | carry);
                     cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
                 }
+                R.block(4);
             }
-            R.block(clipped ? 6 : 4);
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
             if (s16(cpu_regs.BX) <= 0) break;
             R.poll();
         }
-        R.block(2);
+        R.block(copy ? 2 : 3);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));
-        if (labelled) R.pass(P::Rid::gfx_blit_and_shift2_plane_test_ega);
         if (s16(R.local(STEP)) < 0) break;
         R.poll(Ip{at});
     }
+    R.block(1);
+    R.poll(Ip{exit});
     leave(R, exit);
 }
 
@@ -457,6 +472,76 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
     }
 }
 
+// Where the AND loop for shift 2 is entered: at its step head (from the
+// body), at its row end (3DF0) or at its step test (3E00).
+enum class Start { STEP, ROW_END, TEST };
+
+// The AND loop for shift 2 from a label inside it, on the frame BP holds,
+// with the registers as found. `row_end`: at 3DF0 (the row's trailing byte
+// with DH); else at 3E00 (the step test on the flags).
+template <class P>
+void and_shift2(const Here<P>& R, Start start) {
+    const bool row_end = start == Start::ROW_END;
+    const uint16_t steps = P::cs::gfx_blit_steps_ega;
+    bool at_row_end = row_end;
+    if (start == Start::TEST) {
+        R.block(1);
+        if (cpu_regs.SF != cpu_regs.OF) {
+            R.block(1, Ip{0x3E02});
+            R.poll(Ip{EXIT_AND});
+            return leave(R, EXIT_AND);
+        }
+    }
+    for (;;) {
+        if (!at_row_end) {
+            R.block(5, Ip{0x3DC7});
+            const uint16_t i = R.local(STEP);
+            cpu_regs.ES = R.word_at(R.cs, uint16_t(steps + 16 + i));
+            cpu_regs.DI = R.local(DEST);
+            cpu_regs.SI = R.word_at(R.cs, uint16_t(steps + 8 + i));
+            cpu_regs.BX = R.local(ROWS);
+        }
+        for (;;) {
+            if (!at_row_end) {
+                R.block(2, Ip{0x3DDA});
+                cpu_regs.CX = R.local(DRAWN);
+                cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0xC000);
+                do {
+                    R.block(9, Ip{0x3DDF});
+                    const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                    const uint8_t v = uint8_t((b >> 2) | hi(cpu_regs.DX));
+                    cpu_regs.AX = uint16_t(uint8_t(b << 6) << 8 | v);
+                    cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | (cpu_regs.AX & 0xFF00));
+                    cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & v));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                    if (cpu_regs.CX != 0) R.poll(Ip{0x3DDF});
+                } while (cpu_regs.CX != 0);
+                R.pass(P::Rid::gfx_blit_and_shift2_row_end_ega);
+            }
+            at_row_end = false;
+            R.block(5, Ip{0x3DF0});
+            const uint8_t dh = uint8_t(hi(cpu_regs.DX) | 0x3F);
+            cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | dh << 8);
+            cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & dh));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
+            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
+            if (s16(cpu_regs.BX) <= 0) break;
+            R.poll(Ip{0x3DDA});
+        }
+        R.block(1, Ip{0x3DFC});
+        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
+        R.pass(P::Rid::gfx_blit_and_shift2_plane_test_ega);
+        R.block(1, Ip{0x3E00});
+        if (s16(R.local(STEP)) < 0) break;
+        R.poll(Ip{0x3DC7});
+    }
+    R.block(1, Ip{0x3E02});
+    R.poll(Ip{EXIT_AND});
+    leave(R, EXIT_AND);
+}
+
 // The jump through a code-segment table: the slot among the table's.
 template <class P>
 int slot_of(const Here<P>& R, uint16_t slot, uint16_t table, int slots) {
@@ -590,6 +675,7 @@ void body(const Here<P>& R) {
             R.jump_table_out_of_range(R.local(SHIFT), Ip{BUFFER_PATH});
         }
         const int n = slot_of(R, slot, table, 16);
+        if (op == Op::AND && n == 2) return and_shift2(R, Start::STEP);
         return buffer_loops(R, op, n & 7, n >= 8, at[n], exit);
     }
 
@@ -939,79 +1025,17 @@ void gfx_blit_stray_entry_3db4_ega() {
     cpu_untranslated_instruction();
 }
 
-namespace gfx_bitmaps_ega_detail {
-
-// The AND loop for shift 2 from a label inside it, on the frame BP holds,
-// with the registers as found. `row_end`: at 3DF0 (the row's trailing byte
-// with DH); else at 3E00 (the step test on the flags).
-template <class P>
-void and_shift2_from(const Here<P>& R, bool row_end) {
-    const uint16_t steps = P::cs::gfx_blit_steps_ega;
-    bool at_row_end = row_end;
-    if (!row_end) {
-        R.block(1);
-        if (cpu_regs.SF != cpu_regs.OF) return leave(R, EXIT_AND);
-    }
-    for (;;) {
-        if (!at_row_end) {
-            R.block(8, Ip{0x3DC7});
-            const uint16_t i = R.local(STEP);
-            cpu_regs.ES = R.word_at(R.cs, uint16_t(steps + 16 + i));
-            cpu_regs.DI = R.local(DEST);
-            cpu_regs.SI = R.word_at(R.cs, uint16_t(steps + 8 + i));
-            cpu_regs.BX = R.local(ROWS);
-        }
-        for (;;) {
-            if (!at_row_end) {
-                R.block(3, Ip{0x3DDA});
-                cpu_regs.CX = R.local(DRAWN);
-                cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0xC000);
-                do {
-                    R.block(12, Ip{0x3DDF});
-                    const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-                    const uint8_t v = uint8_t((b >> 2) | hi(cpu_regs.DX));
-                    cpu_regs.AX = uint16_t(uint8_t(b << 6) << 8 | v);
-                    cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | (cpu_regs.AX & 0xFF00));
-                    cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & v));
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                    if (cpu_regs.CX != 0) R.poll(Ip{0x3DDF});
-                } while (cpu_regs.CX != 0);
-                R.pass(P::Rid::gfx_blit_and_shift2_row_end_ega);
-            }
-            at_row_end = false;
-            R.block(6, Ip{0x3DF0});
-            const uint8_t dh = uint8_t(hi(cpu_regs.DX) | 0x3F);
-            cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | dh << 8);
-            cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & dh));
-            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
-            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
-            if (s16(cpu_regs.BX) <= 0) break;
-            R.poll(Ip{0x3DDA});
-        }
-        R.block(2, Ip{0x3DFC});
-        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
-        R.pass(P::Rid::gfx_blit_and_shift2_plane_test_ega);
-        if (s16(R.local(STEP)) < 0) break;
-        R.poll(Ip{0x3DC7});
-    }
-    R.poll(Ip{EXIT_AND});
-    leave(R, EXIT_AND);
-}
-
-}  // namespace gfx_bitmaps_ega_detail
 
 template <class P>
 void gfx_blit_and_shift2_row_end_ega() {
     Here<P> R{P::Rid::gfx_blit_and_shift2_row_end_ega};
-    gfx_bitmaps_ega_detail::and_shift2_from(R, true);
+    gfx_bitmaps_ega_detail::and_shift2(R, gfx_bitmaps_ega_detail::Start::ROW_END);
 }
 
 template <class P>
 void gfx_blit_and_shift2_plane_test_ega() {
     Here<P> R{P::Rid::gfx_blit_and_shift2_plane_test_ega};
-    gfx_bitmaps_ega_detail::and_shift2_from(R, false);
+    gfx_bitmaps_ega_detail::and_shift2(R, gfx_bitmaps_ega_detail::Start::TEST);
 }
 
 // B18A and BDF0: one plane's area under a bitmap cleared; near returns.
