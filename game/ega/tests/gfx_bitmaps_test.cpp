@@ -508,3 +508,49 @@ TEST(EgaBitmaps, ChargesOfTheEntriesAndTheClippedSetUp) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A row of the clipped buffer loops costs what their table counts: the
+// difference between a bitmap of two rows and the same of one row.
+TEST(EgaBitmaps, ClippedBufferRowCharges) {
+    constexpr uint32_t FROM_SOURCE[8] = {0, 5, 6, 7, 7, 6, 5, 4};
+    constexpr uint32_t PER_BYTE[8] = {0, 8, 9, 10, 11, 11, 10, 9};
+    struct Place {
+        int column, cx;
+        bool left_in, spill;
+    };
+    const Place places[] = {{1, 1, false, true}, {5, 3, true, true}, {18, 2, true, false}};
+    const int groups[3] = {4, 10, 16};  // AND, replace, OR: the clipped entries at a given place
+    for (int gi : groups) {
+        const Entry& e = ENTRIES[gi];
+        const bool copy = e.g == Group::REPLACE;
+        for (int k : {0, 1, 3, 4, 7})
+            for (const Place& pl : places) {
+                if (k == 0 && !pl.left_in) continue;  // shift 0 never reads left of the window
+                uint64_t cost[2];
+                for (int rows = 1; rows <= 2; rows++) {
+                    Bench b;
+                    prepare(b, Path::BUFFER);
+                    set_window(b, {3, 20, 0, 80});
+                    const Bmp bm{3, uint8_t(rows), 0, 0, {0x01, 0, 0, 0}, 8};
+                    const uint64_t before = cpu_cycles;
+                    ASSERT_TRUE(draw(b, e, bm, 8 * pl.column + k, 10).returned);
+                    cost[rows - 1] = cpu_cycles - before;
+                }
+                uint64_t want;
+                if (k == 0) {
+                    want = copy ? 6 + pl.cx : 1 + 4 * pl.cx + 4;
+                } else {
+                    want = (copy && k >= 4) ? 3 : 4;
+                    want += pl.left_in ? (copy ? (k >= 4 ? 2 : 1) : 0) : FROM_SOURCE[k] + (copy && k >= 4 ? 1 : 0);
+                    want += pl.cx * PER_BYTE[k] + 2;
+                    if (pl.spill) want += e.g == Group::AND ? 2 : copy ? 4 : 1;
+                    want += 4;
+                }
+                EXPECT_EQ(cost[1] - cost[0], want) << e.name << " shift " << k << " column " << pl.column;
+            }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
