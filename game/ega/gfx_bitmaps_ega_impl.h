@@ -43,7 +43,7 @@ constexpr uint8_t LEFT_IN = 2, RIGHT_IN = 1, BOTH_IN = 3;
 constexpr uint16_t JOIN_HOTSPOT = 0x55C7, AT_CODE = 0x55FF, HEADER_CODE = 0x5631, UNCLIPPED = 0x5643,
                    CLIPPED_HOTSPOT = 0x5690, CLIPPED_AT = 0x56C8, CLIPPED_HEADER = 0x56FA, CLIPPED = 0x570C,
                    CLIPPED_JOIN = 0x57C9, BODY = 0x57D2, BUFFER_PATH = 0x5829, SHOWN_PATH = 0x593F,
-                   HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
+                   HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, SHOWN_EXIT = 0x613E, HIDDEN_EXIT = 0x6835, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
                    EXIT_OR = 0x783B;
 constexpr uint16_t SET_PASS_BUFFER = 0xB1F0, SET_PASS_BUFFER_2 = 0xB256, SET_PASS_SCREEN = 0xBE76,
                    SET_PASS_SCREEN_2 = 0xBEFC;
@@ -315,58 +315,71 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
     leave(R, exit);
 }
 
-// The shown page: row by row, every step of the row in list order.
+// The shown page: row by row, every step of the row in list order, then
+// the jump to the exit (a poll point).
 template <class P>
 void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
     const uint8_t L = left_mask(s), NL = uint8_t(~L);
     const uint8_t function = R.local_byte(FUNCTION);
-    R.block(4, Ip{at});
+    R.block(2, Ip{at});
     cpu_regs.SI = R.local(SOURCE);
     cpu_regs.DI = R.local(DEST);
     const bool words = s == 0 && function == 0 && (R.local(DRAWN) & 1) == 0;
-    if (words) R.set_local(DRAWN, uint16_t(R.local(DRAWN) >> 1));
+    if (words) {
+        R.block(1);
+        R.set_local(DRAWN, uint16_t(R.local(DRAWN) >> 1));
+    }
     for (;;) {
+        R.block(1);
         for (uint16_t bx = P::cs::gfx_blit_steps_ega; bx < R.local(STEP_END); bx = uint16_t(bx + 2)) {
-            R.block(6);
             const uint16_t step = R.word_at(R.cs, bx);
-            reg(R, SEQ, SEQ_MAP_MASK, lo(step));
-            if (s != 0) reg(R, GC, GC_READ_MAP, hi(step));
             const uint16_t w = R.local(DRAWN);
             if (s == 0) {
+                R.block(6);
+                reg(R, SEQ, SEQ_MAP_MASK, lo(step));
                 const uint16_t n = words ? uint16_t(2 * w) : w;
+                if (function == 0) {
+                    cpu_cycles += w;
+                    cpu_video_wait_cycles += w;
+                }
                 for (uint16_t k = 0; k < n; k++) {
                     if (function != 0) {
-                        R.block(3);
+                        R.block(4);
                         latch_write(cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                     } else {
                         cpu_write_byte(SCREEN, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                     }
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (function != 0 && k + 1u < n) R.poll();
                 }
-                R.block(2);
                 cpu_regs.DI = uint16_t(cpu_regs.DI - n);
             } else {
+                R.block(14);
+                reg(R, SEQ, SEQ_MAP_MASK, lo(step));
+                reg(R, GC, GC_READ_MAP, hi(step));
                 const uint8_t dl = R.local_byte(EDGES);
                 uint8_t carry = cpu_read_byte(SCREEN, cpu_regs.DI);
                 bool middle = true, trailing = true;
                 if (!clipped || (dl & LEFT_IN)) {
-                    R.block(2);
+                    R.block(1);
                     carry = uint8_t(carry & NL);
                 } else {
-                    R.block(4);
+                    R.block(CARRY_FROM_SOURCE[s - 1]);
                     carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
                     if (w == 0) middle = false;
                 }
                 if (middle) {
                     for (uint16_t k = 0; k < w; k++) {
-                        R.block(9);
+                        R.block(PER_BYTE[s - 1]);
                         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                         cpu_write_byte(SCREEN, cpu_regs.DI, uint8_t(shifted(b, s) | carry));
                         carry = carried(b, s);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
+                        if (k + 1u < w) R.poll();
                     }
+                    R.block(2);
                     if (clipped && !(dl & RIGHT_IN)) trailing = false;
                 }
                 if (trailing) {
@@ -374,22 +387,27 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                     const uint8_t d = cpu_read_byte(SCREEN, cpu_regs.DI);
                     cpu_write_byte(SCREEN, cpu_regs.DI, uint8_t((d & L) | carry));
                 }
-                R.block(2);
                 cpu_regs.DI = uint16_t(cpu_regs.DI - w);
             }
-            R.block(3);
+            R.block(5);
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.word_at(R.cs, uint16_t(bx + 8)));
             R.poll();
         }
-        R.block(6);
+        R.block(4);
         cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
         cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(REWIND));
         R.set_local(ROWS, uint16_t(R.local(ROWS) - 1));
         if (s16(R.local(ROWS)) <= 0) break;
         R.poll(Ip{at});
     }
+    R.block(1);
+    R.poll(Ip{SHOWN_EXIT});
     screen_exit(R, false);
 }
+
+// The first byte of a hidden-page row with the left edge inside, up to
+// the count test, by shift.
+constexpr uint32_t FIRST_BYTE[7] = {10, 11, 12, 13, 13, 12, 11};
 
 // The hidden page: one data plane, all its rows; Map Mask already set.
 template <class P>
@@ -399,10 +417,16 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
     if (s == 0) {
         R.block(3, Ip{at});
         cpu_regs.BX = R.local(ROWS);
-        cpu_regs.DX = R.local(ADVANCE);
         for (;;) {
-            R.block(clipped ? 5 : 3);
             const uint16_t w = R.local(DRAWN);
+            cpu_regs.DX = R.local(ADVANCE);
+            if (function == 0) {
+                R.block(7);
+                cpu_cycles += w;
+                cpu_video_wait_cycles += w;
+            } else {
+                R.block(2 + 4);
+            }
             for (uint16_t k = 0; k < w; k++) {
                 const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 if (function != 0) {
@@ -412,6 +436,7 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                     cpu_write_byte(SCREEN, cpu_regs.DI, b);
                 }
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (function != 0 && k + 1u < w) R.poll();
             }
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
@@ -419,57 +444,63 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
             if (s16(cpu_regs.BX) <= 0) break;
             R.poll();
         }
-    } else {
-        cpu_regs.DX = GC;
-        const uint8_t bl = R.local_byte(EDGES);
-        for (;;) {
-            R.block(3, Ip{at});
-            uint16_t left = R.local(DRAWN);
-            uint8_t carry = 0;
-            bool middle = true, trailing = true;
-            if (!clipped || (bl & LEFT_IN)) {
-                R.block(11);
-                reg(R, GC, GC_BIT_MASK, L);
+        R.block(2);
+        return;
+    }
+    cpu_regs.DX = GC;
+    R.block(1, Ip{at});
+    const uint8_t bl = R.local_byte(EDGES);
+    for (;;) {
+        R.block(3);
+        uint16_t left = R.local(DRAWN);
+        uint8_t carry = 0;
+        bool middle = true, trailing = true, tested = true;
+        if (!clipped || (bl & LEFT_IN)) {
+            R.block(FIRST_BYTE[s - 1]);
+            reg(R, GC, GC_BIT_MASK, L);
+            const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            latch_write(cpu_regs.DI, shifted(b, s));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            carry = carried(b, s);
+            left = uint16_t(left - 1);
+            if (left == 0) middle = false;
+        } else {
+            R.block(CARRY_FROM_SOURCE[s - 1] + (left != 0 ? 1 : 0));
+            carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
+            if (left == 0) middle = false, tested = false;
+        }
+        if (middle) {
+            R.block(2);
+            reg(R, GC, GC_BIT_MASK, 0xFF);
+            for (uint16_t k = 0; k < left; k++) {
+                R.block(PER_BYTE[s - 1]);
                 const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-                latch_write(cpu_regs.DI, shifted(b, s));
+                latch_write(cpu_regs.DI, uint8_t(shifted(b, s) | carry));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 carry = carried(b, s);
-                left = uint16_t(left - 1);
-                if (left == 0) middle = false;
-            } else {
-                R.block(4);
-                carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
-                if (left == 0) middle = false, trailing = true;
+                if (k + 1u < left) R.poll();
             }
-            const bool direct = clipped && !(bl & LEFT_IN) && R.local(DRAWN) == 0;
-            if (middle) {
-                R.block(3);
-                reg(R, GC, GC_BIT_MASK, 0xFF);
-                for (uint16_t k = 0; k < left; k++) {
-                    R.block(8);
-                    const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-                    latch_write(cpu_regs.DI, uint8_t(shifted(b, s) | carry));
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    carry = carried(b, s);
-                }
-            }
-            if (clipped && !direct && !(bl & RIGHT_IN)) trailing = false;
-            if (trailing) {
-                R.block(5);
-                reg(R, GC, GC_BIT_MASK, Rm);
-                latch_write(cpu_regs.DI, carry);
-            }
-            R.block(clipped ? 7 : 5);
-            // DI stands on the trailing byte: the row advance counts from the row's end.
-            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
-            if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
-            R.set_local(ROW_COUNT, uint16_t(R.local(ROW_COUNT) - 1));
-            if (s16(R.local(ROW_COUNT)) <= 0) break;
-            R.poll(Ip{at});
         }
+        if (tested) {
+            R.block(2);
+            if (clipped && !(bl & RIGHT_IN)) trailing = false;
+        }
+        if (trailing) {
+            R.block(4);
+            reg(R, GC, GC_BIT_MASK, Rm);
+            latch_write(cpu_regs.DI, carry);
+        }
+        // DI stands on the trailing byte: the row advance counts from the row's end.
+        R.block(4);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
+        if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+        R.set_local(ROW_COUNT, uint16_t(R.local(ROW_COUNT) - 1));
+        if (s16(R.local(ROW_COUNT)) <= 0) break;
+        R.poll();
     }
+    R.block(2);
 }
 
 // Where the AND loop for shift 2 is entered: at its step head (from the
@@ -753,11 +784,12 @@ void body(const Here<P>& R) {
         const int n = slot_of(R, R.local(SCREEN_LOOPS), P::cs::gfx_blit_screen_loops_ega, 32);
         if (n < 16) R.jump_table_out_of_range(uint16_t(n));  // a shown-page loop on the hidden path
         hidden_loop(R, n & 7, n >= 24, SCREEN_LOOP_AT[n]);
-        R.block(3);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));
+        R.block(1);
         if (s16(R.local(STEP)) < 0) break;
         R.poll(Ip{HIDDEN_STEP});
     }
+    R.poll(Ip{HIDDEN_EXIT});
     screen_exit(R, true);
 }
 

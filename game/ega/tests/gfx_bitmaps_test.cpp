@@ -520,7 +520,7 @@ TEST(EgaBitmaps, ClippedBufferRowCharges) {
         int column, cx;
         bool left_in, spill;
     };
-    const Place places[] = {{1, 1, false, true}, {5, 3, true, true}, {18, 2, true, false}};
+    const Place places[] = {{1, 1, false, true}, {0, 0, false, true}, {5, 3, true, true}, {18, 2, true, false}};
     const int groups[3] = {4, 10, 16};  // AND, replace, OR: the clipped entries at a given place
     for (int gi : groups) {
         const Entry& e = ENTRIES[gi];
@@ -543,14 +543,67 @@ TEST(EgaBitmaps, ClippedBufferRowCharges) {
                     want = copy ? 6 + pl.cx : 1 + 4 * pl.cx + 4;
                 } else {
                     want = (copy && k >= 4) ? 3 : 4;
-                    want += pl.left_in ? (copy ? (k >= 4 ? 2 : 1) : 0) : FROM_SOURCE[k] + (copy && k >= 4 ? 1 : 0);
-                    want += pl.cx * PER_BYTE[k] + 2;
+                    want += pl.left_in ? (copy ? (k >= 4 ? 2 : 1) : 0) : FROM_SOURCE[k] + (copy && k >= 4 && pl.cx ? 1 : 0);
+                    want += pl.cx * PER_BYTE[k] + (pl.cx ? 2 : 0);  // no bit-0 test when nothing but the spill shows
                     if (pl.spill) want += e.g == Group::AND ? 2 : copy ? 4 : 1;
                     want += 4;
                 }
                 EXPECT_EQ(cost[1] - cost[0], want) << e.name << " shift " << k << " column " << pl.column;
             }
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A row of the clipped screen loops costs what their tables count, each
+// register write with its wait: the difference between two rows and one.
+TEST(EgaBitmaps, ClippedScreenRowCharges) {
+    constexpr uint32_t FROM_SOURCE[8] = {0, 5, 6, 7, 7, 6, 5, 4};
+    constexpr uint32_t PER_BYTE[8] = {0, 8, 9, 10, 11, 11, 10, 9};
+    constexpr uint32_t FIRST_BYTE[8] = {0, 10, 11, 12, 13, 13, 12, 11};
+    const uint64_t out = cpu_io_wait_out_word;
+    struct Place {
+        int column, cx;
+        bool left_in, spill;
+    };
+    const Place places[] = {{1, 1, false, true}, {0, 0, false, true}, {5, 3, true, true}, {18, 2, true, false}};
+    for (Path path : {Path::SHOWN, Path::HIDDEN})
+        for (int gi : {4, 10, 16})
+            for (int k : {1, 3, 4, 7})
+                for (const Place& pl : places) {
+                    uint64_t cost[2];
+                    for (int rows = 1; rows <= 2; rows++) {
+                        Bench b;
+                        prepare(b, path);
+                        set_window(b, {3, 20, 0, 200});
+                        const Bmp bm{3, uint8_t(rows), 0, 0, {0x01, 0, 0, 0}, 9};
+                        const int x = 8 * pl.column + k;  // column 0: ends where the window starts
+                        const uint64_t before = cpu_cycles;
+                        ASSERT_TRUE(draw(b, ENTRIES[gi], bm, x, 10).returned);
+                        cost[rows - 1] = cpu_cycles - before;
+                    }
+                    const bool direct = !pl.left_in && pl.cx == 0;
+                    uint64_t want;
+                    if (path == Path::SHOWN) {
+                        want = 1 + 14 + 2 * out + (pl.left_in ? 1 : FROM_SOURCE[k]) + pl.cx * PER_BYTE[k] + (direct ? 0 : 2) +
+                               (pl.spill ? 4 : 0) + 5 + 4;
+                    } else {
+                        want = 3;
+                        int middle = pl.cx;
+                        if (pl.left_in) {
+                            want += FIRST_BYTE[k] + out;
+                            middle--;
+                        } else {
+                            want += FROM_SOURCE[k] + (pl.cx ? 1 : 0);
+                        }
+                        if (middle > 0) want += 2 + out + uint64_t(middle) * PER_BYTE[k];
+                        want += (direct ? 0 : 2) + (pl.spill ? 4 + out : 0) + 4;
+                    }
+                    EXPECT_EQ(cost[1] - cost[0], want) << ENTRIES[gi].name << " " << path_name(path) << " shift " << k
+                                                       << " column " << pl.column;
+                }
 }
 
 }  // namespace JABWELL_TEST_ID
