@@ -43,7 +43,8 @@ constexpr uint8_t LEFT_IN = 2, RIGHT_IN = 1, BOTH_IN = 3;
 constexpr uint16_t JOIN_HOTSPOT = 0x55C7, AT_CODE = 0x55FF, HEADER_CODE = 0x5631, UNCLIPPED = 0x5643,
                    CLIPPED_HOTSPOT = 0x5690, CLIPPED_AT = 0x56C8, CLIPPED_HEADER = 0x56FA, CLIPPED = 0x570C,
                    CLIPPED_JOIN = 0x57C9, BODY = 0x57D2, BUFFER_PATH = 0x5829, SHOWN_PATH = 0x593F,
-                   HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, SHOWN_EXIT = 0x613E, HIDDEN_EXIT = 0x6835, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
+                   HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, SHOWN_EXIT = 0x613E, HIDDEN_EXIT = 0x6835,
+                   BUFFER_JUMP = 0x5939, SHOWN_JUMP = SHOWN_PATH, HIDDEN_JUMP = 0x5BC0, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
                    EXIT_OR = 0x783B;
 constexpr uint16_t SET_PASS_BUFFER = 0xB1F0, SET_PASS_BUFFER_2 = 0xB256, SET_PASS_SCREEN = 0xBE76,
                    SET_PASS_SCREEN_2 = 0xBEFC;
@@ -575,9 +576,9 @@ void and_shift2(const Here<P>& R, Start start) {
 
 // The jump through a code-segment table: the slot among the table's.
 template <class P>
-int slot_of(const Here<P>& R, uint16_t slot, uint16_t table, int slots) {
+int slot_of(const Here<P>& R, uint16_t slot, uint16_t table, int slots, uint16_t at) {
     const uint16_t d = uint16_t(slot - table);
-    if ((d & 1) || d >= 2 * slots) R.jump_table_out_of_range(uint16_t(d >> 1));
+    if ((d & 1) || d >= 2 * slots) R.jump_table_out_of_range(uint16_t(d >> 1), Ip{at});
     return d >> 1;
 }
 
@@ -703,9 +704,9 @@ void body(const Here<P>& R) {
         } else if (table == P::cs::gfx_blit_or_loops_ega) {
             op = Op::OR, at = OR_LOOP_AT, exit = EXIT_OR;
         } else {
-            R.jump_table_out_of_range(R.local(SHIFT), Ip{BUFFER_PATH});
+            R.jump_table_out_of_range(R.local(SHIFT), Ip{BUFFER_JUMP});
         }
-        const int n = slot_of(R, slot, table, 16);
+        const int n = slot_of(R, slot, table, 16, BUFFER_JUMP);
         if (op == Op::AND && n == 2) return and_shift2(R, Start::STEP);
         return buffer_loops(R, op, n & 7, n >= 8, at[n], exit);
     }
@@ -746,8 +747,8 @@ void body(const Here<P>& R) {
         const uint16_t table = R.local(SCREEN_LOOPS);
         const uint16_t slot =
             uint16_t(table + 2 * R.local(SHIFT) + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0));
-        const int n = slot_of(R, slot, P::cs::gfx_blit_screen_loops_ega, 32);
-        if (n >= 16) R.jump_table_out_of_range(uint16_t(n));  // a hidden-page loop on the shown path
+        const int n = slot_of(R, slot, P::cs::gfx_blit_screen_loops_ega, 32, SHOWN_JUMP);
+        if (n >= 16) R.jump_table_out_of_range(uint16_t(n), Ip{SHOWN_JUMP});  // a hidden-page loop on the shown path
         return shown_loop(R, n & 7, n >= 8, SCREEN_LOOP_AT[n]);
     }
 
@@ -781,8 +782,8 @@ void body(const Here<P>& R) {
         R.set_local(ROW_COUNT, R.local(ROWS));
         cpu_regs.SI = R.word_at(R.cs, uint16_t(steps + 8 + k));
         cpu_regs.DX = GC;
-        const int n = slot_of(R, R.local(SCREEN_LOOPS), P::cs::gfx_blit_screen_loops_ega, 32);
-        if (n < 16) R.jump_table_out_of_range(uint16_t(n));  // a shown-page loop on the hidden path
+        const int n = slot_of(R, R.local(SCREEN_LOOPS), P::cs::gfx_blit_screen_loops_ega, 32, HIDDEN_JUMP);
+        if (n < 16) R.jump_table_out_of_range(uint16_t(n), Ip{HIDDEN_JUMP});  // a shown-page loop on the hidden path
         hidden_loop(R, n & 7, n >= 24, SCREEN_LOOP_AT[n]);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));
         R.block(1);

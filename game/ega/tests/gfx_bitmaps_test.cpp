@@ -607,3 +607,50 @@ TEST(EgaBitmaps, ClippedScreenRowCharges) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The join on a frame whose loop table names no loop: the hidden page's
+// jump stops at its place.
+void run_join_bad_table() {
+    Here<Ega> R{Rid::gfx_or_bitmap_fast_hotspot_ega};
+    R.enter(0x30);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.set_local(-0x22, Ega::cs::gfx_blit_or_loops_ega);
+    R.set_local(-0x2E, 0x1234);
+    R.set_local_byte(-0x26, 0x10);
+    R.set_local_byte(-0x24, 2);
+    Ega::fn[size_t(Rid::gfx_blit_fast_hotspot_join_ega)]();
+}
+TEST(EgaBitmaps, ALoopTableNamingNoLoopStops) {
+    Bench b;
+    prepare(b, Path::HIDDEN);
+    put_bitmap(b.m, C, 0, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(b.m.run(run_join_bad_table, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 77, 33}).stopped);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("2AF7:5BC0"), std::string::npos);
+}
+
+// The entries' first blocks up to the body: the group's prologue and its
+// jump, the position code, the join.
+TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
+    const std::pair<int, std::vector<uint16_t>> cases[] = {
+        {2, {0x3CBA, 0x5631, 0x57D2}},  // AND at the header's place
+        {14, {0x7770, 0x5631, 0x57D2}}, // OR at the header's place
+        {7, {0x55E2, 0x5643, 0x57D2}},  // replace at a given place
+        {13, {0x7750, 0x55FF, 0x5643, 0x57D2}},
+        {8, {0x5614, 0x57D2}},          // the replace header entry runs on into the join
+        {0, {0x3C7A, 0x55C7, 0x5643, 0x57D2}},
+        {6, {0x55AA, 0x5643, 0x57D2}},
+    };
+    for (const auto& [i, want] : cases) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        b.m.blocks.clear();
+        ASSERT_TRUE(draw(b, ENTRIES[i], A, 20, 10).returned);
+        ASSERT_GE(b.m.blocks.size(), want.size());
+        EXPECT_EQ(std::vector<uint16_t>(b.m.blocks.begin(), b.m.blocks.begin() + long(want.size())), want) << ENTRIES[i].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
