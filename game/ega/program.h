@@ -525,6 +525,20 @@ struct Ega {
         static constexpr uint16_t gfx_reveal_masks = 0x5008;       // 8 bytes: a row's pixel mask by step
         static constexpr uint16_t gfx_plane_pick = 0x5020;         // 16 words: a plane set's next plane word
         static constexpr uint16_t gfx_plane_handlers = 0x5040;     // 16 words: its span routine's offset
+        // The planar bitmaps: tables before the body, the step lists it
+        // rebuilds (plane words or sets at +0, offsets or advances at +8,
+        // plane segments at +16, four words each), the loop tables.
+        static constexpr uint16_t gfx_blit_plane_index_table_ega = 0x556A;  // 16 bytes: the next plane of a set
+        static constexpr uint16_t gfx_blit_plane_bit_table_ega = 0x557A;    // 16 bytes: its bit
+        static constexpr uint16_t gfx_blit_plane_keep_table_ega = 0x558A;   // 4 bytes: the set without plane p
+        static constexpr uint16_t gfx_blit_plane_mask_table_ega = 0x558E;   // 4 bytes: plane p's Map Mask
+        static constexpr uint16_t gfx_blit_steps_ega = 0x5592;
+        static constexpr uint16_t gfx_blit_replace_loops_ega = 0x5BC6;
+        static constexpr uint16_t gfx_blit_and_loops_ega = 0x3D3A;
+        static constexpr uint16_t gfx_blit_or_loops_ega = 0x77F0;
+        static constexpr uint16_t gfx_blit_screen_loops_ega = 0x5BE6;
+        static constexpr uint16_t gfx_blit_area_masks_ega = 0xB182;         // 8 bytes: the area's left keep masks
+        static constexpr uint16_t gfx_blit_screen_area_masks_ega = 0xBDE8;
     };
 
     // The routine ids, addresses and host functions, from the one list.

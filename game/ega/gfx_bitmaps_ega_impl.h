@@ -1,0 +1,1077 @@
+// The EGA program's planar bitmaps (see gfx_bitmaps_ega.h).
+//
+// Every entry builds the frame and its group's four parameter words and
+// runs the body from the label where its copy joins; the body and its row
+// loops read everything from the frame at BP, so the join 55C7 and the two
+// labels of the AND loop run unchanged on whatever frame they find. The
+// step lists live in the code segment: the body is not re-entrant.
+//
+// Two choices of ours:
+// - 3C71 stores the near-plane depth and returns. Its bytes run on into the
+//   AND hot-spot entry with an extra word on the stack, whose return would
+//   go to a stray address; no code of the program calls it that way.
+// - The set pass of a replace or OR draw (header byte +13's high nibble)
+//   calls routines at B1F0/B256 (buffers) and BE76/BEFC (screen) that the
+//   program lacks. Here it sets every bit the draw covers in each named
+//   plane: the twin of the clearing pass, with its registers, rows, edges
+//   and charges. AND draws never run it.
+#pragma once
+
+#include "game/common/draw_context.h"
+#include "game/ega/gfx_bitmaps_ega.h"
+#include "game/ega/planar.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+namespace gfx_bitmaps_ega_detail {
+
+using namespace ega_planar;
+
+// The frame.
+constexpr uint16_t LOCALS = 0x30;
+constexpr int COLUMN = -2, ROW = -4, DRAWN = -6, ROWS = -8, SOURCE = -0x0A, DEST = -0x0C, ADVANCE = -0x0E,
+              SRC_ROW = -0x10, PLANE_LESS = -0x12, REWIND = -0x14, SHIFT = -0x16, SKIP = -0x18, PLANE_SIZE = -0x1A,
+              STEP = -0x1C, STEP_END = -0x1E, EDGES = -0x20, BUF_LOOPS = -0x22, PASSES = -0x24, FUNCTION = -0x26,
+              WALKER = -0x28, PASS_PLANE = -0x2A, SET_PASS = -0x2C, SCREEN_LOOPS = -0x2E, ROW_COUNT = -0x30;
+// The arguments.
+constexpr int A_BITMAP = 0, A_SEG = 1, A_X = 2, A_Y = 3;
+// The header.
+constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_PLANES = 12, H_PAD = 15,
+                   H_DATA = 16;
+constexpr uint8_t LEFT_IN = 2, RIGHT_IN = 1, BOTH_IN = 3;
+// Labels of the body.
+constexpr uint16_t JOIN_HOTSPOT = 0x55C7, AT_CODE = 0x55FF, HEADER_CODE = 0x5631, UNCLIPPED = 0x5643,
+                   CLIPPED_HOTSPOT = 0x5690, CLIPPED_AT = 0x56C8, CLIPPED_HEADER = 0x56FA, CLIPPED = 0x570C,
+                   CLIPPED_JOIN = 0x57C9, BODY = 0x57D2, BUFFER_PATH = 0x5829, SHOWN_PATH = 0x593F,
+                   HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, SHOWN_EXIT = 0x613E, HIDDEN_EXIT = 0x6835,
+                   BUFFER_JUMP = 0x5939, SHOWN_JUMP = SHOWN_PATH, HIDDEN_JUMP = 0x5BC0, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
+                   EXIT_OR = 0x783B;
+constexpr uint16_t SET_PASS_BUFFER = 0xB1F0, SET_PASS_BUFFER_2 = 0xB256, SET_PASS_SCREEN = 0xBE76,
+                   SET_PASS_SCREEN_2 = 0xBEFC;
+
+// A group's parameter words.
+struct Group {
+    uint16_t buffer_loops;
+    uint8_t function, passes;
+};
+template <class P>
+constexpr Group REPLACE{P::cs::gfx_blit_replace_loops_ega, 0x00, 3};
+template <class P>
+constexpr Group AND{P::cs::gfx_blit_and_loops_ega, FUNCTION_AND, 1};
+template <class P>
+constexpr Group OR{P::cs::gfx_blit_or_loops_ega, FUNCTION_OR, 2};
+
+enum class Position { HEADER, AT, HOTSPOT };
+
+// The loops of each table, shifts 0 to 7 not clipped then clipped.
+constexpr uint16_t SCREEN_LOOP_AT[32] = {
+    0x60FD, 0x61B0, 0x620E, 0x626E, 0x62D0, 0x6334, 0x6398, 0x63FA, 0x60FD, 0x645A, 0x64D1,
+    0x654C, 0x65CB, 0x664B, 0x66C9, 0x6743, 0x67B9, 0x67F2, 0x6847, 0x688E, 0x68DC, 0x692B,
+    0x697A, 0x69C8, 0x6A0F, 0x6A51, 0x6AB3, 0x6B1E, 0x6B8F, 0x6C03, 0x6C75, 0x6CE1};
+constexpr uint16_t REPLACE_LOOP_AT[16] = {0x5C26, 0x5C53, 0x5C93, 0x5CD6, 0x5D1B, 0x5D62, 0x5DA9, 0x5DEE,
+                                          0x5E31, 0x5E5D, 0x5EB7, 0x5F15, 0x5F77, 0x5FDD, 0x6041, 0x60A1};
+constexpr uint16_t AND_LOOP_AT[16] = {0x3D5A, 0x3D8C, 0x3DC7, 0x3E04, 0x3E44, 0x3E86, 0x3EC8, 0x3F08,
+                                      0x3F46, 0x3F7A, 0x3FD2, 0x402E, 0x408E, 0x40EF, 0x414E, 0x41A9};
+constexpr uint16_t OR_LOOP_AT[16] = {0x7810, 0x7842, 0x787A, 0x78B4, 0x78F1, 0x7930, 0x796F, 0x79AC,
+                                     0x79E7, 0x7A1B, 0x7A70, 0x7AC9, 0x7B26, 0x7B84, 0x7BE0, 0x7C38};
+
+template <class P>
+uint16_t steps_word(uint16_t list, uint16_t i) {
+    return Here<P>::word_at(cpu_regs.CS, uint16_t(list + i));
+}
+
+// The epilogue: pop DI, SI, DS; SP = BP; pop BP; far return.
+template <class P>
+void leave(const Here<P>& R, uint16_t at) {
+    R.block(6, Ip{at});
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+// The screen paths' exit.
+template <class P>
+void screen_exit(const Here<P>& R, bool hidden) {
+    if (hidden) {
+        R.block(3);
+        reg(R, GC, GC_BIT_MASK, 0xFF);
+    }
+    R.block(2);
+    reg(R, GC, GC_ROTATE, 0x00);
+    leave(R, R.entry);
+}
+
+// ------------------------------------------------------------ area passes
+
+// The masks of a row that covers n bytes, as the clearing pass prepares
+// them: the first byte's keep mask AH, the last's DH, n - 2 in DL.
+struct AreaRow {
+    uint8_t first_keep, last_keep;
+    int8_t middle;   // n - 2
+    uint16_t skip;   // CX after the preparation
+};
+template <class P>
+AreaRow area_row(const Here<P>& R, uint16_t table) {
+    AreaRow a;
+    uint8_t ah = R.byte_at(R.cs, uint16_t(table + cpu_regs.BX));
+    uint8_t dh = uint8_t(~ah);
+    uint8_t dl = lo(cpu_regs.DX);
+    uint16_t cx = cpu_regs.CX;
+    if (!(lo(cpu_regs.AX) & LEFT_IN)) ah = 0;
+    if (!(lo(cpu_regs.AX) & RIGHT_IN)) dh = 0, dl = uint8_t(dl - 1), cx = uint16_t(cx + 1);
+    dl = uint8_t(dl - 1);
+    a.first_keep = ah, a.last_keep = dh, a.middle = int8_t(dl), a.skip = cx;
+    return a;
+}
+
+// One plane's bytes under a bitmap's area cleared (set = false) or set.
+// `screen`: every byte is read (latches) just before it is written.
+template <class P>
+void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
+    const uint16_t seg = cpu_regs.ES;
+    auto put = [&](uint16_t off, uint8_t keep) {
+        const uint8_t d = cpu_read_byte(seg, off);
+        cpu_write_byte(seg, off, set ? uint8_t(d | uint8_t(~keep)) : uint8_t(d & keep));
+    };
+    auto whole = [&](uint16_t off) {
+        if (screen) (void)cpu_read_byte(seg, off);
+        cpu_write_byte(seg, off, set ? 0xFF : 0x00);
+    };
+    const uint16_t head = R.entry;
+    if (cpu_regs.BX == 0) {
+        R.block(4);
+        const uint16_t skip = cpu_regs.CX;
+        cpu_regs.BX = skip;
+        cpu_regs.AX = 0;
+        for (;;) {
+            R.block(screen ? 2 : 4);
+            for (uint16_t k = 0; k < cpu_regs.DX; k++) {
+                if (screen) R.block(3);
+                whole(cpu_regs.DI);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (screen && k + 1u < cpu_regs.DX) R.poll(Ip{uint16_t(head + 0x0B)});
+            }
+            R.block(3);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (s16(cpu_regs.SI) <= 0) break;
+            R.poll(Ip{uint16_t(head + (screen ? 0x09 : 0x09))});
+        }
+        cpu_regs.CX = 0;
+        return;
+    }
+    R.block(9);
+    const AreaRow a = area_row(R, table);
+    const uint16_t skip = a.skip;
+    cpu_regs.BX = skip;
+    if (a.middle == 0) {
+        for (uint16_t n = cpu_regs.SI;; n--) {
+            R.block(screen ? 8 : 6);
+            put(cpu_regs.DI, a.first_keep);
+            put(uint16_t(cpu_regs.DI + 1), a.last_keep);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1 + skip);
+            if (uint16_t(n - 1) == 0) break;
+            R.poll();
+        }
+    } else if (a.middle < 0) {
+        const uint8_t keep = uint8_t(a.first_keep | a.last_keep);
+        for (uint16_t n = cpu_regs.SI;; n--) {
+            R.block(screen ? 5 : 3);
+            put(cpu_regs.DI, keep);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+            if (uint16_t(n - 1) == 0) break;
+            R.poll();
+        }
+    } else {
+        const uint16_t row_skip = screen ? lo(skip) : skip;
+        for (;;) {
+            R.block(screen ? 6 : 5);
+            put(cpu_regs.DI, a.first_keep);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            for (int k = 0; k < a.middle; k++) {
+                if (screen) R.block(3);
+                whole(cpu_regs.DI);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            }
+            R.block(screen ? 7 : 5);
+            put(cpu_regs.DI, a.last_keep);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + row_skip);
+            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
+            if (s16(cpu_regs.SI) <= 0) break;
+            R.poll();
+        }
+    }
+}
+
+// ------------------------------------------------------------ row loops
+
+// The shift of a source byte: what goes into this byte, what carries on.
+inline uint8_t shifted(uint8_t b, int s) { return uint8_t(b >> s); }
+inline uint8_t carried(uint8_t b, int s) { return uint8_t(b << (8 - s)); }
+inline uint8_t left_mask(int s) { return uint8_t(0xFF >> s); }
+
+enum class Op { REPLACE, AND, OR };
+
+// A byte of a buffer plane combined by the group.
+inline void combine(Op op, uint16_t off, uint8_t v, uint8_t keep_for_replace) {
+    const uint16_t seg = cpu_regs.ES;
+    switch (op) {
+        case Op::REPLACE:
+            if (keep_for_replace == 0) {
+                cpu_write_byte(seg, off, v);
+            } else {
+                cpu_write_byte(seg, off, uint8_t((cpu_read_byte(seg, off) & keep_for_replace) | v));
+            }
+            break;
+        case Op::AND: cpu_write_byte(seg, off, uint8_t(cpu_read_byte(seg, off) & v)); break;
+        case Op::OR: cpu_write_byte(seg, off, uint8_t(cpu_read_byte(seg, off) | v)); break;
+    }
+}
+
+// Instructions of the plane-buffer loops by shift k (index k - 1): the
+// carry from the source byte left of the window, each source byte.
+constexpr uint32_t CARRY_FROM_SOURCE[7] = {5, 6, 7, 7, 6, 5, 4};
+constexpr uint32_t PER_BYTE[7] = {8, 9, 10, 11, 11, 10, 9};
+
+// The plane-buffer loops: steps from the last to the first, all rows of
+// each, then the jump back to the exit (a poll point) and the exit.
+template <class P>
+void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uint16_t exit) {
+    const uint8_t edges = lo(cpu_regs.DX);
+    const uint8_t L = left_mask(s), NL = uint8_t(~L);
+    const bool copy = op == Op::REPLACE;
+    if (s == 0) R.block(1, Ip{at});
+    for (;;) {
+        R.block(5, Ip{at});
+        const uint16_t i = R.local(STEP);
+        cpu_regs.ES = R.word_at(R.cs, uint16_t(P::cs::gfx_blit_steps_ega + 16 + i));
+        cpu_regs.SI = R.word_at(R.cs, uint16_t(P::cs::gfx_blit_steps_ega + 8 + i));
+        cpu_regs.DI = R.local(DEST);
+        cpu_regs.BX = R.local(ROWS);
+        for (;;) {
+            const uint16_t w = R.local(DRAWN);
+            if (s == 0) {
+                if (copy) {
+                    R.block(6);
+                    cpu_cycles += w;
+                    cpu_video_wait_cycles += w;
+                } else {
+                    R.block(1 + 4);
+                }
+                for (uint16_t k = 0; k < w; k++) {
+                    if (!copy) R.block(4);
+                    combine(op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI), 0);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (!copy && k + 1u < w) R.poll();
+                }
+            } else {
+                uint8_t carry;
+                bool trailing = true, middle = true;
+                const bool left_in = !clipped || (edges & LEFT_IN);
+                R.block(copy && s >= 4 ? 3 : 4);
+                if (left_in) {
+                    if (copy) R.block(s >= 4 ? 2 : 1);
+                    carry = op == Op::AND ? NL : 0;
+                } else {
+                    R.block(CARRY_FROM_SOURCE[s - 1] + (copy && s >= 4 && w != 0 ? 1 : 0));
+                    carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
+                    if (w == 0) middle = false;
+                }
+                // The copy keeps the first byte's pixels left of the bitmap.
+                uint8_t keep_first = copy && left_in ? NL : 0;
+                if (middle) {
+                    for (uint16_t k = 0; k < w; k++) {
+                        R.block(PER_BYTE[s - 1]);
+                        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                        const uint8_t v = uint8_t(shifted(b, s) | carry);
+                        carry = carried(b, s);
+                        combine(op, cpu_regs.DI, v, keep_first);
+                        keep_first = 0;
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        if (k + 1u < w) R.poll();
+                    }
+                    R.block(2);
+                    if (clipped && !(edges & RIGHT_IN)) trailing = false;
+                }
+                if (trailing) {
+                    R.block(op == Op::AND ? 2 : copy ? 4 : 1);
+                    const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
+                    const uint8_t v = copy ? uint8_t((d & L) | carry) : op == Op::AND ? uint8_t(d & (carry | L)) : uint8_t(d | carry);
+                    cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
+                }
+                R.block(4);
+            }
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
+            if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
+            if (s16(cpu_regs.BX) <= 0) break;
+            R.poll();
+        }
+        R.block(copy ? 2 : 3);
+        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
+        if (s16(R.local(STEP)) < 0) break;
+        R.poll(Ip{at});
+    }
+    R.block(1);
+    R.poll(Ip{exit});
+    leave(R, exit);
+}
+
+// The shown page: row by row, every step of the row in list order, then
+// the jump to the exit (a poll point).
+template <class P>
+void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
+    const uint8_t L = left_mask(s), NL = uint8_t(~L);
+    const uint8_t function = R.local_byte(FUNCTION);
+    R.block(2, Ip{at});
+    cpu_regs.SI = R.local(SOURCE);
+    cpu_regs.DI = R.local(DEST);
+    const bool words = s == 0 && function == 0 && (R.local(DRAWN) & 1) == 0;
+    if (words) {
+        R.block(1);
+        R.set_local(DRAWN, uint16_t(R.local(DRAWN) >> 1));
+    }
+    for (;;) {
+        R.block(1);
+        for (uint16_t bx = P::cs::gfx_blit_steps_ega; bx < R.local(STEP_END); bx = uint16_t(bx + 2)) {
+            const uint16_t step = R.word_at(R.cs, bx);
+            const uint16_t w = R.local(DRAWN);
+            if (s == 0) {
+                R.block(6);
+                reg(R, SEQ, SEQ_MAP_MASK, lo(step));
+                const uint16_t n = words ? uint16_t(2 * w) : w;
+                if (function == 0) {
+                    cpu_cycles += w;
+                    cpu_video_wait_cycles += w;
+                }
+                for (uint16_t k = 0; k < n; k++) {
+                    if (function != 0) {
+                        R.block(4);
+                        latch_write(cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                    } else {
+                        cpu_write_byte(SCREEN, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                    }
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (function != 0 && k + 1u < n) R.poll();
+                }
+                cpu_regs.DI = uint16_t(cpu_regs.DI - n);
+            } else {
+                R.block(14);
+                reg(R, SEQ, SEQ_MAP_MASK, lo(step));
+                reg(R, GC, GC_READ_MAP, hi(step));
+                const uint8_t dl = R.local_byte(EDGES);
+                uint8_t carry = cpu_read_byte(SCREEN, cpu_regs.DI);
+                bool middle = true, trailing = true;
+                if (!clipped || (dl & LEFT_IN)) {
+                    R.block(1);
+                    carry = uint8_t(carry & NL);
+                } else {
+                    R.block(CARRY_FROM_SOURCE[s - 1]);
+                    carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
+                    if (w == 0) middle = false;
+                }
+                if (middle) {
+                    for (uint16_t k = 0; k < w; k++) {
+                        R.block(PER_BYTE[s - 1]);
+                        const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                        cpu_write_byte(SCREEN, cpu_regs.DI, uint8_t(shifted(b, s) | carry));
+                        carry = carried(b, s);
+                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        (void)cpu_read_byte(SCREEN, cpu_regs.DI);
+                        if (k + 1u < w) R.poll();
+                    }
+                    R.block(2);
+                    if (clipped && !(dl & RIGHT_IN)) trailing = false;
+                }
+                if (trailing) {
+                    R.block(4);
+                    const uint8_t d = cpu_read_byte(SCREEN, cpu_regs.DI);
+                    cpu_write_byte(SCREEN, cpu_regs.DI, uint8_t((d & L) | carry));
+                }
+                cpu_regs.DI = uint16_t(cpu_regs.DI - w);
+            }
+            R.block(5);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + R.word_at(R.cs, uint16_t(bx + 8)));
+            R.poll();
+        }
+        R.block(4);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
+        cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(REWIND));
+        R.set_local(ROWS, uint16_t(R.local(ROWS) - 1));
+        if (s16(R.local(ROWS)) <= 0) break;
+        R.poll(Ip{at});
+    }
+    R.block(1);
+    R.poll(Ip{SHOWN_EXIT});
+    screen_exit(R, false);
+}
+
+// The first byte of a hidden-page row with the left edge inside, up to
+// the count test, by shift.
+constexpr uint32_t FIRST_BYTE[7] = {10, 11, 12, 13, 13, 12, 11};
+
+// The hidden page: one data plane, all its rows; Map Mask already set.
+template <class P>
+void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
+    const uint8_t L = left_mask(s), Rm = uint8_t(~L);
+    const uint8_t function = R.local_byte(FUNCTION);
+    if (s == 0) {
+        R.block(3, Ip{at});
+        cpu_regs.BX = R.local(ROWS);
+        for (;;) {
+            const uint16_t w = R.local(DRAWN);
+            cpu_regs.DX = R.local(ADVANCE);
+            if (function == 0) {
+                R.block(7);
+                cpu_cycles += w;
+                cpu_video_wait_cycles += w;
+            } else {
+                R.block(2 + 4);
+            }
+            for (uint16_t k = 0; k < w; k++) {
+                const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                if (function != 0) {
+                    R.block(3);
+                    latch_write(cpu_regs.DI, b);
+                } else {
+                    cpu_write_byte(SCREEN, cpu_regs.DI, b);
+                }
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (function != 0 && k + 1u < w) R.poll();
+            }
+            cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
+            if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
+            if (s16(cpu_regs.BX) <= 0) break;
+            R.poll();
+        }
+        R.block(2);
+        return;
+    }
+    cpu_regs.DX = GC;
+    R.block(1, Ip{at});
+    const uint8_t bl = R.local_byte(EDGES);
+    for (;;) {
+        R.block(3);
+        uint16_t left = R.local(DRAWN);
+        uint8_t carry = 0;
+        bool middle = true, trailing = true, tested = true;
+        if (!clipped || (bl & LEFT_IN)) {
+            R.block(FIRST_BYTE[s - 1]);
+            reg(R, GC, GC_BIT_MASK, L);
+            const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            latch_write(cpu_regs.DI, shifted(b, s));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            carry = carried(b, s);
+            left = uint16_t(left - 1);
+            if (left == 0) middle = false;
+        } else {
+            R.block(CARRY_FROM_SOURCE[s - 1] + (left != 0 ? 1 : 0));
+            carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
+            if (left == 0) middle = false, tested = false;
+        }
+        if (middle) {
+            R.block(2);
+            reg(R, GC, GC_BIT_MASK, 0xFF);
+            for (uint16_t k = 0; k < left; k++) {
+                R.block(PER_BYTE[s - 1]);
+                const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                latch_write(cpu_regs.DI, uint8_t(shifted(b, s) | carry));
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                carry = carried(b, s);
+                if (k + 1u < left) R.poll();
+            }
+        }
+        if (tested) {
+            R.block(2);
+            if (clipped && !(bl & RIGHT_IN)) trailing = false;
+        }
+        if (trailing) {
+            R.block(4);
+            reg(R, GC, GC_BIT_MASK, Rm);
+            latch_write(cpu_regs.DI, carry);
+        }
+        // DI stands on the trailing byte: the row advance counts from the row's end.
+        R.block(4);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
+        if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
+        R.set_local(ROW_COUNT, uint16_t(R.local(ROW_COUNT) - 1));
+        if (s16(R.local(ROW_COUNT)) <= 0) break;
+        R.poll();
+    }
+    R.block(2);
+}
+
+// Where the AND loop for shift 2 is entered: at its step head (from the
+// body), at its row end (3DF0) or at its step test (3E00).
+enum class Start { STEP, ROW_END, TEST };
+
+// The AND loop for shift 2 from a label inside it, on the frame BP holds,
+// with the registers as found. `row_end`: at 3DF0 (the row's trailing byte
+// with DH); else at 3E00 (the step test on the flags).
+template <class P>
+void and_shift2(const Here<P>& R, Start start) {
+    const bool row_end = start == Start::ROW_END;
+    const uint16_t steps = P::cs::gfx_blit_steps_ega;
+    bool at_row_end = row_end;
+    if (start == Start::TEST) {
+        R.block(1);
+        if (cpu_regs.SF != cpu_regs.OF) {
+            R.block(1, Ip{0x3E02});
+            R.poll(Ip{EXIT_AND});
+            return leave(R, EXIT_AND);
+        }
+    }
+    for (;;) {
+        if (!at_row_end) {
+            R.block(5, Ip{0x3DC7});
+            const uint16_t i = R.local(STEP);
+            cpu_regs.ES = R.word_at(R.cs, uint16_t(steps + 16 + i));
+            cpu_regs.DI = R.local(DEST);
+            cpu_regs.SI = R.word_at(R.cs, uint16_t(steps + 8 + i));
+            cpu_regs.BX = R.local(ROWS);
+        }
+        for (;;) {
+            if (!at_row_end) {
+                R.block(2, Ip{0x3DDA});
+                cpu_regs.CX = R.local(DRAWN);
+                cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0xC000);
+                do {
+                    R.block(9, Ip{0x3DDF});
+                    const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                    const uint8_t v = uint8_t((b >> 2) | hi(cpu_regs.DX));
+                    cpu_regs.AX = uint16_t(uint8_t(b << 6) << 8 | v);
+                    cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | (cpu_regs.AX & 0xFF00));
+                    cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & v));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                    if (cpu_regs.CX != 0) R.poll(Ip{0x3DDF});
+                } while (cpu_regs.CX != 0);
+                R.pass(P::Rid::gfx_blit_and_shift2_row_end_ega);
+            }
+            at_row_end = false;
+            R.block(5, Ip{0x3DF0});
+            const uint8_t dh = uint8_t(hi(cpu_regs.DX) | 0x3F);
+            cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | dh << 8);
+            cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & dh));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
+            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
+            if (s16(cpu_regs.BX) <= 0) break;
+            R.poll(Ip{0x3DDA});
+        }
+        R.block(1, Ip{0x3DFC});
+        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
+        R.pass(P::Rid::gfx_blit_and_shift2_plane_test_ega);
+        R.block(1, Ip{0x3E00});
+        if (s16(R.local(STEP)) < 0) break;
+        R.poll(Ip{0x3DC7});
+    }
+    R.block(1, Ip{0x3E02});
+    R.poll(Ip{EXIT_AND});
+    leave(R, EXIT_AND);
+}
+
+// The jump through a code-segment table: the slot among the table's.
+template <class P>
+int slot_of(const Here<P>& R, uint16_t slot, uint16_t table, int slots, uint16_t at) {
+    const uint16_t d = uint16_t(slot - table);
+    if ((d & 1) || d >= 2 * slots) R.jump_table_out_of_range(uint16_t(d >> 1), Ip{at});
+    return d >> 1;
+}
+
+template <class P>
+uint8_t header_byte(const Here<P>& R, uint16_t at) {
+    return R.byte_at(cpu_regs.DS, uint16_t(R.arg(A_BITMAP) + at));
+}
+
+// The two passes over whole planes: the clearing pass (header +12's high
+// nibble) and the set pass (+13's); `plane_seg` gives a buffer plane's
+// segment, 0 for the screen's.
+template <class P>
+void pre_passes(const Here<P>& R, bool screen) {
+    auto load = [&] {
+        cpu_regs.DI = R.local(DEST);
+        cpu_regs.DX = R.local(DRAWN);
+        cpu_regs.SI = R.local(ROWS);
+        cpu_regs.CX = R.local(ADVANCE);
+        cpu_regs.BX = R.local(SHIFT);
+        cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.local_byte(EDGES));
+    };
+    const uint8_t passes = R.local_byte(PASSES);
+    for (int pass = 0; pass < 2; pass++) {
+        const uint8_t planes = header_byte(R, uint16_t(H_PLANES + pass));
+        R.block(5);
+        if ((planes & 0xF0) == 0) continue;
+        if (pass == 0 ? !(passes & 1) : !(passes & 6)) continue;
+        if (pass == 1) {
+            R.block(4);
+            const bool second = passes & 4;
+            R.set_local(SET_PASS, screen ? (second ? SET_PASS_SCREEN_2 : SET_PASS_SCREEN)
+                                         : (second ? SET_PASS_BUFFER_2 : SET_PASS_BUFFER));
+        }
+        R.set_local_byte(WALKER, 0x10);
+        for (uint16_t p = 0; p < PLANES; p++) {
+            R.set_local(PASS_PLANE, screen ? p : uint16_t(2 * p));
+            R.block(5);
+            if (planes & R.local_byte(WALKER)) {
+                if (screen) {
+                    R.block(8);
+                    reg(R, GC, GC_READ_MAP, uint8_t(p));
+                    reg(R, SEQ, SEQ_MAP_MASK, R.byte_at(R.cs, uint16_t(P::cs::gfx_blit_plane_mask_table_ega + p)));
+                    cpu_regs.ES = SCREEN;
+                } else {
+                    const uint16_t seg = ctx(R, plane_segment(p));
+                    R.block(3);
+                    if (seg == 0) goto next;
+                    cpu_regs.ES = seg;
+                }
+                R.block(8);
+                load();
+                if (pass == 0) {
+                    R.call_near(screen ? P::Rid::gfx_blit_clear_area_screen_ega : P::Rid::gfx_blit_clear_area_ega);
+                } else {
+                    area_pass(R, screen, true,
+                              screen ? P::cs::gfx_blit_screen_area_masks_ega : P::cs::gfx_blit_area_masks_ega);
+                }
+                R.block(1);
+                cpu_regs.SI = R.arg(A_BITMAP);
+            }
+        next:
+            R.set_local_byte(WALKER, uint8_t(R.local_byte(WALKER) << 1));
+            R.poll();
+        }
+    }
+}
+
+// The body from 57D2: DS:SI = the header, the frame filled by the entry.
+template <class P>
+void body(const Here<P>& R) {
+    R.block(16, Ip{BODY});
+    const uint16_t hdr = cpu_regs.SI;
+    R.set_local(DEST, uint16_t(row(R, R.local(ROW)) + R.local(COLUMN)));
+    uint16_t size = uint16_t(lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT))) *
+                             lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
+    const uint8_t pad = uint8_t(R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) >> 4);
+    if (pad != 0) size = uint16_t(size + pad);
+    R.set_local(PLANE_SIZE, size);
+    R.set_local(ADVANCE, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(DRAWN)));
+    const uint16_t steps = P::cs::gfx_blit_steps_ega;
+    auto plane_byte = [&](int k) { return uint8_t(R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PLANES + k)) & 0x0F); };
+
+    if (!on_screen(R)) {
+        // The plane-buffer path.
+        R.block(3, Ip{BUFFER_PATH});
+        uint16_t source = R.local(SOURCE), i = 0;
+        for (int k = 0; k < 4; k++) {
+            R.block(4);
+            uint8_t m = plane_byte(k);
+            if (m == 0) break;
+            while (m != 0) {
+                R.block(12);
+                const uint8_t p = R.byte_at(R.cs, uint16_t(P::cs::gfx_blit_plane_index_table_ega + m));
+                m = uint8_t(m & R.byte_at(R.cs, uint16_t(P::cs::gfx_blit_plane_keep_table_ega + (p & 3))));
+                const uint16_t seg = ctx(R, uint16_t(draw_ctx::target_segment + 2 * p));
+                if (seg != 0) {
+                    R.set_word_at(R.cs, uint16_t(steps + 16 + i), seg);
+                    R.set_word_at(R.cs, uint16_t(steps + 8 + i), source);
+                    i = uint16_t(i + 2);
+                }
+                R.poll();
+            }
+            R.block(3);
+            if (i >= 8) break;
+            source = uint16_t(source + size);
+        }
+        R.set_local(STEP, uint16_t(i - 2));
+        pre_passes(R, false);
+        R.block(3);
+        if (s16(R.local(STEP)) < 0) return leave(R, R.entry);
+        R.block(9);
+        cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | R.local_byte(EDGES));
+        const uint16_t table = R.local(BUF_LOOPS);
+        const uint16_t slot =
+            uint16_t(table + 2 * R.local(SHIFT) + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0));
+        Op op;
+        const uint16_t* at;
+        uint16_t exit;
+        if (table == P::cs::gfx_blit_replace_loops_ega) {
+            op = Op::REPLACE, at = REPLACE_LOOP_AT, exit = EXIT_REPLACE;
+        } else if (table == P::cs::gfx_blit_and_loops_ega) {
+            op = Op::AND, at = AND_LOOP_AT, exit = EXIT_AND;
+        } else if (table == P::cs::gfx_blit_or_loops_ega) {
+            op = Op::OR, at = OR_LOOP_AT, exit = EXIT_OR;
+        } else {
+            R.jump_table_out_of_range(R.local(SHIFT), Ip{BUFFER_JUMP});
+        }
+        const int n = slot_of(R, slot, table, 16, BUFFER_JUMP);
+        if (op == Op::AND && n == 2) return and_shift2(R, Start::STEP);
+        return buffer_loops(R, op, n & 7, n >= 8, at[n], exit);
+    }
+
+    const bool hidden = R.word_at(P::dgroup, P::ds::surf_draw_page) != R.word_at(P::dgroup, P::ds::surf_shown_page);
+    uint16_t i = 0;
+    if (!hidden) {
+        R.block(12, Ip{SHOWN_PATH});
+        reg(R, GC, GC_ROTATE, R.local_byte(FUNCTION));
+        cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+        R.set_local(PLANE_LESS, uint16_t(size - R.local(DRAWN)));
+        R.set_local(REWIND, 0);
+        for (int k = 0; k < 4; k++) {
+            R.block(4);
+            uint8_t m = plane_byte(k);
+            if (m == 0) break;
+            while (m != 0) {
+                R.block(12);
+                const uint8_t p = R.byte_at(R.cs, uint16_t(P::cs::gfx_blit_plane_index_table_ega + m));
+                const uint8_t b = R.byte_at(R.cs, uint16_t(P::cs::gfx_blit_plane_bit_table_ega + m));
+                R.set_word_at(R.cs, uint16_t(steps + i), uint16_t(p << 8 | b));
+                R.set_word_at(R.cs, uint16_t(steps + 8 + i), uint16_t(-R.local(DRAWN)));
+                i = uint16_t(i + 2);
+                m = uint8_t(m & ~b);
+                R.poll();
+            }
+            R.block(6);
+            R.set_word_at(R.cs, uint16_t(steps + 8 + i - 2), R.local(PLANE_LESS));
+            R.set_local(REWIND, uint16_t(R.local(REWIND) + size));
+        }
+        R.block(6);
+        R.set_local(STEP_END, uint16_t(steps + i));
+        R.set_local(REWIND, uint16_t(R.local(REWIND) - R.local(SRC_ROW)));
+        pre_passes(R, true);
+        R.block(3);
+        if (R.local(STEP_END) == steps) return screen_exit(R, false);
+        R.block(8);
+        const uint16_t table = R.local(SCREEN_LOOPS);
+        const uint16_t slot =
+            uint16_t(table + 2 * R.local(SHIFT) + (R.local_byte(EDGES) != BOTH_IN ? 16 : 0));
+        const int n = slot_of(R, slot, P::cs::gfx_blit_screen_loops_ega, 32, SHOWN_JUMP);
+        if (n >= 16) R.jump_table_out_of_range(uint16_t(n), Ip{SHOWN_JUMP});  // a hidden-page loop on the shown path
+        return shown_loop(R, n & 7, n >= 8, SCREEN_LOOP_AT[n]);
+    }
+
+    // The hidden-page path.
+    R.block(8, Ip{HIDDEN_PATH});
+    reg(R, GC, GC_ROTATE, R.local_byte(FUNCTION));
+    cpu_regs.ES = ctx(R, draw_ctx::target_segment);
+    uint16_t source = R.local(SOURCE);
+    for (int k = 0; k < 4; k++) {
+        R.block(4);
+        const uint8_t m = plane_byte(k);
+        if (m == 0) break;
+        R.block(7);
+        R.set_byte_at(R.cs, uint16_t(steps + i), m);
+        R.set_word_at(R.cs, uint16_t(steps + 8 + i), source);
+        source = uint16_t(source + size);
+        i = uint16_t(i + 2);
+    }
+    R.set_local(STEP, uint16_t(i - 2));
+    pre_passes(R, true);
+    R.block(3);
+    if (s16(R.local(STEP)) < 0) return screen_exit(R, false);
+    R.block(9);
+    R.set_local(SCREEN_LOOPS, uint16_t(R.local(SCREEN_LOOPS) + 2 * R.local(SHIFT) +
+                                       (R.local_byte(EDGES) != BOTH_IN ? 16 : 0) + 32));
+    for (;;) {
+        R.block(12, Ip{HIDDEN_STEP});
+        const uint16_t k = R.local(STEP);
+        reg(R, SEQ, SEQ_MAP_MASK, R.byte_at(R.cs, uint16_t(steps + k)));
+        cpu_regs.DI = R.local(DEST);
+        R.set_local(ROW_COUNT, R.local(ROWS));
+        cpu_regs.SI = R.word_at(R.cs, uint16_t(steps + 8 + k));
+        cpu_regs.DX = GC;
+        const int n = slot_of(R, R.local(SCREEN_LOOPS), P::cs::gfx_blit_screen_loops_ega, 32, HIDDEN_JUMP);
+        if (n < 16) R.jump_table_out_of_range(uint16_t(n), Ip{HIDDEN_JUMP});  // a shown-page loop on the hidden path
+        hidden_loop(R, n & 7, n >= 24, SCREEN_LOOP_AT[n]);
+        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
+        R.block(1);
+        if (s16(R.local(STEP)) < 0) break;
+        R.poll(Ip{HIDDEN_STEP});
+    }
+    R.poll(Ip{HIDDEN_EXIT});
+    screen_exit(R, true);
+}
+
+// ------------------------------------------------------------ entries
+
+// The prologue and the group's words: twelve instructions.
+template <class P>
+void prologue(const Here<P>& R, const Group& g) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.AX = g.buffer_loops;
+    R.set_local(BUF_LOOPS, g.buffer_loops);
+    cpu_regs.AX = P::cs::gfx_blit_screen_loops_ega;
+    R.set_local(SCREEN_LOOPS, cpu_regs.AX);
+    R.set_local_byte(FUNCTION, g.function);
+    R.set_local_byte(PASSES, g.passes);
+}
+
+// The position code's instructions (LDS counting two): the header's and
+// the given place's, the hot spot's; the last two end in a jump.
+constexpr uint32_t position_cycles(Position pos) {
+    return pos == Position::HEADER ? 6 : pos == Position::AT ? 7 : 9;
+}
+
+// The position into [bp-2] and [bp-4], DS:SI the header.
+template <class P>
+void position(const Here<P>& R, Position pos) {
+    cpu_regs.DS = R.arg(A_SEG);
+    cpu_regs.SI = R.arg(A_BITMAP);
+    uint16_t x, y;
+    if (pos == Position::HEADER) {
+        x = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X));
+        y = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y));
+    } else {
+        x = R.arg(A_X), y = R.arg(A_Y);
+        if (pos == Position::HOTSPOT) {
+            x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X)));
+            y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y)));
+        }
+    }
+    R.set_local(COLUMN, x);
+    R.set_local(ROW, y);
+    cpu_regs.AX = y;
+}
+
+// The common exit when nothing is visible (5C4C).
+template <class P>
+void common_exit(const Here<P>& R) {
+    R.block(6, Ip{EXIT_REPLACE});
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// 5643 on: the unclipped set-up, then the body from 57D2 (its row look-up
+// and plane size a block of 10). `in_block`: 5643 is part of the block
+// before it (the header code falls into it).
+template <class P>
+void unclipped(const Here<P>& R, bool in_block) {
+    if (!in_block) R.block(18, Ip{UNCLIPPED});
+    cpu_regs.DF = 0;
+    const uint16_t hdr = cpu_regs.SI;
+    R.set_local(ROWS, R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
+    R.set_local(SOURCE, uint16_t(hdr + H_DATA));
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH));
+    R.set_local(DRAWN, w);
+    R.set_local(SRC_ROW, w);
+    const uint16_t x = R.local(COLUMN);
+    R.set_local(SHIFT, uint16_t(x & 7));
+    R.set_local(COLUMN, uint16_t(s16(x) >> 3));
+    R.set_local_byte(EDGES, BOTH_IN);
+    R.block(10, Ip{BODY});
+    body(R);
+}
+
+// 570C on: the clipped set-up, then the body (or the common exit when
+// nothing shows). `in_block`: 570C is part of the block before it.
+template <class P>
+void clipped(const Here<P>& R, bool in_block) {
+    constexpr uint16_t NONE_VISIBLE = 0x572C;
+    auto none = [&](bool poll) {
+        if (poll) R.poll(Ip{NONE_VISIBLE});
+        R.block(1, Ip{NONE_VISIBLE});
+        common_exit(R);
+    };
+    if (!in_block) R.block(7, Ip{CLIPPED});
+    cpu_regs.DF = 0;
+    const uint16_t hdr = cpu_regs.SI;
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH));
+    const int16_t h = s16(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
+    uint16_t source = uint16_t(hdr + H_DATA);
+    int16_t y = s16(R.local(ROW)), rows = h;
+    const int16_t ymin = s16(ctx(R, draw_ctx::clip_y_min)), ymax = s16(ctx(R, draw_ctx::clip_y_max));
+    if (y >= ymin) {
+        R.block(3, Ip{0x571F});
+        const int16_t over = int16_t(y + h - ymax);
+        if (int16_t(y + h) > ymax) {
+            R.block(2, Ip{0x5728});
+            rows = int16_t(h - over);
+            if (h <= over) return none(false);
+        }
+    } else {
+        R.block(4, Ip{0x572F});
+        const int16_t left = int16_t(y + h - ymin);
+        if (int16_t(y + h) <= ymin) return none(true);
+        R.block(8, Ip{0x573A});
+        rows = left;
+        source = uint16_t(source + lo(uint16_t(h - rows)) * lo(w));
+        y = ymin;
+        const int16_t over = int16_t(ymin + rows - ymax);
+        if (int16_t(ymin + rows) > ymax) {
+            R.block(2, Ip{0x574C});
+            if (rows <= over) return none(true);
+            rows = int16_t(rows - over);
+        }
+    }
+    R.block(17, Ip{0x5750});
+    R.set_local(SOURCE, source);
+    R.set_local(ROWS, uint16_t(rows));
+    R.set_local(ROW, uint16_t(y));
+    R.set_local_byte(EDGES, BOTH_IN);
+    R.set_local(SRC_ROW, w);
+    const uint16_t x = R.local(COLUMN);
+    const int16_t shift = int16_t(x & 7);
+    R.set_local(SHIFT, uint16_t(shift));
+    int16_t c = int16_t(s16(x) >> 3);
+    int16_t drawn = s16(w);
+    uint16_t skip = 0;
+    const int16_t cmin = s16(ctx(R, draw_ctx::clip_x_min)), cmax = s16(ctx(R, draw_ctx::clip_x_max));
+    if (c >= cmin) {
+        R.block(3, Ip{0x577E});
+        const int16_t over = int16_t(c + s16(w) - cmax);
+        if (int16_t(c + s16(w)) >= cmax) {
+            R.block(3, Ip{0x5787});
+            R.set_local_byte(EDGES, LEFT_IN);
+            if (s16(w) <= over) return none(true);
+            R.block(2, Ip{0x578F});
+            drawn = int16_t(s16(w) - over);
+            skip = uint16_t(over);
+        }
+    } else {
+        R.block(4, Ip{0x5794});
+        int16_t visible = int16_t(c + s16(w) - cmin);
+        if (int16_t(c + s16(w)) < cmin) return none(true);
+        R.block(8, Ip{0x579F});
+        R.set_local(SOURCE, uint16_t(R.local(SOURCE) + (s16(w) - visible)));
+        R.set_local_byte(EDGES, RIGHT_IN);
+        if (visible >= int16_t(cmax - cmin)) {
+            R.block(2, Ip{0x57B5});
+            visible = int16_t(cmax - cmin);
+            R.set_local_byte(EDGES, 0);
+        }
+        R.block(3, Ip{0x57BB});
+        drawn = visible;
+        skip = uint16_t(s16(w) - visible);
+        c = cmin;
+    }
+    R.block(3, Ip{0x57C1});
+    R.set_local(DRAWN, uint16_t(drawn));
+    if (int16_t(drawn + shift) <= 0) {
+        R.block(1, Ip{0x5826});
+        return common_exit(R);
+    }
+    R.block(13, Ip{CLIPPED_JOIN});
+    R.set_local(SKIP, skip);
+    R.set_local(COLUMN, uint16_t(c));
+    cpu_regs.SI = R.arg(A_BITMAP);
+    body(R);
+}
+
+// The label where an entry's copy joins the replace group's code.
+constexpr uint16_t join_label(Position pos, bool clip) {
+    if (clip) return pos == Position::HEADER ? CLIPPED_HEADER : pos == Position::AT ? CLIPPED_AT : CLIPPED_HOTSPOT;
+    return pos == Position::HEADER ? HEADER_CODE : pos == Position::AT ? AT_CODE : JOIN_HOTSPOT;
+}
+
+// The position code from its label, then the set-up. `from_prologue`: the
+// replace group's entries run into it (one block with their prologue).
+template <class P>
+void from_label(const Here<P>& R, Position pos, bool clip, uint32_t cycles_before) {
+    const bool falls_on = pos == Position::HEADER;  // the header code runs into the set-up
+    uint32_t cycles = cycles_before + position_cycles(pos) + (falls_on ? (clip ? 7 : 18) : 0);
+    if (cycles_before == 0) {
+        R.block(cycles, Ip{join_label(pos, clip)});
+    } else {
+        R.block(cycles);
+    }
+    if (!clip && pos == Position::HOTSPOT) R.pass(P::Rid::gfx_blit_fast_hotspot_join_ega);
+    position(R, pos);
+    if (clip) return clipped(R, falls_on);
+    unclipped(R, falls_on);
+}
+
+template <class P>
+void entry(typename P::Rid id, const Group& g, Position pos, bool clip) {
+    Here<P> R{id};
+    const bool replace = g.buffer_loops == P::cs::gfx_blit_replace_loops_ega;
+    if (replace) {
+        prologue(R, g);
+        return from_label(R, pos, clip, 12);
+    }
+    R.block(13);
+    prologue(R, g);
+    // The OR entries lie above the replace group's code: their jump is backward.
+    if (R.entry > join_label(pos, clip)) R.poll(Ip{join_label(pos, clip)});
+    from_label(R, pos, clip, 0);
+}
+
+}  // namespace gfx_bitmaps_ega_detail
+
+#define GFX_BITMAPS_ENTRY(name, group, pos, clip)                                                         \
+    template <class P>                                                                                    \
+    void name() {                                                                                         \
+        using namespace gfx_bitmaps_ega_detail;                                                           \
+        entry<P>(P::Rid::name, group<P>, Position::pos, clip);                                            \
+    }
+GFX_BITMAPS_ENTRY(gfx_and_bitmap_fast_hotspot_ega, AND, HOTSPOT, false)
+GFX_BITMAPS_ENTRY(gfx_and_bitmap_fast_at_ega, AND, AT, false)
+GFX_BITMAPS_ENTRY(gfx_and_bitmap_ega, AND, HEADER, false)
+GFX_BITMAPS_ENTRY(gfx_and_bitmap_clipped_hotspot_ega, AND, HOTSPOT, true)
+GFX_BITMAPS_ENTRY(gfx_and_bitmap_clipped_at_ega, AND, AT, true)
+GFX_BITMAPS_ENTRY(gfx_and_bitmap_clipped_ega, AND, HEADER, true)
+GFX_BITMAPS_ENTRY(gfx_draw_bitmap_fast_hotspot_ega, REPLACE, HOTSPOT, false)
+GFX_BITMAPS_ENTRY(gfx_draw_bitmap_fast_at_ega, REPLACE, AT, false)
+GFX_BITMAPS_ENTRY(gfx_draw_bitmap_fast_ega, REPLACE, HEADER, false)
+GFX_BITMAPS_ENTRY(gfx_draw_bitmap_hotspot_ega, REPLACE, HOTSPOT, true)
+GFX_BITMAPS_ENTRY(gfx_draw_bitmap_at_ega, REPLACE, AT, true)
+GFX_BITMAPS_ENTRY(gfx_draw_bitmap_ega, REPLACE, HEADER, true)
+GFX_BITMAPS_ENTRY(gfx_or_bitmap_fast_hotspot_ega, OR, HOTSPOT, false)
+GFX_BITMAPS_ENTRY(gfx_or_bitmap_fast_at_ega, OR, AT, false)
+GFX_BITMAPS_ENTRY(gfx_or_bitmap_ega, OR, HEADER, false)
+GFX_BITMAPS_ENTRY(gfx_or_bitmap_clipped_hotspot_ega, OR, HOTSPOT, true)
+GFX_BITMAPS_ENTRY(gfx_or_bitmap_clipped_at_ega, OR, AT, true)
+GFX_BITMAPS_ENTRY(gfx_or_bitmap_clipped_ega, OR, HEADER, true)
+#undef GFX_BITMAPS_ENTRY
+
+// 55C7: the hot-spot join on the frame BP holds (its parameter words
+// already stored).
+template <class P>
+void gfx_blit_fast_hotspot_join_ega() {
+    using namespace gfx_bitmaps_ega_detail;
+    Here<P> R{P::Rid::gfx_blit_fast_hotspot_join_ega};
+    R.block(position_cycles(Position::HOTSPOT));
+    position(R, Position::HOTSPOT);
+    unclipped(R, false);
+}
+
+// 3DB4: the second byte of an instruction in the shift-1 AND loop.
+template <class P>
+void gfx_blit_stray_entry_3db4_ega() {
+    Here<P> R{P::Rid::gfx_blit_stray_entry_3db4_ega};
+    R.block(1);
+    cpu_ip = R.entry;
+    cpu_untranslated_instruction();
+}
+
+
+template <class P>
+void gfx_blit_and_shift2_row_end_ega() {
+    Here<P> R{P::Rid::gfx_blit_and_shift2_row_end_ega};
+    gfx_bitmaps_ega_detail::and_shift2(R, gfx_bitmaps_ega_detail::Start::ROW_END);
+}
+
+template <class P>
+void gfx_blit_and_shift2_plane_test_ega() {
+    Here<P> R{P::Rid::gfx_blit_and_shift2_plane_test_ega};
+    gfx_bitmaps_ega_detail::and_shift2(R, gfx_bitmaps_ega_detail::Start::TEST);
+}
+
+// B18A and BDF0: one plane's area under a bitmap cleared; near returns.
+template <class P>
+void gfx_blit_clear_area_ega() {
+    Here<P> R{P::Rid::gfx_blit_clear_area_ega};
+    gfx_bitmaps_ega_detail::area_pass(R, false, false, P::cs::gfx_blit_area_masks_ega);
+    R.block(1);
+    R.ret_near();
+}
+
+template <class P>
+void gfx_blit_clear_area_screen_ega() {
+    Here<P> R{P::Rid::gfx_blit_clear_area_screen_ega};
+    gfx_bitmaps_ega_detail::area_pass(R, true, false, P::cs::gfx_blit_screen_area_masks_ega);
+    R.block(1);
+    R.ret_near();
+}

@@ -1,0 +1,656 @@
+// The EGA program's planar bitmaps against a plain per-pixel reference:
+// every entry at every shift on the shown page, a hidden page and in a
+// buffer, clipped on each side, the clearing and set passes, plane lists
+// with repeated, combined and missing planes and the gap after each plane;
+// the join 55C7 and the AND loop's labels on frames of the test's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/common/draw_context.h"
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+
+constexpr uint16_t BITMAP_SEG = 0x6C00, BITMAP = 0x0010;
+
+enum class Group { REPLACE, AND, OR };
+enum class Pos { HEADER, AT, HOTSPOT };
+
+struct Bmp {
+    uint8_t w, h;
+    int16_t hot_x, hot_y;
+    uint8_t planes[4];
+    uint8_t seed;
+    int size() const { return w * h + (planes[3] >> 4); }
+    uint8_t byte(int i) const { return uint8_t((i * 37 + seed) ^ (i >> 2) * 91); }
+    int bit(int k, int r, int j) const { return (byte(k * size() + r * w + j / 8) >> (7 - (j & 7))) & 1; }
+};
+
+// Plane lists: combined sets, a clearing pass; a repeated plane, the set
+// pass, the gap (four planes in all, as the step list holds); a list that
+// stops at its 0; no data plane at all.
+const Bmp A{3, 6, 5, 4, {0x35, 0x0A, 0x00, 0x00}, 1};
+const Bmp B{2, 5, 0, 9, {0x01, 0x43, 0x04, 0x20}, 2};
+const Bmp C{1, 4, 3, 1, {0x01, 0x02, 0x00, 0x08}, 3};
+const Bmp D{2, 3, 0, 0, {0xC0, 0x20, 0x04, 0x00}, 4};
+
+void put_bitmap(M& m, const Bmp& b, int16_t x, int16_t y) {
+    const uint16_t words[6] = {b.w, b.h, uint16_t(b.hot_x), uint16_t(b.hot_y), uint16_t(x), uint16_t(y)};
+    for (int i = 0; i < 6; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < 4; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 12 + i), {b.planes[i]});
+    for (int i = 0; i < 4 * b.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {b.byte(i)});
+}
+
+// The code segment's tables as the program holds them.
+void put_tables(Bench& b) {
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + m), {uint8_t(p)});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + m), {uint8_t(1 << p)});
+    }
+    for (int p = 0; p < 4; p++) {
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
+    }
+    for (int s = 0; s < 8; s++)
+        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
+            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
+}
+
+struct Window {
+    int cmin, cmax, ymin, ymax;  // byte columns and rows
+};
+void set_window(Bench& b, Window w) {
+    const uint16_t v[4] = {uint16_t(w.cmin), uint16_t(w.cmax), uint16_t(w.ymin), uint16_t(w.ymax)};
+    for (int i = 0; i < 4; i++) b.m.poke_word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::clip_x_min + 2 * i), v[i]);
+}
+
+// The reference: the clearing pass, the set pass, then each data plane's
+// pixels into the planes of its set that the surface has, in the order the
+// path draws them (the shown page first to last, else last to first).
+void render(Picture& p, const Bmp& b, Group g, int x, int y, Window win, bool forward, uint8_t present = 0x0F) {
+    auto inside = [&](int px, int py) {
+        return py >= win.ymin && py < win.ymax && (px >> 3) >= win.cmin && (px >> 3) < win.cmax;
+    };
+    auto each = [&](auto f) {
+        for (int r = 0; r < b.h; r++)
+            for (int j = 0; j < 8 * b.w; j++)
+                if (inside(x + j, y + r)) f(r, j, p.at(x + j, y + r));
+    };
+    const uint8_t clear = uint8_t(b.planes[0] >> 4 & present), set = uint8_t(b.planes[1] >> 4 & present);
+    if (g != Group::OR) each([&](int, int, uint8_t& c) { c = uint8_t(c & ~clear); });
+    if (g != Group::AND) each([&](int, int, uint8_t& c) { c = uint8_t(c | set); });
+    int n = 0;
+    while (n < 4 && (b.planes[n] & 15)) n++;
+    for (int i = 0; i < n; i++) {
+        const int k = forward ? i : n - 1 - i;
+        const uint8_t m = uint8_t(b.planes[k] & present & 15);
+        each([&](int r, int j, uint8_t& c) {
+            const uint8_t bits = b.bit(k, r, j) ? m : 0;
+            c = g == Group::REPLACE ? uint8_t((c & ~m) | bits) : g == Group::AND ? uint8_t(c & (bits | ~m)) : uint8_t(c | bits);
+        });
+    }
+}
+
+Picture ground_picture(int w = W, int h = H) {
+    Picture p;
+    p.w = uint16_t(w), p.h = uint16_t(h), p.c.assign(size_t(w) * h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+
+struct Entry {
+    Rid id;
+    const char* name;
+    Group g;
+    Pos pos;
+    bool clip;
+};
+const Entry ENTRIES[] = {
+    {Rid::gfx_and_bitmap_fast_hotspot_ega, "and_fast_hotspot", Group::AND, Pos::HOTSPOT, false},
+    {Rid::gfx_and_bitmap_fast_at_ega, "and_fast_at", Group::AND, Pos::AT, false},
+    {Rid::gfx_and_bitmap_ega, "and", Group::AND, Pos::HEADER, false},
+    {Rid::gfx_and_bitmap_clipped_hotspot_ega, "and_clipped_hotspot", Group::AND, Pos::HOTSPOT, true},
+    {Rid::gfx_and_bitmap_clipped_at_ega, "and_clipped_at", Group::AND, Pos::AT, true},
+    {Rid::gfx_and_bitmap_clipped_ega, "and_clipped", Group::AND, Pos::HEADER, true},
+    {Rid::gfx_draw_bitmap_fast_hotspot_ega, "draw_fast_hotspot", Group::REPLACE, Pos::HOTSPOT, false},
+    {Rid::gfx_draw_bitmap_fast_at_ega, "draw_fast_at", Group::REPLACE, Pos::AT, false},
+    {Rid::gfx_draw_bitmap_fast_ega, "draw_fast", Group::REPLACE, Pos::HEADER, false},
+    {Rid::gfx_draw_bitmap_hotspot_ega, "draw_hotspot", Group::REPLACE, Pos::HOTSPOT, true},
+    {Rid::gfx_draw_bitmap_at_ega, "draw_at", Group::REPLACE, Pos::AT, true},
+    {Rid::gfx_draw_bitmap_ega, "draw", Group::REPLACE, Pos::HEADER, true},
+    {Rid::gfx_or_bitmap_fast_hotspot_ega, "or_fast_hotspot", Group::OR, Pos::HOTSPOT, false},
+    {Rid::gfx_or_bitmap_fast_at_ega, "or_fast_at", Group::OR, Pos::AT, false},
+    {Rid::gfx_or_bitmap_ega, "or", Group::OR, Pos::HEADER, false},
+    {Rid::gfx_or_bitmap_clipped_hotspot_ega, "or_clipped_hotspot", Group::OR, Pos::HOTSPOT, true},
+    {Rid::gfx_or_bitmap_clipped_at_ega, "or_clipped_at", Group::OR, Pos::AT, true},
+    {Rid::gfx_or_bitmap_clipped_ega, "or_clipped", Group::OR, Pos::HEADER, true},
+};
+
+// One call of an entry for the top-left corner (x, y).
+CallResult draw(Bench& b, const Entry& e, const Bmp& bm, int x, int y) {
+    put_bitmap(b.m, bm, int16_t(x), int16_t(y));
+    switch (e.pos) {
+        case Pos::HEADER: return b.m.call(e.id, {Far{BITMAP, BITMAP_SEG}});
+        case Pos::AT: return b.m.call(e.id, {Far{BITMAP, BITMAP_SEG}, int16_t(x), int16_t(y)});
+        case Pos::HOTSPOT:
+            return b.m.call(e.id, {Far{BITMAP, BITMAP_SEG}, int16_t(x + bm.hot_x), int16_t(y + bm.hot_y)});
+    }
+    return {};
+}
+
+enum class Path { SHOWN, HIDDEN, BUFFER };
+const char* path_name(Path p) { return p == Path::SHOWN ? "shown" : p == Path::HIDDEN ? "hidden" : "buffer"; }
+
+constexpr Surface BIG{320, 80, {0x5000, 0x5400, 0x5800, 0x5C00}};
+constexpr Surface BIG_NO_PLANE_2{320, 80, {0x5000, 0x5400, 0, 0x5C00}};
+
+// The bench with the path's surface current and its ground painted.
+void prepare(Bench& b, Path path, const Surface& s = BIG) {
+    put_tables(b);
+    if (path == Path::BUFFER) {
+        paint_surface(b, s);
+        select_surface(b, s);
+    } else {
+        b.paint_ground(0), b.paint_ground(PAGE_1);
+        b.m.set_ds_word(Ega::ds::surf_shown_page, 0);
+        b.m.set_ds_word(Ega::ds::surf_draw_page, path == Path::SHOWN ? 0 : 1);
+        b.select_page(path == Path::SHOWN ? 0 : 1);
+    }
+    b.m.outs.clear();
+}
+Picture start_picture(Path path, const Surface& s = BIG) {
+    return path == Path::BUFFER ? surface_ground(s) : ground_picture();
+}
+void expect_picture(Bench& b, Path path, const Picture& want, const std::string& name, const Surface& s = BIG) {
+    if (path == Path::BUFFER) {
+        const Picture got = surface_picture(b, s);
+        save_png(got, name);
+        EXPECT_EQ(difference(got, want), "") << name;
+        expect_outside_untouched(b, s, name);
+    } else {
+        b.expect_page(path == Path::SHOWN ? 0 : PAGE_1, want, name);
+    }
+}
+
+// Every entry at shifts 0 to 7 with each plane list, on each path; the
+// clipped entries inside the window draw as the others.
+TEST(EgaBitmaps, EveryEntryEveryShiftOnEachPath) {
+    for (const Entry& e : ENTRIES)
+        for (Path path : {Path::SHOWN, Path::HIDDEN, Path::BUFFER}) {
+            Bench b;
+            prepare(b, path);
+            Picture want = start_picture(path);
+            const Window all{0, 40, 0, path == Path::BUFFER ? 80 : 200};
+            for (int s = 0; s < 8; s++) {
+                const int x = 8 * (1 + (s % 4) * 9) + s, y = 2 + (s / 4) * 36;
+                int dy = 0;
+                for (const Bmp* bm : {&A, &B, &C, &D}) {
+                    const CallResult r = draw(b, e, *bm, x, y + dy);
+                    ASSERT_TRUE(r.returned) << e.name << " " << path_name(path);
+                    render(want, *bm, e.g, x, y + dy, all, path == Path::SHOWN);
+                    dy += bm->h + 2;
+                    if (path == Path::BUFFER) {
+                        EXPECT_TRUE(b.m.outs.empty()) << "a buffer draw writes no port";
+                    } else {
+                        EXPECT_EQ(b.ref->gc[3], 0) << "function";
+                        EXPECT_EQ(b.ref->gc[8], 0xFF) << "bit mask";
+                    }
+                }
+            }
+            expect_picture(b, path, want, std::string("bitmaps_") + e.name + "_" + path_name(path));
+        }
+}
+
+// The clipped entries on each side of a window, and wholly outside it
+// (nothing drawn, no port written).
+TEST(EgaBitmaps, ClippedOnEachSide) {
+    const Window win{3, 20, 10, 50};
+    const Bmp WIDE{24, 3, 2, 1, {0x0F, 0x00, 0x00, 0x00}, 5};
+    struct Case {
+        const Bmp* bm;
+        int x, y;
+        bool draws;
+    };
+    const Case cases[] = {
+        {&A, 8 * 1 + 5, 20, true},    // left edge cut, shift 5
+        {&A, 6, 30, true},            // ends at the window's first column: the spill byte only
+        {&A, 0, 38, false},           // the same at shift 0: nothing
+        {&A, -40, 20, false},         // wholly left
+        {&B, 8 * 18 + 3, 14, true},   // right edge cut
+        {&A, 8 * 17 + 2, 24, true},   // right edge exactly at the maximum
+        {&A, 8 * 8 + 4, 6, true},     // top cut
+        {&B, 8 * 12 + 7, 47, true},   // bottom cut
+        {&A, 8 * 8 + 4, 0, false},    // wholly above
+        {&A, 8 * 8 + 4, 50, false},   // wholly below
+        {&A, 8 * 30, 20, false},      // wholly right
+        {&WIDE, 8 * 1 + 3, 40, true}, // both sides cut
+    };
+    for (const Entry& e : ENTRIES) {
+        if (!e.clip) continue;
+        for (Path path : {Path::SHOWN, Path::HIDDEN, Path::BUFFER}) {
+            Bench b;
+            prepare(b, path);
+            set_window(b, win);
+            Picture want = start_picture(path);
+            for (const Case& c : cases) {
+                b.m.outs.clear();
+                ASSERT_TRUE(draw(b, e, *c.bm, c.x, c.y).returned) << e.name << " " << c.x << "," << c.y;
+                render(want, *c.bm, e.g, c.x, c.y, win, path == Path::SHOWN);
+                if (!c.draws) {
+                    EXPECT_TRUE(b.m.outs.empty()) << e.name << " " << c.x << "," << c.y;
+                }
+            }
+            expect_picture(b, path, want, std::string("bitmaps_clip_") + e.name + "_" + path_name(path));
+        }
+    }
+}
+
+// A buffer without plane 2: its steps and passes are left out.
+TEST(EgaBitmaps, BufferWithoutAPlane) {
+    for (const Entry& e : ENTRIES) {
+        Bench b;
+        prepare(b, Path::BUFFER, BIG_NO_PLANE_2);
+        Picture want = start_picture(Path::BUFFER, BIG_NO_PLANE_2);
+        const Window all{0, 40, 0, 80};
+        int x = 9;
+        for (const Bmp* bm : {&A, &B, &C, &D}) {
+            ASSERT_TRUE(draw(b, e, *bm, x, 7).returned);
+            render(want, *bm, e.g, x, 7, all, false, 0x0B);
+            x += 8 * bm->w + 13;
+        }
+        expect_picture(b, Path::BUFFER, want, std::string("bitmaps_no_plane2_") + e.name, BIG_NO_PLANE_2);
+    }
+}
+
+// The registers as the last step left them: the shown page's last step
+// (plane 1, read through its own map), the hidden page's first data plane
+// (drawn last, all its planes at once).
+TEST(EgaBitmaps, RegistersAfterTheCall) {
+    const Bmp P{2, 3, 0, 0, {0x05, 0x02, 0x00, 0x00}, 6};
+    {
+        Bench b;
+        prepare(b, Path::SHOWN);
+        ASSERT_TRUE(draw(b, ENTRIES[13], P, 19, 5).returned);  // OR, shift 3
+        EXPECT_EQ(b.ref->map_mask & 15, 0x02);
+        EXPECT_EQ(b.ref->gc[4], 1);
+        b.expect_baseline("shown page");
+    }
+    {
+        Bench b;
+        prepare(b, Path::HIDDEN);
+        ASSERT_TRUE(draw(b, ENTRIES[1], P, 19, 5).returned);  // AND, shift 3
+        EXPECT_EQ(b.ref->map_mask & 15, 0x05);
+        b.expect_baseline("hidden page");
+    }
+}
+
+// The hot-spot entries pass the join 55C7; the AND loop for shift 2 passes
+// its row end once a row and its step test once a step.
+TEST(EgaBitmaps, TracesShowJoinAndLabels) {
+    const uint32_t join = Here<Ega>::id_of(Rid::gfx_blit_fast_hotspot_join_ega);
+    const uint32_t row_end = Here<Ega>::id_of(Rid::gfx_blit_and_shift2_row_end_ega);
+    const uint32_t step = Here<Ega>::id_of(Rid::gfx_blit_and_shift2_plane_test_ega);
+    for (const Entry& e : ENTRIES) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        b.m.traces.clear();
+        ASSERT_TRUE(draw(b, e, A, 8 * 3 + 2, 10).returned);
+        const auto& t = b.m.traces;
+        EXPECT_EQ(t.front(), Here<Ega>::id_of(e.id)) << e.name;
+        EXPECT_EQ(std::count(t.begin(), t.end(), join), e.pos == Pos::HOTSPOT && !e.clip ? 1 : 0) << e.name;
+        // A: data planes 05h and 0Ah, four steps of six rows.
+        const bool labelled = e.g == Group::AND;  // inside the window the clipped entries take the same loop
+        EXPECT_EQ(std::count(t.begin(), t.end(), row_end), labelled ? 4 * 6 : 0) << e.name;
+        EXPECT_EQ(std::count(t.begin(), t.end(), step), labelled ? 4 : 0) << e.name;
+    }
+}
+
+// 55C7 on a frame with the OR group's words draws what the OR hot-spot
+// entry draws.
+void run_join() {
+    Here<Ega> R{Rid::gfx_or_bitmap_fast_hotspot_ega};
+    R.enter(0x30);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.set_local(-0x22, Ega::cs::gfx_blit_or_loops_ega);
+    R.set_local(-0x2E, Ega::cs::gfx_blit_screen_loops_ega);
+    R.set_local_byte(-0x26, 0x10);
+    R.set_local_byte(-0x24, 2);
+    Ega::fn[size_t(Rid::gfx_blit_fast_hotspot_join_ega)]();
+}
+TEST(EgaBitmaps, JoinRunsOnTheFrameItFinds) {
+    Picture want = ground_picture();
+    render(want, B, Group::OR, 77 - B.hot_x, 33 - B.hot_y, {0, 40, 0, 200}, false);
+    for (bool own_frame : {false, true}) {
+        Bench b;
+        prepare(b, Path::HIDDEN);
+        put_bitmap(b.m, B, 0, 0);
+        b.m.traces.clear();
+        const CallResult r = own_frame ? b.m.run(run_join, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 77, 33})
+                                       : b.m.call(Rid::gfx_or_bitmap_fast_hotspot_ega, {Far{BITMAP, BITMAP_SEG}, 77, 33});
+        ASSERT_TRUE(r.returned);
+        b.expect_page(PAGE_1, want, own_frame ? "bitmaps_join_frame" : "bitmaps_join_whole");
+    }
+}
+
+// The AND loop's labels entered on a frame of the test: the step test on
+// the flags it finds, the row end with the registers it finds.
+uint16_t g_flags_equal;
+void run_label(Rid id) {
+    Here<Ega> R{Rid::gfx_and_bitmap_fast_at_ega};
+    R.enter(0x30);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.set_local(-6, 2);                  // two bytes a row
+    R.set_local(-8, 3);                  // three rows
+    R.set_local(-0x0C, uint16_t(BIG.row(4) + 5));
+    R.set_local(-0x0E, uint16_t(BIG.stride() - 2));
+    R.set_local(-0x1C, 0);
+    R.set_word_at(R.cs, uint16_t(Ega::cs::gfx_blit_steps_ega + 16), BIG.planes[1]);
+    R.set_word_at(R.cs, uint16_t(Ega::cs::gfx_blit_steps_ega + 8), BITMAP + 16);
+    cpu_regs.DS = BITMAP_SEG;
+    cpu_regs.SF = 0, cpu_regs.OF = uint8_t(g_flags_equal ? 0 : 1);
+    cpu_regs.ES = BIG.planes[1], cpu_regs.DI = BIG.row(10), cpu_regs.BX = 1, cpu_regs.DX = 0x8000;
+    Ega::fn[size_t(id)]();
+}
+TEST(EgaBitmaps, AndLoopLabelsOnTheirOwn) {
+    const Bmp P{2, 3, 0, 0, {0x02, 0, 0, 0}, 7};
+    for (int equal : {1, 0}) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        put_bitmap(b.m, P, 0, 0);
+        g_flags_equal = uint16_t(equal);
+        ASSERT_TRUE(b.m.run([] { run_label(Rid::gfx_blit_and_shift2_plane_test_ega); }, RoutineKind::FAR, {}).returned);
+        Picture want = surface_ground(BIG);
+        if (equal) render(want, P, Group::AND, 5 * 8 + 2, 4, {0, 40, 0, 80}, false);
+        EXPECT_EQ(difference(surface_picture(b, BIG), want), "") << equal;
+    }
+    Bench b;
+    prepare(b, Path::BUFFER);
+    const uint8_t before = b.m.byte(BIG.planes[1], BIG.row(10));
+    ASSERT_TRUE(b.m.run([] { run_label(Rid::gfx_blit_and_shift2_row_end_ega); }, RoutineKind::FAR, {}).returned);
+    EXPECT_EQ(b.m.byte(BIG.planes[1], BIG.row(10)), uint8_t(before & 0xBF)) << "DH 80h | 3Fh";
+    Picture want = surface_ground(BIG);
+    for (int k = 1; k < 2; k++) want.at(k, 10) = uint8_t(want.at(k, 10) & ~2);
+    EXPECT_EQ(difference(surface_picture(b, BIG), want), "") << "only the row end's byte";
+}
+
+TEST(EgaBitmaps, StrayAddressStops) {
+    Bench b;
+    EXPECT_TRUE(b.m.call(Rid::gfx_blit_stray_entry_3db4_ega).stopped);
+}
+
+// The near-plane setter stores its word and returns; it draws nothing.
+TEST(EgaBitmaps, NearPlaneSetterStores) {
+    for (uint16_t v : {uint16_t(0), uint16_t(0xFF38), uint16_t(0x1234)}) {
+        Bench b;
+        b.m.outs.clear();
+        const CallResult r = b.m.call(Rid::geo_set_near_plane_ega, {v});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(b.m.ds_word(Ega::ds::geo_near_plane_depth), v);
+        EXPECT_EQ(r.regs.AX, v);
+        EXPECT_TRUE(b.m.outs.empty());
+    }
+}
+
+// The clearing of an area in one plane, in a buffer and on the screen:
+// the cases by shift, edge flags and width.
+struct AreaCase {
+    uint8_t shift, flags, width, rows;
+    std::vector<std::pair<int, uint8_t>> keep;  // byte of the first row, the bits it keeps (others untouched)
+};
+const AreaCase AREA_CASES[] = {
+    {3, 3, 2, 1, {{0, 0xE0}, {1, 0x00}, {2, 0x1F}}},
+    {3, 1, 2, 1, {{0, 0x00}, {1, 0x00}, {2, 0x1F}}},
+    {3, 2, 2, 1, {{0, 0xE0}, {1, 0x00}}},
+    {3, 2, 1, 1, {{0, 0xE0}}},
+    {3, 3, 0, 1, {{0, 0xFF}}},
+    {0, 1, 3, 2, {{0, 0}, {1, 0}, {2, 0}}},
+    {2, 3, 4, 2, {{0, 0xC0}, {1, 0}, {2, 0}, {3, 0}, {4, 0x3F}}},
+    {5, 3, 1, 3, {{0, 0xF8}, {1, 0x07}}},
+};
+uint16_t g_area[7];
+void run_area(Rid id) {
+    cpu_regs.AX = g_area[0], cpu_regs.BX = g_area[1], cpu_regs.CX = g_area[2], cpu_regs.DX = g_area[3];
+    cpu_regs.SI = g_area[4], cpu_regs.DI = g_area[5], cpu_regs.ES = g_area[6], cpu_regs.DF = 0;
+    Ega::fn[size_t(id)]();
+}
+TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
+    constexpr int AT = 100, SKIP = 36;
+    for (const AreaCase& c : AREA_CASES)
+        for (bool screen : {false, true}) {
+            Bench b;
+            put_tables(b);
+            const uint16_t seg = screen ? 0xA000 : 0x5000;
+            if (screen) {
+                b.paint_ground(0);
+                b.reg(0x3C4, 2, 0x04), b.reg(0x3CE, 4, 2);
+            } else {
+                for (int i = 0; i < 400; i++) b.m.poke(seg, uint16_t(i), {uint8_t(i * 29 + 5)});
+            }
+            auto plane = [&](int p, int off) {
+                if (!screen) return b.m.byte(seg, uint16_t(off));
+                uint8_t v = 0;
+                for (int k = 0; k < 8; k++) v = uint8_t(v | ((b.ref->pix[size_t(off) * 8 + k] >> p) & 1) << (7 - k));
+                return v;
+            };
+            std::vector<std::vector<uint8_t>> before(4, std::vector<uint8_t>(400));
+            for (int p = 0; p < 4; p++)
+                for (int i = 0; i < 400; i++) before[size_t(p)][size_t(i)] = plane(p, i);
+            g_area[0] = c.flags, g_area[1] = c.shift, g_area[2] = SKIP, g_area[3] = c.width, g_area[4] = c.rows, g_area[5] = AT, g_area[6] = seg;
+            ASSERT_TRUE(b.m.run(screen ? [] { run_area(Rid::gfx_blit_clear_area_screen_ega); }
+                                       : [] { run_area(Rid::gfx_blit_clear_area_ega); },
+                                RoutineKind::NEAR, {})
+                            .returned);
+            const int p_drawn = screen ? 2 : 0;
+            const int row_len = c.width + SKIP;
+            for (int p = 0; p < (screen ? 4 : 1); p++)
+                for (int i = 0; i < 400; i++) {
+                    uint8_t want = before[size_t(p)][size_t(i)];
+                    const int r = (i - AT) / row_len, o = (i - AT) % row_len;
+                    if (p == p_drawn && i >= AT && r < c.rows)
+                        for (auto [off, keep] : c.keep)
+                            if (o == off) want = uint8_t(want & keep);
+                    EXPECT_EQ(plane(p, i), want) << "shift " << int(c.shift) << " flags " << int(c.flags) << " width "
+                                                 << int(c.width) << (screen ? " screen" : " buffer") << " plane " << p
+                                                 << " byte " << i;
+                }
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Calls that find nothing visible: every block of their path is counted
+// (the entry's, the position code's, the set-up's, the common exit's).
+TEST(EgaBitmaps, ChargesOfTheEntriesAndTheClippedSetUp) {
+    struct Case {
+        const char* what;
+        const Entry& e;
+        const Bmp& bm;
+        int x, y;
+        std::vector<uint16_t> blocks;
+        uint64_t cycles;
+    };
+    const Case cases[] = {
+        {"wholly above", ENTRIES[10], A, 40, 0, {0x56AB, 0x570C, 0x572F, 0x572C, 0x5C4C}, 19 + 7 + 4 + 1 + 6},
+        {"wholly below", ENTRIES[10], A, 40, 50, {0x56AB, 0x570C, 0x571F, 0x5728, 0x572C, 0x5C4C}, 19 + 7 + 3 + 2 + 1 + 6},
+        {"wholly right", ENTRIES[4], A, 8 * 20, 20, {0x3CFA, 0x56C8, 0x570C, 0x571F, 0x5750, 0x577E, 0x5787, 0x572C, 0x5C4C},
+         13 + 7 + 7 + 3 + 17 + 3 + 3 + 1 + 6},
+        {"ends at the window, shift 0", ENTRIES[17], A, 0, 20,
+         {0x77D0, 0x56FA, 0x571F, 0x5750, 0x5794, 0x579F, 0x57BB, 0x57C1, 0x5826, 0x5C4C},
+         13 + 13 + 3 + 17 + 4 + 8 + 3 + 3 + 1 + 6},
+        {"wholly left", ENTRIES[9], A, -40, 20, {0x5673, 0x570C, 0x571F, 0x5750, 0x5794, 0x572C, 0x5C4C},
+         21 + 7 + 3 + 17 + 4 + 1 + 6},
+        {"top cut to nothing by the bottom", ENTRIES[16], A, 40, 8,
+         {0x77B0, 0x56C8, 0x570C, 0x572F, 0x573A, 0x574C, 0x572C, 0x5C4C}, 13 + 7 + 7 + 4 + 8 + 2 + 1 + 6},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        prepare(b, Path::SHOWN);
+        set_window(b, c.y == 8 ? Window{3, 20, 10, 10} : Window{3, 20, 10, 50});
+        b.m.blocks.clear();
+        b.m.outs.clear();
+        const uint64_t cycles = cpu_cycles;
+        ASSERT_TRUE(draw(b, c.e, c.bm, c.x, c.y).returned) << c.what;
+        EXPECT_EQ(cpu_cycles - cycles, c.cycles) << c.what;
+        EXPECT_EQ(b.m.blocks, c.blocks) << c.what;
+        EXPECT_TRUE(b.m.outs.empty()) << c.what;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A row of the clipped buffer loops costs what their table counts: the
+// difference between a bitmap of two rows and the same of one row.
+TEST(EgaBitmaps, ClippedBufferRowCharges) {
+    constexpr uint32_t FROM_SOURCE[8] = {0, 5, 6, 7, 7, 6, 5, 4};
+    constexpr uint32_t PER_BYTE[8] = {0, 8, 9, 10, 11, 11, 10, 9};
+    struct Place {
+        int column, cx;
+        bool left_in, spill;
+    };
+    const Place places[] = {{1, 1, false, true}, {0, 0, false, true}, {5, 3, true, true}, {18, 2, true, false}};
+    const int groups[3] = {4, 10, 16};  // AND, replace, OR: the clipped entries at a given place
+    for (int gi : groups) {
+        const Entry& e = ENTRIES[gi];
+        const bool copy = e.g == Group::REPLACE;
+        for (int k : {0, 1, 3, 4, 7})
+            for (const Place& pl : places) {
+                if (k == 0 && !pl.left_in) continue;  // shift 0 never reads left of the window
+                uint64_t cost[2];
+                for (int rows = 1; rows <= 2; rows++) {
+                    Bench b;
+                    prepare(b, Path::BUFFER);
+                    set_window(b, {3, 20, 0, 80});
+                    const Bmp bm{3, uint8_t(rows), 0, 0, {0x01, 0, 0, 0}, 8};
+                    const uint64_t before = cpu_cycles;
+                    ASSERT_TRUE(draw(b, e, bm, 8 * pl.column + k, 10).returned);
+                    cost[rows - 1] = cpu_cycles - before;
+                }
+                uint64_t want;
+                if (k == 0) {
+                    want = copy ? 6 + pl.cx : 1 + 4 * pl.cx + 4;
+                } else {
+                    want = (copy && k >= 4) ? 3 : 4;
+                    want += pl.left_in ? (copy ? (k >= 4 ? 2 : 1) : 0) : FROM_SOURCE[k] + (copy && k >= 4 && pl.cx ? 1 : 0);
+                    want += pl.cx * PER_BYTE[k] + (pl.cx ? 2 : 0);  // no bit-0 test when nothing but the spill shows
+                    if (pl.spill) want += e.g == Group::AND ? 2 : copy ? 4 : 1;
+                    want += 4;
+                }
+                EXPECT_EQ(cost[1] - cost[0], want) << e.name << " shift " << k << " column " << pl.column;
+            }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A row of the clipped screen loops costs what their tables count, each
+// register write with its wait: the difference between two rows and one.
+TEST(EgaBitmaps, ClippedScreenRowCharges) {
+    constexpr uint32_t FROM_SOURCE[8] = {0, 5, 6, 7, 7, 6, 5, 4};
+    constexpr uint32_t PER_BYTE[8] = {0, 8, 9, 10, 11, 11, 10, 9};
+    constexpr uint32_t FIRST_BYTE[8] = {0, 10, 11, 12, 13, 13, 12, 11};
+    const uint64_t out = cpu_io_wait_out_word;
+    struct Place {
+        int column, cx;
+        bool left_in, spill;
+    };
+    const Place places[] = {{1, 1, false, true}, {0, 0, false, true}, {5, 3, true, true}, {18, 2, true, false}};
+    for (Path path : {Path::SHOWN, Path::HIDDEN})
+        for (int gi : {4, 10, 16})
+            for (int k : {1, 3, 4, 7})
+                for (const Place& pl : places) {
+                    uint64_t cost[2];
+                    for (int rows = 1; rows <= 2; rows++) {
+                        Bench b;
+                        prepare(b, path);
+                        set_window(b, {3, 20, 0, 200});
+                        const Bmp bm{3, uint8_t(rows), 0, 0, {0x01, 0, 0, 0}, 9};
+                        const int x = 8 * pl.column + k;  // column 0: ends where the window starts
+                        const uint64_t before = cpu_cycles;
+                        ASSERT_TRUE(draw(b, ENTRIES[gi], bm, x, 10).returned);
+                        cost[rows - 1] = cpu_cycles - before;
+                    }
+                    const bool direct = !pl.left_in && pl.cx == 0;
+                    uint64_t want;
+                    if (path == Path::SHOWN) {
+                        want = 1 + 14 + 2 * out + (pl.left_in ? 1 : FROM_SOURCE[k]) + pl.cx * PER_BYTE[k] + (direct ? 0 : 2) +
+                               (pl.spill ? 4 : 0) + 5 + 4;
+                    } else {
+                        want = 3;
+                        int middle = pl.cx;
+                        if (pl.left_in) {
+                            want += FIRST_BYTE[k] + out;
+                            middle--;
+                        } else {
+                            want += FROM_SOURCE[k] + (pl.cx ? 1 : 0);
+                        }
+                        if (middle > 0) want += 2 + out + uint64_t(middle) * PER_BYTE[k];
+                        want += (direct ? 0 : 2) + (pl.spill ? 4 + out : 0) + 4;
+                    }
+                    EXPECT_EQ(cost[1] - cost[0], want) << ENTRIES[gi].name << " " << path_name(path) << " shift " << k
+                                                       << " column " << pl.column;
+                }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The join on a frame whose loop table names no loop: the hidden page's
+// jump stops at its place.
+void run_join_bad_table() {
+    Here<Ega> R{Rid::gfx_or_bitmap_fast_hotspot_ega};
+    R.enter(0x30);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.set_local(-0x22, Ega::cs::gfx_blit_or_loops_ega);
+    R.set_local(-0x2E, 0x1234);
+    R.set_local_byte(-0x26, 0x10);
+    R.set_local_byte(-0x24, 2);
+    Ega::fn[size_t(Rid::gfx_blit_fast_hotspot_join_ega)]();
+}
+TEST(EgaBitmaps, ALoopTableNamingNoLoopStops) {
+    Bench b;
+    prepare(b, Path::HIDDEN);
+    put_bitmap(b.m, C, 0, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(b.m.run(run_join_bad_table, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 77, 33}).stopped);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("2AF7:5BC0"), std::string::npos);
+}
+
+// The entries' first blocks up to the body: the group's prologue and its
+// jump, the position code, the join.
+TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
+    const std::pair<int, std::vector<uint16_t>> cases[] = {
+        {2, {0x3CBA, 0x5631, 0x57D2}},  // AND at the header's place
+        {14, {0x7770, 0x5631, 0x57D2}}, // OR at the header's place
+        {7, {0x55E2, 0x5643, 0x57D2}},  // replace at a given place
+        {13, {0x7750, 0x55FF, 0x5643, 0x57D2}},
+        {8, {0x5614, 0x57D2}},          // the replace header entry runs on into the join
+        {0, {0x3C7A, 0x55C7, 0x5643, 0x57D2}},
+        {6, {0x55AA, 0x5643, 0x57D2}},
+    };
+    for (const auto& [i, want] : cases) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        b.m.blocks.clear();
+        ASSERT_TRUE(draw(b, ENTRIES[i], A, 20, 10).returned);
+        ASSERT_GE(b.m.blocks.size(), want.size());
+        EXPECT_EQ(std::vector<uint16_t>(b.m.blocks.begin(), b.m.blocks.begin() + long(want.size())), want) << ENTRIES[i].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
