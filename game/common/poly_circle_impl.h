@@ -199,7 +199,8 @@ void geo_set_near_plane() {
     Here<P> R{P::Rid::geo_set_near_plane};
     R.enter(0);
     R.block(4);
-    R.set_ds_word(P::ds::geo_near_plane_depth, R.arg(0));
+    cpu_regs.AX = R.arg(0);  // by way of AX, as the four instructions do
+    R.set_ds_word(P::ds::geo_near_plane_depth, cpu_regs.AX);
     R.leave_ret_far();
 }
 

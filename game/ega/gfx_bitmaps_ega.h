@@ -3,7 +3,7 @@
 // with the hot spot there, clipped to the window or not; the join where the
 // hot-spot entries meet; the clearing of a bitmap's area in a buffer plane
 // and on the screen; two labels inside the AND loop for shift 2 and a stray
-// address inside the shift-1 loop; and the near-plane setter before it.
+// address inside the shift-1 loop; and, before it, the near-plane setter (the shared one).
 #pragma once
 
 template <class P> void gfx_and_bitmap_fast_hotspot_ega();
