@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfBuffer, Vga);
+JABWELL_PROGRAMS(SurfBuffer, Vga, Tandy);
 
 using Words = std::vector<uint16_t>;
 constexpr uint16_t RECT = 0x2000;  // the test's own place
@@ -225,6 +226,13 @@ TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
         const int32_t a = int16_t(div.calls.back().args[0]), b = int16_t(div.calls.back().args[1]);
         cpu_regs.AX = b == 0 ? 0x4000 : uint16_t(a * 0x4000 / b);
     };
+    if (!P::fn[size_t(P::Rid::geo_fixmul)]) {  // the product as the arithmetic module gives it
+        Fake& mul = m.fake(P::Rid::geo_fixmul);
+        mul.action = [&mul] {
+            const int32_t a = int16_t(mul.calls.back().args[0]), b = int16_t(mul.calls.back().args[1]);
+            cpu_regs.AX = uint16_t((a * b) >> 14);
+        };
+    }
     Fake& origin = m.fake(P::Rid::geo_set_projection_origin);
     m.set_ds_word(P::ds::view_x, 8), m.set_ds_word(P::ds::view_y, 4);
     ASSERT_TRUE(m.call(P::Rid::surf_set_view_size, {320, 200}).returned);
