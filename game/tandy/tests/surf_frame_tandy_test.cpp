@@ -265,6 +265,42 @@ TEST(TandyScreenBuffers, PresentingInBothBufferModes) {
     EXPECT_EQ(m.word(CS, uint16_t(CURRENT + draw_ctx::line_clip_x_max)), 100);
 }
 
+// Fills and restores into a 40 x 30 buffer stop at its edges: a bitmap's
+// area whose right edge is (x + width) << 1 = 60 and a view fill both
+// reach past it, and nothing after the buffer's pixels is written.
+TEST(TandyScreenBuffers, FillsAndRestoresStopAtTheBuffersEdges) {
+    constexpr uint16_t HEADER_SEG = 0x9000;  // the test's own bitmap header
+    struct Case {
+        bool restore;
+        Rect want;
+        uint16_t colour;  // the bytes stored: the low one on odd rows, the high one on even rows
+    };
+    for (const Case& c : {Case{true, {10, 25, 40, 30}, 0x0003}, Case{false, {30, 20, 40, 30}, 0x3333}}) {
+        Stage st;
+        M& m = st.m;
+        ASSERT_TRUE(m.call(Rid::surf_create_buffer_tandy, {40, 30, 15}).returned);
+        const Far ctx{cpu_regs.AX, cpu_regs.DX};
+        ASSERT_TRUE(m.call(Rid::surf_select_context, {ctx}).returned);
+        const Surface s{m.word(ctx.seg, uint16_t(ctx.off + 2)), 16, 20, 40, 30, 0, false};
+        for (uint32_t i = 16; i < 0x400; i++) cpu_write_byte(s.seg, uint16_t(i), 0x11);
+        if (c.restore) {
+            m.set_ds_word(ds::view_surface_present, 0);
+            m.poke_word(HEADER_SEG, 0, 20), m.poke_word(HEADER_SEG, 2, 10);
+            m.poke_word(HEADER_SEG, 8, 10), m.poke_word(HEADER_SEG, 10, 25);
+            ASSERT_TRUE(m.call(Rid::surf_restore_bitmap_area, {Far{0, HEADER_SEG}}).returned);
+        } else {
+            m.set_ds_word(ds::view_right, 320), m.set_ds_word(ds::view_bottom, 200);
+            ASSERT_TRUE(m.call(Rid::surf_fill_view_rect, {30, 20, 59, 49, 0x3333}).returned);
+        }
+        for (uint32_t i = 16; i < 0x400; i++) {
+            const int y = int(i - 16) / 20, x = 2 * (int(i - 16) % 20);
+            const uint8_t want = y < 30 && in(c.want, x, y) ? uint8_t(c.colour >> (y & 1 ? 0 : 8)) : uint8_t(0x11);
+            ASSERT_EQ(cpu_read_byte(s.seg, uint16_t(i)), want) << (c.restore ? "restore " : "fill ") << x << "," << y;
+        }
+        EXPECT_EQ(st.fatal->count(), 0u);
+    }
+}
+
 // The view buffer goes before the back buffer, the newest first: the pool's
 // order check passes and the pool is back where it started.
 TEST(TandyScreenBuffers, BuffersAreFreedNewestFirst) {
