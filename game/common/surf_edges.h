@@ -41,8 +41,9 @@ constexpr uint16_t clip_x() {
 }
 
 // The current surface's width (in pixels) and height as the BitmapHeader
-// its context's first two words point at gives them. The screen has no such header: its
-// pixels are the whole video segment, which 16-bit offsets cannot leave.
+// its context's first two words point at gives them. The screen has no
+// such header: its pixels are the whole video segment, which 16-bit
+// offsets cannot leave.
 template <class P>
 Extent current_extent(Here<P>& R) {
     const uint16_t seg = context_word(R, P::cs::ctx_current, draw_ctx::target_segment);
