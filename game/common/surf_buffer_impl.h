@@ -53,6 +53,16 @@ void paged_copy(Here<P>& R, uint16_t x0, uint16_t y0, uint16_t w, uint16_t h) {
     cpu_regs.SP = uint16_t(cpu_regs.SP + 12);
 }
 
+// surf_create_buffer (width, height), with the plane mask as a third word
+// where the program's buffer routine is given one.
+template <class P>
+void create_buffer(Here<P>& R, uint16_t width, uint16_t height) {
+    if constexpr (requires { P::surf_buffer_plane_mask; })
+        R.call_far(P::Rid::surf_create_buffer, width, height, uint16_t(P::surf_buffer_plane_mask));
+    else
+        R.call_far(P::Rid::surf_create_buffer, width, height);
+}
+
 template <class P>
 uint16_t per_buffer(Here<P>& R, uint16_t words) {
     return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
@@ -152,7 +162,7 @@ void surf_create_back_buffer() {
     R.block(4);
     if (!paged(R) && R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
         R.block(5);
-        R.call_far(P::Rid::surf_create_buffer, uint16_t(320), uint16_t(200));
+        create_buffer(R, uint16_t(320), uint16_t(200));
         R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     }
     R.ret_far();
@@ -353,7 +363,7 @@ void surf_create_view_buffer() {
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) != 0) return R.ret_far();
     R.block(4);
-    R.call_far(P::Rid::surf_create_buffer, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
+    surf_buffer_detail::create_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
     R.block(10);
     R.set_ds_far(P::ds::view_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);

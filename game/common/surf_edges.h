@@ -26,15 +26,30 @@ uint16_t context_word(Here<P>& R, uint16_t ctx, uint16_t field) {
     return R.word_at(R.far_to(P::Rid::surf_select_context).seg, uint16_t(ctx + field));
 }
 
-// The current surface's width and height as the BitmapHeader its context's
-// first two words point at gives them. The screen has no such header: its
-// pixels are the whole video segment, which 16-bit offsets cannot leave.
+// How the program's renderer keeps a buffer's width and the clip window's
+// columns: header width << width_shift pixels, the window's pixel columns
+// in the DrawContext words at clip_x and clip_x + 2.
+template <class P>
+constexpr uint8_t width_shift() {
+    if constexpr (requires { P::surf_width_shift; }) return P::surf_width_shift;
+    else return 0;
+}
+template <class P>
+constexpr uint16_t clip_x() {
+    if constexpr (requires { P::surf_clip_pixel_x; }) return P::surf_clip_pixel_x;
+    else return draw_ctx::clip_x_min;
+}
+
+// The current surface's width (in pixels) and height as the BitmapHeader
+// its context's first two words point at gives them. The screen has no
+// such header: its pixels are the whole video segment, which 16-bit
+// offsets cannot leave.
 template <class P>
 Extent current_extent(Here<P>& R) {
     const uint16_t seg = context_word(R, P::cs::ctx_current, draw_ctx::target_segment);
     if (seg == context_word(R, P::cs::ctx_default, draw_ctx::target_segment)) return {false, 0, 0};
     const uint16_t header = context_word(R, P::cs::ctx_current, draw_ctx::bitmap_offset);
-    return {true, int16_t(R.word_at(seg, uint16_t(header + BM_WIDTH))),
+    return {true, int16_t(R.word_at(seg, uint16_t(header + BM_WIDTH)) << width_shift<P>()),
             int16_t(R.word_at(seg, uint16_t(header + BM_HEIGHT)))};
 }
 
@@ -45,7 +60,7 @@ void clip_window_to_surface(Here<P>& R) {
     const Extent e = current_extent(R);
     if (!e.buffer) return;
     auto cell = [&](uint16_t f) { return int16_t(context_word(R, P::cs::ctx_current, f)); };
-    const int16_t x0 = cell(draw_ctx::clip_x_min), x1 = cell(draw_ctx::clip_x_max);
+    const int16_t x0 = cell(clip_x<P>()), x1 = cell(uint16_t(clip_x<P>() + 2));
     const int16_t y0 = cell(draw_ctx::clip_y_min), y1 = cell(draw_ctx::clip_y_max);
     const int16_t cx0 = std::max<int16_t>(x0, 0), cx1 = std::min(x1, e.width);
     const int16_t cy0 = std::max<int16_t>(y0, 0), cy1 = std::min(y1, e.height);

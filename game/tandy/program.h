@@ -469,11 +469,56 @@ struct Tandy {
         static constexpr uint16_t fade_countdown = 0xCDE8;
         static constexpr uint16_t draw3d_overlay_picture = 0xCDEA;  // 1 once the overlay is in the view surface
         static constexpr uint16_t point_disc_width = 0xD508;
+        // Screen buffers, update list, screen objects.
+        static constexpr uint16_t present_rect = 0x675C;            // Rect: what a presented frame copies
+        static constexpr uint16_t align_shift = 0x688A;             // low byte: the column grid's shift
+        static constexpr uint16_t view_right = 0x98AE;              // exclusive
+        static constexpr uint16_t view_bottom = 0x98C6;             // exclusive
+        static constexpr uint16_t view_rect = 0x98E8;               // Rect: x0, y0, x1, y1
+        static constexpr uint16_t objects_redraw = 0x98F0;          // 2 words by buffer_parity
+        static constexpr uint16_t update_list = 0x99A8;             // 48 Rects
+        static constexpr uint16_t cur_object_rects = 0xA7EE;        // near pointers to the sets in use
+        static constexpr uint16_t frame_dirty = 0xA802;
+        static constexpr uint16_t buffer_parity = 0xA83E;           // 0 or 1
+        static constexpr uint16_t rect_set_toggle = 0xA840;
+        static constexpr uint16_t align_target = 0xA842;            // near pointer to a Rect
+        static constexpr uint16_t view_aspect = 0xA85C;             // Q14
+        static constexpr uint16_t object_rects_1a = 0xAB82;
+        static constexpr uint16_t object_rects_1b = 0xACAA;
+        static constexpr uint16_t dirty_union_valid = 0xAE66;
+        static constexpr uint16_t objects_active = 0xB06C;
+        static constexpr uint16_t cur_object_flags = 0xB64C;
+        static constexpr uint16_t object_static = 0xB672;           // 24 words
+        static constexpr uint16_t old_object_rects = 0xB6A6;
+        static constexpr uint16_t current_offscreen_buffer = 0xCBAE;  // far pointer to a DrawContext
+        static constexpr uint16_t object_flags_1a = 0xCDEC;
+        static constexpr uint16_t outline_updates = 0xCE1C;         // initial data
+        static constexpr uint16_t object_flags_1b = 0xCE1E;
+        static constexpr uint16_t dirty_union = 0xD238;             // Rect
+        static constexpr uint16_t object_rects_0a = 0xD240;         // 24 Rects each, 24 flag words each
+        static constexpr uint16_t object_count = 0xD324;
+        static constexpr uint16_t object_rects_0b = 0xD348;
+        static constexpr uint16_t object_flags_0a = 0xD40E;
+        static constexpr uint16_t object_flags_0b = 0xD448;
+        static constexpr uint16_t view_geometry_changed = 0xD488;   // set when the view position or size is set
+        static constexpr uint16_t outline_objects = 0xD520;         // initial data
+        static constexpr uint16_t update_list_end = 0xD56C;         // near pointer
+        static constexpr uint16_t update_count = 0xD572;
+        static constexpr uint16_t full_redraw = 0xD784;             // 2 words by buffer_parity
+        static constexpr uint16_t old_object_flags = 0xD7CC;
     };
 
     // A block whose end would pass FFFFh is the memory manager's out-of-memory
     // stop, not a 16-bit sum that seems to fit.
     static constexpr bool mem_end_wrap_stops = true;
+
+    // The buffer creations pass a third word, the plane mask, which the
+    // program's buffer routine does not read.
+    static constexpr uint16_t surf_buffer_plane_mask = 0x0F;
+    // A buffer's header width is its bytes a row, two pixels each; the
+    // DrawContext's pixel columns of the clip window are the line clipper's.
+    static constexpr uint8_t surf_width_shift = 1;
+    static constexpr uint16_t surf_clip_pixel_x = 26;
 
     // Code-segment data, in the game's numbering.
     struct cs {

@@ -12,6 +12,10 @@ struct Vga {
     static constexpr const char* name = "Vga";
     static constexpr uint16_t dgroup = 0x3173;
     static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
+    // A buffer's header width << this is its width in pixels; the DrawContext
+    // word at this offset (and the next) holds the clip window's pixel columns.
+    static constexpr uint8_t surf_width_shift = 0;
+    static constexpr uint16_t surf_clip_pixel_x = 12;
 
     // Data-segment offsets, by name.
     struct ds {

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfBufferMends, Vga);
+JABWELL_PROGRAMS(SurfBufferMends, Vga, Tandy);
 
 TYPED_TEST(SurfBufferMends, NoContextIsReadThroughA00BackBuffer) {
     using P = TypeParam;
@@ -45,15 +45,15 @@ void select_surface(GameMachine<P>& m, bool screen) {
     m.poke_word(cs, uint16_t(P::cs::ctx_default + draw_ctx::target_segment), 0xA000);
     m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::bitmap_offset), 0);
     m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment), screen ? 0xA000 : BUFFER);
-    m.poke_word(BUFFER, 0, uint16_t(WIDTH)), m.poke_word(BUFFER, 2, uint16_t(HEIGHT));
+    m.poke_word(BUFFER, 0, uint16_t(WIDTH >> P::surf_width_shift)), m.poke_word(BUFFER, 2, uint16_t(HEIGHT));
 }
 
-// The clip window of the current context, as a drawing routine reads it.
+// The clip window of the current context in pixels.
 template <class P>
 Window clip_window(const GameMachine<P>& m) {
     const uint16_t cs = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
     auto cell = [&](uint16_t f) { return int16_t(m.word(cs, uint16_t(P::cs::ctx_current + f))); };
-    return {cell(draw_ctx::clip_x_min), cell(draw_ctx::clip_y_min), cell(draw_ctx::clip_x_max),
+    return {cell(P::surf_clip_pixel_x), cell(draw_ctx::clip_y_min), cell(uint16_t(P::surf_clip_pixel_x + 2)),
             cell(draw_ctx::clip_y_max)};
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfBuffer, Vga);
+JABWELL_PROGRAMS(SurfBuffer, Vga, Tandy);
 
 using Words = std::vector<uint16_t>;
 constexpr uint16_t RECT = 0x2000;  // the test's own place
@@ -165,16 +166,22 @@ TYPED_TEST(SurfBuffer, NormalCopyDrawsTheBackBufferClippedToTheRect) {
 
 TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
     using P = TypeParam;
-    for (uint16_t shift : {0, 1}) {
+    struct Bitmap {
+        uint16_t width, height, x, y, shift;
+        Words window;  // x0, x1, y0, y1
+    };
+    for (const Bitmap& c : {Bitmap{16, 8, 20, 30, 0, {20, 36, 30, 38}}, Bitmap{16, 8, 20, 30, 1, {20, 72, 30, 38}},
+                            Bitmap{20, 30, 100, 50, 0, {100, 120, 50, 80}},
+                            Bitmap{20, 30, 100, 50, 1, {100, 240, 50, 80}}}) {
         GameMachine<P> m;
         Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
         Fake& clear = m.fake(P::Rid::gfx_clear_clip_window);
         m.set_ds_word(P::ds::view_surface_present, 0);
-        m.set_ds_word(P::ds::align_shift, shift);
-        m.poke_word(0x5000, 0x10, 16), m.poke_word(0x5000, 0x12, 8);
-        m.poke_word(0x5000, 0x18, 20), m.poke_word(0x5000, 0x1A, 30);
+        m.set_ds_word(P::ds::align_shift, c.shift);
+        m.poke_word(0x5000, 0x10, c.width), m.poke_word(0x5000, 0x12, c.height);
+        m.poke_word(0x5000, 0x18, c.x), m.poke_word(0x5000, 0x1A, c.y);
         ASSERT_TRUE(m.call(P::Rid::surf_restore_bitmap_area, {Far{0x10, 0x5000}}).returned);
-        EXPECT_EQ(args(clip, 0, 4), (Words{20, uint16_t(shift ? 72 : 36), 30, 38}));
+        EXPECT_EQ(args(clip, 0, 4), c.window) << c.width << " " << c.shift;
         EXPECT_EQ(args(clear, 0, 1), (Words{3}));
     }
     GameMachine<P> m;
@@ -225,6 +232,13 @@ TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
         const int32_t a = int16_t(div.calls.back().args[0]), b = int16_t(div.calls.back().args[1]);
         cpu_regs.AX = b == 0 ? 0x4000 : uint16_t(a * 0x4000 / b);
     };
+    if (!P::fn[size_t(P::Rid::geo_fixmul)]) {  // the product as the arithmetic module gives it
+        Fake& mul = m.fake(P::Rid::geo_fixmul);
+        mul.action = [&mul] {
+            const int32_t a = int16_t(mul.calls.back().args[0]), b = int16_t(mul.calls.back().args[1]);
+            cpu_regs.AX = uint16_t((a * b) >> 14);
+        };
+    }
     Fake& origin = m.fake(P::Rid::geo_set_projection_origin);
     m.set_ds_word(P::ds::view_x, 8), m.set_ds_word(P::ds::view_y, 4);
     ASSERT_TRUE(m.call(P::Rid::surf_set_view_size, {320, 200}).returned);

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfObjects, Vga);
+JABWELL_PROGRAMS(SurfObjects, Vga, Tandy);
 
 using Rect = std::array<int16_t, 4>;
 
@@ -112,18 +112,24 @@ TYPED_TEST(SurfObjects, BoxesPointListsAndBitmaps) {
         EXPECT_EQ(cur(m, 1), (Rect{5, 25, 5, 25})) << "one point is the rect (x, y, x, y)";
     }
 
-    // A 16 by 8 bitmap header at 5000:0010, placed at (20, 30).
-    for (uint16_t shift : {0, 1}) {
+    // A bitmap header at 5000:0010 placed at (x, y): the shift applies to
+    // x + width, where two pixels a byte make the header's width bytes.
+    struct Bitmap {
+        uint16_t width, height, x, y, shift;
+        Rect want;
+    };
+    for (const Bitmap& c : {Bitmap{16, 8, 20, 30, 0, {20, 30, 36, 38}}, Bitmap{16, 8, 20, 30, 1, {20, 30, 72, 38}},
+                            Bitmap{20, 10, 100, 50, 0, {100, 50, 120, 60}},
+                            Bitmap{20, 10, 100, 50, 1, {100, 50, 240, 60}}}) {
         GameMachine<P> b;
         track(b, 2);
-        b.set_ds_word(P::ds::align_shift, shift);
-        b.poke_word(0x5000, 0x10, 16), b.poke_word(0x5000, 0x12, 8);
-        b.poke_word(0x5000, 0x18, 20), b.poke_word(0x5000, 0x1A, 30);
-        grow(b, P::Rid::surf_dirty_add_bitmap_at, {0, Far{0x10, 0x5000}, 20, 30});
+        b.set_ds_word(P::ds::align_shift, c.shift);
+        b.poke_word(0x5000, 0x10, c.width), b.poke_word(0x5000, 0x12, c.height);
+        b.poke_word(0x5000, 0x18, c.x), b.poke_word(0x5000, 0x1A, c.y);
+        grow(b, P::Rid::surf_dirty_add_bitmap_at, {0, Far{0x10, 0x5000}, c.x, c.y});
         grow(b, P::Rid::surf_dirty_add_bitmap, {1, Far{0x10, 0x5000}});
-        const Rect want{20, 30, int16_t(shift ? 72 : 36), 38};
-        EXPECT_EQ(cur(b, 0), want);
-        EXPECT_EQ(cur(b, 1), want);
+        EXPECT_EQ(cur(b, 0), c.want) << c.width << " " << c.shift;
+        EXPECT_EQ(cur(b, 1), c.want) << c.width << " " << c.shift;
     }
 }
 

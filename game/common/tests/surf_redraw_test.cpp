@@ -20,7 +20,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfRedraw, Vga);
+JABWELL_PROGRAMS(SurfRedraw, Vga, Tandy);
 
 using Rect = std::array<int16_t, 4>;
 
@@ -300,6 +300,10 @@ TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
         {0, {10, 20, 30, 40}, {9, 19, 32, 42}},
         {3, {10, 20, 30, 40}, {8, 19, 32, 42}},
         {3, {-3, 0, 5, 0}, {-8, -1, 8, 2}},
+        {1, {5, 5, 10, 10}, {4, 4, 12, 12}},  // two pixels a byte
+        {1, {0, 0, 7, 0}, {-2, -1, 10, 2}},
+        {0, {5, 5, 10, 10}, {4, 4, 12, 12}},
+        {0, {6, 3, 8, 3}, {5, 2, 10, 5}},
         {0x0102, {10, 20, 30, 40}, {8, 19, 32, 42}},  // only the low byte counts
         {0x0028, {10, 20, 30, 40}, {0, 19, 256, 42}},  // a count of 40 shifts by 8, as the kit's shifts do
     };
