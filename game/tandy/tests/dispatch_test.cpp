@@ -85,15 +85,8 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // game_main, game_init_sound, the run-time start-up and the held routines;
     // the system services; the memory manager, files, resources, decoders and
     // debug console; the sound interface and the sequencer; the renderer; the
-<<<<<<< HEAD
-    // 3D math and scene set-up; the geometry; the screen buffers; the small
-    // modules the 3D suites need.
-    EXPECT_EQ(written, 469u);
-=======
-    // 3D math and scene set-up; the screen buffers, update list and object
-    // redraw.
-    EXPECT_EQ(written, 344u + 70u + 44u);
->>>>>>> s9-tdy91
+    // 3D math and scene set-up; the geometry.
+    EXPECT_EQ(written, 513u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
