@@ -38,11 +38,14 @@ TEST(CgaStart, RunsTheStartUpAndGameMainUpToTheFirstRoutineNotWritten) {
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
     // game_main installs the timer (2ADC:0D6A), which registers its restore
-    // (2ADC:0AB6); the memory manager's set-up (2ADC:21D5) is the first row
-    // still not written.
+    // (2ADC:0AB6), sets up the memory manager (2ADC:21D5, 215E) and the
+    // screen (4C1A, its clear 42FE, the video mode saved at 7B6A) with its
+    // restore; the run-time library's string compare (34FA:02F6) is the
+    // first row still not written.
     EXPECT_EXIT(start_cga(folder.string()), ::testing::ExitedWithCode(3),
                 "^enter 34FA:001A\nenter 1000:0000\nenter 2ADC:0D6A\nenter 2ADC:0AB6\n"
-                "rekode: call to 2ADC:21D5, which is not known\n");
+                "enter 2ADC:21D5\nenter 2ADC:215E\nenter 2ADC:4C1A\nenter 2ADC:42FE\nenter 2ADC:7B6A\n"
+                "enter 2ADC:0AB6\nrekode: call to 34FA:02F6, which is not known\n");
     std::filesystem::remove_all(folder);
 }
 

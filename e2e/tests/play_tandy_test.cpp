@@ -24,8 +24,9 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramToItsFirstUnwrittenRouti
     const int code = shell(command);
     const std::string err = read_file(work / "err");
     EXPECT_EQ(code, 3) << err;
-    // The timer is installed; the memory manager's set-up is the first routine not written.
-    EXPECT_NE(err.find("rekode: call to 2AEC:2219, which is not known"), std::string::npos) << err;
+    // The timer, the memory manager and the screen are set up; the run-time
+    // library's string compare is the first routine not written.
+    EXPECT_NE(err.find("rekode: call to 34A4:02F6, which is not known"), std::string::npos) << err;
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -60,15 +60,18 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
     // rtl_startup, game_main, the timer's installation (2AEC:0DAE) with its
-    // exit handler, then the memory manager's set-up (2AEC:2219), which is
-    // not written yet; the page mapping stands from the program's first
-    // instruction.
+    // exit handler, the memory manager's set-up (2AEC:2219, 21A2), the
+    // screen's (4AF8, its clear 4228, the video mode saved at 7456) with its
+    // exit handler, then the run-time library's string compare (34A4:02F6),
+    // which is not written yet; the page mapping stands from the program's
+    // first instruction and the timer's vector points at the program.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "rekode: call to 2AEC:2219, which is not known\n"
-                "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA\npage base above 80000h\nint 8 230F:0F37\n");
+                "rekode: call to 34A4:02F6, which is not known\n"
+                "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA 2AEC:2219 2AEC:21A2 2AEC:4AF8 2AEC:4228 "
+                "2AEC:7456 2AEC:0AFA\npage base above 80000h\nint 8 230F:0F37\n");
     fs::remove_all(folder);
-    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::mem_init_default)].off, 0x2219);
-    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::mem_init_default)], nullptr);
+    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::rtl_strcmp)].off, 0x02F6);
+    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::rtl_strcmp)], nullptr);
 }
 
 }  // namespace JABWELL_TEST_ID
