@@ -415,6 +415,7 @@ struct Cga {
         static constexpr uint16_t pspan_next_stipple = 0x8844;
         static constexpr uint16_t xor_left_masks = 0x8846;       // 4 bytes
         static constexpr uint16_t xor_right_masks = 0x884A;      // 4 bytes
+        static constexpr uint16_t gfx_context_segment = 0x8CC4;  // the renderer's code segment, for its DrawContext
     };
 
     // Code-segment data, in the game's numbering.
