@@ -12,6 +12,8 @@ struct Vga {
     static constexpr const char* name = "Vga";
     static constexpr uint16_t dgroup = 0x3173;
     static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
+    static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
+    static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
 
     // Data-segment offsets, by name.
     struct ds {
