@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "game/cga/tests/cga_screen.h"
 
@@ -85,6 +86,30 @@ TEST(CgaModules, XorFramesMatchTheModelAndTwiceRestore) {
         ASSERT_TRUE(m.call(Rid::mod_draw_frame2, {f.x1, f.y1, f.x2, f.y2, 0xFFFF}).returned) << describe(f);
         expect_picture(m, ground, "xor frame twice " + describe(f));
     }
+}
+
+// The ellipse's corners with the rounded Q14 product answered as its Part
+// gives it: the Part's worked case, centre (160, 100), axes (40, 0) and
+// (0, 30).
+TEST(CgaModules, EllipseCornersOfTheWorkedCase) {
+    constexpr uint16_t AXES = 0x2000, LIST = 0x3000;  // the test's own places
+    M m;
+    const uint16_t record[6] = {160, 100, 200, 100, 160, 130};
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(AXES + 2 * i), record[i]);
+    Fake& fixmul = m.fake(Rid::geo_fixmul);
+    fixmul.action = [&fixmul] {
+        const auto& a = fixmul.calls.back().args;
+        cpu_regs.AX = cpu_regs.DX = uint16_t((int32_t(int16_t(a[0])) * int16_t(a[1]) + 0x2000) >> 14);
+    };
+    ASSERT_TRUE(m.call(Rid::mod_ellipse_points, {AXES, LIST}).returned);
+    auto point = [&m](int k) { return std::pair<int, int>(int16_t(m.ds_word(uint16_t(LIST + 4 * k))), int16_t(m.ds_word(uint16_t(LIST + 4 * k + 2)))); };
+    EXPECT_EQ(point(0), (std::pair<int, int>(200, 100)));
+    EXPECT_EQ(point(8), (std::pair<int, int>(160, 130)));
+    EXPECT_EQ(point(16), (std::pair<int, int>(120, 100)));
+    EXPECT_EQ(point(24), (std::pair<int, int>(160, 70)));
+    EXPECT_EQ(point(4), (std::pair<int, int>(160 + 28, 100 + 21)));
+    EXPECT_EQ(point(20), (std::pair<int, int>(160 - 28, 100 - 21)));
+    EXPECT_EQ(fixmul.count(), 28u);
 }
 
 }  // namespace JABWELL_TEST_ID
