@@ -428,6 +428,7 @@ struct Cga {
         static constexpr uint16_t block_page_gap = 0x728E;
         static constexpr uint16_t block_page_line = 0x72B2;
         static constexpr uint16_t mem_block_table = 0x7A8E;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_colour_map = 0x83EA;       // 16 bytes: the shape module's colour map
     };
 
     // Code-segment data, in the game's numbering.

@@ -290,4 +290,34 @@ TEST(CgaPictureLoad, AnArchiveThatWouldOverflowGetsRoomAndNothingPastItChanges) 
     EXPECT_EQ(shrunk, (6 + 8 * 40 + 40 * (16 + 4) + 15) / 16);
 }
 
+// The shape module's largest entry, with 32 bytes to spare, in paragraphs;
+// and its colour map.
+TEST(CgaShapeModule, LargestEntryParagraphs) {
+    struct Case {
+        std::vector<Entry> entries;
+        uint16_t paragraphs;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{{"AAAA", 16, 2, repeat(1, 32)}, {"BBBB", 100, 3, repeat(2, 300)}, {"CCCC", 1, 1, {3}}}, 20},
+        {{{"AAAA", 0xFFFF, 1, {}}}, 1},  // width -1: the product -1, 31 bytes, one paragraph
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_archive(c.entries);
+        Tables t(m);
+        ASSERT_TRUE(m.call(Rid::mod_shape_max_entry_paragraphs, {Far{0, SRC}}).returned);
+        EXPECT_EQ(cpu_regs.AX, c.paragraphs) << c.entries.size();
+    }
+}
+
+TEST(CgaShapeModule, TheColourMapTakesSixteenBytes) {
+    M m;
+    for (int i = 0; i < 18; i++) m.poke(0x6000, uint16_t(0x0011 + i), {uint8_t(0x40 + i)});
+    m.poke(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + 16), {0x99});
+    ASSERT_TRUE(m.call(Rid::mod_shape_set_colour_map, {Far{0x0011, 0x6000}}).returned);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + i)), 0x40 + i);
+    EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + 16)), 0x99) << "nothing past the map";
+}
+
 }  // namespace JABWELL_TEST_ID
