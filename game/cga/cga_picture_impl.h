@@ -56,7 +56,7 @@ inline Sizes measure(uint16_t seg) {
     const uint32_t base = uint32_t(seg) << 4;
     const uint16_t n = peek_word(base + 4);
     Sizes s;
-    s.packed = s.worst = HEAD + 8u * n;
+    s.packed = s.worst = uint16_t(HEAD + 8u * n);  // where the data area starts, in 16 bits as the packer has it
     for (int16_t i = 0; i < int16_t(n); i++) {
         const uint32_t off = peek_word(base + HEAD + 4u * n + 4u * uint16_t(i)) |
                              uint32_t(peek_word(base + HEAD + 4u * n + 4u * uint16_t(i) + 2)) << 16;
