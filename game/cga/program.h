@@ -13,6 +13,8 @@ struct Cga {
     static constexpr const char* name = "Cga";
     static constexpr uint16_t dgroup = 0x3308;
     static constexpr uint16_t null_driver_seg = 0x3A87;  // the null sound driver's code segment
+    static constexpr uint16_t box_frame_colour = 0xAAAA, box_ink = 1, box_paper = 0;  // the message boxes' colours
+    static constexpr uint16_t page_title_ink = 3, page_gap_paper = 2, page_line_ink = 1;   // the block page's
 
     // Data-segment offsets, by name.
     struct ds {
@@ -438,6 +440,18 @@ struct Cga {
         static constexpr uint16_t pspan_next_stipple = 0x8844;
         static constexpr uint16_t xor_left_masks = 0x8846;       // 4 bytes
         static constexpr uint16_t xor_right_masks = 0x884A;      // 4 bytes
+        static constexpr uint16_t gfx_context_segment = 0x8CC4;  // the renderer's code segment, for its DrawContext
+        static constexpr uint16_t mod_back_buffer = 0x9BE8;      // far pointer: the small modules' own surface
+        static constexpr uint16_t box_message_line1 = 0x72E6;    // texts of the message boxes
+        static constexpr uint16_t box_message_line2 = 0x72F8;
+        static constexpr uint16_t box_pause_text = 0x8392;
+        static constexpr uint16_t box_key_text = 0x83A4;
+        static constexpr uint16_t block_page_header = 0x724C;    // formats and heading of the block page
+        static constexpr uint16_t block_page_heading = 0x7267;
+        static constexpr uint16_t block_page_gap = 0x728E;
+        static constexpr uint16_t block_page_line = 0x72B2;
+        static constexpr uint16_t mem_block_table = 0x7A8E;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_colour_map = 0x83EA;       // 16 bytes: the shape module's colour map
     };
 
     // Code-segment data, in the game's numbering.
@@ -473,6 +487,8 @@ struct Cga {
         static constexpr uint16_t surf_pool_end = 0x6F1E;       // where the pool stops (exclusive)
         static constexpr uint16_t text_alt_masks = 0x52B9;      // pixel masks: k left pixels at 52B9h - k
         static constexpr uint16_t ctx_default = 0x86F6;         // the screen's DrawContext
+        static constexpr Far screen_context = game_far(0x2ADC, ctx_default);  // the same, as a far pointer
+        static constexpr Far box_text_state = Far{0x0000, dgroup - 0x58};   // the message boxes' TextState
     };
 
     // The routine ids, addresses and host functions, from the one list.

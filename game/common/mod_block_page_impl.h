@@ -55,7 +55,7 @@ template <class P>
 void draw_page(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
-    R.call_far(P::Rid::gfx_set_text_colors, uint16_t(14), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, P::page_title_ink, uint16_t(0));
     R.block(6);
     R.call_far(P::Rid::rtl_sprintf, R.local_addr(HEADER), P::ds::block_page_header, R.ds_word(P::ds::mem_base_segment),
                R.ds_word(P::ds::mem_data_segment), R.ds_word(P::ds::mem_high_water));
@@ -75,7 +75,7 @@ void draw_page(Here<P>& R) {
             if (seg != prev) {
                 R.block(6);
                 format_line(R, P::ds::block_page_gap, uint16_t(seg - prev), prev, seg);
-                R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(4));
+                R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), P::page_gap_paper);
                 show_line(R);
             }
             R.block(10);
@@ -83,8 +83,8 @@ void draw_page(Here<P>& R) {
                         R.ds_word(uint16_t(d + IN_USE)));
             R.block(6);
             bool marked = d == R.ds_word(P::ds::mem_cache_first) || d == R.ds_word(P::ds::mem_last_working);
-            if (marked) R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(3));
-            else R.call_far(P::Rid::gfx_set_text_colors, uint16_t(3), uint16_t(0));
+            if (marked) R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), P::page_line_ink);
+            else R.call_far(P::Rid::gfx_set_text_colors, P::page_line_ink, uint16_t(0));
             show_line(R);
             R.set_local(PREV_END, uint16_t(seg + size));
         }

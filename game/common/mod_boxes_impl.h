@@ -11,7 +11,7 @@ namespace mod_boxes_detail {
 // the caller's text state with its segment word.
 constexpr int SURFACE = -4, CONTEXTS = -64, TEXT_STATE = -88;
 constexpr uint16_t LOCALS = 88;
-constexpr uint16_t PANEL = 0, FRAME = 4, INK = 15, PAPER = 0;
+constexpr uint16_t PANEL = 0;
 constexpr uint16_t SCREEN_W = 320, SCREEN_H = 200;
 constexpr uint16_t YES = 'Y';
 
@@ -67,10 +67,10 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.call_far(P::Rid::gfx_fill_rect, b.x, b.y, b.w, b.h, PANEL);
     if (b.framed) {
         R.block(4);
-        R.call_far(P::Rid::mod_draw_frame, b.fx1, b.fy1, b.fx2, b.fy2, FRAME);
+        R.call_far(P::Rid::mod_draw_frame, b.fx1, b.fy1, b.fx2, b.fy2, P::box_frame_colour);
     }
     R.block(3);
-    R.call_far(P::Rid::gfx_set_text_colors, INK, PAPER);
+    R.call_far(P::Rid::gfx_set_text_colors, P::box_ink, P::box_paper);
     for (int i = 0; i < b.line_count; i++) {
         R.block(3);
         R.call_far(P::Rid::mod_draw_text_centred, b.lines[i].text, b.lines[i].y);

@@ -12,10 +12,13 @@ struct Vga {
     static constexpr const char* name = "Vga";
     static constexpr uint16_t dgroup = 0x3173;
     static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
+
     // A buffer's header width << this is its width in pixels; the DrawContext
     // word at this offset (and the next) holds the clip window's pixel columns.
     static constexpr uint8_t surf_width_shift = 0;
     static constexpr uint16_t surf_clip_pixel_x = 12;
+    static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
+    static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
 
     // Data-segment offsets, by name.
     struct ds {

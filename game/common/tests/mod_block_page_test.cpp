@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModBlockPage, Vga);
+JABWELL_PROGRAMS(ModBlockPage, Vga, Cga);
 
 
 // A descriptor's address as the page prints it (%x).
@@ -85,12 +85,12 @@ TYPED_TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
     ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
     ASSERT_EQ(p.pages.size(), 1u);
     const std::vector<Drawn> want = {
-        {"H 1000 2000 77", -1, 14, 0},
-        {"HEADING", 8, 14, 0},
-        {"0 " + hex(P::ds::mem_block_table) + " 16 3000 3010 1", 18, 3, 0},
-        {"1 " + hex(P::ds::mem_block_table + 18) + " 32 3010 3030 1", 26, 3, 0},
-        {"gap 16 3030 3040", 34, 0, 4},
-        {"3 " + hex(P::ds::mem_block_table + 3 * 18) + " 8 3040 3048 2", 42, 0, 3},
+        {"H 1000 2000 77", -1, P::page_title_ink, 0},
+        {"HEADING", 8, P::page_title_ink, 0},
+        {"0 " + hex(P::ds::mem_block_table) + " 16 3000 3010 1", 18, P::page_line_ink, 0},
+        {"1 " + hex(P::ds::mem_block_table + 18) + " 32 3010 3030 1", 26, P::page_line_ink, 0},
+        {"gap 16 3030 3040", 34, 0, P::page_gap_paper},
+        {"3 " + hex(P::ds::mem_block_table + 3 * 18) + " 8 3040 3048 2", 42, 0, P::page_line_ink},
     };
     ASSERT_EQ(p.pages[0].size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {

@@ -15,7 +15,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t MESSAGE = 0x4000;  // the test's own place
 
-JABWELL_PROGRAMS(ModBoxes, Vga);
+JABWELL_PROGRAMS(ModBoxes, Vga, Cga);
 
 // A word and a far pointer as the call log shows them.
 std::string w4(uint16_t v) {
@@ -24,6 +24,12 @@ std::string w4(uint16_t v) {
     return b;
 }
 std::string far_text(Far f) { return w4(f.seg) + ":" + w4(f.off); }
+
+// The program's own name of a routine, as the call log prints it.
+template <class P>
+std::string nm(typename P::Rid r) {
+    return P::addr[size_t(r)].name;
+}
 
 // Every callee of the boxes watched; the surface made is at 5340 in the
 // surface module's code segment (the test's own place) and its bitmap lies
@@ -83,26 +89,26 @@ TYPED_TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
     EXPECT_EQ(cpu_regs.AX, 1);
     const std::vector<std::string> want = {
         "snd_pause()",
-        "surf_create_buffer(192,34)",
+        nm<P>(Rid::surf_create_buffer) + "(192,34)",
         "surf_save_contexts(FEBA)",
         "surf_store_text_state(FEA2)",
         "surf_select_text_state(" + far_text(P::cs::box_text_state) + ")",
         "surf_select_context(" + B::surface() + ")",
-        "gfx_copy_screen_rect(64,85,0,0,192,34)",
+        nm<P>(Rid::gfx_grab_screen_rect) + "(64,85,0,0,192,34)",
         "surf_select_screen()",
-        "gfx_set_clip_window(0,320,0,200)",
-        "gfx_fill_rect(64,85,192,34,0)",
-        "mod_draw_frame(68,89,251,115,4)",
-        "gfx_set_text_colors(15,0)",
+        nm<P>(Rid::gfx_set_clip_window) + "(0,320,0,200)",
+        nm<P>(Rid::gfx_fill_rect) + "(64,85,192,34,0)",
+        "mod_draw_frame(68,89,251,115," + std::to_string(P::box_frame_colour) + ")",
+        nm<P>(Rid::gfx_set_text_colors) + "(" + std::to_string(P::box_ink) + "," + std::to_string(P::box_paper) + ")",
         "mod_draw_text_centred(" + w4(P::ds::box_message_line1) + ",94)",
         "mod_draw_text_centred(" + w4(P::ds::box_message_line2) + ",104)",
         "input_bios_read_key()",
         "input_bios_read_key()",
         "input_bios_read_key()",
-        "gfx_draw_bitmap_fast_at(6000:0010,64,85)",
+        nm<P>(Rid::gfx_draw_bitmap_fast_at) + "(6000:0010,64,85)",
         "surf_load_text_state(FEA2)",
         "surf_restore_contexts(FEBA)",
-        "surf_release_buffer(" + B::surface() + ")",
+        nm<P>(Rid::res_release) + "(" + B::surface() + ")",
         "snd_resume()",
     };
     EXPECT_EQ(b.log.lines, want);
@@ -120,22 +126,22 @@ TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
     m.poke_text(P::dgroup, MESSAGE, "saved");
     ASSERT_TRUE(m.call(Rid::mod_timed_message_box, {MESSAGE, 0, 0}).returned);
     const std::vector<std::string> want = {
-        "surf_create_buffer(320,10)",
+        nm<P>(Rid::surf_create_buffer) + "(320,10)",
         "surf_save_contexts(FEB4)",
         "surf_store_text_state(FE9C)",
         "surf_select_text_state(" + far_text(P::cs::box_text_state) + ")",
         "surf_select_context(" + B::surface() + ")",
-        "gfx_copy_screen_rect(0,190,0,0,320,10)",
+        nm<P>(Rid::gfx_grab_screen_rect) + "(0,190,0,0,320,10)",
         "surf_select_screen()",
-        "gfx_set_clip_window(0,320,0,200)",
-        "gfx_fill_rect(0,190,320,10,0)",
-        "gfx_set_text_colors(15,0)",
+        nm<P>(Rid::gfx_set_clip_window) + "(0,320,0,200)",
+        nm<P>(Rid::gfx_fill_rect) + "(0,190,320,10,0)",
+        nm<P>(Rid::gfx_set_text_colors) + "(" + std::to_string(P::box_ink) + "," + std::to_string(P::box_paper) + ")",
         "mod_draw_text_centred(4000,191)",
         "timer_wait_isr_ticks(0)",
-        "gfx_draw_bitmap_fast_at(6000:0010,0,190)",
+        nm<P>(Rid::gfx_draw_bitmap_fast_at) + "(6000:0010,0,190)",
         "surf_load_text_state(FE9C)",
         "surf_restore_contexts(FEB4)",
-        "surf_release_buffer(" + B::surface() + ")",
+        nm<P>(Rid::res_release) + "(" + B::surface() + ")",
     };
     EXPECT_EQ(b.log.lines, want);
     EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_paused), 0);
@@ -156,16 +162,16 @@ TYPED_TEST(ModBoxes, KeyBoxPausesTheSoundOnlyWhileWaiting) {
     ASSERT_TRUE(m.call(Rid::mod_key_message_box).returned);
     std::vector<std::string> names = b.log.names();
     const std::vector<std::string> want = {
-        "surf_create_buffer", "surf_save_contexts", "surf_store_text_state", "surf_select_text_state",
-        "surf_select_context", "gfx_copy_screen_rect", "surf_select_screen", "gfx_set_clip_window",
-        "gfx_fill_rect", "mod_draw_frame", "gfx_set_text_colors", "mod_draw_text_centred",
+        nm<P>(Rid::surf_create_buffer), "surf_save_contexts", "surf_store_text_state", "surf_select_text_state",
+        "surf_select_context", nm<P>(Rid::gfx_grab_screen_rect), "surf_select_screen", nm<P>(Rid::gfx_set_clip_window),
+        nm<P>(Rid::gfx_fill_rect), "mod_draw_frame", nm<P>(Rid::gfx_set_text_colors), "mod_draw_text_centred",
         "snd_pause", "input_bios_read_key", "input_bios_read_key", "input_bios_read_key", "snd_resume",
-        "gfx_draw_bitmap_fast_at", "surf_load_text_state", "surf_restore_contexts", "surf_release_buffer"};
+        nm<P>(Rid::gfx_draw_bitmap_fast_at), "surf_load_text_state", "surf_restore_contexts", nm<P>(Rid::res_release)};
     EXPECT_EQ(names, want);
-    EXPECT_EQ(b.log.count("surf_create_buffer(320,24)"), 1u);
-    EXPECT_EQ(b.log.count("mod_draw_frame(4,92,316,108,4)"), 1u);
+    EXPECT_EQ(b.log.count(nm<P>(Rid::surf_create_buffer) + "(320,24)"), 1u);
+    EXPECT_EQ(b.log.count("mod_draw_frame(4,92,316,108," + std::to_string(P::box_frame_colour) + ")"), 1u);
     EXPECT_EQ(b.log.count("mod_draw_text_centred(" + w4(P::ds::box_key_text) + ",96)"), 1u);
-    EXPECT_EQ(b.log.count("gfx_draw_bitmap_fast_at(6000:0010,0,88)"), 1u);
+    EXPECT_EQ(b.log.count(nm<P>(Rid::gfx_draw_bitmap_fast_at) + "(6000:0010,0,88)"), 1u);
 }
 
 TYPED_TEST(ModBoxes, PauseBoxEndsTheGameOnYOnly) {
@@ -183,15 +189,15 @@ TYPED_TEST(ModBoxes, PauseBoxEndsTheGameOnYOnly) {
         B b(m, {c.key});
         ASSERT_TRUE(m.call(Rid::mod_pause_box).returned);
         std::vector<std::string> names = b.log.names();
-        EXPECT_EQ(b.log.count("surf_create_buffer(160,24)"), 1u);
-        EXPECT_EQ(b.log.count("mod_draw_frame(84,92,235,108,4)"), 1u);
+        EXPECT_EQ(b.log.count(nm<P>(Rid::surf_create_buffer) + "(160,24)"), 1u);
+        EXPECT_EQ(b.log.count("mod_draw_frame(84,92,235,108," + std::to_string(P::box_frame_colour) + ")"), 1u);
         EXPECT_EQ(b.log.count("mod_draw_text_centred(" + w4(P::ds::box_pause_text) + ",97)"), 1u);
         EXPECT_EQ(names.front(), "snd_pause");
         ASSERT_EQ(b.log.count("sys_exit()"), c.ends ? 1u : 0u) << "key " << c.key;
         // The fake exit returns: what follows it is the box's own closing.
         auto at = std::find(names.begin(), names.end(), "mod_toupper");
         ASSERT_NE(at, names.end());
-        EXPECT_EQ(at[c.ends ? 2 : 1], "gfx_draw_bitmap_fast_at");
+        EXPECT_EQ(at[c.ends ? 2 : 1], nm<P>(Rid::gfx_draw_bitmap_fast_at));
         EXPECT_EQ(names.back(), "snd_resume");
     }
 }

@@ -6,7 +6,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModInput, Vga);
+JABWELL_PROGRAMS(ModInput, Vga, Cga);
 
 TYPED_TEST(ModInput, JoystickEntriesKeepOneBit) {
     using P = TypeParam;

@@ -10,7 +10,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModShape, Vga);
+JABWELL_PROGRAMS(ModShapeFlip, Vga);  // the CGA program flips with a routine of its own
+JABWELL_PROGRAMS(ModShape, Vga, Cga);
 
 constexpr uint16_t SEG = 0x5000;  // the test's own place
 
@@ -21,7 +22,7 @@ struct Shape {
     int16_t w, h, pos;
 };
 
-TYPED_TEST(ModShape, FlipMirrorsEveryRowAgainstTheReference) {
+TYPED_TEST(ModShapeFlip, FlipMirrorsEveryRowAgainstTheReference) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
@@ -57,7 +58,7 @@ TYPED_TEST(ModShape, FlipMirrorsEveryRowAgainstTheReference) {
     }
 }
 
-TYPED_TEST(ModShape, FlipOfWidthFiveSwapsTheOuterPairs) {
+TYPED_TEST(ModShapeFlip, FlipOfWidthFiveSwapsTheOuterPairs) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;

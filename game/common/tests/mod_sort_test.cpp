@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModSort, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ModSort, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t KEYS = 0x2000, ITEMS = 0x3000;  // the test's own places
 

@@ -1,0 +1,323 @@
+// The CGA packed picture module: the packer's groups byte for byte, raw "!"
+// entries, empty entries, the run measure, and the loader's steps: a kept
+// block reused, the plain copy packed, freed and moved down, and an archive
+// whose packed form outgrows its block given room for it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/cga/program.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using M = GameMachine<Cga>;
+using Rid = Cga::Rid;
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t SRC = 0x5000, DST = 0x7000, PATH = 0x0500;  // the test's own places
+
+struct Entry {
+    std::string name;  // 4 characters
+    uint16_t w, h;
+    Bytes pixels;  // w x h, then whatever follows the entry
+};
+
+uint32_t lin(uint16_t seg) { return uint32_t(seg) << 4; }
+uint16_t word_at(uint32_t a) { return uint16_t(cpu_memory[a] | cpu_memory[a + 1] << 8); }
+uint32_t dword_at(uint32_t a) { return word_at(a) | uint32_t(word_at(a + 2)) << 16; }
+
+// The archive at SRC:0; returns its size in bytes.
+uint32_t write_archive(const std::vector<Entry>& entries) {
+    uint32_t at = lin(SRC);
+    auto put = [&](uint8_t b) { cpu_memory[at++] = b; };
+    auto word = [&](uint16_t w) { put(uint8_t(w)), put(uint8_t(w >> 8)); };
+    word(0x1234), word(0x0056);  // the size field: copied, never read
+    word(uint16_t(entries.size()));
+    for (const Entry& e : entries)
+        for (char c : e.name) put(uint8_t(c));
+    uint32_t offset = 0;
+    for (const Entry& e : entries) {
+        word(uint16_t(offset)), word(uint16_t(offset >> 16));
+        offset += 16 + uint32_t(e.pixels.size());
+    }
+    for (const Entry& e : entries) {
+        word(e.w), word(e.h);
+        for (int i = 0; i < 12; i++) put(uint8_t(0xA0 + i));
+        for (uint8_t b : e.pixels) put(b);
+    }
+    return at - lin(SRC);
+}
+
+// The renderer's table and address routines, answered as their Parts give
+// them; the shrink recorded.
+struct Tables {
+    Fake& shrink;
+    explicit Tables(M& m) : shrink(m.fake(Rid::mem_shrink)) {
+        Fake& count = m.fake(Rid::surf_shape_table_count);
+        count.action = [&count] { cpu_regs.AX = word_at(lin(count.calls.back().args[1]) + count.calls.back().args[0] + 4); };
+        Fake& entry = m.fake(Rid::surf_shape_table_entry);
+        entry.action = [&entry] {
+            const auto& a = entry.calls.back().args;
+            const uint32_t t = lin(a[1]) + a[0];
+            const uint32_t n = word_at(t + 4) & 0x7FFFu;
+            const uint32_t e = t + 6 + 8 * n + dword_at(t + 6 + 4 * n + 4u * a[2]);
+            cpu_regs.DX = uint16_t(e >> 4), cpu_regs.AX = uint16_t(e & 15);
+        };
+        Fake& name = m.fake(Rid::surf_shape_table_name);
+        name.action = [&name] {
+            const auto& a = name.calls.back().args;
+            for (uint32_t k = 0; k < 4; k++)
+                cpu_memory[lin(cpu_regs.DS) + uint16_t(a[3] + k)] = cpu_memory[lin(a[1]) + a[0] + 6 + 4u * a[2] + k];
+        };
+        Fake& to_linear = m.fake(Rid::surf_far_to_linear);
+        to_linear.action = [&to_linear] {
+            const uint32_t v = lin(to_linear.calls.back().args[1]) + to_linear.calls.back().args[0];
+            cpu_regs.AX = uint16_t(v), cpu_regs.DX = uint16_t(v >> 16);
+        };
+        Fake& to_far = m.fake(Rid::surf_linear_to_far);
+        to_far.action = [&to_far] {
+            const uint32_t v = to_far.calls.back().args[0] | uint32_t(to_far.calls.back().args[1]) << 16;
+            cpu_regs.DX = uint16_t(v >> 4), cpu_regs.AX = uint16_t(v & 15);
+        };
+    }
+};
+
+// Each entry's bytes after its header in the packed archive at DST, up to
+// the next entry (the last: to the end of the shrunk block).
+std::vector<Bytes> packed_entries(size_t n, uint16_t paragraphs) {
+    const uint32_t data = lin(DST) + 6 + 8 * uint32_t(n), end = lin(DST) + 16u * paragraphs;
+    std::vector<Bytes> out;
+    for (size_t i = 0; i < n; i++) {
+        const uint32_t from = data + dword_at(lin(DST) + 6 + 4 * uint32_t(n) + 4 * uint32_t(i)) + 16;
+        const uint32_t to = i + 1 < n ? data + dword_at(lin(DST) + 6 + 4 * uint32_t(n) + 4 * uint32_t(i + 1)) : end;
+        out.emplace_back(cpu_memory + from, cpu_memory + to);
+    }
+    return out;
+}
+
+// The reading the bitmap drawing makes of a packed entry: runs, literal
+// groups, the end byte.
+Bytes unpack(const Bytes& p, size_t* used = nullptr) {
+    Bytes out;
+    size_t i = 0;
+    while (i < p.size() && p[i] != 0) {
+        const uint8_t c = p[i++];
+        if (c < 0x80) out.insert(out.end(), c, p.at(i++));
+        else
+            for (int k = 0; k < 256 - c; k++) out.push_back(p.at(i++));
+    }
+    if (used) *used = i + 1;
+    return out;
+}
+
+Bytes repeat(uint8_t v, size_t n) { return Bytes(n, v); }
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& b : parts) out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+TEST(CgaPicturePack, GroupsByteForByte) {
+    struct Case {
+        const char* what;
+        Bytes pixels;
+        Bytes packed;
+    };
+    const Bytes lit5 = {1, 2, 3, 4, 5};
+    const Case cases[] = {
+        {"eight and eight", cat({repeat(7, 8), repeat(9, 8)}), {0x08, 7, 0xFF, 9, 0x07, 9, 0x00}},
+        {"three equal stay literal", {4, 4, 4, 1, 2}, {0xFB, 4, 4, 4, 1, 2, 0x00}},
+        {"all literal", lit5, {0xFB, 1, 2, 3, 4, 5, 0x00}},
+        {"130 equal", cat({repeat(6, 130), {8}}), {0x7F, 6, 0xFC, 6, 6, 6, 8, 0x00}},
+        {"literals before a run", cat({{1, 2}, repeat(5, 6)}), {0xFE, 1, 2, 0x06, 5, 0x00}},
+        {"a run to the end", cat({{1}, repeat(3, 4)}), {0xFF, 1, 0x04, 3, 0x00}},
+        {"200 literals", [] { Bytes b; for (int i = 0; i < 200; i++) b.push_back(uint8_t(i & 1 ? i : 0x80 | i)); return b; }(), {}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.budget = 200'000'000;
+        const uint16_t w = uint16_t(c.pixels.size());
+        Entry e{"PICT", w, 1, cat({c.pixels, {0x55, 0x66}})};  // bytes after the entry that differ
+        write_archive({e});
+        Tables t(m);
+        ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned) << c.what;
+        ASSERT_EQ(t.shrink.count(), 1u);
+        const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
+        size_t used = 0;
+        EXPECT_EQ(unpack(got, &used), c.pixels) << c.what;
+        if (!c.packed.empty()) {
+            EXPECT_EQ(Bytes(got.begin(), got.begin() + long(c.packed.size())), c.packed) << c.what;
+        } else {
+            EXPECT_EQ(got[0], 0x81) << c.what << ": a full group of 127 first";
+        }
+        const uint32_t total = 6 + 8 + 16 + uint32_t(used);
+        EXPECT_EQ(t.shrink.arg(0, 2), (total + 15) / 16) << c.what;
+        EXPECT_EQ(t.shrink.arg(0, 0), 0);
+        EXPECT_EQ(t.shrink.arg(0, 1), DST);
+        for (uint32_t i = 0; i < 6 + 4; i++) EXPECT_EQ(cpu_memory[lin(DST) + i], cpu_memory[lin(SRC) + i]) << i;
+        for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(cpu_memory[lin(DST) + 14 + i], cpu_memory[lin(SRC) + 14 + i]) << "header";
+    }
+}
+
+TEST(CgaPicturePack, RawAndEmptyEntriesAndTheOffsets) {
+    M m;
+    m.budget = 200'000'000;
+    const Bytes raw = {9, 9, 9, 9, 9, 9, 1, 2};
+    write_archive({{"!RAW", 4, 2, raw}, {"NONE", 0, 5, {}}, {"NEXT", 2, 2, {3, 3, 3, 3}}, {"NEGA", 0xFFFF, 0, {}}});
+    Tables t(m);
+    ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned);
+    const std::vector<Bytes> got = packed_entries(4, t.shrink.arg(0, 2));
+    EXPECT_EQ(got[0], raw) << "copied as it stands, no end byte";
+    EXPECT_EQ(got[1], Bytes{0x00}) << "an empty entry: its end byte alone";
+    EXPECT_EQ(got[2], (Bytes{0x04, 3, 0x00}));
+    EXPECT_EQ(dword_at(lin(DST) + 6 + 16), 0u);
+    EXPECT_EQ(dword_at(lin(DST) + 6 + 16 + 4), 16u + 8u);
+    EXPECT_EQ(dword_at(lin(DST) + 6 + 16 + 8), 16u + 8u + 16u + 1u);
+    EXPECT_EQ(got[3].at(0), 0x00) << "a negative width times 0 rows";
+}
+
+TEST(CgaPicturePack, TheRunMeasureCountsEqualBytesPastAnyEnd) {
+    struct Case {
+        Bytes bytes;
+        uint16_t off;
+        uint16_t run;
+    };
+    const Case cases[] = {{{5, 6}, 0, 1}, {{5, 5, 5, 6}, 0, 3}, {{0, 0, 0, 0, 0, 7}, 1, 5}, {{1, 2, 2}, 0xFFFE, 0}};
+    for (const Case& c : cases) {
+        M m;
+        if (c.run == 0) {  // a run that crosses the end of its segment goes on at its start
+            m.poke(SRC, 0xFFFE, {2, 2});
+            m.poke(SRC, 0x0000, {2, 2, 2, 9});
+            ASSERT_TRUE(m.call(Rid::mod_picture_run_length, {Far{0xFFFE, SRC}}).returned);
+            EXPECT_EQ(cpu_regs.AX, 5);
+            continue;
+        }
+        for (size_t k = 0; k < c.bytes.size(); k++) cpu_memory[lin(SRC) + c.off + k] = c.bytes[k];
+        ASSERT_TRUE(m.call(Rid::mod_picture_run_length, {Far{c.off, SRC}}).returned);
+        EXPECT_EQ(cpu_regs.AX, c.run);
+    }
+}
+
+// The loader's callees: a kept block or none, the plain archive at SRC of
+// the given paragraphs, the new block at DST.
+struct Loader {
+    std::vector<std::string> log;
+    Fake* read = nullptr;
+    uint16_t allocated = 0;
+    Loader(M& m, bool kept, bool missing, uint16_t paragraphs) {
+        auto logged = [this, &m](Rid id, std::function<void(Fake&)> answer) {
+            Fake& f = m.fake(id);
+            std::string name = Cga::addr[size_t(id)].name;
+            f.action = [this, &f, name, answer] {
+                log.push_back(name);
+                answer(f);
+            };
+            return &f;
+        };
+        logged(Rid::mem_find_block, [](Fake&) { cpu_regs.AX = PATH + 4; });
+        logged(Rid::mem_prepare_load, [kept](Fake&) { cpu_regs.AX = 0, cpu_regs.DX = kept ? 0x6800 : 0; });
+        read = logged(Rid::gfx_shape_module_load_cga, [missing](Fake&) { cpu_regs.AX = 0, cpu_regs.DX = missing ? 0 : SRC; });
+        logged(Rid::mem_block_size, [paragraphs](Fake&) { cpu_regs.AX = paragraphs; });
+        logged(Rid::mem_alloc, [this](Fake& f) { allocated = f.calls.back().args[1], cpu_regs.AX = 0, cpu_regs.DX = DST; });
+        logged(Rid::mem_free, [](Fake&) {});
+        logged(Rid::mem_free_from, [](Fake&) { cpu_regs.AX = 0, cpu_regs.DX = 0x6100; });
+    }
+};
+
+TEST(CgaPictureLoad, AKeptBlockIsReturnedWithoutAReadOrAPacking) {
+    M m;
+    Tables t(m);
+    Loader l(m, true, false, 4);
+    ASSERT_TRUE(m.call(Rid::mod_picture_load, {PATH}).returned);
+    EXPECT_EQ(cpu_regs.DX, 0x6800);
+    EXPECT_EQ(cpu_regs.AX, 0);
+    EXPECT_EQ(l.read->count(), 0u);
+    EXPECT_EQ(l.read->calls.size(), 0u);
+    EXPECT_EQ(t.shrink.count(), 0u);
+    EXPECT_EQ(l.log, (std::vector<std::string>{"sys_file_name_part", "mem_prepare_load"}));
+}
+
+TEST(CgaPictureLoad, AMissingFileGivesNullOnlyWhenAllowed) {
+    for (uint16_t must : {0, 1}) {
+        M m;
+        Tables t(m);
+        Loader l(m, false, true, 4);
+        ASSERT_TRUE(m.call(must ? Rid::mod_picture_load : Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)}).returned);
+        EXPECT_EQ(l.read->arg(0, 1), must);
+        EXPECT_EQ(cpu_regs.AX | cpu_regs.DX, 0);
+        EXPECT_EQ(l.log.back(), "gfx_load_shape_file_cga");
+    }
+}
+
+TEST(CgaPictureLoad, PacksIntoABlockOfTheSourcesSizeThenMovesItDown) {
+    M m;
+    m.budget = 200'000'000;
+    const uint32_t size = write_archive({{"PICT", 16, 2, repeat(4, 32)}});
+    const uint16_t paragraphs = uint16_t((size + 15) / 16);
+    Tables t(m);
+    Loader l(m, false, false, paragraphs);
+    ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(1)}).returned);
+    EXPECT_EQ(l.log, (std::vector<std::string>{"sys_file_name_part", "mem_prepare_load", "gfx_load_shape_file_cga",
+                                                "mem_block_size", "mem_alloc", "mem_free", "mem_move_down"}));
+    EXPECT_EQ(l.allocated, paragraphs) << "the DOS code's block";
+    const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), (Bytes{0x20, 4, 0x00}));
+    EXPECT_EQ(cpu_regs.DX, 0x6100);
+}
+
+TEST(CgaPictureLoad, AnArchiveThatWouldOverflowGetsRoomAndNothingPastItChanges) {
+    // Forty entries of two unlike pixels: a group byte and an end byte each,
+    // two bytes more than the plain archive an entry.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 40; i++) entries.push_back({"E" + std::to_string(100 + i), 2, 1, {uint8_t(i), uint8_t(i + 1)}});
+    M m;
+    m.budget = 500'000'000;
+    const uint32_t size = write_archive(entries);
+    const uint16_t paragraphs = uint16_t((size + 15) / 16);
+    for (uint32_t i = 0; i < 0x4000; i++) cpu_memory[lin(DST) + i] = 0xEE;
+    Tables t(m);
+    Loader l(m, false, false, paragraphs);
+    ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(1)}).returned);
+    ASSERT_GT(l.allocated, paragraphs);
+    for (uint32_t i = 16u * l.allocated; i < 0x4000; i++) ASSERT_EQ(cpu_memory[lin(DST) + i], 0xEE) << i;
+    const uint16_t shrunk = t.shrink.arg(0, 2);
+    EXPECT_GT(shrunk, paragraphs) << "the packed form is larger than the plain one";
+    EXPECT_LE(shrunk, l.allocated);
+    const std::vector<Bytes> got = packed_entries(entries.size(), shrunk);
+    for (size_t i = 0; i < entries.size(); i++) EXPECT_EQ(unpack(got[i]), entries[i].pixels) << i;
+    EXPECT_EQ(shrunk, (6 + 8 * 40 + 40 * (16 + 4) + 15) / 16);
+}
+
+// The shape module's largest entry, with 32 bytes to spare, in paragraphs;
+// and its colour map.
+TEST(CgaShapeModule, LargestEntryParagraphs) {
+    struct Case {
+        std::vector<Entry> entries;
+        uint16_t paragraphs;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{{"AAAA", 16, 2, repeat(1, 32)}, {"BBBB", 100, 3, repeat(2, 300)}, {"CCCC", 1, 1, {3}}}, 20},
+        {{{"AAAA", 0xFFFF, 1, {}}}, 1},  // width -1: the product -1, 31 bytes, one paragraph
+    };
+    for (const Case& c : cases) {
+        M m;
+        write_archive(c.entries);
+        Tables t(m);
+        ASSERT_TRUE(m.call(Rid::mod_shape_max_entry_paragraphs, {Far{0, SRC}}).returned);
+        EXPECT_EQ(cpu_regs.AX, c.paragraphs) << c.entries.size();
+    }
+}
+
+TEST(CgaShapeModule, TheColourMapTakesSixteenBytes) {
+    M m;
+    for (int i = 0; i < 18; i++) m.poke(0x6000, uint16_t(0x0011 + i), {uint8_t(0x40 + i)});
+    m.poke(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + 16), {0x99});
+    ASSERT_TRUE(m.call(Rid::mod_shape_set_colour_map, {Far{0x0011, 0x6000}}).returned);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + i)), 0x40 + i);
+    EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + 16)), 0x99) << "nothing past the map";
+}
+
+}  // namespace JABWELL_TEST_ID
