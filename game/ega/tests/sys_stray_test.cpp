@@ -1,0 +1,29 @@
+// The EGA program's stray entry in its system module.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/ega/program.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+// The stray entry never returns: with carry clear or set it ends at the far
+// jump nothing answers, naming D664:5C3B.
+TEST(EgaStray, EndsAtTheFarJumpNothingAnswers) {
+    for (uint8_t carry : {uint8_t(0), uint8_t(1)}) {
+        GameMachine<Ega> m;
+        m.on_in(0x0A, [] { return uint8_t(0x5A); });
+        cpu_regs.DS = cpu_regs.ES = 0x6000;
+        cpu_regs.BX = 0x0100, cpu_regs.SI = 0x0020, cpu_regs.DI = 0x0200;
+        cpu_regs.CF = carry;
+        testing::internal::CaptureStderr();
+        const CallResult r = m.call(Ega::Rid::sys_stray_entry_a719_ega);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(r.stopped) << int(carry);
+        EXPECT_NE(said.find("D664:5C3B"), std::string::npos) << said;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
