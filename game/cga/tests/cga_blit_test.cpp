@@ -14,23 +14,10 @@ namespace JABWELL_TEST_ID {
 
 using namespace cga_test;
 
-constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;  // the test's bitmap
-
-struct Bitmap {
-    uint16_t width, height;  // bytes a row, rows
-    int16_t anchor_x, anchor_y, pos_x, pos_y;
-};
-
 uint8_t source_byte(int i) { return uint8_t(0x6C ^ (i * 41) ^ (i >> 2)); }
 int source_pixel(const Bitmap& b, int i, int j) { return (source_byte(j * b.width + i / 4) >> (6 - 2 * (i & 3))) & 3; }
 
-void write_bitmap(M& m, const Bitmap& b) {
-    const uint16_t words[] = {b.width, b.height, uint16_t(b.anchor_x), uint16_t(b.anchor_y), uint16_t(b.pos_x),
-                              uint16_t(b.pos_y), 0x7777, 0x7777};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
-    for (int i = 0; i < b.width * std::max<int>(b.height, 1); i++)
-        m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
-}
+void write_bitmap(M& m, const Bitmap& b) { cga_test::write_bitmap(m, b, source_byte); }
 
 enum class Op { Copy, And, Or };
 

@@ -14,21 +14,9 @@ namespace JABWELL_TEST_ID {
 
 using namespace cga_test;
 
-constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;  // the test's bitmap
-
-struct Bitmap {
-    uint16_t width, height;  // bytes a row, rows
-    int16_t anchor_x, anchor_y, pos_x, pos_y;
-};
-
 uint8_t source_byte(int i) { return uint8_t(0x93 ^ (i * 53) ^ (i >> 3)); }
 
-void write_bitmap(M& m, const Bitmap& b) {
-    const uint16_t words[] = {b.width, b.height, uint16_t(b.anchor_x), uint16_t(b.anchor_y), uint16_t(b.pos_x),
-                              uint16_t(b.pos_y), 0x7777, 0x7777};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
-    for (int i = 0; i < b.width * b.height; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
-}
+void write_bitmap(M& m, const Bitmap& b) { cga_test::write_bitmap(m, b, source_byte); }
 
 // Every bitmap pixel whose target byte column and row lie in the window is
 // ANDed or ORed into its target pixel.

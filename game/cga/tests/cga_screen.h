@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -211,5 +212,22 @@ struct ScreenAccesses {
         cpu_cga_wait = 0;
     }
 };
+
+// A test bitmap at BITMAP_SEG:BITMAP: its 16-byte header (bytes a row, rows,
+// anchor, position, two filler words) and max(rows, 1) rows of `byte(i)`.
+constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;
+
+struct Bitmap {
+    uint16_t width, height;  // bytes a row, rows
+    int16_t anchor_x, anchor_y, pos_x, pos_y;
+};
+
+inline void write_bitmap(M& m, const Bitmap& b, uint8_t (*byte)(int)) {
+    const uint16_t words[] = {b.width, b.height, uint16_t(b.anchor_x), uint16_t(b.anchor_y), uint16_t(b.pos_x),
+                              uint16_t(b.pos_y), 0x7777, 0x7777};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < b.width * std::max<int>(b.height, 1); i++)
+        m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {byte(i)});
+}
 
 }  // namespace cga_test
