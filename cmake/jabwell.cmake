@@ -23,10 +23,11 @@ endfunction()
 
 # Test code is built to check, not to run fast: in an optimised build the
 # libraries it links keep their optimisation (the code players run), and
-# the test programs' own files take -O1, which about halves their compile.
+# the test programs' own files take -O0, which compiles them in about a
+# third of the time -O3 takes (-O1 took half).
 function(jabwell_test_code_settings target)
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 

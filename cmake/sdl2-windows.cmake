@@ -33,6 +33,31 @@ else()
   # The stamp names the archive's checksum and the options: a change of
   # either builds again, anything else keeps the library already built.
   string(SHA256 sdl2_stamp_text "${JABWELL_SDL2_SHA256};${sdl2_options};${CMAKE_TOOLCHAIN_FILE}")
+  # SDL2's configure spends most of its time (a minute and a half of one
+  # core) on feature checks whose answers depend only on the archive, the
+  # options, the compiler and the mingw-w64 headers. cmake/sdl2-mingw-checks
+  # .cmake keeps those answers for the toolchain named by its key; with
+  # another toolchain the checks run in full and a fresh file of answers is
+  # left in the build folder's sdl2/ to replace it.
+  execute_process(COMMAND ${CMAKE_C_COMPILER} --version OUTPUT_VARIABLE sdl2_cc_version ERROR_QUIET)
+  string(REGEX REPLACE "\n.*" "" sdl2_cc_version "${sdl2_cc_version}")
+  set(sdl2_mingw_header "")
+  foreach(root ${CMAKE_FIND_ROOT_PATH})
+    if(EXISTS "${root}/include/_mingw_mac.h")
+      file(STRINGS "${root}/include/_mingw_mac.h" sdl2_mingw_header
+        REGEX "define __MINGW64_VERSION_(MAJOR|MINOR|BUGFIX) ")
+      break()
+    endif()
+  endforeach()
+  string(SHA256 sdl2_checks_key "${JABWELL_SDL2_SHA256};${sdl2_options};${sdl2_cc_version};${sdl2_mingw_header}")
+  set(sdl2_checks "${CMAKE_CURRENT_LIST_DIR}/sdl2-mingw-checks.cmake")
+  set(sdl2_seed "")
+  if(EXISTS "${sdl2_checks}")
+    file(STRINGS "${sdl2_checks}" sdl2_checks_line REGEX "^# key ")
+    if(sdl2_checks_line STREQUAL "# key ${sdl2_checks_key}")
+      set(sdl2_seed "-C;${sdl2_checks}")
+    endif()
+  endif()
   set(sdl2_stamp "${sdl2_root}/built-${sdl2_stamp_text}")
   if(NOT EXISTS "${sdl2_stamp}")
     if(NOT EXISTS "${JABWELL_SDL2_SOURCE}")
@@ -51,7 +76,7 @@ else()
     cmake_host_system_information(RESULT sdl2_jobs QUERY NUMBER_OF_LOGICAL_CORES)
     set(sdl2_step 0)
     foreach(step
-        "-S;${sdl2_source};-B;${sdl2_root}/build;-G;Ninja;--toolchain;${CMAKE_TOOLCHAIN_FILE};-DCMAKE_INSTALL_PREFIX=${sdl2_prefix};${sdl2_options}"
+        "${sdl2_seed};-S;${sdl2_source};-B;${sdl2_root}/build;-G;Ninja;--toolchain;${CMAKE_TOOLCHAIN_FILE};-DCMAKE_INSTALL_PREFIX=${sdl2_prefix};${sdl2_options}"
         "--build;${sdl2_root}/build;-j;${sdl2_jobs}"
         "--install;${sdl2_root}/build")
       math(EXPR sdl2_step "${sdl2_step} + 1")
@@ -65,6 +90,19 @@ else()
         message(FATAL_ERROR "Building SDL2 failed (cmake ${step}); see ${sdl2_log}")
       endif()
     endforeach()
+    if(NOT sdl2_seed)
+      file(STRINGS "${sdl2_root}/build/CMakeCache.txt" sdl2_answers
+        REGEX "^(HAVE_[A-Za-z0-9_]*|STDC_HEADERS|LIBC_IS_GLIBC):INTERNAL=")
+      string(CONCAT sdl2_text "# SDL2's feature checks for the mingw-w64 toolchain with this key (see\n"
+        "# cmake/sdl2-windows.cmake), read by SDL2's configure with -C.\n# key ${sdl2_checks_key}\n")
+      foreach(answer ${sdl2_answers})
+        string(REGEX REPLACE "^([^:]*):INTERNAL=(.*)$" "set(\\1 \"\\2\" CACHE INTERNAL \"\")" answer "${answer}")
+        string(APPEND sdl2_text "${answer}\n")
+      endforeach()
+      file(WRITE "${sdl2_root}/sdl2-mingw-checks.cmake" "${sdl2_text}")
+      message(STATUS "SDL2's feature checks ran in full; ${sdl2_root}/sdl2-mingw-checks.cmake "
+        "holds their answers for this toolchain (copy it to ${sdl2_checks} to keep them)")
+    endif()
     # The sources and objects are not needed once the library is installed.
     file(REMOVE_RECURSE "${sdl2_source}" "${sdl2_root}/build")
     file(TOUCH "${sdl2_stamp}")
