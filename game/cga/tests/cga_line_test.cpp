@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +233,50 @@ TEST(CgaLine, TheStrayLoopEntryTakesItsFirstRowFromThePoppedWord) {
     entry_regs = Regs{0, 20, 5, 0, true, uint16_t(SURFACE.row_table + 2 * 6)};
     ASSERT_TRUE(run_entry(m, Rid::gfx_line_loop_stray_cga).returned);
     expect_picture(m, want, "stray loop entry");
+}
+
+// Lines through the clipper (`poly_draw_line`): every pixel of a clipped line
+// lies inside the window and on the same line drawn whole.
+std::set<std::pair<int, int>> lit(const M& m) {
+    const Image p = snapshot(m, SCREEN);
+    std::set<std::pair<int, int>> px;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            if (p.get(x, y) != 0) px.insert({x, y});
+    return px;
+}
+
+TEST(CgaLine, ClippedLinesStayInsideAndOnTheWholeLine) {
+    std::mt19937 rng(20);
+    const Clip window{40, 281, 30, 171};
+    for (int n = 0; n < 200; n++) {
+        const int16_t x1 = int16_t(rng() % 320), y1 = int16_t(rng() % 200), x2 = int16_t(rng() % 320),
+                      y2 = int16_t(rng() % 200);
+        // The whole line: its record set up without clipping, drawn on the whole screen.
+        M whole;
+        prepare(whole, SCREEN, cga_test::whole(SCREEN));
+        whole.poke_word(code_seg(), Cga::cs::geo_slope_limit, 0);
+        ASSERT_TRUE(whole.call(Rid::geo_clip_edge, {x1, y1, x2, y2, RECORD}).returned);
+        whole.poke(Cga::dgroup, RECORD + line_rec::colour, {0xFF, 0});
+        ASSERT_TRUE(whole.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+        const auto all = lit(whole);
+
+        M m;
+        prepare(m, SCREEN, window);
+        m.poke_word(code_seg(), Cga::cs::geo_slope_limit, 0);
+        ASSERT_TRUE(m.call(Rid::poly_draw_line, {x1, y1, x2, y2, uint16_t(0x00FF)}).returned);
+        const auto part = lit(m);
+        for (auto [x, y] : part) {
+            ASSERT_TRUE(x >= window.x0 && x < window.x1 && y >= window.y0 && y < window.y1)
+                << "line " << n << " pixel " << x << "," << y;
+            ASSERT_TRUE(all.count({x, y})) << "line " << n << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2
+                                           << ") pixel " << x << "," << y;
+        }
+        if (n == 0) {
+            ASSERT_FALSE(part.empty());
+            save_png(snapshot(m, SCREEN), "clipped_line_first");
+        }
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
