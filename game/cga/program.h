@@ -452,6 +452,18 @@ struct Cga {
         static constexpr uint16_t block_page_line = 0x72B2;
         static constexpr uint16_t mem_block_table = 0x7A8E;      // 70 descriptors of 18 bytes
         static constexpr uint16_t mod_colour_map = 0x83EA;       // 16 bytes: the shape module's colour map
+
+        // Main module: title sequence, text printing, sound requests, status panel, utilities.
+
+        // Widget toolkit and mouse.
+
+        // Small game modules.
+
+        // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
+
+        // Fight simulation.
+
+        // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
     // Code-segment data, in the game's numbering.
@@ -489,6 +501,18 @@ struct Cga {
         static constexpr uint16_t ctx_default = 0x86F6;         // the screen's DrawContext
         static constexpr Far screen_context = game_far(0x2ADC, ctx_default);  // the same, as a far pointer
         static constexpr Far box_text_state = Far{0x0000, dgroup - 0x58};   // the message boxes' TextState
+
+        // Main module: title sequence, text printing, sound requests, status panel, utilities.
+
+        // Widget toolkit and mouse.
+
+        // Small game modules.
+
+        // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
+
+        // Fight simulation.
+
+        // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
     // The routine ids, addresses and host functions, from the one list.

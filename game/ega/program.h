@@ -476,6 +476,18 @@ struct Ega {
         static constexpr uint16_t disk_table_b = 0x01C8;           // disk numbers the backdrop prompt names
         static constexpr uint16_t draw3d_overlay_picture = 0xCC76; // set with a fresh view surface
         static constexpr uint16_t pixel_scale_x = 0x6764;          // a picture's width word to its extent in x
+
+        // Main module: title sequence, text printing, sound requests, status panel, utilities.
+
+        // Widget toolkit and mouse.
+
+        // Small game modules.
+
+        // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
+
+        // Fight simulation.
+
+        // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
     struct cs {
@@ -539,6 +551,18 @@ struct Ega {
         static constexpr uint16_t gfx_blit_screen_loops_ega = 0x5BE6;
         static constexpr uint16_t gfx_blit_area_masks_ega = 0xB182;         // 8 bytes: the area's left keep masks
         static constexpr uint16_t gfx_blit_screen_area_masks_ega = 0xBDE8;
+
+        // Main module: title sequence, text printing, sound requests, status panel, utilities.
+
+        // Widget toolkit and mouse.
+
+        // Small game modules.
+
+        // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
+
+        // Fight simulation.
+
+        // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
     // The routine ids, addresses and host functions, from the one list.

@@ -506,6 +506,18 @@ struct Tandy {
         static constexpr uint16_t update_count = 0xD572;
         static constexpr uint16_t full_redraw = 0xD784;             // 2 words by buffer_parity
         static constexpr uint16_t old_object_flags = 0xD7CC;
+
+        // Main module: title sequence, text printing, sound requests, status panel, utilities.
+
+        // Widget toolkit and mouse.
+
+        // Small game modules.
+
+        // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
+
+        // Fight simulation.
+
+        // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
     // A block whose end would pass FFFFh is the memory manager's out-of-memory
@@ -554,6 +566,18 @@ struct Tandy {
         static constexpr uint16_t reveal_masks = 0x4822;         // 8 bytes: a row's first mask by index
         static constexpr uint16_t surf_pool_end = 0x6978;        // the pool ends below it
         static constexpr uint16_t ctx_default = 0x8070;          // the screen's DrawContext
+
+        // Main module: title sequence, text printing, sound requests, status panel, utilities.
+
+        // Widget toolkit and mouse.
+
+        // Small game modules.
+
+        // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
+
+        // Fight simulation.
+
+        // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
     // The routine ids, addresses and host functions, from the one list.
