@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "game/common/draw_context.h"
 #include "game/common/geo_clip.h"
 #include "game/common/gfx_cells.h"
 
@@ -32,7 +33,7 @@ struct Rec {
     int16_t start_x, start_y, end_x, end_y, count;
     uint8_t direction, reject;
     int16_t cut_lb, cut_la, cut_rb, cut_ra;
-    bool slope_set;
+    bool slope_set, count_set;
 
     uint32_t x32() const { return (uint32_t(uint16_t(start_x)) << 16) | frac_x; }
     uint32_t y32() const { return (uint32_t(uint16_t(start_y)) << 16) | frac_y; }
@@ -45,10 +46,11 @@ struct Window {
     uint16_t base;                   // the clipper's first entry: its divisions lie at fixed distances from it
 };
 
-// A division's place, as its distance from the clipper's first entry.
+// A division's or a pass's jump's place, as its distance from the clipper's first entry.
 inline Ip div_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
+constexpr uint16_t TOP_TABLE = 0x01AB, BOTTOM_TABLE = 0x0270, LEFT_TABLE = 0x0335, RIGHT_TABLE = 0x04DE;
 
-inline void store(const Routine& R, uint16_t at, const Rec& r) {
+inline void store(const Routine& R, uint16_t at, const Rec& r, bool with_count = true) {
     using namespace line_rec;
     R.set_ds_word(uint16_t(at + frac_x), r.frac_x);
     R.set_ds_word(uint16_t(at + start_x), uint16_t(r.start_x));
@@ -57,7 +59,7 @@ inline void store(const Routine& R, uint16_t at, const Rec& r) {
     R.set_ds_word(uint16_t(at + end_x), uint16_t(r.end_x));
     R.set_ds_word(uint16_t(at + end_y), uint16_t(r.end_y));
     if (r.slope_set) R.set_ds_word(uint16_t(at + slope), r.slope);
-    R.set_ds_word(uint16_t(at + count), uint16_t(r.count));
+    if (with_count) R.set_ds_word(uint16_t(at + count), uint16_t(r.count));
     R.set_ds_byte(uint16_t(at + direction), r.direction);
     R.set_ds_byte(uint16_t(at + reject_bits), r.reject);
     R.set_ds_word(uint16_t(at + cut_left_before), uint16_t(r.cut_lb));
@@ -134,36 +136,7 @@ inline void clip_top(const Routine& R, Rec& r, const Window& w) {
         }
         break;
     }
-    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
-    }
-}
-
-// The bottom bound (the end lies below).
-inline void clip_bottom(const Routine& R, Rec& r, const Window& w) {
-    int16_t n = s16(r.end_y - (w.ymax - 1));
-    r.end_y = s16(w.ymax - 1);
-    switch (r.direction) {
-    case 2: r.count = s16(r.count - n); break;
-    case 3: r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
-    case 4: r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
-    case 5:
-    case 6: {
-        r.count = s16(r.count - n);
-        uint32_t step = uint32_t(uint16_t(r.count - 1)) * r.slope;
-        uint32_t x = r.direction == 5 ? r.x32() - step : r.x32() + step;
-        r.end_x = round16(int16_t(uint16_t(x >> 16)), uint16_t(x));
-        break;
-    }
-    case 7:
-    case 8: {
-        int32_t d = s32(int64_t(uint32_t(uint16_t(w.ymax - 1)) << 16) - int64_t(r.y32()));
-        uint16_t s = 0;
-        if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, r.direction == 7 ? 0x02EF : 0x0318));
-        r.end_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
-        r.count = s16(s + 1);
-        break;
-    }
-    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, TOP_TABLE));
     }
 }
 
@@ -222,7 +195,7 @@ inline uint16_t clip_left(const Routine& R, Rec& r, const Window& w) {
         r.cut_lb = s16(r.cut_lb + round16(r.start_y, r.frac_y) - before);
         return 0;
     }
-    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, LEFT_TABLE));
     }
 }
 
@@ -278,7 +251,7 @@ inline uint16_t clip_right(const Routine& R, Rec& r, const Window& w) {
         r.end_y = yr;
         return 0;
     }
-    default: R.jump_table_out_of_range(uint16_t(2 * r.direction));
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, RIGHT_TABLE));
     }
 }
 
@@ -349,7 +322,7 @@ inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows, co
     if (dy32 != s16(dy32) || dx32 != s16(dx32)) return false;
     int16_t dy = s16(dy32), dx = s16(dx32);
     if (dx == 0) {
-        r.direction = 2, r.count = s16(dy + 1);
+        r.direction = 2, r.count = s16(dy + 1), r.count_set = true;
         return true;
     }
     bool left = dx < 0;
@@ -358,7 +331,7 @@ inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows, co
         dx = s16(-dx);
     }
     if (dx == dy) {
-        r.direction = left ? 3 : 4, r.count = s16(dy + 1);
+        r.direction = left ? 3 : 4, r.count = s16(dy + 1), r.count_set = true;
         return true;
     }
     r.direction = dx < dy ? (left ? 5 : 6) : (left ? 7 : 8);
@@ -366,112 +339,269 @@ inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows, co
     r.slope = slope_of(R, major, minor, limit, rows, w);
     r.slope_set = true;
     if (major == 0x7FFF) return false;
-    r.count = s16(major + 1);
+    r.count = s16(major + 1), r.count_set = true;
     return true;
 }
 
-// The body both entries share (from 1Ah past the first entry): AX is 0 when the record
-// describes what is left to draw, else the reject's region bits.
+// The points inside the body where a program's dispatcher has entries of
+// their own (the Tandy program's): the clipper reports each as its flow
+// passes it, and a far call to one runs the rest of the body from there.
+enum class Point { front, outcode, bottom, reject, horizontal, reduce, exit };
+
 template <class P>
-void clip_body(Here<P>& R, uint8_t mode) {
-    using namespace line_rec;
-    const uint16_t base = Here<P>::at(P::Rid::geo_clip_edge).off;
-    R.block(10, Ip{uint16_t(base + 0x001A)});
-    R.set_local_byte(MODE, mode);
-    const uint16_t at = R.arg(RECORD);
-    cpu_regs.SI = at;
-    const Window w{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
-                   gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max), base};
-    const uint16_t limit = R.word_at(R.cs, P::cs::geo_slope_limit);
+constexpr bool has_points = requires { P::Rid::geo_clip_outcode_tandy; };
 
+template <class P>
+constexpr typename P::Rid point_id(Point p) {
+    switch (p) {
+    case Point::outcode: return P::Rid::geo_clip_outcode_tandy;
+    case Point::bottom: return P::Rid::geo_clip_bottom_tandy;
+    case Point::reject: return P::Rid::geo_clip_reject_tandy;
+    case Point::horizontal: return P::Rid::geo_clip_horizontal_tandy;
+    case Point::reduce: return P::Rid::geo_clip_reduce_tandy;
+    default: return P::Rid::geo_clip_return_zero_tandy;
+    }
+}
+
+
+// One run of the body: the record as it stands, its window, the mode, and the
+// point the running routine was entered at (a path back to that point does
+// not report it again).
+template <class P>
+struct Clipper {
+    Here<P>& R;
+    uint16_t at;
+    uint8_t mode;
+    Window w;
+    uint16_t limit;
+    Point entered;
     Rec r{};
-    r.direction = NONE;
-    int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
-    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
-    r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
 
-    auto finish = [&](uint16_t result) {
+    // Passing one of the points: what the body keeps in the record and the
+    // registers at that address is where a far call to it finds it.
+    void pass(Point p) const {
+        if constexpr (has_points<P>) {
+            if (p != Point::exit) sync();
+            if (p != entered) Here<P>::pass(point_id<P>(p));
+        }
+    }
+
+    void sync() const { store(R, at, r, r.count_set); }
+
+    void finish(uint16_t result) {
+        if (result == 0) pass(Point::exit);
         store(R, at, r);
         cpu_regs.AX = result;
         R.block(5);
+        cpu_regs.SP = uint16_t(cpu_regs.BP - 6);
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
-    };
+    }
 
-    if (y1 == y2) {  // horizontal or a point: held left to right
+    void rejected(uint16_t bits) {
+        if constexpr (has_points<P>) cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | bits);
+        pass(Point::reject);
+        finish(reject(r, w, bits));
+    }
+
+    // A horizontal line or a point: held left to right, lo and hi its ends.
+    void horizontal(int16_t y, int16_t x1, int16_t x2) {
+        if constexpr (has_points<P>) cpu_regs.AX = uint16_t(y), cpu_regs.CX = uint16_t(x1), cpu_regs.DX = uint16_t(x2);
+        pass(Point::horizontal);
         R.block(8);
+        int16_t lo = x1, hi = x2;
         r.direction = x1 == x2 ? 9 : 1;
-        if (x1 > x2) r.direction = 0, r.start_x = x2, r.end_x = x1;
+        if (x1 > x2) r.direction = 0, r.start_x = lo = x2, r.end_x = hi = x1;
+        r.count_set = true;
         if (mode == 1) {
-            r.count = s16(r.end_x - r.start_x + 1);
+            r.count = s16(hi - lo + 1);
             return finish(0);
         }
         auto early = [&](uint16_t bits) {
             r.reject = uint8_t(bits), r.count = 0;
             finish(bits);
         };
-        if (y1 < w.ymin) {
+        if (y < w.ymin) {
             r.start_y = r.end_y = w.ymin;
             return early(ABOVE);
         }
-        if (y1 >= w.ymax) {
+        if (y >= w.ymax) {
             r.start_y = r.end_y = w.ymax;
             return early(BELOW);
         }
-        if (r.end_x < w.xmin) {
-            r.end_y = s16(y1 - 1), r.cut_la = 1;
+        r.count = s16(hi - lo + 1);
+        if (hi < w.xmin) {
+            r.end_y = s16(r.end_y - 1), r.cut_la = 1;
             return early(LEFT);
         }
-        if (r.start_x >= w.xmax) {
-            r.end_y = s16(y1 - 1), r.cut_ra = 1;
+        if (lo >= w.xmax) {
+            r.end_y = s16(r.end_y - 1), r.cut_ra = 1;
             return early(RIGHT);
         }
-        r.count = s16(r.end_x - r.start_x + 1);
-        if (r.start_x < w.xmin) r.count = s16(r.count - (w.xmin - r.start_x)), r.start_x = w.xmin;
-        if (r.end_x > w.xmax - 1) r.count = s16(r.count - (r.end_x - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
-        return finish(0);
+        if (lo < w.xmin) r.count = s16(r.count - (w.xmin - lo)), r.start_x = w.xmin;
+        if (hi > w.xmax - 1) r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
+        finish(0);
     }
 
-    for (;;) {
-        // Region bits of both ends: only the start can be above, only the end below.
-        uint16_t pending = 0;
-        if (mode == 0) {
-            R.block(12);
-            if (r.start_y >= w.ymax) return finish(reject(r, w, BELOW));
-            uint16_t s = r.start_y < w.ymin ? ABOVE : 0;
-            if (r.end_y < w.ymin) return finish(reject(r, w, ABOVE));
-            uint16_t e = r.end_y >= w.ymax ? BELOW : 0;
-            s |= x_bits(r.start_x, r.start_x, w);
-            e |= x_bits(r.end_x, r.end_x, w);
-            if (s & e) return finish(reject(r, w, uint16_t(s & e)));
-            pending = uint16_t(s | e);
-            R.set_local(PENDING, pending);
+    // The bottom pass from the cut rows on: `n` rows below the window, the
+    // last row `last`, the direction in `dir`.
+    void bottom(uint16_t dir, int16_t n, int16_t last) {
+        if constexpr (has_points<P>) cpu_regs.BX = dir, cpu_regs.CX = uint16_t(n), cpu_regs.DX = uint16_t(last);
+        pass(Point::bottom);
+        switch (dir) {
+        case 2: r.count = s16(r.count - n); break;
+        case 3: r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
+        case 4: r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
+        case 5:
+        case 6: {
+            r.count = s16(r.count - n);
+            uint32_t step = uint32_t(uint16_t(r.count - 1)) * r.slope;
+            uint32_t x = dir == 5 ? r.x32() - step : r.x32() + step;
+            r.end_x = round16(int16_t(uint16_t(x >> 16)), uint16_t(x));
+            break;
         }
-        R.block(14);
-        if (classify(R, r, limit, P::cs::geo_slope_rows, w)) {
-            if (pending == 0) return finish(0);
-            if (pending & (ABOVE | BELOW)) {
-                R.block(8);
-                if (pending & ABOVE) clip_top(R, r, w);
-                if (pending & BELOW) clip_bottom(R, r, w);
-                R.block(10);
-                uint16_t s = x_bits(r.start_x, round16(r.start_x, r.frac_x), w);
-                uint16_t e = x_bits(r.end_x, r.end_x, w);
-                if (s & e) return finish(reject(r, w, uint16_t(s & e)));
+        case 7:
+        case 8: {
+            int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
+            uint16_t s = 0;
+            if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? 0x02EF : 0x0318));
+            r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
+            r.count = s16(s + 1);
+            break;
+        }
+        default: R.jump_table_out_of_range(uint16_t(2 * dir), div_at(w, BOTTOM_TABLE));
+        }
+    }
+
+    // After a top or bottom pass: the ends' columns again, then the left
+    // and right passes still due.
+    void after_rows() {
+        R.block(10);
+        uint16_t s = x_bits(r.start_x, round16(r.start_x, r.frac_x), w);
+        uint16_t e = x_bits(r.end_x, r.end_x, w);
+        if (s & e) return rejected(uint16_t(s & e));
+        uint16_t pending = uint16_t(s | e);
+        if (pending == 0) return finish(0);
+        R.set_local(PENDING, pending);
+        columns(pending);
+    }
+
+    void columns(uint16_t pending) {
+        R.block(10);
+        if (pending & LEFT) {
+            if (uint16_t bits = clip_left(R, r, w)) return rejected(bits);
+            if (!(pending & RIGHT)) return finish(0);
+        }
+        if (uint16_t bits = clip_right(R, r, w)) return rejected(bits);
+        finish(0);
+    }
+
+    // From the region test on, through the far-coordinate reduction and back.
+    void from_outcode() {
+        for (;;) {
+            pass(Point::outcode);
+            // Region bits of both ends: only the start can be above, only the end below.
+            uint16_t pending = 0;
+            if (mode == 0) {
+                R.block(12);
+                if (r.start_y >= w.ymax) return rejected(BELOW);
+                uint16_t s = r.start_y < w.ymin ? ABOVE : 0;
+                if (r.end_y < w.ymin) return rejected(ABOVE);
+                uint16_t e = r.end_y >= w.ymax ? BELOW : 0;
+                s |= x_bits(r.start_x, r.start_x, w);
+                e |= x_bits(r.end_x, r.end_x, w);
+                if (s & e) return rejected(uint16_t(s & e));
                 pending = uint16_t(s | e);
-                if (pending == 0) return finish(0);
                 R.set_local(PENDING, pending);
             }
-            R.block(10);
-            if (pending & LEFT) {
-                if (uint16_t bits = clip_left(R, r, w)) return finish(reject(r, w, bits));
-                if (!(pending & RIGHT)) return finish(0);
+            R.block(14);
+            if (classify(R, r, limit, P::cs::geo_slope_rows, w)) {
+                if (pending == 0) return finish(0);
+                if (pending & (ABOVE | BELOW)) {
+                    R.block(8);
+                    if (pending & ABOVE) clip_top(R, r, w);
+                    if (pending & BELOW) {
+                        const int16_t last = s16(w.ymax - 1);
+                        const int16_t n = s16(r.end_y - last);
+                        r.end_y = last;
+                        bottom(r.direction, n, last);
+                    }
+                    return after_rows();
+                }
+                return columns(pending);
             }
-            if (uint16_t bits = clip_right(R, r, w)) return finish(reject(r, w, bits));
-            return finish(0);
+            reduce_from_here();
+            R.poll();
         }
+    }
+
+    void reduce_from_here() {
+        pass(Point::reduce);
         reduce(R, r, w);
+    }
+};
+
+// The record as a far call to a point finds it.
+inline Rec load(const Routine& R, uint16_t at) {
+    using namespace line_rec;
+    auto w = [&](uint16_t f) { return R.ds_word(uint16_t(at + f)); };
+    Rec r{};
+    r.frac_x = w(frac_x), r.start_x = int16_t(w(start_x)), r.frac_y = w(frac_y), r.start_y = int16_t(w(start_y));
+    r.end_x = int16_t(w(end_x)), r.end_y = int16_t(w(end_y)), r.slope = w(slope), r.count = int16_t(w(count));
+    r.direction = R.ds_byte(uint16_t(at + direction)), r.reject = R.ds_byte(uint16_t(at + reject_bits));
+    r.cut_lb = int16_t(w(cut_left_before)), r.cut_la = int16_t(w(cut_left_after));
+    r.cut_rb = int16_t(w(cut_right_before)), r.cut_ra = int16_t(w(cut_right_after));
+    return r;
+}
+
+template <class P>
+Window window_of(const Here<P>& R) {
+    return Window{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
+                  gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max),
+                  Here<P>::at(P::Rid::geo_clip_edge).off};
+}
+
+// The body both front entries share (from 1Ah past the first entry): AX is 0
+// when the record describes what is left to draw, else the reject's region bits.
+template <class P>
+void clip_body(Here<P>& R, uint8_t mode) {
+    const uint16_t base = Here<P>::at(P::Rid::geo_clip_edge).off;
+    R.block(10, Ip{uint16_t(base + 0x001A)});
+    R.set_local_byte(MODE, mode);
+    const uint16_t at = R.arg(RECORD);
+    cpu_regs.SI = at;
+    Clipper<P> c{R, at, mode, window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), Point::front};
+    Rec& r = c.r;
+    r.direction = line_rec::NONE;
+    int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
+    if (y1 == y2) return c.horizontal(y1, x1, x2);
+    c.from_outcode();
+}
+
+// A far call to one of the points: the rest of the body on the clipper's
+// frame and the registers its flow holds there; it returns to the
+// clipper's caller.
+template <class P>
+void resume(Here<P>& R, Point p) {
+    R.block(2);
+    const uint16_t at = cpu_regs.SI;
+    Clipper<P> c{R, at, R.local_byte(MODE), window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), p};
+    c.r = load(R, at);
+    switch (p) {
+    case Point::outcode: return c.from_outcode();
+    case Point::bottom: {
+        c.bottom(cpu_regs.BX, int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
+        return c.after_rows();
+    }
+    case Point::reject: return c.rejected(uint8_t(cpu_regs.DX));
+    case Point::horizontal: return c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
+    case Point::reduce:
+        c.reduce_from_here();
         R.poll();
+        return c.from_outcode();
+    default: return;
     }
 }
 
@@ -511,4 +641,36 @@ void poly_draw_line() {
     }
     R.block(3);
     R.leave_ret_far();
+}
+
+// The Tandy program's points inside the clipper, each the rest of the body
+// from its address.
+template <class P>
+void geo_clip_outcode_tandy() {
+    Here<P> R{P::Rid::geo_clip_outcode_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::outcode);
+}
+
+template <class P>
+void geo_clip_bottom_tandy() {
+    Here<P> R{P::Rid::geo_clip_bottom_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::bottom);
+}
+
+template <class P>
+void geo_clip_reject_tandy() {
+    Here<P> R{P::Rid::geo_clip_reject_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::reject);
+}
+
+template <class P>
+void geo_clip_horizontal_tandy() {
+    Here<P> R{P::Rid::geo_clip_horizontal_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::horizontal);
+}
+
+template <class P>
+void geo_clip_reduce_tandy() {
+    Here<P> R{P::Rid::geo_clip_reduce_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::reduce);
 }
