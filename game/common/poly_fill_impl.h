@@ -334,6 +334,26 @@ void record_entry(typename P::Rid id, uint8_t mode) {
     record_body(R);
 }
 
+// The two-colour front-ends (the EGA and Tandy programs'): pattern and
+// second colour to their words, colour and count moved down to where the
+// plain entries have them, the program's two-colour span routine and the
+// line routine as hooks, then the vertex body.
+template <class P>
+void two_colour_front(Here<P>& R, uint8_t mode, bool on_stack, typename P::Rid spans) {
+    R.enter(FRAME);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
+    cpu_regs.SI = on_stack ? R.arg_off(4) : R.arg(4);
+    R.set_local_byte(MODE, mode);
+    R.block(12);
+    R.set_ds_word(P::ds::poly_pattern, R.arg(0));
+    R.set_ds_word(P::ds::poly_second_colour, R.arg(2));
+    R.set_arg(0, R.arg(1));
+    R.set_arg(1, R.arg(3));
+    set_hooks<P>(R, spans, P::Rid::poly_draw_line);
+    vertex_body(R);
+}
+
 }  // namespace poly_fill_detail
 
 template <class P>

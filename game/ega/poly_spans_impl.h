@@ -371,25 +371,6 @@ void dither(Here<P>& R) {
     leave_span(R);
 }
 
-// The two-colour front-ends' shared part: pattern and second colour to
-// their words, colour and count moved down to where the plain entries have
-// them, the hooks, then the fill's vertex body.
-template <class P>
-void dither_front(Here<P>& R, uint8_t mode, bool on_stack) {
-    R.enter(poly_fill_detail::FRAME);
-    R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
-    cpu_regs.SI = on_stack ? R.arg_off(4) : R.arg(4);
-    R.set_local_byte(poly_fill_detail::MODE, mode);
-    R.block(12);
-    R.set_ds_word(P::ds::poly_pattern, R.arg(0));
-    R.set_ds_word(P::ds::poly_second_colour, R.arg(2));
-    R.set_arg(0, R.arg(1));
-    R.set_arg(1, R.arg(3));
-    poly_fill_detail::set_hooks<P>(R, P::Rid::poly_span_dither_ega, P::Rid::poly_draw_line);
-    poly_fill_detail::vertex_body(R);
-}
-
 }  // namespace poly_spans_detail
 
 template <class P>
@@ -437,20 +418,20 @@ void poly_span_dither_ega() {
 template <class P>
 void poly_fill_dither_mode1_ega() {
     Here<P> R{P::Rid::poly_fill_dither_mode1_ega};
-    poly_spans_detail::dither_front(R, 1, false);
+    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::poly_span_dither_ega);
 }
 template <class P>
 void poly_fill_dither_ega() {
     Here<P> R{P::Rid::poly_fill_dither_ega};
-    poly_spans_detail::dither_front(R, 0, false);
+    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::poly_span_dither_ega);
 }
 template <class P>
 void poly_fill_dither_args_ega() {
     Here<P> R{P::Rid::poly_fill_dither_args_ega};
-    poly_spans_detail::dither_front(R, 0, true);
+    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::poly_span_dither_ega);
 }
 template <class P>
 void poly_fill_dither_args_mode1_ega() {
     Here<P> R{P::Rid::poly_fill_dither_args_mode1_ega};
-    poly_spans_detail::dither_front(R, 1, true);
+    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::poly_span_dither_ega);
 }

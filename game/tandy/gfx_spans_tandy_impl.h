@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
+#include "game/common/poly_fill_impl.h"
 #include "game/tandy/gfx_spans_tandy.h"
 
 namespace gfx_spans_tandy_detail {
@@ -180,4 +181,25 @@ void gfx_fill_spans_pattern_tandy() {  // 2AEC:822F
     Here<P> R{P::Rid::gfx_fill_spans_pattern_tandy};
     gfx_spans_tandy_detail::enter_spans(R);
     gfx_spans_tandy_detail::pattern_body(R);
+}
+
+template <class P>
+void poly_fill_dither_mode1_tandy() {
+    Here<P> R{P::Rid::poly_fill_dither_mode1_tandy};
+    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::gfx_fill_spans_dither_tandy);
+}
+template <class P>
+void poly_fill_dither_tandy() {
+    Here<P> R{P::Rid::poly_fill_dither_tandy};
+    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::gfx_fill_spans_dither_tandy);
+}
+template <class P>
+void poly_fill_dither_args_tandy() {
+    Here<P> R{P::Rid::poly_fill_dither_args_tandy};
+    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::gfx_fill_spans_dither_tandy);
+}
+template <class P>
+void poly_fill_dither_args_mode1_tandy() {
+    Here<P> R{P::Rid::poly_fill_dither_args_mode1_tandy};
+    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::gfx_fill_spans_dither_tandy);
 }

@@ -1,0 +1,105 @@
+// The Tandy program's two-colour polygon fills: each of the four entries
+// installs the dithered span routine and the line routine, keeps the
+// pattern and the second colour, and fills the polygon on the screen with
+// the pattern's set bits in the second colour and the others in the colour,
+// against a picture computed here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/poly_reference.h"
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+using poly_reference::V;
+
+constexpr uint16_t VERTICES = 0x0600;  // the test's own place
+constexpr uint16_t PATTERN = 0x3CA5;
+constexpr uint8_t COLOUR = 0x6B, SECOND = 0x8D;
+
+void put(M& m, const std::vector<V>& vs) {
+    for (size_t i = 0; i < vs.size(); i++) {
+        m.set_ds_word(uint16_t(VERTICES + 4 * i), uint16_t(vs[i].x));
+        m.set_ds_word(uint16_t(VERTICES + 4 * i + 2), uint16_t(vs[i].y));
+    }
+}
+
+// The rows of the outline, each pixel by the pattern's bit for its byte's
+// offset (AND 3) and its parity, the row's parity choosing the byte.
+Picture reference(Picture p, const std::vector<V>& vs) {
+    for (auto [y, lr] : poly_reference::rows(vs)) {
+        const uint8_t bits = uint8_t(y & 1 ? PATTERN >> 8 : PATTERN);
+        for (int x = lr.first; x <= lr.second; x++) {
+            const uint16_t a = uint16_t(p.s.row(y) + (x >> 1));
+            const uint8_t c = (bits >> (7 - 2 * (a & 3) - (x & 1)) & 1) ? SECOND : COLOUR;
+            p.set(x, y, x & 1 ? c & 0x0F : c >> 4);
+        }
+    }
+    return p;
+}
+
+struct Machine {
+    M m;
+    Machine() {
+        tandy_card(m);
+        write_tables(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        put(m, poly_reference::GENERAL);
+        // the hooks' segment words, as the program's data holds them
+        m.set_ds_word(uint16_t(ds::poly_draw_hook + 2), CS);
+        m.set_ds_word(uint16_t(ds::poly_line_hook + 2), CS);
+    }
+};
+
+TEST(TandyTwoColourFill, EachEntryFillsTheOutlineAndLeavesItsHooks) {
+    const uint16_t n = uint16_t(poly_reference::GENERAL.size());
+    for (Rid id : {Rid::poly_fill_dither_tandy, Rid::poly_fill_dither_mode1_tandy, Rid::poly_fill_dither_args_tandy,
+                   Rid::poly_fill_dither_args_mode1_tandy}) {
+        Machine t;
+        const Picture want = reference(snapshot(SCREEN), poly_reference::GENERAL);
+        if (id == Rid::poly_fill_dither_tandy) save_png(want, "poly_two_colour");
+        const bool on_stack = id == Rid::poly_fill_dither_args_tandy || id == Rid::poly_fill_dither_args_mode1_tandy;
+        CallResult r;
+        if (on_stack)
+            r = t.m.call(id, {PATTERN, COLOUR, SECOND * 0x0101, n, 101, 20, 230, 47, 262, 120, 181, 171, 64, 142, 40, 65});
+        else
+            r = t.m.call(id, {PATTERN, COLOUR, SECOND * 0x0101, n, VERTICES});
+        const std::string what = std::to_string(Tandy::addr[size_t(id)].off);
+        ASSERT_TRUE(r.returned) << what;
+        expect_picture(want, what);
+        EXPECT_EQ(t.m.ds_word(ds::poly_pattern), PATTERN) << what;
+        EXPECT_EQ(t.m.ds_word(ds::poly_second_colour), SECOND * 0x0101) << what;
+        EXPECT_EQ(t.m.ds_word(ds::poly_draw_hook), 0x7A6D) << what;
+        EXPECT_EQ(t.m.ds_word(ds::poly_line_hook), 0x0A2E) << what;
+        EXPECT_EQ(r.regs.SI, 0) << what;
+    }
+}
+
+// The triangle with its flag set goes through the two-colour fill: a
+// checkerboard of its colour and colour 8; the plain fill after it installs
+// its own span routine and leaves the pattern and the second colour.
+TEST(TandyTwoColourFill, TheFlaggedTriangleIsACheckerboardAndThePlainFillKeepsTheWords) {
+    Machine t;
+    const std::vector<V> tri = {{60, 30}, {200, 90}, {90, 160}};
+    put(t.m, tri);
+    ASSERT_TRUE(t.m.call(Rid::gfx_fill_triangle_tandy, {1, 0x4444, VERTICES}).returned);
+    Picture want = snapshot(SCREEN);
+    for (auto [y, lr] : poly_reference::rows(tri))
+        for (int x = lr.first; x <= lr.second; x++) {
+            const uint16_t a = uint16_t(SCREEN.row(y) + (x >> 1));
+            const uint8_t bits = uint8_t(y & 1 ? 0x55 : 0xAA);
+            EXPECT_EQ(want.get(x, y), (bits >> (7 - 2 * (a & 3) - (x & 1)) & 1) ? 8 : 4) << x << "," << y;
+        }
+    save_png(want, "poly_triangle_checkerboard");
+    ASSERT_TRUE(t.m.call(Rid::poly_fill, {0x2222, 3, VERTICES}).returned);
+    EXPECT_EQ(t.m.ds_word(ds::poly_pattern), 0x55AA);
+    EXPECT_EQ(t.m.ds_word(ds::poly_second_colour), 0x8888);
+    EXPECT_NE(t.m.ds_word(ds::poly_draw_hook), 0x7A6D);
+}
+
+}  // namespace JABWELL_TEST_ID
