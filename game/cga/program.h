@@ -161,6 +161,7 @@ struct Cga {
         static constexpr uint16_t isr_deadline = 0x884E;         // dword, written by timer_set_isr_deadline
 
         // Memory manager, file wrappers, resources and archives, file search.
+        static constexpr uint16_t msg_surface_order = 0x7132;      // a buffer released out of order
         static constexpr uint16_t msg_file_missing = 0x68C2;     // each message with its arguments
         static constexpr uint16_t msg_load_failed = 0x6F04;      //   as the run-time printf takes them
         static constexpr uint16_t msg_packed_failed = 0x6F27;

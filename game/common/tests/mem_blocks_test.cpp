@@ -503,7 +503,7 @@ TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
 }
 
 // The surface release, of the programs whose table has it.
-JABWELL_PROGRAMS(SurfaceRelease, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SurfaceRelease, Vga, Ega, Tandy, Cga);
 
 TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     using P = TypeParam;

@@ -107,6 +107,29 @@ TYPED_TEST(SurfFarPointers, LinearAndBackAgainReachTheSameByte) {
     }
 }
 
+// The worked cases: past 1 MB without wrapping, a linear address
+// normalised, and far pointers whose offsets exceed 15 brought back below 16.
+TYPED_TEST(SurfFarPointers, WorkedCases) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const struct {
+        uint16_t off, seg;
+        uint32_t lin;
+    } to_linear[] = {{0xFFFF, 0x0010, 0x100FF}, {0x0010, 0xFFFF, 0x100000}, {0x000E, 0x1235, 0x1235E}, {0x0003, 0x2236, 0x22363}};
+    for (auto c : to_linear) {
+        const CallResult r = m.call(P::Rid::surf_far_to_linear, {Far{c.off, c.seg}});
+        EXPECT_EQ(result(r), c.lin) << std::hex << c.seg << ":" << c.off;
+    }
+    const struct {
+        uint16_t low, high, seg, off;
+    } to_far[] = {{0x1235, 0x0001, 0x1123, 0x0005}, {0x235E, 0x0001, 0x1235, 0x000E}, {0x2363, 0x0002, 0x2236, 0x0003}};
+    for (auto c : to_far) {
+        const CallResult r = m.call(P::Rid::surf_linear_to_far, {c.low, c.high});
+        EXPECT_EQ(r.regs.DX, c.seg) << std::hex << c.high << ":" << c.low;
+        EXPECT_EQ(r.regs.AX, c.off) << std::hex << c.high << ":" << c.low;
+    }
+}
+
 TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
     using P = TypeParam;
     GameMachine<P> m;
