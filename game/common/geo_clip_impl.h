@@ -48,7 +48,7 @@ struct Window {
 
 // A division's or a pass's jump's place, as its distance from the clipper's first entry.
 inline Ip div_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
-constexpr uint16_t TOP_TABLE = 0x01AB, BOTTOM_TABLE = 0x0270, LEFT_TABLE = 0x0335, RIGHT_TABLE = 0x04DE;
+constexpr uint16_t TOP_TABLE = 0x1AB, BOTTOM_TABLE = 0x270, LEFT_TABLE = 0x335, RIGHT_TABLE = 0x4DE;
 
 inline void store(const Routine& R, uint16_t at, const Rec& r, bool with_count = true) {
     using namespace line_rec;
