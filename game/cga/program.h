@@ -463,6 +463,260 @@ struct Cga {
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
 
         // Fight simulation.
+        // The words the fight reads of other areas: presentation, panel, view, options.
+        static constexpr uint16_t phase_still = 0x9DE4;            // non-zero outside a contest
+        static constexpr uint16_t replay_searching = 0xCDF6;
+        static constexpr uint16_t player_stamina = 0xCC76;
+        static constexpr uint16_t boxer_distance = 0xD5E4;
+        static constexpr uint16_t player_health = 0xD620;  // the fight tick's copy, also read as the ring bounds
+        static constexpr uint16_t opponent_health = 0xD622;
+        static constexpr uint16_t player_endurance = 0xD890;
+        static constexpr uint16_t view_x = 0x9962;
+        static constexpr uint16_t view_y = 0x9980;
+        static constexpr uint16_t view_width = 0xAF28;
+        static constexpr uint16_t view_height = 0xD5DE;
+        static constexpr uint16_t fade_active = 0x99BA;
+        static constexpr uint16_t fade_countdown = 0xCEA4;
+        static constexpr uint16_t tick_stamp = 0xD5DA;         // advanced once per control poll
+        static constexpr uint16_t joystick_in_use = 0x08DA;
+        static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
+        static constexpr uint16_t rounds_per_bout = 0x5EDC; // word
+        // Commands, streams, snapshots, boxers, statistics, the computer opponent.
+        static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
+        static constexpr uint16_t control_selector_1 = 0x08D8;     // the opponent's word of control_selectors
+        static constexpr uint16_t computer_flags = 0xD89A;         // two words
+        static constexpr uint16_t live_commands = 0x90DE;          // two bytes
+        static constexpr uint16_t stream_bases = 0x94D4;           // two far pointers
+        static constexpr uint16_t stream_ends = 0x94DC;            // two far pointers: next write
+        static constexpr uint16_t stream_counts = 0x9420;          // two words
+        static constexpr uint16_t demo_flag = 0xA916;
+        static constexpr uint16_t no_human_flag = 0xD84A;  // word: 1 when both boxers are computer-driven
+        static constexpr uint16_t replay_flag = 0xCF2C;
+        static constexpr uint16_t recording_flag = 0x6240;
+        static constexpr uint16_t saved_recording_flag = 0x94E4;
+        static constexpr uint16_t stream_capacity = 0x94D2;
+        static constexpr uint16_t command_period = 0x623A;
+        static constexpr uint16_t time_step = 0x6238;
+        static constexpr uint16_t sample_countdown = 0xB550;
+        static constexpr uint16_t pending_ticks = 0xD586;  // word; also the frame's resync word
+        static constexpr uint16_t clock_hold = 0x6234;     // word: non-zero holds the fight clock
+        static constexpr uint16_t poll_busy = 0x625C;
+        static constexpr uint16_t command_cursors = 0x9366;        // two 8-byte cursors
+        static constexpr uint16_t block_count = 0x90DC;
+        static constexpr uint16_t block_sizes = 0x94E6;            // ten words
+        static constexpr uint16_t block_pointers = 0x94FA;         // ten words
+        static constexpr uint16_t snapshot_ring = 0x937A;          // far pointer
+        static constexpr uint16_t record_span = 0x942A;            // dword
+        static constexpr uint16_t slot_index = 0x9360;
+        static constexpr uint16_t slot_countdown = 0xAB08;         // dword
+        static constexpr uint16_t record_end = 0xCD90;             // dword
+        static constexpr uint16_t frame_ticks = 0xD882;
+        static constexpr uint16_t slot_cursors = 0x90E0;           // 40 x 16 bytes
+        static constexpr uint16_t slot_clocks = 0x9380;            // 40 dwords
+        static constexpr uint16_t slot_countdowns = 0x9432;        // 40 dwords
+        static constexpr uint16_t saved_sample_countdown = 0x9428;
+        static constexpr uint16_t recorded_length = 0x942E;        // dword
+        static constexpr uint16_t saved_pending_ticks = 0x9378;
+        static constexpr uint16_t saved_slot_index = 0x90DA;
+        static constexpr uint16_t saved_demo_flag = 0x9514;
+        static constexpr uint16_t player_boxer = 0xC0A2;           // BoxerRecord, 244 bytes each
+        static constexpr uint16_t opponent_boxer = 0xC196;
+        static constexpr uint16_t player_stats = 0xAB18;           // BoxerFightStats, 116 bytes each
+        static constexpr uint16_t opponent_stats = 0xAB8C;
+        static constexpr uint16_t player_frame_wanted = 0xB7C6;
+        static constexpr uint16_t opponent_frame_wanted = 0xC3A0;
+        static constexpr uint16_t blend_weight = 0xAAA4;
+        static constexpr uint16_t base_layer_off = 0x9DE0;
+        static constexpr uint16_t sway_layer_off = 0xA992;
+        static constexpr uint16_t wobble_layer_off = 0xD2F2;
+        static constexpr uint16_t motion_layer_off = 0xCF30;
+        static constexpr uint16_t slot_layers_off = 0x99B4;
+        static constexpr uint16_t pose_result = 0x908A;            // Vec3
+        static constexpr uint16_t pose_scale_x = 0xD832;
+        static constexpr uint16_t pose_scale_y = 0xD884;
+        static constexpr uint16_t pose_scale_z = 0xD89E;
+        static constexpr uint16_t last_blow_time = 0xD596;         // dword
+        static constexpr uint16_t warning_stage = 0xD5A4;
+        static constexpr uint16_t player_judges = 0xB76E;
+        static constexpr uint16_t opponent_judges = 0xB770;
+        static constexpr uint16_t fight_clock_released = 0xD400;
+        static constexpr uint16_t phase8_mode = 0xCC7A;
+        static constexpr uint16_t ai_punch_hold = 0x9094;          // two bytes
+        static constexpr uint16_t ai_last_command = 0x9096;        // two bytes
+        static constexpr uint16_t ai_decision_counter = 0x9098;    // two words
+        static constexpr uint16_t ai_button_bits = 0x5F32;         // byte
+        // Animation tables, layer records and move sequences of the fight's data.
+        static constexpr uint16_t walk_animation_a = 0x561E;
+        static constexpr uint16_t walk_animation_b = 0x5626;
+        static constexpr uint16_t turn_back_player = 0x5AB8;       // two-step walk-back
+        static constexpr uint16_t walk_back_player = 0x5AC8;       // three-step walk-back
+        static constexpr uint16_t turn_back_opponent = 0x5AE0;
+        static constexpr uint16_t walk_back_opponent = 0x5AF0;
+        static constexpr uint16_t presentation_sequence = 0x5B20;
+        static constexpr uint16_t seq_action7 = 0x5B28;
+        static constexpr uint16_t seq_action6 = 0x5B40;
+        static constexpr uint16_t get_up_3 = 0x5B60;
+        static constexpr uint16_t get_up_4 = 0x5B98;
+        static constexpr uint16_t get_up_5 = 0x5BC8;
+        static constexpr uint16_t seq_action2 = 0x5BE8;
+        static constexpr uint16_t seq_action4 = 0x5C08;
+        static constexpr uint16_t seq_action5 = 0x5C28;
+        static constexpr uint16_t seq_action0 = 0x5C48;
+        static constexpr uint16_t seq_action1 = 0x5C68;
+        static constexpr uint16_t seq_action3 = 0x5C88;
+        static constexpr uint16_t seq_alt3 = 0x5C90;
+        static constexpr uint16_t seq_alt0 = 0x5CA8;
+        static constexpr uint16_t seq_alt1 = 0x5CC0;
+        static constexpr uint16_t seq_alt2 = 0x5CD8;
+        // Pose layers: the record each is applied through, its animation (far
+        // pointer) and its centre or scale word.
+        static constexpr uint16_t base_layer = 0x9076;
+        static constexpr uint16_t base_frames = 0x8F9C;
+        static constexpr uint16_t sway_layer = 0x8F7C;
+        static constexpr uint16_t sway_frames = 0x9000;
+        static constexpr uint16_t sway_centre = 0x9074;
+        static constexpr uint16_t wobble_layer = 0x9008;
+        static constexpr uint16_t wobble_frames = 0x8F30;
+        static constexpr uint16_t wobble_centre = 0x8FA0;
+        static constexpr uint16_t motion_layer = 0x9038;
+        static constexpr uint16_t motion_frames = 0x8F46;
+        static constexpr uint16_t motion_scale = 0x8F3C;
+        static constexpr uint16_t side_plus_layer = 0x9060;
+        static constexpr uint16_t side_plus_frames = 0x8F78;
+        static constexpr uint16_t side_plus_scale = 0x8F44;
+        static constexpr uint16_t side_minus_layer = 0x904C;
+        static constexpr uint16_t side_minus_frames = 0x8F72;
+        static constexpr uint16_t side_minus_scale = 0x8F3E;
+        static constexpr uint16_t depth_layer = 0x9024;
+        static constexpr uint16_t depth_frames = 0x8F40;
+        static constexpr uint16_t depth_scale = 0x8F3A;
+        static constexpr uint16_t largest_sway = 0x8F2E;
+        static constexpr uint16_t largest_wobble = 0x8FA6;
+        static constexpr uint16_t largest_condition = 0x8F94; // word; also the count of reaction records
+        static constexpr uint16_t reach_base_table = 0x8F4A;       // words by condition level
+        static constexpr uint16_t reach_right_table = 0x8FA8;
+        static constexpr uint16_t reach_left_table = 0x8FD0;
+        // Each layer record's descriptor (4000h, 23, the format byte) that the fight data's loading writes.
+        static constexpr uint16_t base_descriptor = 0x907E;
+        static constexpr uint16_t sway_descriptor = 0x8F84;
+        static constexpr uint16_t wobble_descriptor = 0x9010;
+        static constexpr uint16_t motion_descriptor = 0x9040;
+        static constexpr uint16_t side_plus_descriptor = 0x9068;
+        static constexpr uint16_t side_minus_descriptor = 0x9054;
+        static constexpr uint16_t depth_descriptor = 0x902C;
+        // State, scheduling, punches, knockdowns, data loading.
+        static constexpr uint16_t boxer_styles = 0xAE3A;             // BoxerStyle, 102 bytes a side
+        static constexpr uint16_t player_position = 0xC0A8;          // player_boxer +06, Vec3
+        static constexpr uint16_t opponent_position = 0xC19C;        // opponent_boxer +06, Vec3
+        static constexpr uint16_t action_halted = 0xD59A;
+        static constexpr uint16_t halt_word = 0xD59C;      // word: the last round ended or a stoppage
+        static constexpr uint16_t countdown_active = 0xD59E; // word: the count runs
+        static constexpr uint16_t countdown = 0xD5A0;                // signed count timer
+        static constexpr uint16_t count = 0xD5A2;          // the number reached, by count steps
+        static constexpr uint16_t blow_window_index = 0xD5A6;
+        static constexpr uint16_t blow_window_sum = 0xD5A8;
+        static constexpr uint16_t excitement_level = 0xD5AA;
+        static constexpr uint16_t round_ticks = 0xD5AC;
+        static constexpr uint16_t blow_window = 0xD5AE;    // ten words
+        static constexpr uint16_t replay_entry_time = 0x9090;        // dword
+        static constexpr uint16_t control_time = 0xD2E8;             // dword
+        static constexpr uint16_t fight_frame_ticks = 0x99A4;       // the ticks of the last fight tick
+        static constexpr uint16_t facing_off = 0x8F76;
+        static constexpr uint16_t option_off_flag = 0xB78A; // option word: fixed weights
+        static constexpr uint16_t presentation_flags = 0x8FF8; // a word per boxer
+        static constexpr uint16_t boxers_midpoint = 0xA91E;          // Vec3
+        static constexpr uint16_t downed_boxer = 0x8F9A;
+        static constexpr uint16_t fall_target = 0xA924;              // Vec3
+        static constexpr uint16_t count_hold_off = 0xD3C0;
+        static constexpr uint16_t start_positions = 0x5AAC;          // Vec3 per boxer
+        static constexpr uint16_t phase_positions = 0x5EE8;          // Vec3 per boxer
+        static constexpr uint16_t punch_table = 0x5D06;              // PunchEntry, 16 bytes each
+        static constexpr uint16_t punch_kind8 = 0x5D86;              // punch_table entry 8
+        static constexpr uint16_t punch_by_direction = 0x5CE0;       // words by direction number
+        static constexpr uint16_t mirror_direction = 0x5EF4;         // words by direction number
+        // AnimEntry records (8 bytes each) in the directory tables.
+        static constexpr uint16_t arena_entries = 0x556E;  // entry 0: the standing animation (standing_anim)
+        static constexpr uint16_t punch_anims = 0x559E;    // AnimationEntry table
+        static constexpr uint16_t contact_anims = 0x55E6;  // AnimationEntry table
+        static constexpr uint16_t walk_in_anim = 0x562E;
+        static constexpr uint16_t fight_anims = 0x5646;
+        static constexpr uint16_t reaction_anims = 0x5786;
+        static constexpr uint16_t presentation_anim = 0x57AE;
+        static constexpr uint16_t hit_body_anim = 0x57BE;
+        static constexpr uint16_t hit_body_heavy_anim = 0x57C6;
+        static constexpr uint16_t hit_anim = 0x57D6;
+        static constexpr uint16_t hit_heavy_anim = 0x57DE;
+        static constexpr uint16_t phase8_anims = 0x5806;
+        static constexpr uint16_t shuffle_anims[5] = {0x568E, 0x570E, 0x56C6, 0x56D6, 0x5696};  // effect 10
+        // MoveEntry sequences (8 bytes a move).
+        static constexpr uint16_t round_start_moves = 0x5B08;
+        static constexpr uint16_t fall_near_rope_moves = 0x5B48;
+        static constexpr uint16_t getup_moves = 0x5B78;
+        static constexpr uint16_t fall_open_moves = 0x5B80;
+        static constexpr uint16_t fall_rope_moves = 0x5BB0;
+        static constexpr uint16_t fall_rope_second_flags = 0x5BBA;
+        static constexpr uint16_t getup_rope_moves = 0x5BD8;
+        static constexpr uint16_t getup_rope_second_flags = 0x5BE2;
+        // Fight data blocks and what is derived from them.
+        static constexpr uint16_t packed_suffix = 0x5AA1;
+        static constexpr uint16_t raw_suffix = 0x5AA6;
+        static constexpr uint16_t fight_anims_name = 0x5F06;
+        static constexpr uint16_t phase8_anims_name = 0x5F0B;
+        static constexpr uint16_t punch_anims_name = 0x5F11;
+        static constexpr uint16_t reaction_anims_name = 0x5F17;
+        static constexpr uint16_t contact_anims_name = 0x5F1C;
+        static constexpr uint16_t arena_name = 0x5F21;
+        static constexpr uint16_t arena_block = 0x9004;              // far pointers, offset then segment
+        static constexpr uint16_t punch_anims_block = 0x8FFC;
+        static constexpr uint16_t reaction_anims_block = 0x8F90;
+        static constexpr uint16_t contact_anims_block = 0x8F96;
+        static constexpr uint16_t fight_anims_block = 0x8F36;
+        static constexpr uint16_t phase8_anims_block = 0x8FA2;
+        static constexpr uint16_t shared_anims_loaded = 0xD886;
+        static constexpr uint16_t fight_anims_loaded = 0xB42E;
+        static constexpr uint16_t phase8_anims_loaded = 0xA51A;
+        static constexpr uint16_t standing_frames = 0xAC26;          // far pointer
+        static constexpr uint16_t head_rest_roll = 0xA91A;
+        static constexpr uint16_t boxer_record_lead = 0xC0A0;        // the word before player_boxer
+        static constexpr uint16_t head_rest_height = 0x8F34;
+        static constexpr uint16_t reaction_record_bytes[3] = {reach_base_table, reach_right_table,
+                                                              reach_left_table};  // 20 words each
+        // Snapshot store.
+        static constexpr uint16_t snapshot_interval = 0x937E;
+        static constexpr uint16_t snapshot_slots = 0x9426;
+        static constexpr uint16_t snapshot_slot_size = 0x9362;
+        static constexpr uint16_t snapshot_bytes = 0x9424;
+        static constexpr uint16_t snapshots_allocated = 0x9364;
+        static constexpr uint16_t snapshot_ring_label = 0x6242;
+        static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
+        static constexpr uint16_t draw3d_portrait_camera = 0x1EF4;    // Vec3: the point the tactics turn to
+        static constexpr uint16_t player_turn = 0xA520;    // a word per boxer: the move shown
+        static constexpr uint16_t round_counter = 0x9992;
+        static constexpr uint16_t boxers_heading = 0x9BEC;
+        static constexpr uint16_t ring_data[5] = {0xB41E, 0xB424, 0xB42A, 0xB430, 0xB434};  // arena_entries 1 to 5, bound
+        static constexpr uint16_t bout_result = 0xB760;    // word: how the bout ended, 1 to 7
+        static constexpr uint16_t bout_winner = 0xD898;    // word: the winning boxer
+        static constexpr uint16_t player_head_object_lead = 0xB7C0;  // the word before player_head_object
+        static constexpr uint16_t bout_grid_mode = 0xD5D8;           // word: the multi-view grid is on; SessionFlags starts here
+        // The fight state: the ranges that hold everything a fight's future depends on. Two runs that
+        // start from equal ranges and get equal command streams stay equal.
+        static constexpr DataRange fight_state[15] = {
+            {player_boxer, 244},
+            {opponent_boxer, 244},
+            {player_stats, 116},
+            {opponent_stats, 116},
+            {rand_seed, 4},
+            {ai_punch_hold, 8},  // the computer opponent's words
+            {live_commands, 2},
+            {command_cursors, 16},
+            {stream_ends, 8},
+            {round_counter, 2},
+            {sample_countdown, 2},          // the control context word
+            {player_head_object_lead, 16},  // to the head of the preview object record
+            {control_time, 4},
+            {fight_clock, 50},     // BoutState
+            {bout_grid_mode, 26},  // SessionFlags
+        };
 
         // Fight timing, replay, cameras, 3D frames, presentation.
     };

@@ -12,6 +12,8 @@ constexpr int16_t ROPE = 850, ROPE_SPAN = 1700, ROPE_NEAR = 400, STEP_IN = 100;
 constexpr uint16_t POSTURE_FALL_NEAR = 3, POSTURE_FALL_OPEN = 4, POSTURE_FALL_ROPE = 5;
 constexpr uint16_t FALL_MOVES = 3;
 constexpr int16_t HOLD_DISTANCE = 500;
+// The knockdown frame's locals: the two distances behind the boxer, the z edge distance.
+constexpr int FALL_X = -4, FALL_Z = -6, EDGE_Z = -0x16;
 constexpr uint16_t FIRST_STEP = 2000, STEP = 1000, HOLD = 6000;
 constexpr uint16_t COUNT_CUE = 1, COUNT_OUT = 10, COUNT_OVER = 11, EFFECT_COUNT = 99;
 
@@ -53,6 +55,49 @@ uint16_t stats_of(uint16_t i) {
     return uint16_t(P::ds::player_stats + fight::STATS * i);
 }
 
+// Which side a boxer falls to against the ropes, and a corner's aim; the
+// knockdown's last part, from the second distance on, in the knockdown's
+// frame: the record at its argument, the first distance and the z edge
+// distance in its locals, AX the negated cosine of the direction.
+template <class P>
+void fall_to_ropes(Here<P>& R) {
+    namespace r = fight::rec;
+    R.call_far(P::Rid::m3d_div_q14_sat, R.local(EDGE_Z), cpu_regs.AX);
+    R.set_local(FALL_Z, cpu_regs.AX);
+    R.block(8);
+    const uint16_t rec = R.arg(0);
+    const int16_t sx = int16_t(R.local(FALL_X)), sz = int16_t(R.local(FALL_Z));
+    const int16_t side_x = side_of(sx), side_z = side_of(sz);
+    uint16_t dir = 0, face = 0;
+    if (side_x == 0 && side_z != 0) dir = side_z > 0;
+    else if (side_x != 0 && side_z == 0) dir = side_x > 0;
+    else if (side_x == 1 && side_z == 1) dir = 1;
+    else if (side_x != 0 && side_z != 0 && side_x != side_z) {
+        R.block(8);
+        face = 1;
+        for (uint16_t c = 0; c < 6; c += 2)
+            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
+        if (magnitude(sx) >= magnitude(sz)) {
+            R.set_ds_word(P::ds::fall_target, uint16_t(-R.ds_word(P::ds::fall_target)));
+            dir = side_z > 0;
+        } else {
+            R.set_ds_word(uint16_t(P::ds::fall_target + 4), uint16_t(-R.ds_word(uint16_t(P::ds::fall_target + 4))));
+            dir = side_x > 0;
+        }
+    }
+    R.block(8);
+    const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
+    uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
+    R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
+    if (face) flags |= fight::move::AIM;
+    R.set_ds_word(P::ds::fall_rope_second_flags, flags);
+    R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
+    R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
+    R.block(1);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
 }  // namespace fight_knockdown_detail
 
 // Puts a boxer on the canvas: counts it, starts the count and chooses the
@@ -62,7 +107,7 @@ void fight_knockdown() {
     using namespace fight_knockdown_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_knockdown};
-    R.enter(0x12);
+    R.enter(0x16);
     R.push_regs(Reg::DI, Reg::SI);
     auto done = [&] {
         R.block(1);
@@ -109,37 +154,27 @@ void fight_knockdown() {
         return done();
     }
 
-    // Back into the ropes: which side he falls to, and a corner's aim.
-    int16_t sx, sz;
-    distances_behind(R, dx, dz, normalise(uint16_t(heading - 256)), sx, sz);
-    R.block(8);
-    const int16_t side_x = side_of(sx), side_z = side_of(sz);
-    uint16_t dir = 0, face = 0;
-    if (side_x == 0 && side_z != 0) dir = side_z > 0;
-    else if (side_x != 0 && side_z == 0) dir = side_x > 0;
-    else if (side_x == 1 && side_z == 1) dir = 1;
-    else if (side_x != 0 && side_z != 0 && side_x != side_z) {
-        R.block(8);
-        face = 1;
-        for (uint16_t c = 0; c < 6; c += 2)
-            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
-        if (magnitude(sx) >= magnitude(sz)) {
-            R.set_ds_word(P::ds::fall_target, uint16_t(-x));
-            dir = side_z > 0;
-        } else {
-            R.set_ds_word(uint16_t(P::ds::fall_target + 4), uint16_t(-z));
-            dir = side_x > 0;
-        }
-    }
-    R.block(8);
-    const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
-    uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
-    R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
-    if (face) flags |= fight::move::AIM;
-    R.set_ds_word(P::ds::fall_rope_second_flags, flags);
-    R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
-    R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
-    done();
+    // Back into the ropes: the distances behind his right side, the first
+    // and the z edge distance kept in the frame, where the fall's last part
+    // reads them.
+    const uint16_t h = normalise(uint16_t(heading - 256));
+    R.set_local(EDGE_Z, uint16_t(dz));
+    R.block(2);
+    R.call_far(P::Rid::geo_sin, h);
+    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+    R.set_local(FALL_X, cpu_regs.AX);
+    R.block(2);
+    R.call_far(P::Rid::geo_cos, h);
+    cpu_regs.AX = uint16_t(-cpu_regs.AX);
+    fall_to_ropes(R);
+}
+
+// The knockdown's last part entered on its own, in a knockdown's frame with
+// AX the negated cosine of the fall direction.
+template <class P>
+void fight_knockdown_tail() {
+    Here<P> R{P::Rid::fight_knockdown_tail};
+    fight_knockdown_detail::fall_to_ropes(R);
 }
 
 // One step of the count: the cue at one, holds while a player-controlled

@@ -11,14 +11,14 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightInterpretReadings, Vga);
+JABWELL_PROGRAMS(FightInterpretReadings, Vga, Cga);
 
 TYPED_TEST(FightInterpretReadings, ThePresentationPoseHoldsAPunchOnAHighDraw) {
     using P = TypeParam;
     using V = std::vector<std::string>;
     const uint16_t rec = P::ds::player_boxer;
-    char hold[40], action[40];
-    std::snprintf(hold, sizeof hold, "fight_boxer_request_punch(%04X,0008)", rec);
+    char hold[48], action[40];
+    std::snprintf(hold, sizeof hold, "%s(%04X,0008)", routine_name<P>(P::Rid::fight_boxer_request_punch).c_str(), rec);
     std::snprintf(action, sizeof action, "fight_start_action(%04X,FFFD)", rec);
     struct Case {
         uint16_t first, second;

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightChooseCommand, Vga);
+JABWELL_PROGRAMS(FightChooseCommand, Vga, Cga);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;
@@ -92,11 +92,11 @@ TYPED_TEST(FightChooseCommand, ButtonBArmsOncePerByteAndMirrorsTheDirection) {
     using P = TypeParam;
     Command<P> c;
     c.run(0x22);
-    EXPECT_EQ(c.calls(), std::vector<std::string>{on_player<P>("fight_boxer_request_punch", "0102")});
+    EXPECT_EQ(c.calls(), std::vector<std::string>{on_player<P>(routine_name<P>(P::Rid::fight_boxer_request_punch), "0102")});
     c.run(0x22);  // held: the same byte arms nothing
     EXPECT_TRUE(c.calls().empty());
     c.run(0x33);  // A and B together act as B; a new byte arms again
-    EXPECT_EQ(c.calls(), std::vector<std::string>{on_player<P>("fight_boxer_request_punch", "0103")});
+    EXPECT_EQ(c.calls(), std::vector<std::string>{on_player<P>(routine_name<P>(P::Rid::fight_boxer_request_punch), "0103")});
     c.m.set_ds_word(PLAYER<P> + 0x28, 1);
     c.run(0x24);  // a punch is armed
     EXPECT_TRUE(c.calls().empty());
@@ -104,7 +104,7 @@ TYPED_TEST(FightChooseCommand, ButtonBArmsOncePerByteAndMirrorsTheDirection) {
     Command<P> m;
     m.m.set_ds_word(STYLE<P> + 0x2A, 1);
     m.run(0x22);
-    EXPECT_EQ(m.calls(), std::vector<std::string>{on_player<P>("fight_boxer_request_punch", "0108")});
+    EXPECT_EQ(m.calls(), std::vector<std::string>{on_player<P>(routine_name<P>(P::Rid::fight_boxer_request_punch), "0108")});
 }
 
 TYPED_TEST(FightChooseCommand, ReleasingBBeforeFrame8FadesThePunch) {
@@ -153,9 +153,9 @@ TYPED_TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {
         uint16_t status, result_b;
     };
     const std::vector<std::string> up7{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_moves) + ",1"),
-                                       "draw3d_select_draw_items()", "fight_stop_countdown()"};
+                                       routine_name<P>(P::Rid::draw3d_select_draw_items) + "()", "fight_stop_countdown()"};
     const std::vector<std::string> up8{on_player<P>("fight_boxer_start_sequence", hex4(P::ds::getup_rope_moves) + ",2"),
-                                       "draw3d_select_draw_items()", "fight_stop_countdown()"};
+                                       routine_name<P>(P::Rid::draw3d_select_draw_items) + "()", "fight_stop_countdown()"};
     std::vector<std::string> third = up7;
     third.push_back("fight_halt_action()");
     const Case cases[] = {
@@ -192,7 +192,7 @@ TYPED_TEST(FightChooseCommand, ThePresentationPoseActsAtRandom) {
     };
     const Case cases[] = {
         // From 2000h a second draw holds a punch.
-        {0x2000, 13, {"ai_random()", "ai_random()", on_player<P>("fight_boxer_request_punch", "0004")}},
+        {0x2000, 13, {"ai_random()", "ai_random()", on_player<P>(routine_name<P>(P::Rid::fight_boxer_request_punch), "0004")}},
         {0x1FFF, 0, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "0000")}},
         {0, 13, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "FFFF")}},
         {0, 2, {"ai_random()", "ai_random()", on_player<P>("fight_start_action", "FFFD")}},

@@ -14,10 +14,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightCount, Vga);
-JABWELL_PROGRAMS(FightCountdownStep, Vga);
-JABWELL_PROGRAMS(FightKnockdown, Vga);
-JABWELL_PROGRAMS(FightBlowWindow, Vga);
+JABWELL_PROGRAMS(FightCount, Vga, Cga);
+JABWELL_PROGRAMS(FightCountdownStep, Vga, Cga);
+JABWELL_PROGRAMS(FightKnockdown, Vga, Cga);
+JABWELL_PROGRAMS(FightBlowWindow, Vga, Cga);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;
@@ -168,7 +168,7 @@ TYPED_TEST(FightKnockdown, ChoosesTheFallFromTheRopesAroundAndBehindTheBoxer) {
         f.knock(OPPONENT<P>, c.x, c.z, c.heading);
         const std::string me = hex4(OPPONENT<P>);
         EXPECT_EQ(f.log.lines,
-                  (std::vector<std::string>{"fight_boxer_stand(" + me + ")", "draw3d_select_draw_items()",
+                  (std::vector<std::string>{"fight_boxer_stand(" + me + ")", routine_name<P>(P::Rid::draw3d_select_draw_items) + "()",
                                             "fight_start_countdown()",
                                             "fight_boxer_start_sequence(" + me + "," + hex4(c.sequence) + ",3)"}))
             << c.name;

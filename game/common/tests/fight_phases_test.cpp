@@ -13,10 +13,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightSetPhase, Vga);
-JABWELL_PROGRAMS(FightPlaceBoxers, Vga);
-JABWELL_PROGRAMS(FightInit, Vga);
-JABWELL_PROGRAMS(FightStartRound, Vga);
+JABWELL_PROGRAMS(FightSetPhase, Vga, Cga);
+JABWELL_PROGRAMS(FightPlaceBoxers, Vga, Cga);
+JABWELL_PROGRAMS(FightInit, Vga, Cga);
+JABWELL_PROGRAMS(FightStartRound, Vga, Cga);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;
@@ -53,9 +53,9 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
         v.insert(v.end(), end.begin(), end.end());
         return v;
     };
-    const std::vector<std::string> phase1{"ctl_set_stream_step(0)", "ctl_set_demo(1)"};
-    const std::vector<std::string> screens{"ctl_set_demo(1)", "ctl_set_stream_step(0)", "ctl_reset_streams()",
-                                           "fight_release_clock()"};
+    const std::vector<std::string> phase1{routine_name<P>(P::Rid::ctl_set_stream_step) + "(0)", "ctl_set_demo(1)"};
+    const std::vector<std::string> screens{"ctl_set_demo(1)", routine_name<P>(P::Rid::ctl_set_stream_step) + "(0)", "ctl_reset_streams()",
+                                           routine_name<P>(P::Rid::fight_release_clock) + "()"};
     std::vector<std::string> phase0{"ctl_reset_streams()"};
     const std::string me = hex4(PLAYER<P>), other = hex4(OPPONENT<P>), moves = hex4(P::ds::round_start_moves);
     phase0.insert(phase0.end(), phase1.begin(), phase1.end());
@@ -63,18 +63,18 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
         {0, {1, 1, 0, U, 0, 0, 0, 2, U}, with_end(phase0)},
         {1, {1, 1, 0, U, 0, U, 0, 2, U}, with_end(phase1)},
         {2, {0, 0, 0, 0, 0, U, U, 2, U},
-         with_end({"ctl_reset_streams()", "fight_reset_round_state()", "ctl_set_stream_step(1)", "ctl_set_demo(0)",
+         with_end({"ctl_reset_streams()", "fight_reset_round_state()", routine_name<P>(P::Rid::ctl_set_stream_step) + "(1)", "ctl_set_demo(0)",
                    "fight_boxer_start_sequence(" + me + "," + moves + ",3)",
                    "fight_boxer_start_sequence(" + other + "," + moves + ",3)"})},
         {3, {0, 0, 0, U, U, U, U, 2, U},
-         {"fight_end_round()", "ctl_set_demo(1)", "ctl_set_stream_step(0)", "fight_boxer_go_to_mark(" + me + ")",
-          "fight_boxer_go_to_mark(" + other + ")"}},
+         {"fight_end_round()", "ctl_set_demo(1)", routine_name<P>(P::Rid::ctl_set_stream_step) + "(0)", routine_name<P>(P::Rid::fight_boxer_go_to_mark) + "(" + me + ")",
+          routine_name<P>(P::Rid::fight_boxer_go_to_mark) + "(" + other + ")"}},
         {4, {0, 0, 0, U, 1, U, 0, 2, U},
-         with_end({"ctl_set_demo(1)", "ctl_set_stream_step(0)", "draw3d_set_sprite_layers(1)"})},
+         with_end({"ctl_set_demo(1)", routine_name<P>(P::Rid::ctl_set_stream_step) + "(0)", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(1)"})},
         {5, {1, 0, 0, U, 0, 0, U, 0, 0}, with_end(screens)},
         {6, {0, 0, 1, 0, 0, U, 0, 0, U},
          with_end({"cam_render_view(1)", "cam_render_view(0)", "ctl_reset_streams()", "ctl_set_demo(1)",
-                   "ctl_set_stream_step(0)", "fight_release_clock()"})},
+                   routine_name<P>(P::Rid::ctl_set_stream_step) + "(0)", routine_name<P>(P::Rid::fight_release_clock) + "()"})},
         {7, {1, 0, 0, U, U, U, 0, 2, U}, with_end({"fight_reset_boxers()"})},
         {8, {1, 0, 0, U, 0, 0, U, 0, 0}, with_end(screens)},
         {9, {0, 0, 0, U, U, U, U, 2, U}, end},
@@ -100,7 +100,7 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
         EXPECT_EQ(m.ds_word(P::ds::fight_phase), c.n);
         for (int k = 0; k < 9; k++) EXPECT_EQ(m.ds_word(WORDS<P>[k]), c.words[k]) << "phase " << c.n << " word " << k;
         EXPECT_EQ(m.ds_word(uint16_t(P::ds::fight_clock + 2)), c.words[3] == 0 ? 0 : UNTOUCHED) << c.n;
-        std::vector<std::string> want{"fight_place_boxers()", "draw3d_set_sprite_layers(0)"};
+        std::vector<std::string> want{"fight_place_boxers()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"};
         want.insert(want.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(log.lines, want) << "phase " << c.n;
     }

@@ -19,10 +19,10 @@ namespace JABWELL_TEST_ID {
 // [BP-12h] of the routine's frame on the fixture's stack (SP FF00h on entry).
 constexpr uint16_t BP_LESS_12H = 0xFEE4;
 
-JABWELL_PROGRAMS(FightResolvePunch, Vga);
-JABWELL_PROGRAMS(FightPunchPhase, Vga);
-JABWELL_PROGRAMS(FightPunchPose, Vga);
-JABWELL_PROGRAMS(FightBoxerHitReaction, Vga);
+JABWELL_PROGRAMS(FightResolvePunch, Vga, Cga);
+JABWELL_PROGRAMS(FightPunchPhase, Vga, Cga);
+JABWELL_PROGRAMS(FightPunchPose, Vga, Cga);
+JABWELL_PROGRAMS(FightBoxerHitReaction, Vga, Cga);
 
 // A word as the call log shows it.
 std::string hx(uint16_t w) {
@@ -216,20 +216,20 @@ TYPED_TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
     };
     const Case cases[] = {
         {"landed", 0x4000, 0x4000, 0x4000, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_anim) + ",9,FFFF,2C00,0000)", "game_play_sound(2,1)",
-          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", "gfx_start_colour_fade(1,4,63)"}},
+         {"fight_score_blow(1600)", routine_name<P>(P::Rid::fight_boxer_set_state) + "(" + hx(OPPONENT) + "," + hx(P::ds::hit_anim) + ",9,FFFF,2C00,0000)", "game_play_sound(2,1)",
+          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", routine_name<P>(P::Rid::gfx_start_colour_fade) + "(1,4,63)"}},
         {"late by two", 0x4000, 0x4000, 0x4000, 0, 0, 0, 9, 7, 1, {}},
         {"early by two", 0x4000, 0x4000, 0x4000, 0, 0, 0, 5, 7, 1, {}},
         {"blocked at the threshold", 0x1000, 0x5A5A, 0x4000, 0, 0, 0, 7, 7, 1, {"game_play_sound(1,1)"}},
         {"moving target blocks more", 0x4000, 0x4000, 0x4000, 0, 1, -0x1000, 7, 7, 1, {}},
         {"knockdown at exactly 0", 0x4000, 0x4000, 2992, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)", "fight_knockdown(" + hx(OPPONENT) + ")", "fight_update_tactics(" + hx(PLAYER) + ")",
+         {"fight_score_blow(1600)", routine_name<P>(P::Rid::gfx_start_colour_fade) + "(1,16,63)", "fight_knockdown(" + hx(OPPONENT) + ")", "fight_update_tactics(" + hx(PLAYER) + ")",
           "game_play_sound(3,1)"}},
         {"target already down", 0x4000, 0x4000, 100, 1, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)"}},
+         {"fight_score_blow(1600)", routine_name<P>(P::Rid::gfx_start_colour_fade) + "(1,16,63)"}},
         {"heavy, doubled excess wraps", 0x7FFF, 0x4800, 0x4000, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(407F)", "fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_heavy_anim) + ",9,FFFF,4000,0000)", "game_play_sound(2,1)",
-          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", "gfx_start_colour_fade(1,4,63)"}},
+         {"fight_score_blow(407F)", routine_name<P>(P::Rid::fight_boxer_set_state) + "(" + hx(OPPONENT) + "," + hx(P::ds::hit_heavy_anim) + ",9,FFFF,4000,0000)", "game_play_sound(2,1)",
+          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", routine_name<P>(P::Rid::gfx_start_colour_fade) + "(1,4,63)"}},
     };
     for (const Case& c : cases) {
         Punch<P> p(20, c.frame, c.contact);  // gap 20, miss distance 60 after an approach of 50
@@ -292,7 +292,7 @@ TYPED_TEST(FightResolvePunch, TheBodyPointIsAimedWithAForwardAllowance) {
     p.m.set_ds_word(P::ds::boxer_distance, 100);
     p.m.set_ds_word(PLAYER + 0x2E, uint16_t(-5));
     EXPECT_EQ(p.run(), 1);
-    EXPECT_EQ(p.log.count("fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_body_anim) + ",9,FFFF,2C00,0000)"), 1u);
+    EXPECT_EQ(p.log.count(routine_name<P>(P::Rid::fight_boxer_set_state) + "(" + hx(OPPONENT) + "," + hx(P::ds::hit_body_anim) + ",9,FFFF,2C00,0000)"), 1u);
     EXPECT_EQ(p.log.count("game_play_sound(3,1)"), 1u);
 }
 

@@ -16,13 +16,13 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightTick, Vga);
-JABWELL_PROGRAMS(FightAdvanceClock, Vga);
-JABWELL_PROGRAMS(FightBoxerUpdate, Vga);
-JABWELL_PROGRAMS(FightBoxerTurn, Vga);
-JABWELL_PROGRAMS(FightMeasureDistance, Vga);
-JABWELL_PROGRAMS(FightRunUntil, Vga);
-JABWELL_PROGRAMS(FightLeaveReplay, Vga);
+JABWELL_PROGRAMS(FightTick, Vga, Cga);
+JABWELL_PROGRAMS(FightAdvanceClock, Vga, Cga);
+JABWELL_PROGRAMS(FightBoxerUpdate, Vga, Cga);
+JABWELL_PROGRAMS(FightBoxerTurn, Vga, Cga);
+JABWELL_PROGRAMS(FightMeasureDistance, Vga, Cga);
+JABWELL_PROGRAMS(FightRunUntil, Vga, Cga);
+JABWELL_PROGRAMS(FightLeaveReplay, Vga, Cga);
 
 constexpr uint16_t FRAME_SEG = 0x6000;
 
@@ -170,9 +170,9 @@ TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {
         EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p)), uint16_t(4 * p));
         EXPECT_EQ(t.m.ds_word(uint16_t(OFIG + 8 + 6 * p + 2)), uint16_t(-4 * p));
     }
-    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(" + hx(OPPONENT) + "," + hx(OFIG + 8) + ")"), 1u);
-    EXPECT_EQ(t.log.count("fight_boxer_compose_pose(" + hx(PLAYER) + "," + hx(PFIG + 8) + ")"), 0u);
-    EXPECT_EQ(t.log.count("fight_update_figures(" + hx(OFIG + 8) + ")"), 1u);
+    EXPECT_EQ(t.log.count(routine_name<P>(P::Rid::fight_boxer_compose_pose) + "(" + hx(OPPONENT) + "," + hx(OFIG + 8) + ")"), 1u);
+    EXPECT_EQ(t.log.count(routine_name<P>(P::Rid::fight_boxer_compose_pose) + "(" + hx(PLAYER) + "," + hx(PFIG + 8) + ")"), 0u);
+    EXPECT_EQ(t.log.count(routine_name<P>(P::Rid::fight_update_figures) + "(" + hx(OFIG + 8) + ")"), 1u);
     EXPECT_EQ(t.log.names().back(), "scene_update_preview_objects");
 }
 
@@ -191,7 +191,7 @@ TYPED_TEST(FightTick, SkipsAHiddenFigureAndScalesTheOther) {
     t.m.set_ds_word(PFIG + 8, 0xABCD);
     ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
     EXPECT_EQ(t.m.ds_word(PFIG + 8), 0xABCD);
-    EXPECT_EQ(t.log.count("fight_scale_pose(" + hx(OFIG + 8) + ",4100,4200,4300)"), 1u);
+    EXPECT_EQ(t.log.count(routine_name<P>(P::Rid::fight_scale_pose) + "(" + hx(OFIG + 8) + ",4100,4200,4300)"), 1u);
     EXPECT_EQ(t.log.names().size() - t.updates().size(), 2u + 2u + 1u + 1u + 1u);
     EXPECT_EQ(t.log.count("m3d_div_q14_sat(0032,0064)"), 1u);
 }
@@ -223,7 +223,7 @@ TYPED_TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack)
         bool ends = before + 10 >= 181000;
         EXPECT_EQ(c.m.ds_dword(P::ds::fight_clock), uint32_t(ends ? 180000 : before + 10)) << before;
         EXPECT_EQ(c.log.count("fight_set_phase(3)"), ends ? 1u : 0u) << before;
-        EXPECT_EQ(c.log.count("fight_hold_clock()"), ends ? 1u : 0u) << before;
+        EXPECT_EQ(c.log.count(routine_name<P>(P::Rid::fight_hold_clock) + "()"), ends ? 1u : 0u) << before;
     }
 }
 
@@ -305,7 +305,7 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
     EXPECT_EQ(u.log.lines, (std::vector<std::string>{
                                "ctl_advance_cursor(1,30)", "fight_choose_command(1)", "fight_boxer_turn(" + hx(OPPONENT) + ")",
-                               "fight_boxer_stance_step(" + hx(OPPONENT) + "," + hx(PLAYER) + ")", "fight_boxer_move(" + hx(OPPONENT) + ")", "fight_boxer_recover(" + hx(OPPONENT) + ")",
+                               routine_name<P>(P::Rid::fight_boxer_stance_step) + "(" + hx(OPPONENT) + "," + hx(PLAYER) + ")", routine_name<P>(P::Rid::fight_boxer_move) + "(" + hx(OPPONENT) + ")", "fight_boxer_recover(" + hx(OPPONENT) + ")",
                                "fight_boxer_move_step(" + hx(OPPONENT) + ")", "fight_boxer_arm_step(" + hx(OPPONENT) + ")",
                                "fight_boxer_guard_step(" + hx(OPPONENT) + ")", "fight_boxer_punch_update(" + hx(OPPONENT) + ")",
                                "m3d_distance_xz(" + hx(P::ds::opponent_position) + "," + hx(P::ds::player_position) + ")"}));
@@ -321,7 +321,7 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     p.m.set_ds_word(PLAYER + 0x1A, 31);
     p.log.answers["m3d_distance_xz"] = {279};
     ASSERT_TRUE(p.m.call(P::Rid::fight_boxer_update, {0}).returned);
-    EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", "fight_boxer_stance_step", "fight_boxer_move",
+    EXPECT_EQ(p.log.names(), (std::vector<std::string>{"fight_boxer_turn", routine_name<P>(P::Rid::fight_boxer_stance_step), routine_name<P>(P::Rid::fight_boxer_move),
                                                         "fight_boxer_guard_step", "fight_boxer_punch_update",
                                                         "m3d_distance_xz", "m3d_aim_vector"}));
     EXPECT_EQ(p.log.lines.back(), "m3d_aim_vector(" + hx(P::ds::player_position) + "," + hx(P::ds::opponent_position) + ",0118)");
@@ -460,8 +460,8 @@ TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheF
     };
     const Case cases[] = {
         {0, 100, {}},
-        {1, 100, {"ctl_seek(100)", "fight_tick()", "draw3d_set_sprite_layers(0)"}},
-        {1, 70000, {"ctl_seek(65536)", "fight_tick()", "draw3d_set_sprite_layers(0)"}},
+        {1, 100, {"ctl_seek(100)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}},
+        {1, 70000, {"ctl_seek(65536)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

@@ -13,11 +13,11 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightBoxerBeginMove, Vga);
-JABWELL_PROGRAMS(FightBoxerMoveStep, Vga);
-JABWELL_PROGRAMS(FightBoxerStateCheck, Vga);
-JABWELL_PROGRAMS(FightBoxerStand, Vga);
-JABWELL_PROGRAMS(FightBoxerGuardStep, Vga);
+JABWELL_PROGRAMS(FightBoxerBeginMove, Vga, Cga);
+JABWELL_PROGRAMS(FightBoxerMoveStep, Vga, Cga);
+JABWELL_PROGRAMS(FightBoxerStateCheck, Vga, Cga);
+JABWELL_PROGRAMS(FightBoxerStand, Vga, Cga);
+JABWELL_PROGRAMS(FightBoxerGuardStep, Vga, Cga);
 
 constexpr uint16_t MOVES = 0x6100, ANIM = 0x6200, LAYER_ANIM = 0x6208, TARGET = 0x6300;  // the test's own place
 
@@ -106,9 +106,9 @@ TYPED_TEST(FightBoxerBeginMove, ReapplyingKeepsTheMoveStateAndALayerTakesASlot) 
     l.move(0, LAYER_ANIM, 0x0010);
     l.m.set_ds_word(PLAYER + 0x68, MOVES);
     l.m.set_ds_word(PLAYER + 0x4A, ANIM);
-    l.log.answers["fight_boxer_set_state"] = {SLOT0};
+    l.log.answers[routine_name<P>(P::Rid::fight_boxer_set_state)] = {SLOT0};
     l.begin(1, 1);
-    EXPECT_EQ(l.log.lines, std::vector<std::string>{"fight_boxer_set_state(" + hx(PLAYER) + ",6208,8,FFFF,4000,0010)"});
+    EXPECT_EQ(l.log.lines, std::vector<std::string>{routine_name<P>(P::Rid::fight_boxer_set_state) + "(" + hx(PLAYER) + ",6208,8,FFFF,4000,0010)"});
     EXPECT_EQ(l.m.ds_word(PLAYER + 0x6A), SLOT0);
     EXPECT_EQ(l.m.ds_word(PLAYER + 0x4A), ANIM);
     EXPECT_EQ(l.m.ds_word(PLAYER + 0x60), 0);
@@ -129,7 +129,7 @@ TYPED_TEST(FightBoxerMoveStep, TakesAPendingSequenceAndStepsItToItsEnd) {
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x6C), 0);
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x5E), 2);
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x68), MOVES);
-    s.log.answers["fight_boxer_hit_reaction"] = {0, 1, 1};
+    s.log.answers[routine_name<P>(P::Rid::fight_boxer_hit_reaction)] = {0, 1, 1};
     s.log.answers["m3d_heading_xz"] = {0, 0x123};
     s.step();  // not over: re-applied
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x68), MOVES);
@@ -143,7 +143,7 @@ TYPED_TEST(FightBoxerMoveStep, TakesAPendingSequenceAndStepsItToItsEnd) {
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x50), 40);
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x16), 1);
     EXPECT_EQ(s.m.ds_word(PLAYER + 0x04), 0x123);
-    EXPECT_EQ(s.log.lines, (std::vector<std::string>{"fight_boxer_hit_reaction(" + hx(PLAYER) + ")", "fight_boxer_load_frame(" + hx(PLAYER) + ")",
+    EXPECT_EQ(s.log.lines, (std::vector<std::string>{routine_name<P>(P::Rid::fight_boxer_hit_reaction) + "(" + hx(PLAYER) + ")", "fight_boxer_load_frame(" + hx(PLAYER) + ")",
                                                       "m3d_heading_xz(" + hx(P::ds::player_position) + ",6300)", "fight_copy_boxer_f0(" + hx(PLAYER) + ")"}));
 }
 

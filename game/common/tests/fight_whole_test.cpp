@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightWhole, Vga);
+JABWELL_PROGRAMS(FightWhole, Vga, Cga);
 
 using namespace fight_whole_data;
 
@@ -51,7 +51,8 @@ void present(GameMachine<P>& m, uint16_t& next_block) {
     for (typename P::Rid id : {P::Rid::draw3d_select_palette_set, P::Rid::draw3d_set_detail_limit,
                         P::Rid::cam_render_view, P::Rid::show_post_message_line, P::Rid::game_play_sound,
                         P::Rid::game_load_and_play_effect, P::Rid::gfx_start_colour_fade,
-                        P::Rid::scene_update_preview_objects, P::Rid::timer_add_callback})
+                        P::Rid::scene_update_preview_objects, P::Rid::timer_add_callback,
+                        P::Rid::surf_set_redraw_flags})
         m.fake(id);
     // The loaders' resources: every block holds the same frames.
     m.fake(P::Rid::fight_load_resource).action = [] {

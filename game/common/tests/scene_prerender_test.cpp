@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ScenePrerender, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ScenePrerender, Vga, Ega, Tandy, Cga);
 
 TYPED_TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
     using P = TypeParam;

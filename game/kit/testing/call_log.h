@@ -30,6 +30,12 @@ struct CallLog {
     }
 };
 
+// The name a program's table gives a routine, as its watched calls log it.
+template <class P>
+std::string routine_name(typename P::Rid id) {
+    return P::addr[size_t(id)].name;
+}
+
 // Appends "name(arguments)" and sets AX to the callee's next answer.
 inline void log_call(CallLog& log, const std::string& name, const char* args, const std::array<uint16_t, 8>& a) {
     std::string s = name + "(";
