@@ -48,6 +48,61 @@ void distances_behind(Here<P>& R, int16_t dx, int16_t dz, uint16_t h, int16_t& t
     tz = int16_t(cpu_regs.AX);
 }
 
+// The frame words the corner fall's inner entry reads: the point moved in
+// (its x slot takes the first corner quotient) and its distances to the lines.
+constexpr int L_PX = -2, L_PZ = -4, L_DX = -6, L_DZ = -8;
+
+// A program whose table lists the corner fall's second quotient as an entry of its own.
+template <class P>
+concept has_corner_entry = requires { P::Rid::fight_knockdown_side_entry; };
+
+template <class P>
+void knockdown_epilogue(Here<P>& R) {
+    R.block(1);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// The corner fall from its second quotient on, on the knockdown's frame:
+// the divisor (-cos h) in AX, the record at [BP+6]; leaves through the
+// knockdown's epilogue.
+template <class P>
+void knockdown_corner(Here<P>& R) {
+    namespace r = fight::rec;
+    const uint16_t rec = R.arg(0);
+    R.call_far(P::Rid::m3d_div_q14_sat, R.local(L_DZ), cpu_regs.AX);
+    const int16_t sx = int16_t(R.local(L_PX)), sz = int16_t(cpu_regs.AX);
+    R.set_local(L_PZ, uint16_t(sz));
+    R.block(8);
+    const int16_t side_x = side_of(sx), side_z = side_of(sz);
+    uint16_t dir = 0, face = 0;
+    if (side_x == 0 && side_z != 0) dir = side_z > 0;
+    else if (side_x != 0 && side_z == 0) dir = side_x > 0;
+    else if (side_x == 1 && side_z == 1) dir = 1;
+    else if (side_x != 0 && side_z != 0 && side_x != side_z) {
+        R.block(8);
+        face = 1;
+        for (uint16_t c = 0; c < 6; c += 2)
+            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
+        if (magnitude(sx) >= magnitude(sz)) {
+            R.set_ds_word(P::ds::fall_target, uint16_t(-R.ds_word(P::ds::fall_target)));
+            dir = side_z > 0;
+        } else {
+            R.set_ds_word(uint16_t(P::ds::fall_target + 4), uint16_t(-R.ds_word(uint16_t(P::ds::fall_target + 4))));
+            dir = side_x > 0;
+        }
+    }
+    R.block(8);
+    const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
+    uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
+    R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
+    if (face) flags |= fight::move::AIM;
+    R.set_ds_word(P::ds::fall_rope_second_flags, flags);
+    R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
+    R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
+    knockdown_epilogue(R);
+}
+
 template <class P>
 uint16_t stats_of(uint16_t i) {
     return uint16_t(P::ds::player_stats + fight::STATS * i);
@@ -64,15 +119,13 @@ void fight_knockdown() {
     Here<P> R{P::Rid::fight_knockdown};
     R.enter(0x12);
     R.push_regs(Reg::DI, Reg::SI);
-    auto done = [&] {
-        R.block(1);
-        R.pop_regs(Reg::SI, Reg::DI);
-        R.leave_ret_far();
-    };
+    auto done = [&] { knockdown_epilogue(R); };
     R.block(5);
     const uint16_t rec = R.arg(0);
     const int16_t x = int16_t(R.ds_word(uint16_t(rec + r::pos_x)));
     const int16_t z = int16_t(R.ds_word(uint16_t(rec + r::pos_z)));
+    R.set_local(L_PX, uint16_t(x));
+    R.set_local(L_PZ, uint16_t(z));
     if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
     R.call_far(P::Rid::fight_boxer_stand, rec);
     R.block(4);
@@ -91,6 +144,8 @@ void fight_knockdown() {
 
     R.block(10);
     const int16_t dx = rope_distance(x), dz = rope_distance(z);
+    R.set_local(L_DX, uint16_t(dx));
+    R.set_local(L_DZ, uint16_t(dz));
     if (magnitude(dx) > ROPE_NEAR && magnitude(dz) > ROPE_NEAR) {
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_open_moves, FALL_MOVES);
         R.block(2);
@@ -109,37 +164,26 @@ void fight_knockdown() {
         return done();
     }
 
-    // Back into the ropes: which side he falls to, and a corner's aim.
-    int16_t sx, sz;
-    distances_behind(R, dx, dz, normalise(uint16_t(heading - 256)), sx, sz);
-    R.block(8);
-    const int16_t side_x = side_of(sx), side_z = side_of(sz);
-    uint16_t dir = 0, face = 0;
-    if (side_x == 0 && side_z != 0) dir = side_z > 0;
-    else if (side_x != 0 && side_z == 0) dir = side_x > 0;
-    else if (side_x == 1 && side_z == 1) dir = 1;
-    else if (side_x != 0 && side_z != 0 && side_x != side_z) {
-        R.block(8);
-        face = 1;
-        for (uint16_t c = 0; c < 6; c += 2)
-            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
-        if (magnitude(sx) >= magnitude(sz)) {
-            R.set_ds_word(P::ds::fall_target, uint16_t(-x));
-            dir = side_z > 0;
-        } else {
-            R.set_ds_word(uint16_t(P::ds::fall_target + 4), uint16_t(-z));
-            dir = side_x > 0;
-        }
-    }
-    R.block(8);
-    const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
-    uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
-    R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
-    if (face) flags |= fight::move::AIM;
-    R.set_ds_word(P::ds::fall_rope_second_flags, flags);
-    R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
-    R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
-    done();
+    // Back into the ropes: which side he falls to, and a corner's aim. The
+    // second quotient's divisor is where the inner entry comes in.
+    const uint16_t h = normalise(uint16_t(heading - 256));
+    R.block(2);
+    R.call_far(P::Rid::geo_sin, h);
+    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+    R.set_local(L_PX, cpu_regs.AX);
+    R.block(2);
+    R.call_far(P::Rid::geo_cos, h);
+    cpu_regs.AX = uint16_t(-cpu_regs.AX);
+    if constexpr (has_corner_entry<P>) R.pass(P::Rid::fight_knockdown_side_entry);
+    knockdown_corner(R);
+}
+
+// The knockdown's inner entry: its corner fall from the second quotient on,
+// run on a knockdown's frame that the caller has built.
+template <class P>
+void fight_knockdown_side_entry() {
+    Here<P> R{P::Rid::fight_knockdown_side_entry};
+    fight_knockdown_detail::knockdown_corner(R);
 }
 
 // One step of the count: the cue at one, holds while a player-controlled

@@ -457,11 +457,11 @@ struct Ega {
         static constexpr uint16_t ega_palette_values = 0x6878;     // 16 bytes: each colour's palette value
         static constexpr uint16_t palette_fade_interval = 0x956C;  // the flash of one palette register
         static constexpr uint16_t palette_fade_register = 0x956E;
-        static constexpr uint16_t palette_fade_active = 0x978A;
+        static constexpr uint16_t fade_active = 0x978A;
         static constexpr uint16_t palette_fade_target = 0xCA48;    // byte: the register's own value
         static constexpr uint16_t palette_fade_value = 0xACD8;     // byte, signed: the value written next
         static constexpr uint16_t replay_searching = 0xCBC6;       // non-zero: no flash is set up (the seek flag)
-        static constexpr uint16_t palette_fade_countdown = 0xCC74;
+        static constexpr uint16_t fade_countdown = 0xCC74;
         static constexpr uint16_t preview_colour_0 = 0xB1D0;       // word: the first preview model's colour
         static constexpr uint16_t colour_r_opponent = 0xB1EA;      // word: the second's
         static constexpr uint16_t shape_points = 0x9572;           // (x, y) pairs of the shape being drawn
@@ -665,12 +665,61 @@ struct Ega {
         static constexpr uint16_t player_stamina = 0xCA44;         // the fight tick's copies, a word per boxer
         static constexpr uint16_t boxer_distance = 0xD3B4;
         static constexpr uint16_t player_health = 0xD3F0;          // also read as the ring bounds
+        static constexpr uint16_t opponent_health = 0xD3F2;
         static constexpr uint16_t player_endurance = 0xD660;
         static constexpr uint16_t bout_winner = 0xD668;            // word: the winning boxer
+
+        // Fight timing, replay, cameras, 3D frames, presentation.
+        // Command streams and the control poll.
+        static constexpr uint16_t command_cursors = 0x9134;        // two 8-byte cursors
+        static constexpr uint16_t command_period = 0x623A;
+        static constexpr uint16_t stream_bases = 0x92A2;           // two far pointers
+        static constexpr uint16_t stream_ends = 0x92AA;            // two far pointers: next write
+        static constexpr uint16_t stream_counts = 0x91EE;          // two words
+        static constexpr uint16_t stream_capacity = 0x92A0;
+        static constexpr uint16_t live_commands = 0x8EAC;          // two bytes
+        static constexpr uint16_t recording_flag = 0x6240;
+        static constexpr uint16_t saved_recording_flag = 0x92B2;
+        static constexpr uint16_t demo_flag = 0xA6E2;
+        static constexpr uint16_t no_human_flag = 0xD61A;          // both boxers computer-driven, or a replay
+        static constexpr uint16_t clock_hold = 0x6234;
+        static constexpr uint16_t time_step = 0x6238;
+        static constexpr uint16_t pending_ticks = 0xD356;
+        static constexpr uint16_t sample_countdown = 0xB31E;
+        static constexpr uint16_t poll_busy = 0x625C;
+        static constexpr uint16_t tick_stamp = 0xD3AA;             // advanced once per control poll
+        static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
+        static constexpr uint16_t control_selector_1 = 0x08D8;
+        static constexpr uint16_t joystick_in_use = 0x08DA;
+        // The snapshot ring, the fight clock's words and the replay context.
+        static constexpr uint16_t block_count = 0x8EAA;
+        static constexpr uint16_t block_sizes = 0x92B4;            // ten words
+        static constexpr uint16_t block_pointers = 0x92C8;         // ten words
+        static constexpr uint16_t snapshot_slot_size = 0x9130;
+        static constexpr uint16_t record_span = 0x91F8;            // dword
+        static constexpr uint16_t snapshot_interval = 0x914C;
+        static constexpr uint16_t snapshot_slots = 0x91F4;
+        static constexpr uint16_t snapshot_bytes = 0x91F2;
+        static constexpr uint16_t snapshot_ring = 0x9148;          // far pointer
+        static constexpr uint16_t snapshots_allocated = 0x9132;
+        static constexpr uint16_t snapshot_ring_label = 0x6242;
+        static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
+        static constexpr uint16_t slot_clocks = 0x914E;            // 40 dwords
+        static constexpr uint16_t slot_countdowns = 0x9200;        // 40 dwords
+        static constexpr uint16_t slot_cursors = 0x8EAE;           // 40 x 16 bytes
+        static constexpr uint16_t slot_index = 0x912E;
+        static constexpr uint16_t slot_countdown = 0xA8D4;         // dword
+        static constexpr uint16_t frame_ticks = 0xD652;
+        static constexpr uint16_t record_end = 0xCB60;             // dword
+        static constexpr uint16_t recorded_length = 0x91FC;        // dword: the control time the replay began at
+        static constexpr uint16_t saved_slot_index = 0x8EA8;
+        static constexpr uint16_t saved_sample_countdown = 0x91F6;
+        static constexpr uint16_t saved_pending_ticks = 0x9146;
+        static constexpr uint16_t saved_demo_flag = 0x92E2;
+
         // The fight state: the ranges that hold everything a fight's future depends on, in the order the
-        // cosmetic camera copies and compares them. The control words among them are named with the control
-        // module's: its live command bytes, command cursors, stream end pointers and sample budget, the
-        // player's head object record and the session flags.
+        // cosmetic camera copies and compares them. Two runs that start from equal ranges and get equal
+        // command streams stay equal.
         static constexpr DataRange fight_state[15] = {
             {player_boxer, 244},
             {opponent_boxer, 244},
@@ -678,18 +727,16 @@ struct Ega {
             {opponent_stats, 116},
             {rand_seed, 4},
             {ai_punch_hold, 8},  // the computer opponent's words
-            {0x8EAC, 2},         // live commands
-            {0x9134, 16},        // command cursors
-            {0x92AA, 8},         // stream end pointers
+            {live_commands, 2},
+            {command_cursors, 16},
+            {stream_ends, 8},
             {round_counter, 2},
-            {0xB31E, 2},         // the control context word
-            {0xB58E, 16},        // to the head of the preview object record
+            {sample_countdown, 2},  // the control context word
+            {0xB58E, 16},           // to the head of the preview object record
             {control_time, 4},
-            {fight_clock, 50},   // BoutState
-            {0xD3A8, 26},        // SessionFlags
+            {fight_clock, 50},      // BoutState
+            {0xD3A8, 26},           // SessionFlags
         };
-
-        // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
     struct cs {

@@ -13,10 +13,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightSetPhase, Vga);
-JABWELL_PROGRAMS(FightPlaceBoxers, Vga);
-JABWELL_PROGRAMS(FightInit, Vga);
-JABWELL_PROGRAMS(FightStartRound, Vga);
+JABWELL_PROGRAMS(FightSetPhase, Vga, Ega);
+JABWELL_PROGRAMS(FightPlaceBoxers, Vga, Ega);
+JABWELL_PROGRAMS(FightInit, Vga, Ega);
+JABWELL_PROGRAMS(FightStartRound, Vga, Ega);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPrepare, Vga);
+JABWELL_PROGRAMS(FightPrepare, Vga, Ega);
 
 using namespace fight_test;
 

@@ -16,13 +16,13 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightTick, Vga);
-JABWELL_PROGRAMS(FightAdvanceClock, Vga);
-JABWELL_PROGRAMS(FightBoxerUpdate, Vga);
-JABWELL_PROGRAMS(FightBoxerTurn, Vga);
-JABWELL_PROGRAMS(FightMeasureDistance, Vga);
-JABWELL_PROGRAMS(FightRunUntil, Vga);
-JABWELL_PROGRAMS(FightLeaveReplay, Vga);
+JABWELL_PROGRAMS(FightTick, Vga, Ega);
+JABWELL_PROGRAMS(FightAdvanceClock, Vga, Ega);
+JABWELL_PROGRAMS(FightBoxerUpdate, Vga, Ega);
+JABWELL_PROGRAMS(FightBoxerTurn, Vga, Ega);
+JABWELL_PROGRAMS(FightMeasureDistance, Vga, Ega);
+JABWELL_PROGRAMS(FightRunUntil, Vga, Ega);
+JABWELL_PROGRAMS(FightLeaveReplay, Vga, Ega);
 
 constexpr uint16_t FRAME_SEG = 0x6000;
 
