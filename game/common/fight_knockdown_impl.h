@@ -54,7 +54,7 @@ constexpr int L_PX = -2, L_PZ = -4, L_DX = -6, L_DZ = -8;
 
 // A program whose table lists the corner fall's second quotient as an entry of its own.
 template <class P>
-concept has_corner_entry = requires { P::Rid::fight_knockdown_side_entry; };
+concept has_corner_entry = requires { P::Rid::fight_knockdown_tail; };
 
 template <class P>
 void knockdown_epilogue(Here<P>& R) {
@@ -174,15 +174,15 @@ void fight_knockdown() {
     R.block(2);
     R.call_far(P::Rid::geo_cos, h);
     cpu_regs.AX = uint16_t(-cpu_regs.AX);
-    if constexpr (has_corner_entry<P>) R.pass(P::Rid::fight_knockdown_side_entry);
+    if constexpr (has_corner_entry<P>) R.pass(P::Rid::fight_knockdown_tail);
     knockdown_corner(R);
 }
 
 // The knockdown's inner entry: its corner fall from the second quotient on,
 // run on a knockdown's frame that the caller has built.
 template <class P>
-void fight_knockdown_side_entry() {
-    Here<P> R{P::Rid::fight_knockdown_side_entry};
+void fight_knockdown_tail() {
+    Here<P> R{P::Rid::fight_knockdown_tail};
     fight_knockdown_detail::knockdown_corner(R);
 }
 
