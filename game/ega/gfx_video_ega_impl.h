@@ -38,13 +38,13 @@ void gfx_palette_fade_step_ega() {
     const uint8_t now = R.ds_byte(P::ds::palette_fade_value);
     if (now == R.ds_byte(P::ds::palette_fade_target)) {
         R.block(2);
-        R.set_ds_word(P::ds::palette_fade_active, 0);
+        R.set_ds_word(P::ds::fade_active, 0);
         return R.ret_far();
     }
     R.block(5);
     R.set_ds_byte(P::ds::palette_fade_value,
                   int8_t(now) > STEP ? uint8_t(now - STEP) : R.ds_byte(P::ds::palette_fade_target));
-    R.set_ds_word(P::ds::palette_fade_countdown, R.ds_word(P::ds::palette_fade_interval));
+    R.set_ds_word(P::ds::fade_countdown, R.ds_word(P::ds::palette_fade_interval));
     R.ret_far();
 }
 
@@ -53,14 +53,14 @@ void gfx_start_palette_fade_ega() {
     Here<P> R{P::Rid::gfx_start_palette_fade_ega};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::palette_fade_locked) != 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::replay_searching) != 0) return R.leave_ret_far();
     R.block(14);
     R.set_ds_word(P::ds::palette_fade_interval, R.arg(0));
     R.set_ds_word(P::ds::palette_fade_register, R.arg(1));
-    R.set_ds_word(P::ds::palette_fade_countdown, 0);
+    R.set_ds_word(P::ds::fade_countdown, 0);
     R.set_ds_byte(P::ds::palette_fade_target, R.ds_byte(uint16_t(P::ds::ega_palette_values + R.arg(1))));
     R.set_ds_byte(P::ds::palette_fade_value, R.ds_byte(uint16_t(P::ds::ega_palette_values + R.arg(2))));
-    R.set_ds_word(P::ds::palette_fade_active, 1);
+    R.set_ds_word(P::ds::fade_active, 1);
     R.leave_ret_far();
 }
 

@@ -457,11 +457,11 @@ struct Ega {
         static constexpr uint16_t ega_palette_values = 0x6878;     // 16 bytes: each colour's palette value
         static constexpr uint16_t palette_fade_interval = 0x956C;  // the flash of one palette register
         static constexpr uint16_t palette_fade_register = 0x956E;
-        static constexpr uint16_t palette_fade_active = 0x978A;
+        static constexpr uint16_t fade_active = 0x978A;
         static constexpr uint16_t palette_fade_target = 0xCA48;    // byte: the register's own value
         static constexpr uint16_t palette_fade_value = 0xACD8;     // byte, signed: the value written next
-        static constexpr uint16_t palette_fade_locked = 0xCBC6;    // non-zero: no flash is set up
-        static constexpr uint16_t palette_fade_countdown = 0xCC74;
+        static constexpr uint16_t replay_searching = 0xCBC6;       // non-zero: no flash is set up (the seek flag)
+        static constexpr uint16_t fade_countdown = 0xCC74;
         static constexpr uint16_t preview_colour_0 = 0xB1D0;       // word: the first preview model's colour
         static constexpr uint16_t colour_r_opponent = 0xB1EA;      // word: the second's
         static constexpr uint16_t shape_points = 0x9572;           // (x, y) pairs of the shape being drawn
@@ -486,8 +486,257 @@ struct Ega {
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
 
         // Fight simulation.
+        static constexpr uint16_t computer_flags = 0xD66A;         // two words
+        static constexpr uint16_t replay_flag = 0xCCFC;
+        static constexpr uint16_t player_boxer = 0xBE70;           // BoxerRecord, 244 bytes each
+        static constexpr uint16_t opponent_boxer = 0xBF64;
+        static constexpr uint16_t player_stats = 0xA8E4;           // BoxerFightStats, 116 bytes each
+        static constexpr uint16_t opponent_stats = 0xA958;
+        static constexpr uint16_t player_frame_wanted = 0xB594;
+        static constexpr uint16_t opponent_frame_wanted = 0xC16E;
+        static constexpr uint16_t blend_weight = 0xA870;
+        static constexpr uint16_t base_layer_off = 0x9BAC;
+        static constexpr uint16_t sway_layer_off = 0xA75E;
+        static constexpr uint16_t wobble_layer_off = 0xD0C2;
+        static constexpr uint16_t motion_layer_off = 0xCD00;
+        static constexpr uint16_t slot_layers_off = 0x9784;
+        static constexpr uint16_t pose_result = 0x8E58;            // Vec3
+        static constexpr uint16_t pose_scale_x = 0xD602;
+        static constexpr uint16_t pose_scale_y = 0xD654;
+        static constexpr uint16_t pose_scale_z = 0xD66E;
+        static constexpr uint16_t last_blow_time = 0xD366;         // dword
+        static constexpr uint16_t warning_stage = 0xD374;
+        static constexpr uint16_t player_judges = 0xB53C;
+        static constexpr uint16_t opponent_judges = 0xB53E;
+        static constexpr uint16_t fight_clock_released = 0xD1D0;
+        static constexpr uint16_t phase8_mode = 0xCA4A;
+        static constexpr uint16_t ai_punch_hold = 0x8E62;          // two bytes
+        static constexpr uint16_t ai_last_command = 0x8E64;        // two bytes
+        static constexpr uint16_t ai_decision_counter = 0x8E66;    // two words
+        static constexpr uint16_t ai_button_bits = 0x5F32;         // byte
+        // Animation tables, layer records and move sequences of the fight's data.
+        static constexpr uint16_t walk_animation_a = 0x561E;
+        static constexpr uint16_t walk_animation_b = 0x5626;
+        static constexpr uint16_t turn_back_player = 0x5AB8;       // two-step walk-back
+        static constexpr uint16_t walk_back_player = 0x5AC8;       // three-step walk-back
+        static constexpr uint16_t turn_back_opponent = 0x5AE0;
+        static constexpr uint16_t walk_back_opponent = 0x5AF0;
+        static constexpr uint16_t presentation_sequence = 0x5B20;
+        static constexpr uint16_t seq_action7 = 0x5B28;
+        static constexpr uint16_t seq_action6 = 0x5B40;
+        static constexpr uint16_t get_up_3 = 0x5B60;
+        static constexpr uint16_t get_up_4 = 0x5B98;
+        static constexpr uint16_t get_up_5 = 0x5BC8;
+        static constexpr uint16_t seq_action2 = 0x5BE8;
+        static constexpr uint16_t seq_action4 = 0x5C08;
+        static constexpr uint16_t seq_action5 = 0x5C28;
+        static constexpr uint16_t seq_action0 = 0x5C48;
+        static constexpr uint16_t seq_action1 = 0x5C68;
+        static constexpr uint16_t seq_action3 = 0x5C88;
+        static constexpr uint16_t seq_alt3 = 0x5C90;
+        static constexpr uint16_t seq_alt0 = 0x5CA8;
+        static constexpr uint16_t seq_alt1 = 0x5CC0;
+        static constexpr uint16_t seq_alt2 = 0x5CD8;
+        // Pose layers: the record each is applied through, its animation (far
+        // pointer) and its centre or scale word.
+        static constexpr uint16_t base_layer = 0x8E44;
+        static constexpr uint16_t base_frames = 0x8D6A;
+        static constexpr uint16_t sway_layer = 0x8D4A;
+        static constexpr uint16_t sway_frames = 0x8DCE;
+        static constexpr uint16_t sway_centre = 0x8E42;
+        static constexpr uint16_t wobble_layer = 0x8DD6;
+        static constexpr uint16_t wobble_frames = 0x8CFE;
+        static constexpr uint16_t wobble_centre = 0x8D6E;
+        static constexpr uint16_t motion_layer = 0x8E06;
+        static constexpr uint16_t motion_frames = 0x8D14;
+        static constexpr uint16_t motion_scale = 0x8D0A;
+        static constexpr uint16_t side_plus_layer = 0x8E2E;
+        static constexpr uint16_t side_plus_frames = 0x8D46;
+        static constexpr uint16_t side_plus_scale = 0x8D12;
+        static constexpr uint16_t side_minus_layer = 0x8E1A;
+        static constexpr uint16_t side_minus_frames = 0x8D40;
+        static constexpr uint16_t side_minus_scale = 0x8D0C;
+        static constexpr uint16_t depth_layer = 0x8DF2;
+        static constexpr uint16_t depth_frames = 0x8D0E;
+        static constexpr uint16_t depth_scale = 0x8D08;
+        static constexpr uint16_t largest_sway = 0x8CFC;
+        static constexpr uint16_t largest_wobble = 0x8D74;
+        static constexpr uint16_t largest_condition = 0x8D62; // word; also the count of reaction records
+        static constexpr uint16_t reach_base_table = 0x8D18;       // words by condition level
+        static constexpr uint16_t reach_right_table = 0x8D76;
+        static constexpr uint16_t reach_left_table = 0x8D9E;
+        // Each layer record's descriptor (4000h, 23, the format byte) that the fight data's loading writes.
+        static constexpr uint16_t base_descriptor = 0x8E4C;
+        static constexpr uint16_t sway_descriptor = 0x8D52;
+        static constexpr uint16_t wobble_descriptor = 0x8DDE;
+        static constexpr uint16_t motion_descriptor = 0x8E0E;
+        static constexpr uint16_t side_plus_descriptor = 0x8E36;
+        static constexpr uint16_t side_minus_descriptor = 0x8E22;
+        static constexpr uint16_t depth_descriptor = 0x8DFA;
+        // State, scheduling, punches, knockdowns, data loading.
+        static constexpr uint16_t boxer_styles = 0xAC06;             // BoxerStyle, 102 bytes a side
+        static constexpr uint16_t player_position = 0xBE76;          // player_boxer +06, Vec3
+        static constexpr uint16_t opponent_position = 0xBF6A;        // opponent_boxer +06, Vec3
+        static constexpr uint16_t action_halted = 0xD36A;
+        static constexpr uint16_t halt_word = 0xD36C;      // word: the last round ended or a stoppage
+        static constexpr uint16_t countdown_active = 0xD36E; // word: the count runs
+        static constexpr uint16_t countdown = 0xD370;                // signed count timer
+        static constexpr uint16_t count = 0xD372;          // the number reached, by count steps
+        static constexpr uint16_t blow_window_index = 0xD376;
+        static constexpr uint16_t blow_window_sum = 0xD378;
+        static constexpr uint16_t excitement_level = 0xD37A;
+        static constexpr uint16_t round_ticks = 0xD37C;
+        static constexpr uint16_t blow_window = 0xD37E;    // ten words
+        static constexpr uint16_t replay_entry_time = 0x8E5E;        // dword
+        static constexpr uint16_t control_time = 0xD0B8;             // dword
+        static constexpr uint16_t fight_frame_ticks = 0x9774;       // the ticks of the last fight tick
+        static constexpr uint16_t facing_off = 0x8D44;
+        static constexpr uint16_t option_off_flag = 0xB558; // option word: fixed weights
+        static constexpr uint16_t presentation_flags = 0x8DC6; // a word per boxer
+        static constexpr uint16_t boxers_midpoint = 0xA6EA;          // Vec3
+        static constexpr uint16_t downed_boxer = 0x8D68;
+        static constexpr uint16_t fall_target = 0xA6F0;              // Vec3
+        static constexpr uint16_t count_hold_off = 0xD190;
+        static constexpr uint16_t start_positions = 0x5AAC;          // Vec3 per boxer
+        static constexpr uint16_t phase_positions = 0x5EE8;          // Vec3 per boxer
+        static constexpr uint16_t punch_table = 0x5D06;              // PunchEntry, 16 bytes each
+        static constexpr uint16_t punch_kind8 = 0x5D86;              // punch_table entry 8
+        static constexpr uint16_t punch_by_direction = 0x5CE0;       // words by direction number
+        static constexpr uint16_t mirror_direction = 0x5EF4;         // words by direction number
+        // AnimEntry records (8 bytes each) in the directory tables.
+        static constexpr uint16_t arena_entries = 0x556E;  // entry 0: the standing animation (standing_anim)
+        static constexpr uint16_t punch_anims = 0x559E;    // AnimationEntry table
+        static constexpr uint16_t contact_anims = 0x55E6;  // AnimationEntry table
+        static constexpr uint16_t walk_in_anim = 0x562E;
+        static constexpr uint16_t fight_anims = 0x5646;
+        static constexpr uint16_t reaction_anims = 0x5786;
+        static constexpr uint16_t presentation_anim = 0x57AE;
+        static constexpr uint16_t hit_body_anim = 0x57BE;
+        static constexpr uint16_t hit_body_heavy_anim = 0x57C6;
+        static constexpr uint16_t hit_anim = 0x57D6;
+        static constexpr uint16_t hit_heavy_anim = 0x57DE;
+        static constexpr uint16_t phase8_anims = 0x5806;
+        static constexpr uint16_t shuffle_anims[5] = {0x568E, 0x570E, 0x56C6, 0x56D6, 0x5696};  // effect 10
+        // MoveEntry sequences (8 bytes a move).
+        static constexpr uint16_t round_start_moves = 0x5B08;
+        static constexpr uint16_t fall_near_rope_moves = 0x5B48;
+        static constexpr uint16_t getup_moves = 0x5B78;
+        static constexpr uint16_t fall_open_moves = 0x5B80;
+        static constexpr uint16_t fall_rope_moves = 0x5BB0;
+        static constexpr uint16_t fall_rope_second_flags = 0x5BBA;
+        static constexpr uint16_t getup_rope_moves = 0x5BD8;
+        static constexpr uint16_t getup_rope_second_flags = 0x5BE2;
+        // Fight data blocks and what is derived from them.
+        static constexpr uint16_t packed_suffix = 0x5AA1;
+        static constexpr uint16_t raw_suffix = 0x5AA6;
+        static constexpr uint16_t fight_anims_name = 0x5F06;
+        static constexpr uint16_t phase8_anims_name = 0x5F0B;
+        static constexpr uint16_t punch_anims_name = 0x5F11;
+        static constexpr uint16_t reaction_anims_name = 0x5F17;
+        static constexpr uint16_t contact_anims_name = 0x5F1C;
+        static constexpr uint16_t arena_name = 0x5F21;
+        static constexpr uint16_t arena_block = 0x8DD2;              // far pointers, offset then segment
+        static constexpr uint16_t punch_anims_block = 0x8DCA;
+        static constexpr uint16_t reaction_anims_block = 0x8D5E;
+        static constexpr uint16_t contact_anims_block = 0x8D64;
+        static constexpr uint16_t fight_anims_block = 0x8D04;
+        static constexpr uint16_t phase8_anims_block = 0x8D70;
+        static constexpr uint16_t shared_anims_loaded = 0xD656;
+        static constexpr uint16_t fight_anims_loaded = 0xB1FC;
+        static constexpr uint16_t phase8_anims_loaded = 0xA2E6;
+        static constexpr uint16_t standing_frames = 0xA9F2;          // far pointer
+        static constexpr uint16_t head_rest_roll = 0xA6E6;
+        static constexpr uint16_t boxer_record_lead = 0xBE6E;        // the word before player_boxer
+        static constexpr uint16_t head_rest_height = 0x8D02;
+        static constexpr uint16_t reaction_record_bytes[3] = {reach_base_table, reach_right_table,
+                                                              reach_left_table};  // 20 words each
+        // The far pointers of the base table's entries 1 to 5.
+        static constexpr uint16_t ring_data[5] = {0xB1EC, 0xB1F2, 0xB1F8, 0xB1FE, 0xB202};
+
+        // Words of the fight that other areas read.
+        static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
+        static constexpr uint16_t rounds_per_bout = 0x5EDC;        // word
+        static constexpr uint16_t draw3d_portrait_camera = 0x1EF4; // Vec3
+        static constexpr uint16_t round_counter = 0x9762;
+        static constexpr uint16_t boxers_heading = 0x99B8;
+        static constexpr uint16_t phase_still = 0x9BB0;            // non-zero outside a contest
+        static constexpr uint16_t player_turn = 0xA2EC;            // a word per boxer: the move shown
+        static constexpr uint16_t bout_result = 0xB52E;            // word: how the bout ended, 1 to 7
+        static constexpr uint16_t player_stamina = 0xCA44;         // the fight tick's copies, a word per boxer
+        static constexpr uint16_t boxer_distance = 0xD3B4;
+        static constexpr uint16_t player_health = 0xD3F0;          // also read as the ring bounds
+        static constexpr uint16_t opponent_health = 0xD3F2;
+        static constexpr uint16_t player_endurance = 0xD660;
+        static constexpr uint16_t bout_winner = 0xD668;            // word: the winning boxer
 
         // Fight timing, replay, cameras, 3D frames, presentation.
+        // Command streams and the control poll.
+        static constexpr uint16_t command_cursors = 0x9134;        // two 8-byte cursors
+        static constexpr uint16_t command_period = 0x623A;
+        static constexpr uint16_t stream_bases = 0x92A2;           // two far pointers
+        static constexpr uint16_t stream_ends = 0x92AA;            // two far pointers: next write
+        static constexpr uint16_t stream_counts = 0x91EE;          // two words
+        static constexpr uint16_t stream_capacity = 0x92A0;
+        static constexpr uint16_t live_commands = 0x8EAC;          // two bytes
+        static constexpr uint16_t recording_flag = 0x6240;
+        static constexpr uint16_t saved_recording_flag = 0x92B2;
+        static constexpr uint16_t demo_flag = 0xA6E2;
+        static constexpr uint16_t no_human_flag = 0xD61A;          // both boxers computer-driven, or a replay
+        static constexpr uint16_t clock_hold = 0x6234;
+        static constexpr uint16_t time_step = 0x6238;
+        static constexpr uint16_t pending_ticks = 0xD356;
+        static constexpr uint16_t sample_countdown = 0xB31E;
+        static constexpr uint16_t poll_busy = 0x625C;
+        static constexpr uint16_t tick_stamp = 0xD3AA;             // advanced once per control poll
+        static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
+        static constexpr uint16_t control_selector_1 = 0x08D8;
+        static constexpr uint16_t joystick_in_use = 0x08DA;
+        // The snapshot ring, the fight clock's words and the replay context.
+        static constexpr uint16_t block_count = 0x8EAA;
+        static constexpr uint16_t block_sizes = 0x92B4;            // ten words
+        static constexpr uint16_t block_pointers = 0x92C8;         // ten words
+        static constexpr uint16_t snapshot_slot_size = 0x9130;
+        static constexpr uint16_t record_span = 0x91F8;            // dword
+        static constexpr uint16_t snapshot_interval = 0x914C;
+        static constexpr uint16_t snapshot_slots = 0x91F4;
+        static constexpr uint16_t snapshot_bytes = 0x91F2;
+        static constexpr uint16_t snapshot_ring = 0x9148;          // far pointer
+        static constexpr uint16_t snapshots_allocated = 0x9132;
+        static constexpr uint16_t snapshot_ring_label = 0x6242;
+        static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
+        static constexpr uint16_t slot_clocks = 0x914E;            // 40 dwords
+        static constexpr uint16_t slot_countdowns = 0x9200;        // 40 dwords
+        static constexpr uint16_t slot_cursors = 0x8EAE;           // 40 x 16 bytes
+        static constexpr uint16_t slot_index = 0x912E;
+        static constexpr uint16_t slot_countdown = 0xA8D4;         // dword
+        static constexpr uint16_t frame_ticks = 0xD652;
+        static constexpr uint16_t record_end = 0xCB60;             // dword
+        static constexpr uint16_t recorded_length = 0x91FC;        // dword: the control time the replay began at
+        static constexpr uint16_t saved_slot_index = 0x8EA8;
+        static constexpr uint16_t saved_sample_countdown = 0x91F6;
+        static constexpr uint16_t saved_pending_ticks = 0x9146;
+        static constexpr uint16_t saved_demo_flag = 0x92E2;
+
+        // The fight state: the ranges that hold everything a fight's future depends on, in the order the
+        // cosmetic camera copies and compares them. Two runs that start from equal ranges and get equal
+        // command streams stay equal.
+        static constexpr DataRange fight_state[15] = {
+            {player_boxer, 244},
+            {opponent_boxer, 244},
+            {player_stats, 116},
+            {opponent_stats, 116},
+            {rand_seed, 4},
+            {ai_punch_hold, 8},  // the computer opponent's words
+            {live_commands, 2},
+            {command_cursors, 16},
+            {stream_ends, 8},
+            {round_counter, 2},
+            {sample_countdown, 2},  // the control context word
+            {0xB58E, 16},           // to the head of the preview object record
+            {control_time, 4},
+            {fight_clock, 50},      // BoutState
+            {0xD3A8, 26},           // SessionFlags
+        };
     };
 
     struct cs {

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(AiTactics, Vga, Cga);
+JABWELL_PROGRAMS(AiTactics, Vga, Cga, Ega);
 
 using namespace fight_test;
 

@@ -14,9 +14,9 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightLoadResource, Vga, Cga);
-JABWELL_PROGRAMS(FightLoadPlayerModel, Vga, Cga);
-JABWELL_PROGRAMS(FightLoadCommonData, Vga, Cga);
+JABWELL_PROGRAMS(FightLoadResource, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightLoadPlayerModel, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightLoadCommonData, Vga, Cga, Ega);
 JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Cga);
 
 constexpr uint16_t DATA_SEG = 0x6000;  // the test's own place

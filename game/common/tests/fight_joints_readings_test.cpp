@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightJointsReadings, Vga, Cga);
+JABWELL_PROGRAMS(FightJointsReadings, Vga, Cga, Ega);
 
 TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
     using P = TypeParam;

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightJoints, Vga, Cga);
+JABWELL_PROGRAMS(FightJoints, Vga, Cga, Ega);
 
 using namespace fight_test;
 constexpr uint16_t FRAMES = 0x3000;  // segment of the test's frames and tables

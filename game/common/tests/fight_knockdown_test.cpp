@@ -14,10 +14,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightCount, Vga, Cga);
-JABWELL_PROGRAMS(FightCountdownStep, Vga, Cga);
-JABWELL_PROGRAMS(FightKnockdown, Vga, Cga);
-JABWELL_PROGRAMS(FightBlowWindow, Vga, Cga);
+JABWELL_PROGRAMS(FightCount, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightCountdownStep, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightKnockdown, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightBlowWindow, Vga, Cga, Ega);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;
@@ -178,6 +178,35 @@ TYPED_TEST(FightKnockdown, ChoosesTheFallFromTheRopesAroundAndBehindTheBoxer) {
         EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x0C), 1) << c.name;
         EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x22), 0) << c.name;
         EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x06), uint16_t(c.x)) << c.name;  // the position stays
+    }
+}
+
+// Backed into a corner with the ropes on both sides of his back: the fall
+// aims at his position mirrored across the rope he is nearer along his
+// back-right direction, and the rising follows the other rope's side.
+TYPED_TEST(FightKnockdown, ACornerFallAimsAcrossTheNearerRope) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        int16_t z;
+        int16_t aim_x, aim_z;
+        uint16_t rope_second, getup_second;
+    };
+    const Case cases[] = {
+        {"as near to both: x mirrored, the side from z", 700, -700, 700, 0x0080, 0x0220},
+        {"nearer in x: z mirrored, the side from x", 680, 700, -680, 0x2080, 0x2220},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        f.m.set_ds_word(P::ds::fall_rope_second_flags, 0xEEEE);
+        f.m.set_ds_word(OPPONENT<P> + 0x08, 5);
+        f.knock(OPPONENT<P>, 700, c.z, 384);
+        EXPECT_EQ(f.m.ds_word(OPPONENT<P> + 0x16), 5) << c.name;
+        EXPECT_EQ(int16_t(f.m.ds_word(P::ds::fall_target)), c.aim_x) << c.name;
+        EXPECT_EQ(f.m.ds_word(P::ds::fall_target + 2), 5) << c.name;
+        EXPECT_EQ(int16_t(f.m.ds_word(P::ds::fall_target + 4)), c.aim_z) << c.name;
+        EXPECT_EQ(f.m.ds_word(P::ds::fall_rope_second_flags), c.rope_second) << c.name;
+        EXPECT_EQ(f.m.ds_word(P::ds::getup_rope_second_flags), c.getup_second) << c.name;
     }
 }
 

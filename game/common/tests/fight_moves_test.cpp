@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightMoves, Vga, Cga);
+JABWELL_PROGRAMS(FightMoves, Vga, Cga, Ega);
 
 using namespace fight_test;
 

@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPose, Vga, Cga);
+JABWELL_PROGRAMS(FightPose, Vga, Cga, Ega);
 
 using namespace fight_test;
 constexpr uint16_t FRAMES = 0x3000;

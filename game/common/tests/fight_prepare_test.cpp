@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPrepare, Vga, Cga);
+JABWELL_PROGRAMS(FightPrepare, Vga, Cga, Ega);
 
 using namespace fight_test;
 

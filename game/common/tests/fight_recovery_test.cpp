@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightRecovery, Vga, Cga);
+JABWELL_PROGRAMS(FightRecovery, Vga, Cga, Ega);
 
 using namespace fight_test;
 

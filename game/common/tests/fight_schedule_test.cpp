@@ -16,13 +16,13 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightTick, Vga, Cga);
-JABWELL_PROGRAMS(FightAdvanceClock, Vga, Cga);
-JABWELL_PROGRAMS(FightBoxerUpdate, Vga, Cga);
-JABWELL_PROGRAMS(FightBoxerTurn, Vga, Cga);
-JABWELL_PROGRAMS(FightMeasureDistance, Vga, Cga);
-JABWELL_PROGRAMS(FightRunUntil, Vga, Cga);
-JABWELL_PROGRAMS(FightLeaveReplay, Vga, Cga);
+JABWELL_PROGRAMS(FightTick, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightAdvanceClock, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightBoxerUpdate, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightBoxerTurn, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightMeasureDistance, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightRunUntil, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightLeaveReplay, Vga, Cga, Ega);
 
 constexpr uint16_t FRAME_SEG = 0x6000;
 

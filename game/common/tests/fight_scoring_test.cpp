@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightScoring, Vga, Cga);
+JABWELL_PROGRAMS(FightScoring, Vga, Cga, Ega);
 
 using namespace fight_test;
 template <class P>

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -19,7 +20,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightWhole, Vga, Cga);
+JABWELL_PROGRAMS(FightWhole, Vga, Cga, Ega);
 
 using namespace fight_whole_data;
 
@@ -206,6 +207,53 @@ TYPED_TEST(FightWhole, AReplaySeekGivesTheStateOfTheRunItReplays) {
         const size_t clock = state_index<P>(P::ds::fight_clock), flags = state_index<P>(P::ds::action_halted);
         for (size_t i : {clock, clock + 1, clock + 2, clock + 3, flags, flags + 1, flags + 2, flags + 3, flags + 4, flags + 5})
             EXPECT_EQ(now[i], then[i]) << "frame " << k << " byte " << i;
+    }
+}
+
+// The words in which one program's fight must equal the other's: the boxer
+// records, the statistics and the fight block, each at its program's
+// offsets. The records' pointers into the data segment are compared as
+// places: +02 in the boxers' working copies of their styles, the punch's,
+// the fading punch's and the move's layer slots in the records.
+template <class P>
+State fight_words(GameMachine<P>& m) {
+    State s;
+    for (DataRange r : {DataRange{P::ds::player_boxer, 2 * 244}, DataRange{P::ds::player_stats, 2 * 116},
+                        DataRange{P::ds::fight_clock, 50}})
+        for (uint16_t k = 0; k < r.bytes; k++) s.push_back(m.byte(P::dgroup, uint16_t(r.offset + k)));
+    const std::pair<size_t, uint16_t> pointers[] = {
+        {0x02, P::ds::boxer_styles}, {0x34, P::ds::player_boxer}, {0x36, P::ds::player_boxer}, {0x6A, P::ds::player_boxer}};
+    for (size_t i : {size_t(0), size_t(244)})
+        for (auto [field, base] : pointers) {
+            const uint16_t v = uint16_t(s[i + field] | s[i + field + 1] << 8);
+            const uint16_t place = v == 0 ? 0 : uint16_t(v - base);
+            s[i + field] = uint8_t(place);
+            s[i + field + 1] = uint8_t(place >> 8);
+        }
+    return s;
+}
+template <class P>
+std::vector<State> fight_frames() {
+    auto f = std::make_unique<Fight<P>>();
+    std::vector<State> out{fight_words(f->m)};
+    for (int k = 0; k < FIGHT_FRAMES && !testing::Test::HasFatalFailure(); k++) {
+        f->frame();
+        out.push_back(fight_words(f->m));
+    }
+    return out;
+}
+
+// The same fixture fight in the MCGA/VGA and the EGA program: their shared
+// modules over their own offsets fight alike at every frame.
+TEST(FightWholePrograms, TheMcgaVgaAndEgaProgramsFightAlikeAtEveryFrame) {
+    const std::vector<State> vga = fight_frames<Vga>();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<State> ega = fight_frames<Ega>();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(ega.size(), vga.size());
+    for (size_t f = 0; f < vga.size(); f++) {
+        const auto at = std::mismatch(vga[f].begin(), vga[f].end(), ega[f].begin());
+        ASSERT_TRUE(at.first == vga[f].end()) << "frame " << f << ", byte " << (at.first - vga[f].begin());
     }
 }
 

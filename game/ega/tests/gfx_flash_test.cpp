@@ -32,18 +32,18 @@ TEST(EgaFlash, ArmedOnlyWhenWantedAndTheSidesEyeViewIsOff) {
         m.set_ds_word(Ega::ds::view_from_player, c.player_view);
         m.set_ds_word(Ega::ds::view_from_opponent, c.opponent_view);
         m.set_ds_word(Ega::ds::flash_register, 3);
-        m.set_ds_word(Ega::ds::palette_fade_countdown, 0x1234);
+        m.set_ds_word(Ega::ds::fade_countdown, 0x1234);
         const std::string what = "wanted " + std::to_string(c.wanted) + " side " + std::to_string(c.side) + " views " +
                                  std::to_string(c.player_view) + std::to_string(c.opponent_view);
         ASSERT_TRUE(m.call(Rid::gfx_start_colour_fade_ega, {c.side}).returned) << what;
-        EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_active), c.armed ? 1 : 0) << what;
+        EXPECT_EQ(m.ds_word(Ega::ds::fade_active), c.armed ? 1 : 0) << what;
         if (!c.armed) {
-            EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_countdown), 0x1234) << what;
+            EXPECT_EQ(m.ds_word(Ega::ds::fade_countdown), 0x1234) << what;
             continue;
         }
         EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_interval), 20) << what;
         EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_register), 3) << what;
-        EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_countdown), 0) << what;
+        EXPECT_EQ(m.ds_word(Ega::ds::fade_countdown), 0) << what;
         EXPECT_EQ(m.byte(Ega::dgroup, Ega::ds::palette_fade_value), 0x3F) << what;
         EXPECT_EQ(m.byte(Ega::dgroup, Ega::ds::palette_fade_target), 0x01) << what;
     }
@@ -70,9 +70,9 @@ TEST(EgaFlash, StepsLandAtTheCountdownsTimesInTheFrame) {
     ASSERT_TRUE(b.m.call(Rid::gfx_start_colour_fade_ega, {1}).returned);
     std::vector<std::pair<int, int>> shown;  // poll, colour of the left half
     int colour = b.frame(0).at(0, 0);
-    for (int poll = 1; poll <= 120 && b.m.ds_word(Ega::ds::palette_fade_active); poll++) {
-        const uint16_t was = b.m.ds_word(Ega::ds::palette_fade_countdown);
-        b.m.set_ds_word(Ega::ds::palette_fade_countdown, uint16_t(was - 1));
+    for (int poll = 1; poll <= 120 && b.m.ds_word(Ega::ds::fade_active); poll++) {
+        const uint16_t was = b.m.ds_word(Ega::ds::fade_countdown);
+        b.m.set_ds_word(Ega::ds::fade_countdown, uint16_t(was - 1));
         if (was == 0) {
             ASSERT_TRUE(b.m.call(Rid::gfx_palette_fade_step_ega).returned);
         }
@@ -85,7 +85,7 @@ TEST(EgaFlash, StepsLandAtTheCountdownsTimesInTheFrame) {
         ASSERT_EQ(f.at(200, 50), b.frame(0).at(319, 199)) << "the other colour stays";
     }
     EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, 0x3F}, {22, 0x2F}, {43, 0x1F}, {64, 0x0F}, {85, 0x01}}));
-    EXPECT_EQ(b.m.ds_word(Ega::ds::palette_fade_active), 0);
+    EXPECT_EQ(b.m.ds_word(Ega::ds::fade_active), 0);
 }
 
 }  // namespace JABWELL_TEST_ID
