@@ -53,7 +53,7 @@ void gfx_start_palette_fade_ega() {
     Here<P> R{P::Rid::gfx_start_palette_fade_ega};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::palette_fade_locked) != 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::replay_searching) != 0) return R.leave_ret_far();
     R.block(14);
     R.set_ds_word(P::ds::palette_fade_interval, R.arg(0));
     R.set_ds_word(P::ds::palette_fade_register, R.arg(1));

@@ -21,7 +21,7 @@ TEST(EgaPalette, FlashStepsDownToTheRegistersOwnValue) {
     std::vector<uint16_t> written;
     m.on_int(0x10, [&] { written.push_back(cpu_regs.BX); });
     for (uint16_t i = 0; i < 16; i++) m.poke(Ega::dgroup, uint16_t(Ega::ds::ega_palette_values + i), {uint8_t(i == 15 ? 0x3F : i == 3 ? 0x01 : 0x20 + i)});
-    m.set_ds_word(Ega::ds::palette_fade_locked, 0);
+    m.set_ds_word(Ega::ds::replay_searching, 0);
     ASSERT_TRUE(m.call(Rid::gfx_start_palette_fade_ega, {20, 3, 15}).returned);
     EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_active), 1);
     EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_countdown), 0);
@@ -43,7 +43,7 @@ TEST(EgaPalette, FlashStepsDownToTheRegistersOwnValue) {
     EXPECT_EQ(written, (std::vector<uint16_t>{0x1003, 0x0103}));
 
     // Locked: nothing is set up.
-    m.set_ds_word(Ega::ds::palette_fade_locked, 1);
+    m.set_ds_word(Ega::ds::replay_searching, 1);
     m.set_ds_word(Ega::ds::palette_fade_active, 0);
     ASSERT_TRUE(m.call(Rid::gfx_start_palette_fade_ega, {20, 5, 15}).returned);
     EXPECT_EQ(m.ds_word(Ega::ds::palette_fade_active), 0);
