@@ -13,6 +13,8 @@ struct Cga {
     static constexpr const char* name = "Cga";
     static constexpr uint16_t dgroup = 0x3308;
     static constexpr uint16_t null_driver_seg = 0x3A87;  // the null sound driver's code segment
+    // An effect request tests the sounding effect once, as it plays.
+    static constexpr bool sound_requests_check_twice = false;
     static constexpr uint16_t box_frame_colour = 0xAAAA, box_ink = 1, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 3, page_gap_paper = 2, page_line_ink = 1;   // the block page's
 
@@ -455,6 +457,84 @@ struct Cga {
         static constexpr uint16_t mod_colour_map = 0x83EA;       // 16 bytes: the shape module's colour map
 
         // Main module: title sequence, text printing, sound requests, status panel, utilities.
+        // Title sequence: bitmaps (far pointers) of pictures 11, 8 and 10, the text pages.
+        static constexpr uint16_t title_bitmap = 0xB72A;            // run-length bitmap
+        static constexpr uint16_t frame_background = 0x9994;
+        static constexpr uint16_t frame_overlay_a = 0x9998;
+        static constexpr uint16_t frame_overlay_b = 0x999C;
+        static constexpr uint16_t frame_last = 0x99A0;
+        static constexpr uint16_t page_background_a = 0xAD36;
+        static constexpr uint16_t page_background_b = 0xAD3A;
+        static constexpr uint16_t title_line_y = 0x03AE;            // 5 words: y of lines 1 to 5
+        static constexpr uint16_t title_page_lines[9][5] = {        // the strings of each page, 0 ends
+            {0x01D4, 0x01E0, 0x01FA},         {0x0209, 0x021B, 0x0228},
+            {0x0232, 0x0248, 0x0256, 0x0263}, {0x0270, 0x0286, 0x0295},
+            {0x02A1, 0x02B2, 0x02C5, 0x02D3}, {0x02DF, 0x02EC, 0x02F6, 0x0302},
+            {0x030E, 0x0321, 0x032C, 0x033A, 0x0348},
+            {0x0358, 0x036B},                 {0x0377, 0x0387, 0x0394, 0x039F},
+        };
+        static constexpr uint16_t bout_colour_heading = 0x677A;     // colour word: a page's heading
+        // Text in fields and captions: the caption and its colour words.
+        static constexpr uint16_t ui_caption = 0x0FAE;              // text
+        static constexpr uint16_t ui_text_colour = 0x676A;          // colour word: entered text
+        static constexpr uint16_t ui_caption_frame_colour = 0x676C;
+        // Music and effects.
+        static constexpr uint16_t show_effects_muted = 0x0162;      // 1 while the phrase screen runs
+        static constexpr uint16_t current_song = 0x0174;            // -1 after a stop
+        static constexpr uint16_t disk_table_a = 0x01C4;            // 2 disk numbers: songs
+        static constexpr uint16_t bank2_name_ptr = 0x03DE;          // near pointers to sample bank names
+        static constexpr uint16_t bank3_name_ptr = 0x03E0;
+        static constexpr uint16_t bank1_name_ptr = 0x03E2;
+        static constexpr uint16_t song_entry_name = 0x0442;
+        static constexpr uint16_t packed_song_names = 0x0444;       // near pointers
+        static constexpr uint16_t raw_song_names = 0x044C;          // near pointers (sound setting 0)
+        static constexpr uint16_t effects_on = 0x08E4;
+        static constexpr uint16_t song_entry = 0x8DD2;              // far pointer
+        static constexpr uint16_t effect_handle = 0x8DDA;
+        static constexpr uint16_t pre_fight_effect_file_name = 0x9946;  // the bout's sample file name
+        static constexpr uint16_t phase_still = 0x9DE4;             // non-zero outside a contest
+        static constexpr uint16_t sample_bank = 0xA98E;             // file in the effect buffer, 0 to 3
+        static constexpr uint16_t replay_searching = 0xCDF6;
+        static constexpr uint16_t effect_buffer = 0xCF12;           // far pointer
+        static constexpr uint16_t announcement_effect = 0xD284;     // far pointer: effect 99
+        static constexpr uint16_t countdown_active = 0xD59E;        // a knockdown count runs
+        static constexpr uint16_t count = 0xD5A2;                   // the count's number
+        // Statistics panel: values shown, the cache of values drawn, colours, gauge.
+        static constexpr uint16_t gauge_left = 0x01CC;              // marker x positions
+        static constexpr uint16_t gauge_right = 0x01CE;
+        static constexpr uint16_t gauge_bar_width = 0x01D0;         // middle bar drawn last
+        static constexpr uint16_t gauge_bar_x = 0x01D2;
+        static constexpr uint16_t ui_caret_colour = 0x676E;         // colour word: the caret, the gauge's rails
+        static constexpr uint16_t bar_colour_endurance = 0x6772;    // colour word; also the round number
+        static constexpr uint16_t bout_colour_player = 0x6774;
+        static constexpr uint16_t bout_colour_opponent = 0x6776;
+        static constexpr uint16_t opponent_highlight_colour = 0x6778;  // colour word: the gauge's middle bar
+        static constexpr uint16_t options_value_background = 0x678E;   // colour word: bars of 10 to 24 pixels
+        static constexpr uint16_t bar_colour_short = 0x6790;
+        static constexpr uint16_t bar_colour_alt = 0x679A;          // every bar's colour while alt_colour_mode
+        static constexpr uint16_t alt_colour_mode = 0x680A;
+        static constexpr uint16_t panel_player_health = 0x8DDC;
+        static constexpr uint16_t panel_opponent_health = 0x8DDE;
+        static constexpr uint16_t panel_player_stamina = 0x8DE0;
+        static constexpr uint16_t panel_round = 0x8DE2;
+        static constexpr uint16_t panel_opponent_stamina = 0x8DE4;
+        static constexpr uint16_t panel_player_endurance = 0x8DE6;
+        static constexpr uint16_t panel_opponent_endurance = 0x8DE8;
+        static constexpr uint16_t round_counter = 0x9992;
+        static constexpr uint16_t player_stamina = 0xCC76;
+        static constexpr uint16_t opponent_stamina = 0xCC78;
+        static constexpr uint16_t boxer_distance = 0xD5E4;
+        static constexpr uint16_t gauge_marker_left = 0xD5FE;       // far pointers to bitmaps
+        static constexpr uint16_t gauge_marker_right = 0xD602;
+        static constexpr uint16_t player_health = 0xD620;
+        static constexpr uint16_t opponent_health = 0xD622;
+        static constexpr uint16_t player_endurance = 0xD890;
+        static constexpr uint16_t opponent_endurance = 0xD892;
+        // Utilities.
+        static constexpr uint16_t calibrate_odd_count = 0x046C;     // byte
+        static constexpr uint16_t mouse_present = 0xA8B0;
+        static constexpr uint16_t ui_control_word = 0xB78E;         // ui_control_bits: the control bits last read
+        static constexpr uint16_t mouse_buttons = 0xD3DC;
 
         // Widget toolkit and mouse.
 
@@ -464,13 +544,6 @@ struct Cga {
 
         // Fight simulation.
         // The words the fight reads of other areas: presentation, panel, view, options.
-        static constexpr uint16_t phase_still = 0x9DE4;            // non-zero outside a contest
-        static constexpr uint16_t replay_searching = 0xCDF6;
-        static constexpr uint16_t player_stamina = 0xCC76;
-        static constexpr uint16_t boxer_distance = 0xD5E4;
-        static constexpr uint16_t player_health = 0xD620;  // the fight tick's copy, also read as the ring bounds
-        static constexpr uint16_t opponent_health = 0xD622;
-        static constexpr uint16_t player_endurance = 0xD890;
         static constexpr uint16_t view_x = 0x9962;
         static constexpr uint16_t view_y = 0x9980;
         static constexpr uint16_t view_width = 0xAF28;
@@ -610,9 +683,7 @@ struct Cga {
         static constexpr uint16_t opponent_position = 0xC19C;        // opponent_boxer +06, Vec3
         static constexpr uint16_t action_halted = 0xD59A;
         static constexpr uint16_t halt_word = 0xD59C;      // word: the last round ended or a stoppage
-        static constexpr uint16_t countdown_active = 0xD59E; // word: the count runs
         static constexpr uint16_t countdown = 0xD5A0;                // signed count timer
-        static constexpr uint16_t count = 0xD5A2;          // the number reached, by count steps
         static constexpr uint16_t blow_window_index = 0xD5A6;
         static constexpr uint16_t blow_window_sum = 0xD5A8;
         static constexpr uint16_t excitement_level = 0xD5AA;
@@ -691,7 +762,6 @@ struct Cga {
         static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
         static constexpr uint16_t draw3d_portrait_camera = 0x1EF4;    // Vec3: the point the tactics turn to
         static constexpr uint16_t player_turn = 0xA520;    // a word per boxer: the move shown
-        static constexpr uint16_t round_counter = 0x9992;
         static constexpr uint16_t boxers_heading = 0x9BEC;
         static constexpr uint16_t ring_data[5] = {0xB41E, 0xB424, 0xB42A, 0xB430, 0xB434};  // arena_entries 1 to 5, bound
         static constexpr uint16_t bout_result = 0xB760;    // word: how the bout ended, 1 to 7

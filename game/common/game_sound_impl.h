@@ -23,13 +23,13 @@ uint16_t disk_of(Here<P>& R, uint16_t table) {
 }
 
 // Loads the named sample bank into the effect buffer and links the effect
-// instruments to it, inside the replay's resync brackets; nothing while
-// there is no effect buffer (0:0).
+// instruments to it, inside the replay's resync brackets when asked for;
+// nothing while there is no effect buffer (0:0).
 template <class P>
-void switch_bank(Here<P>& R, uint16_t name, uint16_t bank) {
+void switch_bank(Here<P>& R, uint16_t name, uint16_t bank, bool resync) {
     R.block(2);
     if (is_null(R.ds_far(P::ds::effect_buffer))) return;
-    R.call_far(P::Rid::ctl_request_resync);
+    if (resync) R.call_far(P::Rid::ctl_request_resync);
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
     R.block(2);
     R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::effect_buffer));
@@ -37,7 +37,7 @@ void switch_bank(Here<P>& R, uint16_t name, uint16_t bank) {
     R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::effect_buffer));
     R.block(2);
     R.set_ds_word(P::ds::sample_bank, bank);
-    R.call_far(P::Rid::ctl_check_replay_end);
+    if (resync) R.call_far(P::Rid::ctl_check_replay_end);
 }
 
 }  // namespace game_sound_detail
@@ -68,19 +68,28 @@ void game_play_sound() {
         R.block(4);
         allowed = n == 3 || n == 4 || n == 10 || n >= 13;
     }
+    if (P::sound_requests_check_twice && allowed && R.arg(1) == 0) {
+        R.block(2);
+        R.call_far(P::Rid::game_sound_finished);
+        allowed = cpu_regs.AX == 1;
+    }
     if (!allowed) {
         R.block(2);
         return R.leave_ret_far();
+    }
+    if (P::sound_requests_check_twice) {
+        R.block(2);
+        R.call_far(P::Rid::game_load_and_play_effect, uint16_t(9));
     }
     if (setting != SETTING_NO_SAMPLES) {
         R.block(4);
         uint16_t bank = R.ds_word(P::ds::sample_bank);
         if (n >= 14 && n <= 21) {
-            if (bank != 2) switch_bank(R, R.ds_word(P::ds::bank2_name_ptr), 2);
+            if (bank != 2) switch_bank(R, R.ds_word(P::ds::bank2_name_ptr), 2, true);
         } else if (n == 23) {
-            if (bank != 3) switch_bank(R, R.ds_word(P::ds::bank3_name_ptr), 3);
+            if (bank != 3) switch_bank(R, R.ds_word(P::ds::bank3_name_ptr), 3, true);
         } else if (n == 11) {
-            switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1);  // loaded every time
+            switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1, false);  // every time, the clock left running
         }
     }
     R.block(4);

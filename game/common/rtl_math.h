@@ -2,6 +2,7 @@
 // and unsigned divide, signed remainder, and the in-place forms. They take
 // their operands on the stack (a 32-bit value low word first), return DX:AX
 // and remove their own arguments (RETF n). Shared by the four programs.
+// Beside them the word abs, which leaves its argument to the caller.
 #pragma once
 
 template <class P>
@@ -18,3 +19,5 @@ template <class P>
 void rtl_lshr_assign();
 template <class P>
 void rtl_uldiv();
+template <class P>
+void rtl_abs();

@@ -156,3 +156,19 @@ void rtl_uldiv() {
     R.block(2);
     R.leave_ret_far(8);
 }
+
+// (i): AX = |i| of a signed word; -32768 stays -32768. The caller removes
+// the argument.
+template <class P>
+void rtl_abs() {
+    Here<P> R{P::Rid::rtl_abs};
+    R.enter(0);
+    R.block(3);
+    cpu_regs.AX = R.arg(0);
+    if (int16_t(cpu_regs.AX) < 0) {
+        R.block(1);
+        cpu_regs.AX = uint16_t(0 - cpu_regs.AX);
+    }
+    R.block(1);
+    R.leave_ret_far();
+}

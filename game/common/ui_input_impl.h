@@ -90,6 +90,7 @@ void ui_read_joystick_axis() {
     R.call_far(P::Rid::input_joystick_poll);
     R.block(5);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | uint16_t(int16_t(cpu_regs.AX) >> 8));
+    R.set_ds_word(P::ds::ui_control_word, cpu_regs.AX);  // kept for the screens that read it later
     R.ret_far();
 }
 

@@ -14,6 +14,9 @@ struct Ega {
     static constexpr const char* name = "Ega";
     static constexpr uint16_t dgroup = 0x369E;
     static constexpr uint16_t null_driver_seg = 0x3E1C;  // the null sound driver's code segment
+    // An effect request tests the sounding effect a second time and puts the
+    // default sample bank back (effect 9) before it plays.
+    static constexpr bool sound_requests_check_twice = true;
 
     // Data-segment offsets, by name.
     struct ds {
@@ -478,6 +481,85 @@ struct Ega {
         static constexpr uint16_t pixel_scale_x = 0x6764;          // a picture's width word to its extent in x
 
         // Main module: title sequence, text printing, sound requests, status panel, utilities.
+        // Title sequence: bitmaps (far pointers) of pictures 11, 8 and 10, the text pages.
+        static constexpr uint16_t title_bitmap = 0xB4F8;            // run-length bitmap
+        static constexpr uint16_t frame_background = 0x9764;
+        static constexpr uint16_t frame_overlay_a = 0x9768;
+        static constexpr uint16_t frame_overlay_b = 0x976C;
+        static constexpr uint16_t frame_last = 0x9770;
+        static constexpr uint16_t page_background_a = 0xAB02;
+        static constexpr uint16_t page_background_b = 0xAB06;
+        static constexpr uint16_t title_line_y = 0x03AE;            // 5 words: y of lines 1 to 5
+        static constexpr uint16_t title_page_lines[9][5] = {        // the strings of each page, 0 ends
+            {0x01D4, 0x01E0, 0x01FA},         {0x0209, 0x021B, 0x0228},
+            {0x0232, 0x0248, 0x0256, 0x0263}, {0x0270, 0x0286, 0x0295},
+            {0x02A1, 0x02B2, 0x02C5, 0x02D3}, {0x02DF, 0x02EC, 0x02F6, 0x0302},
+            {0x030E, 0x0321, 0x032C, 0x033A, 0x0348},
+            {0x0358, 0x036B},                 {0x0377, 0x0387, 0x0394, 0x039F},
+        };
+        static constexpr uint16_t bout_colour_heading = 0x677A;     // colour word: a page's heading
+        // Text printing: the current text state's offset word.
+        static constexpr uint16_t text_state_off = 0x717E;
+        // Text in fields and captions: the caption and its colour words.
+        static constexpr uint16_t ui_caption = 0x0FAE;              // text
+        static constexpr uint16_t ui_text_colour = 0x676A;          // colour word: entered text
+        static constexpr uint16_t ui_caption_frame_colour = 0x676C;
+        // Music and effects.
+        static constexpr uint16_t show_effects_muted = 0x0162;      // 1 while the phrase screen runs
+        static constexpr uint16_t current_song = 0x0174;            // -1 after a stop
+        static constexpr uint16_t disk_table_a = 0x01C4;            // 2 disk numbers: songs
+        static constexpr uint16_t bank2_name_ptr = 0x03DE;          // near pointers to sample bank names
+        static constexpr uint16_t bank3_name_ptr = 0x03E0;
+        static constexpr uint16_t bank1_name_ptr = 0x03E2;
+        static constexpr uint16_t song_entry_name = 0x0442;
+        static constexpr uint16_t packed_song_names = 0x0444;       // near pointers
+        static constexpr uint16_t raw_song_names = 0x044C;          // near pointers (sound setting 0)
+        static constexpr uint16_t effects_on = 0x08E4;
+        static constexpr uint16_t song_entry = 0x8BA0;              // far pointer
+        static constexpr uint16_t effect_handle = 0x8BA8;
+        static constexpr uint16_t pre_fight_effect_file_name = 0x9716;  // the default sample file's name
+        static constexpr uint16_t phase_still = 0x9BB0;             // non-zero outside a contest
+        static constexpr uint16_t sample_bank = 0xA75A;             // file in the sample buffer, 0 to 3
+        static constexpr uint16_t effect_buffer = 0xCCE2;           // far pointer
+        static constexpr uint16_t announcement_effect = 0xD054;     // far pointer: effect 99
+        static constexpr uint16_t countdown_active = 0xD36E;        // a knockdown count runs
+        static constexpr uint16_t count = 0xD372;                   // the count's step
+        // Statistics panel: values shown, the cache of values drawn, colours, gauge.
+        static constexpr uint16_t gauge_left = 0x01CC;              // marker x positions
+        static constexpr uint16_t gauge_right = 0x01CE;
+        static constexpr uint16_t gauge_bar_width = 0x01D0;         // middle bar drawn last
+        static constexpr uint16_t gauge_bar_x = 0x01D2;
+        static constexpr uint16_t ui_caret_colour = 0x676E;         // colour word: the caret, the gauge's base lines
+        static constexpr uint16_t bar_colour_endurance = 0x6772;    // colour word; also the round number
+        static constexpr uint16_t bout_colour_player = 0x6774;
+        static constexpr uint16_t bout_colour_opponent = 0x6776;
+        static constexpr uint16_t opponent_highlight_colour = 0x6778;  // colour word: the gauge's gap line
+        static constexpr uint16_t options_value_background = 0x678E;   // colour word: bars of 10 to 24 pixels
+        static constexpr uint16_t bar_colour_short = 0x6790;
+        static constexpr uint16_t bar_colour_alt = 0x6798;          // every bar's colour while alt_colour_mode
+        static constexpr uint16_t alt_colour_mode = 0x680C;
+        static constexpr uint16_t panel_player_health = 0x8BAA;
+        static constexpr uint16_t panel_opponent_health = 0x8BAC;
+        static constexpr uint16_t panel_player_stamina = 0x8BAE;
+        static constexpr uint16_t panel_round = 0x8BB0;
+        static constexpr uint16_t panel_opponent_stamina = 0x8BB2;
+        static constexpr uint16_t panel_player_endurance = 0x8BB4;
+        static constexpr uint16_t panel_opponent_endurance = 0x8BB6;
+        static constexpr uint16_t round_counter = 0x9762;
+        static constexpr uint16_t player_stamina = 0xCA44;
+        static constexpr uint16_t opponent_stamina = 0xCA46;
+        static constexpr uint16_t gauge_marker_left = 0xD3CE;       // far pointers to bitmaps
+        static constexpr uint16_t gauge_marker_right = 0xD3D2;
+        static constexpr uint16_t boxer_distance = 0xD3B4;
+        static constexpr uint16_t player_health = 0xD3F0;
+        static constexpr uint16_t opponent_health = 0xD3F2;
+        static constexpr uint16_t player_endurance = 0xD660;
+        static constexpr uint16_t opponent_endurance = 0xD662;
+        // Utilities.
+        static constexpr uint16_t calibrate_odd_count = 0x046C;     // byte
+        static constexpr uint16_t mouse_present = 0xA67C;
+        static constexpr uint16_t ui_control_word = 0xB55C;         // the control bits last read
+        static constexpr uint16_t mouse_buttons = 0xD1AC;
 
         // Widget toolkit and mouse.
 
@@ -579,9 +661,7 @@ struct Ega {
         static constexpr uint16_t opponent_position = 0xBF6A;        // opponent_boxer +06, Vec3
         static constexpr uint16_t action_halted = 0xD36A;
         static constexpr uint16_t halt_word = 0xD36C;      // word: the last round ended or a stoppage
-        static constexpr uint16_t countdown_active = 0xD36E; // word: the count runs
         static constexpr uint16_t countdown = 0xD370;                // signed count timer
-        static constexpr uint16_t count = 0xD372;          // the number reached, by count steps
         static constexpr uint16_t blow_window_index = 0xD376;
         static constexpr uint16_t blow_window_sum = 0xD378;
         static constexpr uint16_t excitement_level = 0xD37A;
@@ -657,16 +737,9 @@ struct Ega {
         static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
         static constexpr uint16_t rounds_per_bout = 0x5EDC;        // word
         static constexpr uint16_t draw3d_portrait_camera = 0x1EF4; // Vec3
-        static constexpr uint16_t round_counter = 0x9762;
         static constexpr uint16_t boxers_heading = 0x99B8;
-        static constexpr uint16_t phase_still = 0x9BB0;            // non-zero outside a contest
         static constexpr uint16_t player_turn = 0xA2EC;            // a word per boxer: the move shown
         static constexpr uint16_t bout_result = 0xB52E;            // word: how the bout ended, 1 to 7
-        static constexpr uint16_t player_stamina = 0xCA44;         // the fight tick's copies, a word per boxer
-        static constexpr uint16_t boxer_distance = 0xD3B4;
-        static constexpr uint16_t player_health = 0xD3F0;          // also read as the ring bounds
-        static constexpr uint16_t opponent_health = 0xD3F2;
-        static constexpr uint16_t player_endurance = 0xD660;
         static constexpr uint16_t bout_winner = 0xD668;            // word: the winning boxer
 
         // Fight timing, replay, cameras, 3D frames, presentation.

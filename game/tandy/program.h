@@ -13,6 +13,8 @@ struct Tandy {
     static constexpr const char* name = "Tandy";
     static constexpr uint16_t dgroup = 0x32AF;
     static constexpr uint16_t null_driver_seg = 0x3A2E;  // the null sound driver's code segment
+    // An effect request tests the sounding effect once, as it plays.
+    static constexpr bool sound_requests_check_twice = false;
 
     // Data-segment offsets, by name.
     struct ds {
@@ -508,6 +510,53 @@ struct Tandy {
         static constexpr uint16_t old_object_flags = 0xD7CC;
 
         // Main module: title sequence, text printing, sound requests, status panel, utilities.
+        // Title sequence: bitmaps (far pointers) of pictures 11, 8 and 10, the text pages.
+        static constexpr uint16_t title_bitmap = 0xB66C;            // run-length bitmap
+        static constexpr uint16_t frame_background = 0x98D4;
+        static constexpr uint16_t frame_overlay_a = 0x98D8;
+        static constexpr uint16_t frame_overlay_b = 0x98DC;
+        static constexpr uint16_t frame_last = 0x98E0;
+        static constexpr uint16_t page_background_a = 0xAC76;
+        static constexpr uint16_t page_background_b = 0xAC7A;
+        static constexpr uint16_t title_line_y = 0x03AE;            // 5 words: y of lines 1 to 5
+        static constexpr uint16_t title_page_lines[9][5] = {        // the strings of each page, 0 ends
+            {0x01D4, 0x01E0, 0x01FA},         {0x0209, 0x021B, 0x0228},
+            {0x0232, 0x0248, 0x0256, 0x0263}, {0x0270, 0x0286, 0x0295},
+            {0x02A1, 0x02B2, 0x02C5, 0x02D3}, {0x02DF, 0x02EC, 0x02F6, 0x0302},
+            {0x030E, 0x0321, 0x032C, 0x033A, 0x0348},
+            {0x0358, 0x036B},                 {0x0377, 0x0387, 0x0394, 0x039F},
+        };
+        static constexpr uint16_t bout_colour_heading = 0x677A;     // colour word: a page's heading
+        // Text in fields and captions: the caption and its colour words.
+        static constexpr uint16_t text_state_off = 0x717E;          // the current text state: offset word
+        static constexpr uint16_t ui_caption = 0x0FAE;              // text
+        static constexpr uint16_t ui_text_colour = 0x676A;          // colour word: entered text
+        static constexpr uint16_t ui_caption_frame_colour = 0x676C;
+        // Music and effects.
+        static constexpr uint16_t show_effects_muted = 0x0162;      // 1 while the phrase screen runs
+        static constexpr uint16_t current_song = 0x0174;            // -1 after a stop
+        static constexpr uint16_t disk_table_a = 0x01C4;            // 2 disk numbers: songs
+        static constexpr uint16_t bank2_name_ptr = 0x03DE;          // near pointers to sample bank names
+        static constexpr uint16_t bank3_name_ptr = 0x03E0;
+        static constexpr uint16_t bank1_name_ptr = 0x03E2;
+        static constexpr uint16_t song_entry_name = 0x0442;
+        static constexpr uint16_t packed_song_names = 0x0444;       // near pointers
+        static constexpr uint16_t raw_song_names = 0x044C;          // near pointers (sound setting 0)
+        static constexpr uint16_t effects_on = 0x08E4;
+        static constexpr uint16_t song_entry = 0x8D0E;              // far pointer
+        static constexpr uint16_t effect_handle = 0x8D16;
+        static constexpr uint16_t pre_fight_effect_file_name = 0x9886;  // the default bank's file name
+        static constexpr uint16_t phase_still = 0x9D24;             // non-zero outside a contest
+        static constexpr uint16_t sample_bank = 0xA8CE;             // bank in the effect buffer, 0 to 3
+        static constexpr uint16_t effect_buffer = 0xCE56;           // far pointer
+        static constexpr uint16_t announcement_effect = 0xD1C8;     // far pointer: effect 99
+        static constexpr uint16_t countdown_active = 0xD4E2;        // a knockdown count runs
+        static constexpr uint16_t count = 0xD4E6;                   // the count's number
+        // Utilities.
+        static constexpr uint16_t calibrate_odd_count = 0x046C;     // byte
+        static constexpr uint16_t mouse_present = 0xA7F0;
+        static constexpr uint16_t ui_control_word = 0xB6D0;         // the control bits last read
+        static constexpr uint16_t mouse_buttons = 0xD320;
 
         // Widget toolkit and mouse.
 

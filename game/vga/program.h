@@ -12,6 +12,8 @@ struct Vga {
     static constexpr const char* name = "Vga";
     static constexpr uint16_t dgroup = 0x3173;
     static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
+    // An effect request tests the sounding effect once, as it plays.
+    static constexpr bool sound_requests_check_twice = false;
 
     // A buffer's header width << this is its width in pixels; the DrawContext
     // word at this offset (and the next) holds the clip window's pixel columns.
@@ -465,6 +467,7 @@ struct Vga {
         static constexpr uint16_t mouse_drawn_y = 0xD216;
         static constexpr uint16_t calibrate_odd_count = 0x046C;  // byte
         static constexpr uint16_t mouse_present = 0xA220;
+        static constexpr uint16_t ui_control_word = 0xB0FE;      // the control bits last read
         static constexpr uint16_t rand_seed = 0x8472;          // dword, the run-time random seed
 
         // 3D math and scene set-up.

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GameSoundMends, Vga);
+JABWELL_PROGRAMS(GameSoundMends, Vga, Ega, Cga, Tandy);
 
 // No sample bank is loaded into a 0:0 effect buffer; the effect still plays.
 TYPED_TEST(GameSoundMends, NoBankIsLoadedWithoutAnEffectBuffer) {

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GameSoundReadings, Vga);
+JABWELL_PROGRAMS(GameSoundReadings, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(GameSoundReadings, SwingsAreKeptOutWhilePhaseStillIsSet) {
     using P = TypeParam;

@@ -11,15 +11,18 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GameSound, Vga);
+JABWELL_PROGRAMS(GameSound, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(GameSoundInit, Vga, Ega, Cga, Tandy);
 
 std::vector<std::string> order;  // names of the fakes called, in order
 
+// Records the callee under the name the shared code calls it by.
+#define SOUND_REC(m, callee, ...) rec_as(m, callee, #callee, ##__VA_ARGS__)
 template <class P>
-Fake& rec(GameMachine<P>& m, typename P::Rid id, std::function<void()> then = {}) {
+Fake& rec_as(GameMachine<P>& m, typename P::Rid id, const char* qualified, std::function<void()> then = {}) {
     Fake& f = m.fake(id);
-    const char* name = P::addr[size_t(id)].name;
+    std::string name = qualified;
+    name = name.substr(name.rfind(':') + 1);
     f.action = [name, then] {
         order.push_back(name);
         if (then) then();
@@ -39,16 +42,16 @@ TYPED_TEST(GameSoundInit, LoadsTheDataAndFindsTheTwentyFourEffects) {
         m.set_ds_word(P::ds::sound_setting, setting);
         m.set_ds_word(P::ds::driver_param, 0x473A);
         for (int i = 0; i < 24; i++) m.set_ds_word(uint16_t(P::ds::effect_names + 2 * i), uint16_t(0x0500 + 4 * i));
-        Fake& driver = rec(m, P::Rid::snd_load_driver, [] { answer(0); });
-        Fake& seq = rec(m, P::Rid::snd_load_sequence_file, [] { set_dx_ax(0x60000000); });
+        Fake& driver = SOUND_REC(m, P::Rid::snd_load_driver, [] { answer(0); });
+        Fake& seq = SOUND_REC(m, P::Rid::snd_load_sequence_file, [] { set_dx_ax(0x60000000); });
         int instrument_files = 0;
-        Fake& instr = rec(m, P::Rid::snd_load_instrument_file,
+        Fake& instr = SOUND_REC(m, P::Rid::snd_load_instrument_file,
                           [&instrument_files] { set_dx_ax(instrument_files++ ? 0x62000000 : 0x61000000); });
-        Fake& sample = rec(m, P::Rid::snd_load_sample_file, [] { set_dx_ax(0x63000000); });
-        Fake& link = rec(m, P::Rid::snd_link_samples);
+        Fake& sample = SOUND_REC(m, P::Rid::snd_load_sample_file, [] { set_dx_ax(0x63000000); });
+        Fake& link = SOUND_REC(m, P::Rid::snd_link_samples);
         int found = 0;
-        Fake& find = rec(m, P::Rid::snd_find_sequence, [&found] { set_dx_ax(0x60000100u + uint32_t(found++)); });
-        Fake& fatal = rec(m, P::Rid::sys_fatal_error);
+        Fake& find = SOUND_REC(m, P::Rid::snd_find_sequence, [&found] { set_dx_ax(0x60000100u + uint32_t(found++)); });
+        Fake& fatal = SOUND_REC(m, P::Rid::sys_fatal_error);
 
         CallResult r = m.call(P::Rid::game_init_sound, {P::ds::driver_name});
         ASSERT_TRUE(r.returned) << setting;
@@ -88,9 +91,9 @@ TYPED_TEST(GameSoundInit, PassesTheDriverParameterAndStopsWhenTheDriverFails) {
     order.clear();
     GameMachine<P> m;
     m.set_ds_word(P::ds::driver_param, 0x473A);
-    Fake& driver = rec(m, P::Rid::snd_load_driver, [] { answer(2); });
-    Fake& fatal = rec(m, P::Rid::sys_fatal_error, [] { cpu_exit_program(3); });  // does not return
-    Fake& seq = rec(m, P::Rid::snd_load_sequence_file);
+    Fake& driver = SOUND_REC(m, P::Rid::snd_load_driver, [] { answer(2); });
+    Fake& fatal = SOUND_REC(m, P::Rid::sys_fatal_error, [] { cpu_exit_program(3); });  // does not return
+    Fake& seq = SOUND_REC(m, P::Rid::snd_load_sequence_file);
     CallResult r = m.call(P::Rid::game_init_sound, {P::ds::driver_name});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 3);
@@ -107,16 +110,16 @@ template <class P>
 struct SongFakes {
     Fake &finished, &fade, &stop, &prompt, &packed, &copy, &free, &raw, &find, &start;
     explicit SongFakes(GameMachine<P>& m, bool music_playing = false)
-        : finished(rec(m, P::Rid::snd_music_finished, [music_playing] { answer(music_playing ? 0 : 1); })),
-          fade(rec(m, P::Rid::snd_fade_out_music)),
-          stop(rec(m, P::Rid::snd_stop_music)),
-          prompt(rec(m, P::Rid::front_load_file_or_prompt)),
-          packed(rec(m, P::Rid::res_load_packed, [] { set_dx_ax(0x70000000); })),
-          copy(rec(m, P::Rid::mem_copy_paragraphs)),
-          free(rec(m, P::Rid::mem_free)),
-          raw(rec(m, P::Rid::sys_load_file_into)),
-          find(rec(m, P::Rid::snd_find_sequence, [] { set_dx_ax(0x5000002Au); })),
-          start(rec(m, P::Rid::snd_start_music)) {}
+        : finished(SOUND_REC(m, P::Rid::snd_music_finished, [music_playing] { answer(music_playing ? 0 : 1); })),
+          fade(SOUND_REC(m, P::Rid::snd_fade_out_music)),
+          stop(SOUND_REC(m, P::Rid::snd_stop_music)),
+          prompt(SOUND_REC(m, P::Rid::front_load_file_or_prompt)),
+          packed(SOUND_REC(m, P::Rid::res_load_packed, [] { set_dx_ax(0x70000000); })),
+          copy(SOUND_REC(m, P::Rid::mem_copy_paragraphs)),
+          free(SOUND_REC(m, P::Rid::mem_free)),
+          raw(SOUND_REC(m, P::Rid::sys_load_file_into)),
+          find(SOUND_REC(m, P::Rid::snd_find_sequence, [] { set_dx_ax(0x5000002Au); })),
+          start(SOUND_REC(m, P::Rid::snd_start_music)) {}
 };
 
 template <class P>
@@ -240,7 +243,7 @@ TYPED_TEST(GameSound, SoundFinishedAsksTheEffectChannel) {
         m.set_ds_word(P::ds::sound_setting, c.setting);
         m.set_ds_word(P::ds::effect_handle, 0x0013);
         uint16_t idle = c.idle;
-        Fake& channel = rec(m, P::Rid::snd_effect_channel_idle, [idle] { answer(idle); });
+        Fake& channel = SOUND_REC(m, P::Rid::snd_effect_channel_idle, [idle] { answer(idle); });
         CallResult r = m.call(P::Rid::game_sound_finished);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.ax) << c.setting << " " << c.idle;
@@ -265,13 +268,13 @@ template <class P>
 struct EffectFakes {
     Fake &idle, &play, &resync, &prompt, &load, &link, &replay_end;
     explicit EffectFakes(GameMachine<P>& m, bool finished)
-        : idle(rec(m, P::Rid::snd_effect_channel_idle, [finished] { answer(finished ? 1 : 0); })),
-          play(rec(m, P::Rid::snd_play_effect, [] { answer(0x0042); })),
-          resync(rec(m, P::Rid::ctl_request_resync)),
-          prompt(rec(m, P::Rid::front_load_file_or_prompt)),
-          load(rec(m, P::Rid::sys_load_file_into)),
-          link(rec(m, P::Rid::snd_link_samples)),
-          replay_end(rec(m, P::Rid::ctl_check_replay_end)) {}
+        : idle(SOUND_REC(m, P::Rid::snd_effect_channel_idle, [finished] { answer(finished ? 1 : 0); })),
+          play(SOUND_REC(m, P::Rid::snd_play_effect, [] { answer(0x0042); })),
+          resync(SOUND_REC(m, P::Rid::ctl_request_resync)),
+          prompt(SOUND_REC(m, P::Rid::front_load_file_or_prompt)),
+          load(SOUND_REC(m, P::Rid::sys_load_file_into)),
+          link(SOUND_REC(m, P::Rid::snd_link_samples)),
+          replay_end(SOUND_REC(m, P::Rid::ctl_check_replay_end)) {}
 };
 
 template <class P>
@@ -344,7 +347,9 @@ TYPED_TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
         EffectFakes<P> e(m, c.f.finished);
         ASSERT_TRUE(m.call(P::Rid::game_play_sound, {c.n, c.force}).returned) << c.why;
         ASSERT_EQ(e.play.count(), c.plays ? 1u : 0u) << c.why;
-        EXPECT_EQ(e.idle.count(), c.force ? 0u : (c.n == 12 ? 0u : 1u)) << c.why;
+        if (!P::sound_requests_check_twice) {  // a program that asks twice has its own case
+            EXPECT_EQ(e.idle.count(), c.force ? 0u : (c.n == 12 ? 0u : 1u)) << c.why;
+        }
         if (!c.plays) {
             EXPECT_EQ(m.ds_word(P::ds::effect_handle), 0x0099) << c.why;
             continue;
@@ -383,10 +388,15 @@ TYPED_TEST(GameSound, PlaySoundSwitchesTheSampleBankWhenTheEffectNeedsAnother) {
             EXPECT_EQ(e.load.count() + e.resync.count() + e.link.count(), 0u) << "effect " << c.n;
             continue;
         }
-        EXPECT_EQ(order, (std::vector<std::string>{"ctl_request_resync", "front_load_file_or_prompt",
-                                                   "sys_load_file_into", "snd_link_samples", "ctl_check_replay_end",
-                                                   "snd_play_effect"}))
-            << "effect " << c.n;
+        const std::vector<std::string> loads = {"front_load_file_or_prompt", "sys_load_file_into", "snd_link_samples"};
+        std::vector<std::string> want = {"ctl_request_resync"};
+        want.insert(want.end(), loads.begin(), loads.end());
+        want.insert(want.end(), {"ctl_check_replay_end", "snd_play_effect"});
+        if (c.n == 11) {  // the clock keeps running while effect 11's bank loads
+            want = loads;
+            want.push_back("snd_play_effect");
+        }
+        EXPECT_EQ(order, want) << "effect " << c.n;
         EXPECT_EQ(e.prompt.arg(0, 0), c.name);
         EXPECT_EQ(e.prompt.arg(0, 1), 6) << "disk_table_b for disk set 1";
         EXPECT_EQ((std::vector<uint16_t>{e.load.arg(0, 0), e.load.arg(0, 1), e.load.arg(0, 2)}),
@@ -461,3 +471,5 @@ TYPED_TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) 
 }
 
 }  // namespace
+
+#undef SOUND_REC

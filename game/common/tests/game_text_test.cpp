@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GameText, Vga);
+JABWELL_PROGRAMS(GameText, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t STATE = 0x5000;  // the text state's segment (the test's own place)
 constexpr uint16_t TEXT = 0x1000;   // the test's own place

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(TitleSequenceReadings, Vga);
+JABWELL_PROGRAMS(TitleSequenceReadings, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireTellsASkippedWipe) {
     using P = TypeParam;
@@ -28,11 +28,11 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireTellsASkippedWipe) {
         GameMachine<P> m;
         CallLog log;
         log.answers["game_reveal_strip"] = c.strip_fire;
-        watch(m, log, P::Rid::surf_select_screen, "");
-        Fake& strip = watch(m, log, P::Rid::game_reveal_strip, "nnnnn");
-        watch(m, log, P::Rid::surf_copy_back_buffer_rects, "nnnn");
-        watch(m, log, P::Rid::ui_fire_pressed, "");
-        watch(m, log, P::Rid::input_flush_bios_keys, "");
+        WATCH_SHARED(m, log, P::Rid, surf_select_screen, "");
+        Fake& strip = WATCH_SHARED(m, log, P::Rid, game_reveal_strip, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, surf_copy_back_buffer_rects, "nnnn");
+        WATCH_SHARED(m, log, P::Rid, ui_fire_pressed, "");
+        WATCH_SHARED(m, log, P::Rid, input_flush_bios_keys, "");
         CallResult r = m.call(P::Rid::game_show_screen_until_fire, {c.mode});
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(TitleSequence, Vga);
+JABWELL_PROGRAMS(TitleSequence, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 
@@ -32,25 +32,25 @@ void write_pointers(GameMachine<P>& m) {
 template <class P>
 void watch_sequence_callees(GameMachine<P>& m, CallLog& log) {
     using Rid = typename P::Rid;
-    watch(m, log, Rid::input_flush_bios_keys, "");
-    watch(m, log, Rid::front_load_picture, "n");
-    watch(m, log, Rid::surf_select_back_buffer, "");
-    watch(m, log, Rid::surf_select_screen, "");
-    watch(m, log, Rid::gfx_clear_clip_window, "n");
-    watch(m, log, Rid::gfx_draw_rle_bitmap, "f");
-    watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-    watch(m, log, Rid::show_reveal_screen, "");
-    watch(m, log, Rid::game_load_song, "n");
-    watch(m, log, Rid::surf_free_back_buffer, "");
-    watch(m, log, Rid::front_release_picture_slot, "n");
-    watch(m, log, Rid::front_free_picture_slot, "n");
-    watch(m, log, Rid::game_wait_sound_or_fire, "nn");
-    watch(m, log, Rid::game_draw_picture_frames, "n");
-    watch(m, log, Rid::timer_set_deadline, "d");
-    watch(m, log, Rid::input_wait_deadline_or_key, "");
-    watch(m, log, Rid::surf_select_text_state, "f");
-    watch(m, log, Rid::game_print_title_page, "n");
-    watch(m, log, Rid::ui_wait_fire_or_timeout, "d");
+    WATCH_SHARED(m, log, Rid, input_flush_bios_keys, "");
+    WATCH_SHARED(m, log, Rid, front_load_picture, "n");
+    WATCH_SHARED(m, log, Rid, surf_select_back_buffer, "");
+    WATCH_SHARED(m, log, Rid, surf_select_screen, "");
+    WATCH_SHARED(m, log, Rid, gfx_clear_clip_window, "n");
+    WATCH_SHARED(m, log, Rid, gfx_draw_rle_bitmap, "f");
+    WATCH_SHARED(m, log, Rid, gfx_draw_bitmap_fast, "f");
+    WATCH_SHARED(m, log, Rid, show_reveal_screen, "");
+    WATCH_SHARED(m, log, Rid, game_load_song, "n");
+    WATCH_SHARED(m, log, Rid, surf_free_back_buffer, "");
+    WATCH_SHARED(m, log, Rid, front_release_picture_slot, "n");
+    WATCH_SHARED(m, log, Rid, front_free_picture_slot, "n");
+    WATCH_SHARED(m, log, Rid, game_wait_sound_or_fire, "nn");
+    WATCH_SHARED(m, log, Rid, game_draw_picture_frames, "n");
+    WATCH_SHARED(m, log, Rid, timer_set_deadline, "d");
+    WATCH_SHARED(m, log, Rid, input_wait_deadline_or_key, "");
+    WATCH_SHARED(m, log, Rid, surf_select_text_state, "f");
+    WATCH_SHARED(m, log, Rid, game_print_title_page, "n");
+    WATCH_SHARED(m, log, Rid, ui_wait_fire_or_timeout, "d");
 }
 
 Lines concat(std::initializer_list<Lines> parts) {
@@ -197,8 +197,8 @@ TYPED_TEST(TitleSequence, WaitForMarkerOrFire) {
         CallLog log;
         log.answers["snd_channel_marker"] = c.markers;
         log.answers["ui_fire_pressed"] = c.fire;
-        Fake& marker = watch(m, log, Rid::snd_channel_marker, "n", [] { cpu_regs.AX |= 0xAB00; });
-        watch(m, log, Rid::ui_fire_pressed, "");
+        Fake& marker = WATCH_SHARED(m, log, Rid, snd_channel_marker, "n", [] { cpu_regs.AX |= 0xAB00; });
+        WATCH_SHARED(m, log, Rid, ui_fire_pressed, "");
         CallResult r = m.call(Rid::game_wait_sound_or_fire, {c.channel, c.marker});
         EXPECT_TRUE(r.returned) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
@@ -229,11 +229,11 @@ TYPED_TEST(TitleSequence, WipeShowsTheBackBufferInStrips) {
         CallLog log;
         log.answers["game_reveal_strip"] = c.strip_fire;
         log.answers["ui_fire_pressed"] = c.held;
-        watch(m, log, Rid::surf_select_screen, "");
-        Fake& strip = watch(m, log, Rid::game_reveal_strip, "nnnnn");
-        watch(m, log, Rid::surf_copy_back_buffer_rects, "nnnn");
-        Fake& fire = watch(m, log, Rid::ui_fire_pressed, "");
-        watch(m, log, Rid::input_flush_bios_keys, "");
+        WATCH_SHARED(m, log, Rid, surf_select_screen, "");
+        Fake& strip = WATCH_SHARED(m, log, Rid, game_reveal_strip, "nnnnn");
+        WATCH_SHARED(m, log, Rid, surf_copy_back_buffer_rects, "nnnn");
+        Fake& fire = WATCH_SHARED(m, log, Rid, ui_fire_pressed, "");
+        WATCH_SHARED(m, log, Rid, input_flush_bios_keys, "");
         cpu_countdown = 1000;
         CallResult r = m.call(Rid::game_show_screen_until_fire, {c.instant});
         EXPECT_TRUE(r.returned) << c.why;
@@ -262,10 +262,10 @@ TYPED_TEST(TitleSequence, StripWaitsItsTicksThenReportsFire) {
         GameMachine<P> m;
         CallLog log;
         log.answers["ui_fire_pressed"] = {0x0020};
-        watch(m, log, Rid::timer_set_deadline, "d");
-        watch(m, log, Rid::surf_copy_back_buffer_rects, "nnnn");
-        watch(m, log, Rid::timer_wait_deadline, "");
-        watch(m, log, Rid::ui_fire_pressed, "");
+        WATCH_SHARED(m, log, Rid, timer_set_deadline, "d");
+        WATCH_SHARED(m, log, Rid, surf_copy_back_buffer_rects, "nnnn");
+        WATCH_SHARED(m, log, Rid, timer_wait_deadline, "");
+        WATCH_SHARED(m, log, Rid, ui_fire_pressed, "");
         CallResult r = m.call(Rid::game_reveal_strip, {16, 24, 0, 200, ticks});
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0x0020) << "the fire state as it is";
@@ -294,7 +294,7 @@ TYPED_TEST(TitleSequence, PagesPrintTheirLinesCentred) {
         m.set_ds_word(P::ds::bout_colour_heading, 15);
         m.set_ds_word(P::ds::ui_text_colour, 7);
         CallLog log;
-        watch(m, log, Rid::game_print_centered, "wnn");
+        WATCH_SHARED(m, log, Rid, game_print_centered, "wnn");
         cpu_countdown = 1000;
         CallResult r = m.call(Rid::game_print_title_page, {n});
         EXPECT_TRUE(r.returned);
@@ -321,8 +321,8 @@ TYPED_TEST(TitleSequence, PictureFramesDrawTheFourthBitmapOnlyWhenAsked) {
         GameMachine<P> m;
         write_pointers(m);
         CallLog log;
-        watch(m, log, Rid::gfx_draw_bitmap_fast, "f");
-        watch(m, log, Rid::gfx_or_bitmap, "f");
+        WATCH_SHARED(m, log, Rid, gfx_draw_bitmap_fast, "f");
+        WATCH_SHARED(m, log, Rid, gfx_or_bitmap, "f");
         CallResult r = m.call(Rid::game_draw_picture_frames, {extra});
         EXPECT_TRUE(r.returned);
         Lines expect = {"gfx_draw_bitmap_fast(" + at5000(P::ds::frame_background) + ")",

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiInput, Vga);
+JABWELL_PROGRAMS(UiInput, Vga, Ega, Cga, Tandy);
 
 template <class P>
 uint16_t call_ax(GameMachine<P>& m, typename P::Rid id, std::initializer_list<FixtureArg> args = {}) {
@@ -104,15 +104,18 @@ TYPED_TEST(UiInput, MenuKeysMatchWholeWords) {
     for (const Case& c : cases) EXPECT_EQ(call_ax(m, P::Rid::ui_is_menu_key, {c.key}), c.want) << c.key;
 }
 
-TYPED_TEST(UiInput, ControlWordFoldsBothSets) {
+TYPED_TEST(UiInput, ControlWordFoldsBothSetsAndIsKept) {
     using P = TypeParam;
-    const uint16_t cases[][2] = {{0x0000, 0x00}, {0x0012, 0x12}, {0x1400, 0x14}, {0x2804, 0x2C}, {0x3F3F, 0x3F}};
+    const uint16_t cases[][2] = {{0x0000, 0x00}, {0x0012, 0x12}, {0x1400, 0x14}, {0x2804, 0x2C}, {0x3F3F, 0x3F},
+                                 {0x0805, 0x0D}};
     GameMachine<P> m;
     uint16_t w = 0;
     m.fake(P::Rid::input_joystick_poll).action = [&w] { cpu_regs.AX = w; };
     for (const auto& c : cases) {
         w = c[0];
+        m.set_ds_word(P::ds::ui_control_word, 0xBEEF);
         EXPECT_EQ(call_ax(m, P::Rid::ui_read_joystick_axis), c[1]) << w;
+        EXPECT_EQ(m.ds_word(P::ds::ui_control_word), c[1]) << w;
     }
 }
 

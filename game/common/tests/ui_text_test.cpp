@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiText, Vga);
+JABWELL_PROGRAMS(UiText, Vga, Ega, Cga, Tandy);
 
 using V = std::vector<std::string>;
 constexpr uint16_t TEXT = 0x3000, OTHER = 0x3100;  // the test's own places
@@ -30,20 +30,20 @@ struct Texts {
         width.action = [this, &width] {
             cpu_regs.AX = uint16_t(per_char * int(ds_text(m, width.calls.back().args[0]).size()) + extra);
         };
-        auto keep = [this](typename P::Rid id) {
-            Fake& f = watch(m, log, id, "wnn");
-            f.action = [this, &f, id] {
-                log_call(log, P::addr[size_t(id)].name, "wnn", f.calls.back().args);
+        auto keep = [this](typename P::Rid id, const char* name) {
+            Fake& f = watch_as(m, log, id, name, "wnn");
+            f.action = [this, &f, name] {
+                log_call(log, name, "wnn", f.calls.back().args);
                 drawn.push_back(ds_text(m, f.calls.back().args[0]));
             };
         };
-        keep(P::Rid::gfx_draw_text);
-        keep(P::Rid::gfx_draw_text_alt);
-        keep(P::Rid::game_print_outlined);
-        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, P::Rid::mod_draw_frame, "nnnnn");
-        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
-        watch(m, log, P::Rid::surf_select_text_state, "f");
+        keep(P::Rid::gfx_draw_text, "gfx_draw_text");
+        keep(P::Rid::gfx_draw_text_alt, "gfx_draw_text_alt");
+        keep(P::Rid::game_print_outlined, "game_print_outlined");
+        WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, mod_draw_frame, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
+        WATCH_SHARED(m, log, P::Rid, surf_select_text_state, "f");
     }
     void run(typename P::Rid id, std::initializer_list<FixtureArg> args) {
         log.lines.clear(), drawn.clear();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -65,10 +66,12 @@ inline void log_call(CallLog& log, const std::string& name, const char* args, co
 // Watches a callee: `args` tells how its stacked arguments are shown, one
 // letter each: w a word in hex (0010), n a word in decimal, f a far pointer
 // SEG:OFF, d a 32-bit value in decimal (signed). `then` runs after AX is set.
+// `watch_as` logs the callee under a name of the test's choosing: the name
+// the shared code calls it by, where a program's table names the row otherwise.
 template <class P>
-Fake& watch(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* args, std::function<void()> then = {}) {
+Fake& watch_as(GameMachine<P>& m, CallLog& log, typename P::Rid id, std::string name, const char* args,
+               std::function<void()> then = {}) {
     Fake& f = m.fake(id);
-    std::string name = P::addr[size_t(id)].name;
     f.action = [&f, &log, name, args, then] {
         log_call(log, name, args, f.calls.back().args);
         // `then` may end the program by longjmp: nothing with a destructor is alive here.
@@ -76,6 +79,12 @@ Fake& watch(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* arg
     };
     return f;
 }
+template <class P>
+Fake& watch(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* args, std::function<void()> then = {}) {
+    return watch_as(m, log, id, P::addr[size_t(id)].name, args, std::move(then));
+}
+// Watches the callee the shared code names `callee`, logged by that name.
+#define WATCH_SHARED(m, log, Rids, callee, ...) watch_as(m, log, Rids::callee, #callee, __VA_ARGS__)
 
 // A 0-terminated string of the data segment.
 template <class P>

@@ -62,16 +62,20 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     // rtl_startup, game_main, the timer's installation (2AEC:0DAE) with its
     // exit handler, the memory manager's set-up (2AEC:2219, 21A2), the
     // screen's (4AF8, its clear 4228, the video mode saved at 7456) with its
-    // exit handler, then the run-time library's string compare (34A4:02F6),
-    // which is not written yet; the page mapping stands from the program's
-    // first instruction and the timer's vector points at the program.
+    // exit handler, the run-time library's string compare (34A4:02F6), the
+    // video module's reserve (2AA4:0204) and the memory manager's (2AEC:2226,
+    // 21A2), then the module that turns Num Lock off (33A7:0015), which is
+    // not written yet;
+    // the page mapping stands from the program's first instruction and the
+    // timer's vector points at the program.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "rekode: call to 34A4:02F6, which is not known\n"
+                "rekode: call to 33A7:0015, which is not known\n"
                 "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA 2AEC:2219 2AEC:21A2 2AEC:4AF8 2AEC:4228 "
-                "2AEC:7456 2AEC:0AFA\npage base above 80000h\nint 8 230F:0F37\n");
+                "2AEC:7456 2AEC:0AFA 34A4:02F6 2AA4:0204 2AEC:2226 2AEC:21A2\npage base above 80000h\n"
+                "int 8 230F:0F37\n");
     fs::remove_all(folder);
-    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::rtl_strcmp)].off, 0x02F6);
-    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::rtl_strcmp)], nullptr);
+    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::mod_numlock_off)].off, 0x0015);
+    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::mod_numlock_off)], nullptr);
 }
 
 }  // namespace JABWELL_TEST_ID
