@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiDraw, Vga);
+JABWELL_PROGRAMS(UiDraw, Vga, Ega, Cga, Tandy);
 // Its pixels are read through the MCGA/VGA renderer's surface.
 JABWELL_PROGRAMS(UiDrawSlider, Vga);
 
@@ -44,8 +44,8 @@ struct Drawing {
         m.set_ds_word(P::ds::pixel_scale_x, 2);
         m.set_ds_word(P::ds::ui_focus_colour, 0xAA), m.set_ds_word(P::ds::ui_stipple_colour, 0xBB);
         m.set_ds_word(P::ds::ui_outline_colour, 0xCC);
-        watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
-        watch(m, log, P::Rid::mod_draw_frame, "nnnnw");
+        watch_as(m, log, P::Rid::gfx_draw_rle_bitmap_at, "gfx_draw_rle_bitmap_at", "fnn");
+        watch_as(m, log, P::Rid::mod_draw_frame, "mod_draw_frame", "nnnnw");
         // Eleven argument words, more than a fake keeps: read from the stack.
         Fake& fill = m.fake(P::Rid::poly_fill_pattern_args);
         fill.action = [this, &fill] {
@@ -59,9 +59,9 @@ struct Drawing {
             }
             log.lines.push_back(line + ")");
         };
-        watch(m, log, P::Rid::ui_draw_slider_widget, "wnn");
-        watch(m, log, P::Rid::ui_mouse_hide, "");
-        watch(m, log, P::Rid::ui_mouse_show, "");
+        watch_as(m, log, P::Rid::ui_draw_slider_widget, "ui_draw_slider_widget", "wnn");
+        watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+        watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
     }
     void state(uint16_t at, uint8_t v) { m.poke(P::dgroup, uint16_t(DATA + at), {v}); }
     V draw() {
@@ -166,9 +166,9 @@ TYPED_TEST(UiDraw, AllWidgetsClearsTheChoiceAndPressedAndSkipsRecordZero) {
         m.set_ds_word(SCREEN + 6, 1), m.set_ds_word(SCREEN + 8, 1);
         m.set_ds_word(P::ds::ui_screen, SCREEN), m.set_ds_word(P::ds::ui_choice, 3);
         for (uint16_t n = 0; n < 4; n++) m.poke(P::dgroup, uint16_t(TABLE + 14 * n + 12), {1});
-        watch(m, log, P::Rid::ui_draw_widget, "n");
-        watch(m, log, P::Rid::ui_mouse_hide, "");
-        watch(m, log, P::Rid::ui_mouse_show, "");
+        watch_as(m, log, P::Rid::ui_draw_widget, "ui_draw_widget", "n");
+        watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+        watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
         ASSERT_TRUE(m.call(P::Rid::ui_draw_all_widgets).returned);
         V want{"ui_mouse_hide()"};
         for (uint16_t n = 1; n < count; n++) want.push_back("ui_draw_widget(" + std::to_string(n) + ")");
@@ -289,7 +289,7 @@ TYPED_TEST(UiDraw, BoxOutlineIsInclusive) {
     GameMachine<P> m;
     CallLog log;
     m.set_ds_word(P::ds::ui_outline_colour, 9);
-    watch(m, log, P::Rid::mod_draw_frame, "nnnnn");
+    watch_as(m, log, P::Rid::mod_draw_frame, "mod_draw_frame", "nnnnn");
     ASSERT_TRUE(m.call(P::Rid::ui_draw_box_outline, {5, 6, 10, 4}).returned);
     EXPECT_EQ(log.lines, (V{"mod_draw_frame(5,6,14,9,9)"}));
 }

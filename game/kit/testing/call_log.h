@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -59,16 +60,23 @@ inline void log_call(CallLog& log, const std::string& name, const char* args, co
 // Watches a callee: `args` tells how its stacked arguments are shown, one
 // letter each: w a word in hex (0010), n a word in decimal, f a far pointer
 // SEG:OFF, d a 32-bit value in decimal (signed). `then` runs after AX is set.
+// `watch_as` logs the callee under a name of the test's choosing: a shared
+// module's test shows a program's own row by the name the module calls it.
 template <class P>
-Fake& watch(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* args, std::function<void()> then = {}) {
+Fake& watch_as(GameMachine<P>& m, CallLog& log, typename P::Rid id, std::string name, const char* args,
+               std::function<void()> then = {}) {
     Fake& f = m.fake(id);
-    std::string name = P::addr[size_t(id)].name;
     f.action = [&f, &log, name, args, then] {
         log_call(log, name, args, f.calls.back().args);
         // `then` may end the program by longjmp: nothing with a destructor is alive here.
         if (then) then();
     };
     return f;
+}
+
+template <class P>
+Fake& watch(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* args, std::function<void()> then = {}) {
+    return watch_as(m, log, id, P::addr[size_t(id)].name, args, std::move(then));
 }
 
 // A 0-terminated string of the data segment.
