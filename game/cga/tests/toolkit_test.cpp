@@ -5,12 +5,14 @@
 // through the CGA frame builder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dos/bios_services.h"
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/ui_widget.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -171,6 +173,170 @@ TEST(CgaToolkit, ThePointerIsDrawnOverASaveUnderThatPutsTheScreenBack) {
         p.call(Rid::ui_mouse_hide);
         EXPECT_EQ(first_difference(snapshot(p.m, SCREEN), ground), -1) << c.name << " (again)";
     }
+}
+
+// ---- A widget screen: its pictures in an archive the toolkit copies in and
+// binds, drawn by ui_begin_screen onto the CGA screen.
+
+constexpr uint16_t ARCHIVE_SEG = 0x8000, LOADED_SEG = 0x9000;  // the test's own places
+constexpr uint16_t FOCUS_COLOUR = 0xFFFF, STIPPLE_COLOUR = 0x5555;
+
+// Runs of 3 and more equal bytes as runs, the rest as literals; 00h ends.
+std::vector<uint8_t> encode(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 127) run++;
+        if (run >= 3) {
+            out.push_back(uint8_t(run)), out.push_back(bytes[i]);
+            i += run;
+            continue;
+        }
+        size_t start = i, n = 0;
+        while (i < bytes.size() && n < 128) {
+            size_t r = 1;
+            while (i + r < bytes.size() && bytes[i + r] == bytes[i] && r < 3) r++;
+            if (r >= 3) break;
+            i++, n++;
+        }
+        out.push_back(uint8_t(256 - n));
+        out.insert(out.end(), bytes.begin() + long(start), bytes.begin() + long(start + n));
+    }
+    out.push_back(0);
+    return out;
+}
+
+struct Picture {
+    std::string name;
+    uint16_t bytes, rows;  // a row's bytes: four pixels each
+    int16_t x, y;          // the header's position
+    std::vector<uint8_t> data;
+};
+Picture make_picture(const std::string& name, uint16_t bytes, uint16_t rows, int16_t x, int16_t y, int salt) {
+    Picture p{name, bytes, rows, x, y, {}};
+    for (int j = 0; j < rows; j++)
+        for (int i = 0; i < bytes; i++)
+            p.data.push_back((i / 3 + j / 2) % 4 == 0 ? uint8_t(0x55 * (salt % 3 + 1)) : uint8_t(i * 37 + j * 11 + salt * 29));
+    return p;
+}
+
+// The archive: size, count, names, offsets from the data's start, entries.
+std::vector<uint8_t> archive_of(const std::vector<Picture>& pics) {
+    std::vector<std::vector<uint8_t>> entries;
+    for (const Picture& p : pics) {
+        std::vector<uint8_t> e;
+        const uint16_t header[8] = {p.bytes, p.rows, 0, 0, uint16_t(p.x), uint16_t(p.y), 0, 0};
+        for (uint16_t w : header) e.push_back(uint8_t(w)), e.push_back(uint8_t(w >> 8));
+        for (uint8_t b : encode(p.data)) e.push_back(b);
+        entries.push_back(e);
+    }
+    std::vector<uint8_t> a(4, 0);
+    a.push_back(uint8_t(pics.size())), a.push_back(0);
+    for (const Picture& p : pics) a.insert(a.end(), p.name.begin(), p.name.end());
+    uint32_t offset = 0;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 4; k++) a.push_back(uint8_t(offset >> (8 * k)));
+        offset += uint32_t(e.size());
+    }
+    for (const auto& e : entries) a.insert(a.end(), e.begin(), e.end());
+    return a;
+}
+
+// The picture's bytes stored from byte column x >> 2, row y.
+void model_picture(Image& p, const Picture& pic, int x, int y) {
+    for (int j = 0; j < pic.rows; j++)
+        for (int i = 0; i < pic.bytes; i++) p.bytes.at(uint16_t(p.s.row(y + j) + (x >> 2) + i)) = pic.data[size_t(j * pic.bytes + i)];
+}
+// A one-pixel frame, corners inclusive, in pixel value v.
+void model_frame(Image& p, int x1, int y1, int x2, int y2, int v) {
+    for (int x = x1; x <= x2; x++) p.set(x, y1, v), p.set(x, y2, v);
+    for (int y = y1; y <= y2; y++) p.set(x1, y, v), p.set(x2, y, v);
+}
+// The disabled dither: pattern 33CCh (its low byte on even rows, each bit two
+// pixel bits, its high byte of the widened word on even addresses), drawn in
+// the colour word's pixels.
+void model_dither(Image& p, int x1, int y1, int x2, int y2, uint16_t colour) {
+    for (int y = y1; y <= y2; y++) {
+        const uint16_t e = widen((y & 1) ? uint8_t(0x33) : uint8_t(0xCC));
+        for (int x = x1; x <= x2; x++) {
+            const uint16_t at = uint16_t(p.s.row(y) + (x >> 2));
+            const uint8_t t = (at & 1) ? uint8_t(e) : uint8_t(e >> 8);
+            if ((t >> (6 - 2 * (x & 3))) & 3) {
+                const uint8_t c = (y & 1) ? uint8_t(colour) : uint8_t(colour >> 8);
+                p.set(x, y, (c >> (6 - 2 * (x & 3))) & 3);
+            }
+        }
+    }
+}
+
+struct WidgetScreen {
+    M m;
+    std::vector<Picture> pics;
+    WidgetScreen() {
+        prepare(m, SCREEN, whole(SCREEN));
+        for (uint32_t i = 0; i < SCREEN.span(); i++) m.poke(0xB800, uint16_t(i), {0});
+        pics = {make_picture("BACK", 60, 150, 40, 20, 0)};
+        for (int k = 1; k <= 4; k++) pics.push_back(make_picture("BTN" + std::to_string(k), 20, 16, 0, 0, k));
+        const std::vector<uint8_t> a = archive_of(pics);
+        for (size_t i = 0; i < a.size(); i++) m.poke(LOADED_SEG, uint16_t(i), {a[i]});
+        // The screen table: one screen of a frame and four buttons.
+        constexpr uint16_t SCREENS = 0x2E00;
+        m.set_ds_word(Cga::ds::ui_screen_count, 1), m.set_ds_word(Cga::ds::ui_screen_table, SCREENS);
+        m.set_ds_word(SCREENS, SCREEN_REC);
+        put_screen(m, 5, 0);
+        put_record(m, 0, 1, DATA, -1, 0, 0, 0);
+        for (uint16_t n = 1; n <= 4; n++) put_record(m, n, 2, uint16_t(DATA + 16 * n), 60, 10 + 30 * n, 0, 0);
+        for (uint16_t n = 0; n <= 4; n++) {
+            const uint16_t d = uint16_t(DATA + 16 * n);
+            m.poke(Cga::dgroup, d, {uint8_t(pics[n].name[0]), uint8_t(pics[n].name[1]), uint8_t(pics[n].name[2]),
+                                    uint8_t(pics[n].name[3]), 0, 0, 0, 0, 0});
+        }
+        m.set_ds_word(Cga::ds::pixel_scale_x, X_UNIT);
+        m.set_ds_word(Cga::ds::ui_focus_colour, FOCUS_COLOUR), m.set_ds_word(Cga::ds::ui_stipple_colour, STIPPLE_COLOUR);
+        m.set_ds_word(Cga::ds::ui_archive, 0), m.set_ds_word(Cga::ds::ui_archive + 2, 0);
+        m.set_ds_word(Cga::ds::mouse_in_use, 0), m.set_ds_word(Cga::ds::mouse_mode, 0);
+        m.poke(Cga::dgroup, Cga::ds::key_table, {0, 0});  // Esc is up
+        // The polygon filler's hooks' segment words, from the program's data.
+        m.set_ds_word(Cga::ds::poly_draw_hook + 2, M::far_to(Rid::gfx_fill_spans).seg);
+        m.set_ds_word(Cga::ds::poly_line_hook + 2, M::far_to(Rid::poly_draw_line).seg);
+        // The archive's block and the picture loader's: the memory manager and
+        // the loader are other areas'.
+        m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = ARCHIVE_SEG; };
+        m.fake(Rid::gfx_enter_picture_module).action = [] { cpu_regs.AX = 0, cpu_regs.DX = LOADED_SEG; };
+        m.fake(Rid::mem_free);
+        m.fake(Rid::ui_fire_pressed).action = [] { cpu_regs.AX = 0; };
+    }
+    // Where the archive's binding put record n: x, y, right, bottom.
+    std::array<int, 4> rect(uint16_t n) const {
+        std::array<int, 4> r{};
+        for (uint16_t i = 0; i < 4; i++) r[i] = int16_t(m.ds_word(uint16_t(TABLE + 14 * n + 4 + 2 * i)));
+        return r;
+    }
+};
+
+TEST(CgaToolkit, AWidgetScreenFromAnArchiveIsDrawnPixelByPixel) {
+    WidgetScreen w;
+    ASSERT_TRUE(w.m.call(Rid::ui_open_screen).returned);
+    // The archive copied whole into the allocated buffer, the records fitted.
+    EXPECT_EQ(w.m.ds_far(Cga::ds::ui_archive), (Far{0, ARCHIVE_SEG}));
+    for (uint16_t i = 0; i < 64; i++) EXPECT_EQ(w.m.byte(ARCHIVE_SEG, i), w.m.byte(LOADED_SEG, i)) << i;
+    EXPECT_EQ(w.rect(0), (std::array<int, 4>{40, 20, 280, 170}));
+    EXPECT_EQ(w.rect(3), (std::array<int, 4>{60, 100, 140, 116}));
+
+    w.m.poke(Cga::dgroup, uint16_t(TABLE + 14 * 3 + 13), {1});  // button 3 disabled
+    w.m.set_ds_word(Cga::ds::ui_blink, 1);                        // the focus frame showing
+    ASSERT_TRUE(w.m.call(Rid::ui_begin_screen, {SCREEN_REC, int16_t(2)}).returned);
+    EXPECT_EQ(w.m.ds_word(Cga::ds::ui_screen), SCREEN_REC);
+    EXPECT_EQ(w.m.ds_word(uint16_t(SCREEN_REC + 4)), 2u);
+
+    Image want = snapshot(w.m, SCREEN);
+    for (uint32_t i = 0; i < SCREEN.span(); i++) want.bytes[i] = 0;
+    model_picture(want, w.pics[0], 40, 20);
+    for (uint16_t n = 1; n <= 4; n++) model_picture(want, w.pics[n], 60, 10 + 30 * n);
+    model_frame(want, 60, 70, 139, 85, 3);  // the focus on button 2
+    model_dither(want, 60, 100, 139, 115, STIPPLE_COLOUR);
+    expect_picture(w.m, want, "widget screen", "widget_screen");
 }
 
 }  // namespace JABWELL_TEST_ID
