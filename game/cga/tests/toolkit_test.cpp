@@ -339,4 +339,123 @@ TEST(CgaToolkit, AWidgetScreenFromAnArchiveIsDrawnPixelByPixel) {
     expect_picture(w.m, want, "widget screen", "widget_screen");
 }
 
+// ---- End to end: key bytes in the machine's key ring taken by the game's
+// keyboard handler, or a click through int 33h, choose a widget.
+
+// The keyboard handler's translation tables: a byte for every scan code.
+void write_key_tables(M& m) {
+    for (uint8_t c = 0; c < 0x5B; c++) {
+        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_normal + c), {c});
+        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_shift + c), {uint8_t(c + 0x20)});
+        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_caps + c), {uint8_t(0x80 + c)});
+        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_ctrl + c), {uint8_t(0xA0 + (c & 0x1F))});
+        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_alt + c), {uint8_t(0xE0 + (c & 0x1F))});
+    }
+}
+
+// A screen of four enabled buttons in a column, begun with the focus on 1,
+// the keyboard handler installed and the default poll hook; the interface
+// utilities of the main module, where not written yet, answer as their
+// Part gives them: no fire held, and the arrows' directions from the key table.
+struct Session {
+    WidgetScreen w;
+    M& m = w.m;
+    Fake& sound = m.fake(Rid::game_play_sound);
+    explicit Session(bool mouse) {
+        m.budget = 2'000'000'000;
+        m.use_machine_ports();
+        m.fake(Rid::sys_add_exit_handler);
+        write_key_tables(m);
+        EXPECT_TRUE(m.call(Rid::input_install_keyboard).returned);
+        EXPECT_TRUE(m.call(Rid::input_set_key_queue_size, {64}).returned);
+        const Far hook = m.far_to(Rid::input_poll_default);
+        set_far(m, Cga::ds::poll_hook, hook);
+        m.on_int(0x16, [] { cpu_regs.ZF = 1; });
+        m.poke(Cga::dgroup, Cga::ds::control_keys_first, {0, 0, 0, 0x48, 0, 0, 0, 0x50, 0, 0});
+        for (uint16_t d = 0; d < 11; d++)
+            m.poke(Cga::dgroup, uint16_t(Cga::ds::ui_focus_step_x + d), {0}),
+                m.poke(Cga::dgroup, uint16_t(Cga::ds::ui_focus_step_y + d), {0});
+        m.poke(Cga::dgroup, Cga::ds::ui_focus_step_y + 1, {0xFF}), m.poke(Cga::dgroup, Cga::ds::ui_focus_step_y + 2, {1});
+        m.set_ds_word(Cga::ds::ui_focus_first_repeat, 0), m.set_ds_word(Cga::ds::ui_focus_held, 0);
+        if (Cga::fn[size_t(Rid::ui_read_joystick_axis)] == nullptr) {
+            m.fake(Rid::ui_read_joystick_axis).action = [this] {
+                const auto down = [this](uint8_t code) { return m.byte(Cga::dgroup, uint16_t(Cga::ds::key_table + code)) != 0; };
+                cpu_regs.AX = down(0x50) ? 2 : down(0x48) ? 1 : 0;
+            };
+        }
+        if (mouse) {
+            bios_mouse = {};
+            m.on_int(0x15, [] { bios_serve_interrupt(0x15); });
+            m.on_int(0x33, [] { bios_serve_interrupt(0x33); });
+            m.poke_word(code_seg(), Cga::cs::surf_pool_top, POOL);
+            for (auto [at, byte] : {std::pair<uint16_t, uint8_t (*)(int)>{IMAGE, image_byte}, {MASK, mask_byte}}) {
+                const uint16_t header[8] = {SHAPE_BYTES, SHAPE_ROWS, 0, 0, 0, 0, 0, 0};
+                for (uint16_t i = 0; i < 8; i++) m.poke_word(SHAPES, uint16_t(at + 2 * i), header[i]);
+                for (int i = 0; i < SHAPE_BYTES * SHAPE_ROWS; i++) m.poke(SHAPES, uint16_t(at + 16 + i), {byte(i)});
+            }
+            set_far(m, Cga::ds::mouse_image, Far{IMAGE, SHAPES});
+            set_far(m, Cga::ds::mouse_mask, Far{MASK, SHAPES});
+            m.set_ds_word(Cga::ds::mouse_hide_count, 1);
+            EXPECT_TRUE(m.call(Rid::mouse_init).returned);
+            m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = ARCHIVE_SEG; };
+        }
+        EXPECT_TRUE(m.call(Rid::ui_open_screen).returned);
+        m.set_ds_word(uint16_t(SCREEN_REC + 10), 0xFFFF);  // a pass at every call, however still the clock
+        m.set_ds_word(Cga::ds::ui_outline_colour, 0xAAAA);
+        EXPECT_TRUE(m.call(Rid::ui_begin_screen, {SCREEN_REC, int16_t(1)}).returned);
+        cpu_regs.IF = 1;
+    }
+    // Passes of the event loop until a choice is taken: the key groups go in
+    // one at a time, each once the handler has taken the one before and two
+    // passes have run on it; the tick stamp advances a tick a pass.
+    uint16_t run(std::vector<std::vector<uint8_t>> groups, int passes = 400) {
+        int settle = 0;
+        for (int i = 0; i < passes; i++) {
+            if (cpu_key_ring_read == cpu_key_ring_write) {
+                if (settle > 0) {
+                    settle--;
+                } else if (!groups.empty()) {
+                    for (uint8_t b : groups.front()) cpu_key_queue_push(b);
+                    groups.erase(groups.begin());
+                    settle = 2;
+                }
+            }
+            m.set_ds_word(Cga::ds::tick_stamp, uint16_t(m.ds_word(Cga::ds::tick_stamp) + 1));
+            EXPECT_TRUE(m.call(Rid::ui_event_loop).returned);
+            CallResult r = m.call(Rid::ui_take_choice);
+            EXPECT_TRUE(r.returned);
+            if (r.regs.AX != 0) return r.regs.AX;
+        }
+        return 0;
+    }
+};
+
+TEST(CgaToolkit, DownDownTabInTheKeyRingChoosesTheThirdItem) {
+    Session r(false);
+    // Down pressed and released twice, then Tab.
+    EXPECT_EQ(r.run({{0x50}, {0xD0}, {0x50}, {0xD0}, {0x0F}, {0x8F}}), 3);
+    EXPECT_EQ(r.m.ds_word(Cga::ds::ui_last_focus), 3u);
+    EXPECT_EQ(r.m.ds_word(uint16_t(SCREEN_REC + 4)), 3u);
+    EXPECT_EQ(r.sound.count(), 2u);  // a sound for each move of the focus
+    // The chosen button shows its pressed look, the outline of its picture,
+    // over the picture; no focus frame elsewhere.
+    Image want = snapshot(r.m, SCREEN);
+    for (uint32_t i = 0; i < SCREEN.span(); i++) want.bytes[i] = 0;
+    model_picture(want, r.w.pics[0], 40, 20);
+    for (uint16_t n = 1; n <= 4; n++) model_picture(want, r.w.pics[n], 60, 10 + 30 * n);
+    model_frame(want, 60, 100, 139, 115, 2);
+    expect_picture(r.m, want, "after the keys", "widget_screen_keys");
+}
+
+TEST(CgaToolkit, AClickThroughInt33hChoosesTheItemUnderThePointer) {
+    Session r(true);
+    EXPECT_EQ(r.m.ds_word(Cga::ds::mouse_in_use), 0xFFFFu);
+    // The pointer is kept inside the frame: the driver's range in its own x.
+    EXPECT_EQ((std::vector<int>{bios_mouse.x_min, bios_mouse.x_max, bios_mouse.y_min, bios_mouse.y_max}),
+              (std::vector<int>{82, 558, 21, 169}));
+    bios_mouse.x = 2 * 100, bios_mouse.y = 108, bios_mouse.buttons = 1;
+    EXPECT_EQ(r.run({}), 3);
+    EXPECT_EQ(r.m.ds_word(uint16_t(SCREEN_REC + 4)), 3u);
+}
+
 }  // namespace JABWELL_TEST_ID
