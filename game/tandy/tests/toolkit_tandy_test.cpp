@@ -1,10 +1,12 @@
-// The mouse of the Tandy program through the machine's int 33h and 15h: its
-// coordinates halved for a 320-wide screen, and the pointer drawn with the
-// Tandy blits over a save-under one byte wider than the pointer, which puts
-// the screen back byte for byte.
+// The toolkit and the mouse of the Tandy program: each picture widget drawn
+// by its state on the mode 9 screen, and the mouse through the machine's
+// int 33h and 15h: its coordinates halved for a 320-wide screen, and the
+// pointer drawn with the Tandy blits over a save-under one byte wider than
+// the pointer, which puts the screen back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -153,6 +155,88 @@ TEST(TandyMouse, HidesAndShowsPutTheScreenBackByteForByte) {
         EXPECT_EQ(int16_t(p.m.ds_word(ds::mouse_hide_count)), 0) << c.name;
         p.d.call(Rid::ui_mouse_hide);
         EXPECT_EQ(first_difference(snapshot(SCREEN), ground), -1) << c.name << " (again)";
+    }
+}
+
+// ---- Widgets drawn by their state: record 1 of a screen at (40, 30), its
+// pictures run-length bitmaps of 12 bytes (24 pixels) by 9 rows.
+
+constexpr uint16_t SCREEN_REC = 0x2F00, TABLE = 0x2000, DATA = 0x3000, PIC_SEG = 0x6000;  // the test's own places
+constexpr uint16_t PIC_BYTES = 12, PIC_ROWS = 9;
+
+// Runs of two or more equal bytes as runs, the rest as literals; 00h ends.
+std::vector<uint8_t> encode(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 127) run++;
+        if (run >= 2) {
+            out.push_back(uint8_t(run)), out.push_back(bytes[i]);
+            i += run;
+            continue;
+        }
+        size_t lit = 1;
+        while (i + lit < bytes.size() && lit < 128 && !(i + lit + 1 < bytes.size() && bytes[i + lit] == bytes[i + lit + 1])) lit++;
+        out.push_back(uint8_t(256 - lit));
+        out.insert(out.end(), bytes.begin() + long(i), bytes.begin() + long(i + lit));
+        i += lit;
+    }
+    out.push_back(0);
+    return out;
+}
+std::vector<uint8_t> picture_bytes(int k) {
+    std::vector<uint8_t> v;
+    for (int i = 0; i < PIC_BYTES * PIC_ROWS; i++) v.push_back((i / 4) % 3 == 0 ? uint8_t(0x11 * (k + 2)) : uint8_t(i * 23 + k * 71));
+    return v;
+}
+
+TEST(TandyToolkit, EachPictureKindDrawsThePictureOfItsState) {
+    struct Case {
+        uint8_t kind;
+        uint16_t at;  // the state byte
+        uint8_t state;
+        int picture;  // -1: none
+    };
+    const Case cases[] = {
+        {1, 8, 0, 0}, {2, 8, 0, 0}, {7, 8, 0, 0},                    // one picture
+        {6, 16, 0, 0}, {6, 16, 1, 1}, {6, 16, 5, 1},                 // radio: any set byte selects
+        {8, 16, 1, 1}, {8, 16, 2, -1},                               // past the last state: nothing
+        {9, 24, 2, 2}, {9, 24, 3, -1}, {10, 32, 3, 3}, {10, 32, 4, -1},
+    };
+    for (const Case& c : cases) {
+        M m;
+        tandy_card(m);
+        write_tables(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        m.set_ds_word(SCREEN_REC, TABLE), m.set_ds_word(SCREEN_REC + 2, 2), m.set_ds_word(SCREEN_REC + 4, 1);
+        m.set_ds_word(ds::ui_screen, SCREEN_REC);
+        m.set_ds_word(ds::ui_blink, 0), m.set_ds_word(ds::mouse_mode, 0);
+        m.poke(Tandy::dgroup, uint16_t(TABLE + 14), {c.kind, 0});
+        const uint16_t rec[5] = {DATA, 40, 30, 40 + 2 * PIC_BYTES, 30 + PIC_ROWS};
+        for (uint16_t i = 0; i < 5; i++) m.set_ds_word(uint16_t(TABLE + 14 + 2 + 2 * i), rec[i]);
+        m.poke(Tandy::dgroup, uint16_t(TABLE + 14 + 12), {0, 0});
+        for (uint16_t i = 0; i < 34; i++) m.poke(Tandy::dgroup, uint16_t(DATA + i), {0});
+        for (int k = 0; k < 4; k++) {
+            const uint16_t at = uint16_t(0x200 * k);
+            const uint16_t header[8] = {PIC_BYTES, PIC_ROWS, 0, 0, 0, 0, 0, 0};
+            for (uint16_t i = 0; i < 8; i++) m.poke_word(PIC_SEG, uint16_t(at + 2 * i), header[i]);
+            const std::vector<uint8_t> stream = encode(picture_bytes(k));
+            for (size_t i = 0; i < stream.size(); i++) m.poke(PIC_SEG, uint16_t(at + 16 + i), {stream[i]});
+            set_far(m, uint16_t(DATA + 8 * k + 4), Far{at, PIC_SEG});
+        }
+        m.poke(Tandy::dgroup, uint16_t(DATA + c.at), {c.state});
+        Picture want = snapshot(SCREEN);
+        ASSERT_TRUE(m.call(Rid::ui_draw_widget, {uint16_t(1)}).returned);
+        if (c.picture >= 0) {
+            const std::vector<uint8_t> bytes = picture_bytes(c.picture);
+            for (int j = 0; j < PIC_ROWS; j++)
+                for (int i = 0; i < PIC_BYTES; i++) want.bytes[uint16_t(SCREEN.row(30 + j) + 20 + i)] = bytes[size_t(j * PIC_BYTES + i)];
+        }
+        const std::string name = "kind " + std::to_string(c.kind) + " state " + std::to_string(c.state);
+        expect_picture(want, name);
+        if (c.kind == 10 && c.state == 3) save_png(snapshot(SCREEN), "widget_state");
     }
 }
 
