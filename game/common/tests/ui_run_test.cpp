@@ -11,6 +11,7 @@
 
 #include "dos/bios_services.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 
@@ -126,6 +127,7 @@ struct Session {
 
 TYPED_TEST(UiRun, DownDownTabThroughTheKeyboardHandlerChoosesTheThirdItem) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts);
     Session<P> s(false);
     const uint8_t down = KEY_DOWN, up = uint8_t(KEY_DOWN | RELEASE), tab = KEY_TAB, tab_up = uint8_t(KEY_TAB | RELEASE);
     EXPECT_EQ(s.run({{down}, {up}, {down}, {up}, {tab}, {tab_up}}), 3);
@@ -136,6 +138,7 @@ TYPED_TEST(UiRun, DownDownTabThroughTheKeyboardHandlerChoosesTheThirdItem) {
 
 TYPED_TEST(UiRun, AClickThroughInt33hChoosesTheItemUnderThePointer) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts);
     Session<P> s(true);
     EXPECT_EQ(s.m.ds_word(P::ds::mouse_in_use), 0xFFFFu);
     // The frame bounds the pointer: the driver's range in its own, doubled x.
