@@ -106,6 +106,14 @@ TYPED_TEST(UiValues, PressingASliderAppliesOnlyTheLimitsUnsigned) {
                                        : (V{"ui_mouse_hide()", "ui_mouse_show()"}))
             << c.value;
     }
+    // Limits -10..10 compared unsigned: the low limit FFF6h is above every
+    // value from 0 to 10, so such a press ends at -10.
+    for (uint16_t v : {0, 5, 10}) {
+        Widgets<P> n({3});
+        put_slider(n.m, Widgets<P>::data(1), -10, 10, -10, 10, 0);
+        n.call(P::Rid::ui_press_widget, {1, v});
+        EXPECT_EQ(n.m.ds_word(Widgets<P>::data(1) + 10), 0xFFF6u) << v;
+    }
     Widgets<P> w({3});  // low above high: the low limit is applied last
     put_slider(w.m, Widgets<P>::data(1), 0, 100, 60, 20, 0);
     w.call(P::Rid::ui_press_widget, {1, 50});
