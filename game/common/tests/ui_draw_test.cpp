@@ -349,7 +349,9 @@ TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
         {1, 6, true, 3},    // diagonal: both bytes of the entry
         {1, 1, true, -1},   // an entry of two zero steps is no direction
         {1, 12, true, -1},  // above 10 (left and right together) is no direction
-        {1, 0xFFFC, true, -1},  // nor is a value below 0
+        // A value below 0 is a direction: -4 reads x step 0 before the table
+        // and y step -5 (the x table's entry 8), and the column from 1 meets nothing.
+        {1, 0xFFFC, true, -1},
     };
     for (const Case& c : cases) {
         Stepping<P> s(c.focus, c.third);
@@ -361,6 +363,11 @@ TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
     EXPECT_EQ(s.m.ds_word(P::ds::mouse_y), 20u + 9 * 9);
     s.step(2, 900);  // 41 moves down from y 20: the 30th reaches 200 and wraps to 0, 11 more
     EXPECT_EQ(s.m.ds_word(P::ds::mouse_y), 66u);
+    Stepping<P> n(1, true);
+    n.step(0xFFFC, 500);  // kept: 41 moves of -5 from y 20, wrapping below 0 to 199
+    EXPECT_EQ(n.m.ds_word(P::ds::ui_direction), 0xFFFCu);
+    EXPECT_EQ(n.m.ds_word(P::ds::mouse_x), 30u);
+    EXPECT_EQ(n.m.ds_word(P::ds::mouse_y), 19u);
 }
 
 TYPED_TEST(UiDraw, StepFocusRepeatsAfter40ThenEvery20Ticks) {
