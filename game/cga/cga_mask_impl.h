@@ -308,6 +308,11 @@ void gfx_draw_bitmap_variant_a_cga() {  // 2ADC:5AE8 (bitmap, x, y)
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_cga};
     copy_frame(R);
+    // The place goes into the header first, where gfx_draw_bitmap_cga takes it
+    // to put the saved bytes back.
+    R.block(4);
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X), R.arg(ARG_X));
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y), R.arg(ARG_Y));
     R.block(4);
     R.set_local(CX_, R.arg(ARG_X));
     R.set_local(CY_, R.arg(ARG_Y));

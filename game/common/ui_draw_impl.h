@@ -300,8 +300,9 @@ void ui_step_focus() {
     R.call_far(P::Rid::ui_read_joystick_axis);
     R.block(4);
     R.set_ds_word(P::ds::ui_direction, cpu_regs.AX);
-    // Values outside 0 to 10 are no direction, before the tables are read.
-    if (R.ds_word(P::ds::ui_direction) > MAX_DIRECTION) R.set_ds_word(P::ds::ui_direction, 0);
+    // A value above 10 (signed) is no direction, before the tables are read;
+    // one below 0 indexes the tables as it stands.
+    if (int16_t(R.ds_word(P::ds::ui_direction)) > int16_t(MAX_DIRECTION)) R.set_ds_word(P::ds::ui_direction, 0);
     auto dir = [&] { return R.ds_word(P::ds::ui_direction); };
     auto step_x = [&] { return int8_t(R.ds_byte(uint16_t(P::ds::ui_focus_step_x + dir()))); };
     auto step_y = [&] { return int8_t(R.ds_byte(uint16_t(P::ds::ui_focus_step_y + dir()))); };

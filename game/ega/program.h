@@ -562,6 +562,60 @@ struct Ega {
         static constexpr uint16_t mouse_buttons = 0xD1AC;
 
         // Widget toolkit and mouse.
+        static constexpr uint16_t ui_block_name = 0x0FC0;         // text: the interface buffer's block name
+        static constexpr uint16_t ui_archive_name = 0x0FC6;       // text: the first interface archive's file
+        static constexpr uint16_t ui_screen = 0x0FD0;             // near pointer to the active screen, 0 for none
+        static constexpr uint16_t ui_choice = 0x0FD2;             // number of the chosen widget, 0 for none
+        static constexpr uint16_t ui_archive = 0x0FD4;            // far pointer to the interface buffer
+        static constexpr uint16_t ui_blink = 0x0FD8;              // focus blink counter, -3 to 3
+        static constexpr uint16_t ui_text_entry = 0x0FDA;         // 1 while a field is edited
+        static constexpr uint16_t ui_screen_count = 0x1EC8;       // registered screens
+        static constexpr uint16_t ui_screen_table = 0x1ECA;       // near pointer to their near pointers
+        static constexpr uint16_t ui_archive_name_alt = 0x1ECC;   // text: the other interface archive's file
+        static constexpr uint16_t ui_focus_first_repeat = 0x1ED6;
+        static constexpr uint16_t ui_focus_step_x = 0x1ED8;       // 11 signed bytes by direction
+        static constexpr uint16_t ui_focus_step_y = 0x1EE4;       // 11 signed bytes by direction
+        static constexpr uint16_t mouse_hide_count = 0x1EF2;      // 0: the pointer is drawn
+        static constexpr uint16_t ui_focus_colour = 0x6780;
+        static constexpr uint16_t ui_stipple_colour = 0x6782;
+        static constexpr uint16_t ui_track_inner_colour = 0x6784;
+        static constexpr uint16_t ui_track_outer_colour = 0x6788;
+        static constexpr uint16_t ui_outline_colour = 0x678C;
+        static constexpr uint16_t mouse_in_use = 0x7098;
+        static constexpr uint16_t mouse_x_shift = 0x709A;         // driver x = screen x << this
+        static constexpr uint16_t ui_fire_held = 0x8C4A;
+        static constexpr uint16_t ui_step_stamp = 0x8C4C;
+        static constexpr uint16_t ui_edit_length = 0x8C4E;
+        static constexpr uint16_t ui_step_size = 0x8C50;
+        static constexpr uint16_t ui_pass_stamp = 0x8C52;
+        static constexpr uint16_t ui_choice_state = 0x8C54;
+        static constexpr uint16_t ui_focus_held = 0x8C56;
+        static constexpr uint16_t ui_edit_width = 0x8C58;
+        static constexpr uint16_t ui_focus_stamp = 0x8C5A;
+        static constexpr uint16_t ui_edit_buffer = 0x8C5C;        // 30 bytes
+        static constexpr uint16_t ui_edit_max = 0x8C7A;
+        static constexpr uint16_t ui_accel_stamp = 0x8C7C;
+        static constexpr uint16_t ui_edit_x = 0x8C7E;
+        static constexpr uint16_t ui_edit_y = 0x8C80;
+        static constexpr uint16_t mouse_save_under = 0x8C82;      // far pointer to a DrawContext
+        static constexpr uint16_t ui_direction = 0x9A52;
+        static constexpr uint16_t ui_rect_x0 = 0x9A54;
+        static constexpr uint16_t ui_rect_y0 = 0x9A58;
+        static constexpr uint16_t ui_rect_x1 = 0x9A5A;
+        static constexpr uint16_t ui_rect_y1 = 0x9A5C;
+        static constexpr uint16_t ui_key = 0xA686;
+        static constexpr uint16_t mouse_regs = 0xA70C;            // int86 record: AX BX CX DX SI DI carry
+        static constexpr uint16_t mouse_x = 0xB4CA;
+        static constexpr uint16_t mouse_y = 0xB538;
+        static constexpr uint16_t ui_last_focus = 0xD34E;
+        static constexpr uint16_t tick_stamp = 0xD3AA;            // advanced once per control poll
+        static constexpr uint16_t mouse_image = 0xD3BE;           // far pointer: the pointer's image (OR)
+        static constexpr uint16_t mouse_mask = 0xD3C2;            // far pointer: the pointer's mask (AND)
+        static constexpr uint16_t knob_image = 0xD3C6;            // far pointer: the slider knob's image (OR)
+        static constexpr uint16_t knob_mask = 0xD3CA;             // far pointer: the slider knob's mask (AND)
+        static constexpr uint16_t mouse_mode = 0xD600;            // 1 while the pointer drives the focus
+        static constexpr uint16_t mouse_drawn_x = 0xD664;
+        static constexpr uint16_t mouse_drawn_y = 0xD676;
 
         // Small game modules.
 
@@ -760,7 +814,6 @@ struct Ega {
         static constexpr uint16_t pending_ticks = 0xD356;
         static constexpr uint16_t sample_countdown = 0xB31E;
         static constexpr uint16_t poll_busy = 0x625C;
-        static constexpr uint16_t tick_stamp = 0xD3AA;             // advanced once per control poll
         static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
         static constexpr uint16_t control_selector_1 = 0x08D8;
         static constexpr uint16_t joystick_in_use = 0x08DA;

@@ -559,6 +559,62 @@ struct Tandy {
         static constexpr uint16_t mouse_buttons = 0xD320;
 
         // Widget toolkit and mouse.
+        static constexpr uint16_t ui_block_name = 0x0FC0;         // text: the interface buffer's block name
+        static constexpr uint16_t ui_archive_name = 0x0FC6;       // text: the first interface archive's file
+        static constexpr uint16_t ui_screen = 0x0FD0;             // near pointer to the active screen, 0 for none
+        static constexpr uint16_t ui_choice = 0x0FD2;             // number of the chosen widget, 0 for none
+        static constexpr uint16_t ui_archive = 0x0FD4;            // far pointer to the interface buffer
+        static constexpr uint16_t ui_blink = 0x0FD8;              // focus blink counter, -3 to 3
+        static constexpr uint16_t ui_text_entry = 0x0FDA;         // 1 while a field is edited
+        static constexpr uint16_t ui_screen_count = 0x1EC8;       // registered screens
+        static constexpr uint16_t ui_screen_table = 0x1ECA;       // near pointer to their near pointers
+        static constexpr uint16_t ui_archive_name_alt = 0x1ECC;   // text: the other interface archive's file
+        static constexpr uint16_t ui_focus_first_repeat = 0x1ED6;
+        static constexpr uint16_t ui_focus_step_x = 0x1ED8;       // 11 signed bytes by direction
+        static constexpr uint16_t ui_focus_step_y = 0x1EE4;       // 11 signed bytes by direction
+        static constexpr uint16_t mouse_hide_count = 0x1EF2;      // 0: the pointer is drawn
+        static constexpr uint16_t pixel_scale_x = 0x6764;         // the x unit: a picture's width word to its extent in x
+        static constexpr uint16_t ui_caret_colour = 0x676E;       // colour word: the caret
+        static constexpr uint16_t ui_focus_colour = 0x6780;
+        static constexpr uint16_t ui_stipple_colour = 0x6782;
+        static constexpr uint16_t ui_track_inner_colour = 0x6784;
+        static constexpr uint16_t ui_track_outer_colour = 0x6788;
+        static constexpr uint16_t ui_outline_colour = 0x678C;
+        static constexpr uint16_t mouse_in_use = 0x7098;
+        static constexpr uint16_t mouse_x_shift = 0x709A;         // driver x = screen x << this
+        static constexpr uint16_t ui_fire_held = 0x8DB8;
+        static constexpr uint16_t ui_step_stamp = 0x8DBA;
+        static constexpr uint16_t ui_edit_length = 0x8DBC;
+        static constexpr uint16_t ui_step_size = 0x8DBE;
+        static constexpr uint16_t ui_pass_stamp = 0x8DC0;
+        static constexpr uint16_t ui_choice_state = 0x8DC2;
+        static constexpr uint16_t ui_focus_held = 0x8DC4;
+        static constexpr uint16_t ui_edit_width = 0x8DC6;
+        static constexpr uint16_t ui_focus_stamp = 0x8DC8;
+        static constexpr uint16_t ui_edit_buffer = 0x8DCA;        // 30 bytes
+        static constexpr uint16_t ui_edit_max = 0x8DE8;
+        static constexpr uint16_t ui_accel_stamp = 0x8DEA;
+        static constexpr uint16_t ui_edit_x = 0x8DEC;
+        static constexpr uint16_t ui_edit_y = 0x8DEE;
+        static constexpr uint16_t mouse_save_under = 0x8DF0;      // far pointer to a DrawContext
+        static constexpr uint16_t ui_direction = 0x9BC6;
+        static constexpr uint16_t ui_rect_x0 = 0x9BC8;
+        static constexpr uint16_t ui_rect_y0 = 0x9BCC;
+        static constexpr uint16_t ui_rect_x1 = 0x9BCE;
+        static constexpr uint16_t ui_rect_y1 = 0x9BD0;
+        static constexpr uint16_t ui_key = 0xA7FA;
+        static constexpr uint16_t mouse_regs = 0xA880;            // int86 record: AX BX CX DX SI DI carry
+        static constexpr uint16_t mouse_x = 0xB63E;
+        static constexpr uint16_t mouse_y = 0xB6AC;
+        static constexpr uint16_t ui_last_focus = 0xD4C2;
+        static constexpr uint16_t tick_stamp = 0xD51E;            // advanced once per control poll
+        static constexpr uint16_t mouse_image = 0xD532;           // far pointer: the pointer's image (OR)
+        static constexpr uint16_t mouse_mask = 0xD536;            // far pointer: the pointer's mask (AND)
+        static constexpr uint16_t knob_image = 0xD53A;            // far pointer: the slider knob's image (OR)
+        static constexpr uint16_t knob_mask = 0xD53E;             // far pointer: the slider knob's mask (AND)
+        static constexpr uint16_t mouse_mode = 0xD774;            // 1 while the pointer drives the focus
+        static constexpr uint16_t mouse_drawn_x = 0xD7D8;
+        static constexpr uint16_t mouse_drawn_y = 0xD7EA;
 
         // Small game modules.
 

@@ -269,7 +269,10 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
                     EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + j * c.b.width + i)),
                               ground(uint16_t(s.row(c.cy + j) + c.cx + i)))
                         << j << "," << i;
-            EXPECT_EQ(m.word(BITMAP_SEG, BITMAP + 8), uint16_t(c.b.pos_x)) << "the header stays";
+            // The entry at a place given records it in the header; the others leave the header.
+            const bool records = c.id == Rid::gfx_draw_bitmap_variant_a_cga;
+            EXPECT_EQ(m.word(BITMAP_SEG, BITMAP + 8), uint16_t(records ? c.x : c.b.pos_x));
+            EXPECT_EQ(m.word(BITMAP_SEG, BITMAP + 10), uint16_t(records ? c.y : c.b.pos_y));
             EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + rows * c.b.width)), 0) << "nothing past the rows";
         }
 }

@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(RtlInt86, Vga, Ega);
+JABWELL_PROGRAMS(RtlInt86, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t IN = 0x3000, OUT = 0x3100;  // the test's own places: the two register records
 

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiDraw, Vga);
+JABWELL_PROGRAMS(UiDraw, Vga, Ega, Cga, Tandy);
 // Its pixels are read through the MCGA/VGA renderer's surface.
 JABWELL_PROGRAMS(UiDrawSlider, Vga);
 
@@ -44,8 +44,8 @@ struct Drawing {
         m.set_ds_word(P::ds::pixel_scale_x, 2);
         m.set_ds_word(P::ds::ui_focus_colour, 0xAA), m.set_ds_word(P::ds::ui_stipple_colour, 0xBB);
         m.set_ds_word(P::ds::ui_outline_colour, 0xCC);
-        watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
-        watch(m, log, P::Rid::mod_draw_frame, "nnnnw");
+        watch_as(m, log, P::Rid::gfx_draw_rle_bitmap_at, "gfx_draw_rle_bitmap_at", "fnn");
+        watch_as(m, log, P::Rid::mod_draw_frame, "mod_draw_frame", "nnnnw");
         // Eleven argument words, more than a fake keeps: read from the stack.
         Fake& fill = m.fake(P::Rid::poly_fill_pattern_args);
         fill.action = [this, &fill] {
@@ -59,9 +59,9 @@ struct Drawing {
             }
             log.lines.push_back(line + ")");
         };
-        watch(m, log, P::Rid::ui_draw_slider_widget, "wnn");
-        watch(m, log, P::Rid::ui_mouse_hide, "");
-        watch(m, log, P::Rid::ui_mouse_show, "");
+        watch_as(m, log, P::Rid::ui_draw_slider_widget, "ui_draw_slider_widget", "wnn");
+        watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+        watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
     }
     void state(uint16_t at, uint8_t v) { m.poke(P::dgroup, uint16_t(DATA + at), {v}); }
     V draw() {
@@ -166,9 +166,9 @@ TYPED_TEST(UiDraw, AllWidgetsClearsTheChoiceAndPressedAndSkipsRecordZero) {
         m.set_ds_word(SCREEN + 6, 1), m.set_ds_word(SCREEN + 8, 1);
         m.set_ds_word(P::ds::ui_screen, SCREEN), m.set_ds_word(P::ds::ui_choice, 3);
         for (uint16_t n = 0; n < 4; n++) m.poke(P::dgroup, uint16_t(TABLE + 14 * n + 12), {1});
-        watch(m, log, P::Rid::ui_draw_widget, "n");
-        watch(m, log, P::Rid::ui_mouse_hide, "");
-        watch(m, log, P::Rid::ui_mouse_show, "");
+        watch_as(m, log, P::Rid::ui_draw_widget, "ui_draw_widget", "n");
+        watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+        watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
         ASSERT_TRUE(m.call(P::Rid::ui_draw_all_widgets).returned);
         V want{"ui_mouse_hide()"};
         for (uint16_t n = 1; n < count; n++) want.push_back("ui_draw_widget(" + std::to_string(n) + ")");
@@ -289,7 +289,7 @@ TYPED_TEST(UiDraw, BoxOutlineIsInclusive) {
     GameMachine<P> m;
     CallLog log;
     m.set_ds_word(P::ds::ui_outline_colour, 9);
-    watch(m, log, P::Rid::mod_draw_frame, "nnnnn");
+    watch_as(m, log, P::Rid::mod_draw_frame, "mod_draw_frame", "nnnnn");
     ASSERT_TRUE(m.call(P::Rid::ui_draw_box_outline, {5, 6, 10, 4}).returned);
     EXPECT_EQ(log.lines, (V{"mod_draw_frame(5,6,14,9,9)"}));
 }
@@ -349,7 +349,9 @@ TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
         {1, 6, true, 3},    // diagonal: both bytes of the entry
         {1, 1, true, -1},   // an entry of two zero steps is no direction
         {1, 12, true, -1},  // above 10 (left and right together) is no direction
-        {1, 0xFFFC, true, -1},  // nor is a value below 0
+        // A value below 0 is a direction: -4 reads x step 0 before the table
+        // and y step -5 (the x table's entry 8), and the column from 1 meets nothing.
+        {1, 0xFFFC, true, -1},
     };
     for (const Case& c : cases) {
         Stepping<P> s(c.focus, c.third);
@@ -361,6 +363,11 @@ TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
     EXPECT_EQ(s.m.ds_word(P::ds::mouse_y), 20u + 9 * 9);
     s.step(2, 900);  // 41 moves down from y 20: the 30th reaches 200 and wraps to 0, 11 more
     EXPECT_EQ(s.m.ds_word(P::ds::mouse_y), 66u);
+    Stepping<P> n(1, true);
+    n.step(0xFFFC, 500);  // kept: 41 moves of -5 from y 20, wrapping below 0 to 199
+    EXPECT_EQ(n.m.ds_word(P::ds::ui_direction), 0xFFFCu);
+    EXPECT_EQ(n.m.ds_word(P::ds::mouse_x), 30u);
+    EXPECT_EQ(n.m.ds_word(P::ds::mouse_y), 19u);
 }
 
 TYPED_TEST(UiDraw, StepFocusRepeatsAfter40ThenEvery20Ticks) {

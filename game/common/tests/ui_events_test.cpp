@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiEvents, Vga);
+JABWELL_PROGRAMS(UiEvents, Vga, Ega, Cga, Tandy);
 
 // The test's own places.
 constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, BUTTON = 0x2100;
@@ -61,9 +61,9 @@ struct Ui {
         m.set_ds_word(P::ds::tick_stamp, 1000);
         m.set_ds_word(P::ds::ui_pass_stamp, 999);
         m.set_ds_word(P::ds::mouse_x, 0), m.set_ds_word(P::ds::mouse_y, 0);
-        watch(m, log, P::Rid::surf_save_contexts, "");
-        watch(m, log, P::Rid::surf_select_screen, "");
-        watch(m, log, P::Rid::surf_restore_contexts, "");
+        watch_as(m, log, P::Rid::surf_save_contexts, "surf_save_contexts", "");
+        watch_as(m, log, P::Rid::surf_select_screen, "surf_select_screen", "");
+        watch_as(m, log, P::Rid::surf_restore_contexts, "surf_restore_contexts", "");
         Fake& down = m.fake(P::Rid::input_key_down);
         down.action = [this, &down] { cpu_regs.AX = held.count(down.calls.back().args[0]) ? 1 : 0; };
         m.fake(P::Rid::input_call_poll_hook).action = [this] { cpu_regs.AX = key; };
@@ -73,17 +73,17 @@ struct Ui {
         m.fake(P::Rid::ui_mouse_moved).action = [this] { cpu_regs.AX = moved; };
         m.fake(P::Rid::ui_step_focus).action = [this] { cpu_regs.AX = step_focus; };
         m.fake(P::Rid::mouse_read);
-        watch(m, log, P::Rid::ui_mouse_hide, "");
-        watch(m, log, P::Rid::ui_mouse_show, "");
-        watch(m, log, P::Rid::ui_draw_widget, "n");
-        watch(m, log, P::Rid::game_play_sound, "nn");
-        watch(m, log, P::Rid::input_flush_bios_keys, "",
+        watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+        watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
+        watch_as(m, log, P::Rid::ui_draw_widget, "ui_draw_widget", "n");
+        watch_as(m, log, P::Rid::game_play_sound, "game_play_sound", "nn");
+        watch_as(m, log, P::Rid::input_flush_bios_keys, "input_flush_bios_keys", "",
               [this] { paused_at_flush = m.ds_word(P::ds::timer_paused); });
-        watch(m, log, P::Rid::input_shutdown, "");
-        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, P::Rid::ui_text_entry_key, "w");
+        watch_as(m, log, P::Rid::input_shutdown, "input_shutdown", "");
+        watch_as(m, log, P::Rid::gfx_fill_rect, "gfx_fill_rect", "nnnnn");
+        watch_as(m, log, P::Rid::ui_text_entry_key, "ui_text_entry_key", "w");
         // The press stores what it is given, as the widget's value or state.
-        watch(m, log, P::Rid::ui_press_widget, "nn", [this] {
+        watch_as(m, log, P::Rid::ui_press_widget, "ui_press_widget", "nn", [this] {
             uint16_t n = uint16_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
             uint16_t v = uint16_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)));
             if (n == SLIDER_N) cpu_write_word(P::dgroup, SLIDER + 10, v);
@@ -320,7 +320,7 @@ TYPED_TEST(UiEvents, CtrlFPausesTheClockUntilAKey) {
     ui.m.set_ds_word(P::ds::timer_paused, 0x7700);
     ui.pass();
     EXPECT_EQ(ui.paused_at_flush, 1);
-    EXPECT_EQ(ui.log.count("input_wait_key()"), 1u);  // the pause waits through this entry
+    EXPECT_EQ(ui.log.count("input_shutdown()"), 1u);  // the pause waits through this entry
     EXPECT_EQ(ui.m.ds_word(P::ds::timer_paused), 0);
 }
 

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiMouse, Vga);
+JABWELL_PROGRAMS(UiMouse, Vga, Ega, Cga, Tandy);
 
 using V = std::vector<std::string>;
 constexpr uint16_t STATE = 0x3000;  // the test's own place
@@ -157,10 +157,10 @@ struct Pointer {
         set_far(d.m, P::ds::mouse_mask, Far{0x0200, 0x6000});
         d.m.set_ds_word(P::ds::mouse_present, 1), d.m.set_ds_word(P::ds::mouse_mode, 1);
         d.m.set_ds_word(P::ds::mouse_hide_count, 1);
-        watch(d.m, log, P::Rid::gfx_draw_bitmap, "f");
-        watch(d.m, log, P::Rid::gfx_draw_bitmap_variant_a, "fnn");
-        watch(d.m, log, P::Rid::gfx_and_bitmap_clipped_at, "fnn");
-        watch(d.m, log, P::Rid::gfx_or_bitmap_clipped_at, "fnn");
+        watch_as(d.m, log, P::Rid::gfx_draw_bitmap, "gfx_draw_bitmap", "f");
+        watch_as(d.m, log, P::Rid::gfx_draw_bitmap_variant_a, "gfx_draw_bitmap_variant_a", "fnn");
+        watch_as(d.m, log, P::Rid::gfx_and_bitmap_clipped_at, "gfx_and_bitmap_clipped_at", "fnn");
+        watch_as(d.m, log, P::Rid::gfx_or_bitmap_clipped_at, "gfx_or_bitmap_clipped_at", "fnn");
     }
     int16_t count() const { return int16_t(d.m.ds_word(P::ds::mouse_hide_count)); }
 };
@@ -171,7 +171,7 @@ TYPED_TEST(UiMouse, HideAndShowNest) {
     bios_mouse.x = 75, bios_mouse.y = 30;  // screen x 37, drawn from the even column 36
     p.d.call(P::Rid::ui_mouse_show);
     EXPECT_EQ(p.count(), 0);
-    EXPECT_EQ(p.log.lines, (V{"gfx_save_bitmap_at(5000:0010,36,30)", "gfx_and_bitmap_clipped_at(6000:0200,37,30)",
+    EXPECT_EQ(p.log.lines, (V{"gfx_draw_bitmap_variant_a(5000:0010,36,30)", "gfx_and_bitmap_clipped_at(6000:0200,37,30)",
                               "gfx_or_bitmap_clipped_at(6000:0100,37,30)"}));
     EXPECT_EQ(p.d.m.ds_word(P::ds::mouse_drawn_x), 37u);
     EXPECT_EQ(p.d.m.ds_word(P::ds::mouse_drawn_y), 30u);
@@ -188,7 +188,7 @@ TYPED_TEST(UiMouse, HideAndShowNest) {
     EXPECT_TRUE(p.log.lines.empty());  // still hidden
     p.d.call(P::Rid::ui_mouse_show);
     EXPECT_EQ(p.count(), 0);
-    EXPECT_EQ(p.log.names(), (V{"gfx_save_bitmap_at", "gfx_and_bitmap_clipped_at", "gfx_or_bitmap_clipped_at"}));
+    EXPECT_EQ(p.log.names(), (V{"gfx_draw_bitmap_variant_a", "gfx_and_bitmap_clipped_at", "gfx_or_bitmap_clipped_at"}));
 
     p.log.lines.clear();
     p.d.call(P::Rid::ui_mouse_show);  // unpaired: the count goes below 0 and nothing is drawn

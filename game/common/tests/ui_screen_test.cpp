@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiScreen, Vga);
+JABWELL_PROGRAMS(UiScreen, Vga, Ega, Cga, Tandy);
 
 // A word of the program as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -301,11 +301,11 @@ struct Opening {
     GameMachine<P> m;
     CallLog log;
     Opening() {
-        watch(m, log, P::Rid::mem_alloc, "wn", [] { cpu_regs.DX = 0x6000; });
-        watch(m, log, P::Rid::gfx_enter_picture_module, "w", [] { cpu_regs.DX = 0x7000; });
-        watch(m, log, P::Rid::mem_copy_paragraphs, "www");
-        watch(m, log, P::Rid::mem_free, "f");
-        watch(m, log, P::Rid::ui_bind_screen_resources, "");
+        watch_as(m, log, P::Rid::mem_alloc, "mem_alloc", "wn", [] { cpu_regs.DX = 0x6000; });
+        watch_as(m, log, P::Rid::gfx_enter_picture_module, "gfx_enter_picture_module", "w", [] { cpu_regs.DX = 0x7000; });
+        watch_as(m, log, P::Rid::mem_copy_paragraphs, "mem_copy_paragraphs", "www");
+        watch_as(m, log, P::Rid::mem_free, "mem_free", "f");
+        watch_as(m, log, P::Rid::ui_bind_screen_resources, "ui_bind_screen_resources", "");
     }
 };
 
@@ -344,15 +344,15 @@ struct Beginning {
         m.set_ds_word(P::ds::tick_stamp, 0x1234);
         m.set_ds_word(P::ds::ui_choice, 9), m.set_ds_word(P::ds::ui_choice_state, 2);
         m.set_ds_word(P::ds::mouse_x, 77), m.set_ds_word(P::ds::mouse_y, 88);
-        watch(m, log, P::Rid::front_clip_full_screen, "");
-        watch(m, log, P::Rid::input_key_down, "w", [this] { cpu_regs.AX = esc_polls-- > 0 ? 1 : 0; });
-        watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
-        watch(m, log, P::Rid::ui_draw_all_widgets, "");
-        watch(m, log, P::Rid::ui_mouse_set_range, "nnnn");
-        watch(m, log, P::Rid::mouse_read, "");
-        watch(m, log, P::Rid::ui_mouse_show, "");
-        watch(m, log, P::Rid::ui_mouse_hide, "");
-        watch(m, log, P::Rid::ui_fire_pressed, "", [] { cpu_regs.AX = 1; });
+        watch_as(m, log, P::Rid::front_clip_full_screen, "front_clip_full_screen", "");
+        watch_as(m, log, P::Rid::input_key_down, "input_key_down", "w", [this] { cpu_regs.AX = esc_polls-- > 0 ? 1 : 0; });
+        watch_as(m, log, P::Rid::gfx_draw_rle_bitmap_at, "gfx_draw_rle_bitmap_at", "fnn");
+        watch_as(m, log, P::Rid::ui_draw_all_widgets, "ui_draw_all_widgets", "");
+        watch_as(m, log, P::Rid::ui_mouse_set_range, "ui_mouse_set_range", "nnnn");
+        watch_as(m, log, P::Rid::mouse_read, "mouse_read", "");
+        watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
+        watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+        watch_as(m, log, P::Rid::ui_fire_pressed, "ui_fire_pressed", "", [] { cpu_regs.AX = 1; });
     }
 };
 

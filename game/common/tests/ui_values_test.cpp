@@ -7,11 +7,12 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(UiValues, Vga);
+JABWELL_PROGRAMS(UiValues, Vga, Ega, Cga, Tandy);
 
 using V = std::vector<std::string>;
 constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, COPY = 0x3800;  // the test's own places
@@ -36,10 +37,10 @@ struct Widgets {
             m.set_ds_word(uint16_t(rec + 2), data(n));
             m.poke(P::dgroup, uint16_t(rec + 12), {0, 0});
         }
-        watch(m, log, P::Rid::ui_draw_widget, "n");
-        watch(m, log, P::Rid::ui_mouse_hide, "");
-        watch(m, log, P::Rid::ui_mouse_show, "");
-        watch(m, log, P::Rid::game_play_sound, "nn");
+        watch_as(m, log, P::Rid::ui_draw_widget, "ui_draw_widget", "n");
+        watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+        watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
+        watch_as(m, log, P::Rid::game_play_sound, "game_play_sound", "nn");
     }
     static uint16_t data(uint16_t n) { return uint16_t(0x3000 + 0x40 * n); }
     uint8_t disabled(uint16_t n) const { return m.byte(P::dgroup, uint16_t(TABLE + 14 * n + 13)); }
@@ -104,6 +105,14 @@ TYPED_TEST(UiValues, PressingASliderAppliesOnlyTheLimitsUnsigned) {
         EXPECT_EQ(w.log.lines, c.drawn ? (V{"ui_mouse_hide()", "ui_draw_widget(1)", "ui_mouse_show()"})
                                        : (V{"ui_mouse_hide()", "ui_mouse_show()"}))
             << c.value;
+    }
+    // Limits -10..10 compared unsigned: the low limit FFF6h is above every
+    // value from 0 to 10, so such a press ends at -10.
+    for (uint16_t v : {0, 5, 10}) {
+        Widgets<P> n({3});
+        put_slider(n.m, Widgets<P>::data(1), -10, 10, -10, 10, 0);
+        n.call(P::Rid::ui_press_widget, {1, v});
+        EXPECT_EQ(n.m.ds_word(Widgets<P>::data(1) + 10), 0xFFF6u) << v;
     }
     Widgets<P> w({3});  // low above high: the low limit is applied last
     put_slider(w.m, Widgets<P>::data(1), 0, 100, 60, 20, 0);
@@ -224,14 +233,14 @@ struct Entry {
             w.m.set_ds_word(P::ds::mouse_buttons, buttons);
             cpu_regs.AX = buttons;
         };
-        watch(m, w.log, P::Rid::gfx_set_text_colors, "nn");
+        watch_as(m, w.log, P::Rid::gfx_set_text_colors, "gfx_set_text_colors", "nn");
         Fake& text = m.fake(P::Rid::gfx_draw_text_alt);
         text.action = [this, &text] {
             const auto& a = text.calls.back().args;
             w.log.lines.push_back("text(" + ds_text(w.m, a[0]) + "," + std::to_string(a[1]) + "," +
                                   std::to_string(a[2]) + ")");
         };
-        watch(m, w.log, P::Rid::gfx_fill_rect, "nnnnn");
+        watch_as(m, w.log, P::Rid::gfx_fill_rect, "gfx_fill_rect", "nnnnn");
     }
     std::string text() const { return ds_text(w.m, P::ds::ui_edit_buffer); }
     V key(uint16_t k) {
@@ -249,6 +258,7 @@ V redraw(const std::string& text) {
 
 TYPED_TEST(UiValues, FirstCallOfAnEntryDrawsTheFieldWithWhatStartedIt) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);
     Entry<P> a(8, 100);
     EXPECT_EQ(a.key('q'), redraw("q"));
     Entry<P> b(8, 100);  // started by Tab: no key, the empty field and its caret
@@ -260,6 +270,7 @@ TYPED_TEST(UiValues, FirstCallOfAnEntryDrawsTheFieldWithWhatStartedIt) {
 
 TYPED_TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);
     Entry<P> e(3, 100);
     e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
     EXPECT_EQ(e.key('A'), redraw("A"));
@@ -294,6 +305,7 @@ TYPED_TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
 
 TYPED_TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key, P::Rid::rtl_strcpy);
     for (uint16_t k : {0x000D, 0x4800, 0x4B00, 0x4D00, 0x5000, 0}) {
         Entry<P> e(8, 100);
         e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
@@ -318,6 +330,7 @@ TYPED_TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
 
 TYPED_TEST(UiValues, AButtonHeldFromTheStartIsIgnoredUntilReleased) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);
     Entry<P> e(8, 100);
     e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
     e.w.m.set_ds_word(P::ds::ui_fire_held, 1);  // the click that began the entry
@@ -334,6 +347,7 @@ TYPED_TEST(UiValues, AButtonHeldFromTheStartIsIgnoredUntilReleased) {
 
 TYPED_TEST(UiValues, KeysComeFromThePollHookWhenNoneIsGiven) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);
     Entry<P> e(8, 100);
     e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
     e.w.m.set_ds_word(P::ds::mouse_present, 0);  // no mouse: not read
