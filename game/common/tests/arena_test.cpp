@@ -12,8 +12,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ArenaBackground, Vga);
-JABWELL_PROGRAMS(ArenaCrowd, Vga);
+JABWELL_PROGRAMS(ArenaBackground, Vga, Ega);
+JABWELL_PROGRAMS(ArenaCrowd, Vga, Ega);
 
 TYPED_TEST(ArenaBackground, CrowdDetailFromTheSmallerRingWord) {
     using P = TypeParam;
