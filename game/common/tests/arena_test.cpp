@@ -8,12 +8,13 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/rtl_rand_impl.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ArenaBackground, Vga, Ega);
-JABWELL_PROGRAMS(ArenaCrowd, Vga, Ega);
+JABWELL_PROGRAMS(ArenaBackground, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ArenaCrowd, Vga, Ega, Cga);
 
 TYPED_TEST(ArenaBackground, CrowdDetailFromTheSmallerRingWord) {
     using P = TypeParam;
@@ -109,6 +110,13 @@ TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
     EXPECT_EQ(m.ds_word(P::ds::arena_side_sweep), 1);
 }
 
+// The run-time library's generator where the program's table has no row
+// for it yet (another area's): the shared routine stands in.
+template <class P>
+void with_rand(GameMachine<P>& m) {
+    if (!P::fn[size_t(P::Rid::rtl_rand)]) m.install(P::Rid::rtl_rand, rtl_rand<P>);
+}
+
 // The run-time library's generator, as the reference counts it.
 struct Rand {
     uint32_t seed;
@@ -165,6 +173,7 @@ TYPED_TEST(ArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
             m.set_ds_word(uint16_t(at + 2), 0x6000);
         }
         m.set_ds_dword(P::ds::rand_seed, 12345);
+        with_rand(m);
         Fake& ai = m.fake(Rid::ai_random);
         ai.action = [&m] {
             const uint32_t s = m.ds_dword(P::ds::rand_seed) * 214013u + 2531011u;
@@ -240,6 +249,7 @@ TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
             m.poke_word(0x6000, uint16_t(0x100 * v), uint16_t(0xAB00 + v));  // joint 0's x marks the model
         }
         m.set_ds_dword(P::ds::rand_seed, 4711);
+        with_rand(m);
         for (uint16_t at = 0xFD00; at < 0xFF00; at += 2) m.poke_word(P::dgroup, at, 0x5A5A);  // the stack's leftovers
         // Every seat lies in front and on the screen.
         m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
@@ -315,6 +325,7 @@ TYPED_TEST(ArenaCrowd, HeadColourFollowsTheDisplayFlags) {
         m.set_ds_word(ds::alt_colour_mode, c.colours);
         m.set_ds_word(ds::sprite_remap_flag, 0);
         m.set_ds_dword(ds::rand_seed, 4711);
+        with_rand(m);
         m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
         m.set_ds_word(ds::view_x, uint16_t(-32768));
         m.set_ds_word(ds::view_right, 32767);

@@ -143,13 +143,17 @@ Drawn draw_scene(bool opponent_nearer) {
     return d;
 }
 
-TEST(RingSceneAcrossPrograms, EgaAsksWhatVgaAsks) {
+TEST(RingSceneAcrossPrograms, EgaAndCgaAskWhatVgaAsks) {
     for (bool opponent_nearer : {true, false}) {
-        const Drawn vga = draw_scene<Vga>(opponent_nearer), ega = draw_scene<Ega>(opponent_nearer);
+        const Drawn vga = draw_scene<Vga>(opponent_nearer), ega = draw_scene<Ega>(opponent_nearer),
+                    cga = draw_scene<Cga>(opponent_nearer);
         EXPECT_GT(vga.calls.size(), 20u);
-        EXPECT_EQ(ega.calls, vga.calls) << opponent_nearer;
-        EXPECT_EQ(ega.trace.order, vga.trace.order) << opponent_nearer;
-        EXPECT_EQ(ega.trace.objects, vga.trace.objects) << opponent_nearer;
+        for (const Drawn* d : {&ega, &cga}) {
+            const char* which = d == &ega ? "EGA" : "CGA";
+            EXPECT_EQ(d->calls, vga.calls) << which << " " << opponent_nearer;
+            EXPECT_EQ(d->trace.order, vga.trace.order) << which << " " << opponent_nearer;
+            EXPECT_EQ(d->trace.objects, vga.trace.objects) << which << " " << opponent_nearer;
+        }
         EXPECT_EQ(vga.trace.order.size(), 12u);
         EXPECT_NE(vga.trace.objects[3][4], 0) << "the player's pieces grow object 3";
         EXPECT_NE(vga.trace.objects[7][4], 0) << "the opponent's object 7";

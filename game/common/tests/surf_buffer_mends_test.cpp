@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfBufferMends, Vga, Tandy, Ega);
+JABWELL_PROGRAMS(SurfBufferMends, Vga, Tandy, Ega, Cga);
 
 TYPED_TEST(SurfBufferMends, NoContextIsReadThroughA00BackBuffer) {
     using P = TypeParam;

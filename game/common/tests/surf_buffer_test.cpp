@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfBuffer, Vga, Tandy, Ega);
+JABWELL_PROGRAMS(SurfBuffer, Vga, Tandy, Ega, Cga);
 
 using Words = std::vector<uint16_t>;
 constexpr uint16_t RECT = 0x2000;  // the test's own place
