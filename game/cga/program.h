@@ -596,13 +596,142 @@ struct Cga {
         // Small game modules.
 
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
-
-        // Fight simulation.
-        // The words the fight reads of other areas: presentation, panel, view, options.
         static constexpr uint16_t view_x = 0x9962;
         static constexpr uint16_t view_y = 0x9980;
         static constexpr uint16_t view_width = 0xAF28;
         static constexpr uint16_t view_height = 0xD5DE;
+        static constexpr uint16_t view_right = 0x996E;               // exclusive
+        static constexpr uint16_t view_bottom = 0x9986;              // exclusive
+        static constexpr uint16_t view_rect = 0x99A8;                // Rect: x0, y0, x1, y1
+        static constexpr uint16_t view_aspect = 0xA91C;              // Q14
+        static constexpr uint16_t view_geometry_changed = 0xD544;    // set when the view position or size is set
+        static constexpr uint16_t buffer_parity = 0xA8FE;            // the page, 0 or 1
+        static constexpr uint16_t full_redraw = 0xD840;              // 2 words by buffer_parity
+        static constexpr uint16_t objects_redraw = 0x99B0;           // 2 words by buffer_parity
+        static constexpr uint16_t frame_dirty = 0xA8C2;
+        static constexpr uint16_t current_offscreen_buffer = 0xCC6C; // far pointer to a DrawContext
+        static constexpr uint16_t present_rect = 0x675C;             // Rect
+        static constexpr uint16_t align_shift = 0x6876;              // low byte: the byte grid's shift
+        static constexpr uint16_t update_list = 0x9A68;              // 48 Rects
+        static constexpr uint16_t update_list_end = 0xD628;          // near pointer
+        static constexpr uint16_t update_count = 0xD62E;
+        static constexpr uint16_t align_target = 0xA902;             // near pointer to a Rect
+        static constexpr uint16_t object_count = 0xD3E0;
+        static constexpr uint16_t objects_active = 0xB12A;
+        static constexpr uint16_t object_static = 0xB730;            // 24 words
+        static constexpr uint16_t rect_set_toggle = 0xA900;
+        static constexpr uint16_t cur_object_rects = 0xA8AE;         // near pointers to the sets in use
+        static constexpr uint16_t cur_object_flags = 0xB70A;
+        static constexpr uint16_t old_object_rects = 0xB764;
+        static constexpr uint16_t old_object_flags = 0xD888;
+        static constexpr uint16_t object_rects_0a = 0xD2FC;          // 24 Rects each, 24 flag words each
+        static constexpr uint16_t object_flags_0a = 0xD4CA;
+        static constexpr uint16_t object_rects_0b = 0xD404;
+        static constexpr uint16_t object_flags_0b = 0xD504;
+        static constexpr uint16_t object_rects_1a = 0xAC42;
+        static constexpr uint16_t object_flags_1a = 0xCEA8;
+        static constexpr uint16_t object_rects_1b = 0xAD6A;
+        static constexpr uint16_t object_flags_1b = 0xCEDA;
+        static constexpr uint16_t dirty_union = 0xD2F4;              // Rect
+        static constexpr uint16_t dirty_union_valid = 0xAF24;
+        static constexpr uint16_t outline_updates = 0xCED8;          // initial data
+        static constexpr uint16_t outline_objects = 0xD5DC;          // initial data
+        static constexpr uint16_t draw3d_near_depth = 0x5846;        // signed word
+        static constexpr uint16_t draw3d_item_count = 0xD500;
+        static constexpr uint16_t draw3d_item_list = 0xA93E;         // near pointer
+        static constexpr uint16_t draw3d_draw_keys = 0xD3C4;         // 12 words
+        static constexpr uint16_t draw3d_player_item_base = 0x9970;
+        static constexpr uint16_t draw3d_opponent_item_base = 0x997A;
+        static constexpr uint16_t draw3d_joint_widths = 0x8EE6;      // 18 pairs of words
+        static constexpr uint16_t object_width = 0xD2EC;             // pair: the attached objects' widths
+        static constexpr uint16_t draw3d_sprite_layers = 0xD5E0;
+        static constexpr uint16_t draw3d_item_depths = 0x59B0;       // 6 x 3 words
+        static constexpr uint16_t draw3d_items_player_eye = 0x59D4;
+        static constexpr uint16_t draw3d_items_opponent_eye = 0x59E8;
+        static constexpr uint16_t draw3d_items_opponent = 0x59FC;
+        static constexpr uint16_t draw3d_items_player = 0x5A08;
+        static constexpr uint16_t draw3d_items_both = 0x5A14;
+        static constexpr uint16_t draw3d_item_bias = 0x5A2C;         // 12 DS offsets
+        static constexpr uint16_t draw3d_last_count_sound = 0x5A5C;
+        static constexpr uint16_t colour_panel = 0x6766;             // the count box's fill
+        static constexpr uint16_t colour_frame = 0x678A;             // its frame and digits
+        static constexpr uint16_t colour_q_opponent = 0x6856;
+        static constexpr uint16_t colour_q_layered = 0x685A;
+        static constexpr uint16_t boxers_in_scene = 0xD60A;
+        static constexpr uint16_t colour_background = 0x6812;        // the view's clear colour
+        static constexpr uint16_t round_caption_flag = 0xA51C;       // word: frames end with the scene overlay
+        static constexpr uint16_t count_hold_off = 0xD3C0;
+        static constexpr uint16_t bout_grid_mode = 0xD5D8;           // word: 0 the picture count, else the text count
+        static constexpr uint16_t draw3d_count_digits = 0xACFA;      // far pointers
+        static constexpr uint16_t draw3d_count_box = 0xAD2A;         // far pointer
+        static constexpr uint16_t scene_sprites = 0xB772;            // four far pointers
+        static constexpr uint16_t cam_moved = 0xCE2E;                // word: cleared after each composed frame
+        static constexpr uint16_t player_status = 0xC0AE;
+        static constexpr uint16_t opponent_status = 0xC1A2;
+        static constexpr uint16_t player_turn = 0xA520;              // a word per boxer: the move shown
+        static constexpr uint16_t opponent_turn = 0xA522;
+        static constexpr uint16_t size_object_player = 0xAD3E;       // dwords: a part's size over distance
+        static constexpr uint16_t size_object_opponent = 0xAD4A;
+        static constexpr uint16_t size_object_fixed = 0x997C;
+        static constexpr uint16_t size_toe_player = 0xCF84;
+        static constexpr uint16_t size_toe_opponent = 0xCF88;
+        static constexpr uint16_t size_base_player = 0x99B6;
+        static constexpr uint16_t size_base_opponent = 0x99BC;
+        static constexpr uint16_t size_thigh_player = 0xAE30;
+        static constexpr uint16_t size_thigh_opponent = 0xAF08;
+        static constexpr uint16_t size_ankle_player = 0xD4C4;
+        static constexpr uint16_t size_ankle_opponent = 0xD4FA;
+        static constexpr uint16_t size_knee_player = 0xAC18;
+        static constexpr uint16_t size_knee_opponent = 0xAC1E;
+        static constexpr uint16_t size_arm_player = 0xCE30;
+        static constexpr uint16_t size_arm_opponent = 0xCE96;
+        static constexpr uint16_t size_hand_player = 0xB706;
+        static constexpr uint16_t size_hand_opponent = 0xB70C;
+        static constexpr uint16_t draw3d_leg1_object = 0xD546;       // pairs: player's, opponent's
+        static constexpr uint16_t draw3d_leg0_object = 0xD588;
+        static constexpr uint16_t draw3d_attached_object = 0xA984;
+        static constexpr uint16_t draw3d_extra_view_joints = 0xA8C4; // near pointers
+        static constexpr uint16_t draw3d_extra_screen_joints = 0xCC7C;
+        static constexpr uint16_t draw3d_extra_width = 0x9940;
+        static constexpr uint16_t draw3d_foot_colour = 0x6852;       // the last segment's colour
+        static constexpr uint16_t draw3d_ring_far_sides = 0x5848;    // [zone x][zone z][side]
+        static constexpr uint16_t draw3d_ring_outline_edges = 0x5890;
+        static constexpr uint16_t draw3d_ring_top_face = 0x58A0;
+        static constexpr uint16_t draw3d_ring_side_faces = 0x58A8;
+        static constexpr uint16_t draw3d_rope_pairs = 0x5A4C;
+        static constexpr uint16_t draw3d_post_points = 0x5A54;
+        static constexpr uint16_t draw3d_rope_colours = 0x684A;
+        static constexpr uint16_t draw3d_ring_top_colour = 0x685E;
+        static constexpr uint16_t draw3d_ring_side_colour = 0x6868;
+        static constexpr uint16_t draw3d_post_colours = 0x686E;
+        static constexpr uint16_t draw3d_post_width_scale = 0xB258;  // dword
+        static constexpr uint16_t cam_zone_x = 0xB552;
+        static constexpr uint16_t cam_zone_z = 0xB766;
+        static constexpr uint16_t draw3d_portrait_camera = 0x1EF4;   // Vec3
+        static constexpr uint16_t arena_side_x = 0x625E;
+        static constexpr uint16_t arena_side_z = 0x6266;
+        static constexpr uint16_t arena_side_order = 0x9516;
+        static constexpr uint16_t arena_side_from_back = 0x951E;
+        static constexpr uint16_t arena_side_sweep = 0x952E;
+        static constexpr uint16_t arena_side_heading = 0x9536;
+        static constexpr uint16_t arena_line_colour = 0x6836;
+        static constexpr uint16_t arena_crowd_colours = 0x6814;
+        static constexpr uint16_t arena_crowd_colour_count = 0x6834;
+        static constexpr uint16_t crowd_models = 0xB41E;             // far pointer of model 0; the others below
+        static constexpr uint16_t crowd_model_1 = 0xB424;
+        static constexpr uint16_t crowd_model_2 = 0xB42A;
+        static constexpr uint16_t crowd_model_3 = 0xB430;
+        static constexpr uint16_t crowd_model_4 = 0xB434;
+        static constexpr uint16_t crowd_lowest_detail = 0x9960;
+        static constexpr uint16_t trunk_colour_player = player_params[0];
+        static constexpr uint16_t trunk_colour_opponent = opponent_params[0];
+        static constexpr uint16_t colour_p_player = player_params[1];
+        static constexpr uint16_t colour_p_opponent = opponent_params[1];
+        static constexpr uint16_t object_param_player = player_params[2];
+        static constexpr uint16_t object_param_opponent = opponent_params[2];
+
+        // Fight simulation.
+        // The words the fight reads of other areas: presentation, panel, view, options.
         static constexpr uint16_t fade_active = 0x99BA;
         static constexpr uint16_t fade_countdown = 0xCEA4;
         static constexpr uint16_t joystick_in_use = 0x08DA;
@@ -752,7 +881,6 @@ struct Cga {
         static constexpr uint16_t boxers_midpoint = 0xA91E;          // Vec3
         static constexpr uint16_t downed_boxer = 0x8F9A;
         static constexpr uint16_t fall_target = 0xA924;              // Vec3
-        static constexpr uint16_t count_hold_off = 0xD3C0;
         static constexpr uint16_t start_positions = 0x5AAC;          // Vec3 per boxer
         static constexpr uint16_t phase_positions = 0x5EE8;          // Vec3 per boxer
         static constexpr uint16_t punch_table = 0x5D06;              // PunchEntry, 16 bytes each
@@ -814,14 +942,11 @@ struct Cga {
         static constexpr uint16_t snapshots_allocated = 0x9364;
         static constexpr uint16_t snapshot_ring_label = 0x6242;
         static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
-        static constexpr uint16_t draw3d_portrait_camera = 0x1EF4;    // Vec3: the point the tactics turn to
-        static constexpr uint16_t player_turn = 0xA520;    // a word per boxer: the move shown
         static constexpr uint16_t boxers_heading = 0x9BEC;
         static constexpr uint16_t ring_data[5] = {0xB41E, 0xB424, 0xB42A, 0xB430, 0xB434};  // arena_entries 1 to 5, bound
         static constexpr uint16_t bout_result = 0xB760;    // word: how the bout ended, 1 to 7
         static constexpr uint16_t bout_winner = 0xD898;    // word: the winning boxer
         static constexpr uint16_t player_head_object_lead = 0xB7C0;  // the word before player_head_object
-        static constexpr uint16_t bout_grid_mode = 0xD5D8;           // word: the multi-view grid is on; SessionFlags starts here
         // The fight state: the ranges that hold everything a fight's future depends on. Two runs that
         // start from equal ranges and get equal command streams stay equal.
         static constexpr DataRange fight_state[15] = {
@@ -844,6 +969,14 @@ struct Cga {
 
         // Fight timing, replay, cameras, 3D frames, presentation.
     };
+
+    // The buffer creations pass a third word, 15, which the program's buffer
+    // routine does not read; a buffer's header width is its bytes a row, four
+    // pixels each; the DrawContext's pixel columns of the clip window are the
+    // line clipper's.
+    static constexpr uint16_t surf_buffer_plane_mask = 0x0F;
+    static constexpr uint8_t surf_width_shift = 2;
+    static constexpr uint16_t surf_clip_pixel_x = 26;
 
     // Code-segment data, in the game's numbering.
     struct cs {

@@ -47,7 +47,13 @@ constexpr uint16_t clip_x() {
 template <class P>
 Extent current_extent(Here<P>& R) {
     const uint16_t seg = context_word(R, P::cs::ctx_current, draw_ctx::target_segment);
-    if (seg == context_word(R, P::cs::ctx_default, draw_ctx::target_segment)) return {false, 0, 0};
+    if constexpr (requires { P::surf_screen_segment; }) {
+        // A program with several screen pages: every context at or above
+        // the video segment is the screen.
+        if (seg >= P::surf_screen_segment) return {false, 0, 0};
+    } else if (seg == context_word(R, P::cs::ctx_default, draw_ctx::target_segment)) {
+        return {false, 0, 0};
+    }
     const uint16_t header = context_word(R, P::cs::ctx_current, draw_ctx::bitmap_offset);
     return {true, int16_t(R.word_at(seg, uint16_t(header + BM_WIDTH)) << width_shift<P>()),
             int16_t(R.word_at(seg, uint16_t(header + BM_HEIGHT)))};

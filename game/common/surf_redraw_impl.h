@@ -22,6 +22,19 @@ uint16_t flip(Here<P>& R, uint16_t at) {
     return v;
 }
 
+// The words that outline the copied and the started rectangles on the
+// screen, where the program's redraw has them.
+template <class P>
+bool outline_updates(Here<P>& R) {
+    if constexpr (requires { P::ds::outline_updates; }) return R.ds_word(P::ds::outline_updates) != 0;
+    else return false;
+}
+template <class P>
+bool outline_objects(Here<P>& R) {
+    if constexpr (requires { P::ds::outline_objects; }) return R.ds_word(P::ds::outline_objects) != 0;
+    else return false;
+}
+
 }  // namespace surf_redraw_detail
 
 // Widens the Rect at align_target by one pixel left and up, two right and
@@ -139,7 +152,7 @@ void surf_redraw_objects() {
     R.set_ds_word(P::ds::dirty_union_valid, 0);
     R.call_far(P::Rid::surf_select_screen);
     R.block(3);
-    if (R.ds_word(P::ds::outline_updates) != 0) R.call_far(P::Rid::surf_draw_object_box, P::ds::dirty_union, uint16_t(15));
+    if (outline_updates(R)) R.call_far(P::Rid::surf_draw_object_box, P::ds::dirty_union, uint16_t(15));
     R.block(3);
     R.call_far(P::Rid::surf_align_rect_list, R.ds_word(P::ds::cur_object_rects), R.ds_word(P::ds::cur_object_flags));
     R.block(3);
@@ -180,7 +193,7 @@ void surf_redraw_objects() {
                 R.block(4);
                 R.call_far(P::Rid::surf_rect_union, P::ds::dirty_union, R.local(LIST_PTR), P::ds::dirty_union);
                 R.block(3);
-                if (R.ds_word(P::ds::outline_updates) != 0)
+                if (outline_updates(R))
                     R.call_far(P::Rid::surf_draw_object_box, R.local(LIST_PTR), uint16_t(R.local(COUNTER) + 1));
                 R.set_local(INDEX_PTR, uint16_t(R.local(INDEX_PTR) + 2));
                 R.poll();
@@ -199,7 +212,7 @@ void surf_redraw_objects() {
         flip(R, P::ds::rect_set_toggle);
     }
     R.block(3);
-    if (R.ds_word(P::ds::outline_objects) != 0) {
+    if (outline_objects(R)) {
         for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
             R.block(6);
             if (R.ds_word(uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * i)) != 0)

@@ -25,7 +25,7 @@ void gfx_start_colour_fade_ega() {
     R.block(3);
     if (eye_view != 0) return R.leave_ret_far();
     R.block(4);
-    R.call_far(P::Rid::gfx_start_palette_fade_ega, INTERVAL, R.ds_word(P::ds::flash_register), FLASH_COLOUR);
+    R.call_far(P::Rid::gfx_start_palette_fade_ega, INTERVAL, R.ds_word(P::ds::colour_background), FLASH_COLOUR);
     R.block(1);
     R.leave_ret_far();
 }

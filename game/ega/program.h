@@ -471,7 +471,7 @@ struct Ega {
         static constexpr uint16_t point_disc_width = 0xD394;       // radius of a one-point shape's disc
         static constexpr uint16_t xor_left_masks = 0x860C;         // 8 bytes each, as the fill's
         static constexpr uint16_t xor_right_masks = 0x8614;
-        static constexpr uint16_t flash_register = 0x6814;         // the palette register a punch flashes
+        static constexpr uint16_t colour_background = 0x6814;      // the palette register a punch flashes; the view's clear colour
         static constexpr uint16_t fight_phase = 0xB55E;            // word; also picks the band lines
         static constexpr uint16_t overlay_number = 0x08BE;         // the backdrop's row of overlay_names
         static constexpr uint16_t overlay_names = 0x6804;          // near pointers to backdrop file names
@@ -620,6 +620,132 @@ struct Ega {
         // Small game modules.
 
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
+        static constexpr uint16_t view_right = 0x973E;              // exclusive
+        static constexpr uint16_t view_bottom = 0x9756;             // exclusive
+        static constexpr uint16_t view_rect = 0x9778;               // Rect: x0, y0, x1, y1
+        static constexpr uint16_t view_aspect = 0xA6E8;             // Q14
+        static constexpr uint16_t view_geometry_changed = 0xD314;   // set when the view position or size is set
+        static constexpr uint16_t buffer_parity = 0xA6CA;           // the page, 0 or 1
+        static constexpr uint16_t full_redraw = 0xD610;             // 2 words by buffer_parity
+        static constexpr uint16_t objects_redraw = 0x9780;          // 2 words by buffer_parity
+        static constexpr uint16_t frame_dirty = 0xA68E;
+        static constexpr uint16_t current_offscreen_buffer = 0xCA3A;  // far pointer to a DrawContext
+        static constexpr uint16_t present_rect = 0x675C;            // Rect
+        static constexpr uint16_t align_shift = 0x688A;             // low byte: the column grid's shift
+        static constexpr uint16_t update_list = 0x9838;             // 48 Rects
+        static constexpr uint16_t update_list_end = 0xD3F8;         // near pointer
+        static constexpr uint16_t update_count = 0xD3FE;
+        static constexpr uint16_t align_target = 0xA6CE;            // near pointer to a Rect
+        static constexpr uint16_t object_count = 0xD1B0;
+        static constexpr uint16_t objects_active = 0xAEF8;
+        static constexpr uint16_t object_static = 0xB4FE;           // 24 words
+        static constexpr uint16_t rect_set_toggle = 0xA6CC;
+        static constexpr uint16_t cur_object_rects = 0xA67A;        // near pointers to the sets in use
+        static constexpr uint16_t cur_object_flags = 0xB4D8;
+        static constexpr uint16_t old_object_rects = 0xB532;
+        static constexpr uint16_t old_object_flags = 0xD658;
+        static constexpr uint16_t object_rects_0a = 0xD0CC;         // 24 Rects each, 24 flag words each
+        static constexpr uint16_t object_flags_0a = 0xD29A;
+        static constexpr uint16_t object_rects_0b = 0xD1D4;
+        static constexpr uint16_t object_flags_0b = 0xD2D4;
+        static constexpr uint16_t object_rects_1a = 0xAA0E;
+        static constexpr uint16_t object_flags_1a = 0xCC78;
+        static constexpr uint16_t object_rects_1b = 0xAB36;
+        static constexpr uint16_t object_flags_1b = 0xCCAA;
+        static constexpr uint16_t dirty_union = 0xD0C4;             // Rect
+        static constexpr uint16_t dirty_union_valid = 0xACF2;
+        static constexpr uint16_t draw3d_near_depth = 0x5846;       // signed word
+        static constexpr uint16_t draw3d_item_count = 0xD2D0;
+        static constexpr uint16_t draw3d_item_list = 0xA70A;        // near pointer
+        static constexpr uint16_t draw3d_draw_keys = 0xD194;        // 12 words
+        static constexpr uint16_t draw3d_player_item_base = 0x9740;
+        static constexpr uint16_t draw3d_opponent_item_base = 0x974A;
+        static constexpr uint16_t draw3d_joint_widths = 0x8CB4;     // 18 pairs of words
+        static constexpr uint16_t object_width = 0xD0BC;            // pair: the attached objects' widths
+        static constexpr uint16_t draw3d_sprite_layers = 0xD3B0;
+        static constexpr uint16_t draw3d_item_depths = 0x59B0;      // 6 x 3 words
+        static constexpr uint16_t draw3d_items_player_eye = 0x59D4;
+        static constexpr uint16_t draw3d_items_opponent_eye = 0x59E8;
+        static constexpr uint16_t draw3d_items_opponent = 0x59FC;
+        static constexpr uint16_t draw3d_items_player = 0x5A08;
+        static constexpr uint16_t draw3d_items_both = 0x5A14;
+        static constexpr uint16_t draw3d_item_bias = 0x5A2C;        // 12 DS offsets
+        static constexpr uint16_t draw3d_last_count_sound = 0x5A5C;
+        static constexpr uint16_t colour_panel = 0x6766;            // the count box's fill
+        static constexpr uint16_t colour_frame = 0x678A;            // its frame and digits
+        static constexpr uint16_t colour_q_opponent = 0x6858;
+        static constexpr uint16_t colour_q_layered = 0x685C;
+        static constexpr uint16_t boxers_in_scene = 0xD3DA;
+        static constexpr uint16_t round_caption_flag = 0xA2E8;      // word: frames end with the scene overlay
+        static constexpr uint16_t count_hold_off = 0xD190;
+        static constexpr uint16_t bout_grid_mode = 0xD3A8;          // word: 0 the picture count, else the text count
+        static constexpr uint16_t draw3d_count_digits = 0xAAC6;     // far pointers
+        static constexpr uint16_t draw3d_count_box = 0xAAF6;        // far pointer
+        static constexpr uint16_t scene_sprites = 0xB540;           // four far pointers
+        static constexpr uint16_t cam_moved = 0xCBFE;               // word: cleared after each composed frame
+        static constexpr uint16_t player_status = 0xBE7C;
+        static constexpr uint16_t opponent_status = 0xBF70;
+        static constexpr uint16_t player_turn = 0xA2EC;             // a word per boxer: the move shown
+        static constexpr uint16_t opponent_turn = 0xA2EE;
+        static constexpr uint16_t size_object_player = 0xAB0A;      // dwords: a part's size over distance
+        static constexpr uint16_t size_object_opponent = 0xAB16;
+        static constexpr uint16_t size_object_fixed = 0x974C;
+        static constexpr uint16_t size_toe_player = 0xCD54;
+        static constexpr uint16_t size_toe_opponent = 0xCD58;
+        static constexpr uint16_t size_base_player = 0x9786;
+        static constexpr uint16_t size_base_opponent = 0x978C;
+        static constexpr uint16_t size_thigh_player = 0xABFC;
+        static constexpr uint16_t size_thigh_opponent = 0xACD4;
+        static constexpr uint16_t size_ankle_player = 0xD294;
+        static constexpr uint16_t size_ankle_opponent = 0xD2CA;
+        static constexpr uint16_t size_knee_player = 0xA9E4;
+        static constexpr uint16_t size_knee_opponent = 0xA9EA;
+        static constexpr uint16_t size_arm_player = 0xCC00;
+        static constexpr uint16_t size_arm_opponent = 0xCC66;
+        static constexpr uint16_t size_hand_player = 0xB4D4;
+        static constexpr uint16_t size_hand_opponent = 0xB4DA;
+        static constexpr uint16_t trunk_colour_player = player_params[0];
+        static constexpr uint16_t trunk_colour_opponent = opponent_params[0];
+        static constexpr uint16_t colour_p_player = player_params[1];
+        static constexpr uint16_t colour_p_opponent = opponent_params[1];
+        static constexpr uint16_t object_param_player = player_params[2];
+        static constexpr uint16_t object_param_opponent = opponent_params[2];
+        static constexpr uint16_t draw3d_leg1_object = 0xD316;      // pairs: player's, opponent's
+        static constexpr uint16_t draw3d_leg0_object = 0xD358;
+        static constexpr uint16_t draw3d_attached_object = 0xA750;
+        static constexpr uint16_t draw3d_extra_view_joints = 0xA690;  // near pointers
+        static constexpr uint16_t draw3d_extra_screen_joints = 0xCA4C;
+        static constexpr uint16_t draw3d_extra_width = 0x9710;
+        static constexpr uint16_t draw3d_foot_colour = 0x6854;      // the wrist-to-glove shade
+        static constexpr uint16_t draw3d_ring_far_sides = 0x5848;   // [zone x][zone z][side]
+        static constexpr uint16_t draw3d_ring_outline_edges = 0x5890;
+        static constexpr uint16_t draw3d_ring_top_face = 0x58A0;
+        static constexpr uint16_t draw3d_ring_side_faces = 0x58A8;
+        static constexpr uint16_t draw3d_rope_pairs = 0x5A4C;
+        static constexpr uint16_t draw3d_post_points = 0x5A54;
+        static constexpr uint16_t draw3d_rope_colours = 0x684C;
+        static constexpr uint16_t draw3d_ring_top_colour = 0x6860;
+        static constexpr uint16_t draw3d_ring_side_colour = 0x686A;
+        static constexpr uint16_t draw3d_post_colours = 0x6870;
+        static constexpr uint16_t draw3d_post_width_scale = 0xB026;  // dword
+        static constexpr uint16_t cam_zone_x = 0xB320;
+        static constexpr uint16_t cam_zone_z = 0xB534;
+        static constexpr uint16_t draw3d_portrait_camera = 0x1EF4;  // Vec3
+        static constexpr uint16_t arena_side_x = 0x625E;
+        static constexpr uint16_t arena_side_z = 0x6266;
+        static constexpr uint16_t arena_side_order = 0x92E4;
+        static constexpr uint16_t arena_side_from_back = 0x92EC;
+        static constexpr uint16_t arena_side_sweep = 0x92FC;
+        static constexpr uint16_t arena_side_heading = 0x9304;
+        static constexpr uint16_t arena_line_colour = 0x6838;
+        static constexpr uint16_t arena_crowd_colours = 0x6816;
+        static constexpr uint16_t arena_crowd_colour_count = 0x6836;
+        static constexpr uint16_t crowd_models = 0xB1EC;            // far pointer of model 0; the others below
+        static constexpr uint16_t crowd_model_1 = 0xB1F2;
+        static constexpr uint16_t crowd_model_2 = 0xB1F8;
+        static constexpr uint16_t crowd_model_3 = 0xB1FE;
+        static constexpr uint16_t crowd_model_4 = 0xB202;
+        static constexpr uint16_t crowd_lowest_detail = 0x9730;
 
         // Fight simulation.
         static constexpr uint16_t computer_flags = 0xD66A;         // two words
@@ -730,7 +856,6 @@ struct Ega {
         static constexpr uint16_t boxers_midpoint = 0xA6EA;          // Vec3
         static constexpr uint16_t downed_boxer = 0x8D68;
         static constexpr uint16_t fall_target = 0xA6F0;              // Vec3
-        static constexpr uint16_t count_hold_off = 0xD190;
         static constexpr uint16_t start_positions = 0x5AAC;          // Vec3 per boxer
         static constexpr uint16_t phase_positions = 0x5EE8;          // Vec3 per boxer
         static constexpr uint16_t punch_table = 0x5D06;              // PunchEntry, 16 bytes each
@@ -790,9 +915,7 @@ struct Ega {
         // Words of the fight that other areas read.
         static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
         static constexpr uint16_t rounds_per_bout = 0x5EDC;        // word
-        static constexpr uint16_t draw3d_portrait_camera = 0x1EF4; // Vec3
         static constexpr uint16_t boxers_heading = 0x99B8;
-        static constexpr uint16_t player_turn = 0xA2EC;            // a word per boxer: the move shown
         static constexpr uint16_t bout_result = 0xB52E;            // word: how the bout ended, 1 to 7
         static constexpr uint16_t bout_winner = 0xD668;            // word: the winning boxer
 
@@ -864,6 +987,15 @@ struct Ega {
             {0xD3A8, 26},           // SessionFlags
         };
     };
+
+    // The buffers are made with all four planes; a buffer's header width is
+    // its bytes a row, eight pixels each; the DrawContext's pixel columns of
+    // the clip window are the line clipper's.
+    static constexpr uint16_t surf_buffer_plane_mask = 0x0F;
+    static constexpr uint8_t surf_width_shift = 3;
+    static constexpr uint16_t surf_clip_pixel_x = 26;
+    // Both display pages' contexts draw into the video segment.
+    static constexpr uint16_t surf_screen_segment = 0xA000;
 
     struct cs {
         static constexpr Far null_driver = game_far(null_driver_seg, 0x000A);

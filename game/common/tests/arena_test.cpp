@@ -8,12 +8,13 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/rtl_rand_impl.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ArenaBackground, Vga);
-JABWELL_PROGRAMS(ArenaCrowd, Vga);
+JABWELL_PROGRAMS(ArenaBackground, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ArenaCrowd, Vga, Ega, Cga);
 
 TYPED_TEST(ArenaBackground, CrowdDetailFromTheSmallerRingWord) {
     using P = TypeParam;
@@ -109,6 +110,13 @@ TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
     EXPECT_EQ(m.ds_word(P::ds::arena_side_sweep), 1);
 }
 
+// The run-time library's generator where the program's table has no row
+// for it yet (another area's): the shared routine stands in.
+template <class P>
+void with_rand(GameMachine<P>& m) {
+    if (!P::fn[size_t(P::Rid::rtl_rand)]) m.install(P::Rid::rtl_rand, rtl_rand<P>);
+}
+
 // The run-time library's generator, as the reference counts it.
 struct Rand {
     uint32_t seed;
@@ -165,6 +173,7 @@ TYPED_TEST(ArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
             m.set_ds_word(uint16_t(at + 2), 0x6000);
         }
         m.set_ds_dword(P::ds::rand_seed, 12345);
+        with_rand(m);
         Fake& ai = m.fake(Rid::ai_random);
         ai.action = [&m] {
             const uint32_t s = m.ds_dword(P::ds::rand_seed) * 214013u + 2531011u;
@@ -240,6 +249,7 @@ TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
             m.poke_word(0x6000, uint16_t(0x100 * v), uint16_t(0xAB00 + v));  // joint 0's x marks the model
         }
         m.set_ds_dword(P::ds::rand_seed, 4711);
+        with_rand(m);
         for (uint16_t at = 0xFD00; at < 0xFF00; at += 2) m.poke_word(P::dgroup, at, 0x5A5A);  // the stack's leftovers
         // Every seat lies in front and on the screen.
         m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
@@ -281,6 +291,59 @@ TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
             EXPECT_EQ(head.arg(size_t(i), 3), 48);
         }
         EXPECT_EQ(m.ds_dword(P::ds::rand_seed), ref.seed);
+    }
+}
+
+// The head colour by the display flag words, the first set one deciding:
+// the page mode's 8, the patterns' 8888h, the other colour mode's FFFFh;
+// none of them costs a random draw.
+TYPED_TEST(ArenaCrowd, HeadColourFollowsTheDisplayFlags) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    struct Case {
+        uint16_t page, patterns, colours;
+        uint16_t want;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 8}, {0, 1, 0, 0x8888}, {0, 0, 1, 0xFFFF}, {1, 1, 1, 8}, {0, 1, 1, 0x8888},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (int i = 0; i < 4; i++) {
+            m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(i == 0 ? 0 : 1));
+            m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(i == 0 ? 1 : 0));
+            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
+        }
+        m.set_ds_word(ds::arena_crowd_colours, 0x41);
+        m.set_ds_word(ds::arena_crowd_colour_count, 1);
+        for (uint16_t at : {ds::crowd_models, ds::crowd_model_1, ds::crowd_model_2, ds::crowd_model_3, ds::crowd_model_4})
+            m.set_ds_word(at, 0), m.set_ds_word(uint16_t(at + 2), 0x6000);
+        m.set_ds_word(ds::alt_buffer_mode, c.page);
+        m.set_ds_word(ds::face_patterns_on, c.patterns);
+        m.set_ds_word(ds::alt_colour_mode, c.colours);
+        m.set_ds_word(ds::sprite_remap_flag, 0);
+        m.set_ds_dword(ds::rand_seed, 4711);
+        with_rand(m);
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.set_ds_word(ds::view_x, uint16_t(-32768));
+        m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        m.fake(Rid::m3d_distance).action = [] { cpu_regs.AX = 1000; };
+        m.fake(Rid::m3d_rotate_points_y);
+        Fake& figure = m.fake(Rid::draw3d_figure);
+        m.fake(Rid::draw3d_model_shape);
+        Fake& head = m.fake(Rid::poly_fill_circle);
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(1), uint16_t(1), uint16_t(3), uint16_t(0)}).returned);
+        ASSERT_EQ(head.count(), 4u);
+        for (size_t i = 0; i < head.count(); i++) {
+            EXPECT_EQ(head.arg(i, 3), c.want) << i;
+            EXPECT_EQ(figure.arg(i, 5), c.want) << i;
+        }
+        Rand ref{4711};
+        for (int draws = 0; draws < 1 + 4 * 4; draws++) ref.next();  // the row's start; model and colours a seat
+        EXPECT_EQ(m.ds_dword(ds::rand_seed), ref.seed);
     }
 }
 

@@ -11,10 +11,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModelEdges, Vga);
-JABWELL_PROGRAMS(ModelFaces, Vga);
-JABWELL_PROGRAMS(ModelDiscs, Vga);
-JABWELL_PROGRAMS(FacingSector, Vga);
+JABWELL_PROGRAMS(ModelEdges, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ModelFaces, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ModelDiscs, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(FacingSector, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t VIEW = 0x9000, SCREEN = 0x9100, LIST = 0x9200;  // the test's own place
 

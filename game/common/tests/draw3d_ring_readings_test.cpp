@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Draw3dRingReadings, Vga);
+JABWELL_PROGRAMS(Draw3dRingReadings, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t PAIR = 0x9000;  // the test's own place: the post's points 5 and 6
 

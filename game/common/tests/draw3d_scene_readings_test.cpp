@@ -3,13 +3,15 @@
 // move among them, are cleared after it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Draw3dSceneReadings, Vga);
+JABWELL_PROGRAMS(Draw3dSceneReadings, Vga, Ega, Cga);
 
 TYPED_TEST(Draw3dSceneReadings, TheGridCountIsDrawnInTheFrameColourAndTheChangeWordsAreCleared) {
     using P = TypeParam;
@@ -31,8 +33,9 @@ TYPED_TEST(Draw3dSceneReadings, TheGridCountIsDrawnInTheFrameColourAndTheChangeW
                                 P::ds::view_dirty};
     for (uint16_t at : changes) m.set_ds_word(at, 1);
     ASSERT_TRUE(m.call(P::Rid::draw3d_compose_scene).returned);
-    EXPECT_EQ(log.count("gfx_set_text_colors(22,11)"), 1u);
-    EXPECT_EQ(log.count("gfx_draw_text()"), 1u);
+    auto row = [](typename P::Rid id) { return std::string(P::addr[size_t(id)].name); };  // the program's own row
+    EXPECT_EQ(log.count(row(P::Rid::gfx_set_text_colors) + "(22,11)"), 1u);
+    EXPECT_EQ(log.count(row(P::Rid::gfx_draw_text) + "()"), 1u);
     for (uint16_t at : changes) EXPECT_EQ(m.ds_word(at), 0u) << std::hex << at;
 }
 

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfBufferMends, Vga, Tandy);
+JABWELL_PROGRAMS(SurfBufferMends, Vga, Tandy, Ega, Cga);
 
 TYPED_TEST(SurfBufferMends, NoContextIsReadThroughA00BackBuffer) {
     using P = TypeParam;
@@ -38,11 +38,13 @@ constexpr int16_t WIDTH = 40, HEIGHT = 30;
 constexpr uint16_t RECT = 0x0600;    // the test's own place
 
 // The current context draws into BUFFER (or onto the screen); the screen's
-// context names A000h.
+// context names A000h (a program with display pages takes the whole video
+// segment as the screen).
 template <class P>
 void select_surface(GameMachine<P>& m, bool screen) {
     const uint16_t cs = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
-    m.poke_word(cs, uint16_t(P::cs::ctx_default + draw_ctx::target_segment), 0xA000);
+    if constexpr (requires { P::cs::ctx_default; })
+        m.poke_word(cs, uint16_t(P::cs::ctx_default + draw_ctx::target_segment), 0xA000);
     m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::bitmap_offset), 0);
     m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment), screen ? 0xA000 : BUFFER);
     m.poke_word(BUFFER, 0, uint16_t(WIDTH >> P::surf_width_shift)), m.poke_word(BUFFER, 2, uint16_t(HEIGHT));

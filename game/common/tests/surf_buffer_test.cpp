@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/draw_context.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfBuffer, Vga, Tandy);
+JABWELL_PROGRAMS(SurfBuffer, Vga, Tandy, Ega, Cga);
 
 using Words = std::vector<uint16_t>;
 constexpr uint16_t RECT = 0x2000;  // the test's own place
@@ -216,6 +217,10 @@ TYPED_TEST(SurfBuffer, FillViewRectCapsAtTheEdgeValues) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
+        if constexpr (requires { P::surf_screen_segment; }) {  // drawing on the screen's page
+            const uint16_t cs = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+            m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment), P::surf_screen_segment);
+        }
         Fake& fill = m.fake(P::Rid::gfx_fill_rect);
         m.set_ds_word(P::ds::view_right, uint16_t(c.right)), m.set_ds_word(P::ds::view_bottom, uint16_t(c.bottom));
         ASSERT_TRUE(m.call(P::Rid::surf_fill_view_rect, {c.x0, c.y0, c.x1, c.y1, 7}).returned);

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfObjects, Vga, Tandy);
+JABWELL_PROGRAMS(SurfObjects, Vga, Tandy, Ega, Cga);
 
 using Rect = std::array<int16_t, 4>;
 

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfRectMends, Vga, Tandy);
+JABWELL_PROGRAMS(SurfRectMends, Vga, Tandy, Ega, Cga);
 
 using Rect = std::array<uint16_t, 4>;  // x0, y0, x1, y1
 

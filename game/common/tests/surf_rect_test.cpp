@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfRect, Vga, Tandy);
+JABWELL_PROGRAMS(SurfRect, Vga, Tandy, Ega, Cga);
 
 using Rect = std::array<int16_t, 4>;  // x0, y0, x1, y1
 

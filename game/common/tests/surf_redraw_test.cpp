@@ -20,7 +20,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(SurfRedraw, Vga, Tandy);
+JABWELL_PROGRAMS(SurfRedraw, Vga, Tandy, Ega, Cga);
 
 using Rect = std::array<int16_t, 4>;
 

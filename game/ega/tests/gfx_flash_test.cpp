@@ -31,7 +31,7 @@ TEST(EgaFlash, ArmedOnlyWhenWantedAndTheSidesEyeViewIsOff) {
         m.set_ds_word(Ega::ds::head_tracking, c.wanted);
         m.set_ds_word(Ega::ds::view_from_player, c.player_view);
         m.set_ds_word(Ega::ds::view_from_opponent, c.opponent_view);
-        m.set_ds_word(Ega::ds::flash_register, 3);
+        m.set_ds_word(Ega::ds::colour_background, 3);
         m.set_ds_word(Ega::ds::fade_countdown, 0x1234);
         const std::string what = "wanted " + std::to_string(c.wanted) + " side " + std::to_string(c.side) + " views " +
                                  std::to_string(c.player_view) + std::to_string(c.opponent_view);
@@ -66,7 +66,7 @@ TEST(EgaFlash, StepsLandAtTheCountdownsTimesInTheFrame) {
     b.paint(0, pic);
     b.m.set_ds_word(Ega::ds::head_tracking, 1);
     b.m.set_ds_word(Ega::ds::view_from_player, 0);
-    b.m.set_ds_word(Ega::ds::flash_register, 3);
+    b.m.set_ds_word(Ega::ds::colour_background, 3);
     ASSERT_TRUE(b.m.call(Rid::gfx_start_colour_fade_ega, {1}).returned);
     std::vector<std::pair<int, int>> shown;  // poll, colour of the left half
     int colour = b.frame(0).at(0, 0);
