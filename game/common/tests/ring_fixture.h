@@ -92,7 +92,7 @@ void put_ring(GameMachine<P>& m, const Colours& c) {
 // no shoulders or toes), the boxers at their places with their widths and
 // colours, the draw lists, which boxer is nearer (the bias words the depth
 // keys add), `only` (1 or 2: just that boxer, else both) and the ring; the
-// screen objects on, twelve of them, so that every piece grows its Rect.
+// screen objects on, twelve of them, so that every one of them grows its Rect.
 template <class P>
 void set_up(GameMachine<P>& m, const Colours& c, P3 player, P3 opponent, bool opponent_nearer, uint16_t only) {
     using ds = typename P::ds;
