@@ -41,6 +41,19 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
 }
 
+// Where the program's loader ends with one, the archive's dither-map
+// entry fills the two colour maps.
+template <class P>
+void load_dither_map(Here<P>& R, Far archive) {
+    if constexpr (requires { P::ds::mod_dither_entry_name; }) {
+        R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::mod_dither_entry_name);
+        R.block(3);
+        Far e = dx_ax_far();
+        if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
+        R.block(2);
+    }
+}
+
 }  // namespace mod_archive_detail
 
 // (map): the 16 bytes become the colour map.
@@ -156,6 +169,8 @@ void mod_load_archive_file() {
     }
     R.block(2);
     if (!expand) {
+        if (null(r)) return R.leave_ret_far();
+        load_dither_map(R, r);
         cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
         return R.leave_ret_far();
     }
@@ -182,6 +197,7 @@ void mod_load_archive_file() {
     r = dx_ax_far();
     R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
     R.block(2);
+    load_dither_map(R, r);
     cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
     R.leave_ret_far();
 }
@@ -245,6 +261,8 @@ void mod_load_rle_archive_opt() {  // 0:0 for a missing file
 
 // (name, mode): a kept block of the name, or the archive loaded, packed
 // into a new block of the name and moved down where the plain copy was.
+// The loader and the packer are the program's (`mod_rle_archive_source`,
+// `mod_rle_archive_packer`).
 template <class P>
 void mod_load_rle_archive_file() {
     Here<P> R{P::Rid::mod_load_rle_archive_file};
@@ -259,7 +277,7 @@ void mod_load_rle_archive_file() {
         R.leave_ret_far();
         return;
     }
-    R.call_far(P::Rid::mod_load_archive_file, name, R.arg(1));
+    R.call_far(P::Rid::mod_rle_archive_source, name, R.arg(1));
     R.block(3);
     Far a{cpu_regs.AX, cpu_regs.DX};
     if (a.off == 0 && a.seg == 0) {
@@ -271,7 +289,7 @@ void mod_load_rle_archive_file() {
     R.call_far(P::Rid::mem_alloc, name, cpu_regs.AX);
     R.block(2);
     Far d{cpu_regs.AX, cpu_regs.DX};
-    R.call_far(P::Rid::mod_rle_pack_archive, a, d);
+    R.call_far(P::Rid::mod_rle_archive_packer, a, d);
     R.block(2);
     R.call_far(P::Rid::mem_free, a);
     R.block(2);

@@ -15,7 +15,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t MESSAGE = 0x4000;  // the test's own place
 
-JABWELL_PROGRAMS(ModBoxes, Vga, Cga);
+JABWELL_PROGRAMS(ModBoxes, Vga, Ega, Cga);
 
 // A word and a far pointer as the call log shows them.
 std::string w4(uint16_t v) {
