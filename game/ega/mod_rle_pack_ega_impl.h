@@ -14,9 +14,9 @@ constexpr int NAME = -4, TOTAL = -8;  // locals: the entry's name, the byte tota
 constexpr uint16_t LOCALS = 8;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', END = 0x00, LONG_LITERALS = 0x81;
-// The memory manager's descriptors: 70 of 18 bytes, length in paragraphs
-// at +12, segment at +14, in-use word at +16.
-constexpr uint16_t DESCRIPTORS = 70, DESCRIPTOR_BYTES = 18, D_LENGTH = 12, D_SEGMENT = 14, D_IN_USE = 16;
+// The memory manager's descriptors, from its bottom sentinel to its top
+// one: length in paragraphs at +12, segment at +14, in-use word at +16.
+constexpr uint16_t DESCRIPTOR_BYTES = 18, D_LENGTH = 12, D_SEGMENT = 14, D_IN_USE = 16;
 constexpr uint32_t MEMORY_TOP = 0x100000;
 
 template <class P>
@@ -47,8 +47,8 @@ void put(Here<P>& R, Far& to, uint8_t v) {
 // linear address; the top of memory for an address in no block.
 template <class P>
 uint32_t block_end(Here<P>& R, uint32_t at) {
-    for (uint16_t i = 0; i < DESCRIPTORS; i++) {
-        const uint16_t d = uint16_t(P::ds::mem_block_table + DESCRIPTOR_BYTES * i);
+    const uint16_t last = R.ds_word(P::ds::mem_table_last);
+    for (uint16_t d = R.ds_word(P::ds::mem_table_first); d != 0 && d <= last; d = uint16_t(d + DESCRIPTOR_BYTES)) {
         if (R.ds_word(uint16_t(d + D_IN_USE)) == 0) continue;
         const uint32_t start = uint32_t(R.ds_word(uint16_t(d + D_SEGMENT))) << 4;
         const uint32_t end = start + (uint32_t(R.ds_word(uint16_t(d + D_LENGTH))) << 4);

@@ -147,8 +147,11 @@ TEST(EgaRlePack, TheRunCounterStopsAtTheSourceBlocksEnd) {
     m.poke(SRC, 64, {0x12});
     EXPECT_EQ(count(0), 64) << "no block holds it: up to the first byte that differs";
     EXPECT_EQ(count(63), 1);
-    // A block of two paragraphs at SRC in the memory manager's table.
-    const uint16_t d = Ega::ds::mem_block_table;
+    // A block of two paragraphs at SRC in the memory manager's table,
+    // between its sentinels.
+    const uint16_t d = uint16_t(Ega::ds::mem_block_table + 18);
+    m.set_ds_word(Ega::ds::mem_table_first, Ega::ds::mem_block_table);
+    m.set_ds_word(Ega::ds::mem_table_last, uint16_t(d + 18));
     m.set_ds_word(uint16_t(d + 12), 2), m.set_ds_word(uint16_t(d + 14), SRC), m.set_ds_word(uint16_t(d + 16), 1);
     EXPECT_EQ(count(0), 32);
     EXPECT_EQ(count(30), 2);
