@@ -395,4 +395,124 @@ TEST(EgaShapeLoader, ConversionTakesTheDitherMapThenMovesDown) {
     }
 }
 
+// Whole loads on the real memory manager, DOS layer and conversions.
+size_t ints_of(const RoutineMachine& m, uint8_t ah) {
+    return size_t(std::count_if(m.ints.begin(), m.ints.end(), [ah](auto i) { return i.first == 0x21 && hi(i.second) == ah; }));
+}
+
+// The bytes a plane's run stream gives, and where the stream ends.
+Bytes produce(const M& m, uint16_t seg, uint16_t& at) {
+    Bytes out;
+    for (;;) {
+        const uint8_t c = m.byte(seg, at++);
+        if (c == 0) return out;
+        if (c < 0x80) out.insert(out.end(), c, m.byte(seg, at++));
+        else
+            for (int k = 0; k < 256 - c; k++) out.push_back(m.byte(seg, at++));
+    }
+}
+// The four planes of entry i of a packed archive at seg:0.
+std::vector<Bytes> unpack_entry(const M& m, uint16_t seg, uint16_t i) {
+    const uint16_t n = m.word(seg, 4);
+    uint16_t at = uint16_t(6 + 8 * n + m.word(seg, uint16_t(6 + 4 * n + 4 * i)) + 16);
+    std::vector<Bytes> planes;
+    for (int p = 0; p < 4; p++) planes.push_back(produce(m, seg, at));
+    return planes;
+}
+
+struct WholeLoad {
+    M m;
+    DosFolder f;
+    WholeLoad() {
+        f.serve(m);
+        block_arena::set_up(m);
+        m.fake(Rid::sys_fatal_error).action = [] { cpu_exit_program(3); };
+        put_texts(m, {".RAW", ".DAT"});
+        m.poke_text(Ega::dgroup, ds::mod_ext_raw_expand, ".EXP");
+        m.poke_text(Ega::dgroup, ds::mod_colour_entry_name, "PALT");
+        m.poke_text(Ega::dgroup, ds::mod_dither_entry_name, "DITH");
+        m.set_ds_word(ds::mod_ext_table, 0x0780);  // the second loader's list: empty
+        m.poke_text(Ega::dgroup, 0x0780, "");
+    }
+    CallResult picture(const char* name) {
+        m.poke_text(Ega::dgroup, NAME, name);
+        return m.call(Rid::gfx_enter_picture_module, {NAME});
+    }
+};
+
+uint8_t dither_byte(int i) { return uint8_t(((i * 3 + 1) & 15) << 4 | ((i * 5 + 2) & 15)); }
+Bytes dither_body() {
+    Bytes b;
+    for (int i = 0; i < 256; i++) b.push_back(dither_byte(i));
+    return b;
+}
+
+TEST(EgaPictureLoad, AColourArchiveIsDitheredPackedAndKept) {
+    WholeLoad w;
+    const uint16_t width = 16, rows = 3;
+    const int16_t y = 11;
+    Bytes pixels;
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < width; c++) pixels.push_back(uint8_t(c * 7 + r * 13 + 40));
+    w.f.put("PIC.RAW", archive({{"DITH", header(16, 16, 0), dither_body()}, {"IMG ", header(width, rows, y), pixels}}));
+    CallResult r = w.picture("PIC.RAW");
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    const uint16_t seg = r.regs.DX;
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(w.m.byte(Ega::dgroup, uint16_t(ds::dither_table_high + i)), dither_byte(i) >> 4) << i;
+        EXPECT_EQ(w.m.byte(Ega::dgroup, uint16_t(ds::dither_table_low + i)), dither_byte(i) & 15) << i;
+    }
+    // The image's planes: the high nibble where column + row + y is even.
+    const std::vector<Bytes> planes = unpack_entry(w.m, seg, 1);
+    for (int p = 0; p < 4; p++) {
+        ASSERT_EQ(planes[size_t(p)].size(), size_t(2 * rows)) << "plane " << p;
+        for (int r = 0; r < rows; r++)
+            for (int c = 0; c < width; c++) {
+                const uint8_t map = dither_byte(pixels[size_t(r * width + c)]);
+                const uint8_t colour = ((c + r + y) & 1) ? (map & 15) : (map >> 4);
+                EXPECT_EQ((planes[size_t(p)][size_t(r * 2 + c / 8)] >> (7 - (c & 7))) & 1, (colour >> p) & 1)
+                    << "plane " << p << " at " << c << "," << r;
+            }
+    }
+    EXPECT_EQ(w.m.word(seg, uint16_t(6 + 8 * 2 + w.m.word(seg, uint16_t(6 + 8 + 4)))), 2) << "bytes a plane row";
+    // Kept under its name: the second load reads nothing.
+    const size_t reads = ints_of(w.m, 0x3F), opens = ints_of(w.m, 0x3D);
+    ASSERT_TRUE(w.m.call(Rid::mem_release_keep, {Far{0, seg}}).returned);
+    r = w.picture("C:\\GAME\\PIC.RAW");
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.DX, seg);
+    EXPECT_EQ(ints_of(w.m, 0x3F), reads) << "no second read";
+    EXPECT_EQ(ints_of(w.m, 0x3D), opens) << "no second open";
+}
+
+TEST(EgaPictureLoad, AFourPlaneArchiveIsPackedAsItIs) {
+    WholeLoad w;
+    Bytes body;
+    for (int i = 0; i < 4 * 3 * 6; i++) body.push_back(uint8_t(i < 30 ? 0x5A : i * 11));
+    w.f.put("PLN.DAT", archive({{"PLN ", header(3, 6, 0, {1, 2, 4, 8}), body}}));
+    CallResult r = w.picture("PLN");  // a bare name: found on disk under the second extension
+    ASSERT_TRUE(r.returned);
+    const std::vector<Bytes> planes = unpack_entry(w.m, r.regs.DX, 0);
+    for (int p = 0; p < 4; p++)
+        EXPECT_EQ(planes[size_t(p)], Bytes(body.begin() + 18 * p, body.begin() + 18 * (p + 1))) << "plane " << p;
+}
+
+TEST(EgaPictureLoad, TheSecondLoaderTakesTheDitherMap) {
+    WholeLoad w;
+    Bytes body;
+    for (int i = 0; i < 4 * 2 * 2; i++) body.push_back(uint8_t(i * 29));
+    const Bytes file = archive({{"SHP ", header(2, 2, 0, {1, 2, 4, 8}), body}, {"DITH", header(16, 16, 0), dither_body()}});
+    w.f.put("SHP.DAT", file);
+    w.m.poke_text(Ega::dgroup, NAME, "SHP.DAT");
+    CallResult r = w.m.call(Rid::gfx_enter_shape_module_opt, {NAME});
+    ASSERT_TRUE(r.returned);
+    ASSERT_NE(r.regs.DX, 0);
+    for (int i : {0, 1, 77, 255}) {
+        EXPECT_EQ(w.m.byte(Ega::dgroup, uint16_t(ds::dither_table_high + i)), dither_byte(i) >> 4) << i;
+        EXPECT_EQ(w.m.byte(Ega::dgroup, uint16_t(ds::dither_table_low + i)), dither_byte(i) & 15) << i;
+    }
+    for (size_t i = 0; i < file.size(); i++) EXPECT_EQ(w.m.byte(r.regs.DX, uint16_t(i)), file[i]) << "loaded as it is, byte " << i;
+}
+
 }  // namespace
