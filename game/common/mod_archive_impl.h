@@ -137,7 +137,12 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
         R.block(2);
         Far s = dx_ax_far();
-        R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
+        // Where the program has no routine for it, the far call to its
+        // address ends the run at the unknown-call stop.
+        if constexpr (requires { P::cs::mod_columns_to_rows; })
+            R.call_ptr(P::cs::mod_columns_to_rows, r, s);
+        else
+            R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
         R.block(2);
         R.call_far(P::Rid::mem_free, s);
     } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {

@@ -16,7 +16,7 @@ struct Ega {
     static constexpr uint16_t null_driver_seg = 0x3E1C;  // the null sound driver's code segment
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
-    static constexpr uint16_t surf_buffer_plane_mask = 0x0F;  // a box's buffer keeps all four planes
+    static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
 
     // Data-segment offsets, by name.
     struct ds {

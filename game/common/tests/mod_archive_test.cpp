@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModArchive, Vga, Ega);
+JABWELL_PROGRAMS(ModArchive, Vga, Ega, Tandy);
 
 constexpr uint16_t ARC = 0x6000;
 
