@@ -138,9 +138,9 @@ void mod_load_archive_file() {
         R.block(2);
         Far s = dx_ax_far();
         // Where the program has no routine for it, the far call to its
-        // address ends the run at the unknown-call stop.
+        // address ends the run at the unknown-call stop, which names it.
         if constexpr (requires { P::cs::mod_columns_to_rows; })
-            R.call_ptr(P::cs::mod_columns_to_rows, r, s);
+            kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
         else
             R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
         R.block(2);

@@ -596,8 +596,9 @@ struct Tandy {
         // Small game modules.
         static constexpr Far screen_context = game_far(0x2AEC, ctx_default);  // the same, as a far pointer
         static constexpr Far box_text_state = game_far(0x3A34, 0x0000);       // the message boxes' TextState
-        // The archive loader's column conversion: no routine of this program.
-        static constexpr Far mod_columns_to_rows = game_far(0x2AEC, 0x7550);
+        // The archive loader's column conversion, in the game's numbering:
+        // no routine of this program lies there.
+        static constexpr Far mod_columns_to_rows = Far{0x7550, 0x2AEC};
 
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
 
