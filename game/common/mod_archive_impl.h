@@ -8,10 +8,17 @@
 namespace mod_archive_detail {
 
 constexpr uint16_t MAP_BYTES = 16, HEADER = 16;
-// The loader's frame: the copied name (up to 99 characters) and the
-// extension text (up to 9); longer texts run on over the frame.
-constexpr int NAME_BUF = -100, EXT_BUF = -110;
-constexpr uint16_t LOCALS = 110, CONVERT_SCRATCH = 1000;
+// The loader's frame: the copied name (up to 99 characters) and below it
+// the extension text (up to 9, or the program's own room); longer texts
+// run on over the frame.
+constexpr int NAME_BUF = -100;
+constexpr uint16_t EXT_BYTES = 10, CONVERT_SCRATCH = 1000;
+
+template <class P>
+constexpr uint16_t frame_bytes() {
+    if constexpr (requires { P::mod_ext_buffer_bytes; }) return uint16_t(-NAME_BUF + P::mod_ext_buffer_bytes);
+    return uint16_t(-NAME_BUF + EXT_BYTES);
+}
 
 // DX:AX back from the worker, the two argument words removed.
 template <class P>
@@ -42,7 +49,7 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
 }
 
 // Where the program's loader ends with one, the archive's dither-map
-// entry fills the two colour maps.
+// entry fills the program's colour tables from the bytes after its header.
 template <class P>
 void load_dither_map(Here<P>& R, Far archive) {
     if constexpr (requires { P::ds::mod_dither_entry_name; }) {
@@ -90,9 +97,9 @@ template <class P>
 void mod_load_archive_file() {
     using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_load_archive_file};
-    R.enter(LOCALS);
+    R.enter(frame_bytes<P>());
     R.block(4);
-    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
+    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(-int(frame_bytes<P>())), mode = R.arg(1);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
     uint16_t p = buffer;
     for (;;) {

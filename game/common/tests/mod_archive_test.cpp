@@ -12,7 +12,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModArchive, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ModArchiveTables, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ModArchive, Vga, Ega, Tandy);  // the CGA program packs its pictures with a module of its own
 
 constexpr uint16_t ARC = 0x6000;
 
@@ -29,7 +30,7 @@ void write_archive(RoutineMachine& m, const std::vector<std::pair<uint16_t, uint
     }
 }
 
-TYPED_TEST(ModArchive, ColourMapTakesSixteenBytes) {
+TYPED_TEST(ModArchiveTables, ColourMapTakesSixteenBytes) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
@@ -41,7 +42,7 @@ TYPED_TEST(ModArchive, ColourMapTakesSixteenBytes) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mod_colour_map + 16), 0xEE);
 }
 
-TYPED_TEST(ModArchive, BlockSizesOfTheWorkedExamples) {
+TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;

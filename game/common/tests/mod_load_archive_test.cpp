@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModLoadArchive, Vga, Ega);
+JABWELL_PROGRAMS(ModLoadArchive, Vga, Ega, Cga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;  // the test's own place
@@ -171,6 +171,8 @@ TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
         {"A.B.PKD", {"res_load_raw(A.B.PKD,1)"}, 0x6000},  // the extension starts at the first '.'
     };
     for (const Case& c : cases) {
+        if constexpr (requires { P::mod_ext_buffer_bytes; })
+            if (std::string(c.name) == "A.B.PKD") continue;  // an extension longer than the program's room
         M m;
         put_texts(m, {".PKD"});
         Script<P> s(m);
@@ -202,6 +204,7 @@ TYPED_TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
 TYPED_TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
     using P = TypeParam;
     using M = GameMachine<P>;
+    using Rid = typename P::Rid;
     M m;
     put_texts(m, {});
     Script<P> s(m);
@@ -209,7 +212,7 @@ TYPED_TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
     ASSERT_TRUE(load_required(m, "WORK.RWX").returned);
     auto at = std::find(s.log.begin(), s.log.end(), "res_find_entry_opt(6000:0000,PALT)");
     ASSERT_NE(at, s.log.end());
-    EXPECT_EQ(*(at + 1), "mod_copy_block16(6020:0008)") << "16 added to the offset alone";
+    EXPECT_EQ(*(at + 1), name_of<P>(Rid::mod_set_colour_map) + "(6020:0008)") << "16 added to the offset alone";
 }
 
 TYPED_TEST(ModLoadArchive, MissingFilesFollowTheMode) {
