@@ -17,6 +17,7 @@ struct Cga {
     static constexpr bool sound_requests_check_twice = false;
     static constexpr uint16_t box_frame_colour = 0xAAAA, box_ink = 1, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 3, page_gap_paper = 2, page_line_ink = 1;   // the block page's
+    static constexpr uint16_t mod_ext_buffer_bytes = 6;  // the shape module's copy of an extension
 
     // Data-segment offsets, by name.
     struct ds {
@@ -455,6 +456,15 @@ struct Cga {
         static constexpr uint16_t block_page_line = 0x72B2;
         static constexpr uint16_t mem_block_table = 0x7A8E;      // 70 descriptors of 18 bytes
         static constexpr uint16_t mod_colour_map = 0x83EA;       // 16 bytes: the shape module's colour map
+        static constexpr uint16_t mod_ext_table = 0x83DE;        // near pointers to extension texts, to an empty one
+        static constexpr uint16_t mod_ext_columns = 0x83FA;      // texts of the shape module: extensions
+        static constexpr uint16_t mod_columns_scratch_name = 0x83FF;  //   and the names of its blocks
+        static constexpr uint16_t mod_ext_packed = 0x8406;
+        static constexpr uint16_t mod_ext_packed_expand = 0x840B;
+        static constexpr uint16_t mod_convert_scratch_name = 0x8410;
+        static constexpr uint16_t mod_ext_raw_expand = 0x8417;
+        static constexpr uint16_t mod_colour_entry_name = 0x841C;  // 4 characters
+        static constexpr uint16_t mod_dither_entry_name = 0x8421;  // 4 characters: the colour patterns' source
 
         // Main module: title sequence, text printing, sound requests, status panel, utilities.
         // Title sequence: bitmaps (far pointers) of pictures 11, 8 and 10, the text pages.

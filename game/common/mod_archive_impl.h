@@ -8,10 +8,17 @@
 namespace mod_archive_detail {
 
 constexpr uint16_t MAP_BYTES = 16, HEADER = 16;
-// The loader's frame: the copied name (up to 99 characters) and the
-// extension text (up to 9); longer texts run on over the frame.
-constexpr int NAME_BUF = -100, EXT_BUF = -110;
-constexpr uint16_t LOCALS = 110, CONVERT_SCRATCH = 1000;
+// The loader's frame: the copied name (up to 99 characters) and below it
+// the extension text (up to 9, or the program's own room); longer texts
+// run on over the frame.
+constexpr int NAME_BUF = -100;
+constexpr uint16_t EXT_BYTES = 10, CONVERT_SCRATCH = 1000;
+
+template <class P>
+constexpr uint16_t frame_bytes() {
+    if constexpr (requires { P::mod_ext_buffer_bytes; }) return uint16_t(-NAME_BUF + P::mod_ext_buffer_bytes);
+    return uint16_t(-NAME_BUF + EXT_BYTES);
+}
 
 // DX:AX back from the worker, the two argument words removed.
 template <class P>
@@ -39,6 +46,19 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     R.block(6);
     Far e{cpu_regs.AX, cpu_regs.DX};
     return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
+}
+
+// Where the program's loader ends with one, the archive's dither-map
+// entry fills the program's colour tables from the bytes after its header.
+template <class P>
+void load_dither_map(Here<P>& R, Far archive) {
+    if constexpr (requires { P::ds::mod_dither_entry_name; }) {
+        R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::mod_dither_entry_name);
+        R.block(3);
+        Far e = dx_ax_far();
+        if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
+        R.block(2);
+    }
 }
 
 }  // namespace mod_archive_detail
@@ -77,9 +97,9 @@ template <class P>
 void mod_load_archive_file() {
     using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_load_archive_file};
-    R.enter(LOCALS);
+    R.enter(frame_bytes<P>());
     R.block(4);
-    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
+    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(-int(frame_bytes<P>())), mode = R.arg(1);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
     uint16_t p = buffer;
     for (;;) {
@@ -124,7 +144,12 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
         R.block(2);
         Far s = dx_ax_far();
-        R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
+        // Where the program has no routine for it, the far call to its
+        // address ends the run at the unknown-call stop, which names it.
+        if constexpr (requires { P::cs::mod_columns_to_rows; })
+            kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
+        else
+            R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
         R.block(2);
         R.call_far(P::Rid::mem_free, s);
     } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {
@@ -156,6 +181,8 @@ void mod_load_archive_file() {
     }
     R.block(2);
     if (!expand) {
+        if (null(r)) return R.leave_ret_far();
+        load_dither_map(R, r);
         cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
         return R.leave_ret_far();
     }
@@ -182,6 +209,7 @@ void mod_load_archive_file() {
     r = dx_ax_far();
     R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
     R.block(2);
+    load_dither_map(R, r);
     cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
     R.leave_ret_far();
 }
@@ -245,6 +273,8 @@ void mod_load_rle_archive_opt() {  // 0:0 for a missing file
 
 // (name, mode): a kept block of the name, or the archive loaded, packed
 // into a new block of the name and moved down where the plain copy was.
+// The loader and the packer are the program's (`mod_rle_archive_source`,
+// `mod_rle_archive_packer`).
 template <class P>
 void mod_load_rle_archive_file() {
     Here<P> R{P::Rid::mod_load_rle_archive_file};
@@ -259,7 +289,7 @@ void mod_load_rle_archive_file() {
         R.leave_ret_far();
         return;
     }
-    R.call_far(P::Rid::mod_load_archive_file, name, R.arg(1));
+    R.call_far(P::Rid::mod_rle_archive_source, name, R.arg(1));
     R.block(3);
     Far a{cpu_regs.AX, cpu_regs.DX};
     if (a.off == 0 && a.seg == 0) {
@@ -271,7 +301,7 @@ void mod_load_rle_archive_file() {
     R.call_far(P::Rid::mem_alloc, name, cpu_regs.AX);
     R.block(2);
     Far d{cpu_regs.AX, cpu_regs.DX};
-    R.call_far(P::Rid::mod_rle_pack_archive, a, d);
+    R.call_far(P::Rid::mod_rle_archive_packer, a, d);
     R.block(2);
     R.call_far(P::Rid::mem_free, a);
     R.block(2);

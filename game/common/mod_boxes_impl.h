@@ -47,7 +47,10 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.set_ds_byte(P::ds::timer_paused, 1);
     if (b.sound_paused) R.call_far(P::Rid::snd_pause);
     R.block(3);
-    R.call_far(P::Rid::surf_create_buffer, b.w, b.h);
+    if constexpr (requires { P::box_plane_mask; })  // the planes to keep, where the buffer asks
+        R.call_far(P::Rid::surf_create_buffer, b.w, b.h, uint16_t(P::box_plane_mask));
+    else
+        R.call_far(P::Rid::surf_create_buffer, b.w, b.h);
     R.set_local(SURFACE, cpu_regs.AX);
     R.set_local(SURFACE + 2, cpu_regs.DX);
     Far surface{cpu_regs.AX, cpu_regs.DX};

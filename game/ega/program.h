@@ -17,6 +17,9 @@ struct Ega {
     // An effect request tests the sounding effect a second time and puts the
     // default sample bank back (effect 9) before it plays.
     static constexpr bool sound_requests_check_twice = true;
+    static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
+    static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
+    static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
 
     // Data-segment offsets, by name.
     struct ds {
@@ -618,6 +621,35 @@ struct Ega {
         static constexpr uint16_t mouse_drawn_y = 0xD676;
 
         // Small game modules.
+        static constexpr uint16_t gfx_context_segment = 0x8A92;  // the renderer's code segment, for its DrawContext
+        static constexpr uint16_t box_message_line1 = 0x7296;    // texts of the message boxes
+        static constexpr uint16_t box_message_line2 = 0x72A8;
+        static constexpr uint16_t box_pause_text = 0x8284;
+        static constexpr uint16_t box_key_text = 0x8296;
+        static constexpr uint16_t block_page_header = 0x71FC;    // formats and heading of the block page
+        static constexpr uint16_t block_page_heading = 0x7217;
+        static constexpr uint16_t block_page_gap = 0x723E;
+        static constexpr uint16_t block_page_line = 0x7262;
+        static constexpr uint16_t mem_block_table = 0x7A52;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_mirror_bits = 0x8184;      // 256 bytes: each byte with its bits reversed
+        static constexpr uint16_t shape_extension_list = 0x71C8;  // the four-plane loader: near pointers to extensions
+        static constexpr uint16_t shape_ext_rows = 0x71D4;        //   its texts: extensions and block names
+        static constexpr uint16_t shape_rows_work_name = 0x71D9;
+        static constexpr uint16_t shape_ext_packed = 0x71E0;
+        static constexpr uint16_t shape_ext_raw = 0x71E5;
+        static constexpr uint16_t shape_ext_table = 0x71EA;
+        static constexpr uint16_t shape_table_scratch_name = 0x71EF;
+        static constexpr uint16_t shape_dither_entry_name = 0x71F6;  // 4 characters
+        static constexpr uint16_t mod_ext_table = 0x82D0;        // near pointers to extension texts, to an empty one
+        static constexpr uint16_t mod_colour_map = 0x82DC;       // 16 bytes: colours of expanded pixels
+        static constexpr uint16_t mod_ext_columns = 0x82EC;      // texts of the archive loader: extensions
+        static constexpr uint16_t mod_columns_scratch_name = 0x82F1;  //   and the names of its blocks
+        static constexpr uint16_t mod_ext_packed = 0x82F8;
+        static constexpr uint16_t mod_ext_packed_expand = 0x82FD;
+        static constexpr uint16_t mod_convert_scratch_name = 0x8302;
+        static constexpr uint16_t mod_ext_raw_expand = 0x8309;
+        static constexpr uint16_t mod_colour_entry_name = 0x830E;  // 4 characters
+        static constexpr uint16_t mod_dither_entry_name = 0x8313;  // 4 characters
 
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
         static constexpr uint16_t view_right = 0x973E;              // exclusive
@@ -1064,6 +1096,7 @@ struct Ega {
         // Widget toolkit and mouse.
 
         // Small game modules.
+        static constexpr Far box_text_state = Far{0x0000, dgroup - 0x58};  // the message boxes' TextState
 
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
 

@@ -15,6 +15,8 @@ struct Tandy {
     static constexpr uint16_t null_driver_seg = 0x3A2E;  // the null sound driver's code segment
     // An effect request tests the sounding effect once, as it plays.
     static constexpr bool sound_requests_check_twice = false;
+    static constexpr uint16_t box_frame_colour = 0x4444, box_ink = 15, box_paper = 0;  // the boxes' outline: a pattern word
+    static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
 
     // Data-segment offsets, by name.
     struct ds {
@@ -617,6 +619,26 @@ struct Tandy {
         static constexpr uint16_t mouse_drawn_y = 0xD7EA;
 
         // Small game modules.
+        static constexpr uint16_t gfx_context_segment = 0x8C00;  // the renderer's code segment, for its DrawContext
+        static constexpr uint16_t mod_back_buffer = 0x9B28;      // far pointer: the small modules' own surface
+        static constexpr uint16_t box_message_line1 = 0x7328;    // texts of the message boxes
+        static constexpr uint16_t box_message_line2 = 0x733A;
+        static constexpr uint16_t box_pause_text = 0x82DE;
+        static constexpr uint16_t box_key_text = 0x82F0;
+        static constexpr uint16_t block_page_header = 0x7276;    // formats and heading of the block page
+        static constexpr uint16_t block_page_heading = 0x7291;
+        static constexpr uint16_t block_page_gap = 0x72B8;
+        static constexpr uint16_t block_page_line = 0x72DC;
+        static constexpr uint16_t mem_block_table = 0x7ACC;      // 70 descriptors of 18 bytes
+        static constexpr uint16_t mod_ext_table = 0x832A;        // near pointers to extension texts, to an empty one
+        static constexpr uint16_t mod_colour_map = 0x8336;       // 16 bytes: colours of expanded pixels
+        static constexpr uint16_t mod_ext_columns = 0x8346;      // texts of the archive loader: extensions
+        static constexpr uint16_t mod_columns_scratch_name = 0x834B;  //   and the names of its blocks
+        static constexpr uint16_t mod_ext_packed = 0x8352;
+        static constexpr uint16_t mod_ext_packed_expand = 0x8357;
+        static constexpr uint16_t mod_convert_scratch_name = 0x835C;
+        static constexpr uint16_t mod_ext_raw_expand = 0x8363;
+        static constexpr uint16_t mod_colour_entry_name = 0x8368;  // 4 characters
 
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
         static constexpr uint16_t draw3d_near_depth = 0x5846;        // signed word
@@ -774,6 +796,11 @@ struct Tandy {
         // Widget toolkit and mouse.
 
         // Small game modules.
+        static constexpr Far screen_context = game_far(0x2AEC, ctx_default);  // the same, as a far pointer
+        static constexpr Far box_text_state = game_far(0x3A34, 0x0000);       // the message boxes' TextState
+        // The archive loader's column conversion, in the game's numbering:
+        // no routine of this program lies there.
+        static constexpr Far mod_columns_to_rows = Far{0x7550, 0x2AEC};
 
         // Screen buffers and update list, scene composition, figures, ring, arena, crowd.
 

@@ -12,7 +12,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModArchive, Vga);
+JABWELL_PROGRAMS(ModArchiveTables, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ModArchive, Vga, Ega, Tandy);  // the CGA program packs its pictures with a module of its own
 
 constexpr uint16_t ARC = 0x6000;
 
@@ -29,7 +30,7 @@ void write_archive(RoutineMachine& m, const std::vector<std::pair<uint16_t, uint
     }
 }
 
-TYPED_TEST(ModArchive, ColourMapTakesSixteenBytes) {
+TYPED_TEST(ModArchiveTables, ColourMapTakesSixteenBytes) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
@@ -41,7 +42,7 @@ TYPED_TEST(ModArchive, ColourMapTakesSixteenBytes) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mod_colour_map + 16), 0xEE);
 }
 
-TYPED_TEST(ModArchive, BlockSizesOfTheWorkedExamples) {
+TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
@@ -73,10 +74,10 @@ struct Loader {
     Loader(GameMachine<P>& m, uint16_t kept_seg, uint16_t loaded_seg) {
         watch(m, log, Rid::mem_find_block, "w", [] { cpu_regs.AX = 0x2003; });
         watch(m, log, Rid::mem_prepare_load, "w", [kept_seg] { cpu_regs.AX = 0, cpu_regs.DX = kept_seg; });
-        watch(m, log, Rid::mod_load_archive_file, "wn", [loaded_seg] { cpu_regs.AX = 0, cpu_regs.DX = loaded_seg; });
+        watch(m, log, Rid::mod_rle_archive_source, "wn", [loaded_seg] { cpu_regs.AX = 0, cpu_regs.DX = loaded_seg; });
         watch(m, log, Rid::mem_block_size, "f", [] { cpu_regs.AX = 0x40; });
         watch(m, log, Rid::mem_alloc, "wn", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
-        watch(m, log, Rid::mod_rle_pack_archive, "ff");
+        watch(m, log, Rid::mod_rle_archive_packer, "ff");
         watch(m, log, Rid::mem_free, "f");
         watch(m, log, Rid::mem_move_down, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6500; });
     }
@@ -103,10 +104,12 @@ TYPED_TEST(ModArchive, RleLoaderLoadsPacksAndMovesDown) {
         Loader<P> l(m, 0, 0x6000);
         ASSERT_TRUE(m.call(entry, {0x2000}).returned);
         const std::string mode = entry == Rid::mod_load_rle_archive ? "1" : "0";
+        const std::string source = P::addr[size_t(Rid::mod_rle_archive_source)].name;
+        const std::string packer = P::addr[size_t(Rid::mod_rle_archive_packer)].name;
         const std::vector<std::string> want = {
-            "sys_file_name_part(2000)",      "mem_prepare_load(2003)", "mod_load_archive_file(2000," + mode + ")",
-            "mem_block_size(6000:0000)",     "mem_alloc(2000,64)",     "mod_rle_pack_archive(6000:0000,7000:0000)",
-            "mem_free(6000:0000)",           "mem_move_down(7000:0000)"};
+            "sys_file_name_part(2000)",  "mem_prepare_load(2003)", source + "(2000," + mode + ")",
+            "mem_block_size(6000:0000)", "mem_alloc(2000,64)",     packer + "(6000:0000,7000:0000)",
+            "mem_free(6000:0000)",       "mem_move_down(7000:0000)"};
         EXPECT_EQ(l.log.lines, want);
         EXPECT_EQ(cpu_regs.DX, 0x6500);
         EXPECT_EQ(cpu_regs.AX, 0) << "the offset word is 0";
@@ -120,7 +123,7 @@ TYPED_TEST(ModArchive, RleLoaderOfAMissingFileAllocatesNothing) {
     M m;
     Loader<P> l(m, 0, 0);
     ASSERT_TRUE(m.call(Rid::mod_load_rle_archive_opt, {0x2000}).returned);
-    EXPECT_EQ(l.log.names().back(), "mod_load_archive_file");
+    EXPECT_EQ(l.log.names().back(), P::addr[size_t(Rid::mod_rle_archive_source)].name);
     EXPECT_EQ(cpu_regs.DX, 0);
     EXPECT_EQ(cpu_regs.AX, 0);
 }

@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModBlockPageMends, Vga, Cga);
+JABWELL_PROGRAMS(ModBlockPageMends, Vga, Ega, Cga);
 
 TYPED_TEST(ModBlockPageMends, ALongLineIsCutTo39Characters) {
     using P = TypeParam;

@@ -15,7 +15,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t MESSAGE = 0x4000;  // the test's own place
 
-JABWELL_PROGRAMS(ModBoxes, Vga, Cga);
+JABWELL_PROGRAMS(ModBoxes, Vga, Ega, Cga, Tandy);
 
 // A word and a far pointer as the call log shows them.
 std::string w4(uint16_t v) {
@@ -70,8 +70,8 @@ struct Boxes {
         });
         auto seen = [this] { timer_hold_seen.push_back(cpu_read_byte(P::dgroup, P::ds::timer_paused)); };
         watch(m, log, Rid::timer_wait_isr_ticks, "d", seen);
-        log.answers["input_bios_read_key"] = {0, 0};
-        for (uint16_t k : keys) log.answers["input_bios_read_key"].push_back(k);
+        log.answers[nm<P>(Rid::input_bios_key_ready)] = {0, 0};
+        for (uint16_t k : keys) log.answers[nm<P>(Rid::input_bios_key_ready)].push_back(k);
         watch(m, log, Rid::input_bios_key_ready, "", seen);
     }
 };
@@ -102,9 +102,9 @@ TYPED_TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
         nm<P>(Rid::gfx_set_text_colors) + "(" + std::to_string(P::box_ink) + "," + std::to_string(P::box_paper) + ")",
         "mod_draw_text_centred(" + w4(P::ds::box_message_line1) + ",94)",
         "mod_draw_text_centred(" + w4(P::ds::box_message_line2) + ",104)",
-        "input_bios_read_key()",
-        "input_bios_read_key()",
-        "input_bios_read_key()",
+        nm<P>(Rid::input_bios_key_ready) + "()",
+        nm<P>(Rid::input_bios_key_ready) + "()",
+        nm<P>(Rid::input_bios_key_ready) + "()",
         nm<P>(Rid::gfx_draw_bitmap_fast_at) + "(6000:0010,64,85)",
         "surf_load_text_state(FEA2)",
         "surf_restore_contexts(FEBA)",
@@ -165,7 +165,7 @@ TYPED_TEST(ModBoxes, KeyBoxPausesTheSoundOnlyWhileWaiting) {
         nm<P>(Rid::surf_create_buffer), "surf_save_contexts", "surf_store_text_state", "surf_select_text_state",
         "surf_select_context", nm<P>(Rid::gfx_grab_screen_rect), "surf_select_screen", nm<P>(Rid::gfx_set_clip_window),
         nm<P>(Rid::gfx_fill_rect), "mod_draw_frame", nm<P>(Rid::gfx_set_text_colors), "mod_draw_text_centred",
-        "snd_pause", "input_bios_read_key", "input_bios_read_key", "input_bios_read_key", "snd_resume",
+        "snd_pause", nm<P>(Rid::input_bios_key_ready), nm<P>(Rid::input_bios_key_ready), nm<P>(Rid::input_bios_key_ready), "snd_resume",
         nm<P>(Rid::gfx_draw_bitmap_fast_at), "surf_load_text_state", "surf_restore_contexts", nm<P>(Rid::res_release)};
     EXPECT_EQ(names, want);
     EXPECT_EQ(b.log.count(nm<P>(Rid::surf_create_buffer) + "(320,24)"), 1u);

@@ -6,7 +6,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModInput, Vga, Cga);
+JABWELL_PROGRAMS(ModInput, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(ModInput, JoystickEntriesKeepOneBit) {
     using P = TypeParam;

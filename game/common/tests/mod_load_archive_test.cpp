@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModLoadArchive, Vga);
+JABWELL_PROGRAMS(ModLoadArchive, Vga, Ega, Cga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;  // the test's own place
@@ -35,11 +35,26 @@ void put_texts(GameMachine<P>& m, const std::vector<const char*>& tried) {
     m.poke_text(P::dgroup, P::ds::mod_convert_scratch_name, "SCRAT2");
     m.poke_text(P::dgroup, P::ds::mod_ext_raw_expand, ".RWX");
     m.poke_text(P::dgroup, P::ds::mod_colour_entry_name, "PALT");
+    if constexpr (requires { P::ds::mod_dither_entry_name; }) m.poke_text(P::dgroup, P::ds::mod_dither_entry_name, "DITH");
     for (size_t i = 0; i <= tried.size(); i++) {
         uint16_t at = uint16_t(0x0700 + 8 * i);  // the texts: the test's own place
         m.poke_text(P::dgroup, at, i < tried.size() ? tried[i] : "");
         m.set_ds_word(uint16_t(P::ds::mod_ext_table + 2 * i), at);
     }
+}
+
+template <class P>
+std::string name_of(typename P::Rid id) {
+    return P::addr[size_t(id)].name;
+}
+
+// The calls that end a load where the program's loader then takes the
+// archive's dither map: none where it has no such step.
+template <class P>
+std::vector<std::string> dither_tail(const char* archive) {
+    if constexpr (requires { P::ds::mod_dither_entry_name; })
+        return {std::string("res_find_entry_opt(") + archive + ",DITH)"};
+    return {};
 }
 
 std::string far_text(uint16_t off, uint16_t seg) {
@@ -99,8 +114,8 @@ struct Script {
         watch(m, Rid::res_find_entry_opt, "ft");
         watch(m, Rid::mod_set_colour_map, "f");
         answer["res_load_packed_flag"] = answer["res_load_raw"] = Far{0, 0x6000};
-        answer["mod_largest_bitmap_paragraphs"] = Far{9, 0};
-        answer["mod_expanded_paragraphs"] = Far{0x0123, 0};
+        answer[name_of<P>(Rid::mod_largest_bitmap_paragraphs)] = Far{9, 0};
+        answer[name_of<P>(Rid::mod_expanded_paragraphs)] = Far{0x0123, 0};
         answer["mem_alloc"] = Far{0, 0x7000};
         answer["mem_move_down"] = Far{0, 0x6100};
     }
@@ -112,6 +127,15 @@ CallResult load(GameMachine<P>& m, typename P::Rid entry, const char* name) {
     return m.call(entry, {NAME});
 }
 
+// A load whose missing file stops the game: through the entry that asks it
+// where the program has one, else the loader with its mode word.
+template <class P>
+CallResult load_required(GameMachine<P>& m, const char* name) {
+    if constexpr (requires { P::Rid::mod_load_archive; }) return load(m, P::Rid::mod_load_archive, name);
+    m.poke_text(P::dgroup, NAME, name);
+    return m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(1)});
+}
+
 TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -121,35 +145,41 @@ TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
         std::vector<std::string> after;  // the calls after mem_prepare_load
         uint16_t dx;
     };
+    const std::string largest = name_of<P>(Rid::mod_largest_bitmap_paragraphs);
+    const std::string expanded = name_of<P>(Rid::mod_expanded_paragraphs);
+    const std::string walk = "surf_shape_table_walk(6100:0000," + std::to_string(P::ds::mod_colour_map) + ")";
     const std::vector<std::string> raw = {"res_load_raw(WORK.DAT,1)"};
     const Case cases[] = {
         {"WORK.CLM",
-         {"res_load_packed_flag(WORK.CLM,1)", "mod_largest_bitmap_paragraphs(6000:0000)", "mem_alloc(SCRAT1,9)",
+         {"res_load_packed_flag(WORK.CLM,1)", largest + "(6000:0000)", "mem_alloc(SCRAT1,9)",
           "surf_shape_table_to_rows(6000:0000,7000:0000)", "mem_free(7000:0000)"},
          0x6000},
         {"work.Pkd", {"res_load_packed_flag(work.Pkd,1)"}, 0x6000},
         {"WORK.PKX",
          {"res_load_packed_flag(WORK.PKX,1)", "mem_alloc(SCRAT2,1000)", "surf_shape_table_convert(6000:0000,7000:0000)",
-          "mem_free(7000:0000)", "mod_expanded_paragraphs(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
+          "mem_free(7000:0000)", expanded + "(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
           "mem_alloc(WORK.PKX,291)", "surf_shape_table_copy(6000:0000,7000:0000)", "mem_free(6000:0000)",
-          "mem_move_down(7000:0000)", "surf_shape_table_walk(6100:0000,32910)"},
+          "mem_move_down(7000:0000)", walk},
          0x6100},
         {"WORK.rwx",
-         {"res_load_raw(WORK.rwx,1)", "mod_expanded_paragraphs(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
+         {"res_load_raw(WORK.rwx,1)", expanded + "(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
           "mem_alloc(WORK.rwx,291)", "surf_shape_table_copy(6000:0000,7000:0000)", "mem_free(6000:0000)",
-          "mem_move_down(7000:0000)", "surf_shape_table_walk(6100:0000,32910)"},
+          "mem_move_down(7000:0000)", walk},
          0x6100},
         {"WORK.DAT", raw, 0x6000},
         {"WORK.PK", {"res_load_raw(WORK.PK,1)"}, 0x6000},
         {"A.B.PKD", {"res_load_raw(A.B.PKD,1)"}, 0x6000},  // the extension starts at the first '.'
     };
     for (const Case& c : cases) {
+        if constexpr (requires { P::mod_ext_buffer_bytes; })
+            if (std::string(c.name) == "A.B.PKD") continue;  // an extension longer than the program's room
         M m;
         put_texts(m, {".PKD"});
         Script<P> s(m);
-        ASSERT_TRUE(load(m, Rid::mod_load_archive, c.name).returned) << c.name;
+        ASSERT_TRUE(load_required(m, c.name).returned) << c.name;
         std::vector<std::string> want = {std::string("mem_prepare_load(") + c.name + ")"};
         want.insert(want.end(), c.after.begin(), c.after.end());
+        for (const std::string& t : dither_tail<P>(c.dx == 0x6100 ? "6100:0000" : "6000:0000")) want.push_back(t);
         EXPECT_EQ(s.log, want) << c.name;
         EXPECT_EQ(cpu_regs.DX, c.dx) << c.name;
         EXPECT_EQ(cpu_regs.AX, 0) << c.name;
@@ -162,12 +192,11 @@ TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
 TYPED_TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
     using P = TypeParam;
     using M = GameMachine<P>;
-    using Rid = typename P::Rid;
     M m;
     put_texts(m, {".PKD"});
     Script<P> s(m);
     s.kept = {"WORK.PKX"};
-    ASSERT_TRUE(load(m, Rid::mod_load_archive, "WORK.PKX").returned);
+    ASSERT_TRUE(load_required(m, "WORK.PKX").returned);
     EXPECT_EQ(s.log, std::vector<std::string>{"mem_prepare_load(WORK.PKX)"});
     EXPECT_EQ(cpu_regs.DX, 0x6800);
 }
@@ -180,10 +209,10 @@ TYPED_TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
     put_texts(m, {});
     Script<P> s(m);
     s.answer["res_find_entry_opt"] = Far{0xFFF8, 0x6020};
-    ASSERT_TRUE(load(m, Rid::mod_load_archive, "WORK.RWX").returned);
+    ASSERT_TRUE(load_required(m, "WORK.RWX").returned);
     auto at = std::find(s.log.begin(), s.log.end(), "res_find_entry_opt(6000:0000,PALT)");
     ASSERT_NE(at, s.log.end());
-    EXPECT_EQ(*(at + 1), "mod_copy_block16(6020:0008)") << "16 added to the offset alone";
+    EXPECT_EQ(*(at + 1), name_of<P>(Rid::mod_set_colour_map) + "(6020:0008)") << "16 added to the offset alone";
 }
 
 TYPED_TEST(ModLoadArchive, MissingFilesFollowTheMode) {
@@ -192,23 +221,23 @@ TYPED_TEST(ModLoadArchive, MissingFilesFollowTheMode) {
     using Rid = typename P::Rid;
     struct Case {
         const char* name;
-        typename P::Rid entry;
+        bool required;
         std::string loader;
     };
     const Case cases[] = {
-        {"WORK.CLM", Rid::mod_load_archive_opt, "res_load_packed_flag(WORK.CLM,0)"},
-        {"WORK.PKD", Rid::mod_load_archive_opt, "res_load_packed_flag(WORK.PKD,0)"},
-        {"WORK.PKX", Rid::mod_load_archive_opt, "res_load_packed_flag(WORK.PKX,0)"},
-        {"WORK.RWX", Rid::mod_load_archive_opt, "res_load_raw(WORK.RWX,0)"},
-        {"WORK.DAT", Rid::mod_load_archive_opt, "res_load_raw(WORK.DAT,0)"},
-        {"WORK.PKX", Rid::mod_load_archive, "res_load_packed_flag(WORK.PKX,1)"},
+        {"WORK.CLM", false, "res_load_packed_flag(WORK.CLM,0)"},
+        {"WORK.PKD", false, "res_load_packed_flag(WORK.PKD,0)"},
+        {"WORK.PKX", false, "res_load_packed_flag(WORK.PKX,0)"},
+        {"WORK.RWX", false, "res_load_raw(WORK.RWX,0)"},
+        {"WORK.DAT", false, "res_load_raw(WORK.DAT,0)"},
+        {"WORK.PKX", true, "res_load_packed_flag(WORK.PKX,1)"},
     };
     for (const Case& c : cases) {
         M m;
         put_texts(m, {});
         Script<P> s(m);
         s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
-        ASSERT_TRUE(load(m, c.entry, c.name).returned);
+        ASSERT_TRUE((c.required ? load_required(m, c.name) : load(m, Rid::mod_load_archive_opt, c.name)).returned);
         EXPECT_EQ(s.log.back(), c.loader) << "nothing follows a failed load";
         EXPECT_EQ(cpu_regs.DX, 0);
         EXPECT_EQ(cpu_regs.AX, 0);
@@ -247,14 +276,19 @@ TYPED_TEST(ModLoadArchive, ABareNameTriesTheListedExtensions) {
         s.kept = c.kept, s.on_disk = c.on_disk;
         s.answer.erase("res_load_raw");
         ASSERT_TRUE(load(m, Rid::mod_load_archive_opt, "FACE").returned);
-        EXPECT_EQ(s.log, c.log);
+        std::vector<std::string> want = c.log;
+        if (want.back() == "res_load_packed_flag(FACE.PKD,0)")
+            for (const std::string& t : dither_tail<P>("6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want);
     }
     {   // An empty list leaves the bare name: loaded unpacked as it is.
         M m;
         put_texts(m, {});
         Script<P> s(m);
-        ASSERT_TRUE(load(m, Rid::mod_load_archive, "FACE").returned);
-        EXPECT_EQ(s.log, std::vector<std::string>{"res_load_raw(FACE,1)"});
+        ASSERT_TRUE(load_required(m, "FACE").returned);
+        std::vector<std::string> want = {"res_load_raw(FACE,1)"};
+        for (const std::string& t : dither_tail<P>("6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want);
     }
 }
 
@@ -277,7 +311,7 @@ TYPED_TEST(ModLoadArchive, KeptBlocksAreReusedWithoutASecondRead) {
         m.fake(Rid::sys_fatal_error).action = [] { cpu_exit_program(3); };
         put_texts(m, {".PKD", ".BIN"});
         f.put("FACE.BIN", file);
-        CallResult r = load(m, Rid::mod_load_archive, asked);
+        CallResult r = load_required(m, asked);
         ASSERT_TRUE(r.returned) << asked;
         uint16_t seg = r.regs.DX;
         EXPECT_EQ(r.regs.AX, 0);
@@ -286,7 +320,7 @@ TYPED_TEST(ModLoadArchive, KeptBlocksAreReusedWithoutASecondRead) {
         EXPECT_GE(reads, 1u);
         ASSERT_TRUE(m.call(Rid::mem_release_keep, {Far{0, seg}}).returned);
         for (int i = 0; i < int(file.size()); i++) cpu_memory[seg * 16 + i] = 0;
-        r = load(m, Rid::mod_load_archive, asked);
+        r = load_required(m, asked);
         ASSERT_TRUE(r.returned) << asked;
         EXPECT_EQ(ints_of(m, 0x3F), reads) << asked << ": no second read";
         EXPECT_EQ(ints_of(m, 0x3D), opens) << asked << ": no second open";

@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModResTable, Vga, Cga);
+JABWELL_PROGRAMS(ModResTable, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t ARC = 0x6000, NAMES = 0x2000, TABLE = 0x3000;  // the test's own places
 

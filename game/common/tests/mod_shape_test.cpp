@@ -11,7 +11,7 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(ModShapeFlip, Vga);  // the CGA program flips with a routine of its own
-JABWELL_PROGRAMS(ModShape, Vga, Cga);
+JABWELL_PROGRAMS(ModShape, Vga, Cga, Tandy);
 
 constexpr uint16_t SEG = 0x5000;  // the test's own place
 

@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModText, Vga, Cga);
+JABWELL_PROGRAMS(ModText, Vga, Ega, Cga, Tandy);
 // The frames' pixels are read through the MCGA/VGA renderer's test surface.
 JABWELL_PROGRAMS(ModTextPixels, Vga);
 JABWELL_PROGRAMS(ModToUpper, Vga, Ega, Cga, Tandy);

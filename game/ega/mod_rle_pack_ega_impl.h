@@ -1,0 +1,215 @@
+// The EGA program's run-length packer (see mod_rle_pack_ega.h). Included
+// only by the module file that instantiates it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/ega/mod_rle_pack_ega.h"
+#include "game/kit/routine.h"
+
+namespace mod_rle_pack_ega_detail {
+
+constexpr uint16_t HEAD = 6, HEADER = 16, PLANE_BYTES = 12, PLANES = 4;
+constexpr int NAME = -4, TOTAL = -8;  // locals: the entry's name, the byte total
+constexpr uint16_t LOCALS = 8;
+constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
+constexpr uint8_t RAW_MARK = '!', END = 0x00, LONG_LITERALS = 0x81;
+// The memory manager's descriptors, from its bottom sentinel to its top
+// one: length in paragraphs at +12, segment at +14, in-use word at +16.
+constexpr uint16_t DESCRIPTOR_BYTES = 18, D_LENGTH = 12, D_SEGMENT = 14, D_IN_USE = 16;
+constexpr uint32_t MEMORY_TOP = 0x100000;
+
+template <class P>
+uint32_t linear(Here<P>& R, Far f) {
+    R.call_far(P::Rid::surf_far_to_linear, f);
+    return dx_ax();
+}
+
+template <class P>
+void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
+    for (uint16_t k = 0; k < n; k++) {
+        R.block(4);
+        R.set_byte_at(to.seg, to.off, R.byte_at(from.seg, from.off));
+        from.off = uint16_t(from.off + 1);
+        to.off = uint16_t(to.off + 1);
+        R.poll();
+    }
+}
+
+template <class P>
+void put(Here<P>& R, Far& to, uint8_t v) {
+    R.block(2);
+    R.set_byte_at(to.seg, to.off, v);
+    to.off = uint16_t(to.off + 1);
+}
+
+// The first byte past the memory manager's block in use that holds the
+// linear address; the top of memory for an address in no block.
+template <class P>
+uint32_t block_end(Here<P>& R, uint32_t at) {
+    const uint16_t last = R.ds_word(P::ds::mem_table_last);
+    for (uint16_t d = R.ds_word(P::ds::mem_table_first); d != 0 && d <= last; d = uint16_t(d + DESCRIPTOR_BYTES)) {
+        if (R.ds_word(uint16_t(d + D_IN_USE)) == 0) continue;
+        const uint32_t start = uint32_t(R.ds_word(uint16_t(d + D_SEGMENT))) << 4;
+        const uint32_t end = start + (uint32_t(R.ds_word(uint16_t(d + D_LENGTH))) << 4);
+        if (at >= start && at < end) return end;
+    }
+    return MEMORY_TOP;
+}
+
+// One plane's bytes as runs and literal groups. The pending literal (its
+// start and count) and the input carry on from plane to plane of an entry.
+template <class P>
+void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int16_t remaining) {
+    while (remaining > 0) {
+        R.block(4);
+        R.call_far(P::Rid::gfx_rle_count_run, in);
+        int16_t r = int16_t(cpu_regs.AX);
+        R.block(4);
+        if (r <= SHORT_RUN && lit < remaining) {
+            in.off = uint16_t(in.off + 1);
+            lit = int16_t(lit + 1);
+            R.poll();
+            continue;
+        }
+        while (lit > MAX_PACKET) {
+            R.block(6);
+            put(R, out, LONG_LITERALS);
+            copy(R, lit_start, out, uint16_t(MAX_PACKET));
+            lit = int16_t(lit - MAX_PACKET);
+            remaining = int16_t(remaining - MAX_PACKET);
+            R.poll();
+        }
+        R.block(3);
+        if (lit != 0) {
+            R.block(4);
+            put(R, out, uint8_t(0u - uint16_t(lit)));
+            remaining = int16_t(remaining - lit);
+            copy(R, lit_start, out, uint16_t(lit));
+        }
+        R.block(3);
+        if (r > remaining) r = remaining;
+        while (r > MAX_PACKET) {
+            R.block(8);
+            put(R, out, uint8_t(MAX_PACKET));
+            put(R, out, R.byte_at(in.seg, in.off));
+            r = int16_t(r - MAX_PACKET);
+            remaining = int16_t(remaining - MAX_PACKET);
+            in.off = uint16_t(in.off + MAX_PACKET);
+            R.poll();
+        }
+        R.block(3);
+        if (r > SHORT_RUN) {
+            R.block(6);
+            put(R, out, uint8_t(r));
+            put(R, out, R.byte_at(in.seg, in.off));
+            remaining = int16_t(remaining - r);
+            in.off = uint16_t(in.off + uint16_t(r));
+        }
+        // The byte after a flush or a run starts the next literal group.
+        R.block(5);
+        lit_start = in;
+        in.off = uint16_t(in.off + 1);
+        lit = 1;
+        R.poll();
+    }
+}
+
+}  // namespace mod_rle_pack_ega_detail
+
+// (pointer): AX = how many bytes from the pointer on equal the first. The
+// scan ends at the end of the memory block that holds the pointer.
+template <class P>
+void gfx_rle_count_run() {
+    using namespace mod_rle_pack_ega_detail;
+    Here<P> R{P::Rid::gfx_rle_count_run};
+    R.enter(0);
+    R.block(6);
+    Far p = R.arg_far(0);
+    const uint32_t end = block_end(R, (uint32_t(p.seg) << 4) + p.off);
+    const uint8_t c = R.byte_at(p.seg, p.off);
+    uint16_t count = 0;
+    for (;;) {
+        R.block(5);
+        if ((uint32_t(p.seg) << 4) + p.off >= end || count == 0xFFFF) break;
+        const uint8_t b = R.byte_at(p.seg, p.off);
+        p.off = uint16_t(p.off + 1);
+        if (b != c) break;
+        count = uint16_t(count + 1);
+        R.poll();
+    }
+    cpu_regs.AX = count;
+    R.leave_ret_far();
+}
+
+// (source, destination): the archive's head copied, then each entry at a
+// normalised pointer, its offset from the data area by linear address, its
+// header, and each plane it stores as a run stream ended by 0; the planes
+// of "!" entries stay raw.
+template <class P>
+void gfx_rle_pack_archive_ega() {
+    using namespace mod_rle_pack_ega_detail;
+    Here<P> R{P::Rid::gfx_rle_pack_archive_ega};
+    R.enter(LOCALS);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    R.call_far(P::Rid::surf_shape_table_count, src);
+    const uint16_t n = cpu_regs.AX;
+    for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
+        R.block(6);
+        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
+        R.poll();
+    }
+    R.block(10);
+    Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
+    const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    Far out = base;
+    for (int16_t i = 0; i < int16_t(n); i++) {
+        R.block(4);
+        R.call_far(P::Rid::surf_shape_table_entry, src, i);
+        Far in{cpu_regs.AX, cpu_regs.DX};
+        R.block(4);
+        R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
+        R.block(3);
+        R.call_far(P::Rid::surf_linear_to_far, linear(R, out));
+        out = Far{cpu_regs.AX, cpu_regs.DX};
+        const uint32_t offset = linear(R, out) - linear(R, base);
+        R.block(8);
+        R.set_dword_at(slot.seg, slot.off, offset);
+        slot.off = uint16_t(slot.off + 4);
+        const Far header = in;
+        const uint16_t w = R.word_at(in.seg, in.off), h = R.word_at(in.seg, uint16_t(in.off + 2));
+        copy(R, in, out, HEADER);
+        Far lit_start = in;
+        int16_t lit = 0;
+        const bool raw = R.local_byte(NAME) == RAW_MARK;
+        for (uint16_t p = 0; p < PLANES; p++) {
+            R.block(5);
+            if ((R.byte_at(header.seg, uint16_t(header.off + PLANE_BYTES + p)) & 0x0F) == 0) continue;
+            const int16_t remaining = int16_t(uint16_t(w * h));
+            if (raw) {
+                if (remaining > 0) copy(R, in, out, uint16_t(remaining));
+            } else {
+                pack_plane(R, in, out, lit_start, lit, remaining);
+            }
+            put(R, out, END);
+            R.poll();
+        }
+        R.poll();
+    }
+    // The size in paragraphs, a remainder counting as one more.
+    R.block(6);
+    const uint32_t total = linear(R, out) - linear(R, dst);
+    R.set_local_dword(TOTAL, total);
+    if ((total & 15u) != 0) {
+        R.block(12);
+        R.set_local_dword(TOTAL, uint32_t(int32_t(total) >> 4) + 1);
+    } else {
+        R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
+    }
+    R.block(5);
+    R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,234 @@
+// The EGA program's shape module (see mod_shape_ega.h). Included only by the
+// module file that instantiates it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/ega/mod_shape_ega.h"
+#include "game/kit/routine.h"
+
+namespace mod_shape_ega_detail {
+
+constexpr uint16_t ROW_BYTES = 0, ROWS = 2, HOT_X = 4, PLANE_BYTES = 12, GAP_BYTE = 15, DATA = 16, HEADER = 16;
+constexpr uint16_t PLANES = 4;
+// The loader's frame: the copied name (99 characters and its 0) and the
+// extension (five characters and its 0); longer texts run on over the frame.
+constexpr int NAME_BUF = -100, EXT_BUF = -106;
+constexpr uint16_t LOCALS = 106;
+constexpr uint16_t TABLE_SCRATCH = 0x1F6;  // paragraphs of the table conversion's scratch block
+
+inline bool null(Far f) { return f.off == 0 && f.seg == 0; }
+
+template <class P>
+bool extension_is(Here<P>& R, uint16_t ext, uint16_t text) {
+    R.call_far(P::Rid::rtl_stricmp, ext, text);
+    R.block(2);
+    return cpu_regs.AX == 0;
+}
+
+template <class P>
+bool kept(Here<P>& R, uint16_t name) {
+    R.call_far(P::Rid::mem_prepare_load, name);
+    R.block(3);
+    return !null(dx_ax_far());
+}
+
+}  // namespace mod_shape_ega_detail
+
+// (shape): every row of every stored plane reversed, each byte through the
+// bit-reversal table, and the hot spot's x mirrored over 8 x the row bytes.
+template <class P>
+void mod_flip_shape_horizontal_ega() {  // 37D6:000C
+    using namespace mod_shape_ega_detail;
+    Here<P> R{P::Rid::mod_flip_shape_horizontal_ega};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(10);
+    const Far shape = R.arg_far(0);
+    const uint16_t w = R.word_at(shape.seg, uint16_t(shape.off + ROW_BYTES));
+    const int16_t rows = int16_t(R.word_at(shape.seg, uint16_t(shape.off + ROWS)));
+    const uint16_t gap = R.byte_at(shape.seg, uint16_t(shape.off + GAP_BYTE)) >> 4;
+    auto mirror = [&](uint8_t b) { return R.ds_byte(uint16_t(P::ds::mod_mirror_bits + b)); };
+    uint16_t d = uint16_t(shape.off + DATA);
+    for (uint16_t p = 0; p < PLANES; p++) {
+        R.block(4);
+        if ((R.byte_at(shape.seg, uint16_t(shape.off + PLANE_BYTES + p)) & 0x0F) == 0) break;
+        for (int16_t r = 0; r < rows; r++) {
+            R.block(8);
+            uint16_t first = d, last = uint16_t(d + w - 1);
+            for (int16_t i = 0; i < int16_t(w) / 2; i++) {
+                R.block(10);
+                const uint8_t t = R.byte_at(shape.seg, first);
+                R.set_byte_at(shape.seg, first, mirror(R.byte_at(shape.seg, last)));
+                R.set_byte_at(shape.seg, last, mirror(t));
+                first = uint16_t(first + 1);
+                last = uint16_t(last - 1);
+            }
+            R.block(3);
+            if (first == last) R.set_byte_at(shape.seg, first, mirror(R.byte_at(shape.seg, first)));
+            d = uint16_t(d + w);
+            R.poll();
+        }
+        d = uint16_t(d + gap);
+        R.poll();
+    }
+    R.block(6);
+    cpu_regs.AX = uint16_t(8 * w - R.word_at(shape.seg, uint16_t(shape.off + HOT_X)));
+    R.set_word_at(shape.seg, uint16_t(shape.off + HOT_X), cpu_regs.AX);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void gfx_enter_shape_module_ega() {  // (name): a missing file stops the game
+    Here<P> R{P::Rid::gfx_enter_shape_module_ega};
+    R.enter(0);
+    R.block(4);
+    R.call_far(P::Rid::gfx_load_shape_file_ega, R.arg(0), uint16_t(1));
+    R.leave_ret_far();
+}
+
+// (name, mode): a kept block of the name, or the file loaded by the path its
+// extension chooses. A name without extension asks the kept blocks under
+// every listed extension first, then the disk.
+template <class P>
+void gfx_load_shape_file_ega() {
+    using namespace mod_shape_ega_detail;
+    Here<P> R{P::Rid::gfx_load_shape_file_ega};
+    R.enter(LOCALS);
+    R.block(4);
+    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
+    R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
+    uint16_t p = buffer;
+    for (;;) {
+        R.block(3);
+        uint8_t c = R.ds_byte(p);
+        if (c == 0 || c == '.') break;
+        p = uint16_t(p + 1);
+        R.poll();
+    }
+    R.block(2);
+    if (R.ds_byte(p) == '.') {
+        if (kept(R, buffer)) return R.leave_ret_far();
+    } else {
+        for (uint16_t k = 0;; k++) {
+            R.block(5);
+            const uint16_t text = R.ds_word(uint16_t(P::ds::shape_extension_list + 2 * k));
+            if (R.ds_byte(text) == 0) break;
+            R.call_far(P::Rid::rtl_strcpy, p, text);
+            if (kept(R, buffer)) return R.leave_ret_far();
+            R.poll();
+        }
+        for (uint16_t k = 0;; k++) {
+            R.block(5);
+            const uint16_t text = R.ds_word(uint16_t(P::ds::shape_extension_list + 2 * k));
+            if (R.ds_byte(text) == 0) break;
+            R.call_far(P::Rid::rtl_strcpy, p, text);
+            R.call_far(P::Rid::res_find_first_file, buffer);
+            R.block(2);
+            if (cpu_regs.AX != 0) break;
+            R.poll();
+        }
+    }
+    R.call_far(P::Rid::rtl_strcpy, ext, p);
+    R.block(2);
+    Far r{};
+    if (extension_is(R, ext, P::ds::shape_ext_rows)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        if (null(r)) return R.leave_ret_far();
+        R.call_far(P::Rid::mod_archive_largest_entry_paragraphs, r);
+        R.block(2);
+        R.call_far(P::Rid::mem_alloc, P::ds::shape_rows_work_name, cpu_regs.AX);
+        R.block(2);
+        const Far work = dx_ax_far();
+        R.call_far(P::Rid::surf_shape_table_to_rows, r, work);
+        R.block(2);
+        R.call_far(P::Rid::mem_free, work);
+        R.block(2);
+        R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, r);
+    } else if (extension_is(R, ext, P::ds::shape_ext_packed)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(3);
+        if (!null(dx_ax_far())) R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
+    } else if (extension_is(R, ext, P::ds::shape_ext_raw)) {
+        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.block(3);
+        if (!null(dx_ax_far())) R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
+    } else if (extension_is(R, ext, P::ds::shape_ext_table)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        if (null(r)) return R.leave_ret_far();
+        R.call_far(P::Rid::mem_alloc, P::ds::shape_table_scratch_name, TABLE_SCRATCH);
+        R.block(2);
+        const Far scratch = dx_ax_far();
+        R.call_far(P::Rid::surf_shape_table_convert, r, scratch);
+        R.block(2);
+        R.call_far(P::Rid::mem_free, scratch);
+        R.block(2);
+        cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
+    } else {
+        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.block(2);
+    }
+    R.leave_ret_far();
+}
+
+// (name, archive): the dither map from the archive's entry, when it has
+// one; every entry turned into four planes in a new block of the name;
+// the archive freed and the new block moved down over it.
+template <class P>
+void gfx_convert_shape_archive_ega() {
+    using namespace mod_shape_ega_detail;
+    Here<P> R{P::Rid::gfx_convert_shape_archive_ega};
+    R.enter(0);
+    R.block(4);
+    const uint16_t name = R.arg(0);
+    const Far archive = R.arg_far(1);
+    R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::shape_dither_entry_name);
+    R.block(3);
+    const Far e = dx_ax_far();
+    if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
+    R.block(2);
+    R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, archive);
+    R.block(2);
+    R.call_far(P::Rid::mem_alloc, name, cpu_regs.AX);
+    R.block(2);
+    const Far target = dx_ax_far();
+    R.call_far(P::Rid::gfx_archive_to_planar_ega, archive, target);
+    R.block(2);
+    R.call_far(P::Rid::mem_free, archive);
+    R.block(2);
+    R.call_far(P::Rid::mem_free_from, target);
+    R.leave_ret_far();
+}
+
+// (archive): AX = paragraphs of the four-plane form, 16 + 8N + the
+// entries' (16 + 4 x B x height, B the width's bytes) + 16, rounded down.
+template <class P>
+void gfx_planar_archive_paragraphs_ega() {
+    Here<P> R{P::Rid::gfx_planar_archive_paragraphs_ega};
+    R.enter(4);
+    R.block(3);
+    const Far a = R.arg_far(0);
+    R.call_far(P::Rid::surf_shape_table_count, a);
+    const int16_t n = int16_t(cpu_regs.AX);
+    R.block(6);
+    uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
+    for (int16_t i = 0; i < n; i++) {
+        R.call_far(P::Rid::surf_shape_table_entry, a, i);
+        R.block(12);
+        const Far e = dx_ax_far();
+        const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
+        const uint16_t b = uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0));
+        total += uint32_t(uint16_t(4 * b * h)) + mod_shape_ega_detail::HEADER;
+        R.poll();
+    }
+    R.block(4);
+    R.set_local_dword(-4, total + 16);
+    R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(-4), uint16_t(4));
+    cpu_regs.AX = R.local(-4);
+    R.leave_ret_far();
+}

@@ -1,0 +1,214 @@
+// The EGA program's run-length packer: the streams of the worked examples
+// byte for byte, the archive's head, offsets and size, a run cut at the
+// end of the source's block, and a round trip: each packed entry drawn by
+// the renderer's run-length bitmap equals its four-plane source.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ega/tests/planar_card.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ega_test;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t SRC = 0x6000, DST = 0x7000;  // the test's archives
+
+struct Entry {
+    const char* name;
+    uint16_t w, h;           // bytes a plane row, rows
+    uint8_t planes[4];       // plane bytes +12..+15
+    std::vector<Bytes> data;  // the stored planes, back to back
+};
+
+// A four-plane archive at SRC:0 with its length dword, and `after` behind it.
+uint32_t put_archive(M& m, const std::vector<Entry>& es, const Bytes& after = {0x5A}) {
+    const uint16_t n = uint16_t(es.size());
+    m.poke_word(SRC, 4, n);
+    uint32_t at = 6 + 8u * n, offset = 0;
+    for (size_t i = 0; i < es.size(); i++) {
+        for (int k = 0; k < 4; k++) m.poke(SRC, uint16_t(6 + 4 * i + k), {uint8_t(es[i].name[k])});
+        m.poke_word(SRC, uint16_t(6 + 4 * n + 4 * i), uint16_t(offset));
+        m.poke_word(SRC, uint16_t(6 + 4 * n + 4 * i + 2), uint16_t(offset >> 16));
+        const uint16_t words[6] = {es[i].w, es[i].h, 0, 0, 0, 0};
+        for (int k = 0; k < 6; k++) m.poke_word(SRC, uint16_t(at + 2 * k), words[k]);
+        for (int k = 0; k < 4; k++) m.poke(SRC, uint16_t(at + 12 + k), {es[i].planes[k]});
+        uint32_t size = 16;
+        for (const Bytes& d : es[i].data)
+            for (uint8_t v : d) m.poke(SRC, uint16_t(at + size++), {v});
+        at += size, offset += size;
+    }
+    for (uint8_t v : after) m.poke(SRC, uint16_t(at++), {v});
+    m.poke_word(SRC, 0, uint16_t(at - after.size()));
+    m.poke_word(SRC, 2, 0x00AB);  // a length the packer copies, whatever it is
+    return at;
+}
+
+Bytes bytes(const M& m, uint16_t seg, uint16_t off, size_t n) {
+    Bytes b;
+    for (size_t i = 0; i < n; i++) b.push_back(m.byte(seg, uint16_t(off + i)));
+    return b;
+}
+Bytes repeat(size_t n, uint8_t v) { return Bytes(n, v); }
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Packed {
+    Bytes entry;         // the first entry's streams, after its header
+    uint16_t paragraphs;  // what mem_shrink was given
+};
+
+Packed pack(const std::vector<Entry>& es, size_t want, const Bytes& after = {0x5A}) {
+    M m;
+    put_archive(m, es, after);
+    Fake& shrink = m.fake(Rid::mem_shrink);
+    EXPECT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    const uint16_t head = uint16_t(6 + 8 * es.size());
+    EXPECT_EQ(bytes(m, DST, head, 16), bytes(m, SRC, head, 16)) << "the header as it was";
+    return {bytes(m, DST, uint16_t(head + 16), want), shrink.count() ? shrink.calls[0].args[2] : uint16_t(0xFFFF)};
+}
+
+TEST(EgaRlePack, StreamsOfTheWorkedExamples) {
+    Bytes distinct;
+    for (int i = 0; i < 200; i++) distinct.push_back(uint8_t(i % 2 ? i : 255 - i));
+    struct Case {
+        const char* what;
+        Entry e;
+        Bytes stream;
+    };
+    const Case cases[] = {
+        {"8 bytes", {"ABCD", 8, 1, {1, 0, 0, 0}, {repeat(8, 0x11)}}, {0x08, 0x11, 0x00}},
+        {"3 bytes", {"ABCD", 3, 1, {1, 0, 0, 0}, {repeat(3, 0x11)}}, {0xFD, 0x11, 0x11, 0x11, 0x00}},
+        {"two runs", {"ABCD", 16, 1, {1, 0, 0, 0}, {cat({repeat(8, 0x11), repeat(8, 0x22)})}},
+         {0x08, 0x11, 0xFF, 0x22, 0x07, 0x22, 0x00}},
+        {"300 bytes", {"ABCD", 30, 10, {1, 0, 0, 0}, {repeat(300, 0x11)}}, {0x7F, 0x11, 0x7F, 0x11, 0x2E, 0x11, 0x00}},
+        {"129 bytes", {"ABCD", 129, 1, {1, 0, 0, 0}, {repeat(129, 0x11)}}, {0x7F, 0x11, 0xFE, 0x11, 0x11, 0x00}},
+        {"200 literals", {"ABCD", 20, 10, {1, 0, 0, 0}, {distinct}},
+         cat({{0x81}, Bytes(distinct.begin(), distinct.begin() + 127), {0xB7}, Bytes(distinct.begin() + 127, distinct.end()),
+              {0x00}})},
+        {"a run cut at the plane's end", {"ABCD", 8, 1, {1, 2, 0, 0}, {repeat(8, 0x11), repeat(8, 0x11)}},
+         {0x08, 0x11, 0x00, 0xFF, 0x11, 0x07, 0x11, 0x00}},
+        {"an absent plane", {"ABCD", 8, 1, {1, 0x10, 4, 0}, {{1, 2, 3, 4, 5, 6, 7, 8}, repeat(8, 9)}},
+         {0xF8, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 0xFF, 0x09, 0x07, 0x09, 0x00}},
+        {"a ! entry", {"!BCD", 4, 1, {1, 2, 0, 0}, {repeat(4, 0x11), {5, 6, 7, 8}}}, {0x11, 0x11, 0x11, 0x11, 0x00, 5, 6, 7, 8, 0x00}},
+        {"w x h of 0", {"ABCD", 0, 5, {1, 2, 0, 0}, {}}, {0x00, 0x00}},
+        {"w x h above 32767", {"ABCD", 200, 200, {1, 0, 0, 0}, {repeat(16, 0x11)}}, {0x00}},
+    };
+    for (const Case& c : cases) {
+        const Packed p = pack({c.e}, c.stream.size());
+        EXPECT_EQ(p.entry, c.stream) << c.what;
+        const uint32_t length = 6 + 8 + 16 + uint32_t(c.stream.size());
+        EXPECT_EQ(p.paragraphs, (length + 15) / 16) << c.what;
+    }
+}
+
+TEST(EgaRlePack, HeadOffsetsAndSize) {
+    {   // No entry: the six head bytes, one paragraph.
+        M m;
+        put_archive(m, {});
+        Fake& shrink = m.fake(Rid::mem_shrink);
+        ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        EXPECT_EQ(bytes(m, DST, 0, 6), bytes(m, SRC, 0, 6));
+        ASSERT_EQ(shrink.count(), 1u);
+        EXPECT_EQ(shrink.calls[0].args[0], 0);
+        EXPECT_EQ(shrink.calls[0].args[1], DST);
+        EXPECT_EQ(shrink.calls[0].args[2], 1);
+    }
+    // Two entries: names and the length dword copied, the second's offset
+    // where the first's streams end, the size rounded up.
+    M m;
+    const std::vector<Entry> es = {{"ONE ", 8, 2, {1, 0, 0, 0}, {repeat(16, 0x33)}},
+                                   {"TWO ", 2, 1, {1, 2, 4, 8}, {{1, 2}, {3, 3}, {4, 5}, {6, 7}}}};
+    put_archive(m, es);
+    Fake& shrink = m.fake(Rid::mem_shrink);
+    ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    EXPECT_EQ(bytes(m, DST, 0, 14), bytes(m, SRC, 0, 14));
+    EXPECT_EQ(m.dword(DST, 14), 0u);
+    EXPECT_EQ(m.dword(DST, 18), 16u + 3u) << "header and 10h 33h 00h";
+    const uint32_t length = 22 + 19 + 16 + 4 * 4;  // four literal pairs: FEh a b 00h
+    EXPECT_EQ(bytes(m, DST, 22 + 19 + 16, 16), (Bytes{0xFE, 1, 2, 0, 0xFE, 3, 3, 0, 0xFE, 4, 5, 0, 0xFE, 6, 7, 0}));
+    ASSERT_EQ(shrink.count(), 1u);
+    EXPECT_EQ(shrink.calls[0].args[2], (length + 15) / 16);
+}
+
+TEST(EgaRlePack, TheRunCounterStopsAtTheSourceBlocksEnd) {
+    M m;
+    for (int i = 0; i < 64; i++) m.poke(SRC, uint16_t(i), {0x11});
+    auto count = [&](uint16_t off) {
+        EXPECT_TRUE(m.call(Rid::gfx_rle_count_run, {Far{off, SRC}}).returned);
+        return cpu_regs.AX;
+    };
+    m.poke(SRC, 64, {0x12});
+    EXPECT_EQ(count(0), 64) << "no block holds it: up to the first byte that differs";
+    EXPECT_EQ(count(63), 1);
+    // A block of two paragraphs at SRC in the memory manager's table,
+    // between its sentinels.
+    const uint16_t d = uint16_t(Ega::ds::mem_block_table + 18);
+    m.set_ds_word(Ega::ds::mem_table_first, Ega::ds::mem_block_table);
+    m.set_ds_word(Ega::ds::mem_table_last, uint16_t(d + 18));
+    m.set_ds_word(uint16_t(d + 12), 2), m.set_ds_word(uint16_t(d + 14), SRC), m.set_ds_word(uint16_t(d + 16), 1);
+    EXPECT_EQ(count(0), 32);
+    EXPECT_EQ(count(30), 2);
+    m.set_ds_word(uint16_t(d + 16), 0);
+    EXPECT_EQ(count(30), 34) << "a free descriptor sets no end";
+}
+
+// Each entry packed and drawn by the run-length bitmap at a byte column
+// equals its four planes drawn the plain way.
+TEST(EgaRlePack, PackedEntriesDrawAsTheirPlanes) {
+    struct Shape {
+        uint16_t w, h;
+        uint8_t seed;
+    };
+    const Shape shapes[] = {{3, 7, 1}, {5, 12, 2}, {1, 40, 3}, {8, 3, 4}};
+    std::vector<Entry> es;
+    for (const Shape& s : shapes) {
+        Entry e{"SHAP", s.w, s.h, {1, 2, 4, 8}, {}};
+        for (int p = 0; p < 4; p++) {
+            Bytes d;
+            for (int i = 0; i < s.w * s.h; i++) {
+                // Runs of every length, literals and repeated bytes across rows.
+                const int k = i / (1 + (i + s.seed + p) % 6);
+                d.push_back(uint8_t(((k * 37 + s.seed * 11 + p * 5) % 7) * 0x25));
+            }
+            e.data.push_back(d);
+        }
+        es.push_back(e);
+    }
+    Bench b;
+    for (int mask = 1; mask < 16; mask++) {
+        int p = 0;
+        while (!((mask >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_rle_plane_word + mask), {uint8_t(2 * p)});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_rle_planes_left + mask), {uint8_t(~(1 << p))});
+    }
+    put_archive(b.m, es);
+    b.m.fake(Rid::mem_shrink);
+    ASSERT_TRUE(b.m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    b.paint_ground(0);
+    Picture want;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) want.at(x, y) = ground(x, y);
+    const uint16_t n = uint16_t(es.size()), data = uint16_t(6 + 8 * n);
+    for (uint16_t i = 0; i < n; i++) {
+        const Entry& e = es[i];
+        const int16_t x = int16_t(16 + 72 * i), y = int16_t(30 + 10 * i);
+        const uint16_t at = uint16_t(data + b.m.word(DST, uint16_t(6 + 4 * n + 4 * i)));
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_at_ega, {Far{at, DST}, x, y}).returned) << i;
+        for (int r = 0; r < e.h; r++)
+            for (int j = 0; j < 8 * e.w; j++) {
+                uint8_t c = 0;
+                for (int p = 0; p < 4; p++) c = uint8_t(c | ((e.data[size_t(p)][size_t(r * e.w + j / 8)] >> (7 - (j & 7))) & 1) << p);
+                want.at(x + j, y + r) = c;
+            }
+    }
+    b.expect_page(0, want, "rle_pack_round_trip");
+}
+
+}  // namespace

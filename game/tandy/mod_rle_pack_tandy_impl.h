@@ -1,0 +1,166 @@
+// The Tandy program's run-length encoder (see mod_rle_pack_tandy.h).
+// Included only by the module file that instantiates it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit/routine.h"
+#include "game/tandy/mod_rle_pack_tandy.h"
+
+namespace mod_rle_pack_tandy_detail {
+
+constexpr uint16_t HEAD = 6, HEADER = 16;
+constexpr int NAME = -58, TOTAL = -48;  // locals: the entry's name, the byte total
+constexpr uint16_t LOCALS = 58;
+constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
+constexpr uint8_t RAW_MARK = '!', END = 0x00, LONG_LITERALS = 0x81;
+
+template <class P>
+uint32_t linear(Here<P>& R, Far f) {
+    R.call_far(P::Rid::surf_far_to_linear, f);
+    return dx_ax();
+}
+
+template <class P>
+void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
+    for (uint16_t k = 0; k < n; k++) {
+        R.block(4);
+        R.set_byte_at(to.seg, to.off, R.byte_at(from.seg, from.off));
+        from.off = uint16_t(from.off + 1);
+        to.off = uint16_t(to.off + 1);
+        R.poll();
+    }
+}
+
+template <class P>
+void put(Here<P>& R, Far& to, uint8_t v) {
+    R.block(2);
+    R.set_byte_at(to.seg, to.off, v);
+    to.off = uint16_t(to.off + 1);
+}
+
+// One entry's pixels as runs of 4 to 127 and literal groups. Every pass
+// ends by taking the byte under the scan pointer as a pending literal: a
+// short run's byte joins the pending ones, and the byte after a flush or a
+// run starts the next group without a run count of its own.
+template <class P>
+void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
+    Far lit_start = scan;
+    uint16_t pending = 0;
+    while (remaining != 0) {
+        R.block(4);
+        R.call_far(P::Rid::mod_run_length, scan);
+        uint16_t run = cpu_regs.AX;
+        R.block(4);
+        if (!(int16_t(run) <= SHORT_RUN && pending < remaining)) {
+            while (int16_t(pending) > MAX_PACKET) {
+                R.block(6);
+                pending = uint16_t(pending - MAX_PACKET);
+                remaining = uint16_t(remaining - MAX_PACKET);
+                put(R, out, LONG_LITERALS);
+                copy(R, lit_start, out, uint16_t(MAX_PACKET));
+                R.poll();
+            }
+            R.block(3);
+            if (pending != 0) {
+                R.block(4);
+                put(R, out, uint8_t(0u - pending));
+                remaining = uint16_t(remaining - pending);
+                copy(R, lit_start, out, pending);
+            }
+            R.block(3);
+            if (remaining < run) run = remaining;
+            while (int16_t(run) > MAX_PACKET) {
+                R.block(8);
+                run = uint16_t(run - MAX_PACKET);
+                remaining = uint16_t(remaining - MAX_PACKET);
+                put(R, out, uint8_t(MAX_PACKET));
+                put(R, out, R.byte_at(scan.seg, scan.off));
+                scan.off = uint16_t(scan.off + MAX_PACKET);
+                R.poll();
+            }
+            R.block(3);
+            if (int16_t(run) > SHORT_RUN) {
+                R.block(6);
+                put(R, out, uint8_t(run));
+                remaining = uint16_t(remaining - run);
+                put(R, out, R.byte_at(scan.seg, scan.off));
+                scan.off = uint16_t(scan.off + run);
+            }
+            R.block(2);
+            lit_start = scan;
+            pending = 0;
+        }
+        R.block(3);
+        scan.off = uint16_t(scan.off + 1);
+        pending = uint16_t(pending + 1);
+        R.poll();
+    }
+}
+
+}  // namespace mod_rle_pack_tandy_detail
+
+// (source, destination): the archive's head copied, then each entry at a
+// normalised pointer, its offset from the data area by linear address, its
+// header and its pixels as a run stream ended by 0; "!" entries raw.
+template <class P>
+void mod_rle_pack_archive_tandy() {  // 3462:00C6
+    using namespace mod_rle_pack_tandy_detail;
+    Here<P> R{P::Rid::mod_rle_pack_archive_tandy};
+    R.enter(LOCALS);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(4);
+    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    R.call_far(P::Rid::surf_shape_table_count, src);
+    const uint16_t n = cpu_regs.AX;
+    R.block(8);
+    Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
+    for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
+        R.block(6);
+        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
+        R.poll();
+    }
+    R.block(6);
+    const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    Far out = base;
+    for (int16_t i = 0; i < int16_t(n); i++) {
+        R.block(4);
+        R.call_far(P::Rid::surf_shape_table_entry, src, i);
+        Far e{cpu_regs.AX, cpu_regs.DX};
+        R.block(4);
+        R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
+        R.block(3);
+        R.call_far(P::Rid::surf_linear_to_far, linear(R, out));
+        out = Far{cpu_regs.AX, cpu_regs.DX};
+        const uint32_t offset = linear(R, out) - linear(R, base);
+        R.block(8);
+        R.set_dword_at(slot.seg, slot.off, offset);
+        slot.off = uint16_t(slot.off + 4);
+        const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        Far scan = e;
+        copy(R, scan, out, HEADER);
+        const uint16_t remaining = uint16_t(int32_t(h) * int32_t(w));
+        R.block(4);
+        if (R.local_byte(NAME) == RAW_MARK) {
+            copy(R, scan, out, remaining);
+        } else {
+            encode(R, scan, out, remaining);
+            put(R, out, END);
+        }
+        R.poll();
+    }
+    // The size in paragraphs, a remainder counting as one more.
+    R.block(6);
+    const uint32_t total = linear(R, out) - linear(R, dst);
+    R.set_local_dword(TOTAL, total);
+    if ((total & 15u) != 0) {
+        R.block(12);
+        R.set_local_dword(TOTAL, uint32_t(int32_t(total) >> 4) + 1);
+    } else {
+        R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
+    }
+    R.block(5);
+    R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,183 @@
+// The Tandy program's run-length encoder: the worked examples byte for
+// byte, raw "!" entries, the size it shrinks to, and random entries against
+// an encoder written here from the steps, each stream drawn by the Tandy
+// run-length blitter as its raw bytes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t SRC = 0x6000, DST = 0x7000;  // the test's archives
+
+struct Entry {
+    const char* name;
+    uint16_t w, h;
+    Bytes pixels;
+};
+
+// The archive's bytes: head, count, names, offsets, entries, then `after`.
+Bytes archive(const std::vector<Entry>& es, const Bytes& after) {
+    const size_t n = es.size();
+    Bytes a(6 + 8 * n, 0);
+    a[0] = 0x12, a[1] = 0x34, a[4] = uint8_t(n);
+    uint32_t offset = 0;
+    for (size_t i = 0; i < n; i++) {
+        for (int k = 0; k < 4; k++) a[6 + 4 * i + size_t(k)] = uint8_t(es[i].name[k]);
+        for (int k = 0; k < 4; k++) a[6 + 4 * n + 4 * i + size_t(k)] = uint8_t(offset >> (8 * k));
+        offset += 16 + uint32_t(es[i].pixels.size());
+    }
+    for (const Entry& e : es) {
+        const Bytes header = {uint8_t(e.w), uint8_t(e.w >> 8), uint8_t(e.h), uint8_t(e.h >> 8), 1, 0, 2, 0, 3, 0, 4, 0, 5, 6, 7, 8};
+        a.insert(a.end(), header.begin(), header.end());
+        a.insert(a.end(), e.pixels.begin(), e.pixels.end());
+    }
+    a.insert(a.end(), after.begin(), after.end());
+    return a;
+}
+
+struct Packed {
+    Bytes bytes;  // the destination from its start
+    uint16_t paragraphs;
+};
+Packed pack(M& m, const Bytes& source, size_t want) {
+    for (size_t i = 0; i < source.size(); i++) m.poke(SRC, uint16_t(i), {source[i]});
+    Fake& shrink = m.fake(Rid::mem_shrink);
+    EXPECT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    Packed p{{}, shrink.count() ? shrink.calls[0].args[2] : uint16_t(0xFFFF)};
+    for (size_t i = 0; i < want; i++) p.bytes.push_back(m.byte(DST, uint16_t(i)));
+    return p;
+}
+
+TEST(TandyRlePack, TheWorkedExamples) {
+    Bytes distinct16;
+    for (int i = 0; i < 16; i++) distinct16.push_back(uint8_t(i * 3 + 1));
+    struct Case {
+        const char* what;
+        Entry e;
+        Bytes stream;
+        uint16_t paragraphs;  // 0: not checked
+    };
+    const Case cases[] = {
+        {"5 5 5 5 5 7", {"PICT", 6, 1, {5, 5, 5, 5, 5, 7}}, {0x05, 0x05, 0xFF, 0x07, 0x00}, 0},
+        {"1 2 3", {"PICT", 3, 1, {1, 2, 3}}, {0xFD, 1, 2, 3, 0x00}, 0},
+        {"300 of one colour", {"PICT", 30, 10, Bytes(300, 0x4C)}, {0x7F, 0x4C, 0x7F, 0x4C, 0x2E, 0x4C, 0x00}, 0},
+        {"a run of 3", {"PICT", 4, 1, {9, 9, 9, 2}}, {0xFC, 9, 9, 9, 2, 0x00}, 0},
+        {"FFh like any byte", {"PICT", 7, 1, {0xFF, 0xFF, 1, 0xFF, 0xFF, 0xFF, 0xFF}}, {0xFD, 0xFF, 0xFF, 1, 0x04, 0xFF, 0x00}, 0},
+        {"width 0", {"PICT", 0, 5, {}}, {0x00}, 0},
+        {"33 bytes", {"PICT", 4, 1, {8, 8, 8, 8}}, {0x04, 0x08, 0x00}, 3},
+        {"48 bytes", {"PICT", 16, 1, distinct16}, {}, 3},
+    };
+    for (const Case& c : cases) {
+        M m;
+        const Bytes source = archive({c.e}, {0x5A, 0x5A, 0x5A, 0x5A, 0x5A});
+        const size_t head = 6 + 8 + 16;
+        const Packed p = pack(m, source, head + c.stream.size());
+        EXPECT_EQ(Bytes(p.bytes.begin(), p.bytes.begin() + 14), Bytes(source.begin(), source.begin() + 14)) << c.what;
+        EXPECT_EQ(Bytes(p.bytes.begin() + 14, p.bytes.begin() + head), Bytes(source.begin() + 14, source.begin() + head)) << c.what;
+        EXPECT_EQ(Bytes(p.bytes.begin() + head, p.bytes.end()), c.stream) << c.what;
+        if (c.paragraphs) {
+            EXPECT_EQ(p.paragraphs, c.paragraphs) << c.what;
+        }
+    }
+}
+
+TEST(TandyRlePack, RawEntriesHaveNoEndByte) {
+    M m;
+    const Bytes source = archive({{"!RAW", 3, 1, {7, 7, 7}}, {"NEXT", 4, 1, {6, 6, 6, 6}}}, {0});
+    const Packed p = pack(m, source, 6 + 16 + 16 + 3 + 16 + 3);
+    const size_t data = 6 + 16;
+    EXPECT_EQ(Bytes(p.bytes.begin() + data + 16, p.bytes.begin() + data + 19), (Bytes{7, 7, 7}));
+    EXPECT_EQ(m.dword(DST, 6 + 8 + 4), 19u) << "the next entry right after the raw pixels";
+    EXPECT_EQ(Bytes(p.bytes.begin() + data + 19 + 16, p.bytes.end()), (Bytes{0x04, 0x06, 0x00}));
+    EXPECT_EQ(p.paragraphs, 4) << "6 + 16 + 19 + 19 = 60 bytes";
+}
+
+// The encoder of the steps, over the source's bytes from the entry's first
+// pixel on (runs are counted on into what follows the entry).
+Bytes reference(const Bytes& src, size_t at, uint16_t remaining) {
+    Bytes out;
+    size_t scan = at, lit = at;
+    uint16_t pending = 0;
+    auto count = [&](size_t p) {
+        uint16_t n = 0;
+        while (p + n < src.size() && src[p + n] == src[p]) n++;
+        return n;
+    };
+    while (remaining != 0) {
+        uint16_t run = count(scan);
+        if (!(int16_t(run) <= 3 && pending < remaining)) {
+            for (; int16_t(pending) > 127; pending = uint16_t(pending - 127), remaining = uint16_t(remaining - 127)) {
+                out.push_back(0x81);
+                out.insert(out.end(), src.begin() + long(lit), src.begin() + long(lit + 127));
+                lit += 127;
+            }
+            if (pending) {
+                out.push_back(uint8_t(256 - pending));
+                out.insert(out.end(), src.begin() + long(lit), src.begin() + long(lit + pending));
+                remaining = uint16_t(remaining - pending);
+            }
+            if (remaining < run) run = remaining;
+            for (; int16_t(run) > 127; run = uint16_t(run - 127), remaining = uint16_t(remaining - 127), scan += 127)
+                out.push_back(127), out.push_back(src[scan]);
+            if (int16_t(run) > 3) out.push_back(uint8_t(run)), out.push_back(src[scan]), remaining = uint16_t(remaining - run), scan += run;
+            lit = scan, pending = 0;
+        }
+        scan++, pending++;
+    }
+    out.push_back(0);
+    return out;
+}
+
+TEST(TandyRlePack, RandomEntriesAgainstTheStepsAndDrawnAsTheirBytes) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    std::vector<Entry> es;
+    for (int i = 0; i < 6; i++) {
+        const uint16_t w = uint16_t(3 + next() % 12), h = uint16_t(1 + next() % 20);
+        Bytes px;
+        while (px.size() < size_t(w) * h) {
+            const uint8_t v = uint8_t(next() % 4 == 0 ? 0xFF : next() % 7 * 0x13);
+            const size_t len = next() % 3 == 0 ? 1 + next() % 300 : 1 + next() % 4;
+            for (size_t k = 0; k < len && px.size() < size_t(w) * h; k++) px.push_back(v);
+        }
+        es.push_back({i == 4 ? "!RAW" : "PICT", w, h, px});
+    }
+    const Bytes source = archive(es, {0xFF, 0xFF, 0x00});
+    M m;
+    tandy_card(m);
+    write_tables(m);
+    const Packed p = pack(m, source, 0);
+    paint_ground(SCREEN);
+    select(m, SCREEN);
+    Picture want = snapshot(SCREEN);
+    const size_t n = es.size(), data = 6 + 8 * n;
+    size_t at = data + 16;
+    for (size_t i = 0; i < n; i++) {
+        const Entry& e = es[i];
+        const uint16_t offset = m.word(DST, uint16_t(6 + 4 * n + 4 * i));
+        if (e.name[0] != '!') {
+            const Bytes stream = reference(source, at, uint16_t(e.w * e.h));
+            Bytes got;
+            for (size_t k = 0; k < stream.size(); k++) got.push_back(m.byte(DST, uint16_t(data + offset + 16 + k)));
+            EXPECT_EQ(got, stream) << "entry " << i;
+            const int16_t x = int16_t(8 + 52 * (i % 6)), y = int16_t(10 + 30 * (i / 6));
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_at_tandy, {Far{uint16_t(data + offset), DST}, x, y}).returned) << i;
+            for (size_t k = 0; k < e.pixels.size(); k++)
+                want.bytes[uint16_t(SCREEN.row(y + int(k / e.w)) + (x >> 1) + int(k % e.w))] = e.pixels[k];
+        }
+        at += 16 + e.pixels.size();
+    }
+    expect_picture(want, "encoded entries drawn");
+    save_png(want, "rle_pack");
+    EXPECT_NE(p.paragraphs, 0xFFFF);
+}
+
+}  // namespace
