@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(AiPlay, Vga);
+JABWELL_PROGRAMS(AiPlay, Vga, Tandy);
 
 using namespace fight_test;
 

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(AiTactics, Vga);
+JABWELL_PROGRAMS(AiTactics, Vga, Tandy);
 
 using namespace fight_test;
 

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightActions, Vga);
+JABWELL_PROGRAMS(FightActions, Vga, Tandy);
 
 using namespace fight_test;
 

@@ -17,7 +17,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(FightLoadResource, Vga);
 JABWELL_PROGRAMS(FightLoadPlayerModel, Vga);
 JABWELL_PROGRAMS(FightLoadCommonData, Vga);
-JABWELL_PROGRAMS(CtlAllocSnapshots, Vga);
+JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Tandy);
 
 constexpr uint16_t DATA_SEG = 0x6000;  // the test's own place
 

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightJoints, Vga);
+JABWELL_PROGRAMS(FightJoints, Vga, Tandy);
 
 using namespace fight_test;
 constexpr uint16_t FRAMES = 0x3000;  // segment of the test's frames and tables

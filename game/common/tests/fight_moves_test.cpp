@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightMoves, Vga);
+JABWELL_PROGRAMS(FightMoves, Vga, Tandy);
 
 using namespace fight_test;
 

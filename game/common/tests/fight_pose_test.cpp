@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPose, Vga);
+JABWELL_PROGRAMS(FightPose, Vga, Tandy);
 
 using namespace fight_test;
 constexpr uint16_t FRAMES = 0x3000;

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPrepare, Vga);
+JABWELL_PROGRAMS(FightPrepare, Vga, Tandy);
 
 using namespace fight_test;
 

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightRecovery, Vga);
+JABWELL_PROGRAMS(FightRecovery, Vga, Tandy);
 
 using namespace fight_test;
 
