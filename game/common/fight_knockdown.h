@@ -3,6 +3,7 @@
 #pragma once
 
 template <class P> void fight_knockdown();
+template <class P> void fight_knockdown_tail();
 template <class P> void fight_countdown_step();
 template <class P> void fight_score_blow();
 template <class P> void fight_round_clock();

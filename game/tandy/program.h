@@ -674,6 +674,97 @@ struct Tandy {
         static constexpr uint16_t reach_left_table = 0x8F0C;
 
         // Fight timing, replay, cameras, 3D frames, presentation.
+        // The fight tick's copies and the figures it publishes to.
+        static constexpr uint16_t player_position = 0xBFEA;         // player_boxer +06, Vec3
+        static constexpr uint16_t opponent_position = 0xC0DE;       // opponent_boxer +06, Vec3
+        static constexpr uint16_t fight_frame_ticks = 0x98E4;       // the ticks of the last fight tick
+        static constexpr uint16_t boxers_midpoint = 0xA85E;         // Vec3
+        static constexpr uint16_t boxers_heading = 0x9B2C;          // the angle from the player towards the opponent
+        static constexpr uint16_t facing_off = 0x8EB2;              // 1 in the phases where nobody turns
+        static constexpr uint16_t player_turn = 0xA460;             // a word per boxer: the move shown
+        static constexpr uint16_t player_health = 0xD564;           // the fight tick's copies
+        static constexpr uint16_t opponent_health = 0xD566;
+        static constexpr uint16_t player_stamina = 0xCBB8;
+        static constexpr uint16_t opponent_stamina = 0xCBBA;
+        static constexpr uint16_t player_endurance = 0xD7D4;
+        static constexpr uint16_t opponent_endurance = 0xD7D6;
+        // Knockdowns, counts, phases and placing.
+        static constexpr uint16_t downed_boxer = 0x8ED6;
+        static constexpr uint16_t count_hold_off = 0xD304;          // 1 in phase 6: no neutral-corner rule
+        static constexpr uint16_t fall_target = 0xA864;             // Vec3: the corner point
+        static constexpr uint16_t boxer_styles = 0xAD7A;            // the working attribute copies, 102 bytes a side
+        static constexpr uint16_t phase_positions = 0x5EE8;         // Vec3 per boxer
+        static constexpr uint16_t punch_kind8 = 0x5D86;             // punch_table entry 8
+        static constexpr uint16_t punch_by_direction = 0x5CE0;      // words by direction number
+        static constexpr uint16_t mirror_direction = 0x5EF4;        // words by direction number
+        static constexpr uint16_t walk_in_anim = 0x562E;
+        static constexpr uint16_t reaction_anims = 0x5786;
+        static constexpr uint16_t presentation_anim = 0x57AE;
+        static constexpr uint16_t hit_body_anim = 0x57BE;
+        static constexpr uint16_t hit_body_heavy_anim = 0x57C6;
+        static constexpr uint16_t hit_anim = 0x57D6;
+        static constexpr uint16_t hit_heavy_anim = 0x57DE;
+        static constexpr uint16_t phase8_anims = 0x5806;
+        static constexpr uint16_t shuffle_anims[5] = {0x568E, 0x570E, 0x56C6, 0x56D6, 0x5696};  // effect 10
+        // MoveEntry sequences (8 bytes a move).
+        static constexpr uint16_t round_start_moves = 0x5B08;
+        static constexpr uint16_t fall_near_rope_moves = 0x5B48;
+        static constexpr uint16_t getup_moves = 0x5B78;
+        static constexpr uint16_t fall_open_moves = 0x5B80;
+        static constexpr uint16_t fall_rope_moves = 0x5BB0;
+        static constexpr uint16_t fall_rope_second_flags = 0x5BBA;
+        static constexpr uint16_t getup_rope_moves = 0x5BD8;
+        static constexpr uint16_t getup_rope_second_flags = 0x5BE2;
+        // Fight data blocks and what is derived from them.
+        static constexpr uint16_t packed_suffix = 0x5AA1;
+        static constexpr uint16_t raw_suffix = 0x5AA6;
+        static constexpr uint16_t fight_anims_name = 0x5F06;
+        static constexpr uint16_t phase8_anims_name = 0x5F0B;
+        static constexpr uint16_t punch_anims_name = 0x5F11;
+        static constexpr uint16_t reaction_anims_name = 0x5F17;
+        static constexpr uint16_t contact_anims_name = 0x5F1C;
+        static constexpr uint16_t arena_name = 0x5F21;
+        static constexpr uint16_t arena_block = 0x8F40;             // far pointers, offset then segment
+        static constexpr uint16_t punch_anims_block = 0x8F38;
+        static constexpr uint16_t reaction_anims_block = 0x8ECC;
+        static constexpr uint16_t contact_anims_block = 0x8ED2;
+        static constexpr uint16_t fight_anims_block = 0x8E72;
+        static constexpr uint16_t phase8_anims_block = 0x8EDE;
+        static constexpr uint16_t shared_anims_loaded = 0xD7CA;
+        static constexpr uint16_t fight_anims_loaded = 0xB370;
+        static constexpr uint16_t phase8_anims_loaded = 0xA45A;
+        static constexpr uint16_t standing_frames = 0xAB66;         // far pointer
+        static constexpr uint16_t ring_data[5] = {0xB360, 0xB366, 0xB36C, 0xB372, 0xB376};  // arena_entries 1 to 5
+        static constexpr uint16_t head_rest_roll = 0xA85A;
+        static constexpr uint16_t boxer_record_lead = 0xBFE2;       // the word before player_boxer
+        static constexpr uint16_t reaction_record_bytes[3] = {reach_base_table, reach_right_table,
+                                                              reach_left_table};  // 20 words each
+        // Each layer record's descriptor (4000h, 23, the format byte) that the fight data's loading writes.
+        static constexpr uint16_t base_descriptor = 0x8FBA;
+        static constexpr uint16_t sway_descriptor = 0x8EC0;
+        static constexpr uint16_t wobble_descriptor = 0x8F4C;
+        static constexpr uint16_t motion_descriptor = 0x8F7C;
+        static constexpr uint16_t side_plus_descriptor = 0x8FA4;
+        static constexpr uint16_t side_minus_descriptor = 0x8F90;
+        static constexpr uint16_t depth_descriptor = 0x8F68;
+        // The fight state: the ranges a fight's course is made of.
+        static constexpr DataRange fight_state[15] = {
+            {player_boxer, 244},
+            {opponent_boxer, 244},
+            {player_stats, 116},
+            {opponent_stats, 116},
+            {rand_seed, 4},
+            {ai_punch_hold, 8},  // the computer opponent's words
+            {live_commands, 2},
+            {command_cursors, 16},
+            {stream_ends, 8},
+            {round_counter, 2},
+            {sample_countdown, 2},  // the control context word
+            {0xB702, 16},           // to the head of the player's scene object record
+            {control_time, 4},
+            {fight_clock, 50},      // BoutState
+            {0xD51C, 26},           // SessionFlags
+        };
     };
 
     // A block whose end would pass FFFFh is the memory manager's out-of-memory

@@ -14,9 +14,9 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightLoadResource, Vga);
-JABWELL_PROGRAMS(FightLoadPlayerModel, Vga);
-JABWELL_PROGRAMS(FightLoadCommonData, Vga);
+JABWELL_PROGRAMS(FightLoadResource, Vga, Tandy);
+JABWELL_PROGRAMS(FightLoadPlayerModel, Vga, Tandy);
+JABWELL_PROGRAMS(FightLoadCommonData, Vga, Tandy);
 JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Tandy);
 
 constexpr uint16_t DATA_SEG = 0x6000;  // the test's own place

@@ -14,10 +14,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightCount, Vga);
-JABWELL_PROGRAMS(FightCountdownStep, Vga);
-JABWELL_PROGRAMS(FightKnockdown, Vga);
-JABWELL_PROGRAMS(FightBlowWindow, Vga);
+JABWELL_PROGRAMS(FightCount, Vga, Tandy);
+JABWELL_PROGRAMS(FightCountdownStep, Vga, Tandy);
+JABWELL_PROGRAMS(FightKnockdown, Vga, Tandy);
+JABWELL_PROGRAMS(FightBlowWindow, Vga, Tandy);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;

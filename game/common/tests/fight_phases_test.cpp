@@ -13,10 +13,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightSetPhase, Vga);
-JABWELL_PROGRAMS(FightPlaceBoxers, Vga);
-JABWELL_PROGRAMS(FightInit, Vga);
-JABWELL_PROGRAMS(FightStartRound, Vga);
+JABWELL_PROGRAMS(FightSetPhase, Vga, Tandy);
+JABWELL_PROGRAMS(FightPlaceBoxers, Vga, Tandy);
+JABWELL_PROGRAMS(FightInit, Vga, Tandy);
+JABWELL_PROGRAMS(FightStartRound, Vga, Tandy);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;

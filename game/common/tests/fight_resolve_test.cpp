@@ -19,10 +19,10 @@ namespace JABWELL_TEST_ID {
 // [BP-12h] of the routine's frame on the fixture's stack (SP FF00h on entry).
 constexpr uint16_t BP_LESS_12H = 0xFEE4;
 
-JABWELL_PROGRAMS(FightResolvePunch, Vga);
-JABWELL_PROGRAMS(FightPunchPhase, Vga);
-JABWELL_PROGRAMS(FightPunchPose, Vga);
-JABWELL_PROGRAMS(FightBoxerHitReaction, Vga);
+JABWELL_PROGRAMS(FightResolvePunch, Vga, Tandy);
+JABWELL_PROGRAMS(FightPunchPhase, Vga, Tandy);
+JABWELL_PROGRAMS(FightPunchPose, Vga, Tandy);
+JABWELL_PROGRAMS(FightBoxerHitReaction, Vga, Tandy);
 
 // A word as the call log shows it.
 std::string hx(uint16_t w) {
@@ -206,6 +206,7 @@ TYPED_TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
     constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
     constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
     constexpr uint16_t STYLE = P::ds::boxer_styles;
+    const std::string fade = P::addr[size_t(P::Rid::gfx_start_colour_fade)].name;  // the program's own name
     struct Case {
         const char* name;
         uint16_t power, style, health, target_down, motion_on;
@@ -217,19 +218,19 @@ TYPED_TEST(FightResolvePunch, ScenariosOfAConnectingPunch) {
     const Case cases[] = {
         {"landed", 0x4000, 0x4000, 0x4000, 0, 0, 0, 7, 7, 1,
          {"fight_score_blow(1600)", "fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_anim) + ",9,FFFF,2C00,0000)", "game_play_sound(2,1)",
-          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", "gfx_start_colour_fade(1,4,63)"}},
+          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", fade + "(1,4,63)"}},
         {"late by two", 0x4000, 0x4000, 0x4000, 0, 0, 0, 9, 7, 1, {}},
         {"early by two", 0x4000, 0x4000, 0x4000, 0, 0, 0, 5, 7, 1, {}},
         {"blocked at the threshold", 0x1000, 0x5A5A, 0x4000, 0, 0, 0, 7, 7, 1, {"game_play_sound(1,1)"}},
         {"moving target blocks more", 0x4000, 0x4000, 0x4000, 0, 1, -0x1000, 7, 7, 1, {}},
         {"knockdown at exactly 0", 0x4000, 0x4000, 2992, 0, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)", "fight_knockdown(" + hx(OPPONENT) + ")", "fight_update_tactics(" + hx(PLAYER) + ")",
+         {"fight_score_blow(1600)", fade + "(1,16,63)", "fight_knockdown(" + hx(OPPONENT) + ")", "fight_update_tactics(" + hx(PLAYER) + ")",
           "game_play_sound(3,1)"}},
         {"target already down", 0x4000, 0x4000, 100, 1, 0, 0, 7, 7, 1,
-         {"fight_score_blow(1600)", "gfx_start_colour_fade(1,16,63)"}},
+         {"fight_score_blow(1600)", fade + "(1,16,63)"}},
         {"heavy, doubled excess wraps", 0x7FFF, 0x4800, 0x4000, 0, 0, 0, 7, 7, 1,
          {"fight_score_blow(407F)", "fight_boxer_set_state(" + hx(OPPONENT) + "," + hx(P::ds::hit_heavy_anim) + ",9,FFFF,4000,0000)", "game_play_sound(2,1)",
-          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", "gfx_start_colour_fade(1,4,63)"}},
+          "fight_set_boxer_global(" + hx(OPPONENT) + ",2)", fade + "(1,4,63)"}},
     };
     for (const Case& c : cases) {
         Punch<P> p(20, c.frame, c.contact);  // gap 20, miss distance 60 after an approach of 50

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightScheduleReadings, Vga);
+JABWELL_PROGRAMS(FightScheduleReadings, Vga, Tandy);
 
 TYPED_TEST(FightScheduleReadings, AMoveTurnsByItsOwnAmountOnlyWithoutAPendingLayer) {
     using P = TypeParam;

@@ -16,13 +16,13 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightTick, Vga);
-JABWELL_PROGRAMS(FightAdvanceClock, Vga);
-JABWELL_PROGRAMS(FightBoxerUpdate, Vga);
-JABWELL_PROGRAMS(FightBoxerTurn, Vga);
-JABWELL_PROGRAMS(FightMeasureDistance, Vga);
-JABWELL_PROGRAMS(FightRunUntil, Vga);
-JABWELL_PROGRAMS(FightLeaveReplay, Vga);
+JABWELL_PROGRAMS(FightTick, Vga, Tandy);
+JABWELL_PROGRAMS(FightAdvanceClock, Vga, Tandy);
+JABWELL_PROGRAMS(FightBoxerUpdate, Vga, Tandy);
+JABWELL_PROGRAMS(FightBoxerTurn, Vga, Tandy);
+JABWELL_PROGRAMS(FightMeasureDistance, Vga, Tandy);
+JABWELL_PROGRAMS(FightRunUntil, Vga, Tandy);
+JABWELL_PROGRAMS(FightLeaveReplay, Vga, Tandy);
 
 constexpr uint16_t FRAME_SEG = 0x6000;
 

@@ -13,11 +13,11 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightBoxerBeginMove, Vga);
-JABWELL_PROGRAMS(FightBoxerMoveStep, Vga);
-JABWELL_PROGRAMS(FightBoxerStateCheck, Vga);
-JABWELL_PROGRAMS(FightBoxerStand, Vga);
-JABWELL_PROGRAMS(FightBoxerGuardStep, Vga);
+JABWELL_PROGRAMS(FightBoxerBeginMove, Vga, Tandy);
+JABWELL_PROGRAMS(FightBoxerMoveStep, Vga, Tandy);
+JABWELL_PROGRAMS(FightBoxerStateCheck, Vga, Tandy);
+JABWELL_PROGRAMS(FightBoxerStand, Vga, Tandy);
+JABWELL_PROGRAMS(FightBoxerGuardStep, Vga, Tandy);
 
 constexpr uint16_t MOVES = 0x6100, ANIM = 0x6200, LAYER_ANIM = 0x6208, TARGET = 0x6300;  // the test's own place
 

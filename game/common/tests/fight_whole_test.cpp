@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightWhole, Vga);
+JABWELL_PROGRAMS(FightWhole, Vga, Tandy);
 
 using namespace fight_whole_data;
 
