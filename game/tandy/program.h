@@ -747,6 +747,29 @@ struct Tandy {
         static constexpr uint16_t side_plus_descriptor = 0x8FA4;
         static constexpr uint16_t side_minus_descriptor = 0x8F90;
         static constexpr uint16_t depth_descriptor = 0x8F68;
+        // The statistics panel: its caches, the gauge and the colour words it draws in.
+        static constexpr uint16_t gauge_left = 0x01CC;              // marker x positions
+        static constexpr uint16_t gauge_right = 0x01CE;
+        static constexpr uint16_t gauge_bar_width = 0x01D0;         // middle bar drawn last
+        static constexpr uint16_t gauge_bar_x = 0x01D2;
+        static constexpr uint16_t ui_caret_colour = 0x676E;         // colour word: the gauge's rail
+        static constexpr uint16_t bar_colour_endurance = 0x6772;    // colour word; also the round number
+        static constexpr uint16_t bout_colour_player = 0x6774;
+        static constexpr uint16_t bout_colour_opponent = 0x6776;
+        static constexpr uint16_t opponent_highlight_colour = 0x6778;  // colour word: the gauge's middle bar
+        static constexpr uint16_t options_value_background = 0x678E;   // colour word: bars of 10 to 24 pixels
+        static constexpr uint16_t bar_colour_short = 0x6790;
+        static constexpr uint16_t bar_colour_alt = 0x6798;
+        static constexpr uint16_t alt_colour_mode = 0x680C;
+        static constexpr uint16_t panel_player_health = 0x8D18;
+        static constexpr uint16_t panel_opponent_health = 0x8D1A;
+        static constexpr uint16_t panel_player_stamina = 0x8D1C;
+        static constexpr uint16_t panel_round = 0x8D1E;
+        static constexpr uint16_t panel_opponent_stamina = 0x8D20;
+        static constexpr uint16_t panel_player_endurance = 0x8D22;
+        static constexpr uint16_t panel_opponent_endurance = 0x8D24;
+        static constexpr uint16_t gauge_marker_left = 0xD542;       // far pointers to bitmaps
+        static constexpr uint16_t gauge_marker_right = 0xD546;
         // The fight state: the ranges a fight's course is made of.
         static constexpr DataRange fight_state[15] = {
             {player_boxer, 244},
