@@ -770,6 +770,27 @@ struct Tandy {
         static constexpr uint16_t panel_opponent_endurance = 0x8D24;
         static constexpr uint16_t gauge_marker_left = 0xD542;       // far pointers to bitmaps
         static constexpr uint16_t gauge_marker_right = 0xD546;
+        // Presentation texts, the message line and the overlay pictures.
+        static constexpr uint16_t fight_kind = 0x08BA;              // 0 main-menu fight, 1 or 2 career fights
+        static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
+        static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
+        static constexpr uint16_t colour_panel = 0x6766;            // colour word: the cleared text areas
+        static constexpr uint16_t bout_colour_heading = 0x677A;     // colour word: the announcer's texts
+        static constexpr uint16_t bout_compose_suffix = 0x66BA;     // texts of the billing and composed lines
+        static constexpr uint16_t bout_after_rounds_text = 0x66BC;
+        static constexpr uint16_t bout_after_minutes_text = 0x66BF;
+        static constexpr uint16_t bout_heading_texts[3] = {0x66CE, 0x66EA, 0x66FE};  // by fight kind
+        static constexpr uint16_t bout_between_names_text = 0x6715;
+        static constexpr uint16_t bout_message_line_side = 0x9480;  // -1 once expired
+        static constexpr uint16_t bout_message_line_stamp = 0x9482;
+        static constexpr uint16_t bout_show_text_frames = 0xA870;   // far pointers: the two step pictures
+        static constexpr uint16_t side_profile = 0xA8D4;            // the bout's boxer data, 136 bytes a side
+        static constexpr uint16_t bout_grid_mode = 0xD51C;          // word: no message line while set
+        static constexpr uint16_t overlay_sprite_file = 0xAA1A;     // far pointer: picture slot 13, 0:0 when empty
+        static constexpr uint16_t overlay_sprite_masks = 0xCCDA;    // 24 far pointers, entry 23 the companion
+        static constexpr uint16_t overlay_sprite_pictures = 0xCD78; // 24 far pointers, same order
+        static constexpr uint16_t round_digit_pictures = 0xA806;    // 11 far pointers: digits 0-9, the card
+        static constexpr uint16_t scene_sprites = 0xB6B4;           // four far pointers
         // The fight state: the ranges a fight's course is made of.
         static constexpr DataRange fight_state[15] = {
             {player_boxer, 244},
@@ -786,7 +807,7 @@ struct Tandy {
             {0xB702, 16},           // to the head of the player's scene object record
             {control_time, 4},
             {fight_clock, 50},      // BoutState
-            {0xD51C, 26},           // SessionFlags
+            {bout_grid_mode, 26},   // SessionFlags
         };
     };
 
