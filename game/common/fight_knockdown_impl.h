@@ -12,8 +12,6 @@ constexpr int16_t ROPE = 850, ROPE_SPAN = 1700, ROPE_NEAR = 400, STEP_IN = 100;
 constexpr uint16_t POSTURE_FALL_NEAR = 3, POSTURE_FALL_OPEN = 4, POSTURE_FALL_ROPE = 5;
 constexpr uint16_t FALL_MOVES = 3;
 constexpr int16_t HOLD_DISTANCE = 500;
-// The knockdown frame's locals: the two distances behind the boxer, the z edge distance.
-constexpr int FALL_X = -4, FALL_Z = -6, EDGE_Z = -0x16;
 constexpr uint16_t FIRST_STEP = 2000, STEP = 1000, HOLD = 6000;
 constexpr uint16_t COUNT_CUE = 1, COUNT_OUT = 10, COUNT_OVER = 11, EFFECT_COUNT = 99;
 
@@ -55,20 +53,23 @@ uint16_t stats_of(uint16_t i) {
     return uint16_t(P::ds::player_stats + fight::STATS * i);
 }
 
-// Which side a boxer falls to against the ropes, and a corner's aim; the
-// knockdown's last part, from the second distance on, in the knockdown's
-// frame: the record at its argument, the first distance and the z edge
-// distance in its locals, AX the negated cosine of the direction.
+// A program whose table has an entry inside the knockdown, at the second
+// distance of the fall into the ropes, keeps the fall's working words in
+// the routine's frame, where that entry finds them.
 template <class P>
-void fall_to_ropes(Here<P>& R) {
+constexpr bool has_tail = requires { P::Rid::fight_knockdown_tail; };
+template <class P>
+constexpr uint16_t LOCALS = has_tail<P> ? 0x18 : 0x12;
+// The frame words of the fall into the ropes.
+constexpr int16_t CORNER = -2, PX = -4, PZ = -6, SIDE = -8, SX = -0x0A, SZ = -0x0E, FLAGS = -0x10, DZ = -0x16;
+
+// The side and corner of a fall into the ropes from its two signs, the
+// corner point and the two flag words, then the fall itself.
+template <class P>
+void fall_into_ropes(Here<P>& R, uint16_t rec, int16_t sx_dist, int16_t sz_dist, uint16_t& dir, uint16_t& face) {
     namespace r = fight::rec;
-    R.call_far(P::Rid::m3d_div_q14_sat, R.local(EDGE_Z), cpu_regs.AX);
-    R.set_local(FALL_Z, cpu_regs.AX);
-    R.block(8);
-    const uint16_t rec = R.arg(0);
-    const int16_t sx = int16_t(R.local(FALL_X)), sz = int16_t(R.local(FALL_Z));
-    const int16_t side_x = side_of(sx), side_z = side_of(sz);
-    uint16_t dir = 0, face = 0;
+    const int16_t side_x = side_of(sx_dist), side_z = side_of(sz_dist);
+    dir = 0, face = 0;
     if (side_x == 0 && side_z != 0) dir = side_z > 0;
     else if (side_x != 0 && side_z == 0) dir = side_x > 0;
     else if (side_x == 1 && side_z == 1) dir = 1;
@@ -77,7 +78,7 @@ void fall_to_ropes(Here<P>& R) {
         face = 1;
         for (uint16_t c = 0; c < 6; c += 2)
             R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
-        if (magnitude(sx) >= magnitude(sz)) {
+        if (magnitude(sx_dist) >= magnitude(sz_dist)) {
             R.set_ds_word(P::ds::fall_target, uint16_t(-R.ds_word(P::ds::fall_target)));
             dir = side_z > 0;
         } else {
@@ -85,17 +86,44 @@ void fall_to_ropes(Here<P>& R) {
             dir = side_x > 0;
         }
     }
+}
+
+template <class P>
+void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t face, bool framed) {
+    namespace r = fight::rec;
     R.block(8);
     const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
     uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
+    if (framed) R.set_local(FLAGS, flags);
     R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
     if (face) flags |= fight::move::AIM;
+    if (framed) R.set_local(FLAGS, flags);
     R.set_ds_word(P::ds::fall_rope_second_flags, flags);
     R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
     R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
     R.block(1);
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
+}
+
+// From the second division of the fall into the ropes to the end, on the
+// knockdown's frame: the record at [BP+6], the first distance and the
+// second's dividend in the frame, its divisor in AX.
+template <class P>
+void rope_tail(Here<P>& R) {
+    R.block(2);
+    const uint16_t rec = R.arg(0);
+    R.call_far(P::Rid::m3d_div_q14_sat, R.local(DZ), cpu_regs.AX);
+    R.set_local(PZ, cpu_regs.AX);
+    R.block(8);
+    const int16_t px = int16_t(R.local(PX)), pz = int16_t(R.local(PZ));
+    R.set_local(SX, uint16_t(side_of(px)));
+    R.set_local(SZ, uint16_t(side_of(pz)));
+    uint16_t dir, face;
+    fall_into_ropes(R, rec, px, pz, dir, face);
+    R.set_local(SIDE, dir);
+    R.set_local(CORNER, face);
+    fall_flags_and_sequence(R, rec, dir, face, true);
 }
 
 }  // namespace fight_knockdown_detail
@@ -107,7 +135,7 @@ void fight_knockdown() {
     using namespace fight_knockdown_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_knockdown};
-    R.enter(0x16);
+    R.enter(LOCALS<P>);
     R.push_regs(Reg::DI, Reg::SI);
     auto done = [&] {
         R.block(1);
@@ -154,27 +182,37 @@ void fight_knockdown() {
         return done();
     }
 
-    // Back into the ropes: the distances behind his right side, the first
-    // and the z edge distance kept in the frame, where the fall's last part
-    // reads them.
-    const uint16_t h = normalise(uint16_t(heading - 256));
-    R.set_local(EDGE_Z, uint16_t(dz));
-    R.block(2);
-    R.call_far(P::Rid::geo_sin, h);
-    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
-    R.set_local(FALL_X, cpu_regs.AX);
-    R.block(2);
-    R.call_far(P::Rid::geo_cos, h);
-    cpu_regs.AX = uint16_t(-cpu_regs.AX);
-    fall_to_ropes(R);
+    // Back into the ropes: which side he falls to, and a corner's aim.
+    const uint16_t back = normalise(uint16_t(heading - 256));
+    if constexpr (has_tail<P>) {
+        // The first distance and the second's terms go to the frame; the
+        // rest is the inner entry's.
+        R.block(2);
+        R.call_far(P::Rid::geo_sin, back);
+        R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+        R.set_local(PX, cpu_regs.AX);
+        R.block(2);
+        R.set_local(DZ, uint16_t(dz));
+        R.call_far(P::Rid::geo_cos, back);
+        cpu_regs.AX = uint16_t(-cpu_regs.AX);
+        R.pass(P::Rid::fight_knockdown_tail);
+        rope_tail(R);
+    } else {
+        int16_t sx, sz;
+        distances_behind(R, dx, dz, back, sx, sz);
+        R.block(8);
+        uint16_t dir, face;
+        fall_into_ropes(R, rec, sx, sz, dir, face);
+        fall_flags_and_sequence(R, rec, dir, face, false);
+    }
 }
 
-// The knockdown's last part entered on its own, in a knockdown's frame with
-// AX the negated cosine of the fall direction.
+// The knockdown from its second distance of a fall into the ropes on,
+// entered with the knockdown's frame in place.
 template <class P>
 void fight_knockdown_tail() {
     Here<P> R{P::Rid::fight_knockdown_tail};
-    fight_knockdown_detail::fall_to_ropes(R);
+    fight_knockdown_detail::rope_tail(R);
 }
 
 // One step of the count: the cue at one, holds while a player-controlled

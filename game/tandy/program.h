@@ -740,8 +740,283 @@ struct Tandy {
         static constexpr uint16_t object_param_opponent = opponent_params[2];
 
         // Fight simulation.
+        // Command sources and streams, the control clock, the snapshot ring.
+        static constexpr uint16_t control_selectors = 0x08D6;       // two words: 1, 2 sticks, 3, 4 keys, 5 computer
+        static constexpr uint16_t control_selector_1 = 0x08D8;      // the opponent's word of control_selectors
+        static constexpr uint16_t joystick_in_use = 0x08DA;
+        static constexpr uint16_t clock_hold = 0x6234;              // word: non-zero holds the fight clock
+        static constexpr uint16_t time_step = 0x6238;
+        static constexpr uint16_t command_period = 0x623A;
+        static constexpr uint16_t human_control = 0x623C;           // 0 when both boxers are computer-driven
+        static constexpr uint16_t recording_flag = 0x6240;
+        static constexpr uint16_t snapshot_ring_label = 0x6242;
+        static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
+        static constexpr uint16_t poll_busy = 0x625C;
+        static constexpr uint16_t saved_slot_index = 0x9016;
+        static constexpr uint16_t block_count = 0x9018;
+        static constexpr uint16_t live_commands = 0x901A;           // two bytes
+        static constexpr uint16_t slot_cursors = 0x901C;            // 40 x 16 bytes
+        static constexpr uint16_t slot_index = 0x929C;
+        static constexpr uint16_t snapshot_slot_size = 0x929E;
+        static constexpr uint16_t snapshots_allocated = 0x92A0;
+        static constexpr uint16_t command_cursors = 0x92A2;         // two 8-byte cursors
+        static constexpr uint16_t saved_pending_ticks = 0x92B4;
+        static constexpr uint16_t snapshot_ring = 0x92B6;           // far pointer
+        static constexpr uint16_t snapshot_interval = 0x92BA;
+        static constexpr uint16_t slot_clocks = 0x92BC;             // 40 dwords
+        static constexpr uint16_t stream_counts = 0x935C;           // two words
+        static constexpr uint16_t snapshot_bytes = 0x9360;
+        static constexpr uint16_t snapshot_slots = 0x9362;
+        static constexpr uint16_t saved_sample_countdown = 0x9364;
+        static constexpr uint16_t record_span = 0x9366;             // dword
+        static constexpr uint16_t recorded_length = 0x936A;         // dword
+        static constexpr uint16_t slot_countdowns = 0x936E;         // 40 dwords
+        static constexpr uint16_t stream_capacity = 0x940E;
+        static constexpr uint16_t stream_bases = 0x9410;            // two far pointers
+        static constexpr uint16_t stream_ends = 0x9418;             // two far pointers: next write
+        static constexpr uint16_t saved_recording_flag = 0x9420;
+        static constexpr uint16_t block_sizes = 0x9422;             // ten words
+        static constexpr uint16_t block_pointers = 0x9436;          // ten words
+        static constexpr uint16_t saved_demo_flag = 0x9450;
+        static constexpr uint16_t demo_flag = 0xA856;
+        static constexpr uint16_t slot_countdown = 0xAA48;          // dword
+        static constexpr uint16_t sample_countdown = 0xB492;
+        static constexpr uint16_t record_end = 0xCCD4;              // dword
+        static constexpr uint16_t replay_flag = 0xCE70;
+        static constexpr uint16_t control_time = 0xD22C;            // dword
+        static constexpr uint16_t pending_ticks = 0xD4CA;
+        static constexpr uint16_t no_human_flag = 0xD78E;           // 1 when both boxers are computer-driven or a replay runs
+        static constexpr uint16_t frame_ticks = 0xD7C6;
+        static constexpr uint16_t computer_flags = 0xD7DE;          // two words
+        // Boxers, their statistics and the words the fight's routines share.
+        static constexpr uint16_t player_boxer = 0xBFE4;            // BoxerRecord, 244 bytes each
+        static constexpr uint16_t opponent_boxer = 0xC0D8;
+        static constexpr uint16_t player_stats = 0xAA58;            // BoxerFightStats, 116 bytes each
+        static constexpr uint16_t opponent_stats = 0xAACC;
+        static constexpr uint16_t boxer_distance = 0xD528;
+        static constexpr uint16_t player_frame_wanted = 0xB708;
+        static constexpr uint16_t opponent_frame_wanted = 0xC2E2;
+        static constexpr uint16_t presentation_flags = 0x8F34;      // a word per boxer
+        static constexpr uint16_t blend_weight = 0xA9E4;
+        static constexpr uint16_t base_layer_off = 0x9D20;
+        static constexpr uint16_t sway_layer_off = 0xA8D2;
+        static constexpr uint16_t wobble_layer_off = 0xD236;
+        static constexpr uint16_t option_off_flag = 0xB6CC;         // option word: fixed weights
+        static constexpr uint16_t motion_layer_off = 0xCE74;
+        static constexpr uint16_t slot_layers_off = 0x98F4;
+        static constexpr uint16_t pose_result = 0x8FC6;             // Vec3
+        static constexpr uint16_t pose_scale_x = 0xD776;
+        static constexpr uint16_t pose_scale_y = 0xD7C8;
+        static constexpr uint16_t pose_scale_z = 0xD7E2;
+        static constexpr uint16_t last_blow_time = 0xD4DA;          // dword
+        static constexpr uint16_t action_halted = 0xD4DE;
+        static constexpr uint16_t halt_word = 0xD4E0;               // word: the last round ended or a stoppage
+        static constexpr uint16_t countdown = 0xD4E4;               // signed count timer
+        static constexpr uint16_t warning_stage = 0xD4E8;
+        static constexpr uint16_t excitement_level = 0xD4EE;
+        static constexpr uint16_t blow_window_index = 0xD4EA;
+        static constexpr uint16_t blow_window_sum = 0xD4EC;
+        static constexpr uint16_t round_ticks = 0xD4F0;
+        static constexpr uint16_t blow_window = 0xD4F2;             // ten words
+        static constexpr uint16_t fight_clock_released = 0xD344;
+        static constexpr uint16_t replay_entry_time = 0x8FCC;       // dword
+        static constexpr uint16_t round_time_limit = 0x5ED8;        // dword
+        static constexpr uint16_t rounds_per_bout = 0x5EDC;
+        static constexpr uint16_t bout_result = 0xB6A2;             // word: how the bout ended, 1 to 7
+        static constexpr uint16_t bout_winner = 0xD7DC;             // word: the winning boxer
+        static constexpr uint16_t player_judges = 0xB6B0;
+        static constexpr uint16_t opponent_judges = 0xB6B2;
+        static constexpr uint16_t phase8_mode = 0xCBBE;
+        static constexpr uint16_t ai_punch_hold = 0x8FD0;           // two bytes
+        static constexpr uint16_t ai_last_command = 0x8FD2;         // two bytes
+        static constexpr uint16_t ai_decision_counter = 0x8FD4;     // two words
+        static constexpr uint16_t ai_button_bits = 0x5F32;          // byte
+        // Animation entries and move sequences of the initialised data.
+        static constexpr uint16_t arena_entries = 0x556E;           // entry 0: the standing animation
+        static constexpr uint16_t punch_anims = 0x559E;             // AnimationEntry table
+        static constexpr uint16_t contact_anims = 0x55E6;           // AnimationEntry table
+        static constexpr uint16_t fight_anims = 0x5646;
+        static constexpr uint16_t walk_animation_a = 0x561E;
+        static constexpr uint16_t walk_animation_b = 0x5626;
+        static constexpr uint16_t start_positions = 0x5AAC;         // Vec3 per boxer
+        static constexpr uint16_t turn_back_player = 0x5AB8;        // two-step walk-back
+        static constexpr uint16_t walk_back_player = 0x5AC8;        // three-step walk-back
+        static constexpr uint16_t turn_back_opponent = 0x5AE0;
+        static constexpr uint16_t walk_back_opponent = 0x5AF0;
+        static constexpr uint16_t presentation_sequence = 0x5B20;
+        static constexpr uint16_t get_up_3 = 0x5B60;
+        static constexpr uint16_t get_up_4 = 0x5B98;
+        static constexpr uint16_t get_up_5 = 0x5BC8;
+        static constexpr uint16_t seq_action7 = 0x5B28;
+        static constexpr uint16_t seq_action6 = 0x5B40;
+        static constexpr uint16_t seq_action2 = 0x5BE8;
+        static constexpr uint16_t seq_action4 = 0x5C08;
+        static constexpr uint16_t seq_action5 = 0x5C28;
+        static constexpr uint16_t seq_action0 = 0x5C48;
+        static constexpr uint16_t seq_action1 = 0x5C68;
+        static constexpr uint16_t seq_action3 = 0x5C88;
+        static constexpr uint16_t seq_alt3 = 0x5C90;
+        static constexpr uint16_t seq_alt0 = 0x5CA8;
+        static constexpr uint16_t seq_alt1 = 0x5CC0;
+        static constexpr uint16_t seq_alt2 = 0x5CD8;
+        static constexpr uint16_t punch_table = 0x5D06;             // PunchEntry, 16 bytes each
+        // Pose layers: the record each is applied through, its animation (far
+        // pointer) and its centre or scale word.
+        static constexpr uint16_t base_layer = 0x8FB2;
+        static constexpr uint16_t base_frames = 0x8ED8;
+        static constexpr uint16_t sway_layer = 0x8EB8;
+        static constexpr uint16_t sway_frames = 0x8F3C;
+        static constexpr uint16_t sway_centre = 0x8FB0;
+        static constexpr uint16_t wobble_layer = 0x8F44;
+        static constexpr uint16_t wobble_frames = 0x8E6C;
+        static constexpr uint16_t wobble_centre = 0x8EDC;
+        static constexpr uint16_t motion_layer = 0x8F74;
+        static constexpr uint16_t motion_frames = 0x8E82;
+        static constexpr uint16_t motion_scale = 0x8E78;
+        static constexpr uint16_t side_plus_layer = 0x8F9C;
+        static constexpr uint16_t side_plus_frames = 0x8EB4;
+        static constexpr uint16_t side_plus_scale = 0x8E80;
+        static constexpr uint16_t side_minus_layer = 0x8F88;
+        static constexpr uint16_t side_minus_frames = 0x8EAE;
+        static constexpr uint16_t side_minus_scale = 0x8E7A;
+        static constexpr uint16_t depth_layer = 0x8F60;
+        static constexpr uint16_t depth_frames = 0x8E7C;
+        static constexpr uint16_t depth_scale = 0x8E76;
+        // The idle animation's terms by condition (the fight data's).
+        static constexpr uint16_t largest_sway = 0x8E6A;
+        static constexpr uint16_t largest_wobble = 0x8EE2;
+        static constexpr uint16_t largest_condition = 0x8ED0;
+        static constexpr uint16_t head_rest_height = 0x8E70;
+        static constexpr uint16_t reach_base_table = 0x8E86;        // words by condition level
+        static constexpr uint16_t reach_right_table = 0x8EE4;
+        static constexpr uint16_t reach_left_table = 0x8F0C;
 
         // Fight timing, replay, cameras, 3D frames, presentation.
+        // The fight tick's copies and the figures it publishes to.
+        static constexpr uint16_t player_position = 0xBFEA;         // player_boxer +06, Vec3
+        static constexpr uint16_t opponent_position = 0xC0DE;       // opponent_boxer +06, Vec3
+        static constexpr uint16_t fight_frame_ticks = 0x98E4;       // the ticks of the last fight tick
+        static constexpr uint16_t boxers_midpoint = 0xA85E;         // Vec3
+        static constexpr uint16_t boxers_heading = 0x9B2C;          // the angle from the player towards the opponent
+        static constexpr uint16_t facing_off = 0x8EB2;              // 1 in the phases where nobody turns
+        static constexpr uint16_t player_stamina = 0xCBB8;
+        static constexpr uint16_t opponent_stamina = 0xCBBA;
+        static constexpr uint16_t player_endurance = 0xD7D4;
+        static constexpr uint16_t opponent_endurance = 0xD7D6;
+        // Knockdowns, counts, phases and placing.
+        static constexpr uint16_t downed_boxer = 0x8ED6;
+        static constexpr uint16_t fall_target = 0xA864;             // Vec3: the corner point
+        static constexpr uint16_t boxer_styles = 0xAD7A;            // the working attribute copies, 102 bytes a side
+        static constexpr uint16_t phase_positions = 0x5EE8;         // Vec3 per boxer
+        static constexpr uint16_t punch_kind8 = 0x5D86;             // punch_table entry 8
+        static constexpr uint16_t punch_by_direction = 0x5CE0;      // words by direction number
+        static constexpr uint16_t mirror_direction = 0x5EF4;        // words by direction number
+        static constexpr uint16_t walk_in_anim = 0x562E;
+        static constexpr uint16_t reaction_anims = 0x5786;
+        static constexpr uint16_t presentation_anim = 0x57AE;
+        static constexpr uint16_t hit_body_anim = 0x57BE;
+        static constexpr uint16_t hit_body_heavy_anim = 0x57C6;
+        static constexpr uint16_t hit_anim = 0x57D6;
+        static constexpr uint16_t hit_heavy_anim = 0x57DE;
+        static constexpr uint16_t phase8_anims = 0x5806;
+        static constexpr uint16_t shuffle_anims[5] = {0x568E, 0x570E, 0x56C6, 0x56D6, 0x5696};  // effect 10
+        // MoveEntry sequences (8 bytes a move).
+        static constexpr uint16_t round_start_moves = 0x5B08;
+        static constexpr uint16_t fall_near_rope_moves = 0x5B48;
+        static constexpr uint16_t getup_moves = 0x5B78;
+        static constexpr uint16_t fall_open_moves = 0x5B80;
+        static constexpr uint16_t fall_rope_moves = 0x5BB0;
+        static constexpr uint16_t fall_rope_second_flags = 0x5BBA;
+        static constexpr uint16_t getup_rope_moves = 0x5BD8;
+        static constexpr uint16_t getup_rope_second_flags = 0x5BE2;
+        // Fight data blocks and what is derived from them.
+        static constexpr uint16_t packed_suffix = 0x5AA1;
+        static constexpr uint16_t raw_suffix = 0x5AA6;
+        static constexpr uint16_t fight_anims_name = 0x5F06;
+        static constexpr uint16_t phase8_anims_name = 0x5F0B;
+        static constexpr uint16_t punch_anims_name = 0x5F11;
+        static constexpr uint16_t reaction_anims_name = 0x5F17;
+        static constexpr uint16_t contact_anims_name = 0x5F1C;
+        static constexpr uint16_t arena_name = 0x5F21;
+        static constexpr uint16_t arena_block = 0x8F40;             // far pointers, offset then segment
+        static constexpr uint16_t punch_anims_block = 0x8F38;
+        static constexpr uint16_t reaction_anims_block = 0x8ECC;
+        static constexpr uint16_t contact_anims_block = 0x8ED2;
+        static constexpr uint16_t fight_anims_block = 0x8E72;
+        static constexpr uint16_t phase8_anims_block = 0x8EDE;
+        static constexpr uint16_t shared_anims_loaded = 0xD7CA;
+        static constexpr uint16_t fight_anims_loaded = 0xB370;
+        static constexpr uint16_t phase8_anims_loaded = 0xA45A;
+        static constexpr uint16_t standing_frames = 0xAB66;         // far pointer
+        static constexpr uint16_t ring_data[5] = {0xB360, 0xB366, 0xB36C, 0xB372, 0xB376};  // arena_entries 1 to 5
+        static constexpr uint16_t head_rest_roll = 0xA85A;
+        static constexpr uint16_t boxer_record_lead = 0xBFE2;       // the word before player_boxer
+        static constexpr uint16_t reaction_record_bytes[3] = {reach_base_table, reach_right_table,
+                                                              reach_left_table};  // 20 words each
+        // Each layer record's descriptor (4000h, 23, the format byte) that the fight data's loading writes.
+        static constexpr uint16_t base_descriptor = 0x8FBA;
+        static constexpr uint16_t sway_descriptor = 0x8EC0;
+        static constexpr uint16_t wobble_descriptor = 0x8F4C;
+        static constexpr uint16_t motion_descriptor = 0x8F7C;
+        static constexpr uint16_t side_plus_descriptor = 0x8FA4;
+        static constexpr uint16_t side_minus_descriptor = 0x8F90;
+        static constexpr uint16_t depth_descriptor = 0x8F68;
+        // The statistics panel: its caches, the gauge and the colour words it draws in.
+        static constexpr uint16_t gauge_left = 0x01CC;              // marker x positions
+        static constexpr uint16_t gauge_right = 0x01CE;
+        static constexpr uint16_t gauge_bar_width = 0x01D0;         // middle bar drawn last
+        static constexpr uint16_t gauge_bar_x = 0x01D2;
+        static constexpr uint16_t bar_colour_endurance = 0x6772;    // colour word; also the round number
+        static constexpr uint16_t bout_colour_player = 0x6774;
+        static constexpr uint16_t bout_colour_opponent = 0x6776;
+        static constexpr uint16_t opponent_highlight_colour = 0x6778;  // colour word: the gauge's middle bar
+        static constexpr uint16_t options_value_background = 0x678E;   // colour word: bars of 10 to 24 pixels
+        static constexpr uint16_t bar_colour_short = 0x6790;
+        static constexpr uint16_t bar_colour_alt = 0x6798;
+        static constexpr uint16_t panel_player_health = 0x8D18;
+        static constexpr uint16_t panel_opponent_health = 0x8D1A;
+        static constexpr uint16_t panel_player_stamina = 0x8D1C;
+        static constexpr uint16_t panel_round = 0x8D1E;
+        static constexpr uint16_t panel_opponent_stamina = 0x8D20;
+        static constexpr uint16_t panel_player_endurance = 0x8D22;
+        static constexpr uint16_t panel_opponent_endurance = 0x8D24;
+        static constexpr uint16_t gauge_marker_left = 0xD542;       // far pointers to bitmaps
+        static constexpr uint16_t gauge_marker_right = 0xD546;
+        // Presentation texts, the message line and the overlay pictures.
+        static constexpr uint16_t fight_kind = 0x08BA;              // 0 main-menu fight, 1 or 2 career fights
+        static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
+        static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
+        static constexpr uint16_t bout_compose_suffix = 0x66BA;     // texts of the billing and composed lines
+        static constexpr uint16_t bout_after_rounds_text = 0x66BC;
+        static constexpr uint16_t bout_after_minutes_text = 0x66BF;
+        static constexpr uint16_t bout_heading_texts[3] = {0x66CE, 0x66EA, 0x66FE};  // by fight kind
+        static constexpr uint16_t bout_between_names_text = 0x6715;
+        static constexpr uint16_t bout_message_line_side = 0x9480;  // -1 once expired
+        static constexpr uint16_t bout_message_line_stamp = 0x9482;
+        static constexpr uint16_t bout_show_text_frames = 0xA870;   // far pointers: the two step pictures
+        static constexpr uint16_t side_profile = 0xA8D4;            // the bout's boxer data, 136 bytes a side
+        static constexpr uint16_t overlay_sprite_file = 0xAA1A;     // far pointer: picture slot 13, 0:0 when empty
+        static constexpr uint16_t overlay_sprite_masks = 0xCCDA;    // 24 far pointers, entry 23 the companion
+        static constexpr uint16_t overlay_sprite_pictures = 0xCD78; // 24 far pointers, same order
+        static constexpr uint16_t round_digit_pictures = 0xA806;    // 11 far pointers: digits 0-9, the card
+        // The fight state: the ranges a fight's course is made of.
+        static constexpr DataRange fight_state[15] = {
+            {player_boxer, 244},
+            {opponent_boxer, 244},
+            {player_stats, 116},
+            {opponent_stats, 116},
+            {rand_seed, 4},
+            {ai_punch_hold, 8},  // the computer opponent's words
+            {live_commands, 2},
+            {command_cursors, 16},
+            {stream_ends, 8},
+            {round_counter, 2},
+            {sample_countdown, 2},  // the control context word
+            {0xB702, 16},           // to the head of the player's scene object record
+            {control_time, 4},
+            {fight_clock, 50},      // BoutState
+            {bout_grid_mode, 26},   // SessionFlags
+        };
     };
 
     // A block whose end would pass FFFFh is the memory manager's out-of-memory

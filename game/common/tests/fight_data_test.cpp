@@ -14,10 +14,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightLoadResource, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightLoadPlayerModel, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightLoadCommonData, Vga, Cga, Ega);
-JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Cga);
+JABWELL_PROGRAMS(FightLoadResource, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightLoadPlayerModel, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightLoadCommonData, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Cga, Tandy);
 
 constexpr uint16_t DATA_SEG = 0x6000;  // the test's own place
 

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightInterpretReadings, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightInterpretReadings, Vga, Cga, Ega, Tandy);
 
 TYPED_TEST(FightInterpretReadings, ThePresentationPoseHoldsAPunchOnAHighDraw) {
     using P = TypeParam;

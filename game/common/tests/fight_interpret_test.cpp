@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightChooseCommand, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightChooseCommand, Vga, Cga, Ega, Tandy);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;

@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightJointsReadings, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightJointsReadings, Vga, Cga, Ega, Tandy);
 
 TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
     using P = TypeParam;

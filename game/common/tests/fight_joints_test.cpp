@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightJoints, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightJoints, Vga, Cga, Ega, Tandy);
 
 using namespace fight_test;
 constexpr uint16_t FRAMES = 0x3000;  // segment of the test's frames and tables

@@ -14,10 +14,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightCount, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightCountdownStep, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightKnockdown, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBlowWindow, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightCount, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightCountdownStep, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightKnockdown, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBlowWindow, Vga, Cga, Ega, Tandy);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;

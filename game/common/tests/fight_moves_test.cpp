@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightMoves, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightMoves, Vga, Cga, Ega, Tandy);
 
 using namespace fight_test;
 

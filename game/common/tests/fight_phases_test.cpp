@@ -13,10 +13,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightSetPhase, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightPlaceBoxers, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightInit, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightStartRound, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightSetPhase, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightPlaceBoxers, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightInit, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightStartRound, Vga, Cga, Ega, Tandy);
 
 template <class P>
 constexpr uint16_t PLAYER = P::ds::player_boxer;

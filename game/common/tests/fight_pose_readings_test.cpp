@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPoseReadings, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightPoseReadings, Vga, Cga, Ega, Tandy);
 
 TYPED_TEST(FightPoseReadings, TheViewingBoxerKeepsItsSwayOnlyOutsideAContest) {
     using P = TypeParam;

@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPose, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightPose, Vga, Cga, Ega, Tandy);
 
 using namespace fight_test;
 constexpr uint16_t FRAMES = 0x3000;

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightPrepare, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightPrepare, Vga, Cga, Ega, Tandy);
 
 using namespace fight_test;
 

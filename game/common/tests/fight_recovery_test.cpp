@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightRecovery, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightRecovery, Vga, Cga, Ega, Tandy);
 
 using namespace fight_test;
 

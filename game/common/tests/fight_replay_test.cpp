@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightReplay, Vga, Cga);
+JABWELL_PROGRAMS(FightReplay, Vga, Cga, Tandy);
 
 using namespace fight_test;
 constexpr uint16_t TAPE = 0x4000;  // tape segment
@@ -151,6 +151,7 @@ TYPED_TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
         {25000, 4, 2, 5000}, {20000, 4, 2, 0}, {19999, 4, 1, 9999}, {-7, 4, 0, 0},
         {90000, 4, 3, 10000},  // past the recorded length (40000): clamped
         {35000, 1, 0, 10000},  // one snapshot: always slot 0 (length 10000)
+        {30000, 5, 3, 0},      // exactly a later snapshot's clock: that snapshot, nothing pending
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

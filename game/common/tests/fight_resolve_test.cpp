@@ -19,10 +19,10 @@ namespace JABWELL_TEST_ID {
 // [BP-12h] of the routine's frame on the fixture's stack (SP FF00h on entry).
 constexpr uint16_t BP_LESS_12H = 0xFEE4;
 
-JABWELL_PROGRAMS(FightResolvePunch, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightPunchPhase, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightPunchPose, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBoxerHitReaction, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightResolvePunch, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightPunchPhase, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightPunchPose, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBoxerHitReaction, Vga, Cga, Ega, Tandy);
 
 // A word as the call log shows it.
 std::string hx(uint16_t w) {

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightScheduleReadings, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightScheduleReadings, Vga, Cga, Ega, Tandy);
 
 TYPED_TEST(FightScheduleReadings, AMoveTurnsByItsOwnAmountOnlyWithoutAPendingLayer) {
     using P = TypeParam;

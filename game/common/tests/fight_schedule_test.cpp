@@ -16,13 +16,13 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightTick, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightAdvanceClock, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBoxerUpdate, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBoxerTurn, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightMeasureDistance, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightRunUntil, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightLeaveReplay, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightTick, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightAdvanceClock, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBoxerUpdate, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBoxerTurn, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightMeasureDistance, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightRunUntil, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightLeaveReplay, Vga, Cga, Ega, Tandy);
 
 constexpr uint16_t FRAME_SEG = 0x6000;
 

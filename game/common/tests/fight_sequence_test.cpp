@@ -13,11 +13,11 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightBoxerBeginMove, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBoxerMoveStep, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBoxerStateCheck, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBoxerStand, Vga, Cga, Ega);
-JABWELL_PROGRAMS(FightBoxerGuardStep, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightBoxerBeginMove, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBoxerMoveStep, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBoxerStateCheck, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBoxerStand, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightBoxerGuardStep, Vga, Cga, Ega, Tandy);
 
 constexpr uint16_t MOVES = 0x6100, ANIM = 0x6200, LAYER_ANIM = 0x6208, TARGET = 0x6300;  // the test's own place
 

@@ -20,7 +20,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightWhole, Vga, Cga, Ega);
+JABWELL_PROGRAMS(FightWhole, Vga, Cga, Ega, Tandy);
 
 using namespace fight_whole_data;
 

@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(GamePanel, Vga, Ega, Cga);
+JABWELL_PROGRAMS(GamePanel, Vga, Ega, Cga, Tandy);
 
 using Words = std::vector<int>;
 Words args(const Fake& f, size_t call, int n) {

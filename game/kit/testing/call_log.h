@@ -17,6 +17,9 @@
 struct CallLog {
     std::vector<std::string> lines;
     std::map<std::string, std::deque<uint16_t>> answers;  // AX of each call in turn, then 0
+    // Log a program's own drawing routine (name_tandy, name_ega, name_cga)
+    // under the shared name its callers use, so one expectation fits every program.
+    bool shared_names = false;
 
     // Names only, for tests that look at order alone.
     std::vector<std::string> names() const {
@@ -37,8 +40,21 @@ std::string routine_name(typename P::Rid id) {
     return P::addr[size_t(id)].name;
 }
 
+// A log that shows the shared names (above).
+inline CallLog shared_call_log() {
+    CallLog log;
+    log.shared_names = true;
+    return log;
+}
+
 // Appends "name(arguments)" and sets AX to the callee's next answer.
-inline void log_call(CallLog& log, const std::string& name, const char* args, const std::array<uint16_t, 8>& a) {
+inline void log_call(CallLog& log, const std::string& own_name, const char* args, const std::array<uint16_t, 8>& a) {
+    std::string name = own_name;
+    if (log.shared_names)
+        for (const char* suffix : {"_tandy", "_ega", "_cga"}) {
+            const std::string x = suffix;
+            if (name.size() > x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) name.resize(name.size() - x.size());
+        }
     std::string s = name + "(";
     size_t i = 0;
     char buf[24];

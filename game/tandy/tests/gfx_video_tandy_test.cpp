@@ -1,7 +1,7 @@
 // The Tandy small video module and palette registers: the triangle fill's
 // two forms, the preview colours, point shapes with the facing and depth
-// tests, the fade of one palette register paced as the control poll paces
-// it (seen in the frame builder's picture), and the register table.
+// tests, the fade of one palette register paced by the control poll (seen
+// in the frame builder's picture), and the register table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -104,19 +104,16 @@ struct Fade {
             bios_video_services();
         });
         m.fake(Rid::sys_wait_retrace);
+        // The control poll runs on the program's stack with the clock held:
+        // it stamps and steps the fade, and samples no control.
+        m.fake(Rid::sys_stack_is_dgroup).action = [] { cpu_regs.AX = 1; };
+        m.set_ds_word(ds::clock_hold, 1);
         const uint8_t values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         for (uint16_t i = 0; i < 16; i++) m.poke(Tandy::dgroup, uint16_t(ds::palette_values + i), {values[i]});
         m.poke(Tandy::dgroup, uint16_t(ds::palette_values + 0x20), {0x40, 0x80});
     }
-    // The control poll's pacing: a step when the countdown was 0 before its decrement.
-    void poll() {
-        if (m.ds_word(ds::fade_active) == 0) return;
-        const uint16_t v = m.ds_word(ds::fade_countdown);
-        m.set_ds_word(ds::fade_countdown, uint16_t(v - 1));
-        if (v == 0) {
-            ASSERT_TRUE(m.call(Rid::gfx_palette_fade_step_tandy).returned);
-        }
-    }
+    // One timer callback: the control poll paces the fade.
+    void poll() { ASSERT_TRUE(m.call(Rid::ctl_poll_controls).returned); }
     // The values written, with the poll each was written at.
     std::vector<std::pair<int, uint8_t>> run(int polls) {
         std::vector<std::pair<int, uint8_t>> seen;
