@@ -13,12 +13,12 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CameraEasing, Vga);
-JABWELL_PROGRAMS(CameraSlots, Vga);
-JABWELL_PROGRAMS(CameraZoom, Vga);
-JABWELL_PROGRAMS(CameraProjection, Vga);
-JABWELL_PROGRAMS(CameraPlacement, Vga);
-JABWELL_PROGRAMS(CameraTracking, Vga);
+JABWELL_PROGRAMS(CameraEasing, Vga, Ega);
+JABWELL_PROGRAMS(CameraSlots, Vga, Ega);
+JABWELL_PROGRAMS(CameraZoom, Vga, Ega);
+JABWELL_PROGRAMS(CameraProjection, Vga, Ega);
+JABWELL_PROGRAMS(CameraPlacement, Vga, Ega);
+JABWELL_PROGRAMS(CameraTracking, Vga, Ega);
 
 TYPED_TEST(CameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
     using P = TypeParam;

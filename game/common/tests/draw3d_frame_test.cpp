@@ -18,9 +18,9 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RingPasses, Vga);
-JABWELL_PROGRAMS(ScreenLayouts, Vga);
-JABWELL_PROGRAMS(ScreenFrame, Vga);
-JABWELL_PROGRAMS(CameraKeys, Vga);
+JABWELL_PROGRAMS(ScreenLayouts, Vga, Ega);
+JABWELL_PROGRAMS(ScreenFrame, Vga, Ega);
+JABWELL_PROGRAMS(CameraKeys, Vga, Ega);
 
 TYPED_TEST(RingPasses, SidesByTheirFlagsAndTheNearDepth) {
     using P = TypeParam;

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightReplay, Vga);
+JABWELL_PROGRAMS(FightReplay, Vga, Ega);
 
 using namespace fight_test;
 constexpr uint16_t TAPE = 0x4000;  // tape segment

@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowText, Vga);
+JABWELL_PROGRAMS(ShowText, Vga, Ega);
 
 constexpr uint16_t TEXT = 0x1000;  // the test's own place
 
@@ -33,7 +33,7 @@ struct Clock {
 
 template <class P>
 struct Reveal {
-    CallLog log;
+    SharedCallLog log;
     Clock clock;
     std::vector<std::string> drawn;  // text drawn by each game_print_outlined, as it stood
 
@@ -135,8 +135,10 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
     };
     for (const Case& c : {Case{100, 110}, Case{321, 0}, Case{330, -5}}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         m.set_ds_word(P::ds::bout_colour_heading, 0x0042);
+        if constexpr (requires { P::centred_text_colour; })  // the program's caption colour, its own case
+            m.set_ds_word(P::centred_text_colour, 0x0042);
         Fake& w = m.fake(P::Rid::surf_text_width);
         w.action = [&c] { cpu_regs.AX = c.width; };
         watch(m, log, P::Rid::show_text_over_frame, "wnnnwn");
@@ -152,7 +154,7 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
 TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     m.poke_text(P::dgroup, P::ds::bout_compose_suffix, " wins!");
     m.poke_text(P::dgroup, TEXT, "Kid zorro");
     m.set_ds_dword(P::ds::title_text_style, 0x60000004u);
@@ -240,7 +242,7 @@ TYPED_TEST(ShowText, BoxerNameIsTheWinnersOrTheOthersInCapitals) {
 // The message line's fixture: side colours, two messages, two positions.
 template <class P>
 struct MessageLine {
-    CallLog log;
+    SharedCallLog log;
     explicit MessageLine(GameMachine<P>& m) {
         m.set_ds_word(P::ds::colour_panel, 0x0907);
         m.set_ds_word(P::ds::bout_colour_player, 0x21);
@@ -309,7 +311,7 @@ TYPED_TEST(ShowText, GridModeKeepsTheBookkeepingButDrawsNothing) {
 TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColour) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     m.set_ds_word(P::ds::colour_panel, 0x1234);
     watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
     ASSERT_TRUE(m.call(P::Rid::show_clear_text_band).returned);

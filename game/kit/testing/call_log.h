@@ -16,6 +16,9 @@
 struct CallLog {
     std::vector<std::string> lines;
     std::map<std::string, std::deque<uint16_t>> answers;  // AX of each call in turn, then 0
+    // A shared module's tests log a program's own routine by the name the
+    // shared code calls it: gfx_fill_rect for gfx_fill_rect_ega.
+    bool plain_names = false;
 
     // Names only, for tests that look at order alone.
     std::vector<std::string> names() const {
@@ -29,6 +32,20 @@ struct CallLog {
         return n;
     }
 };
+
+// The log of a shared module's tests.
+struct SharedCallLog : CallLog {
+    SharedCallLog() { plain_names = true; }
+};
+
+// A routine's name without the suffix of the program that has its own.
+inline std::string plain_routine_name(std::string name) {
+    for (const char* suffix : {"_ega", "_cga", "_tandy"}) {
+        const size_t n = std::char_traits<char>::length(suffix);
+        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) name.resize(name.size() - n);
+    }
+    return name;
+}
 
 // Appends "name(arguments)" and sets AX to the callee's next answer.
 inline void log_call(CallLog& log, const std::string& name, const char* args, const std::array<uint16_t, 8>& a) {
@@ -63,6 +80,7 @@ template <class P>
 Fake& watch(GameMachine<P>& m, CallLog& log, typename P::Rid id, const char* args, std::function<void()> then = {}) {
     Fake& f = m.fake(id);
     std::string name = P::addr[size_t(id)].name;
+    if (log.plain_names) name = plain_routine_name(name);
     f.action = [&f, &log, name, args, then] {
         log_call(log, name, args, f.calls.back().args);
         // `then` may end the program by longjmp: nothing with a destructor is alive here.
