@@ -506,8 +506,8 @@ struct Ega {
         static constexpr uint16_t sample_countdown = 0xB31E;
         static constexpr uint16_t poll_busy = 0x625C;
         static constexpr uint16_t tick_stamp = 0xD3AA;             // advanced once per control poll
-        static constexpr uint16_t fade_active = 0x978A;
-        static constexpr uint16_t fade_countdown = 0xCC74;
+        static constexpr uint16_t fade_active = palette_fade_active;
+        static constexpr uint16_t fade_countdown = palette_fade_countdown;
         static constexpr uint16_t control_selectors = 0x08D6;      // two words: 1, 2 sticks, 3, 4 keys, 5 computer
         static constexpr uint16_t control_selector_1 = 0x08D8;
         static constexpr uint16_t joystick_in_use = 0x08DA;
@@ -573,7 +573,7 @@ struct Ega {
         static constexpr uint16_t draw3d_frame_mode = 0x622A;         // word 1..7
         static constexpr uint16_t draw3d_view_rect = 0x622C;          // x, y, width, height
         static constexpr uint16_t draw3d_grid_y = 0x7160;             // three words
-        static constexpr uint16_t draw3d_grid_x = 0x7166;             // three words
+        static constexpr uint16_t draw3d_grid_x = draw3d_grid_y + 6;  // three words, directly after the rows
         static constexpr uint16_t draw3d_spare_object = 0xBE62;
         static constexpr uint16_t draw3d_player_closeup = 0xD352;
         static constexpr uint16_t draw3d_opponent_closeup = 0xD354;
@@ -671,7 +671,7 @@ struct Ega {
         static constexpr uint16_t player_boxer = 0xBE70;           // BoxerRecord; the opponent's follows at +244
         static constexpr uint16_t computer_flags = 0xD66A;         // two words
         static constexpr uint16_t replay_flag = 0xCCFC;
-        static constexpr uint16_t replay_searching = 0xCBC6;
+        static constexpr uint16_t replay_searching = palette_fade_locked;  // the seek flag
         static constexpr uint16_t control_time = 0xD0B8;           // dword
         static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
         static constexpr uint16_t rounds_per_bout = 0x5EDC;
