@@ -464,6 +464,90 @@ struct Cga {
         // Fight simulation.
 
         // Fight timing, replay, cameras, 3D frames, presentation.
+        // Cameras: the current camera's words, the slots' work words.
+        static constexpr uint16_t cam_follow = 0x9964;
+        static constexpr uint16_t cam_follow_offset = 0xCF0A;      // Vec3
+        static constexpr uint16_t cam_target = 0xD88E;
+        static constexpr uint16_t cam_snap = 0xCDF8;
+        static constexpr uint16_t cam_view_flag = 0xB762;
+        static constexpr uint16_t cam_min_height_slope = 0x90BE;
+        static constexpr uint16_t cam_orbit_work = 0x90C4;         // Vec3
+        static constexpr uint16_t camera_distance = 0x90BA;        // written on a slot camera's load, read by none
+        static constexpr uint16_t camera_load_mark = 0x90BC;       // 32 after a slot camera, 6 after one without
+        static constexpr uint16_t preset_saved_camera = 0x6228;
+        static constexpr uint16_t preset_saved_mode = 0x90CA;
+        // The projected sizes' sources (the figures' size words) and the sizes.
+        static constexpr uint16_t source_object_player = player_dimensions[0];
+        static constexpr uint16_t source_toe_player = player_dimensions[1];
+        static constexpr uint16_t source_thigh_player = player_dimensions[2];
+        static constexpr uint16_t source_base_player = player_dimensions[3];
+        static constexpr uint16_t source_knee_player = player_dimensions[4];
+        static constexpr uint16_t source_ankle_player = player_dimensions[5];
+        static constexpr uint16_t source_c6f4_player = player_dimensions[6];
+        static constexpr uint16_t source_b06e_player = player_dimensions[7];
+        static constexpr uint16_t source_arm_player = player_dimensions[8];
+        static constexpr uint16_t source_hand_player = player_dimensions[9];
+        static constexpr uint16_t source_object_opponent = opponent_dimensions[0];
+        static constexpr uint16_t source_toe_opponent = opponent_dimensions[1];
+        static constexpr uint16_t source_thigh_opponent = opponent_dimensions[2];
+        static constexpr uint16_t source_base_opponent = opponent_dimensions[3];
+        static constexpr uint16_t source_knee_opponent = opponent_dimensions[4];
+        static constexpr uint16_t source_ankle_opponent = opponent_dimensions[5];
+        static constexpr uint16_t source_c6f4_opponent = opponent_dimensions[6];
+        static constexpr uint16_t source_b06e_opponent = opponent_dimensions[7];
+        static constexpr uint16_t source_arm_opponent = opponent_dimensions[8];
+        static constexpr uint16_t source_hand_opponent = opponent_dimensions[9];
+        static constexpr uint16_t size_c6f4_player = 0xCD84;
+        static constexpr uint16_t size_c6f4_opponent = 0xCD8C;
+        static constexpr uint16_t size_b06e_player = 0xB6FE;
+        static constexpr uint16_t size_b06e_opponent = 0xB702;
+        // 3D frames and layouts.
+        static constexpr uint16_t draw3d_frame_mode = 0x622A;         // word 1..7
+        static constexpr uint16_t draw3d_view_rect = 0x622C;          // x, y, width, height
+        static constexpr uint16_t draw3d_grid_x = 0x90CC;             // three words
+        static constexpr uint16_t draw3d_grid_y = 0x90D2;             // three words
+        static constexpr uint16_t draw3d_spare_object = 0xC094;
+        static constexpr uint16_t draw3d_player_closeup = 0xD582;
+        static constexpr uint16_t draw3d_opponent_closeup = 0xD584;
+        static constexpr uint16_t preview_buffer_left = 0xD8A0;      // far pointer
+        static constexpr uint16_t preview_buffer_right = 0x9942;     // far pointer
+        // Words the scene composition and the fight engine name too.
+        static constexpr uint16_t pending_ticks = 0xD586;
+        static constexpr uint16_t replay_searching = 0xCDF6;
+        static constexpr uint16_t view_width = 0xAF28;
+        static constexpr uint16_t view_height = 0xD5DE;
+        static constexpr uint16_t bout_grid_mode = 0xD5D8;         // the view word of the session flags
+        static constexpr uint16_t player_turn = 0xA520;            // a word per boxer: the move shown
+        static constexpr uint16_t opponent_turn = 0xA522;
+        static constexpr uint16_t boxers_midpoint = 0xA91E;        // Vec3
+        static constexpr uint16_t boxers_heading = 0x9BEC;
+        static constexpr uint16_t cam_zone_x = 0xB552;
+        static constexpr uint16_t cam_zone_z = 0xB766;
+        static constexpr uint16_t view_aspect = 0xA91C;            // Q14
+        static constexpr uint16_t view_geometry_changed = 0xD544;
+        static constexpr uint16_t frame_dirty = 0xA8C2;
+        static constexpr uint16_t draw3d_leg1_object = 0xD546;
+        static constexpr uint16_t draw3d_leg0_object = 0xD588;
+        static constexpr uint16_t draw3d_attached_object = 0xA984;
+        static constexpr uint16_t draw3d_portrait_camera = 0x1EF4;  // Vec3
+        static constexpr uint16_t draw3d_post_width_scale = 0xB258; // dword
+        static constexpr uint16_t size_object_player = 0xAD3E;
+        static constexpr uint16_t size_object_opponent = 0xAD4A;
+        static constexpr uint16_t size_object_fixed = 0x997C;
+        static constexpr uint16_t size_toe_player = 0xCF84;
+        static constexpr uint16_t size_toe_opponent = 0xCF88;
+        static constexpr uint16_t size_thigh_player = 0xAE30;
+        static constexpr uint16_t size_thigh_opponent = 0xAF08;
+        static constexpr uint16_t size_base_player = 0x99B6;
+        static constexpr uint16_t size_base_opponent = 0x99BC;
+        static constexpr uint16_t size_knee_player = 0xAC18;
+        static constexpr uint16_t size_knee_opponent = 0xAC1E;
+        static constexpr uint16_t size_ankle_player = 0xD4C4;
+        static constexpr uint16_t size_ankle_opponent = 0xD4FA;
+        static constexpr uint16_t size_arm_player = 0xCE30;
+        static constexpr uint16_t size_arm_opponent = 0xCE96;
+        static constexpr uint16_t size_hand_player = 0xB706;
+        static constexpr uint16_t size_hand_opponent = 0xB70C;
     };
 
     // Code-segment data, in the game's numbering.
@@ -514,6 +598,10 @@ struct Cga {
 
         // Fight timing, replay, cameras, 3D frames, presentation.
     };
+
+    // A slot camera's load leaves its distance and a mark; the pre-fight
+    // camera keeps the camera it replaced.
+    static constexpr bool cam_marks_loads = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"
