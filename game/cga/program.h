@@ -511,11 +511,37 @@ struct Cga {
         static constexpr uint16_t draw3d_opponent_closeup = 0xD584;
         static constexpr uint16_t preview_buffer_left = 0xD8A0;      // far pointer
         static constexpr uint16_t preview_buffer_right = 0x9942;     // far pointer
+        // Presentation: message line, texts, overlays.
+        static constexpr uint16_t bout_message_line_stamp = 0x9546;
+        static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
+        static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
+        static constexpr uint16_t bout_colour_player = 0x6774;
+        static constexpr uint16_t bout_colour_opponent = 0x6776;
+        static constexpr uint16_t bout_colour_heading = 0x677A;     // colour word of the announcements and card lines
+        static constexpr uint16_t bout_compose_suffix = 0x66BA;
+        static constexpr uint16_t bout_after_rounds_text = 0x66BC;
+        static constexpr uint16_t bout_after_minutes_text = 0x66BF;
+        static constexpr uint16_t bout_heading_texts[3] = {0x66CE, 0x66EA, 0x66FE};  // by fight kind
+        static constexpr uint16_t bout_between_names_text = 0x6715;
+        static constexpr uint16_t side_profile = 0xA994;            // 2 fighter records of 136 bytes: side 0, side 1
+        static constexpr uint16_t bout_show_text_frames = 0xA930;   // 3 far pointers
+        static constexpr uint16_t fight_kind = 0x08BA;
+        static constexpr uint16_t overlay_sprite_file = 0xAADA;     // far pointer: picture slot 13, 0:0 when empty
+        static constexpr uint16_t overlay_sprite_pictures = 0xCE34; // 24 far pointers, entry 23 the companion
+        static constexpr uint16_t overlay_sprite_masks = 0xCD96;    // 24 far pointers, same order
+        static constexpr uint16_t round_digit_pictures = 0xA8C6;    // 11 far pointers: digits 0-9, the card
+        static constexpr uint16_t current_offscreen_buffer = 0xCC6C;  // far pointer to a DrawContext
+        static constexpr uint16_t scene_sprites = 0xB772;          // four far pointers
+        static constexpr uint16_t colour_panel = 0x6766;
         // Words the scene composition and the fight engine name too.
         static constexpr uint16_t pending_ticks = 0xD586;
         static constexpr uint16_t replay_searching = 0xCDF6;
         static constexpr uint16_t view_width = 0xAF28;
         static constexpr uint16_t view_height = 0xD5DE;
+        static constexpr uint16_t tick_stamp = 0xD5DA;             // advanced once per control poll
+        static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
+        static constexpr uint16_t rounds_per_bout = 0x5EDC;
+        static constexpr uint16_t bout_winner = 0xD898;            // word: the side the announcement speaks of
         static constexpr uint16_t bout_grid_mode = 0xD5D8;         // the view word of the session flags
         static constexpr uint16_t player_turn = 0xA520;            // a word per boxer: the move shown
         static constexpr uint16_t opponent_turn = 0xA522;

@@ -48,6 +48,13 @@ constexpr uint16_t centred_text_colour() {
         return P::ds::bout_colour_heading;
 }
 
+// Whether the program keeps the side of the posted message (-1 once
+// expired) beside its stamp.
+template <class P>
+constexpr bool keeps_message_side() {
+    return requires { P::ds::bout_message_line_side; };
+}
+
 }  // namespace show_text_detail
 
 // The text band under the view (x 0, y 160, 320 x 40) in the panel colour.
@@ -252,7 +259,7 @@ void show_post_message_line() {
                    R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
     }
     R.block(4);
-    R.set_ds_word(P::ds::bout_message_line_side, side);
+    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, side);
     R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();
 }
@@ -275,6 +282,6 @@ void show_expire_message_line() {
                    uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
     }
     R.block(2);
-    R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
+    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
     R.leave_ret_far();
 }
