@@ -978,6 +978,70 @@ struct Cga {
         };
 
         // Fight timing, replay, cameras, 3D frames, presentation.
+        // Cameras: the current camera's words, the slots' work words.
+        static constexpr uint16_t cam_follow = 0x9964;
+        static constexpr uint16_t cam_follow_offset = 0xCF0A;      // Vec3
+        static constexpr uint16_t cam_target = 0xD88E;
+        static constexpr uint16_t cam_snap = 0xCDF8;
+        static constexpr uint16_t cam_view_flag = 0xB762;
+        static constexpr uint16_t cam_min_height_slope = 0x90BE;
+        static constexpr uint16_t cam_orbit_work = 0x90C4;         // Vec3
+        static constexpr uint16_t camera_distance = 0x90BA;        // written on a slot camera's load, read by none
+        static constexpr uint16_t camera_load_mark = 0x90BC;       // 32 after a slot camera, 6 after one without
+        static constexpr uint16_t preset_saved_camera = 0x6228;
+        static constexpr uint16_t preset_saved_mode = 0x90CA;
+        // The projected sizes' sources (the figures' size words) and the sizes.
+        static constexpr uint16_t source_object_player = player_dimensions[0];
+        static constexpr uint16_t source_toe_player = player_dimensions[1];
+        static constexpr uint16_t source_thigh_player = player_dimensions[2];
+        static constexpr uint16_t source_base_player = player_dimensions[3];
+        static constexpr uint16_t source_knee_player = player_dimensions[4];
+        static constexpr uint16_t source_ankle_player = player_dimensions[5];
+        static constexpr uint16_t source_c6f4_player = player_dimensions[6];
+        static constexpr uint16_t source_b06e_player = player_dimensions[7];
+        static constexpr uint16_t source_arm_player = player_dimensions[8];
+        static constexpr uint16_t source_hand_player = player_dimensions[9];
+        static constexpr uint16_t source_object_opponent = opponent_dimensions[0];
+        static constexpr uint16_t source_toe_opponent = opponent_dimensions[1];
+        static constexpr uint16_t source_thigh_opponent = opponent_dimensions[2];
+        static constexpr uint16_t source_base_opponent = opponent_dimensions[3];
+        static constexpr uint16_t source_knee_opponent = opponent_dimensions[4];
+        static constexpr uint16_t source_ankle_opponent = opponent_dimensions[5];
+        static constexpr uint16_t source_c6f4_opponent = opponent_dimensions[6];
+        static constexpr uint16_t source_b06e_opponent = opponent_dimensions[7];
+        static constexpr uint16_t source_arm_opponent = opponent_dimensions[8];
+        static constexpr uint16_t source_hand_opponent = opponent_dimensions[9];
+        static constexpr uint16_t size_c6f4_player = 0xCD84;
+        static constexpr uint16_t size_c6f4_opponent = 0xCD8C;
+        static constexpr uint16_t size_b06e_player = 0xB6FE;
+        static constexpr uint16_t size_b06e_opponent = 0xB702;
+        // 3D frames and layouts.
+        static constexpr uint16_t draw3d_frame_mode = 0x622A;         // word 1..7
+        static constexpr uint16_t draw3d_view_rect = 0x622C;          // x, y, width, height
+        static constexpr uint16_t draw3d_grid_x = 0x90CC;             // three words
+        static constexpr uint16_t draw3d_grid_y = 0x90D2;             // three words
+        static constexpr uint16_t draw3d_spare_object = 0xC094;
+        static constexpr uint16_t draw3d_player_closeup = 0xD582;
+        static constexpr uint16_t draw3d_opponent_closeup = 0xD584;
+        static constexpr uint16_t preview_buffer_left = 0xD8A0;      // far pointer
+        static constexpr uint16_t preview_buffer_right = 0x9942;     // far pointer
+        // Presentation: message line, texts, overlays.
+        static constexpr uint16_t bout_message_line_stamp = 0x9546;
+        static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
+        static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
+        static constexpr uint16_t bout_compose_suffix = 0x66BA;
+        static constexpr uint16_t bout_after_rounds_text = 0x66BC;
+        static constexpr uint16_t bout_after_minutes_text = 0x66BF;
+        static constexpr uint16_t bout_heading_texts[3] = {0x66CE, 0x66EA, 0x66FE};  // by fight kind
+        static constexpr uint16_t bout_between_names_text = 0x6715;
+        static constexpr uint16_t side_profile = 0xA994;            // 2 fighter records of 136 bytes: side 0, side 1
+        static constexpr uint16_t bout_show_text_frames = 0xA930;   // 3 far pointers
+        static constexpr uint16_t fight_kind = 0x08BA;
+        static constexpr uint16_t overlay_sprite_file = 0xAADA;     // far pointer: picture slot 13, 0:0 when empty
+        static constexpr uint16_t overlay_sprite_pictures = 0xCE34; // 24 far pointers, entry 23 the companion
+        static constexpr uint16_t overlay_sprite_masks = 0xCD96;    // 24 far pointers, same order
+        static constexpr uint16_t round_digit_pictures = 0xA8C6;    // 11 far pointers: digits 0-9, the card
+        // Words the scene composition and the fight engine name too.
     };
 
     // The buffer creations pass a third word, 15, which the program's buffer
@@ -1036,6 +1100,10 @@ struct Cga {
 
         // Fight timing, replay, cameras, 3D frames, presentation.
     };
+
+    // A slot camera's load leaves its distance and a mark; the pre-fight
+    // camera keeps the camera it replaced.
+    static constexpr bool cam_marks_loads = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"

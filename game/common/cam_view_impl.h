@@ -13,6 +13,16 @@ namespace cam_view_detail {
 constexpr uint16_t SLOT_BYTES = 26;
 constexpr uint16_t EYE_FIRST = 16;  // cameras 16 and above have no slot
 
+// A program whose camera loads leave the camera's distance and a mark, and
+// whose pre-fight camera keeps the camera it replaced.
+template <class P>
+constexpr bool marks_loads() {
+    if constexpr (requires { P::cam_marks_loads; })
+        return P::cam_marks_loads;
+    else
+        return false;
+}
+
 // One eased angle: the gap normalised once into -512..512, nothing within 5
 // units, else a quarter (a half while following) of it. True when moved.
 template <class P>
@@ -95,6 +105,7 @@ void cam_load_view() {
     if (n >= EYE_FIRST) {
         R.call_far(P::Rid::cam_set_projection, uint16_t(140));
         R.block(4);
+        if constexpr (marks_loads<P>()) R.set_ds_word(P::ds::camera_load_mark, 6);
         R.set_ds_word(P::ds::cam_auto_zoom_on, 0);
         R.set_ds_word(P::ds::cam_target, 0);
     } else {
@@ -105,6 +116,14 @@ void cam_load_view() {
         if (n == 0 || n == 10 || n == 11) R.call_far(P::Rid::cam_apply_view, R.ds_word(uint16_t(r + 6)), R.ds_word(uint16_t(r + 8)));
         R.block(3);
         R.call_far(P::Rid::cam_set_projection, R.ds_word(uint16_t(r + 0x0A)));
+        if constexpr (marks_loads<P>()) {
+            R.block(4);
+            R.call_far(P::Rid::geo_vector_length, R.ds_word(P::ds::camera_position),
+                       R.ds_word(uint16_t(P::ds::camera_position + 4)));
+            R.block(2);
+            R.set_ds_word(P::ds::camera_distance, cpu_regs.AX);
+            R.set_ds_word(P::ds::camera_load_mark, 32);
+        }
         R.block(12);
         R.set_ds_word(P::ds::cam_auto_zoom_on, R.ds_word(uint16_t(r + 0x0C)));
         R.set_ds_word(P::ds::cam_target, R.ds_word(uint16_t(r + 0x0E)));
@@ -242,6 +261,14 @@ template <class P>
 void cam_render_preset() {
     Here<P> R{P::Rid::cam_render_preset};
     R.enter(0);
+    if constexpr (cam_view_detail::marks_loads<P>()) {
+        R.block(3);
+        if (R.ds_word(P::ds::preset_saved_camera) != 11) {
+            R.block(4);
+            R.set_ds_word(P::ds::preset_saved_camera, R.ds_word(P::ds::current_camera));
+            R.set_ds_word(P::ds::preset_saved_mode, R.ds_word(P::ds::camera_mode));
+        }
+    }
     R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(11));
     R.block(2);

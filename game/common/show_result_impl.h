@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/show_result.h"
+#include "game/common/surf_buffer_impl.h"
 
 namespace show_result_detail {
 
@@ -187,7 +188,7 @@ void show_phrase_text_screen() {
     R.call_far(P::Rid::game_load_song, SONG);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
-    R.call_far(P::Rid::surf_create_buffer, VIEW_W, VIEW_H);
+    surf_buffer_detail::create_buffer(R, VIEW_W, VIEW_H);
     R.block(2);
     Far view = dx_ax_far();
 

@@ -38,6 +38,23 @@ void draw_text_frame(Here<P>& R, uint16_t frame) {
         R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
 }
 
+// The colour word of the texts revealed centred: the heading colour, or the
+// one a program names for its captions over the running view.
+template <class P>
+constexpr uint16_t centred_text_colour() {
+    if constexpr (requires { P::centred_text_colour; })
+        return P::centred_text_colour;
+    else
+        return P::ds::bout_colour_heading;
+}
+
+// Whether the program keeps the side of the posted message (-1 once
+// expired) beside its stamp.
+template <class P>
+constexpr bool keeps_message_side() {
+    return requires { P::ds::bout_message_line_side; };
+}
+
 }  // namespace show_text_detail
 
 // The text band under the view (x 0, y 160, 320 x 40) in the panel colour.
@@ -116,7 +133,8 @@ void show_text_over_frame() {
 }
 
 // (text, y, no_skip): the text revealed centred on the line, in the heading
-// colour; AX as show_text_over_frame.
+// colour (the caption colour where the program has one); AX as
+// show_text_over_frame.
 template <class P>
 void show_text_centered_timed() {
     Here<P> R{P::Rid::show_text_centered_timed};
@@ -126,7 +144,7 @@ void show_text_centered_timed() {
     R.block(6);
     int16_t x = int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2);
     R.call_far(P::Rid::show_text_over_frame, R.arg(0), x, R.arg(1), R.arg(2),
-               R.ds_word(P::ds::bout_colour_heading), uint16_t(1));
+               R.ds_word(show_text_detail::centred_text_colour<P>()), uint16_t(1));
     R.block(1);
     R.leave_ret_far();
 }
@@ -241,7 +259,7 @@ void show_post_message_line() {
                    R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
     }
     R.block(4);
-    R.set_ds_word(P::ds::bout_message_line_side, side);
+    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, side);
     R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();
 }
@@ -264,6 +282,6 @@ void show_expire_message_line() {
                    uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
     }
     R.block(2);
-    R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
+    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
     R.leave_ret_far();
 }

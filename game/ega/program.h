@@ -997,6 +997,128 @@ struct Ega {
         static constexpr uint16_t saved_sample_countdown = 0x91F6;
         static constexpr uint16_t saved_pending_ticks = 0x9146;
         static constexpr uint16_t saved_demo_flag = 0x92E2;
+        // Cameras: the current camera's words, the slots' work words.
+        static constexpr uint16_t cam_follow = 0x9734;
+        static constexpr uint16_t cam_follow_offset = 0xCCDA;      // Vec3
+        static constexpr uint16_t cam_target = 0xD65E;
+        static constexpr uint16_t cam_snap = 0xCBC8;
+        static constexpr uint16_t cam_view_flag = 0xB530;
+        static constexpr uint16_t cam_min_height_slope = 0x8E8C;
+        static constexpr uint16_t cam_orbit_work = 0x8E92;         // Vec3
+        // The size numerators' sources (the figures' scale words).
+        static constexpr uint16_t source_object_player = player_dimensions[0];
+        static constexpr uint16_t source_toe_player = player_dimensions[1];
+        static constexpr uint16_t source_thigh_player = player_dimensions[2];
+        static constexpr uint16_t source_base_player = player_dimensions[3];
+        static constexpr uint16_t source_knee_player = player_dimensions[4];
+        static constexpr uint16_t source_ankle_player = player_dimensions[5];
+        static constexpr uint16_t source_c6f4_player = player_dimensions[6];
+        static constexpr uint16_t source_b06e_player = player_dimensions[7];
+        static constexpr uint16_t source_arm_player = player_dimensions[8];
+        static constexpr uint16_t source_hand_player = player_dimensions[9];
+        static constexpr uint16_t source_object_opponent = opponent_dimensions[0];
+        static constexpr uint16_t source_toe_opponent = opponent_dimensions[1];
+        static constexpr uint16_t source_thigh_opponent = opponent_dimensions[2];
+        static constexpr uint16_t source_base_opponent = opponent_dimensions[3];
+        static constexpr uint16_t source_knee_opponent = opponent_dimensions[4];
+        static constexpr uint16_t source_ankle_opponent = opponent_dimensions[5];
+        static constexpr uint16_t source_c6f4_opponent = opponent_dimensions[6];
+        static constexpr uint16_t source_b06e_opponent = opponent_dimensions[7];
+        static constexpr uint16_t source_arm_opponent = opponent_dimensions[8];
+        static constexpr uint16_t source_hand_opponent = opponent_dimensions[9];
+        static constexpr uint16_t size_c6f4_player = 0xCB54;
+        static constexpr uint16_t size_c6f4_opponent = 0xCB5C;
+        static constexpr uint16_t size_b06e_player = 0xB4CC;
+        static constexpr uint16_t size_b06e_opponent = 0xB4D0;
+        // 3D frames and layouts.
+        static constexpr uint16_t draw3d_frame_mode = 0x622A;         // word 1..7
+        static constexpr uint16_t draw3d_view_rect = 0x622C;          // x, y, width, height
+        static constexpr uint16_t draw3d_grid_y = 0x7160;             // three words
+        static constexpr uint16_t draw3d_grid_x = draw3d_grid_y + 6;  // three words, directly after the rows
+        static constexpr uint16_t draw3d_spare_object = 0xBE62;
+        static constexpr uint16_t draw3d_player_closeup = 0xD352;
+        static constexpr uint16_t draw3d_opponent_closeup = 0xD354;
+        static constexpr uint16_t preview_buffer_left = 0xD670;      // far pointer
+        static constexpr uint16_t preview_buffer_right = 0x9712;     // far pointer
+        // Presentation: message line, texts, overlays, the pre-fight, announcements, result page.
+        static constexpr uint16_t bout_message_line_side = 0x9312;  // -1 once expired
+        static constexpr uint16_t bout_message_line_stamp = 0x9314;
+        static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
+        static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
+        static constexpr uint16_t bout_compose_suffix = 0x66BA;
+        static constexpr uint16_t bout_after_rounds_text = 0x66BC;
+        static constexpr uint16_t bout_after_minutes_text = 0x66BF;
+        static constexpr uint16_t bout_heading_texts[3] = {0x66CE, 0x66EA, 0x66FE};  // by fight kind
+        static constexpr uint16_t bout_between_names_text = 0x6715;
+        static constexpr uint16_t side_profile = 0xA760;            // 2 career records of 136 bytes: side 0, side 1
+        static constexpr uint16_t bout_show_text_frames = 0xA6FC;   // 3 far pointers
+        static constexpr uint16_t fight_kind = 0x08BA;
+        static constexpr uint16_t overlay_sprite_file = 0xA8A6;     // far pointer: picture slot 13, 0:0 when empty
+        static constexpr uint16_t overlay_sprite_pictures = 0xCC04; // 24 far pointers, entry 23 the companion
+        static constexpr uint16_t overlay_sprite_masks = 0xCB66;    // 24 far pointers, same order
+        static constexpr uint16_t round_digit_pictures = 0xA692;    // 11 far pointers: digits 0-9, the card
+        static constexpr uint16_t session_state = 0x08A8;           // 0 normal, 1 demonstration, 2 interrupted
+        static constexpr uint16_t sample_file_name = 0xD304;        // the bout's sound file, named by the pre-fight
+        static constexpr uint16_t pre_fight_intro_bank = 0xD35E;    // far pointers
+        static constexpr uint16_t pre_fight_intro_sequences = 0xD332;
+        static constexpr uint16_t intro_pictures_19 = 0xA6F6;       // image tables of the slideshow's slots
+        static constexpr uint16_t intro_pictures_20 = 0x9A64;
+        static constexpr uint16_t intro_pictures_21 = 0xB560;
+        static constexpr uint16_t intro_pictures_22 = 0xA9F6;
+        static constexpr uint16_t intro_pictures_23 = 0xA71C;
+        static constexpr uint16_t intro_frame_order = 0x65C6;       // 16 words
+        static constexpr uint16_t pre_fight_weigh_in_texts[4] = {0x65AC, 0x65AE, 0x65B0, 0x65B2};  // near pointers
+        static constexpr uint16_t pre_fight_weight_0 = 0xA77A;      // byte: pounds - 60
+        static constexpr uint16_t pre_fight_weight_1 = 0xA802;
+        static constexpr uint16_t pre_fight_song_name = 0x65E6;     // near pointer
+        static constexpr uint16_t pre_fight_sample_suffix = 0x65E8; // near pointer
+        static constexpr uint16_t pre_fight_fight_bank_name = 0x6582;  // texts
+        static constexpr uint16_t pre_fight_intro_bank_name = 0x6588;
+        static constexpr uint16_t pre_fight_intro_sequences_name = 0x658E;
+        static constexpr uint16_t pre_fight_effect_block_name = 0x6594;
+        static constexpr uint16_t pre_fight_effect_suffix = 0x659C;
+        static constexpr uint16_t pre_fight_sequence_name = 0x65A6;
+        static constexpr uint16_t bout_phrase_opening = 0x65B4;
+        static constexpr uint16_t bout_phrase_stoppage[4] = {0x65B6, 0x65B8, 0x65BA, 0x65BC};
+        static constexpr uint16_t bout_phrase_scorecard[3] = {0x65BE, 0x65C0, 0x65C2};
+        static constexpr uint16_t bout_phrase_decision = 0x65C4;
+        static constexpr uint16_t bout_stoppage_middle_1 = 0x65FE;
+        static constexpr uint16_t bout_stoppage_middle_3 = 0x6602;
+        static constexpr uint16_t bout_scorecards_text = 0x6607;
+        static constexpr uint16_t bout_scorecard_names = 0x5EDE;    // 3 near pointers
+        static constexpr uint16_t bout_score_separators[2] = {0x6618, 0x661A};  // player higher, otherwise
+        static constexpr uint16_t bout_draw_text = 0x661C;
+        static constexpr uint16_t bout_result_4_text = 0x6634;
+        static constexpr uint16_t bout_result_6_text = 0x6656;
+        static constexpr uint16_t bout_career_closing[2] = {0x667A, 0x6690};
+        static constexpr uint16_t bout_round_suffix = 0x66AE;
+        static constexpr uint16_t bout_round_words = 0x66B2;        // near pointers by round 0 to 3
+        static constexpr uint16_t bout_announce_time_text = 0x930C; // 5 bytes: m:ss
+        static constexpr uint16_t bout_player_scores = 0xA94A;      // 3 scorecards each
+        static constexpr uint16_t bout_opponent_scores = 0xA9BE;
+        static constexpr uint16_t show_frame_images = 0x9A78;       // far pointers: images of picture 17
+        static constexpr uint16_t show_backdrop_images = 0xD61E;    // far pointers: images of picture 18
+        static constexpr uint16_t show_backdrops = 0x6498;          // rows of 4 image numbers of picture 18
+        static constexpr uint16_t show_side_0_number = 0xA77D;      // byte +1Dh of side 0's career record
+        static constexpr uint16_t show_top_won_again = 0x6399;      // texts of the result lines
+        static constexpr uint16_t show_top_won = 0x63B5;
+        static constexpr uint16_t show_top_lost_a = 0x63D1;
+        static constexpr uint16_t show_top_lost_b = 0x63EE;
+        static constexpr uint16_t show_split_loser = 0x6406;
+        static constexpr uint16_t show_split_winner = 0x6419;
+        static constexpr uint16_t show_stoppage_loser = 0x642B;
+        static constexpr uint16_t show_stopped_winner = 0x6439;
+        static constexpr uint16_t show_stopped_a = 0x644A;
+        static constexpr uint16_t show_stopped_b = 0x645A;
+        static constexpr uint16_t show_draw_a = 0x646B;
+        static constexpr uint16_t show_draw_b = 0x647B;
+        static constexpr uint16_t show_count_phrases = 0x64B8;      // near pointers to texts: 5 entries
+        static constexpr uint16_t show_unanimous_phrases = 0x64C2;  // 4 entries
+        static constexpr uint16_t show_count_named_phrases = 0x64CA;  // 6 entries
+        static constexpr uint16_t show_stoppage_phrases = 0x64D6;   // 3 entries
+        static constexpr uint16_t show_knockdown_phrases = 0x64DC;  // 2 entries
+        static constexpr uint16_t show_health[2] = {0xD3F0, 0xD3F2};  // the fight engine's words the replay stops on
+        // Words the scene composition and the fight engine name too.
 
         // The fight state: the ranges that hold everything a fight's future depends on, in the order the
         // cosmetic camera copies and compares them. Two runs that start from equal ranges and get equal
@@ -1104,6 +1226,11 @@ struct Ega {
 
         // Fight timing, replay, cameras, 3D frames, presentation.
     };
+
+    // Off-screen buffers are made with all four planes.
+    static constexpr uint16_t surf_buffer_plane_mask = 0x0F;
+    // Texts revealed centred over the running view take the caption colour.
+    static constexpr uint16_t centred_text_colour = ds::colour_frame;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/ega/routines.def"

@@ -135,9 +135,9 @@ TEST(CgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
 TEST(CgaRoutineTable, CallingAnEntryNotWrittenStops) {
     M m;
     testing::internal::CaptureStderr();
-    CallResult r = m.call(Rid::fight_exit_cleanup);
+    CallResult r = m.run([] { kit_dispatch<Cga>(kit_runtime_cs(0x1519), 0x000C); }, RoutineKind::FAR, {});
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 25BB:0898, which is not known\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 1519:000C, which is not known\n");
 }
 
 }  // namespace JABWELL_TEST_ID

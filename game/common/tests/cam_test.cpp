@@ -13,12 +13,12 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CameraEasing, Vga);
-JABWELL_PROGRAMS(CameraSlots, Vga);
-JABWELL_PROGRAMS(CameraZoom, Vga);
-JABWELL_PROGRAMS(CameraProjection, Vga);
-JABWELL_PROGRAMS(CameraPlacement, Vga);
-JABWELL_PROGRAMS(CameraTracking, Vga);
+JABWELL_PROGRAMS(CameraEasing, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CameraSlots, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CameraZoom, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CameraProjection, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CameraPlacement, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CameraTracking, Vga, Ega, Cga);
 
 TYPED_TEST(CameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
     using P = TypeParam;
@@ -73,7 +73,8 @@ TYPED_TEST(CameraSlots, TrackingCamerasKeepTheirStateAcrossSwitches) {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     for (Rid r : {Rid::scene_prerender_background, Rid::draw3d_select_draw_items, Rid::draw3d_set_view_params,
-                  Rid::cam_build_view, Rid::m3d_view_setup, Rid::geo_set_projection, Rid::cam_projection_tables})
+                  Rid::cam_build_view, Rid::m3d_view_setup, Rid::geo_set_projection, Rid::cam_projection_tables,
+                  Rid::geo_vector_length})
         m.fake(r);
     auto slot = [](int n, int w) { return uint16_t(P::ds::camera_slots + 26 * n + 2 * w); };
     for (int n : {5, 7, 9})

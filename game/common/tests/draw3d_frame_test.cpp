@@ -18,9 +18,9 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RingPasses, Vga);
-JABWELL_PROGRAMS(ScreenLayouts, Vga);
-JABWELL_PROGRAMS(ScreenFrame, Vga);
-JABWELL_PROGRAMS(CameraKeys, Vga);
+JABWELL_PROGRAMS(ScreenLayouts, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ScreenFrame, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CameraKeys, Vga, Ega, Cga);
 
 TYPED_TEST(RingPasses, SidesByTheirFlagsAndTheNearDepth) {
     using P = TypeParam;

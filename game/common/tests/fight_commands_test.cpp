@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightCommands, Vga, Cga, Tandy);
+JABWELL_PROGRAMS(FightCommands, Vga, Cga, Tandy, Ega);
 
 using namespace fight_test;
 constexpr uint16_t BUF = 0x3000;  // segment of both stream buffers (the test's own place)

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightReplay, Vga, Cga, Tandy);
+JABWELL_PROGRAMS(FightReplay, Vga, Cga, Tandy, Ega);
 
 using namespace fight_test;
 constexpr uint16_t TAPE = 0x4000;  // tape segment
@@ -241,6 +241,11 @@ TYPED_TEST(FightReplay, LeavingAReplayAfterAFullSpanRecordingBringsTheLiveFightB
     ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {ds::player_boxer, 488}).returned);
     ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {ds::fight_clock, 48}).returned);
     ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+    // Nothing is written past the ring's block, live or in the replay.
+    static int past_the_block;
+    past_the_block = 0;
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { past_the_block++; };
+    cpu_set_write_watch(uint32_t(RING) * 16 + uint32_t(alloc.arg(0, 1)) * 16);
     // A recording from its start to past its end.
     m.set_ds_word(ds::recording_flag, 1);
     m.set_ds_dword(ds::slot_countdown, 0xFFFFFFFFu);
@@ -265,6 +270,9 @@ TYPED_TEST(FightReplay, LeavingAReplayAfterAFullSpanRecordingBringsTheLiveFightB
     EXPECT_EQ(m.ds_dword(ds::control_time), live_clock);
     EXPECT_EQ(m.ds_word(ds::slot_index), 21);
     EXPECT_EQ(m.ds_word(ds::recording_flag), 1);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    EXPECT_EQ(past_the_block, 0);
 }
 
 TYPED_TEST(FightReplay, SnapshotsStayInsideTheTapeAndItsTables) {

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FightTape, Vga, Cga, Tandy);
+JABWELL_PROGRAMS(FightTape, Vga, Cga, Tandy, Ega);
 
 using namespace fight_test;
 constexpr uint16_t BUF = 0x3000, TAPE = 0x4000;

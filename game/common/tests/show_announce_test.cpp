@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowAnnounce, Vga);
+JABWELL_PROGRAMS(ShowAnnounce, Vga, Ega);
 
 // A word as the call log shows it.
 std::string hex4(uint16_t v) {
@@ -27,7 +27,7 @@ std::string hex4(uint16_t v) {
 // texts, two boxers, and every callee recorded.
 template <class P>
 struct Ceremony {
-    CallLog log;
+    SharedCallLog log;
     std::vector<std::string> shown;  // texts as show_text_centered_timed and show_compose_text got them
 
     void phrase(GameMachine<P>& m, uint16_t word, uint16_t at, const char* text) {

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowOverlay, Vga, Tandy);
+JABWELL_PROGRAMS(ShowOverlay, Vga, Tandy, Ega, Cga);
 
 // Far pointers of the tables: entry i of a table at `base` is 7000:base+i.
 template <class P>

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowPreFight, Vga);
+JABWELL_PROGRAMS(ShowPreFight, Vga, Ega);
 
 // A word as the call log shows it.
 std::string hex4(uint16_t v) {
@@ -25,7 +25,7 @@ std::string hex4(uint16_t v) {
 template <class P>
 struct Intro {
     using R = typename P::Rid;
-    CallLog log;
+    SharedCallLog log;
     explicit Intro(GameMachine<P>& m) {
         for (R id : {R::ui_random_below, R::surf_select_back_buffer, R::surf_select_screen, R::surf_free_back_buffer,
                      R::surf_free_view_buffer, R::surf_set_redraw_flags, R::surf_clear_redraw_flags,

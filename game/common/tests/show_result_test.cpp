@@ -18,8 +18,9 @@
 
 namespace JABWELL_TEST_ID {
 
+JABWELL_PROGRAMS(ShowResult, Vga, Ega);
 // Its pixels are read through the MCGA/VGA renderer's test surface.
-JABWELL_PROGRAMS(ShowResult, Vga);
+JABWELL_PROGRAMS(ShowResultPicture, Vga);
 
 using gfx_test::Surface;
 
@@ -51,10 +52,11 @@ uint16_t next(std::deque<uint16_t>& q) {
 template <class P>
 struct ResultScreen {
     using Rid = typename P::Rid;
-    CallLog log;
+    SharedCallLog log;
     std::vector<std::string> lines;
     std::deque<uint16_t> fire, passed;
     std::function<void()> on_frame;  // inside each draw3d_screen_frame
+    std::function<void()> on_back, on_screen;  // where the surface selections lead, for the drawing
 
     ResultScreen(GameMachine<P>& m, bool real_drawing = false) {
         struct Watched {
@@ -82,13 +84,17 @@ struct ResultScreen {
         };
         for (const Watched& w : callees)
             if (!(real_drawing && w.drawing)) watch(m, log, w.id, w.args);
-        watch(m, log, Rid::surf_select_back_buffer, "", [&m] { gfx_test::select(m, BACK); });
-        watch(m, log, Rid::surf_select_screen, "", [&m] { gfx_test::select(m, SCREEN); });
+        watch(m, log, Rid::surf_select_back_buffer, "", [this] {
+            if (on_back) on_back();
+        });
+        watch(m, log, Rid::surf_select_screen, "", [this] {
+            if (on_screen) on_screen();
+        });
         watch(m, log, Rid::surf_create_buffer, "nn", [] { cpu_regs.DX = VIEW_CONTEXT_SEG, cpu_regs.AX = 0; });
         watch(m, log, Rid::ui_fire_pressed, "", [this] { cpu_regs.AX = next(fire); });
         watch(m, log, Rid::timer_deadline_passed, "", [this] { cpu_regs.AX = next(passed); });
-        watch(m, log, Rid::draw3d_screen_frame, "", [this, &m] {
-            gfx_test::select(m, SCREEN);  // where the frame routine leaves the drawing
+        watch(m, log, Rid::draw3d_screen_frame, "", [this] {
+            if (on_screen) on_screen();  // where the frame routine leaves the drawing
             if (on_frame) on_frame();
         });
         Fake& name = m.fake(Rid::show_print_phrase);
@@ -111,7 +117,7 @@ struct ResultScreen {
         m.set_ds_dword(P::ds::bout_default_text_state, 0x73000020);  // the usual style
         m.set_ds_dword(P::ds::round_time_limit, 180000);      // the round's length
         m.set_ds_dword(P::ds::fight_clock, 100000);      // the fight clock
-        m.set_ds_word(P::ds::player_health, 100), m.set_ds_word(P::ds::opponent_health, 100);
+        m.set_ds_word(P::ds::show_health[0], 100), m.set_ds_word(P::ds::show_health[1], 100);
         if (!real_drawing) {
             fill_table(m, P::ds::show_frame_images, 7, FRAME_IMAGES_SEG);
             fill_table(m, P::ds::show_backdrop_images, 10, BACKDROP_IMAGES_SEG);
@@ -151,7 +157,7 @@ TYPED_TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
         "gfx_draw_bitmap_fast(7200:0009)", "mod_flip_shape_horizontal(7200:0009)",
         "gfx_draw_bitmap_fast_at(7200:0009,160,71)", "gfx_draw_bitmap_fast(7200:0004)",
         "gfx_draw_bitmap_fast(7200:0007)", "gfx_draw_bitmap_fast(7200:0001)",
-        "gfx_save_bitmap_at(6000:0000,80,71)",
+        plain_routine_name(P::addr[size_t(Rid::gfx_draw_bitmap_variant_a)].name) + "(6000:0000,80,71)",
         "draw3d_set_view_layout(7)", "fight_set_phase(9)", "fight_enter_replay()", "fight_run_until(85000)",
         "fight_release_clock()", "fight_tick()", "draw3d_screen_frame()", "draw3d_screen_frame()",
         "fight_hold_clock()", "surf_present_frame()", "fight_release_clock()",
@@ -311,12 +317,12 @@ TYPED_TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFir
         {14000, 0, 0, 0, 0, false, 4, "1000 a frame: the fourth frame leaves 10000"},
         {80000, 2, 0, 0, 0, false, 2, "the recording's end"},
         {80000, 0, 3, 0, 0, false, 2, "fire on the third test"},
-        {80000, 0, 0, P::ds::opponent_health, 0, false, 1, "boxer 1 out"},
-        {80000, 0, 0, P::ds::player_health, 0xFFF6, false, 1, "boxer 0 below 0"},
-        {80000, 0, 0, P::ds::player_health, 0, false, 1, "boxer 0 out"},
-        {80000, 0, 0, P::ds::opponent_health, 0x8000, false, 1, "boxer 1 far below 0"},
-        {80000, 0, 0, P::ds::opponent_health, 0, true, 1, "out already: tested after the frame"},
-        {14000, 0, 0, P::ds::player_health, 1, false, 4, "one point of health left goes on"},
+        {80000, 0, 0, P::ds::show_health[1], 0, false, 1, "boxer 1 out"},
+        {80000, 0, 0, P::ds::show_health[0], 0xFFF6, false, 1, "boxer 0 below 0"},
+        {80000, 0, 0, P::ds::show_health[0], 0, false, 1, "boxer 0 out"},
+        {80000, 0, 0, P::ds::show_health[1], 0x8000, false, 1, "boxer 1 far below 0"},
+        {80000, 0, 0, P::ds::show_health[1], 0, true, 1, "out already: tested after the frame"},
+        {14000, 0, 0, P::ds::show_health[0], 1, false, 4, "one point of health left goes on"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -404,11 +410,13 @@ void lay(gfx_test::Picture& p, uint16_t w, uint16_t h, int x, int y, uint8_t sal
 }
 uint8_t replayed(int x, int y) { return uint8_t(x * 3 + y * 7 + 1); }
 
-TYPED_TEST(ShowResult, TheComposedPictureAndTheBlankedViewMatchAPlainDrawing) {
+TYPED_TEST(ShowResultPicture, TheComposedPictureAndTheBlankedViewMatchAPlainDrawing) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
     ResultScreen<P> s(m, true);
+    s.on_back = [&m] { gfx_test::select(m, BACK); };
+    s.on_screen = [&m] { gfx_test::select(m, SCREEN); };
     gfx_test::paint_ground(m, BACK);
     gfx_test::paint_ground(m, SCREEN);
     // Picture 17: the background (image 0) and image 4, drawn for the draw 3.

@@ -8,11 +8,12 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowText, Vga, Tandy);
+JABWELL_PROGRAMS(ShowText, Vga, Tandy, Ega, Cga);
 
 constexpr uint16_t TEXT = 0x1000;  // the test's own place
 
@@ -137,6 +138,8 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
         GameMachine<P> m;
         CallLog log = shared_call_log();
         m.set_ds_word(P::ds::bout_colour_heading, 0x0042);
+        if constexpr (requires { P::centred_text_colour; })  // the program's caption colour, its own case
+            m.set_ds_word(P::centred_text_colour, 0x0042);
         Fake& w = m.fake(P::Rid::surf_text_width);
         w.action = [&c] { cpu_regs.AX = c.width; };
         watch(m, log, P::Rid::show_text_over_frame, "wnnnwn");
@@ -151,6 +154,7 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
 
 TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_strcpy, P::Rid::rtl_strcat);
     GameMachine<P> m;
     CallLog log = shared_call_log();
     m.poke_text(P::dgroup, P::ds::bout_compose_suffix, " wins!");
@@ -176,6 +180,7 @@ TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState
 
 TYPED_TEST(ShowText, BillingLinesByFightKind) {
     using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::rtl_itoa, P::Rid::rtl_ldiv);
     for (uint16_t kind : {0, 1, 2, 7}) {
         GameMachine<P> m;
         std::vector<std::string> lines;
@@ -256,6 +261,19 @@ struct MessageLine {
     }
 };
 
+// The side of the posted message, in the programs that keep it beside the
+// stamp (-1 once expired).
+template <class P>
+void set_side(GameMachine<P>& m, uint16_t v) {
+    if constexpr (requires { P::ds::bout_message_line_side; }) m.set_ds_word(P::ds::bout_message_line_side, v);
+}
+template <class P>
+void expect_side(const GameMachine<P>& m, uint16_t v, int tick = 0) {
+    if constexpr (requires { P::ds::bout_message_line_side; }) {
+        EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), v) << tick;
+    }
+}
+
 TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -267,7 +285,7 @@ TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
     EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_fill_rect(24,150,288,9,0007)",
                                                         "gfx_set_text_colors(0031,0000)",
                                                         "game_print_outlined(2010,200,150)"}));
-    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 1);
+    expect_side(m, 1);
     EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 500);
 }
 
@@ -281,12 +299,12 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
         GameMachine<P> m;
         MessageLine<P> line(m);
         m.set_ds_word(P::ds::bout_message_line_stamp, 65500);
-        m.set_ds_word(P::ds::bout_message_line_side, 0);
+        set_side(m, 0);
         m.set_ds_word(P::ds::tick_stamp, c.tick);
         CallResult r = m.call(P::Rid::show_expire_message_line, {uint16_t(0)});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(line.log.lines.size(), c.cleared ? 1u : 0u) << c.tick;
-        EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), c.cleared ? 0xFFFF : 0) << c.tick;
+        expect_side(m, c.cleared ? 0xFFFF : 0, c.tick);
     }
 }
 
@@ -298,12 +316,12 @@ TYPED_TEST(ShowText, GridModeKeepsTheBookkeepingButDrawsNothing) {
     m.set_ds_word(P::ds::tick_stamp, 7);
     ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
     EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_set_text_colors(0021,0000)"}));
-    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 0);
+    expect_side(m, 0);
     EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 7);
     m.set_ds_word(P::ds::tick_stamp, 300);
     ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {uint16_t(0)}).returned);
     EXPECT_EQ(line.log.lines.size(), 2u);
-    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 0xFFFF);
+    expect_side(m, 0xFFFF);
 }
 
 TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColour) {

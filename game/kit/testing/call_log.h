@@ -46,6 +46,18 @@ inline CallLog shared_call_log() {
     log.shared_names = true;
     return log;
 }
+struct SharedCallLog : CallLog {
+    SharedCallLog() { shared_names = true; }
+};
+
+// A routine's name without the suffix of the program that has its own.
+inline std::string plain_routine_name(std::string name) {
+    for (const char* suffix : {"_ega", "_cga", "_tandy"}) {
+        const size_t n = std::char_traits<char>::length(suffix);
+        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) name.resize(name.size() - n);
+    }
+    return name;
+}
 
 // Appends "name(arguments)" and sets AX to the callee's next answer.
 inline void log_call(CallLog& log, const std::string& own_name, const char* args, const std::array<uint16_t, 8>& a) {
