@@ -953,7 +953,7 @@ struct Cga {
         static constexpr uint16_t snapshot_ring_label = 0x6242;
         static constexpr uint16_t stream_labels[2] = {0x624C, 0x6254};
         static constexpr uint16_t boxers_heading = 0x9BEC;
-        static constexpr uint16_t ring_data[5] = {0xB41E, 0xB424, 0xB42A, 0xB430, 0xB434};  // arena_entries 1 to 5, bound
+        static constexpr uint16_t ring_data[5] = {crowd_models, crowd_model_1, crowd_model_2, crowd_model_3, crowd_model_4};  // arena_entries 1 to 5, bound
         static constexpr uint16_t bout_result = 0xB760;    // word: how the bout ended, 1 to 7
         static constexpr uint16_t bout_winner = 0xD898;    // word: the winning boxer
         static constexpr uint16_t player_head_object_lead = 0xB7C0;  // the word before player_head_object

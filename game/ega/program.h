@@ -942,7 +942,7 @@ struct Ega {
         static constexpr uint16_t reaction_record_bytes[3] = {reach_base_table, reach_right_table,
                                                               reach_left_table};  // 20 words each
         // The far pointers of the base table's entries 1 to 5.
-        static constexpr uint16_t ring_data[5] = {0xB1EC, 0xB1F2, 0xB1F8, 0xB1FE, 0xB202};
+        static constexpr uint16_t ring_data[5] = {crowd_models, crowd_model_1, crowd_model_2, crowd_model_3, crowd_model_4};
 
         // Words of the fight that other areas read.
         static constexpr uint16_t round_time_limit = 0x5ED8;       // dword
@@ -1117,7 +1117,7 @@ struct Ega {
         static constexpr uint16_t show_count_named_phrases = 0x64CA;  // 6 entries
         static constexpr uint16_t show_stoppage_phrases = 0x64D6;   // 3 entries
         static constexpr uint16_t show_knockdown_phrases = 0x64DC;  // 2 entries
-        static constexpr uint16_t show_health[2] = {0xD3F0, 0xD3F2};  // the fight engine's words the replay stops on
+        static constexpr uint16_t show_health[2] = {player_health, opponent_health};  // the fight engine's words the replay stops on
         // Words the scene composition and the fight engine name too.
 
         // The fight state: the ranges that hold everything a fight's future depends on, in the order the
@@ -1138,7 +1138,7 @@ struct Ega {
             {0xB58E, 16},           // to the head of the preview object record
             {control_time, 4},
             {fight_clock, 50},      // BoutState
-            {0xD3A8, 26},           // SessionFlags
+            {bout_grid_mode, 26},   // SessionFlags
         };
     };
 
@@ -1227,8 +1227,6 @@ struct Ega {
         // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
-    // Off-screen buffers are made with all four planes.
-    static constexpr uint16_t surf_buffer_plane_mask = 0x0F;
     // Texts revealed centred over the running view take the caption colour.
     static constexpr uint16_t centred_text_colour = ds::colour_frame;
 

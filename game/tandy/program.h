@@ -948,7 +948,7 @@ struct Tandy {
         static constexpr uint16_t fight_anims_loaded = 0xB370;
         static constexpr uint16_t phase8_anims_loaded = 0xA45A;
         static constexpr uint16_t standing_frames = 0xAB66;         // far pointer
-        static constexpr uint16_t ring_data[5] = {0xB360, 0xB366, 0xB36C, 0xB372, 0xB376};  // arena_entries 1 to 5
+        static constexpr uint16_t ring_data[5] = {crowd_models, crowd_model_1, crowd_model_2, crowd_model_3, crowd_model_4};  // arena_entries 1 to 5
         static constexpr uint16_t head_rest_roll = 0xA85A;
         static constexpr uint16_t boxer_record_lead = 0xBFE2;       // the word before player_boxer
         static constexpr uint16_t reaction_record_bytes[3] = {reach_base_table, reach_right_table,

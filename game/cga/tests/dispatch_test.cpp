@@ -135,7 +135,12 @@ TEST(CgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
 TEST(CgaRoutineTable, CallingAnEntryNotWrittenStops) {
     M m;
     testing::internal::CaptureStderr();
-    CallResult r = m.run([] { kit_dispatch<Cga>(kit_runtime_cs(0x1519), 0x000C); }, RoutineKind::FAR, {});
+    CallResult r = m.run(
+        [] {
+            Here<Cga> R{Rid::fight_exit_cleanup};
+            R.call_far(Rid::career_screen_sequence);
+        },
+        RoutineKind::FAR, {});
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 1519:000C, which is not known\n");
 }

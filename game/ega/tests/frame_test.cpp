@@ -357,9 +357,9 @@ TEST(EgaBodies, SmallStores) {
 namespace JABWELL_TEST_ID {
 
 // The start runs the run-time start-up into game_main, past the timer's and
-// the keyboard's installation, the memory manager's set-up and the Num Lock
-// switch, up to the timing calibration (1916:0002), the first routine not
-// written yet.
+// the keyboard's installation, the memory manager's set-up, the Num Lock
+// switch, the timing calibration and the mouse, up to the loading of the
+// first file (113B:057E), the first routine not written yet.
 TEST(EgaStart, RunsIntoMainUntilTheFirstUnwrittenRoutine) {
     M m;
     m.poke_text(0x07CA, 0x0000, "PATH=Z:\\");
@@ -373,7 +373,7 @@ TEST(EgaStart, RunsIntoMainUntilTheFirstUnwrittenRoutine) {
     testing::internal::CaptureStderr();
     CallResult r = m.run(kit_entry<Ega>, RoutineKind::FAR, {});
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 1916:0002, which is not known\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 113B:057E, which is not known\n");
     ASSERT_GE(m.traces.size(), 2u);
     EXPECT_EQ(m.traces.front(), 0x38A2001Au);
     EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), 0x10000000u), m.traces.end()) << "game_main ran";

@@ -241,7 +241,7 @@ TEST(EgaPresentation, CaptionColourAndTheWindowsPlanes) {
 
     M r;
     Fake& create = r.fake(Rid::surf_create_buffer);
-    create.action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };  // stop at the first use of the window
+    create.action = [] { cpu_exit_program(0); };  // the window's creation is all this case looks at
     r.fake(Rid::gfx_draw_rle_bitmap);
     r.fake(Rid::surf_select_back_buffer);
     for (Rid id : {Rid::surf_free_back_buffer, Rid::front_release_picture_slot, Rid::front_load_picture,

@@ -255,6 +255,7 @@ TEST(EgaToolkit, AWidgetScreenFromAnArchiveIsDrawnOnThePage) {
         for (uint16_t i = 4; i < 16; i++) m.poke(Ega::dgroup, uint16_t(data + i), {0});
     }
     m.set_ds_word(Ega::ds::pixel_scale_x, X_UNIT);
+    m.set_ds_word(Ega::ds::gfx_context_segment, M::far_to(Rid::surf_select_context).seg);  // as the start-up leaves it
     m.set_ds_word(Ega::ds::ui_blink, 0);
     m.set_ds_word(Ega::ds::ui_archive, 0), m.set_ds_word(Ega::ds::ui_archive + 2, 0);
     m.set_ds_word(Ega::ds::mouse_in_use, 0), m.set_ds_word(Ega::ds::mouse_mode, 0);
@@ -262,7 +263,7 @@ TEST(EgaToolkit, AWidgetScreenFromAnArchiveIsDrawnOnThePage) {
     m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = ARCHIVE_SEG; };
     m.fake(Rid::gfx_enter_picture_module).action = [] { cpu_regs.AX = 0, cpu_regs.DX = LOADED_SEG; };
     m.fake(Rid::mem_free);
-    if (Ega::fn[size_t(Rid::ui_fire_pressed)] == nullptr) m.fake(Rid::ui_fire_pressed).action = [] { cpu_regs.AX = 0; };
+    m.fake(Rid::ui_fire_pressed).action = [] { cpu_regs.AX = 0; };  // no fire: this case looks at the drawing
 
     ASSERT_TRUE(m.call(Rid::ui_open_screen).returned);
     // The frame took its place from its picture and its size x 8.

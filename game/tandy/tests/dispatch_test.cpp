@@ -86,7 +86,7 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // the system services; the memory manager, files, resources, decoders and
     // debug console; the sound interface and the sequencer; the renderer; the
     // 3D math and scene set-up; the geometry.
-    EXPECT_EQ(written, 513u);
+    EXPECT_EQ(written, 780u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {

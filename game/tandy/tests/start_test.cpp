@@ -17,12 +17,15 @@ namespace JABWELL_TEST_ID {
 
 namespace fs = std::filesystem;
 
-// The routines entered, as the trace hook reports them; written out at the
-// stop, with the page mapping the program runs under and the timer's vector.
+// The routines entered, each once in the order of its first entry, as the
+// trace hook reports them; written out at the stop, with the page mapping
+// the program runs under and the timer's vector.
 uint32_t entered[64];
 size_t entered_count;
 
 void on_trace(uint32_t id) {
+    for (size_t i = 0; i < entered_count; ++i)
+        if (entered[i] == id) return;
     if (entered_count < 64) entered[entered_count++] = id;
 }
 
@@ -61,21 +64,27 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
     // rtl_startup, game_main, the timer's installation (2AEC:0DAE) with its
     // exit handler, the memory manager's set-up (2AEC:2219, 21A2), the
-    // screen's (4AF8, its clear 4228, the video mode saved at 7456) with its
-    // exit handler, the run-time library's string compare (34A4:02F6), the
-    // video module's reserve (2AA4:0204) and the memory manager's (2AEC:2226,
-    // 21A2), then the module that turns Num Lock off (33A7:0015), which is
-    // not written yet;
-    // the page mapping stands from the program's first instruction and the
-    // timer's vector points at the program.
+    // screen's (4AF8, its clear 4228, the video mode saved at 7456), the
+    // run-time library's string compare (34A4:02F6), the video module's
+    // reserve (2AA4:0204) and the memory manager's (2AEC:2226), Num Lock off
+    // (33A7:0015), the keyboard (1B5D, 18C4, 1B6C, 3BD0), the picture table
+    // (345F:000A), the timing calibration (1916:0002) with the timer's
+    // interrupt running, the command keys and the critical-error handler,
+    // the string and upper-case routines, the screen's selection and the
+    // full-screen clip, then the loading of the first file (113B:057E), which
+    // is not written yet; the page mapping stands from the program's first
+    // instruction and the timer's vector points at the program.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "rekode: call to 33A7:0015, which is not known\n"
+                "rekode: call to 113B:057E, which is not known\n"
                 "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA 2AEC:2219 2AEC:21A2 2AEC:4AF8 2AEC:4228 "
-                "2AEC:7456 2AEC:0AFA 34A4:02F6 2AA4:0204 2AEC:2226 2AEC:21A2\npage base above 80000h\n"
+                "2AEC:7456 34A4:02F6 2AA4:0204 2AEC:2226 33A7:0015 2AEC:1B5D 2AEC:18C4 2AEC:1B6C 2AEC:3BD0 "
+                "345F:000A 1916:0002 2AEC:3C08 2AEC:0F37 1916:0074 34A4:0536 2AEC:0CB2 2AEC:103E 2AEC:095D "
+                "34A4:02C4 34A4:0348 2AEC:6996 2AEC:6978 113B:3DD4 2AEC:41FB 2AEC:0B72 2AEC:0B91\n"
+                "page base above 80000h\n"
                 "int 8 230F:0F37\n");
     fs::remove_all(folder);
-    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::mod_numlock_off)].off, 0x0015);
-    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::mod_numlock_off)], nullptr);
+    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::front_load_file_or_prompt)].off, 0x057E);
+    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::front_load_file_or_prompt)], nullptr);
 }
 
 }  // namespace JABWELL_TEST_ID
