@@ -24,9 +24,9 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramToItsFirstUnwrittenRouti
     const int code = shell(command);
     const std::string err = read_file(work / "err");
     EXPECT_EQ(code, 3) << err;
-    // The timer, the memory manager and the screen are set up; the run-time
-    // library's string compare is the first routine not written.
-    EXPECT_NE(err.find("rekode: call to 34A4:02F6, which is not known"), std::string::npos) << err;
+    // The timer, the memory manager, the screen, the keyboard and the timing
+    // are set up; the loading of the first file is the first routine not written.
+    EXPECT_NE(err.find("rekode: call to 113B:057E, which is not known"), std::string::npos) << err;
 }
 
 }  // namespace JABWELL_TEST_ID
