@@ -11,7 +11,7 @@ constexpr uint16_t REG_AX = 0, REG_BX = 2, REG_CX = 4, REG_DX = 6;
 constexpr uint8_t INT_SYSTEM = 0x15, INT_MOUSE = 0x33;
 constexpr uint16_t POINTING_RESET = 0xC201;
 constexpr uint16_t FN_RESET = 0, FN_READ = 3, FN_SET_POSITION = 4, FN_X_RANGE = 7, FN_Y_RANGE = 8, FN_RATIO = 0x0F;
-constexpr uint16_t RATIO_X = 16;
+constexpr uint16_t RATIO = 16;
 constexpr uint16_t SAVE_UNDER_ARG = 15;  // the buffer routine's third word, unread here
 
 // Driver x from screen x and back: shifted by the low byte of the shift
@@ -189,10 +189,9 @@ void mouse_reset() {
         uint16_t width = R.arg(0), height = R.arg(1);
         R.set_ds_word(P::ds::mouse_x_shift, width == 320 ? 1 : 0);
         R.call_far(P::Rid::ui_mouse_set_range, uint16_t(0), uint16_t(0), uint16_t(width - 1), uint16_t(height - 1));
-        // Only the horizontal ratio is pushed; the word the driver takes as
-        // the vertical one is the status lying above it on the stack.
+        // 16 mickeys to 8 pixels both ways.
         R.block(2);
-        R.call_far(P::Rid::mouse_set_ratio, RATIO_X, R.local(-2));
+        R.call_far(P::Rid::mouse_set_ratio, RATIO, RATIO);
         R.block(1);
         R.set_ds_word(P::ds::mouse_in_use, 0xFFFF);
     }

@@ -55,7 +55,7 @@ TYPED_TEST(UiMouse, ResetOnA320WideScreenDoublesDriverX) {
     EXPECT_EQ(bios_mouse.y_min, 0);
     EXPECT_EQ(bios_mouse.y_max, 199);
     EXPECT_EQ(bios_mouse.ratio_x, 16);
-    EXPECT_EQ(bios_mouse.ratio_y, -1);  // the status word in the vertical ratio's place
+    EXPECT_EQ(bios_mouse.ratio_y, 16);
 
     for (auto [driver_x, screen_x] : {std::pair{638, 319}, {637, 318}, {0, 0}, {101, 50}}) {
         bios_mouse.x = int16_t(driver_x), bios_mouse.y = 123, bios_mouse.buttons = 2;
