@@ -10,7 +10,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModBlockPageMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ModBlockPageMends, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(ModBlockPageMends, ALongLineIsCutTo39Characters) {
     using P = TypeParam;

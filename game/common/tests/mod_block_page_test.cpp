@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModBlockPage, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ModBlockPage, Vga, Ega, Cga, Tandy);
 
 
 // A descriptor's address as the page prints it (%x).
