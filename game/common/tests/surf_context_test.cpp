@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Contexts, Vga, Ega, Cga);
+JABWELL_PROGRAMS(Contexts, Vga, Ega, Cga, Tandy);
 // The screen's own context in the code segment: the program that keeps one.
 JABWELL_PROGRAMS(ScreenContext, Vga);
 

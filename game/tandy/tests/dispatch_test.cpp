@@ -85,8 +85,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // game_main, game_init_sound, the run-time start-up and the held routines;
     // the system services; the memory manager, files, resources, decoders and
     // debug console; the sound interface and the sequencer; the renderer; the
-    // 3D math and scene set-up; the geometry.
-    EXPECT_EQ(written, 780u);
+    // 3D math and scene set-up; the geometry; the main module, the toolkit
+    // and the mouse; the small modules; the figures and the ring; the fight.
+    EXPECT_EQ(written, 782u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
