@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ModLoadArchive, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ModLoadArchive, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;  // the test's own place
@@ -107,7 +107,8 @@ struct Script {
         watch(m, Rid::mem_alloc, "tn");
         watch(m, Rid::mem_free, "f");
         watch(m, Rid::mem_free_from, "f");
-        watch(m, Rid::surf_shape_table_columns_to_rows, "ff");
+        if constexpr (requires { Rid::surf_shape_table_columns_to_rows; })
+            watch(m, Rid::surf_shape_table_columns_to_rows, "ff");
         watch(m, Rid::surf_shape_table_convert, "ff");
         watch(m, Rid::surf_shape_table_copy, "ff");
         watch(m, Rid::surf_shape_table_walk, "fn");
@@ -173,6 +174,8 @@ TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
     for (const Case& c : cases) {
         if constexpr (requires { P::mod_ext_buffer_bytes; })
             if (std::string(c.name) == "A.B.PKD") continue;  // an extension longer than the program's room
+        if constexpr (requires { P::cs::mod_columns_to_rows; })
+            if (std::string(c.name) == "WORK.CLM") continue;  // the first kind ends at the program's own stop (its own case)
         M m;
         put_texts(m, {".PKD"});
         Script<P> s(m);
