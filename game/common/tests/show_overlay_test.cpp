@@ -36,7 +36,7 @@ TYPED_TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLas
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        CallLog log = shared_call_log();
+        SharedCallLog log;
         for (typename P::Rid id : {P::Rid::gfx_and_rle_bitmap, P::Rid::gfx_or_rle_bitmap,
                             P::Rid::gfx_draw_rle_bitmap_remapped})
             watch(m, log, id, "f");
@@ -53,7 +53,7 @@ TYPED_TEST(ShowOverlay, OverlaySpritesAreMaskedOrRemappedAndTheCompanionComesLas
 // tests and the keys answered by scan code.
 template <class P>
 struct Window {
-    CallLog log = shared_call_log();
+    SharedCallLog log;
     int passes = 0;
     int tests = 0;
     uint16_t fire_on = 0xFFFF;  // the pass on which fire is pressed
@@ -135,7 +135,7 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
     const Case cases[] = {{{}, 8, 0, false}, {{0, 0, 1}, 3, 1, true}, {{1}, 1, 1, true}};
     for (const Case& c : cases) {
         GameMachine<P> m;
-        CallLog log = shared_call_log();
+        SharedCallLog log;
         watch(m, log, P::Rid::surf_select_screen, "");
         watch(m, log, P::Rid::gfx_draw_bitmap_variant_c, "fn");
         watch(m, log, P::Rid::ui_wait_fire_or_timeout, "d");
@@ -159,7 +159,7 @@ TYPED_TEST(ShowOverlay, TheDissolveRunsEightPassesAndFireFinishesItAtOnce) {
 TYPED_TEST(ShowOverlay, WithoutItsOwnBackBufferTheRevealIsTheColumnWipeAndNeverReportsFire) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log = shared_call_log();
+    SharedCallLog log;
     watch(m, log, P::Rid::surf_select_screen, "");
     watch(m, log, P::Rid::game_show_screen_until_fire, "n");
     watch(m, log, P::Rid::gfx_draw_bitmap_variant_c, "fn");
@@ -174,7 +174,7 @@ TYPED_TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenA
     using P = TypeParam;
     for (uint16_t with : {0, 1}) {
         GameMachine<P> m;
-        CallLog log = shared_call_log();
+        SharedCallLog log;
         watch(m, log, P::Rid::surf_select_back_buffer, "");
         watch(m, log, P::Rid::ui_load_overlay_picture, "");
         watch(m, log, P::Rid::gfx_and_bitmap, "f");
@@ -208,7 +208,7 @@ TYPED_TEST(ShowOverlay, TheRoundCaptionPlacesOneOrTwoDigits) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        CallLog log = shared_call_log();
+        SharedCallLog log;
         watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
         watch(m, log, P::Rid::gfx_draw_rle_bitmap_at, "fnn");
         fill_table(m, P::ds::round_digit_pictures, 11, 0x7400);

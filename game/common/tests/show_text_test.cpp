@@ -34,7 +34,7 @@ struct Clock {
 
 template <class P>
 struct Reveal {
-    CallLog log = shared_call_log();
+    SharedCallLog log;
     Clock clock;
     std::vector<std::string> drawn;  // text drawn by each game_print_outlined, as it stood
 
@@ -136,7 +136,7 @@ TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
     };
     for (const Case& c : {Case{100, 110}, Case{321, 0}, Case{330, -5}}) {
         GameMachine<P> m;
-        CallLog log = shared_call_log();
+        SharedCallLog log;
         m.set_ds_word(P::ds::bout_colour_heading, 0x0042);
         if constexpr (requires { P::centred_text_colour; })  // the program's caption colour, its own case
             m.set_ds_word(P::centred_text_colour, 0x0042);
@@ -156,7 +156,7 @@ TYPED_TEST(ShowText, ComposedTextIsInCapitalsWithItsSuffixInThePresentationState
     using P = TypeParam;
     SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_strcpy, P::Rid::rtl_strcat);
     GameMachine<P> m;
-    CallLog log = shared_call_log();
+    SharedCallLog log;
     m.poke_text(P::dgroup, P::ds::bout_compose_suffix, " wins!");
     m.poke_text(P::dgroup, TEXT, "Kid zorro");
     m.set_ds_dword(P::ds::title_text_style, 0x60000004u);
@@ -245,7 +245,7 @@ TYPED_TEST(ShowText, BoxerNameIsTheWinnersOrTheOthersInCapitals) {
 // The message line's fixture: side colours, two messages, two positions.
 template <class P>
 struct MessageLine {
-    CallLog log = shared_call_log();
+    SharedCallLog log;
     explicit MessageLine(GameMachine<P>& m) {
         m.set_ds_word(P::ds::colour_panel, 0x0907);
         m.set_ds_word(P::ds::bout_colour_player, 0x21);
@@ -327,7 +327,7 @@ TYPED_TEST(ShowText, GridModeKeepsTheBookkeepingButDrawsNothing) {
 TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColour) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log = shared_call_log();
+    SharedCallLog log;
     m.set_ds_word(P::ds::colour_panel, 0x1234);
     watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
     ASSERT_TRUE(m.call(P::Rid::show_clear_text_band).returned);

@@ -41,11 +41,6 @@ std::string routine_name(typename P::Rid id) {
 }
 
 // A log that shows the shared names (above).
-inline CallLog shared_call_log() {
-    CallLog log;
-    log.shared_names = true;
-    return log;
-}
 struct SharedCallLog : CallLog {
     SharedCallLog() { shared_names = true; }
 };
@@ -61,12 +56,7 @@ inline std::string plain_routine_name(std::string name) {
 
 // Appends "name(arguments)" and sets AX to the callee's next answer.
 inline void log_call(CallLog& log, const std::string& own_name, const char* args, const std::array<uint16_t, 8>& a) {
-    std::string name = own_name;
-    if (log.shared_names)
-        for (const char* suffix : {"_tandy", "_ega", "_cga"}) {
-            const std::string x = suffix;
-            if (name.size() > x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) name.resize(name.size() - x.size());
-        }
+    const std::string name = log.shared_names ? plain_routine_name(own_name) : own_name;
     std::string s = name + "(";
     size_t i = 0;
     char buf[24];
