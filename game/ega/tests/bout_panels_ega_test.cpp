@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/common/draw_context.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -121,6 +122,95 @@ TEST(EgaBoutPanels, CalibrationGridAndMarkerThenTheClearedBand) {
     for (int y = 133; y < 199; y++)
         for (int x = 0; x < W; x++) after.at(x, y) = 0;
     b.expect_page(0, after, "calibration_cleared");
+}
+
+// The camera chooser over the view: the left half drawn at its header's
+// place, mirrored in place and drawn again from x 160, the two outlines
+// around the chosen camera's tile combined by exclusive-or, all in the back
+// buffer (page 1 here) and copied to the screen (page 0) in one piece.
+TEST(EgaBoutPanels, ChooserIsThePictureAndItsMirrorWithTheMarkedTile) {
+    constexpr uint16_t PIC_SEG = 0x6000, PIC_OFF = 0x0010, WB = 20, PH = 150;  // 160 x 150 pixels
+    constexpr uint8_t XOR = 0x0B;
+    constexpr int16_t GX[3] = {8, 118, 228}, GY[3] = {6, 56, 106};
+    Bench b;
+    for (int mask = 1; mask < 16; mask++) {
+        int p = 0;
+        while (!((mask >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + mask), {uint8_t(p)});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + mask), {uint8_t(1 << p)});
+    }
+    for (int p = 0; p < 4; p++) {
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
+    }
+    for (int sh = 0; sh < 8; sh++)
+        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
+            b.m.poke(b.cs, uint16_t(t + sh), {uint8_t(0xFF00 >> sh)});
+    for (int v = 0; v < 256; v++) {
+        uint8_t r = 0;
+        for (int k = 0; k < 8; k++) r = uint8_t(r | ((v >> k) & 1) << (7 - k));
+        b.m.poke(Ega::dgroup, uint16_t(Ega::ds::mod_mirror_bits + v), {r});
+    }
+    for (uint16_t i = 0; i < 3; i++) {
+        b.m.set_ds_word(uint16_t(Ega::ds::bout_grid_x + 2 * i), uint16_t(GX[i]));
+        b.m.set_ds_word(uint16_t(Ega::ds::bout_grid_y + 2 * i), uint16_t(GY[i]));
+    }
+    b.m.set_ds_word(Ega::ds::bout_colour_grid_frame, XOR);
+    b.m.set_ds_word(Ega::ds::bout_selected_camera, 5), b.m.set_ds_word(Ega::ds::current_camera, 5);
+    b.paint_ground(0);
+    b.paint_ground(PAGE_1);
+
+    // The picture's colours, one plane of bytes each; loading picture 5 writes it.
+    auto colour = [](int x, int y) { return uint8_t((x * 5 + y * 3 + (x * y >> 5)) & 15); };
+    b.m.fake(Rid::front_load_picture).action = [&] {
+        const uint16_t header[6] = {WB, PH, 0, 0, 0, 0};
+        for (int i = 0; i < 6; i++) b.m.poke_word(PIC_SEG, uint16_t(PIC_OFF + 2 * i), header[i]);
+        b.m.poke(PIC_SEG, uint16_t(PIC_OFF + 12), {0x01, 0x02, 0x04, 0x08});
+        for (int p = 0; p < 4; p++)
+            for (int y = 0; y < PH; y++)
+                for (int col = 0; col < WB; col++) {
+                    uint8_t v = 0;
+                    for (int k = 0; k < 8; k++) v = uint8_t(v | ((colour(col * 8 + k, y) >> p) & 1) << (7 - k));
+                    b.m.poke(PIC_SEG, uint16_t(PIC_OFF + 16 + (p * PH + y) * WB + col), {v});
+                }
+        b.m.set_ds_dword(Ega::ds::bout_grid_frame_picture, uint32_t(PIC_SEG) << 16 | PIC_OFF);
+    };
+    for (Rid id : {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::draw3d_set_view_layout,
+                   Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::front_free_picture_slot, Rid::surf_create_back_buffer})
+        b.m.fake(id);
+    // A page's context made current as the program's selection copies it.
+    auto select = [&b](int n) {
+        for (uint16_t i = 0; i < draw_ctx::WORDS; i++)
+            b.m.poke_word(b.cs, uint16_t(Ega::cs::ctx_current + 2 * i), b.m.word(b.cs, uint16_t(b.page_context(n) + 2 * i)));
+    };
+    b.m.fake(Rid::surf_select_back_buffer).action = [&select] { select(1); };
+    b.m.fake(Rid::surf_select_screen).action = [&select] { select(0); };
+    Fake& copy = b.m.fake(Rid::surf_copy_back_buffer_rects);
+    copy.action = [&b, &copy] {
+        const auto& a = copy.calls.back().args;
+        const Picture back = b.frame(PAGE_1);
+        Picture shown = b.frame(0);
+        for (int y = int16_t(a[2]); y < int16_t(a[3]); y++)
+            for (int x = int16_t(a[0]); x < int16_t(a[1]); x++) shown.at(x, y) = back.at(x, y);
+        b.paint(0, shown);
+    };
+    ASSERT_TRUE(b.m.call(Rid::bout_toggle_grid).returned);
+    EXPECT_EQ(copy.count(), 1u);
+
+    Picture want = ground_picture();
+    for (int y = 0; y < PH; y++)
+        for (int x = 0; x < 8 * WB; x++) {
+            want.at(x, y) = colour(x, y);
+            want.at(160 + x, y) = colour(8 * WB - 1 - x, y);
+        }
+    const int cx = GX[5 % 3], cy = GY[5 / 3];
+    for (int d = 1; d <= 2; d++) {  // outlines from (cx - d, cy - d) to (cx + 79 + d, cy + 47 + d)
+        const int x0 = cx - d, x1 = cx + 79 + d, y0 = cy - d, y1 = cy + 47 + d;
+        auto flip = [&want](int x, int y) { want.at(x, y) = uint8_t(want.at(x, y) ^ XOR); };
+        for (int x = x0; x <= x1; x++) flip(x, y0), flip(x, y1);
+        for (int y = y0 + 1; y < y1; y++) flip(x0, y), flip(x1, y);
+    }
+    b.expect_page(0, want, "bout_chooser");
 }
 
 }  // namespace JABWELL_TEST_ID
