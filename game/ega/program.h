@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/common/picture_slot.h"
 #include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
 
@@ -1243,13 +1244,8 @@ struct Ega {
         static constexpr uint16_t bout_scene_picture = 0xCBF0;
         static constexpr uint16_t bout_settings_picture = 0xCBF4;
         static constexpr uint16_t caption_shapes = 0xD3B6;         // picture 15's second list
-        struct PictureList {
-            uint16_t names, table;
-        };
-        struct PictureSlot {
-            bool shape;  // loaded through the shape module, else the picture module
-            PictureList lists[2];  // a second list where its names are non-zero
-        };
+        using PictureList = ::PictureList;
+        using PictureSlot = ::PictureSlot;
         static constexpr PictureSlot picture_slot_table[24] = {
             {false, {{0x05AC, records_picture}, {}}},
             {false, {{0x05B1, editor_picture_1}, {}}},

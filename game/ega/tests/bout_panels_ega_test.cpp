@@ -27,13 +27,6 @@ void set_up(Bench& b) {
     b.m.outs.clear();
 }
 
-Picture ground_picture() {
-    Picture p;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
-    return p;
-}
-
 // The lower panel: rows 160 to 199 in the panel colour, its top and left
 // edges, and a stud in each corner unless the plain drawing is on.
 TEST(EgaBoutPanels, LowerPanelWithItsStudsUnlessPlain) {
@@ -133,24 +126,8 @@ TEST(EgaBoutPanels, ChooserIsThePictureAndItsMirrorWithTheMarkedTile) {
     constexpr uint8_t XOR = 0x0B;
     constexpr int16_t GX[3] = {8, 118, 228}, GY[3] = {6, 56, 106};
     Bench b;
-    for (int mask = 1; mask < 16; mask++) {
-        int p = 0;
-        while (!((mask >> p) & 1)) p++;
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + mask), {uint8_t(p)});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + mask), {uint8_t(1 << p)});
-    }
-    for (int p = 0; p < 4; p++) {
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
-    }
-    for (int sh = 0; sh < 8; sh++)
-        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
-            b.m.poke(b.cs, uint16_t(t + sh), {uint8_t(0xFF00 >> sh)});
-    for (int v = 0; v < 256; v++) {
-        uint8_t r = 0;
-        for (int k = 0; k < 8; k++) r = uint8_t(r | ((v >> k) & 1) << (7 - k));
-        b.m.poke(Ega::dgroup, uint16_t(Ega::ds::mod_mirror_bits + v), {r});
-    }
+    put_blit_tables(b);
+    put_mirror_table(b.m);
     for (uint16_t i = 0; i < 3; i++) {
         b.m.set_ds_word(uint16_t(Ega::ds::bout_grid_x + 2 * i), uint16_t(GX[i]));
         b.m.set_ds_word(uint16_t(Ega::ds::bout_grid_y + 2 * i), uint16_t(GY[i]));
