@@ -14,13 +14,16 @@ using namespace e2e;
 using PlayEga = SyntheticGame;
 
 // Main installs the timer and the keyboard, sets up the memory manager,
-// turns Num Lock off and calibrates its timing; the loading of the first
-// file is the first routine not written yet: the run stops there with its
-// address in the game's numbering.
+// turns Num Lock off and calibrates its timing, and passes its first files
+// through the disk gate. The synthetic program's data ends below 400h, so
+// the name of the first picture is empty and no disk holds it: the gate
+// opens the disk prompt, whose message frame (1519:39AE) is the first
+// routine not written yet. The run stops there with its address in the
+// game's numbering.
 TEST_F(PlayEga, StartsAndRunsMainUntilTheFirstUnwrittenRoutine) {
     Outcome o = play("start", "n spk7.drv d", 50, {}, "", "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1");
     EXPECT_EQ(o.code, 3) << o.err;
-    EXPECT_NE(o.err.find("rekode: call to 113B:057E, which is not known\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("rekode: call to 1519:39AE, which is not known\n"), std::string::npos) << o.err;
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/common/picture_slot.h"
 #include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
 
@@ -1140,6 +1141,141 @@ struct Ega {
             {fight_clock, 50},      // BoutState
             {bout_grid_mode, 26},   // SessionFlags
         };
+
+        // Menus, options and bouts.
+        // The disk prompt and the fight data's file.
+        static constexpr uint16_t fight_data_name = 0x0988;
+        static constexpr uint16_t prompt_line_1 = 0x0992;          // the disk number follows it
+        static constexpr uint16_t prompt_line_2 = 0x09A6;
+        static constexpr uint16_t prompt_debug_format = 0x09B2;
+        // The main menu, the pause box and the quit question.
+        static constexpr uint16_t demo_file_absent = 0x08AA;       // 1 once the demonstration's file was missing
+        static constexpr uint16_t demo_file_name = 0x0AE1;
+        static constexpr uint16_t main_menu_screen = 0x12FE;       // WidgetScreen of the main menu
+        static constexpr uint16_t demo_saved_selector_0 = 0xD35C;  // the selectors kept during a demonstration
+        static constexpr uint16_t demo_saved_selector_1 = 0xD3B2;
+        static constexpr uint16_t selected_model_0 = 0xA77B;       // bytes: the boxers' scene models
+        static constexpr uint16_t selected_model_1 = 0xA803;
+        static constexpr uint16_t quit_question_text = 0x08F4;
+        static constexpr uint16_t pause_line_1 = 0x0902;
+        static constexpr uint16_t pause_line_2 = 0x0AD3;
+        // Read by the career screens too.
+        static constexpr uint16_t career_selection = 0x0BD6;       // the boxers' entries in the career list
+        static constexpr uint16_t career_selection_b = 0x0BD8;
+        static constexpr uint16_t delete_question = 0x08E6;        // text; also the bout's stop question
+        // The options file, the options screen and the joystick calibration.
+        static constexpr uint16_t option_weight_units = 0x08DC;    // 1: metric; first of the options file's four words
+        static constexpr uint16_t option_rounds = 0x08DE;
+        static constexpr uint16_t option_round_length = 0x08E0;
+        static constexpr uint16_t option_fight = 0x08E2;
+        static constexpr uint16_t options_file_name = 0x0910;
+        static constexpr uint16_t options_screen = 0x17D0;         // WidgetScreen of the options screen
+        static constexpr uint16_t options_title_text = 0x0B1A;
+        static constexpr uint16_t options_length_text = 0x0B08;
+        static constexpr uint16_t options_notice_text = 0x0B0D;
+        static constexpr uint16_t options_title_colour = 0x6792;
+        static constexpr uint16_t calibration_line_1 = 0x0B27;
+        static constexpr uint16_t calibration_line_2 = 0x0B42;
+        static constexpr uint16_t calibration_colour = 0x6794;
+        static constexpr uint16_t stick_button_shifts = 0x0B58;    // a shift count byte every 2 bytes, by stick
+        // The bout's words.
+        static constexpr uint16_t bout_view_inset_x = 0x08AC;      // the 3D view's inset from the sides
+        static constexpr uint16_t bout_view_inset_y = 0x08AE;      // and from the top
+        static constexpr uint16_t bout_player_camera_mode = 0x08B2;  // the next fight's camera mode, for its set-up
+        static constexpr uint16_t bout_replay_stopped = 0x08B4;    // 1 held, 0 playing
+        static constexpr uint16_t bout_replay_speed = 0x08B6;      // fight-clock units a tick
+        static constexpr uint16_t bout_replay_speed_percent = 0x08B8;  // 10 x the speed
+        static constexpr uint16_t bout_signal_pictures_on = 0x08BC;  // 1 while a round's screen shows
+        static constexpr uint16_t bout_grid_x = 0x08C0;            // 3 words: the grid's column x
+        static constexpr uint16_t bout_grid_y = 0x08C6;            // 3 words: the grid's row y
+        static constexpr uint16_t bout_selected_camera = 0x08CC;   // the camera the keys chose
+        static constexpr uint16_t bout_grid_refresh = 0x08CE;      // grid cell rendered next, 0 to 8
+        static constexpr uint16_t bout_saved_view_size = 0x08D0;   // kept at the end of a round
+        static constexpr uint16_t bout_saved_camera = 0x08D2;
+        static constexpr uint16_t bout_saved_view_buffer = 0x08D4;
+        static constexpr uint16_t bout_scene_file_a = 0x091C;      // text: the scene file's name
+        static constexpr uint16_t bout_scene_file_b = 0x0AC7;      // text: the default scene file's name
+        static constexpr uint16_t bout_stats_title_a = 0x0A41;     // texts around the round in the title
+        static constexpr uint16_t bout_stats_title_b = 0x0A48;
+        static constexpr uint16_t bout_stats_row_texts = 0x0A4E;   // 7 near pointers: row labels
+        static constexpr uint16_t bout_stats_heading_texts = 0x0A5C;  // 2 near pointers: section headings
+        static constexpr uint16_t bout_counter_suffix = 0x0A60;    // text after the counter's figure
+        static constexpr uint16_t bout_counter_shown = 0x0A62;     // figure last drawn, -1 redraws
+        static constexpr uint16_t bout_ask_load_a = 0x0A64;        // the scene file's questions
+        static constexpr uint16_t bout_ask_save_a = 0x0A82;
+        static constexpr uint16_t bout_ask_load_b = 0x0AA0;
+        static constexpr uint16_t bout_clock_text = 0x0AEC;        // the clock's fixed text
+        static constexpr uint16_t bout_clock_shown = 0x0AF2;       // 3 words: minutes, seconds, tenths drawn
+        static constexpr uint16_t bout_inset_x_table = 0x0AF8;     // words by view size level
+        static constexpr uint16_t bout_inset_y_table = 0x0B00;
+        static constexpr uint16_t bout_menu_screen = 0x10DC;       // WidgetScreens of the in-fight menu and panels
+        static constexpr uint16_t bout_menu_screen_grid = 0x1166;  // the in-fight menu with the grid on
+        static constexpr uint16_t bout_replay_screen = 0x1254;
+        static constexpr uint16_t bout_options_screen = 0x13DA;
+        static constexpr uint16_t bout_editor_screen = 0x14A6;
+        static constexpr uint16_t bout_views_screen = 0x152E;
+        static constexpr uint16_t bout_scene_screen = 0x15D6;
+        static constexpr uint16_t bout_break_screen = 0x1950;
+        static constexpr uint16_t bout_final_screen = 0x1BFE;
+        static constexpr uint16_t bout_settings_screen = 0x1CAE;
+        static constexpr uint16_t bout_colour_panel_edge = 0x6768;  // colour word: the strip's edges and studs
+        static constexpr uint16_t bout_colour_grid_frame = 0x679A;  // the grid mark's exclusive-or value
+        static constexpr uint16_t bout_final_shown = 0xB1F0;       // 1 once the final panel was shown
+        static constexpr uint16_t bout_view_size = 0xD618;         // 0 to 3, the view window's size
+        // The picture slots and the far pointer tables their pictures fill.
+        static constexpr uint16_t picture_names = 0x0928;          // 24 near pointers to file names
+        static constexpr uint16_t picture_disks = 0x0958;          // 24 disk numbers
+        static constexpr uint16_t picture_slots = 0xA872;          // 24 far pointers
+        static constexpr uint16_t records_picture = 0xA674;        // picture 0
+        static constexpr uint16_t editor_picture_1 = 0xD604;       // picture 1
+        static constexpr uint16_t attribute_picture = 0xA6C6;      // picture 2
+        static constexpr uint16_t picture_3_items = 0x9742;
+        static constexpr uint16_t bout_panel_pictures = 0xA9CC;    // picture 4, then its second list at AACE
+        static constexpr uint16_t bout_grid_frame_picture = 0xCA40;  // picture 5: left half of the grid's frame
+        static constexpr uint16_t picture_6a = 0xBE66;
+        static constexpr uint16_t editor_picture_7a = 0xC058;
+        static constexpr uint16_t picture_9a = 0xB550;
+        static constexpr uint16_t picture_12_items = 0xD1B2;       // the options screen's background first
+        static constexpr uint16_t bout_menu_picture = 0xCBD4;      // picture 15: the in-fight menu's, then the panels'
+        static constexpr uint16_t bout_replay_picture = 0xCBDC;
+        static constexpr uint16_t bout_options_picture = 0xCBE0;
+        static constexpr uint16_t bout_editor_picture = 0xCBE4;
+        static constexpr uint16_t bout_views_picture = 0xCBE8;
+        static constexpr uint16_t bout_scene_picture = 0xCBF0;
+        static constexpr uint16_t bout_settings_picture = 0xCBF4;
+        static constexpr uint16_t caption_shapes = 0xD3B6;         // picture 15's second list
+        using PictureList = ::PictureList;
+        using PictureSlot = ::PictureSlot;
+        static constexpr PictureSlot picture_slot_table[24] = {
+            {false, {{0x05AC, records_picture}, {}}},
+            {false, {{0x05B1, editor_picture_1}, {}}},
+            {false, {{0x05B6, attribute_picture}, {}}},
+            {false, {{0x05BB, picture_3_items}, {}}},
+            {false, {{0x05C4, bout_panel_pictures}, {0x05D9, 0xAACE}}},
+            {true, {{0x0606, bout_grid_frame_picture}, {}}},
+            {true, {{0x060B, picture_6a}, {}}},
+            {false, {{0x0614, editor_picture_7a}, {}}},
+            {true, {{0x061D, frame_background}, {}}},
+            {false, {{0x062E, picture_9a}, {}}},
+            {true, {{0x0637, page_background_a}, {}}},
+            {false, {{0x0640, title_bitmap}, {}}},
+            {false, {{0x0645, picture_12_items}, {}}},
+            {false, {{}, {}}},
+            {false, {{0x073C, round_digit_pictures}, {}}},
+            {true, {{0x0769, bout_menu_picture}, {0x078E, caption_shapes}}},
+            {true, {{0x07AF, scene_sprites}, {}}},
+            {false, {{0x07C0, show_frame_images}, {}}},
+            {true, {{0x07DD, show_backdrop_images}, {}}},
+            {false, {{0x0812, intro_pictures_19}, {}}},
+            {false, {{0x0817, intro_pictures_20}, {}}},
+            {false, {{0x082C, intro_pictures_21}, {}}},
+            {false, {{0x085D, intro_pictures_22}, {}}},
+            {false, {{0x0876, intro_pictures_23}, {}}},
+        };
+        static constexpr uint16_t slot13_picture_name = 0x0662;    // slot 13's own file when loaded as a picture
+        static constexpr PictureList slot13_picture_list{0x066D, overlay_sprite_masks};
+        static constexpr PictureList slot13_lists[2] = {{0x06CE, overlay_sprite_pictures},
+                                                        {0x072F, bout_show_text_frames}};
     };
 
     // The buffers are made with all four planes; a buffer's header width is

@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRun, Vga);
+JABWELL_PROGRAMS(BoutRun, Vga, Ega);
 
 using Lines = std::vector<std::string>;
 
@@ -34,7 +34,7 @@ template <class P>
 struct Bout {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     uint32_t step = 1000;                  // fight-clock units a composed frame
     std::set<uint16_t> held;               // keys down, by scan code
     std::function<void()> on_key_query;    // before each key test

@@ -358,10 +358,14 @@ namespace JABWELL_TEST_ID {
 
 // The start runs the run-time start-up into game_main, past the timer's and
 // the keyboard's installation, the memory manager's set-up, the Num Lock
-// switch, the timing calibration and the mouse, up to the loading of the
-// first file (113B:057E), the first routine not written yet.
-TEST(EgaStart, RunsIntoMainUntilTheFirstUnwrittenRoutine) {
+// switch, the timing calibration and the mouse, through the disk gate of
+// the first file into the loading of picture 15. The bare machine holds no
+// picture file, so the picture's load ends in the fatal error, which waits
+// for a key: the wait is where the test stops the run.
+TEST(EgaStart, RunsIntoMainUntilThePictureCannotBeLoaded) {
     M m;
+    Fake& wait = m.fake(Rid::input_wait_key);
+    wait.action = [] { cpu_fatal(); };
     m.poke_text(0x07CA, 0x0000, "PATH=Z:\\");
     m.poke(0x07CA, 0x0009, {0, 1, 0});
     m.poke_text(0x07CA, 0x000C, "C:\\ZQKEGA.EXE");
@@ -372,11 +376,16 @@ TEST(EgaStart, RunsIntoMainUntilTheFirstUnwrittenRoutine) {
     cpu_regs.DS = cpu_regs.ES = 0x0813;
     testing::internal::CaptureStderr();
     CallResult r = m.run(kit_entry<Ega>, RoutineKind::FAR, {});
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 113B:057E, which is not known\n");
+    EXPECT_EQ(wait.count(), 1u);
     ASSERT_GE(m.traces.size(), 2u);
     EXPECT_EQ(m.traces.front(), 0x38A2001Au);
-    EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), 0x10000000u), m.traces.end()) << "game_main ran";
+    auto at = [&m](uint32_t id) { return std::find(m.traces.begin(), m.traces.end(), id); };
+    EXPECT_NE(at(0x10000000u), m.traces.end()) << "game_main ran";
+    EXPECT_LT(at(0x113B057Eu), at(0x113B000Au)) << "the disk gate of the first file, then picture 15";
+    EXPECT_LT(at(0x113B000Au), at(0x37E80006u)) << "picture 15 loads through the shape module";
+    EXPECT_LT(at(0x37E80006u), at(0x2AF700BEu)) << "the fatal error";
 }
 
 }  // namespace JABWELL_TEST_ID

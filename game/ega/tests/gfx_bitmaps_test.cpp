@@ -47,23 +47,6 @@ void put_bitmap(M& m, const Bmp& b, int16_t x, int16_t y) {
     for (int i = 0; i < 4 * b.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {b.byte(i)});
 }
 
-// The code segment's tables as the program holds them.
-void put_tables(Bench& b) {
-    for (int m = 1; m < 16; m++) {
-        int p = 0;
-        while (!((m >> p) & 1)) p++;
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + m), {uint8_t(p)});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + m), {uint8_t(1 << p)});
-    }
-    for (int p = 0; p < 4; p++) {
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
-    }
-    for (int s = 0; s < 8; s++)
-        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
-            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
-}
-
 struct Window {
     int cmin, cmax, ymin, ymax;  // byte columns and rows
 };
@@ -155,7 +138,7 @@ constexpr Surface BIG_NO_PLANE_2{320, 80, {0x5000, 0x5400, 0, 0x5C00}};
 
 // The bench with the path's surface current and its ground painted.
 void prepare(Bench& b, Path path, const Surface& s = BIG) {
-    put_tables(b);
+    put_blit_tables(b);
     if (path == Path::BUFFER) {
         paint_surface(b, s);
         select_surface(b, s);
@@ -427,7 +410,7 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
     for (const AreaCase& c : AREA_CASES)
         for (bool screen : {false, true}) {
             Bench b;
-            put_tables(b);
+            put_blit_tables(b);
             const uint16_t seg = screen ? 0xA000 : 0x5000;
             if (screen) {
                 b.paint_ground(0);

@@ -51,12 +51,6 @@ std::vector<int> got_data(const M& m, size_t n) {
     for (size_t i = 0; i < n; i++) d.push_back(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + i)));
     return d;
 }
-Picture ground_picture() {
-    Picture p;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
-    return p;
-}
 
 TEST(EgaGrab, FromThePageEachPassItsPlane) {
     Bench b;

@@ -17,12 +17,6 @@ struct Rect {
     int16_t x, y, w, h;
 };
 
-Picture ground_picture() {
-    Picture p;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
-    return p;
-}
 void fill(Picture& p, Rect r, uint8_t colour) {
     for (int y = r.y; y < r.y + r.h; y++)
         for (int x = r.x; x < r.x + r.w; x++) p.at(x, y) = colour & 15;

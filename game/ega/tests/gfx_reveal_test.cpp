@@ -93,12 +93,6 @@ void whole(Picture& pic, const Bitmap& bm, int16_t x, int16_t y) {
                         c = uint8_t((c & ~(1 << p)) | ((bm.blocks[b][size_t(r * bm.w + i / 8)] >> (7 - i % 8)) & 1) << p);
                     }
 }
-Picture ground_picture() {
-    Picture p;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
-    return p;
-}
 
 // Eight steps of a four-block bitmap with a pad, at x = 13 (byte column 1):
 // each call draws every row once with its mask, the eight together the

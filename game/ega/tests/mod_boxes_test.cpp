@@ -26,22 +26,6 @@ void put_font(M& m, uint16_t seg, uint16_t fg, uint16_t bg) {
     for (int r = 0; r < 8; r++) m.poke(seg, uint16_t(0x300 + r), {0xFF});
 }
 
-void put_bitmap_tables(Bench& b) {
-    for (int mask = 1; mask < 16; mask++) {
-        int p = 0;
-        while (!((mask >> p) & 1)) p++;
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + mask), {uint8_t(p)});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + mask), {uint8_t(1 << p)});
-    }
-    for (int p = 0; p < 4; p++) {
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
-    }
-    for (int s = 0; s < 8; s++)
-        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
-            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
-}
-
 std::vector<uint8_t> bytes(const M& m, uint16_t seg, uint16_t off, int n) {
     std::vector<uint8_t> v;
     for (int i = 0; i < n; i++) v.push_back(m.byte(seg, uint16_t(off + i)));
@@ -51,7 +35,7 @@ std::vector<uint8_t> bytes(const M& m, uint16_t seg, uint16_t off, int n) {
 TEST(EgaBoxes, KeyBoxDrawsOverThePictureAndPutsItBack) {
     Bench b;
     block_arena::set_up(b.m);
-    put_bitmap_tables(b);
+    put_blit_tables(b);
     put_font(b.m, CALLER_FONT, 9, 1);
     put_font(b.m, Ega::cs::box_text_state.seg, 0, 0);
     b.m.set_ds_word(Ega::ds::text_state_seg, CALLER_FONT);

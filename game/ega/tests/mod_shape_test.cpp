@@ -25,15 +25,6 @@ using ds = Ega::ds;
 constexpr uint16_t SHAPE_SEG = 0x6C00, SHAPE = 0x0010;  // the test's own places
 constexpr uint16_t NAME = 0x0500;
 
-uint8_t reversed(uint8_t b) {
-    uint8_t r = 0;
-    for (int k = 0; k < 8; k++) r = uint8_t(r | ((b >> k) & 1) << (7 - k));
-    return r;
-}
-void put_mirror_table(M& m) {
-    for (int b = 0; b < 256; b++) m.poke(Ega::dgroup, uint16_t(ds::mod_mirror_bits + b), {reversed(uint8_t(b))});
-}
-
 // A planar shape: W bytes a row, H rows, its plane bytes, its stored
 // planes' bytes and gaps, as the test writes them.
 struct Shape {
@@ -111,19 +102,7 @@ TEST(EgaShapeMirror, PlaneListsAndSizes) {
 // original drawn by the test the other way round.
 TEST(EgaShapeMirror, DrawnItIsTheMirrorImage) {
     Bench b;
-    for (int mask = 1; mask < 16; mask++) {
-        int p = 0;
-        while (!((mask >> p) & 1)) p++;
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + mask), {uint8_t(p)});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + mask), {uint8_t(1 << p)});
-    }
-    for (int p = 0; p < 4; p++) {
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
-    }
-    for (int s = 0; s < 8; s++)
-        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
-            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
+    put_blit_tables(b);
     put_mirror_table(b.m);
     const Shape s = three_planes();
     put_shape(b.m, s);

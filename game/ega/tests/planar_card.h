@@ -123,6 +123,21 @@ inline void save_png(const Picture& p, const std::string& name) {
 // A ground that tells pixels apart: every colour, changing along both axes.
 inline uint8_t ground(int x, int y) { return uint8_t((x * 3 + y * 5 + (x >> 3)) & 15); }
 
+// The ground as a picture.
+inline Picture ground_picture() {
+    Picture p;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
+    return p;
+}
+
+// A byte with its bits in the other order.
+inline uint8_t reversed(uint8_t b) {
+    uint8_t r = 0;
+    for (int k = 0; k < 8; k++) r = uint8_t(r | ((b >> k) & 1) << (7 - k));
+    return r;
+}
+
 // The program's data the renderer reads where the game's data has it.
 inline void write_tables(M& m) {
     for (int n = 0; n < 8; n++) {
@@ -208,12 +223,7 @@ struct Bench {
         reg(0x3C4, 2, 0x0F);
         m.outs.clear();
     }
-    void paint_ground(uint16_t start) {
-        Picture p;
-        for (int y = 0; y < H; y++)
-            for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
-        paint(start, p);
-    }
+    void paint_ground(uint16_t start) { paint(start, ground_picture()); }
     // A page through the machine's frame builder (the display start moved
     // there and back).
     Picture frame(uint16_t start) {
@@ -256,6 +266,28 @@ struct Bench {
     }
     uint16_t ctx(uint16_t field) const { return m.word(cs, uint16_t(Ega::cs::ctx_current + field)); }
 };
+
+// The bitmap drawer's code-segment tables as the program holds them.
+inline void put_blit_tables(Bench& b) {
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + m), {uint8_t(p)});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + m), {uint8_t(1 << p)});
+    }
+    for (int p = 0; p < 4; p++) {
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
+        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
+    }
+    for (int s = 0; s < 8; s++)
+        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
+            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
+}
+
+// The mirror's table: each byte with its bits reversed.
+inline void put_mirror_table(M& m) {
+    for (int v = 0; v < 256; v++) m.poke(Ega::dgroup, uint16_t(Ega::ds::mod_mirror_bits + v), {reversed(uint8_t(v))});
+}
 
 // An off-screen surface of the test: its planes at segments of its own
 // (0 = absent), its context written current with its row table.

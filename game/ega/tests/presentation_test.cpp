@@ -21,12 +21,6 @@ using namespace ega_test;
 constexpr uint16_t PICTURES = 0x6C00;        // the test's pictures, one per 100h bytes
 constexpr uint16_t CONTEXT_SEG = 0x6B00;     // a DrawContext whose first words point at a picture
 
-Picture ground_picture() {
-    Picture p;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) p.at(x, y) = ground(x, y);
-    return p;
-}
 void fill(Picture& p, int x, int y, int w, int h, uint8_t c) {
     for (int j = 0; j < h; j++)
         for (int i = 0; i < w; i++) p.at(x + i, y + j) = c;

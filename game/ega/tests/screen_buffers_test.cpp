@@ -39,23 +39,6 @@ Picture reference(int k) {
 
 enum class Way { Copy, Flip, BackBuffer };
 
-// The bitmap drawer's code-segment tables as the program holds them.
-void put_blit_tables(Bench& b) {
-    for (int m = 1; m < 16; m++) {
-        int p = 0;
-        while (!((m >> p) & 1)) p++;
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + m), {uint8_t(p)});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + m), {uint8_t(1 << p)});
-    }
-    for (int p = 0; p < 4; p++) {
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
-    }
-    for (int s = 0; s < 8; s++)
-        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
-            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
-}
-
 struct Scene {
     Bench b;
     uint16_t next_block = 0x5000;  // each buffer's block, 32 KB apart

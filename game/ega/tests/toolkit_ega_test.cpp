@@ -28,22 +28,14 @@ void set_far(M& m, uint16_t at, Far f) {
 
 // The code segment's blit and grab tables as the program holds them.
 void put_tables(Bench& b) {
+    put_blit_tables(b);
     for (int m = 1; m < 16; m++) {
         int p = 0;
         while (!((m >> p) & 1)) p++;
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + m), {uint8_t(p)});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + m), {uint8_t(1 << p)});
         b.m.poke(b.cs, uint16_t(Ega::cs::gfx_grab_plane_of_mask + m), {uint8_t(p)});
         b.m.poke(b.cs, uint16_t(Ega::cs::gfx_rle_plane_word + m), {uint8_t(2 * p)});
         b.m.poke(b.cs, uint16_t(Ega::cs::gfx_rle_planes_left + m), {uint8_t(~(1 << p))});
     }
-    for (int p = 0; p < 4; p++) {
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
-    }
-    for (int s = 0; s < 8; s++)
-        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
-            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
 }
 
 // A planar bitmap of the shapes' form: header, one pass a plane, `byte(i)`
