@@ -34,12 +34,6 @@ bool wrote_low_memory(const M& m) {
     return false;
 }
 
-std::string hex4(uint16_t v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
-    return buf;
-}
-
 // career_play_fight with every callee faked: the data file loader puts the
 // test's file in place unless `no_file`, the bout ends normally, the
 // records table answers row 3.
@@ -141,7 +135,7 @@ TEST(CgaCareer, TheBookingOfABout) {
         EXPECT_EQ(b.log.count("career_confirm_dialog(0)"), c.over ? 1u : 0u);
         EXPECT_EQ(b.log.count("career_records_screen(3)"), 1u);
         EXPECT_EQ(b.log.count("career_save_data_file(1,1)"), 1u);
-        EXPECT_EQ(b.log.count("career_set_preview_pose(0," + hex4(CAREER) + ":" + hex4(ENTRY) + ")"), 1u);
+        EXPECT_EQ(b.log.count("career_set_preview_pose(0," + hex_word(CAREER) + ":" + hex_word(ENTRY) + ")"), 1u);
     }
 }
 
@@ -189,7 +183,7 @@ TEST(CgaCareerViews, TheRankingChoiceWrapsAndNamesItsPlace) {
         EXPECT_EQ(v.m.ds_word(d::career_selection), c.record);
         EXPECT_EQ(v.m.byte(Cga::dgroup, uint16_t(d::side_profile + 29)), c.record + 1) << "the rank byte";
         EXPECT_EQ(v.log.lines, (std::vector<std::string>{
-                                   "career_set_preview_pose(0," + hex4(RANKING) + ":" + hex4(uint16_t(PROFILE_BYTES * c.record)) + ")",
+                                   "career_set_preview_pose(0," + hex_word(RANKING) + ":" + hex_word(uint16_t(PROFILE_BYTES * c.record)) + ")",
                                    "career_draw_boxer_panel(0,0)"}))
             << "side 0 leaves the weights alone";
     }
@@ -223,12 +217,12 @@ TEST(CgaCareerViews, TheCareerChoiceWrapsWithinTheEntriesInUse) {
         ASSERT_TRUE(v.m.call(Rid::career_show_boxer_right, {c.side, c.flag}).returned);
         EXPECT_EQ(int16_t(v.m.ds_word(uint16_t(d::career_selection + 2 * c.side))), c.after);
         if (c.shown) {
-            EXPECT_EQ(v.log.lines.front(), "career_set_preview_pose(" + std::to_string(c.side) + "," + hex4(CAREER) +
-                                               ":" + hex4(uint16_t(2 + ENTRY_BYTES * c.after)) + ")");
+            EXPECT_EQ(v.log.lines.front(), "career_set_preview_pose(" + std::to_string(c.side) + "," + hex_word(CAREER) +
+                                               ":" + hex_word(uint16_t(2 + ENTRY_BYTES * c.after)) + ")");
         } else {
             EXPECT_EQ(v.log.lines, (std::vector<std::string>{"gfx_fill_rect(3,140,153,56,0)",
-                                                             "gfx_set_text_colors(" + hex4(v.m.ds_word(d::ui_text_colour)) + ",0000)",
-                                                             "gfx_draw_text_alt(" + hex4(d::no_career_text) + ",10,150)"}));
+                                                             "gfx_set_text_colors(" + hex_word(v.m.ds_word(d::ui_text_colour)) + ",0000)",
+                                                             "gfx_draw_text_alt(" + hex_word(d::no_career_text) + ",10,150)"}));
         }
         // Side 0 passes its entry's marks on; side 1 and the text leave them.
         const uint16_t want = c.shown && c.side == 0 ? uint16_t(c.after + 1) : 0x7777;
