@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career_dialog.h"
+#include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
 
 namespace career_dialog_detail {
@@ -124,6 +125,17 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     R.leave_ret_far();
 }
 
+// The timed box's end: its 40 ticks, the frame closed, the contexts back.
+template <class P>
+void timed_wait_and_close(Here<P>& R) {
+    R.block(3);
+    R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
+    R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    R.block(2);
+    R.leave_ret_far();
+}
+
 }  // namespace career_dialog_detail
 
 // (save, x, y, w, h): the area kept in a new surface, then the box filled
@@ -135,7 +147,7 @@ void career_draw_message_frame() {
     R.block(4);
     uint16_t save = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
-    R.call_far(P::Rid::surf_create_buffer, w, h);
+    surf_buffer_detail::create_buffer(R, uint16_t(w), uint16_t(h));
     R.block(4);
     R.set_ds_word(save, cpu_regs.AX);
     R.set_ds_word(uint16_t(save + 2), cpu_regs.DX);
@@ -175,12 +187,21 @@ void career_timed_message_box() {
     R.call_far(P::Rid::surf_select_screen);
     BoxX b = box_for(R, R.arg(0));
     open_box(R, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y);
-    R.block(3);
-    R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
-    R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));
-    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    career_dialog_detail::timed_wait_and_close(R);
+}
+
+// The timed box's inner entry, one byte into the load of the text's y: that
+// byte clears BH. It prints the frame's text at AX with the colour the stack
+// holds and ends as the timed box does, on the frame it finds.
+template <class P>
+void career_timed_message_box_tail() {
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_timed_message_box_tail};
     R.block(2);
-    R.leave_ret_far();
+    cpu_regs.BX = uint16_t(cpu_regs.BX & 0x00FF);
+    const uint16_t colour = R.pop();
+    R.call_far(P::Rid::game_print_centered, R.arg(0), cpu_regs.AX, colour);
+    timed_wait_and_close(R);
 }
 
 template <class P>
@@ -257,7 +278,7 @@ void career_delete_entry() {
     }
     bool remove = true;
     if (R.arg(0) != 0) {
-        R.call_far(P::Rid::career_question_dialog, R.ds_word(P::ds::delete_question));
+        R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
         R.block(2);
         remove = cpu_regs.AX != 0;
     }

@@ -113,7 +113,7 @@ void career_records_screen() {
         uint16_t c = cpu_regs.AX;
         if (c == ERASE) {
             R.call_far(P::Rid::ui_end_screen);
-            R.call_far(P::Rid::career_question_dialog, R.ds_word(P::ds::delete_question));
+            R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
             R.block(2);
             if (cpu_regs.AX != 0) erase(R);
             R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);

@@ -101,7 +101,7 @@ TEST(CgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         {0x16D9, 0x15D7, "inside fight_scale_word"},
         {0x32AA, 0x0001, "between two null driver slots"},
         {0x32AA, 0x0045, "past the null driver's last slot"},
-        {0x0D3C, 0x000C, "an entry not written yet"},
+        {0x1C75, 0x0960, "an entry not written yet"},
         {0x0000, 0x0000, "below every key"},
         {0xFFFF, 0xFFFF, "above every key"},
     };
@@ -138,11 +138,11 @@ TEST(CgaRoutineTable, CallingAnEntryNotWrittenStops) {
     CallResult r = m.run(
         [] {
             Here<Cga> R{Rid::fight_exit_cleanup};
-            R.call_far(Rid::career_screen_sequence);
+            R.call_far(Rid::cam_blend_slots_tail);
         },
         RoutineKind::FAR, {});
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 1519:000C, which is not known\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 2452:0960, which is not known\n");
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerAttribute, Vga);
+JABWELL_PROGRAMS(CareerAttribute, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -26,7 +26,7 @@ std::string hex4(uint16_t v) {
 template <class P>
 struct Attributes {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::map<uint16_t, uint16_t> values;
     std::map<int, std::function<void()>> at_frame;
     int frame = -1;
@@ -42,9 +42,12 @@ struct Attributes {
         for (typename P::Rid id :
              {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer,
               P::Rid::surf_free_back_buffer, P::Rid::surf_create_back_buffer, P::Rid::show_reveal_screen,
-              P::Rid::ui_end_screen, P::Rid::fight_pause_on, P::Rid::fight_pause_off, P::Rid::draw3d_screen_frame,
-              P::Rid::ui_take_choice, P::Rid::career_set_fight_factors})
+              P::Rid::ui_end_screen, P::Rid::draw3d_screen_frame, P::Rid::ui_take_choice})
             watch(m, log, id, "");
+        for (auto [id, name] : {std::pair{P::Rid::fight_release_clock, "fight_release_clock"},
+                                {P::Rid::fight_hold_clock, "fight_hold_clock"},
+                                {P::Rid::career_set_fight_factors, "career_set_fight_factors"}})
+            watch_as(m, log, id, name, "");  // by the shared names, whatever a table calls them
         for (typename P::Rid id :
              {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_free_picture_slot,
               P::Rid::front_release_picture_slot, P::Rid::front_load_boxer_file, P::Rid::front_select_boxer_data,
@@ -53,14 +56,14 @@ struct Attributes {
         for (typename P::Rid id : {P::Rid::mod_flip_shape_horizontal, P::Rid::surf_select_context,
                                    P::Rid::gfx_draw_bitmap, P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::res_release})
             watch(m, log, id, "f");
-        watch(m, log, P::Rid::gfx_draw_bitmap_at, "fnn");
-        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
-        watch(m, log, P::Rid::gfx_draw_text_alt, "wnn");
-        watch(m, log, P::Rid::ui_begin_screen, "wn");
-        watch(m, log, P::Rid::ui_set_widget_data_word8, "nn");
-        watch(m, log, P::Rid::ui_press_widget, "nn");
-        watch(m, log, P::Rid::career_draw_boxer_panel, "nn");
+        WATCH_SHARED(m, log, P::Rid, gfx_draw_bitmap_at, "fnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
+        WATCH_SHARED(m, log, P::Rid, gfx_draw_text_alt, "wnn");
+        WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
+        WATCH_SHARED(m, log, P::Rid, ui_set_widget_data_word8, "nn");
+        WATCH_SHARED(m, log, P::Rid, ui_press_widget, "nn");
+        WATCH_SHARED(m, log, P::Rid, career_draw_boxer_panel, "nn");
         m.fake(P::Rid::ui_event_loop).action = [this] {
             frame++;
             if (at_frame.count(frame)) at_frame[frame]();

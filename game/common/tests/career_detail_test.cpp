@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerDetail, Vga);
+JABWELL_PROGRAMS(CareerDetail, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -25,7 +25,7 @@ std::string hex4(uint16_t v) {
 template <class P>
 struct Detail {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<uint16_t> shown;  // the side's selection at each drawing of its boxer
     uint32_t now = 0;             // ticks, advanced 10 by each 3D frame
     uint16_t side;
@@ -40,13 +40,13 @@ struct Detail {
             watch(m, log, id, "");
         for (typename P::Rid id : {P::Rid::ui_random_below, P::Rid::career_is_computer_boxer, P::Rid::input_key_down})
             watch(m, log, id, "n");
-        watch(m, log, P::Rid::ui_take_choice, "");
-        watch(m, log, P::Rid::gfx_draw_bitmap, "f");
-        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, P::Rid::career_notice_dialog, "w");
-        watch(m, log, P::Rid::ui_begin_screen, "wn");
-        watch(m, log, P::Rid::career_show_roster_boxer, "n", [this] { record(50); });
-        watch(m, log, P::Rid::career_show_career_boxer, "nn", [this] { record(0); });
+        WATCH_SHARED(m, log, P::Rid, ui_take_choice, "");
+        WATCH_SHARED(m, log, P::Rid, gfx_draw_bitmap, "f");
+        WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, career_notice_dialog, "w");
+        WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
+        WATCH_SHARED(m, log, P::Rid, career_show_roster_boxer, "n", [this] { record(50); });
+        WATCH_SHARED(m, log, P::Rid, career_show_career_boxer, "nn", [this] { record(0); });
         m.fake(P::Rid::draw3d_screen_frame).action = [this] { now += 10; };
         m.fake(P::Rid::timer_set_deadline).action = [this] {
             uint32_t ticks = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)) |

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerDialogMends, Vga);
+JABWELL_PROGRAMS(CareerDialogMends, Vga, Cga);
 
 constexpr uint16_t TEXTS = 0x4200;  // the test's own place
 
@@ -51,13 +51,13 @@ TYPED_TEST(CareerDialogMends, AMessageBoxIsAtMostTheScreensWidth) {
     using P = TypeParam;
     for (uint16_t width : {uint16_t(100), uint16_t(200), uint16_t(304), uint16_t(400), uint16_t(0x7000)}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         for (auto id : {P::Rid::surf_save_contexts, P::Rid::surf_select_screen, P::Rid::game_print_centered,
                         P::Rid::timer_wait_ticks, P::Rid::career_close_message_frame, P::Rid::surf_restore_contexts})
             watch(m, log, id, "");
         log.answers["surf_text_width"] = {width};
-        watch(m, log, P::Rid::surf_text_width, "");
-        watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
+        WATCH_SHARED(m, log, P::Rid, surf_text_width, "");
+        WATCH_SHARED(m, log, P::Rid, career_draw_message_frame, "wnnnn");
         ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXTS}).returned);
         const int w = width < 128 ? 144 : width > 304 ? 320 : (width & ~7) + 16;
         const int x = ((320 - w) / 2) & ~7;

@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerDialog, Vga);
+JABWELL_PROGRAMS(CareerDialog, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -22,7 +22,7 @@ std::string hex4(uint16_t v) {
 }
 
 constexpr uint16_t TEXT = 0x4000, TABLE = 0x4100;  // the test's own places
-constexpr uint16_t STOP_TEXT = 0x4400, DELETE_TEXT = 0x4500;  // texts the program's words point to
+constexpr uint16_t STOP_TEXT = 0x4400;  // the text the program's word points to
 constexpr uint16_t FRAME = 0x3000;                            // a message frame's record: its buffer, far
 constexpr uint16_t EFFECTS = 0x4200, MUSIC = 0x4220, OFF = 0x4240, ON = 0x4250;  // the sound toggles' texts
 
@@ -31,7 +31,7 @@ constexpr uint16_t EFFECTS = 0x4200, MUSIC = 0x4220, OFF = 0x4240, ON = 0x4250; 
 // passes of the event loop (never when negative).
 template <class P>
 struct Dialogs {
-    CallLog log;
+    SharedCallLog log;
     int passes = 0;
     Dialogs(GameMachine<P>& m, uint16_t text_width, std::vector<uint16_t> choices, int esc_after = -1) {
         m.set_ds_word(P::ds::colour_frame, 0x0B);
@@ -42,18 +42,18 @@ struct Dialogs {
         m.poke(P::dgroup, P::ds::key_table + 1, {0});  // Esc up
         log.answers["surf_text_width"] = {text_width};
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
-        watch(m, log, P::Rid::surf_save_contexts, "w");
-        watch(m, log, P::Rid::surf_restore_contexts, "w");
-        watch(m, log, P::Rid::surf_select_screen, "");
-        watch(m, log, P::Rid::surf_text_width, "w");
-        watch(m, log, P::Rid::career_draw_message_frame, "wnnnn");
-        watch(m, log, P::Rid::career_close_message_frame, "w");
-        watch(m, log, P::Rid::game_print_centered, "wnn");
-        watch(m, log, P::Rid::ui_begin_screen, "wn");
-        watch(m, log, P::Rid::ui_end_screen, "");
-        watch(m, log, P::Rid::ui_take_choice, "");
-        watch(m, log, P::Rid::timer_wait_ticks, "d");
-        watch(m, log, P::Rid::ui_event_loop, "", [this, esc_after] {
+        WATCH_SHARED(m, log, P::Rid, surf_save_contexts, "w");
+        WATCH_SHARED(m, log, P::Rid, surf_restore_contexts, "w");
+        WATCH_SHARED(m, log, P::Rid, surf_select_screen, "");
+        WATCH_SHARED(m, log, P::Rid, surf_text_width, "w");
+        WATCH_SHARED(m, log, P::Rid, career_draw_message_frame, "wnnnn");
+        WATCH_SHARED(m, log, P::Rid, career_close_message_frame, "w");
+        WATCH_SHARED(m, log, P::Rid, game_print_centered, "wnn");
+        WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
+        WATCH_SHARED(m, log, P::Rid, ui_end_screen, "");
+        WATCH_SHARED(m, log, P::Rid, ui_take_choice, "");
+        WATCH_SHARED(m, log, P::Rid, timer_wait_ticks, "d");
+        WATCH_SHARED(m, log, P::Rid, ui_event_loop, "", [this, esc_after] {
             if (passes++ == esc_after) cpu_write_byte(P::dgroup, P::ds::key_table + 1, 0x01);
         });
     }
@@ -148,7 +148,7 @@ TYPED_TEST(CareerDialog, EscAlreadyDownIsLeftToTheToolkit) {
     GameMachine<P> m;
     Dialogs<P> d(m, 0, {2});
     m.poke(P::dgroup, P::ds::key_table + 1, {1});
-    watch(m, d.log, P::Rid::ui_begin_screen, "wn", [] { cpu_write_byte(P::dgroup, P::ds::key_table + 1, 0); });
+    WATCH_SHARED(m, d.log, P::Rid, ui_begin_screen, "wn", [] { cpu_write_byte(P::dgroup, P::ds::key_table + 1, 0); });
     ASSERT_TRUE(m.call(P::Rid::career_question_dialog, {TEXT}).returned);
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(d.passes, 1);
@@ -169,19 +169,19 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
 TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     m.set_ds_word(P::ds::colour_panel, 0x0103);
     m.set_ds_word(P::ds::colour_frame, 0x0204);
     // The buffer's context at 5340 in the contexts' segment: the test's own place.
     const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
     m.poke_word(seg, 0x5340, 0x0010);
     m.poke_word(seg, 0x5342, 0x6000);
-    watch(m, log, P::Rid::surf_create_buffer, "nn", [seg] { cpu_regs.AX = 0x5340, cpu_regs.DX = seg; });
-    watch(m, log, P::Rid::gfx_draw_bitmap_variant_a, "fnn");
-    watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
-    watch(m, log, P::Rid::mod_draw_frame, "nnnnw");
-    watch(m, log, P::Rid::gfx_draw_bitmap, "f");
-    watch(m, log, P::Rid::res_release, "f");
+    WATCH_SHARED(m, log, P::Rid, surf_create_buffer, "nn", [seg] { cpu_regs.AX = 0x5340, cpu_regs.DX = seg; });
+    watch_as(m, log, P::Rid::gfx_draw_bitmap_variant_a, "gfx_save_bitmap_at", "fnn");  // its name in every table
+    WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnw");
+    WATCH_SHARED(m, log, P::Rid, mod_draw_frame, "nnnnw");
+    WATCH_SHARED(m, log, P::Rid, gfx_draw_bitmap, "f");
+    WATCH_SHARED(m, log, P::Rid, res_release, "f");
     ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
     EXPECT_EQ(m.ds_word(FRAME), 0x5340);
     EXPECT_EQ(m.ds_word(FRAME + 2), seg);
@@ -189,14 +189,14 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     const std::vector<std::string> want = {
         "surf_create_buffer(144,45)",          "gfx_save_bitmap_at(6000:0010,88,150)",
         "gfx_fill_rect(88,150,144,45,0103)",   "mod_draw_frame(88,150,231,194,0204)",
-        "gfx_draw_bitmap(6000:0010)",          "surf_release_buffer(" + hex4(seg) + ":5340)"};
+        "gfx_draw_bitmap(6000:0010)",          "res_release(" + hex4(seg) + ":5340)"};
     EXPECT_EQ(log.lines, want);
 }
 
 TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     m.set_ds_word(P::ds::effects_label, EFFECTS);
     m.poke_text(P::dgroup, EFFECTS, "Effects ");
     m.set_ds_word(P::ds::music_label, MUSIC);
@@ -207,10 +207,10 @@ TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     m.poke_text(P::dgroup, ON, "on");
     m.poke(P::dgroup, P::ds::snd_effects_on, {1});
     m.poke(P::dgroup, P::ds::snd_music_on, {0});
-    watch(m, log, P::Rid::snd_effects_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 0); });
-    watch(m, log, P::Rid::snd_effects_enable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 1); });
-    watch(m, log, P::Rid::snd_music_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_music_on, 0); });
-    watch(m, log, P::Rid::snd_music_enable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_music_on, 1); });
+    WATCH_SHARED(m, log, P::Rid, snd_effects_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 0); });
+    WATCH_SHARED(m, log, P::Rid, snd_effects_enable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 1); });
+    WATCH_SHARED(m, log, P::Rid, snd_music_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_music_on, 0); });
+    WATCH_SHARED(m, log, P::Rid, snd_music_enable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_music_on, 1); });
     std::vector<std::string> shown;
     Fake& timed = m.fake(P::Rid::career_timed_message_box);
     timed.action = [&] { shown.push_back(ds_text(m, timed.calls.back().args[0])); };
@@ -259,7 +259,6 @@ TYPED_TEST(CareerDialog, DeletingMovesLaterEntriesDown) {
         GameMachine<P> m;
         write_career(m, c.count, 4);
         m.set_ds_word(P::ds::career_selection, c.selection);
-        m.set_ds_word(P::ds::delete_question, DELETE_TEXT);
         Fake& question = m.fake(P::Rid::career_question_dialog);
         uint16_t answer = c.answer;
         question.action = [answer] { cpu_regs.AX = answer; };
@@ -269,7 +268,7 @@ TYPED_TEST(CareerDialog, DeletingMovesLaterEntriesDown) {
         EXPECT_EQ(m.ds_word(P::ds::career_selection), c.selection_after);
         EXPECT_EQ(question.count(), c.ask && c.count > 1 ? 1u : 0u);
         if (question.count()) {
-            EXPECT_EQ(question.arg(0, 0), DELETE_TEXT);
+            EXPECT_EQ(question.arg(0, 0), P::ds::delete_question);  // the question's own text
         }
     }
     GameMachine<P> m;  // no file held: nothing asked

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerEditor, Vga);
+JABWELL_PROGRAMS(CareerEditor, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -29,7 +29,7 @@ std::string hex4(uint16_t v) {
 template <class P>
 struct Editor {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::map<uint16_t, uint16_t> values;
     std::map<int, std::function<void()>> at_frame;
     std::vector<uint16_t> choices;
@@ -54,25 +54,25 @@ struct Editor {
         for (typename P::Rid id :
              {P::Rid::gfx_draw_rle_bitmap_clipped, P::Rid::mod_flip_shape_horizontal, P::Rid::gfx_draw_bitmap})
             watch(m, log, id, "f");
-        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, P::Rid::gfx_set_text_colors, "wn");
-        watch(m, log, P::Rid::gfx_draw_text_alt, "wnn");
-        watch(m, log, P::Rid::scene_set_scale, "nnnn");
-        watch(m, log, P::Rid::scene_set_object_params, "nnn");
-        watch(m, log, P::Rid::scene_set_object_model, "nn");
-        watch(m, log, P::Rid::fight_preview_boxer_setup, "nn");
-        watch(m, log, P::Rid::ui_begin_screen, "wn");
-        watch(m, log, P::Rid::ui_set_widget_data_word8, "nn");
-        watch(m, log, P::Rid::ui_set_widget_min, "nn");
-        watch(m, log, P::Rid::ui_set_widget_max, "nn");
-        watch(m, log, P::Rid::ui_press_widget, "nn");
-        watch(m, log, P::Rid::career_draw_boxer_panel, "nn");
-        watch(m, log, P::Rid::career_notice_dialog, "w");
-        watch(m, log, P::Rid::career_name_in_use, "w");
-        watch(m, log, P::Rid::ui_copy_edit_text, "w", [] {
+        WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "wn");
+        WATCH_SHARED(m, log, P::Rid, gfx_draw_text_alt, "wnn");
+        WATCH_SHARED(m, log, P::Rid, scene_set_scale, "nnnn");
+        WATCH_SHARED(m, log, P::Rid, scene_set_object_params, "nnn");
+        WATCH_SHARED(m, log, P::Rid, scene_set_object_model, "nn");
+        WATCH_SHARED(m, log, P::Rid, fight_preview_boxer_setup, "nn");
+        WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
+        WATCH_SHARED(m, log, P::Rid, ui_set_widget_data_word8, "nn");
+        WATCH_SHARED(m, log, P::Rid, ui_set_widget_min, "nn");
+        WATCH_SHARED(m, log, P::Rid, ui_set_widget_max, "nn");
+        WATCH_SHARED(m, log, P::Rid, ui_press_widget, "nn");
+        WATCH_SHARED(m, log, P::Rid, career_draw_boxer_panel, "nn");
+        WATCH_SHARED(m, log, P::Rid, career_notice_dialog, "w");
+        WATCH_SHARED(m, log, P::Rid, career_name_in_use, "w");
+        WATCH_SHARED(m, log, P::Rid, ui_copy_edit_text, "w", [] {
             cpu_write_byte(P::dgroup, P::ds::side_profile, 'K'), cpu_write_byte(P::dgroup, P::ds::side_profile + 1, 0);
         });
-        watch(m, log, P::Rid::draw3d_screen_frame, "", [this] {
+        WATCH_SHARED(m, log, P::Rid, draw3d_screen_frame, "", [this] {
             camera.push_back(cpu_read_word(P::dgroup, P::ds::draw3d_player_closeup));
         });
         m.fake(P::Rid::ui_event_loop).action = [this] {

@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerFight, Vga);
-JABWELL_PROGRAMS(CareerSequence, Vga);
+JABWELL_PROGRAMS(CareerFight, Vga, Cga);
+JABWELL_PROGRAMS(CareerSequence, Vga, Cga);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file
@@ -42,7 +42,7 @@ struct Record {
 template <class P>
 struct Bout {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     explicit Bout(uint16_t run_result, const Record& rec) {
         // Slot 1 of a held file of two.
         cpu_memory[RoutineMachine::lin(HELD, 0)] = 2;
@@ -52,22 +52,22 @@ struct Bout {
         m.poke(P::dgroup, P::ds::attribute_gains, {3, 4, 5});
         log.answers["bout_run_fight"] = {run_result};
         log.answers["career_rewrite_file"] = {4};
-        watch(m, log, P::Rid::bout_run_fight, "");
-        watch(m, log, P::Rid::career_load_data_file, "n", [] {
+        WATCH_SHARED(m, log, P::Rid, bout_run_fight, "");
+        WATCH_SHARED(m, log, P::Rid, career_load_data_file, "n", [] {
             cpu_write_word(P::dgroup, P::ds::career_buffer, 0),
                 cpu_write_word(P::dgroup, P::ds::career_buffer + 2, HELD);
         });
-        watch(m, log, P::Rid::career_set_fight_factors, "");
-        watch(m, log, P::Rid::career_set_preview_pose, "nf");
-        watch(m, log, P::Rid::career_rewrite_file, "n");
-        watch(m, log, P::Rid::career_delete_entry, "n");
-        watch(m, log, P::Rid::career_save_data_file, "nn");
-        watch(m, log, P::Rid::front_select_boxer_data, "n");
-        watch(m, log, P::Rid::ui_open_screen, "");
-        watch(m, log, P::Rid::career_records_screen, "n");
-        watch(m, log, P::Rid::ui_draw_caption_box, "");
-        watch(m, log, P::Rid::front_load_boxer_file, "n");
-        watch(m, log, P::Rid::game_load_song, "n");
+        WATCH_SHARED(m, log, P::Rid, career_set_fight_factors, "");
+        WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf");
+        WATCH_SHARED(m, log, P::Rid, career_rewrite_file, "n");
+        WATCH_SHARED(m, log, P::Rid, career_delete_entry, "n");
+        WATCH_SHARED(m, log, P::Rid, career_save_data_file, "nn");
+        WATCH_SHARED(m, log, P::Rid, front_select_boxer_data, "n");
+        WATCH_SHARED(m, log, P::Rid, ui_open_screen, "");
+        WATCH_SHARED(m, log, P::Rid, career_records_screen, "n");
+        WATCH_SHARED(m, log, P::Rid, ui_draw_caption_box, "");
+        WATCH_SHARED(m, log, P::Rid, front_load_boxer_file, "n");
+        WATCH_SHARED(m, log, P::Rid, game_load_song, "n");
     }
     Bytes slot() const {
         return Bytes(cpu_memory + RoutineMachine::lin(HELD, 210), cpu_memory + RoutineMachine::lin(HELD, 210) + 208);
@@ -180,26 +180,26 @@ TYPED_TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
 template <class P>
 struct Sequence {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<std::string> during;  // rounds and controls seen by each bout
     Sequence(std::vector<uint16_t> select, std::vector<uint16_t> ranking, std::vector<uint16_t> attribute) {
         for (uint16_t v : select) log.answers["career_select_boxers_screen"].push_back(v);
         for (uint16_t v : ranking) log.answers["career_ranking_screen"].push_back(v);
         for (uint16_t v : attribute) log.answers["career_attribute_screen"].push_back(v);
         m.poke(P::dgroup, P::ds::boxer_model_0, {7}), m.poke(P::dgroup, P::ds::boxer_model_1, {12});
-        watch(m, log, P::Rid::ctl_set_computer, "nn");
-        watch(m, log, P::Rid::career_select_boxers_screen, "n");
-        watch(m, log, P::Rid::career_ranking_screen, "");
-        watch(m, log, P::Rid::career_attribute_screen, "");
-        watch(m, log, P::Rid::front_select_boxer_data, "n");
-        watch(m, log, P::Rid::scene_free_models, "");
-        watch(m, log, P::Rid::scene_load_model, "n");
-        watch(m, log, P::Rid::scene_load_all_models, "");
-        watch(m, log, P::Rid::scene_set_object_model, "nn");
-        watch(m, log, P::Rid::front_load_boxer_file, "n");
-        watch(m, log, P::Rid::ui_reopen_screen, "");
-        watch(m, log, P::Rid::ui_open_screen, "");
-        watch(m, log, P::Rid::career_play_fight, "", [this] {
+        WATCH_SHARED(m, log, P::Rid, ctl_set_computer, "nn");
+        WATCH_SHARED(m, log, P::Rid, career_select_boxers_screen, "n");
+        WATCH_SHARED(m, log, P::Rid, career_ranking_screen, "");
+        WATCH_SHARED(m, log, P::Rid, career_attribute_screen, "");
+        WATCH_SHARED(m, log, P::Rid, front_select_boxer_data, "n");
+        WATCH_SHARED(m, log, P::Rid, scene_free_models, "");
+        WATCH_SHARED(m, log, P::Rid, scene_load_model, "n");
+        WATCH_SHARED(m, log, P::Rid, scene_load_all_models, "");
+        WATCH_SHARED(m, log, P::Rid, scene_set_object_model, "nn");
+        WATCH_SHARED(m, log, P::Rid, front_load_boxer_file, "n");
+        WATCH_SHARED(m, log, P::Rid, ui_reopen_screen, "");
+        WATCH_SHARED(m, log, P::Rid, ui_open_screen, "");
+        WATCH_SHARED(m, log, P::Rid, career_play_fight, "", [this] {
             during.push_back(std::to_string(cpu_read_word(P::dgroup, P::ds::rounds_per_bout)) + " rounds, controls " +
                              std::to_string(cpu_read_word(P::dgroup, P::ds::control_selectors)) + "," +
                              std::to_string(cpu_read_word(P::dgroup, P::ds::control_selector_1)) + ", time " +

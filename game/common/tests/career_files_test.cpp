@@ -17,7 +17,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerFiles, Vga);
+JABWELL_PROGRAMS(CareerFiles, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -58,7 +58,7 @@ template <class P>
 struct Career {
     GameMachine<P> m;
     DosFolder f;
-    CallLog log;
+    SharedCallLog log;
     bool disk_full = false, read_only = false;
     Career() {
         f.serve(m);
@@ -78,10 +78,10 @@ struct Career {
         m.set_ds_word(P::ds::roster_name, ROSTER_NAME);
         m.set_ds_word(P::ds::disk_set_index, 1);
         m.set_ds_word(P::ds::disk_table_a + 2, 7);  // the disk number of set 1
-        watch(m, log, P::Rid::front_load_file_or_prompt, "wn");
-        watch(m, log, P::Rid::career_notice_dialog, "w");
-        watch(m, log, P::Rid::career_set_preview_pose, "nf");
-        watch(m, log, P::Rid::ui_decode_record_text, "wf", [] {
+        WATCH_SHARED(m, log, P::Rid, front_load_file_or_prompt, "wn");
+        WATCH_SHARED(m, log, P::Rid, career_notice_dialog, "w");
+        WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf");
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", [] {
             uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));

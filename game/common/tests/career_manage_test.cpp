@@ -18,7 +18,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerManage, Vga);
+JABWELL_PROGRAMS(CareerManage, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -48,7 +48,7 @@ template <class P>
 struct Manage {
     GameMachine<P> m;
     DosFolder f;
-    CallLog log;
+    SharedCallLog log;
     bool disk_full = false;
     explicit Manage(std::vector<uint16_t> choices) {
         f.serve(m);
@@ -77,14 +77,14 @@ struct Manage {
               P::Rid::career_records_screen, P::Rid::game_load_song, P::Rid::career_edit_boxer_screen,
               P::Rid::gfx_clear_clip_window, P::Rid::input_key_down, P::Rid::ui_take_choice})
             watch(m, log, id, "w");
-        watch(m, log, P::Rid::ui_begin_screen, "wn");
-        watch(m, log, P::Rid::career_show_career_boxer, "nn");
-        watch(m, log, P::Rid::surf_select_context, "f");
-        watch(m, log, P::Rid::res_release, "f");
-        watch(m, log, P::Rid::career_name_in_use, "w", [&m = m, this] {
+        WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
+        WATCH_SHARED(m, log, P::Rid, career_show_career_boxer, "nn");
+        WATCH_SHARED(m, log, P::Rid, surf_select_context, "f");
+        WATCH_SHARED(m, log, P::Rid, res_release, "f");
+        WATCH_SHARED(m, log, P::Rid, career_name_in_use, "w", [&m = m, this] {
             log.lines.back().append(" ").append(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
         });
-        watch(m, log, P::Rid::ui_decode_record_text, "wf", [] {
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", [] {
             uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
@@ -164,12 +164,11 @@ TYPED_TEST(CareerManage, DeletingMovesTheLaterBoxersDown) {
     std::vector<Bytes> three = {entry("A", 1), entry("B", 2), entry("C", 3)};
     s.f.put("CAREER.DAT", data_file(three));
     s.m.set_ds_word(P::ds::career_selection, 1);
-    s.m.set_ds_word(P::ds::delete_question, 0x4444);  // the question's text
     ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
     Bytes want = data_file({entry("A", 1), entry("C", 3)});
     std::copy_n(three[2].begin(), 208, want.begin() + 2 + 2 * 208);  // the last slot keeps its old copy
     EXPECT_EQ(s.f.get("CAREER.DAT"), want);
-    EXPECT_EQ(s.log.count("career_question_dialog(4444)"), 1u);
+    EXPECT_EQ(s.log.count("career_question_dialog(" + hex4(P::ds::delete_question) + ")"), 1u);  // the text itself
 }
 
 TYPED_TEST(CareerManage, OneBoxerIsNeitherDeletedNorSavedNorAnimated) {

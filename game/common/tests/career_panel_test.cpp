@@ -11,14 +11,14 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerPanel, Vga);
+JABWELL_PROGRAMS(CareerPanel, Vga, Cga);
 
 // The test's own places: the five class names, 16 bytes each, and the two flip texts.
 constexpr uint16_t CLASSES = 0x4100, FLIP_LEFT = 0x4200, FLIP_RIGHT = 0x4210;
 
 template <class P>
 struct Panel {
-    CallLog log;
+    SharedCallLog log;
     explicit Panel(GameMachine<P>& m) {
         m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
         const char* classes[] = {"Light", "Welter", "Middle", "Cruiser", "Heavy"};
@@ -33,8 +33,8 @@ struct Panel {
         m.poke_text(P::dgroup, P::ds::metric_weight_unit, "kg"), m.poke_text(P::dgroup, P::ds::pound_unit, "lb");
         m.set_ds_word(P::ds::ui_caret_colour, 0x21), m.set_ds_word(P::ds::gain_bar_colour, 0x22);
         m.set_ds_word(P::ds::ui_text_colour, 0x23);
-        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
+        WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
         Fake& f = m.fake(P::Rid::ui_draw_text_in_field);
         f.action = [this, &f, &m] {
             const auto& a = f.calls.back().args;

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRankingMends, Vga);
+JABWELL_PROGRAMS(CareerRankingMends, Vga, Cga);
 
 constexpr uint16_t ROSTER = 0x5000;  // the test's own place
 
@@ -27,7 +27,7 @@ TYPED_TEST(CareerRankingMends, ARankOutside1To51ReadsOnlyTheRoster) {
                           Case{52, "career_set_preview_pose(1,5000:1A08)", 3},
                           Case{255, "career_set_preview_pose(1,5000:1A08)", 3}}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         m.poke(P::dgroup, uint16_t(P::ds::side_profile + 29), {c.rank});
         m.poke(P::dgroup, P::ds::weight_limits, {120, 140, 160, 180});
         m.poke(P::dgroup, uint16_t(P::ds::side_profile + 26), {50});
@@ -35,12 +35,13 @@ TYPED_TEST(CareerRankingMends, ARankOutside1To51ReadsOnlyTheRoster) {
         for (uint16_t k = 0; k < 50; k++) m.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * k), 1);
         m.poke_word(0x4800, 0, 0), m.poke_word(0x4800, 2, 0x4810);  // the preview's context and bitmap
         log.answers["ui_take_choice"] = {4};                        // leave
-        watch(m, log, Rid::career_load_file_checked, "", [&m] {
+        WATCH_SHARED(m, log, Rid, career_load_file_checked, "", [&m] {
             m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), ROSTER);
             cpu_regs.AX = 0;
         });
-        watch(m, log, Rid::surf_create_buffer, "nn", [] { cpu_regs.DX = 0x4800, cpu_regs.AX = 0; });
-        for (auto [id, args] : {std::pair{Rid::career_draw_opponent_row, "nnnn"}, {Rid::career_set_preview_pose, "nf"},
+        WATCH_SHARED(m, log, Rid, surf_create_buffer, "nn", [] { cpu_regs.DX = 0x4800, cpu_regs.AX = 0; });
+        WATCH_SHARED(m, log, Rid, career_draw_opponent_row, "nnnn");
+        for (auto [id, args] : {std::pair{Rid::career_set_preview_pose, "nf"},
                                 {Rid::ui_take_choice, ""}, {Rid::input_key_down, "w"}})
             watch(m, log, id, args);
         for (Rid id : {Rid::ui_random_below, Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::front_load_picture,

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRanking, Vga);
+JABWELL_PROGRAMS(CareerRanking, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -28,7 +28,7 @@ constexpr uint16_t ROSTER = 0x5000;  // the test's own place: the roster's segme
 // byte is the index. Actions come from `choices` through ui_take_choice.
 template <class P>
 struct Ranking {
-    CallLog log;
+    SharedCallLog log;
     std::map<uint16_t, uint16_t> keys;  // scan code held -> 1
     Ranking(GameMachine<P>& m, uint8_t rank, std::vector<uint16_t> choices, bool roster = true) {
         m.poke(P::dgroup, P::ds::side_profile + 29, {rank});
@@ -39,18 +39,18 @@ struct Ranking {
         m.poke_word(0x4800, 0, 0), m.poke_word(0x4800, 2, 0x4810);
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
         log.answers["ui_take_choice"].push_back(4);  // then leave
-        watch(m, log, P::Rid::career_load_file_checked, "", [&m, roster] {
+        WATCH_SHARED(m, log, P::Rid, career_load_file_checked, "", [&m, roster] {
             m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, roster ? ROSTER : 0);
             cpu_regs.AX = roster ? 0 : 1;
         });
-        watch(m, log, P::Rid::surf_create_buffer, "nn", [] { cpu_regs.DX = 0x4800, cpu_regs.AX = 0; });
-        watch(m, log, P::Rid::input_key_down, "w", [this] {
+        WATCH_SHARED(m, log, P::Rid, surf_create_buffer, "nn", [] { cpu_regs.DX = 0x4800, cpu_regs.AX = 0; });
+        WATCH_SHARED(m, log, P::Rid, input_key_down, "w", [this] {
             // The logged line is "input_key_down(00SS)".
             auto it = keys.find(uint16_t(std::stoul(log.lines.back().substr(15, 4), nullptr, 16)));
             cpu_regs.AX = it == keys.end() ? 0 : it->second;
         });
-        for (auto [id, args] : {std::pair{P::Rid::career_draw_opponent_row, "nnnn"},
-                                {P::Rid::career_set_preview_pose, "nf"},
+        WATCH_SHARED(m, log, P::Rid, career_draw_opponent_row, "nnnn");
+        for (auto [id, args] : {std::pair{P::Rid::career_set_preview_pose, "nf"},
                                 {P::Rid::ui_draw_text_in_field, "wnnnn"},
                                 {P::Rid::career_notice_dialog, "w"},
                                 {P::Rid::ui_take_choice, ""},

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecordWindow, Vga);
+JABWELL_PROGRAMS(CareerRecordWindow, Vga, Cga);
 
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file's segment
 constexpr uint16_t LABELS = 0x4100;  // the test's own place: the ten labels' texts, 8 bytes each
@@ -21,7 +21,7 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
     for (uint16_t selection : {1, 2}) {
         SCOPED_TRACE(selection);
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         m.poke(HELD, 0, {2});
         const uint16_t e = 2 + 208 * 1;
         const uint16_t words[9][2] = {{136, 46},  {138, 30}, {140, 12},    {142, 4},  {148, 9},
@@ -39,13 +39,13 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
         m.set_ds_word(P::ds::ui_text_colour, 3);
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
         m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
-        watch(m, log, P::Rid::surf_save_contexts, "w");
-        watch(m, log, P::Rid::surf_restore_contexts, "w");
-        watch(m, log, P::Rid::surf_select_context, "f");
-        watch(m, log, P::Rid::gfx_clear_clip_window, "n");
-        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
-        watch(m, log, P::Rid::gfx_draw_bitmap_at, "fnn");
-        watch(m, log, P::Rid::res_release, "f");
+        WATCH_SHARED(m, log, P::Rid, surf_save_contexts, "w");
+        WATCH_SHARED(m, log, P::Rid, surf_restore_contexts, "w");
+        WATCH_SHARED(m, log, P::Rid, surf_select_context, "f");
+        WATCH_SHARED(m, log, P::Rid, gfx_clear_clip_window, "n");
+        WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
+        WATCH_SHARED(m, log, P::Rid, gfx_draw_bitmap_at, "fnn");
+        WATCH_SHARED(m, log, P::Rid, res_release, "f");
         Fake& text = m.fake(P::Rid::gfx_draw_text_alt);
         std::vector<std::string> texts;
         text.action = [&] {
@@ -65,7 +65,7 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
         EXPECT_EQ(texts, want);
         EXPECT_EQ(log.lines.front(), "surf_save_contexts(FEBA)");
         const std::vector<std::string> tail = {"surf_restore_contexts(FEBA)", "gfx_draw_bitmap_at(4710:0000,224,4)",
-                                               "surf_release_buffer(4700:0000)"};
+                                               "res_release(4700:0000)"};
         EXPECT_EQ(std::vector<std::string>(log.lines.end() - 3, log.lines.end()), tail);
         EXPECT_EQ(log.count("gfx_set_text_colors(3,0)"), 1u);
     }

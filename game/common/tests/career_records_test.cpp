@@ -15,7 +15,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecords, Vga);
+JABWELL_PROGRAMS(CareerRecords, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -26,8 +26,8 @@ std::string hex4(uint16_t v) {
 
 using Bytes = std::vector<uint8_t>;
 
-// The test's own places: two class names and the delete question's text.
-constexpr uint16_t LIGHT = 0x4100, HEAVY = 0x4110, DELETE_TEXT = 0x4444;
+// The test's own places: two class names.
+constexpr uint16_t LIGHT = 0x4100, HEAVY = 0x4110;
 
 Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t losses, uint32_t earnings,
             uint8_t weight) {
@@ -45,7 +45,7 @@ template <class P>
 struct Records {
     GameMachine<P> m;
     DosFolder f;
-    CallLog log;
+    SharedCallLog log;
     explicit Records(std::vector<uint16_t> choices) {
         f.serve(m);
         block_arena::set_up(m);
@@ -55,7 +55,6 @@ struct Records {
         m.poke_text(P::dgroup, LIGHT, "Light"), m.poke_text(P::dgroup, HEAVY, "Heavy");
         m.set_ds_word(P::ds::class_texts, LIGHT), m.set_ds_word(P::ds::class_texts + 8, HEAVY);
         m.set_ds_word(P::ds::records_highlight_colour, 14), m.set_ds_word(P::ds::records_colour, 7);
-        m.set_ds_word(P::ds::delete_question, DELETE_TEXT);
         for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
         for (typename P::Rid id :
              {P::Rid::surf_select_back_buffer, P::Rid::show_reveal_screen, P::Rid::surf_free_back_buffer,
@@ -64,14 +63,14 @@ struct Records {
         for (typename P::Rid id :
              {P::Rid::game_load_song, P::Rid::front_load_picture, P::Rid::front_release_picture_slot})
             watch(m, log, id, "n");
-        watch(m, log, P::Rid::front_load_file_or_prompt, "wn");
-        watch(m, log, P::Rid::gfx_draw_rle_bitmap_clipped, "f");
-        watch(m, log, P::Rid::gfx_set_text_colors, "nn");
-        watch(m, log, P::Rid::career_notice_dialog, "w");
-        watch(m, log, P::Rid::career_question_dialog, "w");
-        watch(m, log, P::Rid::ui_begin_screen, "wn");
-        watch(m, log, P::Rid::input_key_down, "n");
-        watch(m, log, P::Rid::ui_decode_record_text, "wf", [] {
+        WATCH_SHARED(m, log, P::Rid, front_load_file_or_prompt, "wn");
+        WATCH_SHARED(m, log, P::Rid, gfx_draw_rle_bitmap_clipped, "f");
+        WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
+        WATCH_SHARED(m, log, P::Rid, career_notice_dialog, "w");
+        WATCH_SHARED(m, log, P::Rid, career_question_dialog, "w");
+        WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
+        WATCH_SHARED(m, log, P::Rid, input_key_down, "n");
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", [] {
             uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
@@ -169,7 +168,7 @@ TYPED_TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
             for (size_t p = 0; p < 10; p++)
                 for (size_t at : {136, 137, 144, 145, 146, 147}) want[208 * p + at] = 0;
         EXPECT_EQ(s.f.get("RECORDS.DAT"), want);
-        EXPECT_EQ(s.log.count("career_question_dialog(4444)"), 1u);
+        EXPECT_EQ(s.log.count("career_question_dialog(" + hex4(P::ds::delete_question) + ")"), 1u);  // the text itself
         EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::records_screen) + ",2)"), answer ? 3u : 2u);
     }
 }
@@ -197,13 +196,13 @@ TYPED_TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
     for (const Case& c : cases) {
         for (uint16_t highlighted : {0, 1}) {
             GameMachine<P> m;
-            CallLog log;
+            SharedCallLog log;
             m.set_ds_word(P::ds::bout_colour_opponent, 9), m.set_ds_word(P::ds::opponent_highlight_colour, 4);
             m.poke_text(P::dgroup, P::ds::challenge_mark, "*");
             m.poke_text(P::dgroup, P::ds::side_profile + 136, "Opp");
             m.set_ds_dword(P::ds::career_purse, 77);
-            watch(m, log, P::Rid::gfx_set_text_colors, "nn");
-            watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
+            WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
+            WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
             Fake& text = m.fake(P::Rid::gfx_draw_text);
             Fake& right = m.fake(P::Rid::ui_draw_text_right_aligned);
             ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {c.n, highlighted, c.first, 1}).returned);

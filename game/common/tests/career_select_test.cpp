@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerSelect, Vga);
+JABWELL_PROGRAMS(CareerSelect, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -30,33 +30,36 @@ constexpr uint16_t CAREER = 0x6000, ROSTER = 0x5000;  // the test's own places: 
 // 4700:0000 then 4800:0000, their bitmaps at 4710:0000 and 4810:0000.
 template <class P>
 struct Select {
-    CallLog log;
+    SharedCallLog log;
     Select(GameMachine<P>& m, int count, bool computer_1, std::vector<uint16_t> detail, bool roster = true) {
         m.set_ds_word(P::ds::control_selector_1, computer_1 ? 5 : 1);
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
         m.poke_word(0x4800, 0, 0), m.poke_word(0x4800, 2, 0x4810);
         log.answers["career_boxer_detail_screen"] = {detail.begin(), detail.end()};
-        watch(m, log, P::Rid::career_load_data_file, "n", [&m, count] {
+        WATCH_SHARED(m, log, P::Rid, career_load_data_file, "n", [&m, count] {
             if (count < 0) return;
             m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
             m.poke(CAREER, 0, {uint8_t(count), 0});
         });
         int made = 0;
-        watch(m, log, P::Rid::surf_create_buffer, "nn", [made]() mutable {
+        WATCH_SHARED(m, log, P::Rid, surf_create_buffer, "nn", [made]() mutable {
             cpu_regs.DX = uint16_t(0x4700 + 0x100 * made++), cpu_regs.AX = 0;
         });
-        watch(m, log, P::Rid::career_load_file_checked, "", [&m, roster] {
+        WATCH_SHARED(m, log, P::Rid, career_load_file_checked, "", [&m, roster] {
             m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, roster ? ROSTER : 0);
         });
         for (auto [id, args] : {std::pair{P::Rid::career_notice_dialog, "w"}, {P::Rid::ui_mouse_hide, ""},
                                 {P::Rid::ui_mouse_show, ""}, {P::Rid::career_draw_boxer_pair_view, "n"},
-                                {P::Rid::fight_pause_on, ""}, {P::Rid::fight_pause_off, ""},
                                 {P::Rid::career_print_control_name, "n"}, {P::Rid::surf_create_back_buffer, ""},
-                                {P::Rid::surf_free_back_buffer, ""}, {P::Rid::career_show_roster_boxer, "n"},
-                                {P::Rid::career_show_career_boxer, "nn"}, {P::Rid::career_boxer_detail_screen, "nn"},
+                                {P::Rid::surf_free_back_buffer, ""}, {P::Rid::career_boxer_detail_screen, "nn"},
                                 {P::Rid::mem_free, "f"}, {P::Rid::ui_end_screen, ""}, {P::Rid::res_release, "f"},
                                 {P::Rid::career_save_data_file, "nn"}})
             watch(m, log, id, args);
+        // Callees a program's table names otherwise, logged by the shared names.
+        WATCH_SHARED(m, log, P::Rid, fight_release_clock, "");
+        WATCH_SHARED(m, log, P::Rid, fight_hold_clock, "");
+        WATCH_SHARED(m, log, P::Rid, career_show_roster_boxer, "n");
+        WATCH_SHARED(m, log, P::Rid, career_show_career_boxer, "nn");
     }
 };
 

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerView, Vga);
+JABWELL_PROGRAMS(CareerView, Vga, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -34,22 +34,22 @@ void put_profile(GameMachine<P>& m, uint16_t seg, uint16_t off, uint8_t seed, ui
 
 template <class P>
 struct Views {
-    CallLog log;
+    SharedCallLog log;
     explicit Views(GameMachine<P>& m) {
         m.set_ds_word(P::ds::ui_text_colour, 0x0F);
         m.set_ds_word(P::ds::preview_model_cache, 0xFFFF);
         m.poke(P::dgroup, P::ds::weight_limits, {120, 140, 160, 180});  // weight class limits
         m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(P::ds::roster_buffer + 2, ROSTER);
         m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, 0);
-        watch(m, log, P::Rid::scene_set_scale, "nnnn");
-        watch(m, log, P::Rid::scene_set_object_model, "nn");
-        watch(m, log, P::Rid::scene_set_object_params, "nnn");
-        watch(m, log, P::Rid::fight_preview_boxer_setup, "nw");
-        watch(m, log, P::Rid::career_draw_boxer_panel, "nn");
-        watch(m, log, P::Rid::gfx_fill_rect, "nnnnn");
-        watch(m, log, P::Rid::gfx_set_text_colors, "ww");
-        watch(m, log, P::Rid::gfx_draw_text_alt, "wnn");
-        watch(m, log, P::Rid::game_print_outlined, "wnn");
+        WATCH_SHARED(m, log, P::Rid, scene_set_scale, "nnnn");
+        WATCH_SHARED(m, log, P::Rid, scene_set_object_model, "nn");
+        WATCH_SHARED(m, log, P::Rid, scene_set_object_params, "nnn");
+        WATCH_SHARED(m, log, P::Rid, fight_preview_boxer_setup, "nw");
+        WATCH_SHARED(m, log, P::Rid, career_draw_boxer_panel, "nn");
+        WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "ww");
+        WATCH_SHARED(m, log, P::Rid, gfx_draw_text_alt, "wnn");
+        WATCH_SHARED(m, log, P::Rid, game_print_outlined, "wnn");
     }
     std::vector<std::string> named(const std::string& name) const {
         std::vector<std::string> out;
@@ -282,7 +282,7 @@ TYPED_TEST(CareerView, ADamagedCountIsTakenAsItStands) {
 // contexts at 4700:0000 (left) and 4800:0000 (right).
 template <class P>
 struct Backgrounds {
-    CallLog log;
+    SharedCallLog log;
     explicit Backgrounds(GameMachine<P>& m) {
         m.set_ds_word(P::ds::ui_text_colour, 0x0F);
         m.set_ds_word(P::ds::picture_6a, 0), m.set_ds_word(P::ds::picture_6a + 2, 0x6100);

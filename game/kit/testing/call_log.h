@@ -54,6 +54,13 @@ inline std::string plain_routine_name(std::string name) {
     return name;
 }
 
+// A word as the log shows it ('w'): four hex digits.
+inline std::string hex_word(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
 // Appends "name(arguments)" and sets AX to the callee's next answer.
 inline void log_call(CallLog& log, const std::string& own_name, const char* args, const std::array<uint16_t, 8>& a) {
     const std::string name = log.shared_names ? plain_routine_name(own_name) : own_name;
