@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/common/career_attribute.h"
+#include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
 
 namespace career_attribute_detail {
@@ -26,7 +27,7 @@ void career_attribute_screen() {
     const int RUNNING = -2, LAST_FOCUS = -4, ACTION = -6;
     R.set_local(RUNNING, 1);
     R.set_local(LAST_FOCUS, 0);
-    R.call_far(P::Rid::surf_create_buffer, PREVIEW_W, PREVIEW_H);
+    surf_buffer_detail::create_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_left, ctx);

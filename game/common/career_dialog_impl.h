@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career_dialog.h"
+#include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
 
 namespace career_dialog_detail {
@@ -135,7 +136,7 @@ void career_draw_message_frame() {
     R.block(4);
     uint16_t save = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
-    R.call_far(P::Rid::surf_create_buffer, w, h);
+    surf_buffer_detail::create_buffer(R, uint16_t(w), uint16_t(h));
     R.block(4);
     R.set_ds_word(save, cpu_regs.AX);
     R.set_ds_word(uint16_t(save + 2), cpu_regs.DX);

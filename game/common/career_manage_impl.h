@@ -4,6 +4,7 @@
 
 #include "game/common/career_manage.h"
 #include "game/kit/save_replacing.h"
+#include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
 
 namespace career_manage_detail {
@@ -46,7 +47,7 @@ Far slot(Here<P>& R, uint16_t s) {
 
 template <class P>
 void create_preview_buffer(Here<P>& R) {
-    R.call_far(P::Rid::surf_create_buffer, PREVIEW_W, PREVIEW_H);
+    surf_buffer_detail::create_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_left, ctx);

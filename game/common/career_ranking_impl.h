@@ -6,6 +6,7 @@
 
 #include "game/common/career_ranking.h"
 #include "game/common/career_view_impl.h"
+#include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
 
 namespace career_ranking_detail {
@@ -63,7 +64,7 @@ void career_ranking_screen() {
     Far roster = R.ds_far(P::ds::roster_buffer);
     career_view_detail::roster_weights(R, roster);
 
-    R.call_far(P::Rid::surf_create_buffer, BOX_W, BOX_H);
+    surf_buffer_detail::create_buffer(R, BOX_W, BOX_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_right, ctx);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career_record_window.h"
+#include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
 
 namespace career_record_window_detail {
@@ -30,7 +31,7 @@ void career_draw_record_window() {
     Here<P> R{P::Rid::career_draw_record_window};
     R.enter(LOCALS);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
-    R.call_far(P::Rid::surf_create_buffer, W, H);
+    surf_buffer_detail::create_buffer(R, uint16_t(W), uint16_t(H));
     R.block(2);
     Far window = dx_ax_far();
     R.push(window.seg), R.push(window.off);  // kept over the drawing

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerEditor, Vga);
+JABWELL_PROGRAMS(CareerEditor, Vga, Ega);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -29,7 +29,7 @@ std::string hex4(uint16_t v) {
 template <class P>
 struct Editor {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::map<uint16_t, uint16_t> values;
     std::map<int, std::function<void()>> at_frame;
     std::vector<uint16_t> choices;
