@@ -20,29 +20,10 @@ constexpr uint16_t FONT = 0x9800, FILE_SEG = 0x9900;      // the test's own plac
 constexpr uint16_t TEXTS = 0x3200;                         // the game's texts as the test writes them
 constexpr uint8_t INK = 11, BARS = 12, LABELS = 13, TITLE = 10;
 
-void put_tables(Bench& b) {
-    for (int m = 1; m < 16; m++) {
-        int p = 0;
-        while (!((m >> p) & 1)) p++;
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + m), {uint8_t(p)});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + m), {uint8_t(1 << p)});
-    }
-    for (int p = 0; p < 4; p++) {
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
-        b.m.poke(b.cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
-    }
-    for (int s = 0; s < 8; s++)
-        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
-            b.m.poke(b.cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
-}
 
-// 8 x 8 cells, every glyph a full block: a text is a band 8 pixels a character.
+// The text state: a font of full blocks (see planar_card.h), current.
 void put_font(M& m) {
-    for (uint16_t i = 0; i < 22 + 512; i++) m.poke(FONT, i, {0});
-    m.poke_word(FONT, 0, 15), m.poke_word(FONT, 4, 4);
-    m.poke_word(FONT, 12, 1), m.poke_word(FONT, 14, 8), m.poke_word(FONT, 16, 8), m.poke_word(FONT, 18, 10);
-    for (int c = 32; c < 128; c++) m.poke_word(FONT, uint16_t(22 + 2 * c), 0x300);
-    for (int r = 0; r < 8; r++) m.poke(FONT, uint16_t(0x300 + r), {0xFF});
+    write_block_font(m, FONT, 15, 0);
     m.set_ds_word(Ega::ds::text_state_seg, FONT);
 }
 
@@ -61,7 +42,7 @@ struct Texts {
 struct Screens : Bench {
     Screens() {
         block_arena::set_up(m);
-        put_tables(*this);
+        write_blit_tables(m, cs);
         put_font(m);
         m.set_ds_word(Ega::ds::gfx_context_segment, cs);
         paint_ground(0);
