@@ -47,7 +47,7 @@ Far slot(Here<P>& R, uint16_t s) {
 
 template <class P>
 void create_preview_buffer(Here<P>& R) {
-    surf_buffer_detail::create_buffer(R, uint16_t(PREVIEW_W), uint16_t(PREVIEW_H));
+    surf_buffer_detail::create_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_left, ctx);

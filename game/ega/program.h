@@ -24,6 +24,102 @@ struct Ega {
 
     // Data-segment offsets, by name.
     struct ds {
+        // Boxer and career screens.
+        // The career files, their buffers and the choices kept between screens.
+        static constexpr uint16_t career_data_name = 0x0BAC;     // texts: the career data file, the records table
+        static constexpr uint16_t career_table_name = 0x0BB8;
+        static constexpr uint16_t roster_name = 0x0CE6;          // near pointer to the roster file's name
+        static constexpr uint16_t exchange_tail = 0x0E14;        // text after the letter of an exchange file
+        static constexpr uint16_t career_buffer = 0x0BCE;        // far pointer, 0:0 when none
+        static constexpr uint16_t roster_buffer = 0x0BD2;        // far pointer
+        static constexpr uint16_t career_selection = 0x0BD6;     // side 0's entry, then side 1's
+        static constexpr uint16_t career_selection_b = 0x0BD8;
+        static constexpr uint16_t career_purse = 0x0BC6;         // 32-bit: the highlighted ranking row's purse
+        static constexpr uint16_t opponent_number = 0x0BCA;      // the accepted opponent's rank
+        static constexpr uint16_t opponent_index = 0x0BCC;       // the roster index under the cursor
+        static constexpr uint16_t career_over = 0x0BDA;
+        static constexpr uint16_t career_late = 0x0BDC;
+        static constexpr uint16_t opponent_flags = 0x8BC8;       // 50 words: side 0's career entry
+        static constexpr uint16_t boxer_model_0 = 0xA77B;        // bytes: the two working records' models
+        static constexpr uint16_t boxer_model_1 = 0xA803;
+        static constexpr uint16_t attribute_amounts = 0x8BBC;    // 4 bytes: first, second, third attribute, level
+        static constexpr uint16_t attribute_gains = 0x8BC0;      // 4 bytes, the same order
+        static constexpr uint16_t saved_fight_rounds = 0x8BBA;   // the main menu's fight settings while a career runs
+        static constexpr uint16_t saved_round_time = 0x8BC4;     // 32-bit
+        static constexpr uint16_t demo_saved_selector_0 = 0xD35C;
+        static constexpr uint16_t demo_saved_selector_1 = 0xD3B2;
+        static constexpr uint16_t preview_model_cache = 0x0BC4;  // -1: the next pose rebuilds the figure
+        static constexpr uint16_t preview_side = 0x0E96;
+        static constexpr uint16_t balance_order = 0x0E8C;        // entries of 3 offsets into the work copy
+        static constexpr uint16_t fight_block_template = 0x5DA6; // 102 bytes
+        static constexpr uint16_t option_weight_units = 0x08DC;  // 1: metric; first of the options file's four words
+        // Panels, rows and the record window: texts, limits and colours.
+        static constexpr uint16_t weight_limits = 0x0B86;        // 4 bytes, pounds
+        static constexpr uint16_t no_career_text = 0x0B8C;
+        static constexpr uint16_t class_texts = 0x0B9E;          // 5 near pointers
+        static constexpr uint16_t flip_texts = 0x0BA8;           // 2 near pointers
+        static constexpr uint16_t metric_height_unit = 0x0C16;
+        static constexpr uint16_t feet_mark = 0x0C19;
+        static constexpr uint16_t inch_mark = 0x0C1B;
+        static constexpr uint16_t metric_weight_unit = 0x0C1D;
+        static constexpr uint16_t pound_unit = 0x0C21;
+        static constexpr uint16_t record_title = 0x0C83;         // the record window's title and row labels
+        static constexpr uint16_t record_labels = 0x0C96;        // 10 near pointers
+        static constexpr uint16_t challenge_mark = 0x0D37;
+        static constexpr uint16_t computer_label = 0x0D76;       // control labels and their x, a byte a side
+        static constexpr uint16_t player_label = 0x0D80;
+        static constexpr uint16_t computer_label_x = 0x0D86;
+        static constexpr uint16_t player_label_x = 0x0D88;
+        static constexpr uint16_t attribute_labels = 0x0D3A;     // 3 texts, 10 bytes apart
+        static constexpr uint16_t editor_labels = 0x0E22;
+        static constexpr uint16_t record_separator = 0x0BDE;     // texts of the records screen
+        static constexpr uint16_t ranking_debug_format = 0x0CE8;
+        static constexpr uint16_t gain_bar_colour = 0x6770;
+        static constexpr uint16_t records_colour = 0x677C;
+        static constexpr uint16_t records_highlight_colour = 0x677E;
+        // Notices, questions and the sound boxes' texts.
+        static constexpr uint16_t career_over_notice = 0x0BE0;
+        static constexpr uint16_t career_late_notice = 0x0BFC;
+        static constexpr uint16_t roster_notice = 0x0CB8;
+        static constexpr uint16_t challenge_notice = 0x0D1A;
+        static constexpr uint16_t few_boxers_notice = 0x0D57;
+        static constexpr uint16_t refused_choice_notice = 0x0D8A;
+        static constexpr uint16_t save_boxer_question = 0x0DAC;
+        static constexpr uint16_t load_boxer_question = 0x0DC7;
+        static constexpr uint16_t career_full_notice = 0x0DE4;
+        static constexpr uint16_t empty_name_notice = 0x0E5E;
+        static constexpr uint16_t name_taken_notice = 0x0E76;
+        static constexpr uint16_t delete_question = 0x08E6;      // text; also the bout's stop question
+        static constexpr uint16_t stop_fight_text = 0x0ED2;      // near pointers to texts
+        static constexpr uint16_t effects_label = 0x0EA8;
+        static constexpr uint16_t music_label = 0x0EB2;
+        static constexpr uint16_t state_words = 0x01A6;          // 2 near pointers: off, on
+        // WidgetScreen records.
+        static constexpr uint16_t selection_screen = 0x1840;
+        static constexpr uint16_t manage_screen = 0x1906;
+        static constexpr uint16_t editor_screen = 0x1AB4;
+        static constexpr uint16_t attribute_screen = 0x1B4E;
+        static constexpr uint16_t ranking_screen = 0x1BBE;
+        static constexpr uint16_t pair_screen = 0x1D00;          // the two-boxer pair view
+        static constexpr uint16_t question_screen = 0x1D4A;      // the dialogs'
+        static constexpr uint16_t notice_screen = 0x1D72;
+        static constexpr uint16_t records_screen = 0x1DB2;
+        static constexpr uint16_t stop_fight_screen = 0x1DFC;
+        static constexpr uint16_t choice_screen = 0x1E54;
+        // Far pointers the picture loader fills, and the side markers.
+        static constexpr uint16_t records_picture = 0xA674;      // picture 0's run-length bitmap
+        static constexpr uint16_t editor_picture_1 = 0xD604;
+        static constexpr uint16_t attribute_picture = 0xA6C6;    // picture 2's first picture
+        static constexpr uint16_t picture_3_items = 0x9742;
+        static constexpr uint16_t picture_6a = 0xBE66;
+        static constexpr uint16_t picture_6b = 0xBE6A;
+        static constexpr uint16_t editor_picture_7a = 0xC058;
+        static constexpr uint16_t editor_picture_7b = 0xC05C;
+        static constexpr uint16_t picture_9a = 0xB550;
+        static constexpr uint16_t picture_9b = 0xB554;
+        static constexpr uint16_t picture_12_items = 0xD1B2;
+        static constexpr uint16_t caption_shapes = 0xD3B6;       // 2 far pointers: the side markers, side 0, side 1
+
         // game_main: command words, file names and messages of the start-up.
         static constexpr uint16_t opt_debug_word = 0x00D3;       // first-word value: debug console
         static constexpr uint16_t opt_no_sound_word = 0x00D5;    // third-word value: no sound

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerBalance, Vga, Cga);
+JABWELL_PROGRAMS(CareerBalance, Vga, Ega, Cga);
 
 TYPED_TEST(CareerBalance, MovesTwoAttributesThenTheLastOne) {
     using P = TypeParam;

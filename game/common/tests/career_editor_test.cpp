@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerEditor, Vga, Cga);
+JABWELL_PROGRAMS(CareerEditor, Vga, Ega, Cga);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {

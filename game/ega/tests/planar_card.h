@@ -154,6 +154,36 @@ inline void write_tables(M& m) {
     for (int w = 0; w <= 8; w++) m.poke(cs, uint16_t(Ega::cs::gfx_text_box_masks + w), {uint8_t(0xFF00 >> w)});
 }
 
+// The code segment's blit tables (plane of a pass mask, its bit, the planes
+// to keep and to write, the area edge masks) and the grab's plane of a mask,
+// as the program holds them.
+inline void write_blit_tables(M& m, uint16_t cs) {
+    for (int mask = 1; mask < 16; mask++) {
+        int p = 0;
+        while (!((mask >> p) & 1)) p++;
+        m.poke(cs, uint16_t(Ega::cs::gfx_blit_plane_index_table_ega + mask), {uint8_t(p)});
+        m.poke(cs, uint16_t(Ega::cs::gfx_blit_plane_bit_table_ega + mask), {uint8_t(1 << p)});
+        m.poke(cs, uint16_t(Ega::cs::gfx_grab_plane_of_mask + mask), {uint8_t(p)});
+    }
+    for (int p = 0; p < 4; p++) {
+        m.poke(cs, uint16_t(Ega::cs::gfx_blit_plane_keep_table_ega + p), {uint8_t(~(1 << p))});
+        m.poke(cs, uint16_t(Ega::cs::gfx_blit_plane_mask_table_ega + p), {uint8_t(1 << p)});
+    }
+    for (int s = 0; s < 8; s++)
+        for (uint16_t t : {Ega::cs::gfx_blit_area_masks_ega, Ega::cs::gfx_blit_screen_area_masks_ega})
+            m.poke(cs, uint16_t(t + s), {uint8_t(0xFF00 >> s)});
+}
+
+// A text state at seg:0 with a font of 8 x 8 cells, every glyph a full
+// block, so that a line of text is a band 8 pixels a character.
+inline void write_block_font(M& m, uint16_t seg, uint16_t fg, uint16_t bg) {
+    for (uint16_t i = 0; i < 22 + 512; i++) m.poke(seg, i, {0});
+    m.poke_word(seg, 0, fg), m.poke_word(seg, 2, bg), m.poke_word(seg, 4, 4);
+    m.poke_word(seg, 12, 1), m.poke_word(seg, 14, 8), m.poke_word(seg, 16, 8), m.poke_word(seg, 18, 10);
+    for (int c = 32; c < 128; c++) m.poke_word(seg, uint16_t(22 + 2 * c), 0x300);
+    for (int r = 0; r < 8; r++) m.poke(seg, uint16_t(0x300 + r), {0xFF});
+}
+
 inline RefCard*& card_ref() {
     static RefCard* card = nullptr;
     return card;
