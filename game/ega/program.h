@@ -32,8 +32,6 @@ struct Ega {
         static constexpr uint16_t exchange_tail = 0x0E14;        // text after the letter of an exchange file
         static constexpr uint16_t career_buffer = 0x0BCE;        // far pointer, 0:0 when none
         static constexpr uint16_t roster_buffer = 0x0BD2;        // far pointer
-        static constexpr uint16_t career_selection = 0x0BD6;     // side 0's entry, then side 1's
-        static constexpr uint16_t career_selection_b = 0x0BD8;
         static constexpr uint16_t career_purse = 0x0BC6;         // 32-bit: the highlighted ranking row's purse
         static constexpr uint16_t opponent_number = 0x0BCA;      // the accepted opponent's rank
         static constexpr uint16_t opponent_index = 0x0BCC;       // the roster index under the cursor
@@ -46,13 +44,10 @@ struct Ega {
         static constexpr uint16_t attribute_gains = 0x8BC0;      // 4 bytes, the same order
         static constexpr uint16_t saved_fight_rounds = 0x8BBA;   // the main menu's fight settings while a career runs
         static constexpr uint16_t saved_round_time = 0x8BC4;     // 32-bit
-        static constexpr uint16_t demo_saved_selector_0 = 0xD35C;
-        static constexpr uint16_t demo_saved_selector_1 = 0xD3B2;
         static constexpr uint16_t preview_model_cache = 0x0BC4;  // -1: the next pose rebuilds the figure
         static constexpr uint16_t preview_side = 0x0E96;
         static constexpr uint16_t balance_order = 0x0E8C;        // entries of 3 offsets into the work copy
         static constexpr uint16_t fight_block_template = 0x5DA6; // 102 bytes
-        static constexpr uint16_t option_weight_units = 0x08DC;  // 1: metric; first of the options file's four words
         // Panels, rows and the record window: texts, limits and colours.
         static constexpr uint16_t weight_limits = 0x0B86;        // 4 bytes, pounds
         static constexpr uint16_t no_career_text = 0x0B8C;
@@ -89,7 +84,6 @@ struct Ega {
         static constexpr uint16_t career_full_notice = 0x0DE4;
         static constexpr uint16_t empty_name_notice = 0x0E5E;
         static constexpr uint16_t name_taken_notice = 0x0E76;
-        static constexpr uint16_t delete_question = 0x08E6;      // text; also the bout's stop question
         static constexpr uint16_t stop_fight_text = 0x0ED2;      // near pointers to texts
         static constexpr uint16_t effects_label = 0x0EA8;
         static constexpr uint16_t music_label = 0x0EB2;
@@ -107,18 +101,9 @@ struct Ega {
         static constexpr uint16_t stop_fight_screen = 0x1DFC;
         static constexpr uint16_t choice_screen = 0x1E54;
         // Far pointers the picture loader fills, and the side markers.
-        static constexpr uint16_t records_picture = 0xA674;      // picture 0's run-length bitmap
-        static constexpr uint16_t editor_picture_1 = 0xD604;
-        static constexpr uint16_t attribute_picture = 0xA6C6;    // picture 2's first picture
-        static constexpr uint16_t picture_3_items = 0x9742;
-        static constexpr uint16_t picture_6a = 0xBE66;
         static constexpr uint16_t picture_6b = 0xBE6A;
-        static constexpr uint16_t editor_picture_7a = 0xC058;
         static constexpr uint16_t editor_picture_7b = 0xC05C;
-        static constexpr uint16_t picture_9a = 0xB550;
         static constexpr uint16_t picture_9b = 0xB554;
-        static constexpr uint16_t picture_12_items = 0xD1B2;
-        static constexpr uint16_t caption_shapes = 0xD3B6;       // 2 far pointers: the side markers, side 0, side 1
 
         // game_main: command words, file names and messages of the start-up.
         static constexpr uint16_t opt_debug_word = 0x00D3;       // first-word value: debug console
