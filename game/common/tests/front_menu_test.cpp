@@ -16,7 +16,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontMenu, Vga);
+JABWELL_PROGRAMS(FrontMenu, Vga, Tandy);
 
 constexpr uint16_t SCREEN = 0x2F00;  // a widget screen: the test's own place
 
@@ -33,7 +33,7 @@ std::string hex(unsigned w) {
 template <class P>
 struct Menu {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::function<void(int)> pass = [](int) {};
     std::function<void()> bout = [] {};
     int passes = 0;
@@ -249,7 +249,7 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::sys_exit}) watch(m, log, id, "");
         watch(m, log, P::Rid::ui_end_screen, "", [&m] { m.set_ds_word(P::ds::ui_screen, 0); });
         watch(m, log, P::Rid::career_question_dialog, "w");
@@ -268,7 +268,7 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
 TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     for (typename P::Rid id : {P::Rid::surf_select_screen, P::Rid::snd_pause, P::Rid::snd_resume})
         watch(m, log, id, "");
     for (typename P::Rid id :
@@ -284,7 +284,8 @@ TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
     EXPECT_EQ(m.ds_word(P::ds::timer_paused), 0);
     const std::vector<std::string> names = {"surf_save_contexts",  "surf_select_screen", "snd_pause",
                                             "career_draw_message_frame", "game_print_centered",
-                                            "game_print_centered", "input_wait_key", "career_close_message_frame",
+                                            "game_print_centered", routine_name<P>(P::Rid::input_shutdown),
+                                            "career_close_message_frame",
                                             "snd_resume", "surf_restore_contexts"};
     EXPECT_EQ(log.names(), names);
     const std::string& frame = log.lines[3];
