@@ -1,0 +1,146 @@
+// The bout's panel drawing on the Tandy screen through the real renderer:
+// the panel band with its edges and rivets (none in the single-colour
+// mode), the grid's highlight as two XOR outlines that a second call takes
+// away, and the joystick calibration's grid and marked cell; each against a
+// per-pixel reference through the host's frame builder, with a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+// A fill's pattern word: the high byte on even rows, the low byte on odd
+// rows, two pixels a byte.
+uint8_t word_pixel(uint16_t c, int x, int y) {
+    const uint8_t b = uint8_t(y & 1 ? c : c >> 8);
+    return x & 1 ? b & 0x0F : b >> 4;
+}
+void fill(Picture& p, int x, int y, int w, int h, uint16_t c) {
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++) p.set(i, j, word_pixel(c, i, j));
+}
+// A line's colour byte: its high nibble on even columns, its low one on odd.
+void line(Picture& p, int x0, int y0, int x1, int y1, uint8_t c) {
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) p.set(x, y, x & 1 ? c & 0x0F : c >> 4);
+}
+
+// The screen in mode 9 with its ground painted, the tables the renderer
+// reads and the screen as the current surface.
+struct Screen {
+    M m;
+    Screen() {
+        tandy_card(m);
+        write_tables(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+    }
+};
+
+constexpr uint16_t PANEL = 0x1221;              // 1 2 on even rows, 2 1 on odd rows
+constexpr uint8_t EDGE = 5, LIGHT = 14;  // palette indices
+
+TEST(TandyBoutBand, FillEdgesAndRivetsUnlessSingleColour) {
+    for (uint16_t single : {0, 1}) {
+        Screen s;
+        s.m.set_ds_word(ds::colour_panel, PANEL);
+        s.m.set_ds_word(ds::bout_colour_panel_edge, EDGE);
+        s.m.set_ds_word(ds::ui_text_colour, LIGHT);
+        s.m.set_ds_word(ds::alt_colour_mode, single);
+        Picture want = snapshot(SCREEN);
+        ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
+        fill(want, 0, 160, 320, 40, PANEL);
+        line(want, 0, 160, 319, 160, EDGE);
+        line(want, 0, 160, 0, 199, EDGE);
+        if (single == 0) {
+            for (auto [x, y] : {std::pair{3, 163}, {3, 194}, {313, 163}, {313, 194}}) {
+                want.set(x, y, LIGHT), want.set(x + 1, y + 1, LIGHT);
+                want.set(x + 1, y, EDGE), want.set(x, y + 1, EDGE);
+            }
+        }
+        const std::string what = single ? "the band in one colour" : "the band with its rivets";
+        expect_picture(want, what);
+        save_frame_png(single ? "bout_band_single_colour" : "bout_band");
+    }
+}
+
+// Cell 4 (column 1, row 1) framed two pixels wide just outside its 80 x 48
+// pixels; the frame is XORed, so the same call again leaves the ground.
+TEST(TandyBoutGrid, TheHighlightIsTwoXorOutlinesThatASecondCallTakesAway) {
+    Screen s;
+    constexpr uint8_t XOR = 0x0B;
+    const int16_t xs[3] = {8, 120, 232}, ys[3] = {4, 56, 108};
+    for (int i = 0; i < 3; i++) {
+        s.m.set_ds_word(uint16_t(ds::bout_grid_x + 2 * i), uint16_t(xs[i]));
+        s.m.set_ds_word(uint16_t(ds::bout_grid_y + 2 * i), uint16_t(ys[i]));
+    }
+    s.m.set_ds_word(ds::bout_colour_grid_frame, uint16_t(XOR * 0x1111));  // a pattern word
+    s.m.set_ds_word(ds::bout_grid_mode, 1);
+    s.m.set_ds_word(ds::bout_selected_camera, 4);
+    const Picture ground = snapshot(SCREEN);
+    Picture want = ground;
+    auto outline = [&want](int x0, int y0, int x1, int y1) {
+        for (int x = x0; x <= x1; x++) {
+            want.set(x, y0, uint8_t(want.get(x, y0) ^ XOR));
+            want.set(x, y1, uint8_t(want.get(x, y1) ^ XOR));
+        }
+        for (int y = y0 + 1; y < y1; y++) {
+            want.set(x0, y, uint8_t(want.get(x0, y) ^ XOR));
+            want.set(x1, y, uint8_t(want.get(x1, y) ^ XOR));
+        }
+    };
+    const int x = xs[1], y = ys[1];
+    outline(x - 1, y - 1, x + 80, y + 48);
+    outline(x - 2, y - 2, x + 81, y + 49);
+    ASSERT_TRUE(s.m.call(Rid::bout_toggle_cell_highlight).returned);
+    expect_picture(want, "cell 4 framed");
+    save_frame_png("bout_grid_highlight");
+    ASSERT_TRUE(s.m.call(Rid::bout_toggle_cell_highlight).returned);
+    expect_picture(ground, "the frame taken away");
+
+    // Outside the grid nothing is drawn.
+    s.m.set_ds_word(ds::bout_grid_mode, 0);
+    ASSERT_TRUE(s.m.call(Rid::bout_toggle_cell_highlight).returned);
+    expect_picture(ground, "no grid");
+}
+
+// The calibration's grid and the cell the stick points at (right, top),
+// as the screen stands when Esc comes; leaving clears the lower part.
+TEST(TandyCalibration, GridAndTheMarkedCellThenTheLowerPartCleared) {
+    Screen s;
+    constexpr uint8_t MARK = 12;
+    s.m.set_ds_word(ds::calibration_colour, uint16_t(MARK * 0x1111));
+    s.m.set_ds_word(ds::snd_music_on, 0);
+    for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::input_joystick_button1, Rid::mod_joystick1_off,
+                   Rid::gfx_set_text_colors_tandy, Rid::mod_draw_text_centred})
+        s.m.fake(id);
+    s.m.fake(Rid::input_joystick_read).action = [] { cpu_regs.AX = 0; };  // no button
+    s.m.fake(Rid::input_joystick1_axis_x).action = [] { cpu_regs.AX = 31; };
+    s.m.fake(Rid::input_joystick1_axis_y).action = [] { cpu_regs.AX = uint16_t(-31); };
+    Picture at_esc = snapshot(SCREEN);
+    int polls = 0;
+    s.m.fake(Rid::input_call_poll_hook).action = [&] {
+        cpu_regs.AX = ++polls < 3 ? 0 : 27;
+        if (cpu_regs.AX == 27) at_esc = snapshot(SCREEN);
+    };
+    Picture want = snapshot(SCREEN);
+    CallResult r = s.m.call(Rid::front_joystick_calibration, {1});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    line(want, 127, 157, 193, 157, MARK * 0x11);
+    line(want, 127, 171, 193, 171, MARK * 0x11);
+    line(want, 149, 143, 149, 185, MARK * 0x11);
+    line(want, 171, 143, 171, 185, MARK * 0x11);
+    fill(want, 129 + 22 * 2, 145, 19, 11, uint16_t(MARK * 0x1111));
+    save_png(at_esc, "calibration_marked");
+    EXPECT_EQ(first_difference(at_esc, want), -1) << "the grid and column 2, row 0";
+    fill(want, 0, 133, 320, 66, 0);
+    expect_picture(want, "the lower part cleared");
+}
+
+}  // namespace JABWELL_TEST_ID
