@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/kit/dispatch.h"
+#include "game/kit/picture_slots.h"
 #include "game/kit/routine.h"
 
 struct Tandy {
@@ -1041,13 +1042,8 @@ struct Tandy {
 
         // The picture slots' name lists and the far pointer tables they fill
         // (tables other modules name are given by number).
-        struct PictureList {
-            uint16_t names, table;
-        };
-        struct PictureSlot {
-            bool shape;  // loaded through the shape module, else the picture module
-            PictureList lists[2];  // a second list where its names are non-zero
-        };
+        using PictureList = ::PictureList;
+        using PictureSlot = ::PictureSlot;
         static constexpr PictureSlot picture_slot_table[24] = {
             {false, {{0x05AC, 0xA7E8}, {}}},
             {false, {{0x05B1, 0xD778}, {}}},

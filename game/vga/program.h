@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/kit/dispatch.h"
+#include "game/kit/picture_slots.h"
 #include "game/kit/routine.h"
 
 struct Vga {
@@ -1252,13 +1253,8 @@ struct Vga {
         static constexpr uint16_t ranking_debug_format = 0x0CE8;
 
         // The picture slots' name lists and the far pointer tables they fill.
-        struct PictureList {
-            uint16_t names, table;
-        };
-        struct PictureSlot {
-            bool shape;  // loaded through the shape module, else the picture module
-            PictureList lists[2];  // a second list where its names are non-zero
-        };
+        using PictureList = ::PictureList;
+        using PictureSlot = ::PictureSlot;
         static constexpr PictureSlot picture_slot_table[24] = {
             {false, {{0x05AC, records_picture}, {}}},
             {false, {{0x05B1, editor_picture_1}, {}}},

@@ -14,16 +14,6 @@ namespace JABWELL_TEST_ID {
 
 using namespace gfx_tandy_test;
 
-// A fill's pattern word: the high byte on even rows, the low byte on odd
-// rows, two pixels a byte.
-uint8_t word_pixel(uint16_t c, int x, int y) {
-    const uint8_t b = uint8_t(y & 1 ? c : c >> 8);
-    return x & 1 ? b & 0x0F : b >> 4;
-}
-void fill(Picture& p, int x, int y, int w, int h, uint16_t c) {
-    for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++) p.set(i, j, word_pixel(c, i, j));
-}
 // A line's colour byte: its high nibble on even columns, its low one on odd.
 void line(Picture& p, int x0, int y0, int x1, int y1, uint8_t c) {
     for (int y = y0; y <= y1; y++)
