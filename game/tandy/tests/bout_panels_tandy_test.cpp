@@ -1,13 +1,17 @@
 // The bout's panel drawing on the Tandy screen through the real renderer:
 // the panel band with its edges and rivets (none in the single-colour
 // mode), the grid's highlight as two XOR outlines that a second call takes
-// away, and the joystick calibration's grid and marked cell; each against a
-// per-pixel reference through the host's frame builder, with a PNG.
+// away, the joystick calibration's grid and marked cell, and the in-fight
+// menu's band drawn again after a panel; each against a per-pixel reference
+// through the host's frame builder, with a PNG.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "game/kit/testing/call_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -131,6 +135,50 @@ TEST(TandyCalibration, GridAndTheMarkedCellThenTheLowerPartCleared) {
     EXPECT_EQ(first_difference(at_esc, want), -1) << "the grid and column 2, row 0";
     fill(want, 0, 133, 320, 66, 0);
     expect_picture(want, "the lower part cleared");
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The in-fight menu after a panel (the scene panel, choice 5): the band is
+// drawn again by the renderer, the menu's picture from the first entry of
+// the panels' table, and the menu's screen begun again, the grid's own
+// while the grid is on.
+TEST(TandyInFightMenu, APanelsEndRebuildsTheBandAndTheMenu) {
+    for (uint16_t grid : {0, 1}) {
+        Screen s;
+        s.m.set_ds_word(ds::colour_panel, PANEL);
+        s.m.set_ds_word(ds::bout_colour_panel_edge, EDGE);
+        s.m.set_ds_word(ds::ui_text_colour, LIGHT);
+        s.m.set_ds_word(ds::alt_colour_mode, 1);
+        s.m.set_ds_word(ds::bout_grid_mode, grid);
+        s.m.set_ds_word(ds::bout_menu_picture, 0x0010), s.m.set_ds_word(ds::bout_menu_picture + 2, 0x6000);
+        SharedCallLog log;
+        for (Rid id : {Rid::ui_end_screen, Rid::bout_panel_scene}) watch(s.m, log, id, "");
+        watch(s.m, log, Rid::ui_take_choice, "");
+        log.answers["ui_take_choice"] = {5};
+        watch(s.m, log, Rid::gfx_draw_bitmap_fast_tandy, "f");
+        watch(s.m, log, Rid::ui_begin_screen, "wn");
+        watch(s.m, log, Rid::ui_enable_widget, "nn");
+        watch(s.m, log, Rid::bout_draw_panel_numbers, "nnn");
+        Picture want = snapshot(SCREEN);
+        CallResult r = s.m.call(Rid::bout_in_fight_menu);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 5);
+        const std::string screen = grid ? "1166" : "10DC";
+        const std::vector<std::string> calls = {
+            "ui_take_choice()", "ui_end_screen()", "bout_panel_scene()", "gfx_draw_bitmap_fast(6000:0010)",
+            "ui_begin_screen(" + screen + ",0)", "ui_enable_widget(4," + std::to_string(grid) + ")",
+            "ui_enable_widget(5," + std::to_string(grid) + ")", "ui_enable_widget(6," + std::to_string(grid) + ")",
+            "ui_enable_widget(3,1)", "ui_enable_widget(2,0)", "bout_draw_panel_numbers(5,165,1)"};
+        EXPECT_EQ(log.lines, calls);
+        fill(want, 0, 160, 320, 40, PANEL);
+        line(want, 0, 160, 319, 160, EDGE);
+        line(want, 0, 160, 0, 199, EDGE);
+        expect_picture(want, grid ? "the band after a panel, grid on" : "the band after a panel");
+    }
+    save_frame_png("in_fight_menu_band");
 }
 
 }  // namespace JABWELL_TEST_ID
