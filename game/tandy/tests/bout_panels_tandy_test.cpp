@@ -36,21 +36,30 @@ struct Screen {
     }
 };
 
-constexpr uint16_t PANEL = 0x1221;              // 1 2 on even rows, 2 1 on odd rows
+constexpr uint16_t PANEL = 0x1221;       // 1 2 on even rows, 2 1 on odd rows
 constexpr uint8_t EDGE = 5, LIGHT = 14;  // palette indices
+
+// The band's colour words, with or without the single-colour mode.
+void band_colours(M& m, uint16_t single) {
+    m.set_ds_word(ds::colour_panel, PANEL);
+    m.set_ds_word(ds::bout_colour_panel_edge, EDGE);
+    m.set_ds_word(ds::ui_text_colour, LIGHT);
+    m.set_ds_word(ds::alt_colour_mode, single);
+}
+// The band without rivets: its fill and its top and left edges.
+void band(Picture& want) {
+    fill(want, 0, 160, 320, 40, PANEL);
+    line(want, 0, 160, 319, 160, EDGE);
+    line(want, 0, 160, 0, 199, EDGE);
+}
 
 TEST(TandyBoutBand, FillEdgesAndRivetsUnlessSingleColour) {
     for (uint16_t single : {0, 1}) {
         Screen s;
-        s.m.set_ds_word(ds::colour_panel, PANEL);
-        s.m.set_ds_word(ds::bout_colour_panel_edge, EDGE);
-        s.m.set_ds_word(ds::ui_text_colour, LIGHT);
-        s.m.set_ds_word(ds::alt_colour_mode, single);
+        band_colours(s.m, single);
         Picture want = snapshot(SCREEN);
         ASSERT_TRUE(s.m.call(Rid::bout_draw_bottom_panel).returned);
-        fill(want, 0, 160, 320, 40, PANEL);
-        line(want, 0, 160, 319, 160, EDGE);
-        line(want, 0, 160, 0, 199, EDGE);
+        band(want);
         if (single == 0) {
             for (auto [x, y] : {std::pair{3, 163}, {3, 194}, {313, 163}, {313, 194}}) {
                 want.set(x, y, LIGHT), want.set(x + 1, y + 1, LIGHT);
@@ -148,10 +157,7 @@ namespace JABWELL_TEST_ID {
 TEST(TandyInFightMenu, APanelsEndRebuildsTheBandAndTheMenu) {
     for (uint16_t grid : {0, 1}) {
         Screen s;
-        s.m.set_ds_word(ds::colour_panel, PANEL);
-        s.m.set_ds_word(ds::bout_colour_panel_edge, EDGE);
-        s.m.set_ds_word(ds::ui_text_colour, LIGHT);
-        s.m.set_ds_word(ds::alt_colour_mode, 1);
+        band_colours(s.m, 1);
         s.m.set_ds_word(ds::bout_grid_mode, grid);
         s.m.set_ds_word(ds::bout_menu_picture, 0x0010), s.m.set_ds_word(ds::bout_menu_picture + 2, 0x6000);
         SharedCallLog log;
@@ -173,9 +179,7 @@ TEST(TandyInFightMenu, APanelsEndRebuildsTheBandAndTheMenu) {
             "ui_enable_widget(5," + std::to_string(grid) + ")", "ui_enable_widget(6," + std::to_string(grid) + ")",
             "ui_enable_widget(3,1)", "ui_enable_widget(2,0)", "bout_draw_panel_numbers(5,165,1)"};
         EXPECT_EQ(log.lines, calls);
-        fill(want, 0, 160, 320, 40, PANEL);
-        line(want, 0, 160, 319, 160, EDGE);
-        line(want, 0, 160, 0, 199, EDGE);
+        band(want);
         expect_picture(want, grid ? "the band after a panel, grid on" : "the band after a panel");
     }
     save_frame_png("in_fight_menu_band");
