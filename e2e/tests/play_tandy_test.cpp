@@ -25,8 +25,9 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramToItsFirstUnwrittenRouti
     const std::string err = read_file(work / "err");
     EXPECT_EQ(code, 3) << err;
     // The timer, the memory manager, the screen, the keyboard and the timing
-    // are set up; the loading of the first file is the first routine not written.
-    EXPECT_NE(err.find("rekode: call to 113B:057E, which is not known"), std::string::npos) << err;
+    // are set up; the first picture's file is missing, and the disk prompt's
+    // box is the first routine not written.
+    EXPECT_NE(err.find("rekode: call to 1519:39AE, which is not known"), std::string::npos) << err;
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -106,9 +106,18 @@ void choose_control(Here<P>& R, uint16_t own, uint16_t other, uint16_t s) {
     }
 }
 
+// The colour word behind the value fields: a program whose fields have a
+// colour word of their own names it options_field_colour.
+template <class P>
+constexpr uint16_t field_colour_word() {
+    if constexpr (requires { P::ds::options_field_colour; }) return P::ds::options_field_colour;
+    else return P::ds::options_value_background;
+}
+
 // The two settings shown as text beside their step widgets.
 template <class P>
 void draw_round_values(Here<P>& R) {
+    constexpr uint16_t field = field_colour_word<P>();
     uint16_t buffer = R.local_addr(L_BUFFER);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
@@ -116,17 +125,17 @@ void draw_round_values(Here<P>& R) {
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_rounds), buffer, uint16_t(10));
     R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour),
-               R.ds_word(P::ds::options_value_background));
+               R.ds_word(field));
     R.block(6);
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(138), uint16_t(111), uint16_t(10),
-               R.ds_word(P::ds::options_value_background));
+               R.ds_word(field));
     R.block(5);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_round_length), buffer, uint16_t(10));
     R.block(3);
     R.call_far(P::Rid::rtl_strcat, buffer, P::ds::options_length_text);
     R.block(6);
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(173), uint16_t(111), uint16_t(25),
-               R.ds_word(P::ds::options_value_background));
+               R.ds_word(field));
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
 }

@@ -15,7 +15,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutBreaks, Vga, Ega);
+JABWELL_PROGRAMS(BoutBreaks, Vga, Ega, Tandy);
 
 using Lines = std::vector<std::string>;
 

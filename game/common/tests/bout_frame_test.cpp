@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutFrame, Vga, Ega);
+JABWELL_PROGRAMS(BoutFrame, Vga, Ega, Tandy);
 
 // Every callee of the fight frame recorded in one log.
 template <class P>
@@ -160,7 +160,7 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
         EXPECT_EQ(log.lines.back(), "timer_set_deadline(70)");
         size_t n = c.count <= 0x7FFF ? 2 * size_t(c.count) - (c.count ? 1 : 0) : 0;
         EXPECT_EQ(tens, n) << c.count;
-        EXPECT_EQ(log.count("timer_wait_deadline()"), n);
+        EXPECT_EQ(log.count(routine_name<P>(P::Rid::timer_wait_deadline) + "()"), n);
         EXPECT_EQ(frames.count(), 2 + n) << c.count;
     }
 }

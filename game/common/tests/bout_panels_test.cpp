@@ -19,10 +19,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ReplayPanel, Vga, Ega);
-JABWELL_PROGRAMS(CameraViewsPanel, Vga, Ega);
-JABWELL_PROGRAMS(ScenePanel, Vga, Ega);
-JABWELL_PROGRAMS(SettingsPanel, Vga, Ega);
+JABWELL_PROGRAMS(ReplayPanel, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(CameraViewsPanel, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ScenePanel, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(SettingsPanel, Vga, Ega, Tandy);
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;

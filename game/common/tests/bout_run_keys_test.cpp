@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRunKeys, Vga, Ega);
+JABWELL_PROGRAMS(BoutRunKeys, Vga, Ega, Tandy);
 
 constexpr uint16_t IN_ROUND = 0xFFFF;
 constexpr uint8_t ESC = 0x01, TAB = 0x0F, F2 = 0x3C, F3 = 0x3D, F9 = 0x43, UP = 0x80;
@@ -126,6 +126,21 @@ struct Bout {
             if (m.ds_word(P::ds::round_counter) >= m.ds_word(P::ds::rounds_per_bout))
                 m.set_ds_word(P::ds::halt_word, 1);
         };
+        // The camera keys' routine, where the program's table has not written
+        // it yet, stands in as it acts: Esc down answers 1 and nothing else;
+        // otherwise each held key of F2 to F10 in turn renders its camera.
+        if (P::fn[size_t(Rid::cam_select_keys)] == nullptr)
+            m.fake(Rid::cam_select_keys).action = [this] {
+                auto down = [this](uint8_t scan) { return m.byte(DG, uint16_t(P::ds::key_table + scan)) != 0; };
+                cpu_regs.AX = down(ESC) ? 1 : 0;
+                if (cpu_regs.AX != 0) return;
+                constexpr uint16_t CAMERAS[9] = {1, 2, 3, 4, 5, 6, 7, 16, 17};
+                for (uint8_t k = 0; k < 9; k++) {
+                    if (!down(uint8_t(F2 + k))) continue;
+                    events.push_back("cam " + std::to_string(CAMERAS[k]));
+                    m.set_ds_word(P::ds::current_camera, CAMERAS[k]);
+                }
+            };
         // Both questions of the stop entry: the first button, then yes.
         m.fake(Rid::career_stop_fight_dialog).action = [] { cpu_regs.AX = 0; };
         m.fake(Rid::career_question_dialog).action = [] { cpu_regs.AX = 1; };

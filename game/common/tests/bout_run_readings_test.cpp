@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRunReadings, Vga, Ega);
+JABWELL_PROGRAMS(BoutRunReadings, Vga, Ega, Tandy);
 
 TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
     using P = TypeParam;

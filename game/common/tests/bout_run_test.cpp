@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRun, Vga, Ega);
+JABWELL_PROGRAMS(BoutRun, Vga, Ega, Tandy);
 
 using Lines = std::vector<std::string>;
 
@@ -550,13 +550,14 @@ TYPED_TEST(BoutRun, CtrlFPausesUntilAKey) {
     b.answers("bout_final_panel", {0});
     b.held = {0x21, 0x1D};
     std::vector<uint16_t> hold;
-    b.hook["input_wait_key"] = [&] {
+    const std::string wait = routine_name<P>(P::Rid::input_wait_key);
+    b.hook[wait] = [&] {
         hold.push_back(b.m.ds_word(P::ds::timer_paused));
         b.held.clear();
     };
     b.run();
     EXPECT_EQ(b.from("snd_pause()", 4),
-              (Lines{"snd_pause()", "input_flush_bios_keys()", "input_wait_key()", "snd_resume()"}));
+              (Lines{"snd_pause()", "input_flush_bios_keys()", wait + "()", "snd_resume()"}));
     EXPECT_EQ(hold, (std::vector<uint16_t>{1}));
     EXPECT_EQ(b.m.ds_word(P::ds::timer_paused), 0);
     EXPECT_EQ(b.count("snd_pause()"), 1u);

@@ -16,7 +16,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t HEADING_TEXTS = 0x3000, ROW_TEXTS = 0x3100;  // the test's own places
 
-JABWELL_PROGRAMS(BoutStats, Vga, Ega);
+JABWELL_PROGRAMS(BoutStats, Vga, Ega, Tandy);
 // The panel's pixels are read through the MCGA/VGA renderer's test surface.
 JABWELL_PROGRAMS(BoutStatsPixels, Vga);
 

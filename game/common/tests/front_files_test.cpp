@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontFiles, Vga, Ega);
+JABWELL_PROGRAMS(FrontFiles, Vga, Ega, Tandy);
 
 constexpr uint16_t NAME = 0x3000;  // the test's own place
 
@@ -223,13 +223,14 @@ TYPED_TEST(FrontFiles, ReleaseAndFreeEmptyTheSlot) {
         Slots<P> s;
         Fake& give = s.m.fake(callee);
         put_far(s.m, uint16_t(P::ds::picture_slots + 4 * 7), Far{0x0004, 0x5123});
-        s.m.set_ds_word(P::ds::editor_picture_7a, 0x4444);  // the slot's table stays
+        constexpr uint16_t table = P::ds::picture_slot_table[7].lists[0].table;
+        s.m.set_ds_word(table, 0x4444);  // the slot's table stays
         ASSERT_TRUE(s.m.call(id, {7}).returned);
         ASSERT_EQ(give.count(), 1u);
         EXPECT_EQ(give.arg(0, 0), 0x0004);
         EXPECT_EQ(give.arg(0, 1), 0x5123);
         EXPECT_EQ(s.slot(7), (Far{0, 0}));
-        EXPECT_EQ(s.m.ds_word(P::ds::editor_picture_7a), 0x4444);
+        EXPECT_EQ(s.m.ds_word(table), 0x4444);
         // An empty slot hands nothing back.
         ASSERT_TRUE(s.m.call(id, {7}).returned);
         EXPECT_EQ(give.count(), 1u);

@@ -16,7 +16,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontMenu, Vga, Ega);
+JABWELL_PROGRAMS(FrontMenu, Vga, Ega, Tandy);
 
 constexpr uint16_t SCREEN = 0x2F00;  // a widget screen: the test's own place
 
@@ -284,7 +284,8 @@ TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
     EXPECT_EQ(m.ds_word(P::ds::timer_paused), 0);
     const std::vector<std::string> names = {"surf_save_contexts",  "surf_select_screen", "snd_pause",
                                             "career_draw_message_frame", "game_print_centered",
-                                            "game_print_centered", "input_wait_key", "career_close_message_frame",
+                                            "game_print_centered", routine_name<P>(P::Rid::input_shutdown),
+                                            "career_close_message_frame",
                                             "snd_resume", "surf_restore_contexts"};
     EXPECT_EQ(log.names(), names);
     const std::string& frame = log.lines[3];

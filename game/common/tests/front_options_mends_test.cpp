@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontOptionsMends, Vga, Ega);
+JABWELL_PROGRAMS(FrontOptionsMends, Vga, Ega, Tandy);
 
 TYPED_TEST(FrontOptionsMends, AFailedOptionsSaveLeavesTheOldFileWhole) {
     using P = TypeParam;

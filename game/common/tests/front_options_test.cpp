@@ -16,7 +16,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontOptions, Vga, Ega);
+JABWELL_PROGRAMS(FrontOptions, Vga, Ega, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 
@@ -144,6 +144,13 @@ TYPED_TEST(FrontOptions, SaveOfAnUnchangedRecordWritesTheSameFile) {
     EXPECT_EQ(o.f.get("OPTIONS.DAT"), file);
 }
 
+// The colour word behind the value fields: the program's own where it has one.
+template <class P>
+constexpr uint16_t field_colour() {
+    if constexpr (requires { P::ds::options_field_colour; }) return P::ds::options_field_colour;
+    else return P::ds::options_value_background;
+}
+
 // The options screen with every callee watched; the toolkit answers the
 // scripted choices and the calibration the scripted results.
 template <class P>
@@ -178,7 +185,7 @@ struct Screen {
         log.answers["front_joystick_calibration"] = std::move(calibrations);
         m.poke_text(P::dgroup, P::ds::options_length_text, " min");
         m.set_ds_word(P::ds::ui_text_colour, 0x0F);
-        m.set_ds_word(P::ds::options_value_background, 0x11);
+        m.set_ds_word(field_colour<P>(), 0x11);
         m.set_ds_word(P::ds::options_title_colour, 0x22);
         m.set_ds_word(P::ds::picture_12_items, 0x0010), m.set_ds_word(P::ds::picture_12_items + 2, 0x6000);
         set(3, 4, {0, 10, 3, 1});
@@ -404,7 +411,7 @@ TYPED_TEST(FrontOptions, CalibrationLightsTheStickCell) {
     EXPECT_EQ(c.fills(), want);
     const std::vector<std::string> head(c.log.lines.begin(), c.log.lines.begin() + 9);
     EXPECT_EQ(head,
-              (std::vector<std::string>{"ui_mouse_hide()", "input_joystick_enable_a()", "gfx_set_text_colors(000F,0)",
+              (std::vector<std::string>{"ui_mouse_hide()", routine_name<P>(P::Rid::input_joystick_button1) + "()", "gfx_set_text_colors(000F,0)",
                                         "mod_draw_text_centred(" + hex(P::ds::calibration_line_1) + ",133)",
                                         "mod_draw_text_centred(" + hex(P::ds::calibration_line_2) + ",191)",
                                         "poly_draw_line(127,157,193,157,12)", "poly_draw_line(127,171,193,171,12)",
@@ -446,7 +453,7 @@ TYPED_TEST(FrontOptions, CalibrationWaysOut) {
         for (const std::string& l : c.log.lines)
             if (l.rfind("mod_joystick_keep", 0) == 0) release.push_back(l);
         EXPECT_EQ(release, k.release) << k.n;
-        EXPECT_EQ(c.log.count("input_joystick_enable_b()"), k.n == 1 ? 0u : 1u);
+        EXPECT_EQ(c.log.count(routine_name<P>(P::Rid::input_joystick_button2) + "()"), k.n == 1 ? 0u : 1u);
         EXPECT_EQ(c.log.count("snd_music_enable()"), k.music_back ? 1u : 0u) << k.n;
     }
 }

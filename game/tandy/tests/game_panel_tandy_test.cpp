@@ -20,14 +20,6 @@ constexpr uint16_t PLAYER = 0x4444, OPPONENT = 0x2121, ENDURANCE = 0x5A5A, SHORT
                    ALTERNATIVE = 0x7777, RAIL = 0x8888, GAP = 0x9999;
 constexpr int FIELD = 81;
 
-uint8_t word_pixel(uint16_t c, int x, int y) {
-    const uint8_t b = uint8_t(y & 1 ? c : c >> 8);
-    return x & 1 ? b & 0x0F : b >> 4;
-}
-void fill(Picture& p, int x, int y, int w, int h, uint16_t c) {
-    for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++) p.set(i, j, word_pixel(c, i, j));
-}
 // A bar as the panel draws it: w pixels in the colour, the rest of the field 0.
 void bar(Picture& p, int x, int y, int w, uint16_t c) {
     fill(p, x, y, w, 3, c);

@@ -71,20 +71,24 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     // (345F:000A), the timing calibration (1916:0002) with the timer's
     // interrupt running, the command keys and the critical-error handler,
     // the string and upper-case routines, the screen's selection and the
-    // full-screen clip, then the loading of the first file (113B:057E), which
-    // is not written yet; the page mapping stands from the program's first
+    // full-screen clip, the check for the first file (113B:057E), then the
+    // first picture (113B:000A), whose file the synthetic program does not
+    // name: the disk prompt builds its line (itoa, strcat), saves the drawing
+    // contexts, measures the line and opens its box (1519:39AE), which is not
+    // written yet; the page mapping stands from the program's first
     // instruction and the timer's vector points at the program.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "rekode: call to 113B:057E, which is not known\n"
+                "rekode: call to 1519:39AE, which is not known\n"
                 "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA 2AEC:2219 2AEC:21A2 2AEC:4AF8 2AEC:4228 "
                 "2AEC:7456 34A4:02F6 2AA4:0204 2AEC:2226 33A7:0015 2AEC:1B5D 2AEC:18C4 2AEC:1B6C 2AEC:3BD0 "
                 "345F:000A 1916:0002 2AEC:3C08 2AEC:0F37 1916:0074 34A4:0536 2AEC:0CB2 2AEC:103E 2AEC:095D "
-                "34A4:02C4 34A4:0348 2AEC:6996 2AEC:6978 113B:3DD4 2AEC:41FB 2AEC:0B72 2AEC:0B91\n"
+                "34A4:02C4 34A4:0348 2AEC:6996 2AEC:6978 113B:3DD4 2AEC:41FB 2AEC:0B72 2AEC:0B91 113B:057E "
+                "113B:000A 34A4:0322 34A4:0284 2AEC:3796 2AEC:3937\n"
                 "page base above 80000h\n"
                 "int 8 230F:0F37\n");
     fs::remove_all(folder);
-    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::front_load_file_or_prompt)].off, 0x057E);
-    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::front_load_file_or_prompt)], nullptr);
+    EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::career_draw_message_frame)].off, 0x39AE);
+    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::career_draw_message_frame)], nullptr);
 }
 
 }  // namespace JABWELL_TEST_ID
