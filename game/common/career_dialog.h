@@ -9,6 +9,7 @@ template <class P> void career_notice_dialog();
 template <class P> void career_question_dialog();
 template <class P> void career_choice_dialog();
 template <class P> void career_timed_message_box();
+template <class P> void career_timed_message_tail();
 template <class P> void career_draw_message_frame();
 template <class P> void career_close_message_frame();
 template <class P> void career_sound_toggle_box();

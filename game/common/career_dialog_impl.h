@@ -124,6 +124,17 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     R.leave_ret_far();
 }
 
+// The timed box's end: the wait, the box closed and the contexts put back.
+template <class P>
+void timed_close(Here<P>& R) {
+    R.block(3);
+    R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
+    R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    R.block(2);
+    R.leave_ret_far();
+}
+
 }  // namespace career_dialog_detail
 
 // (save, x, y, w, h): the area kept in a new surface, then the box filled
@@ -175,12 +186,23 @@ void career_timed_message_box() {
     R.call_far(P::Rid::surf_select_screen);
     BoxX b = box_for(R, R.arg(0));
     open_box(R, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y);
+    timed_close(R);
+}
+
+// The timed box's second entry (1519:397A), one byte into the load of the
+// text's y: those bytes clear BH instead, and the text is printed at the y
+// in AX with the word on the stack's top as its colour. The call's clean-up
+// takes three words, one more than pushed here. Then the wait and the close
+// on the frame it finds.
+template <class P>
+void career_timed_message_tail() {
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_timed_message_tail};
     R.block(3);
-    R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
-    R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));
-    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
-    R.block(2);
-    R.leave_ret_far();
+    cpu_regs.BX &= 0x00FF;
+    R.call_far(P::Rid::game_print_centered, R.arg(0), cpu_regs.AX);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
+    timed_close(R);
 }
 
 template <class P>

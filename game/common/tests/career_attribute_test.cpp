@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerAttribute, Vga);
+JABWELL_PROGRAMS(CareerAttribute, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -26,7 +26,7 @@ std::string hex4(uint16_t v) {
 template <class P>
 struct Attributes {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::map<uint16_t, uint16_t> values;
     std::map<int, std::function<void()>> at_frame;
     int frame = -1;

@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerBalance, Vga);
+JABWELL_PROGRAMS(CareerBalance, Vga, Tandy);
 
 TYPED_TEST(CareerBalance, MovesTwoAttributesThenTheLastOne) {
     using P = TypeParam;

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerDetail, Vga);
+JABWELL_PROGRAMS(CareerDetail, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -25,7 +25,7 @@ std::string hex4(uint16_t v) {
 template <class P>
 struct Detail {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<uint16_t> shown;  // the side's selection at each drawing of its boxer
     uint32_t now = 0;             // ticks, advanced 10 by each 3D frame
     uint16_t side;

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerDialogMends, Vga);
+JABWELL_PROGRAMS(CareerDialogMends, Vga, Tandy);
 
 constexpr uint16_t TEXTS = 0x4200;  // the test's own place
 
@@ -51,7 +51,7 @@ TYPED_TEST(CareerDialogMends, AMessageBoxIsAtMostTheScreensWidth) {
     using P = TypeParam;
     for (uint16_t width : {uint16_t(100), uint16_t(200), uint16_t(304), uint16_t(400), uint16_t(0x7000)}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         for (auto id : {P::Rid::surf_save_contexts, P::Rid::surf_select_screen, P::Rid::game_print_centered,
                         P::Rid::timer_wait_ticks, P::Rid::career_close_message_frame, P::Rid::surf_restore_contexts})
             watch(m, log, id, "");

@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerDialog, Vga);
+JABWELL_PROGRAMS(CareerDialog, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -31,7 +31,7 @@ constexpr uint16_t EFFECTS = 0x4200, MUSIC = 0x4220, OFF = 0x4240, ON = 0x4250; 
 // passes of the event loop (never when negative).
 template <class P>
 struct Dialogs {
-    CallLog log;
+    SharedCallLog log;
     int passes = 0;
     Dialogs(GameMachine<P>& m, uint16_t text_width, std::vector<uint16_t> choices, int esc_after = -1) {
         m.set_ds_word(P::ds::colour_frame, 0x0B);
@@ -169,7 +169,7 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
 TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     m.set_ds_word(P::ds::colour_panel, 0x0103);
     m.set_ds_word(P::ds::colour_frame, 0x0204);
     // The buffer's context at 5340 in the contexts' segment: the test's own place.
@@ -177,7 +177,7 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     m.poke_word(seg, 0x5340, 0x0010);
     m.poke_word(seg, 0x5342, 0x6000);
     watch(m, log, P::Rid::surf_create_buffer, "nn", [seg] { cpu_regs.AX = 0x5340, cpu_regs.DX = seg; });
-    watch(m, log, P::Rid::gfx_draw_bitmap_variant_a, "fnn");
+    WATCH_SHARED(m, log, P::Rid, gfx_draw_bitmap_variant_a, "fnn");
     watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
     watch(m, log, P::Rid::mod_draw_frame, "nnnnw");
     watch(m, log, P::Rid::gfx_draw_bitmap, "f");
@@ -187,7 +187,7 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     EXPECT_EQ(m.ds_word(FRAME + 2), seg);
     ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {FRAME}).returned);
     const std::vector<std::string> want = {
-        "surf_create_buffer(144,45)",          "gfx_save_bitmap_at(6000:0010,88,150)",
+        "surf_create_buffer(144,45)",          "gfx_draw_bitmap_variant_a(6000:0010,88,150)",
         "gfx_fill_rect(88,150,144,45,0103)",   "mod_draw_frame(88,150,231,194,0204)",
         "gfx_draw_bitmap(6000:0010)",          "surf_release_buffer(" + hex4(seg) + ":5340)"};
     EXPECT_EQ(log.lines, want);
@@ -196,7 +196,7 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
 TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     m.set_ds_word(P::ds::effects_label, EFFECTS);
     m.poke_text(P::dgroup, EFFECTS, "Effects ");
     m.set_ds_word(P::ds::music_label, MUSIC);

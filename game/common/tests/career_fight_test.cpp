@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerFight, Vga);
-JABWELL_PROGRAMS(CareerSequence, Vga);
+JABWELL_PROGRAMS(CareerFight, Vga, Tandy);
+JABWELL_PROGRAMS(CareerSequence, Vga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file
@@ -42,7 +42,7 @@ struct Record {
 template <class P>
 struct Bout {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     explicit Bout(uint16_t run_result, const Record& rec) {
         // Slot 1 of a held file of two.
         cpu_memory[RoutineMachine::lin(HELD, 0)] = 2;
@@ -180,7 +180,7 @@ TYPED_TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
 template <class P>
 struct Sequence {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<std::string> during;  // rounds and controls seen by each bout
     Sequence(std::vector<uint16_t> select, std::vector<uint16_t> ranking, std::vector<uint16_t> attribute) {
         for (uint16_t v : select) log.answers["career_select_boxers_screen"].push_back(v);

@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerFilesMends, Vga);
+JABWELL_PROGRAMS(CareerFilesMends, Vga, Tandy);
 
 TYPED_TEST(CareerFilesMends, ACountAbove10CountsAs10) {
     using P = TypeParam;

@@ -17,7 +17,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerFiles, Vga);
+JABWELL_PROGRAMS(CareerFiles, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -58,7 +58,7 @@ template <class P>
 struct Career {
     GameMachine<P> m;
     DosFolder f;
-    CallLog log;
+    SharedCallLog log;
     bool disk_full = false, read_only = false;
     Career() {
         f.serve(m);

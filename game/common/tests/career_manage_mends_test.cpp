@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerManageMends, Vga);
+JABWELL_PROGRAMS(CareerManageMends, Vga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t LOAD = 8, LEAVE = 5;  // the screen's choices
@@ -42,7 +42,7 @@ TYPED_TEST(CareerManageMends, ALoadedBoxerFillsAtMostItsSlotAndItsNameIsCut) {
     f.put("BBOXER.XCH", file);
     m.poke_text(P::dgroup, P::ds::career_data_name, "CAREER.DAT");
     m.poke_text(P::dgroup, P::ds::exchange_tail, "BOXER.XCH");
-    CallLog log;
+    SharedCallLog log;
     log.answers["ui_take_choice"] = {LOAD, LEAVE};
     log.answers["career_choice_dialog"] = {2};
     m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);  // the preview's context and bitmap
@@ -80,7 +80,7 @@ TYPED_TEST(CareerManageMends, NothingIsDeletedOrSavedWithoutACareerFile) {
     m.poke(0, 0, {5});  // what a count read at 0:0 would be
     m.fake(Rid::career_load_data_file);  // leaves the career buffer 0:0
     Fake& save = m.fake(Rid::career_save_data_file);
-    CallLog log;
+    SharedCallLog log;
     log.answers["ui_take_choice"] = {DELETE, SAVE, LEAVE};
     log.answers["career_choice_dialog"] = {1};
     m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);  // the preview's context and bitmap

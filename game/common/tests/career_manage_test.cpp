@@ -18,7 +18,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerManage, Vga);
+JABWELL_PROGRAMS(CareerManage, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -48,7 +48,7 @@ template <class P>
 struct Manage {
     GameMachine<P> m;
     DosFolder f;
-    CallLog log;
+    SharedCallLog log;
     bool disk_full = false;
     explicit Manage(std::vector<uint16_t> choices) {
         f.serve(m);

@@ -11,14 +11,14 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerPanel, Vga);
+JABWELL_PROGRAMS(CareerPanel, Vga, Tandy);
 
 // The test's own places: the five class names, 16 bytes each, and the two flip texts.
 constexpr uint16_t CLASSES = 0x4100, FLIP_LEFT = 0x4200, FLIP_RIGHT = 0x4210;
 
 template <class P>
 struct Panel {
-    CallLog log;
+    SharedCallLog log;
     explicit Panel(GameMachine<P>& m) {
         m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
         const char* classes[] = {"Light", "Welter", "Middle", "Cruiser", "Heavy"};

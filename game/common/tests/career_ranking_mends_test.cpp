@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRankingMends, Vga);
+JABWELL_PROGRAMS(CareerRankingMends, Vga, Tandy);
 
 constexpr uint16_t ROSTER = 0x5000;  // the test's own place
 
@@ -27,7 +27,7 @@ TYPED_TEST(CareerRankingMends, ARankOutside1To51ReadsOnlyTheRoster) {
                           Case{52, "career_set_preview_pose(1,5000:1A08)", 3},
                           Case{255, "career_set_preview_pose(1,5000:1A08)", 3}}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         m.poke(P::dgroup, uint16_t(P::ds::side_profile + 29), {c.rank});
         m.poke(P::dgroup, P::ds::weight_limits, {120, 140, 160, 180});
         m.poke(P::dgroup, uint16_t(P::ds::side_profile + 26), {50});

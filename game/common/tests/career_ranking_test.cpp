@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRanking, Vga);
+JABWELL_PROGRAMS(CareerRanking, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -28,7 +28,7 @@ constexpr uint16_t ROSTER = 0x5000;  // the test's own place: the roster's segme
 // byte is the index. Actions come from `choices` through ui_take_choice.
 template <class P>
 struct Ranking {
-    CallLog log;
+    SharedCallLog log;
     std::map<uint16_t, uint16_t> keys;  // scan code held -> 1
     Ranking(GameMachine<P>& m, uint8_t rank, std::vector<uint16_t> choices, bool roster = true) {
         m.poke(P::dgroup, P::ds::side_profile + 29, {rank});

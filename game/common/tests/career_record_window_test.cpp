@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecordWindow, Vga);
+JABWELL_PROGRAMS(CareerRecordWindow, Vga, Tandy);
 
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file's segment
 constexpr uint16_t LABELS = 0x4100;  // the test's own place: the ten labels' texts, 8 bytes each
@@ -21,7 +21,7 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
     for (uint16_t selection : {1, 2}) {
         SCOPED_TRACE(selection);
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         m.poke(HELD, 0, {2});
         const uint16_t e = 2 + 208 * 1;
         const uint16_t words[9][2] = {{136, 46},  {138, 30}, {140, 12},    {142, 4},  {148, 9},

@@ -9,13 +9,13 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecordsMends, Vga);
+JABWELL_PROGRAMS(CareerRecordsMends, Vga, Tandy);
 
 TYPED_TEST(CareerRecordsMends, NoTableIsErasedThroughA00Pointer) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     log.answers["ui_take_choice"] = {1, 2};      // erase, then leave
     log.answers["career_question_dialog"] = {1};  // yes
     for (Rid id : {Rid::game_load_song, Rid::surf_select_back_buffer, Rid::front_load_picture,

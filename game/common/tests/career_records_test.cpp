@@ -15,7 +15,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecords, Vga);
+JABWELL_PROGRAMS(CareerRecords, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -45,7 +45,7 @@ template <class P>
 struct Records {
     GameMachine<P> m;
     DosFolder f;
-    CallLog log;
+    SharedCallLog log;
     explicit Records(std::vector<uint16_t> choices) {
         f.serve(m);
         block_arena::set_up(m);
@@ -197,7 +197,7 @@ TYPED_TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
     for (const Case& c : cases) {
         for (uint16_t highlighted : {0, 1}) {
             GameMachine<P> m;
-            CallLog log;
+            SharedCallLog log;
             m.set_ds_word(P::ds::bout_colour_opponent, 9), m.set_ds_word(P::ds::opponent_highlight_colour, 4);
             m.poke_text(P::dgroup, P::ds::challenge_mark, "*");
             m.poke_text(P::dgroup, P::ds::side_profile + 136, "Opp");

@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerSelect, Vga);
+JABWELL_PROGRAMS(CareerSelect, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -30,7 +30,7 @@ constexpr uint16_t CAREER = 0x6000, ROSTER = 0x5000;  // the test's own places: 
 // 4700:0000 then 4800:0000, their bitmaps at 4710:0000 and 4810:0000.
 template <class P>
 struct Select {
-    CallLog log;
+    SharedCallLog log;
     Select(GameMachine<P>& m, int count, bool computer_1, std::vector<uint16_t> detail, bool roster = true) {
         m.set_ds_word(P::ds::control_selector_1, computer_1 ? 5 : 1);
         m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);

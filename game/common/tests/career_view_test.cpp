@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerView, Vga);
+JABWELL_PROGRAMS(CareerView, Vga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {
@@ -34,7 +34,7 @@ void put_profile(GameMachine<P>& m, uint16_t seg, uint16_t off, uint8_t seed, ui
 
 template <class P>
 struct Views {
-    CallLog log;
+    SharedCallLog log;
     explicit Views(GameMachine<P>& m) {
         m.set_ds_word(P::ds::ui_text_colour, 0x0F);
         m.set_ds_word(P::ds::preview_model_cache, 0xFFFF);
@@ -282,7 +282,7 @@ TYPED_TEST(CareerView, ADamagedCountIsTakenAsItStands) {
 // contexts at 4700:0000 (left) and 4800:0000 (right).
 template <class P>
 struct Backgrounds {
-    CallLog log;
+    SharedCallLog log;
     explicit Backgrounds(GameMachine<P>& m) {
         m.set_ds_word(P::ds::ui_text_colour, 0x0F);
         m.set_ds_word(P::ds::picture_6a, 0), m.set_ds_word(P::ds::picture_6a + 2, 0x6100);

@@ -86,8 +86,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // the system services; the memory manager, files, resources, decoders and
     // debug console; the sound interface and the sequencer; the renderer; the
     // 3D math and scene set-up; the geometry; the main module, the toolkit
-    // and the mouse; the small modules; the figures and the ring; the fight.
-    EXPECT_EQ(written, 782u);
+    // and the mouse; the small modules; the figures and the ring; the fight;
+    // the boxer and career screens (47).
+    EXPECT_EQ(written, 829u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {

@@ -19,11 +19,6 @@ struct Rect {
     int16_t x, y, w, h;
 };
 
-// The colour word's pixel at (x, y): high byte on even rows, high nibble at even x.
-uint8_t word_pixel(uint16_t c, int x, int y) {
-    const uint8_t b = uint8_t(y & 1 ? c : c >> 8);
-    return x & 1 ? b & 0x0F : b >> 4;
-}
 // Every pixel of the rectangle inside the window set (or XORed) from the colour word.
 void reference_rect(Picture& p, Rect r, uint16_t c, bool xor_, Clip w) {
     for (int y = std::max<int>(r.y, w.y0); y < std::min<int>(r.y + r.h, w.y1); y++)

@@ -123,6 +123,17 @@ struct Picture {
     }
 };
 
+// The colour word's pixel at (x, y): high byte on even rows, high nibble at even x.
+inline uint8_t word_pixel(uint16_t c, int x, int y) {
+    const uint8_t b = uint8_t(y & 1 ? c : c >> 8);
+    return x & 1 ? b & 0x0F : b >> 4;
+}
+// A rectangle of the reference filled from the colour word.
+inline void fill_word(Picture& p, int x, int y, int w, int h, uint16_t c) {
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++) p.set(i, j, word_pixel(c, i, j));
+}
+
 inline void paint_ground(const Surface& s) {
     for (uint32_t i = 0; i < s.span(); i++) cpu_write_byte(s.seg, uint16_t(i), ground(i));
 }
