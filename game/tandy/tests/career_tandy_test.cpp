@@ -146,6 +146,50 @@ TEST(TandyCareerDialogs, BoxesForNarrowAndWideTextsOnTheScreen) {
     }
 }
 
+// The keyboard handler installed; the toolkit and the box faked. After the
+// second pass of the event loop Esc goes into the machine's key ring and
+// the machine's tick delivers it to the handler; the dialog reads it back
+// through its own key test.
+TEST(TandyCareerDialogs, EscThroughTheKeyRingGivesEachDialogsOutcome) {
+    struct Case {
+        Rid dialog;
+        uint16_t result;  // 0xAAAA: none
+    };
+    const Case cases[] = {{Rid::career_question_dialog, 0},
+                          {Rid::career_choice_dialog, 3},
+                          {Rid::career_stop_fight_dialog, 1},
+                          {Rid::career_notice_dialog, 0xAAAA}};
+    for (const Case& c : cases) {
+        M m;
+        m.fake(Rid::sys_add_exit_handler);
+        m.use_machine_ports();
+        ASSERT_TRUE(m.call(Rid::input_install_keyboard).returned);
+        ASSERT_TRUE(m.call(Rid::input_set_key_queue_size, {int16_t(16)}).returned);
+        for (uint16_t at : {ds::question_screen, ds::choice_screen, ds::stop_fight_screen, ds::notice_screen})
+            m.set_ds_word(at, 0x4100);
+        for (Rid id : {Rid::surf_save_contexts, Rid::surf_restore_contexts, Rid::surf_select_screen,
+                       Rid::surf_text_width, Rid::career_draw_message_frame, Rid::career_close_message_frame,
+                       Rid::game_print_centered, Rid::ui_begin_screen, Rid::ui_end_screen})
+            m.fake(id);
+        m.fake(Rid::ui_take_choice).action = [] { cpu_regs.AX = 0; };
+        int passes = 0;
+        m.fake(Rid::ui_event_loop).action = [&passes] {
+            if (++passes != 3) return;
+            cpu_key_queue_push(0x01);
+            for (int i = 0; i < 200 && cpu_key_ring_read != cpu_key_ring_write; i++) cpu_tick();
+        };
+        const std::string what = Tandy::addr[size_t(c.dialog)].name;
+        cpu_regs.AX = 0xAAAA;
+        CallResult r = m.call(c.dialog, {TEXT});
+        ASSERT_TRUE(r.returned) << what;
+        EXPECT_EQ(passes, 3) << what << ": ended on the pass Esc went down";
+        EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::key_table + 1)), 1) << what;
+        if (c.result != 0xAAAA) {
+            EXPECT_EQ(r.regs.AX, c.result) << what;
+        }
+    }
+}
+
 // ---- Entries on the frames their routines build.
 
 RoutineFn entry_fn;
