@@ -3,7 +3,8 @@
 // for narrow and wide texts, drawn through the Tandy renderer and checked
 // pixel by pixel (also through the host's frame builder); and the entries
 // the dispatcher alone reaches, each run on the frame its routine builds:
-// the timed box's tail and the four inside the boxer editor's loop.
+// the timed box's tail and the four inside the boxer editor's loop, each
+// reached through the dispatcher at its runtime address.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -192,15 +193,18 @@ TEST(TandyCareerDialogs, EscThroughTheKeyRingGivesEachDialogsOutcome) {
 
 // ---- Entries on the frames their routines build.
 
-RoutineFn entry_fn;
+constexpr uint16_t CAREER_CS = 0x0D3C;  // the career module's runtime code segment
+uint16_t entry_ip;
+bool dispatched;
 void (*build_frame)();
 
 // Stands in for the routine whose frame the entry continues: builds that
-// frame as the routine's flow has it at the entry's address, then runs on
-// into the entry, which leaves through the routine's own epilogue.
+// frame as the routine's flow has it at the entry's address, then the
+// dispatcher runs the entry at its runtime address; it leaves through the
+// routine's own epilogue.
 void stand_in() {
     build_frame();
-    entry_fn();
+    dispatched = kit_dispatch<Tandy>(CAREER_CS, entry_ip);
 }
 
 // The timed box's frame up to its text's print, the colour word pushed
@@ -219,11 +223,12 @@ TEST(TandyCareerEntries, TheTimedBoxsTailPrintsAtAxWithTheStacksTopAndClosesTheB
     for (Rid id : {Rid::game_print_centered, Rid::career_close_message_frame, Rid::surf_restore_contexts})
         watch(m, log, id, id == Rid::game_print_centered ? "wnw" : "w");
     watch(m, log, Rid::timer_wait_ticks, "d");
-    entry_fn = Tandy::fn[size_t(Rid::career_timed_message_tail)];
+    entry_ip = Tandy::addr[size_t(Rid::career_timed_message_tail)].off;
     build_frame = timed_box_frame;
     m.install(Rid::career_timed_message_box, stand_in);
     CallResult r = m.call(Rid::career_timed_message_box, {TEXT});
     ASSERT_TRUE(r.returned) << "back through the box's own epilogue";
+    EXPECT_TRUE(dispatched);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"game_print_centered(4000,171,0C0C)", "timer_wait_ticks(40)",
                                                    "career_close_message_frame(FEF4)", "surf_restore_contexts(FEB8)"}));
     EXPECT_EQ(r.regs.BX, 0x0034);
@@ -286,12 +291,13 @@ TEST(TandyCareerEntries, EachEditorEntryRunsTheLoopsRestOnTheScreensFrame) {
         m.fake(Rid::input_key_down).action = [] { cpu_regs.AX = 1; };
         m.fake(Rid::ui_get_widget_value).action = [] { cpu_regs.AX = FLIP_VALUE; };
         editor_running = c.running, editor_choice = c.choice, editor_pose = c.pose;
-        entry_fn = Tandy::fn[size_t(c.entry)];
+        entry_ip = Tandy::addr[size_t(c.entry)].off;
         build_frame = editor_frame;
         m.install(Rid::career_edit_boxer_screen, stand_in);
         const std::string what = Tandy::addr[size_t(c.entry)].name;
         CallResult r = m.call(Rid::career_edit_boxer_screen);
         ASSERT_TRUE(r.returned) << what;
+        EXPECT_TRUE(dispatched) << what;
         EXPECT_EQ(log.lines, c.calls) << what;
         EXPECT_EQ(r.regs.AX, c.result) << what;
         EXPECT_EQ(r.regs.DI, SAVED_DI) << what;
