@@ -1,6 +1,7 @@
 // The boxer editor. Included only by the file of each program that
 // instantiates it. The body is entered at its start and at four inner
-// places, each its own entry that continues the same frame.
+// places, each its own entry that continues the same frame; an entry
+// reports its own place once, and the others as its flow passes them.
 #pragma once
 
 #include "game/common/career_editor.h"
@@ -85,8 +86,8 @@ void reopen(Here<P>& R) {
 
 // The refresh after a handled choice (entry 1519:320C).
 template <class P>
-void refresh(Here<P>& R) {
-    R.pass(P::Rid::career_edit_refresh);
+void refresh(Here<P>& R, bool entered = false) {
+    if (!entered) R.pass(P::Rid::career_edit_refresh);
     R.block(3);
     uint16_t choice = R.local(FRAME<P>.choice);
     if (choice >= FIRST && choice <= THIRD) {
@@ -105,8 +106,8 @@ void refresh(Here<P>& R) {
 
 // The panel redraw of choices 1 and 10 (entry 1519:3083), then the refresh.
 template <class P>
-void redraw_panel(Here<P>& R) {
-    R.pass(P::Rid::career_edit_redraw_panel);
+void redraw_panel(Here<P>& R, bool entered = false) {
+    if (!entered) R.pass(P::Rid::career_edit_redraw_panel);
     panel(R, 0);
     refresh(R);
 }
@@ -114,8 +115,8 @@ void redraw_panel(Here<P>& R) {
 // Choice 10 from the preview pose on (entry 1519:3195): the value read
 // before is in the scratch word, or on the stack's top, dropped after the call.
 template <class P>
-void flip_pose(Here<P>& R) {
-    R.pass(P::Rid::career_edit_flip_pose);
+void flip_pose(Here<P>& R, bool entered = false) {
+    if (!entered) R.pass(P::Rid::career_edit_flip_pose);
     if constexpr (FRAME<P>.saves_registers) {
         R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.word_at(cpu_regs.SS, cpu_regs.SP));
         cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
@@ -183,9 +184,10 @@ void handle(Here<P>& R) {
 // The frame loop (entry 1519:2FC2) until the running flag is cleared, then
 // the way out.
 template <class P>
-void frame_loop(Here<P>& R) {
+void frame_loop(Here<P>& R, bool entered = false) {
     while (R.local(FRAME<P>.running) != 0) {
-        R.pass(P::Rid::career_edit_frame_loop);
+        if (!entered) R.pass(P::Rid::career_edit_frame_loop);
+        entered = false;
         R.call_far(P::Rid::draw3d_screen_frame);
         R.call_far(P::Rid::ui_event_loop);
         R.block(4);
@@ -308,13 +310,13 @@ void career_edit_boxer_screen() {
 template <class P>
 void career_edit_frame_loop() {
     Here<P> R{P::Rid::career_edit_frame_loop};
-    career_editor_detail::frame_loop(R);
+    career_editor_detail::frame_loop(R, true);
 }
 
 template <class P>
 void career_edit_redraw_panel() {
     Here<P> R{P::Rid::career_edit_redraw_panel};
-    career_editor_detail::redraw_panel(R);
+    career_editor_detail::redraw_panel(R, true);
     R.poll();
     career_editor_detail::frame_loop(R);
 }
@@ -322,7 +324,7 @@ void career_edit_redraw_panel() {
 template <class P>
 void career_edit_flip_pose() {
     Here<P> R{P::Rid::career_edit_flip_pose};
-    career_editor_detail::flip_pose(R);
+    career_editor_detail::flip_pose(R, true);
     R.poll();
     career_editor_detail::frame_loop(R);
 }
@@ -330,7 +332,7 @@ void career_edit_flip_pose() {
 template <class P>
 void career_edit_refresh() {
     Here<P> R{P::Rid::career_edit_refresh};
-    career_editor_detail::refresh(R);
+    career_editor_detail::refresh(R, true);
     R.poll();
     career_editor_detail::frame_loop(R);
 }

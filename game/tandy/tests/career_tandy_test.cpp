@@ -7,6 +7,7 @@
 // reached through the dispatcher at its runtime address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -303,6 +304,10 @@ TEST(TandyCareerEntries, EachEditorEntryRunsTheLoopsRestOnTheScreensFrame) {
         EXPECT_EQ(r.regs.DI, SAVED_DI) << what;
         EXPECT_EQ(r.regs.SI, SAVED_SI) << what;
         EXPECT_EQ(m.ds_word(ds::draw3d_player_closeup), 0) << what;
+        // Its own place reported once, the refresh once as the flow passes it.
+        const auto reported = [&m](Rid id) { return std::count(m.traces.begin(), m.traces.end(), Here<Tandy>::id_of(id)); };
+        EXPECT_EQ(reported(c.entry), 1) << what;
+        EXPECT_EQ(reported(Rid::career_edit_refresh), 1) << what;
         if (c.pose) {
             EXPECT_EQ(m.ds_word(uint16_t(ds::side_profile + 76)), FLIP_VALUE) << "widget 10 read again";
         }
