@@ -190,17 +190,19 @@ void career_timed_message_box() {
     career_dialog_detail::timed_wait_and_close(R);
 }
 
-// The timed box's inner entry, one byte into the load of the text's y: that
-// byte clears BH. It prints the frame's text at AX with the colour the stack
-// holds and ends as the timed box does, on the frame it finds.
+// The timed box's inner entry (1519:397A), one byte into the load of the
+// text's y: that byte clears BH instead, and the text is printed at the y in
+// AX with the word on the stack's top as its colour. The call's clean-up
+// takes three words, one more than pushed here. Then the wait and the close
+// on the frame it finds.
 template <class P>
 void career_timed_message_box_tail() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_timed_message_box_tail};
-    R.block(2);
-    cpu_regs.BX = uint16_t(cpu_regs.BX & 0x00FF);
-    const uint16_t colour = R.pop();
-    R.call_far(P::Rid::game_print_centered, R.arg(0), cpu_regs.AX, colour);
+    R.block(3);
+    cpu_regs.BX &= 0x00FF;
+    R.call_far(P::Rid::game_print_centered, R.arg(0), cpu_regs.AX);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
     timed_wait_and_close(R);
 }
 

@@ -1,6 +1,7 @@
 // The boxer editor. Included only by the file of each program that
 // instantiates it. The body is entered at its start and at four inner
-// places, each its own entry that continues the same frame.
+// places, each its own entry that continues the same frame; an entry
+// reports its own place once, and the others as its flow passes them.
 #pragma once
 
 #include "game/common/career_editor.h"
@@ -10,8 +11,26 @@
 
 namespace career_editor_detail {
 
-constexpr int RUNNING = -2, CHOICE = -4, SCRATCH = -6, PROFILE_AT = -8;
-constexpr uint16_t LOCALS = 8, TEMPLATE_WORDS = 51, ESC = 1;
+constexpr uint16_t TEMPLATE_WORDS = 51, ESC = 1;
+
+// The routine's frame. A program whose editor keeps five words and saves DI
+// and SI below them (`career_editor_saves_registers`) holds the choice at
+// BP-8, the profile at BP-10, and passes widget 10's value to the preview
+// pose on the stack rather than in a local; its start also takes the
+// labels' whole colour word and leaves the preview's model word alone.
+struct Frame {
+    int running, choice, scratch, profile;
+    uint16_t locals;
+    bool saves_registers;
+};
+template <class P>
+constexpr Frame frame_of() {
+    if constexpr (requires { P::career_editor_saves_registers; })
+        if (P::career_editor_saves_registers) return {-2, -8, -6, -10, 10, true};
+    return {-2, -4, -6, -8, 8, false};
+}
+template <class P>
+constexpr Frame FRAME = frame_of<P>();
 constexpr uint16_t ATTRIBUTE[3] = {32, 30, 31};  // profile bytes of widgets 4 to 6
 enum Widget : uint16_t {
     NAME = 1, HEIGHT, WEIGHT, FIRST, SECOND, THIRD, MODEL, COLOUR_1, COLOUR_2, FLIP, ACCEPT, CANCEL
@@ -67,10 +86,10 @@ void reopen(Here<P>& R) {
 
 // The refresh after a handled choice (entry 1519:320C).
 template <class P>
-void refresh(Here<P>& R) {
-    R.pass(P::Rid::career_edit_refresh);
+void refresh(Here<P>& R, bool entered = false) {
+    if (!entered) R.pass(P::Rid::career_edit_refresh);
     R.block(3);
-    uint16_t choice = R.local(CHOICE);
+    uint16_t choice = R.local(FRAME<P>.choice);
     if (choice >= FIRST && choice <= THIRD) {
         R.call_far(P::Rid::ui_press_widget, uint16_t(FIRST), uint16_t(field(R, 32) >> 1));
         R.call_far(P::Rid::ui_press_widget, uint16_t(SECOND), uint16_t(field(R, 30) >> 1));
@@ -87,18 +106,23 @@ void refresh(Here<P>& R) {
 
 // The panel redraw of choices 1 and 10 (entry 1519:3083), then the refresh.
 template <class P>
-void redraw_panel(Here<P>& R) {
-    R.pass(P::Rid::career_edit_redraw_panel);
+void redraw_panel(Here<P>& R, bool entered = false) {
+    if (!entered) R.pass(P::Rid::career_edit_redraw_panel);
     panel(R, 0);
     refresh(R);
 }
 
 // Choice 10 from the preview pose on (entry 1519:3195): the value read
-// before is in the scratch word.
+// before is in the scratch word, or on the stack's top, dropped after the call.
 template <class P>
-void flip_pose(Here<P>& R) {
-    R.pass(P::Rid::career_edit_flip_pose);
-    R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.local(SCRATCH));
+void flip_pose(Here<P>& R, bool entered = false) {
+    if (!entered) R.pass(P::Rid::career_edit_flip_pose);
+    if constexpr (FRAME<P>.saves_registers) {
+        R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.word_at(cpu_regs.SS, cpu_regs.SP));
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
+    } else {
+        R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.local(FRAME<P>.scratch));
+    }
     R.set_ds_word(uint16_t(P::ds::side_profile + 76), widget(R, FLIP));
     redraw_panel(R);
 }
@@ -107,7 +131,7 @@ void flip_pose(Here<P>& R) {
 template <class P>
 void handle(Here<P>& R) {
     R.block(4);
-    uint16_t choice = R.local(CHOICE);
+    uint16_t choice = R.local(FRAME<P>.choice);
     switch (choice) {
     case NAME:
         R.call_far(P::Rid::ui_copy_edit_text, P::ds::side_profile);
@@ -135,7 +159,8 @@ void handle(Here<P>& R) {
     case COLOUR_1:
     case COLOUR_2: set_colours(R); break;
     case FLIP:
-        R.set_local(SCRATCH, widget(R, FLIP));
+        if constexpr (FRAME<P>.saves_registers) R.push(widget(R, FLIP));
+        else R.set_local(FRAME<P>.scratch, widget(R, FLIP));
         return flip_pose(R);
     case ACCEPT:
         R.call_far(P::Rid::ui_end_screen);
@@ -147,10 +172,10 @@ void handle(Here<P>& R) {
             R.call_far(P::Rid::career_name_in_use, P::ds::side_profile);
             R.block(2);
             if (cpu_regs.AX != 0) reopen(R);
-            else R.set_local(RUNNING, 0);
+            else R.set_local(FRAME<P>.running, 0);
         }
         break;
-    case CANCEL: R.set_local(RUNNING, 0); break;
+    case CANCEL: R.set_local(FRAME<P>.running, 0); break;
     default: break;
     }
     refresh(R);
@@ -159,9 +184,10 @@ void handle(Here<P>& R) {
 // The frame loop (entry 1519:2FC2) until the running flag is cleared, then
 // the way out.
 template <class P>
-void frame_loop(Here<P>& R) {
-    while (R.local(RUNNING) != 0) {
-        R.pass(P::Rid::career_edit_frame_loop);
+void frame_loop(Here<P>& R, bool entered = false) {
+    while (R.local(FRAME<P>.running) != 0) {
+        if (!entered) R.pass(P::Rid::career_edit_frame_loop);
+        entered = false;
         R.call_far(P::Rid::draw3d_screen_frame);
         R.call_far(P::Rid::ui_event_loop);
         R.block(4);
@@ -171,7 +197,7 @@ void frame_loop(Here<P>& R) {
         bool handled = true;
         if (cpu_regs.AX != 0) {
             R.call_far(P::Rid::ui_draw_edit_field);
-            R.set_local(CHOICE, CANCEL);
+            R.set_local(FRAME<P>.choice, CANCEL);
         } else {
             uint8_t model = uint8_t(widget(R, MODEL));
             R.block(3);
@@ -185,7 +211,7 @@ void frame_loop(Here<P>& R) {
                 } else {
                     R.call_far(P::Rid::ui_take_choice);
                     R.block(2);
-                    R.set_local(CHOICE, cpu_regs.AX);
+                    R.set_local(FRAME<P>.choice, cpu_regs.AX);
                     handled = cpu_regs.AX != 0;
                 }
             }
@@ -197,7 +223,8 @@ void frame_loop(Here<P>& R) {
     R.set_ds_word(P::ds::draw3d_player_closeup, 0);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
-    cpu_regs.AX = R.local(CHOICE) == ACCEPT ? 1 : 0;
+    cpu_regs.AX = R.local(FRAME<P>.choice) == ACCEPT ? 1 : 0;
+    if constexpr (FRAME<P>.saves_registers) R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
@@ -209,11 +236,13 @@ template <class P>
 void career_edit_boxer_screen() {
     using namespace career_editor_detail;
     Here<P> R{P::Rid::career_edit_boxer_screen};
-    R.enter(LOCALS);
+    constexpr Frame F = FRAME<P>;
+    R.enter(F.locals);
+    if constexpr (F.saves_registers) R.push_regs(Reg::DI, Reg::SI);
     R.block(4);
-    R.set_local(RUNNING, 1);
-    R.set_local(CHOICE, 0);
-    R.set_local(PROFILE_AT, P::ds::side_profile);
+    R.set_local(F.running, 1);
+    R.set_local(F.choice, 0);
+    R.set_local(F.profile, P::ds::side_profile);
     R.call_far(P::Rid::ui_mouse_hide);
     R.call_far(P::Rid::surf_select_back_buffer);
     for (uint16_t picture : {1, 7, 6}) R.call_far(P::Rid::front_load_picture, picture);
@@ -227,7 +256,9 @@ void career_edit_boxer_screen() {
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(7));
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(1));
     R.block(2);
-    R.call_far(P::Rid::gfx_set_text_colors, uint16_t(R.ds_byte(P::ds::ui_caret_colour)), uint16_t(0));
+    // The labels' colour: the colour word's low byte, or with those frames the word.
+    uint16_t ink = F.saves_registers ? R.ds_word(P::ds::ui_caret_colour) : R.ds_byte(P::ds::ui_caret_colour);
+    R.call_far(P::Rid::gfx_set_text_colors, ink, uint16_t(0));
     for (const Label& l : LABELS) {
         R.block(3);
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::editor_labels + l.text), l.x, l.y);
@@ -249,8 +280,10 @@ void career_edit_boxer_screen() {
     set_colours(R);
     R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(0));
     R.block(2);
-    R.set_ds_word(P::ds::preview_model_cache, 0);
-    R.set_ds_word(P::ds::preview_side, 0);
+    if constexpr (!F.saves_registers) {  // those programs leave the model last given as it was
+        R.set_ds_word(P::ds::preview_model_cache, 0);
+        R.set_ds_word(P::ds::preview_side, 0);
+    }
     R.call_far(P::Rid::show_reveal_screen);
     R.call_far(P::Rid::ui_mouse_show);
     R.call_far(P::Rid::surf_free_back_buffer);
@@ -277,13 +310,13 @@ void career_edit_boxer_screen() {
 template <class P>
 void career_edit_frame_loop() {
     Here<P> R{P::Rid::career_edit_frame_loop};
-    career_editor_detail::frame_loop(R);
+    career_editor_detail::frame_loop(R, true);
 }
 
 template <class P>
 void career_edit_redraw_panel() {
     Here<P> R{P::Rid::career_edit_redraw_panel};
-    career_editor_detail::redraw_panel(R);
+    career_editor_detail::redraw_panel(R, true);
     R.poll();
     career_editor_detail::frame_loop(R);
 }
@@ -291,7 +324,7 @@ void career_edit_redraw_panel() {
 template <class P>
 void career_edit_flip_pose() {
     Here<P> R{P::Rid::career_edit_flip_pose};
-    career_editor_detail::flip_pose(R);
+    career_editor_detail::flip_pose(R, true);
     R.poll();
     career_editor_detail::frame_loop(R);
 }
@@ -299,7 +332,7 @@ void career_edit_flip_pose() {
 template <class P>
 void career_edit_refresh() {
     Here<P> R{P::Rid::career_edit_refresh};
-    career_editor_detail::refresh(R);
+    career_editor_detail::refresh(R, true);
     R.poll();
     career_editor_detail::frame_loop(R);
 }

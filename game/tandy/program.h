@@ -19,8 +19,108 @@ struct Tandy {
     static constexpr uint16_t box_frame_colour = 0x4444, box_ink = 15, box_paper = 0;  // the boxes' outline: a pattern word
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
 
+    // The boxer editor's frame keeps five words and saves DI and SI; its
+    // labels take the whole colour word and its start leaves the model last
+    // given to the preview as it was.
+    static constexpr bool career_editor_saves_registers = true;
+
     // Data-segment offsets, by name.
     struct ds {
+        // Boxer and career screens.
+        static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted
+        static constexpr uint16_t option_weight_units = 0x08DC;    // 1: metric
+        static constexpr uint16_t delete_question = 0x08E6;        // text; also the records table's clear question
+        static constexpr uint16_t weight_limits = 0x0B86;          // 4 bytes, pounds
+        static constexpr uint16_t no_career_text = 0x0B8C;
+        static constexpr uint16_t class_texts = 0x0B9E;            // 5 near pointers
+        static constexpr uint16_t flip_texts = 0x0BA8;             // 2 near pointers
+        static constexpr uint16_t career_data_name = 0x0BAC;       // texts: the career data file, the records table
+        static constexpr uint16_t career_table_name = 0x0BB8;
+        static constexpr uint16_t preview_model_cache = 0x0BC4;    // -1: the next pose rebuilds the figure
+        static constexpr uint16_t career_purse = 0x0BC6;           // 32-bit
+        static constexpr uint16_t opponent_number = 0x0BCA;        // the chosen opponent's display rank
+        static constexpr uint16_t opponent_index = 0x0BCC;         // and his roster index
+        static constexpr uint16_t career_buffer = 0x0BCE;          // far pointer, 0:0 when none
+        static constexpr uint16_t roster_buffer = 0x0BD2;          // far pointer
+        static constexpr uint16_t career_selection = 0x0BD6;       // a word a side
+        static constexpr uint16_t career_selection_b = 0x0BD8;
+        static constexpr uint16_t career_over = 0x0BDA;
+        static constexpr uint16_t career_late = 0x0BDC;
+        static constexpr uint16_t record_separator = 0x0BDE;       // texts of the records screen
+        static constexpr uint16_t career_over_notice = 0x0BE0;
+        static constexpr uint16_t career_late_notice = 0x0BFC;
+        static constexpr uint16_t metric_height_unit = 0x0C16;     // unit texts of the panel
+        static constexpr uint16_t feet_mark = 0x0C19;
+        static constexpr uint16_t inch_mark = 0x0C1B;
+        static constexpr uint16_t metric_weight_unit = 0x0C1D;
+        static constexpr uint16_t pound_unit = 0x0C21;
+        static constexpr uint16_t record_title = 0x0C83;           // the record window's title and row labels
+        static constexpr uint16_t record_labels = 0x0C96;          // 10 near pointers
+        static constexpr uint16_t roster_notice = 0x0CB8;          // notice texts
+        static constexpr uint16_t roster_name = 0x0CE6;            // near pointer to the roster file's name
+        static constexpr uint16_t ranking_debug_format = 0x0CE8;
+        static constexpr uint16_t challenge_notice = 0x0D1A;
+        static constexpr uint16_t challenge_mark = 0x0D37;
+        static constexpr uint16_t attribute_labels = 0x0D3A;       // 3 texts, 10 bytes apart
+        static constexpr uint16_t few_boxers_notice = 0x0D57;
+        static constexpr uint16_t computer_label = 0x0D76;         // control labels and their x, a byte a side
+        static constexpr uint16_t player_label = 0x0D80;
+        static constexpr uint16_t computer_label_x = 0x0D86;
+        static constexpr uint16_t player_label_x = 0x0D88;
+        static constexpr uint16_t refused_choice_notice = 0x0D8A;
+        static constexpr uint16_t save_boxer_question = 0x0DAC;    // dialog and notice texts
+        static constexpr uint16_t load_boxer_question = 0x0DC7;
+        static constexpr uint16_t career_full_notice = 0x0DE4;
+        static constexpr uint16_t exchange_tail = 0x0E14;          // text after the letter of an exchange file
+        static constexpr uint16_t editor_labels = 0x0E22;
+        static constexpr uint16_t empty_name_notice = 0x0E5E;
+        static constexpr uint16_t name_taken_notice = 0x0E76;
+        static constexpr uint16_t balance_order = 0x0E8C;          // entries of 3 offsets into the work copy
+        static constexpr uint16_t preview_side = 0x0E96;
+        static constexpr uint16_t effects_label = 0x0EA8;          // near pointers to texts
+        static constexpr uint16_t music_label = 0x0EB2;
+        static constexpr uint16_t stop_fight_text = 0x0ED2;
+        static constexpr uint16_t state_words = 0x01A6;            // 2 near pointers: off, on
+        static constexpr uint16_t selection_screen = 0x1840;       // WidgetScreen records
+        static constexpr uint16_t manage_screen = 0x1906;
+        static constexpr uint16_t editor_screen = 0x1AB4;
+        static constexpr uint16_t attribute_screen = 0x1B4E;
+        static constexpr uint16_t ranking_screen = 0x1BBE;
+        static constexpr uint16_t pair_screen = 0x1D00;
+        static constexpr uint16_t question_screen = 0x1D4A;        // WidgetScreen records of the dialogs
+        static constexpr uint16_t notice_screen = 0x1D72;
+        static constexpr uint16_t records_screen = 0x1DB2;
+        static constexpr uint16_t stop_fight_screen = 0x1DFC;
+        static constexpr uint16_t choice_screen = 0x1E54;
+        static constexpr uint16_t fight_block_template = 0x5DA6;   // 102 bytes
+        static constexpr uint16_t gain_bar_colour = 0x6770;
+        static constexpr uint16_t records_colour = 0x677C;
+        static constexpr uint16_t records_highlight_colour = 0x677E;
+        static constexpr uint16_t saved_fight_rounds = 0x8D28;
+        static constexpr uint16_t attribute_amounts = 0x8D2A;      // 4 bytes: first, second, third attribute, level
+        static constexpr uint16_t attribute_gains = 0x8D2E;        // 4 bytes, the same order
+        static constexpr uint16_t saved_round_time = 0x8D32;       // 32-bit
+        static constexpr uint16_t opponent_flags = 0x8D36;         // 50 words: side 0's career entry
+        static constexpr uint16_t preview_buffer_right = 0x9882;   // far pointer
+        static constexpr uint16_t picture_3_items = 0x98B2;        // far pointers the picture loader fills
+        static constexpr uint16_t records_picture = 0xA7E8;        // picture 0's first picture
+        static constexpr uint16_t attribute_picture = 0xA83A;      // picture 2's first picture
+        static constexpr uint16_t boxer_model_0 = 0xA8EF;          // bytes: the two profiles' models
+        static constexpr uint16_t boxer_model_1 = 0xA977;
+        static constexpr uint16_t picture_9a = 0xB6C4;
+        static constexpr uint16_t picture_9b = 0xB6C8;
+        static constexpr uint16_t picture_6a = 0xBFDA;
+        static constexpr uint16_t picture_6b = 0xBFDE;
+        static constexpr uint16_t editor_picture_7a = 0xC1CC;
+        static constexpr uint16_t editor_picture_7b = 0xC1D0;
+        static constexpr uint16_t picture_12_items = 0xD326;
+        static constexpr uint16_t draw3d_player_closeup = 0xD4C6;  // 1 while the model widget has the focus
+        static constexpr uint16_t demo_saved_selector_0 = 0xD4D0;  // the career's copies of the control selectors
+        static constexpr uint16_t demo_saved_selector_1 = 0xD526;
+        static constexpr uint16_t caption_shapes = 0xD52A;         // 2 far pointers: side 0, side 1
+        static constexpr uint16_t editor_picture_1 = 0xD778;
+        static constexpr uint16_t preview_buffer_left = 0xD7E4;    // far pointer
+
         // game_main: command words, file names and messages of the start-up.
         static constexpr uint16_t opt_debug_word = 0x00D3;          // first-word value: the display probe
         static constexpr uint16_t opt_no_sound_word = 0x00D5;       // third-word value: no sound

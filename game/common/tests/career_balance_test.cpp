@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerBalance, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerBalance, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(CareerBalance, MovesTwoAttributesThenTheLastOne) {
     using P = TypeParam;

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerDialogMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerDialogMends, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t TEXTS = 0x4200;  // the test's own place
 

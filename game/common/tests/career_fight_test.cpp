@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerFight, Vga, Ega, Cga);
-JABWELL_PROGRAMS(CareerSequence, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerFight, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CareerSequence, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file

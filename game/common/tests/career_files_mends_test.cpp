@@ -7,7 +7,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerFilesMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerFilesMends, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(CareerFilesMends, ACountAbove10CountsAs10) {
     using P = TypeParam;

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerManageMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerManageMends, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t LOAD = 8, LEAVE = 5;  // the screen's choices

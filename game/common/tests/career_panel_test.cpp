@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerPanel, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerPanel, Vga, Ega, Cga, Tandy);
 
 // The test's own places: the five class names, 16 bytes each, and the two flip texts.
 constexpr uint16_t CLASSES = 0x4100, FLIP_LEFT = 0x4200, FLIP_RIGHT = 0x4210;

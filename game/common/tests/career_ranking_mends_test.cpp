@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRankingMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerRankingMends, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t ROSTER = 0x5000;  // the test's own place
 

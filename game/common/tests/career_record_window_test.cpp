@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecordWindow, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerRecordWindow, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file's segment
 constexpr uint16_t LABELS = 0x4100;  // the test's own place: the ten labels' texts, 8 bytes each

@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecordsMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerRecordsMends, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(CareerRecordsMends, NoTableIsErasedThroughA00Pointer) {
     using P = TypeParam;

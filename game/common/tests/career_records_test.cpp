@@ -15,7 +15,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerRecords, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerRecords, Vga, Ega, Cga, Tandy);
 
 // A word as four hex digits, as the call log prints it.
 std::string hex4(uint16_t v) {

@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CareerViewMends, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CareerViewMends, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t ROSTER = 0x5000;  // the test's own segment
 

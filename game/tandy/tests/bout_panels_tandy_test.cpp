@@ -48,7 +48,7 @@ void band_colours(M& m, uint16_t single) {
 }
 // The band without rivets: its fill and its top and left edges.
 void band(Picture& want) {
-    fill(want, 0, 160, 320, 40, PANEL);
+    fill_word(want, 0, 160, 320, 40, PANEL);
     line(want, 0, 160, 319, 160, EDGE);
     line(want, 0, 160, 0, 199, EDGE);
 }
@@ -139,10 +139,10 @@ TEST(TandyCalibration, GridAndTheMarkedCellThenTheLowerPartCleared) {
     line(want, 127, 171, 193, 171, MARK * 0x11);
     line(want, 149, 143, 149, 185, MARK * 0x11);
     line(want, 171, 143, 171, 185, MARK * 0x11);
-    fill(want, 129 + 22 * 2, 145, 19, 11, uint16_t(MARK * 0x1111));
+    fill_word(want, 129 + 22 * 2, 145, 19, 11, uint16_t(MARK * 0x1111));
     save_png(at_esc, "calibration_marked");
     EXPECT_EQ(first_difference(at_esc, want), -1) << "the grid and column 2, row 0";
-    fill(want, 0, 133, 320, 66, 0);
+    fill_word(want, 0, 133, 320, 66, 0);
     expect_picture(want, "the lower part cleared");
 }
 

@@ -87,8 +87,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // debug console; the sound interface and the sequencer; the renderer; the
     // 3D math and scene set-up; the geometry; the main module, the toolkit
     // and the mouse; the small modules; the figures and the ring; the fight;
-    // the menus, options and bouts with the library's remainder.
-    EXPECT_EQ(written, 824u);
+    // the menus, options and bouts with the library's remainder; the boxer
+    // and career screens.
+    EXPECT_EQ(written, 871u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {

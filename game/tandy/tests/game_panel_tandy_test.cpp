@@ -22,8 +22,8 @@ constexpr int FIELD = 81;
 
 // A bar as the panel draws it: w pixels in the colour, the rest of the field 0.
 void bar(Picture& p, int x, int y, int w, uint16_t c) {
-    fill(p, x, y, w, 3, c);
-    if (w < FIELD) fill(p, x + w, y, FIELD - w, 3, 0);
+    fill_word(p, x, y, w, 3, c);
+    if (w < FIELD) fill_word(p, x + w, y, FIELD - w, 3, 0);
 }
 
 struct Panel {
@@ -75,9 +75,9 @@ TEST(TandyPanel, BarsByLengthInTheirColourWords) {
     bar(want, 12, 195, 10, MIDDLE);
     // The gauge at distance 0: markers at their limits 136 and 160, both
     // rails, the middle bar 8 pixels from 160.
-    fill(want, 4, 164, 132, 4, RAIL);
-    fill(want, 176, 164, 140, 4, RAIL);
-    fill(want, 160, 164, 8, 4, GAP);
+    fill_word(want, 4, 164, 132, 4, RAIL);
+    fill_word(want, 176, 164, 140, 4, RAIL);
+    fill_word(want, 160, 164, 8, 4, GAP);
     expect_picture(want, "a fresh panel");
     save_frame_png("panel_fresh");
     EXPECT_EQ(p.marker_places(), (std::vector<std::pair<int, int>>{{136, 160}, {160, 160}}));
@@ -92,7 +92,7 @@ TEST(TandyPanel, BarsByLengthInTheirColourWords) {
     p.values(0x4000, 0x4100, 0x2000, 1821, 0x5000, 0x1000);
     p.draw(0);
     bar(want, 219, 185, 81, OPPONENT);
-    fill(want, 12, 195, 101, 3, ENDURANCE);
+    fill_word(want, 12, 195, 101, 3, ENDURANCE);
     bar(want, 219, 195, 20, MIDDLE);
     expect_picture(want, "a later call");
     EXPECT_EQ(p.m.ds_word(ds::panel_player_endurance), 0x5000);
@@ -115,9 +115,9 @@ TEST(TandyPanel, TheAlternativeColourGivesWayToTheShortColours) {
     bar(want, 219, 185, 9, SHORT);
     bar(want, 12, 190, 20, MIDDLE);
     bar(want, 219, 190, 10, MIDDLE);
-    fill(want, 4, 164, 132, 4, RAIL);
-    fill(want, 176, 164, 140, 4, RAIL);
-    fill(want, 160, 164, 8, 4, GAP);
+    fill_word(want, 4, 164, 132, 4, RAIL);
+    fill_word(want, 176, 164, 140, 4, RAIL);
+    fill_word(want, 160, 164, 8, 4, GAP);
     expect_picture(want, "the alternative colour");
 }
 
@@ -145,8 +145,8 @@ TEST(TandyPanel, TheGaugeStepsTowardsTheDistanceWithinItsLimits) {
         p.markers.calls.clear();
         p.m.set_ds_word(ds::boxer_distance, uint16_t(s.distance));
         p.draw(0);
-        if (s.gap_w > 0) fill(want, s.gap_x, 164, s.gap_w, 4, GAP);
-        else fill(want, s.gap_x, 164, -s.gap_w, 4, 0);
+        if (s.gap_w > 0) fill_word(want, s.gap_x, 164, s.gap_w, 4, GAP);
+        else fill_word(want, s.gap_x, 164, -s.gap_w, 4, 0);
         expect_picture(want, "distance " + std::to_string(s.distance) + " left " + std::to_string(s.left));
         EXPECT_EQ(p.marker_places(), (std::vector<std::pair<int, int>>{{s.left, 160}, {s.right, 160}}));
     }

@@ -123,13 +123,13 @@ struct Picture {
     }
 };
 
-// A fill's pattern word at a pixel: the high byte on even rows, the low
-// byte on odd rows, two pixels a byte.
+// The colour word's pixel at (x, y): high byte on even rows, high nibble at even x.
 inline uint8_t word_pixel(uint16_t c, int x, int y) {
     const uint8_t b = uint8_t(y & 1 ? c : c >> 8);
     return x & 1 ? b & 0x0F : b >> 4;
 }
-inline void fill(Picture& p, int x, int y, int w, int h, uint16_t c) {
+// A rectangle of the reference filled from the colour word.
+inline void fill_word(Picture& p, int x, int y, int w, int h, uint16_t c) {
     for (int j = y; j < y + h; j++)
         for (int i = x; i < x + w; i++) p.set(i, j, word_pixel(c, i, j));
 }
