@@ -86,8 +86,10 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // the system services; the memory manager, files, resources, decoders and
     // debug console; the sound interface and the sequencer; the renderer; the
     // 3D math and scene set-up; the geometry; the main module, the toolkit
-    // and the mouse; the small modules; the figures and the ring; the fight.
-    EXPECT_EQ(written, 782u);
+    // and the mouse; the small modules; the figures and the ring; the fight;
+    // the scene's composition, the arena, the cameras, the 3D display and the
+    // presentation.
+    EXPECT_EQ(written, 827u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
