@@ -24,20 +24,15 @@ constexpr uint16_t BOX_W = 8, BOX_H = 14, DIGIT_W = 3, DIGIT_H = 6;  // bytes a 
 constexpr uint16_t PANEL = 0x5555, FRAME = 0xEEEE;                // colour words: 5 and 14
 constexpr uint16_t GLYPH_H = 5;
 
-uint8_t box_byte(int i) { return uint8_t(0x70 | (i / BOX_W) % 8); }
-uint8_t digit_byte(int n, int i) { return uint8_t((n << 4) | ((n + i) & 0x0F)); }
-
-// A bitmap at `at`: its header, then each row as one literal group, then the end.
-uint16_t put_bitmap(M& m, uint16_t at, uint16_t n, uint16_t h, uint8_t (*byte)(int, int), int arg) {
-    const uint16_t header[8] = {n, h, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(PICTURES, uint16_t(at + 2 * i), header[i]);
-    uint16_t p = uint16_t(at + 16);
-    for (int r = 0; r < h; r++) {
-        m.poke(PICTURES, p++, {uint8_t(256 - n)});
-        for (int k = 0; k < n; k++) m.poke(PICTURES, p++, {byte(arg, r * n + k)});
-    }
-    m.poke(PICTURES, p++, {0});
-    return uint16_t((p + 15) & ~15);
+std::vector<uint8_t> box() {
+    std::vector<uint8_t> v(BOX_W * BOX_H);
+    for (size_t i = 0; i < v.size(); i++) v[i] = uint8_t(0x70 | (i / BOX_W) % 8);
+    return v;
+}
+std::vector<uint8_t> digit(int n) {
+    std::vector<uint8_t> v(DIGIT_W * DIGIT_H);
+    for (size_t i = 0; i < v.size(); i++) v[i] = uint8_t((n << 4) | ((n + int(i)) & 0x0F));
+    return v;
 }
 
 void put_far(M& m, uint16_t at, uint16_t off) {
@@ -72,10 +67,10 @@ struct Frame {
         m.set_ds_word(ds::colour_frame, FRAME);
         uint16_t at = 0;
         put_far(m, ds::draw3d_count_box, at);
-        at = put_bitmap(m, at, BOX_W, BOX_H, [](int, int i) { return box_byte(i); }, 0);
+        at = put_rle_rows(m, PICTURES, at, BOX_W, BOX_H, 0, 0, box());
         for (int n = 0; n < 12; n++) {
             put_far(m, uint16_t(ds::draw3d_count_digits + 4 * n), at);
-            at = put_bitmap(m, at, DIGIT_W, DIGIT_H, digit_byte, n);
+            at = put_rle_rows(m, PICTURES, at, DIGIT_W, DIGIT_H, 0, 0, digit(n));
         }
     }
     void compose(uint16_t step) {
@@ -90,10 +85,6 @@ Picture ground() {
     return p;
 }
 
-void put_bytes(Picture& p, int x, int y, uint16_t n, uint16_t h, uint8_t (*byte)(int, int), int arg) {
-    for (int i = 0; i < n * h; i++) p.byte(x + 2 * (i % n), y + i / n) = byte(arg, i);
-}
-
 TEST(TandyCount, PicturesOfTheStepAndItsSoundOncePerStep) {
     Frame f;
     const uint16_t steps[] = {2, 2, 3, 3, 7, 11, 11};
@@ -101,8 +92,8 @@ TEST(TandyCount, PicturesOfTheStepAndItsSoundOncePerStep) {
         SCOPED_TRACE(step);
         f.compose(step);
         Picture want = ground();
-        put_bytes(want, VIEW_X + 8, VIEW_Y + 4, BOX_W, BOX_H, [](int, int i) { return box_byte(i); }, 0);
-        put_bytes(want, VIEW_X + 16, VIEW_Y + 10, DIGIT_W, DIGIT_H, digit_byte, step);
+        put_rows(want, VIEW_X + 8, VIEW_Y + 4, BOX_W, box());
+        put_rows(want, VIEW_X + 16, VIEW_Y + 10, DIGIT_W, digit(step));
         expect_picture(want, "count " + std::to_string(step));
         if (step == 3) save_png(want, "count_pictures");
         const auto& a = f.dirty->calls.back().args;  // the box's rectangle joins screen object 9
