@@ -148,4 +148,19 @@ TEST(TandyCount, NumberInAFramedBoxInTheTextMode) {
     }
 }
 
+// The composition's frame: 26 bytes of locals, the number's text at BP-20.
+TEST(TandyCount, TheNumbersTextLiesAtBp20OfA26ByteFrame) {
+    Frame f;
+    f.m.set_ds_word(ds::bout_grid_mode, 1);
+    for (Rid r : {Rid::gfx_fill_rect_tandy, Rid::mod_draw_frame, Rid::gfx_set_text_colors_tandy, Rid::gfx_draw_text_tandy})
+        f.m.fake(r);
+    Fake& itoa = f.m.fake(Rid::rtl_itoa);
+    f.compose(5);
+    ASSERT_EQ(itoa.count(), 1u);
+    const RegisterBlock& at = itoa.calls[0].regs;
+    EXPECT_EQ(itoa.arg(0, 0), 4);
+    EXPECT_EQ(itoa.arg(0, 1), uint16_t(at.BP - 20));
+    EXPECT_EQ(at.SP, uint16_t(at.BP - 26 - 6 - 4)) << "the locals, three argument words and the return address";
+}
+
 }  // namespace JABWELL_TEST_ID
