@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/tandy/tests/gfx_tandy.h"
@@ -39,6 +41,26 @@ struct Stage {
         m.set_ds_word(uint16_t(at + 2), PICTURES);
     }
 };
+
+// A run-length picture of n bytes (pixels, for the byte-a-pixel drawer) by h rows at (x, y).
+struct Sprite {
+    uint16_t n, h;
+    int16_t x, y;
+    std::vector<uint8_t> bytes;
+};
+
+// Mask and image of overlay sprites k, written one after the other from
+// PICTURES:0 and entered in the two tables.
+void put_sprites(Stage& s, std::initializer_list<std::pair<uint16_t, const Sprite*>> sprites) {
+    uint16_t at = 0;
+    for (const auto& [k, sp] : sprites) {
+        for (uint16_t table : {ds::overlay_sprite_masks, ds::overlay_sprite_pictures}) {
+            s.far_at(uint16_t(table + 4 * k), at);
+            const Sprite& one = table == ds::overlay_sprite_masks ? sp[0] : sp[1];
+            at = put_rle_rows(s.m, PICTURES, at, one.n, one.h, one.x, one.y, one.bytes);
+        }
+    }
+}
 
 // The reveal's eight phases: the k-th row drawn (passes from the table's
 // last byte back) starts at mask (phase + k) AND 7, turned right a bit a byte.
@@ -126,45 +148,29 @@ TEST(TandyPresentation, OverlaySpritesMaskedOrThroughTheColourMaps) {
         const Picture backdrop = snapshot(SCREEN);
         Picture want = backdrop;
         if (remap == 0) {
-            const std::vector<uint8_t> mask_a(6 * 10, 0x0F), mask_b(4 * 6, 0xF0);
-            const std::vector<uint8_t> image_a = bytes_of(6, 10, 3), image_b = bytes_of(4, 6, 7);
-            uint16_t at = 0;
-            s.far_at(uint16_t(ds::overlay_sprite_masks + 4 * n), at);
-            at = put_rle_rows(s.m, PICTURES, at, 6, 10, 120, 20, mask_a);
-            s.far_at(uint16_t(ds::overlay_sprite_pictures + 4 * n), at);
-            at = put_rle_rows(s.m, PICTURES, at, 6, 10, 120, 20, image_a);
-            s.far_at(uint16_t(ds::overlay_sprite_masks + 4 * 23), at);
-            at = put_rle_rows(s.m, PICTURES, at, 4, 6, 180, 50, mask_b);
-            s.far_at(uint16_t(ds::overlay_sprite_pictures + 4 * 23), at);
-            put_rle_rows(s.m, PICTURES, at, 4, 6, 180, 50, image_b);
-            put_rows(want, 120, 20, 6, mask_a, Blend::and_);
-            put_rows(want, 120, 20, 6, image_a, Blend::or_);
-            put_rows(want, 180, 50, 4, mask_b, Blend::and_);
-            put_rows(want, 180, 50, 4, image_b, Blend::or_);
+            const Sprite a[2] = {{6, 10, 120, 20, std::vector<uint8_t>(6 * 10, 0x0F)}, {6, 10, 120, 20, bytes_of(6, 10, 3)}};
+            const Sprite b[2] = {{4, 6, 180, 50, std::vector<uint8_t>(4 * 6, 0xF0)}, {4, 6, 180, 50, bytes_of(4, 6, 7)}};
+            put_sprites(s, {{n, a}, {23, b}});
+            for (const Sprite* sp : {a, b}) {
+                put_rows(want, sp[0].x, sp[0].y, sp[0].n, sp[0].bytes, Blend::and_);
+                put_rows(want, sp[1].x, sp[1].y, sp[1].n, sp[1].bytes, Blend::or_);
+            }
         } else {
             // Byte-a-pixel images whose every colour keeps its own index in both nibbles.
             for (uint16_t v = 0; v < 256; v++) {
                 const uint8_t pair = uint8_t((v & 15) * 0x11);
-                s.m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + v), {uint8_t(pair & 0xF0)});
-                s.m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x100 + v), {uint8_t(pair & 0x0F)});
-                s.m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x200 + v), {uint8_t(pair & 0xF0)});
-                s.m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x300 + v), {uint8_t(pair & 0x0F)});
+                for (uint16_t map = 0; map < 4; map++)
+                    s.m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + 0x100 * map + v), {uint8_t(pair & (map & 1 ? 0x0F : 0xF0))});
             }
             const std::vector<uint8_t> wide(12 * 12, 0x00);  // masks that would clear more
-            std::vector<uint8_t> image_a(10 * 4), image_b(6 * 3);
-            for (size_t i = 0; i < image_a.size(); i++) image_a[i] = uint8_t(1 + i % 14);
-            for (size_t i = 0; i < image_b.size(); i++) image_b[i] = uint8_t(2 + i % 13);
-            uint16_t at = 0;
-            s.far_at(uint16_t(ds::overlay_sprite_masks + 4 * n), at);
-            at = put_rle_rows(s.m, PICTURES, at, 12, 12, 116, 16, wide);
-            s.far_at(uint16_t(ds::overlay_sprite_pictures + 4 * n), at);
-            at = put_rle_rows(s.m, PICTURES, at, 10, 4, 121, 20, image_a);
-            s.far_at(uint16_t(ds::overlay_sprite_masks + 4 * 23), at);
-            at = put_rle_rows(s.m, PICTURES, at, 12, 12, 176, 46, wide);
-            s.far_at(uint16_t(ds::overlay_sprite_pictures + 4 * 23), at);
-            put_rle_rows(s.m, PICTURES, at, 6, 3, 180, 50, image_b);
-            for (size_t i = 0; i < image_a.size(); i++) want.set(121 + int(i % 10), 20 + int(i / 10), image_a[i]);
-            for (size_t i = 0; i < image_b.size(); i++) want.set(180 + int(i % 6), 50 + int(i / 6), image_b[i]);
+            Sprite a[2] = {{12, 12, 116, 16, wide}, {10, 4, 121, 20, std::vector<uint8_t>(10 * 4)}};
+            Sprite b[2] = {{12, 12, 176, 46, wide}, {6, 3, 180, 50, std::vector<uint8_t>(6 * 3)}};
+            for (size_t i = 0; i < a[1].bytes.size(); i++) a[1].bytes[i] = uint8_t(1 + i % 14);
+            for (size_t i = 0; i < b[1].bytes.size(); i++) b[1].bytes[i] = uint8_t(2 + i % 13);
+            put_sprites(s, {{n, a}, {23, b}});
+            for (const Sprite* sp : {a, b})
+                for (size_t i = 0; i < sp[1].bytes.size(); i++)
+                    want.set(sp[1].x + int(i % sp[1].n), sp[1].y + int(i / sp[1].n), sp[1].bytes[i]);
         }
         s.m.set_ds_word(ds::overlay_sprite_file, 0x0000);
         s.m.set_ds_word(uint16_t(ds::overlay_sprite_file + 2), 0x7800);

@@ -49,19 +49,8 @@ TEST(TandyRingScene, NearerBoxerCoversTheFartherWhereBothReach) {
     const Picture player = figures_only(true, 1), opponent = figures_only(true, 2);
     for (bool opponent_nearer : {true, false}) {
         const Picture both = figures_only(opponent_nearer, 0);
-        int shared = 0, wrong = 0, player_px = 0, opponent_px = 0;
-        for (int y = 0; y < 200; y++)
-            for (int x = 0; x < 320; x++) {
-                const int p = player.get(x, y), o = opponent.get(x, y), got = both.get(x, y);
-                int want = p != GROUND ? p : o;
-                if (p != GROUND && o != GROUND) shared++, want = opponent_nearer ? o : p;
-                player_px += p == PLAYER, opponent_px += o == OPPONENT;
-                if (got != want && wrong++ < 5) ADD_FAILURE() << x << "," << y << " is " << got << ", wants " << want;
-            }
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GT(shared, 100) << "the two boxers should overlap";
-        EXPECT_GT(player_px, 300);
-        EXPECT_GT(opponent_px, 300);
+        ring_fixture::expect_nearer_covers(player, opponent, both, opponent_nearer, GROUND);
+        if (opponent_nearer) save_png(both, "ring_scene_boxers");
     }
 }
 
@@ -91,26 +80,17 @@ TEST(TandyRingScene, FrameWithRingBehindAndRopesInFront) {
     EXPECT_EQ(x0 % 2, 0);
     EXPECT_EQ(x1 % 2, 0);
 
-    int over_figures = 0, ring_px = 0, figures = 0, wrong = 0, outside = 0;
+    int wrong = 0, outside = 0;
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
-            const int g = ground.get(x, y), r = ring.get(x, y), b = before.get(x, y), a = after.get(x, y);
+            const int g = ground.get(x, y), r = ring.get(x, y), b = before.get(x, y);
             if (r != g && r != RING && wrong++ < 5) ADD_FAILURE() << x << "," << y << " ring drew " << r;
             if (b != r && !(x >= x0 && x < x1 && y >= y0 && y < y1) && outside++ < 5)
                 ADD_FAILURE() << x << "," << y << " drawn outside the object's rectangle";
-            if (b != a) {
-                if (a != RING && wrong++ < 5) ADD_FAILURE() << x << "," << y << " became " << a;
-                if (b == PLAYER || b == OPPONENT) over_figures++;
-            }
-            ring_px += a == RING;
-            figures += a == PLAYER || a == OPPONENT;
         }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(outside, 0);
-    EXPECT_GT(over_figures, 0) << "the facing ropes cross the boxers";
-    EXPECT_GT(ring_px, 1000);
-    EXPECT_GT(figures, 300);
-    EXPECT_EQ(after.get(160 + 50 * 160 / 2300, 100 + 150 * 130 / 2300), OPPONENT);  // the floor at a foot
+    ring_fixture::expect_ropes_over_figures(before, after, RING, PLAYER, OPPONENT);
 }
 
 }  // namespace JABWELL_TEST_ID
