@@ -22,6 +22,13 @@ void set_pair(Here<P>& R, uint16_t at, uint16_t player, uint16_t opponent) {
     R.set_ds_word(uint16_t(at + 2), opponent);
 }
 
+// The fourth pair of screen-object words, set with the other three where a
+// program keeps one; no routine reads it.
+template <class P>
+constexpr bool has_spare_pair() {
+    return requires { P::ds::draw3d_spare_object; };
+}
+
 struct Portrait {
     uint16_t only, x, figure, closeup, backdrop;
 };
@@ -80,7 +87,7 @@ void draw3d_init() {
     set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
     set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
     set_pair(R, P::ds::draw3d_attached_object, 4, 8);
-    set_pair(R, P::ds::draw3d_spare_object, 3, 7);
+    if constexpr (draw3d_frame_detail::has_spare_pair<P>()) set_pair(R, P::ds::draw3d_spare_object, 3, 7);
     R.leave_ret_far();
 }
 
@@ -117,16 +124,17 @@ void draw3d_set_view_params() {
             set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
             set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
             R.set_ds_word(uint16_t(P::ds::draw3d_attached_object + 2), 8);
-            R.set_ds_word(uint16_t(P::ds::draw3d_spare_object + 2), 7);
+            if constexpr (draw3d_frame_detail::has_spare_pair<P>())
+                R.set_ds_word(uint16_t(P::ds::draw3d_spare_object + 2), 7);
         } else if (R.ds_word(P::ds::view_from_opponent) != 0) {
             set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
             set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
             R.set_ds_word(P::ds::draw3d_attached_object, 4);
-            R.set_ds_word(P::ds::draw3d_spare_object, 3);
+            if constexpr (draw3d_frame_detail::has_spare_pair<P>()) R.set_ds_word(P::ds::draw3d_spare_object, 3);
         } else {
-            for (uint16_t at : {P::ds::draw3d_leg1_object, P::ds::draw3d_leg0_object, P::ds::draw3d_attached_object,
-                                P::ds::draw3d_spare_object})
+            for (uint16_t at : {P::ds::draw3d_leg1_object, P::ds::draw3d_leg0_object, P::ds::draw3d_attached_object})
                 set_pair(R, at, 3, 7);
+            if constexpr (draw3d_frame_detail::has_spare_pair<P>()) set_pair(R, P::ds::draw3d_spare_object, 3, 7);
         }
         R.call_far(P::Rid::surf_init_objects, uint16_t(10));
     }

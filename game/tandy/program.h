@@ -1083,6 +1083,48 @@ struct Tandy {
         static constexpr uint16_t panel_opponent_endurance = 0x8D24;
         static constexpr uint16_t gauge_marker_left = 0xD542;       // far pointers to bitmaps
         static constexpr uint16_t gauge_marker_right = 0xD546;
+        // The cameras: what a slot loads, the eye's easing and its limits.
+        static constexpr uint16_t cam_target = 0xD7D2;              // 0 none, 1 opponent, 2 player, 3 both
+        static constexpr uint16_t cam_follow = 0x98A4;              // the slot's hold word
+        static constexpr uint16_t cam_follow_offset = 0xCE4E;       // Vec3, in the subject's frame
+        static constexpr uint16_t cam_snap = 0xCD3C;                // the next placement and turn at once
+        static constexpr uint16_t cam_view_flag = 0xB6A4;           // stored, read by no routine
+        static constexpr uint16_t cam_min_height_slope = 0x8FFA;    // Q14
+        static constexpr uint16_t cam_orbit_work = 0x9000;          // Vec3
+        // The projected sizes' sources: the scene's scaled figure sizes.
+        static constexpr uint16_t source_object_player = player_dimensions[0];
+        static constexpr uint16_t source_toe_player = player_dimensions[1];
+        static constexpr uint16_t source_thigh_player = player_dimensions[2];
+        static constexpr uint16_t source_base_player = player_dimensions[3];
+        static constexpr uint16_t source_knee_player = player_dimensions[4];
+        static constexpr uint16_t source_ankle_player = player_dimensions[5];
+        static constexpr uint16_t source_c6f4_player = player_dimensions[6];
+        static constexpr uint16_t source_b06e_player = player_dimensions[7];
+        static constexpr uint16_t source_arm_player = player_dimensions[8];
+        static constexpr uint16_t source_hand_player = player_dimensions[9];
+        static constexpr uint16_t source_object_opponent = opponent_dimensions[0];
+        static constexpr uint16_t source_toe_opponent = opponent_dimensions[1];
+        static constexpr uint16_t source_thigh_opponent = opponent_dimensions[2];
+        static constexpr uint16_t source_base_opponent = opponent_dimensions[3];
+        static constexpr uint16_t source_knee_opponent = opponent_dimensions[4];
+        static constexpr uint16_t source_ankle_opponent = opponent_dimensions[5];
+        static constexpr uint16_t source_c6f4_opponent = opponent_dimensions[6];
+        static constexpr uint16_t source_b06e_opponent = opponent_dimensions[7];
+        static constexpr uint16_t source_arm_opponent = opponent_dimensions[8];
+        static constexpr uint16_t source_hand_opponent = opponent_dimensions[9];
+        static constexpr uint16_t size_c6f4_player = 0xCCC8;        // dwords
+        static constexpr uint16_t size_c6f4_opponent = 0xCCD0;
+        static constexpr uint16_t size_b06e_player = 0xB640;
+        static constexpr uint16_t size_b06e_opponent = 0xB644;
+        // The 3D display: its layout, the fight view, the camera grid and the previews.
+        static constexpr uint16_t draw3d_frame_mode = 0x622A;       // word 1..7
+        static constexpr uint16_t draw3d_view_rect = 0x622C;        // x, y, width, height
+        static constexpr uint16_t draw3d_grid_x = 0x9008;           // three words
+        static constexpr uint16_t draw3d_grid_y = 0x900E;           // three words
+        static constexpr uint16_t draw3d_player_closeup = 0xD4C6;
+        static constexpr uint16_t draw3d_opponent_closeup = 0xD4C8;
+        static constexpr uint16_t preview_buffer_left = 0xD7E4;     // far pointer: the player preview's background
+        static constexpr uint16_t preview_buffer_right = 0x9882;    // far pointer: the opponent preview's
         // Presentation texts, the message line and the overlay pictures.
         static constexpr uint16_t fight_kind = 0x08BA;              // 0 main-menu fight, 1 or 2 career fights
         static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
@@ -1100,6 +1142,70 @@ struct Tandy {
         static constexpr uint16_t overlay_sprite_masks = 0xCCDA;    // 24 far pointers, entry 23 the companion
         static constexpr uint16_t overlay_sprite_pictures = 0xCD78; // 24 far pointers, same order
         static constexpr uint16_t round_digit_pictures = 0xA806;    // 11 far pointers: digits 0-9, the card
+        // The result screen: its pictures, lines and phrase tables.
+        static constexpr uint16_t session_state = 0x08A8;           // 0 played, 1 demonstration, 2 cut short
+        static constexpr uint16_t show_frame_images = 0x9BEC;       // far pointers: images of picture 17
+        static constexpr uint16_t show_backdrop_images = 0xD792;    // far pointers: images of picture 18
+        static constexpr uint16_t show_backdrops = 0x6498;          // rows of 4 image numbers of picture 18
+        static constexpr uint16_t show_side_0_number = 0xA8F1;      // byte +1Dh of side 0's bout data
+        static constexpr uint16_t show_health[2] = {player_health, opponent_health};  // the replay stops on them
+        static constexpr uint16_t show_top_won_again = 0x6399;      // texts of the result lines
+        static constexpr uint16_t show_top_won = 0x63B5;
+        static constexpr uint16_t show_top_lost_a = 0x63D1;
+        static constexpr uint16_t show_top_lost_b = 0x63EE;
+        static constexpr uint16_t show_split_loser = 0x6406;
+        static constexpr uint16_t show_split_winner = 0x6419;
+        static constexpr uint16_t show_stoppage_loser = 0x642B;
+        static constexpr uint16_t show_stopped_winner = 0x6439;
+        static constexpr uint16_t show_stopped_a = 0x644A;
+        static constexpr uint16_t show_stopped_b = 0x645A;
+        static constexpr uint16_t show_draw_a = 0x646B;
+        static constexpr uint16_t show_draw_b = 0x647B;
+        static constexpr uint16_t show_count_phrases = 0x64B8;      // near pointers to texts: 5 entries
+        static constexpr uint16_t show_unanimous_phrases = 0x64C2;  // 4 entries
+        static constexpr uint16_t show_count_named_phrases = 0x64CA;  // 6 entries
+        static constexpr uint16_t show_stoppage_phrases = 0x64D6;   // 3 entries
+        static constexpr uint16_t show_knockdown_phrases = 0x64DC;  // 2 entries
+        // The announcements: text words, fixed texts, the scorecards and the clock text.
+        static constexpr uint16_t bout_phrase_opening = 0x65B4;
+        static constexpr uint16_t bout_phrase_stoppage[4] = {0x65B6, 0x65B8, 0x65BA, 0x65BC};
+        static constexpr uint16_t bout_phrase_scorecard[3] = {0x65BE, 0x65C0, 0x65C2};
+        static constexpr uint16_t bout_phrase_decision = 0x65C4;
+        static constexpr uint16_t bout_stoppage_middle_1 = 0x65FE;
+        static constexpr uint16_t bout_stoppage_middle_3 = 0x6602;
+        static constexpr uint16_t bout_scorecards_text = 0x6607;
+        static constexpr uint16_t bout_score_separators[2] = {0x6618, 0x661A};  // player higher, otherwise
+        static constexpr uint16_t bout_draw_text = 0x661C;
+        static constexpr uint16_t bout_result_4_text = 0x6634;
+        static constexpr uint16_t bout_result_6_text = 0x6656;
+        static constexpr uint16_t bout_career_closing[2] = {0x667A, 0x6690};
+        static constexpr uint16_t bout_round_suffix = 0x66AE;
+        static constexpr uint16_t bout_round_words = 0x66B2;        // near pointers by round 0 to 3
+        static constexpr uint16_t bout_scorecard_names = 0x5EDE;    // 3 near pointers
+        static constexpr uint16_t bout_player_scores = 0xAABE;      // 3 scorecards each
+        static constexpr uint16_t bout_opponent_scores = 0xAB32;
+        static constexpr uint16_t bout_announce_time_text = 0x947A;  // 5 bytes: m:ss
+        static constexpr uint16_t sample_file_name = 0xD478;        // the bout's sound file, named by the pre-fight
+        // The pre-fight sequence: the slideshow's image tables, the weigh-in and the introduction's sound files.
+        static constexpr uint16_t intro_pictures_19 = 0xA86A;       // image tables of the slideshow's slots
+        static constexpr uint16_t intro_pictures_20 = 0x9BD8;
+        static constexpr uint16_t intro_pictures_21 = 0xB6D4;
+        static constexpr uint16_t intro_pictures_22 = 0xAB6A;
+        static constexpr uint16_t intro_pictures_23 = 0xA890;
+        static constexpr uint16_t intro_frame_order = 0x65C6;       // 16 words
+        static constexpr uint16_t pre_fight_weigh_in_texts[4] = {0x65AC, 0x65AE, 0x65B0, 0x65B2};  // near pointers
+        static constexpr uint16_t pre_fight_weight_0 = 0xA8EE;      // byte: pounds - 60
+        static constexpr uint16_t pre_fight_weight_1 = 0xA976;
+        static constexpr uint16_t pre_fight_song_name = 0x65E6;     // near pointer
+        static constexpr uint16_t pre_fight_sample_suffix = 0x65E8; // near pointer
+        static constexpr uint16_t pre_fight_fight_bank_name = 0x6582;  // texts
+        static constexpr uint16_t pre_fight_intro_bank_name = 0x6588;
+        static constexpr uint16_t pre_fight_intro_sequences_name = 0x658E;
+        static constexpr uint16_t pre_fight_effect_block_name = 0x6594;
+        static constexpr uint16_t pre_fight_effect_suffix = 0x659C;
+        static constexpr uint16_t pre_fight_sequence_name = 0x65A6;
+        static constexpr uint16_t pre_fight_intro_bank = 0xD4D2;    // far pointers
+        static constexpr uint16_t pre_fight_intro_sequences = 0xD4A6;
         // The fight state: the ranges a fight's course is made of.
         static constexpr DataRange fight_state[15] = {
             {player_boxer, 244},
@@ -1272,6 +1378,8 @@ struct Tandy {
     // DrawContext's pixel columns of the clip window are the line clipper's.
     static constexpr uint8_t surf_width_shift = 1;
     static constexpr uint16_t surf_clip_pixel_x = 26;
+    // The scene composition keeps 26 bytes of locals, the count's text at BP-20.
+    static constexpr bool draw3d_compose_wide_frame = true;
 
     // Code-segment data, in the game's numbering.
     struct cs {

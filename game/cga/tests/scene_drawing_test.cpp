@@ -71,17 +71,7 @@ Image figures_only(bool opponent_nearer, uint16_t only) {
 TEST(CgaRingScene, NearerBoxerCoversTheFartherWhereBothReach) {
     const Image player = figures_only(true, 1), opponent = figures_only(true, 2);
     for (bool opponent_nearer : {true, false}) {
-        const Image both = figures_only(opponent_nearer, 0);
-        int shared = 0, wrong = 0;
-        for (int y = 0; y < 200; y++)
-            for (int x = 0; x < 320; x++) {
-                const int p = player.get(x, y), o = opponent.get(x, y), got = both.get(x, y);
-                int want = p != GROUND ? p : o;
-                if (p != GROUND && o != GROUND) shared++, want = opponent_nearer ? o : p;
-                if (got != want && wrong++ < 5) ADD_FAILURE() << x << "," << y << " is " << got << ", wants " << want;
-            }
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GT(shared, 100) << "the two boxers should overlap";
+        ring_fixture::expect_nearer_covers(player, opponent, figures_only(opponent_nearer, 0), opponent_nearer, GROUND);
     }
 }
 
@@ -95,22 +85,7 @@ TEST(CgaRingScene, FrameWithRingBehindAndRopesInFront) {
     ASSERT_TRUE(s.m.call(Rid::draw3d_overlay_objects).returned);
     const Image after = snapshot(s.m, SCREEN);
     expect_picture(s.m, after, "ring scene", "ring_scene");
-    int over_figures = 0, ring = 0, figures = 0, wrong = 0;
-    for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) {
-            const int b = before.get(x, y), a = after.get(x, y);
-            if (b != a) {
-                if (a != RING && wrong++ < 5) ADD_FAILURE() << x << "," << y << " became " << a;
-                if (b == PLAYER || b == OPPONENT) over_figures++;
-            }
-            ring += a == RING;
-            figures += a == PLAYER || a == OPPONENT;
-        }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(over_figures, 0) << "the facing ropes cross the boxers";
-    EXPECT_GT(ring, 1000);
-    EXPECT_GT(figures, 300);
-    EXPECT_EQ(after.get(160 + 50 * 160 / 2300, 100 + 150 * 130 / 2300), OPPONENT);  // the floor at a foot
+    ring_fixture::expect_ropes_over_figures(before, after, RING, PLAYER, OPPONENT);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ArenaBackground, Vga, Ega, Cga);
-JABWELL_PROGRAMS(ArenaCrowd, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ArenaBackground, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ArenaCrowd, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(ArenaBackground, CrowdDetailFromTheSmallerRingWord) {
     using P = TypeParam;

@@ -13,12 +13,12 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CameraEasing, Vga, Ega, Cga);
-JABWELL_PROGRAMS(CameraSlots, Vga, Ega, Cga);
-JABWELL_PROGRAMS(CameraZoom, Vga, Ega, Cga);
-JABWELL_PROGRAMS(CameraProjection, Vga, Ega, Cga);
-JABWELL_PROGRAMS(CameraPlacement, Vga, Ega, Cga);
-JABWELL_PROGRAMS(CameraTracking, Vga, Ega, Cga);
+JABWELL_PROGRAMS(CameraEasing, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraSlots, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraZoom, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraProjection, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraPlacement, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraTracking, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(CameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
     using P = TypeParam;

@@ -18,9 +18,9 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RingPasses, Vga);
-JABWELL_PROGRAMS(ScreenLayouts, Vga, Ega, Cga);
-JABWELL_PROGRAMS(ScreenFrame, Vga, Ega, Cga);
-JABWELL_PROGRAMS(CameraKeys, Vga, Ega, Cga);
+JABWELL_PROGRAMS(ScreenLayouts, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ScreenFrame, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraKeys, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(RingPasses, SidesByTheirFlagsAndTheNearDepth) {
     using P = TypeParam;
@@ -183,17 +183,23 @@ TYPED_TEST(ScreenLayouts, ObjectNumbersFollowTheEyeViews) {
         {0, 0, {3, 7, 3, 7, 3, 7, 3, 7}},
     };
     using d = typename P::ds;
-    const uint16_t at[8] = {d::draw3d_leg1_object,     d::draw3d_leg1_object + 2,     d::draw3d_leg0_object,
-                            d::draw3d_leg0_object + 2, d::draw3d_attached_object, d::draw3d_attached_object + 2,
-                            d::draw3d_spare_object,    d::draw3d_spare_object + 2};
+    // The fourth pair only where the program keeps one.
+    constexpr bool spare = requires { d::draw3d_spare_object; };
+    uint16_t at[8] = {d::draw3d_leg1_object,     d::draw3d_leg1_object + 2, d::draw3d_leg0_object,
+                      d::draw3d_leg0_object + 2, d::draw3d_attached_object, d::draw3d_attached_object + 2};
+    if constexpr (spare) {
+        at[6] = d::draw3d_spare_object;
+        at[7] = d::draw3d_spare_object + 2;
+    }
+    const int n = spare ? 8 : 6;
     for (const Case& c : cases) {
         Screen<P> s;
         s.m.set_ds_word(P::ds::draw3d_frame_mode, 1);
-        for (uint16_t a : at) s.m.set_ds_word(a, 99);
+        for (int i = 0; i < n; i++) s.m.set_ds_word(at[i], 99);
         s.m.set_ds_word(P::ds::view_from_player, c.from_player);
         s.m.set_ds_word(P::ds::view_from_opponent, c.from_opponent);
         ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_params).returned);
-        for (int i = 0; i < 8; i++) EXPECT_EQ(s.m.ds_word(at[i]), c.words[i]) << i;
+        for (int i = 0; i < n; i++) EXPECT_EQ(s.m.ds_word(at[i]), c.words[i]) << i;
     }
 }
 

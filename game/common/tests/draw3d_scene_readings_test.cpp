@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(Draw3dSceneReadings, Vga, Ega, Cga);
+JABWELL_PROGRAMS(Draw3dSceneReadings, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(Draw3dSceneReadings, TheGridCountIsDrawnInTheFrameColourAndTheChangeWordsAreCleared) {
     using P = TypeParam;

@@ -13,8 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(DrawList, Vga, Ega, Cga);
-JABWELL_PROGRAMS(ComposeScene, Vga, Ega, Cga);
+JABWELL_PROGRAMS(DrawList, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ComposeScene, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t BIAS_WORDS = 0x9800;  // the test's own place
 

@@ -3,6 +3,8 @@
 // the ring: the same scene in every program, whose renderer then draws it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -173,6 +175,47 @@ void draw(GameMachine<P>& m, bool ring) {
     if (ring) {
         EXPECT_TRUE(m.call(P::Rid::draw3d_overlay_objects).returned);
     }
+}
+
+// Each boxer drawn alone and both together on a ground of colour `ground`:
+// where both reach, the nearer one shows; elsewhere whichever drew there.
+template <class Picture>
+void expect_nearer_covers(const Picture& player, const Picture& opponent, const Picture& both, bool opponent_nearer,
+                          int ground) {
+    int shared = 0, wrong = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const int p = player.get(x, y), o = opponent.get(x, y), got = both.get(x, y);
+            int want = p != ground ? p : o;
+            if (p != ground && o != ground) shared++, want = opponent_nearer ? o : p;
+            if (got != want && wrong++ < 5) ADD_FAILURE() << x << "," << y << " is " << got << ", wants " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(shared, 100) << "the two boxers should overlap";
+}
+
+// The facing ropes drawn over the frame, between the pictures before and
+// after (any picture type with get(x, y) of a 320 x 200 screen): every pixel
+// they change takes the ring's colour, some of them over the boxers, and the
+// ring and the boxers still show.
+template <class Picture>
+void expect_ropes_over_figures(const Picture& before, const Picture& after, int ring, int player, int opponent) {
+    int over_figures = 0, ring_px = 0, figures = 0, wrong = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const int b = before.get(x, y), a = after.get(x, y);
+            if (b != a) {
+                if (a != ring && wrong++ < 5) ADD_FAILURE() << x << "," << y << " became " << a;
+                if (b == player || b == opponent) over_figures++;
+            }
+            ring_px += a == ring;
+            figures += a == player || a == opponent;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(over_figures, 0) << "the facing ropes cross the boxers";
+    EXPECT_GT(ring_px, 1000);
+    EXPECT_GT(figures, 300);
+    EXPECT_EQ(after.get(160 + 50 * 160 / 2300, 100 + 150 * 130 / 2300), opponent);  // the floor at a foot
 }
 
 }  // namespace ring_fixture

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowAnnounce, Vga, Ega);
+JABWELL_PROGRAMS(ShowAnnounce, Vga, Ega, Tandy);
 
 // A word as the call log shows it.
 std::string hex4(uint16_t v) {

@@ -18,7 +18,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowResult, Vga, Ega);
+JABWELL_PROGRAMS(ShowResult, Vga, Ega, Tandy);
 // Its pixels are read through the MCGA/VGA renderer's test surface.
 JABWELL_PROGRAMS(ShowResultPicture, Vga);
 

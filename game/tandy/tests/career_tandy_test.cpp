@@ -224,7 +224,7 @@ TEST(TandyCareerEntries, TheTimedBoxsTailPrintsAtAxWithTheStacksTopAndClosesTheB
     for (Rid id : {Rid::game_print_centered, Rid::career_close_message_frame, Rid::surf_restore_contexts})
         watch(m, log, id, id == Rid::game_print_centered ? "wnw" : "w");
     watch(m, log, Rid::timer_wait_ticks, "d");
-    entry_ip = Tandy::addr[size_t(Rid::career_timed_message_tail)].off;
+    entry_ip = Tandy::addr[size_t(Rid::career_timed_message_box_tail)].off;
     build_frame = timed_box_frame;
     m.install(Rid::career_timed_message_box, stand_in);
     CallResult r = m.call(Rid::career_timed_message_box, {TEXT});

@@ -88,8 +88,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // 3D math and scene set-up; the geometry; the main module, the toolkit
     // and the mouse; the small modules; the figures and the ring; the fight;
     // the menus, options and bouts with the library's remainder; the boxer
-    // and career screens.
-    EXPECT_EQ(written, 871u);
+    // and career screens; the cameras, the 3D display, the scene's
+    // composition, the arena and the presentation.
+    EXPECT_EQ(written, 915u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {

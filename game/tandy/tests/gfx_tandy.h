@@ -165,6 +165,31 @@ inline void expect_picture(const Picture& want, const std::string& what) {
     }
 }
 
+// A run-length bitmap at seg:at: its header (n bytes a row, h rows, placed
+// at x, y), each row one literal group, then the end byte. Returns the
+// offset after it, on a paragraph.
+inline uint16_t put_rle_rows(M& m, uint16_t seg, uint16_t at, uint16_t n, uint16_t h, int16_t x, int16_t y,
+                             const std::vector<uint8_t>& bytes) {
+    const uint16_t header[8] = {n, h, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(at + 2 * i), header[i]);
+    uint16_t p = uint16_t(at + 16);
+    for (int r = 0; r < h; r++) {
+        m.poke(seg, p++, {uint8_t(256 - n)});
+        for (int k = 0; k < n; k++) m.poke(seg, p++, {bytes[size_t(r * n + k)]});
+    }
+    m.poke(seg, p++, {0});
+    return uint16_t((p + 15) & ~15);
+}
+// Such a bitmap's bytes as the drawers leave them at pixel x (even), row y:
+// stored, or ANDed or ORed into what is there.
+enum class Blend { store, and_, or_ };
+inline void put_rows(Picture& p, int x, int y, uint16_t n, const std::vector<uint8_t>& bytes, Blend op = Blend::store) {
+    for (size_t i = 0; i < bytes.size(); i++) {
+        uint8_t& b = p.byte(x + 2 * int(i % n), y + int(i / n));
+        b = op == Blend::store ? bytes[i] : op == Blend::and_ ? uint8_t(b & bytes[i]) : uint8_t(b | bytes[i]);
+    }
+}
+
 // The picture as a PNG in the build folder, in the 16 colours of the card.
 inline void save_png(const Picture& p, const std::string& name) {
     static const uint32_t COLOURS[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
