@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/kit/dispatch.h"
-#include "game/kit/picture_slots.h"
+#include "game/common/picture_slot.h"
 #include "game/kit/routine.h"
 
 struct Tandy {
@@ -1121,10 +1121,7 @@ struct Tandy {
         static constexpr uint16_t draw3d_view_rect = 0x622C;        // x, y, width, height
         static constexpr uint16_t draw3d_grid_x = 0x9008;           // three words
         static constexpr uint16_t draw3d_grid_y = 0x900E;           // three words
-        static constexpr uint16_t draw3d_player_closeup = 0xD4C6;
         static constexpr uint16_t draw3d_opponent_closeup = 0xD4C8;
-        static constexpr uint16_t preview_buffer_left = 0xD7E4;     // far pointer: the player preview's background
-        static constexpr uint16_t preview_buffer_right = 0x9882;    // far pointer: the opponent preview's
         // Presentation texts, the message line and the overlay pictures.
         static constexpr uint16_t fight_kind = 0x08BA;              // 0 main-menu fight, 1 or 2 career fights
         static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
@@ -1143,7 +1140,6 @@ struct Tandy {
         static constexpr uint16_t overlay_sprite_pictures = 0xCD78; // 24 far pointers, same order
         static constexpr uint16_t round_digit_pictures = 0xA806;    // 11 far pointers: digits 0-9, the card
         // The result screen: its pictures, lines and phrase tables.
-        static constexpr uint16_t session_state = 0x08A8;           // 0 played, 1 demonstration, 2 cut short
         static constexpr uint16_t show_frame_images = 0x9BEC;       // far pointers: images of picture 17
         static constexpr uint16_t show_backdrop_images = 0xD792;    // far pointers: images of picture 18
         static constexpr uint16_t show_backdrops = 0x6498;          // rows of 4 image numbers of picture 18
@@ -1244,7 +1240,6 @@ struct Tandy {
         static constexpr uint16_t bout_views_picture = 0xCD5C;
         static constexpr uint16_t bout_scene_picture = 0xCD64;
         static constexpr uint16_t bout_settings_picture = 0xCD68;
-        static constexpr uint16_t picture_12_items = 0xD326;       // far pointer: the options screen's picture
 
         // The picture slots' name lists and the far pointer tables they fill
         // (tables other modules name are given by number).
@@ -1281,22 +1276,16 @@ struct Tandy {
                                                         {0x072F, bout_show_text_frames}};
 
         // Main menu, demonstration, pause and quit.
-        static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted
         static constexpr uint16_t demo_file_absent = 0x08AA;
         static constexpr uint16_t demo_file_name = 0x0AE1;
         static constexpr uint16_t main_menu_screen = 0x12FE;
-        static constexpr uint16_t demo_saved_selector_0 = 0xD4D0;
-        static constexpr uint16_t demo_saved_selector_1 = 0xD526;
         static constexpr uint16_t selected_model_0 = 0xA8EF;       // bytes: the profiles' object models
         static constexpr uint16_t selected_model_1 = 0xA977;
-        static constexpr uint16_t career_selection = 0x0BD6;       // the career screens' words of both boxers
-        static constexpr uint16_t career_selection_b = 0x0BD8;
         static constexpr uint16_t quit_question_text = 0x08F4;
         static constexpr uint16_t pause_line_1 = 0x0902;
         static constexpr uint16_t pause_line_2 = 0x0AD3;
 
         // Options screen, options file, joystick calibration.
-        static constexpr uint16_t option_weight_units = 0x08DC;    // first of the options file's four words
         static constexpr uint16_t option_rounds = 0x08DE;
         static constexpr uint16_t option_round_length = 0x08E0;
         static constexpr uint16_t option_fight = 0x08E2;
@@ -1330,12 +1319,6 @@ struct Tandy {
         static constexpr uint16_t bout_final_shown = 0xB364;        // 1 once the final panel was shown
         static constexpr uint16_t bout_colour_grid_frame = 0x679A;
         static constexpr uint16_t bout_colour_panel_edge = 0x6768;  // the strip's edges and studs
-        static constexpr uint16_t cam_follow = 0x98A4;              // the camera's follow offset word
-        static constexpr uint16_t cam_target = 0xD7D2;              // the camera's follow target word
-        static constexpr uint16_t pre_fight_song_name = 0x65E6;     // near pointer
-        static constexpr uint16_t pre_fight_intro_sequences = 0xD4A6; // far pointers: the presentation's blocks
-        static constexpr uint16_t pre_fight_intro_bank = 0xD4D2;
-        static constexpr uint16_t sample_file_name = 0xD478;        // the presentation's sample file
 
         // The in-fight menu and its panels.
         static constexpr uint16_t bout_menu_screen = 0x10DC;        // WidgetScreen of the in-fight menu
@@ -1348,7 +1331,6 @@ struct Tandy {
         static constexpr uint16_t bout_break_screen = 0x1950;
         static constexpr uint16_t bout_final_screen = 0x1BFE;
         static constexpr uint16_t bout_settings_screen = 0x1CAE;
-        static constexpr uint16_t delete_question = 0x08E6;         // text: the bout's stop question
         static constexpr uint16_t bout_replay_stopped = 0x08B4;     // 1 held, 0 playing
         static constexpr uint16_t bout_replay_speed = 0x08B6;       // fight-clock units a tick
         static constexpr uint16_t bout_replay_speed_percent = 0x08B8; // 10 x the speed

@@ -7,7 +7,6 @@
 
 #include "game/common/picture_slot.h"
 #include "game/kit/dispatch.h"
-#include "game/kit/picture_slots.h"
 #include "game/kit/routine.h"
 
 struct Vga {
