@@ -17,13 +17,12 @@ using PlayEga = SyntheticGame;
 // turns Num Lock off and calibrates its timing, and passes its first files
 // through the disk gate. The synthetic program's data ends below 400h, so
 // the name of the first picture is empty and no disk holds it: the gate
-// opens the disk prompt, whose message frame (1519:39AE) is the first
-// routine not written yet. The run stops there with its address in the
-// game's numbering.
-TEST_F(PlayEga, StartsAndRunsMainUntilTheFirstUnwrittenRoutine) {
+// asks for the disk, and goes on asking until the run's frames are done.
+// The run ends there, by the host, with no stop on the way.
+TEST_F(PlayEga, StartsAndRunsMainIntoTheDiskPrompt) {
     Outcome o = play("start", "n spk7.drv d", 50, {}, "", "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1");
-    EXPECT_EQ(o.code, 3) << o.err;
-    EXPECT_NE(o.err.find("rekode: call to 1519:39AE, which is not known\n"), std::string::npos) << o.err;
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -1,6 +1,7 @@
 // The Tandy program chosen by the setting video = tandy, played headless by
 // the real front end on the synthetic game: it starts, runs game_main's
-// steps and stops at the first routine not written yet.
+// steps into the disk prompt for the first picture, which the synthetic
+// program does not name.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,7 +13,7 @@ namespace JABWELL_TEST_ID {
 
 using namespace e2e;
 
-TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramToItsFirstUnwrittenRoutine) {
+TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramIntoTheDiskPrompt) {
     const fs::path work = root / "tandy";
     fs::create_directories(work);
     const fs::path exe = own_program(work);
@@ -23,11 +24,11 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramToItsFirstUnwrittenRouti
                                 exe.string() + "' '" + game.string() + "' n spk7.drv d 2>err";
     const int code = shell(command);
     const std::string err = read_file(work / "err");
-    EXPECT_EQ(code, 3) << err;
     // The timer, the memory manager, the screen, the keyboard and the timing
-    // are set up; the first picture's file is missing, and the disk prompt's
-    // box is the first routine not written.
-    EXPECT_NE(err.find("rekode: call to 1519:39AE, which is not known"), std::string::npos) << err;
+    // are set up; the first picture's file is missing, and the disk prompt
+    // asks for it until the run's frames are done: no stop on the way.
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(err.find("rekode:"), std::string::npos) << err;
 }
 
 }  // namespace JABWELL_TEST_ID

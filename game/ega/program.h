@@ -1235,8 +1235,8 @@ struct Ega {
         static constexpr uint16_t main_menu_screen = 0x12FE;       // WidgetScreen of the main menu
         static constexpr uint16_t demo_saved_selector_0 = 0xD35C;  // the selectors kept during a demonstration
         static constexpr uint16_t demo_saved_selector_1 = 0xD3B2;
-        static constexpr uint16_t selected_model_0 = 0xA77B;       // bytes: the boxers' scene models
-        static constexpr uint16_t selected_model_1 = 0xA803;
+        static constexpr uint16_t selected_model_0 = boxer_model_0;  // the boxers' scene models: the working records' bytes
+        static constexpr uint16_t selected_model_1 = boxer_model_1;
         static constexpr uint16_t quit_question_text = 0x08F4;
         static constexpr uint16_t pause_line_1 = 0x0902;
         static constexpr uint16_t pause_line_2 = 0x0AD3;

@@ -1246,30 +1246,30 @@ struct Tandy {
         using PictureList = ::PictureList;
         using PictureSlot = ::PictureSlot;
         static constexpr PictureSlot picture_slot_table[24] = {
-            {false, {{0x05AC, 0xA7E8}, {}}},
-            {false, {{0x05B1, 0xD778}, {}}},
-            {false, {{0x05B6, 0xA83A}, {}}},
-            {false, {{0x05BB, 0x98B2}, {}}},
+            {false, {{0x05AC, records_picture}, {}}},
+            {false, {{0x05B1, editor_picture_1}, {}}},
+            {false, {{0x05B6, attribute_picture}, {}}},
+            {false, {{0x05BB, picture_3_items}, {}}},
             {false, {{0x05C4, bout_panel_pictures}, {0x05D9, 0xAC42}}},
             {true, {{0x0606, bout_grid_frame_picture}, {}}},
-            {true, {{0x060B, 0xBFDA}, {}}},
-            {false, {{0x0614, 0xC1CC}, {}}},
+            {true, {{0x060B, picture_6a}, {}}},
+            {false, {{0x0614, editor_picture_7a}, {}}},
             {true, {{0x061D, frame_background}, {}}},
-            {false, {{0x062E, 0xB6C4}, {}}},
+            {false, {{0x062E, picture_9a}, {}}},
             {true, {{0x0637, page_background_a}, {}}},
             {false, {{0x0640, title_bitmap}, {}}},
             {false, {{0x0645, picture_12_items}, {}}},
             {false, {{}, {}}},
             {false, {{0x073C, round_digit_pictures}, {}}},
-            {true, {{0x0769, bout_menu_picture}, {0x078E, 0xD52A}}},
+            {true, {{0x0769, bout_menu_picture}, {0x078E, caption_shapes}}},
             {true, {{0x07AF, scene_sprites}, {}}},
-            {false, {{0x07C0, 0x9BEC}, {}}},
-            {true, {{0x07DD, 0xD792}, {}}},
-            {false, {{0x0812, 0xA86A}, {}}},
-            {false, {{0x0817, 0x9BD8}, {}}},
-            {false, {{0x082C, 0xB6D4}, {}}},
-            {false, {{0x085D, 0xAB6A}, {}}},
-            {false, {{0x0876, 0xA890}, {}}},
+            {false, {{0x07C0, show_frame_images}, {}}},
+            {true, {{0x07DD, show_backdrop_images}, {}}},
+            {false, {{0x0812, intro_pictures_19}, {}}},
+            {false, {{0x0817, intro_pictures_20}, {}}},
+            {false, {{0x082C, intro_pictures_21}, {}}},
+            {false, {{0x085D, intro_pictures_22}, {}}},
+            {false, {{0x0876, intro_pictures_23}, {}}},
         };
         static constexpr PictureList slot13_picture_list{0x066D, overlay_sprite_masks};
         static constexpr PictureList slot13_lists[2] = {{0x06CE, overlay_sprite_pictures},
@@ -1279,8 +1279,8 @@ struct Tandy {
         static constexpr uint16_t demo_file_absent = 0x08AA;
         static constexpr uint16_t demo_file_name = 0x0AE1;
         static constexpr uint16_t main_menu_screen = 0x12FE;
-        static constexpr uint16_t selected_model_0 = 0xA8EF;       // bytes: the profiles' object models
-        static constexpr uint16_t selected_model_1 = 0xA977;
+        static constexpr uint16_t selected_model_0 = boxer_model_0;  // the profiles' object models, the bytes the careers read
+        static constexpr uint16_t selected_model_1 = boxer_model_1;
         static constexpr uint16_t quit_question_text = 0x08F4;
         static constexpr uint16_t pause_line_1 = 0x0902;
         static constexpr uint16_t pause_line_2 = 0x0AD3;

@@ -12,6 +12,7 @@
 #include "dos/bios_services.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/draw_context.h"
 #include "game/common/ui_widget.h"
 
 namespace JABWELL_TEST_ID {

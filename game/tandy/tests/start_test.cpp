@@ -1,6 +1,7 @@
 // The Tandy program started as the host starts it, on the synthetic game:
-// the run-time start-up, then game_main's steps in order, up to the first
-// routine whose row is not written yet, where the run stops.
+// the run-time start-up, then game_main's steps in order, up to the disk
+// prompt that the synthetic program's missing first picture opens, where
+// the test stops the run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,10 +24,20 @@ namespace fs = std::filesystem;
 uint32_t entered[64];
 size_t entered_count;
 
+void on_stop();
+
+// The disk prompt's box (1519:39AE) ends the test's run.
+constexpr uint32_t PROMPT_BOX = 0x151939AEu;
+
 void on_trace(uint32_t id) {
     for (size_t i = 0; i < entered_count; ++i)
         if (entered[i] == id) return;
     if (entered_count < 64) entered[entered_count++] = id;
+    if (id == PROMPT_BOX) {
+        std::fprintf(stderr, "the disk prompt opens its box\n");
+        on_stop();
+        std::exit(3);
+    }
 }
 
 void on_stop() {
@@ -55,10 +66,10 @@ void run_tandy(const std::string& folder) {
     cpu_trace_hook = on_trace;
     cpu_fatal_hook = on_stop;
     exe_run_program(&launch);
-    std::exit(0);  // not reached: the first unwritten routine stops the run
+    std::exit(0);  // not reached: the disk prompt's box ends the run
 }
 
-TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
+TEST(TandyStart, RunsTheStartUpIntoGameMainUntilTheDiskPrompt) {
     const fs::path folder = fs::temp_directory_path() / "jabwell_tandy_start";
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
@@ -74,21 +85,20 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilItsFirstUnwrittenCallee) {
     // full-screen clip, the check for the first file (113B:057E), then the
     // first picture (113B:000A), whose file the synthetic program does not
     // name: the disk prompt builds its line (itoa, strcat), saves the drawing
-    // contexts, measures the line and opens its box (1519:39AE), which is not
-    // written yet; the page mapping stands from the program's first
-    // instruction and the timer's vector points at the program.
+    // contexts, measures the line and opens its box (1519:39AE); the page
+    // mapping stands from the program's first instruction and the timer's
+    // vector points at the program.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "rekode: call to 1519:39AE, which is not known\n"
+                "the disk prompt opens its box\n"
                 "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA 2AEC:2219 2AEC:21A2 2AEC:4AF8 2AEC:4228 "
                 "2AEC:7456 34A4:02F6 2AA4:0204 2AEC:2226 33A7:0015 2AEC:1B5D 2AEC:18C4 2AEC:1B6C 2AEC:3BD0 "
                 "345F:000A 1916:0002 2AEC:3C08 2AEC:0F37 1916:0074 34A4:0536 2AEC:0CB2 2AEC:103E 2AEC:095D "
                 "34A4:02C4 34A4:0348 2AEC:6996 2AEC:6978 113B:3DD4 2AEC:41FB 2AEC:0B72 2AEC:0B91 113B:057E "
-                "113B:000A 34A4:0322 34A4:0284 2AEC:3796 2AEC:3937\n"
+                "113B:000A 34A4:0322 34A4:0284 2AEC:3796 2AEC:3937 1519:39AE\n"
                 "page base above 80000h\n"
                 "int 8 230F:0F37\n");
     fs::remove_all(folder);
     EXPECT_EQ(Tandy::addr[size_t(Tandy::Rid::career_draw_message_frame)].off, 0x39AE);
-    EXPECT_EQ(Tandy::fn[size_t(Tandy::Rid::career_draw_message_frame)], nullptr);
 }
 
 }  // namespace JABWELL_TEST_ID
