@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/cga/tests/shape_archive.h"
 #include "game/common/tests/block_arena.h"
 #include "game/kit/testing/dos_folder.h"
 
@@ -39,32 +40,7 @@ void put_texts(M& m, const std::vector<const char*>& tried) {
     }
 }
 
-// Archive entries: a 16-byte header (width, height, y at +10, bytes +12 to
-// +15) and the body.
-struct Entry {
-    const char* name;
-    uint16_t w, h, y;
-    uint8_t b12_15[4];
-    Bytes body;
-};
-Bytes archive(const std::vector<Entry>& entries) {
-    const size_t n = entries.size();
-    Bytes a(6 + 8 * n, 0);
-    a[4] = uint8_t(n), a[5] = uint8_t(n >> 8);
-    uint32_t at = 0;
-    for (size_t i = 0; i < n; i++) {
-        for (int k = 0; k < 4; k++) a[6 + 4 * i + size_t(k)] = uint8_t(entries[i].name[k]);
-        for (int k = 0; k < 4; k++) a[6 + 4 * n + 4 * i + size_t(k)] = uint8_t(at >> (8 * k));
-        at += 16 + uint32_t(entries[i].body.size());
-    }
-    for (const Entry& e : entries) {
-        const uint16_t words[6] = {e.w, e.h, 0x1357, 0x2468, 0x0BAD, e.y};
-        for (uint16_t w : words) a.insert(a.end(), {uint8_t(w), uint8_t(w >> 8)});
-        a.insert(a.end(), e.b12_15, e.b12_15 + 4);
-        a.insert(a.end(), e.body.begin(), e.body.end());
-    }
-    return a;
-}
+using Entry = ArchiveEntry;
 
 // The packed file form of the resource loader's run method, every byte a
 // literal but the escape byte, the one the data holds least, which is
@@ -116,7 +92,7 @@ Copy convert(const std::vector<Entry>& entries, const Bytes& patterns, bool sixt
         for (int k = 0; k < 4; k++) c.bytes[6 + 4 * n + 4 * i + size_t(k)] = uint8_t(at >> (8 * k));
         const uint16_t row_bytes = sixteen ? uint16_t(2 * e.w) : uint16_t(e.w / 4);
         c.headers.push_back(c.bytes.size());
-        const uint16_t words[6] = {row_bytes, e.h, 0x1357, 0x2468, 0x0BAD, e.y};
+        const uint16_t words[6] = {row_bytes, e.h, 0x1357, 0x2468, e.x, e.y};
         for (uint16_t w : words) c.bytes.insert(c.bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
         c.bytes.insert(c.bytes.end(), 4, 0);  // not written by the copy
         for (uint16_t r = 0; r < e.h; r++) {
@@ -162,18 +138,18 @@ Bytes patterns(size_t count, int seed) {
 // A 256-colour archive: its colour map and two pictures, the second on an
 // odd y.
 std::vector<Entry> colour_entries(const Bytes& map) {
-    Entry a{"FACE", 8, 3, 4, {0, 0, 0, 0}, {}}, b{"BODY", 12, 5, 7, {0, 0, 0, 0}, {}};
+    Entry a{"FACE", 8, 3, 0x0BAD, 4, {0, 0, 0, 0}, {}}, b{"BODY", 12, 5, 0x0BAD, 7, {0, 0, 0, 0}, {}};
     for (int i = 0; i < 8 * 3; i++) a.body.push_back(uint8_t(i * 37 + 5));
     for (int i = 0; i < 12 * 5; i++) b.body.push_back(uint8_t(i * 91 + 200));
-    return {{"M256", 16, 16, 0, {0, 0, 0, 0}, map}, a, b};
+    return {{"M256", 16, 16, 0x0BAD, 0, {0, 0, 0, 0}, map}, a, b};
 }
 // A 16-colour archive of bit planes: its colour map, a picture of three
 // planes over background 2, one of four planes over 0 on an odd y.
 std::vector<Entry> plane_entries(const Bytes& map) {
-    Entry a{"FACE", 2, 3, 2, {0x01, 0x24, 0x08, 0x00}, {}}, b{"BODY", 1, 4, 9, {0x01, 0x02, 0x04, 0x08}, {}};
+    Entry a{"FACE", 2, 3, 0x0BAD, 2, {0x01, 0x24, 0x08, 0x00}, {}}, b{"BODY", 1, 4, 0x0BAD, 9, {0x01, 0x02, 0x04, 0x08}, {}};
     for (int i = 0; i < 3 * 2 * 3; i++) a.body.push_back(uint8_t(i * 53 + 17));
     for (int i = 0; i < 4 * 1 * 4; i++) b.body.push_back(uint8_t(i * 29 + 3));
-    return {{"MP16", 2, 8, 0, {0, 0, 0, 0}, map}, a, b};
+    return {{"MP16", 2, 8, 0x0BAD, 0, {0, 0, 0, 0}, map}, a, b};
 }
 // The entries as the file holds them: the pictures' first block (the only
 // block of a 256-colour picture, the first plane of a 16-colour one) as
