@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/cga/cga_shape_file.h"
+#include "game/common/shape_file_lookup.h"
 #include "game/kit/routine.h"
 
 namespace cga_shape_file_detail {
@@ -17,21 +18,7 @@ constexpr uint16_t LOCALS = 106;
 constexpr uint16_t TABLE_SCRATCH = 2002, ROWS16_SCRATCH = 1002;  // paragraphs of the temporary blocks
 constexpr uint16_t COPY16_ROOM = 1000;  // paragraphs of working room above a 16-colour copy
 
-inline bool null(Far f) { return f.off == 0 && f.seg == 0; }
-
-template <class P>
-bool extension_is(Here<P>& R, uint16_t ext, uint16_t text) {
-    R.call_far(P::Rid::rtl_stricmp, ext, text);
-    R.block(2);
-    return cpu_regs.AX == 0;
-}
-
-template <class P>
-bool kept(Here<P>& R, uint16_t name) {
-    R.call_far(P::Rid::mem_prepare_load, name);
-    R.block(3);
-    return !null(dx_ax_far());
-}
+using shape_file_lookup::null;
 
 // A temporary block of the kind's name and size, the source reworked with it
 // as room, then freed.
@@ -103,38 +90,8 @@ void gfx_load_shape_file_cga() {
     R.enter(LOCALS);
     R.block(4);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), flag = R.arg(1);
-    R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
-    uint16_t p = buffer;
-    for (;;) {
-        R.block(3);
-        const uint8_t c = R.ds_byte(p);
-        if (c == 0 || c == '.') break;
-        p = uint16_t(p + 1);
-        R.poll();
-    }
-    R.block(2);
-    if (R.ds_byte(p) == '.') {
-        if (kept(R, buffer)) return R.leave_ret_far();
-    } else {
-        for (uint16_t k = 0;; k++) {
-            R.block(5);
-            const uint16_t text = R.ds_word(uint16_t(P::ds::shape_extension_list + 2 * k));
-            if (R.ds_byte(text) == 0) break;
-            R.call_far(P::Rid::rtl_strcpy, p, text);
-            if (kept(R, buffer)) return R.leave_ret_far();
-            R.poll();
-        }
-        for (uint16_t k = 0;; k++) {
-            R.block(5);
-            const uint16_t text = R.ds_word(uint16_t(P::ds::shape_extension_list + 2 * k));
-            if (R.ds_byte(text) == 0) break;
-            R.call_far(P::Rid::rtl_strcpy, p, text);
-            R.call_far(P::Rid::res_find_first_file, buffer);
-            R.block(2);
-            if (cpu_regs.AX != 0) break;
-            R.poll();
-        }
-    }
+    uint16_t p = 0;
+    if (shape_file_lookup::find(R, buffer, R.arg(0), P::ds::shape_extension_list, p)) return R.leave_ret_far();
     R.call_far(P::Rid::rtl_strcpy, ext, p);
     R.block(2);
     // The kind: its load, the rework before the conversion, the conversion.
@@ -142,16 +99,16 @@ void gfx_load_shape_file_cga() {
     typename P::Rid load = P::Rid::res_load_raw, conversion = P::Rid::gfx_convert_shapes256_cga;
     Rework rework_kind = Rework::none;
     bool converted = true;
-    if (extension_is(R, ext, P::ds::shape_ext_rows256)) {
+    if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_rows256)) {
         load = P::Rid::res_load_packed_opt, rework_kind = Rework::rows256;
-    } else if (extension_is(R, ext, P::ds::shape_ext_packed256)) {
+    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_packed256)) {
         load = P::Rid::res_load_packed_opt;
-    } else if (extension_is(R, ext, P::ds::shape_ext_raw256)) {
-    } else if (extension_is(R, ext, P::ds::shape_ext_table16)) {
+    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_raw256)) {
+    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_table16)) {
         load = P::Rid::res_load_packed_opt, rework_kind = Rework::table16, conversion = P::Rid::gfx_convert_shapes16_cga;
-    } else if (extension_is(R, ext, P::ds::shape_ext_rows16)) {
+    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_rows16)) {
         load = P::Rid::res_load_packed_opt, rework_kind = Rework::rows16, conversion = P::Rid::gfx_convert_shapes16_cga;
-    } else if (extension_is(R, ext, P::ds::shape_ext_raw16)) {
+    } else if (shape_file_lookup::extension_is(R, ext, P::ds::shape_ext_raw16)) {
         conversion = P::Rid::gfx_convert_shapes16_cga;
     } else {
         converted = false;

@@ -1,6 +1,7 @@
 // The small modules' frames on the CGA screen, drawn through the program's
 // own clipped fill and XOR, against a per-pixel model and the CGA frame
-// builder.
+// builder; the four boxes over a painted screen, and the screen they give
+// back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -110,6 +111,56 @@ TEST(CgaModules, EllipseCornersOfTheWorkedCase) {
     EXPECT_EQ(point(4), (std::pair<int, int>(160 + 28, 100 + 21)));
     EXPECT_EQ(point(20), (std::pair<int, int>(160 - 28, 100 - 21)));
     EXPECT_EQ(fixmul.count(), 28u);
+}
+
+// Each box saves its area into a surface of the pool, clears it, frames it
+// (AAAAh) and shows its lines (recorded here), waits, and draws the saved
+// area back: while it waits the screen is the painted one with the box over
+// it; afterwards it is the painted one again, every byte.
+TEST(CgaModules, TheBoxesCoverTheirAreaAndGiveTheScreenBack) {
+    constexpr uint16_t POOL = 0x6200, BUFFER_SEG = 0x7400;  // the test's own places
+    struct Case {
+        const char* name;
+        Rid box;
+        int x, y, w, h;
+        bool framed;
+        Frame frame;
+    };
+    const Case cases[] = {
+        {"message", Rid::mod_message_box, 64, 85, 192, 34, true, {68, 89, 251, 115}},
+        {"pause", Rid::mod_pause_box, 80, 88, 160, 24, true, {84, 92, 235, 108}},
+        {"timed", Rid::mod_timed_message_box, 0, 190, 320, 10, false, {}},
+        {"key", Rid::mod_key_message_box, 0, 88, 320, 24, true, {4, 92, 316, 108}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        const Image before = snapshot(m, SCREEN);
+        m.poke_word(code_seg(), Cga::cs::surf_pool_top, POOL);
+        // The surface's pixel block: the memory manager is another area's.
+        m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = BUFFER_SEG; };
+        m.fake(Rid::mem_free);
+        for (Rid r : {Rid::snd_pause, Rid::snd_resume, Rid::mod_draw_text_centred, Rid::surf_select_text_state}) m.fake(r);
+        Image during = before;
+        bool waited = false;
+        auto look = [&m, &during, &waited] { during = snapshot(m, SCREEN), waited = true; };
+        m.fake(Rid::timer_wait_isr_ticks).action = look;
+        m.fake(Rid::input_bios_key_ready).action = [&look] { look(), cpu_regs.AX = 0x1C0D; };
+        m.fake(Rid::mod_toupper).action = [] { cpu_regs.AX = 0x0D; };
+        Fake& fatal = m.fake(Rid::sys_fatal_error);
+        fatal.action = [] { cpu_exit_program(3); };
+        const CallResult r = c.box == Rid::mod_timed_message_box ? m.call(c.box, {uint16_t(0x0500), uint32_t(50)}) : m.call(c.box);
+        ASSERT_TRUE(r.returned) << c.name << " " << (fatal.count() ? fatal.arg(0, 0) : 0);
+        ASSERT_TRUE(waited) << c.name;
+        Image want = before;
+        for (int y = c.y; y < c.y + c.h; y++)
+            for (int x = c.x; x < c.x + c.w; x++) want.set(x, y, 0);
+        if (c.framed) model_frame(want, c.frame, 0xAAAA, false);
+        EXPECT_EQ(first_difference(during, want), -1) << c.name << ": the box while it waits";
+        if (c.box == Rid::mod_message_box) save_png(during, "module_message_box");
+        expect_picture(m, before, std::string(c.name) + ": the screen given back");
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
