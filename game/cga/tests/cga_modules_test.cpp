@@ -1,7 +1,7 @@
 // The small modules' frames on the CGA screen, drawn through the program's
 // own clipped fill and XOR, against a per-pixel model and the CGA frame
-// builder; the four boxes over a painted screen, and the screen they give
-// back byte for byte.
+// builder; a filled ellipse against the ellipse's equation; the four boxes
+// over a painted screen, and the screen they give back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -111,6 +111,38 @@ TEST(CgaModules, EllipseCornersOfTheWorkedCase) {
     EXPECT_EQ(point(4), (std::pair<int, int>(160 + 28, 100 + 21)));
     EXPECT_EQ(point(20), (std::pair<int, int>(160 - 28, 100 - 21)));
     EXPECT_EQ(fixmul.count(), 28u);
+}
+
+// A filled ellipse on the screen through the polygon filler and the CGA
+// spans: every pixel well inside the ellipse (x/a)^2 + (y/b)^2 <= 1 takes
+// the colour, and every pixel well outside keeps the painted ground.
+TEST(CgaModules, AFilledEllipseCoversItsAreaOnTheScreen) {
+    constexpr uint16_t AXES = 0x2000;  // the test's own place
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    paint_ground(m, SCREEN);
+    const Image before = snapshot(m, SCREEN);
+    m.poke_word(code_seg(), Cga::cs::geo_slope_limit, 0);
+    m.set_ds_word(Cga::ds::poly_draw_hook + 2, code_seg());
+    m.set_ds_word(Cga::ds::poly_line_hook + 2, code_seg());
+    const int cx = 160, cy = 100, a = 60, b = 40;
+    const uint16_t record[6] = {cx, cy, cx + a, cy, cx, cy + b};
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(AXES + 2 * i), record[i]);
+    ASSERT_TRUE(m.call(Rid::mod_fill_ellipse, {AXES, uint16_t(0xFFFF)}).returned);
+    const Image after = snapshot(m, SCREEN);
+    int inside = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const double dx = double(x - cx) / a, dy = double(y - cy) / b, d = dx * dx + dy * dy;
+            if (d <= 0.85) {
+                ASSERT_EQ(after.get(x, y), 3) << x << "," << y << " inside";
+                inside++;
+            } else if (d >= 1.2) {
+                ASSERT_EQ(after.get(x, y), before.get(x, y)) << x << "," << y << " outside";
+            }
+        }
+    EXPECT_GT(inside, 6000);
+    save_png(after, "module_ellipse");
 }
 
 // Each box saves its area into a surface of the pool, clears it, frames it
