@@ -1,14 +1,17 @@
 // The small modules' frames on the CGA screen, drawn through the program's
 // own clipped fill and XOR, against a per-pixel model and the CGA frame
-// builder; a filled ellipse against the ellipse's equation; the four boxes
+// builder; a filled ellipse against the ellipse's equation, strokes against
+// the band around their segment; the four boxes
 // over a painted screen, and the screen they give back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -143,6 +146,42 @@ TEST(CgaModules, AFilledEllipseCoversItsAreaOnTheScreen) {
         }
     EXPECT_GT(inside, 6000);
     save_png(after, "module_ellipse");
+}
+
+// Strokes across and down the screen with the game's sine and arc tangent
+// tables: the band of the stroke's width around the segment takes the
+// colour (its core at least), and nothing well away from it changes.
+TEST(CgaModules, StrokesPaintABandAroundTheirSegment) {
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        uint16_t width;
+        bool across;
+    };
+    const Case cases[] = {{60, 50, 260, 50, 10, true}, {100, 20, 100, 180, 8, false}};
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        geo_tables::write<Cga>(m);
+        const Image before = snapshot(m, SCREEN);
+        m.poke_word(code_seg(), Cga::cs::geo_slope_limit, 0);
+        m.set_ds_word(Cga::ds::poly_draw_hook + 2, code_seg());
+        m.set_ds_word(Cga::ds::poly_line_hook + 2, code_seg());
+        ASSERT_TRUE(m.call(Rid::mod_draw_rotated_quad, {c.x1, c.y1, c.x2, c.y2, uint16_t(0x5555), c.width}).returned);
+        const Image after = snapshot(m, SCREEN);
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                // Along the stroke and off it, in pixels.
+                const int along = c.across ? x : y, lo = c.across ? c.x1 : c.y1, hi = c.across ? c.x2 : c.y2;
+                const int off = c.across ? y - c.y1 : x - c.x1;
+                if (along >= lo + 2 && along <= hi - 2 && std::abs(off) <= 2) {
+                    ASSERT_EQ(after.get(x, y), 1) << x << "," << y << " in the stroke";
+                } else if (along < lo - 3 || along > hi + 3 || std::abs(off) > int(c.width) / 2 + 2) {
+                    ASSERT_EQ(after.get(x, y), before.get(x, y)) << x << "," << y << " away from the stroke";
+                }
+            }
+        if (c.across) save_png(after, "module_stroke");
+    }
 }
 
 // Each box saves its area into a surface of the pool, clears it, frames it
