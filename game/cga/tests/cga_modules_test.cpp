@@ -1,8 +1,8 @@
 // The small modules' frames on the CGA screen, drawn through the program's
 // own clipped fill and XOR, against a per-pixel model and the CGA frame
 // builder; a filled ellipse against the ellipse's equation, strokes against
-// the band around their segment; the four boxes
-// over a painted screen, and the screen they give back byte for byte.
+// the band around their segment; the four boxes over a painted screen, and
+// the screen they give back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
