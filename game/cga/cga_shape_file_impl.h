@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/cga/cga_shape_file.h"
+#include "game/common/held_steps.h"
 #include "game/common/shape_file_lookup.h"
 #include "game/kit/routine.h"
 
@@ -69,13 +70,11 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
 
 }  // namespace cga_shape_file_detail
 
+// 342E:0000 (name): the loader with a missing file stopping the game; the
+// module's other entry stub, with 0, is among the held routines.
 template <class P>
-void gfx_enter_shape_module_cga() {  // 342E:0000 (name): a missing file stops the game
-    Here<P> R{P::Rid::gfx_enter_shape_module_cga};
-    R.enter(0);
-    R.block(4);
-    R.call_far(P::Rid::gfx_load_shape_file_cga, R.arg(0), uint16_t(1));
-    R.leave_ret_far();
+void gfx_enter_shape_module_cga() {
+    held_steps::module_stub<P>(P::Rid::gfx_enter_shape_module_cga, P::Rid::gfx_load_shape_file_cga, 1);
 }
 
 // 342E:0026 (name, missing-file flag): a kept block of the name, or the file
@@ -90,10 +89,7 @@ void gfx_load_shape_file_cga() {
     R.enter(LOCALS);
     R.block(4);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), flag = R.arg(1);
-    uint16_t p = 0;
-    if (shape_file_lookup::find(R, buffer, R.arg(0), P::ds::shape_extension_list, p)) return R.leave_ret_far();
-    R.call_far(P::Rid::rtl_strcpy, ext, p);
-    R.block(2);
+    if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return R.leave_ret_far();
     // The kind: its load, the rework before the conversion, the conversion.
     enum class Rework { none, rows256, table16, rows16 };
     typename P::Rid load = P::Rid::res_load_raw, conversion = P::Rid::gfx_convert_shapes256_cga;

@@ -28,13 +28,21 @@ bool kept(Here<P>& R, uint16_t name) {
     return !null(dx_ax_far());
 }
 
-// `name` into `buffer`; true when a kept block answers (DX:AX holds it).
-// Otherwise `p` is where the extension begins in the buffer: the name's own,
-// the first listed one found on disk, or the list's last when none is.
 template <class P>
-bool find(Here<P>& R, uint16_t buffer, uint16_t name, uint16_t list, uint16_t& p) {
+bool copy_extension(Here<P>& R, uint16_t ext, uint16_t p) {
+    R.call_far(P::Rid::rtl_strcpy, ext, p);
+    R.block(2);
+    return false;
+}
+
+// `name` into `buffer`; true when a kept block answers (DX:AX holds it).
+// Otherwise the extension (the name's own, the first listed one found on
+// disk, or the list's last when none is) is in the buffer after the name and
+// copied into `ext`.
+template <class P>
+bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t list) {
     R.call_far(P::Rid::rtl_strcpy, buffer, name);
-    p = buffer;
+    uint16_t p = buffer;
     for (;;) {
         R.block(3);
         const uint8_t c = R.ds_byte(p);
@@ -43,7 +51,10 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t name, uint16_t list, uint16_t& p
         R.poll();
     }
     R.block(2);
-    if (R.ds_byte(p) == '.') return kept(R, buffer);
+    if (R.ds_byte(p) == '.') {
+        if (kept(R, buffer)) return true;
+        return copy_extension(R, ext, p);
+    }
     for (uint16_t k = 0;; k++) {
         R.block(5);
         const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
@@ -62,7 +73,7 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t name, uint16_t list, uint16_t& p
         if (cpu_regs.AX != 0) break;
         R.poll();
     }
-    return false;
+    return copy_extension(R, ext, p);
 }
 
 }  // namespace shape_file_lookup

@@ -86,10 +86,7 @@ void gfx_load_shape_file_ega() {
     R.enter(LOCALS);
     R.block(4);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
-    uint16_t p = 0;
-    if (shape_file_lookup::find(R, buffer, R.arg(0), P::ds::shape_extension_list, p)) return R.leave_ret_far();
-    R.call_far(P::Rid::rtl_strcpy, ext, p);
-    R.block(2);
+    if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return R.leave_ret_far();
     Far r{};
     if (extension_is(R, ext, P::ds::shape_ext_rows)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
