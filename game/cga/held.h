@@ -6,6 +6,7 @@
 #pragma once
 
 template <class P> void sys_tail_si_leave();
+template <class P> void cam_blend_slots_tail();
 template <class P> void gfx_set_background_cga();
 template <class P> void gfx_shape_module_stub();
 template <class P> void mod_loader_stub();

@@ -16,6 +16,32 @@ void sys_tail_si_leave() {  // finishes the frame it is jumped to from: ADD SP,6
     R.leave_ret_far();
 }
 
+// 2452:0960, one byte inside the camera blend: its bytes load ES:AX from the
+// dword at DS:4689 and clear CF, then join the blend at its z in the frame
+// found: the slot records' addresses at [BP-2] and [BP-4], the fraction at
+// [BP-12], the eye at [BP-10]; the eye placed, the angles and the view angle
+// blended as the blend does, and its epilogue.
+template <class P>
+void cam_blend_slots_tail() {
+    Here<P> R{P::Rid::cam_blend_slots_tail};
+    R.block(2);
+    cpu_regs.AX = R.ds_word(P::ds::cam_blend_tail_dword);
+    cpu_regs.ES = R.ds_word(uint16_t(P::ds::cam_blend_tail_dword + 2));
+    cpu_regs.CF = 0;
+    const uint16_t a = R.local(-2), b = R.local(-4), t = R.local(-12);
+    auto lerp = [&](uint16_t off) {
+        R.block(4);
+        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(a + off)), R.ds_word(uint16_t(b + off)), t);
+        return cpu_regs.AX;
+    };
+    R.set_local(-6, lerp(4));
+    R.call_far(P::Rid::cam_setup_slot, R.local_addr(-10));
+    const uint16_t h = lerp(6), p = lerp(8);
+    R.call_far(P::Rid::cam_apply_view, h, p);
+    R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
+    R.leave_ret_far();
+}
+
 template <class P>
 void gfx_set_background_cga() {  // (colour): the BIOS's background and border colour
     Here<P> R{P::Rid::gfx_set_background_cga};

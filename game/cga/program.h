@@ -557,6 +557,18 @@ struct Cga {
         static constexpr uint16_t mod_ext_raw_expand = 0x8417;
         static constexpr uint16_t mod_colour_entry_name = 0x841C;  // 4 characters
         static constexpr uint16_t mod_dither_entry_name = 0x8421;  // 4 characters: the colour patterns' source
+        static constexpr uint16_t shape_extension_list = 0x71FE;  // near pointers to the extensions a bare name tries
+        static constexpr uint16_t shape_ext_rows256 = 0x720E;      // texts of the shape file loader: its six extensions
+        static constexpr uint16_t shape_rows256_work_name = 0x7213; //   and the names of its temporary blocks
+        static constexpr uint16_t shape_ext_packed256 = 0x721A;
+        static constexpr uint16_t shape_ext_raw256 = 0x721F;
+        static constexpr uint16_t shape_ext_table16 = 0x7224;
+        static constexpr uint16_t shape_table16_scratch_name = 0x7229;
+        static constexpr uint16_t shape_ext_rows16 = 0x7230;
+        static constexpr uint16_t shape_rows16_work_name = 0x7235;
+        static constexpr uint16_t shape_ext_raw16 = 0x723D;
+        static constexpr uint16_t shape_map16_entry_name = 0x7242;  // 4 characters: a 16-colour archive's colour map
+        static constexpr uint16_t shape_map256_entry_name = 0x7247; // 4 characters: a 256-colour archive's
 
         // Main module: title sequence, text printing, sound requests, status panel, utilities.
         // Title sequence: bitmaps (far pointers) of pictures 11, 8 and 10, the text pages.
@@ -1082,6 +1094,7 @@ struct Cga {
         static constexpr uint16_t camera_load_mark = 0x90BC;       // 32 after a slot camera, 6 after one without
         static constexpr uint16_t preset_saved_camera = 0x6228;
         static constexpr uint16_t preset_saved_mode = 0x90CA;
+        static constexpr uint16_t cam_blend_tail_dword = 0x4689;   // the dword the blend's inner entry loads into ES:AX
         // The projected sizes' sources (the figures' size words) and the sizes.
         static constexpr uint16_t source_object_player = player_dimensions[0];
         static constexpr uint16_t source_toe_player = player_dimensions[1];
@@ -1133,6 +1146,70 @@ struct Cga {
         static constexpr uint16_t overlay_sprite_pictures = 0xCE34; // 24 far pointers, entry 23 the companion
         static constexpr uint16_t overlay_sprite_masks = 0xCD96;    // 24 far pointers, same order
         static constexpr uint16_t round_digit_pictures = 0xA8C6;    // 11 far pointers: digits 0-9, the card
+        // The pre-fight sequence: its texts, the slideshow's image tables, the sound it loads.
+        static constexpr uint16_t session_state = 0x08A8;            // 0 normal, 1 demonstration, 2 interrupted
+        static constexpr uint16_t bout_phrase_opening = 0x65B4;      // near pointer: the fight card's title
+        static constexpr uint16_t intro_frame_order = 0x65C6;        // 16 words
+        static constexpr uint16_t intro_pictures_19 = 0xA92A;        // image tables of the slideshow's slots
+        static constexpr uint16_t intro_pictures_20 = 0x9C98;
+        static constexpr uint16_t intro_pictures_21 = 0xB792;
+        static constexpr uint16_t intro_pictures_22 = 0xAC2A;
+        static constexpr uint16_t intro_pictures_23 = 0xA950;
+        static constexpr uint16_t pre_fight_fight_bank_name = 0x6582;  // texts
+        static constexpr uint16_t pre_fight_intro_bank_name = 0x6588;
+        static constexpr uint16_t pre_fight_intro_sequences_name = 0x658E;
+        static constexpr uint16_t pre_fight_effect_block_name = 0x6594;
+        static constexpr uint16_t pre_fight_effect_suffix = 0x659C;
+        static constexpr uint16_t pre_fight_sequence_name = 0x65A6;
+        static constexpr uint16_t pre_fight_weigh_in_texts[4] = {0x65AC, 0x65AE, 0x65B0, 0x65B2};  // near pointers
+        static constexpr uint16_t pre_fight_song_name = 0x65E6;      // near pointer
+        static constexpr uint16_t pre_fight_sample_suffix = 0x65E8;  // near pointer
+        static constexpr uint16_t pre_fight_intro_bank = 0xD58E;     // far pointers
+        static constexpr uint16_t pre_fight_intro_sequences = 0xD562;
+        static constexpr uint16_t pre_fight_weight_0 = 0xA9AE;       // byte +1Ah of each side's record: pounds - 60
+        static constexpr uint16_t pre_fight_weight_1 = 0xAA36;
+        static constexpr uint16_t sample_file_name = 0xD534;         // the bout's sound file, named by the pre-fight
+        // The announcements: the result lines' parts and texts, the scorecards.
+        static constexpr uint16_t bout_phrase_stoppage[4] = {0x65B6, 0x65B8, 0x65BA, 0x65BC};  // near pointers
+        static constexpr uint16_t bout_phrase_scorecard[3] = {0x65BE, 0x65C0, 0x65C2};
+        static constexpr uint16_t bout_phrase_decision = 0x65C4;
+        static constexpr uint16_t bout_stoppage_middle_1 = 0x65FE;
+        static constexpr uint16_t bout_stoppage_middle_3 = 0x6602;
+        static constexpr uint16_t bout_scorecards_text = 0x6607;
+        static constexpr uint16_t bout_score_separators[2] = {0x6618, 0x661A};  // side 0 higher, otherwise
+        static constexpr uint16_t bout_draw_text = 0x661C;
+        static constexpr uint16_t bout_result_4_text = 0x6634;
+        static constexpr uint16_t bout_result_6_text = 0x6656;
+        static constexpr uint16_t bout_career_closing[2] = {0x667A, 0x6690};
+        static constexpr uint16_t bout_round_suffix = 0x66AE;
+        static constexpr uint16_t bout_round_words = 0x66B2;         // near pointers by round 0 to 3
+        static constexpr uint16_t bout_scorecard_names = 0x5EDE;     // 3 near pointers
+        static constexpr uint16_t bout_announce_time_text = 0x953E;  // 5 bytes: m:ss
+        static constexpr uint16_t bout_player_scores = 0xAB7E;       // 3 scorecards each
+        static constexpr uint16_t bout_opponent_scores = 0xABF2;
+        // The phrase screen: its pictures, the result lines and their tables.
+        static constexpr uint16_t show_frame_images = 0x9CAC;        // far pointers: images of picture 17
+        static constexpr uint16_t show_backdrop_images = 0xD84E;     // far pointers: images of picture 18
+        static constexpr uint16_t show_backdrops = 0x6498;           // rows of 4 image numbers of picture 18
+        static constexpr uint16_t show_side_0_number = 0xA9B1;       // byte +1Dh of side 0's record
+        static constexpr uint16_t show_health[2] = {player_health, opponent_health};  // the words the replay stops on
+        static constexpr uint16_t show_top_won_again = 0x6399;       // texts of the result lines
+        static constexpr uint16_t show_top_won = 0x63B5;
+        static constexpr uint16_t show_top_lost_a = 0x63D1;
+        static constexpr uint16_t show_top_lost_b = 0x63EE;
+        static constexpr uint16_t show_split_loser = 0x6406;
+        static constexpr uint16_t show_split_winner = 0x6419;
+        static constexpr uint16_t show_stoppage_loser = 0x642B;
+        static constexpr uint16_t show_stopped_winner = 0x6439;
+        static constexpr uint16_t show_stopped_a = 0x644A;
+        static constexpr uint16_t show_stopped_b = 0x645A;
+        static constexpr uint16_t show_draw_a = 0x646B;
+        static constexpr uint16_t show_draw_b = 0x647B;
+        static constexpr uint16_t show_count_phrases = 0x64B8;       // near pointers to texts: 5 entries
+        static constexpr uint16_t show_unanimous_phrases = 0x64C2;   // 4 entries
+        static constexpr uint16_t show_count_named_phrases = 0x64CA; // 6 entries
+        static constexpr uint16_t show_stoppage_phrases = 0x64D6;    // 3 entries
+        static constexpr uint16_t show_knockdown_phrases = 0x64DC;   // 2 entries
         // Words the scene composition and the fight engine name too.
     };
 

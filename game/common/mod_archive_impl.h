@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/mod_archive.h"
+#include "game/common/shape_file_lookup.h"
 #include "game/kit/routine.h"
 
 namespace mod_archive_detail {
@@ -29,15 +30,8 @@ void load_entry(Here<P>& R, typename P::Rid worker, uint16_t mode) {
     R.leave_ret_far();
 }
 
-inline bool null(Far f) { return f.off == 0 && f.seg == 0; }
-
-// rtl_stricmp of the extension buffer against one of the module's texts.
-template <class P>
-bool extension_is(Here<P>& R, uint16_t ext, uint16_t text) {
-    R.call_far(P::Rid::rtl_stricmp, ext, text);
-    R.block(2);
-    return cpu_regs.AX == 0;
-}
+using shape_file_lookup::extension_is;
+using shape_file_lookup::null;
 
 // The signed product height x width of entry i, in 16 bits.
 template <class P>

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/shape_file_lookup.h"
 #include "game/ega/mod_shape_ega.h"
 #include "game/kit/routine.h"
 
@@ -17,21 +18,8 @@ constexpr int NAME_BUF = -100, EXT_BUF = -106;
 constexpr uint16_t LOCALS = 106;
 constexpr uint16_t TABLE_SCRATCH = 0x1F6;  // paragraphs of the table conversion's scratch block
 
-inline bool null(Far f) { return f.off == 0 && f.seg == 0; }
-
-template <class P>
-bool extension_is(Here<P>& R, uint16_t ext, uint16_t text) {
-    R.call_far(P::Rid::rtl_stricmp, ext, text);
-    R.block(2);
-    return cpu_regs.AX == 0;
-}
-
-template <class P>
-bool kept(Here<P>& R, uint16_t name) {
-    R.call_far(P::Rid::mem_prepare_load, name);
-    R.block(3);
-    return !null(dx_ax_far());
-}
+using shape_file_lookup::extension_is;
+using shape_file_lookup::null;
 
 }  // namespace mod_shape_ega_detail
 
@@ -98,40 +86,7 @@ void gfx_load_shape_file_ega() {
     R.enter(LOCALS);
     R.block(4);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
-    R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
-    uint16_t p = buffer;
-    for (;;) {
-        R.block(3);
-        uint8_t c = R.ds_byte(p);
-        if (c == 0 || c == '.') break;
-        p = uint16_t(p + 1);
-        R.poll();
-    }
-    R.block(2);
-    if (R.ds_byte(p) == '.') {
-        if (kept(R, buffer)) return R.leave_ret_far();
-    } else {
-        for (uint16_t k = 0;; k++) {
-            R.block(5);
-            const uint16_t text = R.ds_word(uint16_t(P::ds::shape_extension_list + 2 * k));
-            if (R.ds_byte(text) == 0) break;
-            R.call_far(P::Rid::rtl_strcpy, p, text);
-            if (kept(R, buffer)) return R.leave_ret_far();
-            R.poll();
-        }
-        for (uint16_t k = 0;; k++) {
-            R.block(5);
-            const uint16_t text = R.ds_word(uint16_t(P::ds::shape_extension_list + 2 * k));
-            if (R.ds_byte(text) == 0) break;
-            R.call_far(P::Rid::rtl_strcpy, p, text);
-            R.call_far(P::Rid::res_find_first_file, buffer);
-            R.block(2);
-            if (cpu_regs.AX != 0) break;
-            R.poll();
-        }
-    }
-    R.call_far(P::Rid::rtl_strcpy, ext, p);
-    R.block(2);
+    if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return R.leave_ret_far();
     Far r{};
     if (extension_is(R, ext, P::ds::shape_ext_rows)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);

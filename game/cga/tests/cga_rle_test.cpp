@@ -1,6 +1,7 @@
 // The CGA run-length bitmaps against an encoder and a decoder written here:
 // stored, ANDed and ORed unclipped, and the clipped decoder against
-// "decode, then clip" in every region.
+// "decode, then clip" in every region; the overlay's sprites masked over the
+// screen in their order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,12 +58,12 @@ struct Rle {
     std::vector<uint8_t> bytes;  // decoded
 };
 
-void write_rle(M& m, const Rle& b) {
+void write_rle(M& m, const Rle& b, Far at = Far{BITMAP, BITMAP_SEG}) {
     const uint16_t words[] = {b.width, b.height, uint16_t(b.anchor_x), uint16_t(b.anchor_y), uint16_t(b.pos_x),
                               uint16_t(b.pos_y), 0x7777, 0x7777};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    for (int i = 0; i < 8; i++) m.poke_word(at.seg, uint16_t(at.off + 2 * i), words[i]);
     const std::vector<uint8_t> stream = encode(b.bytes);
-    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+    for (size_t i = 0; i < stream.size(); i++) m.poke(at.seg, uint16_t(at.off + 16 + i), {stream[i]});
 }
 
 enum class Op { Store, And, Or };
@@ -198,6 +199,40 @@ TEST(CgaRle, ScreenAccessesAreTheGames) {
         ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
         EXPECT_EQ(accesses.count, c.accesses) << Cga::addr[size_t(c.id)].name;
     }
+}
+
+// The overlay's sprite and its companion (entry 23) over the screen: each
+// its mask ANDed, then its picture ORed, at its header's place.
+TEST(CgaRle, TheOverlaySpritesAreMaskedOverTheScreen) {
+    constexpr uint16_t SPRITES = 0x6800;  // the test's own place
+    constexpr uint16_t SPRITE = 5, COMPANION = 23;
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    paint_ground(m, SCREEN);
+    Image want = snapshot(m, SCREEN);
+    auto masked = [](const std::vector<uint8_t>& bytes, uint8_t keep) {
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < bytes.size(); i++) out.push_back(i % 7 < 3 ? 0xFF : uint8_t(bytes[i] & keep));
+        return out;
+    };
+    const Rle sprites[2][2] = {
+        {{6, 9, 0, 0, 101, 40, masked(picture(6, 9), 0x0F)}, {6, 9, 0, 0, 101, 40, picture(6, 9)}},
+        {{4, 12, 0, 0, 118, 44, masked(picture(4, 12), 0xF0)}, {4, 12, 0, 0, 118, 44, picture(4, 12)}},
+    };
+    const uint16_t numbers[2] = {SPRITE, COMPANION};
+    for (int k = 0; k < 2; k++) {
+        const Far mask{uint16_t(0x400 * k), SPRITES}, image{uint16_t(0x400 * k + 0x200), SPRITES};
+        write_rle(m, sprites[k][0], mask);
+        write_rle(m, sprites[k][1], image);
+        m.set_ds_dword(uint16_t(Cga::ds::overlay_sprite_masks + 4 * numbers[k]), uint32_t(mask.seg) << 16 | mask.off);
+        m.set_ds_dword(uint16_t(Cga::ds::overlay_sprite_pictures + 4 * numbers[k]), uint32_t(image.seg) << 16 | image.off);
+        model(want, sprites[k][0], sprites[k][0].pos_x, sprites[k][0].pos_y, whole(SCREEN), Op::And);
+        model(want, sprites[k][1], sprites[k][1].pos_x, sprites[k][1].pos_y, whole(SCREEN), Op::Or);
+    }
+    m.set_ds_dword(Cga::ds::overlay_sprite_file, 0x70000000u);
+    m.set_ds_word(Cga::ds::sprite_remap_flag, 0);
+    ASSERT_TRUE(m.call(Rid::show_draw_overlay_sprites, {SPRITE}).returned);
+    expect_picture(m, want, "overlay sprites", "overlay_sprites");
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -2,7 +2,8 @@
 // CGA renderer: the outline's eight neighbours in their order and its rows
 // of y, the centring of widths 0, 101, 321 and 323, the colours left after
 // each routine, the field's fill, the cut to a width and the caption box at
-// 110 and 109, each against a per-pixel picture and the CGA frame builder.
+// 110 and 109, and the small modules' centred text in its clip window, each
+// against a per-pixel picture and the CGA frame builder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -220,6 +221,35 @@ TEST(CgaTextPrint, CaptionBoxAtTheFoot) {
         expect_picture(t.m, want, "caption from " + std::to_string(c.x0), c.x0 == 110 ? "caption_box" : "");
         EXPECT_EQ(t.colour(0), 3) << "the caption's colours stay";
         EXPECT_EQ(t.colour(1), 0);
+    }
+}
+
+// The small modules' centred text: two-colour text at the clip window's
+// left + (right - left - width) / 2 (toward zero) + 1, in the whole screen
+// and in windows whose room is odd.
+TEST(CgaTextPrint, CentredTextInTheClipWindow) {
+    struct Case {
+        Clip clip;
+        std::string s;
+    };
+    const Case cases[] = {
+        {{0, 320, 0, 200}, wide(3) + narrow(1)},  // 31 wide: x 1 + 289 / 2
+        {{40, 201, 0, 200}, wide(2)},            // 161 - 20 = 141: x 40 + 70 + 1
+        {{100, 163, 0, 200}, wide(5)},           // 13: x 100 + 6 + 1
+    };
+    for (const Case& c : cases) {
+        Screen t;
+        select(t.m, SCREEN, c.clip);
+        t.m.set_ds_word(Cga::ds::gfx_context_segment, code_seg());  // where the renderer keeps its contexts
+        Image want = snapshot(t.m, SCREEN);
+        int w = 0;
+        for (unsigned char ch : c.s) w += width_of(ch);
+        const int x = c.clip.x0 + (c.clip.x1 - w - c.clip.x0) / 2 + 1;
+        text(want, c.s, x, 60, FORE, BACK);
+        t.put(c.s);
+        ASSERT_TRUE(t.m.call(Rid::mod_draw_text_centred, {TEXT, uint16_t(60)}).returned);
+        expect_picture(t.m, want, "centred in " + std::to_string(c.clip.x0) + "-" + std::to_string(c.clip.x1),
+                       c.clip.x0 == 0 ? "module_text_centred" : "");
     }
 }
 

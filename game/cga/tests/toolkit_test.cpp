@@ -2,7 +2,8 @@
 // widget kinds, the pointer drawn through the machine's int 33h with the CGA
 // blits (the save-under at a multiple of the x unit, put back byte for byte,
 // near the right and bottom edges), and a widget screen drawn pixel by pixel
-// through the CGA frame builder.
+// through the CGA frame builder from an archive file the program loads,
+// dithers and packs itself.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +13,9 @@
 
 #include "dos/bios_services.h"
 #include "game/cga/tests/cga_screen.h"
+#include "game/cga/tests/shape_archive.h"
+#include "game/common/tests/block_arena.h"
+#include "game/kit/testing/dos_folder.h"
 #include "game/common/ui_widget.h"
 
 namespace JABWELL_TEST_ID {
@@ -178,34 +182,7 @@ TEST(CgaToolkit, ThePointerIsDrawnOverASaveUnderThatPutsTheScreenBack) {
 // ---- A widget screen: its pictures in an archive the toolkit copies in and
 // binds, drawn by ui_begin_screen onto the CGA screen.
 
-constexpr uint16_t ARCHIVE_SEG = 0x8000, LOADED_SEG = 0x9000;  // the test's own places
 constexpr uint16_t FOCUS_COLOUR = 0xFFFF, STIPPLE_COLOUR = 0x5555;
-
-// Runs of 3 and more equal bytes as runs, the rest as literals; 00h ends.
-std::vector<uint8_t> encode(const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> out;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t run = 1;
-        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 127) run++;
-        if (run >= 3) {
-            out.push_back(uint8_t(run)), out.push_back(bytes[i]);
-            i += run;
-            continue;
-        }
-        size_t start = i, n = 0;
-        while (i < bytes.size() && n < 128) {
-            size_t r = 1;
-            while (i + r < bytes.size() && bytes[i + r] == bytes[i] && r < 3) r++;
-            if (r >= 3) break;
-            i++, n++;
-        }
-        out.push_back(uint8_t(256 - n));
-        out.insert(out.end(), bytes.begin() + long(start), bytes.begin() + long(start + n));
-    }
-    out.push_back(0);
-    return out;
-}
 
 struct Picture {
     std::string name;
@@ -221,26 +198,20 @@ Picture make_picture(const std::string& name, uint16_t bytes, uint16_t rows, int
     return p;
 }
 
-// The archive: size, count, names, offsets from the data's start, entries.
-std::vector<uint8_t> archive_of(const std::vector<Picture>& pics) {
-    std::vector<std::vector<uint8_t>> entries;
+// The widget archive as a 256-colour archive file: each picture a colour
+// number a pixel, 0 to 3, and a colour map whose colour c is CGA colour c at
+// every place, so that the loader's dithered copy holds the picture's bytes.
+std::vector<uint8_t> colour_archive(const std::vector<Picture>& pics) {
+    std::vector<uint8_t> map;
+    for (int c = 0; c < 256; c++) map.push_back(uint8_t((c & 3) * 0x55));
+    std::vector<ArchiveEntry> entries = {{"M256", 16, 16, 0, 0, {0, 0, 0, 0}, map}};
     for (const Picture& p : pics) {
-        std::vector<uint8_t> e;
-        const uint16_t header[8] = {p.bytes, p.rows, 0, 0, uint16_t(p.x), uint16_t(p.y), 0, 0};
-        for (uint16_t w : header) e.push_back(uint8_t(w)), e.push_back(uint8_t(w >> 8));
-        for (uint8_t b : encode(p.data)) e.push_back(b);
+        ArchiveEntry e{p.name.c_str(), uint16_t(4 * p.bytes), p.rows, uint16_t(p.x), uint16_t(p.y), {0, 0, 0, 0}, {}};
+        for (uint8_t b : p.data)
+            for (int k = 0; k < 4; k++) e.body.push_back(uint8_t((b >> (6 - 2 * k)) & 3));
         entries.push_back(e);
     }
-    std::vector<uint8_t> a(4, 0);
-    a.push_back(uint8_t(pics.size())), a.push_back(0);
-    for (const Picture& p : pics) a.insert(a.end(), p.name.begin(), p.name.end());
-    uint32_t offset = 0;
-    for (const auto& e : entries) {
-        for (int k = 0; k < 4; k++) a.push_back(uint8_t(offset >> (8 * k)));
-        offset += uint32_t(e.size());
-    }
-    for (const auto& e : entries) a.insert(a.end(), e.begin(), e.end());
-    return a;
+    return archive(entries);
 }
 
 // The picture's bytes stored from byte column x >> 2, row y.
@@ -272,14 +243,22 @@ void model_dither(Image& p, int x1, int y1, int x2, int y2, uint16_t colour) {
 
 struct WidgetScreen {
     M m;
+    DosFolder f;
     std::vector<Picture> pics;
     WidgetScreen() {
         prepare(m, SCREEN, whole(SCREEN));
         for (uint32_t i = 0; i < SCREEN.span(); i++) m.poke(0xB800, uint16_t(i), {0});
         pics = {make_picture("BACK", 60, 150, 40, 20, 0)};
         for (int k = 1; k <= 4; k++) pics.push_back(make_picture("BTN" + std::to_string(k), 20, 16, 0, 0, k));
-        const std::vector<uint8_t> a = archive_of(pics);
-        for (size_t i = 0; i < a.size(); i++) m.poke(LOADED_SEG, uint16_t(i), {a[i]});
+        // The archive's file, loaded, dithered and packed by the program's
+        // own picture loading on the memory manager and the DOS layer.
+        f.serve(m);
+        block_arena::set_up(m);
+        f.put("WIDGETS.RAW", colour_archive(pics));
+        m.poke_text(Cga::dgroup, Cga::ds::ui_archive_name, "WIDGETS.RAW");
+        m.poke_text(Cga::dgroup, Cga::ds::ui_block_name, "UIBUF");
+        m.poke_text(Cga::dgroup, Cga::ds::shape_ext_raw256, ".RAW");
+        m.poke_text(Cga::dgroup, Cga::ds::shape_map256_entry_name, "M256");
         // The screen table: one screen of a frame and four buttons.
         constexpr uint16_t SCREENS = 0x2E00;
         m.set_ds_word(Cga::ds::ui_screen_count, 1), m.set_ds_word(Cga::ds::ui_screen_table, SCREENS);
@@ -300,11 +279,6 @@ struct WidgetScreen {
         // The polygon filler's hooks' segment words, from the program's data.
         m.set_ds_word(Cga::ds::poly_draw_hook + 2, M::far_to(Rid::gfx_fill_spans).seg);
         m.set_ds_word(Cga::ds::poly_line_hook + 2, M::far_to(Rid::poly_draw_line).seg);
-        // The archive's block and the picture loader's: the memory manager and
-        // the loader are other areas'.
-        m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = ARCHIVE_SEG; };
-        m.fake(Rid::gfx_enter_picture_module).action = [] { cpu_regs.AX = 0, cpu_regs.DX = LOADED_SEG; };
-        m.fake(Rid::mem_free);
         m.fake(Rid::ui_fire_pressed).action = [] { cpu_regs.AX = 0; };
     }
     // Where the archive's binding put record n: x, y, right, bottom.
@@ -318,9 +292,11 @@ struct WidgetScreen {
 TEST(CgaToolkit, AWidgetScreenFromAnArchiveIsDrawnPixelByPixel) {
     WidgetScreen w;
     ASSERT_TRUE(w.m.call(Rid::ui_open_screen).returned);
-    // The archive copied whole into the allocated buffer, the records fitted.
-    EXPECT_EQ(w.m.ds_far(Cga::ds::ui_archive), (Far{0, ARCHIVE_SEG}));
-    for (uint16_t i = 0; i < 64; i++) EXPECT_EQ(w.m.byte(ARCHIVE_SEG, i), w.m.byte(LOADED_SEG, i)) << i;
+    // The packed archive copied into the interface buffer, the records fitted.
+    const Far buffer = w.m.ds_far(Cga::ds::ui_archive);
+    EXPECT_EQ(buffer.off, 0);
+    EXPECT_EQ(w.m.word(buffer.seg, 4), 6u);
+    EXPECT_EQ(w.m.text(buffer.seg, 6, 24), "M256BACKBTN1BTN2BTN3BTN4");
     EXPECT_EQ(w.rect(0), (std::array<int, 4>{40, 20, 280, 170}));
     EXPECT_EQ(w.rect(3), (std::array<int, 4>{60, 100, 140, 116}));
 
@@ -397,7 +373,6 @@ struct Session {
             set_far(m, Cga::ds::mouse_mask, Far{MASK, SHAPES});
             m.set_ds_word(Cga::ds::mouse_hide_count, 1);
             EXPECT_TRUE(m.call(Rid::mouse_init).returned);
-            m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = ARCHIVE_SEG; };
         }
         EXPECT_TRUE(m.call(Rid::ui_open_screen).returned);
         m.set_ds_word(uint16_t(SCREEN_REC + 10), 0xFFFF);  // a pass at every call, however still the clock

@@ -16,7 +16,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t MATRIX = 0x4000, ELLIPSE = 0x2000, POINTS = 0x3000;  // the test's own places
 
-JABWELL_PROGRAMS(ModGeometry, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ModGeometry, Vga, Ega, Tandy, Cga);
 
 // Matrices at DS:4000 and the ellipse's frame and vertices at DS:2000 and
 // DS:3000 are the test's own places.

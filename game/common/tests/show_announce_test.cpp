@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowAnnounce, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ShowAnnounce, Vga, Ega, Cga, Tandy);
 
 // A word as the call log shows it.
 std::string hex4(uint16_t v) {
@@ -239,7 +239,7 @@ TYPED_TEST(ShowAnnounce, TheFightsSamplesAreLoadedAgainUnlessSoundIsOffOrSamples
             const std::string name = hex4(P::ds::sample_file_name);
             EXPECT_EQ(loads, (std::vector<std::string>{"front_load_file_or_prompt(" + name + ",0002)",
                                                        "sys_load_file_into(" + name + ",6100:0000)",
-                                                       "snd_link_samples(6400:0020,6200:0010)"}));
+                                                       routine_name<P>(P::Rid::snd_link_samples) + "(6400:0020,6200:0010)"}));
             EXPECT_EQ(m.ds_dword(P::ds::sample_buffer), 0x62000010u);
         } else {
             EXPECT_TRUE(loads.empty()) << sound;

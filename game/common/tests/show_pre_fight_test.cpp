@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowPreFight, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ShowPreFight, Vga, Ega, Cga, Tandy);
 
 // A word as the call log shows it.
 std::string hex4(uint16_t v) {

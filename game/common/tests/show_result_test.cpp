@@ -18,7 +18,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ShowResult, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ShowResult, Vga, Ega, Cga, Tandy);
 // Its pixels are read through the MCGA/VGA renderer's test surface.
 JABWELL_PROGRAMS(ShowResultPicture, Vga);
 
@@ -148,6 +148,9 @@ TYPED_TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
     m.set_ds_word(P::ds::bout_result, 0xFFFF);               // not decided: no line
     ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
     EXPECT_TRUE(s.lines.empty());
+    // The clock's hold and release, by the names the program's table gives them.
+    const std::string release = std::string(P::addr[size_t(Rid::fight_pause_on)].name) + "()";
+    const std::string hold = std::string(P::addr[size_t(Rid::fight_pause_off)].name) + "()";
     EXPECT_EQ(s.log.lines, (std::vector<std::string>{
         "surf_free_back_buffer()", "front_release_picture_slot(16)", "front_release_picture_slot(4)",
         "front_load_picture(17)", "front_load_picture(18)", "game_load_song(3)", "surf_select_back_buffer()",
@@ -159,8 +162,8 @@ TYPED_TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
         "gfx_draw_bitmap_fast(7200:0007)", "gfx_draw_bitmap_fast(7200:0001)",
         plain_routine_name(P::addr[size_t(Rid::gfx_draw_bitmap_variant_a)].name) + "(6000:0000,80,71)",
         "draw3d_set_view_layout(7)", "fight_set_phase(9)", "fight_enter_replay()", "fight_run_until(85000)",
-        "fight_release_clock()", "fight_tick()", "draw3d_screen_frame()", "draw3d_screen_frame()",
-        "fight_hold_clock()", "surf_present_frame()", "fight_release_clock()",
+        release, "fight_tick()", "draw3d_screen_frame()", "draw3d_screen_frame()",
+        hold, "surf_present_frame()", release,
         "ui_fire_pressed()", "draw3d_screen_frame()", "ui_fire_pressed()",
         "ui_random_below(50)", "timer_set_deadline(70)",
         "draw3d_screen_frame()", "timer_deadline_passed()", "draw3d_screen_frame()", "timer_deadline_passed()",

@@ -1,0 +1,79 @@
+// The shape file loaders' lookup of a file name (the EGA and CGA programs'
+// own loaders share it): the name copied into the loader's buffer, its
+// extension found at the first dot, and for a name without one each listed
+// extension tried against the kept blocks, then against the disk; and the
+// small tests those loaders make.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit/routine.h"
+
+namespace shape_file_lookup {
+
+inline bool null(Far f) { return f.off == 0 && f.seg == 0; }
+
+// rtl_stricmp of the extension buffer against one of the module's texts.
+template <class P>
+bool extension_is(Here<P>& R, uint16_t ext, uint16_t text) {
+    R.call_far(P::Rid::rtl_stricmp, ext, text);
+    R.block(2);
+    return cpu_regs.AX == 0;
+}
+
+template <class P>
+bool kept(Here<P>& R, uint16_t name) {
+    R.call_far(P::Rid::mem_prepare_load, name);
+    R.block(3);
+    return !null(dx_ax_far());
+}
+
+template <class P>
+bool copy_extension(Here<P>& R, uint16_t ext, uint16_t p) {
+    R.call_far(P::Rid::rtl_strcpy, ext, p);
+    R.block(2);
+    return false;
+}
+
+// `name` into `buffer`; true when a kept block answers (DX:AX holds it).
+// Otherwise the extension (the name's own, the first listed one found on
+// disk, or the list's last when none is) is in the buffer after the name and
+// copied into `ext`.
+template <class P>
+bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t list) {
+    R.call_far(P::Rid::rtl_strcpy, buffer, name);
+    uint16_t p = buffer;
+    for (;;) {
+        R.block(3);
+        const uint8_t c = R.ds_byte(p);
+        if (c == 0 || c == '.') break;
+        p = uint16_t(p + 1);
+        R.poll();
+    }
+    R.block(2);
+    if (R.ds_byte(p) == '.') {
+        if (kept(R, buffer)) return true;
+        return copy_extension(R, ext, p);
+    }
+    for (uint16_t k = 0;; k++) {
+        R.block(5);
+        const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
+        if (R.ds_byte(text) == 0) break;
+        R.call_far(P::Rid::rtl_strcpy, p, text);
+        if (kept(R, buffer)) return true;
+        R.poll();
+    }
+    for (uint16_t k = 0;; k++) {
+        R.block(5);
+        const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
+        if (R.ds_byte(text) == 0) break;
+        R.call_far(P::Rid::rtl_strcpy, p, text);
+        R.call_far(P::Rid::res_find_first_file, buffer);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.poll();
+    }
+    return copy_extension(R, ext, p);
+}
+
+}  // namespace shape_file_lookup
