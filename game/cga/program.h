@@ -1147,7 +1147,6 @@ struct Cga {
         static constexpr uint16_t overlay_sprite_masks = 0xCD96;    // 24 far pointers, same order
         static constexpr uint16_t round_digit_pictures = 0xA8C6;    // 11 far pointers: digits 0-9, the card
         // The pre-fight sequence: its texts, the slideshow's image tables, the sound it loads.
-        static constexpr uint16_t session_state = 0x08A8;            // 0 normal, 1 demonstration, 2 interrupted
         static constexpr uint16_t bout_phrase_opening = 0x65B4;      // near pointer: the fight card's title
         static constexpr uint16_t intro_frame_order = 0x65C6;        // 16 words
         static constexpr uint16_t intro_pictures_19 = 0xA92A;        // image tables of the slideshow's slots
