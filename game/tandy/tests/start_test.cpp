@@ -36,7 +36,8 @@ void on_trace(uint32_t id) {
     if (id == PROMPT_BOX) {
         std::fprintf(stderr, "the disk prompt opens its box\n");
         on_stop();
-        std::exit(3);
+        std::fflush(stderr);
+        std::_Exit(3);  // at once, from inside the game's run: nothing of the host is torn down
     }
 }
 
