@@ -15,7 +15,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutBreaks, Vga);
+JABWELL_PROGRAMS(BoutBreaks, Vga, Cga);
 
 using Lines = std::vector<std::string>;
 
@@ -30,7 +30,7 @@ template <class P>
 struct Panel {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<uint16_t> focus_by_pass;  // the focus after each toolkit pass
     size_t passes = 0;
     Panel(uint16_t session, uint16_t both_computer) {

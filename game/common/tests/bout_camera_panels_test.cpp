@@ -18,8 +18,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CameraOptionsPanel, Vga);
-JABWELL_PROGRAMS(CameraEditor, Vga);
+JABWELL_PROGRAMS(CameraOptionsPanel, Vga, Cga);
+JABWELL_PROGRAMS(CameraEditor, Vga, Cga);
 
 using Lines = std::vector<std::string>;
 
@@ -37,7 +37,7 @@ template <class P>
 struct Panels {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     size_t esc_after = 0;
     Fake& esc;
     Panels() : esc(m.fake(Rid::input_key_down)) {

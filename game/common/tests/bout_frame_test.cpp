@@ -11,12 +11,12 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutFrame, Vga);
+JABWELL_PROGRAMS(BoutFrame, Vga, Cga);
 
 // Every callee of the fight frame recorded in one log.
 template <class P>
 struct Frame {
-    CallLog log;
+    SharedCallLog log;
     explicit Frame(GameMachine<P>& m) {
         watch(m, log, P::Rid::draw3d_screen_frame, "");
         watch(m, log, P::Rid::cam_render_view, "n");
@@ -131,7 +131,7 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
     for (const Case& c : {Case{0, 1, {}}, Case{1, 1, {p4, bell}}, Case{4, 0, {bell, bell, bell, bell}},
                           Case{2, 1, {p4, bell, p3, p4, bell}}, Case{uint16_t(-3), 1, {}}}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(P::ds::bout_panel_pictures + 4 * i), 0x70000000u + i);
         watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
         watch(m, log, P::Rid::game_play_sound, "nn");
@@ -168,7 +168,7 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
 // The camera keys' fixture: keys held from a list, a BIOS key waiting.
 template <class P>
 struct Keys {
-    CallLog log;
+    SharedCallLog log;
     std::vector<uint8_t> held;
     uint16_t waiting = 0;
     explicit Keys(GameMachine<P>& m) {
@@ -249,7 +249,7 @@ TYPED_TEST(BoutFrame, HighlightIsTwoXorOutlinesAroundTheSelectedCellInGridModeOn
                           Case{1, 4, {"mod_draw_frame2(109,54,190,103,0077)", "mod_draw_frame2(108,53,191,104,0077)"}},
                           Case{1, 16, {"mod_draw_frame2(9,4,90,53,0077)", "mod_draw_frame2(8,3,91,54,0077)"}}}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         for (uint16_t i = 0; i < 3; i++) {
             m.set_ds_word(uint16_t(P::ds::bout_grid_x + 2 * i), uint16_t(10 + 100 * i));
             m.set_ds_word(uint16_t(P::ds::bout_grid_y + 2 * i), uint16_t(5 + 50 * i));
@@ -266,7 +266,7 @@ TYPED_TEST(BoutFrame, HighlightIsTwoXorOutlinesAroundTheSelectedCellInGridModeOn
 TYPED_TEST(BoutFrame, ViewSizeSetsTheInsetsAndAViewportOf159RowsLessTheInsets) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     const uint16_t xs[4] = {0, 16, 32, 48}, ys[4] = {0, 10, 20, 30};
     for (uint16_t i = 0; i < 4; i++) {
         m.set_ds_word(uint16_t(P::ds::bout_inset_x_table + 2 * i), xs[i]);
@@ -288,7 +288,7 @@ TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleVi
     using P = TypeParam;
     for (uint16_t grid : {0, 1}) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         m.set_ds_word(P::ds::colour_panel, 0x0045);
         m.set_ds_word(P::ds::bout_view_inset_x, 16);
         m.set_ds_word(P::ds::bout_view_inset_y, 10);

@@ -14,7 +14,8 @@
 namespace JABWELL_TEST_ID {
 
 // The frame's pixels are read through the MCGA/VGA renderer's test surface.
-JABWELL_PROGRAMS(BoutGrid, Vga);
+JABWELL_PROGRAMS(BoutGrid, Vga, Cga);
+JABWELL_PROGRAMS(BoutGridPixels, Vga);
 
 using Lines = std::vector<std::string>;
 constexpr gfx_test::Surface BACK{0x5000, 16, 320, 320, 200, 0x5A00};  // a 320 x 200 back buffer
@@ -25,7 +26,7 @@ template <class P>
 struct Switch {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     Switch() {
         for (typename P::Rid id :
              {Rid::surf_free_view_buffer, Rid::surf_free_back_buffer, Rid::ui_mouse_hide, Rid::ui_mouse_show,
@@ -116,7 +117,7 @@ TYPED_TEST(BoutGrid, LeavingRendersTheSelectedCameraWithCameraTensPicture) {
 // puts on the screen: the picture at its header position, its mirror image
 // at (160, 0) and the two XOR outlines around the selected cell, above row
 // 160 only.
-TYPED_TEST(BoutGrid, TheFrameReachesTheScreenPixelByPixel) {
+TYPED_TEST(BoutGridPixels, TheFrameReachesTheScreenPixelByPixel) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     using namespace gfx_test;

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InFightMenu, Vga);
+JABWELL_PROGRAMS(InFightMenu, Vga, Cga);
 
 using Lines = std::vector<std::string>;
 
@@ -29,7 +29,7 @@ template <class P>
 struct Menu {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     Menu() {
         m.set_ds_word(P::ds::round_counter, 2);
         m.set_ds_word(P::ds::current_camera, 3);

@@ -19,10 +19,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ReplayPanel, Vga);
-JABWELL_PROGRAMS(CameraViewsPanel, Vga);
-JABWELL_PROGRAMS(ScenePanel, Vga);
-JABWELL_PROGRAMS(SettingsPanel, Vga);
+JABWELL_PROGRAMS(ReplayPanel, Vga, Cga);
+JABWELL_PROGRAMS(CameraViewsPanel, Vga, Cga);
+JABWELL_PROGRAMS(ScenePanel, Vga, Cga);
+JABWELL_PROGRAMS(SettingsPanel, Vga, Cga);
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
@@ -59,7 +59,7 @@ template <class P>
 struct Replay {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     int32_t recording_end;
     uint16_t ticks_per_pass = 1;
     Fake& esc;
@@ -243,7 +243,7 @@ template <class P>
 struct Views {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     static constexpr uint16_t CHOSEN = P::ds::bout_selected_camera, CURRENT = P::ds::current_camera;
     std::deque<uint16_t> key_cameras;  // the camera each camera key switches to
     Views() {
@@ -323,7 +323,7 @@ template <class P>
 struct Scene {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     static constexpr uint16_t LEVEL = P::ds::detail_level, UPDATE = P::ds::auto_detail, STEP = P::ds::bout_view_size,
                               CURRENT = P::ds::current_camera, GRID = P::ds::bout_grid_mode;
     Scene(uint16_t level, uint16_t update, uint16_t step, uint16_t camera) {
@@ -416,7 +416,10 @@ TYPED_TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
     Scene<P> w(3, 0, 1, 3);
     w.log.answers["bout_camera_keys"] = {0, 1, 0};
     w.run({1, 6});
-    EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
+    if constexpr (requires { P::Rid::bout_panel_scene2; })  // the choice word kept in the frame acts again
+        EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)", "scene_set_view_distance(1)"}));
+    else
+        EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
     EXPECT_EQ(only(w.log, "ui_press_widget").size(), 3u) << "a refresh per turn";
     EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 2u);
 }
@@ -428,7 +431,7 @@ struct Settings {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     DosFolder folder;
-    CallLog log;
+    SharedCallLog log;
     Fake& esc;
     Fake* events = nullptr;
     static constexpr uint16_t SLOTS = P::ds::camera_slots, MODE = P::ds::camera_mode, LEVEL = P::ds::detail_level,

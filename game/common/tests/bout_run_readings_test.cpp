@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRunReadings, Vga);
+JABWELL_PROGRAMS(BoutRunReadings, Vga, Cga);
 
 TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
     using P = TypeParam;
@@ -29,7 +29,7 @@ TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         // Every callee answers 0 but the real long division; fire ends the
         // demonstration at its first pass.
         for (Rid id : {

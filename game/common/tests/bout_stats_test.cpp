@@ -17,7 +17,8 @@ namespace JABWELL_TEST_ID {
 constexpr uint16_t HEADING_TEXTS = 0x3000, ROW_TEXTS = 0x3100;  // the test's own places
 
 // The panel's pixels are read through the MCGA/VGA renderer's test surface.
-JABWELL_PROGRAMS(BoutStats, Vga);
+JABWELL_PROGRAMS(BoutStats, Vga, Cga);
+JABWELL_PROGRAMS(BoutStatsPixels, Vga);
 
 using Lines = std::vector<std::string>;
 constexpr uint16_t FONT = 0x7000;  // the text state's segment: the test's own place
@@ -32,7 +33,7 @@ template <class P>
 struct Panel {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     Lines printed;
     Fake& fire;
     // `print_real`: the real printing, text and blitting routines draw.
@@ -176,7 +177,7 @@ TYPED_TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
 // colour there.
 uint8_t glyph_row(int code, int r) { return uint8_t((code * 29 + r * 53) | 0x81); }
 
-TYPED_TEST(BoutStats, ThePanelOnTheScreenPixelByPixel) {
+TYPED_TEST(BoutStatsPixels, ThePanelOnTheScreenPixelByPixel) {
     using P = TypeParam;
     using namespace gfx_test;
     constexpr uint16_t ADVANCE = 6, ROWS = 5;

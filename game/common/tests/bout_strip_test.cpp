@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutStrip, Vga);
+JABWELL_PROGRAMS(BoutStrip, Vga, Cga);
 
 using Lines = std::vector<std::string>;
 
@@ -29,7 +29,7 @@ template <class P>
 struct Strip {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     Strip() {
         m.set_ds_word(P::ds::colour_panel, 0x0011);
         m.set_ds_word(P::ds::bout_colour_panel_edge, 0x0022);
@@ -73,7 +73,7 @@ template <class P>
 struct Counter {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<std::string> drawn;
     Counter(uint16_t value, uint16_t shown) {
         m.set_ds_word(P::ds::bar_colour_endurance, 0x0044);
@@ -138,7 +138,7 @@ template <class P>
 struct Clock {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<std::string> drawn;  // "x,y:text"
     Clock(int32_t left) {
         m.set_ds_dword(P::ds::round_time_limit, 180000);
@@ -210,7 +210,7 @@ template <class P>
 struct Names {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::vector<std::string> numbers;
     Names(uint16_t player_width, uint16_t opponent_width) {
         m.set_ds_word(P::ds::ui_text_colour, 0x0033);
@@ -266,7 +266,7 @@ TYPED_TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     m.set_ds_dword(P::ds::bout_options_picture, 0x20000010);
     m.set_ds_word(P::ds::camera_mode, 3);
     watch(m, log, Rid::bout_draw_bottom_panel, "");

@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontFiles, Vga);
+JABWELL_PROGRAMS(FrontFiles, Vga, Cga);
 
 constexpr uint16_t NAME = 0x3000;  // the test's own place
 
@@ -36,7 +36,7 @@ template <class P>
 struct Prompt {
     GameMachine<P> m;
     DosFolder f;
-    CallLog log;
+    SharedCallLog log;
     std::string first_line;
     int keys = 0;
     int appear_after = -1;  // the file is put there at this key; -1 never
@@ -119,7 +119,7 @@ TYPED_TEST(FrontFiles, PromptBoxWidth) {
 template <class P>
 struct Slots {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     Slots() {
         for (uint16_t n = 0; n < 24; n++) {
             m.set_ds_word(uint16_t(P::ds::picture_names + 2 * n), uint16_t(0x3100 + 16 * n));  // the test's own
@@ -223,13 +223,13 @@ TYPED_TEST(FrontFiles, ReleaseAndFreeEmptyTheSlot) {
         Slots<P> s;
         Fake& give = s.m.fake(callee);
         put_far(s.m, uint16_t(P::ds::picture_slots + 4 * 7), Far{0x0004, 0x5123});
-        s.m.set_ds_word(P::ds::editor_picture_7a, 0x4444);  // the slot's table stays
+        s.m.set_ds_word(P::ds::picture_slot_table[7].lists[0].table, 0x4444);  // the slot's table stays
         ASSERT_TRUE(s.m.call(id, {7}).returned);
         ASSERT_EQ(give.count(), 1u);
         EXPECT_EQ(give.arg(0, 0), 0x0004);
         EXPECT_EQ(give.arg(0, 1), 0x5123);
         EXPECT_EQ(s.slot(7), (Far{0, 0}));
-        EXPECT_EQ(s.m.ds_word(P::ds::editor_picture_7a), 0x4444);
+        EXPECT_EQ(s.m.ds_word(P::ds::picture_slot_table[7].lists[0].table), 0x4444);
         // An empty slot hands nothing back.
         ASSERT_TRUE(s.m.call(id, {7}).returned);
         EXPECT_EQ(give.count(), 1u);
@@ -250,7 +250,7 @@ TYPED_TEST(FrontFiles, FightDataByKind) {
                           {0xFFFF, nullptr, nullptr}};
     for (const Case& c : cases) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         m.set_ds_word(P::ds::disk_set_index, 1);
         m.set_ds_word(P::ds::disk_table_a, 1), m.set_ds_word(uint16_t(P::ds::disk_table_a + 2), 2);
         for (typename P::Rid id : {P::Rid::front_load_file_or_prompt}) watch(m, log, id, "wn");

@@ -16,7 +16,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontMenu, Vga);
+JABWELL_PROGRAMS(FrontMenu, Vga, Cga);
 
 constexpr uint16_t SCREEN = 0x2F00;  // a widget screen: the test's own place
 
@@ -33,7 +33,7 @@ std::string hex(unsigned w) {
 template <class P>
 struct Menu {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::function<void(int)> pass = [](int) {};
     std::function<void()> bout = [] {};
     int passes = 0;
@@ -249,7 +249,7 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        CallLog log;
+        SharedCallLog log;
         for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::sys_exit}) watch(m, log, id, "");
         watch(m, log, P::Rid::ui_end_screen, "", [&m] { m.set_ds_word(P::ds::ui_screen, 0); });
         watch(m, log, P::Rid::career_question_dialog, "w");
@@ -268,7 +268,7 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
 TYPED_TEST(FrontMenu, PauseBoxHoldsTheTimerUntilAKey) {
     using P = TypeParam;
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     for (typename P::Rid id : {P::Rid::surf_select_screen, P::Rid::snd_pause, P::Rid::snd_resume})
         watch(m, log, id, "");
     for (typename P::Rid id :

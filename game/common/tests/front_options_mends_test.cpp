@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontOptionsMends, Vga);
+JABWELL_PROGRAMS(FrontOptionsMends, Vga, Cga);
 
 TYPED_TEST(FrontOptionsMends, AFailedOptionsSaveLeavesTheOldFileWhole) {
     using P = TypeParam;

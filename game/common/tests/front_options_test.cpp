@@ -16,7 +16,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontOptions, Vga);
+JABWELL_PROGRAMS(FrontOptions, Vga, Cga);
 
 using Bytes = std::vector<uint8_t>;
 
@@ -149,7 +149,7 @@ TYPED_TEST(FrontOptions, SaveOfAnUnchangedRecordWritesTheSameFile) {
 template <class P>
 struct Screen {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     Screen(std::deque<uint16_t> choices, std::deque<uint16_t> calibrations = {}) {
         for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_select_back_buffer,
                             P::Rid::show_reveal_screen, P::Rid::ui_event_loop, P::Rid::surf_free_back_buffer,
@@ -337,7 +337,7 @@ TYPED_TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
 template <class P>
 struct Calibration {
     GameMachine<P> m;
-    CallLog log;
+    SharedCallLog log;
     std::deque<std::pair<int16_t, int16_t>> positions;
     Calibration() {
         for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::input_joystick_button1,
