@@ -53,14 +53,15 @@ struct Scene {
 TEST(CgaScenePanel, ReportsItsSecondEntryAsItPassesIt) {
     Scene s({6});
     s.m.set_ds_word(Cga::ds::detail_level, 6);  // the first focus: widget 2
+    size_t begin_at = 0;  // identities reported when the screen opened
+    watch(s.m, s.log, Rid::ui_begin_screen, "wn", [&begin_at] { begin_at = reported.size(); });
     cpu_trace_hook = record_trace;
     ASSERT_TRUE(s.m.call(Rid::bout_panel_scene).returned);
     cpu_trace_hook = nullptr;
     ASSERT_EQ(std::count(reported.begin(), reported.end(), SCENE_SCREEN), 1);
     EXPECT_EQ(reported.front(), SCENE);
     const auto at = std::find(reported.begin(), reported.end(), SCENE_SCREEN);
-    const uint32_t begin = 0x19510272u;  // ui_begin_screen
-    EXPECT_LT(at - reported.begin(), std::find(reported.begin(), reported.end(), begin) - reported.begin());
+    EXPECT_LT(size_t(at - reported.begin()), begin_at);
     EXPECT_EQ(s.from_screen().front(), "ui_begin_screen(15D6,2)");
 }
 
