@@ -1075,6 +1075,7 @@ struct Cga {
         static constexpr uint16_t options_screen = 0x17D0;
         static constexpr uint16_t options_title_colour = 0x6792;
         static constexpr uint16_t calibration_colour = 0x6794;
+        static constexpr uint16_t options_field_background = 0x6798;  // colour word: the round values' fields
         static constexpr uint16_t selected_model_0 = 0xA9AF;       // bytes: the boxers' object models
         static constexpr uint16_t selected_model_1 = 0xAA37;
         static constexpr uint16_t picture_slots = 0xAAA6;          // 24 far pointers

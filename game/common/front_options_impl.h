@@ -18,6 +18,16 @@ constexpr uint16_t CAREER_COMPUTER = 49;
 constexpr int16_t MIN_ROUNDS = 3, MAX_ROUNDS = 15, MIN_LENGTH = 1, MAX_LENGTH = 3;  // as the screen steps them
 constexpr uint16_t METRIC = 1;  // the units word: 1 metric, any other value imperial
 
+// The round values' field colour: a program's own word where it keeps one
+// apart from the middle bars' colour.
+template <class P>
+constexpr uint16_t field_background() {
+    if constexpr (requires { P::ds::options_field_background; })
+        return P::ds::options_field_background;
+    else
+        return P::ds::options_value_background;
+}
+
 // The options screen's widgets past the two selector groups.
 constexpr uint16_t W_UNITS = 11, W_FIGHT = 12, W_ROUNDS = 13, W_LENGTH = 14, W_NOTICE = 15, W_LEAVE = 16;
 
@@ -116,17 +126,17 @@ void draw_round_values(Here<P>& R) {
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_rounds), buffer, uint16_t(10));
     R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour),
-               R.ds_word(P::ds::options_value_background));
+               R.ds_word(field_background<P>()));
     R.block(6);
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(138), uint16_t(111), uint16_t(10),
-               R.ds_word(P::ds::options_value_background));
+               R.ds_word(field_background<P>()));
     R.block(5);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::option_round_length), buffer, uint16_t(10));
     R.block(3);
     R.call_far(P::Rid::rtl_strcat, buffer, P::ds::options_length_text);
     R.block(6);
     R.call_far(P::Rid::ui_draw_text_in_field, buffer, uint16_t(173), uint16_t(111), uint16_t(25),
-               R.ds_word(P::ds::options_value_background));
+               R.ds_word(field_background<P>()));
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
 }

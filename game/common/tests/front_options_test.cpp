@@ -179,6 +179,10 @@ struct Screen {
         m.poke_text(P::dgroup, P::ds::options_length_text, " min");
         m.set_ds_word(P::ds::ui_text_colour, 0x0F);
         m.set_ds_word(P::ds::options_value_background, 0x11);
+        if constexpr (requires { P::ds::options_field_background; }) {  // the field's own colour, apart from the bars'
+            m.set_ds_word(P::ds::options_value_background, 0x33);
+            m.set_ds_word(P::ds::options_field_background, 0x11);
+        }
         m.set_ds_word(P::ds::options_title_colour, 0x22);
         m.set_ds_word(P::ds::picture_12_items, 0x0010), m.set_ds_word(P::ds::picture_12_items + 2, 0x6000);
         set(3, 4, {0, 10, 3, 1});
