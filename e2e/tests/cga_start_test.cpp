@@ -43,13 +43,15 @@ TEST(CgaStart, RunsTheStartUpAndGameMainUpToTheFirstRoutineNotWritten) {
     // restore, compares its first word (34FA:02F6), reserves the picture
     // module's memory (2AA4:015A), turns Num Lock off (33FB:001D), installs
     // the keyboard, calibrates its timing (1916:0002) and binds its command
-    // keys; the loading of its first file (113B:057E) is the first row still
-    // not written.
+    // keys; its first file is there (113B:057E), then the title picture
+    // (113B:000A), whose file the synthetic program does not name, so the
+    // disk prompt opens its box (1519:39AE), the first row still not written.
     EXPECT_EXIT(start_cga(folder.string()), ::testing::ExitedWithCode(3),
                 "^enter 34FA:001A\nenter 1000:0000\nenter 2ADC:0D6A\nenter 2ADC:0AB6\n"
                 "enter 2ADC:21D5\nenter 2ADC:215E\nenter 2ADC:4C1A\nenter 2ADC:42FE\nenter 2ADC:7B6A\n"
                 "enter 2ADC:0AB6\nenter 34FA:02F6\nenter 2AA4:015A\nenter 33FB:001D\n"
-                ".*enter 1916:0002\n.*enter 2ADC:0FFA\n.*rekode: call to 113B:057E, which is not known\n$");
+                ".*enter 1916:0002\n.*enter 2ADC:0FFA\n.*enter 113B:057E\n.*enter 113B:000A\nenter 113B:057E\n"
+                ".*enter 2ADC:3752\n.*rekode: call to 1519:39AE, which is not known\n$");
     std::filesystem::remove_all(folder);
 }
 

@@ -194,7 +194,7 @@ TEST_F(HostProcess, TheRealProgramStopsAtItsFirstUnwrittenRoutine) {
     env = "JABWELL_FAST=1 JABWELL_PROGRAM=ZQKCGA.EXE";
     Outcome r = run(game(), JABWELL_EXE);
     EXPECT_NE(r.code, 0);
-    EXPECT_NE(r.err.find("rekode: call to 113B:057E, which is not known\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rekode: call to 1519:39AE, which is not known\n"), std::string::npos) << r.err;
 }
 
 // A card the next start cannot run, chosen in the menu or by hand, names the

@@ -1210,6 +1210,142 @@ struct Cga {
         static constexpr uint16_t show_stoppage_phrases = 0x64D6;    // 3 entries
         static constexpr uint16_t show_knockdown_phrases = 0x64DC;   // 2 entries
         // Words the scene composition and the fight engine name too.
+
+        // Menus, options and bouts.
+        // Front module: pictures, boxer files, disk prompt, menus, options, calibration.
+        static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted
+        static constexpr uint16_t demo_file_absent = 0x08AA;
+        static constexpr uint16_t option_weight_units = 0x08DC;    // 1: metric; first of the options file's four words
+        static constexpr uint16_t option_rounds = 0x08DE;
+        static constexpr uint16_t option_round_length = 0x08E0;
+        static constexpr uint16_t option_fight = 0x08E2;
+        static constexpr uint16_t delete_question = 0x08E6;        // text: the bout's stop question
+        static constexpr uint16_t quit_question_text = 0x08F4;
+        static constexpr uint16_t pause_line_1 = 0x0902;
+        static constexpr uint16_t options_file_name = 0x0910;
+        static constexpr uint16_t picture_names = 0x0928;          // 24 near pointers to file names
+        static constexpr uint16_t picture_disks = 0x0958;          // 24 disk numbers
+        static constexpr uint16_t fight_data_name = 0x0988;
+        static constexpr uint16_t prompt_line_1 = 0x0992;          // the disk number follows it
+        static constexpr uint16_t prompt_line_2 = 0x09A6;
+        static constexpr uint16_t prompt_debug_format = 0x09B2;
+        static constexpr uint16_t pause_line_2 = 0x0AD3;
+        static constexpr uint16_t demo_file_name = 0x0AE1;
+        static constexpr uint16_t options_length_text = 0x0B08;
+        static constexpr uint16_t options_notice_text = 0x0B0D;
+        static constexpr uint16_t options_title_text = 0x0B1A;
+        static constexpr uint16_t calibration_line_1 = 0x0B27;
+        static constexpr uint16_t calibration_line_2 = 0x0B42;
+        static constexpr uint16_t stick_button_shifts = 0x0B58;    // a shift count byte every 2 bytes, by stick
+        static constexpr uint16_t career_selection = 0x0BD6;       // the boxer shown for side 0, then side 1
+        static constexpr uint16_t career_selection_b = 0x0BD8;
+        static constexpr uint16_t main_menu_screen = 0x12FE;
+        static constexpr uint16_t options_screen = 0x17D0;
+        static constexpr uint16_t options_title_colour = 0x6792;
+        static constexpr uint16_t calibration_colour = 0x6794;
+        static constexpr uint16_t options_field_colour = 0x6798;        // colour word: the round values' fields
+        static constexpr uint16_t selected_model_0 = 0xA9AF;       // bytes: the boxers' object models
+        static constexpr uint16_t selected_model_1 = 0xAA37;
+        static constexpr uint16_t picture_slots = 0xAAA6;          // 24 far pointers
+        static constexpr uint16_t picture_12_items = 0xD3E2;       // far pointer: the options screen's picture
+        static constexpr uint16_t demo_saved_selector_0 = 0xD58C;
+        static constexpr uint16_t demo_saved_selector_1 = 0xD5E2;
+        // Bouts and their presentation.
+        static constexpr uint16_t bout_view_inset_x = 0x08AC;       // the 3D view's inset from the sides
+        static constexpr uint16_t bout_view_inset_y = 0x08AE;       // and from the top
+        static constexpr uint16_t bout_player_camera_mode = 0x08B2; // word: the next fight's camera mode
+        static constexpr uint16_t bout_replay_stopped = 0x08B4;     // word: 1 held, 0 playing
+        static constexpr uint16_t bout_replay_speed = 0x08B6;       // word: fight-clock units a tick
+        static constexpr uint16_t bout_replay_speed_percent = 0x08B8;  // word: 10 x the speed
+        static constexpr uint16_t bout_signal_pictures_on = 0x08BC; // 1 while a round's screen shows
+        static constexpr uint16_t bout_grid_x = 0x08C0;             // 3 words: the grid's column x
+        static constexpr uint16_t bout_grid_y = 0x08C6;             // 3 words: the grid's row y
+        static constexpr uint16_t bout_selected_camera = 0x08CC;    // word: the camera the keys chose
+        static constexpr uint16_t bout_grid_refresh = 0x08CE;       // grid cell re-rendered next, 0 to 8
+        static constexpr uint16_t bout_saved_view_size = 0x08D0;    // saved at the end of a round
+        static constexpr uint16_t bout_saved_camera = 0x08D2;
+        static constexpr uint16_t bout_saved_view_buffer = 0x08D4;
+        static constexpr uint16_t bout_scene_file_a = 0x091C;       // text: camera set-up file name
+        static constexpr uint16_t bout_stats_title_a = 0x0A41;      // texts around the round in the title
+        static constexpr uint16_t bout_stats_title_b = 0x0A48;
+        static constexpr uint16_t bout_stats_row_texts = 0x0A4E;    // 7 near pointers: row labels
+        static constexpr uint16_t bout_stats_heading_texts = 0x0A5C;  // 2 near pointers: section headings
+        static constexpr uint16_t bout_counter_suffix = 0x0A60;     // text after the counter's figure
+        static constexpr uint16_t bout_counter_shown = 0x0A62;      // word: figure last drawn, -1 redraws
+        static constexpr uint16_t bout_ask_load_a = 0x0A64;         // text: question before loading it
+        static constexpr uint16_t bout_ask_save_a = 0x0A82;         // text: question before saving it
+        static constexpr uint16_t bout_ask_load_b = 0x0AA0;         // text: question before loading the other
+        static constexpr uint16_t bout_scene_file_b = 0x0AC7;       // text: the other set-up's file name
+        static constexpr uint16_t bout_clock_text = 0x0AEC;         // the clock's fixed text
+        static constexpr uint16_t bout_clock_shown = 0x0AF2;        // 3 words: minutes, seconds, tenths drawn
+        static constexpr uint16_t bout_inset_x_table = 0x0AF8;      // words by view size level
+        static constexpr uint16_t bout_inset_y_table = 0x0B00;
+        static constexpr uint16_t bout_menu_screen = 0x10DC;        // WidgetScreen of the in-fight menu
+        static constexpr uint16_t bout_menu_screen_grid = 0x1166;   // the same with the multi-view grid on
+        static constexpr uint16_t bout_replay_screen = 0x1254;      // WidgetScreen of the replay panel
+        static constexpr uint16_t bout_options_screen = 0x13DA;     // WidgetScreen of the camera options panel
+        static constexpr uint16_t bout_editor_screen = 0x14A6;      // WidgetScreen of the camera editor
+        static constexpr uint16_t bout_views_screen = 0x152E;       // WidgetScreen of the camera views panel
+        static constexpr uint16_t bout_scene_screen = 0x15D6;       // WidgetScreen of the scene panel
+        static constexpr uint16_t bout_break_screen = 0x1950;       // WidgetScreen of the break panel
+        static constexpr uint16_t bout_final_screen = 0x1BFE;       // WidgetScreen of the final panel
+        static constexpr uint16_t bout_settings_screen = 0x1CAE;    // WidgetScreen of the settings panel
+        static constexpr uint16_t pre_fight_song_name = 0x65E6;     // near pointer
+        static constexpr uint16_t bout_colour_panel_edge = 0x6768;  // colour word: the strip's edges and studs
+        static constexpr uint16_t bout_colour_grid_frame = 0x6796;  // colour word the grid's mark is inverted with
+        static constexpr uint16_t bout_panel_pictures = 0xAC00;     // far pointers: picture slot 4's first list
+        static constexpr uint16_t bout_final_shown = 0xB422;        // word: 1 once the final panel was shown
+        static constexpr uint16_t bout_grid_frame_picture = 0xCC72; // far pointer: left half of the grid's frame
+        static constexpr uint16_t bout_menu_picture = 0xCE04;       // far pointers of picture slot 15: the menu's,
+        static constexpr uint16_t bout_replay_picture = 0xCE0C;     //   the replay panel's,
+        static constexpr uint16_t bout_options_picture = 0xCE10;    //   the camera options panel's,
+        static constexpr uint16_t bout_editor_picture = 0xCE14;     //   the camera editor's,
+        static constexpr uint16_t bout_views_picture = 0xCE18;      //   the camera views panel's,
+        static constexpr uint16_t bout_scene_picture = 0xCE20;      //   the scene panel's
+        static constexpr uint16_t bout_settings_picture = 0xCE24;   //   and the settings panel's
+        static constexpr uint16_t sample_file_name = 0xD534;        // the fight's sample file
+        static constexpr uint16_t pre_fight_intro_sequences = 0xD562;  // far pointers released after a bout
+        static constexpr uint16_t pre_fight_intro_bank = 0xD58E;
+        static constexpr uint16_t bout_view_size = 0xD848;          // word: 0 to 3, the view window's size
+
+        // The picture slots' name lists and the far pointer tables they fill.
+        struct PictureList {
+            uint16_t names, table;
+        };
+        struct PictureSlot {
+            bool shape;  // loaded through the shape module, else the picture module
+            PictureList lists[2];  // a second list where its names are non-zero
+        };
+        static constexpr PictureSlot picture_slot_table[24] = {
+            {false, {{0x05AC, 0xA8A8}, {}}},
+            {false, {{0x05B1, 0xD834}, {}}},
+            {false, {{0x05B6, 0xA8FA}, {}}},
+            {false, {{0x05BB, 0x9972}, {}}},
+            {false, {{0x05C4, bout_panel_pictures}, {0x05D9, 0xAD02}}},
+            {true, {{0x0606, bout_grid_frame_picture}, {}}},
+            {true, {{0x060B, 0xC098}, {}}},
+            {false, {{0x0614, 0xC28A}, {}}},
+            {true, {{0x061D, frame_background}, {}}},
+            {false, {{0x062E, 0xB782}, {}}},
+            {true, {{0x0637, page_background_a}, {}}},
+            {false, {{0x0640, title_bitmap}, {}}},
+            {false, {{0x0645, picture_12_items}, {}}},
+            {false, {{}, {}}},
+            {false, {{0x073C, round_digit_pictures}, {}}},
+            {true, {{0x0769, bout_menu_picture}, {0x078E, 0xD5E6}}},
+            {true, {{0x07AF, scene_sprites}, {}}},
+            {false, {{0x07C0, 0x9CAC}, {}}},
+            {true, {{0x07DD, 0xD84E}, {}}},
+            {false, {{0x0812, 0xA92A}, {}}},
+            {false, {{0x0817, 0x9C98}, {}}},
+            {false, {{0x082C, 0xB792}, {}}},
+            {false, {{0x085D, 0xAC2A}, {}}},
+            {false, {{0x0876, 0xA950}, {}}},
+        };
+        static constexpr uint16_t slot13_picture_name = 0x0662;    // slot 13's own file when loaded as a picture
+        static constexpr PictureList slot13_picture_list{0x066D, overlay_sprite_masks};
+        static constexpr PictureList slot13_lists[2] = {{0x06CE, overlay_sprite_pictures},
+                                                        {0x072F, bout_show_text_frames}};
     };
 
     // The buffer creations pass a third word, 15, which the program's buffer

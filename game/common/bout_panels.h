@@ -7,4 +7,5 @@
 template <class P> void bout_replay_panel();
 template <class P> void bout_panel_camera_views();
 template <class P> void bout_panel_scene();
+template <class P> void bout_panel_scene2();  // a second entry of the scene panel, where a program has it
 template <class P> void bout_panel_settings();

@@ -303,6 +303,127 @@ namespace bout_panels_detail {
 constexpr uint16_t SC_RAISE = 1, SC_LOWER = 2, SC_UPDATE = 3, SC_BIGGER = 4, SC_SMALLER = 5, SC_CLOSE = 6;
 constexpr uint16_t TOP_DETAIL = 6, LAST_SIZE_STEP = 3;
 
+// A program whose dispatcher answers a second entry of the scene panel, at
+// the opening of its screen, keeps the panel's loop flag and choice in the
+// frame, where that entry finds them.
+template <class P>
+constexpr bool has_scene_entry = requires { P::Rid::bout_panel_scene2; };
+constexpr int SC_RUNNING = -2, SC_CHOSEN = -4;
+
+// The widgets' states at the top of every outer pass.
+template <class P>
+void scene_refresh(Here<P>& R) {
+    R.block(4);
+    const uint16_t update = R.ds_word(P::ds::auto_detail);
+    R.call_far(P::Rid::ui_press_widget, SC_UPDATE, update);
+    R.call_far(P::Rid::ui_enable_widget, SC_RAISE, R.ds_word(P::ds::auto_detail));
+    R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
+    R.block(8);
+    const uint16_t step = R.ds_word(P::ds::bout_view_size);
+    const bool overview = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
+    R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(step == LAST_SIZE_STEP || overview ? 1 : 0));
+    R.block(6);
+    const uint16_t step2 = R.ds_word(P::ds::bout_view_size);
+    const bool overview2 = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
+    R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(overview2 || step2 == 0 ? 1 : 0));
+}
+
+// One pass of the polling loop: the camera keys (true when they changed the
+// camera), else the toolkit, a fight frame, the strip, then Esc or the
+// toolkit's choice into `choice` (true once there is one).
+template <class P>
+bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
+    R.call_far(P::Rid::bout_camera_keys);
+    R.block(2);
+    camera = cpu_regs.AX != 0;
+    if (camera) return true;
+    R.call_far(P::Rid::ui_event_loop);
+    R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+    numbers(R, 0);
+    if (esc_held(R)) {
+        choice = SC_CLOSE;
+        return true;
+    }
+    choice = take_choice(R);
+    return choice != 0;
+}
+
+// Carries out a choice; false when it closes the panel.
+template <class P>
+bool scene_act(Here<P>& R, uint16_t choice) {
+    R.block(3);
+    switch (choice) {
+    case SC_RAISE: R.call_far(P::Rid::scene_set_view_distance, uint16_t(1)); break;
+    case SC_LOWER: R.call_far(P::Rid::scene_set_view_distance, uint16_t(0)); break;
+    case SC_UPDATE:
+        R.block(3);
+        R.call_far(P::Rid::scene_set_update, uint16_t(R.ds_word(P::ds::auto_detail) == 0 ? 1 : 0));
+        break;
+    case SC_BIGGER:
+    case SC_SMALLER: {
+        R.block(6);
+        const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
+        const bool grid = R.ds_word(P::ds::bout_grid_mode) != 0;
+        const bool can = choice == SC_BIGGER ? s < int16_t(LAST_SIZE_STEP) : s > 0;
+        if (!grid && can) {
+            R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? s + 1 : s - 1));
+            R.call_far(P::Rid::bout_draw_caption_bar);
+        }
+        break;
+    }
+    case SC_CLOSE: return false;
+    default: break;
+    }
+    return true;
+}
+
+// The panel from the opening of its screen to its exit, on the frame and
+// stack it finds: the word on top of the stack is the focus. A camera change
+// acts on the choice word as it was left.
+template <class P>
+void scene_from_screen(Here<P>& R) {
+    R.push(P::ds::bout_scene_screen);
+    R.call_far(P::Rid::ui_begin_screen);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
+    numbers(R, 1);
+    for (;;) {
+        R.block(2);
+        if (R.local(SC_RUNNING) == 0) break;
+        scene_refresh(R);
+        for (;;) {
+            bool camera = false;
+            uint16_t choice = R.local(SC_CHOSEN);
+            const bool done = scene_poll(R, camera, choice);
+            if (!camera) R.set_local(SC_CHOSEN, choice);
+            if (done) break;
+            R.poll();
+        }
+        if (!scene_act(R, R.local(SC_CHOSEN))) R.set_local(SC_RUNNING, 0);
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// The framed form: the frame, the background and the first focus, then the
+// second entry's steps, reported as the flow passes its address.
+template <class P>
+void scene_framed(Here<P>& R) {
+    R.enter(4);
+    R.block(4);
+    R.set_local(SC_RUNNING, 1);
+    R.set_local(SC_CHOSEN, 0);
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
+    R.block(3);
+    if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) R.set_local(SC_CHOSEN, SC_LOWER);
+    R.push(R.local(SC_CHOSEN));
+    R.pass(P::Rid::bout_panel_scene2);
+    scene_from_screen(R);
+}
+
 }  // namespace bout_panels_detail
 
 // Detail level, scene update switch and the view window's size step.
@@ -310,6 +431,10 @@ template <class P>
 void bout_panel_scene() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_scene};
+    if constexpr (has_scene_entry<P>) {
+        scene_framed(R);
+        return;
+    }
     R.block(4);
     uint16_t running = 1;
     uint16_t choice = 0;
@@ -320,66 +445,28 @@ void bout_panel_scene() {
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_scene_screen, choice);
     numbers(R, 1);
     while (running != 0) {
-        R.block(4);
-        const uint16_t update = R.ds_word(P::ds::auto_detail);
-        R.call_far(P::Rid::ui_press_widget, SC_UPDATE, update);
-        R.call_far(P::Rid::ui_enable_widget, SC_RAISE, R.ds_word(P::ds::auto_detail));
-        R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
-        R.block(8);
-        const uint16_t step = R.ds_word(P::ds::bout_view_size);
-        const bool overview = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
-        R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(step == LAST_SIZE_STEP || overview ? 1 : 0));
-        R.block(6);
-        const uint16_t step2 = R.ds_word(P::ds::bout_view_size);
-        const bool overview2 = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
-        R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(overview2 || step2 == 0 ? 1 : 0));
+        scene_refresh(R);
         for (;;) {
-            R.call_far(P::Rid::bout_camera_keys);
-            R.block(2);
-            if (cpu_regs.AX != 0) {
-                choice = 0;  // a camera change: refresh, acting on nothing
+            bool camera = false;
+            if (scene_poll(R, camera, choice)) {
+                if (camera) choice = 0;  // a camera change: refresh, acting on nothing
                 break;
             }
-            R.call_far(P::Rid::ui_event_loop);
-            R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
-            R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
-            numbers(R, 0);
-            if (esc_held(R)) {
-                choice = SC_CLOSE;
-                break;
-            }
-            choice = take_choice(R);
-            if (choice != 0) break;
             R.poll();
         }
-        R.block(3);
-        switch (choice) {
-        case SC_RAISE: R.call_far(P::Rid::scene_set_view_distance, uint16_t(1)); break;
-        case SC_LOWER: R.call_far(P::Rid::scene_set_view_distance, uint16_t(0)); break;
-        case SC_UPDATE:
-            R.block(3);
-            R.call_far(P::Rid::scene_set_update, uint16_t(R.ds_word(P::ds::auto_detail) == 0 ? 1 : 0));
-            break;
-        case SC_BIGGER:
-        case SC_SMALLER: {
-            R.block(6);
-            const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
-            const bool grid = R.ds_word(P::ds::bout_grid_mode) != 0;
-            const bool can = choice == SC_BIGGER ? s < int16_t(LAST_SIZE_STEP) : s > 0;
-            if (!grid && can) {
-                R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? s + 1 : s - 1));
-                R.call_far(P::Rid::bout_draw_caption_bar);
-            }
-            break;
-        }
-        case SC_CLOSE: running = 0; break;
-        default: break;
-        }
+        if (!scene_act(R, choice)) running = 0;
         R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     R.ret_far();
+}
+
+// The scene panel's second entry, at the opening of its screen.
+template <class P>
+void bout_panel_scene2() {
+    Here<P> R{P::Rid::bout_panel_scene2};
+    bout_panels_detail::scene_from_screen(R);
 }
 
 namespace bout_panels_detail {

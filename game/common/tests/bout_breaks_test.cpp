@@ -15,7 +15,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutBreaks, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(BoutBreaks, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 

@@ -18,8 +18,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(CameraOptionsPanel, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(CameraEditor, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(CameraOptionsPanel, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraEditor, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 

@@ -11,7 +11,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutFrame, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(BoutFrame, Vga, Ega, Cga, Tandy);
 
 // Every callee of the fight frame recorded in one log.
 template <class P>

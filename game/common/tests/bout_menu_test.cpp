@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(InFightMenu, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(InFightMenu, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 

@@ -19,10 +19,10 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(ReplayPanel, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(CameraViewsPanel, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(ScenePanel, Vga, Ega, Tandy);
-JABWELL_PROGRAMS(SettingsPanel, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(ReplayPanel, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraViewsPanel, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ScenePanel, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(SettingsPanel, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
@@ -416,7 +416,10 @@ TYPED_TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
     Scene<P> w(3, 0, 1, 3);
     w.log.answers["bout_camera_keys"] = {0, 1, 0};
     w.run({1, 6});
-    EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
+    if constexpr (requires { P::Rid::bout_panel_scene2; })  // the choice word kept in the frame acts again
+        EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)", "scene_set_view_distance(1)"}));
+    else
+        EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
     EXPECT_EQ(only(w.log, "ui_press_widget").size(), 3u) << "a refresh per turn";
     EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 2u);
 }

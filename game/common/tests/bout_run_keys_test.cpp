@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRunKeys, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(BoutRunKeys, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t IN_ROUND = 0xFFFF;
 constexpr uint8_t ESC = 0x01, TAB = 0x0F, F2 = 0x3C, F3 = 0x3D, F9 = 0x43, UP = 0x80;

@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRunReadings, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(BoutRunReadings, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
     using P = TypeParam;

@@ -19,7 +19,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutRun, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(BoutRun, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 
@@ -136,9 +136,9 @@ struct Bout {
         });
         w(Rid::bout_show_overlay_view, "", [this] { m.set_ds_word(P::ds::bout_grid_mode, 0); });
     }
-    // Watches a callee; hook[name] (the table row's name) runs after its answer.
+    // Watches a callee; hook[name] (the name the log shows) runs after its answer.
     Fake& w(Rid id, const char* args, std::function<void()> then = {}) {
-        const std::string name = P::addr[size_t(id)].name;
+        const std::string name = plain_routine_name(P::addr[size_t(id)].name);
         return watch(m, log, id, args, [this, name, then] {
             if (then) then();
             if (auto it = hook.find(name); it != hook.end()) it->second();

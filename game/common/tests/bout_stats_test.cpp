@@ -18,6 +18,7 @@ constexpr uint16_t HEADING_TEXTS = 0x3000, ROW_TEXTS = 0x3100;  // the test's ow
 
 JABWELL_PROGRAMS(BoutStats, Vga, Ega, Tandy);
 // The panel's pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(BoutStats, Vga, Cga);
 JABWELL_PROGRAMS(BoutStatsPixels, Vga);
 
 using Lines = std::vector<std::string>;

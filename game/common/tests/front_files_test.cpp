@@ -14,7 +14,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontFiles, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(FrontFiles, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t NAME = 0x3000;  // the test's own place
 

@@ -16,7 +16,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontMenu, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(FrontMenu, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t SCREEN = 0x2F00;  // a widget screen: the test's own place
 

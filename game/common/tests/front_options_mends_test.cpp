@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontOptionsMends, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(FrontOptionsMends, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(FrontOptionsMends, AFailedOptionsSaveLeavesTheOldFileWhole) {
     using P = TypeParam;

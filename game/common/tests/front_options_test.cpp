@@ -16,7 +16,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(FrontOptions, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(FrontOptions, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
 
