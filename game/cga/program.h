@@ -1213,13 +1213,10 @@ struct Cga {
 
         // Menus, options and bouts.
         // Front module: pictures, boxer files, disk prompt, menus, options, calibration.
-        static constexpr uint16_t session_state = 0x08A8;          // 0 normal, 1 demonstration, 2 interrupted
         static constexpr uint16_t demo_file_absent = 0x08AA;
-        static constexpr uint16_t option_weight_units = 0x08DC;    // 1: metric; first of the options file's four words
         static constexpr uint16_t option_rounds = 0x08DE;
         static constexpr uint16_t option_round_length = 0x08E0;
         static constexpr uint16_t option_fight = 0x08E2;
-        static constexpr uint16_t delete_question = 0x08E6;        // text: the bout's stop question
         static constexpr uint16_t quit_question_text = 0x08F4;
         static constexpr uint16_t pause_line_1 = 0x0902;
         static constexpr uint16_t options_file_name = 0x0910;
@@ -1237,19 +1234,14 @@ struct Cga {
         static constexpr uint16_t calibration_line_1 = 0x0B27;
         static constexpr uint16_t calibration_line_2 = 0x0B42;
         static constexpr uint16_t stick_button_shifts = 0x0B58;    // a shift count byte every 2 bytes, by stick
-        static constexpr uint16_t career_selection = 0x0BD6;       // the boxer shown for side 0, then side 1
-        static constexpr uint16_t career_selection_b = 0x0BD8;
         static constexpr uint16_t main_menu_screen = 0x12FE;
         static constexpr uint16_t options_screen = 0x17D0;
         static constexpr uint16_t options_title_colour = 0x6792;
         static constexpr uint16_t calibration_colour = 0x6794;
         static constexpr uint16_t options_field_colour = 0x6798;        // colour word: the round values' fields
-        static constexpr uint16_t selected_model_0 = 0xA9AF;       // bytes: the boxers' object models
-        static constexpr uint16_t selected_model_1 = 0xAA37;
+        static constexpr uint16_t selected_model_0 = boxer_model_0;  // the boxers' object models, the bytes the careers read
+        static constexpr uint16_t selected_model_1 = boxer_model_1;
         static constexpr uint16_t picture_slots = 0xAAA6;          // 24 far pointers
-        static constexpr uint16_t picture_12_items = 0xD3E2;       // far pointer: the options screen's picture
-        static constexpr uint16_t demo_saved_selector_0 = 0xD58C;
-        static constexpr uint16_t demo_saved_selector_1 = 0xD5E2;
         // Bouts and their presentation.
         static constexpr uint16_t bout_view_inset_x = 0x08AC;       // the 3D view's inset from the sides
         static constexpr uint16_t bout_view_inset_y = 0x08AE;       // and from the top
@@ -1290,7 +1282,6 @@ struct Cga {
         static constexpr uint16_t bout_break_screen = 0x1950;       // WidgetScreen of the break panel
         static constexpr uint16_t bout_final_screen = 0x1BFE;       // WidgetScreen of the final panel
         static constexpr uint16_t bout_settings_screen = 0x1CAE;    // WidgetScreen of the settings panel
-        static constexpr uint16_t pre_fight_song_name = 0x65E6;     // near pointer
         static constexpr uint16_t bout_colour_panel_edge = 0x6768;  // colour word: the strip's edges and studs
         static constexpr uint16_t bout_colour_grid_frame = 0x6796;  // colour word the grid's mark is inverted with
         static constexpr uint16_t bout_panel_pictures = 0xAC00;     // far pointers: picture slot 4's first list
@@ -1303,9 +1294,6 @@ struct Cga {
         static constexpr uint16_t bout_views_picture = 0xCE18;      //   the camera views panel's,
         static constexpr uint16_t bout_scene_picture = 0xCE20;      //   the scene panel's
         static constexpr uint16_t bout_settings_picture = 0xCE24;   //   and the settings panel's
-        static constexpr uint16_t sample_file_name = 0xD534;        // the fight's sample file
-        static constexpr uint16_t pre_fight_intro_sequences = 0xD562;  // far pointers released after a bout
-        static constexpr uint16_t pre_fight_intro_bank = 0xD58E;
         static constexpr uint16_t bout_view_size = 0xD848;          // word: 0 to 3, the view window's size
 
         // The picture slots' name lists and the far pointer tables they fill.

@@ -137,12 +137,12 @@ TEST(CgaRoutineTable, CallingAnEntryNotWrittenStops) {
     testing::internal::CaptureStderr();
     CallResult r = m.run(
         [] {
-            Here<Cga> R{Rid::fight_exit_cleanup};
-            R.call_far(Rid::cam_blend_slots_tail);
+            Here<Cga> R{Rid::rtl_sprintf};
+            R.call_near(Rid::rtl_map_dos_error);
         },
         RoutineKind::FAR, {});
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 2452:0960, which is not known\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 34FA:0A6C, which is not known\n");
 }
 
 }  // namespace JABWELL_TEST_ID
