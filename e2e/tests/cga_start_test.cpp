@@ -1,7 +1,8 @@
 // The CGA program started headless on the synthetic game (its folder form)
 // through the system layer, a trace hook listing the routines as they are
 // entered: the run-time start-up, then game_main, which runs its steps until
-// it calls the first routine not written yet and the run stops there.
+// the disk prompt for its first picture opens its box, where the test ends
+// the run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +16,17 @@
 
 namespace JABWELL_TEST_ID {
 
-void print_entry(uint32_t id) { std::fprintf(stderr, "enter %04X:%04X\n", unsigned(id >> 16), unsigned(id & 0xFFFF)); }
+// The disk prompt's box (1519:39AE) ends the run: the prompt would wait for
+// a key for ever.
+constexpr uint32_t PROMPT_BOX = 0x151939AEu;
+
+void print_entry(uint32_t id) {
+    std::fprintf(stderr, "enter %04X:%04X\n", unsigned(id >> 16), unsigned(id & 0xFFFF));
+    if (id == PROMPT_BOX) {
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+}
 bool keep_running(void*, uint64_t) { return true; }
 
 [[noreturn]] void start_cga(const std::string& folder) {
@@ -31,7 +42,7 @@ bool keep_running(void*, uint64_t) { return true; }
     std::exit(0);
 }
 
-TEST(CgaStart, RunsTheStartUpAndGameMainUpToTheFirstRoutineNotWritten) {
+TEST(CgaStart, RunsTheStartUpAndGameMainIntoTheDiskPrompt) {
     const std::filesystem::path folder =
         std::filesystem::path(::testing::TempDir()) / ("cga-start-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -45,13 +56,13 @@ TEST(CgaStart, RunsTheStartUpAndGameMainUpToTheFirstRoutineNotWritten) {
     // the keyboard, calibrates its timing (1916:0002) and binds its command
     // keys; its first file is there (113B:057E), then the title picture
     // (113B:000A), whose file the synthetic program does not name, so the
-    // disk prompt opens its box (1519:39AE), the first row still not written.
+    // disk prompt opens its box (1519:39AE).
     EXPECT_EXIT(start_cga(folder.string()), ::testing::ExitedWithCode(3),
                 "^enter 34FA:001A\nenter 1000:0000\nenter 2ADC:0D6A\nenter 2ADC:0AB6\n"
                 "enter 2ADC:21D5\nenter 2ADC:215E\nenter 2ADC:4C1A\nenter 2ADC:42FE\nenter 2ADC:7B6A\n"
                 "enter 2ADC:0AB6\nenter 34FA:02F6\nenter 2AA4:015A\nenter 33FB:001D\n"
                 ".*enter 1916:0002\n.*enter 2ADC:0FFA\n.*enter 113B:057E\n.*enter 113B:000A\nenter 113B:057E\n"
-                ".*enter 2ADC:3752\n.*rekode: call to 1519:39AE, which is not known\n$");
+                ".*enter 2ADC:3752\n.*enter 1519:39AE\n$");
     std::filesystem::remove_all(folder);
 }
 

@@ -188,13 +188,14 @@ TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
-// A program whose routines are not all written yet runs up to the first
-// that is not, and the run stops there naming it.
-TEST_F(HostProcess, TheRealProgramStopsAtItsFirstUnwrittenRoutine) {
-    env = "JABWELL_FAST=1 JABWELL_PROGRAM=ZQKCGA.EXE";
+// The real CGA program on the synthetic game, which holds none of its own
+// pictures: it starts, asks for the disk of its first picture and waits
+// there, with no stop, until its frames are done.
+TEST_F(HostProcess, TheRealCgaProgramRunsIntoItsDiskPrompt) {
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=300 JABWELL_PROGRAM=ZQKCGA.EXE";
     Outcome r = run(game(), JABWELL_EXE);
-    EXPECT_NE(r.code, 0);
-    EXPECT_NE(r.err.find("rekode: call to 1519:39AE, which is not known\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("rekode:"), std::string::npos) << r.err;
 }
 
 // A card the next start cannot run, chosen in the menu or by hand, names the

@@ -13,9 +13,8 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(BoutGrid, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(BoutGrid, Vga, Ega, Cga, Tandy);
 // The frame's pixels are read through the MCGA/VGA renderer's test surface.
-JABWELL_PROGRAMS(BoutGrid, Vga, Cga);
 JABWELL_PROGRAMS(BoutGridPixels, Vga);
 
 using Lines = std::vector<std::string>;

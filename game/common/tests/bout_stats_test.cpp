@@ -16,9 +16,8 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t HEADING_TEXTS = 0x3000, ROW_TEXTS = 0x3100;  // the test's own places
 
-JABWELL_PROGRAMS(BoutStats, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(BoutStats, Vga, Ega, Cga, Tandy);
 // The panel's pixels are read through the MCGA/VGA renderer's test surface.
-JABWELL_PROGRAMS(BoutStats, Vga, Cga);
 JABWELL_PROGRAMS(BoutStatsPixels, Vga);
 
 using Lines = std::vector<std::string>;
