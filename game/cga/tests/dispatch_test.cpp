@@ -101,7 +101,7 @@ TEST(CgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         {0x16D9, 0x15D7, "inside fight_scale_word"},
         {0x32AA, 0x0001, "between two null driver slots"},
         {0x32AA, 0x0045, "past the null driver's last slot"},
-        {0x1C75, 0x0960, "an entry not written yet"},
+        {0x2D1D, 0x0A6C, "an entry not written yet"},
         {0x0000, 0x0000, "below every key"},
         {0xFFFF, 0xFFFF, "above every key"},
     };

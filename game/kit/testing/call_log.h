@@ -45,23 +45,12 @@ struct SharedCallLog : CallLog {
     SharedCallLog() { shared_names = true; }
 };
 
-// A routine's name without the suffix of the program that has its own,
-// and the shared name of a row that a program's own text names otherwise.
+// A routine's name without the suffix of the program that has its own.
 inline std::string plain_routine_name(std::string name) {
     for (const char* suffix : {"_ega", "_cga", "_tandy"}) {
         const size_t n = std::char_traits<char>::length(suffix);
         if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) name.resize(name.size() - n);
     }
-    static const std::pair<const char*, const char*> renamed[] = {
-        {"fight_pause_on", "fight_release_clock"},       {"fight_pause_off", "fight_hold_clock"},
-        {"career_load_pose_file", "career_pose_menu_boxer"}, {"input_wait_for_input", "input_wait_key"},
-        {"mod_joy_keep_first", "mod_joystick_keep_first"}, {"mod_joy_keep_second", "mod_joystick_keep_second"},
-        {"ui_load_picture_archive", "ui_open_screen"},   {"ui_reload_picture_archive", "ui_reopen_screen"},
-        {"mod_picture_load", "gfx_enter_picture_module"}, {"snd_link_bank_samples", "snd_link_samples"},
-        {"cam_select_loop", "cam_select_keys"},
-    };
-    for (const auto& [own, shared] : renamed)
-        if (name == own) return shared;
     return name;
 }
 
