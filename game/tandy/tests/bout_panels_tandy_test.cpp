@@ -24,16 +24,10 @@ void line(Picture& p, int x0, int y0, int x1, int y1, uint8_t c) {
         for (int x = x0; x <= x1; x++) p.set(x, y, x & 1 ? c & 0x0F : c >> 4);
 }
 
-// The screen in mode 9 with its ground painted, the tables the renderer
-// reads and the screen as the current surface.
+// The screen in mode 9, current for drawing.
 struct Screen {
     M m;
-    Screen() {
-        tandy_card(m);
-        write_tables(m);
-        paint_ground(SCREEN);
-        select(m, SCREEN);
-    }
+    Screen() { prepare_screen(m); }
 };
 
 constexpr uint16_t PANEL = 0x1221;       // 1 2 on even rows, 2 1 on odd rows

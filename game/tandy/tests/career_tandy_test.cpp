@@ -23,15 +23,10 @@ constexpr uint16_t BARS = 0x5A3C, GAINS = 0x7E18, PANEL = 0x1234, OUTLINE = 0x9A
 constexpr uint16_t TEXT = 0x4000;                     // the test's text
 constexpr uint16_t CONTEXT_SEG = 0x6000, CONTEXT = 0x0100, BITMAP = 0x0200;  // a box's surface, faked
 
-// The screen in mode 9 with the renderer's tables, current for drawing.
+// The screen in mode 9, current for drawing.
 struct Screen {
     M m;
-    Screen() {
-        tandy_card(m);
-        write_tables(m);
-        paint_ground(SCREEN);
-        select(m, SCREEN);
-    }
+    Screen() { prepare_screen(m); }
 };
 
 // A bar as the panel draws it: the value's half in the colour, the rest of

@@ -137,6 +137,14 @@ inline void fill_word(Picture& p, int x, int y, int w, int h, uint16_t c) {
 inline void paint_ground(const Surface& s) {
     for (uint32_t i = 0; i < s.span(); i++) cpu_write_byte(s.seg, uint16_t(i), ground(i));
 }
+// The screen in mode 9 with its ground painted, the tables the renderer
+// reads and the screen as the current surface.
+inline void prepare_screen(M& m) {
+    tandy_card(m);
+    write_tables(m);
+    paint_ground(SCREEN);
+    select(m, SCREEN);
+}
 inline Picture snapshot(const Surface& s) {
     Picture p{s, std::vector<uint8_t>(s.span())};
     for (uint32_t i = 0; i < s.span(); i++) p.bytes[i] = cpu_read_byte(s.seg, uint16_t(i));

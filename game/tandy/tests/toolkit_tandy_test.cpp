@@ -76,10 +76,7 @@ struct Pointer {
     Driver d;
     M& m = d.m;
     Pointer() {
-        tandy_card(m);
-        write_tables(m);
-        paint_ground(SCREEN);
-        select(m, SCREEN);
+        prepare_screen(m);
         m.poke_word(CS, Tandy::cs::surf_pool_top, POOL);
         m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = BUFFER_SEG; };
         for (auto [at, byte] : {std::pair<uint16_t, uint8_t (*)(int)>{IMAGE, image_byte}, {MASK, mask_byte}}) {
@@ -194,6 +191,18 @@ std::vector<uint8_t> picture_bytes(int k) {
     return v;
 }
 
+// The four pictures as run-length bitmaps, their far pointers in the data block's slots.
+void put_pictures(M& m) {
+    for (int k = 0; k < 4; k++) {
+        const uint16_t at = uint16_t(0x200 * k);
+        const uint16_t header[8] = {PIC_BYTES, PIC_ROWS, 0, 0, 0, 0, 0, 0};
+        for (uint16_t i = 0; i < 8; i++) m.poke_word(PIC_SEG, uint16_t(at + 2 * i), header[i]);
+        const std::vector<uint8_t> stream = encode(picture_bytes(k));
+        for (size_t i = 0; i < stream.size(); i++) m.poke(PIC_SEG, uint16_t(at + 16 + i), {stream[i]});
+        set_far(m, uint16_t(DATA + 8 * k + 4), Far{at, PIC_SEG});
+    }
+}
+
 TEST(TandyToolkit, EachPictureKindDrawsThePictureOfItsState) {
     struct Case {
         uint8_t kind;
@@ -209,10 +218,7 @@ TEST(TandyToolkit, EachPictureKindDrawsThePictureOfItsState) {
     };
     for (const Case& c : cases) {
         M m;
-        tandy_card(m);
-        write_tables(m);
-        paint_ground(SCREEN);
-        select(m, SCREEN);
+        prepare_screen(m);
         m.set_ds_word(SCREEN_REC, TABLE), m.set_ds_word(SCREEN_REC + 2, 2), m.set_ds_word(SCREEN_REC + 4, 1);
         m.set_ds_word(ds::ui_screen, SCREEN_REC);
         m.set_ds_word(ds::ui_blink, 0), m.set_ds_word(ds::mouse_mode, 0);
@@ -221,14 +227,7 @@ TEST(TandyToolkit, EachPictureKindDrawsThePictureOfItsState) {
         for (uint16_t i = 0; i < 5; i++) m.set_ds_word(uint16_t(TABLE + 14 + 2 + 2 * i), rec[i]);
         m.poke(Tandy::dgroup, uint16_t(TABLE + 14 + 12), {0, 0});
         for (uint16_t i = 0; i < 34; i++) m.poke(Tandy::dgroup, uint16_t(DATA + i), {0});
-        for (int k = 0; k < 4; k++) {
-            const uint16_t at = uint16_t(0x200 * k);
-            const uint16_t header[8] = {PIC_BYTES, PIC_ROWS, 0, 0, 0, 0, 0, 0};
-            for (uint16_t i = 0; i < 8; i++) m.poke_word(PIC_SEG, uint16_t(at + 2 * i), header[i]);
-            const std::vector<uint8_t> stream = encode(picture_bytes(k));
-            for (size_t i = 0; i < stream.size(); i++) m.poke(PIC_SEG, uint16_t(at + 16 + i), {stream[i]});
-            set_far(m, uint16_t(DATA + 8 * k + 4), Far{at, PIC_SEG});
-        }
+        put_pictures(m);
         m.poke(Tandy::dgroup, uint16_t(DATA + c.at), {c.state});
         Picture want = snapshot(SCREEN);
         ASSERT_TRUE(m.call(Rid::ui_draw_widget, {uint16_t(1)}).returned);
@@ -264,10 +263,7 @@ uint8_t knob_image_byte(int i) { return uint8_t(i == 0 ? 0x0C : i == 5 ? 0xC0 : 
 struct Widgets {
     M m;
     Widgets() {
-        tandy_card(m);
-        write_tables(m);
-        paint_ground(SCREEN);
-        select(m, SCREEN);
+        prepare_screen(m);
         m.set_ds_word(SCREEN_REC, TABLE), m.set_ds_word(SCREEN_REC + 2, 3), m.set_ds_word(SCREEN_REC + 4, 1);
         m.set_ds_word(ds::ui_screen, SCREEN_REC);
         m.set_ds_word(ds::ui_blink, 0), m.set_ds_word(ds::mouse_mode, 0);
@@ -278,14 +274,7 @@ struct Widgets {
         record(1, 2, DATA, BUTTON_X, BUTTON_Y, BUTTON_X + 2 * PIC_BYTES, BUTTON_Y + PIC_ROWS);
         record(2, 3, SLIDER_DATA, SLIDER_X, SLIDER_Y, SLIDER_X + SLIDER_W, SLIDER_Y + 10);
         for (uint16_t i = 0; i < 34; i++) m.poke(Tandy::dgroup, uint16_t(DATA + i), {0});
-        for (int k = 0; k < 4; k++) {
-            const uint16_t at = uint16_t(0x200 * k);
-            const uint16_t header[8] = {PIC_BYTES, PIC_ROWS, 0, 0, 0, 0, 0, 0};
-            for (uint16_t i = 0; i < 8; i++) m.poke_word(PIC_SEG, uint16_t(at + 2 * i), header[i]);
-            const std::vector<uint8_t> stream = encode(picture_bytes(k));
-            for (size_t i = 0; i < stream.size(); i++) m.poke(PIC_SEG, uint16_t(at + 16 + i), {stream[i]});
-            set_far(m, uint16_t(DATA + 8 * k + 4), Far{at, PIC_SEG});
-        }
+        put_pictures(m);
         // The slider from 0 to 10; its data's words up to the colour.
         const uint16_t slider[8] = {SLIDER_W, 0, 10, 0, 10, 0, 0, SLIDER_COLOUR};
         for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(SLIDER_DATA + 2 * i), slider[i]);
