@@ -1,0 +1,175 @@
+// The boxer boxes of the 3D screen (the career screens' preview) drawn by
+// the CGA program: each box restored from its own backdrop in the back
+// buffer, its boxer drawn over it by the real figure routines with the other
+// boxer left out, and the box copied to the screen at B800h, checked through
+// the CGA frame builder. The camera and the projection are faked: the view
+// set-up puts both boxers' points in the middle of the box being drawn, so
+// that only the hiding of the other boxer keeps its colour out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/ring_fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+using d = Cga::ds;
+
+constexpr int PLAYER = 1, OPPONENT = 2, BACKDROP = 3;  // figures' colours; outlines are 0
+constexpr uint16_t pattern(int c) { return uint16_t(0x5555 * c); }
+constexpr ring_fixture::Colours COLOURS{pattern(PLAYER), pattern(OPPONENT), pattern(3),
+                                        pattern(3),      pattern(3),        pattern(3)};
+
+// The test's own places: the back buffer's bitmap (a whole screen of 80-byte
+// rows after its header) and context, and the two boxes' backdrop surfaces.
+constexpr Surface BACK{0x5000, 16, 80, 200, SURFACE_ROW_TABLE, false};
+constexpr uint16_t BACK_CONTEXT_SEG = 0x4F00;
+constexpr uint16_t BACKDROP_SEG[2] = {0x6000, 0x6800};  // player's, opponent's: context at 0, bitmap at 40h
+
+struct Box {
+    int x, y, w, h;
+};
+constexpr Box PLAYER_BOX{8, 6, 88, 112}, OPPONENT_BOX{224, 6, 88, 112};
+
+// A backdrop surface: its DrawContext's first words point at a bitmap of the
+// box's size at the box's place, all of colour 3.
+void put_backdrop(M& m, uint16_t seg, Box b) {
+    m.poke_word(seg, 0, 0x0040), m.poke_word(seg, 2, seg);
+    const uint16_t header[8] = {uint16_t(b.w / 4), uint16_t(b.h), 0, 0, uint16_t(b.x), uint16_t(b.y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(0x40 + 2 * i), header[i]);
+    for (int i = 0; i < b.w / 4 * b.h; i++) m.poke(seg, uint16_t(0x50 + i), {0xFF});
+}
+
+// Both boxers centred on the box's middle, the hidden one four pixels to the
+// right, at depth 1300 (160 pixels a unit of x / z, 130 of y / z about
+// (160, 100)); the figure reaches 33 pixels above its base and 20 below.
+ring_fixture::P3 base_for(Box b, int dx) {
+    constexpr int Z = 1300;
+    const int cx = b.x + b.w / 2 + dx, cy = b.y + b.h / 2 + 6;
+    return ring_fixture::P3{int16_t((cx - 160) * Z / 160), int16_t((100 - cy) * Z / 130), Z};
+}
+
+struct Boxes {
+    M m;
+    Boxes() {
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        m.poke_word(code_seg(), Cga::cs::geo_slope_limit, 0);
+        m.set_ds_word(d::poly_draw_hook + 2, code_seg());
+        m.set_ds_word(d::poly_line_hook + 2, code_seg());
+        ring_fixture::set_up(m, COLOURS, base_for(PLAYER_BOX, 0), base_for(OPPONENT_BOX, 0), false, 0);
+        EXPECT_TRUE(m.call(Rid::surf_init_objects, {uint16_t(0)}).returned);  // the boxes keep no screen objects
+        // The back buffer: its row table, its bitmap's header, its context.
+        for (int y = 0; y < BACK.rows; y++) m.poke_word(code_seg(), uint16_t(BACK.row_table + 2 * y), BACK.row(y));
+        const uint16_t header[8] = {80, 200, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BACK.seg, uint16_t(2 * i), header[i]);
+        const auto words = context_words(BACK, whole(BACK));
+        for (int i = 0; i < 15; i++) m.poke_word(BACK_CONTEXT_SEG, uint16_t(2 * i), words[i]);
+        m.set_ds_dword(d::current_offscreen_buffer, uint32_t(BACK_CONTEXT_SEG) << 16);
+        m.set_ds_word(d::alt_buffer_mode, 0), m.set_ds_word(d::flip_present, 0);
+        put_backdrop(m, BACKDROP_SEG[0], PLAYER_BOX);
+        put_backdrop(m, BACKDROP_SEG[1], OPPONENT_BOX);
+        m.set_ds_dword(d::preview_buffer_left, uint32_t(BACKDROP_SEG[0]) << 16);
+        m.set_ds_dword(d::preview_buffer_right, uint32_t(BACKDROP_SEG[1]) << 16);
+        m.set_ds_word(d::view_surface_present, 0x7777);
+        m.set_ds_word(d::screen_redraw, 1);  // the frame draws
+        for (Rid id : {Rid::cam_build_view, Rid::cam_clamp_position, Rid::cam_aim_at_target, Rid::cam_set_projection,
+                       Rid::cam_render_view, Rid::fight_set_phase, Rid::scene_set_projection, Rid::fight_tick,
+                       Rid::ui_event_loop})
+            m.fake(id);
+        // The view set-up projects both boxers into the box being drawn.
+        m.fake(Rid::m3d_view_setup).action = [this] {
+            const bool players = m.ds_word(d::opponent_figure_off) != 0;
+            const Box b = players ? PLAYER_BOX : OPPONENT_BOX;
+            ring_fixture::put_figure(m, d::draw3d_player_view_joints, d::player_screen_points,
+                                     base_for(b, players ? 0 : 4));
+            ring_fixture::put_figure(m, d::draw3d_opponent_view_joints, d::opponent_screen_points,
+                                     base_for(b, players ? 4 : 0));
+        };
+    }
+    // The layout chosen (the box's size), then one frame.
+    void frame(uint16_t layout) {
+        ASSERT_TRUE(m.call(Rid::draw3d_set_view_layout, {layout}).returned) << layout;
+        ASSERT_TRUE(m.call(Rid::draw3d_screen_frame).returned) << layout;
+    }
+};
+
+bool inside(Box b, int x, int y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
+
+// Outside the boxes drawn the screen is as it was; inside one, the backdrop
+// shows except where its own boxer is, in its colour or its outlines, and
+// never in the other boxer's colour.
+void expect_boxes(const Boxes& s, const Image& ground, bool player_box, bool opponent_box, const std::string& png) {
+    const Image got = snapshot(s.m, SCREEN);
+    int figure[2] = {0, 0}, wrong = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const int v = got.get(x, y);
+            const bool in_p = player_box && inside(PLAYER_BOX, x, y), in_o = opponent_box && inside(OPPONENT_BOX, x, y);
+            if (!in_p && !in_o) {
+                if (v != ground.get(x, y) && wrong++ < 5) ADD_FAILURE() << x << "," << y << " outside the boxes";
+                continue;
+            }
+            const int own = in_p ? PLAYER : OPPONENT;
+            if (v == own) figure[in_p ? 0 : 1]++;
+            else if (v != BACKDROP && v != 0 && wrong++ < 5)
+                ADD_FAILURE() << x << "," << y << " is " << v << " in the " << (in_p ? "player's" : "opponent's") << " box";
+        }
+    EXPECT_EQ(wrong, 0) << png;
+    if (player_box) {
+        EXPECT_GT(figure[0], 100) << "the player's boxer in the player's box";
+    }
+    if (opponent_box) {
+        EXPECT_GT(figure[1], 100) << "the opponent's boxer in the opponent's box";
+    }
+    EXPECT_EQ(frame_difference(got), -1) << png;
+    save_png(got, png);
+}
+
+TEST(CgaBoxerBoxes, EachBoxShowsItsOwnBoxerOverItsBackdrop) {
+    struct Case {
+        uint16_t layout;
+        bool player, opponent;
+        uint16_t last_backdrop;
+        const char* png;
+    };
+    const Case cases[] = {
+        {4, true, false, BACKDROP_SEG[0], "boxer_box_player"},
+        {5, false, true, BACKDROP_SEG[1], "boxer_box_opponent"},
+        {6, true, true, BACKDROP_SEG[0], "boxer_boxes_both"},  // the opponent's box first
+    };
+    for (const Case& c : cases) {
+        Boxes s;
+        const Image ground = snapshot(s.m, SCREEN);
+        s.frame(c.layout);
+        expect_boxes(s, ground, c.player, c.opponent, c.png);
+        EXPECT_EQ(s.m.ds_word(d::view_surface_present), 0) << c.layout;
+        EXPECT_EQ(s.m.ds_dword(d::view_buffer), uint32_t(c.last_backdrop) << 16) << c.layout;
+        EXPECT_EQ(s.m.ds_word(d::player_figure_off), 0) << c.layout;
+        EXPECT_EQ(s.m.ds_word(d::opponent_figure_off), 0) << c.layout;
+        // The screen is current again with the whole clip window.
+        EXPECT_EQ(s.m.word(code_seg(), uint16_t(Cga::cs::ctx_current + 2)), 0xB800) << c.layout;
+        for (auto [word, want] : {std::pair{8, 0}, {9, 200}, {13, 0}, {14, 320}})
+            EXPECT_EQ(s.m.word(code_seg(), uint16_t(Cga::cs::ctx_current + 2 * word)), want) << c.layout << " " << word;
+    }
+}
+
+// With none of the six change words set a frame draws nothing and leaves
+// the back buffer current.
+TEST(CgaBoxerBoxes, AnUnchangedFrameDrawsNothing) {
+    Boxes s;
+    ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_layout, {uint16_t(6)}).returned);
+    for (uint16_t at : {d::pending_ticks, d::view_dirty, d::replay_searching, d::screen_redraw, d::frame_dirty,
+                        d::view_geometry_changed})
+        s.m.set_ds_word(at, 0);
+    ASSERT_TRUE(s.m.call(Rid::surf_select_context, {Far{0, BACK_CONTEXT_SEG}}).returned);
+    const Image ground = snapshot(s.m, SCREEN);
+    ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
+    expect_picture(s.m, ground, "an unchanged frame");
+    EXPECT_EQ(s.m.word(code_seg(), uint16_t(Cga::cs::ctx_current + 2)), BACK.seg);
+}
+
+}  // namespace JABWELL_TEST_ID
