@@ -4,7 +4,9 @@
 // boxer left out, and the box copied to the screen at B800h, checked through
 // the CGA frame builder. The camera and the projection are faked: the view
 // set-up puts both boxers' points in the middle of the box being drawn, so
-// that only the hiding of the other boxer keeps its colour out.
+// that only the hiding of the other boxer keeps its colour out. Also the
+// fight view's and the text screens' layouts, whose frames copy the view's
+// rectangle of the back buffer to the screen.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -170,6 +172,42 @@ TEST(CgaBoxerBoxes, AnUnchangedFrameDrawsNothing) {
     ASSERT_TRUE(s.m.call(Rid::draw3d_screen_frame).returned);
     expect_picture(s.m, ground, "an unchanged frame");
     EXPECT_EQ(s.m.word(code_seg(), uint16_t(Cga::cs::ctx_current + 2)), BACK.seg);
+}
+
+// The fight view and the text screens' view: the frame composes into the
+// back buffer and copies the view's rectangle to the screen. Layout 1 takes
+// the main rectangle; layout 7 after it sets and applies (80, 87) sized
+// 160 x 102 at once, and layout 1 chosen again keeps that rectangle.
+TEST(CgaScreenFrames, TheViewsRectangleReachesTheScreen) {
+    Boxes s;
+    int composed = 0;
+    s.m.fake(Rid::draw3d_compose_scene).action = [&s, &composed] {
+        composed++;
+        for (int y = 0; y < BACK.rows; y++)
+            for (int i = 0; i < BACK.stride; i++)
+                s.m.poke(BACK.seg, uint16_t(BACK.row(y) + i), {uint8_t(ground(uint32_t(y * 80 + i)) ^ composed)});
+    };
+    const int16_t main_rect[4] = {16, 10, 200, 120};
+    for (int i = 0; i < 4; i++) s.m.set_ds_word(uint16_t(d::draw3d_view_rect + 2 * i), uint16_t(main_rect[i]));
+    Image want = snapshot(s.m, SCREEN);
+    struct Step {
+        uint16_t layout;
+        Box view;
+        const char* png;
+    };
+    const Step steps[] = {{1, {16, 10, 200, 120}, "view_layout_1"},
+                          {7, {80, 87, 160, 102}, "view_layout_7"},
+                          {1, {80, 87, 160, 102}, ""}};
+    for (const Step& st : steps) {
+        s.frame(st.layout);
+        for (int y = st.view.y; y < st.view.y + st.view.h; y++)
+            for (int x = st.view.x; x < st.view.x + st.view.w; x++) {
+                const uint8_t b = uint8_t(ground(uint32_t(y * 80 + x / 4)) ^ composed);
+                want.set(x, y, (b >> (6 - 2 * (x & 3))) & 3);
+            }
+        expect_picture(s.m, want, "layout " + std::to_string(st.layout), st.png);
+    }
+    EXPECT_EQ(composed, 3);
 }
 
 }  // namespace JABWELL_TEST_ID
