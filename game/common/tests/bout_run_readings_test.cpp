@@ -23,6 +23,7 @@ TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
         V cameras;
     };
     const Case cases[] = {
+        {19999, {"cam_render_view(10)"}},
         {20000, {"cam_render_view(10)"}},
         {20001, {"cam_render_view(10)", "cam_render_view(1)"}},
         {25000, {"cam_render_view(10)", "cam_render_view(2)"}},
