@@ -3,12 +3,14 @@
 // a fixed font made here (every code its own 8 x 5 glyph, advance 6),
 // against a reference that draws each text in colour 0 at the eight
 // neighbours of (x + 1, y + 1) and then in its colour there, checked
-// through the CGA frame builder.
+// through the CGA frame builder; and the round-end panel made of it and
+// the bottom panel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "game/cga/tests/bout_panel_model.h"
 #include "game/cga/tests/cga_screen.h"
 
 namespace JABWELL_TEST_ID {
@@ -33,8 +35,10 @@ void stats(M& m, uint16_t base, int16_t tr, int16_t lr, int16_t tf, int16_t lf, 
         if (i != 2) m.set_ds_word(uint16_t(base + 2 * i), uint16_t(words[i]));
 }
 
-TEST(CgaBoutStats, ThePanelOnTheScreenPixelByPixel) {
-    M m;
+// The panel's texts, numbers, font and colours written, the pause, mouse
+// and view callees faked; returns the screen with the panel as it should
+// be printed.
+Image prepare_stats(M& m) {
     prepare(m, SCREEN, whole(SCREEN));
     paint_ground(m, SCREEN);
     m.set_ds_word(d::text_state_seg, FONT);
@@ -100,10 +104,34 @@ TEST(CgaBoutStats, ThePanelOnTheScreenPixelByPixel) {
                    {"28", 276, 66}, {"0", 74, 76},   {"1", 250, 76},  {"120", 82, 106}, {"9", 258, 106},
                    {"61", 79, 116}, {"3", 255, 116}, {"50", 100, 126}, {"33", 276, 126}};
     for (const auto& n : numbers) outlined(n.text, n.x, n.y, C_TEXT);
+    return want;
+}
 
+TEST(CgaBoutStats, ThePanelOnTheScreenPixelByPixel) {
+    M m;
+    const Image want = prepare_stats(m);
     ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {uint16_t(0)}).returned);
     expect_picture(m, want, "the statistics panel", "bout_statistics_panel");
     save_png(want, "bout_statistics_panel_expected");
+}
+
+// The round-end panel: the statistics without the wait, then the bottom
+// panel under them (its studs in the text colour); the widgets are the
+// toolkit's, faked here. Esc in an ordinary bout closes it with FFFFh.
+TEST(CgaBoutStats, TheRoundEndPanelIsTheStatisticsOverTheBottomPanel) {
+    M m;
+    Image want = prepare_stats(m);
+    set_panel_colours(m, false);
+    model_bottom_panel(want, false);
+    for (Rid id : {Rid::ui_begin_screen, Rid::timer_set_deadline, Rid::bout_camera_keys, Rid::ui_event_loop,
+                   Rid::ui_take_choice, Rid::ui_end_screen})
+        m.fake(id);
+    m.fake(Rid::input_key_down).action = [] { cpu_regs.AX = 1; };
+    m.set_ds_word(d::session_state, 0);
+    const CallResult r = m.call(Rid::bout_final_panel);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0xFFFF);
+    expect_picture(m, want, "the round-end panel", "bout_round_end_panel");
 }
 
 }  // namespace JABWELL_TEST_ID
