@@ -1,6 +1,7 @@
 // The CGA program's own cases of its bouts: the scene panel's second entry
 // (113B:228E), reported as the panel passes it and run on a frame built by
-// hand, and the view kept at a round's end by camera and view buffer.
+// hand, a camera change acting on the choice word left in the frame, and
+// the view kept at a round's end by camera and view buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,32 @@ TEST(CgaScenePanel, TheSecondEntryRunsThePanelOnTheFrameItFinds) {
     EXPECT_EQ(cpu_regs.SP, TOP);  // frame, locals and the return address gone
     EXPECT_EQ(cpu_regs.BP, OLD_BP);
     EXPECT_EQ(cpu_read_word(Cga::dgroup, uint16_t(TOP - 8)), 0);  // the loop flag the exit found
+}
+
+// A camera change acts on the choice word as it was left: on the first
+// pass that is the opening focus, so with the detail at 6 a function key
+// lowers it one step before any choice; after a choice, the choice again.
+TEST(CgaScenePanel, ACameraChangeActsOnTheChoiceLeftFromBefore) {
+    struct Case {
+        uint16_t level;
+        std::initializer_list<uint16_t> keys, choices;
+        Lines acts;
+    };
+    const Case cases[] = {
+        {6, {1, 0}, {6}, {"scene_set_view_distance(0)"}},
+        {3, {1, 0}, {6}, {}},  // the opening focus 0 does nothing
+        {3, {0, 1, 0}, {1, 6}, {"scene_set_view_distance(1)", "scene_set_view_distance(1)"}},
+    };
+    for (const Case& c : cases) {
+        Scene s(c.choices);
+        s.m.set_ds_word(Cga::ds::detail_level, c.level);
+        s.log.answers["bout_camera_keys"] = c.keys;
+        ASSERT_TRUE(s.m.call(Rid::bout_panel_scene).returned);
+        Lines acts;
+        for (const std::string& l : s.log.lines)
+            if (l.rfind("scene_set_view_distance", 0) == 0) acts.push_back(l);
+        EXPECT_EQ(acts, c.acts) << c.level;
+    }
 }
 
 // At a round's end the kept view flag is set only with the view buffer
