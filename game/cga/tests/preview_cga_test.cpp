@@ -6,7 +6,8 @@
 // set-up puts both boxers' points in the middle of the box being drawn, so
 // that only the hiding of the other boxer keeps its colour out. Also the
 // fight view's and the text screens' layouts, whose frames copy the view's
-// rectangle of the back buffer to the screen.
+// rectangle of the back buffer to the screen, and the training screen,
+// whose preview box stands on the mirrored picture it prepares.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -208,6 +209,99 @@ TEST(CgaScreenFrames, TheViewsRectangleReachesTheScreen) {
         expect_picture(s.m, want, "layout " + std::to_string(st.layout), st.png);
     }
     EXPECT_EQ(composed, 3);
+}
+
+// The training screen's preview: the screen makes the box's backdrop by
+// drawing picture 6a, mirrored, at (-8, -6) into an 88 x 112 surface placed
+// at (8, 6), composes 6b and the mirrored 6a in the back buffer, and each
+// frame of its loop (layout 4) draws the player's box from that backdrop.
+// Esc after the first frame ends it. The texts, panels and the reveal are
+// the callees' own (faked).
+TEST(CgaBoxerBoxes, TheTrainingScreensPreviewStandsOnItsMirroredPicture) {
+    constexpr uint16_t SEG_6A = 0x7000, SEG_6B = 0x7400, PREVIEW_SEG = 0x6000, PREVIEW_ROWS = 0x9600;
+    constexpr int W = 40, H = 130;  // both pictures: bytes a row, rows
+    auto byte_6a = [](int i, int j) { return uint8_t(i * 7 + j * 13 + (j >> 3) + 5); };
+    auto byte_6b = [](int i, int j) { return uint8_t(i * 11 + j * 3 + 0x71); };
+    auto pixel = [](uint8_t b, int k) { return (b >> (6 - 2 * (k & 3))) & 3; };
+    auto mirrored_6a = [&](int x, int y) { return pixel(byte_6a((4 * W - 1 - x) / 4, y), 4 * W - 1 - x); };
+
+    Boxes s;
+    for (int b = 0; b < 256; b++) {
+        uint8_t r = 0;
+        for (int k = 0; k < 4; k++) r = uint8_t(r | ((b >> (6 - 2 * k)) & 3) << (2 * k));
+        s.m.poke(Cga::dgroup, uint16_t(d::pixel_reversal + b), {r});
+    }
+    auto put = [&s](uint16_t seg, int x, auto byte) {
+        const uint16_t header[8] = {W, H, 0, 0, uint16_t(x), 0, 0, 0};
+        for (int i = 0; i < 8; i++) s.m.poke_word(seg, uint16_t(2 * i), header[i]);
+        for (int j = 0; j < H; j++)
+            for (int i = 0; i < W; i++) s.m.poke(seg, uint16_t(16 + j * W + i), {byte(i, j)});
+    };
+    put(SEG_6A, 0, byte_6a);
+    put(SEG_6B, 160, byte_6b);
+    s.m.set_ds_dword(d::picture_6a, uint32_t(SEG_6A) << 16);
+    s.m.set_ds_dword(d::picture_6b, uint32_t(SEG_6B) << 16);
+    // The preview's surface: its context at 6000:0000, its bitmap at 40h.
+    const Surface preview{PREVIEW_SEG, 0x50, 22, 112, PREVIEW_ROWS, false};
+    for (int y = 0; y < preview.rows; y++)
+        s.m.poke_word(code_seg(), uint16_t(PREVIEW_ROWS + 2 * y), preview.row(y));
+    auto words = context_words(preview, whole(preview));
+    words[0] = 0x40;
+    for (int i = 0; i < 15; i++) s.m.poke_word(PREVIEW_SEG, uint16_t(2 * i), words[i]);
+    for (int i = 0; i < 8; i++) s.m.poke_word(PREVIEW_SEG, uint16_t(0x40 + 2 * i), i == 0 ? 22 : i == 1 ? 112 : 0);
+    s.m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = PREVIEW_SEG, cpu_regs.AX = 0; };
+    for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::game_load_song, Rid::front_load_picture,
+                   Rid::gfx_draw_rle_bitmap_clipped, Rid::career_draw_boxer_panel, Rid::gfx_set_text_colors,
+                   Rid::gfx_draw_text_alt, Rid::ui_begin_screen, Rid::show_reveal_screen, Rid::surf_free_back_buffer,
+                   Rid::front_release_picture_slot, Rid::front_free_picture_slot, Rid::front_load_boxer_file,
+                   Rid::surf_create_back_buffer, Rid::fight_pause_on, Rid::fight_pause_off,
+                   Rid::fight_set_phase8_mode, Rid::ui_set_widget_data_word8, Rid::ui_press_widget,
+                   Rid::career_draw_bar_pair, Rid::ui_take_choice, Rid::ui_end_screen, Rid::front_select_boxer_data,
+                   Rid::res_release})
+        s.m.fake(id);
+    s.m.fake(Rid::input_key_down).action = [] { cpu_regs.AX = 1; };
+    const Image ground = snapshot(s.m, SCREEN), back_ground = snapshot(s.m, BACK);
+
+    const CallResult r = s.m.call(Rid::career_attribute_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+
+    // The backdrop: the mirrored picture from (8, 6) on, placed at (8, 6).
+    EXPECT_EQ(s.m.word(PREVIEW_SEG, 0x48), 8);
+    EXPECT_EQ(s.m.word(PREVIEW_SEG, 0x4A), 6);
+    for (int y = 0; y < 112; y++)
+        for (int x = 0; x < 88; x++)
+            ASSERT_EQ(pixel(s.m.byte(PREVIEW_SEG, uint16_t(preview.row(y) + x / 4)), x), mirrored_6a(8 + x, 6 + y))
+                << x << "," << y;
+    // The back buffer: 6b and the mirrored 6a at their places, the box
+    // drawn over them.
+    const Image back = snapshot(s.m, BACK), screen = snapshot(s.m, SCREEN);
+    Image want_back = back_ground;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < 4 * W; x++) {
+            want_back.set(160 + x, y, pixel(byte_6b(x / 4, y), x));
+            want_back.set(x, y, mirrored_6a(x, y));
+        }
+    int figure = 0, wrong = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const bool in_box = inside(PLAYER_BOX, x, y);
+            const int b = back.get(x, y), want = want_back.get(x, y), shown = screen.get(x, y);
+            if (!in_box) {
+                if ((b != want || shown != ground.get(x, y)) && wrong++ < 5) ADD_FAILURE() << x << "," << y;
+                continue;
+            }
+            // In the box the screen shows the back buffer: the backdrop, or the player's boxer.
+            if (shown != b && wrong++ < 5) ADD_FAILURE() << x << "," << y << " not copied";
+            if (b != want) {
+                if (b == PLAYER) figure++;
+                else if (b != 0 && wrong++ < 5) ADD_FAILURE() << x << "," << y << " is " << b;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(figure, 100);
+    EXPECT_EQ(frame_difference(screen), -1);
+    save_png(screen, "training_preview");
 }
 
 }  // namespace JABWELL_TEST_ID
