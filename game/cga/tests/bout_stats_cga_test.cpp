@@ -1,8 +1,6 @@
 // The statistics panel on the CGA screen, printed by the real outlined and
 // centred printing, text width and the CGA program's transparent text with
-// a fixed font made here (every code its own 8 x 5 glyph, advance 6),
-// against a reference that draws each text in colour 0 at the eight
-// neighbours of (x + 1, y + 1) and then in its colour there, checked
+// the reference's fixed font, against the reference's picture, checked
 // through the CGA frame builder; and the round-end panel made of it and
 // the bottom panel.
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 
 #include "game/cga/tests/bout_panel_model.h"
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/bout_stats_reference.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -20,13 +19,10 @@ using d = Cga::ds;
 
 constexpr uint16_t FONT = 0x7000;                            // the text state's segment
 constexpr uint16_t HEADING_TEXTS = 0x3000, ROW_TEXTS = 0x3100;  // the texts' places
-const char* const HEADINGS[2] = {"H0", "H1"};
-const char* const LABELS[7] = {"L0", "L1", "L2", "L3", "L4", "L5", "L6"};
+using bout_stats_reference::ADVANCE, bout_stats_reference::ROWS, bout_stats_reference::glyph_row;
+using bout_stats_reference::HEADINGS, bout_stats_reference::LABELS;
 // Colour words index the text's four patterns, uniform here: colour n is pixel value n.
 constexpr int C_TEXT = 3, C_PLAYER = 1, C_OPPONENT = 2, C_HEADING = 1;
-constexpr int ADVANCE = 6, ROWS = 5;
-
-uint8_t glyph_row(int code, int r) { return uint8_t((code * 29 + r * 53) | 0x81); }
 
 // Thrown and landed this round, this fight, knockdowns suffered this round.
 void stats(M& m, uint16_t base, int16_t tr, int16_t lr, int16_t tf, int16_t lf, int16_t kd) {
@@ -78,32 +74,8 @@ Image prepare_stats(M& m) {
     m.fake(Rid::ui_fire_pressed).action = [] { ADD_FAILURE() << "no wait"; };
 
     Image want = snapshot(m, SCREEN);
-    auto text = [&want](const std::string& t, int x, int y, int ink) {
-        for (size_t i = 0; i < t.size(); i++)
-            for (int r = 0; r < ROWS; r++)
-                for (int b = 0; b < 8; b++)
-                    if (glyph_row((unsigned char)t[i], r) & (0x80 >> b)) want.set(x + int(i) * ADVANCE + b, y + r, ink);
-    };
-    auto outlined = [&text](const std::string& t, int x, int y, int ink) {
-        const int around[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}, {0, 2}, {2, 2}};
-        for (const auto& a : around) text(t, x + a[0], y + a[1], 0);
-        text(t, x + 1, y + 1, ink);
-    };
-    const std::string title = "Round 3 of 12";
-    outlined(title, (320 - ADVANCE * int(title.size())) / 2, 16, C_TEXT);
-    outlined("Ann", 18, 26, C_PLAYER);
-    outlined("Bo", 194, 26, C_OPPONENT);
-    for (int h = 0; h < 2; h++)
-        for (int x : {18, 194}) outlined(HEADINGS[h], x, h == 0 ? 40 : 100, C_HEADING);
-    for (int i = 0; i < 7; i++)
-        for (int x : {18, 194}) outlined(LABELS[i], x, 6 + 40 + 10 * i + (i > 3 ? 20 : 0), C_TEXT);
-    const struct {
-        const char* text;
-        int x, y;
-    } numbers[] = {{"40", 95, 46},  {"7", 271, 46},  {"30", 92, 56},  {"2", 268, 56},   {"75", 100, 66},
-                   {"28", 276, 66}, {"0", 74, 76},   {"1", 250, 76},  {"120", 82, 106}, {"9", 258, 106},
-                   {"61", 79, 116}, {"3", 255, 116}, {"50", 100, 126}, {"33", 276, 126}};
-    for (const auto& n : numbers) outlined(n.text, n.x, n.y, C_TEXT);
+    bout_stats_reference::draw([&want](int x, int y, int ink) { want.set(x, y, ink); }, C_TEXT, C_PLAYER, C_OPPONENT,
+                               C_HEADING);
     return want;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/bout_stats_reference.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
@@ -22,8 +23,8 @@ JABWELL_PROGRAMS(BoutStatsPixels, Vga);
 
 using Lines = std::vector<std::string>;
 constexpr uint16_t FONT = 0x7000;  // the text state's segment: the test's own place
-const char* const HEADINGS[2] = {"H0", "H1"};
-const char* const LABELS[7] = {"L0", "L1", "L2", "L3", "L4", "L5", "L6"};
+using bout_stats_reference::HEADINGS;
+using bout_stats_reference::LABELS;
 constexpr uint16_t C_TEXT = 0x0031, C_PLAYER = 0x0032, C_OPPONENT = 0x0033, C_HEADING = 0x0034;
 
 // The panel's world: texts and colours written into the data segment; the
@@ -171,16 +172,11 @@ TYPED_TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
 }
 
 // The panel on the screen, printed by the real outlined and centred
-// printing, text width and blitter with a fixed font made here (every code
-// its own 8 x 5 glyph, advance 6), against a reference that draws each text
-// in colour 0 at the eight neighbours of (x + 1, y + 1) and then in its
-// colour there.
-uint8_t glyph_row(int code, int r) { return uint8_t((code * 29 + r * 53) | 0x81); }
-
+// printing, text width and blitter with the reference's fixed font.
 TYPED_TEST(BoutStatsPixels, ThePanelOnTheScreenPixelByPixel) {
     using P = TypeParam;
     using namespace gfx_test;
-    constexpr uint16_t ADVANCE = 6, ROWS = 5;
+    using bout_stats_reference::ADVANCE, bout_stats_reference::ROWS, bout_stats_reference::glyph_row;
     Panel<P> w(true);
     w.m.set_ds_word(P::ds::bout_view_inset_y, 6);
     w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
@@ -198,32 +194,8 @@ TYPED_TEST(BoutStatsPixels, ThePanelOnTheScreenPixelByPixel) {
     select(w.m, SCREEN);
     Picture want = snapshot(w.m, SCREEN);
 
-    auto text = [](const std::string& t, int x, int y, uint8_t ink, Picture& p) {
-        for (size_t i = 0; i < t.size(); i++)
-            for (int r = 0; r < ROWS; r++)
-                for (int b = 0; b < 8; b++)
-                    if (glyph_row((unsigned char)t[i], r) & (0x80 >> b)) p.at(x + int(i) * ADVANCE + b, y + r) = ink;
-    };
-    auto outlined = [&](const std::string& t, int x, int y, uint8_t ink) {
-        const int around[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}, {0, 2}, {2, 2}};
-        for (const auto& d : around) text(t, x + d[0], y + d[1], 0, want);
-        text(t, x + 1, y + 1, ink, want);
-    };
-    const std::string title = "Round 3 of 12";
-    outlined(title, (320 - ADVANCE * int(title.size())) / 2, 16, C_TEXT);
-    outlined("Ann", 18, 26, C_PLAYER);
-    outlined("Bo", 194, 26, C_OPPONENT);
-    for (int h = 0; h < 2; h++)
-        for (int x : {18, 194}) outlined(HEADINGS[h], x, h == 0 ? 40 : 100, C_HEADING);
-    for (int i = 0; i < 7; i++)
-        for (int x : {18, 194}) outlined(LABELS[i], x, 6 + 40 + 10 * i + (i > 3 ? 20 : 0), C_TEXT);
-    const struct {
-        const char* text;
-        int x, y;
-    } numbers[] = {{"40", 95, 46},  {"7", 271, 46},  {"30", 92, 56},  {"2", 268, 56},   {"75", 100, 66},
-                   {"28", 276, 66}, {"0", 74, 76},   {"1", 250, 76},  {"120", 82, 106}, {"9", 258, 106},
-                   {"61", 79, 116}, {"3", 255, 116}, {"50", 100, 126}, {"33", 276, 126}};
-    for (const auto& n : numbers) outlined(n.text, n.x, n.y, C_TEXT);
+    bout_stats_reference::draw([&want](int x, int y, int ink) { want.at(x, y) = uint8_t(ink); }, C_TEXT, C_PLAYER,
+                               C_OPPONENT, C_HEADING);
 
     w.run(0);
     const Picture got = snapshot(w.m, SCREEN);
