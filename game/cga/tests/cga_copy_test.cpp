@@ -13,8 +13,8 @@ namespace JABWELL_TEST_ID {
 using namespace cga_test;
 
 constexpr uint16_t BITMAP_SEG = 0x6000, BITMAP = 0x0040;
-constexpr uint8_t ROW_ORDER[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
-constexpr uint8_t MASKS[8] = {0x80, 0x08, 0x40, 0x04, 0x20, 0x02, 0x10, 0x01};
+constexpr const uint8_t (&ROW_ORDER)[12] = REVEAL_ROW_ORDER;
+constexpr const uint8_t (&MASKS)[8] = REVEAL_MASKS;
 
 uint8_t source_byte(int i) { return uint8_t(0xB4 ^ (i * 67) ^ (i >> 1)); }
 
@@ -22,8 +22,7 @@ void write_reveal(M& m, uint16_t width, uint16_t height, int16_t x, int16_t y) {
     const uint16_t words[] = {width, height, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
     for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
     for (int i = 0; i < width * height; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
-    for (int k = 0; k < 12; k++) m.poke(code_seg(), uint16_t(0x48F6 + k), {ROW_ORDER[k]});
-    for (int k = 0; k < 8; k++) m.poke(code_seg(), uint16_t(0x4902 + k), {MASKS[k]});
+    write_reveal_tables(m);
 }
 
 // The closed form: passes 11 down to 0, rows d, d + 12, ...; the n-th row

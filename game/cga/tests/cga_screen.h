@@ -76,6 +76,15 @@ inline void write_tables(M& m) {
     m.poke(code_seg(), uint16_t(base - 4), {0x55});  // no width reads it
 }
 
+// The reveal's code-segment tables at 48F6h and 4902h: the order of the
+// twelve row passes and the eight pixel masks of its steps.
+constexpr uint8_t REVEAL_ROW_ORDER[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+constexpr uint8_t REVEAL_MASKS[8] = {0x80, 0x08, 0x40, 0x04, 0x20, 0x02, 0x10, 0x01};
+inline void write_reveal_tables(M& m) {
+    for (int k = 0; k < 12; k++) m.poke(code_seg(), uint16_t(0x48F6 + k), {REVEAL_ROW_ORDER[k]});
+    for (int k = 0; k < 8; k++) m.poke(code_seg(), uint16_t(0x4902 + k), {REVEAL_MASKS[k]});
+}
+
 struct Surface {
     uint16_t seg, base, stride, rows, row_table;
     bool screen;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
 
 namespace JABWELL_TEST_ID {
@@ -27,54 +28,19 @@ constexpr Surface BACK{0x5000, 16, 80, 200, SURFACE_ROW_TABLE, false};
 constexpr uint16_t VIEW_CONTEXT_SEG = 0x4E00, VIEW_BITMAP_SEG = 0x4C00;
 constexpr uint16_t FRAME_SEG = 0x7000, PIECES_SEG = 0x7800;
 
-uint8_t image_byte(uint8_t salt, int i, int j) { return uint8_t(salt + i * 5 + j * 11 + (i >> 2)); }
 uint8_t replayed(int i, int j) { return uint8_t(i * 3 + j * 7 + 1); }
-
-void put_header(M& m, uint16_t seg, uint16_t off, int w, int h, int x, int y) {
-    const uint16_t header[8] = {uint16_t(w), uint16_t(h), 0, 0, uint16_t(x), uint16_t(y), 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(off + 2 * i), header[i]);
-}
-// A plain bitmap of w bytes by h rows at (x, y).
-void put_raw(M& m, uint16_t off, int w, int h, int x, int y, uint8_t salt) {
-    put_header(m, PIECES_SEG, off, w, h, x, y);
-    for (int j = 0; j < h; j++)
-        for (int i = 0; i < w; i++) m.poke(PIECES_SEG, uint16_t(off + 16 + j * w + i), {image_byte(salt, i, j)});
-}
-// The same as a run-length bitmap: each row one literal record, 00h at the end.
-void put_rle(M& m, uint16_t off, int w, int h, int x, int y, uint8_t salt) {
-    put_header(m, FRAME_SEG, off, w, h, x, y);
-    uint16_t at = uint16_t(off + 16);
-    for (int j = 0; j < h; j++) {
-        m.poke(FRAME_SEG, at++, {uint8_t(256 - w)});
-        for (int i = 0; i < w; i++) m.poke(FRAME_SEG, at++, {image_byte(salt, i, j)});
-    }
-    m.poke(FRAME_SEG, at, {0});
-}
-// The bitmap laid on a picture pixel by pixel, mirrored or not.
-void lay(Image& p, int w, int h, int x, int y, uint8_t salt, bool mirrored = false) {
-    for (int j = 0; j < h; j++)
-        for (int k = 0; k < 4 * w; k++) {
-            const int v = (image_byte(salt, k / 4, j) >> (6 - 2 * (k & 3))) & 3;
-            p.set(mirrored ? x + 4 * w - 1 - k : x + k, y + j, v);
-        }
-}
-int pixel_of(uint8_t b, int k) { return (b >> (6 - 2 * (k & 3))) & 3; }
 uint8_t reversed(uint8_t b) {
     uint8_t r = 0;
     for (int k = 0; k < 4; k++) r = uint8_t(r | pixel_of(b, k) << (2 * k));
     return r;
 }
 
-struct Pictures {
-    int w, h, x, y;
-    uint8_t salt;
-};
-constexpr Pictures BACKGROUND{30, 40, 40, 20, 0x10}, DRAWN{10, 20, 248, 170, 0x40};
+constexpr Picture BACKGROUND{30, 40, 40, 20, 0x10}, DRAWN{10, 20, 248, 170, 0x40};
 // Backdrop row 2 names pieces 9, 4, 7, 1: 9 fills the window's left half and
 // is mirrored into its right, 4 lies inside the window, 7 across its edge, 1 outside.
 constexpr uint16_t ROW[4] = {9, 4, 7, 1};
 constexpr uint16_t PIECE_AT[4] = {0x0000, 0x1000, 0x2000, 0x3000};
-constexpr Pictures PIECES[4] = {{20, 102, 80, 71, 0x21}, {8, 12, 120, 100, 0x52}, {5, 30, 232, 60, 0x63},
+constexpr Picture PIECES[4] = {{20, 102, 80, 71, 0x21}, {8, 12, 120, 100, 0x52}, {5, 30, 232, 60, 0x63},
                                 {4, 8, 8, 190, 0x74}};
 constexpr uint16_t BLANK = 0x1BE4;  // the text colour word: 1B on even rows, E4 on odd
 
@@ -94,13 +60,12 @@ struct Screen {
         m.poke_word(VIEW_CONTEXT_SEG, 0, 0), m.poke_word(VIEW_CONTEXT_SEG, 2, VIEW_BITMAP_SEG);
         put_header(m, VIEW_BITMAP_SEG, 0, 40, 102, 0, 0);
 
-        put_rle(m, 0x0000, BACKGROUND.w, BACKGROUND.h, BACKGROUND.x, BACKGROUND.y, BACKGROUND.salt);
-        put_rle(m, 0x2000, DRAWN.w, DRAWN.h, DRAWN.x, DRAWN.y, DRAWN.salt);
+        put_rle(m, FRAME_SEG, 0x0000, BACKGROUND);
+        put_rle(m, FRAME_SEG, 0x2000, DRAWN);
         m.set_ds_dword(d::show_frame_images, uint32_t(FRAME_SEG) << 16);
         m.set_ds_dword(uint16_t(d::show_frame_images + 4 * 4), uint32_t(FRAME_SEG) << 16 | 0x2000);
         for (int i = 0; i < 4; i++) {
-            const Pictures& p = PIECES[i];
-            put_raw(m, PIECE_AT[i], p.w, p.h, p.x, p.y, p.salt);
+            put_raw(m, PIECES_SEG, PIECE_AT[i], PIECES[i]);
             m.set_ds_dword(uint16_t(d::show_backdrop_images + 4 * ROW[i]), uint32_t(PIECES_SEG) << 16 | PIECE_AT[i]);
             m.set_ds_word(uint16_t(d::show_backdrops + 16 + 2 * i), ROW[i]);
         }
@@ -155,11 +120,11 @@ TEST(CgaPhraseScreen, ComposedFrameGrabbedWindowAndBlankedView) {
 
     // The back buffer: both pictures of 17, then the frame's pieces in order.
     Image want = back_ground;
-    lay(want, BACKGROUND.w, BACKGROUND.h, BACKGROUND.x, BACKGROUND.y, BACKGROUND.salt);
-    lay(want, DRAWN.w, DRAWN.h, DRAWN.x, DRAWN.y, DRAWN.salt);
-    lay(want, PIECES[0].w, PIECES[0].h, PIECES[0].x, PIECES[0].y, PIECES[0].salt);
-    lay(want, PIECES[0].w, PIECES[0].h, 160, 71, PIECES[0].salt, true);
-    for (int i = 1; i < 4; i++) lay(want, PIECES[i].w, PIECES[i].h, PIECES[i].x, PIECES[i].y, PIECES[i].salt);
+    lay(want, BACKGROUND);
+    lay(want, DRAWN);
+    lay(want, PIECES[0]);
+    lay(want, PIECES[0], 160, 71, true);
+    for (int i = 1; i < 4; i++) lay(want, PIECES[i]);
     ASSERT_FALSE(s.composed.bytes.empty());
     EXPECT_EQ(first_difference(s.composed, want), -1);
     save_png(s.composed, "phrase_screen_composed");
@@ -184,7 +149,7 @@ TEST(CgaPhraseScreen, ComposedFrameGrabbedWindowAndBlankedView) {
     for (auto [word, value] : {std::pair{8, 0}, {9, 200}, {13, 0}, {14, 320}})
         EXPECT_EQ(s.m.word(code_seg(), uint16_t(Cga::cs::ctx_current + 2 * word)), value) << word;
     // The mirrored piece stays so in memory: its first row's first byte is the last one reversed.
-    EXPECT_EQ(s.m.byte(PIECES_SEG, 16), reversed(image_byte(PIECES[0].salt, PIECES[0].w - 1, 0)));
+    EXPECT_EQ(s.m.byte(PIECES_SEG, 16), reversed(picture_byte(PIECES[0].salt, PIECES[0].w - 1, 0)));
 }
 
 }  // namespace JABWELL_TEST_ID
