@@ -2,12 +2,15 @@
 // reveal of the back buffer in eight steps or at once when fire cuts it
 // short, and an overlay sprite with its companion masked into the back
 // buffer, copied to the screen in the overlay window and taken out of the
-// back buffer again by the clean backdrop. Checked against references laid
+// back buffer again by the clean backdrop; the round card with its digits.
+// Checked against references laid
 // out here, the screen also through the CGA frame builder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
@@ -125,6 +128,37 @@ TEST(CgaPresentation, AnOverlaySpriteReachesTheScreenAndLeavesTheBackBuffer) {
         }
     expect_picture(s.m, screen, "the overlay window on the screen", "overlay_window");
     EXPECT_EQ(first_difference(snapshot(s.m, BACK), back_after), -1) << "the backdrop back in the window";
+}
+
+// The round card at its place, then for a number below 10 its digit at the
+// digit picture's place; from 10 on the units digit at (160, 79) and the
+// digit 1 at its own place. Digit pictures overlap the card.
+TEST(CgaPresentation, TheRoundCardWithItsDigits) {
+    constexpr Picture CARD{30, 24, 100, 70, 0x11};
+    auto digit = [](int n) { return Picture{4, 10, 116 + 4 * n, 76 + n, uint8_t(0x30 + 16 * n)}; };
+    struct Case {
+        int16_t number;
+        std::vector<std::pair<int, std::pair<int, int>>> digits;  // digit picture and where it lands
+    };
+    const Case cases[] = {
+        {7, {{7, {144, 83}}}},
+        {12, {{2, {160, 79}}, {1, {120, 77}}}},
+        {10, {{0, {160, 79}}, {1, {120, 77}}}},
+    };
+    for (const Case& c : cases) {
+        Screens s;
+        put_rle(s.m, SPRITES_SEG, 0xA000, CARD);
+        s.m.set_ds_dword(uint16_t(d::round_digit_pictures + 40), uint32_t(SPRITES_SEG) << 16 | 0xA000);
+        for (int n = 0; n < 10; n++) {
+            put_rle(s.m, SPRITES_SEG, uint16_t(0x100 * n), digit(n));
+            s.m.set_ds_dword(uint16_t(d::round_digit_pictures + 4 * n), uint32_t(SPRITES_SEG) << 16 | (0x100 * n));
+        }
+        Image want = snapshot(s.m, SCREEN);
+        lay(want, CARD);
+        for (const auto& [n, place] : c.digits) lay(want, digit(n), place.first, place.second);
+        ASSERT_TRUE(s.m.call(Rid::show_draw_scene_overlay, {c.number}).returned);
+        expect_picture(s.m, want, "round " + std::to_string(c.number), c.number == 12 ? "round_card_12" : "");
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

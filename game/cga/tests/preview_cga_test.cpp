@@ -119,7 +119,8 @@ void expect_boxes(const Boxes& s, const Image& ground, bool player_box, bool opp
             const int own = in_p ? PLAYER : OPPONENT;
             if (v == own) figure[in_p ? 0 : 1]++;
             else if (v != BACKDROP && v != 0 && wrong++ < 5)
-                ADD_FAILURE() << x << "," << y << " is " << v << " in the " << (in_p ? "player's" : "opponent's") << " box";
+                ADD_FAILURE() << x << "," << y << " is " << v << " in the " << (in_p ? "player's" : "opponent's")
+                              << " box";
         }
     EXPECT_EQ(wrong, 0) << png;
     if (player_box) {

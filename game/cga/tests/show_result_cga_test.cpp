@@ -133,7 +133,8 @@ TEST(CgaPhraseScreen, ComposedFrameGrabbedWindowAndBlankedView) {
     ASSERT_FALSE(s.grabbed.bytes.empty());
     for (int j = 0; j < 102; j++)
         for (int k = 0; k < 160; k++)
-            ASSERT_EQ(pixel_of(s.grabbed.bytes[size_t(16 + j * 40 + k / 4)], k), want.get(80 + k, 71 + j)) << k << "," << j;
+            ASSERT_EQ(pixel_of(s.grabbed.bytes[size_t(16 + j * 40 + k / 4)], k), want.get(80 + k, 71 + j))
+                << k << "," << j;
     EXPECT_EQ(s.m.word(VIEW_BITMAP_SEG, 8), 80);
     EXPECT_EQ(s.m.word(VIEW_BITMAP_SEG, 10), 71);
 
