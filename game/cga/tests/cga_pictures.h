@@ -1,7 +1,8 @@
 // Test pictures for the CGA screens: a bitmap's 16-byte header (bytes a
 // row, rows, anchor, position), its rows as plain bytes or as a run-length
 // stream of one literal record a row, and the same bytes laid pixel by
-// pixel on a reference picture, mirrored or not.
+// pixel on a reference picture, mirrored or not; the mirror's table of
+// reversed pixels.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,17 @@ inline void put_rle(M& m, uint16_t seg, uint16_t off, const Picture& p, PictureB
 }
 
 inline int pixel_of(uint8_t b, int k) { return (b >> (6 - 2 * (k & 3))) & 3; }
+
+// A byte's four pixels in reverse order, and the mirror's table of them.
+inline uint8_t reversed_pixels(uint8_t b) {
+    uint8_t r = 0;
+    for (int k = 0; k < 4; k++) r = uint8_t(r | pixel_of(b, k) << (2 * k));
+    return r;
+}
+inline void write_pixel_reversal(M& m) {
+    for (int b = 0; b < 256; b++)
+        m.poke(Cga::dgroup, uint16_t(Cga::ds::pixel_reversal + b), {reversed_pixels(uint8_t(b))});
+}
 
 // The picture laid on a reference at (x, y), or at its own place; `op`
 // combines the old pixel with the picture's (a plain store by default).

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/ring_fixture.h"
 
@@ -41,8 +42,7 @@ constexpr Box PLAYER_BOX{8, 6, 88, 112}, OPPONENT_BOX{224, 6, 88, 112};
 // box's size at the box's place, all of colour 3.
 void put_backdrop(M& m, uint16_t seg, Box b) {
     m.poke_word(seg, 0, 0x0040), m.poke_word(seg, 2, seg);
-    const uint16_t header[8] = {uint16_t(b.w / 4), uint16_t(b.h), 0, 0, uint16_t(b.x), uint16_t(b.y), 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(seg, uint16_t(0x40 + 2 * i), header[i]);
+    put_header(m, seg, 0x40, b.w / 4, b.h, b.x, b.y);
     for (int i = 0; i < b.w / 4 * b.h; i++) m.poke(seg, uint16_t(0x50 + i), {0xFF});
 }
 
@@ -221,25 +221,15 @@ TEST(CgaScreenFrames, TheViewsRectangleReachesTheScreen) {
 TEST(CgaBoxerBoxes, TheTrainingScreensPreviewStandsOnItsMirroredPicture) {
     constexpr uint16_t SEG_6A = 0x7000, SEG_6B = 0x7400, PREVIEW_SEG = 0x6000, PREVIEW_ROWS = 0x9600;
     constexpr int W = 40, H = 130;  // both pictures: bytes a row, rows
-    auto byte_6a = [](int i, int j) { return uint8_t(i * 7 + j * 13 + (j >> 3) + 5); };
-    auto byte_6b = [](int i, int j) { return uint8_t(i * 11 + j * 3 + 0x71); };
-    auto pixel = [](uint8_t b, int k) { return (b >> (6 - 2 * (k & 3))) & 3; };
-    auto mirrored_6a = [&](int x, int y) { return pixel(byte_6a((4 * W - 1 - x) / 4, y), 4 * W - 1 - x); };
+    constexpr Picture PICTURE_6A{W, H, 0, 0, 0x05}, PICTURE_6B{W, H, 160, 0, 0x71};
+    auto mirrored_6a = [](int x, int y) {
+        return pixel_of(picture_byte(PICTURE_6A.salt, (4 * W - 1 - x) / 4, y), 4 * W - 1 - x);
+    };
 
     Boxes s;
-    for (int b = 0; b < 256; b++) {
-        uint8_t r = 0;
-        for (int k = 0; k < 4; k++) r = uint8_t(r | ((b >> (6 - 2 * k)) & 3) << (2 * k));
-        s.m.poke(Cga::dgroup, uint16_t(d::pixel_reversal + b), {r});
-    }
-    auto put = [&s](uint16_t seg, int x, auto byte) {
-        const uint16_t header[8] = {W, H, 0, 0, uint16_t(x), 0, 0, 0};
-        for (int i = 0; i < 8; i++) s.m.poke_word(seg, uint16_t(2 * i), header[i]);
-        for (int j = 0; j < H; j++)
-            for (int i = 0; i < W; i++) s.m.poke(seg, uint16_t(16 + j * W + i), {byte(i, j)});
-    };
-    put(SEG_6A, 0, byte_6a);
-    put(SEG_6B, 160, byte_6b);
+    write_pixel_reversal(s.m);
+    put_raw(s.m, SEG_6A, 0, PICTURE_6A);
+    put_raw(s.m, SEG_6B, 0, PICTURE_6B);
     s.m.set_ds_dword(d::picture_6a, uint32_t(SEG_6A) << 16);
     s.m.set_ds_dword(d::picture_6b, uint32_t(SEG_6B) << 16);
     // The preview's surface: its context at 6000:0000, its bitmap at 40h.
@@ -249,7 +239,7 @@ TEST(CgaBoxerBoxes, TheTrainingScreensPreviewStandsOnItsMirroredPicture) {
     auto words = context_words(preview, whole(preview));
     words[0] = 0x40;
     for (int i = 0; i < 15; i++) s.m.poke_word(PREVIEW_SEG, uint16_t(2 * i), words[i]);
-    for (int i = 0; i < 8; i++) s.m.poke_word(PREVIEW_SEG, uint16_t(0x40 + 2 * i), i == 0 ? 22 : i == 1 ? 112 : 0);
+    put_header(s.m, PREVIEW_SEG, 0x40, 22, 112, 0, 0);
     s.m.fake(Rid::surf_create_buffer).action = [] { cpu_regs.DX = PREVIEW_SEG, cpu_regs.AX = 0; };
     for (Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::game_load_song, Rid::front_load_picture,
                    Rid::gfx_draw_rle_bitmap_clipped, Rid::career_draw_boxer_panel, Rid::gfx_set_text_colors,
@@ -272,17 +262,14 @@ TEST(CgaBoxerBoxes, TheTrainingScreensPreviewStandsOnItsMirroredPicture) {
     EXPECT_EQ(s.m.word(PREVIEW_SEG, 0x4A), 6);
     for (int y = 0; y < 112; y++)
         for (int x = 0; x < 88; x++)
-            ASSERT_EQ(pixel(s.m.byte(PREVIEW_SEG, uint16_t(preview.row(y) + x / 4)), x), mirrored_6a(8 + x, 6 + y))
+            ASSERT_EQ(pixel_of(s.m.byte(PREVIEW_SEG, uint16_t(preview.row(y) + x / 4)), x), mirrored_6a(8 + x, 6 + y))
                 << x << "," << y;
     // The back buffer: 6b and the mirrored 6a at their places, the box
     // drawn over them.
     const Image back = snapshot(s.m, BACK), screen = snapshot(s.m, SCREEN);
     Image want_back = back_ground;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < 4 * W; x++) {
-            want_back.set(160 + x, y, pixel(byte_6b(x / 4, y), x));
-            want_back.set(x, y, mirrored_6a(x, y));
-        }
+    lay(want_back, PICTURE_6B);
+    lay(want_back, PICTURE_6A, 0, 0, true);
     int figure = 0, wrong = 0;
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {

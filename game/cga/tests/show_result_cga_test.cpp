@@ -29,11 +29,6 @@ constexpr uint16_t VIEW_CONTEXT_SEG = 0x4E00, VIEW_BITMAP_SEG = 0x4C00;
 constexpr uint16_t FRAME_SEG = 0x7000, PIECES_SEG = 0x7800;
 
 uint8_t replayed(int i, int j) { return uint8_t(i * 3 + j * 7 + 1); }
-uint8_t reversed(uint8_t b) {
-    uint8_t r = 0;
-    for (int k = 0; k < 4; k++) r = uint8_t(r | pixel_of(b, k) << (2 * k));
-    return r;
-}
 
 constexpr Picture BACKGROUND{30, 40, 40, 20, 0x10}, DRAWN{10, 20, 248, 170, 0x40};
 // Backdrop row 2 names pieces 9, 4, 7, 1: 9 fills the window's left half and
@@ -53,7 +48,7 @@ struct Screen {
     Screen() {
         prepare(m, SCREEN, whole(SCREEN));
         paint_ground(m, SCREEN);
-        for (int b = 0; b < 256; b++) m.poke(Cga::dgroup, uint16_t(d::pixel_reversal + b), {reversed(uint8_t(b))});
+        write_pixel_reversal(m);
         for (int y = 0; y < BACK.rows; y++) m.poke_word(code_seg(), uint16_t(BACK.row_table + 2 * y), BACK.row(y));
         paint_ground(m, BACK);
         put_header(m, BACK.seg, 0, 80, 200, 0, 0);
@@ -150,7 +145,7 @@ TEST(CgaPhraseScreen, ComposedFrameGrabbedWindowAndBlankedView) {
     for (auto [word, value] : {std::pair{8, 0}, {9, 200}, {13, 0}, {14, 320}})
         EXPECT_EQ(s.m.word(code_seg(), uint16_t(Cga::cs::ctx_current + 2 * word)), value) << word;
     // The mirrored piece stays so in memory: its first row's first byte is the last one reversed.
-    EXPECT_EQ(s.m.byte(PIECES_SEG, 16), reversed(picture_byte(PIECES[0].salt, PIECES[0].w - 1, 0)));
+    EXPECT_EQ(s.m.byte(PIECES_SEG, 16), reversed_pixels(picture_byte(PIECES[0].salt, PIECES[0].w - 1, 0)));
 }
 
 }  // namespace JABWELL_TEST_ID
