@@ -1,6 +1,6 @@
 // The CGA program's phrase text screen drawn by its own renderer: the
 // background and the drawn picture of picture 17, the arena frame of
-// picture 18 with its first piece beside its mirror, the replay window's
+// picture 18 with its first image beside its mirror, the replay window's
 // area grabbed into its buffer, and after the replay the window blanked in
 // the text colour with its top rows put back on the screen. The composed
 // back buffer is compared byte by byte, the screen also through the CGA
@@ -26,16 +26,16 @@ using d = Cga::ds;
 // and bitmap, and the two pictures' images.
 constexpr Surface BACK{0x5000, 16, 80, 200, SURFACE_ROW_TABLE, false};
 constexpr uint16_t VIEW_CONTEXT_SEG = 0x4E00, VIEW_BITMAP_SEG = 0x4C00;
-constexpr uint16_t FRAME_SEG = 0x7000, PIECES_SEG = 0x7800;
+constexpr uint16_t FRAME_SEG = 0x7000, ARENA_SEG = 0x7800;
 
 uint8_t replayed(int i, int j) { return uint8_t(i * 3 + j * 7 + 1); }
 
 constexpr Picture BACKGROUND{30, 40, 40, 20, 0x10}, DRAWN{10, 20, 248, 170, 0x40};
-// Backdrop row 2 names pieces 9, 4, 7, 1: 9 fills the window's left half and
+// Backdrop row 2 names images 9, 4, 7, 1: 9 fills the window's left half and
 // is mirrored into its right, 4 lies inside the window, 7 across its edge, 1 outside.
 constexpr uint16_t ROW[4] = {9, 4, 7, 1};
-constexpr uint16_t PIECE_AT[4] = {0x0000, 0x1000, 0x2000, 0x3000};
-constexpr Picture PIECES[4] = {{20, 102, 80, 71, 0x21}, {8, 12, 120, 100, 0x52}, {5, 30, 232, 60, 0x63},
+constexpr uint16_t ARENA_AT[4] = {0x0000, 0x1000, 0x2000, 0x3000};
+constexpr Picture ARENA[4] = {{20, 102, 80, 71, 0x21}, {8, 12, 120, 100, 0x52}, {5, 30, 232, 60, 0x63},
                                 {4, 8, 8, 190, 0x74}};
 constexpr uint16_t BLANK = 0x1BE4;  // the text colour word: 1B on even rows, E4 on odd
 
@@ -60,8 +60,8 @@ struct Screen {
         m.set_ds_dword(d::show_frame_images, uint32_t(FRAME_SEG) << 16);
         m.set_ds_dword(uint16_t(d::show_frame_images + 4 * 4), uint32_t(FRAME_SEG) << 16 | 0x2000);
         for (int i = 0; i < 4; i++) {
-            put_raw(m, PIECES_SEG, PIECE_AT[i], PIECES[i]);
-            m.set_ds_dword(uint16_t(d::show_backdrop_images + 4 * ROW[i]), uint32_t(PIECES_SEG) << 16 | PIECE_AT[i]);
+            put_raw(m, ARENA_SEG, ARENA_AT[i], ARENA[i]);
+            m.set_ds_dword(uint16_t(d::show_backdrop_images + 4 * ROW[i]), uint32_t(ARENA_SEG) << 16 | ARENA_AT[i]);
             m.set_ds_word(uint16_t(d::show_backdrops + 16 + 2 * i), ROW[i]);
         }
         m.set_ds_word(d::overlay_number, 2);
@@ -113,13 +113,13 @@ TEST(CgaPhraseScreen, ComposedFrameGrabbedWindowAndBlankedView) {
     EXPECT_EQ(s.lines, (std::vector<std::string>{std::to_string(d::show_draw_a) + "@40",
                                                  std::to_string(d::show_draw_b) + "@52"}));
 
-    // The back buffer: both pictures of 17, then the frame's pieces in order.
+    // The back buffer: both pictures of 17, then the arena frame's images in order.
     Image want = back_ground;
     lay(want, BACKGROUND);
     lay(want, DRAWN);
-    lay(want, PIECES[0]);
-    lay(want, PIECES[0], 160, 71, true);
-    for (int i = 1; i < 4; i++) lay(want, PIECES[i]);
+    lay(want, ARENA[0]);
+    lay(want, ARENA[0], 160, 71, true);
+    for (int i = 1; i < 4; i++) lay(want, ARENA[i]);
     ASSERT_FALSE(s.composed.bytes.empty());
     EXPECT_EQ(first_difference(s.composed, want), -1);
     save_png(s.composed, "phrase_screen_composed");
@@ -144,8 +144,8 @@ TEST(CgaPhraseScreen, ComposedFrameGrabbedWindowAndBlankedView) {
     expect_picture(s.m, screen, "the blanked view", "phrase_screen_blanked");
     for (auto [word, value] : {std::pair{8, 0}, {9, 200}, {13, 0}, {14, 320}})
         EXPECT_EQ(s.m.word(code_seg(), uint16_t(Cga::cs::ctx_current + 2 * word)), value) << word;
-    // The mirrored piece stays so in memory: its first row's first byte is the last one reversed.
-    EXPECT_EQ(s.m.byte(PIECES_SEG, 16), reversed_pixels(picture_byte(PIECES[0].salt, PIECES[0].w - 1, 0)));
+    // The mirrored image stays so in memory: its first row's first byte is the last one reversed.
+    EXPECT_EQ(s.m.byte(ARENA_SEG, 16), reversed_pixels(picture_byte(ARENA[0].salt, ARENA[0].w - 1, 0)));
 }
 
 }  // namespace JABWELL_TEST_ID
