@@ -6,8 +6,10 @@
 // palette 1, background 0); the PNGs stay in the build folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,67 @@ TEST_F(PlayCga, ASecondCommandWordOver15CharactersEndsBeforeTheGameStarts) {
     EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
     EXPECT_TRUE(o.wav.empty());
     EXPECT_FALSE(fs::exists(root / "long-word" / "save"));
+}
+
+// The recording's RMS about its mean over the CGA frames [from, to).
+double rms(const Outcome& o, int from, int to) {
+    std::vector<int16_t> s;
+    for (size_t i = 44; i + 1 < o.wav.size(); i += 2)
+        s.push_back(int16_t(uint16_t(uint8_t(o.wav[i]) | uint8_t(o.wav[i + 1]) << 8)));
+    const double per_frame = 44100.0 / CGA_HZ;
+    const size_t a = size_t(from * per_frame), b = std::min(s.size(), size_t(to * per_frame));
+    if (a >= b) return 0;
+    double mean = 0, sum = 0;
+    for (size_t i = a; i < b; ++i) mean += s[i];
+    mean /= double(b - a);
+    for (size_t i = a; i < b; ++i) sum += (s[i] - mean) * (s[i] - mean);
+    return std::sqrt(sum / double(b - a));
+}
+
+// Each sound choice of the CGA program's driver table, by the command
+// tail's driver name, plays the script to the same pictures and the same
+// end. The title song sounds while the title page shows (from its start
+// near frame 55 until Space) with the speaker, the OPL2 and the Sound
+// Blaster; without sound the recording is silence; the MIDI choice sends the
+// driver's bytes to the stand-in synth. The Tandy chip's and the MIDI
+// choice's recordings are not measured here.
+TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
+    struct Choice {
+        const char* name;
+        const char* tail;
+        enum { HEARD, SILENT, UNMEASURED } sound;
+    };
+    const Choice choices[] = {
+        {"speaker", "n spk7.drv d", Choice::HEARD},   {"opl2", "n fma7.drv d", Choice::HEARD},
+        {"blaster", "n dsp7.drv d", Choice::HEARD},   {"tandy", "n tns7.drv d", Choice::UNMEASURED},
+        {"midi", "n las7.drv d", Choice::UNMEASURED}, {"none", "n spk7.drv q", Choice::SILENT}};
+    const std::string midi = midi_env();
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.name);
+        const std::string env = std::string(ENV) + " " + midi;
+        Outcome o = play(std::string("sound-") + c.name, c.tail, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, env);
+        expect_clean(o);
+        expect_picture(o.shots[TITLE], title_page(), PICTURE_ON);
+        EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
+        EXPECT_EQ(fnv(o.shots[DIALOG].rgb), DIALOG_CHECKSUM);
+        if (c.sound == Choice::HEARD) {
+            for (int f = 80; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f;
+        } else if (c.sound == Choice::SILENT) {
+            ASSERT_GT(o.wav.size(), 44u);
+            EXPECT_EQ(o.wav.find_first_not_of('\0', 44), std::string::npos);
+        }
+    }
+    // The MIDI run's synth received every channel's All Notes Off.
+    std::vector<int> bytes;
+    std::istringstream log(read_file(root / "fake.log"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    for (int channel = 0; channel < 16; ++channel) {
+        bool found = false;
+        for (size_t i = 0; i + 2 < bytes.size(); ++i)
+            found = found || (bytes[i] == 0xB0 + channel && bytes[i + 1] == 0x7B && bytes[i + 2] == 0);
+        EXPECT_TRUE(found) << "all notes off, channel " << channel;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
