@@ -1,17 +1,450 @@
 // The synthetic game's CGA program file: an MZ image whose data segment
-// (paragraph 3308h) holds the start-up's words, names and tables at the CGA
-// program's own offsets.
-#include <cstdint>
-#include <vector>
+// (paragraph 3308h) and renderer code segment (2ADC) hold the words, names
+// and tables the CGA program reads, each at the CGA program's own offset
+// (Cga::ds, Cga::cs), and the CGA program's own picture and interface files.
+// Where the program's descriptions leave a value to the game's data (a file
+// name, a colour, a table's place), the simplest one the routines accept is
+// chosen and said so.
+#include "testing/synth_cga.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "game/cga/program.h"
-#include "testing/synth_game.h"
+#include "game/common/draw_context.h"
+#include "testing/synth_font.h"
 #include "testing/synth_program.h"
+#include "testing/synth_sound.h"
 
-std::vector<uint8_t> synth_cga_program() {
-    ProgramImageOf<Cga::dgroup, SYNTH_TEXTS_END> p;
-    synth_start_up<Cga>(p);
-    // Neither memory gate is open (DS:6810 and DS:680C stay 0), and the
-    // critical-error words in the system code segment stay equal (0).
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using P = Cga;
+using Image = ProgramImageOf<Cga::dgroup, SYNTH_CGA_TEXTS_END>;
+
+// The renderer's code segment in the game's numbering.
+constexpr uint16_t RENDERER = 0x2ADC;
+
+// The screen's row table: the 200 words right after the two contexts, up to
+// the next routine of the segment (2ADC:88A4). The program's texts leave its
+// place to the image.
+constexpr uint16_t SCREEN_ROWS = 0x8714;
+
+// Texts and records the generator places itself, in its band of the data
+// segment; a text that would pass the band's end stops the build.
+struct TextArea {
+    uint16_t next = SYNTH_CGA_TEXTS_MAIN;
+    uint16_t put(Image& p, const std::string& t) {
+        if (size_t(next) + t.size() + 1 > SYNTH_CGA_TEXTS_END) throw std::logic_error("the CGA texts pass their band");
+        uint16_t at = next;
+        p.ds_text(at, t.c_str());
+        next = uint16_t(next + t.size() + 1);
+        return at;
+    }
+};
+
+void byte_at(Image& p, uint16_t off, uint8_t v) { p.image[Image::ds_at(off)] = v; }
+
+// Texts at their data-segment offsets.
+struct Named {
+    uint16_t at;
+    const char* text;
+};
+void put_texts(Image& p, std::initializer_list<Named> texts) {
+    for (const Named& t : texts) p.ds_text(t.at, t.text);
+}
+void cs_word(Image& p, uint16_t off, uint16_t v) { p.word(Image::cs_at(RENDERER, off), v); }
+
+// A picture entry in the CGA layout: its header (bytes a row, rows, origin
+// and position 0) and rows of `bytes` pixel bytes, all `fill`.
+Bytes cga_entry(uint16_t bytes, uint16_t rows, uint8_t fill) {
+    Bytes b(16 + size_t(bytes) * rows, fill);
+    std::memset(b.data(), 0, 16);
+    b[0] = uint8_t(bytes);
+    b[1] = uint8_t(bytes >> 8);
+    b[2] = uint8_t(rows);
+    b[3] = uint8_t(rows >> 8);
+    return b;
+}
+
+// A byte of four pixels of colour c.
+constexpr uint8_t solid(int c) { return uint8_t(c * 0x55); }
+
+void start_up_data(Image& p) {
+    synth_start_up<P>(p);
+    // Paragraphs each sound device needs: little enough for any machine.
+    for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(P::ds::memory_table + 2 * i), 0x0100);
+    p.ds_text(P::ds::options_file_name, "OPTIONS.DAT");
+    p.ds_text(P::ds::career_data_name, "CAREER.DAT");
+    p.ds_text(P::ds::career_table_name, "RECORDS.DAT");
+    p.ds_word(P::ds::pixel_scale_x,
+              4);                           // a picture's width word counts bytes of four pixels
+    p.ds_word(P::ds::mouse_hide_count, 1);  // the mouse pointer starts hidden
+    for (uint16_t at : {P::ds::disk_table_a, uint16_t(P::ds::disk_table_a + 2), P::ds::disk_table_b,
+                        uint16_t(P::ds::disk_table_b + 2)})
+        p.ds_word(at, 1);
+}
+
+// The memory manager's descriptor table: 70 records of 18 bytes between two
+// sentinels, the top one kept so that compaction packs below it.
+void memory_table(Image& p) {
+    constexpr uint16_t COUNT = 70, SIZE = 18;
+    const uint16_t first = P::ds::mem_block_table, last = uint16_t(first + (COUNT - 1) * SIZE);
+    p.ds_word(P::ds::mem_table_first, first);
+    p.ds_word(P::ds::mem_table_last, last);
+    p.ds_word(uint16_t(first + 16), 2);
+    p.ds_word(uint16_t(last + 16), 1);
+}
+
+// The renderer's two contexts (current and screen, both the screen at the
+// start), the screen's interleaved row table (even rows from B800:0000, odd
+// from B800:2000, 80 bytes a row) and the context pool, empty.
+void screen_contexts(Image& p) {
+    for (uint16_t ctx : {P::cs::ctx_current, P::cs::ctx_default}) {
+        auto w = [&](uint16_t field, uint16_t v) { cs_word(p, uint16_t(ctx + field), v); };
+        w(draw_ctx::target_segment, 0xB800);
+        w(draw_ctx::row_table, SCREEN_ROWS);
+        w(draw_ctx::clip_x_max, 80);
+        w(draw_ctx::clip_y_max, 200);
+        w(draw_ctx::row_stride, 80);
+        w(draw_ctx::width, 320);
+        w(draw_ctx::line_clip_x_max, 320);
+    }
+    for (uint16_t y = 0; y < 200; ++y)
+        cs_word(p, uint16_t(SCREEN_ROWS + 2 * y), uint16_t((y & 1) * 0x2000 + (y >> 1) * 80));
+    cs_word(p, P::cs::surf_pool_top, uint16_t(P::cs::surf_pool_top + 2));
+}
+
+// The reveal's two byte tables just before its entry (2ADC:490A): the first
+// row of each of the twelve passes, and each row's starting mask, one bit
+// that moves along with the step, so that eight steps copy every bit.
+constexpr uint16_t REVEAL_ROW_ORDER = 0x48F6, REVEAL_MASKS = 0x4902;
+void reveal_tables(Image& p) {
+    static const uint8_t rows[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+    for (int k = 0; k < 12; ++k) p.image[Image::cs_at(RENDERER, uint16_t(REVEAL_ROW_ORDER + k))] = rows[k];
+    for (int i = 0; i < 8; ++i) p.image[Image::cs_at(RENDERER, uint16_t(REVEAL_MASKS + i))] = uint8_t(0x80 >> i);
+}
+
+// The renderer's pixel tables of the data segment, all from the layout:
+// four 2-bit pixels a byte, pixel 0 in bits 7-6.
+void pixel_tables(Image& p) {
+    auto pair = [](int x) { return uint8_t(0xC0 >> (2 * x)); };  // pixel x's bits
+    for (int x = 0; x < 4; ++x) {
+        // Pixels x to 3, pixels 0 to x, and the first x pixels (none for 0).
+        uint8_t from_x = 0, upto_x = 0, first_x = 0;
+        for (int k = x; k < 4; ++k) from_x = uint8_t(from_x | pair(k));
+        for (int k = 0; k <= x; ++k) upto_x = uint8_t(upto_x | pair(k));
+        for (int k = 0; k < x; ++k) first_x = uint8_t(first_x | pair(k));
+        byte_at(p, uint16_t(P::ds::line_start_masks + x), from_x);
+        byte_at(p, uint16_t(P::ds::line_start_counts + x), uint8_t(4 - x));
+        byte_at(p, uint16_t(P::ds::line_end_masks + x), first_x);
+        byte_at(p, uint16_t(P::ds::line_pixel_masks + x), pair(x));
+        // The fills' edges: from the first pixel x AND 3 on, up to the end
+        // (x + width) AND 3 exclusive.
+        byte_at(p, uint16_t(P::ds::fill_left_masks + x), from_x);
+        byte_at(p, uint16_t(P::ds::fill_right_masks + x), first_x);
+        byte_at(p, uint16_t(P::ds::xor_left_masks + x), from_x);
+        byte_at(p, uint16_t(P::ds::xor_right_masks + x), first_x);
+        byte_at(p, uint16_t(P::ds::pixel_keep_masks + x), uint8_t(~pair(x)));
+        byte_at(p, uint16_t(P::ds::pixel_shifts + x), uint8_t(6 - 2 * x));
+        byte_at(p, uint16_t(P::ds::span_left_masks + x), from_x);
+        byte_at(p, uint16_t(P::ds::span_first_counts + x), uint8_t(4 - x));
+        byte_at(p, uint16_t(P::ds::pspan_left_masks + x), from_x);
+        byte_at(p, uint16_t(P::ds::pspan_first_counts + x), uint8_t(4 - x));
+        if (x < 3) {
+            byte_at(p, uint16_t(P::ds::span_right_masks + x), upto_x);
+            byte_at(p, uint16_t(P::ds::pspan_right_masks + x), upto_x);
+        }
+        // The text colours: colour x in every pixel of a word.
+        p.ds_word(uint16_t(P::ds::text_patterns + 2 * x), uint16_t(solid(x) * 0x101));
+        p.ds_word(uint16_t(P::ds::text_alt_patterns + 2 * x), uint16_t(solid(x) * 0x101));
+    }
+    // The stipple widening: byte b's eight bits, each a pixel of colour 3.
+    for (int b = 0; b < 256; ++b) {
+        uint16_t w = 0;
+        for (int k = 0; k < 8; ++k)
+            if (b & (0x80 >> k)) w = uint16_t(w | (0xC000 >> (2 * k)));
+        p.ds_word(uint16_t(P::ds::pixel_widen + 2 * b), w);
+    }
+    // A byte's four pixels in the reverse order.
+    for (int b = 0; b < 256; ++b) {
+        uint8_t r = 0;
+        for (int k = 0; k < 4; ++k) r = uint8_t(r | ((b >> (2 * k)) & 3) << (6 - 2 * k));
+        byte_at(p, uint16_t(P::ds::pixel_reversal + b), r);
+    }
+    p.ds_text(P::ds::surf_buffer_name, "surf");
+}
+
+// The picture slots: each file an archive whose entries are named by the
+// slot's name lists (3 letters and a zero, as many as the list's room up to
+// the next list holds). The files' names and disks are the generator's:
+// CGA pictures of the program's own layout, loaded as they are (an
+// extension no loader converts).
+void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
+    struct List {
+        uint16_t at;
+        int slot;
+    };
+    std::vector<List> lists;
+    for (int slot = 0; slot < 24; ++slot)
+        for (const auto& l : P::ds::picture_slot_table[slot].lists)
+            if (l.names) lists.push_back({l.names, slot});
+    lists.push_back({P::ds::slot13_picture_list.names, 13});
+    for (const auto& l : P::ds::slot13_lists) lists.push_back({l.names, 13});
+    std::sort(lists.begin(), lists.end(), [](const List& a, const List& b) { return a.at < b.at; });
+    std::vector<std::pair<std::string, Bytes>> entries[24];
+    for (size_t i = 0; i < lists.size(); ++i) {
+        uint16_t end = i + 1 < lists.size() ? lists[i + 1].at : uint16_t(lists[i].at + 25);
+        if (lists[i].at < P::ds::slot13_picture_name && end > P::ds::slot13_picture_name)
+            end = P::ds::slot13_picture_name;
+        const size_t count = size_t(end - lists[i].at - 1) / 4;
+        const int slot = lists[i].slot;
+        for (size_t k = 0; k < count; ++k) {
+            const std::string name = {char('A' + slot), char('a' + i), char('A' + k)};
+            p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
+            Bytes entry;
+            if (slot == 11 && k == 0) {
+                entry = cga_entry(SYNTH_CGA_TITLE_BYTES, SYNTH_CGA_TITLE_ROWS, SYNTH_CGA_TITLE_BYTE);
+            } else if (slot == 8 && k == 0) {
+                // The main menu's first picture covers the whole screen in colour 0.
+                entry = cga_entry(80, 200, 0);
+            } else {
+                entry = cga_entry(2, 8, solid(1 + int(k + size_t(slot)) % 3));
+            }
+            entries[slot].push_back({name, entry});
+        }
+        byte_at(p, uint16_t(lists[i].at + 4 * count), 0);
+    }
+    for (int slot = 0; slot < 24; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "CPIC%02d.ARC", slot);
+        p.ds_word(uint16_t(P::ds::picture_names + 2 * slot), texts.put(p, name));
+        p.ds_word(uint16_t(P::ds::picture_disks + 2 * slot), 2);
+        files.push_back({name, 2, synth_archive(entries[slot])});
+    }
+    p.ds_text(P::ds::slot13_picture_name, "CPIC13.ARC");
+}
+
+// The shape file loader's six extensions and the names of its work blocks,
+// the bare-name list (every extension, then an empty one), and the small
+// modules' archive loader's extensions (its table ends at an empty text).
+// The texts are the generator's.
+void loader_extensions(Image& p, TextArea& texts) {
+    put_texts(p, {
+                     {P::ds::shape_ext_rows256, ".C8"},
+                     {P::ds::shape_rows256_work_name, "w8"},
+                     {P::ds::shape_ext_packed256, ".P8"},
+                     {P::ds::shape_ext_raw256, ".R8"},
+                     {P::ds::shape_ext_table16, ".T4"},
+                     {P::ds::shape_table16_scratch_name, "t4"},
+                     {P::ds::shape_ext_rows16, ".C4"},
+                     {P::ds::shape_rows16_work_name, "w4"},
+                     {P::ds::shape_ext_raw16, ".R4"},
+                     {P::ds::shape_map16_entry_name, "MAP"},
+                     {P::ds::shape_map256_entry_name, "MAQ"},
+                 });
+    const uint16_t empty = texts.put(p, "");
+    const uint16_t list[7] = {P::ds::shape_ext_rows256,
+                              P::ds::shape_ext_packed256,
+                              P::ds::shape_ext_raw256,
+                              P::ds::shape_ext_table16,
+                              P::ds::shape_ext_rows16,
+                              P::ds::shape_ext_raw16,
+                              empty};
+    for (int i = 0; i < 7; ++i) p.ds_word(uint16_t(P::ds::shape_extension_list + 2 * i), list[i]);
+    put_texts(p, {
+                     {P::ds::mod_ext_columns, ".COL"},
+                     {P::ds::mod_columns_scratch_name, "cols"},
+                     {P::ds::mod_ext_packed, ".PAK"},
+                     {P::ds::mod_ext_packed_expand, ".PKX"},
+                     {P::ds::mod_convert_scratch_name, "conv"},
+                     {P::ds::mod_ext_raw_expand, ".RAX"},
+                 });
+    const uint16_t table[6] = {P::ds::mod_ext_packed,
+                               P::ds::mod_ext_columns,
+                               P::ds::mod_ext_packed_expand,
+                               P::ds::mod_ext_raw_expand,
+                               empty,
+                               empty};
+    for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(P::ds::mod_ext_table + 2 * i), table[i]);
+}
+
+// The resource loader's decoders by method: run-length, Huffman.
+void decoder_table(Image& p) {
+    const RoutineAddr& rle = P::addr[size_t(P::Rid::res_unpack_rle)];
+    const RoutineAddr& huffman = P::addr[size_t(P::Rid::res_unpack_huffman)];
+    p.cs_far_to_code(RENDERER, P::cs::res_decoder_table, rle.seg, rle.off);
+    p.cs_far_to_code(RENDERER, uint16_t(P::cs::res_decoder_table + 4), huffman.seg, huffman.off);
+}
+
+// The polygon filler's two hooks: far pointers whose segment, the
+// renderer's, the loader relocates (the fillers set only the offsets).
+void polygon_hooks(Image& p) {
+    for (uint16_t off : {P::ds::poly_draw_hook, P::ds::poly_line_hook}) {
+        p.ds_word(uint16_t(off + 2), uint16_t(RENDERER - 0x1000));
+        p.relocations.push_back(uint32_t(Image::ds_at(uint16_t(off + 2))));
+    }
+}
+
+// The keyboard handler's five translation tables (91 bytes each, by scan
+// code): a character below 80h, or 80h plus the scan code for a key that
+// gives an extended code.
+void key_tables(Image& p) {
+    static const char normal[] =
+        "\0\x1b"
+        "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    static const char shifted[] =
+        "\0\x1b"
+        "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    constexpr size_t TYPED = sizeof normal - 1;
+    const uint16_t tables[5] = {P::ds::key_chars_normal, P::ds::key_chars_shift, P::ds::key_chars_caps,
+                                P::ds::key_chars_ctrl, P::ds::key_chars_alt};
+    for (uint8_t sc = 0; sc < 91; ++sc) {
+        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
+        bool letter = n >= 'a' && n <= 'z';
+        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
+        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
+        for (int t = 0; t < 5; ++t) {
+            uint8_t v = values[t];
+            if (t < 4 && v == 0 && sc >= TYPED) v = extended;
+            if (t < 4 && sc == 0x1C) v = '\r';
+            byte_at(p, uint16_t(tables[t] + sc), v);
+        }
+    }
+    // The players' control keys: the keypad for the first, the left-hand
+    // keys for the second.
+    static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
+    static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
+    for (int i = 0; i < 10; ++i) {
+        byte_at(p, uint16_t(P::ds::control_keys_first + i), first[i]);
+        byte_at(p, uint16_t(P::ds::control_keys_second + i), second[i]);
+    }
+}
+
+// The arithmetic tables: the sine's first quadrant in Q14 (1024 steps a
+// turn) and the arctangent of k / 256 in the same steps; the camera slots'
+// view angle.
+void arithmetic_tables(Image& p) {
+    constexpr double STEP = 2.0 * std::numbers::pi / 1024.0;
+    for (int k = 0; k <= 256; ++k) {
+        p.ds_word(uint16_t(P::ds::geo_sine_table + 2 * k), uint16_t(std::lround(16384.0 * std::sin(k * STEP))));
+        byte_at(p, uint16_t(P::ds::geo_arctan_table + k), uint8_t(std::lround(std::atan(k / 256.0) / STEP)));
+    }
+    for (int n = 0; n < 16; ++n) p.ds_word(uint16_t(P::ds::camera_slots + 26 * n + 0x0A), 140);
+}
+
+// The sound data's names, as the MCGA/VGA program's (the files are shared).
+void sound_names(Image& p, TextArea& texts) {
+    put_texts(p, {
+                     {P::ds::snd_ext_separator, "."},
+                     {P::ds::snd_driver_ext, "DRV"},
+                     {P::ds::snd_song_ext, "SNG"},
+                     {P::ds::snd_song_ext_alt, "SNA"},
+                     {P::ds::snd_data2_ext, "DT2"},
+                     {P::ds::snd_bank_ext, "BNK"},
+                     {P::ds::snd_bank_ext_alt, "BNA"},
+                     {P::ds::snd_samples_ext, "SMP"},
+                     {P::ds::effect_sequence_name, "efseq"},
+                     {P::ds::effect_instrument_name, "efins"},
+                     {P::ds::song_instrument_name, "soins"},
+                     {P::ds::sample_archive_name, "samps"},
+                 });
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = {'E', 'F', char('A' + i)};
+        p.ds_word(uint16_t(P::ds::effect_names + 2 * i), texts.put(p, name));
+    }
+    p.ds_text(P::ds::song_entry_name, "S");
+    for (int n = 0; n < 4; ++n) {
+        char packed[16], raw[16];
+        std::snprintf(packed, sizeof packed, "SONG%d.PAK", n);
+        std::snprintf(raw, sizeof raw, "SONG%d.RAW", n);
+        p.ds_word(uint16_t(P::ds::packed_song_names + 2 * n), texts.put(p, packed));
+        p.ds_word(uint16_t(P::ds::raw_song_names + 2 * n), texts.put(p, raw));
+    }
+    // The header entry's names and the drums, as the shared songs name them;
+    // voice 0 of the speaker is its sample voice, the others play tones.
+    for (uint16_t at : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name})
+        p.ds_text(at, "HDR");
+    static const char* const drums[7] = {"DRA", "DRB", "DRC", "DRD", "DRE", "DRF", "DRG"};
+    for (uint16_t d = 0; d < 7; ++d) p.ds_text(uint16_t(P::ds::snd_drum_names + 5 * d), drums[d]);
+    p.ds_word(P::ds::snd_voice_masks, 0x0002);
+    for (uint16_t i = 1; i < 17; ++i) p.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 0x0001);
+}
+
+// The fight engine's start-up file and the 16 object models, shared with
+// the MCGA/VGA program.
+void fight_names(Image& p, TextArea& texts) {
+    p.ds_text(P::ds::arena_name, "ARENA.DAT");
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MOD%02d.3D", i);
+        p.ds_word(uint16_t(P::ds::model_names + 2 * i), texts.put(p, name));
+    }
+}
+
+// The interface toolkit's two archives (the generator's own names), with
+// the buttons' pictures (40 by 12 pixels), and the screens the scripted run
+// goes through: the main menu (widget n is choice n: bout, career, manage,
+// quit, options, under a spacer focused first) and the yes-or-no question.
+void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(P::ds::ui_block_name, "ui");
+    p.ds_text(P::ds::ui_archive_name, "CUI1.ARC");
+    p.ds_text(P::ds::ui_archive_name_alt, "CUI2.ARC");
+    std::vector<std::pair<std::string, Bytes>> pictures;
+    static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        pictures.push_back({names[i], cga_entry(10, 12, solid(1 + int(i) % 3))});
+    files.push_back({"CUI1.ARC", 2, synth_archive(pictures)});
+    files.push_back({"CUI2.ARC", 2, synth_archive(pictures)});
+    auto screen = [&](uint16_t at, const std::vector<SynthWidget>& widgets) {
+        for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(Image::ds_at(off), bytes);
+        if (texts.next > SYNTH_CGA_TEXTS_END) throw std::logic_error("the CGA texts pass their band");
+    };
+    screen(P::ds::main_menu_screen, {{4, "FRM", 140, 0},
+                                     {2, "BT1", 140, 40},
+                                     {2, "BT2", 140, 60},
+                                     {2, "BT3", 140, 80},
+                                     {2, "BT4", 140, 100},
+                                     {2, "BT5", 140, 120}});
+    screen(P::ds::question_screen, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
+    p.ds_text(P::ds::quit_question_text, "Quit?");
+    // The message boxes: filled with colour 1, framed and written in colour 3.
+    p.ds_word(P::ds::colour_panel, 0x5555);
+    p.ds_word(P::ds::colour_frame, 0xFFFF);
+    p.ds_word(P::ds::ui_text_colour, 3);
+    // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
+    for (int d = 0; d <= 10; ++d) {
+        int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;
+        byte_at(p, uint16_t(P::ds::ui_focus_step_x + d), uint8_t(int8_t(dx)));
+        byte_at(p, uint16_t(P::ds::ui_focus_step_y + d), uint8_t(int8_t(dy)));
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
+    Image p;
+    TextArea texts;
+    start_up_data(p);
+    memory_table(p);
+    screen_contexts(p);
+    pixel_tables(p);
+    reveal_tables(p);
+    picture_slots(p, texts, files);
+    loader_extensions(p, texts);
+    decoder_table(p);
+    polygon_hooks(p);
+    key_tables(p);
+    arithmetic_tables(p);
+    sound_names(p, texts);
+    fight_names(p, texts);
+    interface_files(p, texts, files);
     return p.file();
 }

@@ -4,6 +4,7 @@
 #include "testing/synth_program.h"
 
 #include "testing/synth_career.h"
+#include "testing/synth_cga.h"
 #include "testing/synth_ega.h"
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
@@ -553,7 +554,7 @@ SynthGame synth_game_build() {
     SynthGame g;
     g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
     g.files.push_back({"ZQKEGA.EXE", 1, synth_ega_program()});
-    g.files.push_back({"ZQKCGA.EXE", 2, synth_cga_program()});
+    g.files.push_back({"ZQKCGA.EXE", 2, synth_cga_program(g.files)});
     g.files.push_back({"ZQKTDY.EXE", 1, build_tandy_program()});
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
     g.files.push_back({"START.SCN", 1, scene_file()});

@@ -52,9 +52,6 @@ std::vector<std::pair<uint16_t, std::vector<uint8_t>>> synth_widget_screen(uint1
 // The program file and every game file.
 SynthGame synth_game_build();
 
-// The CGA program's file (ZQKCGA.EXE), its data at the CGA program's offsets.
-std::vector<uint8_t> synth_cga_program();
-
 // Writes the files into `folder` one by one (the folder form).
 bool synth_game_write_files(const SynthGame& game, const std::string& folder, std::string* error);
 

@@ -11,6 +11,8 @@ const char* const SYNTH_KEYS_BOUT =
     "1100:39,1103:39:0,16900:50,16903:50:0,16930:1C,16933:1C:0,19800:39,19803:39:0,20150:01,20156:01:0,"
     "20250:4B,20260:4B:0,20330:1C,20333:1C:0";
 
+const char* const SYNTH_KEYS_CGA_QUIT = "250:39,253:39:0,400:01,406:01:0,500:4B,510:4B:0,580:1C,583:1C:0";
+
 std::vector<SynthKey> synth_parse_keys(const char* script) {
     std::vector<SynthKey> keys;
     for (const char* p = script; *p;) {

@@ -28,6 +28,11 @@ extern const char* const SYNTH_KEYS_QUIT;
 // quit dialog, Left (20250) and Enter (20330) quit.
 extern const char* const SYNTH_KEYS_BOUT;
 
+// The quit script for the CGA program, whose menu takes longer to show:
+// Space (250) leaves the title, Esc (400) opens the quit dialog, Left (500)
+// and Enter (580) quit.
+extern const char* const SYNTH_KEYS_CGA_QUIT;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key

@@ -1,8 +1,8 @@
 // The CGA program started headless on the synthetic game (its folder form)
 // through the system layer, a trace hook listing the routines as they are
-// entered: the run-time start-up, then game_main, which runs its steps until
-// the disk prompt for its first picture opens its box, where the test ends
-// the run.
+// entered: the run-time start-up, then game_main, which runs its steps and
+// loads its first pictures until the title sequence starts, where the test
+// ends the run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,13 +16,13 @@
 
 namespace JABWELL_TEST_ID {
 
-// The disk prompt's box (1519:39AE) ends the run: the prompt would wait for
-// a key for ever.
-constexpr uint32_t PROMPT_BOX = 0x151939AEu;
+// The title sequence (1000:0C18) ends the run: its title page would wait
+// for a key for ever.
+constexpr uint32_t TITLE_SEQUENCE = 0x10000C18u;
 
 void print_entry(uint32_t id) {
     std::fprintf(stderr, "enter %04X:%04X\n", unsigned(id >> 16), unsigned(id & 0xFFFF));
-    if (id == PROMPT_BOX) {
+    if (id == TITLE_SEQUENCE) {
         std::fflush(stderr);
         std::_Exit(3);
     }
@@ -42,7 +42,7 @@ bool keep_running(void*, uint64_t) { return true; }
     std::exit(0);
 }
 
-TEST(CgaStart, RunsTheStartUpAndGameMainIntoTheDiskPrompt) {
+TEST(CgaStart, RunsTheStartUpAndGameMainIntoTheTitleSequence) {
     const std::filesystem::path folder =
         std::filesystem::path(::testing::TempDir()) / ("cga-start-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -54,15 +54,16 @@ TEST(CgaStart, RunsTheStartUpAndGameMainIntoTheDiskPrompt) {
     // restore, compares its first word (34FA:02F6), reserves the picture
     // module's memory (2AA4:015A), turns Num Lock off (33FB:001D), installs
     // the keyboard, calibrates its timing (1916:0002) and binds its command
-    // keys; its first file is there (113B:057E), then the title picture
-    // (113B:000A), whose file the synthetic program does not name, so the
-    // disk prompt opens its box (1519:39AE).
+    // keys; its first file is there (113B:057E), then picture 15 (113B:000A)
+    // through the shape module (342E:0000); the interface toolkit loads its
+    // archive through the picture module, which packs it (34B8:0002,
+    // 34B8:00C6), and the title sequence starts (1000:0C18).
     EXPECT_EXIT(start_cga(folder.string()), ::testing::ExitedWithCode(3),
                 "^enter 34FA:001A\nenter 1000:0000\nenter 2ADC:0D6A\nenter 2ADC:0AB6\n"
                 "enter 2ADC:21D5\nenter 2ADC:215E\nenter 2ADC:4C1A\nenter 2ADC:42FE\nenter 2ADC:7B6A\n"
                 "enter 2ADC:0AB6\nenter 34FA:02F6\nenter 2AA4:015A\nenter 33FB:001D\n"
                 ".*enter 1916:0002\n.*enter 2ADC:0FFA\n.*enter 113B:057E\n.*enter 113B:000A\nenter 113B:057E\n"
-                ".*enter 2ADC:3752\n.*enter 1519:39AE\n$");
+                ".*enter 342E:0000\n.*enter 34B8:0002\n.*enter 34B8:00C6\n.*enter 1000:0C18\n$");
     std::filesystem::remove_all(folder);
 }
 

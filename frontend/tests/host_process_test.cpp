@@ -188,10 +188,9 @@ TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
-// The real CGA program on the synthetic game, which holds none of its own
-// pictures: it starts, asks for the disk of its first picture and waits
-// there, with no stop, until its frames are done.
-TEST_F(HostProcess, TheRealCgaProgramRunsIntoItsDiskPrompt) {
+// The real CGA program on the synthetic game: it starts, shows its title
+// page and waits there for a key, with no stop, until its frames are done.
+TEST_F(HostProcess, TheRealCgaProgramRunsIntoItsTitlePage) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=300 JABWELL_PROGRAM=ZQKCGA.EXE";
     Outcome r = run(game(), JABWELL_EXE);
     EXPECT_EQ(r.code, 0) << r.err;

@@ -1,0 +1,255 @@
+// The CGA program played headless by the real front end on the synthetic
+// game: the title page, the main menu and the quit dialog, answered so that
+// the game ends by itself. Each screenshot is compared with a picture of
+// colour numbers the test builds from the synthetic data, shown through the
+// machine's CGA frame builder in the mode the program sets (mode 4,
+// palette 1, background 0); the PNGs stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devices/frame.h"
+#include "e2e/tests/synthetic_game.h"
+#include "machine/cpu.h"
+#include "testing/synth_cga.h"
+#include "testing/synth_font.h"
+#include "testing/synth_keys.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace e2e;
+
+constexpr const char* TAIL = "n spk7.drv d";
+constexpr const char* ENV = "JABWELL_PROGRAM=ZQKCGA.EXE";
+constexpr double CGA_HZ = 59.92;
+
+// The CGA quit script: Space (250) leaves the title, Esc (400) opens the
+// quit dialog, Left (500) and Enter (580) quit. The menu's picture is fully
+// revealed by frame 301.
+constexpr int SCRIPT_FRAMES = 800;
+constexpr uint64_t TITLE = 200, MENU = 390, DIALOG = 450;
+const std::vector<uint64_t> SCRIPT_SHOTS = {TITLE, MENU, DIALOG};
+
+// A screen of colour numbers 0 to 3, as the test expects it.
+using Colours = std::vector<uint8_t>;  // 320 x 200
+
+// The mode-control value the program writes when it switches the picture on,
+// before its title page (0Eh, where the BIOS's mode 4 has 0Ah): its colour 2
+// then shows red in place of magenta.
+constexpr uint8_t PICTURE_ON = 0x0E;
+
+// The picture the front end shows for `c`: the colour numbers packed four a
+// byte into the interleaved B800h layout, turned into DAC indexes by the
+// machine's CGA frame builder with the mode-control value `mode` and the
+// colour register palette 1 and background 0 leave, and shown in the 16 CGA
+// colours.
+Picture shown(const Colours& c, uint8_t mode) {
+    std::memset(cpu_memory + 0xB8000, 0, 0x4000);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            uint8_t& b = cpu_memory[0xB8000 + (y & 1) * 0x2000 + (y / 2) * 80 + x / 4];
+            b = uint8_t(b | (c[size_t(y) * 320 + size_t(x)] & 3) << (6 - 2 * (x % 4)));
+        }
+    cpu_cga_mode_reg = mode;
+    cpu_cga_color_reg = 0x20;  // palette 1, background 0, low intensity
+    std::vector<uint8_t> frame(FRAME_SIZE);
+    cga_frame(frame.data());
+    Picture p;
+    p.rgb.resize(320 * 200 * 3);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const int k = frame[i];
+        const int low = (k & 8) ? 0x15 : 0, high = low + 0x2A;
+        int r = (k & 4) ? high : low, g = (k & 2) ? high : low, b = (k & 1) ? high : low;
+        if (k == 6) g = 0x15;  // brown
+        const uint32_t v = rgb_of_dac(r, g, b);
+        p.rgb[3 * i] = uint8_t(v >> 16), p.rgb[3 * i + 1] = uint8_t(v >> 8), p.rgb[3 * i + 2] = uint8_t(v);
+    }
+    return p;
+}
+
+// A rectangle the comparison leaves out.
+struct Rect {
+    int x, y, w, h;
+    bool has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// Every pixel of `got` against `want`, but those in `skip`; the first
+// difference is reported.
+void expect_picture(const Picture& got, const Colours& want, uint8_t mode, Rect skip = {0, 0, 0, 0}) {
+    ASSERT_FALSE(got.rgb.empty());
+    const Picture w = shown(want, mode);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (!skip.has(x, y)) {
+                ASSERT_EQ(got.at(x, y), w.at(x, y))
+                    << x << "," << y << " colour " << int(want[size_t(y) * 320 + size_t(x)]);
+            }
+}
+
+// Whether (x, y) is ink of `text` drawn with the synthetic font from (x0,
+// y0): 8-pixel cells side by side, characters without a glyph skipped.
+bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
+    for (unsigned char c : text) {
+        uint8_t rows[synth_font::CELL];
+        if (!synth_font::glyph(c, rows)) continue;
+        if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
+            return true;
+        x0 += synth_font::CELL;
+    }
+    return false;
+}
+
+// The title page: slot 11's first entry (its bytes all the generator's
+// title byte, four pixels each, the first in the top bits) at the top left
+// of the cleared screen.
+Colours title_page() {
+    Colours c(320 * 200, 0);
+    for (int y = 0; y < SYNTH_CGA_TITLE_ROWS; ++y)
+        for (int x = 0; x < 4 * SYNTH_CGA_TITLE_BYTES; ++x)
+            c[size_t(y) * 320 + size_t(x)] = uint8_t(SYNTH_CGA_TITLE_BYTE >> (6 - 2 * (x % 4)) & 3);
+    return c;
+}
+
+// The quit dialog over the menu: its question "Quit?" is 40 pixels, narrower
+// than the box's least text width of 128, so the box is 144 by 45 at (88,
+// 150), filled with colour 1 and framed in colour 3. The question is centred
+// on 320 pixels (x 141) on row 156 and outlined: drawn in colour 0 at the
+// eight neighbours, then in colour 3. The menu's last frame (colour 3) stays
+// at the top left.
+Colours quit_dialog() {
+    Colours c(320 * 200, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) c[size_t(y) * 320 + size_t(x)] = 3;
+    constexpr int X = 88, Y = 150, W = 144, H = 45;
+    const std::string question = "Quit?";
+    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    for (int y = Y; y < Y + H; ++y)
+        for (int x = X; x < X + W; ++x) {
+            uint8_t v = (x == X || x == X + W - 1 || y == Y || y == Y + H - 1) ? 3 : 1;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) v = 0;
+            if (text_ink(question, tx, ty, x, y)) v = 3;
+            c[size_t(y) * 320 + size_t(x)] = v;
+        }
+    return c;
+}
+
+using PlayCga = SyntheticGame;
+
+// The mouse pointer, drawn by the toolkit from the interface archive's
+// pictures: over the menu's focused spacer, and at the dialog's top edge.
+constexpr Rect MENU_POINTER = {160, 8, 8, 12}, DIALOG_POINTER = {160, 150, 8, 12};
+
+// The whole menu and dialog screens, pinned after looking at their PNGs.
+constexpr uint32_t MENU_CHECKSUM = 3185261509u, DIALOG_CHECKSUM = 2485801463u;
+
+TEST_F(PlayCga, PlaysFromTheTitleToTheQuitDialog) {
+    Outcome o = play("script", TAIL, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, ENV);
+    expect_clean(o);
+    expect_picture(o.shots[TITLE], title_page(), PICTURE_ON);
+    // The menu: slot 8's four frames, a whole screen of colour 0 and three
+    // at the top left, the last (colour 3) over the others.
+    Colours menu(320 * 200, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) menu[size_t(y) * 320 + size_t(x)] = 3;
+    expect_picture(o.shots[MENU], menu, PICTURE_ON, MENU_POINTER);
+    expect_picture(o.shots[DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
+    EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
+    EXPECT_EQ(fnv(o.shots[DIALOG].rgb), DIALOG_CHECKSUM);
+    // The game ended by itself, through the dialog, before the frame limit.
+    const double frames = o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0;
+    EXPECT_GT(frames, 470);
+    EXPECT_LT(frames, 600);
+}
+
+// The same script twice gives the same pictures and the same recording.
+TEST_F(PlayCga, TheSameRunTwiceIsTheSame) {
+    Outcome a = play("twice-a", TAIL, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, ENV);
+    Outcome b = play("twice-b", TAIL, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, ENV);
+    expect_same_runs(a, b, SCRIPT_SHOTS);
+}
+
+// A second command word longer than the game's 15 characters for a sound
+// driver's file is refused by the front end before the program starts: no
+// frame is run, nothing is recorded, no save folder is made.
+TEST_F(PlayCga, ASecondCommandWordOver15CharactersEndsBeforeTheGameStarts) {
+    Outcome o = play("long-word", "n 1234567890123456 d", SCRIPT_FRAMES, {}, "", ENV);
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_NE(o.err.find("the second word of the command line, 1234567890123456, "
+                         "is longer than the game's 15 "
+                         "characters for a sound driver's file"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.wav.empty());
+    EXPECT_FALSE(fs::exists(root / "long-word" / "save"));
+}
+
+// The recording's RMS about its mean over the CGA frames [from, to).
+double rms(const Outcome& o, int from, int to) {
+    std::vector<int16_t> s;
+    for (size_t i = 44; i + 1 < o.wav.size(); i += 2)
+        s.push_back(int16_t(uint16_t(uint8_t(o.wav[i]) | uint8_t(o.wav[i + 1]) << 8)));
+    const double per_frame = 44100.0 / CGA_HZ;
+    const size_t a = size_t(from * per_frame), b = std::min(s.size(), size_t(to * per_frame));
+    if (a >= b) return 0;
+    double mean = 0, sum = 0;
+    for (size_t i = a; i < b; ++i) mean += s[i];
+    mean /= double(b - a);
+    for (size_t i = a; i < b; ++i) sum += (s[i] - mean) * (s[i] - mean);
+    return std::sqrt(sum / double(b - a));
+}
+
+// Each sound choice of the CGA program's driver table, by the command
+// tail's driver name, plays the script to the same pictures and the same
+// end. The title song sounds while the title page shows (from its start
+// near frame 55 until Space) with the speaker, the OPL2 and the Sound
+// Blaster; without sound the recording is silence; the MIDI choice sends the
+// driver's bytes to the stand-in synth. The Tandy chip's and the MIDI
+// choice's recordings are not measured here.
+TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
+    struct Choice {
+        const char* name;
+        const char* tail;
+        enum { HEARD, SILENT, UNMEASURED } sound;
+    };
+    const Choice choices[] = {
+        {"speaker", "n spk7.drv d", Choice::HEARD},   {"opl2", "n fma7.drv d", Choice::HEARD},
+        {"blaster", "n dsp7.drv d", Choice::HEARD},   {"tandy", "n tns7.drv d", Choice::UNMEASURED},
+        {"midi", "n las7.drv d", Choice::UNMEASURED}, {"none", "n spk7.drv q", Choice::SILENT}};
+    const std::string midi = midi_env();
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.name);
+        const std::string env = std::string(ENV) + " " + midi;
+        Outcome o = play(std::string("sound-") + c.name, c.tail, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, env);
+        expect_clean(o);
+        expect_picture(o.shots[TITLE], title_page(), PICTURE_ON);
+        EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
+        EXPECT_EQ(fnv(o.shots[DIALOG].rgb), DIALOG_CHECKSUM);
+        if (c.sound == Choice::HEARD) {
+            for (int f = 80; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f;
+        } else if (c.sound == Choice::SILENT) {
+            ASSERT_GT(o.wav.size(), 44u);
+            EXPECT_EQ(o.wav.find_first_not_of('\0', 44), std::string::npos);
+        }
+    }
+    // The MIDI run's synth received every channel's All Notes Off.
+    std::vector<int> bytes;
+    std::istringstream log(read_file(root / "fake.log"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    for (int channel = 0; channel < 16; ++channel) {
+        bool found = false;
+        for (size_t i = 0; i + 2 < bytes.size(); ++i)
+            found = found || (bytes[i] == 0xB0 + channel && bytes[i + 1] == 0x7B && bytes[i + 2] == 0);
+        EXPECT_TRUE(found) << "all notes off, channel " << channel;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
