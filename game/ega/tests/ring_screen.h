@@ -17,12 +17,7 @@ struct RingScreen {
         planar_test::attach(m);
         planar_test::select(m, planar_test::SCREEN);
         write_tables(m);
-        for (uint16_t base : {Ega::ds::span_left_masks, Ega::ds::span_pattern_left_masks, Ega::ds::dither_left_masks})
-            for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(0xFF >> i)});
-        for (uint16_t base : {Ega::ds::span_right_masks, Ega::ds::span_pattern_right_masks, Ega::ds::dither_right_masks})
-            for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t((0xFF00 >> (i + 1)) & 0xFF)});
-        for (uint16_t base : {Ega::ds::span_pixel_counts, Ega::ds::span_pattern_pixel_counts, Ega::ds::dither_pixel_counts})
-            for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(8 - i)});
+        planar_test::write_span_masks(m);
         const uint16_t cs = planar_test::library_cs();
         m.poke_word(cs, Ega::cs::geo_slope_limit, 0);
         m.set_ds_word(Ega::ds::poly_draw_hook + 2, cs);
