@@ -1,7 +1,9 @@
 // The EGA program's career drawings on the planar renderer with a synthetic
 // font: a boxer's panel with its texts and bars on the page, in both units
 // and both halves, and the career record window composed in a four-plane
-// surface and put beside the view, checked through the frame builder.
+// surface and put beside the view, and the management view's panel or its
+// no-career text over the cleared panel area, checked through the frame
+// builder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -141,6 +143,55 @@ TEST(EgaCareerScreens, TheRecordWindowIsComposedOffScreenAndPutBesideTheView) {
     const int digits[10] = {2, 1, 1, 1, 1, 1, 1, 1, 1, 5};
     for (int r = 0; r < 10; r++) band(want, X + xs[r], Y + 10 + 10 * r, 8 * digits[r], 8, INK);
     b.expect_page(0, want, "career_record_window");
+}
+
+// The management screen's one-boxer view with the pictures' drawing
+// recorded: side 0's panel when the held file has two or more boxers (its
+// count a signed byte), else the area under the panel cleared in colour 0
+// and the no-career text drawn there, on the page.
+TEST(EgaCareerScreens, TheManagementViewShowsThePanelOrTheNoCareerText) {
+    struct Case {
+        const char* what;
+        bool held;
+        uint8_t count;
+        bool panel;
+    };
+    const Case cases[] = {{"no file", false, 0, false}, {"no boxer", true, 0, false}, {"one boxer", true, 1, false},
+                          {"a negative count", true, 0x80, false}, {"two boxers", true, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screens b;
+        b.m.set_ds_word(Ega::ds::ui_text_colour, INK);
+        b.m.poke_text(Ega::dgroup, Ega::ds::no_career_text, "NONE");
+        b.m.poke(FILE_SEG, 0x0010, {c.count});
+        b.m.set_ds_word(Ega::ds::career_buffer, c.held ? 0x0010 : 0);
+        b.m.set_ds_word(Ega::ds::career_buffer + 2, c.held ? FILE_SEG : 0);
+        // The pictures' shapes: far pointers the test names, drawn by recorded stand-ins.
+        for (uint16_t k = 0; k < 2; k++) b.m.set_ds_dword(uint16_t(Ega::ds::picture_3_items + 4 * k), 0x30000000u + k);
+        for (uint16_t k = 0; k < 7; k++) b.m.set_ds_dword(uint16_t(Ega::ds::picture_12_items + 4 * k), 0x12000000u + k);
+        b.m.set_ds_dword(Ega::ds::picture_6a, 0x60000000u), b.m.set_ds_dword(Ega::ds::picture_6b, 0x60000001u);
+        for (Rid id : {Rid::front_load_picture, Rid::front_free_picture_slot, Rid::front_release_picture_slot,
+                       Rid::surf_select_context_ega, Rid::surf_select_back_buffer, Rid::mod_flip_shape_horizontal,
+                       Rid::gfx_draw_bitmap_at_ega, Rid::gfx_draw_bitmap_ega, Rid::ui_begin_screen,
+                       Rid::show_reveal_screen, Rid::surf_free_back_buffer})
+            b.m.fake(id);
+        Fake& rle = b.m.fake(Rid::gfx_draw_rle_bitmap_clipped_ega);
+        Fake& panel = b.m.fake(Rid::career_draw_boxer_panel);
+        ASSERT_TRUE(b.m.call(Rid::career_draw_boxer_view).returned);
+
+        std::vector<uint32_t> drawn;
+        for (size_t i = 0; i < rle.count(); i++) drawn.push_back(uint32_t(rle.arg(i, 1)) << 16 | rle.arg(i, 0));
+        EXPECT_EQ(drawn, (std::vector<uint32_t>{0x30000000u, 0x30000001u, 0x12000001u, 0x12000004u, 0x12000006u}));
+        EXPECT_EQ(panel.count(), c.panel ? 1u : 0u);
+        Picture want;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) want.at(x, y) = ground(x, y);
+        if (!c.panel) {
+            band(want, 3, 140, 153, 56, 0);
+            band(want, 10, 150, 8 * 4, 8, INK);
+        }
+        b.expect_page(0, want, std::string("career_manage_view_") + (c.panel ? "panel" : "text"));
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
