@@ -12,6 +12,7 @@
 
 #include "game/common/draw_context.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/manage_view_fixture.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -150,45 +151,19 @@ TEST(EgaCareerScreens, TheRecordWindowIsComposedOffScreenAndPutBesideTheView) {
 // count a signed byte), else the area under the panel cleared in colour 0
 // and the no-career text drawn there, on the page.
 TEST(EgaCareerScreens, TheManagementViewShowsThePanelOrTheNoCareerText) {
-    struct Case {
-        const char* what;
-        bool held;
-        uint8_t count;
-        bool panel;
-    };
-    const Case cases[] = {{"no file", false, 0, false}, {"no boxer", true, 0, false}, {"one boxer", true, 1, false},
-                          {"a negative count", true, 0x80, false}, {"two boxers", true, 2, true}};
-    for (const Case& c : cases) {
+    using namespace manage_view_fixture;
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         Screens b;
-        b.m.set_ds_word(Ega::ds::ui_text_colour, INK);
-        b.m.poke_text(Ega::dgroup, Ega::ds::no_career_text, "NONE");
-        b.m.poke(FILE_SEG, 0x0010, {c.count});
-        b.m.set_ds_word(Ega::ds::career_buffer, c.held ? 0x0010 : 0);
-        b.m.set_ds_word(Ega::ds::career_buffer + 2, c.held ? FILE_SEG : 0);
-        // The pictures' shapes: far pointers the test names, drawn by recorded stand-ins.
-        for (uint16_t k = 0; k < 2; k++) b.m.set_ds_dword(uint16_t(Ega::ds::picture_3_items + 4 * k), 0x30000000u + k);
-        for (uint16_t k = 0; k < 7; k++) b.m.set_ds_dword(uint16_t(Ega::ds::picture_12_items + 4 * k), 0x12000000u + k);
-        b.m.set_ds_dword(Ega::ds::picture_6a, 0x60000000u), b.m.set_ds_dword(Ega::ds::picture_6b, 0x60000001u);
-        for (Rid id : {Rid::front_load_picture, Rid::front_free_picture_slot, Rid::front_release_picture_slot,
-                       Rid::surf_select_context_ega, Rid::surf_select_back_buffer, Rid::mod_flip_shape_horizontal,
-                       Rid::gfx_draw_bitmap_at_ega, Rid::gfx_draw_bitmap_ega, Rid::ui_begin_screen,
-                       Rid::show_reveal_screen, Rid::surf_free_back_buffer})
-            b.m.fake(id);
-        Fake& rle = b.m.fake(Rid::gfx_draw_rle_bitmap_clipped_ega);
-        Fake& panel = b.m.fake(Rid::career_draw_boxer_panel);
+        const Recorded r = set_up(b.m, c, FILE_SEG, INK, "NONE");
         ASSERT_TRUE(b.m.call(Rid::career_draw_boxer_view).returned);
-
-        std::vector<uint32_t> drawn;
-        for (size_t i = 0; i < rle.count(); i++) drawn.push_back(uint32_t(rle.arg(i, 1)) << 16 | rle.arg(i, 0));
-        EXPECT_EQ(drawn, (std::vector<uint32_t>{0x30000000u, 0x30000001u, 0x12000001u, 0x12000004u, 0x12000006u}));
-        EXPECT_EQ(panel.count(), c.panel ? 1u : 0u);
+        expect_drawn(r, c);
         Picture want;
         for (int y = 0; y < H; y++)
             for (int x = 0; x < W; x++) want.at(x, y) = ground(x, y);
         if (!c.panel) {
-            band(want, 3, 140, 153, 56, 0);
-            band(want, 10, 150, 8 * 4, 8, INK);
+            band(want, AREA_X, AREA_Y, AREA_W, AREA_H, 0);
+            band(want, TEXT_X, TEXT_Y, 8 * 4, 8, INK);  // four block glyphs
         }
         b.expect_page(0, want, std::string("career_manage_view_") + (c.panel ? "panel" : "text"));
     }
