@@ -13,24 +13,15 @@ namespace career_editor_detail {
 
 constexpr uint16_t TEMPLATE_WORDS = 51, ESC = 1;
 
-// The routine's frame. A program whose editor keeps five words and saves DI
-// and SI below them (`career_editor_saves_registers`) holds the choice at
-// BP-8, the profile at BP-10, and passes widget 10's value to the preview
-// pose on the stack rather than in a local; its start also takes the
-// labels' whole colour word and leaves the preview's model word alone.
+// The routine's frame: five words below BP (the running flag at BP-2, the
+// scratch word at BP-6, the choice at BP-8, the profile at BP-10), DI and
+// SI saved below them; choice 10 passes widget 10's value to the preview
+// pose on the stack.
 struct Frame {
-    int running, choice, scratch, profile;
+    int running, choice, profile;
     uint16_t locals;
-    bool saves_registers;
 };
-template <class P>
-constexpr Frame frame_of() {
-    if constexpr (requires { P::career_editor_saves_registers; })
-        if (P::career_editor_saves_registers) return {-2, -8, -6, -10, 10, true};
-    return {-2, -4, -6, -8, 8, false};
-}
-template <class P>
-constexpr Frame FRAME = frame_of<P>();
+constexpr Frame FRAME{-2, -8, -10, 10};
 constexpr uint16_t ATTRIBUTE[3] = {32, 30, 31};  // profile bytes of widgets 4 to 6
 enum Widget : uint16_t {
     NAME = 1, HEIGHT, WEIGHT, FIRST, SECOND, THIRD, MODEL, COLOUR_1, COLOUR_2, FLIP, ACCEPT, CANCEL
@@ -89,7 +80,7 @@ template <class P>
 void refresh(Here<P>& R, bool entered = false) {
     if (!entered) R.pass(P::Rid::career_edit_refresh);
     R.block(3);
-    uint16_t choice = R.local(FRAME<P>.choice);
+    uint16_t choice = R.local(FRAME.choice);
     if (choice >= FIRST && choice <= THIRD) {
         R.call_far(P::Rid::ui_press_widget, uint16_t(FIRST), uint16_t(field(R, 32) >> 1));
         R.call_far(P::Rid::ui_press_widget, uint16_t(SECOND), uint16_t(field(R, 30) >> 1));
@@ -113,16 +104,12 @@ void redraw_panel(Here<P>& R, bool entered = false) {
 }
 
 // Choice 10 from the preview pose on (entry 1519:3195): the value read
-// before is in the scratch word, or on the stack's top, dropped after the call.
+// before is on the stack's top, dropped after the call.
 template <class P>
 void flip_pose(Here<P>& R, bool entered = false) {
     if (!entered) R.pass(P::Rid::career_edit_flip_pose);
-    if constexpr (FRAME<P>.saves_registers) {
-        R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.word_at(cpu_regs.SS, cpu_regs.SP));
-        cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
-    } else {
-        R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.local(FRAME<P>.scratch));
-    }
+    R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.word_at(cpu_regs.SS, cpu_regs.SP));
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
     R.set_ds_word(uint16_t(P::ds::side_profile + 76), widget(R, FLIP));
     redraw_panel(R);
 }
@@ -131,7 +118,7 @@ void flip_pose(Here<P>& R, bool entered = false) {
 template <class P>
 void handle(Here<P>& R) {
     R.block(4);
-    uint16_t choice = R.local(FRAME<P>.choice);
+    uint16_t choice = R.local(FRAME.choice);
     switch (choice) {
     case NAME:
         R.call_far(P::Rid::ui_copy_edit_text, P::ds::side_profile);
@@ -159,8 +146,7 @@ void handle(Here<P>& R) {
     case COLOUR_1:
     case COLOUR_2: set_colours(R); break;
     case FLIP:
-        if constexpr (FRAME<P>.saves_registers) R.push(widget(R, FLIP));
-        else R.set_local(FRAME<P>.scratch, widget(R, FLIP));
+        R.push(widget(R, FLIP));
         return flip_pose(R);
     case ACCEPT:
         R.call_far(P::Rid::ui_end_screen);
@@ -172,10 +158,10 @@ void handle(Here<P>& R) {
             R.call_far(P::Rid::career_name_in_use, P::ds::side_profile);
             R.block(2);
             if (cpu_regs.AX != 0) reopen(R);
-            else R.set_local(FRAME<P>.running, 0);
+            else R.set_local(FRAME.running, 0);
         }
         break;
-    case CANCEL: R.set_local(FRAME<P>.running, 0); break;
+    case CANCEL: R.set_local(FRAME.running, 0); break;
     default: break;
     }
     refresh(R);
@@ -185,7 +171,7 @@ void handle(Here<P>& R) {
 // the way out.
 template <class P>
 void frame_loop(Here<P>& R, bool entered = false) {
-    while (R.local(FRAME<P>.running) != 0) {
+    while (R.local(FRAME.running) != 0) {
         if (!entered) R.pass(P::Rid::career_edit_frame_loop);
         entered = false;
         R.call_far(P::Rid::draw3d_screen_frame);
@@ -197,7 +183,7 @@ void frame_loop(Here<P>& R, bool entered = false) {
         bool handled = true;
         if (cpu_regs.AX != 0) {
             R.call_far(P::Rid::ui_draw_edit_field);
-            R.set_local(FRAME<P>.choice, CANCEL);
+            R.set_local(FRAME.choice, CANCEL);
         } else {
             uint8_t model = uint8_t(widget(R, MODEL));
             R.block(3);
@@ -211,7 +197,7 @@ void frame_loop(Here<P>& R, bool entered = false) {
                 } else {
                     R.call_far(P::Rid::ui_take_choice);
                     R.block(2);
-                    R.set_local(FRAME<P>.choice, cpu_regs.AX);
+                    R.set_local(FRAME.choice, cpu_regs.AX);
                     handled = cpu_regs.AX != 0;
                 }
             }
@@ -223,8 +209,8 @@ void frame_loop(Here<P>& R, bool entered = false) {
     R.set_ds_word(P::ds::draw3d_player_closeup, 0);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
-    cpu_regs.AX = R.local(FRAME<P>.choice) == ACCEPT ? 1 : 0;
-    if constexpr (FRAME<P>.saves_registers) R.pop_regs(Reg::SI, Reg::DI);
+    cpu_regs.AX = R.local(FRAME.choice) == ACCEPT ? 1 : 0;
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
@@ -236,9 +222,9 @@ template <class P>
 void career_edit_boxer_screen() {
     using namespace career_editor_detail;
     Here<P> R{P::Rid::career_edit_boxer_screen};
-    constexpr Frame F = FRAME<P>;
+    constexpr Frame F = FRAME;
     R.enter(F.locals);
-    if constexpr (F.saves_registers) R.push_regs(Reg::DI, Reg::SI);
+    R.push_regs(Reg::DI, Reg::SI);
     R.block(4);
     R.set_local(F.running, 1);
     R.set_local(F.choice, 0);
@@ -256,9 +242,8 @@ void career_edit_boxer_screen() {
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(7));
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(1));
     R.block(2);
-    // The labels' colour: the colour word's low byte, or with those frames the word.
-    uint16_t ink = F.saves_registers ? R.ds_word(P::ds::ui_caret_colour) : R.ds_byte(P::ds::ui_caret_colour);
-    R.call_far(P::Rid::gfx_set_text_colors, ink, uint16_t(0));
+    // The labels in the whole colour word.
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_caret_colour), uint16_t(0));
     for (const Label& l : LABELS) {
         R.block(3);
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::editor_labels + l.text), l.x, l.y);
@@ -278,12 +263,9 @@ void career_edit_boxer_screen() {
     }
     set_scale(R);
     set_colours(R);
+    // The model last given to the preview, and its side, are left as they were.
     R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(0));
     R.block(2);
-    if constexpr (!F.saves_registers) {  // those programs leave the model last given as it was
-        R.set_ds_word(P::ds::preview_model_cache, 0);
-        R.set_ds_word(P::ds::preview_side, 0);
-    }
     R.call_far(P::Rid::show_reveal_screen);
     R.call_far(P::Rid::ui_mouse_show);
     R.call_far(P::Rid::surf_free_back_buffer);

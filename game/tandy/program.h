@@ -19,11 +19,6 @@ struct Tandy {
     static constexpr uint16_t box_frame_colour = 0x4444, box_ink = 15, box_paper = 0;  // the boxes' outline: a pattern word
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
 
-    // The boxer editor's frame keeps five words and saves DI and SI; its
-    // labels take the whole colour word and its start leaves the model last
-    // given to the preview as it was.
-    static constexpr bool career_editor_saves_registers = true;
-
     // Data-segment offsets, by name.
     struct ds {
         // Boxer and career screens.

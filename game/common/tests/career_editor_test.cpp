@@ -126,17 +126,17 @@ TYPED_TEST(CareerEditor, OpensWithTheNewBoxersStartValues) {
     EXPECT_EQ(e.named("scene_set_scale"), (std::vector<std::string>{"scene_set_scale(0,16344,16950,16600)"}));
     EXPECT_EQ(e.named("scene_set_object_params"), (std::vector<std::string>{"scene_set_object_params(0,0,0)"}));
     EXPECT_EQ(e.named("scene_set_object_model"), (std::vector<std::string>{"scene_set_object_model(0,0)"}));
-    // A program whose editor saves DI and SI (its own frame) leaves the model
-    // word as it was and takes the labels' whole colour word.
-    constexpr bool own_frame = requires { P::career_editor_saves_registers; };
-    EXPECT_EQ(e.m.ds_word(P::ds::preview_model_cache), own_frame ? 0x55 : 0);
+    // The start leaves the model word as it was (the MCGA/VGA text alone sets
+    // it and its side to 0 here; the reading of the other three holds for
+    // all four) and takes the labels' whole colour word (the MCGA/VGA text
+    // alone gives its low byte).
+    EXPECT_EQ(e.m.ds_word(P::ds::preview_model_cache), 0x55);
     EXPECT_EQ(e.log.count("career_draw_boxer_panel(0,0)"), 1u);
     EXPECT_EQ(e.log.count("ui_begin_screen(" + hex4(P::ds::editor_screen) + ",1)"), 1u);
     EXPECT_EQ(e.named("gfx_draw_text_alt").front(), "gfx_draw_text_alt(" + hex4(P::ds::editor_labels) + ",142,32)");
     EXPECT_EQ(e.named("gfx_draw_text_alt").back(),
               "gfx_draw_text_alt(" + hex4(P::ds::editor_labels + 0x34) + ",170,155)");
-    EXPECT_EQ(e.log.count(own_frame ? "gfx_set_text_colors(1234,0)" : "gfx_set_text_colors(0034,0)"), 1u)
-        << "the colour word, or its low byte";
+    EXPECT_EQ(e.log.count("gfx_set_text_colors(1234,0)"), 1u) << "the whole colour word";
     EXPECT_EQ(e.log.count("gfx_fill_rect(7,6,90,124,0)"), 1u);
     EXPECT_EQ(e.m.ds_word(P::ds::side_profile + 0x30), 21300 - 38 * 60) << "factors set when Esc is handled";
     EXPECT_EQ(e.m.ds_word(P::ds::draw3d_player_closeup), 0);

@@ -1,7 +1,9 @@
 // The EGA program's career drawings on the planar renderer with a synthetic
 // font: a boxer's panel with its texts and bars on the page, in both units
 // and both halves, and the career record window composed in a four-plane
-// surface and put beside the view, checked through the frame builder.
+// surface and put beside the view, and the management view's panel or its
+// no-career text over the cleared panel area, checked through the frame
+// builder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "game/common/draw_context.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/manage_view_fixture.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -141,6 +144,29 @@ TEST(EgaCareerScreens, TheRecordWindowIsComposedOffScreenAndPutBesideTheView) {
     const int digits[10] = {2, 1, 1, 1, 1, 1, 1, 1, 1, 5};
     for (int r = 0; r < 10; r++) band(want, X + xs[r], Y + 10 + 10 * r, 8 * digits[r], 8, INK);
     b.expect_page(0, want, "career_record_window");
+}
+
+// The management screen's one-boxer view with the pictures' drawing
+// recorded: side 0's panel when the held file has two or more boxers (its
+// count a signed byte), else the area under the panel cleared in colour 0
+// and the no-career text drawn there, on the page.
+TEST(EgaCareerScreens, TheManagementViewShowsThePanelOrTheNoCareerText) {
+    using namespace manage_view_fixture;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        Screens b;
+        const Recorded r = set_up(b.m, c, FILE_SEG, INK, "NONE");
+        ASSERT_TRUE(b.m.call(Rid::career_draw_boxer_view).returned);
+        expect_drawn(r, c);
+        Picture want;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) want.at(x, y) = ground(x, y);
+        if (!c.panel) {
+            band(want, AREA_X, AREA_Y, AREA_W, AREA_H, 0);
+            band(want, TEXT_X, TEXT_Y, 8 * 4, 8, INK);  // four block glyphs
+        }
+        b.expect_page(0, want, std::string("career_manage_view_") + (c.panel ? "panel" : "text"));
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -69,6 +69,16 @@ inline void select(M& m, const Planes& planes, Clip c = WHOLE) {
     cell(draw_ctx::line_clip_x_min, uint16_t(c.x0)), cell(draw_ctx::line_clip_x_max, uint16_t(c.x1));
 }
 
+// The spans' mask tables of the program's data, as the game's files hold them.
+inline void write_span_masks(M& m) {
+    for (uint16_t base : {Ega::ds::span_left_masks, Ega::ds::span_pattern_left_masks, Ega::ds::dither_left_masks})
+        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(0xFF >> i)});
+    for (uint16_t base : {Ega::ds::span_right_masks, Ega::ds::span_pattern_right_masks, Ega::ds::dither_right_masks})
+        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t((0xFF00 >> (i + 1)) & 0xFF)});
+    for (uint16_t base : {Ega::ds::span_pixel_counts, Ega::ds::span_pattern_pixel_counts, Ega::ds::dither_pixel_counts})
+        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(8 - i)});
+}
+
 // The byte of plane p that pixel (x, y) lies in, and its bit.
 inline uint16_t byte_of(int x, int y) { return uint16_t(y * PITCH + x / 8); }
 inline uint8_t bit_of(int x) { return uint8_t(0x80 >> (x & 7)); }

@@ -18,15 +18,6 @@ using poly_reference::V;
 
 constexpr uint16_t VERTICES = 0xD800;  // the test's own place in DGROUP
 
-void write_masks(M& m) {
-    for (uint16_t base : {Ega::ds::span_left_masks, Ega::ds::span_pattern_left_masks, Ega::ds::dither_left_masks})
-        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(0xFF >> i)});
-    for (uint16_t base : {Ega::ds::span_right_masks, Ega::ds::span_pattern_right_masks, Ega::ds::dither_right_masks})
-        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t((0xFF00 >> (i + 1)) & 0xFF)});
-    for (uint16_t base : {Ega::ds::span_pixel_counts, Ega::ds::span_pattern_pixel_counts, Ega::ds::dither_pixel_counts})
-        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(8 - i)});
-}
-
 struct Surface {
     M m;
     Planes planes;
@@ -34,7 +25,7 @@ struct Surface {
     explicit Surface(const Planes& p, Clip c = WHOLE) : planes(p) {
         attach(m);
         select(m, planes, c);
-        write_masks(m);
+        write_span_masks(m);
         const uint16_t cs = library_cs();
         m.poke_word(cs, Ega::cs::geo_slope_limit, 0);  // every slope by division
         m.set_ds_word(Ega::ds::poly_draw_hook + 2, cs);  // the hooks' segment words, from the program's data

@@ -18,16 +18,6 @@ using namespace planar_test;
 constexpr uint16_t LEFT_TAB = 0xD000, RIGHT_TAB = 0xD400;  // the test's own places in DGROUP
 constexpr Planes NO_PLANE_2{0x5000, 0x5400, 0, 0x5C00};
 
-// The mask tables of the program's data, as the game's files hold them.
-void write_masks(M& m) {
-    for (uint16_t base : {Ega::ds::span_left_masks, Ega::ds::span_pattern_left_masks, Ega::ds::dither_left_masks})
-        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(0xFF >> i)});
-    for (uint16_t base : {Ega::ds::span_right_masks, Ega::ds::span_pattern_right_masks, Ega::ds::dither_right_masks})
-        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t((0xFF00 >> (i + 1)) & 0xFF)});
-    for (uint16_t base : {Ega::ds::span_pixel_counts, Ega::ds::span_pattern_pixel_counts, Ega::ds::dither_pixel_counts})
-        for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(8 - i)});
-}
-
 // Rows from `first` on: one byte, single pixels at the byte's ends, a span
 // ending at its byte's end, two bytes, whole bytes with and without a last
 // partial byte, empty rows, the whole row.
@@ -44,7 +34,7 @@ struct Spans {
     Spans(const Planes& p) : planes(p) {
         attach(m);
         select(m, planes);
-        write_masks(m);
+        write_span_masks(m);
         before = masked(ground(), planes);
         paint(m, planes, ground());
         for (size_t i = 0; i < ROWS.size(); i++) {

@@ -7,10 +7,8 @@
 
 #include <cstdint>
 
-#include "game/common/mod_geometry_impl.h"
 #include "game/common/tests/ring_fixture.h"
-#include "game/ega/tests/planar_card.h"
-#include "game/ega/tests/planar_surface.h"
+#include "game/ega/tests/ring_screen.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -22,38 +20,9 @@ using planar_test::Rid;
 constexpr uint8_t PLAYER = 10, OPPONENT = 12, TOP = 2, SIDE = 3, POST = 14, ROPE = 15;
 constexpr ring_fixture::Colours COLOURS{0x11 * PLAYER, 0x11 * OPPONENT, 0x11 * TOP, 0x11 * SIDE, 0x11 * POST, 0x11 * ROPE};
 
-// The planar screen with the renderer's tables, black, page 0 current.
-struct Screen {
-    M m;
-    Screen() {
-        planar_test::attach(m);
-        planar_test::select(m, planar_test::SCREEN);
-        ega_test::write_tables(m);
-        for (uint16_t base : {Ega::ds::span_left_masks, Ega::ds::span_pattern_left_masks, Ega::ds::dither_left_masks})
-            for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(0xFF >> i)});
-        for (uint16_t base : {Ega::ds::span_right_masks, Ega::ds::span_pattern_right_masks, Ega::ds::dither_right_masks})
-            for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t((0xFF00 >> (i + 1)) & 0xFF)});
-        for (uint16_t base : {Ega::ds::span_pixel_counts, Ega::ds::span_pattern_pixel_counts, Ega::ds::dither_pixel_counts})
-            for (int i = 0; i < 8; i++) m.poke(Ega::dgroup, uint16_t(base + i), {uint8_t(8 - i)});
-        const uint16_t cs = planar_test::library_cs();
-        m.poke_word(cs, Ega::cs::geo_slope_limit, 0);
-        m.set_ds_word(Ega::ds::poly_draw_hook + 2, cs);
-        m.set_ds_word(Ega::ds::poly_line_hook + 2, cs);
-        planar_test::paint(m, planar_test::SCREEN, Picture(size_t(planar_test::W * planar_test::H), 0));
-    }
-    ~Screen() { planar_test::detach(); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-    Picture picture() const { return planar_test::read(m, planar_test::SCREEN); }
-};
+using Screen = ega_test::RingScreen;
 
-// The bands' quadrilateral and the discs' ellipse belong to a small module
-// of another area, not in the program's table yet: the shared routines
-// stand in.
 void scene(M& m, bool opponent_nearer, uint16_t only) {
-    m.install(Rid::mod_draw_rotated_quad, mod_draw_rotated_quad<Ega>);
-    m.install(Rid::mod_fill_ellipse, mod_fill_ellipse<Ega>);
-    m.install(Rid::mod_ellipse_points, mod_ellipse_points<Ega>);
     ring_fixture::set_up(m, COLOURS, P3{-10, 0, 2600}, P3{10, 0, 2300}, opponent_nearer, only);
 }
 

@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/tandy/program.h"
+#include "game/tandy/tests/keyboard_tandy.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -20,24 +21,7 @@ using M = GameMachine<Tandy>;
 using Rid = Tandy::Rid;
 using ds = Tandy::ds;
 
-// The game's keyboard handler installed with its translation tables and the
-// default poll hook, as the start-up leaves them.
-void install_keyboard(M& m) {
-    m.use_machine_ports();
-    m.fake(Rid::sys_add_exit_handler);
-    for (uint8_t s = 0; s < 0x5B; s++) {
-        m.poke(Tandy::dgroup, uint16_t(ds::key_chars_normal + s), {s});
-        m.poke(Tandy::dgroup, uint16_t(ds::key_chars_shift + s), {uint8_t(s + 0x20)});
-        m.poke(Tandy::dgroup, uint16_t(ds::key_chars_caps + s), {uint8_t(0x80 + s)});
-        m.poke(Tandy::dgroup, uint16_t(ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
-        m.poke(Tandy::dgroup, uint16_t(ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
-    }
-    EXPECT_TRUE(m.call(Rid::input_install_keyboard).returned);
-    EXPECT_TRUE(m.call(Rid::input_set_key_queue_size, {64}).returned);
-    const Far hook = m.far_to(Rid::input_poll_default);
-    m.set_ds_word(ds::poll_hook, hook.off), m.set_ds_word(ds::poll_hook + 2, hook.seg);
-    m.on_int(0x16, [] { cpu_regs.ZF = 1; });
-}
+using tandy_keyboard_test::install_keyboard;
 
 TEST(TandyPauseBox, WaitsForAKeyFromTheKeyRingWithTheTimerHeld) {
     M m;

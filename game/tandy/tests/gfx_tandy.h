@@ -145,6 +145,19 @@ inline void prepare_screen(M& m) {
     paint_ground(SCREEN);
     select(m, SCREEN);
 }
+// The screen in mode 9 made ready for the 3D scene's drawing: the tables,
+// one colour on every pixel, the polygon hooks in the renderer's code
+// segment, two pixels a byte.
+inline void prepare_scene_screen(M& m, int colour) {
+    tandy_card(m);
+    write_tables(m);
+    select(m, SCREEN);
+    for (uint32_t i = 0; i < SCREEN.span(); i++) cpu_write_byte(SCREEN.seg, uint16_t(i), uint8_t(colour * 0x11));
+    m.poke_word(CS, Tandy::cs::geo_slope_limit, 0);
+    m.set_ds_word(uint16_t(ds::poly_draw_hook + 2), CS);
+    m.set_ds_word(uint16_t(ds::poly_line_hook + 2), CS);
+    m.set_ds_word(ds::align_shift, 1);
+}
 inline Picture snapshot(const Surface& s) {
     Picture p{s, std::vector<uint8_t>(s.span())};
     for (uint32_t i = 0; i < s.span(); i++) p.bytes[i] = cpu_read_byte(s.seg, uint16_t(i));

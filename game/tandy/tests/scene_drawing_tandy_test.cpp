@@ -22,20 +22,11 @@ constexpr ring_fixture::Colours COLOURS{pattern(PLAYER), pattern(OPPONENT), patt
                                         pattern(RING),   pattern(RING),     pattern(RING)};
 constexpr ring_fixture::P3 PLAYER_AT{-10, 0, 2600}, OPPONENT_AT{10, 0, 2300};
 
+// The figures on a ground of their own colour, so that what a figure draws
+// in colour 0 (its outlines) shows too.
 struct Screen {
     M m;
-    // The figures on a ground of their own colour, so that what a figure
-    // draws in colour 0 (its outlines) shows too.
-    Screen() {
-        tandy_card(m);
-        write_tables(m);
-        select(m, SCREEN);
-        for (uint32_t i = 0; i < SCREEN.span(); i++) cpu_write_byte(SCREEN.seg, uint16_t(i), uint8_t(GROUND * 0x11));
-        m.poke_word(CS, Tandy::cs::geo_slope_limit, 0);
-        m.set_ds_word(uint16_t(ds::poly_draw_hook + 2), CS);
-        m.set_ds_word(uint16_t(ds::poly_line_hook + 2), CS);
-        m.set_ds_word(ds::align_shift, 1);  // two pixels a byte
-    }
+    Screen() { prepare_scene_screen(m, GROUND); }
 };
 
 Picture figures_only(bool opponent_nearer, uint16_t only) {

@@ -10,66 +10,17 @@
 #include <vector>
 
 #include "game/tandy/tests/gfx_tandy.h"
+#include "game/tandy/tests/text_reference.h"
 
 namespace JABWELL_TEST_ID {
 
 using namespace gfx_tandy_test;
+using namespace tandy_text_test;
 
-constexpr uint16_t FONT = 0x6000;                 // the font block's segment, the test's own
 constexpr uint16_t TEXT = 0x0600;                 // the test's own place for a text
-constexpr uint16_t FORE = 9, BACK = 12, FILL = 5, HEIGHT = 5;
+constexpr uint16_t FILL = 5;
 constexpr uint16_t FILL_WORD = 0x5555;  // a fill's colour word: a byte a row, a nibble a pixel
-// Glyph widths: 'A' ten pixels (two bytes a row), 'B' one.
-constexpr uint8_t WIDE = 'A', NARROW = 'B';
 
-uint8_t width_of(uint8_t c) { return c == WIDE ? 10 : c == NARROW ? 1 : 0; }
-uint8_t glyph_bits(uint8_t c, int r, int k) { return uint8_t((c * 29 + r * 71 + k * 13) ^ 0x5A); }
-
-// A proportional font whose colour patterns are solid: a pixel drawn in
-// colour c is c.
-void build_font(M& m) {
-    for (uint16_t off = 0; off < 22 + 512; off += 2) m.poke_word(FONT, off, 0);
-    const uint16_t state[11] = {FORE, BACK, 4, 0, 0, 0, 1, HEIGHT, 8, 7, 1};
-    for (int i = 0; i < 11; i++) m.poke_word(FONT, uint16_t(2 * i), state[i]);
-    uint16_t at = 0x300;
-    for (uint8_t c : {WIDE, NARROW}) {
-        m.poke_word(FONT, uint16_t(22 + 2 * c), at);
-        m.poke(FONT, at++, {width_of(c)});
-        for (int r = 0; r < HEIGHT; r++)
-            for (int k = 0; k < (width_of(c) + 7) / 8; k++) m.poke(FONT, at++, {glyph_bits(c, r, k)});
-    }
-    m.set_ds_word(ds::text_state_off, 0);
-    m.set_ds_word(ds::text_state_seg, FONT);
-    for (uint16_t c = 0; c < 16; c++) {
-        m.set_ds_word(uint16_t(ds::text_pattern_table + 2 * c), uint16_t(c * 0x1111));
-        m.set_ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), uint16_t(c * 0x1111));
-    }
-    for (uint16_t at_ptr : {ds::title_text_style, ds::bout_default_text_state}) {
-        m.set_ds_word(at_ptr, 0);
-        m.set_ds_word(uint16_t(at_ptr + 2), FONT);
-    }
-}
-
-// The drawers' rule: a transparent glyph sets its bits over whole bytes, an
-// opaque one paints the rest in the second colour.
-void reference_text(Picture& p, const std::string& s, int x, int y, uint8_t fore, int back = -1) {
-    for (unsigned char c : s) {
-        const int w = width_of(c), bytes = (w + 7) / 8;
-        const int pixels = back < 0 || (x % 2 == 0 && w % 2 == 0) ? 8 * bytes : w;
-        for (int r = 0; r < HEIGHT; r++)
-            for (int i = 0; i < pixels; i++) {
-                if (x + i < 0 || x + i >= 320) continue;
-                if (glyph_bits(c, r, i / 8) >> (7 - i % 8) & 1) p.set(x + i, y + r, fore);
-                else if (back >= 0) p.set(x + i, y + r, uint8_t(back));
-            }
-        x += w;
-    }
-}
-void reference_outlined(Picture& p, const std::string& s, int x, int y, uint8_t fore) {
-    const int around[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}, {0, 2}, {2, 2}};
-    for (const auto& d : around) reference_text(p, s, x + d[0], y + d[1], 0);
-    reference_text(p, s, x + 1, y + 1, fore);
-}
 void reference_fill(Picture& p, int x, int y, int w, int h, uint8_t colour) {
     for (int j = y; j < y + h; j++)
         for (int i = x; i < x + w; i++) p.set(i, j, colour);
