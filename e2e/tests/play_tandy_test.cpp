@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "e2e/tests/synthetic_game.h"
@@ -155,6 +156,28 @@ TEST_F(SyntheticGame, EveryTandySoundChoicePlaysTheScript) {
         if (std::string(c.name) == "none") {
             EXPECT_EQ(loudest(o), 0);
         }
+    }
+}
+
+// The MIDI choice with the stand-in of the MT-32 library plays the script
+// to the same pictures and end, and the synth receives the driver's bytes:
+// All Notes Off (Bn 7B 00) on each of the 16 channels, each message whole.
+TEST_F(SyntheticGame, TheTandyMidiChoiceSendsTheDriversBytesToTheSynth) {
+    Outcome o = play("tandy-midi", "n las7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, midi_env() + " " + TANDY);
+    expect_clean(o);
+    expect_title(o.shots[TITLE]);
+    expect_menu(o.shots[MENU]);
+    expect_dialog(o.shots[DIALOG]);
+    expect_tandy_quit_by_the_game(o);
+    std::vector<int> bytes;
+    std::istringstream log(read_file(root / "fake.log"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    for (int channel = 0; channel < 16; ++channel) {
+        bool found = false;
+        for (size_t i = 0; i + 2 < bytes.size(); ++i)
+            found = found || (bytes[i] == 0xB0 + channel && bytes[i + 1] == 0x7B && bytes[i + 2] == 0);
+        EXPECT_TRUE(found) << "all notes off, channel " << channel;
     }
 }
 
