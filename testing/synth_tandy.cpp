@@ -81,8 +81,9 @@ void reveal_tables(TandyImage& p) {
     for (int i = 0; i < 8; ++i) p.image[TandyImage::cs_at(RENDERER, uint16_t(Tandy::cs::reveal_masks + i))] = uint8_t(0x80 >> i);
 }
 
-// The renderer's mask tables by x parity (high nibble the even pixel), and
-// the spread table: each bit of a byte doubled.
+// The renderer's mask tables by x parity (high nibble the even pixel), the
+// text drawers' pattern words and the spread table: each bit of a byte
+// doubled.
 void renderer_tables(TandyImage& p) {
     auto pair = [&](uint16_t at, uint8_t a, uint8_t b) {
         p.image[TandyImage::ds_at(at)] = a;
@@ -101,6 +102,12 @@ void renderer_tables(TandyImage& p) {
     for (uint16_t at : {ds::span_first_masks, ds::pattern_first_masks, ds::dither_first_masks}) pair(at, 0xFF, 0x0F);
     for (uint16_t at : {ds::span_tail_mask, ds::pattern_tail_mask, ds::dither_tail_mask}) pair(at, 0xF0, 0x00);
     for (uint16_t at : {ds::span_first_counts, ds::pattern_first_counts, ds::dither_first_counts}) pair(at, 2, 1);
+    // The text drawers' pattern words by colour: the colour in all four
+    // nibbles, a plain colour.
+    for (uint16_t c = 0; c < 16; c++) {
+        p.ds_word(uint16_t(ds::text_pattern_table + 2 * c), uint16_t(c * 0x1111));
+        p.ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), uint16_t(c * 0x1111));
+    }
     for (uint16_t b = 0; b < 256; b++) {
         uint16_t v = 0;
         for (int i = 0; i < 8; i++)

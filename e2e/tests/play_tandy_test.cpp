@@ -69,16 +69,16 @@ void expect_menu(const Picture& p) {
 // The quit dialog over the menu: its question "Quit?" is narrower than the
 // box's least text width of 128, so the box is 144 by 45 at (88, 150),
 // filled with the colour word 8888h (colour 8) and framed with FFFFh (15).
-// The question is centred on row 155 and outlined in colour 0; its ink
-// comes out in colour 0 too, where the frame's colour word FFFFh would give
-// 15: left open (not checked) until the Tandy text colours are looked into.
+// The question is centred on 320 pixels (x 140) on row 155 and outlined:
+// drawn in colour 0 at the eight neighbours of (141, 156), then in the
+// colour word's 15 at (141, 156).
 void expect_dialog(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
     const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
     auto expected = [&](int x, int y) {
-        if (text_ink(question, tx, ty, x, y)) return -1;  // the ink: not checked
+        if (text_ink(question, tx, ty, x, y)) return int(SYNTH_TANDY_INK & 15);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 if (text_ink(question, tx + dx, ty + dy, x, y)) return 0;
@@ -89,11 +89,11 @@ void expect_dialog(const Picture& p) {
     for (int y = Y; y < Y + H; ++y)
         for (int x = X; x < X + W; ++x) {
             const int c = expected(x, y);
-            if (c < 0) continue;
             ASSERT_EQ(p.at(x, y), tandy_rgb(c)) << x << "," << y;
-            question_pixels += c == 0;
+            const bool inside = y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
+            question_pixels += inside && c == int(SYNTH_TANDY_INK & 15);
         }
-    EXPECT_GT(question_pixels, 40);  // the question is there
+    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
     EXPECT_EQ(p.at(X - 1, Y + 10), tandy_rgb(0));
     EXPECT_EQ(p.at(X + W, Y + 10), tandy_rgb(0));
 }
