@@ -1,5 +1,4 @@
 #include "testing/synth_game.h"
-#include "game/tandy/program.h"
 #include "game/vga/program.h"
 #include "testing/synth_program.h"
 
@@ -20,6 +19,7 @@
 #include <stdexcept>
 
 #include "testing/synth_sound.h"
+#include "testing/synth_tandy.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -33,10 +33,6 @@ using Bytes = std::vector<uint8_t>;
 
 // The MCGA/VGA program's image.
 using ProgramImage = ProgramImageOf<Vga::dgroup, SYNTH_TEXTS_END>;
-
-// The Tandy program's image: its data segment at 32AFh, the start-up's data
-// only.
-using TandyImage = ProgramImageOf<Tandy::dgroup, 0x0200>;
 
 // A packed file of method 1 that the run stage alone decodes: one escape
 // code, every other byte a literal, the escape byte itself as a run of one.
@@ -467,14 +463,6 @@ Bytes build_program(std::vector<SynthFile>& files) {
     return p.file();
 }
 
-// The Tandy program: the start-up's data at its offsets; what the start
-// reads later comes as its later routines are written.
-Bytes build_tandy_program() {
-    TandyImage p;
-    synth_start_up<Tandy>(p);
-    return p.file();
-}
-
 bool write_bytes(const std::string& path, const Bytes& b) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
@@ -555,7 +543,7 @@ SynthGame synth_game_build() {
     g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
     g.files.push_back({"ZQKEGA.EXE", 1, synth_ega_program()});
     g.files.push_back({"ZQKCGA.EXE", 2, synth_cga_program(g.files)});
-    g.files.push_back({"ZQKTDY.EXE", 1, build_tandy_program()});
+    g.files.push_back({"ZQKTDY.EXE", 1, synth_tandy_program(g.files)});
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});
     g.files.push_back({"START.SCN", 1, scene_file()});
     // The options file: weight units, rounds, round length, fight option.

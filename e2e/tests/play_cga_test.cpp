@@ -91,19 +91,6 @@ void expect_picture(const Picture& got, const Colours& want, uint8_t mode, Rect 
             }
 }
 
-// Whether (x, y) is ink of `text` drawn with the synthetic font from (x0,
-// y0): 8-pixel cells side by side, characters without a glyph skipped.
-bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
-    for (unsigned char c : text) {
-        uint8_t rows[synth_font::CELL];
-        if (!synth_font::glyph(c, rows)) continue;
-        if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
-            return true;
-        x0 += synth_font::CELL;
-    }
-    return false;
-}
-
 // The title page: slot 11's first entry (its bytes all the generator's
 // title byte, four pixels each, the first in the top bits) at the top left
 // of the cleared screen.

@@ -1,34 +1,212 @@
-// The Tandy program chosen by the setting video = tandy, played headless by
-// the real front end on the synthetic game: it starts, runs game_main's
-// steps into the disk prompt for the first picture, which the synthetic
-// program does not name.
+// The Tandy program played headless by the real front end on the synthetic
+// game: the title page, the main menu and the quit dialog, answered so that
+// the game ends by itself with exit code 0. The pictures are checked against
+// references built here from the synthetic data through the Tandy layout
+// (16 colours, the palette registers as the BIOS's mode 9 leaves them); each
+// shot is written as a PNG into the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_font.h"
+#include "testing/synth_keys.h"
+#include "testing/synth_tandy.h"
 
 namespace JABWELL_TEST_ID {
 
 using namespace e2e;
 
-TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgramIntoTheDiskPrompt) {
-    const fs::path work = root / "tandy";
+// The front end reads no settings file with JABWELL_FAST: the program is
+// chosen by name.
+const std::string TANDY = "JABWELL_PROGRAM=ZQKTDY.EXE";
+
+// The title page until Space (250), the menu until Esc (300), the quit
+// dialog's Left (400) and Enter (480). Shots: the title (200), the menu
+// (290), the dialog (350).
+constexpr int SCRIPT_FRAMES = 700;
+constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
+const std::vector<uint64_t> SCRIPT_SHOTS = {TITLE, MENU, DIALOG};
+
+// The 16 colours of mode 9 with the palette registers at their start values.
+uint32_t tandy_rgb(int i) {
+    static const uint32_t colours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    return colours[i & 15];
+}
+
+// The menu's whole screen (FNV-1a of its RGB bytes), pinned after looking at
+// its PNG.
+constexpr uint32_t TANDY_MENU_CHECKSUM = 2203422213u;
+
+// The title page: picture 11's first entry, 160 bytes (320 pixels) by 200
+// rows of one colour, revealed over the whole screen.
+void expect_title(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), tandy_rgb(SYNTH_TANDY_TITLE)) << x << "," << y;
+}
+
+// The menu: picture 8's first entry, a whole screen of colour 0, then its
+// three small entries at the top left, the last drawn (colour 11) on top;
+// and an 8 by 8 entry of picture 15 (colour 3) at (160, 11).
+void expect_menu(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int c = 0;
+            if (x < 8 && y < 8) c = 11;
+            if (x >= 160 && x < 168 && y >= 11 && y < 19) c = 3;
+            ASSERT_EQ(p.at(x, y), tandy_rgb(c)) << x << "," << y;
+        }
+    EXPECT_EQ(fnv(p.rgb), TANDY_MENU_CHECKSUM);
+}
+
+// The quit dialog over the menu: its question "Quit?" is narrower than the
+// box's least text width of 128, so the box is 144 by 45 at (88, 150),
+// filled with the colour word 8888h (colour 8) and framed with FFFFh (15).
+// The question is centred on 320 pixels (x 140) on row 155 and outlined:
+// drawn in colour 0 at the eight neighbours of (141, 156), then in the
+// colour word's 15 at (141, 156).
+void expect_dialog(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int X = 88, Y = 150, W = 144, H = 45;
+    const std::string question = "Quit?";
+    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    auto expected = [&](int x, int y) {
+        if (text_ink(question, tx, ty, x, y)) return int(SYNTH_TANDY_INK & 15);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (text_ink(question, tx + dx, ty + dy, x, y)) return 0;
+        bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
+        return edge ? int(SYNTH_TANDY_INK & 15) : int(SYNTH_TANDY_BOX & 15);
+    };
+    int question_pixels = 0;
+    for (int y = Y; y < Y + H; ++y)
+        for (int x = X; x < X + W; ++x) {
+            const int c = expected(x, y);
+            ASSERT_EQ(p.at(x, y), tandy_rgb(c)) << x << "," << y;
+            const bool inside = y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
+            question_pixels += inside && c == int(SYNTH_TANDY_INK & 15);
+        }
+    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
+    EXPECT_EQ(p.at(X - 1, Y + 10), tandy_rgb(0));
+    EXPECT_EQ(p.at(X + W, Y + 10), tandy_rgb(0));
+}
+
+// The game ended through its quit dialog, soon after the Enter of frame 480,
+// well before the frame limit (which also ends the run with code 0): the
+// recording's length in the Tandy program's frames of 16,689 us.
+void expect_tandy_quit_by_the_game(const Outcome& o) {
+    ASSERT_GT(o.wav.size(), 44u);
+    const double frames = double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689;
+    EXPECT_GT(frames, 475);
+    EXPECT_LT(frames, 520);
+}
+
+TEST_F(SyntheticGame, TheTandyProgramPlaysFromTheTitleToTheQuitDialog) {
+    Outcome o = play("tandy", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, TANDY);
+    expect_clean(o);
+    expect_title(o.shots[TITLE]);
+    expect_menu(o.shots[MENU]);
+    expect_dialog(o.shots[DIALOG]);
+    expect_tandy_quit_by_the_game(o);
+}
+
+// The recording's largest sample, in 16-bit units.
+int loudest(const Outcome& o) {
+    int peak = 0;
+    for (size_t i = 44; i + 1 < o.wav.size(); i += 2) {
+        const int v = int16_t(uint16_t(uint8_t(o.wav[i]) | uint8_t(o.wav[i + 1]) << 8));
+        peak = std::max(peak, v < 0 ? -v : v);
+    }
+    return peak;
+}
+
+// Each sound choice plays the script to the same pictures and the same end;
+// the title song is heard with the speaker, FM and Sound Blaster drivers,
+// and nothing without sound. The shared TNS7 file carries none of the
+// driver's tables (its volumes and divisors are all 0), so its recording is
+// not checked for sound.
+TEST_F(SyntheticGame, EveryTandySoundChoicePlaysTheScript) {
+    struct Choice {
+        const char* name;
+        const char* tail;
+        bool sound;
+    };
+    const Choice choices[] = {
+        {"speaker", "n spk7.drv d", true}, {"opl2", "n fma7.drv d", true}, {"blaster", "n dsp7.drv d", true},
+        {"tandy", "n tns7.drv d", false},  {"none", "n spk7.drv q", false},
+    };
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.name);
+        Outcome o = play(std::string("tandy-sound-") + c.name, c.tail, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, TANDY);
+        expect_clean(o);
+        expect_title(o.shots[TITLE]);
+        expect_menu(o.shots[MENU]);
+        expect_dialog(o.shots[DIALOG]);
+        expect_tandy_quit_by_the_game(o);
+        if (c.sound) {
+            EXPECT_GT(loudest(o), 1000);
+        }
+        if (std::string(c.name) == "none") {
+            EXPECT_EQ(loudest(o), 0);
+        }
+    }
+}
+
+// The MIDI choice with the stand-in of the MT-32 library plays the script
+// to the same pictures and end, and the synth receives the driver's bytes:
+// All Notes Off (Bn 7B 00) on each of the 16 channels, each message whole.
+TEST_F(SyntheticGame, TheTandyMidiChoiceSendsTheDriversBytesToTheSynth) {
+    Outcome o = play("tandy-midi", "n las7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, midi_env() + " " + TANDY);
+    expect_clean(o);
+    expect_title(o.shots[TITLE]);
+    expect_menu(o.shots[MENU]);
+    expect_dialog(o.shots[DIALOG]);
+    expect_tandy_quit_by_the_game(o);
+    std::vector<int> bytes;
+    std::istringstream log(read_file(root / "fake.log"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    for (int channel = 0; channel < 16; ++channel) {
+        bool found = false;
+        for (size_t i = 0; i + 2 < bytes.size(); ++i)
+            found = found || (bytes[i] == 0xB0 + channel && bytes[i + 1] == 0x7B && bytes[i + 2] == 0);
+        EXPECT_TRUE(found) << "all notes off, channel " << channel;
+    }
+}
+
+// The same script twice gives the same pictures and the same recording.
+TEST_F(SyntheticGame, TheSameTandyRunTwiceIsTheSame) {
+    Outcome a = play("tandy-twice-a", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, TANDY);
+    Outcome b = play("tandy-twice-b", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, TANDY);
+    expect_same_runs(a, b, SCRIPT_SHOTS);
+}
+
+// The setting video = tandy (read when the run is not the fast one) chooses
+// the Tandy program: it plays the same script to the same end.
+TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
+    const fs::path work = root / "setting";
     fs::create_directories(work);
     const fs::path exe = own_program(work);
     std::ofstream(work / "Jabwell.ini") << "[General]\nvideo = tandy\n";
     const std::string command = "cd '" + work.string() +
-                                "' && env -u DISPLAY -u JABWELL_FAST SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
-                                " JABWELL_EPOCH=0 JABWELL_FRAMES=600 JABWELL_DUMP=1 '" +
+                                "' && env -u DISPLAY -u JABWELL_FAST -u JABWELL_PROGRAM SDL_VIDEODRIVER=dummy"
+                                " SDL_AUDIODRIVER=dummy JABWELL_EPOCH=0 JABWELL_FRAMES=700 JABWELL_WAV=sound.wav"
+                                " JABWELL_KEYS='" + std::string(SYNTH_KEYS_QUIT) + "' '" +
                                 exe.string() + "' '" + game.string() + "' n spk7.drv d 2>err";
-    const int code = shell(command);
-    const std::string err = read_file(work / "err");
-    // The timer, the memory manager, the screen, the keyboard and the timing
-    // are set up; the first picture's file is missing, and the disk prompt
-    // asks for it until the run's frames are done: no stop on the way.
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_EQ(err.find("rekode:"), std::string::npos) << err;
+    Outcome o;
+    o.code = shell(command);
+    o.err = read_file(work / "err");
+    o.wav = read_file(work / "sound.wav");
+    EXPECT_NE(o.err.find("settings from Jabwell.ini"), std::string::npos) << o.err;
+    expect_clean(o);
+    expect_tandy_quit_by_the_game(o);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -25,19 +25,6 @@ const char* const SCRIPT_KEYS = SYNTH_KEYS_QUIT;
 constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
 const std::vector<uint64_t> SCRIPT_SHOTS = {TITLE, MENU, DIALOG};
 
-// Whether (x, y) is ink of `text` drawn with the synthetic font from (x0,
-// y0): 8-pixel cells side by side, characters without a glyph skipped.
-bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
-    for (unsigned char c : text) {
-        uint8_t rows[synth_font::CELL];
-        if (!synth_font::glyph(c, rows)) continue;
-        if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
-            return true;
-        x0 += synth_font::CELL;
-    }
-    return false;
-}
-
 // The pictures as the synthetic data draws them: the title page is slot
 // 11's first entry (8 by 8 pixels of colour 104 at the top left) on the
 // cleared screen; the menu draws slot 8's four frames: a whole screen of

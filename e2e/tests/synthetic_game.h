@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/png.h"
+#include "testing/synth_font.h"
 #include "testing/synth_game.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,19 @@ inline Picture read_screenshot(const fs::path& tga) {
             p.rgb[to + 2] = uint8_t(t[from]);
         }
     return p;
+}
+
+// Whether (x, y) is ink of `text` drawn with the synthetic font from (x0,
+// y0): 8-pixel cells side by side, characters without a glyph skipped.
+inline bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
+    for (unsigned char c : text) {
+        uint8_t rows[synth_font::CELL];
+        if (!synth_font::glyph(c, rows)) continue;
+        if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
+            return true;
+        x0 += synth_font::CELL;
+    }
+    return false;
 }
 
 // FNV-1a of the picture, for pinning a whole screen.

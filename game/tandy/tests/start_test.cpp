@@ -1,7 +1,6 @@
 // The Tandy program started as the host starts it, on the synthetic game:
-// the run-time start-up, then game_main's steps in order, up to the disk
-// prompt that the synthetic program's missing first picture opens, where
-// the test stops the run.
+// the run-time start-up, then game_main's steps in order, up to the title
+// sequence, where the test stops the run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,20 +20,20 @@ namespace fs = std::filesystem;
 // The routines entered, each once in the order of its first entry, as the
 // trace hook reports them; written out at the stop, with the page mapping
 // the program runs under and the timer's vector.
-uint32_t entered[64];
+uint32_t entered[256];
 size_t entered_count;
 
 void on_stop();
 
-// The disk prompt's box (1519:39AE) ends the test's run.
-constexpr uint32_t PROMPT_BOX = 0x151939AEu;
+// The title sequence (1000:0C18) ends the test's run.
+constexpr uint32_t TITLE_SEQUENCE = 0x10000C18u;
 
 void on_trace(uint32_t id) {
     for (size_t i = 0; i < entered_count; ++i)
         if (entered[i] == id) return;
-    if (entered_count < 64) entered[entered_count++] = id;
-    if (id == PROMPT_BOX) {
-        std::fprintf(stderr, "the disk prompt opens its box\n");
+    if (entered_count < 256) entered[entered_count++] = id;
+    if (id == TITLE_SEQUENCE) {
+        std::fprintf(stderr, "the title sequence starts\n");
         on_stop();
         std::fflush(stderr);
         std::_Exit(3);  // at once, from inside the game's run: nothing of the host is torn down
@@ -67,10 +66,10 @@ void run_tandy(const std::string& folder) {
     cpu_trace_hook = on_trace;
     cpu_fatal_hook = on_stop;
     exe_run_program(&launch);
-    std::exit(0);  // not reached: the disk prompt's box ends the run
+    std::exit(0);  // not reached: the title sequence ends the run
 }
 
-TEST(TandyStart, RunsTheStartUpIntoGameMainUntilTheDiskPrompt) {
+TEST(TandyStart, RunsTheStartUpAndGameMainIntoTheTitleSequence) {
     const fs::path folder = fs::temp_directory_path() / "jabwell_tandy_start";
     std::string why;
     ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
@@ -82,20 +81,23 @@ TEST(TandyStart, RunsTheStartUpIntoGameMainUntilTheDiskPrompt) {
     // (33A7:0015), the keyboard (1B5D, 18C4, 1B6C, 3BD0), the picture table
     // (345F:000A), the timing calibration (1916:0002) with the timer's
     // interrupt running, the command keys and the critical-error handler,
-    // the string and upper-case routines, the screen's selection and the
-    // full-screen clip, the check for the first file (113B:057E), then the
-    // first picture (113B:000A), whose file the synthetic program does not
-    // name: the disk prompt builds its line (itoa, strcat), saves the drawing
-    // contexts, measures the line and opens its box (1519:39AE); the page
-    // mapping stands from the program's first instruction and the timer's
-    // vector points at the program.
+    // the screen's selection and the full-screen clip, the first file
+    // (113B:057E), the first picture, 15 (113B:000A), through the shape
+    // loader (33D9:0006); the mouse (1AE4:000C), the interface toolkit's
+    // screen (1951:0002) with its archive through the picture loader
+    // (3462:0002), the fonts (2AEC:1F2F), the sound (1000:11DA), the divide
+    // handler (2AEC:0A6C), the 3D display (2550:0002), the scene (237B:0CD2),
+    // then the title sequence (1000:0C18); the page mapping stands from the
+    // program's first instruction and the timer's vector points at the
+    // program.
     EXPECT_EXIT(run_tandy(folder.string()), testing::ExitedWithCode(3),
-                "the disk prompt opens its box\n"
+                "the title sequence starts\n"
                 "entered: 34A4:001A 1000:0000 2AEC:0DAE 2AEC:0AFA 2AEC:2219 2AEC:21A2 2AEC:4AF8 2AEC:4228 "
                 "2AEC:7456 34A4:02F6 2AA4:0204 2AEC:2226 33A7:0015 2AEC:1B5D 2AEC:18C4 2AEC:1B6C 2AEC:3BD0 "
                 "345F:000A 1916:0002 2AEC:3C08 2AEC:0F37 1916:0074 34A4:0536 2AEC:0CB2 2AEC:103E 2AEC:095D "
                 "34A4:02C4 34A4:0348 2AEC:6996 2AEC:6978 113B:3DD4 2AEC:41FB 2AEC:0B72 2AEC:0B91 113B:057E "
-                "113B:000A 34A4:0322 34A4:0284 2AEC:3796 2AEC:3937 1519:39AE\n"
+                "113B:000A 33D9:0006 .* 1AE4:000C .* 1951:0002 3462:0002 .* 2AEC:1F2F .* 1000:11DA .* "
+                "2AEC:0A6C 2550:0002 .* 237B:0CD2 .* 1000:0C18\n"
                 "page base above 80000h\n"
                 "int 8 230F:0F37\n");
     fs::remove_all(folder);

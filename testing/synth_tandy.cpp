@@ -1,0 +1,356 @@
+// The Tandy program's synthetic file: every datum at the Tandy program's own
+// offsets (its program type's names), the pictures in the forms its loaders
+// take. Where the program leaves a value open, the simplest value its
+// routines accept, said where it is written.
+#include "testing/synth_tandy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "game/tandy/program.h"
+#include "testing/synth_program.h"
+#include "testing/synth_sound.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using TandyImage = ProgramImageOf<Tandy::dgroup, SYNTH_TANDY_TEXTS_END>;
+using ds = Tandy::ds;
+
+constexpr uint16_t RENDERER = 0x2AEC;  // the renderer's code segment, game numbering
+
+// Texts the generator places itself, in its band; a text that would run
+// past the band stops the build.
+struct TextArea {
+    uint16_t next = SYNTH_TANDY_TEXTS_MAIN;
+    uint16_t put(TandyImage& p, const std::string& t) {
+        if (size_t(next) + t.size() + 1 > SYNTH_TANDY_TEXTS_END) throw std::logic_error("the Tandy texts run past their band");
+        uint16_t at = next;
+        p.ds_text(at, t.c_str());
+        next = uint16_t(next + t.size() + 1);
+        return at;
+    }
+};
+
+// The memory manager's descriptor table: 70 records between two sentinels,
+// the top one kept.
+void memory_table(TandyImage& p) {
+    constexpr uint16_t COUNT = 70, SIZE = 18;
+    const uint16_t first = ds::mem_block_table, last = uint16_t(first + (COUNT - 1) * SIZE);
+    p.ds_word(ds::mem_table_first, first);
+    p.ds_word(ds::mem_table_last, last);
+    p.ds_word(uint16_t(first + 16), 2);
+    p.ds_word(uint16_t(last + 16), 1);
+}
+
+// The screen's default context and its row table (the four banks of 2000h,
+// 160 bytes a row), then the context pool. The program places the row table
+// nowhere in particular: it takes the pool's first 400 bytes, and the pool
+// starts past it.
+constexpr uint16_t SCREEN_ROWS = uint16_t(Tandy::cs::surf_pool_top + 2);
+constexpr uint16_t POOL_START = uint16_t(SCREEN_ROWS + 2 * 200);
+static_assert(POOL_START < Tandy::cs::surf_pool_end);
+
+void screen_context(TandyImage& p) {
+    auto w = [&](uint16_t off, uint16_t v) { p.word(TandyImage::cs_at(RENDERER, off), v); };
+    for (uint16_t y = 0; y < 200; ++y) w(uint16_t(SCREEN_ROWS + 2 * y), uint16_t((y & 3) * 0x2000 + (y >> 2) * 160));
+    constexpr uint16_t CTX = Tandy::cs::ctx_default;
+    w(CTX + 2, 0xB800);
+    w(CTX + 10, SCREEN_ROWS);
+    w(CTX + 14, 160);
+    w(CTX + 18, 200);
+    w(CTX + 20, 160);
+    w(CTX + 24, 320);
+    w(CTX + 28, 320);
+    w(Tandy::cs::surf_pool_top, POOL_START);
+}
+
+// The patterned reveal's tables before its first entry: the twelve passes'
+// first rows, and the starting mask of each of the eight indices, one bit
+// each, so that the eight phases together draw every pixel once. The
+// program gives no values; these are the simplest the reveal accepts.
+void reveal_tables(TandyImage& p) {
+    static const uint8_t rows[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+    for (int k = 0; k < 12; ++k) p.image[TandyImage::cs_at(RENDERER, uint16_t(Tandy::cs::reveal_pass_rows + k))] = rows[k];
+    for (int i = 0; i < 8; ++i) p.image[TandyImage::cs_at(RENDERER, uint16_t(Tandy::cs::reveal_masks + i))] = uint8_t(0x80 >> i);
+}
+
+// The renderer's mask tables by x parity (high nibble the even pixel), the
+// text drawers' pattern words and the spread table: each bit of a byte
+// doubled.
+void renderer_tables(TandyImage& p) {
+    auto pair = [&](uint16_t at, uint8_t a, uint8_t b) {
+        p.image[TandyImage::ds_at(at)] = a;
+        p.image[TandyImage::ds_at(uint16_t(at + 1))] = b;
+    };
+    pair(ds::line_first_masks, 0xFF, 0x0F);
+    pair(ds::line_first_counts, 2, 1);
+    pair(ds::line_tail_masks, 0x00, 0xF0);
+    pair(ds::line_pixel_masks, 0xF0, 0x0F);
+    pair(ds::fill_left_masks, 0xF0, 0x0F);
+    pair(ds::fill_right_masks, 0x0F, 0xF0);
+    pair(ds::pixel_keep_masks, 0x0F, 0xF0);
+    pair(ds::pixel_shifts, 4, 0);
+    pair(ds::xor_left_masks, 0xF0, 0x0F);
+    pair(ds::xor_right_masks, 0x0F, 0xF0);
+    for (uint16_t at : {ds::span_first_masks, ds::pattern_first_masks, ds::dither_first_masks}) pair(at, 0xFF, 0x0F);
+    for (uint16_t at : {ds::span_tail_mask, ds::pattern_tail_mask, ds::dither_tail_mask}) pair(at, 0xF0, 0x00);
+    for (uint16_t at : {ds::span_first_counts, ds::pattern_first_counts, ds::dither_first_counts}) pair(at, 2, 1);
+    // The text drawers' pattern words by colour: the colour in all four
+    // nibbles, a plain colour.
+    for (uint16_t c = 0; c < 16; c++) {
+        p.ds_word(uint16_t(ds::text_pattern_table + 2 * c), uint16_t(c * 0x1111));
+        p.ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), uint16_t(c * 0x1111));
+    }
+    for (uint16_t b = 0; b < 256; b++) {
+        uint16_t v = 0;
+        for (int i = 0; i < 8; i++)
+            if (b >> i & 1) v = uint16_t(v | 3u << (2 * i));
+        p.ds_word(uint16_t(ds::spread_table + 2 * b), v);
+    }
+}
+
+// A picture entry: a bitmap header (bytes a row, rows, x, y) and its bytes,
+// two pixels each.
+Bytes picture_entry(uint16_t row_bytes, uint16_t rows, uint8_t colour) {
+    Bytes b(16 + size_t(row_bytes) * rows, uint8_t(colour << 4 | colour));
+    std::memset(b.data(), 0, 16);
+    b[0] = uint8_t(row_bytes);
+    b[1] = uint8_t(row_bytes >> 8);
+    b[2] = uint8_t(rows);
+    b[3] = uint8_t(rows >> 8);
+    return b;
+}
+
+// The 24 picture files, each an archive whose entries the slot's name lists
+// name (4 bytes each, a zero after the last, as many as the room up to the
+// next list holds). The files are the Tandy program's own (TPICnn.TDY): an
+// extension none of the graphics loader's rows names, so both loaders take
+// the archive raw, and the picture loader packs its entries into runs.
+void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    struct List {
+        uint16_t at;
+        int slot;
+    };
+    std::vector<List> lists;
+    for (int slot = 0; slot < 24; ++slot)
+        for (const PictureList& l : ds::picture_slot_table[slot].lists)
+            if (l.names) lists.push_back({l.names, slot});
+    lists.push_back({ds::slot13_picture_list.names, 13});
+    for (const PictureList& l : ds::slot13_lists) lists.push_back({l.names, 13});
+    std::sort(lists.begin(), lists.end(), [](const List& a, const List& b) { return a.at < b.at; });
+    std::vector<std::pair<std::string, Bytes>> entries[24];
+    for (size_t i = 0; i < lists.size(); ++i) {
+        uint16_t end = i + 1 < lists.size() ? lists[i + 1].at : uint16_t(lists[i].at + 25);
+        if (lists[i].at < ds::slot13_picture_name && end > ds::slot13_picture_name) end = ds::slot13_picture_name;
+        const size_t count = size_t(end - lists[i].at - 1) / 4;
+        for (size_t k = 0; k < count; ++k) {
+            std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
+            p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
+            Bytes entry;
+            if (lists[i].slot == 11 && k == 0) {
+                // The title picture covers the screen.
+                entry = picture_entry(160, 200, SYNTH_TANDY_TITLE);
+            } else if (lists[i].slot == 8 && k == 0) {
+                // The main menu's first picture covers the screen, as a
+                // menu's backdrop does.
+                entry = picture_entry(160, 200, 0);
+            } else {
+                entry = picture_entry(4, 8, uint8_t(1 + (lists[i].slot + k) % 15));
+            }
+            entries[lists[i].slot].push_back({name, entry});
+        }
+        p.image[TandyImage::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
+    }
+    for (int slot = 0; slot < 24; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "TPIC%02d.TDY", slot);
+        p.ds_word(uint16_t(ds::picture_names + 2 * slot), texts.put(p, name));
+        p.ds_word(uint16_t(ds::picture_disks + 2 * slot), 1);
+        files.push_back({name, 1, synth_archive(entries[slot])});
+    }
+    p.ds_text(ds::slot13_picture_name, "TPIC13.TDY");
+}
+
+// The graphics loader's default extensions: none (the list ends at once);
+// every picture name the run gives carries its own.
+void graphics_extensions(TandyImage& p, TextArea& texts) { p.ds_word(ds::graphics_extensions, texts.put(p, "")); }
+
+// A widget screen in the generator's own text area.
+void widget_screen(TandyImage& p, TextArea& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
+    for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(TandyImage::ds_at(off), bytes);
+    if (texts.next > SYNTH_TANDY_TEXTS_END) throw std::logic_error("the Tandy widget screens run past their band");
+}
+
+// The interface toolkit's two archives (the Tandy program's own files, taken
+// raw like the pictures) with the buttons' pictures, and the screens the
+// scripted run goes through: the main menu (widget n is choice n: bout,
+// career, manage, quit, options) and the yes-or-no question.
+void interface_files(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(ds::ui_block_name, "ui");
+    p.ds_text(ds::ui_archive_name, "TUI1.TDY");
+    p.ds_text(ds::ui_archive_name_alt, "TUI2.TDY");
+    std::vector<std::pair<std::string, Bytes>> pictures;
+    static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        pictures.push_back({names[i], picture_entry(20, 12, uint8_t(2 + i))});
+    files.push_back({"TUI1.TDY", 1, synth_archive(pictures)});
+    files.push_back({"TUI2.TDY", 1, synth_archive(pictures)});
+    widget_screen(p, texts, ds::main_menu_screen,
+                  {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
+                   {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
+    widget_screen(p, texts, ds::question_screen, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
+    p.ds_text(ds::quit_question_text, "Quit?");
+    // Colour words: a nibble for each pixel of a pair, the high byte for even
+    // rows; all four alike give a plain colour. Message boxes filled with 8,
+    // framed and written in 15; entered text in 15.
+    p.ds_word(ds::colour_panel, SYNTH_TANDY_BOX);
+    p.ds_word(ds::colour_frame, SYNTH_TANDY_INK);
+    p.ds_word(ds::ui_text_colour, SYNTH_TANDY_INK);
+    p.ds_word(ds::mouse_hide_count, 1);  // the pointer starts hidden
+    // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
+    for (int d = 0; d <= 10; ++d) {
+        int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;
+        p.image[TandyImage::ds_at(uint16_t(ds::ui_focus_step_x + d))] = uint8_t(int8_t(dx));
+        p.image[TandyImage::ds_at(uint16_t(ds::ui_focus_step_y + d))] = uint8_t(int8_t(dy));
+    }
+}
+
+// The packed-resource loader's decoders by method: run-length, Huffman.
+void decoder_table(TandyImage& p) {
+    const RoutineAddr rle = Tandy::addr[size_t(Tandy::Rid::res_unpack_rle)];
+    const RoutineAddr huffman = Tandy::addr[size_t(Tandy::Rid::res_unpack_huffman)];
+    p.cs_far_to_code(RENDERER, Tandy::cs::res_decoder_table, rle.seg, rle.off);
+    p.cs_far_to_code(RENDERER, uint16_t(Tandy::cs::res_decoder_table + 4), huffman.seg, huffman.off);
+}
+
+// The sound data at the Tandy offsets: the files' name parts, the names of
+// the shared sound files (the MCGA/VGA program's, read alike), and the
+// sequencer's names and voice masks, the values the shared data gives.
+void sound_data(TandyImage& p, TextArea& texts) {
+    static const std::pair<uint16_t, const char*> names[] = {
+        {ds::snd_ext_separator, "."},         {ds::snd_driver_ext, "DRV"},          {ds::snd_song_ext, "SNG"},
+        {ds::snd_song_ext_alt, "SNA"},        {ds::snd_data2_ext, "DT2"},           {ds::snd_bank_ext, "BNK"},
+        {ds::snd_bank_ext_alt, "BNA"},        {ds::snd_samples_ext, "SMP"},         {ds::effect_sequence_name, "efseq"},
+        {ds::effect_instrument_name, "efins"}, {ds::song_instrument_name, "soins"}, {ds::sample_archive_name, "samps"},
+    };
+    for (const auto& [at, text] : names) p.ds_text(at, text);
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = {'E', 'F', char('A' + i)};
+        p.ds_word(uint16_t(ds::effect_names + 2 * i), texts.put(p, name));
+    }
+    p.ds_text(ds::song_entry_name, "S");
+    for (int n = 0; n < 4; ++n) {
+        char packed[16], raw[16];
+        std::snprintf(packed, sizeof packed, "SONG%d.PAK", n);
+        std::snprintf(raw, sizeof raw, "SONG%d.RAW", n);
+        p.ds_word(uint16_t(ds::packed_song_names + 2 * n), texts.put(p, packed));
+        p.ds_word(uint16_t(ds::raw_song_names + 2 * n), texts.put(p, raw));
+    }
+    for (int i = 0; i < 2; ++i) {
+        p.ds_word(uint16_t(ds::disk_table_a + 2 * i), 1);
+        p.ds_word(uint16_t(ds::disk_table_b + 2 * i), 1);
+    }
+    // The shared lists come in the order: three header names, then the drums.
+    const std::vector<synth_sound::Text> t = synth_sound::program_texts();
+    const uint16_t header_names[3] = {ds::snd_song_header_name, ds::snd_instr_table_name, ds::snd_track_table_name};
+    for (size_t i = 0; i < t.size(); ++i)
+        p.ds_text(i < 3 ? header_names[i] : uint16_t(ds::snd_drum_names + 5 * (i - 3)), t[i].text);
+    const std::vector<synth_sound::Word> w = synth_sound::program_words();
+    for (size_t i = 0; i < w.size(); ++i) p.ds_word(uint16_t(ds::snd_voice_masks + 2 * i), w[i].value);
+}
+
+// The main module's files and the Tandy layout's units: a picture's width
+// word counts bytes of two pixels, and the column grid is two pixels.
+void program_words(TandyImage& p) {
+    p.ds_text(ds::options_file_name, "OPTIONS.DAT");
+    p.ds_text(ds::career_data_name, "CAREER.DAT");
+    p.ds_text(ds::career_table_name, "RECORDS.DAT");
+    p.ds_word(ds::pixel_scale_x, 2);
+    p.ds_word(ds::align_shift, 1);
+}
+
+// The fight engine's start-up files (the shared arena and the 16 object
+// models), and the camera slots: every camera's view angle is 140.
+void fight_files(TandyImage& p, TextArea& texts) {
+    p.ds_text(ds::arena_name, "ARENA.DAT");
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MOD%02d.3D", i);
+        p.ds_word(uint16_t(ds::model_names + 2 * i), texts.put(p, name));
+    }
+    for (int n = 0; n < 16; ++n) p.ds_word(uint16_t(ds::camera_slots + 26 * n + 0x0A), 140);
+}
+
+// The arithmetic tables: the sine's first quadrant in Q14 (1024 steps a
+// turn, entries 0 to 256) and the arctangent of k / 256 in the same steps.
+void arithmetic_tables(TandyImage& p) {
+    constexpr double STEP = 2.0 * std::numbers::pi / 1024.0;
+    for (int k = 0; k <= 256; ++k) {
+        p.ds_word(uint16_t(ds::geo_sine_table + 2 * k), uint16_t(std::lround(16384.0 * std::sin(k * STEP))));
+        p.image[TandyImage::ds_at(uint16_t(ds::geo_arctan_table + k))] = uint8_t(std::lround(std::atan(k / 256.0) / STEP));
+    }
+}
+
+// The players' control keys: the keypad for the first (Enter and right
+// Shift its buttons), the left-hand keys for the second.
+void control_keys(TandyImage& p) {
+    static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
+    static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
+    for (int i = 0; i < 10; ++i) {
+        p.image[TandyImage::ds_at(uint16_t(ds::control_keys_first + i))] = first[i];
+        p.image[TandyImage::ds_at(uint16_t(ds::control_keys_second + i))] = second[i];
+    }
+}
+
+// The keyboard handler's five translation tables (91 bytes each, by scan
+// code): a character below 80h, or 80h plus the scan code for a key that
+// gives an extended code.
+void key_tables(TandyImage& p) {
+    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
+    const uint16_t tables[4] = {ds::key_chars_normal, ds::key_chars_shift, ds::key_chars_caps, ds::key_chars_ctrl};
+    for (uint8_t sc = 0; sc < 91; ++sc) {
+        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
+        bool letter = n >= 'a' && n <= 'z';
+        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
+        uint8_t values[4] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n};
+        for (int t = 0; t < 4; ++t) {
+            uint8_t v = values[t];
+            if (v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
+            if (sc == 0x1C) v = '\r';
+            p.image[TandyImage::ds_at(uint16_t(tables[t] + sc))] = v;
+        }
+        p.image[TandyImage::ds_at(uint16_t(ds::key_chars_alt + sc))] = extended;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
+    TandyImage p;
+    TextArea texts;
+    synth_start_up<Tandy>(p);
+    memory_table(p);
+    screen_context(p);
+    renderer_tables(p);
+    reveal_tables(p);
+    picture_slots(p, texts, files);
+    graphics_extensions(p, texts);
+    interface_files(p, texts, files);
+    decoder_table(p);
+    sound_data(p, texts);
+    program_words(p);
+    fight_files(p, texts);
+    arithmetic_tables(p);
+    control_keys(p);
+    key_tables(p);
+    return p.file();
+}

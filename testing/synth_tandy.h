@@ -1,0 +1,26 @@
+// The synthetic game's Tandy program file (ZQKTDY.EXE): an MZ image whose
+// data segment (32AFh) and renderer code segment hold the data the Tandy
+// program reads at its own offsets, and the Tandy program's own files (its
+// pictures), added to `files`. The files both programs read alike are the
+// MCGA/VGA program's (synth_game.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "testing/synth_game.h"
+
+// Where the Tandy generator places its own texts: past the program's last
+// variable (DS:D7EA is the highest the Tandy program names) and well below
+// the stack. The initialised image ends at SYNTH_TANDY_TEXTS_END.
+constexpr uint16_t SYNTH_TANDY_TEXTS_MAIN = 0xD900;
+constexpr uint16_t SYNTH_TANDY_TEXTS_END = 0xE000;
+
+// Colours the tests read back: the title picture's colour and the message
+// boxes' colour words (fill, frame and text).
+constexpr uint8_t SYNTH_TANDY_TITLE = 9;
+constexpr uint16_t SYNTH_TANDY_BOX = 0x8888, SYNTH_TANDY_INK = 0xFFFF;
+
+// Every picture entry but the title's and the menu backdrop's is 4 bytes (8
+// pixels) by 8 rows of one colour: 1 + (picture number + entry) % 15.
+std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files);
