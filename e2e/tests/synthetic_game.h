@@ -108,7 +108,10 @@ protected:
     fs::path root, game;
 
     void SetUp() override {
-        root = fs::path(E2E_OUTPUT_DIR) / "play" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // The folder is named by suite and test: the programs' play tests
+        // share their tests' names.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(E2E_OUTPUT_DIR) / "play" / (std::string(test->test_suite_name()) + "." + test->name());
         game = root / "game";
         fs::remove_all(root);
         fs::create_directories(game);
