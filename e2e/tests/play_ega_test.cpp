@@ -1,11 +1,20 @@
-// The EGA program started headless by the real front end on the synthetic
-// game: its start-up runs the run-time library into the game's main, which
-// goes as far as the routines written so far.
+// The EGA program played headless by the real front end on the synthetic
+// game: the title page, the main menu and the quit dialog, answered so that
+// the game ends by itself. The screenshots are the page on display; each
+// run leaves its pictures as PNG files in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_ega.h"
+#include "testing/synth_font.h"
+#include "testing/synth_keys.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -13,16 +22,160 @@ using namespace e2e;
 
 using PlayEga = SyntheticGame;
 
-// Main installs the timer and the keyboard, sets up the memory manager,
-// turns Num Lock off and calibrates its timing, and passes its first files
-// through the disk gate. The synthetic program's data ends below 400h, so
-// the name of the first picture is empty and no disk holds it: the gate
-// asks for the disk, and goes on asking until the run's frames are done.
-// The run ends there, by the host, with no stop on the way.
-TEST_F(PlayEga, StartsAndRunsMainIntoTheDiskPrompt) {
-    Outcome o = play("start", "n spk7.drv d", 50, {}, "", "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1");
-    EXPECT_EQ(o.code, 0) << o.err;
-    EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
+const std::string EGA = "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1";
+constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
+
+// The card's colour for a palette register value (bits 0-2 blue, green and
+// red at two thirds, bits 3-5 the same at one third).
+uint32_t ega_rgb(uint8_t r) {
+    auto c = [&](int hi, int lo) { return uint32_t(((r >> hi) & 1) * 0xAA + ((r >> lo) & 1) * 0x55); };
+    return c(2, 5) << 16 | c(1, 4) << 8 | c(0, 3);
+}
+uint32_t colour(int c) { return ega_rgb(synth_ega_palette_register(c)); }
+
+// Whether (x, y) is ink of `text` drawn with the synthetic font from (x0, y0).
+bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
+    for (unsigned char ch : text) {
+        uint8_t rows[synth_font::CELL];
+        if (!synth_font::glyph(ch, rows)) continue;
+        if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
+            return true;
+        x0 += synth_font::CELL;
+    }
+    return false;
+}
+
+// The title page: slot 11's first entry, 8 by 8 pixels (one byte a row) of
+// its own colour at the top left, on the cleared page.
+void expect_title(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const uint32_t block = colour(synth_ega_picture_colour(11, 0));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? block : colour(0)) << x << "," << y;
+}
+
+// The quit dialog: "Quit?" is narrower than the box's least text width, so
+// the box is 144 by 45 at (88, 150), filled with its fill colour and framed
+// with its frame colour; the question is centred (x 141) on row 156 and
+// outlined in colour 0.
+void expect_dialog(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int X = 88, Y = 150, W = 144, H = 45;
+    const std::string question = "Quit?";
+    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    auto expected = [&](int x, int y) {
+        if (text_ink(question, tx, ty, x, y)) return int(SYNTH_EGA_BOX_FRAME);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) return 0;
+        bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
+        return int(edge ? SYNTH_EGA_BOX_FRAME : SYNTH_EGA_BOX_FILL);
+    };
+    int question_pixels = 0;
+    for (int y = Y; y < Y + H; ++y)
+        for (int x = X; x < X + W; ++x) {
+            ASSERT_EQ(p.at(x, y), colour(expected(x, y))) << x << "," << y;
+            question_pixels += expected(x, y) == SYNTH_EGA_BOX_FRAME && y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
+        }
+    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
+    EXPECT_EQ(p.at(X - 1, Y + 10), colour(0));
+    EXPECT_EQ(p.at(X + W, Y + 10), colour(0));
+}
+
+// The menu's whole page, pinned after a look at its PNG: the menu's
+// pictures (slot 8's blocks, the buttons) on the page the toolkit shows.
+constexpr uint32_t EGA_MENU_CHECKSUM = 497649786u;
+
+// The title page until Space, the main menu until Esc opens the quit
+// dialog, Left and Enter answer it: the game ends by itself with code 0,
+// shortly after the Enter at frame 480 and well before the frame limit.
+TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
+    Outcome o = play("script", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
+    expect_clean(o);
+    expect_title(o.shots[TITLE]);
+    expect_dialog(o.shots[DIALOG]);
+    ASSERT_FALSE(o.shots[MENU].rgb.empty());
+    EXPECT_EQ(fnv(o.shots[MENU].rgb), EGA_MENU_CHECKSUM);
+    // The recording's length in frames of 59.92 a second.
+    ASSERT_GT(o.wav.size(), 44u);
+    const double frames = double(o.wav.size() - 44) / 2 / 44100.0 * 59.92;
+    EXPECT_GT(frames, 475);
+    EXPECT_LT(frames, 560);
+}
+
+// The same script twice gives the same pictures and the same recording.
+TEST_F(PlayEga, EgaTheSameRunTwiceIsTheSame) {
+    Outcome a = play("first", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
+    Outcome b = play("second", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
+    expect_same_runs(a, b, {TITLE, MENU, DIALOG});
+}
+
+// The recording's RMS about its mean over the frames [from, to) of 59.92 a
+// second.
+double rms(const Outcome& o, int from, int to) {
+    constexpr double SAMPLES_PER_FRAME = 44100.0 / 59.92;
+    const size_t count = o.wav.size() < 44 ? 0 : (o.wav.size() - 44) / 2;
+    size_t a = size_t(from * SAMPLES_PER_FRAME), b = std::min(count, size_t(to * SAMPLES_PER_FRAME));
+    if (a >= b) return 0;
+    auto at = [&](size_t i) { return double(int16_t(uint16_t(uint8_t(o.wav[44 + 2 * i]) | uint8_t(o.wav[45 + 2 * i]) << 8))); };
+    double mean = 0, sum = 0;
+    for (size_t i = a; i < b; ++i) mean += at(i);
+    mean /= double(b - a);
+    for (size_t i = a; i < b; ++i) sum += (at(i) - mean) * (at(i) - mean);
+    return std::sqrt(sum / double(b - a));
+}
+
+struct EgaChoice {
+    const char* name;
+    const char* tail;
+};
+void PrintTo(const EgaChoice& c, std::ostream* os) { *os << c.name; }
+class EgaSoundChoice : public SyntheticGame, public ::testing::WithParamInterface<EgaChoice> {};
+
+// With each sound card the title song (the shared songs and banks) sounds
+// all through the title page, in windows short enough that a song stopped
+// after one pass would leave one silent; the run still quits by itself.
+TEST_P(EgaSoundChoice, TheTitleSongIsHeard) {
+    Outcome o = play("run", GetParam().tail, 700, {}, SYNTH_KEYS_QUIT, EGA);
+    expect_clean(o);
+    for (int f = 120; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f << " to " << f + 40;
+    EXPECT_LT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 560);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayEga, EgaSoundChoice,
+                         ::testing::Values(EgaChoice{"speaker", "n spk7.drv d"}, EgaChoice{"opl2", "n fma7.drv d"},
+                                           EgaChoice{"blaster", "n dsp7.drv d"}),
+                         [](const ::testing::TestParamInfo<EgaChoice>& i) { return std::string(i.param.name); });
+
+// Without sound the whole recording is silence.
+TEST_F(PlayEga, EgaNoSoundRecordsSilence) {
+    Outcome o = play("none", "n spk7.drv q", 700, {}, SYNTH_KEYS_QUIT, EGA);
+    expect_clean(o);
+    ASSERT_GT(o.wav.size(), 44u);
+    size_t loud = 0;
+    for (size_t i = 44; i + 1 < o.wav.size(); i += 2) loud += o.wav[i] != 0 || o.wav[i + 1] != 0;
+    EXPECT_EQ(loud, 0u);
+}
+
+// The MIDI driver plays the title song to the stand-in synth: its note-ons
+// reach the library, each key one of the song's four (C, E, G, C).
+TEST_F(PlayEga, EgaTheMidiSynthReceivesTheSongsNotes) {
+    const std::string env = midi_env() + " " + EGA;
+    Outcome o = play("midi", "n las7.drv d", 700, {}, SYNTH_KEYS_QUIT, env);
+    expect_clean(o);
+    std::vector<int> bytes;
+    std::istringstream log(read_file(root / "fake.log"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    int song_notes = 0;
+    for (size_t i = 0; i + 2 < bytes.size(); ++i)
+        if ((bytes[i] & 0xF0) == 0x90 && (bytes[i] & 0x0F) == 0 && bytes[i + 2] != 0) {
+            EXPECT_TRUE(bytes[i + 1] == 60 || bytes[i + 1] == 64 || bytes[i + 1] == 67 || bytes[i + 1] == 72)
+                << "key " << bytes[i + 1];
+            ++song_notes;
+        }
+    EXPECT_GT(song_notes, 8);
 }
 
 }  // namespace JABWELL_TEST_ID
