@@ -33,18 +33,6 @@ uint32_t ega_rgb(uint8_t r) {
 }
 uint32_t colour(int c) { return ega_rgb(synth_ega_palette_register(c)); }
 
-// Whether (x, y) is ink of `text` drawn with the synthetic font from (x0, y0).
-bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
-    for (unsigned char ch : text) {
-        uint8_t rows[synth_font::CELL];
-        if (!synth_font::glyph(ch, rows)) continue;
-        if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
-            return true;
-        x0 += synth_font::CELL;
-    }
-    return false;
-}
-
 // The title page: slot 11's first entry, 8 by 8 pixels (one byte a row) of
 // its own colour at the top left, on the cleared page.
 void expect_title(const Picture& p) {
@@ -55,33 +43,9 @@ void expect_title(const Picture& p) {
             ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? block : colour(0)) << x << "," << y;
 }
 
-// The quit dialog: "Quit?" is narrower than the box's least text width, so
-// the box is 144 by 45 at (88, 150), filled with its fill colour and framed
-// with its frame colour; the question is centred (x 141) on row 156 and
-// outlined in colour 0.
-void expect_dialog(const Picture& p) {
-    ASSERT_FALSE(p.rgb.empty());
-    constexpr int X = 88, Y = 150, W = 144, H = 45;
-    const std::string question = "Quit?";
-    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
-    auto expected = [&](int x, int y) {
-        if (text_ink(question, tx, ty, x, y)) return int(SYNTH_EGA_BOX_FRAME);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) return 0;
-        bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
-        return int(edge ? SYNTH_EGA_BOX_FRAME : SYNTH_EGA_BOX_FILL);
-    };
-    int question_pixels = 0;
-    for (int y = Y; y < Y + H; ++y)
-        for (int x = X; x < X + W; ++x) {
-            ASSERT_EQ(p.at(x, y), colour(expected(x, y))) << x << "," << y;
-            question_pixels += expected(x, y) == SYNTH_EGA_BOX_FRAME && y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
-        }
-    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
-    EXPECT_EQ(p.at(X - 1, Y + 10), colour(0));
-    EXPECT_EQ(p.at(X + W, Y + 10), colour(0));
-}
+// The quit dialog in the message boxes' fill and frame colours, outlined
+// with colour 0, at the same place as the MCGA/VGA program's.
+void expect_dialog(const Picture& p) { expect_quit_dialog(p, SYNTH_EGA_BOX_FILL, SYNTH_EGA_BOX_FRAME, 0, colour); }
 
 // The menu's whole page, pinned after a look at its PNG: the menu's
 // pictures (slot 8's blocks, the buttons) on the page the toolkit shows.

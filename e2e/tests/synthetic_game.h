@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/png.h"
+#include "testing/synth_font.h"
 #include "testing/synth_game.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,51 @@ inline Picture read_screenshot(const fs::path& tga) {
             p.rgb[to + 2] = uint8_t(t[from]);
         }
     return p;
+}
+
+// Whether (x, y) is ink of `text` drawn with the synthetic font from (x0,
+// y0): 8-pixel cells side by side, characters without a glyph skipped.
+inline bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
+    for (unsigned char c : text) {
+        uint8_t rows[synth_font::CELL];
+        if (!synth_font::glyph(c, rows)) continue;
+        if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
+            return true;
+        x0 += synth_font::CELL;
+    }
+    return false;
+}
+
+// The quit dialog as both programs draw it from the synthetic data: its
+// question "Quit?" is 5 cells, 40 pixels, narrower than the box's least
+// text width of 128, so the box is 144 by 45 at (88, 150), filled with
+// colour `fill` and framed with colour `frame`. The question is centred on
+// 320 pixels (x 140) on row 155 and outlined: drawn in colour `outline` at
+// the eight neighbours of (141, 156), then in `frame` at (141, 156). `rgb`
+// gives a colour number's screen colour.
+template <class Rgb>
+void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, Rgb rgb) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int X = 88, Y = 150, W = 144, H = 45;
+    const std::string question = "Quit?";
+    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    auto expected = [&](int x, int y) {
+        if (text_ink(question, tx, ty, x, y)) return frame;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) return outline;
+        bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
+        return edge ? frame : fill;
+    };
+    int question_pixels = 0;
+    for (int y = Y; y < Y + H; ++y)
+        for (int x = X; x < X + W; ++x) {
+            ASSERT_EQ(p.at(x, y), rgb(expected(x, y))) << x << "," << y;
+            question_pixels += expected(x, y) == frame && y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
+        }
+    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
+    EXPECT_EQ(p.at(X - 1, Y + 10), rgb(0));
+    EXPECT_EQ(p.at(X + W, Y + 10), rgb(0));
 }
 
 // FNV-1a of the picture, for pinning a whole screen.
