@@ -124,8 +124,14 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
         for (size_t k = 0; k < count; ++k) {
             std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
+            // The main menu's first picture covers the whole screen, as a
+            // menu's backdrop does: the surface it is drawn on holds what its
+            // memory held before. Every other entry is a small block of its
+            // own colour.
+            const size_t n = entries[lists[i].slot].size();
             entries[lists[i].slot].push_back(
-                {name, planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, entries[lists[i].slot].size()))});
+                {name, lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
+                                                    : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n))});
         }
         p.image[Image::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
     }

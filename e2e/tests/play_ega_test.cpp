@@ -47,9 +47,21 @@ void expect_title(const Picture& p) {
 // with colour 0, at the same place as the MCGA/VGA program's.
 void expect_dialog(const Picture& p) { expect_quit_dialog(p, SYNTH_EGA_BOX_FILL, SYNTH_EGA_BOX_FRAME, 0, colour); }
 
-// The menu's whole page, pinned after a look at its PNG: the menu's
-// pictures (slot 8's blocks, the buttons) on the page the toolkit shows.
-constexpr uint32_t EGA_MENU_CHECKSUM = 497649786u;
+// The main menu: slot 8's whole-screen backdrop of colour 0, then its next
+// two entries ORed over it at the top left. The mouse pointer stands at
+// the screen's centre column near the top (x 160 to 167, y 11 to 18) and
+// is left out of the model. The whole page is pinned after a look at its
+// PNG.
+void expect_menu(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const uint32_t block = colour(synth_ega_picture_colour(8, 1) | synth_ega_picture_colour(8, 2));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (x >= 160 && x < 168 && y >= 11 && y < 19) continue;
+            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? block : colour(0)) << x << "," << y;
+        }
+}
+constexpr uint32_t EGA_MENU_CHECKSUM = 273098565u;
 
 // The title page until Space, the main menu until Esc opens the quit
 // dialog, Left and Enter answer it: the game ends by itself with code 0,
@@ -59,7 +71,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
     expect_clean(o);
     expect_title(o.shots[TITLE]);
     expect_dialog(o.shots[DIALOG]);
-    ASSERT_FALSE(o.shots[MENU].rgb.empty());
+    expect_menu(o.shots[MENU]);
     EXPECT_EQ(fnv(o.shots[MENU].rgb), EGA_MENU_CHECKSUM);
     // The recording's length in frames of 59.92 a second.
     ASSERT_GT(o.wav.size(), 44u);
