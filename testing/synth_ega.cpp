@@ -379,6 +379,83 @@ void mask_tables(Image& p) {
     }
 }
 
+// The bout's widget screens, as the MCGA/VGA program's bout share lays
+// them out: the options screen (widget n is choice n: boxer 1's controls 1
+// to 5, boxer 0's 6 to 10, then units, the fight option, rounds, round
+// length, the notice and leave; below the spacer the focus walks down one
+// column: boxer 0 to the computer, boxer 1 to the computer, leave), the
+// two-boxer selection (previous, next, take, the take button straight below
+// the frame) and the panels between rounds and after the bout (widget 1
+// goes on, widget 2 leaves for the menu).
+void bout_screens(Image& p, TextArea& texts) {
+    std::vector<SynthWidget> options(17);
+    options[0] = {4, "FRM", 140, 0};
+    options[10] = {2, "BT1", 140, 20};
+    options[5] = {2, "BT2", 140, 40};
+    options[16] = {2, "BT3", 140, 60};
+    uint16_t y = 0;
+    for (size_t n = 1; n < 16; ++n)
+        if (n != 5 && n != 10) {
+            options[n] = {2, "BT4", 20, y};
+            y = uint16_t(y + 14);
+        }
+    widget_screen(p, texts, D::options_screen, options);
+    widget_screen(p, texts, D::pair_screen,
+                  {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
+    for (uint16_t at : {D::bout_break_screen, D::bout_final_screen})
+        widget_screen(p, texts, at, {{4, "FRM", 140, 150}, {2, "BT1", 140, 176}, {2, "BT2", 20, 176}});
+}
+
+// The career share's names and limits the bout's boxer choice reads (its
+// files, the fight data, the three shared animation sets and the roster,
+// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
+void career_names(Image& p, TextArea& texts) {
+    p.ds_text(D::fight_data_name, "FIGHT.DAT");
+    p.ds_text(D::raw_suffix, ".RAW");
+    p.ds_text(D::punch_anims_name, "PNCH");
+    p.ds_text(D::reaction_anims_name, "REAC");
+    p.ds_text(D::contact_anims_name, "CONT");
+    const uint8_t limits[4] = {130, 150, 170, 200};
+    for (uint16_t k = 0; k < 4; ++k) p.image[Image::ds_at(uint16_t(D::weight_limits + k))] = limits[k];
+    p.ds_word(D::roster_name, texts.put(p, "ROSTER.DAT"));
+}
+
+// The polygon filler's two hooks: far pointers whose segment, the
+// renderer's, the loader relocates (the fillers set only the offsets).
+void polygon_hooks(Image& p) {
+    for (uint16_t hook : {D::poly_draw_hook, D::poly_line_hook}) {
+        const uint16_t seg = uint16_t(hook + 2);
+        p.ds_word(seg, uint16_t(GFX_SEG - 0x1000));
+        p.relocations.push_back(uint32_t(Image::ds_at(seg)));
+    }
+}
+
+// The exhibition bout's data at the EGA program's offsets, as the MCGA/VGA
+// program's bout share lays it out (its files, the animation sets, banks,
+// sequences and samples, are that share's): the fight's own and the eighth
+// phase's animation sets, packed; the animation tables (8 bytes an
+// animation: one frame of the rest pose, 4 ticks long) and the move
+// sequences up to the last canned action's (every move plays the fight
+// set's first animation); the bout's sound names.
+void bout_data(Image& p, TextArea& texts) {
+    p.ds_text(D::packed_suffix, ".PAK");
+    p.ds_text(D::fight_anims_name, "FAN");
+    p.ds_text(D::phase8_anims_name, "PH8");
+    const Bytes animation{0, 0, 0, 0, 1, 0, 4, 0}, move{0x46, 0x56, 0, 0, 0, 0, 0, 0};
+    for (uint16_t at = D::arena_entries; at < D::draw3d_near_depth; at = uint16_t(at + 8)) p.put(Image::ds_at(at), animation);
+    for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8)) p.put(Image::ds_at(at), move);
+    static const std::pair<uint16_t, const char*> names[] = {
+        {D::pre_fight_fight_bank_name, "fbnk"}, {D::pre_fight_intro_bank_name, "ibnk"},
+        {D::pre_fight_intro_sequences_name, "iseq"}, {D::pre_fight_effect_block_name, "effblk"},
+        {D::pre_fight_effect_suffix, "EFF.SMP"}, {D::pre_fight_sequence_name, "ISQ"},
+    };
+    for (const auto& [at, name] : names) p.ds_text(at, name);
+    p.ds_word(D::pre_fight_song_name, texts.put(p, "SONG3.RAW"));
+    p.ds_word(D::pre_fight_sample_suffix, texts.put(p, "BOUT.SMP"));
+    for (uint16_t k = 0; k < 3; ++k)
+        p.ds_word(uint16_t(D::bank2_name_ptr + 2 * k), texts.put(p, "BANK" + std::to_string(k + 1) + ".SMP"));
+}
+
 }  // namespace
 
 std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
@@ -401,5 +478,9 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     start_palette(p);
     drawing_tables(p);
     mask_tables(p);
+    bout_screens(p, texts);
+    career_names(p, texts);
+    polygon_hooks(p);
+    bout_data(p, texts);
     return p.file();
 }

@@ -80,6 +80,19 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
     EXPECT_LT(frames, 560);
 }
 
+// The exhibition bout's script: the options screen sets both boxers to the
+// computer, the menu's bout choice and each corner's detail screen take
+// the computer boxers, Space skips the slideshow; the presentation then
+// asks for the fight view's backdrop, which the synthetic game does not
+// hold for this program yet, and its disk prompt waits until the run's
+// frames are done. No stop of the machine on the way.
+TEST_F(PlayEga, EgaTheBoutRunsIntoThePresentationsDiskPrompt) {
+    Outcome o = play("bout", "n spk7.drv d", 1300, {}, SYNTH_KEYS_BOUT, EGA);
+    expect_clean(o);
+    ASSERT_GT(o.wav.size(), 44u);
+    EXPECT_GT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 1290);  // the game did not end by itself
+}
+
 // The same script twice gives the same pictures and the same recording.
 TEST_F(PlayEga, EgaTheSameRunTwiceIsTheSame) {
     Outcome a = play("first", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
