@@ -1,12 +1,486 @@
 #include "testing/synth_ega.h"
 
-#include "game/ega/program.h"
-#include "testing/synth_program.h"
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
-std::vector<uint8_t> synth_ega_program() {
-    ProgramImageOf<Ega::dgroup, 0x0400> p;  // the start-up's data lies below 400h
+#include "game/ega/program.h"
+#include "testing/synth_game.h"
+#include "testing/synth_program.h"
+#include "testing/synth_sound.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Image = ProgramImageOf<Ega::dgroup, SYNTH_EGA_TEXTS_END>;
+using D = Ega::ds;
+using C = Ega::cs;
+
+// The EGA program's graphics code segment, in the game's numbering.
+constexpr uint16_t GFX_SEG = 0x2AF7;
+
+// Texts the generator places itself, in its band above the program's
+// variables; a text that would run into the next band stops the build.
+struct TextArea {
+    uint16_t next = SYNTH_EGA_TEXTS_MAIN;
+    uint16_t end = SYNTH_EGA_TEXTS_END;
+    uint16_t put(Image& p, const std::string& t) {
+        if (uint32_t(next) + t.size() + 1 > end) throw std::logic_error("the EGA generator's texts run out of their band");
+        uint16_t at = next;
+        p.ds_text(at, t.c_str());
+        next = uint16_t(next + t.size() + 1);
+        return at;
+    }
+};
+
+Ega::Rid rid_at(Ega::Rid r) { return r; }
+RoutineAddr address(Ega::Rid r) { return Ega::addr[size_t(rid_at(r))]; }
+
+void start_up_data(Image& p) {
     synth_start_up<Ega>(p);
     // Paragraphs each sound device needs: little enough for any machine.
-    for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(Ega::ds::memory_table + 2 * i), 0x0100);
+    for (int i = 0; i < 6; ++i) p.ds_word(uint16_t(D::memory_table + 2 * i), 0x0100);
+    p.ds_text(D::options_file_name, "OPTIONS.DAT");
+    p.ds_word(D::mouse_hide_count, 1);  // the mouse pointer starts hidden
+    // A picture's width word counts bytes a row, eight pixels each: the
+    // toolkit's x unit (no Part of the program gives the value).
+    p.ds_word(D::pixel_scale_x, 8);
+    p.ds_text(D::career_data_name, "CAREER.DAT");
+    p.ds_text(D::career_table_name, "RECORDS.DAT");
+}
+
+// The memory manager's descriptor table: 70 records between two sentinels.
+void memory_table(Image& p) {
+    constexpr uint16_t COUNT = 70, SIZE = 18;
+    const uint16_t first = D::mem_block_table, last = uint16_t(first + (COUNT - 1) * SIZE);
+    p.ds_word(D::mem_table_first, first);
+    p.ds_word(D::mem_table_last, last);
+    p.ds_word(uint16_t(first + 16), 2);
+    p.ds_word(uint16_t(last + 16), 1);  // the top one reads as kept: compaction packs below it
+}
+
+// The surface pool in the graphics code segment starts empty.
+void surface_pool(Image& p) { p.word(Image::cs_at(GFX_SEG, C::surf_pool_top), C::surf_pool_start); }
+
+// The resource loader's decoders by method: run-length, Huffman.
+void decoder_table(Image& p) {
+    const RoutineAddr rle = address(Ega::Rid::res_unpack_rle), huff = address(Ega::Rid::res_unpack_huffman);
+    p.cs_far_to_code(GFX_SEG, C::res_decoder_table, rle.seg, rle.off);
+    p.cs_far_to_code(GFX_SEG, uint16_t(C::res_decoder_table + 4), huff.seg, huff.off);
+}
+
+// A four-plane picture entry as the EGA loaders keep it: the 16-byte header
+// (bytes a row, rows, hot spot; the plane bytes at +12, one per plane, each
+// naming the planes it fills) and each stored plane's bytes, rows top first.
+// A block of one colour stores all four planes, full or empty by its bits.
+Bytes planar_entry(uint16_t row_bytes, uint16_t height, uint8_t colour) {
+    const size_t plane = size_t(row_bytes) * height;
+    Bytes b(16 + 4 * plane, 0);
+    b[0] = uint8_t(row_bytes);
+    b[1] = uint8_t(row_bytes >> 8);
+    b[2] = uint8_t(height);
+    b[3] = uint8_t(height >> 8);
+    for (int k = 0; k < 4; ++k) {
+        b[12 + size_t(k)] = uint8_t(1 << k);
+        for (size_t i = 0; i < plane; ++i) b[16 + size_t(k) * plane + i] = (colour >> k) & 1 ? 0xFF : 0x00;
+    }
+    return b;
+}
+
+}  // namespace
+
+// The colour of slot s's entry k of list l (in data-segment order): each
+// entry a colour of its own among the 16, never 0 so a block always shows.
+uint8_t synth_ega_picture_colour(int slot, size_t k) { return uint8_t(1 + (slot + k) % 15); }
+uint8_t synth_ega_button_colour(size_t i) { return uint8_t(1 + i); }
+uint8_t synth_ega_palette_register(int c) { return uint8_t(c == 6 ? 0x14 : c < 8 ? c : c + 0x30); }
+
+// The 24 picture slots: each file an archive of four-plane entries named by
+// the slot's name lists (3 letters and a zero, as many as a list's room up
+// to the next list holds). The files are the EGA program's own (EPICnn.ARC).
+namespace {
+void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
+    struct List {
+        uint16_t at;
+        int slot;
+    };
+    std::vector<List> lists;
+    for (int s = 0; s < 24; ++s)
+        for (const auto& l : D::picture_slot_table[s].lists)
+            if (l.names != 0) lists.push_back({l.names, s});
+    for (const auto& l : D::slot13_lists) lists.push_back({l.names, 13});
+    lists.push_back({D::slot13_picture_list.names, 13});
+    std::sort(lists.begin(), lists.end(), [](const List& a, const List& b) { return a.at < b.at; });
+    std::vector<std::pair<std::string, Bytes>> entries[24];
+    for (size_t i = 0; i < lists.size(); ++i) {
+        uint16_t end = i + 1 < lists.size() ? lists[i + 1].at : uint16_t(lists[i].at + 25);
+        // Slot 13's own file name follows the list before it.
+        if (end > D::slot13_picture_name && lists[i].at < D::slot13_picture_name) end = D::slot13_picture_name;
+        size_t count = size_t(end - lists[i].at - 1) / 4;
+        for (size_t k = 0; k < count; ++k) {
+            std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
+            p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
+            // The main menu's first picture covers the whole screen, as a
+            // menu's backdrop does: the surface it is drawn on holds what its
+            // memory held before. Every other entry is a small block of its
+            // own colour.
+            const size_t n = entries[lists[i].slot].size();
+            entries[lists[i].slot].push_back(
+                {name, lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
+                                                    : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n))});
+        }
+        p.image[Image::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
+    }
+    for (int slot = 0; slot < 24; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "EPIC%02d.ARC", slot);
+        p.ds_word(uint16_t(D::picture_names + 2 * slot), texts.put(p, name));
+        p.ds_word(uint16_t(D::picture_disks + 2 * slot), 1);
+        files.push_back({name, 1, synth_archive(entries[slot])});
+    }
+    p.ds_text(D::slot13_picture_name, "EPIC13.ARC");
+}
+
+
+// A widget screen in the generator's own text area.
+void widget_screen(Image& p, TextArea& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
+    for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(Image::ds_at(off), bytes);
+    if (texts.next > texts.end) throw std::logic_error("the EGA generator's widget screens run out of their band");
+}
+
+// The interface toolkit's two archives (the EGA program's own files, raw
+// four-plane archives), with the buttons' pictures, and the screens the
+// scripted run goes through: the main menu (widget n is choice n: bout,
+// career, manage, quit, options) and the yes-or-no question.
+void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
+    p.ds_text(D::ui_block_name, "ui");
+    p.ds_text(D::ui_archive_name, "EUI1.ARC");
+    p.ds_text(D::ui_archive_name_alt, "EUI2.ARC");
+    std::vector<std::pair<std::string, Bytes>> pictures;
+    static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        pictures.push_back({names[i], planar_entry(5, 12, synth_ega_button_colour(i))});
+    files.push_back({"EUI1.ARC", 1, synth_archive(pictures)});
+    files.push_back({"EUI2.ARC", 1, synth_archive(pictures)});
+    // The menu's spacer (focused first, never drawn) stands above the
+    // buttons' column, so Down walks the focus onto them.
+    widget_screen(p, texts, D::main_menu_screen,
+                  {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
+                   {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
+    widget_screen(p, texts, D::question_screen, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
+    p.ds_text(D::quit_question_text, "Quit?");
+    // Colours of the 16 (no Part of the program gives them): message boxes
+    // filled with 8, framed and written in 14; captions and labels in 15.
+    p.ds_word(D::colour_panel, SYNTH_EGA_BOX_FILL);
+    p.ds_word(D::colour_frame, SYNTH_EGA_BOX_FRAME);
+    p.ds_word(D::ui_text_colour, 15);
+    // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
+    for (int d = 0; d <= 10; ++d) {
+        int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;
+        p.image[Image::ds_at(uint16_t(D::ui_focus_step_x + d))] = uint8_t(int8_t(dx));
+        p.image[Image::ds_at(uint16_t(D::ui_focus_step_y + d))] = uint8_t(int8_t(dy));
+    }
+}
+
+// The players' control keys: the keypad for the first (Enter and right
+// Shift its buttons), the left-hand keys for the second.
+void control_keys(Image& p) {
+    static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
+    static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
+    for (int i = 0; i < 10; ++i) {
+        p.image[Image::ds_at(uint16_t(D::control_keys_first + i))] = first[i];
+        p.image[Image::ds_at(uint16_t(D::control_keys_second + i))] = second[i];
+    }
+}
+
+// Disk numbers of the songs and of the sample banks, by disk set.
+void disk_tables(Image& p) {
+    for (uint16_t at : {D::disk_table_a, uint16_t(D::disk_table_a + 2), D::disk_table_b, uint16_t(D::disk_table_b + 2)})
+        p.ds_word(at, 1);
+}
+
+// The keyboard handler's five translation tables (91 bytes each, by scan
+// code): a character below 80h, or 80h plus the scan code for a key that
+// gives an extended code.
+void key_tables(Image& p) {
+    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
+    const uint16_t tables[5] = {D::key_chars_normal, D::key_chars_shift, D::key_chars_caps, D::key_chars_ctrl,
+                                D::key_chars_alt};
+    for (uint8_t sc = 0; sc < 91; ++sc) {
+        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
+        bool letter = n >= 'a' && n <= 'z';
+        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
+        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
+        for (int t = 0; t < 5; ++t) {
+            uint8_t v = values[t];
+            if (t < 4 && v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
+            if (t < 4 && sc == 0x1C) v = '\r';
+            p.image[Image::ds_at(uint16_t(tables[t] + sc))] = v;
+        }
+    }
+}
+
+// The sound data's names, read from the files the MCGA/VGA program's share
+// writes (the sequences, banks, samples and songs both programs read
+// alike): the driver files' name parts, the effect sequences' entries and
+// the songs' file names, in the generator's text area.
+void sound_names(Image& p, TextArea& texts) {
+    static const std::pair<uint16_t, const char*> names[] = {
+        {D::snd_ext_separator, "."},         {D::snd_driver_ext, "DRV"},          {D::snd_song_ext, "SNG"},
+        {D::snd_song_ext_alt, "SNA"},        {D::snd_data2_ext, "DT2"},           {D::snd_bank_ext, "BNK"},
+        {D::snd_bank_ext_alt, "BNA"},        {D::snd_samples_ext, "SMP"},         {D::effect_sequence_name, "efseq"},
+        {D::effect_instrument_name, "efins"}, {D::song_instrument_name, "soins"}, {D::sample_archive_name, "samps"},
+    };
+    for (const auto& [at, name] : names) p.ds_text(at, name);
+    for (int i = 0; i < 24; ++i) p.ds_word(uint16_t(D::effect_names + 2 * i), texts.put(p, {'E', 'F', char('A' + i)}));
+    p.ds_text(D::song_entry_name, "S");
+    for (int n = 0; n < 4; ++n) {
+        char packed[16], raw[16];
+        std::snprintf(packed, sizeof packed, "SONG%d.PAK", n);
+        std::snprintf(raw, sizeof raw, "SONG%d.RAW", n);
+        p.ds_word(uint16_t(D::packed_song_names + 2 * n), texts.put(p, packed));
+        p.ds_word(uint16_t(D::raw_song_names + 2 * n), texts.put(p, raw));
+    }
+    // The voice masks and the sound archives' entry names, as the shared
+    // sound data gives them, at the EGA program's offsets.
+    const std::vector<synth_sound::Word> words = synth_sound::program_words();
+    for (size_t i = 0; i < words.size(); ++i) p.ds_word(uint16_t(D::snd_voice_masks + 2 * i), words[i].value);
+    const std::vector<synth_sound::Text> t = synth_sound::program_texts();
+    p.ds_text(D::snd_song_header_name, t[0].text);
+    p.ds_text(D::snd_instr_table_name, t[1].text);
+    p.ds_text(D::snd_track_table_name, t[2].text);
+    for (size_t d = 3; d < t.size(); ++d) p.ds_text(uint16_t(D::snd_drum_names + 5 * (d - 3)), t[d].text);
+}
+
+// The fight engine's start-up file and the 16 object models of the 3D
+// scenes: the shared files' names.
+void fight_names(Image& p, TextArea& texts) {
+    p.ds_text(D::arena_name, "ARENA.DAT");
+    for (int i = 0; i < 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MOD%02d.3D", i);
+        p.ds_word(uint16_t(D::model_names + 2 * i), texts.put(p, name));
+    }
+}
+
+// The arithmetic tables: the sine's first quadrant in Q14 (1024 steps a
+// turn, entries 0 to 256) and the arctangent of k / 256 in the same steps.
+void arithmetic_tables(Image& p) {
+    constexpr double STEP = 2.0 * std::numbers::pi / 1024.0;
+    for (int k = 0; k <= 256; ++k) {
+        p.ds_word(uint16_t(D::geo_sine_table + 2 * k), uint16_t(std::lround(16384.0 * std::sin(k * STEP))));
+        p.image[Image::ds_at(uint16_t(D::geo_arctan_table + k))] = uint8_t(std::lround(std::atan(k / 256.0) / STEP));
+    }
+}
+
+// The 16 camera slots (26 bytes each): every camera's view angle is 140.
+void camera_slots(Image& p) {
+    for (int n = 0; n < 16; ++n) p.ds_word(uint16_t(D::camera_slots + 26 * n + 0x0A), 140);
+}
+
+// The reveal's tables in the graphics segment: the twelve passes' first
+// rows (each row once), a row's pixel mask by step (every pixel at every
+// step: the simplest mask the reveal takes, so a picture stands whole after
+// its first step), and by plane set the plane its next span takes (its
+// lowest, the Map Mask bit and the Read Map Select number) and the span
+// routine that draws it.
+void reveal_tables(Image& p) {
+    static const uint8_t rows[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
+    for (int k = 0; k < 12; ++k) p.image[Image::cs_at(GFX_SEG, uint16_t(C::gfx_reveal_pass_rows + k))] = rows[k];
+    for (int i = 0; i < 8; ++i) p.image[Image::cs_at(GFX_SEG, uint16_t(C::gfx_reveal_masks + i))] = 0xFF;
+    const uint16_t span = address(Ega::Rid::gfx_draw_bitmap_variant_c_span_ega).off;
+    for (int m = 1; m < 16; ++m) {
+        int plane = 0;
+        while (!(m & (1 << plane))) ++plane;
+        p.word(Image::cs_at(GFX_SEG, uint16_t(C::gfx_plane_pick + 2 * m)), uint16_t(plane << 8 | 1 << plane));
+        p.word(Image::cs_at(GFX_SEG, uint16_t(C::gfx_plane_handlers + 2 * m)), span);
+    }
+}
+
+// The palette registers the screen starts with (16 and the border): the
+// EGA's own colours in their usual order, so colour c shows as the card's
+// colour c (no Part of the program gives the values).
+void start_palette(Image& p) {
+    for (int c = 0; c < 16; ++c) p.image[Image::ds_at(uint16_t(D::gfx_start_palette + c))] = synth_ega_palette_register(c);
+    p.image[Image::ds_at(uint16_t(D::gfx_start_palette + 16))] = 0;
+}
+
+// The drawing routines' small tables in the graphics segment, with the
+// contents their routines rely on: by a plane set m (1 to 15) its lowest
+// plane p (the plane taken next), that plane's bit, the mask that takes it
+// out of the set and twice its number (its segment word's offset from a
+// context's +2); by a plane p the mask keeping the other three and its Map
+// Mask bit; the w leftmost bits by a width w of 0 to 8; and the s high bits
+// by a shift s, the left edge masks of the clear-area routines.
+void drawing_tables(Image& p) {
+    auto b = [&](uint16_t off, uint8_t v) { p.image[Image::cs_at(GFX_SEG, off)] = v; };
+    for (int m = 1; m < 16; ++m) {
+        int plane = 0;
+        while (!(m & (1 << plane))) ++plane;
+        const uint8_t bit = uint8_t(1 << plane), clear = uint8_t(~bit), offset = uint8_t(2 * plane);
+        b(uint16_t(C::gfx_rle_planes_left + m), clear);
+        b(uint16_t(C::gfx_rle_plane_word + m), offset);
+        b(uint16_t(C::gfx_and_rle_planes_left + m), clear);
+        b(uint16_t(C::gfx_and_rle_plane_word + m), offset);
+        b(uint16_t(C::gfx_or_rle_planes_left + m), clear);
+        b(uint16_t(C::gfx_or_rle_plane_word + m), offset);
+        b(uint16_t(C::gfx_grab_plane_of_mask + m), uint8_t(plane));
+        b(uint16_t(C::gfx_blit_plane_index_table_ega + m), uint8_t(plane));
+        b(uint16_t(C::gfx_blit_plane_bit_table_ega + m), bit);
+    }
+    for (int q = 0; q < 4; ++q) {
+        b(uint16_t(C::gfx_blit_plane_keep_table_ega + q), uint8_t(0x0F & ~(1 << q)));
+        b(uint16_t(C::gfx_blit_plane_mask_table_ega + q), uint8_t(1 << q));
+    }
+    for (int w = 0; w <= 8; ++w) b(uint16_t(C::gfx_text_box_masks + w), uint8_t(0xFF00 >> w));
+    for (int k = 1; k < 8; ++k) {
+        b(uint16_t(C::gfx_blit_area_masks_ega + k), uint8_t(0xFF00 >> k));
+        b(uint16_t(C::gfx_blit_screen_area_masks_ega + k), uint8_t(0xFF00 >> k));
+    }
+}
+
+// The EGA program's byte-mask tables in its data segment, with the
+// contents its routines rely on: by a bit index i the pixels i to 7 of a
+// byte (FFh >> i), the pixels 0 to i ((FF00h >> (i + 1)) AND FFh), the
+// single pixel i (80h >> i) and the pixels left from i (8 - i); the
+// partial-byte masks of the remapping family (k pixels from position p);
+// and every byte with its bits reversed.
+void mask_tables(Image& p) {
+    auto b = [&](uint16_t off, uint8_t v) { p.image[Image::ds_at(off)] = v; };
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t from = uint8_t(0xFF >> i), upto = uint8_t(0xFF00 >> (i + 1)), bit = uint8_t(0x80 >> i);
+        for (uint16_t t : {D::gfx_left_edge_masks, D::and_fill_left_masks, D::or_fill_left_masks, D::xor_left_masks,
+                           D::dither_left_masks})
+            b(uint16_t(t + i), from);
+        for (uint16_t t : {D::gfx_right_edge_masks, D::and_fill_right_masks, D::or_fill_right_masks,
+                           D::xor_right_masks, D::dither_right_masks})
+            b(uint16_t(t + i), upto);
+        b(uint16_t(D::gfx_line_pixel_bits + i), bit);
+        b(uint16_t(D::gfx_pixel_bits + i), bit);
+        b(uint16_t(D::dither_pixel_counts + i), uint8_t(8 - i));
+    }
+    // Six tables for p = 0 to 5, of 8 - p bytes each, entry k at +k.
+    uint16_t at = D::gfx_remap_part_masks;
+    for (int q = 0; q <= 5; ++q) {
+        for (int k = 1; k < 8 - q; ++k) b(uint16_t(at + k), uint8_t((0xFF >> q) & ~(0xFF >> (q + k))));
+        at = uint16_t(at + 8 - q);
+    }
+    for (int v = 0; v < 256; ++v) {
+        uint8_t r = 0;
+        for (int k = 0; k < 8; ++k)
+            if (v & (1 << k)) r = uint8_t(r | (0x80 >> k));
+        b(uint16_t(D::mod_mirror_bits + v), r);
+    }
+}
+
+// The bout's widget screens, as the MCGA/VGA program's bout share lays
+// them out: the options screen (widget n is choice n: boxer 1's controls 1
+// to 5, boxer 0's 6 to 10, then units, the fight option, rounds, round
+// length, the notice and leave; below the spacer the focus walks down one
+// column: boxer 0 to the computer, boxer 1 to the computer, leave), the
+// two-boxer selection (previous, next, take, the take button straight below
+// the frame) and the panels between rounds and after the bout (widget 1
+// goes on, widget 2 leaves for the menu).
+void bout_screens(Image& p, TextArea& texts) {
+    std::vector<SynthWidget> options(17);
+    options[0] = {4, "FRM", 140, 0};
+    options[10] = {2, "BT1", 140, 20};
+    options[5] = {2, "BT2", 140, 40};
+    options[16] = {2, "BT3", 140, 60};
+    uint16_t y = 0;
+    for (size_t n = 1; n < 16; ++n)
+        if (n != 5 && n != 10) {
+            options[n] = {2, "BT4", 20, y};
+            y = uint16_t(y + 14);
+        }
+    widget_screen(p, texts, D::options_screen, options);
+    widget_screen(p, texts, D::pair_screen,
+                  {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
+    for (uint16_t at : {D::bout_break_screen, D::bout_final_screen})
+        widget_screen(p, texts, at, {{4, "FRM", 140, 150}, {2, "BT1", 140, 176}, {2, "BT2", 20, 176}});
+}
+
+// The career share's names and limits the bout's boxer choice reads (its
+// files, the fight data, the three shared animation sets and the roster,
+// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
+void career_names(Image& p, TextArea& texts) {
+    p.ds_text(D::fight_data_name, "FIGHT.DAT");
+    p.ds_text(D::raw_suffix, ".RAW");
+    p.ds_text(D::punch_anims_name, "PNCH");
+    p.ds_text(D::reaction_anims_name, "REAC");
+    p.ds_text(D::contact_anims_name, "CONT");
+    const uint8_t limits[4] = {130, 150, 170, 200};
+    for (uint16_t k = 0; k < 4; ++k) p.image[Image::ds_at(uint16_t(D::weight_limits + k))] = limits[k];
+    p.ds_word(D::roster_name, texts.put(p, "ROSTER.DAT"));
+}
+
+// The polygon filler's two hooks: far pointers whose segment, the
+// renderer's, the loader relocates (the fillers set only the offsets).
+void polygon_hooks(Image& p) {
+    for (uint16_t hook : {D::poly_draw_hook, D::poly_line_hook}) {
+        const uint16_t seg = uint16_t(hook + 2);
+        p.ds_word(seg, uint16_t(GFX_SEG - 0x1000));
+        p.relocations.push_back(uint32_t(Image::ds_at(seg)));
+    }
+}
+
+// The exhibition bout's data at the EGA program's offsets, as the MCGA/VGA
+// program's bout share lays it out (its files, the animation sets, banks,
+// sequences and samples, are that share's): the fight's own and the eighth
+// phase's animation sets, packed; the animation tables (8 bytes an
+// animation: one frame of the rest pose, 4 ticks long) and the move
+// sequences up to the last canned action's (every move plays the fight
+// set's first animation); the bout's sound names.
+void bout_data(Image& p, TextArea& texts) {
+    p.ds_text(D::packed_suffix, ".PAK");
+    p.ds_text(D::fight_anims_name, "FAN");
+    p.ds_text(D::phase8_anims_name, "PH8");
+    const Bytes animation{0, 0, 0, 0, 1, 0, 4, 0}, move{0x46, 0x56, 0, 0, 0, 0, 0, 0};
+    for (uint16_t at = D::arena_entries; at < D::draw3d_near_depth; at = uint16_t(at + 8)) p.put(Image::ds_at(at), animation);
+    for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8)) p.put(Image::ds_at(at), move);
+    static const std::pair<uint16_t, const char*> names[] = {
+        {D::pre_fight_fight_bank_name, "fbnk"}, {D::pre_fight_intro_bank_name, "ibnk"},
+        {D::pre_fight_intro_sequences_name, "iseq"}, {D::pre_fight_effect_block_name, "effblk"},
+        {D::pre_fight_effect_suffix, "EFF.SMP"}, {D::pre_fight_sequence_name, "ISQ"},
+    };
+    for (const auto& [at, name] : names) p.ds_text(at, name);
+    p.ds_word(D::pre_fight_song_name, texts.put(p, "SONG3.RAW"));
+    p.ds_word(D::pre_fight_sample_suffix, texts.put(p, "BOUT.SMP"));
+    for (uint16_t k = 0; k < 3; ++k)
+        p.ds_word(uint16_t(D::bank2_name_ptr + 2 * k), texts.put(p, "BANK" + std::to_string(k + 1) + ".SMP"));
+}
+
+}  // namespace
+
+std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
+    Image p;
+    TextArea texts;
+    start_up_data(p);
+    memory_table(p);
+    surface_pool(p);
+    decoder_table(p);
+    picture_slots(p, texts, files);
+    interface_files(p, texts, files);
+    control_keys(p);
+    disk_tables(p);
+    key_tables(p);
+    sound_names(p, texts);
+    fight_names(p, texts);
+    arithmetic_tables(p);
+    camera_slots(p);
+    reveal_tables(p);
+    start_palette(p);
+    drawing_tables(p);
+    mask_tables(p);
+    bout_screens(p, texts);
+    career_names(p, texts);
+    polygon_hooks(p);
+    bout_data(p, texts);
     return p.file();
 }

@@ -1,10 +1,34 @@
 // The synthetic game's EGA program file: an MZ image whose data segment
-// (369Eh) holds the start-up's command words, file names and tables at the
-// EGA program's own offsets. The other game files are the MCGA/VGA
-// program's (synth_game.h).
+// (369Eh) and code segments hold the data the EGA program's routines read
+// at its own offsets, and the EGA program's own game files (its pictures in
+// the four-plane form its loaders take). The files both programs read alike
+// are the MCGA/VGA program's (synth_game.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-std::vector<uint8_t> synth_ega_program();
+#include "testing/synth_game.h"
+
+// Where the EGA generator places its own texts and records in the data
+// segment: above the highest offset the EGA program names (D676h) and well
+// below its stack; the initialised image ends at SYNTH_EGA_TEXTS_END.
+constexpr uint16_t SYNTH_EGA_TEXTS_MAIN = 0xD900;
+constexpr uint16_t SYNTH_EGA_TEXTS_END = 0xE800;
+
+// The program file; its own game files are added to `files`.
+std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files);
+
+// The colour (0-15) of a picture slot's k-th entry.
+uint8_t synth_ega_picture_colour(int slot, size_t k);
+
+// The colour of the interface archives' i-th picture (FRM, BT1-BT5, YES, NO).
+uint8_t synth_ega_button_colour(size_t i);
+
+// The message boxes' fill and frame colours.
+constexpr uint16_t SYNTH_EGA_BOX_FILL = 8, SYNTH_EGA_BOX_FRAME = 14;
+
+// The palette register the program starts colour c (0-15) with: the
+// card's 6-bit colour (bits 0-2 blue, green, red; bits 3-5 their low halves).
+uint8_t synth_ega_palette_register(int c);

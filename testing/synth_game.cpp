@@ -541,7 +541,7 @@ std::vector<uint8_t> synth_archive(const std::vector<std::pair<std::string, std:
 SynthGame synth_game_build() {
     SynthGame g;
     g.files.push_back({"ZQKMCGA.EXE", 1, build_program(g.files)});
-    g.files.push_back({"ZQKEGA.EXE", 1, synth_ega_program()});
+    g.files.push_back({"ZQKEGA.EXE", 1, synth_ega_program(g.files)});
     g.files.push_back({"ZQKCGA.EXE", 2, synth_cga_program(g.files)});
     g.files.push_back({"ZQKTDY.EXE", 1, synth_tandy_program(g.files)});
     g.files.push_back({"DISK.DAT", 2, Bytes(16, 0)});

@@ -1,11 +1,20 @@
-// The EGA program started headless by the real front end on the synthetic
-// game: its start-up runs the run-time library into the game's main, which
-// goes as far as the routines written so far.
+// The EGA program played headless by the real front end on the synthetic
+// game: the title page, the main menu and the quit dialog, answered so that
+// the game ends by itself. The screenshots are the page on display; each
+// run leaves its pictures as PNG files in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_ega.h"
+#include "testing/synth_font.h"
+#include "testing/synth_keys.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -13,16 +22,149 @@ using namespace e2e;
 
 using PlayEga = SyntheticGame;
 
-// Main installs the timer and the keyboard, sets up the memory manager,
-// turns Num Lock off and calibrates its timing, and passes its first files
-// through the disk gate. The synthetic program's data ends below 400h, so
-// the name of the first picture is empty and no disk holds it: the gate
-// asks for the disk, and goes on asking until the run's frames are done.
-// The run ends there, by the host, with no stop on the way.
-TEST_F(PlayEga, StartsAndRunsMainIntoTheDiskPrompt) {
-    Outcome o = play("start", "n spk7.drv d", 50, {}, "", "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1");
-    EXPECT_EQ(o.code, 0) << o.err;
-    EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
+const std::string EGA = "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1";
+constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
+
+// The card's colour for a palette register value (bits 0-2 blue, green and
+// red at two thirds, bits 3-5 the same at one third).
+uint32_t ega_rgb(uint8_t r) {
+    auto c = [&](int hi, int lo) { return uint32_t(((r >> hi) & 1) * 0xAA + ((r >> lo) & 1) * 0x55); };
+    return c(2, 5) << 16 | c(1, 4) << 8 | c(0, 3);
+}
+uint32_t colour(int c) { return ega_rgb(synth_ega_palette_register(c)); }
+
+// The title page: slot 11's first entry, 8 by 8 pixels (one byte a row) of
+// its own colour at the top left, on the cleared page.
+void expect_title(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const uint32_t block = colour(synth_ega_picture_colour(11, 0));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? block : colour(0)) << x << "," << y;
+}
+
+// The quit dialog in the message boxes' fill and frame colours, outlined
+// with colour 0, at the same place as the MCGA/VGA program's.
+void expect_dialog(const Picture& p) { expect_quit_dialog(p, SYNTH_EGA_BOX_FILL, SYNTH_EGA_BOX_FRAME, 0, colour); }
+
+// The main menu: slot 8's whole-screen backdrop of colour 0, then its next
+// two entries ORed over it at the top left. The mouse pointer stands at
+// the screen's centre column near the top (x 160 to 167, y 11 to 18) and
+// is left out of the model. The whole page is pinned after a look at its
+// PNG.
+void expect_menu(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const uint32_t block = colour(synth_ega_picture_colour(8, 1) | synth_ega_picture_colour(8, 2));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (x >= 160 && x < 168 && y >= 11 && y < 19) continue;
+            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? block : colour(0)) << x << "," << y;
+        }
+}
+constexpr uint32_t EGA_MENU_CHECKSUM = 273098565u;
+
+// The title page until Space, the main menu until Esc opens the quit
+// dialog, Left and Enter answer it: the game ends by itself with code 0,
+// shortly after the Enter at frame 480 and well before the frame limit.
+TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
+    Outcome o = play("script", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
+    expect_clean(o);
+    expect_title(o.shots[TITLE]);
+    expect_dialog(o.shots[DIALOG]);
+    expect_menu(o.shots[MENU]);
+    EXPECT_EQ(fnv(o.shots[MENU].rgb), EGA_MENU_CHECKSUM);
+    // The recording's length in frames of 59.92 a second.
+    ASSERT_GT(o.wav.size(), 44u);
+    const double frames = double(o.wav.size() - 44) / 2 / 44100.0 * 59.92;
+    EXPECT_GT(frames, 475);
+    EXPECT_LT(frames, 560);
+}
+
+// The exhibition bout's script: the options screen sets both boxers to the
+// computer, the menu's bout choice and each corner's detail screen take
+// the computer boxers, Space skips the slideshow; the presentation then
+// asks for the fight view's backdrop, which the synthetic game does not
+// hold for this program yet, and its disk prompt waits until the run's
+// frames are done. No stop of the machine on the way.
+TEST_F(PlayEga, EgaTheBoutRunsIntoThePresentationsDiskPrompt) {
+    Outcome o = play("bout", "n spk7.drv d", 1300, {}, SYNTH_KEYS_BOUT, EGA);
+    expect_clean(o);
+    ASSERT_GT(o.wav.size(), 44u);
+    EXPECT_GT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 1290);  // the game did not end by itself
+}
+
+// The same script twice gives the same pictures and the same recording.
+TEST_F(PlayEga, EgaTheSameRunTwiceIsTheSame) {
+    Outcome a = play("first", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
+    Outcome b = play("second", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
+    expect_same_runs(a, b, {TITLE, MENU, DIALOG});
+}
+
+// The recording's RMS about its mean over the frames [from, to) of 59.92 a
+// second.
+double rms(const Outcome& o, int from, int to) {
+    constexpr double SAMPLES_PER_FRAME = 44100.0 / 59.92;
+    const size_t count = o.wav.size() < 44 ? 0 : (o.wav.size() - 44) / 2;
+    size_t a = size_t(from * SAMPLES_PER_FRAME), b = std::min(count, size_t(to * SAMPLES_PER_FRAME));
+    if (a >= b) return 0;
+    auto at = [&](size_t i) { return double(int16_t(uint16_t(uint8_t(o.wav[44 + 2 * i]) | uint8_t(o.wav[45 + 2 * i]) << 8))); };
+    double mean = 0, sum = 0;
+    for (size_t i = a; i < b; ++i) mean += at(i);
+    mean /= double(b - a);
+    for (size_t i = a; i < b; ++i) sum += (at(i) - mean) * (at(i) - mean);
+    return std::sqrt(sum / double(b - a));
+}
+
+struct EgaChoice {
+    const char* name;
+    const char* tail;
+};
+void PrintTo(const EgaChoice& c, std::ostream* os) { *os << c.name; }
+class EgaSoundChoice : public SyntheticGame, public ::testing::WithParamInterface<EgaChoice> {};
+
+// With each sound card the title song (the shared songs and banks) sounds
+// all through the title page, in windows short enough that a song stopped
+// after one pass would leave one silent; the run still quits by itself.
+TEST_P(EgaSoundChoice, TheTitleSongIsHeard) {
+    Outcome o = play("run", GetParam().tail, 700, {}, SYNTH_KEYS_QUIT, EGA);
+    expect_clean(o);
+    for (int f = 120; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f << " to " << f + 40;
+    EXPECT_LT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 560);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayEga, EgaSoundChoice,
+                         ::testing::Values(EgaChoice{"speaker", "n spk7.drv d"}, EgaChoice{"opl2", "n fma7.drv d"},
+                                           EgaChoice{"blaster", "n dsp7.drv d"}),
+                         [](const ::testing::TestParamInfo<EgaChoice>& i) { return std::string(i.param.name); });
+
+// Without sound the whole recording is silence.
+TEST_F(PlayEga, EgaNoSoundRecordsSilence) {
+    Outcome o = play("none", "n spk7.drv q", 700, {}, SYNTH_KEYS_QUIT, EGA);
+    expect_clean(o);
+    ASSERT_GT(o.wav.size(), 44u);
+    size_t loud = 0;
+    for (size_t i = 44; i + 1 < o.wav.size(); i += 2) loud += o.wav[i] != 0 || o.wav[i + 1] != 0;
+    EXPECT_EQ(loud, 0u);
+}
+
+// The MIDI driver plays the title song to the stand-in synth: its note-ons
+// reach the library, each key one of the song's four (C, E, G, C).
+TEST_F(PlayEga, EgaTheMidiSynthReceivesTheSongsNotes) {
+    const std::string env = midi_env() + " " + EGA;
+    Outcome o = play("midi", "n las7.drv d", 700, {}, SYNTH_KEYS_QUIT, env);
+    expect_clean(o);
+    std::vector<int> bytes;
+    std::istringstream log(read_file(root / "fake.log"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    int song_notes = 0;
+    for (size_t i = 0; i + 2 < bytes.size(); ++i)
+        if ((bytes[i] & 0xF0) == 0x90 && (bytes[i] & 0x0F) == 0 && bytes[i + 2] != 0) {
+            EXPECT_TRUE(bytes[i + 1] == 60 || bytes[i + 1] == 64 || bytes[i + 1] == 67 || bytes[i + 1] == 72)
+                << "key " << bytes[i + 1];
+            ++song_notes;
+        }
+    EXPECT_GT(song_notes, 8);
 }
 
 }  // namespace JABWELL_TEST_ID

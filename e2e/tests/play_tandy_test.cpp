@@ -73,29 +73,7 @@ void expect_menu(const Picture& p) {
 // drawn in colour 0 at the eight neighbours of (141, 156), then in the
 // colour word's 15 at (141, 156).
 void expect_dialog(const Picture& p) {
-    ASSERT_FALSE(p.rgb.empty());
-    constexpr int X = 88, Y = 150, W = 144, H = 45;
-    const std::string question = "Quit?";
-    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
-    auto expected = [&](int x, int y) {
-        if (text_ink(question, tx, ty, x, y)) return int(SYNTH_TANDY_INK & 15);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (text_ink(question, tx + dx, ty + dy, x, y)) return 0;
-        bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
-        return edge ? int(SYNTH_TANDY_INK & 15) : int(SYNTH_TANDY_BOX & 15);
-    };
-    int question_pixels = 0;
-    for (int y = Y; y < Y + H; ++y)
-        for (int x = X; x < X + W; ++x) {
-            const int c = expected(x, y);
-            ASSERT_EQ(p.at(x, y), tandy_rgb(c)) << x << "," << y;
-            const bool inside = y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
-            question_pixels += inside && c == int(SYNTH_TANDY_INK & 15);
-        }
-    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
-    EXPECT_EQ(p.at(X - 1, Y + 10), tandy_rgb(0));
-    EXPECT_EQ(p.at(X + W, Y + 10), tandy_rgb(0));
+    expect_quit_dialog(p, int(SYNTH_TANDY_BOX & 15), int(SYNTH_TANDY_INK & 15), 0, tandy_rgb);
 }
 
 // The game ended through its quit dialog, soon after the Enter of frame 480,

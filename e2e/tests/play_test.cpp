@@ -43,34 +43,9 @@ void expect_menu(const Picture& p) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(83)) << x << "," << y;
 }
 
-// The quit dialog: its question "Quit?" is 5 cells, 40 pixels, narrower than
-// the box's least text width of 128, so the box is 144 by 45 at (88, 150),
-// filled with colour 8 and framed with colour 250. The question is centred
-// on 320 pixels (x 140) on row 155 and outlined: drawn in colour 0 at the
-// eight neighbours of (141, 156), then in colour 250 at (141, 156).
-void expect_dialog(const Picture& p) {
-    ASSERT_FALSE(p.rgb.empty());
-    constexpr int X = 88, Y = 150, W = 144, H = 45;
-    const std::string question = "Quit?";
-    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
-    auto expected = [&](int x, int y) {
-        if (text_ink(question, tx, ty, x, y)) return 250;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) return 0;
-        bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
-        return edge ? 250 : 8;
-    };
-    int question_pixels = 0;
-    for (int y = Y; y < Y + H; ++y)
-        for (int x = X; x < X + W; ++x) {
-            ASSERT_EQ(p.at(x, y), palette0(expected(x, y))) << x << "," << y;
-            question_pixels += expected(x, y) == 250 && y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
-        }
-    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
-    EXPECT_EQ(p.at(X - 1, Y + 10), palette0(0));
-    EXPECT_EQ(p.at(X + W, Y + 10), palette0(0));
-}
+// The quit dialog: filled with colour 8, framed and written with colour 250,
+// outlined with colour 0.
+void expect_dialog(const Picture& p) { expect_quit_dialog(p, 8, 250, 0, palette0); }
 
 TEST_F(SyntheticGame, PlaysFromTheTitleToTheQuitDialog) {
     Outcome o = play("script", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);

@@ -74,6 +74,38 @@ inline bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
     return false;
 }
 
+// The quit dialog as both programs draw it from the synthetic data: its
+// question "Quit?" is 5 cells, 40 pixels, narrower than the box's least
+// text width of 128, so the box is 144 by 45 at (88, 150), filled with
+// colour `fill` and framed with colour `frame`. The question is centred on
+// 320 pixels (x 140) on row 155 and outlined: drawn in colour `outline` at
+// the eight neighbours of (141, 156), then in `frame` at (141, 156). `rgb`
+// gives a colour number's screen colour.
+template <class Rgb>
+void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, Rgb rgb) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int X = 88, Y = 150, W = 144, H = 45;
+    const std::string question = "Quit?";
+    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    auto expected = [&](int x, int y) {
+        if (text_ink(question, tx, ty, x, y)) return frame;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) return outline;
+        bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
+        return edge ? frame : fill;
+    };
+    int question_pixels = 0;
+    for (int y = Y; y < Y + H; ++y)
+        for (int x = X; x < X + W; ++x) {
+            ASSERT_EQ(p.at(x, y), rgb(expected(x, y))) << x << "," << y;
+            question_pixels += expected(x, y) == frame && y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
+        }
+    EXPECT_GT(question_pixels, 40);  // the question is there, not only the frame
+    EXPECT_EQ(p.at(X - 1, Y + 10), rgb(0));
+    EXPECT_EQ(p.at(X + W, Y + 10), rgb(0));
+}
+
 // FNV-1a of the picture, for pinning a whole screen.
 inline uint32_t fnv(const std::vector<uint8_t>& b) {
     uint32_t h = 2166136261u;
