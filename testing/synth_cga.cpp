@@ -37,18 +37,7 @@ constexpr uint16_t RENDERER = 0x2ADC;
 // place to the image.
 constexpr uint16_t SCREEN_ROWS = 0x8714;
 
-// Texts and records the generator places itself, in its band of the data
-// segment; a text that would pass the band's end stops the build.
-struct TextArea {
-    uint16_t next = SYNTH_CGA_TEXTS_MAIN;
-    uint16_t put(Image& p, const std::string& t) {
-        if (size_t(next) + t.size() + 1 > SYNTH_CGA_TEXTS_END) throw std::logic_error("the CGA texts pass their band");
-        uint16_t at = next;
-        p.ds_text(at, t.c_str());
-        next = uint16_t(next + t.size() + 1);
-        return at;
-    }
-};
+using TextArea = SynthTextArea<SYNTH_CGA_TEXTS_MAIN, SYNTH_CGA_TEXTS_END>;
 
 void byte_at(Image& p, uint16_t off, uint8_t v) { p.image[Image::ds_at(off)] = v; }
 
@@ -62,17 +51,6 @@ void put_texts(Image& p, std::initializer_list<Named> texts) {
 }
 void cs_word(Image& p, uint16_t off, uint16_t v) { p.word(Image::cs_at(RENDERER, off), v); }
 
-// A picture entry in the CGA layout: its header (bytes a row, rows, origin
-// and position 0) and rows of `bytes` pixel bytes, all `fill`.
-Bytes cga_entry(uint16_t bytes, uint16_t rows, uint8_t fill) {
-    Bytes b(16 + size_t(bytes) * rows, fill);
-    std::memset(b.data(), 0, 16);
-    b[0] = uint8_t(bytes);
-    b[1] = uint8_t(bytes >> 8);
-    b[2] = uint8_t(rows);
-    b[3] = uint8_t(rows >> 8);
-    return b;
-}
 
 // A byte of four pixels of colour c.
 constexpr uint8_t solid(int c) { return uint8_t(c * 0x55); }
@@ -211,12 +189,12 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             Bytes entry;
             if (slot == 11 && k == 0) {
-                entry = cga_entry(SYNTH_CGA_TITLE_BYTES, SYNTH_CGA_TITLE_ROWS, SYNTH_CGA_TITLE_BYTE);
+                entry = synth_entry(SYNTH_CGA_TITLE_BYTES, SYNTH_CGA_TITLE_ROWS, SYNTH_CGA_TITLE_BYTE);
             } else if (slot == 8 && k == 0) {
                 // The main menu's first picture covers the whole screen in colour 0.
-                entry = cga_entry(80, 200, 0);
+                entry = synth_entry(80, 200, 0);
             } else {
-                entry = cga_entry(2, 8, solid(1 + int(k + size_t(slot)) % 3));
+                entry = synth_entry(2, 8, solid(1 + int(k + size_t(slot)) % 3));
             }
             entries[slot].push_back({name, entry});
         }
@@ -230,6 +208,17 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
         files.push_back({name, 2, synth_archive(entries[slot])});
     }
     p.ds_text(P::ds::slot13_picture_name, "CPIC13.ARC");
+}
+
+// The players' control keys: the keypad for the first, the left-hand keys
+// for the second.
+void control_keys(Image& p) {
+    static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
+    static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
+    for (int i = 0; i < 10; ++i) {
+        byte_at(p, uint16_t(P::ds::control_keys_first + i), first[i]);
+        byte_at(p, uint16_t(P::ds::control_keys_second + i), second[i]);
+    }
 }
 
 // The shape file loader's six extensions and the names of its work blocks,
@@ -293,40 +282,6 @@ void polygon_hooks(Image& p) {
     }
 }
 
-// The keyboard handler's five translation tables (91 bytes each, by scan
-// code): a character below 80h, or 80h plus the scan code for a key that
-// gives an extended code.
-void key_tables(Image& p) {
-    static const char normal[] =
-        "\0\x1b"
-        "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
-    static const char shifted[] =
-        "\0\x1b"
-        "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
-    constexpr size_t TYPED = sizeof normal - 1;
-    const uint16_t tables[5] = {P::ds::key_chars_normal, P::ds::key_chars_shift, P::ds::key_chars_caps,
-                                P::ds::key_chars_ctrl, P::ds::key_chars_alt};
-    for (uint8_t sc = 0; sc < 91; ++sc) {
-        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
-        bool letter = n >= 'a' && n <= 'z';
-        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
-        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
-        for (int t = 0; t < 5; ++t) {
-            uint8_t v = values[t];
-            if (t < 4 && v == 0 && sc >= TYPED) v = extended;
-            if (t < 4 && sc == 0x1C) v = '\r';
-            byte_at(p, uint16_t(tables[t] + sc), v);
-        }
-    }
-    // The players' control keys: the keypad for the first, the left-hand
-    // keys for the second.
-    static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
-    static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
-    for (int i = 0; i < 10; ++i) {
-        byte_at(p, uint16_t(P::ds::control_keys_first + i), first[i]);
-        byte_at(p, uint16_t(P::ds::control_keys_second + i), second[i]);
-    }
-}
 
 // The arithmetic tables: the sine's first quadrant in Q14 (1024 steps a
 // turn) and the arctangent of k / 256 in the same steps; the camera slots'
@@ -400,7 +355,7 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     std::vector<std::pair<std::string, Bytes>> pictures;
     static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
-        pictures.push_back({names[i], cga_entry(10, 12, solid(1 + int(i) % 3))});
+        pictures.push_back({names[i], synth_entry(10, 12, solid(1 + int(i) % 3))});
     files.push_back({"CUI1.ARC", 2, synth_archive(pictures)});
     files.push_back({"CUI2.ARC", 2, synth_archive(pictures)});
     auto screen = [&](uint16_t at, const std::vector<SynthWidget>& widgets) {
@@ -441,7 +396,8 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     loader_extensions(p, texts);
     decoder_table(p);
     polygon_hooks(p);
-    key_tables(p);
+    synth_key_tables<Cga>(p);
+    control_keys(p);
     arithmetic_tables(p);
     sound_names(p, texts);
     fight_names(p, texts);

@@ -23,19 +23,7 @@ using C = Ega::cs;
 // The EGA program's graphics code segment, in the game's numbering.
 constexpr uint16_t GFX_SEG = 0x2AF7;
 
-// Texts the generator places itself, in its band above the program's
-// variables; a text that would run into the next band stops the build.
-struct TextArea {
-    uint16_t next = SYNTH_EGA_TEXTS_MAIN;
-    uint16_t end = SYNTH_EGA_TEXTS_END;
-    uint16_t put(Image& p, const std::string& t) {
-        if (uint32_t(next) + t.size() + 1 > end) throw std::logic_error("the EGA generator's texts run out of their band");
-        uint16_t at = next;
-        p.ds_text(at, t.c_str());
-        next = uint16_t(next + t.size() + 1);
-        return at;
-    }
-};
+using TextArea = SynthTextArea<SYNTH_EGA_TEXTS_MAIN, SYNTH_EGA_TEXTS_END>;
 
 Ega::Rid rid_at(Ega::Rid r) { return r; }
 RoutineAddr address(Ega::Rid r) { return Ega::addr[size_t(rid_at(r))]; }
@@ -203,28 +191,6 @@ void disk_tables(Image& p) {
         p.ds_word(at, 1);
 }
 
-// The keyboard handler's five translation tables (91 bytes each, by scan
-// code): a character below 80h, or 80h plus the scan code for a key that
-// gives an extended code.
-void key_tables(Image& p) {
-    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
-    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
-    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
-    const uint16_t tables[5] = {D::key_chars_normal, D::key_chars_shift, D::key_chars_caps, D::key_chars_ctrl,
-                                D::key_chars_alt};
-    for (uint8_t sc = 0; sc < 91; ++sc) {
-        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
-        bool letter = n >= 'a' && n <= 'z';
-        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
-        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
-        for (int t = 0; t < 5; ++t) {
-            uint8_t v = values[t];
-            if (t < 4 && v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
-            if (t < 4 && sc == 0x1C) v = '\r';
-            p.image[Image::ds_at(uint16_t(tables[t] + sc))] = v;
-        }
-    }
-}
 
 // The sound data's names, read from the files the MCGA/VGA program's share
 // writes (the sequences, banks, samples and songs both programs read
@@ -469,7 +435,7 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     interface_files(p, texts, files);
     control_keys(p);
     disk_tables(p);
-    key_tables(p);
+    synth_key_tables<Ega>(p);
     sound_names(p, texts);
     fight_names(p, texts);
     arithmetic_tables(p);

@@ -77,29 +77,8 @@ void memory_table(ProgramImage& p) {
 // The surface pool in the graphics code segment starts empty.
 void surface_pool(ProgramImage& p) { p.word(ProgramImage::cs_at(0x2AFC, 0x533C), 0x533E); }
 
-// Texts the generator places itself: its band of the data segment above
-// every variable of the program and below its stack.
-struct TextArea {
-    uint16_t next = SYNTH_TEXTS_MAIN;
-    uint16_t put(ProgramImage& p, const std::string& t) {
-        uint16_t at = next;
-        p.ds_text(at, t.c_str());
-        next = uint16_t(next + t.size() + 1);
-        return at;
-    }
-};
+using TextArea = SynthTextArea<SYNTH_TEXTS_MAIN, SYNTH_TEXTS_FIGHT>;
 
-// A picture entry: a bitmap header (width, height, x, y) and its pixels, a
-// colour that tells the entries apart.
-Bytes picture_entry(uint16_t width, uint16_t height, uint8_t colour) {
-    Bytes b(16 + size_t(width) * height, colour);
-    std::memset(b.data(), 0, 16);
-    b[0] = uint8_t(width);
-    b[1] = uint8_t(width >> 8);
-    b[2] = uint8_t(height);
-    b[3] = uint8_t(height >> 8);
-    return b;
-}
 
 
 // The 24 picture slots: each file is an archive whose entries are named by
@@ -133,9 +112,9 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
                 // The main menu's first picture covers the whole screen, as a
                 // menu's backdrop does: the surface it is drawn on holds what
                 // its memory held before.
-                entry = picture_entry(320, 200, 0);
+                entry = synth_entry(320, 200, 0);
             } else if (!synth_result::picture(lists[i].slot, entries[lists[i].slot].size(), entry)) {
-                entry = picture_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8));
+                entry = synth_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8));
             }
             entries[lists[i].slot].push_back({name, entry});
         }
@@ -177,7 +156,7 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     std::vector<std::pair<std::string, Bytes>> pictures;
     static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
-        pictures.push_back({names[i], picture_entry(40, 12, uint8_t(200 + i))});
+        pictures.push_back({names[i], synth_entry(40, 12, uint8_t(200 + i))});
     files.push_back({"UI1.ARC", 1, synth_archive(pictures)});
     files.push_back({"UI2.ARC", 1, synth_archive(pictures)});
     // The menu's spacer (focused first, never drawn) stands above the
@@ -393,27 +372,6 @@ void screen_context(ProgramImage& p) {
     for (uint16_t y = 0; y < 200; ++y) w(uint16_t(ROWS + 2 * y), uint16_t(320 * y));
 }
 
-// The keyboard handler's five translation tables (91 bytes each, by scan
-// code): a character below 80h, or 80h plus the scan code for a key that
-// gives an extended code.
-void key_tables(ProgramImage& p) {
-    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
-    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
-    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
-    constexpr uint16_t TABLES[5] = {0x6D62, 0x6DBD, 0x6E18, 0x6E73, 0x6ECE};  // normal, shift, caps, ctrl, alt
-    for (uint8_t sc = 0; sc < 91; ++sc) {
-        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
-        bool letter = n >= 'a' && n <= 'z';
-        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
-        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
-        for (int t = 0; t < 5; ++t) {
-            uint8_t v = values[t];
-            if (t < 4 && v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
-            if (t < 4 && sc == 0x1C) v = '\r';
-            p.image[ProgramImage::ds_at(uint16_t(TABLES[t] + sc))] = v;
-        }
-    }
-}
 
 // The resource loader's decoders by method: run-length, Huffman.
 void decoder_table(ProgramImage& p) {
@@ -453,7 +411,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     camera_slots(p);
     reveal_tables(p);
     screen_context(p);
-    key_tables(p);
+    synth_key_tables<Vga>(p);
     start_up_data(p);
     decoder_table(p);
     memory_table(p);

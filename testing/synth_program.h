@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 constexpr uint32_t SYNTH_LOAD_SEGMENT = 0x0823;  // where the loader puts the image
@@ -120,5 +123,58 @@ void synth_start_up(Image& p) {
         const uint16_t at = uint16_t(SYNTH_DRIVER_NAMES + 2 * i);
         p.ds_text(at, names[i]);
         p.ds_word(uint16_t(P::ds::driver_table + 2 * i), at);
+    }
+}
+
+// Texts and records a generator places itself, in its band [next, end) of
+// the data segment; a text that would pass the band's end stops the build.
+template <uint16_t BEGIN, uint16_t END>
+struct SynthTextArea {
+    uint16_t next = BEGIN;
+    uint16_t end = END;
+    template <class Image>
+    uint16_t put(Image& p, const std::string& t) {
+        if (uint32_t(next) + t.size() + 1 > end) throw std::logic_error("the generator's texts run past their band");
+        uint16_t at = next;
+        p.ds_text(at, t.c_str());
+        next = uint16_t(next + t.size() + 1);
+        return at;
+    }
+};
+
+// A picture entry's 16-byte header (its two size words: pixels or bytes a
+// row as the program counts them, and rows; origin and position 0) and
+// `across` * `rows` bytes of `fill`.
+inline std::vector<uint8_t> synth_entry(uint16_t across, uint16_t rows, uint8_t fill) {
+    std::vector<uint8_t> b(16 + size_t(across) * rows, fill);
+    std::memset(b.data(), 0, 16);
+    b[0] = uint8_t(across);
+    b[1] = uint8_t(across >> 8);
+    b[2] = uint8_t(rows);
+    b[3] = uint8_t(rows >> 8);
+    return b;
+}
+
+// The keyboard handler's five translation tables of program P (91 bytes
+// each, by scan code): a character below 80h, or 80h plus the scan code for
+// a key that gives an extended code.
+template <class P, class Image>
+void synth_key_tables(Image& p) {
+    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
+    const uint16_t tables[5] = {P::ds::key_chars_normal, P::ds::key_chars_shift, P::ds::key_chars_caps,
+                                P::ds::key_chars_ctrl, P::ds::key_chars_alt};
+    for (uint8_t sc = 0; sc < 91; ++sc) {
+        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
+        bool letter = n >= 'a' && n <= 'z';
+        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
+        uint8_t values[5] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n, extended};
+        for (int t = 0; t < 5; ++t) {
+            uint8_t v = values[t];
+            if (t < 4 && v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
+            if (t < 4 && sc == 0x1C) v = '\r';
+            p.image[Image::ds_at(uint16_t(tables[t] + sc))] = v;
+        }
     }
 }

@@ -25,18 +25,7 @@ using ds = Tandy::ds;
 
 constexpr uint16_t RENDERER = 0x2AEC;  // the renderer's code segment, game numbering
 
-// Texts the generator places itself, in its band; a text that would run
-// past the band stops the build.
-struct TextArea {
-    uint16_t next = SYNTH_TANDY_TEXTS_MAIN;
-    uint16_t put(TandyImage& p, const std::string& t) {
-        if (size_t(next) + t.size() + 1 > SYNTH_TANDY_TEXTS_END) throw std::logic_error("the Tandy texts run past their band");
-        uint16_t at = next;
-        p.ds_text(at, t.c_str());
-        next = uint16_t(next + t.size() + 1);
-        return at;
-    }
-};
+using TextArea = SynthTextArea<SYNTH_TANDY_TEXTS_MAIN, SYNTH_TANDY_TEXTS_END>;
 
 // The memory manager's descriptor table: 70 records between two sentinels,
 // the top one kept.
@@ -119,13 +108,7 @@ void renderer_tables(TandyImage& p) {
 // A picture entry: a bitmap header (bytes a row, rows, x, y) and its bytes,
 // two pixels each.
 Bytes picture_entry(uint16_t row_bytes, uint16_t rows, uint8_t colour) {
-    Bytes b(16 + size_t(row_bytes) * rows, uint8_t(colour << 4 | colour));
-    std::memset(b.data(), 0, 16);
-    b[0] = uint8_t(row_bytes);
-    b[1] = uint8_t(row_bytes >> 8);
-    b[2] = uint8_t(rows);
-    b[3] = uint8_t(rows >> 8);
-    return b;
+    return synth_entry(row_bytes, rows, uint8_t(colour << 4 | colour));
 }
 
 // The 24 picture files, each an archive whose entries the slot's name lists
@@ -309,28 +292,6 @@ void control_keys(TandyImage& p) {
     }
 }
 
-// The keyboard handler's five translation tables (91 bytes each, by scan
-// code): a character below 80h, or 80h plus the scan code for a key that
-// gives an extended code.
-void key_tables(TandyImage& p) {
-    static const char normal[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
-    static const char shifted[] = "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
-    constexpr size_t TYPED = sizeof normal - 1;  // scan codes 00h-39h
-    const uint16_t tables[4] = {ds::key_chars_normal, ds::key_chars_shift, ds::key_chars_caps, ds::key_chars_ctrl};
-    for (uint8_t sc = 0; sc < 91; ++sc) {
-        uint8_t n = sc < TYPED ? uint8_t(normal[sc]) : 0, sh = sc < TYPED ? uint8_t(shifted[sc]) : 0;
-        bool letter = n >= 'a' && n <= 'z';
-        uint8_t extended = sc >= 5 ? uint8_t(0x80 + sc) : 0;
-        uint8_t values[4] = {n, sh, letter ? uint8_t(n - 32) : n, letter ? uint8_t(n - 96) : n};
-        for (int t = 0; t < 4; ++t) {
-            uint8_t v = values[t];
-            if (v == 0 && sc >= TYPED) v = extended;  // function keys, arrows, keypad
-            if (sc == 0x1C) v = '\r';
-            p.image[TandyImage::ds_at(uint16_t(tables[t] + sc))] = v;
-        }
-        p.image[TandyImage::ds_at(uint16_t(ds::key_chars_alt + sc))] = extended;
-    }
-}
 
 }  // namespace
 
@@ -351,6 +312,6 @@ std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
     fight_files(p, texts);
     arithmetic_tables(p);
     control_keys(p);
-    key_tables(p);
+    synth_key_tables<Tandy>(p);
     return p.file();
 }
