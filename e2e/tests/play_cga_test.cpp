@@ -227,16 +227,9 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
         }
     }
     // The MIDI run's synth received every channel's All Notes Off.
-    std::vector<int> bytes;
-    std::istringstream log(read_file(root / "fake.log"));
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
-    for (int channel = 0; channel < 16; ++channel) {
-        bool found = false;
-        for (size_t i = 0; i + 2 < bytes.size(); ++i)
-            found = found || (bytes[i] == 0xB0 + channel && bytes[i + 1] == 0x7B && bytes[i + 2] == 0);
-        EXPECT_TRUE(found) << "all notes off, channel " << channel;
-    }
+    const std::vector<int> bytes = midi_received();
+    for (int channel = 0; channel < 16; ++channel)
+        EXPECT_TRUE(has_midi_message(bytes, 0xB0 + channel, 0x7B, 0)) << "all notes off, channel " << channel;
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -153,10 +153,7 @@ TEST_F(PlayEga, EgaTheMidiSynthReceivesTheSongsNotes) {
     const std::string env = midi_env() + " " + EGA;
     Outcome o = play("midi", "n las7.drv d", 700, {}, SYNTH_KEYS_QUIT, env);
     expect_clean(o);
-    std::vector<int> bytes;
-    std::istringstream log(read_file(root / "fake.log"));
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    const std::vector<int> bytes = midi_received();
     int song_notes = 0;
     for (size_t i = 0; i + 2 < bytes.size(); ++i)
         if ((bytes[i] & 0xF0) == 0x90 && (bytes[i] & 0x0F) == 0 && bytes[i + 2] != 0) {

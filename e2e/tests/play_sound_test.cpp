@@ -152,10 +152,7 @@ TEST_F(SyntheticGame, TheMidiSynthReceivesTheSongsNotes) {
     expect_clean(o);
     expect_quit_by_the_game(o);
 
-    std::vector<int> bytes;
-    std::istringstream log(read_file(root / "fake.log"));
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+    const std::vector<int> bytes = midi_received();
     std::vector<int> keys[2];
     int sounding[2] = {-1, -1};
     for (const std::vector<int>& m : midi_messages(bytes)) {

@@ -106,18 +106,10 @@ TEST_F(SyntheticGame, TheMidiChoiceSendsTheDriversBytesToTheSynth) {
     expect_quit_by_the_game(o);
 
     // The bytes the synth received, in order.
-    std::vector<int> bytes;
-    std::istringstream log(read_file(root / "fake.log"));
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
-    auto has_message = [&](int a, int b, int c) {
-        for (size_t i = 0; i + 2 < bytes.size(); ++i)
-            if (bytes[i] == a && bytes[i + 1] == b && bytes[i + 2] == c) return true;
-        return false;
-    };
+    const std::vector<int> bytes = midi_received();
     for (int channel = 0; channel < 16; ++channel) {
-        EXPECT_TRUE(has_message(0xB0 + channel, 0x7B, 0)) << "all notes off, channel " << channel;
-        EXPECT_TRUE(has_message(0xB0 + channel, 0x79, 0)) << "reset controllers, channel " << channel;
+        EXPECT_TRUE(has_midi_message(bytes, 0xB0 + channel, 0x7B, 0)) << "all notes off, channel " << channel;
+        EXPECT_TRUE(has_midi_message(bytes, 0xB0 + channel, 0x79, 0)) << "reset controllers, channel " << channel;
     }
 }
 

@@ -106,6 +106,13 @@ void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, Rgb 
     EXPECT_EQ(p.at(X + W, Y + 10), rgb(0));
 }
 
+// Whether the three bytes a, b, c follow one another in `bytes`.
+inline bool has_midi_message(const std::vector<int>& bytes, int a, int b, int c) {
+    for (size_t i = 0; i + 2 < bytes.size(); ++i)
+        if (bytes[i] == a && bytes[i + 1] == b && bytes[i + 2] == c) return true;
+    return false;
+}
+
 // FNV-1a of the picture, for pinning a whole screen.
 inline uint32_t fnv(const std::vector<uint8_t>& b) {
     uint32_t h = 2166136261u;
@@ -161,6 +168,16 @@ protected:
         std::ofstream(root / "roms" / "b") << "MT32FAKE PCM mt32_2_04\n";
         return "MT32_FAKE_LOG='" + (root / "fake.log").string() + "' JABWELL_MT32ROMS='" + (root / "roms").string() +
                "' LD_LIBRARY_PATH='" + MT32_FAKE_DIR + "'";
+    }
+
+    // The bytes the MIDI stand-in received in a run with midi_env(), in
+    // order.
+    std::vector<int> midi_received() const {
+        std::vector<int> bytes;
+        std::istringstream log(read_file(root / "fake.log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("midi ", 0) == 0) bytes.push_back(std::stoi(line.substr(5, 2), nullptr, 16));
+        return bytes;
     }
 
     // The program as a run starts it: linked (else copied) into the run's
