@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/cga/program.h"
+#include "game/ega/program.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
 #include "testing/synth_result.h"
 
 namespace {
@@ -39,36 +43,38 @@ Bytes packed(const Bytes& data) {
 // The fight's own and the eighth phase's animation sets, each a packed
 // block the animation tables point into (the career screens' share brings
 // the punch, reaction and contact sets, raw, and the fight data file).
-void fight_data(Writes& w, std::vector<SynthFile>& files) {
-    text(w, 0x5AA1, ".PAK");
-    const std::pair<uint16_t, const char*> sets[] = {{0x5F06, "FAN"}, {0x5F0B, "PH8"}};
+template <class P>
+void fight_data(Writes& w, std::vector<SynthFile>* files) {
+    using D = typename P::ds;
+    text(w, D::packed_suffix, ".PAK");
+    const std::pair<uint16_t, const char*> sets[] = {{D::fight_anims_name, "FAN"}, {D::phase8_anims_name, "PH8"}};
     Bytes block(0x400, 0);
     const Bytes pose = synth_fight_standing_pose();
     std::copy(pose.begin(), pose.end(), block.begin());
     for (const auto& [at, name] : sets) {
         text(w, at, name);
-        files.push_back({std::string(name) + ".PAK", 1, packed(block)});
+        if (files) files->push_back({std::string(name) + ".PAK", 1, packed(block)});
     }
     // The animation tables of the arena and the five sets (punches, contacts, the fight's
     // own, reactions, the eighth phase's), 8 bytes an animation: the offset
     // of its frames in the set's block (made a far pointer at load), the
     // frame count, kind, time step and format. Every animation is one frame
     // of the rest pose, 4 ticks long.
-    for (uint16_t at = 0x556E; at < 0x5846; at = uint16_t(at + 8)) w.push_back({at, Bytes{0, 0, 0, 0, 1, 0, 4, 0}});
+    for (uint16_t at = D::arena_entries; at < D::draw3d_near_depth; at = uint16_t(at + 8)) w.push_back({at, Bytes{0, 0, 0, 0, 1, 0, 4, 0}});
     // The move sequences of the walks back to the marks, the round's start,
     // the falls, the getting up and the boxers' canned actions, up to the
     // last action's at DS:5CD8 (8 bytes a move: animation, flags, target,
     // parameter): every move plays the fight set's first animation. A move
     // left empty would play the "animation" at DS:0000, whose time step is
     // 0: the fight's tick would then update that boxer for ever.
-    for (uint16_t at = 0x5AB8; at < 0x5CE0; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
+    for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
 }
 
 void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
 
 // The bout's own texts and records, in its band above the generator's.
 struct Area {
-    uint16_t next = SYNTH_TEXTS_FIGHT;
+    uint16_t next;
     uint16_t put(Writes& w, const std::string& s) {
         uint16_t at = next;
         text(w, at, s);
@@ -90,36 +96,40 @@ void widget_screen(Writes& w, Area& area, uint16_t at, const std::vector<SynthWi
 
 // The two-boxer selection screen: widget n is step n (previous, next, take),
 // the take button straight below the frame so that Down reaches it.
+template <class P>
 void selection_screen(Writes& w, Area& area) {
-    widget_screen(w, area, 0x1D00,
+    using D = typename P::ds;
+    widget_screen(w, area, D::pair_screen,
                   {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
 }
 
 
 // The bout's sound files: the fight's instrument bank, the introduction's
 // bank, sequences and samples, each under the names the bout's start reads.
-void bout_sounds(Writes& w, Area& area, std::vector<SynthFile>& files) {
-    text(w, 0x6582, "fbnk");
-    text(w, 0x6588, "ibnk");
-    text(w, 0x658E, "iseq");
-    text(w, 0x6594, "effblk");
-    text(w, 0x659C, "EFF.SMP");
-    text(w, 0x65A6, "ISQ");
-    word(w, 0x65E6, area.put(w, "SONG3.RAW"));
-    word(w, 0x65E8, area.put(w, "BOUT.SMP"));
+template <class P>
+void bout_sounds(Writes& w, Area& area, std::vector<SynthFile>* files) {
+    using D = typename P::ds;
+    text(w, D::pre_fight_fight_bank_name, "fbnk");
+    text(w, D::pre_fight_intro_bank_name, "ibnk");
+    text(w, D::pre_fight_intro_sequences_name, "iseq");
+    text(w, D::pre_fight_effect_block_name, "effblk");
+    text(w, D::pre_fight_effect_suffix, "EFF.SMP");
+    text(w, D::pre_fight_sequence_name, "ISQ");
+    word(w, D::pre_fight_song_name, area.put(w, "SONG3.RAW"));
+    word(w, D::pre_fight_sample_suffix, area.put(w, "BOUT.SMP"));
+    for (uint16_t k = 0; k < 3; ++k)
+        word(w, uint16_t(D::bank2_name_ptr + 2 * k), area.put(w, "BANK" + std::to_string(k + 1) + ".SMP"));
+    if (!files) return;
     const Bytes bank = synth_archive({{"INA", Bytes(32, 0)}});
-    files.push_back({"FBNK.BNK", 1, bank});
-    files.push_back({"IBNK.BNK", 1, bank});
-    files.push_back({"ISEQ.SNG", 1, synth_archive({{"ISQ", Bytes(32, 0)}})});
+    files->push_back({"FBNK.BNK", 1, bank});
+    files->push_back({"IBNK.BNK", 1, bank});
+    files->push_back({"ISEQ.SNG", 1, synth_archive({{"ISQ", Bytes(32, 0)}})});
     // The effect sample banks the fight switches to (2, 3 and 1).
-    for (uint16_t k = 0; k < 3; ++k) {
-        const std::string name = "BANK" + std::to_string(k + 1) + ".SMP";
-        word(w, uint16_t(0x03DE + 2 * k), area.put(w, name));
-        files.push_back({name, 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
-    }
+    for (uint16_t k = 0; k < 3; ++k)
+        files->push_back({"BANK" + std::to_string(k + 1) + ".SMP", 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
     for (const char* name : {"EFF.SMP", "SEFF.SMP", "FEFF.SMP", "DEFF.SMP", "TEFF.SMP", "LEFF.SMP", "SBOUT.SMP", "FBOUT.SMP",
                              "DBOUT.SMP", "TBOUT.SMP", "LBOUT.SMP"})
-        files.push_back({name, 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
+        files->push_back({name, 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
 }
 
 // A run-length picture: the 16-byte header (width, height, origin,
@@ -145,30 +155,24 @@ Bytes rle_runs(uint16_t width, uint16_t height, uint16_t x, uint16_t y,
 }
 
 // The fight view's background picture (camera 10's), one of three drawn
-// at random: all three the same file, the whole view (320 by 159 at the top
-// left) in black with a 16 by 8 block of colour 60 at its top left. Like the
-// game's own pictures it covers the view, so that nothing drawn there before
-// it is kept in the view's background.
-void overlay(Writes& w, Area& area, std::vector<SynthFile>& files) {
-    text(w, 0x6808, "OVL");
-    const uint16_t name = area.put(w, "OVL.ARC");
-    for (uint16_t k = 0; k < 3; ++k) word(w, uint16_t(0x680E + 2 * k), name);
-    constexpr uint16_t W = 320, H = 159, MARK_W = 16, MARK_H = 8;
-    std::vector<std::pair<uint32_t, uint8_t>> runs;
-    for (uint16_t row = 0; row < MARK_H; ++row) {
-        runs.push_back({MARK_W, 60});
-        runs.push_back({W - MARK_W, 0});
-    }
-    runs.push_back({uint32_t(W) * (H - MARK_H), 0});
-    files.push_back({"OVL.ARC", 1, synth_archive({{"OVL", rle_runs(W, H, 0, 0, runs)}})});
+// at random: all three the program's one file, of one entry.
+template <class P>
+void overlay(Writes& w, Area& area, std::vector<SynthFile>& files, const SynthBoutLook& look) {
+    using D = typename P::ds;
+    text(w, D::overlay_entry_name, "OVL");
+    const uint16_t name = area.put(w, look.backdrop_file);
+    for (uint16_t k = 0; k < 3; ++k) word(w, uint16_t(D::overlay_names + 2 * k), name);
+    files.push_back({look.backdrop_file, look.backdrop_disk, synth_archive({{"OVL", look.backdrop}})});
 }
 
 // The fixed cameras of the bout's presentation (slots 9 to 15; the scene
 // file sets 0 to 8): back from the ring and above it, looking at its centre,
 // so that no joint of a boxer is at the eye.
+template <class P>
 void bout_cameras(Writes& w) {
+    using D = typename P::ds;
     for (uint16_t n = 9; n < 16; ++n) {
-        const uint16_t at = uint16_t(0x6082 + 26 * n);
+        const uint16_t at = uint16_t(D::camera_slots + 26 * n);
         word(w, at, 0);
         word(w, uint16_t(at + 2), uint16_t(-200));
         word(w, uint16_t(at + 4), uint16_t(-800));
@@ -177,8 +181,10 @@ void bout_cameras(Writes& w) {
 
 // The panels between rounds and after the bout: widget 1 goes on, widget 2
 // leaves for the menu; going on sits straight below the frame.
+template <class P>
 void bout_panels(Writes& w, Area& area) {
-    for (uint16_t at : {uint16_t(0x1950), uint16_t(0x1BFE)})
+    using D = typename P::ds;
+    for (uint16_t at : {D::bout_break_screen, D::bout_final_screen})
         widget_screen(w, area, at, {{4, "FRM", 140, 150}, {2, "BT1", 140, 176}, {2, "BT2", 20, 176}});
 }
 
@@ -187,7 +193,9 @@ void bout_panels(Writes& w, Area& area) {
 // the notice and leave). Below the spacer the focus walks down one column:
 // boxer 0 to the computer, boxer 1 to the computer, leave; the rest stand
 // in a column of their own at the left.
+template <class P>
 void options_screen(Writes& w, Area& area) {
+    using D = typename P::ds;
     std::vector<SynthWidget> widgets(17);
     widgets[0] = {4, "FRM", 140, 0};
     widgets[10] = {2, "BT1", 140, 20};
@@ -199,7 +207,7 @@ void options_screen(Writes& w, Area& area) {
             widgets[n] = {2, "BT4", 20, y};
             y = uint16_t(y + 14);
         }
-    widget_screen(w, area, 0x17D0, widgets);
+    widget_screen(w, area, D::options_screen, widgets);
 }
 
 // What the figure drawing reads besides the pose: the draw lists by view
@@ -210,28 +218,31 @@ void options_screen(Writes& w, Area& area) {
 // entries 0 to 2 red, the opponent's 3 to 5 cyan), each side's own leg
 // colour, and the boxers' marks either side of the ring's centre, for the
 // round (DS:5AAC) and for the presentations before and after it (DS:5EE8).
-void figures(Writes& w, Area& area) {
+template <class P>
+void figures(Writes& w, Area& area, const SynthBoutLook& look) {
+    using D = typename P::ds;
     auto words = [&w](uint16_t at, std::initializer_list<uint16_t> vs) {
         for (uint16_t v : vs) {
             word(w, at, v);
             at = uint16_t(at + 2);
         }
     };
-    words(0x59D4, {6, 7, 8, 9, 10, 11, 1, 2, 3, 4});
-    words(0x59E8, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10});
-    words(0x59FC, {6, 7, 8, 9, 10, 11});
-    words(0x5A08, {0, 1, 2, 3, 4, 5});
-    words(0x5A14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    words(D::draw3d_items_player_eye, {6, 7, 8, 9, 10, 11, 1, 2, 3, 4});
+    words(D::draw3d_items_opponent_eye, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10});
+    words(D::draw3d_items_opponent, {6, 7, 8, 9, 10, 11});
+    words(D::draw3d_items_player, {0, 1, 2, 3, 4, 5});
+    words(D::draw3d_items_both, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     const uint16_t zero = area.reserve(2);
     word(w, zero, 0);
-    for (uint16_t c = 0; c < 12; ++c) word(w, uint16_t(0x5A2C + 2 * c), zero);
-    word(w, 0x5846, 64);
-    words(0x6846, {FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, FIGURE_BODY, 0, 0});
-    words(0x6860, {FIGURE_PLAYER, FIGURE_OPPONENT});
-    word(w, 0x6866, FIGURE_OPPONENT);
-    words(0x6882, {FIGURE_BODY, FIGURE_BODY});
-    word(w, 0x685E, FIGURE_BODY);
-    for (uint16_t at : {uint16_t(0x5AAC), uint16_t(0x5EE8)}) {
+    for (uint16_t c = 0; c < 12; ++c) word(w, uint16_t(D::draw3d_item_bias + 2 * c), zero);
+    word(w, D::draw3d_near_depth, 64);
+    const uint16_t body = look.body;
+    words(D::figure_param_table, {body, body, body, body, body, body, 0, 0});
+    words(D::figure_words_init, {look.player, look.opponent});
+    word(w, D::colour_q_layered, look.opponent);
+    if constexpr (requires { D::model_colours; }) words(D::model_colours, {body, body});
+    word(w, D::draw3d_foot_colour, body);
+    for (uint16_t at : {D::start_positions, D::phase_positions}) {
         words(at, {uint16_t(-MARK_X), 0, 0});
         words(uint16_t(at + 6), {MARK_X, 0, 0});
     }
@@ -262,20 +273,43 @@ std::vector<uint8_t> synth_fight_standing_pose() {
     return b;
 }
 
-SynthFightData synth_fight_build(std::vector<SynthFile>& files) {
+SynthBoutLook synth_bout_look_vga() {
+    // The whole view (320 by 159 at the top left) in black with a 16 by 8
+    // block of colour 60 at its top left. Like the game's own pictures it
+    // covers the view, so that nothing drawn there before it is kept in the
+    // view's background.
+    constexpr uint16_t W = 320, H = 159, MARK_W = 16, MARK_H = 8;
+    std::vector<std::pair<uint32_t, uint8_t>> runs;
+    for (uint16_t row = 0; row < MARK_H; ++row) {
+        runs.push_back({MARK_W, 60});
+        runs.push_back({W - MARK_W, 0});
+    }
+    runs.push_back({uint32_t(W) * (H - MARK_H), 0});
+    return {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY, "OVL.ARC", 1, rle_runs(W, H, 0, 0, runs)};
+}
+
+template <class P>
+SynthFightData synth_fight_build(std::vector<SynthFile>& files, bool shared_files, const SynthBoutLook& look,
+                                 uint16_t texts_from, uint16_t texts_end) {
     SynthFightData d;
     Writes& w = d.writes;
-    Area area;
-    d.texts_from = area.next;
-    fight_data(w, files);
-    bout_sounds(w, area, files);
-    selection_screen(w, area);
-    options_screen(w, area);
-    overlay(w, area, files);
-    bout_cameras(w);
-    bout_panels(w, area);
-    figures(w, area);
-    synth_result::data(w, area.next);
-    if (area.next > SYNTH_TEXTS_CAREER) throw std::logic_error("the bout's texts reach the career screens'");
+    Area area{texts_from};
+    d.texts_from = texts_from;
+    std::vector<SynthFile>* shared = shared_files ? &files : nullptr;
+    fight_data<P>(w, shared);
+    bout_sounds<P>(w, area, shared);
+    selection_screen<P>(w, area);
+    options_screen<P>(w, area);
+    overlay<P>(w, area, files, look);
+    bout_cameras<P>(w);
+    bout_panels<P>(w, area);
+    figures<P>(w, area, look);
+    synth_result::data<P>(w, area.next);
+    if (area.next > texts_end) throw std::logic_error("the bout's texts run past their band");
     return d;
 }
+
+template SynthFightData synth_fight_build<Vga>(std::vector<SynthFile>&, bool, const SynthBoutLook&, uint16_t, uint16_t);
+template SynthFightData synth_fight_build<Ega>(std::vector<SynthFile>&, bool, const SynthBoutLook&, uint16_t, uint16_t);
+template SynthFightData synth_fight_build<Cga>(std::vector<SynthFile>&, bool, const SynthBoutLook&, uint16_t, uint16_t);
+template SynthFightData synth_fight_build<Tandy>(std::vector<SynthFile>&, bool, const SynthBoutLook&, uint16_t, uint16_t);

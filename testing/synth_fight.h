@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,5 +28,25 @@ constexpr int16_t POSE_SCALE = 1;
 // words (x, y, z; y up, z ahead), 138 bytes.
 std::vector<uint8_t> synth_fight_standing_pose();
 
-// The bout's data for the program file; its game files are appended to `files`.
-SynthFightData synth_fight_build(std::vector<SynthFile>& files);
+// What a program's bout draws with: the boxers' colours (the figure words
+// and the table the profiles' colour byte indexes) and the fight view's
+// backdrop, one archive entry in the form the program's picture loader takes,
+// in a file of the program's own.
+struct SynthBoutLook {
+    uint16_t player, opponent, body;
+    std::string backdrop_file;
+    int backdrop_disk;
+    std::vector<uint8_t> backdrop;
+};
+
+// The MCGA/VGA program's.
+SynthBoutLook synth_bout_look_vga();
+
+// The bout's data for program P's file, at P's own offsets, its texts and
+// records from `texts_from` on (the build stops when they pass `texts_end`).
+// The backdrop's file is appended to `files`, and with `shared_files` the
+// files every program reads alike (animation sets, banks, samples), which
+// one program's share writes.
+template <class P>
+SynthFightData synth_fight_build(std::vector<SynthFile>& files, bool shared_files, const SynthBoutLook& look,
+                                 uint16_t texts_from, uint16_t texts_end);

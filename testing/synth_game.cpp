@@ -417,7 +417,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     memory_table(p);
     surface_pool(p);
     polygon_hooks(p);
-    add_fight_data(p, texts, synth_fight_build(files));
+    add_fight_data(p, texts, synth_fight_build<Vga>(files, true, synth_bout_look_vga(), SYNTH_TEXTS_FIGHT, SYNTH_TEXTS_CAREER));
     return p.file();
 }
 

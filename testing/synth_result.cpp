@@ -1,5 +1,10 @@
 #include "testing/synth_result.h"
 
+#include "game/cga/program.h"
+#include "game/ega/program.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -64,30 +69,32 @@ bool picture(int slot, size_t image, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+template <class P>
 void data(Writes& w, uint16_t& next) {
+    using D = typename P::ds;
     // The lines of a top career fight, a split decision, a stoppage and a draw.
-    fixed(w, 0x6399, 0x63B5, "TITLE KEPT AGAIN");
-    fixed(w, 0x63B5, 0x63D1, "NEW CHAMPION");
-    fixed(w, 0x63D1, 0x63EE, "TITLE LOST");
-    fixed(w, 0x63EE, 0x6406, "NO TITLE THIS TIME");
-    fixed(w, 0x6406, 0x6419, "LOSES ON POINTS");
-    fixed(w, 0x6419, 0x642B, "WINS ON POINTS");
-    fixed(w, 0x642B, 0x6439, "IS STOPPED");
-    fixed(w, 0x6439, 0x644A, "WINS BY STOPPAGE");
-    fixed(w, 0x644A, 0x645A, "BOUT STOPPED");
-    fixed(w, 0x645A, 0x646B, "NO CONTEST");
-    fixed(w, 0x646B, 0x647B, DRAW_A);
-    fixed(w, 0x647B, 0x6498, DRAW_B);
+    fixed(w, D::show_top_won_again, D::show_top_won, "TITLE KEPT AGAIN");
+    fixed(w, D::show_top_won, D::show_top_lost_a, "NEW CHAMPION");
+    fixed(w, D::show_top_lost_a, D::show_top_lost_b, "TITLE LOST");
+    fixed(w, D::show_top_lost_b, D::show_split_loser, "NO TITLE THIS TIME");
+    fixed(w, D::show_split_loser, D::show_split_winner, "LOSES ON POINTS");
+    fixed(w, D::show_split_winner, D::show_stoppage_loser, "WINS ON POINTS");
+    fixed(w, D::show_stoppage_loser, D::show_stopped_winner, "IS STOPPED");
+    fixed(w, D::show_stopped_winner, D::show_stopped_a, "WINS BY STOPPAGE");
+    fixed(w, D::show_stopped_a, D::show_stopped_b, "BOUT STOPPED");
+    fixed(w, D::show_stopped_b, D::show_draw_a, "NO CONTEST");
+    fixed(w, D::show_draw_a, D::show_draw_b, DRAW_A);
+    fixed(w, D::show_draw_b, D::show_backdrops, DRAW_B);
     // Every overlay's backdrop row: images 0 to 3.
     for (uint16_t row = 0; row < 4; ++row)
-        for (uint16_t k = 0; k < 4; ++k) word(w, uint16_t(0x6498 + 8 * row + 2 * k), k);
+        for (uint16_t k = 0; k < 4; ++k) word(w, uint16_t(D::show_backdrops + 8 * row + 2 * k), k);
     // The phrase tables of near pointers, their texts in the caller's band.
     const std::pair<uint16_t, std::vector<const char*>> tables[] = {
-        {0x64B8, {"COUNTED OUT", "OUT FOR TEN", "DOWN AND OUT", "NO GETTING UP", "LIGHTS OUT"}},
-        {0x64C2, {"OUTPOINTS", "BEATS", "OUTBOXES", "OUTWORKS"}},
-        {0x64CA, {"KNOCKS OUT", "FLOORS", "STOPS COLD", "COUNTS OUT", "DROPS", "FELLS"}},
-        {0x64D6, {"IN THE END", "TOO MUCH", "ALL OVER"}},
-        {0x64DC, {"THREE DOWNS", "DOWN THREE TIMES"}},
+        {D::show_count_phrases, {"COUNTED OUT", "OUT FOR TEN", "DOWN AND OUT", "NO GETTING UP", "LIGHTS OUT"}},
+        {D::show_unanimous_phrases, {"OUTPOINTS", "BEATS", "OUTBOXES", "OUTWORKS"}},
+        {D::show_count_named_phrases, {"KNOCKS OUT", "FLOORS", "STOPS COLD", "COUNTS OUT", "DROPS", "FELLS"}},
+        {D::show_stoppage_phrases, {"IN THE END", "TOO MUCH", "ALL OVER"}},
+        {D::show_knockdown_phrases, {"THREE DOWNS", "DOWN THREE TIMES"}},
     };
     for (const auto& [at, texts] : tables)
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -95,7 +102,12 @@ void data(Writes& w, uint16_t& next) {
             text(w, next, texts[i]);
             next = uint16_t(next + std::strlen(texts[i]) + 1);
         }
-    for (int k = 0; k < 4; ++k) word(w, uint16_t(0x675C + 2 * k), PRESENT_RECT[k]);
+    for (int k = 0; k < 4; ++k) word(w, uint16_t(D::present_rect + 2 * k), PRESENT_RECT[k]);
 }
+
+template void data<Vga>(Writes&, uint16_t&);
+template void data<Ega>(Writes&, uint16_t&);
+template void data<Cga>(Writes&, uint16_t&);
+template void data<Tandy>(Writes&, uint16_t&);
 
 }  // namespace synth_result

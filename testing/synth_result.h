@@ -42,9 +42,10 @@ constexpr uint16_t PRESENT_RECT[4] = {0, 0, 320, 200};
 // any other slot or image, which the generator fills itself.
 bool picture(int slot, size_t image, std::vector<uint8_t>& bytes);
 
-// The data-segment writes: the result lines' texts at their places, the
-// phrase tables and their texts from `next` on (advanced past them), the
-// backdrop rows and the present rectangle.
+// The data-segment writes at program P's offsets: the result lines' texts
+// at their places, the phrase tables and their texts from `next` on
+// (advanced past them), the backdrop rows and the present rectangle.
+template <class P>
 void data(std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& writes, uint16_t& next);
 
 }  // namespace synth_result
