@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/bios_services.h"
+#include "game/common/tests/keyboard_fixture.h"
 #include "game/cga/tests/cga_screen.h"
 #include "game/cga/tests/shape_archive.h"
 #include "game/common/tests/block_arena.h"
@@ -318,17 +319,6 @@ TEST(CgaToolkit, AWidgetScreenFromAnArchiveIsDrawnPixelByPixel) {
 // ---- End to end: key bytes in the machine's key ring taken by the game's
 // keyboard handler, or a click through int 33h, choose a widget.
 
-// The keyboard handler's translation tables: a byte for every scan code.
-void write_key_tables(M& m) {
-    for (uint8_t c = 0; c < 0x5B; c++) {
-        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_normal + c), {c});
-        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_shift + c), {uint8_t(c + 0x20)});
-        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_caps + c), {uint8_t(0x80 + c)});
-        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_ctrl + c), {uint8_t(0xA0 + (c & 0x1F))});
-        m.poke(Cga::dgroup, uint16_t(Cga::ds::key_chars_alt + c), {uint8_t(0xE0 + (c & 0x1F))});
-    }
-}
-
 // A screen of four enabled buttons in a column, begun with the focus on 1,
 // the keyboard handler installed and the default poll hook; the interface
 // utilities of the main module, where not written yet, answer as their
@@ -339,14 +329,7 @@ struct Session {
     Fake& sound = m.fake(Rid::game_play_sound);
     explicit Session(bool mouse) {
         m.budget = 2'000'000'000;
-        m.use_machine_ports();
-        m.fake(Rid::sys_add_exit_handler);
-        write_key_tables(m);
-        EXPECT_TRUE(m.call(Rid::input_install_keyboard).returned);
-        EXPECT_TRUE(m.call(Rid::input_set_key_queue_size, {64}).returned);
-        const Far hook = m.far_to(Rid::input_poll_default);
-        set_far(m, Cga::ds::poll_hook, hook);
-        m.on_int(0x16, [] { cpu_regs.ZF = 1; });
+        keyboard_fixture::install_keyboard_and_poll(m);
         m.poke(Cga::dgroup, Cga::ds::control_keys_first, {0, 0, 0, 0x48, 0, 0, 0, 0x50, 0, 0});
         for (uint16_t d = 0; d < 11; d++)
             m.poke(Cga::dgroup, uint16_t(Cga::ds::ui_focus_step_x + d), {0}),

@@ -16,6 +16,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/keyboard_fixture.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -49,20 +50,7 @@ struct Bout {
 
     Bout(uint16_t rounds, uint32_t limit) {
         m.budget = 5'000'000;
-        m.use_machine_ports();
-        m.fake(Rid::sys_add_exit_handler);
-        for (uint8_t s = 0; s < 0x5B; s++) {  // the handler's translation tables
-            m.poke(DG, uint16_t(P::ds::key_chars_normal + s), {s});
-            m.poke(DG, uint16_t(P::ds::key_chars_shift + s), {uint8_t(s + 0x20)});
-            m.poke(DG, uint16_t(P::ds::key_chars_caps + s), {uint8_t(0x80 + s)});
-            m.poke(DG, uint16_t(P::ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
-            m.poke(DG, uint16_t(P::ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
-        }
-        EXPECT_TRUE(m.call(Rid::input_install_keyboard).returned);
-        EXPECT_TRUE(m.call(Rid::input_set_key_queue_size, {64}).returned);
-        const Far hook = m.far_to(Rid::input_poll_default);
-        m.set_ds_word(P::ds::poll_hook, hook.off), m.set_ds_word(P::ds::poll_hook + 2, hook.seg);
-        m.on_int(0x16, [] { cpu_regs.ZF = 1; });
+        keyboard_fixture::install_keyboard_and_poll(m);
 
         m.set_ds_word(P::ds::rounds_per_bout, rounds);
         m.set_ds_dword(P::ds::round_time_limit, limit);

@@ -11,6 +11,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/keyboard_fixture.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -111,34 +112,13 @@ void on_routine(uint32_t id) {
     typist->settle = 2;
 }
 
-// The keyboard handler's translation tables: a byte for every scan code.
-template <class P>
-void write_key_tables(GameMachine<P>& m) {
-    using ds = typename P::ds;
-    const uint16_t DG = P::dgroup;
-    for (uint8_t s = 0; s < 0x5B; s++) {
-        m.poke(DG, uint16_t(ds::key_chars_normal + s), {s});
-        m.poke(DG, uint16_t(ds::key_chars_shift + s), {uint8_t(s + 0x20)});
-        m.poke(DG, uint16_t(ds::key_chars_caps + s), {uint8_t(0x80 + s)});
-        m.poke(DG, uint16_t(ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
-        m.poke(DG, uint16_t(ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
-    }
-}
-
 TYPED_TEST(FrontMenuRun, KeysMoveTheFocusAndChooseAnItem) {
     using P = TypeParam;
     const uint16_t DG = P::dgroup, MENU = P::ds::main_menu_screen;
     GameMachine<P> m;
     m.budget = 2'000'000'000;
-    m.use_machine_ports();
-    m.fake(P::Rid::sys_add_exit_handler);
-    write_key_tables(m);
-    ASSERT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
-    ASSERT_TRUE(m.call(P::Rid::input_set_key_queue_size, {64}).returned);
     // The poll hook: the game's default one, with an empty BIOS buffer.
-    const Far hook = m.far_to(P::Rid::input_poll_default);
-    m.set_ds_word(P::ds::poll_hook, hook.off), m.set_ds_word(P::ds::poll_hook + 2, hook.seg);
-    m.on_int(0x16, [] { cpu_regs.ZF = 1; });
+    keyboard_fixture::install_keyboard_and_poll(m);
     // The key set: up (8) and down (2) in the first player's list.
     m.poke(DG, P::ds::control_keys_first, {0, 0, 0, 0x48, 0, 0, 0, 0x50, 0, 0});
     // Focus steps by direction: 1 up, 2 down.

@@ -7,6 +7,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/keyboard_fixture.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -18,29 +19,12 @@ void pump_keys() {
     Routine::ret_far();
 }
 
-// Translation tables with a recognisable byte for every scan code s:
-// normal s, Shift s+20h, Caps Lock 80h+s, Ctrl A0h+(s&1Fh), Alt E0h+(s&1Fh).
-template <class P>
-void write_key_tables(GameMachine<P>& m) {
-    for (uint8_t s = 0; s < 0x5B; s++) {
-        m.poke(P::dgroup, uint16_t(P::ds::key_chars_normal + s), {s});
-        m.poke(P::dgroup, uint16_t(P::ds::key_chars_shift + s), {uint8_t(s + 0x20)});
-        m.poke(P::dgroup, uint16_t(P::ds::key_chars_caps + s), {uint8_t(0x80 + s)});
-        m.poke(P::dgroup, uint16_t(P::ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
-        m.poke(P::dgroup, uint16_t(P::ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
-    }
-}
-
 // A machine with the keyboard installed and a queue of n entries.
 template <class P>
 struct Keyboard {
     GameMachine<P> m;
     explicit Keyboard(int16_t entries = 64) {
-        m.fake(P::Rid::sys_add_exit_handler);
-        m.use_machine_ports();  // port 60h latch, 61h, the interrupt controller
-        write_key_tables(m);
-        EXPECT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
-        EXPECT_TRUE(m.call(P::Rid::input_set_key_queue_size, {entries}).returned);
+        keyboard_fixture::install_keyboard(m, entries);
     }
     void type(std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) cpu_key_queue_push(b);

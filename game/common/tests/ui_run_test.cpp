@@ -11,6 +11,7 @@
 
 #include "dos/bios_services.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/keyboard_fixture.h"
 #include "game/common/tests/written.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -36,20 +37,7 @@ struct Session {
     explicit Session(bool mouse) {
         const uint16_t DG = P::dgroup;
         m.budget = 2'000'000'000;
-        m.use_machine_ports();
-        m.fake(P::Rid::sys_add_exit_handler);
-        for (uint8_t c = 0; c < 0x5B; c++) {
-            m.poke(DG, uint16_t(P::ds::key_chars_normal + c), {c});
-            m.poke(DG, uint16_t(P::ds::key_chars_shift + c), {uint8_t(c + 0x20)});
-            m.poke(DG, uint16_t(P::ds::key_chars_caps + c), {uint8_t(0x80 + c)});
-            m.poke(DG, uint16_t(P::ds::key_chars_ctrl + c), {uint8_t(0xA0 + (c & 0x1F))});
-            m.poke(DG, uint16_t(P::ds::key_chars_alt + c), {uint8_t(0xE0 + (c & 0x1F))});
-        }
-        EXPECT_TRUE(m.call(P::Rid::input_install_keyboard).returned);
-        EXPECT_TRUE(m.call(P::Rid::input_set_key_queue_size, {64}).returned);
-        const Far hook = m.far_to(P::Rid::input_poll_default);
-        m.set_ds_word(P::ds::poll_hook, hook.off), m.set_ds_word(P::ds::poll_hook + 2, hook.seg);
-        m.on_int(0x16, [] { cpu_regs.ZF = 1; });
+        keyboard_fixture::install_keyboard_and_poll(m);
         m.poke(DG, P::ds::control_keys_first, {0, 0, 0, KEY_UP, 0, 0, 0, KEY_DOWN, 0, 0});
         for (uint16_t d = 0; d < 11; d++) {
             m.poke(DG, uint16_t(P::ds::ui_focus_step_x + d), {0});

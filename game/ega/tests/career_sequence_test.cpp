@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/ega/program.h"
+#include "game/common/tests/keyboard_fixture.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 
@@ -42,16 +43,6 @@ struct Keys {
     }
 };
 
-void write_key_tables(M& m) {
-    for (uint8_t s = 0; s < 0x5B; s++) {
-        m.poke(Ega::dgroup, uint16_t(ds::key_chars_normal + s), {s});
-        m.poke(Ega::dgroup, uint16_t(ds::key_chars_shift + s), {uint8_t(s + 0x20)});
-        m.poke(Ega::dgroup, uint16_t(ds::key_chars_caps + s), {uint8_t(0x80 + s)});
-        m.poke(Ega::dgroup, uint16_t(ds::key_chars_ctrl + s), {uint8_t(0xA0 + (s & 0x1F))});
-        m.poke(Ega::dgroup, uint16_t(ds::key_chars_alt + s), {uint8_t(0xE0 + (s & 0x1F))});
-    }
-}
-
 // The career road's machine: the keyboard handler installed, the menu's
 // settings, the held career file and the roster, the fight, the files and
 // the toolkit's passes as the test scripts them, the drawing recorded.
@@ -69,11 +60,7 @@ struct Road {
 
     Road() {
         m.budget = 2'000'000'000;
-        m.use_machine_ports();
-        m.fake(Rid::sys_add_exit_handler);
-        write_key_tables(m);
-        EXPECT_TRUE(m.call(Rid::input_install_keyboard).returned);
-        EXPECT_TRUE(m.call(Rid::input_set_key_queue_size, {64}).returned);
+        keyboard_fixture::install_keyboard(m);
 
         // The main menu's settings, which the career saves and puts back.
         m.set_ds_dword(ds::round_time_limit, 54321);

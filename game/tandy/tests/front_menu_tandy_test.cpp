@@ -12,7 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/tandy/program.h"
-#include "game/tandy/tests/keyboard_tandy.h"
+#include "game/common/tests/keyboard_fixture.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -21,11 +21,11 @@ using M = GameMachine<Tandy>;
 using Rid = Tandy::Rid;
 using ds = Tandy::ds;
 
-using tandy_keyboard_test::install_keyboard;
+using keyboard_fixture::install_keyboard_and_poll;
 
 TEST(TandyPauseBox, WaitsForAKeyFromTheKeyRingWithTheTimerHeld) {
     M m;
-    install_keyboard(m);
+    install_keyboard_and_poll(m);
     SharedCallLog log;
     for (Rid id : {Rid::surf_save_contexts, Rid::surf_select_screen, Rid::surf_restore_contexts, Rid::snd_pause,
                    Rid::snd_resume, Rid::game_print_centered})

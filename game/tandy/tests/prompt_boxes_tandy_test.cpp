@@ -12,7 +12,7 @@
 
 #include "game/common/input_poll.h"
 #include "game/tandy/tests/gfx_tandy.h"
-#include "game/tandy/tests/keyboard_tandy.h"
+#include "game/common/tests/keyboard_fixture.h"
 #include "game/tandy/tests/text_reference.h"
 
 namespace JABWELL_TEST_ID {
@@ -43,7 +43,7 @@ struct Stage {
         seen.clear(), seen_frame.clear();
         prepare_screen(m);
         build_font(m);
-        tandy_keyboard_test::install_keyboard(m);
+        keyboard_fixture::install_keyboard_and_poll(m);
         m.poke_word(CS, Tandy::cs::surf_pool_top, POOL);
         m.fake(Rid::mem_alloc).action = [this] {
             cpu_regs.DX = next_block, cpu_regs.AX = 0;
