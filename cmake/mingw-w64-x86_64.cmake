@@ -21,6 +21,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
+# Links with LLVM's lld where it is installed (scripts/deps-windows.sh
+# installs it): GNU ld took 13 minutes over the shared modules' test program
+# on two cores, lld takes a second or two. Debian's cross compiler ignores
+# -fuse-ld=lld, so a specs file names the linker the driver runs in place
+# of collect2; the arguments are the ones GNU ld would have had.
+find_program(JABWELL_MINGW_LLD ld.lld)
+if(JABWELL_MINGW_LLD)
+  set(JABWELL_MINGW_LLD_SPECS ${CMAKE_BINARY_DIR}/mingw-lld.specs)
+  file(WRITE ${JABWELL_MINGW_LLD_SPECS} "*linker:\n${JABWELL_MINGW_LLD}\n\n")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -specs=${JABWELL_MINGW_LLD_SPECS}")
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -specs=${JABWELL_MINGW_LLD_SPECS}")
+endif()
+
 # CTest starts every test program through wine64 (Debian keeps it off PATH),
 # by way of wine-run, which starts again a program wine failed to start.
 find_program(JABWELL_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what the Windows suite needs beside the usual build
-# tools: Debian's mingw-w64 cross compiler (posix threads flavour), wine64 to
-# run the test programs, and GoogleTest's sources to build it for Windows.
+# tools: Debian's mingw-w64 cross compiler (posix threads flavour), LLVM's
+# lld to link with it, wine64 to run the test programs, and GoogleTest's
+# sources to build it for Windows.
 # Only scripts/test-windows calls this, so playing never installs any of it.
 # A second run installs nothing.
 set -euo pipefail
@@ -10,6 +11,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache
   g++-mingw-w64-x86-64-posix
+  lld
   wine64
   googletest
 )
