@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
@@ -80,17 +81,57 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
     EXPECT_LT(frames, 560);
 }
 
+// A frame of the exhibition bout, from the synthetic data: above the ropes
+// the view's backdrop (colour 0, its mark at the top left) with the two
+// boxers on their marks, the player left of the ring's centre in its own
+// colour and the opponent right of it in its, each with the body's colour
+// and the trunk's (colour 6, the profiles' colour byte's), nobody between
+// them; the three ropes of the fight view's band lines (12, 7 and 1 at rows
+// 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
+// pinned by its checksum after a look at its PNG.
+constexpr uint64_t FIGHT = 2120;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 477438996u;
+
+void expect_fight_frame(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int TRUNK = 6;
+    const int figure[2][3] = {{SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_BODY, TRUNK},
+                              {SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}};
+    int seen[2][3] = {};  // player's side (x 80-139), opponent's (180-239); own colour, body, trunk
+    for (int y = 0; y < 87; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (x < SYNTH_EGA_BACKDROP_W && y < SYNTH_EGA_BACKDROP_H) {
+                ASSERT_EQ(p.at(x, y), colour(SYNTH_EGA_BACKDROP_MARK)) << x << "," << y;
+                continue;
+            }
+            const int side = x >= 80 && x < 140 ? 0 : x >= 180 && x < 240 ? 1 : -1;
+            int part = -1;
+            for (int k = 0; k < 3 && side >= 0; ++k)
+                if (p.at(x, y) == colour(figure[side][k])) part = k;
+            if (part >= 0)
+                ++seen[side][part];
+            else
+                ASSERT_EQ(p.at(x, y), colour(0)) << x << "," << y;
+        }
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(seen[side][0], 30) << side;
+        EXPECT_GE(seen[side][1], 15) << side;
+        EXPECT_GE(seen[side][2], 60) << side;
+    }
+    for (const auto& [y, c] : {std::pair{88, 12}, {104, 7}, {120, 1}}) EXPECT_EQ(p.at(160, y), colour(c)) << y;
+    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), colour(8)) << y;
+}
+
 // The exhibition bout's script: the options screen sets both boxers to the
 // computer, the menu's bout choice and each corner's detail screen take
-// the computer boxers, Space skips the slideshow; the presentation then
-// asks for the fight view's backdrop, which the synthetic game does not
-// hold for this program yet, and its disk prompt waits until the run's
-// frames are done. No stop of the machine on the way.
-TEST_F(PlayEga, EgaTheBoutRunsIntoThePresentationsDiskPrompt) {
-    Outcome o = play("bout", "n spk7.drv d", 1300, {}, SYNTH_KEYS_BOUT, EGA);
+// the computer boxers, Space skips the slideshow; the presentation loads
+// the fight view's backdrop and the round begins. No stop of the machine
+// on the way.
+TEST_F(PlayEga, EgaTheBoutRunsIntoTheFight) {
+    Outcome o = play("bout", "n spk7.drv d", int(FIGHT) + 1, {FIGHT}, SYNTH_KEYS_BOUT, EGA);
     expect_clean(o);
-    ASSERT_GT(o.wav.size(), 44u);
-    EXPECT_GT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 1290);  // the game did not end by itself
+    expect_fight_frame(o.shots[FIGHT]);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
 }
 
 // The same script twice gives the same pictures and the same recording.
