@@ -12,6 +12,7 @@
 #include "testing/synth_fight.h"
 #include "testing/synth_game.h"
 #include "testing/synth_program.h"
+#include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
 namespace {
@@ -80,6 +81,32 @@ Bytes planar_entry(uint16_t row_bytes, uint16_t height, uint8_t colour) {
     return b;
 }
 
+// Entry `image` of slot 17 or 18 as a four-plane entry: the synthetic
+// result's box (its places all on byte edges) at its place, in the EGA
+// colours of synth_ega_result_colour.
+bool result_picture(int slot, size_t image, Bytes& bytes) {
+    synth_result::Box box{};
+    uint16_t split = 0;
+    uint8_t right = 0;
+    if (!synth_result::layout(slot, image, box, split, right)) return false;
+    const uint16_t row = uint16_t(box.w / 8);
+    const size_t plane = size_t(row) * box.h;
+    bytes = planar_entry(row, box.h, 0);
+    const uint16_t place[2] = {box.x, box.y};
+    for (int k = 0; k < 2; ++k) {
+        bytes[8 + 2 * size_t(k)] = uint8_t(place[k]);
+        bytes[9 + 2 * size_t(k)] = uint8_t(place[k] >> 8);
+    }
+    const uint8_t left_colour = synth_ega_result_colour(box.colour), right_colour = synth_ega_result_colour(right);
+    for (size_t k = 0; k < 4; ++k)
+        for (size_t y = 0; y < box.h; ++y)
+            for (size_t x = 0; x < row; ++x) {
+                const uint8_t c = x < size_t(split / 8) ? left_colour : right_colour;
+                bytes[16 + k * plane + y * row + x] = (c >> k) & 1 ? 0xFF : 0x00;
+            }
+    return true;
+}
+
 }  // namespace
 
 // The colour of slot s's entry k of list l (in data-segment order): each
@@ -117,10 +144,14 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             // menu's backdrop does: the surface it is drawn on holds what its
             // memory held before. Every other entry is a small block of its
             // own colour.
+            // The result screen's pictures (slots 17 and 18) are the
+            // synthetic result's boxes.
             const size_t n = entries[lists[i].slot].size();
-            entries[lists[i].slot].push_back(
-                {name, lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
-                                                    : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n))});
+            Bytes entry;
+            if (!result_picture(lists[i].slot, n, entry))
+                entry = lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
+                                                     : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n));
+            entries[lists[i].slot].push_back({name, entry});
         }
         p.image[Image::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
     }
@@ -408,6 +439,17 @@ void bout_data(Image& p, const TextArea& texts, std::vector<SynthFile>& files) {
 
 }  // namespace
 
+uint8_t synth_ega_result_colour(uint8_t c) {
+    using namespace synth_result;
+    if (c >= VARIANT.colour && c < VARIANT.colour + VARIANTS) return uint8_t(2 + c - VARIANT.colour);
+    if (c == BACKDROP.colour) return 9;
+    if (c == BACKDROP_RIGHT) return 10;
+    if (c == AROUND[0].colour) return 13;
+    if (c == AROUND[1].colour) return 8;
+    if (c == AROUND[2].colour) return 15;
+    return 1;  // the frame
+}
+
 SynthBoutLook synth_bout_look_ega() {
     return {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, "EOVL.ARC", 1, backdrop_picture()};
 }
@@ -415,7 +457,6 @@ SynthBoutLook synth_bout_look_ega() {
 std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     Image p;
     TextArea texts;
-    start_up_data(p);
     memory_table(p);
     surface_pool(p);
     decoder_table(p);
@@ -425,6 +466,10 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     disk_tables(p);
     synth_key_tables<Ega>(p);
     sound_names(p, texts);
+    // The start-up's driver names lie at the file's own place for them,
+    // inside the effect names' table (as in the MCGA/VGA program's file):
+    // written after it, so that the driver's letter picks its sound setting.
+    start_up_data(p);
     fight_names(p, texts);
     arithmetic_tables(p);
     camera_slots(p);

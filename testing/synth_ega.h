@@ -30,6 +30,12 @@ uint8_t synth_ega_picture_colour(int slot, size_t k);
 // The colour of the interface archives' i-th picture (FRM, BT1-BT5, YES, NO).
 uint8_t synth_ega_button_colour(size_t i);
 
+// The EGA colour of a box colour of the synthetic result screen (the MCGA/
+// VGA program's numbers in synth_result): the frame 1, its six variants 2
+// to 7, the backdrop's halves 9 and 10, the boxes around the view 13, 8
+// and 15 (no Part of the program gives them; none a figure's colour).
+uint8_t synth_ega_result_colour(uint8_t c);
+
 // The message boxes' fill and frame colours.
 constexpr uint16_t SYNTH_EGA_BOX_FILL = 8, SYNTH_EGA_BOX_FRAME = 14;
 

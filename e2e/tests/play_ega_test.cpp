@@ -16,6 +16,7 @@
 #include "testing/synth_ega.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_result.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -25,6 +26,9 @@ using PlayEga = SyntheticGame;
 
 const std::string EGA = "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1";
 constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
+
+// The recording's length in frames of 59.92 a second.
+double ega_frames(const Outcome& o) { return o.wav.size() < 44 ? 0 : double(o.wav.size() - 44) / 2 / 44100.0 * 59.92; }
 
 // The card's colour for a palette register value (bits 0-2 blue, green and
 // red at two thirds, bits 3-5 the same at one third).
@@ -74,9 +78,8 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
     expect_dialog(o.shots[DIALOG]);
     expect_menu(o.shots[MENU]);
     EXPECT_EQ(fnv(o.shots[MENU].rgb), EGA_MENU_CHECKSUM);
-    // The recording's length in frames of 59.92 a second.
     ASSERT_GT(o.wav.size(), 44u);
-    const double frames = double(o.wav.size() - 44) / 2 / 44100.0 * 59.92;
+    const double frames = ega_frames(o);
     EXPECT_GT(frames, 475);
     EXPECT_LT(frames, 560);
 }
@@ -91,6 +94,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
 constexpr uint32_t EGA_FIGHT_CHECKSUM = 477438996u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 2192272425u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
@@ -122,16 +126,98 @@ void expect_fight_frame(const Picture& p) {
     for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), colour(8)) << y;
 }
 
-// The exhibition bout's script: the options screen sets both boxers to the
-// computer, the menu's bout choice and each corner's detail screen take
-// the computer boxers, Space skips the slideshow; the presentation loads
-// the fight view's backdrop and the round begins. No stop of the machine
-// on the way.
-TEST_F(PlayEga, EgaTheBoutRunsIntoTheFight) {
-    Outcome o = play("bout", "n spk7.drv d", int(FIGHT) + 1, {FIGHT}, SYNTH_KEYS_BOUT, EGA);
+// The result screen of the drawn bout (two like computer boxers trade no
+// punches, so the cards end level), built from the synthetic data in the
+// EGA colours of its boxes: on colour 0, the frame picture and one of its
+// six variants; the draw's two lines in the synthetic font, centred at
+// rows 40 and 52 in ink 0; the backdrop's first image at its place and
+// mirrored beside it, with its three boxes around the view; over that the
+// replay's last frame in the view (160 by 102 at 80, 87): the band lines
+// of the short layout and the two boxers on the backdrop, which shows
+// wherever the view is empty. The figures are checked by their colours and
+// sides only (the whole screen is pinned by its checksum).
+void expect_result_screen(const Picture& p) {
+    using namespace synth_result;
+    ASSERT_FALSE(p.rgb.empty());
+    std::vector<int> want(320 * 200, 0);
+    auto box = [&](const Box& b, uint8_t c) {
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x) want[size_t(y) * 320 + size_t(x)] = synth_ega_result_colour(c);
+    };
+    box(FRAME, FRAME.colour);
+    int variant = -1;
+    for (int k = 0; k < VARIANTS; ++k)
+        if (p.at(VARIANT.x, VARIANT.y) == colour(synth_ega_result_colour(uint8_t(VARIANT.colour + k)))) variant = k;
+    ASSERT_GE(variant, 0) << "no variant of the frame at its place";
+    box(VARIANT, uint8_t(VARIANT.colour + variant));
+    auto line = [&](const std::string& text, int y) {
+        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        for (int r = 0; r < synth_font::CELL; ++r)
+            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
+                if (text_ink(text, x0, y, x, y + r)) want[size_t(y + r) * 320 + size_t(x)] = 0;
+    };
+    line(DRAW_A, 40);
+    line(DRAW_B, 52);
+    const uint16_t half = uint16_t(BACKDROP.w / 2);
+    box({BACKDROP.x, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
+    box({uint16_t(BACKDROP.x + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
+    box({160, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
+    box({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
+    for (const Box& b : AROUND) box(b, b.colour);
+    for (const auto& [y, c] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
+        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = c;
+    // Inside the view a pixel in one of the figures' colours is a boxer's
+    // (counted by side and colour); every other pixel is what the screen
+    // shows without the figures.
+    constexpr int TRUNK = 6;
+    const int figure[4] = {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK};
+    int seen[2][4] = {};  // left and right of the centre; player, opponent, body, trunk
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= 80 && x < 240 && y >= 87 && y < 189;
+            int part = -1;
+            for (int k = 0; k < 4 && inside; ++k)
+                if (p.at(x, y) == colour(figure[k])) part = k;
+            if (part >= 0)
+                ++seen[x < 160 ? 0 : 1][part];
+            else
+                ASSERT_EQ(p.at(x, y), colour(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        }
+    // The player on the left, the opponent on the right, each whole.
+    EXPECT_GE(seen[0][0], 3);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], 3);
+    EXPECT_EQ(seen[1][0], 0);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(seen[side][2], 3) << side;
+        EXPECT_GE(seen[side][3], 10) << side;
+    }
+}
+
+// The exhibition bout's script (testing/synth_keys.h says what each key
+// does when): the options screen sets both boxers to the computer, the
+// menu's bout choice and each corner's detail screen take the computer
+// boxers, Space skips the slideshow; the presentation loads the fight
+// view's backdrop, the three rounds run, the final panel goes on to the
+// announcements and the result screen, Space leaves it for the menu, where
+// the quit dialog ends the game by itself with code 0. No stop of the
+// machine on the way.
+constexpr int BOUT_FRAMES = 20650;
+constexpr uint64_t RESULT = 19790, MENU_AGAIN = 20100, DIALOG_AGAIN = 20200;
+
+TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
+    Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, SYNTH_KEYS_BOUT, EGA);
     expect_clean(o);
     expect_fight_frame(o.shots[FIGHT]);
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
+    expect_result_screen(o.shots[RESULT]);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), EGA_RESULT_CHECKSUM);
+    // Back on the menu as it first showed, the quit dialog over it.
+    expect_menu(o.shots[MENU_AGAIN]);
+    expect_dialog(o.shots[DIALOG_AGAIN]);
+    // The game's own end, shortly after the Enter at frame 20330.
+    EXPECT_GT(ega_frames(o), 20320);
+    EXPECT_LT(ega_frames(o), 20450);
 }
 
 // The same script twice gives the same pictures and the same recording.
@@ -170,7 +256,7 @@ TEST_P(EgaSoundChoice, TheTitleSongIsHeard) {
     Outcome o = play("run", GetParam().tail, 700, {}, SYNTH_KEYS_QUIT, EGA);
     expect_clean(o);
     for (int f = 120; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f << " to " << f + 40;
-    EXPECT_LT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 560);
+    EXPECT_LT(ega_frames(o), 560);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayEga, EgaSoundChoice,
