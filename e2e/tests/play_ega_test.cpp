@@ -16,7 +16,6 @@
 #include "testing/synth_ega.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
-#include "testing/synth_result.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -137,52 +136,15 @@ void expect_fight_frame(const Picture& p) {
 // wherever the view is empty. The figures are checked by their colours and
 // sides only (the whole screen is pinned by its checksum).
 void expect_result_screen(const Picture& p) {
-    using namespace synth_result;
     ASSERT_FALSE(p.rgb.empty());
-    std::vector<int> want(320 * 200, 0);
-    auto box = [&](const Box& b, uint8_t c) {
-        for (int y = b.y; y < b.y + b.h; ++y)
-            for (int x = b.x; x < b.x + b.w; ++x) want[size_t(y) * 320 + size_t(x)] = synth_ega_result_colour(c);
-    };
-    box(FRAME, FRAME.colour);
-    int variant = -1;
-    for (int k = 0; k < VARIANTS; ++k)
-        if (p.at(VARIANT.x, VARIANT.y) == colour(synth_ega_result_colour(uint8_t(VARIANT.colour + k)))) variant = k;
+    auto box = [](uint8_t c) { return int(synth_ega_result_colour(c)); };
+    const int variant = result_variant(p, colour, box);
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
-    box(VARIANT, uint8_t(VARIANT.colour + variant));
-    auto line = [&](const std::string& text, int y) {
-        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
-        for (int r = 0; r < synth_font::CELL; ++r)
-            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
-                if (text_ink(text, x0, y, x, y + r)) want[size_t(y + r) * 320 + size_t(x)] = 0;
-    };
-    line(DRAW_A, 40);
-    line(DRAW_B, 52);
-    const uint16_t half = uint16_t(BACKDROP.w / 2);
-    box({BACKDROP.x, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
-    box({uint16_t(BACKDROP.x + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
-    box({160, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
-    box({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
-    for (const Box& b : AROUND) box(b, b.colour);
-    for (const auto& [y, c] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
-        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = c;
-    // Inside the view a pixel in one of the figures' colours is a boxer's
-    // (counted by side and colour); every other pixel is what the screen
-    // shows without the figures.
     constexpr int TRUNK = 6;
-    const int figure[4] = {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK};
-    int seen[2][4] = {};  // left and right of the centre; player, opponent, body, trunk
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const bool inside = x >= 80 && x < 240 && y >= 87 && y < 189;
-            int part = -1;
-            for (int k = 0; k < 4 && inside; ++k)
-                if (p.at(x, y) == colour(figure[k])) part = k;
-            if (part >= 0)
-                ++seen[x < 160 ? 0 : 1][part];
-            else
-                ASSERT_EQ(p.at(x, y), colour(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
-        }
+    std::vector<int> seen[2];  // left and right of the centre; player, opponent, body, trunk
+    expect_model_but_figures(p, result_screen_model(variant, box), colour,
+                             {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
+    if (::testing::Test::HasFatalFailure()) return;
     // The player on the left, the opponent on the right, each whole.
     EXPECT_GE(seen[0][0], 3);
     EXPECT_EQ(seen[0][1], 0);
