@@ -182,6 +182,16 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     EXPECT_LT(ega_frames(o), 20450);
 }
 
+// The same bout twice, through its presentation to the fight frame (the
+// whole bout once is enough for the rest): the same pictures and recording.
+TEST_F(PlayEga, EgaTheSameBoutTwiceIsTheSame) {
+    const std::vector<uint64_t> shots = {1200, FIGHT};
+    Outcome a = play("twice-a", "n spk7.drv d", int(FIGHT) + 1, shots, SYNTH_KEYS_BOUT, EGA);
+    Outcome b = play("twice-b", "n spk7.drv d", int(FIGHT) + 1, shots, SYNTH_KEYS_BOUT, EGA);
+    expect_same_runs(a, b, shots);
+    expect_fight_frame(a.shots[FIGHT]);
+}
+
 // The same script twice gives the same pictures and the same recording.
 TEST_F(PlayEga, EgaTheSameRunTwiceIsTheSame) {
     Outcome a = play("first", "n spk7.drv d", 700, {TITLE, MENU, DIALOG}, SYNTH_KEYS_QUIT, EGA);
