@@ -1,8 +1,9 @@
-// The MCGA/VGA program's translated code run unpaced on one core: each
-// workload's steps are timed on the host, and the emulated time they charged
-// (cpu_cycles at the run's cycles per millisecond) is given as emulated
-// frames at the MCGA/VGA frame rate, per host second, and as a ratio to real
-// time. Its own program, not part of the test run.
+// The MCGA/VGA program's translated code (and the EGA program's whole runs)
+// run unpaced on one core: each workload's steps are timed on the host, and
+// the emulated time they charged (cpu_cycles at the run's cycles per
+// millisecond) is given as emulated frames at the MCGA/VGA frame rate, per
+// host second, and as a ratio to real time. Its own program, not part of
+// the test run.
 //
 //   bench_game [--workload=NAME]... [--seconds=S | --runs=N]
 //
@@ -125,7 +126,8 @@ void report(const Workload& w, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Workload* all[] = {&fight_workload(), &ring_workload(), &game_workload(), &bout_workload()};
+    const Workload* all[] = {&fight_workload(), &ring_workload(), &game_workload(), &bout_workload(),
+                             &ega_game_workload(), &ega_bout_workload()};
     std::vector<const Workload*> chosen;
     double seconds = 3;
     int runs = 0;
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
             for (const Workload* w : all)
                 if (std::strcmp(w->name, a + 11) == 0) found = w;
             if (!found) {
-                std::fprintf(stderr, "bench_game: no workload named %s (fight, ring, game, bout)\n", a + 11);
+                std::fprintf(stderr, "bench_game: no workload named %s (fight, ring, game, bout, ega-game, ega-bout)\n", a + 11);
                 return 2;
             }
             chosen.push_back(found);
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(a, "--benchmark_", 12) == 0) {
             // scripts/bench passes the other benchmarks' flags to every program
         } else {
-            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring|game|bout]... [--seconds=S | --runs=N]\n");
+            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring|game|bout|ega-game|ega-bout]... [--seconds=S | --runs=N]\n");
             return 2;
         }
     }

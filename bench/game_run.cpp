@@ -21,11 +21,12 @@
 namespace game_bench {
 namespace {
 
-// A run's key script (one of the headless play tests') and the frame at
-// which a run that never ends is stopped.
+// A run's key script (one of the headless play tests'), the frame at which
+// a run that never ends is stopped and the program it runs.
 struct Script {
     const char* keys;
     uint64_t frame_limit;
+    const char* program = "ZQKMCGA.EXE";
 };
 // Space on the title page, Esc on the menu, Left and Enter in the quit
 // dialog; the game ends with exit code 0.
@@ -34,7 +35,7 @@ const Script QUIT{SYNTH_KEYS_QUIT, 2000};
 // two computer boxers, its result screen, the menu again and the quit.
 const Script BOUT{SYNTH_KEYS_BOUT, 20650};
 
-const Script* script = &QUIT;
+Script script = QUIT;
 std::vector<SynthKey> keys;
 
 struct Folder {
@@ -50,11 +51,11 @@ std::string folder_text;
 bool on_frame(void*, uint64_t frame) {
     for (const SynthKey& k : keys)
         if (k.frame == frame) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
-    return frame < script->frame_limit;
+    return frame < script.frame_limit;
 }
 
 bool prepare(const Script& run) {
-    script = &run;
+    script = run;
     keys = synth_parse_keys(run.keys);
     static const SynthGame game = synth_game_build();
     std::error_code ec;
@@ -77,10 +78,12 @@ bool prepare(const Script& run) {
     return true;
 }
 
-bool step(M&) {
+}  // namespace
+
+bool run_step(M&) {
     LaunchRecord launch{};
     launch.game_folder = folder_text.c_str();
-    launch.program_name = "ZQKMCGA.EXE";
+    launch.program_name = script.program;
     launch.command_tail = "n spk7.drv d";
     launch.frame_callback = on_frame;
     launch.cycles_per_ms = 22000;
@@ -92,6 +95,12 @@ bool step(M&) {
     return false;
 }
 
+bool prepare_run(const char* program, const char* script_keys, uint64_t frame_limit) {
+    return prepare({script_keys, frame_limit, program});
+}
+
+namespace {
+
 bool prepare_quit(M&) { return prepare(QUIT); }
 bool prepare_bout(M&) { return prepare(BOUT); }
 
@@ -99,13 +108,13 @@ bool prepare_bout(M&) { return prepare(BOUT); }
 
 const Workload& game_workload() {
     static const Workload w{"game", "the synthetic game from its start through the title and the menu to its end",
-                            prepare_quit, step};
+                            prepare_quit, run_step};
     return w;
 }
 
 const Workload& bout_workload() {
     static const Workload w{"bout", "the synthetic game from its start through an exhibition bout to its end",
-                            prepare_bout, step};
+                            prepare_bout, run_step};
     return w;
 }
 

@@ -40,9 +40,17 @@ void stub(M& m, Vga::Rid id);
 // recorders of routine entries and blocks are taken off.
 void as_in_a_run();
 
+// A run of the whole program `program` on the synthetic game with a key
+// script, stopped at `frame_limit` if it has not ended by then: the game
+// workloads' preparation, and their one step, the run.
+bool prepare_run(const char* program, const char* script_keys, uint64_t frame_limit);
+bool run_step(M& m);
+
 const Workload& fight_workload();
 const Workload& ring_workload();
 const Workload& game_workload();  // the whole program on the synthetic game
 const Workload& bout_workload();  // the same, through an exhibition bout
+const Workload& ega_game_workload();  // the EGA program's game and bout
+const Workload& ega_bout_workload();
 
 }  // namespace game_bench

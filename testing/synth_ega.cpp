@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "game/ega/program.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_game.h"
 #include "testing/synth_program.h"
+#include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
 namespace {
@@ -23,7 +25,7 @@ using C = Ega::cs;
 // The EGA program's graphics code segment, in the game's numbering.
 constexpr uint16_t GFX_SEG = 0x2AF7;
 
-using TextArea = SynthTextArea<SYNTH_EGA_TEXTS_MAIN, SYNTH_EGA_TEXTS_END>;
+using TextArea = SynthTextArea<SYNTH_EGA_TEXTS_MAIN, SYNTH_EGA_TEXTS_FIGHT>;
 
 Ega::Rid rid_at(Ega::Rid r) { return r; }
 RoutineAddr address(Ega::Rid r) { return Ega::addr[size_t(rid_at(r))]; }
@@ -79,6 +81,32 @@ Bytes planar_entry(uint16_t row_bytes, uint16_t height, uint8_t colour) {
     return b;
 }
 
+// Entry `image` of slot 17 or 18 as a four-plane entry: the synthetic
+// result's box (its places all on byte edges) at its place, in the EGA
+// colours of synth_ega_result_colour.
+bool result_picture(int slot, size_t image, Bytes& bytes) {
+    synth_result::Box box{};
+    uint16_t split = 0;
+    uint8_t right = 0;
+    if (!synth_result::layout(slot, image, box, split, right)) return false;
+    const uint16_t row = uint16_t(box.w / 8);
+    const size_t plane = size_t(row) * box.h;
+    bytes = planar_entry(row, box.h, 0);
+    const uint16_t place[2] = {box.x, box.y};
+    for (int k = 0; k < 2; ++k) {
+        bytes[8 + 2 * size_t(k)] = uint8_t(place[k]);
+        bytes[9 + 2 * size_t(k)] = uint8_t(place[k] >> 8);
+    }
+    const uint8_t left_colour = synth_ega_result_colour(box.colour), right_colour = synth_ega_result_colour(right);
+    for (size_t k = 0; k < 4; ++k)
+        for (size_t y = 0; y < box.h; ++y)
+            for (size_t x = 0; x < row; ++x) {
+                const uint8_t c = x < size_t(split / 8) ? left_colour : right_colour;
+                bytes[16 + k * plane + y * row + x] = (c >> k) & 1 ? 0xFF : 0x00;
+            }
+    return true;
+}
+
 }  // namespace
 
 // The colour of slot s's entry k of list l (in data-segment order): each
@@ -116,10 +144,14 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             // menu's backdrop does: the surface it is drawn on holds what its
             // memory held before. Every other entry is a small block of its
             // own colour.
+            // The result screen's pictures (slots 17 and 18) are the
+            // synthetic result's boxes.
             const size_t n = entries[lists[i].slot].size();
-            entries[lists[i].slot].push_back(
-                {name, lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
-                                                    : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n))});
+            Bytes entry;
+            if (!result_picture(lists[i].slot, n, entry))
+                entry = lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
+                                                     : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n));
+            entries[lists[i].slot].push_back({name, entry});
         }
         p.image[Image::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
     }
@@ -322,14 +354,15 @@ void mask_tables(Image& p) {
     for (int i = 0; i < 8; ++i) {
         const uint8_t from = uint8_t(0xFF >> i), upto = uint8_t(0xFF00 >> (i + 1)), bit = uint8_t(0x80 >> i);
         for (uint16_t t : {D::gfx_left_edge_masks, D::and_fill_left_masks, D::or_fill_left_masks, D::xor_left_masks,
-                           D::dither_left_masks})
+                           D::dither_left_masks, D::span_left_masks})
             b(uint16_t(t + i), from);
         for (uint16_t t : {D::gfx_right_edge_masks, D::and_fill_right_masks, D::or_fill_right_masks,
-                           D::xor_right_masks, D::dither_right_masks})
+                           D::xor_right_masks, D::dither_right_masks, D::span_right_masks})
             b(uint16_t(t + i), upto);
         b(uint16_t(D::gfx_line_pixel_bits + i), bit);
         b(uint16_t(D::gfx_pixel_bits + i), bit);
         b(uint16_t(D::dither_pixel_counts + i), uint8_t(8 - i));
+        b(uint16_t(D::span_pixel_counts + i), uint8_t(8 - i));
     }
     // Six tables for p = 0 to 5, of 8 - p bytes each, entry k at +k.
     uint16_t at = D::gfx_remap_part_masks;
@@ -343,33 +376,6 @@ void mask_tables(Image& p) {
             if (v & (1 << k)) r = uint8_t(r | (0x80 >> k));
         b(uint16_t(D::mod_mirror_bits + v), r);
     }
-}
-
-// The bout's widget screens, as the MCGA/VGA program's bout share lays
-// them out: the options screen (widget n is choice n: boxer 1's controls 1
-// to 5, boxer 0's 6 to 10, then units, the fight option, rounds, round
-// length, the notice and leave; below the spacer the focus walks down one
-// column: boxer 0 to the computer, boxer 1 to the computer, leave), the
-// two-boxer selection (previous, next, take, the take button straight below
-// the frame) and the panels between rounds and after the bout (widget 1
-// goes on, widget 2 leaves for the menu).
-void bout_screens(Image& p, TextArea& texts) {
-    std::vector<SynthWidget> options(17);
-    options[0] = {4, "FRM", 140, 0};
-    options[10] = {2, "BT1", 140, 20};
-    options[5] = {2, "BT2", 140, 40};
-    options[16] = {2, "BT3", 140, 60};
-    uint16_t y = 0;
-    for (size_t n = 1; n < 16; ++n)
-        if (n != 5 && n != 10) {
-            options[n] = {2, "BT4", 20, y};
-            y = uint16_t(y + 14);
-        }
-    widget_screen(p, texts, D::options_screen, options);
-    widget_screen(p, texts, D::pair_screen,
-                  {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
-    for (uint16_t at : {D::bout_break_screen, D::bout_final_screen})
-        widget_screen(p, texts, at, {{4, "FRM", 140, 150}, {2, "BT1", 140, 176}, {2, "BT2", 20, 176}});
 }
 
 // The career share's names and limits the bout's boxer choice reads (its
@@ -396,38 +402,61 @@ void polygon_hooks(Image& p) {
     }
 }
 
-// The exhibition bout's data at the EGA program's offsets, as the MCGA/VGA
-// program's bout share lays it out (its files, the animation sets, banks,
-// sequences and samples, are that share's): the fight's own and the eighth
-// phase's animation sets, packed; the animation tables (8 bytes an
-// animation: one frame of the rest pose, 4 ticks long) and the move
-// sequences up to the last canned action's (every move plays the fight
-// set's first animation); the bout's sound names.
-void bout_data(Image& p, TextArea& texts) {
-    p.ds_text(D::packed_suffix, ".PAK");
-    p.ds_text(D::fight_anims_name, "FAN");
-    p.ds_text(D::phase8_anims_name, "PH8");
-    const Bytes animation{0, 0, 0, 0, 1, 0, 4, 0}, move{0x46, 0x56, 0, 0, 0, 0, 0, 0};
-    for (uint16_t at = D::arena_entries; at < D::draw3d_near_depth; at = uint16_t(at + 8)) p.put(Image::ds_at(at), animation);
-    for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8)) p.put(Image::ds_at(at), move);
-    static const std::pair<uint16_t, const char*> names[] = {
-        {D::pre_fight_fight_bank_name, "fbnk"}, {D::pre_fight_intro_bank_name, "ibnk"},
-        {D::pre_fight_intro_sequences_name, "iseq"}, {D::pre_fight_effect_block_name, "effblk"},
-        {D::pre_fight_effect_suffix, "EFF.SMP"}, {D::pre_fight_sequence_name, "ISQ"},
-    };
-    for (const auto& [at, name] : names) p.ds_text(at, name);
-    p.ds_word(D::pre_fight_song_name, texts.put(p, "SONG3.RAW"));
-    p.ds_word(D::pre_fight_sample_suffix, texts.put(p, "BOUT.SMP"));
-    for (uint16_t k = 0; k < 3; ++k)
-        p.ds_word(uint16_t(D::bank2_name_ptr + 2 * k), texts.put(p, "BANK" + std::to_string(k + 1) + ".SMP"));
+// The fight view's backdrop as a four-plane entry, the form the EGA
+// program's picture loader packs: the whole view, 40 bytes by 159 rows at
+// the top left, in colour 0 with a block of SYNTH_EGA_BACKDROP_MARK at its
+// top left.
+std::vector<uint8_t> backdrop_picture() {
+    constexpr uint16_t ROW = 40, ROWS = 159;
+    constexpr size_t PLANE = size_t(ROW) * ROWS;
+    Bytes b = planar_entry(ROW, ROWS, 0);
+    for (size_t k = 0; k < 4; ++k)
+        if (SYNTH_EGA_BACKDROP_MARK & (1 << k))
+            for (size_t y = 0; y < SYNTH_EGA_BACKDROP_H; ++y)
+                for (size_t x = 0; x < SYNTH_EGA_BACKDROP_W / 8; ++x) b[16 + k * PLANE + y * ROW + x] = 0xFF;
+    return b;
+}
+
+// The dither maps the polygon fillers read by colour index: every index v
+// shows as the plain colour v AND 0Fh, both halves of its checkerboard
+// alike (no Part of the program gives the game's maps).
+void dither_maps(Image& p) {
+    for (int v = 0; v < 256; ++v) {
+        p.image[Image::ds_at(uint16_t(D::dither_table_high + v))] = uint8_t(v & 0x0F);
+        p.image[Image::ds_at(uint16_t(D::dither_table_low + v))] = uint8_t(v & 0x0F);
+    }
+}
+
+// The exhibition bout's data at the EGA program's offsets, in its own band
+// of the text area; the files every program reads alike are the MCGA/VGA
+// program's share's.
+void bout_data(Image& p, const TextArea& texts, std::vector<SynthFile>& files) {
+    const SynthFightData d = synth_fight_build<Ega>(files, false, synth_bout_look_ega(), SYNTH_EGA_TEXTS_FIGHT,
+                                                    SYNTH_EGA_TEXTS_FIGHT_END);
+    if (texts.next > d.texts_from) throw std::logic_error("the EGA generator's texts reach the bout's");
+    for (const auto& [at, bytes] : d.writes) p.put(Image::ds_at(at), bytes);
 }
 
 }  // namespace
 
+uint8_t synth_ega_result_colour(uint8_t c) {
+    using namespace synth_result;
+    if (c >= VARIANT.colour && c < VARIANT.colour + VARIANTS) return uint8_t(2 + c - VARIANT.colour);
+    if (c == BACKDROP.colour) return 9;
+    if (c == BACKDROP_RIGHT) return 10;
+    if (c == AROUND[0].colour) return 13;
+    if (c == AROUND[1].colour) return 8;
+    if (c == AROUND[2].colour) return 15;
+    return 1;  // the frame
+}
+
+SynthBoutLook synth_bout_look_ega() {
+    return {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, "EOVL.ARC", 1, backdrop_picture()};
+}
+
 std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     Image p;
     TextArea texts;
-    start_up_data(p);
     memory_table(p);
     surface_pool(p);
     decoder_table(p);
@@ -437,6 +466,10 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     disk_tables(p);
     synth_key_tables<Ega>(p);
     sound_names(p, texts);
+    // The start-up's driver names lie at the file's own place for them,
+    // inside the effect names' table (as in the MCGA/VGA program's file):
+    // written after it, so that the driver's letter picks its sound setting.
+    start_up_data(p);
     fight_names(p, texts);
     arithmetic_tables(p);
     camera_slots(p);
@@ -444,9 +477,9 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     start_palette(p);
     drawing_tables(p);
     mask_tables(p);
-    bout_screens(p, texts);
     career_names(p, texts);
     polygon_hooks(p);
-    bout_data(p, texts);
+    dither_maps(p);
+    bout_data(p, texts, files);
     return p.file();
 }

@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "testing/synth_fight.h"
 #include "testing/synth_game.h"
 
 // Where the EGA generator places its own texts and records in the data
 // segment: above the highest offset the EGA program names (D676h) and well
-// below its stack; the initialised image ends at SYNTH_EGA_TEXTS_END.
+// below its stack, the generator's own band first, then the exhibition
+// bout's; the initialised image ends at SYNTH_EGA_TEXTS_END.
 constexpr uint16_t SYNTH_EGA_TEXTS_MAIN = 0xD900;
+constexpr uint16_t SYNTH_EGA_TEXTS_FIGHT = 0xDD00;
+constexpr uint16_t SYNTH_EGA_TEXTS_FIGHT_END = 0xE100;
 constexpr uint16_t SYNTH_EGA_TEXTS_END = 0xE800;
 
 // The program file; its own game files are added to `files`.
@@ -26,9 +30,29 @@ uint8_t synth_ega_picture_colour(int slot, size_t k);
 // The colour of the interface archives' i-th picture (FRM, BT1-BT5, YES, NO).
 uint8_t synth_ega_button_colour(size_t i);
 
+// The EGA colour of a box colour of the synthetic result screen (the MCGA/
+// VGA program's numbers in synth_result): the frame 1, its six variants 2
+// to 7, the backdrop's halves 9 and 10, the boxes around the view 13, 8
+// and 15 (no Part of the program gives them; none a figure's colour).
+uint8_t synth_ega_result_colour(uint8_t c);
+
 // The message boxes' fill and frame colours.
 constexpr uint16_t SYNTH_EGA_BOX_FILL = 8, SYNTH_EGA_BOX_FRAME = 14;
 
 // The palette register the program starts colour c (0-15) with: the
 // card's 6-bit colour (bits 0-2 blue, green, red; bits 3-5 their low halves).
 uint8_t synth_ega_palette_register(int c);
+
+// The fight view's backdrop: colour 0 with a block of colour
+// SYNTH_EGA_BACKDROP_MARK, W by H pixels, at the view's top left (no Part
+// of the program gives a colour: one that no figure takes).
+constexpr uint8_t SYNTH_EGA_BACKDROP_MARK = 13;
+constexpr uint16_t SYNTH_EGA_BACKDROP_W = 16, SYNTH_EGA_BACKDROP_H = 8;
+
+// The boxers' colours of the 16 (the dither maps show each index as its
+// low four bits): light red for the player, light cyan for the opponent,
+// yellow for the body, none of them a colour of the ropes or the panel.
+constexpr uint16_t SYNTH_EGA_FIGURE_PLAYER = 12, SYNTH_EGA_FIGURE_OPPONENT = 11, SYNTH_EGA_FIGURE_BODY = 14;
+
+// What the EGA program's bout draws with.
+SynthBoutLook synth_bout_look_ega();

@@ -52,20 +52,32 @@ void fixed(Writes& w, uint16_t at, uint16_t room_end, const char* s) {
 
 }  // namespace
 
-bool picture(int slot, size_t image, std::vector<uint8_t>& bytes) {
+bool layout(int slot, size_t image, Box& box, uint16_t& split, uint8_t& right) {
     if (slot == 17 && image == 0) {
-        bytes = raw_box(FRAME, FRAME.w, FRAME.colour);
+        box = FRAME;
     } else if (slot == 17 && image <= VARIANTS) {
-        const uint8_t colour = uint8_t(VARIANT.colour + image - 1);
-        bytes = raw_box({VARIANT.x, VARIANT.y, VARIANT.w, VARIANT.h, colour}, VARIANT.w, colour);
+        box = {VARIANT.x, VARIANT.y, VARIANT.w, VARIANT.h, uint8_t(VARIANT.colour + image - 1)};
     } else if (slot == 18 && image == 0) {
-        bytes = raw_box(BACKDROP, uint16_t(BACKDROP.w / 2), BACKDROP_RIGHT);
+        box = BACKDROP;
+        split = uint16_t(BACKDROP.w / 2);
+        right = BACKDROP_RIGHT;
+        return true;
     } else if (slot == 18 && image <= 3) {
-        const Box& b = AROUND[image - 1];
-        bytes = raw_box(b, b.w, b.colour);
+        box = AROUND[image - 1];
     } else {
         return false;
     }
+    split = box.w;
+    right = box.colour;
+    return true;
+}
+
+bool picture(int slot, size_t image, std::vector<uint8_t>& bytes) {
+    Box box{};
+    uint16_t split = 0;
+    uint8_t right = 0;
+    if (!layout(slot, image, box, split, right)) return false;
+    bytes = raw_box(box, split, right);
     return true;
 }
 

@@ -38,6 +38,11 @@ constexpr const char* DRAW_B = "NO WINNER";
 // present a frame: the whole screen.
 constexpr uint16_t PRESENT_RECT[4] = {0, 0, 320, 200};
 
+// Entry `image` of picture slot 17 or 18 as a box: its place and colour,
+// the columns from `split` on in colour `right`; false for any other slot
+// or image.
+bool layout(int slot, size_t image, Box& box, uint16_t& split, uint8_t& right);
+
 // Entry `image` of picture slot 17 or 18 as the archive holds it; false for
 // any other slot or image, which the generator fills itself.
 bool picture(int slot, size_t image, std::vector<uint8_t>& bytes);

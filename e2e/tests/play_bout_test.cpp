@@ -14,8 +14,6 @@
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_keys.h"
 #include "testing/synth_fight.h"
-#include "testing/synth_font.h"
-#include "testing/synth_result.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -68,57 +66,15 @@ void expect_fight_frame(const Picture& p) {
 constexpr int RESULT_PALETTE = 1;
 
 void expect_result_screen(const Picture& p) {
-    using namespace synth_result;
     ASSERT_FALSE(p.rgb.empty());
     auto colour = [](int i) { return palette0((i + RESULT_PALETTE) & 0xFF); };
-    std::vector<int> want(320 * 200, 0);
-    auto box = [&](const Box& b, uint8_t colour) {
-        for (int y = b.y; y < b.y + b.h; ++y)
-            for (int x = b.x; x < b.x + b.w; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
-    };
-    box(FRAME, FRAME.colour);
-    int variant = -1;
-    for (int k = 0; k < VARIANTS; ++k)
-        if (p.at(VARIANT.x, VARIANT.y) == colour(VARIANT.colour + k)) variant = k;
+    auto box = [](uint8_t c) { return int(c); };
+    const int variant = result_variant(p, colour, box);
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
-    box(VARIANT, uint8_t(VARIANT.colour + variant));
-    auto line = [&](const std::string& text, int y) {
-        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
-        for (size_t i = 0; i < text.size(); ++i) {
-            uint8_t rows[synth_font::CELL];
-            ASSERT_TRUE(synth_font::glyph(uint8_t(text[i]), rows));
-            for (int r = 0; r < synth_font::CELL; ++r)
-                for (int c = 0; c < 8; ++c)
-                    if (rows[r] & (0x80 >> c)) want[size_t(y + r) * 320 + size_t(x0 + synth_font::CELL * int(i) + c)] = 0;
-        }
-    };
-    line(DRAW_A, 40);
-    line(DRAW_B, 52);
-    const uint16_t half = uint16_t(BACKDROP.w / 2);
-    box({BACKDROP.x, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
-    box({uint16_t(BACKDROP.x + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
-    box({160, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
-    box({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
-    for (const Box& b : AROUND) box(b, b.colour);
-    for (const auto& [y, colour] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
-        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
-    // Inside the view a pixel in one of the figures' colours is a boxer's
-    // (counted by side and colour); every other pixel is what the screen
-    // shows without the figures.
-    const Box view{80, 87, 160, 102, 0};
-    int seen[2][3] = {};  // left and right of the centre; player, opponent, body
-    const uint16_t figure[3] = {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY};
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const bool inside = x >= view.x && x < view.x + view.w && y >= view.y && y < view.y + view.h;
-            int part = -1;
-            for (int k = 0; k < 3 && inside; ++k)
-                if (p.at(x, y) == colour(figure[k])) part = k;
-            if (part >= 0)
-                ++seen[x < 160 ? 0 : 1][part];
-            else
-                ASSERT_EQ(p.at(x, y), colour(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
-        }
+    std::vector<int> seen[2];  // left and right of the centre; player, opponent, body
+    expect_model_but_figures(p, result_screen_model(variant, box), colour, {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY},
+                             seen);
+    if (::testing::Test::HasFatalFailure()) return;
     // The player on the left, the opponent on the right, each whole.
     EXPECT_GE(seen[0][0], 10);
     EXPECT_EQ(seen[0][1], 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
@@ -24,6 +25,9 @@ using PlayEga = SyntheticGame;
 
 const std::string EGA = "JABWELL_PROGRAM=ZQKEGA.EXE JABWELL_DUMP=1";
 constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
+
+// The recording's length in frames of 59.92 a second.
+double ega_frames(const Outcome& o) { return o.wav.size() < 44 ? 0 : double(o.wav.size() - 44) / 2 / 44100.0 * 59.92; }
 
 // The card's colour for a palette register value (bits 0-2 blue, green and
 // red at two thirds, bits 3-5 the same at one third).
@@ -73,24 +77,119 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
     expect_dialog(o.shots[DIALOG]);
     expect_menu(o.shots[MENU]);
     EXPECT_EQ(fnv(o.shots[MENU].rgb), EGA_MENU_CHECKSUM);
-    // The recording's length in frames of 59.92 a second.
     ASSERT_GT(o.wav.size(), 44u);
-    const double frames = double(o.wav.size() - 44) / 2 / 44100.0 * 59.92;
+    const double frames = ega_frames(o);
     EXPECT_GT(frames, 475);
     EXPECT_LT(frames, 560);
 }
 
-// The exhibition bout's script: the options screen sets both boxers to the
-// computer, the menu's bout choice and each corner's detail screen take
-// the computer boxers, Space skips the slideshow; the presentation then
-// asks for the fight view's backdrop, which the synthetic game does not
-// hold for this program yet, and its disk prompt waits until the run's
-// frames are done. No stop of the machine on the way.
-TEST_F(PlayEga, EgaTheBoutRunsIntoThePresentationsDiskPrompt) {
-    Outcome o = play("bout", "n spk7.drv d", 1300, {}, SYNTH_KEYS_BOUT, EGA);
+// A frame of the exhibition bout, from the synthetic data: above the ropes
+// the view's backdrop (colour 0, its mark at the top left) with the two
+// boxers on their marks, the player left of the ring's centre in its own
+// colour and the opponent right of it in its, each with the body's colour
+// and the trunk's (colour 6, the profiles' colour byte's), nobody between
+// them; the three ropes of the fight view's band lines (12, 7 and 1 at rows
+// 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
+// pinned by its checksum after a look at its PNG.
+constexpr uint64_t FIGHT = 2120;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 477438996u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 2192272425u;
+
+void expect_fight_frame(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int TRUNK = 6;
+    const int figure[2][3] = {{SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_BODY, TRUNK},
+                              {SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}};
+    int seen[2][3] = {};  // player's side (x 80-139), opponent's (180-239); own colour, body, trunk
+    for (int y = 0; y < 87; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (x < SYNTH_EGA_BACKDROP_W && y < SYNTH_EGA_BACKDROP_H) {
+                ASSERT_EQ(p.at(x, y), colour(SYNTH_EGA_BACKDROP_MARK)) << x << "," << y;
+                continue;
+            }
+            const int side = x >= 80 && x < 140 ? 0 : x >= 180 && x < 240 ? 1 : -1;
+            int part = -1;
+            for (int k = 0; k < 3 && side >= 0; ++k)
+                if (p.at(x, y) == colour(figure[side][k])) part = k;
+            if (part >= 0)
+                ++seen[side][part];
+            else
+                ASSERT_EQ(p.at(x, y), colour(0)) << x << "," << y;
+        }
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(seen[side][0], 30) << side;
+        EXPECT_GE(seen[side][1], 15) << side;
+        EXPECT_GE(seen[side][2], 60) << side;
+    }
+    for (const auto& [y, c] : {std::pair{88, 12}, {104, 7}, {120, 1}}) EXPECT_EQ(p.at(160, y), colour(c)) << y;
+    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), colour(8)) << y;
+}
+
+// The result screen of the drawn bout (two like computer boxers trade no
+// punches, so the cards end level), built from the synthetic data in the
+// EGA colours of its boxes: on colour 0, the frame picture and one of its
+// six variants; the draw's two lines in the synthetic font, centred at
+// rows 40 and 52 in ink 0; the backdrop's first image at its place and
+// mirrored beside it, with its three boxes around the view; over that the
+// replay's last frame in the view (160 by 102 at 80, 87): the band lines
+// of the short layout and the two boxers on the backdrop, which shows
+// wherever the view is empty. The figures are checked by their colours and
+// sides only (the whole screen is pinned by its checksum).
+void expect_result_screen(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    auto box = [](uint8_t c) { return int(synth_ega_result_colour(c)); };
+    const int variant = result_variant(p, colour, box);
+    ASSERT_GE(variant, 0) << "no variant of the frame at its place";
+    constexpr int TRUNK = 6;
+    std::vector<int> seen[2];  // left and right of the centre; player, opponent, body, trunk
+    expect_model_but_figures(p, result_screen_model(variant, box), colour,
+                             {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The player on the left, the opponent on the right, each whole.
+    EXPECT_GE(seen[0][0], 3);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], 3);
+    EXPECT_EQ(seen[1][0], 0);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(seen[side][2], 3) << side;
+        EXPECT_GE(seen[side][3], 10) << side;
+    }
+}
+
+// The exhibition bout's script (testing/synth_keys.h says what each key
+// does when): the options screen sets both boxers to the computer, the
+// menu's bout choice and each corner's detail screen take the computer
+// boxers, Space skips the slideshow; the presentation loads the fight
+// view's backdrop, the three rounds run, the final panel goes on to the
+// announcements and the result screen, Space leaves it for the menu, where
+// the quit dialog ends the game by itself with code 0. No stop of the
+// machine on the way.
+constexpr int BOUT_FRAMES = 20650;
+constexpr uint64_t RESULT = 19790, MENU_AGAIN = 20100, DIALOG_AGAIN = 20200;
+
+TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
+    Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, SYNTH_KEYS_BOUT, EGA);
     expect_clean(o);
-    ASSERT_GT(o.wav.size(), 44u);
-    EXPECT_GT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 1290);  // the game did not end by itself
+    expect_fight_frame(o.shots[FIGHT]);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
+    expect_result_screen(o.shots[RESULT]);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), EGA_RESULT_CHECKSUM);
+    // Back on the menu as it first showed, the quit dialog over it.
+    expect_menu(o.shots[MENU_AGAIN]);
+    expect_dialog(o.shots[DIALOG_AGAIN]);
+    // The game's own end, shortly after the Enter at frame 20330.
+    EXPECT_GT(ega_frames(o), 20320);
+    EXPECT_LT(ega_frames(o), 20450);
+}
+
+// The same bout twice, through its presentation to the fight frame (the
+// whole bout once is enough for the rest): the same pictures and recording.
+TEST_F(PlayEga, EgaTheSameBoutTwiceIsTheSame) {
+    const std::vector<uint64_t> shots = {1200, FIGHT};
+    Outcome a = play("twice-a", "n spk7.drv d", int(FIGHT) + 1, shots, SYNTH_KEYS_BOUT, EGA);
+    Outcome b = play("twice-b", "n spk7.drv d", int(FIGHT) + 1, shots, SYNTH_KEYS_BOUT, EGA);
+    expect_same_runs(a, b, shots);
+    expect_fight_frame(a.shots[FIGHT]);
 }
 
 // The same script twice gives the same pictures and the same recording.
@@ -129,7 +228,7 @@ TEST_P(EgaSoundChoice, TheTitleSongIsHeard) {
     Outcome o = play("run", GetParam().tail, 700, {}, SYNTH_KEYS_QUIT, EGA);
     expect_clean(o);
     for (int f = 120; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f << " to " << f + 40;
-    EXPECT_LT(double(o.wav.size() - 44) / 2 / 44100.0 * 59.92, 560);
+    EXPECT_LT(ega_frames(o), 560);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayEga, EgaSoundChoice,

@@ -13,11 +13,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/png.h"
 #include "testing/synth_font.h"
 #include "testing/synth_game.h"
+#include "testing/synth_result.h"
 
 namespace fs = std::filesystem;
 
@@ -257,6 +259,72 @@ inline void expect_same_runs(const Outcome& a, const Outcome& b, const std::vect
     }
     ASSERT_GT(a.wav.size(), 44u);
     EXPECT_EQ(a.wav, b.wav);
+}
+
+// The result screen of the drawn bout built from the synthetic data
+// (testing/synth_result.h), as a colour number a pixel: on colour 0, the
+// frame picture and its variant `variant`; the draw's two lines in the
+// synthetic font, centred at rows 40 and 52 in ink 0; the backdrop's first
+// image at its place and mirrored beside it, with its three boxes around
+// the view; the view's short band lines (colours 4, 15 and 1). `box` gives
+// the number of a box's colour in the program's colours.
+template <class BoxColour>
+std::vector<int> result_screen_model(int variant, BoxColour box) {
+    using namespace synth_result;
+    std::vector<int> want(320 * 200, 0);
+    auto fill = [&](const Box& b, uint8_t colour) {
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x) want[size_t(y) * 320 + size_t(x)] = box(colour);
+    };
+    fill(FRAME, FRAME.colour);
+    fill(VARIANT, uint8_t(VARIANT.colour + variant));
+    for (const auto& [text, y] : {std::pair<std::string, int>{DRAW_A, 40}, {DRAW_B, 52}}) {
+        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        for (int r = 0; r < synth_font::CELL; ++r)
+            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
+                if (text_ink(text, x0, y, x, y + r)) want[size_t(y + r) * 320 + size_t(x)] = 0;
+    }
+    const uint16_t half = uint16_t(BACKDROP.w / 2);
+    fill({BACKDROP.x, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
+    fill({uint16_t(BACKDROP.x + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
+    fill({160, BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP_RIGHT);
+    fill({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, BACKDROP.colour);
+    for (const Box& b : AROUND) fill(b, b.colour);
+    for (const auto& [y, colour] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
+        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
+    return want;
+}
+
+// The variant of the result frame that `p` shows at its place (-1: none);
+// `rgb` gives a colour number's screen colour.
+template <class Rgb, class BoxColour>
+int result_variant(const Picture& p, Rgb rgb, BoxColour box) {
+    using namespace synth_result;
+    for (int k = 0; k < VARIANTS; ++k)
+        if (p.at(VARIANT.x, VARIANT.y) == rgb(box(uint8_t(VARIANT.colour + k)))) return k;
+    return -1;
+}
+
+// Every pixel of `p` against the model `want`, except that inside the
+// result's view (160 by 102 at 80, 87) a pixel in one of the figures'
+// colours is a boxer's: counted as seen[side][k] for figures[k], side 0
+// left of the centre and 1 right of it.
+template <class Rgb>
+void expect_model_but_figures(const Picture& p, const std::vector<int>& want, Rgb rgb, const std::vector<int>& figures,
+                              std::vector<int> (&seen)[2]) {
+    seen[0].assign(figures.size(), 0);
+    seen[1].assign(figures.size(), 0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= 80 && x < 240 && y >= 87 && y < 189;
+            int part = -1;
+            for (size_t k = 0; k < figures.size() && inside; ++k)
+                if (p.at(x, y) == rgb(figures[k])) part = int(k);
+            if (part >= 0)
+                ++seen[x < 160 ? 0 : 1][size_t(part)];
+            else
+                ASSERT_EQ(p.at(x, y), rgb(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        }
 }
 
 }  // namespace e2e
