@@ -19,6 +19,7 @@
 
 #include "game/cga/program.h"
 #include "game/common/draw_context.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_program.h"
 #include "testing/synth_sound.h"
@@ -37,7 +38,7 @@ constexpr uint16_t RENDERER = 0x2ADC;
 // place to the image.
 constexpr uint16_t SCREEN_ROWS = 0x8714;
 
-using TextArea = SynthTextArea<SYNTH_CGA_TEXTS_MAIN, SYNTH_CGA_TEXTS_END>;
+using TextArea = SynthTextArea<SYNTH_CGA_TEXTS_MAIN, SYNTH_CGA_TEXTS_FIGHT>;
 
 void byte_at(Image& p, uint16_t off, uint8_t v) { p.image[Image::ds_at(off)] = v; }
 
@@ -360,7 +361,7 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     files.push_back({"CUI2.ARC", 2, synth_archive(pictures)});
     auto screen = [&](uint16_t at, const std::vector<SynthWidget>& widgets) {
         for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(Image::ds_at(off), bytes);
-        if (texts.next > SYNTH_CGA_TEXTS_END) throw std::logic_error("the CGA texts pass their band");
+        if (texts.next > texts.end) throw std::logic_error("the CGA texts pass their band");
     };
     screen(P::ds::main_menu_screen, {{4, "FRM", 140, 0},
                                      {2, "BT1", 140, 40},
@@ -380,6 +381,40 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
         byte_at(p, uint16_t(P::ds::ui_focus_step_x + d), uint8_t(int8_t(dx)));
         byte_at(p, uint16_t(P::ds::ui_focus_step_y + d), uint8_t(int8_t(dy)));
     }
+}
+
+// The career share's names and limits the bout's boxer choice reads (its
+// files, the fight data, the three shared animation sets and the roster,
+// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
+void career_names(Image& p, TextArea& texts) {
+    p.ds_text(P::ds::fight_data_name, "FIGHT.DAT");
+    p.ds_text(P::ds::raw_suffix, ".RAW");
+    p.ds_text(P::ds::punch_anims_name, "PNCH");
+    p.ds_text(P::ds::reaction_anims_name, "REAC");
+    p.ds_text(P::ds::contact_anims_name, "CONT");
+    const uint8_t limits[4] = {130, 150, 170, 200};
+    for (uint16_t k = 0; k < 4; ++k) byte_at(p, uint16_t(P::ds::weight_limits + k), limits[k]);
+    p.ds_word(P::ds::roster_name, texts.put(p, "ROSTER.DAT"));
+}
+
+// The bout's look on the CGA: the figures' colour words and the fight
+// view's backdrop, a plain entry of packed bytes that the picture module
+// packs as it loads it (COVL.ARC, on the CGA disk; the name is the
+// generator's).
+SynthBoutLook bout_look() {
+    Bytes backdrop = synth_entry(SYNTH_CGA_BACKDROP_BYTES, SYNTH_CGA_BACKDROP_ROWS, 0);
+    for (uint16_t y = 0; y < SYNTH_CGA_MARK_ROWS; ++y)
+        for (uint16_t x = 0; x < SYNTH_CGA_MARK_BYTES; ++x)
+            backdrop[16 + size_t(y) * SYNTH_CGA_BACKDROP_BYTES + x] = SYNTH_CGA_MARK_BYTE;
+    return {SYNTH_CGA_FIGURE_PLAYER, SYNTH_CGA_FIGURE_OPPONENT, SYNTH_CGA_FIGURE_BODY, "COVL.ARC", 2, backdrop};
+}
+
+// The exhibition bout's share at the CGA program's offsets, in its own band
+// above the generator's texts.
+void bout(Image& p, const TextArea& texts, std::vector<SynthFile>& files) {
+    if (texts.next > SYNTH_CGA_TEXTS_FIGHT) throw std::logic_error("the CGA texts reach the bout's");
+    const SynthFightData d = synth_fight_build<Cga>(files, false, bout_look(), SYNTH_CGA_TEXTS_FIGHT, SYNTH_CGA_TEXTS_END);
+    for (const auto& [at, bytes] : d.writes) p.put(Image::ds_at(at), bytes);
 }
 
 }  // namespace
@@ -402,5 +437,7 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     sound_names(p, texts);
     fight_names(p, texts);
     interface_files(p, texts, files);
+    career_names(p, texts);
+    bout(p, texts, files);
     return p.file();
 }

@@ -11,9 +11,22 @@
 #include "testing/synth_game.h"
 
 // Where the CGA generator places its own texts and records in the data
-// segment: above the program's last variable (D8A8h) and below its stack.
+// segment: above the program's last variable (D8A8h) and below its stack,
+// the generator's own first, then the exhibition bout's.
 constexpr uint16_t SYNTH_CGA_TEXTS_MAIN = 0xD900;
+constexpr uint16_t SYNTH_CGA_TEXTS_FIGHT = 0xDD00;
 constexpr uint16_t SYNTH_CGA_TEXTS_END = 0xE800;
+
+// The bout's look: the player's figure in colour 2, the opponent's in
+// colour 1, their bodies in colour 3 (colour words of four 2-bit pixels a
+// byte). The fight view's backdrop is the view's 80 bytes by 159 rows in
+// colour 0 with a mark of colour 2, 4 bytes (16 pixels) by 8 rows, at its
+// top left.
+constexpr uint16_t SYNTH_CGA_FIGURE_PLAYER = 0xAAAA, SYNTH_CGA_FIGURE_OPPONENT = 0x5555,
+                   SYNTH_CGA_FIGURE_BODY = 0xFFFF;
+constexpr uint16_t SYNTH_CGA_BACKDROP_BYTES = 80, SYNTH_CGA_BACKDROP_ROWS = 159;
+constexpr uint16_t SYNTH_CGA_MARK_BYTES = 4, SYNTH_CGA_MARK_ROWS = 8;
+constexpr uint8_t SYNTH_CGA_MARK_BYTE = 0xAA;
 
 // The title picture: one entry of the CGA's own layout (bytes of four
 // 2-bit pixels, the leftmost in the top bits), drawn at the top left.

@@ -13,6 +13,12 @@ const char* const SYNTH_KEYS_BOUT =
 
 const char* const SYNTH_KEYS_CGA_QUIT = "250:39,253:39:0,400:01,406:01:0,500:4B,510:4B:0,580:1C,583:1C:0";
 
+const char* const SYNTH_KEYS_CGA_BOUT =
+    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:50,363:50:0,380:50,383:50:0,"
+    "400:1C,403:1C:0,500:50,503:50:0,520:1C,523:1C:0,560:50,563:50:0,580:1C,583:1C:0,620:50,623:50:0,"
+    "640:1C,643:1C:0,750:50,753:50:0,770:1C,773:1C:0,900:50,903:50:0,930:1C,933:1C:0,1000:1C,1003:1C:0,"
+    "1100:39,1103:39:0";
+
 std::vector<SynthKey> synth_parse_keys(const char* script) {
     std::vector<SynthKey> keys;
     for (const char* p = script; *p;) {

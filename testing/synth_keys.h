@@ -33,6 +33,11 @@ extern const char* const SYNTH_KEYS_BOUT;
 // and Enter (580) quit.
 extern const char* const SYNTH_KEYS_CGA_QUIT;
 
+// An exhibition bout of two computer boxers for the CGA program: the keys
+// of SYNTH_KEYS_BOUT up to the slideshow's Space (1100), by which the CGA
+// program has reached the same screens.
+extern const char* const SYNTH_KEYS_CGA_BOUT;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key

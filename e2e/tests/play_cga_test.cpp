@@ -1,6 +1,6 @@
 // The CGA program played headless by the real front end on the synthetic
 // game: the title page, the main menu and the quit dialog, answered so that
-// the game ends by itself. Each screenshot is compared with a picture of
+// the game ends by itself, and an exhibition bout of two computer boxers. Each screenshot is compared with a picture of
 // colour numbers the test builds from the synthetic data, shown through the
 // machine's CGA frame builder in the mode the program sets (mode 4,
 // palette 1, background 0); the PNGs stay in the build folder.
@@ -17,6 +17,7 @@
 #include "e2e/tests/synthetic_game.h"
 #include "machine/cpu.h"
 #include "testing/synth_cga.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
 
@@ -176,6 +177,58 @@ TEST_F(PlayCga, ASecondCommandWordOver15CharactersEndsBeforeTheGameStarts) {
     EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
     EXPECT_TRUE(o.wav.empty());
     EXPECT_FALSE(fs::exists(root / "long-word" / "save"));
+}
+
+// The colour a CGA colour number shows in the fight's mode.
+uint32_t cga_colour(int c) {
+    Colours ramp(320 * 200, uint8_t(c));
+    return shown(ramp, PICTURE_ON).at(0, 0);
+}
+
+// A frame of the bout, in its first round. The view's backdrop (the CGA
+// generator's) is colour 0 with its mark of colour 2 at the top left; over
+// it the band lines the fight view draws (rows 88-91 in colour 2, 104-107
+// in colour 3, 120-123 in colour 1, from x 15 to 304) and the bottom
+// panel's band of colour 1 (rows 168-173 from x 2). Above the lines the
+// boxers stand on their marks: the player on the left, drawn in its colour
+// 2 with none of the opponent's colour 1, the opponent on the right with
+// its colour 1, each with the body colour 3 (the heads), and nobody between
+// them.
+void expect_cga_fight_frame(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const uint32_t c[4] = {cga_colour(0), cga_colour(1), cga_colour(2), cga_colour(3)};
+    for (int y = 0; y < SYNTH_CGA_MARK_ROWS; ++y)
+        for (int x = 0; x < 80; ++x) ASSERT_EQ(p.at(x, y), c[x < 4 * SYNTH_CGA_MARK_BYTES ? 2 : 0]) << x << "," << y;
+    for (const auto& [first, colour] : {std::pair{88, 2}, {104, 3}, {120, 1}})
+        for (int y = first; y < first + 4; ++y)
+            for (int x = 15; x <= 304; ++x) ASSERT_EQ(p.at(x, y), c[colour]) << x << "," << y;
+    for (int y = 168; y < 174; ++y)
+        for (int x = 2; x < 320; ++x) ASSERT_EQ(p.at(x, y), c[1]) << x << "," << y;
+    auto count = [&](int x0, int x1, int colour) {
+        int n = 0;
+        for (int y = 8; y < 88; ++y)
+            for (int x = x0; x < x1; ++x) n += p.at(x, y) == c[colour];
+        return n;
+    };
+    EXPECT_GE(count(0, 140, 2), 100);
+    EXPECT_EQ(count(0, 140, 1), 0);
+    EXPECT_GE(count(180, 320, 1), 30);
+    EXPECT_GE(count(0, 140, 3), 10);
+    EXPECT_GE(count(180, 320, 3), 10);
+    for (int colour = 1; colour < 4; ++colour) EXPECT_EQ(count(140, 180, colour), 0) << colour;
+}
+
+// The bout's script (testing/synth_keys.h) as far as the first round.
+constexpr uint64_t FIGHT = 3000;
+
+// The bout runs past the options screen, the boxers' choice and the
+// presentation into its first round, with no stop on the way; the fight
+// frame is checked by its parts and pinned whole after a look at its PNG.
+TEST_F(PlayCga, TheBoutRunsIntoTheFight) {
+    Outcome o = play("bout", TAIL, int(FIGHT) + 1, {FIGHT}, SYNTH_KEYS_CGA_BOUT, ENV);
+    expect_clean(o);
+    expect_cga_fight_frame(o.shots[FIGHT]);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3988176847u);
 }
 
 // The recording's RMS about its mean over the CGA frames [from, to).
