@@ -22,6 +22,7 @@
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_program.h"
+#include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
 namespace {
@@ -161,6 +162,30 @@ void pixel_tables(Image& p) {
     p.ds_text(P::ds::surf_buffer_name, "surf");
 }
 
+// Entry `image` of the result screen's pictures 17 and 18 (see
+// synth_cga.h); false for any other slot or image.
+bool result_picture(int slot, size_t image, Bytes& bytes) {
+    using namespace synth_result;
+    auto box = [&bytes](const Box& b, uint16_t split, uint8_t left, uint8_t right) {
+        bytes = synth_entry(uint16_t(b.w / 4), b.h, solid(left));
+        bytes[8] = uint8_t(b.x), bytes[9] = uint8_t(b.x >> 8), bytes[10] = uint8_t(b.y), bytes[11] = uint8_t(b.y >> 8);
+        for (uint16_t y = 0; y < b.h; ++y)
+            for (uint16_t x = uint16_t(split / 4); x < b.w / 4; ++x) bytes[16 + size_t(y) * (b.w / 4) + x] = solid(right);
+    };
+    if (slot == 17 && image == 0) {
+        box(FRAME, FRAME.w, SYNTH_CGA_RESULT_FRAME, SYNTH_CGA_RESULT_FRAME);
+    } else if (slot == 17 && image <= VARIANTS) {
+        box(VARIANT, VARIANT.w, SYNTH_CGA_RESULT_VARIANT, SYNTH_CGA_RESULT_VARIANT);
+    } else if (slot == 18 && image == 0) {
+        box(BACKDROP, uint16_t(BACKDROP.w / 2), SYNTH_CGA_RESULT_BACKDROP_LEFT, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
+    } else if (slot == 18 && image <= 3) {
+        box(AROUND[image - 1], AROUND[image - 1].w, SYNTH_CGA_RESULT_AROUND[image - 1], 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The picture slots: each file an archive whose entries are named by the
 // slot's name lists (3 letters and a zero, as many as the list's room up to
 // the next list holds). The files' names and disks are the generator's:
@@ -194,7 +219,7 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             } else if (slot == 8 && k == 0) {
                 // The main menu's first picture covers the whole screen in colour 0.
                 entry = synth_entry(80, 200, 0);
-            } else {
+            } else if (!result_picture(slot, k, entry)) {
                 entry = synth_entry(2, 8, solid(1 + int(k + size_t(slot)) % 3));
             }
             entries[slot].push_back({name, entry});
@@ -334,6 +359,15 @@ void sound_names(Image& p, TextArea& texts) {
     for (uint16_t i = 1; i < 17; ++i) p.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 0x0001);
 }
 
+// The driver table's five names (only their first letters count), in the
+// generator's band: the shared start-up's place for them, DS:0190, lies
+// inside the CGA program's effect name table, whose pointers overwrite
+// them, and no driver would then match its letter.
+void driver_names(Image& p, TextArea& texts) {
+    static const char* const names[5] = {"s", "f", "d", "t", "l"};
+    for (int i = 0; i < 5; ++i) p.ds_word(uint16_t(P::ds::driver_table + 2 * i), texts.put(p, names[i]));
+}
+
 // The fight engine's start-up file and the 16 object models, shared with
 // the MCGA/VGA program.
 void fight_names(Image& p, TextArea& texts) {
@@ -435,6 +469,7 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     control_keys(p);
     arithmetic_tables(p);
     sound_names(p, texts);
+    driver_names(p, texts);
     fight_names(p, texts);
     interface_files(p, texts, files);
     career_names(p, texts);

@@ -34,4 +34,14 @@ constexpr uint16_t SYNTH_CGA_TITLE_BYTES = 4,
                    SYNTH_CGA_TITLE_ROWS = 8;    // 16 by 8 pixels
 constexpr uint8_t SYNTH_CGA_TITLE_BYTE = 0xE4;  // pixels 3, 2, 1, 0
 
+// The result screen's pictures 17 and 18 at synth_result's places, in the
+// CGA's form (a row's width in bytes of four pixels, each box of one
+// colour): picture 17's frame in colour 1 and its six variants all in
+// colour 2, so that whichever the screen draws shows alike; picture 18's
+// backdrop half with its left half in colour 3 and its right half in colour
+// 0, and the three boxes around the view in colours 1, 1 and 3.
+constexpr uint8_t SYNTH_CGA_RESULT_FRAME = 1, SYNTH_CGA_RESULT_VARIANT = 2;
+constexpr uint8_t SYNTH_CGA_RESULT_BACKDROP_LEFT = 3, SYNTH_CGA_RESULT_BACKDROP_RIGHT = 0;
+constexpr uint8_t SYNTH_CGA_RESULT_AROUND[3] = {1, 1, 3};
+
 std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/frame.h"
@@ -20,6 +21,7 @@
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_result.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -229,6 +231,67 @@ TEST_F(PlayCga, TheBoutRunsIntoTheFight) {
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3988176847u);
+}
+
+// The result screen of the drawn bout (two like computer boxers trade no
+// punches, so the cards end level), built from synth_result's boxes and texts
+// in the CGA generator's colours: on colour 0, the frame picture and its
+// variant; the draw's two lines in the synthetic font, centred at rows 40
+// and 52 in colour 0; the backdrop half at its place and mirrored beside
+// it, with its three boxes around the view; the band lines of the replay's
+// phase (rows 141-142 pattern 04h, 150-151 pattern 0Fh, 158-159 pattern 01h
+// from x 86 to 233: some pixels of each byte coloured, the others 0). Over
+// that the replay's last frame in the view of layout 7 (160 by 102 at 80,
+// 87): the boxers, told by the pixels that differ from the screen without
+// them, by side and colour (the whole screen is pinned by its checksum).
+Colours result_screen() {
+    using namespace synth_result;
+    Colours want(320 * 200, 0);
+    auto box = [&](int x0, int y0, int w, int h, uint8_t colour) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
+    };
+    box(FRAME.x, FRAME.y, FRAME.w, FRAME.h, SYNTH_CGA_RESULT_FRAME);
+    box(VARIANT.x, VARIANT.y, VARIANT.w, VARIANT.h, SYNTH_CGA_RESULT_VARIANT);
+    auto line = [&](const std::string& text, int y0) {
+        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        for (int y = y0; y < y0 + synth_font::CELL; ++y)
+            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
+                if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
+    };
+    line(DRAW_A, 40);
+    line(DRAW_B, 52);
+    const int half = BACKDROP.w / 2;
+    box(BACKDROP.x, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
+    box(BACKDROP.x + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
+    box(160, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
+    box(160 + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
+    for (int k = 0; k < 3; ++k) box(AROUND[k].x, AROUND[k].y, AROUND[k].w, AROUND[k].h, SYNTH_CGA_RESULT_AROUND[k]);
+    for (const auto& [y, pattern] : {std::pair{141, 0x04}, {142, 0x04}, {150, 0x0F}, {151, 0x0F}, {158, 0x01}, {159, 0x01}})
+        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = uint8_t(pattern >> (6 - 2 * (x % 4)) & 3);
+    return want;
+}
+
+void expect_result_screen(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const Colours want = result_screen();
+    const Picture w = shown(want, PICTURE_ON);
+    const uint32_t c[4] = {cga_colour(0), cga_colour(1), cga_colour(2), cga_colour(3)};
+    int seen[2][4] = {};  // left and right of the centre, by colour
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= 80 && x < 240 && y >= 87 && y < 189;
+            if (!inside || p.at(x, y) == w.at(x, y)) {
+                ASSERT_EQ(p.at(x, y), w.at(x, y)) << x << "," << y << " colour " << int(want[size_t(y) * 320 + size_t(x)]);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) seen[x < 160 ? 0 : 1][k] += p.at(x, y) == c[k];
+        }
+    // The player (colour 2) on the left with none of the opponent's colour
+    // 1, the opponent on the right.
+    EXPECT_GE(seen[0][2], 10);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], 10);
 }
 
 // The recording's RMS about its mean over the CGA frames [from, to).
