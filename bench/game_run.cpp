@@ -21,20 +21,14 @@
 namespace game_bench {
 namespace {
 
-// A run's key script (one of the headless play tests') and the frame at
-// which a run that never ends is stopped.
-struct Script {
-    const char* keys;
-    uint64_t frame_limit;
-};
 // Space on the title page, Esc on the menu, Left and Enter in the quit
 // dialog; the game ends with exit code 0.
-const Script QUIT{SYNTH_KEYS_QUIT, 2000};
+const RunScript QUIT{"ZQKMCGA.EXE", SYNTH_KEYS_QUIT, 2000};
 // From the title through the options and the menu to an exhibition bout of
 // two computer boxers, its result screen, the menu again and the quit.
-const Script BOUT{SYNTH_KEYS_BOUT, 20650};
+const RunScript BOUT{"ZQKMCGA.EXE", SYNTH_KEYS_BOUT, 20650};
 
-const Script* script = &QUIT;
+const RunScript* script = &QUIT;
 std::vector<SynthKey> keys;
 
 struct Folder {
@@ -53,7 +47,9 @@ bool on_frame(void*, uint64_t frame) {
     return frame < script->frame_limit;
 }
 
-bool prepare(const Script& run) {
+}  // namespace
+
+bool run_prepare(const RunScript& run) {
     script = &run;
     keys = synth_parse_keys(run.keys);
     static const SynthGame game = synth_game_build();
@@ -77,10 +73,10 @@ bool prepare(const Script& run) {
     return true;
 }
 
-bool step(M&) {
+bool run_step(M&) {
     LaunchRecord launch{};
     launch.game_folder = folder_text.c_str();
-    launch.program_name = "ZQKMCGA.EXE";
+    launch.program_name = script->program;
     launch.command_tail = "n spk7.drv d";
     launch.frame_callback = on_frame;
     launch.cycles_per_ms = 22000;
@@ -92,20 +88,22 @@ bool step(M&) {
     return false;
 }
 
-bool prepare_quit(M&) { return prepare(QUIT); }
-bool prepare_bout(M&) { return prepare(BOUT); }
+namespace {
+
+bool prepare_quit(M&) { return run_prepare(QUIT); }
+bool prepare_bout(M&) { return run_prepare(BOUT); }
 
 }  // namespace
 
 const Workload& game_workload() {
     static const Workload w{"game", "the synthetic game from its start through the title and the menu to its end",
-                            prepare_quit, step};
+                            prepare_quit, run_step};
     return w;
 }
 
 const Workload& bout_workload() {
     static const Workload w{"bout", "the synthetic game from its start through an exhibition bout to its end",
-                            prepare_bout, step};
+                            prepare_bout, run_step};
     return w;
 }
 
