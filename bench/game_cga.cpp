@@ -30,7 +30,7 @@ const Workload& cga_game_workload() {
 const Workload& cga_bout_workload() {
     static const Workload w{"cga-bout",
                             "the CGA program on the synthetic game from its start through an exhibition bout to its end",
-                            prepare_bout, run_step, CGA_FRAME_HZ};
+                            prepare_bout, run_step, CGA_FRAME_HZ, 6674983099u, 0x25db0f2e77aaff62u};
     return w;
 }
 

@@ -17,11 +17,12 @@ constexpr uint16_t SYNTH_CGA_TEXTS_MAIN = 0xD900;
 constexpr uint16_t SYNTH_CGA_TEXTS_FIGHT = 0xDD00;
 constexpr uint16_t SYNTH_CGA_TEXTS_END = 0xE800;
 
-// The bout's look: the player's figure in colour 2, the opponent's in
-// colour 1, their bodies in colour 3 (colour words of four 2-bit pixels a
-// byte). The fight view's backdrop is the view's 80 bytes by 159 rows in
-// colour 0 with a mark of colour 2, 4 bytes (16 pixels) by 8 rows, at its
-// top left.
+// The bout's look, the generator's choice (no Part gives these values):
+// the player's figure words in colour 2, the opponent's in colour 1, their
+// bodies in colour 3 (colour words of four 2-bit pixels a byte). The fight
+// view's backdrop covers the view from the top left, 80 bytes (320 pixels)
+// by 159 rows in colour 0, with a mark of colour 2, 4 bytes (16 pixels) by
+// 8 rows, at its top left.
 constexpr uint16_t SYNTH_CGA_FIGURE_PLAYER = 0xAAAA, SYNTH_CGA_FIGURE_OPPONENT = 0x5555,
                    SYNTH_CGA_FIGURE_BODY = 0xFFFF;
 constexpr uint16_t SYNTH_CGA_BACKDROP_BYTES = 80, SYNTH_CGA_BACKDROP_ROWS = 159;
