@@ -261,10 +261,12 @@ Colours result_screen() {
 // (160 by 102 at 80, 87) the replay's last frame adds the boxers, told by
 // the pixels that differ from the reference, by side and colour (the whole
 // screen is pinned by its checksum). Outside it every pixel is the
-// reference's but for bits of the boxers' colours that the replay leaves
-// in a band beside the arena frame (rows 137 to 158, x 0 to 63 and 256 to
-// 319) and on row 188 of the view: their cause is not known yet, so they
-// are counted apart and their number pinned.
+// reference's but for the strays of the screen's fresh back buffer: the
+// screen takes a new block for it and clears nothing, and where the
+// synthetic pictures leave the screen open (the game's own cover it) the
+// bytes the block held before the screen began show, in a band beside the
+// arena frame (rows 137 to 158, x 0 to 63 and 256 to 319) and on row 188.
+// They are counted apart and their number pinned.
 constexpr int RESULT_STRAYS = 228;
 
 void expect_result_screen(const Picture& p) {
