@@ -326,6 +326,16 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     EXPECT_LT(frames, 18500);
 }
 
+// The same bout twice, through its presentation to the fight frame (the
+// whole bout once is enough for the rest): the same pictures and recording.
+TEST_F(PlayCga, TheSameBoutTwiceIsTheSame) {
+    const std::vector<uint64_t> shots = {1200, FIGHT};
+    Outcome a = play("twice-a", TAIL, int(FIGHT) + 1, shots, SYNTH_KEYS_CGA_BOUT, ENV);
+    Outcome b = play("twice-b", TAIL, int(FIGHT) + 1, shots, SYNTH_KEYS_CGA_BOUT, ENV);
+    expect_same_runs(a, b, shots);
+    expect_cga_fight_frame(a.shots[FIGHT]);
+}
+
 // The recording's RMS about its mean over the CGA frames [from, to).
 double rms(const Outcome& o, int from, int to) {
     std::vector<int16_t> s;
