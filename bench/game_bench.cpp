@@ -1,9 +1,9 @@
-// The MCGA/VGA program's translated code (and the EGA program's whole runs)
-// run unpaced on one core: each workload's steps are timed on the host, and
-// the emulated time they charged (cpu_cycles at the run's cycles per
-// millisecond) is given as emulated frames at the MCGA/VGA frame rate, per
-// host second, and as a ratio to real time. Its own program, not part of
-// the test run.
+// The programs' translated code run unpaced on one core: each workload's
+// steps are timed on the host, and the emulated time they charged
+// (cpu_cycles at the run's cycles per millisecond) is given as emulated
+// frames at the workload's frame rate (the MCGA/VGA's, or the other
+// programs' own for theirs), per host second, and as a ratio to real time.
+// Its own program, not part of the test run.
 //
 //   bench_game [--workload=NAME]... [--seconds=S | --runs=N]
 //
@@ -103,13 +103,23 @@ bool measure(const Workload& w, double seconds, int runs, Figures& f) {
         f.machine_frames += cpu_frame_count - frames0;
         f.rounds++;
         f.memory_hash = memory_hash();
+        if (w.pinned_cycles && (cpu_cycles - cycles0 != w.pinned_cycles || f.memory_hash != w.pinned_hash)) {
+            std::fprintf(stderr,
+                         "bench_game: a %s run charged %llu cycles and left memory hashing to %016llx, "
+                         "not the pinned %llu and %016llx\n",
+                         w.name, static_cast<unsigned long long>(cpu_cycles - cycles0),
+                         static_cast<unsigned long long>(f.memory_hash), static_cast<unsigned long long>(w.pinned_cycles),
+                         static_cast<unsigned long long>(w.pinned_hash));
+            return false;
+        }
     }
     return true;
 }
 
 void report(const Workload& w, const Figures& f) {
+    const double hz = w.frame_hz > 0 ? w.frame_hz : VGA_FRAME_HZ;
     const double emulated = double(f.cycles) / (1000.0 * cpu_cycles_per_ms);
-    const double frames = emulated * VGA_FRAME_HZ;
+    const double frames = emulated * hz;
     const double per_second = f.cpu_seconds > 0 ? frames / f.cpu_seconds : 0;
     std::printf("%s: %s\n", w.name, w.what);
     std::printf("  %d runs, %llu steps, %.3f s of CPU time (%.3f s wall)\n", f.rounds,
@@ -118,7 +128,7 @@ void report(const Workload& w, const Figures& f) {
                 static_cast<unsigned long long>(f.cycles), cpu_cycles_per_ms, emulated, frames,
                 static_cast<unsigned long long>(f.machine_frames));
     std::printf("  %.0f emulated frames per host second, %.1f times real time (%.3f frames a second; goal 200x)\n",
-                per_second, per_second / VGA_FRAME_HZ, VGA_FRAME_HZ);
+                per_second, per_second / hz, hz);
     std::printf("  %.2f us of host time per step; memory after the last run hashes to %016llx\n",
                 f.steps ? 1e6 * f.cpu_seconds / double(f.steps) : 0.0, static_cast<unsigned long long>(f.memory_hash));
 }
@@ -127,7 +137,7 @@ void report(const Workload& w, const Figures& f) {
 
 int main(int argc, char** argv) {
     const Workload* all[] = {&fight_workload(), &ring_workload(), &game_workload(), &bout_workload(),
-                             &ega_game_workload(), &ega_bout_workload()};
+                             &ega_game_workload(), &ega_bout_workload(), &cga_game_workload(), &cga_bout_workload()};
     std::vector<const Workload*> chosen;
     double seconds = 3;
     int runs = 0;
@@ -138,7 +148,7 @@ int main(int argc, char** argv) {
             for (const Workload* w : all)
                 if (std::strcmp(w->name, a + 11) == 0) found = w;
             if (!found) {
-                std::fprintf(stderr, "bench_game: no workload named %s (fight, ring, game, bout, ega-game, ega-bout)\n", a + 11);
+                std::fprintf(stderr, "bench_game: no workload named %s (fight, ring, game, bout, ega-game, ega-bout, cga-game, cga-bout)\n", a + 11);
                 return 2;
             }
             chosen.push_back(found);
@@ -160,7 +170,7 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(a, "--benchmark_", 12) == 0) {
             // scripts/bench passes the other benchmarks' flags to every program
         } else {
-            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring|game|bout|ega-game|ega-bout]... [--seconds=S | --runs=N]\n");
+            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring|game|bout|ega-game|ega-bout|cga-game|cga-bout]... [--seconds=S | --runs=N]\n");
             return 2;
         }
     }

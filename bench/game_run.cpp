@@ -21,21 +21,14 @@
 namespace game_bench {
 namespace {
 
-// A run's key script (one of the headless play tests'), the frame at which
-// a run that never ends is stopped and the program it runs.
-struct Script {
-    const char* keys;
-    uint64_t frame_limit;
-    const char* program = "ZQKMCGA.EXE";
-};
 // Space on the title page, Esc on the menu, Left and Enter in the quit
 // dialog; the game ends with exit code 0.
-const Script QUIT{SYNTH_KEYS_QUIT, 2000};
+const RunScript QUIT{"ZQKMCGA.EXE", SYNTH_KEYS_QUIT, 2000};
 // From the title through the options and the menu to an exhibition bout of
 // two computer boxers, its result screen, the menu again and the quit.
-const Script BOUT{SYNTH_KEYS_BOUT, 20650};
+const RunScript BOUT{"ZQKMCGA.EXE", SYNTH_KEYS_BOUT, 20650};
 
-Script script = QUIT;
+const RunScript* script = &QUIT;
 std::vector<SynthKey> keys;
 
 struct Folder {
@@ -51,11 +44,13 @@ std::string folder_text;
 bool on_frame(void*, uint64_t frame) {
     for (const SynthKey& k : keys)
         if (k.frame == frame) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
-    return frame < script.frame_limit;
+    return frame < script->frame_limit;
 }
 
-bool prepare(const Script& run) {
-    script = run;
+}  // namespace
+
+bool run_prepare(const RunScript& run) {
+    script = &run;
     keys = synth_parse_keys(run.keys);
     static const SynthGame game = synth_game_build();
     std::error_code ec;
@@ -78,12 +73,10 @@ bool prepare(const Script& run) {
     return true;
 }
 
-}  // namespace
-
 bool run_step(M&) {
     LaunchRecord launch{};
     launch.game_folder = folder_text.c_str();
-    launch.program_name = script.program;
+    launch.program_name = script->program;
     launch.command_tail = "n spk7.drv d";
     launch.frame_callback = on_frame;
     launch.cycles_per_ms = 22000;
@@ -95,14 +88,10 @@ bool run_step(M&) {
     return false;
 }
 
-bool prepare_run(const char* program, const char* script_keys, uint64_t frame_limit) {
-    return prepare({script_keys, frame_limit, program});
-}
-
 namespace {
 
-bool prepare_quit(M&) { return prepare(QUIT); }
-bool prepare_bout(M&) { return prepare(BOUT); }
+bool prepare_quit(M&) { return run_prepare(QUIT); }
+bool prepare_bout(M&) { return run_prepare(BOUT); }
 
 }  // namespace
 

@@ -23,7 +23,27 @@ struct Workload {
     // One step (a fight frame, a drawn scene); false when the run is over
     // and the machine must be prepared again.
     bool (*step)(M& m);
+    // The emulated frame rate the report counts in; 0 for the MCGA/VGA's.
+    double frame_hz = 0;
+    // What one run must charge and leave in memory (its memory hash), where
+    // pinned (non-zero): a faster host path that changes either is refused.
+    uint64_t pinned_cycles = 0, pinned_hash = 0;
 };
+
+// A whole-program run on the synthetic game: the program file, one of the
+// headless play tests' key scripts and the frame at which a run that never
+// ends is stopped.
+struct RunScript {
+    const char* program;
+    const char* keys;
+    uint64_t frame_limit;
+};
+// Writes the synthetic game afresh into the run's folder and readies the
+// machine for `run`; false when it failed.
+bool run_prepare(const RunScript& run);
+// The run prepared last, whole, as one step: the composition root's own
+// frame loop without the front end, unpaced.
+bool run_step(M& m);
 
 // A far call straight into the routine with the words pushed (first lowest),
 // without the fixture's checks and memory snapshots, so that the host time
@@ -40,17 +60,13 @@ void stub(M& m, Vga::Rid id);
 // recorders of routine entries and blocks are taken off.
 void as_in_a_run();
 
-// A run of the whole program `program` on the synthetic game with a key
-// script, stopped at `frame_limit` if it has not ended by then: the game
-// workloads' preparation, and their one step, the run.
-bool prepare_run(const char* program, const char* script_keys, uint64_t frame_limit);
-bool run_step(M& m);
-
 const Workload& fight_workload();
 const Workload& ring_workload();
 const Workload& game_workload();  // the whole program on the synthetic game
 const Workload& bout_workload();  // the same, through an exhibition bout
-const Workload& ega_game_workload();  // the EGA program's game and bout
-const Workload& ega_bout_workload();
+const Workload& ega_game_workload();  // the EGA program's, title to quit
+const Workload& ega_bout_workload();  // the EGA program's, through an exhibition bout
+const Workload& cga_game_workload();  // the CGA program's, title to quit
+const Workload& cga_bout_workload();  // the CGA program's, through an exhibition bout
 
 }  // namespace game_bench

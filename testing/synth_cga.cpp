@@ -19,8 +19,10 @@
 
 #include "game/cga/program.h"
 #include "game/common/draw_context.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_program.h"
+#include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
 namespace {
@@ -37,7 +39,7 @@ constexpr uint16_t RENDERER = 0x2ADC;
 // place to the image.
 constexpr uint16_t SCREEN_ROWS = 0x8714;
 
-using TextArea = SynthTextArea<SYNTH_CGA_TEXTS_MAIN, SYNTH_CGA_TEXTS_END>;
+using TextArea = SynthTextArea<SYNTH_CGA_TEXTS_MAIN, SYNTH_CGA_TEXTS_FIGHT>;
 
 void byte_at(Image& p, uint16_t off, uint8_t v) { p.image[Image::ds_at(off)] = v; }
 
@@ -160,6 +162,30 @@ void pixel_tables(Image& p) {
     p.ds_text(P::ds::surf_buffer_name, "surf");
 }
 
+// Entry `image` of the result screen's pictures 17 and 18 (see
+// synth_cga.h); false for any other slot or image.
+bool result_picture(int slot, size_t image, Bytes& bytes) {
+    using namespace synth_result;
+    auto box = [&bytes](const Box& b, uint16_t split, uint8_t left, uint8_t right) {
+        bytes = synth_entry(uint16_t(b.w / 4), b.h, solid(left));
+        bytes[8] = uint8_t(b.x), bytes[9] = uint8_t(b.x >> 8), bytes[10] = uint8_t(b.y), bytes[11] = uint8_t(b.y >> 8);
+        for (uint16_t y = 0; y < b.h; ++y)
+            for (uint16_t x = uint16_t(split / 4); x < b.w / 4; ++x) bytes[16 + size_t(y) * (b.w / 4) + x] = solid(right);
+    };
+    if (slot == 17 && image == 0) {
+        box(FRAME, FRAME.w, SYNTH_CGA_RESULT_FRAME, SYNTH_CGA_RESULT_FRAME);
+    } else if (slot == 17 && image <= VARIANTS) {
+        box(VARIANT, VARIANT.w, SYNTH_CGA_RESULT_VARIANT, SYNTH_CGA_RESULT_VARIANT);
+    } else if (slot == 18 && image == 0) {
+        box(BACKDROP, uint16_t(BACKDROP.w / 2), SYNTH_CGA_RESULT_BACKDROP_LEFT, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
+    } else if (slot == 18 && image <= 3) {
+        box(AROUND[image - 1], AROUND[image - 1].w, SYNTH_CGA_RESULT_AROUND[image - 1], 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The picture slots: each file an archive whose entries are named by the
 // slot's name lists (3 letters and a zero, as many as the list's room up to
 // the next list holds). The files' names and disks are the generator's:
@@ -193,7 +219,7 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             } else if (slot == 8 && k == 0) {
                 // The main menu's first picture covers the whole screen in colour 0.
                 entry = synth_entry(80, 200, 0);
-            } else {
+            } else if (!result_picture(slot, k, entry)) {
                 entry = synth_entry(2, 8, solid(1 + int(k + size_t(slot)) % 3));
             }
             entries[slot].push_back({name, entry});
@@ -333,6 +359,15 @@ void sound_names(Image& p, TextArea& texts) {
     for (uint16_t i = 1; i < 17; ++i) p.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 0x0001);
 }
 
+// The driver table's five names (only their first letters count), in the
+// generator's band: the shared start-up's place for them, DS:0190, lies
+// inside the CGA program's effect name table, whose pointers overwrite
+// them, and no driver would then match its letter.
+void driver_names(Image& p, TextArea& texts) {
+    static const char* const names[5] = {"s", "f", "d", "t", "l"};
+    for (int i = 0; i < 5; ++i) p.ds_word(uint16_t(P::ds::driver_table + 2 * i), texts.put(p, names[i]));
+}
+
 // The fight engine's start-up file and the 16 object models, shared with
 // the MCGA/VGA program.
 void fight_names(Image& p, TextArea& texts) {
@@ -360,7 +395,7 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     files.push_back({"CUI2.ARC", 2, synth_archive(pictures)});
     auto screen = [&](uint16_t at, const std::vector<SynthWidget>& widgets) {
         for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(Image::ds_at(off), bytes);
-        if (texts.next > SYNTH_CGA_TEXTS_END) throw std::logic_error("the CGA texts pass their band");
+        if (texts.next > texts.end) throw std::logic_error("the CGA texts pass their band");
     };
     screen(P::ds::main_menu_screen, {{4, "FRM", 140, 0},
                                      {2, "BT1", 140, 40},
@@ -382,6 +417,40 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     }
 }
 
+// The career share's names and limits the bout's boxer choice reads (its
+// files, the fight data, the three shared animation sets and the roster,
+// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
+void career_names(Image& p, TextArea& texts) {
+    p.ds_text(P::ds::fight_data_name, "FIGHT.DAT");
+    p.ds_text(P::ds::raw_suffix, ".RAW");
+    p.ds_text(P::ds::punch_anims_name, "PNCH");
+    p.ds_text(P::ds::reaction_anims_name, "REAC");
+    p.ds_text(P::ds::contact_anims_name, "CONT");
+    const uint8_t limits[4] = {130, 150, 170, 200};
+    for (uint16_t k = 0; k < 4; ++k) byte_at(p, uint16_t(P::ds::weight_limits + k), limits[k]);
+    p.ds_word(P::ds::roster_name, texts.put(p, "ROSTER.DAT"));
+}
+
+// The bout's look on the CGA: the figures' colour words and the fight
+// view's backdrop, a plain entry of packed bytes that the picture module
+// packs as it loads it (COVL.ARC, on the CGA disk; the name is the
+// generator's).
+SynthBoutLook bout_look() {
+    Bytes backdrop = synth_entry(SYNTH_CGA_BACKDROP_BYTES, SYNTH_CGA_BACKDROP_ROWS, 0);
+    for (uint16_t y = 0; y < SYNTH_CGA_MARK_ROWS; ++y)
+        for (uint16_t x = 0; x < SYNTH_CGA_MARK_BYTES; ++x)
+            backdrop[16 + size_t(y) * SYNTH_CGA_BACKDROP_BYTES + x] = SYNTH_CGA_MARK_BYTE;
+    return {SYNTH_CGA_FIGURE_PLAYER, SYNTH_CGA_FIGURE_OPPONENT, SYNTH_CGA_FIGURE_BODY, "COVL.ARC", 2, backdrop};
+}
+
+// The exhibition bout's share at the CGA program's offsets, in its own band
+// above the generator's texts.
+void bout(Image& p, const TextArea& texts, std::vector<SynthFile>& files) {
+    if (texts.next > SYNTH_CGA_TEXTS_FIGHT) throw std::logic_error("the CGA texts reach the bout's");
+    const SynthFightData d = synth_fight_build<Cga>(files, false, bout_look(), SYNTH_CGA_TEXTS_FIGHT, SYNTH_CGA_TEXTS_END);
+    for (const auto& [at, bytes] : d.writes) p.put(Image::ds_at(at), bytes);
+}
+
 }  // namespace
 
 std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
@@ -400,7 +469,10 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     control_keys(p);
     arithmetic_tables(p);
     sound_names(p, texts);
+    driver_names(p, texts);
     fight_names(p, texts);
     interface_files(p, texts, files);
+    career_names(p, texts);
+    bout(p, texts, files);
     return p.file();
 }

@@ -11,14 +11,38 @@
 #include "testing/synth_game.h"
 
 // Where the CGA generator places its own texts and records in the data
-// segment: above the program's last variable (D8A8h) and below its stack.
+// segment: above the program's last variable (D8A8h) and below its stack,
+// the generator's own first, then the exhibition bout's.
 constexpr uint16_t SYNTH_CGA_TEXTS_MAIN = 0xD900;
+constexpr uint16_t SYNTH_CGA_TEXTS_FIGHT = 0xDD00;
 constexpr uint16_t SYNTH_CGA_TEXTS_END = 0xE800;
+
+// The bout's look, the generator's choice (no Part gives these values):
+// the player's figure words in colour 2, the opponent's in colour 1, their
+// bodies in colour 3 (colour words of four 2-bit pixels a byte). The fight
+// view's backdrop covers the view from the top left, 80 bytes (320 pixels)
+// by 159 rows in colour 0, with a mark of colour 2, 4 bytes (16 pixels) by
+// 8 rows, at its top left.
+constexpr uint16_t SYNTH_CGA_FIGURE_PLAYER = 0xAAAA, SYNTH_CGA_FIGURE_OPPONENT = 0x5555,
+                   SYNTH_CGA_FIGURE_BODY = 0xFFFF;
+constexpr uint16_t SYNTH_CGA_BACKDROP_BYTES = 80, SYNTH_CGA_BACKDROP_ROWS = 159;
+constexpr uint16_t SYNTH_CGA_MARK_BYTES = 4, SYNTH_CGA_MARK_ROWS = 8;
+constexpr uint8_t SYNTH_CGA_MARK_BYTE = 0xAA;
 
 // The title picture: one entry of the CGA's own layout (bytes of four
 // 2-bit pixels, the leftmost in the top bits), drawn at the top left.
 constexpr uint16_t SYNTH_CGA_TITLE_BYTES = 4,
                    SYNTH_CGA_TITLE_ROWS = 8;    // 16 by 8 pixels
 constexpr uint8_t SYNTH_CGA_TITLE_BYTE = 0xE4;  // pixels 3, 2, 1, 0
+
+// The result screen's pictures 17 and 18 at synth_result's places, in the
+// CGA's form (a row's width in bytes of four pixels, each box of one
+// colour): picture 17's frame in colour 1 and its six variants all in
+// colour 2, so that whichever the screen draws shows alike; picture 18's
+// backdrop half with its left half in colour 3 and its right half in colour
+// 0, and the three boxes around the view in colours 1, 1 and 3.
+constexpr uint8_t SYNTH_CGA_RESULT_FRAME = 1, SYNTH_CGA_RESULT_VARIANT = 2;
+constexpr uint8_t SYNTH_CGA_RESULT_BACKDROP_LEFT = 3, SYNTH_CGA_RESULT_BACKDROP_RIGHT = 0;
+constexpr uint8_t SYNTH_CGA_RESULT_AROUND[3] = {1, 1, 3};
 
 std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files);

@@ -33,6 +33,15 @@ extern const char* const SYNTH_KEYS_BOUT;
 // and Enter (580) quit.
 extern const char* const SYNTH_KEYS_CGA_QUIT;
 
+// An exhibition bout of two computer boxers for the CGA program: the keys
+// of SYNTH_KEYS_BOUT up to the slideshow's Space (1100), by which the CGA
+// program has reached the same screens; its three rounds at the CGA's
+// 59.92 frames a second are over by frame 14750, so Down (15000) and Enter
+// (15030) go on from the final panel to the announcements; Space (17600)
+// leaves the result screen for the menu, where Esc (18000) opens the quit
+// dialog, Left (18100) and Enter (18180) quit.
+extern const char* const SYNTH_KEYS_CGA_BOUT;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key

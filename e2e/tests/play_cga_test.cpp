@@ -1,9 +1,10 @@
 // The CGA program played headless by the real front end on the synthetic
 // game: the title page, the main menu and the quit dialog, answered so that
-// the game ends by itself. Each screenshot is compared with a picture of
-// colour numbers the test builds from the synthetic data, shown through the
-// machine's CGA frame builder in the mode the program sets (mode 4,
-// palette 1, background 0); the PNGs stay in the build folder.
+// the game ends by itself, and an exhibition bout of two computer boxers.
+// Each screenshot is compared with a picture of colour numbers the test
+// builds from the synthetic data, shown through the machine's CGA frame
+// builder in the mode the program sets (mode 4, palette 1, background 0);
+// the PNGs stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,14 +12,17 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/frame.h"
 #include "e2e/tests/synthetic_game.h"
 #include "machine/cpu.h"
 #include "testing/synth_cga.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_result.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -176,6 +180,160 @@ TEST_F(PlayCga, ASecondCommandWordOver15CharactersEndsBeforeTheGameStarts) {
     EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
     EXPECT_TRUE(o.wav.empty());
     EXPECT_FALSE(fs::exists(root / "long-word" / "save"));
+}
+
+// The colour a CGA colour number shows in the fight's mode.
+uint32_t cga_colour(int c) {
+    Colours ramp(320 * 200, uint8_t(c));
+    return shown(ramp, PICTURE_ON).at(0, 0);
+}
+
+// A frame of the bout, in its first round. The view's backdrop (the CGA
+// generator's) is colour 0 with its mark of colour 2 at the top left; over
+// it the band lines the fight view draws (rows 88-91 in colour 2, 104-107
+// in colour 3, 120-123 in colour 1, from x 15 to 304) and the bottom
+// panel's band of colour 1 (rows 168-173 from x 2). Above the lines the
+// boxers stand on their marks: the player on the left, drawn in its colour
+// 2 with none of the opponent's colour 1, the opponent on the right with
+// its colour 1, each with the body colour 3 (the heads), and nobody between
+// them.
+void expect_cga_fight_frame(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const uint32_t c[4] = {cga_colour(0), cga_colour(1), cga_colour(2), cga_colour(3)};
+    for (int y = 0; y < SYNTH_CGA_MARK_ROWS; ++y)
+        for (int x = 0; x < 80; ++x) ASSERT_EQ(p.at(x, y), c[x < 4 * SYNTH_CGA_MARK_BYTES ? 2 : 0]) << x << "," << y;
+    for (const auto& [first, colour] : {std::pair{88, 2}, {104, 3}, {120, 1}})
+        for (int y = first; y < first + 4; ++y)
+            for (int x = 15; x <= 304; ++x) ASSERT_EQ(p.at(x, y), c[colour]) << x << "," << y;
+    for (int y = 168; y < 174; ++y)
+        for (int x = 2; x < 320; ++x) ASSERT_EQ(p.at(x, y), c[1]) << x << "," << y;
+    auto count = [&](int x0, int x1, int colour) {
+        int n = 0;
+        for (int y = 8; y < 88; ++y)
+            for (int x = x0; x < x1; ++x) n += p.at(x, y) == c[colour];
+        return n;
+    };
+    EXPECT_GE(count(0, 140, 2), 100);
+    EXPECT_EQ(count(0, 140, 1), 0);
+    EXPECT_GE(count(180, 320, 1), 30);
+    EXPECT_GE(count(0, 140, 3), 10);
+    EXPECT_GE(count(180, 320, 3), 10);
+    for (int colour = 1; colour < 4; ++colour) EXPECT_EQ(count(140, 180, colour), 0) << colour;
+}
+
+// The result screen of the drawn bout (two like computer boxers trade no
+// punches, so the cards end level), built from synth_result's boxes and texts
+// in the CGA generator's colours: on colour 0, the frame picture and its
+// variant; the draw's two lines in the synthetic font, centred at rows 40
+// and 52 in colour 0; the backdrop half at its place and mirrored beside
+// it, with its three boxes around the view; the band lines of the replay's
+// phase (rows 141-142 pattern 04h, 150-151 pattern 0Fh, 158-159 pattern 01h
+// from x 86 to 233: some pixels of each byte coloured, the others 0).
+Colours result_screen() {
+    using namespace synth_result;
+    Colours want(320 * 200, 0);
+    auto box = [&](int x0, int y0, int w, int h, uint8_t colour) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
+    };
+    box(FRAME.x, FRAME.y, FRAME.w, FRAME.h, SYNTH_CGA_RESULT_FRAME);
+    box(VARIANT.x, VARIANT.y, VARIANT.w, VARIANT.h, SYNTH_CGA_RESULT_VARIANT);
+    auto line = [&](const std::string& text, int y0) {
+        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        for (int y = y0; y < y0 + synth_font::CELL; ++y)
+            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
+                if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
+    };
+    line(DRAW_A, 40);
+    line(DRAW_B, 52);
+    const int half = BACKDROP.w / 2;
+    box(BACKDROP.x, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
+    box(BACKDROP.x + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
+    box(160, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
+    box(160 + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
+    for (int k = 0; k < 3; ++k) box(AROUND[k].x, AROUND[k].y, AROUND[k].w, AROUND[k].h, SYNTH_CGA_RESULT_AROUND[k]);
+    for (const auto& [y, pattern] : {std::pair{141, 0x04}, {142, 0x04}, {150, 0x0F}, {151, 0x0F}, {158, 0x01}, {159, 0x01}})
+        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = uint8_t(pattern >> (6 - 2 * (x % 4)) & 3);
+    return want;
+}
+
+// The result screen against that reference. Inside the view of layout 7
+// (160 by 102 at 80, 87) the replay's last frame adds the boxers, told by
+// the pixels that differ from the reference, by side and colour (the whole
+// screen is pinned by its checksum). Outside it every pixel is the
+// reference's but for the strays of the screen's fresh back buffer: the
+// screen takes a new block for it and clears nothing, and where the
+// synthetic pictures leave the screen open (the game's own cover it) the
+// bytes the block held before the screen began show, in a band beside the
+// arena frame (rows 137 to 158, x 0 to 63 and 256 to 319) and on row 188.
+// They are counted apart and their number pinned.
+constexpr int RESULT_STRAYS = 228;
+
+void expect_result_screen(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    const Colours want = result_screen();
+    const Picture w = shown(want, PICTURE_ON);
+    const uint32_t c[4] = {cga_colour(0), cga_colour(1), cga_colour(2), cga_colour(3)};
+    int seen[2][4] = {};  // left and right of the centre, by colour
+    int strays = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (p.at(x, y) == w.at(x, y)) continue;
+            const bool inside = x >= 80 && x < 240 && y >= 87 && y < 188;
+            const bool stray = (y >= 137 && y <= 158 && (x < 64 || x >= 256)) || (y == 188 && x >= 80 && x < 240);
+            if (stray) {
+                ++strays;
+            } else if (inside) {
+                for (int k = 0; k < 4; ++k) seen[x < 160 ? 0 : 1][k] += p.at(x, y) == c[k];
+            } else {
+                ASSERT_EQ(p.at(x, y), w.at(x, y)) << x << "," << y << " colour " << int(want[size_t(y) * 320 + size_t(x)]);
+            }
+        }
+    EXPECT_EQ(strays, RESULT_STRAYS);
+    // The player (colour 2) on the left with none of the opponent's colour
+    // 1, the opponent on the right.
+    EXPECT_GE(seen[0][2], 10);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], 10);
+}
+
+// The bout's script (testing/synth_keys.h): a frame of the first round, the
+// result screen, the menu again and the quit dialog.
+constexpr int BOUT_FRAMES = 18600;
+constexpr uint64_t FIGHT = 3000, RESULT = 17500, MENU_AGAIN = 17950, BOUT_DIALOG = 18050;
+
+// The bout runs past the options screen, the boxers' choice and the
+// presentation into its three rounds, through the final panel and the
+// announcements to the result screen and back to the menu, where the game
+// is quit, with no stop on the way. The fight frame and the result screen
+// are checked by their parts and pinned whole after a look at their PNGs.
+TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
+    Outcome o = play("bout", TAIL, BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, BOUT_DIALOG}, SYNTH_KEYS_CGA_BOUT, ENV);
+    expect_clean(o);
+    expect_cga_fight_frame(o.shots[FIGHT]);
+    expect_result_screen(o.shots[RESULT]);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3988176847u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3654260069u);
+    // Back on the menu as it first showed, then the quit dialog over it.
+    Colours menu(320 * 200, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) menu[size_t(y) * 320 + size_t(x)] = 3;
+    expect_picture(o.shots[MENU_AGAIN], menu, PICTURE_ON, MENU_POINTER);
+    expect_picture(o.shots[BOUT_DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
+    // The game ended by itself at the scripted Enter, before the frame limit.
+    const double frames = o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0;
+    EXPECT_GT(frames, 18180);
+    EXPECT_LT(frames, 18500);
+}
+
+// The same bout twice, through its presentation to the fight frame (the
+// whole bout once is enough for the rest): the same pictures and recording.
+TEST_F(PlayCga, TheSameBoutTwiceIsTheSame) {
+    const std::vector<uint64_t> shots = {1200, FIGHT};
+    Outcome a = play("twice-a", TAIL, int(FIGHT) + 1, shots, SYNTH_KEYS_CGA_BOUT, ENV);
+    Outcome b = play("twice-b", TAIL, int(FIGHT) + 1, shots, SYNTH_KEYS_CGA_BOUT, ENV);
+    expect_same_runs(a, b, shots);
+    expect_cga_fight_frame(a.shots[FIGHT]);
 }
 
 // The recording's RMS about its mean over the CGA frames [from, to).
