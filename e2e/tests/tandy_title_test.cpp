@@ -5,7 +5,7 @@
 // reference painted here from the synthetic data (a PNG of each in the build
 // folder); fire at each point where the sequence can be left takes its way
 // out and returns with the default text style; and the song's marks come
-// with every sound choice that plays songs.
+// with every sound choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,10 +307,11 @@ Steps operator+(Steps a, const Steps& b) {
     return a;
 }
 
-// The sequence's steps, in stretches: the title revealed and its song started; the picture show up
-// to each of its waits for a mark; its last stage revealed and the hold;
-// page n printed and revealed, and its timeout; the way out after the
-// pages.
+// The sequence's steps, in stretches: the title revealed and its song
+// started; the picture show up to each of its waits for a mark; its last
+// stage revealed and the hold; page n printed and revealed, and its
+// timeout; the ways out after the pages, from the picture show, and from
+// the title.
 const Steps TITLE = {"load 11", "reveal", "song 1", "file TSONG1.PAK", "release 11"};
 const Steps TO_MARK_2 = {"load 8", "wait 2"}, TO_MARK_4 = {"wait 4"}, TO_MARK_5 = {"frames 1", "wait 5"};
 const Steps SHOW_REVEALED = {"reveal"}, HOLD = {"release 8", "hold"}, PAGES = {"load 10", "font caption"};
@@ -319,6 +320,17 @@ const Steps TIMEOUT = {"timeout 300"};
 const Steps OUT_OF_THE_PAGES = {"free 10", "release 8", "font default"};
 const Steps OUT_OF_THE_SHOW = {"release 8", "font default"};
 const Steps OUT = {"font default"};
+
+// Each wait for a mark ended with its mark, within a frame and a tick of
+// the steps SYNTH_TANDY_MARKS gives (after the song's start): the stage
+// drawn once the wait for mark 2 is over, the picture frames once that for
+// mark 4 is, the reveal once that for mark 5 is.
+constexpr double CLOSE = 2.5;
+void expect_marks_in_time(const Seen& s) {
+    EXPECT_NEAR(s.ticks_to("wait 4"), SYNTH_TANDY_MARKS[0].tick, CLOSE);
+    EXPECT_NEAR(s.ticks_to("frames 1"), SYNTH_TANDY_MARKS[1].tick, CLOSE);
+    EXPECT_NEAR(s.ticks_to("reveal", 2), SYNTH_TANDY_MARKS[2].tick, CLOSE);
+}
 
 constexpr const char* SPEAKER = "n spk7.drv d";
 constexpr uint64_t WHOLE_RUN = 3200;  // frames: the sequence ends near 2900
@@ -335,12 +347,9 @@ TEST_F(TandyTitle, WithoutFireTheWholeSequenceRunsInTimeWithTheSong) {
     EXPECT_EQ(s.steps, TITLE + TO_MARK_2 + TO_MARK_4 + TO_MARK_5 + SHOW_REVEALED + HOLD + PAGES + pages + OUT_OF_THE_PAGES);
     EXPECT_EQ(s.text_state_at_menu, ds_far(ds::bout_default_text_state));
 
-    // Each wait ends with its mark (within a frame and a tick); the hold
-    // lasts 500 ticks, each page 300 after its reveal.
-    constexpr double CLOSE = 2.5;
-    EXPECT_NEAR(s.ticks_to("wait 4"), SYNTH_TANDY_MARKS[0].tick, CLOSE);
-    EXPECT_NEAR(s.ticks_to("frames 1"), SYNTH_TANDY_MARKS[1].tick, CLOSE);
-    EXPECT_NEAR(s.ticks_to("reveal", 2), SYNTH_TANDY_MARKS[2].tick, CLOSE);
+    // The waits end with their marks; the hold lasts 500 ticks, each page
+    // 300 after its reveal.
+    expect_marks_in_time(s);
     EXPECT_NEAR(s.ticks_to("load 10") - s.ticks_to("hold"), 500, CLOSE);
     for (int n = 0; n < 9; ++n) {
         const std::string next = n < 8 ? "page " + std::to_string(n + 1) : "free 10";
@@ -418,10 +427,7 @@ class TandyTitleSound : public TandyTitle, public ::testing::WithParamInterface<
 TEST_P(TandyTitleSound, ReachesTheSongsMarksInTime) {
     const Seen s = play(GetParam().tail, WHOLE_RUN, {}, {"reveal", 2});
     EXPECT_EQ(s.steps, TITLE + TO_MARK_2 + TO_MARK_4 + TO_MARK_5 + SHOW_REVEALED);
-    constexpr double CLOSE = 2.5;
-    EXPECT_NEAR(s.ticks_to("wait 4"), SYNTH_TANDY_MARKS[0].tick, CLOSE);
-    EXPECT_NEAR(s.ticks_to("frames 1"), SYNTH_TANDY_MARKS[1].tick, CLOSE);
-    EXPECT_NEAR(s.ticks_to("reveal", 2), SYNTH_TANDY_MARKS[2].tick, CLOSE);
+    expect_marks_in_time(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachChoice, TandyTitleSound,
