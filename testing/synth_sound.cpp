@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@ constexpr const char* HEADER = "HDR";
 constexpr uint8_t NOTE_TICKS = 6;   // a note sounds this many ticks
 constexpr uint8_t NOTE_STEP = 8;    // and the next starts this many ticks after it
 constexpr uint8_t SET_INSTRUMENT = 0xDC, RESTART = 0xDB, END = 0xDA;
+constexpr uint8_t MARK = 0xEA;      // sets the channel's mark byte
 
 }  // namespace
 
@@ -39,6 +41,44 @@ Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument)
     track.push_back(NOTE_STEP);
     track.push_back(loop ? RESTART : END);
     return synth_archive({{HEADER, header}, {"TRK", track}});
+}
+
+Bytes marked_song(const std::vector<uint8_t>& notes, const std::vector<Mark>& marks, const char* instrument) {
+    // The header and the first event as song() writes them.
+    Bytes header = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 'T', 'R', 'K', 0, 0};
+    for (size_t k = 0; k < 3 && instrument[k]; ++k) header[7 + k] = uint8_t(instrument[k]);
+    Bytes track = {0, 0, 0, 0, 0, SET_INSTRUMENT, 0};
+    // A note every NOTE_STEP ticks, each mark after the note it falls
+    // behind (delta times below NOTE_STEP), whole rounds of the notes up to
+    // the last mark; the restart where the next round's first note would be.
+    auto event = [&](uint32_t& at, uint32_t tick, uint8_t code, uint8_t operand) {
+        track.insert(track.end(), {uint8_t(tick - at), code, operand});
+        at = tick;
+    };
+    const uint32_t last = marks.empty() ? 0 : marks.back().tick;
+    uint32_t at = 0, k = 0;
+    for (size_t m = 0; k * NOTE_STEP <= last || k % notes.size() != 0; ++k) {
+        event(at, k * NOTE_STEP, uint8_t(notes[k % notes.size()] & 0x7F), NOTE_TICKS);
+        for (; m < marks.size() && marks[m].tick < (k + 1) * NOTE_STEP; ++m) event(at, marks[m].tick, MARK, marks[m].value);
+    }
+    track.push_back(uint8_t(k * NOTE_STEP - at));
+    track.push_back(RESTART);
+    return synth_archive({{HEADER, header}, {"TRK", track}});
+}
+
+Bytes packed_literally(const Bytes& data) {
+    constexpr uint8_t ESCAPE = 0xF7;
+    if (std::find(data.begin(), data.end(), ESCAPE) != data.end())
+        throw std::logic_error("a literally packed file holds its escape byte");
+    // The method, the unpacked size in 3 bytes and the packed one in 4, the
+    // stages (the run stage alone), the escape code; the decoder copies a
+    // 16-byte header, so the file is at least 20 bytes.
+    const auto n = uint32_t(data.size());
+    Bytes out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
+                 uint8_t(n >> 24), 0x81, ESCAPE};
+    out.insert(out.end(), data.begin(), data.end());
+    out.resize(std::max<size_t>(out.size(), 20), 0);
+    return out;
 }
 
 Bytes instrument(uint8_t midi_channel) {

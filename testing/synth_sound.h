@@ -15,6 +15,24 @@ using Bytes = std::vector<uint8_t>;
 // makes the track start again at its end, else it ends there.
 Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument = "INA");
 
+// A mark of a song's track (its event EAh): the channel's mark byte, which
+// the game waits on, set to `value` at `tick` sequencer steps from the
+// song's start.
+struct Mark {
+    uint32_t tick;
+    uint8_t value;
+};
+
+// A song like song(notes, true) that also sets `marks` (in the order of
+// their ticks) on its channel: the notes go round until the last mark, then
+// the track starts again (and sets the marks again on its next round).
+Bytes marked_song(const std::vector<uint8_t>& notes, const std::vector<Mark>& marks, const char* instrument = "INA");
+
+// A packed file of method 1 (the run stage alone, its escape code F7h)
+// that holds `data` as literals; data holding the escape byte stops the
+// build.
+Bytes packed_literally(const Bytes& data);
+
 // The effect that plays the sample (the one the menu's focus move starts),
 // the key it plays it at (within the drivers' 60 sample rates), and the
 // sample instrument's and the sample's names.

@@ -292,6 +292,35 @@ void control_keys(TandyImage& p) {
     }
 }
 
+// The title sequence's data. The title song (song 1, which the menu goes on
+// playing) is the Tandy program's own, in both forms: the shared song's
+// notes, with channel 0's marks 2, 4 and 5 at the steps SYNTH_TANDY_MARKS
+// gives, late enough that a run which leaves the title within its first
+// seconds never meets them. The nine text pages: texts that name their page
+// and line, in the room the program leaves each before the next; the rows'
+// y and the heading's colour word. The program gives none of these values.
+void title_sequence_data(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files) {
+    const std::vector<synth_sound::Mark> marks(std::begin(SYNTH_TANDY_MARKS), std::end(SYNTH_TANDY_MARKS));
+    const Bytes song = synth_archive({{"S", synth_sound::marked_song({60, 64, 67, 72}, marks)}});
+    p.ds_word(uint16_t(ds::packed_song_names + 2), texts.put(p, "TSONG1.PAK"));
+    p.ds_word(uint16_t(ds::raw_song_names + 2), texts.put(p, "TSONG1.RAW"));
+    files.push_back({"TSONG1.PAK", 1, synth_sound::packed_literally(song)});
+    files.push_back({"TSONG1.RAW", 1, song});
+    for (int page = 0; page < 9; ++page)
+        for (int line = 0; line < 5 && ds::title_page_lines[page][line] != 0; ++line) {
+            const uint16_t at = ds::title_page_lines[page][line];
+            const std::string text = synth_tandy_page_text(page, line);
+            uint16_t room = uint16_t(ds::title_line_y - at);  // up to the next text
+            for (const auto& lines : ds::title_page_lines)
+                for (uint16_t other : lines)
+                    if (other > at) room = std::min(room, uint16_t(other - at));
+            if (text.size() >= room) throw std::logic_error("a title page's text runs into the next");
+            p.ds_text(at, text.c_str());
+        }
+    for (int row = 0; row < 5; ++row) p.ds_word(uint16_t(ds::title_line_y + 2 * row), SYNTH_TANDY_PAGE_ROWS[row]);
+    p.ds_word(ds::bout_colour_heading, SYNTH_TANDY_HEADING);
+}
+
 
 }  // namespace
 
@@ -313,5 +342,6 @@ std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
     arithmetic_tables(p);
     control_keys(p);
     synth_key_tables<Tandy>(p);
+    title_sequence_data(p, texts, files);
     return p.file();
 }
