@@ -74,6 +74,11 @@ Coroutine* cpu_coro_create(int32_t (*body)(), uint64_t size) {
         return nullptr;
     }
     co->stack_size = rounded;
+#if defined(CORO_ASAN)
+    // A stack mapped where a freed coroutine's was can still carry the
+    // poisoned frames that coroutine left in the sanitizer's shadow.
+    ASAN_UNPOISON_MEMORY_REGION(co->stack, rounded);
+#endif
     co->body = body;
     co->saved_sp = coro_initial_context(co->stack, rounded);
 #if defined(CORO_VALGRIND)
@@ -102,6 +107,9 @@ void cpu_coro_free(Coroutine* co) {
     if (!co) return;
 #if defined(CORO_VALGRIND)
     VALGRIND_STACK_DEREGISTER(co->valgrind_id);
+#endif
+#if defined(CORO_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(co->stack, co->stack_size);
 #endif
     coro_stack_release(co->stack, co->stack_size);
     std::free(co);
