@@ -159,6 +159,78 @@ TEST_F(SyntheticGame, TheSameTandyRunTwiceIsTheSame) {
     expect_same_runs(a, b, SCRIPT_SHOTS);
 }
 
+// The exhibition bout of two computer boxers; testing/synth_keys.h says
+// what each key of the script does when. FIGHT is a frame of the first
+// round.
+const char* const TANDY_BOUT_KEYS = SYNTH_KEYS_BOUT;
+constexpr uint64_t FIGHT = 2120;
+
+// The ring's ropes as the Tandy program draws them across the view: row,
+// first and last column, colour.
+struct Rope {
+    int y, x1, x2, colour;
+};
+constexpr Rope ROPES[] = {{88, 15, 304, 12}, {89, 15, 304, 12}, {90, 15, 304, 4},   {91, 15, 304, 4},
+                          {104, 15, 302, 7}, {105, 15, 302, 15}, {106, 15, 302, 7}, {107, 15, 302, 8},
+                          {120, 17, 302, 1}, {121, 17, 302, 9},  {122, 17, 302, 1}, {123, 17, 302, 1}};
+
+// The colours the figures are drawn in: each boxer's own, the bodies', and
+// the colour word the program gives both figures' limbs (6666h).
+constexpr int PLAYER = SYNTH_TANDY_PLAYER & 15, OPPONENT = SYNTH_TANDY_OPPONENT & 15, BODY = SYNTH_TANDY_BODY & 15;
+constexpr int LIMBS = 6;
+
+// The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
+// its PNG.
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 1317799549u;
+
+// A frame of the bout's first round. The view shows the backdrop, black
+// with its mark (colour 10, 16 by 8 at the top left), the ropes across it
+// and above them the two boxers on their marks: every pixel above the
+// ropes is the backdrop's or a figure's, the player's colour only left of
+// the centre, the opponent's only right of it, nobody between them. Below
+// the view the panel (colour 8 where no figure or gauge is drawn).
+void expect_tandy_fight_frame(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), tandy_rgb(x < SYNTH_TANDY_MARK_W ? SYNTH_TANDY_BACKDROP_MARK : 0)) << x << "," << y;
+    for (const Rope& r : ROPES)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, r.y), tandy_rgb(x >= r.x1 && x <= r.x2 ? r.colour : 0)) << x << "," << r.y;
+    for (int y = 161; y < 200; ++y) ASSERT_EQ(p.at(130, y), tandy_rgb(8)) << y;
+    int seen[3][4] = {};  // left, middle, right; player, opponent, body, limbs
+    const int figure[4] = {PLAYER, OPPONENT, BODY, LIMBS};
+    for (int y = SYNTH_TANDY_MARK_H; y < ROPES[0].y; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int part = -1;
+            for (int k = 0; k < 4; ++k)
+                if (p.at(x, y) == tandy_rgb(figure[k])) part = k;
+            if (part < 0) {
+                ASSERT_EQ(p.at(x, y), tandy_rgb(0)) << x << "," << y;
+                continue;
+            }
+            ++seen[x < 140 ? 0 : x < 180 ? 1 : 2][part];
+        }
+    EXPECT_GE(seen[0][0], 30);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[2][1], 30);
+    EXPECT_EQ(seen[2][0], 0);
+    for (int side : {0, 2}) {
+        EXPECT_GE(seen[side][2], 20) << side;
+        EXPECT_GE(seen[side][3], 60) << side;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(seen[1][k], 0) << k;
+}
+
+// The same bout twice, through its presentation to the fight frame: the
+// same pictures and recording, and no stop of the machine on the way.
+TEST_F(SyntheticGame, TheSameTandyBoutTwiceIsTheSame) {
+    const std::vector<uint64_t> shots = {1200, FIGHT};
+    Outcome a = play("tandy-bout-a", "n spk7.drv d", int(FIGHT) + 1, shots, TANDY_BOUT_KEYS, TANDY);
+    Outcome b = play("tandy-bout-b", "n spk7.drv d", int(FIGHT) + 1, shots, TANDY_BOUT_KEYS, TANDY);
+    expect_same_runs(a, b, shots);
+    expect_tandy_fight_frame(a.shots[FIGHT]);
+    EXPECT_EQ(fnv(a.shots[FIGHT].rgb), TANDY_FIGHT_CHECKSUM);
+}
+
 // The setting video = tandy (read when the run is not the fast one) chooses
 // the Tandy program: it plays the same script to the same end.
 TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
