@@ -188,7 +188,7 @@ constexpr uint32_t TANDY_FIGHT_CHECKSUM = 1317799549u;
 // and above them the two boxers on their marks: every pixel above the
 // ropes is the backdrop's or a figure's, the player's colour only left of
 // the centre, the opponent's only right of it, nobody between them. Below
-// the view the panel (colour 8 where no figure or gauge is drawn).
+// the view the panel: a column of colour 8 below its top lines.
 void expect_tandy_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 8; ++y)
