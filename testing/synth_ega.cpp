@@ -372,30 +372,6 @@ void bout_screens(Image& p, TextArea& texts) {
         widget_screen(p, texts, at, {{4, "FRM", 140, 150}, {2, "BT1", 140, 176}, {2, "BT2", 20, 176}});
 }
 
-// The career share's names and limits the bout's boxer choice reads (its
-// files, the fight data, the three shared animation sets and the roster,
-// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
-void career_names(Image& p, TextArea& texts) {
-    p.ds_text(D::fight_data_name, "FIGHT.DAT");
-    p.ds_text(D::raw_suffix, ".RAW");
-    p.ds_text(D::punch_anims_name, "PNCH");
-    p.ds_text(D::reaction_anims_name, "REAC");
-    p.ds_text(D::contact_anims_name, "CONT");
-    const uint8_t limits[4] = {130, 150, 170, 200};
-    for (uint16_t k = 0; k < 4; ++k) p.image[Image::ds_at(uint16_t(D::weight_limits + k))] = limits[k];
-    p.ds_word(D::roster_name, texts.put(p, "ROSTER.DAT"));
-}
-
-// The polygon filler's two hooks: far pointers whose segment, the
-// renderer's, the loader relocates (the fillers set only the offsets).
-void polygon_hooks(Image& p) {
-    for (uint16_t hook : {D::poly_draw_hook, D::poly_line_hook}) {
-        const uint16_t seg = uint16_t(hook + 2);
-        p.ds_word(seg, uint16_t(GFX_SEG - 0x1000));
-        p.relocations.push_back(uint32_t(Image::ds_at(seg)));
-    }
-}
-
 // The exhibition bout's data at the EGA program's offsets, as the MCGA/VGA
 // program's bout share lays it out (its files, the animation sets, banks,
 // sequences and samples, are that share's): the fight's own and the eighth
@@ -445,8 +421,8 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     drawing_tables(p);
     mask_tables(p);
     bout_screens(p, texts);
-    career_names(p, texts);
-    polygon_hooks(p);
+    synth_career_names<Ega>(p, texts);
+    synth_polygon_hooks<Ega>(p, GFX_SEG);
     bout_data(p, texts);
     return p.file();
 }

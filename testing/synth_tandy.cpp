@@ -73,8 +73,8 @@ void reveal_tables(TandyImage& p) {
 }
 
 // The renderer's mask tables by x parity (high nibble the even pixel), the
-// text drawers' pattern words and the spread table: each bit of a byte
-// doubled.
+// text drawers' pattern words, the mirror's pixel-swap table and the spread
+// table: each bit of a byte doubled.
 void renderer_tables(TandyImage& p) {
     auto pair = [&](uint16_t at, uint8_t a, uint8_t b) {
         p.image[TandyImage::ds_at(at)] = a;
@@ -99,6 +99,8 @@ void renderer_tables(TandyImage& p) {
         p.ds_word(uint16_t(ds::text_pattern_table + 2 * c), uint16_t(c * 0x1111));
         p.ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), uint16_t(c * 0x1111));
     }
+    // The mirror's pixel-swap table: each byte with its two pixels exchanged.
+    for (uint16_t b = 0; b < 256; b++) p.image[TandyImage::ds_at(uint16_t(ds::flip_swap_table + b))] = uint8_t(b << 4 | b >> 4);
     for (uint16_t b = 0; b < 256; b++) {
         uint16_t v = 0;
         for (int i = 0; i < 8; i++)
@@ -336,30 +338,6 @@ void control_keys(TandyImage& p) {
 }
 
 
-// The career share's names and limits the bout's boxer choice reads (its
-// files, the fight data, the three shared animation sets and the roster,
-// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
-void career_names(TandyImage& p, TextArea& texts) {
-    p.ds_text(ds::fight_data_name, "FIGHT.DAT");
-    p.ds_text(ds::raw_suffix, ".RAW");
-    p.ds_text(ds::punch_anims_name, "PNCH");
-    p.ds_text(ds::reaction_anims_name, "REAC");
-    p.ds_text(ds::contact_anims_name, "CONT");
-    const uint8_t limits[4] = {130, 150, 170, 200};
-    for (uint16_t k = 0; k < 4; ++k) p.image[TandyImage::ds_at(uint16_t(ds::weight_limits + k))] = limits[k];
-    p.ds_word(ds::roster_name, texts.put(p, "ROSTER.DAT"));
-}
-
-// The polygon fillers' two hooks: far pointers whose segment, the
-// renderer's, the loader relocates (the fillers set only the offsets).
-void polygon_hooks(TandyImage& p) {
-    for (uint16_t hook : {ds::poly_draw_hook, ds::poly_line_hook}) {
-        const uint16_t seg = uint16_t(hook + 2);
-        p.ds_word(seg, uint16_t(RENDERER - 0x1000));
-        p.relocations.push_back(uint32_t(TandyImage::ds_at(seg)));
-    }
-}
-
 // What the Tandy bout draws with: the boxers' colour words, and the fight
 // view's backdrop (320 by 159 pixels at the top left, 160 bytes a row) as a
 // plain picture entry, which the picture loader packs into runs, in the
@@ -407,8 +385,8 @@ std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
     arithmetic_tables(p);
     control_keys(p);
     synth_key_tables<Tandy>(p);
-    career_names(p, texts);
-    polygon_hooks(p);
+    synth_career_names<Tandy>(p, texts);
+    synth_polygon_hooks<Tandy>(p, RENDERER);
     bout(p, files);
     return p.file();
 }

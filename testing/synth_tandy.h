@@ -35,13 +35,13 @@ constexpr int SYNTH_TANDY_MARK_W = 16, SYNTH_TANDY_MARK_H = 8;
 // The result screen's pictures at the places of synth_result's boxes, in
 // the Tandy colours: picture 17's frame and its variants (image k, 1 to 6,
 // in SYNTH_TANDY_RESULT_VARIANT + k - 1), picture 18's backdrop (its halves)
-// and the three boxes around the view. None is a boxer's colour, nor a
-// colour of the lines the view is drawn with.
+// and the three boxes around the view. None that reaches the replay's view
+// is a boxer's colour or a colour of the lines drawn across it.
 constexpr uint8_t SYNTH_TANDY_RESULT_FRAME = 7, SYNTH_TANDY_RESULT_VARIANT = 9;
 constexpr uint8_t SYNTH_TANDY_RESULT_BACKDROP = 2, SYNTH_TANDY_RESULT_BACKDROP_RIGHT = 3;
 constexpr uint8_t SYNTH_TANDY_RESULT_AROUND[3] = {5, 12, 8};
 
 // Every picture entry but the title's, the menu backdrop's and the result
-// screen's is 4 bytes (8
-// pixels) by 8 rows of one colour: 1 + (picture number + entry) % 15.
+// screen's is 4 bytes (8 pixels) by 8 rows of one colour: 1 + (picture
+// number + entry) % 15.
 std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files);
