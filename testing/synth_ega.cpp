@@ -378,30 +378,6 @@ void mask_tables(Image& p) {
     }
 }
 
-// The career share's names and limits the bout's boxer choice reads (its
-// files, the fight data, the three shared animation sets and the roster,
-// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
-void career_names(Image& p, TextArea& texts) {
-    p.ds_text(D::fight_data_name, "FIGHT.DAT");
-    p.ds_text(D::raw_suffix, ".RAW");
-    p.ds_text(D::punch_anims_name, "PNCH");
-    p.ds_text(D::reaction_anims_name, "REAC");
-    p.ds_text(D::contact_anims_name, "CONT");
-    const uint8_t limits[4] = {130, 150, 170, 200};
-    for (uint16_t k = 0; k < 4; ++k) p.image[Image::ds_at(uint16_t(D::weight_limits + k))] = limits[k];
-    p.ds_word(D::roster_name, texts.put(p, "ROSTER.DAT"));
-}
-
-// The polygon filler's two hooks: far pointers whose segment, the
-// renderer's, the loader relocates (the fillers set only the offsets).
-void polygon_hooks(Image& p) {
-    for (uint16_t hook : {D::poly_draw_hook, D::poly_line_hook}) {
-        const uint16_t seg = uint16_t(hook + 2);
-        p.ds_word(seg, uint16_t(GFX_SEG - 0x1000));
-        p.relocations.push_back(uint32_t(Image::ds_at(seg)));
-    }
-}
-
 // The fight view's backdrop as a four-plane entry, the form the EGA
 // program's picture loader packs: the whole view, 40 bytes by 159 rows at
 // the top left, in colour 0 with a block of SYNTH_EGA_BACKDROP_MARK at its
@@ -477,8 +453,8 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     start_palette(p);
     drawing_tables(p);
     mask_tables(p);
-    career_names(p, texts);
-    polygon_hooks(p);
+    synth_career_names<Ega>(p, texts);
+    synth_polygon_hooks<Ega>(p, GFX_SEG);
     dither_maps(p);
     bout_data(p, texts, files);
     return p.file();

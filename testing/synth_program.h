@@ -142,6 +142,34 @@ struct SynthTextArea {
     }
 };
 
+// The career share's names and limits the bout's boxer choice reads at
+// program P's offsets (its files, the fight data, the three shared
+// animation sets and the roster, are the MCGA/VGA program's): the weight
+// classes' upper limits in pounds, the roster's name in the generator's band.
+template <class P, class Image, class Texts>
+void synth_career_names(Image& p, Texts& texts) {
+    p.ds_text(P::ds::fight_data_name, "FIGHT.DAT");
+    p.ds_text(P::ds::raw_suffix, ".RAW");
+    p.ds_text(P::ds::punch_anims_name, "PNCH");
+    p.ds_text(P::ds::reaction_anims_name, "REAC");
+    p.ds_text(P::ds::contact_anims_name, "CONT");
+    const uint8_t limits[4] = {130, 150, 170, 200};
+    for (uint16_t k = 0; k < 4; ++k) p.image[Image::ds_at(uint16_t(P::ds::weight_limits + k))] = limits[k];
+    p.ds_word(P::ds::roster_name, texts.put(p, "ROSTER.DAT"));
+}
+
+// The polygon fillers' two hooks of program P: far pointers whose segment,
+// the renderer's (`renderer`, in the game's numbering), the loader
+// relocates (the fillers set only the offsets).
+template <class P, class Image>
+void synth_polygon_hooks(Image& p, uint16_t renderer) {
+    for (uint16_t hook : {P::ds::poly_draw_hook, P::ds::poly_line_hook}) {
+        const uint16_t seg = uint16_t(hook + 2);
+        p.ds_word(seg, uint16_t(renderer - 0x1000));
+        p.relocations.push_back(uint32_t(Image::ds_at(seg)));
+    }
+}
+
 // A picture entry's 16-byte header (its two size words: pixels or bytes a
 // row as the program counts them, and rows; origin and position 0) and
 // `across` * `rows` bytes of `fill`.

@@ -14,7 +14,9 @@
 #include <utility>
 
 #include "game/tandy/program.h"
+#include "testing/synth_fight.h"
 #include "testing/synth_program.h"
+#include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
 namespace {
@@ -25,7 +27,7 @@ using ds = Tandy::ds;
 
 constexpr uint16_t RENDERER = 0x2AEC;  // the renderer's code segment, game numbering
 
-using TextArea = SynthTextArea<SYNTH_TANDY_TEXTS_MAIN, SYNTH_TANDY_TEXTS_END>;
+using TextArea = SynthTextArea<SYNTH_TANDY_TEXTS_MAIN, SYNTH_TANDY_TEXTS_FIGHT>;
 
 // The memory manager's descriptor table: 70 records between two sentinels,
 // the top one kept.
@@ -71,8 +73,8 @@ void reveal_tables(TandyImage& p) {
 }
 
 // The renderer's mask tables by x parity (high nibble the even pixel), the
-// text drawers' pattern words and the spread table: each bit of a byte
-// doubled.
+// text drawers' pattern words, the mirror's pixel-swap table and the spread
+// table: each bit of a byte doubled.
 void renderer_tables(TandyImage& p) {
     auto pair = [&](uint16_t at, uint8_t a, uint8_t b) {
         p.image[TandyImage::ds_at(at)] = a;
@@ -97,6 +99,8 @@ void renderer_tables(TandyImage& p) {
         p.ds_word(uint16_t(ds::text_pattern_table + 2 * c), uint16_t(c * 0x1111));
         p.ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), uint16_t(c * 0x1111));
     }
+    // The mirror's pixel-swap table: each byte with its two pixels exchanged.
+    for (uint16_t b = 0; b < 256; b++) p.image[TandyImage::ds_at(uint16_t(ds::flip_swap_table + b))] = uint8_t(b << 4 | b >> 4);
     for (uint16_t b = 0; b < 256; b++) {
         uint16_t v = 0;
         for (int i = 0; i < 8; i++)
@@ -109,6 +113,38 @@ void renderer_tables(TandyImage& p) {
 // two pixels each.
 Bytes picture_entry(uint16_t row_bytes, uint16_t rows, uint8_t colour) {
     return synth_entry(row_bytes, rows, uint8_t(colour << 4 | colour));
+}
+
+// A box of the result screen in the Tandy form: its place in the header,
+// two pixels a byte, the columns from `split` on in `right`.
+Bytes result_box(const synth_result::Box& b, uint8_t colour, uint16_t split, uint8_t right) {
+    Bytes e = picture_entry(uint16_t(b.w / 2), b.h, colour);
+    const uint16_t words[2] = {b.x, b.y};
+    for (int k = 0; k < 2; ++k) {
+        e[8 + 2 * size_t(k)] = uint8_t(words[k]);
+        e[9 + 2 * size_t(k)] = uint8_t(words[k] >> 8);
+    }
+    for (uint16_t y = 0; y < b.h; ++y)
+        for (uint16_t x = uint16_t(split / 2); x < b.w / 2; ++x) e[16 + size_t(y) * (b.w / 2) + x] = uint8_t(right * 0x11);
+    return e;
+}
+
+// Image `image` of the result screen's pictures 17 and 18; false for any
+// other slot or image.
+bool result_picture(int slot, size_t image, Bytes& bytes) {
+    using namespace synth_result;
+    if (slot == 17 && image == 0) {
+        bytes = result_box(FRAME, SYNTH_TANDY_RESULT_FRAME, FRAME.w, 0);
+    } else if (slot == 17 && image <= VARIANTS) {
+        bytes = result_box(VARIANT, uint8_t(SYNTH_TANDY_RESULT_VARIANT + image - 1), VARIANT.w, 0);
+    } else if (slot == 18 && image == 0) {
+        bytes = result_box(BACKDROP, SYNTH_TANDY_RESULT_BACKDROP, uint16_t(BACKDROP.w / 2), SYNTH_TANDY_RESULT_BACKDROP_RIGHT);
+    } else if (slot == 18 && image <= 3) {
+        bytes = result_box(AROUND[image - 1], SYNTH_TANDY_RESULT_AROUND[image - 1], AROUND[image - 1].w, 0);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // The 24 picture files, each an archive whose entries the slot's name lists
@@ -144,7 +180,7 @@ void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files
                 // The main menu's first picture covers the screen, as a
                 // menu's backdrop does.
                 entry = picture_entry(160, 200, 0);
-            } else {
+            } else if (!result_picture(lists[i].slot, entries[lists[i].slot].size(), entry)) {
                 entry = picture_entry(4, 8, uint8_t(1 + (lists[i].slot + k) % 15));
             }
             entries[lists[i].slot].push_back({name, entry});
@@ -168,7 +204,7 @@ void graphics_extensions(TandyImage& p, TextArea& texts) { p.ds_word(ds::graphic
 // A widget screen in the generator's own text area.
 void widget_screen(TandyImage& p, TextArea& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
     for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(TandyImage::ds_at(off), bytes);
-    if (texts.next > SYNTH_TANDY_TEXTS_END) throw std::logic_error("the Tandy widget screens run past their band");
+    if (texts.next > texts.end) throw std::logic_error("the Tandy widget screens run past their band");
 }
 
 // The interface toolkit's two archives (the Tandy program's own files, taken
@@ -249,6 +285,15 @@ void sound_data(TandyImage& p, TextArea& texts) {
     for (size_t i = 0; i < w.size(); ++i) p.ds_word(uint16_t(ds::snd_voice_masks + 2 * i), w[i].value);
 }
 
+// The five driver letters the start-up matches the driver's name against
+// (the sound setting is the entry of the first letter that matches): in the
+// generator's band, since the start-up data's own place for them lies inside
+// the effect names' table, which the sound data fills.
+void driver_letters(TandyImage& p, TextArea& texts) {
+    static const char* const letters[5] = {"s", "f", "d", "t", "l"};
+    for (int i = 0; i < 5; ++i) p.ds_word(uint16_t(ds::driver_table + 2 * i), texts.put(p, letters[i]));
+}
+
 // The main module's files and the Tandy layout's units: a picture's width
 // word counts bytes of two pixels, and the column grid is two pixels.
 void program_words(TandyImage& p) {
@@ -322,6 +367,32 @@ void title_sequence_data(TandyImage& p, TextArea& texts, std::vector<SynthFile>&
 }
 
 
+// What the Tandy bout draws with: the boxers' colour words, and the fight
+// view's backdrop (320 by 159 pixels at the top left, 160 bytes a row) as a
+// plain picture entry, which the picture loader packs into runs, in the
+// program's own file. No Part of the program gives the colours or the
+// file's name.
+SynthBoutLook bout_look() {
+    constexpr uint16_t W = 160, H = 159;
+    Bytes backdrop = picture_entry(W, H, 0);
+    for (int y = 0; y < SYNTH_TANDY_MARK_H; ++y)
+        for (int x = 0; x < SYNTH_TANDY_MARK_W / 2; ++x)
+            backdrop[16 + size_t(y) * W + size_t(x)] = uint8_t(SYNTH_TANDY_BACKDROP_MARK * 0x11);
+    return {SYNTH_TANDY_PLAYER, SYNTH_TANDY_OPPONENT, SYNTH_TANDY_BODY, "TOVL.TDY", 1, backdrop};
+}
+
+// The exhibition bout's share at the Tandy offsets, in its own band; the
+// files every program reads alike are the MCGA/VGA program's share's.
+void bout(TandyImage& p, std::vector<SynthFile>& files) {
+    const SynthFightData d =
+        synth_fight_build<Tandy>(files, false, bout_look(), SYNTH_TANDY_TEXTS_FIGHT, SYNTH_TANDY_TEXTS_END);
+    for (const auto& [at, bytes] : d.writes) p.put(TandyImage::ds_at(at), bytes);
+    // The backdrop's variant is 0 to 3 (a random number up to 3), so its
+    // table of names has four entries; the share writes three, all one name.
+    const size_t first = TandyImage::ds_at(ds::overlay_names);
+    p.ds_word(uint16_t(ds::overlay_names + 6), uint16_t(p.image[first] | p.image[first + 1] << 8));
+}
+
 }  // namespace
 
 std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
@@ -337,11 +408,15 @@ std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
     interface_files(p, texts, files);
     decoder_table(p);
     sound_data(p, texts);
+    driver_letters(p, texts);
     program_words(p);
     fight_files(p, texts);
     arithmetic_tables(p);
     control_keys(p);
     synth_key_tables<Tandy>(p);
     title_sequence_data(p, texts, files);
+    synth_career_names<Tandy>(p, texts);
+    synth_polygon_hooks<Tandy>(p, RENDERER);
+    bout(p, files);
     return p.file();
 }

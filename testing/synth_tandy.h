@@ -14,9 +14,12 @@
 
 // Where the Tandy generator places its own texts: past the program's last
 // variable (DS:D7EA is the highest the Tandy program names) and well below
-// the stack. The initialised image ends at SYNTH_TANDY_TEXTS_END.
+// the stack, the generator's own from SYNTH_TANDY_TEXTS_MAIN, the exhibition
+// bout's from SYNTH_TANDY_TEXTS_FIGHT (the build stops when one band runs
+// into the next). The initialised image ends at SYNTH_TANDY_TEXTS_END.
 constexpr uint16_t SYNTH_TANDY_TEXTS_MAIN = 0xD900;
-constexpr uint16_t SYNTH_TANDY_TEXTS_END = 0xE000;
+constexpr uint16_t SYNTH_TANDY_TEXTS_FIGHT = 0xDD00;
+constexpr uint16_t SYNTH_TANDY_TEXTS_END = 0xE100;
 
 // Colours the tests read back: the title picture's colour and the message
 // boxes' colour words (fill, frame and text).
@@ -36,6 +39,24 @@ inline std::string synth_tandy_page_text(int page, int line) {
     return line == 0 ? "PAGE " + n : "LINE " + n + "." + std::to_string(line);
 }
 
-// Every picture entry but the title's and the menu backdrop's is 4 bytes (8
-// pixels) by 8 rows of one colour: 1 + (picture number + entry) % 15.
+// The bout's colour words (a colour in all four nibbles): the boxers' own
+// colours, the player's and the opponent's, and their bodies' colour; and
+// the fight view's backdrop, black with a 16 by 8 block of
+// SYNTH_TANDY_BACKDROP_MARK at its top left.
+constexpr uint16_t SYNTH_TANDY_PLAYER = 0xDDDD, SYNTH_TANDY_OPPONENT = 0xBBBB, SYNTH_TANDY_BODY = 0xEEEE;
+constexpr uint8_t SYNTH_TANDY_BACKDROP_MARK = 10;
+constexpr int SYNTH_TANDY_MARK_W = 16, SYNTH_TANDY_MARK_H = 8;
+
+// The result screen's pictures at the places of synth_result's boxes, in
+// the Tandy colours: picture 17's frame and its variants (image k, 1 to 6,
+// in SYNTH_TANDY_RESULT_VARIANT + k - 1), picture 18's backdrop (its halves)
+// and the three boxes around the view. None that reaches the replay's view
+// is a boxer's colour or a colour of the lines drawn across it.
+constexpr uint8_t SYNTH_TANDY_RESULT_FRAME = 7, SYNTH_TANDY_RESULT_VARIANT = 9;
+constexpr uint8_t SYNTH_TANDY_RESULT_BACKDROP = 2, SYNTH_TANDY_RESULT_BACKDROP_RIGHT = 3;
+constexpr uint8_t SYNTH_TANDY_RESULT_AROUND[3] = {5, 12, 8};
+
+// Every picture entry but the title's, the menu backdrop's and the result
+// screen's is 4 bytes (8 pixels) by 8 rows of one colour: 1 + (picture
+// number + entry) % 15.
 std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files);

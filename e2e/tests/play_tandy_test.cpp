@@ -1,6 +1,7 @@
 // The Tandy program played headless by the real front end on the synthetic
 // game: the title page, the main menu and the quit dialog, answered so that
-// the game ends by itself with exit code 0. The pictures are checked against
+// the game ends by itself with exit code 0, and an exhibition bout to its
+// result screen and back. The pictures are checked against
 // references built here from the synthetic data through the Tandy layout
 // (16 colours, the palette registers as the BIOS's mode 9 leaves them); each
 // shot is written as a PNG into the build folder.
@@ -10,10 +11,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_result.h"
 #include "testing/synth_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -157,6 +161,181 @@ TEST_F(SyntheticGame, TheSameTandyRunTwiceIsTheSame) {
     Outcome a = play("tandy-twice-a", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, TANDY);
     Outcome b = play("tandy-twice-b", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_QUIT, TANDY);
     expect_same_runs(a, b, SCRIPT_SHOTS);
+}
+
+// The exhibition bout of two computer boxers; testing/synth_keys.h says
+// what each key of the script does when (the Tandy program keeps to the
+// MCGA/VGA program's times). FIGHT is a frame of the first round, RESULT
+// one of the result screen waiting for fire, MENU_AGAIN and DIALOG_AGAIN
+// the menu and the quit dialog after it.
+const char* const TANDY_BOUT_KEYS = SYNTH_KEYS_BOUT;
+constexpr int BOUT_FRAMES = 20650;
+constexpr uint64_t FIGHT = 2120, RESULT = 19790, MENU_AGAIN = 20100, DIALOG_AGAIN = 20200;
+
+// The ring's ropes as the Tandy program draws them across the view: row,
+// first and last column, colour.
+struct Rope {
+    int y, x1, x2, colour;
+};
+constexpr Rope ROPES[] = {{88, 15, 304, 12}, {89, 15, 304, 12}, {90, 15, 304, 4},   {91, 15, 304, 4},
+                          {104, 15, 302, 7}, {105, 15, 302, 15}, {106, 15, 302, 7}, {107, 15, 302, 8},
+                          {120, 17, 302, 1}, {121, 17, 302, 9},  {122, 17, 302, 1}, {123, 17, 302, 1}};
+
+// The colours the figures are drawn in: each boxer's own, the bodies', and
+// the colour word the program gives both figures' limbs (6666h).
+constexpr int PLAYER = SYNTH_TANDY_PLAYER & 15, OPPONENT = SYNTH_TANDY_OPPONENT & 15, BODY = SYNTH_TANDY_BODY & 15;
+constexpr int LIMBS = 6;
+
+// The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
+// its PNG.
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 1317799549u;
+
+// A frame of the bout's first round. The view shows the backdrop, black
+// with its mark (colour 10, 16 by 8 at the top left), the ropes across it
+// and above them the two boxers on their marks: every pixel above the
+// ropes is the backdrop's or a figure's, the player's colour only left of
+// the centre, the opponent's only right of it, nobody between them. Below
+// the view the panel: a column of colour 8 below its top lines.
+void expect_tandy_fight_frame(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), tandy_rgb(x < SYNTH_TANDY_MARK_W ? SYNTH_TANDY_BACKDROP_MARK : 0)) << x << "," << y;
+    for (const Rope& r : ROPES)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, r.y), tandy_rgb(x >= r.x1 && x <= r.x2 ? r.colour : 0)) << x << "," << r.y;
+    for (int y = 161; y < 200; ++y) ASSERT_EQ(p.at(130, y), tandy_rgb(8)) << y;
+    int seen[3][4] = {};  // left, middle, right; player, opponent, body, limbs
+    const int figure[4] = {PLAYER, OPPONENT, BODY, LIMBS};
+    for (int y = SYNTH_TANDY_MARK_H; y < ROPES[0].y; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int part = -1;
+            for (int k = 0; k < 4; ++k)
+                if (p.at(x, y) == tandy_rgb(figure[k])) part = k;
+            if (part < 0) {
+                ASSERT_EQ(p.at(x, y), tandy_rgb(0)) << x << "," << y;
+                continue;
+            }
+            ++seen[x < 140 ? 0 : x < 180 ? 1 : 2][part];
+        }
+    EXPECT_GE(seen[0][0], 30);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[2][1], 30);
+    EXPECT_EQ(seen[2][0], 0);
+    for (int side : {0, 2}) {
+        EXPECT_GE(seen[side][2], 20) << side;
+        EXPECT_GE(seen[side][3], 60) << side;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(seen[1][k], 0) << k;
+}
+
+// The result screen (FNV-1a of its RGB bytes), pinned after looking at its
+// PNG.
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 3580803312u;
+
+// The result screen of the drawn bout (two like computer boxers trade no
+// punches, so the cards end level), built from synth_result's boxes in the
+// Tandy colours: on black, the frame picture and one of its six variants;
+// the draw's two lines in the synthetic font, centred at rows 40 and 52 in
+// ink 0; the backdrop's first image at its place and mirrored beside it,
+// with its three boxes around the view; the three lines of the replay's
+// view, each colour byte drawn whole, so that even pixels are black and odd
+// ones the colour; over that the replay's last frame in the view (160 by
+// 102 at 80, 87), the two boxers on the backdrop. The figures are checked by
+// their colours and sides only (the whole screen is pinned by its
+// checksum). The Tandy program keeps its palette for the wait for fire.
+void expect_tandy_result_screen(const Picture& p) {
+    using namespace synth_result;
+    ASSERT_FALSE(p.rgb.empty());
+    std::vector<int> want(320 * 200, 0);
+    auto box = [&](const Box& b, int colour) {
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x) want[size_t(y) * 320 + size_t(x)] = colour;
+    };
+    box(FRAME, SYNTH_TANDY_RESULT_FRAME);
+    int variant = -1;
+    for (int k = 0; k < VARIANTS; ++k)
+        if (p.at(VARIANT.x, VARIANT.y) == tandy_rgb(SYNTH_TANDY_RESULT_VARIANT + k)) variant = k;
+    ASSERT_GE(variant, 0) << "no variant of the frame at its place";
+    box(VARIANT, SYNTH_TANDY_RESULT_VARIANT + variant);
+    for (const auto& [text, row] : {std::pair{DRAW_A, 40}, {DRAW_B, 52}}) {
+        const int x0 = (320 - synth_font::CELL * int(std::string(text).size())) / 2;
+        for (int y = row; y < row + synth_font::CELL; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (text_ink(text, x0, row, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
+    }
+    const uint16_t half = uint16_t(BACKDROP.w / 2);
+    box({BACKDROP.x, BACKDROP.y, half, BACKDROP.h, 0}, SYNTH_TANDY_RESULT_BACKDROP);
+    box({uint16_t(BACKDROP.x + half), BACKDROP.y, half, BACKDROP.h, 0}, SYNTH_TANDY_RESULT_BACKDROP_RIGHT);
+    box({160, BACKDROP.y, half, BACKDROP.h, 0}, SYNTH_TANDY_RESULT_BACKDROP_RIGHT);
+    box({uint16_t(160 + half), BACKDROP.y, half, BACKDROP.h, 0}, SYNTH_TANDY_RESULT_BACKDROP);
+    for (int k = 0; k < 3; ++k) box(AROUND[k], SYNTH_TANDY_RESULT_AROUND[k]);
+    for (const auto& [y, colour] : {std::pair{141, 4}, {142, 4}, {150, 15}, {151, 15}, {158, 1}, {159, 1}})
+        for (int x = 86; x <= 233; ++x) want[size_t(y) * 320 + size_t(x)] = x % 2 ? colour : 0;
+    // Inside the view a pixel in one of the figures' colours is a boxer's
+    // (counted by side and colour); every other pixel is what the screen
+    // shows without the figures.
+    int seen[2][4] = {};  // left and right of the centre; player, opponent, body, limbs
+    const int figure[4] = {PLAYER, OPPONENT, BODY, LIMBS};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= 80 && x < 240 && y >= 87 && y < 189;
+            int part = -1;
+            for (int k = 0; k < 4 && inside; ++k)
+                if (p.at(x, y) == tandy_rgb(figure[k])) part = k;
+            if (part >= 0)
+                ++seen[x < 160 ? 0 : 1][part];
+            else
+                ASSERT_EQ(p.at(x, y), tandy_rgb(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
+        }
+    // The player on the left, the opponent on the right, each whole.
+    EXPECT_GE(seen[0][0], 10);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], 10);
+    EXPECT_EQ(seen[1][0], 0);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(seen[side][2], 5) << side;
+        EXPECT_GE(seen[side][3], 20) << side;
+    }
+}
+
+// The menu after the bout: picture 8's whole-screen entry of colour 0 and
+// its last small entry (colour 11) at the top left; the pointer is hidden.
+void expect_menu_after_the_bout(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), tandy_rgb(x < 8 && y < 8 ? 11 : 0)) << x << "," << y;
+}
+
+// The exhibition bout from the title to the quit: the options hand both
+// corners to the computer, the bout runs its presentation and three rounds
+// to the result screen, Space goes back to the menu, and the quit dialog
+// ends the game by itself, soon after the Enter of frame 20330.
+TEST_F(SyntheticGame, TheTandyProgramPlaysAnExhibitionBoutToItsResult) {
+    Outcome o = play("tandy-bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, TANDY_BOUT_KEYS, TANDY);
+    expect_clean(o);
+    expect_tandy_fight_frame(o.shots[FIGHT]);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), TANDY_FIGHT_CHECKSUM);
+    expect_tandy_result_screen(o.shots[RESULT]);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), TANDY_RESULT_CHECKSUM);
+    expect_menu_after_the_bout(o.shots[MENU_AGAIN]);
+    expect_dialog(o.shots[DIALOG_AGAIN]);
+    ASSERT_GT(o.wav.size(), 44u);
+    const double frames = double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689;
+    EXPECT_GT(frames, 20320);
+    EXPECT_LT(frames, 20450);
+    // The options the run chose were saved, in the save folder beside the
+    // run's own program.
+    EXPECT_TRUE(fs::exists(root / "tandy-bout" / "save" / "OPTIONS.DAT"));
+}
+
+// The same bout twice, through its presentation to the fight frame: the
+// same pictures and recording, and no stop of the machine on the way.
+TEST_F(SyntheticGame, TheSameTandyBoutTwiceIsTheSame) {
+    const std::vector<uint64_t> shots = {1200, FIGHT};
+    Outcome a = play("tandy-bout-a", "n spk7.drv d", int(FIGHT) + 1, shots, TANDY_BOUT_KEYS, TANDY);
+    Outcome b = play("tandy-bout-b", "n spk7.drv d", int(FIGHT) + 1, shots, TANDY_BOUT_KEYS, TANDY);
+    expect_same_runs(a, b, shots);
+    expect_tandy_fight_frame(a.shots[FIGHT]);
+    EXPECT_EQ(fnv(a.shots[FIGHT].rgb), TANDY_FIGHT_CHECKSUM);
 }
 
 // The setting video = tandy (read when the run is not the fast one) chooses

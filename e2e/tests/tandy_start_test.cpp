@@ -1,7 +1,8 @@
 // The Tandy program started on the synthetic game (its folder form) through
 // the system layer, with the quit script: the game takes the timer and
 // keyboard interrupts and the PIT's rate while it runs, and its exit through
-// the quit dialog gives all three back as the BIOS had them.
+// the quit dialog gives all three back as the BIOS had them. With the bout
+// script: the screen page stays out of the game's memory all through.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "devices/pit.h"
+#include "game/tandy/program.h"
 #include "machine/cpu.h"
 #include "system/run_program.h"
 #include "testing/synth_game.h"
@@ -53,22 +55,36 @@ bool on_frame(void*, uint64_t frame) {
     return frame < 1000;
 }
 
-TEST(TandyStart, TheQuitDialogsExitGivesTheTimerTheKeyboardAndThePitBack) {
+// The Tandy program run by the system layer on the synthetic game's files,
+// in a folder of the run's own: `frame_callback` presses the script's keys
+// and ends the run. The program's exit code, -1 when the files could not be
+// written.
+int32_t run_tandy(const char* name, const char* script, bool (*frame_callback)(void*, uint64_t)) {
     const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / ("tandy-start-" + std::to_string(::getpid()));
+        std::filesystem::path(::testing::TempDir()) / (std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::string why;
-    ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
-    keys = synth_parse_keys(SYNTH_KEYS_QUIT);
+    if (!synth_game_write_files(synth_game_build(), folder.string(), &why)) {
+        ADD_FAILURE() << why;
+        return -1;
+    }
+    keys = synth_parse_keys(script);
     LaunchRecord launch{};
     const std::string game = folder.string();
     launch.game_folder = game.c_str();
     launch.program_name = "ZQKTDY.EXE";
     launch.command_tail = "n spk7.drv d";
-    launch.frame_callback = on_frame;
+    launch.frame_callback = frame_callback;
     launch.cycles_per_ms = 22000;
-    cpu_trace_hook = on_trace;
     const int32_t code = exe_run_program(&launch);
+    exe_free_images();
+    std::filesystem::remove_all(folder);
+    return code;
+}
+
+TEST(TandyStart, TheQuitDialogsExitGivesTheTimerTheKeyboardAndThePitBack) {
+    cpu_trace_hook = on_trace;
+    const int32_t code = run_tandy("tandy-start", SYNTH_KEYS_QUIT, on_frame);
     cpu_trace_hook = nullptr;
     EXPECT_EQ(code, 0);
     // While the title shows, both handlers are the program's and the timer
@@ -83,8 +99,50 @@ TEST(TandyStart, TheQuitDialogsExitGivesTheTimerTheKeyboardAndThePitBack) {
     EXPECT_EQ(vector_of(9), seen.bios[1]);
     EXPECT_EQ(irq0_period(), seen.bios_period);
     EXPECT_EQ(seen.bios_period, 65536u);
-    exe_free_images();
-    std::filesystem::remove_all(folder);
+}
+
+// The exhibition bout's whole run (the bout script, to the game's own end
+// through the quit dialog): once the program has set its mode, the screen
+// shows CRT page 6 at every frame, and no block of the game's memory
+// manager (its descriptor table from the bottom sentinel to the top one,
+// 18 bytes each: size and segment at +12 and +14, kind at +16, 0 free)
+// reaches past 9800h, so the screen page at 98000h is never the game's
+// memory.
+struct Watched {
+    uint64_t frames = 0, off_page = 0, past_top = 0;
+    uint16_t highest_end = 0;
+} watched;
+
+constexpr uint64_t MODE_SET_BY = 100;  // a frame of the title page
+constexpr uint16_t SCREEN_PAGE = 0x9800;
+
+void watch_page_and_blocks() {
+    ++watched.frames;
+    watched.off_page += cpu_tandy_crt_page != 6;
+    const uint16_t first = cpu_read_word(Tandy::dgroup, Tandy::ds::mem_table_first);
+    const uint16_t last = cpu_read_word(Tandy::dgroup, Tandy::ds::mem_table_last);
+    for (uint32_t d = first; d <= last; d += 18) {
+        if (cpu_read_word(Tandy::dgroup, uint16_t(d + 16)) == 0) continue;
+        const uint32_t end = uint32_t(cpu_read_word(Tandy::dgroup, uint16_t(d + 14))) + cpu_read_word(Tandy::dgroup, uint16_t(d + 12));
+        if (end > SCREEN_PAGE) ++watched.past_top;
+        if (end > watched.highest_end) watched.highest_end = uint16_t(end > 0xFFFF ? 0xFFFF : end);
+    }
+}
+
+bool on_bout_frame(void*, uint64_t frame) {
+    for (const SynthKey& k : keys)
+        if (k.frame == frame) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
+    if (frame >= MODE_SET_BY) watch_page_and_blocks();
+    return frame < 21000;
+}
+
+TEST(TandyStart, TheBoutKeepsTheScreenPageOutOfTheGamesMemory) {
+    watched = {};
+    EXPECT_EQ(run_tandy("tandy-bout", SYNTH_KEYS_BOUT, on_bout_frame), 0);
+    EXPECT_GT(watched.frames, 20000u);  // the whole bout, not an early end
+    EXPECT_EQ(watched.off_page, 0u);
+    EXPECT_EQ(watched.past_top, 0u);
+    EXPECT_EQ(watched.highest_end, SCREEN_PAGE);  // the arena reaches up to the page, the top sentinel's
 }
 
 }  // namespace JABWELL_TEST_ID
