@@ -359,15 +359,6 @@ void sound_names(Image& p, TextArea& texts) {
     for (uint16_t i = 1; i < 17; ++i) p.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 0x0001);
 }
 
-// The driver table's five names (only their first letters count), in the
-// generator's band: the shared start-up's place for them, DS:0190, lies
-// inside the CGA program's effect name table, whose pointers overwrite
-// them, and no driver would then match its letter.
-void driver_names(Image& p, TextArea& texts) {
-    static const char* const names[5] = {"s", "f", "d", "t", "l"};
-    for (int i = 0; i < 5; ++i) p.ds_word(uint16_t(P::ds::driver_table + 2 * i), texts.put(p, names[i]));
-}
-
 // The fight engine's start-up file and the 16 object models, shared with
 // the MCGA/VGA program.
 void fight_names(Image& p, TextArea& texts) {
@@ -469,7 +460,7 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     control_keys(p);
     arithmetic_tables(p);
     sound_names(p, texts);
-    driver_names(p, texts);
+    synth_driver_names<P>(p, texts);
     fight_names(p, texts);
     interface_files(p, texts, files);
     career_names(p, texts);

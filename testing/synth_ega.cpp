@@ -442,10 +442,8 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     disk_tables(p);
     synth_key_tables<Ega>(p);
     sound_names(p, texts);
-    // The start-up's driver names lie at the file's own place for them,
-    // inside the effect names' table (as in the MCGA/VGA program's file):
-    // written after it, so that the driver's letter picks its sound setting.
     start_up_data(p);
+    synth_driver_names<Ega>(p, texts);
     fight_names(p, texts);
     arithmetic_tables(p);
     camera_slots(p);

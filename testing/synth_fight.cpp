@@ -154,14 +154,15 @@ Bytes rle_runs(uint16_t width, uint16_t height, uint16_t x, uint16_t y,
     return b;
 }
 
-// The fight view's background picture (camera 10's), one of three drawn
-// at random: all three the program's one file, of one entry.
+// The fight view's background picture (camera 10's), one of four drawn
+// at random (a random number up to 3): all four the program's one file, of
+// one entry.
 template <class P>
 void overlay(Writes& w, Area& area, std::vector<SynthFile>& files, const SynthBoutLook& look) {
     using D = typename P::ds;
     text(w, D::overlay_entry_name, "OVL");
     const uint16_t name = area.put(w, look.backdrop_file);
-    for (uint16_t k = 0; k < 3; ++k) word(w, uint16_t(D::overlay_names + 2 * k), name);
+    for (uint16_t k = 0; k < 4; ++k) word(w, uint16_t(D::overlay_names + 2 * k), name);
     files.push_back({look.backdrop_file, look.backdrop_disk, synth_archive({{"OVL", look.backdrop}})});
 }
 

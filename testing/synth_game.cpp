@@ -417,6 +417,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     memory_table(p);
     surface_pool(p);
     polygon_hooks(p);
+    synth_driver_names<Vga>(p, texts);
     add_fight_data(p, texts, synth_fight_build<Vga>(files, true, synth_bout_look_vga(), SYNTH_TEXTS_FIGHT, SYNTH_TEXTS_CAREER));
     return p.file();
 }

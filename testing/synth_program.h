@@ -15,7 +15,6 @@
 constexpr uint32_t SYNTH_LOAD_SEGMENT = 0x0823;  // where the loader puts the image
 constexpr uint16_t SYNTH_STACK_TOP = 0xFFFE;     // SS:SP = DGROUP:FFFE
 
-constexpr uint16_t SYNTH_DRIVER_NAMES = 0x0190;  // the file's own place for the driver names
 
 // The program image as the loader places it: image offset 0 is 0823:0000.
 // DGROUP is the program's data segment (runtime), DS_IMAGE_SIZE the
@@ -116,14 +115,15 @@ void synth_start_up(Image& p) {
     p.ds_text(P::ds::memory_message_tail, " more");
     p.ds_text(P::ds::scene_file_name, "START.SCN");
     p.ds_text(P::ds::driver_name, "spk7.drv");
-    // The five driver names (the synthetic file's own place for them); only
-    // their first letters count.
+}
+
+// The driver table's five names, of which only the first letters count
+// (the sound setting is the entry of the first that the driver's name
+// starts with), in the generator's band `texts`.
+template <class P, class Image, class Texts>
+void synth_driver_names(Image& p, Texts& texts) {
     static const char* const names[5] = {"s", "f", "d", "t", "l"};
-    for (int i = 0; i < 5; ++i) {
-        const uint16_t at = uint16_t(SYNTH_DRIVER_NAMES + 2 * i);
-        p.ds_text(at, names[i]);
-        p.ds_word(uint16_t(P::ds::driver_table + 2 * i), at);
-    }
+    for (int i = 0; i < 5; ++i) p.ds_word(uint16_t(P::ds::driver_table + 2 * i), texts.put(p, names[i]));
 }
 
 // Texts and records a generator places itself, in its band [next, end) of

@@ -285,15 +285,6 @@ void sound_data(TandyImage& p, TextArea& texts) {
     for (size_t i = 0; i < w.size(); ++i) p.ds_word(uint16_t(ds::snd_voice_masks + 2 * i), w[i].value);
 }
 
-// The five driver letters the start-up matches the driver's name against
-// (the sound setting is the entry of the first letter that matches): in the
-// generator's band, since the start-up data's own place for them lies inside
-// the effect names' table, which the sound data fills.
-void driver_letters(TandyImage& p, TextArea& texts) {
-    static const char* const letters[5] = {"s", "f", "d", "t", "l"};
-    for (int i = 0; i < 5; ++i) p.ds_word(uint16_t(ds::driver_table + 2 * i), texts.put(p, letters[i]));
-}
-
 // The main module's files and the Tandy layout's units: a picture's width
 // word counts bytes of two pixels, and the column grid is two pixels.
 void program_words(TandyImage& p) {
@@ -387,10 +378,6 @@ void bout(TandyImage& p, std::vector<SynthFile>& files) {
     const SynthFightData d =
         synth_fight_build<Tandy>(files, false, bout_look(), SYNTH_TANDY_TEXTS_FIGHT, SYNTH_TANDY_TEXTS_END);
     for (const auto& [at, bytes] : d.writes) p.put(TandyImage::ds_at(at), bytes);
-    // The backdrop's variant is 0 to 3 (a random number up to 3), so its
-    // table of names has four entries; the share writes three, all one name.
-    const size_t first = TandyImage::ds_at(ds::overlay_names);
-    p.ds_word(uint16_t(ds::overlay_names + 6), uint16_t(p.image[first] | p.image[first + 1] << 8));
 }
 
 }  // namespace
@@ -408,7 +395,7 @@ std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
     interface_files(p, texts, files);
     decoder_table(p);
     sound_data(p, texts);
-    driver_letters(p, texts);
+    synth_driver_names<Tandy>(p, texts);
     program_words(p);
     fight_files(p, texts);
     arithmetic_tables(p);

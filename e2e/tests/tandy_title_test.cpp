@@ -308,11 +308,13 @@ Steps operator+(Steps a, const Steps& b) {
 }
 
 // The sequence's steps, in stretches: the title revealed and its song
-// started; the picture show up to each of its waits for a mark; its last
+// started (the speaker's setting, 0, reads the song raw; the others read it
+// packed); the picture show up to each of its waits for a mark; its last
 // stage revealed and the hold; page n printed and revealed, and its
 // timeout; the ways out after the pages, from the picture show, and from
 // the title.
-const Steps TITLE = {"load 11", "reveal", "song 1", "file TSONG1.PAK", "release 11"};
+const Steps TITLE = {"load 11", "reveal", "song 1", "file TSONG1.RAW", "release 11"};
+const Steps TITLE_PACKED = {"load 11", "reveal", "song 1", "file TSONG1.PAK", "release 11"};
 const Steps TO_MARK_2 = {"load 8", "wait 2"}, TO_MARK_4 = {"wait 4"}, TO_MARK_5 = {"frames 1", "wait 5"};
 const Steps SHOW_REVEALED = {"reveal"}, HOLD = {"release 8", "hold"}, PAGES = {"load 10", "font caption"};
 Steps page(int n) { return {"page " + std::to_string(n), "reveal"}; }
@@ -411,10 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every sound choice reaches the song's marks in time, as the speaker's
 // whole run does: the FM, Sound Blaster, Tandy and MIDI drivers. Without
 // sound the null driver's timer still steps the song, silently, so its
-// marks come too. Every choice reads the packed song: the synthetic file's
-// driver letters (DS:0190) lie under the effect names' table, which
-// overwrites them, so no letter matches and no choice has the setting 0
-// that reads songs raw.
+// marks come too. Each of them reads the packed song.
 struct Choice {
     const char* name;
     const char* tail;
@@ -426,7 +425,7 @@ class TandyTitleSound : public TandyTitle, public ::testing::WithParamInterface<
 
 TEST_P(TandyTitleSound, ReachesTheSongsMarksInTime) {
     const Seen s = play(GetParam().tail, WHOLE_RUN, {}, {"reveal", 2});
-    EXPECT_EQ(s.steps, TITLE + TO_MARK_2 + TO_MARK_4 + TO_MARK_5 + SHOW_REVEALED);
+    EXPECT_EQ(s.steps, TITLE_PACKED + TO_MARK_2 + TO_MARK_4 + TO_MARK_5 + SHOW_REVEALED);
     expect_marks_in_time(s);
 }
 
