@@ -75,13 +75,7 @@ void expect_result_screen(const Picture& p) {
     expect_model_but_figures(p, result_screen_model(variant, box), colour, {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY},
                              seen);
     if (::testing::Test::HasFatalFailure()) return;
-    // The player on the left, the opponent on the right, each whole.
-    EXPECT_GE(seen[0][0], 10);
-    EXPECT_EQ(seen[0][1], 0);
-    EXPECT_GE(seen[1][1], 10);
-    EXPECT_EQ(seen[1][0], 0);
-    EXPECT_GE(seen[0][2], 30);
-    EXPECT_GE(seen[1][2], 30);
+    expect_boxers_on_their_sides(seen, 10, {30});
 }
 
 TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {

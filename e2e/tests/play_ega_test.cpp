@@ -145,15 +145,7 @@ void expect_result_screen(const Picture& p) {
     expect_model_but_figures(p, result_screen_model(variant, box), colour,
                              {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
     if (::testing::Test::HasFatalFailure()) return;
-    // The player on the left, the opponent on the right, each whole.
-    EXPECT_GE(seen[0][0], 3);
-    EXPECT_EQ(seen[0][1], 0);
-    EXPECT_GE(seen[1][1], 3);
-    EXPECT_EQ(seen[1][0], 0);
-    for (int side = 0; side < 2; ++side) {
-        EXPECT_GE(seen[side][2], 3) << side;
-        EXPECT_GE(seen[side][3], 10) << side;
-    }
+    expect_boxers_on_their_sides(seen, 3, {3, 10});
 }
 
 // The exhibition bout's script (testing/synth_keys.h says what each key

@@ -286,15 +286,7 @@ void expect_tandy_result_screen(const Picture& p) {
             else
                 ASSERT_EQ(p.at(x, y), tandy_rgb(want[size_t(y) * 320 + size_t(x)])) << x << "," << y;
         }
-    // The player on the left, the opponent on the right, each whole.
-    EXPECT_GE(seen[0][0], 10);
-    EXPECT_EQ(seen[0][1], 0);
-    EXPECT_GE(seen[1][1], 10);
-    EXPECT_EQ(seen[1][0], 0);
-    for (int side = 0; side < 2; ++side) {
-        EXPECT_GE(seen[side][2], 5) << side;
-        EXPECT_GE(seen[side][3], 20) << side;
-    }
+    expect_boxers_on_their_sides(seen, 10, {5, 20});
 }
 
 // The menu after the bout: picture 8's whole-screen entry of colour 0 and

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -303,6 +304,24 @@ int result_variant(const Picture& p, Rgb rgb, BoxColour box) {
     for (int k = 0; k < VARIANTS; ++k)
         if (p.at(VARIANT.x, VARIANT.y) == rgb(box(uint8_t(VARIANT.colour + k)))) return k;
     return -1;
+}
+
+// The figures counted by side (seen[0] left of the centre, seen[1] right
+// of it; by colour: 0 the player's, 1 the opponent's, then the colours both
+// boxers wear): the player on the left and the opponent on the right, each
+// with at least `own` pixels of its colour, and each side with at least
+// shared[k] of colour k + 2.
+template <class Side>
+void expect_boxers_on_their_sides(const Side (&seen)[2], int own, std::initializer_list<int> shared) {
+    EXPECT_GE(seen[0][0], own);
+    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_GE(seen[1][1], own);
+    EXPECT_EQ(seen[1][0], 0);
+    int k = 2;
+    for (int least : shared) {
+        for (int side = 0; side < 2; ++side) EXPECT_GE(seen[side][k], least) << "side " << side << ", colour " << k;
+        ++k;
+    }
 }
 
 // Every pixel of `p` against the model `want`, except that inside the
