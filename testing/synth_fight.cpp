@@ -12,6 +12,7 @@
 #include "game/tandy/program.h"
 #include "game/vga/program.h"
 #include "testing/synth_result.h"
+#include "testing/synth_sound.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ void text(Writes& w, uint16_t at, const std::string& s) {
     Bytes b(s.begin(), s.end());
     b.push_back(0);
     w.push_back({at, b});
-}
-
-// A packed file of method 1 holding `data` unchanged (no escapes used: the
-// escape byte F7h never occurs in what the generator writes here).
-Bytes packed(const Bytes& data) {
-    uint32_t n = uint32_t(data.size());
-    Bytes out;
-    out.reserve(data.size() + 20);
-    out.push_back(1);
-    for (int k = 0; k < 3; ++k) out.push_back(uint8_t(n >> (8 * k)));
-    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(n >> (8 * k)));
-    out.push_back(0x81);
-    out.push_back(0xF7);
-    out.insert(out.end(), data.begin(), data.end());
-    while (out.size() < 20) out.push_back(0);
-    return out;
 }
 
 // The fight's own and the eighth phase's animation sets, each a packed
@@ -53,7 +38,7 @@ void fight_data(Writes& w, std::vector<SynthFile>* files) {
     std::copy(pose.begin(), pose.end(), block.begin());
     for (const auto& [at, name] : sets) {
         text(w, at, name);
-        if (files) files->push_back({std::string(name) + ".PAK", 1, packed(block)});
+        if (files) files->push_back({std::string(name) + ".PAK", 1, synth_sound::packed_literally(block)});
     }
     // The animation tables of the arena and the five sets (punches, contacts, the fight's
     // own, reactions, the eighth phase's), 8 bytes an animation: the offset

@@ -74,10 +74,15 @@ Bytes packed_literally(const Bytes& data) {
     // stages (the run stage alone), the escape code; the decoder copies a
     // 16-byte header, so the file is at least 20 bytes.
     const auto n = uint32_t(data.size());
-    Bytes out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
-                 uint8_t(n >> 24), 0x81, ESCAPE};
+    Bytes out;
+    out.reserve(data.size() + 20);
+    out.push_back(1);
+    for (int k = 0; k < 3; ++k) out.push_back(uint8_t(n >> (8 * k)));
+    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(n >> (8 * k)));
+    out.push_back(0x81);
+    out.push_back(ESCAPE);
     out.insert(out.end(), data.begin(), data.end());
-    out.resize(std::max<size_t>(out.size(), 20), 0);
+    while (out.size() < 20) out.push_back(0);
     return out;
 }
 
