@@ -137,7 +137,8 @@ void report(const Workload& w, const Figures& f) {
 
 int main(int argc, char** argv) {
     const Workload* all[] = {&fight_workload(), &ring_workload(), &game_workload(), &bout_workload(),
-                             &ega_game_workload(), &ega_bout_workload(), &cga_game_workload(), &cga_bout_workload()};
+                             &ega_game_workload(), &ega_bout_workload(), &cga_game_workload(), &cga_bout_workload(),
+                             &tandy_game_workload(), &tandy_bout_workload()};
     std::vector<const Workload*> chosen;
     double seconds = 3;
     int runs = 0;
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
             for (const Workload* w : all)
                 if (std::strcmp(w->name, a + 11) == 0) found = w;
             if (!found) {
-                std::fprintf(stderr, "bench_game: no workload named %s (fight, ring, game, bout, ega-game, ega-bout, cga-game, cga-bout)\n", a + 11);
+                std::fprintf(stderr, "bench_game: no workload named %s (fight, ring, game, bout, ega-game, ega-bout, cga-game, cga-bout, tandy-game, tandy-bout)\n", a + 11);
                 return 2;
             }
             chosen.push_back(found);
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(a, "--benchmark_", 12) == 0) {
             // scripts/bench passes the other benchmarks' flags to every program
         } else {
-            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring|game|bout|ega-game|ega-bout|cga-game|cga-bout]... [--seconds=S | --runs=N]\n");
+            std::fprintf(stderr, "usage: bench_game [--workload=fight|ring|game|bout|ega-game|ega-bout|cga-game|cga-bout|tandy-game|tandy-bout]... [--seconds=S | --runs=N]\n");
             return 2;
         }
     }

@@ -1,4 +1,4 @@
-// The EGA and CGA programs' workloads: each program run whole on the
+// The EGA, CGA and Tandy programs' workloads: each program run whole on the
 // synthetic game with the key scripts of its headless play tests, from its
 // start through the title page and the main menu to the quit dialog and the
 // game's own end, and the same through an exhibition bout of two computer
@@ -18,6 +18,8 @@ const RunScript EGA_QUIT{"ZQKEGA.EXE", SYNTH_KEYS_QUIT, 2000};
 const RunScript EGA_BOUT{"ZQKEGA.EXE", SYNTH_KEYS_BOUT, 20650};
 const RunScript CGA_QUIT{"ZQKCGA.EXE", SYNTH_KEYS_CGA_QUIT, 2000};
 const RunScript CGA_BOUT{"ZQKCGA.EXE", SYNTH_KEYS_CGA_BOUT, 18600};
+const RunScript TANDY_QUIT{"ZQKTDY.EXE", SYNTH_KEYS_QUIT, 2000};
+const RunScript TANDY_BOUT{"ZQKTDY.EXE", SYNTH_KEYS_BOUT, 20650};
 
 template <const RunScript& RUN>
 bool prepare(M&) {
@@ -28,27 +30,39 @@ bool prepare(M&) {
 
 const Workload& ega_game_workload() {
     static const Workload w{"ega-game", "the EGA program on the synthetic game from its start through the menu to its end",
-                            prepare<EGA_QUIT>, run_step, FRAME_HZ, 176603089u, 0x7342506d303882f9u};
+                            prepare<EGA_QUIT>, run_step, FRAME_HZ, 176603076u, 0xde0db122d5d87853u};
     return w;
 }
 
 const Workload& ega_bout_workload() {
     static const Workload w{"ega-bout", "the EGA program on the synthetic game through an exhibition bout to its end",
-                            prepare<EGA_BOUT>, run_step, FRAME_HZ, 7464319532u, 0xd68a0f4deb3e9dbau};
+                            prepare<EGA_BOUT>, run_step, FRAME_HZ, 7464319620u, 0x07be5a363906bf91u};
     return w;
 }
 
 const Workload& cga_game_workload() {
     static const Workload w{"cga-game",
                             "the CGA program on the synthetic game from its start through the title and the menu to its end",
-                            prepare<CGA_QUIT>, run_step, FRAME_HZ, 213331083u, 0x0f8063b2ed5e3ae2u};
+                            prepare<CGA_QUIT>, run_step, FRAME_HZ, 213331083u, 0xa91ed2002fd44188u};
     return w;
 }
 
 const Workload& cga_bout_workload() {
     static const Workload w{"cga-bout",
                             "the CGA program on the synthetic game from its start through an exhibition bout to its end",
-                            prepare<CGA_BOUT>, run_step, FRAME_HZ, 6674983099u, 0x25db0f2e77aaff62u};
+                            prepare<CGA_BOUT>, run_step, FRAME_HZ, 6674983099u, 0xe5d5d5b69ced6068u};
+    return w;
+}
+
+const Workload& tandy_game_workload() {
+    static const Workload w{"tandy-game", "the Tandy program on the synthetic game from its start through the menu to its end",
+                            prepare<TANDY_QUIT>, run_step, FRAME_HZ, 176600525u, 0x5280b1e250756df1u};
+    return w;
+}
+
+const Workload& tandy_bout_workload() {
+    static const Workload w{"tandy-bout", "the Tandy program on the synthetic game through an exhibition bout to its end",
+                            prepare<TANDY_BOUT>, run_step, FRAME_HZ, 7464317432u, 0x550be481f3bcb8e4u};
     return w;
 }
 

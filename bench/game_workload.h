@@ -68,5 +68,7 @@ const Workload& ega_game_workload();  // the EGA program's, title to quit
 const Workload& ega_bout_workload();  // the EGA program's, through an exhibition bout
 const Workload& cga_game_workload();  // the CGA program's, title to quit
 const Workload& cga_bout_workload();  // the CGA program's, through an exhibition bout
+const Workload& tandy_game_workload();  // the Tandy program's, title to quit
+const Workload& tandy_bout_workload();  // the Tandy program's, through an exhibition bout
 
 }  // namespace game_bench
