@@ -298,7 +298,7 @@ void driver_files(std::vector<SynthFile>& files) {
     put_count(fma, 0x0CA0);
     put_count(dsp, 0x11FE);
     put_count(tns, 0x058C);
-    synth_sound::driver_tables({{"FMA7.DRV", &fma}, {"DSP7.DRV", &dsp}});
+    synth_sound::driver_tables({{"FMA7.DRV", &fma}, {"DSP7.DRV", &dsp}, {"TNS7.DRV", &tns}});
     files.push_back({"FMA7.DRV", 1, fma});
     files.push_back({"DSP7.DRV", 1, dsp});
     files.push_back({"TNS7.DRV", 1, tns});

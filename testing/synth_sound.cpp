@@ -142,7 +142,50 @@ std::vector<Word> program_words() {
     return w;
 }
 
+namespace {
+
+// The Tandy driver's tables at their places in its file. Keys follow the
+// equal-tempered scale with key 69 at 440 Hz. The chip's voices take its
+// 10-bit divisor (its clock 3579545 Hz over 32 per cycle), clamped at 3FFh
+// below key 45; voice 0's tone takes the same divisors (the update bends
+// voice 0 within that table too); the speaker voice takes the PIT count.
+// A note's level is the smaller of the channel's volume and the note's
+// velocity / 8, at its loudest 15 (attenuation 0). The command bytes latch
+// the chip's tone channels 0 to 2 and its noise channel, entry 0 (the DAC
+// voice's, which writes the chip only to stop) the same as voice 1's.
+void tandy_tables(Bytes& b) {
+    auto put = [&](size_t at, uint16_t v) {
+        b[at] = uint8_t(v);
+        b[at + 1] = uint8_t(v >> 8);
+    };
+    constexpr size_t VOLUME_MATRIX = 0x003F, LEVELS = 0x013F, SPEAKER = 0x023F, RATES = 0x032F, CHIP = 0x03A7,
+                     DAC = 0x0497, NOISE = 0x0557, VELOCITY = 0x0567, ATTENUATION = 0x05B5, TONE = 0x05BA;
+    for (int k = 0; k < 120; ++k) {
+        double hz = 440.0 * std::pow(2.0, (k - 69) / 12.0);
+        auto chip = uint16_t(std::min(1023.0, std::round(3579545.0 / 32.0 / hz)));
+        put(CHIP + 2 * size_t(k), chip);
+        put(SPEAKER + 2 * size_t(k), uint16_t(std::min(65535.0, std::round(1193182.0 / hz))));
+        if (k < 96) put(DAC + 2 * size_t(k), chip);
+    }
+    for (int k = 0; k < 60; ++k) put(RATES + 2 * size_t(k), uint16_t(4000 + 100 * k));
+    for (int k = 0; k < 8; ++k) put(NOISE + 2 * size_t(k), uint16_t(k));
+    for (size_t i = 0; i < 16; ++i) b[VELOCITY + i] = uint8_t(i);
+    for (size_t i = 0; i < 256; ++i) {
+        b[VOLUME_MATRIX + i] = uint8_t(std::min(i >> 4, i & 15));
+        b[LEVELS + i] = uint8_t(i & 15);
+    }
+    static const uint8_t tone[5] = {0x80, 0x80, 0xA0, 0xC0, 0xE0}, attenuation[5] = {0x90, 0x90, 0xB0, 0xD0, 0xF0};
+    for (size_t v = 0; v < 5; ++v) {
+        b[TONE + v] = tone[v];
+        b[ATTENUATION + v] = attenuation[v];
+    }
+}
+
+}  // namespace
+
 void driver_tables(const std::vector<DriverFile>& drivers) {
+    for (const DriverFile& d : drivers)
+        if (std::strcmp(d.name, "TNS7.DRV") == 0) tandy_tables(*d.bytes);
     // The FM tables of the OPL driver and of the Sound Blaster's (its FM
     // data lies 3Fh further on).
     struct Fm {

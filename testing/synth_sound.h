@@ -67,7 +67,9 @@ std::vector<Word> program_words();
 
 // Fills the sound drivers' tables in their files (by the files' names):
 // the FM drivers' operator offsets, F-numbers, sample rates and sample
-// levels.
+// levels; the Tandy driver's divisors by key for its chip, DAC and speaker
+// voices, its sample rates, noise codes, volume and level tables and the
+// chip's command bytes.
 struct DriverFile {
     const char* name;
     Bytes* bytes;

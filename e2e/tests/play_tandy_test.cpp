@@ -99,10 +99,13 @@ TEST_F(SyntheticGame, TheTandyProgramPlaysFromTheTitleToTheQuitDialog) {
     expect_tandy_quit_by_the_game(o);
 }
 
-// The recording's largest sample, in 16-bit units.
-int loudest(const Outcome& o) {
+// The recording's largest sample, in 16-bit units, over the whole run or
+// over the Tandy program's frames [from, to).
+int loudest(const Outcome& o, int from = 0, int to = 1 << 20) {
+    const double samples_per_frame = 44100.0 * 0.016689;
+    const size_t first = 44 + 2 * size_t(from * samples_per_frame), last = 44 + 2 * size_t(to * samples_per_frame);
     int peak = 0;
-    for (size_t i = 44; i + 1 < o.wav.size(); i += 2) {
+    for (size_t i = first; i + 1 < o.wav.size() && i < last; i += 2) {
         const int v = int16_t(uint16_t(uint8_t(o.wav[i]) | uint8_t(o.wav[i + 1]) << 8));
         peak = std::max(peak, v < 0 ? -v : v);
     }
@@ -110,10 +113,11 @@ int loudest(const Outcome& o) {
 }
 
 // Each sound choice plays the script to the same pictures and the same end;
-// the title song is heard with the speaker, FM and Sound Blaster drivers,
-// and nothing without sound. The shared TNS7 file carries none of the
-// driver's tables (its volumes and divisors are all 0), so its recording is
-// not checked for sound.
+// the title song is heard with the speaker, FM, Sound Blaster and Tandy
+// sound chip drivers, and nothing without sound. The song plays from near
+// frame 20 (frame 80 on FM) until the menu's Esc at 300: it is heard in
+// every window of 40 frames in between, so that a song that stopped after
+// its first notes would fail.
 TEST_F(SyntheticGame, EveryTandySoundChoicePlaysTheScript) {
     struct Choice {
         const char* name;
@@ -122,7 +126,7 @@ TEST_F(SyntheticGame, EveryTandySoundChoicePlaysTheScript) {
     };
     const Choice choices[] = {
         {"speaker", "n spk7.drv d", true}, {"opl2", "n fma7.drv d", true}, {"blaster", "n dsp7.drv d", true},
-        {"tandy", "n tns7.drv d", false},  {"none", "n spk7.drv q", false},
+        {"tandy", "n tns7.drv d", true},   {"none", "n spk7.drv q", false},
     };
     for (const Choice& c : choices) {
         SCOPED_TRACE(c.name);
@@ -133,7 +137,7 @@ TEST_F(SyntheticGame, EveryTandySoundChoicePlaysTheScript) {
         expect_dialog(o.shots[DIALOG]);
         expect_tandy_quit_by_the_game(o);
         if (c.sound) {
-            EXPECT_GT(loudest(o), 1000);
+            for (int f = 100; f < 300; f += 40) EXPECT_GT(loudest(o, f, f + 40), 1000) << "frames " << f;
         }
         if (std::string(c.name) == "none") {
             EXPECT_EQ(loudest(o), 0);
