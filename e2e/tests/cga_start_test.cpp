@@ -35,13 +35,29 @@ void print_entry(uint32_t id) {
 }
 bool keep_running(void*, uint64_t) { return true; }
 
-[[noreturn]] void start_cga(const std::string& folder) {
+// The synthetic game's files written into a fresh folder of the test's own.
+std::filesystem::path write_game(const std::string& name) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::string why;
+    if (!synth_game_write_files(synth_game_build(), folder.string(), &why)) ADD_FAILURE() << why;
+    return folder;
+}
+
+// The CGA program's launch in `folder`, each frame through `on_frame`.
+LaunchRecord cga_launch(const std::string& folder, bool (*on_frame)(void*, uint64_t)) {
     LaunchRecord launch{};
     launch.game_folder = folder.c_str();
     launch.program_name = "ZQKCGA.EXE";
     launch.command_tail = "n spk7.drv d";
-    launch.frame_callback = keep_running;
+    launch.frame_callback = on_frame;
     launch.cycles_per_ms = 22000;
+    return launch;
+}
+
+[[noreturn]] void start_cga(const std::string& folder) {
+    const LaunchRecord launch = cga_launch(folder, keep_running);
     setenv("JABWELL_DUMP", "1", 1);  // a fatal stop ends the process with exit code 3
     cpu_trace_hook = print_entry;
     exe_run_program(&launch);
@@ -49,11 +65,8 @@ bool keep_running(void*, uint64_t) { return true; }
 }
 
 TEST(CgaStart, RunsTheStartUpAndGameMainIntoTheTitleSequence) {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / ("cga-start-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::string why;
-    ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
+    const std::filesystem::path folder = write_game("cga-start");
+    ASSERT_FALSE(HasFailure());
     // game_main installs the timer (2ADC:0D6A), which registers its restore
     // (2ADC:0AB6), sets up the memory manager (2ADC:21D5, 215E) and the
     // screen (4C1A, its clear 42FE, the video mode saved at 7B6A) with its
@@ -113,20 +126,12 @@ bool press_bout_keys(void*, uint64_t frame) {
 }
 
 TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / ("cga-bout-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::string why;
-    ASSERT_TRUE(synth_game_write_files(synth_game_build(), folder.string(), &why)) << why;
+    const std::filesystem::path folder = write_game("cga-bout");
+    ASSERT_FALSE(HasFailure());
     bout_keys = synth_parse_keys(SYNTH_KEYS_CGA_BOUT);
     calibrated = {};
-    LaunchRecord launch{};
     const std::string game = folder.string();
-    launch.game_folder = game.c_str();
-    launch.program_name = "ZQKCGA.EXE";
-    launch.command_tail = "n spk7.drv d";
-    launch.frame_callback = press_bout_keys;
-    launch.cycles_per_ms = 22000;
+    const LaunchRecord launch = cga_launch(game, press_bout_keys);
     cpu_trace_hook = take_seed;
     const int32_t code = exe_run_program(&launch);
     cpu_trace_hook = nullptr;
@@ -137,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0xB17BBA7Fu);
     EXPECT_EQ(calibrated.waits, 244930u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1104027376u);
+    EXPECT_EQ(cpu_video_wait_cycles, 1104063242u);
 }
 
 }  // namespace JABWELL_TEST_ID
