@@ -43,14 +43,14 @@ const Workload& ega_bout_workload() {
 const Workload& cga_game_workload() {
     static const Workload w{"cga-game",
                             "the CGA program on the synthetic game from its start through the title and the menu to its end",
-                            prepare<CGA_QUIT>, run_step, FRAME_HZ, 213331083u, 0xa91ed2002fd44188u};
+                            prepare<CGA_QUIT>, run_step, FRAME_HZ, 213329683u, 0x24b6f5bbc1a5f3dcu};
     return w;
 }
 
 const Workload& cga_bout_workload() {
     static const Workload w{"cga-bout",
                             "the CGA program on the synthetic game from its start through an exhibition bout to its end",
-                            prepare<CGA_BOUT>, run_step, FRAME_HZ, 6674983099u, 0xe5d5d5b69ced6068u};
+                            prepare<CGA_BOUT>, run_step, FRAME_HZ, 6674983092u, 0x37036a9f149cfe1fu};
     return w;
 }
 

@@ -186,11 +186,30 @@ bool result_picture(int slot, size_t image, Bytes& bytes) {
     return true;
 }
 
+// Entry `image` of the title's 256-colour archive and of the main menu's
+// 16-colour one (see synth_cga.h); `colour` is the small entries' own.
+Bytes title_picture(size_t image, uint8_t colour) {
+    if (image != 0) return synth_entry(8, 8, colour);
+    Bytes b = synth_entry(SYNTH_CGA_TITLE_WIDTH, SYNTH_CGA_TITLE_ROWS, 0);
+    for (int y = 0; y < SYNTH_CGA_TITLE_ROWS; ++y)
+        for (int x = 0; x < SYNTH_CGA_TITLE_WIDTH; ++x)
+            b[16 + size_t(y) * SYNTH_CGA_TITLE_WIDTH + size_t(x)] = synth_cga_title_colour(x, y);
+    return b;
+}
+Bytes menu_picture(size_t image, uint8_t colour) {
+    if (image == 0) return synth_entry(40, 200, 0);
+    Bytes b = synth_entry(1, 8, 0xFF);
+    b[12] = SYNTH_CGA_MENU_PLANE;        // the first plane's colour
+    b[13] = uint8_t(colour << 4);        // the background, and no second plane
+    return b;
+}
+
 // The picture slots: each file an archive whose entries are named by the
 // slot's name lists (3 letters and a zero, as many as the list's room up to
 // the next list holds). The files' names and disks are the generator's:
 // CGA pictures of the program's own layout, loaded as they are (an
-// extension no loader converts).
+// extension no loader converts), but the title's and the main menu's, which
+// the shape loader dithers from their colour maps.
 void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     struct List {
         uint16_t at;
@@ -214,21 +233,26 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             const std::string name = {char('A' + slot), char('a' + i), char('A' + k)};
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             Bytes entry;
-            if (slot == 11 && k == 0) {
-                entry = synth_entry(SYNTH_CGA_TITLE_BYTES, SYNTH_CGA_TITLE_ROWS, SYNTH_CGA_TITLE_BYTE);
-            } else if (slot == 8 && k == 0) {
-                // The main menu's first picture covers the whole screen in colour 0.
-                entry = synth_entry(80, 200, 0);
+            const uint8_t colour = uint8_t(1 + int(k + size_t(slot)) % 3);
+            if (slot == 11) {
+                entry = title_picture(k, colour);
+            } else if (slot == 8) {
+                entry = menu_picture(k, colour);
             } else if (!result_picture(slot, k, entry)) {
-                entry = synth_entry(2, 8, solid(1 + int(k + size_t(slot)) % 3));
+                entry = synth_entry(2, 8, solid(colour));
             }
             entries[slot].push_back({name, entry});
         }
         byte_at(p, uint16_t(lists[i].at + 4 * count), 0);
     }
+    Bytes map256(16 + 256, 0), map16(16 + 16, 0);
+    for (int c = 0; c < 256; ++c) map256[16 + size_t(c)] = synth_cga_map256(c);
+    for (int c = 0; c < 16; ++c) map16[16 + size_t(c)] = synth_cga_map16(c);
+    entries[11].push_back({"MAQ", map256});
+    entries[8].push_back({"MAP", map16});
     for (int slot = 0; slot < 24; ++slot) {
         char name[16];
-        std::snprintf(name, sizeof name, "CPIC%02d.ARC", slot);
+        std::snprintf(name, sizeof name, "CPIC%02d.%s", slot, slot == 11 ? "R8" : slot == 8 ? "R4" : "ARC");
         p.ds_word(uint16_t(P::ds::picture_names + 2 * slot), texts.put(p, name));
         p.ds_word(uint16_t(P::ds::picture_disks + 2 * slot), 2);
         files.push_back({name, 2, synth_archive(entries[slot])});

@@ -29,11 +29,38 @@ constexpr uint16_t SYNTH_CGA_BACKDROP_BYTES = 80, SYNTH_CGA_BACKDROP_ROWS = 159;
 constexpr uint16_t SYNTH_CGA_MARK_BYTES = 4, SYNTH_CGA_MARK_ROWS = 8;
 constexpr uint8_t SYNTH_CGA_MARK_BYTE = 0xAA;
 
-// The title picture: one entry of the CGA's own layout (bytes of four
-// 2-bit pixels, the leftmost in the top bits), drawn at the top left.
-constexpr uint16_t SYNTH_CGA_TITLE_BYTES = 4,
-                   SYNTH_CGA_TITLE_ROWS = 8;    // 16 by 8 pixels
-constexpr uint8_t SYNTH_CGA_TITLE_BYTE = 0xE4;  // pixels 3, 2, 1, 0
+// The title picture (slot 11's first entry), drawn at the top left: a
+// 256-colour entry of 16 by 8 pixels, a byte a pixel, pixel (x, y) of colour
+// 4 + 16y + x. The slot's file is a 256-colour archive (.R8), dithered by
+// the loader from its colour map (entry "MAQ"); its other entries are 8 by
+// 8 pixels of one colour 1 to 3.
+constexpr uint16_t SYNTH_CGA_TITLE_WIDTH = 16, SYNTH_CGA_TITLE_ROWS = 8;
+constexpr uint8_t synth_cga_title_colour(int x, int y) { return uint8_t(4 + 16 * y + x); }
+
+// The main menu's pictures (slot 8) in a 16-colour archive of bit planes
+// (.R4), dithered from its colour map (entry "MAP"): its first a whole
+// screen (40 groups of 8 pixels by 200 rows) of the background colour 0 and
+// no plane; the others 8 by 8 pixels of background colour s (1 to 3) and
+// one plane, all set, of colour 8, so that each pixel is colour 8 + s.
+constexpr uint8_t SYNTH_CGA_MENU_PLANE = 8;
+
+// The colour maps: a 2 x 2 pattern of CGA colours for each source colour,
+// a byte of four 2-bit colours, the top pair for even rows' even columns,
+// then even rows' odd columns, odd rows' even and odd columns. In the
+// 256-colour map colours 0 to 3 are solid, the rest a mix; in the 16-colour
+// map colours 8 + s are solid s and colours 1 to 7 a mix, so that a lost
+// plane shows.
+constexpr uint8_t synth_cga_map256(int c) {
+    return c < 4 ? uint8_t(c * 0x55) : uint8_t((c * 0x1D) ^ 0x6C);
+}
+constexpr uint8_t synth_cga_map16(int c) {
+    return (c & 8) ? uint8_t((c & 3) * 0x55) : uint8_t(c == 0 ? 0 : ((c + 1) & 3) * 0x55 ^ 0x0F);
+}
+// The CGA colour the 2 x 2 rule gives a pixel of pattern `map` at (x, y),
+// with the entry's rows counted from its first row's parity.
+constexpr uint8_t synth_cga_dithered(uint8_t map, int x, int y) {
+    return uint8_t(map >> (6 - 2 * ((y & 1) * 2 + (x & 1))) & 3);
+}
 
 // The result screen's pictures 17 and 18 at synth_result's places, in the
 // CGA's form (a row's width in bytes of four pixels, each box of one

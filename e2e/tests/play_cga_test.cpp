@@ -95,14 +95,14 @@ void expect_picture(const Picture& got, const Colours& want, uint8_t mode, Rect 
             }
 }
 
-// The title page: slot 11's first entry (its bytes all the generator's
-// title byte, four pixels each, the first in the top bits) at the top left
-// of the cleared screen.
+// The title page: slot 11's first entry, a 256-colour picture, as the
+// loader's 2 x 2 rule dithers it from the archive's colour map, at the top
+// left of the cleared screen.
 Colours title_page() {
     Colours c(320 * 200, 0);
     for (int y = 0; y < SYNTH_CGA_TITLE_ROWS; ++y)
-        for (int x = 0; x < 4 * SYNTH_CGA_TITLE_BYTES; ++x)
-            c[size_t(y) * 320 + size_t(x)] = uint8_t(SYNTH_CGA_TITLE_BYTE >> (6 - 2 * (x % 4)) & 3);
+        for (int x = 0; x < SYNTH_CGA_TITLE_WIDTH; ++x)
+            c[size_t(y) * 320 + size_t(x)] = synth_cga_dithered(synth_cga_map256(synth_cga_title_colour(x, y)), x, y);
     return c;
 }
 
@@ -144,11 +144,14 @@ TEST_F(PlayCga, PlaysFromTheTitleToTheQuitDialog) {
     Outcome o = play("script", TAIL, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, ENV);
     expect_clean(o);
     expect_picture(o.shots[TITLE], title_page(), PICTURE_ON);
-    // The menu: slot 8's four frames, a whole screen of colour 0 and three
-    // at the top left, the last (colour 3) over the others.
-    Colours menu(320 * 200, 0);
+    // The menu: slot 8's four 16-colour frames dithered from the archive's
+    // map, a whole screen of colour 0 and three at the top left, the last
+    // (its background 3 with the plane's colour over it, shown in colour 3)
+    // over the others.
+    Colours menu(320 * 200, synth_cga_map16(0));
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) menu[size_t(y) * 320 + size_t(x)] = 3;
+        for (int x = 0; x < 8; ++x)
+            menu[size_t(y) * 320 + size_t(x)] = synth_cga_dithered(synth_cga_map16(SYNTH_CGA_MENU_PLANE | 3), x, y);
     expect_picture(o.shots[MENU], menu, PICTURE_ON, MENU_POINTER);
     expect_picture(o.shots[DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
     EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
