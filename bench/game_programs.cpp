@@ -6,6 +6,8 @@
 // in the programs' own frames of 59.92 a second; each run's cycle count and
 // memory hash are pinned (a host change that moves either changed what the
 // game does).
+#include <string>
+
 #include "bench/game_workload.h"
 #include "testing/synth_keys.h"
 
@@ -26,43 +28,45 @@ bool prepare(M&) {
     return run_prepare(RUN);
 }
 
+// Program `program`'s workload `kind` ("game", start to quit; "bout",
+// through an exhibition bout) with its pinned cycle count and memory hash.
+template <const RunScript& RUN>
+Workload workload(const char* name, const char* program, const char* kind, uint64_t cycles, uint64_t hash) {
+    static const std::string what = std::string("the ") + program + " program on the synthetic game " +
+                                    (std::string(kind) == "bout" ? "through an exhibition bout to its end"
+                                                                 : "from its start through the menu to its end");
+    return {name, what.c_str(), prepare<RUN>, run_step, FRAME_HZ, cycles, hash};
+}
+
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w{"ega-game", "the EGA program on the synthetic game from its start through the menu to its end",
-                            prepare<EGA_QUIT>, run_step, FRAME_HZ, 176603076u, 0xde0db122d5d87853u};
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603076u, 0xde0db122d5d87853u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w{"ega-bout", "the EGA program on the synthetic game through an exhibition bout to its end",
-                            prepare<EGA_BOUT>, run_step, FRAME_HZ, 7464319620u, 0x07be5a363906bf91u};
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319620u, 0x07be5a363906bf91u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w{"cga-game",
-                            "the CGA program on the synthetic game from its start through the title and the menu to its end",
-                            prepare<CGA_QUIT>, run_step, FRAME_HZ, 213329683u, 0x24b6f5bbc1a5f3dcu};
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213329683u, 0x24b6f5bbc1a5f3dcu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w{"cga-bout",
-                            "the CGA program on the synthetic game from its start through an exhibition bout to its end",
-                            prepare<CGA_BOUT>, run_step, FRAME_HZ, 6674983092u, 0x37036a9f149cfe1fu};
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983092u, 0x37036a9f149cfe1fu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w{"tandy-game", "the Tandy program on the synthetic game from its start through the menu to its end",
-                            prepare<TANDY_QUIT>, run_step, FRAME_HZ, 176600525u, 0x5280b1e250756df1u};
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600525u, 0x5280b1e250756df1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w{"tandy-bout", "the Tandy program on the synthetic game through an exhibition bout to its end",
-                            prepare<TANDY_BOUT>, run_step, FRAME_HZ, 7464317432u, 0x550be481f3bcb8e4u};
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317432u, 0x550be481f3bcb8e4u);
     return w;
 }
 
