@@ -244,6 +244,7 @@ void cpu_tick();
 uint64_t cpu_pit_time();
 int32_t cpu_program_index();
 uint64_t cpu_pit_from_cycles();          // PIT time computed afresh from cpu_cycles
+uint64_t cpu_pit_time_carried();         // the same, carried forward from the last call's
 uint64_t cpu_frame_boundary(uint64_t n); // B(n) of the running program; B(0) = 0
 
 // -------------------------------------------------------------- interrupts

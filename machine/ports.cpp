@@ -177,10 +177,36 @@ uint8_t cpu_port_in(uint16_t port) {
     return 0xFF;
 }
 
+namespace {
+
+// The running program's frame boundary B(n) and the frame's length
+// B(n + 1) - B(n), kept for the frame and program they were last worked out
+// for: each is a 128-bit division, and the CGA's wait model asks for them
+// at every access to B800h.
+struct FrameSpan {
+    uint64_t n = UINT64_MAX;
+    int32_t program = -1;
+    uint64_t start = 0, period = 0;
+};
+thread_local FrameSpan frame_span;
+
+const FrameSpan& current_frame_span() {
+    FrameSpan& f = frame_span;
+    if (f.n != cpu_frame_count || f.program != cpu_running_program) {
+        f.n = cpu_frame_count;
+        f.program = cpu_running_program;
+        f.start = cpu_frame_boundary(f.n);
+        f.period = cpu_frame_boundary(f.n + 1) - f.start;
+    }
+    return f;
+}
+
+}  // namespace
+
 uint32_t cpu_cga_wait_cycles() {
-    uint64_t t = cpu_pit_from_cycles();
-    uint64_t f0 = cpu_frame_boundary(cpu_frame_count);
-    uint64_t period = cpu_frame_boundary(cpu_frame_count + 1) - f0;
+    uint64_t t = cpu_pit_time_carried();
+    const FrameSpan& span = current_frame_span();
+    const uint64_t f0 = span.start, period = span.period;
     if (t < f0 || period <= 261) return cpu_cga_wait;
     uint64_t line = period / 262;
     uint64_t left = line - (t - f0) % line;

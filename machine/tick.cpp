@@ -109,6 +109,8 @@ CPU_FORCE_INLINE uint64_t tick_pit_time() {
 
 }  // namespace
 
+uint64_t cpu_pit_time_carried() { return tick_pit_time(); }
+
 // MCGA/VGA: 800 dots x 449 lines at 25.175 MHz; the others: 912 x 262 at
 // 14.31818 MHz. Each boundary is computed afresh from n.
 uint64_t cpu_frame_boundary(uint64_t n) {

@@ -21,8 +21,9 @@ TEST_F(TimeTest, PitTimeFromCycles) {
     }
 }
 
-// The tick carries its PIT time from the last tick's; after any run of
-// spans, short or long, and a clock set back, it is the time computed afresh.
+// The tick carries its PIT time from the last tick's (and so does an access
+// between ticks that asks for it); after any run of spans, short or long,
+// and a clock set back, it is the time computed afresh.
 TEST_F(TimeTest, TheTicksCarriedPitTimeIsTheTimeComputedAfresh) {
     cpu_next_frame_time = ~uint64_t(0);
     cpu_device_due = ~uint64_t(0);
@@ -37,6 +38,8 @@ TEST_F(TimeTest, TheTicksCarriedPitTimeIsTheTimeComputedAfresh) {
             else cpu_cycles += spans[(x >> 32) % 4];
             cpu_tick();
             ASSERT_EQ(cpu_pit_now, cpu_pit_from_cycles()) << "Q " << q << ", tick " << i << ", cycles " << cpu_cycles;
+            cpu_cycles += x % 7;  // a video access between two ticks asks for the carried time too
+            ASSERT_EQ(cpu_pit_time_carried(), cpu_pit_from_cycles()) << "Q " << q << ", access " << i;
         }
     }
 }
