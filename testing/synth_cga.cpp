@@ -323,16 +323,6 @@ void decoder_table(Image& p) {
     p.cs_far_to_code(RENDERER, uint16_t(P::cs::res_decoder_table + 4), huffman.seg, huffman.off);
 }
 
-// The polygon filler's two hooks: far pointers whose segment, the
-// renderer's, the loader relocates (the fillers set only the offsets).
-void polygon_hooks(Image& p) {
-    for (uint16_t off : {P::ds::poly_draw_hook, P::ds::poly_line_hook}) {
-        p.ds_word(uint16_t(off + 2), uint16_t(RENDERER - 0x1000));
-        p.relocations.push_back(uint32_t(Image::ds_at(uint16_t(off + 2))));
-    }
-}
-
-
 // The arithmetic tables: the sine's first quadrant in Q14 (1024 steps a
 // turn) and the arctangent of k / 256 in the same steps; the camera slots'
 // view angle.
@@ -432,20 +422,6 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     }
 }
 
-// The career share's names and limits the bout's boxer choice reads (its
-// files, the fight data, the three shared animation sets and the roster,
-// are the MCGA/VGA program's): the weight classes' upper limits in pounds.
-void career_names(Image& p, TextArea& texts) {
-    p.ds_text(P::ds::fight_data_name, "FIGHT.DAT");
-    p.ds_text(P::ds::raw_suffix, ".RAW");
-    p.ds_text(P::ds::punch_anims_name, "PNCH");
-    p.ds_text(P::ds::reaction_anims_name, "REAC");
-    p.ds_text(P::ds::contact_anims_name, "CONT");
-    const uint8_t limits[4] = {130, 150, 170, 200};
-    for (uint16_t k = 0; k < 4; ++k) byte_at(p, uint16_t(P::ds::weight_limits + k), limits[k]);
-    p.ds_word(P::ds::roster_name, texts.put(p, "ROSTER.DAT"));
-}
-
 // The bout's look on the CGA: the figures' colour words and the fight
 // view's backdrop, a plain entry of packed bytes that the picture module
 // packs as it loads it (COVL.ARC, on the CGA disk; the name is the
@@ -479,7 +455,7 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     picture_slots(p, texts, files);
     loader_extensions(p, texts);
     decoder_table(p);
-    polygon_hooks(p);
+    synth_polygon_hooks<P>(p, RENDERER);
     synth_key_tables<Cga>(p);
     control_keys(p);
     arithmetic_tables(p);
@@ -487,7 +463,7 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     synth_driver_names<P>(p, texts);
     fight_names(p, texts);
     interface_files(p, texts, files);
-    career_names(p, texts);
+    synth_career_names<P>(p, texts);
     bout(p, texts, files);
     return p.file();
 }

@@ -379,15 +379,6 @@ void decoder_table(ProgramImage& p) {
     p.cs_far_to_code(0x2AFC, 0x1FC2, 0x2AFC, 0x6D2E);
 }
 
-// The polygon filler's two hooks: far pointers whose segment, the
-// renderer's, the loader relocates (the fillers set only the offsets).
-void polygon_hooks(ProgramImage& p) {
-    for (uint16_t off : {uint16_t(0x7E2C), uint16_t(0x7E30)}) {
-        p.ds_word(off, 0x2AFC - 0x1000);
-        p.relocations.push_back(uint32_t(ProgramImage::ds_at(off)));
-    }
-}
-
 // The exhibition bout's data, written into the image; its texts sit above
 // the generator's own.
 void add_fight_data(ProgramImage& p, const TextArea& texts, const SynthFightData& d) {
@@ -416,7 +407,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     decoder_table(p);
     memory_table(p);
     surface_pool(p);
-    polygon_hooks(p);
+    synth_polygon_hooks<Vga>(p, 0x2AFC);
     synth_driver_names<Vga>(p, texts);
     add_fight_data(p, texts, synth_fight_build<Vga>(files, true, synth_bout_look_vga(), SYNTH_TEXTS_FIGHT, SYNTH_TEXTS_CAREER));
     return p.file();
