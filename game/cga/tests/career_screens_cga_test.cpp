@@ -1,0 +1,383 @@
+// The CGA program's career screens drawn whole by their own routines: the
+// ranking screen, with synthetic ranking and career data in emulated
+// memory, synthetic backdrop pictures and a synthetic font, the keys typed
+// into the machine's key ring and taken by the game's keyboard handler, and
+// the 3D preview of the boxer drawn by the real draw list and figure
+// routines. The whole 320 x 200 screen is compared pixel by pixel, and
+// through the CGA frame builder, with a reference the test paints from the
+// same data. Faked, as lying outside the screen: the file loads (the
+// ranking file and the picture sets put synthetic bytes in place), the
+// waits of the reveal, the fire button, and the camera and projection of
+// the preview (the view set-up puts the boxer's points in its box).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/cga/tests/cga_pictures.h"
+#include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/block_arena.h"
+#include "game/common/tests/keyboard_fixture.h"
+#include "game/common/tests/ring_fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace cga_test;
+using d = Cga::ds;
+
+// The test's own places, above the block arena.
+constexpr uint16_t FONT = 0x9400, RANKING = 0x9500, PICTURES = 0x9700, TEXTS = 0x3F00;
+
+// Colours: a colour word's four pixels of one value.
+constexpr uint16_t word_of(int c) { return uint16_t(0x5555 * c); }
+constexpr int INK = 3, BAR = 2, HIGHLIGHT = 1, FRAME = 2, LABEL = 3;
+constexpr int PLAYER = 1, OPPONENT = 2;  // the figures' colours; outlines are 0
+
+// ---- The font: glyph c a full block of width_of(c) pixels and HEIGHT rows,
+// narrow enough that every text keeps within its field.
+constexpr int HEIGHT = 8;  // a field's rows: a text covers its field's height
+int width_of(unsigned char c) { return 2 + c % 4; }
+
+void put_font(M& m) {
+    const uint16_t words[] = {3, 0, 5, 0, 0, 0, 1, HEIGHT, 8, 10};
+    for (int i = 0; i < 10; i++) m.poke_word(FONT, uint16_t(2 * i), words[i]);
+    m.poke(FONT, 20, {1, 0});  // proportional
+    uint16_t at = 0x300;
+    for (int c = 0; c < 256; c++) {
+        m.poke_word(FONT, uint16_t(22 + 2 * c), at);
+        m.poke(FONT, at++, {uint8_t(width_of(uint8_t(c)))});
+        for (int r = 0; r < HEIGHT; r++) m.poke(FONT, at++, {uint8_t(0xFF << (8 - width_of(uint8_t(c))))});
+    }
+    m.set_ds_word(d::text_state_off, 0), m.set_ds_word(d::text_state_seg, FONT);
+    for (uint16_t ptr : {d::title_text_style, d::bout_default_text_state}) {
+        m.set_ds_word(ptr, 0);
+        m.set_ds_word(uint16_t(ptr + 2), FONT);
+    }
+}
+int text_width(const std::string& s) {
+    int w = 0;
+    for (unsigned char c : s) w += width_of(c);
+    return w;
+}
+
+// ---- The reference's drawing.
+void fill(Image& p, int x, int y, int w, int h, int colour) {
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (p.inside(i, j)) p.set(i, j, colour);
+}
+// A text of block glyphs: its band; with a field, the rest of the field in colour 0.
+void text(Image& p, const std::string& s, int x, int y, int colour, int field = 0) {
+    const int w = text_width(s);
+    fill(p, x, y, w, HEIGHT, colour);
+    if (field > w) fill(p, x + w, y, field - w, HEIGHT, 0);
+}
+void outlined(Image& p, const std::string& s, int x, int y, int colour) {
+    for (int dy = 0; dy < 3; dy++)
+        for (int dx = 0; dx < 3; dx++) text(p, s, x + dx, y + dy, 0);
+    text(p, s, x + 1, y + 1, colour);
+}
+void frame(Image& p, int x1, int y1, int x2, int y2, int colour) {
+    for (int x = x1; x <= x2; x++) p.set(x, y1, colour), p.set(x, y2, colour);
+    for (int y = y1; y <= y2; y++) p.set(x1, y, colour), p.set(x2, y, colour);
+}
+
+// ---- The boxer records.
+constexpr uint16_t PROFILE = 136;
+struct Boxer {
+    std::string name;
+    uint8_t height, weight_byte, rank;
+    uint8_t attributes[4];  // bytes +1Eh to +21h
+    uint16_t marker;
+};
+void put_boxer(M& m, uint16_t seg, uint16_t off, const Boxer& b) {
+    for (uint16_t i = 0; i < PROFILE; i++) m.poke(seg, uint16_t(off + i), {0});
+    m.poke_text(seg, off, b.name.c_str());
+    m.poke(seg, uint16_t(off + 25), {b.height, b.weight_byte, 3, 0x1E});  // height, weight, model, appearance
+    m.poke(seg, uint16_t(off + 29), {b.rank, b.attributes[0], b.attributes[1], b.attributes[2], b.attributes[3]});
+    m.poke_word(seg, uint16_t(off + 76), b.marker);
+}
+
+// The game's texts the panels and labels draw.
+const char* const CLASSES[5] = {"FLY", "LIGHTER", "WELTER", "MIDDLE", "HEAVY"};
+const char* const MARKERS[2] = {"L", "R"};
+const char* const MARK = "*";
+const char* const COMPUTER_LABEL = "CPU", *const PLAYER_LABEL = "HUMAN";
+constexpr uint8_t COMPUTER_X[2] = {30, 190}, PLAYER_X[2] = {20, 200};
+
+// A boxer's panel in the half x0: its texts from the record and its bars.
+void panel(Image& p, int x0, const Boxer& b) {
+    const int rows[4] = {b.attributes[2], b.attributes[0], b.attributes[1], b.attributes[3]};
+    for (int r = 0; r < 4; r++) {
+        const int half = rows[r] / 2;
+        fill(p, x0 + 26, 166 + 8 * r, half, 5, BAR);
+        fill(p, x0 + 26 + half, 166 + 8 * r, 128 - half, 5, 0);
+    }
+    text(p, b.name, x0 + 29, 141, INK, 120);
+    text(p, std::to_string(b.height / 12) + "'" + std::to_string(b.height % 12) + "\"", x0 + 34, 149, INK, 26);
+    text(p, std::to_string(b.weight_byte + 60) + "lb", x0 + 92, 149, INK, 31);
+    const int pounds = b.weight_byte + 60;
+    const int cls = pounds <= 112 ? 0 : pounds <= 126 ? 1 : pounds <= 147 ? 2 : pounds <= 175 ? 3 : 4;
+    text(p, CLASSES[cls], x0 + 40, 157, INK, 42);
+    text(p, MARKERS[b.marker == 1 ? 1 : 0], x0 + 149, 149, INK, 6);
+    text(p, std::to_string(b.rank), x0 + 106, 157, INK, 24);
+}
+
+// Key bytes fed to the ring from the toolkit's pass (its poll hook): a
+// group once the one before is taken and its passes have run, so that a
+// key pressed is held for that many passes.
+struct Keys {
+    struct Group {
+        std::vector<uint8_t> bytes;
+        int passes;
+    };
+    std::deque<Group> groups;
+    int wait = 0;
+    void pass() {
+        if (wait > 0) {
+            wait--;
+            return;
+        }
+        if (cpu_key_ring_read != cpu_key_ring_write || groups.empty()) return;
+        for (uint8_t b : groups.front().bytes) cpu_key_queue_push(b);
+        wait = groups.front().passes;
+        groups.pop_front();
+    }
+};
+
+// The 3D preview's boxes.
+struct Box {
+    int x, y, w, h;
+};
+constexpr Box LEFT_BOX{8, 6, 88, 112}, RIGHT_BOX{224, 6, 88, 112};
+bool inside(Box b, int x, int y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
+
+// Both boxers centred on the box's middle, the hidden one four pixels to
+// the right, at depth 1300 (see the boxer boxes' test).
+ring_fixture::P3 base_for(Box b, int dx) {
+    constexpr int Z = 1300;
+    const int cx = b.x + b.w / 2 + dx, cy = b.y + b.h / 2 + 6;
+    return ring_fixture::P3{int16_t((cx - 160) * Z / 160), int16_t((100 - cy) * Z / 130), Z};
+}
+
+// The machine of a career screen: the renderer's tables, the memory
+// manager, the font, the keyboard handler, the texts and colours of the
+// game's data, the 3D scene of the two figures.
+struct Career {
+    M m;
+    Keys keys;
+    uint16_t next_text = TEXTS;
+    uint16_t text_at(const std::string& s) {
+        m.poke_text(Cga::dgroup, next_text, s.c_str());
+        const uint16_t at = next_text;
+        next_text = uint16_t(next_text + s.size() + 1);
+        return at;
+    }
+    Career() {
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_reveal_tables(m);
+        write_pixel_reversal(m);
+        block_arena::set_up(m);
+        m.poke_word(code_seg(), Cga::cs::surf_pool_top, 0x6110);
+        m.poke_word(code_seg(), Cga::cs::geo_slope_limit, 0);
+        m.set_ds_word(d::poly_draw_hook + 2, code_seg());
+        m.set_ds_word(d::poly_line_hook + 2, code_seg());
+        put_font(m);
+        keyboard_fixture::install_keyboard_and_poll(m);
+        cpu_regs.IF = 1;
+        // The 3D scene: both figures in the right box; the view set-up puts
+        // them into the box the frame draws.
+        const uint16_t p = word_of(PLAYER), o = word_of(OPPONENT);
+        ring_fixture::set_up(m, ring_fixture::Colours{p, o, word_of(3), word_of(3), word_of(3), word_of(3)},
+                             base_for(RIGHT_BOX, 4), base_for(RIGHT_BOX, 0), false, 0);
+        EXPECT_TRUE(m.call(Rid::surf_init_objects, {uint16_t(0)}).returned);
+        m.budget = 2'000'000'000;
+        for (Rid id : {Rid::cam_build_view, Rid::cam_clamp_position, Rid::cam_aim_at_target, Rid::cam_set_projection,
+                       Rid::cam_render_view, Rid::fight_set_phase, Rid::scene_set_projection, Rid::fight_tick})
+            m.fake(id);
+        m.fake(Rid::m3d_view_setup).action = [this] {
+            const bool players = m.ds_word(d::opponent_figure_off) != 0;
+            const Box b = players ? LEFT_BOX : RIGHT_BOX;
+            ring_fixture::put_figure(m, d::draw3d_player_view_joints, d::player_screen_points,
+                                     base_for(b, players ? 0 : 4));
+            ring_fixture::put_figure(m, d::draw3d_opponent_view_joints, d::opponent_screen_points,
+                                     base_for(b, players ? 4 : 0));
+        };
+        // The pose's own set-up of scale, model and stance lies in the fight module.
+        for (Rid id : {Rid::scene_set_scale, Rid::scene_set_object_model, Rid::fight_preview_boxer_setup}) m.fake(id);
+        // The waits and the fire button: the reveal's steps come at once.
+        m.fake(Rid::ui_wait_fire_or_timeout).action = [] { cpu_regs.AX = 0; };
+        m.fake(Rid::ui_fire_pressed).action = [] { cpu_regs.AX = 0; };
+        // The toolkit's pass polls the BIOS keyboard through the game's poll
+        // hook: there the test types its keys (the BIOS buffer stays empty).
+        m.fake(Rid::input_poll_default).action = [this] {
+            keys.pass();
+            cpu_regs.AX = 0;
+        };
+        // The game's texts and colours.
+        m.set_ds_word(d::ui_text_colour, word_of(INK));
+        m.set_ds_word(d::ui_caret_colour, word_of(BAR));
+        m.set_ds_word(d::bout_colour_opponent, word_of(INK));
+        m.set_ds_word(d::opponent_highlight_colour, word_of(HIGHLIGHT));
+        m.set_ds_word(d::bout_colour_player, word_of(LABEL));
+        m.set_ds_word(d::ui_caption_frame_colour, word_of(FRAME));
+        m.set_ds_word(d::option_weight_units, 0);
+        m.poke(Cga::dgroup, d::weight_limits, {112, 126, 147, 175});
+        for (uint16_t k = 0; k < 5; k++) m.set_ds_word(uint16_t(d::class_texts + 2 * k), text_at(CLASSES[k]));
+        for (uint16_t k = 0; k < 2; k++) m.set_ds_word(uint16_t(d::flip_texts + 2 * k), text_at(MARKERS[k]));
+        m.poke_text(Cga::dgroup, d::feet_mark, "'");
+        m.poke_text(Cga::dgroup, d::inch_mark, "\"");
+        m.poke_text(Cga::dgroup, d::pound_unit, "lb");
+        m.poke_text(Cga::dgroup, d::challenge_mark, MARK);
+        m.set_ds_word(d::mouse_in_use, 0);
+    }
+    void type(std::initializer_list<Keys::Group> groups) {
+        for (const Keys::Group& g : groups) keys.groups.push_back(g);
+    }
+};
+
+// ---- The ranking screen.
+
+// The screen's pictures: set 6's first (its pixels 1 or 3, so that the
+// preview's figure of colour 2 and its outlines of colour 0 stand out on
+// the backdrop cut from it) and second, set 9's two run-length coded.
+uint8_t backdrop_byte(uint8_t salt, int i, int j) { return uint8_t(picture_byte(salt, i, j) | 0x55); }
+constexpr Picture RANK_6A{26, 130, 0, 0, 0x21}, RANK_6B{40, 63, 0, 0, 0x43};
+constexpr Picture RANK_9A{54, 60, 0, 0, 0x65}, RANK_9B{40, 64, 0, 136, 0x87};
+constexpr int FIGURE = 2;
+
+// Within the box the screen shows the backdrop or the figure (its colour,
+// its outlines), and the figure is there.
+void expect_preview(const Image& got, const Image& want, Box b, const std::string& what) {
+    int figure = 0, wrong = 0;
+    for (int y = b.y; y < b.y + b.h; y++)
+        for (int x = b.x; x < b.x + b.w; x++) {
+            const int v = got.get(x, y);
+            if (v == want.get(x, y)) continue;
+            if (v == FIGURE) figure++;
+            else if (v != 0 && wrong++ < 5) ADD_FAILURE() << what << ": " << x << "," << y << " is " << v;
+        }
+    EXPECT_EQ(wrong, 0) << what;
+    EXPECT_GT(figure, 100) << what << ": the boxer drawn";
+}
+// Outside the box the screen is the reference, pixel by pixel and through
+// the frame builder; inside it the preview; a PNG of the screen.
+void expect_screen(const M& m, const Image& want, Box box, const std::string& png) {
+    const Image got = snapshot(m, SCREEN);
+    save_png(got, png);
+    int wrong = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            if (!inside(box, x, y) && got.get(x, y) != want.get(x, y) && wrong++ < 8)
+                ADD_FAILURE() << png << ": pixel " << x << "," << y << " is " << got.get(x, y) << ", not "
+                              << want.get(x, y);
+    EXPECT_EQ(wrong, 0) << png;
+    expect_preview(got, want, box, png);
+    Image framed = want;
+    for (int y = box.y; y < box.y + box.h; y++)
+        for (int x = box.x; x < box.x + box.w; x++) framed.set(x, y, got.get(x, y));
+    EXPECT_EQ(frame_difference(framed), -1) << png << " (frame)";
+}
+
+// The ranking's boxers: record j's name from its index, its attributes
+// and marker its own; the screen rewrites the weights (class 0: 135 pounds).
+Boxer ranked(int j) {
+    return Boxer{std::string(1, char('A' + j % 26)) + std::string(size_t(j % 3), 'M'), uint8_t(60 + j), 75, 0,
+                 {uint8_t(4 * j), uint8_t(250 - 3 * j), uint8_t(100 + j), uint8_t(7 * j)}, uint16_t(j % 2)};
+}
+uint32_t purse(int rank) {
+    const uint32_t l = rank > 51 ? 0 : uint32_t(51 - rank);
+    return l * l * 999000u / 2500u + 1000u;
+}
+
+// The player at rank 10 in class 0: the list first shows places 7 to 13
+// with the selection on place 9; Up held moves the selection to ranking
+// number 1, where it stops, the list scrolled to place 1; Esc leaves. The list is composed in the back
+// buffer and copied to the screen, the panel of the selected boxer drawn
+// on the screen, the preview posed from it in the right box.
+TEST(CgaCareerScreens, TheRankingScreenWhole) {
+    Career c;
+    M& m = c.m;
+    const Boxer player{"PLAYER", 70, 40, 10, {60, 61, 62, 63}, 0};
+    put_boxer(m, Cga::dgroup, d::side_profile, player);
+    put_boxer(m, Cga::dgroup, uint16_t(d::side_profile + PROFILE), Boxer{"ENTRY", 66, 90, 3, {9, 9, 9, 9}, 1});
+    for (uint16_t j = 0; j < 50; j++) m.set_ds_word(uint16_t(d::opponent_flags + 2 * j), j % 4 == 1 ? 0 : 1);
+    for (int k = 0; k < 13; k++) m.set_ds_word(uint16_t(d::figure_param_table + 2 * k), word_of(FIGURE));
+    m.set_ds_word(d::control_selectors + 2, 5);  // boxer 1 the computer's
+    m.poke_text(Cga::dgroup, d::computer_label, COMPUTER_LABEL);
+    m.poke_text(Cga::dgroup, d::player_label, PLAYER_LABEL);
+    m.poke(Cga::dgroup, d::computer_label_x, {COMPUTER_X[0], COMPUTER_X[1]});
+    m.poke(Cga::dgroup, d::player_label_x, {PLAYER_X[0], PLAYER_X[1]});
+    // The widget screen: no widgets, a pass at every call.
+    for (uint16_t i = 0; i < 12; i += 2) m.set_ds_word(uint16_t(d::ranking_screen + i), 0);
+    m.set_ds_word(uint16_t(d::ranking_screen + 10), 0xFFFF);
+
+    // The ranking file's block from the memory manager; its load puts the
+    // records there.
+    const CallResult block = m.call(Rid::mem_alloc, {c.text_at("RANKING"), uint16_t(50 * PROFILE / 16 + 1)});
+    ASSERT_TRUE(block.returned);
+    const uint16_t ranking = block.regs.DX;
+    for (int j = 0; j < 50; j++) put_boxer(m, ranking, uint16_t(PROFILE * j), ranked(j));
+    m.fake(Rid::career_load_file_checked).action = [&m, ranking] {
+        m.set_ds_word(d::roster_buffer, 0), m.set_ds_word(d::roster_buffer + 2, ranking);
+        cpu_regs.AX = 0;
+    };
+    // The picture sets' loads put the pictures in place.
+    put_raw(m, PICTURES, 0x0000, RANK_6A, backdrop_byte);
+    put_raw(m, uint16_t(PICTURES + 0x200), 0x0000, RANK_6B);
+    put_rle(m, uint16_t(PICTURES + 0x300), 0x0000, RANK_9A);
+    put_rle(m, uint16_t(PICTURES + 0x4E0), 0x0000, RANK_9B);
+    m.fake(Rid::front_load_picture).action = [&m] {
+        const uint16_t set = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        if (set == 6) m.set_ds_dword(d::picture_6a, uint32_t(PICTURES) << 16),
+            m.set_ds_dword(d::picture_6b, uint32_t(PICTURES + 0x200) << 16);
+        if (set == 9) m.set_ds_dword(d::picture_9a, uint32_t(PICTURES + 0x300) << 16),
+            m.set_ds_dword(d::picture_9b, uint32_t(PICTURES + 0x4E0) << 16);
+    };
+    m.fake(Rid::front_release_picture_slot);
+    m.fake(Rid::game_play_sound);
+    // Up held for 40 passes takes the selection to the top, where it stops.
+    c.type({{{0x48}, 40}, {{0xC8}, 2}, {{0x01}, 0}});
+
+    const CallResult r = m.call(Rid::career_ranking_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0) << "left with Esc";
+    EXPECT_EQ(m.ds_word(d::opponent_index), 0u);
+
+    // The reference: the back buffer's composition revealed...
+    Image want = snapshot(m, SCREEN);
+    fill(want, 0, 0, 320, 200, 0);
+    lay(want, RANK_6B, 160, 137, false, [](int, int v) { return v; });
+    lay(want, RANK_6A, 216, 0, false, [](int, int v) { return v; }, backdrop_byte);
+    lay(want, RANK_9A);
+    lay(want, RANK_9B);
+    panel(want, 160, Boxer{"ENTRY", 66, 90, 3, {9, 9, 9, 9}, 1});
+    outlined(want, COMPUTER_LABEL, COMPUTER_X[1], 121, INK);
+    // ...then the list as the last redraw left it, and the selected boxer's panel.
+    const int t = 1, own = 10, s = 1;
+    fill(want, 0, 63, 216, 73, 0);
+    for (int i = 0; i < 7; i++) {
+        const int place = t + i, y = 65 + 10 * i;
+        if (place == own) {
+            text(want, std::to_string(own), 2, y, LABEL, 20);
+            text(want, player.name, 28, y, LABEL, 117);
+            continue;
+        }
+        const int j = place < own ? place - 1 : place - 2;
+        if (j == s - 1) fill(want, 1, y - 1, 213, 9, HIGHLIGHT);
+        text(want, std::to_string(place) + (j % 4 == 1 ? "" : MARK), 2, y, INK);
+        text(want, ranked(j).name, 28, y, INK);
+        const std::string amount = std::to_string(purse(place));
+        text(want, amount, 211 - text_width(amount), y, INK);
+    }
+    frame(want, 0, 63, 214, 135, FRAME);
+    Boxer shown = ranked(s - 1);
+    shown.rank = uint8_t(s + (own <= s ? 1 : 0));
+    panel(want, 160, shown);
+    expect_screen(m, want, RIGHT_BOX, "career_ranking_screen");
+}
+
+}  // namespace JABWELL_TEST_ID
