@@ -33,7 +33,9 @@ constexpr uint16_t FONT = 0x9400, RANKING = 0x9500, PICTURES = 0x9700, TEXTS = 0
 // Colours: a colour word's four pixels of one value.
 constexpr uint16_t word_of(int c) { return uint16_t(0x5555 * c); }
 constexpr int INK = 3, BAR = 2, HIGHLIGHT = 1, FRAME = 2, LABEL = 3;
-constexpr int PLAYER = 1, OPPONENT = 2;  // the figures' colours; outlines are 0
+// The figures' colour (both boxers, every part; outlines are 0), which the
+// backdrops' pictures never show.
+constexpr int FIGURE = 2;
 
 // ---- The font: glyph c a full block of width_of(c) pixels and HEIGHT rows,
 // narrow enough that every text keeps within its field.
@@ -147,6 +149,12 @@ struct Keys {
     }
 };
 
+// The ranking's boxers: record j's name from its index, its attributes
+// and marker its own; the screen rewrites the weights (class 0: 135 pounds).
+Boxer ranked(int j) {
+    return Boxer{std::string(1, char('A' + j % 26)) + std::string(size_t(j % 3), 'M'), uint8_t(60 + j), 75, 0,
+                 {uint8_t(4 * j), uint8_t(250 - 3 * j), uint8_t(100 + j), uint8_t(7 * j)}, uint16_t(j % 2)};
+}
 // The 3D preview's boxes.
 struct Box {
     int x, y, w, h;
@@ -190,8 +198,8 @@ struct Career {
         cpu_regs.IF = 1;
         // The 3D scene: both figures in the right box; the view set-up puts
         // them into the box the frame draws.
-        const uint16_t p = word_of(PLAYER), o = word_of(OPPONENT);
-        ring_fixture::set_up(m, ring_fixture::Colours{p, o, word_of(3), word_of(3), word_of(3), word_of(3)},
+        const uint16_t f = word_of(FIGURE);
+        ring_fixture::set_up(m, ring_fixture::Colours{f, f, word_of(3), word_of(3), word_of(3), word_of(3)},
                              base_for(RIGHT_BOX, 4), base_for(RIGHT_BOX, 0), false, 0);
         EXPECT_TRUE(m.call(Rid::surf_init_objects, {uint16_t(0)}).returned);
         m.budget = 2'000'000'000;
@@ -206,6 +214,7 @@ struct Career {
             ring_fixture::put_figure(m, d::draw3d_opponent_view_joints, d::opponent_screen_points,
                                      base_for(b, players ? 4 : 0));
         };
+        for (int k = 0; k < 13; k++) m.set_ds_word(uint16_t(d::figure_param_table + 2 * k), f);
         // The pose's own set-up of scale, model and stance lies in the fight module.
         for (Rid id : {Rid::scene_set_scale, Rid::scene_set_object_model, Rid::fight_preview_boxer_setup}) m.fake(id);
         // The waits and the fire button: the reveal's steps come at once.
@@ -234,6 +243,18 @@ struct Career {
         m.poke_text(Cga::dgroup, d::challenge_mark, MARK);
         m.set_ds_word(d::mouse_in_use, 0);
     }
+    // The ranking file's block from the memory manager, the records in it;
+    // its load puts the block in place.
+    void put_ranking() {
+        const CallResult block = m.call(Rid::mem_alloc, {text_at("RANKING"), uint16_t(50 * PROFILE / 16 + 1)});
+        ASSERT_TRUE(block.returned);
+        const uint16_t ranking = block.regs.DX;
+        for (int j = 0; j < 50; j++) put_boxer(m, ranking, uint16_t(PROFILE * j), ranked(j));
+        m.fake(Rid::career_load_file_checked).action = [this, ranking] {
+            m.set_ds_word(d::roster_buffer, 0), m.set_ds_word(d::roster_buffer + 2, ranking);
+            cpu_regs.AX = 0;
+        };
+    }
     void type(std::initializer_list<Keys::Group> groups) {
         for (const Keys::Group& g : groups) keys.groups.push_back(g);
     }
@@ -247,7 +268,6 @@ struct Career {
 uint8_t backdrop_byte(uint8_t salt, int i, int j) { return uint8_t(picture_byte(salt, i, j) | 0x55); }
 constexpr Picture RANK_6A{26, 130, 0, 0, 0x21}, RANK_6B{40, 63, 0, 0, 0x43};
 constexpr Picture RANK_9A{54, 60, 0, 0, 0x65}, RANK_9B{40, 64, 0, 136, 0x87};
-constexpr int FIGURE = 2;
 
 // Within the box the screen shows the backdrop or the figure (its colour,
 // its outlines), and the figure is there.
@@ -282,12 +302,6 @@ void expect_screen(const M& m, const Image& want, Box box, const std::string& pn
     EXPECT_EQ(frame_difference(framed), -1) << png << " (frame)";
 }
 
-// The ranking's boxers: record j's name from its index, its attributes
-// and marker its own; the screen rewrites the weights (class 0: 135 pounds).
-Boxer ranked(int j) {
-    return Boxer{std::string(1, char('A' + j % 26)) + std::string(size_t(j % 3), 'M'), uint8_t(60 + j), 75, 0,
-                 {uint8_t(4 * j), uint8_t(250 - 3 * j), uint8_t(100 + j), uint8_t(7 * j)}, uint16_t(j % 2)};
-}
 uint32_t purse(int rank) {
     const uint32_t l = rank > 51 ? 0 : uint32_t(51 - rank);
     return l * l * 999000u / 2500u + 1000u;
@@ -305,7 +319,6 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
     put_boxer(m, Cga::dgroup, d::side_profile, player);
     put_boxer(m, Cga::dgroup, uint16_t(d::side_profile + PROFILE), Boxer{"ENTRY", 66, 90, 3, {9, 9, 9, 9}, 1});
     for (uint16_t j = 0; j < 50; j++) m.set_ds_word(uint16_t(d::opponent_flags + 2 * j), j % 4 == 1 ? 0 : 1);
-    for (int k = 0; k < 13; k++) m.set_ds_word(uint16_t(d::figure_param_table + 2 * k), word_of(FIGURE));
     m.set_ds_word(d::control_selectors + 2, 5);  // boxer 1 the computer's
     m.poke_text(Cga::dgroup, d::computer_label, COMPUTER_LABEL);
     m.poke_text(Cga::dgroup, d::player_label, PLAYER_LABEL);
@@ -315,16 +328,7 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
     for (uint16_t i = 0; i < 12; i += 2) m.set_ds_word(uint16_t(d::ranking_screen + i), 0);
     m.set_ds_word(uint16_t(d::ranking_screen + 10), 0xFFFF);
 
-    // The ranking file's block from the memory manager; its load puts the
-    // records there.
-    const CallResult block = m.call(Rid::mem_alloc, {c.text_at("RANKING"), uint16_t(50 * PROFILE / 16 + 1)});
-    ASSERT_TRUE(block.returned);
-    const uint16_t ranking = block.regs.DX;
-    for (int j = 0; j < 50; j++) put_boxer(m, ranking, uint16_t(PROFILE * j), ranked(j));
-    m.fake(Rid::career_load_file_checked).action = [&m, ranking] {
-        m.set_ds_word(d::roster_buffer, 0), m.set_ds_word(d::roster_buffer + 2, ranking);
-        cpu_regs.AX = 0;
-    };
+    c.put_ranking();
     // The picture sets' loads put the pictures in place.
     put_raw(m, PICTURES, 0x0000, RANK_6A, backdrop_byte);
     put_raw(m, uint16_t(PICTURES + 0x200), 0x0000, RANK_6B);
@@ -378,6 +382,117 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
     shown.rank = uint8_t(s + (own <= s ? 1 : 0));
     panel(want, 160, shown);
     expect_screen(m, want, RIGHT_BOX, "career_ranking_screen");
+}
+
+// ---- The boxer selection screen of the career.
+
+// The pictures its composition draws: set 6's first (mirrored at its place,
+// its pixels 1 or 3 for the preview's backdrop) and second, set 12's
+// pictures 1, 2, 3 and 5 and set 3's picture 1, run-length coded, and the
+// side's label picture.
+constexpr Picture SEL_6A{26, 130, 0, 0, 0x13}, SEL_6B{40, 60, 160, 140, 0x24};
+constexpr Picture SEL_12[4] = {{40, 20, 104, 0, 0x35}, {40, 37, 160, 100, 0x46}, {14, 100, 264, 0, 0x57},
+                               {30, 60, 104, 40, 0x68}};  // pictures 1, 2, 3, 5
+constexpr Picture SEL_3B{40, 10, 0, 130, 0x79}, LABEL_0{22, 7, 116, 22, 0x8A};
+
+// A career entry of the test's file: a boxer and its record's numbers.
+constexpr uint16_t ENTRY_BYTES = 208;
+const uint16_t RECORD_FIELDS[9] = {136, 138, 140, 142, 148, 150, 152, 154, 156};
+const char* const RECORD_LABELS[10] = {"B", "W", "L", "D", "K", "T", "S", "X", "Y", "P"};
+
+// The career's boxer selection screen (mode 0): the file has three entries
+// and the choice stands on entry 1; the screen composes its backdrop,
+// shows entry 1's panel and record window and its boxer in the left
+// preview box, and Esc leaves it with no boxer taken.
+TEST(CgaCareerScreens, TheSelectionScreenWhole) {
+    Career c;
+    M& m = c.m;
+    const Boxer boxers[3] = {{"FIRST", 66, 80, 30, {1, 2, 3, 4}, 0},
+                             {"SECOND", 71, 90, 12, {200, 17, 128, 255}, 1},
+                             {"THIRD", 75, 130, 40, {5, 6, 7, 8}, 0}};
+    const uint16_t values[10] = {12, 9, 3, 0, 4, 2, 1, 1, 2, 0};
+    const uint32_t earnings = 123456;
+    const CallResult block = m.call(Rid::mem_alloc, {c.text_at("CAREER"), uint16_t((2 + 3 * ENTRY_BYTES) / 16 + 1)});
+    ASSERT_TRUE(block.returned);
+    const uint16_t file = block.regs.DX;
+    m.poke(file, 0, {3, 0});
+    for (uint16_t e = 0; e < 3; e++) {
+        const uint16_t at = uint16_t(2 + ENTRY_BYTES * e);
+        for (uint16_t i = 0; i < ENTRY_BYTES; i++) m.poke(file, uint16_t(at + i), {0});
+        put_boxer(m, file, at, boxers[e]);
+        for (int f = 0; f < 9; f++) m.poke_word(file, uint16_t(at + RECORD_FIELDS[f]), uint16_t(values[f] + e));
+        m.poke_word(file, uint16_t(at + 144), uint16_t(earnings)), m.poke_word(file, uint16_t(at + 146), uint16_t(earnings >> 16));
+        for (uint16_t j = 0; j < 50; j++) m.poke(file, uint16_t(at + 158 + j), {uint8_t((j + e) % 3 == 0)});
+    }
+    m.set_ds_word(d::career_selection, 1);
+    // The career data file's load puts the file in place.
+    m.fake(Rid::career_load_data_file).action = [&m, file] {
+        m.set_ds_word(d::career_buffer, 0), m.set_ds_word(d::career_buffer + 2, file);
+    };
+    c.put_ranking();
+    // The picture sets' loads put the pictures in place.
+    constexpr uint16_t SEG_6A = PICTURES, SEG_6B = PICTURES + 0x200, SEG_3 = PICTURES + 0x300, SEG_LABEL = PICTURES + 0x380;
+    put_raw(m, SEG_6A, 0, SEL_6A, backdrop_byte);
+    put_raw(m, SEG_6B, 0, SEL_6B);
+    put_rle(m, SEG_3, 0, SEL_3B);
+    put_raw(m, SEG_LABEL, 0, LABEL_0);
+    const uint16_t seg_12[4] = {PICTURES + 0x400, PICTURES + 0x480, PICTURES + 0x500, PICTURES + 0x5A0};
+    for (int k = 0; k < 4; k++) put_rle(m, seg_12[k], 0, SEL_12[k]);
+    m.fake(Rid::front_load_picture).action = [&m, seg_12] {
+        const uint16_t set = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        if (set == 6) m.set_ds_dword(d::picture_6a, uint32_t(SEG_6A) << 16),
+            m.set_ds_dword(d::picture_6b, uint32_t(SEG_6B) << 16);
+        if (set == 3) m.set_ds_dword(uint16_t(d::picture_3_items + 4), uint32_t(SEG_3) << 16);
+        if (set == 12) {
+            const int n[4] = {1, 2, 3, 5};
+            for (int k = 0; k < 4; k++) m.set_ds_dword(uint16_t(d::picture_12_items + 4 * n[k]), uint32_t(seg_12[k]) << 16);
+        }
+    };
+    m.set_ds_dword(d::caption_shapes, uint32_t(SEG_LABEL) << 16);
+    for (Rid id : {Rid::front_release_picture_slot, Rid::front_free_picture_slot, Rid::game_play_sound}) m.fake(id);
+    m.set_ds_word(d::control_selectors, 3);  // boxer 0 the player's
+    m.poke_text(Cga::dgroup, d::computer_label, COMPUTER_LABEL);
+    m.poke_text(Cga::dgroup, d::player_label, PLAYER_LABEL);
+    m.poke(Cga::dgroup, d::computer_label_x, {COMPUTER_X[0], COMPUTER_X[1]});
+    m.poke(Cga::dgroup, d::player_label_x, {PLAYER_X[0], PLAYER_X[1]});
+    m.set_ds_word(d::bar_colour_endurance, word_of(LABEL));
+    for (uint16_t r = 0; r < 10; r++) m.set_ds_word(uint16_t(d::record_labels + 2 * r), c.text_at(RECORD_LABELS[r]));
+    m.poke_text(Cga::dgroup, d::record_title, "REC");
+    // The widget screen: no widgets, a pass at every call.
+    for (uint16_t i = 0; i < 12; i += 2) m.set_ds_word(uint16_t(d::selection_screen + i), 0);
+    m.set_ds_word(uint16_t(d::selection_screen + 10), 0xFFFF);
+    c.type({{{0x01}, 0}});
+
+    const CallResult r = m.call(Rid::career_select_boxers_screen, {uint16_t(0)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0) << "left with Esc";
+    EXPECT_EQ(m.ds_word(d::career_selection), 1u);
+    EXPECT_EQ(m.ds_dword(d::career_buffer), 0u) << "the file released unwritten";
+
+    // The reference: the composed back buffer (new, its bytes 0) revealed...
+    Image want = snapshot(m, SCREEN);
+    fill(want, 0, 0, 320, 200, 0);
+    lay(want, SEL_6B);
+    lay(want, SEL_6A, SEL_6A.x, SEL_6A.y, true, [](int, int v) { return v; }, backdrop_byte);
+    for (int k : {0, 2, 3}) lay(want, SEL_12[k]);
+    lay(want, SEL_3B);
+    lay(want, SEL_12[1]);
+    // ...then the control label, the boxer's panel, the record window and
+    // the label picture drawn on the screen.
+    outlined(want, PLAYER_LABEL, PLAYER_X[0], 121, INK);
+    panel(want, 0, boxers[1]);
+    fill(want, 224, 4, 88, 110, 0);
+    for (int i = 0; i < 10; i++) text(want, RECORD_LABELS[i], 224, 4 + 10 * i + 10, LABEL);
+    text(want, "REC", 224, 4, LABEL);
+    const int xs[10] = {57, 22, 33, 30, 22, 28, 69, 69, 52, 37};
+    for (int i = 0; i < 10; i++) {
+        const std::string v = i < 9 ? std::to_string(values[i] + 1) : std::to_string(earnings);
+        text(want, v, 224 + xs[i], 4 + 10 * i + 10, INK);
+    }
+    lay(want, LABEL_0);
+    expect_screen(m, want, LEFT_BOX, "career_selection_screen");
+    for (uint16_t j = 0; j < 50; j++)
+        EXPECT_EQ(m.ds_word(uint16_t(d::opponent_flags + 2 * j)), (j + 1) % 3 == 0 ? 1u : 0u) << "mark " << j;
 }
 
 }  // namespace JABWELL_TEST_ID
