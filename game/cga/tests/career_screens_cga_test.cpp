@@ -28,7 +28,7 @@ using namespace cga_test;
 using d = Cga::ds;
 
 // The test's own places, above the block arena.
-constexpr uint16_t FONT = 0x9400, RANKING = 0x9500, PICTURES = 0x9700, TEXTS = 0x3F00;
+constexpr uint16_t FONT = 0x9400, PICTURES = 0x9700, TEXTS = 0x3F00;
 
 // Colours: a colour word's four pixels of one value.
 constexpr uint16_t word_of(int c) { return uint16_t(0x5555 * c); }
@@ -493,6 +493,88 @@ TEST(CgaCareerScreens, TheSelectionScreenWhole) {
     expect_screen(m, want, LEFT_BOX, "career_selection_screen");
     for (uint16_t j = 0; j < 50; j++)
         EXPECT_EQ(m.ds_word(uint16_t(d::opponent_flags + 2 * j)), (j + 1) % 3 == 0 ? 1u : 0u) << "mark " << j;
+}
+
+// ---- The edit boxer screen.
+
+// Its pictures: set 7's two and set 1's first run-length coded, set 6's
+// second and its first, mirrored at its place.
+constexpr Picture EDIT_7A{40, 100, 0, 0, 0x91}, EDIT_7B{40, 60, 160, 0, 0xA2}, EDIT_1A{80, 10, 0, 130, 0xB3};
+constexpr Picture EDIT_6A{20, 70, 100, 60, 0xC4}, EDIT_6B{40, 60, 160, 140, 0xD5};
+// The nine labels: their places in the game's data, their texts, where they stand.
+struct Label {
+    uint16_t at;
+    const char* text;
+    int x, y;
+};
+const Label EDIT_LABELS[9] = {{0, "NAME", 142, 32}, {6, "HGT", 116, 76},  {13, "WGT", 116, 87},
+                              {20, "STR", 116, 98}, {26, "SPD", 116, 109}, {32, "STA", 116, 120},
+                              {40, "MOD", 170, 133}, {45, "APA", 170, 144}, {52, "APB", 170, 155}};
+
+// The edit screen as the manage screen opens it (its preview backdrop made
+// and cleared, the back buffer made, the preview layout chosen): the
+// pictures and labels composed with the preview area cleared, the new
+// boxer's defaults in the panel and the boxer drawn in the preview box;
+// Esc leaves it with no boxer made. Its widgets are spacers of the test's
+// own, which draw nothing.
+TEST(CgaCareerScreens, TheEditScreenWhole) {
+    Career c;
+    M& m = c.m;
+    const CallResult box = m.call(Rid::surf_create_buffer_cga, {uint16_t(88), uint16_t(112), uint16_t(15)});
+    ASSERT_TRUE(box.returned);
+    const Far backdrop{box.regs.AX, box.regs.DX};
+    m.set_ds_dword(d::preview_buffer_left, uint32_t(backdrop.seg) << 16 | backdrop.off);
+    const Far header = m.far_at(backdrop.seg, backdrop.off);
+    m.poke_word(header.seg, uint16_t(header.off + 8), 8), m.poke_word(header.seg, uint16_t(header.off + 10), 6);
+    ASSERT_TRUE(m.call(Rid::surf_create_back_buffer).returned);
+    ASSERT_TRUE(m.call(Rid::draw3d_set_view_layout, {uint16_t(4)}).returned);
+    ASSERT_TRUE(m.call(Rid::surf_select_context, {backdrop}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {uint16_t(0)}).returned);
+
+    // Twelve spacers with their data blocks.
+    constexpr uint16_t TABLE = 0x3C00, DATA = 0x3CC0;  // the test's own places
+    m.set_ds_word(d::editor_screen, TABLE), m.set_ds_word(d::editor_screen + 2, 13);
+    for (uint16_t i = 4; i < 10; i += 2) m.set_ds_word(uint16_t(d::editor_screen + i), 0);
+    m.set_ds_word(uint16_t(d::editor_screen + 10), 0);
+    for (uint16_t n = 0; n <= 12; n++) {
+        const uint16_t rec = uint16_t(TABLE + 14 * n);
+        m.poke(Cga::dgroup, rec, {4, 0});
+        m.set_ds_word(uint16_t(rec + 2), uint16_t(DATA + 16 * n));
+        for (uint16_t i = 4; i < 14; i++) m.poke(Cga::dgroup, uint16_t(rec + i), {0});
+        for (uint16_t i = 0; i < 16; i++) m.poke(Cga::dgroup, uint16_t(DATA + 16 * n + i), {0});
+    }
+    for (const Label& l : EDIT_LABELS) m.poke_text(Cga::dgroup, uint16_t(d::editor_labels + l.at), l.text);
+    // The pictures' loads put them in place.
+    constexpr uint16_t SEG_7A = PICTURES, SEG_7B = PICTURES + 0x1A0, SEG_1A = PICTURES + 0x280,
+                       SEG_6A = PICTURES + 0x340, SEG_6B = PICTURES + 0x3E0;
+    put_rle(m, SEG_7A, 0, EDIT_7A);
+    put_rle(m, SEG_7B, 0, EDIT_7B);
+    put_rle(m, SEG_1A, 0, EDIT_1A);
+    put_raw(m, SEG_6A, 0, EDIT_6A);
+    put_raw(m, SEG_6B, 0, EDIT_6B);
+    m.fake(Rid::front_load_picture).action = [&m] {
+        const uint16_t set = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        if (set == 1) m.set_ds_dword(d::editor_picture_1, uint32_t(SEG_1A) << 16);
+        if (set == 7) m.set_ds_dword(d::editor_picture_7a, uint32_t(SEG_7A) << 16),
+            m.set_ds_dword(d::editor_picture_7b, uint32_t(SEG_7B) << 16);
+        if (set == 6) m.set_ds_dword(d::picture_6a, uint32_t(SEG_6A) << 16),
+            m.set_ds_dword(d::picture_6b, uint32_t(SEG_6B) << 16);
+    };
+    for (Rid id : {Rid::front_release_picture_slot, Rid::front_free_picture_slot, Rid::game_play_sound}) m.fake(id);
+    c.type({{{0x01}, 0}});
+
+    const CallResult r = m.call(Rid::career_edit_boxer_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0) << "left with Esc";
+
+    Image want = snapshot(m, SCREEN);
+    fill(want, 0, 0, 320, 200, 0);
+    for (const Picture& p : {EDIT_7A, EDIT_7B, EDIT_1A, EDIT_6B}) lay(want, p);
+    lay(want, EDIT_6A, EDIT_6A.x, EDIT_6A.y, true);
+    fill(want, 7, 6, 90, 124, 0);
+    for (const Label& l : EDIT_LABELS) text(want, l.text, l.x, l.y, BAR);
+    panel(want, 0, Boxer{"", 72, 90, 51, {60, 60, 60, 60}, 0});
+    expect_screen(m, want, LEFT_BOX, "career_edit_screen");
 }
 
 }  // namespace JABWELL_TEST_ID
