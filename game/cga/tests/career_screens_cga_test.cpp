@@ -255,7 +255,7 @@ struct Career {
             cpu_regs.AX = 0;
         };
     }
-    void type(std::initializer_list<Keys::Group> groups) {
+    void type(const std::vector<Keys::Group>& groups) {
         for (const Keys::Group& g : groups) keys.groups.push_back(g);
     }
 };
@@ -400,11 +400,60 @@ constexpr uint16_t ENTRY_BYTES = 208;
 const uint16_t RECORD_FIELDS[9] = {136, 138, 140, 142, 148, 150, 152, 154, 156};
 const char* const RECORD_LABELS[10] = {"B", "W", "L", "D", "K", "T", "S", "X", "Y", "P"};
 
+// The selection screen's four buttons (previous, next, take, cancel) and
+// its first record, a spacer; each button's picture framed in colour 3, the
+// focus frame's colour, so that the frame's blinking leaves no trace.
+constexpr uint16_t BUTTONS = 0x3C00, BUTTON_DATA = 0x3C80;  // the test's own places
+constexpr Picture BUTTON[4] = {{4, 8, 104, 120, 0x11}, {4, 8, 124, 120, 0x22}, {4, 8, 144, 120, 0x33},
+                               {4, 8, 164, 120, 0x44}};
+uint8_t button_byte(uint8_t salt, int i, int j) {
+    uint8_t b = picture_byte(salt, i, j);
+    if (j == 0 || j == 7) b = 0xFF;
+    if (i == 0) b = uint8_t(b | 0xC0);
+    if (i == 3) b = uint8_t(b | 0x03);
+    return b;
+}
+void put_buttons(M& m, uint16_t screen, uint16_t seg) {
+    m.set_ds_word(screen, BUTTONS), m.set_ds_word(uint16_t(screen + 2), 5), m.set_ds_word(uint16_t(screen + 4), 2);
+    m.set_ds_word(uint16_t(screen + 6), 0), m.set_ds_word(uint16_t(screen + 8), 0);
+    m.set_ds_word(uint16_t(screen + 10), 0xFFFF);  // a pass at every call, however still the clock
+    for (uint16_t n = 0; n <= 4; n++) {
+        const uint16_t rec = uint16_t(BUTTONS + 14 * n), data = uint16_t(BUTTON_DATA + 16 * n);
+        for (uint16_t i = 0; i < 16; i++) m.poke(Cga::dgroup, uint16_t(data + i), {0});
+        m.poke(Cga::dgroup, rec, {uint8_t(n == 0 ? 4 : 2), 0});
+        m.set_ds_word(uint16_t(rec + 2), data);
+        const Picture b = n == 0 ? Picture{0, 0, 0, 0, 0} : BUTTON[n - 1];
+        const uint16_t rect[4] = {uint16_t(b.x), uint16_t(b.y), uint16_t(b.x + 4 * b.w), uint16_t(b.y + b.h)};
+        for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(rec + 4 + 2 * i), rect[i]);
+        m.poke(Cga::dgroup, uint16_t(rec + 12), {0, 0});
+        if (n == 0) continue;
+        const uint16_t at = uint16_t(0x40 * (n - 1));
+        put_rle(m, seg, at, b, button_byte);
+        m.poke_text(Cga::dgroup, data, "BTN");
+        m.set_ds_word(uint16_t(data + 4), at), m.set_ds_word(uint16_t(data + 6), seg);
+    }
+    m.set_ds_word(d::pixel_scale_x, 4);
+    m.set_ds_word(d::ui_focus_colour, word_of(3));
+    m.set_ds_word(d::ui_outline_colour, word_of(1));
+}
+
 // The career's boxer selection screen (mode 0): the file has three entries
-// and the choice stands on entry 1; the screen composes its backdrop,
-// shows entry 1's panel and record window and its boxer in the left
-// preview box, and Esc leaves it with no boxer taken.
+// and the choice stands on entry 1, the focus on the next button. The
+// screen composes its backdrop, shows the entry's panel and record window
+// and its boxer in the left preview box; Tab takes the focused button and
+// the next entry is shown; Esc leaves with no boxer taken.
 TEST(CgaCareerScreens, TheSelectionScreenWhole) {
+    struct Case {
+        const char* png;
+        std::vector<Keys::Group> keys;
+        uint16_t shown;
+    };
+    const Case cases[] = {
+        {"career_selection_screen", {{{0x01}, 0}}, 1},
+        {"career_selection_next", {{{0x0F}, 2}, {{0x8F}, 4}, {{0x01}, 0}}, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.png);
     Career c;
     M& m = c.m;
     const Boxer boxers[3] = {{"FIRST", 66, 80, 30, {1, 2, 3, 4}, 0},
@@ -458,15 +507,13 @@ TEST(CgaCareerScreens, TheSelectionScreenWhole) {
     m.set_ds_word(d::bar_colour_endurance, word_of(LABEL));
     for (uint16_t r = 0; r < 10; r++) m.set_ds_word(uint16_t(d::record_labels + 2 * r), c.text_at(RECORD_LABELS[r]));
     m.poke_text(Cga::dgroup, d::record_title, "REC");
-    // The widget screen: no widgets, a pass at every call.
-    for (uint16_t i = 0; i < 12; i += 2) m.set_ds_word(uint16_t(d::selection_screen + i), 0);
-    m.set_ds_word(uint16_t(d::selection_screen + 10), 0xFFFF);
-    c.type({{{0x01}, 0}});
+    put_buttons(m, d::selection_screen, uint16_t(PICTURES + 0x700));
+    c.type(k.keys);
 
     const CallResult r = m.call(Rid::career_select_boxers_screen, {uint16_t(0)});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0) << "left with Esc";
-    EXPECT_EQ(m.ds_word(d::career_selection), 1u);
+    EXPECT_EQ(m.ds_word(d::career_selection), k.shown);
     EXPECT_EQ(m.ds_dword(d::career_buffer), 0u) << "the file released unwritten";
 
     // The reference: the composed back buffer (new, its bytes 0) revealed...
@@ -477,22 +524,24 @@ TEST(CgaCareerScreens, TheSelectionScreenWhole) {
     for (int k : {0, 2, 3}) lay(want, SEL_12[k]);
     lay(want, SEL_3B);
     lay(want, SEL_12[1]);
+    for (const Picture& b : BUTTON) lay(want, b, b.x, b.y, false, [](int, int v) { return v; }, button_byte);
     // ...then the control label, the boxer's panel, the record window and
     // the label picture drawn on the screen.
     outlined(want, PLAYER_LABEL, PLAYER_X[0], 121, INK);
-    panel(want, 0, boxers[1]);
+    panel(want, 0, boxers[k.shown]);
     fill(want, 224, 4, 88, 110, 0);
     for (int i = 0; i < 10; i++) text(want, RECORD_LABELS[i], 224, 4 + 10 * i + 10, LABEL);
     text(want, "REC", 224, 4, LABEL);
     const int xs[10] = {57, 22, 33, 30, 22, 28, 69, 69, 52, 37};
     for (int i = 0; i < 10; i++) {
-        const std::string v = i < 9 ? std::to_string(values[i] + 1) : std::to_string(earnings);
+        const std::string v = i < 9 ? std::to_string(values[i] + k.shown) : std::to_string(earnings);
         text(want, v, 224 + xs[i], 4 + 10 * i + 10, INK);
     }
     lay(want, LABEL_0);
-    expect_screen(m, want, LEFT_BOX, "career_selection_screen");
+    expect_screen(m, want, LEFT_BOX, k.png);
     for (uint16_t j = 0; j < 50; j++)
-        EXPECT_EQ(m.ds_word(uint16_t(d::opponent_flags + 2 * j)), (j + 1) % 3 == 0 ? 1u : 0u) << "mark " << j;
+        EXPECT_EQ(m.ds_word(uint16_t(d::opponent_flags + 2 * j)), (j + k.shown) % 3 == 0 ? 1u : 0u) << "mark " << j;
+    }
 }
 
 // ---- The edit boxer screen.
