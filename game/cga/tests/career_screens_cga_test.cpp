@@ -37,10 +37,18 @@ constexpr int INK = 3, BAR = 2, HIGHLIGHT = 1, FRAME = 2, LABEL = 3;
 // backdrops' pictures never show.
 constexpr int FIGURE = 2;
 
-// ---- The font: glyph c a full block of width_of(c) pixels and HEIGHT rows,
-// narrow enough that every text keeps within its field.
+// ---- The font: glyph c a block of width_of(c) pixels and HEIGHT rows
+// with one hole of its own, narrow enough that every text keeps within its
+// field.
 constexpr int HEIGHT = 8;  // a field's rows: a text covers its field's height
 int width_of(unsigned char c) { return 2 + c % 4; }
+bool glyph_on(unsigned char c, int r, int i) { return !(r == c % HEIGHT && i == (c >> 3) % width_of(c)); }
+uint8_t glyph_row(unsigned char c, int r) {
+    uint8_t b = 0;
+    for (int i = 0; i < width_of(c); i++)
+        if (glyph_on(c, r, i)) b = uint8_t(b | 0x80 >> i);
+    return b;
+}
 
 void put_font(M& m) {
     const uint16_t words[] = {3, 0, 5, 0, 0, 0, 1, HEIGHT, 8, 10};
@@ -50,7 +58,7 @@ void put_font(M& m) {
     for (int c = 0; c < 256; c++) {
         m.poke_word(FONT, uint16_t(22 + 2 * c), at);
         m.poke(FONT, at++, {uint8_t(width_of(uint8_t(c)))});
-        for (int r = 0; r < HEIGHT; r++) m.poke(FONT, at++, {uint8_t(0xFF << (8 - width_of(uint8_t(c))))});
+        for (int r = 0; r < HEIGHT; r++) m.poke(FONT, at++, {glyph_row(uint8_t(c), r)});
     }
     m.set_ds_word(d::text_state_off, 0), m.set_ds_word(d::text_state_seg, FONT);
     for (uint16_t ptr : {d::title_text_style, d::bout_default_text_state}) {
@@ -70,20 +78,41 @@ void fill(Image& p, int x, int y, int w, int h, int colour) {
         for (int i = x; i < x + w; i++)
             if (p.inside(i, j)) p.set(i, j, colour);
 }
-// A text of block glyphs: its band; with a field, the rest of the field in colour 0.
+// A text in two colours (the glyphs' pixels in the colour, their holes in
+// 0); with a field, the rest of the field in colour 0.
 void text(Image& p, const std::string& s, int x, int y, int colour, int field = 0) {
-    const int w = text_width(s);
-    fill(p, x, y, w, HEIGHT, colour);
-    if (field > w) fill(p, x + w, y, field - w, HEIGHT, 0);
+    int at = x;
+    for (unsigned char c : s) {
+        for (int r = 0; r < HEIGHT; r++)
+            for (int i = 0; i < width_of(c); i++) p.set(at + i, y + r, glyph_on(c, r, i) ? colour : 0);
+        at += width_of(c);
+    }
+    if (field > at - x) fill(p, at, y, field - (at - x), HEIGHT, 0);
 }
+// A transparent text: only the glyphs' pixels.
+void ink(Image& p, const std::string& s, int x, int y, int colour) {
+    for (unsigned char c : s) {
+        for (int r = 0; r < HEIGHT; r++)
+            for (int i = 0; i < width_of(c); i++)
+                if (glyph_on(c, r, i)) p.set(x + i, y + r, colour);
+        x += width_of(c);
+    }
+}
+// Transparent in colour 0 at the eight neighbours of (x + 1, y + 1), then there in the colour.
 void outlined(Image& p, const std::string& s, int x, int y, int colour) {
     for (int dy = 0; dy < 3; dy++)
-        for (int dx = 0; dx < 3; dx++) text(p, s, x + dx, y + dy, 0);
-    text(p, s, x + 1, y + 1, colour);
+        for (int dx = 0; dx < 3; dx++)
+            if (dx != 1 || dy != 1) ink(p, s, x + dx, y + dy, 0);
+    ink(p, s, x + 1, y + 1, colour);
 }
 void frame(Image& p, int x1, int y1, int x2, int y2, int colour) {
     for (int x = x1; x <= x2; x++) p.set(x, y1, colour), p.set(x, y2, colour);
     for (int y = y1; y <= y2; y++) p.set(x1, y, colour), p.set(x2, y, colour);
+}
+
+// A test picture laid at its place from its own bytes, mirrored or not.
+void lay_bytes(Image& p, const Picture& b, PictureByte byte, bool mirrored = false) {
+    lay(p, b, b.x, b.y, mirrored, [](int, int v) { return v; }, byte);
 }
 
 // ---- The boxer records.
@@ -255,6 +284,13 @@ struct Career {
             cpu_regs.AX = 0;
         };
     }
+    // The control labels' texts and places.
+    void put_labels() {
+        m.poke_text(Cga::dgroup, d::computer_label, COMPUTER_LABEL);
+        m.poke_text(Cga::dgroup, d::player_label, PLAYER_LABEL);
+        m.poke(Cga::dgroup, d::computer_label_x, {COMPUTER_X[0], COMPUTER_X[1]});
+        m.poke(Cga::dgroup, d::player_label_x, {PLAYER_X[0], PLAYER_X[1]});
+    }
     void type(const std::vector<Keys::Group>& groups) {
         for (const Keys::Group& g : groups) keys.groups.push_back(g);
     }
@@ -320,10 +356,7 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
     put_boxer(m, Cga::dgroup, uint16_t(d::side_profile + PROFILE), Boxer{"ENTRY", 66, 90, 3, {9, 9, 9, 9}, 1});
     for (uint16_t j = 0; j < 50; j++) m.set_ds_word(uint16_t(d::opponent_flags + 2 * j), j % 4 == 1 ? 0 : 1);
     m.set_ds_word(d::control_selectors + 2, 5);  // boxer 1 the computer's
-    m.poke_text(Cga::dgroup, d::computer_label, COMPUTER_LABEL);
-    m.poke_text(Cga::dgroup, d::player_label, PLAYER_LABEL);
-    m.poke(Cga::dgroup, d::computer_label_x, {COMPUTER_X[0], COMPUTER_X[1]});
-    m.poke(Cga::dgroup, d::player_label_x, {PLAYER_X[0], PLAYER_X[1]});
+    c.put_labels();
     // The widget screen: no widgets, a pass at every call.
     for (uint16_t i = 0; i < 12; i += 2) m.set_ds_word(uint16_t(d::ranking_screen + i), 0);
     m.set_ds_word(uint16_t(d::ranking_screen + 10), 0xFFFF);
@@ -336,10 +369,14 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
     put_rle(m, uint16_t(PICTURES + 0x4E0), 0x0000, RANK_9B);
     m.fake(Rid::front_load_picture).action = [&m] {
         const uint16_t set = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-        if (set == 6) m.set_ds_dword(d::picture_6a, uint32_t(PICTURES) << 16),
+        if (set == 6) {
+            m.set_ds_dword(d::picture_6a, uint32_t(PICTURES) << 16);
             m.set_ds_dword(d::picture_6b, uint32_t(PICTURES + 0x200) << 16);
-        if (set == 9) m.set_ds_dword(d::picture_9a, uint32_t(PICTURES + 0x300) << 16),
+        }
+        if (set == 9) {
+            m.set_ds_dword(d::picture_9a, uint32_t(PICTURES + 0x300) << 16);
             m.set_ds_dword(d::picture_9b, uint32_t(PICTURES + 0x4E0) << 16);
+        }
     };
     m.fake(Rid::front_release_picture_slot);
     m.fake(Rid::game_play_sound);
@@ -354,7 +391,7 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
     // The reference: the back buffer's composition revealed...
     Image want = snapshot(m, SCREEN);
     fill(want, 0, 0, 320, 200, 0);
-    lay(want, RANK_6B, 160, 137, false, [](int, int v) { return v; });
+    lay(want, RANK_6B, 160, 137);
     lay(want, RANK_6A, 216, 0, false, [](int, int v) { return v; }, backdrop_byte);
     lay(want, RANK_9A);
     lay(want, RANK_9B);
@@ -372,10 +409,10 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
         }
         const int j = place < own ? place - 1 : place - 2;
         if (j == s - 1) fill(want, 1, y - 1, 213, 9, HIGHLIGHT);
-        text(want, std::to_string(place) + (j % 4 == 1 ? "" : MARK), 2, y, INK);
-        text(want, ranked(j).name, 28, y, INK);
+        ink(want, std::to_string(place) + (j % 4 == 1 ? "" : MARK), 2, y, INK);
+        ink(want, ranked(j).name, 28, y, INK);
         const std::string amount = std::to_string(purse(place));
-        text(want, amount, 211 - text_width(amount), y, INK);
+        ink(want, amount, 211 - text_width(amount), y, INK);
     }
     frame(want, 0, 63, 214, 135, FRAME);
     Boxer shown = ranked(s - 1);
@@ -437,11 +474,80 @@ void put_buttons(M& m, uint16_t screen, uint16_t seg) {
     m.set_ds_word(d::ui_outline_colour, word_of(1));
 }
 
-// The career's boxer selection screen (mode 0): the file has three entries
-// and the choice stands on entry 1, the focus on the next button. The
-// screen composes its backdrop, shows the entry's panel and record window
-// and its boxer in the left preview box; Tab takes the focused button and
-// the next entry is shown; Esc leaves with no boxer taken.
+// The selection screen's machine: a career file of three entries in a
+// block of the memory manager, the choice on entry 1, the pictures, the
+// labels' and record window's texts, the buttons.
+const Boxer CAREER_BOXERS[3] = {{"FIRST", 66, 80, 30, {1, 2, 3, 4}, 0},
+                                {"SECOND", 71, 90, 12, {200, 17, 128, 255}, 1},
+                                {"THIRD", 75, 130, 40, {5, 6, 7, 8}, 0}};
+const uint16_t RECORD_VALUES[9] = {12, 9, 3, 0, 4, 2, 1, 1, 2};  // entry e's are these plus e
+constexpr uint32_t EARNINGS = 123456;
+bool marked(uint16_t entry, uint16_t j) { return (j + entry) % 3 == 0; }
+
+constexpr uint16_t SEL_6A_SEG = PICTURES, SEL_6B_SEG = PICTURES + 0x200, SEL_3_SEG = PICTURES + 0x300,
+                   LABEL_SEG = PICTURES + 0x380, BUTTON_SEG = PICTURES + 0x700;
+constexpr uint16_t SEL_12_SEG[4] = {PICTURES + 0x400, PICTURES + 0x480, PICTURES + 0x500, PICTURES + 0x5A0};
+constexpr int SEL_12_NUMBER[4] = {1, 2, 3, 5};
+
+struct Selection {
+    Career c;
+    M& m = c.m;
+    Selection() {
+        const uint16_t paragraphs = uint16_t((2 + 3 * ENTRY_BYTES) / 16 + 1);
+        const CallResult block = m.call(Rid::mem_alloc, {c.text_at("CAREER"), paragraphs});
+        EXPECT_TRUE(block.returned);
+        const uint16_t file = block.regs.DX;
+        m.poke(file, 0, {3, 0});
+        for (uint16_t e = 0; e < 3; e++) {
+            const uint16_t at = uint16_t(2 + ENTRY_BYTES * e);
+            for (uint16_t i = 0; i < ENTRY_BYTES; i++) m.poke(file, uint16_t(at + i), {0});
+            put_boxer(m, file, at, CAREER_BOXERS[e]);
+            for (int f = 0; f < 9; f++)
+                m.poke_word(file, uint16_t(at + RECORD_FIELDS[f]), uint16_t(RECORD_VALUES[f] + e));
+            m.poke_word(file, uint16_t(at + 144), uint16_t(EARNINGS));
+            m.poke_word(file, uint16_t(at + 146), uint16_t(EARNINGS >> 16));
+            for (uint16_t j = 0; j < 50; j++) m.poke(file, uint16_t(at + 158 + j), {uint8_t(marked(e, j))});
+        }
+        m.set_ds_word(d::career_selection, 1);
+        // The career data file's load puts the file in place.
+        m.fake(Rid::career_load_data_file).action = [this, file] {
+            m.set_ds_word(d::career_buffer, 0), m.set_ds_word(d::career_buffer + 2, file);
+        };
+        c.put_ranking();
+        // The picture sets' loads put the pictures in place; the label
+        // picture is the career sequence's, in place before.
+        put_raw(m, SEL_6A_SEG, 0, SEL_6A, backdrop_byte);
+        put_raw(m, SEL_6B_SEG, 0, SEL_6B);
+        put_rle(m, SEL_3_SEG, 0, SEL_3B);
+        put_raw(m, LABEL_SEG, 0, LABEL_0);
+        for (int k = 0; k < 4; k++) put_rle(m, SEL_12_SEG[k], 0, SEL_12[k]);
+        m.fake(Rid::front_load_picture).action = [this] {
+            const uint16_t set = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            if (set == 6) {
+                m.set_ds_dword(d::picture_6a, uint32_t(SEL_6A_SEG) << 16);
+                m.set_ds_dword(d::picture_6b, uint32_t(SEL_6B_SEG) << 16);
+            }
+            if (set == 3) m.set_ds_dword(uint16_t(d::picture_3_items + 4), uint32_t(SEL_3_SEG) << 16);
+            if (set == 12)
+                for (int k = 0; k < 4; k++)
+                    m.set_ds_dword(uint16_t(d::picture_12_items + 4 * SEL_12_NUMBER[k]), uint32_t(SEL_12_SEG[k]) << 16);
+        };
+        m.set_ds_dword(d::caption_shapes, uint32_t(LABEL_SEG) << 16);
+        for (Rid id : {Rid::front_release_picture_slot, Rid::front_free_picture_slot, Rid::game_play_sound}) m.fake(id);
+        m.set_ds_word(d::control_selectors, 3);  // boxer 0 the player's
+        c.put_labels();
+        m.set_ds_word(d::bar_colour_endurance, word_of(LABEL));
+        for (uint16_t r = 0; r < 10; r++)
+            m.set_ds_word(uint16_t(d::record_labels + 2 * r), c.text_at(RECORD_LABELS[r]));
+        m.poke_text(Cga::dgroup, d::record_title, "REC");
+        put_buttons(m, d::selection_screen, BUTTON_SEG);
+    }
+};
+
+// The career's boxer selection screen (mode 0), the focus on the next
+// button: the screen composes its backdrop, shows entry 1's panel and
+// record window and its boxer in the left preview box; Tab takes the
+// focused button and entry 2 is shown; Esc leaves with no boxer taken.
 TEST(CgaCareerScreens, TheSelectionScreenWhole) {
     struct Case {
         const char* png;
@@ -452,95 +558,42 @@ TEST(CgaCareerScreens, TheSelectionScreenWhole) {
         {"career_selection_screen", {{{0x01}, 0}}, 1},
         {"career_selection_next", {{{0x0F}, 2}, {{0x8F}, 4}, {{0x01}, 0}}, 2},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.png);
-    Career c;
-    M& m = c.m;
-    const Boxer boxers[3] = {{"FIRST", 66, 80, 30, {1, 2, 3, 4}, 0},
-                             {"SECOND", 71, 90, 12, {200, 17, 128, 255}, 1},
-                             {"THIRD", 75, 130, 40, {5, 6, 7, 8}, 0}};
-    const uint16_t values[10] = {12, 9, 3, 0, 4, 2, 1, 1, 2, 0};
-    const uint32_t earnings = 123456;
-    const CallResult block = m.call(Rid::mem_alloc, {c.text_at("CAREER"), uint16_t((2 + 3 * ENTRY_BYTES) / 16 + 1)});
-    ASSERT_TRUE(block.returned);
-    const uint16_t file = block.regs.DX;
-    m.poke(file, 0, {3, 0});
-    for (uint16_t e = 0; e < 3; e++) {
-        const uint16_t at = uint16_t(2 + ENTRY_BYTES * e);
-        for (uint16_t i = 0; i < ENTRY_BYTES; i++) m.poke(file, uint16_t(at + i), {0});
-        put_boxer(m, file, at, boxers[e]);
-        for (int f = 0; f < 9; f++) m.poke_word(file, uint16_t(at + RECORD_FIELDS[f]), uint16_t(values[f] + e));
-        m.poke_word(file, uint16_t(at + 144), uint16_t(earnings)), m.poke_word(file, uint16_t(at + 146), uint16_t(earnings >> 16));
-        for (uint16_t j = 0; j < 50; j++) m.poke(file, uint16_t(at + 158 + j), {uint8_t((j + e) % 3 == 0)});
-    }
-    m.set_ds_word(d::career_selection, 1);
-    // The career data file's load puts the file in place.
-    m.fake(Rid::career_load_data_file).action = [&m, file] {
-        m.set_ds_word(d::career_buffer, 0), m.set_ds_word(d::career_buffer + 2, file);
-    };
-    c.put_ranking();
-    // The picture sets' loads put the pictures in place.
-    constexpr uint16_t SEG_6A = PICTURES, SEG_6B = PICTURES + 0x200, SEG_3 = PICTURES + 0x300, SEG_LABEL = PICTURES + 0x380;
-    put_raw(m, SEG_6A, 0, SEL_6A, backdrop_byte);
-    put_raw(m, SEG_6B, 0, SEL_6B);
-    put_rle(m, SEG_3, 0, SEL_3B);
-    put_raw(m, SEG_LABEL, 0, LABEL_0);
-    const uint16_t seg_12[4] = {PICTURES + 0x400, PICTURES + 0x480, PICTURES + 0x500, PICTURES + 0x5A0};
-    for (int k = 0; k < 4; k++) put_rle(m, seg_12[k], 0, SEL_12[k]);
-    m.fake(Rid::front_load_picture).action = [&m, seg_12] {
-        const uint16_t set = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-        if (set == 6) m.set_ds_dword(d::picture_6a, uint32_t(SEG_6A) << 16),
-            m.set_ds_dword(d::picture_6b, uint32_t(SEG_6B) << 16);
-        if (set == 3) m.set_ds_dword(uint16_t(d::picture_3_items + 4), uint32_t(SEG_3) << 16);
-        if (set == 12) {
-            const int n[4] = {1, 2, 3, 5};
-            for (int k = 0; k < 4; k++) m.set_ds_dword(uint16_t(d::picture_12_items + 4 * n[k]), uint32_t(seg_12[k]) << 16);
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.png);
+        Selection s;
+        M& m = s.m;
+        s.c.type(run.keys);
+        const CallResult r = m.call(Rid::career_select_boxers_screen, {uint16_t(0)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0) << "left with Esc";
+        EXPECT_EQ(m.ds_word(d::career_selection), run.shown);
+        EXPECT_EQ(m.ds_dword(d::career_buffer), 0u) << "the file released unwritten";
+        for (uint16_t j = 0; j < 50; j++)
+            EXPECT_EQ(m.ds_word(uint16_t(d::opponent_flags + 2 * j)), marked(run.shown, j) ? 1u : 0u) << j;
+
+        // The reference: the composed back buffer (new, its bytes 0) revealed...
+        Image want = snapshot(m, SCREEN);
+        fill(want, 0, 0, 320, 200, 0);
+        lay(want, SEL_6B);
+        lay_bytes(want, SEL_6A, backdrop_byte, true);
+        for (int k : {0, 2, 3}) lay(want, SEL_12[k]);
+        lay(want, SEL_3B);
+        lay(want, SEL_12[1]);
+        for (const Picture& b : BUTTON) lay_bytes(want, b, button_byte);
+        // ...then the control label, the boxer's panel, the record window
+        // and the label picture drawn on the screen.
+        outlined(want, PLAYER_LABEL, PLAYER_X[0], 121, INK);
+        panel(want, 0, CAREER_BOXERS[run.shown]);
+        fill(want, 224, 4, 88, 110, 0);
+        text(want, "REC", 224, 4, LABEL);
+        const int xs[10] = {57, 22, 33, 30, 22, 28, 69, 69, 52, 37};
+        for (int i = 0; i < 10; i++) {
+            text(want, RECORD_LABELS[i], 224, 14 + 10 * i, LABEL);
+            const uint32_t v = i < 9 ? uint32_t(RECORD_VALUES[i] + run.shown) : EARNINGS;
+            text(want, std::to_string(v), 224 + xs[i], 14 + 10 * i, INK);
         }
-    };
-    m.set_ds_dword(d::caption_shapes, uint32_t(SEG_LABEL) << 16);
-    for (Rid id : {Rid::front_release_picture_slot, Rid::front_free_picture_slot, Rid::game_play_sound}) m.fake(id);
-    m.set_ds_word(d::control_selectors, 3);  // boxer 0 the player's
-    m.poke_text(Cga::dgroup, d::computer_label, COMPUTER_LABEL);
-    m.poke_text(Cga::dgroup, d::player_label, PLAYER_LABEL);
-    m.poke(Cga::dgroup, d::computer_label_x, {COMPUTER_X[0], COMPUTER_X[1]});
-    m.poke(Cga::dgroup, d::player_label_x, {PLAYER_X[0], PLAYER_X[1]});
-    m.set_ds_word(d::bar_colour_endurance, word_of(LABEL));
-    for (uint16_t r = 0; r < 10; r++) m.set_ds_word(uint16_t(d::record_labels + 2 * r), c.text_at(RECORD_LABELS[r]));
-    m.poke_text(Cga::dgroup, d::record_title, "REC");
-    put_buttons(m, d::selection_screen, uint16_t(PICTURES + 0x700));
-    c.type(k.keys);
-
-    const CallResult r = m.call(Rid::career_select_boxers_screen, {uint16_t(0)});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0) << "left with Esc";
-    EXPECT_EQ(m.ds_word(d::career_selection), k.shown);
-    EXPECT_EQ(m.ds_dword(d::career_buffer), 0u) << "the file released unwritten";
-
-    // The reference: the composed back buffer (new, its bytes 0) revealed...
-    Image want = snapshot(m, SCREEN);
-    fill(want, 0, 0, 320, 200, 0);
-    lay(want, SEL_6B);
-    lay(want, SEL_6A, SEL_6A.x, SEL_6A.y, true, [](int, int v) { return v; }, backdrop_byte);
-    for (int k : {0, 2, 3}) lay(want, SEL_12[k]);
-    lay(want, SEL_3B);
-    lay(want, SEL_12[1]);
-    for (const Picture& b : BUTTON) lay(want, b, b.x, b.y, false, [](int, int v) { return v; }, button_byte);
-    // ...then the control label, the boxer's panel, the record window and
-    // the label picture drawn on the screen.
-    outlined(want, PLAYER_LABEL, PLAYER_X[0], 121, INK);
-    panel(want, 0, boxers[k.shown]);
-    fill(want, 224, 4, 88, 110, 0);
-    for (int i = 0; i < 10; i++) text(want, RECORD_LABELS[i], 224, 4 + 10 * i + 10, LABEL);
-    text(want, "REC", 224, 4, LABEL);
-    const int xs[10] = {57, 22, 33, 30, 22, 28, 69, 69, 52, 37};
-    for (int i = 0; i < 10; i++) {
-        const std::string v = i < 9 ? std::to_string(values[i] + k.shown) : std::to_string(earnings);
-        text(want, v, 224 + xs[i], 4 + 10 * i + 10, INK);
-    }
-    lay(want, LABEL_0);
-    expect_screen(m, want, LEFT_BOX, k.png);
-    for (uint16_t j = 0; j < 50; j++)
-        EXPECT_EQ(m.ds_word(uint16_t(d::opponent_flags + 2 * j)), (j + k.shown) % 3 == 0 ? 1u : 0u) << "mark " << j;
+        lay(want, LABEL_0);
+        expect_screen(m, want, LEFT_BOX, run.png);
     }
 }
 
@@ -604,10 +657,14 @@ TEST(CgaCareerScreens, TheEditScreenWhole) {
     m.fake(Rid::front_load_picture).action = [&m] {
         const uint16_t set = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
         if (set == 1) m.set_ds_dword(d::editor_picture_1, uint32_t(SEG_1A) << 16);
-        if (set == 7) m.set_ds_dword(d::editor_picture_7a, uint32_t(SEG_7A) << 16),
+        if (set == 7) {
+            m.set_ds_dword(d::editor_picture_7a, uint32_t(SEG_7A) << 16);
             m.set_ds_dword(d::editor_picture_7b, uint32_t(SEG_7B) << 16);
-        if (set == 6) m.set_ds_dword(d::picture_6a, uint32_t(SEG_6A) << 16),
+        }
+        if (set == 6) {
+            m.set_ds_dword(d::picture_6a, uint32_t(SEG_6A) << 16);
             m.set_ds_dword(d::picture_6b, uint32_t(SEG_6B) << 16);
+        }
     };
     for (Rid id : {Rid::front_release_picture_slot, Rid::front_free_picture_slot, Rid::game_play_sound}) m.fake(id);
     c.type({{{0x01}, 0}});
