@@ -1,14 +1,19 @@
 // The CGA program's career screens drawn whole by their own routines: the
-// ranking screen, with synthetic ranking and career data in emulated
-// memory, synthetic backdrop pictures and a synthetic font, the keys typed
-// into the machine's key ring and taken by the game's keyboard handler, and
-// the 3D preview of the boxer drawn by the real draw list and figure
-// routines. The whole 320 x 200 screen is compared pixel by pixel, and
-// through the CGA frame builder, with a reference the test paints from the
-// same data. Faked, as lying outside the screen: the file loads (the
-// ranking file and the picture sets put synthetic bytes in place), the
-// waits of the reveal, the fire button, and the camera and projection of
-// the preview (the view set-up puts the boxer's points in its box).
+// ranking screen, the career's boxer selection screen, the edit boxer
+// screen and the records screen, with synthetic ranking, career and records
+// data in emulated memory, synthetic pictures and a synthetic font, the keys
+// typed into the machine's key ring and taken by the game's keyboard
+// handler, and the 3D preview of the boxer drawn by the real draw list and
+// figure routines. The whole 320 x 200 screen is compared pixel by pixel,
+// and through the CGA frame builder, with a reference the test paints from
+// the same data: the preview, inside its box, by its colours. Faked, as
+// lying outside the screens: the file loads (the ranking, career and
+// records files and the picture sets put synthetic bytes in place, the
+// slots' release is skipped, the disk prompt passes), the waits of the
+// reveal, the fire button, the BIOS keyboard poll (the keys come through
+// the ring), the sounds and songs, the fight clock's tick, and the camera
+// and projection of the preview (the view set-up puts the boxer's points in
+// its box) with the pose's scale, model and stance.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -138,6 +143,14 @@ const char* const MARK = "*";
 const char* const COMPUTER_LABEL = "CPU", *const PLAYER_LABEL = "HUMAN";
 constexpr uint8_t COMPUTER_X[2] = {30, 190}, PLAYER_X[2] = {20, 200};
 
+// The class of a weight byte under the test's limits of 112, 126, 147 and 175 pounds.
+constexpr uint8_t LIMITS[4] = {112, 126, 147, 175};
+int weight_class(uint8_t weight_byte) {
+    int k = 0;
+    while (k < 4 && LIMITS[k] < weight_byte + 60) k++;
+    return k;
+}
+
 // A boxer's panel in the half x0: its texts from the record and its bars.
 void panel(Image& p, int x0, const Boxer& b) {
     const int rows[4] = {b.attributes[2], b.attributes[0], b.attributes[1], b.attributes[3]};
@@ -149,9 +162,7 @@ void panel(Image& p, int x0, const Boxer& b) {
     text(p, b.name, x0 + 29, 141, INK, 120);
     text(p, std::to_string(b.height / 12) + "'" + std::to_string(b.height % 12) + "\"", x0 + 34, 149, INK, 26);
     text(p, std::to_string(b.weight_byte + 60) + "lb", x0 + 92, 149, INK, 31);
-    const int pounds = b.weight_byte + 60;
-    const int cls = pounds <= 112 ? 0 : pounds <= 126 ? 1 : pounds <= 147 ? 2 : pounds <= 175 ? 3 : 4;
-    text(p, CLASSES[cls], x0 + 40, 157, INK, 42);
+    text(p, CLASSES[weight_class(b.weight_byte)], x0 + 40, 157, INK, 42);
     text(p, MARKERS[b.marker == 1 ? 1 : 0], x0 + 149, 149, INK, 6);
     text(p, std::to_string(b.rank), x0 + 106, 157, INK, 24);
 }
@@ -263,7 +274,7 @@ struct Career {
         m.set_ds_word(d::bout_colour_player, word_of(LABEL));
         m.set_ds_word(d::ui_caption_frame_colour, word_of(FRAME));
         m.set_ds_word(d::option_weight_units, 0);
-        m.poke(Cga::dgroup, d::weight_limits, {112, 126, 147, 175});
+        m.poke(Cga::dgroup, d::weight_limits, {LIMITS[0], LIMITS[1], LIMITS[2], LIMITS[3]});
         for (uint16_t k = 0; k < 5; k++) m.set_ds_word(uint16_t(d::class_texts + 2 * k), text_at(CLASSES[k]));
         for (uint16_t k = 0; k < 2; k++) m.set_ds_word(uint16_t(d::flip_texts + 2 * k), text_at(MARKERS[k]));
         m.poke_text(Cga::dgroup, d::feet_mark, "'");
@@ -681,6 +692,71 @@ TEST(CgaCareerScreens, TheEditScreenWhole) {
     for (const Label& l : EDIT_LABELS) text(want, l.text, l.x, l.y, BAR);
     panel(want, 0, Boxer{"", 72, 90, 51, {60, 60, 60, 60}, 0});
     expect_screen(m, want, LEFT_BOX, "career_edit_screen");
+}
+
+// ---- The records screen.
+
+// The records table: four careers, an empty entry that ends the list and
+// one after it that is never shown.
+struct Record {
+    const char* name;
+    uint8_t weight_byte;
+    uint16_t bouts, wins, losses;
+    int32_t earnings;
+};
+const Record RECORDS[6] = {{"ALPHA", 40, 12, 10, 2, 987654}, {"BRAVO", 120, 9, 5, 4, -1234},
+                           {"CHARLIE", 80, 30, 17, 13, 0},   {"DELTA", 240, 1, 0, 1, 7},
+                           {"ECHO", 60, 0, 0, 0, 0},         {"FOXTROT", 60, 5, 5, 0, 55}};
+constexpr Picture RECORDS_PICTURE{80, 200, 0, 0, 0x5A};
+
+// The hall of records after a career bout, row 1 highlighted, no notice:
+// the rows in their colours over the screen's picture, the two buttons of
+// its widget screen; Esc leaves it.
+TEST(CgaCareerScreens, TheRecordsScreenWhole) {
+    Career c;
+    M& m = c.m;
+    const CallResult block = m.call(Rid::mem_alloc, {c.text_at("RECORDS"), uint16_t(2080 / 16 + 1)});
+    ASSERT_TRUE(block.returned);
+    const uint16_t table = block.regs.DX;
+    for (uint16_t i = 0; i < 2080; i++) m.poke(table, i, {0});
+    for (uint16_t e = 0; e < 6; e++) {
+        const Record& r = RECORDS[e];
+        const uint16_t at = uint16_t(ENTRY_BYTES * e);
+        m.poke_text(table, at, r.name);
+        m.poke(table, uint16_t(at + 26), {r.weight_byte});
+        for (auto [field, v] : {std::pair<uint16_t, uint16_t>{136, r.bouts}, {138, r.wins}, {140, r.losses},
+                                {144, uint16_t(r.earnings)}, {146, uint16_t(uint32_t(r.earnings) >> 16)}})
+            m.poke_word(table, uint16_t(at + field), v);
+    }
+    // The file's load: the disk prompt passes, the loader hands over the block.
+    m.fake(Rid::front_load_file_or_prompt);
+    m.fake(Rid::res_load_raw2).action = [table] { cpu_regs.DX = table, cpu_regs.AX = 0; };
+    put_rle(m, PICTURES, 0, RECORDS_PICTURE);
+    m.fake(Rid::front_load_picture).action = [&m] { m.set_ds_dword(d::records_picture, uint32_t(PICTURES) << 16); };
+    for (Rid id : {Rid::front_release_picture_slot, Rid::game_load_song, Rid::game_play_sound}) m.fake(id);
+    m.set_ds_word(d::records_colour, word_of(INK));
+    m.set_ds_word(d::records_highlight_colour, word_of(HIGHLIGHT));
+    m.poke_text(Cga::dgroup, d::record_separator, "-");
+    m.set_ds_word(d::career_over, 0), m.set_ds_word(d::career_late, 0);
+    put_buttons(m, d::records_screen, BUTTON_SEG);
+    c.type({{{0x01}, 0}});
+
+    ASSERT_TRUE(m.call(Rid::career_records_screen, {uint16_t(1)}).returned);
+
+    Image want = snapshot(m, SCREEN);
+    lay(want, RECORDS_PICTURE);
+    for (int i = 0; i < 4; i++) {
+        const Record& r = RECORDS[i];
+        const int y = 36 + 11 * i, colour = i == 1 ? HIGHLIGHT : INK;
+        outlined(want, r.name, 47, y, colour);
+        const std::string score = std::to_string(r.wins) + "-" + std::to_string(r.losses);
+        outlined(want, score, 195 - text_width(score), y, colour);
+        const std::string amount = std::to_string(r.earnings);
+        outlined(want, amount, 244 - text_width(amount), y, colour);
+        outlined(want, CLASSES[weight_class(r.weight_byte)], 254, y, colour);
+    }
+    for (const Picture& b : BUTTON) lay_bytes(want, b, button_byte);
+    expect_picture(m, want, "the records screen", "career_records_screen");
 }
 
 }  // namespace JABWELL_TEST_ID
