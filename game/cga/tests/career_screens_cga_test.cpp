@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "game/cga/tests/boxer_boxes.h"
 #include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/keyboard_fixture.h"
 #include "game/common/tests/ring_fixture.h"
+#include "game/common/tests/text_places.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -195,34 +197,13 @@ Boxer ranked(int j) {
     return Boxer{std::string(1, char('A' + j % 26)) + std::string(size_t(j % 3), 'M'), uint8_t(60 + j), 75, 0,
                  {uint8_t(4 * j), uint8_t(250 - 3 * j), uint8_t(100 + j), uint8_t(7 * j)}, uint16_t(j % 2)};
 }
-// The 3D preview's boxes.
-struct Box {
-    int x, y, w, h;
-};
-constexpr Box LEFT_BOX{8, 6, 88, 112}, RIGHT_BOX{224, 6, 88, 112};
-bool inside(Box b, int x, int y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
-
-// Both boxers centred on the box's middle, the hidden one four pixels to
-// the right, at depth 1300 (see the boxer boxes' test).
-ring_fixture::P3 base_for(Box b, int dx) {
-    constexpr int Z = 1300;
-    const int cx = b.x + b.w / 2 + dx, cy = b.y + b.h / 2 + 6;
-    return ring_fixture::P3{int16_t((cx - 160) * Z / 160), int16_t((100 - cy) * Z / 130), Z};
-}
-
 // The machine of a career screen: the renderer's tables, the memory
 // manager, the font, the keyboard handler, the texts and colours of the
 // game's data, the 3D scene of the two figures.
 struct Career {
     M m;
     Keys keys;
-    uint16_t next_text = TEXTS;
-    uint16_t text_at(const std::string& s) {
-        m.poke_text(Cga::dgroup, next_text, s.c_str());
-        const uint16_t at = next_text;
-        next_text = uint16_t(next_text + s.size() + 1);
-        return at;
-    }
+    text_places::Texts<Cga> texts{m, TEXTS};
     Career() {
         prepare(m, SCREEN, whole(SCREEN));
         paint_ground(m, SCREEN);
@@ -240,20 +221,10 @@ struct Career {
         // them into the box the frame draws.
         const uint16_t f = word_of(FIGURE);
         ring_fixture::set_up(m, ring_fixture::Colours{f, f, word_of(3), word_of(3), word_of(3), word_of(3)},
-                             base_for(RIGHT_BOX, 4), base_for(RIGHT_BOX, 0), false, 0);
+                             base_for(OPPONENT_BOX, 4), base_for(OPPONENT_BOX, 0), false, 0);
         EXPECT_TRUE(m.call(Rid::surf_init_objects, {uint16_t(0)}).returned);
         m.budget = 2'000'000'000;
-        for (Rid id : {Rid::cam_build_view, Rid::cam_clamp_position, Rid::cam_aim_at_target, Rid::cam_set_projection,
-                       Rid::cam_render_view, Rid::fight_set_phase, Rid::scene_set_projection, Rid::fight_tick})
-            m.fake(id);
-        m.fake(Rid::m3d_view_setup).action = [this] {
-            const bool players = m.ds_word(d::opponent_figure_off) != 0;
-            const Box b = players ? LEFT_BOX : RIGHT_BOX;
-            ring_fixture::put_figure(m, d::draw3d_player_view_joints, d::player_screen_points,
-                                     base_for(b, players ? 0 : 4));
-            ring_fixture::put_figure(m, d::draw3d_opponent_view_joints, d::opponent_screen_points,
-                                     base_for(b, players ? 4 : 0));
-        };
+        fake_the_view(m);
         for (int k = 0; k < 13; k++) m.set_ds_word(uint16_t(d::figure_param_table + 2 * k), f);
         // The pose's own set-up of scale, model and stance lies in the fight module.
         for (Rid id : {Rid::scene_set_scale, Rid::scene_set_object_model, Rid::fight_preview_boxer_setup}) m.fake(id);
@@ -275,8 +246,8 @@ struct Career {
         m.set_ds_word(d::ui_caption_frame_colour, word_of(FRAME));
         m.set_ds_word(d::option_weight_units, 0);
         m.poke(Cga::dgroup, d::weight_limits, {LIMITS[0], LIMITS[1], LIMITS[2], LIMITS[3]});
-        for (uint16_t k = 0; k < 5; k++) m.set_ds_word(uint16_t(d::class_texts + 2 * k), text_at(CLASSES[k]));
-        for (uint16_t k = 0; k < 2; k++) m.set_ds_word(uint16_t(d::flip_texts + 2 * k), text_at(MARKERS[k]));
+        for (uint16_t k = 0; k < 5; k++) m.set_ds_word(uint16_t(d::class_texts + 2 * k), texts.put(CLASSES[k]));
+        for (uint16_t k = 0; k < 2; k++) m.set_ds_word(uint16_t(d::flip_texts + 2 * k), texts.put(MARKERS[k]));
         m.poke_text(Cga::dgroup, d::feet_mark, "'");
         m.poke_text(Cga::dgroup, d::inch_mark, "\"");
         m.poke_text(Cga::dgroup, d::pound_unit, "lb");
@@ -286,7 +257,7 @@ struct Career {
     // The ranking file's block from the memory manager, the records in it;
     // its load puts the block in place.
     void put_ranking() {
-        const CallResult block = m.call(Rid::mem_alloc, {text_at("RANKING"), uint16_t(50 * PROFILE / 16 + 1)});
+        const CallResult block = m.call(Rid::mem_alloc, {texts.put("RANKING"), uint16_t(50 * PROFILE / 16 + 1)});
         ASSERT_TRUE(block.returned);
         const uint16_t ranking = block.regs.DX;
         for (int j = 0; j < 50; j++) put_boxer(m, ranking, uint16_t(PROFILE * j), ranked(j));
@@ -429,7 +400,7 @@ TEST(CgaCareerScreens, TheRankingScreenWhole) {
     Boxer shown = ranked(s - 1);
     shown.rank = uint8_t(s + (own <= s ? 1 : 0));
     panel(want, 160, shown);
-    expect_screen(m, want, RIGHT_BOX, "career_ranking_screen");
+    expect_screen(m, want, OPPONENT_BOX, "career_ranking_screen");
 }
 
 // ---- The boxer selection screen of the career.
@@ -505,7 +476,7 @@ struct Selection {
     M& m = c.m;
     Selection() {
         const uint16_t paragraphs = uint16_t((2 + 3 * ENTRY_BYTES) / 16 + 1);
-        const CallResult block = m.call(Rid::mem_alloc, {c.text_at("CAREER"), paragraphs});
+        const CallResult block = m.call(Rid::mem_alloc, {c.texts.put("CAREER"), paragraphs});
         EXPECT_TRUE(block.returned);
         const uint16_t file = block.regs.DX;
         m.poke(file, 0, {3, 0});
@@ -549,7 +520,7 @@ struct Selection {
         c.put_labels();
         m.set_ds_word(d::bar_colour_endurance, word_of(LABEL));
         for (uint16_t r = 0; r < 10; r++)
-            m.set_ds_word(uint16_t(d::record_labels + 2 * r), c.text_at(RECORD_LABELS[r]));
+            m.set_ds_word(uint16_t(d::record_labels + 2 * r), c.texts.put(RECORD_LABELS[r]));
         m.poke_text(Cga::dgroup, d::record_title, "REC");
         put_buttons(m, d::selection_screen, BUTTON_SEG);
     }
@@ -604,7 +575,7 @@ TEST(CgaCareerScreens, TheSelectionScreenWhole) {
             text(want, std::to_string(v), 224 + xs[i], 14 + 10 * i, INK);
         }
         lay(want, LABEL_0);
-        expect_screen(m, want, LEFT_BOX, run.png);
+        expect_screen(m, want, PLAYER_BOX, run.png);
     }
 }
 
@@ -691,7 +662,7 @@ TEST(CgaCareerScreens, TheEditScreenWhole) {
     fill(want, 7, 6, 90, 124, 0);
     for (const Label& l : EDIT_LABELS) text(want, l.text, l.x, l.y, BAR);
     panel(want, 0, Boxer{"", 72, 90, 51, {60, 60, 60, 60}, 0});
-    expect_screen(m, want, LEFT_BOX, "career_edit_screen");
+    expect_screen(m, want, PLAYER_BOX, "career_edit_screen");
 }
 
 // ---- The records screen.
@@ -715,7 +686,7 @@ constexpr Picture RECORDS_PICTURE{80, 200, 0, 0, 0x5A};
 TEST(CgaCareerScreens, TheRecordsScreenWhole) {
     Career c;
     M& m = c.m;
-    const CallResult block = m.call(Rid::mem_alloc, {c.text_at("RECORDS"), uint16_t(2080 / 16 + 1)});
+    const CallResult block = m.call(Rid::mem_alloc, {c.texts.put("RECORDS"), uint16_t(2080 / 16 + 1)});
     ASSERT_TRUE(block.returned);
     const uint16_t table = block.regs.DX;
     for (uint16_t i = 0; i < 2080; i++) m.poke(table, i, {0});
