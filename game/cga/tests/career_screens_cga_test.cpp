@@ -197,6 +197,7 @@ Boxer ranked(int j) {
     return Boxer{std::string(1, char('A' + j % 26)) + std::string(size_t(j % 3), 'M'), uint8_t(60 + j), 75, 0,
                  {uint8_t(4 * j), uint8_t(250 - 3 * j), uint8_t(100 + j), uint8_t(7 * j)}, uint16_t(j % 2)};
 }
+
 // The machine of a career screen: the renderer's tables, the memory
 // manager, the font, the keyboard handler, the texts and colours of the
 // game's data, the 3D scene of the two figures.
@@ -210,7 +211,7 @@ struct Career {
         write_reveal_tables(m);
         write_pixel_reversal(m);
         block_arena::set_up(m);
-        m.poke_word(code_seg(), Cga::cs::surf_pool_top, 0x6110);
+        m.poke_word(code_seg(), Cga::cs::surf_pool_top, 0x6110);  // the context pool empty
         m.poke_word(code_seg(), Cga::cs::geo_slope_limit, 0);
         m.set_ds_word(d::poly_draw_hook + 2, code_seg());
         m.set_ds_word(d::poly_line_hook + 2, code_seg());
