@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/cga/tests/boxer_boxes.h"
 #include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/ring_fixture.h"
@@ -33,10 +34,6 @@ constexpr Surface BACK{0x5000, 16, 80, 200, SURFACE_ROW_TABLE, false};
 constexpr uint16_t BACK_CONTEXT_SEG = 0x4F00;
 constexpr uint16_t BACKDROP_SEG[2] = {0x6000, 0x6800};  // player's, opponent's: context at 0, bitmap at 40h
 
-struct Box {
-    int x, y, w, h;
-};
-constexpr Box PLAYER_BOX{8, 6, 88, 112}, OPPONENT_BOX{224, 6, 88, 112};
 
 // A backdrop surface: its DrawContext's first words point at a bitmap of the
 // box's size at the box's place, all of colour 3.
@@ -44,15 +41,6 @@ void put_backdrop(M& m, uint16_t seg, Box b) {
     m.poke_word(seg, 0, 0x0040), m.poke_word(seg, 2, seg);
     put_header(m, seg, 0x40, b.w / 4, b.h, b.x, b.y);
     for (int i = 0; i < b.w / 4 * b.h; i++) m.poke(seg, uint16_t(0x50 + i), {0xFF});
-}
-
-// Both boxers centred on the box's middle, the hidden one four pixels to the
-// right, at depth 1300 (160 pixels a unit of x / z, 130 of y / z about
-// (160, 100)); the figure reaches 33 pixels above its base and 20 below.
-ring_fixture::P3 base_for(Box b, int dx) {
-    constexpr int Z = 1300;
-    const int cx = b.x + b.w / 2 + dx, cy = b.y + b.h / 2 + 6;
-    return ring_fixture::P3{int16_t((cx - 160) * Z / 160), int16_t((100 - cy) * Z / 130), Z};
 }
 
 struct Boxes {
@@ -79,19 +67,8 @@ struct Boxes {
         m.set_ds_dword(d::preview_buffer_right, uint32_t(BACKDROP_SEG[1]) << 16);
         m.set_ds_word(d::view_surface_present, 0x7777);
         m.set_ds_word(d::screen_redraw, 1);  // the frame draws
-        for (Rid id : {Rid::cam_build_view, Rid::cam_clamp_position, Rid::cam_aim_at_target, Rid::cam_set_projection,
-                       Rid::cam_render_view, Rid::fight_set_phase, Rid::scene_set_projection, Rid::fight_tick,
-                       Rid::ui_event_loop})
-            m.fake(id);
-        // The view set-up projects both boxers into the box being drawn.
-        m.fake(Rid::m3d_view_setup).action = [this] {
-            const bool players = m.ds_word(d::opponent_figure_off) != 0;
-            const Box b = players ? PLAYER_BOX : OPPONENT_BOX;
-            ring_fixture::put_figure(m, d::draw3d_player_view_joints, d::player_screen_points,
-                                     base_for(b, players ? 0 : 4));
-            ring_fixture::put_figure(m, d::draw3d_opponent_view_joints, d::opponent_screen_points,
-                                     base_for(b, players ? 4 : 0));
-        };
+        fake_the_view(m);
+        m.fake(Rid::ui_event_loop);
     }
     // The layout chosen (the box's size), then one frame.
     void frame(uint16_t layout) {
@@ -99,8 +76,6 @@ struct Boxes {
         ASSERT_TRUE(m.call(Rid::draw3d_screen_frame).returned) << layout;
     }
 };
-
-bool inside(Box b, int x, int y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
 
 // Outside the boxes drawn the screen is as it was; inside one, the backdrop
 // shows except where its own boxer is, in its colour or its outlines, and

@@ -13,6 +13,7 @@
 #include "game/common/draw_context.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/manage_view_fixture.h"
+#include "game/common/tests/text_places.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -30,17 +31,7 @@ void put_font(M& m) {
     m.set_ds_word(Ega::ds::text_state_seg, FONT);
 }
 
-// A text of the game's data at the next free place; its offset.
-struct Texts {
-    M& m;
-    uint16_t next = TEXTS;
-    uint16_t put(const std::string& s) {
-        m.poke_text(Ega::dgroup, next, s.c_str());
-        const uint16_t at = next;
-        next = uint16_t(next + s.size() + 1);
-        return at;
-    }
-};
+using Texts = text_places::Texts<Ega>;
 
 struct Screens : Bench {
     Screens() {
@@ -71,7 +62,7 @@ TEST(EgaCareerScreens, ABoxersPanelShowsItsTextsAndBars) {
     };
     for (const Case& c : {Case{0, 1, "180c", "68k"}, Case{1, 0, "5f11i", "150p"}}) {
         Screens b;
-        Texts t{b.m};
+        Texts t{b.m, TEXTS};
         b.m.set_ds_word(Ega::ds::option_weight_units, c.units);
         b.m.set_ds_word(Ega::ds::ui_text_colour, INK);
         b.m.set_ds_word(Ega::ds::ui_caret_colour, BARS);
@@ -113,7 +104,7 @@ TEST(EgaCareerScreens, ABoxersPanelShowsItsTextsAndBars) {
 
 TEST(EgaCareerScreens, TheRecordWindowIsComposedOffScreenAndPutBesideTheView) {
     Screens b;
-    Texts t{b.m};
+    Texts t{b.m, TEXTS};
     b.m.set_ds_word(Ega::ds::bar_colour_endurance, LABELS);
     b.m.set_ds_word(Ega::ds::bout_colour_player, TITLE);
     b.m.set_ds_word(Ega::ds::ui_text_colour, INK);
