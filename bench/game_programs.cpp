@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603076u, 0xde0db122d5d87853u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0x67c870cd125106a9u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319620u, 0x07be5a363906bf91u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319545u, 0xc6f40c4bd5f40336u);
     return w;
 }
 

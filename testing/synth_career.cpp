@@ -104,16 +104,11 @@ void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, u
     for (size_t k : {0x16, 0x18, 0x1A}) put_word(b, at + 34 + k, 0x4000);
 }
 
-// The career data file (an entry count, a byte, then ten 208-byte entries)
-// with two careers, and the roster of fifty computer boxers (136 bytes
-// each), every record named.
+// The roster of fifty computer boxers (136 bytes each), every record
+// named, and the career data file.
 void career_files(SynthGame& g, DataSegment& ds) {
-    constexpr size_t ENTRY = 208, PROFILE = 136, ROSTER = 50;
-    Bytes career(2082, 0);
-    career[0] = 2;
-    put_profile(career, 2, "ALPHA", 100, 120, 80, PLAYER_COLOURS);
-    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120, OPPONENT_COLOURS);
-    add_or_replace(g, "CAREER.DAT", 1, career);
+    constexpr size_t PROFILE = 136, ROSTER = 50;
+    add_or_replace(g, "CAREER.DAT", 1, synth_career_data_file());
     Bytes roster(PROFILE * ROSTER, 0);
     for (size_t k = 0; k < ROSTER; ++k) {
         char name[8] = {'C', 'P', char('0' + k / 10), char('0' + k % 10), 0};
@@ -152,6 +147,17 @@ void career_screens(DataSegment& ds) {
 }
 
 }  // namespace
+
+// The career data file (an entry count, a byte, then ten 208-byte entries)
+// with two careers.
+std::vector<uint8_t> synth_career_data_file() {
+    constexpr size_t ENTRY = 208;
+    Bytes career(2082, 0);
+    career[0] = 2;
+    put_profile(career, 2, "ALPHA", 100, 120, 80, PLAYER_COLOURS);
+    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120, OPPONENT_COLOURS);
+    return career;
+}
 
 void synth_career_add(SynthGame& game) {
     SynthFile* program = find(game, "ZQKMCGA.EXE");

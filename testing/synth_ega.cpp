@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "game/ega/program.h"
+#include "testing/synth_career.h"
 #include "testing/synth_fight.h"
 #include "testing/synth_game.h"
 #include "testing/synth_program.h"
@@ -39,7 +40,6 @@ void start_up_data(Image& p) {
     // A picture's width word counts bytes a row, eight pixels each: the
     // toolkit's x unit (no Part of the program gives the value).
     p.ds_word(D::pixel_scale_x, 8);
-    p.ds_text(D::career_data_name, "CAREER.DAT");
     p.ds_text(D::career_table_name, "RECORDS.DAT");
 }
 
@@ -78,6 +78,18 @@ Bytes planar_entry(uint16_t row_bytes, uint16_t height, uint8_t colour) {
         b[12 + size_t(k)] = uint8_t(1 << k);
         for (size_t i = 0; i < plane; ++i) b[16 + size_t(k) * plane + i] = (colour >> k) & 1 ? 0xFF : 0x00;
     }
+    return b;
+}
+
+// A four-plane entry of `row_bytes` by `rows` in colour 0 with a block of
+// colour `mark`, `mark_bytes` by `mark_rows`, at its top left.
+Bytes marked_entry(uint16_t row_bytes, uint16_t rows, uint8_t mark, uint16_t mark_bytes, uint16_t mark_rows) {
+    const size_t plane = size_t(row_bytes) * rows;
+    Bytes b = planar_entry(row_bytes, rows, 0);
+    for (size_t k = 0; k < 4; ++k)
+        if (mark & (1 << k))
+            for (size_t y = 0; y < mark_rows; ++y)
+                for (size_t x = 0; x < mark_bytes; ++x) b[16 + k * plane + y * row_bytes + x] = 0xFF;
     return b;
 }
 
@@ -142,15 +154,17 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             // The main menu's first picture covers the whole screen, as a
             // menu's backdrop does: the surface it is drawn on holds what its
-            // memory held before. Every other entry is a small block of its
-            // own colour.
+            // memory held before. So does the records screen's (slot 0's
+            // first), with its own colour's block at the top left. Every
+            // other entry is a small block of its own colour.
             // The result screen's pictures (slots 17 and 18) are the
             // synthetic result's boxes.
             const size_t n = entries[lists[i].slot].size();
             Bytes entry;
             if (!result_picture(lists[i].slot, n, entry))
-                entry = lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
-                                                     : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n));
+                entry = lists[i].slot == 8 && n == 0   ? planar_entry(40, 200, 0)
+                        : lists[i].slot == 0 && n == 0 ? marked_entry(40, 200, synth_ega_picture_colour(0, 0), 1, 8)
+                                                       : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n));
             entries[lists[i].slot].push_back({name, entry});
         }
         p.image[Image::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
@@ -166,8 +180,9 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
 }
 
 
-// A widget screen in the generator's own text area.
-void widget_screen(Image& p, TextArea& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
+// A widget screen in one of the generator's own bands.
+template <class Area>
+void widget_screen(Image& p, Area& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
     for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(Image::ds_at(off), bytes);
     if (texts.next > texts.end) throw std::logic_error("the EGA generator's widget screens run out of their band");
 }
@@ -204,6 +219,46 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
         p.image[Image::ds_at(uint16_t(D::ui_focus_step_x + d))] = uint8_t(int8_t(dx));
         p.image[Image::ds_at(uint16_t(D::ui_focus_step_y + d))] = uint8_t(int8_t(dy));
     }
+}
+
+// The career road's own files and screens. The career data file is the
+// shared one (testing/synth_career.cpp) under the EGA program's own name,
+// with its second career, BRAVO, ranked 10th and open to a challenge of
+// roster records 6 to 15 (the window a won bout at that rank leaves), so
+// that the boxer screen's first choice can be fought. The screens the road goes through: the career's selection (widget
+// n is step n: previous, next, take; take straight below the frame), the
+// boxer screen (widget n is action n: down, up, choose, leave; choose
+// straight right of the frame, since the screen moves its cursor by the
+// arrows up and down itself), the attribute screen (the three sliders, then
+// confirm straight below the frame, then leave), the records screen (erase,
+// leave; it opens on leave) and the in-fight menu (widget n is entry n:
+// stop, straight below the frame, then the six others in a row of their
+// own).
+void career_road(Image& p, std::vector<SynthFile>& files) {
+    SynthTextArea<SYNTH_EGA_TEXTS_CAREER, SYNTH_EGA_TEXTS_END> texts;
+    constexpr size_t ENTRY = 208, BRAVO = 2 + ENTRY, RANK = 29, FLAGS = 158;
+    constexpr uint8_t OWN_RANK = 10;
+    Bytes career = synth_career_data_file();
+    career[BRAVO + RANK] = OWN_RANK;
+    for (size_t i = OWN_RANK - 4; i <= OWN_RANK + 5; ++i) career[BRAVO + FLAGS + i] = 1;
+    p.ds_text(D::career_data_name, SYNTH_EGA_CAREER_FILE);
+    files.push_back({SYNTH_EGA_CAREER_FILE, 1, career});
+    widget_screen(p, texts, D::selection_screen,
+                  {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
+    widget_screen(p, texts, D::ranking_screen,
+                  {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                   {2, "BT4", 170, 180}});
+    widget_screen(p, texts, D::attribute_screen,
+                  {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
+                   {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
+    widget_screen(p, texts, D::records_screen, {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    // The records table's rows in white, the row just booked in yellow (no
+    // Part of the program gives the colours).
+    p.ds_word(D::records_colour, 15);
+    p.ds_word(D::records_highlight_colour, SYNTH_EGA_RECORDS_HIGHLIGHT);
+    std::vector<SynthWidget> menu = {{4, "FRM", 140, 120}, {2, "BT1", 140, 140}};
+    for (uint16_t k = 0; k < 6; ++k) menu.push_back({2, "BT2", uint16_t(10 + 50 * k), 180});
+    widget_screen(p, texts, D::bout_menu_screen, menu);
 }
 
 // The players' control keys: the keypad for the first (Enter and right
@@ -383,14 +438,7 @@ void mask_tables(Image& p) {
 // the top left, in colour 0 with a block of SYNTH_EGA_BACKDROP_MARK at its
 // top left.
 std::vector<uint8_t> backdrop_picture() {
-    constexpr uint16_t ROW = 40, ROWS = 159;
-    constexpr size_t PLANE = size_t(ROW) * ROWS;
-    Bytes b = planar_entry(ROW, ROWS, 0);
-    for (size_t k = 0; k < 4; ++k)
-        if (SYNTH_EGA_BACKDROP_MARK & (1 << k))
-            for (size_t y = 0; y < SYNTH_EGA_BACKDROP_H; ++y)
-                for (size_t x = 0; x < SYNTH_EGA_BACKDROP_W / 8; ++x) b[16 + k * PLANE + y * ROW + x] = 0xFF;
-    return b;
+    return marked_entry(40, 159, SYNTH_EGA_BACKDROP_MARK, SYNTH_EGA_BACKDROP_W / 8, SYNTH_EGA_BACKDROP_H);
 }
 
 // The dither maps the polygon fillers read by colour index: every index v
@@ -452,6 +500,7 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     drawing_tables(p);
     mask_tables(p);
     synth_career_names<Ega>(p, texts);
+    career_road(p, files);
     synth_polygon_hooks<Ega>(p, GFX_SEG);
     dither_maps(p);
     bout_data(p, texts, files);

@@ -15,11 +15,20 @@
 // Where the EGA generator places its own texts and records in the data
 // segment: above the highest offset the EGA program names (D676h) and well
 // below its stack, the generator's own band first, then the exhibition
-// bout's; the initialised image ends at SYNTH_EGA_TEXTS_END.
+// bout's, then the career road's; the initialised image ends at
+// SYNTH_EGA_TEXTS_END.
 constexpr uint16_t SYNTH_EGA_TEXTS_MAIN = 0xD900;
 constexpr uint16_t SYNTH_EGA_TEXTS_FIGHT = 0xDD00;
 constexpr uint16_t SYNTH_EGA_TEXTS_FIGHT_END = 0xE100;
+constexpr uint16_t SYNTH_EGA_TEXTS_CAREER = 0xE100;
 constexpr uint16_t SYNTH_EGA_TEXTS_END = 0xE800;
+
+// The EGA program's own career data file, whose second career the career
+// road fights with (testing/synth_ega.cpp says how it differs from the
+// shared one).
+constexpr const char* SYNTH_EGA_CAREER_FILE = "ECAREER.DAT";
+// The records screen's colour of the row it highlights.
+constexpr uint16_t SYNTH_EGA_RECORDS_HIGHLIGHT = 14;
 
 // The program file; its own game files are added to `files`.
 std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files);

@@ -15,6 +15,7 @@
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_ega.h"
 #include "testing/synth_font.h"
+#include "testing/synth_game.h"
 #include "testing/synth_keys.h"
 
 namespace JABWELL_TEST_ID {
@@ -172,6 +173,96 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The game's own end, shortly after the Enter at frame 20330.
     EXPECT_GT(ega_frames(o), 20320);
     EXPECT_LT(ega_frames(o), 20450);
+}
+
+// The career road of the EGA program's own career file (testing/synth_ega.h):
+// from the menu's career choice through the boxer screens to a bout that
+// the player stops in its first round, booked into the career, and back.
+// Space (250) leaves the title; Down twice (300, 320) and Enter (340) take
+// the menu's career; on the career's selection Down (450) reaches the take
+// button and Enter (480) takes BRAVO, ranked 10th. On the boxer screen,
+// which moves its cursor by the arrows up and down itself, Right (650)
+// walks the focus to the choose button and Enter (680) chooses the boxer
+// the cursor starts on, CP08 at position 9; on the attribute screen Down
+// (1000) and Enter (1030) confirm the gains. Space (1130) skips the
+// slideshow; after the presentation Down (2850) and Enter (2880) go on from
+// the panel before the first round. In the round Esc (3100) opens the
+// in-fight menu, Down (3200) and Enter (3230) take its stop, Left (3350)
+// and Enter (3380) confirm it: the computer's boxer wins the stopped bout.
+// After the announcements Space (5050) leaves the result screen; the
+// booking is saved and the records screen shows it until Enter (5450);
+// the career's selection again until Esc (5750), then the menu, where Esc
+// (5950) opens the quit dialog, Left (6050) and Enter (6130) quit.
+const char* const CAREER_KEYS =
+    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,450:50,453:50:0,480:1C,483:1C:0,"
+    "650:4D,653:4D:0,680:1C,683:1C:0,1000:50,1003:50:0,1030:1C,1033:1C:0,1130:39,1133:39:0,2850:50,2853:50:0,"
+    "2880:1C,2883:1C:0,3100:01,3103:01:0,3200:50,3203:50:0,3230:1C,3233:1C:0,3350:4B,3353:4B:0,3380:1C,3383:1C:0,"
+    "5050:39,5053:39:0,5450:1C,5453:1C:0,5750:01,5753:01:0,5950:01,5956:01:0,6050:4B,6060:4B:0,6130:1C,6133:1C:0";
+constexpr int CAREER_FRAMES = 6600;
+constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
+// The round's frame and the records screen are pinned whole after a look at
+// their PNGs.
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 2755747680u, EGA_CAREER_RECORDS_CHECKSUM = 235882130u;
+
+// The bytes that differ between two career files, as offsets from the start
+// of entry `entry` (a byte before it wraps to a very large offset).
+std::vector<size_t> changed_bytes(const std::string& a, const std::string& b, size_t entry) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) at.push_back(i - (2 + 208 * entry));
+    return at;
+}
+
+TEST_F(PlayEga, EgaTheCareerRoadBooksAStoppedBoutAndGoesBack) {
+    Outcome o = play("career", "n spk7.drv d", CAREER_FRAMES, {CAREER_FIGHT, CAREER_RECORDS, CAREER_MENU, CAREER_DIALOG},
+                     CAREER_KEYS, EGA);
+    expect_clean(o);
+    // The round's fight frame: the two boxers on their marks in their colours.
+    expect_fight_frame(o.shots[CAREER_FIGHT]);
+    EXPECT_EQ(fnv(o.shots[CAREER_FIGHT].rgb), EGA_CAREER_FIGHT_CHECKSUM);
+
+    // The booking, as the saved career file keeps it: of BRAVO's entry (the
+    // second) only the bout's bytes changed, and nothing of ALPHA's.
+    std::string before;
+    for (const SynthFile& f : synth_game_build().files)
+        if (f.name == SYNTH_EGA_CAREER_FILE) before.assign(f.bytes.begin(), f.bytes.end());
+    const std::string after = read_file(root / "career" / "save" / SYNTH_EGA_CAREER_FILE);
+    ASSERT_EQ(before.size(), 2082u);
+    ASSERT_EQ(after.size(), before.size());
+    constexpr size_t BRAVO = 2 + 208;
+    auto byte = [&](const std::string& f, size_t at) { return uint8_t(f[BRAVO + at]); };
+    auto word = [&](size_t at) { return uint16_t(byte(after, at) | byte(after, at + 1) << 8); };
+    // The attribute screen's gains (bytes 30 to 32, each grown), and the
+    // level (33) their mean; one bout (136), no win (138), one loss (140), a
+    // tenth of position 9's purse as the loser's share (144), the rank (29)
+    // kept, and the winner, roster record 8, no longer open to a challenge.
+    const std::vector<size_t> want = {30, 31, 32, 33, 136, 140, 144, 145, 146, 158 + 8};
+    EXPECT_EQ(changed_bytes(before, after, 1), want);
+    for (size_t at : {30, 31, 32}) EXPECT_GT(byte(after, at), byte(before, at)) << at;
+    EXPECT_EQ(byte(after, 33), (byte(after, 30) + byte(after, 31) + byte(after, 32)) / 3);
+    EXPECT_EQ(word(136), 1);
+    EXPECT_EQ(word(138), 0);
+    EXPECT_EQ(word(140), 1);
+    const uint32_t purse = 42u * 42u * 999000u / 2500u + 1000u;
+    EXPECT_EQ(uint32_t(word(144) | uint32_t(word(146)) << 16), purse / 10);
+    EXPECT_EQ(byte(after, 29), 10);
+    EXPECT_EQ(byte(after, 158 + 8), 0);
+
+    // The records screen with the booked career's row in its highlight.
+    const Picture& records = o.shots[CAREER_RECORDS];
+    ASSERT_FALSE(records.rgb.empty());
+    int highlighted = 0;
+    for (int y = 36; y < 47; ++y)
+        for (int x = 0; x < 320; ++x) highlighted += records.at(x, y) == colour(SYNTH_EGA_RECORDS_HIGHLIGHT);
+    EXPECT_GT(highlighted, 40);
+    EXPECT_EQ(fnv(records.rgb), EGA_CAREER_RECORDS_CHECKSUM);
+
+    // Back on the menu as it first showed, the quit dialog over it, and the
+    // game's own end shortly after the Enter at frame 6130.
+    expect_menu(o.shots[CAREER_MENU]);
+    expect_dialog(o.shots[CAREER_DIALOG]);
+    EXPECT_GT(ega_frames(o), 6120);
+    EXPECT_LT(ega_frames(o), 6250);
 }
 
 // The same bout twice, through its presentation to the fight frame (the

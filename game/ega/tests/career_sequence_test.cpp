@@ -8,7 +8,9 @@
 // once from the main menu through the menu module's own routines, which
 // load every picture and the fight data through the file gate and hand
 // each block back. The fight, the toolkit's passes, the drawing and what
-// lies below the menu module are recorded stand-ins.
+// lies below the menu module are recorded stand-ins here; the whole road
+// with the real bout, the toolkit and the renderer is played on the
+// synthetic game by e2e/tests/play_ega_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
