@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/cga/program.h"
+#include "game/cga/tests/bout_panel_model.h"
+#include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/bout_keys_fixture.h"
 #include "game/kit/fixture.h"
 
@@ -30,15 +32,24 @@ constexpr uint16_t SCENE_TABLE = 0x2300;  // the scene panel's widget records: t
 constexpr Rid REAL[] = {Rid::input_joystick_poll, Rid::ui_read_joystick_axis, Rid::ui_widget_rect,
                         Rid::scene_set_view_distance, Rid::scene_set_projection};
 constexpr size_t REALS = std::size(REAL);
+// The panel's drawing, run as the game has it in the first opening only,
+// from the panel's entry to its second entry.
+constexpr Rid DRAWING[] = {Rid::bout_draw_button_row, Rid::gfx_fill_rect, Rid::gfx_draw_bitmap_fast};
+constexpr size_t DRAWINGS = std::size(DRAWING);
 
 // The table's own host functions of those routines, taken before the bout's
 // machine swaps them for fakes.
 struct Originals {
-    RoutineFn fn[REALS];
+    RoutineFn fn[REALS], drawing[DRAWINGS];
     Originals() {
         for (size_t i = 0; i < REALS; i++) fn[i] = Cga::fn[size_t(REAL[i])];
+        for (size_t i = 0; i < DRAWINGS; i++) drawing[i] = Cga::fn[size_t(DRAWING[i])];
     }
 };
+
+// The scene panel's picture: its header's place, on the bottom panel.
+constexpr int PIC_W = 20, PIC_H = 26, PIC_X = 160, PIC_Y = 168;  // bytes a row, rows, place
+uint8_t picture_byte(int i) { return uint8_t(i * 29 + (i / PIC_W) * 3 + 0x4B); }
 
 // The key-ring bout with the scene panel's screen and those routines, the
 // right arrow in the first player's control keys stepping the focus one
@@ -46,6 +57,8 @@ struct Originals {
 struct SceneBout : Originals, Bout<Cga> {
     static inline SceneBout* now = nullptr;
     std::vector<uint32_t> scene_ids;  // 225A and 228E, in the order reported
+    RoutineFn fakes[DRAWINGS] = {};
+    std::vector<cga_test::Image> drawn;  // the screen as the panel reached 228E, first opening
 
     SceneBout(uint16_t rounds, uint32_t limit) : Bout<Cga>(rounds, limit) {
         screen(Cga::ds::bout_scene_screen, 6, SCENE_TABLE);
@@ -58,6 +71,18 @@ struct SceneBout : Originals, Bout<Cga> {
         }
         m.set_ds_word(Cga::ds::auto_detail, 0);
         m.set_ds_word(Cga::ds::bout_view_size, 1);
+        cga_test::prepare(m, cga_test::SCREEN, cga_test::whole(cga_test::SCREEN));
+        cga_test::paint_ground(m, cga_test::SCREEN);
+        cga_test::set_panel_colours(m, false);
+        cga_test::write_bitmap(m, {PIC_W, PIC_H, 0, 0, PIC_X, PIC_Y}, picture_byte);
+        m.set_ds_dword(Cga::ds::bout_scene_picture, uint32_t(cga_test::BITMAP_SEG) << 16 | cga_test::BITMAP);
+    }
+    // The drawing routines in or out of the table.
+    void draw_for_real(bool real) {
+        for (size_t i = 0; i < DRAWINGS; i++) {
+            if (real) fakes[i] = Cga::fn[size_t(DRAWING[i])];
+            m.install(DRAWING[i], real ? drawing[i] : fakes[i]);
+        }
     }
 
     // The panel's story, in the bout's events: its two entries, each screen
@@ -69,6 +94,12 @@ struct SceneBout : Originals, Bout<Cga> {
         auto is = [id](Rid r) { return id == Here<Cga>::id_of(r); };
         auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
         if (is(Rid::bout_panel_scene) || is(Rid::bout_panel_scene2)) {
+            const bool first = b.scene_ids.size() < 2;
+            if (first && is(Rid::bout_panel_scene)) b.draw_for_real(true);
+            if (first && is(Rid::bout_panel_scene2)) {
+                b.drawn.push_back(cga_test::snapshot(b.m, cga_test::SCREEN));
+                b.draw_for_real(false);
+            }
             b.scene_ids.push_back(id);
             b.events.push_back(is(Rid::bout_panel_scene) ? "scene" : "scene 228E");
         } else if (is(Rid::ui_begin_screen)) {
@@ -107,7 +138,7 @@ std::vector<std::string> opening(const std::vector<std::string>& events, int n) 
 // Tab takes its focused first button (the view distance one step farther);
 // F3, going down in the pass after that choice, turns the camera, and the
 // panel acts on the choice left in its frame: one step farther again, with
-// no choice taken between. F4 later turns the camera once the toolkit has
+// no choice taken between. The panel is drawn there by the CGA routines. F4 later turns the camera once the toolkit has
 // answered nothing, and nothing more is done. Esc closes the panel, Esc
 // leaves the menu; Esc opens it again, its focus still on the scene entry,
 // Tab opens the panel at the view distance's top (its first focus the step
@@ -116,7 +147,7 @@ TEST(CgaBoutKeys, TheScenePanelFromTheMenuPassesItsSecondEntryAndActsOnTheChoice
     const uint16_t BREAK = Cga::ds::bout_break_screen, MENU = Cga::ds::bout_menu_screen;
     const uint16_t SCENE = Cga::ds::bout_scene_screen, FINAL = Cga::ds::bout_final_screen;
     SceneBout r(2, 100000);
-    r.m.set_ds_word(Cga::ds::detail_level, 3);
+    r.m.set_ds_word(Cga::ds::detail_level, 4);
     r.groups = {{{TAB}, BREAK},      {{TAB | UP}},   {{ESC}, IN_ROUND}, {{ESC | UP}},   {{RIGHT}, MENU}, {{RIGHT | UP}},
                 {{RIGHT}},           {{RIGHT | UP}}, {{RIGHT}},         {{RIGHT | UP}}, {{RIGHT}},       {{RIGHT | UP}},
                 {{TAB}},             {{TAB | UP}},   {{TAB}, SCENE},    {{F3}},         {{TAB | UP}},    {{F3 | UP}},
@@ -129,12 +160,39 @@ TEST(CgaBoutKeys, TheScenePanelFromTheMenuPassesItsSecondEntryAndActsOnTheChoice
 
     constexpr uint32_t ENTRY = 0x113B225Au, SECOND = 0x113B228Eu;
     EXPECT_EQ(r.scene_ids, (std::vector<uint32_t>{ENTRY, SECOND, ENTRY, SECOND})) << "once in each opening";
+    // The first opening: the choice taken once or more while Tab is down
+    // (the toolkit answers a held button each pass), the camera pass acting
+    // on it once more without asking the toolkit, and after the toolkit has
+    // answered nothing, a camera pass that does nothing.
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(opening(r.events, 0), (Lines{"scene", "scene 228E", "screen 15D6 focus 0", "take", "farther", "cam 2",
-                                           "farther", "take", "farther", "take", "cam 3", "take", "end"}))
+    const Lines first = opening(r.events, 0);
+    ASSERT_GE(first.size(), 5u) << all;
+    EXPECT_EQ(Lines(first.begin(), first.begin() + 5),
+              (Lines{"scene", "scene 228E", "screen 15D6 focus 0", "take", "farther"}))
         << all;
+    const auto f3 = std::find(first.begin(), first.end(), "cam 2");
+    const auto f4 = std::find(first.begin(), first.end(), "cam 3");
+    ASSERT_TRUE(f3 < f4 && f4 + 1 < first.end()) << all;
+    EXPECT_EQ(*(f3 + 1), "farther") << "the camera change acted on the choice left: " << all;
+    EXPECT_EQ(*(f4 + 1), "take") << all;
+    EXPECT_EQ(std::count(f4, first.end(), "farther"), 0) << "nothing left to act on: " << all;
+    EXPECT_EQ(first.back(), "end");
+    // The second: at the view distance's top the first focus is the step nearer.
     EXPECT_EQ(opening(r.events, 1), (Lines{"scene", "scene 228E", "screen 15D6 focus 2", "end"})) << all;
-    EXPECT_EQ(r.m.ds_word(Cga::ds::detail_level), 6) << "three steps farther from 3";
+    EXPECT_EQ(r.m.ds_word(Cga::ds::detail_level), 6) << "two steps or more farther from 4, to the top";
+
+    // The panel drawn before its second entry: the bottom panel, then its
+    // picture at the picture's own place, checked through the frame builder.
+    ASSERT_EQ(r.drawn.size(), 1u);
+    cga_test::Image want = r.drawn[0];
+    for (uint32_t i = 0; i < cga_test::SCREEN.span(); i++) want.bytes[i] = cga_test::ground(i);
+    cga_test::model_bottom_panel(want, false);
+    for (int j = 0; j < PIC_H; j++)
+        for (int k = 0; k < 4 * PIC_W; k++)
+            want.set(PIC_X + k, PIC_Y + j, (picture_byte(j * PIC_W + k / 4) >> (6 - 2 * (k & 3))) & 3);
+    for (uint32_t i = 0; i < cga_test::SCREEN.span(); i++)
+        r.m.poke(cga_test::SCREEN.seg, uint16_t(i), {r.drawn[0].bytes[i]});
+    cga_test::expect_picture(r.m, want, "the scene panel", "bout_scene_panel");
 
     EXPECT_EQ(c.regs.AX, 0);
     EXPECT_EQ(r.m.ds_word(Cga::ds::bout_result), 0xFFFF) << "the rounds ran out";
