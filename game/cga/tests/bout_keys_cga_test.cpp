@@ -1,7 +1,8 @@
 // The CGA program's own scripted bouts: keys in the machine's key ring open
 // the in-fight menu, move its focus to the scene panel and choose it; the
-// panel passes its second entry (113B:228E) on its way to its screen, and
-// a camera key there acts on the choice word left from before.
+// panel passes its second entry (113B:228E) on its way to its screen, a
+// camera key there acts on the choice word left from before, and the panel
+// drawn by the CGA routines is checked through the CGA frame builder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,11 +139,12 @@ std::vector<std::string> opening(const std::vector<std::string>& events, int n) 
 // Tab takes its focused first button (the view distance one step farther);
 // F3, going down in the pass after that choice, turns the camera, and the
 // panel acts on the choice left in its frame: one step farther again, with
-// no choice taken between. The panel is drawn there by the CGA routines. F4 later turns the camera once the toolkit has
+// no choice taken between. F4 later turns the camera once the toolkit has
 // answered nothing, and nothing more is done. Esc closes the panel, Esc
 // leaves the menu; Esc opens it again, its focus still on the scene entry,
 // Tab opens the panel at the view distance's top (its first focus the step
-// nearer) and Esc closes it at once. The rounds run out on the clock.
+// nearer) and Esc closes it at once. The rounds run out on the clock. In
+// the first opening the panel is drawn by the CGA routines.
 TEST(CgaBoutKeys, TheScenePanelFromTheMenuPassesItsSecondEntryAndActsOnTheChoiceLeft) {
     const uint16_t BREAK = Cga::ds::bout_break_screen, MENU = Cga::ds::bout_menu_screen;
     const uint16_t SCENE = Cga::ds::bout_scene_screen, FINAL = Cga::ds::bout_final_screen;
