@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ struct Bout {
     Fake* starts = nullptr;           // fight_start_round
     Fake* announced = nullptr;        // show_announcements
     std::vector<std::string> events;  // cameras rendered and the leave effect, in order
+    std::function<void(const Group&)> on_feed;  // called as a group is about to be typed
 
     Bout(uint16_t rounds, uint32_t limit) {
         m.budget = 5'000'000;
@@ -166,6 +168,7 @@ struct Bout {
         if (g.screen == IN_ROUND ? r.m.ds_word(P::ds::round_counter) == 0 || r.m.ds_word(P::ds::ui_screen) != 0
                                  : g.screen != 0 && r.m.ds_word(P::ds::ui_screen) != g.screen)
             return;
+        if (r.on_feed) r.on_feed(g);
         for (uint8_t b : g.bytes) cpu_key_queue_push(b);
         r.groups.pop_front();
         r.settle = 4;
