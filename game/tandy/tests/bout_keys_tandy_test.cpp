@@ -5,10 +5,12 @@
 // in-fight menu's picture and clock, the bell's pictures. At each key wait
 // where a panel is up the screen is taken and compared pixel by pixel, in
 // bytes and through the host's Tandy frame builder, with a reference
-// painted from the test's synthetic pictures and font; a PNG of each.
+// painted from the test's synthetic pictures and font; a PNG of each. The
+// panels' buttons are drawn by the toolkit: their picture, the focus frame
+// while it blinks on, the stipple of a disabled entry.
 // Still faked, as in the shared cases: the 3D scene and the views, the
 // statistics panels (the fight screen's bars and the break panels' table,
-// which have their own Tandy tests), the toolkit's widgets, the camera
+// which have their own Tandy tests), a button's pressed look, the camera
 // keys' stand-in, sound and files; the fight engine is the driver's.
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 
 #include "devices/frame.h"
 #include "game/common/tests/bout_keys_fixture.h"
+#include "game/common/tests/poly_reference.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -32,6 +35,7 @@ using namespace bout_keys_fixture;
 constexpr uint16_t PANEL = 0x1221;                  // the band's fill word: 1 2 / 2 1
 constexpr uint16_t EDGE = 5, LIGHT = 14;            // the band's edges (a line's byte) and the rivets' light
 constexpr uint16_t CLOCK = 0x000B, PLAYER = 0x0009, OPPONENT = 0x000C;  // text colours (low nibble)
+constexpr uint16_t FOCUS = 0xDDDD, STIPPLE = 0x3333;  // the buttons' focus frame and stipple, one nibble each
 
 constexpr uint16_t FONT = 0x6000, FONT_HEIGHT = 5;  // the font's segment, the test's own
 // Every digit six pixels wide, so that a field drawn again covers its old figure.
@@ -107,6 +111,12 @@ const Art PANEL_ART[5] = {{200, 162, 8, 6, 0x11}, {4, 163, 12, 8, 0x52}, {280, 1
                           {150, 20, 6, 4, 0x34}, {150, 20, 6, 4, 0xC5}};
 const Art MENU_ART{120, 164, 20, 10, 0x7E};
 constexpr uint16_t MENU_AT = 0x0800;
+// A button's picture, over the whole of its 28 x 20 pixels (the driver's
+// buttons: n at x = 10 + 30 n, y = 170, one data block a screen).
+const Art BUTTON_ART{0, 0, 14, 20, 0xE9};
+constexpr uint16_t BUTTON_AT = 0x0C00;
+constexpr uint16_t SCREENS[3][2] = {{ds::bout_menu_screen, 0x2000}, {ds::bout_break_screen, 0x2100},
+                                    {ds::bout_final_screen, 0x2200}};
 
 void put_art(M& m) {
     uint16_t at = 0;
@@ -122,6 +132,12 @@ void put_art(M& m) {
     const std::vector<uint8_t> bytes = MENU_ART.bytes();
     for (size_t i = 0; i < bytes.size(); i++) m.poke(ART, uint16_t(MENU_AT + 16 + i), {bytes[i]});
     m.set_ds_word(ds::bout_menu_picture, MENU_AT), m.set_ds_word(uint16_t(ds::bout_menu_picture + 2), ART);
+    put_rle_rows(m, ART, BUTTON_AT, uint16_t(BUTTON_ART.n), uint16_t(BUTTON_ART.rows), 0, 0, BUTTON_ART.bytes());
+    for (auto [screen, table] : SCREENS) {
+        const uint16_t data = uint16_t(table + 0xC0);  // the driver's data block of the screen's buttons
+        m.set_ds_word(uint16_t(data + 4), BUTTON_AT), m.set_ds_word(uint16_t(data + 6), ART);
+        m.poke(Tandy::dgroup, uint16_t(data + 8), {0});  // not pressed
+    }
 }
 void paint_art(Picture& p, const Art& a) { put_rows(p, a.x, a.y, uint16_t(a.n), a.bytes()); }
 
@@ -141,8 +157,14 @@ std::array<RoutineFn, Tandy::routine_count> real_table() {
 struct Capture {
     uint16_t screen;
     int32_t clock;
+    uint16_t focus, blink;  // the screen's focused button, the blink counter
     Picture bytes;
     std::vector<uint8_t> frame;  // what the frame builder made of it
+};
+
+// A screen's buttons as it closed.
+struct Ended {
+    uint16_t screen, focus, blink;
 };
 
 struct Stage {
@@ -150,13 +172,32 @@ struct Stage {
     Bout<Tandy> r;
     Picture ground;
     std::vector<Capture> seen;
+    std::vector<Ended> ended;
+    static inline Stage* now = nullptr;
+    static inline void (*prev_hook)(uint32_t) = nullptr;
+
+    // Each routine entered: a screen that closes leaves its buttons as they stand.
+    static void watch(uint32_t id) {
+        if (prev_hook) prev_hook(id);
+        M& m = now->r.m;
+        const uint16_t screen = m.ds_word(ds::ui_screen);
+        if (id == Here<Tandy>::id_of(Rid::ui_end_screen) && screen != 0)
+            now->ended.push_back({screen, m.ds_word(uint16_t(screen + 4)), m.ds_word(ds::ui_blink)});
+    }
+    CallResult go() {
+        now = this, prev_hook = cpu_trace_hook, cpu_trace_hook = watch;
+        const CallResult c = r.go();
+        cpu_trace_hook = prev_hook, now = nullptr;
+        return c;
+    }
 
     Stage(uint16_t rounds, uint32_t limit) : r(rounds, limit), ground(snapshot(SCREEN)) {
         M& m = r.m;
         m.budget = 400'000'000;  // the panels' pixels on top of the bout
         for (Rid id : {Rid::bout_draw_button_row, Rid::gfx_fill_rect, Rid::gfx_draw_bitmap_fast,
                        Rid::gfx_draw_rle_bitmap, Rid::gfx_set_clip_window, Rid::bout_draw_two_texts,
-                       Rid::bout_draw_panel_numbers})
+                       Rid::bout_draw_panel_numbers, Rid::ui_draw_all_widgets, Rid::ui_draw_widget,
+                       Rid::ui_widget_rect})
             m.install(id, real[size_t(id)]);
         prepare_screen(m);
         build_font(m);
@@ -167,7 +208,11 @@ struct Stage {
         m.set_ds_word(ds::alt_colour_mode, 0);
         m.set_ds_word(ds::bar_colour_endurance, CLOCK);
         m.set_ds_word(ds::bout_colour_player, PLAYER), m.set_ds_word(ds::bout_colour_opponent, OPPONENT);
-        m.set_ds_word(ds::mouse_in_use, 0);
+        m.set_ds_word(ds::mouse_in_use, 0), m.set_ds_word(ds::mouse_mode, 0);  // no pointer: keys drive the focus
+        m.set_ds_word(ds::ui_blink, 0);
+        m.set_ds_word(ds::ui_focus_colour, FOCUS), m.set_ds_word(ds::ui_stipple_colour, STIPPLE);
+        // The polygon filler's hooks' segment words, as the program's data holds them.
+        m.set_ds_word(uint16_t(ds::poly_draw_hook + 2), CS), m.set_ds_word(uint16_t(ds::poly_line_hook + 2), CS);
         m.poke_text(Tandy::dgroup, ds::bout_clock_text, CLOCK_TEXT.c_str());
         for (uint16_t side = 0; side < 2; side++) {
             const uint16_t profile = uint16_t(ds::side_profile + 0x88 * side);
@@ -179,7 +224,8 @@ struct Stage {
             if (g.screen == 0) return;
             std::vector<uint8_t> frame(FRAME_SIZE);
             tandy_frame(frame.data());
-            seen.push_back({g.screen, int32_t(r.m.ds_dword(ds::fight_clock)), snapshot(SCREEN), frame});
+            seen.push_back({g.screen, int32_t(r.m.ds_dword(ds::fight_clock)), r.m.ds_word(uint16_t(g.screen + 4)),
+                            r.m.ds_word(ds::ui_blink), snapshot(SCREEN), frame});
         };
     }
 };
@@ -202,10 +248,35 @@ void band(Picture& p) {
         p.set(x + 1, y, EDGE), p.set(x, y + 1, EDGE);
     }
 }
-// The break panel: the band and the box over its middle.
-void break_panel(Picture& p) {
+// A screen's buttons 1 to n: the picture; the stipple where disabled
+// (pattern 33CCh over the rows the polygon fill takes, a pixel set where the
+// pattern's bit for its byte's offset AND 3 and its parity is set, the
+// row's parity choosing the byte); the focus frame while the blink is on.
+void buttons(Picture& p, int n, uint16_t focus, uint16_t blink, std::vector<int> disabled = {}) {
+    for (int k = 1; k <= n; k++) {
+        const int x1 = 10 + 30 * k, y1 = 170, x2 = x1 + 27, y2 = 189;
+        put_rows(p, x1, y1, uint16_t(BUTTON_ART.n), BUTTON_ART.bytes());
+        if (k == focus && int16_t(blink) > 0) {
+            for (int x = x1; x <= x2; x++) p.set(x, y1, FOCUS & 0x0F), p.set(x, y2, FOCUS & 0x0F);
+            for (int y = y1; y <= y2; y++) p.set(x1, y, FOCUS & 0x0F), p.set(x2, y, FOCUS & 0x0F);
+        }
+        if (std::find(disabled.begin(), disabled.end(), k) == disabled.end()) continue;
+        using poly_reference::V;
+        const std::vector<V> box = {{int16_t(x1), int16_t(y1)}, {int16_t(x2), int16_t(y1)},
+                                    {int16_t(x2), int16_t(y2)}, {int16_t(x1), int16_t(y2)}};
+        for (auto [y, span] : poly_reference::rows(box))
+            for (int x = span.first; x <= span.second; x++) {
+                const uint8_t bits = uint8_t(y & 1 ? 0x33 : 0xCC);
+                const uint16_t at = uint16_t(p.s.row(y) + (x >> 1));
+                if (bits >> (7 - 2 * (at & 3) - (x & 1)) & 1) p.set(x, y, STIPPLE & 0x0F);
+            }
+    }
+}
+// The break panel: the band, the box over its middle, its two buttons.
+void break_panel(Picture& p, uint16_t focus, uint16_t blink) {
     band(p);
     fill_word(p, 112, 171, 82, 29, PANEL);
+    buttons(p, 2, focus, blink);
 }
 // The clock m:ss.t of the time left at the given fight clock, at (x, y):
 // the fixed text, then each field in the background 0; at x = 5 the clock's
@@ -238,11 +309,13 @@ void fight_panel(Picture& p, int32_t limit) {
     }
     clock(p, 136, 174, 0, limit);
 }
-// The in-fight menu: the band again, its picture, the clock at (5, 165).
-void menu(Picture& p, int32_t fight_clock, int32_t limit) {
+// The in-fight menu at its wait: the band again, its picture, its seven
+// buttons, the clock at (5, 165).
+void menu(Picture& p, const Capture& c, int32_t limit, std::vector<int> disabled) {
     band(p);
     put_rows(p, MENU_ART.x, MENU_ART.y, uint16_t(MENU_ART.n), MENU_ART.bytes());
-    clock(p, 5, 165, fight_clock, limit);
+    buttons(p, 7, c.focus, c.blink, disabled);
+    clock(p, 5, 165, c.clock, limit);
 }
 
 // The capture against the reference, in bytes and as the card shows it, and its PNG.
@@ -261,17 +334,21 @@ void expect_capture(const Capture& c, const Picture& want, const std::string& na
 
 constexpr uint32_t LIMIT = 100000;
 
+// Each bout's script ends on the Tab that ends the bout: the choice is taken
+// as the key goes down, and whether a release typed after it is still read
+// depends on where the key interrupt falls among the panels' drawing.
+
 // Tab on the first break panel starts round 1; Esc in the round opens the
 // menu over the running fight; Tab on its first entry stops the bout.
 TEST(TandyBoutKeys, EscThenStopInTheFirstRound) {
     Stage s(2, LIMIT);
     const uint16_t BREAK = ds::bout_break_screen, MENU = ds::bout_menu_screen;
-    s.r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{ESC}}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
-    ASSERT_TRUE(s.r.go().returned);
+    s.r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{ESC}}, {{ESC | UP}}, {{TAB}, MENU}};
+    ASSERT_TRUE(s.go().returned);
     EXPECT_EQ(s.r.m.ds_word(ds::bout_result), 7);
     ASSERT_EQ(s.seen.size(), 2u);
     Picture want = s.ground;
-    break_panel(want);
+    break_panel(want, s.seen[0].focus, s.seen[0].blink);
     expect_capture(s.seen[0], want, "first_break_panel");
     // The bell's pictures at the round's start (the second over the first),
     // the fight screen's panel; then the menu over it, its clock as the
@@ -279,7 +356,7 @@ TEST(TandyBoutKeys, EscThenStopInTheFirstRound) {
     paint_art(want, PANEL_ART[4]);
     fight_panel(want, LIMIT);
     ASSERT_GT(s.seen[1].clock, 0) << "the fight ran on behind the menu";
-    menu(want, s.seen[1].clock, LIMIT);
+    menu(want, s.seen[1], LIMIT, {});
     expect_capture(s.seen[1], want, "menu_in_round_1");
 }
 
@@ -288,14 +365,14 @@ TEST(TandyBoutKeys, EscThenStopInTheFirstRound) {
 TEST(TandyBoutKeys, EscOnTheFirstBreakPanel) {
     Stage s(2, LIMIT);
     const uint16_t BREAK = ds::bout_break_screen, MENU = ds::bout_menu_screen;
-    s.r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
-    ASSERT_TRUE(s.r.go().returned);
+    s.r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}};
+    ASSERT_TRUE(s.go().returned);
     ASSERT_EQ(s.seen.size(), 2u);
     Picture want = s.ground;
-    break_panel(want);
+    break_panel(want, s.seen[0].focus, s.seen[0].blink);
     expect_capture(s.seen[0], want, "break_panel_before_esc");
     EXPECT_EQ(s.seen[1].clock, 0);
-    menu(want, 0, LIMIT);
+    menu(want, s.seen[1], LIMIT, {3});  // no replay before a round
     expect_capture(s.seen[1], want, "menu_before_round_1");
 }
 
@@ -306,11 +383,13 @@ TEST(TandyBoutKeys, ADemonstrationEndedByEsc) {
     s.r.m.set_ds_word(ds::session_state, 1);
     s.r.m.set_ds_word(ds::no_human_flag, 1);
     s.r.groups = {{{ESC}, IN_ROUND}};
-    ASSERT_TRUE(s.r.go().returned);
+    ASSERT_TRUE(s.go().returned);
     EXPECT_EQ(s.r.m.ds_word(ds::session_state), 2);
     ASSERT_EQ(s.seen.size(), 1u);
+    ASSERT_EQ(s.ended.size(), 1u);
+    EXPECT_EQ(s.ended[0].screen, ds::bout_break_screen);
     Picture want = s.ground;
-    break_panel(want);
+    break_panel(want, s.ended[0].focus, s.ended[0].blink);  // its buttons as the panel left them
     paint_art(want, PANEL_ART[4]);
     fight_panel(want, LIMIT);
     expect_capture(s.seen[0], want, "demonstration_end");
@@ -322,15 +401,16 @@ TEST(TandyBoutKeys, TheFinalPanelAfterARoundRunOut) {
     constexpr uint32_t SHORT = 40000;
     Stage s(1, SHORT);
     const uint16_t BREAK = ds::bout_break_screen, FINAL = ds::bout_final_screen;
-    s.r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{TAB}, FINAL}, {{TAB | UP}}};
-    ASSERT_TRUE(s.r.go().returned);
+    s.r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{TAB}, FINAL}};
+    ASSERT_TRUE(s.go().returned);
     EXPECT_EQ(s.r.m.ds_word(ds::bout_final_shown), 1);
     ASSERT_EQ(s.seen.size(), 2u);
     Picture want = s.ground;
-    break_panel(want);
+    break_panel(want, s.seen[0].focus, s.seen[0].blink);
     expect_capture(s.seen[0], want, "break_panel_of_one_round");
     paint_art(want, PANEL_ART[4]);
     band(want);
+    buttons(want, 2, s.seen[1].focus, s.seen[1].blink);
     expect_capture(s.seen[1], want, "final_panel");
 }
 
