@@ -24,6 +24,7 @@
 #include "game/common/tests/bout_keys_fixture.h"
 #include "game/common/tests/poly_reference.h"
 #include "game/tandy/tests/gfx_tandy.h"
+#include "game/tandy/tests/text_reference.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -37,7 +38,8 @@ constexpr uint16_t EDGE = 5, LIGHT = 14;            // the band's edges (a line'
 constexpr uint16_t CLOCK = 0x000B, PLAYER = 0x0009, OPPONENT = 0x000C;  // text colours (low nibble)
 constexpr uint16_t FOCUS = 0xDDDD, STIPPLE = 0x3333;  // the buttons' focus frame and stipple, one nibble each
 
-constexpr uint16_t FONT = 0x6000, FONT_HEIGHT = 5;  // the font's segment, the test's own
+using tandy_text_test::FONT;
+constexpr int FONT_HEIGHT = tandy_text_test::HEIGHT;
 // Every digit six pixels wide, so that a field drawn again covers its old figure.
 int glyph_width(uint8_t c) {
     if (c >= '0' && c <= '9') return 6;
@@ -45,31 +47,21 @@ int glyph_width(uint8_t c) {
 }
 uint8_t glyph_row(uint8_t c, int r, int k) { return uint8_t((c * 53 + r * 29 + k * 101) ^ 0xA6); }
 
-// The text state (colours, cursor, proportional glyphs of one height) at
-// FONT:0 with its glyph table, current for drawing, for the panel and as
-// the default; every pattern solid, so that colour c draws pixels of c.
+// The synthetic font of the Tandy text tests (its state, solid patterns, the
+// default text state) with this test's glyphs in place of its own, made the
+// panel's font as well.
 void build_font(M& m) {
-    for (uint16_t off = 0; off < 22 + 512; off += 2) m.poke_word(FONT, off, 0);
-    const uint16_t state[11] = {CLOCK, 0, 4, 0, 0, 0, 1, FONT_HEIGHT, 8, 7, 1};
-    for (uint16_t i = 0; i < 11; i++) m.poke_word(FONT, uint16_t(2 * i), state[i]);
-    uint16_t at = 0x300;
+    tandy_text_test::build_font(m);
+    uint16_t at = 0x400;  // past that font's glyphs
     for (int c = 0; c < 256; c++) {
         const int w = glyph_width(uint8_t(c));
+        m.poke_word(FONT, uint16_t(22 + 2 * c), w == 0 ? 0 : at);
         if (w == 0) continue;
-        m.poke_word(FONT, uint16_t(22 + 2 * c), at);
         m.poke(FONT, at++, {uint8_t(w)});
         for (int r = 0; r < FONT_HEIGHT; r++)
             for (int k = 0; k < (w + 7) / 8; k++) m.poke(FONT, at++, {glyph_row(uint8_t(c), r, k)});
     }
-    m.set_ds_word(ds::text_state_off, 0), m.set_ds_word(ds::text_state_seg, FONT);
-    for (uint16_t c = 0; c < 16; c++) {
-        m.set_ds_word(uint16_t(ds::text_pattern_table + 2 * c), uint16_t(c * 0x1111));
-        m.set_ds_word(uint16_t(ds::text_opaque_pattern_table + 2 * c), uint16_t(c * 0x1111));
-    }
-    for (uint16_t state_at : {ds::bout_panel_font, ds::bout_default_text_state}) {
-        m.set_ds_word(state_at, 0);
-        m.set_ds_word(uint16_t(state_at + 2), FONT);
-    }
+    m.set_ds_word(ds::bout_panel_font, 0), m.set_ds_word(uint16_t(ds::bout_panel_font + 2), FONT);
 }
 
 // A text as the drawers leave it at (x, y): a plain glyph sets its bits over
@@ -334,6 +326,21 @@ void expect_capture(const Capture& c, const Picture& want, const std::string& na
 
 constexpr uint32_t LIMIT = 100000;
 
+// The bout run to its end; the first of its waits on the first break panel,
+// checked. Returns that panel's reference, on which the next waits build.
+Picture run_from_the_first_break_panel(Stage& s, const std::string& name) {
+    EXPECT_TRUE(s.go().returned);
+    Picture want = s.ground;
+    if (s.seen.empty()) {
+        ADD_FAILURE() << "no wait on a panel";
+        return want;
+    }
+    EXPECT_EQ(s.seen[0].screen, ds::bout_break_screen);
+    break_panel(want, s.seen[0].focus, s.seen[0].blink);
+    expect_capture(s.seen[0], want, name);
+    return want;
+}
+
 // Each bout's script ends on the Tab that ends the bout: the choice is taken
 // as the key goes down, and whether a release typed after it is still read
 // depends on where the key interrupt falls among the panels' drawing.
@@ -344,12 +351,9 @@ TEST(TandyBoutKeys, EscThenStopInTheFirstRound) {
     Stage s(2, LIMIT);
     const uint16_t BREAK = ds::bout_break_screen, MENU = ds::bout_menu_screen;
     s.r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{ESC}}, {{ESC | UP}}, {{TAB}, MENU}};
-    ASSERT_TRUE(s.go().returned);
+    Picture want = run_from_the_first_break_panel(s, "first_break_panel");
     EXPECT_EQ(s.r.m.ds_word(ds::bout_result), 7);
     ASSERT_EQ(s.seen.size(), 2u);
-    Picture want = s.ground;
-    break_panel(want, s.seen[0].focus, s.seen[0].blink);
-    expect_capture(s.seen[0], want, "first_break_panel");
     // The bell's pictures at the round's start (the second over the first),
     // the fight screen's panel; then the menu over it, its clock as the
     // running fight has it at the wait.
@@ -366,11 +370,8 @@ TEST(TandyBoutKeys, EscOnTheFirstBreakPanel) {
     Stage s(2, LIMIT);
     const uint16_t BREAK = ds::bout_break_screen, MENU = ds::bout_menu_screen;
     s.r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}};
-    ASSERT_TRUE(s.go().returned);
+    Picture want = run_from_the_first_break_panel(s, "break_panel_before_esc");
     ASSERT_EQ(s.seen.size(), 2u);
-    Picture want = s.ground;
-    break_panel(want, s.seen[0].focus, s.seen[0].blink);
-    expect_capture(s.seen[0], want, "break_panel_before_esc");
     EXPECT_EQ(s.seen[1].clock, 0);
     menu(want, s.seen[1], LIMIT, {3});  // no replay before a round
     expect_capture(s.seen[1], want, "menu_before_round_1");
@@ -402,12 +403,9 @@ TEST(TandyBoutKeys, TheFinalPanelAfterARoundRunOut) {
     Stage s(1, SHORT);
     const uint16_t BREAK = ds::bout_break_screen, FINAL = ds::bout_final_screen;
     s.r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{TAB}, FINAL}};
-    ASSERT_TRUE(s.go().returned);
+    Picture want = run_from_the_first_break_panel(s, "break_panel_of_one_round");
     EXPECT_EQ(s.r.m.ds_word(ds::bout_final_shown), 1);
     ASSERT_EQ(s.seen.size(), 2u);
-    Picture want = s.ground;
-    break_panel(want, s.seen[0].focus, s.seen[0].blink);
-    expect_capture(s.seen[0], want, "break_panel_of_one_round");
     paint_art(want, PANEL_ART[4]);
     band(want);
     buttons(want, 2, s.seen[1].focus, s.seen[1].blink);
