@@ -183,7 +183,7 @@ struct Stage {
         return c;
     }
 
-    Stage(uint16_t rounds, uint32_t limit) : r(rounds, limit), ground(snapshot(SCREEN)) {
+    Stage(uint16_t rounds, uint32_t limit) : r(rounds, limit), ground{SCREEN, {}} {
         M& m = r.m;
         m.budget = 400'000'000;  // the panels' pixels on top of the bout
         for (Rid id : {Rid::bout_draw_button_row, Rid::gfx_fill_rect, Rid::gfx_draw_bitmap_fast,
