@@ -1,10 +1,9 @@
-// The key-ring bout driver: a whole bout run by bout_run_fight with the
-// game's own keyboard handler taking bytes from the machine's key ring, the
-// bout driver, the fight frame and the bell, the camera keys, the break and
-// final panels, the in-fight menu and the toolkit's screens as translated
-// code. Around them: a small fight engine (the clock advances a step each
-// composed frame), drawing, sound and files faked, and a clock of game ticks
-// that moves one tick each time it is read.
+// The key-ring bout driver: a whole bout run by bout_run_fight with key
+// bytes fed into the machine's key ring, group by group, as the game's own
+// keyboard handler takes them. Around the translated code: a small fight
+// engine (the clock advances a step each composed frame), drawing, sound
+// and files faked, and a clock of game ticks that moves one tick each time
+// it is read. A test that wants some drawing real puts those entries back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +46,7 @@ struct Bout {
     Fake* starts = nullptr;           // fight_start_round
     Fake* announced = nullptr;        // show_announcements
     std::vector<std::string> events;  // cameras rendered and the leave effect, in order
+    std::function<void(const Group&)> on_feed;  // called as a group is about to be typed
 
     Bout(uint16_t rounds, uint32_t limit) {
         m.budget = 5'000'000;
@@ -167,6 +168,7 @@ struct Bout {
         if (g.screen == IN_ROUND ? r.m.ds_word(P::ds::round_counter) == 0 || r.m.ds_word(P::ds::ui_screen) != 0
                                  : g.screen != 0 && r.m.ds_word(P::ds::ui_screen) != g.screen)
             return;
+        if (r.on_feed) r.on_feed(g);
         for (uint8_t b : g.bytes) cpu_key_queue_push(b);
         r.groups.pop_front();
         r.settle = 4;
