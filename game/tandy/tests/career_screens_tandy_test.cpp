@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "game/common/tests/keyboard_fixture.h"
 #include "game/common/tests/ring_fixture.h"
@@ -109,12 +111,15 @@ struct Texts {
     }
 };
 
-struct Selection {
+// The card in mode 9 with its ground, the renderer's and the program's
+// tables, the keyboard handler, the font, the pictures 6a and 6b, the scene
+// of two boxers, and the fakes of what lies outside the screen.
+struct Stage {
     M m;
     uint16_t next_block = FIRST_BLOCK;
     int esc_typed = 0;
 
-    Selection() {
+    Stage() {
         tandy_card(m);
         write_tables(m);
         select(m, SCREEN);
@@ -132,26 +137,20 @@ struct Selection {
         for (int i = 0; i < 12; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_pass_rows + i), {REVEAL_ROWS[i]});
         for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_masks + i), {uint8_t(0x80 >> i)});
 
-        // The scene: both boxers, their colours chosen by their appearance
-        // bytes from a table of colour k at entry k.
+        // The scene: both boxers in grey (colour 7) until their colours are chosen.
         ring_fixture::set_up(m, ring_fixture::Colours{0x7777, 0x7777, 0x3333, 0x3333, 0x3333, 0x3333},
                              base_for(BOXES[0], 0), base_for(BOXES[1], 0), false, 0);
         EXPECT_TRUE(m.call(Rid::surf_init_objects, {uint16_t(0)}).returned);  // the boxes keep no screen objects
         m.budget = 2'000'000'000;
-        for (int k = 0; k < 13; k++) m.set_ds_word(uint16_t(ds::figure_param_table + 2 * k), uint16_t(0x1111 * (k & 7)));
-        m.set_ds_word(ds::preview_model_cache, 0xFFFF);
         m.set_ds_word(ds::screen_redraw, 1);  // the frame draws
 
-        put_pictures();
-        put_boxers();
+        put_bitmap(m, PICTURE_6B, 320, 200, 0, 0, pixel_6b);
+        put_bitmap(m, PICTURE_6A, A_W, A_H, 0, 0, pixel_6a);
+        m.set_ds_dword(ds::picture_6b, uint32_t(PICTURE_6B) << 16);
+        m.set_ds_dword(ds::picture_6a, uint32_t(PICTURE_6A) << 16);
+        put_panel_texts();
 
-        // Files, memory, mouse, timer, toolkit, fight module, camera.
-        m.fake(Rid::career_load_data_file).action = [this] {
-            m.set_ds_word(ds::career_buffer, 0), m.set_ds_word(ds::career_buffer + 2, FILE_SEG);
-        };
-        m.fake(Rid::career_load_file_checked).action = [this] {
-            m.set_ds_word(ds::roster_buffer, 0), m.set_ds_word(ds::roster_buffer + 2, ROSTER_SEG);
-        };
+        // Files, memory, mouse, timer, sound, toolkit, fight module, camera.
         m.fake(Rid::mem_alloc).action = [this] {
             cpu_regs.DX = next_block, cpu_regs.AX = 0, next_block = uint16_t(next_block + 0x800);
         };
@@ -166,9 +165,11 @@ struct Selection {
             for (int i = 0; i < 200 && cpu_key_ring_read != cpu_key_ring_write; i++) cpu_tick();
         };
         for (Rid id : {Rid::career_save_data_file, Rid::front_load_picture, Rid::front_release_picture_slot,
-                       Rid::front_free_picture_slot, Rid::mem_free, Rid::res_release, Rid::ui_mouse_hide,
-                       Rid::ui_mouse_show, Rid::timer_set_deadline, Rid::ui_begin_screen, Rid::ui_end_screen,
-                       Rid::fight_pause_on, Rid::fight_pause_off, Rid::fight_preview_boxer_setup, Rid::scene_set_scale,
+                       Rid::front_free_picture_slot, Rid::front_load_boxer_file, Rid::front_select_boxer_data,
+                       Rid::mem_free, Rid::res_release, Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::game_load_song,
+                       Rid::timer_set_deadline, Rid::ui_begin_screen, Rid::ui_end_screen, Rid::ui_press_widget,
+                       Rid::ui_set_widget_data_word8, Rid::fight_pause_on, Rid::fight_pause_off,
+                       Rid::fight_set_phase8_mode, Rid::fight_preview_boxer_setup, Rid::scene_set_scale,
                        Rid::scene_set_object_model, Rid::cam_build_view, Rid::cam_clamp_position,
                        Rid::cam_aim_at_target, Rid::cam_set_projection, Rid::cam_render_view, Rid::fight_set_phase,
                        Rid::scene_set_projection, Rid::fight_tick})
@@ -183,25 +184,20 @@ struct Selection {
         };
     }
 
-    void put_pictures() {
-        put_bitmap(m, PICTURE_6B, 320, 200, 0, 0, pixel_6b);
-        put_bitmap(m, PICTURE_6A, A_W, A_H, 0, 0, pixel_6a);
-        m.set_ds_dword(ds::picture_6b, uint32_t(PICTURE_6B) << 16);
-        m.set_ds_dword(ds::picture_6a, uint32_t(PICTURE_6A) << 16);
+    // Run-length pictures, literal rows of item_byte, their far pointers at DS:slots.
+    void put_items(const Item (&items)[3], const uint16_t (&slots)[3]) {
         uint16_t at = 0;
         for (int k = 0; k < 3; k++) {
-            const Item& it = ITEMS_12[k];
+            const Item& it = items[k];
             std::vector<uint8_t> bytes;
             for (int i = 0; i < it.bytes * it.rows; i++) bytes.push_back(item_byte(k, i));
-            m.set_ds_dword(uint16_t(ds::picture_12_items + 4 * (2 * k + 1)), uint32_t(ITEMS) << 16 | at);
+            m.set_ds_dword(slots[k], uint32_t(ITEMS) << 16 | at);
             at = put_rle_rows(m, ITEMS, at, uint16_t(it.bytes), uint16_t(it.rows), int16_t(it.x), int16_t(it.y), bytes);
         }
-        put_bitmap(m, CAPTION, 2 * CAPTION_AT.bytes, CAPTION_AT.rows, CAPTION_AT.x, CAPTION_AT.y,
-                   [](int x, int y) { return uint8_t(caption_byte(y * CAPTION_AT.bytes + x / 2) >> (x & 1 ? 0 : 4) & 15); });
-        m.set_ds_dword(ds::caption_shapes, uint32_t(CAPTION) << 16);
     }
 
-    void put_boxers() {
+    // The panel's colours, units, class and flip texts and weight classes.
+    void put_panel_texts() {
         Texts t{m};
         m.set_ds_word(ds::ui_text_colour, INK);
         m.set_ds_word(ds::ui_caret_colour, BAR_WORD);
@@ -213,20 +209,45 @@ struct Selection {
         const uint16_t klass = t.put(CLASS), flip = t.put(FLIP);
         for (uint16_t i = 0; i < 5; i++) m.set_ds_word(uint16_t(ds::class_texts + 2 * i), klass);
         for (uint16_t i = 0; i < 2; i++) m.set_ds_word(uint16_t(ds::flip_texts + 2 * i), flip);
+        m.set_ds_word(ds::session_state, 0);
+    }
+};
+
+// A boxer's record at seg:at: name, height, weight, model, appearance,
+// number and the bars.
+void put_record(M& m, uint16_t seg, uint16_t at, const Boxer& b) {
+    m.poke_text(seg, at, b.name);
+    m.poke(seg, uint16_t(at + 25), {HEIGHT_IN, WEIGHT_BYTE, 3, b.appearance, NUMBER});
+    for (int k = 0; k < 4; k++) m.poke(seg, uint16_t(at + BAR_AT[k]), {b.bars[k]});
+}
+
+// The selection screen for two boxers: the career file of two entries, the
+// roster's block, picture 12's items, the control labels and the caption;
+// the figures' colours chosen by the appearance bytes from a table of
+// colour k & 7 at entry k.
+struct Selection : Stage {
+    Selection() {
+        m.fake(Rid::career_load_data_file).action = [this] {
+            m.set_ds_word(ds::career_buffer, 0), m.set_ds_word(ds::career_buffer + 2, FILE_SEG);
+        };
+        m.fake(Rid::career_load_file_checked).action = [this] {
+            m.set_ds_word(ds::roster_buffer, 0), m.set_ds_word(ds::roster_buffer + 2, ROSTER_SEG);
+        };
+        for (int k = 0; k < 13; k++) m.set_ds_word(uint16_t(ds::figure_param_table + 2 * k), uint16_t(0x1111 * (k & 7)));
+        m.set_ds_word(ds::preview_model_cache, 0xFFFF);
+        put_items(ITEMS_12, {uint16_t(ds::picture_12_items + 4), uint16_t(ds::picture_12_items + 12),
+                             uint16_t(ds::picture_12_items + 20)});
+        put_bitmap(m, CAPTION, 2 * CAPTION_AT.bytes, CAPTION_AT.rows, CAPTION_AT.x, CAPTION_AT.y,
+                   [](int x, int y) { return uint8_t(caption_byte(y * CAPTION_AT.bytes + x / 2) >> (x & 1 ? 0 : 4) & 15); });
+        m.set_ds_dword(ds::caption_shapes, uint32_t(CAPTION) << 16);
         m.poke_text(Tandy::dgroup, ds::player_label, PLAYER.c_str());
         m.poke(Tandy::dgroup, ds::player_label_x, {LABEL_X[0], LABEL_X[1]});
         m.set_ds_word(ds::control_selectors, 1), m.set_ds_word(ds::control_selectors + 2, 3);  // no computer side
         // The career file: two entries of 208 bytes after the count's word.
         m.poke(FILE_SEG, 0, {2, 0});
         for (uint16_t i = 0; i < 2 * 208; i++) m.poke(FILE_SEG, uint16_t(2 + i), {0});
-        for (uint16_t s = 0; s < 2; s++) {
-            const uint16_t e = uint16_t(2 + 208 * s);
-            m.poke_text(FILE_SEG, e, BOXERS[s].name);
-            m.poke(FILE_SEG, uint16_t(e + 25), {HEIGHT_IN, WEIGHT_BYTE, 3, BOXERS[s].appearance, NUMBER});
-            for (int k = 0; k < 4; k++) m.poke(FILE_SEG, uint16_t(e + BAR_AT[k]), {BOXERS[s].bars[k]});
-        }
+        for (uint16_t s = 0; s < 2; s++) put_record(m, FILE_SEG, uint16_t(2 + 208 * s), BOXERS[s]);
         m.set_ds_word(ds::career_selection, 0), m.set_ds_word(ds::career_selection + 2, 1);
-        m.set_ds_word(ds::session_state, 0);
     }
 };
 
@@ -243,48 +264,40 @@ void field(Picture& p, const std::string& s, int x, int y, int w) {
     if (w > text_width(s)) fill(p, x + text_width(s), y, w - text_width(s), 8, 0);
 }
 
-// The screen as the composition should leave it outside the boxes, and the
-// boxes' backdrops: 6b, the mirrored 6a and picture 12's items, then for
-// two boxers 6b again at (160, 137) and 6a at (216, 0); the labels, the
-// panels; the caption the screen leaves with.
-Picture reference(Picture want) {
+// The backdrop the screens lay in the back buffer: 6b, the mirrored 6a and
+// the run-length items.
+void pictures(Picture& want, const Item (&items)[3]) {
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
             uint8_t v = pixel_6b(x, y);
             if (x < A_W && y < A_H) v = pixel_6a(A_W - 1 - x, y);
             for (int k = 0; k < 3; k++) {
-                const Item& it = ITEMS_12[k];
+                const Item& it = items[k];
                 const int i = (x - it.x) / 2, j = y - it.y;
                 if (x >= it.x && i < it.bytes && j >= 0 && j < it.rows) {
                     const uint8_t b = item_byte(k, j * it.bytes + i);
                     v = uint8_t((x - it.x) & 1 ? b & 15 : b >> 4);
                 }
             }
-            if (x >= 160 && y >= 137) v = pixel_6b(x - 160, y - 137);
-            if (x >= 216 && y < A_H) v = pixel_6a(x - 216, y);
             want.set(x, y, v);
         }
-    for (int s = 0; s < 2; s++) reference_outlined(want, PLAYER, LABEL_X[s], 121, INK);
-    // Side 1's panel first, then side 0's.
-    for (int s : {1, 0}) {
-        const int x0 = 160 * s;
-        for (int k = 0; k < 4; k++) {
-            const int half = BOXERS[s].bars[k] / 2, y = 166 + 8 * k;
-            fill(want, x0 + 26, y, half, 5, uint8_t(BAR_WORD & 15));
-            fill(want, x0 + 26 + half, y, 128 - half, 5, 0);
-        }
-        field(want, BOXERS[s].name, x0 + 29, 141, 120);
-        field(want, "2" + FEET + "2" + INCH, x0 + 34, 149, 26);
-        field(want, "222" + POUNDS, x0 + 92, 149, 31);
-        field(want, CLASS, x0 + 40, 157, 42);
-        field(want, FLIP, x0 + 149, 149, 6);
-        field(want, "2", x0 + 106, 157, 24);
+}
+
+// Side s's panel: its bars in the bar colour, the rest of each bar's field
+// in colour 0, and its texts in their fields.
+void panel(Picture& want, int s, const Boxer& b) {
+    const int x0 = 160 * s;
+    for (int k = 0; k < 4; k++) {
+        const int half = b.bars[k] / 2, y = 166 + 8 * k;
+        fill(want, x0 + 26, y, half, 5, uint8_t(BAR_WORD & 15));
+        fill(want, x0 + 26 + half, y, 128 - half, 5, 0);
     }
-    for (int j = 0; j < CAPTION_AT.rows; j++)
-        for (int i = 0; i < 2 * CAPTION_AT.bytes; i++)
-            want.set(CAPTION_AT.x + i, CAPTION_AT.y + j,
-                     uint8_t(caption_byte(j * CAPTION_AT.bytes + i / 2) >> (i & 1 ? 0 : 4) & 15));
-    return want;
+    field(want, b.name, x0 + 29, 141, 120);
+    field(want, "2" + FEET + "2" + INCH, x0 + 34, 149, 26);
+    field(want, "222" + POUNDS, x0 + 92, 149, 31);
+    field(want, CLASS, x0 + 40, 157, 42);
+    field(want, FLIP, x0 + 149, 149, 6);
+    field(want, "2", x0 + 106, 157, 24);
 }
 
 // The backdrop in box s: the mirrored 6a on the left, 6a on the right,
@@ -294,6 +307,46 @@ uint8_t backdrop(int s, int x, int y) {
     return s == 0 ? pixel_6a(A_W - 1 - px, py) : pixel_6a(px, py);
 }
 
+// The screen against the reference outside the preview boxes drawn; in box
+// s the backdrop except where its own boxer is (colours 0 to 8, never the
+// other boxer's trunk or shoulders), most of the box the backdrop and its
+// boxer's trunk colour there; the card showing what the bytes hold.
+struct Preview {
+    int box;
+    uint8_t trunk, other_trunk, other_shoulders;
+};
+void expect_screen(const Picture& want, std::initializer_list<Preview> previews) {
+    const Picture got = snapshot(SCREEN);
+    EXPECT_EQ(frame_difference(got), -1) << "the card shows what the bytes hold";
+    int wrong = 0, own[2] = {0, 0}, shown[2] = {0, 0};
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const int v = got.get(x, y);
+            const Preview* in = nullptr;
+            for (const Preview& p : previews)
+                if (inside(BOXES[p.box], x, y)) in = &p;
+            if (!in) {
+                if (v != want.get(x, y) && wrong++ < 8)
+                    ADD_FAILURE() << x << "," << y << " is " << v << ", wants " << int(want.get(x, y));
+                continue;
+            }
+            if (v == backdrop(in->box, x, y)) {
+                shown[in->box]++;
+                continue;
+            }
+            if ((v > 8 || v == in->other_trunk || v == in->other_shoulders) && wrong++ < 8)
+                ADD_FAILURE() << x << "," << y << " is " << v << " in box " << in->box;
+            own[in->box] += v == in->trunk;
+        }
+    EXPECT_EQ(wrong, 0);
+    for (const Preview& p : previews) {
+        EXPECT_GT(own[p.box], 20) << "box " << p.box << "'s boxer in its own colours";
+        EXPECT_GT(shown[p.box], BOXES[p.box].w * BOXES[p.box].h * 3 / 4) << "box " << p.box << "'s backdrop around its boxer";
+    }
+}
+
+// Two boxers from the career file: both boxes, both panels; Esc on the
+// first boxer's screen leaves with no fight and the caption drawn again.
 TEST(TandyCareerScreens, TheSelectionScreenForTwoBoxersAsTheGameComposesIt) {
     Selection sel;
     M& m = sel.m;
@@ -303,33 +356,63 @@ TEST(TandyCareerScreens, TheSelectionScreenForTwoBoxersAsTheGameComposesIt) {
     EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::key_table + 1)), 1) << "Esc reached the handler's table";
     save_frame_png("career_selection_screen");
 
-    const Picture got = snapshot(SCREEN);
-    const Picture want = reference(snapshot(SCREEN));
-    EXPECT_EQ(frame_difference(got), -1) << "the card shows what the bytes hold";
-    int wrong = 0, own[2] = {0, 0}, shown[2] = {0, 0};
+    // 6b again at (160, 137) and 6a at (216, 0) for two boxers; the labels;
+    // side 1's panel, then side 0's; the caption the screen leaves with.
+    Picture want = snapshot(SCREEN);
+    pictures(want, ITEMS_12);
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
-            const int v = got.get(x, y);
-            int box = inside(BOXES[0], x, y) ? 0 : inside(BOXES[1], x, y) ? 1 : -1;
-            if (box < 0) {
-                if (v != want.get(x, y) && wrong++ < 8)
-                    ADD_FAILURE() << x << "," << y << " is " << v << ", wants " << int(want.get(x, y));
-                continue;
-            }
-            if (v == backdrop(box, x, y)) {
-                shown[box]++;
-                continue;
-            }
-            const Boxer& other = BOXERS[1 - box];
-            if (v > 8 || v == other.trunk || v == other.shoulders) {
-                if (wrong++ < 8) ADD_FAILURE() << x << "," << y << " is " << v << " in box " << box;
-            }
-            own[box] += v == BOXERS[box].trunk;
+            if (x >= 160 && y >= 137) want.set(x, y, pixel_6b(x - 160, y - 137));
+            if (x >= 216 && y < A_H) want.set(x, y, pixel_6a(x - 216, y));
         }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(own[0], 20) << "side 0's boxer in its colours in the left box";
-    EXPECT_GT(own[1], 20) << "side 1's boxer in its colours in the right box";
-    for (int s = 0; s < 2; s++) EXPECT_GT(shown[s], BOXES[s].w * BOXES[s].h * 3 / 4) << "box " << s << "'s backdrop around its boxer";
+    for (int s = 0; s < 2; s++) reference_outlined(want, PLAYER, LABEL_X[s], 121, INK);
+    for (int s : {1, 0}) panel(want, s, BOXERS[s]);
+    for (int j = 0; j < CAPTION_AT.rows; j++)
+        for (int i = 0; i < 2 * CAPTION_AT.bytes; i++)
+            want.set(CAPTION_AT.x + i, CAPTION_AT.y + j,
+                     uint8_t(caption_byte(j * CAPTION_AT.bytes + i / 2) >> (i & 1 ? 0 : 4) & 15));
+    expect_screen(want, {{0, BOXERS[0].trunk, BOXERS[1].trunk, BOXERS[1].shoulders},
+                         {1, BOXERS[1].trunk, BOXERS[0].trunk, BOXERS[0].shoulders}});
+}
+
+// The training screen of side 0's boxer: its backdrop, its panel and the
+// attribute labels composed in the back buffer and revealed, the gain bars
+// of the mean amounts drawn on the screen after the bars, and the left box
+// with the player's boxer alone; Esc leaves with no gains taken.
+TEST(TandyCareerScreens, TheTrainingScreenAsTheGameComposesIt) {
+    constexpr Item ITEMS_2_7[3] = {{116, 40, 12, 5}, {150, 120, 7, 10}, {200, 128, 9, 6}};  // 2's first, 7a, 7b
+    constexpr uint16_t GAIN_WORD = 0xCCCC;
+    const std::string LABELS[3] = {"AB", "BAB", "AAB"};
+    Stage st;
+    M& m = st.m;
+    st.put_items(ITEMS_2_7, {ds::attribute_picture, ds::editor_picture_7a, ds::editor_picture_7b});
+    for (uint16_t i = 0; i < 136; i++) m.poke(Tandy::dgroup, uint16_t(ds::side_profile + i), {0});
+    put_record(m, Tandy::dgroup, ds::side_profile, BOXERS[0]);
+    for (int k = 0; k < 3; k++) m.poke_text(Tandy::dgroup, uint16_t(ds::attribute_labels + 10 * k), LABELS[k].c_str());
+    m.set_ds_word(ds::gain_bar_colour, GAIN_WORD);
+    // The player's colours as the selection chose them, the opponent's its own.
+    m.set_ds_word(ds::trunk_colour_player, 0x1111), m.set_ds_word(ds::colour_p_player, 0x2222);
+    m.set_ds_word(ds::trunk_colour_opponent, 0x4444), m.set_ds_word(ds::colour_p_opponent, 0x5555);
+
+    const CallResult r = m.call(Rid::career_attribute_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0) << "Esc takes no gains";
+    EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::key_table + 1)), 1) << "Esc reached the handler's table";
+    save_frame_png("career_training_screen");
+
+    Picture want = snapshot(SCREEN);
+    pictures(want, ITEMS_2_7);
+    panel(want, 0, BOXERS[0]);
+    for (int k = 0; k < 3; k++) reference_text(want, LABELS[k], 116, 76 + 11 * k, uint8_t(BAR_WORD & 15), 0);
+    // The gains of amount 85 each: (255 - a) x 85 >> 10, half of it from
+    // 26 + a / 2, the rest of the field in colour 0.
+    for (int k = 0; k < 4; k++) {
+        const int a = BOXERS[0].bars[k], base = a / 2, g = (255 - a) * 85 >> 10, y = 166 + 8 * k;
+        EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::attribute_gains + k)), g) << "row " << k;
+        fill(want, 26 + base, y, g / 2, 5, uint8_t(GAIN_WORD & 15));
+        fill(want, 26 + base + g / 2, y, 128 - base - g - g / 2, 5, 0);
+    }
+    expect_screen(want, {{0, 1, 4, 5}});
 }
 
 }  // namespace JABWELL_TEST_ID
