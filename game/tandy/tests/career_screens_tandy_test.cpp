@@ -1,23 +1,27 @@
-// The Tandy program's selection screen for two boxers as the game composes
-// it on the screen of mode 9: the backdrop pictures laid in the back buffer
-// and in the two preview boxes' surfaces, the back buffer revealed on the
-// screen, the control labels, both boxers' panels with their texts and
-// bars, and then one 3D frame that restores each box from its own surface
-// in the back buffer, draws its boxer there with the real draw list and
-// figure routines and copies the box to the screen; Esc typed into the
-// machine's key ring and taken by the game's keyboard handler leaves the
-// screen. The whole screen is checked through the host's Tandy frame
-// builder against a reference painted from the test's pictures, texts and
-// records.
+// The Tandy program's career screens with their 3D preview as the game
+// composes them on the screen of mode 9, each left by Esc typed into the
+// machine's key ring and taken by the game's keyboard handler after its
+// first frame. The selection screen for two boxers: the backdrop pictures
+// laid in the back buffer and in the two preview boxes' surfaces, the back
+// buffer revealed on the screen, the control labels and both boxers' panels
+// with their texts and bars, then one 3D frame that restores each box from
+// its own surface in the back buffer, draws its boxer there with the real
+// draw list and figure routines and copies the box to the screen, and the
+// caption drawn again as the boxer screen ends. The training screen: the
+// backdrop, the panel and the attribute labels composed in the back buffer
+// and revealed, the gain bars drawn on the screen, and the one box with the
+// player's boxer. The whole screen is checked through the host's Tandy
+// frame builder against a reference painted from the test's pictures,
+// texts and records.
 //
 // Faked, as lying outside the screen: the files (the career file, the
-// roster, the pictures, which the test writes into memory and points at),
-// the memory manager's blocks, the mouse, the timer, the toolkit's widget
-// screens and passes, the fight module's pause and stance set-up, the
-// boxers' scale and model, and the camera: the view set-up puts both
-// boxers' projected points in the middle of the box being drawn, the
-// hidden one four pixels aside, so that only the hiding of the other boxer
-// keeps its colours out of a box.
+// roster, the pictures, which the test writes into memory and points at, the
+// boxer data and the career file's save), the memory manager's blocks, the
+// mouse, the timer, the song, the toolkit's widget screens and passes, the
+// fight module's pause and stance set-up, the boxers' scale and model, and
+// the camera: the view set-up puts both boxers' projected points in the
+// middle of the box being drawn, the hidden one four pixels aside, so that
+// only the hiding of the other boxer keeps its colours out of a box.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,17 +104,6 @@ void put_bitmap(M& m, uint16_t seg, int w, int h, int x, int y, Pixel pixel) {
 
 constexpr uint8_t REVEAL_ROWS[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
 
-struct Texts {
-    M& m;
-    uint16_t next = TEXTS;
-    uint16_t put(const std::string& s) {
-        m.poke_text(Tandy::dgroup, next, s.c_str());
-        const uint16_t at = next;
-        next = uint16_t(next + s.size() + 1);
-        return at;
-    }
-};
-
 // The card in mode 9 with its ground, the renderer's and the program's
 // tables, the keyboard handler, the font, the pictures 6a and 6b, the scene
 // of two boxers, and the fakes of what lies outside the screen.
@@ -184,6 +177,15 @@ struct Stage {
         };
     }
 
+    // The screen run to its end: left by Esc, which reached the handler's
+    // table, with result 0; the card's picture saved.
+    void expect_left_by_esc(const CallResult& r, const std::string& png) {
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0) << "Esc leaves with result 0";
+        EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::key_table + 1)), 1) << "Esc reached the handler's table";
+        save_frame_png(png);
+    }
+
     // Run-length pictures, literal rows of item_byte, their far pointers at DS:slots.
     void put_items(const Item (&items)[3], const uint16_t (&slots)[3]) {
         uint16_t at = 0;
@@ -198,7 +200,6 @@ struct Stage {
 
     // The panel's colours, units, class and flip texts and weight classes.
     void put_panel_texts() {
-        Texts t{m};
         m.set_ds_word(ds::ui_text_colour, INK);
         m.set_ds_word(ds::ui_caret_colour, BAR_WORD);
         m.set_ds_word(ds::option_weight_units, 0);
@@ -206,7 +207,9 @@ struct Stage {
         m.poke_text(Tandy::dgroup, ds::inch_mark, INCH.c_str());
         m.poke_text(Tandy::dgroup, ds::pound_unit, POUNDS.c_str());
         for (uint16_t i = 0; i < 4; i++) m.poke(Tandy::dgroup, uint16_t(ds::weight_limits + i), {uint8_t(120 + 40 * i)});
-        const uint16_t klass = t.put(CLASS), flip = t.put(FLIP);
+        const uint16_t klass = TEXTS, flip = uint16_t(TEXTS + CLASS.size() + 1);
+        m.poke_text(Tandy::dgroup, klass, CLASS.c_str());
+        m.poke_text(Tandy::dgroup, flip, FLIP.c_str());
         for (uint16_t i = 0; i < 5; i++) m.set_ds_word(uint16_t(ds::class_texts + 2 * i), klass);
         for (uint16_t i = 0; i < 2; i++) m.set_ds_word(uint16_t(ds::flip_texts + 2 * i), flip);
         m.set_ds_word(ds::session_state, 0);
@@ -350,11 +353,7 @@ void expect_screen(const Picture& want, std::initializer_list<Preview> previews)
 TEST(TandyCareerScreens, TheSelectionScreenForTwoBoxersAsTheGameComposesIt) {
     Selection sel;
     M& m = sel.m;
-    const CallResult r = m.call(Rid::career_select_boxers_screen, {uint16_t(1)});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0) << "Esc leaves with no fight";
-    EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::key_table + 1)), 1) << "Esc reached the handler's table";
-    save_frame_png("career_selection_screen");
+    sel.expect_left_by_esc(m.call(Rid::career_select_boxers_screen, {uint16_t(1)}), "career_selection_screen");
 
     // 6b again at (160, 137) and 6a at (216, 0) for two boxers; the labels;
     // side 1's panel, then side 0's; the caption the screen leaves with.
@@ -394,11 +393,7 @@ TEST(TandyCareerScreens, TheTrainingScreenAsTheGameComposesIt) {
     m.set_ds_word(ds::trunk_colour_player, 0x1111), m.set_ds_word(ds::colour_p_player, 0x2222);
     m.set_ds_word(ds::trunk_colour_opponent, 0x4444), m.set_ds_word(ds::colour_p_opponent, 0x5555);
 
-    const CallResult r = m.call(Rid::career_attribute_screen);
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0) << "Esc takes no gains";
-    EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::key_table + 1)), 1) << "Esc reached the handler's table";
-    save_frame_png("career_training_screen");
+    st.expect_left_by_esc(m.call(Rid::career_attribute_screen), "career_training_screen");
 
     Picture want = snapshot(SCREEN);
     pictures(want, ITEMS_2_7);
