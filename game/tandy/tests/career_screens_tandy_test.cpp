@@ -10,9 +10,12 @@
 // caption drawn again as the boxer screen ends. The training screen: the
 // backdrop, the panel and the attribute labels composed in the back buffer
 // and revealed, the gain bars drawn on the screen, and the one box with the
-// player's boxer. The whole screen is checked through the host's Tandy
-// frame builder against a reference painted from the test's pictures,
-// texts and records.
+// player's boxer. The boxer editor as the management screen opens it: its
+// pictures and labels composed in the back buffer with the preview area
+// cleared and revealed, the new boxer's start values in the panel, and the
+// box with the new boxer on the cleared backdrop. The whole screen is
+// checked through the host's Tandy frame builder against a reference
+// painted from the test's pictures, texts and records.
 //
 // Faked, as lying outside the screen: the files (the career file, the
 // roster, the pictures, which the test writes into memory and points at, the
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/keyboard_fixture.h"
@@ -267,28 +271,36 @@ void field(Picture& p, const std::string& s, int x, int y, int w) {
     if (w > text_width(s)) fill(p, x + text_width(s), y, w - text_width(s), 8, 0);
 }
 
+// The run-length items laid in their order.
+void lay_items(Picture& want, const Item (&items)[3]) {
+    for (int k = 0; k < 3; k++) {
+        const Item& it = items[k];
+        for (int j = 0; j < it.rows; j++)
+            for (int i = 0; i < 2 * it.bytes; i++) {
+                const uint8_t b = item_byte(k, j * it.bytes + i / 2);
+                want.set(it.x + i, it.y + j, uint8_t(i & 1 ? b & 15 : b >> 4));
+            }
+    }
+}
+
 // The backdrop the screens lay in the back buffer: 6b, the mirrored 6a and
 // the run-length items.
 void pictures(Picture& want, const Item (&items)[3]) {
     for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) {
-            uint8_t v = pixel_6b(x, y);
-            if (x < A_W && y < A_H) v = pixel_6a(A_W - 1 - x, y);
-            for (int k = 0; k < 3; k++) {
-                const Item& it = items[k];
-                const int i = (x - it.x) / 2, j = y - it.y;
-                if (x >= it.x && i < it.bytes && j >= 0 && j < it.rows) {
-                    const uint8_t b = item_byte(k, j * it.bytes + i);
-                    v = uint8_t((x - it.x) & 1 ? b & 15 : b >> 4);
-                }
-            }
-            want.set(x, y, v);
-        }
+        for (int x = 0; x < 320; x++) want.set(x, y, x < A_W && y < A_H ? pixel_6a(A_W - 1 - x, y) : pixel_6b(x, y));
+    lay_items(want, items);
 }
+
+// The numbers a panel prints: height in inches, weight byte, number, and
+// the flip text the profile's flag chooses.
+struct Figures {
+    int height, weight_byte, number;
+    std::string flip;
+};
 
 // Side s's panel: its bars in the bar colour, the rest of each bar's field
 // in colour 0, and its texts in their fields.
-void panel(Picture& want, int s, const Boxer& b) {
+void panel(Picture& want, int s, const Boxer& b, const Figures& f = {HEIGHT_IN, WEIGHT_BYTE, NUMBER, FLIP}) {
     const int x0 = 160 * s;
     for (int k = 0; k < 4; k++) {
         const int half = b.bars[k] / 2, y = 166 + 8 * k;
@@ -296,11 +308,11 @@ void panel(Picture& want, int s, const Boxer& b) {
         fill(want, x0 + 26 + half, y, 128 - half, 5, 0);
     }
     field(want, b.name, x0 + 29, 141, 120);
-    field(want, "2" + FEET + "2" + INCH, x0 + 34, 149, 26);
-    field(want, "222" + POUNDS, x0 + 92, 149, 31);
+    field(want, std::to_string(f.height / 12) + FEET + std::to_string(f.height % 12) + INCH, x0 + 34, 149, 26);
+    field(want, std::to_string(f.weight_byte + 60) + POUNDS, x0 + 92, 149, 31);
     field(want, CLASS, x0 + 40, 157, 42);
-    field(want, FLIP, x0 + 149, 149, 6);
-    field(want, "2", x0 + 106, 157, 24);
+    field(want, f.flip, x0 + 149, 149, 6);
+    field(want, std::to_string(f.number), x0 + 106, 157, 24);
 }
 
 // The backdrop in box s: the mirrored 6a on the left, 6a on the right,
@@ -311,12 +323,14 @@ uint8_t backdrop(int s, int x, int y) {
 }
 
 // The screen against the reference outside the preview boxes drawn; in box
-// s the backdrop except where its own boxer is (colours 0 to 8, never the
-// other boxer's trunk or shoulders), most of the box the backdrop and its
-// boxer's trunk colour there; the card showing what the bytes hold.
+// s the backdrop (6a's, or colour 0 where the box was cleared) except where
+// its own boxer is (colours 0 to 8, never the other boxer's trunk or
+// shoulders), most of the box the backdrop and its boxer's trunk colour
+// there; the card showing what the bytes hold.
 struct Preview {
     int box;
     uint8_t trunk, other_trunk, other_shoulders;
+    bool cleared = false;
 };
 void expect_screen(const Picture& want, std::initializer_list<Preview> previews) {
     const Picture got = snapshot(SCREEN);
@@ -333,7 +347,7 @@ void expect_screen(const Picture& want, std::initializer_list<Preview> previews)
                     ADD_FAILURE() << x << "," << y << " is " << v << ", wants " << int(want.get(x, y));
                 continue;
             }
-            if (v == backdrop(in->box, x, y)) {
+            if (v == (in->cleared ? 0 : backdrop(in->box, x, y))) {
                 shown[in->box]++;
                 continue;
             }
@@ -408,6 +422,105 @@ TEST(TandyCareerScreens, TheTrainingScreenAsTheGameComposesIt) {
         fill(want, 26 + base + g / 2, y, 128 - base - g - g / 2, 5, 0);
     }
     expect_screen(want, {{0, 1, 4, 5}});
+}
+
+// The boxer editor's pictures: 7a, 7b and 1 run-length coded, 1 partly
+// under 6b, which this screen draws after them at its own place, and the
+// mirrored 6a; its nine labels, their places in the game's texts, where
+// they stand; the new boxer's flip flag in the fight block's template.
+constexpr Item ITEMS_7_1[3] = {{120, 10, 20, 8}, {200, 40, 16, 20}, {184, 160, 12, 6}};  // 7a, 7b, 1
+constexpr int EDIT_6B_X = 192, EDIT_6B_Y = 136, EDIT_6B_W = 128, EDIT_6B_H = 64;
+struct Label {
+    uint16_t at;
+    const char* text;
+    int x, y;
+};
+const Label EDIT_LABELS[9] = {{0, "AAB", 142, 32}, {6, "B1", 116, 76},  {13, "BA", 116, 87},
+                              {20, "5B", 116, 98}, {26, "A0", 116, 109}, {32, "BB6", 116, 120},
+                              {40, "AB", 170, 133}, {45, "B5", 170, 144}, {52, "A", 170, 155}};
+constexpr uint16_t TEMPLATE_WORDS = 51, FLIP_WORD = 21;  // the flag lands at the profile's +76
+uint16_t template_word(uint16_t i) { return i == FLIP_WORD ? 1 : uint16_t(0x0300 + 7 * i); }
+
+// The editor as the management screen opens it for a new boxer (the left
+// preview surface made at (8, 6), the back buffer made, the portrait
+// layout of the player's boxer chosen, the preview surface drawn, then
+// cleared): the
+// pictures and labels composed with the preview area cleared and revealed,
+// the new boxer's start values in the profile, the widgets and the panel,
+// and the new boxer in the box in the colours of appearance 0 over the
+// cleared backdrop; Esc leaves it with no boxer made.
+TEST(TandyCareerScreens, TheBoxerEditorAsTheManageScreenOpensIt) {
+    Stage st;
+    M& m = st.m;
+    const CallResult box =
+        m.call(Rid::surf_create_buffer_tandy, {uint16_t(88), uint16_t(112), uint16_t(Tandy::surf_buffer_plane_mask)});
+    ASSERT_TRUE(box.returned);
+    const Far preview{box.regs.AX, box.regs.DX};
+    m.set_ds_dword(ds::preview_buffer_left, uint32_t(preview.seg) << 16 | preview.off);
+    const Far header = m.far_at(preview.seg, preview.off);
+    m.poke_word(header.seg, uint16_t(header.off + 8), 8), m.poke_word(header.seg, uint16_t(header.off + 10), 6);
+    ASSERT_TRUE(m.call(Rid::surf_create_back_buffer).returned);
+    ASSERT_TRUE(m.call(Rid::draw3d_set_view_layout, {uint16_t(4)}).returned);
+    // The management view left in the preview surface (88 pixels, 44 bytes
+    // a row after its header) in a backdrop colour, then cleared.
+    const uint16_t surface = m.word(preview.seg, uint16_t(preview.off + 2));
+    for (uint16_t i = 0; i < 44 * 112; i++) m.poke(surface, uint16_t(16 + i), {0xBB});
+    ASSERT_TRUE(m.call(Rid::surf_select_context, {preview}).returned);
+    ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_tandy, {uint16_t(0)}).returned);
+
+    st.put_items(ITEMS_7_1, {ds::editor_picture_7a, ds::editor_picture_7b, ds::editor_picture_1});
+    put_bitmap(m, PICTURE_6B, EDIT_6B_W, EDIT_6B_H, EDIT_6B_X, EDIT_6B_Y, pixel_6b);
+    for (const Label& l : EDIT_LABELS) m.poke_text(Tandy::dgroup, uint16_t(ds::editor_labels + l.at), l.text);
+    for (uint16_t i = 0; i < 136; i++) m.poke(Tandy::dgroup, uint16_t(ds::side_profile + i), {0xEE});
+    for (uint16_t i = 0; i < TEMPLATE_WORDS; i++)
+        m.set_ds_word(uint16_t(ds::fight_block_template + 2 * i), template_word(i));
+    const std::string FLIP_ON = "BB";
+    m.poke_text(Tandy::dgroup, uint16_t(TEXTS + 0x10), FLIP_ON.c_str());
+    m.set_ds_word(uint16_t(ds::flip_texts + 2), uint16_t(TEXTS + 0x10));
+    // Appearance 0 takes entries 0, 0 and 1 of a table of colour k + 1 at
+    // entry k; the hidden opponent keeps colours of its own.
+    for (int k = 0; k < 13; k++) m.set_ds_word(uint16_t(ds::figure_param_table + 2 * k), uint16_t(0x1111 * ((k & 7) + 1)));
+    m.set_ds_word(ds::trunk_colour_opponent, 0x4444), m.set_ds_word(ds::colour_p_opponent, 0x5555);
+    for (Rid id : {Rid::ui_set_widget_min, Rid::ui_set_widget_max}) m.fake(id);
+    const Fake& presses = m.fake(Rid::ui_press_widget);
+
+    st.expect_left_by_esc(m.call(Rid::career_edit_boxer_screen), "career_edit_screen");
+
+    // The start values, the template's words after them, and the three
+    // fight factors of attributes 60 the way out sets.
+    const std::vector<std::pair<uint16_t, uint8_t>> bytes = {{0, 0},  {25, 72}, {26, 90}, {27, 0}, {28, 0},
+                                                             {29, 51}, {30, 60}, {31, 60}, {32, 60}, {33, 60}};
+    for (auto [off, v] : bytes) EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(ds::side_profile + off)), v) << "+" << off;
+    const std::pair<uint16_t, uint16_t> factors[3] = {{48, 21300 - 38 * 60}, {50, 11468 + 38 * 60}, {54, 11468 + 38 * 60}};
+    for (uint16_t i = 0; i < TEMPLATE_WORDS; i++) {
+        const uint16_t off = uint16_t(34 + 2 * i);
+        uint16_t want = template_word(i);
+        for (auto [at, v] : factors)
+            if (at == off) want = v;
+        EXPECT_EQ(m.ds_word(uint16_t(ds::side_profile + off)), want) << "+" << off;
+    }
+    // Height, weight, the three attributes' sliders at half, model, colours.
+    const uint16_t pressed[8][2] = {{2, 72}, {3, 150}, {4, 30}, {5, 30}, {6, 30}, {7, 0}, {8, 0}, {9, 0}};
+    ASSERT_EQ(presses.count(), 8u);
+    for (size_t i = 0; i < 8; i++) {
+        EXPECT_EQ(presses.arg(i, 0), pressed[i][0]) << "press " << i;
+        EXPECT_EQ(presses.arg(i, 1), pressed[i][1]) << "press " << i;
+    }
+
+    // The back buffer (new, its bytes 0): 7a, 7b and 1, then 6b and the
+    // mirrored 6a, the preview area cleared, the labels; revealed, then the
+    // new boxer's panel on the screen.
+    Picture want = snapshot(SCREEN);
+    fill(want, 0, 0, 320, 200, 0);
+    lay_items(want, ITEMS_7_1);
+    for (int y = 0; y < EDIT_6B_H; y++)
+        for (int x = 0; x < EDIT_6B_W; x++) want.set(EDIT_6B_X + x, EDIT_6B_Y + y, pixel_6b(x, y));
+    for (int y = 0; y < A_H; y++)
+        for (int x = 0; x < A_W; x++) want.set(x, y, pixel_6a(A_W - 1 - x, y));
+    fill(want, 7, 6, 90, 124, 0);
+    for (const Label& l : EDIT_LABELS) reference_text(want, l.text, l.x, l.y, uint8_t(BAR_WORD & 15), 0);
+    panel(want, 0, Boxer{"", 0, {60, 60, 60, 60}, 1, 1}, Figures{72, 90, 51, FLIP_ON});
+    expect_screen(want, {{0, 1, 4, 5, true}});
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -16,10 +16,25 @@ using gfx_tandy_test::ds;
 
 constexpr uint16_t FONT = 0x6000;  // the font block's segment, the test's own
 constexpr uint16_t FORE = 9, BACK = 12, HEIGHT = 5;
-// Glyph widths: 'A' ten pixels (two bytes a row), 'B' one, the digit '2' six.
+// Glyph widths: 'A' ten pixels (two bytes a row), 'B' one, the digit '2' six;
+// the digits '0', '1', '5' and '6' four, three, five and seven, laid after
+// the first three, so that numbers like the new boxer's 72 inches, 150
+// pounds and rank 51 can be drawn.
 constexpr uint8_t WIDE = 'A', NARROW = 'B', DIGIT = '2';
+constexpr uint8_t FONT_GLYPHS[7] = {WIDE, NARROW, DIGIT, '0', '1', '5', '6'};
 
-inline uint8_t width_of(uint8_t c) { return c == WIDE ? 10 : c == NARROW ? 1 : c == DIGIT ? 6 : 0; }
+inline uint8_t width_of(uint8_t c) {
+    switch (c) {
+    case WIDE: return 10;
+    case NARROW: return 1;
+    case DIGIT: return 6;
+    case '0': return 4;
+    case '1': return 3;
+    case '5': return 5;
+    case '6': return 7;
+    default: return 0;
+    }
+}
 inline uint8_t glyph_bits(uint8_t c, int r, int k) { return uint8_t((c * 29 + r * 71 + k * 13) ^ 0x5A); }
 
 // The font current, its colour patterns solid: a pixel drawn in colour c is c.
@@ -28,7 +43,7 @@ inline void build_font(M& m) {
     const uint16_t state[11] = {FORE, BACK, 4, 0, 0, 0, 1, HEIGHT, 8, 7, 1};
     for (int i = 0; i < 11; i++) m.poke_word(FONT, uint16_t(2 * i), state[i]);
     uint16_t at = 0x300;
-    for (uint8_t c : {WIDE, NARROW, DIGIT}) {
+    for (uint8_t c : FONT_GLYPHS) {
         m.poke_word(FONT, uint16_t(22 + 2 * c), at);
         m.poke(FONT, at++, {width_of(c)});
         for (int r = 0; r < HEIGHT; r++)
