@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/editor_labels.h"
 #include "game/cga/tests/boxer_boxes.h"
 #include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
@@ -587,14 +588,8 @@ TEST(CgaCareerScreens, TheSelectionScreenWhole) {
 constexpr Picture EDIT_7A{40, 100, 0, 0, 0x91}, EDIT_7B{40, 60, 160, 0, 0xA2}, EDIT_1A{80, 10, 0, 130, 0xB3};
 constexpr Picture EDIT_6A{20, 70, 100, 60, 0xC4}, EDIT_6B{40, 60, 160, 140, 0xD5};
 // The nine labels: their places in the game's data, their texts, where they stand.
-struct Label {
-    uint16_t at;
-    const char* text;
-    int x, y;
-};
-const Label EDIT_LABELS[9] = {{0, "NAME", 142, 32}, {6, "HGT", 116, 76},  {13, "WGT", 116, 87},
-                              {20, "STR", 116, 98}, {26, "SPD", 116, 109}, {32, "STA", 116, 120},
-                              {40, "MOD", 170, 133}, {45, "APA", 170, 144}, {52, "APB", 170, 155}};
+const char* const EDIT_LABEL_TEXTS[9] = {"NAME", "HGT", "WGT", "STR", "SPD", "STA", "MOD", "APA", "APB"};
+const auto EDIT_LABELS = editor_labels::with_texts(EDIT_LABEL_TEXTS);
 
 // The edit screen as the manage screen opens it (its preview backdrop made
 // and cleared, the back buffer made, the preview layout chosen): the
@@ -628,7 +623,7 @@ TEST(CgaCareerScreens, TheEditScreenWhole) {
         for (uint16_t i = 4; i < 14; i++) m.poke(Cga::dgroup, uint16_t(rec + i), {0});
         for (uint16_t i = 0; i < 16; i++) m.poke(Cga::dgroup, uint16_t(DATA + 16 * n + i), {0});
     }
-    for (const Label& l : EDIT_LABELS) m.poke_text(Cga::dgroup, uint16_t(d::editor_labels + l.at), l.text);
+    for (const editor_labels::Label& l : EDIT_LABELS) m.poke_text(Cga::dgroup, uint16_t(d::editor_labels + l.at), l.text);
     // The pictures' loads put them in place.
     constexpr uint16_t SEG_7A = PICTURES, SEG_7B = PICTURES + 0x1A0, SEG_1A = PICTURES + 0x280,
                        SEG_6A = PICTURES + 0x340, SEG_6B = PICTURES + 0x3E0;
@@ -661,7 +656,7 @@ TEST(CgaCareerScreens, TheEditScreenWhole) {
     for (const Picture& p : {EDIT_7A, EDIT_7B, EDIT_1A, EDIT_6B}) lay(want, p);
     lay(want, EDIT_6A, EDIT_6A.x, EDIT_6A.y, true);
     fill(want, 7, 6, 90, 124, 0);
-    for (const Label& l : EDIT_LABELS) text(want, l.text, l.x, l.y, BAR);
+    for (const editor_labels::Label& l : EDIT_LABELS) text(want, l.text, l.x, l.y, BAR);
     panel(want, 0, Boxer{"", 72, 90, 51, {60, 60, 60, 60}, 0});
     expect_screen(m, want, PLAYER_BOX, "career_edit_screen");
 }

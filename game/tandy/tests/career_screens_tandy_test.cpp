@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/editor_labels.h"
 #include "game/common/tests/keyboard_fixture.h"
 #include "game/common/tests/ring_fixture.h"
 #include "game/tandy/tests/gfx_tandy.h"
@@ -430,14 +431,8 @@ TEST(TandyCareerScreens, TheTrainingScreenAsTheGameComposesIt) {
 // they stand; the new boxer's flip flag in the fight block's template.
 constexpr Item ITEMS_7_1[3] = {{120, 10, 20, 8}, {200, 40, 16, 20}, {184, 160, 12, 6}};  // 7a, 7b, 1
 constexpr int EDIT_6B_X = 192, EDIT_6B_Y = 136, EDIT_6B_W = 128, EDIT_6B_H = 64;
-struct Label {
-    uint16_t at;
-    const char* text;
-    int x, y;
-};
-const Label EDIT_LABELS[9] = {{0, "AAB", 142, 32}, {6, "B1", 116, 76},  {13, "BA", 116, 87},
-                              {20, "5B", 116, 98}, {26, "A0", 116, 109}, {32, "BB6", 116, 120},
-                              {40, "AB", 170, 133}, {45, "B5", 170, 144}, {52, "A", 170, 155}};
+const char* const EDIT_LABEL_TEXTS[9] = {"AAB", "B1", "BA", "5B", "A0", "BB6", "AB", "B5", "A"};
+const auto EDIT_LABELS = editor_labels::with_texts(EDIT_LABEL_TEXTS);
 constexpr uint16_t TEMPLATE_WORDS = 51, FLIP_WORD = 21;  // the flag lands at the profile's +76
 uint16_t template_word(uint16_t i) { return i == FLIP_WORD ? 1 : uint16_t(0x0300 + 7 * i); }
 
@@ -470,7 +465,7 @@ TEST(TandyCareerScreens, TheBoxerEditorAsTheManageScreenOpensIt) {
 
     st.put_items(ITEMS_7_1, {ds::editor_picture_7a, ds::editor_picture_7b, ds::editor_picture_1});
     put_bitmap(m, PICTURE_6B, EDIT_6B_W, EDIT_6B_H, EDIT_6B_X, EDIT_6B_Y, pixel_6b);
-    for (const Label& l : EDIT_LABELS) m.poke_text(Tandy::dgroup, uint16_t(ds::editor_labels + l.at), l.text);
+    for (const editor_labels::Label& l : EDIT_LABELS) m.poke_text(Tandy::dgroup, uint16_t(ds::editor_labels + l.at), l.text);
     for (uint16_t i = 0; i < 136; i++) m.poke(Tandy::dgroup, uint16_t(ds::side_profile + i), {0xEE});
     for (uint16_t i = 0; i < TEMPLATE_WORDS; i++)
         m.set_ds_word(uint16_t(ds::fight_block_template + 2 * i), template_word(i));
@@ -518,7 +513,7 @@ TEST(TandyCareerScreens, TheBoxerEditorAsTheManageScreenOpensIt) {
     for (int y = 0; y < A_H; y++)
         for (int x = 0; x < A_W; x++) want.set(x, y, pixel_6a(A_W - 1 - x, y));
     fill(want, 7, 6, 90, 124, 0);
-    for (const Label& l : EDIT_LABELS) reference_text(want, l.text, l.x, l.y, uint8_t(BAR_WORD & 15), 0);
+    for (const editor_labels::Label& l : EDIT_LABELS) reference_text(want, l.text, l.x, l.y, uint8_t(BAR_WORD & 15), 0);
     panel(want, 0, Boxer{"", 0, {60, 60, 60, 60}, 1, 1}, Figures{72, 90, 51, FLIP_ON});
     expect_screen(want, {{0, 1, 4, 5, true}});
 }
