@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/tests/editor_labels.h"
+#include "game/common/tests/editor_screen.h"
 #include "game/cga/tests/boxer_boxes.h"
 #include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
@@ -589,7 +589,7 @@ constexpr Picture EDIT_7A{40, 100, 0, 0, 0x91}, EDIT_7B{40, 60, 160, 0, 0xA2}, E
 constexpr Picture EDIT_6A{20, 70, 100, 60, 0xC4}, EDIT_6B{40, 60, 160, 140, 0xD5};
 // The nine labels: their places in the game's data, their texts, where they stand.
 const char* const EDIT_LABEL_TEXTS[9] = {"NAME", "HGT", "WGT", "STR", "SPD", "STA", "MOD", "APA", "APB"};
-const auto EDIT_LABELS = editor_labels::with_texts(EDIT_LABEL_TEXTS);
+const auto EDIT_LABELS = editor_screen::with_texts(EDIT_LABEL_TEXTS);
 
 // The edit screen as the manage screen opens it (its preview backdrop made
 // and cleared, the back buffer made, the preview layout chosen): the
@@ -600,14 +600,8 @@ const auto EDIT_LABELS = editor_labels::with_texts(EDIT_LABEL_TEXTS);
 TEST(CgaCareerScreens, TheEditScreenWhole) {
     Career c;
     M& m = c.m;
-    const CallResult box = m.call(Rid::surf_create_buffer_cga, {uint16_t(88), uint16_t(112), uint16_t(15)});
-    ASSERT_TRUE(box.returned);
-    const Far backdrop{box.regs.AX, box.regs.DX};
-    m.set_ds_dword(d::preview_buffer_left, uint32_t(backdrop.seg) << 16 | backdrop.off);
-    const Far header = m.far_at(backdrop.seg, backdrop.off);
-    m.poke_word(header.seg, uint16_t(header.off + 8), 8), m.poke_word(header.seg, uint16_t(header.off + 10), 6);
-    ASSERT_TRUE(m.call(Rid::surf_create_back_buffer).returned);
-    ASSERT_TRUE(m.call(Rid::draw3d_set_view_layout, {uint16_t(4)}).returned);
+    const Far backdrop = editor_screen::open_as_manage_screen(m, Rid::surf_create_buffer_cga, 15);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(m.call(Rid::surf_select_context, {backdrop}).returned);
     ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {uint16_t(0)}).returned);
 
@@ -623,7 +617,7 @@ TEST(CgaCareerScreens, TheEditScreenWhole) {
         for (uint16_t i = 4; i < 14; i++) m.poke(Cga::dgroup, uint16_t(rec + i), {0});
         for (uint16_t i = 0; i < 16; i++) m.poke(Cga::dgroup, uint16_t(DATA + 16 * n + i), {0});
     }
-    for (const editor_labels::Label& l : EDIT_LABELS) m.poke_text(Cga::dgroup, uint16_t(d::editor_labels + l.at), l.text);
+    for (const editor_screen::Label& l : EDIT_LABELS) m.poke_text(Cga::dgroup, uint16_t(d::editor_labels + l.at), l.text);
     // The pictures' loads put them in place.
     constexpr uint16_t SEG_7A = PICTURES, SEG_7B = PICTURES + 0x1A0, SEG_1A = PICTURES + 0x280,
                        SEG_6A = PICTURES + 0x340, SEG_6B = PICTURES + 0x3E0;
@@ -656,7 +650,7 @@ TEST(CgaCareerScreens, TheEditScreenWhole) {
     for (const Picture& p : {EDIT_7A, EDIT_7B, EDIT_1A, EDIT_6B}) lay(want, p);
     lay(want, EDIT_6A, EDIT_6A.x, EDIT_6A.y, true);
     fill(want, 7, 6, 90, 124, 0);
-    for (const editor_labels::Label& l : EDIT_LABELS) text(want, l.text, l.x, l.y, BAR);
+    for (const editor_screen::Label& l : EDIT_LABELS) text(want, l.text, l.x, l.y, BAR);
     panel(want, 0, Boxer{"", 72, 90, 51, {60, 60, 60, 60}, 0});
     expect_screen(m, want, PLAYER_BOX, "career_edit_screen");
 }

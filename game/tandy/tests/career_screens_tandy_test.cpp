@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/common/tests/editor_labels.h"
+#include "game/common/tests/editor_screen.h"
 #include "game/common/tests/keyboard_fixture.h"
 #include "game/common/tests/ring_fixture.h"
 #include "game/tandy/tests/gfx_tandy.h"
@@ -432,7 +432,7 @@ TEST(TandyCareerScreens, TheTrainingScreenAsTheGameComposesIt) {
 constexpr Item ITEMS_7_1[3] = {{120, 10, 20, 8}, {200, 40, 16, 20}, {184, 160, 12, 6}};  // 7a, 7b, 1
 constexpr int EDIT_6B_X = 192, EDIT_6B_Y = 136, EDIT_6B_W = 128, EDIT_6B_H = 64;
 const char* const EDIT_LABEL_TEXTS[9] = {"AAB", "B1", "BA", "5B", "A0", "BB6", "AB", "B5", "A"};
-const auto EDIT_LABELS = editor_labels::with_texts(EDIT_LABEL_TEXTS);
+const auto EDIT_LABELS = editor_screen::with_texts(EDIT_LABEL_TEXTS);
 constexpr uint16_t TEMPLATE_WORDS = 51, FLIP_WORD = 21;  // the flag lands at the profile's +76
 uint16_t template_word(uint16_t i) { return i == FLIP_WORD ? 1 : uint16_t(0x0300 + 7 * i); }
 
@@ -447,15 +447,9 @@ uint16_t template_word(uint16_t i) { return i == FLIP_WORD ? 1 : uint16_t(0x0300
 TEST(TandyCareerScreens, TheBoxerEditorAsTheManageScreenOpensIt) {
     Stage st;
     M& m = st.m;
-    const CallResult box =
-        m.call(Rid::surf_create_buffer_tandy, {uint16_t(88), uint16_t(112), uint16_t(Tandy::surf_buffer_plane_mask)});
-    ASSERT_TRUE(box.returned);
-    const Far preview{box.regs.AX, box.regs.DX};
-    m.set_ds_dword(ds::preview_buffer_left, uint32_t(preview.seg) << 16 | preview.off);
-    const Far header = m.far_at(preview.seg, preview.off);
-    m.poke_word(header.seg, uint16_t(header.off + 8), 8), m.poke_word(header.seg, uint16_t(header.off + 10), 6);
-    ASSERT_TRUE(m.call(Rid::surf_create_back_buffer).returned);
-    ASSERT_TRUE(m.call(Rid::draw3d_set_view_layout, {uint16_t(4)}).returned);
+    const Far preview =
+        editor_screen::open_as_manage_screen(m, Rid::surf_create_buffer_tandy, uint16_t(Tandy::surf_buffer_plane_mask));
+    ASSERT_FALSE(HasFailure());
     // The management view left in the preview surface (88 pixels, 44 bytes
     // a row after its header) in a backdrop colour, then cleared.
     const uint16_t surface = m.word(preview.seg, uint16_t(preview.off + 2));
@@ -465,7 +459,7 @@ TEST(TandyCareerScreens, TheBoxerEditorAsTheManageScreenOpensIt) {
 
     st.put_items(ITEMS_7_1, {ds::editor_picture_7a, ds::editor_picture_7b, ds::editor_picture_1});
     put_bitmap(m, PICTURE_6B, EDIT_6B_W, EDIT_6B_H, EDIT_6B_X, EDIT_6B_Y, pixel_6b);
-    for (const editor_labels::Label& l : EDIT_LABELS) m.poke_text(Tandy::dgroup, uint16_t(ds::editor_labels + l.at), l.text);
+    for (const editor_screen::Label& l : EDIT_LABELS) m.poke_text(Tandy::dgroup, uint16_t(ds::editor_labels + l.at), l.text);
     for (uint16_t i = 0; i < 136; i++) m.poke(Tandy::dgroup, uint16_t(ds::side_profile + i), {0xEE});
     for (uint16_t i = 0; i < TEMPLATE_WORDS; i++)
         m.set_ds_word(uint16_t(ds::fight_block_template + 2 * i), template_word(i));
@@ -513,7 +507,7 @@ TEST(TandyCareerScreens, TheBoxerEditorAsTheManageScreenOpensIt) {
     for (int y = 0; y < A_H; y++)
         for (int x = 0; x < A_W; x++) want.set(x, y, pixel_6a(A_W - 1 - x, y));
     fill(want, 7, 6, 90, 124, 0);
-    for (const editor_labels::Label& l : EDIT_LABELS) reference_text(want, l.text, l.x, l.y, uint8_t(BAR_WORD & 15), 0);
+    for (const editor_screen::Label& l : EDIT_LABELS) reference_text(want, l.text, l.x, l.y, uint8_t(BAR_WORD & 15), 0);
     panel(want, 0, Boxer{"", 0, {60, 60, 60, 60}, 1, 1}, Figures{72, 90, 51, FLIP_ON});
     expect_screen(want, {{0, 1, 4, 5, true}});
 }
