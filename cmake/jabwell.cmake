@@ -36,12 +36,13 @@ function(jabwell_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   jabwell_target_settings(${name})
-  # Under the sanitizers the libraries take -O1: the whole-game runs, most
-  # of the sanitizer suite's time, then take a quarter of the time they take
-  # at -O0 (the MCGA/VGA bout 42 s against 163 s), which more than pays for
-  # the longer compile once four programs play. Test code keeps -O0.
+  # Under the sanitizers the libraries take -Og: the whole-game runs, most
+  # of the sanitizer suite's time, then take about a quarter of the time
+  # they take at -O0 (-O1 is 15-25 % quicker still), and a translated
+  # module's unit compiles in a third of the time -O1 takes (9 s against
+  # 26 s). Test code keeps -O0.
   if(JABWELL_SANITIZE AND NOT JABWELL_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT name MATCHES "^(test_|kit_fixture$)")
-    target_compile_options(${name} PRIVATE -O1)
+    target_compile_options(${name} PRIVATE -Og)
   endif()
   if(JABWELL_SANITIZE)
     target_compile_options(${name} INTERFACE ${JABWELL_SAN_FLAGS})

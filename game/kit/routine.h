@@ -177,6 +177,7 @@ struct KitArgs {
     static constexpr int count = (0 + ... + KitArg<A>::words);
     uint16_t w[count > 0 ? count : 1];
     explicit KitArgs(A... a) {
+        if constexpr (count == 0) w[0] = 0;  // never read; keeps the array initialised
         int i = 0;
         ((KitArg<A>::put(w + i, a), i += KitArg<A>::words), ...);
         (void)i;
