@@ -25,9 +25,21 @@ endfunction()
 # libraries it links keep their optimisation (the code players run), and
 # the test programs' own files take -O0, which compiles them in about a
 # third of the time -O3 takes (-O1 took half).
+# Under the sanitizers the test programs' own files leave out the
+# UndefinedBehaviorSanitizer's pointer checks (null, alignment, pointer
+# overflow, dynamic type, non-null attributes): at -O0 they put a check and
+# its data on nearly every access a test body makes, a third of the test
+# programs' compile time, while what they would find there ASan finds too
+# or x86 does not mind. The code under test, every library, keeps every
+# check, and the test files keep AddressSanitizer whole and the rest of
+# UBSan (shifts, overflow, division, bounds, bool and enum values, ...).
 function(jabwell_test_code_settings target)
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
     target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(JABWELL_SANITIZE AND NOT JABWELL_FUZZ)
+    target_compile_options(${target} PRIVATE
+      -fno-sanitize=null,alignment,pointer-overflow,vptr,nonnull-attribute,returns-nonnull-attribute)
   endif()
 endfunction()
 
