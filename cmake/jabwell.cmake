@@ -52,9 +52,12 @@ function(jabwell_library name)
   # of the sanitizer suite's time, then take about a quarter of the time
   # they take at -O0 (-O1 is 15-25 % quicker still), and a translated
   # module's unit compiles in a third of the time -O1 takes (9 s against
-  # 26 s). Test code keeps -O0.
+  # 26 s). Their debug information is the line tables (-g1), which is what
+  # the sanitizers' reports print and takes a third off their compile
+  # again; the variables' locations, mostly gone at -Og anyway, are left
+  # out. Test code keeps -O0 and full debug information.
   if(JABWELL_SANITIZE AND NOT JABWELL_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT name MATCHES "^(test_|kit_fixture$)")
-    target_compile_options(${name} PRIVATE -Og)
+    target_compile_options(${name} PRIVATE -Og -g1)
   endif()
   if(JABWELL_SANITIZE)
     target_compile_options(${name} INTERFACE ${JABWELL_SAN_FLAGS})
