@@ -13,11 +13,21 @@ elseif(JABWELL_SANITIZE)
   set(JABWELL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 
+# The sanitizer build's debug information is the line tables (-g1): what
+# the sanitizers' reports and a backtrace print, file, line and function.
+# Full debug information (the variables' locations, -g) costs a third of
+# the libraries' compile at -Og and a sixth of the test files'; configure
+# with -DJABWELL_FULL_DEBUG_INFO=ON to have it for a debugger.
+option(JABWELL_FULL_DEBUG_INFO "Full debug information in the sanitizer build (it has line tables only)" OFF)
+
 function(jabwell_target_settings target)
   target_compile_options(${target} PRIVATE ${JABWELL_WARNINGS} ${JABWELL_SAN_FLAGS})
   target_link_options(${target} PRIVATE ${JABWELL_SAN_FLAGS})
   if(JABWELL_SANITIZE)
     target_compile_definitions(${target} PRIVATE JABWELL_SANITIZE=1)
+    if(NOT JABWELL_FUZZ AND NOT JABWELL_FULL_DEBUG_INFO AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_compile_options(${target} PRIVATE -g1)
+    endif()
   endif()
 endfunction()
 
@@ -52,12 +62,9 @@ function(jabwell_library name)
   # of the sanitizer suite's time, then take about a quarter of the time
   # they take at -O0 (-O1 is 15-25 % quicker still), and a translated
   # module's unit compiles in a third of the time -O1 takes (9 s against
-  # 26 s). Their debug information is the line tables (-g1), which is what
-  # the sanitizers' reports print and takes a third off their compile
-  # again; the variables' locations, mostly gone at -Og anyway, are left
-  # out. Test code keeps -O0 and full debug information.
+  # 26 s). Test code keeps -O0.
   if(JABWELL_SANITIZE AND NOT JABWELL_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT name MATCHES "^(test_|kit_fixture$)")
-    target_compile_options(${name} PRIVATE -Og -g1)
+    target_compile_options(${name} PRIVATE -Og)
   endif()
   if(JABWELL_SANITIZE)
     target_compile_options(${name} INTERFACE ${JABWELL_SAN_FLAGS})
