@@ -398,18 +398,7 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
         pictures.push_back({names[i], synth_entry(10, 12, solid(1 + int(i) % 3))});
     files.push_back({"CUI1.ARC", 2, synth_archive(pictures)});
     files.push_back({"CUI2.ARC", 2, synth_archive(pictures)});
-    auto screen = [&](uint16_t at, const std::vector<SynthWidget>& widgets) {
-        for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(Image::ds_at(off), bytes);
-        if (texts.next > texts.end) throw std::logic_error("the CGA texts pass their band");
-    };
-    screen(P::ds::main_menu_screen, {{4, "FRM", 140, 0},
-                                     {2, "BT1", 140, 40},
-                                     {2, "BT2", 140, 60},
-                                     {2, "BT3", 140, 80},
-                                     {2, "BT4", 140, 100},
-                                     {2, "BT5", 140, 120}});
-    screen(P::ds::question_screen, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
-    p.ds_text(P::ds::quit_question_text, "Quit?");
+    synth_menu_screens(p, texts, P::ds::main_menu_screen, P::ds::question_screen, P::ds::quit_question_text);
     // The message boxes: filled with colour 1, framed and written in colour 3.
     p.ds_word(P::ds::colour_panel, 0x5555);
     p.ds_word(P::ds::colour_frame, 0xFFFF);

@@ -180,12 +180,6 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
 }
 
 
-// A widget screen in one of the generator's own bands.
-template <class Area>
-void widget_screen(Image& p, Area& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
-    for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(Image::ds_at(off), bytes);
-    if (texts.next > texts.end) throw std::logic_error("the EGA generator's widget screens run out of their band");
-}
 
 // The interface toolkit's two archives (the EGA program's own files, raw
 // four-plane archives), with the buttons' pictures, and the screens the
@@ -203,11 +197,7 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     files.push_back({"EUI2.ARC", 1, synth_archive(pictures)});
     // The menu's spacer (focused first, never drawn) stands above the
     // buttons' column, so Down walks the focus onto them.
-    widget_screen(p, texts, D::main_menu_screen,
-                  {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
-                   {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
-    widget_screen(p, texts, D::question_screen, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
-    p.ds_text(D::quit_question_text, "Quit?");
+    synth_menu_screens(p, texts, D::main_menu_screen, D::question_screen, D::quit_question_text);
     // Colours of the 16 (no Part of the program gives them): message boxes
     // filled with 8, framed and written in 14; captions and labels in 15.
     p.ds_word(D::colour_panel, SYNTH_EGA_BOX_FILL);
@@ -225,7 +215,8 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
 // shared one (testing/synth_career.cpp) under the EGA program's own name,
 // with its second career, BRAVO, ranked 10th and open to a challenge of
 // roster records 6 to 15 (the window a won bout at that rank leaves), so
-// that the boxer screen's first choice can be fought. The screens the road goes through: the career's selection (widget
+// that the boxer screen's first choice can be fought. The screens the road
+// goes through: the career's selection (widget
 // n is step n: previous, next, take; take straight below the frame), the
 // boxer screen (widget n is action n: down, up, choose, leave; choose
 // straight right of the frame, since the screen moves its cursor by the
@@ -243,22 +234,23 @@ void career_road(Image& p, std::vector<SynthFile>& files) {
     for (size_t i = OWN_RANK - 4; i <= OWN_RANK + 5; ++i) career[BRAVO + FLAGS + i] = 1;
     p.ds_text(D::career_data_name, SYNTH_EGA_CAREER_FILE);
     files.push_back({SYNTH_EGA_CAREER_FILE, 1, career});
-    widget_screen(p, texts, D::selection_screen,
-                  {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
-    widget_screen(p, texts, D::ranking_screen,
-                  {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
-                   {2, "BT4", 170, 180}});
-    widget_screen(p, texts, D::attribute_screen,
-                  {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
-                   {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
-    widget_screen(p, texts, D::records_screen, {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    synth_put_widget_screen(p, texts, D::selection_screen,
+                            {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
+    synth_put_widget_screen(p, texts, D::ranking_screen,
+                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                             {2, "BT4", 170, 180}});
+    synth_put_widget_screen(p, texts, D::attribute_screen,
+                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
+                             {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
+    synth_put_widget_screen(p, texts, D::records_screen,
+                            {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
     // The records table's rows in white, the row just booked in yellow (no
     // Part of the program gives the colours).
     p.ds_word(D::records_colour, 15);
     p.ds_word(D::records_highlight_colour, SYNTH_EGA_RECORDS_HIGHLIGHT);
     std::vector<SynthWidget> menu = {{4, "FRM", 140, 120}, {2, "BT1", 140, 140}};
     for (uint16_t k = 0; k < 6; ++k) menu.push_back({2, "BT2", uint16_t(10 + 50 * k), 180});
-    widget_screen(p, texts, D::bout_menu_screen, menu);
+    synth_put_widget_screen(p, texts, D::bout_menu_screen, menu);
 }
 
 // The players' control keys: the keypad for the first (Enter and right

@@ -142,9 +142,6 @@ void archive_extensions(ProgramImage& p) {
 }
 
 // A widget screen in the generator's own text area.
-void widget_screen(ProgramImage& p, TextArea& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
-    for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(ProgramImage::ds_at(off), bytes);
-}
 
 // The interface toolkit's two archives, with the buttons' pictures, and the
 // screens the scripted run goes through: the main menu (widget n is choice
@@ -161,11 +158,7 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     files.push_back({"UI2.ARC", 1, synth_archive(pictures)});
     // The menu's spacer (focused first, never drawn) stands above the
     // buttons' column, so Down walks the focus onto them.
-    widget_screen(p, texts, 0x12FE,
-                  {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
-                   {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
-    widget_screen(p, texts, 0x1D4A, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
-    p.ds_text(0x08F4, "Quit?");
+    synth_menu_screens(p, texts, 0x12FE, 0x1D4A, 0x08F4);
     p.ds_word(0x6766, 8);    // message boxes: fill colour
     p.ds_word(0x678A, 250);  // message boxes: frame and text colour
     p.ds_word(0x676A, synth_font::INK);  // captions, labels and entered text

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/synth_game.h"
+
 constexpr uint32_t SYNTH_LOAD_SEGMENT = 0x0823;  // where the loader puts the image
 constexpr uint16_t SYNTH_STACK_TOP = 0xFFFE;     // SS:SP = DGROUP:FFFE
 
@@ -141,6 +143,26 @@ struct SynthTextArea {
         return at;
     }
 };
+
+// A widget screen's records at `at` in the image, its widgets' picture
+// names in the generator's band `area`, which must hold them.
+template <class Image, class Area>
+void synth_put_widget_screen(Image& p, Area& area, uint16_t at, const std::vector<SynthWidget>& widgets) {
+    for (const auto& [off, bytes] : synth_widget_screen(area.next, at, widgets)) p.put(Image::ds_at(off), bytes);
+    if (area.next > area.end) throw std::logic_error("the generator's widget screens run past their band");
+}
+
+// The main menu (widget n is choice n: bout, career, manage, quit, options,
+// in a column) and the yes-or-no question, with the quit question's text,
+// at program P's offsets.
+template <class Image, class Area>
+void synth_menu_screens(Image& p, Area& area, uint16_t main_menu, uint16_t question, uint16_t quit_text) {
+    synth_put_widget_screen(p, area, main_menu,
+                            {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
+                             {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
+    synth_put_widget_screen(p, area, question, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
+    p.ds_text(quit_text, "Quit?");
+}
 
 // The career share's names and limits the bout's boxer choice reads at
 // program P's offsets (its files, the fight data, the three shared

@@ -202,10 +202,6 @@ void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files
 void graphics_extensions(TandyImage& p, TextArea& texts) { p.ds_word(ds::graphics_extensions, texts.put(p, "")); }
 
 // A widget screen in the generator's own text area.
-void widget_screen(TandyImage& p, TextArea& texts, uint16_t at, const std::vector<SynthWidget>& widgets) {
-    for (const auto& [off, bytes] : synth_widget_screen(texts.next, at, widgets)) p.put(TandyImage::ds_at(off), bytes);
-    if (texts.next > texts.end) throw std::logic_error("the Tandy widget screens run past their band");
-}
 
 // The interface toolkit's two archives (the Tandy program's own files, taken
 // raw like the pictures) with the buttons' pictures, and the screens the
@@ -221,11 +217,7 @@ void interface_files(TandyImage& p, TextArea& texts, std::vector<SynthFile>& fil
         pictures.push_back({names[i], picture_entry(20, 12, uint8_t(2 + i))});
     files.push_back({"TUI1.TDY", 1, synth_archive(pictures)});
     files.push_back({"TUI2.TDY", 1, synth_archive(pictures)});
-    widget_screen(p, texts, ds::main_menu_screen,
-                  {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
-                   {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
-    widget_screen(p, texts, ds::question_screen, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
-    p.ds_text(ds::quit_question_text, "Quit?");
+    synth_menu_screens(p, texts, ds::main_menu_screen, ds::question_screen, ds::quit_question_text);
     // Colour words: a nibble for each pixel of a pair, the high byte for even
     // rows; all four alike give a plain colour. Message boxes filled with 8,
     // framed and written in 15; entered text in 15.
