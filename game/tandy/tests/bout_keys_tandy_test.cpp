@@ -39,51 +39,29 @@ constexpr uint16_t CLOCK = 0x000B, PLAYER = 0x0009, OPPONENT = 0x000C;  // text 
 constexpr uint16_t FOCUS = 0xDDDD, STIPPLE = 0x3333;  // the buttons' focus frame and stipple, one nibble each
 
 using tandy_text_test::FONT;
-constexpr int FONT_HEIGHT = tandy_text_test::HEIGHT;
 // Every digit six pixels wide, so that a field drawn again covers its old figure.
 int glyph_width(uint8_t c) {
     if (c >= '0' && c <= '9') return 6;
     return c == ':' ? 3 : c == '.' ? 2 : c == 'K' ? 7 : c == 'W' ? 11 : 0;
 }
 uint8_t glyph_row(uint8_t c, int r, int k) { return uint8_t((c * 53 + r * 29 + k * 101) ^ 0xA6); }
+constexpr tandy_text_test::Glyphs PANEL_GLYPHS{glyph_width, glyph_row};
+constexpr uint8_t PANEL_CHARS[] = {'.', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', 'K', 'W'};
 
 // The synthetic font of the Tandy text tests (its state, solid patterns, the
 // default text state) with this test's glyphs in place of its own, made the
 // panel's font as well.
 void build_font(M& m) {
     tandy_text_test::build_font(m);
-    uint16_t at = 0x400;  // past that font's glyphs
-    for (int c = 0; c < 256; c++) {
-        const int w = glyph_width(uint8_t(c));
-        m.poke_word(FONT, uint16_t(22 + 2 * c), w == 0 ? 0 : at);
-        if (w == 0) continue;
-        m.poke(FONT, at++, {uint8_t(w)});
-        for (int r = 0; r < FONT_HEIGHT; r++)
-            for (int k = 0; k < (w + 7) / 8; k++) m.poke(FONT, at++, {glyph_row(uint8_t(c), r, k)});
-    }
+    tandy_text_test::lay_glyphs(m, PANEL_GLYPHS, PANEL_CHARS, 0x400);  // past that font's glyphs
     m.set_ds_word(ds::bout_panel_font, 0), m.set_ds_word(uint16_t(ds::bout_panel_font + 2), FONT);
 }
 
-// A text as the drawers leave it at (x, y): a plain glyph sets its bits over
-// whole bytes; an opaque one paints the rest in the background, over exactly
-// its width unless both x and the width are even.
+// A text as the drawers leave it at (x, y), in this test's glyphs.
 void paint_text(Picture& p, const std::string& s, int x, int y, uint8_t fore, int back = -1) {
-    for (unsigned char c : s) {
-        const int w = glyph_width(c), bytes = (w + 7) / 8;
-        const int span = back < 0 || (x % 2 == 0 && w % 2 == 0) ? 8 * bytes : w;
-        for (int r = 0; r < FONT_HEIGHT; r++)
-            for (int i = 0; i < span && x + i < 320; i++) {
-                if (glyph_row(c, r, i / 8) >> (7 - i % 8) & 1) p.set(x + i, y + r, fore);
-                else if (back >= 0) p.set(x + i, y + r, uint8_t(back));
-            }
-        x += w;
-    }
+    tandy_text_test::reference_text(p, s, x, y, fore, back, PANEL_GLYPHS);
 }
-int text_width(const std::string& s) {
-    int w = 0;
-    for (unsigned char c : s) w += glyph_width(c);
-    return w;
-}
+int text_width(const std::string& s) { return tandy_text_test::text_width(s, PANEL_GLYPHS); }
 
 // The pictures: run-length bitmaps of one literal group a row, placed by
 // their headers (the panel pictures), and the in-fight menu's plain bitmap.

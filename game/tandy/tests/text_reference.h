@@ -37,18 +37,35 @@ inline uint8_t width_of(uint8_t c) {
 }
 inline uint8_t glyph_bits(uint8_t c, int r, int k) { return uint8_t((c * 29 + r * 71 + k * 13) ^ 0x5A); }
 
+// A set of glyphs: each character's width in pixels (0: the font has no
+// glyph for it) and the bits of its rows, byte k of row r.
+struct Glyphs {
+    int (*width)(uint8_t c);
+    uint8_t (*bits)(uint8_t c, int r, int k);
+};
+inline int standard_width(uint8_t c) { return width_of(c); }
+inline constexpr Glyphs STANDARD{standard_width, glyph_bits};
+
+// Glyph set g as the font's only glyphs, characters `chars` laid in their
+// order from offset `at` of the font block.
+template <size_t N>
+void lay_glyphs(M& m, const Glyphs& g, const uint8_t (&chars)[N], uint16_t at) {
+    for (uint16_t c = 0; c < 256; c++) m.poke_word(FONT, uint16_t(22 + 2 * c), 0);
+    for (uint8_t c : chars) {
+        const int w = g.width(c);
+        m.poke_word(FONT, uint16_t(22 + 2 * c), at);
+        m.poke(FONT, at++, {uint8_t(w)});
+        for (int r = 0; r < HEIGHT; r++)
+            for (int k = 0; k < (w + 7) / 8; k++) m.poke(FONT, at++, {g.bits(c, r, k)});
+    }
+}
+
 // The font current, its colour patterns solid: a pixel drawn in colour c is c.
 inline void build_font(M& m) {
     for (uint16_t off = 0; off < 22 + 512; off += 2) m.poke_word(FONT, off, 0);
     const uint16_t state[11] = {FORE, BACK, 4, 0, 0, 0, 1, HEIGHT, 8, 7, 1};
     for (int i = 0; i < 11; i++) m.poke_word(FONT, uint16_t(2 * i), state[i]);
-    uint16_t at = 0x300;
-    for (uint8_t c : FONT_GLYPHS) {
-        m.poke_word(FONT, uint16_t(22 + 2 * c), at);
-        m.poke(FONT, at++, {width_of(c)});
-        for (int r = 0; r < HEIGHT; r++)
-            for (int k = 0; k < (width_of(c) + 7) / 8; k++) m.poke(FONT, at++, {glyph_bits(c, r, k)});
-    }
+    lay_glyphs(m, STANDARD, FONT_GLYPHS, 0x300);
     m.set_ds_word(ds::text_state_off, 0);
     m.set_ds_word(ds::text_state_seg, FONT);
     for (uint16_t c = 0; c < 16; c++) {
@@ -61,22 +78,23 @@ inline void build_font(M& m) {
     }
 }
 
-inline int text_width(const std::string& s) {
+inline int text_width(const std::string& s, const Glyphs& g = STANDARD) {
     int w = 0;
-    for (unsigned char c : s) w += width_of(c);
+    for (unsigned char c : s) w += g.width(c);
     return w;
 }
 
 // The drawers' rule: a transparent glyph sets its bits over whole bytes, an
 // opaque one paints the rest in the second colour.
-inline void reference_text(Picture& p, const std::string& s, int x, int y, uint8_t fore, int back = -1) {
+inline void reference_text(Picture& p, const std::string& s, int x, int y, uint8_t fore, int back = -1,
+                           const Glyphs& g = STANDARD) {
     for (unsigned char c : s) {
-        const int w = width_of(c), bytes = (w + 7) / 8;
+        const int w = g.width(c), bytes = (w + 7) / 8;
         const int pixels = back < 0 || (x % 2 == 0 && w % 2 == 0) ? 8 * bytes : w;
         for (int r = 0; r < HEIGHT; r++)
             for (int i = 0; i < pixels; i++) {
                 if (x + i < 0 || x + i >= 320) continue;
-                if (glyph_bits(c, r, i / 8) >> (7 - i % 8) & 1) p.set(x + i, y + r, fore);
+                if (g.bits(c, r, i / 8) >> (7 - i % 8) & 1) p.set(x + i, y + r, fore);
                 else if (back >= 0) p.set(x + i, y + r, uint8_t(back));
             }
         x += w;
