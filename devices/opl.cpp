@@ -464,6 +464,21 @@ void group_samples(Lane* lanes, const Voice* v, int32_t (*car)[BATCH_MAX], int32
     lanes[2] = c;
 }
 
+// Whether every channel of the group is at a fixed point: no phase step,
+// the feedback's two outputs equal, and the next sample's modulator output
+// equal to them. Then each later sample is the same as the next one, while
+// nothing else in the batch changes the channels' values.
+bool static_group(const Lane* lanes, const Voice* v) {
+    for (int j = 0; j < GROUP; ++j) {
+        if (v[j].steps != 0 || lanes[j].mod_out != lanes[j].mod_prev) return false;
+        Lane t = lanes[j];
+        int32_t c;
+        lane_sample<true>(t, v[j], &c);
+        if (t.mod_out != lanes[j].mod_out) return false;
+    }
+    return true;
+}
+
 // n chip samples (at most BATCH_MAX) outside rhythm mode with no register
 // write among them and no tremolo or vibrato step before the last. Channels
 // are independent here, and an envelope runs only at the counter values
@@ -505,22 +520,36 @@ void chip_batch(int32_t* out, int32_t n) {
             next[j] = next_run(op[j], 0);
             next_any = std::min(next_any, next[j]);
         }
-        for (int32_t k = 0; k < n;) {
-            if (k == next_any) {
-                next_any = INT32_MAX;
-                for (int j = 0; j < 2 * GROUP; ++j) {
-                    if (next[j] == k) {
-                        int i = op[j];
-                        advance_envelope(ops[i], derived[i], counter + uint32_t(k));
-                        (j & 1 ? v[j / 2].car_att : v[j / 2].mod_att) = attenuation8(i, tremolo);
-                        next[j] = next_run(i, k + 1);
-                    }
-                    next_any = std::min(next_any, next[j]);
-                }
+        // A group that no envelope step reaches in this batch and whose
+        // channels stand still (no phase step, and one more sample would
+        // leave every output as it is) gives the same sum at every sample:
+        // the silent channels of a chip nobody plays.
+        if (next_any >= n && static_group(lane, v)) {
+            int32_t s = 0, c[GROUP];
+            for (int j = 0; j < GROUP; ++j) {
+                Lane t = lane[j];
+                s += lane_sample<true>(t, v[j], &c[j]);
             }
-            int32_t end = std::min(n, next_any);
-            group_samples(lane, v, car, out, k, end, n - 2, g == 0);
-            k = end;
+            for (int32_t k = 0; k < n; ++k) out[k] = g == 0 ? s : out[k] + s;
+            for (int j = 0; j < GROUP; ++j) std::fill(car[j], car[j] + n, c[j]);
+        } else {
+            for (int32_t k = 0; k < n;) {
+                if (k == next_any) {
+                    next_any = INT32_MAX;
+                    for (int j = 0; j < 2 * GROUP; ++j) {
+                        if (next[j] == k) {
+                            int i = op[j];
+                            advance_envelope(ops[i], derived[i], counter + uint32_t(k));
+                            (j & 1 ? v[j / 2].car_att : v[j / 2].mod_att) = attenuation8(i, tremolo);
+                            next[j] = next_run(i, k + 1);
+                        }
+                        next_any = std::min(next_any, next[j]);
+                    }
+                }
+                int32_t end = std::min(n, next_any);
+                group_samples(lane, v, car, out, k, end, n - 2, g == 0);
+                k = end;
+            }
         }
         for (int j = 0; j < GROUP; ++j) {
             OplOperator& m = ops[op[2 * j]];

@@ -91,6 +91,58 @@ double chip_tick() {
     return sum;
 }
 
+// The chip ticks the render loop runs from psg_chip_time while it stays
+// below end, counted as it counts them.
+int32_t ticks_before(double end) {
+    int32_t n = 0;
+    for (double t = psg_chip_time; t < end; t += 1) ++n;
+    return n;
+}
+
+// A voice's counter and polarity after n ticks, as n chip_tick()s leave
+// them: it flips first at tick max(counter, 1), then every period ticks;
+// answers the flips.
+int32_t run_voice(PsgVoice& v, int32_t period, int32_t n) {
+    const int32_t first = v.counter <= 1 ? 1 : v.counter;
+    if (n < first) {
+        v.counter -= n;
+        return 0;
+    }
+    const int32_t flips = 1 + (n - first) / period;
+    v.counter = period - (n - first) % period;
+    if (flips & 1) v.polarity = -v.polarity;
+    return flips;
+}
+
+// n ticks while every voice is silent and no byte falls due: each tick's
+// sum is zero, so only the counters, polarities and the noise register move.
+void silent_ticks(int32_t n) {
+    for (int i = 0; i < 3; ++i) run_voice(psg_voices[i], psg_voices[i].value ? psg_voices[i].value : 1024, n);
+    PsgVoice& nv = psg_voices[NOISE];
+    int32_t w;
+    switch (nv.value & 3) {
+    case 0: w = 16; break;
+    case 1: w = 32; break;
+    case 2: w = 64; break;
+    default: w = psg_voices[2].value ? psg_voices[2].value : 1024; break;
+    }
+    const bool low = nv.polarity == -1;
+    const int32_t flips = run_voice(nv, w, n);
+    // The register moves on every flip from low, the first one's if low.
+    const uint16_t white = (nv.value >> 2) & 1;
+    for (int32_t k = low ? (flips + 1) / 2 : flips / 2; k > 0; --k) {
+        uint16_t feedback = (psg_shift & 1) ^ (white & ((psg_shift >> 1) & 1));
+        psg_shift = uint16_t((psg_shift >> 1) | (feedback << 14));
+    }
+    psg_chip_time += n;
+}
+
+bool all_silent() {
+    for (const PsgVoice& v : psg_voices)
+        if (v.attenuation != 15) return false;
+    return true;
+}
+
 }  // namespace
 
 void psg_reset() {
@@ -122,13 +174,21 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
         if (psg_chip_time < begin) psg_chip_time = begin;
         double average = 0;
         if (psg_chip_time < end) {
-            double sum = 0;
-            int ticks = 0;
-            while (psg_chip_time < end) {
-                sum += chip_tick();
-                ++ticks;
+            // Silent voices sum to zero at every tick: the ticks are counted
+            // at once while no byte falls due before the last of them.
+            const int32_t n = all_silent() ? ticks_before(end) : 0;
+            if (n > 0 && (psg_queue.empty() ||
+                          double(psg_queue.front().stamp) * CHIP_TICKS_PER_PIT_TICK > psg_chip_time + (n - 1))) {
+                silent_ticks(n);
+            } else {
+                double sum = 0;
+                int ticks = 0;
+                while (psg_chip_time < end) {
+                    sum += chip_tick();
+                    ++ticks;
+                }
+                average = sum / ticks;
             }
-            average = sum / ticks;
         }
         double v = buf[i] + std::trunc(5000.0 * sound_dc_block(&psg_filter, &psg_previous_average, average));
         buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));

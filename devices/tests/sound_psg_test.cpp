@@ -206,6 +206,32 @@ TEST_F(Psg, VisitRoundTripUndoesAShadowRun) {
     EXPECT_EQ(run(false), run(true));
 }
 
+// While every voice is silent the ticks are counted at once; the voices'
+// counters, polarities and the noise register must come out as ticking them
+// one by one leaves them, which the sound after the voices return shows. A
+// byte due inside a sample makes that sample tick one by one, so the same
+// run with a byte that changes nothing at every sample is the long way.
+TEST_F(Psg, ASilentStretchLeavesTheVoicesAsTickingThemWould) {
+    constexpr uint64_t SILENT = 30011, BACK = 97003, END = 140000;
+    auto run = [](bool tick_by_tick) {
+        psg_reset();
+        tone(0, 301, 2, 0);
+        tone(1, 77, 4, 0);
+        tone(2, 1000, 6, 0);
+        noise(0x04, 3, 0);  // white noise at the fastest rate
+        for (int v = 0; v < 4; ++v) out(uint8_t(0x9F | v << 5), SILENT);
+        if (tick_by_tick)
+            for (uint64_t t = SILENT + 1; t < BACK; t += 27) out(0x9F, t);  // voice 0 silent again
+        for (int v = 0; v < 4; ++v) out(uint8_t(0x90 | v << 5 | (v == 3 ? 2 : 1)), BACK);
+        return render_until(END);
+    };
+    const std::vector<int16_t> at_once = run(false), one_by_one = run(true);
+    ASSERT_EQ(at_once.size(), one_by_one.size());
+    EXPECT_EQ(at_once, one_by_one);
+    const size_t back = size_t(double(BACK) * RATE / 1193182.0) + 50;
+    EXPECT_GT(rms(at_once, back), 1000);
+}
+
 TEST_F(Psg, TuneWavForListening) {
     play_tune(PIT_HZ / 6);
     std::vector<int16_t> s = render_until(8 * (PIT_HZ / 6) + 20000);
