@@ -32,6 +32,7 @@ SDL_Joystick* host_joystick;
 SDL_GameController* host_controller;
 HostPacing host_pacing;
 HostDisplay host_display{0, -1};
+bool host_no_display;
 uint64_t host_frame_number;
 bool host_stop;
 uint8_t host_key_state[256];
@@ -378,8 +379,9 @@ bool host_frame(void*, uint64_t n) {
     host_apply_key_taps(n);
     if (host_switches.frames >= 0 && n >= uint64_t(host_switches.frames)) return false;
     if (host_switches.fast) {
-        // The picture is built only for the window and the screenshots.
-        const bool show = host_show_due(&show_due_us, host_now_us());
+        // The picture is built only for the window and the screenshots;
+        // a window no display shows is left as it is.
+        const bool show = !host_no_display && host_show_due(&show_due_us, host_now_us());
         if (show || shot_due(n)) build_frame();
         if (show) show_frame();
     } else if (shot_due(n)) {

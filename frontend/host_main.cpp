@@ -266,8 +266,9 @@ int32_t host_main(int argc, char** argv) {
         if (made_save_folder) remove_if_empty(save_folder);
         return 1;
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver && !windowless_on_purpose() && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
+    const char* driver = SDL_GetCurrentVideoDriver();
+    host_no_display = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    if (host_no_display && !windowless_on_purpose())
         std::fputs("jabwell: no display: the game runs without a window\n", stderr);
 
     // 11-12. Window and renderer.
