@@ -65,12 +65,14 @@ void iret_from(uint16_t old_sp) {
 
 }  // namespace
 
+// The dispatcher answers nearly every far call through a pointer: that test
+// stays alone here, so that it saves no registers for the long ways.
 void cpu_far_call(uint16_t seg, uint16_t off) {
     if (cpu_dispatch_hook && cpu_dispatch_hook(seg, off)) return;
     cpu_far_call_unresolved(seg, off);
 }
 
-void cpu_far_call_unresolved(uint16_t seg, uint16_t off) {
+CPU_NO_INLINE void cpu_far_call_unresolved(uint16_t seg, uint16_t off) {
     // A three-byte stub INT xx; RETF built by the game's run-time library.
     uint32_t at = cpu_linear(seg, off);
     if (cpu_memory[at] == 0xCD && cpu_memory[at + 2] == 0xCB) {

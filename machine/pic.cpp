@@ -64,10 +64,18 @@ CPU_NO_INLINE void push_entry_frame_by_words() {
 
 }  // namespace
 
-void cpu_interrupt(uint8_t vector) {
-    const uint16_t kept_cs = cpu_regs.CS, kept_ip = cpu_ip;
-    const uint16_t off = vector_word(vector, 0), seg = vector_word(vector, 1);
-    if (cpu_ivt_hook) cpu_ivt_hook(vector);
+namespace {
+
+// Interrupt entry through vector n, which the caller has read as seg:off:
+// FLAGS, CS and IP pushed, IF cleared, the handler run, CS:IP as they were.
+// INT n into the program's own handler comes here with the vector it read
+// to choose the way. CS:IP and the target are kept as one word each, so
+// that the entry saves few registers.
+CPU_NO_INLINE void enter_handler(uint8_t vector, uint16_t seg, uint16_t off) {
+    const uint32_t kept = uint32_t(cpu_regs.CS) << 16 | cpu_ip;
+    const uint32_t target = uint32_t(seg) << 16 | off;
+    if (cpu_ivt_hook) [[unlikely]]
+        cpu_ivt_hook(vector);
     if (cpu_stack_run_fits(cpu_regs.SP, 3)) [[likely]] {
         const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};
         cpu_stack_store_below(cpu_regs.SP, frame, 3);
@@ -76,10 +84,15 @@ void cpu_interrupt(uint8_t vector) {
         push_entry_frame_by_words();
     }
     cpu_regs.IF = 0;
-    if (!(cpu_dispatch_hook && cpu_dispatch_hook(seg, off))) cpu_far_call_unresolved(seg, off);
-    cpu_regs.CS = kept_cs;
-    cpu_ip = kept_ip;
+    if (!(cpu_dispatch_hook && cpu_dispatch_hook(uint16_t(target >> 16), uint16_t(target))))
+        cpu_far_call_unresolved(uint16_t(target >> 16), uint16_t(target));
+    cpu_regs.CS = uint16_t(kept >> 16);
+    cpu_ip = uint16_t(kept);
 }
+
+}  // namespace
+
+void cpu_interrupt(uint8_t vector) { enter_handler(vector, vector_word(vector, 1), vector_word(vector, 0)); }
 
 namespace {
 
@@ -136,7 +149,8 @@ CPU_NO_INLINE void host_int(uint8_t n) {
 // The program's own handler where its vector points into the program, else
 // the host's service.
 void cpu_int(uint8_t n) {
-    if (cpu_vector_in_program(n)) cpu_interrupt(n);
+    const uint16_t seg = vector_word(n, 1);
+    if (seg >= cpu_program_seg_start && seg < cpu_program_seg_end) enter_handler(n, seg, vector_word(n, 0));
     else host_int(n);
 }
 

@@ -16,8 +16,9 @@ namespace {
 
 // Runs one string step per repetition while CX is not 0; `until_zf` is the
 // ZF value that ends a REPE (1 keeps going) or REPNE (0 keeps going) early.
+// Out of line: the flat runs before it then save no registers for it.
 template <class Op>
-void repeat(Op op, int until_zf) {
+CPU_NO_INLINE void repeat(Op op, int until_zf) {
     while (cpu_regs.CX != 0) {
         Routine::charge(1);
         op();
@@ -41,24 +42,26 @@ void flat_done(uint32_t n, uint32_t bytes, bool moves) {
     cpu_regs.CX = 0;
 }
 
+// Where the destination starts inside the source, element by element: the
+// bytes already moved are moved again, as on the 8086.
+CPU_NO_INLINE void move_overlapping(uint32_t d, uint32_t s, uint32_t bytes, int size) {
+    for (uint32_t i = 0; i < bytes; i += uint32_t(size)) {
+        uint8_t e[2];
+        std::memcpy(e, cpu_memory + s + i, size_t(size));
+        std::memcpy(cpu_memory + d + i, e, size_t(size));
+    }
+}
+
 // Moves n elements of `size` bytes forward as MOVS does, one after the
-// other: where the destination starts inside the source, the bytes already
-// moved are moved again, as on the 8086.
+// other.
 bool flat_movs(uint16_t src, int size) {
     const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
     if (cpu_regs.DF || n == 0 || !cpu_flat_read_run(src, cpu_regs.SI, bytes) ||
         !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes))
         return false;
     const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
-    if (d <= s || d >= s + bytes) {
-        std::memmove(cpu_memory + d, cpu_memory + s, bytes);
-    } else {
-        for (uint32_t i = 0; i < bytes; i += uint32_t(size)) {
-            uint8_t e[2];
-            std::memcpy(e, cpu_memory + s + i, size_t(size));
-            std::memcpy(cpu_memory + d + i, e, size_t(size));
-        }
-    }
+    if (d <= s || d >= s + bytes) std::memmove(cpu_memory + d, cpu_memory + s, bytes);
+    else move_overlapping(d, s, bytes, size);
     flat_done(n, bytes, true);
     return true;
 }

@@ -157,6 +157,60 @@ TEST_F(PicTest, IntServedByTheHostLeavesTheFrameBelowTheStack) {
     EXPECT_EQ(g_served.size(), 2u);
 }
 
+// INT n chooses its way by the vector's segment against the program's range
+// (start inclusive, end exclusive); the program's way is interrupt entry
+// itself: the same frame, the same target, the IVT hook told of the vector,
+// CS:IP and SP as they were, whichever entry made it.
+TEST_F(PicTest, IntIntoTheProgramIsInterruptEntry) {
+    cpu_links.bios_serve_interrupt = serve_sets_carry;
+    static std::vector<uint8_t> told;
+    cpu_ivt_hook = [](uint8_t n) { told.push_back(n); };
+    static uint16_t seen[4];
+    g_inside = [](int) {
+        for (int i = 0; i < 3; ++i) seen[i] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * i));
+        seen[3] = cpu_regs.SP;
+        cpu_regs.CS = 0x1FFF;
+        cpu_ip = 0x7777;
+    };
+    cpu_set_program_range(0x1003, 0x1006);
+    const struct {
+        uint16_t seg;
+        bool program;
+    } cases[] = {{0x1002, false}, {0x1003, true}, {0x1005, true}, {0x1006, false}};
+    for (const auto& c : cases) {
+        std::vector<uint16_t> frames[2];
+        for (int by_int = 0; by_int < 2; ++by_int) {
+            set_vector(0x60, c.seg, 0x0042);
+            told.clear();
+            g_lines.clear();
+            g_served.clear();
+            cpu_regs.CS = 0x0900;
+            cpu_ip = 0x0123;
+            cpu_regs.CF = 1;
+            if (by_int) cpu_int(0x60);
+            else if (c.program) cpu_interrupt(0x60);
+            else continue;
+            EXPECT_EQ(cpu_regs.CS, 0x0900) << c.seg;
+            EXPECT_EQ(cpu_ip, 0x0123) << c.seg;
+            EXPECT_EQ(cpu_regs.SP, 0x1000) << c.seg;
+            if (c.program) {
+                EXPECT_EQ(told, (std::vector<uint8_t>{0x60})) << c.seg;
+                EXPECT_EQ(g_lines, (std::vector<int>{c.seg - 0x1000})) << c.seg;
+                EXPECT_EQ(g_if_inside, 0) << c.seg;
+                frames[by_int] = {seen[0], seen[1], seen[2], seen[3]};
+            } else {
+                EXPECT_TRUE(told.empty()) << c.seg;
+                EXPECT_EQ(g_served, (std::vector<uint8_t>{0x60})) << c.seg;
+            }
+        }
+        if (c.program) {
+            EXPECT_EQ(frames[1], (std::vector<uint16_t>{0x0123, 0x0900, 0x0203, 0x0FFA})) << c.seg;
+            EXPECT_EQ(frames[0], frames[1]) << c.seg;
+        }
+    }
+    cpu_ivt_hook = nullptr;
+}
+
 // Interrupt entry and a host-served INT leave FLAGS, CS and IP at their own
 // offsets below SP, modulo 64 KB, wherever SP starts (the frame wraps below
 // offset 0 or puts a word on FFFFh), and a watched word is seen written.
