@@ -61,6 +61,8 @@ constexpr PlaneBits PLANE_BITS = make_plane_bits();
 
 constexpr uint32_t every_plane(uint8_t byte) { return byte * 0x01010101u; }
 
+using PlaneWrite = void (*)(uint32_t& planes, uint8_t value);
+
 // The registers as the accesses use them, worked out whenever one of them is
 // written (and after a mode set or a snapshot load) rather than at each
 // access.
@@ -74,7 +76,47 @@ struct Decoded {
     uint8_t read_shift;   // read mode 0: the read map's byte
     uint32_t care;        // read mode 1: the planes that take part...
     uint32_t care_colour; // ...and the colour they are compared with
+    PlaneWrite write;     // the write mode's and function's own writer
 };
+Decoded vga_decoded_from_registers();
+Decoded vga_decoded = vga_decoded_from_registers();
+
+uint8_t vga_rotate_right(uint8_t value, int count) {
+    count &= 7;
+    return count ? uint8_t((value >> count) | (value << (8 - count))) : value;
+}
+
+// A CPU write of `value` to the four planes at one address, in one write
+// mode and with one function.
+template <int MODE, int FUNCTION>
+void vga_write_as(uint32_t& planes, uint8_t value) {
+    const Decoded& d = vga_decoded;
+    const uint32_t latches = vga_latches;
+    uint32_t data, mask = d.bit_mask;
+    if constexpr (MODE == 1) {
+        data = latches;
+    } else {
+        if constexpr (MODE == 2) {
+            data = PLANE_BITS.words[value & 0x0F];
+        } else {
+            uint32_t rotated = every_plane(vga_rotate_right(value, d.rotate));
+            data = (rotated & d.keep_value) | d.set_reset;
+            if constexpr (MODE == 3) mask &= rotated;
+        }
+        if constexpr (FUNCTION == 1) data &= latches;
+        if constexpr (FUNCTION == 2) data |= latches;
+        if constexpr (FUNCTION == 3) data ^= latches;
+        data = (data & mask) | (latches & ~mask);
+    }
+    planes = (planes & ~d.map_mask) | (data & d.map_mask);
+}
+
+template <int MODE>
+constexpr PlaneWrite WRITE_FUNCTIONS[4] = {vga_write_as<MODE, 0>, vga_write_as<MODE, 1>, vga_write_as<MODE, 2>,
+                                           vga_write_as<MODE, 3>};
+constexpr const PlaneWrite* WRITERS[4] = {WRITE_FUNCTIONS<0>, WRITE_FUNCTIONS<1>, WRITE_FUNCTIONS<2>,
+                                          WRITE_FUNCTIONS<3>};
+
 Decoded vga_decoded_from_registers() {
     Decoded d;
     d.map_mask = PLANE_BITS.words[vga_seq[SEQ_MAP_MASK] & 0x0F];
@@ -90,9 +132,9 @@ Decoded vga_decoded_from_registers() {
     d.read_shift = uint8_t(8 * (vga_gfx[GFX_READ_MAP] & 3));
     d.care = PLANE_BITS.words[vga_gfx[GFX_COLOR_DONT_CARE] & 0x0F];
     d.care_colour = PLANE_BITS.words[vga_gfx[GFX_COLOR_COMPARE] & 0x0F] & d.care;
+    d.write = WRITERS[d.write_mode][d.function];
     return d;
 }
-Decoded vga_decoded = vga_decoded_from_registers();
 
 void vga_decode() { vga_decoded = vga_decoded_from_registers(); }
 
@@ -114,11 +156,6 @@ constexpr PlaneSpread make_plane_spread() {
     return t;
 }
 constexpr PlaneSpread PLANE_SPREAD = make_plane_spread();
-
-uint8_t vga_rotate_right(uint8_t value, int count) {
-    count &= 7;
-    return count ? uint8_t((value >> count) | (value << (8 - count))) : value;
-}
 
 }  // namespace
 
@@ -214,31 +251,7 @@ uint8_t vga_planar_read(uint16_t seg, uint16_t off) {
 
 void vga_planar_write(uint16_t seg, uint16_t off, uint8_t value) {
     int32_t a = vga_plane_address(seg, off);
-    if (a < 0) return;
-    const Decoded& d = vga_decoded;
-    uint32_t& planes = vga_planes[a];
-    const uint32_t latches = vga_latches;
-
-    uint32_t data, mask = d.bit_mask;
-    if (d.write_mode == 1) {
-        data = latches;
-    } else {
-        if (d.write_mode == 2) {
-            data = PLANE_BITS.words[value & 0x0F];
-        } else {
-            uint32_t rotated = every_plane(vga_rotate_right(value, d.rotate));
-            data = (rotated & d.keep_value) | d.set_reset;
-            if (d.write_mode == 3) mask &= rotated;
-        }
-        switch (d.function) {
-        case 0: break;
-        case 1: data &= latches; break;
-        case 2: data |= latches; break;
-        default: data ^= latches; break;
-        }
-        data = (data & mask) | (latches & ~mask);
-    }
-    planes = (planes & ~d.map_mask) | (data & d.map_mask);
+    if (a >= 0) vga_decoded.write(vga_planes[a], value);
 }
 
 void vga_visit(StateVisitor visit, uint64_t* cursor) {
