@@ -116,6 +116,14 @@ uint8_t joystick_status() {
     return v;
 }
 
+// The ports of the EGA/VGA registers the drawing code writes in its loops:
+// the attribute controller, sequencer, graphics controller and CRTC.
+constexpr uint32_t VIDEO_REGISTER_PORTS = 1u << 0x00 | 1u << 0x04 | 1u << 0x05 | 1u << 0x0E | 1u << 0x0F |
+                                          1u << 0x14 | 1u << 0x15;
+bool video_register_port(uint16_t port) {
+    return uint16_t(port - 0x3C0) < 32 && (VIDEO_REGISTER_PORTS >> (port - 0x3C0)) & 1;
+}
+
 // Bit 0: display off (either blank); bit 3: vertical retrace. Placed in the
 // frame with the same arithmetic as the frame boundaries.
 uint8_t retrace_status() {
@@ -153,6 +161,9 @@ bool cpu_port_out(uint16_t port, uint8_t value) {
     }
     const MachineLinks& l = cpu_links;
     if (l.sb_port_write && l.sb_port_write(port, value, cpu_pit_now)) return true;
+    // The Sound Blaster sees every write (each makes it work out when it is
+    // next due); the PIT, OPL, Tandy sound and MPU own none of these ports.
+    if (video_register_port(port)) return false;
     if (l.pit_port_write && l.pit_port_write(port, value, cpu_pit_now)) return true;
     if (l.opl_port_write && l.opl_port_write(port, value, cpu_pit_now)) return true;
     if (l.psg_port_write && l.psg_port_write(port, value, cpu_pit_now)) return true;
