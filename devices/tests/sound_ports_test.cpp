@@ -53,19 +53,16 @@ bool ask_every_sound_device(uint16_t port, uint8_t value) {
 
 TEST(SoundPorts, VideoRegisterWritesLeaveTheSoundDevicesAsAskingEachWould) {
     cpu_reset_machine();
-    MachineLinks& l = cpu_links;
-    l.sb_port_write = sb_port_write;
-    l.pit_port_write = pit_port_write;
-    l.opl_port_write = opl_port_write;
-    l.psg_port_write = psg_port_write;
-    l.mpu_port_write = mpu_port_write;
+    // The route is held to asking each device directly, so only the one
+    // device it still asks needs its link.
+    cpu_links.sb_port_write = sb_port_write;
     sb_reset(), pit_reset(), opl_reset(), psg_reset(), mpu_reset();
     cpu_pit_now = 5000;
     // Devices part-way through something: a PIT reload half written, an OPL
     // index chosen, the MPU in UART mode, a DSP command begun.
     for (auto [port, value] : {std::pair<uint16_t, uint8_t>{0x43, 0x36}, {0x40, 0x9C}, {0x388, 0x20}, {0x331, 0x3F},
                                {0x22C, 0x40}})
-        cpu_port_out(port, value);
+        ASSERT_TRUE(ask_every_sound_device(port, value));
 
     for (uint16_t port : {0x3C0, 0x3C4, 0x3C5, 0x3CE, 0x3CF, 0x3D4, 0x3D5})
         for (uint8_t value : {0x00, 0x0F, 0x40, 0xFF}) {
