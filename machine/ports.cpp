@@ -152,23 +152,36 @@ uint8_t retrace_status() {
 
 }  // namespace
 
-bool cpu_port_out(uint16_t port, uint8_t value) {
-    const MachineLinks& l = cpu_links;
-    // The video registers' ports: the Sound Blaster sees every write (each
-    // makes it work out when it is next due); the PIT, OPL, Tandy sound and
-    // MPU own none of them, nor do the ports the machine answers itself.
-    if (video_register_port(port)) return l.sb_port_write && l.sb_port_write(port, value, cpu_pit_now);
+namespace {
+
+// Every port but the video registers': the ports the machine answers itself,
+// then each device in turn.
+CPU_NO_INLINE bool port_out_elsewhere(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x20: end_of_interrupt(value); return true;
     case 0x201: cpu_joystick_trigger_time = cpu_pit_from_cycles(); return true;
     case 0x21: write_irq_mask(value); return true;
     default: break;
     }
+    const MachineLinks& l = cpu_links;
     if (l.sb_port_write && l.sb_port_write(port, value, cpu_pit_now)) return true;
     if (l.pit_port_write && l.pit_port_write(port, value, cpu_pit_now)) return true;
     if (l.opl_port_write && l.opl_port_write(port, value, cpu_pit_now)) return true;
     if (l.psg_port_write && l.psg_port_write(port, value, cpu_pit_now)) return true;
     return l.mpu_port_write && l.mpu_port_write(port, value, cpu_pit_now, cpu_midi_out);
+}
+
+}  // namespace
+
+bool cpu_port_out(uint16_t port, uint8_t value) {
+    // The video registers' ports: the Sound Blaster sees every write (each
+    // makes it work out when it is next due); the PIT, OPL, Tandy sound and
+    // MPU own none of them, nor do the ports the machine answers itself.
+    if (video_register_port(port)) {
+        auto sb_write = cpu_links.sb_port_write;
+        return sb_write && sb_write(port, value, cpu_pit_now);
+    }
+    return port_out_elsewhere(port, value);
 }
 
 uint8_t cpu_port_in(uint16_t port) {
