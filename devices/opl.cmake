@@ -14,3 +14,8 @@ jabwell_test(sound_opl_test
 jabwell_test(sound_opl_pin_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/opl_pin_test.cpp
   DEPS devices_sound machine)
+
+# Needs every sound model, the OPL2 among them.
+jabwell_test(sound_ports_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sound_ports_test.cpp
+  DEPS devices_sound machine)

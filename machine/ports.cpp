@@ -116,6 +116,14 @@ uint8_t joystick_status() {
     return v;
 }
 
+// The ports of the EGA/VGA registers the drawing code writes in its loops:
+// the attribute controller, sequencer, graphics controller and CRTC.
+constexpr uint32_t VIDEO_REGISTER_PORTS = 1u << 0x00 | 1u << 0x04 | 1u << 0x05 | 1u << 0x0E | 1u << 0x0F |
+                                          1u << 0x14 | 1u << 0x15;
+bool video_register_port(uint16_t port) {
+    return uint16_t(port - 0x3C0) < 32 && (VIDEO_REGISTER_PORTS >> (port - 0x3C0)) & 1;
+}
+
 // Bit 0: display off (either blank); bit 3: vertical retrace. Placed in the
 // frame with the same arithmetic as the frame boundaries.
 uint8_t retrace_status() {
@@ -144,7 +152,11 @@ uint8_t retrace_status() {
 
 }  // namespace
 
-bool cpu_port_out(uint16_t port, uint8_t value) {
+namespace {
+
+// Every port but the video registers': the ports the machine answers itself,
+// then each device in turn.
+CPU_NO_INLINE bool port_out_elsewhere(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x20: end_of_interrupt(value); return true;
     case 0x201: cpu_joystick_trigger_time = cpu_pit_from_cycles(); return true;
@@ -157,6 +169,19 @@ bool cpu_port_out(uint16_t port, uint8_t value) {
     if (l.opl_port_write && l.opl_port_write(port, value, cpu_pit_now)) return true;
     if (l.psg_port_write && l.psg_port_write(port, value, cpu_pit_now)) return true;
     return l.mpu_port_write && l.mpu_port_write(port, value, cpu_pit_now, cpu_midi_out);
+}
+
+}  // namespace
+
+bool cpu_port_out(uint16_t port, uint8_t value) {
+    // The video registers' ports: the Sound Blaster sees every write (each
+    // makes it work out when it is next due); the PIT, OPL, Tandy sound and
+    // MPU own none of them, nor do the ports the machine answers itself.
+    if (video_register_port(port)) {
+        auto sb_write = cpu_links.sb_port_write;
+        return sb_write && sb_write(port, value, cpu_pit_now);
+    }
+    return port_out_elsewhere(port, value);
 }
 
 uint8_t cpu_port_in(uint16_t port) {

@@ -148,6 +148,184 @@ TEST_F(PlanarTest, WriteModesFunctionsMasksAndRotate) {
     }
 }
 
+// The planes, latches and registers written out plainly, one plane at a
+// time, as the reference the model's accesses are held to.
+struct PlainPlanar {
+    uint8_t planes[4][0x10000];
+    uint8_t latches[4];
+    uint8_t map_mask = 0x0F;
+    uint8_t gfx[16] = {0, 0, 0, 0, 0, 0, 0x05, 0x0F, 0xFF};
+
+    static uint8_t expand(uint8_t bits, int p) { return (bits >> p) & 1 ? 0xFF : 0x00; }
+
+    uint8_t read(uint16_t a) {
+        for (int p = 0; p < 4; p++) latches[p] = planes[p][a];
+        if ((gfx[5] & 0x08) == 0) return latches[gfx[4] & 3];
+        uint8_t result = 0xFF;
+        for (int p = 0; p < 4; p++)
+            if ((gfx[7] >> p) & 1) result &= uint8_t(~(latches[p] ^ expand(gfx[2], p)));
+        return result;
+    }
+
+    void write(uint16_t a, uint8_t value) {
+        int mode = gfx[5] & 3, count = gfx[3] & 7, function = (gfx[3] >> 3) & 3;
+        uint8_t rotated = count ? uint8_t((value >> count) | (value << (8 - count))) : value;
+        uint8_t mask = mode == 3 ? uint8_t(gfx[8] & rotated) : gfx[8];
+        for (int p = 0; p < 4; p++) {
+            if (((map_mask >> p) & 1) == 0) continue;
+            if (mode == 1) {
+                planes[p][a] = latches[p];
+                continue;
+            }
+            uint8_t d = mode == 2 ? expand(value, p)
+                      : mode == 3 || ((gfx[1] >> p) & 1) ? expand(gfx[0], p) : rotated;
+            uint8_t l = latches[p];
+            uint8_t r = function == 0 ? d : function == 1 ? uint8_t(d & l) : function == 2 ? uint8_t(d | l) : uint8_t(d ^ l);
+            planes[p][a] = uint8_t((r & mask) | (l & ~mask));
+        }
+    }
+};
+
+// Every write mode with each function, rotation, set/reset, enable, bit mask
+// and map mask, and every read mode with each map, colour and don't-care, run
+// through the model and the plain reference from the same planes: the bytes
+// read, the latches and the planes must agree after every access. Registers
+// go through the ports in one order and change between cases one at a time
+// as often as all at once, so a register whose new value the model missed
+// shows up in the next access.
+TEST_F(PlanarTest, AccessesMatchThePlainModelInEveryRegisterSetting) {
+    static PlainPlanar ref;
+    std::memset(ref.planes, 0, sizeof ref.planes);
+    std::memset(ref.latches, 0, sizeof ref.latches);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+    const uint16_t addrs[] = {0x0000, 0x0001, 0x1F3F, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
+    auto fill = [&](uint16_t a) {
+        uint8_t b[4] = {next(), next(), next(), next()};
+        vga_test_put(a, b[0], b[1], b[2], b[3]);
+        for (int p = 0; p < 4; p++) ref.planes[p][a] = b[p];
+    };
+    auto gfx = [&](uint8_t i, uint8_t v) { vga_test_gfx(i, v), ref.gfx[i] = v; };
+    auto map = [&](uint8_t v) { vga_test_seq(2, v), ref.map_mask = v; };
+    auto same = [&](const char* what) {
+        VgaTestState s = vga_test_state();
+        ASSERT_EQ(0, std::memcmp(s.latches, ref.latches, 4)) << what;
+    };
+    // The planes at every address used, read back through the model's
+    // read mode 0 (which loads its latches, so the reference's too).
+    auto same_planes = [&] {
+        for (uint16_t a : addrs)
+            for (int p = 0; p < 4; p++) {
+                ASSERT_EQ(vga_test_plane(a, p), ref.planes[p][a]) << "plane " << p << " at " << a;
+                ref.latches[p] = ref.planes[p][a];
+            }
+        ref.gfx[4] = 3, ref.gfx[5] = 0;
+    };
+    for (uint16_t a : addrs) fill(a);
+
+    const uint8_t rotates[] = {0, 1, 3, 7};
+    const uint8_t set_resets[] = {0x00, 0x0A, 0x0F};
+    const uint8_t enables[] = {0x00, 0x05, 0x0F};
+    const uint8_t bit_masks[] = {0xFF, 0x00, 0x3C};
+    const uint8_t map_masks[] = {0x0F, 0x00, 0x06};
+    const uint8_t values[] = {0x00, 0xA5, 0xFF, 0x01};
+    int step = 0;
+    for (uint8_t mode = 0; mode < 4; mode++)
+        for (uint8_t function = 0; function < 4; function++)
+            for (uint8_t rotate : rotates)
+                for (uint8_t set_reset : set_resets)
+                    for (uint8_t enable : enables)
+                        for (uint8_t bit_mask : bit_masks)
+                            for (uint8_t map_mask : map_masks) {
+                                SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " function " << int(function)
+                                             << " rotate " << int(rotate) << " sr " << int(set_reset) << " esr "
+                                             << int(enable) << " bits " << std::hex << int(bit_mask) << " map "
+                                             << int(map_mask));
+                                gfx(5, mode);
+                                gfx(3, uint8_t(function << 3 | rotate));
+                                gfx(0, set_reset);
+                                gfx(1, enable);
+                                gfx(8, bit_mask);
+                                map(map_mask);
+                                uint16_t from = addrs[step % 7], to = addrs[(step + 3) % 7];
+                                ++step;
+                                ASSERT_EQ(vga_planar_read(0xA000, from), ref.read(from));
+                                same("after the read");
+                                for (uint8_t v : values) {
+                                    vga_planar_write(0xA000, to, v);
+                                    ref.write(to, v);
+                                }
+                                same("after the writes");
+                                map(0x0F);
+                                same_planes();
+                                if (HasFatalFailure()) return;
+                                if (step % 5 == 0) fill(to), ref.gfx[1] = 0, ref.gfx[3] = 0, ref.gfx[5] = 0, ref.gfx[8] = 0xFF;
+                            }
+
+    for (uint16_t a : addrs) fill(a);
+    for (uint8_t mode : {0x00, 0x08, 0x0B})
+        for (uint8_t read_map = 0; read_map < 8; read_map++)
+            for (uint8_t colour = 0; colour < 16; colour++)
+                for (uint8_t care = 0; care < 16; care++) {
+                    if (mode == 0 && (colour | care) != 0) continue;
+                    SCOPED_TRACE(testing::Message() << "read mode " << int(mode) << " map " << int(read_map)
+                                 << " colour " << int(colour) << " care " << int(care));
+                    gfx(5, mode);
+                    gfx(4, read_map);
+                    gfx(2, colour);
+                    gfx(7, care);
+                    for (uint16_t a : addrs) {
+                        ASSERT_EQ(vga_planar_read(0xA000, a), ref.read(a)) << a;
+                        same("after the read");
+                        if (HasFatalFailure()) return;
+                    }
+                }
+}
+
+// The latches a read loads are what write mode 1 puts back, byte for byte,
+// whatever the bit mask, function or data; the map mask still chooses the
+// planes. This is how the drawing code copies screen blocks.
+TEST_F(PlanarTest, WriteModeOneCopiesTheLatchesOfTheLastRead) {
+    vga_test_put(0x4000, 0x12, 0x34, 0x56, 0x78);
+    vga_test_put(0x5000, 0xAA, 0xAA, 0xAA, 0xAA);
+    vga_planar_read(0xA000, 0x4000);
+    vga_test_gfx(5, 0x01);
+    vga_test_gfx(8, 0x00);
+    vga_test_gfx(3, 0x18);
+    vga_test_seq(2, 0x0F);
+    vga_planar_write(0xA000, 0x5000, 0x00);
+    vga_test_seq(2, 0x09);
+    vga_planar_write(0xA500, 0x0001, 0xFF);  // 5001h: planes 0 and 3 only
+    const uint8_t copy[4] = {0x12, 0x34, 0x56, 0x78};
+    for (int p = 0; p < 4; p++) EXPECT_EQ(vga_test_plane(0x5000, p), copy[p]) << "plane " << p;
+    const uint8_t partial[4] = {0x12, 0x00, 0x00, 0x78};
+    for (int p = 0; p < 4; p++) EXPECT_EQ(vga_test_plane(0x5001, p), partial[p]) << "plane " << p;
+}
+
+// A snapshot load puts back the registers and with them how the accesses
+// behave: the write mode, masks and read map in force when it was taken.
+TEST_F(PlanarTest, SnapshotLoadBringsBackTheAccessesBehaviour) {
+    vga_test_put(0x0300, 0x00, 0x00, 0x00, 0x00);
+    vga_test_gfx(5, 0x02);
+    vga_test_gfx(8, 0x0F);
+    vga_test_gfx(4, 0x01);
+    vga_test_seq(2, 0x03);
+    uint8_t saved[100];
+    uint64_t cursor = reinterpret_cast<uint64_t>(saved);
+    vga_visit(vga_test_save_visitor, &cursor);
+
+    vga_mode_reset(0x0D);  // write mode 0, full masks, read map 0
+    cursor = reinterpret_cast<uint64_t>(saved);
+    vga_visit(vga_test_load_visitor, &cursor);
+    vga_planar_write(0xA000, 0x0300, 0x0F);  // mode 2, colour Fh, planes 0 and 1, low nibble
+    vga_test_put(0x0301, 0x11, 0x22, 0x33, 0x44);
+    cursor = reinterpret_cast<uint64_t>(saved);
+    vga_visit(vga_test_load_visitor, &cursor);
+    EXPECT_EQ(vga_planar_read(0xA000, 0x0301), 0x22) << "read map 1";
+    const uint8_t planes[4] = {0x0F, 0x0F, 0x00, 0x00};
+    for (int p = 0; p < 4; p++) EXPECT_EQ(vga_test_plane(0x0300, p), planes[p]) << "plane " << p;
+}
+
 TEST_F(PlanarTest, ReadModes) {
     vga_test_put(0x0040, 0xF0, 0xCC, 0xAA, 0x00);
     struct Case { uint8_t mode, read_map, compare, dont_care, expected; };
