@@ -192,7 +192,7 @@ namespace {
 // access inside the stretch is answered from cpu_cycles alone. A clock set
 // back (a loaded snapshot) falls outside the stretch.
 struct WaitSpan {
-    uint64_t from = 0, until = 0;  // cycles [from, until); empty at first
+    uint64_t from = 0, length = 0;  // cycles [from, from + length); empty at first
     uint64_t frame = 0;
     int32_t program = -1;
     uint32_t q = 0, wait = 0;
@@ -237,7 +237,7 @@ CPU_NO_INLINE uint32_t cga_wait_afresh() {
         w.answer = left < margin ? 0 : w.wait;
         change = w.answer == 0 || margin == 0 ? line_end : line_end - margin + 1;
     }
-    w.until = change == UINT64_MAX ? UINT64_MAX : cycles_reaching(change, divisor);
+    w.length = (change == UINT64_MAX ? UINT64_MAX : cycles_reaching(change, divisor)) - w.from;
     return w.answer;
 }
 
@@ -245,7 +245,7 @@ CPU_NO_INLINE uint32_t cga_wait_afresh() {
 
 uint32_t cpu_cga_wait_cycles() {
     const WaitSpan& w = wait_span;
-    if (cpu_cycles - w.from < w.until - w.from && w.frame == cpu_frame_count && w.q == cpu_cycles_per_ms &&
+    if (cpu_cycles - w.from < w.length && w.frame == cpu_frame_count && w.q == cpu_cycles_per_ms &&
         w.wait == cpu_cga_wait && w.program == cpu_running_program)
         return w.answer;
     return cga_wait_afresh();
