@@ -80,8 +80,10 @@ private:
 };
 
 // The packer's own rules run over the bytes without writing: each entry's
-// header, then its groups and end byte (or its raw bytes for a "!" name).
-inline Sizes measure(uint16_t seg) {
+// header, then its groups and end byte (or its raw bytes for a "!" name),
+// with the runs counted by Runs (made for the entry's segment).
+template <class Runs>
+Sizes measure_with(uint16_t seg) {
     const uint32_t base = uint32_t(seg) << 4;
     const uint16_t n = peek_word(base + 4);
     Sizes s;
@@ -93,7 +95,7 @@ inline Sizes measure(uint16_t seg) {
         const uint16_t left0 = uint16_t(int32_t(int16_t(peek_word(e + 2))) * int32_t(int16_t(peek_word(e))));
         const uint16_t eseg = uint16_t(e >> 4);
         uint16_t p = uint16_t((e & 15u) + HEADER);
-        RunCounter run_at(eseg);
+        Runs run_at(eseg);
         s.worst += HEADER + 2u * left0 + 1u;  // at most a group byte for every pixel, and the end byte
         s.packed += HEADER;
         if (peek(base + HEAD + 4u * uint16_t(i)) == RAW_MARK) {
@@ -118,6 +120,8 @@ inline Sizes measure(uint16_t seg) {
     }
     return s;
 }
+
+inline Sizes measure(uint16_t seg) { return measure_with<RunCounter>(seg); }
 
 }  // namespace cga_picture_detail
 

@@ -1,7 +1,7 @@
 // The loader's measure of a packed archive (its packed size and the most it
-// can need) against the packer's rules walked byte by byte, recounting every
-// run from each byte it starts at, on archives of short and long runs, runs
-// that go on past their entry, cross the end of their segment or fill it.
+// can need) against the same walk recounting every run from each byte it
+// starts at, on archives of short and long runs and of runs that go on past
+// their entry, cross the end of their segment or fill it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,47 +15,16 @@ namespace JABWELL_TEST_ID {
 
 using namespace cga_picture_detail;
 
-// The measure as first written: every run counted afresh from its start.
-Sizes measure_by_recounting(uint16_t seg) {
-    const uint32_t base = uint32_t(seg) << 4;
-    const uint16_t n = peek_word(base + 4);
-    Sizes s;
-    s.packed = s.worst = uint16_t(HEAD + 8u * n);
-    for (int16_t i = 0; i < int16_t(n); i++) {
-        const uint32_t off = peek_word(base + HEAD + 4u * n + 4u * uint16_t(i)) |
-                             uint32_t(peek_word(base + HEAD + 4u * n + 4u * uint16_t(i) + 2)) << 16;
-        const uint32_t e = base + HEAD + 8u * (n & 0x7FFFu) + off;
-        const uint16_t left0 = uint16_t(int32_t(int16_t(peek_word(e + 2))) * int32_t(int16_t(peek_word(e))));
-        const uint16_t eseg = uint16_t(e >> 4);
-        uint16_t p = uint16_t((e & 15u) + HEADER);
-        auto at = [&](uint16_t o) { return (uint32_t(eseg) << 4) + o; };
-        s.worst += HEADER + 2u * left0 + 1u;
-        s.packed += HEADER;
-        if (peek(base + HEAD + 4u * uint16_t(i)) == RAW_MARK) {
-            s.packed += left0;
-            continue;
-        }
-        uint16_t left = left0, pending = 0;
-        while (left != 0) {
-            const uint8_t c = peek(at(p));
-            uint16_t run = 0;
-            for (uint16_t q = p; peek(at(q)) == c && run < 0xFFFF; q = uint16_t(q + 1)) run++;
-            int16_t r = int16_t(run);
-            if (r <= SHORT_RUN && pending < left) {
-                p = uint16_t(p + 1), pending = uint16_t(pending + 1);
-                continue;
-            }
-            while (int16_t(pending) > MAX_GROUP) pending = uint16_t(pending - MAX_GROUP), left = uint16_t(left - MAX_GROUP), s.packed += 128;
-            if (pending != 0) s.packed += 1u + pending, left = uint16_t(left - pending);
-            if (left < uint16_t(r)) r = int16_t(left);
-            while (r > MAX_GROUP) r = int16_t(r - MAX_GROUP), left = uint16_t(left - MAX_GROUP), p = uint16_t(p + MAX_GROUP), s.packed += 2;
-            if (r > SHORT_RUN) s.packed += 2, left = uint16_t(left - uint16_t(r)), p = uint16_t(p + uint16_t(r));
-            p = uint16_t(p + 1), pending = 1;
-        }
-        s.packed += 1;
+// The run as the packer counts it: afresh from every start.
+struct Recounted {
+    uint32_t base;
+    explicit Recounted(uint16_t seg) : base(uint32_t(seg) << 4) {}
+    uint16_t operator()(uint16_t p) const {
+        uint32_t run = 0;
+        for (uint16_t q = p; run < 0xFFFF && peek(base + q) == peek(base + p); q = uint16_t(q + 1)) run++;
+        return uint16_t(run);
     }
-    return s;
-}
+};
 
 struct Entry {
     char mark;  // the name's first character; "!" keeps the entry raw
@@ -129,7 +98,7 @@ TEST(CgaPictureMeasure, TheSameSizesAsRecountingEveryRun) {
     };
     for (const Case& c : cases) {
         write_archive(c.seg, c.entries, c.rest, c.gap);
-        const Sizes want = measure_by_recounting(c.seg), got = measure(c.seg);
+        const Sizes want = measure_with<Recounted>(c.seg), got = measure(c.seg);
         EXPECT_EQ(got.packed, want.packed) << c.what;
         EXPECT_EQ(got.worst, want.worst) << c.what;
     }
@@ -141,16 +110,11 @@ TEST(CgaPictureMeasure, TheSameSizesAsRecountingEveryRun) {
 // last run counted.
 TEST(CgaPictureMeasure, EachRunIsThePlainCount) {
     constexpr uint16_t SEG = 0x7000;
-    const uint32_t base = uint32_t(SEG) << 4;
-    auto plain = [&](uint16_t p) {
-        uint32_t run = 0;
-        for (uint16_t q = p; run < 0xFFFF && cpu_memory[base + q] == cpu_memory[base + p]; q = uint16_t(q + 1)) run++;
-        return uint16_t(run);
-    };
+    const Recounted plain(SEG);
     const uint16_t starts[] = {0x0010, 0x0011, 0x0015, 0x8000, 0xFFFF, 0x0000, 0x000F, 0x4000, 0x4001, 0x4003, 0x3FFF};
     for (int odd : {-1, 0x4002, 0x0012}) {
-        std::fill(cpu_memory + base, cpu_memory + base + 0x10000, uint8_t(7));
-        if (odd >= 0) cpu_memory[base + uint32_t(odd)] = 8;
+        std::fill(cpu_memory + plain.base, cpu_memory + plain.base + 0x10000, uint8_t(7));
+        if (odd >= 0) cpu_memory[plain.base + uint32_t(odd)] = 8;
         RunCounter run_at(SEG);
         for (uint16_t p : starts) EXPECT_EQ(run_at(p), plain(p)) << "other byte at " << odd << ", start " << p;
     }
