@@ -200,6 +200,6 @@ void cpu_tick() {
     const uint64_t now = pit_time_from_base(c, span);
     cpu_pit_now = now;
     if (now >= cpu_device_due || cpu_key_ring_write != cpu_key_ring_read ||
-        (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) || now >= cpu_next_frame_time) [[unlikely]]
+        (cpu_irq_request != 0 && cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) || now >= cpu_next_frame_time) [[unlikely]]
         return tick_steps();
 }
