@@ -204,37 +204,74 @@ uint8_t cpu_port_in(uint16_t port) {
 
 namespace {
 
-// The running program's frame boundary B(n) and the frame's length
-// B(n + 1) - B(n), kept for the frame and program they were last worked out
-// for: each is a 128-bit division, and the CGA's wait model asks for them
-// at every access to B800h.
-struct FrameSpan {
-    uint64_t n = UINT64_MAX;
+// The CGA's wait answer, worked out from the PIT time t: none while the end
+// of t's scanline is nearer than three waits, else one wait; one wait before
+// the frame's start or in a frame too short for its lines.
+//   line = period / 262, left = line - (t - f0) % line,
+//   none if left x Q x 1000 / PIT_HZ < 3W, that is if left < L,
+//   L = ceil(3W x PIT_HZ / (Q x 1000)).
+// So the answer changes only where t reaches the frame's start, a line's
+// start or the point L before a line's end, and t only grows with the
+// cycles: the answer and the stretch of cycles up to its next change are
+// kept with the frame, program, Q and wait they were worked out for, and an
+// access inside the stretch is answered from cpu_cycles alone. A clock set
+// back (a loaded snapshot) falls outside the stretch.
+struct WaitSpan {
+    uint64_t from = 0, length = 0;  // cycles [from, from + length); empty at first
+    uint64_t frame = 0;
     int32_t program = -1;
-    uint64_t start = 0, period = 0;
+    uint32_t q = 0, wait = 0;
+    uint32_t answer = 0;
 };
-thread_local FrameSpan frame_span;
+WaitSpan wait_span;
 
-const FrameSpan& current_frame_span() {
-    FrameSpan& f = frame_span;
-    if (f.n != cpu_frame_count || f.program != cpu_running_program) {
-        f.n = cpu_frame_count;
-        f.program = cpu_running_program;
-        f.start = cpu_frame_boundary(f.n);
-        f.period = cpu_frame_boundary(f.n + 1) - f.start;
+// The first cycle count at which the PIT time is t: ceil(t x D / PIT_HZ).
+uint64_t cycles_reaching(uint64_t t, uint64_t divisor) {
+#if defined(__SIZEOF_INT128__)
+    const unsigned __int128 c = ((unsigned __int128)t * divisor + (PIT_HZ - 1)) / PIT_HZ;
+    return c > UINT64_MAX ? UINT64_MAX : uint64_t(c);
+#else
+    (void)t, (void)divisor;
+    return cpu_cycles + 1;  // no product to work it out by: the answer holds for this cycle alone
+#endif
+}
+
+CPU_NO_INLINE uint32_t cga_wait_afresh() {
+    WaitSpan& w = wait_span;
+    w.from = cpu_cycles;
+    w.frame = cpu_frame_count;
+    w.program = cpu_running_program;
+    w.q = cpu_cycles_per_ms;
+    w.wait = cpu_cga_wait;
+    const uint64_t divisor = uint64_t(w.q) * 1000;
+    const uint64_t t = cpu_pit_time_carried();
+    const uint64_t f0 = cpu_frame_boundary(w.frame);
+    const uint64_t period = cpu_frame_boundary(w.frame + 1) - f0;
+    uint64_t change;  // the PIT time from which the answer may differ
+    if (t < f0) {
+        w.answer = w.wait;
+        change = f0;
+    } else if (period <= 261) {
+        w.answer = w.wait;
+        change = UINT64_MAX;
+    } else {
+        const uint64_t line = period / 262;
+        const uint64_t into = (t - f0) % line, line_end = t - into + line;
+        const uint64_t margin = (3ull * w.wait * PIT_HZ + divisor - 1) / divisor;  // L
+        const uint64_t left = line - into;
+        w.answer = left < margin ? 0 : w.wait;
+        change = w.answer == 0 || margin == 0 ? line_end : line_end - margin + 1;
     }
-    return f;
+    w.length = (change == UINT64_MAX ? UINT64_MAX : cycles_reaching(change, divisor)) - w.from;
+    return w.answer;
 }
 
 }  // namespace
 
 uint32_t cpu_cga_wait_cycles() {
-    uint64_t t = cpu_pit_time_carried();
-    const FrameSpan& span = current_frame_span();
-    const uint64_t f0 = span.start, period = span.period;
-    if (t < f0 || period <= 261) return cpu_cga_wait;
-    uint64_t line = period / 262;
-    uint64_t left = line - (t - f0) % line;
-    uint64_t cycles = left * cpu_cycles_per_ms * 1000 / PIT_HZ;
-    return cycles < 3ull * cpu_cga_wait ? 0 : cpu_cga_wait;
+    const WaitSpan& w = wait_span;
+    if (cpu_cycles - w.from < w.length && w.frame == cpu_frame_count && w.q == cpu_cycles_per_ms &&
+        w.wait == cpu_cga_wait && w.program == cpu_running_program)
+        return w.answer;
+    return cga_wait_afresh();
 }

@@ -38,27 +38,29 @@ uint64_t cpu_pit_from_cycles() {
 
 namespace {
 
-// The tick's PIT time, carried forward from the last tick's as a quotient and
-// remainder of cycles x PIT_HZ / (Q x 1000): the cycles run between two
-// ticks add a product, divided through the divisor's reciprocal, and the full
-// 128-bit division is done again only when the clock went back (a snapshot, a
-// new run), Q changed or a very long stretch passed. Derived from cpu_cycles
-// and Q alone, so it is no state of its own.
-struct PitCarry {
+// The tick's PIT time, from a base worked out once: the cycles at the base
+// and the quotient and remainder of their cycles x PIT_HZ / (Q x 1000). The
+// cycles run since the base add a product to the remainder, divided through
+// the divisor's reciprocal, so the tick stores nothing but cpu_pit_now. The
+// full 128-bit division is done again only when the clock went back (a
+// snapshot, a new run), Q changed or a very long stretch passed. Derived
+// from cpu_cycles and Q alone, so it is no state of its own.
+struct PitBase {
     uint64_t cycles = 0, quotient = 0, remainder = 0;
     uint64_t divisor = 0;     // Q x 1000
     uint64_t reciprocal = 0;  // floor((2^64 - 1) / divisor)
     uint32_t q = 0;
 };
-PitCarry pit_carry;
+PitBase pit_base;
 
-// Products below this fit in 64 bits with a divisor of at most 10^9.
+// Products below this fit in 64 bits with a divisor of at most 10^9, and the
+// reciprocal's quotient is then at most one below the true one.
 constexpr uint64_t CARRY_LIMIT = uint64_t(1) << 62;
 
-// r / divisor and its remainder: where the compiler has a 128-bit product,
-// from the reciprocal, which gives the quotient or up to two below it, put
-// right by the remainder; else by a division.
-inline uint64_t carry_divide(const PitCarry& c, uint64_t r, uint64_t* remainder) {
+// r / divisor: where the compiler has a 128-bit product, from the
+// reciprocal, which gives the quotient or one below it, put right by the
+// remainder; else by a division.
+inline uint64_t base_divide(const PitBase& c, uint64_t r) {
 #if defined(__SIZEOF_INT128__)
     uint64_t q = uint64_t((unsigned __int128)r * c.reciprocal >> 64);
     uint64_t rest = r - q * c.divisor;
@@ -66,18 +68,16 @@ inline uint64_t carry_divide(const PitCarry& c, uint64_t r, uint64_t* remainder)
         rest -= c.divisor;
         ++q;
     }
-    *remainder = rest;
     return q;
 #else
-    *remainder = r % c.divisor;
     return r / c.divisor;
 #endif
 }
 
 // The clock went back (a snapshot, a new run), Q changed or a very long
-// stretch passed: the full division, and the carry set up again.
-CPU_NO_INLINE uint64_t tick_pit_time_afresh() {
-    PitCarry& c = pit_carry;
+// stretch passed: the full division, and the base set again at now.
+CPU_NO_INLINE uint64_t pit_time_afresh() {
+    PitBase& c = pit_base;
     const uint64_t now = cpu_cycles;
     assert(cpu_cycles_per_ms >= 1 && cpu_cycles_per_ms <= 1000000);
     c.divisor = uint64_t(cpu_cycles_per_ms) * 1000;
@@ -95,21 +95,21 @@ CPU_NO_INLINE uint64_t tick_pit_time_afresh() {
     return c.quotient;
 }
 
-// The cycles since the last tick carried forward by the reciprocal; the span
-// is unsigned, so a clock that went back counts as very long.
-CPU_FORCE_INLINE uint64_t tick_pit_time() {
-    PitCarry& c = pit_carry;
-    const uint64_t span = cpu_cycles - c.cycles;
-    if (span >= CARRY_LIMIT / PIT_HZ || c.q != cpu_cycles_per_ms) [[unlikely]]
-        return tick_pit_time_afresh();
-    c.quotient += carry_divide(c, c.remainder + span * PIT_HZ, &c.remainder);
-    c.cycles = cpu_cycles;
-    return c.quotient;
+// The span is unsigned, so a clock that went back counts as very long.
+CPU_FORCE_INLINE bool pit_base_holds(const PitBase& c, uint64_t span) {
+    return span < CARRY_LIMIT / PIT_HZ && c.q == cpu_cycles_per_ms;
+}
+
+CPU_FORCE_INLINE uint64_t pit_time_from_base(const PitBase& c, uint64_t span) {
+    return c.quotient + base_divide(c, c.remainder + span * PIT_HZ);
 }
 
 }  // namespace
 
-uint64_t cpu_pit_time_carried() { return tick_pit_time(); }
+uint64_t cpu_pit_time_carried() {
+    const uint64_t span = cpu_cycles - pit_base.cycles;
+    return pit_base_holds(pit_base, span) ? pit_time_from_base(pit_base, span) : pit_time_afresh();
+}
 
 // MCGA/VGA: 800 dots x 449 lines at 25.175 MHz; the others: 912 x 262 at
 // 14.31818 MHz. Each boundary is computed afresh from n.
@@ -167,17 +167,39 @@ CPU_NO_INLINE void end_frames() {
 uint64_t cpu_pit_time() { return cpu_pit_now; }
 int32_t cpu_program_index() { return cpu_running_program; }
 
+namespace {
+
+// The tick's steps after the PIT time, each where its condition holds.
+CPU_NO_INLINE void tick_steps() {
+    if (cpu_pit_now >= cpu_device_due) ask_devices();
+    if (cpu_key_ring_write != cpu_key_ring_read) cpu_irq_request |= 0x02;
+    if (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();
+    if (cpu_pit_now >= cpu_next_frame_time) end_frames();
+}
+
+CPU_NO_INLINE void tick_afresh() {
+    cpu_pit_now = pit_time_afresh();
+    tick_steps();
+}
+
+}  // namespace
+
+// The common tick, where the PIT time comes from its base, nothing is due,
+// no key waits and no unmasked request meets IF, stores the PIT time and
+// the countdown and calls nothing.
 void cpu_tick() {
     if (cpu_replay_on) {
         cpu_countdown = REPLAY_POLL_INTERVAL;
         return;
     }
     cpu_countdown = POLL_INTERVAL;
-    cpu_pit_now = tick_pit_time();
-
-    if (cpu_pit_now >= cpu_device_due) [[unlikely]] ask_devices();
-    if (cpu_key_ring_write != cpu_key_ring_read) cpu_irq_request |= 0x02;
-    if (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();
-
-    if (cpu_pit_now >= cpu_next_frame_time) [[unlikely]] end_frames();
+    const PitBase& c = pit_base;
+    const uint64_t span = cpu_cycles - c.cycles;
+    if (!pit_base_holds(c, span)) [[unlikely]]
+        return tick_afresh();
+    const uint64_t now = pit_time_from_base(c, span);
+    cpu_pit_now = now;
+    if (now >= cpu_device_due || cpu_key_ring_write != cpu_key_ring_read ||
+        (cpu_irq_request != 0 && cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) || now >= cpu_next_frame_time) [[unlikely]]
+        return tick_steps();
 }

@@ -50,9 +50,40 @@ struct Sizes {
     uint32_t packed = 0, worst = 0;
 };
 
+// The packer's run at p within a segment: the equal bytes from p on,
+// wrapping at 64 KB, at most FFFFh. The last run counted is kept: a start
+// inside it has the rest of it, and only a run cut at FFFFh goes on
+// counting past its end, so a long run is counted once however many of its
+// bytes the packer starts at.
+class RunCounter {
+public:
+    explicit RunCounter(uint16_t seg) : base_(uint32_t(seg) << 4) {}
+    uint16_t operator()(uint16_t p) {
+        const uint16_t into = uint16_t(p - start_);
+        uint32_t run = 0;
+        if (into < run_) {
+            run = uint32_t(run_ - into);
+            if (run_ < 0xFFFF) return remember(p, run);
+        }
+        const uint8_t c = peek(base_ + p);
+        for (uint16_t q = uint16_t(p + run); run < 0xFFFF && peek(base_ + q) == c; q = uint16_t(q + 1)) run++;
+        return remember(p, run);
+    }
+
+private:
+    uint16_t remember(uint16_t p, uint32_t run) {
+        start_ = p, run_ = uint16_t(run);
+        return run_;
+    }
+    uint32_t base_;
+    uint16_t start_ = 0, run_ = 0;
+};
+
 // The packer's own rules run over the bytes without writing: each entry's
-// header, then its groups and end byte (or its raw bytes for a "!" name).
-inline Sizes measure(uint16_t seg) {
+// header, then its groups and end byte (or its raw bytes for a "!" name),
+// with the runs counted by Runs (made for the entry's segment).
+template <class Runs>
+Sizes measure_with(uint16_t seg) {
     const uint32_t base = uint32_t(seg) << 4;
     const uint16_t n = peek_word(base + 4);
     Sizes s;
@@ -64,7 +95,7 @@ inline Sizes measure(uint16_t seg) {
         const uint16_t left0 = uint16_t(int32_t(int16_t(peek_word(e + 2))) * int32_t(int16_t(peek_word(e))));
         const uint16_t eseg = uint16_t(e >> 4);
         uint16_t p = uint16_t((e & 15u) + HEADER);
-        auto at = [&](uint16_t o) { return (uint32_t(eseg) << 4) + o; };
+        Runs run_at(eseg);
         s.worst += HEADER + 2u * left0 + 1u;  // at most a group byte for every pixel, and the end byte
         s.packed += HEADER;
         if (peek(base + HEAD + 4u * uint16_t(i)) == RAW_MARK) {
@@ -73,10 +104,7 @@ inline Sizes measure(uint16_t seg) {
         }
         uint16_t left = left0, pending = 0;
         while (left != 0) {
-            const uint8_t c = peek(at(p));
-            uint16_t run = 0;
-            for (uint16_t q = p; peek(at(q)) == c && run < 0xFFFF; q = uint16_t(q + 1)) run++;
-            int16_t r = int16_t(run);
+            int16_t r = int16_t(run_at(p));
             if (r <= SHORT_RUN && pending < left) {
                 p = uint16_t(p + 1), pending = uint16_t(pending + 1);
                 continue;
@@ -92,6 +120,8 @@ inline Sizes measure(uint16_t seg) {
     }
     return s;
 }
+
+inline Sizes measure(uint16_t seg) { return measure_with<RunCounter>(seg); }
 
 }  // namespace cga_picture_detail
 
