@@ -12,9 +12,11 @@
 namespace geo_fixmul_detail {
 
 // Bits 14..29 of a x b plus bit 13, in AX and DX, with the flags of the
-// ADD that rounds; the arguments are read after the first block.
-template <class Arg>
-void steps(const Routine& R, Arg arg) {
+// ADD that rounds; the arguments are read after the first block. In line
+// in the routine and in every leaf call; R is the routine's context or the
+// leaf call's (LeafRoutine).
+template <class Ctx, class Arg>
+KIT_INLINE void steps(const Ctx& R, Arg arg) {
     R.block(4);
     cpu_regs.AX = arg(0);
     geo_imul16(arg(1));
@@ -23,6 +25,14 @@ void steps(const Routine& R, Arg arg) {
     cpu_regs.AX = uint16_t(kit_add16((p >> 13) & 1u, uint16_t(p >> 14)));
     cpu_regs.DX = cpu_regs.AX;
 }
+
+// The steps as call_far_leaf takes them, in line at every caller.
+struct Leaf {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        steps(R, arg);
+    }
+};
 
 }  // namespace geo_fixmul_detail
 
@@ -39,14 +49,14 @@ void geo_fixmul() {
     R.leave_ret_far();
 }
 
-// CALL FAR geo_fixmul with a and b pushed; AX (= DX) is the product.
+// CALL FAR geo_fixmul with a and b pushed; AX (= DX) is the product. In
+// line at every caller, the leaf call's long way out of line.
 template <class P>
-uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
-    R.call_far_leaf(ret, P::Rid::geo_fixmul, &geo_fixmul<P>,
-                    [](const Routine& callee, auto arg) { geo_fixmul_detail::steps(callee, arg); }, a, b);
+KIT_INLINE uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
+    R.call_far_leaf(ret, P::Rid::geo_fixmul, &geo_fixmul<P>, geo_fixmul_detail::Leaf{}, a, b);
     return cpu_regs.AX;
 }
 template <class P>
-uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b) {
+KIT_INLINE uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b) {
     return fixmul(R, a, b, Ip{R.entry});
 }

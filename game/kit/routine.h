@@ -259,8 +259,12 @@ struct IdlePass {
     bool quiet;              // nothing could tell this pass from the next
 };
 
-// No instrument is on: no trace or instruction hook, no replay.
-inline bool kit_no_instruments() { return !cpu_trace_hook && !cpu_insn_hook && !cpu_replay_on; }
+// No instrument is on: no trace or instruction hook, no replay. One test of
+// the three together, as every leaf call and idle pass asks it.
+inline bool kit_no_instruments() {
+    return (reinterpret_cast<uintptr_t>(cpu_trace_hook) | reinterpret_cast<uintptr_t>(cpu_insn_hook) |
+            cpu_replay_on) == 0;
+}
 
 inline bool kit_nothing_looks_on() {
     return kit_no_instruments() && (!cpu_irq_hook || cpu_irq_hook == cpu_irq_check) &&
@@ -633,6 +637,21 @@ struct Routine {
     }
 };
 
+// The context a leaf's steps run with on call_far_leaf's in-line way. No
+// instrument looked on when the way was taken and the steps call nothing,
+// so none can come on while they run: a block adds its count alone, with
+// no test of the instruction hook.
+struct LeafRoutine : Routine {
+    void block(uint32_t n) const { cpu_cycles += n; }
+    void block(uint32_t n, Ip) const { cpu_cycles += n; }
+};
+
+// A leaf's word arguments by number on that way, as they were pushed.
+struct LeafArgs {
+    const uint16_t* w;
+    KIT_INLINE uint16_t operator()(int i) const { return w[i]; }
+};
+
 // Entry of a routine at game_seg:off: the trace hook (read afresh, game
 // programs only) and CS. Drivers build their Routine with their recorded
 // segment and call no trace hook.
@@ -686,10 +705,10 @@ struct Here : Routine {
     // instrument looks on and the table holds the program's own routine
     // (`own`), the words of the call and the frame are stored as they would
     // be and `steps` (the routine's body inside its frame) runs in line with
-    // the callee's context and its arguments by number; else the call goes
-    // through the table.
+    // the callee's context (a LeafRoutine) and its arguments by number; else
+    // the call goes through the table, out of line.
     template <class Steps, class... A>
-    void call_far_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
+    KIT_INLINE void call_far_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
         constexpr int n = int(sizeof...(A));
         static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
         if (P::fn[size_t(id)] == own && kit_no_instruments() && run_fits(n + 3))
@@ -698,11 +717,15 @@ struct Here : Routine {
             store_run(m, n + 3);
             const uint16_t w[n] = {a...};
             const RoutineAddr& to = at(id);
-            steps(Routine{to.seg, to.off, kit_runtime_cs(to.seg), 6}, [&w](int i) { return w[i]; });
+            steps(LeafRoutine{{to.seg, to.off, kit_runtime_cs(to.seg), 6}}, LeafArgs{w});
             cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
             cpu_regs.CS = cs;
             return;
         }
+        call_far_out_of_line(ret, id, a...);
+    }
+    template <class... A>
+    CPU_NO_INLINE void call_far_out_of_line(Ip ret, Rid id, A... a) const {
         call(ret, id, true, false, a...);
     }
 

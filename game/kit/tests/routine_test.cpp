@@ -19,7 +19,7 @@ bool toy_dispatch(uint16_t cs, uint16_t ip);
 struct Toy {
     static constexpr uint16_t dgroup = 0x3000;
     enum class Rid : uint16_t { caller, callee, near_sum, loop, hang, unwritten, calls_unwritten, table_jump, via_ptr, isr,
-                            via_isr, saves_regs };
+                            via_isr, saves_regs, leaf, calls_leaf };
     static constexpr RoutineAddr addr[] = {
         {0x1000, 0x0100, RoutineKind::FAR, "caller"},          {0x1000, 0x0200, RoutineKind::FAR, "callee"},
         {0x1000, 0x0300, RoutineKind::NEAR, "near_sum"},       {0x1000, 0x0400, RoutineKind::FAR, "loop"},
@@ -27,6 +27,7 @@ struct Toy {
         {0x1000, 0x0700, RoutineKind::FAR, "calls_unwritten"}, {0x1001, 0x0800, RoutineKind::FAR, "table_jump"},
         {0x1000, 0x0900, RoutineKind::FAR, "via_ptr"},         {0x1000, 0x0A00, RoutineKind::ISR, "isr"},
         {0x1000, 0x0D00, RoutineKind::FAR, "via_isr"},         {0x1000, 0x0E00, RoutineKind::FAR, "saves_regs"},
+        {0x1000, 0x0F00, RoutineKind::FAR, "leaf"},            {0x1000, 0x1000, RoutineKind::FAR, "calls_leaf"},
     };
     static constexpr size_t routine_count = std::size(addr);
     static RoutineFn fn[routine_count];
@@ -113,8 +114,47 @@ void saves_regs() {  // 1000:0E00: a run of pushes, a call that clobbers, the po
     R.ret_far();
 }
 
+// A leaf (1000:0F00): two blocks over its word arguments inside its frame,
+// the flags of an ADD; the steps are shared with its in-line calls.
+template <class Ctx, class Arg>
+void leaf_steps(const Ctx& R, Arg arg) {
+    R.block(3);
+    cpu_regs.AX = uint16_t(kit_add16(arg(0), arg(1)));
+    R.block(2, Ip{0x0F04});
+    cpu_regs.BX = arg(1);
+}
+
+void leaf() {
+    Here<Toy> R{Toy::Rid::leaf};
+    R.enter(0);
+    leaf_steps(R, [&R](int i) { return R.arg(i); });
+    R.leave_ret_far();
+}
+
+// 1000:1000: the leaf through call_far_leaf, once from the fixture's SP, once
+// from an SP too low for the call's five words to be stored at once (they
+// wrap to the segment's top), once with the replay verifier on.
+bool leaf_under_replay = false;
+void calls_leaf() {
+    Here<Toy> R{Toy::Rid::calls_leaf};
+    auto steps = [](const auto& callee, auto arg) { leaf_steps(callee, arg); };
+    R.block(1);
+    R.call_far_leaf(Ip{0x1007}, Toy::Rid::leaf, leaf, steps, uint16_t(0x8001), uint16_t(0x8002));
+    cpu_regs.CX = cpu_regs.AX;
+    const uint16_t sp = cpu_regs.SP;
+    cpu_regs.SP = 6;
+    R.call_far_leaf(Ip{0x100C}, Toy::Rid::leaf, leaf, steps, uint16_t(0x00FF), uint16_t(0x0001));
+    cpu_regs.SP = sp;
+    cpu_regs.DX = cpu_regs.AX;
+    cpu_replay_on = leaf_under_replay;
+    R.call_far_leaf(Ip{0x1011}, Toy::Rid::leaf, leaf, steps, uint16_t(0x7FFF), uint16_t(0x0001));
+    cpu_replay_on = 0;
+    R.ret_far();
+}
+
 RoutineFn Toy::fn[] = {caller,          nullptr,    near_sum, loop,    hang,    nullptr,
-                       calls_unwritten, table_jump, via_ptr,  nullptr, via_isr, saves_regs};
+                       calls_unwritten, table_jump, via_ptr,  nullptr, via_isr, saves_regs,
+                       leaf,            calls_leaf};
 
 bool toy_dispatch(uint16_t cs, uint16_t ip) {
     for (size_t i = 0; i < Toy::routine_count; i++)
@@ -308,6 +348,52 @@ TEST(Routine, StackRunsWrapAtTheSegmentAndMeetTheWatch) {
         EXPECT_EQ(cpu_regs.SI, 0x5555) << c.why;
         EXPECT_EQ(cpu_regs.DI, 0x6666) << c.why;
     }
+}
+
+// While nothing looks on, call_far_leaf stores the call's and the frame's
+// words and runs the leaf's steps in line; with the hooks on, or the replay
+// verifier alone, or the table holding another function, the call goes
+// through the table. Either way the registers, the flags, the cycles and
+// every byte of memory end the same.
+TEST(Routine, LeafCallsInLineEndAsCallsThroughTheTable) {
+    struct End {
+        RegisterBlock regs;
+        uint64_t cycles;
+        std::vector<uint8_t> memory;
+    };
+    enum Look { NOTHING, HOOKS, REPLAY };
+    auto run = [](Look look, std::vector<uint16_t>* blocks = nullptr) {
+        M m;
+        if (look != HOOKS) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        leaf_under_replay = look == REPLAY;
+        cpu_flags_set(0x08D5);
+        CallResult r = m.call(Toy::Rid::calls_leaf);
+        EXPECT_TRUE(r.returned);
+        if (blocks) *blocks = m.blocks;
+        return End{r.regs, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+    };
+    std::vector<uint16_t> blocks;
+    const End quiet = run(NOTHING), hooked = run(HOOKS, &blocks), replayed = run(REPLAY);
+    EXPECT_EQ(quiet.regs.CX, 0x0003);
+    EXPECT_EQ(quiet.regs.DX, 0x0100);
+    EXPECT_EQ(quiet.regs.AX, 0x8000);
+    EXPECT_EQ(quiet.regs.OF, 1) << "the last ADD's flags";
+    for (const End* e : {&hooked, &replayed}) {
+        EXPECT_TRUE(e->regs == quiet.regs);
+        EXPECT_EQ(e->cycles, quiet.cycles);
+        EXPECT_TRUE(e->memory == quiet.memory);
+    }
+    EXPECT_EQ(blocks, (std::vector<uint16_t>{0x1000, 0x0F00, 0x0F04, 0x0F00, 0x0F04, 0x0F00, 0x0F04}))
+        << "with the hooks on each leaf's blocks are reported as its own";
+
+    // A table entry that holds another function is called while nothing looks on.
+    M m;
+    cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+    Fake& stand_in = m.fake(Toy::Rid::leaf);
+    ASSERT_TRUE(m.call(Toy::Rid::calls_leaf).returned);
+    ASSERT_EQ(stand_in.count(), 3u);
+    EXPECT_EQ((std::vector<uint16_t>(stand_in.calls[0].args.begin(), stand_in.calls[0].args.begin() + 2)),
+              (std::vector<uint16_t>{0x8001, 0x8002}));
 }
 
 // Runs of consecutive words read and written at once give what word after
