@@ -1,8 +1,8 @@
 // The memory rules beyond ordinary memory, out of line: the MCGA picture's
-// flat segments first (the drawing code's hot path), then video segments and
-// the CGA wait; for writes the Tandy window's where only the mapping applies
-// (the Tandy drawing code's) before the rest: the Tandy page mapping, the
-// write watch and words at offset FFFFh.
+// flat segments first (the drawing code's hot path), for writes next the
+// Tandy window's where only the mapping applies (the Tandy drawing code's),
+// then video segments, the CGA wait, the Tandy page mapping, the write watch
+// and words at offset FFFFh.
 #include "machine/cpu.h"
 
 namespace {
@@ -114,12 +114,12 @@ void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
         cpu_memory[cpu_linear(seg, off)] = value;
         return;
     }
-    if (cga_waits(seg)) return write_byte_chain(seg, off, value, true);
-    if (planar(seg)) return planar_write(seg, off, value);
     if (uint32_t d; window_write(seg, off, 1, d)) {
         cpu_memory[cpu_tandy_page_base + (d & cpu_tandy_page_mask)] = value;
         return;
     }
+    if (cga_waits(seg)) return write_byte_chain(seg, off, value, true);
+    if (planar(seg)) return planar_write(seg, off, value);
     write_byte_chain(seg, off, value, false);
 }
 
@@ -128,8 +128,6 @@ void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
         cpu_mem_detail::store_word(cpu_linear(seg, off), value);
         return;
     }
-    if (cga_waits(seg)) return write_word_chain(seg, off, value, true);
-    if (planar(seg)) return planar_write_word(seg, off, value);
     if (uint32_t d; window_write(seg, off, 2, d)) {
         const uint32_t base = cpu_tandy_page_base, mask = cpu_tandy_page_mask, first = d & mask;
         if (first != mask) {  // both bytes in the page in a row: one store
@@ -140,5 +138,7 @@ void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
         }
         return;
     }
+    if (cga_waits(seg)) return write_word_chain(seg, off, value, true);
+    if (planar(seg)) return planar_write_word(seg, off, value);
     write_word_chain(seg, off, value, false);
 }
