@@ -1,6 +1,8 @@
 // The memory rules beyond ordinary memory, out of line: the MCGA picture's
-// flat segments first (the drawing code's hot path), then video segments, the
-// CGA wait, the Tandy page mapping, and words at offset FFFFh.
+// flat segments first (the drawing code's hot path), for writes next the
+// Tandy window's where only the mapping applies (the Tandy drawing code's),
+// then video segments, the CGA wait, the Tandy page mapping, the write watch
+// and words at offset FFFFh.
 #include "machine/cpu.h"
 
 namespace {
@@ -28,6 +30,20 @@ uint8_t planar_read(uint16_t seg, uint16_t off) {
 }
 void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
     if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
+}
+
+// Where n bytes from seg:off on (n 1 or 2) lie in the Tandy window under its
+// mapping with nothing else to apply: a segment from B000h up (no planar
+// rule reaches it), no CGA wait, no write watch. Gives the first byte's
+// distance d into the window; the bytes then land at
+// base + ((d + i) & mask), as tandy_map maps each. Their linear addresses
+// lie within the window, so no offset wraps (offset FFFFh of a segment from
+// B000h up forms an address from BFFFFh up, whose next byte is past it).
+// The mapping is tested first, so that the other states leave at once.
+bool window_write(uint16_t seg, uint16_t off, uint32_t n, uint32_t& d) {
+    d = cpu_linear(seg, off) - 0xB8000;
+    return cpu_tandy_page_base != 0 && d <= 0x8000 - n && seg >= 0xB000 && cpu_write_fast_limit != 0 &&
+           cpu_cga_wait == 0;
 }
 
 // The second byte of a word: under a Tandy mapping it wraps inside the
@@ -60,16 +76,51 @@ uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
     return uint16_t(cpu_memory[a0] | cpu_memory[a1] << 8);
 }
 
+// The writes' chain after the planar model, out of line of the fast cases
+// ahead of it so that those save no registers; wait: the CGA wait applies.
+// The planar segments and the CGA wait's lie apart, so the planar model may
+// be served first.
+namespace {
+
+CPU_NO_INLINE void write_byte_chain(uint16_t seg, uint16_t off, uint8_t value, bool wait) {
+    if (wait) cga_wait();
+    uint32_t a = tandy_map(cpu_linear(seg, off));
+    if (a == cpu_write_watch_addr) cpu_write_watch(a, value);
+    cpu_memory[a] = value;
+}
+
+// A word to the planar model, byte by byte, wrapping inside the segment.
+CPU_NO_INLINE void planar_write_word(uint16_t seg, uint16_t off, uint16_t value) {
+    planar_write(seg, off, uint8_t(value));
+    planar_write(seg, uint16_t(off + 1), uint8_t(value >> 8));
+}
+
+CPU_NO_INLINE void write_word_chain(uint16_t seg, uint16_t off, uint16_t value, bool wait) {
+    if (wait) {
+        cga_wait();
+        cga_wait();
+    }
+    uint32_t a0 = tandy_map(cpu_linear(seg, off));
+    uint32_t a1 = second_byte(seg, off, a0);
+    if (a0 == cpu_write_watch_addr || a1 == cpu_write_watch_addr) cpu_write_watch(a0, value);
+    cpu_memory[a0] = uint8_t(value);
+    cpu_memory[a1] = uint8_t(value >> 8);
+}
+
+}  // namespace
+
 void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
     if (cpu_mem_detail::flat_video(seg) && cpu_write_fast_limit != 0) {
         cpu_memory[cpu_linear(seg, off)] = value;
         return;
     }
-    if (cga_waits(seg)) cga_wait();
-    else if (planar(seg)) return planar_write(seg, off, value);
-    uint32_t a = tandy_map(cpu_linear(seg, off));
-    if (a == cpu_write_watch_addr) cpu_write_watch(a, value);
-    cpu_memory[a] = value;
+    if (uint32_t d; window_write(seg, off, 1, d)) {
+        cpu_memory[cpu_tandy_page_base + (d & cpu_tandy_page_mask)] = value;
+        return;
+    }
+    if (cga_waits(seg)) return write_byte_chain(seg, off, value, true);
+    if (planar(seg)) return planar_write(seg, off, value);
+    write_byte_chain(seg, off, value, false);
 }
 
 void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
@@ -77,17 +128,17 @@ void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
         cpu_mem_detail::store_word(cpu_linear(seg, off), value);
         return;
     }
-    if (cga_waits(seg)) {
-        cga_wait();
-        cga_wait();
-    } else if (planar(seg)) {
-        planar_write(seg, off, uint8_t(value));
-        planar_write(seg, uint16_t(off + 1), uint8_t(value >> 8));
+    if (uint32_t d; window_write(seg, off, 2, d)) {
+        const uint32_t base = cpu_tandy_page_base, mask = cpu_tandy_page_mask, first = d & mask;
+        if (first != mask) {  // both bytes in the page in a row: one store
+            cpu_mem_detail::store_word(base + first, value);
+        } else {
+            cpu_memory[base + first] = uint8_t(value);
+            cpu_memory[base] = uint8_t(value >> 8);
+        }
         return;
     }
-    uint32_t a0 = tandy_map(cpu_linear(seg, off));
-    uint32_t a1 = second_byte(seg, off, a0);
-    if (a0 == cpu_write_watch_addr || a1 == cpu_write_watch_addr) cpu_write_watch(a0, value);
-    cpu_memory[a0] = uint8_t(value);
-    cpu_memory[a1] = uint8_t(value >> 8);
+    if (cga_waits(seg)) return write_word_chain(seg, off, value, true);
+    if (planar(seg)) return planar_write_word(seg, off, value);
+    write_word_chain(seg, off, value, false);
 }

@@ -8,7 +8,8 @@
 // wraps inside its segment. Everything else goes to the out-of-line
 // rules in machine/memory.cpp, which serve the MCGA picture's segments
 // A000h-A7FFh first: while planar access is off they reach no address of the
-// Tandy window or the CGA wait either, so they are flat memory too.
+// Tandy window or the CGA wait either, so they are flat memory too. Next they
+// serve the Tandy window's writes while nothing but the mapping applies there.
 #pragma once
 
 #include <bit>

@@ -2,6 +2,7 @@
 // state visits behind snapshots.
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "machine/tests/fixture.h"
@@ -270,6 +271,108 @@ TEST_F(MemoryRulesTest, PictureSegmentsAreFlatBelowTheTandyWindow) {
     cpu_write_byte(0xA7FF, 0x0000, 1);
     EXPECT_EQ(cpu_read_byte(0xA000, 0x0005), 0x05);  // the fake's answer: the offset's low byte
     EXPECT_EQ(g_planar.size(), 2u);
+}
+
+// A word at offset FFFFh of ordinary memory, in each program's state, with
+// the offset known at compile time and not: its first byte is seg:FFFFh and
+// its second the next linear byte, or offset 0 of the segment under a Tandy
+// mapping, as two byte accesses put them; the word below it is flat.
+TEST_F(MemoryRulesTest, WordAtOffsetFfffInEveryState) {
+    enum State { PLAIN, PLANAR, CGA_WAIT, TANDY, WATCH };
+    volatile uint16_t end = 0xFFFF;
+    for (State state : {PLAIN, PLANAR, CGA_WAIT, TANDY, WATCH}) {
+        cpu_reset_machine();
+        if (state == PLANAR) cpu_planar_on = 1;
+        if (state == CGA_WAIT) cpu_cga_wait = 60;
+        if (state == TANDY) cpu_set_tandy_page_base(0x8C000);
+        if (state == WATCH) cpu_set_write_watch(0x00001);
+        for (uint16_t seg : {uint16_t(0x1000), uint16_t(0x9FFF)}) {
+            const uint32_t lo = cpu_linear(seg, 0xFFFF), hi = state == TANDY ? cpu_linear(seg, 0) : lo + 1;
+            for (bool constant : {true, false}) {
+                std::memset(cpu_memory + cpu_linear(seg, 0), 0, 0x10010);
+                const uint16_t v = constant ? 0xA55A : 0x3CC3;
+                if (constant) cpu_write_word(seg, 0xFFFF, v);
+                else cpu_write_word(seg, end, v);
+                const std::string at = std::to_string(state) + (constant ? " constant " : " variable ") + std::to_string(seg);
+                EXPECT_EQ(cpu_memory[lo], uint8_t(v)) << at;
+                EXPECT_EQ(cpu_memory[hi], uint8_t(v >> 8)) << at;
+                EXPECT_EQ(constant ? cpu_read_word(seg, 0xFFFF) : cpu_read_word(seg, end), v) << at;
+                cpu_write_word(seg, 0xFFFE, 0x1234);
+                EXPECT_EQ(cpu_memory[lo - 1], 0x34) << at;
+                EXPECT_EQ(cpu_memory[lo], 0x12) << at;
+            }
+        }
+        EXPECT_EQ(cpu_cycles, 0u) << state;
+        EXPECT_TRUE(g_planar.empty()) << state;
+        EXPECT_TRUE(g_watch.empty()) << state;
+    }
+}
+
+// Writes into and around the Tandy window land, and cost, exactly as the
+// rules' full chain puts them: a watch set far from them forces every
+// write down the chain, so both runs must leave the same memory and cycles.
+// The cases take each byte of a word on its own: the page mask's wrap, the
+// window's first and last byte reached from several segments, a second
+// byte that leaves the window, enters it or wraps inside its segment.
+TEST_F(MemoryRulesTest, WindowWritesAsTheFullChainPutsThem) {
+    struct Addr { uint16_t seg, off; } addrs[] = {
+        {0xB800, 0x0000}, {0xB800, 0x3FFF}, {0xB800, 0x7FFE}, {0xB800, 0x7FFF}, {0xB7FF, 0x000F}, {0xB000, 0x8000},
+        {0xB000, 0xFFFF}, {0xBFFF, 0x000F}, {0xB800, 0xFFFF}, {0xA801, 0xFFF0}, {0xAFFF, 0xFFFF}, {0xC000, 0x0000},
+    };
+    enum State { SMALL_PAGE, LARGE_PAGE, PLANAR, CGA_WAIT };
+    std::vector<uint8_t> fast(MEMORY_SIZE);
+    for (State state : {SMALL_PAGE, LARGE_PAGE, PLANAR, CGA_WAIT})
+        for (const Addr& a : addrs)
+            for (bool word : {false, true}) {
+                uint64_t cycles[2];
+                size_t planar[2];
+                for (bool chain : {false, true}) {
+                    cpu_reset_machine();
+                    g_planar.clear();
+                    cpu_set_tandy_page_base(state == LARGE_PAGE ? 0x80000 : 0x8C000);
+                    cpu_tandy_page_mask = state == LARGE_PAGE ? 0x7FFF : 0x3FFF;
+                    if (state == PLANAR) cpu_planar_on = 1;
+                    if (state == CGA_WAIT) cpu_cga_wait = 60;
+                    if (chain) cpu_set_write_watch(0x00003);
+                    if (word) cpu_write_word(a.seg, a.off, 0xC3A5);
+                    else cpu_write_byte(a.seg, a.off, 0x5A);
+                    cycles[chain] = cpu_cycles;
+                    planar[chain] = g_planar.size();
+                    if (!chain) std::memcpy(fast.data(), cpu_memory, MEMORY_SIZE);
+                }
+                const std::string at = std::to_string(state) + (word ? " word " : " byte ") + std::to_string(a.seg) +
+                                       ":" + std::to_string(a.off);
+                EXPECT_EQ(std::memcmp(fast.data(), cpu_memory, MEMORY_SIZE), 0) << at;
+                EXPECT_EQ(cycles[0], cycles[1]) << at;
+                EXPECT_EQ(planar[0], planar[1]) << at;
+                EXPECT_TRUE(g_watch.empty()) << at;
+            }
+    // The CGA wait still counts on the window's segments under a mapping.
+    cpu_reset_machine();
+    cpu_set_tandy_page_base(0x8C000);
+    cpu_cga_wait = 60;
+    cpu_write_word(0xB800, 0x0010, 0x0102);
+    EXPECT_EQ(cpu_cycles, 120u);
+    EXPECT_EQ(cpu_memory[0x8C010], 0x02);
+}
+
+// A watch on a page byte sees a window write to it, once per word and with
+// the word's first mapped address, whichever of its bytes lands there.
+TEST_F(MemoryRulesTest, WatchedWindowWriteSeenOnce) {
+    cpu_set_tandy_page_base(0x8C000);
+    cpu_tandy_page_mask = 0x3FFF;
+    cpu_set_write_watch(0x8C000);
+    cpu_write_word(0xB800, 0x3FFF, 0xBBAA);  // second byte wraps onto the watch
+    ASSERT_EQ(g_watch.size(), 1u);
+    EXPECT_EQ((uint32_t(g_watch[0].seg) << 16) | g_watch[0].off, 0x8FFFFu);
+    EXPECT_EQ(g_watch[0].value, 0xBBAA);
+    cpu_write_byte(0xB000, 0xC000, 0x77);  // B8000h through another segment
+    ASSERT_EQ(g_watch.size(), 2u);
+    EXPECT_EQ(g_watch[1].value, 0x77);
+    EXPECT_EQ(cpu_memory[0x8C000], 0x77);
+    EXPECT_EQ(cpu_memory[0x8FFFF], 0xAA);
+    cpu_write_word(0xB800, 0x0002, 0x1111);
+    EXPECT_EQ(g_watch.size(), 2u);
 }
 
 using VisitTest = MachineTest;
