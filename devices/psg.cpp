@@ -48,6 +48,26 @@ void apply_byte(uint8_t b) {
     }
 }
 
+// A tone voice's period in chip ticks (0 counts as 1024), and the noise
+// voice's: its rate, or tone voice 2's.
+int32_t tone_period(const PsgVoice& v) { return v.value ? v.value : 1024; }
+int32_t noise_period() {
+    switch (psg_voices[NOISE].value & 3) {
+    case 0: return 16;
+    case 1: return 32;
+    case 2: return 64;
+    default: return tone_period(psg_voices[2]);
+    }
+}
+
+// One step of the noise register, as every second flip of the noise voice
+// makes it.
+void shift_noise() {
+    uint16_t white = (psg_voices[NOISE].value >> 2) & 1;
+    uint16_t feedback = (psg_shift & 1) ^ (white & ((psg_shift >> 1) & 1));
+    psg_shift = uint16_t((psg_shift >> 1) | (feedback << 14));
+}
+
 // Runs one chip tick and returns the chip's summed output.
 double chip_tick() {
     while (!psg_queue.empty() && double(psg_queue.front().stamp) * CHIP_TICKS_PER_PIT_TICK <= psg_chip_time) {
@@ -58,7 +78,7 @@ double chip_tick() {
     for (int i = 0; i < 3; ++i) {
         PsgVoice& v = psg_voices[i];
         if (v.counter <= 1) {
-            v.counter = v.value ? v.value : 1024;
+            v.counter = tone_period(v);
             v.polarity = -v.polarity;
         } else {
             --v.counter;
@@ -68,21 +88,10 @@ double chip_tick() {
     }
     PsgVoice& nv = psg_voices[NOISE];
     if (nv.counter <= 1) {
-        int32_t w;
-        switch (nv.value & 3) {
-        case 0: w = 16; break;
-        case 1: w = 32; break;
-        case 2: w = 64; break;
-        default: w = psg_voices[2].value ? psg_voices[2].value : 1024; break;
-        }
-        nv.counter = w;
+        nv.counter = noise_period();
         bool was_low = nv.polarity == -1;
         nv.polarity = -nv.polarity;
-        if (was_low) {  // the register moves on every second flip
-            uint16_t white = (nv.value >> 2) & 1;
-            uint16_t feedback = (psg_shift & 1) ^ (white & ((psg_shift >> 1) & 1));
-            psg_shift = uint16_t((psg_shift >> 1) | (feedback << 14));
-        }
+        if (was_low) shift_noise();  // the register moves on every second flip
     } else {
         --nv.counter;
     }
@@ -117,23 +126,12 @@ int32_t run_voice(PsgVoice& v, int32_t period, int32_t n) {
 // n ticks while every voice is silent and no byte falls due: each tick's
 // sum is zero, so only the counters, polarities and the noise register move.
 void silent_ticks(int32_t n) {
-    for (int i = 0; i < 3; ++i) run_voice(psg_voices[i], psg_voices[i].value ? psg_voices[i].value : 1024, n);
+    for (int i = 0; i < 3; ++i) run_voice(psg_voices[i], tone_period(psg_voices[i]), n);
     PsgVoice& nv = psg_voices[NOISE];
-    int32_t w;
-    switch (nv.value & 3) {
-    case 0: w = 16; break;
-    case 1: w = 32; break;
-    case 2: w = 64; break;
-    default: w = psg_voices[2].value ? psg_voices[2].value : 1024; break;
-    }
     const bool low = nv.polarity == -1;
-    const int32_t flips = run_voice(nv, w, n);
+    const int32_t flips = run_voice(nv, noise_period(), n);
     // The register moves on every flip from low, the first one's if low.
-    const uint16_t white = (nv.value >> 2) & 1;
-    for (int32_t k = low ? (flips + 1) / 2 : flips / 2; k > 0; --k) {
-        uint16_t feedback = (psg_shift & 1) ^ (white & ((psg_shift >> 1) & 1));
-        psg_shift = uint16_t((psg_shift >> 1) | (feedback << 14));
-    }
+    for (int32_t k = low ? (flips + 1) / 2 : flips / 2; k > 0; --k) shift_noise();
     psg_chip_time += n;
 }
 
