@@ -40,16 +40,22 @@ endfunction()
 # overflow, dynamic type, non-null attributes): at -O0 they put a check and
 # its data on nearly every access a test body makes, a third of the test
 # programs' compile time, while what they would find there ASan finds too
-# or x86 does not mind. The code under test, every library, keeps every
-# check, and the test files keep AddressSanitizer whole and the rest of
-# UBSan (shifts, overflow, division, bounds, bool and enum values, ...).
+# or x86 does not mind. They also leave out AddressSanitizer's poisoning of
+# each local's scope (use after scope): a test body's many short-lived
+# temporaries (every EXPECT's result and message) each get it, which made
+# two fifths of a typed test group's compile and of its object code. The
+# code under test, every library, keeps every check, and the test files
+# keep the rest of AddressSanitizer (the heap, the stack frames and globals,
+# use after free) and of UBSan (shifts, overflow, division, bounds, bool
+# and enum values, ...).
 function(jabwell_test_code_settings target)
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
     target_compile_options(${target} PRIVATE -O0)
   endif()
   if(JABWELL_SANITIZE AND NOT JABWELL_FUZZ)
     target_compile_options(${target} PRIVATE
-      -fno-sanitize=null,alignment,pointer-overflow,vptr,nonnull-attribute,returns-nonnull-attribute)
+      -fno-sanitize=null,alignment,pointer-overflow,vptr,nonnull-attribute,returns-nonnull-attribute
+      -fno-sanitize-address-use-after-scope)
   endif()
 endfunction()
 
