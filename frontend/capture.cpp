@@ -1,5 +1,6 @@
 #include "frontend/capture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,14 @@ namespace {
 
 FILE* wav_file = nullptr;
 uint32_t wav_samples = 0;
+std::string wav_path;  // as given, for the report of a failed write
+
+// The path as the terminal may show it (it comes from the environment).
+std::string shown_path(const char* path) {
+    std::string shown = path;
+    cfg_sanitize_text(shown.data());
+    return shown;
+}
 
 void put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
@@ -21,20 +30,60 @@ void put32(uint8_t* p, uint32_t v) {
     put16(p + 2, uint16_t(v >> 16));
 }
 
+// The 44-byte header of a recording of n samples.
+void wav_header(uint8_t* h, uint32_t n) {
+    std::memcpy(h, "RIFF", 4);
+    put32(h + 4, 36 + 2 * n);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);  // PCM
+    put16(h + 22, 1);  // mono
+    put32(h + 24, 44100);
+    put32(h + 28, 88200);
+    put16(h + 32, 2);
+    put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 40, 2 * n);
+}
+
+// A write into the recording failed (the disk is full, say): said once, and
+// the recording ends there. What the buffer still held is lost, so the
+// samples kept are the ones in the file, which is opened again to give its
+// header their count (those bytes are there already: writing them needs no
+// room).
+void end_failed_recording() {
+    std::fprintf(stderr, "jabwell: cannot write the sound recording %s; it ends here\n", shown_path(wav_path.c_str()).c_str());
+    if (wav_file) std::fclose(wav_file);
+    wav_file = nullptr;
+    uint64_t size = 0;
+    if (!platform_file_size(wav_path.c_str(), &size) || size < 44) return;
+    wav_samples = uint32_t(std::min<uint64_t>((size - 44) / 2, UINT32_MAX));
+    if (std::FILE* f = platform_fopen(wav_path.c_str(), "r+b")) {
+        uint8_t h[44];
+        wav_header(h, wav_samples);
+        std::fwrite(h, 1, sizeof h, f);
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 
-int32_t capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
+bool capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
     char name[64];
     std::snprintf(name, sizeof name, "shot-%llu.tga", static_cast<unsigned long long>(frame));
     FILE* f = platform_fopen(name, "wb");
-    if (!f) return 0;
+    if (!f) {
+        std::fprintf(stderr, "jabwell: cannot create the screenshot %s\n", name);
+        return false;
+    }
+    bool written = true;
     uint8_t header[18] = {};
     header[2] = 2;  // uncompressed true colour
     put16(header + 12, 640);
     put16(header + 14, 400);
     header[16] = 24;
     header[17] = 0x20;  // rows from the top
-    std::fwrite(header, 1, sizeof header, f);
+    written &= std::fwrite(header, 1, sizeof header, f) == sizeof header;
     uint8_t row[640 * 3];
     for (int y = 0; y < 400; y++) {
         const uint32_t* src = argb + (y / 2) * 320;
@@ -44,23 +93,28 @@ int32_t capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
             row[x * 3 + 1] = uint8_t(p >> 8);   // green
             row[x * 3 + 2] = uint8_t(p >> 16);  // red
         }
-        std::fwrite(row, 1, sizeof row, f);
+        written &= std::fwrite(row, 1, sizeof row, f) == sizeof row;
     }
-    return std::fclose(f);
+    written &= std::fclose(f) == 0;
+    if (!written) {
+        // Not a picture of the frame: no file is left that looks like one.
+        platform_remove_file(name);
+        std::fprintf(stderr, "jabwell: cannot write the screenshot %s\n", name);
+    }
+    return written;
 }
 
 bool capture_wav_open(const char* path) {
     capture_wav_finish();
     wav_file = platform_fopen(path, "wb");
     wav_samples = 0;
+    wav_path = path;
     if (!wav_file) {
-        std::string shown = path;  // the path comes from the environment
-        cfg_sanitize_text(shown.data());
-        std::fprintf(stderr, "jabwell: cannot create the sound recording %s\n", shown.c_str());
+        std::fprintf(stderr, "jabwell: cannot create the sound recording %s\n", shown_path(path).c_str());
         return false;
     }
     capture_write_wav_header(0);
-    return true;
+    return wav_file != nullptr;
 }
 
 bool capture_wav_is_open() { return wav_file != nullptr; }
@@ -75,35 +129,29 @@ void capture_wav_append(const int16_t* samples, int32_t count) {
         int32_t n = count - done;
         if (n > 4410) n = 4410;
         for (int32_t i = 0; i < n; i++) put16(buf + 2 * i, uint16_t(samples[done + i]));
-        std::fwrite(buf, 2, size_t(n), wav_file);
+        if (std::fwrite(buf, 2, size_t(n), wav_file) != size_t(n)) return end_failed_recording();
+        wav_samples += uint32_t(n);
         done += n;
     }
-    wav_samples += uint32_t(count);
 }
 
 void capture_write_wav_header(uint32_t n) {
     if (!wav_file) return;
     uint8_t h[44];
-    std::memcpy(h, "RIFF", 4);
-    put32(h + 4, 36 + 2 * n);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1);  // PCM
-    put16(h + 22, 1);  // mono
-    put32(h + 24, 44100);
-    put32(h + 28, 88200);
-    put16(h + 32, 2);
-    put16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    put32(h + 40, 2 * n);
-    platform_fseek(wav_file, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, wav_file);
-    platform_fseek(wav_file, 0, SEEK_END);  // past 2 GB too
+    wav_header(h, n);
+    // Seeking writes out what the buffer held: a failure there, like one of
+    // the header's own write, shows as the stream's error.
+    bool written = platform_fseek(wav_file, 0, SEEK_SET);
+    written = written && std::fwrite(h, 1, sizeof h, wav_file) == sizeof h;
+    written = platform_fseek(wav_file, 0, SEEK_END) && written;  // past 2 GB too
+    if (!written || std::ferror(wav_file)) end_failed_recording();
 }
 
 void capture_wav_finish() {
     if (!wav_file) return;
     capture_write_wav_header(wav_samples);
-    std::fclose(wav_file);
+    if (!wav_file) return;
+    const bool closed = std::fclose(wav_file) == 0;
     wav_file = nullptr;
+    if (!closed) end_failed_recording();
 }

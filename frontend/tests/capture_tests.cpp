@@ -12,6 +12,11 @@
 #include "frontend/capture.h"
 #include "frontend/tests/test_folder.h"
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace JABWELL_TEST_ID {
@@ -58,7 +63,7 @@ TEST(Screenshot, DoublesEachPixelIntoBgrRowsFromTheTop) {
     std::vector<uint32_t> frame(320 * 200, 0xFF000000u);
     frame[0] = 0xFF112233u;              // top left
     frame[199 * 320 + 319] = 0xFFA0B0C0u;  // bottom right
-    ASSERT_EQ(capture_write_screenshot(0, frame.data()), 0);
+    ASSERT_TRUE(capture_write_screenshot(0, frame.data()));
     ASSERT_TRUE(fs::exists("shot-0.tga")) << "frame numbers carry no leading zeros";
     auto b = read_file("shot-0.tga");
     ASSERT_EQ(b.size(), 18u + 640 * 400 * 3);
@@ -122,5 +127,70 @@ TEST(WavRecording, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "jabwell: cannot create the sound recording /nonexistent-folder/?[2Jrec.wav\n");
 }
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Writes that fail part-way (a full disk) are said once and leave no file
+// that claims more than it holds.
+#ifndef _WIN32
+TEST(CaptureOnAFullDisk, AScreenshotThatCannotBeWrittenIsSaidAndLeavesNoFile) {
+    TempDir dir;
+    std::vector<uint32_t> frame(320 * 200, 0xFF000000u);
+    fs::create_symlink("/dev/full", "shot-7.tga");  // every write fails with ENOSPC
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(capture_write_screenshot(7, frame.data()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot write the screenshot shot-7.tga\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("shot-7.tga")));
+
+    fs::create_directory("shot-8.tga");  // cannot even be created
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(capture_write_screenshot(8, frame.data()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot create the screenshot shot-8.tga\n");
+}
+
+TEST(CaptureOnAFullDisk, ARecordingEndsWhereTheDiskFillsWithAHeaderCountingWhatIsThere) {
+    TempDir dir;
+    // The file may grow to the header and two blocks of 4410 samples; the
+    // third block's write fails (EFBIG, its signal ignored).
+    constexpr rlim_t LIMIT = 44 + 2 * 2 * 4410;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old;
+    lim.rlim_cur = LIMIT;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    std::vector<int16_t> s(4410, 1234);
+    testing::internal::CaptureStderr();
+    const bool opened = capture_wav_open("rec.wav");
+    for (int f = 0; f < 4; f++) capture_wav_append(s.data(), int32_t(s.size()));
+    const bool open_after = capture_wav_is_open();
+    capture_wav_finish();
+    const std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(open_after) << "the recording ends at the failed write";
+    EXPECT_EQ(err, "jabwell: cannot write the sound recording rec.wav; it ends here\n") << "said once";
+    EXPECT_EQ(capture_wav_sample_count(), 2u * 4410);
+    auto b = read_file("rec.wav");
+    ASSERT_EQ(b.size(), LIMIT);
+    auto u32 = [&](size_t o) { return uint32_t(b[o] | b[o + 1] << 8 | b[o + 2] << 16 | uint32_t(b[o + 3]) << 24); };
+    EXPECT_EQ(u32(4), 36u + 2 * 2 * 4410);
+    EXPECT_EQ(u32(40), 2u * 2 * 4410);
+    if (!have("soxi")) GTEST_SKIP() << "sox is not installed";
+    EXPECT_EQ(run("soxi -s rec.wav"), "8820\n");
+}
+
+TEST(CaptureOnAFullDisk, ARecordingWhoseHeaderCannotBeWrittenDoesNotStart) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(capture_wav_open("/dev/full"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot write the sound recording /dev/full; it ends here\n");
+    EXPECT_FALSE(capture_wav_is_open());
+    capture_wav_finish();
+}
+#endif
 
 }  // namespace JABWELL_TEST_ID
