@@ -92,7 +92,7 @@ CPU_NO_INLINE void cpu_far_call_unresolved(uint16_t seg, uint16_t off) {
     }
     if (cpu_outside_call_hook) {
         bool framed = cpu_replay_on && !replay_log_interrupt && cpu_links.replay_excursion_check &&
-                      (seg < cpu_program_seg_start || seg >= cpu_program_seg_end);
+                      !cpu_seg_in_program(seg);
         if (framed) {
             char text[48];
             std::snprintf(text, sizeof text, "call %04X:%04X AX=%04X", seg, off, cpu_regs.AX);

@@ -171,12 +171,13 @@ extern int32_t cpu_video_card;           // the card of the run, same numbering
 extern uint8_t cpu_planar_on;            // A000h accesses go to the planar model (set by the video model)
 
 void cpu_set_program_range(uint16_t start, uint16_t end);
+// Whether a code segment is the program's own.
+inline bool cpu_seg_in_program(uint16_t seg) { return seg >= cpu_program_seg_start && seg < cpu_program_seg_end; }
 // Whether interrupt vector n points into the program's own code (INT n runs
 // the program's handler, not the host's service).
 inline bool cpu_vector_in_program(uint8_t n) {
     const uint8_t* v = cpu_memory + 4 * size_t(n);
-    uint16_t seg = uint16_t(v[2] | v[3] << 8);
-    return seg >= cpu_program_seg_start && seg < cpu_program_seg_end;
+    return cpu_seg_in_program(uint16_t(v[2] | v[3] << 8));
 }
 void cpu_write_watch(uint32_t linear, uint16_t value);
 

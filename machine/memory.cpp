@@ -17,11 +17,13 @@ void cga_wait() {
     cpu_video_wait_cycles += w;
 }
 
+// The byte at distance d into the Tandy window, where the mapping puts it.
+uint32_t window_at(uint32_t d) { return cpu_tandy_page_base + (d & cpu_tandy_page_mask); }
+
 // The Tandy window B8000h-BFFFFh onto a page of main memory, decided on the
 // linear address.
 uint32_t tandy_map(uint32_t linear) {
-    if (cpu_tandy_page_base != 0 && linear >= 0xB8000 && linear <= 0xBFFFF)
-        return cpu_tandy_page_base + ((linear - 0xB8000) & cpu_tandy_page_mask);
+    if (cpu_tandy_page_base != 0 && linear >= 0xB8000 && linear <= 0xBFFFF) return window_at(linear - 0xB8000);
     return linear;
 }
 
@@ -115,7 +117,7 @@ void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
         return;
     }
     if (uint32_t d; window_write(seg, off, 1, d)) {
-        cpu_memory[cpu_tandy_page_base + (d & cpu_tandy_page_mask)] = value;
+        cpu_memory[window_at(d)] = value;
         return;
     }
     if (cga_waits(seg)) return write_byte_chain(seg, off, value, true);

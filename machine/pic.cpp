@@ -150,7 +150,7 @@ CPU_NO_INLINE void host_int(uint8_t n) {
 // the host's service.
 void cpu_int(uint8_t n) {
     const uint16_t seg = vector_word(n, 1);
-    if (seg >= cpu_program_seg_start && seg < cpu_program_seg_end) enter_handler(n, seg, vector_word(n, 0));
+    if (cpu_seg_in_program(seg)) enter_handler(n, seg, vector_word(n, 0));
     else host_int(n);
 }
 
