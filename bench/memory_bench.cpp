@@ -36,12 +36,18 @@ void enter_state(int program) {
 
 inline uint32_t lin(uint16_t s, uint16_t o) { return uint32_t(s) * 16u + o; }
 
-// The two ways of reaching memory the benchmarks compare.
+// The ways of reaching memory the benchmarks compare: the machine's
+// accessors, the mapped form the Tandy program's routines take for words,
+// and a plain array.
 struct Ours {
     static uint8_t byte(uint16_t s, uint16_t o) { return cpu_read_byte(s, o); }
     static uint16_t word(uint16_t s, uint16_t o) { return cpu_read_word(s, o); }
     static void store_byte(uint16_t s, uint16_t o, uint8_t v) { cpu_write_byte(s, o, v); }
     static void store_word(uint16_t s, uint16_t o, uint16_t v) { cpu_write_word(s, o, v); }
+};
+struct Mapped : Ours {
+    static uint16_t word(uint16_t s, uint16_t o) { return cpu_read_word_mapped(s, o); }
+    static void store_word(uint16_t s, uint16_t o, uint16_t v) { cpu_write_word_mapped(s, o, v); }
 };
 struct Plain {
     static uint8_t byte(uint16_t s, uint16_t o) { return plain[lin(s, o)]; }
@@ -116,7 +122,10 @@ void mixed(benchmark::State& st, int program) {
     }
 }
 
-const char* const PROGRAMS[4] = {"vga", "ega", "cga", "tandy"};
+// The four programs' routines in their states, then the machine's own
+// accessors (the BIOS's, DOS's and the sound drivers') in the Tandy state.
+constexpr int FORMS = 5;
+const char* const PROGRAMS[FORMS] = {"vga", "ega", "cga", "tandy", "tandy-machine"};
 constexpr int OP_COUNT = 7;
 const char* const OPS[OP_COUNT] = {"read_byte",      "write_byte",      "read_word", "write_word",
                                    "read_word_each", "write_word_each", "mixed"};
@@ -128,24 +137,28 @@ int main(int argc, char** argv) {
     void (*ours[OP_COUNT])(benchmark::State&, int) = {
         read_byte<Ours>,       write_byte<Ours>,       read_word<Ours, false>, write_word<Ours, false>,
         read_word<Ours, true>, write_word<Ours, true>, mixed<Ours>};
+    void (*mapped[OP_COUNT])(benchmark::State&, int) = {
+        read_byte<Mapped>,       write_byte<Mapped>,       read_word<Mapped, false>, write_word<Mapped, false>,
+        read_word<Mapped, true>, write_word<Mapped, true>, mixed<Mapped>};
     void (*base[OP_COUNT])(benchmark::State&, int) = {
         read_byte<Plain>,       write_byte<Plain>,       read_word<Plain, false>, write_word<Plain, false>,
         read_word<Plain, true>, write_word<Plain, true>, mixed<Plain>};
     for (int k = 0; k < OP_COUNT; ++k) {
         benchmark::RegisterBenchmark((std::string("plain/") + OPS[k]).c_str(), base[k], 0);
-        for (int p = 0; p < 4; ++p)
-            benchmark::RegisterBenchmark((std::string("ours/") + PROGRAMS[p] + "/" + OPS[k]).c_str(), ours[k], p);
+        for (int p = 0; p < FORMS; ++p)
+            benchmark::RegisterBenchmark((std::string("ours/") + PROGRAMS[p] + "/" + OPS[k]).c_str(),
+                                         p == 3 ? mapped[k] : ours[k], p < 4 ? p : 3);
     }
     RatioReporter reporter;
     if (!bench_run(argc, argv, reporter)) return 1;
     std::printf("memory accessors on ordinary memory vs a plain array access (%d accesses an iteration)\n", ACCESSES);
     double worst = 0;
-    for (int p = 0; p < 4; ++p)
+    for (int p = 0; p < FORMS; ++p)
         for (int k = 0; k < OP_COUNT; ++k) {
             double r = reporter.ratio(std::string("ours/") + PROGRAMS[p] + "/" + OPS[k], std::string("plain/") + OPS[k],
-                                      "<= 1.5x");
-            if (r > worst) worst = r;
+                                      p < 4 ? "<= 1.5x" : "none, for reference");
+            if (p < 4 && r > worst) worst = r;
         }
-    std::printf("worst ratio %.2fx (goal <= 1.5x)\n", worst);
+    std::printf("worst ratio of the programs' routines %.2fx (goal <= 1.5x)\n", worst);
     return 0;
 }

@@ -10,6 +10,8 @@
 // A000h-A7FFh first: while planar access is off they reach no address of the
 // Tandy window or the CGA wait either, so they are flat memory too. Next they
 // serve the Tandy window's writes while nothing but the mapping applies there.
+// Code that runs with a Tandy mapping on takes the mapped form of the word
+// accessors (at the end), which keeps its words of ordinary memory in line.
 #pragma once
 
 #include <bit>
@@ -124,6 +126,26 @@ CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value)
         return;
     }
     if (seg < cpu_write_fast_limit && off != 0xFFFF) {
+        cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
+        return;
+    }
+    cpu_write_word_rules(seg, off, value);
+}
+
+// The same words for code that runs with a Tandy mapping on (the Tandy
+// program's): a word of ordinary memory below offset FFFFh is two flat bytes
+// in every state, so two tests on the access alone decide it, with no limit
+// to load for reads. Offset FFFFh and every other segment take the rules,
+// which are right in every state, so the form is exact wherever the code
+// runs (a mapping not yet set, a test's plain machine).
+CPU_FORCE_INLINE uint16_t cpu_read_word_mapped(uint16_t seg, uint16_t off) {
+    if (seg < CPU_VIDEO_SEGMENT && off != 0xFFFF) [[likely]]
+        return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
+    return cpu_read_word_rules(seg, off);
+}
+
+CPU_FORCE_INLINE void cpu_write_word_mapped(uint16_t seg, uint16_t off, uint16_t value) {
+    if (seg < cpu_write_fast_limit && off != 0xFFFF) [[likely]] {
         cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
         return;
     }

@@ -30,7 +30,7 @@ constexpr uint16_t KEY_CTRL_X = 0x0018, KEY_CTRL_Q = 0x0011;
 
 // A 32-bit value shifted left by 4 one bit at a time, as the compiled loop
 // does (SHL, RCL, LOOP), with its poll point on each back edge.
-inline uint32_t times_16(const Routine& R, uint32_t v) {
+inline uint32_t times_16(const auto& R, uint32_t v) {
     for (int i = 0; i < 4; i++) {
         R.block(3);
         v <<= 1;

@@ -50,7 +50,7 @@ struct Window {
 inline Ip div_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
 constexpr uint16_t TOP_TABLE = 0x1AB, BOTTOM_TABLE = 0x270, LEFT_TABLE = 0x335, RIGHT_TABLE = 0x4DE;
 
-inline void store(const Routine& R, uint16_t at, const Rec& r, bool with_count = true) {
+inline void store(const auto& R, uint16_t at, const Rec& r, bool with_count = true) {
     using namespace line_rec;
     R.set_ds_word(uint16_t(at + frac_x), r.frac_x);
     R.set_ds_word(uint16_t(at + start_x), uint16_t(r.start_x));
@@ -71,7 +71,7 @@ inline void store(const Routine& R, uint16_t at, const Rec& r, bool with_count =
 // An unsigned 32/16 division rounded: the quotient plus 1 when the remainder
 // is above half the divisor. A zero divisor or a quotient above FFFFh is the
 // divide-error stop at the division's own location.
-inline uint16_t div_round(const Routine& R, uint32_t n, uint16_t d, Ip at) {
+inline uint16_t div_round(const auto& R, uint32_t n, uint16_t d, Ip at) {
     set_dx_ax(n);
     R.div16(d, at);
     return uint16_t(cpu_regs.AX + (cpu_regs.DX > uint16_t(d >> 1)));
@@ -79,7 +79,7 @@ inline uint16_t div_round(const Routine& R, uint32_t n, uint16_t d, Ip at) {
 
 // The slope of directions 5 to 8: from the code segment's table for major
 // extents below its limit, else by one division.
-inline uint16_t slope_of(const Routine& R, uint16_t major, uint16_t minor, uint16_t limit, uint16_t rows,
+inline uint16_t slope_of(const auto& R, uint16_t major, uint16_t minor, uint16_t limit, uint16_t rows,
                          const Window& w) {
     if (int16_t(major) < int16_t(limit)) {
         uint16_t row = R.word_at(R.cs, uint16_t(rows + 2 * major));
@@ -112,7 +112,7 @@ inline uint16_t reject(Rec& r, const Window& w, uint16_t bits) {
 }
 
 // The top bound (the start lies above).
-inline void clip_top(const Routine& R, Rec& r, const Window& w) {
+inline void clip_top(const auto& R, Rec& r, const Window& w) {
     int16_t n = s16(w.ymin - r.start_y);
     uint16_t un = uint16_t(n);
     int16_t old_y = r.start_y;
@@ -141,7 +141,7 @@ inline void clip_top(const Routine& R, Rec& r, const Window& w) {
 }
 
 // The left bound; returns the reject bits, 0 when something is left.
-inline uint16_t clip_left(const Routine& R, Rec& r, const Window& w) {
+inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
     const int16_t xmin = w.xmin;
     switch (r.direction) {
     case 2: return LEFT;
@@ -200,7 +200,7 @@ inline uint16_t clip_left(const Routine& R, Rec& r, const Window& w) {
 }
 
 // The right bound; returns the reject bits, 0 when something is left.
-inline uint16_t clip_right(const Routine& R, Rec& r, const Window& w) {
+inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
     const int16_t xr = s16(w.xmax - 1);
     switch (r.direction) {
     case 2: return RIGHT;
@@ -317,7 +317,7 @@ void reduce(Here<P>& R, Rec& r, const Window& w) {
 
 // Classifies the normalised line and sets count and slope; false when an
 // extent or the count overflows (the far-coordinate reduction follows).
-inline bool classify(const Routine& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w) {
+inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w) {
     int32_t dy32 = int32_t(r.end_y) - r.start_y, dx32 = int32_t(r.end_x) - r.start_x;
     if (dy32 != s16(dy32) || dx32 != s16(dx32)) return false;
     int16_t dy = s16(dy32), dx = s16(dx32);
@@ -542,7 +542,7 @@ struct Clipper {
 };
 
 // The record as a far call to a point finds it.
-inline Rec load(const Routine& R, uint16_t at) {
+inline Rec load(const auto& R, uint16_t at) {
     using namespace line_rec;
     auto w = [&](uint16_t f) { return R.ds_word(uint16_t(at + f)); };
     Rec r{};

@@ -9,16 +9,16 @@
 #include "game/kit/routine.h"
 
 template <class P>
-uint16_t gfx_cell(const Routine& R, uint16_t field) {
+uint16_t gfx_cell(const auto& R, uint16_t field) {
     return R.word_at(R.cs, uint16_t(P::cs::ctx_current + field));
 }
 template <class P>
-int16_t gfx_signed_cell(const Routine& R, uint16_t field) {
+int16_t gfx_signed_cell(const auto& R, uint16_t field) {
     return int16_t(gfx_cell<P>(R, field));
 }
 // Offset of row y's first pixel, from the current row table.
 template <class P>
-uint16_t gfx_row(const Routine& R, uint16_t y) {
+uint16_t gfx_row(const auto& R, uint16_t y) {
     return R.word_at(R.cs, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y));
 }
 

@@ -26,7 +26,7 @@ bool key_held(uint8_t scan) {
 }
 
 template <class P>
-uint8_t fixed_keys(const Routine& R, const KeyBits (&keys)[10]) {
+uint8_t fixed_keys(const auto& R, const KeyBits (&keys)[10]) {
     uint8_t bits = 0;
     for (const KeyBits& k : keys) {  // ten tests in a row, no loop in the game's code
         R.block(3);
@@ -37,7 +37,7 @@ uint8_t fixed_keys(const Routine& R, const KeyBits (&keys)[10]) {
 
 // The bits of the held keys of one player's list, entries first to last.
 template <class P>
-uint8_t list_keys(const Routine& R, uint16_t list, int entries) {
+uint8_t list_keys(const auto& R, uint16_t list, int entries) {
     uint8_t bits = 0;
     for (int i = 0; i < entries; i++) {
         R.block(4);

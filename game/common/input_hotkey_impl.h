@@ -16,7 +16,7 @@ constexpr uint8_t SCAN_LAST = 0x84;  // the scan-code map's last entry
 // lands that far from the map, inside the data segment; a removal clears
 // only the entries of character words 0001h-007Fh.
 template <class P>
-void bind_key(const Routine& R, uint8_t n, bool removing) {
+void bind_key(const auto& R, uint8_t n, bool removing) {
     uint16_t key = R.arg(0);
     R.block(3);
     if (lo(key) != 0) {

@@ -35,7 +35,7 @@ constexpr Axis AXIS_BY{P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale
 // Learns the axis's range from its new count and gives its direction bit.
 // A new minimum is taken at once; a new maximum only after a run of eight
 // counts above the old one, as the smallest of the first seven.
-inline uint8_t axis_update(const Routine& R, const Axis& a) {
+inline uint8_t axis_update(const auto& R, const Axis& a) {
     const uint16_t rec = a.record;
     uint16_t r = R.ds_word(a.count);
     auto field = [rec](uint16_t f) { return Routine::ds_word(uint16_t(rec + f)); };
@@ -84,7 +84,7 @@ inline uint8_t axis_update(const Routine& R, const Axis& a) {
 
 // An axis's position from its last count: -31 at the minimum, about +33 at
 // the maximum, unclamped above it.
-inline void axis_position(const Routine& R, const Axis& a) {
+inline void axis_position(const auto& R, const Axis& a) {
     R.block(8);
     int16_t d = int16_t(R.ds_word(a.count) - R.ds_word(uint16_t(a.record + AX_MIN)));
     if (d < 0) d = 0;

@@ -23,7 +23,7 @@ inline uint16_t key_word(uint8_t b) {
 // The translation table for a make code by the modifiers held, first match
 // wins; 0 for Ctrl+Alt+Del, the warm restart.
 template <class P>
-uint16_t key_chars_table(const Routine& R) {
+uint16_t key_chars_table(const auto& R) {
     auto held = [](uint8_t sc) { return Routine::ds_byte(uint16_t(P::ds::key_table + sc)) != 0; };
     R.block(2);
     if (held(SC_ALT)) {

@@ -14,7 +14,7 @@ constexpr uint16_t NAME_BYTES = 12;  // a descriptor's name field
 // DS:have? Equal up to the part's zero, where the kept name has a full stop
 // or its own zero; twelve equal bytes match too. `i` is the byte counter
 // (a register in one caller), left where the comparison stopped.
-inline bool matches(const Routine& R, uint16_t want, uint16_t have, uint16_t& i) {
+inline bool matches(const auto& R, uint16_t want, uint16_t have, uint16_t& i) {
     for (i = 0; i < NAME_BYTES; i = uint16_t(i + 1)) {
         R.block(4);
         uint8_t w = R.ds_byte(uint16_t(want + i));

@@ -31,7 +31,7 @@ constexpr int XLAST = -2, XMIN = -4, HEIGHT = -6, POINTS = -18, FIRST_ROW = -20,
               ROWS = -26, LEFT = -986, RIGHT = -1946;
 constexpr int X = 0, Y = 1, SIZE = 2, COLOUR = 3;
 
-inline void leave_circle(const Routine& R, uint32_t charge, Ip where) {
+inline void leave_circle(const auto& R, uint32_t charge, Ip where) {
     R.block(charge, where);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

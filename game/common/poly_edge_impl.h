@@ -21,7 +21,7 @@ struct Edge {
     int16_t cut_lb, cut_la, cut_rb, cut_ra;
 };
 
-inline Edge read_edge(const Routine& R) {
+inline Edge read_edge(const auto& R) {
     using namespace line_rec;
     auto w = [&R](uint16_t f) { return R.ds_word(uint16_t(cpu_regs.SI + f)); };
     return Edge{w(frac_x), w(frac_y), w(slope), int16_t(w(start_x)), int16_t(w(start_y)), int16_t(w(end_y)),
@@ -29,11 +29,11 @@ inline Edge read_edge(const Routine& R) {
                 int16_t(w(cut_left_after)), int16_t(w(cut_right_before)), int16_t(w(cut_right_after))};
 }
 
-inline uint16_t table1(const Routine& R) { return R.local(TABLE1); }
+inline uint16_t table1(const auto& R) { return R.local(TABLE1); }
 inline int16_t first_row(const Edge& e) { return s16(e.start_y + (e.frac_y >= 0x8000)); }
 
 // n words of v into one table from row `row` on: one REP STOSW.
-inline void fill_rows(const Routine& R, uint16_t table, int16_t row, int16_t n, uint16_t v) {
+inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uint16_t v) {
     R.block(4);
     cpu_regs.DI = uint16_t(table + 2 * row);
     cpu_regs.CX = uint16_t(n);

@@ -34,22 +34,22 @@ void enter_fill(Here<P>& R, uint8_t mode) {
 }
 
 template <class P>
-void set_hooks(const Routine& R, typename P::Rid spans, typename P::Rid line) {
+void set_hooks(const auto& R, typename P::Rid spans, typename P::Rid line) {
     R.set_ds_word(P::ds::poly_draw_hook, offset_of<P>(spans));
     R.set_ds_word(P::ds::poly_line_hook, offset_of<P>(line));
 }
 
-inline void leave_fill(const Routine& R) {
+inline void leave_fill(const auto& R) {
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
-inline int16_t sword(const Routine& R, uint16_t off) { return int16_t(R.ds_word(off)); }
+inline int16_t sword(const auto& R, uint16_t off) { return int16_t(R.ds_word(off)); }
 
 // The start shared by both bodies: the line clip range, the table address.
 template <class P>
-void start_body(const Routine& R, uint16_t step) {
+void start_body(const auto& R, uint16_t step) {
     R.set_local(FIRST, cpu_regs.SI);
     R.set_local(LAST, uint16_t(cpu_regs.SI + step * uint16_t(R.arg(COUNT) - 1)));
     cpu_regs.ES = cpu_regs.SS;
@@ -62,7 +62,7 @@ void start_body(const Routine& R, uint16_t step) {
 // The bounding box against the window: false when nothing can be drawn;
 // else the clip flag says whether the box crosses the window.
 template <class P>
-bool box_in_window(const Routine& R, int16_t min_x, int16_t max_x) {
+bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
     const int16_t xmin = int16_t(R.local(XMIN)), xlast = int16_t(R.local(XLAST));
     const int16_t top = int16_t(R.local(TOP_Y)), bottom = int16_t(R.local(BOTTOM_Y));
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
@@ -74,12 +74,12 @@ bool box_in_window(const Routine& R, int16_t min_x, int16_t max_x) {
     return true;
 }
 
-inline Far hook(const Routine& R, uint16_t off) { return R.ds_far(off); }
+inline Far hook(const auto& R, uint16_t off) { return R.ds_far(off); }
 
 // The rows in the window from the smallest to the largest y, handed to the
 // span hook in one call; a polygon with one row in the window draws nothing.
 template <class P>
-void span_call(const Routine& R) {
+void span_call(const auto& R) {
     R.block(10);
     int16_t last = int16_t(R.local(BOTTOM_Y)), first = int16_t(R.local(TOP_Y));
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
@@ -187,12 +187,12 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
 }
 
 // A record's vertical extent with the rows the x clip cut off.
-inline int16_t record_top(const Routine& R, uint16_t rec) {
+inline int16_t record_top(const auto& R, uint16_t rec) {
     using namespace line_rec;
     return int16_t(sword(R, uint16_t(rec + start_y)) - sword(R, uint16_t(rec + cut_left_before)) -
                    sword(R, uint16_t(rec + cut_right_before)));
 }
-inline int16_t record_bottom(const Routine& R, uint16_t rec) {
+inline int16_t record_bottom(const auto& R, uint16_t rec) {
     using namespace line_rec;
     return int16_t(sword(R, uint16_t(rec + end_y)) + sword(R, uint16_t(rec + cut_left_after)) +
                    sword(R, uint16_t(rec + cut_right_after)));

@@ -47,7 +47,7 @@ void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, u
 
 // The copy loop of strcpy and strcat: bytes from src to dst up to and with
 // the zero.
-inline void copy_with_zero(const Routine& R, uint16_t dst, uint16_t src) {
+inline void copy_with_zero(const auto& R, uint16_t dst, uint16_t src) {
     for (;;) {
         R.block(3);
         uint8_t c = R.ds_byte(src);

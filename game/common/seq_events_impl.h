@@ -86,7 +86,7 @@ namespace seq_events_detail {
 
 // The output channel of a new instrument: its own MIDI channel below 16,
 // else one derived from the channel number.
-inline uint8_t output_channel(const Routine& R, Far I, uint16_t c) {
+inline uint8_t output_channel(const auto& R, Far I, uint16_t c) {
     uint8_t out = R.byte_at(I.seg, uint16_t(I.off + snd::I_MIDI_CHANNEL));
     R.block(4);
     return out >= 16 ? uint8_t((c & 0x0F) + 1) : out;
@@ -275,7 +275,7 @@ void seq_lookup_instrument() {
 namespace seq_events_detail {
 
 // A variable-length number: 7 bits a byte, most significant first.
-inline uint32_t read_vlq(const Routine& R, Far& p) {
+inline uint32_t read_vlq(const auto& R, Far& p) {
     uint32_t v = 0;
     uint8_t b;
     do {

@@ -285,7 +285,7 @@ void seq_update_music_voices() {
 namespace seq_voice_detail {
 
 template <class P>
-void run_envelope(const Routine& R, uint16_t V, Far I) {
+void run_envelope(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     auto iw = [&](uint16_t f) { return int16_t(R.word_at(I.seg, uint16_t(I.off + f))); };
     int16_t L = int16_t(R.ds_word(uint16_t(V + V_LEVEL)));
@@ -334,7 +334,7 @@ void run_envelope(const Routine& R, uint16_t V, Far I) {
     }
 }
 
-inline void run_modulation(const Routine& R, uint16_t V, Far I) {
+inline void run_modulation(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_MOD_ON)) == 0) return;
@@ -370,7 +370,7 @@ inline void run_modulation(const Routine& R, uint16_t V, Far I) {
     R.set_ds_word(uint16_t(V + V_MOD_VALUE), value);
 }
 
-inline void run_step_table(const Routine& R, uint16_t V, Far I) {
+inline void run_step_table(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_STEP_ON)) == 0) return;

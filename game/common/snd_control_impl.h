@@ -13,7 +13,7 @@ constexpr uint16_t LAST_TAKEOVER = 22;  // the take-over search stops before the
 constexpr uint16_t ALL_VOICES = 16;     // the pause's voice pass, whatever the voice count
 
 template <class P>
-void send_master_volume(const Routine& R, uint8_t v) {
+void send_master_volume(const auto& R, uint8_t v) {
     R.block(3);
     R.set_ds_byte(P::ds::snd_master_volume, v);
     snd::call_slot<P>(R, snd::SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
@@ -27,7 +27,7 @@ void wait_ticks(const Here<P>& R, int32_t ticks) {
 
 // The lowest free effect channel that is not reserved, or -1.
 template <class P>
-uint16_t free_effect_channel(const Routine& R) {
+uint16_t free_effect_channel(const auto& R) {
     for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
         R.block(6);
         if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
@@ -38,7 +38,7 @@ uint16_t free_effect_channel(const Routine& R) {
     return 0xFFFF;
 }
 
-inline void done(const Routine& R) {
+inline void done(const auto& R) {
     R.block(2);
     R.leave_ret_far();
 }

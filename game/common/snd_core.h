@@ -68,7 +68,7 @@ constexpr uint16_t voice(uint16_t i) {
 // A far call of driver slot n: the driver pointer's offset plus 3n (no carry),
 // the arguments pushed last first and removed after the return.
 template <class P, class... A>
-void call_slot(const Routine& R, uint16_t slot, A... a) {
+void call_slot(const auto& R, uint16_t slot, A... a) {
     Far d = R.ds_far(P::ds::snd_driver_ptr);
     R.block(4);
     R.call_ptr(Far{uint16_t(d.off + 3 * slot), d.seg}, a...);

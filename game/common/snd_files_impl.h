@@ -12,7 +12,7 @@ constexpr uint16_t RESULT_RUNNING = 0, RESULT_FAILED = 2, SYSEX_LENGTH = 4;
 constexpr uint8_t MASTER_VOLUME = 100, FULL_VOLUME = 127;
 constexpr uint8_t BACKSLASH = '\\', COLON = ':';
 
-inline uint16_t text_length(const Routine& R, uint16_t s) {
+inline uint16_t text_length(const auto& R, uint16_t s) {
     uint16_t n = 0;
     while (R.ds_byte(uint16_t(s + n)) != 0) {
         R.block(2);
@@ -23,7 +23,7 @@ inline uint16_t text_length(const Routine& R, uint16_t s) {
 }
 
 // Appends a text to the one at `to` (both in the data segment).
-inline void append(const Routine& R, uint16_t to, uint16_t from) {
+inline void append(const auto& R, uint16_t to, uint16_t from) {
     uint16_t at = uint16_t(to + text_length(R, to));
     uint8_t b;
     do {
@@ -36,7 +36,7 @@ inline void append(const Routine& R, uint16_t to, uint16_t from) {
 }
 
 // The offset of the last backslash in a text, or 0 for none.
-inline uint16_t last_backslash(const Routine& R, uint16_t s) {
+inline uint16_t last_backslash(const auto& R, uint16_t s) {
     uint16_t found = 0;
     for (uint16_t p = s;; p = uint16_t(p + 1)) {
         R.block(3);

@@ -11,7 +11,7 @@ constexpr uint16_t NAME_LEN = 4, DRUM_COUNT = 7, DRUM_NAME_STRIDE = 5;
 constexpr uint8_t SAMPLE_KIND_A = 3, SAMPLE_KIND_B = 6, LINKED = 0xFF;
 
 // Four bytes from a far address into a frame buffer, ended by a zero byte.
-inline void name_to_local(const Routine& R, Far from, int local) {
+inline void name_to_local(const auto& R, Far from, int local) {
     R.block(8);
     for (uint16_t k = 0; k < NAME_LEN; k++)
         R.set_local_byte(local + k, R.byte_at(from.seg, uint16_t(from.off + k)));

@@ -8,7 +8,7 @@
 
 namespace sys_dos {
 
-inline void close_handle(const Routine& R, uint16_t handle) {
+inline void close_handle(const auto& R, uint16_t handle) {
     R.block(3);
     set_hi(cpu_regs.AX, 0x3E);
     cpu_regs.BX = handle;

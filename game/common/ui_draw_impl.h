@@ -22,11 +22,11 @@ constexpr int16_t SCREEN_RIGHT = 319, SCREEN_BOTTOM = 199;
 constexpr uint16_t MAX_DIRECTION = 10;
 
 template <class P>
-uint16_t screen(const Routine& R) {
+uint16_t screen(const auto& R) {
     return R.ds_word(P::ds::ui_screen);
 }
 template <class P>
-uint16_t record(const Routine& R, uint16_t n) {
+uint16_t record(const auto& R, uint16_t n) {
     return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * n);
 }
 

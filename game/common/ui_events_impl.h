@@ -18,15 +18,15 @@ constexpr uint16_t SAVE_AREA = 64;  // bytes of the drawing contexts' save area
 
 // The active screen and its focused record.
 template <class P>
-uint16_t screen(const Routine& R) {
+uint16_t screen(const auto& R) {
     return R.ds_word(P::ds::ui_screen);
 }
 template <class P>
-uint16_t focus(const Routine& R) {
+uint16_t focus(const auto& R) {
     return R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS));
 }
 template <class P>
-uint16_t focused_record(const Routine& R) {
+uint16_t focused_record(const auto& R) {
     return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * focus<P>(R));
 }
 

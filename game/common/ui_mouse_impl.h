@@ -17,7 +17,7 @@ constexpr uint16_t SAVE_UNDER_ARG = 15;  // the buffer routine's third word, unr
 // Driver x from screen x and back: shifted by the low byte of the shift
 // word (the 8086 shifts by the whole count, so 16 or more gives 0).
 template <class P>
-uint8_t shift(const Routine& R) {
+uint8_t shift(const auto& R) {
     return uint8_t(R.ds_word(P::ds::mouse_x_shift));
 }
 inline uint16_t shl(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v << n); }
@@ -39,7 +39,7 @@ void driver_cx_dx(Here<P>& R, uint16_t ax, uint16_t cx, uint16_t dx) {
     driver(R, INT_MOUSE, ax);
 }
 template <class P>
-uint16_t out(const Routine& R, uint16_t reg) {
+uint16_t out(const auto& R, uint16_t reg) {
     return R.ds_word(uint16_t(P::ds::mouse_regs + reg));
 }
 
@@ -53,7 +53,7 @@ bool pointer_live(Here<P>& R) {
 
 // The save-under surface's bitmap: the first two words of its DrawContext.
 template <class P>
-Far save_under(const Routine& R) {
+Far save_under(const auto& R) {
     Far ctx = R.ds_far(P::ds::mouse_save_under);
     return R.far_at(ctx.seg, ctx.off);
 }

@@ -19,15 +19,15 @@ constexpr uint16_t CARET_CLEAR_WIDTH = 12, CARET_REMOVE_WIDTH = 10, TEXT_ROWS = 
 constexpr uint16_t CARET_WIDTH = 4, CARET_ROWS = 2, CARET_Y = 6;
 
 template <class P>
-uint16_t screen(const Routine& R) {
+uint16_t screen(const auto& R) {
     return R.ds_word(P::ds::ui_screen);
 }
 template <class P>
-uint16_t record(const Routine& R, uint16_t n) {
+uint16_t record(const auto& R, uint16_t n) {
     return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * n);
 }
 template <class P>
-uint16_t data_of(const Routine& R, uint16_t n) {
+uint16_t data_of(const auto& R, uint16_t n) {
     return R.ds_word(uint16_t(record<P>(R, n) + REC_DATA));
 }
 
@@ -50,7 +50,7 @@ uint16_t edit_width(Here<P>& R) {
 
 // Stores byte c at the end of the entered text.
 template <class P>
-void edit_byte(const Routine& R, uint8_t c) {
+void edit_byte(const auto& R, uint8_t c) {
     R.set_ds_byte(uint16_t(P::ds::ui_edit_buffer + R.ds_word(P::ds::ui_edit_length)), c);
 }
 

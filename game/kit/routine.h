@@ -274,7 +274,12 @@ inline bool kit_nothing_looks_on() {
 
 // -------------------------------------------------------- the context
 
-struct Routine {
+// A routine's context. MAPPED: the routine's program runs with the Tandy
+// page mapping on, and the single words and the stack take the accessors'
+// mapped form (cpu_read_word_mapped), which keeps a word of ordinary memory
+// in line there; both forms give the same result in every state.
+template <bool MAPPED>
+struct RoutineOf {
     uint16_t game_seg;  // the routine's segment in the game's numbering (drivers: their segment)
     uint16_t entry;     // entry offset: the placeholder for unknown instruction offsets
     uint16_t cs;        // runtime CS
@@ -311,7 +316,12 @@ struct Routine {
     // The single accesses and the stack's are forced in line: a call to each
     // would cost more than the access.
     KIT_INLINE static uint8_t byte_at(uint16_t seg, uint16_t off) { return cpu_read_byte(seg, off); }
-    KIT_INLINE static uint16_t word_at(uint16_t seg, uint16_t off) { return cpu_read_word(seg, off); }
+    KIT_INLINE static uint16_t word_at(uint16_t seg, uint16_t off) {
+        if constexpr (MAPPED)
+            return cpu_read_word_mapped(seg, off);
+        else
+            return cpu_read_word(seg, off);
+    }
     KIT_INLINE static uint32_t dword_at(uint16_t seg, uint16_t off) {
         return word_at(seg, off) | (uint32_t(word_at(seg, uint16_t(off + 2))) << 16);
     }
@@ -319,7 +329,12 @@ struct Routine {
         return Far{word_at(seg, off), word_at(seg, uint16_t(off + 2))};
     }
     KIT_INLINE static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) { cpu_write_byte(seg, off, v); }
-    KIT_INLINE static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) { cpu_write_word(seg, off, v); }
+    KIT_INLINE static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) {
+        if constexpr (MAPPED)
+            cpu_write_word_mapped(seg, off, v);
+        else
+            cpu_write_word(seg, off, v);
+    }
     KIT_INLINE static void set_dword_at(uint16_t seg, uint16_t off, uint32_t v) {
         set_word_at(seg, off, uint16_t(v));
         set_word_at(seg, uint16_t(off + 2), uint16_t(v >> 16));
@@ -361,10 +376,10 @@ struct Routine {
     // Stack.
     KIT_INLINE static void push(uint16_t v) {
         cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
-        cpu_write_word(cpu_regs.SS, cpu_regs.SP, v);
+        set_word_at(cpu_regs.SS, cpu_regs.SP, v);
     }
     KIT_INLINE static uint16_t pop() {
-        uint16_t v = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+        uint16_t v = word_at(cpu_regs.SS, cpu_regs.SP);
         cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
         return v;
     }
@@ -637,6 +652,8 @@ struct Routine {
     }
 };
 
+using Routine = RoutineOf<false>;
+
 // The context a leaf's steps run with on call_far_leaf's in-line way. No
 // instrument looked on when the way was taken and the steps call nothing,
 // so none can come on while they run: a block adds its count alone, with
@@ -655,10 +672,11 @@ struct LeafArgs {
 // Entry of a routine at game_seg:off: the trace hook (read afresh, game
 // programs only) and CS. Drivers build their Routine with their recorded
 // segment and call no trace hook.
-inline Routine kit_enter(uint16_t game_seg, uint16_t off, RoutineKind kind) {
+template <bool MAPPED = false>
+inline RoutineOf<MAPPED> kit_enter(uint16_t game_seg, uint16_t off, RoutineKind kind) {
     if (cpu_trace_hook) [[unlikely]]
         kit_call_trace_hook(kit_trace_id(game_seg, off));
-    Routine r{game_seg, off, kit_runtime_cs(game_seg), uint8_t(kind == RoutineKind::NEAR ? 4 : 6)};
+    RoutineOf<MAPPED> r{game_seg, off, kit_runtime_cs(game_seg), uint8_t(kind == RoutineKind::NEAR ? 4 : 6)};
     cpu_regs.CS = r.cs;
     return r;
 }
@@ -667,14 +685,27 @@ inline Routine kit_enter(uint16_t game_seg, uint16_t off, RoutineKind kind) {
 
 // The context of a routine of program P: P::Rid names the entry, P::addr
 // gives its address and kind, P::fn its host function (tests swap them).
+// Whether program P runs with the Tandy page mapping on (P::page_mapping;
+// no such member: it does not).
 template <class P>
-struct Here : Routine {
+constexpr bool kit_page_mapping() {
+    if constexpr (requires { P::page_mapping; })
+        return P::page_mapping;
+    else
+        return false;
+}
+
+template <class P>
+struct Here : RoutineOf<kit_page_mapping<P>()> {
+    using Base = RoutineOf<kit_page_mapping<P>()>;
+    using Base::after_call, Base::cs, Base::entry, Base::push_call, Base::push_isr_call, Base::run_fits,
+        Base::store_run;
     using Rid = typename P::Rid;
 
     static constexpr const RoutineAddr& at(Rid id) { return P::addr[size_t(id)]; }
     static constexpr uint32_t id_of(Rid id) { return kit_trace_id(at(id).seg, at(id).off); }
 
-    explicit Here(Rid id) : Routine(kit_enter(at(id).seg, at(id).off, at(id).kind)) {}
+    explicit Here(Rid id) : Base(kit_enter<kit_page_mapping<P>()>(at(id).seg, at(id).off, at(id).kind)) {}
 
     // The code runs on into another entry point of the same body.
     static void pass(Rid id) {

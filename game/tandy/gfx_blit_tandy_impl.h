@@ -26,36 +26,36 @@ constexpr uint16_t SCREEN = 0xB800;
 enum class Op { copy, and_, or_ };
 
 // A whole source byte into the destination byte.
-inline void combine(const Routine& R, Op op, uint16_t at, uint8_t b) {
+inline void combine(const auto& R, Op op, uint16_t at, uint8_t b) {
     const uint8_t old = op == Op::copy ? 0 : R.byte_at(cpu_regs.ES, at);
     R.set_byte_at(cpu_regs.ES, at, op == Op::copy ? b : op == Op::and_ ? uint8_t(old & b) : uint8_t(old | b));
 }
 // The carried nibble a row starts with when its left edge is inside: the
 // destination's left pixel kept.
-inline uint8_t row_carry(const Routine& R, Op op, uint16_t at) {
+inline uint8_t row_carry(const auto& R, Op op, uint16_t at) {
     return op == Op::copy ? uint8_t(R.byte_at(cpu_regs.ES, at) & 0xF0) : op == Op::and_ ? 0xF0 : 0x00;
 }
 // A shifted byte: DH the carried high nibble, b the source byte.
-inline void shifted(const Routine& R, Op op, uint16_t at, uint8_t b) {
+inline void shifted(const auto& R, Op op, uint16_t at, uint8_t b) {
     const uint8_t v = uint8_t(hi(cpu_regs.DX) | b >> 4);
     if (op == Op::copy) R.set_byte_at(cpu_regs.ES, at, v);
     else combine(R, op, at, v);
     set_hi(cpu_regs.DX, uint8_t(b << 4));
 }
 // The byte after the row: the carried nibble into its high nibble.
-inline void tail(const Routine& R, Op op, uint16_t at) {
+inline void tail(const auto& R, Op op, uint16_t at) {
     const uint8_t old = R.byte_at(cpu_regs.ES, at), c = hi(cpu_regs.DX);
     R.set_byte_at(cpu_regs.ES, at,
                   op == Op::copy ? uint8_t((old & 0x0F) | c) : op == Op::and_ ? uint8_t(old & (c | 0x0F)) : uint8_t(old | c));
 }
 
 template <class P>
-uint16_t row_offset(const Routine& R, uint16_t ptr) {
+uint16_t row_offset(const auto& R, uint16_t ptr) {
     return R.word_at(R.cs, ptr);
 }
 
 // The clipped bodies' epilogue: the locals, DI, SI, DS and BP, RETF.
-inline void clipped_exit(const Routine& R) {
+inline void clipped_exit(const auto& R) {
     R.block(5);
     cpu_regs.SP = uint16_t(cpu_regs.SP + CLIPPED_LOCALS);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
@@ -223,7 +223,7 @@ void clipped_entry(Here<P>& R, Op op, Place place) {
 }
 
 // The unclipped bodies' epilogue.
-inline void plain_exit(const Routine& R) {
+inline void plain_exit(const auto& R) {
     R.block(5);
     cpu_regs.SP = uint16_t(cpu_regs.SP + PLAIN_LOCALS);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);

@@ -17,16 +17,16 @@ constexpr uint16_t LAST_CASE = 18;  // the direction code shifted left once
 constexpr uint16_t ROUND = 0x8000;
 
 // The epilogue: DI, SI, SP from BP, BP, RETF.
-inline void line_exit(const Routine& R, Ip at) {
+inline void line_exit(const auto& R, Ip at) {
     R.block(5, at);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
-inline uint8_t colour(const Routine& R) { return R.local_byte(COLOUR); }
+inline uint8_t colour(const auto& R) { return R.local_byte(COLOUR); }
 
 // A masked write of the colour into the byte at DI.
-inline void masked(const Routine& R, uint16_t at, uint8_t m) {
+inline void masked(const auto& R, uint16_t at, uint8_t m) {
     const uint8_t old = R.byte_at(cpu_regs.ES, at);
     R.set_byte_at(cpu_regs.ES, at, uint8_t((old & ~m) | (colour(R) & m)));
 }
@@ -34,20 +34,20 @@ inline void masked(const Routine& R, uint16_t at, uint8_t m) {
 // The plot of the loops: BX the byte column, AH the keep mask, AL the
 // masked colour from the x integer; then the byte at BX + DI.
 template <class P>
-void plot_setup(const Routine& R) {
+void plot_setup(const auto& R) {
     const uint16_t x = R.local(X_INT);
     const uint8_t m = R.ds_byte(uint16_t(P::ds::line_pixel_masks + (x & 1)));
     set_hi(cpu_regs.AX, uint8_t(~m));
     set_lo(cpu_regs.AX, uint8_t(m & colour(R)));
     cpu_regs.BX = uint16_t(x >> 1);
 }
-inline void plot_write(const Routine& R) {
+inline void plot_write(const auto& R) {
     const uint16_t at = uint16_t(cpu_regs.BX + cpu_regs.DI);
     R.set_byte_at(cpu_regs.ES, at, uint8_t((R.byte_at(cpu_regs.ES, at) & hi(cpu_regs.AX)) | lo(cpu_regs.AX)));
 }
 
 // x (or y) as the 32-bit value integer:fraction, plus the step.
-inline void advance(const Routine& R, int int_at, int frac_at, int sign) {
+inline void advance(const auto& R, int int_at, int frac_at, int sign) {
     const uint32_t v = uint32_t(R.local(int_at)) << 16 | R.local(frac_at);
     const uint32_t step = R.local(STEP);
     const uint32_t w = sign > 0 ? v + step : v - step;

@@ -40,14 +40,14 @@ struct Rect {
     static constexpr uint16_t column = XOR ? 0x8627 : 0x46D1;
 
     // An edge byte: the fill keeps the pixel outside, the XOR changes it by 0.
-    static void edge(const Routine& R, uint16_t at, uint8_t keep, uint8_t colour) {
+    static void edge(const auto& R, uint16_t at, uint8_t keep, uint8_t colour) {
         const uint8_t old = R.byte_at(cpu_regs.ES, at);
         R.set_byte_at(cpu_regs.ES, at, XOR ? uint8_t(old ^ colour) : uint8_t((old & keep) | colour));
     }
-    static void full(const Routine& R, uint16_t at, uint8_t colour) {
+    static void full(const auto& R, uint16_t at, uint8_t colour) {
         R.set_byte_at(cpu_regs.ES, at, XOR ? uint8_t(R.byte_at(cpu_regs.ES, at) ^ colour) : colour);
     }
-    static void full_word(const Routine& R, uint16_t at, uint16_t colour) {
+    static void full_word(const auto& R, uint16_t at, uint16_t colour) {
         R.set_word_at(cpu_regs.ES, at, XOR ? uint16_t(R.word_at(cpu_regs.ES, at) ^ colour) : colour);
     }
 };
@@ -68,7 +68,7 @@ inline uint8_t row_byte(uint16_t word, unsigned swaps) { return uint8_t(swaps & 
 
 // Offset of row y's byte column col0 in the target.
 template <class P>
-uint16_t row_at(const Routine& R, uint16_t y) {
+uint16_t row_at(const auto& R, uint16_t y) {
     return uint16_t(gfx_row<P>(R, y) + R.local(COL0));
 }
 

@@ -26,13 +26,13 @@ inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
 // The four nibble-mask bytes of a pattern byte, in screen order, at `at`.
 template <class P>
-void expand(const Routine& R, uint8_t bits, uint16_t at) {
+void expand(const auto& R, uint8_t bits, uint16_t at) {
     const uint16_t d = R.ds_word(uint16_t(P::ds::spread_table + 2 * bits));
     R.set_ds_word(at, swap_bytes(R.ds_word(uint16_t(P::ds::spread_table + 2 * (d >> 8)))));
     R.set_ds_word(uint16_t(at + 2), swap_bytes(R.ds_word(uint16_t(P::ds::spread_table + 2 * (d & 0xFF)))));
 }
 // The two halves of eight mask bytes exchanged, word by word.
-inline void exchange(const Routine& R, uint16_t at) {
+inline void exchange(const auto& R, uint16_t at) {
     for (uint16_t k = 0; k < 4; k += 2) {
         const uint16_t a = R.ds_word(uint16_t(at + k)), b = R.ds_word(uint16_t(at + 4 + k));
         R.set_ds_word(uint16_t(at + k), b);
@@ -41,7 +41,7 @@ inline void exchange(const Routine& R, uint16_t at) {
 }
 // Both pattern bytes expanded, the halves put in the first row's order.
 template <class P>
-void expand_pattern(const Routine& R, uint16_t at) {
+void expand_pattern(const auto& R, uint16_t at) {
     const uint16_t pattern = R.ds_word(P::ds::poly_pattern);
     expand<P>(R, uint8_t(pattern >> 8), at);
     expand<P>(R, uint8_t(pattern), uint16_t(at + 4));
@@ -103,7 +103,7 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
 
 // A byte with mask k: (old AND NOT k) OR (v AND k); a whole byte of the
 // dithered routine is stored without reading.
-inline void masked(const Routine& R, uint16_t at, uint8_t k, uint8_t v) {
+inline void masked(const auto& R, uint16_t at, uint8_t k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, at);
     R.set_byte_at(cpu_regs.ES, at, uint8_t((old & ~k) | (v & k)));
 }

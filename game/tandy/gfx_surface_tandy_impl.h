@@ -17,7 +17,7 @@ constexpr int ROW_BYTES = -2, PARAGRAPHS = -4, SEGMENT = -6, POOL_AT = -8;
 
 // The six clip words in the order the setters store them.
 template <class P>
-void store_clip(const Routine& R, uint16_t seg, uint16_t ctx, uint16_t x0, uint16_t x1, uint16_t y0, uint16_t y1) {
+void store_clip(const auto& R, uint16_t seg, uint16_t ctx, uint16_t x0, uint16_t x1, uint16_t y0, uint16_t y1) {
     auto put = [&](uint16_t field, uint16_t v) { R.set_word_at(seg, uint16_t(ctx + field), v); };
     put(draw_ctx::line_clip_x_min, x0);
     put(draw_ctx::clip_x_min, uint16_t(x0 >> 1));

@@ -23,7 +23,7 @@ void enter_text(Here<P>& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
 }
-inline void leave_text(const Routine& R) {
+inline void leave_text(const auto& R) {
     R.block(5);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
@@ -33,12 +33,12 @@ inline void leave_text(const Routine& R) {
 inline uint8_t pattern_nibble(uint16_t p, unsigned k) { return uint8_t(p >> (12 - 4 * k) & 0x0F); }
 
 // One pixel's nibble written, the other nibble of its byte kept.
-inline void put_nibble(const Routine& R, uint16_t row, uint16_t x, uint8_t v) {
+inline void put_nibble(const auto& R, uint16_t row, uint16_t x, uint8_t v) {
     const uint16_t at = uint16_t(row + (x >> 1));
     const uint8_t old = R.byte_at(cpu_regs.ES, at);
     R.set_byte_at(cpu_regs.ES, at, x & 1 ? uint8_t((old & 0xF0) | v) : uint8_t((old & 0x0F) | v << 4));
 }
-inline uint8_t get_nibble(const Routine& R, uint16_t row, uint16_t x) {
+inline uint8_t get_nibble(const auto& R, uint16_t row, uint16_t x) {
     const uint8_t b = R.byte_at(cpu_regs.ES, uint16_t(row + (x >> 1)));
     return x & 1 ? b & 0x0F : b >> 4;
 }
@@ -46,7 +46,7 @@ inline uint8_t get_nibble(const Routine& R, uint16_t row, uint16_t x) {
 // The mask nibble of pixel i of a glyph byte: through the doubling table
 // twice, as the drawers expand a byte (all ones or all zeros).
 template <class P>
-uint8_t mask_nibble(const Routine& R, uint8_t g, unsigned i) {
+uint8_t mask_nibble(const auto& R, uint8_t g, unsigned i) {
     const uint16_t d = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
     const uint8_t half = uint8_t(i < 4 ? d >> 8 : d);
     const uint16_t m = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * half));

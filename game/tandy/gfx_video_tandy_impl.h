@@ -19,7 +19,7 @@ constexpr uint16_t PREVIEW_COLOUR = 0x6666;
 constexpr uint16_t SHAPE_COLOUR = 8, POINT_COUNT = 11, POINT_INDEX = 12;
 constexpr int16_t NEAREST_DEPTH = 2;  // a point nearer than this drops the shape
 
-inline void leave_shapes(const Routine& R) {
+inline void leave_shapes(const auto& R) {
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

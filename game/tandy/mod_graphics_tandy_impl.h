@@ -36,7 +36,7 @@ constexpr uint16_t extension_of(Row r) {
 inline bool found(uint32_t r) { return r != 0; }
 
 // The result in DX:AX, the frame left.
-inline void leave_with(const Routine& R, uint32_t r) {
+inline void leave_with(const auto& R, uint32_t r) {
     R.block(4);
     set_dx_ax(r);
     cpu_regs.SI = R.pop();

@@ -16,6 +16,9 @@ struct Tandy {
     static constexpr uint16_t null_driver_seg = 0x3A2E;  // the null sound driver's code segment
     // An effect request tests the sounding effect once, as it plays.
     static constexpr bool sound_requests_check_twice = false;
+    // It runs with the Tandy page mapping on: its routines' words take the
+    // accessors' mapped form.
+    static constexpr bool page_mapping = true;
     static constexpr uint16_t box_frame_colour = 0x4444, box_ink = 15, box_paper = 0;  // the boxes' outline: a pattern word
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
 

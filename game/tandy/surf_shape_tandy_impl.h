@@ -12,10 +12,10 @@ namespace surf_shape_tandy_detail {
 constexpr uint16_t HEADER = 16;
 constexpr uint16_t MOST_PIXEL_BYTES = 8000;  // planar entries above it keep their header only
 
-inline uint32_t dword_at(const Routine& R, Far at) {
+inline uint32_t dword_at(const auto& R, Far at) {
     return uint32_t(R.word_at(at.seg, at.off)) | uint32_t(R.word_at(at.seg, uint16_t(at.off + 2))) << 16;
 }
-inline void set_dword_at(const Routine& R, Far at, uint32_t v) {
+inline void set_dword_at(const auto& R, Far at, uint32_t v) {
     R.set_word_at(at.seg, at.off, uint16_t(v));
     R.set_word_at(at.seg, uint16_t(at.off + 2), uint16_t(v >> 16));
 }

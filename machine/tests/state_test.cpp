@@ -356,6 +356,62 @@ TEST_F(MemoryRulesTest, WindowWritesAsTheFullChainPutsThem) {
     EXPECT_EQ(cpu_memory[0x8C010], 0x02);
 }
 
+// The mapped form of the word accessors (the Tandy program's routines')
+// against the machine's: in every state, through every kind of segment, at
+// offset FFFFh and below it, with the offset known at compile time and not,
+// both give the same words and leave the same memory, cycles, planar model
+// calls and watch reports.
+TEST_F(MemoryRulesTest, MappedWordsAsTheMachinesWords) {
+    enum State { PLAIN, PLANAR, CGA_WAIT, TANDY, TANDY_WATCHED, WATCH };
+    struct Addr { uint16_t seg, off; } addrs[] = {
+        {0x1000, 0x1234}, {0x1000, 0xFFFE}, {0x1000, 0xFFFF}, {0x9FFF, 0xFFFF}, {0xA000, 0x0010},
+        {0xA000, 0xFFFF}, {0xB800, 0x3FFF}, {0xB800, 0xFFFF}, {0xB000, 0x8000}, {0xC000, 0x0000},
+    };
+    volatile uint16_t variable_off = 0;
+    struct Run {
+        std::vector<uint8_t> memory;
+        uint64_t cycles;
+        size_t planar, watch;
+        uint16_t read[2];
+    };
+    for (State state : {PLAIN, PLANAR, CGA_WAIT, TANDY, TANDY_WATCHED, WATCH})
+        for (const Addr& a : addrs)
+            for (bool constant : {true, false}) {
+                Run runs[2];
+                for (bool mapped : {false, true}) {
+                    SetUp();  // a reset machine, the hooks set again
+                    if (state == PLANAR) cpu_planar_on = 1;
+                    if (state == CGA_WAIT) cpu_cga_wait = 60;
+                    if (state == TANDY || state == TANDY_WATCHED) cpu_set_tandy_page_base(0x8C000);
+                    // The watch on the word's second byte, wherever the rules put it.
+                    if (state == TANDY_WATCHED || state == WATCH) cpu_set_write_watch(cpu_linear(a.seg, a.off) + 1);
+                    for (uint32_t i = 0; i < 0x100; i++) {
+                        cpu_memory[cpu_linear(a.seg, uint16_t(a.off + i - 0x80)) & 0xFFFFF] = uint8_t(i * 7);
+                        cpu_memory[cpu_linear(a.seg, uint16_t(i))] = uint8_t(i * 13);
+                    }
+                    variable_off = a.off;
+                    const uint16_t off = constant ? a.off : variable_off;
+                    Run& r = runs[mapped];
+                    r.read[0] = mapped ? cpu_read_word_mapped(a.seg, off) : cpu_read_word(a.seg, off);
+                    if (mapped) cpu_write_word_mapped(a.seg, off, 0xC3A5);
+                    else cpu_write_word(a.seg, off, 0xC3A5);
+                    r.read[1] = mapped ? cpu_read_word_mapped(a.seg, off) : cpu_read_word(a.seg, off);
+                    r.memory.assign(cpu_memory, cpu_memory + MEMORY_SIZE);
+                    r.cycles = cpu_cycles;
+                    r.planar = g_planar.size();
+                    r.watch = g_watch.size();
+                }
+                const std::string at = std::to_string(state) + (constant ? " constant " : " variable ") +
+                                       std::to_string(a.seg) + ":" + std::to_string(a.off);
+                EXPECT_TRUE(runs[0].memory == runs[1].memory) << at;
+                EXPECT_EQ(runs[0].read[0], runs[1].read[0]) << at;
+                EXPECT_EQ(runs[0].read[1], runs[1].read[1]) << at;
+                EXPECT_EQ(runs[0].cycles, runs[1].cycles) << at;
+                EXPECT_EQ(runs[0].planar, runs[1].planar) << at;
+                EXPECT_EQ(runs[0].watch, runs[1].watch) << at;
+            }
+}
+
 // A watch on a page byte sees a window write to it, once per word and with
 // the word's first mapped address, whichever of its bytes lands there.
 TEST_F(MemoryRulesTest, WatchedWindowWriteSeenOnce) {
