@@ -17,8 +17,7 @@ void cga_wait() {
     cpu_video_wait_cycles += w;
 }
 
-// The byte at distance d into the Tandy window, where the mapping puts it.
-uint32_t window_at(uint32_t d) { return cpu_tandy_page_base + (d & cpu_tandy_page_mask); }
+using cpu_mem_detail::window_at;
 
 // The Tandy window B8000h-BFFFFh onto a page of main memory, decided on the
 // linear address.
@@ -32,20 +31,6 @@ uint8_t planar_read(uint16_t seg, uint16_t off) {
 }
 void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
     if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
-}
-
-// Where n bytes from seg:off on (n 1 or 2) lie in the Tandy window under its
-// mapping with nothing else to apply: a segment from B000h up (no planar
-// rule reaches it), no CGA wait, no write watch. Gives the first byte's
-// distance d into the window; the bytes then land at
-// base + ((d + i) & mask), as tandy_map maps each. Their linear addresses
-// lie within the window, so no offset wraps (offset FFFFh of a segment from
-// B000h up forms an address from BFFFFh up, whose next byte is past it).
-// The mapping is tested first, so that the other states leave at once.
-bool window_write(uint16_t seg, uint16_t off, uint32_t n, uint32_t& d) {
-    d = cpu_linear(seg, off) - 0xB8000;
-    return cpu_tandy_page_base != 0 && d <= 0x8000 - n && seg >= 0xB000 && cpu_write_fast_limit != 0 &&
-           cpu_cga_wait == 0;
 }
 
 // The second byte of a word: under a Tandy mapping it wraps inside the
@@ -116,10 +101,7 @@ void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
         cpu_memory[cpu_linear(seg, off)] = value;
         return;
     }
-    if (uint32_t d; window_write(seg, off, 1, d)) {
-        cpu_memory[window_at(d)] = value;
-        return;
-    }
+    if (uint32_t d; cpu_mem_detail::window_write(seg, off, 1, d)) return cpu_mem_detail::window_store_byte(d, value);
     if (cga_waits(seg)) return write_byte_chain(seg, off, value, true);
     if (planar(seg)) return planar_write(seg, off, value);
     write_byte_chain(seg, off, value, false);
@@ -130,16 +112,7 @@ void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
         cpu_mem_detail::store_word(cpu_linear(seg, off), value);
         return;
     }
-    if (uint32_t d; window_write(seg, off, 2, d)) {
-        const uint32_t base = cpu_tandy_page_base, mask = cpu_tandy_page_mask, first = d & mask;
-        if (first != mask) {  // both bytes in the page in a row: one store
-            cpu_mem_detail::store_word(base + first, value);
-        } else {
-            cpu_memory[base + first] = uint8_t(value);
-            cpu_memory[base] = uint8_t(value >> 8);
-        }
-        return;
-    }
+    if (uint32_t d; cpu_mem_detail::window_write(seg, off, 2, d)) return cpu_mem_detail::window_store_word(d, value);
     if (cga_waits(seg)) return write_word_chain(seg, off, value, true);
     if (planar(seg)) return planar_write_word(seg, off, value);
     write_word_chain(seg, off, value, false);

@@ -132,16 +132,57 @@ CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value)
     cpu_write_word_rules(seg, off, value);
 }
 
-// The same words for code that runs with a Tandy mapping on (the Tandy
-// program's): a word of ordinary memory below offset FFFFh is two flat bytes
-// in every state, so two tests on the access alone decide it, with no limit
-// to load for reads. Offset FFFFh and every other segment take the rules,
-// which are right in every state, so the form is exact wherever the code
-// runs (a mapping not yet set, a test's plain machine).
+namespace cpu_mem_detail {
+
+// Where n bytes from seg:off on (n 1 or 2) lie in the Tandy window under its
+// mapping with nothing else to apply: a segment from B000h up (no planar
+// rule reaches it), no CGA wait, no write watch. Gives the first byte's
+// distance d into the window; the bytes then land at
+// base + ((d + i) & mask), as the full rules map each. Their linear
+// addresses lie within the window, so no offset wraps (offset FFFFh of a
+// segment from B000h up forms an address from BFFFFh up, whose next byte is
+// past it). The mapping is tested first, so that the other states leave at
+// once.
+CPU_FORCE_INLINE bool window_write(uint16_t seg, uint16_t off, uint32_t n, uint32_t& d) {
+    d = cpu_linear(seg, off) - 0xB8000u;
+    return cpu_tandy_page_base != 0 && d <= 0x8000 - n && seg >= 0xB000 && cpu_write_fast_limit != 0 &&
+           cpu_cga_wait == 0;
+}
+// The byte at distance d into the window, where the mapping puts it.
+inline uint32_t window_at(uint32_t d) { return cpu_tandy_page_base + (d & cpu_tandy_page_mask); }
+CPU_FORCE_INLINE void window_store_byte(uint32_t d, uint8_t value) { cpu_memory[window_at(d)] = value; }
+CPU_FORCE_INLINE void window_store_word(uint32_t d, uint16_t value) {
+    const uint32_t base = cpu_tandy_page_base, mask = cpu_tandy_page_mask, first = d & mask;
+    if (first != mask) {  // both bytes in the page in a row: one store
+        store_word(base + first, value);
+    } else {
+        cpu_memory[base + first] = uint8_t(value);
+        cpu_memory[base] = uint8_t(value >> 8);
+    }
+}
+
+}  // namespace cpu_mem_detail
+
+// The accessors' mapped form, for code that runs with a Tandy mapping on
+// (the Tandy program's routines): a word of ordinary memory below offset
+// FFFFh is two flat bytes in every state, so two tests on the access alone
+// decide it, with no limit to load for reads; a write into the window where
+// only the mapping applies is stored in line too. Everything else takes the
+// rules, which are right in every state, so the form is exact wherever the
+// code runs (a mapping not yet set, a test's plain machine).
 CPU_FORCE_INLINE uint16_t cpu_read_word_mapped(uint16_t seg, uint16_t off) {
     if (seg < CPU_VIDEO_SEGMENT && off != 0xFFFF) [[likely]]
         return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
     return cpu_read_word_rules(seg, off);
+}
+
+CPU_FORCE_INLINE void cpu_write_byte_mapped(uint16_t seg, uint16_t off, uint8_t value) {
+    if (seg < cpu_write_fast_limit) [[likely]] {
+        cpu_memory[cpu_mem_detail::flat_index(seg, off)] = value;
+        return;
+    }
+    if (uint32_t d; cpu_mem_detail::window_write(seg, off, 1, d)) return cpu_mem_detail::window_store_byte(d, value);
+    cpu_write_byte_rules(seg, off, value);
 }
 
 CPU_FORCE_INLINE void cpu_write_word_mapped(uint16_t seg, uint16_t off, uint16_t value) {
@@ -149,5 +190,6 @@ CPU_FORCE_INLINE void cpu_write_word_mapped(uint16_t seg, uint16_t off, uint16_t
         cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
         return;
     }
+    if (uint32_t d; cpu_mem_detail::window_write(seg, off, 2, d)) return cpu_mem_detail::window_store_word(d, value);
     cpu_write_word_rules(seg, off, value);
 }

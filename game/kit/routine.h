@@ -275,9 +275,10 @@ inline bool kit_nothing_looks_on() {
 // -------------------------------------------------------- the context
 
 // A routine's context. MAPPED: the routine's program runs with the Tandy
-// page mapping on, and the single words and the stack take the accessors'
-// mapped form (cpu_read_word_mapped), which keeps a word of ordinary memory
-// in line there; both forms give the same result in every state.
+// page mapping on, and its single words, the stack and its byte writes take
+// the accessors' mapped form (cpu_read_word_mapped), which keeps a word of
+// ordinary memory and a write into the window in line there; both forms
+// give the same result in every state.
 template <bool MAPPED>
 struct RoutineOf {
     uint16_t game_seg;  // the routine's segment in the game's numbering (drivers: their segment)
@@ -328,7 +329,12 @@ struct RoutineOf {
     KIT_INLINE static Far far_at(uint16_t seg, uint16_t off) {
         return Far{word_at(seg, off), word_at(seg, uint16_t(off + 2))};
     }
-    KIT_INLINE static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) { cpu_write_byte(seg, off, v); }
+    KIT_INLINE static void set_byte_at(uint16_t seg, uint16_t off, uint8_t v) {
+        if constexpr (MAPPED)
+            cpu_write_byte_mapped(seg, off, v);
+        else
+            cpu_write_byte(seg, off, v);
+    }
     KIT_INLINE static void set_word_at(uint16_t seg, uint16_t off, uint16_t v) {
         if constexpr (MAPPED)
             cpu_write_word_mapped(seg, off, v);

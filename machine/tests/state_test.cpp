@@ -356,16 +356,18 @@ TEST_F(MemoryRulesTest, WindowWritesAsTheFullChainPutsThem) {
     EXPECT_EQ(cpu_memory[0x8C010], 0x02);
 }
 
-// The mapped form of the word accessors (the Tandy program's routines')
-// against the machine's: in every state, through every kind of segment, at
-// offset FFFFh and below it, with the offset known at compile time and not,
-// both give the same words and leave the same memory, cycles, planar model
-// calls and watch reports.
-TEST_F(MemoryRulesTest, MappedWordsAsTheMachinesWords) {
-    enum State { PLAIN, PLANAR, CGA_WAIT, TANDY, TANDY_WATCHED, WATCH };
+// The accessors' mapped form (the Tandy program's routines') against the
+// machine's: in every state, with and without a mapping, through every kind
+// of segment, in and around the Tandy window, at offset FFFFh and below it,
+// with the offset known at compile time and not, both give the same words
+// and leave the same memory, cycles, planar model calls and watch reports.
+TEST_F(MemoryRulesTest, MappedFormAsTheMachinesAccessors) {
+    enum State { PLAIN, PLANAR, CGA_WAIT, TANDY, TANDY_LARGE, TANDY_PLANAR, TANDY_CGA_WAIT, TANDY_WATCHED, WATCH };
     struct Addr { uint16_t seg, off; } addrs[] = {
         {0x1000, 0x1234}, {0x1000, 0xFFFE}, {0x1000, 0xFFFF}, {0x9FFF, 0xFFFF}, {0xA000, 0x0010},
-        {0xA000, 0xFFFF}, {0xB800, 0x3FFF}, {0xB800, 0xFFFF}, {0xB000, 0x8000}, {0xC000, 0x0000},
+        {0xA000, 0xFFFF}, {0xA801, 0xFFF0}, {0xAFFF, 0xFFFF}, {0xB000, 0x8000}, {0xB7FF, 0x000F},
+        {0xB800, 0x0000}, {0xB800, 0x3FFF}, {0xB800, 0x7FFE}, {0xB800, 0x7FFF}, {0xB800, 0xFFFF},
+        {0xBFFF, 0x000F}, {0xC000, 0x0000},
     };
     volatile uint16_t variable_off = 0;
     struct Run {
@@ -374,27 +376,33 @@ TEST_F(MemoryRulesTest, MappedWordsAsTheMachinesWords) {
         size_t planar, watch;
         uint16_t read[2];
     };
-    for (State state : {PLAIN, PLANAR, CGA_WAIT, TANDY, TANDY_WATCHED, WATCH})
+    for (State state : {PLAIN, PLANAR, CGA_WAIT, TANDY, TANDY_LARGE, TANDY_PLANAR, TANDY_CGA_WAIT, TANDY_WATCHED, WATCH})
         for (const Addr& a : addrs)
             for (bool constant : {true, false}) {
                 Run runs[2];
                 for (bool mapped : {false, true}) {
                     SetUp();  // a reset machine, the hooks set again
-                    if (state == PLANAR) cpu_planar_on = 1;
-                    if (state == CGA_WAIT) cpu_cga_wait = 60;
-                    if (state == TANDY || state == TANDY_WATCHED) cpu_set_tandy_page_base(0x8C000);
+                    const bool tandy = state >= TANDY && state <= TANDY_WATCHED;
+                    if (tandy) cpu_set_tandy_page_base(state == TANDY_LARGE ? 0x80000 : 0x8C000);
+                    if (tandy) cpu_tandy_page_mask = state == TANDY_LARGE ? 0x7FFF : 0x3FFF;
+                    if (state == PLANAR || state == TANDY_PLANAR) cpu_planar_on = 1;
+                    if (state == CGA_WAIT || state == TANDY_CGA_WAIT) cpu_cga_wait = 60;
                     // The watch on the word's second byte, wherever the rules put it.
                     if (state == TANDY_WATCHED || state == WATCH) cpu_set_write_watch(cpu_linear(a.seg, a.off) + 1);
                     for (uint32_t i = 0; i < 0x100; i++) {
                         cpu_memory[cpu_linear(a.seg, uint16_t(a.off + i - 0x80)) & 0xFFFFF] = uint8_t(i * 7);
                         cpu_memory[cpu_linear(a.seg, uint16_t(i))] = uint8_t(i * 13);
                     }
+                    for (uint32_t i = 0; i < 0x8000; i++) cpu_memory[0x80000 + i] = uint8_t(i * 5);
                     variable_off = a.off;
                     const uint16_t off = constant ? a.off : variable_off;
+                    const uint16_t next = uint16_t(off + 2);
                     Run& r = runs[mapped];
                     r.read[0] = mapped ? cpu_read_word_mapped(a.seg, off) : cpu_read_word(a.seg, off);
                     if (mapped) cpu_write_word_mapped(a.seg, off, 0xC3A5);
                     else cpu_write_word(a.seg, off, 0xC3A5);
+                    if (mapped) cpu_write_byte_mapped(a.seg, next, 0x5A);
+                    else cpu_write_byte(a.seg, next, 0x5A);
                     r.read[1] = mapped ? cpu_read_word_mapped(a.seg, off) : cpu_read_word(a.seg, off);
                     r.memory.assign(cpu_memory, cpu_memory + MEMORY_SIZE);
                     r.cycles = cpu_cycles;
