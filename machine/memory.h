@@ -102,12 +102,12 @@ CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
 // memory below offset FFFFh is still two flat bytes (its second byte cannot
 // wrap): it stays in line after a second test, which the other states never
 // reach (a constant offset drops its half on the offset at compile time).
+CPU_FORCE_INLINE uint16_t cpu_read_word_mapped(uint16_t seg, uint16_t off);
+
 CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
     if (seg < cpu_word_read_fast_limit) [[likely]]
         return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
-    if (seg < CPU_VIDEO_SEGMENT && off != 0xFFFF)
-        return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
-    return cpu_read_word_rules(seg, off);
+    return cpu_read_word_mapped(seg, off);  // the second test, then the rules
 }
 
 // Writes: below cpu_write_fast_limit no rule applies (it is 0 while a watch

@@ -12,6 +12,7 @@
 struct Cga {
     static constexpr const char* name = "Cga";
     static constexpr uint16_t dgroup = 0x3308;
+    static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     static constexpr uint16_t null_driver_seg = 0x3A87;  // the null sound driver's code segment
     // An effect request tests the sounding effect once, as it plays.
     static constexpr bool sound_requests_check_twice = false;

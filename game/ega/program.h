@@ -14,6 +14,7 @@
 struct Ega {
     static constexpr const char* name = "Ega";
     static constexpr uint16_t dgroup = 0x369E;
+    static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     static constexpr uint16_t null_driver_seg = 0x3E1C;  // the null sound driver's code segment
     // An effect request tests the sounding effect a second time and puts the
     // default sample bank back (effect 9) before it plays.

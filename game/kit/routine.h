@@ -691,19 +691,12 @@ inline RoutineOf<MAPPED> kit_enter(uint16_t game_seg, uint16_t off, RoutineKind 
 
 // The context of a routine of program P: P::Rid names the entry, P::addr
 // gives its address and kind, P::fn its host function (tests swap them).
-// Whether program P runs with the Tandy page mapping on (P::page_mapping;
-// no such member: it does not).
-template <class P>
-constexpr bool kit_page_mapping() {
-    if constexpr (requires { P::page_mapping; })
-        return P::page_mapping;
-    else
-        return false;
-}
+// P::page_mapping: the program runs with the Tandy page mapping on, and its
+// routines' contexts take the accessors' mapped form.
 
 template <class P>
-struct Here : RoutineOf<kit_page_mapping<P>()> {
-    using Base = RoutineOf<kit_page_mapping<P>()>;
+struct Here : RoutineOf<P::page_mapping> {
+    using Base = RoutineOf<P::page_mapping>;
     using Base::after_call, Base::cs, Base::entry, Base::push_call, Base::push_isr_call, Base::run_fits,
         Base::store_run;
     using Rid = typename P::Rid;
@@ -711,7 +704,7 @@ struct Here : RoutineOf<kit_page_mapping<P>()> {
     static constexpr const RoutineAddr& at(Rid id) { return P::addr[size_t(id)]; }
     static constexpr uint32_t id_of(Rid id) { return kit_trace_id(at(id).seg, at(id).off); }
 
-    explicit Here(Rid id) : Base(kit_enter<kit_page_mapping<P>()>(at(id).seg, at(id).off, at(id).kind)) {}
+    explicit Here(Rid id) : Base(kit_enter<P::page_mapping>(at(id).seg, at(id).off, at(id).kind)) {}
 
     // The code runs on into another entry point of the same body.
     static void pass(Rid id) {

@@ -18,6 +18,7 @@ bool toy_dispatch(uint16_t cs, uint16_t ip);
 
 struct Toy {
     static constexpr uint16_t dgroup = 0x3000;
+    static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     enum class Rid : uint16_t { caller, callee, near_sum, loop, hang, unwritten, calls_unwritten, table_jump, via_ptr, isr,
                             via_isr, saves_regs, leaf, calls_leaf };
     static constexpr RoutineAddr addr[] = {
