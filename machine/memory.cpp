@@ -3,6 +3,10 @@
 // Tandy window's where only the mapping applies (the Tandy drawing code's),
 // then video segments, the CGA wait, the Tandy page mapping, the write watch
 // and words at offset FFFFh.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "machine/cpu.h"
 
 namespace {
@@ -95,6 +99,45 @@ CPU_NO_INLINE void write_word_chain(uint16_t seg, uint16_t off, uint16_t value, 
 }
 
 }  // namespace
+
+namespace {
+
+// n bytes from p up, lo at even and hi at odd distances.
+void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
+    if (lo == hi) {
+        std::memset(p, lo, n);
+        return;
+    }
+    uint32_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        p[i] = lo;
+        p[i + 1] = hi;
+    }
+    if (i < n) p[i] = lo;
+}
+
+}  // namespace
+
+bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
+    if (n == 0) return true;
+    if (seg < cpu_write_fast_limit && off + n <= 0x10000u) {
+        fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
+        return true;
+    }
+    // The window's bytes in runs up to each wrap of the page, which the mask
+    // (one less than a power of two) brings back to the page's start.
+    uint32_t d;
+    const uint32_t mask = cpu_tandy_page_mask;
+    if (n > 0x8000 || (mask & (mask + 1)) != 0 || !cpu_mem_detail::window_write(seg, off, n, d)) return false;
+    while (n > 0) {
+        const uint32_t first = d & mask, part = std::min(n, mask + 1 - first);
+        fill_pattern(cpu_memory + cpu_tandy_page_base + first, lo, hi, part);
+        if (part & 1) std::swap(lo, hi);
+        d += part;
+        n -= part;
+    }
+    return true;
+}
 
 void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
     if (cpu_mem_detail::flat_video(seg) && cpu_write_fast_limit != 0) {

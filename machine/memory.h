@@ -90,6 +90,14 @@ inline bool cpu_flat_write_run(uint16_t seg, uint16_t off, uint32_t n) {
            (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg));
 }
 
+// n bytes from seg:off up, byte i lo where i is even and hi where it is odd
+// (a run of byte or word stores of one value), stored at once where each
+// would be stored with no rule to apply: in ordinary memory without a wrap
+// at 64 KB, or in the Tandy window where only its mapping applies, each byte
+// at its mapped place. False where the run needs the accessors one by one;
+// then nothing was stored.
+bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n);
+
 CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
     if (seg < CPU_VIDEO_SEGMENT) [[likely]]
         return cpu_memory[cpu_mem_detail::flat_index(seg, off)];

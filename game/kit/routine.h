@@ -369,6 +369,21 @@ struct RoutineOf {
         for (int i = 0; i < n; i++) set_word_at(seg, uint16_t(off + 2 * i), m[i]);
     }
 
+    // n bytes (words) of one value stored from seg:off up, one after the
+    // other as set_byte_at (set_word_at) stores each: at once where the
+    // whole run lies in ordinary memory without a wrap, or in the Tandy
+    // window with only its mapping to apply (cpu_fill_run).
+    static void fill_bytes_at(uint16_t seg, uint16_t off, uint8_t v, uint16_t n) {
+        if (cpu_fill_run(seg, off, v, v, n)) [[likely]]
+            return;
+        for (uint16_t i = 0; i < n; i++) set_byte_at(seg, uint16_t(off + i), v);
+    }
+    static void fill_words_at(uint16_t seg, uint16_t off, uint16_t v, uint16_t n) {
+        if (cpu_fill_run(seg, off, uint8_t(v), uint8_t(v >> 8), 2u * n)) [[likely]]
+            return;
+        for (uint16_t i = 0; i < n; i++) set_word_at(seg, uint16_t(off + 2 * i), v);
+    }
+
     // The data segment (the DS register, normally the program's DGROUP).
     KIT_INLINE static uint8_t ds_byte(uint16_t off) { return byte_at(cpu_regs.DS, off); }
     KIT_INLINE static uint16_t ds_word(uint16_t off) { return word_at(cpu_regs.DS, off); }

@@ -50,6 +50,20 @@ struct Rect {
     static void full_word(const auto& R, uint16_t at, uint16_t colour) {
         R.set_word_at(cpu_regs.ES, at, XOR ? uint16_t(R.word_at(cpu_regs.ES, at) ^ colour) : colour);
     }
+    // count whole bytes (words) from at up, one after the other; the fill's
+    // are one run of one value.
+    static void full_bytes(const auto& R, uint16_t at, uint8_t colour, uint16_t count) {
+        if constexpr (XOR)
+            for (uint16_t k = 0; k < count; k++) full(R, uint16_t(at + k), colour);
+        else
+            R.fill_bytes_at(cpu_regs.ES, at, colour, count);
+    }
+    static void full_words(const auto& R, uint16_t at, uint16_t colour, uint16_t count) {
+        if constexpr (XOR)
+            for (uint16_t k = 0; k < count; k++) full_word(R, uint16_t(at + 2 * k), colour);
+        else
+            R.fill_words_at(cpu_regs.ES, at, colour, count);
+    }
 };
 
 // The shared exit: SP past the locals, DI, SI and BP back, RETF.
@@ -128,11 +142,8 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
             K::edge(R, cpu_regs.DI, lk, row_byte(lc, swaps));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
-        const uint8_t b = row_byte(c, swaps);
-        for (uint16_t k = 0; k < n; k++) {
-            K::full(R, cpu_regs.DI, b);
-            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        }
+        K::full_bytes(R, cpu_regs.DI, row_byte(c, swaps), n);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + n);
         R.charge(n);
         if (right) K::edge(R, cpu_regs.DI, rk, row_byte(rc, swaps));
         // Rows are counted on the height argument.
@@ -156,10 +167,8 @@ void word_rows(Here<P>& R, uint16_t n) {
         R.block(8);
         const uint8_t b = row_byte(c, unsigned(swapped) + i);
         cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
-        for (uint16_t k = 0; k < (n >> 1); k++) {
-            K::full_word(R, cpu_regs.DI, both(b));
-            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
-        }
+        K::full_words(R, cpu_regs.DI, both(b), uint16_t(n >> 1));
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 2 * (n >> 1));
         R.charge(n >> 1);
         if (n & 1) K::full(R, cpu_regs.DI, b);
         cpu_regs.SI = uint16_t(cpu_regs.SI - 1);

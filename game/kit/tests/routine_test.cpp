@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/kit/routine.h"
@@ -429,6 +430,68 @@ TEST(Routine, WordRunsReadAndWriteAsWordAfterWord) {
             cpu_write_watch_hook = nullptr;
         }
     }
+}
+
+// Runs of one byte or word value stored at once give what store after
+// store gives, in both forms of the accessors and every state that matters:
+// ordinary memory up to and across the segment's end, the Tandy window
+// across a page's wrap and across the window's ends, under a watch and
+// with the CGA wait.
+TEST(Routine, FillRunsStoreAsStoreAfterStore) {
+    enum State { PLAIN, SMALL_PAGE, LARGE_PAGE, WATCHED_PAGE, CGA_WAIT };
+    struct Start { uint16_t seg, off; } starts[] = {
+        {0x2000, 0x0100}, {0x2000, 0xFFF0}, {0x2000, 0xFFFB}, {0xB800, 0x3FF3}, {0xB800, 0x7FF4},
+        {0xB000, 0x7FF9}, {0xB800, 0x0000}, {0xA000, 0x0010},
+    };
+    static std::vector<uint32_t> watched;
+    auto mapped = [](uint32_t linear) {
+        if (cpu_tandy_page_base == 0 || linear < 0xB8000 || linear > 0xBFFFF) return linear;
+        return cpu_tandy_page_base + ((linear - 0xB8000) & cpu_tandy_page_mask);
+    };
+    for (State state : {PLAIN, SMALL_PAGE, LARGE_PAGE, WATCHED_PAGE, CGA_WAIT})
+        for (const Start& at : starts)
+            for (uint16_t n : {uint16_t(0), uint16_t(1), uint16_t(5), uint16_t(16)})
+                for (int kind = 0; kind < 4; kind++) {  // bytes, words; plain form, mapped form
+                    const bool words = kind & 1, in_mapped_form = kind & 2;
+                    std::vector<uint8_t> memory[2];
+                    uint64_t cycles[2];
+                    std::vector<uint32_t> seen[2];
+                    for (int way = 0; way < 2; way++) {  // at once, then store after store
+                        M m;
+                        watched.clear();
+                        if (state != PLAIN && state != CGA_WAIT) {
+                            cpu_set_tandy_page_base(state == LARGE_PAGE ? 0x80000 : 0x8C000);
+                            cpu_tandy_page_mask = state == LARGE_PAGE ? 0x7FFF : 0x3FFF;
+                        }
+                        if (state == CGA_WAIT) cpu_cga_wait = 60;
+                        if (state == WATCHED_PAGE) {
+                            cpu_set_write_watch(mapped(cpu_linear(at.seg, uint16_t(at.off + 2))));
+                            cpu_write_watch_hook = [](uint32_t, uint16_t v) { watched.push_back(v); };
+                        }
+                        const uint8_t b = 0x5A;
+                        const uint16_t w = 0xC3A5;
+                        if (way == 0) {
+                            if (in_mapped_form && words) RoutineOf<true>::fill_words_at(at.seg, at.off, w, n);
+                            else if (in_mapped_form) RoutineOf<true>::fill_bytes_at(at.seg, at.off, b, n);
+                            else if (words) Routine::fill_words_at(at.seg, at.off, w, n);
+                            else Routine::fill_bytes_at(at.seg, at.off, b, n);
+                        } else {
+                            for (uint16_t i = 0; i < n; i++)
+                                if (words) cpu_write_word(at.seg, uint16_t(at.off + 2 * i), w);
+                                else cpu_write_byte(at.seg, uint16_t(at.off + i), b);
+                        }
+                        memory[way].assign(cpu_memory, cpu_memory + MEMORY_SIZE);
+                        cycles[way] = cpu_cycles;
+                        seen[way] = watched;
+                        cpu_write_watch_hook = nullptr;
+                    }
+                    const std::string where = std::to_string(state) + " kind " + std::to_string(kind) + " " +
+                                              std::to_string(at.seg) + ":" + std::to_string(at.off) + " n " +
+                                              std::to_string(n);
+                    EXPECT_TRUE(memory[0] == memory[1]) << where;
+                    EXPECT_EQ(cycles[0], cycles[1]) << where;
+                    EXPECT_EQ(seen[0], seen[1]) << where;
+                }
 }
 
 // A frame with saved registers between BP and the locals, undone from any
