@@ -2,6 +2,7 @@
 #include "devices/pit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "devices/sound_queue.h"
@@ -213,12 +214,27 @@ void pit_visit(StateVisitor visit, uint64_t* cursor) {
 }
 
 int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
-    return sound_render_intervals(&pit_rendered_to, now, rate, count, [buf](int32_t i, double begin, double end) {
+    // A sample the blocker holds: a level without a wave (the duty is 1 or 0
+    // whatever the sample's length) equal to the previous duty, and a filter
+    // that one more step leaves bit for bit as it is (zero, or a denormal
+    // that 0.995 no longer shrinks). Every following sample with the same
+    // speaker state and no change inside it is the same step with the same
+    // result, so it is written without the (denormal) arithmetic.
+    bool held = false;
+    int16_t held_sample = 0;
+    return sound_render_intervals(&pit_rendered_to, now, rate, count, [&](int32_t i, double begin, double end) {
         uint64_t a = uint64_t(begin);
         uint64_t b = uint64_t(end);
         while (!pit_queue.empty() && pit_queue.front().stamp <= a) {
             pit_current = pit_queue.front().payload;
             pit_queue.pop();
+            held = false;
+        }
+        const bool level = b > a && (!pit_current.square || !(pit_current.bits & 2)) &&
+                           (pit_queue.empty() || pit_queue.front().stamp >= b);
+        if (held && level) {
+            buf[i] = held_sample;
+            return;
         }
         // Integrate the driven time exactly across every change inside the sample.
         uint64_t high = 0, l = a;
@@ -230,7 +246,11 @@ int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t cou
         }
         high += driven_ticks(pit_current, l, b);
         double duty = b > a ? double(high) / double(b - a) : 0.0;
+        const double filter = pit_filter, previous = pit_previous_duty;
         double v = std::trunc(sound_dc_block(&pit_filter, &pit_previous_duty, duty) * 9000.0);
         buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+        held = sound_shortcuts && level && duty == previous &&
+               std::bit_cast<uint64_t>(filter) == std::bit_cast<uint64_t>(pit_filter);
+        held_sample = buf[i];
     });
 }

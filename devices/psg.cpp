@@ -3,6 +3,7 @@
 #include "devices/psg.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "devices/sound_queue.h"
@@ -125,14 +126,14 @@ int32_t run_voice(PsgVoice& v, int32_t period, int32_t n) {
 
 // n ticks while every voice is silent and no byte falls due: each tick's
 // sum is zero, so only the counters, polarities and the noise register move.
-void silent_ticks(int32_t n) {
+// Without the chip clock, which the render loop moves sample by sample.
+void run_silent(int32_t n) {
     for (int i = 0; i < 3; ++i) run_voice(psg_voices[i], tone_period(psg_voices[i]), n);
     PsgVoice& nv = psg_voices[NOISE];
     const bool low = nv.polarity == -1;
     const int32_t flips = run_voice(nv, noise_period(), n);
     // The register moves on every flip from low, the first one's if low.
     for (int32_t k = low ? (flips + 1) / 2 : flips / 2; k > 0; --k) shift_noise();
-    psg_chip_time += n;
 }
 
 bool all_silent() {
@@ -166,7 +167,16 @@ void psg_visit(StateVisitor visit, uint64_t* cursor) {
 }
 
 int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
-    return sound_render_intervals(&psg_rendered_to, now, rate, count, [buf](int32_t i, double from, double to) {
+    // The silent samples' ticks are owed to the voices and run at once
+    // before a tick or the caller sees them: n ticks and then m leave the
+    // counters, polarities and noise register as n + m ticks do, and nothing
+    // a silent stretch reads (the periods, the attenuations) moves with them.
+    int32_t owed = 0;
+    auto settle = [&owed] {
+        if (owed > 0) run_silent(owed);
+        owed = 0;
+    };
+    const int32_t made = sound_render_intervals(&psg_rendered_to, now, rate, count, [&](int32_t i, double from, double to) {
         double begin = from * CHIP_TICKS_PER_PIT_TICK;
         double end = to * CHIP_TICKS_PER_PIT_TICK;
         if (psg_chip_time < begin) psg_chip_time = begin;
@@ -177,8 +187,11 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
             const int32_t n = all_silent() ? ticks_before(end) : 0;
             if (n > 0 && (psg_queue.empty() ||
                           double(psg_queue.front().stamp) * CHIP_TICKS_PER_PIT_TICK > psg_chip_time + (n - 1))) {
-                silent_ticks(n);
+                owed += n;
+                if (!sound_shortcuts) settle();
+                psg_chip_time += n;
             } else {
+                settle();
                 double sum = 0;
                 int ticks = 0;
                 while (psg_chip_time < end) {
@@ -188,7 +201,15 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
                 average = sum / ticks;
             }
         }
+        // A blocker at rest (its state +0, the previous level zero) given a
+        // zero level stays at +0 and adds exactly 0 to the sample.
+        if (sound_shortcuts && average == 0 && psg_previous_average == 0 && std::bit_cast<uint64_t>(psg_filter) == 0) {
+            psg_previous_average = average;
+            return;
+        }
         double v = buf[i] + std::trunc(5000.0 * sound_dc_block(&psg_filter, &psg_previous_average, average));
         buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
     });
+    settle();
+    return made;
 }

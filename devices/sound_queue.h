@@ -75,6 +75,11 @@ int32_t sound_render_intervals(double* rendered_to, uint64_t now, int32_t rate, 
     return n;
 }
 
+// Whether the models take their shortcuts: stretches of samples whose output
+// and state they work out at once, exactly as rendering them one by one
+// would. Off, every sample is made the long way (the tests compare the two).
+inline bool sound_shortcuts = true;
+
 // One step of the DC blocker on a model's level: a constant level decays,
 // only changes are heard. Answers the filtered level.
 inline double sound_dc_block(double* filter, double* previous, double level) {
