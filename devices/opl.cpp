@@ -711,6 +711,10 @@ void opl_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&queue.latest_stamp, sizeof queue.latest_stamp, cursor);
 }
 
+void opl_render_visit(StateVisitor visit, uint64_t* cursor) {
+    sound_visit_each(visit, cursor, rendered_to, next_chip_time, chip_out, prev_chip_out, tremolo_now, queue.consumer);
+}
+
 int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     if (rate <= 0 || count <= 0 || buf == nullptr) return 0;
     const double step = sound_sample_ticks(rate);

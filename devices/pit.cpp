@@ -2,8 +2,8 @@
 #include "devices/pit.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "devices/sound_queue.h"
 
@@ -105,7 +105,12 @@ uint64_t driven_ticks(const SpeakerState& s, uint64_t x, uint64_t y) {
 
 void pit_reset() {
     cpu_device_due = 0;
-    for (PitChannel& c : pit_channels) c = PitChannel{3, 3, 0, 1, 0, 0, 0, 0, 0, 0};
+    for (PitChannel& c : pit_channels) {
+        std::memset(&c, 0, sizeof c);  // its padding too: a snapshot's bytes never depend on the stack
+        c.mode = 3;
+        c.access = 3;
+        c.counting = 1;
+    }
     pit_port61 = 0x30;
     pit_port21_copy = 0xB8;
     pit_queue.reset();
@@ -213,13 +218,14 @@ void pit_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&pit_queue.latest_stamp, sizeof pit_queue.latest_stamp, cursor);
 }
 
+void pit_render_visit(StateVisitor visit, uint64_t* cursor) {
+    sound_visit_each(visit, cursor, pit_current, pit_rendered_to, pit_previous_duty, pit_filter, pit_queue.consumer);
+}
+
 int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
-    // A sample the blocker holds: a level without a wave (the duty is 1 or 0
-    // whatever the sample's length) equal to the previous duty, and a filter
-    // that one more step leaves bit for bit as it is (zero, or a denormal
-    // that 0.995 no longer shrinks). Every following sample with the same
-    // speaker state and no change inside it is the same step with the same
-    // result, so it is written without the (denormal) arithmetic.
+    // A level without a wave has the same duty in every sample without a
+    // change (1 or 0, whatever the sample's length), so once the blocker
+    // holds (sound_dc_held) the samples that follow are its held sample.
     bool held = false;
     int16_t held_sample = 0;
     return sound_render_intervals(&pit_rendered_to, now, rate, count, [&](int32_t i, double begin, double end) {
@@ -249,8 +255,7 @@ int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t cou
         const double filter = pit_filter, previous = pit_previous_duty;
         double v = std::trunc(sound_dc_block(&pit_filter, &pit_previous_duty, duty) * 9000.0);
         buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
-        held = sound_shortcuts && level && duty == previous &&
-               std::bit_cast<uint64_t>(filter) == std::bit_cast<uint64_t>(pit_filter);
+        held = sound_shortcuts && level && sound_dc_held(filter, previous, pit_filter, pit_previous_duty);
         held_sample = buf[i];
     });
 }

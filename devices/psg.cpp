@@ -3,8 +3,8 @@
 #include "devices/psg.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "devices/sound_queue.h"
 
@@ -146,7 +146,11 @@ bool all_silent() {
 
 void psg_reset() {
     psg_latched = 0;
-    for (PsgVoice& v : psg_voices) v = PsgVoice{0, 15, 0, 1};
+    for (PsgVoice& v : psg_voices) {
+        std::memset(&v, 0, sizeof v);  // its padding too: a snapshot's bytes never depend on the stack
+        v.attenuation = 15;
+        v.polarity = 1;
+    }
     psg_shift = 0x4000;
     psg_queue.reset();
     psg_rendered_to = psg_chip_time = psg_previous_average = psg_filter = 0;
@@ -166,6 +170,11 @@ void psg_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&psg_queue.latest_stamp, sizeof psg_queue.latest_stamp, cursor);
 }
 
+void psg_render_visit(StateVisitor visit, uint64_t* cursor) {
+    sound_visit_each(visit, cursor, psg_latched, psg_rendered_to, psg_chip_time, psg_previous_average, psg_filter,
+                     psg_queue.consumer);
+}
+
 int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     // The silent samples' ticks are owed to the voices and run at once
     // before a tick or the caller sees them: n ticks and then m leave the
@@ -176,6 +185,9 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
         if (owed > 0) run_silent(owed);
         owed = 0;
     };
+    // Once the blocker holds (sound_dc_held) with a sample that adds
+    // nothing, each sample with the same level leaves its sample as it is.
+    bool held = false;
     const int32_t made = sound_render_intervals(&psg_rendered_to, now, rate, count, [&](int32_t i, double from, double to) {
         double begin = from * CHIP_TICKS_PER_PIT_TICK;
         double end = to * CHIP_TICKS_PER_PIT_TICK;
@@ -201,14 +213,12 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
                 average = sum / ticks;
             }
         }
-        // A blocker at rest (its state +0, the previous level zero) given a
-        // zero level stays at +0 and adds exactly 0 to the sample.
-        if (sound_shortcuts && average == 0 && psg_previous_average == 0 && std::bit_cast<uint64_t>(psg_filter) == 0) {
-            psg_previous_average = average;
-            return;
-        }
-        double v = buf[i] + std::trunc(5000.0 * sound_dc_block(&psg_filter, &psg_previous_average, average));
+        if (held && std::bit_cast<uint64_t>(average) == std::bit_cast<uint64_t>(psg_previous_average)) return;
+        const double filter = psg_filter, previous = psg_previous_average;
+        const double added = std::trunc(5000.0 * sound_dc_block(&psg_filter, &psg_previous_average, average));
+        double v = buf[i] + added;
         buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+        held = sound_shortcuts && added == 0 && sound_dc_held(filter, previous, psg_filter, psg_previous_average);
     });
     settle();
     return made;
