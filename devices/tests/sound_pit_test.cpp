@@ -325,7 +325,9 @@ TEST_F(Pit, HeldLevelsGiveWhatTheLongWayGives) {
                        frame_ends(0, 4 * S) + frame_ends(5 * S, 16 * S)),
         speaker_script("gated wave, driven and not",
                        {{0, 0x43, 0xB6}, {0, 0x42, 0xE8}, {0, 0x42, 0x03}, {0, 0x61, 0x01},
-                        {4 * S + 7, 0x61, 0x03}, {5 * S, 0x61, 0x01}, {5 * S + 20, 0x42, 0x10}, {5 * S + 20, 0x42, 0x01}},
+                        {4 * S + 7, 0x61, 0x03}, {9 * S / 2 + 3, 0x42, 0x35}, {9 * S / 2 + 3, 0x42, 0x02},
+                        {sample_start(200000), 0x42, 0xE8}, {sample_start(200000), 0x42, 0x03},  // new periods
+                        {5 * S, 0x61, 0x01}, {5 * S + 20, 0x42, 0x10}, {5 * S + 20, 0x42, 0x01}},
                        frame_ends(0, 10 * S)),
         speaker_script("samples shorter than a tick", {{0, 0x61, 0x02}, {30000, 0x61, 0x00}},
                        frame_ends(0, S / 5), 2000000),
