@@ -86,21 +86,19 @@ void log_speaker_change(uint64_t t) {
     pit_queue.push(t, s);
 }
 
-// A square wave's high ticks from its origin up to z, for state s.
-int64_t high_before(const SpeakerState& s, uint64_t z) {
-    int64_t p = s.period;
-    int64_t h = (p + 1) / 2;
-    int64_t d = int64_t(z - s.origin);  // the origin may lie "below 0" as a wrapped value
-    int64_t q = d / p, r = d % p;
-    if (r < 0) { r += p; --q; }
-    return std::min(h, r) + h * q;
-}
-
 // Ticks in [x, y) during which the speaker is driven, for state s.
 uint64_t driven_ticks(const SpeakerState& s, uint64_t x, uint64_t y) {
     if (!(s.bits & 2) || y <= x) return 0;
     if (!s.square) return y - x;
-    return uint64_t(high_before(s, y) - high_before(s, x));
+    int64_t p = s.period;
+    int64_t h = (p + 1) / 2;
+    auto high_before = [&](uint64_t z) {
+        int64_t d = int64_t(z - s.origin);  // the origin may lie "below 0" as a wrapped value
+        int64_t q = d / p, r = d % p;
+        if (r < 0) { r += p; --q; }
+        return std::min(h, r) + h * q;
+    };
+    return uint64_t(high_before(y) - high_before(x));
 }
 
 }  // namespace
@@ -230,20 +228,13 @@ int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t cou
     // holds (sound_dc_held) the samples that follow are its held sample.
     bool held = false;
     int16_t held_sample = 0;
-    // A driven square wave's high ticks up to the last sample's end, which
-    // is the next one's start, kept while the state stays.
-    struct {
-        uint64_t z;
-        int64_t high;
-        bool valid;
-    } seen{0, 0, false};
     return sound_render_intervals(&pit_rendered_to, now, rate, count, [&](int32_t i, double begin, double end) {
         uint64_t a = uint64_t(begin);
         uint64_t b = uint64_t(end);
         while (!pit_queue.empty() && pit_queue.front().stamp <= a) {
             pit_current = pit_queue.front().payload;
             pit_queue.pop();
-            held = seen.valid = false;
+            held = false;
         }
         const bool level = b > a && (!pit_current.square || !(pit_current.bits & 2)) &&
                            (pit_queue.empty() || pit_queue.front().stamp >= b);
@@ -258,15 +249,8 @@ int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t cou
             l = pit_queue.front().stamp;
             pit_current = pit_queue.front().payload;
             pit_queue.pop();
-            seen.valid = false;
         }
-        if (sound_shortcuts && l == a && b > a && pit_current.square && (pit_current.bits & 2)) {
-            const int64_t to_b = high_before(pit_current, b);
-            high = uint64_t(to_b - (seen.valid && seen.z == a ? seen.high : high_before(pit_current, a)));
-            seen = {b, to_b, true};
-        } else {
-            high += driven_ticks(pit_current, l, b);
-        }
+        high += driven_ticks(pit_current, l, b);
         double duty = b > a ? double(high) / double(b - a) : 0.0;
         const double filter = pit_filter, previous = pit_previous_duty;
         double v = std::trunc(sound_dc_block(&pit_filter, &pit_previous_duty, duty) * 9000.0);
