@@ -102,23 +102,10 @@ double chip_tick() {
 }
 
 // The chip ticks the render loop runs from psg_chip_time while it stays
-// below end, counted as it counts them (adding 1 each time). Where t and end
-// lie in one binade from 1 up, leaving room for the last tick's 1, every
-// t + k on the way is exact, and so is end - t (end is below twice t): the
-// count is its ceiling.
+// below end, counted as it counts them.
 int32_t ticks_before(double end) {
-    const double t = psg_chip_time;
-    if (sound_shortcuts && t >= 1 && t < 0x1p52 && end > t) {
-        const double binade_end =
-            std::bit_cast<double>((std::bit_cast<uint64_t>(t) & 0x7FF0000000000000u) + 0x0010000000000000u);
-        const double d = end - t;
-        if (end <= binade_end - 1 && d < 0x1p30) {
-            const int32_t n = int32_t(d);
-            return double(n) < d ? n + 1 : n;
-        }
-    }
     int32_t n = 0;
-    for (double x = t; x < end; x += 1) ++n;
+    for (double t = psg_chip_time; t < end; t += 1) ++n;
     return n;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <tuple>
 
 #include "devices/psg.h"
 #include "devices/tests/sound_test_util.h"
@@ -280,45 +279,6 @@ TEST_F(Psg, SilentStretchesGiveWhatTheLongWayGives) {
     const double filter = region_double(run.render_state.at(4));
     EXPECT_NE(filter, 0);
     EXPECT_EQ(filter * 0.995, filter);
-}
-
-// A silent sample's ticks are counted at once where the chip clock and the
-// sample's end lie in one binade; at the edges (a whole number of ticks to
-// the end, the end just below, at or above a power of two, a clock below 1)
-// the count is the one adding 1 at a time gives.
-TEST_F(Psg, SilentTicksAreCountedAsAddingOneAtATimeCountsThem) {
-    const double step = 1193182.0 / RATE;
-    int cases = 0;
-    for (int k : {1, 3, 17, 20, 40}) {
-        for (double o : {-6.5, -5.0, -3.0, -1.5, -1.0, -0.25, 0.0, 0.5, 1.0}) {
-            const double r = (std::ldexp(1.0, k) + o) / 0.1875 - step;
-            if (r < 0) continue;
-            const double begin = r * 0.1875, end = (r + step) * 0.1875;
-            // Just below end - 1 by half the end's unit in the last place, where a
-            // tick across the power of two rounds (to even).
-            const double half_unit = (std::nextafter(end, 2 * end) - end) / 2;
-            for (double t : {begin, end - 5, end - 3, end - 1, end - 0.5, end - 0x1p-20, end - 1 - half_unit,
-                             end - 2 - half_unit, end - 1 - 3 * half_unit}) {
-                if (t < begin || t >= end) continue;
-                SCOPED_TRACE(testing::Message() << "binade " << k << " offset " << o << " clock " << t);
-                auto run = [&](bool shortcuts) {
-                    psg_reset();
-                    std::vector<uint8_t> state = save_state(psg_render_visit);
-                    std::memcpy(state.data() + 1, &r, sizeof r);      // rendered to
-                    std::memcpy(state.data() + 9, &t, sizeof t);      // the chip clock
-                    load_state(psg_render_visit, state);
-                    sound_shortcuts = shortcuts;
-                    int16_t buf[2] = {};
-                    const int32_t n = psg_render(uint64_t(r + step) + 1, RATE, buf, 2);
-                    sound_shortcuts = true;
-                    return std::make_tuple(n, save_state(psg_visit), save_state(psg_render_visit));
-                };
-                EXPECT_EQ(run(true), run(false));
-                ++cases;
-            }
-        }
-    }
-    EXPECT_GT(cases, 150);
 }
 
 TEST_F(Psg, TuneWavForListening) {
