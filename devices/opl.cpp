@@ -423,6 +423,28 @@ struct Lane {
 };
 constexpr uint32_t LANE_PHASE_MASK = 0x7FFFF;
 
+// Channel c's values for this batch, at tremolo attenuation `tremolo`.
+Voice voice_of(int c, int32_t tremolo) {
+    int mi = MODULATOR_OF_CHANNEL[c], ci = mi + 3;
+    const OplChannel& ch = channels[c];
+    Voice x;
+    x.steps = uint64_t(phase_step(ci)) << 32 | phase_step(mi);
+    x.mod_att = attenuation8(mi, tremolo);
+    x.car_att = attenuation8(ci, tremolo);
+    x.fb_shift = ch.feedback ? 9 - ch.feedback : 0;
+    x.fb_mask = ch.feedback ? -1 : 0;
+    x.fm_mask = ch.connection ? 0 : -1;
+    x.add_mask = ch.connection ? -1 : 0;
+    x.mod_wave = wave_of(ops[mi]);
+    x.car_wave = wave_of(ops[ci]);
+    return x;
+}
+Lane lane_of(int c) {
+    const OplOperator& m = ops[MODULATOR_OF_CHANNEL[c]];
+    const OplOperator& k = ops[MODULATOR_OF_CHANNEL[c] + 3];
+    return Lane{uint64_t(k.phase & LANE_PHASE_MASK) << 32 | (m.phase & LANE_PHASE_MASK), m.out, m.prev_out};
+}
+
 // One chip sample of one channel: answers its part of the sum; with TRACK it
 // also puts the carrier's output in *car.
 template <bool TRACK>
@@ -499,20 +521,8 @@ void chip_batch(int32_t* out, int32_t n) {
         int32_t next_any = INT32_MAX;
         for (int j = 0; j < GROUP; ++j) {
             int mi = MODULATOR_OF_CHANNEL[g + j], ci = mi + 3;
-            const OplOperator& m = ops[mi];
-            const OplOperator& k = ops[ci];
-            const OplChannel& ch = channels[g + j];
-            Voice& x = v[j];
-            x.steps = uint64_t(phase_step(ci)) << 32 | phase_step(mi);
-            x.mod_att = attenuation8(mi, tremolo);
-            x.car_att = attenuation8(ci, tremolo);
-            x.fb_shift = ch.feedback ? 9 - ch.feedback : 0;
-            x.fb_mask = ch.feedback ? -1 : 0;
-            x.fm_mask = ch.connection ? 0 : -1;
-            x.add_mask = ch.connection ? -1 : 0;
-            x.mod_wave = wave_of(m);
-            x.car_wave = wave_of(k);
-            lane[j] = Lane{uint64_t(k.phase & LANE_PHASE_MASK) << 32 | (m.phase & LANE_PHASE_MASK), m.out, m.prev_out};
+            v[j] = voice_of(g + j, tremolo);
+            lane[j] = lane_of(g + j);
             op[2 * j] = mi;
             op[2 * j + 1] = ci;
         }
@@ -591,6 +601,44 @@ void chip_samples(int32_t* out, int32_t n) {
     }
 }
 
+// Whether the chip stands still for the next chip samples up to PIT time
+// `last`: outside rhythm mode, no write falling due, and every operator
+// without a phase step at any vibrato position, with an envelope that no
+// counter value moves, an attenuation that tremolo cannot change, and
+// outputs that one more chip sample leaves as they are. Then every one of
+// those chip samples is the same; its output goes to *out.
+bool chip_at_rest(uint64_t last, int32_t* out) {
+    if ((reg_bd & 0x20) || (!queue.empty() && queue.front().stamp <= last)) return false;
+    for (int i = 0; i < OPL_OPERATORS; ++i) {
+        const OplOperator& o = ops[i];
+        const OplDerived& d = derived[i];
+        if ((o.vib ? channels[o.channel].fnum != 0 : d.phase_inc != 0) || envelope_wait_mask(o, d) != ENV_NEVER ||
+            (o.am && o.level + d.ksl_tl < 384) || o.out != o.prev_out)
+            return false;
+    }
+    int32_t sum = 0;
+    for (int c = 0; c < OPL_CHANNELS; ++c) {
+        Lane l = lane_of(c);
+        int32_t car;
+        sum += lane_sample<true>(l, voice_of(c, 0), &car);
+        if (l.mod_out != ops[MODULATOR_OF_CHANNEL[c]].out || car != ops[MODULATOR_OF_CHANNEL[c] + 3].out) return false;
+    }
+    *out = sum * 25 / 16;
+    return true;
+}
+
+// n chip samples of a chip at rest: as chip_samples makes them, in batches
+// that end at each tremolo step, of which only the counters and the phases'
+// outputs move.
+void rest_samples(uint64_t n) {
+    for (int i = 0; i < OPL_OPERATORS; ++i) ops[i].phase_out = uint16_t((ops[i].phase >> 9) & 0x3FF);
+    while (n > 0) {
+        int32_t len = int32_t(std::min<uint64_t>(n, uint64_t(BATCH_MAX - int32_t(timer_counter % BATCH_MAX))));
+        advance_counters(len);
+        n -= uint64_t(len);
+    }
+}
+
 }  // namespace
 
 void opl_reset() {
@@ -663,6 +711,10 @@ void opl_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&queue.latest_stamp, sizeof queue.latest_stamp, cursor);
 }
 
+void opl_render_visit(StateVisitor visit, uint64_t* cursor) {
+    sound_visit_each(visit, cursor, rendered_to, next_chip_time, chip_out, prev_chip_out, tremolo_now, queue.consumer);
+}
+
 int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     if (rate <= 0 || count <= 0 || buf == nullptr) return 0;
     const double step = sound_sample_ticks(rate);
@@ -679,8 +731,9 @@ int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
     // t <= c, that is t <= floor(c).
     int32_t made = 0;
     uint64_t needed = 0;
+    double e = c;
     {
-        double e = c, last = c;
+        double last = c;
         while (made < count && e + step <= double(now)) {
             last = e;
             e += step;
@@ -688,6 +741,18 @@ int32_t opl_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
         }
         uint64_t reach = uint64_t(last);
         if (made > 0 && reach >= next_chip_time) needed = (reach - next_chip_time) / OPL_CHIP_TICKS + 1;
+    }
+    // A chip at rest whose last two outputs are already its resting output:
+    // every output sample interpolates between two equal values, which gives
+    // that value whatever the fraction.
+    int32_t rest;
+    if (sound_shortcuts && needed > 0 && chip_at_rest(next_chip_time + (needed - 1) * OPL_CHIP_TICKS, &rest) &&
+        prev_chip_out == rest && chip_out == rest) {
+        if (rest != 0)
+            for (int32_t n = 0; n < made; ++n) buf[n] = int16_t(std::clamp(buf[n] + rest, -32768, 32767));
+        rest_samples(needed);
+        rendered_to = e;
+        return made;
     }
     // Chip samples are made a block at a time, never beyond those needed.
     constexpr int32_t BLOCK = 1024;

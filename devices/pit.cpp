@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "devices/sound_queue.h"
 
@@ -104,7 +105,12 @@ uint64_t driven_ticks(const SpeakerState& s, uint64_t x, uint64_t y) {
 
 void pit_reset() {
     cpu_device_due = 0;
-    for (PitChannel& c : pit_channels) c = PitChannel{3, 3, 0, 1, 0, 0, 0, 0, 0, 0};
+    for (PitChannel& c : pit_channels) {
+        std::memset(&c, 0, sizeof c);  // its padding too: a snapshot's bytes never depend on the stack
+        c.mode = 3;
+        c.access = 3;
+        c.counting = 1;
+    }
     pit_port61 = 0x30;
     pit_port21_copy = 0xB8;
     pit_queue.reset();
@@ -212,13 +218,29 @@ void pit_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&pit_queue.latest_stamp, sizeof pit_queue.latest_stamp, cursor);
 }
 
+void pit_render_visit(StateVisitor visit, uint64_t* cursor) {
+    sound_visit_each(visit, cursor, pit_current, pit_rendered_to, pit_previous_duty, pit_filter, pit_queue.consumer);
+}
+
 int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
-    return sound_render_intervals(&pit_rendered_to, now, rate, count, [buf](int32_t i, double begin, double end) {
+    // A level without a wave has the same duty in every sample without a
+    // change (1 or 0, whatever the sample's length), so once the blocker
+    // holds (sound_dc_held) the samples that follow are its held sample.
+    bool held = false;
+    int16_t held_sample = 0;
+    return sound_render_intervals(&pit_rendered_to, now, rate, count, [&](int32_t i, double begin, double end) {
         uint64_t a = uint64_t(begin);
         uint64_t b = uint64_t(end);
         while (!pit_queue.empty() && pit_queue.front().stamp <= a) {
             pit_current = pit_queue.front().payload;
             pit_queue.pop();
+            held = false;
+        }
+        const bool level = b > a && (!pit_current.square || !(pit_current.bits & 2)) &&
+                           (pit_queue.empty() || pit_queue.front().stamp >= b);
+        if (held && level) {
+            buf[i] = held_sample;
+            return;
         }
         // Integrate the driven time exactly across every change inside the sample.
         uint64_t high = 0, l = a;
@@ -230,7 +252,10 @@ int32_t pit_speaker_render(uint64_t now, int32_t rate, int16_t* buf, int32_t cou
         }
         high += driven_ticks(pit_current, l, b);
         double duty = b > a ? double(high) / double(b - a) : 0.0;
+        const double filter = pit_filter, previous = pit_previous_duty;
         double v = std::trunc(sound_dc_block(&pit_filter, &pit_previous_duty, duty) * 9000.0);
         buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+        held = sound_shortcuts && level && sound_dc_held(filter, previous, pit_filter, pit_previous_duty);
+        held_sample = buf[i];
     });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "devices/sound_queue.h"
 
@@ -125,14 +126,14 @@ int32_t run_voice(PsgVoice& v, int32_t period, int32_t n) {
 
 // n ticks while every voice is silent and no byte falls due: each tick's
 // sum is zero, so only the counters, polarities and the noise register move.
-void silent_ticks(int32_t n) {
+// Without the chip clock, which the render loop moves sample by sample.
+void run_silent(int32_t n) {
     for (int i = 0; i < 3; ++i) run_voice(psg_voices[i], tone_period(psg_voices[i]), n);
     PsgVoice& nv = psg_voices[NOISE];
     const bool low = nv.polarity == -1;
     const int32_t flips = run_voice(nv, noise_period(), n);
     // The register moves on every flip from low, the first one's if low.
     for (int32_t k = low ? (flips + 1) / 2 : flips / 2; k > 0; --k) shift_noise();
-    psg_chip_time += n;
 }
 
 bool all_silent() {
@@ -145,7 +146,11 @@ bool all_silent() {
 
 void psg_reset() {
     psg_latched = 0;
-    for (PsgVoice& v : psg_voices) v = PsgVoice{0, 15, 0, 1};
+    for (PsgVoice& v : psg_voices) {
+        std::memset(&v, 0, sizeof v);  // its padding too: a snapshot's bytes never depend on the stack
+        v.attenuation = 15;
+        v.polarity = 1;
+    }
     psg_shift = 0x4000;
     psg_queue.reset();
     psg_rendered_to = psg_chip_time = psg_previous_average = psg_filter = 0;
@@ -165,8 +170,25 @@ void psg_visit(StateVisitor visit, uint64_t* cursor) {
     visit(&psg_queue.latest_stamp, sizeof psg_queue.latest_stamp, cursor);
 }
 
+void psg_render_visit(StateVisitor visit, uint64_t* cursor) {
+    sound_visit_each(visit, cursor, psg_latched, psg_rendered_to, psg_chip_time, psg_previous_average, psg_filter,
+                     psg_queue.consumer);
+}
+
 int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
-    return sound_render_intervals(&psg_rendered_to, now, rate, count, [buf](int32_t i, double from, double to) {
+    // The silent samples' ticks are owed to the voices and run at once
+    // before a tick or the caller sees them: n ticks and then m leave the
+    // counters, polarities and noise register as n + m ticks do, and nothing
+    // a silent stretch reads (the periods, the attenuations) moves with them.
+    int32_t owed = 0;
+    auto settle = [&owed] {
+        if (owed > 0) run_silent(owed);
+        owed = 0;
+    };
+    // Once the blocker holds (sound_dc_held) with a sample that adds
+    // nothing, each sample with the same level leaves its sample as it is.
+    bool held = false;
+    const int32_t made = sound_render_intervals(&psg_rendered_to, now, rate, count, [&](int32_t i, double from, double to) {
         double begin = from * CHIP_TICKS_PER_PIT_TICK;
         double end = to * CHIP_TICKS_PER_PIT_TICK;
         if (psg_chip_time < begin) psg_chip_time = begin;
@@ -177,8 +199,11 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
             const int32_t n = all_silent() ? ticks_before(end) : 0;
             if (n > 0 && (psg_queue.empty() ||
                           double(psg_queue.front().stamp) * CHIP_TICKS_PER_PIT_TICK > psg_chip_time + (n - 1))) {
-                silent_ticks(n);
+                owed += n;
+                if (!sound_shortcuts) settle();
+                psg_chip_time += n;
             } else {
+                settle();
                 double sum = 0;
                 int ticks = 0;
                 while (psg_chip_time < end) {
@@ -188,7 +213,13 @@ int32_t psg_render(uint64_t now, int32_t rate, int16_t* buf, int32_t count) {
                 average = sum / ticks;
             }
         }
-        double v = buf[i] + std::trunc(5000.0 * sound_dc_block(&psg_filter, &psg_previous_average, average));
+        if (held && std::bit_cast<uint64_t>(average) == std::bit_cast<uint64_t>(psg_previous_average)) return;
+        const double filter = psg_filter, previous = psg_previous_average;
+        const double added = std::trunc(5000.0 * sound_dc_block(&psg_filter, &psg_previous_average, average));
+        double v = buf[i] + added;
         buf[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+        held = sound_shortcuts && added == 0 && sound_dc_held(filter, previous, psg_filter, psg_previous_average);
     });
+    settle();
+    return made;
 }

@@ -5,6 +5,7 @@
 // shadow run, which must not be heard twice.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "machine/cpu.h"
@@ -75,6 +76,11 @@ int32_t sound_render_intervals(double* rendered_to, uint64_t now, int32_t rate, 
     return n;
 }
 
+// Whether the models take their shortcuts: stretches of samples whose output
+// and state they work out at once, exactly as rendering them one by one
+// would. Off, every sample is made the long way (the tests compare the two).
+inline bool sound_shortcuts = true;
+
 // One step of the DC blocker on a model's level: a constant level decays,
 // only changes are heard. Answers the filtered level.
 inline double sound_dc_block(double* filter, double* previous, double level) {
@@ -82,3 +88,26 @@ inline double sound_dc_block(double* filter, double* previous, double level) {
     *previous = level;
     return *filter;
 }
+
+// A blocker step that found its state as it left it, bit for bit: the level
+// equal to the previous one, the filter a fixed point of the decay (zero, or
+// a denormal that 0.995 no longer shrinks). Every later step with the same
+// level has the same inputs, so it gives the same filter and sample, and a
+// model may write that sample without the (denormal) arithmetic.
+inline bool sound_dc_held(double filter_before, double previous_before, double filter, double previous) {
+    return std::bit_cast<uint64_t>(filter_before) == std::bit_cast<uint64_t>(filter) &&
+           std::bit_cast<uint64_t>(previous_before) == std::bit_cast<uint64_t>(previous);
+}
+
+// Visits each of the variables in turn.
+template <class... T>
+void sound_visit_each(StateVisitor visit, uint64_t* cursor, T&... v) {
+    (visit(&v, sizeof v, cursor), ...);
+}
+
+// The render state each model keeps beside its snapshot state (the time it
+// has rendered to, the blocker, the queue's read position), for the tests
+// that compare two ways of rendering the same sound.
+void pit_render_visit(StateVisitor visit, uint64_t* cursor);
+void psg_render_visit(StateVisitor visit, uint64_t* cursor);
+void opl_render_visit(StateVisitor visit, uint64_t* cursor);

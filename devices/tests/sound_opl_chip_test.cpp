@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 
 #include "devices/tests/sound_opl_fixture.h"
 
@@ -387,6 +388,84 @@ TEST_F(OplChip, ResetLeavesEveryOperatorSilentUntilKeyed) {
     for (int16_t v : quiet) ASSERT_LE(std::abs(v), 4);
     opl_test_reg(0xB0, 0x32, r.now());
     EXPECT_GT(sound_test::rms(r.next(2000)), 1000);
+}
+
+// A chip at rest (no phase moves, no envelope step, tremolo without effect,
+// outputs that one more sample leaves alone) renders its resting output
+// without making the chip samples. That and the long way give the same
+// samples and state: a chip never written with a timer written inside a
+// call and a look-back skip, loud waves frozen by a zero frequency (one with
+// vibrato, which then does nothing, and one with tremolo, which keeps it
+// moving) that are released and keyed again at odd times, and rhythm mode.
+TEST_F(OplChip, RestingChipGivesWhatTheLongWayGives) {
+    const uint64_t S = PIT_HZ;
+    // Calls a frame long, but one output sample long around the changes
+    // (so that a call can start at rest right after the outputs moved).
+    auto ends = [](std::vector<std::pair<uint64_t, uint64_t>> stretches, std::vector<uint64_t> changes = {}) {
+        std::vector<uint64_t> e;
+        for (auto [from, to] : stretches) {
+            for (uint64_t t = from + 17045; t < to; t += 17045) {
+                e.push_back(t);
+                for (uint64_t c : changes)
+                    if (c >= t && c < t + 17045)
+                        for (uint64_t u = c - 300; u < c + 300; u += 27) e.push_back(u);
+            }
+            e.push_back(to);
+        }
+        return e;
+    };
+    using Writes = std::vector<std::tuple<uint64_t, uint8_t, uint8_t>>;
+    auto script = [](const char* what, Writes writes, std::vector<uint64_t> ends) {
+        return sound_test::ShortcutScript{what, [writes](uint64_t from, uint64_t to) {
+                                              if (from == 0) {
+                                                  opl_test_tone(0, 580, 4);
+                                                  opl_test_tone(1, 400, 5);
+                                                  opl_test_tone(2, 500, 4);
+                                              }
+                                              for (auto [t, r, v] : writes)
+                                                  if (t >= from && t < to) opl_test_reg(r, v, t);
+                                          },
+                                          ends};
+    };
+    const sound_test::ShortcutScript scripts[] = {
+        {"never written", [S](uint64_t from, uint64_t to) {
+             if (from <= 7 * S / 10 + 11 && 7 * S / 10 + 11 < to) {
+                 opl_test_reg(0x02, 0x20, 7 * S / 10 + 11);
+                 opl_test_reg(0x04, 0x01, 7 * S / 10 + 11);
+             }
+         },
+         ends({{0, 2 * S}, {3 * S, 4 * S}})},
+        script("frozen, released and keyed again",
+               {{0, 0x23, 0x61},                               // carrier 0: vibrato, sustained
+                {0, 0x24, 0xA1},                               // carrier 1: tremolo, sustained
+                {0, 0x83, 0x0F}, {0, 0x84, 0x0F},
+                {3 * S / 10 + 5, 0xA0, 0x00}, {3 * S / 10 + 5, 0xB0, 0x30},  // frozen where they are
+                {3 * S / 10 + 5, 0xA1, 0x00}, {3 * S / 10 + 5, 0xB1, 0x34},
+                {3 * S / 10 + 5, 0xA2, 0x00}, {3 * S / 10 + 5, 0xB2, 0x30}, {3 * S / 10 + 5, 0x85, 0x03},
+                {0, 0x28, 0x21}, {0, 0x48, 0x00}, {0, 0x68, 0xF0}, {0, 0x88, 0xF0},  // channel 3: a loud
+                {0, 0x2B, 0x21}, {0, 0x4B, 0x3F}, {0, 0x6B, 0x00}, {0, 0xC3, 0x00},  // modulator into a
+                {0, 0xA3, 0x44}, {0, 0xB3, 0x31}, {3 * S / 10 + 5, 0xA3, 0x00},      // silent carrier
+                {3 * S / 10 + 5, 0xB3, 0x30},
+                {S + 9, 0xB2, 0x10},                           // a slow release
+                {3 * S / 2 + 1, 0xB1, 0x14},                   // released
+                {2 * S + 3, 0xB0, 0x10},
+                {3 * S + 7, 0xB0, 0x30},                       // keyed again at phase 0
+                {7 * S / 2 + 2, 0xC0, 0x0E}},                  // feedback on its silent modulator
+               ends({{0, 2 * S}, {3 * S, 4 * S}}, {3 * S / 10 + 5, S + 9, 3 * S / 2 + 1, 2 * S + 3, 3 * S + 7})),
+        {"rhythm mode", [S](uint64_t from, uint64_t to) {
+             if (from == 0) {  // the hi-hat, loud, its phase from the noise
+                 opl_test_reg(0x31, 0x20);
+                 opl_test_reg(0x51, 0x00);
+                 opl_test_reg(0x71, 0xF0);
+                 opl_test_reg(0x91, 0xF0);
+                 opl_test_reg(0xBD, 0x21);
+             }
+             if (from <= S / 2 + 7 && S / 2 + 7 < to) opl_test_reg(0xBD, 0x00, S / 2 + 7);
+         },
+         ends({{0, S}}, {S / 2 + 7})},
+    };
+    for (const sound_test::ShortcutScript& s : scripts)
+        sound_test::expect_shortcuts_exact(s, opl_reset, opl_render, opl_visit, opl_render_visit);
 }
 
 TEST_F(OplChip, StateVisitRoundTripRestoresTheModel) {

@@ -285,6 +285,63 @@ TEST_F(Pit, VisitRoundTripUndoesAShadowRun) {
     EXPECT_EQ(plain.second, restored.second);
 }
 
+// The start of output sample k of a stretch rendered from time 0 without a
+// look-back skip, as the render loop counts it.
+uint64_t sample_start(int k) {
+    double t = 0;
+    for (int i = 0; i < k; ++i) t += 1193182.0 / RATE;
+    return uint64_t(t);
+}
+
+struct SpeakerWrite {
+    uint64_t t;
+    uint16_t port;
+    uint8_t value;
+};
+ShortcutScript speaker_script(const char* what, std::vector<SpeakerWrite> writes, std::vector<uint64_t> ends,
+                              int32_t rate = RATE) {
+    return ShortcutScript{what, [writes](uint64_t from, uint64_t to) {
+                              for (const SpeakerWrite& w : writes)
+                                  if (w.t >= from && w.t < to) out(w.port, w.value, w.t);
+                          },
+                          ends, rate};
+}
+std::vector<uint64_t> operator+(std::vector<uint64_t> a, const std::vector<uint64_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A level without a wave whose blocker has come to rest (zero, or a denormal
+// that 0.995 no longer shrinks) writes its held sample without the
+// arithmetic. That and the long way give the same samples and state across
+// changes inside a sample and at a sample's start, a look-back skip, a gated
+// wave that is not driven, and samples shorter than a tick.
+TEST_F(Pit, HeldLevelsGiveWhatTheLongWayGives) {
+    const uint64_t S = PIT_HZ;
+    const ShortcutScript scripts[] = {
+        speaker_script("driven level",
+                       {{0, 0x61, 0x02}, {5 * S + 13, 0x61, 0x00}, {sample_start(400000), 0x61, 0x02},
+                        {sample_start(420000), 0x61, 0x02}, {11 * S, 0x61, 0x00}},
+                       frame_ends(0, 4 * S) + frame_ends(5 * S, 16 * S)),
+        speaker_script("gated wave, driven and not",
+                       {{0, 0x43, 0xB6}, {0, 0x42, 0xE8}, {0, 0x42, 0x03}, {0, 0x61, 0x01},
+                        {4 * S + 7, 0x61, 0x03}, {9 * S / 2 + 3, 0x42, 0x35}, {9 * S / 2 + 3, 0x42, 0x02},
+                        {sample_start(200000), 0x42, 0xE8}, {sample_start(200000), 0x42, 0x03},  // new periods
+                        {5 * S, 0x61, 0x01}, {5 * S + 20, 0x42, 0x10}, {5 * S + 20, 0x42, 0x01}},
+                       frame_ends(0, 10 * S)),
+        speaker_script("samples shorter than a tick", {{0, 0x61, 0x02}, {30000, 0x61, 0x00}},
+                       frame_ends(0, S / 5), 2000000),
+    };
+    for (const ShortcutScript& script : scripts) {
+        ShortcutRun run = expect_shortcuts_exact(script, pit_reset, pit_speaker_render, pit_visit, pit_render_visit);
+        if (script.rate == RATE) {
+            // Each stretch ends long enough after its last change for the blocker to hold.
+            const double filter = region_double(run.render_state.at(3));
+            EXPECT_EQ(filter * 0.995, filter) << script.what;
+        }
+    }
+}
+
 TEST_F(Pit, TuneWavForListening) {
     play_tune(PIT_HZ / 6);
     std::vector<int16_t> s = render_until(8 * (PIT_HZ / 6) + 20000);

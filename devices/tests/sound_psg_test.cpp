@@ -232,6 +232,55 @@ TEST_F(Psg, ASilentStretchLeavesTheVoicesAsTickingThemWould) {
     EXPECT_GT(rms(at_once, back), 1000);
 }
 
+// Silent voices' ticks are owed and run at once, and a blocker at rest
+// leaves the samples alone: through those shortcuts and the long way the
+// samples and state come out the same, for voices of period 0 and 1, every
+// noise rate (voice 2's among them, also after its period changes while
+// silent), bytes falling due inside silent stretches and a look-back skip.
+TEST_F(Psg, SilentStretchesGiveWhatTheLongWayGives) {
+    const uint64_t S = PIT_HZ;
+    std::vector<ShortcutScript> scripts;
+    scripts.push_back(ShortcutScript{"never written", [](uint64_t, uint64_t) {},
+                                     frame_ends(0, 2 * S, 17045)});
+    scripts.back().ends.push_back(3 * S);  // a look-back skip
+    for (uint64_t t = 3 * S + 17045; t <= 4 * S; t += 17045) scripts.back().ends.push_back(t);
+    for (uint8_t control : {0x00, 0x01, 0x02, 0x03, 0x04, 0x07}) {
+        scripts.push_back(ShortcutScript{"voices silenced and back", [control, S](uint64_t from, uint64_t to) {
+                                             auto due = [&](uint64_t t) { return t >= from && t < to; };
+                                             if (due(0)) {
+                                                 tone(0, 0, 2, 0);
+                                                 tone(1, 1, 4, 0);
+                                                 tone(2, 77, 6, 0);
+                                                 noise(control, 3, 0);
+                                             }
+                                             if (due(S / 10 + 3))
+                                                 for (int v = 0; v < 4; ++v) out(uint8_t(0x9F | v << 5), S / 10 + 3);
+                                             if (due(S / 3 + 5)) out(0x9F, S / 3 + 5);  // changes nothing
+                                             if (due(3 * S / 2)) tone(2, 150, 15, 3 * S / 2);
+                                             if (due(2 * S + 17)) out(0xBF, 2 * S + 17);
+                                             if (due(5 * S + 3))
+                                                 for (int v = 0; v < 4; ++v) out(uint8_t(0x91 | v << 5), 5 * S + 3);
+                                         },
+                                         frame_ends(0, 5 * S / 2)});
+        scripts.back().ends.push_back(7 * S / 2);
+        for (uint64_t t = 7 * S / 2 + 17045; t <= 6 * S; t += 17045) scripts.back().ends.push_back(t);
+    }
+    scripts.push_back(ShortcutScript{"a blocker that comes to rest off zero", [](uint64_t from, uint64_t) {
+                                         if (from == 0) {
+                                             tone(0, 300, 0, 0);
+                                             out(0x9F, PIT_HZ / 20);
+                                         }
+                                     },
+                                     frame_ends(0, 5 * S)});
+    ShortcutRun run;
+    for (const ShortcutScript& script : scripts)
+        run = expect_shortcuts_exact(script, psg_reset, psg_render, psg_visit, psg_render_visit);
+    // The last stretch's blocker holds a denormal that it no longer shrinks.
+    const double filter = region_double(run.render_state.at(4));
+    EXPECT_NE(filter, 0);
+    EXPECT_EQ(filter * 0.995, filter);
+}
+
 TEST_F(Psg, TuneWavForListening) {
     play_tune(PIT_HZ / 6);
     std::vector<int16_t> s = render_until(8 * (PIT_HZ / 6) + 20000);

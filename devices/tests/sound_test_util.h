@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "devices/sound_queue.h"
 
 namespace sound_test {
 
@@ -167,6 +170,81 @@ void expect_same_samples_in_any_calls(Reset reset, Play play, Render render, con
     EXPECT_EQ(one, split);
     EXPECT_EQ(one, again);
     EXPECT_GT(rms(one, 0), 1000);
+}
+
+// Each region a visit covers, its bytes in visit order.
+template <class Visit>
+std::vector<std::vector<uint8_t>> visited_regions(Visit visit) {
+    std::vector<std::vector<uint8_t>> regions;
+    uint64_t cursor = uint64_t(uintptr_t(&regions));
+    visit(
+        [](void* region, uint64_t size, uint64_t* c) {
+            auto* p = static_cast<const uint8_t*>(region);
+            reinterpret_cast<std::vector<std::vector<uint8_t>>*>(uintptr_t(*c))->emplace_back(p, p + size);
+        },
+        &cursor);
+    return regions;
+}
+inline double region_double(const std::vector<uint8_t>& region) {
+    double d;
+    std::memcpy(&d, region.data(), sizeof d);
+    return d;
+}
+
+// A stretch of sound for the shortcut tests: before each render call ending
+// at ends[k], play(from, ends[k]) makes the writes stamped in [from, ends[k]).
+struct ShortcutScript {
+    const char* what;
+    std::function<void(uint64_t, uint64_t)> play;
+    std::vector<uint64_t> ends;
+    int32_t rate = RATE;
+};
+struct ShortcutRun {
+    std::vector<int16_t> samples;
+    std::vector<std::vector<uint8_t>> state, render_state;
+};
+
+// Renders a script from a reset model with the models' shortcuts on or off,
+// each call into a buffer that already holds a pattern reaching both clamp
+// limits (the models that add to it must add exactly the same).
+template <class Reset, class Render, class Visit, class RenderVisit>
+ShortcutRun render_script(bool shortcuts, const ShortcutScript& script, Reset reset, Render render, Visit visit,
+                          RenderVisit render_visit) {
+    sound_shortcuts = shortcuts;
+    reset();
+    ShortcutRun run;
+    uint64_t from = 0;
+    for (uint64_t now : script.ends) {
+        script.play(from, now);
+        std::vector<int16_t> buf(size_t(script.rate));
+        for (size_t k = 0; k < buf.size(); ++k)
+            buf[k] = k % 89 == 0 ? int16_t(-32768) : k % 97 == 0 ? int16_t(32767) : int16_t(k * 7919 % 4001 - 2000);
+        int32_t n = render(now, script.rate, buf.data(), int32_t(buf.size()));
+        run.samples.insert(run.samples.end(), buf.begin(), buf.begin() + n);
+        from = now;
+    }
+    sound_shortcuts = true;
+    run.state = visited_regions(visit);
+    run.render_state = visited_regions(render_visit);
+    return run;
+}
+
+// The script through the shortcuts and the long way gives the same samples
+// and leaves the same state, snapshot and render state alike; answers the
+// run through the shortcuts.
+template <class Reset, class Render, class Visit, class RenderVisit>
+ShortcutRun expect_shortcuts_exact(const ShortcutScript& script, Reset reset, Render render, Visit visit,
+                                   RenderVisit render_visit) {
+    SCOPED_TRACE(script.what);
+    ShortcutRun fast = render_script(true, script, reset, render, visit, render_visit);
+    ShortcutRun slow = render_script(false, script, reset, render, visit, render_visit);
+    EXPECT_EQ(fast.samples.size(), slow.samples.size());
+    size_t k = 0;
+    while (k < fast.samples.size() && k < slow.samples.size() && fast.samples[k] == slow.samples[k]) ++k;
+    EXPECT_EQ(k, fast.samples.size()) << "first sample that differs";
+    EXPECT_EQ(fast.state, slow.state);
+    EXPECT_EQ(fast.render_state, slow.render_state);
+    return fast;
 }
 
 }  // namespace sound_test
