@@ -98,29 +98,25 @@ CPU_NO_INLINE void write_word_chain(uint16_t seg, uint16_t off, uint16_t value, 
     cpu_memory[a1] = uint8_t(value >> 8);
 }
 
-}  // namespace
-
-namespace {
-
-// n bytes from p up, lo at even and hi at odd distances.
+// n bytes from p up, lo at even and hi at odd distances: one memset where
+// both are alike (a fill with one colour, the common case), else eight bytes
+// a store and the rest one by one.
 void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
     if (lo == hi) {
         std::memset(p, lo, n);
         return;
     }
+    const uint8_t pattern[8] = {lo, hi, lo, hi, lo, hi, lo, hi};
     uint32_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        p[i] = lo;
-        p[i + 1] = hi;
-    }
-    if (i < n) p[i] = lo;
+    for (; i + 8 <= n; i += 8) std::memcpy(p + i, pattern, 8);
+    for (; i < n; i++) p[i] = pattern[i & 1];
 }
 
 }  // namespace
 
 bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
     if (n == 0) return true;
-    if (seg < cpu_write_fast_limit && off + n <= 0x10000u) {
+    if (cpu_flat_write_run(seg, off, n)) {
         fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
         return true;
     }

@@ -10,8 +10,9 @@
 // A000h-A7FFh first: while planar access is off they reach no address of the
 // Tandy window or the CGA wait either, so they are flat memory too. Next they
 // serve the Tandy window's writes while nothing but the mapping applies there.
-// Code that runs with a Tandy mapping on takes the mapped form of the word
-// accessors (at the end), which keeps its words of ordinary memory in line.
+// Code that runs with a Tandy mapping on takes the accessors' mapped form
+// (at the end), which keeps its words of ordinary memory and its writes into
+// the window in line.
 #pragma once
 
 #include <bit>
@@ -142,7 +143,7 @@ CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value)
 
 namespace cpu_mem_detail {
 
-// Where n bytes from seg:off on (n 1 or 2) lie in the Tandy window under its
+// Where n bytes from seg:off on (n at most 8000h) lie in the Tandy window under its
 // mapping with nothing else to apply: a segment from B000h up (no planar
 // rule reaches it), no CGA wait, no write watch. Gives the first byte's
 // distance d into the window; the bytes then land at

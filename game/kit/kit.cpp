@@ -66,35 +66,14 @@ bool flat_movs(uint16_t src, int size) {
     return true;
 }
 
-// `bytes` (even) bytes of two different bytes lo, hi in turn from d on:
-// eight bytes a store, the last store overlapping the one before where the
-// run is no multiple of eight.
-CPU_NO_INLINE void fill_pattern(uint8_t* d, uint8_t lo, uint8_t hi, uint32_t bytes) {
-    const uint8_t p[8] = {lo, hi, lo, hi, lo, hi, lo, hi};
-    if (bytes < 8) {
-        for (uint32_t i = 0; i < bytes; i += 2) std::memcpy(d + i, p, 2);
-        return;
-    }
-    uint32_t i = 0;
-    for (; i + 8 <= bytes; i += 8) std::memcpy(d + i, p, 8);
-    if (i < bytes) std::memcpy(d + bytes - 8, p, 8);
-}
-
-// A word fill: one memset where both bytes are alike (a fill with one
-// colour, the common case), else the pattern.
-void fill_words(uint8_t* d, uint16_t v, uint32_t bytes) {
-    const uint8_t lo = uint8_t(v), hi = uint8_t(v >> 8);
-    if (lo == hi) std::memset(d, lo, bytes);
-    else fill_pattern(d, lo, hi, bytes);
-}
-
+// A forward REP STOS whose whole run needs no accessor rule, in flat memory
+// or in the Tandy window under its mapping alone (cpu_fill_run), is done at
+// once the same way.
 template <int Size>
 bool flat_stos() {
     const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(Size);
-    if (cpu_regs.DF || n == 0 || !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes)) return false;
-    uint8_t* d = cpu_memory + cpu_linear(cpu_regs.ES, cpu_regs.DI);
-    if constexpr (Size == 1) std::memset(d, uint8_t(cpu_regs.AX), bytes);
-    else fill_words(d, cpu_regs.AX, bytes);
+    const uint8_t lo = uint8_t(cpu_regs.AX), hi = Size == 1 ? lo : uint8_t(cpu_regs.AX >> 8);
+    if (cpu_regs.DF || n == 0 || !cpu_fill_run(cpu_regs.ES, cpu_regs.DI, lo, hi, bytes)) return false;
     flat_done(n, bytes, false);
     return true;
 }

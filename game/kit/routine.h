@@ -708,7 +708,6 @@ inline RoutineOf<MAPPED> kit_enter(uint16_t game_seg, uint16_t off, RoutineKind 
 // gives its address and kind, P::fn its host function (tests swap them).
 // P::page_mapping: the program runs with the Tandy page mapping on, and its
 // routines' contexts take the accessors' mapped form.
-
 template <class P>
 struct Here : RoutineOf<P::page_mapping> {
     using Base = RoutineOf<P::page_mapping>;

@@ -119,4 +119,50 @@ TEST(RepeatedStrings, RulesStillSeeEveryByteOfARun) {
     cpu_planar_on = 0;
 }
 
+// A fill into the Tandy window under its mapping alone is done at once, as
+// element by element puts it (a watch far away sends it that way): each
+// byte at its mapped place across the page's wraps, the same cycles, DI
+// and CX; with the CGA wait on it goes element by element and waits.
+TEST(RepeatedStrings, FillsIntoTheTandyWindowAsElementByElement) {
+    struct Fill {
+        const char* why;
+        bool words;
+        uint16_t es, di, cx;
+        uint16_t mask;
+    } fills[] = {
+        {"words across a small page's wrap", true, 0xB800, 0x3FF3, 40, 0x3FFF},
+        {"bytes over two wraps of a small page", false, 0xB800, 0x3FF0, 0x4020, 0x3FFF},
+        {"words to the window's last byte", true, 0xB000, 0xFFE0, 16, 0x7FFF},
+        {"words past the window's end", true, 0xB800, 0x7FF0, 16, 0x7FFF},
+    };
+    for (const Fill& f : fills) {
+        std::vector<uint8_t> memory[2];
+        uint64_t cycles[2];
+        uint16_t di[2], cx[2];
+        for (int way = 0; way < 2; way++) {
+            RoutineMachine m{0x3000};
+            cpu_set_tandy_page_base(0x80000);
+            cpu_tandy_page_mask = f.mask;
+            if (way == 1) cpu_set_write_watch(0x00003);
+            cpu_regs.ES = f.es, cpu_regs.DI = f.di, cpu_regs.CX = f.cx, cpu_regs.AX = 0xC3A5;
+            if (f.words) Routine::rep_stosw();
+            else Routine::rep_stosb();
+            memory[way].assign(cpu_memory, cpu_memory + MEMORY_SIZE);
+            cycles[way] = cpu_cycles, di[way] = cpu_regs.DI, cx[way] = cpu_regs.CX;
+            cpu_set_write_watch(0xFFFFFFFFu);
+        }
+        EXPECT_TRUE(memory[0] == memory[1]) << f.why;
+        EXPECT_EQ(cycles[0], cycles[1]) << f.why;
+        EXPECT_EQ(di[0], di[1]) << f.why;
+        EXPECT_EQ(cx[0], cx[1]) << f.why;
+    }
+    RoutineMachine m{0x3000};
+    cpu_set_tandy_page_base(0x80000);
+    cpu_cga_wait = 60;
+    cpu_regs.ES = 0xB800, cpu_regs.DI = 0x0000, cpu_regs.CX = 4, cpu_regs.AX = 0x1111;
+    Routine::rep_stosw();
+    EXPECT_EQ(cpu_cycles, 4u + 8u * 60u) << "a wait for each byte";
+    EXPECT_EQ(cpu_memory[0x80007], 0x11);
+}
+
 }  // namespace
