@@ -221,6 +221,17 @@ void bios_serve_interrupt(uint8_t n) {
     }
 }
 
+bool bios_service_pure(uint8_t n) {
+    if (cpu_service_hook) return false;
+    // The keyboard functions only answer in registers (no key comes from
+    // here); the mouse's readings of its position and buttons answer from
+    // the driver's state, which only the front end moves, between frames,
+    // and say nothing while the log is off (it is read at the first call).
+    if (n == 0x16) return true;
+    const uint16_t ax = cpu_regs.AX;
+    return n == 0x33 && mouse_log == 0 && (ax == 0x0003 || ax == 0x0005 || ax == 0x0006);
+}
+
 void dos_entry_stack_footprint(uint16_t caller_sp) {
     dos_entry_sp = caller_sp;
     uint8_t ah = high(cpu_regs.AX);

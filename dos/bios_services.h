@@ -21,6 +21,10 @@ extern uint16_t dos_entry_sp;        // the caller's SP at the last int 21h entr
 // Serves interrupt n on cpu_regs; never fails.
 void bios_serve_interrupt(uint8_t n);
 
+// Whether serving interrupt n with the registers as they are only reads:
+// the answer is in registers and follows nothing that moves between ticks.
+bool bios_service_pure(uint8_t n);
+
 // Leaves below the caller's stack the registers DOS's int 21h entry saves.
 void dos_entry_stack_footprint(uint16_t caller_sp);
 

@@ -154,6 +154,29 @@ extern uint16_t cpu_write_fast_limit;
 extern uint16_t cpu_word_read_fast_limit;
 extern uint16_t cpu_word_write_fast_limit;
 void cpu_set_write_watch(uint32_t linear);
+// The idle probe (the kit's IdleProbe): while it is on, the write limits
+// are 0, as under a watch, so every write meets the rules, which keep the
+// first value of each byte written (cpu_idle_memory_unchanged tells whether
+// they all hold it again). Everything else through which a pass could leave
+// the machine otherwise than it found it, or read time, sets
+// cpu_idle_spoilt: a port, a host service that is not a pure reading
+// (cpu_links.bios_service_pure), a call outside the program, planar video,
+// the CGA wait, a tick that has something to do, an interrupt delivered,
+// more bytes written than the rules keep. The kit clears cpu_idle_spoilt
+// when it turns the probe on; turning it on or off empties what the rules
+// kept.
+extern uint8_t cpu_idle_probe;
+extern uint8_t cpu_idle_spoilt;
+void cpu_set_idle_probe(bool on);
+bool cpu_idle_memory_unchanged();
+void cpu_idle_journal_clear();
+// Where n bytes from seg:off on would be flat memory to write but for the
+// probe (ordinary memory, no wrap, no watch): their first values kept, so
+// that the run may be written at once; false, keeping nothing, elsewhere.
+bool cpu_idle_journal_run(uint16_t seg, uint16_t off, uint32_t n);
+// Ticks since the program start, for the probe's count of a pass's polls;
+// no state of the machine (no snapshot holds it).
+extern uint64_t cpu_tick_count;
 extern uint8_t cpu_shadow_run;           // the cosmetic camera's shadow run is under way
 extern uint8_t cpu_replay_on;            // the replay verifier runs
 // The replay verifier's counting: instructions counted so far, the count at

@@ -43,6 +43,10 @@ struct MachineLinks {
     // below the frame at SS:sp; the initial vector pointing at an address
     // (-1 none, -2 several).
     void (*bios_serve_interrupt)(uint8_t n);
+    // Whether the host's service n, asked with the registers as they are,
+    // is a pure reading: it changes nothing but the registers it answers in
+    // and reads nothing that moves between ticks (see cpu_idle_probe).
+    bool (*bios_service_pure)(uint8_t n);
     void (*dos_entry_stack_footprint)(uint16_t sp);
     int (*bios_vector_of_address)(uint16_t seg, uint16_t off);
 

@@ -16,6 +16,7 @@ bool planar(uint16_t seg) { return cpu_planar_on && seg >= 0xA000 && seg <= 0xAF
 
 // One CGA wait: the hook's answer when set, else the fixed cost.
 void cga_wait() {
+    cpu_idle_spoilt = 1;  // its cost may follow time
     uint32_t w = cpu_wait_state_hook ? cpu_wait_state_hook() : cpu_cga_wait;
     cpu_cycles += w;
     cpu_video_wait_cycles += w;
@@ -30,10 +31,13 @@ uint32_t tandy_map(uint32_t linear) {
     return linear;
 }
 
+// The planar model keeps latches: every access to it spoils an idle probe.
 uint8_t planar_read(uint16_t seg, uint16_t off) {
+    cpu_idle_spoilt = 1;
     return cpu_planar_read_hook ? cpu_planar_read_hook(seg, off) : 0xFF;
 }
 void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
+    cpu_idle_spoilt = 1;
     if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
 }
 
@@ -67,6 +71,60 @@ uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
     return uint16_t(cpu_memory[a0] | cpu_memory[a1] << 8);
 }
 
+// The idle probe's journal: the first value of each byte written while the
+// probe is on, so that its end can tell whether the pass left memory as it
+// found it (a pass may write a byte several times, as calls reuse the
+// stack). A pass that writes more bytes than the journal holds spoils the
+// probe.
+namespace {
+
+constexpr uint32_t JOURNAL_SIZE = 8192;
+struct JournalEntry {
+    uint32_t at;
+    uint8_t was;
+};
+JournalEntry journal[JOURNAL_SIZE];
+uint32_t journal_count;
+uint8_t journaled[MEMORY_SIZE / 8];  // a bit a byte: its first value is in the journal
+
+CPU_NO_INLINE void journal_byte(uint32_t a) {
+    uint8_t& bits = journaled[a >> 3];
+    const uint8_t bit = uint8_t(1u << (a & 7));
+    if (bits & bit) return;
+    if (journal_count == JOURNAL_SIZE) {
+        cpu_idle_spoilt = 1;
+        return;
+    }
+    bits = uint8_t(bits | bit);
+    journal[journal_count++] = {a, cpu_memory[a]};
+}
+
+inline void note_write(uint32_t a) {
+    if (cpu_idle_probe) journal_byte(a);
+}
+
+}  // namespace
+
+bool cpu_idle_memory_unchanged() {
+    for (uint32_t i = 0; i < journal_count; i++)
+        if (cpu_memory[journal[i].at] != journal[i].was) return false;
+    return true;
+}
+
+bool cpu_idle_journal_run(uint16_t seg, uint16_t off, uint32_t n) {
+    if (!cpu_idle_probe || cpu_write_watch_addr != 0xFFFFFFFFu || uint32_t(off) + n > 0x10000u ||
+        !(seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg)))
+        return false;
+    const uint32_t a = cpu_linear(seg, off);
+    for (uint32_t i = 0; i < n; i++) journal_byte(a + i);
+    return true;
+}
+
+void cpu_idle_journal_clear() {
+    for (uint32_t i = 0; i < journal_count; i++) journaled[journal[i].at >> 3] = 0;
+    journal_count = 0;
+}
+
 // The writes' chain after the planar model, out of line of the fast cases
 // ahead of it so that those save no registers; wait: the CGA wait applies.
 // The planar segments and the CGA wait's lie apart, so the planar model may
@@ -77,6 +135,7 @@ CPU_NO_INLINE void write_byte_chain(uint16_t seg, uint16_t off, uint8_t value, b
     if (wait) cga_wait();
     uint32_t a = tandy_map(cpu_linear(seg, off));
     if (a == cpu_write_watch_addr) cpu_write_watch(a, value);
+    note_write(a);
     cpu_memory[a] = value;
 }
 
@@ -94,6 +153,8 @@ CPU_NO_INLINE void write_word_chain(uint16_t seg, uint16_t off, uint16_t value, 
     uint32_t a0 = tandy_map(cpu_linear(seg, off));
     uint32_t a1 = second_byte(seg, off, a0);
     if (a0 == cpu_write_watch_addr || a1 == cpu_write_watch_addr) cpu_write_watch(a0, value);
+    note_write(a0);
+    note_write(a1);
     cpu_memory[a0] = uint8_t(value);
     cpu_memory[a1] = uint8_t(value >> 8);
 }
@@ -116,7 +177,7 @@ void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
 
 bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
     if (n == 0) return true;
-    if (cpu_flat_write_run(seg, off, n)) {
+    if (cpu_flat_write_run(seg, off, n) || cpu_idle_journal_run(seg, off, n)) {
         fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
         return true;
     }

@@ -37,6 +37,8 @@ int32_t cpu_program_body() {
         if (cpu_links.start_routine) cpu_links.start_routine();
     }
     exit_point_set = false;
+    // An exit from inside a wait's pass leaves its idle probe on.
+    if (cpu_idle_probe) cpu_set_idle_probe(false);
     cpu_program_done = 1;
     return cpu_exit_code;
 }

@@ -22,6 +22,8 @@ uint32_t cpu_write_watch_addr = 0xFFFFFFFFu;
 uint16_t cpu_write_fast_limit = 0xA000;
 uint16_t cpu_word_read_fast_limit = 0xA000;
 uint16_t cpu_word_write_fast_limit = 0xA000;
+uint8_t cpu_idle_probe;
+uint8_t cpu_idle_spoilt;
 uint8_t cpu_shadow_run;
 uint8_t cpu_replay_on;
 uint64_t cpu_replay_count;
@@ -58,9 +60,10 @@ void cpu_set_program_range(uint16_t start, uint16_t end) {
 
 namespace {
 
-// The in-line limits follow the write watch and the Tandy page mapping.
+// The in-line limits follow the write watch, the idle probe and the Tandy
+// page mapping.
 void update_fast_limits() {
-    const bool watch = cpu_write_watch_addr != 0xFFFFFFFFu, tandy = cpu_tandy_page_base != 0;
+    const bool watch = cpu_write_watch_addr != 0xFFFFFFFFu || cpu_idle_probe, tandy = cpu_tandy_page_base != 0;
     cpu_write_fast_limit = watch ? 0 : CPU_VIDEO_SEGMENT;
     cpu_word_read_fast_limit = tandy ? 0 : CPU_VIDEO_SEGMENT;
     cpu_word_write_fast_limit = watch || tandy ? 0 : CPU_VIDEO_SEGMENT;
@@ -70,6 +73,12 @@ void update_fast_limits() {
 
 void cpu_set_write_watch(uint32_t linear) {
     cpu_write_watch_addr = linear;
+    update_fast_limits();
+}
+
+void cpu_set_idle_probe(bool on) {
+    cpu_idle_journal_clear();
+    cpu_idle_probe = on;
     update_fast_limits();
 }
 
@@ -167,6 +176,8 @@ void cpu_reset_machine() {
     cpu_start_sp = 0xFFFE;
     cpu_program_seg_start = 0x0823;
     cpu_program_seg_end = 0x3A00;
+    cpu_idle_spoilt = 0;
+    cpu_set_idle_probe(false);
     cpu_set_write_watch(0xFFFFFFFFu);
     cpu_shadow_run = 0;
     cpu_replay_on = 0;

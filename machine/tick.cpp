@@ -16,6 +16,7 @@ uint64_t cpu_next_frame_time;
 uint64_t cpu_ended_frame;
 uint8_t cpu_quit;
 uint32_t cpu_cycles_per_ms = 22000;
+uint64_t cpu_tick_count;
 
 namespace {
 
@@ -171,6 +172,7 @@ namespace {
 
 // The tick's steps after the PIT time, each where its condition holds.
 CPU_NO_INLINE void tick_steps() {
+    cpu_idle_spoilt = 1;  // a tick with something to do, or one worked out afresh
     if (cpu_pit_now >= cpu_device_due) ask_devices();
     if (cpu_key_ring_write != cpu_key_ring_read) cpu_irq_request |= 0x02;
     if (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();
@@ -188,6 +190,7 @@ CPU_NO_INLINE void tick_afresh() {
 // no key waits and no unmasked request meets IF, stores the PIT time and
 // the countdown and calls nothing.
 void cpu_tick() {
+    ++cpu_tick_count;
     if (cpu_replay_on) {
         cpu_countdown = REPLAY_POLL_INTERVAL;
         return;

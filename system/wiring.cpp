@@ -49,6 +49,7 @@ void system_wire() {
     l.vga_attribute_flip_flop_reset = vga_attribute_flip_flop_reset;
 
     l.bios_serve_interrupt = bios_serve_interrupt;
+    l.bios_service_pure = bios_service_pure;
     l.dos_entry_stack_footprint = dos_entry_stack_footprint;
     l.bios_vector_of_address = bios_vector_of_address;
 

@@ -57,6 +57,7 @@ void bout_between_rounds_panel() {
     R.block(2);
     uint16_t focus = R.ds_word(P::ds::ui_last_focus);
     uint16_t choice = 0;
+    IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(3);
         if (R.ds_word(P::ds::ui_last_focus) != focus) {
@@ -92,8 +93,9 @@ void bout_between_rounds_panel() {
         }
         R.block(3);
         if (R.ds_word(P::ds::session_state) == INTERRUPTED) break;
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
     leave_panel(R, choice);
 }
 
@@ -111,6 +113,7 @@ void bout_final_panel() {
     R.block(2);
     const uint16_t focus = R.ds_word(P::ds::ui_last_focus);
     uint16_t choice = 0;
+    IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(3);
         if (R.ds_word(P::ds::ui_last_focus) != focus && demo(R)) interrupt(R);
@@ -133,7 +136,8 @@ void bout_final_panel() {
         }
         R.block(3);
         if (R.ds_word(P::ds::session_state) == INTERRUPTED) break;
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
     leave_panel(R, choice);
 }

@@ -70,6 +70,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.block(3);
     R.call_far(P::Rid::ui_begin_screen, d.screen, d.focus);
     int16_t result;
+    IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.call_far(P::Rid::ui_event_loop);
         R.call_far(P::Rid::ui_take_choice);
@@ -85,8 +86,9 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
             result = d.on_esc;
             break;
         }
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));

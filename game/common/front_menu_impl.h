@@ -133,9 +133,9 @@ void show_menu(Here<P>& R) {
     R.set_local(L_IDLE, R.ds_word(P::ds::tick_stamp));
 }
 
-// One choice: Esc, the idle demonstration or the toolkit's.
+// The passes of the wait for one choice, each ending with `probe`'s back edge.
 template <class P>
-uint16_t wait_for_choice(Here<P>& R) {
+uint16_t choice_passes(Here<P>& R, IdleProbe& probe) {
     for (;;) {
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);
@@ -161,8 +161,17 @@ uint16_t wait_for_choice(Here<P>& R) {
         R.call_far(P::Rid::ui_take_choice);
         R.block(2);
         if (cpu_regs.AX != 0) return cpu_regs.AX;
-        R.poll();
+        R.poll_probe(probe);
     }
+}
+
+// One choice: Esc, the idle demonstration or the toolkit's.
+template <class P>
+uint16_t wait_for_choice(Here<P>& R) {
+    IdleProbe probe;  // the passes that find nothing to do
+    const uint16_t choice = choice_passes(R, probe);
+    R.end_probe(probe);
+    return choice;
 }
 
 }  // namespace front_menu_detail

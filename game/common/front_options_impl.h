@@ -315,6 +315,7 @@ void front_options_screen() {
     R.set_local(L_LOOP, 1);
     while (R.local(L_LOOP) == 1) {
         draw_round_values(R);
+        IdleProbe probe;  // the passes that find nothing to do
         for (;;) {
             R.block(1);
             R.call_far(P::Rid::ui_event_loop);
@@ -329,8 +330,9 @@ void front_options_screen() {
             R.block(2);
             R.set_local(L_CHOICE, cpu_regs.AX);
             if (cpu_regs.AX != 0) break;
-            R.poll();
+            R.poll_probe(probe);
         }
+        R.end_probe(probe);
         act_on_choice(R, R.local(L_CHOICE));
         R.block(1);
         R.call_far(P::Rid::ui_event_loop);

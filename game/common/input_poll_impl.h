@@ -69,19 +69,21 @@ uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
 // Waits for a nonzero poll result or for the tick count to reach the end.
 template <class P>
 void wait_until(const Here<P>& R, uint32_t (*end)()) {
+    IdleProbe probe;  // the passes that find neither
     for (;;) {
         R.block(2);
         R.call_far(P::Rid::input_call_poll_hook);
-        if (cpu_regs.AX != 0) return;
+        if (cpu_regs.AX != 0) break;
         R.block(2);
         R.call_far(P::Rid::timer_read_ticks);
         R.block(5);
         if (dx_ax() >= end()) {
             cpu_regs.AX = 0;
-            return;
+            break;
         }
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
 }
 
 }  // namespace input_poll_detail
@@ -108,12 +110,14 @@ void input_call_poll_hook() {  // the pointer is not looked at
 template <class P>
 void input_wait_key() {  // no time limit
     Here<P> R{P::Rid::input_wait_key};
+    IdleProbe probe;  // the passes that find no key
     for (;;) {
         R.block(2);
         R.call_far(P::Rid::input_call_poll_hook);
         if (cpu_regs.AX != 0) break;
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
     R.ret_far();
 }
 

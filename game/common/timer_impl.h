@@ -71,7 +71,8 @@ uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
 }
 
 // Whether a wait's reading routine is the program's own (a test may have
-// swapped it): only then are its idle passes alike (see IdlePass).
+// swapped it): only then are its passes looked at by an idle probe, as a
+// stand-in may count its calls.
 template <class P>
 bool own_reader(typename P::Rid read) {
     const RoutineFn fn = P::fn[size_t(read)];
@@ -83,13 +84,16 @@ bool own_reader(typename P::Rid read) {
 // (unsigned 32-bit).
 template <class P>
 void wait_until(Here<P>& R, typename P::Rid read, int end_local) {
+    const bool own = own_reader<P>(read);
+    IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        const IdlePass pass = R.idle_pass(own_reader<P>(read));
         R.block(5);
         R.call_far(read);
         if (dx_ax() >= R.local_dword(end_local)) break;
-        R.poll_idle(pass);
+        if (own) R.poll_probe(probe);
+        else R.poll();
     }
+    R.end_probe(probe);
 }
 
 }  // namespace timer_detail
@@ -389,13 +393,16 @@ void timer_set_isr_deadline() {
 template <class P>
 void timer_wait_deadline() {
     Here<P> R{P::Rid::timer_wait_deadline};
+    const bool own = timer_detail::own_reader<P>(P::Rid::timer_read_ticks);
+    IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        const IdlePass pass = R.idle_pass(timer_detail::own_reader<P>(P::Rid::timer_read_ticks));
         R.block(5);
         R.call_far(P::Rid::timer_read_ticks);
         if (dx_ax() >= R.ds_dword(P::ds::timer_deadline)) break;
-        R.poll_idle(pass);
+        if (own) R.poll_probe(probe);
+        else R.poll();
     }
+    R.end_probe(probe);
     R.ret_far();
 }
 

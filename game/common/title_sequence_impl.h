@@ -179,6 +179,7 @@ void game_wait_sound_or_fire() {  // (channel, marker): AX 0 at the marker, 1 on
         R.block(1);
         R.set_arg(0, 0);
     }
+    IdleProbe probe;  // the passes that find neither
     for (;;) {
         R.block(3);
         R.call_far(Rid::snd_channel_marker, R.arg(0));
@@ -196,8 +197,9 @@ void game_wait_sound_or_fire() {  // (channel, marker): AX 0 at the marker, 1 on
             cpu_regs.AX = 1;
             break;
         }
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
     R.block(2);
     R.leave_ret_far();
 }

@@ -122,6 +122,7 @@ void ui_wait_fire_or_timeout() {
     R.block(4);
     R.call_far(P::Rid::timer_set_deadline, R.arg_dword(0));
     uint16_t result = 0;
+    IdleProbe probe;  // the passes that find neither
     for (;;) {
         R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
@@ -131,8 +132,9 @@ void ui_wait_fire_or_timeout() {
         R.block(2);
         result = cpu_regs.AX;
         if (result != 0) break;
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
     cpu_regs.AX = result;
     R.leave_ret_far();
 }

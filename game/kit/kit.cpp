@@ -1,6 +1,7 @@
 // The out-of-line parts of the translation kit: the repeated string
-// instructions, the calls of the instruments' hooks and the stop for a
-// table entry without a host function.
+// instructions, the calls of the instruments' hooks, the stop for a table
+// entry without a host function and the idle probes of the wait loops.
+#include <algorithm>
 #include <cstring>
 
 #include "game/kit/routine.h"
@@ -32,7 +33,8 @@ CPU_NO_INLINE void repeat(Op op, int until_zf) {
 // A forward REP MOVS or STOS whose whole run lies in flat memory, without a
 // wrap inside either segment, is done at once on the memory: the same bytes
 // in the same order of effect, the same charge of one cycle a repetition,
-// SI and DI stepped past the run and CX 0.
+// SI and DI stepped past the run and CX 0. Under an idle probe the run's
+// bytes are kept first (cpu_idle_journal_run).
 namespace {
 
 void flat_done(uint32_t n, uint32_t bytes, bool moves) {
@@ -57,7 +59,7 @@ CPU_NO_INLINE void move_overlapping(uint32_t d, uint32_t s, uint32_t bytes, int 
 bool flat_movs(uint16_t src, int size) {
     const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
     if (cpu_regs.DF || n == 0 || !cpu_flat_read_run(src, cpu_regs.SI, bytes) ||
-        !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes))
+        !(cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes) || cpu_idle_journal_run(cpu_regs.ES, cpu_regs.DI, bytes)))
         return false;
     const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
     if (d <= s || d >= s + bytes) std::memmove(cpu_memory + d, cpu_memory + s, bytes);
@@ -98,3 +100,104 @@ void kit_repe_scasb() { repeat([] { kit_scasb(); }, 0); }
 void kit_repne_scasb() { repeat([] { kit_scasb(); }, 1); }
 void kit_repe_scasw() { repeat([] { kit_scasw(); }, 0); }
 void kit_repne_scasw() { repeat([] { kit_scasw(); }, 1); }
+
+// ------------------------------------------------------------ idle probes
+
+uint64_t kit_idle_probe_passes;
+
+namespace {
+
+// The machine's probe, numbered so that a loop knows whether it is still
+// its own (an inner loop's probe takes it over).
+uint32_t idle_generation;
+
+// A pass may be looked at: no instrument, no camera run, no interrupt to
+// take, no key waiting, the countdown as the tick leaves it.
+bool idle_may_probe() {
+    return kit_nothing_looks_on() && !cpu_shadow_run && cpu_countdown >= 1 && cpu_countdown <= POLL_INTERVAL &&
+           cpu_key_ring_write == cpu_key_ring_read;
+}
+
+// A pass that ended as it began (p: its start): every pass after it runs
+// alike while the ticks in it have nothing to do, which they have not while
+// the PIT time stays below both the devices' due time and the next frame's
+// boundary (the tick's other reasons, a key or an interrupt to take, come
+// only from a tick with something to do). The passes whose last cycle
+// still lies below that are counted at once: their cycles and waits, and
+// their polls, which leave the countdown where they would; the PIT time the
+// skipped ticks would have stored is stored again by the next tick before
+// anything reads it. Answers whether any were counted.
+bool count_like_passes(const IdleProbe& p) {
+#if defined(__SIZEOF_INT128__)
+    const uint64_t cycles = cpu_cycles - p.cycles, waits = cpu_video_wait_cycles - p.waits;
+    const uint64_t ticks = cpu_tick_count - p.ticks;
+    const int64_t polls = int64_t(p.countdown) - cpu_countdown + int64_t(POLL_INTERVAL) * int64_t(ticks);
+    const uint64_t due = std::min(cpu_device_due, cpu_next_frame_time);
+    if (cycles == 0 || polls <= 0 || due == 0) return false;
+    // The last cycle whose PIT time, cycles x PIT_HZ / (Q x 1000), is below due.
+    const unsigned __int128 last = ((unsigned __int128)due * (uint64_t(cpu_cycles_per_ms) * 1000) - 1) / PIT_HZ;
+    if (last <= cpu_cycles) return false;
+    const uint64_t passes = uint64_t(std::min<unsigned __int128>((last - cpu_cycles) / cycles, 1u << 20));
+    if (passes == 0) return false;
+    cpu_cycles += passes * cycles;
+    cpu_video_wait_cycles += passes * waits;
+    const uint64_t n = passes * uint64_t(polls), left = uint64_t(cpu_countdown);
+    if (n < left) {
+        cpu_countdown = int32_t(left - n);
+    } else {
+        cpu_tick_count += 1 + (n - left) / POLL_INTERVAL;
+        cpu_countdown = int32_t(POLL_INTERVAL - (n - left) % POLL_INTERVAL);
+    }
+    kit_idle_probe_passes += passes;
+    return true;
+#else
+    (void)p;
+    return false;
+#endif
+}
+
+}  // namespace
+
+// A pass that was looked at costs more than one that runs on the fast ways,
+// so after one that was not alike the next few are let go, more each time
+// in a row. The pass after passes counted at once meets the tick they
+// stopped short of: it is let go too.
+void kit_idle_probe_edge(IdleProbe& probe) {
+    if (cpu_idle_probe) {
+        const bool same = cpu_idle_memory_unchanged();
+        cpu_set_idle_probe(false);
+        const bool own = probe.generation != 0 && probe.generation == idle_generation;
+        probe.generation = 0;
+        if (own && same && !cpu_idle_spoilt && cpu_regs == probe.regs && cpu_ip == probe.ip && idle_may_probe()) {
+            probe.backoff = 0;
+            if (count_like_passes(probe)) {
+                probe.rest = 1;
+                return;
+            }
+        } else if (own) {
+            probe.backoff = uint8_t(std::min(2 * probe.backoff + 1, 15));
+            probe.rest = probe.backoff;
+        }
+    }
+    probe.generation = 0;
+    if (probe.rest != 0) {
+        --probe.rest;
+        return;
+    }
+    if (!idle_may_probe()) return;
+    if (++idle_generation == 0) idle_generation = 1;
+    probe.generation = idle_generation;
+    probe.regs = cpu_regs;
+    probe.ip = cpu_ip;
+    probe.cycles = cpu_cycles;
+    probe.waits = cpu_video_wait_cycles;
+    probe.ticks = cpu_tick_count;
+    probe.countdown = cpu_countdown;
+    cpu_idle_spoilt = 0;
+    cpu_set_idle_probe(true);
+}
+
+void kit_idle_probe_end(IdleProbe& probe) {
+    if (cpu_idle_probe && probe.generation == idle_generation) cpu_set_idle_probe(false);
+    probe.generation = 0;
+}

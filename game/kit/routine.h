@@ -244,23 +244,10 @@ void kit_repne_scasb();
 void kit_repe_scasw();
 void kit_repne_scasw();
 
-// ------------------------------------------------------------ idle passes
-// A wait loop that calls a reading routine until a count in memory moves
-// (the timer's) spends most passes finding nothing changed. Such a pass,
-// while no instrument looks on, no interrupt is requested and unmasked, no
-// write is watched and every access lies in ordinary memory, leaves the
-// machine as the next pass finds it: the same registers, the same stack
-// bytes, the same answer. Only a tick changes that, so the passes up to the
-// next tick are counted at once: their cycles, then their poll points, the
-// last of which ticks. The loop asks for this only where its pass reads
-// memory and calls nothing but the program's own reading routine (no ports).
-struct IdlePass {
-    uint64_t cycles, waits;  // cpu_cycles and cpu_video_wait_cycles at the pass's start
-    bool quiet;              // nothing could tell this pass from the next
-};
+// ------------------------------------------------------------ idle probes
 
 // No instrument is on: no trace or instruction hook, no replay. One test of
-// the three together, as every leaf call and idle pass asks it.
+// the three together, as every leaf call and idle probe asks it.
 inline bool kit_no_instruments() {
     return (reinterpret_cast<uintptr_t>(cpu_trace_hook) | reinterpret_cast<uintptr_t>(cpu_insn_hook) |
             cpu_replay_on) == 0;
@@ -271,6 +258,38 @@ inline bool kit_nothing_looks_on() {
            !(cpu_irq_request & ~cpu_irq_mask) && cpu_regs.DS < CPU_VIDEO_SEGMENT &&
            cpu_regs.SS < cpu_write_fast_limit;
 }
+
+// An idle probe over a wait loop whose passes find nothing until a count
+// in memory moves or input comes (the timer's waits, the menus' waits for
+// a key, a button or a sound's end). Such a pass may call the program's
+// routines, INT 16h and the mouse's readings, and write memory, as long as
+// the next pass finds the machine as this one did. The kit looks at one
+// pass at a time: from a back edge to the next one it runs with the
+// machine's idle probe on (cpu_idle_probe), which sends every write to the
+// rules and notes whatever could tell the next pass from this one. Where
+// nothing was noted and the registers are as they were, every pass up to
+// the next tick with something to do would run alike: those passes are
+// counted at once, their cycles and their poll points. Only while nothing
+// looks on; the innermost loop with a probe takes the machine's probe over.
+// Plain data, so that the run's exit may jump over it: the loop ends its
+// probe with end_probe after its last pass.
+struct IdleProbe {
+    uint32_t generation = 0;  // the machine's probe this loop turned on (0: none)
+    uint8_t rest = 0;         // back edges to pass before the next probe
+    uint8_t backoff = 0;      // the rest after a pass that was not alike, doubled up to 15
+    RegisterBlock regs{};     // the machine at that back edge
+    uint16_t ip = 0;
+    uint64_t cycles = 0, waits = 0, ticks = 0;
+    int32_t countdown = 0;
+};
+// A loop's back edge, before its poll: the probe of the pass that ended is
+// looked at (and the like passes counted at once), the next pass's begun.
+void kit_idle_probe_edge(IdleProbe& probe);
+// The loop is done: its probe, if still the machine's, is turned off.
+void kit_idle_probe_end(IdleProbe& probe);
+// Passes counted at once by idle probes since the program start (for tests
+// and figures; no state of the machine).
+extern uint64_t kit_idle_probe_passes;
 
 // -------------------------------------------------------- the context
 
@@ -298,19 +317,15 @@ struct RoutineOf {
         cpu_ip = target.value;
         if (--cpu_countdown <= 0) cpu_tick();
     }
-    // An idle pass (see IdlePass): begun before its first step, with
-    // whether its callee is the program's own; its back edge, where it found
-    // nothing, polls for it and for the like passes up to the next tick.
-    static IdlePass idle_pass(bool own_callee) {
-        return IdlePass{cpu_cycles, cpu_video_wait_cycles, own_callee && kit_nothing_looks_on()};
+    // A wait loop's back edge with its idle probe (see IdleProbe), and its
+    // end after the loop.
+    void poll_probe(IdleProbe& probe) const { poll_probe(probe, Ip{entry}); }
+    void poll_probe(IdleProbe& probe, Ip target) const {
+        kit_idle_probe_edge(probe);
+        poll(target);
     }
-    void poll_idle(const IdlePass& pass) const {
-        if (pass.quiet && cpu_countdown > 1 && cpu_video_wait_cycles == pass.waits && kit_nothing_looks_on()) {
-            const int32_t like = cpu_countdown - 1;  // passes whose polls would not tick
-            cpu_cycles += (cpu_cycles - pass.cycles) * uint64_t(like);
-            cpu_countdown = 1;
-        }
-        poll();
+    static void end_probe(IdleProbe& probe) {
+        if (probe.generation != 0) kit_idle_probe_end(probe);
     }
 
     // Memory through the machine's accessor rules; offsets wrap at 64 KB.

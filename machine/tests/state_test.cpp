@@ -439,6 +439,115 @@ TEST_F(MemoryRulesTest, WatchedWindowWriteSeenOnce) {
     EXPECT_EQ(g_watch.size(), 2u);
 }
 
+// While the idle probe is on, every write meets the rules, which keep each
+// byte's first value: memory counts as unchanged when every byte written
+// holds it again, however often it was written in between (calls reuse the
+// stack), in every state where a write lands in memory.
+TEST_F(MemoryRulesTest, IdleProbeKeepsTheFirstValueOfEveryByteWritten) {
+    enum State { PLAIN, TANDY, WATCH };
+    for (State state : {PLAIN, TANDY, WATCH}) {
+        SetUp();
+        if (state == TANDY) cpu_set_tandy_page_base(0x8C000), cpu_tandy_page_mask = 0x3FFF;
+        if (state == WATCH) cpu_set_write_watch(0x20000);
+        cpu_memory[cpu_linear(0x1000, 0x0010)] = 0x11;
+        cpu_set_idle_probe(true);
+        EXPECT_EQ(cpu_write_fast_limit, 0) << state;
+        EXPECT_EQ(cpu_word_write_fast_limit, 0) << state;
+        cpu_write_byte(0x1000, 0x0010, 0x22);
+        cpu_write_word(0x1000, 0x000F, 0x3344);
+        EXPECT_FALSE(cpu_idle_memory_unchanged()) << state;
+        cpu_write_word(0x1000, 0x000F, 0x1100);
+        EXPECT_TRUE(cpu_idle_memory_unchanged()) << state << ": both bytes back";
+        cpu_write_byte(0xB800, 0x0005, 0x01);  // the window under a mapping, plain memory else
+        EXPECT_FALSE(cpu_idle_memory_unchanged()) << state;
+        cpu_write_word(0x1000, 0xFFFF, 0x0000);  // a word at the segment's end, its bytes as they were
+        cpu_write_byte(0xB800, 0x0005, 0x00);
+        EXPECT_TRUE(cpu_idle_memory_unchanged()) << state;
+        EXPECT_EQ(cpu_idle_spoilt, 0) << state;
+        cpu_set_idle_probe(false);
+        EXPECT_EQ(cpu_write_fast_limit, state == WATCH ? 0 : CPU_VIDEO_SEGMENT) << state;
+        // A new probe starts from memory as it is now.
+        cpu_set_idle_probe(true);
+        EXPECT_TRUE(cpu_idle_memory_unchanged()) << state;
+        cpu_set_idle_probe(false);
+    }
+    // Runs stored at once under the probe keep their bytes' first values too.
+    SetUp();
+    cpu_set_idle_probe(true);
+    EXPECT_TRUE(cpu_fill_run(0x1000, 0x0100, 0xAA, 0xBB, 16));
+    EXPECT_EQ(cpu_memory[cpu_linear(0x1000, 0x0101)], 0xBB);
+    EXPECT_FALSE(cpu_idle_memory_unchanged());
+    EXPECT_TRUE(cpu_fill_run(0x1000, 0x0100, 0, 0, 16));
+    EXPECT_TRUE(cpu_idle_memory_unchanged());
+    EXPECT_FALSE(cpu_idle_journal_run(0x1000, 0xFFF0, 0x20)) << "a run that wraps";
+    EXPECT_FALSE(cpu_idle_journal_run(0xB800, 0, 2)) << "video memory";
+    cpu_set_idle_probe(false);
+    EXPECT_FALSE(cpu_idle_journal_run(0x1000, 0, 2)) << "no probe";
+    // More bytes than the rules keep spoil the probe.
+    SetUp();
+    cpu_set_idle_probe(true);
+    for (uint32_t i = 0; i < 0x2000; i += 2) cpu_write_word(0x1000, uint16_t(i), 0);  // 8192 bytes: all kept
+    EXPECT_EQ(cpu_idle_spoilt, 0);
+    for (uint32_t i = 0; i < 0x10; i++) cpu_write_byte(0x2000, uint16_t(i), 0);
+    EXPECT_EQ(cpu_idle_spoilt, 1);
+    cpu_set_idle_probe(false);
+}
+
+// What else could tell one pass from the next spoils the probe: ports, the
+// CGA wait, the planar model, an interrupt delivered, a tick with something
+// to do, a host service unless it is a pure reading, a call outside.
+TEST_F(MemoryRulesTest, IdleProbeSpoiltByWhatAPassCannotRepeat) {
+    struct Case {
+        const char* what;
+        void (*step)();
+        bool spoils;
+    };
+    const Case cases[] = {
+        {"flat reads", [] { (void)cpu_read_word(0x1000, 0x0010); }, false},
+        {"a port read", [] { (void)cpu_in_byte(0x201); }, true},
+        {"a port write", [] { cpu_out_byte(0x3C8, 1); }, true},
+        {"the CGA wait", [] { cpu_cga_wait = 60, (void)cpu_read_byte(0xB800, 0); }, true},
+        {"a planar read", [] { cpu_planar_on = 1, (void)cpu_read_byte(0xA000, 0); }, true},
+        {"an interrupt delivered", [] { cpu_regs.IF = 1, cpu_irq_mask = 0xFE, cpu_irq_request = 1, cpu_irq_check(); },
+         true},
+        {"a frame's tick", [] { cpu_next_frame_time = 0, cpu_countdown = 1, cpu_tick(); }, true},
+        {"a tick with nothing to do", [] { cpu_tick(); }, false},
+        {"a service with no answer on purity", [] { cpu_int(0x16); }, true},
+        {"a pure service",
+         [] {
+             cpu_links.bios_service_pure = [](uint8_t n) { return n == 0x16; };
+             cpu_int(0x16);
+         },
+         false},
+        {"a service that is not",
+         [] {
+             cpu_links.bios_service_pure = [](uint8_t n) { return n == 0x16; };
+             cpu_int(0x21);
+         },
+         true},
+        {"a call outside the program",
+         [] {
+             cpu_outside_call_hook = [](uint16_t, uint16_t) {};
+             cpu_far_call_unresolved(0x5000, 0x0010);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        set_vector(0x08, 0x1000, 0x0000);  // IRQ0 into the program's range, served by nothing
+        cpu_set_program_range(0x1000, 0x2000);
+        cpu_outside_call_hook = nullptr;
+        cpu_dispatch_hook = [](uint16_t, uint16_t) { fake_iret(); return true; };
+        cpu_device_due = cpu_next_frame_time = ~uint64_t(0);
+        cpu_tick();  // the tick's time base worked out before the probe
+        cpu_set_idle_probe(true);
+        cpu_idle_spoilt = 0;
+        c.step();
+        EXPECT_EQ(cpu_idle_spoilt != 0, c.spoils) << c.what;
+        cpu_set_idle_probe(false);
+    }
+}
+
 using VisitTest = MachineTest;
 
 TEST_F(VisitTest, CountSaveAndLoadReproduceEveryVisitedByte) {

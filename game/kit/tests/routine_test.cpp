@@ -21,7 +21,7 @@ struct Toy {
     static constexpr uint16_t dgroup = 0x3000;
     static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     enum class Rid : uint16_t { caller, callee, near_sum, loop, hang, unwritten, calls_unwritten, table_jump, via_ptr, isr,
-                            via_isr, saves_regs, leaf, calls_leaf };
+                            via_isr, saves_regs, leaf, calls_leaf, waits, reads };
     static constexpr RoutineAddr addr[] = {
         {0x1000, 0x0100, RoutineKind::FAR, "caller"},          {0x1000, 0x0200, RoutineKind::FAR, "callee"},
         {0x1000, 0x0300, RoutineKind::NEAR, "near_sum"},       {0x1000, 0x0400, RoutineKind::FAR, "loop"},
@@ -30,6 +30,7 @@ struct Toy {
         {0x1000, 0x0900, RoutineKind::FAR, "via_ptr"},         {0x1000, 0x0A00, RoutineKind::ISR, "isr"},
         {0x1000, 0x0D00, RoutineKind::FAR, "via_isr"},         {0x1000, 0x0E00, RoutineKind::FAR, "saves_regs"},
         {0x1000, 0x0F00, RoutineKind::FAR, "leaf"},            {0x1000, 0x1000, RoutineKind::FAR, "calls_leaf"},
+        {0x1000, 0x1100, RoutineKind::FAR, "waits"},           {0x1000, 0x1200, RoutineKind::FAR, "reads"},
     };
     static constexpr size_t routine_count = std::size(addr);
     static RoutineFn fn[routine_count];
@@ -154,9 +155,52 @@ void calls_leaf() {
     R.ret_far();
 }
 
+// 1000:1100: a wait with an idle probe whose pass calls `reads`, until the
+// third frame has ended (the frames end at the ticks that have something to
+// do, as a count in memory moves at them in the game's waits).
+void waits() {
+    Here<Toy> R{Toy::Rid::waits};
+    IdleProbe probe;
+    for (;;) {
+        R.block(3);
+        R.call_far(Toy::Rid::reads, uint16_t(0x0060));
+        if (cpu_frame_count >= 3) break;
+        R.poll_probe(probe, Ip{0x1102});
+    }
+    R.end_probe(probe);
+    R.ret_far();
+}
+
+// 1000:1200: a pass's reading: AX from DS:[arg], locals in its frame (one
+// word, eight copied in by REP MOVSW), a word written and taken back; then
+// what `pass_does` says.
+enum PassDoes { NOTHING_MORE, COUNTS_IN_MEMORY, READS_A_PORT, COUNTS_IN_BX, ASKS_A_SERVICE };
+PassDoes pass_does = NOTHING_MORE;
+void reads() {
+    Here<Toy> R{Toy::Rid::reads};
+    R.enter(18);
+    R.block(6);
+    R.set_local(-2, 0x5555);
+    R.push_regs(Reg::SI, Reg::DI, Reg::ES);
+    cpu_regs.ES = cpu_regs.SS, cpu_regs.SI = 0x0070, cpu_regs.DI = R.local_addr(-18), cpu_regs.CX = 8;
+    R.rep_movsw();
+    R.pop_regs(Reg::ES, Reg::DI, Reg::SI);
+    cpu_regs.AX = R.ds_word(R.arg(0));
+    R.set_ds_word(0x0062, 0x1234);
+    R.set_ds_word(0x0062, 0);
+    switch (pass_does) {
+    case NOTHING_MORE: break;
+    case COUNTS_IN_MEMORY: R.set_ds_byte(0x0064, uint8_t(R.ds_byte(0x0064) + 1)); break;
+    case READS_A_PORT: set_lo(cpu_regs.CX, R.in8(0x0201)); break;
+    case COUNTS_IN_BX: cpu_regs.BX = uint16_t(cpu_regs.BX + 1); break;
+    case ASKS_A_SERVICE: set_hi(cpu_regs.AX, 1), R.intr(0x16); break;
+    }
+    R.leave_ret_far();
+}
+
 RoutineFn Toy::fn[] = {caller,          nullptr,    near_sum, loop,    hang,    nullptr,
                        calls_unwritten, table_jump, via_ptr,  nullptr, via_isr, saves_regs,
-                       leaf,            calls_leaf};
+                       leaf,            calls_leaf, waits,    reads};
 
 bool toy_dispatch(uint16_t cs, uint16_t ip) {
     for (size_t i = 0; i < Toy::routine_count; i++)
@@ -396,6 +440,61 @@ TEST(Routine, LeafCallsInLineEndAsCallsThroughTheTable) {
     ASSERT_EQ(stand_in.count(), 3u);
     EXPECT_EQ((std::vector<uint16_t>(stand_in.calls[0].args.begin(), stand_in.calls[0].args.begin() + 2)),
               (std::vector<uint16_t>{0x8001, 0x8002}));
+}
+
+// A wait's passes counted at once by its idle probe end the machine as pass
+// after pass does (as the block hook makes it run), and only passes that
+// leave the machine as they found it are counted so: not one that moves
+// memory or a register, reads a port or asks a service that is not a pure
+// reading. The probe is off once the wait is done.
+TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
+    struct End {
+        RegisterBlock regs;
+        uint64_t cycles, waits, frames;
+        int32_t countdown;
+        std::vector<uint8_t> memory;
+        uint64_t counted;
+    };
+    auto run = [](PassDoes does, bool hooks, bool pure_service) {
+        M m;
+        m.budget = 50'000'000;
+        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        if (pure_service) cpu_links.bios_service_pure = [](uint8_t n) { return n == 0x16; };
+        pass_does = does;
+        m.set_ds_word(0x0060, 0xBEEF);
+        for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(0x0070 + 2 * i), uint16_t(0x1111 * i));
+        const uint64_t before = kit_idle_probe_passes;
+        EXPECT_TRUE(m.call(Toy::Rid::waits).returned);
+        EXPECT_EQ(cpu_idle_probe, 0) << "the wait's probe is off";
+        EXPECT_EQ(cpu_write_fast_limit, CPU_VIDEO_SEGMENT);
+        pass_does = NOTHING_MORE;
+        return End{cpu_regs, cpu_cycles, cpu_video_wait_cycles, cpu_frame_count, cpu_countdown,
+                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE), kit_idle_probe_passes - before};
+    };
+    struct Case {
+        PassDoes does;
+        bool pure_service, counted;
+        const char* why;
+    };
+    const Case cases[] = {
+        {NOTHING_MORE, false, true, "stack words and a word taken back leave memory as it was"},
+        {ASKS_A_SERVICE, true, true, "a pure reading of the host's"},
+        {ASKS_A_SERVICE, false, false, "a service not known to be a pure reading"},
+        {COUNTS_IN_MEMORY, false, false, "a byte that moves every pass"},
+        {COUNTS_IN_BX, false, false, "a register that moves every pass"},
+        {READS_A_PORT, false, false, "a port"},
+    };
+    for (const Case& c : cases) {
+        const End slow = run(c.does, true, c.pure_service), fast = run(c.does, false, c.pure_service);
+        EXPECT_EQ(slow.counted, 0u) << c.why << ": the hooks look on";
+        EXPECT_EQ(fast.counted > 0, c.counted) << c.why;
+        EXPECT_EQ(fast.frames, 3u) << c.why;
+        EXPECT_EQ(fast.cycles, slow.cycles) << c.why;
+        EXPECT_EQ(fast.waits, slow.waits) << c.why;
+        EXPECT_EQ(fast.countdown, slow.countdown) << c.why;
+        EXPECT_TRUE(fast.regs == slow.regs) << c.why;
+        EXPECT_TRUE(fast.memory == slow.memory) << c.why;
+    }
 }
 
 // Runs of consecutive words read and written at once give what word after
