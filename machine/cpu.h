@@ -158,21 +158,27 @@ void cpu_set_write_watch(uint32_t linear);
 // are 0, as under a watch, so every write meets the rules, which keep the
 // first value of each byte written (cpu_idle_memory_unchanged tells whether
 // they all hold it again). Everything else through which a pass could leave
-// the machine otherwise than it found it, or read time, sets
-// cpu_idle_spoilt: a port, a host service that is not a pure reading
+// the machine otherwise than it found it, or read time, spoils the probe,
+// which turns it off at once (the rest of the pass runs on the fast ways):
+// a port, a host service that is not a pure reading
 // (cpu_links.bios_service_pure), a call outside the program, planar video,
 // the CGA wait, a tick that has something to do, an interrupt delivered,
-// more bytes written than the rules keep. The kit clears cpu_idle_spoilt
-// when it turns the probe on; turning it on or off empties what the rules
-// kept.
+// more bytes written than the rules keep. Turning the probe on or off
+// empties what the rules kept.
 extern uint8_t cpu_idle_probe;
-extern uint8_t cpu_idle_spoilt;
+constexpr uint32_t CPU_IDLE_JOURNAL_BYTES = 8192;  // the bytes a pass may write
 void cpu_set_idle_probe(bool on);
+void cpu_idle_probe_spoilt();
+inline void cpu_idle_spoil() {
+    if (cpu_idle_probe) [[unlikely]]
+        cpu_idle_probe_spoilt();
+}
 bool cpu_idle_memory_unchanged();
 void cpu_idle_journal_clear();
 // Where n bytes from seg:off on would be flat memory to write but for the
-// probe (ordinary memory, no wrap, no watch): their first values kept, so
-// that the run may be written at once; false, keeping nothing, elsewhere.
+// probe (ordinary memory or the MCGA picture, no wrap, no watch): their
+// first values kept, so that the run may be written at once; false,
+// keeping nothing, elsewhere.
 bool cpu_idle_journal_run(uint16_t seg, uint16_t off, uint32_t n);
 // Ticks since the program start, for the probe's count of a pass's polls;
 // no state of the machine (no snapshot holds it).

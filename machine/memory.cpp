@@ -16,7 +16,7 @@ bool planar(uint16_t seg) { return cpu_planar_on && seg >= 0xA000 && seg <= 0xAF
 
 // One CGA wait: the hook's answer when set, else the fixed cost.
 void cga_wait() {
-    cpu_idle_spoilt = 1;  // its cost may follow time
+    cpu_idle_spoil();  // its cost may follow time
     uint32_t w = cpu_wait_state_hook ? cpu_wait_state_hook() : cpu_cga_wait;
     cpu_cycles += w;
     cpu_video_wait_cycles += w;
@@ -33,11 +33,11 @@ uint32_t tandy_map(uint32_t linear) {
 
 // The planar model keeps latches: every access to it spoils an idle probe.
 uint8_t planar_read(uint16_t seg, uint16_t off) {
-    cpu_idle_spoilt = 1;
+    cpu_idle_spoil();
     return cpu_planar_read_hook ? cpu_planar_read_hook(seg, off) : 0xFF;
 }
 void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
-    cpu_idle_spoilt = 1;
+    cpu_idle_spoil();
     if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
 }
 
@@ -74,11 +74,11 @@ uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
 // The idle probe's journal: the first value of each byte written while the
 // probe is on, so that its end can tell whether the pass left memory as it
 // found it (a pass may write a byte several times, as calls reuse the
-// stack). A pass that writes more bytes than the journal holds spoils the
-// probe.
+// stack). A pass that writes more bytes than the journal holds (it draws)
+// spoils the probe.
 namespace {
 
-constexpr uint32_t JOURNAL_SIZE = 8192;
+constexpr uint32_t JOURNAL_SIZE = CPU_IDLE_JOURNAL_BYTES;
 struct JournalEntry {
     uint32_t at;
     uint8_t was;
@@ -91,10 +91,7 @@ CPU_NO_INLINE void journal_byte(uint32_t a) {
     uint8_t& bits = journaled[a >> 3];
     const uint8_t bit = uint8_t(1u << (a & 7));
     if (bits & bit) return;
-    if (journal_count == JOURNAL_SIZE) {
-        cpu_idle_spoilt = 1;
-        return;
-    }
+    if (journal_count == JOURNAL_SIZE) return cpu_idle_probe_spoilt();
     bits = uint8_t(bits | bit);
     journal[journal_count++] = {a, cpu_memory[a]};
 }

@@ -34,14 +34,14 @@ void cpu_set_port_costs(uint32_t cycles_per_ms, bool cga) {
 // Every port access spoils an idle probe: a device may answer by time or
 // change with the access.
 uint8_t cpu_in_byte(uint16_t port) {
-    cpu_idle_spoilt = 1;
+    cpu_idle_spoil();
     uint8_t v = cpu_port_in_hook ? cpu_port_in_hook(port) : 0xFF;
     if (cpu_replay_on && cpu_links.replay_port_read) v = uint8_t(cpu_links.replay_port_read(port, 1, v));
     return v;
 }
 
 uint16_t cpu_in_word(uint16_t port) {
-    cpu_idle_spoilt = 1;
+    cpu_idle_spoil();
     uint16_t v = 0xFFFF;
     if (cpu_port_in_hook) {
         uint8_t lo = cpu_port_in_hook(port);
@@ -61,7 +61,7 @@ void cpu_tandy_page_write(uint8_t value) {
 }
 
 void cpu_out_byte(uint16_t port, uint8_t value) {
-    cpu_idle_spoilt = 1;
+    cpu_idle_spoil();
     if (cpu_port_out_hook && cpu_port_out_hook(port, value)) return;
     if (cpu_links.vga_port_write && cpu_links.vga_port_write(port, value)) return;
     switch (port) {

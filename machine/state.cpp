@@ -23,7 +23,6 @@ uint16_t cpu_write_fast_limit = 0xA000;
 uint16_t cpu_word_read_fast_limit = 0xA000;
 uint16_t cpu_word_write_fast_limit = 0xA000;
 uint8_t cpu_idle_probe;
-uint8_t cpu_idle_spoilt;
 uint8_t cpu_shadow_run;
 uint8_t cpu_replay_on;
 uint64_t cpu_replay_count;
@@ -81,6 +80,8 @@ void cpu_set_idle_probe(bool on) {
     cpu_idle_probe = on;
     update_fast_limits();
 }
+
+void cpu_idle_probe_spoilt() { cpu_set_idle_probe(false); }
 
 void cpu_set_tandy_page_base(uint32_t base) {
     cpu_tandy_page_base = base;
@@ -176,7 +177,6 @@ void cpu_reset_machine() {
     cpu_start_sp = 0xFFFE;
     cpu_program_seg_start = 0x0823;
     cpu_program_seg_end = 0x3A00;
-    cpu_idle_spoilt = 0;
     cpu_set_idle_probe(false);
     cpu_set_write_watch(0xFFFFFFFFu);
     cpu_shadow_run = 0;

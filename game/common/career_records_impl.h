@@ -106,6 +106,7 @@ void career_records_screen() {
     if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_notice_dialog, P::ds::career_over_notice);
     else if (R.ds_word(P::ds::career_late) != 0) R.call_far(P::Rid::career_notice_dialog, P::ds::career_late_notice);
     R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
+    IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.call_far(P::Rid::ui_event_loop);
         R.call_far(P::Rid::ui_take_choice);
@@ -123,8 +124,9 @@ void career_records_screen() {
         R.call_far(P::Rid::input_key_down, ESC);
         R.block(2);
         if (cpu_regs.AX != 0) break;
-        R.poll();
+        R.poll_probe(probe);
     }
+    R.end_probe(probe);
     R.call_far(P::Rid::ui_end_screen);
     R.leave_ret_far();
 }

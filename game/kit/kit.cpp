@@ -163,37 +163,34 @@ bool count_like_passes(const IdleProbe& p) {
 // in a row. The pass after passes counted at once meets the tick they
 // stopped short of: it is let go too.
 void kit_idle_probe_edge(IdleProbe& probe) {
-    if (cpu_idle_probe) {
-        const bool same = cpu_idle_memory_unchanged();
+    // The pass just ended was looked at if the machine's probe is still the
+    // one this loop turned on; it was spoilt if the probe is off.
+    const bool own = probe.generation != 0 && probe.generation == idle_generation;
+    probe.generation = 0;
+    if (own) {
+        const bool alike = cpu_idle_probe && cpu_idle_memory_unchanged();
         cpu_set_idle_probe(false);
-        const bool own = probe.generation != 0 && probe.generation == idle_generation;
-        probe.generation = 0;
-        if (own && same && !cpu_idle_spoilt && cpu_regs == probe.regs && cpu_ip == probe.ip && idle_may_probe()) {
+        if (alike && cpu_regs == probe.regs && cpu_ip == probe.ip && idle_may_probe()) {
             probe.backoff = 0;
             if (count_like_passes(probe)) {
                 probe.rest = 1;
                 return;
             }
-        } else if (own) {
-            probe.backoff = uint8_t(std::min(2 * probe.backoff + 1, 15));
+        } else {
+            probe.backoff = uint8_t(std::min(2 * probe.backoff + 1, 63));
             probe.rest = probe.backoff;
         }
+    } else if (cpu_idle_probe) {
+        cpu_set_idle_probe(false);  // an outer loop's: this one takes the probe over
     }
-    probe.generation = 0;
     if (probe.rest != 0) {
         --probe.rest;
         return;
     }
     if (!idle_may_probe()) return;
     if (++idle_generation == 0) idle_generation = 1;
-    probe.generation = idle_generation;
-    probe.regs = cpu_regs;
-    probe.ip = cpu_ip;
-    probe.cycles = cpu_cycles;
-    probe.waits = cpu_video_wait_cycles;
-    probe.ticks = cpu_tick_count;
-    probe.countdown = cpu_countdown;
-    cpu_idle_spoilt = 0;
+    probe = {idle_generation, 0, probe.backoff, cpu_regs, cpu_ip, cpu_cycles, cpu_video_wait_cycles, cpu_tick_count,
+             cpu_countdown};
     cpu_set_idle_probe(true);
 }
 

@@ -276,7 +276,7 @@ inline bool kit_nothing_looks_on() {
 struct IdleProbe {
     uint32_t generation = 0;  // the machine's probe this loop turned on (0: none)
     uint8_t rest = 0;         // back edges to pass before the next probe
-    uint8_t backoff = 0;      // the rest after a pass that was not alike, doubled up to 15
+    uint8_t backoff = 0;      // the rest after a pass that was not alike, doubled up to 63
     RegisterBlock regs{};     // the machine at that back edge
     uint16_t ip = 0;
     uint64_t cycles = 0, waits = 0, ticks = 0;

@@ -458,12 +458,17 @@ TEST_F(MemoryRulesTest, IdleProbeKeepsTheFirstValueOfEveryByteWritten) {
         EXPECT_FALSE(cpu_idle_memory_unchanged()) << state;
         cpu_write_word(0x1000, 0x000F, 0x1100);
         EXPECT_TRUE(cpu_idle_memory_unchanged()) << state << ": both bytes back";
-        cpu_write_byte(0xB800, 0x0005, 0x01);  // the window under a mapping, plain memory else
+        cpu_write_word(0x1000, 0xFFFF, 0x0101);  // a word at the segment's end, wherever its second byte goes
         EXPECT_FALSE(cpu_idle_memory_unchanged()) << state;
-        cpu_write_word(0x1000, 0xFFFF, 0x0000);  // a word at the segment's end, its bytes as they were
-        cpu_write_byte(0xB800, 0x0005, 0x00);
+        cpu_write_word(0x1000, 0xFFFF, 0x0000);
         EXPECT_TRUE(cpu_idle_memory_unchanged()) << state;
-        EXPECT_EQ(cpu_idle_spoilt, 0) << state;
+        cpu_write_byte(0xB800, 0x0005, 0x01);  // the window under a mapping, plain memory else
+        cpu_write_byte(0xA000, 0x0005, 0x01);  // the MCGA picture
+        EXPECT_FALSE(cpu_idle_memory_unchanged()) << state;
+        cpu_write_byte(0xB800, 0x0005, 0x00);
+        cpu_write_byte(0xA000, 0x0005, 0x00);
+        EXPECT_TRUE(cpu_idle_memory_unchanged()) << state;
+        EXPECT_EQ(cpu_idle_probe, 1) << state;
         cpu_set_idle_probe(false);
         EXPECT_EQ(cpu_write_fast_limit, state == WATCH ? 0 : CPU_VIDEO_SEGMENT) << state;
         // A new probe starts from memory as it is now.
@@ -480,22 +485,24 @@ TEST_F(MemoryRulesTest, IdleProbeKeepsTheFirstValueOfEveryByteWritten) {
     EXPECT_TRUE(cpu_fill_run(0x1000, 0x0100, 0, 0, 16));
     EXPECT_TRUE(cpu_idle_memory_unchanged());
     EXPECT_FALSE(cpu_idle_journal_run(0x1000, 0xFFF0, 0x20)) << "a run that wraps";
-    EXPECT_FALSE(cpu_idle_journal_run(0xB800, 0, 2)) << "video memory";
+    EXPECT_FALSE(cpu_idle_journal_run(0xB800, 0, 2)) << "the CGA and Tandy picture";
+    EXPECT_TRUE(cpu_idle_journal_run(0xA000, 0, 2)) << "the MCGA picture";
     cpu_set_idle_probe(false);
     EXPECT_FALSE(cpu_idle_journal_run(0x1000, 0, 2)) << "no probe";
     // More bytes than the rules keep spoil the probe.
     SetUp();
     cpu_set_idle_probe(true);
-    for (uint32_t i = 0; i < 0x2000; i += 2) cpu_write_word(0x1000, uint16_t(i), 0);  // 8192 bytes: all kept
-    EXPECT_EQ(cpu_idle_spoilt, 0);
-    for (uint32_t i = 0; i < 0x10; i++) cpu_write_byte(0x2000, uint16_t(i), 0);
-    EXPECT_EQ(cpu_idle_spoilt, 1);
-    cpu_set_idle_probe(false);
+    for (uint32_t i = 0; i < CPU_IDLE_JOURNAL_BYTES; i += 2) cpu_write_word(0x1000, uint16_t(i), 0);  // all kept
+    EXPECT_EQ(cpu_idle_probe, 1);
+    cpu_write_byte(0x2000, 0, 0);
+    EXPECT_EQ(cpu_idle_probe, 0);
+    EXPECT_EQ(cpu_write_fast_limit, CPU_VIDEO_SEGMENT) << "the rest of the pass on the fast ways";
 }
 
-// What else could tell one pass from the next spoils the probe: ports, the
-// CGA wait, the planar model, an interrupt delivered, a tick with something
-// to do, a host service unless it is a pure reading, a call outside.
+// What else could tell one pass from the next spoils the probe, which is
+// then off: ports, the CGA wait, the planar model, an interrupt delivered,
+// a tick with something to do, a host service unless it is a pure reading,
+// a call outside.
 TEST_F(MemoryRulesTest, IdleProbeSpoiltByWhatAPassCannotRepeat) {
     struct Case {
         const char* what;
@@ -541,9 +548,8 @@ TEST_F(MemoryRulesTest, IdleProbeSpoiltByWhatAPassCannotRepeat) {
         cpu_device_due = cpu_next_frame_time = ~uint64_t(0);
         cpu_tick();  // the tick's time base worked out before the probe
         cpu_set_idle_probe(true);
-        cpu_idle_spoilt = 0;
         c.step();
-        EXPECT_EQ(cpu_idle_spoilt != 0, c.spoils) << c.what;
+        EXPECT_EQ(cpu_idle_probe == 0, c.spoils) << c.what;
         cpu_set_idle_probe(false);
     }
 }
