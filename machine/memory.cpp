@@ -31,14 +31,31 @@ uint32_t tandy_map(uint32_t linear) {
     return linear;
 }
 
-// The planar model keeps latches: every access to it spoils an idle probe.
-uint8_t planar_read(uint16_t seg, uint16_t off) {
-    cpu_idle_spoil();
+// The planar model keeps latches: every access to it spoils an idle probe,
+// out of line of the model's calls, which then need no frame of the rules'.
+uint8_t planar_read_model(uint16_t seg, uint16_t off) {
     return cpu_planar_read_hook ? cpu_planar_read_hook(seg, off) : 0xFF;
 }
-void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
-    cpu_idle_spoil();
+void planar_write_model(uint16_t seg, uint16_t off, uint8_t value) {
     if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
+}
+CPU_NO_INLINE uint8_t planar_read_spoiling(uint16_t seg, uint16_t off) {
+    cpu_idle_probe_spoilt();
+    return planar_read_model(seg, off);
+}
+CPU_NO_INLINE void planar_write_spoiling(uint16_t seg, uint16_t off, uint8_t value) {
+    cpu_idle_probe_spoilt();
+    planar_write_model(seg, off, value);
+}
+uint8_t planar_read(uint16_t seg, uint16_t off) {
+    if (cpu_idle_probe) [[unlikely]]
+        return planar_read_spoiling(seg, off);
+    return planar_read_model(seg, off);
+}
+void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
+    if (cpu_idle_probe) [[unlikely]]
+        return planar_write_spoiling(seg, off, value);
+    planar_write_model(seg, off, value);
 }
 
 // The second byte of a word: under a Tandy mapping it wraps inside the
@@ -170,14 +187,24 @@ void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
     for (; i < n; i++) p[i] = pattern[i & 1];
 }
 
+// A run under the idle probe, out of line of the common ways: at once
+// where its bytes can be kept, else (the window's run too) one by one.
+CPU_NO_INLINE bool fill_run_probed(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
+    if (!cpu_idle_journal_run(seg, off, n)) return false;
+    fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
+    return true;
+}
+
 }  // namespace
 
 bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
     if (n == 0) return true;
-    if (cpu_flat_write_run(seg, off, n) || cpu_idle_journal_run(seg, off, n)) {
+    if (cpu_flat_write_run(seg, off, n)) {
         fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
         return true;
     }
+    if (cpu_idle_probe) [[unlikely]]
+        return fill_run_probed(seg, off, lo, hi, n);
     // The window's bytes in runs up to each wrap of the page, which the mask
     // (one less than a power of two) brings back to the page's start.
     uint32_t d;

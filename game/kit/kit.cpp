@@ -59,7 +59,8 @@ CPU_NO_INLINE void move_overlapping(uint32_t d, uint32_t s, uint32_t bytes, int 
 bool flat_movs(uint16_t src, int size) {
     const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
     if (cpu_regs.DF || n == 0 || !cpu_flat_read_run(src, cpu_regs.SI, bytes) ||
-        !(cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes) || cpu_idle_journal_run(cpu_regs.ES, cpu_regs.DI, bytes)))
+        !(cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes) ||
+          (cpu_idle_probe && cpu_idle_journal_run(cpu_regs.ES, cpu_regs.DI, bytes))))
         return false;
     const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
     if (d <= s || d >= s + bytes) std::memmove(cpu_memory + d, cpu_memory + s, bytes);
