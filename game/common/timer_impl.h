@@ -70,28 +70,16 @@ uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
     return cpu_regs.AX;
 }
 
-// Whether a wait's reading routine is the program's own (a test may have
-// swapped it): only then are its passes looked at by an idle probe, as a
-// stand-in may count its calls.
-template <class P>
-bool own_reader(typename P::Rid read) {
-    const RoutineFn fn = P::fn[size_t(read)];
-    return (read == P::Rid::timer_read_ticks && fn == &timer_read_ticks<P>) ||
-           (read == P::Rid::timer_read_isr_ticks && fn == &timer_read_isr_ticks<P>);
-}
-
 // Waits until the count that `read` returns in DX:AX has reached `end`
 // (unsigned 32-bit).
 template <class P>
 void wait_until(Here<P>& R, typename P::Rid read, int end_local) {
-    const bool own = own_reader<P>(read);
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
         R.block(5);
         R.call_far(read);
         if (dx_ax() >= R.local_dword(end_local)) break;
-        if (own) R.poll_probe(probe);
-        else R.poll();
+        R.poll_probe(probe);
     }
     R.end_probe(probe);
 }
@@ -393,14 +381,12 @@ void timer_set_isr_deadline() {
 template <class P>
 void timer_wait_deadline() {
     Here<P> R{P::Rid::timer_wait_deadline};
-    const bool own = timer_detail::own_reader<P>(P::Rid::timer_read_ticks);
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
         R.block(5);
         R.call_far(P::Rid::timer_read_ticks);
         if (dx_ax() >= R.ds_dword(P::ds::timer_deadline)) break;
-        if (own) R.poll_probe(probe);
-        else R.poll();
+        R.poll_probe(probe);
     }
     R.end_probe(probe);
     R.ret_far();

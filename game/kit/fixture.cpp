@@ -191,6 +191,7 @@ Fake& RoutineMachine::add_fake(RoutineKind kind, uint16_t game_seg, uint16_t off
 }
 
 void RoutineMachine::fake_run(int slot) {
+    cpu_idle_spoil();  // a stand-in counts its calls: no pass with one is like the next
     Fake& f = *slot_fakes[slot];
     Fake::Call c{cpu_regs, {}};
     uint16_t base = uint16_t(cpu_regs.SP + ret_bytes(f.kind));

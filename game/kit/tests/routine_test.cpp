@@ -174,7 +174,7 @@ void waits() {
 // 1000:1200: a pass's reading: AX from DS:[arg], locals in its frame (one
 // word, eight copied in by REP MOVSW), a word written and taken back; then
 // what `pass_does` says.
-enum PassDoes { NOTHING_MORE, COUNTS_IN_MEMORY, READS_A_PORT, COUNTS_IN_BX, ASKS_A_SERVICE };
+enum PassDoes { NOTHING_MORE, COUNTS_IN_MEMORY, READS_A_PORT, COUNTS_IN_BX, ASKS_A_SERVICE, CALLS_A_STAND_IN };
 PassDoes pass_does = NOTHING_MORE;
 void reads() {
     Here<Toy> R{Toy::Rid::reads};
@@ -194,6 +194,7 @@ void reads() {
     case READS_A_PORT: set_lo(cpu_regs.CX, R.in8(0x0201)); break;
     case COUNTS_IN_BX: cpu_regs.BX = uint16_t(cpu_regs.BX + 1); break;
     case ASKS_A_SERVICE: set_hi(cpu_regs.AX, 1), R.intr(0x16); break;
+    case CALLS_A_STAND_IN: R.call_far(Toy::Rid::callee); break;
     }
     R.leave_ret_far();
 }
@@ -445,8 +446,9 @@ TEST(Routine, LeafCallsInLineEndAsCallsThroughTheTable) {
 // A wait's passes counted at once by its idle probe end the machine as pass
 // after pass does (as the block hook makes it run), and only passes that
 // leave the machine as they found it are counted so: not one that moves
-// memory or a register, reads a port or asks a service that is not a pure
-// reading. The probe is off once the wait is done.
+// memory or a register, reads a port, asks a service that is not a pure
+// reading or calls the fixture's stand-in (which counts its calls). The
+// probe is off once the wait is done.
 TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
     struct End {
         RegisterBlock regs;
@@ -454,10 +456,12 @@ TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
         int32_t countdown;
         std::vector<uint8_t> memory;
         uint64_t counted;
+        size_t stand_in_calls;
     };
     auto run = [](PassDoes does, bool hooks, bool pure_service) {
         M m;
         m.budget = 50'000'000;
+        Fake& stand_in = m.fake(Toy::Rid::callee);
         if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
         if (pure_service) cpu_links.bios_service_pure = [](uint8_t n) { return n == 0x16; };
         pass_does = does;
@@ -468,8 +472,10 @@ TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
         EXPECT_EQ(cpu_idle_probe, 0) << "the wait's probe is off";
         EXPECT_EQ(cpu_write_fast_limit, CPU_VIDEO_SEGMENT);
         pass_does = NOTHING_MORE;
+        EXPECT_EQ(stand_in.count() > 0, does == CALLS_A_STAND_IN);
         return End{cpu_regs, cpu_cycles, cpu_video_wait_cycles, cpu_frame_count, cpu_countdown,
-                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE), kit_idle_probe_passes - before};
+                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE), kit_idle_probe_passes - before,
+                   stand_in.count()};
     };
     struct Case {
         PassDoes does;
@@ -483,6 +489,7 @@ TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
         {COUNTS_IN_MEMORY, false, false, "a byte that moves every pass"},
         {COUNTS_IN_BX, false, false, "a register that moves every pass"},
         {READS_A_PORT, false, false, "a port"},
+        {CALLS_A_STAND_IN, false, false, "a stand-in the fixture runs"},
     };
     for (const Case& c : cases) {
         const End slow = run(c.does, true, c.pure_service), fast = run(c.does, false, c.pure_service);
@@ -494,6 +501,7 @@ TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
         EXPECT_EQ(fast.countdown, slow.countdown) << c.why;
         EXPECT_TRUE(fast.regs == slow.regs) << c.why;
         EXPECT_TRUE(fast.memory == slow.memory) << c.why;
+        EXPECT_EQ(fast.stand_in_calls, slow.stand_in_calls) << c.why;
     }
 }
 
