@@ -90,7 +90,7 @@ CPU_NO_INLINE void cpu_far_call_unresolved(uint16_t seg, uint16_t off) {
         cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
         return;
     }
-    cpu_idle_spoil();  // code outside the program, or a host service
+    cpu_idle_spoil();  // code outside the program (cpu_outside_call through the hook), or a host service
     if (cpu_outside_call_hook) {
         bool framed = cpu_replay_on && !replay_log_interrupt && cpu_links.replay_excursion_check &&
                       !cpu_seg_in_program(seg);
@@ -112,7 +112,6 @@ CPU_NO_INLINE void cpu_far_call_unresolved(uint16_t seg, uint16_t off) {
 }
 
 void cpu_outside_call(uint16_t seg, uint16_t off) {
-    cpu_idle_spoil();
     for (const DriverEntry& row : driver_table)
         if (*row.segment != 0 && *row.segment == seg && row.entry && row.entry(off)) return;
 

@@ -168,13 +168,11 @@ void cpu_set_write_watch(uint32_t linear);
 extern uint8_t cpu_idle_probe;
 constexpr uint32_t CPU_IDLE_JOURNAL_BYTES = 8192;  // the bytes a pass may write
 void cpu_set_idle_probe(bool on);
-void cpu_idle_probe_spoilt();
 inline void cpu_idle_spoil() {
     if (cpu_idle_probe) [[unlikely]]
-        cpu_idle_probe_spoilt();
+        cpu_set_idle_probe(false);
 }
 bool cpu_idle_memory_unchanged();
-void cpu_idle_journal_clear();
 // Where n bytes from seg:off on would be flat memory to write but for the
 // probe (ordinary memory or the MCGA picture, no wrap, no watch): their
 // first values kept, so that the run may be written at once; false,

@@ -29,5 +29,9 @@ inline void cpu_stack_store_below(uint16_t top, const uint16_t* m, int n) {
 // The IRET a host service stands for: FLAGS taken back from SS:sp.
 inline void cpu_take_back_flags_at(uint16_t sp) { cpu_flags_set(cpu_read_word(cpu_regs.SS, sp)); }
 
+// Forgets the first values the idle probe kept (memory.cpp), when it is
+// turned on or off.
+void cpu_idle_journal_clear();
+
 // Run-state reset of the program-run globals (run.cpp).
 void cpu_reset_run_state();
