@@ -168,9 +168,12 @@ void cpu_set_write_watch(uint32_t linear);
 extern uint8_t cpu_idle_probe;
 constexpr uint32_t CPU_IDLE_JOURNAL_BYTES = 8192;  // the bytes a pass may write
 void cpu_set_idle_probe(bool on);
+// Turns the probe off: a call with no argument to set up, so that the
+// accessors' rules that spoil keep their fast ways free of a frame.
+void cpu_idle_probe_spoilt();
 inline void cpu_idle_spoil() {
     if (cpu_idle_probe) [[unlikely]]
-        cpu_set_idle_probe(false);
+        cpu_idle_probe_spoilt();
 }
 bool cpu_idle_memory_unchanged();
 // Where n bytes from seg:off on would be flat memory to write but for the

@@ -34,25 +34,29 @@ uint32_t tandy_map(uint32_t linear) {
 
 // The planar model keeps latches: every access to it spoils an idle probe,
 // out of line of the model's calls, which then need no frame of the rules'.
-CPU_NO_INLINE uint8_t planar_read_spoiling(uint16_t seg, uint16_t off);
-CPU_NO_INLINE void planar_write_spoiling(uint16_t seg, uint16_t off, uint8_t value);
+uint8_t planar_read_model(uint16_t seg, uint16_t off) {
+    return cpu_planar_read_hook ? cpu_planar_read_hook(seg, off) : 0xFF;
+}
+void planar_write_model(uint16_t seg, uint16_t off, uint8_t value) {
+    if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
+}
+CPU_NO_INLINE uint8_t planar_read_spoiling(uint16_t seg, uint16_t off) {
+    cpu_idle_probe_spoilt();
+    return planar_read_model(seg, off);
+}
+CPU_NO_INLINE void planar_write_spoiling(uint16_t seg, uint16_t off, uint8_t value) {
+    cpu_idle_probe_spoilt();
+    planar_write_model(seg, off, value);
+}
 uint8_t planar_read(uint16_t seg, uint16_t off) {
     if (cpu_idle_probe) [[unlikely]]
         return planar_read_spoiling(seg, off);
-    return cpu_planar_read_hook ? cpu_planar_read_hook(seg, off) : 0xFF;
+    return planar_read_model(seg, off);
 }
 void planar_write(uint16_t seg, uint16_t off, uint8_t value) {
     if (cpu_idle_probe) [[unlikely]]
         return planar_write_spoiling(seg, off, value);
-    if (cpu_planar_write_hook) cpu_planar_write_hook(seg, off, value);
-}
-uint8_t planar_read_spoiling(uint16_t seg, uint16_t off) {
-    cpu_set_idle_probe(false);
-    return planar_read(seg, off);
-}
-void planar_write_spoiling(uint16_t seg, uint16_t off, uint8_t value) {
-    cpu_set_idle_probe(false);
-    planar_write(seg, off, value);
+    planar_write_model(seg, off, value);
 }
 
 // The second byte of a word: under a Tandy mapping it wraps inside the
@@ -105,7 +109,7 @@ CPU_NO_INLINE void journal_byte(uint32_t a) {
     uint8_t& bits = journaled[a >> 3];
     const uint8_t bit = uint8_t(1u << (a & 7));
     if (bits & bit) return;
-    if (journal_count == JOURNAL_SIZE) return cpu_set_idle_probe(false);
+    if (journal_count == JOURNAL_SIZE) return cpu_idle_probe_spoilt();
     bits = uint8_t(bits | bit);
     journal[journal_count++] = {a, cpu_memory[a]};
 }

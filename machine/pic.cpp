@@ -129,7 +129,7 @@ CPU_NO_INLINE void write_entry_frame_by_words(uint16_t sp) {
 // written below the stack without moving SP. The frame is stored before the
 // service is asked, so that only SP is kept across the call.
 CPU_NO_INLINE void host_int(uint8_t n) {
-    if (cpu_idle_probe && !(cpu_links.bios_service_pure && cpu_links.bios_service_pure(n))) cpu_set_idle_probe(false);
+    if (cpu_idle_probe && !(cpu_links.bios_service_pure && cpu_links.bios_service_pure(n))) cpu_idle_probe_spoilt();
     const uint16_t sp = cpu_regs.SP;
     if (cpu_stack_run_fits(sp, 3)) [[likely]] {
         const uint16_t frame[3] = {cpu_ip, cpu_regs.CS, cpu_flags_word()};

@@ -81,6 +81,8 @@ void cpu_set_idle_probe(bool on) {
     update_fast_limits();
 }
 
+void cpu_idle_probe_spoilt() { cpu_set_idle_probe(false); }
+
 void cpu_set_tandy_page_base(uint32_t base) {
     cpu_tandy_page_base = base;
     update_fast_limits();
