@@ -55,23 +55,31 @@ inline size_t flat_index(uint16_t seg, uint16_t off) { return size_t(seg) * 16u 
 
 // A word of flat memory as one load or store (words are little-endian, as on
 // the 8086).
-inline uint16_t load_word(size_t a) {
+inline uint16_t load_word_at(const uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
         uint16_t w;
-        std::memcpy(&w, cpu_memory + a, 2);
+        std::memcpy(&w, p, 2);
         return w;
     } else {
-        return uint16_t(cpu_memory[a] | cpu_memory[a + 1] << 8);
+        return uint16_t(p[0] | p[1] << 8);
     }
 }
-inline void store_word(size_t a, uint16_t value) {
+inline void store_word_at(uint8_t* p, uint16_t value) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(cpu_memory + a, &value, 2);
+        std::memcpy(p, &value, 2);
     } else {
-        cpu_memory[a] = uint8_t(value);
-        cpu_memory[a + 1] = uint8_t(value >> 8);
+        p[0] = uint8_t(value);
+        p[1] = uint8_t(value >> 8);
     }
 }
+inline uint16_t load_word(size_t a) { return load_word_at(cpu_memory + a); }
+inline void store_word(size_t a, uint16_t value) { store_word_at(cpu_memory + a, value); }
+
+// Where the second byte of a word at offset FFFFh lies from its segment's
+// start, for a segment below A000h: under a Tandy mapping it wraps to
+// offset 0 (which the mapping leaves where it is), else it is simply the
+// next byte.
+inline size_t after_last() { return cpu_tandy_page_base != 0 ? 0 : 0x10000; }
 
 // A segment of the MCGA picture (A000h-A7FFh) while planar access is off.
 inline bool flat_video(uint16_t seg) {
@@ -111,12 +119,12 @@ CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
 // memory below offset FFFFh is still two flat bytes (its second byte cannot
 // wrap): it stays in line after a second test, which the other states never
 // reach (a constant offset drops its half on the offset at compile time).
-CPU_FORCE_INLINE uint16_t cpu_read_word_mapped(uint16_t seg, uint16_t off);
-
 CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
     if (seg < cpu_word_read_fast_limit) [[likely]]
         return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
-    return cpu_read_word_mapped(seg, off);  // the second test, then the rules
+    if (seg < CPU_VIDEO_SEGMENT && off != 0xFFFF)
+        return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
+    return cpu_read_word_rules(seg, off);
 }
 
 // Writes: below cpu_write_fast_limit no rule applies (it is 0 while a watch
@@ -173,15 +181,22 @@ CPU_FORCE_INLINE void window_store_word(uint32_t d, uint16_t value) {
 }  // namespace cpu_mem_detail
 
 // The accessors' mapped form, for code that runs with a Tandy mapping on
-// (the Tandy program's routines): a word of ordinary memory below offset
-// FFFFh is two flat bytes in every state, so two tests on the access alone
-// decide it, with no limit to load for reads; a write into the window where
-// only the mapping applies is stored in line too. Everything else takes the
-// rules, which are right in every state, so the form is exact wherever the
-// code runs (a mapping not yet set, a test's plain machine).
+// (the Tandy program's routines). A word of ordinary memory stays in line
+// whole: below offset FFFFh it is two flat bytes in every state, and at
+// FFFFh its second byte lies where the rules put it (after_last), so the
+// segment's test alone decides, with no limit to load for reads. With no
+// call on the way of ordinary memory, a loop's later accesses need only the
+// offset's test. A write into the window where only the mapping applies is
+// stored in line too. Everything else takes the rules, which are right in
+// every state, so the form is exact wherever the code runs (a mapping not
+// yet set, a test's plain machine).
 CPU_FORCE_INLINE uint16_t cpu_read_word_mapped(uint16_t seg, uint16_t off) {
-    if (seg < CPU_VIDEO_SEGMENT && off != 0xFFFF) [[likely]]
-        return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
+    if (seg < CPU_VIDEO_SEGMENT) [[likely]] {
+        const uint8_t* base = cpu_memory + cpu_mem_detail::flat_index(seg, 0);
+        if (off != 0xFFFF) [[likely]]
+            return cpu_mem_detail::load_word_at(base + off);
+        return uint16_t(base[0xFFFF] | base[cpu_mem_detail::after_last()] << 8);
+    }
     return cpu_read_word_rules(seg, off);
 }
 
@@ -195,8 +210,12 @@ CPU_FORCE_INLINE void cpu_write_byte_mapped(uint16_t seg, uint16_t off, uint8_t 
 }
 
 CPU_FORCE_INLINE void cpu_write_word_mapped(uint16_t seg, uint16_t off, uint16_t value) {
-    if (seg < cpu_write_fast_limit && off != 0xFFFF) [[likely]] {
-        cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
+    if (seg < cpu_write_fast_limit) [[likely]] {
+        uint8_t* base = cpu_memory + cpu_mem_detail::flat_index(seg, 0);
+        if (off != 0xFFFF) [[likely]]
+            return cpu_mem_detail::store_word_at(base + off, value);
+        base[0xFFFF] = uint8_t(value);
+        base[cpu_mem_detail::after_last()] = uint8_t(value >> 8);
         return;
     }
     if (uint32_t d; cpu_mem_detail::window_write(seg, off, 2, d)) return cpu_mem_detail::window_store_word(d, value);
