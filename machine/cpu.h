@@ -148,9 +148,9 @@ extern uint32_t cpu_write_watch_addr;    // FFFFFFFFh: none; set by cpu_set_writ
 extern uint16_t cpu_write_fast_limit;
 // The same for word accesses, which are also 0 while a Tandy page mapping is
 // on: under it the second byte of a word at offset FFFFh wraps to offset 0,
-// so the accessors then also test the offset and leave that word to the
-// rules. Without it that byte is simply the next one, as the in-line path
-// takes it.
+// so the plain accessors then leave every word to the rules (the mapped
+// form tests the offset itself). Without it that byte is simply the next
+// one, as the in-line path takes it.
 extern uint16_t cpu_word_read_fast_limit;
 extern uint16_t cpu_word_write_fast_limit;
 void cpu_set_write_watch(uint32_t linear);

@@ -4,8 +4,8 @@
 // page-mapping rule reaches in any program's state (the Tandy window
 // B8000h-BFFFFh starts above every address such a segment can form). Its
 // limits (cpu.h) leave to the rules every write while the write watch is set
-// and, while a Tandy mapping is on, every word at offset FFFFh, which then
-// wraps inside its segment. Everything else goes to the out-of-line
+// and, while a Tandy mapping is on, every word (one at offset FFFFh then
+// wraps inside its segment). Everything else goes to the out-of-line
 // rules in machine/memory.cpp, which serve the MCGA picture's segments
 // A000h-A7FFh first: while planar access is off they reach no address of the
 // Tandy window or the CGA wait either, so they are flat memory too. Next they
@@ -115,14 +115,12 @@ CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
 
 // Words: below cpu_word_read_fast_limit (cpu_word_write_fast_limit) a word
 // is two flat bytes wherever it lies in its segment, offset FFFFh included.
-// While a Tandy mapping is on those limits are 0, yet a word of ordinary
-// memory below offset FFFFh is still two flat bytes (its second byte cannot
-// wrap): it stays in line after a second test, which the other states never
-// reach (a constant offset drops its half on the offset at compile time).
+// While a Tandy mapping is on those limits are 0 and every word takes the
+// rules, which serve one of ordinary memory first; the code that runs there
+// most, the Tandy program's routines, takes the mapped form (at the end)
+// instead. The other states' call sites thus carry one test and one call.
 CPU_FORCE_INLINE uint16_t cpu_read_word(uint16_t seg, uint16_t off) {
     if (seg < cpu_word_read_fast_limit) [[likely]]
-        return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
-    if (seg < CPU_VIDEO_SEGMENT && off != 0xFFFF)
         return cpu_mem_detail::load_word(cpu_mem_detail::flat_index(seg, off));
     return cpu_read_word_rules(seg, off);
 }
@@ -139,10 +137,6 @@ CPU_FORCE_INLINE void cpu_write_byte(uint16_t seg, uint16_t off, uint8_t value) 
 
 CPU_FORCE_INLINE void cpu_write_word(uint16_t seg, uint16_t off, uint16_t value) {
     if (seg < cpu_word_write_fast_limit) [[likely]] {
-        cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
-        return;
-    }
-    if (seg < cpu_write_fast_limit && off != 0xFFFF) {
         cpu_mem_detail::store_word(cpu_mem_detail::flat_index(seg, off), value);
         return;
     }
