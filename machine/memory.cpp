@@ -1,10 +1,11 @@
 // The memory rules beyond ordinary memory, out of line: the MCGA picture's
-// flat segments first (the drawing code's hot path), then, for words, those
-// of ordinary memory below offset FFFFh that a Tandy mapping sent here (the
-// plain accessors leave every word to the rules under it), for writes next
-// the Tandy window's where only the mapping applies (the Tandy drawing
-// code's), then video segments, the CGA wait, the Tandy page mapping, the
-// write watch and words at offset FFFFh.
+// flat segments first (the drawing code's hot path), with the words of
+// ordinary memory below offset FFFFh that a Tandy mapping sends here (the
+// plain accessors leave every word to the rules under it); for writes, while
+// no watch or idle probe needs every write to meet the chain, next the
+// Tandy window's where only the mapping applies (the Tandy drawing code's);
+// then video segments, the CGA wait, the Tandy page mapping, the write
+// watch and words at offset FFFFh.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -78,8 +79,8 @@ uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off) {
 }
 
 uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
-    if (cpu_mem_detail::flat_video(seg) && off != 0xFFFF) return cpu_mem_detail::load_word(cpu_linear(seg, off));
-    if (seg < CPU_VIDEO_SEGMENT && off != 0xFFFF) return cpu_mem_detail::load_word(cpu_linear(seg, off));
+    if (off != 0xFFFF && (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg)))
+        return cpu_mem_detail::load_word(cpu_linear(seg, off));
     if (cga_waits(seg)) {
         cga_wait();
         cga_wait();
@@ -236,15 +237,12 @@ void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
 }
 
 void cpu_write_word_rules(uint16_t seg, uint16_t off, uint16_t value) {
-    if (cpu_mem_detail::flat_video(seg) && cpu_write_fast_limit != 0 && off != 0xFFFF) {
-        cpu_mem_detail::store_word(cpu_linear(seg, off), value);
-        return;
+    if (cpu_write_fast_limit != 0) {  // no watch, no idle probe
+        if (off != 0xFFFF && (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg)))
+            return cpu_mem_detail::store_word(cpu_linear(seg, off), value);
+        if (uint32_t d; cpu_mem_detail::window_write(seg, off, 2, d))
+            return cpu_mem_detail::window_store_word(d, value);
     }
-    if (seg < cpu_write_fast_limit && off != 0xFFFF) {
-        cpu_mem_detail::store_word(cpu_linear(seg, off), value);
-        return;
-    }
-    if (uint32_t d; cpu_mem_detail::window_write(seg, off, 2, d)) return cpu_mem_detail::window_store_word(d, value);
     if (cga_waits(seg)) return write_word_chain(seg, off, value, true);
     if (planar(seg)) return planar_write_word(seg, off, value);
     write_word_chain(seg, off, value, false);
