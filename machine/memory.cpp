@@ -79,6 +79,7 @@ uint8_t cpu_read_byte_rules(uint16_t seg, uint16_t off) {
 }
 
 uint16_t cpu_read_word_rules(uint16_t seg, uint16_t off) {
+    // cpu_flat_read_run(seg, off, 2), its offset test written as the cheaper one on this hot way
     if (off != 0xFFFF && (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg)))
         return cpu_mem_detail::load_word(cpu_linear(seg, off));
     if (cga_waits(seg)) {
@@ -131,9 +132,8 @@ bool cpu_idle_memory_unchanged() {
 }
 
 bool cpu_idle_journal_run(uint16_t seg, uint16_t off, uint32_t n) {
-    if (!cpu_idle_probe || cpu_write_watch_addr != 0xFFFFFFFFu || uint32_t(off) + n > 0x10000u ||
-        !(seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg)))
-        return false;
+    // Flat to write but for the probe: flat to read, with no watch.
+    if (!cpu_idle_probe || cpu_write_watch_addr != 0xFFFFFFFFu || !cpu_flat_read_run(seg, off, n)) return false;
     const uint32_t a = cpu_linear(seg, off);
     for (uint32_t i = 0; i < n; i++) journal_byte(a + i);
     return true;
