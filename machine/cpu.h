@@ -327,6 +327,11 @@ uint8_t cpu_port_in(uint16_t port);
 bool cpu_port_out(uint16_t port, uint8_t value);
 void cpu_tandy_page_write(uint8_t value);
 uint32_t cpu_cga_wait_cycles();
+// The CGA wait the memory rules charge now (cpu_cga_wait_cycles's answer,
+// or the fixed cpu_cga_wait without a model), and in `until` the cycle
+// count from which it may differ: up to there every wait gets the same
+// answer while the frame count, the program, Q and the wait stay.
+uint32_t cpu_cga_wait_stretch(uint64_t& until);
 
 // ------------------------------------------------- far calls and stops
 

@@ -225,6 +225,16 @@ bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n
     return true;
 }
 
+bool cpu_cga_wait_run(uint16_t seg, uint16_t off, uint32_t n, bool write) {
+    // The rules' way for such a byte: not the MCGA picture, the wait (the
+    // fixed cost or the model's answer, which cpu_cga_wait_stretch knows), no
+    // mapping to apply (the word limits are 0 under a mapping, the write
+    // limit under a watch or a probe too), no probe for the wait to spoil.
+    return uint32_t(off) + n <= 0x10000u && cga_waits(seg) &&
+           (!cpu_wait_state_hook || cpu_wait_state_hook == cpu_cga_wait_cycles) &&
+           (write ? cpu_word_write_fast_limit : cpu_word_read_fast_limit) != 0 && !cpu_idle_probe;
+}
+
 void cpu_write_byte_rules(uint16_t seg, uint16_t off, uint8_t value) {
     if (cpu_mem_detail::flat_video(seg) && cpu_write_fast_limit != 0) {
         cpu_memory[cpu_linear(seg, off)] = value;

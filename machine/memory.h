@@ -99,6 +99,13 @@ inline bool cpu_flat_write_run(uint16_t seg, uint16_t off, uint32_t n) {
            (seg < CPU_VIDEO_SEGMENT || cpu_mem_detail::flat_video(seg));
 }
 
+// Whether n bytes from seg:off on (no wrap inside the segment) meet the
+// CGA's memory wait and no other rule, one wait a byte from the machine's
+// own model (cpu_cga_wait_cycles): no page mapping, no idle probe and, to
+// write them, no watch. The repeated string instructions then count the
+// waits of a run stretch by stretch of the model (cpu_cga_wait_stretch).
+bool cpu_cga_wait_run(uint16_t seg, uint16_t off, uint32_t n, bool write);
+
 // n bytes from seg:off up, byte i lo where i is even and hi where it is odd
 // (a run of byte or word stores of one value), stored at once where each
 // would be stored with no rule to apply: in ordinary memory without a wrap

@@ -280,3 +280,14 @@ uint32_t cpu_cga_wait_cycles() {
         return w.answer;
     return cga_wait_afresh();
 }
+
+uint32_t cpu_cga_wait_stretch(uint64_t& until) {
+    if (!cpu_wait_state_hook) {  // the fixed cost, as the memory rules charge it without a model
+        until = UINT64_MAX;
+        return cpu_cga_wait;
+    }
+    const uint32_t answer = cpu_cga_wait_cycles();
+    const WaitSpan& w = wait_span;
+    until = w.length > UINT64_MAX - w.from ? UINT64_MAX : w.from + w.length;
+    return answer;
+}

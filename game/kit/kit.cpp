@@ -81,19 +81,86 @@ bool flat_stos() {
     return true;
 }
 
+// A forward REP STOS into the CGA's memory where only its wait applies
+// (cpu_cga_wait_run), or a MOVS from or into it whose other end is flat or
+// the same, counts the waits stretch by stretch: each element is charged
+// its cycle, then waits once a byte it reads in the CGA's memory and once a
+// byte it writes, and where the wait's answer holds over the waits of the
+// next k elements (cpu_cga_wait_stretch) those k are done at once, their
+// charges and waits added together and their bytes stored as the elements
+// store them. An element whose waits straddle a change of the answer goes
+// the single way. So the cycles, the waits and the memory come out as one
+// by one.
+template <class AtOnce, class One>
+void waited_run(uint32_t waits, AtOnce at_once, One one) {
+    while (cpu_regs.CX != 0) {
+        Routine::charge(1);
+        uint64_t until;
+        const uint64_t a = cpu_cga_wait_stretch(until);
+        const uint64_t last = cpu_cycles + (waits - 1) * a;  // the element's last wait
+        if (last >= until) {
+            one();
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            continue;
+        }
+        const uint64_t step = 1 + waits * a;
+        const uint32_t k = uint32_t(std::min<uint64_t>(cpu_regs.CX, (until - last - 1) / step + 1));
+        Routine::charge(k * step - 1);
+        at_once(k);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - k);
+    }
+}
+
+bool waited_movs(uint16_t src, int size) {
+    const uint32_t bytes = cpu_regs.CX * uint32_t(size);
+    if (cpu_regs.DF || bytes == 0) return false;
+    uint32_t waits = 0;
+    if (cpu_cga_wait_run(src, cpu_regs.SI, bytes, false)) waits += uint32_t(size);
+    else if (!cpu_flat_read_run(src, cpu_regs.SI, bytes)) return false;
+    if (cpu_cga_wait_run(cpu_regs.ES, cpu_regs.DI, bytes, true)) waits += uint32_t(size);
+    else if (waits == 0 || !cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes)) return false;
+    waited_run(
+        waits,
+        [src, size](uint32_t k) {
+            const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
+            const uint32_t n = k * uint32_t(size);
+            if (d <= s || d >= s + n) std::memmove(cpu_memory + d, cpu_memory + s, n);
+            else move_overlapping(d, s, n, size);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + n);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + n);
+        },
+        [src, size] { size == 1 ? kit_movsb(src) : kit_movsw(src); });
+    return true;
+}
+
+template <int Size>
+bool waited_stos() {
+    const uint32_t bytes = cpu_regs.CX * uint32_t(Size);
+    if (cpu_regs.DF || bytes == 0 || !cpu_cga_wait_run(cpu_regs.ES, cpu_regs.DI, bytes, true)) return false;
+    waited_run(
+        uint32_t(Size),
+        [](uint32_t k) {
+            uint8_t* p = cpu_memory + cpu_linear(cpu_regs.ES, cpu_regs.DI);
+            for (uint32_t i = 0; i < k * uint32_t(Size); i++) p[i] = uint8_t(cpu_regs.AX >> (8 * (i % Size)));
+            cpu_regs.DI = uint16_t(cpu_regs.DI + k * uint32_t(Size));
+        },
+        [] { Size == 1 ? kit_stosb() : kit_stosw(); });
+    return true;
+}
+
 }  // namespace
 
 void kit_rep_movsb(uint16_t src) {
-    if (!flat_movs(src, 1)) repeat([src] { kit_movsb(src); }, -1);
+    if (!flat_movs(src, 1) && !waited_movs(src, 1)) repeat([src] { kit_movsb(src); }, -1);
 }
 void kit_rep_movsw(uint16_t src) {
-    if (!flat_movs(src, 2)) repeat([src] { kit_movsw(src); }, -1);
+    if (!flat_movs(src, 2) && !waited_movs(src, 2)) repeat([src] { kit_movsw(src); }, -1);
 }
 void kit_rep_stosb() {
-    if (!flat_stos<1>()) repeat([] { kit_stosb(); }, -1);
+    if (!flat_stos<1>() && !waited_stos<1>()) repeat([] { kit_stosb(); }, -1);
 }
 void kit_rep_stosw() {
-    if (!flat_stos<2>()) repeat([] { kit_stosw(); }, -1);
+    if (!flat_stos<2>() && !waited_stos<2>()) repeat([] { kit_stosw(); }, -1);
 }
 void kit_repe_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 0); }
 void kit_repne_cmpsb(uint16_t src) { repeat([src] { kit_cmpsb(src); }, 1); }

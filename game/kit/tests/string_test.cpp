@@ -165,4 +165,63 @@ TEST(RepeatedStrings, FillsIntoTheTandyWindowAsElementByElement) {
     EXPECT_EQ(cpu_memory[0x80007], 0x11);
 }
 
+
+// A run into or out of the CGA's memory with its wait on counts the waits
+// stretch by stretch of the wait model, as element by element does (a watch
+// far away sends it that way): the same memory, registers, cycles and
+// waits over many changes of the answer (near each scanline's end there is
+// no wait) and across a frame's end, and with the fixed cost and no model.
+TEST(RepeatedStrings, CgaRunsAsElementByElement) {
+    struct Run {
+        const char* why;
+        Op op;
+        uint16_t ds, si, es, di, cx;
+        uint32_t wait;
+        bool model;
+    } runs[] = {
+        {"words of a fill over many lines", Op::stosw, 0, 0, 0xB800, 0x0001, 20000, 20, true},
+        {"bytes with a long wait", Op::stosb, 0, 0, 0xBA00, 0x0100, 30000, 60, true},
+        {"bytes from ordinary memory", Op::movsb, 0x3000, 0x0011, 0xB800, 0x2000, 16000, 20, true},
+        {"words from the screen into ordinary memory", Op::movsw, 0xB800, 0x0100, 0x4000, 0x0003, 12000, 20, true},
+        {"words inside the screen onto the next byte", Op::movsw, 0xB800, 0x0200, 0xB800, 0x0201, 9000, 30, true},
+        {"the fixed cost without a model", Op::stosw, 0, 0, 0xB800, 0x0000, 500, 60, false},
+    };
+    for (const Run& r : runs) {
+        std::vector<uint8_t> memory[2];
+        RegisterBlock regs[2];
+        uint64_t cycles[2], waits[2];
+        for (int way = 0; way < 2; way++) {
+            RoutineMachine m{0x3000};
+            for (uint32_t a = 0x30000; a < 0x50000; a++) cpu_memory[a] = uint8_t(a * 7 + (a >> 9));
+            for (uint32_t a = 0xB8000; a < 0xC0000; a++) cpu_memory[a] = uint8_t(a * 13 + 5);
+            cpu_running_program = 2;
+            cpu_cga_wait = r.wait;
+            cpu_wait_state_hook = r.model ? cpu_cga_wait_cycles : nullptr;
+            // A little before the first frame's end, which the tick has not counted.
+            cpu_cycles = cpu_frame_boundary(1) * cpu_cycles_per_ms * 1000 / PIT_HZ - 100000;
+            if (way == 1) cpu_set_write_watch(0x00003);
+            cpu_regs.DS = r.ds, cpu_regs.SI = r.si, cpu_regs.ES = r.es, cpu_regs.DI = r.di, cpu_regs.CX = r.cx;
+            cpu_regs.AX = 0xC3A5;
+            const uint64_t c0 = cpu_cycles, w0 = cpu_video_wait_cycles;
+            run(Case{r.why, r.op, r.ds, r.si, r.es, r.di, r.cx, 0, 0xC3A5});
+            memory[way].assign(cpu_memory, cpu_memory + MEMORY_SIZE);
+            regs[way] = cpu_regs, cycles[way] = cpu_cycles - c0, waits[way] = cpu_video_wait_cycles - w0;
+            cpu_set_write_watch(0xFFFFFFFFu);
+        }
+        EXPECT_TRUE(memory[0] == memory[1]) << r.why;
+        EXPECT_TRUE(regs[0] == regs[1]) << r.why;
+        EXPECT_EQ(cycles[0], cycles[1]) << r.why;
+        EXPECT_EQ(waits[0], waits[1]) << r.why;
+        const int size = r.op == Op::movsb || r.op == Op::stosb ? 1 : 2;
+        const uint32_t per_element = uint32_t(r.ds == 0xB800 && r.es == 0xB800 ? 2 * size : size);
+        const uint64_t most = uint64_t(r.cx) * (1 + per_element * r.wait);
+        if (r.model) {  // some elements waited, some did not
+            EXPECT_LT(cycles[0], most) << r.why;
+            EXPECT_GT(cycles[0], uint64_t(r.cx) + r.wait) << r.why;
+        } else {
+            EXPECT_EQ(cycles[0], most) << r.why;
+        }
+    }
+}
+
 }  // namespace
