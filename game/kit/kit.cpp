@@ -141,7 +141,10 @@ bool waited_stos() {
         uint32_t(Size),
         [](uint32_t k) {
             uint8_t* p = cpu_memory + cpu_linear(cpu_regs.ES, cpu_regs.DI);
-            for (uint32_t i = 0; i < k * uint32_t(Size); i++) p[i] = uint8_t(cpu_regs.AX >> (8 * (i % Size)));
+            const uint8_t lo = uint8_t(cpu_regs.AX), hi = uint8_t(cpu_regs.AX >> 8);
+            if (Size == 1 || lo == hi) std::memset(p, lo, k * uint32_t(Size));
+            else
+                for (uint32_t i = 0; i < k; i++) cpu_mem_detail::store_word_at(p + 2 * i, cpu_regs.AX);
             cpu_regs.DI = uint16_t(cpu_regs.DI + k * uint32_t(Size));
         },
         [] { Size == 1 ? kit_stosb() : kit_stosw(); });

@@ -178,8 +178,10 @@ TEST(RepeatedStrings, CgaRunsAsElementByElement) {
         uint16_t ds, si, es, di, cx;
         uint32_t wait;
         bool model;
+        uint16_t ax = 0xC3A5;
     } runs[] = {
         {"words of a fill over many lines", Op::stosw, 0, 0, 0xB800, 0x0001, 20000, 20, true},
+        {"words of one colour in both bytes", Op::stosw, 0, 0, 0xBC00, 0x0000, 8000, 40, true, 0x5555},
         {"bytes with a long wait", Op::stosb, 0, 0, 0xBA00, 0x0100, 30000, 60, true},
         {"bytes from ordinary memory", Op::movsb, 0x3000, 0x0011, 0xB800, 0x2000, 16000, 20, true},
         {"words from the screen into ordinary memory", Op::movsw, 0xB800, 0x0100, 0x4000, 0x0003, 12000, 20, true},
@@ -201,9 +203,9 @@ TEST(RepeatedStrings, CgaRunsAsElementByElement) {
             cpu_cycles = cpu_frame_boundary(1) * cpu_cycles_per_ms * 1000 / PIT_HZ - 100000;
             if (way == 1) cpu_set_write_watch(0x00003);
             cpu_regs.DS = r.ds, cpu_regs.SI = r.si, cpu_regs.ES = r.es, cpu_regs.DI = r.di, cpu_regs.CX = r.cx;
-            cpu_regs.AX = 0xC3A5;
+            cpu_regs.AX = r.ax;
             const uint64_t c0 = cpu_cycles, w0 = cpu_video_wait_cycles;
-            run(Case{r.why, r.op, r.ds, r.si, r.es, r.di, r.cx, 0, 0xC3A5});
+            run(Case{r.why, r.op, r.ds, r.si, r.es, r.di, r.cx, 0, r.ax});
             memory[way].assign(cpu_memory, cpu_memory + MEMORY_SIZE);
             regs[way] = cpu_regs, cycles[way] = cpu_cycles - c0, waits[way] = cpu_video_wait_cycles - w0;
             cpu_set_write_watch(0xFFFFFFFFu);
