@@ -50,22 +50,21 @@ struct Window {
 inline Ip div_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
 constexpr uint16_t TOP_TABLE = 0x1AB, BOTTOM_TABLE = 0x270, LEFT_TABLE = 0x335, RIGHT_TABLE = 0x4DE;
 
+// The record's fields in their order: the points' words (frac_x to end_y),
+// the slope and count, the direction and reject bytes, the four cuts.
+static_assert(line_rec::end_y == line_rec::frac_x + 10 && line_rec::count == line_rec::frac_x + 14 &&
+              line_rec::cut_right_after == line_rec::cut_left_before + 6);
 inline void store(const auto& R, uint16_t at, const Rec& r, bool with_count = true) {
     using namespace line_rec;
-    R.set_ds_word(uint16_t(at + frac_x), r.frac_x);
-    R.set_ds_word(uint16_t(at + start_x), uint16_t(r.start_x));
-    R.set_ds_word(uint16_t(at + frac_y), r.frac_y);
-    R.set_ds_word(uint16_t(at + start_y), uint16_t(r.start_y));
-    R.set_ds_word(uint16_t(at + end_x), uint16_t(r.end_x));
-    R.set_ds_word(uint16_t(at + end_y), uint16_t(r.end_y));
+    const uint16_t points[] = {r.frac_x, uint16_t(r.start_x), r.frac_y, uint16_t(r.start_y), uint16_t(r.end_x),
+                               uint16_t(r.end_y)};
+    R.set_words_at(cpu_regs.DS, uint16_t(at + frac_x), points, 6);
     if (r.slope_set) R.set_ds_word(uint16_t(at + slope), r.slope);
     if (with_count) R.set_ds_word(uint16_t(at + count), uint16_t(r.count));
     R.set_ds_byte(uint16_t(at + direction), r.direction);
     R.set_ds_byte(uint16_t(at + reject_bits), r.reject);
-    R.set_ds_word(uint16_t(at + cut_left_before), uint16_t(r.cut_lb));
-    R.set_ds_word(uint16_t(at + cut_left_after), uint16_t(r.cut_la));
-    R.set_ds_word(uint16_t(at + cut_right_before), uint16_t(r.cut_rb));
-    R.set_ds_word(uint16_t(at + cut_right_after), uint16_t(r.cut_ra));
+    const uint16_t cuts[] = {uint16_t(r.cut_lb), uint16_t(r.cut_la), uint16_t(r.cut_rb), uint16_t(r.cut_ra)};
+    R.set_words_at(cpu_regs.DS, uint16_t(at + cut_left_before), cuts, 4);
 }
 
 // An unsigned 32/16 division rounded: the quotient plus 1 when the remainder
@@ -544,13 +543,14 @@ struct Clipper {
 // The record as a far call to a point finds it.
 inline Rec load(const auto& R, uint16_t at) {
     using namespace line_rec;
-    auto w = [&](uint16_t f) { return R.ds_word(uint16_t(at + f)); };
+    uint16_t w[8], cuts[4];  // frac_x to count, the four cuts
+    R.words_at(cpu_regs.DS, uint16_t(at + frac_x), w, 8);
     Rec r{};
-    r.frac_x = w(frac_x), r.start_x = int16_t(w(start_x)), r.frac_y = w(frac_y), r.start_y = int16_t(w(start_y));
-    r.end_x = int16_t(w(end_x)), r.end_y = int16_t(w(end_y)), r.slope = w(slope), r.count = int16_t(w(count));
+    r.frac_x = w[0], r.start_x = int16_t(w[1]), r.frac_y = w[2], r.start_y = int16_t(w[3]);
+    r.end_x = int16_t(w[4]), r.end_y = int16_t(w[5]), r.slope = w[6], r.count = int16_t(w[7]);
     r.direction = R.ds_byte(uint16_t(at + direction)), r.reject = R.ds_byte(uint16_t(at + reject_bits));
-    r.cut_lb = int16_t(w(cut_left_before)), r.cut_la = int16_t(w(cut_left_after));
-    r.cut_rb = int16_t(w(cut_right_before)), r.cut_ra = int16_t(w(cut_right_after));
+    R.words_at(cpu_regs.DS, uint16_t(at + cut_left_before), cuts, 4);
+    r.cut_lb = int16_t(cuts[0]), r.cut_la = int16_t(cuts[1]), r.cut_rb = int16_t(cuts[2]), r.cut_ra = int16_t(cuts[3]);
     return r;
 }
 

@@ -111,7 +111,9 @@ void waited_run(uint32_t waits, AtOnce at_once, One one) {
     }
 }
 
-bool waited_movs(uint16_t src, int size) {
+// Out of line, as repeat is: the flat runs before them then save no
+// registers for them.
+CPU_NO_INLINE bool waited_movs(uint16_t src, int size) {
     const uint32_t bytes = cpu_regs.CX * uint32_t(size);
     if (cpu_regs.DF || bytes == 0) return false;
     uint32_t waits = 0;
@@ -134,7 +136,7 @@ bool waited_movs(uint16_t src, int size) {
 }
 
 template <int Size>
-bool waited_stos() {
+CPU_NO_INLINE bool waited_stos() {
     const uint32_t bytes = cpu_regs.CX * uint32_t(Size);
     if (cpu_regs.DF || bytes == 0 || !cpu_cga_wait_run(cpu_regs.ES, cpu_regs.DI, bytes, true)) return false;
     waited_run(
