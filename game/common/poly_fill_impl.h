@@ -104,7 +104,7 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     R.block(14);
     const bool inside = R.local_byte(CLIP_FLAG) == 0;
     const uint16_t rec = R.local_addr(RECORD);
-    R.push(rec), R.push(uint16_t(y1)), R.push(uint16_t(x1)), R.push(uint16_t(y0)), R.push(uint16_t(x0));
+    R.push_words(rec, uint16_t(y1), uint16_t(x1), uint16_t(y0), uint16_t(x0));
     R.call_far(inside ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line);
     cpu_regs.SI = rec;
     R.set_local(SAVED_DI, cpu_regs.DI);

@@ -440,6 +440,17 @@ struct RoutineOf {
     CPU_NO_INLINE static void push_each(const uint16_t* m, int n) {
         for (int i = n; i-- > 0;) push(m[i]);
     }
+    // PUSHes of words in the order written, stored as one run where it
+    // fits: R.push_words(a, b) is R.push(a), R.push(b).
+    template <class... Ws>
+        requires(std::same_as<Ws, uint16_t> && ...)
+    KIT_INLINE static void push_words(Ws... w) {
+        constexpr int n = int(sizeof...(Ws));
+        const uint16_t pushed[n] = {w...};
+        uint16_t m[n];  // memory order: the last pushed at the new SP
+        for (int i = 0; i < n; i++) m[i] = pushed[n - 1 - i];
+        push_run(m, n);
+    }
     // A run of PUSHes and its POPs, in the order written:
     // R.push_regs(Reg::AX, Reg::BX) ... R.pop_regs(Reg::BX, Reg::AX).
     template <class... Rs>

@@ -218,7 +218,7 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         const Far s = dx_ax_far();
         R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
         // The far call's words, then the stop naming the call's target.
-        R.push(s.seg), R.push(s.off), R.push(r.seg), R.push(r.off), R.push(R.cs), R.push(R.entry);
+        R.push_words(s.seg, s.off, r.seg, r.off, R.cs, R.entry);
         kit_not_written(RENDERER, NOT_KNOWN);
     }
     }

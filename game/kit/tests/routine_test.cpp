@@ -337,8 +337,8 @@ TEST(Routine, RegisterRunsPushAndPopInTheOrderWritten) {
               (std::vector<uint16_t>{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x3000, 0x9999}));
 }
 
-// A call's pushes and a frame of saved registers with their pops put each
-// word at its own offset, modulo 64 KB, wherever SP starts: where the
+// A call's pushes, a frame of saved registers with their pops and a run of
+// pushed words put each word at its own offset, modulo 64 KB, wherever SP starts: where the
 // stack wraps below offset 0 or a word falls on offset FFFFh as where it
 // does not, and under a write watch, which sees the word written on it.
 TEST(Routine, StackRunsWrapAtTheSegmentAndMeetTheWatch) {
@@ -394,6 +394,21 @@ TEST(Routine, StackRunsWrapAtTheSegmentAndMeetTheWatch) {
         EXPECT_EQ(cpu_regs.DS, 0x3000) << c.why;
         EXPECT_EQ(cpu_regs.SI, 0x5555) << c.why;
         EXPECT_EQ(cpu_regs.DI, 0x6666) << c.why;
+
+        watched.clear();
+        if (c.watch) {
+            cpu_set_write_watch(cpu_linear(ss, uint16_t(c.sp - 4)));
+            cpu_write_watch_hook = [](uint32_t, uint16_t v) { watched.push_back(v); };
+        }
+        Routine::push_words(uint16_t(0x1111), uint16_t(0x2222), uint16_t(0x3333));
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(cpu_read_word(ss, uint16_t(c.sp - 2 * (k + 1))), 0x1111 * (k + 1)) << c.why << ", pushed " << k;
+        EXPECT_EQ(cpu_regs.SP, uint16_t(c.sp - 6)) << c.why;
+        if (c.watch) {
+            EXPECT_EQ(watched, (std::vector<uint32_t>{0x2222})) << c.why;
+        }
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
     }
 }
 
