@@ -173,22 +173,22 @@ TEST(RepeatedStrings, FillsIntoTheTandyWindowAsElementByElement) {
 // no wait) and across a frame's end, and with the fixed cost and no model.
 TEST(RepeatedStrings, CgaRunsAsElementByElement) {
     struct Run {
-        const char* why;
-        Op op;
-        uint16_t ds, si, es, di, cx;
+        Case c;  // DF clear
         uint32_t wait;
         bool model;
-        uint16_t ax = 0xC3A5;
     } runs[] = {
-        {"words of a fill over many lines", Op::stosw, 0, 0, 0xB800, 0x0001, 20000, 20, true},
-        {"words of one colour in both bytes", Op::stosw, 0, 0, 0xBC00, 0x0000, 8000, 40, true, 0x5555},
-        {"bytes with a long wait", Op::stosb, 0, 0, 0xBA00, 0x0100, 30000, 60, true},
-        {"bytes from ordinary memory", Op::movsb, 0x3000, 0x0011, 0xB800, 0x2000, 16000, 20, true},
-        {"words from the screen into ordinary memory", Op::movsw, 0xB800, 0x0100, 0x4000, 0x0003, 12000, 20, true},
-        {"words inside the screen onto the next byte", Op::movsw, 0xB800, 0x0200, 0xB800, 0x0201, 9000, 30, true},
-        {"the fixed cost without a model", Op::stosw, 0, 0, 0xB800, 0x0000, 500, 60, false},
+        {{"words of a fill over many lines", Op::stosw, 0, 0, 0xB800, 0x0001, 20000, 0, 0xC3A5}, 20, true},
+        {{"words of one colour in both bytes", Op::stosw, 0, 0, 0xBC00, 0x0000, 8000, 0, 0x5555}, 40, true},
+        {{"bytes with a long wait", Op::stosb, 0, 0, 0xBA00, 0x0100, 30000, 0, 0xC3A5}, 60, true},
+        {{"bytes from ordinary memory", Op::movsb, 0x3000, 0x0011, 0xB800, 0x2000, 16000, 0, 0xC3A5}, 20, true},
+        {{"words from the screen into ordinary memory", Op::movsw, 0xB800, 0x0100, 0x4000, 0x0003, 12000, 0, 0xC3A5},
+         20, true},
+        {{"words inside the screen onto the next byte", Op::movsw, 0xB800, 0x0200, 0xB800, 0x0201, 9000, 0, 0xC3A5},
+         30, true},
+        {{"the fixed cost without a model", Op::stosw, 0, 0, 0xB800, 0x0000, 500, 0, 0xC3A5}, 60, false},
     };
-    for (const Run& r : runs) {
+    for (const Run& run_case : runs) {
+        const Case& r = run_case.c;
         std::vector<uint8_t> memory[2];
         RegisterBlock regs[2];
         uint64_t cycles[2], waits[2];
@@ -197,15 +197,15 @@ TEST(RepeatedStrings, CgaRunsAsElementByElement) {
             for (uint32_t a = 0x30000; a < 0x50000; a++) cpu_memory[a] = uint8_t(a * 7 + (a >> 9));
             for (uint32_t a = 0xB8000; a < 0xC0000; a++) cpu_memory[a] = uint8_t(a * 13 + 5);
             cpu_running_program = 2;
-            cpu_cga_wait = r.wait;
-            cpu_wait_state_hook = r.model ? cpu_cga_wait_cycles : nullptr;
+            cpu_cga_wait = run_case.wait;
+            cpu_wait_state_hook = run_case.model ? cpu_cga_wait_cycles : nullptr;
             // A little before the first frame's end, which the tick has not counted.
             cpu_cycles = cpu_frame_boundary(1) * cpu_cycles_per_ms * 1000 / PIT_HZ - 100000;
             if (way == 1) cpu_set_write_watch(0x00003);
             cpu_regs.DS = r.ds, cpu_regs.SI = r.si, cpu_regs.ES = r.es, cpu_regs.DI = r.di, cpu_regs.CX = r.cx;
             cpu_regs.AX = r.ax;
             const uint64_t c0 = cpu_cycles, w0 = cpu_video_wait_cycles;
-            run(Case{r.why, r.op, r.ds, r.si, r.es, r.di, r.cx, 0, r.ax});
+            run(r);
             memory[way].assign(cpu_memory, cpu_memory + MEMORY_SIZE);
             regs[way] = cpu_regs, cycles[way] = cpu_cycles - c0, waits[way] = cpu_video_wait_cycles - w0;
             cpu_set_write_watch(0xFFFFFFFFu);
@@ -216,10 +216,10 @@ TEST(RepeatedStrings, CgaRunsAsElementByElement) {
         EXPECT_EQ(waits[0], waits[1]) << r.why;
         const int size = r.op == Op::movsb || r.op == Op::stosb ? 1 : 2;
         const uint32_t per_element = uint32_t(r.ds == 0xB800 && r.es == 0xB800 ? 2 * size : size);
-        const uint64_t most = uint64_t(r.cx) * (1 + per_element * r.wait);
-        if (r.model) {  // some elements waited, some did not
+        const uint64_t most = uint64_t(r.cx) * (1 + per_element * run_case.wait);
+        if (run_case.model) {  // some elements waited, some did not
             EXPECT_LT(cycles[0], most) << r.why;
-            EXPECT_GT(cycles[0], uint64_t(r.cx) + r.wait) << r.why;
+            EXPECT_GT(cycles[0], uint64_t(r.cx) + run_case.wait) << r.why;
         } else {
             EXPECT_EQ(cycles[0], most) << r.why;
         }
