@@ -101,8 +101,8 @@ inline bool cpu_flat_write_run(uint16_t seg, uint16_t off, uint32_t n) {
 
 // Whether n bytes from seg:off on (no wrap inside the segment) meet the
 // CGA's memory wait and no other rule, one wait a byte from the machine's
-// own model (cpu_cga_wait_cycles): no page mapping, no idle probe and, to
-// write them, no watch. The repeated string instructions then count the
+// own model (cpu_cga_wait_cycles) or, without a model, at the fixed cost:
+// no page mapping, no idle probe and, to write them, no watch. The repeated string instructions then count the
 // waits of a run stretch by stretch of the model (cpu_cga_wait_stretch).
 bool cpu_cga_wait_run(uint16_t seg, uint16_t off, uint32_t n, bool write);
 
