@@ -178,10 +178,9 @@ CPU_NO_INLINE void write_word_chain(uint16_t seg, uint16_t off, uint16_t value, 
     cpu_memory[a1] = uint8_t(value >> 8);
 }
 
-// n bytes from p up, lo at even and hi at odd distances: one memset where
-// both are alike (a fill with one colour, the common case), else eight bytes
-// a store and the rest one by one.
-void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
+}  // namespace
+
+void cpu_mem_detail::fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
     if (lo == hi) {
         std::memset(p, lo, n);
         return;
@@ -192,11 +191,13 @@ void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
     for (; i < n; i++) p[i] = pattern[i & 1];
 }
 
+namespace {
+
 // A run under the idle probe, out of line of the common ways: at once
 // where its bytes can be kept, else (the window's run too) one by one.
 CPU_NO_INLINE bool fill_run_probed(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
     if (!cpu_idle_journal_run(seg, off, n)) return false;
-    fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
+    cpu_mem_detail::fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
     return true;
 }
 
@@ -205,7 +206,7 @@ CPU_NO_INLINE bool fill_run_probed(uint16_t seg, uint16_t off, uint8_t lo, uint8
 bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
     if (n == 0) return true;
     if (cpu_flat_write_run(seg, off, n)) {
-        fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
+        cpu_mem_detail::fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
         return true;
     }
     if (cpu_idle_probe) [[unlikely]]
@@ -217,7 +218,7 @@ bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n
     if (n > 0x8000 || (mask & (mask + 1)) != 0 || !cpu_mem_detail::window_write(seg, off, n, d)) return false;
     while (n > 0) {
         const uint32_t first = d & mask, part = std::min(n, mask + 1 - first);
-        fill_pattern(cpu_memory + cpu_tandy_page_base + first, lo, hi, part);
+        cpu_mem_detail::fill_pattern(cpu_memory + cpu_tandy_page_base + first, lo, hi, part);
         if (part & 1) std::swap(lo, hi);
         d += part;
         n -= part;

@@ -75,6 +75,11 @@ inline void store_word_at(uint8_t* p, uint16_t value) {
 inline uint16_t load_word(size_t a) { return load_word_at(cpu_memory + a); }
 inline void store_word(size_t a, uint16_t value) { store_word_at(cpu_memory + a, value); }
 
+// n bytes from p up, lo at even and hi at odd distances: one memset where
+// both are alike (a fill with one colour, the common case), else eight bytes
+// a store and the rest one by one.
+void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n);
+
 // Where the second byte of a word at offset FFFFh lies from its segment's
 // start, for a segment below A000h: under a Tandy mapping it wraps to
 // offset 0 (which the mapping leaves where it is), else it is simply the
@@ -102,8 +107,9 @@ inline bool cpu_flat_write_run(uint16_t seg, uint16_t off, uint32_t n) {
 // Whether n bytes from seg:off on (no wrap inside the segment) meet the
 // CGA's memory wait and no other rule, one wait a byte from the machine's
 // own model (cpu_cga_wait_cycles) or, without a model, at the fixed cost:
-// no page mapping, no idle probe and, to write them, no watch. The repeated string instructions then count the
-// waits of a run stretch by stretch of the model (cpu_cga_wait_stretch).
+// no page mapping, no idle probe and, to write them, no watch. The repeated
+// string instructions then count the waits of a run stretch by stretch of
+// the model (cpu_cga_wait_stretch).
 bool cpu_cga_wait_run(uint16_t seg, uint16_t off, uint32_t n, bool write);
 
 // n bytes from seg:off up, byte i lo where i is even and hi where it is odd

@@ -54,17 +54,21 @@ CPU_NO_INLINE void move_overlapping(uint32_t d, uint32_t s, uint32_t bytes, int 
     }
 }
 
-// Moves n elements of `size` bytes forward as MOVS does, one after the
-// other.
+// The bytes of elements of `size` bytes moved forward from src:SI to ES:DI
+// as MOVS moves them, one element after the other.
+void move_forward(uint16_t src, uint32_t bytes, int size) {
+    const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
+    if (d <= s || d >= s + bytes) std::memmove(cpu_memory + d, cpu_memory + s, bytes);
+    else move_overlapping(d, s, bytes, size);
+}
+
 bool flat_movs(uint16_t src, int size) {
     const uint32_t n = cpu_regs.CX, bytes = n * uint32_t(size);
     if (cpu_regs.DF || n == 0 || !cpu_flat_read_run(src, cpu_regs.SI, bytes) ||
         !(cpu_flat_write_run(cpu_regs.ES, cpu_regs.DI, bytes) ||
           (cpu_idle_probe && cpu_idle_journal_run(cpu_regs.ES, cpu_regs.DI, bytes))))
         return false;
-    const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
-    if (d <= s || d >= s + bytes) std::memmove(cpu_memory + d, cpu_memory + s, bytes);
-    else move_overlapping(d, s, bytes, size);
+    move_forward(src, bytes, size);
     flat_done(n, bytes, true);
     return true;
 }
@@ -124,10 +128,8 @@ CPU_NO_INLINE bool waited_movs(uint16_t src, int size) {
     waited_run(
         waits,
         [src, size](uint32_t k) {
-            const uint32_t s = cpu_linear(src, cpu_regs.SI), d = cpu_linear(cpu_regs.ES, cpu_regs.DI);
             const uint32_t n = k * uint32_t(size);
-            if (d <= s || d >= s + n) std::memmove(cpu_memory + d, cpu_memory + s, n);
-            else move_overlapping(d, s, n, size);
+            move_forward(src, n, size);
             cpu_regs.SI = uint16_t(cpu_regs.SI + n);
             cpu_regs.DI = uint16_t(cpu_regs.DI + n);
         },
@@ -142,11 +144,9 @@ CPU_NO_INLINE bool waited_stos() {
     waited_run(
         uint32_t(Size),
         [](uint32_t k) {
+            const uint8_t lo = uint8_t(cpu_regs.AX), hi = Size == 1 ? lo : uint8_t(cpu_regs.AX >> 8);
             uint8_t* p = cpu_memory + cpu_linear(cpu_regs.ES, cpu_regs.DI);
-            const uint8_t lo = uint8_t(cpu_regs.AX), hi = uint8_t(cpu_regs.AX >> 8);
-            if (Size == 1 || lo == hi) std::memset(p, lo, k * uint32_t(Size));
-            else
-                for (uint32_t i = 0; i < k; i++) cpu_mem_detail::store_word_at(p + 2 * i, cpu_regs.AX);
+            cpu_mem_detail::fill_pattern(p, lo, hi, k * uint32_t(Size));
             cpu_regs.DI = uint16_t(cpu_regs.DI + k * uint32_t(Size));
         },
         [] { Size == 1 ? kit_stosb() : kit_stosw(); });
