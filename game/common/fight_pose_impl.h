@@ -43,19 +43,19 @@ void fight_apply_action_frame() {
     for (uint16_t j = 0; j < 23; j++) {
         R.block(8);
         uint16_t c[3];
-        for (uint16_t i = 0; i < 3; i++) {
-            if (packed) c[i] = uint16_t(int16_t(int8_t(R.byte_at(at.seg, uint16_t(at.off + i)))) * (1 << shift));
-            else c[i] = R.word_at(at.seg, uint16_t(at.off + 2 * i));
+        if (packed) {
+            uint8_t b[3];
+            R.bytes_at(at.seg, at.off, b, 3);
+            for (uint16_t i = 0; i < 3; i++) c[i] = uint16_t(int16_t(int8_t(b[i])) * (1 << shift));
+        } else {
+            R.words_at(at.seg, at.off, c, 3);
         }
         at.off = uint16_t(at.off + (packed ? 3 : 6));
         if (w != ONE) {
             if (mode != 2 && mode != 4) c[0] = fixmul(R, w, c[0]), c[1] = fixmul(R, w, c[1]);
             c[2] = fixmul(R, w, c[2]);
         }
-        for (uint16_t i = 0; i < 3; i++) {
-            uint16_t out = uint16_t(pose + 6 * j + 2 * i);
-            R.set_ds_word(out, uint16_t(R.ds_word(out) + c[i]));
-        }
+        R.update_words_at(cpu_regs.DS, uint16_t(pose + 6 * j), 3, [&c](int i, uint16_t v) { return uint16_t(v + c[i]); });
         R.poll();
     }
     R.leave_ret_far();

@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "game/kit/alu.h"
 #include "machine/cpu.h"
@@ -374,6 +375,34 @@ struct RoutineOf {
             return;
         }
         for (int i = 0; i < n; i++) m[i] = word_at(seg, uint16_t(off + 2 * i));
+    }
+    // n consecutive bytes from seg:off up (m[0] at off), read one after the
+    // other; at once where all of them lie in ordinary memory without a wrap.
+    KIT_INLINE static void bytes_at(uint16_t seg, uint16_t off, uint8_t* m, int n) {
+        if (seg < CPU_VIDEO_SEGMENT && off + uint32_t(n) <= 0x10000u) [[likely]] {
+            std::memcpy(m, cpu_memory + cpu_mem_detail::flat_index(seg, off), size_t(n));
+            return;
+        }
+        for (int i = 0; i < n; i++) m[i] = byte_at(seg, uint16_t(off + i));
+    }
+    // n consecutive words from seg:off up, each read and written back as
+    // f(i, word) gives it, word after word (f only computes); at once where
+    // all of them lie in ordinary memory without a wrap and no watch is set,
+    // where each write leaves the next word as it was.
+    template <class F>
+    KIT_INLINE static void update_words_at(uint16_t seg, uint16_t off, int n, F f) {
+        if (seg < cpu_write_fast_limit && off + 2u * n <= 0x10000u) [[likely]] {
+            const size_t base = cpu_mem_detail::flat_index(seg, off);
+            for (int i = 0; i < n; i++) {
+                const size_t a = base + 2 * size_t(i);
+                cpu_mem_detail::store_word(a, f(i, cpu_mem_detail::load_word(a)));
+            }
+            return;
+        }
+        for (int i = 0; i < n; i++) {
+            const uint16_t a = uint16_t(off + 2 * i);
+            set_word_at(seg, a, f(i, word_at(seg, a)));
+        }
     }
     static void set_words_at(uint16_t seg, uint16_t off, const uint16_t* m, int n) {
         if (seg < cpu_write_fast_limit && off + 2u * n <= 0x10000u) [[likely]] {

@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -520,10 +521,10 @@ TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
     }
 }
 
-// Runs of consecutive words read and written at once give what word after
-// word gives, wherever they start: near the end of the segment, across it,
-// on odd offsets, and under a watch.
-TEST(Routine, WordRunsReadAndWriteAsWordAfterWord) {
+// Runs of consecutive words or bytes read, written or updated at once give
+// what element after element gives, wherever they start: near the end of
+// the segment, across it, on odd offsets, and under a watch.
+TEST(Routine, RunsReadAndWriteAsElementAfterElement) {
     static std::vector<uint32_t> watched;
     for (uint32_t start = 0xFFE0; start <= 0x10010; start++) {
         const auto off = uint16_t(start);
@@ -536,6 +537,43 @@ TEST(Routine, WordRunsReadAndWriteAsWordAfterWord) {
             Routine::words_at(seg, off, got, 7);
             for (int i = 0; i < 7; i++)
                 EXPECT_EQ(got[i], cpu_read_word(seg, uint16_t(off + 2 * i))) << std::hex << off << " word " << i;
+            uint8_t bytes[7];
+            Routine::bytes_at(seg, off, bytes, 7);
+            for (int i = 0; i < 7; i++)
+                EXPECT_EQ(bytes[i], cpu_read_byte(seg, uint16_t(off + i))) << std::hex << off << " byte " << i;
+
+            // An update, then the same word after word by hand on the
+            // memory as it was; the watch sees its word written while the
+            // next is still the old one.
+            const uint32_t low = cpu_linear(seg, 0) - 32, high = cpu_linear(seg, 0) + 0x10020;
+            const std::vector<uint8_t> before(cpu_memory + low, cpu_memory + high);
+            const auto add = [](int i, uint16_t v) { return uint16_t(v + 0x0101 * (i + 1)); };
+            static uint16_t next_when_watched;
+            static uint16_t next_at;
+            next_at = uint16_t(off + 6);
+            if (watch) {
+                cpu_set_write_watch(cpu_linear(seg, uint16_t(off + 4)));
+                cpu_write_watch_hook = [](uint32_t, uint16_t v) {
+                    watched.push_back(v);
+                    next_when_watched = cpu_read_word(0x2000, next_at);
+                };
+            }
+            Routine::update_words_at(seg, off, 7, add);
+            const std::vector<uint8_t> updated(cpu_memory + low, cpu_memory + high);
+            const uint16_t next_then = next_when_watched;
+            std::copy(before.begin(), before.end(), cpu_memory + low);
+            const uint16_t next_before = cpu_read_word(seg, next_at);
+            for (int i = 0; i < 7; i++) {
+                const auto a = uint16_t(off + 2 * i);
+                cpu_write_word(seg, a, add(i, cpu_read_word(seg, a)));
+            }
+            EXPECT_TRUE(updated == std::vector<uint8_t>(cpu_memory + low, cpu_memory + high)) << std::hex << off;
+            if (watch) {
+                ASSERT_EQ(watched.size(), 2u) << std::hex << off;
+                EXPECT_EQ(watched[0], watched[1]) << std::hex << off;
+                EXPECT_EQ(next_then, next_before) << std::hex << off;
+            }
+            watched.clear();
 
             if (watch) {
                 cpu_set_write_watch(cpu_linear(seg, uint16_t(off + 4)));
