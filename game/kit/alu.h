@@ -6,8 +6,66 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "machine/cpu.h"
+
+// The host's own ADD, ADC, SUB, SBB and NEG set CF, ZF, SF, OF, PF and AF
+// as the 8086's do, for bytes and words alike. On an x86-64 host the
+// helpers below take the six flags from it (LAHF gives FLAGS bits 0-7, SETO
+// the overflow) and store them at once through the table that POPF spreads
+// a FLAGS word with; elsewhere each flag is worked out on its own.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIT_HOST_FLAGS 1
+#else
+#define KIT_HOST_FLAGS 0
+#endif
+
+#if KIT_HOST_FLAGS
+namespace kit_alu_detail {
+
+// CF to AF from the host's LAHF and SETO bytes (AH and AL of `ah_of`); DF,
+// the next byte, is kept.
+inline void store_host_flags(uint16_t ah_of) {
+    using namespace cpu_flags_detail;
+    const uint64_t bytes = TABLES.bytes_of_low[ah_of >> 8] | uint64_t(ah_of & 1u) << 24;
+    const uint32_t low = uint32_t(bytes);
+    const uint16_t high = uint16_t(bytes >> 32);
+    std::memcpy(flag_bytes(cpu_regs), &low, 4);
+    std::memcpy(flag_bytes(cpu_regs) + 4, &high, 2);
+}
+
+// flags_<op>(x, y): the flags of the host's `op` with x its destination;
+// an ADC or SBB first puts the carry c into the host's CF.
+#define KIT_HOST_FLAGS_OP(name, op, width, T)                                    \
+    inline void name(T x, T y) {                                                 \
+        uint16_t ah_of;                                                          \
+        asm(op " %" width "[y], %" width "[x]\n\tlahf\n\tseto %%al"             \
+            : [x] "+r"(x), "=a"(ah_of)                                           \
+            : [y] "r"(y)                                                         \
+            : "cc");                                                             \
+        store_host_flags(ah_of);                                                 \
+    }
+#define KIT_HOST_FLAGS_CARRY_OP(name, op)                                        \
+    inline void name(uint16_t x, uint16_t y, uint8_t c) {                        \
+        uint16_t ah_of;                                                          \
+        asm("shrb %[c]\n\t" op " %w[y], %w[x]\n\tlahf\n\tseto %%al"           \
+            : [x] "+r"(x), [c] "+r"(c), "=a"(ah_of)                              \
+            : [y] "r"(y)                                                         \
+            : "cc");                                                             \
+        store_host_flags(ah_of);                                                 \
+    }
+KIT_HOST_FLAGS_OP(flags_add8, "addb", "b", uint8_t)
+KIT_HOST_FLAGS_OP(flags_add16, "addw", "w", uint16_t)
+KIT_HOST_FLAGS_OP(flags_sub8, "subb", "b", uint8_t)
+KIT_HOST_FLAGS_OP(flags_sub16, "subw", "w", uint16_t)
+KIT_HOST_FLAGS_CARRY_OP(flags_adc16, "adcw")
+KIT_HOST_FLAGS_CARRY_OP(flags_sbb16, "sbbw")
+#undef KIT_HOST_FLAGS_OP
+#undef KIT_HOST_FLAGS_CARRY_OP
+
+}  // namespace kit_alu_detail
+#endif
 
 // A word as the signed value a signed comparison or jump reads.
 constexpr int16_t s16(uint16_t v) { return int16_t(v); }
@@ -32,20 +90,28 @@ inline void kit_szp16(uint32_t r) {
 // ADD r/m8: b with its low byte replaced by the sum.
 inline uint32_t kit_add8(uint32_t a, uint32_t b) {
     uint32_t s = (a & 0xFFu) + (b & 0xFFu);
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_add8(uint8_t(b), uint8_t(a));
+#else
     cpu_regs.CF = (s >> 8) & 1u;
     cpu_regs.OF = (((a ^ s) & (b ^ s)) >> 7) & 1u;
     cpu_regs.AF = ((a ^ b ^ s) >> 4) & 1u;
     kit_szp8(s);
+#endif
     return (b & ~0xFFu) | (s & 0xFFu);
 }
 
 // ADD r/m16: b with its low word replaced by the sum.
 inline uint32_t kit_add16(uint32_t a, uint32_t b) {
     uint32_t s = (a & 0xFFFFu) + (b & 0xFFFFu);
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_add16(uint16_t(b), uint16_t(a));
+#else
     cpu_regs.CF = (s >> 16) & 1u;
     cpu_regs.OF = (((a ^ s) & (b ^ s)) >> 15) & 1u;
     cpu_regs.AF = ((a ^ b ^ s) >> 4) & 1u;
     kit_szp16(s);
+#endif
     return (b & ~0xFFFFu) | (s & 0xFFFFu);
 }
 
@@ -54,10 +120,14 @@ inline uint32_t kit_adc16(uint32_t a, uint32_t b) {
     a &= 0xFFFFu;
     b &= 0xFFFFu;
     uint32_t s = a + b + cpu_regs.CF;
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_adc16(uint16_t(a), uint16_t(b), cpu_regs.CF);
+#else
     cpu_regs.CF = (s >> 16) & 1u;
     cpu_regs.OF = (((a ^ s) & (b ^ s)) >> 15) & 1u;
     cpu_regs.AF = ((a ^ b ^ s) >> 4) & 1u;
     kit_szp16(s);
+#endif
     return s;
 }
 
@@ -66,20 +136,28 @@ inline uint32_t kit_adc0_16(uint32_t a) { return kit_adc16(a, 0); }
 // SUB or CMP of bytes: a - b.
 inline uint32_t kit_sub8(uint32_t a, uint32_t b) {
     uint32_t d = a - b;
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_sub8(uint8_t(a), uint8_t(b));
+#else
     cpu_regs.CF = (a & 0xFFu) < (b & 0xFFu);
     cpu_regs.OF = (((a ^ b) & (a ^ d)) >> 7) & 1u;
     cpu_regs.AF = ((a ^ b ^ d) >> 4) & 1u;
     kit_szp8(d);
+#endif
     return d;
 }
 
 // SUB or CMP of words: a - b.
 inline uint32_t kit_sub16(uint32_t a, uint32_t b) {
     uint32_t d = a - b;
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_sub16(uint16_t(a), uint16_t(b));
+#else
     cpu_regs.CF = (a & 0xFFFFu) < (b & 0xFFFFu);
     cpu_regs.OF = (((a ^ b) & (a ^ d)) >> 15) & 1u;
     cpu_regs.AF = ((a ^ b ^ d) >> 4) & 1u;
     kit_szp16(d);
+#endif
     return d;
 }
 
@@ -89,10 +167,14 @@ inline uint32_t kit_sbb16(uint32_t a, uint32_t b) {
     b &= 0xFFFFu;
     uint32_t c = cpu_regs.CF;
     uint32_t d = a - b - c;
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_sbb16(uint16_t(a), uint16_t(b), uint8_t(c));
+#else
     cpu_regs.CF = a < b + c;
     cpu_regs.OF = (((a ^ b) & (a ^ d)) >> 15) & 1u;
     cpu_regs.AF = ((a ^ b ^ d) >> 4) & 1u;
     kit_szp16(d);
+#endif
     return d;
 }
 
@@ -100,19 +182,27 @@ inline uint32_t kit_sbb0_16(uint32_t a) { return kit_sbb16(a, 0); }
 
 inline uint32_t kit_neg8(uint32_t a) {
     uint32_t r = 0u - a;
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_sub8(0, uint8_t(a));  // NEG's flags are those of 0 - a
+#else
     cpu_regs.CF = (a & 0xFFu) != 0;
     cpu_regs.OF = (a & 0xFFu) == 0x80u;
     cpu_regs.AF = ((a ^ r) >> 4) & 1u;
     kit_szp8(r);
+#endif
     return r;
 }
 
 inline uint32_t kit_neg16(uint32_t a) {
     uint32_t r = 0u - a;
+#if KIT_HOST_FLAGS
+    kit_alu_detail::flags_sub16(0, uint16_t(a));
+#else
     cpu_regs.CF = (a & 0xFFFFu) != 0;
     cpu_regs.OF = (a & 0xFFFFu) == 0x8000u;
     cpu_regs.AF = ((a ^ r) >> 4) & 1u;
     kit_szp16(r);
+#endif
     return r;
 }
 
