@@ -203,12 +203,8 @@ CPU_NO_INLINE bool fill_run_probed(uint16_t seg, uint16_t off, uint8_t lo, uint8
 
 }  // namespace
 
-bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
+bool cpu_fill_run_rules(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
     if (n == 0) return true;
-    if (cpu_flat_write_run(seg, off, n)) {
-        cpu_mem_detail::fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
-        return true;
-    }
     if (cpu_idle_probe) [[unlikely]]
         return fill_run_probed(seg, off, lo, hi, n);
     // The window's bytes in runs up to each wrap of the page, which the mask

@@ -118,7 +118,18 @@ bool cpu_cga_wait_run(uint16_t seg, uint16_t off, uint32_t n, bool write);
 // at 64 KB, or in the Tandy window where only its mapping applies, each byte
 // at its mapped place. False where the run needs the accessors one by one;
 // then nothing was stored.
-bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n);
+// In line where the run lies in flat memory, the common case (one memset
+// for one colour); the rest out of line (cpu_fill_run_rules).
+bool cpu_fill_run_rules(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n);
+CPU_FORCE_INLINE bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
+    if (cpu_flat_write_run(seg, off, n)) [[likely]] {
+        uint8_t* p = cpu_memory + cpu_linear(seg, off);
+        if (lo == hi) std::memset(p, lo, n);
+        else cpu_mem_detail::fill_pattern(p, lo, hi, n);
+        return true;
+    }
+    return cpu_fill_run_rules(seg, off, lo, hi, n);
+}
 
 CPU_FORCE_INLINE uint8_t cpu_read_byte(uint16_t seg, uint16_t off) {
     if (seg < CPU_VIDEO_SEGMENT) [[likely]]

@@ -43,7 +43,7 @@ void rot_matrix(Here<P>& R, int axis) {
 
 // The three loads and pushes of the factors, then the product.
 template <class P>
-uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+KIT_INLINE uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(3);
     return fixmul(R, a, b);
 }
