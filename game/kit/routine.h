@@ -130,6 +130,19 @@ inline void kit_irq_window() {
     }
 }
 
+// A poll's step of the countdown: true where it reached 0 (or below) and
+// the tick is due. On an x86-64 host one subtraction in memory, whose flags
+// answer, in place of a load, a store and a test.
+CPU_FORCE_INLINE bool kit_count_down() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    bool due;
+    asm("subl $1, %[count]" : [count] "+m"(cpu_countdown), "=@ccle"(due) : : );
+    return due;
+#else
+    return --cpu_countdown <= 0;
+#endif
+}
+
 // Called when a callee came back with SP elsewhere than its return popped to;
 // tests install it, a run leaves it null and goes on as the 8086 would.
 extern void (*kit_unbalanced_hook)(uint16_t callee_seg, uint16_t callee_off, uint16_t sp_expected);
@@ -316,7 +329,8 @@ struct RoutineOf {
     void poll() const { poll(Ip{entry}); }
     void poll(Ip target) const {
         cpu_ip = target.value;
-        if (--cpu_countdown <= 0) cpu_tick();
+        if (kit_count_down()) [[unlikely]]
+            cpu_tick();
     }
     // A wait loop's back edge with its idle probe (see IdleProbe), and its
     // end after the loop.
