@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/common/cam_place.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace cam_place_detail {
@@ -324,9 +325,9 @@ void cam_clamp_position() {
     int16_t lift = 0;
     if (ex > 0 || ez > 0) {
         const uint16_t slope = R.ds_word(P::ds::cam_min_height_slope);
-        R.call_far(P::Rid::geo_fixmul, uint16_t(ex), slope);
+        fixmul(R, uint16_t(ex), slope);
         const int16_t lx = s16(cpu_regs.AX);
-        R.call_far(P::Rid::geo_fixmul, uint16_t(ez), slope);
+        fixmul(R, uint16_t(ez), slope);
         const int16_t lz = s16(cpu_regs.AX);
         R.block(4);
         lift = lx > lz ? lx : lz;

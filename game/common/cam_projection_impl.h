@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/common/cam_projection.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace cam_projection_detail {
@@ -98,7 +99,7 @@ void cam_set_projection() {
     const uint16_t a = R.arg(0);
     R.block(4);
     R.set_ds_word(P::ds::projection_scale, a);
-    R.call_far(P::Rid::geo_fixmul, a, R.ds_word(P::ds::view_aspect));
+    fixmul(R, a, R.ds_word(P::ds::view_aspect));
     R.block(2);
     R.set_ds_word(P::ds::projection_scale_vertical, cpu_regs.AX);
     R.block(5);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "game/common/draw3d_figure.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace draw3d_figure_detail {
@@ -96,7 +97,7 @@ Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
     const uint16_t sin = cpu_regs.AX, nsin = uint16_t(0u - sin);
     auto mul = [&R](uint16_t x, uint16_t y) {
         R.block(3);
-        R.call_far(P::Rid::geo_fixmul, x, y);
+        fixmul(R, x, y);
         return cpu_regs.AX;
     };
     Pt u{mul(wu, ncos), mul(wu, sin)};

@@ -8,6 +8,7 @@
 
 #include "game/common/draw_context.h"
 #include "game/common/draw3d_prim.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace draw3d_prim_detail {
@@ -160,9 +161,9 @@ void draw3d_projected_edge() {
     for (int e = 0; e < 2; e++) {
         R.block(12);
         const uint16_t w = R.arg(5 + e);
-        R.call_far(P::Rid::geo_fixmul, c, w);
+        fixmul(R, c, w);
         const uint16_t ox = cpu_regs.AX;
-        R.call_far(P::Rid::geo_fixmul, s, w);
+        fixmul(R, s, w);
         uint16_t oy = cpu_regs.AX;
         oy = uint16_t(oy - uint16_t(s16(oy) >> 2));
         hx[e] = uint16_t(s16(ox) >> 1);

@@ -4,6 +4,7 @@
 
 #include "game/common/fight_knockdown.h"
 #include "game/common/fight_record.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace fight_knockdown_detail {
@@ -325,7 +326,7 @@ void fight_ring_bounds() {
     R.enter(4);
     auto product = [&](uint16_t a, uint16_t b) {
         R.block(3);
-        R.call_far(P::Rid::geo_fixmul, a, b);
+        fixmul(R, a, b);
         R.set_local(-4, cpu_regs.AX);
         return cpu_regs.AX;
     };

@@ -6,6 +6,7 @@
 #include "game/common/fight_record.h"
 #include <initializer_list>
 
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace fight_phases_detail {
@@ -54,7 +55,7 @@ void fight_place_boxers() {
         }
         R.set_ds_word(uint16_t(rec + r::contact_word), 0);
         R.block(3);
-        R.call_far(P::Rid::geo_fixmul, uint16_t(40), R.ds_word(uint16_t(prof + fight::profile::speed)));
+        fixmul(R, uint16_t(40), R.ds_word(uint16_t(prof + fight::profile::speed)));
         R.block(6);
         const uint16_t t = cpu_regs.AX;
         R.set_ds_word(uint16_t(rec + r::tick_budget), t);

@@ -4,6 +4,7 @@
 
 #include "game/common/fight_record.h"
 #include "game/common/fight_sequence.h"
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
 namespace fight_sequence_detail {
@@ -22,7 +23,7 @@ inline uint16_t normalise(uint16_t a) {
 template <class P>
 void standing_step(Here<P>& R, uint16_t rec) {
     R.block(3);
-    R.call_far(P::Rid::geo_fixmul, R.ds_word(uint16_t(rec + fight::rec::base_step)), STAND_STEP);
+    fixmul(R, R.ds_word(uint16_t(rec + fight::rec::base_step)), STAND_STEP);
     R.block(1);
     R.set_ds_word(uint16_t(rec + fight::rec::step), cpu_regs.AX);
 }

@@ -2,6 +2,7 @@
 // only by each program's unit for this module.
 #pragma once
 
+#include "game/common/geo_fixmul.h"
 #include "game/common/held_bodies.h"
 #include "game/common/held_steps.h"
 #include "game/kit/alu.h"
@@ -16,7 +17,7 @@ void fight_scale_word() {
     R.block(5);
     const uint16_t p = R.arg(0);
     cpu_regs.BX = p;  // the word is read through BX
-    R.call_far(Ip{0x15E6}, P::Rid::geo_fixmul, R.ds_word(p), R.arg(1));
+    fixmul(R, R.ds_word(p), R.arg(1), Ip{0x15E6});
     R.block(3);
     held_steps::args_removed_flags();
     cpu_regs.BX = p;

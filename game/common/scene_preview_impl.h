@@ -2,6 +2,7 @@
 // by the file of each program that instantiates it.
 #pragma once
 
+#include "game/common/geo_fixmul.h"
 #include "game/common/scene_preview.h"
 #include "game/kit/routine.h"
 
@@ -31,7 +32,7 @@ void scene_set_scale() {
     const uint16_t* to = side != 0 ? P::ds::opponent_dimensions : P::ds::player_dimensions;
     for (int i = 0; i < 10; i++) {
         R.block(3);
-        R.call_far(P::Rid::geo_fixmul, DIMENSION_BASES[i], width);
+        fixmul(R, DIMENSION_BASES[i], width);
         R.set_ds_word(to[i], cpu_regs.AX);
     }
     R.leave_ret_far();

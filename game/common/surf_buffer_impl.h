@@ -8,6 +8,7 @@
 // the small module that keeps the paged one.
 #pragma once
 
+#include "game/common/geo_fixmul.h"
 #include "game/common/surf_buffer.h"
 #include "game/common/surf_edges.h"
 #include "game/kit/routine.h"
@@ -338,7 +339,7 @@ void surf_set_view_size() {
     R.set_ds_word(P::ds::view_bottom, uint16_t(R.ds_word(P::ds::view_y) + h));
     R.call_far(P::Rid::m3d_div_q14, R.ds_word(P::ds::view_height), R.ds_word(P::ds::view_width));
     R.block(3);
-    R.call_far(P::Rid::geo_fixmul, uint16_t(0x5000), cpu_regs.AX);
+    fixmul(R, uint16_t(0x5000), cpu_regs.AX);
     R.block(2);
     R.set_ds_word(P::ds::view_aspect, cpu_regs.AX);
     R.call_far(P::Rid::surf_update_view_rect);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 #include "game/common/ui_input.h"
 
@@ -61,7 +62,7 @@ void ui_random_below() {
     R.block(1);
     R.call_far(P::Rid::rtl_rand);
     R.block(3);
-    R.call_far(P::Rid::geo_fixmul, uint16_t(cpu_regs.AX >> 1), R.arg(0));
+    fixmul(R, uint16_t(cpu_regs.AX >> 1), R.arg(0));
     R.block(1);
     R.leave_ret_far();
 }
