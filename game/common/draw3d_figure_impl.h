@@ -10,6 +10,7 @@
 
 #include "game/common/draw3d_figure.h"
 #include "game/common/geo_fixmul.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/routine.h"
 
 namespace draw3d_figure_detail {
@@ -91,9 +92,9 @@ Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
     const uint16_t dy = uint16_t(d.y + sar(d.y, 2));
     R.call_far(P::Rid::geo_atan2, d.x, dy);
     const uint16_t a = cpu_regs.AX;
-    R.call_far(P::Rid::geo_cos, a);
+    cosine(R, a);
     const uint16_t ncos = uint16_t(0u - cpu_regs.AX);
-    R.call_far(P::Rid::geo_sin, a);
+    sine(R, a);
     const uint16_t sin = cpu_regs.AX, nsin = uint16_t(0u - sin);
     auto mul = [&R](uint16_t x, uint16_t y) {
         R.block(3);

@@ -9,6 +9,7 @@
 #include "game/common/draw_context.h"
 #include "game/common/draw3d_prim.h"
 #include "game/common/geo_fixmul.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/routine.h"
 
 namespace draw3d_prim_detail {
@@ -153,9 +154,9 @@ void draw3d_projected_edge() {
     const uint16_t dy5 = uint16_t(dy + uint16_t(s16(dy) >> 2));
     R.call_far(P::Rid::geo_atan2, dx, dy5);
     const uint16_t a = cpu_regs.AX;
-    R.call_far(P::Rid::geo_cos, a);
+    cosine(R, a);
     const uint16_t c = uint16_t(0u - cpu_regs.AX);
-    R.call_far(P::Rid::geo_sin, a);
+    sine(R, a);
     const uint16_t s = cpu_regs.AX;
     uint16_t hx[2], hy[2], rx[2], ry[2];
     for (int e = 0; e < 2; e++) {

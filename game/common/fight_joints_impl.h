@@ -8,6 +8,7 @@
 
 #include "game/common/fight_common.h"
 #include "game/common/fight_joints.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/routine.h"
 
 namespace fight_joints_detail {
@@ -47,7 +48,7 @@ void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
 
 template <class P>
 uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t phase, uint16_t centre) {
-    R.call_far(P::Rid::geo_sin, R.ds_word(uint16_t(record + phase)));
+    sine(R, R.ds_word(uint16_t(record + phase)));
     uint16_t v = fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
     return uint16_t(v + R.ds_word(centre));
 }

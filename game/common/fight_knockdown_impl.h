@@ -5,6 +5,7 @@
 #include "game/common/fight_knockdown.h"
 #include "game/common/fight_record.h"
 #include "game/common/geo_fixmul.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/routine.h"
 
 namespace fight_knockdown_detail {
@@ -40,11 +41,11 @@ inline int16_t rope_distance(int16_t v) {
 template <class P>
 void distances_behind(Here<P>& R, int16_t dx, int16_t dz, uint16_t h, int16_t& tx, int16_t& tz) {
     R.block(2);
-    R.call_far(P::Rid::geo_sin, h);
+    sine(R, h);
     R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
     tx = int16_t(cpu_regs.AX);
     R.block(2);
-    R.call_far(P::Rid::geo_cos, h);
+    cosine(R, h);
     R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dz), uint16_t(-cpu_regs.AX));
     tz = int16_t(cpu_regs.AX);
 }
@@ -189,12 +190,12 @@ void fight_knockdown() {
         // The first distance and the second's terms go to the frame; the
         // rest is the inner entry's.
         R.block(2);
-        R.call_far(P::Rid::geo_sin, back);
+        sine(R, back);
         R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
         R.set_local(PX, cpu_regs.AX);
         R.block(2);
         R.set_local(DZ, uint16_t(dz));
-        R.call_far(P::Rid::geo_cos, back);
+        cosine(R, back);
         cpu_regs.AX = uint16_t(-cpu_regs.AX);
         R.pass(P::Rid::fight_knockdown_tail);
         rope_tail(R);

@@ -5,6 +5,7 @@
 
 #include "game/common/fight_common.h"
 #include "game/common/fight_pose.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/routine.h"
 
 namespace fight_pose_detail {
@@ -91,13 +92,13 @@ void fight_boxer_compose_pose() {
         apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
     R.block(3);
     if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) != 0 || !excluded)) {  // kept for a viewing boxer outside a contest
-        R.call_far(P::Rid::geo_sin, get(rec::phase_a));
+        sine(R, get(rec::phase_a));
         uint16_t row = uint16_t(fixmul(R, get(rec::phase_a_size), cpu_regs.AX) + R.ds_word(P::ds::sway_centre));
         apply_layer(R, P::ds::sway_layer, P::ds::sway_frames, row, pose);
     }
     R.block(2);
     if (R.ds_word(P::ds::wobble_layer_off) == 0) {
-        R.call_far(P::Rid::geo_sin, get(rec::phase_b));
+        sine(R, get(rec::phase_b));
         uint16_t row = uint16_t(fixmul(R, get(rec::phase_b_size), cpu_regs.AX) + R.ds_word(P::ds::wobble_centre));
         apply_layer(R, P::ds::wobble_layer, P::ds::wobble_frames, row, pose);
     }

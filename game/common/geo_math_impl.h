@@ -9,50 +9,18 @@
 #include "game/common/geo_alu.h"
 #include "game/common/geo_fixmul.h"
 #include "game/common/geo_math.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/routine.h"
 
 namespace geo_math_detail {
 
-constexpr uint16_t QUARTER = 256, HALF = 512;
+using geo_sine_detail::QUARTER;
+constexpr uint16_t HALF = 512;
 constexpr uint16_t EIGHTH = 128;  // 45 degrees
-
-// The body of the sine from the instruction after the argument's load
-// (6 bytes past the sine entry): the quadrant folds the step into the table and the sign.
-template <class P>
-void sine_of(Here<P>& R, uint16_t angle) {
-    R.block(9);
-    uint16_t step = angle & 0xFF, quadrant = (angle >> 8) & 3;
-    uint16_t index = (quadrant & 1) ? uint16_t(QUARTER - step) : step;
-    cpu_regs.BX = uint16_t(2 * index);
-    uint16_t v = R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX));
-    if (quadrant >= 2) {
-        R.block(1);
-        v = uint16_t(kit_neg16(v));
-    }
-    cpu_regs.AX = v;
-    R.leave_ret_far();
-}
 
 inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v) : v; }
 
 }  // namespace geo_math_detail
-
-template <class P>
-void geo_sin() {
-    Here<P> R{P::Rid::geo_sin};
-    R.enter(0);
-    R.block(1);
-    geo_math_detail::sine_of(R, R.arg(0));
-}
-
-// The sine a quarter turn on, through the sine's own body.
-template <class P>
-void geo_cos() {
-    Here<P> R{P::Rid::geo_cos};
-    R.enter(0);
-    R.block(3);
-    geo_math_detail::sine_of(R, uint16_t(R.arg(0) + geo_math_detail::QUARTER));
-}
 
 // The angle of (y, x), -512..512, from the octant and the arctangent of the
 // smaller magnitude over the larger. Equal magnitudes give the diagonal;
@@ -145,10 +113,10 @@ void geo_vector_length() {
     uint16_t m;
     Ip at{uint16_t(R.entry + 0x44)};
     if (int16_t(f) <= int16_t(EIGHTH)) {
-        R.call_far(P::Rid::geo_cos, f);
+        cosine(R, f);
         m = magnitude(R.arg(1));
     } else {
-        R.call_far(P::Rid::geo_sin, f);
+        sine(R, f);
         m = magnitude(R.arg(0));
         at = Ip{uint16_t(R.entry + 0x66)};
     }

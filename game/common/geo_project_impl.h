@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/common/geo_project.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/routine.h"
 
 namespace geo_project_detail {
@@ -28,11 +29,11 @@ void set_up(Here<P>& R) {
     R.set_ds_word(P::ds::centre_y, uint16_t(hh + R.ds_word(P::ds::origin_y)));
 
     const uint16_t h = R.ds_word(P::ds::angle_x);
-    R.call_far(P::Rid::geo_cos, h);
+    cosine(R, h);
     R.block(2);
     R.mul16(hw);
     uint32_t n = dx_ax();
-    R.call_far(P::Rid::geo_sin, h);
+    sine(R, h);
     R.block(4);
     uint16_t d = cpu_regs.AX;
     set_dx_ax(n);
@@ -42,11 +43,11 @@ void set_up(Here<P>& R) {
     R.block(2);
     const uint16_t v = R.ds_word(P::ds::angle_y);
     if (v != 0) {
-        R.call_far(P::Rid::geo_cos, v);
+        cosine(R, v);
         R.block(2);
         R.mul16(hh);
         n = dx_ax();
-        R.call_far(P::Rid::geo_sin, v);
+        sine(R, v);
         R.block(4);
         d = cpu_regs.AX;
         set_dx_ax(n);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "game/common/geo_fixmul.h"
+#include "game/common/geo_sine.h"
 #include "game/common/m3d_rotate.h"
 #include "game/kit/routine.h"
 
@@ -166,10 +167,10 @@ void m3d_rotate_offset() {
         return R.leave_ret_far();
     }
     R.block(2);
-    R.call_far(P::Rid::geo_sin, a);
+    sine(R, a);
     const uint16_t s = cpu_regs.AX;
     R.block(2);
-    R.call_far(P::Rid::geo_cos, a);
+    cosine(R, a);
     const uint16_t c = cpu_regs.AX;
     R.block(3);
     uint16_t dx, dz;

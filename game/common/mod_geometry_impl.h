@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/common/geo_fixmul.h"
+#include "game/common/geo_sine.h"
 #include "game/common/mod_geometry.h"
 #include "game/kit/routine.h"
 
@@ -25,10 +26,10 @@ template <class P>
 void rot_matrix(Here<P>& R, int axis) {
     R.enter(0);
     R.block(3);
-    R.call_far(P::Rid::geo_cos, R.arg(1));
+    cosine(R, R.arg(1));
     uint16_t c = cpu_regs.AX;
     R.block(3);
-    R.call_far(P::Rid::geo_sin, R.arg(1));
+    sine(R, R.arg(1));
     uint16_t s = cpu_regs.AX;
     uint16_t m[3][9] = {
         {ONE, 0, 0, 0, c, s, 0, neg(s), c},
@@ -84,10 +85,10 @@ void mod_draw_rotated_quad() {
     R.call_far(P::Rid::geo_atan2, dx, dy2);
     uint16_t a = cpu_regs.AX;
     R.block(2);
-    R.call_far(P::Rid::geo_cos, a);
+    cosine(R, a);
     int16_t px = int16_t(pushed_fixmul(R, width, neg(cpu_regs.AX)));
     R.block(2);
-    R.call_far(P::Rid::geo_sin, a);
+    sine(R, a);
     int16_t t = int16_t(pushed_fixmul(R, width, cpu_regs.AX));
     R.block(16);
     int16_t py = int16_t(int16_t(t - sar(t, 2)) + sar(t, 4));

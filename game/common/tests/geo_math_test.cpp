@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/common/geo_fixmul.h"
+#include "game/common/geo_sine.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
@@ -177,6 +178,60 @@ TYPED_TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
         ASSERT_LE(index2[a], 512);
         ASSERT_EQ(m.word(P::dgroup, uint16_t(P::ds::geo_sine_table + index2[a])), uint16_t(int16_t(a & 0x200 ? -s : s))) << a;
     }
+}
+
+// The sine and cosine in line (the kit's leaf call) against the calls
+// through the table, as the Q14 product is checked above: the registers
+// and flags after each (the negative quadrants set them), the cycles and
+// memory. The last pair is taken with SP too low for the words to be
+// stored at once.
+template <class P>
+struct SineCaller {
+    static inline std::vector<RegisterBlock> after;
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        for (uint16_t angle : {0, 100, 256, 300, 512, 700, 768, 1000, 0x8123, 0xFFFF}) {
+            R.block(1);
+            sine(R, angle);
+            after.push_back(cpu_regs);
+            cosine(R, angle);
+            after.push_back(cpu_regs);
+        }
+        const uint16_t sp = cpu_regs.SP;
+        cpu_regs.SP = 8;
+        sine(R, 700);
+        after.push_back(cpu_regs);
+        cosine(R, 700);
+        after.push_back(cpu_regs);
+        cpu_regs.SP = sp;
+        R.ret_far();
+    }
+};
+
+TYPED_TEST(GeoSin, InLineCallsEndAsCallsThroughTheTable) {
+    using P = TypeParam;
+    struct End {
+        std::vector<RegisterBlock> after;
+        uint64_t cycles;
+        std::vector<uint8_t> memory;
+    };
+    auto run = [](bool instruments) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.install(P::Rid::game_null_hotkey, SineCaller<P>::body);
+        SineCaller<P>::after.clear();
+        cpu_regs.BP = 0x1357;
+        cpu_flags_set(0x08D5);
+        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        EXPECT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
+        return End{SineCaller<P>::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+    };
+    const End a = run(true), b = run(false);
+    ASSERT_EQ(a.after.size(), 22u);
+    EXPECT_TRUE(b.after == a.after);
+    EXPECT_EQ(a.after[4].AX, 0x4000) << "the sine of a quarter turn";
+    EXPECT_EQ(b.cycles, a.cycles);
+    EXPECT_TRUE(b.memory == a.memory);
 }
 
 // Each quarter turn reads its own end of the table: entry 0 at 0 and 512,
