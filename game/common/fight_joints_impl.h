@@ -143,13 +143,40 @@ void fight_boxer_pose_step() {
     R.leave_ret_far();
 }
 
+namespace fight_joints_detail {
+
+// The joint scalings' steps inside their frames, shared by the routines and
+// by the in-line calls (call_far_framed_leaf) of the pose's scaling: the
+// joint's y, or its x, y and z, times the pose's factors.
+template <class P>
+struct ScaleY {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        R.block(4);
+        uint16_t y = uint16_t(arg(0) + 2);
+        R.set_ds_word(y, fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
+    }
+};
+template <class P>
+struct ScaleXyz {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
+        for (uint16_t c = 0; c < 3; c++) {
+            R.block(4);
+            uint16_t at = uint16_t(arg(0) + 2 * c);
+            R.set_ds_word(at, fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
+        }
+    }
+};
+
+}  // namespace fight_joints_detail
+
 template <class P>
 void fight_scale_joint_y() {
     Here<P> R{P::Rid::fight_scale_joint_y};
     R.enter(0);
-    R.block(4);
-    uint16_t y = uint16_t(R.arg(0) + 2);
-    R.set_ds_word(y, fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
+    fight_joints_detail::ScaleY<P>{}(R, [&R](int i) { return R.arg(i); });
     R.leave_ret_far();
 }
 
@@ -157,12 +184,7 @@ template <class P>
 void fight_scale_joint_xyz() {
     Here<P> R{P::Rid::fight_scale_joint_xyz};
     R.enter(0);
-    const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
-    for (uint16_t c = 0; c < 3; c++) {
-        R.block(4);
-        uint16_t at = uint16_t(R.arg(0) + 2 * c);
-        R.set_ds_word(at, fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
-    }
+    fight_joints_detail::ScaleXyz<P>{}(R, [&R](int i) { return R.arg(i); });
     R.leave_ret_far();
 }
 
@@ -175,9 +197,15 @@ void fight_scale_pose() {
     R.set_ds_word(P::ds::pose_scale_x, R.arg(1));
     R.set_ds_word(P::ds::pose_scale_y, R.arg(2));
     R.set_ds_word(P::ds::pose_scale_z, R.arg(3));
+    using namespace fight_joints_detail;
     for (uint16_t j = 0; j < 23; j++) {
         R.block(3);
-        R.call_far(j <= 10 ? P::Rid::fight_scale_joint_y : P::Rid::fight_scale_joint_xyz, uint16_t(R.arg(0) + 6 * j));
+        const uint16_t joint = uint16_t(R.arg(0) + 6 * j);
+        if (j <= 10)
+            R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_y, &fight_scale_joint_y<P>, ScaleY<P>{}, joint);
+        else
+            R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_xyz, &fight_scale_joint_xyz<P>, ScaleXyz<P>{},
+                                   joint);
         R.poll();
     }
     R.leave_ret_far();

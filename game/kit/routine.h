@@ -789,6 +789,12 @@ struct Here : RoutineOf<P::page_mapping> {
 
     explicit Here(Rid id) : Base(kit_enter<P::page_mapping>(at(id).seg, at(id).off, at(id).kind)) {}
 
+  protected:
+    // A context for a callee's steps run in line, with no entry reported.
+    explicit Here(const Base& callee) : Base(callee) {}
+
+  public:
+
     // The code runs on into another entry point of the same body.
     static void pass(Rid id) {
         if (cpu_trace_hook) [[unlikely]]
@@ -841,6 +847,15 @@ struct Here : RoutineOf<P::page_mapping> {
     CPU_NO_INLINE void call_far_out_of_line(Ip ret, Rid id, A... a) const {
         call(ret, id, true, false, a...);
     }
+    // The same for a routine whose only calls are such leaf calls, made with
+    // fixmul and the like: its frame is built as PUSH BP; MOV BP,SP builds it
+    // (BP then points at the saved BP, as the leaf calls inside store it in
+    // their frames), and its steps run with the callee's context as a
+    // LeafHere<P>, whose blocks add their counts alone and whose own leaf
+    // calls go the in-line way too. Nothing can come to look on while they
+    // run, as no instrument did when the way was taken.
+    template <class Steps, class... A>
+    KIT_INLINE void call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const;
 
     // PUSHF and a far call into an interrupt handler, which ends with IRET.
     void call_isr(Rid id) const {
@@ -865,3 +880,34 @@ struct Here : RoutineOf<P::page_mapping> {
         after_call(to.seg, to.off, expect, callee_pops ? 0 : args.count);
     }
 };
+
+// The context a framed leaf's steps run with on call_far_framed_leaf's
+// in-line way: the callee's, without its entry reported, and with blocks
+// that add their counts alone.
+template <class P>
+struct LeafHere : Here<P> {
+    using Base = typename Here<P>::Base;
+    explicit LeafHere(const RoutineAddr& to) : Here<P>(Base{to.seg, to.off, kit_runtime_cs(to.seg), 6}) {}
+    void block(uint32_t n) const { cpu_cycles += n; }
+    void block(uint32_t n, Ip) const { cpu_cycles += n; }
+};
+
+template <class P>
+template <class Steps, class... A>
+KIT_INLINE void Here<P>::call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
+    constexpr int n = int(sizeof...(A));
+    static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
+    if (P::fn[size_t(id)] == own && kit_no_instruments() && run_fits(n + 3)) [[likely]] {
+        const uint16_t bp = cpu_regs.BP;
+        const uint16_t m[n + 3] = {bp, ret.value, cs, a...};
+        store_run(m, n + 3);
+        cpu_regs.BP = cpu_regs.SP;
+        const uint16_t w[n] = {a...};
+        steps(LeafHere<P>{at(id)}, LeafArgs{w});
+        cpu_regs.BP = bp;
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
+        cpu_regs.CS = cs;
+        return;
+    }
+    call_far_out_of_line(ret, id, a...);
+}

@@ -3,6 +3,9 @@
 // mirroring, and the presentation pose.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
 
@@ -158,6 +161,32 @@ TYPED_TEST(FightJoints, ScalingAndMirroringAWholePose) {
     m.call(P::Rid::fight_update_figures, {POSE});
     EXPECT_EQ(m.ds_word(POSE + 6 * 4), 0x0123);
     EXPECT_EQ(m.ds_word(POSE + 6 * 3), 0x8000);
+}
+
+// While nothing looks on, the pose's scaling runs its joints' steps in line
+// (their calls of the Q14 product too); the machine must end as with the
+// calls through the table that the fixture's instruments make it take.
+TYPED_TEST(FightJoints, ScalingAPoseInLineEndsAsThroughTheTable) {
+    using P = TypeParam;
+    struct End {
+        RegisterBlock regs;
+        uint64_t cycles;
+        std::vector<uint8_t> memory;
+    };
+    auto run = [](bool instruments) {
+        GameMachine<P> m;
+        constexpr uint16_t POSE = 0x6100;  // the test's own place
+        for (int j = 0; j < 23; j++)
+            for (int c = 0; c < 3; c++) m.poke_word(P::dgroup, uint16_t(POSE + 6 * j + 2 * c), uint16_t(0x7000 - 700 * j + 3 * c));
+        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        CallResult r = m.call(P::Rid::fight_scale_pose, {POSE, 0x2000, 0xC000, 0x3FFF});
+        EXPECT_TRUE(r.returned);
+        return End{r.regs, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+    };
+    const End table = run(true), in_line = run(false);
+    EXPECT_TRUE(in_line.regs == table.regs);
+    EXPECT_EQ(in_line.cycles, table.cycles);
+    EXPECT_TRUE(in_line.memory == table.memory);
 }
 
 TYPED_TEST(FightJoints, ThePresentationPose) {

@@ -22,7 +22,7 @@ struct Toy {
     static constexpr uint16_t dgroup = 0x3000;
     static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     enum class Rid : uint16_t { caller, callee, near_sum, loop, hang, unwritten, calls_unwritten, table_jump, via_ptr, isr,
-                            via_isr, saves_regs, leaf, calls_leaf, waits, reads };
+                            via_isr, saves_regs, leaf, calls_leaf, waits, reads, framed, calls_framed };
     static constexpr RoutineAddr addr[] = {
         {0x1000, 0x0100, RoutineKind::FAR, "caller"},          {0x1000, 0x0200, RoutineKind::FAR, "callee"},
         {0x1000, 0x0300, RoutineKind::NEAR, "near_sum"},       {0x1000, 0x0400, RoutineKind::FAR, "loop"},
@@ -32,6 +32,7 @@ struct Toy {
         {0x1000, 0x0D00, RoutineKind::FAR, "via_isr"},         {0x1000, 0x0E00, RoutineKind::FAR, "saves_regs"},
         {0x1000, 0x0F00, RoutineKind::FAR, "leaf"},            {0x1000, 0x1000, RoutineKind::FAR, "calls_leaf"},
         {0x1000, 0x1100, RoutineKind::FAR, "waits"},           {0x1000, 0x1200, RoutineKind::FAR, "reads"},
+        {0x1000, 0x1300, RoutineKind::FAR, "framed"},          {0x1000, 0x1400, RoutineKind::FAR, "calls_framed"},
     };
     static constexpr size_t routine_count = std::size(addr);
     static RoutineFn fn[routine_count];
@@ -156,6 +157,42 @@ void calls_leaf() {
     R.ret_far();
 }
 
+// A routine whose only call is the leaf's (1000:1300), in line in its
+// in-line calls: the leaf's frame keeps the BP this one's frame set.
+template <class Ctx, class Arg>
+void framed_steps(const Ctx& R, Arg arg) {
+    R.block(2);
+    R.call_far_leaf(Ip{0x1305}, Toy::Rid::leaf, leaf, [](const auto& callee, auto a) { leaf_steps(callee, a); },
+                    arg(0), uint16_t(arg(1) + 1));
+    R.block(1, Ip{0x130A});
+    cpu_regs.DI = uint16_t(cpu_regs.AX ^ arg(0));
+}
+
+void framed() {
+    Here<Toy> R{Toy::Rid::framed};
+    R.enter(0);
+    framed_steps(R, [&R](int i) { return R.arg(i); });
+    R.leave_ret_far();
+}
+
+// 1000:1400: `framed` through call_far_framed_leaf, as calls_leaf calls the leaf.
+void calls_framed() {
+    Here<Toy> R{Toy::Rid::calls_framed};
+    auto steps = [](const auto& callee, auto arg) { framed_steps(callee, arg); };
+    R.block(1);
+    R.call_far_framed_leaf(Ip{0x1407}, Toy::Rid::framed, framed, steps, uint16_t(0x1234), uint16_t(0x0FFF));
+    cpu_regs.CX = cpu_regs.DI;
+    const uint16_t sp = cpu_regs.SP;
+    cpu_regs.SP = 10;
+    R.call_far_framed_leaf(Ip{0x140C}, Toy::Rid::framed, framed, steps, uint16_t(0x00FF), uint16_t(0x0001));
+    cpu_regs.SP = sp;
+    cpu_regs.DX = cpu_regs.DI;
+    cpu_replay_on = leaf_under_replay;
+    R.call_far_framed_leaf(Ip{0x1411}, Toy::Rid::framed, framed, steps, uint16_t(0x7FFF), uint16_t(0x0000));
+    cpu_replay_on = 0;
+    R.ret_far();
+}
+
 // 1000:1100: a wait with an idle probe whose pass calls `reads`, until the
 // third frame has ended (the frames end at the ticks that have something to
 // do, as a count in memory moves at them in the game's waits).
@@ -202,7 +239,7 @@ void reads() {
 
 RoutineFn Toy::fn[] = {caller,          nullptr,    near_sum, loop,    hang,    nullptr,
                        calls_unwritten, table_jump, via_ptr,  nullptr, via_isr, saves_regs,
-                       leaf,            calls_leaf, waits,    reads};
+                       leaf,            calls_leaf, waits,    reads,   framed,  calls_framed};
 
 bool toy_dispatch(uint16_t cs, uint16_t ip) {
     for (size_t i = 0; i < Toy::routine_count; i++)
@@ -435,7 +472,8 @@ TEST(Routine, LeafCallsInLineEndAsCallsThroughTheTable) {
         if (blocks) *blocks = m.blocks;
         return End{r.regs, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
     };
-    std::vector<uint16_t> blocks;
+    std::vector<uint16_t> blocks, framed_blocks;
+    End framed_ends[3];
     const End quiet = run(NOTHING), hooked = run(HOOKS, &blocks), replayed = run(REPLAY);
     EXPECT_EQ(quiet.regs.CX, 0x0003);
     EXPECT_EQ(quiet.regs.DX, 0x0100);
@@ -448,6 +486,30 @@ TEST(Routine, LeafCallsInLineEndAsCallsThroughTheTable) {
     }
     EXPECT_EQ(blocks, (std::vector<uint16_t>{0x1000, 0x0F00, 0x0F04, 0x0F00, 0x0F04, 0x0F00, 0x0F04}))
         << "with the hooks on each leaf's blocks are reported as its own";
+
+    // A routine whose only call is a leaf call, in line: the same machine,
+    // the leaf's saved BP the one the framed routine's frame set.
+    for (Look look : {NOTHING, HOOKS, REPLAY}) {
+        M f;
+        if (look != HOOKS) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        leaf_under_replay = look == REPLAY;
+        cpu_regs.BP = 0x2468;
+        cpu_flags_set(0x08D5);
+        CallResult r = f.call(Toy::Rid::calls_framed);
+        ASSERT_TRUE(r.returned);
+        framed_ends[look] = End{r.regs, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+        if (look == HOOKS) framed_blocks = f.blocks;
+    }
+    EXPECT_EQ(framed_ends[NOTHING].regs.CX, uint16_t(0x1234 ^ 0x2234));
+    EXPECT_EQ(framed_ends[NOTHING].regs.BP, framed_ends[HOOKS].regs.BP);
+    for (Look look : {HOOKS, REPLAY}) {
+        EXPECT_TRUE(framed_ends[look].regs == framed_ends[NOTHING].regs) << look;
+        EXPECT_EQ(framed_ends[look].cycles, framed_ends[NOTHING].cycles) << look;
+        EXPECT_TRUE(framed_ends[look].memory == framed_ends[NOTHING].memory) << look;
+    }
+    EXPECT_EQ(framed_blocks, (std::vector<uint16_t>{0x1400, 0x1300, 0x0F00, 0x0F04, 0x130A, 0x1300, 0x0F00, 0x0F04,
+                                                    0x130A, 0x1300, 0x0F00, 0x0F04, 0x130A}))
+        << "with the hooks on the framed routine's and its leaf's blocks are their own";
 
     // A table entry that holds another function is called while nothing looks on.
     M m;
