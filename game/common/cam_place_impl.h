@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/common/cam_place.h"
+#include "game/common/geo_angles.h"
 #include "game/common/geo_fixmul.h"
 #include "game/kit/routine.h"
 
@@ -36,7 +37,7 @@ inline uint16_t zone(int16_t c) { return c > 1000 ? 0 : c < -1000 ? 2 : 1; }
 template <class P>
 uint16_t atan2(Here<P>& R, uint16_t a, uint16_t b) {
     R.block(3);
-    R.call_far(P::Rid::geo_atan2, a, b);
+    arctangent(R, a, b);
     return cpu_regs.AX;
 }
 
@@ -83,7 +84,7 @@ void cam_aim_at_target() {
     const uint16_t dy = uint16_t(R.ds_word(uint16_t(l + 2)) - R.ds_word(uint16_t(P::ds::camera_position + 2)));
     const uint16_t dz = uint16_t(R.ds_word(uint16_t(l + 4)) - R.ds_word(uint16_t(P::ds::camera_position + 4)));
     const uint16_t heading = atan2(R, dx, dz);
-    R.call_far(P::Rid::geo_vector_length, dx, dz);
+    vector_length(R, dx, dz);
     const uint16_t pitch = atan2(R, dy, cpu_regs.AX);
     R.call_far(P::Rid::cam_apply_view, heading, pitch);
     R.leave_ret_far();

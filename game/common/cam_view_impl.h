@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/common/cam_view.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/routine.h"
 
 namespace cam_view_detail {
@@ -118,7 +119,7 @@ void cam_load_view() {
         R.call_far(P::Rid::cam_set_projection, R.ds_word(uint16_t(r + 0x0A)));
         if constexpr (marks_loads<P>()) {
             R.block(4);
-            R.call_far(P::Rid::geo_vector_length, R.ds_word(P::ds::camera_position),
+            vector_length(R, R.ds_word(P::ds::camera_position),
                        R.ds_word(uint16_t(P::ds::camera_position + 4)));
             R.block(2);
             R.set_ds_word(P::ds::camera_distance, cpu_regs.AX);

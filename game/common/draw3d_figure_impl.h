@@ -10,7 +10,7 @@
 
 #include "game/common/draw3d_figure.h"
 #include "game/common/geo_fixmul.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/routine.h"
 
 namespace draw3d_figure_detail {
@@ -90,7 +90,7 @@ template <class P>
 Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
     R.block(10);
     const uint16_t dy = uint16_t(d.y + sar(d.y, 2));
-    R.call_far(P::Rid::geo_atan2, d.x, dy);
+    arctangent(R, d.x, dy);
     const uint16_t a = cpu_regs.AX;
     cosine(R, a);
     const uint16_t ncos = uint16_t(0u - cpu_regs.AX);

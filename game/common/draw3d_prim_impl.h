@@ -9,7 +9,7 @@
 #include "game/common/draw_context.h"
 #include "game/common/draw3d_prim.h"
 #include "game/common/geo_fixmul.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/routine.h"
 
 namespace draw3d_prim_detail {
@@ -152,7 +152,7 @@ void draw3d_projected_edge() {
     R.block(10);
     const uint16_t dx = uint16_t(x2 - x1), dy = uint16_t(y2 - y1);
     const uint16_t dy5 = uint16_t(dy + uint16_t(s16(dy) >> 2));
-    R.call_far(P::Rid::geo_atan2, dx, dy5);
+    arctangent(R, dx, dy5);
     const uint16_t a = cpu_regs.AX;
     cosine(R, a);
     const uint16_t c = uint16_t(0u - cpu_regs.AX);

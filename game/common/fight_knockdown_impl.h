@@ -5,7 +5,7 @@
 #include "game/common/fight_knockdown.h"
 #include "game/common/fight_record.h"
 #include "game/common/geo_fixmul.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/routine.h"
 
 namespace fight_knockdown_detail {

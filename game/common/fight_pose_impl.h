@@ -5,7 +5,7 @@
 
 #include "game/common/fight_common.h"
 #include "game/common/fight_pose.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/routine.h"
 
 namespace fight_pose_detail {

@@ -4,6 +4,7 @@
 
 #include "game/common/fight_record.h"
 #include "game/common/fight_schedule.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/routine.h"
 
 namespace fight_schedule_detail {
@@ -388,10 +389,10 @@ void fight_measure_distance() {
     const uint16_t px = R.ds_word(P::ds::player_position), pz = R.ds_word(uint16_t(P::ds::player_position + 4));
     const uint16_t ox = R.ds_word(P::ds::opponent_position), oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
     const uint16_t dx = uint16_t(px - ox), dz = uint16_t(oz - pz);
-    R.call_far(P::Rid::geo_vector_length, dx, dz);
+    vector_length(R, dx, dz);
     R.block(2);
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);
-    R.call_far(P::Rid::geo_atan2, dx, dz);
+    arctangent(R, dx, dz);
     R.block(8);
     const uint16_t h = fight::wrap_angle(cpu_regs.AX);
     R.set_ds_word(uint16_t(P::ds::player_boxer + fight::rec::heading), h);

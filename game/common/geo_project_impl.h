@@ -7,7 +7,7 @@
 #pragma once
 
 #include "game/common/geo_project.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/routine.h"
 
 namespace geo_project_detail {
@@ -58,7 +58,7 @@ void set_up(Here<P>& R) {
         uint16_t s = R.ds_word(P::ds::scale_x);
         uint16_t sy = uint16_t(s - (s >> 3) - (s >> 4));
         R.set_ds_word(P::ds::scale_y, sy);
-        R.call_far(P::Rid::geo_atan2, sy, hh);
+        arctangent(R, sy, hh);
         R.block(1);
         R.set_ds_word(P::ds::angle_y, cpu_regs.AX);
     }

@@ -7,6 +7,7 @@
 // and quotient is 32-bit, through the run-time library.
 #pragma once
 
+#include "game/common/geo_angles.h"
 #include "game/common/m3d_cells.h"
 #include "game/kit/routine.h"
 
@@ -61,7 +62,7 @@ void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
     const uint16_t ax = call1(R, P::Rid::m3d_abs, R.ds_word(v));
     const uint16_t az = call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 4)));
     R.block(2);
-    R.call_far(P::Rid::geo_vector_length, ax, az);
+    vector_length(R, ax, az);
     h = cpu_regs.AX;
 }
 
@@ -292,7 +293,7 @@ void m3d_bounds32() {
     const uint16_t base = dy < 0 ? ENTRIES : 0;
     const uint16_t dz = R.ds_word(uint16_t(d + 4));
     cpu_regs.AX = dz;  // what the arctangent leaves for (0, 0)
-    R.call_far(P::Rid::geo_atan2, dz, uint16_t(0u - R.ds_word(d)));
+    arctangent(R, dz, uint16_t(0u - R.ds_word(d)));
     R.block(8);
     int16_t a = int16_t(0u - cpu_regs.AX);
     if (a < 0) a = int16_t(a + 1024);

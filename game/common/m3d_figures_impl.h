@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "game/common/geo_angles.h"
 #include "game/common/scene_object_record.h"
 #include "game/common/m3d_figures.h"
 #include "game/kit/routine.h"
@@ -122,10 +123,10 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
     R.block(2);
     R.call_far(P::Rid::m3d_vec_midpoint, point(s.view_points, 22), point(s.view_points, 13));
     copy_vec(R, s.centre, cpu_regs.AX);
-    R.call_far(P::Rid::geo_atan2, R.ds_word(s.centre), R.ds_word(uint16_t(s.centre + 4)));
+    arctangent(R, R.ds_word(s.centre), R.ds_word(uint16_t(s.centre + 4)));
     R.block(2);
     R.set_ds_word(s.bearing, cpu_regs.AX);
-    R.call_far(P::Rid::geo_atan2, R.ds_word(uint16_t(s.centre + 2)), R.ds_word(uint16_t(s.centre + 4)));
+    arctangent(R, R.ds_word(uint16_t(s.centre + 2)), R.ds_word(uint16_t(s.centre + 4)));
     R.block(10);
     R.set_ds_word(s.elevation, cpu_regs.AX);
     // |-32768| stays negative, as NEG leaves it.

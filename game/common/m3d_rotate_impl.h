@@ -8,7 +8,7 @@
 #pragma once
 
 #include "game/common/geo_fixmul.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/common/m3d_rotate.h"
 #include "game/kit/routine.h"
 
@@ -23,7 +23,7 @@ void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x
     R.enter(0);
     R.block(6);
     const uint16_t p = R.arg(0), q = R.arg(1);
-    R.call_far(P::Rid::geo_atan2, y(R, p, q), x(R, p, q));
+    arctangent(R, y(R, p, q), x(R, p, q));
     R.leave_ret_far();
 }
 

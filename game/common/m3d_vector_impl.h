@@ -5,6 +5,7 @@
 // divisors have fixed results. A Q14 word w stands for w / 4000h.
 #pragma once
 
+#include "game/common/geo_angles.h"
 #include "game/common/geo_fixmul.h"
 #include "game/common/m3d_vector.h"
 #include "game/kit/routine.h"
@@ -15,7 +16,7 @@ constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
 
 template <class P>
 uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
-    R.call_far(P::Rid::geo_vector_length, a, b);
+    vector_length(R, a, b);
     return cpu_regs.AX;
 }
 

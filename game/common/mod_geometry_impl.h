@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/common/geo_fixmul.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/common/mod_geometry.h"
 #include "game/kit/routine.h"
 
@@ -82,7 +82,7 @@ void mod_draw_rotated_quad() {
     uint16_t colour = R.arg(4), width = R.arg(5);
     int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
     int16_t dy2 = int16_t(dy + sar(dy, 2));
-    R.call_far(P::Rid::geo_atan2, dx, dy2);
+    arctangent(R, dx, dy2);
     uint16_t a = cpu_regs.AX;
     R.block(2);
     cosine(R, a);

@@ -848,12 +848,13 @@ struct Here : RoutineOf<P::page_mapping> {
         call(ret, id, true, false, a...);
     }
     // The same for a routine whose only calls are such leaf calls, made with
-    // fixmul and the like: its frame is built as PUSH BP; MOV BP,SP builds it
-    // (BP then points at the saved BP, as the leaf calls inside store it in
-    // their frames), and its steps run with the callee's context as a
-    // LeafHere<P>, whose blocks add their counts alone and whose own leaf
-    // calls go the in-line way too. Nothing can come to look on while they
-    // run, as no instrument did when the way was taken.
+    // fixmul and the like, or that may stop the run (a division): its frame
+    // is built as PUSH BP; MOV BP,SP builds it (BP then points at the saved
+    // BP, as the leaf calls inside store it in their frames), CS is its own
+    // while it runs (as a stop reports it), and its steps run with the
+    // callee's context as a LeafHere<P>, whose blocks add their counts alone
+    // and whose own leaf calls go the in-line way too. Nothing can come to
+    // look on while they run, as no instrument did when the way was taken.
     template <class Steps, class... A>
     KIT_INLINE void call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const;
 
@@ -902,8 +903,10 @@ KIT_INLINE void Here<P>::call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Ste
         const uint16_t m[n + 3] = {bp, ret.value, cs, a...};
         store_run(m, n + 3);
         cpu_regs.BP = cpu_regs.SP;
+        const LeafHere<P> callee{at(id)};
+        cpu_regs.CS = callee.cs;
         const uint16_t w[n] = {a...};
-        steps(LeafHere<P>{at(id)}, LeafArgs{w});
+        steps(callee, LeafArgs{w});
         cpu_regs.BP = bp;
         cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
         cpu_regs.CS = cs;

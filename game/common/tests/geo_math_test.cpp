@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/common/geo_fixmul.h"
-#include "game/common/geo_sine.h"
+#include "game/common/geo_angles.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
@@ -180,11 +180,11 @@ TYPED_TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
     }
 }
 
-// The sine and cosine in line (the kit's leaf call) against the calls
-// through the table, as the Q14 product is checked above: the registers
-// and flags after each (the negative quadrants set them), the cycles and
-// memory. The last pair is taken with SP too low for the words to be
-// stored at once.
+// The sine, cosine, arctangent and vector length in line (the kit's leaf
+// calls) against the calls through the table, as the Q14 product is
+// checked above: the registers and flags after each (the negative quadrants
+// and the divisions set them), the cycles and memory. The last calls are
+// taken with SP too low for the words to be stored at once.
 template <class P>
 struct SineCaller {
     static inline std::vector<RegisterBlock> after;
@@ -197,11 +197,20 @@ struct SineCaller {
             cosine(R, angle);
             after.push_back(cpu_regs);
         }
+        const uint16_t vectors[][2] = {{0, 0}, {3, 4}, {0xFFFD, 4}, {100, 0xFF00}, {0x7000, 0x7000}, {0x9000, 0x0100}};
+        for (const auto& v : vectors) {
+            arctangent(R, v[0], v[1]);
+            after.push_back(cpu_regs);
+            vector_length(R, v[0], v[1]);
+            after.push_back(cpu_regs);
+        }
         const uint16_t sp = cpu_regs.SP;
         cpu_regs.SP = 8;
         sine(R, 700);
         after.push_back(cpu_regs);
         cosine(R, 700);
+        after.push_back(cpu_regs);
+        vector_length(R, 30, 40);
         after.push_back(cpu_regs);
         cpu_regs.SP = sp;
         R.ret_far();
@@ -227,9 +236,10 @@ TYPED_TEST(GeoSin, InLineCallsEndAsCallsThroughTheTable) {
         return End{SineCaller<P>::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
     };
     const End a = run(true), b = run(false);
-    ASSERT_EQ(a.after.size(), 22u);
+    ASSERT_EQ(a.after.size(), 35u);
     EXPECT_TRUE(b.after == a.after);
     EXPECT_EQ(a.after[4].AX, 0x4000) << "the sine of a quarter turn";
+    EXPECT_EQ(a.after[23].AX, 5) << "the length of (3, 4)";
     EXPECT_EQ(b.cycles, a.cycles);
     EXPECT_TRUE(b.memory == a.memory);
 }
@@ -307,6 +317,27 @@ TYPED_TEST(GeoAtan2, TheLowestWordWithAnotherPartnerIsTheDivideErrorStop) {
     testing::internal::CaptureStderr();
     CallResult r = m.call(P::Rid::geo_atan2, {0x8000, 5});
     EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_atan2, geo_tables::past<P>(P::Rid::geo_atan2, 0x2B)));
+}
+
+// The same stop where a caller runs the arctangent in line: the arctangent's
+// own code segment and offset, as through the table.
+template <class P>
+struct StopCaller {
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        arctangent(R, 0x8000, 5);
+        R.ret_far();
+    }
+};
+
+TYPED_TEST(GeoAtan2, TheStopInLineIsTheArctangentsOwn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.install(P::Rid::game_null_hotkey, StopCaller<P>::body);
+    cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(m.call(P::Rid::game_null_hotkey).stopped);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_atan2, geo_tables::past<P>(P::Rid::geo_atan2, 0x2B)));
 }
 
