@@ -174,18 +174,12 @@ struct ScaleXyz {
 
 template <class P>
 void fight_scale_joint_y() {
-    Here<P> R{P::Rid::fight_scale_joint_y};
-    R.enter(0);
-    fight_joints_detail::ScaleY<P>{}(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
+    kit_leaf_routine<P>(P::Rid::fight_scale_joint_y, fight_joints_detail::ScaleY<P>{});
 }
 
 template <class P>
 void fight_scale_joint_xyz() {
-    Here<P> R{P::Rid::fight_scale_joint_xyz};
-    R.enter(0);
-    fight_joints_detail::ScaleXyz<P>{}(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
+    kit_leaf_routine<P>(P::Rid::fight_scale_joint_xyz, fight_joints_detail::ScaleXyz<P>{});
 }
 
 // Joints 0 to 10 get the y factor only, 11 to 22 all three.

@@ -12,6 +12,14 @@
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
+// The calls the steps below make of one another, defined after them.
+template <class P>
+KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle);
+template <class P>
+KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle);
+template <class P>
+KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x);
+
 namespace geo_angles_detail {
 
 // An angle counts 1024 steps a turn; the sine table holds the first
@@ -57,40 +65,6 @@ struct Cos {
         sine_of<P>(R, uint16_t(arg(0) + QUARTER));
     }
 };
-
-}  // namespace geo_angles_detail
-
-template <class P>
-void geo_sin() {
-    Here<P> R{P::Rid::geo_sin};
-    R.enter(0);
-    geo_angles_detail::Sin<P>{}(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
-}
-
-template <class P>
-void geo_cos() {
-    Here<P> R{P::Rid::geo_cos};
-    R.enter(0);
-    geo_angles_detail::Cos<P>{}(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
-}
-
-// CALL FAR geo_sin (geo_cos) with the angle pushed; AX is the sine (the
-// cosine), BX twice the table index. In line at every caller, the leaf
-// call's long way out of line.
-template <class P>
-KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle) {
-    R.call_far_leaf(Ip{R.entry}, P::Rid::geo_sin, &geo_sin<P>, geo_angles_detail::Sin<P>{}, angle);
-    return cpu_regs.AX;
-}
-template <class P>
-KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle) {
-    R.call_far_leaf(Ip{R.entry}, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
-    return cpu_regs.AX;
-}
-
-namespace geo_angles_detail {
 
 // The angle of (y, x), -512..512, from the octant and the arctangent of the
 // smaller magnitude over the larger. Equal magnitudes give the diagonal;
@@ -155,26 +129,6 @@ struct Atan2 {
     }
 };
 
-}  // namespace geo_angles_detail
-
-template <class P>
-void geo_atan2() {
-    Here<P> R{P::Rid::geo_atan2};
-    R.enter(0);
-    geo_angles_detail::Atan2<P>{}(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
-}
-
-// CALL FAR geo_atan2 with y and x pushed; AX is the angle (as it came for
-// the zero vector), BX the octant's code.
-template <class P>
-KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x) {
-    R.call_far_framed_leaf(Ip{R.entry}, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
-    return cpu_regs.AX;
-}
-
-namespace geo_angles_detail {
-
 // The length of (y, x): the coordinate along the nearer axis divided by the
 // cosine of the angle between the vector and that axis. The zero vector has
 // no angle and is answered 0 before any of it. Its calls are leaf calls.
@@ -219,17 +173,47 @@ struct VectorLength {
 }  // namespace geo_angles_detail
 
 template <class P>
+void geo_sin() {
+    kit_leaf_routine<P>(P::Rid::geo_sin, geo_angles_detail::Sin<P>{});
+}
+
+template <class P>
+void geo_cos() {
+    kit_leaf_routine<P>(P::Rid::geo_cos, geo_angles_detail::Cos<P>{});
+}
+
+// CALL FAR geo_sin (geo_cos) with the angle pushed; AX is the sine (the
+// cosine), BX twice the table index. In line at every caller, the leaf
+// call's long way out of line.
+template <class P>
+KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle) {
+    return kit_leaf_ax(R, P::Rid::geo_sin, &geo_sin<P>, geo_angles_detail::Sin<P>{}, angle);
+}
+template <class P>
+KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle) {
+    return kit_leaf_ax(R, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
+}
+
+template <class P>
+void geo_atan2() {
+    kit_leaf_routine<P>(P::Rid::geo_atan2, geo_angles_detail::Atan2<P>{});
+}
+
+// CALL FAR geo_atan2 with y and x pushed; AX is the angle (as it came for
+// the zero vector), BX the octant's code.
+template <class P>
+KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x) {
+    return kit_leaf_ax<true>(R, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
+}
+
+template <class P>
 void geo_vector_length() {
-    Here<P> R{P::Rid::geo_vector_length};
-    R.enter(0);
-    geo_angles_detail::VectorLength<P>{}(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
+    kit_leaf_routine<P>(P::Rid::geo_vector_length, geo_angles_detail::VectorLength<P>{});
 }
 
 // CALL FAR geo_vector_length with y and x pushed; AX is the length.
 template <class P>
 KIT_INLINE uint16_t vector_length(const Here<P>& R, uint16_t y, uint16_t x) {
-    R.call_far_framed_leaf(Ip{R.entry}, P::Rid::geo_vector_length, &geo_vector_length<P>,
-                           geo_angles_detail::VectorLength<P>{}, y, x);
-    return cpu_regs.AX;
+    return kit_leaf_ax<true>(R, P::Rid::geo_vector_length, &geo_vector_length<P>, geo_angles_detail::VectorLength<P>{},
+                             y, x);
 }

@@ -43,10 +43,7 @@ struct Leaf {
 // or not its program's table has the rest of the Q14 module yet.
 template <class P>
 void geo_fixmul() {
-    Here<P> R{P::Rid::geo_fixmul};
-    R.enter(0);
-    geo_fixmul_detail::steps(R, [&R](int i) { return R.arg(i); });
-    R.leave_ret_far();
+    kit_leaf_routine<P>(P::Rid::geo_fixmul, geo_fixmul_detail::Leaf{});
 }
 
 // CALL FAR geo_fixmul with a and b pushed; AX (= DX) is the product. In

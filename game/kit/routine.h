@@ -893,6 +893,28 @@ struct LeafHere : Here<P> {
     void block(uint32_t n, Ip) const { cpu_cycles += n; }
 };
 
+// The routine of a leaf whose steps its callers may run in line: the steps
+// inside its frame (PUSH BP; MOV BP,SP ... MOV SP,BP; POP BP; RETF), each
+// argument read from the stack when the steps ask for it.
+template <class P, class Steps>
+void kit_leaf_routine(typename P::Rid id, Steps steps) {
+    Here<P> R{id};
+    R.enter(0);
+    steps(R, [&R](int i) { return R.arg(i); });
+    R.leave_ret_far();
+}
+
+// A leaf call (call_far_leaf; call_far_framed_leaf where Framed) with the
+// return offset the caller's entry, and AX as the callee leaves it.
+template <bool Framed = false, class P, class Steps, class... A>
+KIT_INLINE uint16_t kit_leaf_ax(const Here<P>& R, typename P::Rid id, RoutineFn own, Steps steps, A... a) {
+    if constexpr (Framed)
+        R.call_far_framed_leaf(Ip{R.entry}, id, own, steps, a...);
+    else
+        R.call_far_leaf(Ip{R.entry}, id, own, steps, a...);
+    return cpu_regs.AX;
+}
+
 template <class P>
 template <class Steps, class... A>
 KIT_INLINE void Here<P>::call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "game/common/tests/fight_fixture.h"
@@ -168,11 +169,7 @@ TYPED_TEST(FightJoints, ScalingAndMirroringAWholePose) {
 // calls through the table that the fixture's instruments make it take.
 TYPED_TEST(FightJoints, ScalingAPoseInLineEndsAsThroughTheTable) {
     using P = TypeParam;
-    struct End {
-        RegisterBlock regs;
-        uint64_t cycles;
-        std::vector<uint8_t> memory;
-    };
+    // The registers, the cycles and every byte of memory the scaling ends with.
     auto run = [](bool instruments) {
         GameMachine<P> m;
         constexpr uint16_t POSE = 0x6100;  // the test's own place
@@ -181,12 +178,12 @@ TYPED_TEST(FightJoints, ScalingAPoseInLineEndsAsThroughTheTable) {
         if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
         CallResult r = m.call(P::Rid::fight_scale_pose, {POSE, 0x2000, 0xC000, 0x3FFF});
         EXPECT_TRUE(r.returned);
-        return End{r.regs, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+        return std::make_tuple(r.regs, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE));
     };
-    const End table = run(true), in_line = run(false);
-    EXPECT_TRUE(in_line.regs == table.regs);
-    EXPECT_EQ(in_line.cycles, table.cycles);
-    EXPECT_TRUE(in_line.memory == table.memory);
+    const auto table = run(true), in_line = run(false);
+    EXPECT_TRUE(std::get<0>(in_line) == std::get<0>(table)) << "registers";
+    EXPECT_EQ(std::get<1>(in_line), std::get<1>(table)) << "cycles";
+    EXPECT_TRUE(std::get<2>(in_line) == std::get<2>(table)) << "memory";
 }
 
 TYPED_TEST(FightJoints, ThePresentationPose) {

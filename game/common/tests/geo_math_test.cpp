@@ -108,8 +108,12 @@ struct LeafCaller {
     }
 };
 
-TYPED_TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
-    using P = TypeParam;
+// A caller's body (Caller::body, recording Caller::after) run once with the
+// fixture's instruments on, which send every call through the table, and
+// once with none: the registers after each call, the cycles and every byte
+// of memory must be the same.
+template <class P, class Caller>
+std::vector<RegisterBlock> expect_in_line_as_through_the_table() {
     struct End {
         std::vector<RegisterBlock> after;
         uint64_t cycles;
@@ -117,20 +121,27 @@ TYPED_TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
     };
     auto run = [](bool instruments) {
         GameMachine<P> m;
-        m.install(P::Rid::game_null_hotkey, LeafCaller<P>::body);
-        LeafCaller<P>::after.clear();
+        geo_tables::write<P>(m);
+        m.install(P::Rid::game_null_hotkey, Caller::body);
+        Caller::after.clear();
         cpu_regs.BP = 0x1357;
         cpu_flags_set(0x08D5);
         if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
         EXPECT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
-        return End{LeafCaller<P>::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+        return End{Caller::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
     };
     const End a = run(true), b = run(false);
-    ASSERT_EQ(a.after.size(), 7u);
     EXPECT_TRUE(b.after == a.after);
-    EXPECT_EQ(a.after[0].AX, 0x3000);
     EXPECT_EQ(b.cycles, a.cycles);
     EXPECT_TRUE(b.memory == a.memory);
+    return a.after;
+}
+
+TYPED_TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
+    using P = TypeParam;
+    const std::vector<RegisterBlock> after = expect_in_line_as_through_the_table<P, LeafCaller<P>>();
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[0].AX, 0x3000);
 }
 
 // Runs `each(i)` for i in 0..count-1 inside one routine call, so that a sweep
@@ -219,29 +230,10 @@ struct SineCaller {
 
 TYPED_TEST(GeoSin, InLineCallsEndAsCallsThroughTheTable) {
     using P = TypeParam;
-    struct End {
-        std::vector<RegisterBlock> after;
-        uint64_t cycles;
-        std::vector<uint8_t> memory;
-    };
-    auto run = [](bool instruments) {
-        GameMachine<P> m;
-        geo_tables::write<P>(m);
-        m.install(P::Rid::game_null_hotkey, SineCaller<P>::body);
-        SineCaller<P>::after.clear();
-        cpu_regs.BP = 0x1357;
-        cpu_flags_set(0x08D5);
-        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
-        EXPECT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
-        return End{SineCaller<P>::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
-    };
-    const End a = run(true), b = run(false);
-    ASSERT_EQ(a.after.size(), 35u);
-    EXPECT_TRUE(b.after == a.after);
-    EXPECT_EQ(a.after[4].AX, 0x4000) << "the sine of a quarter turn";
-    EXPECT_EQ(a.after[23].AX, 5) << "the length of (3, 4)";
-    EXPECT_EQ(b.cycles, a.cycles);
-    EXPECT_TRUE(b.memory == a.memory);
+    const std::vector<RegisterBlock> after = expect_in_line_as_through_the_table<P, SineCaller<P>>();
+    ASSERT_EQ(after.size(), 35u);
+    EXPECT_EQ(after[4].AX, 0x4000) << "the sine of a quarter turn";
+    EXPECT_EQ(after[23].AX, 5) << "the length of (3, 4)";
 }
 
 // Each quarter turn reads its own end of the table: entry 0 at 0 and 512,

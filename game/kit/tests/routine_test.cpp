@@ -136,25 +136,36 @@ void leaf() {
     R.leave_ret_far();
 }
 
-// 1000:1000: the leaf through call_far_leaf, once from the fixture's SP, once
-// from an SP too low for the call's five words to be stored at once (they
-// wrap to the segment's top), once with the replay verifier on.
+// The three ways an in-line call is tried by the routine at `at`
+// (`call(ret, way)` makes it and gives the word kept): from the fixture's
+// SP, the word kept in CX; from an SP too low for the call's words to be
+// stored at once (they wrap to the segment's top), kept in DX; with the
+// replay verifier on.
 bool leaf_under_replay = false;
+template <class Call>
+void three_ways(const Here<Toy>& R, uint16_t at, uint16_t low_sp, Call call) {
+    R.block(1);
+    cpu_regs.CX = call(Ip{uint16_t(at + 0x07)}, 0);
+    const uint16_t sp = cpu_regs.SP;
+    cpu_regs.SP = low_sp;
+    const uint16_t kept = call(Ip{uint16_t(at + 0x0C)}, 1);
+    cpu_regs.SP = sp;
+    cpu_regs.DX = kept;
+    cpu_replay_on = leaf_under_replay;
+    call(Ip{uint16_t(at + 0x11)}, 2);
+    cpu_replay_on = 0;
+    R.ret_far();
+}
+
+// 1000:1000: the leaf through call_far_leaf, the three ways.
 void calls_leaf() {
     Here<Toy> R{Toy::Rid::calls_leaf};
     auto steps = [](const auto& callee, auto arg) { leaf_steps(callee, arg); };
-    R.block(1);
-    R.call_far_leaf(Ip{0x1007}, Toy::Rid::leaf, leaf, steps, uint16_t(0x8001), uint16_t(0x8002));
-    cpu_regs.CX = cpu_regs.AX;
-    const uint16_t sp = cpu_regs.SP;
-    cpu_regs.SP = 6;
-    R.call_far_leaf(Ip{0x100C}, Toy::Rid::leaf, leaf, steps, uint16_t(0x00FF), uint16_t(0x0001));
-    cpu_regs.SP = sp;
-    cpu_regs.DX = cpu_regs.AX;
-    cpu_replay_on = leaf_under_replay;
-    R.call_far_leaf(Ip{0x1011}, Toy::Rid::leaf, leaf, steps, uint16_t(0x7FFF), uint16_t(0x0001));
-    cpu_replay_on = 0;
-    R.ret_far();
+    const uint16_t args[3][2] = {{0x8001, 0x8002}, {0x00FF, 0x0001}, {0x7FFF, 0x0001}};
+    three_ways(R, 0x1000, 6, [&](Ip ret, int way) {
+        R.call_far_leaf(ret, Toy::Rid::leaf, leaf, steps, args[way][0], args[way][1]);
+        return cpu_regs.AX;
+    });
 }
 
 // A routine whose only call is the leaf's (1000:1300), in line in its
@@ -175,22 +186,16 @@ void framed() {
     R.leave_ret_far();
 }
 
-// 1000:1400: `framed` through call_far_framed_leaf, as calls_leaf calls the leaf.
+// 1000:1400: `framed` through call_far_framed_leaf, the three ways; with
+// SP 10 its own words fit and its leaf's do not.
 void calls_framed() {
     Here<Toy> R{Toy::Rid::calls_framed};
     auto steps = [](const auto& callee, auto arg) { framed_steps(callee, arg); };
-    R.block(1);
-    R.call_far_framed_leaf(Ip{0x1407}, Toy::Rid::framed, framed, steps, uint16_t(0x1234), uint16_t(0x0FFF));
-    cpu_regs.CX = cpu_regs.DI;
-    const uint16_t sp = cpu_regs.SP;
-    cpu_regs.SP = 10;
-    R.call_far_framed_leaf(Ip{0x140C}, Toy::Rid::framed, framed, steps, uint16_t(0x00FF), uint16_t(0x0001));
-    cpu_regs.SP = sp;
-    cpu_regs.DX = cpu_regs.DI;
-    cpu_replay_on = leaf_under_replay;
-    R.call_far_framed_leaf(Ip{0x1411}, Toy::Rid::framed, framed, steps, uint16_t(0x7FFF), uint16_t(0x0000));
-    cpu_replay_on = 0;
-    R.ret_far();
+    const uint16_t args[3][2] = {{0x1234, 0x0FFF}, {0x00FF, 0x0001}, {0x7FFF, 0x0000}};
+    three_ways(R, 0x1400, 10, [&](Ip ret, int way) {
+        R.call_far_framed_leaf(ret, Toy::Rid::framed, framed, steps, args[way][0], args[way][1]);
+        return cpu_regs.DI;
+    });
 }
 
 // 1000:1100: a wait with an idle probe whose pass calls `reads`, until the
