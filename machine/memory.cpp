@@ -180,11 +180,7 @@ CPU_NO_INLINE void write_word_chain(uint16_t seg, uint16_t off, uint16_t value, 
 
 }  // namespace
 
-void cpu_mem_detail::fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
-    if (lo == hi) {
-        std::memset(p, lo, n);
-        return;
-    }
+void cpu_mem_detail::fill_alternating(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
     const uint8_t pattern[8] = {lo, hi, lo, hi, lo, hi, lo, hi};
     uint32_t i = 0;
     for (; i + 8 <= n; i += 8) std::memcpy(p + i, pattern, 8);

@@ -76,9 +76,13 @@ inline uint16_t load_word(size_t a) { return load_word_at(cpu_memory + a); }
 inline void store_word(size_t a, uint16_t value) { store_word_at(cpu_memory + a, value); }
 
 // n bytes from p up, lo at even and hi at odd distances: one memset where
-// both are alike (a fill with one colour, the common case), else eight bytes
-// a store and the rest one by one.
-void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n);
+// both are alike (a fill with one colour, the common case, in line), else
+// eight bytes a store and the rest one by one (fill_alternating).
+void fill_alternating(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n);
+inline void fill_pattern(uint8_t* p, uint8_t lo, uint8_t hi, uint32_t n) {
+    if (lo == hi) std::memset(p, lo, n);
+    else fill_alternating(p, lo, hi, n);
+}
 
 // Where the second byte of a word at offset FFFFh lies from its segment's
 // start, for a segment below A000h: under a Tandy mapping it wraps to
@@ -117,15 +121,12 @@ bool cpu_cga_wait_run(uint16_t seg, uint16_t off, uint32_t n, bool write);
 // would be stored with no rule to apply: in ordinary memory without a wrap
 // at 64 KB, or in the Tandy window where only its mapping applies, each byte
 // at its mapped place. False where the run needs the accessors one by one;
-// then nothing was stored.
-// In line where the run lies in flat memory, the common case (one memset
-// for one colour); the rest out of line (cpu_fill_run_rules).
+// then nothing was stored. In line where the run lies in flat memory, the
+// common case; the other ways out of line (cpu_fill_run_rules).
 bool cpu_fill_run_rules(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n);
 CPU_FORCE_INLINE bool cpu_fill_run(uint16_t seg, uint16_t off, uint8_t lo, uint8_t hi, uint32_t n) {
     if (cpu_flat_write_run(seg, off, n)) [[likely]] {
-        uint8_t* p = cpu_memory + cpu_linear(seg, off);
-        if (lo == hi) std::memset(p, lo, n);
-        else cpu_mem_detail::fill_pattern(p, lo, hi, n);
+        cpu_mem_detail::fill_pattern(cpu_memory + cpu_linear(seg, off), lo, hi, n);
         return true;
     }
     return cpu_fill_run_rules(seg, off, lo, hi, n);

@@ -187,11 +187,11 @@ void geo_cos() {
 // call's long way out of line.
 template <class P>
 KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle) {
-    return kit_leaf_ax(R, P::Rid::geo_sin, &geo_sin<P>, geo_angles_detail::Sin<P>{}, angle);
+    return kit_leaf_ax(R, Ip{R.entry}, P::Rid::geo_sin, &geo_sin<P>, geo_angles_detail::Sin<P>{}, angle);
 }
 template <class P>
 KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle) {
-    return kit_leaf_ax(R, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
+    return kit_leaf_ax(R, Ip{R.entry}, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
 }
 
 template <class P>
@@ -203,7 +203,7 @@ void geo_atan2() {
 // the zero vector), BX the octant's code.
 template <class P>
 KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x) {
-    return kit_leaf_ax<true>(R, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
+    return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
 }
 
 template <class P>
@@ -214,6 +214,6 @@ void geo_vector_length() {
 // CALL FAR geo_vector_length with y and x pushed; AX is the length.
 template <class P>
 KIT_INLINE uint16_t vector_length(const Here<P>& R, uint16_t y, uint16_t x) {
-    return kit_leaf_ax<true>(R, P::Rid::geo_vector_length, &geo_vector_length<P>, geo_angles_detail::VectorLength<P>{},
-                             y, x);
+    return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_vector_length, &geo_vector_length<P>,
+                             geo_angles_detail::VectorLength<P>{}, y, x);
 }

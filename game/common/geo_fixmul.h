@@ -50,8 +50,7 @@ void geo_fixmul() {
 // line at every caller, the leaf call's long way out of line.
 template <class P>
 KIT_INLINE uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b, Ip ret) {
-    R.call_far_leaf(ret, P::Rid::geo_fixmul, &geo_fixmul<P>, geo_fixmul_detail::Leaf{}, a, b);
-    return cpu_regs.AX;
+    return kit_leaf_ax(R, ret, P::Rid::geo_fixmul, &geo_fixmul<P>, geo_fixmul_detail::Leaf{}, a, b);
 }
 template <class P>
 KIT_INLINE uint16_t fixmul(const Here<P>& R, uint16_t a, uint16_t b) {

@@ -10,18 +10,20 @@
 
 #include "machine/cpu.h"
 
+// The kit's forms for an x86-64 host in the GNU assembler syntax (GCC,
+// Clang, MinGW); elsewhere each has a plain C++ form.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIT_X86_64_ASM 1
+#else
+#define KIT_X86_64_ASM 0
+#endif
+
 // The host's own ADD, ADC, SUB, SBB and NEG set CF, ZF, SF, OF, PF and AF
 // as the 8086's do, for bytes and words alike. On an x86-64 host the
 // helpers below take the six flags from it (LAHF gives FLAGS bits 0-7, SETO
 // the overflow) and store them at once through the table that POPF spreads
 // a FLAGS word with; elsewhere each flag is worked out on its own.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KIT_HOST_FLAGS 1
-#else
-#define KIT_HOST_FLAGS 0
-#endif
-
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
 namespace kit_alu_detail {
 
 // CF to AF from the host's LAHF and SETO bytes (AH and AL of `ah_of`); DF,
@@ -90,7 +92,7 @@ inline void kit_szp16(uint32_t r) {
 // ADD r/m8: b with its low byte replaced by the sum.
 inline uint32_t kit_add8(uint32_t a, uint32_t b) {
     uint32_t s = (a & 0xFFu) + (b & 0xFFu);
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_add8(uint8_t(b), uint8_t(a));
 #else
     cpu_regs.CF = (s >> 8) & 1u;
@@ -104,7 +106,7 @@ inline uint32_t kit_add8(uint32_t a, uint32_t b) {
 // ADD r/m16: b with its low word replaced by the sum.
 inline uint32_t kit_add16(uint32_t a, uint32_t b) {
     uint32_t s = (a & 0xFFFFu) + (b & 0xFFFFu);
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_add16(uint16_t(b), uint16_t(a));
 #else
     cpu_regs.CF = (s >> 16) & 1u;
@@ -120,7 +122,7 @@ inline uint32_t kit_adc16(uint32_t a, uint32_t b) {
     a &= 0xFFFFu;
     b &= 0xFFFFu;
     uint32_t s = a + b + cpu_regs.CF;
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_adc16(uint16_t(a), uint16_t(b), cpu_regs.CF);
 #else
     cpu_regs.CF = (s >> 16) & 1u;
@@ -136,7 +138,7 @@ inline uint32_t kit_adc0_16(uint32_t a) { return kit_adc16(a, 0); }
 // SUB or CMP of bytes: a - b.
 inline uint32_t kit_sub8(uint32_t a, uint32_t b) {
     uint32_t d = a - b;
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_sub8(uint8_t(a), uint8_t(b));
 #else
     cpu_regs.CF = (a & 0xFFu) < (b & 0xFFu);
@@ -150,7 +152,7 @@ inline uint32_t kit_sub8(uint32_t a, uint32_t b) {
 // SUB or CMP of words: a - b.
 inline uint32_t kit_sub16(uint32_t a, uint32_t b) {
     uint32_t d = a - b;
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_sub16(uint16_t(a), uint16_t(b));
 #else
     cpu_regs.CF = (a & 0xFFFFu) < (b & 0xFFFFu);
@@ -167,7 +169,7 @@ inline uint32_t kit_sbb16(uint32_t a, uint32_t b) {
     b &= 0xFFFFu;
     uint32_t c = cpu_regs.CF;
     uint32_t d = a - b - c;
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_sbb16(uint16_t(a), uint16_t(b), uint8_t(c));
 #else
     cpu_regs.CF = a < b + c;
@@ -182,7 +184,7 @@ inline uint32_t kit_sbb0_16(uint32_t a) { return kit_sbb16(a, 0); }
 
 inline uint32_t kit_neg8(uint32_t a) {
     uint32_t r = 0u - a;
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_sub8(0, uint8_t(a));  // NEG's flags are those of 0 - a
 #else
     cpu_regs.CF = (a & 0xFFu) != 0;
@@ -195,7 +197,7 @@ inline uint32_t kit_neg8(uint32_t a) {
 
 inline uint32_t kit_neg16(uint32_t a) {
     uint32_t r = 0u - a;
-#if KIT_HOST_FLAGS
+#if KIT_X86_64_ASM
     kit_alu_detail::flags_sub16(0, uint16_t(a));
 #else
     cpu_regs.CF = (a & 0xFFFFu) != 0;

@@ -134,7 +134,7 @@ inline void kit_irq_window() {
 // the tick is due. On an x86-64 host one subtraction in memory, whose flags
 // answer, in place of a load, a store and a test.
 CPU_FORCE_INLINE bool kit_count_down() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if KIT_X86_64_ASM
     bool due;
     asm("subl $1, %[count]" : [count] "+m"(cpu_countdown), "=@ccle"(due) : : );
     return due;
@@ -773,6 +773,9 @@ inline RoutineOf<MAPPED> kit_enter(uint16_t game_seg, uint16_t off, RoutineKind 
 
 // ------------------------------------------------- a program's routine
 
+template <class P>
+struct LeafHere;
+
 // The context of a routine of program P: P::Rid names the entry, P::addr
 // gives its address and kind, P::fn its host function (tests swap them).
 // P::page_mapping: the program runs with the Tandy page mapping on, and its
@@ -828,24 +831,7 @@ struct Here : RoutineOf<P::page_mapping> {
     // the call goes through the table, out of line.
     template <class Steps, class... A>
     KIT_INLINE void call_far_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
-        constexpr int n = int(sizeof...(A));
-        static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
-        if (P::fn[size_t(id)] == own && kit_no_instruments() && run_fits(n + 3))
-            [[likely]] {
-            const uint16_t m[n + 3] = {cpu_regs.BP, ret.value, cs, a...};
-            store_run(m, n + 3);
-            const uint16_t w[n] = {a...};
-            const RoutineAddr& to = at(id);
-            steps(LeafRoutine{{to.seg, to.off, kit_runtime_cs(to.seg), 6}}, LeafArgs{w});
-            cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
-            cpu_regs.CS = cs;
-            return;
-        }
-        call_far_out_of_line(ret, id, a...);
-    }
-    template <class... A>
-    CPU_NO_INLINE void call_far_out_of_line(Ip ret, Rid id, A... a) const {
-        call(ret, id, true, false, a...);
+        leaf_call<false>(ret, id, own, steps, a...);
     }
     // The same for a routine whose only calls are such leaf calls, made with
     // fixmul and the like, or that may stop the run (a division): its frame
@@ -856,7 +842,41 @@ struct Here : RoutineOf<P::page_mapping> {
     // and whose own leaf calls go the in-line way too. Nothing can come to
     // look on while they run, as no instrument did when the way was taken.
     template <class Steps, class... A>
-    KIT_INLINE void call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const;
+    KIT_INLINE void call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
+        leaf_call<true>(ret, id, own, steps, a...);
+    }
+    // Both: the words of the call and the frame stored at once, the steps
+    // run with the callee's context, SP past the arguments and CS ours again.
+    template <bool Framed, class Steps, class... A>
+    KIT_INLINE void leaf_call(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
+        constexpr int n = int(sizeof...(A));
+        static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
+        if (P::fn[size_t(id)] == own && kit_no_instruments() && run_fits(n + 3))
+            [[likely]] {
+            const uint16_t bp = cpu_regs.BP;
+            const uint16_t m[n + 3] = {bp, ret.value, cs, a...};
+            store_run(m, n + 3);
+            const uint16_t w[n] = {a...};
+            const RoutineAddr& to = at(id);
+            if constexpr (Framed) {
+                const LeafHere<P> callee{to};
+                cpu_regs.BP = cpu_regs.SP;
+                cpu_regs.CS = callee.cs;
+                steps(callee, LeafArgs{w});
+                cpu_regs.BP = bp;
+            } else {
+                steps(LeafRoutine{{to.seg, to.off, kit_runtime_cs(to.seg), 6}}, LeafArgs{w});
+            }
+            cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
+            cpu_regs.CS = cs;
+            return;
+        }
+        call_far_out_of_line(ret, id, a...);
+    }
+    template <class... A>
+    CPU_NO_INLINE void call_far_out_of_line(Ip ret, Rid id, A... a) const {
+        call(ret, id, true, false, a...);
+    }
 
     // PUSHF and a far call into an interrupt handler, which ends with IRET.
     void call_isr(Rid id) const {
@@ -904,35 +924,10 @@ void kit_leaf_routine(typename P::Rid id, Steps steps) {
     R.leave_ret_far();
 }
 
-// A leaf call (call_far_leaf; call_far_framed_leaf where Framed) with the
-// return offset the caller's entry, and AX as the callee leaves it.
+// A leaf call (call_far_leaf; call_far_framed_leaf where Framed) returning
+// to `ret`, and AX as the callee leaves it.
 template <bool Framed = false, class P, class Steps, class... A>
-KIT_INLINE uint16_t kit_leaf_ax(const Here<P>& R, typename P::Rid id, RoutineFn own, Steps steps, A... a) {
-    if constexpr (Framed)
-        R.call_far_framed_leaf(Ip{R.entry}, id, own, steps, a...);
-    else
-        R.call_far_leaf(Ip{R.entry}, id, own, steps, a...);
+KIT_INLINE uint16_t kit_leaf_ax(const Here<P>& R, Ip ret, typename P::Rid id, RoutineFn own, Steps steps, A... a) {
+    R.template leaf_call<Framed>(ret, id, own, steps, a...);
     return cpu_regs.AX;
-}
-
-template <class P>
-template <class Steps, class... A>
-KIT_INLINE void Here<P>::call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
-    constexpr int n = int(sizeof...(A));
-    static_assert(((std::same_as<A, uint16_t>) && ...), "a leaf's arguments are words");
-    if (P::fn[size_t(id)] == own && kit_no_instruments() && run_fits(n + 3)) [[likely]] {
-        const uint16_t bp = cpu_regs.BP;
-        const uint16_t m[n + 3] = {bp, ret.value, cs, a...};
-        store_run(m, n + 3);
-        cpu_regs.BP = cpu_regs.SP;
-        const LeafHere<P> callee{at(id)};
-        cpu_regs.CS = callee.cs;
-        const uint16_t w[n] = {a...};
-        steps(callee, LeafArgs{w});
-        cpu_regs.BP = bp;
-        cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * (n + 3));
-        cpu_regs.CS = cs;
-        return;
-    }
-    call_far_out_of_line(ret, id, a...);
 }
