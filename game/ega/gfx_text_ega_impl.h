@@ -1,6 +1,8 @@
 // The EGA program's two text drawers (see gfx_text_ega.h).
 #pragma once
 
+#include <initializer_list>
+
 #include "game/common/draw_context.h"
 #include "game/ega/gfx_text_ega.h"
 #include "game/ega/planar.h"

@@ -1,6 +1,8 @@
 // The EGA program's screen pages and surfaces (see surf_pages_ega.h).
 #pragma once
 
+#include <initializer_list>
+
 #include "game/common/draw_context.h"
 #include "game/ega/planar.h"
 #include "game/ega/surf_pages_ega.h"
