@@ -19,8 +19,8 @@ void sys_tail_si_leave() {  // finishes the frame it is jumped to from: ADD SP,6
 // 2452:0960, one byte inside the camera blend: its bytes load ES:AX from the
 // dword at DS:4689 and clear CF, then join the blend at its z in the frame
 // found: the slot records' addresses at [BP-2] and [BP-4], the fraction at
-// [BP-12], the eye at [BP-10]; the eye placed, the angles and the view angle
-// blended as the blend does, and its epilogue.
+// [BP-12], the eye at [BP-10]; the eye placed, the pitch, the heading and
+// the view angle blended as the blend does, and its epilogue.
 template <class P>
 void cam_blend_slots_tail() {
     Here<P> R{P::Rid::cam_blend_slots_tail};
@@ -36,7 +36,7 @@ void cam_blend_slots_tail() {
     };
     R.set_local(-6, lerp(4));
     R.call_far(P::Rid::cam_setup_slot, R.local_addr(-10));
-    const uint16_t h = lerp(6), p = lerp(8);
+    const uint16_t p = lerp(8), h = lerp(6);
     R.call_far(P::Rid::cam_apply_view, h, p);
     R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
     R.leave_ret_far();

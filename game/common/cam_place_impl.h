@@ -283,25 +283,29 @@ void cam_build_view() {
 }
 
 // The camera between slots a and b at the fraction step / total, angles
-// taken as plain numbers and at once.
+// taken as plain numbers and at once. The frame holds the records'
+// addresses at [BP-2] and [BP-4], the eye at [BP-10] (x, y, z) and the
+// fraction at [BP-12]; the CGA program's inner entry finishes the blend in
+// it. The pitch is blended before the heading.
 template <class P>
 void cam_blend_slots() {
     Here<P> R{P::Rid::cam_blend_slots};
-    R.enter(6);
-    const uint16_t eye = R.local_addr(-6);
+    R.enter(12);
     R.block(8);
-    const uint16_t a = uint16_t(P::ds::camera_slots + 26 * R.arg(0)), b = uint16_t(P::ds::camera_slots + 26 * R.arg(1));
+    R.set_local(-2, uint16_t(P::ds::camera_slots + 26 * R.arg(0)));
+    R.set_local(-4, uint16_t(P::ds::camera_slots + 26 * R.arg(1)));
     R.set_ds_word(P::ds::cam_snap, 1);
     R.call_far(P::Rid::m3d_div_q14, R.arg(3), R.arg(2));
-    const uint16_t t = cpu_regs.AX;
+    R.set_local(-12, cpu_regs.AX);
     auto lerp = [&](uint16_t off) {
         R.block(4);
-        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(a + off)), R.ds_word(uint16_t(b + off)), t);
+        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)), R.ds_word(uint16_t(R.local(-4) + off)),
+                   R.local(-12));
         return cpu_regs.AX;
     };
-    for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(eye + c), lerp(c));
-    R.call_far(P::Rid::cam_place_eye, eye);
-    const uint16_t h = lerp(6), p = lerp(8);
+    for (uint16_t c = 0; c < 6; c += 2) R.set_local(-10 + c, lerp(c));
+    R.call_far(P::Rid::cam_place_eye, R.local_addr(-10));
+    const uint16_t p = lerp(8), h = lerp(6);
     R.call_far(P::Rid::cam_apply_view, h, p);
     R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
     R.leave_ret_far();

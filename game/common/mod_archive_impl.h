@@ -268,37 +268,44 @@ void mod_load_rle_archive_opt() {  // 0:0 for a missing file
 // (name, mode): a kept block of the name, or the archive loaded, packed
 // into a new block of the name and moved down where the plain copy was.
 // The loader and the packer are the program's (`mod_rle_archive_source`,
-// `mod_rle_archive_packer`).
+// `mod_rle_archive_packer`). The frame: the loaded block at [BP-4]/[BP-2],
+// the look-up's result and then the new block at [BP-8]/[BP-6], the loaded
+// block's paragraphs at [BP-10].
 template <class P>
 void mod_load_rle_archive_file() {
     Here<P> R{P::Rid::mod_load_rle_archive_file};
-    R.enter(0);
+    R.enter(10);
     R.block(3);
     uint16_t name = R.arg(0);
     R.call_far(P::Rid::mem_find_block, name);
     R.block(2);
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
     R.block(3);
+    R.set_local(-8, cpu_regs.AX);
+    R.set_local(-6, cpu_regs.DX);
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
         R.leave_ret_far();
         return;
     }
     R.call_far(P::Rid::mod_rle_archive_source, name, R.arg(1));
     R.block(3);
-    Far a{cpu_regs.AX, cpu_regs.DX};
-    if (a.off == 0 && a.seg == 0) {
+    R.set_local(-4, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.DX);
+    if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
         R.leave_ret_far();
         return;
     }
-    R.call_far(P::Rid::mem_block_size, a);
+    R.call_far(P::Rid::mem_block_size, Far{R.local(-4), R.local(-2)});
     R.block(2);
-    R.call_far(P::Rid::mem_alloc, name, cpu_regs.AX);
+    R.set_local(-10, cpu_regs.AX);
+    R.call_far(P::Rid::mem_alloc, name, R.local(-10));
     R.block(2);
-    Far d{cpu_regs.AX, cpu_regs.DX};
-    R.call_far(P::Rid::mod_rle_archive_packer, a, d);
+    R.set_local(-8, cpu_regs.AX);
+    R.set_local(-6, cpu_regs.DX);
+    R.call_far(P::Rid::mod_rle_archive_packer, Far{R.local(-4), R.local(-2)}, Far{R.local(-8), R.local(-6)});
     R.block(2);
-    R.call_far(P::Rid::mem_free, a);
+    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
     R.block(2);
-    R.call_far(P::Rid::mem_free_from, d);
+    R.call_far(P::Rid::mem_free_from, Far{R.local(-8), R.local(-6)});
     R.leave_ret_far();
 }

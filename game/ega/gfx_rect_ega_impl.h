@@ -32,39 +32,48 @@ void close(Here<P>& R) {
 }
 
 // The clip of the clipped entries: whole byte columns and rows, the trimmed
-// rectangle stored back into the argument words. False: nothing is left.
+// rectangle stored back into the argument words. Every test is a signed
+// comparison of two 16-bit values, as a subtraction and a signed branch make
+// it: the far edges compare the sums x + width and y + height with the
+// window's, and a cut leaves nothing when the size is not above what it
+// cuts. So a rectangle of negative size is never cut into a positive one.
+// False: nothing is left.
 template <class P>
 bool clip(Here<P>& R) {
+    auto cut = [&](Arg size, uint16_t by) {
+        const uint16_t n = R.arg(size);
+        R.set_arg(size, uint16_t(n - by));
+        return s16(n) > s16(by);
+    };
     R.block(6);
     const int16_t left = int16_t(ctx(R, draw_ctx::clip_x_min) << 3);
     if (left > s16(R.arg(X))) {
         R.block(5);
-        R.set_arg(WIDTH, uint16_t(R.arg(WIDTH) - (left - s16(R.arg(X)))));
+        const uint16_t by = uint16_t(left - R.arg(X));
         R.set_arg(X, uint16_t(left));
-        if (s16(R.arg(WIDTH)) <= 0) return false;
+        if (!cut(WIDTH, by)) return false;
     }
     R.block(6);
     const int16_t right = int16_t(ctx(R, draw_ctx::clip_x_max) << 3);
-    const int16_t over = int16_t(R.arg(X) + R.arg(WIDTH) - right);
-    if (over > 0) {
+    const int16_t end = int16_t(R.arg(X) + R.arg(WIDTH));
+    if (end > right) {
         R.block(3);
-        R.set_arg(WIDTH, uint16_t(R.arg(WIDTH) - over));
-        if (s16(R.arg(WIDTH)) <= 0) return false;
+        if (!cut(WIDTH, uint16_t(end - right))) return false;
     }
     R.block(5);
     const int16_t top = s16(ctx(R, draw_ctx::clip_y_min));
     if (top > s16(R.arg(Y))) {
         R.block(5);
-        R.set_arg(HEIGHT, uint16_t(R.arg(HEIGHT) - (top - s16(R.arg(Y)))));
+        const uint16_t by = uint16_t(top - R.arg(Y));
         R.set_arg(Y, uint16_t(top));
-        if (s16(R.arg(HEIGHT)) <= 0) return false;
+        if (!cut(HEIGHT, by)) return false;
     }
     R.block(6);
-    const int16_t below = int16_t(R.arg(Y) + R.arg(HEIGHT) - ctx(R, draw_ctx::clip_y_max));
-    if (below > 0) {
+    const int16_t bottom = s16(ctx(R, draw_ctx::clip_y_max));
+    const int16_t below = int16_t(R.arg(Y) + R.arg(HEIGHT));
+    if (below > bottom) {
         R.block(3);
-        R.set_arg(HEIGHT, uint16_t(R.arg(HEIGHT) - below));
-        if (s16(R.arg(HEIGHT)) <= 0) return false;
+        if (!cut(HEIGHT, uint16_t(below - bottom))) return false;
     }
     return true;
 }

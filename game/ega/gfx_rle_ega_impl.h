@@ -49,18 +49,30 @@ constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs
 template <class P>
 constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word};
 
+// Where the produced bytes go: the screen, a plane of a surface, or nowhere
+// for a plane the surface lacks (segment 0).
+enum class Dest { SCREEN, PLANE, ABSENT };
+
+// Mended: the DOS code writes an absent plane's bytes into segment 0, over
+// the interrupt vectors. Its codes are still walked, without the writes, so
+// that the stream and the row counter go on to the next plane as they do
+// there.
+inline Dest plane_dest() { return cpu_regs.ES == 0 ? Dest::ABSENT : Dest::PLANE; }
+
 // One produced byte at DI: read (the latches) and written on the screen,
 // stored or combined in a plane; then the walk moves on, the row counter in
 // DX where the skip is not 0.
 template <class P>
-void put(Here<P>& R, uint8_t v, bool screen, const Kind& kind) {
-    if (screen) {
+void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind) {
+    if (dest == Dest::SCREEN) {
         latch_write(cpu_regs.DI, v);
-    } else if (kind.op == Op::STORE) {
-        cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
-    } else {
-        const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
-        cpu_write_byte(cpu_regs.ES, cpu_regs.DI, kind.op == Op::OR ? uint8_t(d | v) : uint8_t(d & v));
+    } else if (dest == Dest::PLANE) {
+        if (kind.op == Op::STORE) {
+            cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
+        } else {
+            const uint8_t d = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
+            cpu_write_byte(cpu_regs.ES, cpu_regs.DI, kind.op == Op::OR ? uint8_t(d | v) : uint8_t(d & v));
+        }
     }
     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
     const uint16_t skip = R.local(SKIP);
@@ -75,12 +87,12 @@ void put(Here<P>& R, uint8_t v, bool screen, const Kind& kind) {
 
 // A run of CX bytes of the value at DS:SI.
 template <class P>
-void run(Here<P>& R, bool screen, const Kind& kind) {
+void run(Here<P>& R, Dest dest, const Kind& kind) {
     const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
     for (;;) {
         R.block(5);
-        put(R, v, screen, kind);
+        put(R, v, dest, kind);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
         R.poll();
@@ -90,7 +102,7 @@ void run(Here<P>& R, bool screen, const Kind& kind) {
 // A literal string's bytes from DS:SI; `after_first` enters it after the
 // first byte's combine, at its advance (the AND loop's 43F8).
 template <class P>
-void literal(Here<P>& R, bool screen, const Kind& kind, bool after_first = false) {
+void literal(Here<P>& R, Dest dest, const Kind& kind, bool after_first = false) {
     for (;;) {
         R.block(6);
         if (after_first) {
@@ -107,7 +119,7 @@ void literal(Here<P>& R, bool screen, const Kind& kind, bool after_first = false
         } else {
             const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            put(R, v, screen, kind);
+            put(R, v, dest, kind);
         }
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
@@ -117,26 +129,23 @@ void literal(Here<P>& R, bool screen, const Kind& kind, bool after_first = false
 
 // The codes of one pass from DS:SI to its 00h.
 template <class P>
-void codes(Here<P>& R, bool screen, const Kind& kind) {
+void codes(Here<P>& R, Dest dest, const Kind& kind) {
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
         if (c < 0x80) {
-            if (kind.op == Op::AND && !screen && R.local(SKIP) != 0) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
+            if (kind.op == Op::AND && dest != Dest::SCREEN && R.local(SKIP) != 0) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
             cpu_regs.CX = c;
-            run(R, screen, kind);
+            run(R, dest, kind);
         } else {
             cpu_regs.CX = uint16_t(256 - c);
-            literal(R, screen, kind);
+            literal(R, dest, kind);
         }
         R.poll();
     }
 }
-
-template <class P>
-void skip_codes(Here<P>& R);
 
 // Where the plane loop is entered: a pass's start, a plane's start, inside
 // a pass's codes (after a run or a literal string the entry finished).
@@ -169,15 +178,8 @@ void planes(Here<P>& R, const Kind& kind, Stage stage) {
             R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
             cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
             cpu_regs.DI = R.local(START);
-            if (cpu_regs.ES == 0) {
-                // Mended: a plane the surface lacks is passed over (the DOS
-                // code wrote it into segment 0, over the interrupt vectors).
-                if ((R.local_byte(PLANES_LEFT) & 0x0F) == 0) skip_codes(R);
-                R.poll();
-                continue;
-            }
         }
-        codes(R, false, kind);
+        codes(R, plane_dest(), kind);
         R.poll();
         stage = Stage::PLANE;
     }
@@ -204,7 +206,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
         cpu_regs.DX = R.local(WIDTH);
-        codes(R, true, kind);
+        codes(R, Dest::SCREEN, kind);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (s16(R.local(PASSES)) <= 0) break;
@@ -338,7 +340,7 @@ constexpr int ROW_CUT = -0x14, TOP_CUT = -0x16;
 // the row cut passed over between rows. True: it ended at the pass's 00h;
 // false: the rows were used up (SI then stands on a code).
 template <class P>
-bool clipped_walk(Here<P>& R, uint16_t seg, bool screen) {
+bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
     const uint16_t visible = R.local(WIDTH), skip = R.local(SKIP), row_cut = R.local(ROW_CUT);
     uint16_t rows = R.local(HEIGHT), counter = visible, pass_over = R.local(TOP_CUT);
     cpu_regs.DI = R.local(START);
@@ -348,9 +350,9 @@ bool clipped_walk(Here<P>& R, uint16_t seg, bool screen) {
             pass_over = uint16_t(pass_over - 1);
             return true;
         }
-        if (screen) {
+        if (dest == Dest::SCREEN) {
             latch_write(cpu_regs.DI, v);
-        } else {
+        } else if (dest == Dest::PLANE) {
             R.set_byte_at(seg, cpu_regs.DI, v);
         }
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -506,7 +508,7 @@ void clipped_body(Here<P>& R) {
             const uint8_t m = uint8_t(R.byte_at(cpu_regs.DS, R.local(PASS_BYTE)) & 0x0F);
             if (m == 0) break;
             reg(R, SEQ, SEQ_MAP_MASK, m);
-            if (!clipped_walk(R, SCREEN, true)) skip_codes(R);
+            if (!clipped_walk(R, SCREEN, Dest::SCREEN)) skip_codes(R);
             R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
             R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
             if (s16(R.local(PASSES)) <= 0) break;
@@ -526,13 +528,7 @@ void clipped_body(Here<P>& R) {
             left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
             R.set_local_byte(PLANES_LEFT, left);
             cpu_regs.SI = R.local(STREAM);
-            if (cpu_regs.ES == 0) {
-                // Mended: a plane the surface lacks is passed over.
-                if ((left & 0x0F) == 0) skip_codes(R);
-                R.poll();
-                continue;
-            }
-            const bool at_end = clipped_walk(R, cpu_regs.ES, false);
+            const bool at_end = clipped_walk(R, cpu_regs.ES, plane_dest());
             if (at_end && left == 0) break;
             if ((left & 0x0F) == 0) {
                 // The last plane: past the rest of the codes to the next 00h.
@@ -586,7 +582,7 @@ void gfx_and_rle_bitmap_run_ega() {
     Here<P> R{P::Rid::gfx_and_rle_bitmap_run_ega};
     R.block(2);
     cpu_regs.CX = lo(cpu_regs.AX);
-    run(R, false, AND_KIND<P>);
+    run(R, plane_dest(), AND_KIND<P>);
     planes(R, AND_KIND<P>, Stage::CODES);
 }
 
@@ -594,7 +590,7 @@ template <class P>
 void gfx_and_rle_literal_run_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_and_rle_literal_run_ega};
-    literal(R, false, AND_KIND<P>, true);
+    literal(R, plane_dest(), AND_KIND<P>, true);
     planes(R, AND_KIND<P>, Stage::CODES);
 }
 

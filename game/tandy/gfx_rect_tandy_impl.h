@@ -298,6 +298,11 @@ void rect_body(Here<P>& R) {
 }
 
 // The clip against the current window, the clipped values written back.
+// Every test is a signed comparison of two 16-bit values, as a subtraction
+// and a signed branch make it: the far edges compare the sums x + width and
+// y + height with the window's, and a cut leaves nothing when the size is
+// not above what it cuts. So a rectangle of negative size is never cut into
+// a positive one.
 template <class P, bool XOR>
 void rect_clipped(Here<P>& R) {
     using K = Rect<P, XOR>;
@@ -307,37 +312,39 @@ void rect_clipped(Here<P>& R) {
         R.block(1, Ip{K::clip_exit});
         rect_exit<P, XOR>(R);
     };
+    auto cut = [&](int size, uint16_t by) {
+        const uint16_t n = R.arg(size);
+        R.set_arg(size, uint16_t(n - by));
+        return int16_t(n) > int16_t(by);
+    };
     const int16_t xmin = int16_t(2 * gfx_cell<P>(R, draw_ctx::clip_x_min));
-    int16_t d = int16_t(xmin - int16_t(R.arg(X)));
-    if (d > 0) {
+    if (xmin > int16_t(R.arg(X))) {
         R.block(4);
+        const uint16_t by = uint16_t(xmin - R.arg(X));
         R.set_arg(X, uint16_t(xmin));
-        R.set_arg(W, uint16_t(R.arg(W) - d));
-        if (int16_t(R.arg(W)) <= 0) return leave();
+        if (!cut(W, by)) return leave();
     }
     R.block(6);
     const int16_t xmax = int16_t(2 * gfx_cell<P>(R, draw_ctx::clip_x_max));
-    d = int16_t(R.arg(X) + R.arg(W) - xmax);
-    if (d > 0) {
+    const int16_t right = int16_t(R.arg(X) + R.arg(W));
+    if (right > xmax) {
         R.block(2);
-        R.set_arg(W, uint16_t(R.arg(W) - d));
-        if (int16_t(R.arg(W)) <= 0) return leave();
+        if (!cut(W, uint16_t(right - xmax))) return leave();
     }
     R.block(4);
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min);
-    d = int16_t(ymin - int16_t(R.arg(Y)));
-    if (d > 0) {
+    if (ymin > int16_t(R.arg(Y))) {
         R.block(4);
+        const uint16_t by = uint16_t(ymin - R.arg(Y));
         R.set_arg(Y, uint16_t(ymin));
-        R.set_arg(H, uint16_t(R.arg(H) - d));
-        if (int16_t(R.arg(H)) <= 0) return leave();
+        if (!cut(H, by)) return leave();
     }
     R.block(6);
-    d = int16_t(R.arg(Y) + R.arg(H) - gfx_cell<P>(R, draw_ctx::clip_y_max));
-    if (d > 0) {
+    const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    const int16_t bottom = int16_t(R.arg(Y) + R.arg(H));
+    if (bottom > ymax) {
         R.block(2);
-        R.set_arg(H, uint16_t(R.arg(H) - d));
-        if (int16_t(R.arg(H)) <= 0) return leave();
+        if (!cut(H, uint16_t(bottom - ymax))) return leave();
     }
     R.block(1);
     rect_body<P, XOR>(R);

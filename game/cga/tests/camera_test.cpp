@@ -1,12 +1,15 @@
 // The CGA program's own cases of its camera switch: a slot camera's load
 // leaves the camera's distance and the mark 32, a camera without a slot the
 // mark 6; the pre-fight camera keeps the camera and mode it replaced unless
-// what it kept is camera 11 itself. The camera blend's inner entry, on a
-// hand-built frame of the blend, blends z and goes on as the blend does.
+// what it kept is camera 11 itself. The camera blend's inner entry, on the
+// frame the blend leaves, blends z and goes on as the blend does.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "game/cga/program.h"
@@ -68,44 +71,59 @@ TEST(CgaCameras, ThePreFightCameraKeepsWhatItReplaced) {
     }
 }
 
-// The blend's callees past its fraction and lerps: what each is given (the
-// eye's three words, the angles, the view angle) and the ES:AX seen there.
-struct BlendCalls {
-    std::array<uint16_t, 3> eye{};
-    uint16_t heading = 0, pitch = 0, view = 0, es = 0;
+// The blend's callees from its z on as one log (the lerps with their
+// arguments, the eye's three words, the angles, the view angle, the ES seen
+// at the eye's placing), and the blend's frame as the eye's placing finds it.
+struct BlendWatch {
+    std::vector<std::string> log;
+    std::array<uint16_t, 6> frame{};  // [BP-12] up to [BP-2]
 };
-BlendCalls blend_calls;
+BlendWatch blend_watch;
 
-void watch_blend(M& m) {
-    Fake& eye = m.fake(Rid::cam_setup_slot);
-    eye.action = [&eye, &m] {
-        const uint16_t at = eye.calls.back().args[0];
-        for (int c = 0; c < 3; c++) blend_calls.eye[size_t(c)] = m.ds_word(uint16_t(at + 2 * c));
-        blend_calls.es = eye.calls.back().regs.ES;
-    };
-    Fake& view = m.fake(Rid::cam_apply_view);
-    view.action = [&view] { blend_calls.heading = view.calls.back().args[0], blend_calls.pitch = view.calls.back().args[1]; };
-    Fake& projection = m.fake(Rid::cam_set_projection);
-    projection.action = [&projection] { blend_calls.view = projection.calls.back().args[0]; };
+std::string words(std::initializer_list<uint16_t> ws) {
+    std::string s;
+    char buf[8];
+    for (uint16_t w : ws) std::snprintf(buf, sizeof buf, "%04X ", unsigned(w)), s += buf;
+    return s;
 }
 
-// The blend's frame as it stands at its z blend: the record addresses at
-// [BP-2] and [BP-4], the fraction at [BP-12], x and y at [BP-10] and [BP-8].
-struct BlendFrame {
-    uint16_t a, b, t, x, y;
-};
-BlendFrame blend_frame;
+void watch_blend(M& m) {
+    Fake& lerp = m.fake(Rid::m3d_lerp_q14);
+    lerp.action = [&lerp] {
+        const auto& a = lerp.calls.back().args;
+        blend_watch.log.push_back("lerp " + words({a[0], a[1], a[2]}));
+        cpu_regs.AX = uint16_t(a[0] * 3 + a[1]);
+    };
+    Fake& eye = m.fake(Rid::cam_setup_slot);
+    eye.action = [&eye, &m] {
+        const Fake::Call& c = eye.calls.back();
+        const uint16_t at = c.args[0];
+        blend_watch.log.push_back("eye " + words({m.ds_word(at), m.ds_word(uint16_t(at + 2)), m.ds_word(uint16_t(at + 4)),
+                                                  c.regs.ES, uint16_t(c.regs.BP - at)}));
+        for (int i = 0; i < 6; i++) blend_watch.frame[size_t(i)] = m.word(c.regs.SS, uint16_t(c.regs.BP - 12 + 2 * i));
+    };
+    Fake& view = m.fake(Rid::cam_apply_view);
+    view.action = [&view] { blend_watch.log.push_back("view " + words({view.calls.back().args[0], view.calls.back().args[1]})); };
+    Fake& projection = m.fake(Rid::cam_set_projection);
+    projection.action = [&projection] { blend_watch.log.push_back("projection " + words({projection.calls.back().args[0]})); };
+}
+
+// The frame the inner entry is entered on: the blend's as it stood at the
+// eye's placing, z spoilt.
+std::array<uint16_t, 6> tail_frame;
 
 void enter_blend_tail() {
     Routine::push(cpu_regs.BP);
     cpu_regs.BP = cpu_regs.SP;
     cpu_regs.SP = uint16_t(cpu_regs.SP - 12);
-    const std::pair<int, uint16_t> words[] = {{-2, blend_frame.a}, {-4, blend_frame.b}, {-12, blend_frame.t},
-                                              {-10, blend_frame.x}, {-8, blend_frame.y}, {-6, 0xEEEE}};
-    for (auto [at, v] : words) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP + at), v);
+    for (int i = 0; i < 6; i++) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 12 + 2 * i), tail_frame[size_t(i)]);
+    cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 6), 0xEEEE);
     Cga::fn[size_t(Rid::cam_blend_slots_tail)]();
 }
 
+// On the frame the blend leaves, the inner entry makes the blend's calls
+// from its z blend on: z, the eye, the pitch, the heading, the view angle;
+// ES from the dword's high word.
 TEST(CgaCameras, TheBlendsInnerEntryFinishesTheBlendInTheFrameItFinds) {
     struct Case {
         uint16_t a, b, steps, step;
@@ -118,26 +136,29 @@ TEST(CgaCameras, TheBlendsInnerEntryFinishesTheBlendInTheFrameItFinds) {
             for (size_t i = 0; i < slots.size(); i++) m.set_ds_word(uint16_t(d::camera_slots + 2 * i), slots[i]);
             m.set_ds_dword(d::cam_blend_tail_dword, 0x5A5A1234u);
         };
-        const uint16_t a = uint16_t(d::camera_slots + 26 * c.a), b = uint16_t(d::camera_slots + 26 * c.b);
         M whole;
         put_slots(whole);
         watch_blend(whole);
+        blend_watch = {};
         ASSERT_TRUE(whole.call(Rid::cam_blend_slots, {c.a, c.b, c.steps, c.step}).returned);
-        const BlendCalls want = blend_calls;
-        ASSERT_TRUE(whole.call(Rid::m3d_div_q14, {c.step, c.steps}).returned);
-        blend_frame = {a, b, cpu_regs.AX, want.eye[0], want.eye[1]};
+        ASSERT_EQ(blend_watch.log.size(), 9u);
+        const std::vector<std::string> want(blend_watch.log.begin() + 2, blend_watch.log.end());
+        tail_frame = blend_watch.frame;
+        EXPECT_EQ(tail_frame[5], uint16_t(d::camera_slots + 26 * c.a)) << "[BP-2]";
+        EXPECT_EQ(tail_frame[4], uint16_t(d::camera_slots + 26 * c.b)) << "[BP-4]";
 
         M tail;
         put_slots(tail);
         watch_blend(tail);
-        blend_calls = {};
+        blend_watch = {};
         const CallResult r = tail.run(enter_blend_tail, RoutineKind::FAR, {});
         ASSERT_TRUE(r.returned) << c.a << "," << c.b;
-        EXPECT_EQ(blend_calls.eye, want.eye) << "z blended, x and y as found";
-        EXPECT_EQ(blend_calls.heading, want.heading);
-        EXPECT_EQ(blend_calls.pitch, want.pitch);
-        EXPECT_EQ(blend_calls.view, want.view);
-        EXPECT_EQ(blend_calls.es, 0x5A5A) << "ES from the dword's high word";
+        ASSERT_EQ(blend_watch.log.size(), want.size());
+        for (size_t i = 0; i < want.size(); i++) {
+            std::string w = want[i];
+            if (w.rfind("eye ", 0) == 0) w.replace(w.size() - 10, 4, "5A5A");  // ES as the entry loads it
+            EXPECT_EQ(blend_watch.log[i], w) << c.a << "," << c.b << " call " << i;
+        }
     }
 }
 

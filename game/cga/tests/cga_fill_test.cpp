@@ -103,6 +103,20 @@ TEST(CgaFill, EmptyRectanglesWriteNothing) {
         }
 }
 
+// Sizes far below zero are not cut into a positive size, at the far edges
+// (the sums x + width and y + height compared with the window's) nor at the
+// near ones (the size compared with the cut).
+TEST(CgaFill, ClippedSizesFarBelowZeroWriteNothing) {
+    for (Rid id : {Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
+        for (Rect r : {Rect{0, 0, -32768, 1}, Rect{0, 0, 4, -32768}, Rect{4, 2, -32760, -32760}, Rect{-100, 0, -32700, 1},
+                       Rect{0, -50, 4, -32760}}) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            ASSERT_TRUE(m.call(id, {r.x, r.y, r.w, r.h, 0xFFFF}).returned);
+            EXPECT_TRUE(m.writes().empty()) << describe(SURFACE, r, whole(SURFACE));
+        }
+}
+
 TEST(CgaFill, XorTwiceLeavesTheSurfaceAsItWas) {
     M m;
     prepare(m, SCREEN, Clip{6, 300, 3, 190});

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -467,6 +469,48 @@ TYPED_TEST(CameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
         ASSERT_EQ(projection.count(), 1u);
         EXPECT_EQ(int16_t(projection.arg(0, 0)), c.half);
     }
+}
+
+// The blend keeps its values in a twelve-byte frame, where the eye's placing
+// (and the CGA program's inner entry) finds them: the records' addresses at
+// [BP-2] and [BP-4], the eye at [BP-10] to [BP-6], the fraction at [BP-12].
+// It blends the pitch before the heading.
+TYPED_TEST(CameraTracking, BlendKeepsItsFrameAndTakesThePitchFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    GameMachine<P> m;
+    const uint16_t a = uint16_t(ds::camera_slots + 26 * 3), b = uint16_t(ds::camera_slots + 26 * 7);
+    for (uint16_t w = 0; w < 6; w++) {
+        m.set_ds_word(uint16_t(a + 2 * w), uint16_t(0x100 + w));
+        m.set_ds_word(uint16_t(b + 2 * w), uint16_t(0x200 + w));
+    }
+    CallLog log;
+    log.answers["m3d_div_q14"] = {0x1234};
+    WATCH_SHARED(m, log, Rid, m3d_div_q14, "ww");
+    Fake* lerp = nullptr;
+    lerp = &WATCH_SHARED(m, log, Rid, m3d_lerp_q14, "www",
+                         [&lerp] { cpu_regs.AX = uint16_t(lerp->calls.back().args[0] | 0x8000); });
+    std::vector<uint16_t> frame;  // [BP-12] up to [BP-2] at the eye's placing
+    Fake* eye = nullptr;
+    eye = &WATCH_SHARED(m, log, Rid, cam_place_eye, "", [&eye, &m, &frame] {
+        const RegisterBlock& r = eye->calls.back().regs;
+        for (int d = -12; d < 0; d += 2) frame.push_back(m.word(r.SS, uint16_t(r.BP + d)));
+    });
+    WATCH_SHARED(m, log, Rid, cam_apply_view, "ww");
+    WATCH_SHARED(m, log, Rid, cam_set_projection, "w");
+    ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(3), uint16_t(7), uint16_t(8), uint16_t(5)}).returned);
+    const std::vector<std::string> want = {
+        "m3d_div_q14(0005,0008)",        "m3d_lerp_q14(0100,0200,1234)", "m3d_lerp_q14(0101,0201,1234)",
+        "m3d_lerp_q14(0102,0202,1234)",  "cam_place_eye()",              "m3d_lerp_q14(0104,0204,1234)",
+        "m3d_lerp_q14(0103,0203,1234)",  "cam_apply_view(8103,8104)",    "m3d_lerp_q14(0105,0205,1234)",
+        "cam_set_projection(8105)"};
+    EXPECT_EQ(log.lines, want);
+    ASSERT_EQ(eye->count(), 1u);
+    const RegisterBlock& r = eye->calls[0].regs;
+    EXPECT_EQ(eye->arg(0, 0), uint16_t(r.BP - 10)) << "the eye in the frame";
+    EXPECT_EQ(r.SP, uint16_t(r.BP - 12 - 2 - 4)) << "twelve bytes of locals below BP";
+    EXPECT_EQ(frame, (std::vector<uint16_t>{0x1234, 0x8100, 0x8101, 0x8102, b, a}));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // manager (a kept block reused without loading, a missing file, a load).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/programs.h"
@@ -126,6 +128,66 @@ TYPED_TEST(ModArchive, RleLoaderOfAMissingFileAllocatesNothing) {
     EXPECT_EQ(l.log.names().back(), P::addr[size_t(Rid::mod_rle_archive_source)].name);
     EXPECT_EQ(cpu_regs.DX, 0);
     EXPECT_EQ(cpu_regs.AX, 0);
+}
+
+// The loader's ten-byte frame as each callee finds it: the look-up's result
+// at [BP-8]/[BP-6] (kept there when it is a hit), the loaded block at
+// [BP-4]/[BP-2], its paragraphs at [BP-10], then the new block at [BP-8]/[BP-6].
+TYPED_TEST(ModArchive, RleLoaderKeepsItsValuesInItsFrame) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Seen {
+        std::string name;
+        uint16_t below;               // BP - SP at the callee's entry
+        std::vector<uint16_t> frame;  // [BP-10] up to [BP-2]
+    };
+    for (uint16_t kept : {uint16_t(0), uint16_t(0x6800)}) {
+        M m;
+        for (uint16_t off = 0; off < RoutineMachine::STACK_WINDOW; off++)
+            m.poke(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - RoutineMachine::STACK_WINDOW + off), {0xA5});
+        std::vector<Seen> seen;
+        RegisterBlock last{};
+        const std::pair<Rid, std::function<void()>> callees[] = {
+            {Rid::mem_find_block, [] { cpu_regs.AX = 0x2003; }},
+            {Rid::mem_prepare_load, [kept] { cpu_regs.AX = 0, cpu_regs.DX = kept; }},
+            {Rid::mod_rle_archive_source, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; }},
+            {Rid::mem_block_size, [] { cpu_regs.AX = 0x40; }},
+            {Rid::mem_alloc, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; }},
+            {Rid::mod_rle_archive_packer, [] {}},
+            {Rid::mem_free, [] {}},
+            {Rid::mem_move_down, [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6500; }},
+        };
+        for (const auto& [id, answer] : callees) {
+            Fake& f = m.fake(id);
+            f.action = [&f, &m, &seen, &last, answer, id] {
+                const RegisterBlock& r = f.calls.back().regs;
+                last = r;
+                Seen s{P::addr[size_t(id)].name, uint16_t(r.BP - r.SP), {}};
+                for (int d = -10; d < 0; d += 2) s.frame.push_back(m.word(r.SS, uint16_t(r.BP + d)));
+                seen.push_back(s);
+                answer();
+            };
+        }
+        ASSERT_TRUE(m.call(Rid::mod_load_rle_archive_file, {0x2000, 1}).returned);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen[0].below, 10 + 2 + 4) << "the frame is made before the first call";
+        if (kept != 0) {
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(m.word(last.SS, uint16_t(last.BP - 8)), 0) << "the hit's offset";
+            EXPECT_EQ(m.word(last.SS, uint16_t(last.BP - 6)), kept) << "the hit's segment";
+            EXPECT_EQ(cpu_regs.DX, kept);
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 8u);
+        const uint16_t X = 0xA5A5;
+        const std::vector<std::vector<uint16_t>> want = {
+            {X, X, X, X, X},              {X, X, X, X, X},             {X, 0, 0, X, X},
+            {X, 0, 0, 0, 0x6000},         {0x40, 0, 0, 0, 0x6000},     {0x40, 0, 0x7000, 0, 0x6000},
+            {0x40, 0, 0x7000, 0, 0x6000}, {0x40, 0, 0x7000, 0, 0x6000}};
+        for (size_t i = 0; i < seen.size(); i++) EXPECT_EQ(seen[i].frame, want[i]) << seen[i].name;
+        EXPECT_EQ(cpu_regs.DX, 0x6500);
+    }
 }
 
 }  // namespace

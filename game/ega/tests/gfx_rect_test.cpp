@@ -250,6 +250,39 @@ TEST(EgaCombineRect, ClipsLikeTheFillAndNothingOutside) {
     }
 }
 
+// Sizes far below zero are not cut into a positive size, at the far edges
+// (the sums x + width and y + height compared with the window's) nor at the
+// near ones (the size compared with the cut): on the screen no port is
+// written, off it no byte of memory.
+TEST(EgaCombineRect, ClippedEntriesDrawNothingForSizesFarBelowZero) {
+    struct Entry {
+        const char* name;
+        Rid id;
+    };
+    for (const Entry& e : {Entry{"fill", Rid::gfx_fill_rect_clipped_ega}, Entry{"and", Rid::gfx_and_rect_clipped_ega},
+                           Entry{"or", Rid::gfx_or_rect_clipped_ega}, Entry{"xor", Rid::gfx_xor_rect_clipped_ega}}) {
+        Bench b;
+        b.paint_ground(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 320, 0, 200}).returned);
+        for (Rect r : {Rect{0, 0, -32449, 1}, Rect{0, 0, -32768, 1}, Rect{0, 0, 8, -32569}, Rect{8, 3, -32700, -32700},
+                       Rect{-100, 0, -32700, 1}, Rect{0, -50, 8, -32760}}) {
+            b.m.outs.clear();
+            ASSERT_TRUE(b.m.call(e.id, {r.x, r.y, r.w, r.h, 9}).returned);
+            EXPECT_TRUE(b.m.outs.empty()) << e.name << " " << r.w << "x" << r.h;
+        }
+        EXPECT_EQ(difference(b.frame(0), ground_picture()), "") << e.name;
+
+        Bench o;
+        paint_surface(o, FOUR);
+        select_surface(o, FOUR);
+        ASSERT_TRUE(o.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 0, 24}).returned);
+        for (Rect r : {Rect{0, 0, -32705, 1}, Rect{0, 0, 8, -32745}, Rect{8, 3, -32760, -32760}, Rect{-100, 0, -32700, 1}}) {
+            ASSERT_TRUE(o.m.call(e.id, {r.x, r.y, r.w, r.h, 9}).returned);
+            EXPECT_TRUE(o.m.writes().empty()) << e.name << " off the screen " << r.w << "x" << r.h;
+        }
+    }
+}
+
 TEST(EgaCombineRect, XorTwiceRestores) {
     Bench b;
     b.paint_ground(0);

@@ -629,6 +629,19 @@ TEST(EgaRleCombine, AndEntriesInsideInstructionsAreTheUntranslatedStop) {
     }
 }
 
+// The pick tables of the plain, OR and AND drawers.
+void put_all_pick_tables(Bench& b) {
+    put_pick_tables(b);
+    for (int m = 1; m < 16; m++) {
+        int p = 0;
+        while (!((m >> p) & 1)) p++;
+        for (uint16_t t : {Ega::cs::gfx_or_rle_plane_word, Ega::cs::gfx_and_rle_plane_word})
+            b.m.poke(b.cs, uint16_t(t + m), {uint8_t(2 * p)});
+        for (uint16_t t : {Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_and_rle_planes_left})
+            b.m.poke(b.cs, uint16_t(t + m), {uint8_t(~(1 << p))});
+    }
+}
+
 // Mended: a pass naming a plane the surface lacks leaves segment 0 (the
 // interrupt vectors) as it was and draws the planes the surface has, in
 // the plain, OR and AND drawers and the clipped one.
@@ -643,15 +656,7 @@ TEST(EgaRleMend, AnAbsentPlaneLeavesTheVectorsAlone) {
                           Case{"and", Rid::gfx_and_rle_bitmap_at_ega, false},
                           Case{"clipped", Rid::gfx_draw_rle_bitmap_clipped_ega, true}}) {
         Bench b;
-        put_pick_tables(b);
-        for (int m = 1; m < 16; m++) {
-            int p = 0;
-            while (!((m >> p) & 1)) p++;
-            for (uint16_t t : {Ega::cs::gfx_or_rle_plane_word, Ega::cs::gfx_and_rle_plane_word})
-                b.m.poke(b.cs, uint16_t(t + m), {uint8_t(2 * p)});
-            for (uint16_t t : {Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_and_rle_planes_left})
-                b.m.poke(b.cs, uint16_t(t + m), {uint8_t(~(1 << p))});
-        }
+        put_all_pick_tables(b);
         paint_surface(b, NO_PLANE_2);
         select_surface(b, NO_PLANE_2);
         std::vector<uint8_t> vectors(0x400);
@@ -677,6 +682,46 @@ TEST(EgaRleMend, AnAbsentPlaneLeavesTheVectorsAlone) {
         bool same = true;
         for (uint16_t k = 0; k < 0x400; k++) same = same && b.m.byte(0, k) == vectors[k];
         EXPECT_TRUE(same) << c.name << ": the vector table changed";
+    }
+}
+
+// Mended: an absent plane's codes are still walked, so the planes after it
+// come out as they do with the plane present: off the clipped drawer the row
+// counter runs on from a stream that ends inside a row; in the clipped one,
+// a pass byte with its box nibble whose last plane's walk ends at its 00h
+// reads past the next pass's codes.
+TEST(EgaRleMend, ThePlanesAfterAnAbsentOneComeOutAsWithItPresent) {
+    struct Case {
+        const char* name;
+        Rid id;
+        bool clipped;
+    };
+    // Planes 1 and 2, then plane 3; the first stream's 4 bytes end inside
+    // the second row.
+    const Bitmap bm{3, 4, 0, 0, 8, 0, {0x16, 0x08, 0x00, 0x00},
+                    {{0x04, 0xF0, 0x00}, {0x09, 0x0F, 0x00}, {0x06, 0x3C, 0x00}}};
+    for (const Case& c : {Case{"store", Rid::gfx_draw_rle_bitmap_at_ega, false},
+                          Case{"or", Rid::gfx_or_rle_bitmap_at_ega, false},
+                          Case{"and", Rid::gfx_and_rle_bitmap_at_ega, false},
+                          Case{"clipped", Rid::gfx_draw_rle_bitmap_clipped_ega, true}}) {
+        Picture pictures[2];
+        for (int absent : {0, 1}) {
+            const Surface& s = absent ? NO_PLANE_2 : FOUR;
+            Bench b;
+            put_all_pick_tables(b);
+            paint_surface(b, s);
+            select_surface(b, s);
+            put_bitmap(b.m, bm);
+            if (c.clipped) {
+                ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 0, 3}).returned);  // the last row trimmed
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned) << c.name;
+            } else {
+                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned) << c.name;
+            }
+            pictures[absent] = surface_picture(b, s);
+        }
+        for (uint8_t& px : pictures[0].c) px = uint8_t(px & 0x0B);
+        EXPECT_EQ(difference(pictures[1], pictures[0]), "") << c.name;
     }
 }
 

@@ -119,6 +119,20 @@ TEST(TandyRect, ClippedFillsAndXorsEqualClipThenDraw) {
         }
 }
 
+// Sizes far below zero are not cut into a positive size, at the far edges
+// (the sums x + width and y + height compared with the window's) nor at the
+// near ones (the size compared with the cut): no byte of memory changes.
+TEST(TandyRect, ClippedSizesFarBelowZeroWriteNothing) {
+    for (bool xor_ : {false, true})
+        for (Rect r : {Rect{0, 0, -32743, 1}, Rect{0, 0, -32768, 1}, Rect{0, 0, 2, -32759}, Rect{4, 2, -32760, -32760},
+                       Rect{-100, 0, -32700, 1}, Rect{0, -50, 2, -32760}}) {
+            Machine t(SMALL);
+            const Rid id = xor_ ? Rid::gfx_xor_rect_clipped_tandy : Rid::gfx_fill_rect_clipped_tandy;
+            ASSERT_TRUE(t.m.call(id, {r.x, r.y, r.w, r.h, 0x3CA5}).returned);
+            EXPECT_TRUE(t.m.writes().empty()) << r.w << "x" << r.h << (xor_ ? " xor" : " fill");
+        }
+}
+
 TEST(TandyRect, ClippedOnTheScreenAndXorTwiceGivesTheOriginal) {
     const Clip clip{9, 301, 3, 190};
     Machine t(SCREEN, clip);

@@ -81,6 +81,24 @@ TEST(VgaFill, SignedTestsHoldWhereTheSubtractionOverflows) {
     EXPECT_EQ(first_difference(snapshot(m, SMALL), before), -1);
 }
 
+// Sizes far below zero are not cut into a positive size, at the far edges
+// (the sums x + width and y + height compared with the window's) nor at the
+// near ones (the size compared with the cut), by the fill or the XOR.
+TEST(VgaFill, ClippedSizesFarBelowZeroWriteNothing) {
+    struct Rect {
+        int16_t x, y, w, h;
+    };
+    for (Rid id : {Rid::gfx_fill_rect_clipped, Rid::gfx_xor_rect_clipped})
+        for (Rect r : {Rect{0, 0, -32768, 1}, Rect{0, 0, 4, -32768}, Rect{4, 2, -32760, -32760}, Rect{-100, 0, -32700, 1},
+                       Rect{0, -50, 4, -32760}}) {
+            M m;
+            paint_ground(m, SMALL);
+            select(m, SMALL);
+            ASSERT_TRUE(m.call(id, {r.x, r.y, r.w, r.h, 7}).returned);
+            EXPECT_TRUE(m.writes().empty()) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        }
+}
+
 TEST(VgaFill, WindowClearFillsTheClipWindowOnly) {
     const Clip clips[] = {{0, 16, 0, 8}, {3, 10, 2, 5}, {3, 4, 1, 7}, {2, 6, 0, 3}, {4, 4, 0, 8}, {0, 16, 5, 5}, {9, 3, 0, 8}};
     for (Clip c : clips) {
