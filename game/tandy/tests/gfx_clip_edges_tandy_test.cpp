@@ -6,36 +6,19 @@
 // bytes, both ends rounded down to an even pixel.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/tandy/tests/gfx_tandy.h"
+#include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
 
 using namespace gfx_tandy_test;
 
-struct Place {
-    int16_t x, y;
-    std::string what;
-};
-// A w x h object against the window c, on each side; the other coordinate
-// one inside the window.
-std::vector<Place> edge_places(Clip c, int16_t w, int16_t h) {
-    const int16_t ix = int16_t(c.x0 + 1), iy = int16_t(c.y0 + 1);
-    return {
-        {int16_t(c.x1 - w), iy, "ends on the last column"},   {int16_t(c.x1 - w + 1), iy, "ends one past the last column"},
-        {int16_t(c.x1 - 1), iy, "starts on the last column"}, {c.x1, iy, "starts one past the last column"},
-        {c.x0, iy, "starts on the first column"},             {int16_t(c.x0 - 1), iy, "starts one before the first column"},
-        {int16_t(c.x0 - w + 1), iy, "ends on the first column"}, {int16_t(c.x0 - w), iy, "ends one before the first column"},
-        {ix, int16_t(c.y1 - h), "ends on the last row"},      {ix, int16_t(c.y1 - h + 1), "ends one past the last row"},
-        {ix, int16_t(c.y1 - 1), "starts on the last row"},    {ix, c.y1, "starts one past the last row"},
-        {ix, c.y0, "starts on the first row"},                {ix, int16_t(c.y0 - 1), "starts one above the first row"},
-        {ix, int16_t(c.y0 - h + 1), "ends on the first row"}, {ix, int16_t(c.y0 - h), "ends one above the first row"},
-    };
-}
+using clip_edges::Place;
+std::vector<Place> edge_places(Clip c, int w, int h) { return clip_edges::places({c.x0, c.x1, c.y0, c.y1}, w, h); }
 
 // The ground or its complement: every pixel of one differs from the other's.
 void paint(const Surface& s, bool inverted) {
@@ -59,7 +42,7 @@ void on_both_grounds(const Surface& s, Clip window, const std::string& what, Dra
     }
 }
 
-bool inside(Clip c, int x, int y) { return x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1; }
+bool inside(Clip c, int x, int y) { return clip_edges::inside({c.x0, c.x1, c.y0, c.y1}, x, y); }
 
 TEST(TandyClipEdges, RectanglesAndXorsStopAtEachEdgeOfTheByteWindow) {
     const Clip window{5, 19, 2, 8}, bytes{4, 18, 2, 8};
