@@ -626,3 +626,40 @@ TEST_F(MenuLoop, PointerInFullscreen) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+TEST_F(MenuLoop, RowBoxesEndOnTheirLastLine) {
+    // Row n's box covers lines 15 + 15n to 29 + 15n: a click on its first or
+    // last line selects row n, the line below it belongs to the next row, and
+    // below the last row (or above the first) a click selects nothing.
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    click(40, 70);
+    ASSERT_EQ(where(), "1|VISUALS|VISUALS|Start fullscreen|0");
+    const MenuItemList& list = menu_visuals_list;
+    ASSERT_GE(list.count, 2);
+    ASSERT_LE(list.count, 9);
+    auto kind = [&](int row) { return list.items[row].kind; };
+    for (int n = 0; n < list.count; n++) {
+        struct Case {
+            int y, row;  // row -1: nothing selected, the selection stays
+        };
+        const Case cases[] = {{15 + 15 * n, n},
+                              {14 + 15 * n, n - 1},
+                              {29 + 15 * n, n},
+                              {30 + 15 * n, n + 1 < list.count ? n + 1 : -1}};
+        for (const Case& c : cases) {
+            // Before the click another row than the one expected is selected.
+            const int before = c.row < 0 ? 0 : (c.row + 1) % list.count;
+            menu_selected_kind = kind(before);
+            click(120, c.y);
+            EXPECT_EQ(menu_selected_kind, kind(c.row < 0 ? before : c.row)) << "click on line " << c.y;
+            EXPECT_EQ(menu_dialog, 0);
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

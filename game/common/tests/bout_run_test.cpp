@@ -564,3 +564,33 @@ TYPED_TEST(BoutRun, CtrlFPausesUntilAKey) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// The fight frame a stand-in that only moves the clock (1000 a frame), so
+// that the round ends through the loop's own test of the time left: at the
+// frame whose clock reaches the limit (nothing left), and a frame later when
+// the limit lies one past that clock.
+TYPED_TEST(BoutRun, TheFightLoopEndsTheRoundWhenNoTimeIsLeft) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t limit, end;
+    };
+    for (const Case& c : {Case{2999, 3000}, Case{3000, 3000}, Case{3001, 4000}}) {
+        Bout<P> b(1, c.limit);
+        b.answers("snd_music_finished", {1});
+        b.answers("bout_final_panel", {0});
+        b.w(P::Rid::bout_fight_frame, "n", [&b] {
+            if (b.m.ds_word(P::ds::round_counter) != 0 && b.m.ds_word(P::ds::action_halted) == 0)
+                b.m.set_ds_dword(P::ds::fight_clock, b.m.ds_dword(P::ds::fight_clock) + b.step);
+        });
+        std::vector<uint32_t> ends;  // the fight clock at each round end
+        b.hook["fight_set_phase"] = [&b, &ends] {
+            if (b.phase_fake->calls.back().args[0] == 4) ends.push_back(b.m.ds_dword(P::ds::fight_clock));
+        };
+        b.run();
+        EXPECT_EQ(ends, std::vector<uint32_t>{c.end}) << "limit " << c.limit;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

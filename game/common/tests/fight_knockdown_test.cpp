@@ -303,3 +303,28 @@ TYPED_TEST(FightBlowWindow, ExcitementFromHealthWindowAndTimeSinceTheLastBlow) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+TYPED_TEST(FightBlowWindow, TheWeakerBoxerIsTheSmallerHealthAsASignedWord) {
+    // The smaller health counts, on either side: 1000h gives 7, 3000h 3. A
+    // health below 0 is the smaller one: 4000h - (-2000h) = 6000h raises the
+    // level by 0A80h before scaling (12), where the other boxer's 3000h would
+    // give 1C0h (3).
+    using P = TypeParam;
+    struct Case {
+        uint16_t health0, health1, level;
+    };
+    for (const Case& c : {Case{0xE000, 0x3000, 12}, Case{0x3000, 0xE000, 12}, Case{0x1000, 0x3000, 7},
+                          Case{0x3000, 0x1000, 7}, Case{0x3000, 0x3000, 3}}) {
+        Window<P> w;
+        w.m.set_ds_word(P::ds::player_health, c.health0);
+        w.m.set_ds_word(P::ds::opponent_health, c.health1);
+        w.m.set_ds_dword(P::ds::fight_clock, 5000);
+        w.m.set_ds_dword(P::ds::last_blow_time, 5000);
+        ASSERT_TRUE(w.m.call(P::Rid::fight_ring_bounds).returned);
+        EXPECT_EQ(w.m.ds_word(P::ds::excitement_level), c.level) << std::hex << c.health0 << " " << c.health1;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -495,3 +495,24 @@ TYPED_TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+TYPED_TEST(FightAdvanceClock, TheRoundEndsOnAnyClockFromTheLimitPlus1000On) {
+    // One tick short of limit + 1000, on it and one past it; a clock past
+    // it by a whole step still ends the round and is set back to the limit.
+    using P = TypeParam;
+    struct Case {
+        int32_t after;
+        bool ends;
+    };
+    for (const Case& k : {Case{180999, false}, Case{181000, true}, Case{181001, true}, Case{185000, true}}) {
+        Clock<P> c;
+        c.m.set_ds_dword(P::ds::fight_clock, uint32_t(k.after - 7));
+        c.run(7);
+        EXPECT_EQ(c.m.ds_dword(P::ds::fight_clock), uint32_t(k.ends ? 180000 : k.after)) << k.after;
+        EXPECT_EQ(c.log.count("fight_set_phase(3)"), k.ends ? 1u : 0u) << k.after;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -102,3 +102,52 @@ TYPED_TEST(GeoClip, ClippedLinesStayInsideAndOnTheWholeLine) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Lines toward each edge, of each kind, that end on the window's last
+// column (or row), one past it, start on it or one beyond it: the clipped
+// record keeps exactly the whole line's points inside the window.
+TYPED_TEST(GeoClip, LinesAtEachEdgeKeepExactlyTheirPointsInside) {
+    using P = TypeParam;
+    const Window win{41, 279, 31, 171};
+    auto inside = [&](int x, int y) { return x >= win.x0 && x < win.x1 && y >= win.y0 && y < win.y1; };
+    struct Edge {
+        int x, y;    // the last column or row inside, at the side's middle
+        int dx, dy;  // outwards
+    };
+    const Edge edges[] = {{win.x1 - 1, 100, 1, 0}, {win.x0, 100, -1, 0}, {160, win.y1 - 1, 0, 1}, {160, win.y0, 0, -1}};
+    // Directions of approach, as steps along the edge's normal (n) and along
+    // it (t). A line nearer to the edge's direction than 45 degrees is cut
+    // where it meets the edge's line, by its own rounding, and may lose a
+    // point that the whole line rounds inside: not among these.
+    const std::pair<int, int> kinds[] = {{1, 0}, {1, 1}, {1, -1}, {3, 1}, {2, -1}, {5, -2}};
+    int n = 0;
+    for (const Edge& e : edges)
+        for (auto [kn, kt] : kinds)
+            for (int shift : {0, 1}) {       // ending on the edge's line, or one past it
+                for (bool outwards : {true, false}) {  // from inside towards it, or from it outwards
+                    const int len = 12;
+                    // t runs along the edge: x for the top and bottom, y for the sides.
+                    const int tx = e.dx == 0 ? 1 : 0, ty = e.dx == 0 ? 0 : 1;
+                    const int ex = e.x + e.dx * shift, ey = e.y + e.dy * shift;
+                    const int ox = ex - (e.dx * kn + tx * kt) * len, oy = ey - (e.dy * kn + ty * kt) * len;
+                    int x1 = ox, y1 = oy, x2 = ex, y2 = ey;
+                    if (!outwards) x1 = ex, y1 = ey, x2 = ex + (e.dx * kn + tx * kt) * len, y2 = ey + (e.dy * kn + ty * kt) * len;
+                    GameMachine<P> m;
+                    window(m, win);
+                    ASSERT_TRUE(clip(m, P::Rid::geo_clip_edge, x1, y1, x2, y2).returned);
+                    Points want;
+                    for (auto [x, y] : points(m))
+                        if (inside(x, y)) want.insert({x, y});
+                    CallResult r = clip(m, P::Rid::geo_clip_line, x1, y1, x2, y2);
+                    ASSERT_TRUE(r.returned);
+                    const Points part = r.regs.AX == 0 ? points(m) : Points{};
+                    EXPECT_EQ(part, want) << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
+                    n++;
+                }
+            }
+    EXPECT_EQ(n, 4 * 6 * 2 * 2);
+}
+
+}  // namespace JABWELL_TEST_ID

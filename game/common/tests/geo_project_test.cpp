@@ -238,3 +238,26 @@ TYPED_TEST(GeoProjectPoint, ResultOverItsOwnSource) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+TYPED_TEST(GeoProjectPoint, TheClampStartsWhereTheScaledCoordinateReachesTheDepth) {
+    // With a scale of 4000h, |c| x scale / 8000h is |c| / 2: it reaches the
+    // depth z at |c| = 2z, where the quotient would be 8000h, and the point
+    // takes its side's marker; one less still divides (8000h - 4000h / z).
+    using P = TypeParam;
+    GameMachine<P> m;
+    view(m, 0x4000, 0, 0x4000, 0);
+    for (int z : {100, 1000, 16000})
+        for (int c : {2 * z - 2, 2 * z - 1, 2 * z, 2 * z + 1})
+            for (int sign : {1, -1}) {
+                const bool clamped = c >= 2 * z;
+                const int q = int(int64_t(c) * 0x4000 / z);
+                const uint16_t right = clamped ? (sign > 0 ? 0x7D00 : 0x8300) : uint16_t(sign * q);
+                const uint16_t up = clamped ? (sign > 0 ? 0x8300 : 0x7D00) : uint16_t(-sign * q);
+                EXPECT_EQ(project(m, sign * c, 0, z), (Point{right, 0})) << "x " << sign * c << " at depth " << z;
+                EXPECT_EQ(project(m, 0, sign * c, z), (Point{0, up})) << "y " << sign * c << " at depth " << z;
+            }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -140,3 +140,81 @@ TYPED_TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// Every length of event the walk steps over, each followed at once by a
+// call: a step one byte short or long of an event lands inside the call and
+// leaves its name unrelocated.
+TYPED_TEST(SongRelocation, EachKindOfEventRightBeforeACallIsSteppedOverWhole) {
+    using P = TypeParam;
+    struct Event {
+        Bytes bytes;  // delta time, code and what the code takes
+        const char* what;
+    };
+    const Event events[] = {
+        {{0x00, 0xDF, 0x07, 0x40}, "a controller"},
+        {{0x00, 0xE5, 0x34, 0x12}, "a pitch bend"},
+        {{0x00, 0xDC, 0x01}, "a two-byte command"},
+        {{0x00, 0xE3}, "a loop end"},
+        {{0x00, 0xE7, 0x02, 0xE6, 0xE6}, "E7h with two data bytes"},
+        {{0x00, 0x3C, 0x01}, "a plain note"},
+        {{0x00, 0xBC, 0x50, 0x81, 0x05}, "a note with velocity and a two-byte duration"},
+        {{0x81, 0x00, 0xDF, 0x01, 0x02}, "a controller after a two-byte delta"},
+    };
+    for (const Event& e : events) {
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
+        const Bytes header = {0, 0, 0, 0, 0, 0, 0, 1, 'T', 'R', 'K', '0', 0, 0, 0, 0};
+        Bytes track = {0xEE, 0xEE, 0xEE, 0xEE};
+        track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+        const uint16_t call = uint16_t(track.size() + 3);
+        track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A'});
+        track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+        const uint16_t second = uint16_t(track.size() + 3);
+        track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA});
+        const Bytes sub = {0x00, 0x3C, 0x01, 0x00, 0xD9};
+        const Bytes song = sound_archive({{"HEAD", header}, {"TRK0", track}, {"SUBA", sub}});
+        for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(i), {song[i]});
+        const uint16_t data = 6 + 8 * 3;
+        const uint16_t track_at = uint16_t(data + header.size());
+        const Far sub_at{uint16_t(track_at + track.size()), DATA};
+        ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, DATA}}).returned) << e.what;
+        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + call)), sub_at) << "the call after " << e.what;
+        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + second)), sub_at) << "the second call after " << e.what;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A header of three instruments and three track records, one of them a
+// name the song lacks: each record steps five bytes and takes the address
+// of its own entry; calls look up the first entry, the last and the one
+// they lie in.
+TYPED_TEST(SongRelocation, SeveralTrackRecordsAndCallsEachFindTheirOwnEntry) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
+    const Bytes header = {0, 0, 0, 0, 0, 0, 3, 'I', 'N', 'S', '1', 'I', 'N', 'S', '2', 'I', 'N', 'S', '3',
+                          3, 'T', 'R', 'K', 'B', 0x77, 'N', 'O', 'N', 'E', 0x88, 'T', 'R', 'K', 'A', 0x99};
+    const Bytes a = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0x3C, 0x01, 0x00, 0xE6, 0x00, 'H', 'E', 'A', 'D', 0x00, 0xDA};
+    const Bytes b = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 'T', 'R', 'K', 'B', 0x00, 0xE6, 0x00, 'T', 'R', 'K', 'A', 0x00, 0xDA};
+    const Bytes song = sound_archive({{"HEAD", header}, {"TRKA", a}, {"TRKB", b}});
+    for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(i), {song[i]});
+    const uint16_t data = 6 + 8 * 3;
+    const Far head{data, DATA}, trk_a{uint16_t(data + header.size()), DATA}, trk_b{uint16_t(trk_a.off + a.size()), DATA};
+    ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, DATA}}).returned);
+    EXPECT_EQ(m.far_at(DATA, uint16_t(data + 20)), trk_b) << "the first record";
+    EXPECT_EQ(text(m, uint16_t(data + 25)), "NONE") << "a name the song lacks";
+    EXPECT_EQ(m.far_at(DATA, uint16_t(data + 30)), trk_a) << "the third record";
+    for (uint16_t at : {24, 29, 34}) EXPECT_EQ(m.byte(DATA, uint16_t(data + at)), 0x77 + 0x11 * ((at - 24) / 5)) << at;
+    EXPECT_EQ(text(m, uint16_t(data + 7)), "INS1") << "instrument names stay";
+    EXPECT_EQ(text(m, uint16_t(data + 15)), "INS3") << "instrument names stay";
+    EXPECT_EQ(m.far_at(DATA, uint16_t(trk_a.off + 10)), head) << "a call of the first entry";
+    EXPECT_EQ(m.far_at(DATA, uint16_t(trk_b.off + 7)), trk_b) << "a call of its own entry, the last";
+    EXPECT_EQ(m.far_at(DATA, uint16_t(trk_b.off + 14)), trk_a) << "a call of the entry before";
+}
+
+}  // namespace JABWELL_TEST_ID

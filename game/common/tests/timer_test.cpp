@@ -513,3 +513,28 @@ TYPED_TEST(IsrDeadline, TheWaitReadsUntilTheCountReachesItsEnd) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+TYPED_TEST(Timer, TheGameTickComesWhenTheDecrementedDividerIsNoLongerAboveZero) {
+    // The divider count compared as a signed word after its decrement: from
+    // 2 it is still 1 (no tick, the handler's own EOI); from 1, 0 or -1 it is
+    // 0 or below: a game tick and the reload, here without the BIOS chain.
+    using P = TypeParam;
+    struct Case {
+        uint16_t before;
+        bool tick;
+    };
+    for (const Case& c : {Case{3, false}, Case{2, false}, Case{1, true}, Case{0, true}, Case{0xFFFF, true}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::timer_divider_reload, 7);
+        m.set_ds_word(P::ds::timer_divider_left, c.before);
+        m.set_ds_dword(P::ds::timer_game_ticks, 41);
+        ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+        EXPECT_EQ(m.ds_dword(P::ds::timer_game_ticks), c.tick ? 42u : 41u) << c.before;
+        EXPECT_EQ(m.ds_word(P::ds::timer_divider_left), c.tick ? 7 : uint16_t(c.before - 1)) << c.before;
+        EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}})) << c.before;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -12,6 +12,7 @@
 
 #include "game/common/draw_context.h"
 #include "game/ega/tests/planar_card.h"
+#include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -634,6 +635,41 @@ TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
         ASSERT_GE(b.m.blocks.size(), want.size());
         EXPECT_EQ(std::vector<uint16_t>(b.m.blocks.begin(), b.m.blocks.begin() + long(want.size())), want) << ENTRIES[i].name;
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The clipped entries at each edge of the window (byte columns 3 to 19,
+// pixels 24 to 159; rows 10 to 49): ending on its last column or row and
+// one past it, starting on it and one beyond, at shifts 0 and 3, on the
+// shown page painted with the ground and with its complement, so that a
+// stray write shows whatever it stores.
+TEST(EgaBitmaps, ClippedEntriesAtEachEdgeOfTheWindow) {
+    const Window win{3, 20, 10, 50};
+    const clip_edges::Window pixels{8 * win.cmin, 8 * win.cmax, win.ymin, win.ymax};
+    for (int ei : {4, 10, 16})  // AND, replace, OR at a point
+        for (const clip_edges::Place& p : clip_edges::places(pixels, 8 * A.w, A.h))
+            for (int shift : {0, 3})
+                for (bool inverted : {false, true}) {
+                    const Entry& e = ENTRIES[ei];
+                    Bench b;
+                    prepare(b, Path::SHOWN);
+                    Picture want = ground_picture();
+                    if (inverted) {
+                        for (uint8_t& c : want.c) c = uint8_t(15 - c);
+                        b.paint(0, want);
+                    }
+                    set_window(b, win);
+                    const int x = p.x + shift;
+                    ASSERT_TRUE(draw(b, e, A, x, p.y).returned) << e.name;
+                    render(want, A, e.g, x, p.y, win, true);
+                    const std::string what = std::string(e.name) + " " + p.what + " shifted by " + std::to_string(shift) +
+                                             (inverted ? " (inverted ground)" : "");
+                    EXPECT_EQ(difference(b.frame(0), want), "") << what << " (frame builder)";
+                    EXPECT_EQ(difference(b.ref_picture(0), want), "") << what << " (test card)";
+                }
 }
 
 }  // namespace JABWELL_TEST_ID

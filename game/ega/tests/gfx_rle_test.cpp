@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/ega/tests/planar_card.h"
+#include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -723,6 +724,37 @@ TEST(EgaRleMend, ThePlanesAfterAnAbsentOneComeOutAsWithItPresent) {
         for (uint8_t& px : pictures[0].c) px = uint8_t(px & 0x0B);
         EXPECT_EQ(difference(pictures[1], pictures[0]), "") << c.name;
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The clipped drawer at each edge of its window (byte columns 2 to 9, rows
+// 10 to 39): ending on its last column or row and one past it, starting on
+// it and one beyond, from a byte boundary and three pixels into the byte, on
+// the shown page painted with the ground and with its complement.
+TEST(EgaRleClipped, AtEachEdgeOfTheWindow) {
+    const Window win{2, 10, 10, 40};
+    Bitmap bm = clipped_bitmap();
+    for (const clip_edges::Place& p : clip_edges::places({win.cmin, win.cmax, win.ymin, win.ymax}, bm.w, bm.h))
+        for (int shift : {0, 3})
+            for (bool inverted : {false, true}) {
+                Bench b;
+                put_pick_tables(b);
+                Picture want = ground_picture();
+                if (inverted)
+                    for (uint8_t& c : want.c) c = uint8_t(15 - c);
+                b.paint(0, want);
+                ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+                bm.x = int16_t(8 * p.x + shift), bm.y = p.y;
+                put_bitmap(b.m, bm);
+                ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned) << p.what;
+                render_clipped(want, bm, bm.x, bm.y, win, true);
+                const std::string what = p.what + " x " + std::to_string(bm.x) + (inverted ? " (inverted ground)" : "");
+                EXPECT_EQ(difference(b.frame(0), want), "") << what << " (frame builder)";
+                EXPECT_EQ(difference(b.ref_picture(0), want), "") << what << " (test card)";
+            }
 }
 
 }  // namespace JABWELL_TEST_ID

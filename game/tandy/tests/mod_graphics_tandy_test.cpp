@@ -233,3 +233,54 @@ TEST(TandyGraphics, NibbleMapsFromAColourMap) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+TEST(TandyGraphics, RebuiltTablesOfSeveralEntriesSumEveryEntry) {
+    // Each entry adds its pixels' bytes and 16, the table 16 and 8 a
+    // record; 16 more, then whole paragraphs. Five entries (1308 and 295
+    // bytes); a 200 x 200 entry, whose four-plane size is the 16-bit product
+    // taken as signed (-25536), so that the sum falls below 0: -101264 / 16 =
+    // -6329 (E747h), and whose byte-a-pixel size is the whole 40000 / 2.
+    struct Case {
+        std::vector<std::pair<uint16_t, uint16_t>> entries;  // width, height
+        uint16_t planar, bytes;
+    };
+    const Case cases[] = {{{{10, 20}, {3, 5}, {7, 1}, {1, 1}, {33, 2}}, 81, 18}, {{{200, 200}, {10, 20}}, 0xE747, 1261}};
+    for (const Case& c : cases)
+        for (bool bytes : {false, true}) {
+            M m;
+            constexpr uint16_t ENTRIES = 0x0100;
+            for (size_t i = 0; i < c.entries.size(); i++) {
+                m.poke_word(LOADED, uint16_t(ENTRIES + 4 * i), c.entries[i].first);
+                m.poke_word(LOADED, uint16_t(ENTRIES + 4 * i + 2), c.entries[i].second);
+            }
+            const uint16_t count = uint16_t(c.entries.size());
+            m.fake(Rid::surf_shape_table_count).action = [count] { cpu_regs.AX = count; };
+            m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = uint16_t(ENTRIES + 4 * stack_arg(2)); };
+            Fake& mul = m.fake(Rid::rtl_lmul);
+            mul.pops = 8;
+            mul.action = [] {
+                const int32_t a = int32_t(uint32_t(stack_arg(0)) | uint32_t(stack_arg(1)) << 16);
+                const int32_t b = int32_t(uint32_t(stack_arg(2)) | uint32_t(stack_arg(3)) << 16);
+                const uint32_t p = uint32_t(a * b);
+                cpu_regs.DX = uint16_t(p >> 16), cpu_regs.AX = uint16_t(p);
+            };
+            Fake& div = m.fake(Rid::rtl_ldiv_assign);
+            div.pops = 6;
+            div.action = [] {
+                const uint16_t at = stack_arg(0);
+                const int32_t d = int32_t(uint32_t(stack_arg(1)) | uint32_t(stack_arg(2)) << 16);
+                const int32_t v =
+                    int32_t(uint32_t(cpu_read_word(cpu_regs.SS, at)) | uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(at + 2))) << 16);
+                const uint32_t q = uint32_t(v / d);
+                cpu_write_word(cpu_regs.SS, at, uint16_t(q)), cpu_write_word(cpu_regs.SS, uint16_t(at + 2), uint16_t(q >> 16));
+                cpu_regs.DX = uint16_t(q >> 16), cpu_regs.AX = uint16_t(q);
+            };
+            CallResult r = m.call(bytes ? Rid::mod_byte_shapes_paragraphs_tandy : Rid::mod_planar_shapes_paragraphs_tandy, {Far{0, LOADED}});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, bytes ? c.bytes : c.planar) << c.entries.size() << " entries" << (bytes ? ", bytes" : ", planar");
+        }
+}
+
+}  // namespace JABWELL_TEST_ID

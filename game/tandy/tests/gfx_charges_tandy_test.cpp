@@ -1,0 +1,103 @@
+// The Tandy drawers' string stores as emulated time: a horizontal line's
+// inner bytes, a whole-byte bitmap row and a coloured run of a dithered
+// picture each go out with one repeated store, which charges one cycle a
+// repetition on top of the loop's own blocks. Each case compares two calls
+// that differ only in the repetitions: one more byte a row costs exactly one
+// cycle a row.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/common/draw_context.h"
+#include "game/tandy/tests/gfx_tandy.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t SEG = 0x7000, AT = 0x0100;  // the test's bitmaps
+constexpr uint16_t RECORD = 0x0500;            // the test's LineRecord
+
+// The cycles of one call on a fresh machine with the screen current.
+uint64_t cost(const std::function<CallResult(M&)>& draw) {
+    M m;
+    prepare_screen(m);
+    const uint64_t before = cpu_cycles;
+    EXPECT_TRUE(draw(m).returned);
+    return cpu_cycles - before;
+}
+
+void write_bitmap(M& m, uint16_t bytes, uint16_t rows, int16_t x, int16_t y) {
+    const uint16_t header[8] = {bytes, rows, 0, 0, uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(SEG, uint16_t(AT + 2 * i), header[i]);
+    for (int i = 0; i < bytes * rows; i++) m.poke(SEG, uint16_t(AT + 16 + i), {uint8_t(i * 29 + 3)});
+}
+
+TEST(TandyCharges, AHorizontalRunsInnerBytesAreOneRepeatedStore) {
+    // From an even x the first byte takes two pixels; the rest go out whole,
+    // count - 2 >> 1 of them, then the masked tail.
+    auto line = [](uint16_t count) {
+        return cost([count](M& m) {
+            m.set_ds_dword(uint16_t(RECORD + line_rec::frac_x), uint32_t(40) << 16);
+            m.set_ds_dword(uint16_t(RECORD + line_rec::frac_y), uint32_t(20) << 16);
+            m.set_ds_word(uint16_t(RECORD + line_rec::slope), 0);
+            m.set_ds_word(uint16_t(RECORD + line_rec::count), count);
+            m.set_ds_word(uint16_t(RECORD + line_rec::colour), 0x77);
+            m.poke(Tandy::dgroup, uint16_t(RECORD + line_rec::direction), {1, 0});
+            return m.call(Rid::gfx_draw_line_tandy, {RECORD});
+        });
+    };
+    for (uint16_t count : {uint16_t(4), uint16_t(5), uint16_t(20), uint16_t(21)}) {
+        EXPECT_EQ(line(uint16_t(count + 2)) - line(count), 1u) << "count " << count;
+        EXPECT_EQ(line(uint16_t(count + 10)) - line(count), 5u) << "count " << count;
+    }
+}
+
+TEST(TandyCharges, WholeByteBitmapRowsAreOneStringMoveEach) {
+    // At an even x: the clipped copy inside its window, the fast copy, and
+    // the grab, which moves the rows the other way.
+    struct Case {
+        Rid rid;
+        const char* name;
+    };
+    const Case cases[] = {{Rid::gfx_draw_bitmap_at_tandy, "copy"},
+                          {Rid::gfx_draw_bitmap_fast_at_tandy, "fast copy"},
+                          {Rid::gfx_draw_bitmap_variant_a_tandy, "grab"}};
+    for (const Case& c : cases)
+        for (uint16_t rows : {uint16_t(1), uint16_t(4)})
+            for (uint16_t bytes : {uint16_t(1), uint16_t(6)}) {
+                auto blit = [&](uint16_t n) {
+                    return cost([&](M& m) {
+                        write_bitmap(m, n, rows, 40, 30);
+                        return m.call(c.rid, {Far{AT, SEG}, int16_t(40), int16_t(30)});
+                    });
+                };
+                EXPECT_EQ(blit(uint16_t(bytes + 1)) - blit(bytes), rows)
+                    << c.name << " " << bytes << " bytes, " << rows << " rows";
+                EXPECT_EQ(blit(uint16_t(bytes + 3)) - blit(bytes), 3u * rows)
+                    << c.name << " " << bytes << " bytes, " << rows << " rows";
+            }
+}
+
+TEST(TandyCharges, ADitheredPicturesColouredRunIsOneRepeatedByteStore) {
+    // A run of n pixels from a high nibble stores n >> 1 whole bytes, then
+    // one masked nibble when n is odd.
+    auto run = [](uint8_t n, int16_t x) {
+        return cost([n, x](M& m) {
+            const uint16_t header[8] = {60, 1, 0, 0, uint16_t(x), 8, 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(SEG, uint16_t(AT + 2 * i), header[i]);
+            m.poke(SEG, uint16_t(AT + 16), {n, 0x05, 0x00});
+            return m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{AT, SEG}});
+        });
+    };
+    for (int16_t x : {int16_t(10), int16_t(11)})
+        for (uint8_t n : {uint8_t(3), uint8_t(4), uint8_t(30)}) {
+            EXPECT_EQ(run(uint8_t(n + 2), x) - run(n, x), 1u) << int(n) << " pixels at x " << x;
+            EXPECT_EQ(run(uint8_t(n + 8), x) - run(n, x), 4u) << int(n) << " pixels at x " << x;
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
