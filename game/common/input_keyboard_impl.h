@@ -139,9 +139,8 @@ void input_keyboard_isr() {
                 // serve; the key is taken back and nothing queued.
                 R.block(4);
                 R.out8(0x20, 0x20);
-                cpu_regs.ES = 0;  // not saved: the interrupted code gets ES back as 0
-                cpu_regs.AX = 0x1234;
-                R.set_word_at(cpu_regs.ES, BIOS_WARM_BOOT, cpu_regs.AX);
+                cpu_regs.AX = 0x1234;  // by way of AX; ES stays the interrupted code's
+                R.set_word_at(0, BIOS_WARM_BOOT, cpu_regs.AX);
                 R.intr(0x19);
                 R.block(2);
                 R.set_ds_byte(down, 0);
