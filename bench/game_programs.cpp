@@ -46,17 +46,17 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319545u, 0xc6f40c4bd5f40336u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319645u, 0xd860fa5349c5ac6au);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213329683u, 0x24b6f5bbc1a5f3dcu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331081u, 0x24b6f5bbc1a5f3dcu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983092u, 0x37036a9f149cfe1fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983116u, 0x358f92d55316a53eu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317432u, 0x550be481f3bcb8e4u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317418u, 0x4164bfa80bf61b1bu);
     return w;
 }
 

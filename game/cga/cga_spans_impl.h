@@ -302,6 +302,8 @@ void poly_fill_circle() {  // 2ADC:40B0 (x, y, width, pattern word): 13/16 as hi
     R.set_local(TOP, uint16_t(top));
     R.set_local(COUNT, uint16_t(count));
     R.set_local(MIRROR, uint16_t(mirror));
+    // No row left: no call (the span routine's domain starts at one row).
+    if (count <= 0) return leave_circle(R);
     R.block(10);
     R.call_far(P::Rid::gfx_fill_spans_cga, uint16_t(R.local_addr(LEFT) + skip), uint16_t(R.local_addr(RIGHT) + skip),
                uint16_t(top), uint16_t(count), fill);

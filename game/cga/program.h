@@ -241,6 +241,7 @@ struct Cga {
         static constexpr uint16_t key_table = 0x6CDC;            // 90 key-down bytes (KeyTable)
         static constexpr uint16_t key_chars_normal = 0x6D36;     // five 91-byte translation tables
         static constexpr uint16_t key_chars_shift = 0x6D91;
+        static constexpr uint16_t key_restart_flag = 0x6DAF;     // bit 0: Ctrl+Alt+key is the warm restart
         static constexpr uint16_t key_chars_caps = 0x6DEC;
         static constexpr uint16_t key_chars_ctrl = 0x6E47;
         static constexpr uint16_t key_chars_alt = 0x6EA2;

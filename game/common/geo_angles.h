@@ -67,55 +67,56 @@ struct Cos {
 };
 
 // The angle of (y, x), -512..512, from the octant and the arctangent of the
-// smaller magnitude over the larger. Equal magnitudes give the diagonal;
-// the zero vector returns at once with AX as it came. The division stops
-// the run on a quotient that does not fit (y -8000h), at its own offset.
+// smaller magnitude over the larger. DX and CX hold the magnitudes of y and
+// x, exchanged when y's is the greater; the division leaves its divisor in
+// CX, its remainder in DX and BX the table index. Equal magnitudes give the
+// diagonal with BX untouched; the zero vector returns at once with AX as it
+// came (DX = CX = 0). The division stops the run on a quotient that does not
+// fit (y -8000h), at its own offset.
 template <class P>
 struct Atan2 {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
         R.block(6);
         uint16_t code = 0;
-        uint16_t y = arg(0), x = arg(1);
-        if (int16_t(y) < 0) {
+        cpu_regs.DX = arg(0), cpu_regs.CX = arg(1);
+        if (int16_t(cpu_regs.DX) < 0) {
             R.block(2);
             code += 8;
-            y = uint16_t(0u - y);
+            cpu_regs.DX = uint16_t(0u - cpu_regs.DX);
         }
-        if (int16_t(x) < 0) {
+        if (int16_t(cpu_regs.CX) < 0) {
             R.block(2);
             code += 4;
-            x = uint16_t(0u - x);
+            cpu_regs.CX = uint16_t(0u - cpu_regs.CX);
         }
         R.block(2);
         uint16_t v;
-        if (y == x) {
-            if (y == 0) {
+        if (cpu_regs.DX == cpu_regs.CX) {
+            if (cpu_regs.DX == 0) {
                 R.block(1);
                 return;
             }
             R.block(2);
             v = EIGHTH;
         } else {
-            uint16_t s = y, l = x;
-            if (int16_t(y) > int16_t(x)) {
+            if (int16_t(cpu_regs.DX) > int16_t(cpu_regs.CX)) {
                 R.block(2);
                 code += 2;
-                s = x, l = y;
+                const uint16_t t = cpu_regs.DX;
+                cpu_regs.DX = cpu_regs.CX, cpu_regs.CX = t;
             }
             R.block(4);
-            cpu_regs.DX = s;
             cpu_regs.AX = 0;
-            R.div16(l, Ip{uint16_t(R.entry + 0x2B)});
-            uint16_t r = cpu_regs.AX;
-            uint16_t k = uint16_t((r >> 8) + ((r >> 7) & 1u));
+            R.div16(cpu_regs.CX, Ip{uint16_t(R.entry + 0x2B)});
+            const uint16_t r = cpu_regs.AX;
+            cpu_regs.BX = uint16_t((r >> 8) + ((r >> 7) & 1u));
             R.block(6);
-            v = R.ds_byte(uint16_t(P::ds::geo_arctan_table + k));
+            v = R.ds_byte(uint16_t(P::ds::geo_arctan_table + cpu_regs.BX));
         }
-        cpu_regs.BX = code;  // the index into the eight jump targets
         R.block(3);
         uint16_t angle = 0;
-        switch (code) {
+        switch (code) {  // the eight jump targets
         case 0: angle = v; break;
         case 2: angle = uint16_t(QUARTER - v); break;
         case 4: angle = uint16_t(HALF - v); break;
@@ -130,20 +131,17 @@ struct Atan2 {
 };
 
 // The length of (y, x): the coordinate along the nearer axis divided by the
-// cosine of the angle between the vector and that axis. The zero vector has
-// no angle and is answered 0 before any of it. Its calls are leaf calls.
+// cosine of the angle between the vector and that axis (BX = that divisor,
+// DX the remainder). The zero vector has no angle: the arctangent leaves AX
+// as it came, and that word, folded, picks the divisor of a zero dividend
+// (0, unless it picks a table entry of 0: the division's stop). Its calls
+// are leaf calls.
 template <class P>
 struct VectorLength {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
         R.block(4);
-        uint16_t y = arg(0), x = arg(1);
-        if (y == 0 && x == 0) {
-            R.block(2);
-            cpu_regs.AX = cpu_regs.DX = 0;
-            return;
-        }
-        arctangent(R, y, x);
+        arctangent(R, arg(0), arg(1));
         R.block(4);
         uint16_t f = magnitude(cpu_regs.AX);
         if (int16_t(f) >= int16_t(QUARTER)) {
@@ -162,11 +160,11 @@ struct VectorLength {
             at = Ip{uint16_t(R.entry + 0x66)};
         }
         // |coordinate| x 4000h as a signed value in DX:AX, divided unsigned.
-        uint16_t divisor = cpu_regs.AX;
+        cpu_regs.BX = cpu_regs.AX;
         R.block(8);
         cpu_regs.DX = uint16_t(int16_t(m) >> 2);
         cpu_regs.AX = uint16_t((m & 3u) << 14);
-        R.div16(divisor, at);
+        R.div16(cpu_regs.BX, at);
     }
 };
 
@@ -200,7 +198,7 @@ void geo_atan2() {
 }
 
 // CALL FAR geo_atan2 with y and x pushed; AX is the angle (as it came for
-// the zero vector), BX the octant's code.
+// the zero vector), CX the divisor, DX the remainder, BX the table index.
 template <class P>
 KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x) {
     return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
@@ -211,7 +209,8 @@ void geo_vector_length() {
     kit_leaf_routine<P>(P::Rid::geo_vector_length, geo_angles_detail::VectorLength<P>{});
 }
 
-// CALL FAR geo_vector_length with y and x pushed; AX is the length.
+// CALL FAR geo_vector_length with y and x pushed; AX is the length, BX the
+// sine or cosine it divided by.
 template <class P>
 KIT_INLINE uint16_t vector_length(const Here<P>& R, uint16_t y, uint16_t x) {
     return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_vector_length, &geo_vector_length<P>,

@@ -58,8 +58,10 @@ void segment_at(Here<P>& R) {
         cpu_regs.AX = uint16_t(R.ds_word(uint16_t(p + 2 * c)) - qc);
         geo_imul16(R.local(NUM));
         R.idiv16(R.local(DEN), Ip{at[c]});
-        R.set_ds_word(uint16_t(out + 2 * c), uint16_t(cpu_regs.AX + qc));
+        cpu_regs.AX = uint16_t(cpu_regs.AX + qc);
+        R.set_ds_word(uint16_t(out + 2 * c), cpu_regs.AX);
     }
+    cpu_regs.BX = q;  // AX = out.y, DX the last remainder
     R.leave_ret_far();
 }
 
@@ -74,6 +76,7 @@ void geo_mat3_mul_vec() {
     R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     uint16_t v = R.arg(0), m = R.arg(1), out = R.arg(2);
+    cpu_regs.BX = m;                      // BX = M throughout
     for (uint16_t c = 0; c < 3; c++)      // written out in the code: no loop
         for (uint16_t r = 0; r < 3; r++)
             term(R, uint16_t(m + ROW * r + 2 * c), uint16_t(v + 2 * r), uint16_t(out + 2 * c), r == 0);
@@ -96,7 +99,11 @@ void geo_mat3_mul() {
             term(R, uint16_t(a_row + 2 * k), uint16_t(b_col + ROW * k), dst, k == 0);
         R.block(4);
         dst = uint16_t(dst + 2);
-        if (--left == 0) break;
+        if (--left == 0) {  // CX counted down to 0; BX one column past the last
+            cpu_regs.CX = 0;
+            cpu_regs.BX = uint16_t(b_col + 2);
+            break;
+        }
         if (left == 6 || left == 3) {  // a row done: back to column 0, next row of A
             R.block(2);
             b_col = uint16_t(b_col - 4);
@@ -119,19 +126,24 @@ void geo_mat3_transpose() {
     R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     uint16_t src = R.arg(0), dst = R.arg(1);
+    cpu_regs.CX = 9;  // set, and not used
     if (src == dst) {
+        // Each pair by way of AX: the upper word exchanged with the lower,
+        // which AX then takes to the lower place.
         const uint16_t pairs[3][2] = {{2, 6}, {4, 12}, {10, 14}};
         for (const auto& pr : pairs) {
             R.block(4);
-            uint16_t a = R.ds_word(uint16_t(src + pr[0])), b = R.ds_word(uint16_t(src + pr[1]));
-            R.set_ds_word(uint16_t(src + pr[0]), b);
+            uint16_t a = R.ds_word(uint16_t(src + pr[0]));
+            cpu_regs.AX = R.ds_word(uint16_t(src + pr[1]));
             R.set_ds_word(uint16_t(src + pr[1]), a);
+            R.set_ds_word(uint16_t(src + pr[0]), cpu_regs.AX);
         }
     } else {
         for (uint16_t i = 0; i < 3; i++)
             for (uint16_t j = 0; j < 3; j++) {
                 R.block(2);
-                R.set_ds_word(uint16_t(dst + 6 * j + 2 * i), R.ds_word(uint16_t(src + 6 * i + 2 * j)));
+                cpu_regs.AX = R.ds_word(uint16_t(src + 6 * i + 2 * j));
+                R.set_ds_word(uint16_t(dst + 6 * j + 2 * i), cpu_regs.AX);
             }
     }
     R.pop_regs(Reg::DI, Reg::SI);

@@ -84,6 +84,7 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
     R.mul16(scale);
     uint32_t p = dx_ax();
     uint16_t t = uint16_t(p >> 15);
+    cpu_regs.BX = t;  // the product shifted right 15 places
     if (int16_t(t) >= int16_t(z)) {
         R.block(3);
         return (negative == down) ? FAR_PLUS : FAR_MINUS;
@@ -114,7 +115,8 @@ void geo_set_projection_origin() {
     R.set_ds_word(P::ds::origin_x, x);
     R.set_ds_word(P::ds::centre_x, uint16_t(x + R.ds_word(P::ds::half_width)));
     R.set_ds_word(P::ds::origin_y, y);
-    R.set_ds_word(P::ds::centre_y, uint16_t(y + R.ds_word(P::ds::half_height)));
+    cpu_regs.AX = uint16_t(y + R.ds_word(P::ds::half_height));  // AX = the centre's y
+    R.set_ds_word(P::ds::centre_y, cpu_regs.AX);
     R.leave_ret_far();
 }
 
@@ -150,15 +152,20 @@ void geo_project_point() {
     R.push_regs(Reg::SI, Reg::DI);
     R.block(6);
     uint16_t src = R.arg(0), dst = R.arg(1);
-    uint16_t x = R.ds_word(src), y = R.ds_word(uint16_t(src + 2)), z = R.ds_word(uint16_t(src + 4));
+    // CX = z throughout; AX = the last word stored.
+    const uint16_t z = cpu_regs.CX = R.ds_word(uint16_t(src + 4));
     if (int16_t(z) <= 0) {
         R.block(3);
-        R.set_ds_word(dst, BEHIND);
-        R.set_ds_word(uint16_t(dst + 2), BEHIND);
+        cpu_regs.AX = BEHIND;
+        R.set_ds_word(dst, cpu_regs.AX);
+        R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);
     } else {
-        R.set_ds_word(dst, screen_coordinate(R, x, z, R.ds_word(P::ds::scale_x), R.ds_word(P::ds::centre_x), false));
-        R.set_ds_word(uint16_t(dst + 2),
-                      screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), R.ds_word(P::ds::centre_y), true));
+        const uint16_t x = R.ds_word(src);
+        cpu_regs.AX = screen_coordinate(R, x, z, R.ds_word(P::ds::scale_x), R.ds_word(P::ds::centre_x), false);
+        R.set_ds_word(dst, cpu_regs.AX);
+        const uint16_t y = R.ds_word(uint16_t(src + 2));  // read after x is stored: out may be p
+        cpu_regs.AX = screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), R.ds_word(P::ds::centre_y), true);
+        R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);
     }
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

@@ -10,18 +10,16 @@ namespace input_hotkey_detail {
 constexpr uint16_t SLOT_COUNT = 64;
 constexpr uint8_t SCAN_LAST = 0x84;  // the scan-code map's last entry
 
-// Stores handler number n for the key word at [BP+6]: a character code (the
-// word compared with 7Fh as a signed number) or an extended code up to 84h.
-// A binding lets a word of 8000h or more pass the signed test as well, so it
-// lands that far from the map, inside the data segment; a removal clears
-// only the entries of character words 0001h-007Fh.
+// Stores handler number n for the key word at [BP+6]: a character word
+// 0001h-007Fh (a character code alone) or an extended code up to 84h; any
+// other word binds nothing.
 template <class P>
-void bind_key(const auto& R, uint8_t n, bool removing) {
+void bind_key(const auto& R, uint8_t n) {
     uint16_t key = R.arg(0);
     R.block(3);
     if (lo(key) != 0) {
         R.block(2);
-        if (removing ? key <= 0x7F : int16_t(key) <= 0x7F) R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
+        if (key <= 0x7F) R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
     } else {
         R.block(3);
         uint8_t s = hi(key);
@@ -52,6 +50,7 @@ void input_run_hotkey() {
     if (lo(key) != 0) {
         R.block(3);
         key = uint16_t(key & 0x7F);
+        R.set_arg(0, key);  // the character code over the argument word
         n = R.ds_byte(uint16_t(P::ds::hotkey_chars + key));
     } else {
         R.block(4);
@@ -107,7 +106,7 @@ void input_add_hotkey() {
         cpu_regs.AX = handler.off;
     } else {
         cpu_regs.AX = n;
-        bind_key<P>(R, uint8_t(n), false);
+        bind_key<P>(R, uint8_t(n));
     }
     R.leave_ret_far();
 }
@@ -118,6 +117,6 @@ void input_remove_hotkey() {  // the binding code entered with handler number 0
     R.enter(0);
     R.block(2);
     cpu_regs.AX = 0;
-    input_hotkey_detail::bind_key<P>(R, 0, true);
+    input_hotkey_detail::bind_key<P>(R, 0);
     R.leave_ret_far();
 }

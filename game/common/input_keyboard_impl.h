@@ -8,7 +8,7 @@
 namespace input_keyboard_detail {
 
 constexpr uint8_t KEY_COUNT = 0x5A;  // scan codes 00h-59h have a key-down byte
-constexpr uint8_t SC_CTRL = 0x1D, SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_ALT = 0x38, SC_CAPS = 0x3A, SC_DEL = 0x53;
+constexpr uint8_t SC_CTRL = 0x1D, SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_ALT = 0x38, SC_CAPS = 0x3A;
 constexpr uint16_t VEC_09 = 0x0024, VEC_16 = 0x0058, VEC_23 = 0x008C;  // in segment 0
 constexpr uint16_t BIOS_SEG = 0x0040, BIOS_SHIFT_STATE = 0x0017, BIOS_WARM_BOOT = 0x0472;
 
@@ -20,15 +20,18 @@ inline uint16_t key_word(uint8_t b) {
     return uint16_t((b - 0x80) << 8);
 }
 
-// The translation table for a make code by the modifiers held, first match
-// wins; 0 for Ctrl+Alt+Del, the warm restart.
+// The translation table for a make code by the modifiers held (bit 0 of
+// their key-down bytes), first match wins; 0 for the warm restart: Ctrl+Alt
+// and any key while bit 0 of the restart byte (data of the program, inside
+// the Shift table) is set.
 template <class P>
 uint16_t key_chars_table(const auto& R) {
-    auto held = [](uint8_t sc) { return Routine::ds_byte(uint16_t(P::ds::key_table + sc)) != 0; };
+    auto held = [](uint8_t sc) { return (Routine::ds_byte(uint16_t(P::ds::key_table + sc)) & 1) != 0; };
     R.block(2);
     if (held(SC_ALT)) {
         R.block(4);
-        return held(SC_CTRL) && held(SC_DEL) ? 0 : P::ds::key_chars_alt;
+        const bool restart = held(SC_CTRL) && (Routine::ds_byte(P::ds::key_restart_flag) & 1) != 0;
+        return restart ? 0 : P::ds::key_chars_alt;
     }
     R.block(2);
     if (held(SC_CTRL)) return P::ds::key_chars_ctrl;
@@ -132,11 +135,12 @@ void input_keyboard_isr() {
             R.set_ds_byte(down, 1);
             uint16_t table = key_chars_table<P>(R);
             if (table == 0) {
-                // Ctrl+Alt+Del: the BIOS warm restart, which this machine
-                // does not serve; the key is taken back and nothing queued.
+                // The BIOS warm restart, which this machine does not
+                // serve; the key is taken back and nothing queued.
                 R.block(4);
                 R.out8(0x20, 0x20);
-                R.set_word_at(0, BIOS_WARM_BOOT, 0x1234);
+                cpu_regs.AX = 0x1234;  // by way of AX; ES stays the interrupted code's
+                R.set_word_at(0, BIOS_WARM_BOOT, cpu_regs.AX);
                 R.intr(0x19);
                 R.block(2);
                 R.set_ds_byte(down, 0);

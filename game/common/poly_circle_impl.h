@@ -39,7 +39,8 @@ inline void leave_circle(const auto& R, uint32_t charge, Ip where) {
 
 // From the top-row clip on (AX = clip y min, DX = 0): the rows
 // above the window skipped, those below cut, the span routine called for
-// what is left (which draws nothing when no row is).
+// what is left. When no row is left the disc returns before the call: a
+// span routine may draw a row for a count below 1.
 template <class P>
 void rows_from_clip(Here<P>& R) {
     const int16_t t = int16_t(cpu_regs.AX - R.local(FIRST_ROW));
@@ -55,6 +56,7 @@ void rows_from_clip(Here<P>& R) {
         R.block(1, at<P>(0x174));
         R.set_local(ROWS, uint16_t(R.local(ROWS) - b));
     }
+    if (int16_t(R.local(ROWS)) <= 0) return leave_circle(R, 5, at<P>(0x148));
     R.block(10, at<P>(0x177));
     R.call_far(P::Rid::gfx_fill_spans, uint16_t(R.local_addr(LEFT) + cpu_regs.DX),
                uint16_t(R.local_addr(RIGHT) + cpu_regs.DX), R.local(FIRST_ROW), R.local(ROWS), R.arg(COLOUR));

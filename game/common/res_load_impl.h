@@ -155,13 +155,18 @@ void packed_entry(Here<P>& R, int flag) {
     R.leave_ret_far();
 }
 
-// The wrappers' body (2AFC:2038): the packed loader with the flag.
+// The wrappers: the packed loader's frame with only the flag written, then
+// the name and the flag handed to the packed loader that reads no flag (a
+// failure stops the game, whatever the flag).
 template <class P>
 void wrapper_body(Here<P>& R, int flag) {
-    R.enter(0);
+    R.enter(0x0C);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
-    R.call_far(P::Rid::res_load_packed_flag, R.arg(NAME), flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
+    R.set_local(P_FLAG, flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
+    R.call_far(P::Rid::res_load_packed, R.arg(NAME), R.local(P_FLAG));
     R.block(1);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -211,9 +216,11 @@ void find_body(Here<P>& R) {
         R.block(12);
         uint16_t names_end = uint16_t(ARC_NAMES + 4 * n);
         uint32_t offset = R.ds_dword(uint16_t(cpu_regs.SI + names_end + 4 * i));
-        uint32_t linear = uint32_t(cpu_regs.DS) * 16 + cpu_regs.SI + uint16_t(ARC_NAMES + 8 * n) + offset;
+        // The data area's address from the archive's segment alone (an
+        // archive starts a block: its offset word is 0 in every call).
+        uint32_t linear = uint32_t(cpu_regs.DS) * 16 + uint16_t(ARC_NAMES + 8 * n) + offset;
         cpu_regs.DX = uint16_t(linear >> 4);
-        cpu_regs.AX = uint16_t(linear & 0x0F);
+        cpu_regs.AX = cpu_regs.BX = uint16_t(linear & 0x0F);
     } else {
         R.block(3);
         if (mode != 0) {

@@ -362,7 +362,10 @@ template <class P>
 void surf_create_view_buffer() {
     Here<P> R{P::Rid::surf_create_view_buffer};
     R.block(3);
-    if (R.ds_word(P::ds::view_surface_present) != 0) return R.ret_far();
+    if (R.ds_word(P::ds::view_surface_present) != 0) {
+        cpu_regs.AX = 1;  // 1 on both ways
+        return R.ret_far();
+    }
     R.block(4);
     surf_buffer_detail::create_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
     R.block(10);
@@ -372,6 +375,7 @@ void surf_create_view_buffer() {
     R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_Y), R.ds_word(P::ds::view_y));
     R.set_ds_word(P::ds::view_surface_present, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    cpu_regs.AX = 1;
     R.ret_far();
 }
 

@@ -139,7 +139,7 @@ void surf_shape_table_entry() {
     uint32_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
     uint32_t offset = R.dword_at(t.seg, uint16_t(NAMES + 4 * n + 4 * i));
     uint32_t lin = (uint32_t(t.seg) << 4) + NAMES + 8 * n + offset;
-    cpu_regs.CX = uint16_t(n);
+    cpu_regs.CX = uint16_t(t.seg << 4);  // the segment's part of the sum
     cpu_regs.DX = uint16_t(lin >> 4);
     cpu_regs.AX = uint16_t(lin & 15u);
     cpu_regs.BX = cpu_regs.AX;

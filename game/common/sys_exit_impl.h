@@ -39,14 +39,14 @@ template <class P>
 void sys_critical_error_gate() {
     Here<P> R{P::Rid::sys_critical_error_gate};
     R.block(12);
-    R.push_regs(Reg::BX, Reg::DX, Reg::CX, Reg::DI, Reg::SI, Reg::DS, Reg::ES, Reg::BP, Reg::AX);
+    R.push_regs(Reg::BX, Reg::DX, Reg::CX, Reg::SI, Reg::DI, Reg::DS, Reg::ES, Reg::BP, Reg::AX);
     cpu_regs.BX = P::cs::crit_handler;
     cpu_regs.DS = cpu_regs.SS;
     cpu_regs.AX = R.pop();
     R.call_ptr(R.far_at(R.cs, P::cs::crit_handler));
     // The handler's AX goes back to DOS: AL is the action.
     R.block(9);
-    R.pop_regs(Reg::BP, Reg::ES, Reg::DS, Reg::SI, Reg::DI, Reg::CX, Reg::DX, Reg::BX);
+    R.pop_regs(Reg::BP, Reg::ES, Reg::DS, Reg::DI, Reg::SI, Reg::CX, Reg::DX, Reg::BX);
     R.iret();
 }
 

@@ -21,14 +21,17 @@ void sys_wait_retrace() {
     Here<P> R{P::Rid::sys_wait_retrace};
     R.block(1);
     cpu_regs.DX = INPUT_STATUS;
+    // IN AL,DX: AL is the status read last.
     for (;;) {  // a retrace in progress is waited out
         R.block(3);
-        if (!(R.in8(INPUT_STATUS) & VERTICAL_RETRACE)) break;
+        set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
+        if (!(lo(cpu_regs.AX) & VERTICAL_RETRACE)) break;
         R.poll();
     }
     for (;;) {
         R.block(3);
-        if (R.in8(INPUT_STATUS) & VERTICAL_RETRACE) break;
+        set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
+        if (lo(cpu_regs.AX) & VERTICAL_RETRACE) break;
         R.poll();
     }
     R.ret_far();

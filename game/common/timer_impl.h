@@ -360,7 +360,8 @@ void timer_set_deadline() {
     R.block(1);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
-    R.set_ds_dword(P::ds::timer_deadline, dx_ax() + R.arg_dword(0));
+    set_dx_ax(dx_ax() + R.arg_dword(0));  // returned in DX:AX as well
+    R.set_ds_dword(P::ds::timer_deadline, dx_ax());
     R.leave_ret_far();
 }
 
@@ -398,7 +399,11 @@ void timer_deadline_passed() {
     R.block(1);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(5);
-    cpu_regs.AX = dx_ax() >= R.ds_dword(P::ds::timer_deadline) ? 1 : 0;
+    // DX keeps the count's high word; a 0 answer is XOR AX,AX (ZF set).
+    if (dx_ax() >= R.ds_dword(P::ds::timer_deadline))
+        cpu_regs.AX = 1;
+    else
+        R.zero_ax();
     R.ret_far();
 }
 

@@ -284,6 +284,42 @@ TYPED_TEST(GeoAtan2, TheZeroVectorLeavesAxAsItCame) {
     EXPECT_EQ(r.regs.AX, 0x1357);
 }
 
+// The registers the arctangent leaves: on the ratio's way CX the larger
+// magnitude (the divisor), DX the remainder, BX the table index; with equal
+// magnitudes BX as it came and CX = DX = the magnitude; for the zero vector
+// AX and BX as they came, CX = DX = 0.
+TYPED_TEST(GeoAtan2, RegistersLeftOnEachWay) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    struct Case {
+        int y, x;
+        uint16_t bx, cx, dx;
+    };
+    const Case cases[] = {
+        {1, 2, 128, 2, 0},                        // 8000h, no remainder
+        {-1, 3, 85, 3, 1},                        // 5555h r 1
+        {2, 3, 171, 3, 2},                        // AAAAh r 2: bit 7 rounds up
+        {-3, -2, 171, 3, 2},                      // exchanged: the larger is y's
+        {0, -100, 0, 100, 0},                     // entry 0
+        {100, 0, 0, 100, 0},                      // exchanged, entry 0
+        {5, 5, 0x5A5A, 5, 5},                     // equal: BX untouched
+        {-7, 7, 0x5A5A, 7, 7},
+        {0, 0, 0x5A5A, 0, 0},                     // the zero vector
+    };
+    for (const Case& c : cases) {
+        cpu_regs.AX = 0x1357, cpu_regs.BX = 0x5A5A, cpu_regs.CX = 0xC3C3, cpu_regs.DX = 0x3C3C;
+        CallResult r = m.call(P::Rid::geo_atan2, {w(c.y), w(c.x)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BX, c.bx) << c.y << ", " << c.x;
+        EXPECT_EQ(r.regs.CX, c.cx) << c.y << ", " << c.x;
+        EXPECT_EQ(r.regs.DX, c.dx) << c.y << ", " << c.x;
+        if (c.y == 0 && c.x == 0) {
+            EXPECT_EQ(r.regs.AX, 0x1357);
+        }
+    }
+}
+
 TYPED_TEST(GeoAtan2, WithinOneStepOfFloatingPoint) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -357,6 +393,68 @@ TYPED_TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
         double want = std::hypot(double(y), double(x));
         // the angle comes from an 8-bit ratio and a rounded table: about 0.5%
         ASSERT_LE(std::fabs(r.regs.AX - want), want * 0.006 + 2) << y << ", " << x;
+    }
+}
+
+// The zero vector still takes the arctangent, which leaves the caller's AX
+// as the angle; folded, that word picks the sine or the cosine, which
+// divides the zero dividend (BX = that divisor). A pick of a table entry of
+// 0 is the division's stop, on the way that word takes.
+TYPED_TEST(GeoVectorLength, TheZeroVectorTakesTheAnglesOfTheWordInAx) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t ax;
+        Rid angle;
+        uint16_t divisor;  // the table entry picked
+    };
+    // 0: cos 0, entry 256; 200: sin 200; 300 folds to 212: sin; 768 folds to
+    // -256: cos -256 = sin 0, entry 0; -100 folds to 100: cos, entry 156.
+    const Case cases[] = {{0, Rid::geo_cos, 256}, {200, Rid::geo_sin, 200}, {300, Rid::geo_sin, 212},
+                          {768, Rid::geo_cos, 0}, {0xFF9C, Rid::geo_cos, 156}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(P::ds::geo_sine_table, 0);  // entry 0: the sine of 0
+        const uint16_t divisor = geo_tables::sine_entry(c.divisor);
+        m.traces.clear();
+        cpu_regs.AX = c.ax;
+        if (divisor == 0) {
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(m.call(Rid::geo_vector_length, {0, 0}).stopped) << c.ax;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      divide_error_at<P>(Rid::geo_vector_length, geo_tables::past<P>(Rid::geo_vector_length, 0x44)));
+        } else {
+            CallResult r = m.call(Rid::geo_vector_length, {0, 0});
+            ASSERT_TRUE(r.returned) << c.ax;
+            EXPECT_EQ(r.regs.AX, 0) << c.ax;
+            EXPECT_EQ(r.regs.DX, 0) << c.ax;
+            EXPECT_EQ(r.regs.BX, divisor) << c.ax;
+        }
+        ASSERT_GE(m.traces.size(), 3u) << c.ax;
+        EXPECT_EQ(m.traces[1], Here<P>::id_of(Rid::geo_atan2)) << c.ax;
+        EXPECT_EQ(m.traces[2], Here<P>::id_of(c.angle)) << c.ax;
+    }
+}
+
+// BX is the sine or cosine the length was divided by.
+TYPED_TEST(GeoVectorLength, BxIsTheDivisor) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    struct Case {
+        int y, x;
+        int entry;
+    };
+    // (0, 100): angle 0, cos 0 = entry 256; (100, 0): 256 - entry 0 = 256, sin 256.
+    // (3, 4): angle entry 192 of the arctangent table, cosine; (4, -3): 512 - that, folded to it
+    const int a34 = geo_tables::arctan_entry(192), a43 = 256 - geo_tables::arctan_entry(192);
+    const Case cases[] = {{0, 100, 256}, {100, 0, 256}, {3, 4, 256 - a34}, {4, 3, a43}, {-4, -3, a43}};
+    for (const Case& c : cases) {
+        cpu_regs.BX = 0x5A5A;
+        CallResult r = m.call(P::Rid::geo_vector_length, {w(c.y), w(c.x)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BX, geo_tables::sine_entry(c.entry)) << c.y << ", " << c.x;
     }
 }
 

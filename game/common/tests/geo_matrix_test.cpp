@@ -157,6 +157,34 @@ TYPED_TEST(GeoMatrix, TransposeInPlaceAndIntoAnother) {
     EXPECT_EQ(get<9>(m, A_AT), a);
 }
 
+// The registers the three leave: the product of a vector keeps BX = M; the
+// matrix product counts CX down to 0 and leaves BX one column past B's
+// last; the transpose sets CX = 9 and leaves AX the last word it moved.
+TYPED_TEST(GeoMatrix, RegistersLeftByTheThree) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Mat a, b;
+    for (int i = 0; i < 9; i++) a[size_t(i)] = uint16_t(0x1000 + i), b[size_t(i)] = uint16_t(0x2000 + i);
+    const Vec v = {0x4000, 3, 0};
+    put(m, A_AT, a.data(), 9);
+    put(m, B_AT, b.data(), 9);
+    put(m, V_AT, v.data(), 3);
+    cpu_regs.BX = cpu_regs.CX = 0x5A5A;
+    EXPECT_EQ(m.call(P::Rid::geo_mat3_mul_vec, {V_AT, A_AT, OUT_AT}).regs.BX, A_AT);
+    cpu_regs.BX = cpu_regs.CX = 0x5A5A;
+    CallResult r = m.call(P::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT});
+    EXPECT_EQ(r.regs.CX, 0);
+    EXPECT_EQ(r.regs.BX, B_AT + 6);
+    cpu_regs.CX = 0x5A5A;
+    r = m.call(P::Rid::geo_mat3_transpose, {A_AT, R_AT});
+    EXPECT_EQ(r.regs.CX, 9);
+    EXPECT_EQ(r.regs.AX, a[8]) << "the copy ends with word 8";
+    r = m.call(P::Rid::geo_mat3_transpose, {A_AT, A_AT});
+    EXPECT_EQ(r.regs.CX, 9);
+    EXPECT_EQ(r.regs.AX, a[7]) << "in place: word 7, taken to word 5 last";
+    EXPECT_EQ(m.ds_word(A_AT + 10), a[7]);
+}
+
 constexpr uint16_t P_AT = 0x3000, Q_AT = 0x3008, SEG_OUT = 0x3010;  // the test's own place
 
 template <class P>
@@ -189,6 +217,19 @@ TYPED_TEST(GeoSegment, WorkedExamplesAndTheLargeDepthDifference) {
     EXPECT_EQ(segment(m, {100, 50, 200}, {0, 0, 0}, 100), (Vec{50, 25, 100}));
     EXPECT_EQ(segment(m, {uint16_t(-3), 0, 2}, {0, 0, 0}, 1), (Vec{uint16_t(-1), 0, 1}));
     EXPECT_EQ(segment(m, {1000, 0, 0x9C40}, {0, 0, 0}, 0x4E20), (Vec{500, 0, 0x4E20}));
+}
+
+// The crossing leaves AX = out.y and BX = q.
+TYPED_TEST(GeoSegment, RegistersLeftAreOutYAndQ) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const Vec p = {100, 50, 200}, q = {0, 0, 0};
+    put(m, P_AT, p.data(), 3);
+    put(m, Q_AT, q.data(), 3);
+    CallResult r = m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 100});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 25);
+    EXPECT_EQ(r.regs.BX, Q_AT);
 }
 
 TYPED_TEST(GeoSegment, RandomCrossingsAgainstTheReference) {

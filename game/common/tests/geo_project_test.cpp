@@ -101,7 +101,7 @@ TYPED_TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
     m.call(P::Rid::geo_set_projection_origin, {0, 0});
     EXPECT_EQ(m.ds_word(P::ds::centre_x), 160);
     EXPECT_EQ(m.ds_word(P::ds::centre_y), 100);
-    m.call(P::Rid::geo_set_projection_origin, {w(-20), 30});
+    EXPECT_EQ(m.call(P::Rid::geo_set_projection_origin, {w(-20), 30}).regs.AX, 130) << "AX = the centre's y";
     EXPECT_EQ(m.ds_word(P::ds::origin_x), w(-20));
     EXPECT_EQ(m.ds_word(P::ds::centre_x), 140);
     EXPECT_EQ(m.ds_word(P::ds::centre_y), 130);
@@ -235,6 +235,41 @@ TYPED_TEST(GeoProjectPoint, ResultOverItsOwnSource) {
     m.call(P::Rid::geo_project_point, {SRC, SRC});
     EXPECT_EQ(m.ds_word(SRC), 144);
     EXPECT_EQ(m.ds_word(SRC + 2), 113);
+}
+
+// The registers left: CX the depth, AX the last word stored, BX the last
+// product shifted right 15 places; and out.x is stored before p.y is read.
+TYPED_TEST(GeoProjectPoint, RegistersLeftAndTheOrderOfTheWords) {
+    using P = TypeParam;
+    struct Case {
+        int x, y, z;
+        uint16_t ax, bx;
+    };
+    // (0, 30000, 1): 30000 x 130 >> 15 = 119, the clamp; (-10, -10, 100): 1300 >> 15 = 0.
+    const Case cases[] = {{-10, -10, 100, 113, 0}, {0, 30000, 1, 0x8300, 119}, {5, 5, -5, 0x8000, 0x5A5A},
+                          {5, 5, 0, 0x8000, 0x5A5A}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        view(m, 160, 160, 130, 100);
+        m.set_ds_word(SRC, w(c.x));
+        m.set_ds_word(SRC + 2, w(c.y));
+        m.set_ds_word(SRC + 4, w(c.z));
+        cpu_regs.BX = 0x5A5A, cpu_regs.CX = 0xC3C3;
+        CallResult r = m.call(P::Rid::geo_project_point, {SRC, DST});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax) << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_EQ(r.regs.BX, c.bx) << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_EQ(r.regs.CX, w(c.z)) << c.x << ", " << c.y << ", " << c.z;
+    }
+    // out one word past p: out.x lands on p.y before p.y is read.
+    GameMachine<P> m;
+    view(m, 160, 160, 130, 100);
+    m.set_ds_word(SRC, 10);
+    m.set_ds_word(SRC + 2, 0);
+    m.set_ds_word(SRC + 4, 100);
+    m.call(P::Rid::geo_project_point, {SRC, SRC + 2});
+    EXPECT_EQ(m.ds_word(SRC + 2), 176);
+    EXPECT_EQ(m.ds_word(SRC + 4), w(100 - 176 * 130 / 100));
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ TYPED_TEST(InputHotkey, RunLooksUpTheRightMap) {
         EXPECT_EQ(m.byte(P::dgroup, P::ds::hotkey_busy), 0) << c.why;
         EXPECT_EQ(r.regs.SI, 0x5151) << c.why;
         EXPECT_EQ(r.regs.DI, 0xD1D1) << c.why;
+        // A character's code is written over the argument word; an extended key's word stays.
+        const uint16_t arg = m.word(r.regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2));
+        EXPECT_EQ(arg, lo(c.run) != 0 ? uint16_t(c.run & 0x7F) : c.run) << c.why;
     }
 }
 
@@ -56,7 +59,7 @@ TYPED_TEST(InputHotkey, BindingWritesOnlyTheKeysMapEntry) {
     constexpr uint16_t chars = P::ds::hotkey_chars, scans = P::ds::hotkey_scans;
     for (Case c : {Case{0x0010, chars + 0x10}, Case{0x007F, chars + 0x7F}, Case{0x3200, scans + 0x32},
                    Case{0x8400, scans + 0x84}, Case{0x0000, scans}, Case{0x1910, 0}, Case{0x0080, 0},
-                   Case{0x8500, 0}}) {
+                   Case{0x8500, 0}, Case{0x8001, 0}, Case{0xFF7F, 0}}) {  // only 0001h-007Fh of the characters
         GameMachine<P> m;
         m.call(P::Rid::input_add_hotkey, {c.key, m.far_to(P::Rid::front_pause_box)});
         ByteRanges want{{RoutineMachine::lin(P::dgroup, P::ds::hotkey_slots), 4}};

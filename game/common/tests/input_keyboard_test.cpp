@@ -3,6 +3,7 @@
 // the routines over it; installation and removal of the vectors.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -104,23 +105,51 @@ TYPED_TEST(InputKeyboard, FullQueueKeepsTheNewestWords) {
         << "read offset follows the write offset";
 }
 
-TYPED_TEST(InputKeyboard, CtrlAltDelIssuesTheWarmRestartAndQueuesNothingForDel) {
+// Ctrl+Alt and a key ask for the warm restart when bit 0 of the program's
+// restart byte is set, whatever the key, Del included only as any other.
+TYPED_TEST(InputKeyboard, CtrlAltAndAKeyRestartByTheRestartByte) {
     using P = TypeParam;
+    struct Case {
+        uint8_t flag, key;
+        bool restart;
+    };
+    for (Case c : {Case{0x01, 0x53, true}, Case{0x01, 0x1E, true}, Case{0xFF, 0x10, true}, Case{0x3E, 0x53, false},
+                   Case{0x00, 0x1E, false}}) {
+        Keyboard<P> k;
+        k.type({0x1D, 0x38});
+        k.m.poke(P::dgroup, P::ds::key_restart_flag, {c.flag});
+        k.m.ints.clear();
+        k.m.outs.clear();
+        k.type({c.key});
+        const std::string why = "flag " + std::to_string(c.flag) + " key " + std::to_string(c.key);
+        if (!c.restart) {
+            EXPECT_EQ(k.m.ints.size(), 0u) << why;
+            EXPECT_EQ(k.down(c.key), 1) << why;
+            EXPECT_EQ(k.queued().back(), uint16_t((0x60 + (c.key & 0x1F)) << 8)) << why << ": the Alt table";
+            continue;
+        }
+        EXPECT_EQ(k.m.word(0x0000, 0x0472), 0x1234) << why;
+        ASSERT_EQ(k.m.ints.size(), 1u) << why;
+        EXPECT_EQ(k.m.ints[0].first, 0x19) << why;
+        EXPECT_EQ(k.m.ints[0].second, 0x1234) << why << ": AX as the flag's word";
+        EXPECT_EQ(k.down(c.key), 0) << why;
+        EXPECT_EQ(k.queued().size(), 2u) << why << ": Ctrl and Alt only";
+        int eois = 0;
+        for (auto [port, value] : k.m.outs) eois += port == 0x20 && value == 0x20;
+        EXPECT_EQ(eois, 2) << why << ": once before int 19h, once at the end";
+        k.m.poke(P::dgroup, P::ds::key_restart_flag, {0});
+        k.type({0x1E});
+        EXPECT_EQ(k.queued().size(), 3u) << why << ": the keyboard goes on";
+    }
+    // With the byte set beforehand, Alt pressed while Ctrl is held is itself
+    // the request, and Alt is taken back.
     Keyboard<P> k;
+    k.m.poke(P::dgroup, P::ds::key_restart_flag, {1});
     k.type({0x1D, 0x38});
-    k.m.ints.clear();
-    k.m.outs.clear();
-    k.type({0x53});
-    EXPECT_EQ(k.m.word(0x0000, 0x0472), 0x1234);
     ASSERT_EQ(k.m.ints.size(), 1u);
     EXPECT_EQ(k.m.ints[0].first, 0x19);
-    EXPECT_EQ(k.down(0x53), 0);
-    EXPECT_EQ(k.queued().size(), 2u) << "Ctrl and Alt only";
-    int eois = 0;
-    for (auto [port, value] : k.m.outs) eois += port == 0x20 && value == 0x20;
-    EXPECT_EQ(eois, 2) << "once before int 19h, once at the end";
-    k.type({0x1E});
-    EXPECT_EQ(k.queued().size(), 3u) << "the keyboard goes on";
+    EXPECT_EQ(k.down(0x38), 0);
+    EXPECT_EQ(k.queued().size(), 1u) << "Ctrl only";
 }
 
 TYPED_TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {

@@ -111,9 +111,9 @@ TYPED_TEST(Disc, NothingForSizeZeroAndHugeSizes) {
     }
 }
 
-// Rows cut away above and below leave no row: the span routine is still
-// called, with a count of 0 or less, and draws nothing.
-TYPED_TEST(Disc, NoRowsLeftStillCallsTheSpanRoutine) {
+// Rows cut away above and below leave no row: the span routine is not
+// called and nothing is written.
+TYPED_TEST(Disc, NoRowsLeftMakesNoSpanCall) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
@@ -122,8 +122,8 @@ TYPED_TEST(Disc, NoRowsLeftStillCallsTheSpanRoutine) {
     // Rows 81 to 119; the two outer pairs lie left of column 40 and are
     // dropped, so the first row kept (83) is below the window's last.
     ASSERT_TRUE(m.call(Rid::poly_fill_circle, {30, 100, 48, 9}).returned);
-    ASSERT_EQ(spans.count(), 1u);
-    EXPECT_LE(int16_t(spans.arg(0, 3)), 0);
+    EXPECT_EQ(spans.count(), 0u);
+    EXPECT_EQ(m.writes(), ByteRanges{});
 }
 
 TYPED_TEST(Disc, LargeDiscsGoToTheShapePolygon) {

@@ -351,7 +351,9 @@ TYPED_TEST(ResLoad, RawFilesLoadIntoABlockOfTheirSize) {
     }
 }
 
-TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderWithTheirFlag) {
+// The three wrappers hand the name and their flag word to the packed loader
+// that reads no flag: a missing file stops the game through each of them.
+TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderThatStops) {
     using P = TypeParam;
     using M = GameMachine<P>;
     struct Case {
@@ -359,11 +361,12 @@ TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderWithTheirFlag) {
         uint16_t flag;
     };
     const Case cases[] = {{P::Rid::res_load_packed_a, 0}, {P::Rid::res_load_packed_b, 1},
-                          {P::Rid::res_load_packed_at, 0x55}};
+                          {P::Rid::res_load_packed_at, 0x55}, {P::Rid::res_load_packed_at, 0}};
     for (const Case& c : cases) {
         M m;
-        Fake& loader = m.fake(P::Rid::res_load_packed_flag);
+        Fake& loader = m.fake(P::Rid::res_load_packed);
         loader.action = [] { set_dx_ax(0x6000000Cu); };
+        cpu_regs.SI = 0x1234, cpu_regs.DI = 0x5678;
         CallResult r = m.call(c.id, {NAME, 0x1111, 0x2222, c.flag});
         EXPECT_TRUE(r.returned);
         ASSERT_EQ(loader.count(), 1u);
@@ -371,6 +374,18 @@ TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderWithTheirFlag) {
         EXPECT_EQ(loader.arg(0, 1), c.flag);
         EXPECT_EQ(r.regs.DX, 0x6000);
         EXPECT_EQ(r.regs.AX, 0x000C);
+        EXPECT_EQ(r.regs.SI, 0x1234);
+        EXPECT_EQ(r.regs.DI, 0x5678);
+    }
+    for (const Case& c : cases) {  // the file is missing
+        M m;
+        fake_fatal(m);
+        m.fake(P::Rid::mem_prepare_load).action = [] { cpu_regs.DX = 0; };
+        m.fake(P::Rid::res_packed_paragraphs).action = [] { cpu_regs.AX = 0; };
+        CallResult r = m.call(c.id, {NAME, 0x1111, 0x2222, c.flag});
+        EXPECT_TRUE(r.exited) << c.flag;
+        EXPECT_EQ(stop.msg, P::ds::msg_packed_failed) << c.flag;
+        EXPECT_EQ(stop.arg, NAME) << c.flag;
     }
 }
 
@@ -416,9 +431,13 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
                 continue;
             }
             ASSERT_TRUE(r.returned);
-            uint32_t want = c.entry < 0 ? 0 : 0x60000 + 4 + 6 + 8 * 3 + 0x10 * uint32_t(c.entry + 1);
+            // The data area from the archive's segment alone: its offset word is not added.
+            uint32_t want = c.entry < 0 ? 0 : 0x60000 + 6 + 8 * 3 + 0x10 * uint32_t(c.entry + 1);
             EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, want);
             EXPECT_LT(r.regs.AX, 16);
+            if (c.entry >= 0) {
+                EXPECT_EQ(r.regs.BX, r.regs.AX);
+            }
             EXPECT_EQ(r.regs.ES, P::dgroup);
             EXPECT_EQ(r.regs.DF, 0);
             EXPECT_EQ(r.regs.SI, 0x1111);

@@ -58,8 +58,12 @@ TYPED_TEST(SurfBuffer, BackBufferIsCreatedOnceAndFreedAfterTheViewSurface) {
 
     m.set_ds_word(P::ds::view_x, 10), m.set_ds_word(P::ds::view_y, 20), m.set_ds_word(P::ds::view_width, 100),
         m.set_ds_word(P::ds::view_height, 50);
-    ASSERT_TRUE(m.call(P::Rid::surf_create_view_buffer).returned);
-    ASSERT_TRUE(m.call(P::Rid::surf_create_view_buffer).returned);
+    for (int k = 0; k < 2; k++) {  // created, then present: AX = 1 both ways
+        cpu_regs.AX = 0x5A5A;
+        CallResult r = m.call(P::Rid::surf_create_view_buffer);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 1) << k;
+    }
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(args(create, 1, 2), (Words{100, 50}));
     EXPECT_EQ(m.word(0x6200, 8), 10);

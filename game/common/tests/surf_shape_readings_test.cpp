@@ -27,6 +27,8 @@ TYPED_TEST(SurfShapeReadings, AnEntryIsAddressedFromTheTablesSegment) {
         ASSERT_TRUE(r.returned);
         EXPECT_LT(r.regs.AX, 16);
         EXPECT_EQ(r.regs.BX, r.regs.AX);
+        EXPECT_EQ(r.regs.CX, 0xFF00) << "the segment x 16, in 16 bits";
+        EXPECT_EQ(r.regs.ES, 0x4FF0);
         EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, base + (i ? 0x12345u : 0x100u)) << i;
     }
 }

@@ -349,13 +349,19 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     cpu_regs.AX = 0x1A00;
     cpu_regs.BX = 0x0B0B;
     cpu_regs.SI = 0x0505;
+    cpu_regs.DI = 0x0D0D;
     CallResult r = m.call(P::Rid::sys_critical_error_gate);
     ASSERT_EQ(box.count(), 1u);
     EXPECT_EQ(box.calls[0].regs.AX, 0x1A00) << "the handler sees DOS's AX";
     EXPECT_EQ(box.calls[0].regs.BX, P::cs::crit_handler);
+    // Above the handler's return address: BP, ES, DS, then DI and SI (SI
+    // was saved before DI), CX, DX, BX.
+    EXPECT_EQ(box.arg(0, 3), 0x0D0D);
+    EXPECT_EQ(box.arg(0, 4), 0x0505);
     EXPECT_EQ(r.regs.AX, 1) << "retry";
     EXPECT_EQ(r.regs.BX, 0x0B0B);
     EXPECT_EQ(r.regs.SI, 0x0505);
+    EXPECT_EQ(r.regs.DI, 0x0D0D);
 
     // A second installation takes the gate itself for the old vector.
     ASSERT_TRUE(m.call(P::Rid::sys_install_critical_handler, {m.far_to(P::Rid::mod_message_box)}).returned);

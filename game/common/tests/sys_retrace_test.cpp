@@ -35,8 +35,12 @@ TYPED_TEST(RetraceWait, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
     const uint8_t answers[] = {9, 9, 1, 0, 1, 9, 9};
     size_t reads = 0;
     m.on_in(0x3DA, [&] { return answers[std::min(reads++, sizeof answers - 1)]; });
-    ASSERT_TRUE(m.call(P::Rid::sys_wait_retrace).returned);
+    cpu_regs.AX = 0xFFFF;
+    CallResult r = m.call(P::Rid::sys_wait_retrace);
+    ASSERT_TRUE(r.returned);
     EXPECT_EQ(reads, 6u);
+    EXPECT_EQ(r.regs.AX, 0xFF09) << "AL the status read last";
+    EXPECT_EQ(r.regs.DX, 0x3DA);
 }
 
 TYPED_TEST(RetraceWait, WaitFollowsTheMachinesRetraceTiming) {

@@ -427,11 +427,18 @@ TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.set_ds_dword(P::ds::timer_count, c.count);
-        ASSERT_TRUE(m.call(P::Rid::timer_set_deadline, {int(c.n & 0xFFFF), int(c.n >> 16)}).returned);
+        CallResult set = m.call(P::Rid::timer_set_deadline, {int(c.n & 0xFFFF), int(c.n >> 16)});
+        ASSERT_TRUE(set.returned);
         EXPECT_EQ(m.ds_dword(P::ds::timer_deadline), c.count + c.n) << c.why;
+        EXPECT_EQ((uint32_t(set.regs.DX) << 16) | set.regs.AX, c.count + c.n) << c.why << ": DX:AX the deadline";
         m.set_ds_dword(P::ds::timer_count, c.later);
+        cpu_regs.ZF = c.passed;  // the opposite of what a 0 answer leaves
         CallResult r = m.call(P::Rid::timer_deadline_passed);
         EXPECT_EQ(r.regs.AX, c.passed) << c.why;
+        EXPECT_EQ(r.regs.DX, uint16_t(c.later >> 16)) << c.why << ": the count's high word";
+        if (!c.passed) {
+            EXPECT_EQ(r.regs.ZF, 1) << c.why << ": XOR AX,AX";
+        }
         if (c.passed) {
             EXPECT_TRUE(m.call(P::Rid::timer_wait_deadline).returned) << c.why;
         }
