@@ -271,10 +271,13 @@ void game_main() {  // far, never returns
     }
 }
 
+// The handler of a switched-off hotkey: a two-byte frame dropped again, so
+// that only the flags of its SUB SP,2 remain.
 template <class P>
-void game_null_hotkey() {  // the handler of a switched-off hotkey, does nothing
+void game_null_hotkey() {
     Here<P> R{P::Rid::game_null_hotkey};
     R.enter(0);
     R.block(4);
+    cpu_regs.SP = uint16_t(kit_sub16(cpu_regs.SP, 2));
     R.leave_ret_far();
 }

@@ -17,7 +17,9 @@ constexpr uint16_t TILT = 0x80;          // an eighth of a turn
 constexpr uint16_t AZIMUTH_STEP = 68;    // between the table's entries
 constexpr uint16_t ENTRIES = 15;         // entry 15 repeats entry 0
 constexpr uint16_t ENTRY = 36, ROW = 12;
-constexpr int32_t NORMAL_LIMIT = 0x2000;
+constexpr int16_t NORMAL_LIMIT = 0x2000;  // against a magnitude's low word
+constexpr uint16_t NORMAL_FRAME = 12;     // the normal's three longs
+constexpr int NORMAL_AT = -12;
 constexpr uint32_t Q14 = 0x4000;
 
 inline uint32_t wide(uint16_t v) { return uint32_t(int32_t(int16_t(v))); }
@@ -50,6 +52,20 @@ void store_tilt(Here<P>& R) {
     R.set_ds_dword(P::ds::cell_tilt_cos_upper, wide(call1(R, P::Rid::geo_cos, TILT)));
     R.set_ds_dword(P::ds::cell_tilt_sin_lower, wide(call1(R, P::Rid::geo_sin, TILT)));
     R.set_ds_dword(P::ds::cell_tilt_cos_lower, wide(call1(R, P::Rid::geo_cos, TILT)));
+}
+
+// The low word of |v|: through the library's labs where the program's table
+// has it, else the same value in line.
+template <class P>
+uint16_t magnitude_low(Here<P>& R, uint32_t v) {
+    if constexpr (requires { P::Rid::rtl_labs; }) {
+        R.block(2);
+        R.call_far(P::Rid::rtl_labs, v);
+        return cpu_regs.AX;
+    } else {
+        R.block(4);
+        return uint16_t(int32_t(v) < 0 ? 0u - v : v);
+    }
 }
 
 inline bool positive(uint32_t v) { return int32_t(v) > 0; }
@@ -129,13 +145,17 @@ void m3d_init_angles32() {
     R.leave_ret_far();
 }
 
-// The normal (P2 - P1) x (P0 - P1), halved until each component's 32-bit
-// magnitude is at most 2000h; AX = the result record.
+// The normal (P2 - P1) x (P0 - P1) in three longs of the frame (x, y, z at
+// BP-12, BP-8, BP-4), halved in place by the library's divide-assign while
+// the low word of some component's magnitude, read as a signed word, is
+// above 2000h: the high words take no part, so 10000h ends the loop at once
+// and a low word from 8000h up never starts a halving. AX = the result
+// record, the low words of the three.
 template <class P>
 void m3d_project32_setup() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_project32_setup};
-    R.enter(0);
+    R.enter(NORMAL_FRAME);
     R.block(10);
     const uint16_t t = R.arg(0);
     auto at = [&](int point, int c) { return R.ds_word(uint16_t(t + 6 * point + 2 * c)); };
@@ -143,26 +163,25 @@ void m3d_project32_setup() {
     const uint32_t ez = wide(uint16_t(at(1, 2) - at(0, 2)));
     const uint32_t fx = wide(uint16_t(at(2, 0) - at(1, 0))), fy = wide(uint16_t(at(2, 1) - at(1, 1)));
     const uint32_t fz = wide(uint16_t(at(1, 2) - at(2, 2)));
-    uint32_t n[3];
-    n[0] = lmul(R, ey, fz) - lmul(R, fy, ez);
-    n[1] = lmul(R, fx, ez) - lmul(R, ex, fz);
-    n[2] = lmul(R, fx, ey) - lmul(R, ex, fy);
+    R.set_local_dword(NORMAL_AT, lmul(R, ey, fz) - lmul(R, fy, ez));
+    R.set_local_dword(NORMAL_AT + 4, lmul(R, fx, ez) - lmul(R, ex, fz));
+    R.set_local_dword(NORMAL_AT + 8, lmul(R, fx, ey) - lmul(R, ex, fy));
     for (;;) {
-        R.block(6);
         bool large = false;
-        for (uint32_t v : n) {
-            int32_t mag = int32_t(v) < 0 ? int32_t(0u - v) : int32_t(v);
-            if (mag > NORMAL_LIMIT) {
-                large = true;
-                break;
-            }
+        for (int c = 0; c < 3 && !large; c++) {
+            R.block(4);
+            large = s16(magnitude_low(R, R.local_dword(NORMAL_AT + 4 * c))) > NORMAL_LIMIT;
         }
         if (!large) break;
-        for (uint32_t& v : n) v = ldiv(R, v, 2);
+        for (int c = 0; c < 3; c++) {
+            R.block(3);
+            R.call_far_callee_pops(P::Rid::rtl_ldiv_assign, R.local_addr(NORMAL_AT + 4 * c), uint32_t(2));
+        }
         R.poll();
     }
     R.block(4);
-    for (uint16_t c = 0; c < 3; c++) R.set_ds_word(uint16_t(P::ds::face_normal_result + 2 * c), uint16_t(n[c]));
+    for (uint16_t c = 0; c < 3; c++)
+        R.set_ds_word(uint16_t(P::ds::face_normal_result + 2 * c), R.local(NORMAL_AT + 4 * c));
     cpu_regs.AX = P::ds::face_normal_result;
     R.leave_ret_far();
 }

@@ -181,9 +181,8 @@ template <class P>
 void res_unpack_runs() {  // near, on res_unpack_rle's frame
     using namespace res_rle_detail;
     Here<P> R{P::Rid::res_unpack_runs};
-    // The escape table: entry b = b's 1-based position among the codes. The
-    // count register is decremented before it is tested, so 0 codes make
-    // 65536 passes.
+    // The escape table: entry b = b's 1-based position among the codes; with
+    // no codes it stays clear and every byte is a literal.
     R.block(8);
     cpu_regs.ES = cpu_regs.SS;
     cpu_regs.DI = R.local_addr(ESCAPES);
@@ -193,13 +192,13 @@ void res_unpack_runs() {  // near, on res_unpack_rle's frame
     cpu_regs.CX = R.local_byte(FLAGS) & 0x7F;
     uint16_t code_at = R.local_addr(CODES);
     uint8_t position = 1;
-    do {
+    while (cpu_regs.CX != 0) {
         R.block(5);
         uint8_t code = R.byte_at(cpu_regs.SS, code_at++);
         R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(ESCAPES) + code), position++);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         R.poll();
-    } while (cpu_regs.CX != 0);
+    }
 
     R.block(8);
     uint16_t low = start_stage();

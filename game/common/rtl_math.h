@@ -2,7 +2,8 @@
 // and unsigned divide, signed remainder, and the in-place forms. They take
 // their operands on the stack (a 32-bit value low word first), return DX:AX
 // and remove their own arguments (RETF n). Shared by the four programs.
-// Beside them the word abs, which leaves its argument to the caller.
+// Beside them the word and long abs, which leave their argument to the
+// caller.
 #pragma once
 
 template <class P>
@@ -21,3 +22,5 @@ template <class P>
 void rtl_uldiv();
 template <class P>
 void rtl_abs();
+template <class P>
+void rtl_labs();

@@ -172,3 +172,20 @@ void rtl_abs() {
     R.block(1);
     R.leave_ret_far();
 }
+
+// (l): DX:AX = |l| of a signed long; 80000000h stays 80000000h. The caller
+// removes the argument.
+template <class P>
+void rtl_labs() {
+    Here<P> R{P::Rid::rtl_labs};
+    R.enter(0);
+    R.block(4);
+    uint32_t v = R.arg_dword(0);
+    if (int32_t(v) < 0) {
+        R.block(3);
+        v = 0u - v;
+    }
+    set_dx_ax(v);
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -223,14 +223,20 @@ void surf_free_back_buffer() {
     R.ret_far();
 }
 
-// In the paged mode, flip_present := flag.
+// In the paged mode, flip_present := flag. AX = the flag when stored, else
+// 0, with the flags of OR AX,AX on the mode word.
 template <class P>
 void surf_set_flip_present() {
-    using namespace surf_buffer_detail;
     Here<P> R{P::Rid::surf_set_flip_present};
     R.enter(0);
     R.block(3);
-    if (paged(R)) R.set_ds_word(P::ds::flip_present, R.arg(0));
+    const uint16_t mode = R.ds_word(P::ds::alt_buffer_mode);
+    cpu_regs.AX = uint16_t(kit_or16(mode, mode));
+    if (cpu_regs.AX != 0) {
+        R.block(2);
+        cpu_regs.AX = R.arg(0);
+        R.set_ds_word(P::ds::flip_present, cpu_regs.AX);
+    }
     R.leave_ret_far();
 }
 

@@ -132,16 +132,20 @@ template <class P>
 void sys_divide_handler() {
     Here<P> R{P::Rid::sys_divide_handler};
     R.block(8);
-    R.enter_saving(0, Reg::DS, Reg::ES, Reg::SI, Reg::DX, Reg::CX);
+    R.enter_saving(0, Reg::DS, Reg::ES, Reg::DI, Reg::DX, Reg::CX);
     cpu_regs.DS = P::dgroup;
 
-    // The interrupt's return address is the faulting DIV or IDIV.
+    // The interrupt's return address is the faulting DIV or IDIV; the
+    // programs that keep it store it (segment, then offset).
     R.block(6);
     uint16_t ip = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 2));
     uint16_t cs = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 4));
-    R.set_ds_word(P::ds::divide_fault_cs, cs);
-    R.set_ds_word(P::ds::divide_fault_ip, ip);
-    // Its length measured from the mod field of its ModRM byte alone.
+    if constexpr (requires { P::ds::divide_fault_cs; }) {
+        R.set_ds_word(P::ds::divide_fault_cs, cs);
+        R.set_ds_word(P::ds::divide_fault_ip, ip);
+    }
+    // Its length measured from the mod field of its ModRM byte alone (a
+    // direct address, mod 00 with r/m 110, counts 2 as well).
     cpu_regs.ES = cs;
     uint8_t mod = uint8_t(R.byte_at(cs, uint16_t(ip + 1)) >> 6);
     uint16_t next = uint16_t(ip + 2 + (mod == 1 ? 1 : mod == 2 ? 2 : 0));
@@ -150,7 +154,7 @@ void sys_divide_handler() {
     cpu_regs.AX = 0;
 
     R.block(6);
-    R.leave_restoring(Reg::CX, Reg::DX, Reg::SI, Reg::ES, Reg::DS);
+    R.leave_restoring(Reg::CX, Reg::DX, Reg::DI, Reg::ES, Reg::DS);
     R.iret();
 }
 

@@ -182,8 +182,6 @@ struct Tandy {
         static constexpr uint16_t snd_voices = 0xCED4;               // 46-byte records
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
-        static constexpr uint16_t divide_fault_cs = 0x6890;          // the last divide fault's CS:IP
-        static constexpr uint16_t divide_fault_ip = 0x6892;
         static constexpr uint16_t exit_handlers = 0x6894;            // 10 far pointers and a terminator slot
         static constexpr uint16_t exit_table_full_msg = 0x68C0;
         static constexpr uint16_t timer_saved_vector = 0x68F2;       // far pointer, offset then segment
@@ -304,7 +302,7 @@ struct Tandy {
         static constexpr uint16_t geo_arctan_table = 0x737C;     // 257 bytes: angle of tangent k / 256
         static constexpr uint16_t poly_circle_table_count = 0x767E;  // discs with k at or above: a polygon
         static constexpr uint16_t poly_circle_row_tables = 0x7680;   // near pointers to half-width bytes
-        static constexpr uint16_t poly_pattern = 0x7FC0;         // span pattern: even rows high byte
+        static constexpr uint16_t poly_pattern = 0x7FC0;         // span pattern: even rows low byte
         static constexpr uint16_t poly_draw_hook = 0x7FC4;       // far pointer: the span routine
         static constexpr uint16_t poly_line_hook = 0x7FC8;       // far pointer: the line routine
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@ namespace JABWELL_TEST_ID {
 constexpr uint16_t MESSAGE_AT = 0xFE94;
 
 JABWELL_PROGRAMS(GameMain, Vga, Ega);
+JABWELL_PROGRAMS(NullHotkey, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 
@@ -330,6 +332,45 @@ TYPED_TEST(GameMain, NullHotkeyDoesNothing) {
     CallResult r = m.call(P::Rid::game_null_hotkey);
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
+}
+
+// The flags of SP - 2 by their definitions: CF, ZF, SF, OF, PF, AF.
+std::array<int, 6> flags_of_sub2(uint16_t sp) {
+    const uint16_t d = uint16_t(sp - 2);
+    return {sp < 2, d == 0, d >> 15, sp == 0x8000 || sp == 0x8001, __builtin_parity(d & 0xFF) == 0, (sp & 0xF) < 2};
+}
+
+// The switched-off hotkey's only trace is the flags of SUB SP,2 on the SP
+// its two-byte frame starts from (BP pushed), each case a flag's edge; every
+// flag is set the other way before the call.
+TYPED_TEST(NullHotkey, LeavesTheFlagsOfItsFrame) {
+    using P = TypeParam;
+    static uint16_t at;  // SP at the SUB
+    for (uint16_t sp : {uint16_t(0xFEF0), uint16_t(2), uint16_t(1), uint16_t(0x8001), uint16_t(0x8000),
+                        uint16_t(0x0011), uint16_t(0x0124)}) {
+        GameMachine<P> m;
+        at = sp;
+        static const auto call = [] {
+            const uint16_t outer = cpu_regs.SP;
+            cpu_regs.SP = uint16_t(at + 6);
+            Routine::push(0x1234);  // a far return address, then the routine pushes BP
+            Routine::push(0x5678);
+            const std::array<int, 6> f = flags_of_sub2(at);
+            cpu_regs.CF = !f[0], cpu_regs.ZF = !f[1], cpu_regs.SF = !f[2];
+            cpu_regs.OF = !f[3], cpu_regs.PF = !f[4], cpu_regs.AF = !f[5];
+            cpu_regs.BP = 0x4242;
+            P::fn[size_t(P::Rid::game_null_hotkey)]();
+            EXPECT_EQ(cpu_regs.SP, uint16_t(at + 6));
+            cpu_regs.SP = outer;
+            Routine::ret_far();
+        };
+        CallResult r = m.run(+call, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ((std::array<int, 6>{r.regs.CF, r.regs.ZF, r.regs.SF, r.regs.OF, r.regs.PF, r.regs.AF}),
+                  flags_of_sub2(sp))
+            << "SP " << std::hex << sp;
+        EXPECT_EQ(r.regs.BP, 0x4242);
+    }
 }
 
 TYPED_TEST(GameMain, DiskSetFollowsTheProbeFile) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -65,7 +66,8 @@ Vec normal_ref(Vec p0, Vec p1, Vec p2) {
     int64_t fx = w16(p2.x - p1.x), fy = w16(p2.y - p1.y), fz = w16(p1.z - p2.z);
     int32_t n[3] = {int32_t(uint32_t(ey * fz - fy * ez)), int32_t(uint32_t(fx * ez - ex * fz)),
                     int32_t(uint32_t(fx * ey - ex * fy))};
-    auto big = [](int32_t v) { return (v < 0 ? -int64_t(v) : int64_t(v)) > 0x2000; };
+    // Only the low word of the magnitude counts, as a signed word.
+    auto big = [](int32_t v) { return int16_t(uint16_t(v < 0 ? 0u - uint32_t(v) : uint32_t(v))) > 0x2000; };
     while (big(n[0]) || big(n[1]) || big(n[2]))
         for (int32_t& v : n) v /= 2;
     return {int16_t(n[0]), int16_t(n[1]), int16_t(n[2])};
@@ -136,7 +138,11 @@ TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {
         {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, -1, 0}},
         {{3, 0, 8193}, {0, 0, 0}, {0, 1, 0}, {0x1000, 0, -1}},      // 2001h halves all three once
         {{3, 0, 8192}, {0, 0, 0}, {0, 1, 0}, {0x2000, 0, -3}},      // 2000h stays
-        {{0, 0, 256}, {0, 0, 0}, {0, 256, 0}, {0x2000, 0, 0}},      // 10000h: the whole 32 bits count
+        {{0, 0, 256}, {0, 0, 0}, {0, 256, 0}, {0, 0, 0}},           // 10000h: its low word 0 passes
+        {{0, 256, 0}, {0, 0, 0}, {0, 0, -288}, {0x2000, 0, 0}},     // 12000h: low word 2000h passes
+        {{0, 256, 0}, {0, 0, 0}, {0, 0, -384}, {-0x8000, 0, 0}},    // 18000h: low word 8000h is negative
+        {{0, 256, 0}, {0, 0, 0}, {0, 0, 320}, {0x6000, 0, 0}},      // -14000h halves once to -A000h and stops
+        {{0, 128, 0}, {0, 0, 0}, {0, 0, 128}, {-0x2000, 0, 0}},     // -4000h halves once
         {{5, 5, 5}, {5, 5, 5}, {9, 1, 2}, {0, 0, 0}},               // degenerate
     };
     for (const Case& c : cases) {
@@ -159,6 +165,32 @@ TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {
     }
 }
 
+// Each pass tests x, y, z in turn up to the first large one and then halves
+// all three in place through the divide-assign; the magnitudes go through
+// the library's labs where the program's table has it.
+TYPED_TEST(M3dCells, TheReductionCallsTheLibrary) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    GameMachine<P> m;
+    started(m);
+    put(m, TRI, {0, 128, 0});
+    put(m, TRI + 6, {0, 0, 0});
+    put(m, TRI + 12, {0, 0, 128});  // N = (-4000h, 0, 0): one halving
+    m.traces.clear();
+    ASSERT_TRUE(m.call(P::Rid::m3d_project32_setup, {TRI}).returned);
+    const uint32_t assign = Here<P>::id_of(P::Rid::rtl_ldiv_assign), div = Here<P>::id_of(P::Rid::rtl_ldiv);
+    uint32_t labs = 0;
+    if constexpr (requires { P::Rid::rtl_labs; }) labs = Here<P>::id_of(P::Rid::rtl_labs);
+    std::vector<uint32_t> seen, want;
+    for (uint32_t id : m.traces)
+        if (id == assign || id == div || (labs && id == labs)) seen.push_back(id);
+    if (labs) want.push_back(labs);
+    for (int c = 0; c < 3; c++) want.insert(want.end(), {assign, div});
+    if (labs) want.insert(want.end(), {labs, labs, labs});
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(get(m, P::ds::face_normal_result), (Vec{-0x2000, 0, 0}));
+}
+
 TYPED_TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
@@ -172,6 +204,7 @@ TYPED_TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
         {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, 0xFFFE0001, 0x00000001},  // normal up
         {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, 0x0001FFFE, 0x00000002},  // normal down
         {{2, 2, 2}, {4, 4, 4}, {6, 6, 6}, 0, 0},                    // on a line
+        {{0, 0, 256}, {0, 0, 0}, {0, 256, 0}, 0, 0},                // N.x = 10000h is stored as 0
     };
     for (const Case& c : cases) {
         put(m, TRI, c.p0);

@@ -11,6 +11,8 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RtlMath, Vga, Ega);
+// The long abs, in the programs whose table has it.
+JABWELL_PROGRAMS(RtlLabs, Ega);
 
 constexpr uint16_t ALL_POPPED = RoutineMachine::STACK_TOP;
 constexpr uint16_t VALUE = 0x3000;  // the test's own place: the in-place forms' long
@@ -192,6 +194,26 @@ TYPED_TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
         EXPECT_EQ(result(r), c.out) << std::hex << c.value << " >> " << c.count;
         EXPECT_EQ(m.ds_dword(VALUE), c.out);
         EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 4";
+    }
+}
+
+// DX:AX = |l|; 80000000h has no positive form and stays. The caller removes
+// the argument.
+TYPED_TEST(RtlLabs, LongAbsKeepsTheArgumentForTheCaller) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t value, out;
+    };
+    const Case cases[] = {
+        {0, 0}, {5, 5}, {uint32_t(-5), 5}, {uint32_t(-0x14000), 0x14000}, {0xFFFF0000, 0x10000},
+        {0x7FFFFFFF, 0x7FFFFFFF}, {0x80000000, 0x80000000}, {0x80000001, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        CallResult r = m.call(P::Rid::rtl_labs, {lo_word(c.value), hi_word(c.value)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(result(r), c.out) << std::hex << c.value;
+        EXPECT_EQ(r.regs.SP, ALL_POPPED - 4) << "a plain RETF";
     }
 }
 

@@ -128,6 +128,32 @@ TYPED_TEST(SurfBuffer, PagedModeLeavesTheBufferToTheModuleAndCopiesThroughTheVid
     EXPECT_EQ(normal.ds_word(P::ds::flip_present), 0);
 }
 
+// AX = the flag when it is stored, else 0; the flags are those of OR AX,AX
+// on the mode word, whatever the flag.
+TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t mode, flag;
+    };
+    for (const Case c : {Case{0, 5}, Case{1, 5}, Case{1, 0}, Case{0x8000, 0x0102}, Case{0x0003, 0xFFFF}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::alt_buffer_mode, c.mode);
+        m.set_ds_word(P::ds::flip_present, 0x4444);
+        cpu_regs.AX = 0x7777;
+        cpu_regs.CF = cpu_regs.OF = 1, cpu_regs.ZF = c.mode != 0, cpu_regs.SF = !(c.mode >> 15);
+        CallResult r = m.call(P::Rid::surf_set_flip_present, {c.flag});
+        ASSERT_TRUE(r.returned);
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(m.ds_word(P::ds::flip_present), c.mode ? c.flag : 0x4444);
+        EXPECT_EQ(r.regs.AX, c.mode ? c.flag : 0);
+        EXPECT_EQ(r.regs.ZF, c.mode == 0);
+        EXPECT_EQ(r.regs.SF, c.mode >> 15);
+        EXPECT_EQ(r.regs.PF, __builtin_parity(c.mode & 0xFF) == 0);
+        EXPECT_EQ(r.regs.CF, 0);
+        EXPECT_EQ(r.regs.OF, 0);
+    }
+}
+
 TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
     using P = TypeParam;
     GameMachine<P> m;

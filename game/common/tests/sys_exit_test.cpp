@@ -275,27 +275,34 @@ TYPED_TEST(ExitThroughTheLibrary, ASixthTimerCallbackStopsTheGameWithItsMessage)
 
 // --------------------------------------------------------- error handlers
 
+// The length comes from the mod field alone: a direct address (mod 00, r/m
+// 110) resumes 2 bytes on, inside its own address. DI is the register kept
+// beside DX and CX, and the programs that keep the fault's CS:IP store it.
 TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
     using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         uint8_t modrm;
-        uint16_t resume;  // behind the division at 4000:0100, by its length
+        uint16_t resume;  // behind the division at 4321:0123, by its length
     };
-    const Case cases[] = {{0xF1, 0x0100 + 2}, {0x76, 0x0100 + 3}, {0xB6, 0x0100 + 4}, {0x36, 0x0100 + 2}};
+    const Case cases[] = {{0xF1, 0x0123 + 2}, {0x76, 0x0123 + 3}, {0xB6, 0x0123 + 4}, {0x36, 0x0123 + 2}, {0x34, 0x0123 + 2}};
+    static uint16_t entry_sp;
     for (const Case& c : cases) {
-        GameMachine<P> m;
-        m.poke(0x4000, 0x0100, {0xF7, c.modrm});
+        M m;
+        m.poke(0x4321, 0x0123, {0xF7, c.modrm});
         static const auto fault = [] {
-            // The interrupt entry of a DIV at 4000:0100.
+            // The interrupt entry of a DIV at 4321:0123.
             Routine::pushf();
-            Routine::push(0x4000);
-            Routine::push(0x0100);
+            Routine::push(0x4321);
+            Routine::push(0x0123);
             cpu_regs.DX = 0x1234;
             cpu_regs.AX = 0x5555;
             cpu_regs.DS = 0x1111;
-            uint16_t sp = cpu_regs.SP;
+            cpu_regs.SI = 0xAAAA;
+            cpu_regs.DI = 0xBBBB;
+            entry_sp = cpu_regs.SP;
             P::fn[size_t(P::Rid::sys_divide_handler)]();
-            cpu_write_word(P::dgroup, RESUME, cpu_read_word(cpu_regs.SS, uint16_t(sp)));
+            cpu_write_word(P::dgroup, RESUME, cpu_read_word(cpu_regs.SS, entry_sp));
             Routine::ret_far();
         };
         CallResult r = m.run(+fault, RoutineKind::FAR, {});
@@ -304,8 +311,18 @@ TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(r.regs.DX, 0x1234);
         EXPECT_EQ(r.regs.DS, 0x1111);
-        EXPECT_EQ(m.ds_word(P::ds::divide_fault_cs), 0x4000);
-        EXPECT_EQ(m.ds_word(P::ds::divide_fault_ip), 0x0100);
+        EXPECT_EQ(r.regs.SI, 0xAAAA);
+        EXPECT_EQ(r.regs.DI, 0xBBBB);
+        // BP, DS, ES, then the saved register below the interrupt frame.
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(entry_sp - 8)), 0xBBBB) << "DI is saved, not SI";
+        ByteRanges stored = {{M::lin(P::dgroup, RESUME), 2}};
+        if constexpr (requires { P::ds::divide_fault_cs; }) {
+            static_assert(P::ds::divide_fault_ip == P::ds::divide_fault_cs + 2 && P::ds::divide_fault_cs > RESUME);
+            EXPECT_EQ(m.ds_word(P::ds::divide_fault_cs), 0x4321);
+            EXPECT_EQ(m.ds_word(P::ds::divide_fault_ip), 0x0123);
+            stored.push_back({M::lin(P::dgroup, P::ds::divide_fault_cs), 4});
+        }
+        EXPECT_EQ(m.writes(), stored) << "nothing else is stored";
     }
 }
 
