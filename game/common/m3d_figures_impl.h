@@ -123,10 +123,14 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
     R.block(2);
     R.call_far(P::Rid::m3d_vec_midpoint, point(s.view_points, 22), point(s.view_points, 13));
     copy_vec(R, s.centre, cpu_regs.AX);
-    arctangent(R, R.ds_word(s.centre), R.ds_word(uint16_t(s.centre + 4)));
+    // The angles' first arguments are in AX at their calls: a centre on the
+    // view axis (x and z, or y and z, both 0) gives 0.
+    cpu_regs.AX = R.ds_word(s.centre);
+    arctangent(R, cpu_regs.AX, R.ds_word(uint16_t(s.centre + 4)));
     R.block(2);
     R.set_ds_word(s.bearing, cpu_regs.AX);
-    arctangent(R, R.ds_word(uint16_t(s.centre + 2)), R.ds_word(uint16_t(s.centre + 4)));
+    cpu_regs.AX = R.ds_word(uint16_t(s.centre + 2));
+    arctangent(R, cpu_regs.AX, R.ds_word(uint16_t(s.centre + 4)));
     R.block(10);
     R.set_ds_word(s.elevation, cpu_regs.AX);
     // |-32768| stays negative, as NEG leaves it.

@@ -17,13 +17,17 @@ namespace m3d_rotate_detail {
 constexpr uint16_t VEC = 6, MATRIX = 18;
 constexpr int16_t NEAREST_Z = 100;  // camera depth below which nothing is projected
 
-// geo_atan2(y, x) of two differences taken from the points p and q.
+// geo_atan2(y, x) of two differences taken from the points p and q, x
+// pushed first; y is still in AX at the call, so that points coinciding in
+// the plane (which the arctangent answers with AX as it came) give 0.
 template <class P>
 void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t)) {
     R.enter(0);
     R.block(6);
     const uint16_t p = R.arg(0), q = R.arg(1);
-    arctangent(R, y(R, p, q), x(R, p, q));
+    const uint16_t dx = x(R, p, q);
+    cpu_regs.AX = y(R, p, q);
+    arctangent(R, cpu_regs.AX, dx);
     R.leave_ret_far();
 }
 

@@ -215,10 +215,11 @@ struct Build {
     using Rid = typename P::Rid;
     CallLog log;
     std::vector<uint16_t> atan;  // answers of geo_atan2 in turn
+    Fake* atan_fake = nullptr;
     Build(GameMachine<P>& m) {
         watch(m, log, Rid::m3d_build_view_matrix, "nwwwww");
         watch(m, log, Rid::m3d_view_target_step, "www", [] { cpu_regs.AX = 0x2000; });
-        watch(m, log, Rid::geo_atan2, "ww", [this] {
+        atan_fake = &watch(m, log, Rid::geo_atan2, "ww", [this] {
             cpu_regs.AX = atan.empty() ? 0 : atan.front();
             if (!atan.empty()) atan.erase(atan.begin());
         });
@@ -305,6 +306,11 @@ TYPED_TEST(M3dFigures, BuildMeasuresTheHeadAndItsDepthWords) {
     EXPECT_EQ(b.named("geo_atan2"),
               (std::vector<std::string>{"geo_atan2(FFFF,0096)", "geo_atan2(0000,0096)", "geo_atan2(0005,0005)",
                                         "geo_atan2(0005,0005)"}));
+    // Each with its first argument in AX too, which the arctangent leaves
+    // as the angle of (0, 0): a centre on the view axis gives 0.
+    std::vector<uint16_t> ax;
+    for (const Fake::Call& c : b.atan_fake->calls) ax.push_back(c.regs.AX);
+    EXPECT_EQ(ax, (std::vector<uint16_t>{0xFFFF, 0x0000, 0x0005, 0x0005}));
     EXPECT_EQ(s(m, P::ds::player_head_bearing), 109);
     EXPECT_EQ(s(m, P::ds::player_head_elevation), -79);
     EXPECT_EQ(m.ds_word(P::ds::player_head_in_view), 1);

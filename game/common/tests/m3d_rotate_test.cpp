@@ -7,6 +7,7 @@
 #include <random>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
@@ -157,6 +158,26 @@ TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
         EXPECT_EQ(int16_t(atan.arg(0, 0)), c.y);
         EXPECT_EQ(int16_t(atan.arg(0, 1)), c.x);
         EXPECT_EQ(r.regs.AX, 0x1234);
+    }
+}
+
+// The arctangent answers (0, 0) with AX as it came: each angle routine has
+// its first difference there, so points that coincide in its plane give 0.
+TYPED_TEST(M3dRotate, PointsCoincidingInThePlaneGiveAngleZero) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tables(m);
+    const struct {
+        typename P::Rid id;
+        Vec q;  // p is (10, 20, 30); q differs only off the plane
+    } cases[] = {{P::Rid::m3d_angle_yz, {99, 20, 30}}, {P::Rid::m3d_angle_xy, {10, 20, -7}}, {P::Rid::m3d_heading_xz, {10, 500, 30}}};
+    put(m, PTS, {10, 20, 30});
+    for (auto c : cases) {
+        put(m, PTS + 6, c.q);
+        cpu_regs.AX = 0x1234;
+        CallResult r = m.call(c.id, {PTS, PTS + 6});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0) << routine_name<P>(c.id);
     }
 }
 
