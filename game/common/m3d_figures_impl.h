@@ -79,11 +79,15 @@ void copy_vec(Here<P>& R, uint16_t to, uint16_t from) {
 
 // The head's pitch and heading from figure points 22 and 13, the heading
 // measured after the pitch is turned out of both points.
+// Frame: point 22's copy at BP-12, point 13's at BP-6, SI and DI saved
+// below; the copies go through ES := SS, which stays.
 template <class P>
 void head_angles(Here<P>& R, const Side& s) {
     R.enter(2 * VEC);
-    const uint16_t q = R.local_addr(-int(VEC)), r = R.local_addr(-int(2 * VEC));
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t q = R.local_addr(-int(2 * VEC)), r = R.local_addr(-int(VEC));
     const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
+    cpu_regs.ES = cpu_regs.SS;
     copy_vec(R, q, point(points, 22));
     copy_vec(R, r, point(points, 13));
     R.call_far(P::Rid::m3d_angle_yz, q, r);
@@ -102,6 +106,7 @@ void head_angles(Here<P>& R, const Side& s) {
     }
     R.block(1);
     R.set_ds_word(s.heading, heading);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

@@ -36,50 +36,73 @@ uint16_t diff(Here<P>& R, uint16_t from, uint16_t to, uint16_t c) {
     return uint16_t(R.ds_word(uint16_t(to + c)) - R.ds_word(uint16_t(from + c)));
 }
 
-// A copy of the point in `copy`, then copy x M over the point.
+// The rotations' frame: the matrix at BP-18, the copy of the point at
+// BP-24, SI and DI saved below them.
 template <class P>
-void rotate_one(Here<P>& R, uint16_t point, uint16_t copy, uint16_t matrix) {
+void rotation_frame(Here<P>& R) {
+    R.enter(MATRIX + VEC);
+    R.push_regs(Reg::SI, Reg::DI);
+}
+template <class P>
+void rotation_return(Here<P>& R) {
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The point into the frame's copy, through ES := SS, which stays.
+template <class P>
+void copy_point(Here<P>& R, uint16_t point, uint16_t copy) {
+    cpu_regs.ES = cpu_regs.SS;
     for (uint16_t c = 0; c < VEC; c += 2) {
         R.block(2);
         R.set_ds_word(uint16_t(copy + c), R.ds_word(uint16_t(point + c)));
     }
-    R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, point);
 }
 
 // The list rotations: (pts, a, n); the builder takes the angle as given.
+// The loop counts n down and moves pts on in their own argument words
+// (n ends at FFFFh); AX = 0.
 template <class P>
 void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
-    R.enter(MATRIX + VEC);
+    rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
     R.block(3);
     const uint16_t a = R.arg(1);
-    if (a == 0) return R.leave_ret_far();
-    R.block(3);
-    R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
-    uint16_t p = R.arg(0);
-    for (uint16_t n = R.arg(2); n != 0; n--) {
+    if (a != 0) {
         R.block(3);
-        rotate_one(R, p, copy, matrix);
-        p = uint16_t(p + VEC);
-        R.poll();
+        R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
+        for (;;) {
+            const uint16_t n = R.arg(2);
+            R.set_arg(2, uint16_t(n - 1));
+            if (n == 0) break;
+            R.block(3);
+            const uint16_t p = R.arg(0);
+            copy_point(R, p, copy);
+            R.set_arg(0, uint16_t(p + VEC));
+            R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
+            R.poll();
+        }
+        R.block(1);
     }
-    R.block(1);
-    R.leave_ret_far();
+    cpu_regs.AX = 0;
+    rotation_return(R);
 }
 
-// The one-point rotations: (p, a).
+// The one-point rotations: (p, a): the copy first, then the matrix.
 template <class P>
 void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
-    R.enter(MATRIX + VEC);
+    rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
     R.block(3);
     const uint16_t a = R.arg(1);
-    if (a == 0) return R.leave_ret_far();
+    if (a == 0) return rotation_return(R);
+    const uint16_t p = R.arg(0);
+    copy_point(R, p, copy);
     R.block(3);
     R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
-    rotate_one(R, R.arg(0), copy, matrix);
+    R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
     R.block(1);
-    R.leave_ret_far();
+    rotation_return(R);
 }
 
 // The two pushes of the factors, then the product.

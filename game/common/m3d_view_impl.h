@@ -34,45 +34,37 @@ Side side(bool opponent) {
             d::player_view_origin, d::player_figure_off,   d::player_figure_moved,   d::player_heading_changed};
 }
 
-// The list walk shared by both list routines: arguments (n, M, offset, src,
-// dst, screen[, flags]).
+// The list routines' arguments (n, M, offset, src, dst, screen[, flags]),
+// which they count down (n to FFFFh) and move on in place; the offset is
+// copied into the frame with x at BP-2, y at BP-4, z at BP-6.
+enum ListArg { N, MATRIX, OFFSET, SRC, DST, SCR, FLAGS };
+
 template <class P>
-void walk(Here<P>& R, bool flagged) {
-    R.enter(VEC);
+void copy_offset(Here<P>& R) {
     R.block(6);
-    for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-int(VEC) + c, R.ds_word(uint16_t(R.arg(2) + c)));
-    const uint16_t m = R.arg(1);
-    uint16_t src = R.arg(3), dst = R.arg(4), screen = R.arg(5), flags = flagged ? R.arg(6) : 0;
-    for (uint16_t n = R.arg(0); n != 0; n--) {
-        R.block(3);
-        bool take = true;
-        if (flagged) {
-            take = R.ds_byte(flags) != 0;
-            flags = uint16_t(flags + 1);
-        }
-        if (take) {
-            R.call_far(P::Rid::geo_mat3_mul_vec, src, m, dst);
-            R.block(8);
-            for (uint16_t c = 0; c < VEC; c += 2)
-                R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + R.local(-int(VEC) + c)));
-            const int16_t z = int16_t(R.ds_word(uint16_t(dst + 4)));
-            bool project;
-            if (flagged) {
-                if (z < int16_t(NEAR_DEPTH)) R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
-                project = true;
-            } else {
-                project = z >= int16_t(R.ds_word(P::ds::near_depth));
-            }
-            if (project) R.call_far(P::Rid::geo_project_point, dst, screen);
-        }
-        R.block(3);
-        src = uint16_t(src + VEC);
-        dst = uint16_t(dst + VEC);
-        screen = uint16_t(screen + SCREEN);
-        R.poll();
-    }
-    R.block(1);
-    R.leave_ret_far();
+    const uint16_t off = R.arg(OFFSET);
+    for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-2 - int(c), R.ds_word(uint16_t(off + c)));
+}
+
+// dst += the frame's offset, x, y and z; dst's z after it.
+template <class P>
+int16_t add_offset(Here<P>& R, uint16_t dst) {
+    for (uint16_t c = 0; c < VEC; c += 2)
+        R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + R.local(-2 - int(c))));
+    return int16_t(R.ds_word(uint16_t(dst + 4)));
+}
+
+// The count word read, then lowered in its slot: true while it was not 0.
+template <class P>
+bool count_down(Here<P>& R) {
+    const uint16_t n = R.arg(N);
+    R.set_arg(N, uint16_t(n - 1));
+    return n != 0;
+}
+
+template <class P>
+void step_arg(Here<P>& R, ListArg a, uint16_t by) {
+    R.set_arg(a, uint16_t(R.arg(a) + by));
 }
 
 }  // namespace m3d_view_detail
@@ -181,16 +173,59 @@ void m3d_view_reset() {
 }
 
 // Every point of the list: dst = src x M + offset, projected from the near
-// depth on; the screen slot advances either way.
+// depth on; the screen slot advances either way. dst is kept in SI; AX = 0.
 template <class P>
 void m3d_build_view_matrix() {
+    using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_build_view_matrix};
-    m3d_view_detail::walk(R, false);
+    R.enter(8);
+    R.push_regs(Reg::SI);
+    copy_offset(R);
+    cpu_regs.SI = R.arg(DST);
+    while (count_down(R)) {
+        R.block(3);
+        R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), cpu_regs.SI);
+        step_arg(R, SRC, VEC);
+        R.block(8);
+        if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth)))
+            R.call_far(P::Rid::geo_project_point, cpu_regs.SI, R.arg(SCR));
+        R.block(3);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + VEC);
+        step_arg(R, SCR, SCREEN);
+        R.poll();
+    }
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
-// The flagged points of the list, each kept at depth 2 or more and projected.
+// The flagged points of the list, each kept at depth 2 or more and projected;
+// AX = 0.
 template <class P>
 void m3d_path_step() {
+    using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_path_step};
-    m3d_view_detail::walk(R, true);
+    R.enter(VEC);
+    copy_offset(R);
+    while (count_down(R)) {
+        R.block(3);
+        const uint8_t flag = R.ds_byte(R.arg(FLAGS));
+        step_arg(R, FLAGS, 1);
+        if (flag != 0) {
+            const uint16_t dst = R.arg(DST);
+            R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), dst);
+            R.block(8);
+            if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
+            R.call_far(P::Rid::geo_project_point, dst, R.arg(SCR));
+        }
+        R.block(3);
+        step_arg(R, SRC, VEC);
+        step_arg(R, DST, VEC);
+        step_arg(R, SCR, SCREEN);
+        R.poll();
+    }
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.leave_ret_far();
 }

@@ -195,7 +195,17 @@ TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
         rot.action = [&] { log.push_back("rot " + std::to_string(int16_t(rot.calls.back().args[1]))); };
         Fake& xz = m.fake(Rid::m3d_heading_xz);
         xz.action = [&] { log.push_back("xz"), cpu_regs.AX = 50; };
-        ASSERT_TRUE(m.call(c.entry, {}).returned);
+        cpu_regs.ES = 0x1234, cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        CallResult res = m.call(c.entry, {});
+        ASSERT_TRUE(res.returned);
+        EXPECT_EQ(res.regs.ES, res.regs.SS) << "the copies' ES stays";
+        EXPECT_EQ(res.regs.SI, 0x5151);
+        EXPECT_EQ(res.regs.DI, 0xD1D1);
+        // Point 22's copy at BP-12, point 13's at BP-6, SI and DI below them.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        EXPECT_EQ(yz.arg(0, 0), uint16_t(bp - 12));
+        EXPECT_EQ(yz.arg(0, 1), uint16_t(bp - 6));
+        EXPECT_EQ(yz.calls[0].regs.SP, uint16_t(bp - 12 - 4 - 4 - 4));
         EXPECT_EQ(s(m, c.pitch), 70);
         if (c.eye_view) {
             EXPECT_EQ(log, (std::vector<std::string>{"yz 1 2 3/4 5 6"}));

@@ -139,6 +139,67 @@ TYPED_TEST(M3dRotate, AngleZeroAndEmptyListsLeaveThePoints) {
     EXPECT_EQ(get(m, PTS), (Vec{1, 2, 3}));
 }
 
+// The frame (matrix at BP-18, the point's copy at BP-24, SI then DI saved
+// below), ES := SS from the copy on, and the list's own argument words: n
+// counted down to FFFFh, pts moved on a point each; AX = 0 after a list.
+// A single point is copied before its matrix is built.
+TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    const struct {
+        typename P::Rid id, builder;
+        bool list;
+    } cases[] = {{P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, true},
+                 {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, true},
+                 {P::Rid::m3d_rotate_points_z, P::Rid::mod_rot_matrix_z, true},
+                 {P::Rid::m3d_rotate_x_neg, P::Rid::mod_rot_matrix_x, false},
+                 {P::Rid::m3d_rotate_y_neg, P::Rid::mod_rot_matrix_y, false},
+                 {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        GameMachine<P> m;
+        put(m, PTS, {1, 2, 3});
+        put(m, PTS + 6, {4, 5, 6});
+        const uint16_t args = c.list ? 3 : 2;
+        const uint16_t bp = uint16_t(TOP - 2 * args - 4 - 2), copy = uint16_t(bp - 24);
+        Fake& builder = m.fake(c.builder);
+        static Vec copied;
+        static uint16_t copy_at;
+        copy_at = copy, copied = {};
+        builder.action = [] {
+            copied = {int16_t(cpu_read_word(cpu_regs.SS, copy_at)), int16_t(cpu_read_word(cpu_regs.SS, uint16_t(copy_at + 2))),
+                      int16_t(cpu_read_word(cpu_regs.SS, uint16_t(copy_at + 4)))};
+        };
+        Fake& mul = m.fake(P::Rid::geo_mat3_mul_vec);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.ES = 0x1234, cpu_regs.AX = 0xEEEE;
+        CallResult r = c.list ? m.call(c.id, {PTS, 0x40, 2}) : m.call(c.id, {PTS, 0x40});
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(builder.count(), 1u);
+        EXPECT_EQ(builder.arg(0, 0), uint16_t(bp - 18));
+        ASSERT_EQ(mul.count(), c.list ? 2u : 1u);
+        EXPECT_EQ(mul.arg(0, 0), copy);
+        EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(copy - 4 - 6 - 4)) << "SI and DI below the copy";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 2)), 0x5151);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 4)), 0xD1D1);
+        EXPECT_EQ(r.regs.ES, r.regs.SS);
+        EXPECT_EQ(r.regs.SI, 0x5151);
+        EXPECT_EQ(r.regs.DI, 0xD1D1);
+        if (c.list) {
+            EXPECT_EQ(mul.arg(1, 2), PTS + 6);
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 6)), PTS + 12);  // pts
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 2)), 0xFFFF);    // n
+            EXPECT_EQ(r.regs.AX, 0);
+        } else {
+            EXPECT_EQ(copied, (Vec{1, 2, 3})) << "copied before the matrix is built";
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), PTS);
+        }
+    }
+    // Angle 0: the list still answers 0.
+    GameMachine<P> m;
+    cpu_regs.AX = 0xEEEE;
+    EXPECT_EQ(m.call(P::Rid::m3d_rotate_points_z, {PTS, 0, 2}).regs.AX, 0);
+}
+
 // Each angle is geo_atan2 of its two differences, y first.
 TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
     using P = TypeParam;
