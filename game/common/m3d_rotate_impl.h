@@ -180,26 +180,30 @@ void m3d_rotate_z_neg() {
 
 // Turns the (x, z) part of src by the heading a into dst, whole (mode 2) or
 // one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
-// dst.y is never written.
+// dst.y is never written. Frame: x at BP-2, z at BP-4, the sine at BP-6,
+// the cosine at BP-8, SI saved below them.
 template <class P>
 void m3d_rotate_offset() {
     using m3d_rotate_detail::pushed_fixmul;
     Here<P> R{P::Rid::m3d_rotate_offset};
-    R.enter(0);
+    R.enter(8);
+    R.push_regs(Reg::SI);
+    auto done = [&](uint16_t ax) {
+        cpu_regs.AX = ax;
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
     R.block(5);
     const uint16_t src = R.arg(0), a = R.arg(1), dst = R.arg(2), mode = R.arg(3);
-    const uint16_t x = R.ds_word(src), z = R.ds_word(uint16_t(src + 4));
-    if (x == 0 && z == 0) {
-        cpu_regs.AX = 0;
-        return R.leave_ret_far();
-    }
+    R.set_local(-2, R.ds_word(src));
+    R.set_local(-4, R.ds_word(uint16_t(src + 4)));
+    if (R.local(-2) == 0 && R.local(-4) == 0) return done(0);
     R.block(2);
-    sine(R, a);
-    const uint16_t s = cpu_regs.AX;
+    R.set_local(-6, sine(R, a));
     R.block(2);
-    cosine(R, a);
-    const uint16_t c = cpu_regs.AX;
+    R.set_local(-8, cosine(R, a));
     R.block(3);
+    const uint16_t x = R.local(-2), z = R.local(-4), s = R.local(-6), c = R.local(-8);
     uint16_t dx, dz;
     switch (mode) {
     case 2: {
@@ -220,14 +224,12 @@ void m3d_rotate_offset() {
         dz = pushed_fixmul(R, c, z);
         break;
     default:
-        cpu_regs.AX = 0;
-        return R.leave_ret_far();
+        return done(0);
     }
     R.block(3);
     R.set_ds_word(dst, dx);
     R.set_ds_word(uint16_t(dst + 4), dz);
-    cpu_regs.AX = 1;
-    R.leave_ret_far();
+    done(1);
 }
 
 // out = (p - camera) x view matrix; projected into scr when out.z >= 100.
@@ -254,34 +256,36 @@ void m3d_transform_about() {
 
 // The orientation of the frame P0, P1, P2: the points are turned in place
 // until P1 - P0 lies along +X; the three angles' matrices combine into the
-// result record. AX = its offset.
+// result record. AX = its offset. Frame: the current angle at BP-2, the
+// matrices of the first X turn at BP-20, of the Z turn at BP-38, of the
+// second X turn at BP-56, and the product of the last two at BP-74.
 template <class P>
 void m3d_orient_to_vector() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_orient_to_vector};
-    R.enter(4 * MATRIX);
-    const uint16_t r1 = R.local_addr(-int(MATRIX)), r2 = R.local_addr(-int(2 * MATRIX));
-    const uint16_t r3 = R.local_addr(-int(3 * MATRIX)), r32 = R.local_addr(-int(4 * MATRIX));
+    R.enter(2 + 4 * MATRIX);
+    const uint16_t r1 = R.local_addr(-int(2 + MATRIX)), r2 = R.local_addr(-int(2 + 2 * MATRIX));
+    const uint16_t r3 = R.local_addr(-int(2 + 3 * MATRIX)), r32 = R.local_addr(-int(2 + 4 * MATRIX));
     R.block(3);
     const uint16_t p0 = R.arg(0), p1 = uint16_t(p0 + VEC), p2 = uint16_t(p0 + 2 * VEC);
     R.call_far(P::Rid::m3d_angle_yz, p0, p1);
-    const uint16_t a1 = cpu_regs.AX;
+    R.set_local(-2, cpu_regs.AX);
     R.block(3);
-    R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - a1), uint16_t(3));
+    R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
     R.block(2);
-    R.call_far(P::Rid::mod_rot_matrix_x, r1, a1);
+    R.call_far(P::Rid::mod_rot_matrix_x, r1, R.local(-2));
     R.block(2);
     R.call_far(P::Rid::m3d_angle_xy, p0, p1);
-    const uint16_t a2 = cpu_regs.AX;
+    R.set_local(-2, cpu_regs.AX);
     R.block(3);
-    R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - a2), uint16_t(3));
+    R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
     R.block(2);
-    R.call_far(P::Rid::mod_rot_matrix_z, r2, a2);
+    R.call_far(P::Rid::mod_rot_matrix_z, r2, R.local(-2));
     R.block(2);
     R.call_far(P::Rid::m3d_angle_yz, p0, p2);
-    const uint16_t a3 = cpu_regs.AX;
+    R.set_local(-2, cpu_regs.AX);
     R.block(2);
-    R.call_far(P::Rid::mod_rot_matrix_x, r3, a3);
+    R.call_far(P::Rid::mod_rot_matrix_x, r3, R.local(-2));
     R.block(2);
     R.call_far(P::Rid::geo_mat3_mul, r3, r2, r32);
     R.block(2);

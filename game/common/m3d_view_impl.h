@@ -69,13 +69,15 @@ void step_arg(Here<P>& R, ListArg a, uint16_t by) {
 
 }  // namespace m3d_view_detail
 
-// The view of this frame, then the figures' view build.
+// The view of this frame, then the figures' view build. Frame: the
+// player's offset from the eye at BP-6, the opponent's at BP-12, SI and DI
+// saved below them.
 template <class P>
 void m3d_view_setup() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_view_setup};
-    R.enter(VEC);
-    const uint16_t d = R.local_addr(-int(VEC));
+    R.enter(2 * VEC);
+    R.push_regs(Reg::SI, Reg::DI);
     R.call_far(P::Rid::m3d_view_start);
     R.block(6);
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
@@ -98,6 +100,7 @@ void m3d_view_setup() {
         const Side s = side<P>(opponent);
         R.block(5);
         if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_dirty) != 0)) {
+            const uint16_t d = R.local_addr(opponent ? -int(2 * VEC) : -int(VEC));
             R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
             const uint16_t diff = cpu_regs.AX;
             for (uint16_t c = 0; c < VEC; c += 2) {
@@ -113,32 +116,35 @@ void m3d_view_setup() {
         R.call_far(P::Rid::m3d_view_reset);
     R.block(1);
     R.call_far(P::Rid::m3d_view_build);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
 // The view matrices: yaw about Y, pitch about X, and their product; a
 // tracked head turns and tilts the view by its angles (halved when its
-// boxer is not in a move).
+// boxer is not in a move), taken into the frame: the heading term at BP-4,
+// the pitch term at BP-2.
 template <class P>
 void m3d_view_start() {
     Here<P> R{P::Rid::m3d_view_start};
+    R.enter(4);
     R.block(4);
     const uint16_t tracking = R.ds_word(P::ds::head_tracking);
-    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) return R.ret_far();
+    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) return R.leave_ret_far();
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
     uint16_t pitch_angle;
     if (tracking != 0) {
         R.block(8);
         const bool player = R.ds_word(P::ds::view_from_player) != 0;
-        int16_t yaw = int16_t(R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
-        int16_t pitch = int16_t(R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
+        R.set_local(-4, R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
+        R.set_local(-2, R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
         if (R.ds_word(P::ds::eye_boxer_move) == 0) {
             R.block(6);
-            yaw = int16_t(yaw / 2);
-            pitch = int16_t(pitch / 2);
+            R.set_local(-4, uint16_t(int16_t(R.local(-4)) / 2));
+            R.set_local(-2, uint16_t(int16_t(R.local(-2)) / 2));
         }
-        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(uint16_t(yaw) - heading));
-        pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - uint16_t(pitch));
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(R.local(-4) - heading));
+        pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - R.local(-2));
     } else {
         R.block(3);
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
@@ -148,7 +154,7 @@ void m3d_view_start() {
     R.call_far(P::Rid::mod_rot_matrix_x, P::ds::view_pitch_matrix, pitch_angle);
     R.block(2);
     R.call_far(P::Rid::geo_mat3_mul, P::ds::view_yaw_matrix, P::ds::view_pitch_matrix, P::ds::view_matrix);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The 28 background points into camera coordinates; only those at depth

@@ -198,6 +198,23 @@ TYPED_TEST(CameraZoom, StepsStopAtTheLimitsWithoutGivingUpTheBackground) {
     }
 }
 
+// Neither zoom step builds a frame: the projection is called with the
+// caller's BP and only the return address and the angle on the stack.
+TYPED_TEST(CameraZoom, StepsHaveNoFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid id : {Rid::cam_zoom_in, Rid::cam_zoom_out}) {
+        GameMachine<P> m;
+        Fake& projection = m.fake(Rid::cam_set_projection);
+        m.set_ds_word(P::ds::projection_scale, 60);
+        cpu_regs.BP = 0x4242;
+        ASSERT_TRUE(m.call(id).returned);
+        ASSERT_EQ(projection.count(), 1u);
+        EXPECT_EQ(projection.calls[0].regs.BP, 0x4242);
+        EXPECT_EQ(projection.calls[0].regs.SP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 4));
+    }
+}
+
 TYPED_TEST(CameraProjection, NumeratorsFollowTheDetailAndTheEyeViews) {
     using P = TypeParam;
     using Rid = typename P::Rid;

@@ -81,12 +81,22 @@ TYPED_TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
         put(m, A, -5000, 0, 0);
         put(m, B, 0, 0, 0);
         put(m, C, c.c[0], c.c[1], c.c[2]);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
         CallResult r = m.call(Rid::m3d_view_target_step, {A, B, C});
         ASSERT_TRUE(r.returned) << c.why;
+        // The frame: b - a at BP-14, the third difference's length at BP-24,
+        // SI and DI below the 24 bytes.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14)), 5000) << c.why;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26)), 0x5151);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 28)), 0xD1D1);
+        EXPECT_EQ(r.regs.SI, 0x5151);
         if (c.is_c) {
             EXPECT_EQ(r.regs.AX, C) << c.why;
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 24)), 0) << c.why;
             continue;
         }
+        EXPECT_EQ(s(m, uint16_t(bp - 22)), int16_t(70 / s(m, uint16_t(bp - 24)))) << c.why;
         EXPECT_EQ(r.regs.AX, P::ds::vec_add_result) << c.why;
         for (int k = 0; k < 3; k++) EXPECT_NEAR(s(m, uint16_t(P::ds::vec_add_result + 2 * k)), c.want[k], 1) << c.why << " " << k;
         EXPECT_EQ(m.ds_word(B), 0) << "b is read only";
@@ -157,6 +167,14 @@ TYPED_TEST(M3dFigures, ViewClipPicksTheCellsBitFromTheRightWord) {
         EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x543), c.v1) << c.cell;
         EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x472), 7) << "only the counted faces";
         EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x544), 7) << "only the counted vertices";
+        // The frame: the cell (less 16 above 15) at BP-2, its bit at BP-4,
+        // the word chosen at BP-6 (1 the high word), SI below 16 bytes.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);
+        const uint16_t t = c.cell > 15 ? uint16_t(c.cell - 16) : c.cell;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), t) << c.cell;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), uint16_t(0x8000u >> t)) << c.cell;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 6)), c.cell > 15 ? 0 : 1) << c.cell;
+        EXPECT_EQ(cell.calls[0].regs.SP, uint16_t(bp - 16 - 2 - 2 - 4));
     }
 }
 
@@ -408,6 +426,16 @@ TYPED_TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
                                            hex(uint16_t(P::ds::player_head_object + 0x72C)) + "," + hex(P::ds::player_head_view_points) + "," +
                                            hex(P::ds::player_head_screen_points) + "," + hex(uint16_t(P::ds::player_head_object + 0x542)) + ")"});
         EXPECT_EQ(s(m, uint16_t(points + 6 * 12)), 1) << "the figure's points are copied";
+        // The frame: points at BP-62, T and then W at BP-26, V at BP-44, d at
+        // BP-6, the point count at BP-8; SI and DI below the 62 bytes.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        EXPECT_EQ(list, uint16_t(bp - 62));
+        EXPECT_EQ(std::string(t), hex(uint16_t(bp - 26)));
+        EXPECT_EQ(std::string(v), hex(uint16_t(bp - 44)));
+        EXPECT_EQ(std::string(w), hex(uint16_t(bp - 26)));
+        EXPECT_EQ(std::string(d), hex(uint16_t(bp - 6)));
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 8)), 23);
+        EXPECT_EQ(orient.calls[0].regs.SP, uint16_t(bp - 62 - 4 - 2 - 4));
     }
 }
 

@@ -307,6 +307,59 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     EXPECT_EQ(get(m, DST), (Vec{11, 22, 33}));
 }
 
+// The offset turn keeps x, z, the sine and the cosine in its frame at BP-2,
+// -4, -6 and -8, SI saved below them.
+TYPED_TEST(M3dRotate, OffsetTurnKeepsItsTermsInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    GameMachine<P> m;
+    tables(m);
+    put(m, PTS, {300, 9, -200});
+    cpu_regs.SI = 0x5151;
+    CallResult r = m.call(P::Rid::m3d_rotate_offset, {PTS, 0x40, DST, 2});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    const uint16_t bp = uint16_t(TOP - 8 - 4 - 2);
+    auto local = [&](int d) { return int16_t(m.word(cpu_regs.SS, uint16_t(bp + d))); };
+    EXPECT_EQ(local(-2), 300);
+    EXPECT_EQ(local(-4), -200);
+    EXPECT_EQ(local(-6), sin_ref(0x40));
+    EXPECT_EQ(local(-8), cos_ref(0x40));
+    EXPECT_EQ(local(-10), 0x5151);
+}
+
+// The orientation's frame: each angle at BP-2 as it is used, the matrices at
+// BP-20 (first X turn), BP-38 (Z turn), BP-56 (second X turn) and their
+// product at BP-74.
+TYPED_TEST(M3dRotate, OrientationKeepsItsAngleAndMatricesInItsFrame) {
+    using P = TypeParam;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);
+    GameMachine<P> m;
+    uint16_t next = 0x101;
+    for (auto id : {P::Rid::m3d_angle_yz, P::Rid::m3d_angle_xy}) {
+        Fake& f = m.fake(id);
+        f.action = [&next] { cpu_regs.AX = next++; };
+    }
+    m.fake(P::Rid::m3d_rotate_points_x), m.fake(P::Rid::m3d_rotate_points_z);
+    Fake& mx = m.fake(P::Rid::mod_rot_matrix_x);
+    Fake& mz = m.fake(P::Rid::mod_rot_matrix_z);
+    Fake& mul = m.fake(P::Rid::geo_mat3_mul);
+    static std::vector<uint16_t> angle_word;
+    angle_word.clear();
+    mx.action = mz.action = [] { angle_word.push_back(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2))); };
+    ASSERT_TRUE(m.call(P::Rid::m3d_orient_to_vector, {PTS}).returned);
+    ASSERT_EQ(mx.count(), 2u);
+    ASSERT_EQ(mz.count(), 1u);
+    EXPECT_EQ(mx.arg(0, 0), uint16_t(bp - 20));
+    EXPECT_EQ(mz.arg(0, 0), uint16_t(bp - 38));
+    EXPECT_EQ(mx.arg(1, 0), uint16_t(bp - 56));
+    EXPECT_EQ(angle_word, (std::vector<uint16_t>{0x101, 0x102, 0x103}));
+    ASSERT_EQ(mul.count(), 2u);
+    EXPECT_EQ(mul.arg(0, 2), uint16_t(bp - 74));
+    EXPECT_EQ(mul.arg(1, 0), uint16_t(bp - 74));
+}
+
 TYPED_TEST(M3dRotate, CameraTransformProjectsFromDepth100) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);

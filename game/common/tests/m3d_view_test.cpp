@@ -164,6 +164,15 @@ TYPED_TEST(M3dView, ViewMatricesFromTheCameraOrTheTrackedHead) {
     Rot<P> rot(m);
     ASSERT_TRUE(m.call(P::Rid::m3d_view_start, {}).returned);
     EXPECT_EQ(rot.x.count() + rot.y.count() + rot.mul.count(), 0u);
+    // A tracked head's terms in the frame, halved there: heading at BP-4,
+    // pitch at BP-2.
+    m.set_ds_word(P::ds::head_tracking, 1), m.set_ds_word(P::ds::view_from_player, 1);
+    m.set_ds_word(P::ds::player_head_heading, uint16_t(-7)), m.set_ds_word(P::ds::player_head_pitch, 9);
+    ASSERT_TRUE(m.call(P::Rid::m3d_view_start, {}).returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(bp - 4))), -3);
+    EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(bp - 2))), 4);
+    EXPECT_EQ(rot.y.calls.back().regs.SP, uint16_t(bp - 4 - 4 - 4)) << "4 bytes of locals";
 }
 
 TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
@@ -218,6 +227,25 @@ TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
         }
         EXPECT_EQ(reset.count(), c.resets);
     }
+    // The offsets from the eye: the player's at BP-6, the opponent's at
+    // BP-12, SI and DI saved below.
+    GameMachine<P> m;
+    Rot<P> rot(m);
+    m.fake(P::Rid::m3d_view_start), m.fake(P::Rid::m3d_view_build), m.fake(P::Rid::m3d_view_reset);
+    Fake& mul = m.fake(P::Rid::geo_mat3_mul_vec);
+    m.set_ds_word(P::ds::view_dirty, 1);
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::m3d_view_setup, {});
+    ASSERT_TRUE(r.returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    ASSERT_EQ(mul.count(), 3u);
+    EXPECT_EQ(mul.arg(1, 0), uint16_t(bp - 6));
+    EXPECT_EQ(mul.arg(2, 0), uint16_t(bp - 12));
+    EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(bp - 12 - 4 - 6 - 4));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14)), 0x5151);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 16)), 0xD1D1);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
 }
 
 TYPED_TEST(M3dView, BackgroundFromTheCameraWithTheFarDepth) {
