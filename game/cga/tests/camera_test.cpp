@@ -1,7 +1,7 @@
 // The CGA program's own cases of its camera switch: the pre-fight camera
 // keeps the camera and mode it replaced unless what it kept is camera 11
-// itself. The camera blend's inner entry, on a
-// hand-built frame of the blend, blends z and goes on as the blend does.
+// itself. The camera blend's inner entry, on a hand-built frame of the
+// blend, blends z and goes on as the blend does.
 #include <gtest/gtest.h>
 
 #include <array>
