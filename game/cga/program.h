@@ -1094,6 +1094,7 @@ struct Cga {
         static constexpr uint16_t cam_orbit_work = 0x90C4;         // Vec3
         static constexpr uint16_t camera_distance = 0x90BA;        // written on a slot camera's load, read by none
         static constexpr uint16_t camera_load_mark = 0x90BC;       // 32 after a slot camera, 6 after one without
+        static constexpr uint16_t camera_switch_frame = 0x90C2;    // tick_stamp at the last camera switch
         static constexpr uint16_t preset_saved_camera = 0x6228;
         static constexpr uint16_t preset_saved_mode = 0x90CA;
         static constexpr uint16_t cam_blend_tail_dword = 0x4689;   // the dword the blend's inner entry loads into ES:AX
@@ -1395,9 +1396,8 @@ struct Cga {
         // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
-    // A slot camera's load leaves its distance and a mark; the pre-fight
-    // camera keeps the camera it replaced.
-    static constexpr bool cam_marks_loads = true;
+    // The pre-fight camera keeps the camera it replaced.
+    static constexpr bool cam_preset_keeps_camera = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"

@@ -69,6 +69,7 @@ void cam_place_eye() {
     R.set_ds_word(uint16_t(P::ds::camera_position + 4), z);
     R.set_ds_word(P::ds::cam_zone_x, zone(s16(x)));
     R.set_ds_word(P::ds::cam_zone_z, zone(s16(z)));
+    R.set_ds_word(P::ds::cam_moved, 1);
     R.set_ds_word(P::ds::view_dirty, 1);
     R.leave_ret_far();
 }
@@ -83,9 +84,14 @@ void cam_aim_at_target() {
     const uint16_t dx = uint16_t(R.ds_word(l) - R.ds_word(P::ds::camera_position));
     const uint16_t dy = uint16_t(R.ds_word(uint16_t(l + 2)) - R.ds_word(uint16_t(P::ds::camera_position + 2)));
     const uint16_t dz = uint16_t(R.ds_word(uint16_t(l + 4)) - R.ds_word(uint16_t(P::ds::camera_position + 4)));
+    // Each arctangent is called with its first argument in AX, so that the
+    // point straight above the eye has heading 0 and the eye itself pitch 0.
+    cpu_regs.AX = dx;
     const uint16_t heading = atan2(R, dx, dz);
     vector_length(R, dx, dz);
-    const uint16_t pitch = atan2(R, dy, cpu_regs.AX);
+    const uint16_t len = cpu_regs.AX;
+    cpu_regs.AX = dy;
+    const uint16_t pitch = atan2(R, dy, len);
     R.call_far(P::Rid::cam_apply_view, heading, pitch);
     R.leave_ret_far();
 }
@@ -212,11 +218,12 @@ void cam_move_eye_toward() {
     }
     R.call_far(P::Rid::m3d_vec_sub, g, P::ds::camera_position);
     copy_vec(R, d, cpu_regs.AX);
-    for (uint16_t c = 0; c < 6; c += 2) {
+    for (uint16_t c = 6; c != 0; c -= 2) {  // z, then y, then x
         R.block(4);
-        R.set_ds_word(uint16_t(d + c), uint16_t(s16(R.ds_word(uint16_t(d + c))) / 4));
+        const uint16_t w = uint16_t(d + c - 2);
+        R.set_ds_word(w, uint16_t(s16(R.ds_word(w)) / 4));
     }
-    R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, d);
+    R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
     R.block(2);
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
     R.leave_ret_far();

@@ -110,22 +110,21 @@ void cam_set_projection() {
     R.leave_ret_far();
 }
 
+// The zoom steps have no frame of their own.
 template <class P>
 void cam_zoom_in() {
     Here<P> R{P::Rid::cam_zoom_in};
-    R.enter(0);
     R.block(4);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a > 20) R.call_far(P::Rid::cam_set_projection, uint16_t(a - 1));
-    R.leave_ret_far();
+    R.ret_far();
 }
 
 template <class P>
 void cam_zoom_out() {
     Here<P> R{P::Rid::cam_zoom_out};
-    R.enter(0);
     R.block(4);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
     if (a < 140) R.call_far(P::Rid::cam_set_projection, uint16_t(a + 1));
-    R.leave_ret_far();
+    R.ret_far();
 }

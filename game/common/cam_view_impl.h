@@ -14,14 +14,24 @@ namespace cam_view_detail {
 constexpr uint16_t SLOT_BYTES = 26;
 constexpr uint16_t EYE_FIRST = 16;  // cameras 16 and above have no slot
 
-// A program whose camera loads leave the camera's distance and a mark, and
-// whose pre-fight camera keeps the camera it replaced.
+// A program whose pre-fight camera keeps the camera it replaced.
 template <class P>
-constexpr bool marks_loads() {
-    if constexpr (requires { P::cam_marks_loads; })
-        return P::cam_marks_loads;
+constexpr bool preset_keeps_camera() {
+    if constexpr (requires { P::cam_preset_keeps_camera; })
+        return P::cam_preset_keeps_camera;
     else
         return false;
+}
+
+// The words a camera's load and switch leave for no reader, where the
+// program's layout names them.
+template <class P>
+constexpr bool marks_loads() {
+    return requires { P::ds::camera_load_mark; };
+}
+template <class P>
+constexpr bool marks_switches() {
+    return requires { P::ds::camera_switch_frame; };
 }
 
 // One eased angle: the gap normalised once into -512..512, nothing within 5
@@ -93,7 +103,7 @@ void cam_reset_free() {
     R.leave_ret_far();
 }
 
-// Cameras 16 and above (unsigned) have no record: angle 140, no zoom, no target.
+// Cameras 16 and above (signed) have no record: angle 140, no zoom, no target.
 template <class P>
 void cam_load_view() {
     using namespace cam_view_detail;
@@ -103,7 +113,7 @@ void cam_load_view() {
     const uint16_t n = R.arg(0);
     R.block(4);
     R.set_ds_word(P::ds::cam_snap, 1);
-    if (n >= EYE_FIRST) {
+    if (s16(n) >= int16_t(EYE_FIRST)) {
         R.call_far(P::Rid::cam_set_projection, uint16_t(140));
         R.block(4);
         if constexpr (marks_loads<P>()) R.set_ds_word(P::ds::camera_load_mark, 6);
@@ -180,6 +190,7 @@ void cam_render_view() {
         R.set_ds_word(P::ds::view_from_player, fp);
         R.set_ds_word(P::ds::view_from_opponent, fo);
         R.set_ds_word(P::ds::head_tracking, (fp | fo) != 0 ? 1 : 0);
+        if constexpr (cam_view_detail::marks_switches<P>()) R.set_ds_word(P::ds::camera_switch_frame, R.ds_word(P::ds::tick_stamp));
     }
     R.call_far(P::Rid::draw3d_select_draw_items);
     R.call_far(P::Rid::draw3d_set_view_params);
@@ -262,7 +273,7 @@ template <class P>
 void cam_render_preset() {
     Here<P> R{P::Rid::cam_render_preset};
     R.enter(0);
-    if constexpr (cam_view_detail::marks_loads<P>()) {
+    if constexpr (cam_view_detail::preset_keeps_camera<P>()) {
         R.block(3);
         if (R.ds_word(P::ds::preset_saved_camera) != 11) {
             R.block(4);

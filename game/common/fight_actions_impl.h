@@ -52,18 +52,20 @@ void fight_set_boxer_global() {
     Here<P> R{P::Rid::fight_set_boxer_global};
     R.enter(0);
     R.block(4);
-    R.set_ds_word(fight_actions_detail::frame_word<P>(R.arg(0)), R.arg(1));
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(fight_actions_detail::frame_word<P>(R.arg(0)), cpu_regs.AX);
     R.leave_ret_far();
 }
 
-// The figure frame word := the record's rest frame word.
+// The figure frame word := the record's rest frame word, AX = that word.
 template <class P>
 void fight_copy_boxer_f0() {
     Here<P> R{P::Rid::fight_copy_boxer_f0};
     R.enter(0);
     R.block(5);
     uint16_t record = R.arg(0);
-    R.set_ds_word(fight_actions_detail::frame_word<P>(record), R.ds_word(uint16_t(record + fight::rec::saved_word)));
+    cpu_regs.AX = R.ds_word(uint16_t(record + fight::rec::saved_word));
+    R.set_ds_word(fight_actions_detail::frame_word<P>(record), cpu_regs.AX);
     R.leave_ret_far();
 }
 
@@ -72,7 +74,8 @@ void fight_boxer_set_f0() {
     Here<P> R{P::Rid::fight_boxer_set_f0};
     R.enter(0);
     R.block(3);
-    R.set_ds_word(uint16_t(R.arg(0) + fight::rec::saved_word), R.arg(1));
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(uint16_t(R.arg(0) + fight::rec::saved_word), cpu_regs.AX);
     R.leave_ret_far();
 }
 

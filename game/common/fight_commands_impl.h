@@ -206,7 +206,7 @@ void ctl_next_command() {
     }
     R.block(2);
     if (R.ds_word(P::ds::recording_flag) == 0 && R.ds_word(P::ds::replay_flag) == 0) {
-        set_lo(cpu_regs.AX, R.ds_byte(uint16_t(P::ds::live_commands + i)));
+        cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + i));  // zero-extended
         return R.leave_ret_far();
     }
     R.block(4);
@@ -214,12 +214,11 @@ void ctl_next_command() {
     if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) R.call_far(P::Rid::ctl_request_resync);
     R.block(6);
     R.set_ds_word(uint16_t(cur + CUR_COUNT), uint16_t(R.ds_word(uint16_t(cur + CUR_COUNT)) + 1));
+    // The byte is read and the cursor moves on even at the write position
+    // (the clock is held meanwhile); the byte comes back sign-extended.
     uint8_t c = R.byte_at(at.seg, at.off);
-    // The cursor stops at the end of the buffer's recorded span instead of
-    // running past it while the reader waits for its writer.
-    uint16_t base = R.ds_word(uint16_t(P::ds::stream_bases + 4 * i));
-    if (uint16_t(at.off - base) < R.ds_word(P::ds::stream_capacity)) R.set_ds_word(uint16_t(cur + CUR_OFF), uint16_t(at.off + 1));
-    set_lo(cpu_regs.AX, c);
+    R.set_ds_word(uint16_t(cur + CUR_OFF), uint16_t(at.off + 1));
+    cpu_regs.AX = uint16_t(int16_t(int8_t(c)));
     R.leave_ret_far();
 }
 

@@ -55,7 +55,7 @@ uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t pha
 
 }  // namespace fight_joints_detail
 
-// Makes the record's animation entry current.
+// Makes the record's animation entry current; AX = its frame stride.
 template <class P>
 void fight_boxer_load_frame() {
     using namespace fight;
@@ -70,7 +70,8 @@ void fight_boxer_load_frame() {
     R.set_ds_word(uint16_t(record + rec::frame_index), 0);
     uint8_t flags = R.ds_byte(uint16_t(e + 7));
     uint16_t n = (flags & 2) ? 24 : 23;
-    R.set_ds_word(uint16_t(record + rec::frame_stride), uint16_t(n * ((flags & 1) ? 3 : 6)));
+    cpu_regs.AX = uint16_t(n * ((flags & 1) ? 3 : 6));  // the stride is the result too
+    R.set_ds_word(uint16_t(record + rec::frame_stride), cpu_regs.AX);
     R.leave_ret_far();
 }
 

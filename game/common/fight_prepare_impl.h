@@ -21,6 +21,7 @@ void fight_prepare_model() {
         R.set_ds_word(uint16_t(at + 2), seg);
         R.poll();
     }
+    cpu_regs.AX = 0;
     R.leave_ret_far();
 }
 
@@ -38,6 +39,7 @@ void fight_release_block() {
         R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
         R.poll();
     }
+    cpu_regs.AX = 0;
     R.leave_ret_far();
 }
 
@@ -46,7 +48,8 @@ void fight_set_phase8_mode() {
     Here<P> R{P::Rid::fight_set_phase8_mode};
     R.enter(0);
     R.block(2);
-    R.set_ds_word(P::ds::phase8_mode, R.arg(0));
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::phase8_mode, cpu_regs.AX);
     R.leave_ret_far();
 }
 
@@ -115,13 +118,15 @@ void fight_preview_boxer_setup() {
     R.leave_ret_far();
 }
 
-// 0 switches the four animation features off (their words := 1).
+// 0 switches the four animation features off (their words := 1); AX = the
+// word written.
 template <class P>
 void fight_set_option_flags() {
     Here<P> R{P::Rid::fight_set_option_flags};
     R.enter(0);
     R.block(6);
     uint16_t off = R.arg(0) == 0 ? 1 : 0;
+    cpu_regs.AX = off;
     R.set_ds_word(P::ds::sway_layer_off, off);
     R.set_ds_word(P::ds::wobble_layer_off, off);
     R.set_ds_word(P::ds::base_layer_off, off);

@@ -79,11 +79,15 @@ void copy_vec(Here<P>& R, uint16_t to, uint16_t from) {
 
 // The head's pitch and heading from figure points 22 and 13, the heading
 // measured after the pitch is turned out of both points.
+// Frame: point 22's copy at BP-12, point 13's at BP-6, SI and DI saved
+// below; the copies go through ES := SS, which stays.
 template <class P>
 void head_angles(Here<P>& R, const Side& s) {
     R.enter(2 * VEC);
-    const uint16_t q = R.local_addr(-int(VEC)), r = R.local_addr(-int(2 * VEC));
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t q = R.local_addr(-int(2 * VEC)), r = R.local_addr(-int(VEC));
     const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
+    cpu_regs.ES = cpu_regs.SS;
     copy_vec(R, q, point(points, 22));
     copy_vec(R, r, point(points, 13));
     R.call_far(P::Rid::m3d_angle_yz, q, r);
@@ -102,6 +106,7 @@ void head_angles(Here<P>& R, const Side& s) {
     }
     R.block(1);
     R.set_ds_word(s.heading, heading);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -123,10 +128,14 @@ void figure_points(Here<P>& R, const Side& s, uint16_t n) {
     R.block(2);
     R.call_far(P::Rid::m3d_vec_midpoint, point(s.view_points, 22), point(s.view_points, 13));
     copy_vec(R, s.centre, cpu_regs.AX);
-    arctangent(R, R.ds_word(s.centre), R.ds_word(uint16_t(s.centre + 4)));
+    // The angles' first arguments are in AX at their calls: a centre on the
+    // view axis (x and z, or y and z, both 0) gives 0.
+    cpu_regs.AX = R.ds_word(s.centre);
+    arctangent(R, cpu_regs.AX, R.ds_word(uint16_t(s.centre + 4)));
     R.block(2);
     R.set_ds_word(s.bearing, cpu_regs.AX);
-    arctangent(R, R.ds_word(uint16_t(s.centre + 2)), R.ds_word(uint16_t(s.centre + 4)));
+    cpu_regs.AX = R.ds_word(uint16_t(s.centre + 2));
+    arctangent(R, cpu_regs.AX, R.ds_word(uint16_t(s.centre + 4)));
     R.block(10);
     R.set_ds_word(s.elevation, cpu_regs.AX);
     // |-32768| stays negative, as NEG leaves it.
@@ -190,20 +199,29 @@ void m3d_view_angle_b() {  // the opponent's head
 
 // (obj, dir): the object's per-view flags picked from its masks by the
 // view cell of dir: cells 0 to 15 in the masks' high words, 16 to 31 in the
-// low words, each by its bit of the table.
+// low words, each by its bit of the table. Frame: the cell at BP-2 (less
+// 16 when above 15), the bit at BP-4, the word chosen (1 high, 0 low) at
+// BP-6, in 16 bytes; SI saved below.
 template <class P>
 void m3d_view_clip() {
     namespace o = scene_object;
     Here<P> R{P::Rid::m3d_view_clip};
-    R.enter(0);
+    R.enter(16);
+    R.push_regs(Reg::SI);
     R.block(3);
     const uint16_t obj = R.arg(0);
     R.call_far(P::Rid::m3d_bounds32, R.arg(1));
     R.block(6);
-    const int16_t k = int16_t(cpu_regs.AX);
-    const uint16_t w = k <= 15 ? 2 : 0;  // byte offset of the mask word used
-    const uint16_t t = uint16_t(k <= 15 ? k : k - 16);
-    const uint16_t bit = R.ds_word(uint16_t(P::ds::view_clip_masks + 2 * t));
+    R.set_local(-2, cpu_regs.AX);
+    if (int16_t(R.local(-2)) > 15) {
+        R.set_local(-2, uint16_t(R.local(-2) - 16));
+        R.set_local(-6, 0);
+    } else {
+        R.set_local(-6, 1);
+    }
+    R.set_local(-4, R.ds_word(uint16_t(P::ds::view_clip_masks + 2 * R.local(-2))));
+    const uint16_t w = R.local(-6) != 0 ? 2 : 0;  // byte offset of the mask word used
+    const uint16_t bit = R.local(-4);
     auto flag = [&](uint16_t masks, uint16_t i) {
         return uint8_t((R.ds_word(uint16_t(obj + masks + 4 * i + w)) & bit) != 0 ? 1 : 0);
     };
@@ -221,18 +239,27 @@ void m3d_view_clip() {
         R.poll();
     }
     R.block(1);
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
 // (a, b, c): AX = a point 70 units from b, away from a and toward c's side
 // (c - a scaled to the length of b - a, minus b - a), or c itself when that
 // difference is zero.
+// Frame (24 bytes, SI and DI saved below): b - a at BP-14, c - a at BP-8,
+// the length ratio at BP-2, their difference at BP-20, its length at
+// BP-24, the factor 70 / length at BP-22.
 template <class P>
 void m3d_view_target_step() {
     using namespace m3d_figures_detail;
     Here<P> R{P::Rid::m3d_view_target_step};
-    R.enter(3 * VEC);
-    const uint16_t v1 = R.local_addr(-int(VEC)), v2 = R.local_addr(-int(2 * VEC)), v3 = R.local_addr(-int(3 * VEC));
+    R.enter(24);
+    R.push_regs(Reg::SI, Reg::DI);
+    auto done = [&] {
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    const uint16_t v1 = R.local_addr(-14), v2 = R.local_addr(-8), v3 = R.local_addr(-20);
     R.block(3);
     const uint16_t a = R.arg(0), b = R.arg(1), c = R.arg(2);
     R.call_far(P::Rid::m3d_vec_sub, b, a);
@@ -245,19 +272,22 @@ void m3d_view_target_step() {
     R.call_far(P::Rid::m3d_vec_length, v2);
     R.block(1);
     R.call_far(P::Rid::m3d_div_q14, l1, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.AX);
     R.block(1);
-    R.call_far(P::Rid::m3d_blend_q14_b, v2, cpu_regs.AX);
+    R.call_far(P::Rid::m3d_blend_q14_b, v2, R.local(-2));
     R.block(1);
     R.call_far(P::Rid::m3d_vec_sub, v2, v1);
     copy_vec(R, v3, cpu_regs.AX);
     R.call_far(P::Rid::m3d_vec_length, v3);
+    R.set_local(-24, cpu_regs.AX);
     R.block(3);
-    const int16_t l = int16_t(cpu_regs.AX);
+    const int16_t l = int16_t(R.local(-24));
     if (l == 0) {
         cpu_regs.AX = c;
-        return R.leave_ret_far();
+        return done();
     }
-    const int16_t q = int16_t(TARGET_DISTANCE / l);
+    R.set_local(-22, uint16_t(int16_t(TARGET_DISTANCE / l)));
+    const int16_t q = int16_t(R.local(-22));
     for (uint16_t k = 0; k < VEC; k += 2) {
         R.block(4);
         const uint16_t at = uint16_t(v3 + k);
@@ -266,25 +296,35 @@ void m3d_view_target_step() {
     R.call_far(P::Rid::m3d_vec_length, v3);
     R.block(1);
     R.call_far(P::Rid::m3d_div_q14, uint16_t(TARGET_DISTANCE), cpu_regs.AX);
+    R.set_local(-2, cpu_regs.AX);
     R.block(1);
-    R.call_far(P::Rid::m3d_blend_q14_b, v3, cpu_regs.AX);
+    R.call_far(P::Rid::m3d_blend_q14_b, v3, R.local(-2));
     R.block(1);
     R.call_far(P::Rid::m3d_vec_add, b, v3);
-    R.leave_ret_far();
+    done();
 }
 
 // The figures into camera coordinates and onto the screen, their heads'
 // angles, and at head detail 3 the head objects for this view.
+// Frame: the point count at BP-8, the head's three points at BP-62, its
+// matrices at BP-26 (the head's turn, then the transpose of the view's)
+// and BP-44 (the head's view), the head centre in its own axes at BP-6;
+// SI and DI saved below.
 template <class P>
 void m3d_view_build() {
     using namespace m3d_figures_detail;
     Here<P> R{P::Rid::m3d_view_build};
-    R.enter(3 * VEC + 3 * MATRIX + VEC);
-    const uint16_t list = R.local_addr(-int(3 * VEC)), t = R.local_addr(-int(3 * VEC + MATRIX));
-    const uint16_t v = R.local_addr(-int(3 * VEC + 2 * MATRIX)), w = R.local_addr(-int(3 * VEC + 3 * MATRIX));
-    const uint16_t d = R.local_addr(-int(3 * VEC + 3 * MATRIX + VEC));
+    R.enter(62);
+    R.push_regs(Reg::SI, Reg::DI);
+    auto done = [&] {
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    const uint16_t list = R.local_addr(-62), t = R.local_addr(-26), v = R.local_addr(-44), w = t;
+    const uint16_t d = R.local_addr(-6);
     R.block(4);
     uint16_t n = EXTRA_POINT;
+    R.set_local(-8, n);
     if (R.ds_word(P::ds::draw3d_trunk_style) == FIGURE_DETAIL_EXTRA) {
         for (bool opponent : {false, true}) {
             const Side s = side<P>(opponent);
@@ -295,18 +335,19 @@ void m3d_view_build() {
             copy_vec(R, point(points, EXTRA_POINT), cpu_regs.AX);
         }
         n = EXTRA_POINT + 1;
+        R.set_local(-8, n);
     }
-    figure_points(R, side<P>(false), n);
-    figure_points(R, side<P>(true), n);
+    figure_points(R, side<P>(false), R.local(-8));
+    figure_points(R, side<P>(true), R.local(-8));
     R.block(4);
     const uint16_t head_detail = R.ds_word(P::ds::head_detail);
-    if (R.ds_word(P::ds::head_tracking) == 0 && head_detail != HEAD_DETAIL_OBJECT) return R.leave_ret_far();
+    if (R.ds_word(P::ds::head_tracking) == 0 && head_detail != HEAD_DETAIL_OBJECT) return done();
     R.call_far(P::Rid::m3d_view_angle_a);
     R.call_far(P::Rid::m3d_view_angle_b);
     R.block(3);
-    if (R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return R.leave_ret_far();
+    if (R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
     head_object(R, side<P>(false), list, t, v, w, d);
     head_object(R, side<P>(true), list, t, v, w, d);
     R.block(1);
-    R.leave_ret_far();
+    done();
 }

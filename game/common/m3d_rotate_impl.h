@@ -17,13 +17,17 @@ namespace m3d_rotate_detail {
 constexpr uint16_t VEC = 6, MATRIX = 18;
 constexpr int16_t NEAREST_Z = 100;  // camera depth below which nothing is projected
 
-// geo_atan2(y, x) of two differences taken from the points p and q.
+// geo_atan2(y, x) of two differences taken from the points p and q, x
+// pushed first; y is still in AX at the call, so that points coinciding in
+// the plane (which the arctangent answers with AX as it came) give 0.
 template <class P>
 void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t)) {
     R.enter(0);
     R.block(6);
     const uint16_t p = R.arg(0), q = R.arg(1);
-    arctangent(R, y(R, p, q), x(R, p, q));
+    const uint16_t dx = x(R, p, q);
+    cpu_regs.AX = y(R, p, q);
+    arctangent(R, cpu_regs.AX, dx);
     R.leave_ret_far();
 }
 
@@ -32,50 +36,73 @@ uint16_t diff(Here<P>& R, uint16_t from, uint16_t to, uint16_t c) {
     return uint16_t(R.ds_word(uint16_t(to + c)) - R.ds_word(uint16_t(from + c)));
 }
 
-// A copy of the point in `copy`, then copy x M over the point.
+// The rotations' frame: the matrix at BP-18, the copy of the point at
+// BP-24, SI and DI saved below them.
 template <class P>
-void rotate_one(Here<P>& R, uint16_t point, uint16_t copy, uint16_t matrix) {
+void rotation_frame(Here<P>& R) {
+    R.enter(MATRIX + VEC);
+    R.push_regs(Reg::SI, Reg::DI);
+}
+template <class P>
+void rotation_return(Here<P>& R) {
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The point into the frame's copy, through ES := SS, which stays.
+template <class P>
+void copy_point(Here<P>& R, uint16_t point, uint16_t copy) {
+    cpu_regs.ES = cpu_regs.SS;
     for (uint16_t c = 0; c < VEC; c += 2) {
         R.block(2);
         R.set_ds_word(uint16_t(copy + c), R.ds_word(uint16_t(point + c)));
     }
-    R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, point);
 }
 
 // The list rotations: (pts, a, n); the builder takes the angle as given.
+// The loop counts n down and moves pts on in their own argument words
+// (n ends at FFFFh); AX = 0.
 template <class P>
 void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
-    R.enter(MATRIX + VEC);
+    rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
     R.block(3);
     const uint16_t a = R.arg(1);
-    if (a == 0) return R.leave_ret_far();
-    R.block(3);
-    R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
-    uint16_t p = R.arg(0);
-    for (uint16_t n = R.arg(2); n != 0; n--) {
+    if (a != 0) {
         R.block(3);
-        rotate_one(R, p, copy, matrix);
-        p = uint16_t(p + VEC);
-        R.poll();
+        R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
+        for (;;) {
+            const uint16_t n = R.arg(2);
+            R.set_arg(2, uint16_t(n - 1));
+            if (n == 0) break;
+            R.block(3);
+            const uint16_t p = R.arg(0);
+            copy_point(R, p, copy);
+            R.set_arg(0, uint16_t(p + VEC));
+            R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
+            R.poll();
+        }
+        R.block(1);
     }
-    R.block(1);
-    R.leave_ret_far();
+    cpu_regs.AX = 0;
+    rotation_return(R);
 }
 
-// The one-point rotations: (p, a).
+// The one-point rotations: (p, a): the copy first, then the matrix.
 template <class P>
 void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
-    R.enter(MATRIX + VEC);
+    rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
     R.block(3);
     const uint16_t a = R.arg(1);
-    if (a == 0) return R.leave_ret_far();
+    if (a == 0) return rotation_return(R);
+    const uint16_t p = R.arg(0);
+    copy_point(R, p, copy);
     R.block(3);
     R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
-    rotate_one(R, R.arg(0), copy, matrix);
+    R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
     R.block(1);
-    R.leave_ret_far();
+    rotation_return(R);
 }
 
 // The two pushes of the factors, then the product.
@@ -153,26 +180,30 @@ void m3d_rotate_z_neg() {
 
 // Turns the (x, z) part of src by the heading a into dst, whole (mode 2) or
 // one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
-// dst.y is never written.
+// dst.y is never written. Frame: x at BP-2, z at BP-4, the sine at BP-6,
+// the cosine at BP-8, SI saved below them.
 template <class P>
 void m3d_rotate_offset() {
     using m3d_rotate_detail::pushed_fixmul;
     Here<P> R{P::Rid::m3d_rotate_offset};
-    R.enter(0);
+    R.enter(8);
+    R.push_regs(Reg::SI);
+    auto done = [&](uint16_t ax) {
+        cpu_regs.AX = ax;
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
     R.block(5);
     const uint16_t src = R.arg(0), a = R.arg(1), dst = R.arg(2), mode = R.arg(3);
-    const uint16_t x = R.ds_word(src), z = R.ds_word(uint16_t(src + 4));
-    if (x == 0 && z == 0) {
-        cpu_regs.AX = 0;
-        return R.leave_ret_far();
-    }
+    R.set_local(-2, R.ds_word(src));
+    R.set_local(-4, R.ds_word(uint16_t(src + 4)));
+    if (R.local(-2) == 0 && R.local(-4) == 0) return done(0);
     R.block(2);
-    sine(R, a);
-    const uint16_t s = cpu_regs.AX;
+    R.set_local(-6, sine(R, a));
     R.block(2);
-    cosine(R, a);
-    const uint16_t c = cpu_regs.AX;
+    R.set_local(-8, cosine(R, a));
     R.block(3);
+    const uint16_t x = R.local(-2), z = R.local(-4), s = R.local(-6), c = R.local(-8);
     uint16_t dx, dz;
     switch (mode) {
     case 2: {
@@ -193,14 +224,12 @@ void m3d_rotate_offset() {
         dz = pushed_fixmul(R, c, z);
         break;
     default:
-        cpu_regs.AX = 0;
-        return R.leave_ret_far();
+        return done(0);
     }
     R.block(3);
     R.set_ds_word(dst, dx);
     R.set_ds_word(uint16_t(dst + 4), dz);
-    cpu_regs.AX = 1;
-    R.leave_ret_far();
+    done(1);
 }
 
 // out = (p - camera) x view matrix; projected into scr when out.z >= 100.
@@ -227,34 +256,36 @@ void m3d_transform_about() {
 
 // The orientation of the frame P0, P1, P2: the points are turned in place
 // until P1 - P0 lies along +X; the three angles' matrices combine into the
-// result record. AX = its offset.
+// result record. AX = its offset. Frame: the current angle at BP-2, the
+// matrices of the first X turn at BP-20, of the Z turn at BP-38, of the
+// second X turn at BP-56, and the product of the last two at BP-74.
 template <class P>
 void m3d_orient_to_vector() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_orient_to_vector};
-    R.enter(4 * MATRIX);
-    const uint16_t r1 = R.local_addr(-int(MATRIX)), r2 = R.local_addr(-int(2 * MATRIX));
-    const uint16_t r3 = R.local_addr(-int(3 * MATRIX)), r32 = R.local_addr(-int(4 * MATRIX));
+    R.enter(2 + 4 * MATRIX);
+    const uint16_t r1 = R.local_addr(-int(2 + MATRIX)), r2 = R.local_addr(-int(2 + 2 * MATRIX));
+    const uint16_t r3 = R.local_addr(-int(2 + 3 * MATRIX)), r32 = R.local_addr(-int(2 + 4 * MATRIX));
     R.block(3);
     const uint16_t p0 = R.arg(0), p1 = uint16_t(p0 + VEC), p2 = uint16_t(p0 + 2 * VEC);
     R.call_far(P::Rid::m3d_angle_yz, p0, p1);
-    const uint16_t a1 = cpu_regs.AX;
+    R.set_local(-2, cpu_regs.AX);
     R.block(3);
-    R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - a1), uint16_t(3));
+    R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
     R.block(2);
-    R.call_far(P::Rid::mod_rot_matrix_x, r1, a1);
+    R.call_far(P::Rid::mod_rot_matrix_x, r1, R.local(-2));
     R.block(2);
     R.call_far(P::Rid::m3d_angle_xy, p0, p1);
-    const uint16_t a2 = cpu_regs.AX;
+    R.set_local(-2, cpu_regs.AX);
     R.block(3);
-    R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - a2), uint16_t(3));
+    R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
     R.block(2);
-    R.call_far(P::Rid::mod_rot_matrix_z, r2, a2);
+    R.call_far(P::Rid::mod_rot_matrix_z, r2, R.local(-2));
     R.block(2);
     R.call_far(P::Rid::m3d_angle_yz, p0, p2);
-    const uint16_t a3 = cpu_regs.AX;
+    R.set_local(-2, cpu_regs.AX);
     R.block(2);
-    R.call_far(P::Rid::mod_rot_matrix_x, r3, a3);
+    R.call_far(P::Rid::mod_rot_matrix_x, r3, R.local(-2));
     R.block(2);
     R.call_far(P::Rid::geo_mat3_mul, r3, r2, r32);
     R.block(2);

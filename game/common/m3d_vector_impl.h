@@ -34,10 +34,12 @@ void combine(Here<P>& R, uint16_t out, Op op) {
     R.leave_ret_far();
 }
 
-// The 16-bit sum halved toward zero: CWD, SUB AX,DX, SAR AX,1.
+// The 16-bit sum halved toward zero: CWD, SUB AX,DX, SAR AX,1. DX keeps
+// the sum's sign word.
 inline uint16_t half_sum(uint16_t a, uint16_t b) {
     uint16_t s = uint16_t(a + b);
     uint16_t sign = int16_t(s) < 0 ? 0xFFFF : 0;
+    cpu_regs.DX = sign;
     return uint16_t(int16_t(uint16_t(s - sign)) >> 1);
 }
 
@@ -77,7 +79,8 @@ void m3d_vec_sub() {
     m3d_vector_detail::combine(R, P::ds::vec_sub_result, [](uint16_t a, uint16_t b) { return uint16_t(a - b); });
 }
 
-// a - b through two far pointers into the near record.
+// a - b through two far pointers into the near record; ES:BX is left at b,
+// the pointer loaded last.
 template <class P>
 void m3d_far_vec_sub() {
     Here<P> R{P::Rid::m3d_far_vec_sub};
@@ -89,6 +92,7 @@ void m3d_far_vec_sub() {
         R.set_ds_word(uint16_t(P::ds::far_vec_sub_result + c), d);
     }
     R.block(2);
+    cpu_regs.ES = b.seg, cpu_regs.BX = b.off;
     cpu_regs.AX = P::ds::far_vec_sub_result;
     R.leave_ret_far();
 }
@@ -99,7 +103,8 @@ void m3d_vec_midpoint() {
     m3d_vector_detail::combine(R, P::ds::vec_midpoint_result, m3d_vector_detail::half_sum);
 }
 
-// x and y only: the drawing code hands it two-word screen points.
+// x and y only: the drawing code hands it two-word screen points. DX is the
+// last sum's sign word, as for the three-word midpoint.
 template <class P>
 void m3d_vec_midpoint2() {
     Here<P> R{P::Rid::m3d_vec_midpoint2};

@@ -34,56 +34,50 @@ Side side(bool opponent) {
             d::player_view_origin, d::player_figure_off,   d::player_figure_moved,   d::player_heading_changed};
 }
 
-// The list walk shared by both list routines: arguments (n, M, offset, src,
-// dst, screen[, flags]).
+// The list routines' arguments (n, M, offset, src, dst, screen[, flags]),
+// which they count down (n to FFFFh) and move on in place; the offset is
+// copied into the frame with x at BP-2, y at BP-4, z at BP-6.
+enum ListArg { N, MATRIX, OFFSET, SRC, DST, SCR, FLAGS };
+
 template <class P>
-void walk(Here<P>& R, bool flagged) {
-    R.enter(VEC);
+void copy_offset(Here<P>& R) {
     R.block(6);
-    for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-int(VEC) + c, R.ds_word(uint16_t(R.arg(2) + c)));
-    const uint16_t m = R.arg(1);
-    uint16_t src = R.arg(3), dst = R.arg(4), screen = R.arg(5), flags = flagged ? R.arg(6) : 0;
-    for (uint16_t n = R.arg(0); n != 0; n--) {
-        R.block(3);
-        bool take = true;
-        if (flagged) {
-            take = R.ds_byte(flags) != 0;
-            flags = uint16_t(flags + 1);
-        }
-        if (take) {
-            R.call_far(P::Rid::geo_mat3_mul_vec, src, m, dst);
-            R.block(8);
-            for (uint16_t c = 0; c < VEC; c += 2)
-                R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + R.local(-int(VEC) + c)));
-            const int16_t z = int16_t(R.ds_word(uint16_t(dst + 4)));
-            bool project;
-            if (flagged) {
-                if (z < int16_t(NEAR_DEPTH)) R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
-                project = true;
-            } else {
-                project = z >= int16_t(R.ds_word(P::ds::near_depth));
-            }
-            if (project) R.call_far(P::Rid::geo_project_point, dst, screen);
-        }
-        R.block(3);
-        src = uint16_t(src + VEC);
-        dst = uint16_t(dst + VEC);
-        screen = uint16_t(screen + SCREEN);
-        R.poll();
-    }
-    R.block(1);
-    R.leave_ret_far();
+    const uint16_t off = R.arg(OFFSET);
+    for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-2 - int(c), R.ds_word(uint16_t(off + c)));
+}
+
+// dst += the frame's offset, x, y and z; dst's z after it.
+template <class P>
+int16_t add_offset(Here<P>& R, uint16_t dst) {
+    for (uint16_t c = 0; c < VEC; c += 2)
+        R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + R.local(-2 - int(c))));
+    return int16_t(R.ds_word(uint16_t(dst + 4)));
+}
+
+// The count word read, then lowered in its slot: true while it was not 0.
+template <class P>
+bool count_down(Here<P>& R) {
+    const uint16_t n = R.arg(N);
+    R.set_arg(N, uint16_t(n - 1));
+    return n != 0;
+}
+
+template <class P>
+void step_arg(Here<P>& R, ListArg a, uint16_t by) {
+    R.set_arg(a, uint16_t(R.arg(a) + by));
 }
 
 }  // namespace m3d_view_detail
 
-// The view of this frame, then the figures' view build.
+// The view of this frame, then the figures' view build. Frame: the
+// player's offset from the eye at BP-6, the opponent's at BP-12, SI and DI
+// saved below them.
 template <class P>
 void m3d_view_setup() {
     using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_view_setup};
-    R.enter(VEC);
-    const uint16_t d = R.local_addr(-int(VEC));
+    R.enter(2 * VEC);
+    R.push_regs(Reg::SI, Reg::DI);
     R.call_far(P::Rid::m3d_view_start);
     R.block(6);
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
@@ -106,6 +100,7 @@ void m3d_view_setup() {
         const Side s = side<P>(opponent);
         R.block(5);
         if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_dirty) != 0)) {
+            const uint16_t d = R.local_addr(opponent ? -int(2 * VEC) : -int(VEC));
             R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
             const uint16_t diff = cpu_regs.AX;
             for (uint16_t c = 0; c < VEC; c += 2) {
@@ -121,32 +116,35 @@ void m3d_view_setup() {
         R.call_far(P::Rid::m3d_view_reset);
     R.block(1);
     R.call_far(P::Rid::m3d_view_build);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
 // The view matrices: yaw about Y, pitch about X, and their product; a
 // tracked head turns and tilts the view by its angles (halved when its
-// boxer is not in a move).
+// boxer is not in a move), taken into the frame: the heading term at BP-4,
+// the pitch term at BP-2.
 template <class P>
 void m3d_view_start() {
     Here<P> R{P::Rid::m3d_view_start};
+    R.enter(4);
     R.block(4);
     const uint16_t tracking = R.ds_word(P::ds::head_tracking);
-    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) return R.ret_far();
+    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) return R.leave_ret_far();
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
     uint16_t pitch_angle;
     if (tracking != 0) {
         R.block(8);
         const bool player = R.ds_word(P::ds::view_from_player) != 0;
-        int16_t yaw = int16_t(R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
-        int16_t pitch = int16_t(R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
+        R.set_local(-4, R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
+        R.set_local(-2, R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
         if (R.ds_word(P::ds::eye_boxer_move) == 0) {
             R.block(6);
-            yaw = int16_t(yaw / 2);
-            pitch = int16_t(pitch / 2);
+            R.set_local(-4, uint16_t(int16_t(R.local(-4)) / 2));
+            R.set_local(-2, uint16_t(int16_t(R.local(-2)) / 2));
         }
-        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(uint16_t(yaw) - heading));
-        pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - uint16_t(pitch));
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(R.local(-4) - heading));
+        pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - R.local(-2));
     } else {
         R.block(3);
         R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
@@ -156,7 +154,7 @@ void m3d_view_start() {
     R.call_far(P::Rid::mod_rot_matrix_x, P::ds::view_pitch_matrix, pitch_angle);
     R.block(2);
     R.call_far(P::Rid::geo_mat3_mul, P::ds::view_yaw_matrix, P::ds::view_pitch_matrix, P::ds::view_matrix);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The 28 background points into camera coordinates; only those at depth
@@ -181,16 +179,59 @@ void m3d_view_reset() {
 }
 
 // Every point of the list: dst = src x M + offset, projected from the near
-// depth on; the screen slot advances either way.
+// depth on; the screen slot advances either way. dst is kept in SI; AX = 0.
 template <class P>
 void m3d_build_view_matrix() {
+    using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_build_view_matrix};
-    m3d_view_detail::walk(R, false);
+    R.enter(8);
+    R.push_regs(Reg::SI);
+    copy_offset(R);
+    cpu_regs.SI = R.arg(DST);
+    while (count_down(R)) {
+        R.block(3);
+        R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), cpu_regs.SI);
+        step_arg(R, SRC, VEC);
+        R.block(8);
+        if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth)))
+            R.call_far(P::Rid::geo_project_point, cpu_regs.SI, R.arg(SCR));
+        R.block(3);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + VEC);
+        step_arg(R, SCR, SCREEN);
+        R.poll();
+    }
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
-// The flagged points of the list, each kept at depth 2 or more and projected.
+// The flagged points of the list, each kept at depth 2 or more and projected;
+// AX = 0.
 template <class P>
 void m3d_path_step() {
+    using namespace m3d_view_detail;
     Here<P> R{P::Rid::m3d_path_step};
-    m3d_view_detail::walk(R, true);
+    R.enter(VEC);
+    copy_offset(R);
+    while (count_down(R)) {
+        R.block(3);
+        const uint8_t flag = R.ds_byte(R.arg(FLAGS));
+        step_arg(R, FLAGS, 1);
+        if (flag != 0) {
+            const uint16_t dst = R.arg(DST);
+            R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), dst);
+            R.block(8);
+            if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
+            R.call_far(P::Rid::geo_project_point, dst, R.arg(SCR));
+        }
+        R.block(3);
+        step_arg(R, SRC, VEC);
+        step_arg(R, DST, VEC);
+        step_arg(R, SCR, SCREEN);
+        R.poll();
+    }
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.leave_ret_far();
 }

@@ -70,7 +70,7 @@ void scene_set_view_distance() {
     R.leave_ret_far();
 }
 
-// Restarts the measurement: five neutral durations, no clock yet.
+// Restarts the measurement: five neutral durations, no clock yet; AX = 0.
 template <class P>
 void scene_refresh() {
     using namespace scene_detail_detail;
@@ -85,6 +85,7 @@ void scene_refresh() {
     R.block(5);
     R.set_ds_word(P::ds::frame_time_index, 0);
     R.set_ds_word(P::ds::frame_time_total, FRAMES * NEUTRAL_TIME);
+    cpu_regs.AX = 0;  // the zero both clock words take, left in AX
     R.set_ds_word(uint16_t(P::ds::frame_time_clock + 2), 0);
     R.set_ds_word(P::ds::frame_time_clock, 0);
     R.ret_far();

@@ -52,7 +52,9 @@ void scene_object_reset() {
     const uint16_t table = R.ds_word(uint16_t(rec + o::frame_table));
     uint16_t src = uint16_t(data.off + R.ds_word(uint16_t(table + o::FRAME * f)));
     uint16_t dst = uint16_t(rec + o::vertices);
+    // Each point's string move sets ES := DS.
     for (uint16_t left = R.ds_word(uint16_t(rec + o::vertex_count)); int16_t(left) > 0; left--) {
+        cpu_regs.ES = cpu_regs.DS;
         for (uint16_t c = 0; c < o::VERTEX; c += 2) {
             R.block(2);
             R.set_ds_word(uint16_t(dst + c), R.word_at(data.seg, uint16_t(src + c)));
@@ -101,11 +103,13 @@ void scene_object_update() {
         R.block(4);
         const uint16_t any = uint16_t(rec + o::face_any_mask + 4 * i), all = uint16_t(rec + o::face_all_mask + 4 * i);
         if (R.ds_byte(uint16_t(p + o::face_kind)) == 0 && R.ds_byte(uint16_t(p + o::face_vertex_count)) != 1) {
-            // The first three vertices reversed, each with y negated.
+            // The first three vertices reversed, each with y negated: vertex
+            // j into entry 2 - j, through ES := DS.
+            cpu_regs.ES = cpu_regs.DS;
             for (uint16_t j = 0; j < 3; j++) {
                 R.block(6);
-                const int8_t v = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_numbers + 2 - j)));
-                const uint16_t from = uint16_t(rec + o::vertices + o::VERTEX * v), to = uint16_t(tri + o::VERTEX * j);
+                const int8_t v = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_numbers + j)));
+                const uint16_t from = uint16_t(rec + o::vertices + o::VERTEX * v), to = uint16_t(tri + o::VERTEX * (2 - j));
                 R.set_ds_word(to, R.ds_word(from));
                 R.set_ds_word(uint16_t(to + 2), uint16_t(0u - R.ds_word(uint16_t(from + 2))));
                 R.set_ds_word(uint16_t(to + 4), R.ds_word(uint16_t(from + 4)));

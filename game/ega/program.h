@@ -1088,6 +1088,8 @@ struct Ega {
         static constexpr uint16_t cam_snap = 0xCBC8;
         static constexpr uint16_t cam_view_flag = 0xB530;
         static constexpr uint16_t cam_min_height_slope = 0x8E8C;
+        static constexpr uint16_t camera_distance = 0x8E88;        // written on a slot camera's load, read by none
+        static constexpr uint16_t camera_load_mark = 0x8E8A;       // 32 after a slot camera, 6 after one without
         static constexpr uint16_t cam_orbit_work = 0x8E92;         // Vec3
         // The size numerators' sources (the figures' scale words).
         static constexpr uint16_t source_object_player = player_dimensions[0];

@@ -1087,6 +1087,7 @@ struct Tandy {
         static constexpr uint16_t cam_snap = 0xCD3C;                // the next placement and turn at once
         static constexpr uint16_t cam_view_flag = 0xB6A4;           // stored, read by no routine
         static constexpr uint16_t cam_min_height_slope = 0x8FFA;    // Q14
+        static constexpr uint16_t camera_switch_frame = 0x8FFE;     // tick_stamp at the last camera switch
         static constexpr uint16_t cam_orbit_work = 0x9000;          // Vec3
         // The projected sizes' sources: the scene's scaled figure sizes.
         static constexpr uint16_t source_object_player = player_dimensions[0];

@@ -1005,6 +1005,9 @@ struct Vga {
         static constexpr uint16_t cam_moved = 0xC79E;                // word: cleared after each composed frame
         static constexpr uint16_t cam_view_flag = 0xB0D2;
         static constexpr uint16_t cam_min_height_slope = 0x8A20;
+        static constexpr uint16_t camera_distance = 0x8A1C;        // written on a slot camera's load, read by none
+        static constexpr uint16_t camera_load_mark = 0x8A1E;       // 32 after a slot camera, 6 after one without
+        static constexpr uint16_t camera_switch_frame = 0x8A24;    // tick_stamp at the last camera switch
         static constexpr uint16_t cam_zone_x = 0xAEC2;
         static constexpr uint16_t cam_zone_z = 0xB0D6;
         static constexpr uint16_t cam_orbit_work = 0x8A26;            // Vec3

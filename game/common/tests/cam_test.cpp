@@ -21,6 +21,8 @@ JABWELL_PROGRAMS(CameraZoom, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CameraProjection, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CameraPlacement, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CameraTracking, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(CameraLoadMarks, Vga, Ega, Cga);     // the programs whose layout names the words
+JABWELL_PROGRAMS(CameraSwitchMarks, Vga, Cga, Tandy);
 
 TYPED_TEST(CameraEasing, QuarterOrHalfOfTheGapAndNothingWithinFive) {
     using P = TypeParam;
@@ -113,6 +115,75 @@ TYPED_TEST(CameraSlots, TrackingCamerasKeepTheirStateAcrossSwitches) {
     EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);
 }
 
+template <class P>
+void quiet_switch(GameMachine<P>& m) {
+    using Rid = typename P::Rid;
+    for (Rid r : {Rid::scene_prerender_background, Rid::draw3d_select_draw_items, Rid::draw3d_set_view_params,
+                  Rid::cam_build_view, Rid::m3d_view_setup, Rid::geo_set_projection, Rid::cam_projection_tables})
+        m.fake(r);
+}
+
+// A camera number is signed: one below 0 takes the record that far before
+// slot 0, as a slot camera does.
+TYPED_TEST(CameraSlots, ANegativeCameraNumberIsASlotCamera) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    quiet_switch(m);
+    Fake& eye = m.fake(Rid::cam_place_eye);
+    Fake& projection = m.fake(Rid::cam_set_projection);
+    m.set_ds_word(uint16_t(P::ds::camera_slots - 26 + 0x0A), 55);
+    ASSERT_TRUE(m.call(Rid::cam_load_view, {uint16_t(0xFFFF)}).returned);
+    ASSERT_EQ(eye.count(), 1u);
+    EXPECT_EQ(eye.arg(0, 0), uint16_t(P::ds::camera_slots - 26));
+    ASSERT_EQ(projection.count(), 1u);
+    EXPECT_EQ(projection.arg(0, 0), 55);
+    EXPECT_EQ(m.ds_word(P::ds::current_camera), 0xFFFF);
+}
+
+TYPED_TEST(CameraLoadMarks, LoadsLeaveTheDistanceAndTheirMark) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    GameMachine<P> m;
+    quiet_switch(m);
+    Fake& length = m.fake(Rid::geo_vector_length);
+    length.action = [] { cpu_regs.AX = 1234; };
+    const uint16_t r = uint16_t(d::camera_slots + 26 * 4);
+    const uint16_t record[3] = {300, 400, uint16_t(-500)};
+    for (int w = 0; w < 3; w++) m.set_ds_word(uint16_t(r + 2 * w), record[w]);
+    m.set_ds_word(uint16_t(r + 0x0A), 60);
+    ASSERT_TRUE(m.call(Rid::cam_load_view, {uint16_t(4)}).returned);
+    ASSERT_EQ(length.count(), 1u);
+    EXPECT_EQ(length.arg(0, 0), 300);  // x first, then z of the new position
+    EXPECT_EQ(length.arg(0, 1), uint16_t(-500));
+    EXPECT_EQ(m.ds_word(d::camera_distance), 1234);
+    EXPECT_EQ(m.ds_word(d::camera_load_mark), 32);
+
+    ASSERT_TRUE(m.call(Rid::cam_load_view, {uint16_t(17)}).returned);
+    EXPECT_EQ(length.count(), 1u);
+    EXPECT_EQ(m.ds_word(d::camera_distance), 1234);
+    EXPECT_EQ(m.ds_word(d::camera_load_mark), 6);
+    EXPECT_EQ(m.ds_word(d::current_camera), 17);
+}
+
+// A switch leaves the tick of the control poll it came at; camera 12
+// switches nothing and leaves the word.
+TYPED_TEST(CameraSwitchMarks, ASwitchLeavesItsTick) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    quiet_switch(m);
+    m.fake(Rid::geo_vector_length);
+    m.set_ds_word(P::ds::current_camera, 3);
+    m.set_ds_word(P::ds::tick_stamp, 0x4321);
+    ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(5)}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::camera_switch_frame), 0x4321);
+    m.set_ds_word(P::ds::tick_stamp, 0x5555);
+    ASSERT_TRUE(m.call(Rid::cam_render_view, {uint16_t(12)}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::camera_switch_frame), 0x4321);
+}
+
 TYPED_TEST(CameraZoom, StepsStopAtTheLimitsWithoutGivingUpTheBackground) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -126,6 +197,23 @@ TYPED_TEST(CameraZoom, StepsStopAtTheLimitsWithoutGivingUpTheBackground) {
         ASSERT_TRUE(m.call(c[1] ? Rid::cam_zoom_out : Rid::cam_zoom_in).returned);
         EXPECT_EQ(int16_t(m.ds_word(P::ds::projection_scale)), c[2]) << c[0];
         EXPECT_EQ(prerender.count(), c[0] == c[2] ? 0u : 1u);
+    }
+}
+
+// Neither zoom step builds a frame: the projection is called with the
+// caller's BP and only the return address and the angle on the stack.
+TYPED_TEST(CameraZoom, StepsHaveNoFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid id : {Rid::cam_zoom_in, Rid::cam_zoom_out}) {
+        GameMachine<P> m;
+        Fake& projection = m.fake(Rid::cam_set_projection);
+        m.set_ds_word(P::ds::projection_scale, 60);
+        cpu_regs.BP = 0x4242;
+        ASSERT_TRUE(m.call(id).returned);
+        ASSERT_EQ(projection.count(), 1u);
+        EXPECT_EQ(projection.calls[0].regs.BP, 0x4242);
+        EXPECT_EQ(projection.calls[0].regs.SP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 4));
     }
 }
 
@@ -230,6 +318,74 @@ TYPED_TEST(CameraPlacement, FollowingEyeClosesAQuarterOfTheGap) {
     ASSERT_TRUE(m.call(Rid::cam_move_eye_toward, {g}).returned);
     EXPECT_EQ(m.ds_word(P::ds::camera_position), 103);
     EXPECT_EQ(int16_t(m.ds_word(uint16_t(P::ds::camera_position + 4))), -3);
+}
+
+TYPED_TEST(CameraPlacement, AMovedEyeMarksTheCameraMovedAndTheViewChanged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    const uint16_t e = 0x9000;  // the test's own place
+    m.set_ds_word(e, 7);
+    ASSERT_TRUE(m.call(Rid::cam_place_eye, {e}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::cam_moved), 1);
+    EXPECT_EQ(m.ds_word(P::ds::view_dirty), 1);
+    m.set_ds_word(P::ds::cam_moved, 0), m.set_ds_word(P::ds::view_dirty, 0);
+    ASSERT_TRUE(m.call(Rid::cam_place_eye, {e}).returned);  // where it is already
+    EXPECT_EQ(m.ds_word(P::ds::cam_moved), 0);
+    EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);
+}
+
+// The quarter step d is added as (d, camera position), after its words were
+// divided z first.
+TYPED_TEST(CameraPlacement, TheEyesStepIsAddedToThePositionAfterItsZWasQuartered) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t g = 0x9000;  // the test's own place
+    uint16_t d = 0;
+    for (bool watched : {false, true}) {
+        GameMachine<P> m;
+        m.set_ds_word(g, 40), m.set_ds_word(uint16_t(g + 2), 80), m.set_ds_word(uint16_t(g + 4), 120);
+        Fake& add = m.fake(Rid::m3d_vec_add);
+        add.action = [] { cpu_regs.AX = P::ds::camera_position; };
+        static uint32_t z_at;
+        static uint16_t z_seen;
+        z_at = RoutineMachine::lin(P::dgroup, uint16_t(d + 4)), z_seen = 0;
+        if (watched) {
+            cpu_write_watch_hook = [](uint32_t, uint16_t) { z_seen = uint16_t(cpu_memory[z_at] | cpu_memory[z_at + 1] << 8); };
+            cpu_set_write_watch(RoutineMachine::lin(P::dgroup, d));
+        }
+        ASSERT_TRUE(m.call(Rid::cam_move_eye_toward, {g}).returned);
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_EQ(add.count(), 1u);
+        d = add.arg(0, 0);
+        EXPECT_EQ(add.arg(0, 1), P::ds::camera_position);
+        EXPECT_EQ(m.ds_word(d), 10);
+        if (watched) {
+            EXPECT_EQ(z_seen, 30);  // z already a quarter when x is written
+        }
+    }
+}
+
+// The arctangent answers (0, 0) with AX as it came; the aim leaves its first
+// argument there, so a point straight above the eye has heading 0 and the
+// eye itself heading and pitch 0.
+TYPED_TEST(CameraPlacement, AimingAtAPointOnTheEyesVerticalGivesHeadingZero) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t l = 0x9000;  // the test's own place
+    for (int16_t dy : {0, 500}) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(P::ds::camera_position, 300), m.set_ds_word(uint16_t(P::ds::camera_position + 4), uint16_t(-40));
+        m.set_ds_word(l, 300), m.set_ds_word(uint16_t(l + 2), uint16_t(dy)), m.set_ds_word(uint16_t(l + 4), uint16_t(-40));
+        Fake& apply = m.fake(Rid::cam_apply_view);
+        cpu_regs.AX = 0x0123;
+        ASSERT_TRUE(m.call(Rid::cam_aim_at_target, {l}).returned);
+        ASSERT_EQ(apply.count(), 1u);
+        EXPECT_EQ(apply.arg(0, 0), 0) << dy;
+        EXPECT_EQ(apply.arg(0, 1), dy == 0 ? 0 : 256) << dy;
+    }
 }
 
 struct V3 {

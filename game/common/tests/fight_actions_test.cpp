@@ -91,6 +91,23 @@ TYPED_TEST(FightActions, ActionSixRestoresSomeHealthOnlyWhenLow) {
     }
 }
 
+// Each answers with the word it wrote, whatever AX held.
+TYPED_TEST(FightActions, TheFrameWordSettersAnswerWithTheWordWritten) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    set(m, B::opponent, 0xF0, 7);
+    auto ax = [&](typename P::Rid id, std::initializer_list<FixtureArg> args) {
+        cpu_regs.AX = 0xEEEE;
+        CallResult r = m.call(id, args);
+        EXPECT_TRUE(r.returned);
+        return r.regs.AX;
+    };
+    EXPECT_EQ(ax(P::Rid::fight_set_boxer_global, {B::player, 0x0205}), 0x0205);
+    EXPECT_EQ(ax(P::Rid::fight_copy_boxer_f0, {B::opponent}), 7);
+    EXPECT_EQ(ax(P::Rid::fight_boxer_set_f0, {B::player, 0x0303}), 0x0303);
+}
+
 TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
     using P = TypeParam;
     using B = Boxers<P>;

@@ -95,15 +95,31 @@ TYPED_TEST(FightCommands, AFullStreamEndsTheRecordingAndLosesTheCommandThatFound
     EXPECT_EQ(r.regs.AX & 0xFF, 9);
 }
 
-TYPED_TEST(FightCommands, TheCursorNeverRunsPastItsBuffer) {
+TYPED_TEST(FightCommands, EveryReadMovesTheCursorOnEvenPastTheWritePosition) {
     using P = TypeParam;
     GameMachine<P> m;
     streams(m, 2);
     m.call(P::Rid::ctl_record_command, {0, 1});
     m.call(P::Rid::ctl_record_command, {0, 2});
-    for (int k = 0; k < 5; k++) m.call(P::Rid::ctl_next_command, {0});
-    EXPECT_EQ(m.ds_word(P::ds::command_cursors), 0x0002);
+    m.poke(BUF, 0x0002, {0x85, 0x06, 0x07});
+    const uint16_t want[] = {0x0001, 0x0002, 0xFF85, 0x0006, 0x0007};  // a stream byte sign-extended
+    for (uint16_t k = 0; k < 5; k++) {
+        m.set_ds_word(P::ds::clock_hold, 0);
+        CallResult r = m.call(P::Rid::ctl_next_command, {0});
+        EXPECT_EQ(r.regs.AX, want[k]) << k;
+        EXPECT_EQ(m.ds_word(P::ds::command_cursors), uint16_t(k + 1)) << k;
+        EXPECT_EQ(m.ds_word(P::ds::clock_hold), k >= 2 ? 1 : 0) << k;  // at or past the write position
+    }
     EXPECT_EQ(m.ds_word(P::ds::command_cursors + 4), 5);
+}
+
+TYPED_TEST(FightCommands, ALiveByteComesBackZeroExtended) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::live_commands, {0x9A});
+    m.fake(P::Rid::ai_choose_command);
+    cpu_regs.AX = 0xFFFF;
+    EXPECT_EQ(m.call(P::Rid::ctl_next_command, {0}).regs.AX, 0x009A);
 }
 
 TYPED_TEST(FightCommands, TheBudgetGoesNegativeOnlyPastItsTicks) {

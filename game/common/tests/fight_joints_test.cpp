@@ -36,7 +36,8 @@ TYPED_TEST(FightJoints, LoadingAnEntryMakesItsFirstFrameCurrent) {
         entry(m, ENTRY, 0x0120, 10, c.flags);
         set(m, B::player, 0x4A, ENTRY);
         set(m, B::player, 0x56, 9);
-        m.call(P::Rid::fight_boxer_load_frame, {B::player});
+        CallResult r = m.call(P::Rid::fight_boxer_load_frame, {B::player});
+        EXPECT_EQ(r.regs.AX, c.size) << int(c.flags);  // the stride is the result too
         EXPECT_EQ(m.ds_far(B::player + 0x4C), (Far{0x0120, FRAMES}));
         EXPECT_EQ(get(m, B::player, 0x52), 10);
         EXPECT_EQ(get(m, B::player, 0x54), 0xFFFE);

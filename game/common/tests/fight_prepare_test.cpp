@@ -56,6 +56,12 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
     EXPECT_EQ(m.ds_dword(TABLE + 24), 0xFFFF9000u);
     m.call(P::Rid::fight_prepare_model, {TABLE, 0x0020, 0x4321, 0});
     EXPECT_EQ(m.writes(), ByteRanges{});
+    // Both answer 0, with entries or none.
+    for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block})
+        for (uint16_t n : {0, 2}) {
+            cpu_regs.AX = 0xEEEE;
+            EXPECT_EQ(m.call(id, {TABLE, 0x0020, 0x4321, n}).regs.AX, 0) << routine_name<P>(id) << n;
+        }
 }
 
 TYPED_TEST(FightPrepare, ThePreviewBoxer) {
@@ -99,11 +105,13 @@ TYPED_TEST(FightPrepare, ModeAndOptionWords) {
     using P = TypeParam;
     GameMachine<P> m;
     for (auto [value, word] : {std::pair{0, 1}, {1, 0}, {0x8000, 0}}) {
-        m.call(P::Rid::fight_set_option_flags, {value});
+        cpu_regs.AX = 0xEEEE;
+        EXPECT_EQ(m.call(P::Rid::fight_set_option_flags, {value}).regs.AX, word) << value;  // the word written
         for (uint16_t w : {P::ds::sway_layer_off, P::ds::wobble_layer_off, P::ds::base_layer_off, P::ds::option_off_flag})
             EXPECT_EQ(m.ds_word(w), word) << value;
     }
-    m.call(P::Rid::fight_set_phase8_mode, {2});
+    cpu_regs.AX = 0xEEEE;
+    EXPECT_EQ(m.call(P::Rid::fight_set_phase8_mode, {2}).regs.AX, 2);
     EXPECT_EQ(m.ds_word(P::ds::phase8_mode), 2);
     m.set_ds_word(P::ds::presentation_flags + 2, 1);
     m.call(P::Rid::fight_clear_boxer_flag, {1});

@@ -81,12 +81,22 @@ TYPED_TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
         put(m, A, -5000, 0, 0);
         put(m, B, 0, 0, 0);
         put(m, C, c.c[0], c.c[1], c.c[2]);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
         CallResult r = m.call(Rid::m3d_view_target_step, {A, B, C});
         ASSERT_TRUE(r.returned) << c.why;
+        // The frame: b - a at BP-14, the third difference's length at BP-24,
+        // SI and DI below the 24 bytes.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14)), 5000) << c.why;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26)), 0x5151);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 28)), 0xD1D1);
+        EXPECT_EQ(r.regs.SI, 0x5151);
         if (c.is_c) {
             EXPECT_EQ(r.regs.AX, C) << c.why;
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 24)), 0) << c.why;
             continue;
         }
+        EXPECT_EQ(s(m, uint16_t(bp - 22)), int16_t(70 / s(m, uint16_t(bp - 24)))) << c.why;
         EXPECT_EQ(r.regs.AX, P::ds::vec_add_result) << c.why;
         for (int k = 0; k < 3; k++) EXPECT_NEAR(s(m, uint16_t(P::ds::vec_add_result + 2 * k)), c.want[k], 1) << c.why << " " << k;
         EXPECT_EQ(m.ds_word(B), 0) << "b is read only";
@@ -157,6 +167,14 @@ TYPED_TEST(M3dFigures, ViewClipPicksTheCellsBitFromTheRightWord) {
         EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x543), c.v1) << c.cell;
         EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x472), 7) << "only the counted faces";
         EXPECT_EQ(m.byte(P::dgroup, OBJ + 0x544), 7) << "only the counted vertices";
+        // The frame: the cell (less 16 above 15) at BP-2, its bit at BP-4,
+        // the word chosen at BP-6 (1 the high word), SI below 16 bytes.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);
+        const uint16_t t = c.cell > 15 ? uint16_t(c.cell - 16) : c.cell;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), t) << c.cell;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), uint16_t(0x8000u >> t)) << c.cell;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 6)), c.cell > 15 ? 0 : 1) << c.cell;
+        EXPECT_EQ(cell.calls[0].regs.SP, uint16_t(bp - 16 - 2 - 2 - 4));
     }
 }
 
@@ -195,7 +213,17 @@ TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
         rot.action = [&] { log.push_back("rot " + std::to_string(int16_t(rot.calls.back().args[1]))); };
         Fake& xz = m.fake(Rid::m3d_heading_xz);
         xz.action = [&] { log.push_back("xz"), cpu_regs.AX = 50; };
-        ASSERT_TRUE(m.call(c.entry, {}).returned);
+        cpu_regs.ES = 0x1234, cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        CallResult res = m.call(c.entry, {});
+        ASSERT_TRUE(res.returned);
+        EXPECT_EQ(res.regs.ES, res.regs.SS) << "the copies' ES stays";
+        EXPECT_EQ(res.regs.SI, 0x5151);
+        EXPECT_EQ(res.regs.DI, 0xD1D1);
+        // Point 22's copy at BP-12, point 13's at BP-6, SI and DI below them.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        EXPECT_EQ(yz.arg(0, 0), uint16_t(bp - 12));
+        EXPECT_EQ(yz.arg(0, 1), uint16_t(bp - 6));
+        EXPECT_EQ(yz.calls[0].regs.SP, uint16_t(bp - 12 - 4 - 4 - 4));
         EXPECT_EQ(s(m, c.pitch), 70);
         if (c.eye_view) {
             EXPECT_EQ(log, (std::vector<std::string>{"yz 1 2 3/4 5 6"}));
@@ -215,10 +243,11 @@ struct Build {
     using Rid = typename P::Rid;
     CallLog log;
     std::vector<uint16_t> atan;  // answers of geo_atan2 in turn
+    Fake* atan_fake = nullptr;
     Build(GameMachine<P>& m) {
         watch(m, log, Rid::m3d_build_view_matrix, "nwwwww");
         watch(m, log, Rid::m3d_view_target_step, "www", [] { cpu_regs.AX = 0x2000; });
-        watch(m, log, Rid::geo_atan2, "ww", [this] {
+        atan_fake = &watch(m, log, Rid::geo_atan2, "ww", [this] {
             cpu_regs.AX = atan.empty() ? 0 : atan.front();
             if (!atan.empty()) atan.erase(atan.begin());
         });
@@ -305,6 +334,11 @@ TYPED_TEST(M3dFigures, BuildMeasuresTheHeadAndItsDepthWords) {
     EXPECT_EQ(b.named("geo_atan2"),
               (std::vector<std::string>{"geo_atan2(FFFF,0096)", "geo_atan2(0000,0096)", "geo_atan2(0005,0005)",
                                         "geo_atan2(0005,0005)"}));
+    // Each with its first argument in AX too, which the arctangent leaves
+    // as the angle of (0, 0): a centre on the view axis gives 0.
+    std::vector<uint16_t> ax;
+    for (const Fake::Call& c : b.atan_fake->calls) ax.push_back(c.regs.AX);
+    EXPECT_EQ(ax, (std::vector<uint16_t>{0xFFFF, 0x0000, 0x0005, 0x0005}));
     EXPECT_EQ(s(m, P::ds::player_head_bearing), 109);
     EXPECT_EQ(s(m, P::ds::player_head_elevation), -79);
     EXPECT_EQ(m.ds_word(P::ds::player_head_in_view), 1);
@@ -392,6 +426,16 @@ TYPED_TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
                                            hex(uint16_t(P::ds::player_head_object + 0x72C)) + "," + hex(P::ds::player_head_view_points) + "," +
                                            hex(P::ds::player_head_screen_points) + "," + hex(uint16_t(P::ds::player_head_object + 0x542)) + ")"});
         EXPECT_EQ(s(m, uint16_t(points + 6 * 12)), 1) << "the figure's points are copied";
+        // The frame: points at BP-62, T and then W at BP-26, V at BP-44, d at
+        // BP-6, the point count at BP-8; SI and DI below the 62 bytes.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        EXPECT_EQ(list, uint16_t(bp - 62));
+        EXPECT_EQ(std::string(t), hex(uint16_t(bp - 26)));
+        EXPECT_EQ(std::string(v), hex(uint16_t(bp - 44)));
+        EXPECT_EQ(std::string(w), hex(uint16_t(bp - 26)));
+        EXPECT_EQ(std::string(d), hex(uint16_t(bp - 6)));
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 8)), 23);
+        EXPECT_EQ(orient.calls[0].regs.SP, uint16_t(bp - 62 - 4 - 2 - 4));
     }
 }
 

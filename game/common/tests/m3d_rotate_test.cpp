@@ -7,6 +7,7 @@
 #include <random>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
@@ -138,6 +139,67 @@ TYPED_TEST(M3dRotate, AngleZeroAndEmptyListsLeaveThePoints) {
     EXPECT_EQ(get(m, PTS), (Vec{1, 2, 3}));
 }
 
+// The frame (matrix at BP-18, the point's copy at BP-24, SI then DI saved
+// below), ES := SS from the copy on, and the list's own argument words: n
+// counted down to FFFFh, pts moved on a point each; AX = 0 after a list.
+// A single point is copied before its matrix is built.
+TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    const struct {
+        typename P::Rid id, builder;
+        bool list;
+    } cases[] = {{P::Rid::m3d_rotate_points_x, P::Rid::mod_rot_matrix_x, true},
+                 {P::Rid::m3d_rotate_points_y, P::Rid::mod_rot_matrix_y, true},
+                 {P::Rid::m3d_rotate_points_z, P::Rid::mod_rot_matrix_z, true},
+                 {P::Rid::m3d_rotate_x_neg, P::Rid::mod_rot_matrix_x, false},
+                 {P::Rid::m3d_rotate_y_neg, P::Rid::mod_rot_matrix_y, false},
+                 {P::Rid::m3d_rotate_z_neg, P::Rid::mod_rot_matrix_z, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        GameMachine<P> m;
+        put(m, PTS, {1, 2, 3});
+        put(m, PTS + 6, {4, 5, 6});
+        const uint16_t args = c.list ? 3 : 2;
+        const uint16_t bp = uint16_t(TOP - 2 * args - 4 - 2), copy = uint16_t(bp - 24);
+        Fake& builder = m.fake(c.builder);
+        static Vec copied;
+        static uint16_t copy_at;
+        copy_at = copy, copied = {};
+        builder.action = [] {
+            copied = {int16_t(cpu_read_word(cpu_regs.SS, copy_at)), int16_t(cpu_read_word(cpu_regs.SS, uint16_t(copy_at + 2))),
+                      int16_t(cpu_read_word(cpu_regs.SS, uint16_t(copy_at + 4)))};
+        };
+        Fake& mul = m.fake(P::Rid::geo_mat3_mul_vec);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.ES = 0x1234, cpu_regs.AX = 0xEEEE;
+        CallResult r = c.list ? m.call(c.id, {PTS, 0x40, 2}) : m.call(c.id, {PTS, 0x40});
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(builder.count(), 1u);
+        EXPECT_EQ(builder.arg(0, 0), uint16_t(bp - 18));
+        ASSERT_EQ(mul.count(), c.list ? 2u : 1u);
+        EXPECT_EQ(mul.arg(0, 0), copy);
+        EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(copy - 4 - 6 - 4)) << "SI and DI below the copy";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 2)), 0x5151);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(copy - 4)), 0xD1D1);
+        EXPECT_EQ(r.regs.ES, r.regs.SS);
+        EXPECT_EQ(r.regs.SI, 0x5151);
+        EXPECT_EQ(r.regs.DI, 0xD1D1);
+        if (c.list) {
+            EXPECT_EQ(mul.arg(1, 2), PTS + 6);
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 6)), PTS + 12);  // pts
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 2)), 0xFFFF);    // n
+            EXPECT_EQ(r.regs.AX, 0);
+        } else {
+            EXPECT_EQ(copied, (Vec{1, 2, 3})) << "copied before the matrix is built";
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), PTS);
+        }
+    }
+    // Angle 0: the list still answers 0.
+    GameMachine<P> m;
+    cpu_regs.AX = 0xEEEE;
+    EXPECT_EQ(m.call(P::Rid::m3d_rotate_points_z, {PTS, 0, 2}).regs.AX, 0);
+}
+
 // Each angle is geo_atan2 of its two differences, y first.
 TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
     using P = TypeParam;
@@ -157,6 +219,26 @@ TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
         EXPECT_EQ(int16_t(atan.arg(0, 0)), c.y);
         EXPECT_EQ(int16_t(atan.arg(0, 1)), c.x);
         EXPECT_EQ(r.regs.AX, 0x1234);
+    }
+}
+
+// The arctangent answers (0, 0) with AX as it came: each angle routine has
+// its first difference there, so points that coincide in its plane give 0.
+TYPED_TEST(M3dRotate, PointsCoincidingInThePlaneGiveAngleZero) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tables(m);
+    const struct {
+        typename P::Rid id;
+        Vec q;  // p is (10, 20, 30); q differs only off the plane
+    } cases[] = {{P::Rid::m3d_angle_yz, {99, 20, 30}}, {P::Rid::m3d_angle_xy, {10, 20, -7}}, {P::Rid::m3d_heading_xz, {10, 500, 30}}};
+    put(m, PTS, {10, 20, 30});
+    for (auto c : cases) {
+        put(m, PTS + 6, c.q);
+        cpu_regs.AX = 0x1234;
+        CallResult r = m.call(c.id, {PTS, PTS + 6});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0) << routine_name<P>(c.id);
     }
 }
 
@@ -223,6 +305,59 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     EXPECT_EQ(m.call(P::Rid::m3d_rotate_offset, {PTS, a, DST, 2}).regs.AX, 0);
     EXPECT_EQ(sin.count(), 0u);
     EXPECT_EQ(get(m, DST), (Vec{11, 22, 33}));
+}
+
+// The offset turn keeps x, z, the sine and the cosine in its frame at BP-2,
+// -4, -6 and -8, SI saved below them.
+TYPED_TEST(M3dRotate, OffsetTurnKeepsItsTermsInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    GameMachine<P> m;
+    tables(m);
+    put(m, PTS, {300, 9, -200});
+    cpu_regs.SI = 0x5151;
+    CallResult r = m.call(P::Rid::m3d_rotate_offset, {PTS, 0x40, DST, 2});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    const uint16_t bp = uint16_t(TOP - 8 - 4 - 2);
+    auto local = [&](int d) { return int16_t(m.word(cpu_regs.SS, uint16_t(bp + d))); };
+    EXPECT_EQ(local(-2), 300);
+    EXPECT_EQ(local(-4), -200);
+    EXPECT_EQ(local(-6), sin_ref(0x40));
+    EXPECT_EQ(local(-8), cos_ref(0x40));
+    EXPECT_EQ(local(-10), 0x5151);
+}
+
+// The orientation's frame: each angle at BP-2 as it is used, the matrices at
+// BP-20 (first X turn), BP-38 (Z turn), BP-56 (second X turn) and their
+// product at BP-74.
+TYPED_TEST(M3dRotate, OrientationKeepsItsAngleAndMatricesInItsFrame) {
+    using P = TypeParam;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);
+    GameMachine<P> m;
+    uint16_t next = 0x101;
+    for (auto id : {P::Rid::m3d_angle_yz, P::Rid::m3d_angle_xy}) {
+        Fake& f = m.fake(id);
+        f.action = [&next] { cpu_regs.AX = next++; };
+    }
+    m.fake(P::Rid::m3d_rotate_points_x), m.fake(P::Rid::m3d_rotate_points_z);
+    Fake& mx = m.fake(P::Rid::mod_rot_matrix_x);
+    Fake& mz = m.fake(P::Rid::mod_rot_matrix_z);
+    Fake& mul = m.fake(P::Rid::geo_mat3_mul);
+    static std::vector<uint16_t> angle_word;
+    angle_word.clear();
+    mx.action = mz.action = [] { angle_word.push_back(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2))); };
+    ASSERT_TRUE(m.call(P::Rid::m3d_orient_to_vector, {PTS}).returned);
+    ASSERT_EQ(mx.count(), 2u);
+    ASSERT_EQ(mz.count(), 1u);
+    EXPECT_EQ(mx.arg(0, 0), uint16_t(bp - 20));
+    EXPECT_EQ(mz.arg(0, 0), uint16_t(bp - 38));
+    EXPECT_EQ(mx.arg(1, 0), uint16_t(bp - 56));
+    EXPECT_EQ(angle_word, (std::vector<uint16_t>{0x101, 0x102, 0x103}));
+    ASSERT_EQ(mul.count(), 2u);
+    EXPECT_EQ(mul.arg(0, 2), uint16_t(bp - 74));
+    EXPECT_EQ(mul.arg(1, 0), uint16_t(bp - 74));
 }
 
 TYPED_TEST(M3dRotate, CameraTransformProjectsFromDepth100) {

@@ -55,6 +55,7 @@ TYPED_TEST(M3dVector, SumsDifferencesAndMidpointsWrapIntoTheirRecords) {
             ASSERT_EQ(comp(m, P::ds::vec_sub_result, c), uint16_t(a[c] - b[c]));
             ASSERT_EQ(comp(m, P::ds::vec_midpoint_result, c), half_ref(a[c], b[c])) << a[c] << " " << b[c];
         }
+        ASSERT_EQ(mid.regs.DX, int16_t(a[2] + b[2]) < 0 ? 0xFFFF : 0) << "the sign word of the last sum";
     }
     // The worked values: 20000 + 20000 wraps before the halving; -3 and 3 halve toward zero.
     put(m, A, 20000, 0xFFFD, 3);
@@ -99,6 +100,10 @@ TYPED_TEST(M3dVector, MidpointOfScreenPointsTouchesTwoWords) {
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::midpoint2_result + 2)), uint16_t(-3));
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::midpoint2_result + 4)), 0xBEEF);
     EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::midpoint2_result), 4}}));
+    EXPECT_EQ(r.regs.DX, 0xFFFF);  // the sign word of the last sum, -7 + 0
+    m.poke_word(P::dgroup, A + 2, 7);
+    cpu_regs.DX = 0xEEEE;
+    EXPECT_EQ(m.call(P::Rid::m3d_vec_midpoint2, {A, B}).regs.DX, 0);
 }
 
 TYPED_TEST(M3dVector, FarDifferenceReadsOtherSegments) {
@@ -116,6 +121,8 @@ TYPED_TEST(M3dVector, FarDifferenceReadsOtherSegments) {
     EXPECT_EQ(m.ds_word(P::ds::far_vec_sub_result), uint16_t(-2));
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::far_vec_sub_result + 2)), 0x7FFF);
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::far_vec_sub_result + 4)), 200);
+    EXPECT_EQ(r.regs.ES, 0x6000);  // ES:BX is left at the second pointer
+    EXPECT_EQ(r.regs.BX, 0x0200);
 }
 
 TYPED_TEST(M3dVector, AbsoluteValue) {

@@ -49,6 +49,54 @@ TYPED_TEST(M3dView, ListTransformProjectsFromTheNearDepth) {
     EXPECT_TRUE(m.writes().empty());
 }
 
+// Both list routines copy the offset with x at BP-2 and z at BP-6, count
+// their n down to FFFFh and move their pointers on in their own argument
+// words (the plain one keeps dst in SI, saved below its 8 bytes), and end
+// with AX = 0.
+TYPED_TEST(M3dView, ListTransformsAdvanceTheirArgumentsInPlace) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged ? "flagged" : "plain");
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_project_point);
+        Fake& mul = m.fake(P::Rid::geo_mat3_mul_vec);
+        static uint16_t frame[3], bp;
+        const uint16_t args = flagged ? 7 : 6;
+        bp = uint16_t(TOP - 2 * args - 4 - 2);
+        mul.action = [] {
+            for (int i = 0; i < 3; i++) frame[i] = cpu_read_word(cpu_regs.SS, uint16_t(bp - 2 - 2 * i));
+        };
+        put(m, OFF, 10, 20, 30);
+        m.poke(P::dgroup, FLAGS, {1, 1});
+        m.set_ds_word(P::ds::near_depth, 100);
+        cpu_regs.SI = 0x5151, cpu_regs.AX = 0xEEEE;
+        CallResult r = flagged ? m.call(P::Rid::m3d_path_step, {2, MAT, OFF, SRC, DST, SCR, FLAGS})
+                               : m.call(P::Rid::m3d_build_view_matrix, {2, MAT, OFF, SRC, DST, SCR});
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(mul.count(), 2u);
+        EXPECT_EQ(frame[0], 10);  // x at BP-2
+        EXPECT_EQ(frame[1], 20);
+        EXPECT_EQ(frame[2], 30);  // z at BP-6
+        EXPECT_EQ(mul.arg(1, 0), SRC + 6);
+        EXPECT_EQ(mul.arg(1, 2), DST + 6);
+        auto arg = [&](int i) { return m.word(cpu_regs.SS, uint16_t(TOP - 2 * args + 2 * i)); };
+        EXPECT_EQ(arg(0), 0xFFFF);
+        EXPECT_EQ(arg(3), SRC + 12);
+        EXPECT_EQ(arg(4), flagged ? DST + 12 : DST);
+        EXPECT_EQ(arg(5), SCR + 8);
+        if (flagged) {
+            EXPECT_EQ(arg(6), FLAGS + 2);
+            EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(bp - 6 - 6 - 4));
+        } else {
+            EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(bp - 8 - 2 - 6 - 4)) << "SI saved below the 8 bytes";
+            EXPECT_EQ(mul.calls[1].regs.SI, DST + 6);
+            EXPECT_EQ(r.regs.SI, 0x5151);
+        }
+        EXPECT_EQ(r.regs.AX, 0);
+    }
+}
+
 TYPED_TEST(M3dView, PathStepTakesFlaggedPointsAtDepthTwoOrMore) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
@@ -116,6 +164,15 @@ TYPED_TEST(M3dView, ViewMatricesFromTheCameraOrTheTrackedHead) {
     Rot<P> rot(m);
     ASSERT_TRUE(m.call(P::Rid::m3d_view_start, {}).returned);
     EXPECT_EQ(rot.x.count() + rot.y.count() + rot.mul.count(), 0u);
+    // A tracked head's terms in the frame, halved there: heading at BP-4,
+    // pitch at BP-2.
+    m.set_ds_word(P::ds::head_tracking, 1), m.set_ds_word(P::ds::view_from_player, 1);
+    m.set_ds_word(P::ds::player_head_heading, uint16_t(-7)), m.set_ds_word(P::ds::player_head_pitch, 9);
+    ASSERT_TRUE(m.call(P::Rid::m3d_view_start, {}).returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(bp - 4))), -3);
+    EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(bp - 2))), 4);
+    EXPECT_EQ(rot.y.calls.back().regs.SP, uint16_t(bp - 4 - 4 - 4)) << "4 bytes of locals";
 }
 
 TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
@@ -170,6 +227,25 @@ TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
         }
         EXPECT_EQ(reset.count(), c.resets);
     }
+    // The offsets from the eye: the player's at BP-6, the opponent's at
+    // BP-12, SI and DI saved below.
+    GameMachine<P> m;
+    Rot<P> rot(m);
+    m.fake(P::Rid::m3d_view_start), m.fake(P::Rid::m3d_view_build), m.fake(P::Rid::m3d_view_reset);
+    Fake& mul = m.fake(P::Rid::geo_mat3_mul_vec);
+    m.set_ds_word(P::ds::view_dirty, 1);
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::m3d_view_setup, {});
+    ASSERT_TRUE(r.returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    ASSERT_EQ(mul.count(), 3u);
+    EXPECT_EQ(mul.arg(1, 0), uint16_t(bp - 6));
+    EXPECT_EQ(mul.arg(2, 0), uint16_t(bp - 12));
+    EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(bp - 12 - 4 - 6 - 4));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14)), 0x5151);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 16)), 0xD1D1);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
 }
 
 TYPED_TEST(M3dView, BackgroundFromTheCameraWithTheFarDepth) {

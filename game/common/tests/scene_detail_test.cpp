@@ -79,8 +79,11 @@ TYPED_TEST(SceneDetail, TheSwitchRestartsTheMeasurement) {
     EXPECT_EQ(m.ds_word(P::ds::frame_time_index), 0);
     EXPECT_EQ(m.ds_word(P::ds::frame_time_total), 800);
     EXPECT_EQ(m.ds_dword(P::ds::frame_time_clock), 0u);
-    m.call(P::Rid::scene_set_update, {3});
+    cpu_regs.AX = 0xEEEE;
+    EXPECT_EQ(m.call(P::Rid::scene_set_update, {3}).regs.AX, 0);  // what the restart leaves
     EXPECT_EQ(m.ds_word(P::ds::auto_detail), 3);
+    cpu_regs.AX = 0xEEEE;
+    EXPECT_EQ(m.call(P::Rid::scene_refresh, {}).regs.AX, 0);
 }
 
 // Steps of the fight clock between calls after a restart: the totals seen,

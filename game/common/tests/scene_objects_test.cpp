@@ -124,6 +124,43 @@ TYPED_TEST(SceneObjects, AssigningAModelLoadsFrameZeroAndMakesTheMasks) {
 }
 
 // The text's own clamp: a number above 16 is taken as 16.
+// The point copies leave ES = DS; a face's triangle takes its vertex 0
+// first, into its last entry.
+TYPED_TEST(SceneObjects, CopiesLeaveESAtTheDataSegmentAndFillTheTriangleFromItsEnd) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m);
+    Masks<P> masks(m);
+    m.set_ds_word(P::ds::player_head_object + 0, VERTICES);
+    m.set_ds_word(P::ds::player_head_object + 6, 0xFFFF);
+    m.set_ds_dword(P::ds::player_head_object + 8, uint32_t(FILE_SEG) << 16 | FILE_OFF);
+    m.set_ds_word(P::ds::player_head_object + 0x0C, FRAMES);
+    cpu_regs.ES = 0x1234;
+    CallResult r = m.call(P::Rid::scene_object_reset, {P::ds::player_head_object, 1});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.ES, r.regs.DS);
+    expect_frame(m, P::ds::player_head_object, 1);
+
+    m.set_ds_word(P::ds::player_head_object + 2, 1);
+    m.set_ds_word(P::ds::player_head_object + 0x0E, FACES);
+    const uint16_t tri = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2 - 18);  // the frame's triangle
+    static uint32_t last_entry;
+    static bool last_first;
+    last_entry = RoutineMachine::lin(P::dgroup, uint16_t(tri + 12)), last_first = false;
+    m.poke_word(P::dgroup, uint16_t(tri + 12), 0x7777);
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { last_first = (cpu_memory[last_entry] | cpu_memory[last_entry + 1] << 8) != 0x7777; };
+    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, tri));
+    cpu_regs.ES = 0x1234;
+    r = m.call(P::Rid::scene_object_update, {P::ds::player_head_object});
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.ES, r.regs.DS);
+    ASSERT_EQ(masks.fake.count(), 1u);
+    EXPECT_EQ(masks.fake.arg(0, 0), tri);
+    EXPECT_TRUE(last_first) << "entry 2 (vertex 0) is written before entry 0";
+}
+
 TYPED_TEST(SceneObjects, ModelNumbersAbove16AreTakenAs16) {
     using P = TypeParam;
     GameMachine<P> m;
