@@ -130,6 +130,7 @@ TYPED_TEST(CameraSlots, ANegativeCameraNumberIsASlotCamera) {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     quiet_switch(m);
+    m.fake(Rid::geo_vector_length);  // the programs that keep the camera's distance
     Fake& eye = m.fake(Rid::cam_place_eye);
     Fake& projection = m.fake(Rid::cam_set_projection);
     m.set_ds_word(uint16_t(P::ds::camera_slots - 26 + 0x0A), 55);
