@@ -66,27 +66,54 @@ TEST(HostSwitches, CheatsSetKnownNamesAndReportOthers) {
     EXPECT_EQ(flags.invulnerable + flags.untouchable + flags.inexhaustible + flags.one_blow_kills, 0u);
 }
 
-TEST(HostSwitches, FramesCyclesAndEpochFromTheEnvironment) {
+TEST(HostSwitches, FramesCyclesEpochAndProgramFromTheEnvironment) {
     test_setenv("JABWELL_FRAMES", "0");
-    test_setenv("JABWELL_CYCLES", "2000000");
+    test_setenv("JABWELL_CYCLES", "1000000");
     test_setenv("JABWELL_EPOCH", "-86400");
-    testing::internal::CaptureStderr();
-    host_read_switches();
-    std::string err = testing::internal::GetCapturedStderr();
+    test_setenv("JABWELL_PROGRAM", "zqkTdy.exe");
+    EXPECT_EQ(host_read_switches(), "");
     EXPECT_EQ(host_switches.frames, 0);
-    EXPECT_EQ(host_switches.cycles_per_ms, 22000u);  // out of the clock's range: the default
-    EXPECT_NE(err.find("JABWELL_CYCLES"), std::string::npos);
+    EXPECT_EQ(host_switches.cycles_per_ms, 1000000u);
     EXPECT_TRUE(host_switches.has_epoch);
     EXPECT_EQ(host_switches.epoch, -86400);
-    test_setenv("JABWELL_FRAMES", "-1");
-    test_setenv("JABWELL_CYCLES", "30000");
-    host_read_switches();
-    EXPECT_EQ(host_switches.frames, -1);
-    EXPECT_EQ(host_switches.cycles_per_ms, 30000u);
-    test_unsetenv("JABWELL_FRAMES");
-    test_unsetenv("JABWELL_CYCLES");
-    test_unsetenv("JABWELL_EPOCH");
-    host_read_switches();
+    EXPECT_STREQ(host_switches.program, "zqkTdy.exe");
+    for (const char* name : {"JABWELL_FRAMES", "JABWELL_CYCLES", "JABWELL_EPOCH", "JABWELL_PROGRAM"})
+        test_unsetenv(name);
+    EXPECT_EQ(host_read_switches(), "");
+    EXPECT_EQ(host_switches.frames, -1);  // never stops
+    EXPECT_EQ(host_switches.cycles_per_ms, 22000u);
+    EXPECT_FALSE(host_switches.has_epoch);
+    EXPECT_EQ(host_switches.program, nullptr);  // the settings' card
+}
+
+// A value a switch cannot use is refused, in one line naming the switch,
+// the value and what the switch takes (an empty value, which Windows cannot
+// hold, in the process tests).
+TEST(HostSwitches, UnusableValuesAreRefusedByName) {
+    const std::string programs = "ZQKMCGA.EXE, ZQKEGA.EXE, ZQKCGA.EXE or ZQKTDY.EXE (one of the game's programs)";
+    const struct Case {
+        const char* name;
+        const char* value;
+        std::string takes;
+    } cases[] = {
+        {"JABWELL_PROGRAM", "NOPE.EXE", programs},
+        {"JABWELL_PROGRAM", "ZQKEGA", programs},
+        {"JABWELL_FRAMES", "abc", "a frame number, 0 to 9223372036854775807"},
+        {"JABWELL_FRAMES", "-5", "a frame number, 0 to 9223372036854775807"},
+        {"JABWELL_FRAMES", "9223372036854775808", "a frame number, 0 to 9223372036854775807"},
+        {"JABWELL_CYCLES", "2000000", "the emulated cycles a millisecond, 1 to 1000000"},
+        {"JABWELL_CYCLES", "0", "the emulated cycles a millisecond, 1 to 1000000"},
+        {"JABWELL_EPOCH", "yesterday", "a whole number of seconds since 1970"},
+    };
+    for (const Case& c : cases) {
+        test_setenv(c.name, c.value);
+        EXPECT_EQ(host_read_switches(), std::string(c.name) + "=\"" + c.value + "\" cannot be used: it takes " + c.takes);
+        test_unsetenv(c.name);
+    }
+    test_setenv("JABWELL_PROGRAM", "\x1b[2J");  // echoed safely
+    EXPECT_EQ(host_read_switches(), "JABWELL_PROGRAM=\"?[2J\" cannot be used: it takes " + programs);
+    test_unsetenv("JABWELL_PROGRAM");
+    EXPECT_EQ(host_read_switches(), "");
 }
 
 TEST(HostKeys, MapAsThePcKeyboard) {
