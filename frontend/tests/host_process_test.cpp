@@ -234,7 +234,7 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
     for (const Case& c : cases) {
         for (const std::string& args : {game(), std::string()}) {
             SCOPED_TRACE(std::string(c.name) + "=" + c.value + " " + args);
-            env = std::string("JABWELL_FRAMES=2 ") + c.name + "='" + c.value + "'";
+            env = std::string("JABWELL_FAST=1 JABWELL_FIXTURE=frames=3 ") + c.name + "='" + c.value + "'";
             Outcome r = run(args, (work / "bin" / "jabwell").string());
             EXPECT_EQ(r.code, 2);
             EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used: it takes " +
