@@ -194,13 +194,16 @@ TEST(HostPacing, SleepsToTheScheduleAndRestartsAfterAStall) {
 }
 
 // A display the test controls: a present returns at its next refresh (a
-// multiple of its period), a sleep moves time on by its milliseconds, and
-// the game spends 2 ms emulating each frame.
+// multiple of its period), and at most one present a refresh; a sleep moves
+// time on by its milliseconds, and the game spends 2 ms emulating each frame.
 struct TestDisplay {
-    static inline int64_t now = 0, period = 0, presents = 0;
+    static inline int64_t now = 0, period = 0, presents = 0, shown_at = -1;
     static int64_t now_us() { return now; }
     static void present() {
-        if (period) now = (now + period - 1) / period * period;
+        if (period) {
+            now = std::max((now + period - 1) / period * period, shown_at + period);
+            shown_at = now;
+        }
         ++presents;
     }
     static void sleep_ms(int64_t ms) { now += ms * 1000; }
@@ -213,7 +216,7 @@ TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
         const char* name;
         int64_t frame_us;     // the game's period
         int64_t refresh_us;   // the display's real period
-        int64_t reported_us;  // the period the pacing is told (0: the present does not wait)
+        int64_t reported_us;  // the period the pacing is told (0: no vsync; -1: vsync, no rate reported)
         int64_t least_presents;
     } cases[] = {
         {"60 Hz display, 70 Hz game", 14268, 16667, 16666, 3400},
@@ -222,14 +225,21 @@ TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
         {"144 Hz display", 14268, 6944, 6944, 4200},
         {"60 Hz display, 60 Hz game", 16689, 16667, 16666, 4000},
         {"no vsync", 16689, 0, 0, 4200},
+        {"60 Hz display reporting no rate, 70 Hz game", 14268, 16667, -1, 3400},
+        {"59.94 Hz display reporting no rate, 70 Hz game", 14268, 16683, -1, 3400},
+        {"144 Hz display reporting no rate", 14268, 6944, -1, 4200},
+        {"60 Hz display reporting no rate, 60 Hz game", 16689, 16667, -1, 4000},
+        {"vsync asked, no rate, a present that does not wait", 14268, 0, -1, 4200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestDisplay::now = 0;
         TestDisplay::period = c.refresh_us;
         TestDisplay::presents = 0;
+        TestDisplay::shown_at = -1;
         HostPacing pacing{c.frame_us, 0, 0};
-        HostDisplay display{c.reported_us, -1};
+        HostDisplay display{std::max<int64_t>(c.reported_us, 0), -1};
+        display.measuring = c.reported_us < 0;
         const HostFrameClock clock{TestDisplay::now_us, TestDisplay::present, TestDisplay::sleep_ms};
         int64_t longest_unshown = 0, last_shown = 0;
         for (uint64_t n = 1; n <= 4200; ++n) {
@@ -242,6 +252,10 @@ TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
         EXPECT_NEAR(double(TestDisplay::now), 4200.0 * double(c.frame_us), double(c.frame_us));
         EXPECT_GE(TestDisplay::presents, c.least_presents);
         EXPECT_LE(longest_unshown, 2 * c.frame_us + 1000);  // never two frames in a row unshown
+        if (c.reported_us < 0) {
+            EXPECT_FALSE(display.measuring);
+            EXPECT_EQ(display.refresh_us, c.refresh_us ? c.refresh_us : 0);  // what it measured
+        }
     }
 
     // However late the game is, it is shown ten or more times a second.
