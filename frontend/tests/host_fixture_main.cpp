@@ -4,7 +4,8 @@
 // and on request (JABWELL_FIXTURE, words separated by blanks) plays a speaker
 // tone ("tone"), sends a MIDI note to the MPU-401 ("midi"), writes two
 // lines to the screen through DOS before it ends ("say") and ends after some
-// frames with a code ("frames=N", "exit=C").
+// frames with a code ("frames=N", "exit=C") or at a run-time error stop, a
+// call of a routine that is not known ("stop").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 FILE* fixture_log;
 long fixture_frames = -1;
 int fixture_exit_code = 0;
-bool fixture_tone = false, fixture_midi = false, fixture_say = false;
+bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false;
 
 void read_config() {
     const char* config = std::getenv("JABWELL_FIXTURE");
@@ -29,6 +30,7 @@ void read_config() {
     fixture_tone = std::strstr(config, "tone") != nullptr;
     fixture_midi = std::strstr(config, "midi") != nullptr;
     fixture_say = std::strstr(config, "say") != nullptr;
+    fixture_stop = std::strstr(config, "stop") != nullptr;
 }
 
 // What a program says on its way out: a line on standard output and one on
@@ -117,6 +119,7 @@ void fixture_start() {
                 std::fflush(fixture_log);
             }
             if (fixture_say) say_goodbye();
+            if (fixture_stop) cpu_unknown_far_call(0xDEAD, 0xBEEF);
             cpu_exit_program(fixture_exit_code);
         }
     }

@@ -188,9 +188,9 @@ TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
-// A game that ends with a non-zero code says so, with the last lines it wrote
-// on the screen (not what went to the printer) and the last file it did not
-// find; a clean end says nothing.
+// A game that ends with a non-zero code or at a run-time error stop says
+// so, with the last lines it wrote on the screen (not what went to the
+// printer) and the last file it did not find; a clean end says nothing.
 TEST_F(HostProcess, AGameThatEndsBadlySaysWhatItWroteOnTheScreen) {
     const struct Case {
         const char* fixture;
@@ -203,10 +203,16 @@ TEST_F(HostProcess, AGameThatEndsBadlySaysWhatItWroteOnTheScreen) {
          "jabwell: the last file it asked for and did not find: FIXTURE.DAT\n"},
         {"frames=3 exit=5", 5, "jabwell: the game ended with exit code 5 and wrote nothing on the screen.\n"},
         {"frames=3 exit=0 say", 0, ""},
+        {"frames=3 say stop", 3,
+         "rekode: call to DEAD:BEEF, which is not known\n"
+         "jabwell: the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
+         "  Loading the fixture...\n  Fixture error: no FIXTURE.DAT\n"
+         "jabwell: the last file it asked for and did not find: FIXTURE.DAT\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
-        env = std::string("JABWELL_FAST=1 JABWELL_FIXTURE='") + c.fixture + "'";
+        // The stop ends the process with code 3, not an abort.
+        env = std::string("JABWELL_FAST=1 JABWELL_DUMP=1 JABWELL_FIXTURE='") + c.fixture + "'";
         Outcome r = run(game());
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.err, c.err);
