@@ -329,6 +329,36 @@ TEST(HostStartup, ASecondCommandWordOver15CharactersIsRefused) {
     }
 }
 
+// The no-game message sends the player to the notes beside the program:
+// README.txt in the Windows zip, README.md in the source tree.
+TEST(HostStartup, TheNoGameMessageNamesThePlayersNotes) {
+#ifdef _WIN32
+    const char* notes = "(see README.txt)";
+#else
+    const char* notes = "(see README.md)";
+#endif
+    const std::string text = host_usage_text("R", "P");
+    EXPECT_NE(text.find(notes), std::string::npos) << text;
+}
+
+// The game's end as the player reads it: its last eight lines on the screen
+// without the blank ones around them, each shown safely and cut to 160
+// characters; the code, or the run-time error stop.
+TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
+    std::string screen = "\r\n";
+    for (int i = 1; i <= 10; ++i) screen += "line " + std::to_string(i) + "\r\n";
+    screen += "caf\x82 \x1b[2J" + std::string(200, 'z') + "\r\n\r\n  \r\n";
+    EXPECT_EQ(host_game_end_text(3, screen.c_str(), "TDY7.DRV"),
+              "the game ended with exit code 3. The last it wrote on the screen:\n"
+              "  line 4\n  line 5\n  line 6\n  line 7\n  line 8\n  line 9\n  line 10\n"
+              "  caf? ?[2J" + std::string(151, 'z') + "\n"
+              "the last file it asked for and did not find: TDY7.DRV\n");
+    EXPECT_EQ(host_game_end_text(1, "\r\n \r\n", ""), "the game ended with exit code 1 and wrote nothing on the screen.\n");
+    EXPECT_EQ(host_game_end_text(-1, "Divide by zero", nullptr),
+              "the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
+              "  Divide by zero\n");
+}
+
 TEST(HostStartup, ProgramPacingAndSeparators) {
     EXPECT_STREQ(host_program_for_video(0), "ZQKMCGA.EXE");
     EXPECT_STREQ(host_program_for_video(3), "ZQKTDY.EXE");
