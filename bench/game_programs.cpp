@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983092u, 0x37036a9f149cfe1fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983092u, 0xc3ca5e1bcb11c642u);
     return w;
 }
 

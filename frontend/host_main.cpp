@@ -82,7 +82,8 @@ void tell_start_failure(const std::string& text, const std::string& cause = std:
 }
 
 // A game that ended badly: what it said, on standard error and, where a
-// window can be seen, in a box.
+// window can be seen, in a box; not in an unpaced run, a test's or a
+// recording's, which no one is there to answer.
 void tell_game_end(const std::string& text) {
     std::string lines;
     for (size_t at = 0; at < text.size();) {
@@ -93,7 +94,8 @@ void tell_game_end(const std::string& text) {
         at = end + 1;
     }
     std::fputs(lines.c_str(), stderr);
-    if (host_window && !host_no_display) message_box(("Jabwell: " + text).c_str(), SDL_MESSAGEBOX_ERROR);
+    if (host_window && !host_no_display && !host_switches.fast)
+        message_box(("Jabwell: " + text).c_str(), SDL_MESSAGEBOX_ERROR);
 }
 
 void tell_run_time_stop() {
