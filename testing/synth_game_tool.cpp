@@ -19,7 +19,9 @@ const char USAGE[] =
     "  --keys: prints a key script for JABWELL_KEYS, which plays the run from\n"
     "          the title: quit (through the quit dialog) or bout (an exhibition\n"
     "          bout of two computer boxers, then the quit), for the MCGA/VGA,\n"
-    "          EGA and Tandy programs; cga-quit and cga-bout for the CGA program\n";
+    "          EGA and Tandy programs; cga-quit and cga-bout for the CGA program;\n"
+    "          they count frames as the tests play them, with the speaker's driver:\n"
+    "          JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n";
 
 }  // namespace
 
