@@ -85,17 +85,21 @@ void tell_start_failure(const std::string& text, const std::string& cause = std:
 // window can be seen, in a box; not in an unpaced run, a test's or a
 // recording's, which no one is there to answer.
 void tell_game_end(const std::string& text) {
-    std::string lines;
+    std::string lines, box;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size() - 1;
-        if (text.compare(at, 2, "  ") != 0) lines += "jabwell: ";
+        std::string line = text.substr(at, end + 1 - at);
+        if (line.compare(0, 2, "  ") != 0) {
+            lines += "jabwell: ";
+            if (line[0] >= 'a' && line[0] <= 'z') line[0] = char(line[0] - 'a' + 'A');  // a sentence of the box's own
+        }
         lines += text.substr(at, end + 1 - at);
+        box += line;
         at = end + 1;
     }
     std::fputs(lines.c_str(), stderr);
-    if (host_window && !host_no_display && !host_switches.fast)
-        message_box(("Jabwell: " + text).c_str(), SDL_MESSAGEBOX_ERROR);
+    if (host_window && !host_no_display && !host_switches.fast) message_box(box.c_str(), SDL_MESSAGEBOX_ERROR);
 }
 
 void tell_run_time_stop() {
