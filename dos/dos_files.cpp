@@ -41,6 +41,29 @@ char last_name[DOS_NAME_SIZE];
 int debug_level = -1;  // DOS_DEBUG, read at the first call
 uint8_t io_buffer[65536];
 
+// The end of what the program wrote to the screen, and the last name it
+// could not open, for a run that ends badly.
+constexpr size_t CONSOLE_KEPT = 4096;
+char console_text[CONSOLE_KEPT + 1];
+size_t console_length;
+char missing_name[DOS_NAME_SIZE];
+
+void keep_console_text(const uint8_t* text, size_t n) {
+    if (cpu_shadow_run) return;
+    if (n >= CONSOLE_KEPT) {
+        text += n - CONSOLE_KEPT;
+        n = CONSOLE_KEPT;
+    }
+    if (console_length + n > CONSOLE_KEPT) {
+        size_t drop = console_length + n - CONSOLE_KEPT;
+        std::memmove(console_text, console_text + drop, console_length - drop);
+        console_length -= drop;
+    }
+    std::memcpy(console_text + console_length, text, n);
+    console_length += n;
+    console_text[console_length] = 0;
+}
+
 RegisterBlock& R = cpu_regs;
 
 uint8_t ah() { return uint8_t(R.AX >> 8); }
@@ -266,6 +289,7 @@ void open_file() {
         if (f) image = -1;
     }
     log("dos: open %s (%d) -> %s\n", full, mode, opened ? "ok" : "not found");
+    if (!opened && !cpu_shadow_run) std::memcpy(missing_name, full, sizeof missing_name);
     // A file that is there but cannot be opened for writing is refused, not missing.
     if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
     alloc_handle(f, image, name, (mode & 3) == 0);
@@ -317,6 +341,7 @@ void write_file() {
     uint16_t n = R.CX;
     for (uint32_t i = 0; i < n; ++i) io_buffer[i] = cpu_read_byte(R.DS, uint16_t(R.DX + i));
     if (e.device != DOS_DEVICE_FILE) {
+        if (e.device == DOS_DEVICE_CON) keep_console_text(io_buffer, n);
         if (debug_level > 0) std::fwrite(io_buffer, 1, n, stderr);
         R.AX = n;
         return ok();
@@ -552,12 +577,14 @@ void parse_name() {
 }
 
 void print_string() {
-    if (debug_level <= 0) return;
-    for (uint32_t i = 0; i < 0x10000; ++i) {
-        char c = char(cpu_read_byte(R.DS, uint16_t(R.DX + i)));
-        if (c == '$') break;
-        std::fputc(c, stderr);
+    uint32_t n = 0;
+    while (n < 0xFFFF && cpu_read_byte(R.DS, uint16_t(R.DX + n)) != '$') {
+        io_buffer[n] = cpu_read_byte(R.DS, uint16_t(R.DX + n));
+        ++n;
     }
+    keep_console_text(io_buffer, n);
+    if (debug_level <= 0) return;
+    std::fwrite(io_buffer, 1, n, stderr);
     std::fputc('\n', stderr);
 }
 
@@ -577,7 +604,13 @@ void dos_files_init(const DosLayer* l) {
     dta_segment = PSP_SEGMENT;
     dta_offset = 0x0080;
     last_name[0] = 0;
+    console_length = 0;
+    console_text[0] = 0;
+    missing_name[0] = 0;
 }
+
+const char* dos_console_text() { return console_text; }
+const char* dos_missing_file() { return missing_name; }
 
 void dos_close_all() {
     for (int i = 0; i < DOS_FILE_COUNT; ++i) {

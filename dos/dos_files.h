@@ -51,6 +51,13 @@ void dos_files_init(const DosLayer* layer);
 // Closes every host file (program end).
 void dos_close_all();
 
+// What the program wrote to the screen through DOS since dos_files_init
+// (function 09h, and writes to a handle of CON), its last 4096 bytes; and the
+// last name it asked to open that was not there (empty: none). A run that
+// ends badly shows them to the player.
+const char* dos_console_text();
+const char* dos_missing_file();
+
 // Serves the int 21h call in cpu_regs; false when the function is not served.
 bool dos_file_services();
 

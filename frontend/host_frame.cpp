@@ -267,9 +267,11 @@ void show_frame() {
     SDL_RenderPresent(host_renderer);
 }
 
-// The display's refresh as the pacing needs it: none without vsync.
+// The display's refresh as the pacing needs it: none without vsync; with
+// vsync and a display that reports no rate, measured from the presents.
 void read_display() {
-    host_display.refresh_us = 0;
+    const int64_t last = host_display.last_us;
+    host_display = HostDisplay{0, last};
     if (!host_renderer || !host_window) return;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(host_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
@@ -277,6 +279,8 @@ void read_display() {
     int index = SDL_GetWindowDisplayIndex(host_window);
     if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0)
         host_display.refresh_us = 1000000 / mode.refresh_rate;
+    else
+        host_display.measuring = true;
 }
 
 }  // namespace

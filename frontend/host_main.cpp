@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dos/disk_image.h"
+#include "dos/dos_files.h"
 #include "frontend/capture.h"
 #include "frontend/host.h"
 #include "frontend/host_startup.h"
@@ -46,7 +47,20 @@ bool windowless_on_purpose() {
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+// True when no display is there to show a window on: SDL found none, or
+// (before SDL starts) no X11 or Wayland display is named.
+bool no_display() {
+    if (host_no_display) return true;
+#if defined(_WIN32) || defined(__APPLE__)
+    return false;
+#else
+    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+#endif
+}
+
+// The text in a box; without a display the text on standard error is all.
 void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
+    if (no_display()) return;
     SDL_Window* parent = host_window;
 #ifdef _WIN32
     // SDL's Windows message box takes its parent's window handle, which only
@@ -65,6 +79,31 @@ void tell_start_failure(const std::string& text, const std::string& cause = std:
     if (!cause.empty()) message += shown(cause) + "\n";
     std::fputs(message.c_str(), stderr);
     message_box(message.c_str());
+}
+
+// A game that ended badly: what it said, on standard error and, where a
+// window can be seen, in a box; not in an unpaced run, a test's or a
+// recording's, which no one is there to answer.
+void tell_game_end(const std::string& text) {
+    std::string lines, box;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size() - 1;
+        std::string line = text.substr(at, end + 1 - at);
+        if (line.compare(0, 2, "  ") != 0) {
+            lines += "jabwell: ";
+            if (line[0] >= 'a' && line[0] <= 'z') line[0] = char(line[0] - 'a' + 'A');  // a sentence of the box's own
+        }
+        lines += text.substr(at, end + 1 - at);
+        box += line;
+        at = end + 1;
+    }
+    std::fputs(lines.c_str(), stderr);
+    if (host_window && !host_no_display && !host_switches.fast) message_box(box.c_str(), SDL_MESSAGEBOX_ERROR);
+}
+
+void tell_run_time_stop() {
+    tell_game_end(host_game_end_text(-1, dos_console_text(), dos_missing_file()));
 }
 
 // Standard error sent nowhere while SDL looks for a display and an audio
@@ -168,6 +207,13 @@ int32_t host_main(int argc, char** argv) {
         return 0;
     }
     exe_print_start_errors = false;  // each start failure is told once, below
+    // A switch set to a value it cannot use ends the start at once, as a bad
+    // argument does.
+    if (std::string problem = host_read_switches(); !problem.empty()) {
+        std::fprintf(stderr, "jabwell: %s\n", problem.c_str());
+        message_box(("Jabwell: " + problem).c_str());
+        return 2;
+    }
 
     // 1. Folders: the program's (SDL's base path) and its roms folder.
     char* base = SDL_GetBasePath();
@@ -192,8 +238,7 @@ int32_t host_main(int argc, char** argv) {
         return 2;
     }
 
-    // 4-6. Switches, settings files, cheats.
-    host_read_switches();
+    // 4-6. Settings files, cheats (the switches were read above).
     cfg_defaults(&host_settings);
     std::string ini, cfg, video_file;
     if (!host_switches.fast) {
@@ -339,7 +384,10 @@ int32_t host_main(int argc, char** argv) {
     launch.clock_offset = 0;
     launch.start_tick = 0;
     launch.save_folder = images ? save_folder.c_str() : nullptr;
+    cpu_fatal_hook = tell_run_time_stop;
     int32_t r = exe_run_program(&launch);
+    cpu_fatal_hook = nullptr;
+    if (r > 0) tell_game_end(host_game_end_text(r, dos_console_text(), dos_missing_file()));
 
     // Shut-down. A start failure a setting caused says which; a save folder
     // made for a start that failed is not left behind empty.

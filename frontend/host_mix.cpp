@@ -1,6 +1,9 @@
 #include "frontend/host_mix.h"
 
+#include <algorithm>
+
 #include "frontend/menu/menu.h"
+#include <cstdio>
 
 void host_mix_stereo(int16_t* mono, const int16_t* stereo, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
@@ -35,10 +38,28 @@ bool host_present_fits(const HostDisplay& d, int64_t now, int64_t due) {
     return refresh <= due + 1000;  // the schedule's own tolerance
 }
 
+void host_display_measure(HostDisplay* d, int64_t gap) {
+    d->gaps[d->samples % HOST_PRESENTS_MEASURED] = gap;
+    if (++d->samples < HOST_PRESENTS_MEASURED) return;
+    int64_t sorted[HOST_PRESENTS_MEASURED];
+    std::copy(d->gaps, d->gaps + HOST_PRESENTS_MEASURED, sorted);
+    std::sort(sorted, sorted + HOST_PRESENTS_MEASURED);
+    int64_t middle = sorted[HOST_PRESENTS_MEASURED / 2];
+    d->refresh_us = middle >= HOST_PRESENT_WAITED_US ? middle : 0;
+    d->measuring = false;
+}
+
 void host_present_and_pace(HostPacing* pacing, HostDisplay* display, uint64_t n, const HostFrameClock& clock) {
     if (host_present_fits(*display, clock.now_us(), host_frame_due(*pacing, n))) {
         clock.present();
-        display->last_us = clock.now_us();
+        int64_t end = clock.now_us();
+        if (display->measuring) {
+            clock.present();  // drawn again whole: a present leaves the back buffer undefined
+            int64_t again = clock.now_us();
+            host_display_measure(display, again - end);
+            end = again;
+        }
+        display->last_us = end;
     }
     int64_t ms = host_pace_frame(pacing, n, clock.now_us());
     if (ms > 0) clock.sleep_ms(ms);

@@ -27,15 +27,35 @@ int64_t host_frame_due(const HostPacing& pacing, uint64_t n);
 // more than 200 ms late restarts the schedule from now.
 int64_t host_pace_frame(HostPacing* pacing, uint64_t n, int64_t now_us);
 
+// A second present that returned sooner than this after the first did not wait.
+constexpr int64_t HOST_PRESENT_WAITED_US = 500;
+// The gaps the measured period is taken from.
+constexpr int32_t HOST_PRESENTS_MEASURED = 8;
+
 // The display as the pacing sees it: with vsync a present returns at one of
 // the display's refreshes, which come every refresh_us after the last one
 // seen. A display slower than the game would hold every frame back to its
 // own rate, so a frame whose present would end after the game's next frame is
 // due is not presented: game time and sound stay at real time.
+//
+// With vsync on a display that reports no refresh rate (a virtual display,
+// some remote desktops) the period is measured from the presents: while it
+// is, a frame is presented twice, and the second present, having nothing
+// before it, returns one refresh after the first. The middle one of some
+// such gaps is the period (a virtual display's refreshes come less evenly
+// than a monitor's); gaps too short for a wait say that a present does not
+// wait after all.
 struct HostDisplay {
-    int64_t refresh_us;  // 0: a present does not wait (no vsync, or the rate is unknown)
+    int64_t refresh_us;  // 0: a present does not wait (no vsync), or the period is still to be measured
     int64_t last_us;     // when the last present returned; -1 before the first
+    bool measuring = false;  // vsync with a period to be measured
+    int64_t gaps[HOST_PRESENTS_MEASURED] = {};  // the gaps measured so far
+    int32_t samples = 0;
 };
+
+// One gap between two presents with nothing between them: taken into the
+// measurement, which ends after HOST_PRESENTS_MEASURED of them.
+void host_display_measure(HostDisplay* display, int64_t gap_us);
 
 // However the display and the game meet, a frame is presented at least this
 // often, so that a host too slow for the game still shows it.

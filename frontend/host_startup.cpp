@@ -5,12 +5,20 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "system/program_table.h"
 
 namespace {
+
+// The players' notes beside the program: README.txt in the Windows zip.
+#ifdef _WIN32
+#define JABWELL_README "README.txt"
+#else
+#define JABWELL_README "README.md"
+#endif
 
 bool opens(const std::string& path) {
     FILE* f = platform_fopen(path.c_str(), "rb");
@@ -31,6 +39,13 @@ std::string reason(int error) {
     return text;
 }
 
+// A byte of the game's screen text as the host shows it: control codes and
+// the code page's letters beyond ASCII as '?'.
+char printable(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u >= 0x7F ? '?' : c;
+}
+
 }  // namespace
 
 std::string host_strip_separator(std::string path) {
@@ -41,7 +56,7 @@ std::string host_strip_separator(std::string path) {
 std::string host_usage_text(const char* roms_folder, const char* program_folder) {
     std::string text =
         "The game's disks are not there: put disk1.img and disk2.img, the images of Pugnara's two floppies "
-        "(see README.md), in the roms folder next to the program:\n";
+        "(see " JABWELL_README "), in the roms folder next to the program:\n";
     text += "  " + std::string(roms_folder) + "\n";
     text += "or next to the program:\n";
     text += "  " + std::string(program_folder) + "\n";
@@ -72,16 +87,25 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
         int error = errno;
         return "cannot read the folder " + folder + (error ? ": " + reason(error) : std::string());
     }
-    std::string found;
-    bool first = platform_find_file_nocase(folder.c_str(), "disk1.img", &found);
-    bool second = platform_find_file_nocase(folder.c_str(), "disk2.img", &found);
+    std::string found[2];
+    bool first = platform_find_file_nocase(folder.c_str(), "disk1.img", &found[0]);
+    bool second = platform_find_file_nocase(folder.c_str(), "disk2.img", &found[1]);
     if (first != second) return folder + (first ? "/disk2.img" : "/disk1.img") + " is missing";
-    if (!first && !platform_find_file_nocase(folder.c_str(), program_name, &found))
+    for (const std::string& name : found) {
+        uint64_t size;
+        if (first && platform_file_size((folder + "/" + name).c_str(), &size) && size == 0)
+            return folder + "/" + name + " is empty (0 bytes): it holds no floppy image";
+    }
+    std::string program;
+    if (!first && !platform_find_file_nocase(folder.c_str(), program_name, &program))
         return folder + " holds neither the floppy images disk1.img and disk2.img nor the game's " + program_name;
     return std::string();
 }
 
 std::string host_make_folder_problem(const std::string& folder) {
+    uint64_t size;
+    if (!platform_is_folder(folder.c_str()) && platform_file_size(folder.c_str(), &size))
+        return folder + " is a file, not a folder";
     errno = 0;
     if (platform_make_folder(folder.c_str())) return std::string();
     int error = errno;
@@ -157,6 +181,31 @@ std::string host_tail_problem(const std::string& tail) {
                    ", is longer than the game's 15 characters for a sound driver's file";
     }
     return std::string();
+}
+
+std::string host_game_end_text(int32_t code, const char* console, const char* missing) {
+    constexpr size_t LINES = 8, LINE_CHARS = 160;
+    std::vector<std::string> lines(1);
+    for (const char* p = console ? console : ""; *p; ++p) {
+        if (*p == '\n') lines.emplace_back();
+        else if (*p != '\r' && lines.back().size() < LINE_CHARS) lines.back() += printable(*p);
+    }
+    auto blank = [](const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; };
+    while (!lines.empty() && blank(lines.back())) lines.pop_back();
+    size_t first = 0;
+    while (first < lines.size() && blank(lines[first])) ++first;
+    if (lines.size() - first > LINES) first = lines.size() - LINES;
+
+    std::string text = code < 0 ? "the game stopped at a run-time error (the line before says which)"
+                                : "the game ended with exit code " + std::to_string(code);
+    if (first == lines.size()) {
+        text += " and wrote nothing on the screen.\n";
+    } else {
+        text += ". The last it wrote on the screen:\n";
+        for (size_t i = first; i < lines.size(); ++i) text += "  " + lines[i] + "\n";
+    }
+    if (missing && *missing) text += std::string("the last file it asked for and did not find: ") + missing + "\n";
+    return text;
 }
 
 const char* host_program_for_video(int32_t video) {

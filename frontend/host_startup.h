@@ -25,11 +25,12 @@ bool host_asks_for_help(const char* argument);
 
 // What keeps the game folder from starting the game, in the player's words,
 // or empty: it does not exist or is no folder, cannot be listed, holds one
-// floppy image without the other, or holds neither the images nor the
-// program's file.
+// floppy image without the other or an empty one, or holds neither the
+// images nor the program's file.
 std::string host_game_folder_problem(const std::string& folder, const char* program_name);
 
-// Makes the folder (one that is there is fine); why it could not, or empty.
+// Makes the folder (one that is there is fine); why it could not (a file of
+// that name is in the way, or the system's reason), or empty.
 std::string host_make_folder_problem(const std::string& folder);
 
 // Why files cannot be written in the folder (a file is made there and
@@ -53,6 +54,14 @@ bool host_build_tail(int argc, char** argv, int32_t sound, std::string* tail);
 std::string host_tail_problem(const std::string& tail);
 // The settings' tail with another driver file.
 std::string host_settings_tail(const char* driver);
+
+// What the player is told when the game ends badly: with a non-zero exit
+// code, or (code < 0) at a run-time error stop of its translated code. It
+// names the code and gives the last lines the game wrote on the screen
+// (`console`, as the DOS layer kept it) and the last file it asked for and
+// did not find (`missing`, empty for none). Lines of Jabwell's own begin in
+// lower case, for a prefix; the game's are indented by two blanks.
+std::string host_game_end_text(int32_t code, const char* console, const char* missing);
 
 // The program for a video card (0-3) and the pacing period for a program.
 const char* host_program_for_video(int32_t video);

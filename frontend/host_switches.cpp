@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "instrument/cheats.h"
 #include "frontend/settings.h"
+#include "instrument/cheats.h"
+#include "platform/files.h"
+#include "system/program_table.h"
 
 HostSwitches host_switches;
 
@@ -135,7 +137,27 @@ void host_parse_cheats(const char* text, CheatFlags* flags) {
     }
 }
 
-void host_read_switches() {
+namespace {
+
+// The line that refuses a switch's value: the switch, its value and what it takes.
+std::string refusal(const char* name, const char* value, const char* takes) {
+    std::string shown = value;
+    cfg_sanitize_text(shown.data());
+    return std::string(name) + "=\"" + shown + "\" cannot be used: it takes " + takes;
+}
+
+std::string program_names() {
+    std::string names;
+    for (int row = 0; row < PROGRAM_COUNT; ++row) {
+        if (row) names += row + 1 < PROGRAM_COUNT ? ", " : " or ";
+        names += program_table[row].file_name;
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string host_read_switches() {
     HostSwitches& s = host_switches;
     s = HostSwitches{};
     s.frames = -1;
@@ -145,24 +167,28 @@ void host_read_switches() {
     s.shots = host_parse_shots(std::getenv("JABWELL_SHOTS"));
     s.keys = host_parse_keys(std::getenv("JABWELL_KEYS"));
     s.taps = host_parse_taps(std::getenv("JABWELL_TAPS"));
-    int64_t v;
-    if (const char* t = std::getenv("JABWELL_FRAMES"); t && read_signed(t, &v) && v >= 0) s.frames = v;
-    s.program = std::getenv("JABWELL_PROGRAM");
-    if (s.program && !*s.program) s.program = nullptr;
     s.mt32_roms = std::getenv("JABWELL_MT32ROMS");
     s.wav = std::getenv("JABWELL_WAV");
+    int64_t v;
+    if (const char* t = std::getenv("JABWELL_FRAMES")) {
+        if (!read_signed(t, &v) || v < 0) return refusal("JABWELL_FRAMES", t, "a frame number, 0 to 9223372036854775807");
+        s.frames = v;
+    }
+    if (const char* t = std::getenv("JABWELL_PROGRAM")) {
+        for (int row = 0; row < PROGRAM_COUNT && !s.program; ++row)
+            if (platform_names_equal_nocase(t, program_table[row].file_name)) s.program = t;
+        if (!s.program) return refusal("JABWELL_PROGRAM", t, (program_names() + " (one of the game's programs)").c_str());
+    }
     if (const char* t = std::getenv("JABWELL_CYCLES")) {
         // The machine's clock takes 1 to 1,000,000 cycles a millisecond.
-        if (read_signed(t, &v) && v >= 1 && v <= 1000000) {
-            s.cycles_per_ms = uint32_t(v);
-        } else {
-            std::string shown = t;
-            cfg_sanitize_text(shown.data());
-            std::fprintf(stderr, "jabwell: JABWELL_CYCLES must be 1 to 1000000, not \"%s\"\n", shown.c_str());
-        }
+        if (!read_signed(t, &v) || v < 1 || v > 1000000)
+            return refusal("JABWELL_CYCLES", t, "the emulated cycles a millisecond, 1 to 1000000");
+        s.cycles_per_ms = uint32_t(v);
     }
-    if (const char* t = std::getenv("JABWELL_EPOCH"); t && read_signed(t, &v)) {
+    if (const char* t = std::getenv("JABWELL_EPOCH")) {
+        if (!read_signed(t, &v)) return refusal("JABWELL_EPOCH", t, "a whole number of seconds since 1970");
         s.has_epoch = true;
         s.epoch = v;
     }
+    return std::string();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct CheatFlags;
@@ -36,8 +37,10 @@ struct HostSwitches {
 
 extern HostSwitches host_switches;
 
-// Reads every switch from the environment into host_switches.
-void host_read_switches();
+// Reads every switch from the environment into host_switches. A value a
+// switch cannot use refuses the start: the answer is the line that says
+// which, with its value and what it takes (empty when every one is usable).
+std::string host_read_switches();
 
 // The parsers behind it, one per form.
 std::vector<uint64_t> host_parse_shots(const char* text);

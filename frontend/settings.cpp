@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 
@@ -98,6 +99,9 @@ bool parse_number(const char* s, int64_t* out) {
     return true;
 }
 
+const char* const SCALING_NAMES[] = {"sharp", "fuzzy", "blurry"};
+const char* const SOUND_NAMES[] = {"speaker", "adlib", "sb", "tandy", "mt32"};
+
 int word_index(const char* value, const char* const* words, int count) {
     for (int i = 0; i < count; ++i)
         if (equal_nocase(value, words[i])) return i;
@@ -108,8 +112,6 @@ int word_index(const char* value, const char* const* words, int count) {
 bool parse_value(const IniKey& row, const char* value, int32_t* out) {
     static const char* const TRUE_WORDS[] = {"true", "yes", "on", "1"};
     static const char* const FALSE_WORDS[] = {"false", "no", "off", "0"};
-    static const char* const SCALING[] = {"sharp", "fuzzy", "blurry"};
-    static const char* const SOUND[] = {"speaker", "adlib", "sb", "tandy", "mt32"};
     int index = -1;
     switch (row.kind) {
     case CFG_KIND_BOOL:
@@ -127,14 +129,33 @@ bool parse_value(const IniKey& row, const char* value, int32_t* out) {
         if (parse_number(value, &number) && number >= row.min && number <= row.max) index = int(number);
         break;
     }
-    case CFG_KIND_SCALING: index = word_index(value, SCALING, 3); break;
-    case CFG_KIND_SOUND: index = word_index(value, SOUND, 5); break;
+    case CFG_KIND_SCALING: index = word_index(value, SCALING_NAMES, 3); break;
+    case CFG_KIND_SOUND: index = word_index(value, SOUND_NAMES, 5); break;
     case CFG_KIND_VIDEO: index = word_index(value, cfg_video_names, 4); break;
     default: break;
     }
     if (index < 0) return false;
     *out = index;
     return true;
+}
+
+// What a key of the row's kind takes, for a message about a bad value.
+std::string values_taken(const IniKey& row) {
+    auto words = [](const char* const* list, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += std::string(i == 0 ? "" : i + 1 < count ? ", " : " or ") + list[i];
+        return text;
+    };
+    const std::string range = std::to_string(row.min) + " to " + std::to_string(row.max);
+    switch (row.kind) {
+    case CFG_KIND_BOOL: return "true, yes, on, 1, false, no, off or 0";
+    case CFG_KIND_INT_OR_AUTO: return "auto or a number, " + range;
+    case CFG_KIND_INT: return "a number, " + range;
+    case CFG_KIND_SCALING: return words(SCALING_NAMES, 3);
+    case CFG_KIND_SOUND: return words(SOUND_NAMES, 5);
+    case CFG_KIND_VIDEO: return words(cfg_video_names, 4);
+    default: return "default";
+    }
 }
 
 struct Parser {
@@ -166,6 +187,7 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
     Settings defaults;
     cfg_defaults(&defaults);
     char section[64] = "";
+    bool skipping = false;  // after a bad or unknown section line
     const char* at = text;
     while (*at) {
         ++p.line;
@@ -184,8 +206,9 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
         if (line[0] == '[') {
             char* close = std::strchr(line, ']');
             if (!close) {
-                message(&p, "bad section line");
+                message(&p, "bad section line '%s' (no ']'): the keys up to the next section are skipped", line);
                 section[0] = 0;
+                skipping = true;
                 continue;
             }
             *close = 0;
@@ -193,8 +216,12 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
             std::snprintf(section, sizeof section, "%s", name);
             if (std::strcmp(section, "General") != 0 && std::strcmp(section, "Controller") != 0 &&
                 std::strcmp(section, "AdditionalFeatures") != 0) {
-                message(&p, "unknown section [%s]", section);
+                message(&p, "unknown section [%s] (the sections are [General], [Controller] and [AdditionalFeatures]): "
+                            "its keys are skipped", section);
                 section[0] = 0;
+                skipping = true;
+            } else {
+                skipping = false;
             }
             continue;
         }
@@ -207,6 +234,7 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
         *equals = 0;
         char* key = trim(line);
         char* value = trim(equals + 1);
+        if (skipping) continue;  // said once, at the section line
         if (!section[0]) {
             message(&p, "'%s' outside a known section", key);
             continue;
@@ -229,7 +257,7 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
         }
         int32_t number;
         if (!*value || !parse_value(*row, value, &number)) {
-            message(&p, "bad value '%s' for '%s' (kept as it was)", value, key);
+            message(&p, "bad value '%s' for '%s' (kept as it was): it takes %s", value, key, values_taken(*row).c_str());
             continue;
         }
         std::memcpy(field, &number, sizeof number);

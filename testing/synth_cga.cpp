@@ -179,7 +179,16 @@ bool result_picture(int slot, size_t image, Bytes& bytes) {
     } else if (slot == 18 && image == 0) {
         box(BACKDROP, uint16_t(BACKDROP.w / 2), SYNTH_CGA_RESULT_BACKDROP_LEFT, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
     } else if (slot == 18 && image <= 3) {
-        box(AROUND[image - 1], AROUND[image - 1].w, SYNTH_CGA_RESULT_AROUND[image - 1], 0);
+        // Each box reaches out over the part of the screen beside it that
+        // no picture covers, in colour 0.
+        const Box& around = AROUND[image - 1];
+        const Box& cover = SYNTH_CGA_RESULT_COVER[image - 1];
+        const uint8_t colour = SYNTH_CGA_RESULT_AROUND[image - 1];
+        bytes = synth_entry(uint16_t(cover.w / 4), cover.h, 0);
+        bytes[8] = uint8_t(cover.x), bytes[9] = uint8_t(cover.x >> 8), bytes[10] = uint8_t(cover.y), bytes[11] = uint8_t(cover.y >> 8);
+        for (int y = around.y; y < around.y + around.h; ++y)
+            for (int x = around.x / 4; x < (around.x + around.w) / 4; ++x)
+                bytes[16 + size_t(y - cover.y) * (cover.w / 4) + size_t(x - cover.x / 4)] = solid(colour);
     } else {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/synth_game.h"
+#include "testing/synth_result.h"
 
 // Where the CGA generator places its own texts and records in the data
 // segment: above the program's last variable (D8A8h) and below its stack,
@@ -71,5 +72,11 @@ constexpr uint8_t synth_cga_dithered(uint8_t map, int x, int y) {
 constexpr uint8_t SYNTH_CGA_RESULT_FRAME = 1, SYNTH_CGA_RESULT_VARIANT = 2;
 constexpr uint8_t SYNTH_CGA_RESULT_BACKDROP_LEFT = 3, SYNTH_CGA_RESULT_BACKDROP_RIGHT = 0;
 constexpr uint8_t SYNTH_CGA_RESULT_AROUND[3] = {1, 1, 3};
+// The screen draws into a fresh back buffer that it does not clear, and the
+// game's own pictures cover what the synthetic boxes leave open: so that the
+// screen shows no leftover bytes, the three boxes around the view are drawn
+// inside larger ones of colour 0, the first two reaching out to the screen's
+// sides, the third down below the view's last row.
+constexpr synth_result::Box SYNTH_CGA_RESULT_COVER[3] = {{0, 71, 80, 102, 0}, {240, 71, 80, 102, 0}, {64, 173, 192, 16, 0}};
 
 std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files);

@@ -1,6 +1,6 @@
 // Writes the synthetic game into a folder: synth_game FOLDER [--files]
 // (the two floppy images, or with --files the game's files one by one).
-// synth_game --keys quit|bout prints the key script of that run instead.
+// synth_game --keys RUN prints the key script of that run instead.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,27 +8,62 @@
 #include "testing/synth_game.h"
 #include "testing/synth_keys.h"
 
+namespace {
+
+const char USAGE[] =
+    "usage: synth_game FOLDER [--files]\n"
+    "       synth_game --keys quit|bout|cga-quit|cga-bout\n"
+    "  FOLDER: where the synthetic game's floppy images disk1.img and disk2.img\n"
+    "          are written (made when missing), to play with: jabwell FOLDER\n"
+    "  --files: the game's files one by one in FOLDER in place of the images\n"
+    "  --keys: prints a key script for JABWELL_KEYS, which plays the run from\n"
+    "          the title: quit (through the quit dialog) or bout (an exhibition\n"
+    "          bout of two computer boxers, then the quit), for the MCGA/VGA,\n"
+    "          EGA and Tandy programs; cga-quit and cga-bout for the CGA program;\n"
+    "          they count frames as the tests play them, with the speaker's driver:\n"
+    "          JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fputs("usage: synth_game FOLDER [--files] | synth_game --keys quit|bout\n", stderr);
-        return 2;
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(USAGE, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
     }
     if (std::strcmp(argv[1], "--keys") == 0) {
         const char* run = argc > 2 ? argv[2] : "";
-        const char* keys = std::strcmp(run, "quit") == 0   ? SYNTH_KEYS_QUIT
-                           : std::strcmp(run, "bout") == 0 ? SYNTH_KEYS_BOUT
-                                                           : nullptr;
-        if (!keys) {
-            std::fprintf(stderr, "synth_game: no key script \"%s\"\n", run);
-            return 2;
-        }
-        std::puts(keys);
-        return 0;
+        const struct {
+            const char* name;
+            const char* keys;
+        } scripts[] = {{"quit", SYNTH_KEYS_QUIT},
+                       {"bout", SYNTH_KEYS_BOUT},
+                       {"cga-quit", SYNTH_KEYS_CGA_QUIT},
+                       {"cga-bout", SYNTH_KEYS_CGA_BOUT}};
+        for (const auto& s : scripts)
+            if (std::strcmp(run, s.name) == 0) {
+                std::puts(s.keys);
+                return 0;
+            }
+        std::fprintf(stderr, "synth_game: no key script \"%s\"\n%s", run, USAGE);
+        return 2;
+    }
+    const bool files = argc > 2 && std::strcmp(argv[2], "--files") == 0;
+    if (argv[1][0] == '-' || (argc > 2 && !files) || argc > 3) {
+        std::fprintf(stderr, "synth_game: not understood: %s%s%s\n%s", argv[1], argc > 2 ? " " : "",
+                     argc > 2 ? argv[2] : "", USAGE);
+        return 2;
     }
     SynthGame game = synth_game_build();
     std::string error;
-    bool files = argc > 2 && std::strcmp(argv[2], "--files") == 0;
     bool ok = files ? synth_game_write_files(game, argv[1], &error) : synth_game_write_images(game, argv[1], &error);
-    if (!ok) std::fprintf(stderr, "synth_game: %s\n", error.c_str());
-    return ok ? 0 : 1;
+    if (!ok) {
+        std::fprintf(stderr, "synth_game: %s\n", error.c_str());
+        return 1;
+    }
+    if (files)
+        std::printf("synth_game: wrote the synthetic game's files in %s; play them with: jabwell %s\n", argv[1], argv[1]);
+    else
+        std::printf("synth_game: wrote %s/disk1.img and %s/disk2.img; play them with: jabwell %s\n", argv[1], argv[1],
+                    argv[1]);
+    return 0;
 }

@@ -21,6 +21,42 @@ TEST_F(FilesTest, PresetDevicesAndClosingCon) {
     EXPECT_EQ(seek(1, 0, 99), 0);
 }
 
+// What the program writes to the screen is kept for the player (writes to
+// CON and function 09h, not the printer's or a file's bytes, and nothing a
+// shadow frame writes), its last 4096 bytes, until the next start; so is
+// the last name an open did not find.
+TEST_F(FilesTest, TheScreenTextAndTheLastMissingFileAreKept) {
+    write_text(game + "/data.bin", "");
+    int file = open("DATA.BIN", 2);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(write(1, "Loading\r\n"), 9);
+    EXPECT_EQ(write(4, "to the printer"), 14);
+    EXPECT_EQ(write(file, "to a file"), 9);
+    put_text(DS, NAME_AT, "Abnormal$not this");
+    cpu_regs.DS = DS;
+    cpu_regs.DX = NAME_AT;
+    call(0x09);
+    cpu_shadow_run = 1;
+    EXPECT_EQ(write(2, "in a shadow frame"), 17);
+    EXPECT_LT(open("GHOST.DAT"), 0);
+    cpu_shadow_run = 0;
+    EXPECT_STREQ(dos_console_text(), "Loading\r\nAbnormal");
+    EXPECT_STREQ(dos_missing_file(), "");
+    EXPECT_LT(open("C:\\QMVU\\TDY7.DRV"), 0);
+    EXPECT_GE(open("DATA.BIN"), 0);  // found: the missing name stays
+    EXPECT_STREQ(dos_missing_file(), "C:\\QMVU\\TDY7.DRV");
+
+    const std::string tail = std::string(4100, 'x') + "the end";
+    EXPECT_EQ(write(2, tail), int(tail.size()));
+    const std::string kept = dos_console_text();
+    EXPECT_EQ(kept.size(), 4096u);
+    EXPECT_EQ(kept, ("Loading\r\nAbnormal" + tail).substr(17 + tail.size() - 4096));
+
+    use_folder_form();  // the next start
+    EXPECT_STREQ(dos_console_text(), "");
+    EXPECT_STREQ(dos_missing_file(), "");
+}
+
 TEST_F(FilesTest, InvalidHandlesAnswerSix) {
     cpu_memory[cpu_linear(PSP_SEGMENT, 0x18 + 5)] = 64;  // past the table
     cpu_memory[cpu_linear(PSP_SEGMENT, 0x18 + 6)] = 9;   // a free entry

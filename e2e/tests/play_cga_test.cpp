@@ -264,35 +264,25 @@ Colours result_screen() {
 // (160 by 102 at 80, 87) the replay's last frame adds the boxers, told by
 // the pixels that differ from the reference, by side and colour (the whole
 // screen is pinned by its checksum). Outside it every pixel is the
-// reference's but for the strays of the screen's fresh back buffer: the
-// screen takes a new block for it and clears nothing, and where the
-// synthetic pictures leave the screen open (the game's own cover it) the
-// bytes the block held before the screen began show, in a band beside the
-// arena frame (rows 137 to 158, x 0 to 63 and 256 to 319) and on row 188.
-// They are counted apart and their number pinned.
-constexpr int RESULT_STRAYS = 228;
-
+// reference's: the screen draws into a fresh back buffer it does not clear,
+// and the synthetic boxes around the view cover in colour 0 what the game's
+// own pictures would (testing/synth_cga.h), so that no leftover byte shows.
 void expect_result_screen(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     const Colours want = result_screen();
     const Picture w = shown(want, PICTURE_ON);
     const uint32_t c[4] = {cga_colour(0), cga_colour(1), cga_colour(2), cga_colour(3)};
     int seen[2][4] = {};  // left and right of the centre, by colour
-    int strays = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             if (p.at(x, y) == w.at(x, y)) continue;
             const bool inside = x >= 80 && x < 240 && y >= 87 && y < 188;
-            const bool stray = (y >= 137 && y <= 158 && (x < 64 || x >= 256)) || (y == 188 && x >= 80 && x < 240);
-            if (stray) {
-                ++strays;
-            } else if (inside) {
+            if (inside) {
                 for (int k = 0; k < 4; ++k) seen[x < 160 ? 0 : 1][k] += p.at(x, y) == c[k];
             } else {
                 ASSERT_EQ(p.at(x, y), w.at(x, y)) << x << "," << y << " colour " << int(want[size_t(y) * 320 + size_t(x)]);
             }
         }
-    EXPECT_EQ(strays, RESULT_STRAYS);
     // The player (colour 2) on the left with none of the opponent's colour
     // 1, the opponent on the right.
     EXPECT_GE(seen[0][2], 10);
@@ -316,7 +306,7 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_cga_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3988176847u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3654260069u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2274188453u);
     // Back on the menu as it first showed, then the quit dialog over it.
     Colours menu(320 * 200, 0);
     for (int y = 0; y < 8; ++y)

@@ -90,6 +90,18 @@ TEST_F(SyntheticGame, EverySoundChoicePlaysTheScript) {
     }
 }
 
+// A sound driver's file that is not on the disks: the game shows its title
+// page, and after Space its run-time library ends it with exit code 3. The
+// player is told what the game wrote on the screen and the file it did not
+// find.
+TEST_F(SyntheticGame, ADriverThatIsNotOnTheDisksIsNamedWhenTheGameEnds) {
+    Outcome o = play("no-driver", "n tdy7.drv d", SCRIPT_FRAMES, {}, SCRIPT_KEYS);
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.err, "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
+                     "  Abnormal program termination\n"
+                     "jabwell: the last file it asked for and did not find: tdy7.drv\n");
+}
+
 // The MIDI choice with the stand-in of the MT-32 library: the synthetic
 // roms are taken, the script plays to its end, and the synth receives the
 // driver's bytes: on each of the 16 channels All Notes Off (Bn 7B 00) and

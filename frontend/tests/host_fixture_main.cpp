@@ -2,8 +2,10 @@
 // of the program table. The program logs its row, its command tail and every
 // key byte the host gives it to JABWELL_FIXTURE_LOG, draws a fixed picture,
 // and on request (JABWELL_FIXTURE, words separated by blanks) plays a speaker
-// tone ("tone"), sends a MIDI note to the MPU-401 ("midi") and ends after
-// some frames with a code ("frames=N", "exit=C").
+// tone ("tone"), sends a MIDI note to the MPU-401 ("midi"), writes two
+// lines to the screen through DOS before it ends ("say") and ends after some
+// frames with a code ("frames=N", "exit=C") or at a run-time error stop, a
+// call of a routine that is not known ("stop").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,7 @@ namespace {
 FILE* fixture_log;
 long fixture_frames = -1;
 int fixture_exit_code = 0;
-bool fixture_tone = false, fixture_midi = false;
+bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false;
 
 void read_config() {
     const char* config = std::getenv("JABWELL_FIXTURE");
@@ -27,6 +29,32 @@ void read_config() {
     if (const char* p = std::strstr(config, "exit=")) fixture_exit_code = int(std::strtol(p + 5, nullptr, 10));
     fixture_tone = std::strstr(config, "tone") != nullptr;
     fixture_midi = std::strstr(config, "midi") != nullptr;
+    fixture_say = std::strstr(config, "say") != nullptr;
+    fixture_stop = std::strstr(config, "stop") != nullptr;
+}
+
+// What a program says on its way out: a line on standard output and one on
+// standard error (handles 1 and 2, DOS's console), and one into no screen
+// (the printer's handle 4); then it asks for a file that is not there.
+void say_goodbye() {
+    const char* const lines[][2] = {{"1", "Loading the fixture...\r\n"},
+                                    {"4", "to the printer\r\n"},
+                                    {"2", "Fixture error: no FIXTURE.DAT\r\n"}};
+    for (const auto& [handle, text] : lines) {
+        const uint16_t n = uint16_t(std::strlen(text));
+        for (uint16_t i = 0; i < n; ++i) cpu_memory[0x20000 + i] = uint8_t(text[i]);
+        cpu_regs.DS = 0x2000;
+        cpu_regs.DX = 0;
+        cpu_regs.CX = n;
+        cpu_regs.BX = uint16_t(*handle - '0');
+        cpu_regs.AX = 0x4000;
+        cpu_int(0x21);
+    }
+    const char name[] = "FIXTURE.DAT";
+    for (size_t i = 0; i < sizeof name; ++i) cpu_memory[0x20000 + i] = uint8_t(name[i]);
+    cpu_regs.DX = 0;
+    cpu_regs.AX = 0x3D00;  // open for reading: it is not there
+    cpu_int(0x21);
 }
 
 void draw_picture() {
@@ -90,6 +118,8 @@ void fixture_start() {
                              static_cast<unsigned long long>(cpu_pit_time()), static_cast<long long>(host_now_us()));
                 std::fflush(fixture_log);
             }
+            if (fixture_say) say_goodbye();
+            if (fixture_stop) cpu_unknown_far_call(0xDEAD, 0xBEEF);
             cpu_exit_program(fixture_exit_code);
         }
     }

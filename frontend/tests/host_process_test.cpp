@@ -188,6 +188,69 @@ TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
+// A game that ends with a non-zero code or at a run-time error stop says
+// so, with the last lines it wrote on the screen (not what went to the
+// printer) and the last file it did not find; a clean end says nothing.
+TEST_F(HostProcess, AGameThatEndsBadlySaysWhatItWroteOnTheScreen) {
+    const struct Case {
+        const char* fixture;
+        int code;
+        std::string err;
+    } cases[] = {
+        {"frames=3 exit=3 say", 3,
+         "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
+         "  Loading the fixture...\n  Fixture error: no FIXTURE.DAT\n"
+         "jabwell: the last file it asked for and did not find: FIXTURE.DAT\n"},
+        {"frames=3 exit=5", 5, "jabwell: the game ended with exit code 5 and wrote nothing on the screen.\n"},
+        {"frames=3 exit=0 say", 0, ""},
+        {"frames=3 say stop", 3,
+         "rekode: call to DEAD:BEEF, which is not known\n"
+         "jabwell: the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
+         "  Loading the fixture...\n  Fixture error: no FIXTURE.DAT\n"
+         "jabwell: the last file it asked for and did not find: FIXTURE.DAT\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        // The stop ends the process with code 3, not an abort.
+        env = std::string("JABWELL_FAST=1 JABWELL_DUMP=1 JABWELL_FIXTURE='") + c.fixture + "'";
+        Outcome r = run(game());
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A switch set to a value it cannot use ends the start at once with code 2,
+// in one line naming the switch, its value and what it takes: before the
+// game folder is looked for, and nothing is made.
+TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string programs = "ZQKMCGA.EXE, ZQKEGA.EXE, ZQKCGA.EXE or ZQKTDY.EXE (one of the game's programs)";
+    const std::string frames = "a frame number, 0 to 9223372036854775807";
+    const struct Case {
+        const char* name;
+        const char* value;
+        const std::string& takes;
+    } cases[] = {
+        {"JABWELL_PROGRAM", "NOPE.EXE", programs}, {"JABWELL_PROGRAM", "ZQKEGA", programs},
+        {"JABWELL_PROGRAM", "", programs},         {"JABWELL_FRAMES", "abc", frames},
+        {"JABWELL_FRAMES", "-5", frames},          {"JABWELL_FRAMES", "99999999999999999999", frames},
+        {"JABWELL_FRAMES", "", frames},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& args : {game(), std::string()}) {
+            SCOPED_TRACE(std::string(c.name) + "=" + c.value + " " + args);
+            env = std::string("JABWELL_FAST=1 JABWELL_FIXTURE=frames=3 ") + c.name + "='" + c.value + "'";
+            Outcome r = run(args, (work / "bin" / "jabwell").string());
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used: it takes " +
+                                 c.takes + "\n");
+            EXPECT_FALSE(fs::exists(work / "log"));  // the program never started
+            EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+        }
+    }
+}
+
 // The real CGA program on the synthetic game: it starts, shows its title
 // page and waits there for a key, with no stop, until its frames are done.
 TEST_F(HostProcess, TheRealCgaProgramRunsIntoItsTitlePage) {
@@ -225,6 +288,9 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     fs::create_directories(work / "one" );
     fs::copy_file(images / "disk1.img", work / "one" / "disk1.img");
     fs::create_directories(work / "empty");
+    fs::create_directories(work / "blank");
+    fs::copy_file(images / "disk1.img", work / "blank" / "disk1.img");
+    std::ofstream(work / "blank" / "disk2.img");  // zero bytes
     fs::create_directories(work / "locked");
     std::ofstream(work / "file") << "not a folder";
     struct Case {
@@ -235,6 +301,7 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"nothere", "", "nothere does not exist"},
         {"file n spk7.drv d", "", "file is not a folder"},
         {"one", "", "one/disk2.img is missing"},
+        {"blank", "", "blank/disk2.img is empty (0 bytes): it holds no floppy image"},
         {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE"},
         {"locked", "", "cannot read the folder locked: permission denied"},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
@@ -271,7 +338,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     std::ofstream(work / "bin" / "save") << "a file where the folder goes";
     Outcome r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot make the folder " + bin + "/save: file exists\n");
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save is a file, not a folder\n");
 
     // A folder that cannot be written, even by the administrator.
     fs::remove(work / "bin" / "save");
@@ -293,14 +360,19 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     EXPECT_EQ(read_file(work / "err"),
               "jabwell: no display: the game runs without a window\njabwell: no audio device: sound is off\n");
 
-    // A start failure's window cannot be shown either: that is said too.
+    // With no display there is no window for a start failure's message: the
+    // message alone is said, for a folder that is not there and for a start
+    // that finds no game.
     command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
               bin + "/jabwell' nothere 2>err";
     EXPECT_EQ(shell(command), 1);
+    EXPECT_EQ(read_file(work / "err"), "Jabwell could not start the game:\nnothere does not exist\n");
+    command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
+              bin + "/jabwell' 2>err";
+    EXPECT_EQ(shell(command), 2);
     std::string err = read_file(work / "err");
-    EXPECT_EQ(err.rfind("Jabwell could not start the game:\nnothere does not exist\n"
-                        "jabwell: the message cannot be shown in a window (", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    EXPECT_EQ(err.rfind("The game's disks are not there:", 0), 0u) << err;
+    EXPECT_EQ(err.find("cannot be shown"), std::string::npos) << err;
 }
 
 TEST_F(HostProcess, SettingsPrecedence) {

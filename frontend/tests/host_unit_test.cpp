@@ -66,27 +66,54 @@ TEST(HostSwitches, CheatsSetKnownNamesAndReportOthers) {
     EXPECT_EQ(flags.invulnerable + flags.untouchable + flags.inexhaustible + flags.one_blow_kills, 0u);
 }
 
-TEST(HostSwitches, FramesCyclesAndEpochFromTheEnvironment) {
+TEST(HostSwitches, FramesCyclesEpochAndProgramFromTheEnvironment) {
     test_setenv("JABWELL_FRAMES", "0");
-    test_setenv("JABWELL_CYCLES", "2000000");
+    test_setenv("JABWELL_CYCLES", "1000000");
     test_setenv("JABWELL_EPOCH", "-86400");
-    testing::internal::CaptureStderr();
-    host_read_switches();
-    std::string err = testing::internal::GetCapturedStderr();
+    test_setenv("JABWELL_PROGRAM", "zqkTdy.exe");
+    EXPECT_EQ(host_read_switches(), "");
     EXPECT_EQ(host_switches.frames, 0);
-    EXPECT_EQ(host_switches.cycles_per_ms, 22000u);  // out of the clock's range: the default
-    EXPECT_NE(err.find("JABWELL_CYCLES"), std::string::npos);
+    EXPECT_EQ(host_switches.cycles_per_ms, 1000000u);
     EXPECT_TRUE(host_switches.has_epoch);
     EXPECT_EQ(host_switches.epoch, -86400);
-    test_setenv("JABWELL_FRAMES", "-1");
-    test_setenv("JABWELL_CYCLES", "30000");
-    host_read_switches();
-    EXPECT_EQ(host_switches.frames, -1);
-    EXPECT_EQ(host_switches.cycles_per_ms, 30000u);
-    test_unsetenv("JABWELL_FRAMES");
-    test_unsetenv("JABWELL_CYCLES");
-    test_unsetenv("JABWELL_EPOCH");
-    host_read_switches();
+    EXPECT_STREQ(host_switches.program, "zqkTdy.exe");
+    for (const char* name : {"JABWELL_FRAMES", "JABWELL_CYCLES", "JABWELL_EPOCH", "JABWELL_PROGRAM"})
+        test_unsetenv(name);
+    EXPECT_EQ(host_read_switches(), "");
+    EXPECT_EQ(host_switches.frames, -1);  // never stops
+    EXPECT_EQ(host_switches.cycles_per_ms, 22000u);
+    EXPECT_FALSE(host_switches.has_epoch);
+    EXPECT_EQ(host_switches.program, nullptr);  // the settings' card
+}
+
+// A value a switch cannot use is refused, in one line naming the switch,
+// the value and what the switch takes (an empty value, which Windows cannot
+// hold, in the process tests).
+TEST(HostSwitches, UnusableValuesAreRefusedByName) {
+    const std::string programs = "ZQKMCGA.EXE, ZQKEGA.EXE, ZQKCGA.EXE or ZQKTDY.EXE (one of the game's programs)";
+    const struct Case {
+        const char* name;
+        const char* value;
+        std::string takes;
+    } cases[] = {
+        {"JABWELL_PROGRAM", "NOPE.EXE", programs},
+        {"JABWELL_PROGRAM", "ZQKEGA", programs},
+        {"JABWELL_FRAMES", "abc", "a frame number, 0 to 9223372036854775807"},
+        {"JABWELL_FRAMES", "-5", "a frame number, 0 to 9223372036854775807"},
+        {"JABWELL_FRAMES", "9223372036854775808", "a frame number, 0 to 9223372036854775807"},
+        {"JABWELL_CYCLES", "2000000", "the emulated cycles a millisecond, 1 to 1000000"},
+        {"JABWELL_CYCLES", "0", "the emulated cycles a millisecond, 1 to 1000000"},
+        {"JABWELL_EPOCH", "yesterday", "a whole number of seconds since 1970"},
+    };
+    for (const Case& c : cases) {
+        test_setenv(c.name, c.value);
+        EXPECT_EQ(host_read_switches(), std::string(c.name) + "=\"" + c.value + "\" cannot be used: it takes " + c.takes);
+        test_unsetenv(c.name);
+    }
+    test_setenv("JABWELL_PROGRAM", "\x1b[2J");  // echoed safely
+    EXPECT_EQ(host_read_switches(), "JABWELL_PROGRAM=\"?[2J\" cannot be used: it takes " + programs);
+    test_unsetenv("JABWELL_PROGRAM");
+    EXPECT_EQ(host_read_switches(), "");
 }
 
 TEST(HostKeys, MapAsThePcKeyboard) {
@@ -167,13 +194,16 @@ TEST(HostPacing, SleepsToTheScheduleAndRestartsAfterAStall) {
 }
 
 // A display the test controls: a present returns at its next refresh (a
-// multiple of its period), a sleep moves time on by its milliseconds, and
-// the game spends 2 ms emulating each frame.
+// multiple of its period), and at most one present a refresh; a sleep moves
+// time on by its milliseconds, and the game spends 2 ms emulating each frame.
 struct TestDisplay {
-    static inline int64_t now = 0, period = 0, presents = 0;
+    static inline int64_t now = 0, period = 0, presents = 0, shown_at = -1;
     static int64_t now_us() { return now; }
     static void present() {
-        if (period) now = (now + period - 1) / period * period;
+        if (period) {
+            now = std::max((now + period - 1) / period * period, shown_at + period);
+            shown_at = now;
+        }
         ++presents;
     }
     static void sleep_ms(int64_t ms) { now += ms * 1000; }
@@ -186,7 +216,7 @@ TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
         const char* name;
         int64_t frame_us;     // the game's period
         int64_t refresh_us;   // the display's real period
-        int64_t reported_us;  // the period the pacing is told (0: the present does not wait)
+        int64_t reported_us;  // the period the pacing is told (0: no vsync; -1: vsync, no rate reported)
         int64_t least_presents;
     } cases[] = {
         {"60 Hz display, 70 Hz game", 14268, 16667, 16666, 3400},
@@ -195,14 +225,21 @@ TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
         {"144 Hz display", 14268, 6944, 6944, 4200},
         {"60 Hz display, 60 Hz game", 16689, 16667, 16666, 4000},
         {"no vsync", 16689, 0, 0, 4200},
+        {"60 Hz display reporting no rate, 70 Hz game", 14268, 16667, -1, 3400},
+        {"59.94 Hz display reporting no rate, 70 Hz game", 14268, 16683, -1, 3400},
+        {"144 Hz display reporting no rate", 14268, 6944, -1, 4200},
+        {"60 Hz display reporting no rate, 60 Hz game", 16689, 16667, -1, 4000},
+        {"vsync asked, no rate, a present that does not wait", 14268, 0, -1, 4200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestDisplay::now = 0;
         TestDisplay::period = c.refresh_us;
         TestDisplay::presents = 0;
+        TestDisplay::shown_at = -1;
         HostPacing pacing{c.frame_us, 0, 0};
-        HostDisplay display{c.reported_us, -1};
+        HostDisplay display{std::max<int64_t>(c.reported_us, 0), -1};
+        display.measuring = c.reported_us < 0;
         const HostFrameClock clock{TestDisplay::now_us, TestDisplay::present, TestDisplay::sleep_ms};
         int64_t longest_unshown = 0, last_shown = 0;
         for (uint64_t n = 1; n <= 4200; ++n) {
@@ -215,6 +252,10 @@ TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
         EXPECT_NEAR(double(TestDisplay::now), 4200.0 * double(c.frame_us), double(c.frame_us));
         EXPECT_GE(TestDisplay::presents, c.least_presents);
         EXPECT_LE(longest_unshown, 2 * c.frame_us + 1000);  // never two frames in a row unshown
+        if (c.reported_us < 0) {
+            EXPECT_FALSE(display.measuring);
+            EXPECT_EQ(display.refresh_us, c.refresh_us ? c.refresh_us : 0);  // what it measured
+        }
     }
 
     // However late the game is, it is shown ten or more times a second.
@@ -286,6 +327,36 @@ TEST(HostStartup, ASecondCommandWordOver15CharactersIsRefused) {
             EXPECT_NE(problem.find("1234567890123456"), std::string::npos) << problem;
         }
     }
+}
+
+// The no-game message sends the player to the notes beside the program:
+// README.txt in the Windows zip, README.md in the source tree.
+TEST(HostStartup, TheNoGameMessageNamesThePlayersNotes) {
+#ifdef _WIN32
+    const char* notes = "(see README.txt)";
+#else
+    const char* notes = "(see README.md)";
+#endif
+    const std::string text = host_usage_text("R", "P");
+    EXPECT_NE(text.find(notes), std::string::npos) << text;
+}
+
+// The game's end as the player reads it: its last eight lines on the screen
+// without the blank ones around them, each shown safely and cut to 160
+// characters; the code, or the run-time error stop.
+TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
+    std::string screen = "\r\n";
+    for (int i = 1; i <= 10; ++i) screen += "line " + std::to_string(i) + "\r\n";
+    screen += "caf\x82 \x1b[2J" + std::string(200, 'z') + "\r\n\r\n  \r\n";
+    EXPECT_EQ(host_game_end_text(3, screen.c_str(), "TDY7.DRV"),
+              "the game ended with exit code 3. The last it wrote on the screen:\n"
+              "  line 4\n  line 5\n  line 6\n  line 7\n  line 8\n  line 9\n  line 10\n"
+              "  caf? ?[2J" + std::string(151, 'z') + "\n"
+              "the last file it asked for and did not find: TDY7.DRV\n");
+    EXPECT_EQ(host_game_end_text(1, "\r\n \r\n", ""), "the game ended with exit code 1 and wrote nothing on the screen.\n");
+    EXPECT_EQ(host_game_end_text(-1, "Divide by zero", nullptr),
+              "the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
+              "  Divide by zero\n");
 }
 
 TEST(HostStartup, ProgramPacingAndSeparators) {

@@ -61,25 +61,26 @@ TEST(SettingsParse, TableOfLines) {
     const ParseCase cases[] = {
         {"hex", "[General]\nvolume = 0x0F\n", VOLUME, 15, {}},
         {"octal", "[General]\nvolume = 017", VOLUME, 15, {}},
-        {"out of range", "[General]\nvolume = 16\n", VOLUME, 7, {"t.ini:2: bad value '16' for 'volume' (kept as it was)"}},
+        {"out of range", "[General]\nvolume = 16\n", VOLUME, 7, {"t.ini:2: bad value '16' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
         {"trailing junk", "[General]\nvolume = 15abc\n", VOLUME, 7,
-         {"t.ini:2: bad value '15abc' for 'volume' (kept as it was)"}},
-        {"bad octal digit", "[General]\nvolume = 09\n", VOLUME, 7, {"t.ini:2: bad value '09' for 'volume' (kept as it was)"}},
-        {"bare 0x", "[General]\nvolume = 0x\n", VOLUME, 7, {"t.ini:2: bad value '0x' for 'volume' (kept as it was)"}},
+         {"t.ini:2: bad value '15abc' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
+        {"bad octal digit", "[General]\nvolume = 09\n", VOLUME, 7, {"t.ini:2: bad value '09' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
+        {"bare 0x", "[General]\nvolume = 0x\n", VOLUME, 7, {"t.ini:2: bad value '0x' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
         {"auto", "[General]\nwindow_width = AUTO\n", WIDTH, 0, {}},
         {"negative width", "[General]\nwindow_width = -5\n", WIDTH, 123,
-         {"t.ini:2: bad value '-5' for 'window_width' (kept as it was)"}},
+         {"t.ini:2: bad value '-5' for 'window_width' (kept as it was): it takes auto or a number, 0 to 16384"}},
         {"sound name any case", "[General]\nsound = SB\n", SOUND, 2, {}},
         {"sound name whole word", "[General]\nsound = sb16\n", SOUND, 0,
-         {"t.ini:2: bad value 'sb16' for 'sound' (kept as it was)"}},
+         {"t.ini:2: bad value 'sb16' for 'sound' (kept as it was): it takes speaker, adlib, sb, tandy or mt32"}},
         {"video name", "[General]\nvideo = Tandy\n", VIDEO, 3, {}},
         {"empty boolean", "[General]\nstart_fullscreen =\n", FULLSCREEN, 1,
-         {"t.ini:2: bad value '' for 'start_fullscreen' (kept as it was)"}},
+         {"t.ini:2: bad value '' for 'start_fullscreen' (kept as it was): it takes true, yes, on, 1, false, no, off or 0"}},
         {"boolean word", "[General]\nstart_fullscreen = No\n", FULLSCREEN, 0, {}},
         {"boolean 2", "[Controller]\nenable_joystick = 2\n", JOYSTICK, 0,
-         {"t.ini:2: bad value '2' for 'enable_joystick' (kept as it was)"}},
+         {"t.ini:2: bad value '2' for 'enable_joystick' (kept as it was): it takes true, yes, on, 1, false, no, off or 0"}},
         {"lower-case section", "[general]\nvolume = 3\n[General]\nvolume = 4\n", VOLUME, 4,
-         {"t.ini:1: unknown section [general]", "t.ini:2: 'volume' outside a known section"}},
+         {"t.ini:1: unknown section [general] (the sections are [General], [Controller] and [AdditionalFeatures]): "
+          "its keys are skipped"}},
         {"key before any section", "volume = 3\n", VOLUME, 7, {"t.ini:1: 'volume' outside a known section"}},
         {"key of another section", "[Controller]\ncosmetic_camera = on\n", VOLUME, 7,
          {"t.ini:2: unknown option 'cosmetic_camera' in [Controller]"}},
@@ -89,12 +90,18 @@ TEST(SettingsParse, TableOfLines) {
         {"default", "[General]\nvolume = DEFAULT\n", VOLUME, 15, {}},
         {"comment cut before the value", "[General]\nscaling_type = fuzzy ; soft\n", SCALING, 1, {}},
         {"CR-LF", "; settings\r\n[General]\r\nvolume = 3\r\n\r\n", VOLUME, 3, {}},
-        {"section without ]", "[General\nvolume = 3\n", VOLUME, 7,
-         {"t.ini:1: bad section line", "t.ini:2: 'volume' outside a known section"}},
+        {"section without ]: said once, its keys skipped", "[General\nvolume = 3\nsound = sb\n[Controller]\nfoo = 1\n",
+         VOLUME, 7,
+         {"t.ini:1: bad section line '[General' (no ']'): the keys up to the next section are skipped",
+          "t.ini:5: unknown option 'foo' in [Controller]"}},
+        {"video names its values", "[General]\nvideo = vga\n", VIDEO, 0,
+         {"t.ini:2: bad value 'vga' for 'video' (kept as it was): it takes mcga, ega, cga or tandy"}},
+        {"scaling names its values", "[General]\nscaling_type = smooth\n", SCALING, 0,
+         {"t.ini:2: bad value 'smooth' for 'scaling_type' (kept as it was): it takes sharp, fuzzy or blurry"}},
         {"blanks and text after ]", "[ General ] extra\nvolume=3", VOLUME, 3, {}},
         {"no =", "[General]\n\njust words\nvolume = 2\n", VOLUME, 2, {"t.ini:3: expected key = value"}},
         {"control characters echoed safely", "[General]\nvolume = a\x1b[2Jb\n", VOLUME, 7,
-         {"t.ini:2: bad value 'a?[2Jb' for 'volume' (kept as it was)"}},
+         {"t.ini:2: bad value 'a?[2Jb' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
         {"overlong line cut, the next still read",
          "[General]\nmt32_roms = " + std::string(2000, 'a') + "\nvolume = 3\n", VOLUME, 3, {}},
     };
@@ -174,7 +181,7 @@ TEST_F(SettingsFiles, ReadFile) {
     EXPECT_EQ(cfg_read_file(&s, path.c_str(), record), 1);
     EXPECT_EQ(s.volume, 9);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], path + ":3: bad value 'nope' for 'sound' (kept as it was)");
+    EXPECT_EQ(messages[0], path + ":3: bad value 'nope' for 'sound' (kept as it was): it takes speaker, adlib, sb, tandy or mt32");
 
     messages.clear();
     EXPECT_EQ(cfg_read_file(&s, (dir / "missing.ini").string().c_str(), record), 0);
