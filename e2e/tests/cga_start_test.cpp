@@ -142,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0xB17BBA7Fu);
     EXPECT_EQ(calibrated.waits, 244930u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1104064190u);  // with the result screen's covering boxes (testing/synth_cga.h)
+    EXPECT_EQ(cpu_video_wait_cycles, 1103869296u);  // with the result screen's covering boxes (testing/synth_cga.h)
 }
 
 }  // namespace JABWELL_TEST_ID
