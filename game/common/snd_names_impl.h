@@ -224,17 +224,27 @@ void snd_find_named_entry() {
 }
 
 // (source, destination, n): n bytes upwards; nothing for n 0 or negative.
+// The two offset words are left advanced past what was copied; after a copy
+// AX is the last source byte's offset, DX the source segment, CX 0 and ES
+// the destination segment.
 template <class P>
 void snd_far_copy() {
     Here<P> R{P::Rid::snd_far_copy};
     R.enter(0);
     R.block(6);
-    Far s = R.arg_far(0), d = R.arg_far(2);
+    const uint16_t sseg = R.arg(1), dseg = R.arg(3);
     int16_t n = int16_t(R.arg(4));
-    for (int16_t k = 0; k < n; k++) {
-        R.block(4);
-        R.set_byte_at(d.seg, uint16_t(d.off + k), R.byte_at(s.seg, uint16_t(s.off + k)));
-        R.poll();
+    if (n > 0) {
+        cpu_regs.DX = sseg;
+        cpu_regs.ES = dseg;
+        for (cpu_regs.CX = uint16_t(n); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+            R.block(4);
+            cpu_regs.AX = R.arg(0);
+            R.set_byte_at(dseg, R.arg(2), R.byte_at(sseg, cpu_regs.AX));
+            R.set_arg(0, uint16_t(cpu_regs.AX + 1));
+            R.set_arg(2, uint16_t(R.arg(2) + 1));
+            R.poll();
+        }
     }
     R.leave_ret_far();
 }
