@@ -256,9 +256,12 @@ void career_manage_screen() {
                 begin_screen(R);
                 break;
             }
-            // The name is cut to its 23 characters before it is copied out.
+            // A name without its end in its first 24 bytes is cut to 23
+            // characters before it is copied out; one that ends there is left as it is.
             Far e = slot(R, s);
-            R.set_byte_at(e.seg, uint16_t(e.off + NAME_CHARS), 0);
+            bool ends = false;
+            for (uint16_t k = 0; k <= NAME_CHARS && !ends; k++) ends = R.byte_at(e.seg, uint16_t(e.off + k)) == 0;
+            if (!ends) R.set_byte_at(e.seg, uint16_t(e.off + NAME_CHARS), 0);
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), slot(R, s));
             R.call_far(P::Rid::career_name_in_use, R.local_addr(TEXT));
             R.block(2);

@@ -204,7 +204,10 @@ TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
     };
     Bytes long_file = entry("Long", 4);
     long_file.resize(300, 0x77);  // longer than an entry: only its first 208 bytes are taken
+    Bytes marked = entry("Kay", 5);
+    marked[23] = 'A';  // past the name's end: left as it is
     const Case cases[] = {{"a free name", entry("Kay", 5), 0, true},
+                          {"a name that ends early keeps byte 23", marked, 0, true},
                           {"a taken name stays beyond the count", entry("Kay", 5), 1, false},
                           {"no file", {}, 0, false},
                           {"a longer file", long_file, 0, true}};
