@@ -99,7 +99,7 @@ void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
     using namespace snd;
     R.block(6);
     Far cb = R.ds_far(uint16_t(K + CH_END_CB));
-    R.set_ds_far(uint16_t(K + CH_POS), Far{0, 0});
+    clear_position(R, uint16_t(K + CH_POS));
     R.call_far(P::Rid::seq_channel_notes_off, c, c);
     R.call_far(P::Rid::snd_set_channel_stream, c, c, Far{0, 0}, uint16_t(0),
                uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));

@@ -300,7 +300,7 @@ void snd_stop_effect_channel() {
     R.block(5);
     int16_t c = int16_t(R.arg(0));
     if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
-        R.set_ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS), Far{0, 0});
+        clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
         R.call_far(P::Rid::seq_channel_notes_off, uint16_t(c), uint16_t(c));
         R.call_far(P::Rid::snd_set_channel_stream, uint16_t(c), uint16_t(c), Far{0, 0}, uint16_t(0),
                    uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));

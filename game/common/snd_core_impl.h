@@ -109,7 +109,7 @@ void snd_set_channel_stream() {
             R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});
         } else {
             R.block(2);
-            R.set_ds_far(uint16_t(ch + CH_POS), Far{0, 0});
+            clear_position(R, uint16_t(ch + CH_POS));
         }
         R.poll();
     }

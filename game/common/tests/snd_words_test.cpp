@@ -130,4 +130,36 @@ TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
     }
 }
 
+// A stream position is cleared segment word first: when the offset word is
+// cleared, the segment word is already 0. The effect's stop, the set-up
+// without a stream and the end of a stream all clear it so.
+uint16_t segment_at_offset_write;
+TYPED_TEST(SndWords, AStreamPositionIsClearedSegmentFirst) {
+    using P = TypeParam;
+    enum Way { STOP, NO_STREAM, END };
+    for (Way way : {STOP, NO_STREAM, END}) {
+        SCOPED_TRACE(int(way));
+        GameMachine<P> m;
+        const uint16_t K = snd::channel<P>(16);
+        m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100), m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+        m.poke(DATA, 0x0100, {0x00, 0xDA});  // the end of a stream
+        m.fake(P::Rid::seq_channel_notes_off);
+        if (way != NO_STREAM) m.fake(P::Rid::snd_set_channel_stream);
+        segment_at_offset_write = 0xEEEE;
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) {  // the offset word's clearing, not its steps
+            if (v == 0 && segment_at_offset_write == 0xEEEE)
+                segment_at_offset_write = cpu_read_word(P::dgroup, uint16_t(snd::channel<P>(16) + snd::CH_POS + 2));
+        };
+        cpu_set_write_watch(uint32_t(P::dgroup) * 16 + uint16_t(K + snd::CH_POS));
+        CallResult r = way == STOP        ? m.call(P::Rid::snd_stop_effect_channel, {16})
+                       : way == NO_STREAM ? m.call(P::Rid::snd_set_channel_stream, {16, 16, Far{0, 0}, 0, 100, 0})
+                                          : m.call(P::Rid::seq_run_channel, {16});
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(segment_at_offset_write, 0);
+        EXPECT_EQ(m.ds_far(uint16_t(K + snd::CH_POS)), (Far{0, 0}));
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
