@@ -142,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0xB17BBA7Fu);
     EXPECT_EQ(calibrated.waits, 244930u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1104063242u);
+    EXPECT_EQ(cpu_video_wait_cycles, 1103874805u);
 }
 
 }  // namespace JABWELL_TEST_ID

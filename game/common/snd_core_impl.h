@@ -55,9 +55,10 @@ void snd_copy_far_ptr() {
         cpu_regs.BX = R.arg(0);
         R.set_byte_at(dseg, cpu_regs.BX, b);
         set_lo(cpu_regs.AX, b);
-        if (k == 3) break;
-        R.set_arg(0, uint16_t(R.arg(0) + 1));
-        R.set_arg(2, uint16_t(R.arg(2) + 1));
+        if (k < 3) {
+            R.set_arg(0, uint16_t(R.arg(0) + 1));
+            R.set_arg(2, uint16_t(R.arg(2) + 1));
+        }
         R.poll();
     }
     R.leave_ret_far();
