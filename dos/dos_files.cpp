@@ -628,6 +628,19 @@ void dos_read_path_name(char name[DOS_NAME_SIZE]) {
     std::snprintf(name, DOS_NAME_SIZE, "%s", start);
 }
 
+int64_t dos_file_size(uint16_t seg, uint16_t off) {
+    char full[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    read_guest_text(seg, off, full, sizeof full);
+    const char* name = full;
+    for (const char* p = full; *p; ++p)
+        if (*p == '/' || *p == ':' || *p == '\\') name = p + 1;
+    int32_t image = -1;
+    if (on_no_drive(full) || !dos_name_is_safe(name) || !dos_lookup(name, path, &image)) return -1;
+    if (image >= 0) return layer && image < layer->image_file_count ? int64_t(layer->image_files[image].size) : -1;
+    uint64_t size = 0;
+    return platform_file_size(path, &size) ? int64_t(size) : -1;
+}
+
 void dos_stack_residue() {
     uint16_t a = dos_entry_sp, ss = R.SS;
     uint16_t weekday = 6, year = 0, month_day = 0;

@@ -71,6 +71,10 @@ bool dos_name_is_safe(const char* name);
 bool dos_find_file(const char* name, char path[DOS_PATH_SIZE]);
 // The host path to write the file to, after copy-on-write into the save folder.
 bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]);
+// The size of the file the DOS path at seg:off names, as an open for
+// reading would find it; -1 when there is none. Reads the name and the
+// file's length only.
+int64_t dos_file_size(uint16_t seg, uint16_t off);
 // The stack residue a file-stamping DOS call leaves below dos_entry_sp.
 void dos_stack_residue();
 

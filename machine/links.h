@@ -48,6 +48,10 @@ struct MachineLinks {
     // and reads nothing that moves between ticks (see cpu_idle_probe).
     bool (*bios_service_pure)(uint8_t n);
     void (*dos_entry_stack_footprint)(uint16_t sp);
+    // The size of the file a DOS path at seg:off names, as an open would
+    // find it, or -1 when there is none; it changes nothing. A translated
+    // routine asks it only to keep a whole-file read inside its buffer.
+    int64_t (*dos_file_size)(uint16_t seg, uint16_t off);
     int (*bios_vector_of_address)(uint16_t seg, uint16_t off);
 
     // State owned elsewhere that the machine's own visit passes, in place.

@@ -51,6 +51,7 @@ void system_wire() {
     l.bios_serve_interrupt = bios_serve_interrupt;
     l.bios_service_pure = bios_service_pure;
     l.dos_entry_stack_footprint = dos_entry_stack_footprint;
+    l.dos_file_size = dos_file_size;
     l.bios_vector_of_address = bios_vector_of_address;
 
     l.bios_mouse_visit = bios_mouse_visit;

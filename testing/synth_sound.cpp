@@ -22,6 +22,13 @@ constexpr uint8_t NOTE_STEP = 8;    // and the next starts this many ticks after
 constexpr uint8_t SET_INSTRUMENT = 0xDC, RESTART = 0xDB, END = 0xDA;
 constexpr uint8_t MARK = 0xEA;      // sets the channel's mark byte
 
+// A track's first four bytes: its size, counted from its start, which ends
+// the walk that links its calls.
+void sized(Bytes& track) {
+    const auto n = uint32_t(track.size());
+    for (size_t k = 0; k < 4; ++k) track[k] = uint8_t(n >> (8 * k));
+}
+
 }  // namespace
 
 Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument) {
@@ -29,7 +36,7 @@ Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument)
     // like the bank's, one track record naming the track entry.
     Bytes header = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 'T', 'R', 'K', 0, 0};
     for (size_t k = 0; k < 3 && instrument[k]; ++k) header[7 + k] = uint8_t(instrument[k]);
-    // The track: 4 skipped bytes, then events (a delta time, a code and its
+    // The track: its size in 4 bytes, then events (a delta time, a code and its
     // operands): the instrument, the notes (keys below 80h take the
     // channel's velocity; their duration follows), the end or the restart.
     Bytes track = {0, 0, 0, 0, 0, SET_INSTRUMENT, 0};
@@ -40,6 +47,7 @@ Bytes song(const std::vector<uint8_t>& notes, bool loop, const char* instrument)
     }
     track.push_back(NOTE_STEP);
     track.push_back(loop ? RESTART : END);
+    sized(track);
     return synth_archive({{HEADER, header}, {"TRK", track}});
 }
 
@@ -63,6 +71,7 @@ Bytes marked_song(const std::vector<uint8_t>& notes, const std::vector<Mark>& ma
     }
     track.push_back(uint8_t(k * NOTE_STEP - at));
     track.push_back(RESTART);
+    sized(track);
     return synth_archive({{HEADER, header}, {"TRK", track}});
 }
 

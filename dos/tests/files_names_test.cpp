@@ -176,3 +176,29 @@ TEST_F(FilesTest, FoldersNamedBeyondAsciiWork) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// The size an open for reading would find, by the same look-up, without
+// opening anything: the folder form, the images form and its save folder's
+// copy first; -1 for a missing file, a name DOS refuses or a drive that is not there.
+TEST_F(FilesTest, AFilesSizeIsFoundAsAnOpenWouldFindIt) {
+    write_text(game + "/Boxer.Xch", std::string(300, 'b'));
+    auto size_of = [](const std::string& name) {
+        put_text(DS, NAME_AT, name);
+        return dos_file_size(DS, NAME_AT);
+    };
+    EXPECT_EQ(size_of("BOXER.XCH"), 300);
+    EXPECT_EQ(size_of("c:..\\dir\\boxer.xch"), 300) << "the last component";
+    EXPECT_EQ(size_of("MISSING.XCH"), -1);
+    EXPECT_EQ(size_of("CON"), -1);
+    EXPECT_EQ(size_of("B:BOXER.XCH"), -1);
+    use_images({{"OPTS.DAT", "image bytes"}});
+    EXPECT_EQ(size_of("opts.dat"), 11);
+    EXPECT_EQ(size_of("BOXER.XCH"), -1) << "the folder is not searched";
+    write_text(save + "/OPTS.DAT", "saved");
+    EXPECT_EQ(size_of("OPTS.DAT"), 5);
+    EXPECT_GE(open("OPTS.DAT", 0), 0);
+}
+
+}  // namespace JABWELL_TEST_ID

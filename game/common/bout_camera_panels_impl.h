@@ -2,8 +2,9 @@
 // Included only by bout_camera_panels.cpp. Both run the in-fight panel loop:
 // each pass reads the camera keys and the toolkit, runs one fight frame and
 // redraws the strip's clock, so the fight goes on behind the panel. A camera
-// key that changes the camera ends the passes; the widgets are then
-// refreshed and no choice is acted on.
+// key that changes the camera ends the passes with the choice word as it
+// was: the choice of the pass before, if that one took it, is carried out
+// again, then the widgets are refreshed.
 #pragma once
 
 #include <initializer_list>
@@ -18,24 +19,30 @@ constexpr uint16_t STRIP_X = 5, STRIP_Y = 165;
 constexpr int16_t LAST_NUMBERED_CAMERA = 8, FIRST_CAMERA = 1;
 constexpr uint16_t OVERVIEW_CAMERA = 10, PLAYER_EYE = 16, OPPONENT_EYE = 17;
 
-// One pass after another until one yields a choice: 0 when a camera key
-// changed the camera, `close` when Esc is held, else the toolkit's choice.
+// One pass after another until one yields a choice into the choice word:
+// `close` when Esc is held, else the toolkit's choice (0 from a pass that
+// took none). A camera key that changed the camera ends the passes and
+// leaves the word alone.
 template <class P>
-uint16_t run_passes(Here<P>& R, uint16_t close) {
+void run_passes(Here<P>& R, uint16_t& choice, uint16_t close) {
     for (;;) {
         R.call_far(P::Rid::bout_camera_keys);
         R.block(2);
-        if (cpu_regs.AX != 0) return 0;
+        if (cpu_regs.AX != 0) return;
         R.call_far(P::Rid::ui_event_loop);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
         R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(0));
         R.call_far(P::Rid::input_key_down, ESC);
         R.block(2);
-        if (cpu_regs.AX != 0) return close;
+        if (cpu_regs.AX != 0) {
+            choice = close;
+            return;
+        }
         R.call_far(P::Rid::ui_take_choice);
         R.block(2);
-        if (cpu_regs.AX != 0) return cpu_regs.AX;
+        choice = cpu_regs.AX;
+        if (choice != 0) return;
         R.poll();
     }
 }
@@ -106,6 +113,7 @@ void bout_camera_options_panel() {
     Here<P> R{P::Rid::bout_camera_options_panel};
     R.block(3);
     uint16_t running = 1;
+    uint16_t choice = 0;  // 0 before any choice: a camera key in the first pass acts on nothing
     R.call_far(P::Rid::bout_panel_options_row);
     while (running != 0) {
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
@@ -128,7 +136,7 @@ void bout_camera_options_panel() {
         if (R.ds_word(P::ds::bout_grid_mode) != 0)
             R.call_far(P::Rid::ui_enable_widget, O_BACKGROUND, R.ds_word(P::ds::bout_grid_mode));
 
-        const uint16_t choice = run_passes(R, O_CLOSE);
+        run_passes(R, choice, O_CLOSE);
         R.block(3);
         switch (choice) {
         case O_NEXT: step_camera(R, true); break;
@@ -197,6 +205,7 @@ void bout_camera_editor() {
     uint16_t running = 1;
     int16_t target = 1;       // the follow target chosen, 1 to 3
     uint16_t last_shown = 0xFFFF;  // no camera yet: the first refresh sets the widgets up
+    uint16_t choice = 0;           // 0 before any choice: a camera key in the first pass acts on nothing
     R.call_far(P::Rid::bout_draw_bottom_panel);
     R.block(2);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_editor_picture));
@@ -224,7 +233,7 @@ void bout_camera_editor() {
             R.call_far(P::Rid::ui_enable_widget, w, overview);
         }
 
-        const uint16_t choice = run_passes(R, E_CLOSE);
+        run_passes(R, choice, E_CLOSE);
         R.block(3);
         switch (choice) {
         case E_NEXT: step_camera(R, true); break;

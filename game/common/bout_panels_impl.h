@@ -283,8 +283,12 @@ void bout_panel_camera_views() {
                 R.set_ds_word(P::ds::bout_selected_camera, uint16_t(OVERVIEW_CAMERA));
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
             R.block(3);
-            if (R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA))
+            if (R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA)) {
+                // Camera 10 rendered once more (it is current: nothing is
+                // drawn), then its still picture.
+                R.call_far(P::Rid::cam_render_view, uint16_t(OVERVIEW_CAMERA));
                 R.call_far(P::Rid::ui_load_overlay_picture);
+            }
             break;
         case V_CAMERA_17: R.call_far(P::Rid::cam_render_view, uint16_t(17)); break;
         case V_CAMERA_16: R.call_far(P::Rid::cam_render_view, uint16_t(16)); break;
@@ -448,10 +452,9 @@ void bout_panel_scene() {
         scene_refresh(R);
         for (;;) {
             bool camera = false;
-            if (scene_poll(R, camera, choice)) {
-                if (camera) choice = 0;  // a camera change: refresh, acting on nothing
-                break;
-            }
+            // A camera change leaves the choice word as it was: the last
+            // choice (or the opening focus) is carried out again.
+            if (scene_poll(R, camera, choice)) break;
             R.poll();
         }
         if (!scene_act(R, choice)) running = 0;
@@ -496,7 +499,7 @@ void bout_panel_settings() {
     Here<P> R{P::Rid::bout_panel_settings};
     R.block(4);
     uint16_t running = 1;
-    uint16_t choice = 0;  // 0 at first: a sound key in the very first pass acts on nothing
+    uint16_t choice = 0;  // 0 before any choice: a sound key in the very first pass acts on nothing
     uint8_t effects = 0, music = 0;
     R.call_far(P::Rid::bout_draw_button_row);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_settings_picture));
@@ -533,7 +536,8 @@ void bout_panel_settings() {
             if ((R.ds_byte(P::ds::snd_effects_on) != effects || R.ds_byte(P::ds::snd_music_on) != music) &&
                 R.ds_word(P::ds::sound_setting) != NO_SOUND)
             {
-                choice = 0;  // a sound key changed a flag: refresh, acting on nothing
+                // A sound key changed a flag: the choice word as it was, so
+                // the last choice is carried out again, then the refresh.
                 break;
             }
             choice = take_choice(R);

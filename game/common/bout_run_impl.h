@@ -138,7 +138,10 @@ At start_round(Here<P>& R) {
             R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_saved_camera));
             R.block(3);
             R.set_ds_word(P::ds::bout_selected_camera, R.ds_word(P::ds::bout_saved_camera));
-            if (R.ds_word(P::ds::bout_saved_camera) == STILL_CAMERA) R.call_far(P::Rid::ui_load_overlay_picture);
+            if (R.ds_word(P::ds::bout_saved_camera) == STILL_CAMERA) {
+                R.call_far(P::Rid::cam_render_view, STILL_CAMERA);  // once more: it is current, nothing is drawn
+                R.call_far(P::Rid::ui_load_overlay_picture);
+            }
         }
         R.block(3);
         if (R.ds_word(P::ds::bout_view_size) != R.ds_word(P::ds::bout_saved_view_size)) {

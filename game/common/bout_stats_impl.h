@@ -6,9 +6,10 @@
 
 namespace bout_stats_detail {
 
-// The frame: the title at BP-54 (54 bytes), a number's digits at BP-60.
-constexpr uint16_t TITLE_BYTES = 54, NUMBER_BYTES = 6;
-constexpr int TITLE = -54, NUMBER = -60;
+// The frame: a 30-byte text for the caption and then each row's number, a
+// 6-byte one for the caption's two numbers.
+constexpr uint16_t TEXT_BYTES = 30, NUMBER_BYTES = 6;
+constexpr int TEXT = -30, NUMBER = -36;
 constexpr uint16_t LEFT_X = 18, RIGHT_X = 194;
 constexpr uint16_t PROFILE_SIZE = 0x88;
 constexpr uint16_t HEADING_Y[2] = {40, 100};  // fixed rows, not moved by the inset
@@ -87,8 +88,8 @@ template <class P>
 void bout_statistics_panel() {
     using namespace bout_stats_detail;
     Here<P> R{P::Rid::bout_statistics_panel};
-    R.enter(TITLE_BYTES + NUMBER_BYTES);
-    const uint16_t title = R.local_addr(TITLE), number = R.local_addr(NUMBER);
+    R.enter(TEXT_BYTES + NUMBER_BYTES);
+    const uint16_t title = R.local_addr(TEXT), number = R.local_addr(NUMBER);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
     const uint16_t paused = R.ds_word(P::ds::fight_clock_released);
@@ -148,8 +149,8 @@ void bout_statistics_panel() {
             } else {
                 v = hit_rate(R, stats[side], n.kind);
             }
-            R.call_far(P::Rid::rtl_itoa, v, number, uint16_t(10));
-            print(R, number, n.x[side], uint16_t(inset_y(R) + n.y));
+            R.call_far(P::Rid::rtl_itoa, v, title, uint16_t(10));
+            print(R, title, n.x[side], uint16_t(inset_y(R) + n.y));
         }
         R.poll();
     }

@@ -88,7 +88,7 @@ void career_attribute_screen() {
             }
             R.block(4);
             uint16_t focus = R.ds_word(P::ds::ui_last_focus);
-            if (focus != R.local(LAST_FOCUS) && focus < 4) {
+            if (focus != R.local(LAST_FOCUS) && int16_t(focus) < 4) {
                 R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(focus - 1));
                 R.set_local(LAST_FOCUS, focus);
             }

@@ -97,14 +97,36 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     return result;
 }
 
-// The message "label" + state word of the new setting, shown timed. It is
-// put together below the stack's top and cut to the frame's buffer.
+// Whether the texts at a and b of the data segment, one after the other,
+// fit `room` bytes with their end: the test reads no more than it needs.
+inline bool texts_fit(const auto& R, uint16_t a, uint16_t b, uint16_t room) {
+    uint16_t n = 0;
+    for (uint16_t text : {a, b})
+        for (uint16_t k = 0; R.ds_byte(uint16_t(text + k)) != 0; k++)
+            if (++n >= room) return false;
+    return true;
+}
+
+// The message "label" + state word of the new setting, shown timed, built
+// in the frame's buffer. A text that would not fit it is put together below
+// the stack's top instead and cut to the buffer.
 template <class P>
 void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, uint16_t label, uint16_t buffer_bytes) {
     R.enter(buffer_bytes);
     R.block(4);
     R.call_far(R.ds_byte(flag) != 0 ? off : on);
     uint16_t buffer = R.local_addr(-int(buffer_bytes));
+    const uint16_t text = R.ds_word(label);
+    const uint16_t state_text = R.ds_word(uint16_t(P::ds::state_words + 2 * R.ds_byte(flag)));
+    if (texts_fit(R, text, state_text, buffer_bytes)) {
+        R.block(4);
+        R.call_far(P::Rid::rtl_strcpy, buffer, text);
+        R.block(6);
+        R.call_far(P::Rid::rtl_strcat, buffer, state_text);
+        R.block(2);
+        R.call_far(P::Rid::career_timed_message_box, buffer);
+        return R.leave_ret_far();
+    }
     cpu_regs.SP = uint16_t(cpu_regs.SP - TOGGLE_SCRATCH);
     const uint16_t scratch = cpu_regs.SP;
     R.block(4);

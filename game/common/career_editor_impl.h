@@ -190,7 +190,8 @@ void frame_loop(Here<P>& R, bool entered = false) {
             if (model != field(R, 27)) {
                 set_field(R, 27, model);
             } else {
-                uint16_t v = uint16_t(widget(R, COLOUR_2) + 8 * widget(R, COLOUR_1));
+                const uint16_t low = widget(R, COLOUR_2);  // widget 9 is read before widget 8
+                const uint16_t v = uint16_t(low + 8 * widget(R, COLOUR_1));
                 R.block(3);
                 if (uint8_t(v) != field(R, 28)) {
                     set_field(R, 28, uint8_t(v));

@@ -169,7 +169,7 @@ void career_play_fight() {
             R.block(2);
             if (bouts > 35) R.set_ds_word(P::ds::career_late, 1);
             R.call_far(P::Rid::career_set_preview_pose, uint16_t(0), rec);
-            R.call_far(P::Rid::career_rewrite_file, uint16_t(6));
+            R.call_far(P::Rid::career_rewrite_file);
             R.block(2);
             R.set_local(-2, cpu_regs.AX);
             if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));

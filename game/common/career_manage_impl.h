@@ -6,6 +6,7 @@
 #include "game/kit/save_replacing.h"
 #include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
+#include "machine/links.h"
 
 namespace career_manage_detail {
 
@@ -111,11 +112,19 @@ void add_new_entry(Here<P>& R) {
     }
 }
 
-// An exchange file into a slot: at most the slot's 208 bytes of it, through
-// DOS (open, one read, close); false when it cannot be opened. A longer
-// file does not reach the slots after it.
+// An exchange file into a slot, whole through sys_load_file_at2 when it
+// fits the slot's 208 bytes (or is not there: the load then fails), false
+// when it cannot be read. A longer file, or one whose size the host cannot
+// tell, is read through DOS itself (open, one read of 208 bytes, close), so
+// that it does not reach the slots after it.
 template <class P>
 bool load_into_slot(Here<P>& R, uint16_t name, Far to) {
+    const int64_t size = cpu_links.dos_file_size ? cpu_links.dos_file_size(cpu_regs.SS, name) : -2;
+    if (size >= -1 && size <= int64_t(ENTRY)) {
+        R.call_far(P::Rid::sys_load_file_at2, name, to);
+        R.block(2);
+        return !is_null(dx_ax_far());
+    }
     R.push_regs(Reg::DS);
     R.block(4);
     cpu_regs.AX = 0x3D00;
@@ -256,9 +265,12 @@ void career_manage_screen() {
                 begin_screen(R);
                 break;
             }
-            // The name is cut to its 23 characters before it is copied out.
+            // A name without its end in its first 24 bytes is cut to 23
+            // characters before it is copied out; one that ends there is left as it is.
             Far e = slot(R, s);
-            R.set_byte_at(e.seg, uint16_t(e.off + NAME_CHARS), 0);
+            bool ends = false;
+            for (uint16_t k = 0; k <= NAME_CHARS && !ends; k++) ends = R.byte_at(e.seg, uint16_t(e.off + k)) == 0;
+            if (!ends) R.set_byte_at(e.seg, uint16_t(e.off + NAME_CHARS), 0);
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), slot(R, s));
             R.call_far(P::Rid::career_name_in_use, R.local_addr(TEXT));
             R.block(2);

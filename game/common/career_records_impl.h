@@ -35,9 +35,10 @@ template <class P>
 void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     R.block(6);
     int16_t y = int16_t(ROW_Y + ROW_H * i);
+    R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME), e);  // the name first, then its colours
+    R.block(2);
     uint16_t colour = R.ds_word(highlighted ? P::ds::records_highlight_colour : P::ds::records_colour);
     R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
-    R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME), e);
     R.call_far(P::Rid::game_print_outlined, R.local_addr(NAME), NAME_X, y);
     R.block(4);
     R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + WINS)), R.local_addr(RECORD), RADIX);

@@ -16,11 +16,51 @@ constexpr int16_t LINES = 20, TOP_LIMIT = 70, FIRST_ROW = 18, ROW_HEIGHT = 8;
 constexpr uint16_t PAGE_DOWN = 0x5100, PAGE_UP = 0x4900, ESC = 27, CLEAR = 'C';
 constexpr uint16_t LINE_CHARS = 39, SCRATCH = 0x200;  // a line's characters; the room it is formatted in
 
-// A line formatted below the stack's top, then at most LINE_CHARS of it
-// copied into the 40-byte line buffer: a long line is cut, not written past
-// the buffer.
+// The most characters the format at DS:format can give for arguments of
+// 16 bits (32 with l), or a number above `limit` when it cannot be bounded
+// (a %s, a * width) or passes the limit. The game's formats are numbers only.
+inline uint16_t format_bound(const auto& R, uint16_t format, uint16_t limit) {
+    uint16_t n = 0;
+    for (uint16_t k = 0; n <= limit;) {
+        uint8_t c = R.ds_byte(uint16_t(format + k++));
+        if (c == 0) return n;
+        if (c != '%') {
+            n++;
+            continue;
+        }
+        bool alt = false, wide = false;
+        uint16_t width = 0;
+        for (c = R.ds_byte(uint16_t(format + k++)); c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
+             c = R.ds_byte(uint16_t(format + k++)))
+            alt = alt || c == '#';
+        for (; c >= '0' && c <= '9'; c = R.ds_byte(uint16_t(format + k++))) width = uint16_t(width * 10 + (c - '0'));
+        if (width > limit) return uint16_t(limit + 1);
+        if (c == '.')
+            for (c = R.ds_byte(uint16_t(format + k++)); c >= '0' && c <= '9'; c = R.ds_byte(uint16_t(format + k++))) {}
+        for (; c == 'l' || c == 'h' || c == 'F' || c == 'N'; c = R.ds_byte(uint16_t(format + k++))) wide = wide || c == 'l';
+        uint16_t most;
+        switch (c) {
+        case '%': case 'c': most = 1; break;
+        case 'd': case 'i': most = wide ? 11 : 6; break;
+        case 'u': most = wide ? 10 : 5; break;
+        case 'x': case 'X': most = uint16_t((wide ? 8 : 4) + (alt ? 2 : 0)); break;
+        case 'o': most = uint16_t((wide ? 11 : 6) + (alt ? 1 : 0)); break;
+        default: return uint16_t(limit + 1);  // a text, a pointer, the format's end
+        }
+        n = uint16_t(n + (width > most ? width : most));
+    }
+    return n;
+}
+
+// A line formatted into the 40-byte line buffer. A format whose line could
+// pass the buffer is formatted below the stack's top instead, and at most
+// LINE_CHARS of it copied: a long line is cut, not written past the buffer.
 template <class P, class... A>
 void format_line(Here<P>& R, uint16_t format, A... args) {
+    if (format_bound(R, format, LINE_CHARS) <= LINE_CHARS) {
+        R.call_far(P::Rid::rtl_sprintf, R.local_addr(LINE), format, args...);
+        return;
+    }
     cpu_regs.SP = uint16_t(cpu_regs.SP - SCRATCH);
     const uint16_t scratch = cpu_regs.SP, line = R.local_addr(LINE);
     R.call_far(P::Rid::rtl_sprintf, scratch, format, args...);

@@ -99,12 +99,23 @@ void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
     using namespace snd;
     R.block(6);
     Far cb = R.ds_far(uint16_t(K + CH_END_CB));
-    R.set_ds_far(uint16_t(K + CH_POS), Far{0, 0});
+    clear_position(R, uint16_t(K + CH_POS));
     R.call_far(P::Rid::seq_channel_notes_off, c, c);
     R.call_far(P::Rid::snd_set_channel_stream, c, c, Far{0, 0}, uint16_t(0),
                uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
     R.block(3);
     if (!is_null(cb)) R.call_ptr(cb, c);
+}
+
+// The payload length of the data event (E8h) of `len` bytes that ends at
+// `end`: the byte after its code, past the delta time, read back from the
+// stream (the decode keeps it nowhere). 0 when no code lies inside the
+// event. A guard of the host's, not a step of the game's: it adds no time.
+inline uint8_t data_payload_length(const auto& R, Far end, uint8_t len) {
+    const uint16_t from = uint16_t(end.off - len);
+    for (uint16_t k = 0; k + 2 < len; k++)
+        if ((R.byte_at(end.seg, uint16_t(from + k)) & 0x80) == 0) return R.byte_at(end.seg, uint16_t(from + k + 2));
+    return 0;
 }
 
 // One command D9h to EAh of channel c, with the decoded event in seq_event.
@@ -191,7 +202,8 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     }
     case 0xE7: return;
     case 0xE8: {  // data for the driver: never more than the payload, no call for none
-        const int count = std::min(int(R.ds_byte(uint16_t(ev + E_LEN))) - 4, int(op));
+        const uint8_t len = R.ds_byte(uint16_t(ev + E_LEN));
+        const int count = std::min(int(len) - 4, int(data_payload_length(R, pos, len)));
         if (count > 0) call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
         return;
     }
@@ -344,7 +356,6 @@ void seq_decode_event() {
             break;
         case 0xE8: {
             uint8_t n = operand();
-            R.set_ds_byte(uint16_t(rec + E_BYTE), n);  // the payload's length, for the driver call
             R.block(4);
             for (uint16_t k = 0; k < n; k++) {
                 R.block(3);

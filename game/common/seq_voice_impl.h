@@ -535,6 +535,7 @@ void seq_control_change() {
 }
 
 // (channel, encoded bend): the centred bend value to the channel and slot 9.
+// The bend word itself takes bit 7 when its bit 8 is set.
 template <class P>
 void seq_pitch_bend() {
     using namespace snd;
@@ -542,8 +543,8 @@ void seq_pitch_bend() {
     R.enter(0);
     R.block(12);
     uint16_t K = channel<P>(R.arg(0));
-    uint16_t w = R.arg(1);
-    if (w & 0x0100) w = uint16_t(w | 0x0080);
+    if (R.arg(1) & 0x0100) R.set_arg(1, uint16_t(R.arg(1) | 0x0080));
+    const uint16_t w = R.arg(1);
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);
     R.set_ds_word(uint16_t(K + CH_BEND), value);
     call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));

@@ -204,13 +204,14 @@ void snd_fade_out_music() {
     done(R);
 }
 
-// (channel): AX = the channel's mark byte.
+// (channel): AX = the channel's mark byte, BX the channel.
 template <class P>
 void snd_channel_marker() {
     Here<P> R{P::Rid::snd_channel_marker};
     R.enter(0);
     R.block(4);
-    cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_channel_marks + R.arg(0)));
+    cpu_regs.BX = R.arg(0);
+    cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_channel_marks + cpu_regs.BX));
     R.leave_ret_far();
 }
 
@@ -237,7 +238,9 @@ void snd_play_effect_at() {
 }
 
 // (header, channel, priority, volume): AX = the channel the effect starts
-// on: the one given, a free one, or one taken over by priority; or -1.
+// on: the one given, a free one, or one taken over by priority; or -1. The
+// volume word and, when a channel is chosen, the channel word are changed
+// in place to what the start uses.
 template <class P>
 void snd_start_effect() {
     using namespace snd;
@@ -262,6 +265,7 @@ void snd_start_effect() {
         R.div16(e);
         volume = uint16_t(cpu_regs.AX - 1);
     }
+    R.set_arg(4, volume);
     if (ch == 0xFFFF) {
         ch = free_effect_channel<P>(R);
         if (ch == 0xFFFF) {
@@ -279,6 +283,7 @@ void snd_start_effect() {
                 R.call_far(P::Rid::snd_stop_effect_channel, ch);
             }
         }
+        R.set_arg(2, ch);
     }
     if (ch == 0xFFFF) return result(0xFFFF);
     uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
@@ -295,7 +300,7 @@ void snd_stop_effect_channel() {
     R.block(5);
     int16_t c = int16_t(R.arg(0));
     if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
-        R.set_ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS), Far{0, 0});
+        clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
         R.call_far(P::Rid::seq_channel_notes_off, uint16_t(c), uint16_t(c));
         R.call_far(P::Rid::snd_set_channel_stream, uint16_t(c), uint16_t(c), Far{0, 0}, uint16_t(0),
                    uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
@@ -317,7 +322,8 @@ void snd_release_effect_channel() {
     snd_control_detail::done(R);
 }
 
-// (channel, priority): AX = the channel reserved (a free one for -1), or -1.
+// (channel, priority): AX = the channel reserved (a free one for -1, which
+// replaces the channel word), or -1.
 template <class P>
 void snd_reserve_effect_channel() {
     using namespace snd_control_detail;
@@ -325,7 +331,10 @@ void snd_reserve_effect_channel() {
     R.enter(0);
     R.block(4);
     uint16_t c = R.arg(0);
-    if (c == 0xFFFF) c = free_effect_channel<P>(R);
+    if (c == 0xFFFF) {
+        c = free_effect_channel<P>(R);
+        R.set_arg(0, c);
+    }
     if (c != 0xFFFF) {
         R.block(4);
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 1);

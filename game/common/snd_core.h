@@ -74,6 +74,13 @@ void call_slot(const auto& R, uint16_t slot, A... a) {
     R.call_ptr(Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
 }
 
+// A channel's stream position cleared as the routines clear it: the
+// segment word first, then the offset word.
+inline void clear_position(const auto& R, uint16_t at) {
+    R.set_ds_word(uint16_t(at + 2), 0);
+    R.set_ds_word(at, 0);
+}
+
 inline void set_far_result(Far f) {
     cpu_regs.AX = f.off;
     cpu_regs.DX = f.seg;

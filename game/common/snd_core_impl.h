@@ -4,13 +4,14 @@
 
 #include "game/common/snd_core.h"
 
-// (flag): whether a sound file that cannot be loaded stops the game.
+// (flag): whether a sound file that cannot be loaded stops the game; AX = the flag.
 template <class P>
 void snd_set_files_required() {
     Here<P> R{P::Rid::snd_set_files_required};
     R.enter(0);
     R.block(3);
-    R.set_ds_word(P::ds::snd_files_required, R.arg(0));
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::snd_files_required, cpu_regs.AX);
     R.leave_ret_far();
 }
 
@@ -39,16 +40,25 @@ void snd_read_far_word() {
 }
 
 // (destination, source): four bytes, one at a time upwards; only the offsets
-// advance, so an overlap repeats bytes.
+// advance, so an overlap repeats bytes. The two offset words are left 3
+// higher, AL the fourth byte, BX the destination offset + 3, ES its segment.
 template <class P>
 void snd_copy_far_ptr() {
     Here<P> R{P::Rid::snd_copy_far_ptr};
     R.enter(0);
     R.block(4);
-    Far d = R.arg_far(0), s = R.arg_far(2);
+    const uint16_t dseg = R.arg(1), sseg = R.arg(3);
+    cpu_regs.ES = dseg;
     for (uint16_t k = 0; k < 4; k++) {
         R.block(4);
-        R.set_byte_at(d.seg, uint16_t(d.off + k), R.byte_at(s.seg, uint16_t(s.off + k)));
+        const uint8_t b = R.byte_at(sseg, R.arg(2));
+        cpu_regs.BX = R.arg(0);
+        R.set_byte_at(dseg, cpu_regs.BX, b);
+        set_lo(cpu_regs.AX, b);
+        if (k < 3) {
+            R.set_arg(0, uint16_t(R.arg(0) + 1));
+            R.set_arg(2, uint16_t(R.arg(2) + 1));
+        }
         R.poll();
     }
     R.leave_ret_far();
@@ -56,8 +66,9 @@ void snd_copy_far_ptr() {
 
 // (first, last, header offset, header segment, track offset, volume,
 // priority): resets channels first to last; with a header each takes the
-// next 5-byte track record's stream (events 4 bytes into the entry) and the
-// header's instrument table. The position fields are written last.
+// next 5-byte track record's stream (events 4 bytes into the entry; the
+// entry word advanced in place) and the header's instrument table. The
+// position fields are written last.
 template <class P>
 void snd_set_channel_stream() {
     using namespace snd;
@@ -65,7 +76,7 @@ void snd_set_channel_stream() {
     R.enter(0);
     R.block(4);
     int16_t first = int16_t(R.arg(0)), last = int16_t(R.arg(1));
-    uint16_t off = R.arg(2), seg = R.arg(3), index = R.arg(4);
+    uint16_t off = R.arg(2), seg = R.arg(3);
     uint8_t volume = uint8_t(R.arg(5)), priority = uint8_t(R.arg(6));
     for (int16_t c = first; c <= last; c = int16_t(c + 1)) {
         uint16_t ch = channel<P>(uint16_t(c));
@@ -90,15 +101,16 @@ void snd_set_channel_stream() {
         R.set_ds_byte(uint16_t(ch + CH_OUTPUT), 0xFF);
         if (off != 0 || seg != 0) {
             R.block(12);
-            R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(off + index), seg});
+            const uint16_t entry = uint16_t(off + R.arg(4));
+            R.call_far(P::Rid::snd_read_far_ptr, Far{entry, seg});
             R.set_ds_far(uint16_t(ch + CH_CALL_STACK), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
-            R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(off + index), seg});
+            R.call_far(P::Rid::snd_read_far_ptr, Far{entry, seg});
             R.set_ds_far(uint16_t(ch + CH_POS), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
-            index = uint16_t(index + 5);
+            R.set_arg(4, uint16_t(R.arg(4) + 5));  // the entry word itself: the next channel's entry
             R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});
         } else {
             R.block(2);
-            R.set_ds_far(uint16_t(ch + CH_POS), Far{0, 0});
+            clear_position(R, uint16_t(ch + CH_POS));
         }
         R.poll();
     }

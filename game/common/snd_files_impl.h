@@ -236,8 +236,9 @@ void snd_load_driver() {
     R.set_ds_byte(P::ds::snd_effects_volume, FULL_VOLUME);
     if (name == 0) {
         R.block(4);
-        R.set_ds_byte(P::ds::snd_driver_letters, 'p');
-        R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), 'c');
+        // No driver file: the letters of the speaker driver's file (SPK7).
+        R.set_ds_byte(P::ds::snd_driver_letters, 's');
+        R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), 'p');
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
         R.set_ds_byte(P::ds::snd_voice_count, NO_DRIVER_VOICES);
     } else {

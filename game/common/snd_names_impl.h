@@ -2,6 +2,8 @@
 // that instantiates them.
 #pragma once
 
+#include <algorithm>
+
 #include "game/common/snd_core.h"
 #include "game/common/snd_names.h"
 
@@ -25,10 +27,10 @@ Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
     return Far{uint16_t(data.off + cpu_regs.AX), data.seg};
 }
 
-// The end of the entry whose data starts at `start`: the nearest start of
-// another entry above it, or the segment's end (10000h) for the entry lying
-// highest. The archive keeps no lengths, so this is the most a walk over the
-// entry may cover.
+// The extent of the entry whose data starts at `start`: the nearest start
+// of another entry above it, or the segment's end (10000h) for the entry
+// lying highest. A walk over the entry never goes past it, whatever the
+// entry's own size field says.
 template <class P>
 uint32_t entry_end(const Here<P>& R, Far data, Far offsets, uint16_t n, uint16_t start) {
     uint32_t end = 0x10000;
@@ -76,8 +78,8 @@ void walk_label_note() {
 
 // The event walk over one stream from offset q in segment seg up to `end`
 // (in 32 bits, so that the segment's end stops it): every E6h call name is
-// relocated, and the stream's end event ends the walk. `at_note` enters the
-// walk at the branch for a note, the note's code byte at q.
+// relocated; the end events (D9h to DBh) are stepped over like the rest.
+// `at_note` enters the walk at the branch for a note, the note's code byte at q.
 template <class P>
 void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, const SongEntries& relocate, bool at_note) {
     auto at = [&](uint32_t d) { return R.byte_at(seg, uint16_t(q + d)); };
@@ -107,11 +109,7 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, const
             q += 1;
         } else {
             switch (b) {
-            case 0xD9: case 0xDA: case 0xDB:  // the stream's end: nothing after it plays
-                q += 1;
-                end = q;
-                break;
-            case 0xE3: q += 1; break;
+            case 0xD9: case 0xDA: case 0xDB: case 0xE3: q += 1; break;
             case 0xDF: case 0xE5: q += 3; break;
             case 0xE7: case 0xE8: q += 2u + at(1); break;
             case 0xE6:  // a name cut off by the entry's end is left alone
@@ -226,17 +224,27 @@ void snd_find_named_entry() {
 }
 
 // (source, destination, n): n bytes upwards; nothing for n 0 or negative.
+// The two offset words are left advanced past what was copied; after a copy
+// AX is the last source byte's offset, DX the source segment, CX 0 and ES
+// the destination segment.
 template <class P>
 void snd_far_copy() {
     Here<P> R{P::Rid::snd_far_copy};
     R.enter(0);
     R.block(6);
-    Far s = R.arg_far(0), d = R.arg_far(2);
+    const uint16_t sseg = R.arg(1), dseg = R.arg(3);
     int16_t n = int16_t(R.arg(4));
-    for (int16_t k = 0; k < n; k++) {
-        R.block(4);
-        R.set_byte_at(d.seg, uint16_t(d.off + k), R.byte_at(s.seg, uint16_t(s.off + k)));
-        R.poll();
+    if (n > 0) {
+        cpu_regs.DX = sseg;
+        cpu_regs.ES = dseg;
+        for (cpu_regs.CX = uint16_t(n); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+            R.block(4);
+            cpu_regs.AX = R.arg(0);
+            R.set_byte_at(dseg, R.arg(2), R.byte_at(sseg, cpu_regs.AX));
+            R.set_arg(0, uint16_t(cpu_regs.AX + 1));
+            R.set_arg(2, uint16_t(R.arg(2) + 1));
+            R.poll();
+        }
     }
     R.leave_ret_far();
 }
@@ -305,7 +313,8 @@ void snd_link_instruments() {
 
 // (song): the header's track names and every E6h call name of the song's
 // streams become far addresses of the song's entries. The walk over a
-// stream stays inside its entry and ends after the stream's end event.
+// stream ends where the entry's size field (the low word of its first four
+// bytes, added to the entry's offset) says, and never past the entry.
 template <class P>
 void snd_relocate_song() {
     using namespace snd;
@@ -322,7 +331,9 @@ void snd_relocate_song() {
     const SongEntries relocate{n, names, offsets, data};
     for (int16_t i = 0; i < int16_t(n); i++) {
         Far p = entry_data(R, data, offsets, uint16_t(i));
-        uint32_t end = entry_end(R, data, offsets, n, p.off);
+        R.block(3);
+        const uint16_t sized = uint16_t(p.off + R.word_at(p.seg, p.off));
+        const uint32_t end = std::min<uint32_t>(sized, entry_end(R, data, offsets, n, p.off));
         p.off = uint16_t(p.off + 4);
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
                    Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);

@@ -51,6 +51,7 @@ void calibrate_timing() {
     R.block(1);
     stir(R, uint16_t(count & 0x00FF));
     R.block(1);
+    cpu_regs.AX = 0;
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }

@@ -239,21 +239,34 @@ TYPED_TEST(CameraOptionsPanel, EditorRunsBetweenTheScreensEndAndANewSetUp) {
     EXPECT_EQ(w.log.lines.back(), "ui_end_screen()");
 }
 
-// A camera key that changes the camera ends the passes: the widgets are
-// refreshed and nothing is acted on, even right after a choice.
-TYPED_TEST(CameraOptionsPanel, ACameraKeyEndsThePassesWithoutAnAction) {
+// A camera key that changes the camera ends the passes with the choice word
+// as it was: right after a choice (here the next camera) that choice runs
+// again; after a pass that took none, or before any choice, nothing runs.
+TYPED_TEST(CameraOptionsPanel, ACameraKeyRunsTheChoiceWordAgain) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
-        Panels<P> w;
-        w.m.set_ds_word(P::ds::current_camera, 3);
-        w.log.answers["bout_camera_keys"] = {0, 1, 0};
-        w.choices({1, 8});
-        w.run(panel);
-        EXPECT_EQ(w.log.count("scene_prerender_background(0)"), 1u) << "one step only";
-        EXPECT_EQ(w.log.count("ui_event_loop()"), 2u) << "the second pass ended at the key";
-        EXPECT_EQ(w.log.count("ui_take_choice()"), 2u);
-    }
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> keys, choices;
+        size_t steps, events;
+    };
+    const Case cases[] = {
+        {"right after a choice", {0, 1, 0}, {1, 8}, 2, 2},
+        {"after a pass without a choice", {0, 0, 1, 0}, {1, 0, 8}, 1, 3},
+        {"before any choice", {1, 0}, {8}, 0, 1},
+    };
+    for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Panels<P> w;
+            w.m.set_ds_word(P::ds::current_camera, 3);
+            w.log.answers["bout_camera_keys"] = {c.keys.begin(), c.keys.end()};
+            w.log.answers["ui_take_choice"] = {c.choices.begin(), c.choices.end()};
+            w.run(panel);
+            EXPECT_EQ(w.log.count("scene_prerender_background(0)"), c.steps) << "camera steps";
+            EXPECT_EQ(w.log.count("ui_event_loop()"), c.events) << "a pass ended at the key";
+            EXPECT_EQ(w.log.count("ui_take_choice()"), c.choices.size());
+        }
 }
 
 TYPED_TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {

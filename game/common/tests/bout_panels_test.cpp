@@ -296,9 +296,10 @@ TYPED_TEST(CameraViewsPanel, WidgetsSwitchTheView) {
         uint16_t chosen_after, current_after;
     };
     const Case cases[] = {
-        {16, 16, 1, {"cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
+        // Camera 10 is rendered once more before its still picture.
+        {16, 16, 1, {"cam_render_view(10)", "cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
         {5, 3, 1, {"cam_render_view(5)"}, 5, 5},
-        {10, 10, 1, {"cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
+        {10, 10, 1, {"cam_render_view(10)", "cam_render_view(10)", "ui_load_overlay_picture()"}, 10, 10},
         {0xFFFF, 3, 1, {"cam_render_view(65535)"}, 0xFFFF, 0xFFFF},  // -1 is not above 8
         {5, 3, 2, {"cam_render_view(17)"}, 5, 17},
         {17, 3, 3, {"cam_render_view(16)"}, 17, 16},
@@ -410,18 +411,35 @@ TYPED_TEST(ScenePanel, ChoicesActOnTheScene) {
     }
 }
 
-// A camera key ends the pass and refreshes the widgets without acting again.
-TYPED_TEST(ScenePanel, CameraKeyRefreshesWithoutActingAgain) {
+// A camera key ends the pass with the choice word as it was, then the
+// widgets are refreshed: in the first pass after a choice that choice runs
+// again, in the very first pass the opening focus (2 at the top detail
+// level), after a pass that took no choice nothing.
+TYPED_TEST(ScenePanel, CameraKeyRunsTheChoiceWordAgain) {
     using P = TypeParam;
-    Scene<P> w(3, 0, 1, 3);
-    w.log.answers["bout_camera_keys"] = {0, 1, 0};
-    w.run({1, 6});
-    if constexpr (requires { P::Rid::bout_panel_scene2; })  // the choice word kept in the frame acts again
-        EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)", "scene_set_view_distance(1)"}));
-    else
-        EXPECT_EQ(w.acts(), (Lines{"scene_set_view_distance(1)"}));
-    EXPECT_EQ(only(w.log, "ui_press_widget").size(), 3u) << "a refresh per turn";
-    EXPECT_EQ(w.log.count("bout_fight_frame(0)"), 2u);
+    struct Case {
+        const char* what;
+        uint16_t level;
+        std::vector<uint16_t> keys, choices;
+        Lines acts;
+        size_t frames, turns;
+    };
+    const Case cases[] = {
+        {"after a choice", 3, {0, 1, 0}, {1, 6}, {"scene_set_view_distance(1)", "scene_set_view_distance(1)"}, 2, 3},
+        {"after a pass without one", 3, {0, 0, 1, 0}, {1, 0, 6}, {"scene_set_view_distance(1)"}, 3, 3},
+        {"first pass, focus 0", 3, {1, 0}, {6}, {}, 1, 2},
+        {"first pass, top detail", 6, {1, 0}, {6}, {"scene_set_view_distance(0)"}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene<P> w(c.level, 0, 1, 3);
+        w.log.answers["bout_camera_keys"] = {c.keys.begin(), c.keys.end()};
+        w.log.answers["ui_take_choice"] = {c.choices.begin(), c.choices.end()};
+        ASSERT_TRUE(w.m.call(P::Rid::bout_panel_scene).returned);
+        EXPECT_EQ(w.acts(), c.acts);
+        EXPECT_EQ(w.log.count("bout_fight_frame(0)"), c.frames) << "a key ends its pass before the fight frame";
+        EXPECT_EQ(only(w.log, "ui_press_widget").size(), c.turns) << "a refresh per turn";
+    }
 }
 
 // The settings panel's world: the toolkit, the drawing, the fight and the
@@ -532,6 +550,29 @@ TYPED_TEST(SettingsPanel, SoundWidgetsSwitchTheirFlags) {
     EXPECT_EQ(calls, (Lines{"ui_get_widget_value(0004)", "snd_effects_disable()", "ui_get_widget_value(0005)",
                             "snd_music_enable()", "ui_get_widget_value(0004)", "snd_effects_enable()"}));
     EXPECT_EQ(w.log.lines.back(), "ui_end_screen()");
+}
+
+// A sound key changing a flag in the first pass after a choice ends the
+// passes with that choice still in the word: it is carried out again (here
+// widget 4 applies the state it still shows), then the refresh shows the flag.
+TYPED_TEST(SettingsPanel, SoundKeyRightAfterAChoiceRunsItAgain) {
+    using P = TypeParam;
+    Settings<P> w;
+    w.choices({4, 6});
+    w.log.answers["ui_get_widget_value"] = {1, 1};
+    size_t passes = 0;
+    also(*w.events, [&](const std::array<uint16_t, 8>&) {
+        if (++passes == 2) w.m.poke(P::dgroup, Settings<P>::EFFECTS, {0});  // Ctrl+S
+    });
+    w.run();
+    Lines calls;
+    for (const std::string& l : w.log.lines)
+        if (l.rfind("snd_", 0) == 0 || l.rfind("ui_get_widget_value", 0) == 0) calls.push_back(l);
+    EXPECT_EQ(calls, (Lines{"ui_get_widget_value(0004)", "snd_effects_enable()", "ui_get_widget_value(0004)",
+                            "snd_effects_enable()"}));
+    EXPECT_EQ(w.log.count("ui_take_choice()"), 2u) << "the second pass ended before taking a choice";
+    EXPECT_EQ(only(w.log, "ui_press_widget").back(), "ui_press_widget(0005,1)");
+    EXPECT_EQ(only(w.log, "ui_press_widget").size(), 6u) << "a refresh per turn";
 }
 
 // A sound key changing a flag mid-pass ends the passes and the refresh shows

@@ -306,7 +306,9 @@ TYPED_TEST(BoutRun, LaterRoundRestoresTheKeptView) {
     };
     const Case cases[] = {
         {"same view", 10, 10, 0, 0, 0, {}},
-        {"camera 0 comes back as 10", 5, 0, 0, 0, 0, {"cam_render_view(10)", "ui_load_overlay_picture()"}},
+        // Camera 10 is rendered once more before its still picture.
+        {"camera 0 comes back as 10", 5, 0, 0, 0, 0,
+         {"cam_render_view(10)", "cam_render_view(10)", "ui_load_overlay_picture()"}},
         {"another camera and size, background rebuilt", 10, 3, 2, 1, 0,
          {"cam_render_view(3)", "bout_frame_view_a(2)", "bout_draw_view_border()", "surf_select_back_buffer()",
           "draw3d_compose_scene()", "scene_prerender_background(1)", "surf_select_screen()"}},

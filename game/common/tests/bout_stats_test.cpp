@@ -36,6 +36,7 @@ struct Panel {
     GameMachine<P> m;
     SharedCallLog log;
     Lines printed;
+    std::vector<uint16_t> texts;  // the text address of each print, in order
     Fake& fire;
     // `print_real`: the real printing, text and blitting routines draw.
     explicit Panel(bool print_real = false) : fire(m.fake(Rid::ui_fire_pressed)) {
@@ -69,12 +70,14 @@ struct Panel {
             const auto& a = out.calls.back().args;
             printed.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "," + std::to_string(a[2]) + "/" +
                               std::to_string(m.word(FONT, 0)));
+            texts.push_back(a[0]);
         };
         Fake& centred = m.fake(Rid::game_print_centered);
         centred.action = [this, &centred] {
             const auto& a = centred.calls.back().args;
             printed.push_back("centred " + ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "/" +
                               std::to_string(a[2]));
+            texts.push_back(a[0]);
         };
         Fake& colours = m.fake(Rid::gfx_set_text_colors);
         colours.action = [this, &colours] { m.poke_word(FONT, 0, colours.calls.back().args[0]); };
@@ -88,6 +91,19 @@ struct Panel {
     }
     void run(uint16_t wait) { ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {wait}).returned); }
 };
+
+// The caption is built in the frame's text buffer, and each row's number is
+// written into that same buffer (not into the caption numbers' own).
+TYPED_TEST(BoutStats, RowNumbersTakeTheCaptionsBuffer) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
+    w.run(0);
+    ASSERT_EQ(w.texts.size(), 35u);
+    const uint16_t caption = w.texts[0];
+    EXPECT_LT(caption, RoutineMachine::STACK_TOP) << "in the frame";
+    for (size_t i = 21; i < 35; i++) EXPECT_EQ(w.texts[i], caption) << w.printed[i];
+}
 
 TYPED_TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
     using P = TypeParam;

@@ -125,14 +125,15 @@ TYPED_TEST(CareerAttribute, EscLeavesTheBoxerAsItWas) {
 
 TYPED_TEST(CareerAttribute, TheFocusPicksTheDemonstrationMode) {
     using P = TypeParam;
-    Attributes<P> a({0, 0, 0, 0});
+    Attributes<P> a({0, 0, 0, 0, 0});
     a.at_frame[1] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 2); };
     a.at_frame[2] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 5); };
     a.at_frame[3] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 3); };
+    a.at_frame[4] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 0xFFFF); };  // below 4, signed
     ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
     EXPECT_EQ(a.named("fight_set_phase8_mode"),
               (std::vector<std::string>{"fight_set_phase8_mode(0)", "fight_set_phase8_mode(1)",
-                                        "fight_set_phase8_mode(2)"}));
+                                        "fight_set_phase8_mode(2)", "fight_set_phase8_mode(65534)"}));
 }
 
 }  // namespace

@@ -221,6 +221,34 @@ TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Effects off", "Effects on", "Music on"}));
 }
 
+// A text that fits is built straight in the frame's buffer that the timed
+// box is then given.
+TYPED_TEST(CareerDialog, SoundToggleTextsAreBuiltInTheFramesBuffer) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::effects_label, EFFECTS);
+    m.poke_text(P::dgroup, EFFECTS, "Effects ");
+    m.set_ds_word(P::ds::music_label, MUSIC);
+    m.poke_text(P::dgroup, MUSIC, "Music ");
+    m.set_ds_word(P::ds::state_words, OFF);
+    m.poke_text(P::dgroup, OFF, "off");
+    m.set_ds_word(P::ds::state_words + 2, ON);
+    m.poke_text(P::dgroup, ON, "on");
+    for (auto id : {P::Rid::snd_effects_disable, P::Rid::snd_effects_enable, P::Rid::snd_music_disable,
+                    P::Rid::snd_music_enable})
+        m.fake(id);
+    Fake& copy = m.fake(P::Rid::rtl_strcpy);
+    Fake& join = m.fake(P::Rid::rtl_strcat);
+    Fake& timed = m.fake(P::Rid::career_timed_message_box);
+    for (auto rid : {P::Rid::career_sound_toggle_box, P::Rid::career_sound_toggle_box_alt}) {
+        ASSERT_TRUE(m.call(rid).returned);
+        ASSERT_EQ(copy.count(), join.count());
+        const uint16_t shown = timed.calls.back().args[0];
+        EXPECT_EQ(copy.calls.back().args[0], shown);
+        EXPECT_EQ(join.calls.back().args[0], shown);
+    }
+}
+
 // A career file of `count` entries at 6000:0010, entry i filled with i + 1.
 template <class P>
 void write_career(GameMachine<P>& m, int8_t count, int entries) {

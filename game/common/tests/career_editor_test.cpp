@@ -36,6 +36,7 @@ struct Editor {
     int frame = -1;
     bool esc = false;
     std::vector<uint16_t> camera;  // draw3d_player_closeup seen at each frame's draw
+    std::vector<uint16_t> reads;   // the widgets read, in order
     explicit Editor(std::vector<uint16_t> c) : choices(std::move(c)) {
         m.poke(P::dgroup, P::ds::balance_order, {0, 1, 2});  // order entries: edited attribute first
         m.poke(P::dgroup, P::ds::balance_order + 3, {1, 0, 2});
@@ -81,7 +82,9 @@ struct Editor {
         };
         m.fake(P::Rid::input_key_down).action = [this] { cpu_regs.AX = esc ? 1 : 0; };
         m.fake(P::Rid::ui_get_widget_value).action = [this] {
-            cpu_regs.AX = values[cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))];
+            const uint16_t w = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            reads.push_back(w);
+            cpu_regs.AX = values[w];
         };
         m.fake(P::Rid::ui_take_choice).action = [this] {
             cpu_regs.AX = 0;
@@ -221,6 +224,17 @@ TYPED_TEST(CareerEditor, FlipAndColoursGoToThePreview) {
               (std::vector<std::string>{"scene_set_object_params(0,0,0)", "scene_set_object_params(0,3,5)"}));
     EXPECT_EQ(e.named("fight_preview_boxer_setup"), (std::vector<std::string>{"fight_preview_boxer_setup(0,1)"}));
     EXPECT_EQ(e.m.ds_word(P::ds::side_profile + 76), 1);
+}
+
+// Each frame reads the model widget, then the second colour widget (9)
+// before the first (8), then takes the choice.
+TYPED_TEST(CareerEditor, AFrameReadsTheColourWidgetsNineThenEight) {
+    using P = TypeParam;
+    Editor<P> e({0});
+    e.at_frame[0] = [&e] { e.reads.clear(); };
+    ASSERT_TRUE(e.run().returned);
+    ASSERT_GE(e.reads.size(), 3u);
+    EXPECT_EQ(std::vector<uint16_t>(e.reads.begin(), e.reads.begin() + 3), (std::vector<uint16_t>{7, 9, 8}));
 }
 
 }  // namespace

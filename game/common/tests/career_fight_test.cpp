@@ -43,6 +43,8 @@ template <class P>
 struct Bout {
     GameMachine<P> m;
     SharedCallLog log;
+    Fake* pose = nullptr;
+    Fake* rewrite = nullptr;
     explicit Bout(uint16_t run_result, const Record& rec) {
         // Slot 1 of a held file of two.
         cpu_memory[RoutineMachine::lin(HELD, 0)] = 2;
@@ -58,8 +60,8 @@ struct Bout {
                 cpu_write_word(P::dgroup, P::ds::career_buffer + 2, HELD);
         });
         WATCH_SHARED(m, log, P::Rid, career_set_fight_factors, "");
-        WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf");
-        WATCH_SHARED(m, log, P::Rid, career_rewrite_file, "n");
+        pose = &WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf");
+        rewrite = &WATCH_SHARED(m, log, P::Rid, career_rewrite_file, "");
         WATCH_SHARED(m, log, P::Rid, career_delete_entry, "n");
         WATCH_SHARED(m, log, P::Rid, career_save_data_file, "nn");
         WATCH_SHARED(m, log, P::Rid, front_select_boxer_data, "n");
@@ -158,13 +160,16 @@ TYPED_TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
         EXPECT_EQ(b.m.ds_word(P::ds::fight_kind), c.kind);
         std::vector<std::string> want_calls = {"bout_run_fight()", "career_load_data_file(0)",
                                                "career_set_fight_factors()", "career_set_preview_pose(0,4800:00D2)",
-                                               "career_rewrite_file(6)"};
+                                               "career_rewrite_file()"};
         if (c.over) want_calls.push_back("career_delete_entry(0)");
         for (const char* s : {"career_save_data_file(1,1)", "front_select_boxer_data(0)", "ui_open_screen()",
                               "career_records_screen(4)", "ui_draw_caption_box()", "front_load_boxer_file(0)",
                               "game_load_song(1)"})
             want_calls.push_back(s);
         EXPECT_EQ(b.log.lines, want_calls);
+        // The table is rewritten with nothing pushed: its SP lies the preview's three words above.
+        ASSERT_EQ(b.rewrite->count(), 1u);
+        EXPECT_EQ(b.rewrite->calls[0].regs.SP, uint16_t(b.pose->calls[0].regs.SP + 6));
     }
 }
 

@@ -50,10 +50,12 @@ struct Manage {
     DosFolder f;
     SharedCallLog log;
     bool disk_full = false;
+    std::vector<uint16_t> reads;  // the count of each DOS read asked for
     explicit Manage(std::vector<uint16_t> choices) {
         f.serve(m);
         m.on_int(0x21, [this] {
             if (disk_full && hi(cpu_regs.AX) == 0x40) cpu_regs.CX = uint16_t(cpu_regs.CX / 2);
+            if (hi(cpu_regs.AX) == 0x3F) reads.push_back(cpu_regs.CX);
             DosFolder::serve_int21();
         });
         block_arena::set_up(m);
@@ -204,7 +206,10 @@ TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
     };
     Bytes long_file = entry("Long", 4);
     long_file.resize(300, 0x77);  // longer than an entry: only its first 208 bytes are taken
+    Bytes marked = entry("Kay", 5);
+    marked[23] = 'A';  // past the name's end: left as it is
     const Case cases[] = {{"a free name", entry("Kay", 5), 0, true},
+                          {"a name that ends early keeps byte 23", marked, 0, true},
                           {"a taken name stays beyond the count", entry("Kay", 5), 1, false},
                           {"no file", {}, 0, false},
                           {"a longer file", long_file, 0, true}};
@@ -222,6 +227,12 @@ TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
         EXPECT_EQ(t.f.get("CAREER.DAT"), want);
         EXPECT_EQ(t.m.ds_word(P::ds::career_selection), 2);
         EXPECT_EQ(t.count("career_name_in_use"), c.file.empty() ? 0u : 1u);
+        // A file that fits its slot is read whole by the file loader (in
+        // pieces of 4000h bytes); a longer one by 208 bytes only.
+        if (!c.file.empty()) {
+            ASSERT_FALSE(t.reads.empty());
+            EXPECT_EQ(t.reads.back(), c.file.size() > 208 ? 208 : 0x4000);
+        }
         if (!c.file.empty()) {
             std::string name(reinterpret_cast<const char*>(c.file.data()));
             EXPECT_EQ(t.log.count("career_name_in_use(FEDC) " + name), 1u);

@@ -117,6 +117,11 @@ TYPED_TEST(CareerRecords, DrawsTheRowsInUseWithTheHighlight) {
         "right '74565' 244,47",     "left 'Heavy' 254,47"};
     EXPECT_EQ(s.drawn(), want) << "the row with no bouts ends the table";
     std::vector<std::string> order = s.log.names();
+    std::vector<std::string> name_then_colours;  // each row's name is copied before its colours are set
+    for (const std::string& n : order)
+        if (n == "ui_decode_record_text" || n == "gfx_set_text_colors") name_then_colours.push_back(n);
+    EXPECT_EQ(name_then_colours, (std::vector<std::string>{"ui_decode_record_text", "gfx_set_text_colors",
+                                                           "ui_decode_record_text", "gfx_set_text_colors"}));
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
               (std::vector<std::string>{"game_load_song", "surf_select_back_buffer", "front_load_picture",
                                         "gfx_draw_rle_bitmap_clipped", "front_release_picture_slot",

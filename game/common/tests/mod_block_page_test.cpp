@@ -102,6 +102,25 @@ TYPED_TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
     EXPECT_EQ(p.flush->count(), 1u);
 }
 
+// A line that fits is formatted straight into the frame's line buffer:
+// its text lies nowhere else on the stack.
+TYPED_TEST(ModBlockPage, AFittingLineIsFormattedInItsBuffer) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Page<P> p(m, {27});
+    m.poke_text(P::dgroup, P::ds::block_page_line, "blk %d %x %u %x %x %u");
+    descriptor(m, 0, 0x10, 0x3000, 1);
+    for (uint16_t a = RoutineMachine::STACK_TOP - 0x1000; a < RoutineMachine::STACK_TOP; a++) m.poke(cpu_regs.SS, a, {0});
+    ASSERT_TRUE(m.call(P::Rid::mod_text_prompt_screen).returned);
+    ASSERT_EQ(p.pages[0].size(), 3u);
+    const std::string line = p.pages[0][2].text;
+    ASSERT_EQ(line.rfind("blk 0 ", 0), 0u);
+    int copies = 0;
+    for (uint16_t a = RoutineMachine::STACK_TOP - 0x1000; a < RoutineMachine::STACK_TOP; a++)
+        if (m.text(cpu_regs.SS, a, line.size() + 1) == line) copies++;
+    EXPECT_EQ(copies, 1);
+}
+
 TYPED_TEST(ModBlockPage, FirstListedBlockGetsAGapOnlyAgainstDescriptorZero) {
     using P = TypeParam;
     using M = GameMachine<P>;

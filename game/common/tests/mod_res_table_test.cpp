@@ -52,6 +52,12 @@ TYPED_TEST(ModResTable, TablesHoldOnePointerPerNameInListOrder) {
         write_names<P>(m, "LEGSHEADARMSHEAD");
         fill_table(m);
         ASSERT_TRUE(m.call(entry, {Far{0, ARC}, NAMES, TABLE}).returned);
+        // The names word is left at the list's end; the first form steps its
+        // table word too, the second keeps its count in the frame.
+        const uint16_t names_after = m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 4));
+        const uint16_t table_after = m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2));
+        EXPECT_EQ(names_after, NAMES + 16);
+        EXPECT_EQ(table_after, entry == Rid::mod_load_resource_table ? TABLE + 16 : TABLE);
         for (int i = 0; i < 4; i++) {
             Far want = look_up(m, Rid::res_find_entry_opt, uint16_t(NAMES + 4 * i));
             EXPECT_NE(want, (Far{0, 0}));

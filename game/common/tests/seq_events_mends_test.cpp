@@ -1,6 +1,6 @@
 // The effect pass steps all eight effect channels, 16 to 23. A data event
 // (E8h) hands the driver no more than its payload and nothing at all for an
-// empty one; a call (E6h) or loop start (E2h) at full depth is passed over
+// empty one, and its decode leaves the record's operand byte alone; a call (E6h) or loop start (E2h) at full depth is passed over
 // and writes nothing past its stack.
 #include <gtest/gtest.h>
 
@@ -75,11 +75,16 @@ TYPED_TEST(SeqEventsMends, ADataEventSendsAtMostItsPayload) {
         Bytes events = c.event;
         events.insert(events.end(), {0x10, 0x3C, 0x01});  // a note that waits
         Channel<P> ch(events);
+        // The event record's operand byte as an earlier event left it: the
+        // decode of a data event does not write it, and the bound does not read it.
+        const uint16_t operand = uint16_t(P::ds::seq_event + snd::E_BYTE);
+        ch.m.poke(P::dgroup, operand, {0x77});
         ch.step();
         std::vector<std::string> sends;
         for (const std::string& l : ch.drv.lines)
             if (l.rfind("19(", 0) == 0) sends.push_back(l);
         EXPECT_EQ(sends, c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{}) << c.event.size();
+        EXPECT_EQ(ch.m.byte(P::dgroup, operand), 0x77) << c.event.size();
     }
 }
 

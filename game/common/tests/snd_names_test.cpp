@@ -1,8 +1,8 @@
 // A song's relocation: the header's track records and the E6h calls of its
 // event streams become far addresses of the song's own entries, names in any
 // letter case, unknown names left as they are; the walk of an event stream
-// skips every kind of event by its length and stays inside its entry, ending
-// there or after the stream's end event. Then the linking of a bank's
+// skips every kind of event by its length, the end events too, and ends at
+// the entry's size or its end, whichever comes first. Then the linking of a bank's
 // sampled instruments to a sample archive.
 #include <gtest/gtest.h>
 
@@ -28,23 +28,29 @@ std::string text(RoutineMachine& m, uint16_t off) {
     return s;
 }
 
-// A song with five entries, at the segment's start and from 8000h on: the
+// A song with six entries, at the segment's start and from 8000h on, each
+// stream's first four bytes its size (counted from the entry's start): the
 // header; a track that calls "SubA", "ZZZZ", pads with one event of each
-// length, calls "SUBA" further on than twice its own offset and ends, with
-// a call naming entry 0 (a zero byte) after its end; a stream without an
-// end event that calls "sUbA" as its last event; one whose last call has
-// only two bytes of its name before the next entry; and "SUBA", whose four
-// unread bytes would read as a call of entry 0 to a walk that ran into
-// them, with another such call after its return.
+// length, calls "SUBA" further on than twice its own offset, has the three
+// end events and calls "SUBA" once more, then a call naming entry 0 (a zero
+// byte) past its size; a stream whose size reaches past the next entry and
+// that calls "sUbA" as its last event; one whose last call has only two
+// bytes of its name before the next entry; one whose size ends it before a
+// call; and "SUBA", with a call past its size.
 TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
     using P = TypeParam;
+    auto sized = [](uint32_t size, Bytes events) {
+        Bytes b = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+        b.insert(b.end(), events.begin(), events.end());
+        return b;
+    };
     for (uint16_t base : {0x0000, 0x8000}) {
         SCOPED_TRACE(base);
         GameMachine<P> m;
         m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
         const Bytes stray = {0x00, 0xE6, 0x00, 0x00, 'J', 'J', 'J'};
         Bytes header = {0, 0, 0, 0, 0, 0, 0, 1, 'T', 'R', 'K', '0', 0, 0, 0, 0};
-        Bytes track = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 'S', 'u', 'b', 'A', 0x00, 0xE6, 0x00, 'Z', 'Z', 'Z', 'Z'};
+        Bytes track = {0x00, 0xE6, 0x00, 'S', 'u', 'b', 'A', 0x00, 0xE6, 0x00, 'Z', 'Z', 'Z', 'Z'};
         Bytes padding = {0x00, 0xE7, 0x00,                   // E7h of length 0
                          0x00, 0xE8, 0x02, 0xE6, 0xE6,       // E8h with two data bytes
                          0x00, 0xEA, 0x01, 0x00, 0xE9, 0x02, // marks and output channel
@@ -52,39 +58,47 @@ TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
                          0x81, 0x00, 0xE0, 0x05,             // a limit after a two-byte delta
                          0x00, 0xBC, 0x50, 0x81, 0x81, 0x05, // a note with velocity, two-byte duration
                          0x00, 0x3C, 0x01, 0x00, 0xE3,       // a plain note, a loop end
-                         0x00, 0xE7, 0x0C};                  // E7h over twelve bytes
-        padding.insert(padding.end(), 12, 0xE6);
+                         0x00, 0xE7, 0x18};                  // E7h over twenty-four bytes
+        padding.insert(padding.end(), 24, 0xE6);
         track.insert(track.end(), padding.begin(), padding.end());
-        const uint16_t late_call = uint16_t(track.size() + 3);
-        track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA});
-        const uint16_t track_stray = uint16_t(track.size());
+        const uint16_t late_call = uint16_t(4 + track.size() + 3);
+        track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA, 0x00, 0xD9, 0x00, 0xDB});
+        const uint16_t after_ends = uint16_t(4 + track.size() + 3);
+        track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A'});
+        const uint16_t track_stray = uint16_t(4 + track.size());
+        track = sized(track_stray, track);
         track.insert(track.end(), stray.begin(), stray.end());
-        const Bytes open = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 's', 'U', 'b', 'A'};
-        const Bytes cut = {0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0xE6, 0x00, 'S', 'U'};
-        const Bytes sub = {0x00, 0xE6, 0x00, 0x00, 0x00, 0x3C, 0x01, 0x00, 0xD9, 0x00, 0xE6, 0x00, 0x00, 'J', 'J', 'J'};
-        Bytes song = sound_archive({{"HEAD", header}, {"TRK0", track}, {"OPEN", open}, {"CUT_", cut}, {"SUBA", sub}});
+        const Bytes open = sized(0x100, {0x00, 0xE6, 0x00, 's', 'U', 'b', 'A'});
+        const Bytes cut = sized(0x100, {0x00, 0xE6, 0x00, 'S', 'U'});
+        const Bytes shrt = sized(7, {0x00, 0x3C, 0x01, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A'});
+        const Bytes sub = sized(9, {0x00, 0x3C, 0x01, 0x00, 0xD9, 0x00, 0xE6, 0x00, 0x00, 'J', 'J', 'J'});
+        Bytes song = sound_archive(
+            {{"HEAD", header}, {"TRK0", track}, {"OPEN", open}, {"CUT_", cut}, {"SHRT", shrt}, {"SUBA", sub}});
         for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(base + i), {song[i]});
-        const uint16_t data = uint16_t(base + 6 + 8 * 5);
+        const uint16_t data = uint16_t(base + 6 + 8 * 6);
         const uint16_t track_at = uint16_t(data + header.size());
         const uint16_t open_at = uint16_t(track_at + track.size());
         const uint16_t cut_at = uint16_t(open_at + open.size());
-        const Far sub_at{uint16_t(cut_at + cut.size()), DATA};
+        const uint16_t shrt_at = uint16_t(cut_at + cut.size());
+        const Far sub_at{uint16_t(shrt_at + shrt.size()), DATA};
         ASSERT_GE(track_at + late_call - 3 - base, 2 * (track_at - base)) << "the call lies past twice the entry's offset";
 
         ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{base, DATA}}).returned);
         EXPECT_EQ(m.far_at(DATA, uint16_t(data + 8)), (Far{track_at, DATA})) << "the track record";
         EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + 7)), sub_at) << "a name in other letters";
         EXPECT_EQ(text(m, uint16_t(track_at + 14)), "ZZZZ") << "no such entry";
-        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + late_call)), sub_at) << "the track's last call";
+        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + late_call)), sub_at) << "the call before the end events";
+        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + after_ends)), sub_at) << "the end events stepped over";
         EXPECT_EQ(m.far_at(DATA, uint16_t(open_at + 7)), sub_at) << "the call right before the next entry";
         auto untouched = [&](uint16_t at, const Bytes& want) {
             Bytes got;
             for (size_t k = 0; k < want.size(); k++) got.push_back(m.byte(DATA, uint16_t(at + k)));
             return got == want;
         };
-        EXPECT_TRUE(untouched(uint16_t(track_at + track_stray), stray)) << "after the track's end";
+        EXPECT_TRUE(untouched(uint16_t(track_at + track_stray), stray)) << "past the track's size";
         EXPECT_TRUE(untouched(cut_at, cut)) << "a call whose name the entry's end cuts off";
-        EXPECT_TRUE(untouched(sub_at.off, sub)) << "the next entry's unread bytes and what follows its end";
+        EXPECT_TRUE(untouched(shrt_at, shrt)) << "a call past the entry's size";
+        EXPECT_TRUE(untouched(sub_at.off, sub)) << "a call past the last entry's size";
     }
 }
 

@@ -63,7 +63,7 @@ TYPED_TEST(Snd, DecodesEveryKindOfEvent) {
         {{0x00, 0xE5, 0x00, 0x40}, 0, 0xE5, -1, 0x4000, 4},
         {{0x00, 0xE6, 0x09, 0x34, 0x12, 0x78, 0x56}, 0, 0xE6, 9, 0x56781234, 7},
         {{0x00, 0xE7, 0x02, 1, 2}, 0, 0xE7, -1, -1, 5},
-        {{0x00, 0xE8, 0x00}, 0, 0xE8, 0, -1, 3},  // the payload's length kept as the operand
+        {{0x00, 0xE8, 0x00}, 0, 0xE8, -1, -1, 3},  // the payload's length is not kept in the record
         {{0x00, 0xEA, 0x05}, 0, 0xEA, 5, -1, 3},
         {{0x00, 0xF0, 0x33}, 0, 0xF0, -1, -1, 2},
     };
@@ -112,11 +112,15 @@ TYPED_TEST(Snd, LoopRunsTwiceAndTheStreamEndsInItsStep) {
 
 TYPED_TEST(Snd, PitchBendCentresTheEncodedWord) {
     using P = TypeParam;
-    const std::pair<uint16_t, uint16_t> cases[] = {{0x4000, 0}, {0x4100, 0}, {0x0000, 0xE000}, {0x7F7F, 0x1F7F}};
-    for (auto [w, want] : cases) {
+    struct Case {
+        uint16_t w, want, word_after;  // the bend word takes bit 7 in place when bit 8 is set
+    };
+    const Case cases[] = {{0x4000, 0, 0x4000}, {0x4100, 0, 0x4180}, {0x0000, 0xE000, 0}, {0x7F7F, 0x1F7F, 0x7FFF}};
+    for (const Case& c : cases) {
         this->m.poke(P::dgroup, uint16_t(P::ds::snd_channels + 5 * 76 + 71), {4});
-        this->m.call(P::Rid::seq_pitch_bend, {5, w});
-        EXPECT_EQ(this->m.ds_word(uint16_t(P::ds::snd_channels + 5 * 76 + 38)), want) << w;
+        this->m.call(P::Rid::seq_pitch_bend, {5, c.w});
+        EXPECT_EQ(this->m.ds_word(uint16_t(P::ds::snd_channels + 5 * 76 + 38)), c.want) << c.w;
+        EXPECT_EQ(this->m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2)), c.word_after) << c.w;
     }
     char buf[40];
     std::snprintf(buf, sizeof buf, "9(%X,1F7F,4)", P::ds::snd_channels + 5 * 76);

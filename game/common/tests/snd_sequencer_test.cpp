@@ -117,6 +117,20 @@ TYPED_TEST(Sequencer, DriverWithVoicesPlaysTheSongThroughItsSlots) {
     EXPECT_EQ(this->m.byte(P::dgroup, P::ds::snd_driver_letters + 1), 'Y');
 }
 
+// Without a driver name nothing is loaded and the letters that prefix every
+// sound file's name are the speaker driver's.
+TYPED_TEST(Sequencer, NoDriverNameGivesTheSpeakerLetters) {
+    using P = TypeParam;
+    this->m.poke_text(P::dgroup, P::ds::snd_driver_letters, "XYZ");
+    CallResult r = this->m.call(P::Rid::snd_load_driver, {uint16_t(0), uint16_t(0), uint16_t(0)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(this->m.ds_text(P::ds::snd_driver_letters), "sp");
+    EXPECT_EQ(this->m.byte(P::dgroup, P::ds::snd_voice_count), 5);
+    EXPECT_EQ(this->loads->count(), 0u);
+    EXPECT_EQ(this->m.ds_far(P::ds::snd_driver_ptr), P::cs::null_driver);
+}
+
 TYPED_TEST(Sequencer, MidiDriverPlaysTheSongOnItsMidiChannel) {
     using P = TypeParam;
     this->drv.init_answer = 0x80;

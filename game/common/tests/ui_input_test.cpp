@@ -60,6 +60,7 @@ struct Stir {
             EXPECT_EQ(r.calls.back().args[0], 100u);
             r.calls.clear();
             randoms++;
+            cpu_regs.AX = 77;  // a draw
         };
     }
     // s0, then `same` reads equal to it, then a different one.
@@ -88,8 +89,10 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
         Stir<P> s;
         s.m.poke(P::dgroup, P::ds::calibrate_odd_count, {c.odd_byte});
         s.equal_reads(c.same);
-        ASSERT_TRUE(s.m.call(P::Rid::calibrate_timing).returned);
+        CallResult r = s.m.call(P::Rid::calibrate_timing);
+        ASSERT_TRUE(r.returned);
         EXPECT_EQ(s.randoms, c.want) << c.same << " " << int(c.odd_byte);
+        EXPECT_EQ(r.regs.AX, 0) << "AX = 0 on return";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "dos/dos_files.h"
 #include "dos/dos_memory.h"
 #include "game/kit/fixture.h"
+#include "machine/links.h"
 
 struct DosFolder {
     std::string path;
@@ -46,6 +47,7 @@ struct DosFolder {
         std::memset(&cpu_memory[cpu_linear(PSP_SEGMENT, 0x1D)], 0xFF, 15);
         layer.game_folder = path.c_str();
         dos_files_init(&layer);
+        cpu_links.dos_file_size = dos_file_size;
         m.on_int(0x21, [] { serve_int21(); });
     }
     static void serve_int21() {

@@ -38,10 +38,10 @@ void put(RoutineMachine& m, uint16_t seg, uint16_t off, const Bytes& b) {
 }
 
 // A song's archive: a stream that plays a note, calls "SUBA" and ends, and
-// the entry "SUBA" itself.
-const Bytes STREAM = {0, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+// the entry "SUBA" itself, each headed by its size.
+const Bytes STREAM = {16, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
 constexpr uint16_t CALL_NAME = 10;  // the call's name in STREAM
-Bytes song() { return sound_archive({{"TRK0", STREAM}, {"SUBA", {0, 0, 0, 0, 0x00, 0xD9}}}); }
+Bytes song() { return sound_archive({{"TRK0", STREAM}, {"SUBA", {6, 0, 0, 0, 0x00, 0xD9}}}); }
 constexpr uint16_t SONG_DATA = 6 + 8 * 2;  // the first entry's data in the archive
 
 // The far address "SUBA" becomes: the second entry's data.

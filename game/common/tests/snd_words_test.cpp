@@ -1,0 +1,165 @@
+// What the sound interface's small routines leave behind besides their
+// work: the registers they return in and the argument words they change in
+// place (the caller's stack keeps them until it removes its arguments).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/snd_core.h"
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SndWords, Vga, Ega, Cga, Tandy);
+
+constexpr uint16_t DATA = 0x5000;  // the test's own place
+
+// Word i of the n argument words of the last fixture call, as the routine left them.
+uint16_t arg_after(const RoutineMachine& m, int n, int i) {
+    return m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n + 2 * i));
+}
+
+TYPED_TEST(SndWords, TheFlagAndTheMarkComeBackInRegisters) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    cpu_regs.AX = 0x1111;
+    CallResult r = m.call(P::Rid::snd_set_files_required, {7});
+    EXPECT_EQ(r.regs.AX, 7) << "AX = the flag";
+    EXPECT_EQ(m.ds_word(P::ds::snd_files_required), 7);
+
+    m.poke(P::dgroup, uint16_t(P::ds::seq_channel_marks + 5), {0x42});
+    cpu_regs.BX = 0x2222;
+    r = m.call(P::Rid::snd_channel_marker, {5});
+    EXPECT_EQ(r.regs.AX, 0x42);
+    EXPECT_EQ(r.regs.BX, 5) << "BX = the channel";
+}
+
+// (source, destination, n): the two offset words advanced by n; AX the last
+// source byte's offset, DX the source segment, CX 0, ES the destination's
+// segment. Nothing copied: registers and words as they were.
+TYPED_TEST(SndWords, TheCopyAdvancesItsOffsetWordsAndLeavesItsRegisters) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(DATA, 0x0010, {1, 2, 3});
+    cpu_regs.AX = 0xAAAA, cpu_regs.CX = 0xCCCC, cpu_regs.DX = 0xDDDD, cpu_regs.ES = 0x1234;
+    CallResult r = m.call(P::Rid::snd_far_copy, {Far{0x0010, DATA}, Far{0x0100, 0x6000}, 3});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.byte(0x6000, 0x0102), 3);
+    EXPECT_EQ(r.regs.AX, 0x0012);
+    EXPECT_EQ(r.regs.DX, DATA);
+    EXPECT_EQ(r.regs.CX, 0);
+    EXPECT_EQ(r.regs.ES, 0x6000);
+    EXPECT_EQ(std::vector<uint16_t>({arg_after(m, 5, 0), arg_after(m, 5, 1), arg_after(m, 5, 2), arg_after(m, 5, 3),
+                                     arg_after(m, 5, 4)}),
+              (std::vector<uint16_t>{0x0013, DATA, 0x0103, 0x6000, 3}));
+
+    cpu_regs.AX = 0xAAAA, cpu_regs.CX = 0xCCCC, cpu_regs.DX = 0xDDDD, cpu_regs.ES = 0x1234;
+    r = m.call(P::Rid::snd_far_copy, {Far{0x0010, DATA}, Far{0x0100, 0x6000}, 0x8000});
+    EXPECT_EQ(r.regs.AX, 0xAAAA);
+    EXPECT_EQ(r.regs.CX, 0xCCCC);
+    EXPECT_EQ(r.regs.DX, 0xDDDD);
+    EXPECT_EQ(r.regs.ES, 0x1234);
+    EXPECT_EQ(arg_after(m, 5, 0), 0x0010);
+    EXPECT_EQ(arg_after(m, 5, 2), 0x0100);
+}
+
+// (destination, source): both offset words 3 higher, AL the fourth byte with
+// AH kept, BX the destination offset + 3, ES the destination's segment.
+TYPED_TEST(SndWords, TheFourByteCopyLeavesItsWordsThreeHigher) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(DATA, 0x0020, {0x11, 0x22, 0x33, 0x44});
+    cpu_regs.AX = 0x9900, cpu_regs.BX = 0, cpu_regs.ES = 0;
+    CallResult r = m.call(P::Rid::snd_copy_far_ptr, {Far{0x0200, 0x6000}, Far{0x0020, DATA}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.word(0x6000, 0x0202), 0x4433);
+    EXPECT_EQ(r.regs.AX, 0x9944);
+    EXPECT_EQ(r.regs.BX, 0x0203);
+    EXPECT_EQ(r.regs.ES, 0x6000);
+    EXPECT_EQ(arg_after(m, 4, 0), 0x0203);
+    EXPECT_EQ(arg_after(m, 4, 2), 0x0023);
+    EXPECT_EQ(arg_after(m, 4, 1), 0x6000);
+    EXPECT_EQ(arg_after(m, 4, 3), DATA);
+}
+
+// Channels 0 and 1 from the entries at data + 20 and data + 25: the entry
+// word itself is 30 afterwards.
+TYPED_TEST(SndWords, TheChannelSetUpStepsItsEntryWord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(DATA, 20, 0x0100), m.poke_word(DATA, 22, 0x7000);
+    m.poke_word(DATA, 25, 0x0200), m.poke_word(DATA, 27, 0x7000);
+    ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {0, 1, Far{0, DATA}, 20, 100, 32}).returned);
+    EXPECT_EQ(arg_after(m, 7, 4), 30);
+    EXPECT_EQ(m.ds_far(uint16_t(snd::channel<P>(1) + snd::CH_POS)), (Far{0x0204, 0x7000}));
+}
+
+// A channel chosen by the search replaces the channel word; the start's
+// volume replaces the volume word.
+TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        CallResult r = m.call(P::Rid::snd_reserve_effect_channel, {0xFFFF, 9});
+        EXPECT_EQ(r.regs.AX, 16);
+        EXPECT_EQ(arg_after(m, 2, 0), 16);
+        for (uint16_t c = 16; c <= 23; c++) m.poke(P::dgroup, uint16_t(P::ds::snd_effect_reserved + c), {1});
+        r = m.call(P::Rid::snd_reserve_effect_channel, {0xFFFF, 9});
+        EXPECT_EQ(r.regs.AX, 0xFFFF);
+        EXPECT_EQ(arg_after(m, 2, 0), 0xFFFF) << "none free";
+        r = m.call(P::Rid::snd_reserve_effect_channel, {18, 9});
+        EXPECT_EQ(arg_after(m, 2, 0), 18) << "a given channel stays";
+    }
+    {
+        GameMachine<P> m;
+        Fake& start = m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+        m.poke(DATA, 5, {1, 2});  // prepared, two instruments
+        CallResult r = m.call(P::Rid::snd_start_effect, {Far{0, DATA}, 0xFFFF, 64, 100});
+        EXPECT_EQ(r.regs.AX, 16);
+        EXPECT_EQ(arg_after(m, 5, 2), 16);
+        EXPECT_EQ(arg_after(m, 5, 4), 127) << "100 x 128 / 100 - 1";
+        ASSERT_EQ(start.count(), 1u);
+        EXPECT_EQ(start.arg(0, 0), 16);
+        EXPECT_EQ(start.arg(0, 4), 16);
+        EXPECT_EQ(start.arg(0, 5), 127);
+    }
+}
+
+// A stream position is cleared segment word first: when the offset word is
+// cleared, the segment word is already 0. The effect's stop, the set-up
+// without a stream and the end of a stream all clear it so.
+uint16_t segment_at_offset_write;
+TYPED_TEST(SndWords, AStreamPositionIsClearedSegmentFirst) {
+    using P = TypeParam;
+    enum Way { STOP, NO_STREAM, END };
+    for (Way way : {STOP, NO_STREAM, END}) {
+        SCOPED_TRACE(int(way));
+        GameMachine<P> m;
+        const uint16_t K = snd::channel<P>(16);
+        m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100), m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+        m.poke(DATA, 0x0100, {0x00, 0xDA});  // the end of a stream
+        m.fake(P::Rid::seq_channel_notes_off);
+        if (way != NO_STREAM) m.fake(P::Rid::snd_set_channel_stream);
+        segment_at_offset_write = 0xEEEE;
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) {  // the offset word's clearing, not its steps
+            if (v == 0 && segment_at_offset_write == 0xEEEE)
+                segment_at_offset_write = cpu_read_word(P::dgroup, uint16_t(snd::channel<P>(16) + snd::CH_POS + 2));
+        };
+        cpu_set_write_watch(uint32_t(P::dgroup) * 16 + uint16_t(K + snd::CH_POS));
+        CallResult r = way == STOP        ? m.call(P::Rid::snd_stop_effect_channel, {16})
+                       : way == NO_STREAM ? m.call(P::Rid::snd_set_channel_stream, {16, 16, Far{0, 0}, 0, 100, 0})
+                                          : m.call(P::Rid::seq_run_channel, {16});
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(segment_at_offset_write, 0);
+        EXPECT_EQ(m.ds_far(uint16_t(K + snd::CH_POS)), (Far{0, 0}));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
