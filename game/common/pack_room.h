@@ -184,7 +184,8 @@ Plan plan(Far src, Far dst, uint8_t raw_mark, Measure&& measure) {
 // byte as runs of 4 to 127 and literal groups of up to 127, an end byte; a
 // raw entry's pixels as they are. The pixels are the low 16 bits of the
 // signed height times width. Runs counts a run as the packer's routine
-// does (RunCounter, or a plainer count in a test).
+// does, up to the end of the source block (RunCounter, or a plainer count
+// in a test).
 template <class P, class Runs = RunCounter<P>>
 EntrySize one_plane_entry(const EntryAt& at, const Block& sb) {
     constexpr int16_t MAX_GROUP = 127, SHORT_RUN = 3;
@@ -195,7 +196,7 @@ EntrySize one_plane_entry(const EntryAt& at, const Block& sb) {
     uint16_t p = uint16_t(e.off + HEADER);
     if (!inside(sb, e.seg, p, left0)) return {0, false};
     if (at.raw) return {left0, true};
-    Runs run_at(e.seg, UINT32_MAX);
+    Runs run_at(e.seg, sb.end);
     uint32_t written = 0;
     uint16_t left = left0, pending = 0;
     while (left != 0) {

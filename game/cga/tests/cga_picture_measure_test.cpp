@@ -17,12 +17,12 @@ using namespace pack_room;
 
 // The run as the packer counts it: afresh from every start.
 struct Recounted {
-    uint32_t base;
-    Recounted(uint16_t seg, uint32_t) : base(uint32_t(seg) << 4) {}
+    uint32_t base, end;
+    Recounted(uint16_t seg, uint32_t block_end) : base(uint32_t(seg) << 4), end(block_end) {}
     static uint8_t peek(uint32_t at) { return cpu_memory[at & 0xFFFFFu]; }
     uint16_t operator()(uint16_t p) const {
         uint32_t run = 0;
-        for (uint16_t q = p; run < 0xFFFF && peek(base + q) == peek(base + p); q = uint16_t(q + 1)) run++;
+        for (uint16_t q = p; run < 0xFFFF && base + q < end && peek(base + q) == peek(base + p); q = uint16_t(q + 1)) run++;
         return uint16_t(run);
     }
 };
@@ -115,7 +115,7 @@ TEST(CgaPictureMeasure, TheSameSizesAsRecountingEveryRun) {
 // last run counted.
 TEST(CgaPictureMeasure, EachRunIsThePlainCount) {
     constexpr uint16_t SEG = 0x7000;
-    const Recounted plain(SEG, 0);
+    const Recounted plain(SEG, UINT32_MAX);
     const uint16_t starts[] = {0x0010, 0x0011, 0x0015, 0x8000, 0xFFFF, 0x0000, 0x000F, 0x4000, 0x4001, 0x4003, 0x3FFF};
     for (int odd : {-1, 0x4002, 0x0012}) {
         std::fill(cpu_memory + plain.base, cpu_memory + plain.base + 0x10000, uint8_t(7));

@@ -194,6 +194,27 @@ void packer_keeps_to_its_blocks(typename P::Rid packer) {
         EXPECT_EQ(a.strays(), "");
         EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 16 + 16), run16) << "the entry inside packed";
     }
+    {   // Found by the fuzzing: 31 entries name one whose last pixel ends
+        // the source block, the destination right above it. A run counted
+        // on past the block's end would read the head the packer has
+        // written there, longer than the bytes there when the room was
+        // measured, and pack into more bytes than the room it asked for.
+        GameMachine<P> m;
+        Bytes data = header(2, 1);
+        data.push_back(1), data.push_back(0);
+        const Bytes src_bytes = archive(31, {"LAST"}, {0}, data);  // 272 bytes: 17 paragraphs
+        const uint16_t size = paragraphs(src_bytes.size()), room = paragraphs(6 + 8 * 31 + 31 * (16 + 4));
+        Arena<P> a(m, uint16_t(START + size + room));
+        for (uint32_t i = 0; i < 0x8000; i++) cpu_memory[(uint32_t(START) << 4) + i] = uint8_t(i * 13 + 1);
+        const uint16_t src = a.alloc("LAST.PIC", size);
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("LAST.PAK", size);
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        EXPECT_TRUE(r.returned) << "a run up to the source block's end";
+        EXPECT_EQ(a.strays(), "");
+        EXPECT_EQ(m.ds_word(uint16_t(slot(2) + 12)), room);
+        EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 8 * 31 + 30 * 20 + 16), (Bytes{1, 0}));
+    }
     for (bool room : {false, true}) {
         // 2000 bytes without a run: their packed form is 17 bytes longer,
         // one paragraph past the destination's block, which is the newest.
