@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/cga/program.h"
@@ -200,6 +201,25 @@ TEST(CgaPicturePack, TheRunMeasureCountsEqualBytesPastAnyEnd) {
         ASSERT_TRUE(m.call(Rid::mod_picture_run_length, {Far{c.off, SRC}}).returned);
         EXPECT_EQ(cpu_regs.AX, c.run);
     }
+}
+
+TEST(CgaPicturePack, TheRunCountEndsAtItsBlocksEndWhileTheScanRunsOn) {
+    // 64 equal bytes at SRC; a block of two paragraphs there in the memory
+    // manager's table cuts the count, not the scan's time.
+    auto run = [](bool block, uint16_t off) {
+        M m;
+        pack_arena::Arena<Cga> a(m, pack_arena::END, SRC);
+        if (block) a.alloc("RUN", 2);
+        for (int i = 0; i < 64; i++) m.poke(SRC, uint16_t(i), {0x11});
+        m.poke(SRC, 64, {0x12});
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(Rid::mod_picture_run_length, {Far{off, SRC}}).returned);
+        return std::pair<uint16_t, uint64_t>{cpu_regs.AX, cpu_cycles - before};
+    };
+    EXPECT_EQ(run(false, 0).first, 64);
+    EXPECT_EQ(run(true, 0).first, 32);
+    EXPECT_EQ(run(true, 30).first, 2);
+    EXPECT_EQ(run(true, 0).second, run(false, 0).second);
 }
 
 // The loader's callees: a kept block or none, the plain archive at SRC of
