@@ -1,7 +1,9 @@
 // Writes the harnesses' seed corpora into OUT/disk_one, OUT/disk_two, OUT/exe,
-// OUT/settings and OUT/names, from the same fixtures the tests use: FAT12
-// images made by mkfs.fat and filled by mtools, the nasm-built program plain
-// and packed by the test encoders, settings examples and DOS names.
+// OUT/settings, OUT/names and OUT/game_data, from the same fixtures the
+// tests use: FAT12 images made by mkfs.fat and filled by mtools, the
+// nasm-built program plain and packed by the test encoders, settings
+// examples, DOS names, and the synthetic game's packed files and picture
+// archives with streams of the method-2 code.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "dos/tests/fixtures/loader_packers.h"
 #include "dos/tests/fixtures/loader_program.h"
 #include "dos/tests/fixtures/loader_tools.h"
+#include "testing/synth_game.h"
 
 namespace {
 
@@ -160,6 +163,63 @@ void name_seeds() {
     for (const char* name : names) seed_text("names", "name" + std::to_string(i++), name);
 }
 
+// A method-2 stream of a complete code of four symbols (lengths 1, 2, 3,
+// 3), plain or as a running sum.
+Bytes huffman_stream(const Bytes& out, bool delta) {
+    const uint8_t symbols[4] = {0x00, 0x41, 0x42, 0x7F};
+    const uint32_t codes[4] = {0b0, 0b10, 0b110, 0b111};
+    const int lengths[4] = {1, 2, 3, 3};
+    const uint32_t n = uint32_t(out.size());
+    Bytes b = {2, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(3 | (delta ? 0x80 : 0)), 1, 1, 2};
+    b.insert(b.end(), symbols, symbols + 4);
+    uint32_t acc = 0;
+    int bits = 0;
+    uint8_t prev = 0;
+    for (uint8_t v : out) {
+        const uint8_t sym = delta ? uint8_t(v - prev) : v;
+        prev = v;
+        int k = 0;
+        while (k < 3 && symbols[k] != sym) k++;
+        for (int i = lengths[k] - 1; i >= 0; i--) {
+            acc = acc << 1 | ((codes[k] >> i) & 1);
+            if (++bits == 8) b.push_back(uint8_t(acc)), acc = 0, bits = 0;
+        }
+    }
+    if (bits) b.push_back(uint8_t(acc << (8 - bits)));
+    return b;
+}
+
+// The first byte picks the routine (the run-length decoder 0-3, the
+// method-2 decoder 4-7, one program each; the CGA, EGA and Tandy packers
+// 8-10), the rest is the data. Files of at most 4 KB keep inputs small.
+void game_data_seeds() {
+    const SynthGame game = synth_game_build();
+    auto starts = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    for (const SynthFile& f : game.files) {
+        if (f.bytes.size() > 4096) continue;
+        auto as = [&](uint8_t pick) {
+            Bytes b{pick};
+            b.insert(b.end(), f.bytes.begin(), f.bytes.end());
+            seed("game_data", std::to_string(pick) + "-" + f.name, b);
+        };
+        const std::string& n = f.name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".PAK") == 0 && !f.bytes.empty() && f.bytes[0] == 1)
+            for (uint8_t pick = 0; pick < 4; pick++) as(pick);
+        if (starts(n, "CPIC") || starts(n, "CUI")) as(8);
+        if (starts(n, "EPIC") || starts(n, "EUI")) as(9);
+        if (starts(n, "TPIC") || starts(n, "TUI")) as(10);
+    }
+    Bytes out;
+    for (int i = 0; i < 600; i++) out.push_back(i % 7 == 0 ? 0x7F : i % 3 == 0 ? 0x41 : i % 5 == 0 ? 0x42 : 0x00);
+    for (uint8_t pick = 4; pick < 8; pick++)
+        for (bool delta : {false, true}) {
+            Bytes b{pick};
+            const Bytes s = huffman_stream(out, delta);
+            b.insert(b.end(), s.begin(), s.end());
+            seed("game_data", std::to_string(pick) + (delta ? "-sum" : "-plain"), b);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +234,7 @@ int main(int argc, char** argv) {
     exe_seeds(tmp);
     settings_seeds();
     name_seeds();
+    game_data_seeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
     return 0;
 }

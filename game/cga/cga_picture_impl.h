@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "game/cga/cga_picture.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
-#include "machine/cpu.h"
 
 namespace cga_picture_detail {
 
@@ -40,88 +40,6 @@ void put(Here<P>& R, Far& to, uint8_t v) {
     R.set_byte_at(to.seg, to.off, v);
     to.off = uint16_t(to.off + 1);
 }
-
-// Host-side reading of the loaded archive, without cycles: what the packer
-// will write for it, and the most any archive of its entries can need.
-inline uint8_t peek(uint32_t at) { return cpu_memory[at & 0xFFFFFu]; }
-inline uint16_t peek_word(uint32_t at) { return uint16_t(peek(at) | peek(at + 1) << 8); }
-
-struct Sizes {
-    uint32_t packed = 0, worst = 0;
-};
-
-// The packer's run at p within a segment: the equal bytes from p on,
-// wrapping at 64 KB, at most FFFFh. The last run counted is kept: a start
-// inside it has the rest of it, and only a run cut at FFFFh goes on
-// counting past its end, so a long run is counted once however many of its
-// bytes the packer starts at.
-class RunCounter {
-public:
-    explicit RunCounter(uint16_t seg) : base_(uint32_t(seg) << 4) {}
-    uint16_t operator()(uint16_t p) {
-        const uint16_t into = uint16_t(p - start_);
-        uint32_t run = 0;
-        if (into < run_) {
-            run = uint32_t(run_ - into);
-            if (run_ < 0xFFFF) return remember(p, run);
-        }
-        const uint8_t c = peek(base_ + p);
-        for (uint16_t q = uint16_t(p + run); run < 0xFFFF && peek(base_ + q) == c; q = uint16_t(q + 1)) run++;
-        return remember(p, run);
-    }
-
-private:
-    uint16_t remember(uint16_t p, uint32_t run) {
-        start_ = p, run_ = uint16_t(run);
-        return run_;
-    }
-    uint32_t base_;
-    uint16_t start_ = 0, run_ = 0;
-};
-
-// The packer's own rules run over the bytes without writing: each entry's
-// header, then its groups and end byte (or its raw bytes for a "!" name),
-// with the runs counted by Runs (made for the entry's segment).
-template <class Runs>
-Sizes measure_with(uint16_t seg) {
-    const uint32_t base = uint32_t(seg) << 4;
-    const uint16_t n = peek_word(base + 4);
-    Sizes s;
-    s.packed = s.worst = uint16_t(HEAD + 8u * n);  // where the data area starts, in 16 bits as the packer has it
-    for (int16_t i = 0; i < int16_t(n); i++) {
-        const uint32_t off = peek_word(base + HEAD + 4u * n + 4u * uint16_t(i)) |
-                             uint32_t(peek_word(base + HEAD + 4u * n + 4u * uint16_t(i) + 2)) << 16;
-        const uint32_t e = base + HEAD + 8u * (n & 0x7FFFu) + off;
-        const uint16_t left0 = uint16_t(int32_t(int16_t(peek_word(e + 2))) * int32_t(int16_t(peek_word(e))));
-        const uint16_t eseg = uint16_t(e >> 4);
-        uint16_t p = uint16_t((e & 15u) + HEADER);
-        Runs run_at(eseg);
-        s.worst += HEADER + 2u * left0 + 1u;  // at most a group byte for every pixel, and the end byte
-        s.packed += HEADER;
-        if (peek(base + HEAD + 4u * uint16_t(i)) == RAW_MARK) {
-            s.packed += left0;
-            continue;
-        }
-        uint16_t left = left0, pending = 0;
-        while (left != 0) {
-            int16_t r = int16_t(run_at(p));
-            if (r <= SHORT_RUN && pending < left) {
-                p = uint16_t(p + 1), pending = uint16_t(pending + 1);
-                continue;
-            }
-            while (int16_t(pending) > MAX_GROUP) pending = uint16_t(pending - MAX_GROUP), left = uint16_t(left - MAX_GROUP), s.packed += 128;
-            if (pending != 0) s.packed += 1u + pending, left = uint16_t(left - pending);
-            if (left < uint16_t(r)) r = int16_t(left);
-            while (r > MAX_GROUP) r = int16_t(r - MAX_GROUP), left = uint16_t(left - MAX_GROUP), p = uint16_t(p + MAX_GROUP), s.packed += 2;
-            if (r > SHORT_RUN) s.packed += 2, left = uint16_t(left - uint16_t(r)), p = uint16_t(p + uint16_t(r));
-            p = uint16_t(p + 1), pending = 1;
-        }
-        s.packed += 1;
-    }
-    return s;
-}
-
-inline Sizes measure(uint16_t seg) { return measure_with<RunCounter>(seg); }
 
 }  // namespace cga_picture_detail
 
@@ -162,13 +80,9 @@ void mod_picture_load_flag_cga() {
     }
     R.call_far(P::Rid::mem_block_size, source);
     R.block(2);
-    uint16_t paragraphs = cpu_regs.AX;
-    // The DOS code packs into a block of the source's size and never checks
-    // its end. When the packed form would not fit, the block is made large
-    // enough for the worst case; the packer's shrink cuts it back.
-    const cga_picture_detail::Sizes sizes = cga_picture_detail::measure(source.seg);
-    if (sizes.packed > uint32_t(paragraphs) * 16u) paragraphs = uint16_t((sizes.worst + 15u) >> 4);
-    R.call_far(P::Rid::mem_alloc, path, paragraphs);
+    // A block of the source's size: the packer asks for more when its
+    // packed form needs it.
+    R.call_far(P::Rid::mem_alloc, path, cpu_regs.AX);
     R.block(2);
     const Far dest{cpu_regs.AX, cpu_regs.DX};
     R.call_far(P::Rid::mod_picture_pack, source, dest);
@@ -182,7 +96,10 @@ void mod_picture_load_flag_cga() {
 // (source, dest): the archive's head copied, then each entry at a
 // normalised pointer, its offset from the data area by linear address, its
 // header, and its pixels as runs and literal groups; "!" entries stay raw.
-// The block is shrunk to what was written.
+// The block is shrunk to what was written. The DOS code never checks the
+// block's end nor the source's: the packed form is measured first and the
+// room asked for, and an entry that reads outside the source block stops
+// the game as a damaged file, the entries before it packed.
 template <class P>
 void mod_picture_pack() {
     using namespace cga_picture_detail;
@@ -191,8 +108,15 @@ void mod_picture_pack() {
     R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
+    const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_entry<P>);
+    auto stop = [&] {
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
     R.call_far(P::Rid::surf_shape_table_count, src);
     const uint16_t n = cpu_regs.AX;
+    if (!pack_room::ask_room(R, dst, plan)) return stop();
     for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
         R.block(6);
         R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
@@ -203,6 +127,7 @@ void mod_picture_pack() {
     const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
     Far d = base;
     for (int16_t i = 0; i < int16_t(n); i++) {
+        if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
         const Far e{cpu_regs.AX, cpu_regs.DX};
@@ -294,21 +219,28 @@ void mod_picture_pack() {
     R.leave_ret_far();
 }
 
-// (pointer): AX = how many bytes from the pointer on equal the first.
+// (pointer): AX = how many bytes from the pointer on equal the first, of
+// those inside the memory block that holds the pointer: a packer's count
+// never depends on what lies past its source block (the next block may be
+// the one it writes). The scan runs on to the first byte that differs, and
+// takes its time, as the DOS code's.
 template <class P>
 void mod_picture_run_length() {
     Here<P> R{P::Rid::mod_picture_run_length};
     R.enter(0);
     R.block(6);
     Far p = R.arg_far(0);
+    const uint32_t end = pack_room::block_holding<P>(cpu_linear(p.seg, p.off)).end;
     const uint8_t c = R.byte_at(p.seg, p.off);
     uint16_t count = 0;
+    bool inside = true;
     for (;;) {
         R.block(5);
         const uint8_t b = R.byte_at(p.seg, p.off);
+        inside = inside && cpu_linear(p.seg, p.off) < end;
         p.off = uint16_t(p.off + 1);
         if (b != c) break;
-        count = uint16_t(count + 1);
+        if (inside) count = uint16_t(count + 1);
         R.poll();
     }
     cpu_regs.AX = count;

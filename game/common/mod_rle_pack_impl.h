@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/mod_rle_pack.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace mod_rle_pack_detail {
@@ -40,21 +41,28 @@ void put(Here<P>& R, Far& to, uint8_t v) {
 
 }  // namespace mod_rle_pack_detail
 
-// (pointer): AX = how many bytes from the pointer on equal the first.
+// (pointer): AX = how many bytes from the pointer on equal the first, of
+// those inside the memory block that holds the pointer: a packer's count
+// never depends on what lies past its source block (the next block may be
+// the one it writes). The scan runs on to the first byte that differs, and
+// takes its time, as the DOS code's.
 template <class P>
 void mod_run_length() {
     Here<P> R{P::Rid::mod_run_length};
     R.enter(0);
     R.block(6);
     Far p = R.arg_far(0);
+    const uint32_t end = pack_room::block_holding<P>(cpu_linear(p.seg, p.off)).end;
     uint8_t c = R.byte_at(p.seg, p.off);
     uint16_t count = 0;
+    bool inside = true;
     for (;;) {
         R.block(5);
         uint8_t b = R.byte_at(p.seg, p.off);
+        inside = inside && cpu_linear(p.seg, p.off) < end;
         p.off = uint16_t(p.off + 1);
         if (b != c) break;
-        count = uint16_t(count + 1);
+        if (inside) count = uint16_t(count + 1);
         R.poll();
     }
     cpu_regs.AX = count;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/pack_room.h"
 #include "game/ega/mod_rle_pack_ega.h"
 #include "game/kit/routine.h"
 
@@ -14,11 +15,6 @@ constexpr int NAME = -4, TOTAL = -8;  // locals: the entry's name, the byte tota
 constexpr uint16_t LOCALS = 8;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', END = 0x00, LONG_LITERALS = 0x81;
-// The memory manager's descriptors, from its bottom sentinel to its top
-// one: length in paragraphs at +12, segment at +14, in-use word at +16.
-constexpr uint16_t DESCRIPTOR_BYTES = 18, D_LENGTH = 12, D_SEGMENT = 14, D_IN_USE = 16;
-constexpr uint32_t MEMORY_TOP = 0x100000;
-
 template <class P>
 uint32_t linear(Here<P>& R, Far f) {
     R.call_far(P::Rid::surf_far_to_linear, f);
@@ -46,15 +42,52 @@ void put(Here<P>& R, Far& to, uint8_t v) {
 // The first byte past the memory manager's block in use that holds the
 // linear address; the top of memory for an address in no block.
 template <class P>
-uint32_t block_end(Here<P>& R, uint32_t at) {
-    const uint16_t last = R.ds_word(P::ds::mem_table_last);
-    for (uint16_t d = R.ds_word(P::ds::mem_table_first); d != 0 && d <= last; d = uint16_t(d + DESCRIPTOR_BYTES)) {
-        if (R.ds_word(uint16_t(d + D_IN_USE)) == 0) continue;
-        const uint32_t start = uint32_t(R.ds_word(uint16_t(d + D_SEGMENT))) << 4;
-        const uint32_t end = start + (uint32_t(R.ds_word(uint16_t(d + D_LENGTH))) << 4);
-        if (at >= start && at < end) return end;
+uint32_t block_end(uint32_t at) {
+    return pack_room::block_holding<P>(at).end;
+}
+
+// The plane count times the pixels a plane of the header at e; the
+// product of two words in 16 bits as the game's multiply leaves it.
+template <class P>
+int16_t plane_pixels(Far e) {
+    return int16_t(uint16_t(uint32_t(Here<P>::word_at(e.seg, e.off)) * Here<P>::word_at(e.seg, uint16_t(e.off + 2))));
+}
+
+// What pack_plane and the end bytes write for an entry, the runs counted
+// as gfx_rle_count_run counts them (up to the end of the source block).
+template <class P>
+pack_room::EntrySize measure_entry(const pack_room::EntryAt& at, const pack_room::Block& sb) {
+    using H = Here<P>;
+    const Far e = at.e;
+    const int16_t per_plane = plane_pixels<P>(e);
+    uint32_t planes = 0;
+    for (uint16_t p = 0; p < PLANES; p++)
+        if ((H::byte_at(e.seg, uint16_t(e.off + PLANE_BYTES + p)) & 0x0F) != 0) planes++;
+    const uint32_t pixels = per_plane > 0 ? uint32_t(per_plane) : 0u;
+    uint16_t in = uint16_t(e.off + HEADER);
+    if (!pack_room::inside(sb, e.seg, in, planes * pixels)) return {0, false};
+    if (at.raw) return {planes * (pixels + 1), true};
+    pack_room::RunCounter<P> run_at(e.seg, sb.end);
+    uint32_t written = 0;
+    int16_t lit = 0;
+    for (uint32_t k = 0; k < planes; k++) {
+        int16_t remaining = per_plane;
+        while (remaining > 0) {
+            int16_t r = int16_t(run_at(in));
+            if (r <= SHORT_RUN && lit < remaining) {
+                in = uint16_t(in + 1), lit = int16_t(lit + 1);
+                continue;
+            }
+            while (lit > MAX_PACKET) written += 1u + MAX_PACKET, lit = int16_t(lit - MAX_PACKET), remaining = int16_t(remaining - MAX_PACKET);
+            if (lit != 0) written += 1u + uint16_t(lit), remaining = int16_t(remaining - lit);
+            if (r > remaining) r = remaining;
+            while (r > MAX_PACKET) written += 2, r = int16_t(r - MAX_PACKET), remaining = int16_t(remaining - MAX_PACKET), in = uint16_t(in + MAX_PACKET);
+            if (r > SHORT_RUN) written += 2, remaining = int16_t(remaining - r), in = uint16_t(in + uint16_t(r));
+            in = uint16_t(in + 1), lit = 1;
+        }
+        written += 1;
     }
-    return MEMORY_TOP;
+    return {written, true};
 }
 
 // One plane's bytes as runs and literal groups. The pending literal (its
@@ -126,7 +159,7 @@ void gfx_rle_count_run() {
     R.enter(0);
     R.block(6);
     Far p = R.arg_far(0);
-    const uint32_t end = block_end(R, (uint32_t(p.seg) << 4) + p.off);
+    const uint32_t end = block_end<P>((uint32_t(p.seg) << 4) + p.off);
     const uint8_t c = R.byte_at(p.seg, p.off);
     uint16_t count = 0;
     for (;;) {
@@ -145,7 +178,10 @@ void gfx_rle_count_run() {
 // (source, destination): the archive's head copied, then each entry at a
 // normalised pointer, its offset from the data area by linear address, its
 // header, and each plane it stores as a run stream ended by 0; the planes
-// of "!" entries stay raw.
+// of "!" entries stay raw. The DOS code never checks the block's end nor
+// the source's: the packed form is measured first and the room asked for,
+// and an entry that reads outside the source block stops the game as a
+// damaged file, the entries before it packed.
 template <class P>
 void gfx_rle_pack_archive_ega() {
     using namespace mod_rle_pack_ega_detail;
@@ -154,8 +190,15 @@ void gfx_rle_pack_archive_ega() {
     R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
+    const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, measure_entry<P>);
+    auto stop = [&] {
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
     R.call_far(P::Rid::surf_shape_table_count, src);
     const uint16_t n = cpu_regs.AX;
+    if (!pack_room::ask_room(R, dst, plan)) return stop();
     for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
         R.block(6);
         R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
@@ -166,6 +209,7 @@ void gfx_rle_pack_archive_ega() {
     const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
     Far out = base;
     for (int16_t i = 0; i < int16_t(n); i++) {
+        if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
         Far in{cpu_regs.AX, cpu_regs.DX};
@@ -179,7 +223,7 @@ void gfx_rle_pack_archive_ega() {
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
         const Far header = in;
-        const uint16_t w = R.word_at(in.seg, in.off), h = R.word_at(in.seg, uint16_t(in.off + 2));
+        const int16_t per_plane = plane_pixels<P>(in);
         copy(R, in, out, HEADER);
         Far lit_start = in;
         int16_t lit = 0;
@@ -187,7 +231,7 @@ void gfx_rle_pack_archive_ega() {
         for (uint16_t p = 0; p < PLANES; p++) {
             R.block(5);
             if ((R.byte_at(header.seg, uint16_t(header.off + PLANE_BYTES + p)) & 0x0F) == 0) continue;
-            const int16_t remaining = int16_t(uint16_t(w * h));
+            const int16_t remaining = per_plane;
             if (raw) {
                 if (remaining > 0) copy(R, in, out, uint16_t(remaining));
             } else {

@@ -99,7 +99,7 @@ void paragraphs(Here<P>& R, bool bytes) {
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(w)), int32_t(int16_t(h)));
             sum = uint32_t(R.local_dword(-4) + uint32_t(int32_t(dx_ax()) >> 1) + 16);
         } else {
-            sum = uint32_t(sum + uint32_t(4 * int32_t(int16_t(uint16_t(w * h)))) + 16);
+            sum = uint32_t(sum + uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))) + 16);
         }
         R.poll();
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 #include "game/tandy/mod_rle_pack_tandy.h"
 
@@ -102,7 +103,11 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
 
 // (source, destination): the archive's head copied, then each entry at a
 // normalised pointer, its offset from the data area by linear address, its
-// header and its pixels as a run stream ended by 0; "!" entries raw.
+// header and its pixels as a run stream ended by 0; "!" entries raw. The
+// DOS code never checks the block's end nor the source's: the packed form is
+// measured first and the room asked for, and an entry that reads outside
+// the source block stops the game as a damaged file, the entries before it
+// packed.
 template <class P>
 void mod_rle_pack_archive_tandy() {  // 3462:00C6
     using namespace mod_rle_pack_tandy_detail;
@@ -111,8 +116,15 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     R.push_regs(Reg::DI, Reg::SI);
     R.block(4);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
+    const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_entry<P>);
+    auto stop = [&] {
+        R.pop_regs(Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
     R.call_far(P::Rid::surf_shape_table_count, src);
     const uint16_t n = cpu_regs.AX;
+    if (!pack_room::ask_room(R, dst, plan)) return stop();
     R.block(8);
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
     for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
@@ -124,6 +136,7 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
     Far out = base;
     for (int16_t i = 0; i < int16_t(n); i++) {
+        if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
         Far e{cpu_regs.AX, cpu_regs.DX};

@@ -1,5 +1,5 @@
-// The loader's measure of a packed archive (its packed size and the most it
-// can need) against the same walk recounting every run from each byte it
+// The packer's measure of a packed archive (the room it needs and the entry
+// it stops at) against the same walk recounting every run from each byte it
 // starts at, on archives of short and long runs and of runs that go on past
 // their entry, cross the end of their segment or fill it.
 #include <gtest/gtest.h>
@@ -8,20 +8,21 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/cga/cga_picture_impl.h"
 #include "game/cga/program.h"
+#include "game/common/pack_room.h"
 
 namespace JABWELL_TEST_ID {
 
-using namespace cga_picture_detail;
+using namespace pack_room;
 
 // The run as the packer counts it: afresh from every start.
 struct Recounted {
-    uint32_t base;
-    explicit Recounted(uint16_t seg) : base(uint32_t(seg) << 4) {}
+    uint32_t base, end;
+    Recounted(uint16_t seg, uint32_t block_end) : base(uint32_t(seg) << 4), end(block_end) {}
+    static uint8_t peek(uint32_t at) { return cpu_memory[at & 0xFFFFFu]; }
     uint16_t operator()(uint16_t p) const {
         uint32_t run = 0;
-        for (uint16_t q = p; run < 0xFFFF && peek(base + q) == peek(base + p); q = uint16_t(q + 1)) run++;
+        for (uint16_t q = p; run < 0xFFFF && base + q < end && peek(base + q) == peek(base + p); q = uint16_t(q + 1)) run++;
         return uint16_t(run);
     }
 };
@@ -49,6 +50,8 @@ std::vector<uint8_t> runs(uint64_t seed, size_t size, uint32_t shortest, uint32_
 // memory otherwise filled with `rest`.
 void write_archive(uint16_t seg, const std::vector<Entry>& entries, uint8_t rest, uint32_t gap) {
     std::fill(cpu_memory, cpu_memory + 0x100000, rest);
+    for (uint16_t table : {Cga::ds::mem_table_first, Cga::ds::mem_table_last})  // no memory manager's block
+        cpu_memory[cpu_linear(Cga::dgroup, table)] = cpu_memory[cpu_linear(Cga::dgroup, table) + 1] = 0;
     uint32_t at = uint32_t(seg) << 4;
     auto put = [&](uint8_t b) { cpu_memory[at++ & 0xFFFFF] = b; };
     auto word = [&](uint16_t w) { put(uint8_t(w)), put(uint8_t(w >> 8)); };
@@ -98,9 +101,11 @@ TEST(CgaPictureMeasure, TheSameSizesAsRecountingEveryRun) {
     };
     for (const Case& c : cases) {
         write_archive(c.seg, c.entries, c.rest, c.gap);
-        const Sizes want = measure_with<Recounted>(c.seg), got = measure(c.seg);
-        EXPECT_EQ(got.packed, want.packed) << c.what;
-        EXPECT_EQ(got.worst, want.worst) << c.what;
+        const Far src{0, c.seg}, dst{0, 0x8000};
+        const Plan want = plan<Cga>(src, dst, '!', one_plane_entry<Cga, Recounted>);
+        const Plan got = plan<Cga>(src, dst, '!', one_plane_entry<Cga>);
+        EXPECT_EQ(got.reach, want.reach) << c.what;
+        EXPECT_EQ(got.stop_at, want.stop_at) << c.what;
     }
 }
 
@@ -110,12 +115,12 @@ TEST(CgaPictureMeasure, TheSameSizesAsRecountingEveryRun) {
 // last run counted.
 TEST(CgaPictureMeasure, EachRunIsThePlainCount) {
     constexpr uint16_t SEG = 0x7000;
-    const Recounted plain(SEG);
+    const Recounted plain(SEG, UINT32_MAX);
     const uint16_t starts[] = {0x0010, 0x0011, 0x0015, 0x8000, 0xFFFF, 0x0000, 0x000F, 0x4000, 0x4001, 0x4003, 0x3FFF};
     for (int odd : {-1, 0x4002, 0x0012}) {
         std::fill(cpu_memory + plain.base, cpu_memory + plain.base + 0x10000, uint8_t(7));
         if (odd >= 0) cpu_memory[plain.base + uint32_t(odd)] = 8;
-        RunCounter run_at(SEG);
+        RunCounter<Cga> run_at(SEG, UINT32_MAX);
         for (uint16_t p : starts) EXPECT_EQ(run_at(p), plain(p)) << "other byte at " << odd << ", start " << p;
     }
 }

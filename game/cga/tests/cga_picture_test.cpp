@@ -1,14 +1,17 @@
 // The CGA packed picture module: the packer's groups byte for byte, raw "!"
 // entries, empty entries, the run measure, and the loader's steps: a kept
-// block reused, the plain copy packed, freed and moved down, and an archive
-// whose packed form outgrows its block given room for it.
+// block reused, the plain copy packed, freed and moved down, an archive
+// whose packed form outgrows its block given room for it, and archives
+// whose packed form or claims do not fit their blocks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/cga/program.h"
+#include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -200,6 +203,25 @@ TEST(CgaPicturePack, TheRunMeasureCountsEqualBytesPastAnyEnd) {
     }
 }
 
+TEST(CgaPicturePack, TheRunCountEndsAtItsBlocksEndWhileTheScanRunsOn) {
+    // 64 equal bytes at SRC; a block of two paragraphs there in the memory
+    // manager's table cuts the count, not the scan's time.
+    auto run = [](bool block, uint16_t off) {
+        M m;
+        pack_arena::Arena<Cga> a(m, pack_arena::END, SRC);
+        if (block) a.alloc("RUN", 2);
+        for (int i = 0; i < 64; i++) m.poke(SRC, uint16_t(i), {0x11});
+        m.poke(SRC, 64, {0x12});
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(Rid::mod_picture_run_length, {Far{off, SRC}}).returned);
+        return std::pair<uint16_t, uint64_t>{cpu_regs.AX, cpu_cycles - before};
+    };
+    EXPECT_EQ(run(false, 0).first, 64);
+    EXPECT_EQ(run(true, 0).first, 32);
+    EXPECT_EQ(run(true, 30).first, 2);
+    EXPECT_EQ(run(true, 0).second, run(false, 0).second);
+}
+
 // The loader's callees: a kept block or none, the plain archive at SRC of
 // the given paragraphs, the new block at DST.
 struct Loader {
@@ -267,28 +289,31 @@ TEST(CgaPictureLoad, PacksIntoABlockOfTheSourcesSizeThenMovesItDown) {
     EXPECT_EQ(cpu_regs.DX, 0x6100);
 }
 
-TEST(CgaPictureLoad, AnArchiveThatWouldOverflowGetsRoomAndNothingPastItChanges) {
+TEST(CgaPictureLoad, AnArchiveThatOutgrowsItsBlockIsPackedIntoTheGrownBlockAndMovedDown) {
     // Forty entries of two unlike pixels: a group byte and an end byte each,
     // two bytes more than the plain archive an entry.
     std::vector<Entry> entries;
     for (int i = 0; i < 40; i++) entries.push_back({"E" + std::to_string(100 + i), 2, 1, {uint8_t(i), uint8_t(i + 1)}});
     M m;
     m.budget = 500'000'000;
-    const uint32_t size = write_archive(entries);
-    const uint16_t paragraphs = uint16_t((size + 15) / 16);
-    for (uint32_t i = 0; i < 0x4000; i++) cpu_memory[lin(DST) + i] = 0xEE;
-    Tables t(m);
-    Loader l(m, false, false, paragraphs);
-    ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(1)}).returned);
-    ASSERT_GT(l.allocated, paragraphs);
-    for (uint32_t i = 16u * l.allocated; i < 0x4000; i++) ASSERT_EQ(cpu_memory[lin(DST) + i], 0xEE) << i;
-    const uint16_t shrunk = t.shrink.arg(0, 2);
-    EXPECT_GT(shrunk, paragraphs) << "the packed form is larger than the plain one";
-    EXPECT_LE(shrunk, l.allocated);
-    const std::vector<Bytes> got = packed_entries(entries.size(), shrunk);
-    for (size_t i = 0; i < entries.size(); i++) EXPECT_EQ(unpack(got[i]), entries[i].pixels) << i;
-    EXPECT_EQ(shrunk, (6 + 8 * 40 + 40 * (16 + 4) + 15) / 16);
+    pack_arena::Arena<Cga> a(m, pack_arena::END, SRC);
+    const uint16_t paragraphs = uint16_t((write_archive(entries) + 15) / 16);
+    const uint16_t source = a.alloc("PLAIN.PIC", paragraphs);
+    ASSERT_EQ(source, SRC);
+    write_archive(entries);
+    m.poke_text(Cga::dgroup, PATH, "A:\\PICT.PIC");
+    m.fake(Rid::gfx_shape_module_load_cga).action = [] { cpu_regs.AX = 0, cpu_regs.DX = SRC; };
+    const CallResult r = m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(1)});
+    ASSERT_TRUE(r.returned);
+    a.blocks.push_back({uint16_t(SRC + paragraphs), uint16_t((6 + 8 * 40 + 40 * (16 + 4) + 15) / 16)});  // the new block, grown
+    EXPECT_EQ(a.strays(), "");
+    EXPECT_EQ(r.regs.DX, SRC) << "moved down where the plain copy was";
+    const uint32_t base = lin(SRC) + 6 + 8 * 40;
+    for (size_t i = 0; i < entries.size(); i++)
+        EXPECT_EQ(pack_arena::unpack(base + dword_at(lin(SRC) + 6 + 160 + 4 * uint32_t(i)) + 16), entries[i].pixels) << i;
 }
+
+TEST(CgaPicturePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Cga>(Rid::mod_picture_pack); }
 
 // The shape module's largest entry, with 32 bytes to spare, in paragraphs;
 // and its colour map.

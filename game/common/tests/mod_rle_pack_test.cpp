@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 
@@ -201,6 +203,28 @@ TYPED_TEST(ModRlePack, RunLengthCountsEqualBytesAndWrapsInItsSegment) {
         ASSERT_TRUE(m.call(Rid::mod_run_length, {Far{c.off, 0x6000}}).returned);
         EXPECT_EQ(cpu_regs.AX, c.count);
     }
+}
+
+TYPED_TEST(ModRlePack, RunLengthCountsOnlyInsideItsBlockWhileTheScanRunsOn) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    // 64 equal bytes at 6000h; a block of two paragraphs there in the
+    // memory manager's table cuts the count, not the scan's time.
+    auto run = [](bool block, uint16_t off) {
+        M m;
+        pack_arena::Arena<P> a(m, pack_arena::END, 0x6000);
+        if (block) a.alloc("RUN", 2);
+        for (int i = 0; i < 64; i++) m.poke(0x6000, uint16_t(i), {0x11});
+        m.poke(0x6000, 64, {0x12});
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(Rid::mod_run_length, {Far{off, 0x6000}}).returned);
+        return std::pair<uint16_t, uint64_t>{cpu_regs.AX, cpu_cycles - before};
+    };
+    EXPECT_EQ(run(false, 0).first, 64);
+    EXPECT_EQ(run(true, 0).first, 32);
+    EXPECT_EQ(run(true, 30).first, 2);
+    EXPECT_EQ(run(true, 0).second, run(false, 0).second);
 }
 
 }  // namespace

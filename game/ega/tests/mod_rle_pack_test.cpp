@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -210,6 +211,8 @@ TEST(EgaRlePack, PackedEntriesDrawAsTheirPlanes) {
     }
     b.expect_page(0, want, "rle_pack_round_trip");
 }
+
+TEST(EgaRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Ega>(Rid::gfx_rle_pack_archive_ega); }
 
 }  // namespace
 

@@ -141,11 +141,11 @@ TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {
     }
 }
 
-// A table of one 10 by 20 entry, through fakes of the table walkers and the
-// long arithmetic.
-void one_entry_table(M& m) {
+// A table of one 10 by 20 entry (or of the size given), through fakes of
+// the table walkers and the long arithmetic.
+void one_entry_table(M& m, uint16_t w = 10, uint16_t h = 20) {
     constexpr uint16_t ENTRY = 0x0100;
-    m.poke_word(LOADED, ENTRY, 10), m.poke_word(LOADED, ENTRY + 2, 20);
+    m.poke_word(LOADED, ENTRY, w), m.poke_word(LOADED, ENTRY + 2, h);
     m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
     m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = ENTRY; };
     Fake& mul = m.fake(Rid::rtl_lmul);
@@ -176,6 +176,16 @@ TEST(TandyGraphics, RebuiltTablesTakeFiftyThreeAndNineParagraphs) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, bytes ? 9 : 53);
     }
+}
+
+TEST(TandyGraphics, ThePlanarProductWrapsInSixteenBits) {
+    // 50000 x 50000 leaves F900h in the 16-bit multiply: -1792, four
+    // planes -7168 bytes, the sum below zero and divided toward it.
+    M m;
+    one_entry_table(m, 50000, 50000);
+    CallResult r = m.call(Rid::mod_planar_shapes_paragraphs_tandy, {Far{0, LOADED}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, uint16_t((16 + 8 + 4 * -1792 + 16 + 16) / 16));
 }
 
 TEST(TandyGraphics, ConvertersRebuildInTheLoadedTablesPlace) {

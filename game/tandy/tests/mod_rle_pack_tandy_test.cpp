@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -179,6 +180,8 @@ TEST(TandyRlePack, RandomEntriesAgainstTheStepsAndDrawnAsTheirBytes) {
     save_png(want, "rle_pack");
     EXPECT_NE(p.paragraphs, 0xFFFF);
 }
+
+TEST(TandyRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Tandy>(Rid::mod_rle_pack_archive); }
 
 }  // namespace
 

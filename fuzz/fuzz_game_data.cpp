@@ -1,0 +1,219 @@
+// The translated code that reads the game's packed data, on the input's bytes
+// in a block of the program's own memory manager: the resource decoders
+// (run-length and the method-2 Huffman code) of each program, and the
+// picture packers of the CGA, EGA and Tandy programs. The first byte picks
+// the routine, the rest is the data. A routine may stop the game as the DOS
+// code would (its stop, a run past the cycle budget); the host must never
+// read or write outside its own memory, and a packer must not change a byte
+// outside the blocks the memory manager handed out (a stray write aborts).
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "game/cga/program.h"
+#include "game/ega/program.h"
+#include "game/kit/routine.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
+
+namespace {
+
+// The descriptor table at DS:7E40 (bottom sentinel, six slots, top
+// sentinel), block names at DS:0600 and the arena from 4800h to 9F00h: the
+// harness's own places, clear of DGROUP and its stack.
+constexpr uint16_t TABLE = 0x7E40, SLOTS = 8, NAMES = 0x0600, START = 0x4800, END = 0x9F00;
+constexpr uint16_t STACK_TOP = 0xFF00, STACK_WINDOW = 0x1000, RETURN_CS = 0xF000, RETURN_IP = 0xFFF0;
+// The cycles a call may take: room for a few hundred cycles an input byte,
+// past which a routine is taken to run on as the DOS code would.
+uint64_t budget_for(size_t size) { return 200'000 + 200 * uint64_t(size); }
+constexpr size_t MOST_PARAGRAPHS = 0x800;  // a decoder's block: its input and 32 KB at most
+constexpr uint16_t D_SIZE = 12, D_SEG = 14, D_KIND = 16;
+uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+
+std::jmp_buf escape;
+bool running = false, returned = false;
+uint64_t cycle_limit = 0;
+RoutineFn target = nullptr;
+
+void trampoline() {
+    target();
+    returned = true;
+}
+void on_fatal() {
+    if (running) std::longjmp(escape, 1);
+}
+void on_insn(uint16_t) {
+    if (running && cpu_cycles > cycle_limit) std::longjmp(escape, 2);
+}
+void on_int(uint8_t n) {
+    if (n == 0x21 && hi(cpu_regs.AX) == 0x4C) cpu_exit_program(lo(cpu_regs.AX));
+}
+// The setjmp in a frame of its own with nothing to clobber.
+int enter_body() {
+    if (int how = setjmp(escape)) return how;
+    cpu_program_body();
+    return 0;
+}
+
+// The game's stop (its message and the program's end) stands in for the
+// run-time's printing one.
+void game_stop() { cpu_exit_program(3); }
+
+void set_ds_word(uint16_t dgroup, uint16_t off, uint16_t v) { cpu_write_word(dgroup, off, v); }
+uint16_t ds_word(uint16_t dgroup, uint16_t off) { return cpu_read_word(dgroup, off); }
+
+// A fresh machine for program P with an empty arena.
+template <class P>
+void fresh() {
+    cpu_reset_machine();
+    cpu_links = {};
+    cpu_fatal_hook = on_fatal;
+    cpu_insn_hook = on_insn;
+    cpu_links.bios_serve_interrupt = on_int;
+    cpu_links.start_routine = trampoline;
+    cpu_dispatch_hook = P::dispatch;
+    cpu_data_segment = P::dgroup;
+    cpu_regs.DS = cpu_regs.ES = cpu_regs.SS = P::dgroup;
+    cpu_regs.SP = STACK_TOP;
+    cpu_regs.IF = 1;
+    P::fn[size_t(P::Rid::sys_fatal_error)] = game_stop;
+    const uint16_t ds = P::dgroup;
+    set_ds_word(ds, P::ds::mem_table_first, slot(0));
+    set_ds_word(ds, P::ds::mem_last_working, slot(0));
+    set_ds_word(ds, P::ds::mem_cache_first, slot(SLOTS - 1));
+    set_ds_word(ds, P::ds::mem_table_last, slot(SLOTS - 1));
+    set_ds_word(ds, uint16_t(slot(0) + D_SEG), START), set_ds_word(ds, uint16_t(slot(0) + D_KIND), 2);
+    set_ds_word(ds, uint16_t(slot(SLOTS - 1) + D_SEG), END), set_ds_word(ds, uint16_t(slot(SLOTS - 1) + D_KIND), 1);
+    set_ds_word(ds, P::ds::mem_arena_start, START);
+    set_ds_word(ds, P::ds::mem_arena_end, END);
+    set_ds_word(ds, P::ds::mem_high_water, 0);
+}
+
+// A far routine with the words pushed (first lowest); true when it came
+// back through its own return.
+template <class P>
+bool call(typename P::Rid id, std::initializer_list<uint16_t> args, uint64_t budget = budget_for(0)) {
+    cpu_regs.SP = STACK_TOP;
+    std::vector<uint16_t> words(args);
+    for (size_t i = words.size(); i-- > 0;) Routine::push(words[i]);
+    Routine::push(RETURN_CS);
+    Routine::push(RETURN_IP);
+    target = P::fn[size_t(id)];
+    returned = false;
+    cpu_program_done = 0;
+    cycle_limit = cpu_cycles + budget;
+    running = true;
+    enter_body();
+    running = false;
+    cpu_regs.SP = STACK_TOP;
+    return returned;
+}
+
+// A block of the memory manager: its segment, or 0 when it could not be had.
+template <class P>
+uint16_t alloc(int which, uint16_t paragraphs) {
+    const uint16_t name = uint16_t(NAMES + 16 * which);
+    const char text[] = "DATA.PIC";
+    for (size_t i = 0; i < sizeof text; i++) cpu_write_byte(P::dgroup, uint16_t(name + i), uint8_t(text[i]));
+    if (!call<P>(P::Rid::mem_alloc, {name, paragraphs})) return 0;
+    return cpu_regs.DX;
+}
+
+uint16_t paragraphs_for(size_t bytes) { return uint16_t((bytes + 15) / 16); }
+
+void place(uint16_t seg, const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; i++) cpu_write_byte(uint16_t(seg + (i >> 4)), uint16_t(i & 15), data[i]);
+}
+
+// A decoder as the packed loader calls it: the stream read into the top of
+// a block of its unpacked size and 16 paragraphs more (at most 32 KB, past
+// which a decoder writes on as the DOS code would), decoded from the
+// block's start.
+template <class P>
+void decode(typename P::Rid decoder, const uint8_t* data, size_t size) {
+    fresh<P>();
+    const size_t unpacked = size >= 4 ? size_t(data[1] | data[2] << 8 | data[3] << 16) : 0;
+    size_t paragraphs = std::max<size_t>(paragraphs_for(unpacked) + 0x10, paragraphs_for(size));
+    paragraphs = std::min<size_t>(paragraphs, std::max<size_t>(MOST_PARAGRAPHS, paragraphs_for(size)));
+    const uint16_t block = alloc<P>(0, uint16_t(paragraphs));
+    if (block == 0) return;
+    const uint16_t at = uint16_t(block + paragraphs - paragraphs_for(size));
+    place(at, data, size);
+    call<P>(decoder, {0, at, 0, block, uint16_t(paragraphs)}, budget_for(size));
+}
+
+uint8_t before[MEMORY_SIZE];
+constexpr uint32_t PAGE = 4096;
+
+// A packer as the picture loaders call it: the archive in a block of its
+// size, packed into a new block of the same size. No byte outside the
+// blocks (at the most the manager gave them), the manager's table and words
+// and the stack may change.
+template <class P>
+void pack(typename P::Rid packer, const uint8_t* data, size_t size) {
+    fresh<P>();
+    const uint16_t paragraphs = paragraphs_for(size);
+    const uint16_t src = alloc<P>(0, paragraphs);
+    if (src == 0) return;
+    place(src, data, size);
+    const uint16_t dst = alloc<P>(1, paragraphs);
+    if (dst == 0) return;
+    std::memcpy(before, cpu_memory, MEMORY_SIZE);
+    call<P>(packer, {0, src, 0, dst}, budget_for(size));
+    const uint32_t ds = uint32_t(P::dgroup) << 4;
+    uint32_t dst_end = (uint32_t(dst) + paragraphs) << 4;
+    for (int i = 1; i < SLOTS - 1; i++)
+        if (ds_word(P::dgroup, uint16_t(slot(i) + D_SEG)) == dst && ds_word(P::dgroup, uint16_t(slot(i) + D_KIND)) != 0)
+            dst_end = std::max(dst_end, std::min<uint32_t>((uint32_t(dst) + ds_word(P::dgroup, uint16_t(slot(i) + D_SIZE))) << 4,
+                                                           uint32_t(END) << 4));
+    const std::pair<uint32_t, uint32_t> allowed[] = {
+        {uint32_t(src) << 4, dst_end},
+        {ds + TABLE, ds + slot(SLOTS)},
+        {ds + P::ds::mem_high_water, ds + P::ds::mem_high_water + 2u},
+        {ds + P::ds::mem_cache_first, ds + P::ds::mem_cache_first + 2u},
+        {ds + P::ds::mem_last_working, ds + P::ds::mem_last_working + 2u},
+        {ds + STACK_TOP - STACK_WINDOW, ds + STACK_TOP + 16u},
+    };
+    for (uint32_t page = 0; page < MEMORY_SIZE; page += PAGE) {
+        if (std::memcmp(before + page, cpu_memory + page, PAGE) == 0) continue;
+        for (uint32_t a = page; a < page + PAGE; a++) {
+            if (before[a] == cpu_memory[a]) continue;
+            bool ok = false;
+            for (auto [from, to] : allowed) ok = ok || (a >= from && a < to);
+            if (!ok) {
+                std::fprintf(stderr, "fuzz_game_data: the packer changed %05X, outside its blocks\n", unsigned(a));
+                std::abort();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t* d = data + 1;
+    const size_t n = size - 1;
+    switch (data[0] % 11) {
+    case 0: decode<Vga>(Vga::Rid::res_unpack_rle, d, n); break;
+    case 1: decode<Ega>(Ega::Rid::res_unpack_rle, d, n); break;
+    case 2: decode<Cga>(Cga::Rid::res_unpack_rle, d, n); break;
+    case 3: decode<Tandy>(Tandy::Rid::res_unpack_rle, d, n); break;
+    case 4: decode<Vga>(Vga::Rid::res_unpack_huffman, d, n); break;
+    case 5: decode<Ega>(Ega::Rid::res_unpack_huffman, d, n); break;
+    case 6: decode<Cga>(Cga::Rid::res_unpack_huffman, d, n); break;
+    case 7: decode<Tandy>(Tandy::Rid::res_unpack_huffman, d, n); break;
+    case 8: pack<Cga>(Cga::Rid::mod_picture_pack, d, n); break;
+    case 9: pack<Ega>(Ega::Rid::gfx_rle_pack_archive_ega, d, n); break;
+    case 10: pack<Tandy>(Tandy::Rid::mod_rle_pack_archive, d, n); break;
+    }
+    return 0;
+}

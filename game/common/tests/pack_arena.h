@@ -1,0 +1,243 @@
+// The memory manager for the picture packers' tests: a descriptor table and
+// an arena the test lays out, blocks handed out by the program's own
+// mem_alloc, the game's stop recorded, and the run's stray writes: every
+// changed byte outside the blocks handed out and the manager's own table
+// and words.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+
+namespace pack_arena {
+
+// The table at DS:7E40 (bottom sentinel, free slots, top sentinel), names
+// at DS:0600, the arena from START to END: the test's own places, clear of
+// DGROUP and its stack.
+constexpr uint16_t TABLE = 0x7E40, SLOTS = 8, NAMES = 0x0600, START = 0x4800, END = 0x9F00;
+inline uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
+
+struct Stop {
+    bool hit = false;
+    uint16_t msg = 0, arg = 0;
+};
+
+template <class P>
+struct Arena {
+    GameMachine<P>& m;
+    Stop stop;
+    std::vector<std::pair<uint16_t, uint16_t>> blocks;  // segment, paragraphs: as handed out or grown
+
+    explicit Arena(GameMachine<P>& machine, uint16_t end = END, uint16_t start = START) : m(machine) {
+        m.set_ds_word(P::ds::mem_table_first, slot(0));
+        m.set_ds_word(P::ds::mem_last_working, slot(0));
+        m.set_ds_word(P::ds::mem_cache_first, slot(SLOTS - 1));
+        m.set_ds_word(P::ds::mem_table_last, slot(SLOTS - 1));
+        put(slot(0), 0, start, 2);
+        for (int i = 1; i < SLOTS - 1; i++) put(slot(i), 0, 0, 0);
+        put(slot(SLOTS - 1), 0, end, 1);
+        m.set_ds_word(P::ds::mem_arena_end, end);
+        m.set_ds_word(P::ds::mem_arena_start, start);
+        m.set_ds_word(P::ds::mem_high_water, 0);
+        m.fake(P::Rid::sys_fatal_error).action = [this] {
+            stop.hit = true;
+            stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            stop.arg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+            cpu_exit_program(3);
+        };
+    }
+    void put(uint16_t at, uint16_t size, uint16_t seg, uint16_t kind) {
+        m.set_ds_word(uint16_t(at + 12), size);
+        m.set_ds_word(uint16_t(at + 14), seg);
+        m.set_ds_word(uint16_t(at + 16), kind);
+    }
+    // A block of the name handed out by mem_alloc; its segment.
+    uint16_t alloc(const std::string& name, uint16_t paragraphs) {
+        const uint16_t text = uint16_t(NAMES + 16 * blocks.size());
+        m.poke_text(P::dgroup, text, name.c_str());
+        const CallResult r = m.call(P::Rid::mem_alloc, {text, paragraphs});
+        EXPECT_TRUE(r.returned) << name;
+        blocks.push_back({r.regs.DX, paragraphs});
+        return r.regs.DX;
+    }
+    // The size the manager now gives each block, where it grew, up to the
+    // arena's end (a growing that stopped leaves its size written).
+    void note_growth() {
+        const uint16_t end = m.ds_word(P::ds::mem_arena_end);
+        for (int i = 1; i < SLOTS - 1; i++)
+            for (auto& b : blocks)
+                if (m.ds_word(uint16_t(slot(i) + 14)) == b.first && m.ds_word(uint16_t(slot(i) + 16)) != 0)
+                    b.second = std::max(b.second, std::min(m.ds_word(uint16_t(slot(i) + 12)), uint16_t(end - b.first)));
+    }
+    // Bytes the last run changed outside the blocks (at their largest), the
+    // table and the manager's words, as "linear+length" items.
+    std::string strays() {
+        note_growth();
+        const uint32_t ds = uint32_t(P::dgroup) << 4;
+        std::vector<std::pair<uint32_t, uint32_t>> allowed = {{ds + TABLE, ds + slot(SLOTS)}};
+        for (uint16_t w : {P::ds::mem_high_water, P::ds::mem_cache_first, P::ds::mem_last_working})
+            allowed.push_back({ds + w, ds + w + 2u});
+        for (auto [seg, paragraphs] : blocks) allowed.push_back({uint32_t(seg) << 4, (uint32_t(seg) + paragraphs) << 4});
+        std::string out;
+        size_t count = 0;
+        for (auto [at, n] : m.writes())
+            for (uint32_t a = at; a < at + n; a++) {
+                bool ok = false;
+                for (auto [from, to] : allowed) ok = ok || (a >= from && a < to);
+                if (!ok) {
+                    if (++count <= 3) out += " " + std::to_string(a) + "+" + std::to_string(at + n - a);
+                    break;
+                }
+            }
+        if (count > 3) out += " and " + std::to_string(count - 3) + " more";
+        return out;
+    }
+};
+
+using Bytes = std::vector<uint8_t>;
+
+// A 16-byte picture header: width, height, eight bytes the packers copy,
+// and the plane bytes (the first plane present, for the four-plane packer).
+inline Bytes header(uint16_t w, uint16_t h) {
+    return {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 1, 0, 0, 0};
+}
+
+// Bytes of which no two neighbours are equal: literal groups only.
+inline Bytes literals(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = uint8_t(i * 7 + 3);
+    return b;
+}
+
+// An archive: the size field, the count, the names, the offsets and the data.
+inline Bytes archive(uint16_t n, const std::vector<std::string>& names, const std::vector<uint32_t>& offsets, const Bytes& data) {
+    Bytes a(6 + 8 * size_t(n), 0);
+    a[4] = uint8_t(n), a[5] = uint8_t(n >> 8);
+    for (size_t i = 0; i < n; i++) {
+        const std::string& name = names[i % names.size()];
+        const uint32_t offset = offsets[i % offsets.size()];
+        for (size_t k = 0; k < 4; k++) a[6 + 4 * i + k] = uint8_t(k < name.size() ? name[k] : ' ');
+        for (size_t k = 0; k < 4; k++) a[6 + 4 * size_t(n) + 4 * i + k] = uint8_t(offset >> (8 * k));
+    }
+    a.insert(a.end(), data.begin(), data.end());
+    return a;
+}
+
+inline uint16_t paragraphs(size_t bytes) { return uint16_t((bytes + 15) / 16); }
+inline void place(uint16_t seg, const Bytes& b) {
+    for (size_t i = 0; i < b.size(); i++) cpu_memory[(uint32_t(seg) << 4) + i] = b[i];
+}
+
+// The pixels of a packed entry's stream at the linear address: runs,
+// literal groups, the end byte.
+inline Bytes unpack(uint32_t at) {
+    Bytes out;
+    for (uint8_t c; (c = cpu_memory[at++]) != 0;) {
+        if (c < 0x80) out.insert(out.end(), c, cpu_memory[at++]);
+        else
+            for (int k = 0; k < 256 - c; k++) out.push_back(cpu_memory[at++]);
+    }
+    return out;
+}
+
+// A packer (the program's routine of (source, destination)) on archives
+// whose packed form or claims do not fit their blocks: each run changes no
+// byte outside the blocks the memory manager handed out and ends as its
+// stop says; one whose packed form outgrows its block while free space
+// lies above grows it and packs every byte.
+template <class P>
+void packer_keeps_to_its_blocks(typename P::Rid packer) {
+    {   // Every directory entry names one large entry: the packed form
+        // passes what any block can hold, the out-of-memory stop, before
+        // a byte is written.
+        GameMachine<P> m;
+        Arena<P> a(m);
+        const uint16_t n = 0x7FFF;
+        const Bytes src_bytes = archive(n, {"BIG"}, {0}, [] {
+            Bytes d = header(181, 181);
+            const Bytes px = literals(181 * 181);
+            d.insert(d.end(), px.begin(), px.end());
+            return d;
+        }());
+        const uint16_t src = a.alloc("BIG.PIC", paragraphs(src_bytes.size()));
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("BIG.PAK", 0x100);
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        EXPECT_TRUE(r.exited) << "one large entry named by every entry";
+        EXPECT_EQ(a.stop.msg, P::ds::msg_grow_no_room);
+        EXPECT_EQ(a.strays(), "");
+    }
+    const Bytes run16(16, 0x44);
+    Bytes good = header(8, 2);
+    good.insert(good.end(), run16.begin(), run16.end());
+    {   // The second entry claims 200 rows where its block holds 10: the
+        // first is packed, then the damaged file's stop naming the block.
+        GameMachine<P> m;
+        Arena<P> a(m);
+        Bytes data = good, huge = header(100, 200), px = literals(1000);
+        data.insert(data.end(), huge.begin(), huge.end());
+        data.insert(data.end(), px.begin(), px.end());
+        const Bytes src_bytes = archive(2, {"GOOD", "HUGE"}, {0, 32}, data);
+        for (uint32_t i = 0; i < 0x8000; i++) cpu_memory[(uint32_t(START) << 4) + i] = uint8_t(i * 13 + 1);
+        const uint16_t src = a.alloc("HUGE.PIC", paragraphs(src_bytes.size()));
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("HUGE.PAK", paragraphs(src_bytes.size()));
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        EXPECT_TRUE(r.exited) << "more rows than the block holds";
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(a.stop.arg, slot(2)) << "the destination block's name";
+        EXPECT_EQ(a.strays(), "");
+        EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 16 + 16), run16) << "the entry inside packed";
+    }
+    {   // Found by the fuzzing: 31 entries name one whose last pixel ends
+        // the source block, the destination right above it. A run counted
+        // on past the block's end would read the head the packer has
+        // written there, longer than the bytes there when the room was
+        // measured, and pack into more bytes than the room it asked for.
+        GameMachine<P> m;
+        Bytes data = header(2, 1);
+        data.push_back(1), data.push_back(0);
+        const Bytes src_bytes = archive(31, {"LAST"}, {0}, data);  // 272 bytes: 17 paragraphs
+        const uint16_t size = paragraphs(src_bytes.size()), room = paragraphs(6 + 8 * 31 + 31 * (16 + 4));
+        Arena<P> a(m, uint16_t(START + size + room));
+        for (uint32_t i = 0; i < 0x8000; i++) cpu_memory[(uint32_t(START) << 4) + i] = uint8_t(i * 13 + 1);
+        const uint16_t src = a.alloc("LAST.PIC", size);
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("LAST.PAK", size);
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        EXPECT_TRUE(r.returned) << "a run up to the source block's end";
+        EXPECT_EQ(a.strays(), "");
+        EXPECT_EQ(m.ds_word(uint16_t(slot(2) + 12)), room);
+        EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 8 * 31 + 30 * 20 + 16), (Bytes{1, 0}));
+    }
+    for (bool room : {false, true}) {
+        // 2000 bytes without a run: their packed form is 17 bytes longer,
+        // one paragraph past the destination's block, which is the newest.
+        GameMachine<P> m;
+        Bytes data = header(50, 40), px = literals(2000);
+        data.insert(data.end(), px.begin(), px.end());
+        const Bytes src_bytes = archive(1, {"LIT"}, {0}, data);
+        const uint16_t size = paragraphs(src_bytes.size());
+        Arena<P> a(m, uint16_t(START + 2 * size + (room ? 0x40 : 0)));
+        const uint16_t src = a.alloc("LIT.PIC", size);
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("LIT.PAK", size);
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        EXPECT_EQ(a.strays(), "") << room;
+        if (!room) {
+            EXPECT_TRUE(r.exited) << "no room above the newest block";
+            EXPECT_EQ(a.stop.msg, P::ds::msg_grow_no_room);
+            continue;
+        }
+        ASSERT_TRUE(r.returned) << "free space above: the block grows";
+        EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 8 + 16), px);
+        EXPECT_EQ(m.ds_word(uint16_t(slot(2) + 12)), paragraphs(6 + 8 + 16 + 2017)) << "shrunk to what was written";
+    }
+}
+
+}  // namespace pack_arena
