@@ -211,11 +211,28 @@ TYPED_TEST(SceneObjects, ResetToTheLoadedFrameCopiesNothing) {
     ASSERT_TRUE(m.call(P::Rid::scene_object_reset, {P::ds::player_head_object, 0}).returned);
     EXPECT_TRUE(m.writes().empty());
     expect_frame(m, P::ds::player_head_object, 0);
-    // A vertex count of 0 or less copies nothing but still takes the frame.
-    m.set_ds_word(P::ds::player_head_object + 0, 0xFFFF);
+    // A vertex count of 0 copies nothing but still takes the frame.
+    m.set_ds_word(P::ds::player_head_object + 0, 0);
     m.call(P::Rid::scene_object_reset, {P::ds::player_head_object, 2});
     EXPECT_EQ(m.ds_word(P::ds::player_head_object + 6), 2);
     expect_frame(m, P::ds::player_head_object, 0);
+}
+
+// The count is unsigned: 8000h points are 3 x 64 KB, so the copy runs over
+// the whole data segment (the stack with it) three times and leaves it a
+// copy of the model's segment from the frame's points on; the call need not
+// come back whole.
+TYPED_TEST(SceneObjects, AVertexCountOf8000hRunsTheCopyOn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m);
+    Masks<P> masks(m);
+    m.fake(P::Rid::gfx_select_palette_colour);
+    m.call(P::Rid::scene_set_object_model, {0, uint16_t(MODEL)});
+    m.set_ds_word(P::ds::player_head_object + 0, 0x8000);
+    m.budget = 50'000'000;
+    m.call(P::Rid::scene_object_reset, {P::ds::player_head_object, 2});
+    expect_frame(m, P::ds::player_head_object, 2);
 }
 
 TYPED_TEST(SceneObjects, NoFacesLeaveTheFaceArraysButClearTheVertexMasks) {
