@@ -249,4 +249,18 @@ TYPED_TEST(FacingSector, LimitsAndSteepCameras) {
     }
 }
 
+// A negative heading is raised by a full turn in its own argument word; a
+// steep camera or a heading from 0 up leaves the word as it came.
+TYPED_TEST(FacingSector, ANegativeHeadingIsRaisedInItsArgumentWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const int16_t cases[][3] = {{-1, 0, 1023}, {-200, 0, 824}, {-1025, 0, -1}, {-1, 129, -1}, {5, 0, 5}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned);
+        EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 4))), c[2]) << c[0] << " " << c[1];
+        EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2))), c[1]);
+    }
+}
+
 }  // namespace
