@@ -60,35 +60,37 @@ uint16_t remainder(Here<P>& R, uint16_t a, uint16_t b) {
 
 }  // namespace arena_detail
 
-// Locals: three points and their view and screen points, the four keys.
+// Locals: the three points of a side (front F, back K, along E), their view
+// points, one screen point and the four keys.
 template <class P>
 void arena_prepare_sides() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_prepare_sides};
-    R.enter(6 + 18 + 4 + 8);
-    const uint16_t pt = R.local_addr(-6), views = R.local_addr(-24), scr = R.local_addr(-28), keys = R.local_addr(-36);
+    R.enter(18 + 18 + 4 + 8);
+    const uint16_t pts = R.local_addr(-18), views = R.local_addr(-36), scr = R.local_addr(-40), keys = R.local_addr(-48);
+    const uint16_t pf = pts, pk = uint16_t(pts + 6), pe = uint16_t(pts + 12);
+    const uint16_t vf = views, vk = uint16_t(views + 6), ve = uint16_t(views + 12);
     for (uint16_t i = 0; i < 4; i++) {
         const uint16_t x = side_x(R, i), z = side_z(R, i);
-        const uint16_t vf = views, vb = uint16_t(views + 6), vq = uint16_t(views + 12);
-        set_vec(R, pt, mul(1500, x), uint16_t(-600), mul(1500, z));
-        transform(R, pt, vf, scr);
-        set_vec(R, pt, mul(6500, x), 600, mul(6500, z));
-        transform(R, pt, vb, scr);
+        set_vec(R, pf, mul(1500, x), uint16_t(-600), mul(1500, z));
+        set_vec(R, pk, mul(6500, x), 600, mul(6500, z));
         if (x != 0)
-            set_vec(R, pt, mul(1500, x), uint16_t(-600), mul(1000, x));
+            set_vec(R, pe, mul(1500, x), uint16_t(-600), mul(1000, x));
         else
-            set_vec(R, pt, mul(-1000, z), uint16_t(-600), mul(1500, z));
-        transform(R, pt, vq, scr);
+            set_vec(R, pe, mul(-1000, z), uint16_t(-600), mul(1500, z));
+        transform(R, pf, vf, scr);
+        transform(R, pk, vk, scr);
+        transform(R, pe, ve, scr);
         R.block(16);
         const int16_t zf = s16(R.ds_word(uint16_t(vf + 4)));
-        R.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * i), zf < s16(R.ds_word(uint16_t(vb + 4))) ? 1 : 0);
-        uint16_t sweep = s16(R.ds_word(uint16_t(vq + 4))) < zf ? 1 : 0;
+        R.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * i), zf < s16(R.ds_word(uint16_t(vk + 4))) ? 1 : 0);
+        uint16_t sweep = s16(R.ds_word(uint16_t(ve + 4))) < zf ? 1 : 0;
         if (s16(x) < 0 || s16(z) > 0) sweep ^= 1;
         R.set_ds_word(uint16_t(P::ds::arena_side_sweep + 2 * i), sweep);
         R.set_ds_word(uint16_t(keys + 2 * i), uint16_t(zf));
         R.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * i), i);
-        set_vec(R, pt, mul(1500, x), uint16_t(-600), mul(1500, z));
-        R.call_far(P::Rid::m3d_heading_xz, pt, P::ds::draw3d_portrait_camera);
+        R.block(3);
+        R.call_far(P::Rid::m3d_heading_xz, pf, P::ds::draw3d_portrait_camera);
         R.block(2);
         R.set_ds_word(uint16_t(P::ds::arena_side_heading + 2 * i), cpu_regs.AX);
         R.poll();

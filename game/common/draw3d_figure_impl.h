@@ -137,7 +137,10 @@ void draw3d_facing_sector() {
         r = 0;
     } else {
         R.block(3);
-        if (h < 0) h = int16_t(h + 0x400);
+        if (h < 0) {  // a full turn added to the argument word itself (its high byte + 4)
+            h = int16_t(h + 0x400);
+            R.set_arg(0, uint16_t(h));
+        }
         r = h < 0xA8 ? -1 : h < 0x180 ? -2 : h < 0x280 ? 1 : h < 0x358 ? 2 : -1;
         R.block(4);
     }

@@ -76,7 +76,6 @@ void portrait(Here<P>& R, const Portrait& p, uint16_t v) {
 
 template <class P>
 void draw3d_init() {
-    using draw3d_frame_detail::set_pair;
     Here<P> R{P::Rid::draw3d_init};
     R.enter(0);
     R.block(2);
@@ -84,10 +83,16 @@ void draw3d_init() {
     R.call_far(P::Rid::scene_init_geometry);
     R.call_far(P::Rid::fight_data_init);
     R.call_far(P::Rid::cam_init);
-    set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
-    set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
-    set_pair(R, P::ds::draw3d_attached_object, 4, 8);
-    if constexpr (draw3d_frame_detail::has_spare_pair<P>()) set_pair(R, P::ds::draw3d_spare_object, 3, 7);
+    // The player's four words first, then the opponent's, each leg-0 first.
+    for (uint16_t side : {uint16_t(0), uint16_t(2)}) {
+        R.block(draw3d_frame_detail::has_spare_pair<P>() ? 4 : 3);
+        const uint16_t add = side ? 4 : 0;
+        R.set_ds_word(uint16_t(P::ds::draw3d_leg0_object + side), uint16_t(2 + add));
+        R.set_ds_word(uint16_t(P::ds::draw3d_leg1_object + side), uint16_t(1 + add));
+        R.set_ds_word(uint16_t(P::ds::draw3d_attached_object + side), uint16_t(4 + add));
+        if constexpr (draw3d_frame_detail::has_spare_pair<P>())
+            R.set_ds_word(uint16_t(P::ds::draw3d_spare_object + side), uint16_t(3 + add));
+    }
     R.leave_ret_far();
 }
 

@@ -162,9 +162,9 @@ void draw3d_projected_edge() {
     for (int e = 0; e < 2; e++) {
         R.block(12);
         const uint16_t w = R.arg(5 + e);
-        fixmul(R, c, w);
+        fixmul(R, w, c);  // the width first
         const uint16_t ox = cpu_regs.AX;
-        fixmul(R, s, w);
+        fixmul(R, w, s);
         uint16_t oy = cpu_regs.AX;
         oy = uint16_t(oy - uint16_t(s16(oy) >> 2));
         hx[e] = uint16_t(s16(ox) >> 1);

@@ -168,8 +168,8 @@ void draw3d_select_draw_items() {
         list = P::ds::draw3d_items_both, count = 12, pb = 0, ob = 6;
     }
     R.block(8);
-    R.set_ds_word(P::ds::draw3d_item_list, list);
     R.set_ds_word(P::ds::draw3d_item_count, count);
+    R.set_ds_word(P::ds::draw3d_item_list, list);
     R.set_ds_word(P::ds::draw3d_player_item_base, uint16_t(pb));
     R.set_ds_word(P::ds::draw3d_opponent_item_base, uint16_t(ob));
     R.call_far(P::Rid::draw3d_set_view_params);

@@ -110,6 +110,38 @@ TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
     EXPECT_EQ(m.ds_word(P::ds::arena_side_sweep), 1);
 }
 
+// Each side's three points are built in three places of the frame before
+// any is transformed (front, back, along, in that order), and the heading
+// is taken from the front point where it was built.
+TYPED_TEST(ArenaBackground, ASidesThreePointsAreBuiltThenTransformed) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    four_sides(m);
+    std::vector<uint16_t> points, headings;
+    std::vector<std::vector<uint16_t>> built;  // at side 1's first transform: what side 0's back and along places hold
+    auto vec = [&m](uint16_t at) {
+        return std::vector<uint16_t>{m.ds_word(at), m.ds_word(uint16_t(at + 2)), m.ds_word(uint16_t(at + 4))};
+    };
+    Fake& transform = m.fake(Rid::m3d_transform_about);
+    transform.action = [&] {
+        points.push_back(transform.calls.back().args[0]);
+        if (points.size() == 4) built = {vec(points[1]), vec(points[2])};
+    };
+    Fake& heading = m.fake(Rid::m3d_heading_xz);
+    heading.action = [&] { headings.push_back(heading.calls.back().args[0]); };
+    m.fake(Rid::mod_shell_sort);
+    ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+    ASSERT_EQ(points.size(), 12u);
+    ASSERT_EQ(headings.size(), 4u);
+    EXPECT_NE(points[0], points[1]);
+    EXPECT_NE(points[1], points[2]);
+    EXPECT_NE(points[0], points[2]);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(headings[size_t(i)], points[0]) << i;
+    // Side 1 (x 1, z 0): back (6500, 600, 0), along (1500, -600, 1000).
+    EXPECT_EQ(built, (std::vector<std::vector<uint16_t>>{{6500, 600, 0}, {1500, uint16_t(-600), 1000}}));
+}
+
 // The run-time library's generator where the program's table has no row
 // for it yet (another area's): the shared routine stands in.
 template <class P>

@@ -203,6 +203,57 @@ TYPED_TEST(ScreenLayouts, ObjectNumbersFollowTheEyeViews) {
     }
 }
 
+// Start-up writes the player's numbers (leg 0, leg 1, attached, spare) and
+// then the opponent's: a watch on one word sees which others are in place.
+TYPED_TEST(ScreenLayouts, StartUpNumbersThePlayersObjectsBeforeTheOpponents) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    constexpr bool spare = requires { d::draw3d_spare_object; };
+    static std::vector<uint16_t> order;  // each player word's slot, then its opponent twin's: 1 leg0, 2 leg1, ...
+    static uint16_t at[8];
+    static int n, watched;
+    static bool fired;
+    n = 0;
+    for (uint16_t w : {uint16_t(d::draw3d_leg0_object), uint16_t(d::draw3d_leg1_object), uint16_t(d::draw3d_attached_object)})
+        at[n++] = w;
+    if constexpr (spare) at[n++] = d::draw3d_spare_object;
+    const int per_side = n;
+    for (int i = 0; i < per_side; i++) at[n++] = uint16_t(at[i] + 2);
+    struct Watch {
+        int slot;
+        std::vector<uint16_t> set;  // the words already written when it is
+    };
+    std::vector<Watch> watches = {{1, {2}}, {per_side, {2, 1, 4}}};  // player's leg 1; opponent's leg 0
+    if constexpr (spare) watches[1].set.push_back(3);
+    for (const Watch& w : watches) {
+        Screen<P> s;
+        for (Rid r : {Rid::scene_init_geometry, Rid::fight_data_init, Rid::cam_init}) s.m.fake(r);
+        for (int i = 0; i < n; i++) s.m.set_ds_word(at[i], 99);
+        order.clear();
+        fired = false;
+        watched = w.slot;
+        cpu_write_watch_hook = [](uint32_t, uint16_t) {
+            if (fired) return;
+            fired = true;
+            for (int i = 0; i < n; i++) {
+                const uint8_t v = cpu_memory[RoutineMachine::lin(P::dgroup, at[i])];
+                if (i != watched && v != 99) order.push_back(v);
+            }
+        };
+        cpu_set_write_watch(RoutineMachine::lin(P::dgroup, at[w.slot]));
+        const bool returned = s.m.call(Rid::draw3d_init).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(order, w.set) << w.slot;
+        for (int i = 0; i < per_side; i++) {
+            EXPECT_EQ(s.m.ds_word(at[i]), (std::vector<uint16_t>{2, 1, 4, 3})[size_t(i)]) << i;
+            EXPECT_EQ(s.m.ds_word(at[per_side + i]), (std::vector<uint16_t>{6, 5, 8, 7})[size_t(i)]) << i;
+        }
+    }
+}
+
 TYPED_TEST(ScreenFrame, DrawsOnlyWhenAChangeWordIsSet) {
     using P = TypeParam;
     using Rid = typename P::Rid;

@@ -131,6 +131,26 @@ TYPED_TEST(ModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
     }
 }
 
+// Each end's offsets are the products (width, -cos) and (width, sin), the
+// width the first argument: a vertical edge has cos 1 and sin 0.
+TYPED_TEST(ModelEdges, ProjectedEdgeOffsetsTakeTheWidthFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.fake(Rid::poly_fill_args);
+    Fake& mul = m.fake(P::Rid::geo_fixmul);
+    ASSERT_TRUE(m.call(Rid::draw3d_projected_edge, {uint16_t(100), uint16_t(100), uint16_t(100), uint16_t(140),
+                                                    uint16_t(4), uint16_t(5), uint16_t(7)})
+                    .returned);
+    ASSERT_EQ(mul.count(), 4u);
+    const uint16_t want[4][2] = {{5, 0xC000}, {5, 0}, {7, 0xC000}, {7, 0}};
+    for (size_t i = 0; i < 4; i++) {
+        EXPECT_EQ(mul.arg(i, 0), want[i][0]) << i;
+        EXPECT_EQ(mul.arg(i, 1), want[i][1]) << i;
+    }
+}
+
 TYPED_TEST(ModelFaces, ClipsTheOutlineAndSkipsFacesOfTwoPointsOrFewer) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -246,6 +266,20 @@ TYPED_TEST(FacingSector, LimitsAndSteepCameras) {
         GameMachine<P> m;
         ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned);
         EXPECT_EQ(int16_t(cpu_regs.AX), c[2]) << c[0] << " " << c[1];
+    }
+}
+
+// A negative heading is raised by a full turn in its own argument word; a
+// steep camera or a heading from 0 up leaves the word as it came.
+TYPED_TEST(FacingSector, ANegativeHeadingIsRaisedInItsArgumentWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const int16_t cases[][3] = {{-1, 0, 1023}, {-200, 0, 824}, {-1025, 0, -1}, {-1, 129, -1}, {5, 0, 5}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned);
+        EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 4))), c[2]) << c[0] << " " << c[1];
+        EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2))), c[1]);
     }
 }
 

@@ -132,7 +132,20 @@ TYPED_TEST(DrawList, ItemListsByCameraAndScreen) {
         m.set_ds_word(P::ds::opponent_status, c.opponent_status);
         m.set_ds_word(P::ds::opponent_figure_off, c.player_only);
         m.set_ds_word(P::ds::player_figure_off, c.opponent_only);
-        ASSERT_TRUE(m.call(Rid::draw3d_select_draw_items).returned);
+        // The count is stored before the list: a watch on the list sees it.
+        static uint16_t count_seen;
+        count_seen = 0;
+        m.set_ds_word(P::ds::draw3d_item_count, 0);
+        cpu_write_watch_hook = [](uint32_t, uint16_t) {
+            const uint32_t at = RoutineMachine::lin(P::dgroup, P::ds::draw3d_item_count);
+            if (!count_seen) count_seen = uint16_t(cpu_memory[at] | cpu_memory[at + 1] << 8);
+        };
+        cpu_set_write_watch(RoutineMachine::lin(P::dgroup, P::ds::draw3d_item_list));
+        const bool returned = m.call(Rid::draw3d_select_draw_items).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(count_seen, c.count);
         EXPECT_EQ(m.ds_word(P::ds::draw3d_item_list), c.list);
         EXPECT_EQ(m.ds_word(P::ds::draw3d_item_count), c.count);
         EXPECT_EQ(int16_t(m.ds_word(P::ds::draw3d_player_item_base)), c.pbase);
