@@ -52,8 +52,9 @@ void scene_object_reset() {
     const uint16_t table = R.ds_word(uint16_t(rec + o::frame_table));
     uint16_t src = uint16_t(data.off + R.ds_word(uint16_t(table + o::FRAME * f)));
     uint16_t dst = uint16_t(rec + o::vertices);
-    // Each point's string move sets ES := DS.
-    for (uint16_t left = R.ds_word(uint16_t(rec + o::vertex_count)); int16_t(left) > 0; left--) {
+    // Each point's string move sets ES := DS. The count is tested for
+    // non-zero before each point: one of 8000h or more runs the copy on.
+    for (uint16_t left = R.ds_word(uint16_t(rec + o::vertex_count)); left != 0; left--) {
         cpu_regs.ES = cpu_regs.DS;
         for (uint16_t c = 0; c < o::VERTEX; c += 2) {
             R.block(2);
