@@ -228,9 +228,8 @@ struct Calls {
     }
 };
 
-// Each component forms its subtracted product first; the operands go as
-// (e, f) but for y's first product (ez, fx); the normal is left with ES at
-// DS.
+// Each component forms its subtracted product first, every product taking
+// e's term before f's; the normal is left with ES at DS.
 TYPED_TEST(M3dCells, TheNormalsProductsInOrder) {
     using P = TypeParam;
     SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_ldiv_assign);
