@@ -70,13 +70,21 @@ uint16_t magnitude_low(Here<P>& R, uint32_t v) {
 
 inline bool positive(uint32_t v) { return int32_t(v) > 0; }
 
-// y = |v.y| sign-extended and h = the length of (|v.x|, |v.z|) zero-extended.
+// a x b - c x d, the subtracted product formed first.
+template <class P>
+uint32_t lmul_difference(Here<P>& R, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t subtracted = lmul(R, c, d);
+    return lmul(R, a, b) - subtracted;
+}
+
+// y = |v.y| sign-extended and h = the length of (|v.x|, |v.z|) zero-extended,
+// the magnitudes taken y, z, x.
 template <class P>
 void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
     R.block(3);
     y = wide(call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 2))));
-    const uint16_t ax = call1(R, P::Rid::m3d_abs, R.ds_word(v));
     const uint16_t az = call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 4)));
+    const uint16_t ax = call1(R, P::Rid::m3d_abs, R.ds_word(v));
     R.block(2);
     vector_length(R, ax, az);
     h = cpu_regs.AX;
@@ -146,11 +154,13 @@ void m3d_init_angles32() {
 }
 
 // The normal (P2 - P1) x (P0 - P1) in three longs of the frame (x, y, z at
-// BP-12, BP-8, BP-4), halved in place by the library's divide-assign while
+// BP-12, BP-8, BP-4), with e = P0 - P1 and f = P2 - P1 but for the z terms,
+// taken P1 - P0 and P1 - P2: x = ey fz - ez fy, y = ez fx - ex fz,
+// z = ey fx - ex fy, each product through the library. Halved in place by the library's divide-assign while
 // the low word of some component's magnitude, read as a signed word, is
 // above 2000h: the high words take no part, so 10000h ends the loop at once
 // and a low word from 8000h up never starts a halving. AX = the result
-// record, the low words of the three.
+// record, the low words of the three; ES is left at DS.
 template <class P>
 void m3d_project32_setup() {
     using namespace m3d_cells_detail;
@@ -163,9 +173,9 @@ void m3d_project32_setup() {
     const uint32_t ez = wide(uint16_t(at(1, 2) - at(0, 2)));
     const uint32_t fx = wide(uint16_t(at(2, 0) - at(1, 0))), fy = wide(uint16_t(at(2, 1) - at(1, 1)));
     const uint32_t fz = wide(uint16_t(at(1, 2) - at(2, 2)));
-    R.set_local_dword(NORMAL_AT, lmul(R, ey, fz) - lmul(R, fy, ez));
-    R.set_local_dword(NORMAL_AT + 4, lmul(R, fx, ez) - lmul(R, ex, fz));
-    R.set_local_dword(NORMAL_AT + 8, lmul(R, fx, ey) - lmul(R, ex, fy));
+    R.set_local_dword(NORMAL_AT, lmul_difference(R, ey, fz, ez, fy));
+    R.set_local_dword(NORMAL_AT + 4, lmul_difference(R, ez, fx, ex, fz));
+    R.set_local_dword(NORMAL_AT + 8, lmul_difference(R, ey, fx, ex, fy));
     for (;;) {
         bool large = false;
         for (int c = 0; c < 3 && !large; c++) {
@@ -180,6 +190,7 @@ void m3d_project32_setup() {
         R.poll();
     }
     R.block(4);
+    cpu_regs.ES = cpu_regs.DS;
     for (uint16_t c = 0; c < 3; c++)
         R.set_ds_word(uint16_t(P::ds::face_normal_result + 2 * c), R.local(NORMAL_AT + 4 * c));
     cpu_regs.AX = P::ds::face_normal_result;
@@ -229,8 +240,8 @@ void m3d_abs_compare32() {
     const uint16_t n = R.arg(0);
     uint32_t y, h;
     steepness_terms(R, n, y, h);
-    const uint32_t l = lmul(R, h, R.ds_dword(P::ds::cell_tilt_cos_upper)) -
-                       lmul(R, y, R.ds_dword(P::ds::cell_tilt_sin_upper));
+    const uint32_t l = lmul_difference(R, h, R.ds_dword(P::ds::cell_tilt_cos_upper), y,
+                                       R.ds_dword(P::ds::cell_tilt_sin_upper));
     R.block(8);
     const int16_t ny = int16_t(R.ds_word(uint16_t(n + 2)));
     const bool less_steep = positive(l), steeper = int32_t(l) < 0;
@@ -243,7 +254,8 @@ void m3d_abs_compare32() {
     R.leave_ret_far();
 }
 
-// The two masks of a triangle's face: cell c in bit 31 - c.
+// The two masks of a triangle's face: cell c in bit 31 - c. The normal is
+// copied into the frame through ES := SS, which stays.
 template <class P>
 void m3d_transform32() {
     using namespace m3d_cells_detail;
@@ -253,6 +265,7 @@ void m3d_transform32() {
     R.block(3);
     R.call_far(P::Rid::m3d_project32_setup, R.arg(0));
     const uint16_t normal = cpu_regs.AX;
+    cpu_regs.ES = cpu_regs.SS;
     for (uint16_t c = 0; c < 6; c += 2) {
         R.block(2);
         R.set_ds_word(uint16_t(n + c), R.ds_word(uint16_t(normal + c)));
@@ -295,8 +308,8 @@ void m3d_bounds32() {
     if (c1 == s1) {
         steep = int32_t(h) < int32_t(y);
     } else {
-        const uint32_t hc = lmul(R, h, c1);
-        steep = int32_t(hc) < int32_t(lmul(R, y, s1));
+        const uint32_t ys = lmul(R, y, s1);
+        steep = int32_t(lmul(R, h, c1)) < int32_t(ys);
     }
     R.block(3);
     const int16_t dy = int16_t(R.ds_word(uint16_t(d + 2)));

@@ -3,8 +3,10 @@
 // a 64-bit reference, and the cell of a direction.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -189,6 +191,106 @@ TYPED_TEST(M3dCells, TheReductionCallsTheLibrary) {
     if (labs) want.insert(want.end(), {labs, labs, labs});
     EXPECT_EQ(seen, want);
     EXPECT_EQ(get(m, P::ds::face_normal_result), (Vec{-0x2000, 0, 0}));
+}
+
+// A log of the calls the cells make into the library and the angle routines,
+// through fakes that compute what the real ones do.
+template <class P>
+struct Calls {
+    std::vector<std::string> log;
+    static std::string word(uint16_t w) { return std::to_string(int16_t(w)); }
+    explicit Calls(GameMachine<P>& m) {
+        Fake& mul = m.fake(P::Rid::rtl_lmul);
+        mul.pops = 8;
+        mul.action = [this, &mul] {
+            const auto& a = mul.calls.back().args;
+            log.push_back("mul " + word(a[0]) + " " + word(a[2]));
+            set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
+        };
+        Fake& abs = m.fake(P::Rid::m3d_abs);
+        abs.action = [this, &abs] {
+            const uint16_t v = abs.calls.back().args[0];
+            log.push_back("abs " + word(v));
+            cpu_regs.AX = int16_t(v) < 0 ? uint16_t(0u - v) : v;
+        };
+        Fake& len = m.fake(P::Rid::geo_vector_length);
+        len.action = [this, &len] {
+            const auto& a = len.calls.back().args;
+            log.push_back("len " + word(a[0]) + " " + word(a[1]));
+            cpu_regs.AX = 50;
+        };
+        Fake& atan = m.fake(P::Rid::geo_atan2);
+        atan.action = [this, &atan] {
+            const auto& a = atan.calls.back().args;
+            log.push_back("atan " + word(a[0]) + " " + word(a[1]));
+            cpu_regs.AX = 0;
+        };
+    }
+};
+
+// Each component forms its subtracted product first, every product taking
+// e's term before f's; the normal is left with ES at DS.
+TYPED_TEST(M3dCells, TheNormalsProductsInOrder) {
+    using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_ldiv_assign);
+    GameMachine<P> m;
+    Calls<P> calls(m);
+    const Vec p0{3, 5, -7}, p1{1, -2, 4}, p2{-6, 10, 13};  // e = (2, 7, 11), f = (-7, 12, -9)
+    put(m, TRI, p0);
+    put(m, TRI + 6, p1);
+    put(m, TRI + 12, p2);
+    cpu_regs.ES = 0x1234;
+    CallResult r = m.call(P::Rid::m3d_project32_setup, {TRI});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"mul 11 12", "mul 7 -9", "mul 2 -9", "mul 11 -7", "mul 2 12",
+                                                   "mul 7 -7"}));
+    EXPECT_EQ(get(m, P::ds::face_normal_result), normal_ref(p0, p1, p2));
+    EXPECT_EQ(r.regs.ES, r.regs.DS);
+}
+
+// The polar test and the cell of a direction take the magnitudes y, z, x,
+// then the length of (|x|, |z|), then y x S1 before h x C1.
+TYPED_TEST(M3dCells, SteepnessCallsInOrder) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Calls<P> calls(m);
+    m.set_ds_dword(P::ds::cell_tilt_cos_upper, 100);
+    m.set_ds_dword(P::ds::cell_tilt_sin_upper, 300);
+    put(m, VEC, {3, -5, 4});  // 50 x 100 against 5 x 300: less steep
+    const std::vector<std::string> terms{"abs -5", "abs 4", "abs 3", "len 3 4", "mul 5 300", "mul 50 100"};
+    const struct {
+        typename P::Rid id;
+        uint16_t ax;
+        std::vector<std::string> tail;
+    } cases[] = {
+        {P::Rid::m3d_abs_compare32, 5, {}},
+        {P::Rid::m3d_bounds32, 15, {"atan 4 -3"}},
+    };
+    for (const auto& c : cases) {
+        calls.log.clear();
+        CallResult r = m.call(c.id, {VEC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        std::vector<std::string> want = terms;
+        want.insert(want.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(calls.log, want) << P::addr[size_t(c.id)].name;
+    }
+}
+
+// The masks' routine copies the normal into its frame through ES := SS and
+// leaves it so.
+TYPED_TEST(M3dCells, FaceMasksLeaveEsAtSs) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    GameMachine<P> m;
+    started(m);
+    put(m, VEC, {0, 0x1000, 0});
+    Fake& normal = m.fake(P::Rid::m3d_project32_setup);
+    normal.action = [] { cpu_regs.AX = VEC; };
+    cpu_regs.ES = 0x1234;
+    CallResult r = m.call(P::Rid::m3d_transform32, {TRI, ANY, ALL});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.ES, r.regs.SS);
 }
 
 TYPED_TEST(M3dCells, FaceMasksOfWorkedAndRandomTriangles) {
