@@ -89,6 +89,11 @@ void round_and_time(Here<P>& R, uint16_t round) {
 template <class P>
 void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t opponent_text, uint16_t pair) {
     for (uint16_t j = 0; j < 3; j++) {
+        // The judge's part of the line first, then the two scores.
+        R.block(2);
+        R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_scorecard[0]));
+        append(R, line, R.ds_word(uint16_t(P::ds::bout_scorecard_names + 2 * j)));
+        append(R, line, phrase(R, P::ds::bout_phrase_scorecard[1]));
         R.block(6);
         int16_t p = int16_t(R.ds_word(uint16_t(P::ds::bout_player_scores + 2 * j)));
         int16_t o = int16_t(R.ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j)));
@@ -99,10 +104,6 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         R.call_far(P::Rid::rtl_strcpy, pair, player_higher ? player_text : opponent_text);
         append(R, pair, P::ds::bout_score_separators[player_higher ? 0 : 1]);
         append(R, pair, player_higher ? opponent_text : player_text);
-        R.block(2);
-        R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_scorecard[0]));
-        append(R, line, R.ds_word(uint16_t(P::ds::bout_scorecard_names + 2 * j)));
-        append(R, line, phrase(R, P::ds::bout_phrase_scorecard[1]));
         append(R, line, pair);
         R.block(2);
         if (p != o) {

@@ -129,17 +129,18 @@ bool text(Here<P>& R, uint16_t text, uint16_t y) {
     return cpu_regs.AX != 0;
 }
 
-// The weigh-in line of a boxer, centred at y 175.
+// The weigh-in line of a boxer, centred at y 175: the weight is written
+// first, then the line joined with it at its end.
 template <class P>
 bool weigh_in(Here<P>& R, uint16_t who_text, uint16_t weight_byte) {
     using ds = typename P::ds;
     uint16_t line = R.local_addr(L_TEXT), weight = R.local_addr(L_WEIGHT);
+    R.block(4);
+    R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(weight_byte) + 60), weight);
     R.block(3);
     R.call_far(P::Rid::rtl_strcpy, line, R.ds_word(ds::pre_fight_weigh_in_texts[0]));
     R.call_far(P::Rid::rtl_strcat, line, R.ds_word(who_text));
     R.call_far(P::Rid::rtl_strcat, line, R.ds_word(ds::pre_fight_weigh_in_texts[3]));
-    R.block(4);
-    R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(weight_byte) + 60), weight);
     R.call_far(P::Rid::rtl_strcat, line, weight);
     return text(R, line, 175);
 }

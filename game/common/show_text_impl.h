@@ -38,6 +38,16 @@ void draw_text_frame(Here<P>& R, uint16_t frame) {
         R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
 }
 
+// How many pictures the reveal cycles through: three, or the count a
+// program's picture table holds.
+template <class P>
+constexpr uint16_t text_frame_count() {
+    if constexpr (requires { P::show_text_frame_count; })
+        return P::show_text_frame_count;
+    else
+        return 3;
+}
+
 // The colour word of the texts revealed centred: the heading colour, or the
 // one a program names for its captions over the running view.
 template <class P>
@@ -69,8 +79,11 @@ void show_clear_text_band() {
 }
 
 // (text, x, y, no_skip, colour, by_words): reveals the text word by word at
-// (x, y), each word standing 24 ticks over running 3D frames while the three
+// (x, y), each word standing 24 ticks over running 3D frames while the
 // pictures cycle; fire (unless no_skip) drops the waits of the later words.
+// With by_words 0 each step shows two more characters (the cut moves on once
+// before the cut and once after it); a text of odd length is then cut past
+// its terminator, and the steps go on until a cut lands on a zero byte.
 // The text is cut in place while it runs and whole again at the end. AX = 1
 // when fire hurried it.
 template <class P>
@@ -95,6 +108,9 @@ void show_text_over_frame() {
                 next++;
                 R.poll();
             }
+        } else {
+            R.block(1);
+            next++;
         }
         R.block(4);
         uint8_t cut = R.ds_byte(uint16_t(text + next));
@@ -104,7 +120,7 @@ void show_text_over_frame() {
         R.call_far(P::Rid::game_print_outlined, uint16_t(text + start), int16_t(x + offset), y);
         draw_text_frame(R, frame);
         R.block(6);
-        if (++frame > 2) frame = 0;
+        if (++frame >= text_frame_count<P>()) frame = 0;
         start = next;
         R.call_far(P::Rid::surf_text_width, text);
         R.block(4);

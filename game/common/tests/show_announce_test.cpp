@@ -171,6 +171,47 @@ TYPED_TEST(ShowAnnounce, DecisionReadsTheThreeScorecardsWithTheHigherScorersName
     EXPECT_EQ(c.log.count("fight_boxer_set_presentation_pose(0)"), 1u);
 }
 
+// Each scorecard's line: the judge's part is copied first, then the two
+// scores are written and paired, and the pair and the name go after it.
+TYPED_TEST(ShowAnnounce, ScorecardLineTakesTheJudgeBeforeTheScores) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ceremony<P> c(m);
+    m.set_ds_word(P::ds::bout_result, 2);
+    m.set_ds_word(P::ds::bout_winner, 0);
+    for (uint16_t j = 0; j < 3; j++) {
+        m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), 10);
+        m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), 9);
+    }
+    // The run-time library's string calls done here, each logged with its text.
+    std::vector<std::string> calls;
+    Fake& copy = m.fake(P::Rid::rtl_strcpy);
+    copy.action = [&] {
+        std::string t = m.ds_text(copy.calls.back().args[1]);
+        calls.push_back("strcpy " + t);
+        m.poke_text(P::dgroup, copy.calls.back().args[0], t.c_str());
+    };
+    Fake& cat = m.fake(P::Rid::rtl_strcat);
+    cat.action = [&] {
+        std::string t = m.ds_text(cat.calls.back().args[1]);
+        calls.push_back("strcat " + t);
+        m.poke_text(P::dgroup, cat.calls.back().args[0], (m.ds_text(cat.calls.back().args[0]) + t).c_str());
+    };
+    Fake& itoa = m.fake(P::Rid::rtl_itoa);
+    itoa.action = [&] {
+        std::string t = std::to_string(itoa.calls.back().args[0]);
+        calls.push_back("itoa " + t);
+        m.poke_text(P::dgroup, itoa.calls.back().args[1], t.c_str());
+    };
+    std::vector<std::string> shown = run(m, c);
+    auto first = std::find(calls.begin(), calls.end(), "strcpy judge ");
+    ASSERT_LE(first + 11, calls.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + 11),
+              (std::vector<std::string>{"strcpy judge ", "strcat ann", "strcat : ", "itoa 10", "itoa 9", "strcpy 10",
+                                        "strcat -", "strcat 9", "strcat 10-9", "strcat  for ", "strcat Red"}));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "JUDGE ANN: 10-9 FOR RED@175"), 1);
+}
+
 TYPED_TEST(ShowAnnounce, DrawNamesNobodyAndPosesBothBoxers) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -135,6 +135,25 @@ TYPED_TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksA
     }
 }
 
+// Each weigh-in line: the weight is written before the line is joined, so
+// the line's copy and its three appends follow the weight's call.
+TYPED_TEST(ShowPreFight, TheWeightIsWrittenBeforeTheWeighInLineIsJoined) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    GameMachine<P> m;
+    Intro<P> t(m);
+    t.log.answers["game_wait_sound_or_fire"] = {1};  // straight to the presentation
+    m.set_ds_word(P::ds::sound_setting, 6);
+    ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+    std::vector<std::string> seen = t.only({"career_format_weight", "rtl_strcpy", "rtl_strcat",
+                                            "show_text_centered_timed"});
+    const std::vector<std::string> one{"career_format_weight()", "rtl_strcpy()", "rtl_strcat()", "rtl_strcat()",
+                                       "rtl_strcat()", "show_text_centered_timed()"};
+    std::vector<std::string> both{"show_text_centered_timed()"};  // the opening line
+    for (int boxer = 0; boxer < 2; boxer++) both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(seen, both);
+}
+
 TYPED_TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
     using P = TypeParam;
     using R = typename P::Rid;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -16,6 +17,17 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(ShowText, Vga, Tandy, Ega, Cga);
 
 constexpr uint16_t TEXT = 0x1000;  // the test's own place
+
+// The pictures a reveal cycles: three, the Tandy program's two.
+template <class P>
+constexpr uint16_t frames_cycled() {
+    return std::is_same_v<P, Tandy> ? 2 : 3;
+}
+
+// The far pointer the fixture puts in picture slot i.
+inline std::string frame_text(uint16_t i) {
+    return "7000:00" + std::to_string(i) + "0";
+}
 
 // A text's width: 8 pixels a character, measured up to its terminator.
 template <class P>
@@ -81,12 +93,11 @@ TYPED_TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling)
     EXPECT_EQ(t.drawn, (std::vector<std::string>{"AB", " CD", " EFG"}));
     std::vector<std::string> expected;
     const char* at[] = {"1000,30,165", "1002,46,165", "1005,70,165"};
-    const char* frame[] = {"7000:0000", "7000:0010", "7000:0020"};
-    for (int w = 0; w < 3; w++) {
+    for (uint16_t w = 0; w < 3; w++) {
         expected.push_back("deadline(24)");
         expected.push_back("gfx_set_text_colors(0123,0000)");
         expected.push_back(std::string("game_print_outlined(") + at[w] + ")");
-        expected.push_back(std::string("gfx_draw_rle_bitmap(") + frame[w] + ")");
+        expected.push_back("gfx_draw_rle_bitmap(" + frame_text(w % frames_cycled<P>()) + ")");
         for (int p = 0; p < 2; p++) {  // two waiting passes, a frame each
             expected.push_back("ui_fire_pressed()");
             expected.push_back("draw3d_screen_frame()");
@@ -119,12 +130,35 @@ TYPED_TEST(ShowText, FireDropsTheLaterWaitsUnlessNoSkip) {
         EXPECT_EQ(t.drawn.size(), 4u);
         EXPECT_EQ(t.count("gfx_draw_rle_bitmap_remapped"), 5u);
         EXPECT_EQ(t.count("gfx_draw_rle_bitmap"), 0u);
-        // The fourth word's picture is frame 0 again: the cycle is three long.
-        std::vector<std::string> pictures;
+        // The pictures cycle (three long, the Tandy program's two); frame 1 stays.
+        std::vector<std::string> pictures, expected;
         for (const std::string& l : t.log.lines)
             if (l.rfind("gfx_draw_rle_bitmap_remapped(", 0) == 0) pictures.push_back(l.substr(29, 9));
-        EXPECT_EQ(pictures,
-                  (std::vector<std::string>{"7000:0000", "7000:0010", "7000:0020", "7000:0000", "7000:0010"}));
+        for (uint16_t w = 0; w < 4; w++) expected.push_back(frame_text(w % frames_cycled<P>()));
+        expected.push_back(frame_text(1));
+        EXPECT_EQ(pictures, expected);
+    }
+}
+
+// By characters (by_words 0) the cut moves on twice a step: two characters
+// each, the last one alone when the text's length is odd and the cut then
+// passes the terminator to the next zero byte.
+TYPED_TEST(ShowText, ByCharactersEachStepShowsTwoMore) {
+    using P = TypeParam;
+    struct Case {
+        const char* text;
+        std::vector<std::string> drawn;
+    };
+    for (const Case& c : {Case{"ABCD", {"AB", "CD"}}, Case{"ABCDE", {"AB", "CD", "E"}}}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        m.poke_text(P::dgroup, TEXT, c.text);
+        m.set_ds_word(uint16_t(TEXT + 6), 0);  // a zero byte just past the odd text's end
+        CallResult r = m.call(P::Rid::show_text_over_frame,
+                              {TEXT, int16_t(0), int16_t(100), uint16_t(0), uint16_t(5), uint16_t(0)});
+        ASSERT_TRUE(r.returned) << c.text;
+        EXPECT_EQ(t.drawn, c.drawn) << c.text;
+        EXPECT_EQ(m.ds_text(TEXT), c.text);
     }
 }
 
