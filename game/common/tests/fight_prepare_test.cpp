@@ -4,6 +4,7 @@
 
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
