@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0x67c870cd125106a9u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603072u, 0xdc03f5619abff1f3u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319645u, 0xd860fa5349c5ac6au);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320126u, 0xf401b54d8c4dde88u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331081u, 0x24b6f5bbc1a5f3dcu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213329683u, 0x0288e15a7341017au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983116u, 0x358f92d55316a53eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984515u, 0x926067d8994825fdu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600525u, 0x5280b1e250756df1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600543u, 0x1c0d0423af5797ccu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317418u, 0x4164bfa80bf61b1bu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317418u, 0xc3d3e49d61a9f802u);
     return w;
 }
 
