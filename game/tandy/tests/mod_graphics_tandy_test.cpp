@@ -141,13 +141,8 @@ TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {
     }
 }
 
-// A table of one 10 by 20 entry (or of the size given), through fakes of
-// the table walkers and the long arithmetic.
-void one_entry_table(M& m, uint16_t w = 10, uint16_t h = 20) {
-    constexpr uint16_t ENTRY = 0x0100;
-    m.poke_word(LOADED, ENTRY, w), m.poke_word(LOADED, ENTRY + 2, h);
-    m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
-    m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = ENTRY; };
+// The long arithmetic the paragraph counts call, done by fakes.
+void long_arithmetic(M& m) {
     Fake& mul = m.fake(Rid::rtl_lmul);
     mul.pops = 8;
     mul.action = [] {
@@ -166,6 +161,16 @@ void one_entry_table(M& m, uint16_t w = 10, uint16_t h = 20) {
         cpu_write_word(cpu_regs.SS, at, uint16_t(q)), cpu_write_word(cpu_regs.SS, uint16_t(at + 2), uint16_t(q >> 16));
         cpu_regs.DX = uint16_t(q >> 16), cpu_regs.AX = uint16_t(q);
     };
+}
+
+// A table of one 10 by 20 entry (or of the size given), through fakes of
+// the table walkers and the long arithmetic.
+void one_entry_table(M& m, uint16_t w = 10, uint16_t h = 20) {
+    constexpr uint16_t ENTRY = 0x0100;
+    m.poke_word(LOADED, ENTRY, w), m.poke_word(LOADED, ENTRY + 2, h);
+    m.fake(Rid::surf_shape_table_count).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = ENTRY; };
+    long_arithmetic(m);
 }
 
 TEST(TandyGraphics, RebuiltTablesTakeFiftyThreeAndNineParagraphs) {
@@ -268,25 +273,7 @@ TEST(TandyGraphics, RebuiltTablesOfSeveralEntriesSumEveryEntry) {
             const uint16_t count = uint16_t(c.entries.size());
             m.fake(Rid::surf_shape_table_count).action = [count] { cpu_regs.AX = count; };
             m.fake(Rid::surf_shape_table_entry).action = [] { cpu_regs.DX = LOADED, cpu_regs.AX = uint16_t(ENTRIES + 4 * stack_arg(2)); };
-            Fake& mul = m.fake(Rid::rtl_lmul);
-            mul.pops = 8;
-            mul.action = [] {
-                const int32_t a = int32_t(uint32_t(stack_arg(0)) | uint32_t(stack_arg(1)) << 16);
-                const int32_t b = int32_t(uint32_t(stack_arg(2)) | uint32_t(stack_arg(3)) << 16);
-                const uint32_t p = uint32_t(a * b);
-                cpu_regs.DX = uint16_t(p >> 16), cpu_regs.AX = uint16_t(p);
-            };
-            Fake& div = m.fake(Rid::rtl_ldiv_assign);
-            div.pops = 6;
-            div.action = [] {
-                const uint16_t at = stack_arg(0);
-                const int32_t d = int32_t(uint32_t(stack_arg(1)) | uint32_t(stack_arg(2)) << 16);
-                const int32_t v =
-                    int32_t(uint32_t(cpu_read_word(cpu_regs.SS, at)) | uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(at + 2))) << 16);
-                const uint32_t q = uint32_t(v / d);
-                cpu_write_word(cpu_regs.SS, at, uint16_t(q)), cpu_write_word(cpu_regs.SS, uint16_t(at + 2), uint16_t(q >> 16));
-                cpu_regs.DX = uint16_t(q >> 16), cpu_regs.AX = uint16_t(q);
-            };
+            long_arithmetic(m);
             CallResult r = m.call(bytes ? Rid::mod_byte_shapes_paragraphs_tandy : Rid::mod_planar_shapes_paragraphs_tandy, {Far{0, LOADED}});
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(r.regs.AX, bytes ? c.bytes : c.planar) << c.entries.size() << " entries" << (bytes ? ", bytes" : ", planar");
