@@ -193,10 +193,9 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     EXPECT_EQ(log.lines, want);
 }
 
-TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
-    using P = TypeParam;
-    GameMachine<P> m;
-    SharedCallLog log;
+// The toggles' labels and state words.
+template <class P>
+void toggle_texts(GameMachine<P>& m) {
     m.set_ds_word(P::ds::effects_label, EFFECTS);
     m.poke_text(P::dgroup, EFFECTS, "Effects ");
     m.set_ds_word(P::ds::music_label, MUSIC);
@@ -205,6 +204,13 @@ TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     m.poke_text(P::dgroup, OFF, "off");
     m.set_ds_word(P::ds::state_words + 2, ON);
     m.poke_text(P::dgroup, ON, "on");
+}
+
+TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    SharedCallLog log;
+    toggle_texts(m);
     m.poke(P::dgroup, P::ds::snd_effects_on, {1});
     m.poke(P::dgroup, P::ds::snd_music_on, {0});
     WATCH_SHARED(m, log, P::Rid, snd_effects_disable, "", [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 0); });
@@ -226,14 +232,7 @@ TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
 TYPED_TEST(CareerDialog, SoundToggleTextsAreBuiltInTheFramesBuffer) {
     using P = TypeParam;
     GameMachine<P> m;
-    m.set_ds_word(P::ds::effects_label, EFFECTS);
-    m.poke_text(P::dgroup, EFFECTS, "Effects ");
-    m.set_ds_word(P::ds::music_label, MUSIC);
-    m.poke_text(P::dgroup, MUSIC, "Music ");
-    m.set_ds_word(P::ds::state_words, OFF);
-    m.poke_text(P::dgroup, OFF, "off");
-    m.set_ds_word(P::ds::state_words + 2, ON);
-    m.poke_text(P::dgroup, ON, "on");
+    toggle_texts(m);
     for (auto id : {P::Rid::snd_effects_disable, P::Rid::snd_effects_enable, P::Rid::snd_music_disable,
                     P::Rid::snd_music_enable})
         m.fake(id);
