@@ -127,11 +127,12 @@ void fight_start_action() {
     R.block(2);
     if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return R.leave_ret_far();
     R.block(4);
-    int16_t code = s16(R.arg(1));
-    bool alternative = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0 || code < 0;
-    if (alternative) code = s16(abs16(uint16_t(code)));
+    uint16_t code = R.arg(1);
+    bool alternative = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0 || s16(code) < 0;
+    if (alternative) code = abs16(code);
+    // An unsigned test: -32768 negates to itself and is refused with the rest.
     if (code > 8) return R.leave_ret_far();
-    auto seq = fight_actions_detail::sequence_of<P>(uint16_t(code), alternative);
+    auto seq = fight_actions_detail::sequence_of<P>(code, alternative);
     R.call_far(P::Rid::fight_boxer_start_sequence, record, seq.table, seq.entries);
     R.block(3);
     if (!alternative && code == 6) {

@@ -183,40 +183,50 @@ void fight_scale_joint_xyz() {
     kit_leaf_routine<P>(P::Rid::fight_scale_joint_xyz, fight_joints_detail::ScaleXyz<P>{});
 }
 
-// Joints 0 to 10 get the y factor only, 11 to 22 all three.
+// Joints 0 to 10 get the y factor only, 11 to 22 all three. The joint count
+// is the frame's one word; the pose argument itself walks on, 6 a joint.
 template <class P>
 void fight_scale_pose() {
     Here<P> R{P::Rid::fight_scale_pose};
-    R.enter(0);
+    R.enter(2);
     R.block(6);
     R.set_ds_word(P::ds::pose_scale_x, R.arg(1));
     R.set_ds_word(P::ds::pose_scale_y, R.arg(2));
     R.set_ds_word(P::ds::pose_scale_z, R.arg(3));
     using namespace fight_joints_detail;
     for (uint16_t j = 0; j < 23; j++) {
+        R.set_local(-2, j);
         R.block(3);
-        const uint16_t joint = uint16_t(R.arg(0) + 6 * j);
+        const uint16_t joint = R.arg(0);
         if (j <= 10)
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_y, &fight_scale_joint_y<P>, ScaleY<P>{}, joint);
         else
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_xyz, &fight_scale_joint_xyz<P>, ScaleXyz<P>{},
                                    joint);
+        R.set_arg(0, uint16_t(joint + 6));
         R.poll();
     }
+    R.set_local(-2, 23);
     R.leave_ret_far();
 }
 
-// Mirrors a figure pose: x := -x for every joint.
+// Mirrors a figure pose: x := -x for every joint. The joint count is the
+// frame's one word, SI is kept, and the pose argument walks on, 6 a joint.
 template <class P>
 void fight_update_figures() {
     Here<P> R{P::Rid::fight_update_figures};
-    R.enter(0);
+    R.enter(2);
+    R.push_regs(Reg::SI);
+    R.set_local(-2, 0);
     for (uint16_t j = 0; j < 23; j++) {
         R.block(3);
-        uint16_t at = uint16_t(R.arg(0) + 6 * j);
+        uint16_t at = R.arg(0);
         R.set_ds_word(at, uint16_t(0u - R.ds_word(at)));
+        R.set_local(-2, uint16_t(j + 1));
+        R.set_arg(0, uint16_t(at + 6));
         R.poll();
     }
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 

@@ -23,7 +23,7 @@ void apply_layer(Here<P>& R, uint16_t layer, uint16_t frames, uint16_t index, ui
 }  // namespace fight_pose_detail
 
 // Adds the slot's current frame to the pose, weighted by the slot's weight
-// times the blend weight.
+// times the blend weight; AX = 0 either way.
 template <class P>
 void fight_apply_action_frame() {
     using namespace fight;
@@ -32,7 +32,10 @@ void fight_apply_action_frame() {
     R.block(4);
     uint16_t s = R.arg(0), pose = R.arg(1);
     uint16_t w = R.ds_word(uint16_t(s + slot::strength));
-    if (w == 0) return R.leave_ret_far();
+    if (w == 0) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
     w = fixmul(R, R.ds_word(P::ds::blend_weight), w);
     R.block(4);
     uint8_t flags = R.ds_byte(uint16_t(s + slot::flags));
@@ -59,6 +62,7 @@ void fight_apply_action_frame() {
         R.update_words_at(cpu_regs.DS, uint16_t(pose + 6 * j), 3, [&c](int i, uint16_t v) { return uint16_t(v + c[i]); });
         R.poll();
     }
+    cpu_regs.AX = 0;
     R.leave_ret_far();
 }
 

@@ -64,7 +64,9 @@ TYPED_TEST(FightActions, RefusedActionsChangeNothing) {
     struct Case {
         uint16_t distance, posture, move;
         int code;
-    } cases[] = {{419, 1, 0, 0}, {500, 2, 0, 0}, {500, 1, 1, 0}, {500, 1, 0, 9}, {500, 1, 0, -9}};
+    } cases[] = {{419, 1, 0, 0}, {500, 2, 0, 0}, {500, 1, 1, 0}, {500, 1, 0, 9}, {500, 1, 0, -9},
+                 // -32768 negates to itself: above 8 as an unsigned word.
+                 {500, 1, 0, -32768}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         ready(m, c.distance);

@@ -165,6 +165,29 @@ TYPED_TEST(FightJoints, ScalingAndMirroringAWholePose) {
     EXPECT_EQ(m.ds_word(POSE + 6 * 3), 0x8000);
 }
 
+// Both walks keep their joint count in the frame's one word and move the
+// pose argument on in place, 6 a joint; the mirroring keeps SI below it.
+TYPED_TEST(FightJoints, TheWalksOverAPoseLeaveTheirFrames) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t POSE = 0x6100;  // the test's own place
+    CallResult r = m.call(P::Rid::fight_scale_pose, {POSE, 0x4000, 0x4000, 0x4000});
+    ASSERT_TRUE(r.returned);
+    const uint16_t ss = r.regs.SS;
+    uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);
+    EXPECT_EQ(m.word(ss, uint16_t(bp + 6)), POSE + 6 * 23) << "the pose argument";
+    EXPECT_EQ(m.word(ss, uint16_t(bp - 2)), 23) << "the joint count";
+
+    cpu_regs.SI = 0x4321;
+    r = m.call(P::Rid::fight_update_figures, {POSE});
+    ASSERT_TRUE(r.returned);
+    bp = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);
+    EXPECT_EQ(m.word(ss, uint16_t(bp + 6)), POSE + 6 * 23) << "the pose argument";
+    EXPECT_EQ(m.word(ss, uint16_t(bp - 2)), 23) << "the joint count";
+    EXPECT_EQ(m.word(ss, uint16_t(bp - 4)), 0x4321) << "SI kept below the count";
+    EXPECT_EQ(r.regs.SI, 0x4321);
+}
+
 // While nothing looks on, the pose's scaling runs its joints' steps in line
 // (their calls of the Q14 product too); the machine must end as with the
 // calls through the table that the fixture's instruments make it take.

@@ -65,6 +65,19 @@ TYPED_TEST(FightPose, AFullWeightFrameAddsItsPointsExactly) {
     EXPECT_EQ(p.m.writes(), ByteRanges{});
 }
 
+// The frame's answer is 0 whether it added anything or not.
+TYPED_TEST(FightPose, AFrameAnswersZero) {
+    using P = TypeParam;
+    for (uint16_t weight : {0x4000, 0x2000, 0x0000}) {
+        Pose<P> p;
+        p.slot(0x01, 8, weight);
+        cpu_regs.AX = 0x5555;
+        CallResult r = p.m.call(P::Rid::fight_apply_action_frame, {SLOT, POSE});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0) << weight;
+    }
+}
+
 TYPED_TEST(FightPose, HalfTheBlendWeightByMode) {
     using P = TypeParam;
     for (uint8_t mode : {2, 4, 8}) {
