@@ -863,6 +863,7 @@ struct Cga {
         static constexpr uint16_t stream_counts = 0x9420;          // two words
         static constexpr uint16_t demo_flag = 0xA916;
         static constexpr uint16_t no_human_flag = 0xD84A;  // word: 1 when both boxers are computer-driven
+        static constexpr uint16_t human_control = 0x623C;  // word: 0 when both boxers are computer-driven
         static constexpr uint16_t replay_flag = 0xCF2C;
         static constexpr uint16_t recording_flag = 0x6240;
         static constexpr uint16_t saved_recording_flag = 0x94E4;

@@ -43,10 +43,9 @@ void ctl_set_computer() {
                 R.ds_word(P::ds::replay_flag) != 0;
     R.block(4);
     R.set_ds_word(P::ds::no_human_flag, none ? 1 : 0);
-    if constexpr (requires { P::ds::human_control; }) {  // 0 when both boxers are computer-driven
-        bool both = R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0;
-        R.set_ds_word(P::ds::human_control, both ? 0 : 1);
-    }
+    // 0 when both boxers are computer-driven, whatever the replay.
+    bool both = R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0;
+    R.set_ds_word(P::ds::human_control, both ? 0 : 1);
     R.leave_ret_far();
 }
 

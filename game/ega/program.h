@@ -1048,6 +1048,7 @@ struct Ega {
         static constexpr uint16_t saved_recording_flag = 0x92B2;
         static constexpr uint16_t demo_flag = 0xA6E2;
         static constexpr uint16_t no_human_flag = 0xD61A;          // both boxers computer-driven, or a replay
+        static constexpr uint16_t human_control = 0x623C;  // word: 0 when both boxers are computer-driven
         static constexpr uint16_t clock_hold = 0x6234;
         static constexpr uint16_t time_step = 0x6238;
         static constexpr uint16_t pending_ticks = 0xD356;

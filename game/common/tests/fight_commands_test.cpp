@@ -151,15 +151,21 @@ TYPED_TEST(FightCommands, SettersKeepTheirRules) {
     m.call(P::Rid::ctl_set_stream_step, {1});
     EXPECT_EQ(m.ds_word(P::ds::recording_flag), 1);
 
+    // The human-control word follows the two flags alone, the replay aside.
+    m.set_ds_word(P::ds::human_control, 7);
     m.call(P::Rid::ctl_set_computer, {0, 1});
     EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 0);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 1);
     m.call(P::Rid::ctl_set_computer, {1, 1});
     EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 1);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 0);
     m.call(P::Rid::ctl_set_computer, {1, 0});
     EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 0);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 1);
     m.set_ds_word(P::ds::replay_flag, 1);  // a replay: no human either
     m.call(P::Rid::ctl_set_computer, {1, 0});
     EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 1);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 1);
 
     m.call(P::Rid::ctl_set_demo, {7});
     EXPECT_EQ(m.ds_word(P::ds::demo_flag), 7);
