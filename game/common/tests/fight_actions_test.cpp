@@ -232,8 +232,10 @@ TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
         set(m, B::player, 0x10, c.health);
         set(m, B::player, 0x0E, 0x3000);
         set(m, B::player, 0x12, 5);
-        ASSERT_TRUE(m.call(P::Rid::fight_charge_punch, {B::player, PUNCH, c.outcome}).returned);
+        CallResult r = m.call(P::Rid::fight_charge_punch, {B::player, PUNCH, c.outcome});
+        ASSERT_TRUE(r.returned);
         EXPECT_EQ(get(m, B::player, 0x0E), 0x3000 - c.cost) << c.computer << " " << c.health << " " << c.distance;
+        EXPECT_EQ(r.regs.AX, c.cost) << "AX = the cost taken";
         EXPECT_EQ(get(m, B::player, 0x12), uint16_t(-5));
         uint16_t landed = c.outcome == 1 ? 1 : 0;
         EXPECT_EQ(m.ds_word(P::ds::player_stats + 0), 1);
