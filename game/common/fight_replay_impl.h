@@ -174,10 +174,10 @@ void ctl_seek() {
         k = uint16_t(k + 1);
         R.poll();
     }
-    R.set_ds_word(P::ds::slot_index, k);
+    // The next slot to load is set before this one is loaded.
+    R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
     R.call_far(P::Rid::ctl_snapshot_load, k);
     R.block(8);
-    R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - uint16_t(R.ds_dword(P::ds::control_time))));
     R.set_ds_word(P::ds::demo_flag, 0);
     R.set_ds_word(P::ds::replay_searching, 1);

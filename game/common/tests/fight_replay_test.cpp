@@ -175,6 +175,23 @@ TYPED_TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
     EXPECT_EQ(m.ds_word(P::ds::slot_index), 0);
 }
 
+// The seek sets the slot after the one it loads before it loads it: the
+// load is entered with the slot index already moved on.
+TYPED_TEST(FightReplay, ASeekMovesTheSlotIndexOnBeforeItLoads) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    recorded(m, 4);
+    m.set_ds_word(P::ds::slot_index, 7);
+    Fake& load = m.fake(P::Rid::ctl_snapshot_load);
+    uint16_t seen = 0;
+    load.action = [&m, &seen] { seen = m.ds_word(P::ds::slot_index); };
+    ASSERT_TRUE(m.call(P::Rid::ctl_seek, {25000, 0}).returned);
+    ASSERT_EQ(load.count(), 1u);
+    EXPECT_EQ(load.arg(0, 0), 2);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 3);
+}
+
 TYPED_TEST(FightReplay, AReplayFeedsTheLaterSnapshotsUpToTheLastPeriodicOne) {
     using P = TypeParam;
     GameMachine<P> m;
