@@ -3,8 +3,11 @@
 // copies under them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -175,8 +178,9 @@ TYPED_TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
     EXPECT_EQ(m.ds_word(P::ds::slot_index), 0);
 }
 
-// The seek sets the slot after the one it loads before it loads it: the
-// load is entered with the slot index already moved on.
+// The seek searches on the slot index itself, from 0, and sets the slot
+// after the one it loads before it loads it: the load is entered with the
+// slot index already moved on.
 TYPED_TEST(FightReplay, ASeekMovesTheSlotIndexOnBeforeItLoads) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -185,7 +189,15 @@ TYPED_TEST(FightReplay, ASeekMovesTheSlotIndexOnBeforeItLoads) {
     Fake& load = m.fake(P::Rid::ctl_snapshot_load);
     uint16_t seen = 0;
     load.action = [&m, &seen] { seen = m.ds_word(P::ds::slot_index); };
-    ASSERT_TRUE(m.call(P::Rid::ctl_seek, {25000, 0}).returned);
+    static std::vector<uint16_t> written;
+    written.clear();
+    cpu_write_watch_hook = [](uint32_t, uint16_t v) { written.push_back(v); };
+    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, P::ds::slot_index));
+    const bool returned = m.call(P::Rid::ctl_seek, {25000, 0}).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(written, (std::vector<uint16_t>{0, 1, 2, 3}));
     ASSERT_EQ(load.count(), 1u);
     EXPECT_EQ(load.arg(0, 0), 2);
     EXPECT_EQ(seen, 3);
