@@ -62,20 +62,24 @@ void fight_hold_clock() {
     R.ret_far();
 }
 
+// The slots are cleared by a loop index kept in the frame's one word.
 template <class P>
 void fight_reset_round_state() {
     Here<P> R{P::Rid::fight_reset_round_state};
+    R.enter(2);
     R.block(8);
     R.set_ds_word(P::ds::blow_window_index, 0);
     R.set_ds_dword(P::ds::last_blow_time, 18000);
     R.set_ds_word(P::ds::blow_window_sum, 0);
     R.set_ds_word(P::ds::round_ticks, 0);
+    R.set_local(-2, 0);
     for (uint16_t k = 0; k < 10; k++) {
         R.block(2);
         R.set_ds_word(uint16_t(P::ds::blow_window + 2 * k), 0);
+        R.set_local(-2, uint16_t(k + 1));
         R.poll();
     }
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The result words from the result flags, else from the judges' totals.

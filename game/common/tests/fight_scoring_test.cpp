@@ -254,7 +254,11 @@ TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
     using P = TypeParam;
     GameMachine<P> m;
     for (uint16_t off = P::ds::last_blow_time; off < P::ds::last_blow_time + 0x2C; off += 2) m.set_ds_word(off, 0xEEEE);
-    m.call(P::Rid::fight_reset_round_state);
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    m.poke_word(cpu_regs.SS, uint16_t(TOP - 8), 0xEEEE);
+    ASSERT_TRUE(m.call(P::Rid::fight_reset_round_state).returned);
+    // The loop index lives in the frame's one word, below the saved BP.
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 8)), 10);
     EXPECT_EQ(m.ds_dword(P::ds::last_blow_time), 18000u);
     for (uint16_t off : {P::ds::blow_window_index, P::ds::blow_window_sum, P::ds::round_ticks}) EXPECT_EQ(m.ds_word(off), 0);
     for (int k = 0; k < 10; k++) EXPECT_EQ(m.ds_word(uint16_t(P::ds::blow_window + 2 * k)), 0);
