@@ -54,7 +54,7 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     } else {
         R.block(3);
         if (my(rec::status) != 0) return s16(R.ds_word(P::ds::count)) > 8 ? 0x30 : 0;
-        if (R.ds_byte(uint16_t(P::ds::ai_punch_hold + i)) == 1) {
+        if (R.ds_byte(uint16_t(P::ds::ai_punch_hold + i)) != 0) {
             if (draw(R) >= 1024) return R.ds_byte(uint16_t(P::ds::ai_last_command + i));
         } else if (s16(my(rec::health)) < 0x1000) {
             if (draw(R) > uint16_t(my(rec::health) + 0x3000)) return uint16_t(0x10 | R.ds_byte(P::ds::ai_button_bits));

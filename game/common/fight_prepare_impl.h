@@ -7,18 +7,25 @@
 #include "game/kit/routine.h"
 
 // Each entry's first dword: an offset into the block becomes a far pointer
-// into it (the high offset word is ignored).
+// into it (the high offset word is ignored). AX = 0; the table and count
+// argument words are left moved on past the last entry.
 template <class P>
 void fight_prepare_model() {
     Here<P> R{P::Rid::fight_prepare_model};
     R.enter(0);
     R.block(4);
-    uint16_t table = R.arg(0), off = R.arg(1), seg = R.arg(2), n = R.arg(3);
-    for (uint16_t k = 0; k < n; k++) {
+    const uint16_t off = R.arg(1), seg = R.arg(2);
+    // The count and the table pointer are stepped in their argument words:
+    // the count is taken, then lowered, so it ends at FFFFh.
+    for (;;) {
+        const uint16_t n = R.arg(3);
+        R.set_arg(3, uint16_t(n - 1));
+        if (n == 0) break;
         R.block(6);
-        uint16_t at = uint16_t(table + 8 * k);
+        const uint16_t at = R.arg(0);
         R.set_ds_word(at, uint16_t(R.ds_word(at) + off));
         R.set_ds_word(uint16_t(at + 2), seg);
+        R.set_arg(0, uint16_t(at + 8));
         R.poll();
     }
     cpu_regs.AX = 0;
@@ -31,12 +38,16 @@ void fight_release_block() {
     Here<P> R{P::Rid::fight_release_block};
     R.enter(0);
     R.block(4);
-    uint16_t table = R.arg(0), off = R.arg(1), n = R.arg(3);
-    for (uint16_t k = 0; k < n; k++) {
+    const uint16_t off = R.arg(1);
+    for (;;) {
+        const uint16_t n = R.arg(3);
+        R.set_arg(3, uint16_t(n - 1));
+        if (n == 0) break;
         R.block(6);
-        uint16_t at = uint16_t(table + 8 * k);
-        uint16_t d = uint16_t(R.ds_word(at) - off);
+        const uint16_t at = R.arg(0);
+        const uint16_t d = uint16_t(R.ds_word(at) - off);
         R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
+        R.set_arg(0, uint16_t(at + 8));
         R.poll();
     }
     cpu_regs.AX = 0;

@@ -165,19 +165,22 @@ void ctl_seek() {
     if (s32(t) < 0) t = 0;
     uint32_t length = R.ds_dword(P::ds::recorded_length);
     if (s32(t) > s32(length)) t = length;
-    uint16_t k = 0;
-    int16_t last = int16_t(R.ds_word(P::ds::saved_slot_index) - 1);
+    // The search runs on the slot index itself; the next slot to load is
+    // set before this one is loaded.
+    R.set_ds_word(P::ds::slot_index, 0);
+    const int16_t last = int16_t(R.ds_word(P::ds::saved_slot_index) - 1);
     for (;;) {
         R.block(6);
+        const uint16_t k = R.ds_word(P::ds::slot_index);
         if (!(int16_t(k) < last)) break;
         if (s32(R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * (k + 1)))) > s32(t)) break;
-        k = uint16_t(k + 1);
+        R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
         R.poll();
     }
-    R.set_ds_word(P::ds::slot_index, k);
+    const uint16_t k = R.ds_word(P::ds::slot_index);
+    R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
     R.call_far(P::Rid::ctl_snapshot_load, k);
     R.block(8);
-    R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - uint16_t(R.ds_dword(P::ds::control_time))));
     R.set_ds_word(P::ds::demo_flag, 0);
     R.set_ds_word(P::ds::replay_searching, 1);

@@ -133,25 +133,33 @@ void fight_tick() {
         if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) R.call_far(P::Rid::fight_update_figures, points);
     }
 
+    // The midpoint x, z, then y (point 22's height).
     R.block(16);
     constexpr uint16_t point22_y = fight::figure::points + 22 * 6 + 2;
     R.set_ds_word(P::ds::boxers_midpoint, half_sum(R.ds_word(figures[0]), R.ds_word(figures[1])));
-    R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 2),
-                  half_sum(R.ds_word(uint16_t(figures[0] + point22_y)), R.ds_word(uint16_t(figures[1] + point22_y))));
     R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 4),
                   half_sum(R.ds_word(uint16_t(figures[0] + 4)), R.ds_word(uint16_t(figures[1] + 4))));
+    R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 2),
+                  half_sum(R.ds_word(uint16_t(figures[0] + point22_y)), R.ds_word(uint16_t(figures[1] + point22_y))));
+    // The panel copies word by word for both boxers: health, stamina, the
+    // endurance ratios, the moves.
+    R.block(6);
+    for (uint16_t i = 0; i < 2; i++)
+        R.set_ds_word(uint16_t(P::ds::player_health + 2 * i), R.ds_word(uint16_t(recs[i] + r::health)));
+    for (uint16_t i = 0; i < 2; i++)
+        R.set_ds_word(uint16_t(P::ds::player_stamina + 2 * i), R.ds_word(uint16_t(recs[i] + r::stamina)));
     for (uint16_t i = 0; i < 2; i++) {
-        R.block(8);
+        R.block(4);
         const uint16_t rec = recs[i];
-        R.set_ds_word(uint16_t(P::ds::player_health + 2 * i), R.ds_word(uint16_t(rec + r::health)));
-        R.set_ds_word(uint16_t(P::ds::player_stamina + 2 * i), R.ds_word(uint16_t(rec + r::stamina)));
         const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
         R.call_far(P::Rid::m3d_div_q14_sat, R.ds_word(uint16_t(rec + r::endurance)),
                    R.ds_word(uint16_t(prof + fight::profile::endurance_base)));
-        R.block(2);
+        R.block(1);
         R.set_ds_word(uint16_t(P::ds::player_endurance + 2 * i), cpu_regs.AX);
-        R.set_ds_word(uint16_t(P::ds::player_turn + 2 * i), R.ds_word(uint16_t(rec + r::sequence_running)));
     }
+    R.block(4);
+    for (uint16_t i = 0; i < 2; i++)
+        R.set_ds_word(uint16_t(P::ds::player_turn + 2 * i), R.ds_word(uint16_t(recs[i] + r::sequence_running)));
     R.block(2);
     R.set_ds_word(P::ds::replay_searching, 0);
     R.call_far(P::Rid::scene_update_preview_objects);

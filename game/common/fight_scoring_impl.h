@@ -62,20 +62,24 @@ void fight_hold_clock() {
     R.ret_far();
 }
 
+// The slots are cleared by a loop index kept in the frame's one word.
 template <class P>
 void fight_reset_round_state() {
     Here<P> R{P::Rid::fight_reset_round_state};
+    R.enter(2);
     R.block(8);
     R.set_ds_word(P::ds::blow_window_index, 0);
     R.set_ds_dword(P::ds::last_blow_time, 18000);
     R.set_ds_word(P::ds::blow_window_sum, 0);
     R.set_ds_word(P::ds::round_ticks, 0);
+    R.set_local(-2, 0);
     for (uint16_t k = 0; k < 10; k++) {
         R.block(2);
         R.set_ds_word(uint16_t(P::ds::blow_window + 2 * k), 0);
+        R.set_local(-2, uint16_t(k + 1));
         R.poll();
     }
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The result words from the result flags, else from the judges' totals.
@@ -143,16 +147,18 @@ void fight_score_round() {
         uint16_t b = cpu_regs.AX;
         int16_t r = s16(fight::div_q14(R, a, uint16_t(a + b)));
         Points pts = (a == 0 && b == 0) ? Points{0, 0} : points_for(r);
-        const int16_t given[2] = {pts.player, pts.opponent};
-        for (uint16_t i = 0; i < 2; i++) {
-            R.block(10);
-            uint16_t s = stats<P>(i);
-            uint16_t p = uint16_t(given[i] - R.ds_word(uint16_t(s + DEDUCTED)) - R.ds_word(uint16_t(s + KNOCKDOWNS)));
-            R.set_ds_word(uint16_t(s + 0x0A + 2 * round + 30 * j), p);
-            uint16_t total = uint16_t(s + TOTALS + 2 * j);
-            R.set_ds_word(total, uint16_t(R.ds_word(total) + p));
-            R.poll();
-        }
+        // The deductions, then both cards, then both totals.
+        R.block(20);
+        const uint16_t s0 = stats<P>(0), s1 = stats<P>(1);
+        uint16_t p = uint16_t(pts.player - R.ds_word(uint16_t(s0 + DEDUCTED)));
+        uint16_t o = uint16_t(pts.opponent - R.ds_word(uint16_t(s1 + DEDUCTED)));
+        p = uint16_t(p - R.ds_word(uint16_t(s0 + KNOCKDOWNS)));
+        o = uint16_t(o - R.ds_word(uint16_t(s1 + KNOCKDOWNS)));
+        const uint16_t card = uint16_t(0x0A + 2 * round + 30 * j), total = uint16_t(TOTALS + 2 * j);
+        R.set_ds_word(uint16_t(s0 + card), p);
+        R.set_ds_word(uint16_t(s1 + card), o);
+        R.set_ds_word(uint16_t(s0 + total), uint16_t(R.ds_word(uint16_t(s0 + total)) + p));
+        R.set_ds_word(uint16_t(s1 + total), uint16_t(R.ds_word(uint16_t(s1 + total)) + o));
         R.poll();
     }
     R.ret_far();

@@ -104,6 +104,11 @@ TYPED_TEST(AiPlay, APunchDecisionIsHeldFifteenTimesInSixteen) {
     // reaction chance 0), no punch (attack 0), no sidestep, no button.
     a.m.poke(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1), {1});
     EXPECT_EQ(a.decide({1023, 0, 0, 0}), 0);
+    // Any non-zero hold byte holds: a 2 repeats the last command too.
+    a.m.poke(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1), {2});
+    a.m.poke(P::dgroup, uint16_t(P::ds::ai_last_command + 1), {0x29});
+    EXPECT_EQ(a.decide({1024}), 0x29);
+    EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1)), 0);
 }
 
 TYPED_TEST(AiPlay, AHurtBoxerMayPressTheFirstButton) {

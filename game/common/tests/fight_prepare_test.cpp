@@ -57,6 +57,15 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
     EXPECT_EQ(m.ds_dword(TABLE + 24), 0xFFFF9000u);
     m.call(P::Rid::fight_prepare_model, {TABLE, 0x0020, 0x4321, 0});
     EXPECT_EQ(m.writes(), ByteRanges{});
+    // Both step the table and the count in their argument words: the table
+    // past the last entry, the count below 0.
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block}) {
+        ASSERT_TRUE(m.call(id, {TABLE, 0x0020, 0x4321, 3}).returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 8)), TABLE + 24) << routine_name<P>(id);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 2)), 0xFFFF) << routine_name<P>(id);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), 0x4321) << routine_name<P>(id);
+    }
     // Both answer 0, with entries or none.
     for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block})
         for (uint16_t n : {0, 2}) {

@@ -3,8 +3,11 @@
 // copies under them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -173,6 +176,32 @@ TYPED_TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
     EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
     EXPECT_EQ(m.ds_word(P::ds::replay_searching), 0);
     EXPECT_EQ(m.ds_word(P::ds::slot_index), 0);
+}
+
+// The seek searches on the slot index itself, from 0, and sets the slot
+// after the one it loads before it loads it: the load is entered with the
+// slot index already moved on.
+TYPED_TEST(FightReplay, ASeekMovesTheSlotIndexOnBeforeItLoads) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    recorded(m, 4);
+    m.set_ds_word(P::ds::slot_index, 7);
+    Fake& load = m.fake(P::Rid::ctl_snapshot_load);
+    uint16_t seen = 0;
+    load.action = [&m, &seen] { seen = m.ds_word(P::ds::slot_index); };
+    static std::vector<uint16_t> written;
+    written.clear();
+    cpu_write_watch_hook = [](uint32_t, uint16_t v) { written.push_back(v); };
+    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, P::ds::slot_index));
+    const bool returned = m.call(P::Rid::ctl_seek, {25000, 0}).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(written, (std::vector<uint16_t>{0, 1, 2, 3}));
+    ASSERT_EQ(load.count(), 1u);
+    EXPECT_EQ(load.arg(0, 0), 2);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 3);
 }
 
 TYPED_TEST(FightReplay, AReplayFeedsTheLaterSnapshotsUpToTheLastPeriodicOne) {

@@ -13,6 +13,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -143,6 +144,43 @@ TYPED_TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) 
     // The midpoint halves 16-bit sums toward zero: (0 + 300) / 2, (0 - 400) / 2.
     EXPECT_EQ(t.m.ds_word(P::ds::boxers_midpoint), 150);
     EXPECT_EQ(t.m.ds_word(P::ds::boxers_midpoint + 4), uint16_t(-200));
+}
+
+// The midpoint is written x, z, then y; the panel copies go word by word
+// for both boxers: both healths and both staminas before the first
+// endurance ratio is asked for, the moves after the second.
+TYPED_TEST(FightTick, WritesTheMidpointAndThePanelCopiesInTheirOrder) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    Tick<P> t(0);
+    t.m.set_ds_word(uint16_t(PLAYER + 0x10), 0x1111), t.m.set_ds_word(uint16_t(OPPONENT + 0x10), 0x2222);
+    t.m.set_ds_word(uint16_t(PLAYER + 0x0E), 0x3333), t.m.set_ds_word(uint16_t(OPPONENT + 0x0E), 0x4444);
+    t.m.set_ds_word(uint16_t(PLAYER + 0x5C), 5), t.m.set_ds_word(uint16_t(OPPONENT + 0x5C), 6);
+    t.m.set_ds_word(uint16_t(P::ds::player_turn + 2), 0xAAAA);
+    t.m.set_ds_word(uint16_t(OPPONENT + 0x0A), 40);  // the midpoint's z: 20
+    std::vector<std::vector<uint16_t>> seen;
+    Fake& ratio = t.m.fake(P::Rid::m3d_div_q14_sat);
+    ratio.action = [&] {
+        seen.push_back({t.m.ds_word(uint16_t(P::ds::player_health + 2)), t.m.ds_word(uint16_t(P::ds::player_stamina + 2)),
+                        t.m.ds_word(uint16_t(P::ds::player_turn + 2))});
+        cpu_regs.AX = 0;
+    };
+    static uint32_t z_at;
+    static uint16_t z_seen;
+    z_at = RoutineMachine::lin(P::dgroup, uint16_t(P::ds::boxers_midpoint + 4)), z_seen = 0xFFFF;
+    t.m.set_ds_word(uint16_t(P::ds::boxers_midpoint + 4), 0xFFFF);
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { z_seen = uint16_t(cpu_memory[z_at] | cpu_memory[z_at + 1] << 8); };
+    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::boxers_midpoint + 2)));
+    const bool returned = t.m.call(P::Rid::fight_tick).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(z_seen, 20);  // z already written when y is
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<uint16_t>{0x2222, 0x4444, 0xAAAA}));
+    EXPECT_EQ(t.m.ds_word(uint16_t(P::ds::player_turn + 2)), 6);
+    EXPECT_EQ(t.m.ds_word(P::ds::player_turn), 5);
 }
 
 TYPED_TEST(FightTick, CopiesTheFramePointsInBothFormatsAndHandsThemOn) {

@@ -6,6 +6,7 @@
 
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -94,6 +95,34 @@ TYPED_TEST(FightScoring, CardsByShareWithScriptedOffsets) {
         }
         EXPECT_EQ(int16_t(m.ds_word(S0 + 0x66 + 2)), 5 + p - 1);
     }
+}
+
+// A judge's two cards are written before either total: when the player's
+// total is written, the opponent's card of that judge already holds its
+// points.
+TYPED_TEST(FightScoring, BothCardsAreWrittenBeforeTheTotals) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::round_counter, 2);
+    Fake& offset = m.fake(P::Rid::m3d_random_offset);
+    int n = 0;
+    offset.action = [&n] { cpu_regs.AX = (n++ % 2 == 0) ? 1 : 0; };  // 10-6 for every judge
+    static uint32_t card_at;
+    static uint16_t card_seen;
+    card_at = RoutineMachine::lin(P::dgroup, uint16_t(S1 + 0x0A + 2 * 2 + 30 * 1)), card_seen = 0xFFFF;
+    m.set_ds_word(uint16_t(S1 + 0x0A + 2 * 2 + 30 * 1), 0xFFFF);
+    cpu_write_watch_hook = [](uint32_t, uint16_t) {
+        card_seen = uint16_t(cpu_memory[card_at] | cpu_memory[card_at + 1] << 8);
+    };
+    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, uint16_t(S0 + 0x66 + 2 * 1)));  // judge 1's player total
+    const bool returned = m.call(P::Rid::fight_score_round).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(card_seen, 6);
+    EXPECT_EQ(m.ds_word(uint16_t(S0 + 0x66 + 2)), 10);
+    EXPECT_EQ(m.ds_word(uint16_t(S1 + 0x66 + 2)), 6);
 }
 
 template <class P>
@@ -225,7 +254,11 @@ TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
     using P = TypeParam;
     GameMachine<P> m;
     for (uint16_t off = P::ds::last_blow_time; off < P::ds::last_blow_time + 0x2C; off += 2) m.set_ds_word(off, 0xEEEE);
-    m.call(P::Rid::fight_reset_round_state);
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    m.poke_word(cpu_regs.SS, uint16_t(TOP - 8), 0xEEEE);
+    ASSERT_TRUE(m.call(P::Rid::fight_reset_round_state).returned);
+    // The loop index lives in the frame's one word, below the saved BP.
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 8)), 10);
     EXPECT_EQ(m.ds_dword(P::ds::last_blow_time), 18000u);
     for (uint16_t off : {P::ds::blow_window_index, P::ds::blow_window_sum, P::ds::round_ticks}) EXPECT_EQ(m.ds_word(off), 0);
     for (int k = 0; k < 10; k++) EXPECT_EQ(m.ds_word(uint16_t(P::ds::blow_window + 2 * k)), 0);
